@@ -1,6 +1,8 @@
 #include "tabulon/core/cell_ref.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "tabulon/core/unicode.hpp"
 

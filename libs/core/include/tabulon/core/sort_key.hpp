@@ -15,8 +15,9 @@
 
 namespace tabulon::core {
 
-/// The number as it orders in sorts: rounded to 15 significant digits, -0 as 0, NaN above
-/// every other number. Equal keys are exactly the numbers compare_numbers calls equal.
+/// The number as it orders in sorts: rounded to 15 significant digits, -0 as 0 (NaN stays
+/// NaN; the sort order puts it above every number). Equal keys are the numbers that
+/// compare_numbers calls equal.
 double number_sort_key(double x) noexcept;
 
 /// A value reduced to what orders it: a rank, a number key and the lowercase text.
