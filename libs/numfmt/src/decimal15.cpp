@@ -1,0 +1,150 @@
+#include "tabulon/numfmt/decimal15.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "digits.hpp"
+
+namespace tabulon::numfmt {
+namespace detail {
+
+namespace {
+constexpr int kMaxExactDigits = 800;  // enough for the exact expansion of any double
+}  // namespace
+
+int exact_digits_into(double x, int n, char* out) {
+  n = std::clamp(n, 1, kMaxExactDigits);
+  // "d.ddd…e±XXX": the shortest-round-trip engine is exact and breaks ties to even.
+  char text[kMaxExactDigits + 16];
+  const auto res = std::to_chars(text, text + sizeof text, std::fabs(x), std::chars_format::scientific, n - 1);
+  const char* p = text;
+  out[0] = *p++;
+  if (n > 1) {
+    ++p;  // the point
+    std::memcpy(out + 1, p, static_cast<std::size_t>(n - 1));
+    p += n - 1;
+  }
+  ++p;  // 'e'
+  int exponent = 0;
+  const bool negative = *p == '-';
+  std::from_chars(p + 1, res.ptr, exponent);
+  return negative ? -exponent : exponent;
+}
+
+bool DigitBuffer::all_zero() const {
+  const std::string_view all(buf_ + start_, int_len_ + frac_len_);
+  return all.find_first_not_of('0') == std::string_view::npos;
+}
+
+void zeros_into(int b, DigitBuffer& out) {
+  out.start_ = 1;
+  out.int_len_ = 0;
+  out.frac_len_ = static_cast<std::size_t>(std::clamp(b, 0, kMaxDecimals));
+  std::memset(out.buf_ + 1, '0', out.frac_len_);
+}
+
+// The digit at sequence index k (0 is d's first digit); zeros outside the 15.
+static char digit_at(const Decimal15& d, long k) {
+  return k >= 0 && k < 15 ? static_cast<char>('0' + d.digits[static_cast<std::size_t>(k)]) : '0';
+}
+
+void round_into(const Decimal15& d, int a, int b, DigitBuffer& out) {
+  b = std::clamp(b, 0, kMaxDecimals);
+  if (d.is_zero()) return zeros_into(b, out);
+  // Below 10^-(b+2) every kept place and the rounding digit are zeros anyway.
+  a = std::clamp(a, -(b + 2), kMaxPlace);
+  out.start_ = 1;
+  out.int_len_ = a >= 0 ? static_cast<std::size_t>(a) + 1 : 0;
+  out.frac_len_ = static_cast<std::size_t>(b);
+  // Kept places run from 10^a (or 10^-1 when a < 0) down to 10^-b; the place 10^p holds
+  // the digit at index a - p.
+  const long first_place = a >= 0 ? a : -1;
+  const long kept = static_cast<long>(out.int_len_ + out.frac_len_);
+  char* digits = out.buf_ + 1;
+  for (long i = 0; i < kept; ++i) digits[i] = digit_at(d, a - (first_place - i));
+  if (digit_at(d, static_cast<long>(a) + b + 1) < '5') return;
+  for (long i = kept; i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return;
+    }
+    digits[i] = '0';
+  }
+  // Carried past the first place: one more integer digit.
+  out.buf_[0] = '1';
+  out.start_ = 0;
+  ++out.int_len_;
+}
+
+void append_unsigned(std::string& out, unsigned long long n) {
+  char text[24];
+  const auto res = std::to_chars(text, text + sizeof text, n);
+  out.append(text, res.ptr);
+}
+
+}  // namespace detail
+
+Decimal15 Decimal15::from_f64(double x) {
+  Decimal15 d;
+  if (!(x > 0) || !std::isfinite(x)) return d;
+  char digits[800];
+  const auto take = [&d, &digits](int exponent) {
+    for (std::size_t i = 0; i < 15; ++i) d.digits[i] = static_cast<std::uint8_t>(digits[i] - '0');
+    d.exponent = exponent;
+  };
+  take(detail::exact_digits_into(x, 16, digits));
+  const char sixteenth = digits[15];
+  if (sixteenth <= '4') return d;
+  if (sixteenth >= '6') {
+    for (std::size_t i = 15; i-- > 0;) {
+      if (d.digits[i] != 9) {
+        ++d.digits[i];
+        return d;
+      }
+      d.digits[i] = 0;
+    }
+    d.digits[0] = 1;
+    ++d.exponent;
+    return d;
+  }
+  // The 16th digit is 5: an exact tie is truncated, anything above it rounds up, which
+  // the correctly rounded 15-digit conversion gives.
+  const auto rest_is_zero = [&digits](int from, int to) {
+    return std::all_of(digits + from, digits + to, [](char c) { return c == '0'; });
+  };
+  detail::exact_digits_into(x, 30, digits);
+  bool tie = digits[15] == '5' && rest_is_zero(16, 30);
+  if (tie) {
+    detail::exact_digits_into(x, 800, digits);
+    tie = digits[15] == '5' && rest_is_zero(16, 800);
+  }
+  if (tie) return d;
+  take(detail::exact_digits_into(x, 15, digits));
+  return d;
+}
+
+ExactDigits exact_digits(double x, int n) {
+  n = std::clamp(n, 1, 800);
+  std::string digits(static_cast<std::size_t>(n), '0');
+  const int exponent = detail::exact_digits_into(x, n, digits.data());
+  return {std::move(digits), exponent};
+}
+
+DigitSplit round_digits(const Decimal15& d, int a, int b) {
+  detail::DigitBuffer buf;
+  detail::round_into(d, a, b, buf);
+  return {std::string(buf.integer()), std::string(buf.fraction())};
+}
+
+DigitSplit fixed_digits(double x, int b) {
+  if (!(x > 0) || !std::isfinite(x)) {
+    return {{}, std::string(static_cast<std::size_t>(std::clamp(b, 0, kMaxZeroDecimals)), '0')};
+  }
+  const Decimal15 d = Decimal15::from_f64(x);
+  return round_digits(d, d.exponent, b);
+}
+
+}  // namespace tabulon::numfmt

@@ -1,0 +1,193 @@
+#include "tabulon/numfmt/format_value.hpp"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "tabulon/numfmt/decimal15.hpp"
+#include "tabulon/numfmt/format_code.hpp"
+#include "tabulon/numfmt/section_render.hpp"
+
+namespace tabulon::numfmt {
+namespace {
+
+FormattedText from_section(SectionText section, const std::optional<FormatColor>& color) {
+  FormattedText out;
+  out.text = std::move(section.text);
+  out.fill_char = section.fill_char;
+  out.fill_pos = section.fill_pos;
+  out.color = color;
+  return out;
+}
+
+NumberRendering general_fallback(double x) {
+  NumberRendering r;
+  auto text = format_general_to_width(x, kGeneralWidth);
+  r.formatted.text = text ? std::move(*text) : std::string(kUnshowable);
+  r.formatted.is_number = true;
+  return r;
+}
+
+// Which section shows x, or nothing for the General fallback. Only the conditions of the
+// first two sections are consulted.
+std::optional<std::size_t> choose_section(const NumberFormat& format, double x) {
+  const std::size_t n = format.numeric_count;
+  if (format.is_general || n == 0 || n > format.sections.size()) return std::nullopt;
+  const auto& c0 = format.sections[0].condition;
+  const std::optional<FormatCondition> c1 = n >= 2 ? format.sections[1].condition : std::nullopt;
+  std::size_t index = 0;
+  if (c0) {
+    index = c0->matches(x) ? 0 : !c1 ? 1 : c1->matches(x) ? 1 : 2;
+  } else if (c1) {
+    index = c1->matches(x) ? 1 : 0;
+  } else {
+    index = x < 0 && n >= 2 ? 1 : x == 0 && n >= 3 ? 2 : 0;
+  }
+  if (index >= n) return std::nullopt;
+  return index;
+}
+
+}  // namespace
+
+SectionText render_text_section(const FormatSection& section, std::string_view text) {
+  SectionText out;
+  for (const auto& t : section.tokens) {
+    switch (t.kind) {
+      case TokenKind::Fill:
+        if (!out.fill_char) {
+          out.fill_char = t.fill;
+          out.fill_pos = out.text.size();
+        }
+        break;
+      case TokenKind::TextPlaceholder:
+        out.text += text;
+        break;
+      case TokenKind::Literal:
+        out.text += t.text;
+        break;
+      default:
+        out.text += token_text(t);
+        break;
+    }
+  }
+  return out;
+}
+
+SectionText render_general_section(const FormatSection& section, double magnitude, unsigned width) {
+  SectionText out;
+  for (const auto& t : section.tokens) {
+    switch (t.kind) {
+      case TokenKind::Fill:
+        if (!out.fill_char) {
+          out.fill_char = t.fill;
+          out.fill_pos = out.text.size();
+        }
+        break;
+      case TokenKind::General:
+        if (auto general = format_general_to_width(magnitude, width)) {
+          out.text += *general;
+        } else {
+          out.text.append(width, '#');
+        }
+        break;
+      case TokenKind::Literal:
+        out.text += t.text;
+        break;
+      case TokenKind::TextPlaceholder:
+        break;
+      default:
+        out.text += token_text(t);
+        break;
+    }
+  }
+  return out;
+}
+
+void prepend_text(FormattedText& formatted, std::string_view prefix) {
+  formatted.text.insert(0, prefix);
+  if (formatted.fill_char) formatted.fill_pos += prefix.size();
+}
+
+NumberRendering format_number(const NumberFormat& format, double x, bool date1904) {
+  const auto index = choose_section(format, x);
+  if (!index) return general_fallback(x);
+  const FormatSection& section = format.sections[*index];
+  const bool drop_sign = x >= 0 || format.numeric_count != 1;
+  const double magnitude = std::fabs(x);
+
+  NumberRendering r;
+  bool is_zero = false;
+  switch (section.kind) {
+    case SectionKind::Number: {
+      SectionText text = render_number_section(section, magnitude);
+      is_zero = text.is_zero;
+      r.formatted = from_section(std::move(text), section.color);
+      break;
+    }
+    case SectionKind::DateTime: {
+      std::optional<SectionText> text;
+      if (drop_sign) text = render_date_section(section, magnitude, date1904);
+      if (text) {
+        r.formatted = from_section(std::move(*text), section.color);
+      } else {
+        r.formatted.text = std::string(kUnshowable);
+        r.formatted.color = section.color;
+        r.date_overflow = true;
+      }
+      break;
+    }
+    case SectionKind::Text: {
+      auto general = format_general_to_width(x, kGeneralWidth);
+      r.formatted = from_section(render_text_section(section, general ? *general : std::string()), section.color);
+      break;
+    }
+    case SectionKind::General:
+      r.formatted = from_section(render_general_section(section, magnitude, drop_sign ? kGeneralWidth : kGeneralWidth - 1),
+                                 section.color);
+      break;
+  }
+  if (!drop_sign && section.kind != SectionKind::Text && !is_zero && !r.date_overflow) {
+    prepend_text(r.formatted, "-");
+  }
+  r.formatted.is_number = true;
+  return r;
+}
+
+FormattedText format_value(const core::Value& value, const NumberFormat& format, bool date1904) {
+  const core::Value* v = &value;
+  while (v->is_array()) {
+    const auto cells = v->as_array().data();
+    if (cells.empty()) return {};
+    v = &cells[0];
+  }
+  FormattedText out;
+  switch (v->kind()) {
+    case core::ValueKind::Empty:
+    case core::ValueKind::Array:
+      return out;
+    case core::ValueKind::Number: {
+      const double x = v->as_number();
+      if (!std::isfinite(x)) {
+        out.text = std::string(core::CellError(core::CellError::Num).text());
+        return out;
+      }
+      return format_number(format, x, date1904).formatted;
+    }
+    case core::ValueKind::Text:
+      if (format.text_section && *format.text_section < format.sections.size()) {
+        const FormatSection& section = format.sections[*format.text_section];
+        return from_section(render_text_section(section, v->as_text()), section.color);
+      }
+      out.text = std::string(v->as_text());
+      return out;
+    case core::ValueKind::Bool:
+      out.text = v->as_bool() ? "TRUE" : "FALSE";
+      return out;
+    case core::ValueKind::Error:
+      out.text = std::string(v->as_error().text());
+      return out;
+  }
+  return out;
+}
+
+}  // namespace tabulon::numfmt
