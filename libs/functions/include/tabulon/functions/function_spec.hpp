@@ -1,0 +1,117 @@
+// One worksheet function: its registry row (name, parameter kinds, texts, argument counts,
+// implementation, category) and the one calling convention every implementation goes through.
+//
+//   const FunctionSpec* abs = FunctionSpec::lookup("_xlfn.abs");   // null when unknown
+//   FunctionArg args[] = {{Value::number(-2), false}};
+//   Value result = abs->call(args, ctx);                           // count check + lifting
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string_view>
+
+#include "tabulon/core/value.hpp"
+#include "tabulon/functions/function_context.hpp"
+
+namespace tabulon::functions {
+
+using core::CellError;
+using core::Value;
+
+/// How a parameter receives an array argument.
+enum class ParamKind : std::uint8_t {
+  Array = 0,   // as evaluated, arrays included
+  Scalar = 1,  // lifted: the implementation is called once per element of an array argument
+};
+
+/// The catalogue category of a function; the values are fixed.
+enum class FunctionCategory : std::uint8_t {
+  Financial = 0,
+  Logical = 1,
+  Text = 2,
+  DateTime = 3,
+  Lookup = 4,
+  MathTrig = 5,
+  Statistical = 6,
+  Engineering = 7,
+  Information = 8,
+  Database = 9,
+  Compatibility = 10,
+  Web = 11,
+  Cube = 12,
+  AddIn = 13,
+};
+inline constexpr int kCategoryCount = 14;
+
+/// The catalogue name of a category ("MathTrig", "DateTime", ...).
+[[nodiscard]] std::string_view category_name(FunctionCategory category) noexcept;
+
+/// One argument slot of a call.
+struct FunctionArg {
+  /// The evaluated argument: a one-cell reference as that cell's value, a larger range as an
+  /// Array row by row, a union of ranges as one row of all their cells, an argument left out
+  /// between two commas as the empty value.
+  Value value;
+  /// True when the value was read through a cell or range reference. Numeric collectors skip
+  /// texts and logicals from cells; an empty value from a cell counts as a supplied argument.
+  bool from_ref = false;
+};
+/// The same slot under its shorter name.
+using FnArg = FunctionArg;
+
+/// An implementation: takes exactly the call's slots (args.size() is the argument count)
+/// and the caller's context, gives one Value. Every failure is an error value.
+using FunctionImpl = Value (*)(std::span<const FunctionArg> args, FunctionContext& ctx);
+
+/// max_args for a function without an upper bound (a call never takes more than 255).
+inline constexpr std::uint64_t kUnbounded = std::numeric_limits<std::uint64_t>::max();
+/// The most arguments any call accepts.
+inline constexpr std::size_t kMaxCallArgs = 255;
+/// The most cells a lifted call or an array result may have.
+inline constexpr std::uint64_t kMaxResultCells = 10'000'000;
+
+/// Ready-made param_kinds for the common shapes.
+inline constexpr ParamKind kScalarKinds[] = {ParamKind::Scalar};  // every argument lifted
+inline constexpr ParamKind kArrayKinds[] = {ParamKind::Array};    // every argument whole
+inline constexpr ParamKind kArrayThenScalarKinds[] = {ParamKind::Array, ParamKind::Scalar};
+
+/// One registry row. All texts are static. Rows are constexpr tables in the family files.
+struct FunctionSpec {
+  /// Registered name: upper case, with dots where the name has them ("FORECAST.ETS").
+  std::string_view name;
+  /// Kind of argument i: the kind at i, or the last kind past the end; empty: nothing lifted.
+  std::span<const ParamKind> param_kinds;
+  /// Shown to users: "SUM(number1, [number2], ...)".
+  std::string_view signature;
+  /// One sentence shown to users.
+  std::string_view description;
+  std::uint64_t min_args = 0;
+  /// kUnbounded means no limit beyond kMaxCallArgs.
+  std::uint64_t max_args = 0;
+  FunctionImpl func = nullptr;
+  FunctionCategory category = FunctionCategory::MathTrig;
+  /// Set for RAND, RANDBETWEEN, NOW, TODAY and RANDARRAY; read by nothing in this library.
+  bool is_volatile = false;
+
+  /// The registered entry for a name, ignoring surrounding white space, ASCII letter case
+  /// and leading "_xlfn." / "_xlws." prefixes; null when no function has the name.
+  [[nodiscard]] static const FunctionSpec* lookup(std::string_view name);
+
+  /// Whether a call with `nargs` arguments is allowed (at most 255, within min..max).
+  [[nodiscard]] bool accepts_arg_count(std::size_t nargs) const noexcept;
+
+  /// Calls the implementation: #VALUE! for a refused argument count (nothing is looked at),
+  /// otherwise once, or once per element when a Scalar-kind argument holds an Array (the
+  /// result is then an Array of the broadcast shape, #NUM! above 10,000,000 cells).
+  [[nodiscard]] Value call(std::span<const FunctionArg> args, FunctionContext& ctx) const;
+
+  /// The kind of argument i.
+  [[nodiscard]] ParamKind kind_of(std::size_t i) const noexcept {
+    if (param_kinds.empty()) return ParamKind::Array;
+    return i < param_kinds.size() ? param_kinds[i] : param_kinds.back();
+  }
+};
+
+}  // namespace tabulon::functions

@@ -1,0 +1,131 @@
+#include "tabulon/functions/registry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/function_testing.hpp"
+
+namespace tabulon::functions {
+namespace {
+
+using namespace testing;
+
+Value zero_impl(std::span<const FunctionArg>, FunctionContext&) { return num(0); }
+
+FunctionRegistry sample_registry() {
+  return FunctionRegistry::build({
+      {"SUM", kArrayKinds, "SUM(number1, [number2], ...)", "first", 1, kUnbounded, zero_impl},
+      {"STDEV.S", kArrayKinds, "STDEV.S(number1, [number2], ...)", "", 1, kUnbounded, zero_impl},
+      {"SORT", kArrayKinds, "SORT(array)", "", 1, 4, zero_impl},
+      {"SUM", kArrayKinds, "SUM(x)", "second", 1, 1, zero_impl},
+  });
+}
+
+TEST(Lookup, IgnoresCaseBlanksAndPrefixes) {
+  const FunctionRegistry registry = sample_registry();
+  struct Case { std::string_view written; std::string_view found; };
+  constexpr Case kCases[] = {
+      {"SUM", "SUM"},
+      {"sum", "SUM"},
+      {" Sum\t", "SUM"},
+      {"\xC2\xA0sum\xE3\x80\x80", "SUM"},  // no-break and ideographic spaces
+      {"_xlfn.STDEV.S", "STDEV.S"},
+      {"_xlfn.stdev.s", "STDEV.S"},
+      {"_xlfn._xlws.SORT", "SORT"},
+      {"_xlws._xlfn.sort", "SORT"},
+      {"_XLWS._XLFN.SORT", "SORT"},
+      {"_xlfn._xlfn._xlws.sort", "SORT"},
+      {"_xlfn.", ""},
+      {"", ""},
+      {"_xlfn", ""},
+      {"SUMX", ""},
+      {"SU M", ""},
+      {"sum_xlfn.", ""},
+      {"_xlfn. sum", ""},  // blanks are trimmed only at the ends of the whole name
+      {"summary-of-a-name-far-longer-than-any-registered-function-name-at-all", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.written));
+    const FunctionSpec* spec = registry.find(c.written);
+    if (c.found.empty()) {
+      EXPECT_EQ(spec, nullptr);
+    } else {
+      ASSERT_NE(spec, nullptr);
+      EXPECT_EQ(spec->name, c.found);
+    }
+  }
+}
+
+TEST(Lookup, FirstRegistrationOfANameWins) {
+  const FunctionRegistry registry = sample_registry();
+  ASSERT_EQ(registry.entries().size(), 4u);
+  EXPECT_EQ(registry.find("sum")->description, "first");
+  EXPECT_EQ(registry.find("sum"), &registry.entries()[0]);
+}
+
+TEST(Lookup, NormalizedName) {
+  EXPECT_EQ(normalize_function_name("  _xlfn._xlws.Sort "), "SORT");
+  EXPECT_EQ(normalize_function_name("_XlWs.fIlTeR"), "FILTER");
+  EXPECT_EQ(normalize_function_name("stdev.s"), "STDEV.S");
+  EXPECT_EQ(normalize_function_name("\xC3\xA9t\xC3\xA9"), "\xC3\xA9T\xC3\xA9");  // only ASCII folds
+}
+
+TEST(Categories, CatalogueNames) {
+  constexpr std::string_view kNames[] = {"Financial", "Logical", "Text", "DateTime", "Lookup",
+                                         "MathTrig", "Statistical", "Engineering", "Information",
+                                         "Database", "Compatibility", "Web", "Cube", "AddIn"};
+  for (int value = 0; value < kCategoryCount; ++value) {
+    EXPECT_EQ(category_name(static_cast<FunctionCategory>(value)), kNames[value]);
+  }
+  EXPECT_EQ(category_name(static_cast<FunctionCategory>(14)), "");
+}
+
+// Checks every row the families have registered so far, so a faulty row fails here.
+TEST(ProcessRegistry, EveryRowIsWellFormed) {
+  const std::set<std::string_view> kVolatile = {"RAND", "RANDBETWEEN", "NOW", "TODAY", "RANDARRAY"};
+  std::set<std::string_view> seen;
+  for (const FunctionSpec& spec : all()) {
+    SCOPED_TRACE(std::string(spec.name));
+    EXPECT_TRUE(seen.insert(spec.name).second) << "registered twice";
+    EXPECT_FALSE(spec.name.empty());
+    EXPECT_LE(spec.name.size(), 64u);
+    for (char c : spec.name) {
+      EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_');
+    }
+    EXPECT_TRUE(spec.signature.starts_with(std::string(spec.name) + "("));
+    EXPECT_FALSE(spec.description.empty());
+    EXPECT_LE(spec.min_args, spec.max_args);
+    EXPECT_LE(spec.min_args, kMaxCallArgs);
+    EXPECT_LE(spec.param_kinds.size(), kMaxCallArgs + 1);
+    EXPECT_NE(spec.func, nullptr);
+    EXPECT_LT(static_cast<int>(spec.category), kCategoryCount);
+    EXPECT_EQ(spec.is_volatile, kVolatile.contains(spec.name));
+    EXPECT_EQ(FunctionSpec::lookup(spec.name), &spec);
+    EXPECT_EQ(FunctionSpec::lookup("_xlfn." + std::string(spec.name)), &spec);
+  }
+  EXPECT_EQ(all().size(), functions_registry().entries().size());
+}
+
+TEST(ProcessRegistry, BuiltOnceForAllThreads) {
+  std::vector<const FunctionRegistry*> seen(8, nullptr);
+  std::vector<std::thread> threads;
+  for (std::size_t idx = 0; idx < seen.size(); ++idx) {
+    threads.emplace_back([&seen, idx] { seen[idx] = &functions_registry(); });
+  }
+  for (auto& thread : threads) thread.join();
+  for (const FunctionRegistry* registry : seen) EXPECT_EQ(registry, &functions_registry());
+}
+
+TEST(ProcessRegistry, UnknownNamesAreNotFound) {
+  EXPECT_EQ(FunctionSpec::lookup("NO.SUCH.FUNCTION"), nullptr);
+  EXPECT_EQ(FunctionSpec::lookup("_xlfn."), nullptr);
+  FakeContext ctx;
+  EXPECT_EQ(call_function("NO.SUCH.FUNCTION", {num(1)}, ctx), err(CellError::Name));
+}
+
+}  // namespace
+}  // namespace tabulon::functions
