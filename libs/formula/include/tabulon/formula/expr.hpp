@@ -1,0 +1,225 @@
+// The formula syntax tree: what the parser builds, the printer prints, the rewrites
+// transform and the calculation engine evaluates. Plain data with value semantics.
+//
+//   Expr tree = Expr::binary(BinaryOp::Add, Expr::number(1), Expr::ref(a1));
+//   std::string text = tree.to_text();                     // "1+A1"
+//   Expr moved = tree.clone().offset_references(1, 0);     // "1+A2"
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "tabulon/core/cell_error.hpp"
+#include "tabulon/core/value.hpp"
+#include "tabulon/formula/operators.hpp"
+#include "tabulon/formula/ref_edit.hpp"
+#include "tabulon/formula/reference.hpp"
+#include "tabulon/formula/structured_ref.hpp"
+
+namespace tabulon::formula {
+
+/// The node kinds in their fixed order (0 to 13); ExprKind(e.node.index()) == e.kind().
+enum class ExprKind : std::uint8_t {
+  Number = 0,
+  Text = 1,
+  Bool = 2,
+  Error = 3,
+  Array = 4,
+  Ref = 5,
+  Name = 6,
+  StructuredRef = 7,
+  Unary = 8,
+  Binary = 9,
+  Call = 10,
+  CallExpr = 11,
+  Missing = 12,
+  Paren = 13,
+};
+
+class Expr;
+class ExprVisitor;
+class ExprMapper;
+
+/// One node of a formula and, through its children, the whole formula. A node owns its
+/// children outright; only the text of Text nodes is shared. Move-only: copy with clone().
+class Expr {
+ public:
+  struct Number {
+    double value = 0;
+  };
+  /// A text literal without its quotes; `value` always holds a core Text value, so the
+  /// payload is shared by reference count (clone and evaluation copy no bytes).
+  struct Text {
+    core::Value value;
+    std::string_view text() const noexcept { return value.as_text(); }
+  };
+  struct Bool {
+    bool value = false;
+  };
+  struct Error {
+    core::CellError error = core::CellError::Ref;
+  };
+  /// An array constant: at least one row, all rows equally long and non-empty, every
+  /// element a Number, Text, Bool or Error node (negative numbers stored negated).
+  struct Array {
+    std::vector<std::vector<Expr>> rows;
+  };
+  /// A defined name as written; sheet-qualified names hold "Sheet!Name".
+  struct Name {
+    std::string text;
+  };
+  struct Unary {
+    UnaryOp op = UnaryOp::Neg;
+    std::unique_ptr<Expr> operand;
+  };
+  struct Binary {
+    BinaryOp op = BinaryOp::Add;
+    std::unique_ptr<Expr> left;
+    std::unique_ptr<Expr> right;
+  };
+  /// A call of a named function; `name` upper case with file prefixes removed.
+  struct Call {
+    std::string name;
+    std::vector<Expr> args;
+  };
+  /// A call of a computed function: LAMBDA(x,x+1)(2).
+  struct CallExpr {
+    std::unique_ptr<Expr> callee;
+    std::vector<Expr> args;
+  };
+  /// An omitted argument: both arguments of F(,).
+  struct Missing {};
+  /// Parentheses written in the source; the only node that carries grouping.
+  struct Paren {
+    std::unique_ptr<Expr> inner;
+  };
+
+  /// The alternatives in ExprKind order.
+  using Node = std::variant<Number, Text, Bool, Error, Array, Reference, Name, StructuredRef, Unary,
+                            Binary, Call, CallExpr, Missing, Paren>;
+
+  Node node;
+
+  Expr() : node(Missing{}) {}
+  explicit Expr(Node n) : node(std::move(n)) {}
+  Expr(Expr&&) noexcept = default;
+  Expr& operator=(Expr&&) noexcept;
+  Expr(const Expr&) = delete;
+  Expr& operator=(const Expr&) = delete;
+  /// Releases deep trees without recursion.
+  ~Expr();
+
+  // Builders.
+  static Expr number(double value) { return Expr(Number{value}); }
+  static Expr text(std::string_view text) { return Expr(Text{core::Value::text_from_str(text)}); }
+  static Expr boolean(bool value) { return Expr(Bool{value}); }
+  static Expr error(core::CellError error) { return Expr(Error{error}); }
+  static Expr array(std::vector<std::vector<Expr>> rows) { return Expr(Array{std::move(rows)}); }
+  static Expr ref(Reference reference) { return Expr(std::move(reference)); }
+  static Expr name(std::string text) { return Expr(Name{std::move(text)}); }
+  static Expr structured(StructuredRef s) { return Expr(std::move(s)); }
+  static Expr unary(UnaryOp op, Expr operand);
+  static Expr binary(BinaryOp op, Expr left, Expr right);
+  static Expr call(std::string name, std::vector<Expr> args) { return Expr(Call{std::move(name), std::move(args)}); }
+  static Expr call_expr(Expr callee, std::vector<Expr> args);
+  static Expr missing() { return Expr(Missing{}); }
+  static Expr paren(Expr inner);
+
+  ExprKind kind() const noexcept { return static_cast<ExprKind>(node.index()); }
+  template <class T>
+  bool is() const noexcept { return std::holds_alternative<T>(node); }
+  template <class T>
+  const T* get_if() const noexcept { return std::get_if<T>(&node); }
+  template <class T>
+  T* get_if() noexcept { return std::get_if<T>(&node); }
+
+  /// A deep copy sharing only the Text payloads.
+  Expr clone() const;
+  /// Structural equality: same kinds, equal payloads (numbers by ==), recursively.
+  friend bool operator==(const Expr& a, const Expr& b);
+
+  // Printing, in English syntax and without the leading "=".
+  /// The formula text of the tree.
+  std::string to_text() const;
+  /// Appends the formula text of the tree to `out`.
+  void write_text(std::string& out) const;
+
+  // Traversals.
+  /// Calls the visitor on every node, parents before children.
+  void walk(ExprVisitor& visitor) const;
+  template <class F>
+    requires std::invocable<F&, const Expr&>
+  void walk(F&& fn) const;
+  /// Rebuilds the tree bottom-up: every node, children first, is passed to the mapper and
+  /// replaced by what it returns. Consumes the tree.
+  Expr rewrite(ExprMapper& mapper) &&;
+  template <class F>
+    requires std::is_invocable_r_v<Expr, F&, Expr&&>
+  Expr rewrite(F&& fn) &&;
+
+  // Queries.
+  /// Every Ref node's reference, in pre-order (views into this tree).
+  std::vector<const Reference*> references() const;
+  /// The name of every Call node, in pre-order (views into this tree).
+  std::vector<std::string_view> function_names() const;
+  /// Whether some reference has a part without "$".
+  bool has_relative_reference() const;
+
+  // Reference adjustments; each consumes the tree and returns the adjusted one.
+  /// Moves relative parts by the deltas, wrapping around the sheet's edges.
+  Expr shift_relative_refs(std::int64_t row_delta, std::int64_t col_delta) &&;
+  /// Moves relative parts by the deltas; a reference leaving the sheet becomes #REF!.
+  Expr offset_references(std::int64_t row_delta, std::int64_t col_delta) &&;
+  /// Renames a sheet in references and sheet-qualified names (ASCII case-insensitive).
+  Expr rename_sheet(std::string_view old_name, std::string_view new_name) &&;
+  /// Adjusts references for the deletion of a sheet; `sheet_names` are all sheets in order
+  /// before the deletion, the deleted one included.
+  Expr remove_sheet(std::string_view deleted, const std::vector<std::string>& sheet_names) &&;
+  /// Adjusts references to `target_sheet` for a structural edit; `home_sheet` holds the formula.
+  Expr adjust_for_edit(std::string_view home_sheet, std::string_view target_sheet, const RefEdit& edit) &&;
+};
+
+/// Receives every node of Expr::walk; a visitor keeps its own state.
+class ExprVisitor {
+ public:
+  virtual ~ExprVisitor() = default;
+  virtual void operator()(const Expr& node) = 0;
+};
+
+/// Maps every node of Expr::rewrite to its replacement; a mapper keeps its own state.
+class ExprMapper {
+ public:
+  virtual ~ExprMapper() = default;
+  virtual Expr operator()(Expr&& node) = 0;
+};
+
+template <class F>
+  requires std::invocable<F&, const Expr&>
+void Expr::walk(F&& fn) const {
+  struct Adapter final : ExprVisitor {
+    explicit Adapter(F& f) : f_(f) {}
+    void operator()(const Expr& node) override { f_(node); }
+    F& f_;  // outlives the walk: it is the caller's argument
+  } adapter(fn);
+  walk(static_cast<ExprVisitor&>(adapter));
+}
+
+template <class F>
+  requires std::is_invocable_r_v<Expr, F&, Expr&&>
+Expr Expr::rewrite(F&& fn) && {
+  struct Adapter final : ExprMapper {
+    explicit Adapter(F& f) : f_(f) {}
+    Expr operator()(Expr&& node) override { return f_(std::move(node)); }
+    F& f_;  // outlives the rewrite: it is the caller's argument
+  } adapter(fn);
+  return std::move(*this).rewrite(static_cast<ExprMapper&>(adapter));
+}
+
+}  // namespace tabulon::formula

@@ -1,0 +1,27 @@
+// Formula text to syntax tree: the single entry point for every formula of the system.
+//
+//   auto tree = formula_parse("=SUM(A1:B2)*2", ParseOptions::English);
+//   if (!tree) report(tree.error().message);        // "unexpected end of formula", ...
+//   std::string normal = tree->to_text();             // "SUM(A1:B2)*2"
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "tabulon/formula/expr.hpp"
+#include "tabulon/formula/parse_error.hpp"
+#include "tabulon/formula/parse_options.hpp"
+
+namespace tabulon::formula {
+
+/// Longest formula text accepted, in characters after the leading "=".
+inline constexpr std::size_t kMaxFormulaLength = 8192;
+/// Deepest nesting of operator parsing (parentheses, unary operators, arguments).
+inline constexpr int kMaxNesting = 256;
+/// Most arguments in one call.
+inline constexpr std::size_t kMaxArguments = 255;
+
+/// Parses formula text; one leading "=" is removed first. The first error ends the parse.
+[[nodiscard]] ParseResult<Expr> formula_parse(std::string_view text, ParseOptions options);
+
+}  // namespace tabulon::formula

@@ -1,0 +1,148 @@
+// Reference adjustments over whole trees, each a rewrite that changes only Ref nodes
+// (rename_sheet also sheet-qualified names). An invalidated reference becomes #REF! in place.
+#include <cstdint>
+
+#include "char_class.hpp"
+#include "overloaded.hpp"
+#include "tabulon/core/cell_ref.hpp"
+#include "tabulon/formula/expr.hpp"
+
+namespace tabulon::formula {
+namespace {
+
+Expr ref_error() { return Expr::error(core::CellError::Ref); }
+
+// Applies `fn` to the reference of every Ref node; `fn` returns nothing to invalidate it.
+template <class F>
+Expr map_references(Expr tree, F fn) {
+  return std::move(tree).rewrite([&](Expr&& node) -> Expr {
+    auto* ref = node.get_if<Reference>();
+    if (ref == nullptr) return std::move(node);
+    std::optional<Reference> mapped = fn(std::move(*ref));
+    return mapped ? Expr::ref(std::move(*mapped)) : ref_error();
+  });
+}
+
+// Calls `part(value, absolute, is_row)` on every row and column number of the area.
+template <class F>
+bool for_each_part(RefArea& area, F part) {
+  return std::visit(Overloaded{
+                        [&](CellArea& a) {
+                          return part(a.start.row, a.start.row_abs, true) && part(a.start.col, a.start.col_abs, false);
+                        },
+                        [&](RangeArea& a) {
+                          return part(a.start.row, a.start.row_abs, true) && part(a.start.col, a.start.col_abs, false) &&
+                                 part(a.end.row, a.end.row_abs, true) && part(a.end.col, a.end.col_abs, false);
+                        },
+                        [&](RowsArea& a) { return part(a.first, a.first_abs, true) && part(a.last, a.last_abs, true); },
+                        [&](ColsArea& a) {
+                          return part(a.first, a.first_abs, false) && part(a.last, a.last_abs, false);
+                        },
+                    },
+                    area);
+}
+
+std::optional<std::size_t> position_of(const std::vector<std::string>& names, std::string_view name) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (eq_ignore_ascii_case(names[i], name)) return i;
+  }
+  return std::nullopt;
+}
+
+// A 3-D span one of whose ends is the deleted sheet: that end moves one sheet inward.
+std::optional<Reference> shrink_span(Reference ref, const SheetSpan& span, std::string_view deleted,
+                                     const std::vector<std::string>& names) {
+  const auto i = position_of(names, span.first);
+  const auto j = position_of(names, span.last);
+  if (!i || !j) return ref;
+  if (*i == *j) return std::nullopt;
+  auto inward = [](std::size_t from, std::size_t toward) { return from < toward ? from + 1 : from - 1; };
+  const std::size_t new_i = eq_ignore_ascii_case(span.first, deleted) ? inward(*i, *j) : *i;
+  const std::size_t new_j = eq_ignore_ascii_case(span.last, deleted) ? inward(*j, *i) : *j;
+  if (names[new_i] == names[new_j]) {
+    ref.sheet = SingleSheet{names[new_i]};
+  } else {
+    ref.sheet = SheetSpan{names[new_i], names[new_j]};
+  }
+  return ref;
+}
+
+}  // namespace
+
+Expr Expr::shift_relative_refs(std::int64_t row_delta, std::int64_t col_delta) && {
+  return map_references(std::move(*this), [&](Reference ref) -> std::optional<Reference> {
+    for_each_part(ref.area, [&](std::uint32_t& x, bool absolute, bool is_row) {
+      if (absolute) return true;
+      // Wraps around the sheet: the low 20 (rows) or 14 (columns) bits of the sum.
+      const std::uint64_t sum = std::uint64_t{x} + static_cast<std::uint64_t>(is_row ? row_delta : col_delta);
+      x = static_cast<std::uint32_t>(sum & (is_row ? core::kLastRow : core::kLastCol));
+      return true;
+    });
+    return ref;
+  });
+}
+
+Expr Expr::offset_references(std::int64_t row_delta, std::int64_t col_delta) && {
+  return map_references(std::move(*this), [&](Reference ref) -> std::optional<Reference> {
+    const bool ok = for_each_part(ref.area, [&](std::uint32_t& x, bool absolute, bool is_row) {
+      if (absolute) return true;
+      std::int64_t moved = 0;
+      if (__builtin_add_overflow(std::int64_t{x}, is_row ? row_delta : col_delta, &moved)) return false;
+      if (moved < 0 || moved > std::int64_t{is_row ? core::kLastRow : core::kLastCol}) return false;
+      x = static_cast<std::uint32_t>(moved);
+      return true;
+    });
+    if (!ok) return std::nullopt;
+    return ref;
+  });
+}
+
+Expr Expr::rename_sheet(std::string_view old_name, std::string_view new_name) && {
+  return std::move(*this).rewrite([&](Expr&& e) -> Expr {
+    if (auto* ref = e.get_if<Reference>()) {
+      if (auto* single = std::get_if<SingleSheet>(&ref->sheet)) {
+        if (eq_ignore_ascii_case(single->name, old_name)) single->name = std::string(new_name);
+      } else if (auto* span = std::get_if<SheetSpan>(&ref->sheet)) {
+        if (eq_ignore_ascii_case(span->first, old_name)) span->first = std::string(new_name);
+        if (eq_ignore_ascii_case(span->last, old_name)) span->last = std::string(new_name);
+      }
+    } else if (auto* name = e.get_if<Name>()) {
+      const std::string_view text = name->text;
+      if (text.size() > old_name.size() && text[old_name.size()] == '!' &&
+          eq_ignore_ascii_case(text.substr(0, old_name.size()), old_name)) {
+        name->text = std::string(new_name) + std::string(text.substr(old_name.size()));
+      }
+    }
+    return std::move(e);
+  });
+}
+
+Expr Expr::remove_sheet(std::string_view deleted, const std::vector<std::string>& sheet_names) && {
+  return map_references(std::move(*this), [&](Reference ref) -> std::optional<Reference> {
+    if (const auto* single = std::get_if<SingleSheet>(&ref.sheet)) {
+      if (eq_ignore_ascii_case(single->name, deleted)) return std::nullopt;
+    } else if (const auto* span = std::get_if<SheetSpan>(&ref.sheet)) {
+      if (eq_ignore_ascii_case(span->first, deleted) || eq_ignore_ascii_case(span->last, deleted)) {
+        const SheetSpan copy = *span;
+        return shrink_span(std::move(ref), copy, deleted, sheet_names);
+      }
+    }
+    return ref;
+  });
+}
+
+Expr Expr::adjust_for_edit(std::string_view home_sheet, std::string_view target_sheet, const RefEdit& edit) && {
+  const bool home_is_target = eq_ignore_ascii_case(home_sheet, target_sheet);
+  return map_references(std::move(*this), [&](Reference ref) -> std::optional<Reference> {
+    const bool applies = std::visit(Overloaded{
+                                        [&](const NoSheet&) { return home_is_target; },
+                                        [&](const SingleSheet& s) { return eq_ignore_ascii_case(s.name, target_sheet); },
+                                        [](const SheetSpan&) { return false; },
+                                    },
+                                    ref.sheet);
+    if (!applies) return ref;
+    return ref.adjust_for_edit(edit);
+  });
+}
+
+}  // namespace tabulon::formula
