@@ -2,6 +2,7 @@
 
 #include <array>
 #include <algorithm>
+#include <cstring>
 
 #include "families.hpp"
 #include "tabulon/core/result.hpp"
@@ -38,6 +39,34 @@ std::string_view strip_prefixes(std::string_view name) noexcept {
   return name;
 }
 
+// A name upper-cased into a zero-padded buffer, hashed eight bytes at a time. Names are
+// short and the table is at most a quarter full, so a lookup is one or two probes.
+struct NameKey {
+  std::array<char, kMaxNameLength> bytes{};
+  std::size_t size = 0;
+
+  std::string_view view() const noexcept { return {bytes.data(), size}; }
+  std::uint32_t hash() const noexcept {
+    std::uint64_t h = size;
+    for (std::size_t pos = 0; pos < size; pos += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes.data() + pos, 8);
+      h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+      h ^= h >> 29;
+    }
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+  }
+};
+static_assert(kMaxNameLength % 8 == 0, "the hash reads whole words of the key buffer");
+
+// Precondition: text.size() <= kMaxNameLength.
+NameKey make_key(std::string_view text) noexcept {
+  NameKey key;
+  key.size = text.size();
+  for (std::size_t i = 0; i < text.size(); ++i) key.bytes[i] = ascii_upper(text[i]);
+  return key;
+}
+
 }  // namespace
 
 std::string normalize_function_name(std::string_view name) {
@@ -49,25 +78,45 @@ std::string normalize_function_name(std::string_view name) {
 FunctionRegistry FunctionRegistry::build(std::vector<FunctionSpec> entries) {
   FunctionRegistry registry;
   registry.entries_ = std::move(entries);
-  registry.by_name_.reserve(registry.entries_.size());
-  for (std::size_t idx = 0; idx < registry.entries_.size(); ++idx) {
-    const std::string_view name = registry.entries_[idx].name;
-    TB_DCHECK(name.size() <= kMaxNameLength, "function name too long for lookup");
-    registry.by_name_.try_emplace(name, idx);  // the first registration of a name wins
-    registry.longest_name_ = std::max(registry.longest_name_, name.size());
-  }
+  std::size_t capacity = 16;
+  while (capacity < registry.entries_.size() * 4) capacity *= 2;
+  registry.by_name_.assign(capacity, NameSlot{});
+  for (std::size_t idx = 0; idx < registry.entries_.size(); ++idx) registry.index_name(idx);
   return registry;
+}
+
+void FunctionRegistry::index_name(std::size_t idx) {
+  const std::string_view name = entries_[idx].name;
+  TB_DCHECK(name.size() <= kMaxNameLength, "function name too long for lookup");
+  longest_name_ = std::max(longest_name_, name.size());
+  const std::uint32_t hash = make_key(name).hash();
+  const std::size_t mask = by_name_.size() - 1;
+  for (std::size_t pos = hash & mask;; pos = (pos + 1) & mask) {
+    NameSlot& slot = by_name_[pos];
+    if (slot.entry == 0) {
+      slot = {hash, static_cast<std::uint32_t>(idx + 1)};
+      return;
+    }
+    // The first registration of a name wins.
+    if (slot.hash == hash && entries_[slot.entry - 1].name == name) return;
+  }
 }
 
 const FunctionSpec* FunctionRegistry::find(std::string_view name) const {
   // Upper-casing then stripping equals stripping case-insensitively then upper-casing, and
   // the latter lets the key live on the stack: nothing longer than the longest name matches.
   const std::string_view rest = strip_prefixes(core::trim_white_space(name));
-  std::array<char, kMaxNameLength> small{};
-  if (rest.size() > longest_name_ || rest.size() > small.size()) return nullptr;
-  for (std::size_t i = 0; i < rest.size(); ++i) small[i] = ascii_upper(rest[i]);
-  auto it = by_name_.find(std::string_view(small.data(), rest.size()));
-  return it == by_name_.end() ? nullptr : &entries_[it->second];
+  if (rest.size() > longest_name_) return nullptr;
+  const NameKey lookup_key = make_key(rest);
+  const std::string_view key = lookup_key.view();
+  const std::uint32_t hash = lookup_key.hash();
+  const std::size_t mask = by_name_.size() - 1;
+  for (std::size_t pos = hash & mask;; pos = (pos + 1) & mask) {
+    const NameSlot& slot = by_name_[pos];
+    if (slot.entry == 0) return nullptr;
+    const FunctionSpec& spec = entries_[slot.entry - 1];
+    if (slot.hash == hash && spec.name == key) return &spec;
+  }
 }
 
 const FunctionRegistry& functions_registry() {

@@ -67,6 +67,19 @@ TEST(Lookup, FirstRegistrationOfANameWins) {
   EXPECT_EQ(registry.find("sum"), &registry.entries()[0]);
 }
 
+TEST(Lookup, EveryNameOfALargeTableIsFound) {
+  std::vector<std::string> names;
+  for (int idx = 0; idx < 600; ++idx) names.push_back("F" + std::to_string(idx * 7) + (idx % 3 ? ".S" : ""));
+  std::vector<FunctionSpec> rows;
+  for (const std::string& name : names) rows.push_back({name, kArrayKinds, "F()", "", 0, 1, zero_impl});
+  const FunctionRegistry registry = FunctionRegistry::build(rows);
+  for (std::size_t idx = 0; idx < names.size(); ++idx) {
+    SCOPED_TRACE(names[idx]);
+    EXPECT_EQ(registry.find("_xlfn." + names[idx]), &registry.entries()[idx]);
+    EXPECT_EQ(registry.find(names[idx] + "X"), nullptr);
+  }
+}
+
 TEST(Lookup, NormalizedName) {
   EXPECT_EQ(normalize_function_name("  _xlfn._xlws.Sort "), "SORT");
   EXPECT_EQ(normalize_function_name("_XlWs.fIlTeR"), "FILTER");

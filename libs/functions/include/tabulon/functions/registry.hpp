@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 #include "tabulon/functions/function_spec.hpp"
@@ -30,16 +30,16 @@ class FunctionRegistry {
   [[nodiscard]] const FunctionSpec* find(std::string_view name) const;
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept {
-      return std::hash<std::string_view>{}(s);
-    }
+  /// One slot of the open-addressing name index; entry 0 marks a free slot.
+  struct NameSlot {
+    std::uint32_t hash = 0;
+    std::uint32_t entry = 0;  // index into entries_ plus one
   };
   FunctionRegistry() = default;
+  void index_name(std::size_t idx);
 
   std::vector<FunctionSpec> entries_;
-  std::unordered_map<std::string_view, std::size_t, NameHash, std::equal_to<>> by_name_;
+  std::vector<NameSlot> by_name_;  // power-of-two size, at most a quarter full
   std::size_t longest_name_ = 0;
 };
 
