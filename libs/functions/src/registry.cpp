@@ -1,7 +1,7 @@
 #include "tabulon/functions/registry.hpp"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "families.hpp"
@@ -88,6 +88,7 @@ FunctionRegistry FunctionRegistry::build(std::vector<FunctionSpec> entries) {
 void FunctionRegistry::index_name(std::size_t idx) {
   const std::string_view name = entries_[idx].name;
   TB_DCHECK(name.size() <= kMaxNameLength, "function name too long for lookup");
+  if (name.size() > kMaxNameLength) return;  // unreachable by lookup; the row tests flag it
   longest_name_ = std::max(longest_name_, name.size());
   const std::uint32_t hash = make_key(name).hash();
   const std::size_t mask = by_name_.size() - 1;
