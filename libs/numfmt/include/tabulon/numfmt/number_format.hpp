@@ -146,6 +146,7 @@ struct NumberFormat {
   static NumberFormatPtr parse(std::string_view code);
   /// The picker category of the code.
   FormatCategory category() const;
+  friend bool operator==(const NumberFormat&, const NumberFormat&) = default;
 };
 
 /// Longest code, in bytes, the per-thread cache keeps.
