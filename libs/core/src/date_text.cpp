@@ -50,9 +50,14 @@ Parts split_words(std::string_view text) {
   return parts;
 }
 
+// A date field read as an integer (white space around it ignored).
+std::optional<std::int64_t> date_integer(std::string_view text) noexcept {
+  return detail::parse_int64(trim_white_space(text));
+}
+
 // A year written with one or two characters is in 1930 to 2029.
 std::int64_t expand_two_digit_year(std::int64_t year, std::string_view year_text) noexcept {
-  if (year_text.size() >= 3) return year;
+  if (trim_white_space(year_text).size() >= 3) return year;
   return year >= 30 ? year + 1900 : year + 2000;
 }
 
@@ -70,15 +75,15 @@ std::optional<ParsedDate> parse_worded_date(std::string_view text, bool uses_190
   const Parts words = split_words(text);
   if (words.count != 3) return std::nullopt;
   const auto& q = words.items;
-  const auto year = detail::parse_int64(q[2]);
+  const auto year = date_integer(q[2]);
   if (!year) return std::nullopt;
   const std::int64_t full_year = expand_two_digit_year(*year, q[2]);
   if (const auto month = month_from_name(q[0])) {
-    if (const auto day = detail::parse_int64(q[1])) {
+    if (const auto day = date_integer(q[1])) {
       return make_date(uses_1904, full_year, *month, *day, implied_format::kDayMonthYear);
     }
   }
-  const auto day = detail::parse_int64(q[0]);
+  const auto day = date_integer(q[0]);
   const auto month = month_from_name(q[1]);
   if (!day || !month) return std::nullopt;
   return make_date(uses_1904, full_year, *month, *day, implied_format::kDayMonthYear);
@@ -162,8 +167,8 @@ std::optional<ParsedDate> parse_date_text(std::string_view text, bool uses_1904)
   const auto& p = parts.items;
 
   if (parts.count == 2) {
-    const auto a = detail::parse_int64(p[0]);
-    const auto b = detail::parse_int64(p[1]);
+    const auto a = date_integer(p[0]);
+    const auto b = date_integer(p[1]);
     if (a && b && *a >= 1 && *a <= 12) {
       if (*b >= 1 && *b <= 31) {
         const std::int64_t year = current_year();
@@ -186,9 +191,9 @@ std::optional<ParsedDate> parse_date_text(std::string_view text, bool uses_1904)
       }
     }
   } else if (parts.count == 3) {
-    const auto p0 = detail::parse_int64(p[0]);
-    const auto p1 = detail::parse_int64(p[1]);
-    const auto p2 = detail::parse_int64(p[2]);
+    const auto p0 = date_integer(p[0]);
+    const auto p1 = date_integer(p[1]);
+    const auto p2 = date_integer(p[2]);
     if (p0 && p1 && p2) {
       if (p[0].size() == 4) return make_date(uses_1904, *p0, *p1, *p2, implied_format::kIsoDate);
       return make_date(uses_1904, expand_two_digit_year(*p2, p[2]), *p0, *p1, implied_format::kMonthDayYear);
