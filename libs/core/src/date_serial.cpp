@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <mutex>
 
@@ -50,15 +51,22 @@ std::atomic<bool> g_clock_pinned{false};
 std::mutex g_clock_mutex;
 std::optional<double> g_pinned_millis;
 
+// The wall clock as the user reads it: local time, so NOW, TODAY and dates typed without a
+// year agree with the clock on the user's desk rather than with UTC.
 std::optional<double> system_now_millis() noexcept {
   using namespace std::chrono;
   const auto since_epoch = system_clock::now().time_since_epoch();
   if (since_epoch.count() < 0) return std::nullopt;
-  // Whole seconds and the fraction are combined before scaling to milliseconds.
   const auto whole = duration_cast<seconds>(since_epoch);
   const auto fraction = duration_cast<nanoseconds>(since_epoch - whole);
-  const double total = static_cast<double>(whole.count()) + static_cast<double>(fraction.count()) * 1e-9;
-  return total * 1000.0;
+  std::time_t utc_seconds = static_cast<std::time_t>(whole.count());
+  std::tm local{};
+  long utc_offset = 0;
+  if (localtime_r(&utc_seconds, &local) != nullptr) utc_offset = local.tm_gmtoff;
+  // Whole seconds and the fraction are combined before scaling to milliseconds.
+  const double total = static_cast<double>(whole.count() + utc_offset) +
+                       static_cast<double>(fraction.count()) * 1e-9;
+  return total < 0.0 ? std::nullopt : std::optional<double>(total * 1000.0);
 }
 
 }  // namespace
@@ -153,6 +161,12 @@ std::optional<double> now_millis() noexcept {
     if (g_clock_pinned.load(std::memory_order_relaxed)) return g_pinned_millis;
   }
   return system_now_millis();
+}
+
+std::optional<double> now_serial() noexcept {
+  const auto millis = now_millis();
+  if (!millis || !std::isfinite(*millis)) return std::nullopt;
+  return static_cast<double>(kEpoch1900) + *millis / 86'400'000.0;
 }
 
 std::int32_t current_year() noexcept {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <limits>
 
 namespace tabulon::core {
@@ -98,14 +100,29 @@ TEST(Clock, FixedClockDrivesTheCurrentYear) {
     ScopedFixedClock clock(1'700'000'000'000.0);  // 2023-11-14
     EXPECT_EQ(current_year(), 2023);
     EXPECT_EQ(now_millis(), 1'700'000'000'000.0);
+    EXPECT_DOUBLE_EQ(*now_serial(), 45244.0 + 80'000'000.0 / 86'400'000.0);  // 22:13:20
     {
       ScopedFixedClock before_1970(std::nullopt);
       EXPECT_EQ(current_year(), 2026);
       EXPECT_FALSE(now_millis());
+      EXPECT_FALSE(now_serial());
     }
     EXPECT_EQ(current_year(), 2023);
   }
   EXPECT_GE(current_year(), 2024);  // the system clock again
+}
+
+TEST(Clock, SystemClockReadsLocalTime) {
+  // The serial's day fraction is the local hour, whatever the time zone.
+  setenv("TZ", "UTC-5", 1);  // POSIX sign: five hours east of UTC
+  tzset();
+  const double local = *now_serial();
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  const double utc = *now_serial();
+  unsetenv("TZ");
+  tzset();
+  EXPECT_NEAR((local - utc) * 24.0, 5.0, 0.01);
 }
 
 TEST(DateSystem, Names) {

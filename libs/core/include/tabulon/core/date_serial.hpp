@@ -58,9 +58,12 @@ constexpr bool is_leap_year(std::int64_t year) noexcept {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-/// Milliseconds since 1970-01-01 00:00 UTC from the wall clock; nothing before 1970.
+/// Milliseconds since 1970-01-01 00:00 of the wall clock in the machine's local time zone;
+/// nothing before 1970.
 std::optional<double> now_millis() noexcept;
-/// The calendar year of the wall clock in UTC; 2026 when the clock reads before 1970.
+/// The wall clock in local time as a serial of the 1900 date system; nothing before 1970.
+std::optional<double> now_serial() noexcept;
+/// The calendar year of the local wall clock; 2026 when the clock reads before 1970.
 std::int32_t current_year() noexcept;
 
 /// Pins the wall clock seen by now_millis and current_year (and so typed dates without a
