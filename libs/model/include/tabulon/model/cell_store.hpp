@@ -1,0 +1,143 @@
+// A sheet's cells: sparse, ordered by row then column, in shared 64-row bands.
+//
+//   CellStore store;
+//   store.set(0, 1, Cell{core::Value::number(2)});       // B1
+//   for (auto [row, col, cell] : store.iter_range(core::RangeRef::whole_sheet())) use(cell);
+#pragma once
+
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <span>
+#include <tuple>
+#include <vector>
+
+#include "tabulon/core/cell_ref.hpp"
+#include "tabulon/model/band.hpp"
+
+namespace tabulon::model {
+
+/// One band of a store: its band number and the shared band.
+struct BandSlot {
+  std::uint32_t index = 0;
+  CowPtr<Band> band;
+};
+
+/// A stored cell met by a walk: its position and the cell.
+struct CellEntry {
+  std::uint32_t row;
+  std::uint32_t col;
+  const Cell& cell;
+};
+
+/// A taken-out cell with the position it had.
+struct PlacedCell {
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  Cell cell;
+};
+
+class CellStore;
+
+/// Forward walk over the stored cells of a rectangle, row-major; yields CellEntry.
+class CellRangeIterator {
+ public:
+  using value_type = CellEntry;
+  using difference_type = std::ptrdiff_t;
+  using iterator_category = std::input_iterator_tag;
+
+  CellRangeIterator() = default;
+  CellRangeIterator(const CellStore& store, core::RangeRef range) noexcept;
+
+  CellEntry operator*() const noexcept;
+  CellRangeIterator& operator++() noexcept;
+  void operator++(int) noexcept { ++*this; }
+  friend bool operator==(const CellRangeIterator& it, std::default_sentinel_t) noexcept {
+    return it.slot_ >= it.slot_end_;
+  }
+
+ private:
+  void enter_slot() noexcept;
+  void enter_row() noexcept;
+  void settle() noexcept;
+
+  std::span<const BandSlot> slots_;
+  core::RangeRef range_{};
+  std::size_t slot_ = 0, slot_end_ = 0;
+  std::span<const BandRow> rows_;
+  std::size_t row_ = 0;
+  const BandRow* line_ = nullptr;
+  std::size_t cell_ = 0, cell_end_ = 0;
+};
+
+/// The cells of a rectangle, for range-for.
+struct CellRange {
+  const CellStore* store;
+  core::RangeRef range;
+  CellRangeIterator begin() const noexcept { return {*store, range}; }
+  std::default_sentinel_t end() const noexcept { return {}; }
+};
+
+/// Sparse cell storage. Invariants: no blank cell is stored, no empty row or band is
+/// kept, `size()` counts the stored cells, and a band shared with another store is
+/// never changed in place (writes go through `band_make_mut`).
+class CellStore {
+ public:
+  // Reading: never copies a band.
+  /// The cell at the position, or null.
+  const Cell* get(std::uint32_t row, std::uint32_t col) const noexcept;
+  /// A cell with content (a value other than Empty, or a formula) is stored there.
+  bool contains(std::uint32_t row, std::uint32_t col) const noexcept;
+  /// The stored cells inside the (normalised) range, row-major.
+  CellRange iter_range(core::RangeRef range) const noexcept { return {this, range}; }
+  /// Every stored cell, row-major.
+  CellRange iter() const noexcept { return {this, core::RangeRef::whole_sheet()}; }
+  /// The cells of one row between two columns inclusive, ascending.
+  CellRange iter_row_span(std::uint32_t row, std::uint32_t first_col,
+                          std::uint32_t last_col) const noexcept {
+    return {this, {{row, first_col}, {row, last_col}}};
+  }
+  /// The smallest range covering every stored cell (style-only cells too); nothing when empty.
+  std::optional<core::RangeRef> used_range() const noexcept;
+  /// Every position where the two stores differ; bands they share are skipped.
+  std::vector<core::CellRef> changed_cells(const CellStore& other) const;
+
+  /// Number of stored cells.
+  std::size_t size() const noexcept { return len_; }
+  bool empty() const noexcept { return len_ == 0; }
+  /// The bands, ascending by band number.
+  std::span<const BandSlot> bands() const noexcept { return bands_; }
+  /// The band holding `row`, or null.
+  const Band* band_of(std::uint32_t row) const noexcept;
+
+  // Writing: copies at most the bands written, and only while they are shared.
+  /// Stores the cell; a blank cell removes whatever is there instead.
+  void set(std::uint32_t row, std::uint32_t col, Cell cell);
+  /// The cell for changing in place, or null (a missing cell copies nothing).
+  Cell* get_mut(std::uint32_t row, std::uint32_t col);
+  /// Removes and returns the cell, or nothing.
+  std::optional<Cell> remove(std::uint32_t row, std::uint32_t col);
+  /// Removes every cell inside the (normalised) range, returned row-major.
+  std::vector<PlacedCell> take_range(core::RangeRef range);
+
+  /// Moves every cell at or below `row` by `delta` rows; cells pushed off the sheet are dropped.
+  void shift_rows_from(std::uint32_t row, std::int64_t delta);
+  /// Moves every cell at or right of `col` by `delta` columns; cells pushed off are dropped.
+  void shift_cols_from(std::uint32_t col, std::int64_t delta);
+  /// Moves the cells of columns a..b (either order) at or below `row` by `delta` rows.
+  void shift_rows_in_cols(std::uint32_t col_a, std::uint32_t col_b, std::uint32_t row,
+                          std::int64_t delta);
+  /// Moves the cells of rows a..b (either order) at or right of `col` by `delta` columns.
+  void shift_cols_in_rows(std::uint32_t row_a, std::uint32_t row_b, std::uint32_t col,
+                          std::int64_t delta);
+
+ private:
+  std::size_t slot_lower_bound(std::uint32_t band_index) const noexcept;
+  void drop_slot_if_empty(std::size_t slot);
+  void shift(core::RangeRef moved, std::int64_t row_delta, std::int64_t col_delta);
+
+  std::vector<BandSlot> bands_;
+  std::size_t len_ = 0;
+};
+
+}  // namespace tabulon::model

@@ -1,0 +1,94 @@
+// Charts with their series and trend lines; references are kept as text.
+//
+//   Chart c; c.id = workbook.next_object_id(); c.kind = ChartKind::Line;
+//   c.series.push_back(Series{.values = "Sheet1!$B$2:$B$9"});
+//   sheet.charts.push_back(c);
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "tabulon/model/color.hpp"
+#include "tabulon/model/drawing.hpp"
+
+namespace tabulon::model {
+
+enum class ChartKind : std::uint8_t {
+  ColumnClustered, ColumnStacked, ColumnStacked100, BarClustered, BarStacked, BarStacked100,
+  Line, LineMarkers, LineStacked, Pie, Doughnut, Area, AreaStacked, Scatter, ScatterLines,
+  Bubble, Radar, Histogram, Waterfall, Funnel, Treemap, Sunburst, BoxWhisker, Stock, Combo,
+};
+enum class LegendPos : std::uint8_t { None, Bottom, Top, Left, Right };
+enum class LineDash : std::uint8_t {
+  Solid, Dot, Dash, LgDash, DashDot, LgDashDot, LgDashDotDot, SysDash, SysDot, SysDashDot,
+  SysDashDotDot,
+};
+
+/// The kind of a trend line; polynomials carry their order, moving averages their period.
+struct TrendlineKind {
+  struct Linear { friend bool operator==(const Linear&, const Linear&) = default; };
+  struct Exponential { friend bool operator==(const Exponential&, const Exponential&) = default; };
+  struct Logarithmic { friend bool operator==(const Logarithmic&, const Logarithmic&) = default; };
+  struct Polynomial {
+    std::uint8_t order = 2;
+    friend bool operator==(const Polynomial&, const Polynomial&) = default;
+  };
+  struct Power { friend bool operator==(const Power&, const Power&) = default; };
+  struct MovingAverage {
+    std::uint32_t period = 2;
+    friend bool operator==(const MovingAverage&, const MovingAverage&) = default;
+  };
+
+  std::variant<Linear, Exponential, Logarithmic, Polynomial, Power, MovingAverage> kind;
+  friend bool operator==(const TrendlineKind&, const TrendlineKind&) = default;
+};
+
+struct Trendline {
+  TrendlineKind kind;
+  std::optional<std::string> name;
+  double forward = 0;   ///< periods forecast forward
+  double backward = 0;  ///< periods backward
+  std::optional<double> intercept;
+  bool display_equation = false;
+  bool display_r_squared = false;
+  std::optional<Color> color;
+  std::optional<float> width;
+  std::optional<LineDash> dash;
+  friend bool operator==(const Trendline&, const Trendline&) = default;
+};
+
+struct Series {
+  std::optional<std::string> name;        ///< series name or a reference to it
+  std::optional<std::string> categories;  ///< reference to category labels or x values
+  std::string values;                     ///< reference to the values
+  std::optional<std::string> bubble_sizes;
+  std::optional<Color> color;
+  bool secondary = false;                 ///< plotted on the secondary axis
+  std::optional<ChartKind> kind;          ///< own type in a combination chart
+  bool smooth = false;
+  std::vector<Trendline> trendlines;
+  friend bool operator==(const Series&, const Series&) = default;
+};
+
+struct Chart {
+  std::uint32_t id = 0;
+  ChartKind kind = ChartKind::ColumnClustered;
+  Anchor anchor;
+  std::optional<std::string> title;
+  std::vector<Series> series;  ///< plotting order
+  LegendPos legend = LegendPos::Right;
+  bool data_labels = false;
+  bool gridlines = true;
+  std::uint32_t style = 0;
+  std::optional<std::string> x_title;
+  std::optional<std::string> y_title;
+  std::optional<std::string> source;  ///< range text the chart was made from
+  bool by_rows = false;               ///< series taken from rows of `source`
+  std::optional<std::string> pivot;   ///< pivot table the chart follows
+  friend bool operator==(const Chart&, const Chart&) = default;
+};
+
+}  // namespace tabulon::model

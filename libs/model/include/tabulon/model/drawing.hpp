@@ -1,0 +1,95 @@
+// Floating objects placed by an anchor: pictures, shapes, sparklines and slicers.
+//
+//   Anchor at{{2, 1}, 4.0f, 4.0f, 320.0f, 200.0f};    // near B3, 320 x 200 pixels
+//   sheet.images.push_back(Image{workbook.next_object_id(), at, png, "image/png", ""});
+//   sheet.shapes.push_back(Shape{id, ShapeKind::Ellipse, at});
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tabulon/core/cell_ref.hpp"
+#include "tabulon/model/color.hpp"
+
+namespace tabulon::model {
+
+enum class AnchorMode : std::uint8_t { MoveAndSize, MoveOnly, Absolute };
+
+/// Placement of a floating object, in sheet pixels at 100 % zoom.
+struct Anchor {
+  core::CellRef cell;   ///< the cell under the top-left corner
+  float dx = 0, dy = 0;  ///< corner offset from that cell's top-left corner
+  float width = 0, height = 0;
+  AnchorMode mode = AnchorMode::MoveAndSize;
+  friend bool operator==(const Anchor&, const Anchor&) = default;
+};
+
+/// A floating picture.
+struct Image {
+  std::uint32_t id = 0;
+  Anchor anchor;
+  std::vector<std::uint8_t> data;  ///< the encoded picture file
+  std::string mime;
+  std::string alt;
+  friend bool operator==(const Image&, const Image&) = default;
+};
+
+enum class ShapeKind : std::uint8_t {
+  Rectangle, RoundedRectangle, Ellipse, Triangle, Line, Arrow, TextBox, Icon, Ink,
+};
+enum class TextAlign : std::uint8_t { Left, Center, Right };
+/// Vertical placement of a shape's text.
+enum class TextAnchor : std::uint8_t { Top, Middle, Bottom };
+
+/// Optional extra formatting of a shape; absent options mean the drawing defaults.
+struct ShapeFormat {
+  bool no_line = false;
+  std::optional<float> font_size;
+  bool bold = false;
+  bool italic = false;
+  std::optional<std::string> font;
+  std::optional<Color> text_color;
+  std::optional<std::pair<Color, float>> text_outline;  ///< colour and width
+  std::optional<TextAlign> align;
+  std::optional<TextAnchor> anchor;
+  friend bool operator==(const ShapeFormat&, const ShapeFormat&) = default;
+};
+
+struct Shape {
+  std::uint32_t id = 0;
+  ShapeKind kind = ShapeKind::Rectangle;
+  Anchor anchor;
+  Color fill;
+  Color line;  ///< outline colour
+  std::string text;
+  std::optional<ShapeFormat> format;
+  friend bool operator==(const Shape&, const Shape&) = default;
+};
+
+enum class SparklineKind : std::uint8_t { Line, Column, WinLoss };
+
+struct Sparkline {
+  core::CellRef cell;  ///< the cell it is drawn in
+  std::string source;  ///< reference to its data
+  SparklineKind kind = SparklineKind::Line;
+  Color color;
+  bool markers = false;
+  friend bool operator==(const Sparkline&, const Sparkline&) = default;
+};
+
+/// Buttons filtering one column of a table.
+struct Slicer {
+  std::uint32_t id = 0;
+  std::string table;
+  std::string column;
+  std::string caption;
+  Anchor anchor;
+  std::optional<std::vector<std::string>> selected;  ///< absent: all items
+  std::uint32_t columns = 1;                         ///< button columns
+  friend bool operator==(const Slicer&, const Slicer&) = default;
+};
+
+}  // namespace tabulon::model

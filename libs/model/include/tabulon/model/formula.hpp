@@ -1,0 +1,52 @@
+// A cell's formula: normalised text, the array range of a multi-cell array formula,
+// and the parsed syntax tree kept as a cache.
+//
+//   Formula f = Formula::parse("=sum(a1:b2)");   // text "SUM(A1:B2)", tree cached
+//   Formula bad = Formula::parse("=SUM(A1");      // text kept as typed, no tree
+//   auto tree = f.parsed();                        // shared tree, or parsed now
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tabulon/core/cell_ref.hpp"
+#include "tabulon/formula/expr.hpp"
+#include "tabulon/model/cell.hpp"
+
+namespace tabulon::model {
+
+/// A parsed formula tree shared by the formula and its readers.
+using SharedExpr = std::shared_ptr<const formula::Expr>;
+
+/// Immutable once made; cells share it by reference count.
+struct Formula {
+  /// Without the leading "=": the printed normal form when the text parsed, else as typed.
+  std::string text;
+  /// The cells a multi-cell array formula covers; absent for ordinary formulas.
+  std::optional<core::RangeRef> array;
+  /// Cached tree of `text`; absent when the text did not parse (or was read from a record).
+  SharedExpr cached;
+
+  /// From formula text as typed or read: one leading "=" removed, English syntax; text
+  /// that does not parse is kept unchanged without a tree.
+  [[nodiscard]] static Formula parse(std::string_view text);
+  /// From a tree: the printed text and the tree cached.
+  [[nodiscard]] static Formula from_expr(formula::Expr tree);
+
+  /// The cached tree, or the text parsed now (not stored); nothing when it does not parse.
+  [[nodiscard]] SharedExpr parsed() const;
+  /// A deep copy of the tree (cached or parsed now); nothing when it does not parse.
+  [[nodiscard]] std::optional<formula::Expr> expr() const;
+
+  /// Equal text, equal array range, and equal cached trees (both absent or equal trees).
+  friend bool operator==(const Formula& a, const Formula& b);
+};
+
+/// Shares a formula for storing in cells.
+[[nodiscard]] inline FormulaPtr share(Formula formula) {
+  return std::make_shared<const Formula>(std::move(formula));
+}
+
+}  // namespace tabulon::model

@@ -1,0 +1,83 @@
+// Pivot-table definitions; the pivot commands compute and place the output.
+//
+//   PivotTable p;                               // PivotTable{} is the default record
+//   p.source = "Data!A1:D100"; p.rows.push_back({"Region"});
+//   p.values.push_back({"Amount", PivotFunc::Sum, "Sum of Amount"});
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tabulon/core/cell_ref.hpp"
+
+namespace tabulon::model {
+
+enum class PivotLayout : std::uint8_t { Compact, Outline, Tabular };
+enum class PivotSort : std::uint8_t { Asc, Desc, None };
+enum class DateGroup : std::uint8_t { None, Years, Quarters, Months, Days };
+enum class PivotFunc : std::uint8_t {
+  Sum, Count, Average, Max, Min, Product, CountNumbers, StdDev, StdDevP, Var, VarP,
+};
+enum class ShowAs : std::uint8_t {
+  Normal, PercentOfGrandTotal, PercentOfColumnTotal, PercentOfRowTotal, RunningTotal, Rank,
+};
+
+/// A source column placed among the row or column fields.
+struct PivotField {
+  std::string source_col;
+  PivotSort sort = PivotSort::Asc;
+  DateGroup date_group = DateGroup::None;
+  std::vector<std::string> collapsed_items;
+  friend bool operator==(const PivotField&, const PivotField&) = default;
+};
+
+struct PivotValue {
+  std::string source_col;
+  PivotFunc func = PivotFunc::Sum;
+  std::string name;  ///< caption of the value field
+  ShowAs show_as = ShowAs::Normal;
+  std::optional<std::string> number_format;
+  friend bool operator==(const PivotValue&, const PivotValue&) = default;
+};
+
+struct PivotFilter {
+  std::string source_col;
+  std::optional<std::vector<std::string>> selected;  ///< absent: all items
+  friend bool operator==(const PivotFilter&, const PivotFilter&) = default;
+};
+
+/// A field computed by formula from source columns.
+struct PivotCalcField {
+  std::string name;
+  std::string formula;
+  friend bool operator==(const PivotCalcField&, const PivotCalcField&) = default;
+};
+
+/// A pivot table's definition. `PivotTable{}` is the default record.
+struct PivotTable {
+  std::uint32_t id = 0;
+  std::string name = "PivotTable1";
+  std::string source;  ///< source range as reference text
+  core::CellRef anchor;  ///< top-left cell of the output
+  std::vector<PivotField> rows;     ///< outermost first
+  std::vector<PivotField> columns;  ///< outermost first
+  std::vector<PivotValue> values;
+  std::vector<PivotFilter> filters;
+  PivotLayout layout = PivotLayout::Compact;
+  bool grand_totals_rows = true;
+  bool grand_totals_cols = true;
+  bool subtotals = true;
+  bool subtotals_top = true;
+  std::string style = "PivotStyleLight16";
+  bool show_headers = true;
+  std::optional<core::RangeRef> last_range;  ///< what the last refresh wrote
+  std::vector<PivotCalcField> calculated_fields;
+  bool values_on_rows = false;                 ///< values pseudo-field among the row fields
+  std::optional<std::size_t> values_position;  ///< its position among those fields
+  friend bool operator==(const PivotTable&, const PivotTable&) = default;
+};
+
+}  // namespace tabulon::model

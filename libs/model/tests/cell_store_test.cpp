@@ -1,0 +1,264 @@
+#include "tabulon/model/cell_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tabulon/model/formula.hpp"
+
+namespace tabulon::model {
+namespace {
+
+using core::CellRef;
+using core::RangeRef;
+using core::Value;
+
+Cell number(double x, std::uint32_t style = 0) { return Cell{Value::number(x), nullptr, style}; }
+
+RangeRef range(std::string_view a1) { return *RangeRef::parse_a1(a1); }
+
+std::vector<std::string> positions(CellRange cells) {
+  std::vector<std::string> out;
+  for (const CellEntry entry : cells) out.push_back(CellRef{entry.row, entry.col}.to_a1());
+  return out;
+}
+
+std::vector<std::string> positions(std::vector<CellRef> refs) {
+  std::vector<std::string> out;
+  for (const CellRef& ref : refs) out.push_back(ref.to_a1());
+  return out;
+}
+
+// Checks the store's invariants: no blank cell, no empty row or band, rows in their
+// band, ascending order, and a length that counts the cells.
+void expect_invariants(const CellStore& store) {
+  std::size_t counted = 0;
+  std::uint32_t previous_band = 0;
+  bool first_band = true;
+  for (const BandSlot& slot : store.bands()) {
+    EXPECT_TRUE(first_band || slot.index > previous_band);
+    first_band = false;
+    previous_band = slot.index;
+    ASSERT_FALSE(slot.band->empty());
+    for (const BandRow& row : slot.band->rows()) {
+      EXPECT_EQ(row.row / kBandRows, slot.index);
+      ASSERT_GT(row.size(), 0u);
+      EXPECT_TRUE(std::is_sorted(row.cols.begin(), row.cols.end()));
+      for (const Cell& cell : row.cells) EXPECT_FALSE(cell.is_blank());
+      counted += row.size();
+    }
+  }
+  EXPECT_EQ(counted, store.size());
+}
+
+TEST(CellStore, SetKeepsTheInvariants) {
+  struct Step {
+    std::uint32_t row, col;
+    Cell cell;
+    std::size_t len_after;
+    std::size_t bands_after;
+  };
+  const Step kSteps[] = {
+      {0, 0, Cell{}, 0, 0},            // blank where nothing is stored: no band
+      {0, 0, number(1), 1, 1},
+      {0, 0, number(2), 1, 1},         // replacing keeps the length
+      {63, 5, number(3), 2, 1},        // row 63: still band 0
+      {64, 5, number(4), 3, 2},        // row 64: band 1
+      {64, 5, Cell{}, 2, 1},           // blank over the band's only cell drops the band
+      {7, 3, Cell{Value{}, nullptr, 5}, 3, 1},  // style only: stored
+      {7, 3, Cell{}, 2, 1},
+      {core::kLastRow, core::kLastCol, number(9), 3, 2},
+      {core::kMaxRows, 0, number(9), 3, 2},     // off the sheet: ignored
+  };
+  CellStore store;
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE((CellRef{step.row, step.col}.to_a1()));
+    store.set(step.row, step.col, step.cell);
+    EXPECT_EQ(store.size(), step.len_after);
+    EXPECT_EQ(store.bands().size(), step.bands_after);
+    expect_invariants(store);
+  }
+  EXPECT_EQ(store.get(0, 0)->value, Value::number(2));
+  EXPECT_EQ(store.bands().back().index, 16383u);
+}
+
+TEST(CellStore, StyleOnlyCellIsStoredButHasNoContent) {
+  CellStore store;
+  store.set(1, 1, Cell{Value{}, nullptr, 5});
+  ASSERT_NE(store.get(1, 1), nullptr);
+  EXPECT_EQ(store.get(1, 1)->style, 5u);
+  EXPECT_FALSE(store.contains(1, 1));
+  EXPECT_EQ(store.used_range(), range("B2"));
+  store.set(1, 2, Cell::from_formula(Formula::parse("=1+1")));  // Empty value, formula
+  EXPECT_TRUE(store.contains(1, 2));
+}
+
+TEST(CellStore, RemoveAndGetMut) {
+  CellStore store;
+  store.set(3, 3, number(1));
+  store.set(3, 4, number(2));
+  EXPECT_FALSE(store.remove(9, 9).has_value());
+  EXPECT_EQ(store.get_mut(9, 9), nullptr);
+  auto removed = store.remove(3, 3);
+  ASSERT_TRUE(removed.has_value());
+  EXPECT_EQ(removed->value, Value::number(1));
+  EXPECT_EQ(store.size(), 1u);
+  store.get_mut(3, 4)->value = Value::number(7);
+  EXPECT_EQ(store.get(3, 4)->value, Value::number(7));
+  store.remove(3, 4);
+  EXPECT_TRUE(store.bands().empty());
+  EXPECT_FALSE(store.used_range().has_value());
+  expect_invariants(store);
+}
+
+TEST(CellStore, IterationIsRowMajorWithinTheRange) {
+  CellStore store;
+  // Written out of order, across three bands.
+  for (const char* a1 : {"C200", "A1", "B70", "C1", "B2", "A70", "Z1", "B1"}) {
+    const CellRef ref = *CellRef::parse_a1(a1);
+    store.set(ref.row, ref.col, number(1));
+  }
+  struct Case {
+    std::string_view range;
+    std::vector<std::string> expected;
+  };
+  const Case kCases[] = {
+      {"A1:XFD1048576", {"A1", "B1", "C1", "Z1", "B2", "A70", "B70", "C200"}},
+      {"B1:C70", {"B1", "C1", "B2", "B70"}},
+      {"A3:Z69", {}},
+      {"C200", {"C200"}},
+      {"A70:A70", {"A70"}},
+      {"D1:Y1", {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.range);
+    EXPECT_EQ(positions(store.iter_range(range(c.range))), c.expected);
+  }
+  EXPECT_EQ(positions(store.iter_row_span(0, 1, 25)), (std::vector<std::string>{"B1", "C1", "Z1"}));
+  EXPECT_EQ(positions(store.iter_row_span(5, 0, 100)), std::vector<std::string>{});
+  EXPECT_EQ(store.used_range(), range("A1:Z200"));
+}
+
+TEST(CellStore, WriteCopiesOnlyTheTouchedBand) {
+  CellStore original;
+  for (std::uint32_t row = 0; row < 64 * 4; row += 7) original.set(row, 0, number(row));
+  CellStore copy = original;
+  ASSERT_EQ(copy.bands().size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(copy.bands()[i].band.get(), original.bands()[i].band.get());
+
+  // Reads, a missing get_mut and a missing remove copy nothing.
+  (void)copy.get(70, 0);
+  EXPECT_EQ(copy.get_mut(71, 0), nullptr);
+  EXPECT_FALSE(copy.remove(71, 0).has_value());
+  EXPECT_EQ(copy.bands()[1].band.get(), original.bands()[1].band.get());
+
+  copy.set(64, 3, number(-1));  // row 64: band 1
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(copy.bands()[i].band.get() == original.bands()[i].band.get(), i != 1);
+  }
+  EXPECT_EQ(original.get(64, 3), nullptr);  // the stored snapshot did not change
+  EXPECT_EQ(positions(original.changed_cells(copy)), std::vector<std::string>{"D65"});
+
+  // A second write to the same band no longer copies it.
+  const Band* mine = copy.bands()[1].band.get();
+  copy.set(65, 3, number(-2));
+  EXPECT_EQ(copy.bands()[1].band.get(), mine);
+}
+
+TEST(CellStore, ChangedCells) {
+  CellStore a;
+  a.set(0, 0, number(1));
+  a.set(0, 1, Cell::from_formula(Formula::parse("=A1*2")));
+  a.set(100, 0, number(5));
+  EXPECT_TRUE(a.changed_cells(CellStore(a)).empty());
+
+  CellStore b = a;
+  b.set(0, 0, number(2));             // changed value
+  b.set(0, 2, number(3));             // only in b
+  b.remove(100, 0);                    // only in a, whole band gone
+  EXPECT_EQ(positions(a.changed_cells(b)), (std::vector<std::string>{"A1", "C1", "A101"}));
+
+  // Same text, but a cached tree in only one of them.
+  CellStore c = a;
+  Formula uncached{"A1*2", std::nullopt, nullptr};
+  c.set(0, 1, Cell::from_formula(uncached));
+  EXPECT_EQ(positions(a.changed_cells(c)), std::vector<std::string>{"B1"});
+  // Equal formulas made separately are equal.
+  CellStore d = a;
+  d.set(0, 1, Cell::from_formula(Formula::parse("=a1*2")));
+  EXPECT_TRUE(a.changed_cells(d).empty());
+}
+
+TEST(CellStore, TakeRange) {
+  CellStore store;
+  for (const char* a1 : {"A1", "B2", "C3", "B70", "D70"}) {
+    const CellRef ref = *CellRef::parse_a1(a1);
+    store.set(ref.row, ref.col, number(ref.row));
+  }
+  const CellStore before = store;
+  auto taken = store.take_range(range("B2:C70"));
+  std::vector<std::string> where;
+  for (const auto& placed : taken) where.push_back(CellRef{placed.row, placed.col}.to_a1());
+  EXPECT_EQ(where, (std::vector<std::string>{"B2", "C3", "B70"}));
+  EXPECT_EQ(positions(store.iter()), (std::vector<std::string>{"A1", "D70"}));
+  EXPECT_EQ(store.size(), 2u);
+  expect_invariants(store);
+  // Nothing taken from a band: it stays shared.
+  CellStore again = before;
+  EXPECT_TRUE(again.take_range(range("E1:F200")).empty());
+  EXPECT_EQ(again.bands()[0].band.get(), before.bands()[0].band.get());
+}
+
+TEST(CellStore, Shifts) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> cells;
+    void (*shift)(CellStore&);
+    std::vector<std::string> expected;
+  };
+  const Case kCases[] = {
+      {"rows down", {"A1", "B2", "C3"}, [](CellStore& s) { s.shift_rows_from(1, 2); },
+       {"A1", "B4", "C5"}},
+      {"rows up drops row 0", {"A1", "B2", "C3"}, [](CellStore& s) { s.shift_rows_from(0, -1); },
+       {"B1", "C2"}},
+      {"rows down drops the last row", {"A1048575", "A1048576"},
+       [](CellStore& s) { s.shift_rows_from(0, 1); }, {"A1048576"}},
+      {"column XFD dropped", {"XFC1", "XFD1", "A1"}, [](CellStore& s) { s.shift_cols_from(16383, 1); },
+       {"A1", "XFC1"}},
+      {"cols left lands on the kept cell", {"A1", "B1", "C1"},
+       [](CellStore& s) { s.shift_cols_from(2, -1); }, {"A1", "B1"}},
+      {"rows in cols", {"A2", "B2", "C2", "B1"}, [](CellStore& s) { s.shift_rows_in_cols(2, 1, 1, 1); },
+       {"B1", "A2", "B3", "C3"}},
+      {"cols in rows (7, 3, 2, 1)", {"C3", "C4", "D8", "C9", "B5"},
+       [](CellStore& s) { s.shift_cols_in_rows(7, 3, 2, 1); }, {"C3", "D4", "B5", "E8", "C9"}},
+      {"across bands", {"A60", "A64", "A65"}, [](CellStore& s) { s.shift_rows_from(59, 10); },
+       {"A70", "A74", "A75"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CellStore store;
+    for (const auto& a1 : c.cells) {
+      const CellRef ref = *CellRef::parse_a1(a1);
+      store.set(ref.row, ref.col, number(1));
+    }
+    c.shift(store);
+    EXPECT_EQ(positions(store.iter()), c.expected);
+    expect_invariants(store);
+  }
+}
+
+TEST(CellStore, ShiftKeepsCellsAndUntouchedBands) {
+  CellStore store;
+  store.set(0, 0, number(1));
+  store.set(200, 0, number(2, 4));
+  const CellStore before = store;
+  store.shift_rows_from(100, 1);
+  EXPECT_EQ(store.bands()[0].band.get(), before.bands()[0].band.get());
+  ASSERT_NE(store.get(201, 0), nullptr);
+  EXPECT_EQ(*store.get(201, 0), number(2, 4));
+  EXPECT_EQ(before.get(201, 0), nullptr);
+}
+
+}  // namespace
+}  // namespace tabulon::model

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "tabulon/model/cond_format.hpp"
+#include "tabulon/model/pivot.hpp"
+#include "tabulon/model/print_settings.hpp"
+#include "tabulon/model/sheet.hpp"
+#include "tabulon/model/table.hpp"
+
+namespace tabulon::model {
+namespace {
+
+using core::RangeRef;
+
+Table table_over(std::string_view a1, bool header, bool totals) {
+  Table table;
+  table.range = *RangeRef::parse_a1(a1);
+  table.header_row = header;
+  table.totals_row = totals;
+  return table;
+}
+
+TEST(Table, ColumnIndexIgnoresAsciiCaseOnly) {
+  Table table;
+  table.columns = {{.name = "Region"}, {.name = "Amount"}, {.name = "amount"}};
+  EXPECT_EQ(table.column_index("AMOUNT"), 1u);
+  EXPECT_EQ(table.column_index("amount"), 1u);  // the first of two equal names
+  EXPECT_EQ(table.column_index("Amount "), std::nullopt);
+  EXPECT_EQ(table.column_index("Missing"), std::nullopt);
+}
+
+TEST(Table, DataRange) {
+  struct Case {
+    std::string_view range;
+    bool header, totals;
+    std::optional<std::string_view> data;
+  };
+  const Case kCases[] = {
+      {"A1:C1", true, false, std::nullopt},
+      {"A1:C2", true, true, std::nullopt},
+      {"A1:C5", true, true, "A2:C4"},
+      {"A1:C5", false, false, "A1:C5"},
+      {"B3:D3", false, false, "B3:D3"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.range);
+    const auto data = table_over(c.range, c.header, c.totals).data_range();
+    if (!c.data) {
+      EXPECT_FALSE(data.has_value());
+    } else {
+      EXPECT_EQ(data, RangeRef::parse_a1(*c.data));
+    }
+  }
+}
+
+TEST(IconSet, CountsAndDefaultThresholds) {
+  struct Case {
+    std::string_view set;
+    std::uint32_t count;
+  };
+  const Case kCases[] = {{"3Arrows", 3}, {"4Rating", 4}, {"5Quarters", 5}, {"9Things", 5},
+                         {"1Flag", 3},   {"Arrows", 3},  {"", 3}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.set);
+    EXPECT_EQ(CfRule::IconSet::icon_count(c.set), c.count);
+    EXPECT_EQ(CfRule::IconSet::default_thresholds(c.set).size(), c.count);
+  }
+  auto percents = [](std::string_view set) {
+    std::vector<double> out;
+    for (const CfValue& v : CfRule::IconSet::default_thresholds(set)) {
+      out.push_back(std::get<CfValue::Percent>(v.kind).value);
+    }
+    return out;
+  };
+  EXPECT_EQ(percents("3TrafficLights1"), (std::vector<double>{0, 33, 67}));
+  EXPECT_EQ(percents("4Arrows"), (std::vector<double>{0, 25, 50, 75}));
+  EXPECT_EQ(percents("5Arrows"), (std::vector<double>{0, 20, 40, 60, 80}));
+}
+
+TEST(Records, PivotTableDefaults) {
+  const PivotTable pivot;
+  EXPECT_EQ(pivot.name, "PivotTable1");
+  EXPECT_EQ(pivot.style, "PivotStyleLight16");
+  EXPECT_EQ(pivot.layout, PivotLayout::Compact);
+  EXPECT_TRUE(pivot.grand_totals_rows && pivot.grand_totals_cols && pivot.subtotals &&
+              pivot.subtotals_top && pivot.show_headers);
+  EXPECT_FALSE(pivot.values_on_rows);
+  EXPECT_FALSE(pivot.last_range.has_value());
+  EXPECT_FALSE(pivot.values_position.has_value());
+  EXPECT_TRUE(pivot.rows.empty() && pivot.columns.empty() && pivot.values.empty() &&
+              pivot.filters.empty() && pivot.calculated_fields.empty());
+  const PivotField field;
+  EXPECT_EQ(field.sort, PivotSort::Asc);
+  EXPECT_EQ(field.date_group, DateGroup::None);
+  const PivotValue value;
+  EXPECT_EQ(value.func, PivotFunc::Sum);
+  EXPECT_EQ(value.show_as, ShowAs::Normal);
+}
+
+TEST(Records, NewSheetHasTheDefaults) {
+  const Sheet sheet("Data");
+  EXPECT_EQ(sheet.name, "Data");
+  EXPECT_EQ(sheet.print, PrintSettings{});
+  EXPECT_EQ(sheet.print.paper, "Letter");
+  EXPECT_EQ(sheet.print.margins, (Margins{0.7f, 0.7f, 0.75f, 0.75f, 0.3f, 0.3f}));
+  EXPECT_EQ(sheet.print.scale, 100);
+  EXPECT_TRUE(sheet.print.hf_scale_with_doc);
+  EXPECT_TRUE(sheet.print.hf_align_with_margins);
+  EXPECT_TRUE(sheet.print.header.empty() && sheet.print.first_footer.empty() &&
+              sheet.print.even_header.empty());
+  EXPECT_EQ(sheet.default_col_width, 64.0f);
+  EXPECT_EQ(sheet.default_row_height, 20.0f);
+  EXPECT_EQ(sheet.zoom, 100);
+  EXPECT_EQ(sheet.visibility, Visibility::Visible);
+  EXPECT_TRUE(sheet.show_gridlines && sheet.show_headings && sheet.show_zeros);
+  EXPECT_FALSE(sheet.show_formulas || sheet.right_to_left);
+  EXPECT_EQ(sheet.view, ViewMode::Normal);
+  EXPECT_EQ(sheet.view_active, core::CellRef{});
+  EXPECT_FALSE(sheet.protection.has_value() || sheet.autofilter.has_value() ||
+               sheet.freeze.has_value() || sheet.tab_color.has_value());
+  EXPECT_TRUE(sheet.cells.empty());
+}
+
+TEST(Records, SheetProtectionStartsWithSelectionAllowed) {
+  const SheetProtection protection;
+  EXPECT_TRUE(protection.select_locked);
+  EXPECT_TRUE(protection.select_unlocked);
+  EXPECT_FALSE(protection.format_cells || protection.insert_rows || protection.sort);
+  EXPECT_FALSE(protection.has_password());
+  SheetProtection with_verifier;
+  with_verifier.password_hash = 42;
+  EXPECT_TRUE(with_verifier.has_password());
+}
+
+}  // namespace
+}  // namespace tabulon::model
