@@ -1,0 +1,192 @@
+// Reference adjustment: each case parses a formula held on sheet "Sheet1", applies one
+// edit of "Sheet1" and compares the printed result.
+#include <gtest/gtest.h>
+
+#include "tabulon/formula/parser.hpp"
+
+namespace tabulon::formula {
+namespace {
+
+RefEdit insert_rows(std::uint32_t at, std::uint32_t count) { return {RefEdit::InsertLines{at, count, false}}; }
+RefEdit insert_cols(std::uint32_t at, std::uint32_t count) { return {RefEdit::InsertLines{at, count, true}}; }
+RefEdit delete_rows(std::uint32_t at, std::uint32_t count) { return {RefEdit::DeleteLines{at, count, false}}; }
+RefEdit delete_cols(std::uint32_t at, std::uint32_t count) { return {RefEdit::DeleteLines{at, count, true}}; }
+
+Expr parse(std::string_view text) {
+  auto tree = formula_parse(text, ParseOptions::English);
+  EXPECT_TRUE(tree.has_value()) << text << ": " << tree.error().message;
+  return tree ? std::move(*tree) : Expr::missing();
+}
+
+struct EditCase {
+  std::string_view formula;
+  RefEdit edit;
+  std::string_view expected;
+};
+
+void check(const EditCase& c, std::string_view home = "Sheet1") {
+  SCOPED_TRACE(std::string(c.formula) + " on " + std::string(home));
+  EXPECT_EQ(parse(c.formula).adjust_for_edit(home, "Sheet1", c.edit).to_text(), c.expected);
+}
+
+TEST(AdjustForEdit, InsertLines) {
+  const EditCase kCases[] = {
+      {"A3", insert_rows(2, 1), "A4"},
+      {"A1:A3", insert_rows(2, 1), "A1:A4"},
+      {"A1:A2", insert_rows(2, 1), "A1:A2"},
+      {"C:C", insert_rows(2, 1), "C:C"},
+      {"3:5+$3:$5", insert_rows(2, 1), "4:6+$4:$6"},
+      {"B5:A1", insert_rows(2, 1), "B1:A6"},  // the axis is normalised, columns stay as written
+      {"$A$3", insert_rows(0, 5), "$A$8"},
+      {"A1048575", insert_rows(1048569, 10), "#REF!"},
+      {"A1:A1048575", insert_rows(1048569, 10), "A1:A1048576"},
+      {"A1048575:A1048576", insert_rows(1048569, 10), "#REF!"},
+      {"B1+A1:C1+B:B", insert_cols(1, 2), "D1+A1:E1+D:D"},
+      {"XFD1", insert_cols(0, 1), "#REF!"},
+      {"SUM(A3,Sheet1!A3,sheet1!A3:A4)", insert_rows(2, 1), "SUM(A4,Sheet1!A4,sheet1!A4:A5)"},
+  };
+  for (const auto& c : kCases) check(c);
+}
+
+TEST(AdjustForEdit, DeleteLines) {
+  const EditCase kCases[] = {
+      {"A3", delete_rows(2, 2), "#REF!"},
+      {"A4", delete_rows(2, 2), "#REF!"},
+      {"A5", delete_rows(2, 2), "A3"},
+      {"A2", delete_rows(2, 2), "A2"},
+      {"A1:A10", delete_rows(2, 2), "A1:A8"},
+      {"A3:A10", delete_rows(2, 2), "A3:A8"},
+      {"A1:A3", delete_rows(2, 2), "A1:A2"},
+      {"A3:A4", delete_rows(2, 2), "#REF!"},
+      {"A1:A1", delete_rows(0, 1), "#REF!"},
+      {"A1:A2", delete_rows(0, 1), "A1:A1"},
+      {"$C$1", delete_cols(1, 1), "$B$1"},
+      {"B:B", delete_cols(1, 1), "#REF!"},
+      {"A:C", delete_cols(1, 1), "A:B"},
+      {"1:3", delete_cols(1, 1), "1:3"},
+      {"A1", delete_rows(0, 4294967295u), "#REF!"},
+  };
+  for (const auto& c : kCases) check(c);
+}
+
+TEST(AdjustForEdit, MoveBlock) {
+  const RefEdit to_d5{RefEdit::MoveBlock{0, 0, 1, 1, 4, 3}};  // A1:B2 to D5
+  const EditCase kCases[] = {
+      {"A1", to_d5, "D5"},
+      {"$A$1:B2", to_d5, "$D$5:E6"},
+      {"A1:C3", to_d5, "A1:C3"},  // partly outside the block
+      {"D5", to_d5, "D5"},        // the destination itself
+      {"A1048576", {RefEdit::MoveBlock{1048574, 0, 1048575, 0, 1048575, 0}}, "#REF!"},
+      {"A1048575", {RefEdit::MoveBlock{1048574, 0, 1048575, 0, 1048575, 0}}, "A1048576"},
+      {"1:2", {RefEdit::MoveBlock{0, 0, 1, 16383, 9, 0}}, "10:11"},
+      {"1:2", to_d5, "1:2"},
+  };
+  for (const auto& c : kCases) check(c);
+}
+
+TEST(AdjustForEdit, InsertAndDeleteCells) {
+  const RefEdit right{RefEdit::InsertCells{1, 1, 2, 1, true}};  // B2:B3, shift right
+  const RefEdit up{RefEdit::DeleteCells{1, 1, 2, 1, false}};     // B2:B3, shift up
+  const EditCase kCases[] = {
+      {"C2", right, "D2"},      {"B2:C3", right, "C2:D3"}, {"C1:C2", right, "C1:C2"}, {"A2", right, "A2"},
+      {"B5", up, "B3"},         {"B2", up, "#REF!"},       {"A5", up, "A5"},          {"B1:B10", up, "B1:B8"},
+      {"B1:C10", up, "B1:C10"},
+  };
+  for (const auto& c : kCases) check(c);
+}
+
+TEST(AdjustForEdit, MoveBlockToAnotherSheet) {
+  const RefEdit cut{RefEdit::MoveBlockToSheet{"Data", 2, 2, 2, 2, 0, 0}};  // C3 to Data!A1
+  const EditCase kCases[] = {
+      {"C3", cut, "Data!A1"},
+      {"Sheet1!C3", cut, "Data!A1"},
+      {"C4", cut, "C4"},
+      {"C3:C4", cut, "C3:C4"},
+  };
+  for (const auto& c : kCases) check(c);
+}
+
+TEST(AdjustForEdit, OnlyReferencesToTheEditedSheetMove) {
+  const EditCase kCases[] = {
+      {"Sheet1:Sheet3!A3", insert_rows(0, 1), "Sheet1:Sheet3!A3"},
+      {"Other!A3", insert_rows(0, 1), "Other!A3"},
+      {"#REF!+Name+Sheet1!Name+Table1[Col]", insert_rows(0, 1), "#REF!+Name+Sheet1!Name+Table1[Col]"},
+  };
+  for (const auto& c : kCases) check(c);
+  // A formula on another sheet: its own references stay, those naming Sheet1 move.
+  check({"A3+Sheet1!A3", insert_rows(0, 1), "A3+Sheet1!A4"}, "Sheet2");
+}
+
+TEST(AdjustForEdit, ReferenceLevel) {
+  const Reference range{SingleSheet{"Elsewhere"}, RangeArea{{2, 0}, {9, 0}}};
+  auto moved = range.adjust_for_edit(delete_rows(2, 2));
+  ASSERT_TRUE(moved.has_value());
+  EXPECT_EQ(moved->write_text(":"), "Elsewhere!A3:A8");  // the prefix is not consulted
+  EXPECT_FALSE(Reference({NoSheet{}, CellArea{{2, 0}}}).adjust_for_edit(delete_rows(2, 2)).has_value());
+}
+
+TEST(SheetRewrites, RenameSheet) {
+  const std::pair<std::string_view, std::string_view> kCases[] = {
+      {"old!A1", "New!A1"},
+      {"Sheet1:OLD!A1", "Sheet1:New!A1"},
+      {"Old:old!A1", "New:New!A1"},
+      {"old!Total", "New!Total"},
+      {"Older!A1+A1+Total", "Older!A1+A1+Total"},
+  };
+  for (const auto& [before, after] : kCases) {
+    SCOPED_TRACE(before);
+    EXPECT_EQ(parse(before).rename_sheet("Old", "New").to_text(), after);
+  }
+  EXPECT_EQ(parse("Old!A1").rename_sheet("Old", "New Sheet").to_text(), "'New Sheet'!A1");
+}
+
+TEST(SheetRewrites, RemoveSheet) {
+  const std::vector<std::string> sheets = {"Jan", "Feb", "Mar"};
+  struct Case {
+    std::string_view deleted;
+    std::string_view before;
+    std::string_view after;
+  };
+  const Case kCases[] = {
+      {"Feb", "Feb!A1", "#REF!"},
+      {"Feb", "Jan:Feb!A1", "Jan!A1"},  // the end moves inward and meets the other
+      {"Feb", "Feb:Mar!A1", "Mar!A1"},
+      {"Jan", "Jan:Mar!A1", "Feb:Mar!A1"},
+      {"Jan", "Mar:Jan!A1", "Mar:Feb!A1"},
+      {"Feb", "Feb:Feb!A1", "#REF!"},
+      {"Jan", "Jan:Apr!A1", "Jan:Apr!A1"},  // an end that is not a sheet: left alone
+      {"feb", "Jan!A1+A1", "Jan!A1+A1"},
+      {"mar", "jan:MAR!B2", "Jan:Feb!B2"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.before);
+    EXPECT_EQ(parse(c.before).remove_sheet(c.deleted, sheets).to_text(), c.after);
+  }
+}
+
+TEST(RelativeMoves, OffsetAndShift) {
+  struct Case {
+    std::string_view before;
+    std::int64_t rows;
+    std::int64_t cols;
+    std::string_view offset;
+    std::string_view shifted;
+  };
+  const Case kCases[] = {
+      {"A1", -1, 0, "#REF!", "A1048576"},
+      {"$A$1", -1, -1, "$A$1", "$A$1"},
+      {"A2:B3", -1, 0, "A1:B2", "A1:B2"},
+      {"C:C", 0, -3, "#REF!", "XFD:XFD"},
+      {"$1:2", 5, 0, "$1:7", "$1:7"},
+      {"B2+Sheet2!C3", 1, 1, "C3+Sheet2!D4", "C3+Sheet2!D4"},
+      {"A1", INT64_MAX, 0, "#REF!", "A1048576"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.before);
+    EXPECT_EQ(parse(c.before).offset_references(c.rows, c.cols).to_text(), c.offset);
+    EXPECT_EQ(parse(c.before).shift_relative_refs(c.rows, c.cols).to_text(), c.shifted);
+  }
+}
+
+}  // namespace
+}  // namespace tabulon::formula

@@ -1,0 +1,134 @@
+// Printer rules that the case files cannot show: trees built in code, quoting tables and
+// very long chains.
+#include <gtest/gtest.h>
+
+#include "tabulon/formula/expr.hpp"
+#include "tabulon/formula/parser.hpp"
+#include "tabulon/formula/printer.hpp"
+
+namespace tabulon::formula {
+namespace {
+
+template <class... E>
+std::vector<Expr> list(E... items) {
+  std::vector<Expr> out;
+  (out.push_back(std::move(items)), ...);
+  return out;
+}
+
+Expr cell(std::uint32_t row, std::uint32_t col, SheetPrefix sheet = NoSheet{}) {
+  return Expr::ref(Reference{std::move(sheet), CellArea{{row, col}}});
+}
+
+TEST(SheetNameQuoting, Table) {
+  struct Case {
+    std::string_view name;
+    std::string_view quoted;
+  };
+  const Case kCases[] = {
+      {"Sheet1", "Sheet1"},     {"Data_2024", "Data_2024"}, {"Übersicht", "Übersicht"}, {"v1.2", "v1.2"},
+      {"My Sheet", "'My Sheet'"}, {"2024", "'2024'"},     {"A1", "'A1'"},             {"xfd100", "'xfd100'"},
+      {"true", "'true'"},       {"Q&A", "'Q&A'"},         {"Sales-EU", "'Sales-EU'"}, {"It's", "'It''s'"},
+      {"", "''"},               {"R1C1", "R1C1"},         {"XFE1", "XFE1"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(quote_sheet_name(c.name), c.quoted);
+    EXPECT_EQ(sheet_name_needs_quotes(c.name), c.name != c.quoted);
+  }
+}
+
+TEST(Printer, SheetPrefixes) {
+  EXPECT_EQ(cell(0, 0, SingleSheet{"TRUE"}).to_text(), "'TRUE'!A1");
+  EXPECT_EQ(cell(0, 0, SingleSheet{"It's"}).to_text(), "'It''s'!A1");
+  EXPECT_EQ(cell(0, 0, SheetSpan{"Jan", "Feb 2"}).to_text(), "'Jan:Feb 2'!A1");
+  EXPECT_EQ(cell(0, 0, SheetSpan{"Jan", "Dec"}).to_text(), "Jan:Dec!A1");
+  EXPECT_EQ(cell(0, 0, SheetSpan{"It's", "Dec"}).to_text(), "'It''s:Dec'!A1");
+}
+
+TEST(Printer, NamesQuoteTheirSheet) {
+  EXPECT_EQ(Expr::name("Rate").to_text(), "Rate");
+  EXPECT_EQ(Expr::name("My Sheet!Total").to_text(), "'My Sheet'!Total");
+  // The defined name never holds "!", so a sheet name that does is quoted whole.
+  EXPECT_EQ(Expr::name("Q1!Data!Total").to_text(), "'Q1!Data'!Total");
+  auto back = formula_parse("'Q1!Data'!Total", ParseOptions::English);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(std::get<Expr::Name>(back->node).text, "Q1!Data!Total");
+}
+
+TEST(Printer, LiteralsAndComputedNumbers) {
+  EXPECT_EQ(Expr::number(0.1 + 0.2).to_text(), "0.3");
+  EXPECT_EQ(Expr::number(-0.0).to_text(), "0");
+  EXPECT_EQ(Expr::text("say \"hi\"").to_text(), "\"say \"\"hi\"\"\"");
+  EXPECT_EQ(Expr::error(core::CellError::Circ).to_text(), "#CIRC!");
+  EXPECT_EQ(Expr::call("F", list(Expr::missing(), Expr::number(1))).to_text(), "F(,1)");
+}
+
+TEST(Printer, InvalidatedOperandsOfSpillAndTrim) {
+  const Expr ref_error = Expr::error(core::CellError::Ref);
+  EXPECT_EQ(Expr::unary(UnaryOp::Spill, ref_error.clone()).to_text(), "#REF!");
+  EXPECT_EQ(Expr::unary(UnaryOp::TrimAll, ref_error.clone()).to_text(), "#REF!");
+}
+
+TEST(Printer, TrimForms) {
+  EXPECT_EQ(Expr::unary(UnaryOp::TrimAll, cell(0, 0)).to_text(), "TRIMRANGE(A1,3,3)");
+  EXPECT_EQ(Expr::unary(UnaryOp::TrimLeading, Expr::ref({NoSheet{}, ColsArea{0, 2}})).to_text(), "A.:C");
+  EXPECT_EQ(Expr::unary(UnaryOp::TrimTrailing, Expr::ref({NoSheet{}, RowsArea{0, 2, true, false}})).to_text(),
+            "$1:.3");
+  EXPECT_EQ(Expr::unary(UnaryOp::TrimAll, Expr::name("x")).to_text(), "TRIMRANGE(x,3,3)");
+}
+
+TEST(StructuredRefText, ShorthandAndLongForms) {
+  using S = TableSpecifier;
+  struct Case {
+    StructuredRef ref;
+    std::string_view shorthand;
+    std::string_view long_form;
+  };
+  const Case kCases[] = {
+      {{"T", {S::ThisRow}, "Price", {}}, "T[@Price]", "T[[#This Row],[Price]]"},
+      {{"T", {S::ThisRow}, "Unit Price", {}}, "T[@[Unit Price]]", "T[[#This Row],[Unit Price]]"},
+      {{"T", {S::ThisRow}, {}, {}}, "T[@]", "T[#This Row]"},
+      {{"T", {}, {}, {}}, "T[]", "T[]"},
+      {{"T", {S::Totals}, {}, {}}, "T[#Totals]", "T[#Totals]"},
+      {{"T", {}, " lead", {}}, "T[[ lead]]", "T[[ lead]]"},
+      {{"T", {}, "a#b[c]'", {}}, "T[a'#b'[c']'']", "T[a'#b'[c']'']"},
+      {{"Sales", {S::Headers, S::Data}, "Q1", "Q4"}, "Sales[[#Headers],[#Data],[Q1]:[Q4]]",
+       "Sales[[#Headers],[#Data],[Q1]:[Q4]]"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.shorthand);
+    EXPECT_EQ(c.ref.write_text(true), c.shorthand);
+    EXPECT_EQ(c.ref.write_text(false), c.long_form);
+    for (auto text : {c.shorthand, c.long_form}) {
+      auto back = formula_parse(text, ParseOptions::English);
+      ASSERT_TRUE(back.has_value()) << text << ": " << back.error().message;
+      EXPECT_EQ(*back, Expr::structured(c.ref)) << text;
+    }
+  }
+}
+
+TEST(Printer, LongChainsPrintWithoutDeepRecursion) {
+  // A1+A2+...+A5000, and a far longer one that would overflow the stack if printing,
+  // cloning, comparing, rewriting or releasing recursed down the chain.
+  for (std::uint32_t length : {5000u, 300000u}) {
+    Expr sum = cell(0, 0);
+    for (std::uint32_t row = 1; row < length; ++row) sum = Expr::binary(BinaryOp::Add, std::move(sum), cell(row, 0));
+    const std::string text = sum.to_text();
+    EXPECT_TRUE(text.starts_with("A1+A2+A3+"));
+    EXPECT_TRUE(text.ends_with("+A" + std::to_string(length)));
+    Expr copy = sum.clone();
+    EXPECT_EQ(copy, sum);
+    Expr moved = std::move(copy).offset_references(1, 0);
+    EXPECT_TRUE(moved.to_text().starts_with("A2+A3+"));
+    std::size_t refs = 0;
+    moved.walk([&](const Expr& e) { refs += e.is<Reference>() ? 1 : 0; });
+    EXPECT_EQ(refs, length);
+  }
+  Expr negated = Expr::number(1);
+  for (int i = 0; i < 100000; ++i) negated = Expr::unary(UnaryOp::Neg, std::move(negated));
+  EXPECT_EQ(negated.to_text().size(), 100001u);
+}
+
+}  // namespace
+}  // namespace tabulon::formula
