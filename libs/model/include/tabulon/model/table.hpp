@@ -107,7 +107,7 @@ struct Table {
   std::optional<std::string> table_type;        ///< kept from files
   std::optional<std::uint32_t> connection_id;   ///< kept from files
 
-  /// Position of the first column whose name equals `name` ignoring ASCII case.
+  /// Position of the first column whose name equals `wanted` ignoring ASCII case.
   [[nodiscard]] std::optional<std::size_t> column_index(std::string_view wanted) const noexcept;
   /// The data rows (without header and totals rows); nothing when none remain.
   [[nodiscard]] std::optional<core::RangeRef> data_range() const noexcept;
