@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "digits.hpp"
@@ -85,9 +86,7 @@ void append_unsigned(std::string& out, unsigned long long n) {
   out.append(text, res.ptr);
 }
 
-}  // namespace detail
-
-Decimal15 Decimal15::from_f64(double x) {
+Decimal15 decimal15_by_conversion(double x) {
   Decimal15 d;
   if (!(x > 0) || !std::isfinite(x)) return d;
   char digits[800];
@@ -95,7 +94,7 @@ Decimal15 Decimal15::from_f64(double x) {
     for (std::size_t i = 0; i < 15; ++i) d.digits[i] = static_cast<std::uint8_t>(digits[i] - '0');
     d.exponent = exponent;
   };
-  take(detail::exact_digits_into(x, 16, digits));
+  take(exact_digits_into(x, 16, digits));
   const char sixteenth = digits[15];
   if (sixteenth <= '4') return d;
   if (sixteenth >= '6') {
@@ -115,15 +114,136 @@ Decimal15 Decimal15::from_f64(double x) {
   const auto rest_is_zero = [&digits](int from, int to) {
     return std::all_of(digits + from, digits + to, [](char c) { return c == '0'; });
   };
-  detail::exact_digits_into(x, 30, digits);
+  exact_digits_into(x, 30, digits);
   bool tie = digits[15] == '5' && rest_is_zero(16, 30);
   if (tie) {
-    detail::exact_digits_into(x, 800, digits);
+    exact_digits_into(x, 800, digits);
     tie = digits[15] == '5' && rest_is_zero(16, 800);
   }
   if (tie) return d;
-  take(detail::exact_digits_into(x, 15, digits));
+  take(exact_digits_into(x, 15, digits));
   return d;
+}
+
+namespace {
+
+__extension__ typedef unsigned __int128 U128;  // GCC builtin; -Wpedantic-clean
+
+constexpr std::uint64_t kPow10[20] = {
+    1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
+    1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+    100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+    1000000000000000000ULL, 10000000000000000000ULL};
+
+U128 pow10_128(int k) {  // 0 <= k <= 38
+  return k < 20 ? U128{kPow10[k]} : U128{kPow10[19]} * kPow10[k - 19];
+}
+
+// x × 10^(15 - p) split into its integer part and the fraction's relation to one half
+// (-1 below, 0 exactly half, +1 above; `exact` when the fraction is zero), in 128-bit
+// integers. Nothing when the numbers do not fit.
+struct Scaled {
+  std::uint64_t whole = 0;
+  int half = -1;
+  bool exact = true;
+};
+
+std::optional<Scaled> scale_exactly(std::uint64_t mantissa, int binary_exponent, int p) {
+  const int k = 15 - p;
+  U128 n = 0;
+  U128 rem = 0;
+  U128 half_unit = 0;  // the remainder that is exactly one half
+  bool halves = false;  // whether the divisor is even, so one half is representable
+  if (k >= 0) {
+    if (k > 22) return std::nullopt;
+    n = U128{mantissa} * pow10_128(k);
+    if (binary_exponent >= 0) {
+      if (binary_exponent > 60 || (n >> (127 - binary_exponent)) != 0) return std::nullopt;
+      n <<= binary_exponent;
+    } else {
+      const int s = -binary_exponent;
+      if (s > 126) return std::nullopt;
+      rem = n & ((U128{1} << s) - 1);
+      n >>= s;
+      half_unit = U128{1} << (s - 1);
+      halves = true;
+    }
+  } else {
+    if (-k > 38 || binary_exponent < 0 || binary_exponent > 73) return std::nullopt;
+    const U128 divisor = pow10_128(-k);
+    const U128 value = U128{mantissa} << binary_exponent;
+    n = value / divisor;
+    rem = value % divisor;
+    half_unit = divisor / 2;
+    halves = true;
+  }
+  if (n >> 64 != 0) return std::nullopt;
+  Scaled out;
+  out.whole = static_cast<std::uint64_t>(n);
+  out.exact = rem == 0;
+  if (halves) out.half = rem < half_unit ? -1 : rem == half_unit ? 0 : 1;
+  return out;
+}
+
+}  // namespace
+
+// The same digits as the conversion path for numbers from about 1e-7 to 1e37, from the
+// exact binary value in 128-bit integer arithmetic.
+std::optional<Decimal15> decimal15_by_integers(double x) {
+  int e2 = 0;
+  const double f = std::frexp(x, &e2);  // x = f × 2^e2, f in [0.5, 1)
+  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(f, 53));
+  const int binary_exponent = e2 - 53;
+  int p = static_cast<int>(std::floor(std::log10(x)));
+  std::optional<Scaled> v;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    v = scale_exactly(mantissa, binary_exponent, p);
+    if (!v) return std::nullopt;
+    if (v->whole >= kPow10[16]) {
+      ++p;
+    } else if (v->whole < kPow10[15]) {
+      --p;
+    } else {
+      break;
+    }
+  }
+  if (v->whole < kPow10[15] || v->whole >= kPow10[16]) return std::nullopt;
+
+  // 16 digits rounded half to even, then the 16th digit decides (see the conversion path).
+  const std::uint64_t d16 = v->whole;
+  std::uint64_t t = d16 + ((v->half > 0 || (v->half == 0 && (d16 & 1))) ? 1 : 0);
+  int exponent = p;
+  if (t == kPow10[16]) {
+    t = kPow10[15];
+    ++exponent;
+  }
+  std::uint64_t d15 = t / 10;
+  const std::uint64_t sixteenth = t % 10;
+  if (sixteenth >= 6) {
+    ++d15;
+  } else if (sixteenth == 5) {
+    const bool exact_tie = d16 % 10 == 5 && v->exact;
+    d15 = d16 / 10 + (!exact_tie && d16 % 10 >= 5 ? 1 : 0);
+  }
+  if (d15 == kPow10[15]) {
+    d15 = kPow10[14];
+    ++exponent;
+  }
+  Decimal15 d;
+  for (std::size_t i = 15; i-- > 0;) {
+    d.digits[i] = static_cast<std::uint8_t>(d15 % 10);
+    d15 /= 10;
+  }
+  d.exponent = exponent;
+  return d;
+}
+
+}  // namespace detail
+
+Decimal15 Decimal15::from_f64(double x) {
+  if (!(x > 0) || !std::isfinite(x)) return {};
+  if (auto d = detail::decimal15_by_integers(x)) return *d;
+  return detail::decimal15_by_conversion(x);
 }
 
 ExactDigits exact_digits(double x, int n) {

@@ -2,6 +2,8 @@
 // written into fixed buffers.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "tabulon/numfmt/decimal15.hpp"
@@ -37,6 +39,12 @@ void zeros_into(int b, DigitBuffer& out);
 /// The first n (1 to 800) significant digits of |x| as ASCII into `out`; returns the
 /// decimal exponent. x must be finite and non-zero.
 int exact_digits_into(double x, int n, char* out);
+
+/// Decimal15 through decimal conversions of the double (any positive finite x).
+Decimal15 decimal15_by_conversion(double x);
+/// Decimal15 from the exact binary value in integer arithmetic; nothing outside the range
+/// it covers (about 1e-7 to 1e37).
+std::optional<Decimal15> decimal15_by_integers(double x);
 
 /// Appends the decimal digits of an unsigned number.
 void append_unsigned(std::string& out, unsigned long long n);

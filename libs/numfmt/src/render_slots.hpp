@@ -4,6 +4,7 @@
 // a typical rendering allocates only its result.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -16,12 +17,17 @@
 
 namespace tabulon::numfmt::detail {
 
-/// A fixed-size array kept inline up to N elements.
+/// A fixed-size array of value-initialised elements, kept inline up to N of them. Only the
+/// used elements are initialised, so a short section costs nothing for the unused room.
 template <class T, std::size_t N>
 class SmallArray {
  public:
   explicit SmallArray(std::size_t size) : size_(size) {
-    if (size > N) heap_.resize(size);
+    if (size > N) {
+      heap_.resize(size);
+    } else {
+      std::fill_n(inline_.data(), size, T{});
+    }
   }
   SmallArray(const SmallArray&) = delete;
   SmallArray& operator=(const SmallArray&) = delete;
@@ -34,7 +40,7 @@ class SmallArray {
   std::span<const T> span() const { return {data(), size_}; }
 
  private:
-  std::array<T, N> inline_{};
+  std::array<T, N> inline_;  // left uninitialised beyond size_
   std::vector<T> heap_;
   std::size_t size_;
 };
@@ -61,16 +67,16 @@ class IndexList {
 
  private:
   static constexpr std::size_t kInline = 24;
-  std::array<std::uint32_t, kInline> inline_{};
+  std::array<std::uint32_t, kInline> inline_;  // written before read
   std::vector<std::uint32_t> heap_;
   std::size_t size_ = 0;
 };
 
-/// A text stored in the arena.
+/// A text stored in the arena; value-initialised it is unset and empty.
 struct Piece {
-  std::uint32_t offset = 0;
-  std::uint32_t length = 0;
-  bool set = false;
+  std::uint32_t offset;
+  std::uint32_t length;
+  bool set;
 };
 
 /// The output tables of one rendering.
@@ -106,7 +112,7 @@ class RenderSlots {
   const char* data() const { return on_heap_ ? heap_.data() : inline_.data(); }
 
   SmallArray<Entry, 32> entries_;
-  std::array<char, 256> inline_{};
+  std::array<char, 256> inline_;  // written before read
   std::string heap_;
   bool on_heap_ = false;
   std::size_t size_ = 0;

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "digits.hpp"
 #include "tabulon/numfmt/decimal15.hpp"
 
 namespace tabulon::numfmt {
@@ -62,6 +65,36 @@ TEST(Decimal15, FifteenSignificantDigits) {
   for (double bad : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::nan("")}) {
     EXPECT_EQ(Decimal15::from_f64(bad), Decimal15{});
   }
+}
+
+// The integer-arithmetic path must give exactly the digits of the conversion path.
+TEST(Decimal15, IntegerPathMatchesConversionPath) {
+  std::vector<double> xs = {100000000000000.5, 2.675, 1.005, 0.125, 1e-7, 1e15, 1e16, 9999999999999999.0,
+                            123456789012345.5, 0.30000000000000004, 1e37, 3.4e38, 4503599627370497.5,
+                            999999999999999.5, 0.99999999999999989, 1234567.891, 45366.5};
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> exponent(-8, 39), unit(0, 1);
+  std::uniform_int_distribution<long long> cents(-100000000000, 100000000000);
+  for (int i = 0; i < 200000; ++i) {
+    xs.push_back(std::pow(10.0, exponent(rng)));
+    xs.push_back(static_cast<double>(cents(rng)) / 100);  // typed amounts
+    xs.push_back(std::ldexp(std::floor(unit(rng) * 1e6) + 0.5, -static_cast<int>(unit(rng) * 40)));  // binary halves
+  }
+  int compared = 0;
+  for (double x : xs) {
+    x = std::fabs(x);
+    if (x == 0) continue;
+    const auto fast = detail::decimal15_by_integers(x);
+    if (!fast) continue;
+    ++compared;
+    const Decimal15 slow = detail::decimal15_by_conversion(x);
+    if (*fast != slow) {
+      ADD_FAILURE() << "x = " << std::hexfloat << x << std::defaultfloat << " (" << x << "): " << digits_of(*fast)
+                    << "e" << fast->exponent << " vs " << digits_of(slow) << "e" << slow.exponent;
+      break;
+    }
+  }
+  EXPECT_GT(compared, 500000);
 }
 
 TEST(RoundDigits, PlacesAndRoundsHalfUp) {
