@@ -87,128 +87,139 @@ void analyse_date_time(FormatSection& s) {
   s.tokens = demote_others(s.tokens, [](TokenKind k) { return k == TokenKind::DateTime || k == TokenKind::Fill; });
 }
 
-// Number sections: decides which points, commas, exponents and bars are real.
-void analyse_number(FormatSection& s) {
-  auto& tokens = s.tokens;
-  const std::size_t n = tokens.size();
+// Facts about what lies ahead of each token of a Number section.
+struct LookAhead {
+  std::vector<bool> digit_follows;  // the next non-comma token is a Digit
+  std::size_t last_exponent;        // tokens.size() when there is none
+  bool exponent_after_first_digit = false;
+};
 
-  // Pass 1: look-ahead facts.
-  std::vector<bool> digit_follows(n, false);
+LookAhead look_ahead(const std::vector<FormatToken>& tokens) {
+  const std::size_t n = tokens.size();
+  LookAhead facts{std::vector<bool>(n, false), n};
   bool next_is_digit = false;
   for (std::size_t i = n; i-- > 0;) {
-    digit_follows[i] = next_is_digit;
+    facts.digit_follows[i] = next_is_digit;
     if (tokens[i].kind != TokenKind::Comma) next_is_digit = tokens[i].kind == TokenKind::Digit;
   }
   std::size_t first_digit = n;
-  std::size_t last_exponent = n;
-  bool exponent_after_first_digit = false;
   for (std::size_t i = 0; i < n; ++i) {
     if (tokens[i].kind == TokenKind::Digit && first_digit == n) first_digit = i;
     if (tokens[i].kind == TokenKind::Exponent) {
-      last_exponent = i;
-      if (first_digit < i) exponent_after_first_digit = true;
+      facts.last_exponent = i;
+      if (first_digit < i) facts.exponent_after_first_digit = true;
     }
   }
-  const bool no_exponent = last_exponent == n;
+  return facts;
+}
 
-  // Pass 2: accept or demote, left to right.
-  bool seen_digit = false, seen_point = false, seen_exponent = false, seen_bar = false;
-  bool last_bar_accepted = false;
-  std::vector<FormatToken> out;
-  out.reserve(n);
-  auto demote = [&out](const FormatToken& t) { push_literal(out, token_text(t)); };
-  for (std::size_t i = 0; i < n; ++i) {
-    FormatToken& t = tokens[i];
-    const bool bar_before = last_bar_accepted;
-    last_bar_accepted = false;
-    switch (t.kind) {
+// A bar can only be a fraction bar when a denominator (fixed, or digits after literals)
+// follows it.
+bool denominator_follows(const std::vector<FormatToken>& tokens, std::size_t bar) {
+  if (bar + 1 < tokens.size() && tokens[bar + 1].kind == TokenKind::Denominator) return true;
+  for (std::size_t j = bar + 1; j < tokens.size(); ++j) {
+    if (tokens[j].kind != TokenKind::Literal) return tokens[j].kind == TokenKind::Digit;
+  }
+  return false;
+}
+
+// Number sections: decides which points, commas, exponents and bars are real; the rest
+// become literal text.
+class NumberAnalysis {
+ public:
+  explicit NumberAnalysis(FormatSection& s) : s_(s), facts_(look_ahead(s.tokens)) {}
+
+  void run() {
+    auto& tokens = s_.tokens;
+    out_.reserve(tokens.size());
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      const bool after_bar = bar_accepted_;
+      bar_accepted_ = false;
+      step(i, after_bar);
+    }
+    if (s_.has_fraction) drop_points();
+    tokens = std::move(out_);
+  }
+
+ private:
+  void keep(std::size_t i) { out_.push_back(std::move(s_.tokens[i])); }
+  void demote(std::size_t i) { push_literal(out_, token_text(s_.tokens[i])); }
+
+  void step(std::size_t i, bool after_bar) {
+    switch (s_.tokens[i].kind) {
       case TokenKind::Digit:
-        seen_digit = true;
-        out.push_back(std::move(t));
-        break;
+        seen_digit_ = true;
+        return keep(i);
       case TokenKind::Percent:
-        ++s.percent_count;
-        out.push_back(std::move(t));
-        break;
+        ++s_.percent_count;
+        return keep(i);
       case TokenKind::Literal:
-        push_literal(out, t.text);
-        break;
+        return demote(i);  // merges with a literal before it
       case TokenKind::DecimalPoint:
-        if (seen_point || seen_exponent) {
-          demote(t);
-        } else {
-          seen_point = true;
-          out.push_back(std::move(t));
-        }
-        break;
+        if (seen_point_ || seen_exponent_) return demote(i);
+        seen_point_ = true;
+        return keep(i);
       case TokenKind::Exponent:
-        if (seen_digit && !seen_exponent) {
-          s.has_exponent = seen_exponent = true;
-          out.push_back(std::move(t));
-        } else {
-          demote(t);
-        }
-        break;
+        if (!seen_digit_ || seen_exponent_) return demote(i);
+        s_.has_exponent = seen_exponent_ = true;
+        return keep(i);
       case TokenKind::Comma:
-        if (!seen_point && !seen_exponent && seen_digit && digit_follows[i]) {
-          s.thousands = true;
-        } else if (seen_digit && exponent_after_first_digit) {
-          // dropped
-        } else if (seen_digit && !digit_follows[i]) {
-          ++s.scale_commas;
-        } else {
-          demote(t);
-        }
-        break;
-      case TokenKind::FractionBar: {
-        bool has_denominator = i + 1 < n && tokens[i + 1].kind == TokenKind::Denominator;
-        for (std::size_t j = i + 1; !has_denominator && j < n; ++j) {
-          if (tokens[j].kind == TokenKind::Literal) continue;
-          has_denominator = tokens[j].kind == TokenKind::Digit;
-          break;
-        }
-        const bool accept = !seen_exponent && !seen_bar && has_denominator && seen_digit &&
-                            !seen_point && (no_exponent || i >= last_exponent);
-        if (!accept) {
-          demote(t);
-          break;
-        }
-        s.has_fraction = true;
-        seen_exponent = false;
-        seen_bar = seen_digit = true;
-        seen_point = false;
-        last_bar_accepted = true;
-        out.push_back(std::move(t));
-        break;
-      }
+        return comma(i);
+      case TokenKind::FractionBar:
+        return bar(i);
       case TokenKind::Denominator:
-        if (bar_before) {
-          out.push_back(std::move(t));
-        } else {
-          demote(t);
-        }
-        break;
+        return after_bar ? keep(i) : demote(i);
       default:  // Fill, TextPlaceholder
-        out.push_back(std::move(t));
-        break;
+        return keep(i);
     }
   }
 
-  // Pass 3: a fraction has no decimal point.
-  if (s.has_fraction) {
+  void comma(std::size_t i) {
+    const bool digit_follows = facts_.digit_follows[i];
+    if (!seen_point_ && !seen_exponent_ && seen_digit_ && digit_follows) {
+      s_.thousands = true;
+    } else if (seen_digit_ && facts_.exponent_after_first_digit) {
+      // dropped: commas do nothing in scientific forms
+    } else if (seen_digit_ && !digit_follows) {
+      ++s_.scale_commas;
+    } else {
+      demote(i);
+    }
+  }
+
+  void bar(std::size_t i) {
+    const bool no_exponent = facts_.last_exponent == s_.tokens.size();
+    const bool accept = !seen_exponent_ && !seen_bar_ && denominator_follows(s_.tokens, i) && seen_digit_ &&
+                        !seen_point_ && (no_exponent || i >= facts_.last_exponent);
+    if (!accept) return demote(i);
+    s_.has_fraction = true;
+    seen_exponent_ = false;
+    seen_bar_ = seen_digit_ = true;
+    seen_point_ = false;
+    bar_accepted_ = true;
+    keep(i);
+  }
+
+  // A fraction has no decimal point.
+  void drop_points() {
     std::vector<FormatToken> merged;
-    merged.reserve(out.size());
-    for (auto& t : out) {
+    merged.reserve(out_.size());
+    for (auto& t : out_) {
       if (t.kind == TokenKind::DecimalPoint || t.kind == TokenKind::Literal) {
         push_literal(merged, token_text(t));
       } else {
         merged.push_back(std::move(t));
       }
     }
-    out = std::move(merged);
+    out_ = std::move(merged);
   }
-  tokens = std::move(out);
-}
+
+  FormatSection& s_;
+  LookAhead facts_;
+  std::vector<FormatToken> out_;
+  bool seen_digit_ = false, seen_point_ = false, seen_exponent_ = false, seen_bar_ = false;
+  bool bar_accepted_ = false;  // the previous token was an accepted bar
+};
 
 }  // namespace
 
@@ -231,7 +242,7 @@ FormatSection analyse_section(TokenizedSection tokenized) {
   } else if (has_digit || !s.has_text) {
     s.kind = SectionKind::Number;
     s.has_digits = has_digit;
-    analyse_number(s);
+    NumberAnalysis(s).run();
   } else {
     s.kind = SectionKind::Text;
     s.tokens = demote_others(s.tokens, [](TokenKind k) { return k == TokenKind::TextPlaceholder || k == TokenKind::Fill; });

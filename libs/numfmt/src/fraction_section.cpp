@@ -80,46 +80,82 @@ bool any_question(const std::vector<FormatToken>& tokens, const IndexList& list)
   return false;
 }
 
+// Where the parts of a fraction section sit among its tokens.
+struct FractionLayout {
+  std::size_t bar = 0;
+  IndexList integer_ph, numerator_ph, denominator_ph;
+  std::size_t numerator_start = 0;
+  std::size_t integer_end = 0;      // one past the integer part
+  std::size_t denominator_end = 0;  // one past the denominator
+  bool fixed = false;               // a Denominator token follows the bar
+};
+
+FractionLayout locate(const std::vector<FormatToken>& tokens) {
+  const std::size_t n = tokens.size();
+  FractionLayout l;
+  while (l.bar < n && tokens[l.bar].kind != TokenKind::FractionBar) ++l.bar;
+  // Numerator: the run of digits that ends at the last digit before the bar.
+  std::size_t num_end = l.bar;
+  while (num_end > 0 && tokens[num_end - 1].kind != TokenKind::Digit) --num_end;
+  l.numerator_start = num_end;
+  while (l.numerator_start > 0 && tokens[l.numerator_start - 1].kind == TokenKind::Digit) --l.numerator_start;
+  for (std::size_t i = 0; i < l.numerator_start; ++i) {
+    if (tokens[i].kind == TokenKind::Digit) l.integer_ph.push(i);
+  }
+  for (std::size_t i = l.numerator_start; i < num_end; ++i) l.numerator_ph.push(i);
+  l.integer_end = l.integer_ph.empty() ? l.numerator_start : l.integer_ph.back() + 1;
+
+  l.fixed = l.bar + 1 < n && tokens[l.bar + 1].kind == TokenKind::Denominator;
+  l.denominator_end = l.fixed ? l.bar + 2 : l.bar + 1;
+  if (!l.fixed) {
+    std::size_t i = l.bar + 1;
+    while (i < n && tokens[i].kind == TokenKind::Literal) ++i;
+    for (; i < n && tokens[i].kind == TokenKind::Digit; ++i) l.denominator_ph.push(i);
+    if (!l.denominator_ph.empty()) l.denominator_end = l.denominator_ph.back() + 1;
+  }
+  return l;
+}
+
+// Denominator digits, padded with zeros for '0' placeholders, handed out from the left;
+// the last placeholder takes what remains.
+void place_denominator(const std::vector<FormatToken>& tokens, const IndexList& placeholders, U64 q,
+                       RenderSlots& slots) {
+  std::string digits;
+  append_unsigned(digits, q);
+  std::size_t zeros = 0;
+  for (std::uint32_t i : placeholders.span()) zeros += tokens[i].digit == '0' ? 1 : 0;
+  std::string text;
+  if (zeros > digits.size()) text.assign(zeros - digits.size(), '0');
+  text += digits;
+  std::size_t next = 0;
+  for (std::size_t j = 0; j < placeholders.size(); ++j) {
+    const std::size_t token = placeholders[j];
+    if (next < text.size()) {
+      const std::size_t take = j + 1 == placeholders.size() ? text.size() - next : 1;
+      slots.set_slot(token, std::string_view(text).substr(next, take));
+      next += take;
+      continue;
+    }
+    const char placeholder = tokens[token].digit;
+    slots.set_slot(token, placeholder == '0' ? "0" : placeholder == '?' ? " " : "");
+  }
+}
+
 }  // namespace
 
 SectionText render_fraction(const FormatSection& s, double x) {
   const auto& tokens = s.tokens;
-  const std::size_t n = tokens.size();
-  std::size_t bar = 0;
-  while (bar < n && tokens[bar].kind != TokenKind::FractionBar) ++bar;
+  const FractionLayout l = locate(tokens);
+  const bool has_integer = !l.integer_ph.empty();
 
-  // Numerator: the run of digits that ends at the last digit before the bar.
-  std::size_t num_end = bar;  // one past the run
-  while (num_end > 0 && tokens[num_end - 1].kind != TokenKind::Digit) --num_end;
-  std::size_t num_start = num_end;
-  while (num_start > 0 && tokens[num_start - 1].kind == TokenKind::Digit) --num_start;
-  IndexList integer_ph, numerator_ph, denominator_ph;
-  for (std::size_t i = 0; i < num_start; ++i) {
-    if (tokens[i].kind == TokenKind::Digit) integer_ph.push(i);
-  }
-  for (std::size_t i = num_start; i < num_end; ++i) numerator_ph.push(i);
-  const std::size_t integer_end = integer_ph.empty() ? num_start : integer_ph.back() + 1;
-
-  const bool fixed = bar + 1 < n && tokens[bar + 1].kind == TokenKind::Denominator;
-  std::size_t denominator_end = bar + 1;
-  if (fixed) {
-    denominator_end = bar + 2;
-  } else {
-    std::size_t i = bar + 1;
-    while (i < n && tokens[i].kind == TokenKind::Literal) ++i;
-    for (; i < n && tokens[i].kind == TokenKind::Digit; ++i) denominator_ph.push(i);
-    if (!denominator_ph.empty()) denominator_end = denominator_ph.back() + 1;
-  }
-
-  const bool has_integer = !integer_ph.empty();
   double whole = has_integer ? std::floor(x) : 0;
   const double f = x - whole;
   Fraction fr;
-  if (fixed) {
-    fr.denominator = read_fixed_denominator(tokens[bar + 1].text);
+  if (l.fixed) {
+    fr.denominator = read_fixed_denominator(tokens[l.bar + 1].text);
     fr.numerator = round_to_u64(f * static_cast<double>(fr.denominator));
   } else {
-    const int k = std::min(std::max(static_cast<int>(denominator_ph.size()), 1), 7);
+    const int k = std::min(std::max(static_cast<int>(l.denominator_ph.size()), 1), 7);
     fr = best_fraction(f, static_cast<U64>(std::pow(10.0, k)) - 1);
   }
   if (has_integer && fr.numerator >= fr.denominator) {
@@ -136,54 +172,37 @@ SectionText render_fraction(const FormatSection& s, double x) {
   }
   const std::string_view int_text = integer_digits.integer();
   bool zero_pad = false;
-  for (std::uint32_t i : integer_ph.span()) zero_pad = zero_pad || tokens[i].digit == '0';
+  for (std::uint32_t i : l.integer_ph.span()) zero_pad = zero_pad || tokens[i].digit == '0';
 
-  RenderSlots slots(n);
+  RenderSlots slots(tokens.size());
   if (has_integer) {
     if (fr.numerator == 0 && !zero_pad) {
-      place_integer_digits(tokens, integer_ph.span(), int_text, s.thousands, true, slots);
-      const bool spaces = any_question(tokens, integer_ph) || any_question(tokens, numerator_ph) ||
-                          any_question(tokens, denominator_ph);
-      blank_tokens(tokens, integer_end, denominator_end, spaces, slots);
+      // A whole number: the fraction part is blanked out.
+      place_integer_digits(tokens, l.integer_ph.span(), int_text, s.thousands, true, slots);
+      const bool spaces = any_question(tokens, l.integer_ph) || any_question(tokens, l.numerator_ph) ||
+                          any_question(tokens, l.denominator_ph);
+      blank_tokens(tokens, l.integer_end, l.denominator_end, spaces, slots);
       return slots.assemble(tokens);
     }
-    const bool force_zero = int_text.empty() && fr.numerator == 0 && tokens[integer_ph.back()].digit != '#';
-    place_integer_digits(tokens, integer_ph.span(), int_text, s.thousands, force_zero, slots);
+    const bool force_zero = int_text.empty() && fr.numerator == 0 && tokens[l.integer_ph.back()].digit != '#';
+    place_integer_digits(tokens, l.integer_ph.span(), int_text, s.thousands, force_zero, slots);
     if (int_text.empty() && !force_zero && !zero_pad) {
-      const bool spaces = any_question(tokens, integer_ph) || any_question(tokens, numerator_ph);
-      blank_tokens(tokens, integer_end, num_start, spaces, slots);
+      // No integer digit shows: neither does the separator before the numerator.
+      const bool spaces = any_question(tokens, l.integer_ph) || any_question(tokens, l.numerator_ph);
+      blank_tokens(tokens, l.integer_end, l.numerator_start, spaces, slots);
     }
   }
 
   std::string numerator;
   append_unsigned(numerator, fr.numerator);
-  place_integer_digits(tokens, numerator_ph.span(), numerator, false, true, slots);
-  slots.set_slot(bar, "/");
-
-  std::string denominator;
-  if (fixed) {
+  place_integer_digits(tokens, l.numerator_ph.span(), numerator, false, true, slots);
+  slots.set_slot(l.bar, "/");
+  if (l.fixed) {
+    std::string denominator;
     append_unsigned(denominator, fr.denominator);
-    slots.set_slot(bar + 1, denominator);
-    return slots.assemble(tokens);
-  }
-  std::size_t zeros = 0;
-  for (std::uint32_t i : denominator_ph.span()) zeros += tokens[i].digit == '0' ? 1 : 0;
-  std::string digits;
-  append_unsigned(digits, fr.denominator);
-  if (zeros > digits.size()) denominator.assign(zeros - digits.size(), '0');
-  denominator += digits;
-  std::size_t next = 0;
-  for (std::size_t j = 0; j < denominator_ph.size(); ++j) {
-    const std::size_t token = denominator_ph[j];
-    const bool last = j + 1 == denominator_ph.size();
-    if (next < denominator.size()) {
-      const std::size_t take = last ? denominator.size() - next : 1;
-      slots.set_slot(token, std::string_view(denominator).substr(next, take));
-      next += take;
-      continue;
-    }
-    const char placeholder = tokens[token].digit;
-    slots.set_slot(token, placeholder == '0' ? "0" : placeholder == '?' ? " " : "");
+    slots.set_slot(l.bar + 1, denominator);
+  } else {
+    place_denominator(tokens, l.denominator_ph, fr.denominator, slots);
   }
   return slots.assemble(tokens);
 }
