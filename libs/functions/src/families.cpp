@@ -16,7 +16,7 @@
   /* X(lookup)      */ \
   /* X(dynamic)     */ \
   /* X(financial)   */ \
-  /* X(info)        */ \
+  X(info) \
   /* X(engineering) */ \
   /* X(database)    */
 // clang-format on
