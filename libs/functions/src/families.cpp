@@ -8,7 +8,7 @@
 
 // clang-format off
 #define TABULON_FUNCTION_FAMILIES(X) \
-  /* X(math)        */ \
+  X(math) \
   /* X(stat)        */ \
   /* X(ets)         */ \
   /* X(text)        */ \
