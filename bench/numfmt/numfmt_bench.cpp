@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -34,17 +35,19 @@ constexpr std::array<Scenario, 5> kScenarios = {{
     {"# ?/?", "fraction", 3.5, "3 1/2"},
 }};
 
-// Realistic inputs: amounts with cents for numbers, serials of recent years with a time for
-// dates, small ratios for percentages.
+// Realistic inputs, as typed or imported: amounts in cents, ratios to four places, date
+// serials of recent years with a time to the second, measurements to three places.
 std::vector<double> make_numbers(std::size_t scenario) {
   std::mt19937_64 rng(42);
-  std::uniform_real_distribution<double> amount(-1e6, 1e6), serial(40000, 47000), ratio(-2, 2);
+  std::uniform_real_distribution<double> amount(-1e6, 1e6), serial(40000, 47000), ratio(-2, 2), size(0, 100);
+  const auto to_places = [](double x, double scale) { return std::round(x * scale) / scale; };
   std::vector<double> xs(kValues);
   for (double& x : xs) {
     switch (scenario) {
-      case 2: x = ratio(rng); break;
-      case 3: x = serial(rng); break;
-      default: x = amount(rng); break;
+      case 2: x = to_places(ratio(rng), 1e4); break;
+      case 3: x = to_places(serial(rng), 86400); break;
+      case 4: x = to_places(size(rng), 1e3); break;
+      default: x = to_places(amount(rng), 100); break;
     }
   }
   return xs;

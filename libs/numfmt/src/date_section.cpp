@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "digits.hpp"
 #include "tabulon/core/date_serial.hpp"
 #include "tabulon/core/numeric.hpp"
 #include "tabulon/numfmt/section_render.hpp"
@@ -27,10 +27,11 @@ constexpr std::size_t kMaxFieldWidth = 20;
 
 // A number with leading zeros to `width` digits.
 void append_padded(std::string& out, std::int64_t n, std::size_t width) {
-  std::string digits;
-  detail::append_unsigned(digits, static_cast<unsigned long long>(n < 0 ? 0 : n));
-  if (digits.size() < width) out.append(width - digits.size(), '0');
-  out += digits;
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n < 0 ? 0 : n).ptr;
+  const auto length = static_cast<std::size_t>(end - digits);
+  if (length < width) out.append(width - length, '0');
+  out.append(digits, length);
 }
 
 void append_counted(std::string& out, std::int64_t n, std::uint8_t count) {

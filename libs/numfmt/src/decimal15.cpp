@@ -1,6 +1,7 @@
 #include "tabulon/numfmt/decimal15.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -190,11 +191,15 @@ std::optional<Scaled> scale_exactly(std::uint64_t mantissa, int binary_exponent,
 // The same digits as the conversion path for numbers from about 1e-7 to 1e37, from the
 // exact binary value in 128-bit integer arithmetic.
 std::optional<Decimal15> decimal15_by_integers(double x) {
-  int e2 = 0;
-  const double f = std::frexp(x, &e2);  // x = f × 2^e2, f in [0.5, 1)
-  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(f, 53));
-  const int binary_exponent = e2 - 53;
-  int p = static_cast<int>(std::floor(std::log10(x)));
+  // x = mantissa × 2^binary_exponent with a 53-bit mantissa (normal numbers only).
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const int biased = static_cast<int>(bits >> 52) & 0x7FF;
+  if (biased == 0 || biased == 0x7FF) return std::nullopt;
+  const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int binary_exponent = biased - 1075;
+  // floor(log10(x)) is floor(log10(2^(e-1))) or one more, where x lies in [2^(e-1), 2^e);
+  // 78913 / 2^18 approximates log10(2) closely enough over the double range.
+  int p = ((biased - 1023) * 78913) >> 18;
   std::optional<Scaled> v;
   for (int attempt = 0; attempt < 3; ++attempt) {
     v = scale_exactly(mantissa, binary_exponent, p);
