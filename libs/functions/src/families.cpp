@@ -9,10 +9,10 @@
 // clang-format off
 #define TABULON_FUNCTION_FAMILIES(X) \
   X(math) \
-  X(stat) \
+  /* X(stat)        */ \
   /* X(ets)         */ \
   /* X(text)        */ \
-  /* X(date)        */ \
+  X(date) \
   /* X(lookup)      */ \
   /* X(dynamic)     */ \
   /* X(financial)   */ \
