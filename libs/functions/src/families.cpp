@@ -9,7 +9,7 @@
 // clang-format off
 #define TABULON_FUNCTION_FAMILIES(X) \
   X(math) \
-  /* X(stat)        */ \
+  X(stat) \
   /* X(ets)         */ \
   /* X(text)        */ \
   X(date) \

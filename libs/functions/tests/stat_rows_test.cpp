@@ -1,0 +1,81 @@
+// The statistical family's registry rows: older names share the current implementation and
+// sit under Compatibility; parameter kinds decide what is lifted.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/function_testing.hpp"
+
+namespace tabulon::functions {
+namespace {
+
+using namespace testing;
+
+const FunctionSpec& row(std::string_view name) {
+  const FunctionSpec* spec = FunctionSpec::lookup(name);
+  EXPECT_NE(spec, nullptr) << name;
+  static const FunctionSpec kMissing{};
+  return spec != nullptr ? *spec : kMissing;
+}
+
+TEST(StatRows, OlderNamesShareTheCurrentImplementation) {
+  struct Pair { std::string_view older; std::string_view current; };
+  constexpr Pair kPairs[] = {
+      {"MODE", "MODE.SNGL"},       {"STDEV", "STDEV.S"},         {"STDEVP", "STDEV.P"},
+      {"VAR", "VAR.S"},            {"VARP", "VAR.P"},            {"RANK", "RANK.EQ"},
+      {"PERCENTILE", "PERCENTILE.INC"}, {"QUARTILE", "QUARTILE.INC"},
+      {"PERCENTRANK", "PERCENTRANK.INC"},
+  };
+  for (const Pair& pair : kPairs) {
+    SCOPED_TRACE(std::string(pair.older));
+    const FunctionSpec& older = row(pair.older);
+    const FunctionSpec& current = row(pair.current);
+    EXPECT_EQ(older.func, current.func);
+    EXPECT_EQ(older.category, FunctionCategory::Compatibility);
+    EXPECT_EQ(current.category, FunctionCategory::Statistical);
+    EXPECT_EQ(older.min_args, current.min_args);
+    EXPECT_EQ(older.max_args, current.max_args);
+  }
+}
+
+TEST(StatRows, CountsAndKinds) {
+  struct Case {
+    std::string_view name;
+    std::uint64_t min_args, max_args;
+    ParamKind first, second, third;
+  };
+  constexpr auto A = ParamKind::Array;
+  constexpr auto S = ParamKind::Scalar;
+  constexpr Case kCases[] = {
+      {"MIN", 0, kUnbounded, A, A, A},       {"MAX", 1, kUnbounded, A, A, A},
+      {"AVERAGE", 1, kUnbounded, A, A, A},   {"COUNTBLANK", 1, 1, A, A, A},
+      {"LARGE", 2, 2, A, S, S},              {"TRIMMEAN", 2, 2, A, S, S},
+      {"RANK.AVG", 2, 3, S, A, S},           {"PERCENTRANK.EXC", 2, 3, A, S, S},
+      {"STANDARDIZE", 3, 3, S, S, S},        {"FREQUENCY", 2, 2, A, A, A},
+      {"MODE.MULT", 1, kUnbounded, A, A, A},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.name));
+    const FunctionSpec& spec = row(c.name);
+    EXPECT_EQ(spec.min_args, c.min_args);
+    EXPECT_EQ(spec.max_args, c.max_args);
+    EXPECT_EQ(spec.kind_of(0), c.first);
+    EXPECT_EQ(spec.kind_of(1), c.second);
+    EXPECT_EQ(spec.kind_of(2), c.third);
+    EXPECT_FALSE(spec.is_volatile);
+  }
+}
+
+TEST(StatRows, ArgumentCountsAreCheckedFirst) {
+  FakeContext ctx;
+  EXPECT_EQ(call_function("MIN", {}, ctx), num(0));
+  EXPECT_EQ(call_function("MINA", {}, ctx), err(CellError::Value));
+  EXPECT_EQ(call_function("LARGE", {num(1)}, ctx), err(CellError::Value));
+  EXPECT_EQ(call_function("RANK.EQ", {num(1), num(1), num(0), num(0)}, ctx),
+            err(CellError::Value));
+  EXPECT_EQ(call_function("_xlfn.STDEV.S", {num(1), num(3)}, ctx),
+            call_function("STDEV", {num(1), num(3)}, ctx));
+}
+
+}  // namespace
+}  // namespace tabulon::functions
