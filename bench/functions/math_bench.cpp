@@ -46,9 +46,9 @@ Value square_from(std::size_t side, const std::vector<double>& xs) {
 
 void set_per_item(benchmark::State& state, double items_per_iteration) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(items_per_iteration));
-  state.counters["time_per_item"] = benchmark::Counter(
-      items_per_iteration,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_item"] =
+      benchmark::Counter(items_per_iteration, benchmark::Counter::kIsIterationInvariantRate |
+                                                  benchmark::Counter::kInvert);
 }
 
 // Two referenced columns of a million numbers each, as SUMPRODUCT(A1:A1000000, B1:B1000000).
@@ -91,7 +91,8 @@ void BM_MMult(benchmark::State& state) {
   const std::vector<double> a = test_matrix(side, 1);
   const std::vector<double> b = test_matrix(side, 2);
   double corner = 0.0;  // entry (side-1, side-1) of the product, summed as the function does
-  for (std::size_t k = 0; k < side; ++k) corner += b[k * side + side - 1] * a[(side - 1) * side + k];
+  for (std::size_t k = 0; k < side; ++k)
+    corner += b[k * side + side - 1] * a[(side - 1) * side + k];
   const FunctionArg args[] = {{square_from(side, a), true}, {square_from(side, b), true}};
   const FunctionSpec& spec = registered("MMULT");
   ConstantContext ctx;

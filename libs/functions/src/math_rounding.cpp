@@ -33,8 +33,10 @@ double round_digits(double x, std::int32_t n, bool away) noexcept {
   double s = n >= 0 ? a * p : a / p;
   if (!std::isfinite(s) || s >= 1e17) return x;  // no digits left to cut at that place
   s = round15(s);
-  const double t = away ? std::ceil(s) : std::floor(s);
-  const double r = n >= 0 ? round15(t / p) : t * p;
+  // s is above zero even when a / p underflows to 0, so rounding away gives one place.
+  const double t = away ? std::max(std::ceil(s), 1.0) : std::floor(s);
+  // A place value past 10^308 is infinite: none of it is 0, not NaN; one of it overflows.
+  const double r = n >= 0 ? round15(t / p) : (t == 0.0 ? 0.0 : t * p);
   return x < 0.0 ? -r : r;
 }
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tabulon/functions/special_math.hpp"
 #include "support/function_testing.hpp"
+#include "tabulon/functions/special_math.hpp"
 
 namespace tabulon::functions {
 namespace {
@@ -95,8 +95,7 @@ TEST(MathCombinatorics, Multinomial) {
   EXPECT_EQ(call_function("MULTINOMIAL", {num(2), num(3), num(4)}, ctx), num(1260));
   EXPECT_EQ(call_function("MULTINOMIAL", {num(1.5), num(1.5)}, ctx), num(2));
   EXPECT_EQ(call_function("MULTINOMIAL", {num(-1)}, ctx), kNum);
-  EXPECT_EQ(call_function("MULTINOMIAL", {cell(array(1, 2, {text("a"), text("b")}))}, ctx),
-            num(1));
+  EXPECT_EQ(call_function("MULTINOMIAL", {cell(array(1, 2, {text("a"), text("b")}))}, ctx), num(1));
   EXPECT_EQ(call_function("MULTINOMIAL", {num(1000), num(1000)}, ctx), kNum);
   EXPECT_EQ(call_function("MULTINOMIAL", {num(1), err(CellError::NA)}, ctx), err(CellError::NA));
 }

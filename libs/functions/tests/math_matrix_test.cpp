@@ -48,9 +48,9 @@ TEST(MathMatrix, MatrixProduct) {
   EXPECT_EQ(call_function("MMULT", {array(1, 2, {num(1), text("a")}), column_of({1, 2})}, ctx),
             kValue);
   EXPECT_EQ(call_function("MMULT", {row_of({1, 2}), array(2, 1, {num(1), empty()})}, ctx), kValue);
-  EXPECT_EQ(call_function("MMULT", {row_of({1, 2}), array(2, 1, {err(CellError::NA), num(1)})},
-                          ctx),
-            err(CellError::NA));
+  EXPECT_EQ(
+      call_function("MMULT", {row_of({1, 2}), array(2, 1, {err(CellError::NA), num(1)})}, ctx),
+      err(CellError::NA));
   // An overflowing entry is #NUM! in its own cell only.
   EXPECT_EQ(call_function("MMULT", {column_of({1e200, 1}), row_of({1e200})}, ctx),
             array(2, 1, {kNum, num(1e200)}));
@@ -89,10 +89,10 @@ TEST(MathMatrix, Inverse) {
   expect_near_matrix(call_function("MINVERSE", {matrix(2, 2, {1, 2, 3, 4})}, ctx), 2, 2,
                      {-2, 1, 1.5, -0.5}, 1e-15);
   // The singularity test is relative to the matrix's own scale.
-  expect_near_matrix(call_function("MINVERSE", {matrix(2, 2, {1e-200, 0, 0, 2e-200})}, ctx), 2,
-                     2, {1e200, 0, 0, 5e199}, 1e186);
-  expect_near_matrix(call_function("MINVERSE", {matrix(3, 3, {2, 0, 1, 1, 3, 2, 1, 1, 2})}, ctx),
-                     3, 3, {2.0 / 3, 1.0 / 6, -0.5, 0, 0.5, -0.5, -1.0 / 3, -1.0 / 3, 1}, 1e-15);
+  expect_near_matrix(call_function("MINVERSE", {matrix(2, 2, {1e-200, 0, 0, 2e-200})}, ctx), 2, 2,
+                     {1e200, 0, 0, 5e199}, 1e186);
+  expect_near_matrix(call_function("MINVERSE", {matrix(3, 3, {2, 0, 1, 1, 3, 2, 1, 1, 2})}, ctx), 3,
+                     3, {2.0 / 3, 1.0 / 6, -0.5, 0, 0.5, -0.5, -1.0 / 3, -1.0 / 3, 1}, 1e-15);
 }
 
 TEST(MathMatrix, InverseKeepsSmallEntriesOfALargeMatrix) {

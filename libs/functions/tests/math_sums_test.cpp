@@ -59,11 +59,13 @@ TEST(MathSums, SumCountsDirectValuesButSkipsThoseFromCells) {
 
 TEST(MathSums, PercentOf) {
   check({
-      {"PERCENTOF({1,2}, {1,2,3,4})", {direct(row_of({1, 2})), direct(row_of({1, 2, 3, 4}))},
+      {"PERCENTOF({1,2}, {1,2,3,4})",
+       {direct(row_of({1, 2})), direct(row_of({1, 2, 3, 4}))},
        num(0.3)},
       {"PERCENTOF(1, {1,-1})", {direct(num(1)), direct(row_of({1, -1}))}, err(CellError::Div0)},
       // The subset's error is met before the whole set is looked at.
-      {"PERCENTOF(#REF!, #N/A)", {direct(err(CellError::Ref)), direct(err(CellError::NA))},
+      {"PERCENTOF(#REF!, #N/A)",
+       {direct(err(CellError::Ref)), direct(err(CellError::NA))},
        err(CellError::Ref)},
       {"PERCENTOF(1, \"x\")", {direct(num(1)), direct(text("x"))}, err(CellError::Value)},
   });
@@ -75,7 +77,8 @@ TEST(MathSums, SumProduct) {
        {direct(array(2, 2, {num(1), num(2), num(3), num(4)})),
         direct(array(2, 2, {num(1), num(1), num(1), num(1)}))},
        num(10)},
-      {"SUMPRODUCT({1,2}, {1;2})", {direct(row_of({1, 2})), direct(column_of({1, 2}))},
+      {"SUMPRODUCT({1,2}, {1;2})",
+       {direct(row_of({1, 2})), direct(column_of({1, 2}))},
        err(CellError::Value)},
       {"SUMPRODUCT({1,\"a\"}, {2,3})",
        {direct(array(1, 2, {num(1), text("a")})), direct(row_of({2, 3}))},
@@ -90,7 +93,8 @@ TEST(MathSums, SumProduct) {
       {"SUMPRODUCT(3, 4)", {direct(num(3)), direct(num(4))}, num(12)},
       // A later error in the same position is still found after a zero factor.
       {"SUMPRODUCT({\"a\",1}, {#N/A,1})",
-       {direct(array(1, 2, {text("a"), num(1)})), direct(array(1, 2, {err(CellError::NA), num(1)}))},
+       {direct(array(1, 2, {text("a"), num(1)})),
+        direct(array(1, 2, {err(CellError::NA), num(1)}))},
        err(CellError::NA)},
   });
 }
@@ -99,17 +103,21 @@ TEST(MathSums, PairSums) {
   check({
       {"SUMX2MY2({2,3}, {1,2})", {direct(row_of({2, 3})), direct(row_of({1, 2}))}, num(8)},
       {"SUMX2PY2({2,3}, {1,2})", {direct(row_of({2, 3})), direct(row_of({1, 2}))}, num(18)},
-      {"SUMXMY2({1,2,3}, {1;2;4})", {direct(row_of({1, 2, 3})), direct(column_of({1, 2, 4}))},
+      {"SUMXMY2({1,2,3}, {1;2;4})",
+       {direct(row_of({1, 2, 3})), direct(column_of({1, 2, 4}))},
        num(1)},
-      {"SUMX2PY2({1,2}, {1,2,3})", {direct(row_of({1, 2})), direct(row_of({1, 2, 3}))},
+      {"SUMX2PY2({1,2}, {1,2,3})",
+       {direct(row_of({1, 2})), direct(row_of({1, 2, 3}))},
        err(CellError::NA)},
-      {"SUMX2PY2({\"a\"}, {1})", {direct(array(1, 1, {text("a")})), direct(row_of({1}))},
+      {"SUMX2PY2({\"a\"}, {1})",
+       {direct(array(1, 1, {text("a")})), direct(row_of({1}))},
        err(CellError::Div0)},
       {"SUMXMY2({1,\"a\"}, {#N/A,#REF!})",
        {direct(array(1, 2, {num(1), text("a")})),
         direct(array(1, 2, {err(CellError::NA), err(CellError::Ref)}))},
        err(CellError::NA)},
-      {"SUMXMY2({1,2}, {TRUE,5})", {direct(row_of({1, 2})), direct(array(1, 2, {boolean(true), num(5)}))},
+      {"SUMXMY2({1,2}, {TRUE,5})",
+       {direct(row_of({1, 2})), direct(array(1, 2, {boolean(true), num(5)}))},
        num(9)},
   });
 }
@@ -126,7 +134,8 @@ TEST(MathSums, GcdAndLcm) {
       {"LCM(4, 6)", {direct(num(4)), direct(num(6))}, num(12)},
       {"LCM(0, 5)", {direct(num(0)), direct(num(5))}, num(0)},
       {"LCM(range of texts)", {range(1, 2, {text("a"), text("b")})}, num(1)},
-      {"LCM(2^52+1, 2^52)", {direct(num(4503599627370497.0)), direct(num(4503599627370496.0))},
+      {"LCM(2^52+1, 2^52)",
+       {direct(num(4503599627370497.0)), direct(num(4503599627370496.0))},
        err(CellError::Num)},
       {"LCM(3, 0, -1)", {direct(num(3)), direct(num(0)), direct(num(-1))}, err(CellError::Num)},
   });

@@ -45,8 +45,8 @@ TEST(MathTable, SharedImplementations) {
 
 TEST(MathTable, ArgumentCountsAndKinds) {
   FakeContext ctx;
-  EXPECT_EQ(call_function("ROUND", {num(1)}, ctx), err(CellError::Value));   // needs two
-  EXPECT_EQ(call_function("TRUNC", {num(1.5)}, ctx), num(1));                // one is enough
+  EXPECT_EQ(call_function("ROUND", {num(1)}, ctx), err(CellError::Value));  // needs two
+  EXPECT_EQ(call_function("TRUNC", {num(1.5)}, ctx), num(1));               // one is enough
   EXPECT_EQ(call_function("PI", {num(1)}, ctx), err(CellError::Value));
   EXPECT_EQ(call_function("CEILING.MATH", {num(1), num(1), num(1), num(1)}, ctx),
             err(CellError::Value));
