@@ -19,7 +19,7 @@ constexpr int kMaxExactDigits = 800;  // enough for the exact expansion of any d
 
 int exact_digits_into(double x, int n, char* out) {
   n = std::clamp(n, 1, kMaxExactDigits);
-  // "d.ddd…e±XXX": the shortest-round-trip engine is exact and breaks ties to even.
+  // "d.ddd…e±XXX": to_chars with a precision converts exactly and breaks ties to even.
   char text[kMaxExactDigits + 16];
   const auto res = std::to_chars(text, text + sizeof text, std::fabs(x), std::chars_format::scientific, n - 1);
   const char* p = text;
@@ -110,8 +110,8 @@ Decimal15 decimal15_by_conversion(double x) {
     ++d.exponent;
     return d;
   }
-  // The 16th digit is 5: an exact tie is truncated, anything above it rounds up, which
-  // the correctly rounded 15-digit conversion gives.
+  // The 16th digit is 5: an exact tie there is truncated; otherwise the correctly rounded
+  // 15-digit conversion decides.
   const auto rest_is_zero = [&digits](int from, int to) {
     return std::all_of(digits + from, digits + to, [](char c) { return c == '0'; });
   };

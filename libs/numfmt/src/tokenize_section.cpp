@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "tabulon/core/unicode.hpp"
 #include "tabulon/numfmt/format_code.hpp"
 #include "text_util.hpp"
-#include "tabulon/core/unicode.hpp"
 
 namespace tabulon::numfmt {
 namespace {

@@ -31,19 +31,20 @@ enum class DateTimeField : std::uint8_t {
   AOrP,  // "A/P", letters kept as written
 };
 
+/// What a token of a code stands for.
 enum class TokenKind : std::uint8_t {
-  Literal,
-  Digit,
-  DecimalPoint,
-  Comma,
-  Percent,
-  Exponent,
-  FractionBar,
-  Denominator,
-  Fill,
-  TextPlaceholder,
-  General,
-  DateTime,
+  Literal,          // text shown as it is
+  Digit,            // a digit placeholder: '0', '#' or '?'
+  DecimalPoint,     // "."
+  Comma,            // "," (thousands or scaling; never left after analysis)
+  Percent,          // "%"
+  Exponent,         // "E+", "E-", "e+", "e-"
+  FractionBar,      // "/"
+  Denominator,      // the fixed digits after "/", as in "?/8"
+  Fill,             // "*" and the character repeated to fill the cell
+  TextPlaceholder,  // "@"
+  General,          // the word General inside a section
+  DateTime,         // a run of date or time letters
 };
 
 /// One element of a format section. Only the fields of its kind are meaningful.
@@ -57,19 +58,20 @@ struct FormatToken {
   DateTimeField field = DateTimeField::Year;  // DateTime
   std::uint8_t count = 0;                     // DateTime: letters in the run, 1 to 255
 
+  /// Builders of each kind of token.
   static FormatToken literal(std::string text);
   static FormatToken digit_of(char placeholder);
-  static FormatToken simple(TokenKind kind);  // DecimalPoint, Comma, Percent, ...
+  static FormatToken simple(TokenKind kind);  // kinds without payload: DecimalPoint, Comma, ...
   static FormatToken exponent(bool upper, bool plus);
   static FormatToken denominator(std::string digits);
   static FormatToken fill_of(char32_t ch);
   static FormatToken date_time(DateTimeField field, std::uint8_t count);
   static FormatToken a_or_p(char a_letter, char p_letter);
 
-  bool is(TokenKind k) const { return kind == k; }
   friend bool operator==(const FormatToken&, const FormatToken&) = default;
 };
 
+/// How a section renders: digits, a date or time, text through "@", or General text.
 enum class SectionKind : std::uint8_t { Number, DateTime, Text, General };
 
 /// A colour a section asks for; Indexed carries a palette index 1 to 56.
@@ -82,6 +84,7 @@ struct FormatColor {
   friend bool operator==(const FormatColor&, const FormatColor&) = default;
 };
 
+/// The comparison of a bracketed condition: "=", "<>", "<", "<=", ">", ">=".
 enum class ConditionOp : std::uint8_t { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
 
 /// A section's condition, e.g. "[<=100]".
