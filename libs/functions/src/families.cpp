@@ -9,11 +9,12 @@
 // clang-format off
 #define TABULON_FUNCTION_FAMILIES(X) \
   X(math) \
+  X(conditional) \
   X(stat) \
   /* X(ets)         */ \
   /* X(text)        */ \
   X(date) \
-  /* X(lookup)      */ \
+  X(lookup) \
   /* X(dynamic)     */ \
   /* X(financial)   */ \
   X(info) \

@@ -3,28 +3,12 @@
 
 #include <string>
 
-#include "support/function_testing.hpp"
+#include "call_case.hpp"
 
 namespace tabulon::functions {
 namespace {
 
 using namespace testing;
-
-// One call and its expected value; `note` names the formula the case stands for.
-struct CallCase {
-  std::string_view note;
-  std::string_view name;
-  std::vector<FunctionArg> args;
-  Value expected;
-};
-
-void check_calls(const std::vector<CallCase>& cases) {
-  for (const CallCase& c : cases) {
-    SCOPED_TRACE(std::string(c.note));
-    FakeContext ctx;
-    EXPECT_EQ(call_function(c.name, c.args, ctx), c.expected);
-  }
-}
 
 TEST(InfoFunctions, TypeTests) {
   const Value na = err(CellError::NA);

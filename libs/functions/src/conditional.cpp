@@ -1,0 +1,175 @@
+// Conditional aggregates: SUMIF, COUNTIF, AVERAGEIF and the multi-criteria SUMIFS,
+// COUNTIFS, AVERAGEIFS, MAXIFS and MINIFS. Their rows close the math and statistical
+// catalogue; the table registers right after the math family.
+//
+// Ranges are taken whole and never reshaped: a value range smaller than the criteria range
+// simply has no cell at the outer positions. Criteria are lifted by the registry, so an
+// array of criteria gives an array of results.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "tabulon/functions/args.hpp"
+#include "tabulon/functions/criteria.hpp"
+
+namespace tabulon::functions {
+namespace {
+
+// Walks the positions row by row where `selected(row, col)` holds and collects the numbers
+// of `values` there; the first error met is the result, other kinds are passed over.
+template <class Selected>
+ArgResult<std::vector<double>> collect_selected(const ArrayView& values, std::size_t rows,
+                                                std::size_t cols, Selected selected) {
+  std::vector<double> numbers;
+  for (std::size_t row = 0; row < rows; ++row) {
+    for (std::size_t col = 0; col < cols; ++col) {
+      if (!selected(row, col) || row >= values.rows() || col >= values.cols()) continue;
+      const Value& v = values.at(row, col);
+      if (v.is_number()) numbers.push_back(v.as_number());
+      if (v.is_error()) return std::unexpected(v.as_error());
+    }
+  }
+  return numbers;
+}
+
+// SUMIF and AVERAGEIF: one range, one criterion, an optional value range.
+ArgResult<std::vector<double>> collect_if_numbers(std::span<const FunctionArg> args) {
+  if (args.size() < 2) return std::unexpected(CellError::Value);
+  const ArrayView range(args[0].value);
+  TB_TRY(const Criterion criterion, try_parse_criterion(args[1].value));
+  // A gap between commas leaves the value range out; an empty cell does not.
+  const bool has_values = args.size() > 2 && (!args[2].value.is_empty() || args[2].from_ref);
+  const ArrayView values(has_values ? args[2].value : args[0].value);
+  return collect_selected(values, range.rows(), range.cols(), [&](std::size_t row, std::size_t col) {
+    return criterion.matches(range.at(row, col));
+  });
+}
+
+// The positions of a rows x cols shape where every criteria pair from argument `first` on
+// holds. Every criteria range must have exactly that shape.
+ArgResult<std::vector<std::uint8_t>> ifs_mask(std::span<const FunctionArg> args, std::size_t first,
+                                              std::size_t rows, std::size_t cols) {
+  const std::size_t k = args.size() - first;
+  if (k == 0 || k % 2 == 1) return std::unexpected(CellError::Value);
+  std::vector<std::uint8_t> mask(rows * cols, 1);
+  for (std::size_t pair = first; pair < args.size(); pair += 2) {
+    const ArrayView range(args[pair].value);
+    if (range.rows() != rows || range.cols() != cols) return std::unexpected(CellError::Value);
+    // A single pair refuses an over-long criterion text; with more pairs it is cut.
+    const Value& given = args[pair + 1].value;
+    TB_TRY(const Criterion criterion,
+           k == 2 ? try_parse_criterion(given) : ArgResult<Criterion>(parse_criterion(given)));
+    const std::span<const Value> cells = range.cells();
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+      if (mask[i] != 0) mask[i] = criterion.matches(cells[i]) ? 1 : 0;
+    }
+  }
+  return mask;
+}
+
+ArgResult<std::vector<double>> collect_ifs_numbers(std::span<const FunctionArg> args) {
+  if (args.empty()) return std::unexpected(CellError::Value);
+  const ArrayView values(args[0].value);
+  TB_TRY(const auto mask, ifs_mask(args, 1, values.rows(), values.cols()));
+  const std::size_t cols = values.cols();
+  return collect_selected(values, values.rows(), cols,
+                          [&](std::size_t row, std::size_t col) { return mask[row * cols + col] != 0; });
+}
+
+double sum_of(const std::vector<double>& xs) {
+  double total = -0.0;
+  for (const double x : xs) total += x;
+  return total;
+}
+
+Value sum_result(const ArgResult<std::vector<double>>& numbers) {
+  if (!numbers) return Value::error(numbers.error());
+  return finish_number(ArgResult<double>(sum_of(*numbers)));
+}
+
+Value average_result(const ArgResult<std::vector<double>>& numbers) {
+  if (!numbers) return Value::error(numbers.error());
+  if (numbers->empty()) return Value::error(CellError::Div0);
+  return finish_number(ArgResult<double>(sum_of(*numbers) / static_cast<double>(numbers->size())));
+}
+
+Value fn_sumif(std::span<const FunctionArg> args, FunctionContext&) {
+  return sum_result(collect_if_numbers(args));
+}
+
+Value fn_averageif(std::span<const FunctionArg> args, FunctionContext&) {
+  return average_result(collect_if_numbers(args));
+}
+
+Value fn_countif(std::span<const FunctionArg> args, FunctionContext&) {
+  if (args.size() < 2) return Value::error(CellError::Value);
+  const ArrayView range(args[0].value);
+  TB_FN_TRY(const Criterion criterion, try_parse_criterion(args[1].value));
+  const auto cells = range.cells();
+  const auto count = std::count_if(cells.begin(), cells.end(),
+                                   [&](const Value& v) { return criterion.matches(v); });
+  return Value::number(static_cast<double>(count));
+}
+
+Value fn_sumifs(std::span<const FunctionArg> args, FunctionContext&) {
+  return sum_result(collect_ifs_numbers(args));
+}
+
+Value fn_averageifs(std::span<const FunctionArg> args, FunctionContext&) {
+  return average_result(collect_ifs_numbers(args));
+}
+
+Value fn_maxifs(std::span<const FunctionArg> args, FunctionContext&) {
+  TB_FN_TRY(const auto numbers, collect_ifs_numbers(args));
+  if (numbers.empty()) return Value::number(0);
+  return finish_number(ArgResult<double>(*std::max_element(numbers.begin(), numbers.end())));
+}
+
+Value fn_minifs(std::span<const FunctionArg> args, FunctionContext&) {
+  TB_FN_TRY(const auto numbers, collect_ifs_numbers(args));
+  if (numbers.empty()) return Value::number(0);
+  return finish_number(ArgResult<double>(*std::min_element(numbers.begin(), numbers.end())));
+}
+
+Value fn_countifs(std::span<const FunctionArg> args, FunctionContext&) {
+  if (args.empty()) return Value::error(CellError::Value);
+  const ArrayView first(args[0].value);
+  TB_FN_TRY(const auto mask, ifs_mask(args, 0, first.rows(), first.cols()));
+  return Value::number(static_cast<double>(std::count(mask.begin(), mask.end(), 1)));
+}
+
+// Kinds of 256 parameters: criteria ranges whole, criteria lifted. `offset` is 1 when a
+// value range comes first.
+constexpr std::array<ParamKind, kMaxCallArgs + 1> pair_kinds(std::size_t offset) {
+  std::array<ParamKind, kMaxCallArgs + 1> kinds{};
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const bool criterion = i >= offset && (i - offset) % 2 == 1;
+    kinds[i] = criterion ? ParamKind::Scalar : ParamKind::Array;
+  }
+  return kinds;
+}
+
+constexpr auto kValueRangeThenPairs = pair_kinds(1);
+constexpr auto kPairs = pair_kinds(0);
+constexpr ParamKind kRangeCriterionRange[] = {ParamKind::Array, ParamKind::Scalar, ParamKind::Array};
+
+using C = FunctionCategory;
+
+// name, param_kinds, signature, description, min_args, max_args, func, category
+constexpr FunctionSpec kConditionalFunctions[] = {
+    {"SUMIF", kRangeCriterionRange, "SUMIF(range, criteria, [sum_range])", "Adds the cells that meet a condition.", 2, 3, fn_sumif, C::MathTrig},
+    {"SUMIFS", kValueRangeThenPairs, "SUMIFS(sum_range, criteria_range1, criteria1, ...)", "Adds the cells that meet every condition.", 3, kUnbounded, fn_sumifs, C::MathTrig},
+    {"COUNTIF", kArrayThenScalarKinds, "COUNTIF(range, criteria)", "Counts the cells that meet a condition.", 2, 2, fn_countif, C::Statistical},
+    {"COUNTIFS", kPairs, "COUNTIFS(criteria_range1, criteria1, ...)", "Counts the cells that meet every condition.", 2, kUnbounded, fn_countifs, C::Statistical},
+    {"AVERAGEIF", kRangeCriterionRange, "AVERAGEIF(range, criteria, [average_range])", "Average of the cells that meet a condition.", 2, 3, fn_averageif, C::Statistical},
+    {"AVERAGEIFS", kValueRangeThenPairs, "AVERAGEIFS(average_range, criteria_range1, criteria1, ...)", "Average of the cells that meet every condition.", 3, kUnbounded, fn_averageifs, C::Statistical},
+    {"MAXIFS", kValueRangeThenPairs, "MAXIFS(max_range, criteria_range1, criteria1, ...)", "Largest value among cells that meet every condition.", 3, kUnbounded, fn_maxifs, C::Statistical},
+    {"MINIFS", kValueRangeThenPairs, "MINIFS(min_range, criteria_range1, criteria1, ...)", "Smallest value among cells that meet every condition.", 3, kUnbounded, fn_minifs, C::Statistical},
+};
+
+}  // namespace
+
+std::span<const FunctionSpec> conditional_functions() { return kConditionalFunctions; }
+
+}  // namespace tabulon::functions

@@ -1,0 +1,188 @@
+// Exact, sorted and XLOOKUP-mode searches over a vector of values.
+#include "lookup_search.hpp"
+
+#include "tabulon/core/coercion.hpp"
+#include "tabulon/functions/criteria.hpp"
+
+namespace tabulon::functions::lookup {
+namespace {
+
+using core::Ordering;
+using core::ValueKind;
+
+bool is_searchable_kind(ValueKind kind) noexcept {
+  return kind == ValueKind::Number || kind == ValueKind::Text || kind == ValueKind::Bool;
+}
+
+// The halving count of the binary modes: how many leading items satisfy `pred`, for items
+// that satisfy it in a prefix (a sorted vector). An empty item never satisfies it.
+template <class Pred>
+std::size_t halving_count(const ValueVector& items, Pred pred) {
+  const std::size_t n = items.size();
+  if (n == 0) return 0;
+  std::size_t base = 0;
+  std::size_t size = n;
+  const auto holds = [&](std::size_t i) { return !items[i].is_empty() && pred(items[i]); };
+  while (size > 1) {
+    const std::size_t half = size / 2;
+    const std::size_t mid = base + half;
+    if (holds(mid)) base = mid;
+    size -= half;
+  }
+  return base + (holds(base) ? 1 : 0);
+}
+
+std::optional<std::size_t> binary_search(const Value& lookup, const ValueVector& items,
+                                         std::int64_t match_mode, bool descending) {
+  const auto order = [&lookup](const Value& item) { return Value::compare(item, lookup); };
+  // Ascending: lower = items below, upper = items at or below. Descending mirrors it.
+  const Ordering before = descending ? Ordering::Greater : Ordering::Less;
+  const std::size_t lower = halving_count(items, [&](const Value& v) { return order(v) == before; });
+  const std::size_t upper = halving_count(items, [&](const Value& v) {
+    const Ordering o = order(v);
+    return o == before || o == Ordering::Equal;
+  });
+  const std::size_t n = items.size();
+  const auto at_lower = [&]() -> std::optional<std::size_t> {
+    if (lower < n) return lower;
+    return std::nullopt;
+  };
+  const auto before_upper = [&]() -> std::optional<std::size_t> {
+    if (upper >= 1) return upper - 1;
+    return std::nullopt;
+  };
+  switch (match_mode) {
+    case 0:
+    case 2:
+      if (lower < n && !items[lower].is_empty() && order(items[lower]) == Ordering::Equal) return lower;
+      return std::nullopt;
+    case -1:
+      return descending ? at_lower() : before_upper();
+    default:  // 1
+      return descending ? before_upper() : at_lower();
+  }
+}
+
+std::optional<std::size_t> linear_search(const Value& lookup, const ValueVector& items,
+                                         std::int64_t match_mode, bool from_end) {
+  const std::size_t n = items.size();
+  const auto position = [&](std::size_t step) { return from_end ? n - 1 - step : step; };
+  const LookupKey key(lookup, match_mode == 2);
+  for (std::size_t step = 0; step < n; ++step) {
+    if (key.equals(items[position(step)])) return position(step);
+  }
+  if (match_mode != -1 && match_mode != 1) return std::nullopt;
+  if (!is_searchable_kind(lookup.kind())) return std::nullopt;
+  // The nearest item of the same kind below (-1) or above (1); the first visited wins a tie.
+  const Ordering wanted = match_mode == -1 ? Ordering::Less : Ordering::Greater;
+  std::optional<std::size_t> best;
+  for (std::size_t step = 0; step < n; ++step) {
+    const Value& item = items[position(step)];
+    if (item.kind() != lookup.kind() || Value::compare(item, lookup) != wanted) continue;
+    // A closer item lies on the lookup value's side of the best one.
+    if (!best || Value::compare(item, items[*best]) == (match_mode == -1 ? Ordering::Greater : Ordering::Less)) {
+      best = position(step);
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+ValueVector view_column(const ArrayView& view, std::size_t col) noexcept {
+  return {view.cells().data() + col, view.rows(), view.cols()};
+}
+
+ValueVector view_row(const ArrayView& view, std::size_t row) noexcept {
+  return {view.cells().data() + row * view.cols(), view.cols(), 1};
+}
+
+ValueVector view_cells(const ArrayView& view) noexcept {
+  return {view.cells().data(), view.cells().size(), 1};
+}
+
+LookupKey::LookupKey(const Value& value, bool allow_wildcards) : value_(value) {
+  if (allow_wildcards && value.is_text() && has_wildcards(value.as_text())) {
+    pattern_.emplace(value.as_text());
+  }
+}
+
+bool LookupKey::equals(const Value& candidate) const {
+  if (candidate.kind() != value_.kind()) return false;
+  switch (value_.kind()) {
+    case ValueKind::Number: {
+      const double a = value_.as_number();
+      const double b = candidate.as_number();
+      return a == b || core::compare_numbers(a, b) == Ordering::Equal;
+    }
+    case ValueKind::Text:
+      if (pattern_) return pattern_->matches(candidate.as_text());
+      return lookup_equals(value_, candidate, false);
+    default:
+      return lookup_equals(value_, candidate, false);
+  }
+}
+
+std::optional<std::size_t> find_exact(const Value& lookup, const ValueVector& items) {
+  const LookupKey key(lookup, true);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (key.equals(items[i])) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> find_sorted(const Value& lookup, const ValueVector& items,
+                                       bool descending) {
+  const ValueKind kind = lookup.kind();
+  if (!is_searchable_kind(kind) || items.size() == 0) return std::nullopt;
+  const Ordering below = descending ? Ordering::Greater : Ordering::Less;
+  std::size_t lo = 0;
+  std::size_t hi = items.size() - 1;
+  std::optional<std::size_t> candidate;
+  while (lo <= hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    // Items of other kinds are invisible: use the nearest one of the kind at or left of mid.
+    std::size_t at = mid + 1;
+    while (at > lo && items[at - 1].kind() != kind) --at;
+    if (at == lo) {
+      lo = mid + 1;
+      continue;
+    }
+    const std::size_t pos = at - 1;
+    const Ordering order = Value::compare(items[pos], lookup);
+    if (order == Ordering::Equal) {
+      std::size_t last = pos;
+      while (last + 1 < items.size() && items[last + 1].kind() == kind &&
+             Value::compare(items[last + 1], lookup) == Ordering::Equal) {
+        ++last;
+      }
+      return last;
+    }
+    if (order == below) {
+      candidate = pos;
+      lo = mid + 1;
+    } else {
+      if (pos == 0) break;
+      hi = pos - 1;
+    }
+  }
+  return candidate;
+}
+
+ArgResult<std::optional<std::size_t>> xlookup_search(const Value& lookup, const ValueVector& items,
+                                                     std::int64_t match_mode,
+                                                     std::int64_t search_mode) {
+  if (match_mode < -1 || match_mode > 2) return std::unexpected(CellError::Value);
+  switch (search_mode) {
+    case 1:
+    case -1:
+      return linear_search(lookup, items, match_mode, search_mode == -1);
+    case 2:
+    case -2:
+      return binary_search(lookup, items, match_mode, search_mode == -2);
+    default:
+      return std::unexpected(CellError::Value);
+  }
+}
+
+}  // namespace tabulon::functions::lookup
