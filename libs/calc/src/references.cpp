@@ -1,0 +1,126 @@
+// References: resolving A1 and 3-D references to areas, reading areas as values (with
+// narrowing of large areas to the used range), implicit intersection and spill references.
+#include <algorithm>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "eval_internal.hpp"
+#include "tabulon/core/cell_ref.hpp"
+
+namespace tabulon::calc {
+
+using core::CellError;
+using core::RangeRef;
+using core::Value;
+using formula::Expr;
+
+namespace detail {
+
+std::optional<std::size_t> find_sheet(const Evaluator& ev, std::string_view name) {
+  return ev.context.workbook().sheet_index(name);
+}
+
+core::CellResult<SheetSpan> resolve_sheets(const Evaluator& ev, const formula::SheetPrefix& prefix) {
+  if (std::holds_alternative<formula::NoSheet>(prefix)) return SheetSpan{ev.sheet, ev.sheet};
+  if (const auto* one = std::get_if<formula::SingleSheet>(&prefix)) {
+    const auto index = find_sheet(ev, one->name);
+    if (!index) return std::unexpected(CellError::Ref);
+    return SheetSpan{*index, *index};
+  }
+  const auto& span = std::get<formula::SheetSpan>(prefix);
+  const auto first = find_sheet(ev, span.first);
+  const auto last = find_sheet(ev, span.last);
+  if (!first || !last) return std::unexpected(CellError::Ref);
+  return SheetSpan{std::min(*first, *last), std::max(*first, *last)};
+}
+
+RangeRef reference_rect(const formula::RefArea& area) noexcept {
+  const formula::RefBounds b = std::visit(
+      [](const auto& a) {
+        return formula::Reference{formula::NoSheet{}, a}.bounds();
+      },
+      area);
+  return {{b.first_row, b.first_col}, {b.last_row, b.last_col}};
+}
+
+}  // namespace detail
+
+core::CellResult<Refs> resolve_reference(Evaluator& ev, const formula::Reference& ref) {
+  auto sheets = detail::resolve_sheets(ev, ref.sheet);
+  if (!sheets) return std::unexpected(sheets.error());
+  const RangeRef rect = detail::reference_rect(ref.area);
+  Refs areas;
+  areas.reserve(sheets->last - sheets->first + 1);
+  for (std::size_t sheet = sheets->first; sheet <= sheets->last; ++sheet) {
+    areas.push_back(Area::from_range(sheet, rect));
+  }
+  return areas;
+}
+
+namespace {
+
+bool sheet_exists(EvalContext& ctx, std::size_t sheet) { return sheet < ctx.workbook().sheet_count(); }
+
+// Cuts the area's end at the used range's end; the start never moves. Without a used range
+// the area shrinks to its top-left cell.
+RangeRef narrow_to_used(EvalContext& ctx, const Area& area) {
+  const auto used = ctx.sheet_used_range(area.sheet);
+  if (!used) return {{area.start_row, area.start_col}, {area.start_row, area.start_col}};
+  const std::uint32_t end_row = std::clamp(used->end.row, area.start_row, area.end_row);
+  const std::uint32_t end_col = std::clamp(used->end.col, area.start_col, area.end_col);
+  return {{area.start_row, area.start_col}, {end_row, end_col}};
+}
+
+}  // namespace
+
+Value area_value(Evaluator& ev, const Area& area) {
+  if (area.is_single_cell()) return ev.context.cell_value(area.sheet, area.start_row, area.start_col);
+  RangeRef rect = area.range();
+  if (area.cell_count() > kNarrowAboveCells && sheet_exists(ev.context, area.sheet)) {
+    rect = narrow_to_used(ev.context, area);
+  }
+  if (rect.cell_count() > kMaxAreaCells) return Value::error(CellError::Num);
+  std::vector<Value> cells = ev.context.range_values(area.sheet, rect);
+  auto array = core::Array::create(rect.row_count(), rect.col_count(), std::move(cells));
+  if (!array) return Value::error(CellError::Value);
+  return Value::from_array(std::move(*array));
+}
+
+RangeRef clip_whole_lines(EvalContext& ctx, const Area& area) {
+  const bool whole_cols = area.start_row == 0 && area.end_row == core::kLastRow;
+  const bool whole_rows = area.start_col == 0 && area.end_col == core::kLastCol;
+  if ((!whole_cols && !whole_rows) || !sheet_exists(ctx, area.sheet)) return area.range();
+  return narrow_to_used(ctx, area);
+}
+
+EvalResult implicit_intersection(Evaluator& ev, const Expr& operand) {
+  EvalResult r = eval_guarded(ev, operand);
+  if (r.is_lambda()) return r;
+  if (r.is_value()) return r.as_value().to_scalar();
+  const Refs& areas = r.as_refs();
+  if (areas.size() != 1) return EvalResult::error(CellError::Value);
+  const Area& a = areas.front();
+  if (a.is_single_cell()) return ev.context.cell_value(a.sheet, a.start_row, a.start_col);
+  if (a.start_col == a.end_col && ev.row >= a.start_row && ev.row <= a.end_row) {
+    return ev.context.cell_value(a.sheet, ev.row, a.start_col);
+  }
+  if (a.start_row == a.end_row && ev.col >= a.start_col && ev.col <= a.end_col) {
+    return ev.context.cell_value(a.sheet, a.start_row, ev.col);
+  }
+  return EvalResult::error(CellError::Value);
+}
+
+EvalResult spill_reference(Evaluator& ev, const Expr& operand) {
+  EvalResult r = eval_guarded(ev, operand);
+  if (r.is_error()) return r;
+  if (!r.is_refs() || r.as_refs().size() != 1 || !r.as_refs().front().is_single_cell()) {
+    return EvalResult::error(CellError::Ref);
+  }
+  const Area& cell = r.as_refs().front();
+  const auto spill = ev.context.spill_range(cell.sheet, cell.start_row, cell.start_col);
+  if (!spill) return EvalResult::error(CellError::Ref);
+  return EvalResult::area(Area::from_range(cell.sheet, *spill));
+}
+
+}  // namespace tabulon::calc
