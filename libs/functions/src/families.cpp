@@ -10,6 +10,7 @@
 #define TABULON_FUNCTION_FAMILIES(X) \
   X(math) \
   X(conditional) \
+  X(conditional) \
   X(stat) \
   /* X(ets)         */ \
   /* X(text)        */ \
@@ -19,7 +20,7 @@
   /* X(financial)   */ \
   X(info) \
   /* X(engineering) */ \
-  /* X(database)    */
+  X(database)
 // clang-format on
 
 namespace tabulon::functions {
