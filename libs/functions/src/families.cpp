@@ -10,7 +10,6 @@
 #define TABULON_FUNCTION_FAMILIES(X) \
   X(math) \
   X(conditional) \
-  X(conditional) \
   X(stat) \
   /* X(ets)         */ \
   /* X(text)        */ \
