@@ -12,7 +12,7 @@
   X(conditional) \
   X(stat) \
   /* X(ets)         */ \
-  /* X(text)        */ \
+  X(text) \
   X(date) \
   X(lookup) \
   /* X(dynamic)     */ \

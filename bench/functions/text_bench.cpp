@@ -1,0 +1,107 @@
+// Text-family hot paths: SUBSTITUTE over a long text, TEXTSPLIT into a million-cell grid,
+// REGEXREPLACE lifted over a column, and a catastrophic pattern held to its match limit.
+//
+//   text_bench --benchmark_min_time=0.2
+// time_per_item is the time per character (SUBSTITUTE, the catastrophic pattern) or per
+// result cell (TEXTSPLIT, REGEXREPLACE).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tabulon/functions/function_context.hpp"
+#include "tabulon/functions/function_spec.hpp"
+
+namespace tabulon::functions {
+namespace {
+
+using core::Array;
+
+void fail(const char* what) {
+  std::fprintf(stderr, "text_bench: wrong answer: %s\n", what);
+  std::abort();
+}
+
+const FunctionSpec& spec(const char* name) {
+  const FunctionSpec* found = FunctionSpec::lookup(name);
+  if (found == nullptr) fail(name);
+  return *found;
+}
+
+Value text(std::string_view s) { return Value::text_from_str(s); }
+
+void BM_Substitute_Text(benchmark::State& state) {
+  const auto length = static_cast<std::size_t>(state.range(0));
+  std::string source;
+  while (source.size() < length) source += "abcd";
+  source.resize(length);
+  // Every fourth character starts an occurrence; the replacement keeps the length.
+  const FunctionArg args[] = {{text(source), false}, {text("bc"), false}, {text("CB"), false}};
+  const FunctionSpec& substitute = spec("SUBSTITUTE");
+  ConstantContext ctx;
+  for (auto _ : state) {
+    Value result = substitute.call(args, ctx);
+    if (!result.is_text() || result.as_text().size() != length ||
+        result.as_text().substr(0, 4) != "aCBd") fail("SUBSTITUTE");
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Substitute_Text)->Arg(32'000);
+
+void BM_TextSplit_Grid(benchmark::State& state) {
+  // A side x side grid: side rows, the last of them side cells wide, the rest padded.
+  const auto side = static_cast<std::size_t>(state.range(0));
+  const std::string source = std::string(side - 1, ';') + std::string(side - 1, ',');
+  const FunctionArg args[] = {{text(source), false}, {text(","), false}, {text(";"), false}};
+  const FunctionSpec& split = spec("TEXTSPLIT");
+  ConstantContext ctx;
+  for (auto _ : state) {
+    Value result = split.call(args, ctx);
+    if (!result.is_array() || result.as_array().rows() != side || result.as_array().cols() != side) {
+      fail("TEXTSPLIT");
+    }
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(side * side));
+}
+BENCHMARK(BM_TextSplit_Grid)->Arg(1'000)->Unit(benchmark::kMillisecond);
+
+void BM_RegexReplace_Lifted(benchmark::State& state) {
+  const auto cells = static_cast<std::size_t>(state.range(0));
+  std::vector<Value> column;
+  column.reserve(cells);
+  for (std::size_t i = 0; i < cells; ++i) column.push_back(text("order-" + std::to_string(10'000 + i)));
+  auto array = Array::create(cells, 1, std::move(column));
+  const FunctionArg args[] = {
+      {Value::from_array(std::move(*array)), true}, {text("(\\w+)-(\\d+)"), false}, {text("$2:$1"), false}};
+  const FunctionSpec& replace = spec("REGEXREPLACE");
+  ConstantContext ctx;
+  for (auto _ : state) {
+    Value result = replace.call(args, ctx);
+    if (!result.is_array() || result.as_array().at(0, 0).as_text() != "10000:order") fail("REGEXREPLACE");
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RegexReplace_Lifted)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_Regex_Catastrophic(benchmark::State& state) {
+  // Nested repetition that can never match: stopped by the match limit, never a hang.
+  const auto length = static_cast<std::size_t>(state.range(0));
+  const FunctionArg args[] = {{text(std::string(length, 'a') + "b"), false}, {text("(a+)+$"), false}};
+  const FunctionSpec& test = spec("REGEXTEST");
+  ConstantContext ctx;
+  for (auto _ : state) {
+    Value result = test.call(args, ctx);
+    if (!result.is_error() || !(result.as_error() == CellError::Value)) fail("REGEXTEST (a+)+$");
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Regex_Catastrophic)->Arg(32'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tabulon::functions
