@@ -5,8 +5,8 @@
 // heap limits, so a hostile pattern costs bounded time and memory and gives #VALUE!.
 //
 //   TB_TRY(CompiledRegex re, CompiledRegex::compile("(\\d+)-(\\d+)", false));
-//   TB_TRY(MatchList all, re.find_all("10-20 30-40", kMaxMatches));   // two matches
-//   std::string out = expand_replacement(rewrite_replacement("$2/$1"), re, all, 0, text);
+//   TB_TRY(MatchList all, re.find_all(text, kMaxMatches));          // "10-20 30-40": two
+//   append_expansion(out, rewrite_replacement("$2/$1"), re, all, 0, text);   // "20/10"
 #pragma once
 
 #include <cstddef>

@@ -106,6 +106,7 @@ TEST(RegexExtract, ReturnModes) {
       {"REGEXEXTRACT(..., \"(\", 3)", {subject, d(text("(")), d(num(3))}, err(CellError::Value)},
       // The return mode is read before the pattern.
       {"REGEXEXTRACT(..., #N/A, 1E300)", {subject, d(err(CellError::NA)), d(num(1e300))}, err(CellError::Num)},
+      {"REGEXEXTRACT(stray byte, \".\")", {d(text("\xFF")), d(text("."))}, text("\uFFFD")},
       {"REGEXEXTRACT(\"Ab\", \"a\", 0, 1)", {d(text("Ab")), d(text("a")), d(num(0)), d(num(1))}, text("A")},
   });
 }

@@ -9,29 +9,28 @@ namespace {
 
 using namespace testing;
 
-std::vector<FunctionArg> on_abc(std::string_view fn_args_kind, Value instance, Value match_end = empty()) {
-  std::vector<FunctionArg> out = {d(text("a-b-c")), d(text("-")), d(std::move(instance))};
-  if (fn_args_kind == "end") {
-    out.push_back(d(num(0)));
-    out.push_back(d(std::move(match_end)));
-  }
-  return out;
+// Slots for (a-b-c, "-", instance) and, with match_end, (..., instance, 0, match_end).
+std::vector<FunctionArg> on_abc(Value instance) {
+  return {d(text("a-b-c")), d(text("-")), d(std::move(instance))};
+}
+std::vector<FunctionArg> on_abc_to_end(Value instance) {
+  return {d(text("a-b-c")), d(text("-")), d(std::move(instance)), d(num(0)), d(boolean(true))};
 }
 
 TEST(TextBeforeAfter, Instances) {
   check({
       {"TEXTBEFORE(\"a-b-c\", \"-\")", {d(text("a-b-c")), d(text("-"))}, text("a")},
-      {"TEXTBEFORE(..., 2)", on_abc("", num(2)), text("a-b")},
-      {"TEXTBEFORE(..., -1)", on_abc("", num(-1)), text("a-b")},
-      {"TEXTAFTER(..., -1)", on_abc("", num(-1)), text("c")},
-      {"TEXTAFTER(..., 1)", on_abc("", num(1)), text("b-c")},
-      {"TEXTBEFORE(..., 3)", on_abc("", num(3)), err(CellError::NA)},
-      {"TEXTBEFORE(..., 3, 0, TRUE)", on_abc("end", num(3), boolean(true)), text("a-b-c")},
-      {"TEXTAFTER(..., 3, 0, TRUE)", on_abc("end", num(3), boolean(true)), text("")},
-      {"TEXTAFTER(..., -3, 0, TRUE)", on_abc("end", num(-3), boolean(true)), text("a-b-c")},
-      {"TEXTBEFORE(..., 6)", on_abc("", num(6)), err(CellError::Value)},
-      {"TEXTBEFORE(..., 0)", on_abc("", num(0)), err(CellError::Value)},
-      {"TEXTBEFORE(..., 1E300)", on_abc("", num(1e300)), err(CellError::Num)},
+      {"TEXTBEFORE(..., 2)", on_abc(num(2)), text("a-b")},
+      {"TEXTBEFORE(..., -1)", on_abc(num(-1)), text("a-b")},
+      {"TEXTAFTER(..., -1)", on_abc(num(-1)), text("c")},
+      {"TEXTAFTER(..., 1)", on_abc(num(1)), text("b-c")},
+      {"TEXTBEFORE(..., 3)", on_abc(num(3)), err(CellError::NA)},
+      {"TEXTBEFORE(..., 3, 0, TRUE)", on_abc_to_end(num(3)), text("a-b-c")},
+      {"TEXTAFTER(..., 3, 0, TRUE)", on_abc_to_end(num(3)), text("")},
+      {"TEXTAFTER(..., -3, 0, TRUE)", on_abc_to_end(num(-3)), text("a-b-c")},
+      {"TEXTBEFORE(..., 6)", on_abc(num(6)), err(CellError::Value)},
+      {"TEXTBEFORE(..., 0)", on_abc(num(0)), err(CellError::Value)},
+      {"TEXTBEFORE(..., 1E300)", on_abc(num(1e300)), err(CellError::Num)},
       // A gap between commas takes the default instance.
       {"TEXTBEFORE(\"a-b-c\", \"-\", , 1)", {d(text("a-b-c")), d(text("-")), d(empty()), d(num(1))},
        text("a")},
