@@ -1,0 +1,86 @@
+// One open workbook: its current and saved snapshots, selection, undo and redo.
+//
+//   Document doc(model::Workbook{}, std::nullopt, "Book1");   // recalculated, clean
+//   doc.set_active_sheet(1);                                   // keeps a selection per sheet
+//   doc.is_dirty();                                            // false
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "tabulon/engine/selection.hpp"
+#include "tabulon/model/workbook.hpp"
+
+namespace tabulon::engine {
+
+/// A workbook snapshot: immutable while shared, held by reference count. The same
+/// snapshot means the same handle (`same_snapshot`), never equal contents.
+using WorkbookPtr = model::CowPtr<model::Workbook>;
+
+[[nodiscard]] inline bool same_snapshot(const WorkbookPtr& a, const WorkbookPtr& b) noexcept {
+  return a.get() == b.get();
+}
+
+/// The recalculation state of one document (the calculation engine's dependency graph).
+struct RecalcState;
+struct RecalcStateDeleter {
+  void operator()(RecalcState* state) const noexcept;
+};
+using RecalcStatePtr = std::unique_ptr<RecalcState, RecalcStateDeleter>;
+
+/// An earlier snapshot kept for undo (or redo), with the command label and selection.
+struct UndoEntry {
+  std::string label;
+  Selection selection;
+  WorkbookPtr workbook;
+};
+
+/// Undo entries a document keeps at most.
+inline constexpr std::size_t kMaxUndoEntries = 100;
+
+class Document {
+ public:
+  /// Takes the workbook over, recalculates it in full and stores it as the first,
+  /// clean snapshot. The selection is the active sheet's `view_active` cell.
+  Document(model::Workbook workbook, std::optional<std::string> path, std::string name);
+  ~Document() = default;
+  Document(Document&&) noexcept = default;
+  Document& operator=(Document&&) noexcept = default;
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  WorkbookPtr workbook;  ///< the current snapshot
+  WorkbookPtr saved;     ///< the snapshot as last loaded or saved
+  Selection selection;
+  std::vector<UndoEntry> undo;  ///< oldest first, at most kMaxUndoEntries
+  std::vector<UndoEntry> redo;
+  std::string name;
+  std::optional<std::string> path;
+  std::vector<Selection> sheet_views;  ///< by sheet position: selections of sheets left
+  /// (sheet name, edit-range title) pairs unlocked by password in this document.
+  std::vector<std::pair<std::string, std::string>> unlocked_edit_ranges;
+  std::uint64_t version = 1;  ///< raised with every undo entry pushed, and by undo and redo
+  std::uint64_t id = 0;       ///< unique in the process, never reused
+  std::optional<std::uint8_t> save_format;
+  RecalcStatePtr calc;  ///< matches `workbook`
+
+  /// Dirty: the current snapshot is not the one last loaded or saved.
+  [[nodiscard]] bool is_dirty() const noexcept { return !same_snapshot(workbook, saved); }
+  /// Makes another sheet active, keeping each sheet's selection; keeps a clean document clean.
+  void set_active_sheet(std::size_t sheet);
+  /// Writes (sheet, row, column) first visible cells and the active cell into the sheets;
+  /// copies nothing when nothing differs; keeps a clean document clean.
+  void store_view(const std::vector<std::tuple<std::size_t, std::uint32_t, std::uint32_t>>& views);
+  /// The file name of `path`, else `name`.
+  [[nodiscard]] std::string display_name() const;
+};
+
+/// The writable record of a snapshot handle, copying it when another holder shares it.
+inline model::Workbook& workbook_make_mut(WorkbookPtr& snapshot) { return snapshot.make_mut(); }
+
+}  // namespace tabulon::engine

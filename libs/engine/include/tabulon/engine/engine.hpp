@@ -1,0 +1,132 @@
+// The engine: open documents, preferences, the action log, requests for the interface,
+// and the one door through which every command runs.
+//
+//   Engine engine;
+//   engine.new_workbook();                                  // "Book1", active
+//   auto result = engine.execute("cell.set", JsonValue::parse(R"({"cell":"A1","value":1})"));
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "tabulon/engine/command.hpp"
+#include "tabulon/engine/document.hpp"
+#include "tabulon/engine/engine_error.hpp"
+#include "tabulon/engine/json.hpp"
+#include "tabulon/engine/prefs.hpp"
+#include "tabulon/engine/txn.hpp"
+
+namespace tabulon::engine {
+
+/// A command as it went into the action log; passwords are left out of `params`.
+struct RecordedAction {
+  std::string id;
+  JsonValue params;
+};
+
+/// Action-log entries kept before the oldest `kActionLogDrop` are dropped.
+inline constexpr std::size_t kActionLogLimit = 10'000;
+inline constexpr std::size_t kActionLogDrop = 5'000;
+
+/// Requests for the interface, carried out in order after each command.
+struct DialogRequest {
+  std::string name;  ///< "open", "save", "saveChanges", ...
+  JsonValue params;
+};
+struct MessageRequest {
+  std::string text;
+};
+struct BeginEditRequest {
+  std::optional<std::string> text;  ///< start text, else the cell's own content
+};
+struct OpenUrlRequest {
+  std::string url;
+};
+using UiRequest = std::variant<DialogRequest, MessageRequest, BeginEditRequest, OpenUrlRequest>;
+
+/// The interface's editing mode, reported by inspection commands.
+enum class EditMode : std::uint8_t { Ready, Enter, Edit, Point };
+
+/// The copied or cut block; defined by the editing commands, only its presence matters here.
+struct Clipboard;
+/// The format painter's picked-up source; defined by the editing commands.
+struct FormatPainterState;
+
+class Engine {
+ public:
+  Engine() = default;
+  Engine(Engine&&) noexcept = default;
+  Engine& operator=(Engine&&) noexcept = default;
+
+  std::vector<Document> documents;  ///< in opening order
+  std::size_t active = 0;           ///< none is active while not below documents.size()
+  Prefs prefs;
+  std::vector<RecordedAction> action_log;
+  std::optional<std::size_t> recording;  ///< where a recording of actions started
+  std::vector<UiRequest> ui_requests;
+  std::vector<std::size_t> hidden_windows;
+  std::string ink_tool;
+  std::string ink_color;
+  float ink_width = 0.0f;
+  bool show_comments = false;
+  bool show_all_notes = false;
+  EditMode mode = EditMode::Ready;
+  std::shared_ptr<Clipboard> clipboard;
+  std::shared_ptr<FormatPainterState> format_painter;
+  std::optional<JsonValue> last_find;
+
+  // Documents.
+  /// Appends an untitled workbook ("Book{n}", the first n no untitled document uses)
+  /// with `sheets_in_new_workbook` sheets (1 to 255) and makes it active.
+  void new_workbook();
+  /// Appends the document, makes it active and returns its index.
+  std::size_t add_document(Document document);
+  /// Removes the document at the index (out of range: nothing). The active workbook stays
+  /// active while open; closing the active one activates the one that followed it, else the last.
+  void close_document(std::size_t index);
+  /// The active document, or NoWorkbook.
+  [[nodiscard]] EngineResult<Document*> active_document();
+  [[nodiscard]] EngineResult<const Document*> active_document() const;
+  [[nodiscard]] bool has_active_document() const noexcept { return active < documents.size(); }
+  /// The document with this id, or null.
+  [[nodiscard]] Document* document_by_id(std::uint64_t id) noexcept;
+
+  // Commands.
+  /// Looks the id up, checks availability and runs the handler, containing its failure;
+  /// keeps the action log and the undo history.
+  [[nodiscard]] EngineResult<JsonValue> execute(std::string_view id, JsonValue params);
+  /// `execute` with an error turned into its display text.
+  [[nodiscard]] std::expected<JsonValue, std::string> run(std::string_view id, JsonValue params);
+  /// Every command with its availability now, in registry order.
+  [[nodiscard]] std::vector<CommandInfo> list_commands() const;
+
+  /// Runs an editing body on a working copy of the active workbook; on success checks,
+  /// recalculates, fits rows and stores the copy as the new snapshot in one step.
+  template <class Body>
+  [[nodiscard]] EngineResult<JsonValue> commit_edit(Body&& body) {
+    using Fn = std::remove_reference_t<Body>;
+    return commit_edit_erased(static_cast<void*>(&body), [](void* ctx, Txn& txn) -> EngineResult<JsonValue> {
+      return (*static_cast<Fn*>(ctx))(txn);
+    });
+  }
+
+  /// The cell read from `key` for the active sheet of the active document.
+  [[nodiscard]] EngineResult<std::optional<core::CellRef>> params_cell_checked(const JsonValue& params,
+                                                                               std::string_view key) const;
+
+ private:
+  using ErasedBody = EngineResult<JsonValue> (*)(void*, Txn&);
+  EngineResult<JsonValue> commit_edit_erased(void* ctx, ErasedBody body);
+};
+
+/// The parameters as the action log keeps them: every member whose key, ASCII case
+/// folded, is "password" or ends in "password" is left out, at any depth.
+[[nodiscard]] JsonValue params_for_log(const JsonValue& params);
+
+}  // namespace tabulon::engine

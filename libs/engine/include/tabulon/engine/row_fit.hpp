@@ -1,0 +1,25 @@
+// Row heights fitted to their cells after an edit, and the text-width estimate it uses.
+//
+//   autofit_row_after_edit(txn.workbook, 0, 4);      // row 5 of the first sheet
+//   float w = estimate_text_width("Total", 11.0f, true);
+//   sheet.rows.contains(4);                          // only when the row needs a height
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "tabulon/model/workbook.hpp"
+
+namespace tabulon::engine {
+
+/// Tallest automatic row height, in pixels.
+inline constexpr float kMaxAutoRowHeight = 546.0f;
+
+/// Approximate width in pixels (96 per inch) of a text in a font of `size_pt` points.
+[[nodiscard]] float estimate_text_width(std::string_view text, float size_pt, bool bold) noexcept;
+
+/// Sets or clears the automatic height of one row from its stored cells; rows with a
+/// height set by the user are left alone. Copies the sheet on first write.
+void autofit_row_after_edit(model::Workbook& workbook, std::size_t sheet, std::uint32_t row);
+
+}  // namespace tabulon::engine

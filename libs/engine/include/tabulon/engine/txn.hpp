@@ -1,0 +1,49 @@
+// The edit context a command body works on inside `Engine::commit_edit`.
+//
+//   engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+//     model::sheet_make_mut(txn.workbook.sheets[0]).put_value(0, 0, core::Value::number(1));
+//     txn.changed.push_back({0, 0, 0});
+//     return JsonValue::object();
+//   });
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tabulon/engine/selection.hpp"
+#include "tabulon/model/workbook.hpp"
+
+namespace tabulon::engine {
+
+/// A cell written by a body: sheet index, row, column.
+struct ChangedCell {
+  std::uint64_t sheet = 0;
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  friend auto operator<=>(const ChangedCell&, const ChangedCell&) = default;
+};
+
+/// A row whose height is to be fitted: sheet index, row.
+struct RowKey {
+  std::uint64_t sheet = 0;
+  std::uint32_t row = 0;
+  friend auto operator<=>(const RowKey&, const RowKey&) = default;
+};
+
+/// Changed cells up to which the rows of every changed cell are fitted.
+inline constexpr std::size_t kMaxCellsForRowFit = 200'000;
+
+struct Txn {
+  /// The working copy: a clone of the snapshot whose sheets stay shared until written
+  /// through `model::sheet_make_mut`.
+  model::Workbook workbook;
+  std::vector<ChangedCell> changed;  ///< every cell the body wrote
+  std::vector<RowKey> rows;          ///< further rows to fit
+  Selection selection;               ///< becomes the document's selection
+  /// The change reaches beyond the listed cells: full recalculation, no array check.
+  bool structural = false;
+  /// The body shifts cells: no cell-by-cell protection check.
+  bool skip_protection_check = false;
+};
+
+}  // namespace tabulon::engine

@@ -1,0 +1,89 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/duration_text.hpp"
+#include "core/module_list.hpp"
+#include "core/recalc_bridge.hpp"
+#include "tabulon/engine/checks.hpp"
+#include "tabulon/engine/engine.hpp"
+#include "tabulon/engine/row_fit.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The working copy holds exactly what the snapshot holds: the same sheet objects and an
+// equal workbook record. Storing it would only make a clean document dirty.
+bool same_content(const model::Workbook& a, const model::Workbook& b) {
+  if (a.sheets.size() != b.sheets.size()) return false;
+  for (std::size_t i = 0; i < a.sheets.size(); ++i) {
+    if (a.sheets[i].get() != b.sheets[i].get()) return false;
+  }
+  return a.names == b.names && a.styles == b.styles && a.theme == b.theme && a.date_system == b.date_system &&
+         a.calc == b.calc && a.active_sheet == b.active_sheet && a.props == b.props &&
+         a.protected_structure == b.protected_structure && a.structure_password == b.structure_password &&
+         a.custom_lists == b.custom_lists && a.cell_styles == b.cell_styles && a.vba_project == b.vba_project &&
+         a.csv_delimiter == b.csv_delimiter && a.passthrough == b.passthrough && a.source_path == b.source_path;
+}
+
+void profile_line(bool profiling, const std::string& text) {
+  if (profiling) std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+}  // namespace
+
+EngineResult<JsonValue> Engine::commit_edit_erased(void* ctx, ErasedBody body) {
+  TB_TRY(Document * doc, active_document());
+  const bool profiling = std::getenv("TABULON_PROFILE") != nullptr;
+  const Clock::time_point start = Clock::now();
+  auto elapsed = [&] { return duration_text(Clock::now() - start); };
+
+  // Held here so the snapshot outlives anything the body does to the engine.
+  const WorkbookPtr old_handle = doc->workbook;
+  const std::uint64_t doc_id = doc->id;
+  const model::Workbook& old_workbook = *old_handle;
+  Txn txn{old_workbook, {}, {}, doc->selection, false, false};
+
+  TB_TRY(JsonValue result, body(ctx, txn));
+  doc = document_by_id(doc_id);
+  if (doc == nullptr) return std::unexpected(EngineError::no_workbook());
+  for (EditHook hook : builtin_edit_hooks()) {
+    if (hook != nullptr) hook(txn, old_workbook);
+  }
+  if (!txn.skip_protection_check) {
+    TB_TRY_STATUS(check_protected_changes(old_workbook, txn.workbook.sheets, doc->unlocked_edit_ranges));
+  }
+  if (!txn.structural) TB_TRY_STATUS(check_array_parts(old_workbook.sheets, txn.workbook.sheets));
+
+  if (txn.changed.size() <= kMaxCellsForRowFit) {
+    txn.rows.reserve(txn.rows.size() + txn.changed.size());
+    for (const ChangedCell& cell : txn.changed) txn.rows.push_back({cell.sheet, cell.row});
+  }
+  profile_line(profiling, "commit: edit " + elapsed() + ", " + std::to_string(txn.changed.size()) + " changed");
+
+  if (txn.structural) {
+    recalc_full(*doc->calc, txn.workbook);
+  } else if (!txn.changed.empty()) {
+    recalc_changed(*doc->calc, txn.workbook, txn.changed);
+  }
+  profile_line(profiling, "commit: + recalc " + elapsed());
+
+  std::ranges::sort(txn.rows);
+  const auto [first_dup, last_dup] = std::ranges::unique(txn.rows);
+  txn.rows.erase(first_dup, last_dup);
+  for (const RowKey& key : txn.rows) autofit_row_after_edit(txn.workbook, key.sheet, key.row);
+  profile_line(profiling, "commit: + rows " + elapsed());
+
+  if (!txn.structural && same_content(txn.workbook, old_workbook)) {
+    doc->selection = std::move(txn.selection);  // nothing changed: the document stays as clean as it was
+    return result;
+  }
+  doc->workbook = WorkbookPtr(std::move(txn.workbook));
+  doc->selection = std::move(txn.selection);
+  return result;
+}
+
+}  // namespace tabulon::engine

@@ -1,0 +1,128 @@
+#include <exception>
+
+#include "core/recalc_bridge.hpp"
+#include "tabulon/engine/engine.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
+
+std::string undo_label(std::string_view label) {
+  while (label.ends_with(kEllipsis)) label.remove_suffix(kEllipsis.size());
+  return std::string(label);
+}
+
+bool is_password_key(std::string_view key) {
+  constexpr std::string_view kWord = "password";
+  if (key.size() < kWord.size()) return false;
+  std::string_view tail = key.substr(key.size() - kWord.size());
+  for (std::size_t i = 0; i < kWord.size(); ++i) {
+    char c = tail[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kWord[i]) return false;
+  }
+  return true;
+}
+
+// The active document as the command found it; what a failed command is rolled back to.
+struct StartState {
+  std::uint64_t document_id = 0;
+  WorkbookPtr workbook;
+  WorkbookPtr saved;
+  Selection selection;
+  std::size_t undo_size = 0;
+  std::uint64_t version = 0;
+};
+
+}  // namespace
+
+JsonValue params_for_log(const JsonValue& params) {
+  if (params.is_object()) {
+    JsonValue copy = JsonValue::object();
+    for (const auto& [key, value] : params.items()) {
+      if (!is_password_key(key)) copy[key] = params_for_log(value);
+    }
+    return copy;
+  }
+  if (params.is_array()) {
+    JsonValue copy = JsonValue::array();
+    for (const JsonValue& item : params) copy.push_back(params_for_log(item));
+    return copy;
+  }
+  return params;
+}
+
+EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
+  const CommandSpec* spec = command_spec_by_id(id);
+  if (spec == nullptr) return std::unexpected(EngineError::unknown_command(id));
+  if (spec->enabled != nullptr) {
+    if (Availability available = spec->enabled(*this); !available) {
+      return std::unexpected(EngineError::unavailable(id, available.error()));
+    }
+  }
+
+  std::optional<StartState> start;
+  if (has_active_document()) {
+    const Document& doc = documents[active];
+    start = StartState{doc.id, doc.workbook, doc.saved, doc.selection, doc.undo.size(), doc.version};
+  }
+  const std::size_t log_size = action_log.size();
+  if (params.is_null()) params = JsonValue::object();
+
+  // The one place a stray exception from handler code is turned into an error.
+  EngineResult<JsonValue> result = std::unexpected(EngineError::internal(id, "panic"));
+  bool threw = false;
+  try {
+    result = spec->run(*this, params);
+  } catch (const std::exception& e) {
+    threw = true;
+    result = std::unexpected(EngineError::internal(id, e.what()));
+  } catch (...) {
+    threw = true;
+  }
+
+  if (!result) {
+    // A failed command leaves no trace: the document gets back the snapshot, saved state,
+    // selection and history it had, and entries of nested commands leave the log.
+    if (start) {
+      if (Document* doc = document_by_id(start->document_id)) {
+        const bool snapshot_changed = !same_snapshot(doc->workbook, start->workbook);
+        doc->workbook = start->workbook;
+        doc->saved = start->saved;
+        doc->selection = start->selection;
+        if (doc->version != start->version && doc->undo.size() > start->undo_size) {
+          doc->undo.resize(start->undo_size);
+        }
+        if (threw || snapshot_changed) rebuild_graph(*doc->calc, *doc->workbook);
+      }
+    }
+    if (action_log.size() > log_size) action_log.resize(log_size);
+    return result;
+  }
+
+  if (spec->record) {
+    const bool full = action_log.size() >= kActionLogLimit;
+    action_log.push_back(RecordedAction{std::string(id), params_for_log(params)});
+    if (full) action_log.erase(action_log.begin(), action_log.begin() + kActionLogDrop);
+  }
+
+  if (start && spec->undoable) {
+    Document* doc = document_by_id(start->document_id);
+    if (doc != nullptr && !same_snapshot(doc->workbook, start->workbook)) {
+      if (doc->undo.size() >= kMaxUndoEntries) doc->undo.erase(doc->undo.begin());
+      doc->undo.push_back(UndoEntry{undo_label(spec->label), std::move(start->selection), std::move(start->workbook)});
+      doc->redo.clear();
+      ++doc->version;
+    }
+  }
+  return result;
+}
+
+std::expected<JsonValue, std::string> Engine::run(std::string_view id, JsonValue params) {
+  EngineResult<JsonValue> result = execute(id, std::move(params));
+  if (!result) return std::unexpected(result.error().text());
+  return *std::move(result);
+}
+
+}  // namespace tabulon::engine

@@ -1,0 +1,176 @@
+#include "tabulon/engine/params.hpp"
+
+#include <limits>
+
+#include "tabulon/engine/engine.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+const JsonValue* member(const JsonValue& params, std::string_view key) {
+  if (!params.is_object()) return nullptr;
+  auto it = params.find(key);
+  return it == params.end() ? nullptr : &*it;
+}
+
+// The text of "range" when it is a string, else of "cell" when that is a string.
+std::optional<std::string_view> reference_text(const JsonValue& params) {
+  if (auto range = param_str(params, "range")) return range;
+  return param_str(params, "cell");
+}
+
+}  // namespace
+
+std::optional<bool> param_bool(const JsonValue& params, std::string_view key) {
+  const JsonValue* value = member(params, key);
+  if (value == nullptr || !value->is_boolean()) return std::nullopt;
+  return value->get<bool>();
+}
+
+std::optional<std::string_view> param_str(const JsonValue& params, std::string_view key) {
+  const JsonValue* value = member(params, key);
+  if (value == nullptr || !value->is_string()) return std::nullopt;
+  return std::string_view(value->get_ref<const std::string&>());
+}
+
+std::optional<double> param_f64(const JsonValue& params, std::string_view key) {
+  const JsonValue* value = member(params, key);
+  if (value == nullptr || !value->is_number()) return std::nullopt;
+  return value->get<double>();
+}
+
+std::optional<std::uint32_t> param_u32(const JsonValue& params, std::string_view key) {
+  const JsonValue* value = member(params, key);
+  if (value == nullptr || !value->is_number_unsigned()) return std::nullopt;
+  const std::uint64_t n = value->get<std::uint64_t>();
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(n, std::numeric_limits<std::uint32_t>::max()));
+}
+
+SheetPrefix split_sheet_prefix(std::string_view text) {
+  const std::size_t bang = text.rfind('!');
+  if (bang == std::string_view::npos) return {std::nullopt, text};
+  std::string_view raw = text.substr(0, bang);
+  while (!raw.empty() && raw.front() == '\'') raw.remove_prefix(1);
+  while (!raw.empty() && raw.back() == '\'') raw.remove_suffix(1);
+  std::string name;
+  name.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    name.push_back(raw[i]);
+    if (raw[i] == '\'' && i + 1 < raw.size() && raw[i + 1] == '\'') ++i;
+  }
+  return {std::move(name), text.substr(bang + 1)};
+}
+
+EngineResult<std::size_t> params_sheet_index(const Engine& engine, const JsonValue& params) {
+  TB_TRY(const Document* doc, engine.active_document());
+  const model::Workbook& workbook = *doc->workbook;
+  if (const JsonValue* sheet = member(params, "sheet")) {
+    if (sheet->is_string()) {
+      const std::string& name = sheet->get_ref<const std::string&>();
+      if (auto index = workbook.sheet_index(name)) return *index;
+      return std::unexpected(EngineError::invalid_params_msg("sheet", "no sheet named `" + name + "`"));
+    }
+    if (sheet->is_number_unsigned()) {
+      const std::uint64_t index = sheet->get<std::uint64_t>();
+      if (index < workbook.sheet_count()) return static_cast<std::size_t>(index);
+      return std::unexpected(EngineError::invalid_params("sheet", "no such sheet"));
+    }
+  }
+  if (auto text = reference_text(params)) {
+    SheetPrefix prefix = split_sheet_prefix(*text);
+    if (prefix.sheet) {
+      if (auto index = workbook.sheet_index(*prefix.sheet)) return *index;
+      return std::unexpected(
+          EngineError::invalid_params_msg("range", "no sheet named `" + *prefix.sheet + "`"));
+    }
+  }
+  return workbook.active_sheet;
+}
+
+EngineResult<std::optional<core::CellRef>> params_cell(const Engine& engine, const JsonValue& params,
+                                                       std::string_view key, std::size_t sheet) {
+  const JsonValue* value = member(params, key);
+  if (value == nullptr || value->is_null()) return std::nullopt;
+  if (!value->is_string()) {
+    return std::unexpected(EngineError::invalid_params_msg(
+        "cell", "invalid cell reference `" + value->dump() + "` for `" + std::string(key) + "`"));
+  }
+  const std::string& text = value->get_ref<const std::string&>();
+  SheetPrefix prefix = split_sheet_prefix(text);
+  auto cell = core::parse_cell_prefix(prefix.rest);
+  if (!cell || !cell->rest.empty()) {
+    return std::unexpected(
+        EngineError::invalid_params_msg("cell", "invalid cell reference `" + text + "` for `" + std::string(key) + "`"));
+  }
+  if (prefix.sheet) {
+    TB_TRY(const Document* doc, engine.active_document());
+    auto index = doc->workbook->sheet_index(*prefix.sheet);
+    if (!index || *index != sheet) {
+      return std::unexpected(EngineError::invalid_params_msg(
+          "cell", "`" + text + "` for `" + std::string(key) + "` names a sheet other than the one this command works on"));
+    }
+  }
+  return core::CellRef{cell->row, cell->col};
+}
+
+EngineResult<std::optional<core::CellRef>> Engine::params_cell_checked(const JsonValue& params,
+                                                                       std::string_view key) const {
+  TB_TRY(const Document* doc, active_document());
+  return params_cell(*this, params, key, doc->workbook->active_sheet);
+}
+
+EngineResult<std::vector<core::RangeRef>> params_range(const Engine& engine, const JsonValue& params) {
+  if (auto text = reference_text(params)) {
+    std::string_view rest = split_sheet_prefix(*text).rest;
+    std::vector<core::RangeRef> ranges;
+    for (;;) {
+      const std::size_t comma = rest.find(',');
+      std::string_view piece = rest.substr(0, comma);
+      auto range = core::RangeRef::parse_a1(piece);
+      if (!range) {
+        return std::unexpected(EngineError::invalid_params_msg("range", "not a range: `" + std::string(piece) + "`"));
+      }
+      ranges.push_back(*range);
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+    return ranges;
+  }
+  TB_TRY(const Document* doc, engine.active_document());
+  return doc->selection.ranges;
+}
+
+std::optional<model::AnchorMode> param_anchor_mode(const JsonValue& params) {
+  std::optional<std::string_view> text = param_str(params, "mode");
+  if (!text) text = param_str(params, "anchorMode");
+  if (!text) return std::nullopt;
+  std::string normal;
+  for (char c : *text) {
+    if (c == ' ' || c == '\'' || c == '-' || c == '_') continue;
+    normal.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
+  struct Form {
+    std::string_view text;
+    model::AnchorMode mode;
+  };
+  static constexpr Form kForms[] = {
+      {"moveandsize", model::AnchorMode::MoveAndSize},
+      {"twocell", model::AnchorMode::MoveAndSize},
+      {"moveandsizewithcells", model::AnchorMode::MoveAndSize},
+      {"moveandsizeandcells", model::AnchorMode::MoveAndSize},
+      {"moveonly", model::AnchorMode::MoveOnly},
+      {"onecell", model::AnchorMode::MoveOnly},
+      {"movebutdontsize", model::AnchorMode::MoveOnly},
+      {"movebutdontsizewithcells", model::AnchorMode::MoveOnly},
+      {"absolute", model::AnchorMode::Absolute},
+      {"none", model::AnchorMode::Absolute},
+      {"dontmoveorsize", model::AnchorMode::Absolute},
+      {"dontmoveorsizewithcells", model::AnchorMode::Absolute},
+  };
+  for (const Form& form : kForms) {
+    if (form.text == normal) return form.mode;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tabulon::engine

@@ -1,0 +1,21 @@
+// The one place the engine reaches the calculation engine: a document's recalculation
+// state and the three entry points the engine uses.
+#pragma once
+
+#include <memory>
+#include <span>
+
+#include "tabulon/engine/document.hpp"
+#include "tabulon/engine/txn.hpp"
+
+namespace tabulon::engine {
+
+[[nodiscard]] RecalcStatePtr make_recalc_state();
+/// Rebuilds the graph from every formula and evaluates everything.
+void recalc_full(RecalcState& state, model::Workbook& workbook);
+/// Re-evaluates the written cells and their dependents.
+void recalc_changed(RecalcState& state, model::Workbook& workbook, std::span<const ChangedCell> changed);
+/// Rebuilds the graph to match a restored snapshot, evaluating nothing.
+void rebuild_graph(RecalcState& state, const model::Workbook& workbook);
+
+}  // namespace tabulon::engine

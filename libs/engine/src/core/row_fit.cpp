@@ -1,0 +1,132 @@
+#include "tabulon/engine/row_fit.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/cell_text.hpp"
+#include "tabulon/model/formula.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+constexpr float kBaseFontSize = 11.0f;
+constexpr float kPointsToPixels = 96.0f / 72.0f;
+constexpr float kLineSpacing = 1.22f;
+constexpr float kCellPadding = 5.0f;
+constexpr float kWrapMargin = 6.0f;
+
+bool all_default(const model::LineInfo& info) noexcept {
+  return !info.hidden && !info.collapsed && !info.custom && info.outline == 0 && !info.size && !info.style;
+}
+
+bool needs_measuring(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row) {
+  for (auto entry : sheet.cells.iter_row_span(row, 0, core::kLastCol)) {
+    const model::Style& style = workbook.styles.get(entry.cell.style);
+    if (style.font.size > kBaseFontSize || style.align.wrap) return true;
+    if (entry.cell.value.is_text() && entry.cell.value.as_text().find('\n') != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// Lines of a text: its line breaks, plus one for a non-empty tail, at least 1.
+float line_count(std::string_view text) noexcept {
+  const auto breaks = static_cast<float>(std::ranges::count(text, '\n'));
+  const std::size_t last = text.rfind('\n');
+  const bool tail = last == std::string_view::npos ? !text.empty() : last + 1 < text.size();
+  return std::max(breaks + (tail ? 1.0f : 0.0f), 1.0f);
+}
+
+// Wrapped lines: each line break's segment takes ceil(width / usable) lines, at least one.
+float wrapped_line_count(std::string_view text, float usable, float size, bool bold) noexcept {
+  float lines = 0.0f;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    const bool has_break = end != std::string_view::npos;
+    if (!has_break) end = text.size();
+    std::string_view segment = text.substr(start, end - start);
+    if (has_break && segment.ends_with('\r')) segment.remove_suffix(1);
+    const float width = estimate_text_width(segment, size, bold);
+    lines += std::max(std::ceil(width / usable), 1.0f);
+    start = end + 1;
+  }
+  return std::max(lines, 1.0f);
+}
+
+float measured_height(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row) {
+  float height = sheet.default_row_height;
+  for (auto entry : sheet.cells.iter_row_span(row, 0, core::kLastCol)) {
+    const model::Cell& cell = entry.cell;
+    const model::Style& style = workbook.styles.get(cell.style);
+    const float size = style.font.size;
+    const float rounded = std::round(size * 1.8f);
+    const float scaled = sheet.default_row_height * size / kBaseFontSize;
+    const float line_height = std::isnan(scaled) ? rounded : std::max(rounded, scaled);
+    float cell_height = 0.0f;
+    if (cell.value.is_empty() && !cell.formula) {
+      if (size <= kBaseFontSize) continue;
+      cell_height = line_height;
+    } else {
+      std::string text = sheet.show_formulas && cell.formula &&
+                                 !cell_formula_hidden(workbook, sheet, entry.row, entry.col)
+                             ? "=" + cell.formula->text
+                             : cell_display_text(workbook, sheet, entry.row, entry.col);
+      float lines = line_count(text);
+      if (style.align.wrap) {
+        auto col = sheet.cols.find(entry.col);
+        float width = sheet.default_col_width;
+        if (col != sheet.cols.end()) {
+          if (col->second.hidden) {
+            width = 0.0f;
+          } else if (col->second.size) {
+            width = *col->second.size;
+          }
+        }
+        const float usable = std::max(std::max(width, 1.0f) - kWrapMargin, 1.0f);
+        lines = wrapped_line_count(text, usable, size, style.font.bold);
+      }
+      cell_height = lines > 1.0f ? std::ceil(size * kPointsToPixels * kLineSpacing * lines + kCellPadding)
+                                 : line_height;
+    }
+    height = std::max(height, std::min(cell_height, kMaxAutoRowHeight));
+  }
+  return height;
+}
+
+}  // namespace
+
+void autofit_row_after_edit(model::Workbook& workbook, std::size_t sheet_index, std::uint32_t row) {
+  const model::Sheet* sheet = workbook.sheet(sheet_index);
+  if (sheet == nullptr) return;
+  auto existing = sheet->rows.find(row);
+  const bool has_entry = existing != sheet->rows.end();
+  if (has_entry && existing->second.custom) return;
+
+  std::optional<model::LineInfo> target;  // none: no entry
+  if (!needs_measuring(workbook, *sheet, row)) {
+    if (!has_entry || !existing->second.size) return;
+    model::LineInfo info = existing->second;
+    info.size.reset();
+    if (!all_default(info)) target = info;
+  } else {
+    const float height = measured_height(workbook, *sheet, row);
+    model::LineInfo info = has_entry ? existing->second : model::LineInfo{};
+    if (std::fabs(height - sheet->default_row_height) >= 0.5f) {
+      info.size = height;
+    } else {
+      info.size.reset();
+    }
+    if (!all_default(info)) target = info;
+  }
+
+  // Write only what differs, so an unchanged row never copies a shared sheet.
+  if (target ? has_entry && existing->second == *target : !has_entry) return;
+  model::Sheet& writable = model::sheet_make_mut(workbook.sheets[sheet_index]);
+  if (target) {
+    writable.rows[row] = *target;
+  } else {
+    writable.rows.erase(row);
+  }
+}
+
+}  // namespace tabulon::engine
