@@ -1,6 +1,9 @@
 // Exact, sorted and XLOOKUP-mode searches over a vector of values.
 #include "lookup_search.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/functions/criteria.hpp"
 
@@ -124,6 +127,21 @@ bool LookupKey::equals(const Value& candidate) const {
 }
 
 std::optional<std::size_t> find_exact(const Value& lookup, const ValueVector& items) {
+  if (lookup.is_number()) {
+    // The hot case: a tight loop that rules out clearly different numbers inline.
+    const double x = lookup.as_number();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const Value& item = items[i];
+      if (!item.is_number()) continue;
+      const double y = item.as_number();
+      if (y == x) return i;
+      if (std::fabs(x - y) <= std::max(std::fabs(x), std::fabs(y)) * 1e-13 &&
+          core::compare_numbers(x, y) == Ordering::Equal) {
+        return i;
+      }
+    }
+    return std::nullopt;
+  }
   const LookupKey key(lookup, true);
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (key.equals(items[i])) return i;
