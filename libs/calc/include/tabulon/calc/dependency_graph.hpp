@@ -123,6 +123,11 @@ class DependencyIndex {
 
  private:
   struct Impl;
+  /// The tables; a moved-from index has none and reads as empty.
+  const Impl& impl() const noexcept;
+  /// The tables for changing, made anew after a move.
+  Impl& impl_mut();
+
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,0 +1,216 @@
+// The dependency index: recording and removing formula cells, flushing the interval
+// indexes, and the questions "who reads this cell / this rectangle".
+#include "tabulon/calc/dependency_graph.hpp"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+#include "dependency_index.hpp"
+
+namespace tabulon::calc {
+
+void split_precedents(const std::vector<Area>& precedents, SplitPrecedents& out) {
+  out.cells.clear();
+  out.columns.clear();
+  out.wide.clear();
+  for (Area area : precedents) {
+    if (area.start_row > area.end_row) std::swap(area.start_row, area.end_row);
+    if (area.start_col > area.end_col) std::swap(area.start_col, area.end_col);
+    if (area.is_single_cell()) {
+      out.cells.push_back({area.sheet, area.start_row, area.start_col});
+    } else if (area.end_col - area.start_col >= kWideRangeColumns - 1) {
+      out.wide.push_back(area);
+    } else {
+      for (std::uint32_t col = area.start_col; col <= area.end_col; ++col) {
+        out.columns.push_back({area.sheet, col, area.start_row, area.end_row});
+      }
+    }
+  }
+  const auto tie = [](const Area& a) { return std::tie(a.sheet, a.start_row, a.end_row, a.start_col, a.end_col); };
+  std::sort(out.cells.begin(), out.cells.end());
+  out.cells.erase(std::unique(out.cells.begin(), out.cells.end()), out.cells.end());
+  std::sort(out.columns.begin(), out.columns.end());
+  out.columns.erase(std::unique(out.columns.begin(), out.columns.end()), out.columns.end());
+  std::sort(out.wide.begin(), out.wide.end(), [&](const Area& a, const Area& b) { return tie(a) < tie(b); });
+  out.wide.erase(std::unique(out.wide.begin(), out.wide.end()), out.wide.end());
+}
+
+void DependencyIndex::Impl::add(CellKey cell, std::vector<Area> precedents, bool is_volatile) {
+  remove(cell);
+  record(
+      cell, std::move(precedents), is_volatile,
+      [&](const ColumnKey& key, const ColumnRangeEntry& entry) {
+        column_ranges.find_or_insert(key, [&] { return ColumnIndex{key, {}}; }).value.insert(entry);
+        dirty_columns.insert(key);
+      },
+      [&](std::size_t sheet, const WideRangeEntry& entry) {
+        wide_ranges.find_or_insert(sheet, [&] { return WideIndex{sheet, {}}; }).value.insert(entry);
+        dirty_sheets.insert(sheet);
+      });
+}
+
+void DependencyIndex::Impl::remove(CellKey cell) {
+  FormulaRecord record;
+  if (!formulas.take(cell, record)) return;
+  split_precedents(record.entry.precedents, scratch);
+  for (const CellKey& p : scratch.cells) {
+    CellDependents* readers = cell_dependents.find(p);
+    if (readers == nullptr) continue;
+    readers->value.erase(cell);
+    if (readers->value.empty()) cell_dependents.erase(p);
+  }
+  for (const ColumnPiece& piece : scratch.columns) {
+    const ColumnKey key{piece.sheet, piece.col};
+    if (ColumnIndex* idx = column_ranges.find(key)) idx->value.remove({piece.start_row, piece.end_row, cell});
+    dirty_columns.insert(key);
+  }
+  for (const Area& a : scratch.wide) {
+    if (WideIndex* idx = wide_ranges.find(a.sheet)) {
+      idx->value.remove({a.start_row, a.end_row, a.start_col, a.end_col, cell});
+    }
+    dirty_sheets.insert(a.sheet);
+  }
+  volatile_cells.erase(cell);
+}
+
+namespace {
+
+// Rebuilds an index once enough edits gathered, and drops it once nothing in it is live.
+template <class Table, class Key>
+void flush_one(Table& table, const Key& key) {
+  auto* idx = table.find(key);
+  if (idx == nullptr) return;
+  if (idx->value.needs_rebuild()) idx->value.rebuild();
+  if (idx->value.is_empty()) table.erase(key);
+}
+
+}  // namespace
+
+void DependencyIndex::Impl::flush() {
+  for (const ColumnKey& key : dirty_columns.release()) flush_one(column_ranges, key);
+  for (const std::size_t sheet : dirty_sheets.release()) flush_one(wide_ranges, sheet);
+}
+
+const DependencyIndex::Impl& DependencyIndex::impl() const noexcept {
+  static const Impl kEmpty;
+  return impl_ ? *impl_ : kEmpty;
+}
+
+DependencyIndex::Impl& DependencyIndex::impl_mut() {
+  if (!impl_) impl_ = std::make_unique<Impl>();
+  return *impl_;
+}
+
+DependencyIndex::DependencyIndex() : impl_(std::make_unique<Impl>()) {}
+DependencyIndex::~DependencyIndex() = default;
+DependencyIndex::DependencyIndex(const DependencyIndex& other)
+    : impl_(std::make_unique<Impl>(other.impl())) {}
+DependencyIndex& DependencyIndex::operator=(const DependencyIndex& other) {
+  if (this != &other) impl_ = std::make_unique<Impl>(other.impl());
+  return *this;
+}
+DependencyIndex::DependencyIndex(DependencyIndex&&) noexcept = default;
+DependencyIndex& DependencyIndex::operator=(DependencyIndex&&) noexcept = default;
+
+void DependencyIndex::clear() { impl_ = std::make_unique<Impl>(); }
+void DependencyIndex::rebuild(const model::Workbook& workbook) { impl_mut().rebuild(workbook); }
+void DependencyIndex::add_formula_cell(CellKey cell, std::vector<Area> precedents, bool is_volatile) {
+  impl_mut().add(cell, std::move(precedents), is_volatile);
+}
+void DependencyIndex::remove_formula_cell(CellKey cell) { impl_mut().remove(cell); }
+void DependencyIndex::flush_interval_indexes() { impl_mut().flush(); }
+
+void DependencyIndex::dependents_of(std::size_t sheet, std::uint32_t row, std::uint32_t col,
+                                    std::vector<CellKey>& out) const {
+  const Impl& d = impl();
+  if (const CellDependents* readers = d.cell_dependents.find({sheet, row, col})) {
+    out.insert(out.end(), readers->value.items().begin(), readers->value.items().end());
+  }
+  if (const ColumnIndex* idx = d.column_ranges.find({sheet, col})) {
+    idx->value.query(row, row, [&](const ColumnRangeEntry& e) { out.push_back(e.cell); });
+  }
+  if (const WideIndex* idx = d.wide_ranges.find(sheet)) {
+    idx->value.query(row, row, [&](const WideRangeEntry& e) {
+      if (e.start_col <= col && col <= e.end_col) out.push_back(e.cell);
+    });
+  }
+}
+
+void DependencyIndex::dependents_of_range(std::size_t sheet, const core::RangeRef& rect,
+                                          std::vector<CellKey>& out) const {
+  const Impl& d = impl();
+  const core::RangeRef r = rect.normalized();
+  const auto inside = [&](const CellKey& k) {
+    return k.sheet == sheet && r.contains({k.row, k.col});
+  };
+  if (r.cell_count() > kProbeCellLimit) {
+    for (const CellDependents& readers : d.cell_dependents.items()) {
+      if (inside(readers.key)) out.insert(out.end(), readers.value.items().begin(), readers.value.items().end());
+    }
+  } else {
+    for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) {
+      for (std::uint32_t col = r.start.col; col <= r.end.col; ++col) {
+        if (const CellDependents* readers = d.cell_dependents.find({sheet, row, col})) {
+          out.insert(out.end(), readers->value.items().begin(), readers->value.items().end());
+        }
+      }
+    }
+  }
+  const auto take = [&](const ColumnRangeEntry& e) { out.push_back(e.cell); };
+  if (d.column_ranges.size() < r.col_count()) {
+    for (const ColumnIndex& idx : d.column_ranges.items()) {
+      if (idx.key.sheet == sheet && idx.key.col >= r.start.col && idx.key.col <= r.end.col) {
+        idx.value.query(r.start.row, r.end.row, take);
+      }
+    }
+  } else {
+    for (std::uint32_t col = r.start.col; col <= r.end.col; ++col) {
+      if (const ColumnIndex* idx = d.column_ranges.find({sheet, col})) idx->value.query(r.start.row, r.end.row, take);
+    }
+  }
+  if (const WideIndex* idx = d.wide_ranges.find(sheet)) {
+    idx->value.query(r.start.row, r.end.row, [&](const WideRangeEntry& e) {
+      if (e.start_col <= r.end.col && e.end_col >= r.start.col) out.push_back(e.cell);
+    });
+  }
+}
+
+std::vector<Area> DependencyIndex::precedents_of(CellKey cell) const {
+  const FormulaEntry* entry = find_formula(cell);
+  return entry == nullptr ? std::vector<Area>{} : entry->precedents;
+}
+
+const FormulaEntry* DependencyIndex::find_formula(CellKey cell) const {
+  const FormulaRecord* record = impl().formulas.find(cell);
+  return record == nullptr ? nullptr : &record->entry;
+}
+
+std::span<const FormulaRecord> DependencyIndex::formulas() const { return impl().formulas.items(); }
+std::span<const CellKey> DependencyIndex::volatile_cells() const { return impl().volatile_cells.items(); }
+
+std::size_t DependencyIndex::cell_edge_count() const {
+  std::size_t count = 0;
+  for (const CellDependents& readers : impl().cell_dependents.items()) count += readers.value.size();
+  return count;
+}
+
+std::size_t DependencyIndex::column_index_count() const { return impl().column_ranges.size(); }
+
+std::optional<IntervalIndexStats> DependencyIndex::column_index_stats(std::size_t sheet, std::uint32_t col) const {
+  const ColumnIndex* idx = impl().column_ranges.find({sheet, col});
+  if (idx == nullptr) return std::nullopt;
+  return idx->value.stats();
+}
+
+std::optional<IntervalIndexStats> DependencyIndex::wide_index_stats(std::size_t sheet) const {
+  const WideIndex* idx = impl().wide_ranges.find(sheet);
+  if (idx == nullptr) return std::nullopt;
+  return idx->value.stats();
+}
+
+std::size_t DependencyIndex::unflushed_index_count() const {
+  return impl().dirty_columns.size() + impl().dirty_sheets.size();
+}
+
+}  // namespace tabulon::calc
