@@ -59,20 +59,21 @@ class EvalResult {
   const LambdaPtr& as_lambda() const noexcept { return get<2>(); }
 
  private:
+  using Alt = std::variant<core::Value, Refs, LambdaPtr>;
   template <std::size_t I>
-  auto& get() noexcept {
+  std::variant_alternative_t<I, Alt>& get() noexcept {
     auto* p = std::get_if<I>(&alt_);
     if (p == nullptr) std::unreachable();
     return *p;
   }
   template <std::size_t I>
-  const auto& get() const noexcept {
+  const std::variant_alternative_t<I, Alt>& get() const noexcept {
     const auto* p = std::get_if<I>(&alt_);
     if (p == nullptr) std::unreachable();
     return *p;
   }
 
-  std::variant<core::Value, Refs, LambdaPtr> alt_;
+  Alt alt_;
 };
 
 /// One name bound by LET or a lambda parameter; matched ignoring ASCII case. A bound
