@@ -1,0 +1,79 @@
+#include "tabulon/engine/selection_stats.hpp"
+
+#include <cmath>
+#include <unordered_set>
+
+namespace tabulon::engine {
+namespace {
+
+JsonValue finite_or_null(double x) { return std::isfinite(x) ? JsonValue(x) : JsonValue(nullptr); }
+
+struct Accumulator {
+  SelectionStats stats;
+  bool has_number = false;
+
+  void add(const core::Value& value) {
+    if (value.is_empty()) return;
+    ++stats.count;
+    if (!value.is_number()) return;
+    const double x = value.as_number();
+    ++stats.numeric;
+    stats.sum += x;
+    if (!has_number) {
+      stats.min = stats.max = x;
+      has_number = true;
+      return;
+    }
+    // A NaN compares false, so it never displaces a number already held.
+    if (x < stats.min) stats.min = x;
+    if (x > stats.max) stats.max = x;
+  }
+};
+
+}  // namespace
+
+JsonValue SelectionStats::to_json() const {
+  JsonValue out = JsonValue::object();
+  out["count"] = count;
+  out["numeric"] = numeric;
+  out["sum"] = finite_or_null(sum);
+  out["min"] = finite_or_null(min);
+  out["max"] = finite_or_null(max);
+  out["average"] = average ? finite_or_null(*average) : JsonValue(nullptr);
+  return out;
+}
+
+namespace display {
+
+SelectionStats selection_stats(const model::Sheet& sheet, std::span<const core::RangeRef> ranges) {
+  Accumulator acc;
+  const std::optional<core::RangeRef> used = sheet.used_range();
+  if (!used) return acc.stats;
+  std::unordered_set<core::CellRef> visited;
+  auto visit = [&](core::CellRef at, const core::Value& value) {
+    if (!visited.insert(at).second) return;
+    if (sheet.row_hidden(at.row)) return;
+    acc.add(value);
+  };
+  for (const core::RangeRef& range : ranges) {
+    const std::optional<core::RangeRef> area = core::RangeRef::intersect(range.normalized(), *used);
+    if (!area) continue;
+    for (auto entry : sheet.cells.iter_range(*area)) {
+      const core::Value* value = sheet.value_ref_at(entry.row, entry.col);
+      visit({entry.row, entry.col}, value != nullptr ? *value : core::Value());
+    }
+    for (auto it = sheet.spilled_values.lower_bound(area->start);
+         it != sheet.spilled_values.end() && it->first.row <= area->end.row; ++it) {
+      if (area->contains(it->first)) visit(it->first, it->second);
+    }
+  }
+  if (acc.stats.numeric == 0) {
+    acc.stats.min = acc.stats.max = 0;
+  } else {
+    acc.stats.average = acc.stats.sum / static_cast<double>(acc.stats.numeric);
+  }
+  return acc.stats;
+}
+
+}  // namespace display
+}  // namespace tabulon::engine
