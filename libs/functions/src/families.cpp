@@ -15,7 +15,7 @@
   X(text) \
   X(date) \
   X(lookup) \
-  /* X(dynamic)     */ \
+  X(dynamic) \
   /* X(financial)   */ \
   X(info) \
   /* X(engineering) */ \
