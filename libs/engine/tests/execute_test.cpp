@@ -1,1 +1,145 @@
 #include <gtest/gtest.h>
+
+#include "test_commands.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+using testing::active_doc;
+
+class Execute : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::ensure_test_commands();
+    engine.new_workbook();
+  }
+  Engine engine;
+};
+
+TEST_F(Execute, RefusalTexts) {
+  Engine empty;
+  struct Case {
+    Engine* engine;
+    std::string_view id;
+    JsonValue params;
+    std::string_view text;
+  };
+  const Case kCases[] = {
+      {&engine, "file.saveX", {}, "unknown command `file.saveX`"},
+      {&empty, "test.set", {}, "command `test.set` is not available right now: no workbook open"},
+      {&engine, "test.undoLike", {}, "command `test.undoLike` is not available right now: nothing to undo"},
+      {&engine, "test.needsSheet", JsonValue{{"sheet", 7}}, "invalid parameters for `sheet`: no such sheet"},
+      {&empty, "test.needsSheet", {}, "no workbook open"},
+      {&engine, "test.throwInt", {}, "internal error in `test.throwInt` (the workbook was kept as it was): panic"},
+      {&engine, "test.storeThenThrow", {},
+       "internal error in `test.storeThenThrow` (the workbook was kept as it was): boom"},
+      {&engine, "test.storeThenFail", {}, "refused after writing"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.id);
+    auto result = c.engine->run(c.id, c.params);
+    ASSERT_FALSE(result) << c.params.dump();
+    EXPECT_EQ(result.error(), c.text);
+  }
+}
+
+TEST_F(Execute, SuccessRecordsLogAndUndo) {
+  auto result = engine.execute("test.set", JsonValue{{"value", 3}});
+  ASSERT_TRUE(result);
+  Document& doc = active_doc(engine);
+  EXPECT_EQ(testing::number_at(doc, 0, 0, 0), 3.0);
+  ASSERT_EQ(doc.undo.size(), 1u);
+  EXPECT_EQ(doc.undo[0].label, "Set Value");  // every trailing ellipsis dropped
+  EXPECT_EQ(doc.version, 2u);
+  EXPECT_TRUE(doc.is_dirty());
+  ASSERT_EQ(engine.action_log.size(), 1u);
+  EXPECT_EQ(engine.action_log[0].id, "test.set");
+  EXPECT_EQ(engine.action_log[0].params, (JsonValue{{"value", 3}}));
+}
+
+TEST_F(Execute, NullParamsActAsEmptyObject) {
+  ASSERT_TRUE(engine.execute("test.set", nullptr));
+  EXPECT_EQ(engine.action_log.back().params, JsonValue::object());
+}
+
+// A failing or throwing handler leaves everything of the document and the engine as it
+// was, and the engine stays usable.
+TEST_F(Execute, FailuresLeaveNoTrace) {
+  ASSERT_TRUE(engine.execute("test.set", JsonValue{{"value", 1}}));
+  ASSERT_TRUE(engine.execute("test.set", JsonValue{{"value", 2}}));
+  Document& doc = active_doc(engine);
+  doc.saved = doc.workbook;  // as after a save: clean
+  doc.redo.push_back(doc.undo.back());
+  doc.selection = Selection::single({3, 3});
+  for (std::string_view id : {"test.storeThenFail", "test.storeThenThrow", "test.nestedThenThrow"}) {
+    SCOPED_TRACE(id);
+    const model::Workbook* snapshot = doc.workbook.get();
+    const std::size_t undo = doc.undo.size();
+    const std::size_t log = engine.action_log.size();
+    EXPECT_FALSE(engine.execute(id, JsonValue{{"value", 9}}));
+    EXPECT_EQ(doc.workbook.get(), snapshot);
+    EXPECT_FALSE(doc.is_dirty());
+    EXPECT_EQ(doc.selection, Selection::single({3, 3}));
+    EXPECT_EQ(doc.undo.size(), undo);
+    EXPECT_EQ(doc.redo.size(), 1u);
+    EXPECT_EQ(engine.action_log.size(), log);
+    EXPECT_EQ(testing::number_at(doc, 0, 0, 0), 2.0);
+  }
+  ASSERT_TRUE(engine.execute("test.set", JsonValue{{"value", 4}}));
+  EXPECT_EQ(testing::number_at(doc, 0, 0, 0), 4.0);
+  EXPECT_TRUE(doc.redo.empty());  // a new edit clears redo
+}
+
+TEST_F(Execute, UndoKeepsTheLastHundredSharedSnapshots) {
+  std::vector<const model::Workbook*> snapshots;
+  for (int i = 0; i < 101; ++i) {
+    snapshots.push_back(active_doc(engine).workbook.get());
+    ASSERT_TRUE(engine.execute("test.set", JsonValue{{"value", i}}));
+  }
+  const Document& doc = active_doc(engine);
+  ASSERT_EQ(doc.undo.size(), 100u);
+  for (std::size_t i = 0; i < 100; ++i) EXPECT_EQ(doc.undo[i].workbook.get(), snapshots[i + 1]);
+}
+
+TEST_F(Execute, NonUndoableCommandLeavesHistory) {
+  ASSERT_TRUE(engine.execute("test.set", {}));
+  Document& doc = active_doc(engine);
+  doc.redo.push_back(doc.undo.back());
+  ASSERT_TRUE(engine.execute("test.select", {}));
+  EXPECT_EQ(doc.undo.size(), 1u);
+  EXPECT_EQ(doc.redo.size(), 1u);
+  EXPECT_EQ(doc.selection, Selection::single({1, 1}));
+}
+
+TEST_F(Execute, UndoEntryGoesToTheDocumentActiveAtStart) {
+  const std::uint64_t first = active_doc(engine).id;
+  ASSERT_TRUE(engine.execute("test.setThenOpen", {}));
+  EXPECT_NE(active_doc(engine).id, first);
+  EXPECT_TRUE(active_doc(engine).undo.empty());
+  EXPECT_EQ(engine.document_by_id(first)->undo.size(), 1u);
+}
+
+TEST_F(Execute, ActionLogDropsTheOldestHalfWhenFull) {
+  engine.action_log.reserve(kActionLogLimit + 1);
+  for (std::size_t i = 0; i < kActionLogLimit; ++i) {
+    engine.action_log.push_back(RecordedAction{"x" + std::to_string(i), JsonValue::object()});
+  }
+  ASSERT_TRUE(engine.execute("test.set", {}));
+  ASSERT_EQ(engine.action_log.size(), 5'001u);
+  EXPECT_EQ(engine.action_log.front().id, "x5000");
+  EXPECT_EQ(engine.action_log.back().id, "test.set");
+}
+
+TEST(ParamsForLog, PasswordsLeaveAtEveryDepthInAnyCase) {
+  const JsonValue params = JsonValue::parse(R"({
+    "password": "a", "oldPassword": "b", "PASSWORD": "c", "userpassword": "d", "password2": "keep",
+    "opts": {"password": "e", "list": [{"sheetPassword": "f", "n": 1}], "name": "x"}
+  })");
+  EXPECT_EQ(params_for_log(params), JsonValue::parse(R"({
+    "password2": "keep", "opts": {"list": [{"n": 1}], "name": "x"}
+  })"));
+  EXPECT_EQ(params_for_log(JsonValue::parse("[1, \"password\"]")), JsonValue::parse("[1, \"password\"]"));
+}
+
+}  // namespace
+}  // namespace tabulon::engine

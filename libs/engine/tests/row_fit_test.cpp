@@ -1,1 +1,131 @@
 #include <gtest/gtest.h>
+
+#include "core/duration_text.hpp"
+#include "tabulon/engine/row_fit.hpp"
+#include "tabulon/model/formula.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+struct CellSpec {
+  std::uint32_t col = 0;
+  std::optional<std::string> text;  // none: an empty styled cell
+  float size = 11.0f;
+  bool wrap = false;
+};
+
+std::optional<float> fitted_height(const std::vector<CellSpec>& cells, bool hide_col_a = false) {
+  model::Workbook workbook;
+  model::Sheet& sheet = model::sheet_make_mut(workbook.sheets[0]);
+  if (hide_col_a) sheet.cols[0].hidden = true;
+  for (const CellSpec& spec : cells) {
+    model::Style style;
+    style.font.size = spec.size;
+    style.align.wrap = spec.wrap;
+    const std::uint32_t id = workbook.styles.intern(style);
+    core::Value value = spec.text ? core::Value::text_from_str(*spec.text) : core::Value{};
+    model::sheet_make_mut(workbook.sheets[0]).set_cell(0, spec.col, model::Cell{value, nullptr, id});
+  }
+  autofit_row_after_edit(workbook, 0, 0);
+  const model::Sheet& fitted = *workbook.sheet(0);
+  auto row = fitted.rows.find(0);
+  if (row == fitted.rows.end()) return std::nullopt;
+  return row->second.size;
+}
+
+TEST(RowFit, Heights) {
+  struct Case {
+    const char* name;
+    std::vector<CellSpec> cells;
+    std::optional<float> height;  // none: no row entry
+    bool hide_col_a = false;
+  };
+  const Case kCases[] = {
+      {"plain", {{0, "abc"}}, std::nullopt},
+      {"12 point", {{0, "abc", 12.0f}}, 22.0f},
+      {"14 point", {{0, "abc", 14.0f}}, 280.0f / 11.0f},
+      {"400 point capped", {{0, "abc", 400.0f}}, 546.0f},
+      {"empty 18 point", {{0, std::nullopt, 18.0f}}, 360.0f / 11.0f},
+      {"empty wrap 11 point", {{0, std::nullopt, 11.0f, true}}, std::nullopt},
+      {"three lines", {{0, "a\nb\nc"}}, 59.0f},
+      {"two lines", {{0, "a\nb"}}, 41.0f},
+      {"trailing break", {{0, "a\nb\n"}}, 41.0f},
+      {"tallest cell wins", {{0, "abc", 12.0f}, {3, "a\nb"}}, 41.0f},
+      {"wrap in hidden column", {{0, "iii", 11.0f, true}}, 0.0f, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto height = fitted_height(c.cells, c.hide_col_a);
+    if (std::string_view(c.name) == "wrap in hidden column") {
+      ASSERT_TRUE(height);
+      EXPECT_GT(*height, 41.0f);  // each pixel of the text is a line of its own
+      continue;
+    }
+    ASSERT_EQ(height.has_value(), c.height.has_value());
+    if (c.height) {
+      EXPECT_NEAR(*height, *c.height, 1e-4);
+    }
+  }
+}
+
+TEST(RowFit, RemovesStaleHeightKeepsOtherSettingsAndCustom) {
+  model::Workbook workbook;
+  model::Sheet& sheet = model::sheet_make_mut(workbook.sheets[0]);
+  sheet.put_value(0, 0, core::Value::text_from_str("x"));
+  sheet.put_value(1, 0, core::Value::text_from_str("x"));
+  sheet.put_value(2, 0, core::Value::text_from_str("a\nb\nc"));
+  sheet.rows[0].size = 30.0f;                                 // automatic, stale
+  sheet.rows[1] = model::LineInfo{.size = 30.0f, .outline = 1};  // stale, with an outline level
+  sheet.rows[2] = model::LineInfo{.size = 15.0f, .custom = true};
+  for (std::uint32_t row = 0; row < 3; ++row) autofit_row_after_edit(workbook, 0, row);
+  const model::Sheet& fitted = *workbook.sheet(0);
+  EXPECT_FALSE(fitted.rows.contains(0));
+  ASSERT_TRUE(fitted.rows.contains(1));
+  EXPECT_EQ(fitted.rows.at(1), (model::LineInfo{.outline = 1}));
+  EXPECT_EQ(fitted.rows.at(2).size, 15.0f);
+  autofit_row_after_edit(workbook, 5, 0);  // no such sheet: nothing
+}
+
+TEST(RowFit, UnchangedRowDoesNotCopySharedSheet) {
+  model::Workbook workbook;
+  model::sheet_make_mut(workbook.sheets[0]).put_value(0, 0, core::Value::number(1));
+  model::Workbook clone = workbook;
+  autofit_row_after_edit(clone, 0, 0);
+  EXPECT_EQ(clone.sheets[0].get(), workbook.sheets[0].get());
+}
+
+TEST(RowFit, ShownFormulasAreMeasured) {
+  model::Workbook workbook;
+  model::Style wrap;
+  wrap.align.wrap = true;
+  const std::uint32_t id = workbook.styles.intern(wrap);
+  model::Sheet& sheet = model::sheet_make_mut(workbook.sheets[0]);
+  sheet.show_formulas = true;
+  sheet.cols[0].size = 20.0f;
+  sheet.set_cell(0, 0, model::Cell{core::Value::number(1), model::share(model::Formula::parse("=1+1+1+1+1+1+1")), id});
+  autofit_row_after_edit(workbook, 0, 0);
+  ASSERT_TRUE(workbook.sheet(0)->rows.contains(0));
+  EXPECT_GT(*workbook.sheet(0)->rows.at(0).size, 41.0f);  // the long formula text wraps
+}
+
+TEST(TextWidth, Estimate) {
+  EXPECT_EQ(estimate_text_width("", 11.0f, false), 0.0f);
+  const float plain = estimate_text_width("Total", 11.0f, false);
+  EXPECT_GT(plain, 20.0f);
+  EXPECT_LT(plain, 40.0f);
+  EXPECT_FLOAT_EQ(estimate_text_width("Total", 11.0f, true), plain * 1.07f);
+  EXPECT_FLOAT_EQ(estimate_text_width("Total", 22.0f, false), plain * 2.0f);
+}
+
+TEST(DurationText, Units) {
+  using std::chrono::nanoseconds;
+  struct Case {
+    std::int64_t nanos;
+    std::string_view text;
+  };
+  constexpr Case kCases[] = {{350, "350ns"}, {820'000, "820\xC2\xB5s"}, {1'500'000, "1.5ms"}, {2'250'000'000, "2.25s"}};
+  for (const auto& c : kCases) EXPECT_EQ(duration_text(nanoseconds(c.nanos)), c.text);
+}
+
+}  // namespace
+}  // namespace tabulon::engine

@@ -31,8 +31,6 @@ struct StartState {
   WorkbookPtr workbook;
   WorkbookPtr saved;
   Selection selection;
-  std::size_t undo_size = 0;
-  std::uint64_t version = 0;
 };
 
 }  // namespace
@@ -65,14 +63,16 @@ EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
   std::optional<StartState> start;
   if (has_active_document()) {
     const Document& doc = documents[active];
-    start = StartState{doc.id, doc.workbook, doc.saved, doc.selection, doc.undo.size(), doc.version};
+    start = StartState{doc.id, doc.workbook, doc.saved, doc.selection};
   }
   const std::size_t log_size = action_log.size();
+  const std::size_t journal_size = history_journal_.size();
   if (params.is_null()) params = JsonValue::object();
 
   // The one place a stray exception from handler code is turned into an error.
   EngineResult<JsonValue> result = std::unexpected(EngineError::internal(id, "panic"));
   bool threw = false;
+  ++depth_;
   try {
     result = spec->run(*this, params);
   } catch (const std::exception& e) {
@@ -81,6 +81,7 @@ EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
   } catch (...) {
     threw = true;
   }
+  --depth_;
 
   if (!result) {
     // A failed command leaves no trace: the document gets back the snapshot, saved state,
@@ -91,15 +92,14 @@ EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
         doc->workbook = start->workbook;
         doc->saved = start->saved;
         doc->selection = start->selection;
-        if (doc->version != start->version && doc->undo.size() > start->undo_size) {
-          doc->undo.resize(start->undo_size);
-        }
         if (threw || snapshot_changed) rebuild_graph(*doc->calc, *doc->workbook);
       }
     }
+    roll_back_history(journal_size);
     if (action_log.size() > log_size) action_log.resize(log_size);
     return result;
   }
+  if (depth_ == 0) history_journal_.clear();
 
   if (spec->record) {
     const bool full = action_log.size() >= kActionLogLimit;
@@ -110,13 +110,30 @@ EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
   if (start && spec->undoable) {
     Document* doc = document_by_id(start->document_id);
     if (doc != nullptr && !same_snapshot(doc->workbook, start->workbook)) {
-      if (doc->undo.size() >= kMaxUndoEntries) doc->undo.erase(doc->undo.begin());
-      doc->undo.push_back(UndoEntry{undo_label(spec->label), std::move(start->selection), std::move(start->workbook)});
-      doc->redo.clear();
-      ++doc->version;
+      push_undo_entry(*doc, UndoEntry{undo_label(spec->label), std::move(start->selection), std::move(start->workbook)});
     }
   }
   return result;
+}
+
+void Engine::push_undo_entry(Document& doc, UndoEntry entry) {
+  if (depth_ > 0) history_journal_.push_back(HistoryBackup{doc.id, doc.undo, doc.redo, doc.version});
+  if (doc.undo.size() >= kMaxUndoEntries) doc.undo.erase(doc.undo.begin());
+  doc.undo.push_back(std::move(entry));
+  doc.redo.clear();
+  ++doc.version;
+}
+
+void Engine::roll_back_history(std::size_t journal_size) {
+  while (history_journal_.size() > journal_size) {
+    HistoryBackup& backup = history_journal_.back();
+    if (Document* doc = document_by_id(backup.document_id)) {
+      doc->undo = std::move(backup.undo);
+      doc->redo = std::move(backup.redo);
+      doc->version = backup.version;
+    }
+    history_journal_.pop_back();
+  }
 }
 
 std::expected<JsonValue, std::string> Engine::run(std::string_view id, JsonValue params) {

@@ -19,6 +19,16 @@ std::optional<std::string_view> reference_text(const JsonValue& params) {
   return param_str(params, "cell");
 }
 
+// A non-negative integer. Parsed text gives the unsigned form; values built in code from
+// signed integers give the signed form, which counts when not negative.
+std::optional<std::uint64_t> non_negative_integer(const JsonValue& value) {
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+  if (value.is_number_integer() && value.get<std::int64_t>() >= 0) {
+    return static_cast<std::uint64_t>(value.get<std::int64_t>());
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<bool> param_bool(const JsonValue& params, std::string_view key) {
@@ -41,9 +51,10 @@ std::optional<double> param_f64(const JsonValue& params, std::string_view key) {
 
 std::optional<std::uint32_t> param_u32(const JsonValue& params, std::string_view key) {
   const JsonValue* value = member(params, key);
-  if (value == nullptr || !value->is_number_unsigned()) return std::nullopt;
-  const std::uint64_t n = value->get<std::uint64_t>();
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(n, std::numeric_limits<std::uint32_t>::max()));
+  if (value == nullptr) return std::nullopt;
+  const std::optional<std::uint64_t> n = non_negative_integer(*value);
+  if (!n) return std::nullopt;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, std::numeric_limits<std::uint32_t>::max()));
 }
 
 SheetPrefix split_sheet_prefix(std::string_view text) {
@@ -70,9 +81,8 @@ EngineResult<std::size_t> params_sheet_index(const Engine& engine, const JsonVal
       if (auto index = workbook.sheet_index(name)) return *index;
       return std::unexpected(EngineError::invalid_params_msg("sheet", "no sheet named `" + name + "`"));
     }
-    if (sheet->is_number_unsigned()) {
-      const std::uint64_t index = sheet->get<std::uint64_t>();
-      if (index < workbook.sheet_count()) return static_cast<std::size_t>(index);
+    if (const std::optional<std::uint64_t> index = non_negative_integer(*sheet)) {
+      if (*index < workbook.sheet_count()) return static_cast<std::size_t>(*index);
       return std::unexpected(EngineError::invalid_params("sheet", "no such sheet"));
     }
   }

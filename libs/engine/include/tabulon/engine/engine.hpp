@@ -121,6 +121,20 @@ class Engine {
                                                                                std::string_view key) const;
 
  private:
+  // History of a document as it was before a nested command changed it, so that a
+  // failing outer command can give it back.
+  struct HistoryBackup {
+    std::uint64_t document_id = 0;
+    std::vector<UndoEntry> undo;
+    std::vector<UndoEntry> redo;
+    std::uint64_t version = 0;
+  };
+  void push_undo_entry(Document& doc, UndoEntry entry);
+  void roll_back_history(std::size_t journal_size);
+
+  std::size_t depth_ = 0;  ///< commands running, nested ones included
+  std::vector<HistoryBackup> history_journal_;
+
   using ErasedBody = EngineResult<JsonValue> (*)(void*, Txn&);
   EngineResult<JsonValue> commit_edit_erased(void* ctx, ErasedBody body);
 };

@@ -1,0 +1,88 @@
+// Commands the tests register through the registry's extra list.
+#pragma once
+
+#include <stdexcept>
+
+#include "tabulon/engine/params.hpp"
+#include "test_support.hpp"
+
+namespace tabulon::engine::testing {
+
+inline EngineResult<JsonValue> run_noop(Engine&, const JsonValue&) { return JsonValue{{"ok", true}}; }
+
+// Writes "value" (default 1) into A1 of the active sheet.
+inline EngineResult<JsonValue> run_set(Engine& engine, const JsonValue& params) {
+  const double x = param_f64(params, "value").value_or(1.0);
+  TB_TRY(const Document* doc, engine.active_document());
+  const std::size_t sheet = doc->workbook->active_sheet;
+  return engine.commit_edit(put_number(sheet, 0, 0, x));
+}
+
+inline EngineResult<JsonValue> run_store_then_fail(Engine& engine, const JsonValue& params) {
+  TB_TRY(JsonValue ignored, run_set(engine, params));
+  (void)ignored;
+  return std::unexpected(failed_error_from_str("refused after writing"));
+}
+
+inline EngineResult<JsonValue> run_store_then_throw(Engine& engine, const JsonValue& params) {
+  TB_TRY(JsonValue ignored, run_set(engine, params));
+  (void)ignored;
+  active_doc(engine).selection = Selection::single({9, 9});
+  throw std::runtime_error("boom");
+}
+
+inline EngineResult<JsonValue> run_throw_int(Engine&, const JsonValue&) { throw 42; }
+
+inline EngineResult<JsonValue> run_nested_then_throw(Engine& engine, const JsonValue&) {
+  (void)engine.execute("test.set", JsonValue{{"value", 5}});
+  (void)engine.execute("test.set", JsonValue{{"value", 6}});
+  throw std::runtime_error("nested boom");
+}
+
+inline EngineResult<JsonValue> run_select(Engine& engine, const JsonValue&) {
+  TB_TRY(Document * doc, engine.active_document());
+  doc->selection = Selection::single({1, 1});
+  return JsonValue::object();
+}
+
+inline EngineResult<JsonValue> run_set_then_open(Engine& engine, const JsonValue& params) {
+  TB_TRY(JsonValue ignored, run_set(engine, params));
+  (void)ignored;
+  engine.new_workbook();
+  return JsonValue::object();
+}
+
+inline EngineResult<JsonValue> run_needs_sheet(Engine& engine, const JsonValue& params) {
+  TB_TRY(std::size_t sheet, params_sheet_index(engine, params));
+  return JsonValue(sheet);
+}
+
+inline void ensure_test_commands() {
+  static const bool kRegistered = [] {
+    register_extra_commands({
+        {std::nullopt, "test.noop", "No-op", {}, "{}", always_enabled, run_noop, false, false},
+        {"Ctrl+Shift+9", "test.set", "Set Value\xE2\x80\xA6\xE2\x80\xA6", {"Home", "Editing"}, "{value?: number}",
+         enabled_when_workbook_open, run_set, true, true},
+        {std::nullopt, "test.storeThenFail", "Store Then Fail", {}, "{}", enabled_when_workbook_open,
+         run_store_then_fail, true, true},
+        {std::nullopt, "test.storeThenThrow", "Store Then Throw", {}, "{}", enabled_when_workbook_open,
+         run_store_then_throw, true, true},
+        {std::nullopt, "test.throwInt", "Throw", {}, "{}", always_enabled, run_throw_int, true, true},
+        {std::nullopt, "test.nestedThenThrow", "Nested", {}, "{}", enabled_when_workbook_open,
+         run_nested_then_throw, true, true},
+        {std::nullopt, "test.select", "Select", {}, "{}", enabled_when_workbook_open, run_select, false, false},
+        {std::nullopt, "test.setThenOpen", "Set Then Open", {}, "{}", enabled_when_workbook_open,
+         run_set_then_open, true, true},
+        {std::nullopt, "test.needsSheet", "Needs Sheet", {}, "{sheet?}", always_enabled, run_needs_sheet, true,
+         false},
+        {std::nullopt, "test.undoLike", "Undo Like", {}, "{}", enabled_when_can_undo, run_noop, false, false},
+        {std::nullopt, "test.redoLike", "Redo Like", {}, "{}", enabled_when_can_redo, run_noop, false, false},
+        {std::nullopt, "test.pasteLike", "Paste Like", {}, "{}", enabled_when_clipboard_filled, run_noop, false,
+         false},
+    });
+    return true;
+  }();
+  (void)kRegistered;
+}
+
+}  // namespace tabulon::engine::testing
