@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/cell_text.hpp"
+#include "tabulon/engine/display_text.hpp"
 #include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine {
@@ -68,9 +68,9 @@ float measured_height(const model::Workbook& workbook, const model::Sheet& sheet
       cell_height = line_height;
     } else {
       std::string text = sheet.show_formulas && cell.formula &&
-                                 !cell_formula_hidden(workbook, sheet, entry.row, entry.col)
+                                 !display::formula_hidden(workbook, sheet, entry.row, entry.col)
                              ? "=" + cell.formula->text
-                             : cell_display_text(workbook, sheet, entry.row, entry.col);
+                             : display::cell_text(workbook, sheet, entry.row, entry.col);
       float lines = line_count(text);
       if (style.align.wrap) {
         auto col = sheet.cols.find(entry.col);
