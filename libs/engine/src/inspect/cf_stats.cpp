@@ -1,0 +1,115 @@
+// Statistics, thresholds, colours and re-based formulas of conditional formats.
+#include <algorithm>
+#include <cmath>
+
+#include "inspect/cf_formula.hpp"
+#include "tabulon/core/typed_input.hpp"
+#include "tabulon/core/unicode.hpp"
+#include "tabulon/engine/cond_format_eval.hpp"
+#include "tabulon/formula/parser.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+// Arrays give their first element, entering nested arrays; an empty one gives Empty.
+core::Value first_scalar(core::Value value) {
+  for (int depth = 0; value.is_array() && depth < 64; ++depth) {
+    const core::Array& array = value.as_array();
+    if (array.rows() == 0 || array.cols() == 0) return core::Value();
+    value = array.at(0, 0);
+  }
+  return value.is_array() ? core::Value() : value;
+}
+
+}  // namespace
+
+std::string cf_value_key(const core::Value& value) {
+  if (value.is_error()) return core::to_lower(value.as_error().text());
+  auto text = value.to_text();
+  return text ? core::to_lower(*text) : std::string();
+}
+
+namespace condfmt {
+
+CfStats compute_stats(const model::Sheet& sheet, const model::CondFormat& format) {
+  CfStats stats;
+  const std::optional<core::RangeRef> used = sheet.used_range();
+  if (used) {
+    for (const core::RangeRef& range : format.ranges) {
+      const std::optional<core::RangeRef> area = core::RangeRef::intersect(range.normalized(), *used);
+      if (!area) continue;
+      std::uint64_t visited = 0;
+      for (std::uint32_t row = area->start.row; row <= area->end.row && visited < kCfStatsCellLimit; ++row) {
+        for (std::uint32_t col = area->start.col; col <= area->end.col && visited < kCfStatsCellLimit; ++col) {
+          ++visited;
+          const core::Value* value = sheet.value_ref_at(row, col);
+          if (value == nullptr || value->is_empty()) continue;
+          if (value->is_number()) stats.numbers.push_back(value->as_number());
+          ++stats.text_counts[cf_value_key(*value)];
+        }
+      }
+    }
+  }
+  std::sort(stats.numbers.begin(), stats.numbers.end());
+  const double n = static_cast<double>(std::max<std::size_t>(stats.numbers.size(), 1));
+  double sum = 0;
+  for (double x : stats.numbers) sum += x;
+  stats.mean = sum / n;
+  double squares = 0;
+  for (double x : stats.numbers) squares += (x - stats.mean) * (x - stats.mean);
+  stats.std_dev = std::sqrt(squares / n);
+  return stats;
+}
+
+}  // namespace condfmt
+
+double cf_threshold_value(const model::Workbook& workbook, std::size_t sheet_index, std::uint32_t row,
+                          std::uint32_t col, const CfStats& stats, const model::CfValue& threshold) {
+  const double lo = stats.numbers.empty() ? 0 : stats.numbers.front();
+  const double hi = stats.numbers.empty() ? 0 : stats.numbers.back();
+  return std::visit(
+      [&](const auto& kind) -> double {
+        using K = std::decay_t<decltype(kind)>;
+        if constexpr (std::is_same_v<K, model::CfValue::Min>) {
+          return lo;
+        } else if constexpr (std::is_same_v<K, model::CfValue::Max>) {
+          return hi;
+        } else if constexpr (std::is_same_v<K, model::CfValue::Number>) {
+          return kind.value;
+        } else if constexpr (std::is_same_v<K, model::CfValue::Percent>) {
+          return lo + (hi - lo) * kind.value / 100.0;
+        } else if constexpr (std::is_same_v<K, model::CfValue::Percentile>) {
+          if (stats.numbers.empty()) return 0;
+          const double r = std::clamp(kind.value / 100.0, 0.0, 1.0) * static_cast<double>(stats.numbers.size() - 1);
+          const double below = stats.numbers[static_cast<std::size_t>(std::floor(r))];
+          const double above = stats.numbers[static_cast<std::size_t>(std::ceil(r))];
+          return below + (above - below) * (r - std::floor(r));
+        } else {
+          const core::Value value = first_scalar(evaluate_rule_formula(workbook, sheet_index, row, col, kind.text));
+          if (value.is_number()) return value.as_number();
+          if (value.is_bool()) return value.as_bool() ? 1 : 0;
+          if (value.is_text()) return core::parse_number_trimmed(value.as_text()).value_or(0);
+          return 0;
+        }
+      },
+      threshold.kind);
+}
+
+std::string shift_formula_text(std::string_view text, std::uint32_t anchor_row, std::uint32_t anchor_col,
+                               std::uint32_t row, std::uint32_t col) {
+  if (row == anchor_row && col == anchor_col) return std::string(text);
+  std::string_view body = text;
+  while (!body.empty() && body.front() == '=') body.remove_prefix(1);
+  auto tree = formula::formula_parse(body, formula::ParseOptions::English);
+  if (!tree) return std::string(text);
+  formula::Expr moved = std::move(*tree).offset_references(std::int64_t{row} - anchor_row,
+                                                           std::int64_t{col} - anchor_col);
+  return moved.to_text();
+}
+
+model::Rgb8 resolve_color(const model::Theme& theme, const model::Color& color, model::Rgb8 automatic) {
+  if (color.is_auto()) return automatic;
+  return color.resolve_rgb(theme).value_or(model::Rgb8{});
+}
+
+}  // namespace tabulon::engine
