@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "char_class.hpp"
+#include "reference_parser.hpp"
 #include "tabulon/core/unicode.hpp"
 
 namespace tabulon::formula {
@@ -46,22 +47,6 @@ long decimal_magnitude(std::string_view numeral) {
 }
 
 std::string_view remove_last_dot(std::string_view word) { return word.substr(0, word.size() - 1); }
-
-// One optional "$", then digits, or one to three letters with an optional "$" and digits.
-bool has_reference_part_shape(std::string_view w) {
-  std::size_t i = 0;
-  if (i < w.size() && w[i] == '$') ++i;
-  std::size_t letters = 0;
-  while (i < w.size() && is_ascii_letter(static_cast<unsigned char>(w[i]))) ++i, ++letters;
-  if (letters > 3) return false;
-  if (letters > 0) {
-    if (i == w.size()) return true;
-    if (w[i] == '$') ++i;
-  }
-  std::size_t digits = 0;
-  while (i < w.size() && is_ascii_digit(static_cast<unsigned char>(w[i]))) ++i, ++digits;
-  return digits > 0 && i == w.size();
-}
 
 class Lexer {
  public:

@@ -85,6 +85,12 @@ std::vector<Token> filter_spaces(std::vector<Token> raw) {
   return kept;
 }
 
+bool starts_like_number(std::string_view word) {
+  if (word.empty()) return false;
+  if (is_ascii_digit(static_cast<unsigned char>(word[0]))) return true;
+  return word.size() > 1 && word[0] == '.' && is_ascii_digit(static_cast<unsigned char>(word[1]));
+}
+
 class Parser {
  public:
   Parser(std::vector<Token> tokens, bool localized) : tokens_(std::move(tokens)), localized_(localized) {}
@@ -173,7 +179,8 @@ ParseResult<Expr> Parser::parse_primary(bool union_allowed) {
     case TokenKind::Bool: return Expr::boolean(t.boolean);
     case TokenKind::Error: return Expr::error(t.error);
     case TokenKind::Word:
-      if (current().kind == TokenKind::Struct && !is_complete_cell(t.text)) {
+      // A table name never starts like a number (".5" is a word in localised syntax only).
+      if (current().kind == TokenKind::Struct && !is_complete_cell(t.text) && !starts_like_number(t.text)) {
         const std::string body = current().text;
         consume();
         auto s = parse_structured(t.text, body);
@@ -339,10 +346,15 @@ ParseResult<Expr> Parser::parse_reference(SheetPrefix sheet, const std::string& 
       }
     }
   }
-  if (const auto* single = std::get_if<SingleSheet>(&sheet)) return Expr::name(single->name + "!" + word);
+  const bool numeric_start = !word.empty() && is_ascii_digit(static_cast<unsigned char>(word[0]));
+  if (const auto* single = std::get_if<SingleSheet>(&sheet)) {
+    // A name never starts like a number: Sheet1!0:3 is no reference, and no name either.
+    if (starts_like_number(word)) return fail("unexpected `" + word + "`");
+    return Expr::name(single->name + "!" + word);
+  }
   if (std::holds_alternative<SheetSpan>(sheet)) return fail("invalid 3-D reference");
-  if (!word.empty() && is_ascii_digit(static_cast<unsigned char>(word[0]))) return fail("unexpected `" + word + "`");
-  if (starts_with_ignore_ascii_case(word, "_xleta.")) return Expr::name(word.substr(7));
+  if (numeric_start) return fail("unexpected `" + word + "`");
+  if (word.size() > 7 && starts_with_ignore_ascii_case(word, "_xleta.")) return Expr::name(word.substr(7));
   return Expr::name(word);
 }
 

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "char_class.hpp"
 #include "overloaded.hpp"
+#include "reference_parser.hpp"
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/formula/expr.hpp"
+#include "tabulon/formula/lexer.hpp"
 #include "tabulon/formula/printer.hpp"
 
 namespace tabulon::formula {
@@ -36,10 +39,29 @@ void print_text_literal(std::string_view text, std::string& out) {
   out += '"';
 }
 
+// Whether a name without sheet would read back as something else: a number, a cell, a
+// logical, or a name that loses a prefix. Such names are written behind "_xleta.", which
+// the parser removes again.
+bool needs_name_prefix(std::string_view name) {
+  if (name.empty() || is_ascii_digit(static_cast<unsigned char>(name.front()))) return true;
+  if (name.size() > 1 && name[0] == '.' && is_ascii_digit(static_cast<unsigned char>(name[1]))) return true;
+  return is_complete_cell(name) || eq_ignore_ascii_case(name, "TRUE") || eq_ignore_ascii_case(name, "FALSE") ||
+         starts_with_ignore_ascii_case(name, "_xleta.");
+}
+
+// Whether a function name would not read back: it would lex as a number or lose a
+// file-format prefix. Such names are written behind "_xlws.", which the parser removes.
+bool needs_function_prefix(std::string_view name) {
+  if (name.empty() || is_ascii_digit(static_cast<unsigned char>(name.front()))) return true;
+  if (name.size() > 1 && name[0] == '.' && is_ascii_digit(static_cast<unsigned char>(name[1]))) return true;
+  return name.starts_with("_XLFN.") || name.starts_with("_XLWS.") || name.starts_with("_XLUDF.");
+}
+
 void print_name(std::string_view name, std::string& out) {
   // The defined name after the sheet never holds "!", so the last one ends the sheet name.
   const auto bang = name.rfind('!');
   if (bang == std::string_view::npos) {
+    if (needs_name_prefix(name)) out += "_xleta.";
     out += name;
     return;
   }
@@ -47,6 +69,47 @@ void print_name(std::string_view name, std::string& out) {
   out += name.substr(bang);
 }
 
+bool same_token(const Token& a, const Token& b) {
+  return a.kind == b.kind && a.text == b.text && a.last == b.last && a.boolean == b.boolean &&
+         a.error == b.error && a.trim == b.trim && (a.number == b.number || a.kind != TokenKind::Number);
+}
+
+Token token_of(TokenKind kind, TrimMode mode = TrimMode::Leading) {
+  Token t;
+  t.kind = kind;
+  t.trim = mode;
+  return t;
+}
+
+// Whether left, then the separator text `sep` (lexing as `sep_tokens`), then right lex as
+// their own tokens in turn. A word before ":" and a sheet-qualified right side would read as
+// a 3-D prefix, a number and a digit as whole rows, a word and ".:" as one word. Only ranges
+// between computed operands need the check; references print their areas directly.
+bool join_reads_back(std::string_view left, std::string_view sep, const std::vector<Token>& sep_tokens,
+                     std::string_view right) {
+  std::vector<Token> expected;
+  for (auto piece : {left, right}) {
+    auto tokens = formula_lex(piece, ParseOptions::English);
+    if (!tokens) return false;
+    tokens->pop_back();  // Eof
+    for (auto& t : *tokens) expected.push_back(std::move(t));
+    if (piece.data() == left.data()) expected.insert(expected.end(), sep_tokens.begin(), sep_tokens.end());
+  }
+  auto joined = formula_lex(std::string(left) + std::string(sep) + std::string(right), ParseOptions::English);
+  if (!joined || joined->size() != expected.size() + 1) return false;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (!same_token(expected[i], (*joined)[i])) return false;
+  }
+  return true;
+}
+
+// The text between two printed operands of ":": bare when it reads back, else with spaces
+// around it, which the parser drops there.
+std::string_view range_separator(std::string_view left, std::string_view right) {
+  static const std::vector<Token> kColon = {token_of(TokenKind::Colon)};
+  if (join_reads_back(left, ":", kColon, right)) return ":";
+  return " : ";
+}
 void print_trim(const Expr::Unary& u, std::string& out) {
   const TrimMode mode = trim_mode(u.op);
   const Expr* operand = u.operand.get();
@@ -56,10 +119,25 @@ void print_trim(const Expr::Unary& u, std::string& out) {
     return;
   }
   if (const auto* range = operand->get_if<Expr::Binary>(); range != nullptr && range->op == BinaryOp::Range) {
-    print_box(range->left, out);
-    out += trim_text(mode);
-    print_box(range->right, out);
-    return;
+    std::string left;
+    std::string right;
+    print_box(range->left, left);
+    print_box(range->right, right);
+    // A trim operator needs a reference-like character after it, so only the space before
+    // it may help; otherwise the operator is written as its function.
+    const std::string op(trim_text(mode));
+    const Token trim = token_of(TokenKind::Trim, mode);
+    for (bool spaced : {false, true}) {
+      const std::vector<Token> sep_tokens =
+          spaced ? std::vector<Token>{token_of(TokenKind::Space), trim} : std::vector<Token>{trim};
+      const std::string sep = spaced ? " " + op : op;
+      if (join_reads_back(left, sep, sep_tokens, right)) {
+        out += left;
+        out += sep;
+        out += right;
+        return;
+      }
+    }
   }
   if (const auto* ref = operand->get_if<Reference>(); ref != nullptr && !std::holds_alternative<CellArea>(ref->area)) {
     out += ref->write_text(trim_text(mode));
@@ -114,6 +192,7 @@ void print_node(const Expr& e, std::string& out) {
                    print_box(b.right, out);
                  },
                  [&](const Expr::Call& c) {
+                   if (needs_function_prefix(c.name)) out += "_xlws.";
                    out += c.name;
                    print_args(c.args, out);
                  },
@@ -146,7 +225,7 @@ void print(const Expr& e, std::string& out) {
   const Expr* node = &e;
   while (const char* symbol = prefix_symbol(*node)) {
     out += symbol;
-    node = node->get_if<Expr::Unary>()->operand.get();
+    node = std::get<Expr::Unary>(node->node).operand.get();
   }
   std::vector<const Expr::Binary*> chain;
   while (const auto* b = node->get_if<Expr::Binary>()) {
@@ -158,10 +237,18 @@ void print(const Expr& e, std::string& out) {
     print_node(*node, out);
     return;
   }
+  const std::size_t chain_start = out.size();
   print(*node, out);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    out += binary_op_text((*it)->op);
-    print_box((*it)->right, out);
+    if ((*it)->op != BinaryOp::Range) {
+      out += binary_op_text((*it)->op);
+      print_box((*it)->right, out);
+      continue;
+    }
+    std::string right;
+    print_box((*it)->right, right);
+    out += range_separator(std::string_view(out).substr(chain_start), right);
+    out += right;
   }
 }
 

@@ -49,6 +49,21 @@ std::optional<RefCorner> read_corner(std::string_view word) noexcept {
   return RefCorner{prefix->row, prefix->col, prefix->row_abs, prefix->col_abs};
 }
 
+bool has_reference_part_shape(std::string_view w) noexcept {
+  std::size_t i = 0;
+  if (i < w.size() && w[i] == '$') ++i;
+  std::size_t letters = 0;
+  while (i < w.size() && is_ascii_letter(static_cast<unsigned char>(w[i]))) ++i, ++letters;
+  if (letters > 3) return false;
+  if (letters > 0) {
+    if (i == w.size()) return true;
+    if (w[i] == '$') ++i;
+  }
+  std::size_t digits = 0;
+  while (i < w.size() && is_ascii_digit(static_cast<unsigned char>(w[i]))) ++i, ++digits;
+  return digits > 0 && i == w.size();
+}
+
 std::optional<RefArea> read_line_span(std::string_view first, std::string_view last) noexcept {
   if (auto a = read_column(first)) {
     if (auto b = read_column(last)) return ColsArea{a->index, b->index, a->absolute, b->absolute};

@@ -14,6 +14,10 @@ namespace tabulon::formula {
 std::optional<RefCorner> read_corner(std::string_view word) noexcept;
 inline bool is_complete_cell(std::string_view word) noexcept { return read_corner(word).has_value(); }
 
+/// One optional "$", then digits, or one to three letters with an optional "$" and digits:
+/// the words before a trim operator that the lexer splits from their "." (A1.:B5).
+bool has_reference_part_shape(std::string_view word) noexcept;
+
 /// Whole columns (A:C, $A:$C) or whole rows (1:3, $1:$3) from the words on both sides of
 /// the separator; columns are tried first.
 std::optional<RefArea> read_line_span(std::string_view first, std::string_view last) noexcept;
