@@ -1,0 +1,150 @@
+// The engine's per-command overhead and the cost of a single-cell edit in a large
+// workbook: time per command (median and p99), bytes allocated per edit (the copies the
+// edit makes) and the memory 100 undoable edits keep alive.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "alloc_counter.hpp"
+#include "tabulon/engine/engine.hpp"
+#include "tabulon/engine/params.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+EngineResult<JsonValue> run_noop(Engine&, const JsonValue&) { return JsonValue(); }
+
+// Writes "value" at ("sheet", "row", "col").
+EngineResult<JsonValue> run_set(Engine& engine, const JsonValue& params) {
+  const std::size_t sheet = param_u32(params, "sheet").value_or(0);
+  const std::uint32_t row = param_u32(params, "row").value_or(0);
+  const std::uint32_t col = param_u32(params, "col").value_or(0);
+  const double x = param_f64(params, "value").value_or(0.0);
+  return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    model::sheet_make_mut(txn.workbook.sheets[sheet]).put_value(row, col, core::Value::number(x));
+    txn.changed.push_back({sheet, row, col});
+    return JsonValue();
+  });
+}
+
+void register_bench_commands() {
+  static const bool kDone = [] {
+    register_extra_commands({
+        {std::nullopt, "bench.noop", "No-op", {}, "{}", always_enabled, run_noop, false, false},
+        {std::nullopt, "bench.set", "Set", {}, "{sheet, row, col, value}", enabled_when_workbook_open, run_set,
+         true, true},
+    });
+    return true;
+  }();
+  (void)kDone;
+}
+
+// One document holding `sheets` sheets of `rows` x 10 numbers.
+Engine make_engine(std::size_t sheets, std::uint32_t rows) {
+  model::Workbook workbook;
+  for (std::size_t s = 1; s < sheets; ++s) workbook.sheets.emplace_back(model::Sheet(workbook.unused_sheet_name()));
+  for (auto& handle : workbook.sheets) {
+    model::Sheet& sheet = model::sheet_make_mut(handle);
+    for (std::uint32_t row = 0; row < rows; ++row) {
+      for (std::uint32_t col = 0; col < 10; ++col) sheet.put_value(row, col, core::Value::number(row + col));
+    }
+  }
+  Engine engine;
+  engine.add_document(Document(std::move(workbook), std::nullopt, "Book1"));
+  return engine;
+}
+
+void report_percentiles(benchmark::State& state, std::vector<double>& nanos) {
+  if (nanos.empty()) return;
+  std::ranges::sort(nanos);
+  state.counters["median_ns"] = nanos[nanos.size() / 2];
+  state.counters["p99_ns"] = nanos[std::min(nanos.size() - 1, nanos.size() * 99 / 100)];
+}
+
+void BM_Execute_NoOp(benchmark::State& state) {
+  register_bench_commands();
+  Engine engine = make_engine(1, 1);
+  std::vector<double> nanos;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto result = engine.execute("bench.noop", JsonValue());
+    nanos.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+    if (!result) std::abort();
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(state.iterations());
+  report_percentiles(state, nanos);
+}
+BENCHMARK(BM_Execute_NoOp);
+
+// A single-cell undoable edit in 1,000,000 cells: range(0) sheets of 1,000,000 / range(0) rows.
+void BM_Edit_SingleCell(benchmark::State& state) {
+  register_bench_commands();
+  const auto sheets = static_cast<std::size_t>(state.range(0));
+  const auto rows = static_cast<std::uint32_t>(1'000'000 / 10 / sheets);
+  Engine engine = make_engine(sheets, rows);
+  std::vector<double> nanos;
+  std::uint64_t allocated = 0;
+  std::uint64_t edits = 0;
+  for (auto _ : state) {
+    const std::uint32_t row = static_cast<std::uint32_t>((edits * 7919) % rows);
+    const std::size_t sheet = edits % sheets;
+    JsonValue params{{"sheet", sheet}, {"row", row}, {"col", edits % 10}, {"value", -1.0}};
+    const std::uint64_t before = bench::allocated_bytes();
+    const auto start = std::chrono::steady_clock::now();
+    auto result = engine.execute("bench.set", std::move(params));
+    nanos.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+    allocated += bench::allocated_bytes() - before;
+    ++edits;
+    if (!result || engine.documents[0].workbook->sheet(sheet)->value_at(row, 0 + (edits - 1) % 10).as_number() != -1.0) {
+      std::abort();
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["bytes_allocated_per_edit"] = static_cast<double>(allocated) / static_cast<double>(edits);
+  report_percentiles(state, nanos);
+}
+BENCHMARK(BM_Edit_SingleCell)->Arg(1)->Arg(10)->ArgNames({"sheets"})->Unit(benchmark::kMicrosecond);
+
+// Memory 100 undoable edits keep alive, per edit, against one workbook record, one sheet
+// record and one band of 64 rows.
+void BM_Edit_UndoMemory(benchmark::State& state) {
+  register_bench_commands();
+  const auto sheets = static_cast<std::size_t>(state.range(0));
+  const auto rows = static_cast<std::uint32_t>(1'000'000 / 10 / sheets);
+  double retained_per_edit = 0;
+  double band_bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Engine engine = make_engine(sheets, rows);
+    engine.documents[0].saved = engine.documents[0].workbook;
+    // Bytes of one band: a copy of a shared band, measured alone.
+    {
+      model::Workbook probe = *engine.documents[0].workbook;
+      const std::int64_t live_before = bench::live_bytes();
+      model::sheet_make_mut(probe.sheets[0]).put_value(0, 0, core::Value::number(1));
+      band_bytes = static_cast<double>(bench::live_bytes() - live_before);
+    }
+    const std::int64_t live_before = bench::live_bytes();
+    state.ResumeTiming();
+    for (std::uint64_t edit = 0; edit < 100; ++edit) {
+      JsonValue params{{"sheet", edit % sheets}, {"row", (edit * 7919) % rows}, {"col", edit % 10}, {"value", 1.5}};
+      if (!engine.execute("bench.set", std::move(params))) std::abort();
+    }
+    state.PauseTiming();
+    if (engine.documents[0].undo.size() != 100) std::abort();
+    retained_per_edit = static_cast<double>(bench::live_bytes() - live_before) / 100.0;
+    state.ResumeTiming();
+  }
+  state.counters["retained_bytes_per_edit"] = retained_per_edit;
+  state.counters["sheet_copy_with_one_band_bytes"] = band_bytes;
+  state.counters["workbook_record_bytes"] = static_cast<double>(sizeof(model::Workbook));
+}
+BENCHMARK(BM_Edit_UndoMemory)->Arg(1)->Arg(10)->ArgNames({"sheets"})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace tabulon::engine
