@@ -1,12 +1,13 @@
 // The command modules, in registry order. A module adds its table here (and its folder
 // to CMakeLists.txt); see ADDING_COMMANDS.md.
 #include "core/module_list.hpp"
+#include "edit/edit_commands.hpp"
 
 namespace tabulon::engine {
 
 std::span<const CommandTable> builtin_command_tables() {
   static constexpr CommandTable kTables[] = {
-      nullptr,  // placeholder until the first module lands; skipped by the registry
+      edit_command_table,
   };
   return kTables;
 }

@@ -1,0 +1,229 @@
+// cell.set, range.setValues and range.fill: typed content into cells, inside the edit
+// transaction.
+#include <cmath>
+#include <limits>
+
+#include "edit/edit_commands.hpp"
+#include "edit/typed_input.hpp"
+#include "tabulon/engine/checks.hpp"
+#include "tabulon/engine/engine.hpp"
+#include "tabulon/engine/params.hpp"
+#include "tabulon/model/formula.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+constexpr std::uint64_t kMaxFillCells = 2'000'000;
+constexpr std::size_t kMaxValueRows = 1'048'576;
+constexpr std::uint64_t kMaxArrayClearVisits = 1'000'000;
+constexpr std::string_view kArrayInTableMessage = "Multi-cell array formulas aren't allowed in tables.";
+
+const JsonValue* member(const JsonValue& params, const char* key) {
+  if (!params.is_object()) return nullptr;
+  auto it = params.find(key);
+  return it == params.end() ? nullptr : &*it;
+}
+
+EngineResult<model::Sheet*> txn_sheet(Txn& txn, std::size_t sheet) {
+  if (sheet >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
+  return &model::sheet_make_mut(txn.workbook.sheets[sheet]);
+}
+
+void store_content(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, std::optional<model::Cell> content) {
+  if (content) {
+    sheet.set_cell(row, col, *std::move(content));
+  } else {
+    sheet.remove_cell(row, col);
+  }
+}
+
+bool overlaps_table(const model::Sheet& sheet, const core::RangeRef& block) {
+  for (const model::Table& table : sheet.tables) {
+    if (core::RangeRef::intersect(table.range, block)) return true;
+  }
+  return false;
+}
+
+// An array formula covers the last selected range holding the target on the active sheet,
+// else the target alone.
+core::RangeRef array_block(const Txn& txn, std::size_t sheet, core::CellRef target) {
+  if (sheet != txn.workbook.active_sheet) return core::RangeRef::single(target);
+  const core::RangeRef last = txn.selection.ranges.empty() ? core::RangeRef::single(txn.selection.active)
+                                                           : txn.selection.ranges.back();
+  return last.contains(target) ? last : core::RangeRef::single(target);
+}
+
+EngineResult<JsonValue> enter_array(Txn& txn, std::size_t sheet, core::CellRef target, std::string_view text) {
+  const core::RangeRef block = array_block(txn, sheet, target);
+  TB_TRY(model::Sheet * out, txn_sheet(txn, sheet));
+  if (block.cell_count() > 1 && overlaps_table(*out, block)) {
+    return std::unexpected(failed_error_from_str(kArrayInTableMessage));
+  }
+  const core::CellRef corner = block.start;
+  TB_TRY(std::optional<model::Cell> content, cell_input_to_content(text, sheet, corner.row, corner.col, txn.workbook));
+  if (content && content->formula) {
+    model::Formula formula = *content->formula;
+    formula.array = block;
+    content->formula = model::share(std::move(formula));
+  }
+  // The rest of the block is the formula's; its constants go, its styles stay.
+  std::uint64_t visits = 0;
+  for (std::uint32_t row = block.start.row; row <= block.end.row && visits < kMaxArrayClearVisits; ++row) {
+    for (std::uint32_t col = block.start.col; col <= block.end.col && visits < kMaxArrayClearVisits; ++col) {
+      if (row == corner.row && col == corner.col) continue;
+      ++visits;
+      const model::Cell* cell = out->cell(row, col);
+      if (cell == nullptr || !cell->has_content()) continue;
+      out->set_cell(row, col, model::Cell{core::Value{}, nullptr, cell->style});
+    }
+  }
+  store_content(*out, corner.row, corner.col, std::move(content));
+  txn.changed.push_back({sheet, corner.row, corner.col});
+  return JsonValue();
+}
+
+}  // namespace
+
+EngineResult<JsonValue> run_cell_set(Engine& engine, const JsonValue& params) {
+  TB_TRY(const std::size_t sheet, params_sheet_index(engine, params));
+  TB_TRY(const std::optional<core::CellRef> cell, params_cell(engine, params, "cell", sheet));
+  const JsonValue* input = member(params, "input");
+  if (input == nullptr) input = member(params, "value");
+  if (input == nullptr) return std::unexpected(EngineError::invalid_params("cell.set", "missing `input` (or `value`)"));
+  const JsonValue* array_flag = member(params, "array");
+  const bool as_array = array_flag != nullptr && array_flag->is_boolean() && array_flag->get<bool>();
+  const std::string text = json_value_to_input_text(*input);
+
+  TB_TRY(Document * doc, engine.active_document());
+  const core::CellRef target = cell.value_or(doc->selection.active);
+  if (const model::Sheet* current = doc->workbook->sheet(sheet); current != nullptr && current->protection) {
+    const bool locked = doc->workbook->styles.get(current->style_index_at(target.row, target.col)).protection.locked;
+    if (locked) {
+      if (auto message = protected_cell_error(*current, target.row, target.col, doc->unlocked_edit_ranges)) {
+        return std::unexpected(failed_error_from_str(*message));
+      }
+    }
+  }
+
+  TB_TRY_STATUS(engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    if (as_array) return enter_array(txn, sheet, target, text);
+    TB_TRY(model::Sheet * out, txn_sheet(txn, sheet));
+    TB_TRY(std::optional<model::Cell> content, cell_input_to_content(text, sheet, target.row, target.col, txn.workbook));
+    store_content(*out, target.row, target.col, std::move(content));
+    txn.changed.push_back({sheet, target.row, target.col});
+    return JsonValue();
+  }));
+
+  TB_TRY(const Document* after, engine.active_document());
+  const model::Sheet* shown = after->workbook->sheet(sheet);
+  JsonValue result = JsonValue::object();
+  result["cell"] = target.to_a1();
+  result["value"] = shown != nullptr ? shown->value_at(target.row, target.col).to_display_text() : std::string();
+  return result;
+}
+
+EngineResult<JsonValue> run_range_set_values(Engine& engine, const JsonValue& params) {
+  TB_TRY(const std::size_t sheet, params_sheet_index(engine, params));
+  TB_TRY(const std::vector<core::RangeRef> ranges, params_range(engine, params));
+  const core::CellRef corner = ranges.empty() ? core::CellRef{} : ranges.front().start;
+  const JsonValue* values = member(params, "values");
+  if (values == nullptr || !values->is_array()) {
+    return std::unexpected(EngineError::invalid_params("range.setValues", "missing `values` (array of rows)"));
+  }
+  if (values->size() > kMaxValueRows) {
+    return std::unexpected(EngineError::invalid_params("range.setValues", "too many rows"));
+  }
+
+  std::uint64_t count = 0;
+  TB_TRY_STATUS(engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    TB_TRY(model::Sheet * out, txn_sheet(txn, sheet));
+    for (std::size_t i = 0; i < values->size(); ++i) {
+      const std::uint64_t row64 = std::uint64_t{corner.row} + i;
+      if (row64 > core::kLastRow) break;
+      const auto row = static_cast<std::uint32_t>(row64);
+      const JsonValue& items = (*values)[i];
+      const std::size_t item_count = items.is_array() ? items.size() : 1;
+      for (std::size_t j = 0; j < item_count; ++j) {
+        const std::uint64_t col64 = std::uint64_t{corner.col} + j;
+        if (col64 > core::kLastCol) break;
+        const auto col = static_cast<std::uint32_t>(col64);
+        const JsonValue& item = items.is_array() ? items[j] : items;
+        if (item.is_boolean() || item.is_number()) {
+          core::Value value = item.is_boolean() ? core::Value::boolean(item.get<bool>())
+                                                : core::Value::number(item.get<double>());
+          if (value.is_number() && !std::isfinite(value.as_number())) value = core::Value::error(core::CellError::Num);
+          if (value.is_number() && value.as_number() == 0.0) value = core::Value::number(0.0);
+          out->set_cell(row, col, model::Cell{std::move(value), nullptr, out->style_index_at(row, col)});
+        } else {
+          TB_TRY(std::optional<model::Cell> content,
+                 cell_input_to_content(json_value_to_input_text(item), sheet, row, col, txn.workbook));
+          store_content(*out, row, col, std::move(content));
+        }
+        txn.changed.push_back({sheet, row, col});
+        ++count;
+      }
+    }
+    return JsonValue();
+  }));
+  JsonValue result = JsonValue::object();
+  result["cells"] = count;
+  return result;
+}
+
+EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) {
+  TB_TRY(const std::size_t sheet, params_sheet_index(engine, params));
+  TB_TRY(const std::vector<core::RangeRef> ranges, params_range(engine, params));
+  const JsonValue* input = member(params, "input");
+  // A number or a list here is a caller's mistake, not a request to clear the cells.
+  if (input != nullptr && !input->is_null() && !input->is_string()) {
+    return std::unexpected(EngineError::invalid_params("range.fill", "`input` must be text"));
+  }
+  const std::string text = input != nullptr && input->is_string() ? input->get<std::string>() : std::string();
+  std::uint64_t total = 0;
+  for (const core::RangeRef& range : ranges) {
+    total += range.cell_count();
+    if (range.cell_count() > kMaxFillCells || total > kMaxFillCells) {
+      return std::unexpected(EngineError::invalid_params("range.fill", "range too large"));
+    }
+  }
+
+  TB_TRY_STATUS(engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    const core::CellRef active = txn.selection.active;
+    TB_TRY(model::Sheet * out, txn_sheet(txn, sheet));
+    TB_TRY(const std::optional<model::Cell> content,
+           cell_input_to_content(text, sheet, active.row, active.col, txn.workbook));
+    // A tree is needed only when the formula has references to move.
+    model::SharedExpr tree;
+    if (content && content->formula) {
+      tree = content->formula->parsed();
+      if (tree && !tree->has_relative_reference()) tree.reset();
+    }
+    for (const core::RangeRef& range : ranges) {
+      for (std::uint32_t row = range.start.row; row <= range.end.row; ++row) {
+        for (std::uint32_t col = range.start.col; col <= range.end.col; ++col) {
+          const model::Cell* existing = out->cell(row, col);
+          if (!content) {
+            if (existing == nullptr) continue;
+            out->set_cell(row, col, model::Cell{core::Value{}, nullptr, existing->style});
+            txn.changed.push_back({sheet, row, col});
+            continue;
+          }
+          model::Cell cell{content->value, content->formula, existing != nullptr ? existing->style : content->style};
+          if (tree) {
+            const std::int64_t dr = std::int64_t{row} - active.row;
+            const std::int64_t dc = std::int64_t{col} - active.col;
+            if (dr != 0 || dc != 0) {
+              cell.formula = model::share(model::Formula::from_expr(tree->clone().offset_references(dr, dc)));
+            }
+          }
+          out->set_cell(row, col, std::move(cell));
+          txn.changed.push_back({sheet, row, col});
+        }
+      }
+    }
+    return JsonValue();
+  }));
+  return JsonValue();
+}
+
+}  // namespace tabulon::engine

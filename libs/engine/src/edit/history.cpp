@@ -1,0 +1,97 @@
+// Undo, redo, Cancel Copy and Edit Cell: commands that move between snapshots or talk to
+// the interface, without the edit transaction.
+#include <algorithm>
+#include <limits>
+
+#include "core/recalc_bridge.hpp"
+#include "edit/edit_commands.hpp"
+#include "tabulon/engine/engine.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+// The hidden name holding the Watch Window list; matched exactly.
+constexpr std::string_view kWatchStoreName = "_qx_watch";
+
+// Only a whole non-negative JSON integer counts; anything else, and 0, means one step.
+std::uint64_t read_steps(const JsonValue& params) {
+  if (!params.is_object()) return 1;
+  auto it = params.find("steps");
+  if (it == params.end()) return 1;
+  std::uint64_t steps = 1;
+  if (it->is_number_unsigned()) {
+    steps = std::min<std::uint64_t>(it->get<std::uint64_t>(), std::numeric_limits<std::uint32_t>::max());
+  } else if (it->is_number_integer() && it->get<std::int64_t>() >= 0) {
+    steps = static_cast<std::uint64_t>(it->get<std::int64_t>());
+  }
+  return std::max<std::uint64_t>(steps, 1);
+}
+
+std::vector<model::DefinedName> watch_store(const model::Workbook& workbook) {
+  std::vector<model::DefinedName> out;
+  for (const model::DefinedName& name : workbook.names) {
+    if (name.name == kWatchStoreName) out.push_back(name);
+  }
+  return out;
+}
+
+// The watched cells are not part of any edit: the restored snapshot gets the list it had.
+void keep_watch_list_across_undo(const model::Workbook& before, WorkbookPtr& restored) {
+  std::vector<model::DefinedName> kept = watch_store(before);
+  if (kept == watch_store(*restored)) return;
+  model::Workbook& out = workbook_make_mut(restored);
+  std::erase_if(out.names, [](const model::DefinedName& name) { return name.name == kWatchStoreName; });
+  for (model::DefinedName& name : kept) out.names.push_back(std::move(name));
+}
+
+// Moves up to `steps` entries from `from` to `to`, each time storing the document's state
+// in the entry that goes the other way; returns the label of the last entry moved.
+std::string step_history(Document& doc, std::vector<UndoEntry>& from, std::vector<UndoEntry>& to,
+                         std::uint64_t steps) {
+  const WorkbookPtr before = doc.workbook;
+  std::string label;
+  for (std::uint64_t done = 0; done < steps && !from.empty(); ++done) {
+    UndoEntry entry = std::move(from.back());
+    from.pop_back();
+    if (to.size() >= kMaxUndoEntries) to.erase(to.begin());
+    to.push_back(UndoEntry{entry.label, std::move(doc.selection), std::move(doc.workbook)});
+    doc.workbook = std::move(entry.workbook);
+    doc.selection = std::move(entry.selection);
+    label = std::move(entry.label);
+  }
+  keep_watch_list_across_undo(*before, doc.workbook);
+  rebuild_graph(*doc.calc, *doc.workbook);
+  ++doc.version;
+  return label;
+}
+
+}  // namespace
+
+EngineResult<JsonValue> run_undo(Engine& engine, const JsonValue& params) {
+  TB_TRY(Document * doc, engine.active_document());
+  std::string label = step_history(*doc, doc->undo, doc->redo, read_steps(params));
+  JsonValue result = JsonValue::object();
+  result["undone"] = std::move(label);
+  return result;
+}
+
+EngineResult<JsonValue> run_redo(Engine& engine, const JsonValue& params) {
+  TB_TRY(Document * doc, engine.active_document());
+  std::string label = step_history(*doc, doc->redo, doc->undo, read_steps(params));
+  JsonValue result = JsonValue::object();
+  result["redone"] = std::move(label);
+  return result;
+}
+
+EngineResult<JsonValue> run_clear_clipboard(Engine& engine, const JsonValue&) {
+  engine.clipboard.reset();
+  engine.format_painter.reset();
+  return JsonValue();
+}
+
+EngineResult<JsonValue> run_begin_edit(Engine& engine, const JsonValue&) {
+  engine.ui_requests.emplace_back(BeginEditRequest{});
+  return JsonValue();
+}
+
+}  // namespace tabulon::engine

@@ -1,0 +1,136 @@
+#include "edit/typed_input.hpp"
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "tabulon/core/typed_input.hpp"
+#include "tabulon/engine/helpers/call_arity.hpp"
+#include "tabulon/engine/helpers/style_rewrite.hpp"
+#include "tabulon/formula/parser.hpp"
+#include "tabulon/model/formula.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+// An unclosed formula is tried again with up to this many ")" appended.
+constexpr int kMaxClosingParens = 8;
+
+constexpr std::string_view kGeneral = "General";
+
+// Formulas whose result is a date or time imply a format by their leading call.
+struct FormulaFormat {
+  std::string_view prefix;
+  std::string_view code;
+};
+constexpr std::array kFormulaFormats = {
+    FormulaFormat{"TODAY(", core::implied_format::kMonthDayYear},
+    FormulaFormat{"DATE(", core::implied_format::kMonthDayYear},
+    FormulaFormat{"EDATE(", core::implied_format::kMonthDayYear},
+    FormulaFormat{"EOMONTH(", core::implied_format::kMonthDayYear},
+    FormulaFormat{"WORKDAY(", core::implied_format::kMonthDayYear},
+    FormulaFormat{"NOW(", core::implied_format::kDateTime},
+    FormulaFormat{"TIME(", core::implied_format::kTimeHmAmPm},
+};
+
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool starts_with_ignore_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// The formula text of the input, or none when the input is a constant.
+std::optional<std::string_view> formula_body(std::string_view text, bool uses_1904) {
+  if (text.starts_with('=')) return text.substr(1);
+  if (text.size() < 2 || (text[0] != '+' && text[0] != '-')) return std::nullopt;
+  if (text[1] != '(' && !is_ascii_letter(text[1])) return std::nullopt;
+  if (core::parse_number_trimmed_in(text, uses_1904)) return std::nullopt;
+  return text;  // the sign belongs to the formula
+}
+
+EngineResult<formula::Expr> parse_closing_parens(std::string_view body) {
+  std::string attempt = "=";  // the parser drops exactly one leading "="
+  attempt += body;
+  formula::ParseResult<formula::Expr> tree = formula::formula_parse(attempt, formula::ParseOptions::English);
+  for (int added = 0; !tree && added < kMaxClosingParens; ++added) {
+    attempt += ')';
+    tree = formula::formula_parse(attempt, formula::ParseOptions::English);
+  }
+  if (!tree) {
+    return std::unexpected(failed_error_from_str("There's a problem with this formula: " + tree.error().message));
+  }
+  return *std::move(tree);
+}
+
+EngineResult<std::optional<model::Cell>> compile_formula(std::string_view body, std::uint32_t style,
+                                                         model::Workbook& workbook) {
+  TB_TRY(formula::Expr parsed, parse_closing_parens(body));
+  formula::Expr tree = workbook.normalize_name_refs(std::move(parsed));
+  if (std::optional<std::string> arity = first_call_arity_error(tree)) {
+    return std::unexpected(failed_error_from_str(*arity));
+  }
+  model::Formula formula = model::Formula::from_expr(std::move(tree));
+  if (workbook.styles.get(style).number_format() == kGeneral) {
+    for (const FormulaFormat& rule : kFormulaFormats) {
+      if (starts_with_ignore_case(formula.text, rule.prefix)) {
+        style = restyle_typed_input(workbook.styles, style, rule.code);
+        break;
+      }
+    }
+  }
+  return model::Cell{core::Value{}, model::share(std::move(formula)), style};
+}
+
+// Cells never hold a negative zero or a number that is not finite.
+core::Value normalized(core::Value value) {
+  if (!value.is_number()) return value;
+  const double x = value.as_number();
+  if (!std::isfinite(x)) return core::Value::error(core::CellError::Num);
+  if (x == 0.0) return core::Value::number(0.0);
+  return value;
+}
+
+}  // namespace
+
+EngineResult<std::optional<model::Cell>> cell_input_to_content(std::string_view text, std::size_t sheet,
+                                                               std::uint32_t row, std::uint32_t col,
+                                                               model::Workbook& workbook) {
+  const model::Sheet* target = workbook.sheet(sheet);
+  std::uint32_t style = target != nullptr ? target->style_index_at(row, col) : 0;
+
+  if (text.empty()) {
+    if (style == 0) return std::optional<model::Cell>{};
+    return model::Cell{core::Value{}, nullptr, style};
+  }
+  if (workbook.styles.get(style).number_format() == "@") {
+    return model::Cell{core::Value::text_from_str(text), nullptr, style};
+  }
+  const bool uses_1904 = core::uses_1904(workbook.date_system);
+  if (std::optional<std::string_view> body = formula_body(text, uses_1904)) {
+    return compile_formula(*body, style, workbook);
+  }
+
+  core::CellInput input = core::parse_cell_input(text, uses_1904);
+  if (input.format && workbook.styles.get(style).number_format() == kGeneral) {
+    style = restyle_typed_input(workbook.styles, style, *input.format);
+  }
+  if (text.find('\n') != std::string_view::npos && !workbook.styles.get(style).align.wrap) {
+    style = restyle_typed_input_format(workbook.styles, style);
+  }
+  return model::Cell{normalized(std::move(input.value)), nullptr, style};
+}
+
+std::string json_value_to_input_text(const JsonValue& value) {
+  if (value.is_null()) return {};
+  if (value.is_boolean()) return value.get<bool>() ? "TRUE" : "FALSE";
+  if (value.is_string()) return value.get<std::string>();
+  return value.dump();
+}
+
+}  // namespace tabulon::engine
