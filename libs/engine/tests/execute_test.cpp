@@ -101,6 +101,15 @@ TEST_F(Execute, UndoKeepsTheLastHundredSharedSnapshots) {
   for (std::size_t i = 0; i < 100; ++i) EXPECT_EQ(doc.undo[i].workbook.get(), snapshots[i + 1]);
 }
 
+TEST_F(Execute, EditThatChangesNothingLeavesNoUndoEntryAndStaysClean) {
+  ASSERT_TRUE(engine.execute("test.touchNothing", {}));
+  const Document& doc = active_doc(engine);
+  EXPECT_TRUE(doc.undo.empty());
+  EXPECT_FALSE(doc.is_dirty());
+  EXPECT_EQ(doc.version, 1u);
+  EXPECT_EQ(engine.action_log.size(), 1u);
+}
+
 TEST_F(Execute, NonUndoableCommandLeavesHistory) {
   ASSERT_TRUE(engine.execute("test.set", {}));
   Document& doc = active_doc(engine);

@@ -57,6 +57,10 @@ inline EngineResult<JsonValue> run_needs_sheet(Engine& engine, const JsonValue& 
   return JsonValue(sheet);
 }
 
+inline EngineResult<JsonValue> run_touch_nothing(Engine& engine, const JsonValue&) {
+  return engine.commit_edit([](Txn&) -> EngineResult<JsonValue> { return JsonValue::object(); });
+}
+
 inline void ensure_test_commands() {
   static const bool kRegistered = [] {
     register_extra_commands({
@@ -75,6 +79,8 @@ inline void ensure_test_commands() {
          run_set_then_open, true, true},
         {std::nullopt, "test.needsSheet", "Needs Sheet", {}, "{sheet?}", always_enabled, run_needs_sheet, true,
          false},
+        {std::nullopt, "test.touchNothing", "Touch Nothing", {}, "{}", enabled_when_workbook_open,
+         run_touch_nothing, true, true},
         {std::nullopt, "test.undoLike", "Undo Like", {}, "{}", enabled_when_can_undo, run_noop, false, false},
         {std::nullopt, "test.redoLike", "Redo Like", {}, "{}", enabled_when_can_redo, run_noop, false, false},
         {std::nullopt, "test.pasteLike", "Paste Like", {}, "{}", enabled_when_clipboard_filled, run_noop, false,
