@@ -131,7 +131,9 @@ TEST_F(Execute, UndoEntryGoesToTheDocumentActiveAtStart) {
 TEST_F(Execute, ActionLogDropsTheOldestHalfWhenFull) {
   engine.action_log.reserve(kActionLogLimit + 1);
   for (std::size_t i = 0; i < kActionLogLimit; ++i) {
-    engine.action_log.push_back(RecordedAction{"x" + std::to_string(i), JsonValue::object()});
+    std::string id = std::to_string(i);
+    id.insert(id.begin(), 'x');
+    engine.action_log.push_back(RecordedAction{std::move(id), JsonValue::object()});
   }
   ASSERT_TRUE(engine.execute("test.set", {}));
   ASSERT_EQ(engine.action_log.size(), 5'001u);
