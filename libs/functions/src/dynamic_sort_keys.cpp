@@ -1,47 +1,134 @@
-// Precomputed sort keys and the stable sort over them.
+// The stable sort over core sort keys.
+//
+// Comparing entries key by key would jump between scattered cells at every comparison. The
+// order is built from dense ranks instead: each key column on its own is reduced to sort
+// keys, sorted (the keys moved along, so the sort walks memory in order), and every entry
+// gets the rank of its key, equal keys equal ranks. The ranks are folded into one number
+// per entry, key after key (renumbered densely when the next key would not fit in 64 bits),
+// and one last sort by (folded rank, entry) gives the stable order. A column of numbers (and empty cells) sorts plain number keys.
 #include "dynamic_sort_keys.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <numeric>
+#include <utility>
+
+#include "tabulon/core/sort_key.hpp"
 
 namespace tabulon::functions::dynamic {
+namespace {
 
-SortTable::SortTable(std::size_t entries, std::size_t key_count)
-    : entries_(entries), key_count_(key_count), keys_(entries * key_count), empty_(entries * key_count, 0) {}
-
-void SortTable::set(std::size_t entry, std::size_t key, const core::Value& cell) {
+const core::Value& sort_cell(const core::Value& cell) {
   const core::Value* v = &cell;
   while (v->is_array()) v = &v->as_array().data().front();  // arrays are never empty
-  const std::size_t at = entry * key_count_ + key;
-  keys_[at] = core::ValueSortKey::of(*v);
-  empty_[at] = v->is_empty() ? 1 : 0;
+  return *v;
 }
 
-std::weak_ordering SortTable::compare(std::size_t a, std::size_t b,
-                                      std::span<const int> directions) const {
-  const std::size_t base_a = a * key_count_;
-  const std::size_t base_b = b * key_count_;
-  for (std::size_t key = 0; key < directions.size(); ++key) {
-    const bool empty_a = empty_[base_a + key] != 0;
-    const bool empty_b = empty_[base_b + key] != 0;
-    if (empty_a || empty_b) {
-      if (empty_a && empty_b) continue;
-      return empty_a ? std::weak_ordering::greater : std::weak_ordering::less;
-    }
-    const std::weak_ordering order = keys_[base_a + key] <=> keys_[base_b + key];
-    if (order == std::weak_ordering::equivalent) continue;
-    return directions[key] < 0 ? 0 <=> order : order;
+// core::number_sort_key, without its rounding for whole numbers below 1e15, which 15
+// significant digits hold exactly.
+double number_key(double x) {
+  if (x == std::trunc(x) && std::fabs(x) < 1e15) return x + 0.0;  // -0 becomes 0
+  return core::number_sort_key(x);
+}
+
+// A key with its entry, the element one column's sort moves.
+template <class Key>
+struct Keyed {
+  Key key;
+  std::uint32_t entry;
+};
+
+// Dense ranks of sorted keys (ties share a rank); empty cells, left out of `sorted`, take
+// the rank after the last. Reversed for a descending key, empty cells staying last.
+template <class Key, class Same>
+std::vector<std::uint32_t> dense_ranks(const std::vector<Keyed<Key>>& sorted, std::size_t entries,
+                                       int direction, Same same) {
+  const auto empty_rank = static_cast<std::uint32_t>(sorted.size());  // above every filled rank
+  std::vector<std::uint32_t> ranks(entries, empty_rank);
+  std::uint32_t rank = 0;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (i > 0 && !same(sorted[i - 1].key, sorted[i].key)) ++rank;
+    ranks[sorted[i].entry] = rank;
   }
-  return std::weak_ordering::equivalent;
+  if (direction < 0) {
+    for (const auto& item : sorted) ranks[item.entry] = rank - ranks[item.entry];
+  }
+  return ranks;
 }
 
-std::vector<std::size_t> SortTable::stable_order(std::span<const int> directions) const {
-  std::vector<std::size_t> order(entries_);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  if (entries_ < 2) return order;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return compare(a, b, directions) < 0;
-  });
+std::vector<std::uint32_t> column_ranks(std::size_t entries, std::size_t key, int direction,
+                                        const SortCellAt& cell_at) {
+  bool numeric = true;
+  for (std::size_t entry = 0; entry < entries && numeric; ++entry) {
+    const core::Value& v = sort_cell(cell_at(entry, key));
+    numeric = v.is_number() || v.is_empty();
+  }
+  if (numeric) {
+    std::vector<Keyed<double>> keys;
+    keys.reserve(entries);
+    for (std::size_t entry = 0; entry < entries; ++entry) {
+      const core::Value& v = sort_cell(cell_at(entry, key));
+      if (v.is_number()) keys.push_back({number_key(v.as_number()), static_cast<std::uint32_t>(entry)});
+    }
+    // Cell numbers are finite, so plain comparison is the core order of number keys.
+    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+    return dense_ranks(keys, entries, direction, [](double a, double b) { return a == b; });
+  }
+  std::vector<Keyed<core::ValueSortKey>> keys;
+  keys.reserve(entries);
+  for (std::size_t entry = 0; entry < entries; ++entry) {
+    const core::Value& v = sort_cell(cell_at(entry, key));
+    if (!v.is_empty()) keys.push_back({core::ValueSortKey::of(v), static_cast<std::uint32_t>(entry)});
+  }
+  std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return (a.key <=> b.key) < 0; });
+  return dense_ranks(keys, entries, direction,
+                     [](const core::ValueSortKey& a, const core::ValueSortKey& b) { return a == b; });
+}
+
+// Entries ordered by a 64-bit rank, ties by entry: what every folding step sorts.
+using RankedEntry = std::pair<std::uint64_t, std::uint32_t>;
+
+std::vector<RankedEntry> sorted_by_rank(std::span<const std::uint64_t> ranks) {
+  std::vector<RankedEntry> ranked(ranks.size());
+  for (std::size_t entry = 0; entry < ranks.size(); ++entry) {
+    ranked[entry] = {ranks[entry], static_cast<std::uint32_t>(entry)};
+  }
+  std::sort(ranked.begin(), ranked.end());
+  return ranked;
+}
+
+}  // namespace
+
+std::vector<std::size_t> stable_sort_order(std::size_t entries, std::span<const int> directions,
+                                           const SortCellAt& cell_at) {
+  std::vector<std::size_t> order(entries);
+  if (entries < 2 || directions.empty()) {
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    return order;
+  }
+  std::vector<std::uint64_t> folded(entries, 0);
+  std::uint64_t folded_span = 1;  // every folded value is below it
+  for (std::size_t key = 0; key < directions.size(); ++key) {
+    const std::vector<std::uint32_t> ranks = column_ranks(entries, key, directions[key], cell_at);
+    const std::uint64_t rank_span = static_cast<std::uint64_t>(*std::max_element(ranks.begin(), ranks.end())) + 1;
+    std::uint64_t span = 0;
+    if (__builtin_mul_overflow(folded_span, rank_span, &span)) {
+      // Renumber the keys so far densely; they then fit beside the next key's rank.
+      const std::vector<RankedEntry> ranked = sorted_by_rank(folded);
+      std::uint64_t dense = 0;
+      for (std::size_t i = 0; i < ranked.size(); ++i) {
+        if (i > 0 && ranked[i].first != ranked[i - 1].first) ++dense;
+        folded[ranked[i].second] = dense;
+      }
+      folded_span = dense + 1;
+      span = folded_span * rank_span;  // both at most 2^32
+    }
+    for (std::size_t entry = 0; entry < entries; ++entry) folded[entry] = folded[entry] * rank_span + ranks[entry];
+    folded_span = span;
+  }
+  const std::vector<RankedEntry> ranked = sorted_by_rank(folded);
+  for (std::size_t i = 0; i < ranked.size(); ++i) order[i] = ranked[i].second;
   return order;
 }
 

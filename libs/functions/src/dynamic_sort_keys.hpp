@@ -1,47 +1,32 @@
-// Sort keys of SORT, SORTBY, GROUPBY and PIVOTBY: every key cell reduced once to its core
-// sort key, so that comparisons neither fold case again nor use the tolerant comparison.
+// The stable sort of SORT, SORTBY, GROUPBY and PIVOTBY over the core sort keys, so that no
+// comparison folds case twice or uses the tolerant value comparison.
 //
-//   SortTable table(rows, 1);
-//   for (std::size_t row = 0; row < rows; ++row) table.set(row, 0, array.at(row, 2));
-//   const std::vector<std::size_t> order = table.stable_order({-1});   // descending
+//   const int directions[] = {-1};                       // one per key: 1 or -1
+//   std::vector<std::size_t> order = stable_sort_order(rows, directions,
+//       [&](std::size_t row, std::size_t) -> const Value& { return array.at(row, 2); });
 #pragma once
 
-#include <compare>
 #include <cstddef>
-#include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
-#include "tabulon/core/sort_key.hpp"
 #include "tabulon/core/value.hpp"
 
 namespace tabulon::functions::dynamic {
 
-/// Entries with a fixed number of key cells each, and their stable order.
+/// The key cell `key` of entry `entry`; valid until the sort returns.
+using SortCellAt = std::function<const core::Value&(std::size_t entry, std::size_t key)>;
+
+/// The entries 0 .. n-1 in stable sorted order under one direction per key (1 or -1).
 ///
 /// Per key, in turn: an empty cell sorts after every other cell in both directions (two
 /// empty cells tie); errors tie whatever their codes; everything else follows the core sort
-/// order (numbers, texts without regard to case, logicals, errors), reversed for a
-/// direction of -1. The first key that does not tie decides.
-class SortTable {
- public:
-  SortTable(std::size_t entries, std::size_t key_count);
-
-  /// Sets key `key` of entry `entry` (a cell that is an array sorts as its first cell).
-  void set(std::size_t entry, std::size_t key, const core::Value& cell);
-
-  /// Compares two entries under one direction per key (1 or -1).
-  [[nodiscard]] std::weak_ordering compare(std::size_t a, std::size_t b,
-                                           std::span<const int> directions) const;
-
-  /// The entries 0 .. n-1 in stable sorted order.
-  [[nodiscard]] std::vector<std::size_t> stable_order(std::span<const int> directions) const;
-
- private:
-  std::size_t entries_;
-  std::size_t key_count_;
-  std::vector<core::ValueSortKey> keys_;  // entry i's key k at i * key_count_ + k
-  std::vector<std::uint8_t> empty_;       // the same layout: 1 for an empty cell
-};
+/// order (numbers, texts without regard to case, logicals, errors), reversed for -1. A cell
+/// that is an array sorts as its first cell. The first key that does not tie decides; full
+/// ties keep entry order. At most 2^32 - 1 entries.
+[[nodiscard]] std::vector<std::size_t> stable_sort_order(std::size_t entries,
+                                                         std::span<const int> directions,
+                                                         const SortCellAt& cell_at);
 
 }  // namespace tabulon::functions::dynamic

@@ -1,6 +1,5 @@
 // SORT and SORTBY: a stable sort of the rows (or columns) of an array by key cells, empty
-// cells last in both directions. Keys are reduced once to core sort keys (SortTable), so the
-// sort never sees the tolerant value comparison.
+// cells last in both directions, over the core sort keys (never the tolerant comparison).
 #include <cmath>
 
 #include "dynamic_common.hpp"
@@ -55,15 +54,12 @@ FnResult sort(std::span<const FunctionArg> args) {
   for (std::size_t key = 0; key < indexes.size(); ++key) {
     directions.push_back(static_cast<int>(key < orders.size() ? orders[key] : orders.front()));
   }
-  // Many repeated indexes would make the key table larger than any result may be.
+  // Bounded work: many repeated indexes would mean as many passes over the rows.
   if (!checked_cells(array.rows(), indexes.size())) return std::unexpected(CellError::Num);
-  SortTable table(array.rows(), indexes.size());
-  for (std::size_t row = 0; row < array.rows(); ++row) {
-    for (std::size_t key = 0; key < indexes.size(); ++key) {
-      table.set(row, key, array.at(row, static_cast<std::size_t>(indexes[key] - 1)));
-    }
-  }
-  const std::vector<std::size_t> order = table.stable_order(directions);
+  const std::vector<std::size_t> order =
+      stable_sort_order(array.rows(), directions, [&](std::size_t row, std::size_t key) -> const Value& {
+        return array.at(row, static_cast<std::size_t>(indexes[key] - 1));
+      });
   return rows_in_order(array, order, by_col);
 }
 
@@ -107,11 +103,9 @@ FnResult sort_by(std::span<const FunctionArg> args) {
     if (!fits) return std::unexpected(CellError::Value);
   }
   const Block array(first, !by_rows);
-  SortTable table(array.rows(), keys.by.size());
-  for (std::size_t entry = 0; entry < array.rows(); ++entry) {
-    for (std::size_t key = 0; key < keys.by.size(); ++key) table.set(entry, key, keys.by[key].cells()[entry]);
-  }
-  const std::vector<std::size_t> order = table.stable_order(keys.directions);
+  const std::vector<std::size_t> order = stable_sort_order(
+      array.rows(), keys.directions,
+      [&](std::size_t entry, std::size_t key) -> const Value& { return keys.by[key].cells()[entry]; });
   return rows_in_order(array, order, !by_rows);
 }
 

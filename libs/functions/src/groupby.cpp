@@ -39,10 +39,10 @@ std::uint64_t magnitude(std::int64_t x) {
 // a stable sort, so rows with equal cells keep the key order.
 void sort_rows_by_column(std::vector<Value>& cells, std::size_t first, std::size_t count,
                          std::size_t width, std::size_t column, int direction) {
-  dynamic::SortTable table(count, 1);
-  for (std::size_t row = 0; row < count; ++row) table.set(row, 0, cells[first + row * width + column]);
   const int directions[] = {direction};
-  const std::vector<std::size_t> order = table.stable_order(directions);
+  const std::vector<std::size_t> order = dynamic::stable_sort_order(
+      count, directions,
+      [&](std::size_t row, std::size_t) -> const Value& { return cells[first + row * width + column]; });
   std::vector<Value> sorted;
   sorted.reserve(count * width);
   for (const std::size_t row : order) {

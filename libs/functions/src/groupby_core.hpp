@@ -91,10 +91,17 @@ class KeyGroups {
   [[nodiscard]] bool same_key(std::size_t row_a, std::size_t row_b) const;
   void grow();
 
+  /// One place of the open-addressing index: the group's hash (its high half), so that
+  /// most probes settle without reading the group, and the group plus one (0: free).
+  struct Slot {
+    std::uint32_t tag = 0;
+    std::uint32_t group = 0;
+  };
+
   const Block* keys_;
   std::vector<std::size_t> first_rows_;
-  std::vector<std::uint64_t> hashes_;  // per group
-  std::vector<std::uint32_t> slots_;   // open addressing: 0 free, else group + 1
+  std::vector<std::uint64_t> hashes_;  // per group, for growing the index
+  std::vector<Slot> slots_;
 };
 
 /// The rows of every group, ascending within each group.

@@ -106,27 +106,28 @@ bool KeyGroups::same_key(std::size_t row_a, std::size_t row_b) const {
 
 void KeyGroups::grow() {
   const std::size_t capacity = slots_.empty() ? 16 : slots_.size() * 2;
-  slots_.assign(capacity, 0);
+  slots_.assign(capacity, Slot{});
   const std::size_t mask = capacity - 1;
   for (std::size_t group = 0; group < hashes_.size(); ++group) {
     std::size_t at = hashes_[group] & mask;
-    while (slots_[at] != 0) at = (at + 1) & mask;
-    slots_[at] = static_cast<std::uint32_t>(group + 1);
+    while (slots_[at].group != 0) at = (at + 1) & mask;
+    slots_[at] = {static_cast<std::uint32_t>(hashes_[group] >> 32), static_cast<std::uint32_t>(group + 1)};
   }
 }
 
 std::size_t KeyGroups::add(std::size_t row) {
   if ((first_rows_.size() + 1) * 2 > slots_.size()) grow();
   const std::uint64_t hash = hash_row(keys_->row(row));
+  const auto tag = static_cast<std::uint32_t>(hash >> 32);
   const std::size_t mask = slots_.size() - 1;
   std::size_t at = hash & mask;
-  while (slots_[at] != 0) {
-    const std::size_t group = slots_[at] - 1;
-    if (hashes_[group] == hash && same_key(first_rows_[group], row)) return group;
+  while (slots_[at].group != 0) {
+    const std::size_t group = slots_[at].group - 1;
+    if (slots_[at].tag == tag && hashes_[group] == hash && same_key(first_rows_[group], row)) return group;
     at = (at + 1) & mask;
   }
   const std::size_t group = first_rows_.size();
-  slots_[at] = static_cast<std::uint32_t>(group + 1);
+  slots_[at] = {tag, static_cast<std::uint32_t>(group + 1)};
   first_rows_.push_back(row);
   hashes_.push_back(hash);
   return group;
@@ -157,12 +158,10 @@ std::vector<std::size_t> distinct_sorted_keys(const Block& keys, const KeyGroups
     columns.push_back(col);
     directions.push_back(1);
   }
-  dynamic::SortTable table(groups.count(), columns.size());
-  for (std::size_t group = 0; group < groups.count(); ++group) {
-    const auto row = keys.row(groups.first_row(group));
-    for (std::size_t key = 0; key < columns.size(); ++key) table.set(group, key, row[columns[key]]);
-  }
-  return table.stable_order(directions);
+  return dynamic::stable_sort_order(groups.count(), directions,
+                                    [&](std::size_t group, std::size_t key) -> const Value& {
+                                      return keys.at(groups.first_row(group), columns[key]);
+                                    });
 }
 
 }  // namespace tabulon::functions::grouping
