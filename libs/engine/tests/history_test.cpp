@@ -1,1 +1,159 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
+
+#include "edit_support.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+using namespace edit_testing;
+
+void enter(Engine& engine, std::string_view cell, int n) {
+  const std::string params = R"({"cell":")" + std::string(cell) + R"(","value":)" + std::to_string(n) + "}";
+  ASSERT_TRUE(run(engine, "cell.set", params).has_value());
+}
+
+double b2(Engine& engine) { return sheet_of(engine).value_at(1, 1).as_number(); }
+
+TEST(Undo, RestoresValueAndSelectionThenRedoes) {
+  Engine engine = engine_with_book();
+  enter(engine, "B2", 1);
+  select(engine, "D4", "D4");
+  const Selection before = doc(engine).selection;
+  const std::uint64_t version = doc(engine).version;
+  enter(engine, "B2", 2);
+  select(engine, "F6", "F6");
+
+  auto undone = run(engine, "edit.undo");
+  ASSERT_TRUE(undone.has_value()) << undone.error();
+  EXPECT_EQ(undone->dump(), R"({"undone":"Enter Cell"})");
+  EXPECT_EQ(b2(engine), 1);
+  EXPECT_EQ(doc(engine).selection, before);
+  EXPECT_EQ(doc(engine).version, version + 2);  // one for the entry pushed, one for the undo
+
+  auto redone = run(engine, "edit.redo");
+  EXPECT_EQ(redone->dump(), R"({"redone":"Enter Cell"})");
+  EXPECT_EQ(b2(engine), 2);
+  EXPECT_EQ(doc(engine).selection, Selection::single({5, 5}));
+  EXPECT_EQ(engine.action_log.back().id, "edit.redo");
+  EXPECT_EQ(doc(engine).undo.size(), 2u);  // undo and redo push no entry of their own
+}
+
+TEST(Undo, StepsAndTheirReadings) {
+  struct Case {
+    const char* params;
+    std::size_t undone;
+  };
+  constexpr Case kCases[] = {{"{}", 1},           {R"({"steps":2})", 2},    {R"({"steps":0})", 1},
+                             {R"({"steps":-2})", 1}, {R"({"steps":1.5})", 1}, {R"({"steps":2.0})", 1},
+                             {R"({"steps":"2"})", 1}, {R"({"steps":99999999999})", 3}, {"null", 1}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.params);
+    Engine engine = engine_with_book();
+    enter(engine, "A1", 1);
+    ASSERT_TRUE(run(engine, "range.setValues", R"({"values":[[2]]})").has_value());
+    enter(engine, "A1", 3);
+    auto result = run(engine, "edit.undo", c.params);
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(doc(engine).undo.size(), 3 - c.undone);
+    EXPECT_EQ(doc(engine).redo.size(), c.undone);
+    // The label is the oldest command undone.
+    EXPECT_EQ((*result)["undone"], c.undone == 2 ? "Set Values" : "Enter Cell");
+  }
+}
+
+TEST(Undo, EmptyListsAreRefused) {
+  Engine engine = engine_with_book();
+  EXPECT_EQ(run(engine, "edit.undo").error(), "command `edit.undo` is not available right now: nothing to undo");
+  EXPECT_EQ(run(engine, "edit.redo").error(), "command `edit.redo` is not available right now: nothing to redo");
+  enter(engine, "A1", 1);
+  ASSERT_TRUE(run(engine, "edit.undo").has_value());
+  EXPECT_EQ(run(engine, "edit.undo").error(), "command `edit.undo` is not available right now: nothing to undo");
+  Engine none;
+  EXPECT_EQ(run(none, "edit.undo").error(), "command `edit.undo` is not available right now: no workbook open");
+}
+
+TEST(Undo, BackToTheSavedSnapshotIsClean) {
+  Engine engine = engine_with_book();
+  enter(engine, "A1", 1);
+  EXPECT_TRUE(doc(engine).is_dirty());
+  ASSERT_TRUE(run(engine, "edit.undo").has_value());
+  EXPECT_FALSE(doc(engine).is_dirty());
+  // A new change clears what could be redone.
+  enter(engine, "A2", 2);
+  EXPECT_TRUE(doc(engine).redo.empty());
+}
+
+TEST(Undo, WatchListSurvivesUndoAndRedo) {
+  Engine engine = engine_with_book();
+  enter(engine, "A1", 1);
+  model::DefinedName watch{"_qx_watch", std::nullopt, R"("[""Sheet1!A1""]")", "", true};
+  workbook_make_mut(doc(engine).workbook).names.push_back(watch);
+  ASSERT_TRUE(run(engine, "edit.undo").has_value());
+  ASSERT_EQ(doc(engine).workbook->names.size(), 1u);
+  EXPECT_EQ(doc(engine).workbook->names[0], watch);
+  EXPECT_TRUE(sheet_of(engine).value_at(0, 0).is_empty());
+  ASSERT_TRUE(run(engine, "edit.redo").has_value());
+  EXPECT_EQ(doc(engine).workbook->names.size(), 1u);
+}
+
+TEST(Undo, HistoryKeepsAtMostAHundredEntries) {
+  Engine engine = engine_with_book();
+  for (int i = 1; i <= 105; ++i) enter(engine, "A1", i);
+  EXPECT_EQ(doc(engine).undo.size(), kMaxUndoEntries);
+  auto all = run(engine, "edit.undo", R"({"steps":500})");
+  ASSERT_TRUE(all.has_value());
+  EXPECT_TRUE(doc(engine).undo.empty());
+  EXPECT_EQ(doc(engine).redo.size(), kMaxUndoEntries);
+  EXPECT_EQ(sheet_of(engine).value_at(0, 0).as_number(), 5);  // the oldest kept state
+  ASSERT_TRUE(run(engine, "edit.redo", R"({"steps":500})").has_value());
+  EXPECT_EQ(doc(engine).undo.size(), kMaxUndoEntries);
+  EXPECT_EQ(sheet_of(engine).value_at(0, 0).as_number(), 105);
+}
+
+TEST(BeginEdit, AsksTheInterfaceAndChangesNothing) {
+  Engine engine = engine_with_book();
+  enter(engine, "A1", 1);
+  const WorkbookPtr before = doc(engine).workbook;
+  auto result = run(engine, "edit.beginEdit");
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->is_null());
+  ASSERT_EQ(engine.ui_requests.size(), 1u);
+  const auto* request = std::get_if<BeginEditRequest>(&engine.ui_requests[0]);
+  ASSERT_NE(request, nullptr);
+  EXPECT_FALSE(request->text.has_value());
+  EXPECT_TRUE(same_snapshot(doc(engine).workbook, before));
+  EXPECT_EQ(doc(engine).undo.size(), 1u);
+}
+
+TEST(ClearClipboard, NeedsAWorkbookAndReturnsNull) {
+  Engine engine = engine_with_book();
+  auto result = run(engine, "edit.clearClipboard");
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->is_null());
+  EXPECT_EQ(engine.clipboard, nullptr);
+  Engine none;
+  EXPECT_EQ(run(none, "edit.clearClipboard").error(),
+            "command `edit.clearClipboard` is not available right now: no workbook open");
+}
+
+TEST(EditTable, RowsInListingOrder) {
+  Engine engine = engine_with_book();
+  const std::vector<std::string> want = {"cell.set",  "range.setValues",     "range.fill",    "edit.undo",
+                                         "edit.redo", "edit.clearClipboard", "edit.beginEdit"};
+  std::vector<std::string> ids;
+  for (const CommandInfo& info : engine.list_commands()) {
+    if (std::ranges::find(want, info.id) != want.end()) ids.push_back(info.id);
+  }
+  EXPECT_EQ(ids, want);
+  const CommandSpec* fill = command_spec_by_id("range.fill");
+  ASSERT_NE(fill, nullptr);
+  EXPECT_EQ(fill->shortcut, "Ctrl+Enter");
+  EXPECT_EQ(command_spec_by_id("cell.set")->shortcut, std::nullopt);
+  EXPECT_FALSE(command_spec_by_id("edit.undo")->undoable);
+  EXPECT_EQ(command_spec_by_id("edit.redo")->menu, std::vector<std::string_view>{"Edit"});
+}
+
+}  // namespace
+}  // namespace tabulon::engine
