@@ -84,6 +84,13 @@ class DenseTable {
     items_.reserve(count);
     if (count > kLinearLimit) grow_slots(count);
   }
+  /// A table of items whose keys are known to be distinct; the slots are built once.
+  static DenseTable from_distinct(std::vector<Item> items) {
+    DenseTable table;
+    table.items_ = std::move(items);
+    if (table.items_.size() > kLinearLimit) table.grow_slots(table.items_.size());
+    return table;
+  }
   /// Hands out the items (insertion order unless erases happened) and empties the table.
   std::vector<Item> release() noexcept {
     slots_.clear();

@@ -38,7 +38,7 @@ void split_precedents(const std::vector<Area>& precedents, SplitPrecedents& out)
 
 void DependencyIndex::Impl::add(CellKey cell, std::vector<Area> precedents, bool is_volatile) {
   remove(cell);
-  record(
+  FormulaRecord added = record(
       cell, std::move(precedents), is_volatile,
       [&](const ColumnKey& key, const ColumnRangeEntry& entry) {
         column_ranges.find_or_insert(key, [&] { return ColumnIndex{key, {}}; }).value.insert(entry);
@@ -48,6 +48,7 @@ void DependencyIndex::Impl::add(CellKey cell, std::vector<Area> precedents, bool
         wide_ranges.find_or_insert(sheet, [&] { return WideIndex{sheet, {}}; }).value.insert(entry);
         dirty_sheets.insert(sheet);
       });
+  formulas.insert(std::move(added));
 }
 
 void DependencyIndex::Impl::remove(CellKey cell) {

@@ -44,6 +44,7 @@ void DependencyIndex::Impl::rebuild(const model::Workbook& workbook) {
   const auto to_wide = [&](std::size_t sheet, const WideRangeEntry& entry) {
     wides.find_or_insert(sheet, [&] { return Staged<std::size_t, WideRangeEntry>{sheet, {}}; }).value.push_back(entry);
   };
+  std::vector<FormulaRecord> records;  // store positions are distinct: no lookups needed
   const SheetList sheets = workbook.sheets;
   for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
     for (const model::CellEntry& stored : sheets[sheet]->cells.iter()) {
@@ -51,10 +52,11 @@ void DependencyIndex::Impl::rebuild(const model::Workbook& workbook) {
       const model::SharedExpr tree = stored.cell.formula->parsed();
       if (!tree) continue;  // an unparsable formula keeps its stored value and reads nothing
       ScannedFormula scanned = scan_formula(*tree, sheet, sheets);
-      record({sheet, stored.row, stored.col}, std::move(scanned.precedents), scanned.is_volatile, to_column,
-             to_wide);
+      records.push_back(record({sheet, stored.row, stored.col}, std::move(scanned.precedents),
+                               scanned.is_volatile, to_column, to_wide));
     }
   }
+  formulas = decltype(formulas)::from_distinct(std::move(records));
   for (auto& staged : columns.release()) {
     column_ranges.insert(ColumnIndex{staged.key, IntervalIndex<ColumnRangeEntry>(std::move(staged.value))});
   }

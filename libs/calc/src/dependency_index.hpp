@@ -88,11 +88,11 @@ struct DependencyIndex::Impl {
   DenseTable<std::size_t, SetTraits<std::size_t>> dirty_sheets;
   SplitPrecedents scratch;  // reused by every add and remove
 
-  /// Records a formula cell that has no record yet; its column pieces and wide rectangles
-  /// go to the sinks as (key, entry).
+  /// Records the edges of a formula cell that has no record yet and returns its record;
+  /// its column pieces and wide rectangles go to the sinks as (key, entry).
   template <class ColumnSink, class WideSink>
-  void record(CellKey cell, std::vector<Area> precedents, bool is_volatile, ColumnSink&& to_column,
-              WideSink&& to_wide) {
+  FormulaRecord record(CellKey cell, std::vector<Area> precedents, bool is_volatile, ColumnSink&& to_column,
+                       WideSink&& to_wide) {
     split_precedents(precedents, scratch);
     for (const CellKey& p : scratch.cells) {
       cell_dependents.find_or_insert(p, [&] { return CellDependents{p, {}}; }).value.insert(cell);
@@ -104,7 +104,7 @@ struct DependencyIndex::Impl {
       to_wide(a.sheet, WideRangeEntry{a.start_row, a.end_row, a.start_col, a.end_col, cell});
     }
     if (is_volatile) volatile_cells.insert(cell);
-    formulas.insert({cell, {std::move(precedents), is_volatile}});
+    return {cell, {std::move(precedents), is_volatile}};
   }
 
   void add(CellKey cell, std::vector<Area> precedents, bool is_volatile);

@@ -67,7 +67,8 @@ class IntervalIndex {
   IntervalIndex() { build_tree(); }
   /// An index over the given entries (sorted and de-duplicated here), fully built.
   explicit IntervalIndex(std::vector<Entry> entries) : entries_(std::move(entries)) {
-    std::sort(entries_.begin(), entries_.end());
+    // Entries gathered in store order usually arrive sorted already.
+    if (!std::is_sorted(entries_.begin(), entries_.end())) std::sort(entries_.begin(), entries_.end());
     entries_.erase(std::unique(entries_.begin(), entries_.end()), entries_.end());
     removed_.assign(entries_.size(), 0);
     build_tree();

@@ -1,0 +1,213 @@
+// The graph built from a workbook, rebuilt after edits, its dirty closures (volatile cells,
+// cycles, a million-long chain) and the per-document random state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tabulon/calc/dependency_graph.hpp"
+#include "tabulon/calc/dependency_scan.hpp"
+#include "tabulon/model/formula.hpp"
+#include "tabulon/model/workbook.hpp"
+
+namespace tabulon::calc {
+namespace {
+
+using Names = std::vector<std::string>;
+
+CellKey key(std::string_view a1, std::size_t sheet = 0) {
+  const core::CellRef c = *core::CellRef::parse_a1(a1);
+  return {sheet, c.row, c.col};
+}
+
+Names sorted_names(const std::vector<CellKey>& keys) {
+  Names out;
+  for (const CellKey& k : keys) {
+    const std::string a1 = core::CellRef{k.row, k.col}.to_a1();
+    out.push_back(k.sheet == 0 ? a1 : std::to_string(k.sheet) + "!" + a1);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Text starting with "=" is a formula, anything else the number it spells.
+void put(model::Workbook& wb, std::string_view a1, std::string_view text, std::size_t sheet = 0) {
+  const core::CellRef c = *core::CellRef::parse_a1(a1);
+  model::Cell cell = text.starts_with('=')
+                         ? model::Cell::from_formula(model::Formula::parse(text))
+                         : model::Cell{core::Value::number(std::stod(std::string(text))), nullptr, 0};
+  wb.sheets[sheet].make_mut().cells.set(c.row, c.col, std::move(cell));
+}
+
+Names closure_of(const CalcGraph& graph, std::initializer_list<const char*> changed) {
+  std::vector<CellKey> keys;
+  for (const char* a1 : changed) keys.push_back(key(a1));
+  return sorted_names(dirty_closure(graph, keys));
+}
+
+Names dependents(const CalcGraph& graph, std::string_view a1, std::size_t sheet = 0) {
+  std::vector<CellKey> out;
+  const CellKey k = key(a1, sheet);
+  graph.dependents_of(k.sheet, k.row, k.col, out);
+  return sorted_names(out);
+}
+
+model::Workbook sample_book() {
+  model::Workbook wb;
+  wb.sheets.emplace_back(model::Sheet("Sheet2"));
+  put(wb, "A1", "1");
+  put(wb, "B1", "=A1*2");
+  put(wb, "C1", "=B1+1");
+  put(wb, "D1", "=SUM(A1:A10)");
+  put(wb, "E1", "=NOW()");
+  put(wb, "F1", "=E1+1");
+  put(wb, "G1", "=SUM(A1");  // does not parse
+  // A formula read from a record carries no cached tree: the rebuild parses its text.
+  wb.sheets[1].make_mut().cells.set(0, 0, model::Cell{{}, model::share(model::Formula{"Sheet1!A1+1", {}, {}}), 0});
+  return wb;
+}
+
+TEST(DependencyGraph, RebuildFromWorkbook) {
+  CalcGraph graph(1);
+  rebuild_dependency_graph(graph, sample_book());
+  EXPECT_EQ(graph.deps.formulas().size(), 6u);
+  EXPECT_FALSE(graph.deps.has_formula(key("G1")));
+  EXPECT_TRUE(graph.precedents_of(key("G1")).empty());
+  EXPECT_EQ(graph.precedents_of(key("A1", 1)), (std::vector<Area>{Area{0, 0, 0, 0, 0}}));
+  EXPECT_EQ(dependents(graph, "A1"), (Names{"1!A1", "B1", "D1"}));
+  EXPECT_EQ(dependents(graph, "A5"), (Names{"D1"}));
+  EXPECT_EQ(sorted_names({graph.deps.volatile_cells().begin(), graph.deps.volatile_cells().end()}), Names{"E1"});
+  EXPECT_EQ(graph.deps.unflushed_index_count(), 0u);
+}
+
+TEST(DependencyGraph, DirtyClosure) {
+  struct Case {
+    std::initializer_list<const char*> changed;
+    Names expected;
+  };
+  const Case kCases[] = {
+      {{"A1"}, {"1!A1", "B1", "C1", "D1", "E1", "F1"}},
+      {{"A7"}, {"D1", "E1", "F1"}},
+      {{"B1"}, {"B1", "C1", "E1", "F1"}},  // a changed formula is recalculated itself
+      {{"H5"}, {"E1", "F1"}},              // nothing reads it: only the volatile part
+      {{"G1"}, {"E1", "F1"}},              // no record for an unparsable formula
+      {{"A1", "A1", "B1"}, {"1!A1", "B1", "C1", "D1", "E1", "F1"}},
+  };
+  CalcGraph graph(1);
+  rebuild_dependency_graph(graph, sample_book());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(*c.changed.begin());
+    EXPECT_EQ(closure_of(graph, c.changed), c.expected);
+  }
+}
+
+TEST(DependencyGraph, ClosureWithoutVolatileCellsOrReaders) {
+  model::Workbook wb;
+  put(wb, "B1", "=A1*2");
+  CalcGraph graph(1);
+  rebuild_dependency_graph(graph, wb);
+  EXPECT_TRUE(closure_of(graph, {"H5"}).empty());
+  EXPECT_EQ(closure_of(graph, {"A1"}), Names{"B1"});
+}
+
+TEST(DependencyGraph, CyclesEndTheClosureAndKeepTheCircularList) {
+  model::Workbook wb;
+  put(wb, "A1", "=B1+1");
+  put(wb, "B1", "=A1/2");
+  put(wb, "C1", "=C1");
+  CalcGraph graph(1);
+  graph.circular_cells = {key("A1")};
+  rebuild_dependency_graph(graph, wb);
+  EXPECT_EQ(closure_of(graph, {"A1"}), (Names{"A1", "B1"}));
+  EXPECT_EQ(closure_of(graph, {"C1"}), Names{"C1"});
+  EXPECT_EQ(graph.circular_cells, std::vector<CellKey>{key("A1")});  // only recalculation changes it
+}
+
+// An edit updated cell by cell gives the same answers as a rebuild of the edited workbook;
+// the rebuild leaves the state that lives across recalculations alone.
+TEST(DependencyGraph, RebuildAfterEdits) {
+  model::Workbook wb = sample_book();
+  CalcGraph incremental(5);
+  rebuild_dependency_graph(incremental, wb);
+
+  put(wb, "B1", "=A2*2");
+  put(wb, "D1", "5");
+  put(wb, "H1", "=SUM(A:A)+Sheet2!A1");
+  for (const char* a1 : {"B1", "D1", "H1"}) {
+    const CellKey k = key(a1);
+    const model::Cell* cell = wb.sheets[0]->cells.get(k.row, k.col);
+    if (cell != nullptr && cell->formula) {
+      ScannedFormula s = scan_formula(*cell->formula->parsed(), 0, wb.sheets);
+      add_formula_cell(incremental.deps, k, std::move(s.precedents), s.is_volatile);
+    } else {
+      remove_formula_cell(incremental.deps, k);
+    }
+  }
+  flush_interval_indexes(incremental.deps);
+
+  CalcGraph rebuilt(5);
+  rebuilt.fixed_now = 45000.5;
+  rebuilt.circular_cells = {key("C3")};
+  rebuilt.last_formula_count = 12;
+  rebuilt.rng_state = 99;
+  rebuild_dependency_graph(rebuilt, wb);
+  EXPECT_EQ(rebuilt.fixed_now, 45000.5);
+  EXPECT_EQ(rebuilt.circular_cells, std::vector<CellKey>{key("C3")});
+  EXPECT_EQ(rebuilt.last_formula_count, 12u);
+  EXPECT_EQ(rebuilt.rng_state, 99u);
+
+  for (const CalcGraph* graph : {&incremental, &rebuilt}) {
+    EXPECT_EQ(dependents(*graph, "A1"), (Names{"1!A1", "H1"}));
+    EXPECT_EQ(dependents(*graph, "A2"), (Names{"B1", "H1"}));
+    EXPECT_EQ(dependents(*graph, "A1", 1), Names{"H1"});
+    EXPECT_FALSE(graph->deps.has_formula(key("D1")));
+    EXPECT_EQ(closure_of(*graph, {"A2"}), (Names{"B1", "C1", "E1", "F1", "H1"}));
+  }
+}
+
+// Closures walk with an explicit queue: a million-long chain must not exhaust the stack.
+// Column B chains down (each cell reads the one above) or up (each reads the one below);
+// the chain's first cell reads A1.
+TEST(DependencyGraph, MillionLongChainClosure) {
+  constexpr std::uint32_t kLength = 1'000'000;
+  for (const bool down : {true, false}) {
+    SCOPED_TRACE(down ? "down" : "up");
+    CalcGraph graph(1);
+    for (std::uint32_t row = 0; row < kLength; ++row) {
+      Area read{0, 0, 0, 0, 0};
+      if (row != (down ? 0 : kLength - 1)) {
+        const std::uint32_t from = down ? row - 1 : row + 1;
+        read = Area{from, 1, from, 1, 0};
+      }
+      graph.deps.add_formula_cell({0, row, 1}, {read}, false);
+    }
+    graph.deps.flush_interval_indexes();
+    const std::vector<CellKey> closure = dirty_closure(graph, std::vector<CellKey>{key("A1")});
+    EXPECT_EQ(closure.size(), kLength);
+    const CellKey far_end{0, down ? kLength - 1 : 0, 1};
+    EXPECT_NE(std::find(closure.begin(), closure.end(), far_end), closure.end());
+  }
+}
+
+TEST(CalcGraph, RandomState) {
+  EXPECT_EQ(CalcGraph(42).rng_state, 42u);
+  EXPECT_EQ(CalcGraph(0).rng_state, kFallbackRngState);  // 0 would stall the generator
+  // Seeded from the system: two new graphs agree only with negligible probability.
+  const CalcGraph a;
+  const CalcGraph b;
+  EXPECT_NE(a.rng_state, b.rng_state);
+  EXPECT_NE(a.rng_state, 0u);
+  CalcGraph c(1);
+  c.reseed(7);
+  EXPECT_EQ(c.rng_state, 7u);
+  c.reseed(0);
+  EXPECT_EQ(c.rng_state, kFallbackRngState);
+  EXPECT_FALSE(c.fixed_now.has_value());
+  EXPECT_TRUE(c.circular_cells.empty());
+  EXPECT_EQ(c.last_formula_count, 0u);
+  EXPECT_TRUE(c.deps.formulas().empty());
+}
+
+}  // namespace
+}  // namespace tabulon::calc
