@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "call_case.hpp"
+#include "support/function_testing.hpp"
 
 namespace tabulon::functions {
 namespace {

@@ -15,32 +15,6 @@ using namespace testing;
 
 double d(int year, int month, int day) { return *core::date_to_serial(false, year, month, day); }
 
-struct Case {
-  std::string_view fn;
-  std::vector<Value> args;
-  Value expected;
-};
-
-std::string formula(const Case& c) {
-  std::ostringstream out;
-  out << c.fn << '(';
-  for (std::size_t idx = 0; idx < c.args.size(); ++idx) {
-    if (idx > 0) out << ", ";
-    core::PrintTo(c.args[idx], &out);
-  }
-  out << ')';
-  return out.str();
-}
-
-void expect_cases(const std::vector<Case>& cases, FakeContext& ctx) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(formula(c));
-    std::vector<FunctionArg> args;
-    for (const Value& v : c.args) args.push_back(direct(v));
-    EXPECT_EQ(call_function(c.fn, std::move(args), ctx), c.expected);
-  }
-}
-
 const Value kNum = err(CellError::Num);
 const Value kValue = err(CellError::Value);
 
@@ -48,7 +22,7 @@ TEST(Weekday, EveryNumbering) {
   FakeContext ctx;
   const double friday = d(2024, 3, 15);
   // Serial 1 (1 January 1900) is a Sunday.
-  expect_cases(
+  expect_typed_calls(
       {
           {"WEEKDAY", {num(1)}, num(1)},
           {"WEEKDAY", {num(1), num(1)}, num(1)},
@@ -81,7 +55,7 @@ TEST(Weekday, NineteenOFourSystem) {
   ctx.uses_1904 = true;
   // Serial 0 is Friday 1 January 1904; no calendar conversion, so any serial below the
   // 1900 system's limit is accepted.
-  expect_cases(
+  expect_typed_calls(
       {
           {"WEEKDAY", {num(0)}, num(6)},
           {"WEEKDAY", {num(d(2024, 3, 15) - 1462)}, num(6)},
@@ -95,7 +69,7 @@ TEST(Weeknum, EveryWeekStart) {
   // 2024 begins on a Monday; 15 March 2024 is a Friday, 17 March a Sunday.
   const double friday = d(2024, 3, 15);
   const double sunday = d(2024, 3, 17);
-  expect_cases(
+  expect_typed_calls(
       {
           {"WEEKNUM", {num(friday)}, num(11)},
           {"WEEKNUM", {num(friday), num(1)}, num(11)},
@@ -123,7 +97,7 @@ TEST(Weeknum, EveryWeekStart) {
 
 TEST(IsoWeeknum, WeeksBelongToTheYearOfTheirThursday) {
   FakeContext ctx;
-  expect_cases(
+  expect_typed_calls(
       {
           {"ISOWEEKNUM", {num(d(2021, 1, 1))}, num(53)},
           {"ISOWEEKNUM", {num(d(2021, 1, 3))}, num(53)},
@@ -138,7 +112,7 @@ TEST(IsoWeeknum, WeeksBelongToTheYearOfTheirThursday) {
       ctx);
   ctx.uses_1904 = true;
   // The week of 1 to 3 January 1904 has its Thursday in 1903, before the calendar.
-  expect_cases(
+  expect_typed_calls(
       {
           {"ISOWEEKNUM", {num(0)}, kNum},
           {"ISOWEEKNUM", {num(1)}, kNum},
@@ -150,7 +124,7 @@ TEST(IsoWeeknum, WeeksBelongToTheYearOfTheirThursday) {
 
 TEST(MonthShift, EdateAndEomonth) {
   FakeContext ctx;
-  expect_cases(
+  expect_typed_calls(
       {
           {"EDATE", {num(d(2024, 1, 31)), num(1)}, num(d(2024, 2, 29))},
           {"EDATE", {num(d(2023, 1, 31)), num(1)}, num(d(2023, 2, 28))},
@@ -171,7 +145,7 @@ TEST(MonthShift, EdateAndEomonth) {
       },
       ctx);
   ctx.uses_1904 = true;
-  expect_cases(
+  expect_typed_calls(
       {
           {"EDATE", {num(31), num(1)}, num(60)},  // 1 February 1904 -> 1 March 1904 (leap)
           {"EDATE", {num(0), num(-1)}, kNum},
@@ -183,7 +157,7 @@ TEST(Datedif, EveryUnit) {
   FakeContext ctx;
   const double start = d(2020, 5, 10);
   const double end = d(2024, 3, 5);
-  expect_cases(
+  expect_typed_calls(
       {
           {"DATEDIF", {num(start), num(end), text("Y")}, num(3)},
           {"DATEDIF", {num(start), num(end), text("M")}, num(45)},
@@ -202,7 +176,7 @@ TEST(Datedif, EveryUnit) {
 TEST(Datedif, LeapDaysAndShortMonths) {
   FakeContext ctx;
   const double leap_day = d(2020, 2, 29);
-  expect_cases(
+  expect_typed_calls(
       {
           {"DATEDIF", {num(leap_day), num(d(2021, 2, 28)), text("Y")}, num(0)},
           {"DATEDIF", {num(leap_day), num(d(2021, 2, 28)), text("M")}, num(11)},
@@ -220,7 +194,7 @@ TEST(Datedif, LeapDaysAndShortMonths) {
 TEST(Datedif, Errors) {
   FakeContext ctx;
   const double start = d(2024, 1, 1);
-  expect_cases(
+  expect_typed_calls(
       {
           {"DATEDIF", {num(start), num(start - 1), text("D")}, kNum},
           {"DATEDIF", {num(start), num(start), text(" MD")}, kNum},
@@ -235,7 +209,7 @@ TEST(Datedif, Errors) {
 
 TEST(Days360, UsAndEuropeanMethods) {
   FakeContext ctx;
-  expect_cases(
+  expect_typed_calls(
       {
           {"DAYS360", {num(d(2024, 1, 31)), num(d(2024, 3, 31))}, num(60)},
           {"DAYS360", {num(d(2024, 1, 31)), num(d(2024, 3, 31)), boolean(true)}, num(60)},

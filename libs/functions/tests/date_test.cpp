@@ -20,38 +20,12 @@ double d(int year, int month, int day) { return *core::date_to_serial(false, yea
 // The same day in the 1904 system.
 double d1904(int year, int month, int day) { return d(year, month, day) - 1462; }
 
-struct Case {
-  std::string_view fn;
-  std::vector<Value> args;
-  Value expected;
-};
-
-std::string formula(const Case& c) {
-  std::ostringstream out;
-  out << c.fn << '(';
-  for (std::size_t idx = 0; idx < c.args.size(); ++idx) {
-    if (idx > 0) out << ", ";
-    core::PrintTo(c.args[idx], &out);
-  }
-  out << ')';
-  return out.str();
-}
-
-void expect_cases(const std::vector<Case>& cases, FakeContext& ctx) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(formula(c));
-    std::vector<FunctionArg> args;
-    for (const Value& v : c.args) args.push_back(direct(v));
-    EXPECT_EQ(call_function(c.fn, std::move(args), ctx), c.expected);
-  }
-}
-
 const Value kNum = err(CellError::Num);
 const Value kValue = err(CellError::Value);
 
 TEST(DateFunction, RollsMonthsAndDaysOver) {
   FakeContext ctx;
-  expect_cases(
+  expect_typed_calls(
       {
           {"DATE", {num(1900), num(2), num(29)}, num(60)},
           {"DATE", {num(1900), num(1), num(60)}, num(60)},
@@ -73,7 +47,7 @@ TEST(DateFunction, RollsMonthsAndDaysOver) {
 
 TEST(DateFunction, RefusesDatesOutsideTheCalendar) {
   FakeContext ctx;
-  expect_cases(
+  expect_typed_calls(
       {
           {"DATE", {num(10000), num(1), num(1)}, kNum},
           {"DATE", {num(9999), num(12), num(32)}, kNum},
@@ -97,7 +71,7 @@ TEST(DateFunction, LiftsOverArrays) {
 
 TEST(TimeFunction, DropsWholeDaysAndChecksComponents) {
   FakeContext ctx;
-  expect_cases(
+  expect_typed_calls(
       {
           {"TIME", {num(12), num(0), num(0)}, num(0.5)},
           {"TIME", {num(18), num(30), num(45)}, num((18 * 3600 + 30 * 60 + 45) / 86400.0)},
@@ -118,7 +92,7 @@ TEST(TimeFunction, DropsWholeDaysAndChecksComponents) {
 TEST(DateParts, YearMonthDayOfASerial) {
   FakeContext ctx;
   const double march15 = d(2024, 3, 15) + 0.75;
-  expect_cases(
+  expect_typed_calls(
       {
           {"YEAR", {num(march15)}, num(2024)},
           {"MONTH", {num(march15)}, num(3)},
@@ -143,7 +117,7 @@ TEST(DateParts, YearMonthDayOfASerial) {
 TEST(DateParts, HourMinuteSecondRoundToTheSecond) {
   FakeContext ctx;
   const double time = (13 * 3600 + 45 * 60 + 30) / 86400.0;
-  expect_cases(
+  expect_typed_calls(
       {
           {"HOUR", {num(45000 + time)}, num(13)},
           {"MINUTE", {num(45000 + time)}, num(45)},
@@ -165,7 +139,7 @@ TEST(DateParts, HourMinuteSecondRoundToTheSecond) {
 TEST(DateSystem1904, CountsFromNineteenOFour) {
   FakeContext ctx;
   ctx.uses_1904 = true;
-  expect_cases(
+  expect_typed_calls(
       {
           {"DATE", {num(1904), num(1), num(1)}, num(0)},
           {"DATE", {num(1903), num(12), num(31)}, kNum},
@@ -214,7 +188,7 @@ TEST(Clock, OnlyNowAndTodayAreVolatile) {
 TEST(TypedDates, DatevalueTakesOnlyDateTexts) {
   FakeContext ctx;
   const double march15 = d(2024, 3, 15);
-  expect_cases(
+  expect_typed_calls(
       {
           {"DATEVALUE", {text("2024-03-15")}, num(march15)},
           {"DATEVALUE", {text("3/15/2024")}, num(march15)},
@@ -250,7 +224,7 @@ TEST(TypedDates, DatevalueUsesTheWorkbookSystem) {
 
 TEST(Days, WholeDaysBetweenDates) {
   FakeContext ctx;
-  expect_cases(
+  expect_typed_calls(
       {
           {"DAYS", {num(1), num(10)}, num(-9)},
           {"DAYS", {num(10.9), num(1.1)}, num(9)},

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "call_case.hpp"
+#include "support/function_testing.hpp"
 
 namespace tabulon::functions {
 namespace {

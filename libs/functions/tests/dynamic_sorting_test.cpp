@@ -7,7 +7,7 @@
 
 #include "tabulon/core/sort_key.hpp"
 
-#include "call_case.hpp"
+#include "support/function_testing.hpp"
 
 namespace tabulon::functions {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "call_case.hpp"
+#include "support/function_testing.hpp"
 
 namespace tabulon::functions {
 namespace {

@@ -1,7 +1,7 @@
 // VLOOKUP, HLOOKUP, LOOKUP, MATCH, XLOOKUP and XMATCH through the registry.
 #include <gtest/gtest.h>
 
-#include "call_case.hpp"
+#include "support/function_testing.hpp"
 
 namespace tabulon::functions {
 namespace {

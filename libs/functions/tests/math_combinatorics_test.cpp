@@ -15,26 +15,10 @@ using namespace testing;
 
 // One call written as a formula (the name is the text before the parenthesis), its
 // arguments typed into the formula, and the value it must give.
-struct Case {
-  std::string_view call;
-  std::vector<Value> args;
-  Value expected;
-};
-
-void check(const std::vector<Case>& cases) {
-  FakeContext ctx;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.call);
-    std::vector<FunctionArg> args;
-    for (const Value& v : c.args) args.push_back(direct(v));
-    EXPECT_EQ(call_function(c.call.substr(0, c.call.find('(')), std::move(args), ctx), c.expected);
-  }
-}
-
 const Value kNum = err(CellError::Num);
 
 TEST(MathCombinatorics, Factorials) {
-  check({
+  expect_typed_calls({
       {"FACT(5)", {num(5)}, num(120)},
       {"FACT(5.9)", {num(5.9)}, num(120)},
       {"FACT(0)", {num(0)}, num(1)},
@@ -57,7 +41,7 @@ TEST(MathCombinatorics, Factorials) {
 }
 
 TEST(MathCombinatorics, CombinationsAndPermutations) {
-  check({
+  expect_typed_calls({
       {"COMBIN(8, 2)", {num(8), num(2)}, num(28)},
       {"COMBIN(10.9, 3.2)", {num(10.9), num(3.2)}, num(120)},
       {"COMBIN(0, 0)", {num(0), num(0)}, num(1)},

@@ -17,31 +17,17 @@ constexpr double kPi = 3.141592653589793;
 
 // One call written as a formula (the name is the text before the parenthesis), its
 // arguments typed into the formula, and the value it must give exactly.
-struct Case {
-  std::string_view call;
-  std::vector<Value> args;
-  Value expected;
-};
-
 Value call(std::string_view formula, const std::vector<Value>& values, FunctionContext& ctx) {
   std::vector<FunctionArg> args;
   for (const Value& v : values) args.push_back(direct(v));
   return call_function(formula.substr(0, formula.find('(')), std::move(args), ctx);
 }
 
-void check(const std::vector<Case>& cases) {
-  FakeContext ctx;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.call);
-    EXPECT_EQ(call(c.call, c.args, ctx), c.expected);
-  }
-}
-
 const Value kNum = err(CellError::Num);
 const Value kDiv0 = err(CellError::Div0);
 
 TEST(MathElementary, PowersAndLogarithms) {
-  check({
+  expect_typed_calls({
       {"SQRT(-1)", {num(-1)}, kNum},
       {"SQRT(0)", {num(0)}, num(0)},
       {"SQRT(16)", {num(16)}, num(4)},
@@ -75,7 +61,7 @@ TEST(MathElementary, PowersAndLogarithms) {
 }
 
 TEST(MathElementary, TrigonometryDomains) {
-  check({
+  expect_typed_calls({
       {"SIN(2^27)", {num(134217728)}, kNum},
       {"COS(2^27)", {num(134217728)}, kNum},
       {"TAN(-2^27)", {num(-134217728)}, kNum},

@@ -14,22 +14,6 @@ using namespace testing;
 
 // One call written as a formula (the name is the text before the parenthesis), its
 // arguments typed into the formula, and the value it must give.
-struct Case {
-  std::string_view call;
-  std::vector<Value> args;
-  Value expected;
-};
-
-void check(const std::vector<Case>& cases) {
-  FakeContext ctx;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.call);
-    std::vector<FunctionArg> args;
-    for (const Value& v : c.args) args.push_back(direct(v));
-    EXPECT_EQ(call_function(c.call.substr(0, c.call.find('(')), std::move(args), ctx), c.expected);
-  }
-}
-
 const Value kNum = err(CellError::Num);
 const Value kValue = err(CellError::Value);
 
@@ -57,7 +41,7 @@ TEST(MathRadix, RomanInEveryForm) {
 }
 
 TEST(MathRadix, RomanArguments) {
-  check({
+  expect_typed_calls({
       {"ROMAN(1999)", {num(1999)}, text("MCMXCIX")},
       {"ROMAN(0)", {num(0)}, text("")},
       {"ROMAN(3.9)", {num(3.9)}, text("III")},
@@ -74,7 +58,7 @@ TEST(MathRadix, RomanArguments) {
 }
 
 TEST(MathRadix, Arabic) {
-  check({
+  expect_typed_calls({
       {"ARABIC(\"MCMXCIX\")", {text("MCMXCIX")}, num(1999)},
       {"ARABIC(\"mcmxcix\")", {text("mcmxcix")}, num(1999)},
       {"ARABIC(\" MCMXCIX \")", {text(" MCMXCIX\xC2\xA0")}, num(1999)},
@@ -95,7 +79,7 @@ TEST(MathRadix, Arabic) {
 }
 
 TEST(MathRadix, Base) {
-  check({
+  expect_typed_calls({
       {"BASE(255, 16)", {num(255), num(16)}, text("FF")},
       {"BASE(7, 2, 8)", {num(7), num(2), num(8)}, text("00000111")},
       {"BASE(0, 2)", {num(0), num(2)}, text("0")},
@@ -116,7 +100,7 @@ TEST(MathRadix, Base) {
 }
 
 TEST(MathRadix, Decimal) {
-  check({
+  expect_typed_calls({
       {"DECIMAL(\"FF\", 16)", {text("FF"), num(16)}, num(255)},
       {"DECIMAL(\"ff\", 16)", {text("ff"), num(16)}, num(255)},
       {"DECIMAL(\"zap\", 36)", {text("zap"), num(36)}, num(45745)},

@@ -14,27 +14,11 @@ using namespace testing;
 
 // One call written as a formula (the name is the text before the parenthesis), its
 // arguments typed into the formula, and the value it must give.
-struct Case {
-  std::string_view call;
-  std::vector<Value> args;
-  Value expected;
-};
-
-void check(const std::vector<Case>& cases) {
-  FakeContext ctx;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.call);
-    std::vector<FunctionArg> args;
-    for (const Value& v : c.args) args.push_back(direct(v));
-    EXPECT_EQ(call_function(c.call.substr(0, c.call.find('(')), std::move(args), ctx), c.expected);
-  }
-}
-
 const Value kNum = err(CellError::Num);
 const Value kDiv0 = err(CellError::Div0);
 
 TEST(MathRounding, RoundFamily) {
-  check({
+  expect_typed_calls({
       {"ROUND(2.5, 0)", {num(2.5), num(0)}, num(3)},
       {"ROUND(-2.5, 0)", {num(-2.5), num(0)}, num(-3)},
       {"ROUND(1234.5678, -2)", {num(1234.5678), num(-2)}, num(1200)},
@@ -65,7 +49,7 @@ TEST(MathRounding, RoundFamily) {
 }
 
 TEST(MathRounding, Multiples) {
-  check({
+  expect_typed_calls({
       {"MROUND(10, 3)", {num(10), num(3)}, num(9)},
       {"MROUND(-10, -3)", {num(-10), num(-3)}, num(-9)},
       {"MROUND(5, -2)", {num(5), num(-2)}, kNum},
@@ -109,7 +93,7 @@ TEST(MathRounding, OmittedSignificanceIsOneButAnEmptyCellIsZero) {
 }
 
 TEST(MathRounding, ParityAndIntegerArithmetic) {
-  check({
+  expect_typed_calls({
       {"EVEN(1.5)", {num(1.5)}, num(2)},
       {"EVEN(3)", {num(3)}, num(4)},
       {"EVEN(-1)", {num(-1)}, num(-2)},

@@ -1,7 +1,7 @@
 // INDEX, ROWS, COLUMNS, TRANSPOSE and ADDRESS through the registry.
 #include <gtest/gtest.h>
 
-#include "call_case.hpp"
+#include "support/function_testing.hpp"
 
 namespace tabulon::functions {
 namespace {

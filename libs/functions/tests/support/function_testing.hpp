@@ -6,11 +6,15 @@
 //   EXPECT_EQ(r, Value::number(2.68));
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
+#include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -130,3 +134,58 @@ inline void PrintTo(const Value& value, std::ostream* out) {
   *out << '}';
 }
 }  // namespace tabulon::core
+
+namespace tabulon::functions::testing {
+
+/// A table row: a call with every argument typed into the formula. `call` names the function
+/// (the text before any "(") and the case in failures: "ROUND(1.005, 2)" or just "DATE".
+struct TypedCall {
+  std::string_view call;
+  std::vector<Value> args;
+  Value expected;
+};
+
+/// Runs every row through the registry with the given context.
+inline void expect_typed_calls(const std::vector<TypedCall>& cases, FakeContext& ctx) {
+  for (const TypedCall& c : cases) {
+    const std::string_view name = c.call.substr(0, c.call.find('('));
+    std::ostringstream trace;
+    trace << c.call;
+    if (name.size() == c.call.size()) {
+      trace << '(';
+      for (std::size_t idx = 0; idx < c.args.size(); ++idx) {
+        if (idx > 0) trace << ", ";
+        core::PrintTo(c.args[idx], &trace);
+      }
+      trace << ')';
+    }
+    SCOPED_TRACE(trace.str());
+    std::vector<FunctionArg> args;
+    for (const Value& v : c.args) args.push_back(direct(v));
+    EXPECT_EQ(call_function(name, std::move(args), ctx), c.expected);
+  }
+}
+/// The same with a fresh FakeContext.
+inline void expect_typed_calls(const std::vector<TypedCall>& cases) {
+  FakeContext ctx;
+  expect_typed_calls(cases, ctx);
+}
+
+/// A table row with explicit slots (typed or referenced); `formula` names the case.
+struct CallCase {
+  std::string_view formula;
+  std::string_view name;
+  std::vector<FunctionArg> args;
+  Value expected;
+};
+
+/// Calls every case through the registry, each with a fresh FakeContext.
+inline void check_calls(const std::vector<CallCase>& cases) {
+  for (const CallCase& c : cases) {
+    SCOPED_TRACE(std::string(c.formula));
+    FakeContext ctx;
+    EXPECT_EQ(call_function(c.name, c.args, ctx), c.expected);
+  }
+}
+
+}  // namespace tabulon::functions::testing
