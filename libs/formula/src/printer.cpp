@@ -110,6 +110,23 @@ std::string_view range_separator(std::string_view left, std::string_view right) 
   if (join_reads_back(left, ":", kColon, right)) return ":";
   return " : ";
 }
+// A name right of ":" or a trim operator would join a column- or row-like name on the left
+// into whole columns or rows (Jan:D), so it is written behind "_xleta." there.
+void print_range_right(const Expr* left, const std::unique_ptr<Expr>& right, std::string& out) {
+  const auto* left_name = left != nullptr ? left->get_if<Expr::Name>() : nullptr;
+  const auto* right_name = right ? right->get_if<Expr::Name>() : nullptr;
+  if (left_name != nullptr && right_name != nullptr && right_name->text.find('!') == std::string::npos) {
+    const auto bang = left_name->text.rfind('!');
+    const std::string_view word = std::string_view(left_name->text).substr(bang == std::string::npos ? 0 : bang + 1);
+    if (read_line_span(word, right_name->text) && !needs_name_prefix(right_name->text)) {
+      out += "_xleta.";
+      out += right_name->text;
+      return;
+    }
+  }
+  print_box(right, out);
+}
+
 void print_trim(const Expr::Unary& u, std::string& out) {
   const TrimMode mode = trim_mode(u.op);
   const Expr* operand = u.operand.get();
@@ -122,7 +139,7 @@ void print_trim(const Expr::Unary& u, std::string& out) {
     std::string left;
     std::string right;
     print_box(range->left, left);
-    print_box(range->right, right);
+    print_range_right(range->left.get(), range->right, right);
     // A trim operator needs a reference-like character after it, so only the space before
     // it may help; otherwise the operator is written as its function.
     const std::string op(trim_text(mode));
@@ -246,7 +263,7 @@ void print(const Expr& e, std::string& out) {
       continue;
     }
     std::string right;
-    print_box((*it)->right, right);
+    print_range_right(it == chain.rbegin() ? node : nullptr, (*it)->right, right);
     out += range_separator(std::string_view(out).substr(chain_start), right);
     out += right;
   }
