@@ -1,0 +1,197 @@
+// Handlers of the inspection commands. None changes a document.
+#include "inspect/inspect_commands.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "inspect/record_json.hpp"
+#include "tabulon/core/result.hpp"
+#include "tabulon/engine/display_text.hpp"
+#include "tabulon/engine/engine.hpp"
+#include "tabulon/engine/params.hpp"
+#include "tabulon/engine/selection_stats.hpp"
+#include "tabulon/engine/value_json.hpp"
+#include "tabulon/model/formula.hpp"
+
+namespace tabulon::engine::inspect {
+namespace {
+
+/// Cells one "sheet.read" returns at most.
+constexpr std::uint64_t kMaxReadCells = 1'000'000;
+/// History labels "document.inspect" lists per direction.
+constexpr std::size_t kInspectHistory = 20;
+
+constexpr const char* kCalcModes[] = {"Automatic", "AutomaticExceptTables", "Manual"};
+constexpr const char* kEditModes[] = {"Ready", "Enter", "Edit", "Point"};
+
+JsonValue labels_recent_first(const std::vector<UndoEntry>& entries, std::size_t limit) {
+  JsonValue out = JsonValue::array();
+  for (auto it = entries.rbegin(); it != entries.rend() && out.size() < limit; ++it) out.push_back(it->label);
+  return out;
+}
+
+std::string ranges_to_a1_list(const std::vector<core::RangeRef>& ranges) {
+  std::string out;
+  for (const core::RangeRef& range : ranges) {
+    if (!out.empty()) out += ',';
+    out += range.to_a1();
+  }
+  return out;
+}
+
+EngineResult<const model::Sheet*> sheet_or_no_workbook(const model::Workbook& workbook, std::size_t index) {
+  const model::Sheet* sheet = workbook.sheet(index);
+  if (sheet == nullptr) return std::unexpected(EngineError::no_workbook());
+  return sheet;
+}
+
+const char* type_name(core::ValueKind kind) {
+  switch (kind) {
+    case core::ValueKind::Empty: return "empty";
+    case core::ValueKind::Number: return "number";
+    case core::ValueKind::Text: return "text";
+    case core::ValueKind::Bool: return "boolean";
+    case core::ValueKind::Error: return "error";
+    case core::ValueKind::Array: return "array";
+  }
+  return "empty";
+}
+
+}  // namespace
+
+EngineResult<JsonValue> inspect_workbook(Engine& engine, const JsonValue&) {
+  TB_TRY(const Document* doc, std::as_const(engine).active_document());
+  const model::Workbook& workbook = *doc->workbook;
+  JsonValue names = JsonValue::array();
+  for (const model::DefinedName& name : workbook.names) {
+    names.push_back({{"name", name.name},
+                     {"refersTo", "=" + name.formula},
+                     {"scope", name.scope ? JsonValue(*name.scope) : JsonValue(nullptr)}});
+  }
+  JsonValue sheets = JsonValue::array();
+  for (const auto& sheet : workbook.sheets) sheets.push_back(sheet_summary_json(workbook, *sheet));
+  JsonValue out = JsonValue::object();
+  out["activeCell"] = doc->selection.active.to_a1();
+  out["activeSheet"] = workbook.active_sheet;
+  out["calcMode"] = kCalcModes[static_cast<std::size_t>(workbook.calc.mode) % 3];
+  out["dirty"] = doc->is_dirty();
+  out["mode"] = kEditModes[static_cast<std::size_t>(engine.mode) % 4];
+  out["names"] = std::move(names);
+  out["path"] = doc->path ? JsonValue(*doc->path) : JsonValue(nullptr);
+  out["redo"] = labels_recent_first(doc->redo, kInspectHistory);
+  out["selection"] = ranges_to_a1_list(doc->selection.ranges);
+  out["sheets"] = std::move(sheets);
+  out["theme"] = workbook.theme.name;
+  out["title"] = doc->display_name();
+  out["undo"] = labels_recent_first(doc->undo, kInspectHistory);
+  return out;
+}
+
+EngineResult<JsonValue> read_range(Engine& engine, const JsonValue& params) {
+  TB_TRY(const Document* doc, std::as_const(engine).active_document());
+  TB_TRY(const std::size_t sheet_index, params_sheet_index(engine, params));
+  const model::Workbook& workbook = *doc->workbook;
+  TB_TRY(const model::Sheet* sheet, sheet_or_no_workbook(workbook, sheet_index));
+  const std::optional<core::RangeRef> used = sheet->used_range();
+  core::RangeRef range;
+  if (params.is_object() && params.contains("range") && params["range"].is_string()) {
+    TB_TRY(std::vector<core::RangeRef> ranges, params_range(engine, params));
+    if (ranges.empty()) return std::unexpected(EngineError::invalid_params("range", "no range given"));
+    range = ranges.front().normalized();
+  } else if (used) {
+    range = *used;
+  } else {
+    return JsonValue{{"range", nullptr}, {"values", JsonValue::array()}};
+  }
+  if ((range.spans_all_rows() || range.spans_all_columns()) && used) {
+    range = core::RangeRef::intersect(range, *used).value_or(core::RangeRef::single(range.start));
+  }
+  if (range.cell_count() > kMaxReadCells) {
+    return std::unexpected(
+        EngineError::invalid_params("sheet.read", "range larger than 1,000,000 cells; read it in parts"));
+  }
+  const bool formulas = param_bool(params, "formulas").value_or(false);
+  const bool formatted = param_bool(params, "formatted").value_or(false);
+  JsonValue rows = JsonValue::array();
+  for (std::uint32_t row = range.start.row; row <= range.end.row; ++row) {
+    JsonValue line = JsonValue::array();
+    for (std::uint32_t col = range.start.col; col <= range.end.col; ++col) {
+      const model::Cell* cell = formulas ? sheet->cell(row, col) : nullptr;
+      if (cell != nullptr && cell->formula) {
+        line.push_back("=" + cell->formula->text);
+      } else if (formatted) {
+        line.push_back(display::shown_text(workbook, *sheet, row, col));
+      } else {
+        const core::Value* value = sheet->value_ref_at(row, col);
+        line.push_back(value != nullptr ? value_to_json(*value) : JsonValue(nullptr));
+      }
+    }
+    rows.push_back(std::move(line));
+  }
+  return JsonValue{{"range", range.to_a1()}, {"sheet", sheet->name}, {"values", std::move(rows)}};
+}
+
+EngineResult<JsonValue> get_cell(Engine& engine, const JsonValue& params) {
+  TB_TRY(const Document* doc, std::as_const(engine).active_document());
+  TB_TRY(const std::size_t sheet_index, params_sheet_index(engine, params));
+  const model::Workbook& workbook = *doc->workbook;
+  TB_TRY(const model::Sheet* sheet, sheet_or_no_workbook(workbook, sheet_index));
+  TB_TRY(const std::optional<core::CellRef> given, params_cell(engine, params, "cell", sheet_index));
+  const core::CellRef at = given.value_or(doc->selection.active);
+  const std::uint32_t row = at.row, col = at.col;
+
+  const model::Cell* cell = sheet->cell(row, col);
+  const core::Value value = sheet->value_at(row, col);
+  auto picture = sheet->cell_pictures.find(at);
+  auto comment = sheet->comments.find(at);
+  auto link = sheet->hyperlinks.find(at);
+  auto spill = sheet->spill_areas.find(at);
+  auto source = std::find_if(sheet->spill_areas.begin(), sheet->spill_areas.end(),
+                             [&](const auto& area) { return area.first != at && area.second.contains(at); });
+  const std::optional<core::RangeRef> merge = sheet->merged_range_at(row, col);
+
+  JsonValue out = JsonValue::object();
+  out["cell"] = at.to_a1();
+  out["comment"] = comment != sheet->comments.end() ? comment_json(comment->second) : JsonValue(nullptr);
+  out["formula"] = cell != nullptr && cell->formula ? JsonValue("=" + cell->formula->text) : JsonValue(nullptr);
+  out["hyperlink"] = link != sheet->hyperlinks.end() ? hyperlink_json(link->second) : JsonValue(nullptr);
+  out["input"] = sheet->edit_text_at(row, col);
+  out["merge"] = merge ? JsonValue(merge->to_a1()) : JsonValue(nullptr);
+  out["picture"] = picture != sheet->cell_pictures.end() && picture->second ? cell_picture_json(*picture->second)
+                                                                             : JsonValue(nullptr);
+  out["spill"] = spill != sheet->spill_areas.end() ? JsonValue(spill->second.to_a1()) : JsonValue(nullptr);
+  out["spilledFrom"] = source != sheet->spill_areas.end() ? JsonValue(source->first.to_a1()) : JsonValue(nullptr);
+  out["style"] = style_json(display::cell_style(workbook, *sheet, row, col));
+  out["text"] = display::shown_text(workbook, *sheet, row, col);
+  out["type"] = picture != sheet->cell_pictures.end() ? "picture" : type_name(value.kind());
+  out["value"] = value_to_json(value);
+  return out;
+}
+
+EngineResult<JsonValue> selection_stats(Engine& engine, const JsonValue&) {
+  TB_TRY(const Document* doc, std::as_const(engine).active_document());
+  const model::Workbook& workbook = *doc->workbook;
+  TB_TRY(const model::Sheet* sheet, sheet_or_no_workbook(workbook, workbook.active_sheet));
+  return display::selection_stats(*sheet, doc->selection.ranges).to_json();
+}
+
+EngineResult<JsonValue> history_list(Engine& engine, const JsonValue&) {
+  TB_TRY(const Document* doc, std::as_const(engine).active_document());
+  return JsonValue{{"redo", labels_recent_first(doc->redo, doc->redo.size())},
+                   {"undo", labels_recent_first(doc->undo, doc->undo.size())}};
+}
+
+EngineResult<JsonValue> list_commands(Engine& engine, const JsonValue& params) {
+  std::optional<std::string> search;
+  if (auto text = param_str(params, "search")) {
+    search.emplace(*text);
+    for (char& ch : *search) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  }
+  const std::vector<CommandInfo> infos = engine.list_commands();
+  std::vector<JsonValue> kept = collect_matching_command_infos(infos, search);
+  JsonValue out = JsonValue::array();
+  for (JsonValue& info : kept) out.push_back(std::move(info));
+  return out;
+}
+
+}  // namespace tabulon::engine::inspect
