@@ -37,18 +37,33 @@ struct std::hash<tabulon::calc::ColumnKey> {
 
 namespace tabulon::calc {
 
-struct FormulaTraits {
+/// The hash of a cell in the index's tables: each run of eight rows of one column gets one
+/// well-mixed home and its cells sit side by side from there, so walking down a column
+/// (the usual shape of chains and filled formulas) touches one cache line of slots per
+/// eight cells instead of one per cell.
+inline std::uint64_t cell_hash(const CellKey& key) noexcept {
+  const std::uint64_t run = std::hash<CellKey>{}({key.sheet, key.row >> 3, key.col});
+  return run << 3 | (key.row & 7);
+}
+
+/// Traits of a table keyed by cells; `Get` picks the key out of an item.
+template <class Item, const CellKey& (*Get)(const Item&)>
+struct CellTraits {
   using Key = CellKey;
-  static const Key& key(const FormulaRecord& item) noexcept { return item.cell; }
-  static std::uint64_t hash(const Key& key) noexcept { return std::hash<CellKey>{}(key); }
+  static const Key& key(const Item& item) noexcept { return Get(item); }
+  static std::uint64_t hash(const Key& key) noexcept { return cell_hash(key); }
 };
 
-using CellSet = DenseTable<CellKey, SetTraits<CellKey>>;
+inline const CellKey& itself(const CellKey& key) noexcept { return key; }
+inline const CellKey& record_cell(const FormulaRecord& record) noexcept { return record.cell; }
+
+using CellSet = DenseTable<CellKey, CellTraits<CellKey, itself>>;
 
 struct CellDependents {
   CellKey key;
   CellSet value;
 };
+inline const CellKey& dependents_key(const CellDependents& item) noexcept { return item.key; }
 struct ColumnIndex {
   ColumnKey key;
   IntervalIndex<ColumnRangeEntry> value;
@@ -79,8 +94,8 @@ struct SplitPrecedents {
 void split_precedents(const std::vector<Area>& precedents, SplitPrecedents& out);
 
 struct DependencyIndex::Impl {
-  DenseTable<FormulaRecord, FormulaTraits> formulas;
-  DenseTable<CellDependents, MapTraits<CellDependents, CellKey>> cell_dependents;
+  DenseTable<FormulaRecord, CellTraits<FormulaRecord, record_cell>> formulas;
+  DenseTable<CellDependents, CellTraits<CellDependents, dependents_key>> cell_dependents;
   DenseTable<ColumnIndex, MapTraits<ColumnIndex, ColumnKey>> column_ranges;
   DenseTable<WideIndex, MapTraits<WideIndex, std::size_t>> wide_ranges;
   CellSet volatile_cells;
