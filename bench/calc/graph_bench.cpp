@@ -34,7 +34,8 @@ const tabulon::model::Workbook& windowed_sums(std::uint32_t n) {
       cells.set(row, 0, {tabulon::core::Value::number(row), nullptr, 0});
     }
     for (std::uint32_t row = 0; row < n; ++row) {
-      const std::string text = "=SUM(A" + std::to_string(row + 1) + ":A" + std::to_string(row + 100) + ")";
+      const std::string text =
+          "=SUM(A" + std::to_string(row + 1) + ":A" + std::to_string(row + 100) + ")";
       cells.set(row, 1, tabulon::model::Cell::from_formula(tabulon::model::Formula::parse(text)));
     }
     return book;
@@ -75,7 +76,8 @@ void BM_Graph_BuildWindowedSums(benchmark::State& state) {
     benchmark::DoNotOptimize(graph.deps.formulas().data());
   }
   check(graph.deps.formulas().size() == n, "one record per formula");
-  check(graph.deps.cell_edge_count() == 0 && graph.deps.column_index_count() == 1, "ranges stored as intervals");
+  check(graph.deps.cell_edge_count() == 0 && graph.deps.column_index_count() == 1,
+        "ranges stored as intervals");
   report_per_formula(state, watch, n);
 }
 BENCHMARK(BM_Graph_BuildWindowedSums)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
@@ -127,11 +129,13 @@ void BM_Graph_RetypeOneFormula(benchmark::State& state) {
   const auto tree = wb.sheets[0]->cells.get(cell.row, cell.col)->formula->parsed();
   for (auto _ : state) {
     tabulon::calc::ScannedFormula scanned = tabulon::calc::scan_formula(*tree, 0, wb.sheets);
-    tabulon::calc::add_formula_cell(graph.deps, cell, std::move(scanned.precedents), scanned.is_volatile);
+    tabulon::calc::add_formula_cell(graph.deps, cell, std::move(scanned.precedents),
+                                    scanned.is_volatile);
     tabulon::calc::flush_interval_indexes(graph.deps);
   }
   const auto stats = graph.deps.column_index_stats(0, 0);
-  check(stats && stats->entries == n && stats->removed == 0 && stats->pending == 0, "entries revived in place");
+  check(stats && stats->entries == n && stats->removed == 0 && stats->pending == 0,
+        "entries revived in place");
 }
 BENCHMARK(BM_Graph_RetypeOneFormula)->Arg(1'000'000);
 

@@ -109,7 +109,9 @@ class DenseTable {
   static std::size_t slot_index(std::uint64_t slot) noexcept {
     return static_cast<std::size_t>((slot & 0xFFFF'FFFFULL) - 1);
   }
-  static std::size_t slot_home(std::uint64_t slot) noexcept { return static_cast<std::size_t>(slot >> 32); }
+  static std::size_t slot_home(std::uint64_t slot) noexcept {
+    return static_cast<std::size_t>(slot >> 32);
+  }
 
   std::size_t mask() const noexcept { return slots_.size() - 1; }
 
@@ -124,7 +126,8 @@ class DenseTable {
     for (std::size_t pos = hash & mask();; pos = (pos + 1) & mask()) {
       const std::uint64_t slot = slots_[pos];
       if (slot == 0) return kNone;
-      if (slot >> 32 == hash && Traits::key(items_[slot_index(slot)]) == key) return slot_index(slot);
+      if (slot >> 32 == hash && Traits::key(items_[slot_index(slot)]) == key)
+        return slot_index(slot);
     }
   }
 
@@ -174,7 +177,8 @@ class DenseTable {
     std::size_t hole = pos;
     for (std::size_t next = (hole + 1) & mask(); slots_[next] != 0; next = (next + 1) & mask()) {
       const std::size_t home = slot_home(slots_[next]) & mask();
-      const bool movable = hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
+      const bool movable =
+          hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
       if (movable) {
         slots_[hole] = slots_[next];
         hole = next;

@@ -22,17 +22,22 @@ void split_precedents(const std::vector<Area>& precedents, SplitPrecedents& out)
     } else if (area.end_col - area.start_col >= kWideRangeColumns - 1) {
       out.wide.push_back(area);
     } else {
-      for (std::uint32_t col = area.start_col; col <= area.end_col; ++col) {
-        out.columns.push_back({area.sheet, col, area.start_row, area.end_row});
+      // Counted in 64 bits so an area ending at the largest column still ends the loop.
+      for (std::uint64_t col = area.start_col; col <= area.end_col; ++col) {
+        out.columns.push_back(
+            {area.sheet, static_cast<std::uint32_t>(col), area.start_row, area.end_row});
       }
     }
   }
-  const auto tie = [](const Area& a) { return std::tie(a.sheet, a.start_row, a.end_row, a.start_col, a.end_col); };
+  const auto tie = [](const Area& a) {
+    return std::tie(a.sheet, a.start_row, a.end_row, a.start_col, a.end_col);
+  };
   std::sort(out.cells.begin(), out.cells.end());
   out.cells.erase(std::unique(out.cells.begin(), out.cells.end()), out.cells.end());
   std::sort(out.columns.begin(), out.columns.end());
   out.columns.erase(std::unique(out.columns.begin(), out.columns.end()), out.columns.end());
-  std::sort(out.wide.begin(), out.wide.end(), [&](const Area& a, const Area& b) { return tie(a) < tie(b); });
+  std::sort(out.wide.begin(), out.wide.end(),
+            [&](const Area& a, const Area& b) { return tie(a) < tie(b); });
   out.wide.erase(std::unique(out.wide.begin(), out.wide.end()), out.wide.end());
 }
 
@@ -63,7 +68,9 @@ void DependencyIndex::Impl::remove(CellKey cell) {
   }
   for (const ColumnPiece& piece : scratch.columns) {
     const ColumnKey key{piece.sheet, piece.col};
-    if (ColumnIndex* idx = column_ranges.find(key)) idx->value.remove({piece.start_row, piece.end_row, cell});
+    if (ColumnIndex* idx = column_ranges.find(key)) {
+      idx->value.remove({piece.start_row, piece.end_row, cell});
+    }
     dirty_columns.insert(key);
   }
   for (const Area& a : scratch.wide) {
@@ -84,6 +91,10 @@ void flush_one(Table& table, const Key& key) {
   if (idx == nullptr) return;
   if (idx->value.needs_rebuild()) idx->value.rebuild();
   if (idx->value.is_empty()) table.erase(key);
+}
+
+void append_all(std::vector<CellKey>& out, const CellSet& cells) {
+  out.insert(out.end(), cells.items().begin(), cells.items().end());
 }
 
 }  // namespace
@@ -116,7 +127,8 @@ DependencyIndex& DependencyIndex::operator=(DependencyIndex&&) noexcept = defaul
 
 void DependencyIndex::clear() { impl_ = std::make_unique<Impl>(); }
 void DependencyIndex::rebuild(const model::Workbook& workbook) { impl_mut().rebuild(workbook); }
-void DependencyIndex::add_formula_cell(CellKey cell, std::vector<Area> precedents, bool is_volatile) {
+void DependencyIndex::add_formula_cell(CellKey cell, std::vector<Area> precedents,
+                                       bool is_volatile) {
   impl_mut().add(cell, std::move(precedents), is_volatile);
 }
 void DependencyIndex::remove_formula_cell(CellKey cell) { impl_mut().remove(cell); }
@@ -126,7 +138,7 @@ void DependencyIndex::dependents_of(std::size_t sheet, std::uint32_t row, std::u
                                     std::vector<CellKey>& out) const {
   const Impl& d = impl();
   if (const CellDependents* readers = d.cell_dependents.find({sheet, row, col})) {
-    out.insert(out.end(), readers->value.items().begin(), readers->value.items().end());
+    append_all(out, readers->value);
   }
   if (const ColumnIndex* idx = d.column_ranges.find({sheet, col})) {
     idx->value.query(row, row, [&](const ColumnRangeEntry& e) { out.push_back(e.cell); });
@@ -147,13 +159,14 @@ void DependencyIndex::dependents_of_range(std::size_t sheet, const core::RangeRe
   };
   if (r.cell_count() > kProbeCellLimit) {
     for (const CellDependents& readers : d.cell_dependents.items()) {
-      if (inside(readers.key)) out.insert(out.end(), readers.value.items().begin(), readers.value.items().end());
+      if (inside(readers.key)) append_all(out, readers.value);
     }
   } else {
-    for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) {
-      for (std::uint32_t col = r.start.col; col <= r.end.col; ++col) {
-        if (const CellDependents* readers = d.cell_dependents.find({sheet, row, col})) {
-          out.insert(out.end(), readers->value.items().begin(), readers->value.items().end());
+    for (std::uint64_t row = r.start.row; row <= r.end.row; ++row) {
+      for (std::uint64_t col = r.start.col; col <= r.end.col; ++col) {
+        const CellKey k{sheet, static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col)};
+        if (const CellDependents* readers = d.cell_dependents.find(k)) {
+          append_all(out, readers->value);
         }
       }
     }
@@ -166,8 +179,10 @@ void DependencyIndex::dependents_of_range(std::size_t sheet, const core::RangeRe
       }
     }
   } else {
-    for (std::uint32_t col = r.start.col; col <= r.end.col; ++col) {
-      if (const ColumnIndex* idx = d.column_ranges.find({sheet, col})) idx->value.query(r.start.row, r.end.row, take);
+    for (std::uint64_t col = r.start.col; col <= r.end.col; ++col) {
+      if (const ColumnIndex* idx = d.column_ranges.find({sheet, static_cast<std::uint32_t>(col)})) {
+        idx->value.query(r.start.row, r.end.row, take);
+      }
     }
   }
   if (const WideIndex* idx = d.wide_ranges.find(sheet)) {
@@ -188,17 +203,22 @@ const FormulaEntry* DependencyIndex::find_formula(CellKey cell) const {
 }
 
 std::span<const FormulaRecord> DependencyIndex::formulas() const { return impl().formulas.items(); }
-std::span<const CellKey> DependencyIndex::volatile_cells() const { return impl().volatile_cells.items(); }
+std::span<const CellKey> DependencyIndex::volatile_cells() const {
+  return impl().volatile_cells.items();
+}
 
 std::size_t DependencyIndex::cell_edge_count() const {
   std::size_t count = 0;
-  for (const CellDependents& readers : impl().cell_dependents.items()) count += readers.value.size();
+  for (const CellDependents& readers : impl().cell_dependents.items()) {
+    count += readers.value.size();
+  }
   return count;
 }
 
 std::size_t DependencyIndex::column_index_count() const { return impl().column_ranges.size(); }
 
-std::optional<IntervalIndexStats> DependencyIndex::column_index_stats(std::size_t sheet, std::uint32_t col) const {
+std::optional<IntervalIndexStats> DependencyIndex::column_index_stats(std::size_t sheet,
+                                                                      std::uint32_t col) const {
   const ColumnIndex* idx = impl().column_ranges.find({sheet, col});
   if (idx == nullptr) return std::nullopt;
   return idx->value.stats();

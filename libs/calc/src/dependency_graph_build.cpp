@@ -28,7 +28,9 @@ std::uint64_t splitmix64(std::uint64_t x) noexcept {
 }
 
 // xorshift64* stays at 0 forever once there.
-std::uint64_t usable_state(std::uint64_t seed) noexcept { return seed == 0 ? kFallbackRngState : seed; }
+std::uint64_t usable_state(std::uint64_t seed) noexcept {
+  return seed == 0 ? kFallbackRngState : seed;
+}
 
 }  // namespace
 
@@ -36,13 +38,17 @@ std::uint64_t usable_state(std::uint64_t seed) noexcept { return seed == 0 ? kFa
 // instead of passing a million entries one by one through the pending sets.
 void DependencyIndex::Impl::rebuild(const model::Workbook& workbook) {
   *this = Impl{};
-  DenseTable<Staged<ColumnKey, ColumnRangeEntry>, MapTraits<Staged<ColumnKey, ColumnRangeEntry>, ColumnKey>> columns;
-  DenseTable<Staged<std::size_t, WideRangeEntry>, MapTraits<Staged<std::size_t, WideRangeEntry>, std::size_t>> wides;
+  using StagedColumn = Staged<ColumnKey, ColumnRangeEntry>;
+  using StagedWide = Staged<std::size_t, WideRangeEntry>;
+  DenseTable<StagedColumn, MapTraits<StagedColumn, ColumnKey>> columns;
+  DenseTable<StagedWide, MapTraits<StagedWide, std::size_t>> wides;
   const auto to_column = [&](const ColumnKey& key, const ColumnRangeEntry& entry) {
-    columns.find_or_insert(key, [&] { return Staged<ColumnKey, ColumnRangeEntry>{key, {}}; }).value.push_back(entry);
+    auto& staged = columns.find_or_insert(key, [&] { return StagedColumn{key, {}}; });
+    staged.value.push_back(entry);
   };
   const auto to_wide = [&](std::size_t sheet, const WideRangeEntry& entry) {
-    wides.find_or_insert(sheet, [&] { return Staged<std::size_t, WideRangeEntry>{sheet, {}}; }).value.push_back(entry);
+    auto& staged = wides.find_or_insert(sheet, [&] { return StagedWide{sheet, {}}; });
+    staged.value.push_back(entry);
   };
   std::vector<FormulaRecord> records;  // store positions are distinct: no lookups needed
   const SheetList sheets = workbook.sheets;
@@ -58,16 +64,21 @@ void DependencyIndex::Impl::rebuild(const model::Workbook& workbook) {
   }
   formulas = decltype(formulas)::from_distinct(std::move(records));
   for (auto& staged : columns.release()) {
-    column_ranges.insert(ColumnIndex{staged.key, IntervalIndex<ColumnRangeEntry>(std::move(staged.value))});
+    column_ranges.insert(
+        ColumnIndex{staged.key, IntervalIndex<ColumnRangeEntry>(std::move(staged.value))});
   }
   for (auto& staged : wides.release()) {
-    wide_ranges.insert(WideIndex{staged.key, IntervalIndex<WideRangeEntry>(std::move(staged.value))});
+    wide_ranges.insert(
+        WideIndex{staged.key, IntervalIndex<WideRangeEntry>(std::move(staged.value))});
   }
 }
 
-void rebuild_dependency_graph(CalcGraph& graph, const model::Workbook& workbook) { graph.deps.rebuild(workbook); }
+void rebuild_dependency_graph(CalcGraph& graph, const model::Workbook& workbook) {
+  graph.deps.rebuild(workbook);
+}
 
-void add_formula_cell(DependencyIndex& index, CellKey cell, std::vector<Area> precedents, bool is_volatile) {
+void add_formula_cell(DependencyIndex& index, CellKey cell, std::vector<Area> precedents,
+                      bool is_volatile) {
   index.add_formula_cell(cell, std::move(precedents), is_volatile);
 }
 
@@ -106,8 +117,9 @@ std::uint64_t system_random_seed() noexcept {
   } catch (...) {
     // No random source on this system: the clock and an address below still vary.
   }
-  const auto ticks = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                     static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  const auto ticks =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   return seed ^ splitmix64(ticks ^ reinterpret_cast<std::uintptr_t>(&seed));
 }
 

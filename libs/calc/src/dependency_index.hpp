@@ -106,14 +106,15 @@ struct DependencyIndex::Impl {
   /// Records the edges of a formula cell that has no record yet and returns its record;
   /// its column pieces and wide rectangles go to the sinks as (key, entry).
   template <class ColumnSink, class WideSink>
-  FormulaRecord record(CellKey cell, std::vector<Area> precedents, bool is_volatile, ColumnSink&& to_column,
-                       WideSink&& to_wide) {
+  FormulaRecord record(CellKey cell, std::vector<Area> precedents, bool is_volatile,
+                       ColumnSink&& to_column, WideSink&& to_wide) {
     split_precedents(precedents, scratch);
     for (const CellKey& p : scratch.cells) {
       cell_dependents.find_or_insert(p, [&] { return CellDependents{p, {}}; }).value.insert(cell);
     }
     for (const ColumnPiece& piece : scratch.columns) {
-      to_column(ColumnKey{piece.sheet, piece.col}, ColumnRangeEntry{piece.start_row, piece.end_row, cell});
+      to_column(ColumnKey{piece.sheet, piece.col},
+                ColumnRangeEntry{piece.start_row, piece.end_row, cell});
     }
     for (const Area& a : scratch.wide) {
       to_wide(a.sheet, WideRangeEntry{a.start_row, a.end_row, a.start_col, a.end_col, cell});

@@ -24,10 +24,10 @@ constexpr std::array<std::string_view, 9> kVolatileFunctions = {
 
 // Names the evaluator handles itself rather than through the function registry.
 constexpr std::array<std::string_view, 33> kSpecialForms = {
-    "IF",       "IFS",       "ROW",       "LET",       "MAP",         "IFNA",    "ROWS",
-    "CELL",     "TEXT",      "SCAN",      "AREAS",     "ISREF",       "SHEET",   "INDEX",
-    "BYROW",    "BYCOL",     "CHOOSE",    "SWITCH",    "COLUMN",      "SHEETS",  "OFFSET",
-    "LAMBDA",   "REDUCE",    "IFERROR",   "COLUMNS",   "INDIRECT",    "SUBTOTAL", "ISFORMULA",
+    "IF",        "IFS",       "ROW",       "LET",       "MAP",        "IFNA",     "ROWS",
+    "CELL",      "TEXT",      "SCAN",      "AREAS",     "ISREF",      "SHEET",    "INDEX",
+    "BYROW",     "BYCOL",     "CHOOSE",    "SWITCH",    "COLUMN",     "SHEETS",   "OFFSET",
+    "LAMBDA",    "REDUCE",    "IFERROR",   "COLUMNS",   "INDIRECT",   "SUBTOTAL", "ISFORMULA",
     "TRIMRANGE", "AGGREGATE", "ISOMITTED", "MAKEARRAY", "FORMULATEXT"};
 
 bool is_one_of(std::string_view name, std::span<const std::string_view> names) {
@@ -48,7 +48,8 @@ std::optional<std::size_t> find_sheet(SheetList sheets, std::string_view name) {
 
 std::uint32_t saturating_add(std::uint32_t a, std::uint64_t b) {
   const std::uint64_t sum = std::uint64_t{a} + b;
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, std::numeric_limits<std::uint32_t>::max()));
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(sum, std::numeric_limits<std::uint32_t>::max()));
 }
 
 bool is_conditional_sum(const Expr::Call& call) {
@@ -65,8 +66,10 @@ void add_conditional_sum_block(const Expr::Call& call, std::size_t sheet, SheetL
   if (range == nullptr || sum_range == nullptr) return;
   const core::RangeRef shape = rect_of(*range);
   const core::CellRef start = rect_of(*sum_range).start;
-  const std::uint32_t end_row = std::min(saturating_add(start.row, shape.row_count() - 1), core::kLastRow);
-  const std::uint32_t end_col = std::min(saturating_add(start.col, shape.col_count() - 1), core::kLastCol);
+  const std::uint32_t end_row =
+      std::min(saturating_add(start.row, shape.row_count() - 1), core::kLastRow);
+  const std::uint32_t end_col =
+      std::min(saturating_add(start.col, shape.col_count() - 1), core::kLastCol);
   add_precedent(sheet, sheets, out, sum_range->sheet, {start, {end_row, end_col}});
 }
 
@@ -74,7 +77,8 @@ void add_conditional_sum_block(const Expr::Call& call, std::size_t sheet, SheetL
 void add_own_areas(const Expr& node, std::size_t sheet, SheetList sheets, std::vector<Area>& out) {
   if (const auto* ref = node.get_if<formula::Reference>()) {
     add_precedent(sheet, sheets, out, ref->sheet, rect_of(*ref));
-  } else if (const auto* call = node.get_if<Expr::Call>(); call != nullptr && is_conditional_sum(*call)) {
+  } else if (const auto* call = node.get_if<Expr::Call>();
+             call != nullptr && is_conditional_sum(*call)) {
     add_conditional_sum_block(*call, sheet, sheets, out);
   }
 }
@@ -95,7 +99,8 @@ void merge_per_sheet(std::vector<Area>& merged, const Area& area) {
 // The per-sheet block an operand of ":" spans. Blocks of ":" nodes nested inside the
 // operand lie within the bounds of the areas under them, so they need no walk of their own
 // and the scan stays linear per range operator.
-void merge_operand(const Expr& operand, std::size_t sheet, SheetList sheets, std::vector<Area>& merged) {
+void merge_operand(const Expr& operand, std::size_t sheet, SheetList sheets,
+                   std::vector<Area>& merged) {
   std::vector<Area> own;
   operand.walk([&](const Expr& node) {
     own.clear();
@@ -124,7 +129,8 @@ void scan_call(DependencyScanState& state, const Expr::Call& call) {
     return;
   }
   if (is_conditional_sum(call)) {
-    const bool plain = call.args[0].is<formula::Reference>() && call.args[2].is<formula::Reference>();
+    const bool plain =
+        call.args[0].is<formula::Reference>() && call.args[2].is<formula::Reference>();
     if (plain) {
       add_conditional_sum_block(call, state.sheet, state.sheets, state.precedents);
     } else if (!is_constant(call.args[2])) {
@@ -143,7 +149,8 @@ void add_precedent(std::size_t sheet, SheetList sheets, std::vector<Area>& out,
   if (std::holds_alternative<formula::NoSheet>(prefix)) {
     out.push_back(Area::from_range(sheet, rect));
   } else if (const auto* single = std::get_if<formula::SingleSheet>(&prefix)) {
-    if (const auto idx = find_sheet(sheets, single->name)) out.push_back(Area::from_range(*idx, rect));
+    if (const auto idx = find_sheet(sheets, single->name))
+      out.push_back(Area::from_range(*idx, rect));
   } else if (const auto* span = std::get_if<formula::SheetSpan>(&prefix)) {
     const auto first = find_sheet(sheets, span->first);
     const auto last = find_sheet(sheets, span->last);

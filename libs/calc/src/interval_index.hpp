@@ -68,7 +68,8 @@ class IntervalIndex {
   /// An index over the given entries (sorted and de-duplicated here), fully built.
   explicit IntervalIndex(std::vector<Entry> entries) : entries_(std::move(entries)) {
     // Entries gathered in store order usually arrive sorted already.
-    if (!std::is_sorted(entries_.begin(), entries_.end())) std::sort(entries_.begin(), entries_.end());
+    if (!std::is_sorted(entries_.begin(), entries_.end()))
+      std::sort(entries_.begin(), entries_.end());
     entries_.erase(std::unique(entries_.begin(), entries_.end()), entries_.end());
     removed_.assign(entries_.size(), 0);
     build_tree();
@@ -116,7 +117,9 @@ class IntervalIndex {
   /// Whether no entry is live.
   bool is_empty() const noexcept { return removed_count_ == entries_.size() && pending_.empty(); }
 
-  IntervalIndexStats stats() const noexcept { return {entries_.size(), removed_count_, pending_.size()}; }
+  IntervalIndexStats stats() const noexcept {
+    return {entries_.size(), removed_count_, pending_.size()};
+  }
 
   /// Calls `visit` for every live entry meeting rows [qlo, qhi]: pending entries first, then
   /// sorted entries in order. Only subtrees whose largest end row reaches qlo are entered.
@@ -127,8 +130,9 @@ class IntervalIndex {
     }
     if (entries_.empty()) return;
     // Entries [0, limit) start at or before row qhi; none past them can meet the rows.
-    const auto past = std::upper_bound(entries_.begin(), entries_.end(), qhi,
-                                       [](std::uint32_t row, const Entry& e) { return row < e.start_row; });
+    const auto past =
+        std::upper_bound(entries_.begin(), entries_.end(), qhi,
+                         [](std::uint32_t row, const Entry& e) { return row < e.start_row; });
     const std::size_t limit = static_cast<std::size_t>(past - entries_.begin());
     if (limit == 0) return;
     struct Frame {
@@ -141,7 +145,8 @@ class IntervalIndex {
       const Frame f = stack[--top];
       if (f.lo >= limit || f.slot >= max_end_.size() || max_end_[f.slot] < qlo) continue;
       if (f.hi - f.lo < 2) {
-        if (f.lo < entries_.size() && removed_[f.lo] == 0 && entries_[f.lo].end_row >= qlo) visit(entries_[f.lo]);
+        if (f.lo < entries_.size() && removed_[f.lo] == 0 && entries_[f.lo].end_row >= qlo)
+          visit(entries_[f.lo]);
         continue;
       }
       const std::size_t mid = f.lo + (f.hi - f.lo) / 2;
@@ -155,7 +160,8 @@ class IntervalIndex {
 
   std::size_t find(const Entry& entry) const noexcept {
     const auto it = std::lower_bound(entries_.begin(), entries_.end(), entry);
-    return it != entries_.end() && *it == entry ? static_cast<std::size_t>(it - entries_.begin()) : kNone;
+    return it != entries_.end() && *it == entry ? static_cast<std::size_t>(it - entries_.begin())
+                                                : kNone;
   }
 
   // Implicit binary tree: leaves P..2P-1 hold the entries' end rows, each inner slot the
@@ -164,7 +170,8 @@ class IntervalIndex {
     std::size_t leaves = 1;
     while (leaves < entries_.size()) leaves *= 2;
     max_end_.assign(2 * leaves, 0);
-    for (std::size_t idx = 0; idx < entries_.size(); ++idx) max_end_[leaves + idx] = entries_[idx].end_row;
+    for (std::size_t idx = 0; idx < entries_.size(); ++idx)
+      max_end_[leaves + idx] = entries_[idx].end_row;
     for (std::size_t slot = leaves - 1; slot >= 1; --slot) {
       max_end_[slot] = std::max(max_end_[2 * slot], max_end_[2 * slot + 1]);
     }

@@ -34,9 +34,10 @@ Names sorted_names(const std::vector<CellKey>& keys) {
 // Text starting with "=" is a formula, anything else the number it spells.
 void put(model::Workbook& wb, std::string_view a1, std::string_view text, std::size_t sheet = 0) {
   const core::CellRef c = *core::CellRef::parse_a1(a1);
-  model::Cell cell = text.starts_with('=')
-                         ? model::Cell::from_formula(model::Formula::parse(text))
-                         : model::Cell{core::Value::number(std::stod(std::string(text))), nullptr, 0};
+  model::Cell cell =
+      text.starts_with('=')
+          ? model::Cell::from_formula(model::Formula::parse(text))
+          : model::Cell{core::Value::number(std::stod(std::string(text))), nullptr, 0};
   wb.sheets[sheet].make_mut().cells.set(c.row, c.col, std::move(cell));
 }
 
@@ -64,7 +65,8 @@ model::Workbook sample_book() {
   put(wb, "F1", "=E1+1");
   put(wb, "G1", "=SUM(A1");  // does not parse
   // A formula read from a record carries no cached tree: the rebuild parses its text.
-  wb.sheets[1].make_mut().cells.set(0, 0, model::Cell{{}, model::share(model::Formula{"Sheet1!A1+1", {}, {}}), 0});
+  wb.sheets[1].make_mut().cells.set(
+      0, 0, model::Cell{{}, model::share(model::Formula{"Sheet1!A1+1", {}, {}}), 0});
   return wb;
 }
 
@@ -77,7 +79,8 @@ TEST(DependencyGraph, RebuildFromWorkbook) {
   EXPECT_EQ(graph.precedents_of(key("A1", 1)), (std::vector<Area>{Area{0, 0, 0, 0, 0}}));
   EXPECT_EQ(dependents(graph, "A1"), (Names{"1!A1", "B1", "D1"}));
   EXPECT_EQ(dependents(graph, "A5"), (Names{"D1"}));
-  EXPECT_EQ(sorted_names({graph.deps.volatile_cells().begin(), graph.deps.volatile_cells().end()}), Names{"E1"});
+  EXPECT_EQ(sorted_names({graph.deps.volatile_cells().begin(), graph.deps.volatile_cells().end()}),
+            Names{"E1"});
   EXPECT_EQ(graph.deps.unflushed_index_count(), 0u);
 }
 
@@ -121,7 +124,8 @@ TEST(DependencyGraph, CyclesEndTheClosureAndKeepTheCircularList) {
   rebuild_dependency_graph(graph, wb);
   EXPECT_EQ(closure_of(graph, {"A1"}), (Names{"A1", "B1"}));
   EXPECT_EQ(closure_of(graph, {"C1"}), Names{"C1"});
-  EXPECT_EQ(graph.circular_cells, std::vector<CellKey>{key("A1")});  // only recalculation changes it
+  EXPECT_EQ(graph.circular_cells,
+            std::vector<CellKey>{key("A1")});  // only recalculation changes it
 }
 
 // An edit updated cell by cell gives the same answers as a rebuild of the edited workbook;

@@ -37,14 +37,16 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
   return v;
 }
 
-std::vector<std::string> dependents(const DependencyIndex& index, std::string_view a1, std::size_t sheet = 0) {
+std::vector<std::string> dependents(const DependencyIndex& index, std::string_view a1,
+                                    std::size_t sheet = 0) {
   std::vector<CellKey> out;
   const CellKey k = key(a1, sheet);
   index.dependents_of(k.sheet, k.row, k.col, out);
   return names(out);
 }
 
-std::vector<std::string> range_dependents(const DependencyIndex& index, std::string_view a1, std::size_t sheet = 0) {
+std::vector<std::string> range_dependents(const DependencyIndex& index, std::string_view a1,
+                                          std::size_t sheet = 0) {
   std::vector<CellKey> out;
   index.dependents_of_range(sheet, *core::RangeRef::parse_a1(a1), out);
   return sorted(names(out));
@@ -59,8 +61,8 @@ TEST(DependencyIndex, RangesAreIntervalsNotCellEdges) {
     bool wide;
   };
   const Case kCases[] = {
-      {"B2:D9", 3, false},   {"A:A", 1, false},    {"B2:BM2", 64, false},
-      {"B2:BN2", 0, true},   {"5:5", 0, true},     {"A1:XFD1048576", 0, true},
+      {"B2:D9", 3, false}, {"A:A", 1, false}, {"B2:BM2", 64, false},
+      {"B2:BN2", 0, true}, {"5:5", 0, true},  {"A1:XFD1048576", 0, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.range);
@@ -93,7 +95,7 @@ TEST(DependencyIndex, DependentsOfOneCell) {
     Names expected;  // exact readers, then column ranges, then wide ranges
   };
   const Case kCases[] = {
-      {"A1000000", 0, {"B1"}}, {"B5", 0, {}},          {"Z1", 0, {"A2"}},  {"Z2", 0, {}},
+      {"A1000000", 0, {"B1"}}, {"B5", 0, {}},           {"Z1", 0, {"A2"}}, {"Z2", 0, {}},
       {"A1", 0, {"B1", "A2"}}, {"E5", 0, {"C1", "D1"}}, {"E5", 1, {"D1"}}, {"E6", 0, {}},
   };
   for (const Case& c : kCases) {
@@ -169,8 +171,8 @@ TEST(DependencyIndex, RemovalsRebuildPastHalfTheEntries) {
   const Case kCases[] = {
       {100, 51, 49, 0, 0, true},  // 51 > max(32, 50): rebuilt
       {100, 50, 100, 50, 0, true},
-      {10, 10, 0, 0, 0, false},   // nothing live: the column's index goes
-      {10, 5, 0, 0, 5, true},     // 10 new entries never left the pending set
+      {10, 10, 0, 0, 0, false},  // nothing live: the column's index goes
+      {10, 5, 0, 0, 5, true},    // 10 new entries never left the pending set
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.formulas << " formulas, " << c.removed << " removed");
@@ -229,8 +231,8 @@ TEST(DependencyIndex, DependentsOfRange) {
     Names expected;
   };
   const Case kCases[] = {
-      {"A1:Z200", {"AB1", "AB4", "AB5", "AB8"}},         // 5,200 cells: scans the edges
-      {"A1:D1000", {"AB3", "AB4", "AB6", "AB8"}},        // 4,000 cells: probes each cell
+      {"A1:Z200", {"AB1", "AB4", "AB5", "AB8"}},   // 5,200 cells: scans the edges
+      {"A1:D1000", {"AB3", "AB4", "AB6", "AB8"}},  // 4,000 cells: probes each cell
       {"C6:C6", {"AB4"}},
       {"Z1:AA1", {"AB2"}},
       {"A:XFD", {"AB1", "AB2", "AB3", "AB4", "AB5", "AB6", "AB8"}},
@@ -240,6 +242,19 @@ TEST(DependencyIndex, DependentsOfRange) {
     SCOPED_TRACE(c.range);
     EXPECT_EQ(range_dependents(index, c.range), c.expected);
   }
+}
+
+// Coordinates at the top of the 32-bit range end every loop over rows and columns.
+TEST(DependencyIndex, LargestCoordinatesStayBounded) {
+  constexpr std::uint32_t kMax = 0xFFFF'FFFF;
+  DependencyIndex index;
+  index.add_formula_cell(key("A1"), {Area{kMax - 2, kMax - 3, kMax, kMax, 0}}, false);
+  index.flush_interval_indexes();
+  EXPECT_EQ(index.column_index_count(), 4u);
+  std::vector<CellKey> out;
+  index.dependents_of(0, kMax, kMax, out);
+  index.dependents_of_range(0, {{kMax - 1, kMax - 1}, {kMax, kMax}}, out);
+  EXPECT_EQ(names(out), (Names{"A1", "A1", "A1"}));
 }
 
 TEST(DependencyIndex, CopiesAreIndependent) {

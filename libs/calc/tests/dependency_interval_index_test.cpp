@@ -16,7 +16,8 @@
 namespace tabulon::calc {
 namespace {
 
-std::vector<ColumnRangeEntry> queried(const IntervalIndex<ColumnRangeEntry>& index, std::uint32_t lo, std::uint32_t hi) {
+std::vector<ColumnRangeEntry> queried(const IntervalIndex<ColumnRangeEntry>& index,
+                                      std::uint32_t lo, std::uint32_t hi) {
   std::vector<ColumnRangeEntry> out;
   index.query(lo, hi, [&](const ColumnRangeEntry& e) { out.push_back(e); });
   std::sort(out.begin(), out.end());
@@ -86,7 +87,8 @@ TEST(DenseTable, MatchesStdSetUnderCollisions) {
       ASSERT_EQ(table.erase(value), expected.erase(value) == 1);
     }
     if (step % 97 == 0) {
-      for (int probe = 0; probe < 300; ++probe) ASSERT_EQ(table.contains(probe), expected.count(probe) == 1) << probe;
+      for (int probe = 0; probe < 300; ++probe)
+        ASSERT_EQ(table.contains(probe), expected.count(probe) == 1) << probe;
       std::vector<int> items(table.items().begin(), table.items().end());
       std::sort(items.begin(), items.end());
       ASSERT_EQ(items, std::vector<int>(expected.begin(), expected.end()));
@@ -122,7 +124,8 @@ TEST(DependencyIndex, MatchesBruteForceUnderRandomEdits) {
     if (pick(10) == 0) index.flush_interval_indexes();
     if (step % 10 != 0) continue;
     const std::size_t sheet = pick(2);
-    const core::RangeRef rect = core::RangeRef::from_corners({pick(90), pick(170)}, {pick(90), pick(170)});
+    const core::RangeRef rect =
+        core::RangeRef::from_corners({pick(90), pick(170)}, {pick(90), pick(170)});
     std::set<CellKey> point_expected, range_expected;
     for (const auto& [formula, areas] : formulas) {
       for (const Area& a : areas) {

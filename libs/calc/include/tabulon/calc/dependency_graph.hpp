@@ -198,7 +198,8 @@ void flush_interval_indexes(DependencyIndex& index);
 template <>
 struct std::hash<tabulon::calc::CellKey> {
   std::size_t operator()(const tabulon::calc::CellKey& key) const noexcept {
-    std::uint64_t h = (std::uint64_t{key.row} << 32 | key.col) ^ (key.sheet * 0x9E3779B97F4A7C15ULL);
+    std::uint64_t h =
+        (std::uint64_t{key.row} << 32 | key.col) ^ (key.sheet * 0x9E3779B97F4A7C15ULL);
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDULL;
     h ^= h >> 33;
