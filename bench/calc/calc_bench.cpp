@@ -1,0 +1,141 @@
+// Recalculation benchmarks over a million formula cells: full recalculation of three sheet
+// shapes, one edit in a large workbook, and a long chain written against key order.
+// Items are formula cells, so the time per item is the cost per formula.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tabulon/calc/recalc.hpp"
+#include "tabulon/model/formula.hpp"
+
+namespace tabulon::calc {
+namespace {
+
+using core::Value;
+
+void abort_if(bool wrong, const char* what) {
+  if (wrong) {
+    std::fprintf(stderr, "wrong answer: %s\n", what);
+    std::abort();
+  }
+}
+
+double number_at(const model::Workbook& wb, std::uint32_t row, std::uint32_t col) {
+  return wb.sheet(0)->value_at(row, col).as_number();
+}
+
+void put_formula(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, const std::string& text) {
+  sheet.set_cell(row, col, model::Cell::from_formula(model::Formula::parse(text)));
+}
+
+std::string a1(std::uint32_t row, std::uint32_t col) { return core::CellRef{row, col}.to_a1(); }
+
+// Column A holds 1..n; column B holds one formula per row made by `formula(row)`.
+template <class F>
+model::Workbook column_workbook(std::uint32_t n, F formula) {
+  model::Workbook wb;
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  for (std::uint32_t row = 0; row < n; ++row) {
+    sheet.put_value(row, 0, Value::number(row + 1));
+    put_formula(sheet, row, 1, formula(row));
+  }
+  return wb;
+}
+
+// Runs recalc_all on a fresh clone of `base` per iteration (the clone shares every band,
+// so write-back copies what it changes, as an edit transaction would).
+void run_recalc_all(benchmark::State& state, const model::Workbook& base, std::uint32_t formulas) {
+  CalcGraph graph(7);
+  model::Workbook wb;
+  for (auto _ : state) {
+    state.PauseTiming();
+    wb = base;
+    state.ResumeTiming();
+    recalc_all(graph, wb);
+    benchmark::DoNotOptimize(wb);
+  }
+  abort_if(graph.last_formula_count != formulas, "every formula computed once");
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * formulas);
+  state.counters["formulas"] = formulas;
+}
+
+void BM_RecalcAll_IndependentColumn(benchmark::State& state) {
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  const model::Workbook base = column_workbook(n, [](std::uint32_t row) { return "=" + a1(row, 0) + "*2"; });
+  run_recalc_all(state, base, n);
+  model::Workbook check = base;
+  CalcGraph graph(7);
+  recalc_all(graph, check);
+  abort_if(number_at(check, n - 1, 1) != 2.0 * n, "=A*2");
+}
+
+void BM_RecalcAll_RunningTotal(benchmark::State& state) {
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  const model::Workbook base = column_workbook(n, [](std::uint32_t row) {
+    return row == 0 ? std::string("=A1") : "=" + a1(row - 1, 1) + "+" + a1(row, 0);
+  });
+  run_recalc_all(state, base, n);
+  model::Workbook check = base;
+  CalcGraph graph(7);
+  recalc_all(graph, check);
+  abort_if(number_at(check, n - 1, 1) != 0.5 * n * (n + 1.0), "running total");
+}
+
+void BM_RecalcAll_WindowedSums(benchmark::State& state) {
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  const model::Workbook base = column_workbook(n, [](std::uint32_t row) {
+    return "=SUM(" + a1(row, 0) + ":" + a1(row + 99, 0) + ")";
+  });
+  run_recalc_all(state, base, n);
+  model::Workbook check = base;
+  CalcGraph graph(7);
+  recalc_all(graph, check);
+  abort_if(number_at(check, 0, 1) != 5050.0, "=SUM(A1:A100)");
+}
+
+// One value edit in a workbook of n formulas: only the dirty closure is recomputed.
+void BM_RecalcFromCells_OneEdit(benchmark::State& state) {
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  model::Workbook wb = column_workbook(n, [](std::uint32_t row) { return "=" + a1(row, 0) + "*2"; });
+  CalcGraph graph(7);
+  recalc_all(graph, wb);
+  const std::uint32_t row = n / 2;
+  const CellKey changed[] = {{0, row, 0}};
+  double x = 0;
+  for (auto _ : state) {
+    x += 1;
+    wb.sheet_mut(0)->put_value(row, 0, Value::number(x));
+    recalc_from_cells(graph, wb, changed);
+  }
+  abort_if(number_at(wb, row, 1) != 2 * x, "edited formula recomputed");
+  abort_if(graph.last_formula_count != 1, "only the dirty closure recomputed");
+  state.counters["recomputed"] = static_cast<double>(graph.last_formula_count);
+  state.counters["formulas"] = n;
+}
+
+// A1 = A2+1, A2 = A3+1, ...: every formula reads one later in evaluation order.
+void BM_RecalcAll_ChainAgainstKeyOrder(benchmark::State& state) {
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  model::Workbook base;
+  model::Sheet& sheet = *base.sheet_mut(0);
+  for (std::uint32_t row = 0; row + 1 < n; ++row) put_formula(sheet, row, 0, "=" + a1(row + 1, 0) + "+1");
+  sheet.put_value(n - 1, 0, Value::number(1));
+  run_recalc_all(state, base, n - 1);
+  model::Workbook check = base;
+  CalcGraph graph(7);
+  recalc_all(graph, check);
+  abort_if(number_at(check, 0, 0) != n, "chain end to end");
+}
+
+constexpr std::int64_t kMillion = 1'000'000;
+
+BENCHMARK(BM_RecalcAll_IndependentColumn)->Arg(kMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcAll_RunningTotal)->Arg(kMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcAll_WindowedSums)->Arg(kMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcFromCells_OneEdit)->Arg(kMillion)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecalcAll_ChainAgainstKeyOrder)->Arg(kMillion)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tabulon::calc

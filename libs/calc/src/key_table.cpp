@@ -1,0 +1,66 @@
+// Building the position index of a context's formula cells.
+#include <algorithm>
+#include <numeric>
+
+#include "recalc_internal.hpp"
+
+namespace tabulon::calc {
+
+RecalcContext::KeyTable::KeyTable(std::span<const FormulaCell> formulas) {
+  // Visit the cells in key order (a wave hands them over sorted already), so the rows of
+  // each column arrive ascending; for a repeated cell the first slot wins.
+  std::vector<std::uint32_t> order(formulas.size());
+  std::iota(order.begin(), order.end(), 0u);
+  const auto by_key = [&formulas](std::uint32_t a, std::uint32_t b) {
+    return formulas[a].cell < formulas[b].cell || (formulas[a].cell == formulas[b].cell && a < b);
+  };
+  if (!std::is_sorted(order.begin(), order.end(), by_key)) std::sort(order.begin(), order.end(), by_key);
+
+  // First pass: which columns, how many cells and which rows they span.
+  struct Extent {
+    std::uint32_t first = 0, last = 0;
+    std::size_t count = 0;
+  };
+  std::vector<Extent> extents;
+  for (const std::uint32_t idx : order) {
+    const CellKey& k = formulas[idx].cell;
+    if (sheets_.size() <= k.sheet) sheets_.resize(k.sheet + 1);
+    auto& cols = sheets_[k.sheet];
+    if (cols.size() <= k.col) cols.resize(k.col + 1, kNone);
+    if (cols[k.col] == kNone) {
+      cols[k.col] = static_cast<std::uint32_t>(extents.size());
+      extents.push_back({k.row, k.row, 0});
+    }
+    Extent& e = extents[cols[k.col]];
+    e.first = std::min(e.first, k.row);
+    e.last = std::max(e.last, k.row);
+    ++e.count;
+  }
+  // Dense when at least one row in four holds a formula.
+  columns_.resize(extents.size());
+  for (std::size_t i = 0; i < extents.size(); ++i) {
+    Column& column = columns_[i];
+    column.first_row = extents[i].first;
+    const std::uint64_t span = std::uint64_t{extents[i].last} - extents[i].first + 1;
+    column.dense = span <= 4 * extents[i].count;
+    if (column.dense) {
+      column.slots.assign(span, kNone);
+    } else {
+      column.rows.reserve(extents[i].count);
+      column.slots.reserve(extents[i].count);
+    }
+  }
+  for (const std::uint32_t idx : order) {
+    const CellKey& k = formulas[idx].cell;
+    Column& column = columns_[sheets_[k.sheet][k.col]];
+    if (column.dense) {
+      std::uint32_t& slot = column.slots[k.row - column.first_row];
+      if (slot == kNone) slot = idx;
+    } else if (column.rows.empty() || column.rows.back() != k.row) {
+      column.rows.push_back(k.row);
+      column.slots.push_back(idx);
+    }
+  }
+}
+
+}  // namespace tabulon::calc

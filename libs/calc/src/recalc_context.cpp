@@ -1,0 +1,198 @@
+// The recalculation context's reading side: cell values (pending formulas computed on
+// demand), areas, used ranges, spill areas, the random generator and the results.
+#include <algorithm>
+#include <utility>
+
+#include "recalc_internal.hpp"
+
+namespace tabulon::calc {
+
+using core::CellError;
+using core::RangeRef;
+using core::Value;
+
+RecalcContext::RecalcContext(const model::Workbook& workbook, std::span<const FormulaCell> formulas,
+                             std::uint64_t& rng_state, double now)
+    : workbook_(workbook), rng_(rng_state), now_(now), formulas_(formulas), slots_(formulas.size()),
+      keys_(std::make_unique<KeyTable>(formulas)), used_ranges_(workbook.sheet_count()) {}
+
+RecalcContext::~RecalcContext() = default;
+
+// A duplicate cell in the input has a slot of its own that is never used.
+std::optional<std::uint32_t> RecalcContext::find(CellKey cell) const noexcept { return keys_->find(cell); }
+
+double RecalcContext::random() {
+  std::uint64_t x = rng_;
+  x ^= x >> 12;
+  x ^= x << 25;
+  x ^= x >> 27;
+  rng_ = x;
+  return static_cast<double>((x * 0x2545F4914F6CDD1DULL) >> 11) * 0x1.0p-53;
+}
+
+Value RecalcContext::stored_value(std::size_t sheet, std::uint32_t row, std::uint32_t col) const {
+  const model::Sheet* s = workbook_.sheet(sheet);
+  return s == nullptr ? Value() : s->value_at(row, col);
+}
+
+// The element a spill of this wave puts in the cell, or null; an anchor is not covered.
+const Value* RecalcContext::spilled_into(std::size_t sheet, std::uint32_t row, std::uint32_t col) {
+  for (const auto& [idx, spill] : spills_) {
+    const CellKey& anchor = formulas_[idx].cell;
+    if (anchor.sheet != sheet || row < anchor.row || col < anchor.col) continue;
+    const core::Array& a = spill.as_array();
+    const std::uint64_t dr = row - anchor.row;
+    const std::uint64_t dc = col - anchor.col;
+    if (dr >= a.rows() || dc >= a.cols()) continue;
+    if (iterative_ && slots_[idx].cycle_affected) cycle_hit_ = true;
+    return &a.at(dr, dc);
+  }
+  return nullptr;
+}
+
+Value RecalcContext::cell_value(std::size_t sheet, std::uint32_t row, std::uint32_t col) {
+  const CellKey key{sheet, row, col};
+  if (find(key)) return eval_formula_cell(key);
+  if (!spills_.empty()) {
+    if (const Value* v = spilled_into(sheet, row, col)) return *v;
+  }
+  return stored_value(sheet, row, col);
+}
+
+std::optional<RangeRef> RecalcContext::sheet_used_range(std::size_t sheet) {
+  if (sheet >= used_ranges_.size()) return std::nullopt;
+  auto& cached = used_ranges_[sheet];
+  if (!cached) cached = workbook_.sheet(sheet)->used_range();
+  return *cached;
+}
+
+std::vector<Value> RecalcContext::range_values(std::size_t sheet, const RangeRef& rect) {
+  const std::size_t cols = rect.col_count();
+  std::vector<Value> out(rect.cell_count());
+  const model::Sheet* s = workbook_.sheet(sheet);
+  if (s == nullptr) return out;
+  const auto at = [&](std::uint32_t row, std::uint32_t col) -> Value& {
+    return out[(row - rect.start.row) * cols + (col - rect.start.col)];
+  };
+  std::vector<core::CellRef> formula_cells;
+  for (const model::CellEntry entry : s->cells.iter_range(rect)) {
+    if (entry.cell.formula) {
+      formula_cells.push_back({entry.row, entry.col});
+    } else {
+      at(entry.row, entry.col) = entry.cell.value;
+    }
+  }
+  if (!s->spilled_values.empty()) {
+    auto it = s->spilled_values.lower_bound(rect.start);
+    const auto end = s->spilled_values.upper_bound(rect.end);
+    for (; it != end; ++it) {
+      if (!rect.contains(it->first)) continue;
+      Value& slot = at(it->first.row, it->first.col);
+      if (slot.is_empty()) slot = it->second;
+    }
+  }
+  for (const core::CellRef cell : formula_cells) at(cell.row, cell.col) = cell_value(sheet, cell.row, cell.col);
+  for (const auto& [idx, spill] : spills_) {
+    const CellKey& anchor = formulas_[idx].cell;
+    if (anchor.sheet != sheet) continue;
+    const core::Array& a = spill.as_array();
+    const RangeRef area{{anchor.row, anchor.col},
+                        {static_cast<std::uint32_t>(std::min<std::uint64_t>(anchor.row + a.rows() - 1, UINT32_MAX)),
+                         static_cast<std::uint32_t>(std::min<std::uint64_t>(anchor.col + a.cols() - 1, UINT32_MAX))}};
+    const auto overlap = RangeRef::intersect(area, rect);
+    if (!overlap) continue;
+    if (iterative_ && slots_[idx].cycle_affected) cycle_hit_ = true;
+    for (std::uint32_t row = overlap->start.row; row <= overlap->end.row; ++row) {
+      for (std::uint32_t col = overlap->start.col; col <= overlap->end.col; ++col) {
+        if (row == anchor.row && col == anchor.col) continue;
+        at(row, col) = a.at(row - anchor.row, col - anchor.col);
+      }
+    }
+  }
+  return out;
+}
+
+std::optional<RangeRef> RecalcContext::spill_range(std::size_t sheet, std::uint32_t row, std::uint32_t col) {
+  const CellKey key{sheet, row, col};
+  if (const auto idx = find(key)) {
+    (void)eval_formula_cell(key);
+    const auto spill = spills_.find(*idx);
+    if (spill == spills_.end()) return std::nullopt;
+    const core::Array& a = spill->second.as_array();
+    const std::uint64_t end_row = std::uint64_t{row} + a.rows() - 1;
+    const std::uint64_t end_col = std::uint64_t{col} + a.cols() - 1;
+    if (end_row > core::kLastRow || end_col > core::kLastCol) return std::nullopt;
+    const RangeRef area{{row, col}, {static_cast<std::uint32_t>(end_row), static_cast<std::uint32_t>(end_col)}};
+    const model::Sheet* s = workbook_.sheet(sheet);
+    if (s != nullptr) {
+      for (const model::CellEntry entry : s->cells.iter_range(area)) {
+        if (entry.cell.has_content() && (entry.row != row || entry.col != col)) return std::nullopt;
+      }
+      for (const RangeRef& merge : s->merges) {
+        if (RangeRef::intersect(merge, area)) return std::nullopt;
+      }
+    }
+    return area;
+  }
+  const model::Sheet* s = workbook_.sheet(sheet);
+  if (s == nullptr) return std::nullopt;
+  const auto found = s->spill_areas.find({row, col});
+  if (found == s->spill_areas.end()) return std::nullopt;
+  return found->second;
+}
+
+bool RecalcContext::for_each_cell(std::size_t sheet, const RangeRef& rect, CellVisitor visitor) {
+  const model::Sheet* s = workbook_.sheet(sheet);
+  if (s == nullptr) return false;
+  for (const model::CellEntry entry : s->cells.iter_range(rect)) {
+    if (entry.cell.formula) (void)cell_value(sheet, entry.row, entry.col);
+  }
+  for (const auto& [idx, spill] : spills_) {
+    if (formulas_[idx].cell.sheet == sheet) return false;
+  }
+  if (!s->spilled_values.empty()) {
+    auto it = s->spilled_values.lower_bound(rect.start);
+    const auto end = s->spilled_values.upper_bound(rect.end);
+    for (; it != end; ++it) {
+      if (rect.contains(it->first)) return false;
+    }
+  }
+  for (const model::CellEntry entry : s->cells.iter_range(rect)) {
+    const Value v = entry.cell.formula ? cell_value(sheet, entry.row, entry.col) : entry.cell.value;
+    if (!visitor(v)) break;
+  }
+  return true;
+}
+
+const Value* RecalcContext::result(CellKey cell) const {
+  const auto idx = find(cell);
+  if (!idx || slots_[*idx].state != SlotState::Done) return nullptr;
+  return &slots_[*idx].value;
+}
+
+std::vector<std::pair<CellKey, Value>> RecalcContext::results() const {
+  std::vector<std::pair<CellKey, Value>> out;
+  out.reserve(result_count_);
+  for (std::uint32_t idx = 0; idx < slots_.size(); ++idx) {
+    if (slots_[idx].state == SlotState::Done) out.emplace_back(formulas_[idx].cell, slots_[idx].value);
+  }
+  const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(out.begin(), out.end(), by_key)) std::sort(out.begin(), out.end(), by_key);
+  return out;
+}
+
+const Value* RecalcContext::spill(CellKey cell) const {
+  const auto idx = find(cell);
+  if (!idx) return nullptr;
+  const auto it = spills_.find(*idx);
+  return it == spills_.end() ? nullptr : &it->second;
+}
+
+std::vector<CellKey> RecalcContext::cycle_cells() const {
+  std::vector<CellKey> out;
+  out.reserve(cycle_list_.size());
+  for (const std::uint32_t idx : cycle_list_) out.push_back(formulas_[idx].cell);
+  return out;
+}
+
+}  // namespace tabulon::calc
