@@ -186,6 +186,17 @@ TEST(CondFormat, ColourScaleDataBarAndIcons) {
   }
 }
 
+TEST(CondFormat, StatisticsStopAfterTwoMillionPositionsPerRange) {
+  model::Sheet sheet("S");
+  sheet.put_value(0, 0, Value::number(1));
+  sheet.put_value(999'999, 1, Value::number(2));    // position 1,999,999 of A:B
+  sheet.put_value(1'000'000, 0, Value::number(3));  // position 2,000,000
+  sheet.spill_areas[{5, 0}] = *core::RangeRef::parse_a1("A6:A7");
+  sheet.spilled_values[{6, 0}] = Value::number(4);
+  const model::CondFormat format{{core::RangeRef::whole_columns(0, 1)}, CfRule{CfRule::Top10{}}, 1, false};
+  EXPECT_EQ(condfmt::compute_stats(sheet, format).numbers, (std::vector<double>{1, 2, 4}));
+}
+
 TEST(CondFormat, ThresholdValues) {
   CfStats stats;
   stats.numbers = {10, 20, 30, 40};

@@ -33,20 +33,33 @@ namespace condfmt {
 
 CfStats compute_stats(const model::Sheet& sheet, const model::CondFormat& format) {
   CfStats stats;
+  const bool with_texts = std::holds_alternative<model::CfRule::Duplicate>(format.rule.kind) ||
+                          std::holds_alternative<model::CfRule::Unique>(format.rule.kind);
   const std::optional<core::RangeRef> used = sheet.used_range();
   if (used) {
     for (const core::RangeRef& range : format.ranges) {
       const std::optional<core::RangeRef> area = core::RangeRef::intersect(range.normalized(), *used);
       if (!area) continue;
-      std::uint64_t visited = 0;
-      for (std::uint32_t row = area->start.row; row <= area->end.row && visited < kCfStatsCellLimit; ++row) {
-        for (std::uint32_t col = area->start.col; col <= area->end.col && visited < kCfStatsCellLimit; ++col) {
-          ++visited;
-          const core::Value* value = sheet.value_ref_at(row, col);
-          if (value == nullptr || value->is_empty()) continue;
-          if (value->is_number()) stats.numbers.push_back(value->as_number());
-          ++stats.text_counts[cf_value_key(*value)];
-        }
+      // Only stored cells and spilled values can hold anything; the cap counts positions
+      // row by row from the area's top-left corner.
+      const std::uint64_t width = area->col_count();
+      auto within_cap = [&](std::uint32_t row, std::uint32_t col) {
+        return std::uint64_t{row - area->start.row} * width + (col - area->start.col) < kCfStatsCellLimit;
+      };
+      auto add = [&](const core::Value& value) {
+        if (value.is_empty()) return;
+        if (value.is_number()) stats.numbers.push_back(value.as_number());
+        if (with_texts) ++stats.text_counts[cf_value_key(value)];
+      };
+      for (auto entry : sheet.cells.iter_range(*area)) {
+        if (!within_cap(entry.row, entry.col)) break;
+        if (const core::Value* value = sheet.value_ref_at(entry.row, entry.col)) add(*value);
+      }
+      for (auto it = sheet.spilled_values.lower_bound(area->start);
+           it != sheet.spilled_values.end() && it->first.row <= area->end.row; ++it) {
+        const core::CellRef at = it->first;
+        if (!area->contains(at) || !within_cap(at.row, at.col) || sheet.cell(at.row, at.col) != nullptr) continue;
+        add(it->second);
       }
     }
   }

@@ -64,7 +64,8 @@ namespace condfmt {
 [[nodiscard]] std::optional<CondFormatResult> evaluate(CondFormatCache& cache, const model::Workbook& workbook,
                                                        std::size_t sheet_index, std::uint32_t row,
                                                        std::uint32_t col);
-/// The statistics of the format at `index` of the sheet's list, computed now.
+/// The statistics of a format, computed now; `text_counts` is filled only for the rules
+/// that compare texts (duplicates and unique values).
 [[nodiscard]] CfStats compute_stats(const model::Sheet& sheet, const model::CondFormat& format);
 }  // namespace condfmt
 
