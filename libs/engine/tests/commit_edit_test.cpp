@@ -177,3 +177,44 @@ TEST(CommitEdit, ProfileLines) {
 
 }  // namespace
 }  // namespace tabulon::engine
+
+namespace tabulon::engine {
+namespace {
+
+model::Cell formula_cell(std::string_view text) {
+  return model::Cell{core::Value{}, model::share(model::Formula::parse(text)), 0};
+}
+
+TEST(Recalculation, NewDocumentsEditsAndFailuresKeepFormulasCurrent) {
+  testing::ensure_test_commands();
+  model::Workbook workbook;
+  model::Sheet& sheet = model::sheet_make_mut(workbook.sheets[0]);
+  sheet.put_value(0, 0, core::Value::number(2));    // A1
+  sheet.set_cell(0, 1, formula_cell("=A1*10"));      // B1
+  workbook.sheets.emplace_back(model::Sheet("Data"));
+  model::sheet_make_mut(workbook.sheets[1]).set_cell(0, 0, formula_cell("=Sheet1!B1+1"));
+  Engine engine;
+  engine.add_document(Document(std::move(workbook), std::nullopt, "Book1"));
+  Document& doc = active_doc(engine);
+  EXPECT_EQ(testing::number_at(doc, 0, 0, 1), 20.0);  // computed on opening
+  EXPECT_EQ(testing::number_at(doc, 1, 0, 0), 21.0);
+
+  ASSERT_TRUE(engine.execute("test.set", JsonValue{{"value", 3}}));  // incremental
+  EXPECT_EQ(testing::number_at(doc, 0, 0, 1), 30.0);
+  EXPECT_EQ(testing::number_at(doc, 1, 0, 0), 31.0);
+
+  EXPECT_FALSE(engine.execute("test.storeThenThrow", JsonValue{{"value", 7}}));
+  EXPECT_EQ(testing::number_at(doc, 0, 0, 1), 30.0);  // restored, not recalculated
+  ASSERT_TRUE(engine.execute("test.set", JsonValue{{"value", 4}}));  // the graph still serves
+  EXPECT_EQ(testing::number_at(doc, 1, 0, 0), 41.0);
+
+  ASSERT_TRUE(engine.commit_edit([](Txn& txn) -> EngineResult<JsonValue> {  // structural: full
+    model::sheet_make_mut(txn.workbook.sheets[0]).set_cell(1, 1, formula_cell("=B1+A1"));
+    txn.structural = true;
+    return JsonValue::object();
+  }));
+  EXPECT_EQ(testing::number_at(doc, 0, 1, 1), 44.0);
+}
+
+}  // namespace
+}  // namespace tabulon::engine

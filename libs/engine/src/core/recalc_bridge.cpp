@@ -1,17 +1,26 @@
 #include "core/recalc_bridge.hpp"
 
-namespace tabulon::engine {
+#include <vector>
 
-struct RecalcState {};
+#include "tabulon/calc/recalc.hpp"
+
+namespace tabulon::engine {
 
 RecalcStatePtr make_recalc_state() { return RecalcStatePtr(new RecalcState{}); }
 
 void RecalcStateDeleter::operator()(RecalcState* state) const noexcept { delete state; }
 
-void recalc_full(RecalcState&, model::Workbook&) {}
+void recalc_full(RecalcState& state, model::Workbook& workbook) { calc::recalc_all(state.graph, workbook); }
 
-void recalc_changed(RecalcState&, model::Workbook&, std::span<const ChangedCell>) {}
+void recalc_changed(RecalcState& state, model::Workbook& workbook, std::span<const ChangedCell> changed) {
+  std::vector<calc::CellKey> keys;
+  keys.reserve(changed.size());
+  for (const ChangedCell& cell : changed) keys.push_back({static_cast<std::size_t>(cell.sheet), cell.row, cell.col});
+  calc::recalc_from_cells(state.graph, workbook, keys);
+}
 
-void rebuild_graph(RecalcState&, const model::Workbook&) {}
+void rebuild_graph(RecalcState& state, const model::Workbook& workbook) {
+  calc::rebuild_dependency_graph(state.graph, workbook);
+}
 
 }  // namespace tabulon::engine

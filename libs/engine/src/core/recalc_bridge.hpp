@@ -5,10 +5,16 @@
 #include <memory>
 #include <span>
 
+#include "tabulon/calc/dependency_graph.hpp"
 #include "tabulon/engine/document.hpp"
 #include "tabulon/engine/txn.hpp"
 
 namespace tabulon::engine {
+
+/// A document's recalculation state; commands that inspect it reach the graph here.
+struct RecalcState {
+  calc::CalcGraph graph;
+};
 
 [[nodiscard]] RecalcStatePtr make_recalc_state();
 /// Rebuilds the graph from every formula and evaluates everything.
