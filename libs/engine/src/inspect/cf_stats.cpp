@@ -26,7 +26,15 @@ core::Value first_scalar(core::Value value) {
 std::string cf_value_key(const core::Value& value) {
   if (value.is_error()) return core::to_lower(value.as_error().text());
   auto text = value.to_text();
-  return text ? core::to_lower(*text) : std::string();
+  if (!text) return {};
+  // Plain ASCII (every number, most texts) folds without the Unicode tables.
+  if (std::all_of(text->begin(), text->end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+    for (char& ch : *text) {
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + ('a' - 'A'));
+    }
+    return std::move(*text);
+  }
+  return core::to_lower(*text);
 }
 
 namespace condfmt {
@@ -53,12 +61,15 @@ CfStats compute_stats(const model::Sheet& sheet, const model::CondFormat& format
       };
       for (auto entry : sheet.cells.iter_range(*area)) {
         if (!within_cap(entry.row, entry.col)) break;
-        if (const core::Value* value = sheet.value_ref_at(entry.row, entry.col)) add(*value);
+        // A cell with content shows its own value; a style-only cell may show a spilled one,
+        // which the second walk picks up.
+        if (entry.cell.has_content()) add(entry.cell.value);
       }
       for (auto it = sheet.spilled_values.lower_bound(area->start);
            it != sheet.spilled_values.end() && it->first.row <= area->end.row; ++it) {
         const core::CellRef at = it->first;
-        if (!area->contains(at) || !within_cap(at.row, at.col) || sheet.cell(at.row, at.col) != nullptr) continue;
+        if (!area->contains(at) || !within_cap(at.row, at.col)) continue;
+        if (const model::Cell* cell = sheet.cell(at.row, at.col); cell != nullptr && cell->has_content()) continue;
         add(it->second);
       }
     }
