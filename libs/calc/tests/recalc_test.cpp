@@ -1,0 +1,298 @@
+// Recalculation runs: what they compute, what they copy, the state they leave in the graph,
+// and the profiling lines.
+#include "tabulon/calc/recalc.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tabulon/calc/recalc_context.hpp"
+#include "tabulon/core/date_serial.hpp"
+#include "tabulon/model/formula.hpp"
+#include "value_text.hpp"
+
+namespace tabulon::calc {
+namespace {
+
+using core::Value;
+using testing::describe;
+
+void set(model::Workbook& wb, std::uint32_t row, std::uint32_t col, std::string_view input, std::size_t sheet = 0) {
+  model::Sheet& s = *wb.sheet_mut(sheet);
+  if (input.starts_with('=')) {
+    s.set_cell(row, col, model::Cell::from_formula(model::Formula::parse(input)));
+  } else {
+    s.put_value(row, col, Value::number(std::stod(std::string(input))));
+  }
+}
+
+std::string shown(const model::Workbook& wb, std::uint32_t row, std::uint32_t col, std::size_t sheet = 0) {
+  return describe(wb.sheet(sheet)->value_at(row, col));
+}
+
+// Sets TABULON_PROFILE for its lifetime and pins the clock so every time reads 0.0 ms.
+class ProfileScope {
+ public:
+  ProfileScope() : clock_(1'700'000'000'000.0) { setenv("TABULON_PROFILE", "1", 1); }
+  ~ProfileScope() { unsetenv("TABULON_PROFILE"); }
+
+ private:
+  core::ScopedFixedClock clock_;
+};
+
+TEST(Recalc, ProfileLines) {
+  model::Workbook wb;
+  set(wb, 0, 0, "1");
+  set(wb, 0, 1, "=A1*2");
+  set(wb, 0, 2, "={1;2}");
+  CalcGraph graph(3);
+  {
+    ProfileScope profile;
+    ::testing::internal::CaptureStderr();
+    recalc_all(graph, wb);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "  eval 2 formulas 0.0 ms\n  write-back 0.0 ms\n");
+
+    set(wb, 0, 0, "5");
+    ::testing::internal::CaptureStderr();
+    const CellKey changed[] = {{0, 0, 0}};
+    recalc_from_cells(graph, wb, changed);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "  eval 1 formulas 0.0 ms\n  write-back 0.0 ms\n"
+              "recalc: 1 seeds, closure 1 cells 0.0 ms, run 0.0 ms\n");
+
+    wb.calc.iterative = true;
+    set(wb, 1, 0, "=B2+1");
+    set(wb, 1, 1, "=A2/2");
+    ::testing::internal::CaptureStderr();
+    recalc_all(graph, wb);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "  iterative calculation: 11 passes over 2 formulas\n"
+              "  eval 4 formulas 0.0 ms\n  write-back 0.0 ms\n");
+    EXPECT_EQ(shown(wb, 1, 0), "1.9990234375");
+  }
+  ::testing::internal::CaptureStderr();
+  recalc_all(graph, wb);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(shown(wb, 0, 1), "10");
+}
+
+TEST(Recalc, SpillsStartAnotherWave) {
+  // B1 reads cells that A5's spill fills: it is recomputed in the wave after the spill moves.
+  model::Workbook wb;
+  set(wb, 0, 2, "1");
+  set(wb, 4, 0, "={1;2;3}*C1");
+  set(wb, 0, 1, "=SUM(A6:A7)");
+  CalcGraph graph(3);
+  recalc_all(graph, wb);
+  EXPECT_EQ(shown(wb, 0, 1), "5");
+  set(wb, 0, 2, "10");
+  ProfileScope profile;
+  ::testing::internal::CaptureStderr();
+  const CellKey changed[] = {{0, 0, 2}};
+  recalc_from_cells(graph, wb, changed);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "  eval 1 formulas 0.0 ms\n  write-back 0.0 ms\n"
+            "  eval 1 formulas 0.0 ms\n  write-back 0.0 ms\n"
+            "recalc: 1 seeds, closure 1 cells 0.0 ms, run 0.0 ms\n");
+  EXPECT_EQ(shown(wb, 0, 1), "50");
+}
+
+TEST(Recalc, OnlyTheDirtyClosureIsComputed) {
+  model::Workbook wb;
+  for (std::uint32_t row = 0; row < 100; ++row) {
+    set(wb, row, 0, std::to_string(row));
+    set(wb, row, 1, "=A" + std::to_string(row + 1) + "*2");
+  }
+  set(wb, 0, 2, "=SUM(B1:B100)");
+  CalcGraph graph(3);
+  recalc_all(graph, wb);
+  EXPECT_EQ(graph.last_formula_count, 101u);
+  EXPECT_EQ(shown(wb, 0, 2), "9900");
+  set(wb, 49, 0, "1000");
+  const CellKey changed[] = {{0, 49, 0}};
+  recalc_from_cells(graph, wb, changed);
+  EXPECT_EQ(graph.last_formula_count, 2u);  // B50 and C1
+  EXPECT_EQ(shown(wb, 0, 2), "11802");
+}
+
+TEST(Recalc, VolatileFormulasJoinEveryClosure) {
+  model::Workbook wb;
+  set(wb, 0, 0, "=RAND()");
+  set(wb, 0, 1, "=A1*0+1");
+  set(wb, 5, 5, "7");
+  CalcGraph graph(3);
+  recalc_all(graph, wb);
+  const std::string first = shown(wb, 0, 0);
+  const CellKey changed[] = {{0, 5, 5}};
+  recalc_from_cells(graph, wb, changed);
+  EXPECT_EQ(graph.last_formula_count, 2u);
+  EXPECT_NE(shown(wb, 0, 0), first);  // the generator continues between recalculations
+}
+
+TEST(Recalc, RandomSequenceComesFromTheGraph) {
+  model::Workbook wb;
+  set(wb, 0, 0, "=RAND()");
+  set(wb, 1, 0, "=RAND()");
+  CalcGraph a(99);
+  CalcGraph b(99);
+  model::Workbook wa = wb;
+  model::Workbook wbb = wb;
+  recalc_all(a, wa);
+  recalc_all(b, wbb);
+  EXPECT_EQ(shown(wa, 0, 0), shown(wbb, 0, 0));  // the same seed gives the same numbers
+  EXPECT_NE(shown(wa, 0, 0), shown(wa, 1, 0));
+  // The first draw of xorshift64* from the graph's state.
+  std::uint64_t x = 99;
+  x ^= x >> 12;
+  x ^= x << 25;
+  x ^= x >> 27;
+  const double expected = static_cast<double>((x * 0x2545F4914F6CDD1DULL) >> 11) * 0x1.0p-53;
+  EXPECT_EQ(wa.sheet(0)->value_at(0, 0), Value::number(expected));
+
+  // Two graphs made without a seed start from different states.
+  EXPECT_NE(CalcGraph().rng_state, CalcGraph().rng_state);
+
+  // One-off evaluations always start from the same state.
+  EXPECT_EQ(evaluate_formula_text(wb, 0, 0, 0, "=RAND()"), evaluate_formula_text(wb, 0, 0, 0, "RAND()"));
+}
+
+TEST(Recalc, ClockReadings) {
+  model::Workbook wb;
+  set(wb, 0, 0, "=NOW()");
+  CalcGraph graph(3);
+  graph.fixed_now = 45000.25;
+  recalc_all(graph, wb);
+  EXPECT_EQ(shown(wb, 0, 0), "45000.25");
+  {
+    core::ScopedFixedClock before_1970(std::nullopt);
+    EXPECT_EQ(describe(evaluate_formula_text(wb, 0, 0, 0, "=NOW()")), "46302.5");
+  }
+  // 2024-01-02 00:00 on the pinned clock is serial 45293.
+  core::ScopedFixedClock clock(1'704'153'600'000.0);
+  const Value now = evaluate_formula_text(wb, 0, 0, 0, "=NOW()");
+  ASSERT_TRUE(now.is_number());
+  EXPECT_NEAR(now.as_number(), 45293.0, 1.0);
+}
+
+TEST(Recalc, UnchangedValuesCopyNothing) {
+  model::Workbook wb;
+  ASSERT_TRUE(wb.insert_sheet(1, "Other"));
+  set(wb, 0, 0, "1");
+  set(wb, 0, 1, "=A1+1");
+  set(wb, 0, 0, "=1", 1);
+  CalcGraph graph(3);
+  recalc_all(graph, wb);
+  const model::Workbook snapshot = wb;
+  model::Workbook next = snapshot;
+  recalc_all(graph, next);
+  EXPECT_EQ(next.sheets[0].get(), snapshot.sheets[0].get());
+  EXPECT_EQ(next.sheets[1].get(), snapshot.sheets[1].get());
+  // An edit on the first sheet copies that sheet only, and only the band it writes.
+  next.sheet_mut(0)->put_value(0, 0, Value::number(5));
+  const CellKey changed[] = {{0, 0, 0}};
+  recalc_from_cells(graph, next, changed);
+  EXPECT_NE(next.sheets[0].get(), snapshot.sheets[0].get());
+  EXPECT_EQ(next.sheets[1].get(), snapshot.sheets[1].get());
+  EXPECT_EQ(shown(next, 0, 1), "6");
+  EXPECT_EQ(shown(snapshot, 0, 1), "2");
+}
+
+TEST(Recalc, CircularCellsDescribeTheLastWave) {
+  model::Workbook wb;
+  set(wb, 0, 0, "=B1");
+  set(wb, 0, 1, "=A1");
+  CalcGraph graph(3);
+  recalc_all(graph, wb);
+  ASSERT_EQ(graph.circular_cells.size(), 1u);
+  EXPECT_EQ(graph.circular_cells[0], (CellKey{0, 0, 0}));
+  set(wb, 0, 1, "2");
+  const CellKey changed[] = {{0, 0, 1}};
+  recalc_from_cells(graph, wb, changed);
+  EXPECT_TRUE(graph.circular_cells.empty());
+  EXPECT_EQ(shown(wb, 0, 0), "2");
+}
+
+TEST(Recalc, MissingSheetsAreSkipped) {
+  model::Workbook wb;
+  set(wb, 0, 0, "=1");
+  CalcGraph graph(3);
+  recalc_all(graph, wb);
+  const CellKey changed[] = {{7, 0, 0}, {0, 0, 0}};
+  recalc_from_cells(graph, wb, changed);
+  run_recalc(graph, wb, {{9, 1, 1}});
+  EXPECT_EQ(shown(wb, 0, 0), "1");
+}
+
+TEST(RecalcContext, ComputesEachFormulaOnceOnDemand) {
+  model::Workbook wb;
+  set(wb, 0, 0, "=B1+1");
+  set(wb, 0, 1, "=C1*2");
+  set(wb, 0, 2, "5");
+  std::vector<FormulaCell> cells;
+  for (std::uint32_t col : {0u, 1u}) cells.push_back({{0, 0, col}, wb.sheet(0)->cell(0, col)->formula->parsed(), {}});
+  std::uint64_t rng = 1;
+  RecalcContext ctx(wb, cells, rng, 0.0);
+  EXPECT_EQ(describe(ctx.eval_formula_cell({0, 0, 0})), "11");
+  EXPECT_EQ(ctx.result_count(), 2u);
+  EXPECT_EQ(describe(ctx.eval_formula_cell({0, 0, 1})), "10");
+  EXPECT_EQ(ctx.result_count(), 2u);
+  EXPECT_EQ(describe(ctx.eval_formula_cell({0, 0, 2})), "5");  // not a formula of the wave
+  EXPECT_EQ(describe(ctx.cell_value(3, 0, 0)), "empty");       // no such sheet
+}
+
+TEST(RecalcContext, SpilledValuesOfTheWave) {
+  model::Workbook wb;
+  set(wb, 0, 0, "={1,2;3,4}");
+  set(wb, 5, 0, "=SUM(A1:B2)");
+  std::vector<FormulaCell> cells = {{{0, 0, 0}, wb.sheet(0)->cell(0, 0)->formula->parsed(), {}}};
+  std::uint64_t rng = 1;
+  RecalcContext ctx(wb, cells, rng, 0.0);
+  EXPECT_EQ(describe(ctx.eval_formula_cell({0, 0, 0})), "1");
+  ASSERT_NE(ctx.spill({0, 0, 0}), nullptr);
+  EXPECT_EQ(describe(ctx.cell_value(0, 1, 1)), "4");
+  EXPECT_EQ(ctx.spill_range(0, 0, 0), core::RangeRef::parse_a1("A1:B2"));
+  EXPECT_FALSE(ctx.spill_range(0, 5, 0).has_value());
+  std::vector<std::string> seen;
+  auto visit = [&seen](const Value& v) {
+    seen.push_back(describe(v));
+    return true;
+  };
+  EXPECT_FALSE(ctx.for_each_cell(0, *core::RangeRef::parse_a1("A1:B2"), visit));
+  const auto values = ctx.range_values(0, *core::RangeRef::parse_a1("A1:C2"));
+  std::string all;
+  for (const Value& v : values) all += describe(v) + " ";
+  EXPECT_EQ(all, "1 2 empty 3 4 empty ");
+}
+
+TEST(RecalcContext, ForEachCellWalksStoredCells) {
+  model::Workbook wb;
+  set(wb, 0, 0, "1");
+  set(wb, 2, 0, "=A1+1");
+  set(wb, 3, 0, "3");
+  std::vector<FormulaCell> cells = {{{0, 2, 0}, wb.sheet(0)->cell(2, 0)->formula->parsed(), {}}};
+  std::uint64_t rng = 1;
+  RecalcContext ctx(wb, cells, rng, 0.0);
+  std::vector<std::string> seen;
+  auto visit = [&seen](const Value& v) {
+    seen.push_back(describe(v));
+    return seen.size() < 2;
+  };
+  EXPECT_TRUE(ctx.for_each_cell(0, *core::RangeRef::parse_a1("A1:A10"), visit));
+  EXPECT_EQ(seen, (std::vector<std::string>{"1", "2"}));  // stopped by the visitor
+  EXPECT_FALSE(ctx.for_each_cell(4, *core::RangeRef::parse_a1("A1:A10"), visit));
+}
+
+TEST(FitToArrayRange, Shapes) {
+  const auto range = [](std::string_view a1) { return *core::RangeRef::parse_a1(a1); };
+  const Value row = Value::from_array(*core::Array::create(1, 2, {Value::number(1), Value::number(2)}));
+  EXPECT_EQ(describe(fit_to_array_range(row, range("A1:C3"))), "{1,2,#N/A;1,2,#N/A;1,2,#N/A}");
+  EXPECT_EQ(describe(fit_to_array_range(row, range("A1"))), "1");
+  EXPECT_EQ(describe(fit_to_array_range(Value::number(7), range("A1:B1"))), "{7,7}");
+  EXPECT_EQ(describe(fit_to_array_range(Value::number(7), range("A1:D4000001"))), "#NUM!");
+}
+
+}  // namespace
+}  // namespace tabulon::calc
