@@ -80,6 +80,14 @@ TEST(CondFormat, RelativeFormulasAreRebasedPerCell) {
   b.rule("B1:B3", CfRule{CfRule::Expression{"B1>A1", kRed}});
   EXPECT_FALSE(b.styled(0, 1));
   EXPECT_TRUE(b.styled(1, 1));
+  b.sheet().cond_formats.clear();
+  b.rule("B1:B3", CfRule{CfRule::Expression{"SUM($A1,B1)>3", kRed}});
+  EXPECT_FALSE(b.styled(0, 1));
+  EXPECT_TRUE(b.styled(1, 1));
+  EXPECT_TRUE(b.styled(2, 1));
+  b.sheet().cond_formats.clear();
+  b.rule("B1:B3", CfRule{CfRule::Expression{"SUM(", kRed}});  // does not parse: never holds
+  EXPECT_FALSE(b.styled(0, 1));
 }
 
 TEST(CondFormat, TextBlankAndErrorRules) {
@@ -214,6 +222,8 @@ TEST(CondFormat, ThresholdValues) {
       {"percentile", CfValue{CfValue::Percentile{50}}, 25},
       {"percentile clamps", CfValue{CfValue::Percentile{150}}, 40},
       {"formula", CfValue{CfValue::Formula{"2*3"}}, 6},
+      {"array formula", CfValue{CfValue::Formula{"{5,6}"}}, 5},
+      {"logical formula", CfValue{CfValue::Formula{"TRUE"}}, 1},
       {"text formula", CfValue{CfValue::Formula{"\" 12 \""}}, 12},
       {"error formula", CfValue{CfValue::Formula{"1/0"}}, 0},
   };

@@ -1,6 +1,5 @@
-// The one place conditional formats evaluate formula text. Until the calculation engine
-// offers one-off evaluation, a small evaluator covers constants, cell references and
-// operators; any function call gives #NAME?.
+// The one place conditional formats evaluate formula text, and the key under which their
+// statistics count a value.
 #pragma once
 
 #include <cstddef>
@@ -13,8 +12,8 @@
 
 namespace tabulon::engine {
 
-/// The value of formula text (no leading "=" needed) evaluated on the sheet at the cell;
-/// text that does not parse gives #NAME?.
+/// The value of formula text (one leading "=" dropped) evaluated on the sheet at the cell
+/// over the stored values; text that does not parse gives #NAME?.
 [[nodiscard]] core::Value evaluate_rule_formula(const model::Workbook& workbook, std::size_t sheet,
                                                 std::uint32_t row, std::uint32_t col, std::string_view text);
 

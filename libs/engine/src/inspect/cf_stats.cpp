@@ -16,7 +16,8 @@ core::Value first_scalar(core::Value value) {
   for (int depth = 0; value.is_array() && depth < 64; ++depth) {
     const core::Array& array = value.as_array();
     if (array.rows() == 0 || array.cols() == 0) return core::Value();
-    value = array.at(0, 0);
+    core::Value first = array.at(0, 0);  // copied out before the array is released
+    value = std::move(first);
   }
   return value.is_array() ? core::Value() : value;
 }
