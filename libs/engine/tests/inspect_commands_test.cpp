@@ -129,5 +129,18 @@ TEST(DocumentInspect, KeysAndSheetSummary) {
   EXPECT_EQ(f.run("history.list").dump(), R"({"redo":[],"undo":[]})");
 }
 
+TEST(HistoryList, MostRecentFirst) {
+  Fixture f;
+  for (const char* params : {R"({"cell":"A1","value":1})", R"({"cell":"A2","value":2})", R"({"cell":"A3","value":3})"}) {
+    f.run("cell.set", params);
+  }
+  f.run("edit.undo");
+  JsonValue history = f.run("history.list");
+  EXPECT_EQ(history["redo"].size(), 1u);
+  EXPECT_EQ(history["undo"].size(), 2u);
+  EXPECT_EQ(f.run("document.inspect")["undo"], history["undo"]);
+  EXPECT_EQ(f.run("document.inspect")["dirty"], true);
+}
+
 }  // namespace
 }  // namespace tabulon::engine
