@@ -127,6 +127,18 @@ void print_range_right(const Expr* left, const std::unique_ptr<Expr>& right, std
   print_box(right, out);
 }
 
+bool space_intersects(std::string_view left, std::string_view right, const Expr* right_node) {
+  if (left.empty() || right.empty() || right_node == nullptr || right_node->is<Expr::Number>()) return false;
+  const auto last = static_cast<unsigned char>(left.back());
+  const auto first = static_cast<unsigned char>(right.front());
+  constexpr std::string_view kLeftEnds = "$._?\\)]!";    // words, ")", a table's "]", errors
+  constexpr std::string_view kRightStarts = "$._?\\(#'";  // words, "(", errors, quoted sheets
+  const bool left_ok = last >= 0x80 || is_ascii_alnum(last) || kLeftEnds.find(static_cast<char>(last)) != std::string_view::npos;
+  const bool right_ok =
+      first >= 0x80 || is_ascii_alnum(first) || kRightStarts.find(static_cast<char>(first)) != std::string_view::npos;
+  return left_ok && right_ok;
+}
+
 void print_trim(const Expr::Unary& u, std::string& out) {
   const TrimMode mode = trim_mode(u.op);
   const Expr* operand = u.operand.get();
@@ -257,6 +269,22 @@ void print(const Expr& e, std::string& out) {
   const std::size_t chain_start = out.size();
   print(*node, out);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if ((*it)->op == BinaryOp::Intersect) {
+      std::string right;
+      print_box((*it)->right, right);
+      if (space_intersects(std::string_view(out).substr(chain_start), right, (*it)->right.get())) {
+        out += ' ';
+        out += right;
+      } else {
+        // Whitespace is an operator only between reference-like tokens (not after A1# or
+        // before @A1); parentheses make both sides such tokens.
+        out.insert(chain_start, 1, '(');
+        out += ") (";
+        out += right;
+        out += ')';
+      }
+      continue;
+    }
     if ((*it)->op != BinaryOp::Range) {
       out += binary_op_text((*it)->op);
       print_box((*it)->right, out);
