@@ -49,9 +49,12 @@ SelectionStats selection_stats(const model::Sheet& sheet, std::span<const core::
   Accumulator acc;
   const std::optional<core::RangeRef> used = sheet.used_range();
   if (!used) return acc.stats;
+  // One range cannot cover a cell twice, so the visited set is needed only across ranges;
+  // a status bar over whole columns then keeps no per-cell state.
+  const bool dedupe = ranges.size() > 1;
   std::unordered_set<core::CellRef> visited;
   auto visit = [&](core::CellRef at, const core::Value& value) {
-    if (!visited.insert(at).second) return;
+    if (dedupe && !visited.insert(at).second) return;
     if (sheet.row_hidden(at.row)) return;
     acc.add(value);
   };
@@ -62,9 +65,10 @@ SelectionStats selection_stats(const model::Sheet& sheet, std::span<const core::
       const core::Value* value = sheet.value_ref_at(entry.row, entry.col);
       visit({entry.row, entry.col}, value != nullptr ? *value : core::Value());
     }
+    // Spilled values under a stored cell were met in the first walk.
     for (auto it = sheet.spilled_values.lower_bound(area->start);
          it != sheet.spilled_values.end() && it->first.row <= area->end.row; ++it) {
-      if (area->contains(it->first)) visit(it->first, it->second);
+      if (area->contains(it->first) && sheet.cell(it->first.row, it->first.col) == nullptr) visit(it->first, it->second);
     }
   }
   if (acc.stats.numeric == 0) {
