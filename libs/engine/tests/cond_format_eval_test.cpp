@@ -165,6 +165,13 @@ TEST(CondFormat, ColourScaleDataBarAndIcons) {
                                              {CfValue{CfValue::Max{}}, model::Color::rgb(0xFF0000)}}}});
   EXPECT_EQ(b.at(1, 0)->fill, (model::Rgb8{0xFF, 0x80, 0x80}));
   EXPECT_EQ(b.at(0, 0)->fill, (model::Rgb8{0xFF, 0xFF, 0xFF}));
+  // Three stops: below the middle between the first two colours, above it the last two.
+  b.sheet().cond_formats.clear();
+  b.rule("A1:A3", CfRule{CfRule::ColorScale{{{CfValue{CfValue::Number{0}}, model::Color::rgb(0x000000)},
+                                             {CfValue{CfValue::Number{40}}, model::Color::rgb(0x0000FF)},
+                                             {CfValue{CfValue::Number{100}}, model::Color::rgb(0xFFFFFF)}}}});
+  EXPECT_EQ(b.at(1, 0)->fill, (model::Rgb8{0x2B, 0x2B, 0xFF}));  // (50 - 40) / 60 of the way to white
+  EXPECT_EQ(b.at(0, 0)->fill, (model::Rgb8{0, 0, 0}));
 
   b.sheet().cond_formats.clear();
   b.column(1, {Value::number(10), Value::number(20), Value::number(30)});
@@ -179,6 +186,13 @@ TEST(CondFormat, ColourScaleDataBarAndIcons) {
   b.sheet().cond_formats.clear();
   b.sheet().cells = {};
   for (std::uint32_t row = 0; row <= 100; ++row) b.sheet().put_value(row, 0, Value::number(row));
+  // Explicit thresholds: n of them drop the first; n - 1 are used as they stand.
+  b.rule("A1:A101", CfRule{CfRule::IconSet{"3Flags", {CfValue{CfValue::Number{0}}, CfValue{CfValue::Number{10}},
+                                                      CfValue{CfValue::Number{20}}}, false, false}});
+  EXPECT_EQ(b.at(9, 0)->icon->index, 0u);
+  EXPECT_EQ(b.at(10, 0)->icon->index, 1u);
+  EXPECT_EQ(b.at(20, 0)->icon->index, 2u);
+  EXPECT_TRUE(b.at(20, 0)->hide_value);
   for (bool reverse : {false, true}) {
     SCOPED_TRACE(reverse);
     b.sheet().cond_formats.clear();
