@@ -5,7 +5,7 @@
 //   sheet Data                     adds a sheet
 //   A1 <- 5                        cell input as typed ("=..." is a formula); Data!B2 <- ...
 //   {A1:B2} <- =A1:B2              a multi-cell array formula over the range
-//   name Tax := 0.2                a workbook-level defined name
+//   name Tax := 0.2                a workbook-level defined name (Data!Tax: scoped to Data)
 //   table Sales A1:B4 Region,Amount [totals] [noheader]
 //   merge C1:D1 / iterative 100 0.001 / manual
 //   recalc                         full recalculation (also done before the first check)
@@ -103,7 +103,14 @@ class CaseRunner {
   void add_name(const std::string& text) {
     const auto at = text.find(" := ");
     ASSERT_NE(at, std::string::npos) << where_;
-    workbook_.names.push_back({text.substr(0, at), std::nullopt, text.substr(at + 4), "", false});
+    std::string name = text.substr(0, at);
+    std::optional<std::size_t> scope;
+    if (const auto bang = name.find('!'); bang != std::string::npos) {
+      scope = workbook_.sheet_index(name.substr(0, bang));
+      ASSERT_TRUE(scope.has_value()) << where_;
+      name = name.substr(bang + 1);
+    }
+    workbook_.names.push_back({name, scope, text.substr(at + 4), "", false});
   }
 
   void add_table(const std::string& text) {
