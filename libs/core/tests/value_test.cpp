@@ -78,6 +78,21 @@ TEST(Value, AssignmentKeepsCountsRight) {
   EXPECT_EQ(a.as_text(), "shared text payload");
 }
 
+TEST(Value, AssigningACellOfItsOwnArray) {
+  // The source lives inside the array the target releases: it must be taken first.
+  auto make = [] {
+    std::vector<Value> cells{Value::text_from_str("first cell of a sole array"), Value::number(2)};
+    return Value::from_array(*Array::create(1, 2, std::move(cells)));
+  };
+  Value v = make();
+  v = v.as_array().at(0, 0);
+  EXPECT_EQ(v.as_text(), "first cell of a sole array");
+  EXPECT_EQ(v.share_count(), 1u);
+  Value w = make();
+  w = Value(w.as_array().at(0, 1));
+  EXPECT_EQ(w, Value::number(2));
+}
+
 TEST(Value, AccessorsOfOtherKindsAreHarmless) {
   const Value n = Value::number(2);
   EXPECT_EQ(n.as_text(), "");

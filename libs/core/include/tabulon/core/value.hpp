@@ -55,19 +55,25 @@ class Value {
   Value(Value&& other) noexcept : payload_(other.payload_), kind_(other.kind_) {
     other.kind_ = ValueKind::Empty;
   }
+  // Both assignments take the source's payload before releasing their own: the source may
+  // live inside the array this value is about to release (v = v.as_array().at(0, 0)).
   Value& operator=(const Value& other) noexcept {
     other.retain();
+    const Payload payload = other.payload_;
+    const ValueKind kind = other.kind_;
     release();
-    payload_ = other.payload_;
-    kind_ = other.kind_;
+    payload_ = payload;
+    kind_ = kind;
     return *this;
   }
   Value& operator=(Value&& other) noexcept {
     if (this != &other) {
-      release();
-      payload_ = other.payload_;
-      kind_ = other.kind_;
+      const Payload payload = other.payload_;
+      const ValueKind kind = other.kind_;
       other.kind_ = ValueKind::Empty;
+      release();
+      payload_ = payload;
+      kind_ = kind;
     }
     return *this;
   }
