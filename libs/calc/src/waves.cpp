@@ -36,15 +36,15 @@ std::vector<FormulaCell> formulas_of(const model::Workbook& workbook, const std:
 
 // Writes the wave's results into stored cells whose value differs; sheets and bands are
 // copied only for the cells actually rewritten.
-void write_back(model::Workbook& workbook, const std::vector<std::pair<CellKey, Value>>& results) {
-  for (const auto& [cell, value] : results) {
+void write_back(model::Workbook& workbook, const RecalcContext& ctx) {
+  ctx.for_each_result([&workbook](const CellKey& cell, const Value& value) {
     const model::Sheet* sheet = workbook.sheet(cell.sheet);
-    if (sheet == nullptr) continue;
+    if (sheet == nullptr) return;
     const model::Cell* stored = sheet->cell(cell.row, cell.col);
-    if (stored == nullptr || stored->value == value) continue;
+    if (stored == nullptr || stored->value == value) return;
     model::Sheet& writable = model::sheet_make_mut(workbook.sheets[cell.sheet]);
     writable.cells.get_mut(cell.row, cell.col)->value = value;
-  }
+  });
 }
 
 bool shows_spill_error(const model::Workbook& workbook, const CellKey& cell) {
@@ -100,7 +100,7 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
     graph.last_formula_count = ctx.result_count();
     graph.circular_cells = ctx.circular_cells();
 
-    write_back(workbook, ctx.results());
+    write_back(workbook, ctx);
     std::vector<CellKey> seeds;
     std::vector<Area> freed;
     detail::place_spills(graph, workbook, cells, ctx, seeds, freed);
