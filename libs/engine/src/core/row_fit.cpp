@@ -95,6 +95,10 @@ float measured_height(const model::Workbook& workbook, const model::Sheet& sheet
 
 }  // namespace
 
+// GCC 12 reports the disengaged std::optional<float> inside a copied LineInfo as possibly
+// uninitialised; the copy never reads it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 void autofit_row_after_edit(model::Workbook& workbook, std::size_t sheet_index, std::uint32_t row) {
   const model::Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr) return;
@@ -107,7 +111,7 @@ void autofit_row_after_edit(model::Workbook& workbook, std::size_t sheet_index, 
     if (!has_entry || !existing->second.size) return;
     model::LineInfo info = existing->second;
     info.size.reset();
-    if (!all_default(info)) target = info;
+    if (!all_default(info)) target.emplace(std::move(info));
   } else {
     const float height = measured_height(workbook, *sheet, row);
     model::LineInfo info = has_entry ? existing->second : model::LineInfo{};
@@ -116,7 +120,7 @@ void autofit_row_after_edit(model::Workbook& workbook, std::size_t sheet_index, 
     } else {
       info.size.reset();
     }
-    if (!all_default(info)) target = info;
+    if (!all_default(info)) target.emplace(std::move(info));
   }
 
   // Write only what differs, so an unchanged row never copies a shared sheet.
@@ -128,5 +132,6 @@ void autofit_row_after_edit(model::Workbook& workbook, std::size_t sheet_index, 
     writable.rows.erase(row);
   }
 }
+#pragma GCC diagnostic pop
 
 }  // namespace tabulon::engine
