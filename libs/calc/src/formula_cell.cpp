@@ -135,19 +135,20 @@ Value RecalcContext::evaluate(std::uint32_t idx) {
   return slot.value;
 }
 
-void RecalcContext::drop_spill(Slot& slot) { spills_.erase(static_cast<std::uint32_t>(&slot - slots_.data())); }
-
 void RecalcContext::shape_and_store(std::uint32_t idx, Value value) {
   Slot& slot = slots_[idx];
   const FormulaCell& fc = formulas_[idx];
   if (value.is_array()) {
-    const core::Array& a = value.as_array();
-    if (!is_group_call(*fc.tree) && std::any_of(a.data().begin(), a.data().end(), [](const Value& v) { return v.is_empty(); })) {
-      std::vector<Value> cells(a.data().begin(), a.data().end());
+    const auto data = value.as_array().data();
+    const bool has_empty = std::any_of(data.begin(), data.end(), [](const Value& v) { return v.is_empty(); });
+    if (has_empty && !is_group_call(*fc.tree)) {
+      const std::size_t rows = value.as_array().rows();
+      const std::size_t cols = value.as_array().cols();
+      std::vector<Value> cells(data.begin(), data.end());
       for (Value& v : cells) {
         if (v.is_empty()) v = Value::number(0);
       }
-      value = Value::from_array(*core::Array::create(a.rows(), a.cols(), std::move(cells)));
+      value = Value::from_array(*core::Array::create(rows, cols, std::move(cells)));
     }
     const core::Array& shaped = value.as_array();
     Value first = shaped.data().empty() ? Value() : shaped.data().front();

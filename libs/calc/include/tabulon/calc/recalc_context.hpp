@@ -99,8 +99,9 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] bool has_spills() const noexcept { return !spills_.empty(); }
   /// Cells where a circular reference was met while iteration is off, in the order met.
   [[nodiscard]] const std::vector<CellKey>& circular_cells() const noexcept { return circular_cells_; }
-  /// Cells found on a cycle, and cells whose last evaluation met one (iteration on).
+  /// Cells found on a cycle while iterating, each once.
   [[nodiscard]] std::vector<CellKey> cycle_cells() const;
+  /// Number of cells whose last evaluation met a cycle, directly or through a cell it read.
   [[nodiscard]] std::size_t cycle_affected_count() const noexcept { return cycle_affected_count_; }
 
  private:
@@ -118,7 +119,6 @@ class RecalcContext final : public EvalContext {
   void shape_and_store(std::uint32_t idx, core::Value value);
   [[nodiscard]] bool spill_blocked(const Slot& slot, const core::Array& array) const;
   [[nodiscard]] bool stack_exhausted() const noexcept;
-  void drop_spill(Slot& slot);
   void mark_cycle_affected(Slot& slot, bool on);
   [[nodiscard]] const core::Value* spilled_into(std::size_t sheet, std::uint32_t row, std::uint32_t col);
   [[nodiscard]] bool converged() const;
