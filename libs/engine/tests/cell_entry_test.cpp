@@ -36,7 +36,6 @@ TEST(CellSet, FormulasAreRecalculated) {
   ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"A1","input":"20"})").has_value());
   auto result = run(engine, "cell.set", R"({"cell":"B2","input":"=A1*2+1"})");
   ASSERT_TRUE(result.has_value()) << result.error();
-  if ((*result)["value"] == "") GTEST_SKIP() << "recalculation is not wired into the engine yet";
   EXPECT_EQ((*result)["value"], "41");
   ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"A1","input":"1"})").has_value());
   EXPECT_EQ(sheet_of(engine).value_at(1, 1), core::Value::number(3));
