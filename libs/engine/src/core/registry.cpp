@@ -21,7 +21,7 @@ const std::vector<CommandSpec>& registry() {
   return kRegistry;
 }
 
-// Further specifications (tests, embedders): a deque keeps their addresses stable.
+// Further command entries (tests, embedders): a deque keeps their addresses stable.
 struct ExtraList {
   std::mutex mutex;
   std::deque<CommandSpec> specs;

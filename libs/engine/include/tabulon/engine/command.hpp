@@ -1,4 +1,4 @@
-// Command specifications, the process-wide registry and the command listing.
+// Command entries (CommandSpec), the process-wide registry and the command listing.
 //
 //   const CommandSpec* spec = command_spec_by_id("file.save");     // or null
 //   std::vector<CommandInfo> infos = engine.list_commands();
@@ -37,7 +37,7 @@ struct CommandSpec {
   bool undoable = true;  ///< a run that changes the snapshot pushes an undo entry
 };
 
-/// A module's command table: a function returning its specifications in order.
+/// A module's command table: a function returning its command entries in order.
 using CommandTable = std::vector<CommandSpec> (*)();
 
 // Shared availability checks.
@@ -55,7 +55,7 @@ Availability enabled_when_clipboard_filled(const Engine& engine);
 [[nodiscard]] std::span<const CommandSpec> all_commands();
 /// The command with exactly this id (built-in first, then the extra list), or null.
 [[nodiscard]] const CommandSpec* command_spec_by_id(std::string_view id);
-/// Appends specifications to the extra list that lookup searches after the built-in one.
+/// Appends command entries to the extra list that lookup searches after the built-in one.
 /// Entries live for the rest of the process.
 void register_extra_commands(std::vector<CommandSpec> specs);
 /// Appends one table's entries, in order, to a list under construction.
@@ -71,7 +71,7 @@ struct CommandInfo {
   bool enabled = false;
   std::optional<std::string> disabled_reason;
 
-  /// Copies the specification and runs its check against the engine.
+  /// Copies the entry and runs its check against the engine.
   [[nodiscard]] static CommandInfo from_spec(const CommandSpec& spec, const Engine& engine);
   /// {"disabled_reason"?, "enabled", "id", "label", "menu", "params", "shortcut"}.
   [[nodiscard]] JsonValue serialize() const;
