@@ -59,6 +59,9 @@ void run_recalc_all(benchmark::State& state, const model::Workbook& base, std::u
   abort_if(graph.last_formula_count != formulas, "every formula computed once");
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * formulas);
   state.counters["formulas"] = formulas;
+  // Seconds per formula cell (shown as e.g. 1.4u for 1.4 microseconds).
+  state.counters["per_formula"] =
+      benchmark::Counter(formulas, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_RecalcAll_IndependentColumn(benchmark::State& state) {
