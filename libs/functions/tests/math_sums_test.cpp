@@ -12,23 +12,6 @@ namespace {
 
 using namespace testing;
 
-// One call written as a formula (the name is the text before the parenthesis) with its
-// argument slots and the value it must give.
-struct Case {
-  std::string_view call;
-  std::vector<FunctionArg> args;
-  Value expected;
-};
-
-void check(const std::vector<Case>& cases) {
-  FakeContext ctx;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.call);
-    const std::string_view name = c.call.substr(0, c.call.find('('));
-    EXPECT_EQ(call_function(name, c.args, ctx), c.expected);
-  }
-}
-
 // A range of cells: an array read through a reference.
 FunctionArg range(std::size_t rows, std::size_t cols, std::vector<Value> cells) {
   return cell(array(rows, cols, std::move(cells)));

@@ -188,4 +188,23 @@ inline void check_calls(const std::vector<CallCase>& cases) {
   }
 }
 
+/// A table row with explicit slots, written as the formula it stands for: the name is the
+/// text before the "(" ("SUM(1, \"2\")").
+struct SlotCall {
+  std::string_view call;
+  std::vector<FunctionArg> args;
+  Value expected;
+};
+
+/// Calls every row through the registry, each with a fresh FakeContext (1904 dates if asked).
+inline void check(const std::vector<SlotCall>& cases, bool uses_1904 = false) {
+  for (const SlotCall& c : cases) {
+    SCOPED_TRACE(std::string(c.call));
+    FakeContext ctx;
+    ctx.uses_1904 = uses_1904;
+    const std::string_view name = c.call.substr(0, c.call.find('('));
+    EXPECT_EQ(call_function(name, c.args, ctx), c.expected);
+  }
+}
+
 }  // namespace tabulon::functions::testing
