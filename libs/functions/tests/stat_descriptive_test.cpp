@@ -12,30 +12,6 @@ namespace {
 
 using namespace testing;
 
-// One call and its expected value; a tolerance above 0 compares numbers relatively.
-struct Case {
-  std::string label;
-  std::string_view function;
-  std::vector<FunctionArg> args;
-  Value expected;
-  double tolerance = 0;
-};
-
-void run_cases(const std::vector<Case>& cases) {
-  FakeContext ctx;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    const Value got = call_function(c.function, c.args, ctx);
-    if (c.tolerance > 0 && c.expected.is_number()) {
-      ASSERT_TRUE(got.is_number()) << ::testing::PrintToString(got);
-      EXPECT_NEAR(got.as_number(), c.expected.as_number(),
-                  c.tolerance * std::max(1.0, std::fabs(c.expected.as_number())));
-    } else {
-      EXPECT_EQ(got, c.expected);
-    }
-  }
-}
-
 std::vector<FunctionArg> numbers(std::initializer_list<double> xs) {
   std::vector<FunctionArg> args;
   for (double x : xs) args.push_back(direct(num(x)));
@@ -45,7 +21,7 @@ std::vector<FunctionArg> numbers(std::initializer_list<double> xs) {
 const Value kTextAndLogicals = array(1, 3, {text("a"), boolean(true), boolean(false)});
 
 TEST(StatMeans, TypedAndReferencedValuesCountDifferently) {
-  run_cases({
+  check_calls({
       {"AVERAGE(TRUE,3)", "AVERAGE", {direct(boolean(true)), direct(num(3))}, num(2)},
       {"AVERAGE(A1) with A1 TRUE", "AVERAGE", {cell(boolean(true))}, err(CellError::Div0)},
       {"typed text that is no number", "AVERAGE", {direct(text("abc")), direct(num(1))},
@@ -63,7 +39,7 @@ TEST(StatMeans, TypedAndReferencedValuesCountDifferently) {
 }
 
 TEST(StatMeans, ExtremesWithoutNumbersAreZero) {
-  run_cases({
+  check_calls({
       {"MIN()", "MIN", {}, num(0)},
       {"MAX() is refused by its count", "MAX", {}, err(CellError::Value)},
       {"MAX over a range without numbers", "MAX", {cell(kTextAndLogicals)}, num(0)},
@@ -77,7 +53,7 @@ TEST(StatMeans, ExtremesWithoutNumbersAreZero) {
 
 TEST(StatDeviations, SampleAndPopulation) {
   const std::vector<FunctionArg> data = numbers({2, 4, 4, 4, 5, 5, 7, 9});
-  run_cases({
+  check_calls({
       {"STDEV.S", "STDEV.S", data, num(std::sqrt(32.0 / 7)), 1e-15},
       {"STDEV (same implementation)", "STDEV", data, num(std::sqrt(32.0 / 7)), 1e-15},
       {"STDEV.P", "STDEV.P", data, num(2)},
@@ -101,7 +77,7 @@ TEST(StatDeviations, SampleAndPopulation) {
 
 TEST(StatDeviations, TwoPassesKeepLargeOffsetsExact) {
   // A one-pass sum of squares loses every digit of these deviations.
-  run_cases({
+  check_calls({
       {"VAR.S near 1e9", "VAR.S", numbers({1e9 + 4, 1e9 + 7, 1e9 + 13, 1e9 + 16}), num(30)},
       {"STDEV.P near 1e12", "STDEV.P", numbers({1e12 + 1, 1e12 + 3}), num(1)},
   });
@@ -109,7 +85,7 @@ TEST(StatDeviations, TwoPassesKeepLargeOffsetsExact) {
 
 TEST(StatShape, DeviationsMeansAndMoments) {
   const std::vector<FunctionArg> data = numbers({3, 4, 5, 2, 3, 4, 5, 6, 4, 7});
-  run_cases({
+  check_calls({
       {"DEVSQ", "DEVSQ", numbers({4, 5, 8, 7, 11, 4, 3}), num(48)},
       {"DEVSQ of no numbers", "DEVSQ", {cell(text("x"))}, err(CellError::Num)},
       {"AVEDEV", "AVEDEV", numbers({4, 5, 6, 7, 5, 4, 3}), num(50.0 / 49), 1e-14},
@@ -131,7 +107,7 @@ TEST(StatShape, DeviationsMeansAndMoments) {
 }
 
 TEST(StatStandardize, ChecksTheSpreadAndLifts) {
-  run_cases({
+  check_calls({
       {"STANDARDIZE", "STANDARDIZE", numbers({42, 40, 1.5}), num(4.0 / 3), 1e-15},
       {"zero spread", "STANDARDIZE", numbers({1, 0, 0}), err(CellError::Num)},
       {"first error read wins", "STANDARDIZE",
@@ -144,7 +120,7 @@ TEST(StatStandardize, ChecksTheSpreadAndLifts) {
 TEST(StatCounts, CountCountaCountblank) {
   const Value mixed = array(2, 3, {num(1), text(""), err(CellError::NA), empty(), boolean(false),
                                    num(2)});
-  run_cases({
+  check_calls({
       {"COUNT skips errors in a range", "COUNT", {cell(mixed)}, num(2)},
       {"COUNT of a typed date text", "COUNT", {direct(text("2024-01-31"))}, num(1)},
       {"COUNT of a typed non-number", "COUNT", {direct(text("abc"))}, num(0)},

@@ -15,26 +15,11 @@ namespace {
 
 using namespace testing;
 
-struct Case {
-  std::string label;
-  std::string_view function;
-  std::vector<FunctionArg> args;
-  Value expected;
-};
-
-void run_cases(const std::vector<Case>& cases) {
-  FakeContext ctx;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    EXPECT_EQ(call_function(c.function, c.args, ctx), c.expected);
-  }
-}
-
 FunctionArg data(std::initializer_list<double> xs) { return cell(column_of(xs)); }
 FunctionArg k(double x) { return direct(num(x)); }
 
 TEST(StatMedian, MiddleOrMidpoint) {
-  run_cases({
+  check_calls({
       {"even count", "MEDIAN", {data({4, 1, 3, 2})}, num(2.5)},
       {"odd count", "MEDIAN", {data({9, 1, 5}), direct(num(7))}, num(6)},
       {"one number", "MEDIAN", {direct(num(-3))}, num(-3)},
@@ -48,7 +33,7 @@ TEST(StatMedian, MiddleOrMidpoint) {
 
 TEST(StatKth, RoundsKUpAndChecksItsRange) {
   const FunctionArg five = data({3, 9, 1, 7, 5});
-  run_cases({
+  check_calls({
       {"LARGE k 1.2 is the 2nd largest", "LARGE", {five, k(1.2)}, num(7)},
       {"LARGE k 0.5 is the largest", "LARGE", {five, k(0.5)}, num(9)},
       {"LARGE k 0", "LARGE", {five, k(0)}, err(CellError::Num)},
@@ -73,7 +58,7 @@ TEST(StatKth, LiftsOverAnArrayOfK) {
 TEST(StatPercentiles, InclusiveAndExclusive) {
   const FunctionArg four = data({4, 3, 2, 1});
   const FunctionArg eleven = data({6, 7, 15, 36, 39, 40, 41, 42, 43, 47, 49});
-  run_cases({
+  check_calls({
       {"INC 0 is the minimum", "PERCENTILE.INC", {four, k(0)}, num(1)},
       {"INC 1 is the maximum", "PERCENTILE.INC", {four, k(1)}, num(4)},
       {"INC 0.5", "PERCENTILE.INC", {four, k(0.5)}, num(2.5)},
@@ -100,7 +85,7 @@ TEST(StatPercentiles, InclusiveAndExclusive) {
 
 TEST(StatTrimmean, DropsWholeNumbersFromEachEnd) {
   const FunctionArg ten = data({1, 2, 3, 4, 5, 6, 7, 8, 9, 100});
-  run_cases({
+  check_calls({
       {"0.25 drops one each end", "TRIMMEAN", {ten, k(0.25)}, num(5.5)},
       {"0.2 drops one each end", "TRIMMEAN", {ten, k(0.2)}, num(5.5)},
       {"0.19 drops none", "TRIMMEAN", {ten, k(0.19)}, num(14.5)},
@@ -115,7 +100,7 @@ TEST(StatTrimmean, DropsWholeNumbersFromEachEnd) {
 
 TEST(StatOrderErrors, DataSetBeforeTheNumber) {
   const FunctionArg with_error = cell(array(1, 3, {num(1), err(CellError::NA), num(2)}));
-  run_cases({
+  check_calls({
       {"data error wins", "LARGE", {with_error, direct(err(CellError::Div0))}, err(CellError::NA)},
       {"data error despite a good k", "PERCENTILE.INC", {with_error, k(0.5)}, err(CellError::NA)},
       {"k error", "SMALL", {data({1, 2}), direct(err(CellError::Ref))}, err(CellError::Ref)},

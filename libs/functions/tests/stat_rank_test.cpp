@@ -11,27 +11,12 @@ namespace {
 
 using namespace testing;
 
-struct Case {
-  std::string label;
-  std::string_view function;
-  std::vector<FunctionArg> args;
-  Value expected;
-};
-
-void run_cases(const std::vector<Case>& cases) {
-  FakeContext ctx;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    EXPECT_EQ(call_function(c.function, c.args, ctx), c.expected);
-  }
-}
-
 FunctionArg data(std::initializer_list<double> xs) { return cell(column_of(xs)); }
 FunctionArg n(double x) { return direct(num(x)); }
 
 TEST(StatRank, EqualAndAverageForms) {
   const FunctionArg list = data({5, 3, 3, 1});
-  run_cases({
+  check_calls({
       {"RANK.EQ descending", "RANK.EQ", {n(3), list}, num(2)},
       {"RANK.AVG descending", "RANK.AVG", {n(3), list}, num(2.5)},
       {"RANK.EQ ascending", "RANK.EQ", {n(3), list, n(1)}, num(2)},
@@ -55,7 +40,7 @@ TEST(StatRank, EqualAndAverageForms) {
 
 TEST(StatPercentRank, TruncatesToTheSignificance) {
   const FunctionArg four = data({4, 1, 3, 2});
-  run_cases({
+  check_calls({
       {"INC of a data point truncates", "PERCENTRANK.INC", {four, n(3)}, num(0.666)},
       {"INC interpolates", "PERCENTRANK.INC", {four, n(2.5)}, num(0.5)},
       {"INC with one digit", "PERCENTRANK.INC", {four, n(3), n(1)}, num(0.6)},
@@ -79,7 +64,7 @@ TEST(StatPercentRank, TruncatesToTheSignificance) {
 }
 
 TEST(StatModes, FirstMostFrequentInOrderOfAppearance) {
-  run_cases({
+  check_calls({
       {"MODE.SNGL(1,2,2,3,3)", "MODE.SNGL", {n(1), n(2), n(2), n(3), n(3)}, num(2)},
       {"MODE shares it", "MODE", {n(1), n(3), n(2), n(2), n(3)}, num(3)},
       {"no repeat", "MODE.SNGL", {n(1), n(2), n(3)}, err(CellError::NA)},
@@ -115,7 +100,7 @@ TEST(StatModes, ManyDistinctValues) {
 
 TEST(StatFrequency, BinsReportedInTheirGivenOrder) {
   const FunctionArg five = data({1, 2, 3, 4, 5});
-  run_cases({
+  check_calls({
       {"bins {3,1}", "FREQUENCY", {five, cell(row_of({3, 1}))}, column_of({2, 1, 2})},
       {"blank bins", "FREQUENCY", {five, cell(array(2, 1, {empty(), empty()}))},
        array(1, 1, {num(5)})},

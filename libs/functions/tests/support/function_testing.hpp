@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -171,12 +173,15 @@ inline void expect_typed_calls(const std::vector<TypedCall>& cases) {
   expect_typed_calls(cases, ctx);
 }
 
-/// A table row with explicit slots (typed or referenced); `formula` names the case.
+/// A table row with explicit slots (typed or referenced); `formula` names the case. A
+/// tolerance above 0 compares a number result relatively: |got - expected| <= tolerance *
+/// max(1, |expected|).
 struct CallCase {
   std::string_view formula;
   std::string_view name;
   std::vector<FunctionArg> args;
   Value expected;
+  double tolerance = 0;
 };
 
 /// Calls every case through the registry, each with a fresh FakeContext.
@@ -184,7 +189,14 @@ inline void check_calls(const std::vector<CallCase>& cases) {
   for (const CallCase& c : cases) {
     SCOPED_TRACE(std::string(c.formula));
     FakeContext ctx;
-    EXPECT_EQ(call_function(c.name, c.args, ctx), c.expected);
+    const Value got = call_function(c.name, c.args, ctx);
+    if (c.tolerance > 0 && c.expected.is_number()) {
+      ASSERT_TRUE(got.is_number()) << ::testing::PrintToString(got);
+      EXPECT_NEAR(got.as_number(), c.expected.as_number(),
+                  c.tolerance * std::max(1.0, std::fabs(c.expected.as_number())));
+    } else {
+      EXPECT_EQ(got, c.expected);
+    }
   }
 }
 
