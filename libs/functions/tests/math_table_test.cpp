@@ -11,13 +11,6 @@ namespace {
 
 using namespace testing;
 
-const FunctionSpec& spec_of(std::string_view name) {
-  const FunctionSpec* spec = FunctionSpec::lookup(name);
-  EXPECT_NE(spec, nullptr) << name;
-  static const FunctionSpec kMissing{};
-  return spec != nullptr ? *spec : kMissing;
-}
-
 TEST(MathTable, RegisteredFirstInCatalogueOrder) {
   ASSERT_FALSE(all().empty());
   EXPECT_EQ(all().front().name, "SUM");

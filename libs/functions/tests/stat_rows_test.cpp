@@ -11,13 +11,6 @@ namespace {
 
 using namespace testing;
 
-const FunctionSpec& row(std::string_view name) {
-  const FunctionSpec* spec = FunctionSpec::lookup(name);
-  EXPECT_NE(spec, nullptr) << name;
-  static const FunctionSpec kMissing{};
-  return spec != nullptr ? *spec : kMissing;
-}
-
 TEST(StatRows, OlderNamesShareTheCurrentImplementation) {
   struct Pair { std::string_view older; std::string_view current; };
   constexpr Pair kPairs[] = {
@@ -28,8 +21,8 @@ TEST(StatRows, OlderNamesShareTheCurrentImplementation) {
   };
   for (const Pair& pair : kPairs) {
     SCOPED_TRACE(std::string(pair.older));
-    const FunctionSpec& older = row(pair.older);
-    const FunctionSpec& current = row(pair.current);
+    const FunctionSpec& older = spec_of(pair.older);
+    const FunctionSpec& current = spec_of(pair.current);
     EXPECT_EQ(older.func, current.func);
     EXPECT_EQ(older.category, FunctionCategory::Compatibility);
     EXPECT_EQ(current.category, FunctionCategory::Statistical);
@@ -56,7 +49,7 @@ TEST(StatRows, CountsAndKinds) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.name));
-    const FunctionSpec& spec = row(c.name);
+    const FunctionSpec& spec = spec_of(c.name);
     EXPECT_EQ(spec.min_args, c.min_args);
     EXPECT_EQ(spec.max_args, c.max_args);
     EXPECT_EQ(spec.kind_of(0), c.first);

@@ -96,6 +96,15 @@ inline Value column_of(std::initializer_list<double> xs) {
 inline FunctionArg direct(Value v) { return FunctionArg{std::move(v), false}; }
 inline FunctionArg cell(Value v) { return FunctionArg{std::move(v), true}; }
 
+/// The registry row for `name`; when there is none, a failure naming it and an empty row, so
+/// a table of checks goes on past a missing name.
+inline const FunctionSpec& spec_of(std::string_view name) {
+  const FunctionSpec* spec = FunctionSpec::lookup(name);
+  EXPECT_NE(spec, nullptr) << name;
+  static const FunctionSpec kMissing{};
+  return spec != nullptr ? *spec : kMissing;
+}
+
 /// Calls a registered function through FunctionSpec::call; #NAME? when it is not registered.
 /// Plain values passed here are direct arguments; use cell() for referenced ones.
 inline Value call_function(std::string_view name, std::vector<FunctionArg> args,
