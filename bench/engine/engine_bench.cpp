@@ -3,18 +3,20 @@
 // edit makes) and the memory 100 undoable edits keep alive.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "alloc_counter.hpp"
+#include "bench_support.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/params.hpp"
 
 namespace tabulon::engine {
 namespace {
+
+using bench::report_percentiles;
 
 EngineResult<JsonValue> run_noop(Engine&, const JsonValue&) { return JsonValue(); }
 
@@ -56,13 +58,6 @@ Engine make_engine(std::size_t sheets, std::uint32_t rows) {
   Engine engine;
   engine.add_document(Document(std::move(workbook), std::nullopt, "Book1"));
   return engine;
-}
-
-void report_percentiles(benchmark::State& state, std::vector<double>& nanos) {
-  if (nanos.empty()) return;
-  std::ranges::sort(nanos);
-  state.counters["median_ns"] = nanos[nanos.size() / 2];
-  state.counters["p99_ns"] = nanos[std::min(nanos.size() - 1, nanos.size() * 99 / 100)];
 }
 
 void BM_Execute_NoOp(benchmark::State& state) {
