@@ -1,11 +1,14 @@
 // Calls by name. Every call node comes through eval_call, the one place where forms the
 // evaluator handles itself are told apart from registered worksheet functions; everything
-// else goes to call_function, which builds the argument slots and calls the registry.
+// else goes to call_function, which checks the count, builds the argument slots and calls
+// the registry.
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "eval_internal.hpp"
+#include "eval_function_context.hpp"
+#include "forms_internal.hpp"
 #include "tabulon/functions/function_spec.hpp"
 
 namespace tabulon::calc {
@@ -15,22 +18,6 @@ using core::Value;
 using functions::FunctionArg;
 
 namespace {
-
-// What a worksheet function may ask of the evaluation it runs in.
-class EvalFunctionContext final : public functions::FunctionContext {
- public:
-  explicit EvalFunctionContext(Evaluator& ev) noexcept : ev_(ev) {}
-
-  bool date1904() const override { return ev_.uses_1904(); }
-  double now() const override { return ev_.context.now(); }
-  double random() override { return ev_.context.random(); }
-  std::optional<bool> eval_criterion(std::size_t, std::size_t, const core::Array&, std::size_t) override {
-    return std::nullopt;
-  }
-
- private:
-  Evaluator& ev_;  // the caller's evaluator outlives the call
-};
 
 // A reference of several areas: all their cells, area by area, as one row.
 Value union_value(Evaluator& ev, const Refs& areas) {
@@ -47,8 +34,36 @@ Value union_value(Evaluator& ev, const Refs& areas) {
   return Value::from_array(core::Array::row_from_vec(std::move(cells)));
 }
 
-FunctionArg eval_slot(Evaluator& ev, const formula::Expr& arg) {
-  EvalResult r = eval_guarded(ev, arg);
+// The rows and columns of SUMIF's first argument, the shape its third one is widened to.
+struct Shape {
+  std::uint64_t rows;
+  std::uint64_t cols;
+};
+
+std::optional<Shape> shape_of(const EvalResult& r) {
+  constexpr std::uint64_t kCap = 4'294'967'295ULL;
+  if (r.is_lambda()) return std::nullopt;
+  if (r.is_refs()) {
+    if (r.as_refs().size() != 1) return std::nullopt;
+    return Shape{r.as_refs().front().rows(), r.as_refs().front().cols()};
+  }
+  if (!r.as_value().is_array()) return Shape{1, 1};
+  const core::Array& a = r.as_value().as_array();
+  return Shape{std::min<std::uint64_t>(a.rows(), kCap), std::min<std::uint64_t>(a.cols(), kCap)};
+}
+
+Area resized(const Area& area, const Shape& shape) {
+  const std::uint64_t end_row = std::min<std::uint64_t>(area.start_row + shape.rows - 1, core::kLastRow);
+  const std::uint64_t end_col = std::min<std::uint64_t>(area.start_col + shape.cols - 1, core::kLastCol);
+  Area out = area;
+  out.end_row = static_cast<std::uint32_t>(end_row);
+  out.end_col = static_cast<std::uint32_t>(end_col);
+  if (out.end_row < out.start_row) std::swap(out.start_row, out.end_row);
+  if (out.end_col < out.start_col) std::swap(out.start_col, out.end_col);
+  return out;
+}
+
+FunctionArg slot_of(Evaluator& ev, EvalResult r) {
   if (r.is_value()) return {std::move(r.as_value()), false};
   if (r.is_lambda()) return {Value::error(CellError::Calc), false};
   const Refs& areas = r.as_refs();
@@ -57,9 +72,12 @@ FunctionArg eval_slot(Evaluator& ev, const formula::Expr& arg) {
   return {union_value(ev, areas), true};
 }
 
+bool is_one_area(const EvalResult& r) { return r.is_refs() && r.as_refs().size() == 1; }
+
 }  // namespace
 
 EvalResult eval_call(Evaluator& ev, const formula::Expr::Call& call) {
+  if (const detail::FormFn form = detail::find_form(call.name)) return form(ev, call);
   return call_function(ev, call.name, call.args);
 }
 
@@ -73,10 +91,26 @@ EvalResult call_function(Evaluator& ev, std::string_view name, std::span<const f
     return apply_lambda(ev, *fn, args);
   }
   if (!spec->accepts_arg_count(args.size())) return EvalResult::error(CellError::Value);
+  if (spec->name == "SUM") return detail::stream_sum_count(ev, detail::StreamMode::Sum, args);
+  if (spec->name == "COUNT") return detail::stream_sum_count(ev, detail::StreamMode::Count, args);
+  if (spec->name == "AVERAGE") return detail::stream_sum_count(ev, detail::StreamMode::Average, args);
+
+  const bool database = spec->category == functions::FunctionCategory::Database;
+  const bool widens_third = args.size() == 3 && (name == "SUMIF" || name == "AVERAGEIF");
+  std::optional<Shape> first_shape;
+  std::optional<Area> criteria;
   std::vector<FunctionArg> slots;
   slots.reserve(args.size());
-  for (const formula::Expr& arg : args) slots.push_back(eval_slot(ev, arg));
-  EvalFunctionContext fctx(ev);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    EvalResult r = eval_guarded(ev, args[i]);
+    if (widens_third && i == 0) first_shape = shape_of(r);
+    if (widens_third && i == 2 && first_shape && is_one_area(r)) {
+      r.as_refs().front() = resized(r.as_refs().front(), *first_shape);
+    }
+    if (database && i == 2 && is_one_area(r)) criteria = r.as_refs().front();
+    slots.push_back(slot_of(ev, std::move(r)));
+  }
+  detail::EvalFunctionContext fctx(ev, criteria);
   return spec->call(slots, fctx);
 }
 

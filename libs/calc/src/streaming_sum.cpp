@@ -1,0 +1,105 @@
+// SUM, COUNT and AVERAGE without slots: multi-cell areas stream through the context's
+// stored cells with a running sum and count, so SUM(A:A) builds no array. Everything
+// that is not a cell range is judged by the registered SUM and COUNT, so both roads agree
+// on every argument kind.
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "eval_function_context.hpp"
+#include "forms_internal.hpp"
+#include "tabulon/functions/function_spec.hpp"
+
+namespace tabulon::calc::detail {
+
+using core::CellError;
+using core::Value;
+
+namespace {
+
+struct SumCount {
+  double sum = 0.0;
+  std::uint64_t count = 0;
+
+  void add_count(std::uint64_t n) noexcept {
+    count = n > std::numeric_limits<std::uint64_t>::max() - count ? std::numeric_limits<std::uint64_t>::max()
+                                                                  : count + n;
+  }
+};
+
+std::uint64_t count_of(double x) noexcept {
+  if (!(x > 0.0)) return 0;
+  if (x >= 1.8446744073709552e19) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(x);
+}
+
+// One value fed to the registered functions; the flag says it came from cells.
+std::optional<Value> accumulate_sum_count(Evaluator& ev, StreamMode mode, Value value, bool from_ref,
+                                          SumCount& state) {
+  const functions::FunctionSpec* sum = functions::FunctionSpec::lookup("SUM");
+  const functions::FunctionSpec* count = functions::FunctionSpec::lookup("COUNT");
+  if (sum == nullptr || count == nullptr) return Value::error(CellError::Name);
+  const functions::FunctionArg slot[] = {{std::move(value), from_ref}};
+  EvalFunctionContext fctx(ev, std::nullopt);
+  if (mode != StreamMode::Count) {
+    const Value r = sum->call(slot, fctx);
+    if (!r.is_number()) return r;
+    state.sum += r.as_number();
+  }
+  if (mode != StreamMode::Sum) {
+    const Value r = count->call(slot, fctx);
+    if (!r.is_number()) return r;
+    state.add_count(count_of(r.as_number()));
+  }
+  return std::nullopt;
+}
+
+std::optional<Value> fast_aggregate_area(Evaluator& ev, StreamMode mode, const Area& area, SumCount& state) {
+  if (!area.is_single_cell()) {
+    std::optional<CellError> error;
+    auto visit = [&](const Value& v) {
+      if (v.is_number()) {
+        state.sum += v.as_number();
+        state.add_count(1);
+      } else if (v.is_error() && mode != StreamMode::Count) {
+        error = v.as_error();
+        return false;
+      }
+      return true;
+    };
+    if (ev.context.for_each_cell(area.sheet, area.range(), visit)) {
+      if (error) return Value::error(*error);
+      return std::nullopt;
+    }
+  }
+  return accumulate_sum_count(ev, mode, area_value(ev, area), true, state);
+}
+
+}  // namespace
+
+Value stream_sum_count(Evaluator& ev, StreamMode mode, Args args) {
+  SumCount state;
+  std::optional<Value> first_error;
+  const auto note = [&first_error](std::optional<Value> error) {
+    if (error && !first_error) first_error = std::move(error);
+  };
+  for (const formula::Expr& arg : args) {
+    const EvalResult r = eval_guarded(ev, arg);
+    if (r.is_refs()) {
+      for (const Area& area : r.as_refs()) note(fast_aggregate_area(ev, mode, area, state));
+    } else {
+      note(accumulate_sum_count(ev, mode, to_value(ev, r), false, state));
+    }
+  }
+  if (first_error) return *first_error;
+  if (mode == StreamMode::Count) return Value::number(static_cast<double>(state.count));
+  double result = state.sum;
+  if (mode == StreamMode::Average) {
+    if (state.count == 0) return Value::error(CellError::Div0);
+    result /= static_cast<double>(state.count);
+  }
+  if (!std::isfinite(result)) return Value::error(CellError::Num);
+  return Value::number(result == 0.0 ? 0.0 : result);
+}
+
+}  // namespace tabulon::calc::detail
