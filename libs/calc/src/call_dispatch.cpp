@@ -86,6 +86,8 @@ EvalResult call_function(Evaluator& ev, std::string_view name, std::span<const f
   if (spec == nullptr) {
     // A name bound to a lambda may be called like a function; anything else is unknown.
     EvalResult target = resolve_name(ev, name);
+    // The nesting limit reached while resolving a recursive name stays #CALC!, not #NAME?.
+    if (target.is_error() && target.as_value().as_error() == CellError::Calc) return target;
     if (!target.is_lambda()) return EvalResult::error(CellError::Name);
     const LambdaPtr fn = target.as_lambda();
     return apply_lambda(ev, *fn, args);

@@ -53,9 +53,17 @@ EvalResult form_lambda(Evaluator& ev, const Expr::Call& call) {
   if (args.empty()) return EvalResult::error(CellError::Value);
   auto fn = std::make_shared<Lambda>();
   for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-    const auto* name = args[i].get_if<Expr::Name>();
-    if (name == nullptr) return EvalResult::error(CellError::Value);
-    fn->params.emplace_back(strip_brackets(name->text));
+    if (const auto* name = args[i].get_if<Expr::Name>()) {
+      fn->params.emplace_back(strip_brackets(name->text));
+      continue;
+    }
+    // An optional parameter [x] reads as a one-column reference to the current table.
+    const auto* bracketed = args[i].get_if<formula::StructuredRef>();
+    const bool optional_param = bracketed != nullptr && bracketed->table.empty() &&
+                                bracketed->specifiers.empty() && bracketed->first_column &&
+                                !bracketed->last_column;
+    if (!optional_param) return EvalResult::error(CellError::Value);
+    fn->params.emplace_back(strip_brackets(*bracketed->first_column));
   }
   fn->captured = ev.bindings;
   fn->body = args.back().clone();

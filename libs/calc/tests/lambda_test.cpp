@@ -1,2 +1,0 @@
-// Filled in below.
-#include <gtest/gtest.h>
