@@ -48,6 +48,8 @@ EvalResult form_text(Evaluator& ev, const Expr::Call& call) {
     rows = std::max(rows, v->as_array().rows());
     cols = std::max(cols, v->as_array().cols());
   }
+  // A row against a column multiplies their sizes; refuse before allocating.
+  if (rows * cols > kMaxAreaCells) return EvalResult::error(CellError::Num);
   std::vector<Value> cells;
   cells.reserve(rows * cols);
   for (std::size_t row = 0; row < rows; ++row) {

@@ -53,7 +53,8 @@ void collect_area(Evaluator& ev, const Area& area, const Options& opt, std::vect
       const auto c = static_cast<std::uint32_t>(col);
       if (sheet != nullptr && opt.skip_nested && is_nested_subtotal(sheet->cell(r, c))) continue;
       Value v = ev.context.cell_value(area.sheet, r, c);
-      if (opt.skip_errors && v.is_error()) continue;
+      // Blank cells count for no statistic; leaving them out keeps a sparse area small.
+      if (v.is_empty() || (opt.skip_errors && v.is_error())) continue;
       out.push_back(std::move(v));
     }
   }
@@ -109,9 +110,8 @@ EvalResult form_aggregate(Evaluator& ev, const Expr::Call& call) {
   Args data = args.subspan(2);
   std::vector<Value> values;
   if (*number >= 14 && data.size() >= 2) {
-    const Value k = eval_value(ev, data[1]);
     if (!collect(ev, data.first(1), opt, values)) return EvalResult::error(CellError::Value);
-    return functions::aggregate_value_k(*number, values, k);
+    return functions::aggregate_value_k(*number, values, eval_value(ev, data[1]));
   }
   if (!collect(ev, data, opt, values)) return EvalResult::error(CellError::Value);
   return functions::subtotal_value(*number, values);
