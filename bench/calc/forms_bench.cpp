@@ -1,0 +1,79 @@
+// SUM, COUNT and AVERAGE over a million stored numbers, which stream through the stored
+// cells, against MAX, which reads the range as one array; and IF over a large range with
+// the range in the branch taken and in the branch not taken. Items are cells of the
+// range, so the time per item is the cost per cell.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "tabulon/calc/recalc_context.hpp"
+#include "tabulon/formula/parser.hpp"
+
+namespace tabulon::calc {
+namespace {
+
+using core::Value;
+
+constexpr std::uint32_t kCells = 1'000'000;
+
+void abort_if(bool wrong, const char* what) {
+  if (wrong) {
+    std::fprintf(stderr, "wrong answer: %s\n", what);
+    std::abort();
+  }
+}
+
+// Column A holds 1..kCells; C1 holds 0.
+const model::Workbook& million_numbers() {
+  static const model::Workbook wb = [] {
+    model::Workbook out;
+    model::Sheet& sheet = *out.sheet_mut(0);
+    for (std::uint32_t row = 0; row < kCells; ++row) sheet.put_value(row, 0, Value::number(row + 1.0));
+    sheet.put_value(0, 2, Value::number(0));
+    return out;
+  }();
+  return wb;
+}
+
+// Evaluates the formula at E1 once per iteration and checks the answer.
+void run_formula(benchmark::State& state, std::string_view text, double expected) {
+  const model::Workbook& wb = million_numbers();
+  const auto tree = formula::formula_parse(text, formula::ParseOptions::English);
+  abort_if(!tree.has_value(), "formula parses");
+  Value result;
+  for (auto _ : state) {
+    result = evaluate_in_context(wb, 0, 0, 4, *tree);
+    benchmark::DoNotOptimize(result);
+  }
+  abort_if(!result.is_number() || result.as_number() != expected, "formula result");
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kCells);
+  // Seconds per cell of the range (shown as e.g. 1.2n for 1.2 nanoseconds).
+  state.counters["per_cell"] =
+      benchmark::Counter(kCells, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+constexpr double kSum = 0.5 * kCells * (kCells + 1.0);
+
+void BM_Sum_WholeColumn(benchmark::State& state) { run_formula(state, "SUM(A:A)", kSum); }
+void BM_Count_WholeColumn(benchmark::State& state) { run_formula(state, "COUNT(A:A)", kCells); }
+void BM_Average_Range(benchmark::State& state) {
+  run_formula(state, "AVERAGE(A1:A1000000)", (kCells + 1.0) / 2);
+}
+// The slot road for comparison: the range is read into one array first.
+void BM_Max_WholeColumn(benchmark::State& state) { run_formula(state, "MAX(A:A)", kCells); }
+
+// The branch not taken holds an array operation over the whole column and costs nothing.
+void BM_LazyIf_RangeNotTaken(benchmark::State& state) { run_formula(state, "IF(C1=0,1,SUM(A:A*2))", 1); }
+void BM_LazyIf_RangeTaken(benchmark::State& state) { run_formula(state, "IF(C1=0,SUM(A:A),1)", kSum); }
+
+BENCHMARK(BM_Sum_WholeColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Count_WholeColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Average_Range)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Max_WholeColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LazyIf_RangeNotTaken)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LazyIf_RangeTaken)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tabulon::calc
