@@ -144,12 +144,14 @@ std::optional<RangeRef> RecalcContext::spill_range(std::size_t sheet, std::uint3
 bool RecalcContext::for_each_cell(std::size_t sheet, const RangeRef& rect, CellVisitor visitor) {
   const model::Sheet* s = workbook_.sheet(sheet);
   if (s == nullptr) return false;
-  for (const model::CellEntry entry : s->cells.iter_range(rect)) {
-    if (entry.cell.formula) (void)cell_value(sheet, entry.row, entry.col);
-  }
-  for (const auto& [idx, spill] : spills_) {
-    if (formulas_[idx].cell.sheet == sheet) return false;
-  }
+  // Spilled values are not stored cells, so a sheet with spills is read the other way.
+  const auto spill_on_sheet = [&] {
+    for (const auto& [idx, spill] : spills_) {
+      if (formulas_[idx].cell.sheet == sheet) return true;
+    }
+    return false;
+  };
+  if (spill_on_sheet()) return false;
   if (!s->spilled_values.empty()) {
     auto it = s->spilled_values.lower_bound(rect.start);
     const auto end = s->spilled_values.upper_bound(rect.end);
@@ -158,10 +160,14 @@ bool RecalcContext::for_each_cell(std::size_t sheet, const RangeRef& rect, CellV
     }
   }
   for (const model::CellEntry entry : s->cells.iter_range(rect)) {
-    const Value v = entry.cell.formula ? cell_value(sheet, entry.row, entry.col) : entry.cell.value;
-    if (!visitor(v)) break;
+    if (!entry.cell.formula) {
+      if (!visitor(entry.cell.value)) break;
+      continue;
+    }
+    if (!visitor(cell_value(sheet, entry.row, entry.col))) break;
   }
-  return true;
+  // A formula computed during the walk may have spilled over cells already passed.
+  return !spill_on_sheet();
 }
 
 const Value* RecalcContext::result(CellKey cell) const {

@@ -56,11 +56,13 @@ std::optional<Value> accumulate_sum_count(Evaluator& ev, StreamMode mode, Value 
 
 std::optional<Value> fast_aggregate_area(Evaluator& ev, StreamMode mode, const Area& area, SumCount& state) {
   if (!area.is_single_cell()) {
+    // Gathered apart: a walk the context gives up on must leave `state` untouched.
+    SumCount walked;
     std::optional<CellError> error;
     auto visit = [&](const Value& v) {
       if (v.is_number()) {
-        state.sum += v.as_number();
-        state.add_count(1);
+        walked.sum += v.as_number();
+        ++walked.count;
       } else if (v.is_error() && mode != StreamMode::Count) {
         error = v.as_error();
         return false;
@@ -69,6 +71,8 @@ std::optional<Value> fast_aggregate_area(Evaluator& ev, StreamMode mode, const A
     };
     if (ev.context.for_each_cell(area.sheet, area.range(), visit)) {
       if (error) return Value::error(*error);
+      state.sum += walked.sum;
+      state.add_count(walked.count);
       return std::nullopt;
     }
   }

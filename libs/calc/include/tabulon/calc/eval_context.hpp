@@ -63,8 +63,9 @@ class EvalContext {
                                                               const core::RangeRef& rect) = 0;
   /// The sheet's used range (stored cells widened by spill areas); nothing for none.
   [[nodiscard]] virtual std::optional<core::RangeRef> sheet_used_range(std::size_t sheet) = 0;
-  /// Visits the value of each stored cell inside the rectangle; false when the context
-  /// cannot walk it this way (the caller then reads range_values).
+  /// Visits the value of each stored cell inside the rectangle, in one pass; false when the
+  /// context cannot walk it this way (the caller then drops what the visitor gathered, if
+  /// anything, and reads range_values).
   [[nodiscard]] virtual bool for_each_cell(std::size_t sheet, const core::RangeRef& rect,
                                            CellVisitor visitor) = 0;
 };
