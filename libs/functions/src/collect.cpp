@@ -22,23 +22,60 @@ const Value& empty_value() noexcept {
   return kEmpty;
 }
 
-// A text typed into the formula must read as a number (1900 dates, trimmed).
-ArgResult<double> direct_text_number(std::string_view text) {
-  auto number = core::parse_number_trimmed(text);
-  if (!number) return std::unexpected(CellError::Value);
-  return *number;
-}
+// Which texts and logicals a collection counts: collect_numbers' rule or collect_numbers_a's.
+enum class Counting { Numbers, All };
 
-// Adds one array's cells by the collect_numbers rule.
-std::optional<CellError> add_array_numbers(const core::Array& array, std::vector<double>& out) {
-  for (const Value& cell : array.data()) {
-    if (cell.is_number()) {
+// Adds a cell met through a reference or inside an array; returns the error that stops the
+// collection.
+std::optional<CellError> add_cell(const Value& cell, Counting counting, std::vector<double>& out) {
+  switch (cell.kind()) {
+    case core::ValueKind::Number:
       out.push_back(cell.as_number());
-    } else if (cell.is_error()) {
+      break;
+    case core::ValueKind::Error:
       return cell.as_error();
-    }
+    case core::ValueKind::Text:
+      if (counting == Counting::All) out.push_back(0.0);
+      break;
+    case core::ValueKind::Bool:
+      if (counting == Counting::All) out.push_back(cell.as_bool() ? 1.0 : 0.0);
+      break;
+    case core::ValueKind::Empty:
+    case core::ValueKind::Array:
+      break;
   }
   return std::nullopt;
+}
+
+// Adds one argument by the table above. A text typed into the formula must read as a number
+// (1900 dates, trimmed) and a typed logical always counts.
+std::optional<CellError> add_value(const Value& v, bool from_ref, Counting counting,
+                                   std::vector<double>& out) {
+  if (v.is_array()) {
+    for (const Value& cell : v.as_array().data()) {
+      if (auto err = add_cell(cell, counting, out)) return err;
+    }
+    return std::nullopt;
+  }
+  if (!from_ref && v.is_text()) {
+    auto number = core::parse_number_trimmed(v.as_text());
+    if (!number) return CellError::Value;
+    out.push_back(*number);
+    return std::nullopt;
+  }
+  if (!from_ref && v.is_bool()) {
+    out.push_back(v.as_bool() ? 1.0 : 0.0);
+    return std::nullopt;
+  }
+  return add_cell(v, counting, out);
+}
+
+ArgResult<std::vector<double>> collect(std::span<const FunctionArg> args, Counting counting) {
+  std::vector<double> out;
+  for (const FunctionArg& arg : args) {
+    if (auto err = add_value(arg.value, arg.from_ref, counting, out)) return std::unexpected(*err);
+  }
+  return out;
 }
 
 // Takes a cell of a strict collection: a number, or the error that stops it.
@@ -53,93 +90,16 @@ std::optional<CellError> add_strict(const Value& cell, std::vector<double>& out)
 }  // namespace
 
 ArgResult<std::vector<double>> collect_numbers(std::span<const FunctionArg> args) {
-  std::vector<double> out;
-  for (const FunctionArg& arg : args) {
-    const Value& v = arg.value;
-    switch (v.kind()) {
-      case core::ValueKind::Empty:
-        break;
-      case core::ValueKind::Number:
-        out.push_back(v.as_number());
-        break;
-      case core::ValueKind::Error:
-        return std::unexpected(v.as_error());
-      case core::ValueKind::Text: {
-        if (arg.from_ref) break;
-        TB_TRY(const double x, direct_text_number(v.as_text()));
-        out.push_back(x);
-        break;
-      }
-      case core::ValueKind::Bool:
-        if (!arg.from_ref) out.push_back(v.as_bool() ? 1.0 : 0.0);
-        break;
-      case core::ValueKind::Array:
-        if (auto err = add_array_numbers(v.as_array(), out)) return std::unexpected(*err);
-        break;
-    }
-  }
-  return out;
+  return collect(args, Counting::Numbers);
 }
 
 ArgResult<std::vector<double>> collect_numbers_a(std::span<const FunctionArg> args) {
-  std::vector<double> out;
-  for (const FunctionArg& arg : args) {
-    const Value& v = arg.value;
-    switch (v.kind()) {
-      case core::ValueKind::Empty:
-        break;
-      case core::ValueKind::Number:
-        out.push_back(v.as_number());
-        break;
-      case core::ValueKind::Error:
-        return std::unexpected(v.as_error());
-      case core::ValueKind::Text: {
-        if (arg.from_ref) {
-          out.push_back(0.0);
-          break;
-        }
-        TB_TRY(const double x, direct_text_number(v.as_text()));
-        out.push_back(x);
-        break;
-      }
-      case core::ValueKind::Bool:
-        out.push_back(v.as_bool() ? 1.0 : 0.0);
-        break;
-      case core::ValueKind::Array:
-        for (const Value& cell : v.as_array().data()) {
-          if (cell.is_error()) return std::unexpected(cell.as_error());
-          if (cell.is_number()) out.push_back(cell.as_number());
-          if (cell.is_text()) out.push_back(0.0);
-          if (cell.is_bool()) out.push_back(cell.as_bool() ? 1.0 : 0.0);
-        }
-        break;
-    }
-  }
-  return out;
+  return collect(args, Counting::All);
 }
 
 ArgResult<std::vector<double>> collect_numbers_in_value(const Value& value) {
   std::vector<double> out;
-  switch (value.kind()) {
-    case core::ValueKind::Empty:
-      break;
-    case core::ValueKind::Number:
-      out.push_back(value.as_number());
-      break;
-    case core::ValueKind::Error:
-      return std::unexpected(value.as_error());
-    case core::ValueKind::Text: {
-      TB_TRY(const double x, direct_text_number(value.as_text()));
-      out.push_back(x);
-      break;
-    }
-    case core::ValueKind::Bool:
-      out.push_back(value.as_bool() ? 1.0 : 0.0);
-      break;
-    case core::ValueKind::Array:
-      if (auto err = add_array_numbers(value.as_array(), out)) return std::unexpected(*err);
-      break;
-  }
+  if (auto err = add_value(value, false, Counting::Numbers, out)) return std::unexpected(*err);
   return out;
 }
 
