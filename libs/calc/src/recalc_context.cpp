@@ -141,24 +141,25 @@ std::optional<RangeRef> RecalcContext::spill_range(std::size_t sheet, std::uint3
   return found->second;
 }
 
+bool RecalcContext::may_spill_into(std::size_t sheet, const RangeRef& rect) {
+  const model::Sheet* s = workbook_.sheet(sheet);
+  if (s == nullptr) return false;
+  for (const auto& [idx, spill] : spills_) {
+    if (formulas_[idx].cell.sheet == sheet) return true;
+  }
+  auto it = s->spilled_values.lower_bound(rect.start);
+  const auto end = s->spilled_values.upper_bound(rect.end);
+  for (; it != end; ++it) {
+    if (rect.contains(it->first)) return true;
+  }
+  return false;
+}
+
 bool RecalcContext::for_each_cell(std::size_t sheet, const RangeRef& rect, CellVisitor visitor) {
   const model::Sheet* s = workbook_.sheet(sheet);
   if (s == nullptr) return false;
   // Spilled values are not stored cells, so a sheet with spills is read the other way.
-  const auto spill_on_sheet = [&] {
-    for (const auto& [idx, spill] : spills_) {
-      if (formulas_[idx].cell.sheet == sheet) return true;
-    }
-    return false;
-  };
-  if (spill_on_sheet()) return false;
-  if (!s->spilled_values.empty()) {
-    auto it = s->spilled_values.lower_bound(rect.start);
-    const auto end = s->spilled_values.upper_bound(rect.end);
-    for (; it != end; ++it) {
-      if (rect.contains(it->first)) return false;
-    }
-  }
+  if (may_spill_into(sheet, rect)) return false;
   for (const model::CellEntry entry : s->cells.iter_range(rect)) {
     if (!entry.cell.formula) {
       if (!visitor(entry.cell.value)) break;
@@ -167,7 +168,7 @@ bool RecalcContext::for_each_cell(std::size_t sheet, const RangeRef& rect, CellV
     if (!visitor(cell_value(sheet, entry.row, entry.col))) break;
   }
   // A formula computed during the walk may have spilled over cells already passed.
-  return !spill_on_sheet();
+  return !may_spill_into(sheet, rect);
 }
 
 const Value* RecalcContext::result(CellKey cell) const {

@@ -42,20 +42,55 @@ bool is_nested_subtotal(const model::Cell* cell) {
   return text.find("SUBTOTAL(") != std::string::npos || text.find("AGGREGATE(") != std::string::npos;
 }
 
+bool row_left_out(const model::Sheet& sheet, std::uint32_t row, const Options& opt) {
+  if (opt.skip_hidden) return sheet.row_hidden(row);
+  return opt.filter_mode && sheet.row_filtered_out(row);
+}
+
+void keep(Value v, const Options& opt, std::vector<Value>& out) {
+  // Blank cells count for no statistic; leaving them out keeps a sparse area small.
+  if (v.is_empty() || (opt.skip_errors && v.is_error())) return;
+  out.push_back(std::move(v));
+}
+
+// Only stored cells can hold something when nothing spills on the sheet, so the walk costs
+// in proportion to them; false (with `out` as it was) when spills force the position walk.
+bool collect_stored(Evaluator& ev, const model::Sheet& sheet, std::size_t sheet_index,
+                    const core::RangeRef& rect, const Options& opt, std::vector<Value>& out) {
+  if (ev.context.may_spill_into(sheet_index, rect)) return false;
+  const std::size_t mark = out.size();
+  std::optional<std::uint32_t> row;
+  bool row_out = false;
+  // Row settings are walked alongside the cells rather than looked up per row.
+  auto line = sheet.rows.lower_bound(rect.start.row);
+  for (const model::CellEntry entry : sheet.cells.iter_range(rect)) {
+    if (entry.row != row) {
+      row = entry.row;
+      while (line != sheet.rows.end() && line->first < entry.row) ++line;
+      const bool hidden = line != sheet.rows.end() && line->first == entry.row && line->second.hidden;
+      row_out = hidden && row_left_out(sheet, entry.row, opt);
+    }
+    if (row_out || (opt.skip_nested && is_nested_subtotal(&entry.cell))) continue;
+    keep(entry.cell.formula ? ev.context.cell_value(sheet_index, entry.row, entry.col) : entry.cell.value, opt,
+         out);
+  }
+  // A formula computed on the way may have spilled into cells already passed.
+  if (!ev.context.may_spill_into(sheet_index, rect)) return true;
+  out.resize(mark);
+  return false;
+}
+
 void collect_area(Evaluator& ev, const Area& area, const Options& opt, std::vector<Value>& out) {
   const core::RangeRef rect = clip_whole_lines(ev.context, area);
   const model::Sheet* sheet = ev.context.workbook().sheet(area.sheet);
+  if (sheet != nullptr && collect_stored(ev, *sheet, area.sheet, rect, opt, out)) return;
   for (std::uint64_t row = rect.start.row; row <= rect.end.row; ++row) {
     const auto r = static_cast<std::uint32_t>(row);
-    if (sheet != nullptr && opt.skip_hidden && sheet->row_hidden(r)) continue;
-    if (sheet != nullptr && !opt.skip_hidden && opt.filter_mode && sheet->row_filtered_out(r)) continue;
+    if (sheet != nullptr && row_left_out(*sheet, r, opt)) continue;
     for (std::uint64_t col = rect.start.col; col <= rect.end.col; ++col) {
       const auto c = static_cast<std::uint32_t>(col);
       if (sheet != nullptr && opt.skip_nested && is_nested_subtotal(sheet->cell(r, c))) continue;
-      Value v = ev.context.cell_value(area.sheet, r, c);
-      // Blank cells count for no statistic; leaving them out keeps a sparse area small.
-      if (v.is_empty() || (opt.skip_errors && v.is_error())) continue;
-      out.push_back(std::move(v));
+      keep(ev.context.cell_value(area.sheet, r, c), opt, out);
     }
   }
 }

@@ -68,6 +68,9 @@ class EvalContext {
   /// anything, and reads range_values).
   [[nodiscard]] virtual bool for_each_cell(std::size_t sheet, const core::RangeRef& rect,
                                            CellVisitor visitor) = 0;
+  /// Whether cells of the rectangle may show spilled values, which are not stored cells;
+  /// a context that cannot tell says true.
+  [[nodiscard]] virtual bool may_spill_into(std::size_t, const core::RangeRef&) { return true; }
 };
 
 }  // namespace tabulon::calc
