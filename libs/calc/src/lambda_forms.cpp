@@ -67,14 +67,10 @@ EvalResult by_slices(Evaluator& ev, const Expr::Call& call, bool rows) {
   std::vector<Value> out;
   out.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t length = rows ? source.cols() : source.rows();
     std::vector<Value> slice;
-    if (rows) {
-      const auto row = source.data().subspan(i * source.cols(), source.cols());
-      slice.assign(row.begin(), row.end());
-    } else {
-      slice.reserve(source.rows());
-      for (std::size_t r = 0; r < source.rows(); ++r) slice.push_back(source.at(r, i));
-    }
+    slice.reserve(length);
+    for (std::size_t k = 0; k < length; ++k) slice.push_back(rows ? source.at(i, k) : source.at(k, i));
     Array part = rows ? Array::row_from_vec(std::move(slice)) : Array::column_from_vec(std::move(slice));
     std::vector<Binding> params;
     params.push_back(bind(fn->params[0], Value::from_array(std::move(part))));
