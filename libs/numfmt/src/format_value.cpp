@@ -47,60 +47,42 @@ std::optional<std::size_t> choose_section(const NumberFormat& format, double x) 
   return index;
 }
 
-}  // namespace
-
-SectionText render_text_section(const FormatSection& section, std::string_view text) {
+// Renders a Text or General section: `write_value` fills in each `placeholder` token, the
+// first fill is kept, and any other token shows as its own text.
+template <class WriteValue>
+SectionText render_tokens(const FormatSection& section, TokenKind placeholder, WriteValue&& write_value) {
   SectionText out;
   for (const auto& t : section.tokens) {
-    switch (t.kind) {
-      case TokenKind::Fill:
-        if (!out.fill_char) {
-          out.fill_char = t.fill;
-          out.fill_pos = out.text.size();
-        }
-        break;
-      case TokenKind::TextPlaceholder:
-        out.text += text;
-        break;
-      case TokenKind::Literal:
-        out.text += t.text;
-        break;
-      default:
-        out.text += token_text(t);
-        break;
+    if (t.kind == placeholder) {
+      write_value(out.text);
+    } else if (t.kind == TokenKind::Fill) {
+      if (!out.fill_char) {
+        out.fill_char = t.fill;
+        out.fill_pos = out.text.size();
+      }
+    } else if (t.kind == TokenKind::Literal) {
+      out.text += t.text;
+    } else {
+      out.text += token_text(t);
     }
   }
   return out;
 }
 
+}  // namespace
+
+SectionText render_text_section(const FormatSection& section, std::string_view text) {
+  return render_tokens(section, TokenKind::TextPlaceholder, [&](std::string& out) { out += text; });
+}
+
 SectionText render_general_section(const FormatSection& section, double magnitude, unsigned width) {
-  SectionText out;
-  for (const auto& t : section.tokens) {
-    switch (t.kind) {
-      case TokenKind::Fill:
-        if (!out.fill_char) {
-          out.fill_char = t.fill;
-          out.fill_pos = out.text.size();
-        }
-        break;
-      case TokenKind::General:
-        if (auto general = format_general_to_width(magnitude, width)) {
-          out.text += *general;
-        } else {
-          out.text.append(width, '#');
-        }
-        break;
-      case TokenKind::Literal:
-        out.text += t.text;
-        break;
-      case TokenKind::TextPlaceholder:
-        break;
-      default:
-        out.text += token_text(t);
-        break;
+  return render_tokens(section, TokenKind::General, [&](std::string& out) {
+    if (auto general = format_general_to_width(magnitude, width)) {
+      out += *general;
+    } else {
+      out.append(width, '#');
     }
-  }
-  return out;
+  });
 }
 
 void prepend_text(FormattedText& formatted, std::string_view prefix) {
