@@ -1,6 +1,7 @@
 // Criteria: reading a criterion once and testing cells against it.
 #include "tabulon/functions/criteria.hpp"
 
+#include "ascii_case.hpp"
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/core/typed_input.hpp"
 #include "tabulon/core/unicode.hpp"
@@ -10,15 +11,6 @@ namespace {
 
 using core::Ordering;
 using Kind = Criterion::Kind;
-
-bool equals_ignore_ascii_case(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // The operator at the start of a criterion text and what follows it.
 struct OperatorSplit {

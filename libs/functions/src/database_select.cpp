@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "ascii_case.hpp"
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/core/typed_input.hpp"
 #include "tabulon/core/unicode.hpp"
@@ -36,15 +37,6 @@ const Value& scalar_of(const Value& value) noexcept {
 Value as_table(const Value& value) {
   if (value.is_array()) return value;
   return Value::from_array(Array::from_value(value));
-}
-
-bool equals_ignore_ascii_case(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 // A plain text in a criteria cell selects the texts that begin with it; texts that already
