@@ -1,22 +1,12 @@
 // A1 references on arbitrary bytes: parse, print and parse again must give the same range.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "tabulon/core/cell_ref.hpp"
 
+#include "fuzz_check.hpp"
+
 using namespace tabulon::core;
-
-namespace {
-
-void check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "invariant failed: %s\n", what);
-  std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 1024) return 0;

@@ -2,25 +2,15 @@
 // the same number (to 15 significant digits). Also exercises case mapping and trimming.
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/core/typed_input.hpp"
 #include "tabulon/core/unicode.hpp"
 
+#include "fuzz_check.hpp"
+
 using namespace tabulon::core;
-
-namespace {
-
-void check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "invariant failed: %s\n", what);
-  std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 4096) return 0;
