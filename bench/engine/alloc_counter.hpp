@@ -1,4 +1,10 @@
-// Counts heap bytes for the benchmarks: allocated in total and live now.
+// Counts heap bytes for the benchmarks: allocated in total, live now, and the most live at
+// once since the peak was last restarted. Linking alloc_counter.cpp replaces operator new
+// and delete for the whole program.
+//
+//   const std::int64_t before = bench::restart_peak();
+//   run_the_work();
+//   const std::int64_t extra = bench::peak_live_bytes() - before;
 #pragma once
 
 #include <cstdint>
@@ -9,5 +15,9 @@ namespace tabulon::engine::bench {
 std::uint64_t allocated_bytes() noexcept;
 /// Bytes handed out and not yet returned.
 std::int64_t live_bytes() noexcept;
+/// The most bytes live at once since restart_peak (or the program start).
+std::int64_t peak_live_bytes() noexcept;
+/// Starts a new high-water mark at the bytes live now, and returns them.
+std::int64_t restart_peak() noexcept;
 
 }  // namespace tabulon::engine::bench

@@ -5,13 +5,10 @@
 // time_per_item is the time per input row (per result cell for HSTACK); peak_bytes_per_cell
 // is the most heap held during one HSTACK call beyond its inputs, per result cell.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <random>
 #include <set>
 #include <string>
@@ -21,40 +18,8 @@
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/functions/registry.hpp"
 
-// Heap accounting for the peak-memory figure: every allocation of the process passes here.
-namespace {
-std::atomic<std::size_t> g_live_bytes{0};
-std::atomic<std::size_t> g_peak_bytes{0};
-
-void note_allocation(void* p) {
-  if (p == nullptr) return;
-  const std::size_t live = g_live_bytes.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) +
-                           malloc_usable_size(p);
-  std::size_t peak = g_peak_bytes.load(std::memory_order_relaxed);
-  while (live > peak && !g_peak_bytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-  }
-}
-
-void* counted_alloc(std::size_t size) {
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  note_allocation(p);
-  return p;
-}
-
-void counted_free(void* p) noexcept {
-  if (p == nullptr) return;
-  g_live_bytes.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return counted_alloc(size); }
-void* operator new[](std::size_t size) { return counted_alloc(size); }
-void operator delete(void* p) noexcept { counted_free(p); }
-void operator delete[](void* p) noexcept { counted_free(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
+// Every allocation of the program passes through the counter, for the peak-memory figure.
+#include "../engine/alloc_counter.hpp"
 
 namespace tabulon::functions {
 namespace {
@@ -204,12 +169,11 @@ void BM_HStack_PeakMemory(benchmark::State& state) {
   }
   const FunctionSpec& hstack = registered("HSTACK");
   ConstantContext ctx;
-  std::size_t peak_extra = 0;
+  std::int64_t peak_extra = 0;
   for (auto _ : state) {
-    const std::size_t before = g_live_bytes.load();
-    g_peak_bytes.store(before);
+    const std::int64_t before = engine::bench::restart_peak();
     Value result = hstack.call(args, ctx);
-    peak_extra = std::max(peak_extra, g_peak_bytes.load() - before);
+    peak_extra = std::max(peak_extra, engine::bench::peak_live_bytes() - before);
     if (!result.is_array() || result.as_array().data().size() != rows * kColumns) fail("HSTACK size");
     if (result.as_array().at(rows - 1, kColumns - 1) != Value::number(static_cast<double>(rows - 1 + kColumns - 1))) {
       fail("HSTACK cell");

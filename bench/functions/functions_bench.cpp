@@ -5,11 +5,9 @@
 // memory the lifted call held at once beyond what existed before it.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -18,36 +16,7 @@
 #include "tabulon/functions/rounding.hpp"
 
 // Counts live heap bytes and their high-water mark, so the lifted call's peak can be shown.
-namespace {
-std::atomic<std::size_t> g_live_bytes{0};
-std::atomic<std::size_t> g_peak_bytes{0};
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-
-void* counted_alloc(std::size_t size) {
-  void* block = std::malloc(size + kHeader);
-  if (block == nullptr) throw std::bad_alloc();
-  *static_cast<std::size_t*>(block) = size;
-  const std::size_t live = g_live_bytes.fetch_add(size, std::memory_order_relaxed) + size;
-  std::size_t peak = g_peak_bytes.load(std::memory_order_relaxed);
-  while (live > peak && !g_peak_bytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-  }
-  return static_cast<char*>(block) + kHeader;
-}
-
-void counted_free(void* ptr) noexcept {
-  if (ptr == nullptr) return;
-  char* block = static_cast<char*>(ptr) - kHeader;
-  g_live_bytes.fetch_sub(*reinterpret_cast<std::size_t*>(block), std::memory_order_relaxed);
-  std::free(block);
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return counted_alloc(size); }
-void* operator new[](std::size_t size) { return counted_alloc(size); }
-void operator delete(void* ptr) noexcept { counted_free(ptr); }
-void operator delete[](void* ptr) noexcept { counted_free(ptr); }
-void operator delete(void* ptr, std::size_t) noexcept { counted_free(ptr); }
-void operator delete[](void* ptr, std::size_t) noexcept { counted_free(ptr); }
+#include "../engine/alloc_counter.hpp"
 
 namespace tabulon::functions {
 namespace {
@@ -146,12 +115,11 @@ void run_lifted(benchmark::State& state, const FunctionSpec& spec, std::vector<F
                 double expected_last) {
   const auto side = static_cast<std::size_t>(state.range(0));
   ConstantContext ctx;
-  std::size_t peak = 0;
+  std::int64_t peak = 0;
   for (auto _ : state) {
-    const std::size_t before = g_live_bytes.load();
-    g_peak_bytes.store(before);
+    const std::int64_t before = engine::bench::restart_peak();
     Value result = spec.call(args, ctx);
-    peak = std::max(peak, g_peak_bytes.load() - before);
+    peak = std::max(peak, engine::bench::peak_live_bytes() - before);
     if (!result.is_array() || result.as_array().rows() != side) fail("lifted shape");
     if (result.as_array().at(side - 1, side - 1) != Value::number(expected_last)) fail("last cell");
     benchmark::DoNotOptimize(result);
