@@ -6,31 +6,22 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <vector>
 
 #include "tabulon/core/date_serial.hpp"
 #include "tabulon/functions/function_spec.hpp"
 
+#include "bench_support.hpp"
+
 namespace tabulon::functions {
 namespace {
 
+using bench::fail;
+using bench::registered;
 using core::Array;
 
 constexpr std::int64_t kLastDay = 2'958'465;  // 31 December 9999
-
-void fail(const char* what) {
-  std::fprintf(stderr, "date_bench: wrong answer: %s\n", what);
-  std::abort();
-}
-
-const FunctionSpec& registered(const char* name) {
-  const FunctionSpec* spec = FunctionSpec::lookup(name);
-  if (spec == nullptr) fail(name);
-  return *spec;
-}
 
 Value numbers(std::size_t rows, std::size_t cols, double first) {
   std::vector<Value> cells;

@@ -7,8 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <set>
 #include <string>
@@ -18,24 +16,17 @@
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/functions/registry.hpp"
 
+#include "bench_support.hpp"
+
 // Every allocation of the program passes through the counter, for the peak-memory figure.
 #include "../engine/alloc_counter.hpp"
 
 namespace tabulon::functions {
 namespace {
 
+using bench::fail;
+using bench::registered;
 using core::Array;
-
-void fail(const char* what) {
-  std::fprintf(stderr, "dynamic_bench: wrong answer: %s\n", what);
-  std::abort();
-}
-
-const FunctionSpec& registered(const char* name) {
-  const FunctionSpec* spec = FunctionSpec::lookup(name);
-  if (spec == nullptr) fail(name);
-  return *spec;
-}
 
 Value table_from(std::size_t rows, std::size_t cols, std::vector<Value> cells) {
   auto array = Array::create(rows, cols, std::move(cells));

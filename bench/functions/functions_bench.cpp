@@ -6,8 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,18 +13,16 @@
 #include "tabulon/functions/registry.hpp"
 #include "tabulon/functions/rounding.hpp"
 
+#include "bench_support.hpp"
+
 // Counts live heap bytes and their high-water mark, so the lifted call's peak can be shown.
 #include "../engine/alloc_counter.hpp"
 
 namespace tabulon::functions {
 namespace {
 
+using bench::fail;
 using core::Array;
-
-void fail(const char* what) {
-  std::fprintf(stderr, "functions_bench: wrong answer: %s\n", what);
-  std::abort();
-}
 
 // 490 names shaped like real ones: 3 to 20 characters, some with dots.
 std::vector<std::string> synthetic_names() {

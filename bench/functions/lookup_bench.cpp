@@ -5,8 +5,6 @@
 // (COUNTIFS) or one text character (wildcards).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,15 +12,13 @@
 #include "tabulon/functions/function_spec.hpp"
 #include "tabulon/functions/wildcard.hpp"
 
+#include "bench_support.hpp"
+
 namespace tabulon::functions {
 namespace {
 
+using bench::fail;
 using core::Array;
-
-void fail(const char* what) {
-  std::fprintf(stderr, "lookup_bench: wrong answer: %s\n", what);
-  std::abort();
-}
 
 Value make_array(std::size_t rows, std::size_t cols, std::vector<Value> cells) {
   auto made = Array::create(rows, cols, std::move(cells));

@@ -7,28 +7,19 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "tabulon/functions/args.hpp"
 #include "tabulon/functions/registry.hpp"
 
+#include "bench_support.hpp"
+
 namespace tabulon::functions {
 namespace {
 
+using bench::fail;
+using bench::registered;
 using core::Array;
-
-void fail(const char* what) {
-  std::fprintf(stderr, "math_bench: wrong answer: %s\n", what);
-  std::abort();
-}
-
-const FunctionSpec& registered(const char* name) {
-  const FunctionSpec* spec = FunctionSpec::lookup(name);
-  if (spec == nullptr) fail(name);
-  return *spec;
-}
 
 Value column_from(const std::vector<double>& xs) {
   std::vector<Value> cells;

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -15,15 +13,13 @@
 #include "tabulon/functions/function_context.hpp"
 #include "tabulon/functions/function_spec.hpp"
 
+#include "bench_support.hpp"
+
 namespace tabulon::functions {
 namespace {
 
+using bench::fail;
 using core::Array;
-
-void fail(const char* what) {
-  std::fprintf(stderr, "stat_bench: wrong answer: %s\n", what);
-  std::abort();
-}
 
 // 0, 1, ..., n - 1 in a shuffled order, as one column read from a range.
 FunctionArg shuffled_range(std::size_t n) {

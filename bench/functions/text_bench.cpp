@@ -6,29 +6,20 @@
 // result cell (TEXTSPLIT, REGEXREPLACE).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tabulon/functions/function_context.hpp"
 #include "tabulon/functions/function_spec.hpp"
 
+#include "bench_support.hpp"
+
 namespace tabulon::functions {
 namespace {
 
+using bench::fail;
+using bench::registered;
 using core::Array;
-
-void fail(const char* what) {
-  std::fprintf(stderr, "text_bench: wrong answer: %s\n", what);
-  std::abort();
-}
-
-const FunctionSpec& spec(const char* name) {
-  const FunctionSpec* found = FunctionSpec::lookup(name);
-  if (found == nullptr) fail(name);
-  return *found;
-}
 
 Value text(std::string_view s) { return Value::text_from_str(s); }
 
@@ -39,7 +30,7 @@ void BM_Substitute_Text(benchmark::State& state) {
   source.resize(length);
   // Every fourth character starts an occurrence; the replacement keeps the length.
   const FunctionArg args[] = {{text(source), false}, {text("bc"), false}, {text("CB"), false}};
-  const FunctionSpec& substitute = spec("SUBSTITUTE");
+  const FunctionSpec& substitute = registered("SUBSTITUTE");
   ConstantContext ctx;
   for (auto _ : state) {
     Value result = substitute.call(args, ctx);
@@ -56,7 +47,7 @@ void BM_TextSplit_Grid(benchmark::State& state) {
   const auto side = static_cast<std::size_t>(state.range(0));
   const std::string source = std::string(side - 1, ';') + std::string(side - 1, ',');
   const FunctionArg args[] = {{text(source), false}, {text(","), false}, {text(";"), false}};
-  const FunctionSpec& split = spec("TEXTSPLIT");
+  const FunctionSpec& split = registered("TEXTSPLIT");
   ConstantContext ctx;
   for (auto _ : state) {
     Value result = split.call(args, ctx);
@@ -77,7 +68,7 @@ void BM_RegexReplace_Lifted(benchmark::State& state) {
   auto array = Array::create(cells, 1, std::move(column));
   const FunctionArg args[] = {
       {Value::from_array(std::move(*array)), true}, {text("(\\w+)-(\\d+)"), false}, {text("$2:$1"), false}};
-  const FunctionSpec& replace = spec("REGEXREPLACE");
+  const FunctionSpec& replace = registered("REGEXREPLACE");
   ConstantContext ctx;
   for (auto _ : state) {
     Value result = replace.call(args, ctx);
@@ -92,7 +83,7 @@ void BM_Regex_Catastrophic(benchmark::State& state) {
   // Nested repetition that can never match: stopped by the match limit, never a hang.
   const auto length = static_cast<std::size_t>(state.range(0));
   const FunctionArg args[] = {{text(std::string(length, 'a') + "b"), false}, {text("(a+)+$"), false}};
-  const FunctionSpec& test = spec("REGEXTEST");
+  const FunctionSpec& test = registered("REGEXTEST");
   ConstantContext ctx;
   for (auto _ : state) {
     Value result = test.call(args, ctx);
