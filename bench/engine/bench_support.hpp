@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace tabulon::engine::bench {
+namespace tabulon::bench {
 
 /// Sorts the per-command times and reports their median and 99th percentile as counters.
 inline void report_percentiles(benchmark::State& state, std::vector<double>& nanos) {
@@ -20,4 +20,4 @@ inline void report_percentiles(benchmark::State& state, std::vector<double>& nan
   state.counters["p99_ns"] = nanos[std::min(nanos.size() - 1, nanos.size() * 99 / 100)];
 }
 
-}  // namespace tabulon::engine::bench
+}  // namespace tabulon::bench

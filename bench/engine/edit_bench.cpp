@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "alloc_counter.hpp"
+#include "../support/alloc_counter.hpp"
 #include "bench_support.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/model/formula.hpp"

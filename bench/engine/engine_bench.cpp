@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "alloc_counter.hpp"
+#include "../support/alloc_counter.hpp"
 #include "bench_support.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/params.hpp"

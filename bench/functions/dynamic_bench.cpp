@@ -19,7 +19,7 @@
 #include "bench_support.hpp"
 
 // Every allocation of the program passes through the counter, for the peak-memory figure.
-#include "../engine/alloc_counter.hpp"
+#include "../support/alloc_counter.hpp"
 
 namespace tabulon::functions {
 namespace {
@@ -162,9 +162,9 @@ void BM_HStack_PeakMemory(benchmark::State& state) {
   ConstantContext ctx;
   std::int64_t peak_extra = 0;
   for (auto _ : state) {
-    const std::int64_t before = engine::bench::restart_peak();
+    const std::int64_t before = tabulon::bench::restart_peak();
     Value result = hstack.call(args, ctx);
-    peak_extra = std::max(peak_extra, engine::bench::peak_live_bytes() - before);
+    peak_extra = std::max(peak_extra, tabulon::bench::peak_live_bytes() - before);
     if (!result.is_array() || result.as_array().data().size() != rows * kColumns) fail("HSTACK size");
     if (result.as_array().at(rows - 1, kColumns - 1) != Value::number(static_cast<double>(rows - 1 + kColumns - 1))) {
       fail("HSTACK cell");

@@ -16,7 +16,7 @@
 #include "bench_support.hpp"
 
 // Counts live heap bytes and their high-water mark, so the lifted call's peak can be shown.
-#include "../engine/alloc_counter.hpp"
+#include "../support/alloc_counter.hpp"
 
 namespace tabulon::functions {
 namespace {
@@ -113,9 +113,9 @@ void run_lifted(benchmark::State& state, const FunctionSpec& spec, std::vector<F
   ConstantContext ctx;
   std::int64_t peak = 0;
   for (auto _ : state) {
-    const std::int64_t before = engine::bench::restart_peak();
+    const std::int64_t before = tabulon::bench::restart_peak();
     Value result = spec.call(args, ctx);
-    peak = std::max(peak, engine::bench::peak_live_bytes() - before);
+    peak = std::max(peak, tabulon::bench::peak_live_bytes() - before);
     if (!result.is_array() || result.as_array().rows() != side) fail("lifted shape");
     if (result.as_array().at(side - 1, side - 1) != Value::number(expected_last)) fail("last cell");
     benchmark::DoNotOptimize(result);

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace tabulon::engine::bench {
+namespace tabulon::bench {
 
 /// Bytes handed out by operator new since the program started.
 std::uint64_t allocated_bytes() noexcept;
@@ -20,4 +20,4 @@ std::int64_t peak_live_bytes() noexcept;
 /// Starts a new high-water mark at the bytes live now, and returns them.
 std::int64_t restart_peak() noexcept;
 
-}  // namespace tabulon::engine::bench
+}  // namespace tabulon::bench

@@ -43,7 +43,7 @@ void operator delete[](void* ptr) noexcept { counted_free(ptr); }
 void operator delete(void* ptr, std::size_t) noexcept { counted_free(ptr); }
 void operator delete[](void* ptr, std::size_t) noexcept { counted_free(ptr); }
 
-namespace tabulon::engine::bench {
+namespace tabulon::bench {
 
 std::uint64_t allocated_bytes() noexcept { return g_allocated.load(std::memory_order_relaxed); }
 std::int64_t live_bytes() noexcept { return g_live.load(std::memory_order_relaxed); }
@@ -55,4 +55,4 @@ std::int64_t restart_peak() noexcept {
   return live;
 }
 
-}  // namespace tabulon::engine::bench
+}  // namespace tabulon::bench
