@@ -3,10 +3,13 @@
 // share. Each form gets the call node's arguments unevaluated.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "eval_internal.hpp"
 #include "tabulon/core/value.hpp"
@@ -33,6 +36,33 @@ using FormFn = EvalResult (*)(Evaluator& ev, const formula::Expr::Call& call);
 [[nodiscard]] core::CellResult<double> number_arg(Evaluator& ev, Args args, std::size_t i, double fallback);
 /// Truncated toward zero, NaN as 0, saturating at the signed 64-bit range.
 [[nodiscard]] std::int64_t truncate_index(double x) noexcept;
+/// Builds the array of `fn(row, col)` over the broadcast shape of `values` (the most rows
+/// and the most columns among those that are arrays; a plain value repeats everywhere).
+/// More than kMaxAreaCells cells gives #NUM! before anything is allocated.
+template <class Fn>
+[[nodiscard]] EvalResult over_broadcast(std::initializer_list<const core::Value*> values, Fn fn) {
+  std::size_t rows = 1;
+  std::size_t cols = 1;
+  for (const core::Value* v : values) {
+    if (!v->is_array()) continue;
+    rows = std::max(rows, v->as_array().rows());
+    cols = std::max(cols, v->as_array().cols());
+  }
+  // A row against a column multiplies their sizes.
+  if (static_cast<std::uint64_t>(rows) * cols > kMaxAreaCells) return EvalResult::error(core::CellError::Num);
+  std::vector<core::Value> cells;
+  cells.reserve(rows * cols);
+  for (std::size_t row = 0; row < rows; ++row) {
+    for (std::size_t col = 0; col < cols; ++col) cells.push_back(fn(row, col));
+  }
+  auto array = core::Array::create(rows, cols, std::move(cells));
+  if (!array) return EvalResult::error(core::CellError::Value);
+  return core::Value::from_array(std::move(*array));
+}
+/// A value's cell at (row, col) under broadcasting; a plain value is every cell.
+[[nodiscard]] inline core::Value cell_at(const core::Value& v, std::size_t row, std::size_t col) {
+  return v.is_array() ? v.as_array().get_broadcast(row, col) : v;
+}
 
 // Lazy choosers (lazy_forms.cpp).
 EvalResult form_if(Evaluator& ev, const formula::Expr::Call& call);

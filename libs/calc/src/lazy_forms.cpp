@@ -16,35 +16,13 @@ using formula::Expr;
 
 namespace {
 
-Value cell_at(const Value& v, std::size_t row, std::size_t col) {
-  return v.is_array() ? v.as_array().get_broadcast(row, col) : v;
-}
-
 // IF over an array condition: every branch is evaluated and picked cell by cell.
 EvalResult if_over_array(const Value& condition, const Value& then_v, const Value& else_v) {
-  std::size_t rows = 1;
-  std::size_t cols = 1;
-  for (const Value* v : {&condition, &then_v, &else_v}) {
-    if (!v->is_array()) continue;
-    rows = std::max(rows, v->as_array().rows());
-    cols = std::max(cols, v->as_array().cols());
-  }
-  if (rows * cols > kMaxAreaCells) return EvalResult::error(CellError::Num);
-  std::vector<Value> cells;
-  cells.reserve(rows * cols);
-  for (std::size_t row = 0; row < rows; ++row) {
-    for (std::size_t col = 0; col < cols; ++col) {
-      const auto truth = cell_at(condition, row, col).to_bool();
-      if (!truth) {
-        cells.push_back(Value::error(truth.error()));
-      } else {
-        cells.push_back(cell_at(*truth ? then_v : else_v, row, col));
-      }
-    }
-  }
-  auto array = core::Array::create(rows, cols, std::move(cells));
-  if (!array) return EvalResult::error(CellError::Value);
-  return Value::from_array(std::move(*array));
+  return over_broadcast({&condition, &then_v, &else_v}, [&](std::size_t row, std::size_t col) {
+    const auto truth = cell_at(condition, row, col).to_bool();
+    if (!truth) return Value::error(truth.error());
+    return cell_at(*truth ? then_v : else_v, row, col);
+  });
 }
 
 // A branch that is taken: written as nothing it is 0, otherwise evaluated as it stands.

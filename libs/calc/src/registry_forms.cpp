@@ -28,10 +28,6 @@ Value text_of(const Value& value, const Value& format, bool date1904) {
   return Value::text_from_string(std::move(*text));
 }
 
-Value cell_at(const Value& v, std::size_t row, std::size_t col) {
-  return v.is_array() ? v.as_array().get_broadcast(row, col) : v;
-}
-
 }  // namespace
 
 EvalResult form_text(Evaluator& ev, const Expr::Call& call) {
@@ -41,25 +37,9 @@ EvalResult form_text(Evaluator& ev, const Expr::Call& call) {
   const Value format = eval_value(ev, args[1]);
   const bool date1904 = ev.uses_1904();
   if (!value.is_array() && !format.is_array()) return text_of(value, format, date1904);
-  std::size_t rows = 1;
-  std::size_t cols = 1;
-  for (const Value* v : {&value, &format}) {
-    if (!v->is_array()) continue;
-    rows = std::max(rows, v->as_array().rows());
-    cols = std::max(cols, v->as_array().cols());
-  }
-  // A row against a column multiplies their sizes; refuse before allocating.
-  if (rows * cols > kMaxAreaCells) return EvalResult::error(CellError::Num);
-  std::vector<Value> cells;
-  cells.reserve(rows * cols);
-  for (std::size_t row = 0; row < rows; ++row) {
-    for (std::size_t col = 0; col < cols; ++col) {
-      cells.push_back(text_of(cell_at(value, row, col), cell_at(format, row, col), date1904));
-    }
-  }
-  auto array = core::Array::create(rows, cols, std::move(cells));
-  if (!array) return EvalResult::error(CellError::Value);
-  return Value::from_array(std::move(*array));
+  return over_broadcast({&value, &format}, [&](std::size_t row, std::size_t col) {
+    return text_of(cell_at(value, row, col), cell_at(format, row, col), date1904);
+  });
 }
 
 EvalResult form_xlookup(Evaluator& ev, const Expr::Call& call) {
