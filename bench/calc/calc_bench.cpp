@@ -9,18 +9,14 @@
 
 #include "tabulon/calc/recalc.hpp"
 #include "tabulon/model/formula.hpp"
+#include "../support/check.hpp"
 
 namespace tabulon::calc {
 namespace {
 
-using core::Value;
+using bench::abort_if;
 
-void abort_if(bool wrong, const char* what) {
-  if (wrong) {
-    std::fprintf(stderr, "wrong answer: %s\n", what);
-    std::abort();
-  }
-}
+using core::Value;
 
 double number_at(const model::Workbook& wb, std::uint32_t row, std::uint32_t col) {
   return wb.sheet(0)->value_at(row, col).as_number();

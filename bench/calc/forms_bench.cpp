@@ -10,20 +10,16 @@
 
 #include "tabulon/calc/recalc_context.hpp"
 #include "tabulon/formula/parser.hpp"
+#include "../support/check.hpp"
 
 namespace tabulon::calc {
 namespace {
 
+using bench::abort_if;
+
 using core::Value;
 
 constexpr std::uint32_t kCells = 1'000'000;
-
-void abort_if(bool wrong, const char* what) {
-  if (wrong) {
-    std::fprintf(stderr, "wrong answer: %s\n", what);
-    std::abort();
-  }
-}
 
 // Column A holds 1..kCells; C1 holds 0.
 const model::Workbook& million_numbers() {

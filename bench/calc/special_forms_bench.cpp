@@ -13,18 +13,14 @@
 #include "tabulon/calc/recalc_context.hpp"
 #include "tabulon/formula/parser.hpp"
 #include "tabulon/model/formula.hpp"
+#include "../support/check.hpp"
 
 namespace tabulon::calc {
 namespace {
 
-using core::Value;
+using bench::abort_if;
 
-void abort_if(bool wrong, const char* what) {
-  if (wrong) {
-    std::fprintf(stderr, "wrong answer: %s\n", what);
-    std::abort();
-  }
-}
+using core::Value;
 
 formula::Expr parse(const std::string& text) {
   auto tree = formula::formula_parse(text, formula::ParseOptions::English);

@@ -15,16 +15,14 @@
 #include "bench_support.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/model/formula.hpp"
+#include "../support/check.hpp"
 
 namespace tabulon::engine {
 namespace {
 
-using core::Value;
+using bench::fail;
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "edit_bench: %s\n", what);
-  std::abort();
-}
+using core::Value;
 
 double nanos_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();

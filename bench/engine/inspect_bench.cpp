@@ -9,16 +9,14 @@
 #include "tabulon/engine/cond_format_eval.hpp"
 #include "tabulon/engine/display_text.hpp"
 #include "tabulon/engine/engine.hpp"
+#include "../support/check.hpp"
 
 namespace tabulon::engine {
 namespace {
 
-using core::Value;
+using bench::fail;
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "inspect_bench: %s\n", what);
-  std::abort();
-}
+using core::Value;
 
 // 100,000 cells in ten columns, each column under its own format.
 const model::Workbook& mixed_format_book() {

@@ -5,19 +5,12 @@
 //   if (!result.is_array()) bench::fail("SORT shape");      // "<program>: wrong answer: SORT shape"
 #pragma once
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-
+#include "../support/check.hpp"
 #include "tabulon/functions/function_spec.hpp"
 
 namespace tabulon::functions::bench {
 
-/// Reports a wrong answer under the program's name and stops the program.
-[[noreturn]] inline void fail(const char* what) {
-  std::fprintf(stderr, "%s: wrong answer: %s\n", program_invocation_short_name, what);
-  std::abort();
-}
+using tabulon::bench::fail;
 
 /// The function registered under that name; a missing one stops the program.
 inline const FunctionSpec& registered(const char* name) {

@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "../support/check.hpp"
 #include "tabulon/model/cell_store.hpp"
 #include "tabulon/model/style_table.hpp"
 #include "tabulon/model/workbook.hpp"
 
 namespace {
+
+using tabulon::bench::abort_if;
 
 // Heap bytes in use, malloc's own overhead included.
 std::int64_t heap_in_use() { return static_cast<std::int64_t>(mallinfo2().uordblks); }
@@ -33,13 +36,6 @@ CellStore filled_store(std::uint32_t cols) {
     store.set(i / cols, i % cols, Cell{Value::number(i), nullptr, 0});
   }
   return store;
-}
-
-void abort_if(bool wrong, const char* what) {
-  if (wrong) {
-    std::fprintf(stderr, "wrong answer: %s\n", what);
-    std::abort();
-  }
 }
 
 void BM_CellStore_Fill(benchmark::State& state) {
