@@ -34,7 +34,7 @@ TABULON_ENGINEERING_IMPL(fn_bitrshift);
 // Unit conversion (convert.cpp).
 TABULON_ENGINEERING_IMPL(fn_convert);
 
-// Comparisons and the error-function wrappers (step.cpp).
+// Comparisons (step.cpp) and the error-function wrappers (erf.cpp).
 TABULON_ENGINEERING_IMPL(fn_delta);
 TABULON_ENGINEERING_IMPL(fn_gestep);
 TABULON_ENGINEERING_IMPL(fn_erf);

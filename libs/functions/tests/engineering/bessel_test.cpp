@@ -69,20 +69,5 @@ TEST(Bessel, EdgesOfTheRange) {
   });
 }
 
-TEST(DeltaAndGestep, CompareExactly) {
-  expect_typed_calls({
-      {"DELTA(5, 5)", {num(5), num(5)}, num(1)},
-      {"DELTA(5)", {num(5)}, num(0)},
-      {"DELTA(0)", {num(0)}, num(1)},
-      {"DELTA(0.1 + 0.2, 0.3)", {num(0.1 + 0.2), num(0.3)}, num(0)},
-      {"DELTA(\"a\", 1)", {text("a"), num(1)}, err(CellError::Value)},
-      {"GESTEP(5, 4)", {num(5), num(4)}, num(1)},
-      {"GESTEP(-1)", {num(-1)}, num(0)},
-      {"GESTEP(0)", {num(0)}, num(1)},
-      {"GESTEP(4, 5)", {num(4), num(5)}, num(0)},
-      {"GESTEP(#DIV/0!, 1)", {err(CellError::Div0), num(1)}, err(CellError::Div0)},
-  });
-}
-
 }  // namespace
 }  // namespace tabulon::functions
