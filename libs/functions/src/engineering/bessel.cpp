@@ -28,6 +28,7 @@ constexpr double kEuler = 0.5772156649015329;
 constexpr double kSqrtHalf = 0.7071067811865476;
 constexpr double kMaxOrder = 100'000;
 constexpr double kHankelFrom = 25.0;  // Hankel's expansion reaches full precision above this
+constexpr double kTinyY = 1e-8;    // below it Y_0 and Y_1 are their leading series terms
 constexpr double kRescaleAbove = 1e250;
 constexpr double kRescaleBy = 1e-250;
 constexpr int kMaxSeriesTerms = 1'000'000;
@@ -175,6 +176,14 @@ struct YPair {
 
 YPair bessel_y01(double x) {
   if (x > kHankelFrom) return {hankel(x, 0).y, hankel(x, 1).y};
+  if (x < kTinyY) {
+    // The leading terms of the series; the next ones are below x^4 ln x. Miller's
+    // recurrence would overflow in one step here.
+    const double log_term = std::log(x / 2.0) + kEuler;
+    const double q = x * x / 4.0;
+    return {kTwoOverPi * (log_term * (1.0 - q) + q),
+            -kTwoOverPi / x + x / kPi * (log_term - 0.5)};
+  }
   const Miller m = miller(x, 0);
   const double j0 = m.j0 / m.norm;
   const double j1 = m.j1 / m.norm;
@@ -256,15 +265,18 @@ ArgResult<BesselArgs> read_bessel_args(std::span<const FunctionArg> args) {
   return BesselArgs{x, static_cast<int>(n)};
 }
 
-bool odd(int n) { return n % 2 != 0; }
+// J_n and I_n: 1 for order 0 and 0 otherwise at x = 0, and (-1)^n f(|x|) for negative x.
+double with_parity(BesselArgs in, double (*positive)(double, int)) {
+  if (in.x == 0.0) return in.n == 0 ? 1.0 : 0.0;
+  const double value = positive(std::fabs(in.x), in.n);
+  return in.x < 0.0 && in.n % 2 != 0 ? -value : value;
+}
 
 }  // namespace
 
 Value fn_besselj(std::span<const FunctionArg> args, FunctionContext&) {
   TB_FN_TRY(const BesselArgs in, read_bessel_args(args));
-  if (in.x == 0.0) return finish_number(in.n == 0 ? 1.0 : 0.0);
-  const double j = bessel_j_positive(std::fabs(in.x), in.n);
-  return finish_number(in.x < 0.0 && odd(in.n) ? -j : j);
+  return finish_number(with_parity(in, bessel_j_positive));
 }
 
 Value fn_bessely(std::span<const FunctionArg> args, FunctionContext&) {
@@ -275,9 +287,7 @@ Value fn_bessely(std::span<const FunctionArg> args, FunctionContext&) {
 
 Value fn_besseli(std::span<const FunctionArg> args, FunctionContext&) {
   TB_FN_TRY(const BesselArgs in, read_bessel_args(args));
-  if (in.x == 0.0) return finish_number(in.n == 0 ? 1.0 : 0.0);
-  const double i = bessel_i_positive(std::fabs(in.x), in.n);
-  return finish_number(in.x < 0.0 && odd(in.n) ? -i : i);
+  return finish_number(with_parity(in, bessel_i_positive));
 }
 
 Value fn_besselk(std::span<const FunctionArg> args, FunctionContext&) {
