@@ -10,8 +10,8 @@
 //   I_n  the power series, whose terms are all positive;
 //   K_n  K_0 and K_1 by the trapezoidal rule on the integral over e^(-x cosh t), which
 //        converges geometrically for this integrand, then upward recurrence (stable for K).
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 
 #include "engineering_functions.hpp"

@@ -7,6 +7,7 @@
 // scales are affine and go through kelvin; every other quantity is a ratio of factors.
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
