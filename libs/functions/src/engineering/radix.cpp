@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "../radix_digits.hpp"
+#include "math/radix_digits.hpp"
 #include "engineering_functions.hpp"
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/core/typed_input.hpp"
