@@ -240,12 +240,21 @@ double scaled_k01(double x, int nu) {
 double bessel_k(double x, int n) {
   double previous = scaled_k01(x, 0);
   double current = n == 0 ? previous : scaled_k01(x, 1);
+  // e^x K_k may pass the largest double while K_k itself has not even reached 1: carry
+  // powers of 1e250 aside as a logarithm.
+  double log_carried = 0.0;
   for (int k = 1; k < n; ++k) {
     const double next = (2.0 * k / x) * current + previous;
     if (!std::isfinite(next)) return kNaN;
     previous = current;
     current = next;
+    if (current > kRescaleAbove) {
+      previous *= kRescaleBy;
+      current *= kRescaleBy;
+      log_carried -= std::log(kRescaleBy);
+    }
   }
+  if (log_carried > 0.0) return std::exp(std::log(current) + log_carried - x);
   // Unscale in two halves so that e^-x alone may underflow while the result does not.
   const double half = std::exp(-x / 2.0);
   return current * half * half;
