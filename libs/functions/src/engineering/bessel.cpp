@@ -28,7 +28,7 @@ constexpr double kEuler = 0.5772156649015329;
 constexpr double kSqrtHalf = 0.7071067811865476;
 constexpr double kMaxOrder = 100'000;
 constexpr double kHankelFrom = 25.0;  // Hankel's expansion reaches full precision above this
-constexpr double kTinyY = 1e-8;    // below it Y_0 and Y_1 are their leading series terms
+constexpr double kTinyY = 1e-8;       // below it Y_0 and Y_1 are their leading series terms
 constexpr double kRescaleAbove = 1e250;
 constexpr double kRescaleBy = 1e-250;
 constexpr int kMaxSeriesTerms = 1'000'000;
@@ -94,12 +94,12 @@ Hankel hankel(double a, int n) {
 // Miller's downward recurrence for J_0 .. J_n(a) up to a common factor. Runs from an even
 // start far enough above max(n, a) that the start value no longer matters.
 struct Miller {
-  double j_n;         // J_n(a) times the factor
-  double norm;        // J_0 + 2(J_2 + J_4 + ...) times the factor (= the factor)
-  double j0;          // J_0(a) times the factor
-  double even_sum;    // sum_k>=1 (-1)^k J_2k / k times the factor
-  double odd_sum;     // sum_k>=1 (-1)^k (J_2k-1 - J_2k+1) / k times the factor
-  double j1;          // J_1(a) times the factor
+  double j_n;       // J_n(a) times the factor
+  double norm;      // J_0 + 2(J_2 + J_4 + ...) times the factor (= the factor)
+  double j0;        // J_0(a) times the factor
+  double even_sum;  // sum_k>=1 (-1)^k J_2k / k times the factor
+  double odd_sum;   // sum_k>=1 (-1)^k (J_2k-1 - J_2k+1) / k times the factor
+  double j1;        // J_1(a) times the factor
 };
 
 int miller_start(double a, int n) {
@@ -181,8 +181,7 @@ YPair bessel_y01(double x) {
     // recurrence would overflow in one step here.
     const double log_term = std::log(x / 2.0) + kEuler;
     const double q = x * x / 4.0;
-    return {kTwoOverPi * (log_term * (1.0 - q) + q),
-            -kTwoOverPi / x + x / kPi * (log_term - 0.5)};
+    return {kTwoOverPi * (log_term * (1.0 - q) + q), -kTwoOverPi / x + x / kPi * (log_term - 0.5)};
   }
   const Miller m = miller(x, 0);
   const double j0 = m.j0 / m.norm;

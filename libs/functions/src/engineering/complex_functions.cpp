@@ -178,8 +178,12 @@ Value fn_imsqrt(std::span<const FunctionArg> args, FunctionContext&) {
 
 Value fn_imsin(std::span<const FunctionArg> args, FunctionContext&) { return unary(args, sin_of); }
 Value fn_imcos(std::span<const FunctionArg> args, FunctionContext&) { return unary(args, cos_of); }
-Value fn_imsinh(std::span<const FunctionArg> args, FunctionContext&) { return unary(args, sinh_of); }
-Value fn_imcosh(std::span<const FunctionArg> args, FunctionContext&) { return unary(args, cosh_of); }
+Value fn_imsinh(std::span<const FunctionArg> args, FunctionContext&) {
+  return unary(args, sinh_of);
+}
+Value fn_imcosh(std::span<const FunctionArg> args, FunctionContext&) {
+  return unary(args, cosh_of);
+}
 
 Value fn_imtan(std::span<const FunctionArg> args, FunctionContext&) {
   return unary(args, [](Cx z) { return divide(sin_of(z), cos_of(z)); });
@@ -203,9 +207,7 @@ Value fn_imcsch(std::span<const FunctionArg> args, FunctionContext&) {
 Value fn_imsub(std::span<const FunctionArg> args, FunctionContext&) {
   return binary(args, [](Cx z, Cx w) { return Cx{z.re - w.re, z.im - w.im, 0}; });
 }
-Value fn_imdiv(std::span<const FunctionArg> args, FunctionContext&) {
-  return binary(args, divide);
-}
+Value fn_imdiv(std::span<const FunctionArg> args, FunctionContext&) { return binary(args, divide); }
 
 Value fn_impower(std::span<const FunctionArg> args, FunctionContext&) {
   TB_FN_TRY(const Cx z, arg_complex(args, 0));

@@ -4,12 +4,13 @@
 // ending in a lower-case 'i' or 'j'; a lone sign before the letter means 1. The split
 // between the parts is the last '+' or '-' that is neither the first character nor the
 // sign of an exponent, so "1E+5+2i" is 100000 + 2i.
+#include "complex_text.hpp"
+
 #include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "complex_text.hpp"
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/core/typed_input.hpp"
 
@@ -21,8 +22,8 @@ namespace {
 std::optional<double> parse_part(std::string_view text) {
   if (text.empty()) return std::nullopt;
   for (const char c : text) {
-    const bool allowed = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' ||
-                         c == 'e' || c == 'E';
+    const bool allowed =
+        (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
     if (!allowed) return std::nullopt;
   }
   return core::parse_decimal_literal(text);
@@ -70,11 +71,16 @@ ArgResult<ComplexValue> parse_complex_text(std::string_view s) {
 ArgResult<ComplexValue> parse_complex(const Value& value) {
   const Value v = value.to_scalar();
   switch (v.kind()) {
-    case core::ValueKind::Number: return ComplexValue{v.as_number(), 0.0, 0};
-    case core::ValueKind::Bool: return std::unexpected(CellError::Value);
-    case core::ValueKind::Error: return std::unexpected(v.as_error());
-    case core::ValueKind::Text: return parse_complex_text(v.as_text());
-    default: return ComplexValue{};
+    case core::ValueKind::Number:
+      return ComplexValue{v.as_number(), 0.0, 0};
+    case core::ValueKind::Bool:
+      return std::unexpected(CellError::Value);
+    case core::ValueKind::Error:
+      return std::unexpected(v.as_error());
+    case core::ValueKind::Text:
+      return parse_complex_text(v.as_text());
+    default:
+      return ComplexValue{};
   }
 }
 

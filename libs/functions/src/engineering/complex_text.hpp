@@ -24,8 +24,7 @@ struct ComplexValue {
 /// logical #VALUE!; an error itself; a text by the complex grammar, #NUM! when unreadable.
 [[nodiscard]] ArgResult<ComplexValue> parse_complex(const Value& value);
 /// parse_complex of argument i; a missing argument reads as the empty value.
-[[nodiscard]] ArgResult<ComplexValue> arg_complex(std::span<const FunctionArg> args,
-                                                  std::size_t i);
+[[nodiscard]] ArgResult<ComplexValue> arg_complex(std::span<const FunctionArg> args, std::size_t i);
 /// The text of a complex number, each part rounded to 15 significant digits; a unit of 0
 /// writes 'i'. #NUM! when a part is not finite.
 [[nodiscard]] FnResult format_complex(ComplexValue z);

@@ -28,9 +28,9 @@ constexpr Prefixes kBin = Prefixes::DecimalAndBinary;
 
 struct UnitDef {
   Prefixes prefixes;
-  int power;  // the exponent a decimal prefix is raised to
+  int power;                              // the exponent a decimal prefix is raised to
   std::array<std::string_view, 3> names;  // the first names the unit; unused names are empty
-  double factor;  // the unit's size in its group's base unit
+  double factor;                          // the unit's size in its group's base unit
   int group;
 };
 
@@ -154,9 +154,9 @@ struct Prefix {
 
 // Tried in this order: "da" before "d", and "e" (an alternative deka) after the large ones.
 constexpr Prefix kDecimalPrefixes[] = {
-    {"da", 1},  {"Y", 24}, {"Z", 21},  {"E", 18},  {"P", 15},  {"T", 12},  {"G", 9},
-    {"M", 6},   {"k", 3},  {"h", 2},   {"e", 1},   {"d", -1},  {"c", -2},  {"m", -3},
-    {"u", -6},  {"n", -9}, {"p", -12}, {"f", -15}, {"a", -18}, {"z", -21}, {"y", -24},
+    {"da", 1}, {"Y", 24}, {"Z", 21},  {"E", 18},  {"P", 15},  {"T", 12},  {"G", 9},
+    {"M", 6},  {"k", 3},  {"h", 2},   {"e", 1},   {"d", -1},  {"c", -2},  {"m", -3},
+    {"u", -6}, {"n", -9}, {"p", -12}, {"f", -15}, {"a", -18}, {"z", -21}, {"y", -24},
 };
 constexpr Prefix kBinaryPrefixes[] = {
     {"ki", 10}, {"Mi", 20}, {"Gi", 30}, {"Ti", 40}, {"Pi", 50}, {"Ei", 60}, {"Zi", 70}, {"Yi", 80},

@@ -10,6 +10,7 @@ using namespace engineering;
 
 constexpr FunctionCategory kEngineering = FunctionCategory::Engineering;
 
+// clang-format off
 // name, param_kinds, signature,
 //  description,
 //  min_args, max_args, func, category
@@ -177,6 +178,7 @@ constexpr FunctionSpec kEngineeringFunctions[] = {
      "Modified Bessel function of the second kind, K_n(x).",
      2, 2, fn_besselk, kEngineering},
 };
+// clang-format on
 
 }  // namespace
 

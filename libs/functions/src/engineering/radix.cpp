@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "math/radix_digits.hpp"
 #include "engineering_functions.hpp"
+#include "math/radix_digits.hpp"
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/core/typed_input.hpp"
 #include "tabulon/core/unicode.hpp"
@@ -42,7 +42,8 @@ FnResult format_in_radix(std::int64_t value, int radix, Places places) {
   const auto base = static_cast<std::uint64_t>(radix);
   if (value < 0) {
     // Two's complement is always ten digits; places play no part.
-    return Value::text_from_string(radix_digits(static_cast<std::uint64_t>(value + 2 * half), base));
+    return Value::text_from_string(
+        radix_digits(static_cast<std::uint64_t>(value + 2 * half), base));
   }
   std::string digits = radix_digits(static_cast<std::uint64_t>(value), base);
   if (places.given) {
@@ -61,15 +62,19 @@ FnResult format_in_radix(std::int64_t value, int radix, Places places) {
 ArgResult<std::string> digit_text(const Value& raw) {
   const Value v = raw.to_scalar();
   switch (v.kind()) {
-    case core::ValueKind::Error: return std::unexpected(v.as_error());
-    case core::ValueKind::Bool: return std::unexpected(CellError::Value);
-    case core::ValueKind::Empty: return std::string();
+    case core::ValueKind::Error:
+      return std::unexpected(v.as_error());
+    case core::ValueKind::Bool:
+      return std::unexpected(CellError::Value);
+    case core::ValueKind::Empty:
+      return std::string();
     case core::ValueKind::Number: {
       const double x = v.as_number();
       if (!(x >= 0.0) || x != std::trunc(x)) return std::unexpected(CellError::Num);
       return core::format_general_number(x);
     }
-    default: return std::string(core::trim_white_space(v.as_text()));
+    default:
+      return std::string(core::trim_white_space(v.as_text()));
   }
 }
 
@@ -94,10 +99,14 @@ Value convert_from_radix(std::span<const FunctionArg> args, int from, int to) {
 ArgResult<double> decimal_number(const Value& raw) {
   const Value v = raw.to_scalar();
   switch (v.kind()) {
-    case core::ValueKind::Error: return std::unexpected(v.as_error());
-    case core::ValueKind::Bool: return std::unexpected(CellError::Value);
-    case core::ValueKind::Empty: return 0.0;
-    case core::ValueKind::Number: return v.as_number();
+    case core::ValueKind::Error:
+      return std::unexpected(v.as_error());
+    case core::ValueKind::Bool:
+      return std::unexpected(CellError::Value);
+    case core::ValueKind::Empty:
+      return 0.0;
+    case core::ValueKind::Number:
+      return v.as_number();
     default: {
       const auto parsed = core::parse_number_trimmed(v.as_text());
       if (!parsed) return std::unexpected(CellError::Value);
