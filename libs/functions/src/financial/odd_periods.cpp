@@ -16,8 +16,11 @@ using Args = std::span<const FunctionArg>;
 
 constexpr int kMaxQuasiPeriods = 40'000;
 
-double quasi_period_length(double start, double end, int frequency, Basis basis) {
-  return coupon_period_days(start, end, frequency, basis);
+// The days from..to as a fraction of a quasi-period of `length` days; 0 unless from < to.
+ArgResult<double> part_of(double from, double to, double length, Basis basis) {
+  if (!(from < to)) return 0.0;
+  TB_TRY(const double days, day_count(from, to, basis));
+  return days / length;
 }
 
 // The terms that the odd first period adds to a bond price.
@@ -45,22 +48,16 @@ ArgResult<OddFirst> odd_first_sums(double settlement, double maturity, double is
   for (std::int64_t j = 0; j < kMaxQuasiPeriods; ++j) {
     TB_TRY(const double w, add_months(anchor, -(j + 1) * step, eom));
     TB_TRY(const double u, add_months(anchor, -j * step, eom));
-    const double length = quasi_period_length(w, u, sums.frequency, basis);
+    const double length = coupon_period_days(w, u, sums.frequency, basis);
     if (length <= 0) return std::unexpected(CellError::Num);
     const double z = std::max(issue, w);
-    if (z < u) {
-      TB_TRY(const double days, day_count(z, u, basis));
-      sums.sdc += days / length;
-    }
-    const double accrued_end = std::min(u, settlement);
-    if (z < accrued_end) {
-      TB_TRY(const double days, day_count(z, accrued_end, basis));
-      sums.sa += days / length;
-    }
+    TB_TRY(const double held, part_of(z, u, length, basis));
+    TB_TRY(const double accrued, part_of(z, std::min(u, settlement), length, basis));
+    sums.sdc += held;
+    sums.sa += accrued;
     if (w <= settlement && settlement < u) {
-      TB_TRY(const double days, day_count(settlement, u, basis));
+      TB_TRY(sums.s, part_of(settlement, u, length, basis));
       sums.ks = static_cast<double>(j);
-      sums.s = days / length;
       found = true;
     }
     if (issue >= w) {
@@ -119,23 +116,15 @@ ArgResult<OddLast> odd_last_sums(double settlement, double maturity, double last
   double start = last_interest;
   for (std::int64_t i = 0; i < kMaxQuasiPeriods; ++i) {
     TB_TRY(const double end, add_months(anchor, (i + 1) * step, eom));
-    const double length = quasi_period_length(start, end, sums.frequency, basis);
+    const double length = coupon_period_days(start, end, sums.frequency, basis);
     if (length <= 0) return std::unexpected(CellError::Num);
     const double until = std::min(maturity, end);
-    if (start < until) {
-      TB_TRY(const double days, day_count(start, until, basis));
-      sums.sdc += days / length;
-    }
-    const double accrued_end = std::min(until, settlement);
-    if (start < accrued_end) {
-      TB_TRY(const double days, day_count(start, accrued_end, basis));
-      sums.sa += days / length;
-    }
-    const double remaining_start = std::max(settlement, start);
-    if (until > remaining_start) {
-      TB_TRY(const double days, day_count(remaining_start, until, basis));
-      sums.sdsc += days / length;
-    }
+    TB_TRY(const double held, part_of(start, until, length, basis));
+    TB_TRY(const double accrued, part_of(start, std::min(until, settlement), length, basis));
+    TB_TRY(const double remaining, part_of(std::max(settlement, start), until, length, basis));
+    sums.sdc += held;
+    sums.sa += accrued;
+    sums.sdsc += remaining;
     if (maturity <= end) return sums;
     start = end;
   }
