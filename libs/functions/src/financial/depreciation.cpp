@@ -3,7 +3,6 @@
 // with a prorated first period.
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "day_count.hpp"
 #include "financial_impls.hpp"
@@ -19,11 +18,11 @@ constexpr double kMaxPeriods = 1e7;
 constexpr double kMaxAmorPeriods = 1e6;
 
 // Declining balance at factor / life per period; unless `no_switch`, straight line over the
-// remaining life from the first period where that depreciates more.
-std::vector<double> vdb_schedule(double cost, double salvage, double life, double factor,
-                                 bool no_switch, std::size_t n) {
-  std::vector<double> amounts;
-  amounts.reserve(n);
+// remaining life from the first period where that depreciates more. Hands each period's
+// amount to `visit(period, amount)` instead of keeping a list of up to 10^7 entries.
+template <class Visit>
+void vdb_schedule(double cost, double salvage, double life, double factor, bool no_switch,
+                  std::size_t n, const Visit& visit) {
   double book = cost;
   bool switched = false;
   double straight = 0;
@@ -44,10 +43,9 @@ std::vector<double> vdb_schedule(double cost, double salvage, double life, doubl
         }
       }
     }
-    amounts.push_back(amount);
+    visit(j, amount);
     book -= amount;
   }
-  return amounts;
 }
 
 struct AmorArgs {
@@ -170,14 +168,13 @@ Value fn_vdb(Args args, FunctionContext&) {
   }
   const double n = std::ceil(end);
   if (n > kMaxPeriods) return Value::error(CellError::Num);
-  const std::vector<double> amounts =
-      vdb_schedule(cost, salvage, life, factor, no_switch, static_cast<std::size_t>(n));
   // Each period weighted by the part of it that lies between start and end.
   double total = 0;
-  for (std::size_t j = 0; j < amounts.size(); ++j) {
-    const auto from = static_cast<double>(j);
-    total += amounts[j] * std::max(std::min(from + 1, end) - std::max(from, start), 0.0);
-  }
+  vdb_schedule(cost, salvage, life, factor, no_switch, static_cast<std::size_t>(n),
+               [&](std::size_t period, double amount) {
+                 const auto from = static_cast<double>(period);
+                 total += amount * std::max(std::min(from + 1, end) - std::max(from, start), 0.0);
+               });
   return finish_number(total);
 }
 
