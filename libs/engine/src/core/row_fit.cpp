@@ -1,4 +1,4 @@
-#include "tabulon/engine/row_fit.hpp"
+#include "core/row_fit.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "inspect/cf_formula.hpp"
 
-#include "tabulon/calc/recalc_context.hpp"
+#include "tabulon/calc/evaluate.hpp"
 
 namespace tabulon::engine {
 

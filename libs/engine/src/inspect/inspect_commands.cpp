@@ -9,8 +9,8 @@
 #include "tabulon/engine/display_text.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/params.hpp"
-#include "tabulon/engine/selection_stats.hpp"
-#include "tabulon/engine/value_json.hpp"
+#include "inspect/selection_stats.hpp"
+#include "tabulon/engine/json.hpp"
 #include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine::inspect {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "date_calendar.hpp"
+#include "date/date_calendar.hpp"
 
 namespace tabulon::functions::fin {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ascii_case.hpp"
+#include "registry/ascii_case.hpp"
 #include "financial_impls.hpp"
 #include "tabulon/functions/args.hpp"
 #include "tabulon/core/unicode.hpp"

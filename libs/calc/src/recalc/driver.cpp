@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "recalc_internal.hpp"
-#include "tabulon/calc/dependency_scan.hpp"
+#include "graph/dependency_scan.hpp"
 
 namespace tabulon::calc {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "forms_internal.hpp"
-#include "tabulon/calc/operators.hpp"
+#include "eval/operators.hpp"
 
 namespace tabulon::calc::detail {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "eval_internal.hpp"
+#include "eval/eval_internal.hpp"
 #include "tabulon/functions/function_context.hpp"
 
 namespace tabulon::calc::detail {

@@ -5,7 +5,7 @@
 
 #include "tabulon/calc/area.hpp"
 #include "tabulon/calc/dependency_graph.hpp"
-#include "tabulon/calc/recalc_context.hpp"
+#include "recalc_context.hpp"
 #include "tabulon/model/workbook.hpp"
 
 namespace tabulon::calc::detail {

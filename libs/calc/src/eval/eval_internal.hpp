@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "tabulon/calc/evaluator.hpp"
+#include "evaluator.hpp"
 #include "tabulon/formula/expr.hpp"
 
 namespace tabulon::calc::detail {

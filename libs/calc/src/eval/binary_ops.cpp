@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "eval_internal.hpp"
-#include "tabulon/calc/operators.hpp"
+#include "operators.hpp"
 
 namespace tabulon::calc {
 

@@ -1,7 +1,7 @@
 // The static dependency scan. It is conservative: wherever the cells a formula reads
 // cannot be known without evaluating it (names, structured references, dynamic reference
 // functions, unknown functions), the formula is declared volatile instead of guessed at.
-#include "tabulon/calc/dependency_scan.hpp"
+#include "dependency_scan.hpp"
 
 #include <algorithm>
 #include <array>

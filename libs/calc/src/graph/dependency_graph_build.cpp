@@ -7,7 +7,7 @@
 
 #include "dependency_index.hpp"
 #include "tabulon/calc/dependency_graph.hpp"
-#include "tabulon/calc/dependency_scan.hpp"
+#include "dependency_scan.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/model/sheet.hpp"
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "tabulon/calc/recalc_context.hpp"
+#include "recalc_context.hpp"
 
 namespace tabulon::calc {
 

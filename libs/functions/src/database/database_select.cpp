@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "ascii_case.hpp"
+#include "registry/ascii_case.hpp"
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/core/typed_input.hpp"
 #include "tabulon/core/unicode.hpp"

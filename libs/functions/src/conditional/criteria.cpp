@@ -1,7 +1,7 @@
 // Criteria: reading a criterion once and testing cells against it.
 #include "tabulon/functions/criteria.hpp"
 
-#include "ascii_case.hpp"
+#include "registry/ascii_case.hpp"
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/core/typed_input.hpp"
 #include "tabulon/core/unicode.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "eval_internal.hpp"
-#include "tabulon/calc/operators.hpp"
+#include "operators.hpp"
 #include "tabulon/core/typed_input.hpp"
 
 namespace tabulon::calc {

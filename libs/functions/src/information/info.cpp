@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "logical_functions.hpp"
+#include "logical/logical_functions.hpp"
 #include "tabulon/core/typed_input.hpp"
 
 namespace tabulon::functions {

@@ -2,9 +2,8 @@
 // computes each one on demand the first time a formula reads it, so a wave needs no sort.
 // It detects circular references, records cycles for iterative calculation, and turns
 // array results into spill candidates. Outside a recalculation it serves one-off
-// evaluations of formula text over stored values.
+// evaluations of formula text over stored values (evaluate.hpp).
 //
-//   core::Value v = evaluate_formula_text(workbook, 0, 0, 0, "=SUM(A1:A3)*2");
 //   RecalcContext ctx(workbook, cells, rng_state, now);   // one wave over the cells
 //   core::Value a1 = ctx.eval_formula_cell({0, 0, 0});
 #pragma once
@@ -21,7 +20,8 @@
 #include <vector>
 
 #include "tabulon/calc/dependency_graph.hpp"
-#include "tabulon/calc/eval_context.hpp"
+#include "tabulon/calc/evaluate.hpp"
+#include "eval/eval_context.hpp"
 #include "tabulon/core/value.hpp"
 #include "tabulon/formula/expr.hpp"
 #include "tabulon/model/formula.hpp"
@@ -29,10 +29,6 @@
 
 namespace tabulon::calc {
 
-/// The random state a one-off evaluation starts from, so RAND repeats across them.
-inline constexpr std::uint64_t kOneOffRngState = 0x123456789ABCDEF0ULL;
-/// NOW in a one-off evaluation when the clock reads before 1970.
-inline constexpr double kClockBefore1970Serial = 46302.5;
 /// The most cells a multi-cell array formula may cover; more gives #NUM!.
 inline constexpr std::uint64_t kMaxArrayFormulaCells = 16'000'000;
 
@@ -153,18 +149,5 @@ class RecalcContext final : public EvalContext {
 /// Fits a result to the range of a multi-cell array formula: a scalar fills it, an array
 /// repeats a single row or column and gives #N/A outside itself.
 [[nodiscard]] core::Value fit_to_array_range(const core::Value& value, const core::RangeRef& range);
-
-/// Evaluates a parsed formula at a cell over the stored values, outside any recalculation:
-/// no pending formulas, a fixed random sequence, the clock read once. The workbook is not
-/// changed.
-[[nodiscard]] core::Value evaluate_in_context(const model::Workbook& workbook, std::size_t sheet,
-                                              std::uint32_t row, std::uint32_t col,
-                                              const formula::Expr& tree);
-/// The same from formula text (one leading "=" dropped); text that does not parse gives #NAME?.
-[[nodiscard]] core::Value evaluate_formula_text(const model::Workbook& workbook, std::size_t sheet,
-                                                std::uint32_t row, std::uint32_t col, std::string_view text);
-
-/// The clock as a 1900-system date-time serial; kClockBefore1970Serial before 1970.
-[[nodiscard]] double clock_serial() noexcept;
 
 }  // namespace tabulon::calc

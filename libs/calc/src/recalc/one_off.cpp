@@ -2,8 +2,8 @@
 // random sequence and the clock read once.
 #include <string_view>
 
-#include "tabulon/calc/evaluator.hpp"
-#include "tabulon/calc/recalc_context.hpp"
+#include "eval/evaluator.hpp"
+#include "recalc_context.hpp"
 #include "tabulon/core/date_serial.hpp"
 #include "tabulon/formula/parser.hpp"
 

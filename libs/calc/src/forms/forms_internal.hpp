@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "eval_internal.hpp"
+#include "eval/eval_internal.hpp"
 #include "tabulon/core/value.hpp"
 
 namespace tabulon::calc::detail {

@@ -5,7 +5,7 @@
 
 #include "profile.hpp"
 #include "recalc_steps.hpp"
-#include "tabulon/calc/dependency_scan.hpp"
+#include "graph/dependency_scan.hpp"
 #include "tabulon/calc/recalc.hpp"
 
 namespace tabulon::calc {

@@ -12,8 +12,8 @@
 #include <span>
 #include <utility>
 
-#include "tabulon/calc/eval_context.hpp"
-#include "tabulon/calc/eval_result.hpp"
+#include "eval_context.hpp"
+#include "eval_result.hpp"
 #include "tabulon/core/value.hpp"
 #include "tabulon/formula/expr.hpp"
 #include "tabulon/formula/operators.hpp"

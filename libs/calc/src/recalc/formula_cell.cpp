@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "recalc_internal.hpp"
-#include "tabulon/calc/evaluator.hpp"
+#include "eval/evaluator.hpp"
 
 namespace tabulon::calc {
 

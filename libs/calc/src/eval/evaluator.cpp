@@ -1,13 +1,13 @@
 // The node evaluator: one node kind per branch, the nesting guard, and reading a result
 // as a single value.
-#include "tabulon/calc/evaluator.hpp"
+#include "evaluator.hpp"
 
 #include <cmath>
 #include <utility>
 #include <vector>
 
 #include "eval_internal.hpp"
-#include "tabulon/calc/operators.hpp"
+#include "operators.hpp"
 
 namespace tabulon::calc {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "tabulon/calc/area.hpp"
-#include "tabulon/calc/eval_context.hpp"
-#include "tabulon/calc/eval_result.hpp"
+#include "eval_context.hpp"
+#include "eval_result.hpp"
 #include "tabulon/core/value.hpp"
 #include "tabulon/formula/expr.hpp"
 
