@@ -242,6 +242,54 @@ for basis in (0, 2, 3, 4):
     emit("YIELDMAT", a + [float(pm), basis], 0.061, 1e-12)
     emit("ACCRINTM", [serial(2023, 11, 11), serial(2024, 2, 15), 0.061, 1000, basis], 61 * yis, 1e-12)
 
+# ---- odd first and last periods (actual/actual): each quasi-coupon period's share -----
+def quasi_share(lo, hi, start, end):
+    """The days of [start, end) that lie in [lo, hi), over the period's length."""
+    a, b = max(lo, start), min(hi, end)
+    return mp.mpf((b - a).days) / (end - start).days if b > a else 0
+
+
+for s, m, i, fc, rate, yld in [((2024, 2, 10), (2034, 3, 1), (2023, 1, 15), (2024, 9, 1), 0.055, 0.04),
+                               ((2008, 11, 11), (2021, 3, 1), (2008, 10, 15), (2009, 3, 1), 0.0785, 0.0625),
+                               ((2024, 1, 31), (2030, 6, 30), (2023, 12, 1), (2024, 6, 30), 0.05, 0.07)]:
+    settle, mat, issue, first = (dt.date(*x) for x in (s, m, i, fc))
+    freq = 2
+    eom = first.day == calendar.monthrange(first.year, first.month)[1]
+    c, g = mp.mpf(100) * rate / freq, 1 + mp.mpf(yld) / freq
+    dc = acc = 0
+    j, t0 = 0, None
+    while True:
+        start, end = add_months(first, -6 * (j + 1), eom), add_months(first, -6 * j, eom)
+        dc += quasi_share(issue, dt.date.max, start, end)
+        acc += quasi_share(issue, settle, start, end)
+        if start <= settle < end:
+            t0 = j + mp.mpf((end - settle).days) / (end - start).days
+        if issue >= start:
+            break
+        j += 1
+    n = coupons(first, mat, freq)[2]
+    price = c * dc / g ** t0 + mp.fsum(c / g ** (t0 + k) for k in range(1, n + 1)) + 100 / g ** (t0 + n) - c * acc
+    emit("ODDFPRICE", [serial(*s), serial(*m), serial(*i), serial(*fc), rate, yld, 100, freq, 1], price, 1e-11)
+
+for s, m, li, rate, yld in [((2024, 2, 10), (2024, 6, 15), (2023, 10, 15), 0.0375, 0.0405),
+                            ((2024, 3, 1), (2025, 1, 20), (2023, 12, 31), 0.06, 0.05)]:
+    settle, mat, last = (dt.date(*x) for x in (s, m, li))
+    freq = 2
+    eom = last.day == calendar.monthrange(last.year, last.month)[1]
+    c = mp.mpf(100) * rate / freq
+    dc = acc = dsc = 0
+    start, k = last, 1
+    while True:
+        end = add_months(last, 6 * k, eom)
+        dc += quasi_share(start, mat, start, end)
+        acc += quasi_share(start, min(mat, settle), start, end)
+        dsc += quasi_share(settle, mat, start, end)
+        if mat <= end:
+            break
+        start, k = end, k + 1
+    price = (100 + c * dc) / (1 + dsc * mp.mpf(yld) / freq) - c * acc
+    emit("ODDLPRICE", [serial(*s), serial(*m), serial(*li), rate, yld, 100, freq, 1], price, 1e-12)
+
 # ---- depreciation -------------------------------------------------------------------------
 emit("SLN", [30000, 7500, 10], 2250)
 for per in (1, 5, 10):
