@@ -9,10 +9,9 @@
 #include <cmath>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "tabulon/core/date_serial.hpp"
 #include "tabulon/functions/function_spec.hpp"
-
-#include "bench_support.hpp"
 
 namespace tabulon::functions {
 namespace {
@@ -65,9 +64,9 @@ void BM_Yield_LongBond(benchmark::State& state) {
   ConstantContext ctx;
   const auto call = [&](const char* name, double fourth) {
     const std::vector<FunctionArg> args = {
-        {Value::number(settle), false},   {Value::number(maturity), false},
-        {Value::number(0.045), false},    {Value::number(fourth), false},
-        {Value::number(100), false},      {Value::number(4), false},
+        {Value::number(settle), false}, {Value::number(maturity), false},
+        {Value::number(0.045), false},  {Value::number(fourth), false},
+        {Value::number(100), false},    {Value::number(4), false},
         {Value::number(1), false}};
     return registered(name).call(args, ctx);
   };
@@ -86,9 +85,8 @@ void BM_Cumipmt_Span(benchmark::State& state) {
   const double span = static_cast<double>(state.range(0));
   const FunctionSpec& cumipmt = registered("CUMIPMT");
   const std::vector<FunctionArg> args = {
-      {Value::number(0.0001), false}, {Value::number(2 * span), false},
-      {Value::number(1e6), false},    {Value::number(1), false},
-      {Value::number(span), false},   {Value::number(0), false}};
+      {Value::number(0.0001), false}, {Value::number(2 * span), false}, {Value::number(1e6), false},
+      {Value::number(1), false},      {Value::number(span), false},     {Value::number(0), false}};
   ConstantContext ctx;
   for (auto _ : state) {
     const Value result = cumipmt.call(args, ctx);

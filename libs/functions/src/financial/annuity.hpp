@@ -11,7 +11,8 @@ namespace tabulon::functions::fin {
 [[nodiscard]] constexpr double payment_timing(double type) noexcept { return type != 0 ? 1 : 0; }
 
 /// The constant payment that settles pv and fv over nper periods at rate r.
-[[nodiscard]] double annuity_payment(double r, double nper, double pv, double fv, double t) noexcept;
+[[nodiscard]] double annuity_payment(double r, double nper, double pv, double fv,
+                                     double t) noexcept;
 
 /// The left side of the annuity equation: zero at the rate that fits the other four.
 [[nodiscard]] double annuity_residual(double r, double nper, double pmt, double pv, double fv,

@@ -128,8 +128,8 @@ Value fn_mirr(Args args, FunctionContext&) {
   TB_FN_TRY(const double reinvest_rate, arg_number(args, 2));
   const auto n = static_cast<double>(values.size());
   if (values.size() < 2) return Value::error(CellError::Div0);
-  double gains = 0;   // positive flows, discounted at the reinvestment rate
-  double costs = 0;   // negative flows, discounted at the finance rate
+  double gains = 0;  // positive flows, discounted at the reinvestment rate
+  double costs = 0;  // negative flows, discounted at the finance rate
   for (std::size_t i = 0; i < values.size(); ++i) {
     const double v = values[i];
     const auto period = static_cast<double>(i);
@@ -137,8 +137,8 @@ Value fn_mirr(Args args, FunctionContext&) {
     if (v < 0) costs += v / std::pow(1 + finance_rate, period);
   }
   if (costs == 0) return Value::error(CellError::Div0);
-  return finish_number(
-      std::pow(-gains * std::pow(1 + reinvest_rate, n - 1) / costs, 1 / (n - 1)) - 1);
+  return finish_number(std::pow(-gains * std::pow(1 + reinvest_rate, n - 1) / costs, 1 / (n - 1)) -
+                       1);
 }
 
 Value fn_rate(Args args, FunctionContext&) {

@@ -74,7 +74,8 @@ struct CouponArgs {
 
 /// Days in the coupon period of a bond from its coupon dates: actual for basis 1,
 /// 365 / frequency for basis 3, 360 / frequency otherwise.
-[[nodiscard]] double coupon_period_days(double pcd, double ncd, int frequency, Basis basis) noexcept;
+[[nodiscard]] double coupon_period_days(double pcd, double ncd, int frequency,
+                                        Basis basis) noexcept;
 
 /// Months in a coupon period.
 [[nodiscard]] constexpr std::int64_t months_per_coupon(int frequency) noexcept {

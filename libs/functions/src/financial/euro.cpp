@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "registry/ascii_case.hpp"
 #include "financial_impls.hpp"
-#include "tabulon/functions/args.hpp"
+#include "registry/ascii_case.hpp"
 #include "tabulon/core/unicode.hpp"
+#include "tabulon/functions/args.hpp"
 #include "tabulon/functions/rounding.hpp"
 
 namespace tabulon::functions::fin {
@@ -22,12 +22,25 @@ struct Currency {
   int decimals;     // rounding of amounts in the currency
 };
 
+// Searched in this order.
+// clang-format off
 constexpr Currency kCurrencies[] = {
-    {"BEF", 40.3399, 0},  {"LUF", 40.3399, 0},   {"DEM", 1.95583, 2}, {"ESP", 166.386, 0},
-    {"FRF", 6.55957, 2},  {"IEP", 0.787564, 2},  {"ITL", 1936.27, 0}, {"NLG", 2.20371, 2},
-    {"ATS", 13.7603, 2},  {"PTE", 200.482, 0},   {"FIM", 5.94573, 2}, {"GRD", 340.75, 0},
-    {"SIT", 239.64, 2},   {"EUR", 1, 2},
+    {"BEF", 40.3399, 0},
+    {"LUF", 40.3399, 0},
+    {"DEM", 1.95583, 2},
+    {"ESP", 166.386, 0},
+    {"FRF", 6.55957, 2},
+    {"IEP", 0.787564, 2},
+    {"ITL", 1936.27, 0},
+    {"NLG", 2.20371, 2},
+    {"ATS", 13.7603, 2},
+    {"PTE", 200.482, 0},
+    {"FIM", 5.94573, 2},
+    {"GRD", 340.75, 0},
+    {"SIT", 239.64, 2},
+    {"EUR", 1, 2},
 };
+// clang-format on
 
 ArgResult<const Currency*> lookup_currency(Args args, std::size_t i) {
   TB_TRY(const std::string code, arg_text(args, i));

@@ -164,7 +164,8 @@ Value fn_oddlprice(Args args, FunctionContext&) {
   TB_FN_TRY(const OddLast l, read_oddl_args(args));
   if (l.yld_or_price < 0) return Value::error(CellError::Num);
   const double coupon = 100 * l.rate / l.frequency;
-  return finish_number((l.redemption + l.sdc * coupon) / (1 + l.sdsc * l.yld_or_price / l.frequency) -
+  return finish_number((l.redemption + l.sdc * coupon) /
+                           (1 + l.sdsc * l.yld_or_price / l.frequency) -
                        l.sa * coupon);
 }
 

@@ -8,10 +8,6 @@ namespace tabulon::functions {
 namespace {
 using namespace testing;
 
-const Value kNum = err(CellError::Num);
-const Value kDiv0 = err(CellError::Div0);
-const Value kVal = err(CellError::Value);
-
 TEST(Annuity, PaymentsAndTheirParts) {
   const FinCase cases[] = {
       {"no interest", "PMT", {num(0), num(10), num(1000)}, num(-100)},

@@ -9,10 +9,6 @@ namespace tabulon::functions {
 namespace {
 using namespace testing;
 
-const Value kNum = err(CellError::Num);
-const Value kDiv0 = err(CellError::Div0);
-const Value kVal = err(CellError::Value);
-
 TEST(CashFlows, PresentValues) {
   const FinCase cases[] = {
       {"first value one period away", "NPV", {num(0.1), num(110)}, num(100)},

@@ -7,8 +7,6 @@ namespace tabulon::functions {
 namespace {
 using namespace testing;
 
-const Value kNum = err(CellError::Num);
-
 TEST(Depreciation, FixedAndDoubleDecliningBalance) {
   const FinCase cases[] = {
       {"sum of years' digits", "SYD", {num(10000), num(1000), num(5), num(1)}, num(3000)},

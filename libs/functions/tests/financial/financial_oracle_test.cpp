@@ -39,7 +39,8 @@ TEST(FinancialOracle, MatchesIndependentValues) {
     std::string name;
     words >> name;
     std::vector<FunctionArg> args;
-    for (std::string token; words >> token && token != "->";) args.push_back(direct(parse_arg(token)));
+    for (std::string token; words >> token && token != "->";)
+      args.push_back(direct(parse_arg(token)));
     double expected = 0;
     double tolerance = 0;
     words >> expected >> tolerance;

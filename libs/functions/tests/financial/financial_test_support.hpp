@@ -10,6 +10,10 @@
 
 namespace tabulon::functions::testing {
 
+inline const Value kNum = Value::error(CellError::Num);
+inline const Value kDiv0 = Value::error(CellError::Div0);
+inline const Value kVal = Value::error(CellError::Value);
+
 /// The 1900-system serial of a date.
 inline double d(int year, int month, int day) {
   return *core::date_to_serial(false, year, month, day);

@@ -8,8 +8,6 @@ namespace tabulon::functions {
 namespace {
 using namespace testing;
 
-const Value kNum = err(CellError::Num);
-
 TEST(Bonds, OneCouponLeftRoundTrips) {
   const double settle = d(2024, 3, 1);
   const double maturity = d(2024, 8, 15);
