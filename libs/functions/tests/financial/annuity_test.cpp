@@ -2,6 +2,8 @@
 // cumulative sums' period rules and the small rate conversions.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "financial/financial_test_support.hpp"
 
 namespace tabulon::functions {
@@ -26,6 +28,8 @@ TEST(Annuity, PaymentsAndTheirParts) {
       {"FV at rate 0", "FV", {num(0), num(10), num(-100), num(50)}, num(950)},
   };
   check_fin_calls(cases);
+  // Interest at rate 0 is +0, not -0.
+  EXPECT_FALSE(std::signbit(number_of("IPMT", {num(0), num(3), num(5), num(1000)})));
   // A fractional period lies between its neighbours.
   const double first = number_of("IPMT", {num(0.1), num(1), num(5), num(1000)});
   const double between = number_of("IPMT", {num(0.1), num(1.5), num(5), num(1000)});
