@@ -16,7 +16,7 @@
   X(date) \
   X(lookup) \
   X(dynamic) \
-  /* X(financial)   */ \
+  X(financial) \
   X(info) \
   X(engineering) \
   X(database)
