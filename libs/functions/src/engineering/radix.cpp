@@ -11,7 +11,6 @@
 #include "engineering_functions.hpp"
 #include "math/radix_digits.hpp"
 #include "tabulon/core/coercion.hpp"
-#include "tabulon/core/typed_input.hpp"
 #include "tabulon/core/unicode.hpp"
 
 namespace tabulon::functions::engineering {
@@ -96,27 +95,14 @@ Value convert_from_radix(std::span<const FunctionArg> args, int from, int to) {
   return finish_number(format_in_radix(value, to, places));
 }
 
-ArgResult<double> decimal_number(const Value& raw) {
-  const Value v = raw.to_scalar();
-  switch (v.kind()) {
-    case core::ValueKind::Error:
-      return std::unexpected(v.as_error());
-    case core::ValueKind::Bool:
-      return std::unexpected(CellError::Value);
-    case core::ValueKind::Empty:
-      return 0.0;
-    case core::ValueKind::Number:
-      return v.as_number();
-    default: {
-      const auto parsed = core::parse_number_trimmed(v.as_text());
-      if (!parsed) return std::unexpected(CellError::Value);
-      return *parsed;
-    }
-  }
+// The number to write, read as arg_number reads it except that a logical is refused.
+ArgResult<double> decimal_number(std::span<const FunctionArg> args) {
+  if (args[0].value.to_scalar().is_bool()) return std::unexpected(CellError::Value);
+  return arg_number(args, 0);
 }
 
 Value convert_from_decimal(std::span<const FunctionArg> args, int to) {
-  TB_FN_TRY(const double read, decimal_number(args[0].value));
+  TB_FN_TRY(const double read, decimal_number(args));
   const double x = std::trunc(read);
   if (!(std::fabs(x) <= 1e15)) return num_error();
   TB_FN_TRY(const Places places, read_places(args));
