@@ -63,7 +63,11 @@ Area resized(const Area& area, const Shape& shape) {
   return out;
 }
 
-FunctionArg slot_of(Evaluator& ev, EvalResult r) {
+bool is_one_area(const EvalResult& r) { return r.is_refs() && r.as_refs().size() == 1; }
+
+}  // namespace
+
+FunctionArg detail::argument_slot(Evaluator& ev, EvalResult r) {
   if (r.is_value()) return {std::move(r.as_value()), false};
   if (r.is_lambda()) return {Value::error(CellError::Calc), false};
   const Refs& areas = r.as_refs();
@@ -71,10 +75,6 @@ FunctionArg slot_of(Evaluator& ev, EvalResult r) {
   if (areas.size() == 1) return {to_value(ev, r), true};
   return {union_value(ev, areas), true};
 }
-
-bool is_one_area(const EvalResult& r) { return r.is_refs() && r.as_refs().size() == 1; }
-
-}  // namespace
 
 EvalResult eval_call(Evaluator& ev, const formula::Expr::Call& call) {
   if (const detail::FormFn form = detail::find_form(call.name)) return form(ev, call);
@@ -110,7 +110,7 @@ EvalResult call_function(Evaluator& ev, std::string_view name, std::span<const f
       r.as_refs().front() = resized(r.as_refs().front(), *first_shape);
     }
     if (database && i == 2 && is_one_area(r)) criteria = r.as_refs().front();
-    slots.push_back(slot_of(ev, std::move(r)));
+    slots.push_back(detail::argument_slot(ev, std::move(r)));
   }
   detail::EvalFunctionContext fctx(ev, criteria);
   return spec->call(slots, fctx);
