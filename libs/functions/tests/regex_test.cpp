@@ -78,14 +78,71 @@ TEST(RegexTest, RefusesConstructsOutsideTheSyntax) {
   }
 }
 
-TEST(RegexTest, LimitsGiveValueErrorsNotHangs) {
+TEST(RegexTest, LimitsAndPatternsThatWouldBacktrack) {
   EXPECT_EQ(regex_test("a", std::string(100, '(') + "a" + std::string(100, ')')), boolean(true));
   EXPECT_EQ(regex_test("a", std::string(101, '(') + "a" + std::string(101, ')')), err(CellError::Value));
   EXPECT_EQ(regex_test("a", std::string(32'768, 'a')), err(CellError::Value));
-  // Catastrophic backtracking stops at the match limit.
-  EXPECT_EQ(regex_test(std::string(32'000, 'a') + "b", "(a+)+$"), err(CellError::Value));
-  // A repeated group across a full-length text still has the room it needs.
-  EXPECT_EQ(regex_test(std::string(32'000, 'a') + "b", "^(a|b)*b$"), boolean(true));
+  EXPECT_EQ(regex_test("a", "a{65536}"), err(CellError::Value));
+  EXPECT_EQ(regex_test("a", "(((a{1000}){1000}){1000})"), err(CellError::Value));  // program too large
+  // The automaton answers where a backtracking matcher would have to give up.
+  EXPECT_EQ(regex_test(std::string(32'000, 'a') + "b", "(a+)+$"), boolean(false));
+  EXPECT_EQ(regex_test(std::string(32'000, 'a') + "b", "(a+)+b$"), boolean(true));
+    EXPECT_EQ(regex_test(std::string(32'000, 'a') + "b", "^(a|b)*b$"), boolean(true));
+  std::string abab;
+  for (int k = 0; k < 3000; ++k) abab += "ab";
+  EXPECT_EQ(regex_test(abab, "^(a|b|ab)*c$"), boolean(false));
+  EXPECT_EQ(regex_test(std::string(100'000, 'a'), "(a?){50}a{50}"), boolean(true));
+  EXPECT_EQ(regex_test(std::string(49, 'a'), "^(a?){50}a{50}$"), boolean(false));
+}
+
+TEST(RegexTest, UnicodeWordBoundariesAndClasses) {
+  const struct {
+    std::string_view subject;
+    std::string_view pattern;
+    bool expected;
+  } cases[] = {
+      {"café au lait", "\\bcafé\\b", true},
+      {"cafébar", "\\bcafé\\b", false},    // é is a word character: no boundary after it
+      {"naïve", "\\Bï\\B", true},
+      {"x٣y", "x\\dy", true},
+      {"Straße", "(?i)STRASSE", false},         // simple folding only
+      {"ǅ", "(?i)ǆ", true},
+      {"Ωmega", "(?i)[ω]MEGA", true},
+      {"A", "(?i)[^a]", false},
+      {"a\n", "a\\Z", true},
+      {"a\nb", "^b", false},
+      {"a\nb", "(?m)^b", true},
+      {"a\n", "(?m)a$", true},
+      {"日本", "^\\p{Han}+$", true},
+      {"abc", "^\\p{Lu}", false},
+      {"é", "[\\x{e0}-\\x{ff}]", true},
+      {"\t", "[[:blank:]]", true},
+      {"ab", "(?i:A)b", true},
+      {"aB", "(?i:A)b", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern));
+    EXPECT_EQ(regex_test(c.subject, c.pattern), boolean(c.expected));
+  }
+}
+
+TEST(RegexExtract, LeftmostFirstAndGroups) {
+  const auto extract = [](std::string_view subject, std::string_view pattern, double mode) {
+    return std::vector<FunctionArg>{d(text(subject)), d(text(pattern)), d(num(mode))};
+  };
+  check({
+      {"REGEXEXTRACT(alternation order, not the longest)", extract("abc", "a|ab|abc", 0), text("a")},
+      {"REGEXEXTRACT(greedy then lazy)", extract("<a><b>", "<.+>", 0), text("<a><b>")},
+      {"REGEXEXTRACT(lazy)", extract("<a><b>", "<.+?>", 0), text("<a>")},
+      {"REGEXEXTRACT(U swaps greediness)", extract("<a><b>", "(?U)<.+>", 0), text("<a>")},
+      {"REGEXEXTRACT(leftmost start wins)", extract("xbab", "ab|b", 0), text("b")},
+      {"REGEXEXTRACT(last iteration's group)", extract("abcd", "(?:(\\w))+", 2), array(1, 1, {text("d")})},
+      {"REGEXEXTRACT(groups in order)", extract("2024-03-09", "(\\d+)-(\\d+)(?:-(\\d+))?", 2),
+       array(1, 3, {text("2024"), text("03"), text("09")})},
+      {"REGEXEXTRACT(optional group left out)", extract("ac", "a(b)?(c)", 2), array(1, 2, {text(""), text("c")})},
+      {"REGEXEXTRACT(x mode ignores blanks)", extract("ab12", "(?x) [a-z]+ \\d # digits\n +", 0), text("ab12")},
+      {"REGEXEXTRACT(quoted text)", extract("a.b*c", "\\Q.b*\\E", 0), text(".b*")},
+  });
 }
 
 TEST(RegexExtract, ReturnModes) {
