@@ -142,6 +142,11 @@ TEST(RegexExtract, LeftmostFirstAndGroups) {
       {"REGEXEXTRACT(optional group left out)", extract("ac", "a(b)?(c)", 2), array(1, 2, {text(""), text("c")})},
       {"REGEXEXTRACT(x mode ignores blanks)", extract("ab12", "(?x) [a-z]+ \\d # digits\n +", 0), text("ab12")},
       {"REGEXEXTRACT(quoted text)", extract("a.b*c", "\\Q.b*\\E", 0), text(".b*")},
+      // An iteration that matches nothing ends the loop, with its groups recorded.
+      {"REGEXEXTRACT(empty iteration ends the loop)", extract("ab", "(?:a|b??)*", 0), text("a")},
+      {"REGEXEXTRACT(empty last iteration)", extract("ab", "(a|b??)*", 2), array(1, 1, {text("")})},
+      {"REGEXEXTRACT(loops after an empty iteration)", extract("bab 1", "[ab]{1,2}(1*\\s?|\\d{2})*", 1),
+       array(2, 1, {text("ba"), text("b 1")})},
   });
 }
 

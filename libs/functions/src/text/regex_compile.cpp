@@ -737,8 +737,11 @@ class Parser {
       const std::uint32_t loop = here();
       emit({Op::Split});
       emit_node(body);
-      emit({Op::Jmp, false, loop, 0});
-      if (!failed_) emit_split(loop, loop + 1, here(), n.flag);
+      const std::uint32_t back = here();
+      emit({Op::Jmp, true, loop, 0});
+      if (failed_) return;
+      emit_split(loop, loop + 1, here(), n.flag);
+      prog_.code[back].alt = here();
       return;
     }
     std::vector<std::uint32_t> splits;

@@ -27,7 +27,9 @@ enum class Op : std::uint8_t {
   Set,        // one code point in sets[arg]
   Any,        // one code point; a line feed only when `flag` is set
   Split,      // try `arg` first, then `alt`
-  Jmp,        // continue at `arg`
+  Jmp,        // continue at `arg`; with `flag`, the back edge of a loop, which leaves the
+              // loop at `alt` instead when `arg` was reached at this position already
+              // (an iteration that matched nothing ends the loop, as in a backtracking matcher)
   Save,       // record the position in slot `arg`
   Assert,     // a zero-width test of kind `arg` (Anchor)
   Match,

@@ -145,20 +145,31 @@ class Matcher {
         continue;
       }
       std::uint32_t pc = e.pc;
-      while (!list.contains(pc)) {
-        const std::size_t at = list.insert(pc);
+      while (true) {
         const Inst& inst = prog_.code[pc];
-        if (inst.op == Op::Jmp) {
-          pc = inst.arg;
-        } else if (inst.op == Op::Split) {
-          stack_.push_back({inst.alt, kFollow, 0});
-          pc = inst.arg;
-        } else if (inst.op == Op::Save) {
+        // Saves and loop back edges are not states of their own: every path through them
+        // is followed, so an empty iteration that reaches the end of a loop body after a
+        // longer one still records its groups and leaves the loop, as a backtracking matcher
+        // would. They lead only to states taken once, so a step stays bounded.
+        if (inst.op == Op::Jmp && inst.flag) {
+          pc = list.contains(inst.arg) ? inst.alt : inst.arg;
+          continue;
+        }
+        if (inst.op == Op::Save) {
           if (inst.arg < width_) {
             stack_.push_back({0, inst.arg, slots[inst.arg]});
             slots[inst.arg] = pos;
           }
           ++pc;
+          continue;
+        }
+        if (list.contains(pc)) break;
+        const std::size_t at = list.insert(pc);
+        if (inst.op == Op::Jmp) {
+          pc = inst.arg;
+        } else if (inst.op == Op::Split) {
+          stack_.push_back({inst.alt, kFollow, 0});
+          pc = inst.arg;
         } else if (inst.op == Op::Assert) {
           if (!holds(static_cast<Anchor>(inst.arg), pos)) break;
           ++pc;
