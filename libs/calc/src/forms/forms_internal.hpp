@@ -21,7 +21,10 @@ using Args = std::span<const formula::Expr>;
 using FormFn = EvalResult (*)(Evaluator& ev, const formula::Expr::Call& call);
 
 /// The form for a call name as stored in the tree (upper case, no prefix); null for none.
+/// Only names whose registry row says `by_form` have one.
 [[nodiscard]] FormFn find_form(std::string_view name) noexcept;
+/// Every name that has a form, in name order.
+[[nodiscard]] std::vector<std::string_view> form_names();
 
 /// Whether argument i is absent or written as nothing.
 [[nodiscard]] inline bool is_absent(Args args, std::size_t i) {
@@ -76,7 +79,6 @@ EvalResult form_switch(Evaluator& ev, const formula::Expr::Call& call);
 EvalResult form_text(Evaluator& ev, const formula::Expr::Call& call);
 EvalResult form_xlookup(Evaluator& ev, const formula::Expr::Call& call);
 EvalResult form_grouping(Evaluator& ev, const formula::Expr::Call& call);
-EvalResult form_volatile(Evaluator& ev, const formula::Expr::Call& call);
 
 // SUBTOTAL and AGGREGATE (subtotal_form.cpp).
 EvalResult form_subtotal(Evaluator& ev, const formula::Expr::Call& call);
@@ -127,6 +129,7 @@ EvalResult form_cell(Evaluator& ev, const formula::Expr::Call& call);
 
 // Streaming SUM, COUNT and AVERAGE (streaming_sum.cpp).
 enum class StreamMode : std::uint8_t { Sum = 0, Count = 1, Average = 2 };
-[[nodiscard]] core::Value stream_sum_count(Evaluator& ev, StreamMode mode, Args args);
+/// SUM, COUNT or AVERAGE (by registered name) over argument expressions.
+[[nodiscard]] core::Value stream_sum_count(Evaluator& ev, std::string_view name, Args args);
 
 }  // namespace tabulon::calc::detail

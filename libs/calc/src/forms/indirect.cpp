@@ -107,7 +107,6 @@ std::optional<core::CellResult<std::string>> r1c1_to_a1(std::string_view text, s
 }
 
 EvalResult form_indirect(Evaluator& ev, const Expr::Call& call) {
-  ev.context.mark_volatile();
   const Args args = call.args;
   if (args.empty() || args.size() > 2) return EvalResult::error(CellError::Value);
   const Value source = first_element(eval_value(ev, args[0]));

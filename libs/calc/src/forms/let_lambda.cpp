@@ -86,7 +86,9 @@ std::optional<std::string> function_name_of(Evaluator& ev, const Expr& expr) {
   for (char& c : upper) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  if (functions::FunctionSpec::lookup(upper) == nullptr) return std::nullopt;
+  // Only functions the library implements: a form's name (LET, ROW) is no callable.
+  const functions::FunctionSpec* spec = functions::FunctionSpec::lookup(upper);
+  if (spec == nullptr || spec->func == nullptr) return std::nullopt;
   return upper;
 }
 

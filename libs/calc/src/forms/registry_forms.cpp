@@ -1,6 +1,5 @@
 // Forms that end in the registry in their own way: TEXT in the workbook's date system,
-// XLOOKUP returning a reference, GROUPBY and PIVOTBY taking a function by name, and the
-// volatile functions.
+// XLOOKUP returning a reference, GROUPBY and PIVOTBY taking a function by name.
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -103,11 +102,6 @@ EvalResult form_grouping(Evaluator& ev, const Expr::Call& call) {
     copy.push_back(i == fn_index ? Expr::text(*name) : call.args[i].clone());
   }
   return call_function(ev, call.name, copy);
-}
-
-EvalResult form_volatile(Evaluator& ev, const Expr::Call& call) {
-  ev.context.mark_volatile();
-  return call_function(ev, call.name, call.args);
 }
 
 }  // namespace tabulon::calc::detail

@@ -8,6 +8,7 @@
 
 #include "eval_function_context.hpp"
 #include "forms_internal.hpp"
+#include "tabulon/core/result.hpp"
 #include "tabulon/functions/function_spec.hpp"
 
 namespace tabulon::calc::detail {
@@ -81,7 +82,11 @@ std::optional<Value> fast_aggregate_area(Evaluator& ev, StreamMode mode, const A
 
 }  // namespace
 
-Value stream_sum_count(Evaluator& ev, StreamMode mode, Args args) {
+Value stream_sum_count(Evaluator& ev, std::string_view name, Args args) {
+  const StreamMode mode = name == "COUNT" ? StreamMode::Count
+                          : name == "AVERAGE" ? StreamMode::Average
+                                              : StreamMode::Sum;
+  TB_DCHECK(name == "SUM" || mode != StreamMode::Sum, "a streamed function without a mode");
   SumCount state;
   std::optional<Value> first_error;
   const auto note = [&first_error](std::optional<Value> error) {
