@@ -1,6 +1,5 @@
 // The two entry points of recalculation: everything, or what an edit affects.
 #include <algorithm>
-#include <map>
 #include <utility>
 
 #include "profile.hpp"
@@ -30,10 +29,6 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
 }
 
 namespace {
-
-bool shows_spill_error(const Value* v) {
-  return v != nullptr && v->is_error() && v->as_error() == CellError::Spill;
-}
 
 void append_positions(std::vector<CellKey>& out, std::size_t sheet, const RangeRef& area) {
   for (std::uint32_t row = area.start.row; row <= area.end.row; ++row) {
@@ -74,11 +69,8 @@ void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& ce
 std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& workbook,
                                  std::span<const CellKey> changed, const std::vector<Area>& cleared) {
   std::vector<CellKey> seeds(changed.begin(), changed.end());
-  std::map<std::size_t, CellRef> corners;  // per sheet: largest row and column of emptied cells
-  const auto widen = [&corners](std::size_t sheet, CellRef cell) {
-    auto [it, fresh] = corners.try_emplace(sheet, cell);
-    if (!fresh) it->second = {std::max(it->second.row, cell.row), std::max(it->second.col, cell.col)};
-  };
+  // Emptied cells and spills taken away with their formulas free room for blocked anchors.
+  std::vector<Area> freed(cleared.begin(), cleared.end());
   for (const CellKey& c : changed) {
     const model::Sheet* sheet = workbook.sheet(c.sheet);
     if (sheet == nullptr) continue;
@@ -87,26 +79,14 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
     }
     const RangeRef window{{c.row - std::min(c.row, kSpillWindow), c.col - std::min(c.col, kSpillWindow)}, {c.row, c.col}};
     for (const model::CellEntry entry : sheet->cells.iter_range(window)) {
-      if ((entry.row != c.row || entry.col != c.col) && shows_spill_error(&entry.cell.value)) {
+      if ((entry.row != c.row || entry.col != c.col) && detail::shows_spill_error(&entry.cell.value)) {
         seeds.push_back({c.sheet, entry.row, entry.col});
       }
     }
     const model::Cell* stored = sheet->cell(c.row, c.col);
-    if (stored == nullptr || !stored->has_content()) widen(c.sheet, {c.row, c.col});
+    if (stored == nullptr || !stored->has_content()) freed.push_back(Area::from_range(c.sheet, {{c.row, c.col}, {c.row, c.col}}));
   }
-  // A spill taken away with its formula frees its whole area, so anchors above and to the
-  // left of any of it may fit again.
-  for (const Area& area : cleared) widen(area.sheet, {area.end_row, area.end_col});
-  for (const auto& [sheet_pos, corner] : corners) {
-    const model::Sheet* sheet = workbook.sheet(sheet_pos);
-    for (const FormulaRecord& record : graph.deps.formulas()) {
-      const CellKey& key = record.cell;
-      if (key.sheet == sheet_pos && key.row <= corner.row && key.col <= corner.col &&
-          shows_spill_error(sheet->value_ref_at(key.row, key.col))) {
-        seeds.push_back(key);
-      }
-    }
-  }
+  detail::seed_blocked_anchors(graph, workbook, freed, seeds);
   for (const CellKey& c : changed) {
     const model::Sheet* sheet = workbook.sheet(c.sheet);
     if (sheet == nullptr) continue;
