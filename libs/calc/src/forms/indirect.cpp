@@ -10,7 +10,7 @@
 #include "forms_internal.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/formula/parser.hpp"
-#include "tabulon/model/ascii.hpp"
+#include "tabulon/core/ascii.hpp"
 
 namespace tabulon::calc::detail {
 
@@ -64,7 +64,7 @@ std::optional<LinePart> parse_part(std::string_view part, std::uint32_t current)
 
 std::optional<core::CellResult<std::string>> cell_to_a1(std::string_view text, std::uint32_t row,
                                                         std::uint32_t col) {
-  const std::string upper = model::ascii_upper(text);
+  const std::string upper = core::ascii_upper(text);
   if (upper.empty() || upper.front() != 'R') return std::nullopt;
   const auto c = upper.find('C', 1);
   if (c == std::string::npos) return std::nullopt;

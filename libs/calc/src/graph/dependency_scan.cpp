@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "tabulon/functions/function_spec.hpp"
-#include "tabulon/model/ascii.hpp"
+#include "tabulon/core/ascii.hpp"
 
 namespace tabulon::calc {
 namespace {
@@ -24,7 +24,7 @@ core::RangeRef rect_of(const formula::Reference& ref) {
 
 std::optional<std::size_t> find_sheet(SheetList sheets, std::string_view name) {
   for (std::size_t idx = 0; idx < sheets.size(); ++idx) {
-    if (model::eq_ignore_ascii_case(sheets[idx]->name, name)) return idx;
+    if (core::eq_ignore_ascii_case(sheets[idx]->name, name)) return idx;
   }
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "logical/logical_functions.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/typed_input.hpp"
 
 namespace tabulon::functions {
@@ -94,10 +95,8 @@ Value fn_n(std::span<const FunctionArg> args, FunctionContext&) {
 }
 
 Value fn_info(std::span<const FunctionArg> args, FunctionContext&) {
-  TB_FN_TRY(std::string key, arg_text(args, 0));
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
+  TB_FN_TRY(const std::string text, arg_text(args, 0));
+  const std::string key = core::ascii_lower(text);
   if (key == "directory") return Value::text_from_str("/");
   if (key == "numfile") return Value::number(1);
   if (key == "origin") return Value::text_from_str("$A:$A$1");
