@@ -361,7 +361,10 @@ ParseResult<Expr> Parser::parse_reference(SheetPrefix sheet, const std::string& 
 }  // namespace
 
 ParseResult<Expr> formula_parse(std::string_view text, ParseOptions options) {
-  if (!text.empty() && text.front() == '=') text.remove_prefix(1);
+  return formula_parse_body(strip_leading_equals(text), options);
+}
+
+ParseResult<Expr> formula_parse_body(std::string_view text, ParseOptions options) {
   if (text.size() > kMaxFormulaLength && core::utf8_length(text) > kMaxFormulaLength) {
     return std::unexpected(
         ParseError{"formula is longer than " + std::to_string(kMaxFormulaLength) + " characters", 0});

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "tabulon/core/unicode.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/core/unicode.hpp"
+#include "tabulon/formula/parser.hpp"
 
 namespace tabulon::model {
 
@@ -27,9 +28,7 @@ void CalcSettings::set_max_iterations(std::uint32_t n) noexcept {
 }
 
 bool DefinedName::is_lambda() const noexcept {
-  std::string_view rest = formula;
-  while (!rest.empty() && rest.front() == '=') rest.remove_prefix(1);
-  rest = core::trim_white_space_start(rest);
+  const std::string_view rest = core::trim_white_space_start(tabulon::formula::strip_leading_equals(formula));
   return rest.size() >= 7 && core::eq_ignore_ascii_case(rest.substr(0, 7), "lambda(");
 }
 

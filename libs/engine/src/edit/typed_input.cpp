@@ -34,7 +34,7 @@ std::string_view implied_format_of(std::string_view formula_text) {
 
 // The formula text of the input, or none when the input is a constant.
 std::optional<std::string_view> formula_body(std::string_view text, bool uses_1904) {
-  if (text.starts_with('=')) return text.substr(1);
+  if (text.starts_with('=')) return formula::strip_leading_equals(text);
   if (text.size() < 2 || (text[0] != '+' && text[0] != '-')) return std::nullopt;
   if (text[1] != '(' && !is_ascii_letter(text[1])) return std::nullopt;
   if (core::parse_number_trimmed_in(text, uses_1904)) return std::nullopt;

@@ -121,9 +121,7 @@ double cf_threshold_value(const model::Workbook& workbook, std::size_t sheet_ind
 std::string shift_formula_text(std::string_view text, std::uint32_t anchor_row, std::uint32_t anchor_col,
                                std::uint32_t row, std::uint32_t col) {
   if (row == anchor_row && col == anchor_col) return std::string(text);
-  std::string_view body = text;
-  while (!body.empty() && body.front() == '=') body.remove_prefix(1);
-  auto tree = formula::formula_parse(body, formula::ParseOptions::English);
+  auto tree = formula::formula_parse(text, formula::ParseOptions::English);
   if (!tree) return std::string(text);
   formula::Expr moved = std::move(*tree).offset_references(std::int64_t{row} - anchor_row,
                                                            std::int64_t{col} - anchor_col);
