@@ -65,6 +65,11 @@ using FnArg = FunctionArg;
 /// and the caller's context, gives one Value. Every failure is an error value.
 using FunctionImpl = Value (*)(std::span<const FunctionArg> args, FunctionContext& ctx);
 
+/// Declares an implementation with the FunctionImpl signature: `TB_FUNCTION_IMPL(fn_abs);`.
+#define TB_FUNCTION_IMPL(name)                                                  \
+  ::tabulon::core::Value name(std::span<const ::tabulon::functions::FunctionArg> args, \
+                              ::tabulon::functions::FunctionContext& ctx)
+
 /// max_args for a function without an upper bound (a call never takes more than 255).
 inline constexpr std::uint64_t kUnbounded = std::numeric_limits<std::uint64_t>::max();
 /// The most arguments any call accepts.
