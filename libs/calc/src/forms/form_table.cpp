@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "forms_internal.hpp"
+#include "tabulon/core/result.hpp"
 #include "tabulon/core/typed_input.hpp"
 
 namespace tabulon::calc::detail {
@@ -66,6 +67,13 @@ FormFn find_form(std::string_view name) noexcept {
   const auto it = std::ranges::lower_bound(kForms, name, {}, &FormRow::name);
   if (it == std::end(kForms) || it->name != name) return nullptr;
   return it->fn;
+}
+
+const functions::FunctionSpec& library_row(std::string_view name) {
+  static constexpr functions::FunctionSpec kMissing{"", {}, "", "", 0, functions::kUnbounded, nullptr};
+  const functions::FunctionSpec* spec = functions::FunctionSpec::lookup(name);
+  TB_DCHECK(spec != nullptr && spec->func != nullptr, "a library function is not registered");
+  return spec != nullptr ? *spec : kMissing;
 }
 
 std::vector<std::string_view> form_names() {

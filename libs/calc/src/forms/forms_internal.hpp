@@ -13,6 +13,7 @@
 
 #include "eval/eval_internal.hpp"
 #include "tabulon/core/value.hpp"
+#include "tabulon/functions/function_spec.hpp"
 
 namespace tabulon::calc::detail {
 
@@ -25,6 +26,10 @@ using FormFn = EvalResult (*)(Evaluator& ev, const formula::Expr::Call& call);
 [[nodiscard]] FormFn find_form(std::string_view name) noexcept;
 /// Every name that has a form, in name order.
 [[nodiscard]] std::vector<std::string_view> form_names();
+
+/// The row of a function the library always registers (SUM, XMATCH). A missing one is a
+/// programmer error; release builds then get a row whose calls give #NAME?.
+[[nodiscard]] const functions::FunctionSpec& library_row(std::string_view name);
 
 /// Whether argument i is absent or written as nothing.
 [[nodiscard]] inline bool is_absent(Args args, std::size_t i) {

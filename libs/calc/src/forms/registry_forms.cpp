@@ -46,9 +46,8 @@ EvalResult form_xlookup(Evaluator& ev, const Expr::Call& call) {
   if (args.size() < 3 || args.size() > 6) return EvalResult::error(CellError::Value);
   const EvalResult lookup = eval_guarded(ev, args[1]);
   const EvalResult target = eval_guarded(ev, args[2]);
-  const functions::FunctionSpec* xmatch = functions::FunctionSpec::lookup("XMATCH");
   const auto one_area = [](const EvalResult& r) { return r.is_refs() && r.as_refs().size() == 1; };
-  if (!one_area(lookup) || !one_area(target) || xmatch == nullptr) {
+  if (!one_area(lookup) || !one_area(target)) {
     return call_function(ev, "XLOOKUP", args);
   }
   const Area& in = lookup.as_refs().front();
@@ -70,7 +69,7 @@ EvalResult form_xlookup(Evaluator& ev, const Expr::Call& call) {
     slots.push_back({is_absent(args, i) ? Value::number(0.0) : eval_value(ev, args[i]), false});
   }
   EvalFunctionContext fctx(ev, std::nullopt);
-  const Value found = xmatch->call(slots, fctx);
+  const Value found = library_row("XMATCH").call(slots, fctx);
   if (found.is_error()) {
     if (found.as_error() == CellError::NA && !is_absent(args, 3)) return eval_guarded(ev, args[3]);
     return found;
