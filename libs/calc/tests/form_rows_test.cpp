@@ -6,7 +6,9 @@
 #include <string>
 
 #include "forms/forms_internal.hpp"
+#include "tabulon/calc/evaluate.hpp"
 #include "tabulon/functions/registry.hpp"
+#include "tabulon/model/workbook.hpp"
 
 namespace tabulon::calc {
 namespace {
@@ -22,6 +24,22 @@ TEST(FormRows, EveryFormHasAFlaggedRowAndEveryFlaggedRowAForm) {
   for (const functions::FunctionSpec& spec : functions::all()) {
     SCOPED_TRACE(std::string(spec.name));
     EXPECT_EQ(detail::find_form(spec.name) != nullptr, spec.eval.by_form);
+  }
+}
+
+// The evaluator refuses exactly the argument counts typed input refuses: both read the row.
+TEST(FormRows, EveryRowsArgumentBoundsHoldInFormulas) {
+  const model::Workbook workbook;
+  const auto call_with = [&](std::string_view name, std::uint64_t count) {
+    std::vector<formula::Expr> args;
+    for (std::uint64_t i = 0; i < count; ++i) args.push_back(formula::Expr::number(1));
+    return evaluate_in_context(workbook, 0, 0, 0, formula::Expr::call(std::string(name), std::move(args)));
+  };
+  const core::Value refused = core::Value::error(core::CellError::Value);
+  for (const functions::FunctionSpec& spec : functions::all()) {
+    SCOPED_TRACE(std::string(spec.name));
+    if (spec.min_args > 0) EXPECT_EQ(call_with(spec.name, spec.min_args - 1), refused);
+    if (spec.max_args < functions::kMaxCallArgs) EXPECT_EQ(call_with(spec.name, spec.max_args + 1), refused);
   }
 }
 
