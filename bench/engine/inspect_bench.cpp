@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tabulon/engine/cond_format_eval.hpp"
-#include "tabulon/engine/display_text.hpp"
+#include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "../support/check.hpp"
 
