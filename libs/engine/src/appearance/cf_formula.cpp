@@ -1,6 +1,6 @@
 #include "appearance/cf_formula.hpp"
 
-#include "tabulon/calc/recalc_context.hpp"
+#include "tabulon/calc/evaluate.hpp"
 #include "tabulon/formula/parser.hpp"
 
 namespace tabulon::engine {
