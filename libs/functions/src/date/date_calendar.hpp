@@ -55,6 +55,11 @@ constexpr std::int64_t floor_mod(std::int64_t a, std::int64_t b) noexcept {
 [[nodiscard]] ArgResult<std::int64_t> serial_of(bool uses_1904, std::int64_t year,
                                                 std::int64_t month, std::int64_t day);
 
+/// The actual/actual year fraction from whole day lo to whole day hi >= lo: the days over
+/// the length of the year they lie in, or over the average length of the years touched.
+[[nodiscard]] ArgResult<double> actual_actual_fraction(bool uses_1904, std::int64_t lo,
+                                                       std::int64_t hi);
+
 /// The ISO 8601 week number of a whole-day serial: the week (Monday to Sunday) counted in
 /// the year of its Thursday. Early 1900 days whose Thursday falls before the calendar are
 /// counted against 1900 and give 0; #NUM! where the year's first day cannot be made.

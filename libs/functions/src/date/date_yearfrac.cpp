@@ -116,6 +116,12 @@ ArgResult<double> yearfrac_value(Args args, FunctionContext& ctx) {
 
 }  // namespace
 
+ArgResult<double> actual_actual_fraction(bool uses_1904, std::int64_t lo, std::int64_t hi) {
+  TB_TRY(const core::DateParts from, calendar_of(uses_1904, lo));
+  TB_TRY(const core::DateParts to, calendar_of(uses_1904, hi));
+  return actual_actual(uses_1904, lo, hi, from, to);
+}
+
 Value fn_yearfrac(Args args, FunctionContext& ctx) {
   return finish_number(yearfrac_value(args, ctx));
 }

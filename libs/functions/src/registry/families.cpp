@@ -16,9 +16,9 @@
   X(date) \
   X(lookup) \
   X(dynamic) \
-  /* X(financial)   */ \
+  X(financial) \
   X(info) \
-  /* X(engineering) */ \
+  X(engineering) \
   X(database) \
   X(form)
 // clang-format on
