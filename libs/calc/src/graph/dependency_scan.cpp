@@ -9,8 +9,8 @@
 #include <string_view>
 #include <variant>
 
-#include "tabulon/functions/function_spec.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/functions/function_spec.hpp"
 
 namespace tabulon::calc {
 namespace {
@@ -37,10 +37,8 @@ std::uint32_t saturating_add(std::uint32_t a, std::uint64_t b) {
 
 // The argument a call reads as a block of its first argument's shape (SUMIF's sum range),
 // or null.
-const Expr* widened_arg(const Expr::Call& call) {
-  if (call.args.size() != 3) return nullptr;
-  const functions::FunctionSpec* spec = functions::FunctionSpec::lookup(call.name);
-  if (spec == nullptr || spec->eval.widened_arg == functions::kNoArg) return nullptr;
+const Expr* widened_arg(const Expr::Call& call, const functions::FunctionSpec* spec) {
+  if (call.args.size() != 3 || spec == nullptr || spec->eval.widened_arg == functions::kNoArg) return nullptr;
   return &call.args[static_cast<std::size_t>(spec->eval.widened_arg)];
 }
 
@@ -66,7 +64,8 @@ void add_own_areas(const Expr& node, std::size_t sheet, SheetList sheets, std::v
   if (const auto* ref = node.get_if<formula::Reference>()) {
     add_precedent(sheet, sheets, out, ref->sheet, rect_of(*ref));
   } else if (const auto* call = node.get_if<Expr::Call>()) {
-    if (const Expr* widened = widened_arg(*call)) add_widened_block(*call, *widened, sheet, sheets, out);
+    const Expr* widened = widened_arg(*call, functions::FunctionSpec::lookup(call->name));
+    if (widened != nullptr) add_widened_block(*call, *widened, sheet, sheets, out);
   }
 }
 
@@ -117,7 +116,7 @@ void scan_call(DependencyScanState& state, const Expr::Call& call) {
     state.is_volatile = true;
     return;
   }
-  if (const Expr* widened = widened_arg(call)) {
+  if (const Expr* widened = widened_arg(call, spec)) {
     const bool plain = call.args[0].is<formula::Reference>() && widened->is<formula::Reference>();
     if (plain) {
       add_widened_block(call, *widened, state.sheet, state.sheets, state.precedents);
