@@ -30,6 +30,9 @@ struct RecordedAction {
   JsonValue params;
 };
 
+/// Arrays and objects a command's parameters may nest, the outermost counted; deeper
+/// parameters are refused before anything walks them.
+inline constexpr std::size_t kMaxParamNesting = 128;
 /// Action-log entries kept before the oldest `kActionLogDrop` are dropped.
 inline constexpr std::size_t kActionLogLimit = 10'000;
 inline constexpr std::size_t kActionLogDrop = 5'000;
@@ -142,5 +145,7 @@ class Engine {
 /// The parameters as the action log keeps them: every member whose key, ASCII case
 /// folded, is "password" or ends in "password" is left out, at any depth.
 [[nodiscard]] JsonValue params_for_log(const JsonValue& params);
+/// Whether the JSON value nests arrays and objects deeper than `limit` levels.
+[[nodiscard]] bool json_nested_deeper_than(const JsonValue& value, std::size_t limit);
 
 }  // namespace tabulon::engine
