@@ -50,6 +50,13 @@ TEST(SheetRead, WholeLinesAndLimits) {
   const std::string too_big = f.error("sheet.read", R"({"range":"A1:Z40000"})");
   EXPECT_NE(too_big.find("range larger than 1,000,000 cells; read it in parts"), std::string::npos) << too_big;
   EXPECT_EQ(f.run("sheet.read", R"({"range":"A1:J100000"})")["values"].size(), 100'000u);
+
+  // Few cells of long text are too much as well; a part of them reads.
+  const Value long_text = Value::text_from_str(std::string(32'767, 'x'));
+  for (std::uint32_t row = 0; row < 2'100; ++row) f.sheet().put_value(row, 5, long_text);
+  const std::string too_long = f.error("sheet.read", R"({"range":"F1:F2100"})");
+  EXPECT_EQ(too_long, "invalid parameters for `sheet.read`: result larger than 64 MB of text; read it in parts");
+  EXPECT_EQ(f.run("sheet.read", R"({"range":"F1:F1000","formatted":true})")["values"].size(), 1'000u);
 }
 
 TEST(CellGet, EmptyCellSpillsAndStyle) {

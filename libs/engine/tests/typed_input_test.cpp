@@ -147,8 +147,11 @@ TEST(TypedInput, FormulaErrors) {
   };
   constexpr Case kCases[] = {
       {"=", "There's a problem with this formula: "},
-      {"=1+", "There's a problem with this formula: "},
-      {"=((((((((((1", "There's a problem with this formula: "},  // needs ten ")"
+      // Retried with the ")" it lacks, a failing formula still reports its own error.
+      {"=1+", "There's a problem with this formula: unexpected end of formula"},
+      {"=SUM(1+", "There's a problem with this formula: unexpected end of formula"},
+      {"=SUM(1,2))", "There's a problem with this formula: unexpected `)`"},
+      {"=((((((((((1", "There's a problem with this formula: expected `)`, found end of formula"},  // needs ten ")"
       {"=SUM()", "SUM has too few arguments. Use SUM("},
       {"=IF(1,2,3,4)", "IF has too many arguments. Use IF("},
   };
@@ -164,6 +167,9 @@ TEST(TypedInput, FormulaErrors) {
   }
   model::Workbook book;
   EXPECT_TRUE(cell_input_to_content("=((((((((1", 0, 0, 0, book).has_value());  // eight ")" suffice
+  auto closed = cell_input_to_content("=IF(A1>0,SUM(A1:B2", 0, 0, 0, book);
+  ASSERT_TRUE(closed.has_value());
+  EXPECT_EQ((*closed)->formula->text, "IF(A1>0,SUM(A1:B2))");
 }
 
 TEST(TypedInput, LineFeedTurnsWrapOn) {
