@@ -250,11 +250,36 @@ const char* prefix_symbol(const Expr& e) {
   }
 }
 
+// Whether "@" written before the operand reads back as this node: "@" takes only a
+// primary and its calls, so an operator inside the operand would bind outside it.
+bool implicit_operand_is_tight(const Expr& operand) {
+  if (operand.is<Expr::Binary>()) return false;
+  if (const auto* u = operand.get_if<Expr::Unary>()) return u->op != UnaryOp::Percent && !is_trim(u->op);
+  return true;
+}
+
+// "@x" in its function form, which reads back as the same node whatever x is.
+void print_single(const Expr::Unary& u, std::string& out) {
+  out += "SINGLE(";
+  print_box(u.operand, out);
+  out += ')';
+}
+
+bool is_implicit(const Expr& e) {
+  const auto* u = e.get_if<Expr::Unary>();
+  return u != nullptr && u->op == UnaryOp::Implicit && u->operand;
+}
+
 void print(const Expr& e, std::string& out) {
   const Expr* node = &e;
   while (const char* symbol = prefix_symbol(*node)) {
+    const auto& unary = std::get<Expr::Unary>(node->node);
+    if (unary.op == UnaryOp::Implicit && !implicit_operand_is_tight(*unary.operand)) {
+      print_single(unary, out);
+      return;
+    }
     out += symbol;
-    node = std::get<Expr::Unary>(node->node).operand.get();
+    node = unary.operand.get();
   }
   std::vector<const Expr::Binary*> chain;
   while (const auto* b = node->get_if<Expr::Binary>()) {
@@ -267,7 +292,12 @@ void print(const Expr& e, std::string& out) {
     return;
   }
   const std::size_t chain_start = out.size();
-  print(*node, out);
+  // "@A1" before ":" would take the range as its operand.
+  if (is_implicit(*node) && chain.back()->op == BinaryOp::Range) {
+    print_single(std::get<Expr::Unary>(node->node), out);
+  } else {
+    print(*node, out);
+  }
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     if ((*it)->op == BinaryOp::Intersect) {
       std::string right;
