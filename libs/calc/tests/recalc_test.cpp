@@ -100,6 +100,44 @@ TEST(Recalc, SpillsStartAnotherWave) {
   EXPECT_EQ(shown(wb, 0, 1), "50");
 }
 
+TEST(Recalc, WrittenBlocksUnblockSpills) {
+  // A1's spill is blocked at C3 until a write empties C3; the write is listed row by row as
+  // block writes list it, as a whole block, a block with a short last row, or single cells.
+  struct Case {
+    const char* name;
+    std::vector<CellKey> changed;
+  };
+  const auto block = [](std::uint32_t rows, std::uint32_t cols, std::uint32_t last_row_cols) {
+    std::vector<CellKey> cells;
+    for (std::uint32_t row = 0; row < rows; ++row) {
+      const std::uint32_t width = row + 1 == rows ? last_row_cols : cols;
+      for (std::uint32_t col = 0; col < width; ++col) cells.push_back({0, 1 + row, 1 + col});
+    }
+    return cells;
+  };
+  const Case kCases[] = {
+      {"B2:D4", block(3, 3, 3)},
+      {"B2:CA100, whose far corner is out of A1's reach", block(99, 78, 78)},
+      {"B2:D3 and B3:C3", block(2, 3, 2)},
+      {"B2:D2 and B3", {{0, 1, 1}, {0, 1, 2}, {0, 1, 3}, {0, 2, 1}, {0, 2, 2}}},
+      {"C3 alone", {{0, 2, 2}}},
+      {"scattered", {{0, 9, 9}, {0, 2, 2}, {0, 0, 5}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    model::Workbook wb;
+    set(wb, 0, 0, "=SEQUENCE(3,3)");
+    set(wb, 2, 2, "5");
+    CalcGraph graph(3);
+    recalc_all(graph, wb);
+    ASSERT_EQ(shown(wb, 0, 0), "#SPILL!");
+    wb.sheet_mut(0)->remove_cell(2, 2);
+    recalc_from_cells(graph, wb, c.changed);
+    EXPECT_EQ(shown(wb, 0, 0), "1");
+    EXPECT_EQ(shown(wb, 2, 2), "9");
+  }
+}
+
 TEST(Recalc, OnlyTheDirtyClosureIsComputed) {
   model::Workbook wb;
   for (std::uint32_t row = 0; row < 100; ++row) {
