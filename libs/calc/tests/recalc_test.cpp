@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -136,6 +137,53 @@ TEST(Recalc, WrittenBlocksUnblockSpills) {
     EXPECT_EQ(shown(wb, 0, 0), "1");
     EXPECT_EQ(shown(wb, 2, 2), "9");
   }
+}
+
+// Formulas whose work or memory has no bound stop at the budget with #CALC! or #NUM!,
+// even inside IFERROR, and the recalculation goes on with the other formulas. The budget
+// is made small here so that the cases run fast.
+TEST(Recalc, EvaluationBudget) {
+  struct Case {
+    const char* formula;
+    const char* shown;
+  };
+  const Case kCases[] = {
+      {"=LET(f,LAMBDA(f,n,IF(n=0,1,f(f,n-1)+f(f,n-1))),f(f,40))", "#CALC!"},
+      {"=IFERROR(LET(f,LAMBDA(f,n,IF(n=0,1,f(f,n-1)+f(f,n-1))),f(f,40)),0)", "#CALC!"},
+      {"=LET(f,LAMBDA(f,n,IF(n=0,1,f(f,n-1)+f(f,n-1))),f(f,10))", "1024"},
+      {"=ROWS(REDUCE(0,SEQUENCE(40000),LAMBDA(a,x,VSTACK(a,x))))", "#CALC!"},
+      {"=ROWS(REDUCE(0,SEQUENCE(500),LAMBDA(a,x,VSTACK(a,x))))", "501"},
+      {"=LET(a,SEQUENCE(2000,2000),b,SEQUENCE(2000,2000),c,SEQUENCE(2000,2000),1)", "#NUM!"},
+      // Arrays released along the way are no longer live.
+      {"=SUM(MAP(SEQUENCE(4),LAMBDA(x,SUM(SEQUENCE(2000,2000)))))", "32000008000000"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.formula);
+    model::Workbook wb;
+    set(wb, 0, 0, c.formula);
+    set(wb, 1, 0, "=SUM(1,2)");
+    CalcGraph graph(3);
+    graph.budget.max_work = 20'000'000;
+    graph.budget.max_live_array_cells = 10'000'000;
+    recalc_all(graph, wb);
+    EXPECT_EQ(shown(wb, 0, 0), c.shown);
+    EXPECT_EQ(shown(wb, 1, 0), "3");
+  }
+}
+
+TEST(Recalc, CancelledRecalculationGivesCalcErrors) {
+  model::Workbook wb;
+  set(wb, 0, 0, "1");
+  set(wb, 0, 1, "=A1+1");
+  CalcGraph graph(3);
+  std::atomic<bool> cancel{true};
+  graph.budget.cancel = &cancel;
+  recalc_all(graph, wb);
+  EXPECT_EQ(shown(wb, 0, 1), "#CALC!");
+  cancel = false;
+  const CellKey changed[] = {{0, 0, 0}};
+  recalc_from_cells(graph, wb, changed);
+  EXPECT_EQ(shown(wb, 0, 1), "2");
 }
 
 TEST(Recalc, OnlyTheDirtyClosureIsComputed) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "edit_support.hpp"
 #include "tabulon/model/table.hpp"
 
@@ -39,6 +41,18 @@ TEST(CellSet, FormulasAreRecalculated) {
   EXPECT_EQ((*result)["value"], "41");
   ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"A1","input":"1"})").has_value());
   EXPECT_EQ(sheet_of(engine).value_at(1, 1), core::Value::number(3));
+}
+
+TEST(CellSet, RecalculationKeepsTheEngineBudget) {
+  Engine engine = engine_with_book();
+  engine.recalc_budget.max_work = 1'000'000;
+  auto endless = run(engine, "cell.set", R"j({"cell":"A1","input":"=LET(f,LAMBDA(f,n,IF(n=0,1,f(f,n-1)+f(f,n-1))),f(f,40))"})j");
+  ASSERT_TRUE(endless.has_value()) << endless.error();
+  EXPECT_EQ((*endless)["value"], "#CALC!");
+  std::atomic<bool> cancel{true};
+  engine.recalc_budget.cancel = &cancel;
+  auto cancelled = run(engine, "cell.set", R"({"cell":"A2","input":"=1+1"})");
+  EXPECT_EQ((*cancelled)["value"], "#CALC!");
 }
 
 TEST(CellSet, EmptyInputRemovesOrKeepsTheFormat) {

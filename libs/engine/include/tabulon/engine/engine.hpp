@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "tabulon/calc/eval_budget.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/engine/document.hpp"
 #include "tabulon/engine/engine_error.hpp"
@@ -70,6 +71,9 @@ class Engine {
   std::vector<Document> documents;  ///< in opening order
   std::size_t active = 0;           ///< none is active while not below documents.size()
   Prefs prefs;
+  /// What each formula of the recalculations after an edit may spend; its `cancel` flag,
+  /// owned by the caller and set from any thread, cuts a running recalculation short.
+  calc::EvalBudget recalc_budget;
   std::vector<RecordedAction> action_log;
   std::optional<std::size_t> recording;  ///< where a recording of actions started
   std::vector<UiRequest> ui_requests;
