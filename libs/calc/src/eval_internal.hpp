@@ -12,7 +12,8 @@ namespace tabulon::calc::detail {
 
 /// Holds one nesting level open for its lifetime and counts one step; `entered()` is false
 /// when the nesting limit was reached or the formula's budget is spent, and nothing may be
-/// evaluated (`Evaluator::refusal` says which error that gives). Restores the depth however the scope ends.
+/// evaluated (`Evaluator::refusal` says which error that gives). Restores the depth however
+/// the scope ends.
 class DepthGuard {
  public:
   explicit DepthGuard(Evaluator& ev) noexcept : ev_(ev), entered_(ev.depth < kMaxEvalDepth && ev.meter->step()) {

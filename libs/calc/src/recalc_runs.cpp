@@ -137,9 +137,10 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
     for (const auto& [anchor, area] : sheet->spill_areas) {
       if (RangeRef::intersect(area, block.area)) seeds.push_back({block.sheet, anchor.row, anchor.col});
     }
-    const CellRef top_left = block.area.start;
-    const RangeRef window{{top_left.row - std::min(top_left.row, kSpillWindow), top_left.col - std::min(top_left.col, kSpillWindow)},
-                          block.area.end};
+    const CellRef corner = block.area.start;
+    const RangeRef window{
+        {corner.row - std::min(corner.row, kSpillWindow), corner.col - std::min(corner.col, kSpillWindow)},
+        block.area.end};
     for (const model::CellEntry entry : sheet->cells.iter_range(window)) {
       if (shows_spill_error(&entry.cell.value)) seeds.push_back({block.sheet, entry.row, entry.col});
     }

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tabulon/calc/recalc_context.hpp"
@@ -184,6 +186,18 @@ TEST(Recalc, CancelledRecalculationGivesCalcErrors) {
   const CellKey changed[] = {{0, 0, 0}};
   recalc_from_cells(graph, wb, changed);
   EXPECT_EQ(shown(wb, 0, 1), "2");
+
+  // Set from another thread while a formula without end runs under no other bound.
+  set(wb, 1, 0, "=LET(f,LAMBDA(f,n,IF(n=0,1,f(f,n-1)+f(f,n-1))),f(f,60))");
+  graph.budget.max_work = UINT64_MAX;
+  std::thread canceller([&cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    cancel = true;
+  });
+  const CellKey endless[] = {{0, 1, 0}};
+  recalc_from_cells(graph, wb, endless);
+  canceller.join();
+  EXPECT_EQ(shown(wb, 1, 0), "#CALC!");
 }
 
 TEST(Recalc, OnlyTheDirtyClosureIsComputed) {

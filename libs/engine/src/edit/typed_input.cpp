@@ -88,8 +88,8 @@ EngineResult<formula::Expr> parse_closing_parens(std::string_view body) {
   formula::ParseResult<formula::Expr> tree = formula::formula_parse(attempt, formula::ParseOptions::English);
   if (tree) return *std::move(tree);
   if (const int missing = missing_closing_parens(body); missing > 0 && missing <= kMaxClosingParens) {
-    formula::ParseResult<formula::Expr> closed =
-        formula::formula_parse(attempt + std::string(static_cast<std::size_t>(missing), ')'), formula::ParseOptions::English);
+    attempt.append(static_cast<std::size_t>(missing), ')');
+    formula::ParseResult<formula::Expr> closed = formula::formula_parse(attempt, formula::ParseOptions::English);
     if (closed) return *std::move(closed);
   }
   return std::unexpected(failed_error_from_str("There's a problem with this formula: " + tree.error().message));
