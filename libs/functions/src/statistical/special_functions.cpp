@@ -1,6 +1,8 @@
 // The gamma and beta families, the error function and the standard normal distribution
 // (see special_math.hpp). ln_gamma itself lives with the math family's combinatorics.
+#include <algorithm>
 #include <array>
+#include <utility>
 #include <cmath>
 #include <limits>
 
@@ -17,6 +19,38 @@ constexpr double kSqrtTwoPi = 2.5066282746310002;
 // Lentz's guard against a zero denominator.
 constexpr double kTiny = 1e-300;
 
+constexpr double kHalfLnTwoPi = 0.9189385332046727;
+// From here on the prefactors below are taken in Stirling form (see ln_gamma_prefactor).
+constexpr double kLargeShape = 10.0;
+
+// ln(1 + t) - t without the cancellation near t = 0: with y = t / (2 + t),
+// ln(1 + t) = 2 (y + y^3/3 + y^5/5 + ...) and t - 2y = 2y^2 / (1 - y).
+double log1pmx(double t) noexcept {
+  if (std::fabs(t) >= 0.5) return std::log1p(t) - t;
+  const double y = t / (2.0 + t);
+  const double y2 = y * y;
+  double power = y * y2;
+  double series = 0.0;
+  for (int k = 3; k < 80; k += 2) {
+    const double term = power / k;
+    series += term;
+    if (std::fabs(term) <= 1e-17 * std::fabs(series)) break;
+    power *= y2;
+  }
+  return -2.0 * y2 / (1.0 - y) + 2.0 * series;
+}
+
+// Stirling's remainder ln Gamma(x) - ((x - 1/2) ln x - x + ln sqrt(2 pi)), x > 0: its
+// asymptotic series from x = 10 on, the difference itself below.
+double stirling_delta(double x) noexcept {
+  if (x < kLargeShape) return ln_gamma(x) - (x - 0.5) * std::log(x) + x - kHalfLnTwoPi;
+  const double r = 1.0 / x;
+  const double r2 = r * r;
+  return r * (1.0 / 12 - r2 * (1.0 / 360 - r2 * (1.0 / 1260 - r2 * (1.0 / 1680 - r2 * (1.0 / 1188 -
+          r2 * (691.0 / 360360 - r2 / 156))))));
+}
+
+
 struct GammaTails {
   double lower;
   double upper;
@@ -28,7 +62,7 @@ GammaTails gamma_inc(double a, double x) noexcept {
   if (!(std::isfinite(a) && a > 0.0) || !(x >= 0.0)) return {kNaN, kNaN};
   if (x == 0.0) return {0.0, 1.0};
   if (std::isinf(x)) return {1.0, 0.0};
-  const double front = std::exp(a * std::log(x) - x - ln_gamma(a));
+  const double front = std::exp(ln_gamma_prefactor(a, x));
   if (x < a + 1.0) {
     double sum = 1.0 / a;
     double del = sum;
@@ -144,6 +178,26 @@ double halley_step(double x, double p) noexcept {
 
 }  // namespace
 
+// For large a the plain exponent is a sum of terms near a ln a that cancel; written as
+// a (ln(1 + t) - t) + ln sqrt(a / 2 pi) - delta(a), t = (x - a) / a, nothing cancels.
+double ln_gamma_prefactor(double a, double x) noexcept {
+  if (a < kLargeShape) return a * std::log(x) - x - ln_gamma(a);
+  return a * log1pmx((x - a) / a) + 0.5 * std::log(a) - kHalfLnTwoPi - stirling_delta(a);
+}
+
+// The same for the beta: about the mean x0 = a / (a + b) the linear terms of
+// a ln(x / x0) + b ln((1 - x) / (1 - x0)) cancel exactly, leaving a log1pmx(t1) + b log1pmx(t2).
+double ln_beta_prefactor(double x, double a, double b) noexcept {
+  if (std::max(a, b) < kLargeShape) {
+    return a * std::log(x) + b * std::log1p(-x) - (ln_gamma(a) + ln_gamma(b) - ln_gamma(a + b));
+  }
+  const double ab = a + b;
+  const double t1 = std::fma(x, ab, -a) / a;
+  const double t2 = std::fma(-x, ab, a) / b;
+  return a * log1pmx(t1) + b * log1pmx(t2) + 0.5 * std::log(a * b / ab) - kHalfLnTwoPi -
+         stirling_delta(a) - stirling_delta(b) + stirling_delta(ab);
+}
+
 double gamma_fn(double x) noexcept {
   if (!std::isfinite(x)) return kNaN;
   const bool is_integer = std::trunc(x) == x;
@@ -159,7 +213,17 @@ double gamma_fn(double x) noexcept {
   return std::exp(ln_gamma(x));
 }
 
-double ln_beta(double a, double b) noexcept { return ln_gamma(a) + ln_gamma(b) - ln_gamma(a + b); }
+// For a large shape the three ln_gamma values nearly cancel; in Stirling form, with a >= b,
+// (a - 1/2) ln a + (b - 1/2) ln b - (a + b - 1/2) ln(a + b)
+//   = -(a - 1/2) ln(1 + b/a) + b ln(b / (a + b)) - ln(b) / 2, where nothing cancels.
+double ln_beta(double a, double b) noexcept {
+  if (!(std::max(a, b) >= kLargeShape)) return ln_gamma(a) + ln_gamma(b) - ln_gamma(a + b);
+  if (a < b) std::swap(a, b);
+  if (!(b > 0.0)) return kNaN;
+  const double ab = a + b;
+  return kHalfLnTwoPi - (a - 0.5) * std::log1p(b / a) + b * std::log(b / ab) - 0.5 * std::log(b) +
+         stirling_delta(a) + stirling_delta(b) - stirling_delta(ab);
+}
 
 double gamma_inc_lower(double a, double x) noexcept { return gamma_inc(a, x).lower; }
 
@@ -169,8 +233,7 @@ double beta_inc(double x, double a, double b) noexcept {
   if (!(a > 0.0 && b > 0.0 && x >= 0.0 && x <= 1.0)) return kNaN;
   if (x == 0.0) return 0.0;
   if (x == 1.0) return 1.0;
-  const double front = std::exp(a * std::log(x) + b * std::log(1.0 - x) -
-                                (ln_gamma(a) + ln_gamma(b) - ln_gamma(a + b)));
+  const double front = std::exp(ln_beta_prefactor(x, a, b));
   // The fraction converges fast on the side of the mean; the other side by symmetry.
   if (x < (a + 1.0) / (a + b + 2.0)) return front * beta_cf(a, b, x) / a;
   return 1.0 - front * beta_cf(b, a, 1.0 - x) / b;
