@@ -67,7 +67,10 @@ GammaTails gamma_inc(double a, double x) noexcept {
     double sum = 1.0 / a;
     double del = sum;
     double ap = a;
-    for (int n = 0; n < 10'000; ++n) {
+    // Near x = a the terms fall off like exp(-n^2 / 2a): about 9 sqrt(a) of them are needed,
+    // more than 10,000 once a passes ten million (chi-squared allows 5e9).
+    const double max_terms = std::max(10'000.0, 10.0 * std::sqrt(a));
+    for (double n = 0; n < max_terms; n += 1.0) {
       ap += 1.0;
       del *= x / ap;
       sum += del;
@@ -105,7 +108,10 @@ double beta_cf(double a, double b, double x) noexcept {
   double c = 1.0;
   double d = lentz_reciprocal(1.0 - qab * x / qap);
   double h = d;
-  for (int m = 1; m < 10'000; ++m) {
+  // Right at the switch point x = (a + 1) / (a + b + 2) the fraction needs about
+  // 5 cbrt(min(a, b)) steps: beyond 10,000 once both shapes pass about eight billion.
+  const double max_steps = std::max(10'000.0, 10.0 * std::cbrt(std::min(a, b)));
+  for (double m = 1; m < max_steps; m += 1.0) {
     const double m2 = 2.0 * m;
     double aa = m * (b - m) * x / ((qam + m2) * (a + m2));
     d = lentz_reciprocal(1.0 + aa * d);

@@ -36,6 +36,18 @@ def ibeta(x, a, b):
     return mp.betainc(F(a), F(b), 0, F(x), regularized=True)
 
 
+def reg_lower_by_series(a, x):
+    # P(a, x) = x^a e^-x / Gamma(a + 1) * sum x^n / ((a + 1) ... (a + n)), summed directly for
+    # shapes where the hypergeometric routines give up
+    a, x = F(a), F(x)
+    term, total, n = mp.mpf(1), mp.mpf(1), 0
+    while term > total * mp.mpf(10) ** -45:
+        n += 1
+        term *= x / (a + n)
+        total += term
+    return mp.exp(a * mp.log(x) - x - mp.loggamma(a + 1)) * total
+
+
 def ibeta_integer(x, a, b):
     # I_x(a, b) for whole a, b is P(at least a successes in a + b - 1 trials); the terms by
     # their ratio, as hypergeometric series at these sizes converge too slowly
@@ -208,6 +220,8 @@ add("POISSON.DIST", [980, 1000.0, 1], mp.fsum(poisson_pmf(i, 1000.0) for i in ra
 add("NEGBINOM.DIST", [2000, 1500, 0.43, 0], negbinom_pmf(2000, 1500, 0.43))
 add("HYPGEOM.DIST", [510, 1000, 50000, 100000, 0], hyp_pmf(510, 1000, 50000, 100000))
 add("CHISQ.DIST.RT", [5200.0, 5000.0], reg_upper(2500, 2600))
+add("gamma_inc_lower", [1e8, 1e8 - 3000.0], reg_lower_by_series(1e8, 1e8 - 3000.0))
+add("CHISQ.DIST", [1e9, 1e9, 1], reg_lower_by_series(5e8, 5e8))
 add("GAMMA.DIST", [1010.0, 1000.0, 1.0, 0], mp.exp((F(999)) * mp.log(1010) - 1010 - mp.loggamma(1000)))
 add("CHISQ.DIST", [5100.0, 5000.0, 0], chisq_pdf(5100.0, 5000.0))
 add("F.DIST", [1.05, 1000.0, 2000.0, 0], f_pdf(1.05, 1000.0, 2000.0))
