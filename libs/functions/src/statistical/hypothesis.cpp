@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../stat_core.hpp"
+#include "stat_core.hpp"
 #include "distribution_impls.hpp"
 #include "tabulon/functions/special_math.hpp"
 
