@@ -1,6 +1,7 @@
 // Densities and cumulative probabilities of the continuous distributions, and the small
 // transforms beside them (GAMMA, GAMMALN, FISHER, FISHERINV, PHI, GAUSS). Every parameter is
 // lifted element-wise by the registry, so each body sees scalars; flags read with arg_bool.
+#include <algorithm>
 #include <cmath>
 
 #include "distribution_impls.hpp"
@@ -73,7 +74,45 @@ ArgResult<Interval> read_interval(std::span<const FunctionArg> args, std::size_t
   return bounds;
 }
 
-double t_tail(double x, double nu) noexcept { return 0.5 * beta_inc(nu / (nu + x * x), nu / 2.0, 0.5); }
+// 0.5 I_y(nu / 2, 1/2) at y = nu / (nu + x^2), with 1 - y passed as x^2 / (nu + x^2).
+//
+// With many degrees of freedom y nears 1 and the continued fraction inside beta_inc loses
+// about nu * 3e-17 relative (its terms cancel there; with nu above x^2 * 1e16 y even rounds
+// to 1). There the tail is taken from its expansion about the normal tail (R. A. Fisher,
+// "Expansion of Student's integral in powers of n^-1", Metron 5, 1925):
+//   Q(t) + phi(t) (g1(t) / nu + g2(t) / nu^2 + g3(t) / nu^3),  t = |x|,
+// whose error shrinks like t^16 / nu^4; the switch at nu = 500 t^3.2 balances the two (the
+// loss stays below about 2e-14 t^3.2).
+double t_tail(double x, double nu) noexcept {
+  const double x2 = x * x;
+  if (std::isinf(x2)) return 0.0;
+  const double t = std::fabs(x);
+  if (nu >= 500.0 * std::max(1.0, std::pow(t, 3.2))) {
+    const double t3 = t * x2;
+    const double t5 = t3 * x2;
+    const double t7 = t5 * x2;
+    const double t9 = t7 * x2;
+    const double t11 = t9 * x2;
+    const double g1 = (t3 + t) / 4.0;
+    const double g2 = (3.0 * t7 - 7.0 * t5 - 5.0 * t3 - 3.0 * t) / 96.0;
+    const double g3 = (t11 - 11.0 * t9 + 14.0 * t7 + 6.0 * t5 - 3.0 * t3 - 15.0 * t) / 384.0;
+    return norm_s_cdf(-t) + phi(t) * ((g1 + (g2 + g3 / nu) / nu) / nu);
+  }
+  return 0.5 * beta_inc_pair(nu / (nu + x2), x2 / (nu + x2), nu / 2.0, 0.5);
+}
+
+// F(x) = I_y(m/2, n/2) at y = m x / (m x + n) and its complement, both from the ratios.
+double f_lower_tail(double x, double m, double n) noexcept {
+  if (x <= 0.0) return 0.0;
+  const double mx = m * x;
+  return beta_inc_pair(mx / (mx + n), n / (mx + n), m / 2.0, n / 2.0);
+}
+
+double f_upper_tail(double x, double m, double n) noexcept {
+  if (x <= 0.0) return 1.0;
+  const double mx = m * x;
+  return beta_inc_pair(n / (n + mx), mx / (n + mx), n / 2.0, m / 2.0);
+}
 
 Value fn_norm_dist(std::span<const FunctionArg> args, FunctionContext&) {
   TB_FN_TRY(const double x, arg_number(args, 0));
@@ -179,9 +218,7 @@ Value fn_f_dist(std::span<const FunctionArg> args, FunctionContext&) {
   if (!f_degrees_valid(m, n)) return num_error();
   TB_FN_TRY(const bool cumulative, arg_bool(args, 3));
   if (x < 0.0) return num_error();
-  if (cumulative) {
-    return finish_number(x == 0.0 ? 0.0 : beta_inc(m * x / (m * x + n), m / 2.0, n / 2.0));
-  }
+  if (cumulative) return finish_number(f_lower_tail(x, m, n));
   if (x == 0.0) {
     if (m < 2.0) return num_error();
     return finish_number(m == 2.0 ? 1.0 : 0.0);
@@ -198,7 +235,7 @@ Value fn_f_dist_rt(std::span<const FunctionArg> args, FunctionContext&) {
   const double m = std::trunc(df1);
   const double n = std::trunc(df2);
   if (!f_degrees_valid(m, n) || x < 0.0) return num_error();
-  return finish_number(x == 0.0 ? 1.0 : beta_inc(n / (n + m * x), n / 2.0, m / 2.0));
+  return finish_number(f_upper_tail(x, m, n));
 }
 
 // BETA.DIST(x, alpha, beta, cumulative, [A], [B]).

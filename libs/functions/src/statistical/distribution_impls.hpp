@@ -19,6 +19,11 @@ namespace tabulon::functions::stat {
 /// The probability beyond |x| on one side under Student's t with nu degrees of freedom.
 [[nodiscard]] double t_tail(double x, double nu) noexcept;
 
+/// The cumulative probability of F with m and n degrees of freedom at x (0 for x <= 0), and
+/// its upper tail (1 for x <= 0), each computed directly.
+[[nodiscard]] double f_lower_tail(double x, double m, double n) noexcept;
+[[nodiscard]] double f_upper_tail(double x, double m, double n) noexcept;
+
 /// The x >= 0 with t_tail(x, nu) = p, or NaN when no root lies below 1e60.
 [[nodiscard]] double t_upper_quantile(double p, double nu) noexcept;
 

@@ -92,7 +92,7 @@ Value fn_f_test(std::span<const FunctionArg> args, FunctionContext&) {
   const double f = x.variance / y.variance;
   const double df1 = x.n - 1.0;
   const double df2 = y.n - 1.0;
-  const double c = f <= 0.0 ? 0.0 : beta_inc(df1 * f / (df1 * f + df2), df1 / 2.0, df2 / 2.0);
+  const double c = f_lower_tail(f, df1, df2);
   const double smaller_tail = std::isnan(1.0 - c) ? c : std::min(c, 1.0 - c);
   return finish_number(std::min(2.0 * smaller_tail, 1.0));
 }

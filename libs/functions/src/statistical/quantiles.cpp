@@ -67,15 +67,11 @@ double chisq_quantile(double p, double k, bool upper) {
 
 double f_quantile(double p, double m, double n, bool upper) {
   if (upper) {
-    const auto cdf = [m, n](double x) {
-      return x <= 0.0 ? 1.0 : beta_inc(n / (n + m * x), n / 2.0, m / 2.0);
-    };
-    return invert_cdf(cdf, p, 0.0, 1.0, kSearchLimit);
+    return invert_cdf([m, n](double x) { return f_upper_tail(x, m, n); }, p, 0.0, 1.0,
+                      kSearchLimit);
   }
-  const auto cdf = [m, n](double x) {
-    return x <= 0.0 ? 0.0 : beta_inc(m * x / (m * x + n), m / 2.0, n / 2.0);
-  };
-  return invert_cdf(cdf, p, 0.0, 1.0, kSearchLimit);
+  return invert_cdf([m, n](double x) { return f_lower_tail(x, m, n); }, p, 0.0, 1.0,
+                    kSearchLimit);
 }
 
 // NORM.INV and LOGNORM.INV share their arguments and checks.

@@ -50,6 +50,22 @@ double stirling_delta(double x) noexcept {
           r2 * (691.0 / 360360 - r2 / 156))))));
 }
 
+// ln(x^a (1 - x)^b / B(a, b)) with 1 - x given; whichever of the two is smaller carries the
+// digits. For a large shape, about the mean x0 = a / (a + b) the linear terms of
+// a ln(x / x0) + b ln((1 - x) / (1 - x0)) cancel exactly, leaving a log1pmx(t1) + b log1pmx(t2).
+double ln_beta_prefactor_pair(double x, double one_minus_x, double a, double b) noexcept {
+  const bool x_small = x <= 0.5;
+  const double ln_x = x_small ? std::log(x) : std::log1p(-one_minus_x);
+  const double ln_1mx = x_small ? std::log1p(-x) : std::log(one_minus_x);
+  if (std::max(a, b) < kLargeShape) {
+    return a * ln_x + b * ln_1mx - (ln_gamma(a) + ln_gamma(b) - ln_gamma(a + b));
+  }
+  const double ab = a + b;
+  // (a + b) x - a, also written b - (a + b)(1 - x).
+  const double offset = x_small ? std::fma(x, ab, -a) : std::fma(-one_minus_x, ab, b);
+  return a * log1pmx(offset / a) + b * log1pmx(-offset / b) + 0.5 * std::log(a * b / ab) -
+         kHalfLnTwoPi - stirling_delta(a) - stirling_delta(b) + stirling_delta(ab);
+}
 
 struct GammaTails {
   double lower;
@@ -191,17 +207,8 @@ double ln_gamma_prefactor(double a, double x) noexcept {
   return a * log1pmx((x - a) / a) + 0.5 * std::log(a) - kHalfLnTwoPi - stirling_delta(a);
 }
 
-// The same for the beta: about the mean x0 = a / (a + b) the linear terms of
-// a ln(x / x0) + b ln((1 - x) / (1 - x0)) cancel exactly, leaving a log1pmx(t1) + b log1pmx(t2).
 double ln_beta_prefactor(double x, double a, double b) noexcept {
-  if (std::max(a, b) < kLargeShape) {
-    return a * std::log(x) + b * std::log1p(-x) - (ln_gamma(a) + ln_gamma(b) - ln_gamma(a + b));
-  }
-  const double ab = a + b;
-  const double t1 = std::fma(x, ab, -a) / a;
-  const double t2 = std::fma(-x, ab, a) / b;
-  return a * log1pmx(t1) + b * log1pmx(t2) + 0.5 * std::log(a * b / ab) - kHalfLnTwoPi -
-         stirling_delta(a) - stirling_delta(b) + stirling_delta(ab);
+  return ln_beta_prefactor_pair(x, 1.0 - x, a, b);
 }
 
 double gamma_fn(double x) noexcept {
@@ -235,14 +242,19 @@ double gamma_inc_lower(double a, double x) noexcept { return gamma_inc(a, x).low
 
 double gamma_inc_upper(double a, double x) noexcept { return gamma_inc(a, x).upper; }
 
-double beta_inc(double x, double a, double b) noexcept {
+double beta_inc(double x, double a, double b) noexcept { return beta_inc_pair(x, 1.0 - x, a, b); }
+
+double beta_inc_pair(double x, double one_minus_x, double a, double b) noexcept {
   if (!(a > 0.0 && b > 0.0 && x >= 0.0 && x <= 1.0)) return kNaN;
   if (x == 0.0) return 0.0;
-  if (x == 1.0) return 1.0;
-  const double front = std::exp(ln_beta_prefactor(x, a, b));
-  // The fraction converges fast on the side of the mean; the other side by symmetry.
-  if (x < (a + 1.0) / (a + b + 2.0)) return front * beta_cf(a, b, x) / a;
-  return 1.0 - front * beta_cf(b, a, 1.0 - x) / b;
+  if (one_minus_x == 0.0) return 1.0;
+  const double front = std::exp(ln_beta_prefactor_pair(x, one_minus_x, a, b));
+  // The fraction converges fast below the switch point (a + 1) / (a + b + 2), near the mean;
+  // above it by symmetry. Near 1 the test is made on the complements.
+  const bool below = x <= 0.5 ? x < (a + 1.0) / (a + b + 2.0)
+                              : one_minus_x > (b + 1.0) / (a + b + 2.0);
+  if (below) return front * beta_cf(a, b, x) / a;
+  return 1.0 - front * beta_cf(b, a, one_minus_x) / b;
 }
 
 double erf(double x) noexcept {

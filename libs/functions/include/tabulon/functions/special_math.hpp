@@ -29,6 +29,10 @@ namespace tabulon::functions {
 /// I_x(a, b), the regularised incomplete beta (x first); a, b > 0 and 0 <= x <= 1, else NaN.
 [[nodiscard]] double beta_inc(double x, double a, double b) noexcept;
 
+/// beta_inc with 1 - x given as well, for an x so close to 1 that 1 - x would lose its digits
+/// if computed (the Student's t and F tails pass both as ratios); the two sum to 1 up to rounding.
+[[nodiscard]] double beta_inc_pair(double x, double one_minus_x, double a, double b) noexcept;
+
 /// ln(x^a e^-x / Gamma(a)), a > 0, x > 0: the prefactor of the incomplete gamma and of Poisson
 /// probabilities, free of cancellation for large a.
 [[nodiscard]] double ln_gamma_prefactor(double a, double x) noexcept;
