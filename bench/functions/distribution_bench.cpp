@@ -9,10 +9,9 @@
 #include <initializer_list>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "tabulon/functions/function_context.hpp"
 #include "tabulon/functions/function_spec.hpp"
-
-#include "bench_support.hpp"
 
 namespace tabulon::functions {
 namespace {
@@ -32,7 +31,8 @@ void run_call(benchmark::State& state, const char* name, std::initializer_list<d
     result = spec.call(args, ctx);
     benchmark::DoNotOptimize(result);
   }
-  if (!result.is_number() || std::fabs(result.as_number() - expected) > 1e-9 * std::fabs(expected)) {
+  if (!result.is_number() ||
+      std::fabs(result.as_number() - expected) > 1e-9 * std::fabs(expected)) {
     fail(name);
   }
   state.SetItemsProcessed(state.iterations());
@@ -61,7 +61,8 @@ BENCHMARK(BM_BinomInv_SummedLimit)->Unit(benchmark::kMillisecond);
 
 // A million hypergeometric terms, the most that is summed.
 void BM_HypgeomCumulative_TermLimit(benchmark::State& state) {
-  run_call(state, "HYPGEOM.DIST", {1'000'000, 2'000'000, 4'000'000, 8'000'000, 1}, 0.50032573496492);
+  run_call(state, "HYPGEOM.DIST", {1'000'000, 2'000'000, 4'000'000, 8'000'000, 1},
+           0.50032573496492);
 }
 BENCHMARK(BM_HypgeomCumulative_TermLimit)->Unit(benchmark::kMillisecond);
 

@@ -47,8 +47,9 @@ Value beta_density(double z, double alpha, double beta, double r) {
   const double at_end = std::exp(-ln_beta(alpha, beta)) / r;
   if (z == 0.0) return density_at_origin(alpha, at_end);
   if (z == 1.0) return density_at_origin(beta, at_end);
-  return finish_number(std::exp((alpha - 1.0) * std::log(z) + (beta - 1.0) * std::log1p(-z) -
-                                ln_beta(alpha, beta)) / r);
+  return finish_number(
+      std::exp((alpha - 1.0) * std::log(z) + (beta - 1.0) * std::log1p(-z) - ln_beta(alpha, beta)) /
+      r);
 }
 
 // The shared tail of BETA.DIST and BETADIST once A and B are known: the checks in order, then

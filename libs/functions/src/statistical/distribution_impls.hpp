@@ -55,8 +55,7 @@ struct Pairs {
 [[nodiscard]] ArgResult<Pairs> collect_pairs(std::span<const FunctionArg> args, std::size_t i,
                                              std::size_t j);
 
-#define TABULON_STAT_IMPL(name) \
-  Value name(std::span<const FunctionArg> args, FunctionContext& ctx)
+#define TABULON_STAT_IMPL(name) Value name(std::span<const FunctionArg> args, FunctionContext& ctx)
 
 // Continuous distributions and their transforms (continuous.cpp).
 TABULON_STAT_IMPL(fn_norm_dist);

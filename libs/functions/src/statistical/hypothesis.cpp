@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "stat_core.hpp"
 #include "distribution_impls.hpp"
+#include "stat_core.hpp"
 #include "tabulon/functions/special_math.hpp"
 
 namespace tabulon::functions::stat {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "stat_core.hpp"
 #include "distribution_impls.hpp"
+#include "stat_core.hpp"
 
 namespace tabulon::functions::stat {
 namespace {
@@ -40,8 +40,7 @@ Moments moments_of(const Pairs& pairs) {
   return m;
 }
 
-ArgResult<Moments> paired_moments(std::span<const FunctionArg> args, std::size_t i,
-                                  std::size_t j) {
+ArgResult<Moments> paired_moments(std::span<const FunctionArg> args, std::size_t i, std::size_t j) {
   TB_TRY(const Pairs pairs, collect_pairs(args, i, j));
   return moments_of(pairs);
 }

@@ -70,8 +70,7 @@ double f_quantile(double p, double m, double n, bool upper) {
     return invert_cdf([m, n](double x) { return f_upper_tail(x, m, n); }, p, 0.0, 1.0,
                       kSearchLimit);
   }
-  return invert_cdf([m, n](double x) { return f_lower_tail(x, m, n); }, p, 0.0, 1.0,
-                    kSearchLimit);
+  return invert_cdf([m, n](double x) { return f_lower_tail(x, m, n); }, p, 0.0, 1.0, kSearchLimit);
 }
 
 // NORM.INV and LOGNORM.INV share their arguments and checks.

@@ -2,9 +2,9 @@
 // (see special_math.hpp). ln_gamma itself lives with the math family's combinatorics.
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "tabulon/functions/special_math.hpp"
 
@@ -46,8 +46,11 @@ double stirling_delta(double x) noexcept {
   if (x < kLargeShape) return ln_gamma(x) - (x - 0.5) * std::log(x) + x - kHalfLnTwoPi;
   const double r = 1.0 / x;
   const double r2 = r * r;
-  return r * (1.0 / 12 - r2 * (1.0 / 360 - r2 * (1.0 / 1260 - r2 * (1.0 / 1680 - r2 * (1.0 / 1188 -
-          r2 * (691.0 / 360360 - r2 / 156))))));
+  return r *
+         (1.0 / 12 -
+          r2 * (1.0 / 360 -
+                r2 * (1.0 / 1260 -
+                      r2 * (1.0 / 1680 - r2 * (1.0 / 1188 - r2 * (691.0 / 360360 - r2 / 156))))));
 }
 
 // ln(x^a (1 - x)^b / B(a, b)) with 1 - x given; whichever of the two is smaller carries the
@@ -251,8 +254,8 @@ double beta_inc_pair(double x, double one_minus_x, double a, double b) noexcept 
   const double front = std::exp(ln_beta_prefactor_pair(x, one_minus_x, a, b));
   // The fraction converges fast below the switch point (a + 1) / (a + b + 2), near the mean;
   // above it by symmetry. Near 1 the test is made on the complements.
-  const bool below = x <= 0.5 ? x < (a + 1.0) / (a + b + 2.0)
-                              : one_minus_x > (b + 1.0) / (a + b + 2.0);
+  const bool below =
+      x <= 0.5 ? x < (a + 1.0) / (a + b + 2.0) : one_minus_x > (b + 1.0) / (a + b + 2.0);
   if (below) return front * beta_cf(a, b, x) / a;
   return 1.0 - front * beta_cf(b, a, one_minus_x) / b;
 }

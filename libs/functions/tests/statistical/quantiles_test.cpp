@@ -55,16 +55,18 @@ TEST(Quantiles, SignsTruncationAndOmittedBounds) {
   EXPECT_EQ(lower, -call("T.INV", {direct(num(0.75)), direct(num(5))}));
   EXPECT_EQ(call("TINV", {direct(num(0.1)), direct(num(1.9))}),
             call("T.INV.2T", {direct(num(0.1)), direct(num(1))}));
-  EXPECT_GT(call("CHISQ.INV", {direct(num(0.5)), direct(num(1e10))}), 0.0);  // the bound is inclusive
+  EXPECT_GT(call("CHISQ.INV", {direct(num(0.5)), direct(num(1e10))}),
+            0.0);  // the bound is inclusive
   // An argument left out between commas is not given: A stays 0.
   EXPECT_EQ(call("BETA.INV", {direct(num(0.3)), direct(num(2)), direct(num(3)), direct(empty()),
                               direct(num(10))}),
             10.0 * call("BETA.INV", {direct(num(0.3)), direct(num(2)), direct(num(3))}));
   // A referenced empty cell is given and reads as 0: as B it makes A >= B.
-  EXPECT_EQ(call_function("BETA.INV", {direct(num(0.3)), direct(num(2)), direct(num(3)),
-                                       direct(num(0)), cell(empty())},
-                          ctx),
-            kNum);
+  EXPECT_EQ(
+      call_function(
+          "BETA.INV",
+          {direct(num(0.3)), direct(num(2)), direct(num(3)), direct(num(0)), cell(empty())}, ctx),
+      kNum);
 }
 
 TEST(Quantiles, RoundTripThroughTheDistributions) {

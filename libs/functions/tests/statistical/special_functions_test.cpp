@@ -33,9 +33,11 @@ TEST(IncompleteGamma, EndsAndDomain) {
   EXPECT_EQ(gamma_inc_lower(2.5, kInf), 1.0);
   EXPECT_EQ(gamma_inc_upper(2.5, kInf), 0.0);
   EXPECT_TRUE(std::isfinite(gamma_inc_lower(5e-324, 0.0)));  // a subnormal shape is valid
-  struct Case { double a, x; };
-  constexpr Case kOutside[] = {{0.0, 0.0}, {-1.0, 2.0}, {kInf, 1.0}, {kNaN, 1.0},
-                               {2.0, -1e-300}, {2.0, kNaN}};
+  struct Case {
+    double a, x;
+  };
+  constexpr Case kOutside[] = {{0.0, 0.0},  {-1.0, 2.0},    {kInf, 1.0},
+                               {kNaN, 1.0}, {2.0, -1e-300}, {2.0, kNaN}};
   for (const Case& c : kOutside) {
     SCOPED_TRACE(testing::Message() << c.a << ", " << c.x);
     EXPECT_TRUE(std::isnan(gamma_inc_lower(c.a, c.x)));
