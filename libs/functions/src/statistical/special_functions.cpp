@@ -70,6 +70,10 @@ double ln_beta_prefactor_pair(double x, double one_minus_x, double a, double b) 
          kHalfLnTwoPi - stirling_delta(a) - stirling_delta(b) + stirling_delta(ab);
 }
 
+// Lentz's reciprocal step with the zero guard.
+double lentz_reciprocal(double v) noexcept { return std::fabs(v) < kTiny ? 1.0 / kTiny : 1.0 / v; }
+double lentz_guard(double v) noexcept { return std::fabs(v) < kTiny ? kTiny : v; }
+
 struct GammaTails {
   double lower;
   double upper;
@@ -104,20 +108,14 @@ GammaTails gamma_inc(double a, double x) noexcept {
   for (int i = 1; i < 10'000; ++i) {
     const double an = -i * (i - a);
     b += 2.0;
-    d = an * d + b;
-    d = std::fabs(d) < kTiny ? 1.0 / kTiny : 1.0 / d;
-    c = an / c + b;
-    if (std::fabs(c) < kTiny) c = kTiny;
+    d = lentz_reciprocal(an * d + b);
+    c = lentz_guard(an / c + b);
     const double del = d * c;
     h *= del;
     if (std::fabs(del - 1.0) < 1e-17) break;
   }
   return {1.0 - h * front, h * front};
 }
-
-// Lentz's reciprocal step with the zero guard.
-double lentz_reciprocal(double v) noexcept { return std::fabs(v) < kTiny ? 1.0 / kTiny : 1.0 / v; }
-double lentz_guard(double v) noexcept { return std::fabs(v) < kTiny ? kTiny : v; }
 
 // The continued fraction of I_x(a, b), converging for x < (a + 1) / (a + b + 2).
 double beta_cf(double a, double b, double x) noexcept {
