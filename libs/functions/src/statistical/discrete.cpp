@@ -57,7 +57,7 @@ double binom_cdf(double k, double n, double p) {
   }
   if (p == 0.0) return 1.0;
   if (p == 1.0) return 0.0;
-  return beta_inc(1.0 - p, n - k, k + 1.0);
+  return beta_inc_pair(1.0 - p, p, n - k, k + 1.0);
 }
 
 // lambda^k e^-lambda / k!, lambda > 0; for large k the gamma prefactor with a = k + 1 is

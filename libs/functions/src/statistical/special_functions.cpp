@@ -22,6 +22,8 @@ constexpr double kTiny = 1e-300;
 constexpr double kHalfLnTwoPi = 0.9189385332046727;
 // From here on the prefactors below are taken in Stirling form (see ln_gamma_prefactor).
 constexpr double kLargeShape = 10.0;
+// A shape this many times the other one is "huge" for the incomplete beta (see beta_inc_pair).
+constexpr double kAsymptoticRatio = 1e6;
 
 // ln(1 + t) - t without the cancellation near t = 0: with y = t / (2 + t),
 // ln(1 + t) = 2 (y + y^3/3 + y^5/5 + ...) and t - 2y = 2y^2 / (1 - y).
@@ -249,6 +251,16 @@ double beta_inc_pair(double x, double one_minus_x, double a, double b) noexcept 
   if (!(a > 0.0 && b > 0.0 && x >= 0.0 && x <= 1.0)) return kNaN;
   if (x == 0.0) return 0.0;
   if (one_minus_x == 0.0) return 1.0;
+  const double ln_x = x <= 0.5 ? std::log(x) : std::log1p(-one_minus_x);
+  const double ln_1mx = x <= 0.5 ? std::log1p(-x) : std::log(one_minus_x);
+  // With one shape huge beside the other and beside the point, x sits so close to an end that
+  // the fraction's terms cancel (losing about 3e-17 a relative); there the leading term of
+  // the large-shape expansion in the incomplete gamma, I_x(a, b) = Q(b, u) with
+  // u = -(a + (b - 1)/2) ln x, is off by at most about (b^2 + u^2) / (4 a^2), here 5e-13.
+  const double u_a = -(a + (b - 1.0) / 2.0) * ln_x;
+  if (a >= kAsymptoticRatio * std::max({1.0, b, u_a})) return gamma_inc_upper(b, u_a);
+  const double u_b = -(b + (a - 1.0) / 2.0) * ln_1mx;
+  if (b >= kAsymptoticRatio * std::max({1.0, a, u_b})) return gamma_inc_lower(a, u_b);
   const double front = std::exp(ln_beta_prefactor_pair(x, one_minus_x, a, b));
   // The fraction converges fast below the switch point (a + 1) / (a + b + 2), near the mean;
   // above it by symmetry. Near 1 the test is made on the complements.

@@ -229,6 +229,29 @@ add("T.DIST.RT", [1.96, 1e17], norm_cdf(-1.96))
 # many degrees of freedom on both sides of the switch to the expansion about the normal tail
 for x, nu in [(2.5, 1e4), (2.5, 1e6), (1.0, 600.0), (0.3, 1e5), (5.0, 1e6), (12.0, 3e5)]:
     add("T.DIST.RT", [x, nu], t_tail(x, nu))
+# one shape millions of times the other: many trials with a small success probability, and F
+# with a huge denominator (its upper tail by quadrature of the density)
+for n in [10 ** 7, 10 ** 9, 10 ** 12]:
+    add("BINOM.DIST", [10, float(n), 10.0 / n, 1], binom_cdf(10, n, 10.0 / n))
+
+
+def f_upper_by_quadrature(x, m, n, points):
+    def density(t):
+        return mp.exp(ln_f_pdf(t, m, n))
+    return mp.quad(density, [F(x)] + [F(p) for p in points] + [mp.inf])
+
+
+def ln_f_pdf(t, m, n):
+    m, n = F(m), F(n)
+    return ((m / 2) * mp.log(m / n) + (m / 2 - 1) * mp.log(t) - ((m + n) / 2) * mp.log1p(m * t / n)
+            - (mp.loggamma(m / 2) + mp.loggamma(n / 2) - mp.loggamma((m + n) / 2)))
+
+
+add("F.DIST.RT", [3.0, 5.0, 1e8], f_upper_by_quadrature(3.0, 5.0, 1e8, [4, 6, 10, 30]))
+# a shape 5e5, short of a million times the other and the point: the continued fraction
+# loses about 3e-17 times the shape
+add("F.DIST.RT", [1.5, 30.0, 1e6], f_upper_by_quadrature(1.5, 30.0, 1e6, [2, 3, 5, 10]), 2e-11)
+
 # near the switch, far out in the tail, neither side reaches 1e-12 (about 2e-14 |x|^3.2)
 for x, nu in [(5.0, 8e4), (12.0, 2e6)]:
     add("T.DIST.RT", [x, nu], t_tail(x, nu), 1e-11)
