@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "tabulon/calc/recalc_context.hpp"
+#include "recalc/recalc_context.hpp"
 #include "tabulon/core/date_serial.hpp"
 #include "tabulon/model/formula.hpp"
 #include "value_text.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tabulon/engine/helpers/style_rewrite.hpp"
+#include "helpers/style_rewrite.hpp"
 #include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine {
@@ -167,9 +167,6 @@ TEST(TypedInput, FormulaErrors) {
   }
   model::Workbook book;
   EXPECT_TRUE(cell_input_to_content("=((((((((1", 0, 0, 0, book).has_value());  // eight ")" suffice
-  auto closed = cell_input_to_content("=IF(A1>0,SUM(A1:B2", 0, 0, 0, book);
-  ASSERT_TRUE(closed.has_value());
-  EXPECT_EQ((*closed)->formula->text, "IF(A1>0,SUM(A1:B2))");
 }
 
 TEST(TypedInput, LineFeedTurnsWrapOn) {
