@@ -19,8 +19,6 @@ using namespace testing;
 
 double d(int year, int month, int day) { return *core::date_to_serial(false, year, month, day); }
 
-
-
 Value call(std::string_view name, std::vector<Value> values, FakeContext& ctx) {
   std::vector<FunctionArg> args;
   for (Value& v : values) args.push_back(direct(std::move(v)));
