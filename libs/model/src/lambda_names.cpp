@@ -2,8 +2,8 @@
 // brought back to the letter case the names were defined with.
 #include <optional>
 
-#include "tabulon/formula/parser.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/formula/parser.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/model/workbook.hpp"
 

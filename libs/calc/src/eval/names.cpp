@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "eval_internal.hpp"
-#include "tabulon/formula/parser.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/formula/parser.hpp"
 
 namespace tabulon::calc {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "forms_internal.hpp"
-#include "tabulon/core/cell_ref.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/core/cell_ref.hpp"
 
 namespace tabulon::calc::detail {
 

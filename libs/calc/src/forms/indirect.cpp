@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "forms_internal.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/formula/parser.hpp"
-#include "tabulon/core/ascii.hpp"
 
 namespace tabulon::calc::detail {
 

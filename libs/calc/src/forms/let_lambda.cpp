@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "forms_internal.hpp"
-#include "tabulon/functions/function_spec.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/functions/function_spec.hpp"
 
 namespace tabulon::calc::detail {
 
