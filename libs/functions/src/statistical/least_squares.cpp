@@ -226,6 +226,7 @@ Solution refined_solution(const Design& design, const PivotedQr& qr, const std::
   Solution s{std::vector<double>(rank, 0.0), std::vector<double>(n, 0.0)};
   std::vector<double> f(n);
   std::vector<double> h(rank);
+  double previous_change = std::numeric_limits<double>::infinity();
   // From x = 0 and r = 0 the first pass is the plain QR solution; later passes correct it.
   for (int pass = 0; pass < kMaxRefinements; ++pass) {
     // f = y - r - A x and g = -A^T r, each summed in double-double.
@@ -257,7 +258,9 @@ Solution refined_solution(const Design& design, const PivotedQr& qr, const std::
       change = std::max(change, std::fabs(dx[pos]) / std::max(std::fabs(s.x[pos]), 1e-300));
     }
     for (std::size_t row = 0; row < n; ++row) s.residuals[row] += f[row];
-    if (pass > 0 && !(change > 1e-17)) break;
+    // Stop once a correction moves only the last bits, or stops shrinking.
+    if (pass > 0 && (!(change > 1e-15) || !(change < 0.5 * previous_change))) break;
+    if (pass > 0) previous_change = change;
   }
   // The residuals of the final solution, computed directly.
   for (std::size_t row = 0; row < n; ++row) {
