@@ -52,26 +52,41 @@ struct DoubleDouble {
   [[nodiscard]] double value() const { return hi + lo; }
 };
 
+// The dot product of a[from, to) and b[from, to), in four running sums so that long columns
+// are not held up by the latency of one chain of additions.
+double dot(const double* a, const double* b, std::size_t from, std::size_t to) {
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  std::size_t i = from;
+  for (; i + 4 <= to; i += 4) {
+    s0 += a[i] * b[i];
+    s1 += a[i + 1] * b[i + 1];
+    s2 += a[i + 2] * b[i + 2];
+    s3 += a[i + 3] * b[i + 3];
+  }
+  for (; i < to; ++i) s0 += a[i] * b[i];
+  return (s0 + s1) + (s2 + s3);
+}
+
 // A pivoted Householder factorisation A P = Q R of an n x m column-major matrix, stopped at
 // its numerical rank.
 class PivotedQr {
  public:
   PivotedQr(std::vector<double> a, std::size_t n, std::size_t m, std::vector<double> raw_norms,
             bool keep_first)
-      : a_(std::move(a)), n_(n), m_(m), perm_(m), rdiag_(m, 0.0), vnorm2_(m, 0.0) {
-    for (std::size_t col = 0; col < m_; ++col) perm_[col] = col;
+      : a_(std::move(a)), n_(n), m_(m), perm_(m), rdiag_(m, 0.0), vnorm2_(m, 0.0), tail_(m, 0.0) {
+    for (std::size_t col = 0; col < m_; ++col) {
+      perm_[col] = col;
+      tail_[col] = tail_norm(col, 0);
+    }
     for (std::size_t step = 0; step < m_ && step < n_; ++step) {
       std::size_t best = m_;
       double best_ratio = 0.0;
-      double best_norm = 0.0;
       for (std::size_t col = step; col < m_; ++col) {
         if (!(raw_norms[col] > 0.0)) continue;
-        const double norm = tail_norm(col, step);
-        const double ratio = norm / raw_norms[col];
+        const double ratio = tail_[col] / raw_norms[col];
         if (ratio > best_ratio || (keep_first && step == 0 && col == 0)) {
           best = col;
           best_ratio = ratio;
-          best_norm = norm;
           if (keep_first && step == 0) break;
         }
       }
@@ -80,8 +95,9 @@ class PivotedQr {
         for (std::size_t row = 0; row < n_; ++row) std::swap(at(row, best), at(row, step));
         std::swap(perm_[best], perm_[step]);
         std::swap(raw_norms[best], raw_norms[step]);
+        std::swap(tail_[best], tail_[step]);
       }
-      reflect(step, best_norm);
+      reflect(step);
       rank_ = step + 1;
     }
   }
@@ -147,30 +163,29 @@ class PivotedQr {
 
   [[nodiscard]] double tail_norm(std::size_t col, std::size_t from) const {
     const double* column = a_.data() + col * n_;
-    double sum = 0.0;
-    for (std::size_t row = from; row < n_; ++row) sum += column[row] * column[row];
-    return std::sqrt(sum);
+    return std::sqrt(dot(column, column, from, n_));
   }
 
   // Turns column `step` into (alpha, 0, ..., 0) from row `step` down, keeping the reflector's
-  // vector in its place, and applies the reflection to the columns on its right.
-  void reflect(std::size_t step, double norm) {
+  // vector in its place, and applies the reflection to the columns on its right, measuring
+  // what is left of each below row `step` while it is at hand.
+  void reflect(std::size_t step) {
     double* v = a_.data() + step * n_;
-    const double alpha = v[step] > 0.0 ? -norm : norm;
+    const double alpha = v[step] > 0.0 ? -tail_[step] : tail_[step];
     v[step] -= alpha;
-    double vnorm2 = 0.0;
-    for (std::size_t row = step; row < n_; ++row) vnorm2 += v[row] * v[row];
+    const double vnorm2 = dot(v, v, step, n_);
     rdiag_[step] = alpha;
     vnorm2_[step] = vnorm2;
-    for (std::size_t col = step + 1; col < m_; ++col) apply_reflector(step, a_.data() + col * n_);
+    for (std::size_t col = step + 1; col < m_; ++col) {
+      apply_reflector(step, a_.data() + col * n_);
+      tail_[col] = tail_norm(col, step + 1);
+    }
   }
 
   void apply_reflector(std::size_t step, double* column) const {
     if (!(vnorm2_[step] > 0.0)) return;
     const double* v = a_.data() + step * n_;
-    double dot = 0.0;
-    for (std::size_t row = step; row < n_; ++row) dot += v[row] * column[row];
-    const double scale = 2.0 * dot / vnorm2_[step];
+    const double scale = 2.0 * dot(v, column, step, n_) / vnorm2_[step];
     for (std::size_t row = step; row < n_; ++row) column[row] -= scale * v[row];
   }
 
@@ -180,6 +195,7 @@ class PivotedQr {
   std::vector<std::size_t> perm_;
   std::vector<double> rdiag_;
   std::vector<double> vnorm2_;
+  std::vector<double> tail_;  // each column's length below the rows already reduced
   std::size_t rank_ = 0;
 };
 
@@ -283,7 +299,11 @@ ArgResult<LeastSquaresFit> least_squares(const std::vector<double>& ys,
   const double count = static_cast<double>(n);
 
   const Design design(xs, n, k, with_constant);
-  const PivotedQr qr(design.values(), n, design.columns(), design.raw_norms(), with_constant);
+  std::vector<double> raw_norms = design.raw_norms();
+  // Regressors so large that their squares overflow leave no lengths to compare.
+  for (double norm : raw_norms)
+    if (!std::isfinite(norm)) return std::unexpected(CellError(CellError::Num));
+  const PivotedQr qr(design.values(), n, design.columns(), std::move(raw_norms), with_constant);
   const std::size_t rank = qr.rank();
   const Solution solution = refined_solution(design, qr, ys);
   const std::size_t offset = with_constant ? 1 : 0;

@@ -51,7 +51,8 @@ struct LeastSquaresFit {
 /// Fits ys on the n x k row-major regressors xs, with an intercept when `with_constant`.
 /// Solves by Householder QR with column pivoting on the centred data, so ill-conditioned
 /// designs keep their digits and a regressor that depends linearly on those before it is
-/// dropped. #VALUE! when there are no observations or xs does not hold n rows.
+/// dropped. #VALUE! when there are no observations or xs does not hold n rows; #NUM! when a
+/// regressor is so large (beyond about 1e154) that its square overflows.
 [[nodiscard]] ArgResult<LeastSquaresFit> least_squares(const std::vector<double>& ys,
                                                        const std::vector<double>& xs,
                                                        std::size_t k, bool with_constant);

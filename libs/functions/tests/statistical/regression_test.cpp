@@ -138,6 +138,8 @@ TEST(Regression, Errors) {
   const Value x2by4 = array(2, 4, {num(1), num(2), num(3), num(4), num(0), num(1), num(0), num(2)});
   const Value x4by2 = array(4, 2, {num(1), num(0), num(2), num(1), num(3), num(0), num(4), num(2)});
   check_calls({
+      {"regressors whose squares overflow", "LINEST",
+       {direct(column_of({1, 2, 4})), direct(column_of({1e200, 2e200, 3e200}))}, kNum},
       {"LOGEST with a zero y", "LOGEST", {direct(column_of({1, 0, 3}))}, kNum},
       {"GROWTH with a negative y", "GROWTH", {direct(column_of({1, -2, 3}))}, kNum},
       {"known_xs of the wrong shape", "LINEST", {direct(row4), direct(x4by2)},
