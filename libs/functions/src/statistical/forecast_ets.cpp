@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -142,6 +143,48 @@ InitialStates initial_states(std::span<const double> y, std::size_t m) {
   return states;
 }
 
+// Two doubles in one vector register (GCC's vector extension; SSE2 on every x86-64).
+typedef double Pair __attribute__((vector_size(16)));
+
+// The dot product of a[0, count) and b[0, count) in eight lanes (four pairs) that pipeline
+// instead of one chain of additions.
+double dot_lanes(const double* a, const double* b, std::size_t count) {
+  auto load = [](const double* p) {
+    Pair x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+  };
+  Pair s0 = {0, 0}, s1 = {0, 0}, s2 = {0, 0}, s3 = {0, 0};
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    s0 += load(a + i) * load(b + i);
+    s1 += load(a + i + 2) * load(b + i + 2);
+    s2 += load(a + i + 4) * load(b + i + 4);
+    s3 += load(a + i + 6) * load(b + i + 6);
+  }
+  double tail = 0.0;
+  for (; i < count; ++i) tail += a[i] * b[i];
+  const Pair sum = (s0 + s1) + (s2 + s3);
+  return (sum[0] + sum[1]) + tail;
+}
+
+// sums[lag] = the sum of r[i] r[i + lag] for lag = 1 .. top: the quadratic part of period
+// detection. It walks r in blocks and takes every lag per block, so the stretch of r that a
+// block meets stays in cache instead of streaming the whole series once per lag.
+std::vector<double> lagged_sums(const std::vector<double>& r, std::size_t top) {
+  constexpr std::size_t kBlock = 2048;
+  const std::size_t n = r.size();
+  std::vector<double> sums(top + 1, 0.0);
+  for (std::size_t start = 0; start < n; start += kBlock) {
+    const std::size_t end = std::min(start + kBlock, n);
+    for (std::size_t lag = 1; lag <= top && start + lag < n; ++lag) {
+      const std::size_t stop = std::min(end, n - lag);
+      sums[lag] += dot_lanes(r.data() + start, r.data() + start + lag, stop - start);
+    }
+  }
+  return sums;
+}
+
 using Vertex = std::array<double, 3>;
 
 Vertex clamped(Vertex x) {
@@ -258,24 +301,9 @@ std::uint64_t detect_period(std::span<const double> y, const EtsOptions& options
 
   const std::size_t max_lag = std::min<std::size_t>(n / 2, kMaxPeriod);
   const std::size_t top = std::min(max_lag + 1, n - 1);
-  // Autocorrelations at lags 1 .. top. Four running sums per lag let the products of a long
-  // series pipeline; the lags are compared only with one another.
-  std::vector<double> acf(top + 1, 0.0);
-  for (std::size_t lag = 1; lag <= top; ++lag) {
-    const std::size_t count = n - lag;
-    const double* a = r.data();
-    const double* b = r.data() + lag;
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-      s0 += a[i] * b[i];
-      s1 += a[i + 1] * b[i + 1];
-      s2 += a[i + 2] * b[i + 2];
-      s3 += a[i + 3] * b[i + 3];
-    }
-    for (; i < count; ++i) s0 += a[i] * b[i];
-    acf[lag] = ((s0 + s1) + (s2 + s3)) / sum_r2;
-  }
+  // Autocorrelations at lags 1 .. top; the lags are compared only with one another.
+  std::vector<double> acf = lagged_sums(r, top);
+  for (double& value : acf) value /= sum_r2;
   double threshold = 2.0 / std::sqrt(static_cast<double>(n));
   std::uint64_t best = 0;
   for (std::size_t lag = 2; lag <= top && lag <= max_lag; ++lag) {
