@@ -95,6 +95,25 @@ TEST(Linest, CollinearRegressorIsDropped) {
   EXPECT_EQ(cell_of(fit, 1, 0), num(0));
   EXPECT_GT(cell_of(fit, 1, 1).as_number(), 0);
   EXPECT_EQ(cell_of(fit, 3, 1), num(3));  // df = 6 - 2 - 1
+  // Rounding noise in a long series does not hide the dependence.
+  {
+    constexpr std::size_t kRows = 50'000;
+    std::vector<Value> ys, long_xs;
+    for (std::size_t row = 0; row < kRows; ++row) {
+      const double a = 0.1 * static_cast<double>(row % 977) + 1e3;
+      const double b = 0.7 * static_cast<double>((row * 7919) % 1013) - 3.3;
+      long_xs.push_back(num(a));
+      long_xs.push_back(num(b));
+      long_xs.push_back(num(a + b));
+      ys.push_back(num(2.0 * a - b + 0.01 * static_cast<double>(row % 7)));
+    }
+    const Value long_fit = linest({direct(array(kRows, 1, std::move(ys))),
+                                   direct(array(kRows, 3, std::move(long_xs))),
+                                   direct(boolean(true)), direct(boolean(true))});
+    ASSERT_TRUE(long_fit.is_array());
+    EXPECT_EQ(cell_of(long_fit, 0, 0), num(0));
+    EXPECT_EQ(cell_of(long_fit, 3, 1), num(static_cast<double>(kRows - 3)));
+  }
   // A constant regressor is dropped too.
   const Value constant = linest({direct(column_of({1, 2, 4})),
                                  direct(array(3, 2, {num(1), num(0.1), num(2), num(0.1), num(3),
