@@ -336,6 +336,16 @@ TEST(ForecastEts, Statistics) {
   EXPECT_EQ(call("FORECAST.ETS.STAT", {cell(column(days(1, 13))), cell(column(monthly(2024, 1, 13, 1, false))),
                                        direct(num(8))}),
             num(30.5));
+  // The same months in a 1904 workbook.
+  std::vector<double> months_1904;
+  for (int month = 1; month <= 13; ++month)
+    months_1904.push_back(*core::date_to_serial(true, 2024 + (month - 1) / 12, (month - 1) % 12 + 1, 1));
+  FakeContext ctx_1904;
+  ctx_1904.uses_1904 = true;
+  EXPECT_EQ(call_function("FORECAST.ETS.STAT",
+                          {cell(column(days(1, 13))), cell(column(months_1904)), direct(num(8))},
+                          ctx_1904),
+            num(30.5));
   for (double bad : {0.0, 9.0}) {
     EXPECT_EQ(call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(bad))}),
               err(CellError::Num));

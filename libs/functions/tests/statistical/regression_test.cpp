@@ -40,6 +40,20 @@ TEST(Linest, CoefficientsLastRegressorFirst) {
   EXPECT_NEAR(cell_of(fit, 0, 2).as_number(), 1, 1e-12);
 }
 
+TEST(Logest, ReportsGrowthFactors) {
+  // y = 2 * 3^x; the statistics stay on the logarithmic scale.
+  FakeContext ctx;
+  const Value fit = call_function("LOGEST",
+                                  {direct(column_of({6, 18, 54, 162})), direct(column_of({1, 2, 3, 4})),
+                                   direct(boolean(true)), direct(boolean(true))},
+                                  ctx);
+  ASSERT_TRUE(fit.is_array());
+  EXPECT_NEAR(cell_of(fit, 0, 0).as_number(), 3, 1e-13);
+  EXPECT_NEAR(cell_of(fit, 0, 1).as_number(), 2, 1e-13);
+  EXPECT_NEAR(cell_of(fit, 2, 0).as_number(), 1, 1e-13);
+  EXPECT_NEAR(cell_of(fit, 4, 0).as_number(), 5 * std::log(3.0) * std::log(3.0), 1e-12);
+}
+
 TEST(Linest, StatisticsBlockIsPaddedWithNA) {
   // Two regressors, six observations with noise.
   const Value fit =
