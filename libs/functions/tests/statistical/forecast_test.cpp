@@ -101,6 +101,11 @@ TEST(ForecastTimeline, PositionsAndDates) {
   EXPECT_EQ(on_31st->date_at(1), serial(2023, 4, 30));
   EXPECT_EQ(on_31st->date_at(2), serial(2023, 5, 31));
 
+  // No dates before 1900.
+  const Timeline early{TimelineKind::MonthDay, 1, 12.0 * 1899 + 11, 1, false, 0};
+  EXPECT_FALSE(early.date_at(0).has_value());
+  EXPECT_EQ(early.date_at(1), serial(1900, 1, 1));
+
   const std::vector<double> numbers = {10, 12, 14};
   const auto step = Timeline::from_dates(numbers, false);
   ASSERT_TRUE(step.has_value());
