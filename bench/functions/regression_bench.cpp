@@ -9,10 +9,9 @@
 #include <random>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "tabulon/functions/function_context.hpp"
 #include "tabulon/functions/function_spec.hpp"
-
-#include "bench_support.hpp"
 
 namespace tabulon::functions {
 namespace {
@@ -46,8 +45,10 @@ void BM_Linest_Stats(benchmark::State& state) {
     }
     ys[row] = y;
   }
-  const FunctionArg args[] = {range_of(n, 1, ys), range_of(n, k, xs),
-                              {Value::boolean(true), false}, {Value::boolean(true), false}};
+  const FunctionArg args[] = {range_of(n, 1, ys),
+                              range_of(n, k, xs),
+                              {Value::boolean(true), false},
+                              {Value::boolean(true), false}};
   const FunctionSpec& spec = bench::registered("LINEST");
   ConstantContext ctx;
   Value result;
@@ -79,7 +80,8 @@ void BM_ForecastEts_AutoSeason(benchmark::State& state) {
     dates[t] = 1000.0 + static_cast<double>(t);
   }
   const FunctionArg args[] = {{Value::number(1000.0 + static_cast<double>(n)), false},
-                              range_of(n, 1, ys), range_of(n, 1, dates)};
+                              range_of(n, 1, ys),
+                              range_of(n, 1, dates)};
   const FunctionSpec& spec = bench::registered("FORECAST.ETS");
   ConstantContext ctx;
   Value result;

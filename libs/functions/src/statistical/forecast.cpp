@@ -1,5 +1,6 @@
 // The forecasting family: FORECAST.ETS and its confidence interval, seasonality and
 // statistics. Each call regularises its series, finds the period and fits the model anew.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -119,8 +120,10 @@ ArgResult<double> error_measure(const EtsModel& model, std::span<const double> y
       }
       return count > 0.0 ? sum / count : 0.0;
     }
-    case 6: return mae;
-    default: return std::sqrt(sq_sum / n_e);
+    case 6:
+      return mae;
+    default:
+      return std::sqrt(sq_sum / n_e);
   }
 }
 
@@ -134,10 +137,14 @@ ArgResult<double> forecast_ets_stat(std::span<const FunctionArg> args, FunctionC
   const std::span<const double> y = prepared.series.values;
   const EtsModel model = stat::ets_fit(y, prepared.period);
   switch (static_cast<int>(statistic)) {
-    case 1: return model.alpha;
-    case 2: return model.beta;
-    case 3: return model.gamma;
-    default: return error_measure(model, y, static_cast<int>(statistic));
+    case 1:
+      return model.alpha;
+    case 2:
+      return model.beta;
+    case 3:
+      return model.gamma;
+    default:
+      return error_measure(model, y, static_cast<int>(statistic));
   }
 }
 
@@ -155,7 +162,7 @@ Value fn_forecast_ets_stat(std::span<const FunctionArg> args, FunctionContext& c
 }
 
 // The target date and the options lifted, the values and the timeline whole.
-constexpr ParamKind kTargetKinds[] = {ParamKind::Scalar, ParamKind::Array, ParamKind::Array,
+constexpr ParamKind kTargetKinds[] = {ParamKind::Scalar, ParamKind::Array,  ParamKind::Array,
                                       ParamKind::Scalar, ParamKind::Scalar, ParamKind::Scalar,
                                       ParamKind::Scalar};
 constexpr ParamKind kSeriesFirstKinds[] = {ParamKind::Array, ParamKind::Array, ParamKind::Scalar};
@@ -165,6 +172,7 @@ constexpr FunctionCategory kStatistical = FunctionCategory::Statistical;
 // name, param_kinds, signature,
 //  description,
 //  min_args, max_args, func, category
+// clang-format off
 constexpr FunctionSpec kEtsFunctions[] = {
     {"FORECAST.ETS", kTargetKinds,
      "FORECAST.ETS(target_date, values, timeline, [seasonality], [data_completion], [aggregation])",
@@ -186,6 +194,7 @@ constexpr FunctionSpec kEtsFunctions[] = {
      "7 RMSE, 8 step size.",
      3, 6, fn_forecast_ets_stat, kStatistical},
 };
+// clang-format on
 
 }  // namespace
 

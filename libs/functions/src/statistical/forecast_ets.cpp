@@ -109,15 +109,15 @@ std::vector<double> initial_season(std::span<const double> y, std::size_t m) {
     const std::size_t h = m / 2;
     const double md = static_cast<double>(m);
     for (std::size_t k = h; k + h < count; ++k) {
-      const double ma = m % 2 == 1
-                            ? (c[k + h + 1] - c[k - h]) / md
-                            : ((c[k + h] - c[k - h + 1]) + 0.5 * (y[k - h] + y[k + h])) / md;
+      const double ma = m % 2 == 1 ? (c[k + h + 1] - c[k - h]) / md
+                                   : ((c[k + h] - c[k - h + 1]) + 0.5 * (y[k - h] + y[k + h])) / md;
       sums[k % m] += y[k] - ma;
       counts[k % m] += 1.0;
     }
   } else {
     const Line line = line_through(
-        n, [](std::size_t i) { return static_cast<double>(i); }, [&](std::size_t i) { return y[i]; });
+        n, [](std::size_t i) { return static_cast<double>(i); },
+        [&](std::size_t i) { return y[i]; });
     for (std::size_t i = 0; i < n; ++i) {
       sums[i % m] += y[i] - (line.intercept + line.slope * static_cast<double>(i));
       counts[i % m] += 1.0;
@@ -251,7 +251,8 @@ Params simplex_search(std::span<const double> y, const InitialStates& initial, P
         const Vertex anchor = x0.x;
         for (std::size_t idx = 1; idx < simplex.size(); ++idx) {
           Vertex x;
-          for (std::size_t c = 0; c < 3; ++c) x[c] = anchor[c] + 0.5 * (simplex[idx].x[c] - anchor[c]);
+          for (std::size_t c = 0; c < 3; ++c)
+            x[c] = anchor[c] + 0.5 * (simplex[idx].x[c] - anchor[c]);
           x = clamped(x);
           simplex[idx] = {x, f(x)};
         }

@@ -72,8 +72,10 @@ std::optional<double> aggregate(std::vector<double>& group, std::uint8_t code) {
   if (group.empty()) return std::nullopt;
   double sum = -0.0;
   switch (code) {
-    case 3: return *std::max_element(group.begin(), group.end());
-    case 5: return *std::min_element(group.begin(), group.end());
+    case 3:
+      return *std::max_element(group.begin(), group.end());
+    case 5:
+      return *std::min_element(group.begin(), group.end());
     case 4: {
       std::sort(group.begin(), group.end());
       const std::size_t mid = group.size() / 2;
@@ -136,7 +138,8 @@ ArgResult<Timeline> detect_timeline(std::span<const double> d, bool date1904) {
     if (idx == 0) first_day = date->day;
     months[idx] = date->month_index;
     same_day = same_day && date->day == first_day;
-    month_end = month_end && static_cast<double>(date->day) == days_in(date1904, date->year, date->month);
+    month_end =
+        month_end && static_cast<double>(date->day) == days_in(date1904, date->year, date->month);
   }
   if (!same_day && !month_end) return num_error();
   std::int64_t step = 0;
@@ -148,8 +151,11 @@ ArgResult<Timeline> detect_timeline(std::span<const double> d, bool date1904) {
   const auto first = calendar_of(date1904, std::floor(d[0]));
   if (!first || step == 0) return num_error();
   return Timeline{same_day ? TimelineKind::MonthDay : TimelineKind::MonthEnd,
-                  static_cast<std::uint32_t>(first->day), static_cast<double>(first->month_index),
-                  static_cast<double>(step), date1904, 0};
+                  static_cast<std::uint32_t>(first->day),
+                  static_cast<double>(first->month_index),
+                  static_cast<double>(step),
+                  date1904,
+                  0};
 }
 
 std::optional<double> Timeline::step_of(double x) const noexcept {
@@ -159,7 +165,8 @@ std::optional<double> Timeline::step_of(double x) const noexcept {
   const auto date = calendar_of(date1904, f);
   if (!date) return std::nullopt;
   const double days = days_in(date1904, date->year, date->month);
-  const double anchor = kind == TimelineKind::MonthDay ? std::min(days, static_cast<double>(day)) : days;
+  const double anchor =
+      kind == TimelineKind::MonthDay ? std::min(days, static_cast<double>(day)) : days;
   const double months = static_cast<double>(date->month_index) - start;
   return (months + ((static_cast<double>(date->day) - anchor) + (x - f)) / days) / step;
 }
@@ -202,7 +209,8 @@ std::optional<Timeline> Timeline::from_dates(std::span<const double> points, boo
   const auto last = nearest(timeline->step_of(sorted.back()));
   if (!last || *last < 0 || *last >= kMaxTimelineSteps) return std::nullopt;
   const double positions = static_cast<double>(*last + 1);
-  if (positions - static_cast<double>(sorted.size()) > kMaxGapShare * positions) return std::nullopt;
+  if (positions - static_cast<double>(sorted.size()) > kMaxGapShare * positions)
+    return std::nullopt;
   timeline->last_index = *last;
   return *timeline;
 }
@@ -237,10 +245,11 @@ ArgResult<EtsOptions> parse_ets_options(std::span<const FunctionArg> args,
   return options;
 }
 
-ArgResult<EtsSeries> build_ets_series(std::span<const FunctionArg> args,
-                                      const FunctionContext& ctx, std::size_t values_at,
-                                      std::size_t timeline_at, const EtsOptions& options) {
-  if (values_at >= args.size() || timeline_at >= args.size()) return std::unexpected(CellError::Value);
+ArgResult<EtsSeries> build_ets_series(std::span<const FunctionArg> args, const FunctionContext& ctx,
+                                      std::size_t values_at, std::size_t timeline_at,
+                                      const EtsOptions& options) {
+  if (values_at >= args.size() || timeline_at >= args.size())
+    return std::unexpected(CellError::Value);
   const bool date1904 = ctx.date1904();
   const ArrayView value_view = as_array_view(args[values_at].value);
   const ArrayView date_view = as_array_view(args[timeline_at].value);

@@ -236,7 +236,8 @@ struct Solution {
   std::vector<double> residuals;
 };
 
-Solution refined_solution(const Design& design, const PivotedQr& qr, const std::vector<double>& ys) {
+Solution refined_solution(const Design& design, const PivotedQr& qr,
+                          const std::vector<double>& ys) {
   const std::size_t n = ys.size();
   const std::size_t rank = qr.rank();
   Solution s{std::vector<double>(rank, 0.0), std::vector<double>(n, 0.0)};

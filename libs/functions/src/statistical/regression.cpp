@@ -56,7 +56,8 @@ FnResult linest_result(std::span<const FunctionArg> args, bool logs) {
   cells.push_back(coefficient(fit.intercept));
   if (!with_stats) return array_result(1, cols, std::move(cells));
 
-  for (std::size_t col = design.k; col-- > 0;) cells.push_back(number_cell(fit.coefficient_se[col]));
+  for (std::size_t col = design.k; col-- > 0;)
+    cells.push_back(number_cell(fit.coefficient_se[col]));
   cells.push_back(with_constant ? number_cell(fit.intercept_se) : Value::error(CellError::NA));
   const double pairs[3][2] = {{fit.r2, fit.se_y}, {fit.f, fit.df}, {fit.ss_reg, fit.ss_resid}};
   for (const auto& pair : pairs) {

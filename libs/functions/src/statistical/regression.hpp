@@ -29,7 +29,7 @@ struct RegressionDesign {
 /// cell gives its error, other non-numbers #VALUE!); known_xs of a shape that fits neither the
 /// y values nor one regressor per row or column gives #REF!.
 [[nodiscard]] ArgResult<RegressionDesign> design_matrix(const Value& known_ys,
-                                                         const Value* known_xs);
+                                                        const Value* known_xs);
 
 /// A least-squares fit. A statistic that is undefined (no residual degrees of freedom, no
 /// spread in y) is NaN, which the callers report as #NUM!.
@@ -54,7 +54,7 @@ struct LeastSquaresFit {
 /// dropped. #VALUE! when there are no observations or xs does not hold n rows; #NUM! when a
 /// regressor is so large (beyond about 1e154) that its square overflows.
 [[nodiscard]] ArgResult<LeastSquaresFit> least_squares(const std::vector<double>& ys,
-                                                       const std::vector<double>& xs,
-                                                       std::size_t k, bool with_constant);
+                                                       const std::vector<double>& xs, std::size_t k,
+                                                       bool with_constant);
 
 }  // namespace tabulon::functions::stat

@@ -1,7 +1,7 @@
 // The statistical family's registry rows: the descriptive statistics, the order statistics,
 // the ranks, modes and frequencies, the paired statistics, the regressions, the
-// distributions with their quantiles, and the tests. Older names share the current name's implementation
-// and are listed under Compatibility.
+// distributions with their quantiles, and the tests. Older names share the current name's
+// implementation and are listed under Compatibility.
 #include "stat_impls.hpp"
 #include "distribution_impls.hpp"
 #include "tabulon/functions/function_spec.hpp"

@@ -59,10 +59,15 @@ TEST(ForecastTimeline, DetectsTheStep) {
       {"first of each month", monthly(2024, 1, 12, 1, false), TimelineKind::MonthDay, 1, 1},
       {"month ends", monthly(2023, 1, 12, 1, true), TimelineKind::MonthEnd, 1, 31},
       {"quarterly on the 15th", fifteenths, TimelineKind::MonthDay, 3, 15},
-      {"two month starts are 31 days apart", {serial(2024, 1, 1), serial(2024, 2, 1)},
-       TimelineKind::Step, 31, 0},
+      {"two month starts are 31 days apart",
+       {serial(2024, 1, 1), serial(2024, 2, 1)},
+       TimelineKind::Step,
+       31,
+       0},
       {"on the 31st: both rules hold, day wins",
-       {serial(2023, 1, 31), serial(2023, 3, 31), serial(2023, 5, 31)}, TimelineKind::MonthDay, 2,
+       {serial(2023, 1, 31), serial(2023, 3, 31), serial(2023, 5, 31)},
+       TimelineKind::MonthDay,
+       2,
        31},
   };
   for (const Case& c : cases) {
@@ -75,7 +80,8 @@ TEST(ForecastTimeline, DetectsTheStep) {
   }
   const std::vector<double> irregular = {1, 2.5, 4.1};
   EXPECT_EQ(detect_timeline(irregular, false).error(), CellError::Num);
-  const std::vector<double> mixed_days = {serial(2023, 1, 3), serial(2023, 2, 5), serial(2023, 3, 3)};
+  const std::vector<double> mixed_days = {serial(2023, 1, 3), serial(2023, 2, 5),
+                                          serial(2023, 3, 3)};
   EXPECT_EQ(detect_timeline(mixed_days, false).error(), CellError::Num);
 }
 
@@ -152,9 +158,11 @@ TEST(EtsSeries, PairsAggregatesAndCompletes) {
       {"two values on one date average",
        {cell(column({4, 6, 1})), cell(column({1, 1, 2}))},
        {5, 1}},
-      {"aggregation 7 sums", {cell(column({4, 6, 1})), cell(column({1, 1, 2})), direct(num(1)), direct(num(7))},
+      {"aggregation 7 sums",
+       {cell(column({4, 6, 1})), cell(column({1, 1, 2})), direct(num(1)), direct(num(7))},
        {10, 1}},
-      {"aggregation 2 counts", {cell(column({4, 6, 1})), cell(column({1, 1, 2})), direct(num(1)), direct(num(2))},
+      {"aggregation 2 counts",
+       {cell(column({4, 6, 1})), cell(column({1, 1, 2})), direct(num(1)), direct(num(2))},
        {2, 1}},
       {"aggregation 5 takes the median",
        {cell(column({4, 9, 6, 1})), cell(column({1, 1, 1, 2})), direct(num(1)), direct(num(5))},
@@ -189,24 +197,37 @@ TEST(EtsSeries, Errors) {
     CellError error;
   };
   const std::vector<Case> cases = {
-      {"12 values against 13 dates", {cell(column(days(1, 12))), cell(column(days(1, 13)))},
+      {"12 values against 13 dates",
+       {cell(column(days(1, 12))), cell(column(days(1, 13)))},
        CellError::NA},
-      {"a text value", {cell(array(3, 1, {num(1), text("x"), num(3)})), cell(column({1, 2, 3}))},
+      {"a text value",
+       {cell(array(3, 1, {num(1), text("x"), num(3)})), cell(column({1, 2, 3}))},
        CellError::Value},
-      {"a number without a date", {cell(column({1, 2, 3})), cell(array(3, 1, {num(1), empty(), num(3)}))},
+      {"a number without a date",
+       {cell(column({1, 2, 3})), cell(array(3, 1, {num(1), empty(), num(3)}))},
        CellError::Value},
-      {"an error date", {cell(column({1, 2})), cell(array(2, 1, {num(1), err(CellError::NA)}))},
+      {"an error date",
+       {cell(column({1, 2})), cell(array(2, 1, {num(1), err(CellError::NA)}))},
        CellError::NA},
-      {"an error value", {cell(array(2, 1, {err(CellError::Div0), num(1)})), cell(column({1, 2}))},
+      {"an error value",
+       {cell(array(2, 1, {err(CellError::Div0), num(1)})), cell(column({1, 2}))},
        CellError::Div0},
-      {"half the positions empty", {cell(column({1, 2, 3})), cell(column({1, 2, 6}))}, CellError::Num},
+      {"half the positions empty",
+       {cell(column({1, 2, 3})), cell(column({1, 2, 6}))},
+       CellError::Num},
       {"one point", {cell(column({1})), cell(column({1}))}, CellError::Num},
       {"one date twice", {cell(column({1, 2})), cell(column({5, 5}))}, CellError::Num},
-      {"no value at all", {cell(array(2, 1, {empty(), empty()})), cell(column({1, 2}))}, CellError::Num},
-      {"completion 2", {cell(column({1, 2})), cell(column({1, 2})), direct(num(2))}, CellError::Num},
-      {"aggregation 8", {cell(column({1, 2})), cell(column({1, 2})), direct(num(1)), direct(num(8))},
+      {"no value at all",
+       {cell(array(2, 1, {empty(), empty()})), cell(column({1, 2}))},
        CellError::Num},
-      {"aggregation -1", {cell(column({1, 2})), cell(column({1, 2})), direct(num(1)), direct(num(-1))},
+      {"completion 2",
+       {cell(column({1, 2})), cell(column({1, 2})), direct(num(2))},
+       CellError::Num},
+      {"aggregation 8",
+       {cell(column({1, 2})), cell(column({1, 2})), direct(num(1)), direct(num(8))},
+       CellError::Num},
+      {"aggregation -1",
+       {cell(column({1, 2})), cell(column({1, 2})), direct(num(1)), direct(num(-1))},
        CellError::Num},
   };
   for (const Case& c : cases) {
@@ -267,18 +288,20 @@ std::vector<double> four_cycles() {
 }
 
 TEST(ForecastEts, Seasonality) {
-  EXPECT_EQ(call("FORECAST.ETS.SEASONALITY", {cell(column(four_cycles())), cell(column(days(1, 48)))}),
-            num(12));
+  EXPECT_EQ(
+      call("FORECAST.ETS.SEASONALITY", {cell(column(four_cycles())), cell(column(days(1, 48)))}),
+      num(12));
   EXPECT_EQ(call("FORECAST.ETS.SEASONALITY", {cell(column({5, 1, 7})), cell(column({1, 2, 3}))}),
             num(0));
-  EXPECT_EQ(call("FORECAST.ETS.SEASONALITY", {cell(column(days(1, 20))), cell(column(days(1, 20)))}),
-            num(0));
+  EXPECT_EQ(
+      call("FORECAST.ETS.SEASONALITY", {cell(column(days(1, 20))), cell(column(days(1, 20)))}),
+      num(0));
 }
 
 TEST(ForecastEts, ForecastsContinueTheSeries) {
   // A straight line continues.
-  EXPECT_NEAR(number(call("FORECAST.ETS", {direct(num(13)), cell(column(days(1, 10))),
-                                           cell(column(days(1, 10)))})),
+  EXPECT_NEAR(number(call("FORECAST.ETS",
+                          {direct(num(13)), cell(column(days(1, 10))), cell(column(days(1, 10)))})),
               13, 1e-9);
   // An exact season of 4 on a trend: the forecasts follow the pattern's phase.
   const double pattern[] = {5, -3, 1, -3};
@@ -289,8 +312,8 @@ TEST(ForecastEts, ForecastsContinueTheSeries) {
   for (int ahead = 1; ahead <= 4; ++ahead) {
     SCOPED_TRACE(ahead);
     const int t = 23 + ahead;
-    EXPECT_NEAR(number(call("FORECAST.ETS", {direct(num(24 + ahead)), cell(values), cell(dates),
-                                             direct(num(4))})),
+    EXPECT_NEAR(number(call("FORECAST.ETS",
+                            {direct(num(24 + ahead)), cell(values), cell(dates), direct(num(4))})),
                 10 + 0.5 * t + pattern[t % 4], 1e-6);
   }
   // Halfway between two future steps: the mean of both forecasts.
@@ -315,7 +338,8 @@ TEST(ForecastEts, TargetDate) {
   EXPECT_TRUE(at_last.is_number());
   EXPECT_NE(at_last, num(6));
   EXPECT_EQ(call("FORECAST.ETS", {direct(num(6)), cell(values), cell(dates)}), err(CellError::Num));
-  EXPECT_EQ(call("FORECAST.ETS", {direct(text("x")), cell(values), cell(dates)}), err(CellError::Value));
+  EXPECT_EQ(call("FORECAST.ETS", {direct(text("x")), cell(values), cell(dates)}),
+            err(CellError::Value));
 }
 
 TEST(ForecastEts, Statistics) {
@@ -323,14 +347,16 @@ TEST(ForecastEts, Statistics) {
   const Value dates = column(days(1, 48));
   for (int statistic = 1; statistic <= 3; ++statistic) {
     SCOPED_TRACE(statistic);
-    const double p = number(call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(statistic))}));
+    const double p =
+        number(call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(statistic))}));
     EXPECT_GE(p, 0.0);
     EXPECT_LE(p, 1.0);
   }
   EXPECT_EQ(call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(2.9))}),
             call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(2))}));
   const double mae = number(call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(6))}));
-  const double rmse = number(call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(7))}));
+  const double rmse =
+      number(call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(7))}));
   EXPECT_GT(rmse, 0.0);
   EXPECT_GE(rmse, mae);
   EXPECT_GT(number(call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(4))})), 0.0);
@@ -338,13 +364,15 @@ TEST(ForecastEts, Statistics) {
 
   EXPECT_EQ(call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(8))}), num(1));
   // The first of each month of a leap year, 13 points: 366 days over 12 steps.
-  EXPECT_EQ(call("FORECAST.ETS.STAT", {cell(column(days(1, 13))), cell(column(monthly(2024, 1, 13, 1, false))),
-                                       direct(num(8))}),
-            num(30.5));
+  EXPECT_EQ(
+      call("FORECAST.ETS.STAT", {cell(column(days(1, 13))),
+                                 cell(column(monthly(2024, 1, 13, 1, false))), direct(num(8))}),
+      num(30.5));
   // The same months in a 1904 workbook.
   std::vector<double> months_1904;
   for (int month = 1; month <= 13; ++month)
-    months_1904.push_back(*core::date_to_serial(true, 2024 + (month - 1) / 12, (month - 1) % 12 + 1, 1));
+    months_1904.push_back(
+        *core::date_to_serial(true, 2024 + (month - 1) / 12, (month - 1) % 12 + 1, 1));
   FakeContext ctx_1904;
   ctx_1904.uses_1904 = true;
   EXPECT_EQ(call_function("FORECAST.ETS.STAT",
@@ -355,7 +383,8 @@ TEST(ForecastEts, Statistics) {
     EXPECT_EQ(call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(bad))}),
               err(CellError::Num));
   }
-  EXPECT_EQ(call("FORECAST.ETS.STAT", {cell(column({4, 4, 4, 4})), cell(column(days(1, 4))), direct(num(4))}),
+  EXPECT_EQ(call("FORECAST.ETS.STAT",
+                 {cell(column({4, 4, 4, 4})), cell(column(days(1, 4))), direct(num(4))}),
             err(CellError::Div0));
 }
 
@@ -363,16 +392,20 @@ TEST(ForecastEts, ConfidenceInterval) {
   const Value values = column(four_cycles());
   const Value dates = column(days(1, 48));
   // One step ahead the half-width is z * sigma, sigma the root mean squared one-step error.
-  const double rmse = number(call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(7))}));
-  const double one_step = number(call("FORECAST.ETS.CONFINT", {direct(num(49)), cell(values), cell(dates)}));
+  const double rmse =
+      number(call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(7))}));
+  const double one_step =
+      number(call("FORECAST.ETS.CONFINT", {direct(num(49)), cell(values), cell(dates)}));
   EXPECT_NEAR(one_step, 1.959963984540054 * rmse, 1e-12 * one_step);
-  const double at_90 = number(call("FORECAST.ETS.CONFINT", {direct(num(49)), cell(values), cell(dates),
-                                                          direct(num(0.9))}));
+  const double at_90 = number(
+      call("FORECAST.ETS.CONFINT", {direct(num(49)), cell(values), cell(dates), direct(num(0.9))}));
   EXPECT_NEAR(at_90, 1.6448536269514722 * rmse, 1e-12 * at_90);
   // Further ahead the interval widens.
-  EXPECT_GT(number(call("FORECAST.ETS.CONFINT", {direct(num(70)), cell(values), cell(dates)})), one_step);
+  EXPECT_GT(number(call("FORECAST.ETS.CONFINT", {direct(num(70)), cell(values), cell(dates)})),
+            one_step);
   for (double bad : {0.0, 1.0}) {
-    EXPECT_EQ(call("FORECAST.ETS.CONFINT", {direct(num(49)), cell(values), cell(dates), direct(num(bad))}),
+    EXPECT_EQ(call("FORECAST.ETS.CONFINT",
+                   {direct(num(49)), cell(values), cell(dates), direct(num(bad))}),
               err(CellError::Num));
   }
 }
@@ -424,7 +457,8 @@ TEST(ForecastEts, MatchesTheReferenceModel) {
       near(call("FORECAST.ETS", {direct(num(n + ahead[idx])), cell(values), cell(timeline)}),
            r.forecasts[idx]);
       if (idx > 0) {
-        near(call("FORECAST.ETS.CONFINT", {direct(num(n + ahead[idx])), cell(values), cell(timeline)}),
+        near(call("FORECAST.ETS.CONFINT",
+                  {direct(num(n + ahead[idx])), cell(values), cell(timeline)}),
              r.intervals[idx - 1]);
       }
     }

@@ -31,9 +31,9 @@ TEST(Linest, CoefficientsLastRegressorFirst) {
       {"LINEST({1;2;3})", "LINEST", {direct(column_of({1, 2, 3}))}, row_of({1, 0})},
   });
   // y = 1 + 2 x1 + 3 x2 exactly.
-  const Value fit = linest({direct(column_of({6, 8, 16, 15})),
-                            direct(array(4, 2, {num(1), num(1), num(2), num(1), num(3), num(3),
-                                                num(4), num(2)}))});
+  const Value fit = linest(
+      {direct(column_of({6, 8, 16, 15})),
+       direct(array(4, 2, {num(1), num(1), num(2), num(1), num(3), num(3), num(4), num(2)}))});
   ASSERT_TRUE(fit.is_array());
   EXPECT_NEAR(cell_of(fit, 0, 0).as_number(), 3, 1e-12);
   EXPECT_NEAR(cell_of(fit, 0, 1).as_number(), 2, 1e-12);
@@ -43,10 +43,11 @@ TEST(Linest, CoefficientsLastRegressorFirst) {
 TEST(Logest, ReportsGrowthFactors) {
   // y = 2 * 3^x; the statistics stay on the logarithmic scale.
   FakeContext ctx;
-  const Value fit = call_function("LOGEST",
-                                  {direct(column_of({6, 18, 54, 162})), direct(column_of({1, 2, 3, 4})),
-                                   direct(boolean(true)), direct(boolean(true))},
-                                  ctx);
+  const Value fit =
+      call_function("LOGEST",
+                    {direct(column_of({6, 18, 54, 162})), direct(column_of({1, 2, 3, 4})),
+                     direct(boolean(true)), direct(boolean(true))},
+                    ctx);
   ASSERT_TRUE(fit.is_array());
   EXPECT_NEAR(cell_of(fit, 0, 0).as_number(), 3, 1e-13);
   EXPECT_NEAR(cell_of(fit, 0, 1).as_number(), 2, 1e-13);
@@ -56,11 +57,11 @@ TEST(Logest, ReportsGrowthFactors) {
 
 TEST(Linest, StatisticsBlockIsPaddedWithNA) {
   // Two regressors, six observations with noise.
-  const Value fit =
-      linest({direct(column_of({3.1, 4.9, 7.2, 8.8, 11.1, 13.2})),
-              direct(array(6, 2, {num(1), num(0), num(2), num(1), num(3), num(0), num(4), num(1),
-                                  num(5), num(0), num(6), num(1)})),
-              direct(boolean(true)), direct(boolean(true))});
+  const Value fit = linest({direct(column_of({3.1, 4.9, 7.2, 8.8, 11.1, 13.2})),
+                            direct(array(6, 2,
+                                         {num(1), num(0), num(2), num(1), num(3), num(0), num(4),
+                                          num(1), num(5), num(0), num(6), num(1)})),
+                            direct(boolean(true)), direct(boolean(true))});
   ASSERT_TRUE(fit.is_array());
   ASSERT_EQ(fit.as_array().rows(), 5u);
   ASSERT_EQ(fit.as_array().cols(), 3u);
@@ -85,8 +86,8 @@ TEST(Linest, WithoutConstant) {
   EXPECT_EQ(cell_of(fit, 3, 1), num(2));  // df = 3 - 1
   FakeContext ctx;
   const Value logest = call_function(
-      "LOGEST", {direct(column_of({2, 4, 8})), direct(column_of({1, 2, 3})), direct(boolean(false))},
-      ctx);
+      "LOGEST",
+      {direct(column_of({2, 4, 8})), direct(column_of({1, 2, 3})), direct(boolean(false))}, ctx);
   ASSERT_TRUE(logest.is_array());
   EXPECT_EQ(cell_of(logest, 0, 1), num(1));
 }
@@ -101,9 +102,9 @@ TEST(Linest, CollinearRegressorIsDropped) {
     xs.push_back(num(x2[row]));
     xs.push_back(num(x1[row] + x2[row]));
   }
-  const Value fit = linest({direct(column_of({3.1, 6.9, 7.2, 10.8, 12.9, 13.2})),
-                            direct(array(6, 3, std::move(xs))), direct(boolean(true)),
-                            direct(boolean(true))});
+  const Value fit =
+      linest({direct(column_of({3.1, 6.9, 7.2, 10.8, 12.9, 13.2})),
+              direct(array(6, 3, std::move(xs))), direct(boolean(true)), direct(boolean(true))});
   ASSERT_TRUE(fit.is_array());
   EXPECT_EQ(cell_of(fit, 0, 0), num(0));  // the third regressor, reported first
   EXPECT_EQ(cell_of(fit, 1, 0), num(0));
@@ -121,18 +122,18 @@ TEST(Linest, CollinearRegressorIsDropped) {
       long_xs.push_back(num(a + b));
       ys.push_back(num(2.0 * a - b + 0.01 * static_cast<double>(row % 7)));
     }
-    const Value long_fit = linest({direct(array(kRows, 1, std::move(ys))),
-                                   direct(array(kRows, 3, std::move(long_xs))),
-                                   direct(boolean(true)), direct(boolean(true))});
+    const Value long_fit =
+        linest({direct(array(kRows, 1, std::move(ys))), direct(array(kRows, 3, std::move(long_xs))),
+                direct(boolean(true)), direct(boolean(true))});
     ASSERT_TRUE(long_fit.is_array());
     EXPECT_EQ(cell_of(long_fit, 0, 0), num(0));
     EXPECT_EQ(cell_of(long_fit, 3, 1), num(static_cast<double>(kRows - 3)));
   }
   // A constant regressor is dropped too.
-  const Value constant = linest({direct(column_of({1, 2, 4})),
-                                 direct(array(3, 2, {num(1), num(0.1), num(2), num(0.1), num(3),
-                                                     num(0.1)})),
-                                 direct(boolean(true)), direct(boolean(true))});
+  const Value constant =
+      linest({direct(column_of({1, 2, 4})),
+              direct(array(3, 2, {num(1), num(0.1), num(2), num(0.1), num(3), num(0.1)})),
+              direct(boolean(true)), direct(boolean(true))});
   ASSERT_TRUE(constant.is_array());
   EXPECT_EQ(cell_of(constant, 0, 0), num(0));
   EXPECT_NEAR(cell_of(constant, 0, 1).as_number(), 1.5, 1e-14);
@@ -171,29 +172,34 @@ TEST(Regression, Errors) {
   const Value x2by4 = array(2, 4, {num(1), num(2), num(3), num(4), num(0), num(1), num(0), num(2)});
   const Value x4by2 = array(4, 2, {num(1), num(0), num(2), num(1), num(3), num(0), num(4), num(2)});
   check_calls({
-      {"regressors whose squares overflow", "LINEST",
-       {direct(column_of({1, 2, 4})), direct(column_of({1e200, 2e200, 3e200}))}, kNum},
+      {"regressors whose squares overflow",
+       "LINEST",
+       {direct(column_of({1, 2, 4})), direct(column_of({1e200, 2e200, 3e200}))},
+       kNum},
       {"LOGEST with a zero y", "LOGEST", {direct(column_of({1, 0, 3}))}, kNum},
       {"GROWTH with a negative y", "GROWTH", {direct(column_of({1, -2, 3}))}, kNum},
-      {"known_xs of the wrong shape", "LINEST", {direct(row4), direct(x4by2)},
-       err(CellError::Ref)},
+      {"known_xs of the wrong shape", "LINEST", {direct(row4), direct(x4by2)}, err(CellError::Ref)},
       {"known_xs rows that do not match",
        "LINEST",
        {direct(column_of({1, 2, 3})), direct(column_of({1, 2}))},
        err(CellError::Ref)},
       {"a text y", "LINEST", {cell(array(2, 1, {num(1), text("a")}))}, err(CellError::Value)},
       {"an empty y cell", "TREND", {cell(array(2, 1, {num(1), empty()}))}, err(CellError::Value)},
-      {"an error x", "LINEST",
+      {"an error x",
+       "LINEST",
        {direct(column_of({1, 2})), direct(array(2, 1, {num(1), err(CellError::Div0)}))},
        err(CellError::Div0)},
-      {"a const that is no logical", "LINEST",
+      {"a const that is no logical",
+       "LINEST",
        {direct(column_of({1, 2})), direct(column_of({1, 2})), direct(text("maybe"))},
        err(CellError::Value)},
-      {"TREND with a text new_x", "TREND",
+      {"TREND with a text new_x",
+       "TREND",
        {direct(column_of({1, 2, 3})), direct(column_of({1, 2, 3})),
         direct(array(1, 2, {num(4), text("x")}))},
        err(CellError::Value)},
-      {"TREND with new_xs of the wrong width", "TREND",
+      {"TREND with new_xs of the wrong width",
+       "TREND",
        {direct(column_of({1, 2, 3, 4})), direct(x4by2), direct(row_of({1, 2, 3}))},
        err(CellError::Ref)},
   });
@@ -205,12 +211,14 @@ TEST(Regression, Errors) {
 
 TEST(Trend, ShapesOfPredictions) {
   check_calls({
-      {"TREND without new_xs keeps the shape of known_ys",
+      {
+          "TREND without new_xs keeps the shape of known_ys",
+          "TREND",
+          {direct(row_of({2, 4, 6}))},
+          row_of({2, 4, 6}),
+      },
+      {"TREND at new x",
        "TREND",
-       {direct(row_of({2, 4, 6}))},
-       row_of({2, 4, 6}),
-       },
-      {"TREND at new x", "TREND",
        {direct(column_of({2, 4, 6})), direct(column_of({1, 2, 3})), direct(row_of({4, 5}))},
        row_of({8, 10})},
       {"TREND, two regressors, one prediction per row",
@@ -219,7 +227,8 @@ TEST(Trend, ShapesOfPredictions) {
         direct(array(4, 2, {num(1), num(1), num(2), num(1), num(3), num(3), num(4), num(2)})),
         direct(array(2, 2, {num(0), num(0), num(1), num(1)}))},
        column_of({1, 6})},
-      {"TREND without the constant", "TREND",
+      {"TREND without the constant",
+       "TREND",
        {direct(column_of({2, 4})), direct(column_of({1, 2})), direct(column_of({3})),
         direct(boolean(false))},
        column_of({6})},
@@ -269,8 +278,9 @@ TEST(LinestAccuracy, ReferenceProblems) {
     std::vector<Value> ys, xs;
     for (double y : p.ys) ys.push_back(num(y));
     for (double x : p.xs) xs.push_back(num(x));
-    const Value fit = linest({cell(array(p.n, 1, std::move(ys))), cell(array(p.n, p.k, std::move(xs))),
-                              direct(boolean(true)), direct(boolean(true))});
+    const Value fit =
+        linest({cell(array(p.n, 1, std::move(ys))), cell(array(p.n, p.k, std::move(xs))),
+                direct(boolean(true)), direct(boolean(true))});
     ASSERT_TRUE(fit.is_array());
     double worst = 17.0;
     for (std::size_t j = 0; j <= p.k; ++j) {
