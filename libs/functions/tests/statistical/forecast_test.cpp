@@ -76,7 +76,9 @@ TEST(ForecastTimeline, DetectsTheStep) {
     ASSERT_TRUE(timeline.has_value());
     EXPECT_EQ(timeline->kind, c.kind);
     EXPECT_EQ(timeline->step, c.step);
-    if (c.kind != TimelineKind::Step) EXPECT_EQ(timeline->day, c.day);
+    if (c.kind != TimelineKind::Step) {
+      EXPECT_EQ(timeline->day, c.day);
+    }
   }
   const std::vector<double> irregular = {1, 2.5, 4.1};
   EXPECT_EQ(detect_timeline(irregular, false).error(), CellError::Num);
