@@ -7,6 +7,8 @@
 // skipped whole, so no entity it declares is ever expanded (no billion-laughs growth, no
 // external fetch). Memory is bounded by the input: depth is capped and nothing is copied twice.
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "tabulon/core/unicode.hpp"
@@ -24,14 +26,29 @@ constexpr std::size_t npos = std::string_view::npos;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Bytes that end a name or attribute key inside a tag: white space, ">", "/" and "=".
+constexpr std::array<bool, 256> kNameEnd = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : {' ', '\t', '\n', '\r', '>', '/', '='}) table[c] = true;
+  return table;
+}();
+
+bool ends_name(char c) { return kNameEnd[static_cast<unsigned char>(c)]; }
+
 std::string_view local_name(std::string_view qualified) {
   std::size_t colon = qualified.rfind(':');
   return colon == npos ? qualified : qualified.substr(colon + 1);
 }
 
+bool is_ascii(std::string_view text) {
+  unsigned char any = 0;
+  for (char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
 void append_name(std::string& out, std::string_view name) {
-  if (detail::utf8_invalid_at(name) == npos) {
-    out.assign(name);
+  if (is_ascii(name) || detail::utf8_invalid_at(name) == npos) {
+    out.append(name);
   } else {
     append_utf8_lossy(out, name);
   }
@@ -174,7 +191,7 @@ class TreeBuilder {
       } else if (starts_at(pos_, "<![CDATA[")) {
         if ((end = find("]]>", pos_ + 9)) == npos) return std::nullopt;
         if (!stack_.empty())
-          append_utf8_lossy(stack_.back().text, in_.substr(pos_ + 9, end - pos_ - 9));
+          append_utf8_lossy(stack_.back()->text, in_.substr(pos_ + 9, end - pos_ - 9));
         pos_ = end + 3;
       } else {
         if ((end = declaration_end(pos_ + 2)) == npos) return std::nullopt;
@@ -209,13 +226,21 @@ class TreeBuilder {
     const std::size_t n = in_.size();
     std::size_t p = pos_ + 1;
     std::size_t name_start = p;
-    while (p < n && !is_space(in_[p]) && in_[p] != '>' && in_[p] != '/') ++p;
-    XmlElement element;
+    while (p < n && !ends_name(in_[p])) ++p;
+    // The element is built in its final place: open elements are the last child of their
+    // parent, and a parent gains no other child while one is open, so the pointers on the
+    // stack stay valid without moving anything.
+    const std::size_t depth = stack_.size();
+    XmlElement& element = place_new_element();
     append_name(element.name, local_name(in_.substr(name_start, p - name_start)));
+    auto drop_partial = [&] {
+      unplace_last_element();
+      return std::nullopt;
+    };
     bool empty = false;
     for (;;) {
       while (p < n && is_space(in_[p])) ++p;
-      if (p >= n) return std::nullopt;
+      if (p >= n) return drop_partial();
       char c = in_[p];
       if (c == '>') {
         ++p;
@@ -231,14 +256,14 @@ class TreeBuilder {
         continue;  // a stray "/" inside the tag is passed over
       }
       std::size_t key_start = p;
-      while (p < n && !is_space(in_[p]) && in_[p] != '=' && in_[p] != '>' && in_[p] != '/') ++p;
+      while (p < n && !ends_name(in_[p])) ++p;
       std::string_view key = in_.substr(key_start, p - key_start);
       while (p < n && is_space(in_[p])) ++p;
-      if (p >= n) return std::nullopt;
+      if (p >= n) return drop_partial();
       if (in_[p] != '=') continue;  // an attribute without a value is malformed: left out
       ++p;
       while (p < n && is_space(in_[p])) ++p;
-      if (p >= n) return std::nullopt;
+      if (p >= n) return drop_partial();
       char quote = in_[p];
       if (quote != '"' && quote != '\'') {
         // An unquoted value is malformed: skip it and leave the attribute out.
@@ -246,37 +271,74 @@ class TreeBuilder {
         continue;
       }
       std::size_t close = in_.find(quote, p + 1);
-      if (close == npos) return std::nullopt;
+      if (close == npos) return drop_partial();
       std::string_view raw = in_.substr(p + 1, close - p - 1);
       p = close + 1;
       if (key.empty() || key == "xmlns" || key.starts_with("xmlns:")) continue;
+      if (element.attributes.empty())
+        element.attributes.reserve(std::max<std::uint32_t>(attr_hint_[depth], 1));
       auto& attribute = element.attributes.emplace_back();
       append_name(attribute.first, local_name(key));
       normalise_attribute(attribute.second, raw);
     }
     pos_ = p;
-    if (empty) return attach(std::move(element));
+    attr_hint_[depth] = static_cast<std::uint32_t>(element.attributes.size());
+    trim_capacity(element.attributes);
+    if (depth == 0) root_complete_ = true;
+    if (empty) return finish(element);
     if (stack_.size() >= kMaxXmlDepth)
       return XlsxStatus(std::unexpected(XlsxError::xml("XML nested too deeply")));
-    stack_.push_back(std::move(element));
+    stack_.push_back(&element);
     return XlsxStatus{};
   }
 
-  XlsxStatus close_innermost() {
-    XmlElement done = std::move(stack_.back());
-    stack_.pop_back();
-    return attach(std::move(done));
+  // A hint taken from a larger sibling must not leave unused room behind: input that
+  // alternates long and short elements would otherwise multiply the tree's memory.
+  template <class Vector>
+  static void trim_capacity(Vector& v) {
+    if (v.capacity() > 2 * v.size() + 4) v.shrink_to_fit();
   }
 
-  XlsxStatus attach(XmlElement element) {
-    if (stack_.empty()) {
-      if (!root_) root_ = std::move(element);
-      return {};
+  XlsxStatus close_innermost() {
+    XmlElement& done = *stack_.back();
+    stack_.pop_back();
+    child_hint_[stack_.size()] = static_cast<std::uint32_t>(done.children.size());
+    trim_capacity(done.children);
+    return finish(done);
+  }
+
+  // A new element as the last child of the innermost open one, as the root, or (for a
+  // second top-level element, which is dropped) in a scratch slot.
+  XmlElement& place_new_element() {
+    if (!stack_.empty()) {
+      auto& siblings = stack_.back()->children;
+      if (siblings.capacity() == 0)
+        siblings.reserve(std::max<std::uint32_t>(child_hint_[stack_.size() - 1], 1));
+      return siblings.emplace_back();
     }
+    if (!root_) return root_.emplace();
+    dropped_ = XmlElement();
+    return dropped_;
+  }
+
+  // Takes back the element just placed, when the input ends inside its tag.
+  void unplace_last_element() {
+    if (!stack_.empty()) {
+      stack_.back()->children.pop_back();
+    } else if (!root_complete_) {
+      root_.reset();
+    }
+  }
+
+  // A finished element: an intercepted one below the root leaves the tree for the visitor.
+  XlsxStatus finish(XmlElement& element) {
+    if (stack_.empty()) return {};
     for (std::string_view name : intercepted_) {
-      if (name == element.name) return visitor_ ? visitor_(std::move(element)) : XlsxStatus{};
+      if (name != element.name) continue;
+      XmlElement handed = std::move(element);
+      stack_.back()->children.pop_back();
+      return visitor_ ? visitor_(std::move(handed)) : XlsxStatus{};
     }
-    stack_.back().children.push_back(std::move(element));
     return {};
   }
 
@@ -285,12 +347,14 @@ class TreeBuilder {
   XlsxStatus text(std::size_t begin, std::size_t end) {
     if (stack_.empty()) return {};
     std::string_view chunk = in_.substr(begin, end - begin);
-    if (std::size_t bad = detail::utf8_invalid_at(chunk); bad != npos) {
+    if (std::size_t bad =
+            chunk.size() < 32 && is_ascii(chunk) ? npos : detail::utf8_invalid_at(chunk);
+        bad != npos) {
       return std::unexpected(XlsxError::xml("cannot decode input using UTF-8: invalid byte " +
                                             hex_byte(chunk[bad]) + " at byte index " +
                                             std::to_string(begin + bad)));
     }
-    std::string& out = stack_.back().text;
+    std::string& out = stack_.back()->text;
     std::size_t i = 0;
     const std::size_t n = chunk.size();
     while (i < n) {
@@ -334,8 +398,15 @@ class TreeBuilder {
   std::size_t pos_ = 0;
   std::span<const std::string_view> intercepted_;
   const XmlVisitor& visitor_;
-  std::vector<XmlElement> stack_;
+  std::vector<XmlElement*> stack_;
+  // Sizes seen last at each depth: the next element there reserves as much at once, so rows
+  // of a sheet grow their cell list in one allocation. Each hint is a count the input really
+  // held, so it never reserves more than a previous element used.
+  std::array<std::uint32_t, kMaxXmlDepth + 1> child_hint_{};
+  std::array<std::uint32_t, kMaxXmlDepth + 1> attr_hint_{};
   std::optional<XmlElement> root_;
+  bool root_complete_ = false;  // the root's start tag was read whole
+  XmlElement dropped_;
 };
 
 }  // namespace
