@@ -83,3 +83,6 @@ write("xlsx_package", "lying_count.zip", bytes(lying))
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "libs", "xlsx", "tests", "data",
                        "openpyxl_book.xlsx"), "rb") as f:
     write("xlsx_package", "openpyxl_book.xlsx", f.read())
+
+# Found by mutation: "_x000D" followed by a NUL must survive an encode and decode of its text.
+write("xlsx_xml", "escape_then_control.xml", b"<sst><si><t>a;_x000D\x00_b</t></si></sst>")

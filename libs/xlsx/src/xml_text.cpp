@@ -42,6 +42,34 @@ bool is_disallowed_control(unsigned char b) {
   return b < 0x20 && b != '\t' && b != '\n' && b != '\r';
 }
 
+// The byte length of a character at `i` that string items carry as an escape (controls other
+// than tab, line feed and carriage return, U+007F to U+009F, U+FFFE, U+FFFF), else 0.
+std::size_t escaped_length_at(std::string_view text, std::size_t i) {
+  auto b = static_cast<unsigned char>(text[i]);
+  if (is_disallowed_control(b) || b == 0x7F) return 1;
+  if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+      static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+    return 2;
+  return noncharacter_at(text, i);
+}
+
+unsigned escaped_code_at(std::string_view text, std::size_t i, std::size_t len) {
+  if (len == 1) return static_cast<unsigned char>(text[i]);
+  if (len == 2) return static_cast<unsigned char>(text[i + 1]);
+  return text[i + 2] == '\xBE' ? 0xFFFE : 0xFFFF;
+}
+
+// Whether the text, once encoded, would hold an escape-shaped run starting at the "_" at `i`:
+// either the run is already there, or "_xHHHH" is followed by a character whose own escape
+// supplies the closing "_" ("_x000D" then U+0001 would read back as a carriage return).
+bool begins_escape_shape(std::string_view text, std::size_t i) {
+  if (escape_code_at(text, i) >= 0) return true;
+  if (i + 7 > text.size() || text[i + 1] != 'x') return false;
+  for (std::size_t k = 2; k < 6; ++k)
+    if (hex_value(text[i + k]) < 0) return false;
+  return escaped_length_at(text, i + 6) > 0;
+}
+
 void append_escape(std::string& out, unsigned code) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "_x%04X_", code);
@@ -151,21 +179,13 @@ std::string encode_xstring_escapes(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    auto b = static_cast<unsigned char>(text[i]);
-    if (b == '_' && escape_code_at(text, i) >= 0) {
+    if (text[i] == '_' && begins_escape_shape(text, i)) {
       out.append("_x005F_");
-    } else if (is_disallowed_control(b) || b == 0x7F) {
-      append_escape(out, b);
-    } else if (b == 0xC2 && i + 1 < text.size() &&
-               static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
-               static_cast<unsigned char>(text[i + 1]) >= 0x80) {
-      append_escape(out, static_cast<unsigned char>(text[i + 1]));
-      ++i;
-    } else if (noncharacter_at(text, i)) {
-      append_escape(out, text[i + 2] == '\xBE' ? 0xFFFE : 0xFFFF);
-      i += 2;
+    } else if (std::size_t len = escaped_length_at(text, i)) {
+      append_escape(out, escaped_code_at(text, i, len));
+      i += len - 1;
     } else {
-      out.push_back(static_cast<char>(b));
+      out.push_back(text[i]);
     }
   }
   return out;

@@ -55,18 +55,18 @@ TEST(Package, FirstOfTwoEntriesWithOneKeyWins) {
 
 TEST(Package, EntryCountIsCapped) {
   ZipWriter many(1);
-  for (int i = 0; i < 200'001; ++i)
+  for (int i = 0; i < 200'000; ++i)
     ASSERT_TRUE(many.add("p" + std::to_string(i), "", ZipWriter::Method::Stored));
-  std::string zip = std::move(many).finish();
+  ZipWriter at_limit = many;
+  std::string zip = std::move(at_limit).finish();
+  auto opened = open_package(zip);
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(package_has_part(*opened, "P199999"));
+  ASSERT_TRUE(many.add("one more", "", ZipWriter::Method::Stored));
+  zip = std::move(many).finish();
   auto refused = open_package(zip);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().display(), "the file is too large: 200001 zip entries");
-  // The limit itself opens (checked with a lower limit over the same archive's shape).
-  PackageLimits limits;
-  limits.max_entries = 200'001;
-  auto opened = open_package(zip, limits);
-  ASSERT_TRUE(opened);
-  EXPECT_TRUE(package_has_part(*opened, "p200000"));
 }
 
 TEST(Package, DeclaredSizeAtTheLimitReadsAndOneMoreIsRefusedUnread) {
@@ -126,14 +126,20 @@ TEST(Package, DamageIsAZipErrorNamingThePart) {
   stored_crc[testing::central_record(stored_crc, 0) + 16] ^= 1;
   std::string corrupt = good;
   corrupt[30 + 15 + 1] ^= 0x55;  // into the deflate stream past the local header and name
-  std::string cut = good;
-  declare_size(cut, 0, 5000);
   std::string method = good;
   method[testing::central_record(method, 0) + 10] = 9;
+  std::string short_stream = good;  // the compressed size cuts the deflate stream in half
+  testing::put32_at(short_stream, testing::central_record(short_stream, 0) + 20, 8);
+  std::string cut_file = good;  // the entry's data runs past the end of the file
+  testing::put32_at(cut_file, testing::central_record(cut_file, 0) + 20, 0x7FFFFFFF);
   const Case kCases[] = {
       {"bad CRC", bad_crc, "xl/workbook.xml: CRC mismatch"},
       {"bad stored CRC", stored_crc, "xl/workbook.xml: CRC mismatch"},
       {"unknown method", method, "xl/workbook.xml: unsupported compression method 9"},
+      {"stream cut short", short_stream,
+       "xl/workbook.xml: unexpected end of compressed data (the file may be truncated)"},
+      {"data past the end of the file", cut_file,
+       "xl/workbook.xml: entry data is cut short (the file may be truncated)"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -141,7 +147,8 @@ TEST(Package, DamageIsAZipErrorNamingThePart) {
     ASSERT_TRUE(package);
     auto read = read_part_bytes(*package, "xl/workbook.xml", 1u << 20);
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.error(), XlsxError::zip(c.message));
+    EXPECT_EQ(read.error().kind, XlsxErrorKind::Zip);
+    EXPECT_EQ(read.error().message, c.message);
   }
   auto broken = open_package(corrupt);
   ASSERT_TRUE(broken);

@@ -102,10 +102,15 @@ TEST(XstringEscapes, DecodeAndEncode) {
     EXPECT_EQ(decode_xstring_escapes(c.in), c.out);
   }
   const Case kEncode[] = {
-      {"a\x01z", "a_x0001_z"},     {"_x0041_", "_x005F_x0041_"},
-      {"_xZZ_", "_xZZ_"},          {"tab\tlf\ncr\r", "tab\tlf\ncr\r"},
-      {"\x7F", "_x007F_"},         {"\xC2\x85", "_x0085_"},
-      {"\xEF\xBF\xBE", "_xFFFE_"}, {"\xC3\xA9", "\xC3\xA9"},
+      {"a\x01z", "a_x0001_z"},
+      {"_x0041_", "_x005F_x0041_"},
+      {"_xZZ_", "_xZZ_"},
+      {"tab\tlf\ncr\r", "tab\tlf\ncr\r"},
+      {"\x7F", "_x007F_"},
+      {"\xC2\x85", "_x0085_"},
+      {"\xEF\xBF\xBE", "_xFFFE_"},
+      {"\xC3\xA9", "\xC3\xA9"},
+      {"_x000D\x01", "_x005F_x000D_x0001_"},  // the escape of U+0001 must not close "_x000D"
   };
   for (const auto& c : kEncode) {
     SCOPED_TRACE(c.in);
