@@ -41,7 +41,7 @@ void BM_ParseSheet_RowIntercepted(benchmark::State& state) {
   const std::string_view intercepted[] = {"row"};
   for (auto _ : state) {
     std::size_t cells = 0;
-    auto root = parse_xml(sheet, intercepted, [&](XmlElement row) -> XlsxStatus {
+    auto root = parse_xml(sheet, intercepted, [&](XmlElement&& row) -> XlsxStatus {
       cells += row.children.size();
       return {};
     });

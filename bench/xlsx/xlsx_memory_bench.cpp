@@ -24,7 +24,7 @@ void BM_ParseSheetMemory_RowIntercepted(benchmark::State& state) {
   for (auto _ : state) {
     const std::int64_t before = bench::restart_peak();
     std::size_t cells = 0;
-    auto root = parse_xml(sheet, intercepted, [&](XmlElement row) -> XlsxStatus {
+    auto root = parse_xml(sheet, intercepted, [&](XmlElement&& row) -> XlsxStatus {
       cells += row.children.size();
       return {};
     });

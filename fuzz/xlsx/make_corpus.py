@@ -38,6 +38,8 @@ xml_seeds = {
     "unsupported.xml": '<?xml version="1.0" encoding="Shift_JIS"?><t/>',
     "utf16le.xml": '<a b="1">hi<b/></a>'.encode("utf-16-le"),
     "utf16be_bom.xml": b"\xfe\xff" + '<a>x</a>'.encode("utf-16-be"),
+    "reuse.xml": ('<s><b a="1"><c t="n">1<x/></c><c>2</c><c>3</c></b><b><c/></b>'
+                  '<b k="2"><c>x<d/></c><c><e/><e/></c></b><b/><b><c><b><t>q</t></b></c></b></s><b>z</b>'),
     "bad_utf8.xml": b'<a v="\xff">\xc3\xa9<![CDATA[\xfe]]>\xff</a>',
 }
 for name, data in xml_seeds.items():

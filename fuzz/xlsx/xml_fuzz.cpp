@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "../core/fuzz_check.hpp"
 #include "tabulon/xlsx/xml.hpp"
@@ -47,17 +48,25 @@ std::string carried(std::string_view s) {
 }
 
 struct Walk {
-  std::size_t named_b = 0;
-  std::size_t visited = 0;
+  std::vector<std::string>
+      expected_b;  // non-root "b" elements as a visitor sees them, in finish order
 };
+
+std::string dump(const XmlElement& e, bool drop_b) {
+  std::string out = e.name + "[";
+  for (const auto& [key, value] : e.attributes) out += key + "=" + value + ",";
+  out += "]{" + e.text + "}(";
+  for (const auto& child : e.children)
+    if (!(drop_b && child.name == "b")) out += dump(child, drop_b) + " ";
+  return out + ")";
+}
 
 void walk(const XmlElement& e, std::size_t depth, bool is_root, Walk& w) {
   check(depth <= kMaxXmlDepth + 1, "depth within the cap");
   check(is_utf8(e.name) && is_utf8(e.text), "name and text are UTF-8");
   for (const auto& [key, value] : e.attributes)
     check(is_utf8(key) && is_utf8(value), "attributes are UTF-8");
-  if (!is_root && e.name == "b") ++w.named_b;
-  if (++w.visited <= 64) {
+  if (depth <= 64) {
     if (e.text.find('\r') == std::string::npos) {
       auto again = parse_xml("<t>" + xml_escape_text(e.text) + "</t>");
       check(again && again->text == carried(e.text), "escaped text reads back as written");
@@ -66,6 +75,7 @@ void walk(const XmlElement& e, std::size_t depth, bool is_root, Walk& w) {
           "string escapes round-trip");
   }
   for (const auto& child : e.children) walk(child, depth + 1, false, w);
+  if (!is_root && e.name == "b") w.expected_b.push_back(dump(e, true));
 }
 
 }  // namespace
@@ -82,15 +92,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Walk w;
   walk(*full, 1, true, w);
 
+  // Intercepting "b" with a visitor that only reads (so the parser reuses storage) hands over
+  // each b as the full tree holds it, minus the b elements inside it, in the order they end;
+  // b elements inside a dropped second top-level element follow at the end.
   const std::string_view names[] = {"b"};
-  std::size_t handed = 0;
-  auto split = parse_xml(bytes, names, [&](XmlElement element) -> XlsxStatus {
+  std::vector<std::string> handed;
+  auto split = parse_xml(bytes, names, [&](XmlElement&& element) -> XlsxStatus {
     check(element.name == "b", "only intercepted names reach the visitor");
-    ++handed;
+    handed.push_back(dump(element, false));
     return {};
   });
   check(split.has_value(), "interception does not change success");
-  // Elements inside a dropped second top-level element reach the visitor too, so at least.
-  check(handed >= w.named_b, "every intercepted element below the root is handed over");
+  check(handed.size() >= w.expected_b.size(),
+        "every intercepted element below the root is handed over");
+  for (std::size_t i = 0; i < w.expected_b.size(); ++i)
+    check(handed[i] == w.expected_b[i], "a handed element equals its place in the full tree");
+  check(dump(*split, true) == dump(*full, true), "the rest of the tree is unchanged");
   return 0;
 }

@@ -92,15 +92,19 @@ std::optional<char32_t> resolve_reference(std::string_view name) {
 // return (a CR LF pair as one) turned into a space. A value holding any reference that cannot
 // be resolved is kept exactly as written.
 void normalise_attribute(std::string& out, std::string_view raw) {
+  // One pass decides between the common case (plain ASCII, copied as is) and the rest.
+  unsigned char high = 0;
   bool plain = true;
   for (char c : raw) {
-    if (c == '&' || c == '\t' || c == '\n' || c == '\r') {
-      plain = false;
-      break;
-    }
+    high |= static_cast<unsigned char>(c);
+    plain &= c != '&' && c != '\t' && c != '\n' && c != '\r';
   }
   if (plain) {
-    append_name(out, raw);
+    if (high < 0x80) {
+      out.append(raw);
+    } else {
+      append_name(out, raw);
+    }
     return;
   }
   std::string value;
@@ -141,9 +145,7 @@ class TreeBuilder {
     const std::size_t n = in_.size();
     while (pos_ < n) {
       if (in_[pos_] != '<') {
-        const void* lt = std::memchr(in_.data() + pos_, '<', n - pos_);
-        std::size_t end =
-            lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - in_.data()) : n;
+        std::size_t end = find_byte('<', pos_);
         if (auto status = text(pos_, end); !status)
           return std::unexpected(std::move(status).error());
         pos_ = end;
@@ -163,6 +165,18 @@ class TreeBuilder {
 
  private:
   std::size_t find(std::string_view what, std::size_t from) const { return in_.find(what, from); }
+
+  // The next `c` at or after `from`, or the input size. Most runs in a part are a few bytes
+  // (a value, an end tag), where a plain loop beats a library call; long runs go to memchr.
+  std::size_t find_byte(char c, std::size_t from) const {
+    const std::size_t n = in_.size();
+    const std::size_t near = std::min(n, from + 16);
+    for (std::size_t i = from; i < near; ++i)
+      if (in_[i] == c) return i;
+    if (near == n) return n;
+    const void* hit = std::memchr(in_.data() + near, c, n - near);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - in_.data()) : n;
+  }
   bool starts_at(std::size_t at, std::string_view what) const {
     return in_.substr(at, what.size()) == what;
   }
@@ -174,7 +188,7 @@ class TreeBuilder {
     char c = in_[p];
     std::size_t end;
     if (c == '/') {
-      if ((end = find(">", p)) == npos) return std::nullopt;
+      if ((end = find_byte('>', p)) == in_.size()) return std::nullopt;
       pos_ = end + 1;
       if (stack_.empty()) return XlsxStatus{};
       return close_innermost();
@@ -191,7 +205,7 @@ class TreeBuilder {
       } else if (starts_at(pos_, "<![CDATA[")) {
         if ((end = find("]]>", pos_ + 9)) == npos) return std::nullopt;
         if (!stack_.empty())
-          append_utf8_lossy(stack_.back()->text, in_.substr(pos_ + 9, end - pos_ - 9));
+          append_utf8_lossy(stack_.back().element->text, in_.substr(pos_ + 9, end - pos_ - 9));
         pos_ = end + 3;
       } else {
         if ((end = declaration_end(pos_ + 2)) == npos) return std::nullopt;
@@ -227,9 +241,7 @@ class TreeBuilder {
     std::size_t p = pos_ + 1;
     std::size_t name_start = p;
     while (p < n && !ends_name(in_[p])) ++p;
-    // The element is built in its final place: open elements are the last child of their
-    // parent, and a parent gains no other child while one is open, so the pointers on the
-    // stack stay valid without moving anything.
+    // The element is built in its final place, so nothing is moved when it closes.
     const std::size_t depth = stack_.size();
     XmlElement& element = place_new_element();
     append_name(element.name, local_name(in_.substr(name_start, p - name_start)));
@@ -270,8 +282,8 @@ class TreeBuilder {
         while (p < n && !is_space(in_[p]) && in_[p] != '>') ++p;
         continue;
       }
-      std::size_t close = in_.find(quote, p + 1);
-      if (close == npos) return drop_partial();
+      std::size_t close = find_byte(quote, p + 1);
+      if (close == n) return drop_partial();
       std::string_view raw = in_.substr(p + 1, close - p - 1);
       p = close + 1;
       if (key.empty() || key == "xmlns" || key.starts_with("xmlns:")) continue;
@@ -285,10 +297,13 @@ class TreeBuilder {
     attr_hint_[depth] = static_cast<std::uint32_t>(element.attributes.size());
     trim_capacity(element.attributes);
     if (depth == 0) root_complete_ = true;
-    if (empty) return finish(element);
+    if (empty) {
+      element.children.clear();  // slots left from a reused subtree
+      return finish(element);
+    }
     if (stack_.size() >= kMaxXmlDepth)
       return XlsxStatus(std::unexpected(XlsxError::xml("XML nested too deeply")));
-    stack_.push_back(&element);
+    stack_.push_back({&element, 0});
     return XlsxStatus{};
   }
 
@@ -300,44 +315,80 @@ class TreeBuilder {
   }
 
   XlsxStatus close_innermost() {
-    XmlElement& done = *stack_.back();
+    Open done = stack_.back();
     stack_.pop_back();
-    child_hint_[stack_.size()] = static_cast<std::uint32_t>(done.children.size());
-    trim_capacity(done.children);
-    return finish(done);
+    auto& children = done.element->children;
+    // Slots past the live count are left over from a reused subtree.
+    if (children.size() > done.live) children.erase(children.begin() + done.live, children.end());
+    child_hint_[stack_.size()] = done.live;
+    trim_capacity(children);
+    return finish(*done.element);
   }
 
-  // A new element as the last child of the innermost open one, as the root, or (for a
-  // second top-level element, which is dropped) in a scratch slot.
+  // A new element as the next child of the innermost open one, as the root, or (for a second
+  // top-level element, which is dropped) in a scratch slot. A child slot left from a reused
+  // subtree is taken first, then the spare subtree, so steady input allocates nothing.
   XmlElement& place_new_element() {
     if (!stack_.empty()) {
-      auto& siblings = stack_.back()->children;
-      if (siblings.capacity() == 0)
-        siblings.reserve(std::max<std::uint32_t>(child_hint_[stack_.size() - 1], 1));
-      return siblings.emplace_back();
+      Open& parent = stack_.back();
+      auto& siblings = parent.element->children;
+      XmlElement* slot;
+      if (parent.live < siblings.size()) {
+        slot = &siblings[parent.live];
+        reset(*slot);
+      } else {
+        if (siblings.capacity() == 0)
+          siblings.reserve(std::max<std::uint32_t>(child_hint_[stack_.size() - 1], 1));
+        if (spare_) {
+          siblings.push_back(std::move(*spare_));
+          spare_.reset();
+          reset(siblings.back());
+        } else {
+          siblings.emplace_back();
+        }
+        slot = &siblings.back();
+      }
+      ++parent.live;
+      return *slot;
     }
     if (!root_) return root_.emplace();
     dropped_ = XmlElement();
     return dropped_;
   }
 
+  // Clears an element for reuse; its children stay as slots for its own children.
+  static void reset(XmlElement& element) {
+    element.name.clear();
+    element.attributes.clear();
+    if (element.text.capacity() > 256) {
+      element.text = std::string();  // a large text is released, not kept for later
+    } else {
+      element.text.clear();
+    }
+  }
+
   // Takes back the element just placed, when the input ends inside its tag.
   void unplace_last_element() {
     if (!stack_.empty()) {
-      stack_.back()->children.pop_back();
+      --stack_.back().live;
     } else if (!root_complete_) {
       root_.reset();
     }
   }
 
   // A finished element: an intercepted one below the root leaves the tree for the visitor.
+  // What the visitor leaves of it (all of it when it only reads) becomes the spare subtree.
   XlsxStatus finish(XmlElement& element) {
     if (stack_.empty()) return {};
     for (std::string_view name : intercepted_) {
       if (name != element.name) continue;
+      Open& parent = stack_.back();
       XmlElement handed = std::move(element);
-      stack_.back()->children.pop_back();
-      return visitor_ ? visitor_(std::move(handed)) : XlsxStatus{};
+      parent.element->children.erase(parent.element->children.begin() + (parent.live - 1));
+      --parent.live;
+      XlsxStatus status = visitor_ ? visitor_(std::move(handed)) : XlsxStatus{};
+      spare_ = std::move(handed);
+      return status;
     }
     return {};
   }
@@ -354,7 +405,7 @@ class TreeBuilder {
                                             hex_byte(chunk[bad]) + " at byte index " +
                                             std::to_string(begin + bad)));
     }
-    std::string& out = stack_.back()->text;
+    std::string& out = stack_.back().element->text;
     std::size_t i = 0;
     const std::size_t n = chunk.size();
     while (i < n) {
@@ -398,7 +449,14 @@ class TreeBuilder {
   std::size_t pos_ = 0;
   std::span<const std::string_view> intercepted_;
   const XmlVisitor& visitor_;
-  std::vector<XmlElement*> stack_;
+  // Open elements, innermost last, each with the number of its children in use. A parent
+  // gains no child while one of its children is open, so these pointers stay valid.
+  struct Open {
+    XmlElement* element;
+    std::uint32_t live;
+  };
+  std::vector<Open> stack_;
+  std::optional<XmlElement> spare_;  // the last subtree a visitor left behind, for reuse
   // Sizes seen last at each depth: the next element there reserves as much at once, so rows
   // of a sheet grow their cell list in one allocation. Each hint is a count the input really
   // held, so it never reserves more than a previous element used.

@@ -175,7 +175,8 @@ XlsxResult<std::string> ZipArchive::read(const ZipEntry& entry, std::uint64_t ca
         // An honest entry needs one step to its declared size; a false one grows by doubling,
         // so the cap is reached after a logarithmic number of copies either way.
         std::uint64_t grown = std::max<std::uint64_t>(out.size() * 2, 65536);
-        if (entry.uncompressed_size >= produced) grown = std::max<std::uint64_t>(grown, entry.uncompressed_size + 1);
+        if (entry.uncompressed_size >= produced)
+          grown = std::max<std::uint64_t>(grown, entry.uncompressed_size + 1);
         out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(grown, want)));
       }
       std::size_t room =

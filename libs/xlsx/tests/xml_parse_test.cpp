@@ -192,6 +192,23 @@ TEST(ParseXml, InterceptedElementsGoToTheVisitorInOrder) {
   EXPECT_EQ(dump(*root), "worksheet(sheetData)");
   EXPECT_EQ(seen, (std::vector<std::string>{"row[r=1]", "row[r=2](c(v\"3\"))"}));
 
+  // A visitor that only reads lets later rows reuse the storage of earlier ones; nothing of
+  // an earlier row may show through in a later, differently shaped one.
+  seen.clear();
+  const std::string_view both[] = {"row", "si"};
+  auto reused = parse_xml(
+      "<s><row a=\"1\"><c t=\"n\">1<x/></c><c>2</c><c>3</c></row><row><c/></row>"
+      "<row b=\"2\"><c>x<d/></c><c><e/><e/></c></row><row/><row><c><si><t>q</t></si></c></row></s>",
+      both, [&](XmlElement&& element) -> XlsxStatus {
+        seen.push_back(dump(element));
+        return {};
+      });
+  ASSERT_TRUE(reused);
+  EXPECT_EQ(dump(*reused), "s");
+  EXPECT_EQ(seen, (std::vector<std::string>{"row[a=1](c[t=n]\"1\"(x) c\"2\" c\"3\")", "row(c)",
+                                            "row[b=2](c\"x\"(d) c(e e))", "row", "si(t\"q\")",
+                                            "row(c)"}));
+
   // An intercepted root stays the root; a visitor error ends the parse as the result.
   EXPECT_EQ(dump(*parse_xml("<row r=\"1\"/>", rows, [](XmlElement) -> XlsxStatus { return {}; })),
             "row[r=1]");

@@ -55,7 +55,9 @@ struct XmlElement {
 };
 
 /// Receives each finished intercepted element; an error stops the parse and is its result.
-using XmlVisitor = std::function<XlsxStatus(XmlElement)>;
+/// A visitor that takes the element (by value, or by moving from it) owns it; one that only
+/// reads it lets the parser reuse its storage for the elements that follow.
+using XmlVisitor = std::function<XlsxStatus(XmlElement&&)>;
 
 /// The most elements that may be open at once.
 inline constexpr std::size_t kMaxXmlDepth = 256;
