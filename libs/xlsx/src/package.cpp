@@ -169,6 +169,26 @@ std::vector<Relationship> parse_relationship_list(const XmlElement& root, std::s
   return out;
 }
 
+namespace {
+
+std::vector<const Relationship*> rels_of_type(std::span<const Relationship> rels,
+                                              std::string_view type) {
+  std::vector<const Relationship*> out;
+  for (const auto& rel : rels)
+    if (rel.type == type) out.push_back(&rel);
+  return out;
+}
+
+}  // namespace
+
+std::vector<const Relationship*> rels_office_document(std::span<const Relationship> rels) {
+  return rels_of_type(rels, "officeDocument");
+}
+
+std::vector<const Relationship*> rels_shared_strings(std::span<const Relationship> rels) {
+  return rels_of_type(rels, "sharedStrings");
+}
+
 XlsxResult<std::vector<Relationship>> read_part_relationships(PackageReader& reader,
                                                               std::string_view name) {
   auto [folder, file] = split_part_path_head(name);

@@ -48,8 +48,10 @@ XlsxResult<Directory> find_directory(std::string_view bytes) {
     return std::unexpected(zip_error("end of central directory not found"));
   std::size_t lowest = bytes.size() >= kEndSize + 0xFFFF ? bytes.size() - kEndSize - 0xFFFF : 0;
   std::size_t at = bytes.size() - kEndSize;
+  // The end record closest to the end whose comment reaches exactly to the end of the file, so
+  // a signature inside an archive comment is not taken for the record.
   for (;; --at) {
-    if (u32(bytes, at) == kEndSig) break;
+    if (u32(bytes, at) == kEndSig && at + kEndSize + u16(bytes, at + 20) == bytes.size()) break;
     if (at == lowest) return std::unexpected(zip_error("end of central directory not found"));
   }
   Directory dir{u16(bytes, at + 10), u32(bytes, at + 12), u32(bytes, at + 16)};

@@ -236,6 +236,14 @@ TEST(Package, RelationshipsSkipIncompleteRecordsAndDamagedParts) {
                                         {"rId4", "hyperlink", "http://e.com/?a=1&b", true},
                                         {"rId5", "", "up.xml", false}};
   EXPECT_EQ(*list, expected);
+  const std::vector<Relationship> typed = {{"rId1", "officeDocument", "a", false},
+                                           {"rId2", "sharedStrings", "b", false},
+                                           {"rId3", "OfficeDocument", "c", false},
+                                           {"rId4", "officeDocument", "d", false}};
+  auto documents = rels_office_document(typed);
+  ASSERT_EQ(documents.size(), 2u);
+  EXPECT_EQ(documents[1]->id, "rId4");
+  ASSERT_EQ(rels_shared_strings(typed).size(), 1u);
   // Missing and unparsable relationships parts both give an empty list.
   EXPECT_TRUE(read_part_relationships(*package, "xl/styles.xml")->empty());
   EXPECT_TRUE(read_part_relationships(*package, "xl/worksheets/sheet1.xml")->empty());
@@ -294,6 +302,16 @@ TEST(Package, ListsAThirdPartyWorkbookPackage) {
   std::string expected =
       read_file(std::string(TABULON_TEST_DATA_DIR) + "/tests/data/openpyxl_book.expected.txt");
   EXPECT_EQ(list_package(*package), expected);
+}
+
+TEST(Package, AnEndSignatureInsideTheCommentIsNotTheEndRecord) {
+  std::string zip = make_zip({{"a.xml", "<a/>"}});
+  std::string comment = "note " + std::string("PK\x05\x06", 4) + std::string(30, 'x');
+  zip[zip.size() - 2] = static_cast<char>(comment.size());
+  zip += comment;
+  auto package = open_package(zip);
+  ASSERT_TRUE(package);
+  EXPECT_TRUE(package_has_part(*package, "a.xml"));
 }
 
 TEST(ZipWriter, OutputIsDeterministicAndReadsBack) {

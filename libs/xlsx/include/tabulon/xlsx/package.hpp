@@ -95,6 +95,13 @@ class PackageReader {
 [[nodiscard]] std::vector<Relationship> parse_relationship_list(const XmlElement& root,
                                                                 std::string_view folder);
 
+/// The relationships whose short type is exactly "officeDocument".
+[[nodiscard]] std::vector<const Relationship*> rels_office_document(
+    std::span<const Relationship> rels);
+/// The relationships whose short type is exactly "sharedStrings".
+[[nodiscard]] std::vector<const Relationship*> rels_shared_strings(
+    std::span<const Relationship> rels);
+
 /// Folder and file name of a part path, leading "/" removed ("xl/worksheets", "sheet1.xml").
 [[nodiscard]] std::pair<std::string_view, std::string_view> split_part_path_head(
     std::string_view path);
