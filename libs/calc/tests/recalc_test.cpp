@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tabulon/calc/recalc_context.hpp"
+#include "recalc/recalc_context.hpp"
 #include "tabulon/core/date_serial.hpp"
 #include "tabulon/model/formula.hpp"
 #include "value_text.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tabulon/engine/helpers/style_rewrite.hpp"
+#include "helpers/style_rewrite.hpp"
 #include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine {

@@ -6,9 +6,9 @@
 #include "core/duration_text.hpp"
 #include "core/module_list.hpp"
 #include "core/recalc_bridge.hpp"
-#include "tabulon/engine/checks.hpp"
+#include "core/checks.hpp"
 #include "tabulon/engine/engine.hpp"
-#include "tabulon/engine/row_fit.hpp"
+#include "core/row_fit.hpp"
 
 namespace tabulon::engine {
 namespace {

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "tabulon/core/typed_input.hpp"
-#include "tabulon/engine/helpers/call_arity.hpp"
-#include "tabulon/engine/helpers/style_rewrite.hpp"
+#include "helpers/call_arity.hpp"
+#include "helpers/style_rewrite.hpp"
 #include "tabulon/formula/parser.hpp"
 #include "tabulon/model/formula.hpp"
 

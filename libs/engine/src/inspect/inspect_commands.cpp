@@ -6,11 +6,11 @@
 
 #include "inspect/record_json.hpp"
 #include "tabulon/core/result.hpp"
-#include "tabulon/engine/display_text.hpp"
+#include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/params.hpp"
-#include "tabulon/engine/selection_stats.hpp"
-#include "tabulon/engine/value_json.hpp"
+#include "inspect/selection_stats.hpp"
+#include "tabulon/engine/json.hpp"
 #include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine::inspect {
