@@ -122,7 +122,14 @@ XlsxResult<std::string_view> decode_xml_input(std::string_view bytes, std::strin
     }
   }
   std::string_view name = declared_encoding(bytes);
-  switch (classify(name)) {
+  Encoding encoding = classify(name);
+  // A part labelled single-byte whose bytes are valid UTF-8 was written as UTF-8 under a
+  // wrong label: accented letters in real ISO-8859-1 text are lone high bytes, which are never
+  // valid UTF-8, so this reading cannot garble a genuine single-byte part.
+  if ((encoding == Encoding::Latin1 || encoding == Encoding::Windows1252) &&
+      utf8_invalid_at(bytes) == std::string_view::npos)
+    encoding = Encoding::Utf8;
+  switch (encoding) {
     case Encoding::Utf8:
       return bytes;
     case Encoding::Latin1:

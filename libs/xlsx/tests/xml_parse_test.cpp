@@ -156,6 +156,9 @@ TEST(ParseXml, HonoursSingleByteEncodingsAndRefusesOthers) {
             "t[a=\xE2\x80\x9C]\"\xE2\x80\x9Cx\xE2\x80\x9D\"");
   EXPECT_EQ(parse_dump("<?xml version=\"1.0\" encoding=\"utf-8\"?><a>\xC3\xA9</a>"),
             "a\"\xC3\xA9\"");
+  // UTF-8 under a single-byte label is read as what it is.
+  EXPECT_EQ(parse_dump("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><t>caf\xC3\xA9</t>"),
+            "t\"caf\xC3\xA9\"");
   auto refused = parse_xml("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a/>");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), XlsxError::xml("unsupported encoding \"Shift_JIS\""));
