@@ -222,6 +222,14 @@ class TreeBuilder {
     int brackets = 0;
     while (p < in_.size()) {
       char c = in_[p];
+      // Comments and processing instructions inside the subset may hold lone quotes.
+      if (starts_at(p, "<!--") || starts_at(p, "<?")) {
+        bool comment = in_[p + 1] == '!';
+        std::size_t close = in_.find(comment ? "-->" : "?>", p + 2);
+        if (close == npos) return npos;
+        p = close + (comment ? 3 : 2);
+        continue;
+      }
       if (c == '"' || c == '\'') {
         std::size_t close = in_.find(c, p + 1);
         if (close == npos) return npos;

@@ -179,6 +179,8 @@ TEST(ParseXml, NeverExpandsDeclaredEntities) {
   EXPECT_EQ(parse_dump(external), "r\"&xxe;\"");
   // A "]" or ">" inside a quoted literal does not end the declaration early.
   EXPECT_EQ(parse_dump("<!DOCTYPE r [<!ENTITY e \"]>\">]><r>&e;</r>"), "r\"&e;\"");
+  EXPECT_EQ(parse_dump("<!DOCTYPE r [<!-- don't --><?pi it's?><!ENTITY e 'x'>]><r>&e;</r>"),
+            "r\"&e;\"");
 }
 
 TEST(ParseXml, InterceptedElementsGoToTheVisitorInOrder) {
