@@ -54,4 +54,10 @@ TB_FUNCTION_IMPL(fn_mode_sngl);
 TB_FUNCTION_IMPL(fn_mode_mult);
 TB_FUNCTION_IMPL(fn_frequency);
 
+// Linear and exponential regression (regression.cpp).
+TB_FUNCTION_IMPL(fn_trend);
+TB_FUNCTION_IMPL(fn_growth);
+TB_FUNCTION_IMPL(fn_linest);
+TB_FUNCTION_IMPL(fn_logest);
+
 }  // namespace tabulon::functions::stat
