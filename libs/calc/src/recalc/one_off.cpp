@@ -20,12 +20,13 @@ Value evaluate_in_context(const model::Workbook& workbook, std::size_t sheet, st
   RecalcContext ctx(workbook, {}, rng, clock_serial());
   Evaluator ev(ctx, sheet, row, col);
   ev.depth = 1;  // the root counts as one level of the nesting limit
-  return to_value(ev, eval_node(ev, tree));
+  Value value = to_value(ev, eval_node(ev, tree));
+  if (const auto stop = ev.meter->stop()) return Value::error(*stop);
+  return value;
 }
 
 Value evaluate_formula_text(const model::Workbook& workbook, std::size_t sheet, std::uint32_t row,
                             std::uint32_t col, std::string_view text) {
-  if (text.starts_with('=')) text.remove_prefix(1);
   auto tree = formula::formula_parse(text, formula::ParseOptions::English);
   if (!tree) return Value::error(CellError::Name);
   return evaluate_in_context(workbook, sheet, row, col, *tree);

@@ -11,7 +11,7 @@
   X(math) \
   X(conditional) \
   X(stat) \
-  /* X(ets)         */ \
+  X(ets) \
   X(text) \
   X(date) \
   X(lookup) \
@@ -19,7 +19,8 @@
   X(financial) \
   X(info) \
   X(engineering) \
-  X(database)
+  X(database) \
+  X(form)
 // clang-format on
 
 namespace tabulon::functions {
