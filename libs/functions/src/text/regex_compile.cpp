@@ -22,6 +22,9 @@ namespace {
 constexpr std::size_t kMaxPatternBytes = 32'767;
 constexpr int kMaxNesting = 100;
 constexpr std::uint32_t kMaxRepeat = 65'535;
+// Room for the group positions of one matcher step; many groups inside a long program would
+// otherwise make the matcher's scratch grow with their product.
+constexpr std::size_t kMaxMatcherBytes = 4 * 1024 * 1024;
 constexpr std::uint32_t kUnbounded = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint32_t kNoGroup = std::numeric_limits<std::uint32_t>::max();
 
@@ -130,7 +133,7 @@ class Parser {
     emit_node(root);
     emit({Op::Save, false, 1, 0});
     emit({Op::Match});
-    if (failed_) return std::unexpected(CellError::Value);
+    if (failed_ || matcher_bytes() > kMaxMatcherBytes) return std::unexpected(CellError::Value);
     return std::move(prog_);
   }
 
@@ -672,6 +675,14 @@ class Parser {
       return std::all_of(n.kids.begin(), n.kids.end(), [](const Node& k) { return starts_anchored(k); });
     }
     return false;
+  }
+
+  // The group positions the matcher keeps for one step: one set per consuming state.
+  std::size_t matcher_bytes() const {
+    const auto states = static_cast<std::size_t>(std::count_if(prog_.code.begin(), prog_.code.end(), [](const Inst& inst) {
+      return inst.op == Op::Char || inst.op == Op::Set || inst.op == Op::Any || inst.op == Op::Match;
+    }));
+    return states * 2 * (prog_.groups + 1) * sizeof(std::size_t);
   }
 
   // ---- emitting ----
