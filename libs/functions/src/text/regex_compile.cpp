@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <map>
 
 #include "regex_program.hpp"
 #include "tabulon/core/unicode.hpp"
@@ -25,6 +26,10 @@ constexpr std::uint32_t kMaxRepeat = 65'535;
 // Room for the group positions of one matcher step; many groups inside a long program would
 // otherwise make the matcher's scratch grow with their product.
 constexpr std::size_t kMaxMatcherBytes = 4 * 1024 * 1024;
+// The compiled program, instructions and bracketed classes together.
+constexpr std::size_t kMaxProgramBytes = 4 * 1024 * 1024;
+// What freezing adds to a set: its lookup tables for the first planes.
+constexpr std::size_t kFrozenSetBytes = 4 * 1024;
 constexpr std::uint32_t kUnbounded = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint32_t kNoGroup = std::numeric_limits<std::uint32_t>::max();
 
@@ -133,7 +138,10 @@ class Parser {
     emit_node(root);
     emit({Op::Save, false, 1, 0});
     emit({Op::Match});
-    if (failed_ || matcher_bytes() > kMaxMatcherBytes) return std::unexpected(CellError::Value);
+    if (failed_ || matcher_bytes() > kMaxMatcherBytes ||
+        prog_.code.size() * sizeof(Inst) + set_bytes_ > kMaxProgramBytes) {
+      return std::unexpected(CellError::Value);
+    }
     return std::move(prog_);
   }
 
@@ -432,7 +440,7 @@ class Parser {
         is_set = true;
         return std::nullopt;
       case 'p': case 'P':
-        if (!property(set, c == 'P')) {
+        if (!property(c == 'P')) {
           fail();
           return std::nullopt;
         }
@@ -500,8 +508,10 @@ class Parser {
     return std::nullopt;
   }
 
-  // After "\p" or "\P": "{Name}", "{^Name}" or one letter.
-  bool property(icu::UnicodeSet& set, bool negated) {
+  // After "\p" or "\P": "{Name}", "{^Name}" or one letter. Points `shared_` at the set,
+  // built once per name and pattern (a pattern may repeat a large property many times); the
+  // i flag leaves properties as they are.
+  bool property(bool negated) {
     std::string name;
     if (peek() == '{') {
       const std::size_t close = p_.find('}', i_);
@@ -521,6 +531,11 @@ class Parser {
     if (name.empty() || !std::all_of(name.begin(), name.end(), [](char ch) { return is_name_byte(ch) || ch == '&' || ch == '='; })) {
       return false;
     }
+    const std::string key = (negated ? "^" : "") + name;
+    if (const auto known = properties_.find(key); known != properties_.end()) {
+      shared_ = known->second;
+      return true;
+    }
     std::optional<icu::UnicodeSet> found;
     if (name == "L&" || name == "LC") {
       found = icu_set("[\\p{Lu}\\p{Ll}\\p{Lt}]");
@@ -534,14 +549,34 @@ class Parser {
       found = icu_set(("[\\p{" + name + "}]").c_str());
     }
     if (!found) return false;
-    set = std::move(*found);
-    if (negated) set.complement();
+    if (negated) found->complement();
+    auto built = std::make_shared<icu::UnicodeSet>(std::move(*found));
+    built->freeze();
+    shared_ = built;
+    properties_.emplace(key, shared_);
     return true;
   }
 
-  // After "[": to the closing "]", which is literal when it comes first.
+  // After "[": a class, built once per text within a pattern.
   std::optional<Node> char_class() {
+    const std::size_t from = i_ - 1;
     bool negated = false;
+    std::optional<icu::UnicodeSet> set = parse_class(negated);
+    if (!set) return std::nullopt;
+    const std::string key(p_.substr(from, i_ - from));
+    auto known = classes_.find(key);
+    if (known == classes_.end()) {
+      std::optional<Node> built = set_node(std::move(*set), negated);
+      if (!built) return std::nullopt;
+      known = classes_.emplace(key, *built).first;
+    }
+    Node out = known->second;
+    out.flag = flags_.i;
+    return out;
+  }
+
+  // To the closing "]", which is literal when it comes first.
+  std::optional<icu::UnicodeSet> parse_class(bool& negated) {
     if (peek() == '^') {
       negated = true;
       ++i_;
@@ -621,7 +656,7 @@ class Parser {
       }
       set.add(static_cast<UChar32>(*cp));
     }
-    return set_node(std::move(set), negated);
+    return set;
   }
 
   bool posix_class(icu::UnicodeSet& set, std::string name) {
@@ -653,17 +688,27 @@ class Parser {
     return true;
   }
 
+  // A class escape or property: matched as it is, whatever the i flag.
   Node shared_set_node(std::shared_ptr<const icu::UnicodeSet> set) {
     prog_.sets.push_back(std::move(set));
     return leaf(Node::Kind::Set, static_cast<std::uint32_t>(prog_.sets.size() - 1));
   }
 
-  Node set_node(icu::UnicodeSet set, bool negated) {
-    if (flags_.i) set.closeOver(USET_CASE_INSENSITIVE);
+  // A bracketed class. Case folding and negation are applied when matching, so no class is
+  // ever closed over case here (costly for large classes). Sets count toward the size limit.
+  std::optional<Node> set_node(icu::UnicodeSet set, bool negated) {
     set.removeAllStrings();
-    if (negated) set.complement();
-    set.freeze();
-    return shared_set_node(std::make_shared<const icu::UnicodeSet>(std::move(set)));
+    set_bytes_ += static_cast<std::size_t>(set.getRangeCount()) * 2 * sizeof(UChar32) + kFrozenSetBytes;
+    if (set_bytes_ > kMaxProgramBytes) {
+      fail();
+      return std::nullopt;
+    }
+    auto built = std::make_shared<icu::UnicodeSet>(std::move(set));
+    built->freeze();
+    Node n = shared_set_node(std::move(built));
+    n.flag = flags_.i;
+    n.max = negated ? 1 : 0;
+    return n;
   }
 
   static bool starts_anchored(const Node& n) {
@@ -702,7 +747,7 @@ class Parser {
     switch (n.kind) {
       case Node::Kind::Empty: return;
       case Node::Kind::Char: return emit({Op::Char, n.flag, n.arg, 0});
-      case Node::Kind::Set: return emit({Op::Set, false, n.arg, 0});
+      case Node::Kind::Set: return emit({Op::Set, n.flag, n.arg, n.max});
       case Node::Kind::Any: return emit({Op::Any, n.flag, 0, 0});
       case Node::Kind::Assert: return emit({Op::Assert, false, n.arg, 0});
       case Node::Kind::Concat:
@@ -770,7 +815,10 @@ class Parser {
   Flags flags_;
   std::size_t groups_ = 0;
   bool failed_ = false;
-  std::shared_ptr<const icu::UnicodeSet> shared_;  // the class escape just read, if any
+  std::shared_ptr<const icu::UnicodeSet> shared_;  // the class escape or property just read, if any
+  std::map<std::string, std::shared_ptr<const icu::UnicodeSet>> properties_;
+  std::map<std::string, Node, std::less<>> classes_;  // bracketed classes by their text
+  std::size_t set_bytes_ = 0;
   Program prog_;
 };
 

@@ -24,7 +24,8 @@ namespace tabulon::functions::regex {
 
 enum class Op : std::uint8_t {
   Char,       // one code point equal to `arg` (after simple case folding when `flag` is set)
-  Set,        // one code point in sets[arg]
+  Set,        // one code point in sets[arg] (with `flag`, or one of its case forms); `alt`
+              // set: one not in it
   Any,        // one code point; a line feed only when `flag` is set
   Split,      // try `arg` first, then `alt`
   Jmp,        // continue at `arg`; with `flag`, the back edge of a loop, which leaves the

@@ -99,10 +99,20 @@ class Matcher {
       case Op::Char:
         if (!inst.flag) return cp == inst.arg;
         return static_cast<std::uint32_t>(u_foldCase(static_cast<UChar32>(cp), U_FOLD_CASE_DEFAULT)) == inst.arg;
-      case Op::Set: return prog_.sets[inst.arg]->contains(static_cast<UChar32>(cp));
+      case Op::Set: return in_class(*prog_.sets[inst.arg], cp, inst.flag) != (inst.alt != 0);
       case Op::Any: return inst.flag || cp != U'\n';
       default: return false;
     }
+  }
+
+  // With the i flag a class takes a character when it holds the character or one of its
+  // case forms (folded, upper, lower, title).
+  static bool in_class(const icu::UnicodeSet& set, char32_t cp, bool fold) {
+    const auto c = static_cast<UChar32>(cp);
+    if (set.contains(c)) return true;
+    if (!fold) return false;
+    return set.contains(u_foldCase(c, U_FOLD_CASE_DEFAULT)) || set.contains(u_toupper(c)) ||
+           set.contains(u_tolower(c)) || set.contains(u_totitle(c));
   }
 
   char32_t before(std::size_t pos) const {
