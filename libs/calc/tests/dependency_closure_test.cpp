@@ -140,8 +140,8 @@ TEST(DependencyGraph, RebuildAfterEdits) {
   put(wb, "H1", "=SUM(A:A)+Sheet2!A1");
   for (const char* a1 : {"B1", "D1", "H1"}) {
     const CellKey k = key(a1);
-    const model::Cell* cell = wb.sheets[0]->cells.get(k.row, k.col);
-    if (cell != nullptr && cell->formula) {
+    const std::optional<model::Cell> cell = wb.sheets[0]->cells.get(k.row, k.col);
+    if (cell.has_value() && cell->formula) {
       ScannedFormula s = scan_formula(*cell->formula->parsed(), 0, wb.sheets);
       add_formula_cell(incremental.deps, k, std::move(s.precedents), s.is_volatile);
     } else {

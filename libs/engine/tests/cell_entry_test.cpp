@@ -46,9 +46,9 @@ TEST(CellSet, EmptyInputRemovesOrKeepsTheFormat) {
   ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"A1","input":"x"})").has_value());
   ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"B1","input":"12%"})").has_value());
   ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"A1","input":""})").has_value());
-  EXPECT_EQ(cell_at(engine, "A1"), nullptr);
+  EXPECT_FALSE(cell_at(engine, "A1").has_value());
   ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"B1","input":null})").has_value());
-  ASSERT_NE(cell_at(engine, "B1"), nullptr);
+  ASSERT_TRUE(cell_at(engine, "B1").has_value());
   EXPECT_TRUE(cell_at(engine, "B1")->value.is_empty());
   EXPECT_EQ(format_at(engine, "B1"), "0%");
 }
@@ -100,11 +100,11 @@ TEST(CellSet, ArrayEntryCoversTheSelectedBlock) {
   select(engine, "B2:C3", "B2");
   auto result = run(engine, "cell.set", R"({"cell":"B2","input":"=A1:B2*2","array":true})");
   ASSERT_TRUE(result.has_value()) << result.error();
-  const model::Cell* corner = cell_at(engine, "B2");
+  const std::optional<model::Cell> corner = cell_at(engine, "B2");
   ASSERT_TRUE(corner && corner->formula);
   EXPECT_EQ(corner->formula->array, core::RangeRef::parse_a1("B2:C3"));
   EXPECT_FALSE(cell_at(engine, "C2") && cell_at(engine, "C2")->has_content());
-  ASSERT_NE(cell_at(engine, "C3"), nullptr);  // emptied, format kept
+  ASSERT_TRUE(cell_at(engine, "C3").has_value());  // emptied, format kept
   EXPECT_FALSE(cell_at(engine, "C3")->has_content());
   EXPECT_EQ(format_at(engine, "C3"), "0%");
 
@@ -119,7 +119,7 @@ TEST(CellSet, ArrayOnAnotherSheetCoversTheTargetAlone) {
   Engine engine = engine_with_book(2);
   select(engine, "A1:B2", "A1");
   ASSERT_TRUE(run(engine, "cell.set", R"({"sheet":1,"cell":"A1","input":"=1","array":true})").has_value());
-  const model::Cell* cell = sheet_of(engine, 1).cell(0, 0);
+  const std::optional<model::Cell> cell = sheet_of(engine, 1).cell(0, 0);
   ASSERT_TRUE(cell && cell->formula);
   EXPECT_EQ(cell->formula->array, core::RangeRef::parse_a1("A1"));
 }
@@ -146,7 +146,7 @@ TEST(RangeSetValues, WritesFromTheCorner) {
   EXPECT_EQ(sheet_of(engine).value_at(1, 1), core::Value::number(1));
   EXPECT_EQ(sheet_of(engine).value_at(1, 2), core::Value::text_from_str("x"));
   EXPECT_EQ(sheet_of(engine).value_at(2, 1), core::Value::boolean(true));
-  EXPECT_EQ(cell_at(engine, "C3"), nullptr);
+  EXPECT_FALSE(cell_at(engine, "C3").has_value());
   EXPECT_EQ(doc(engine).undo.back().label, "Set Values");
 }
 

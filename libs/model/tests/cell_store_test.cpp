@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 
 #include "tabulon/model/formula.hpp"
 
@@ -40,12 +41,29 @@ void expect_invariants(const CellStore& store) {
     first_band = false;
     previous_band = slot.index;
     ASSERT_FALSE(slot.band->empty());
-    for (const BandRow& row : slot.band->rows()) {
-      EXPECT_EQ(row.row / kBandRows, slot.index);
-      ASSERT_GT(row.size(), 0u);
-      EXPECT_TRUE(std::is_sorted(row.cols.begin(), row.cols.end()));
-      for (const Cell& cell : row.cells) EXPECT_FALSE(cell.is_blank());
-      counted += row.size();
+    const auto columns = slot.band->columns();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      EXPECT_TRUE(c == 0 || columns[c - 1].col < columns[c].col);
+      const ColumnInputs& in = *columns[c].inputs;
+      ASSERT_NE(in.stored(), 0u);
+      // Each kind's payloads match its mask, and the kinds do not overlap.
+      EXPECT_EQ(in.number_data.size(), static_cast<std::size_t>(std::popcount(in.numbers)));
+      EXPECT_EQ(in.error_data.size(), static_cast<std::size_t>(std::popcount(in.errors)));
+      EXPECT_EQ(in.other_data.size(), static_cast<std::size_t>(std::popcount(in.others)));
+      EXPECT_EQ(in.formula_data.size(), static_cast<std::size_t>(std::popcount(in.formulas)));
+      EXPECT_EQ(columns[c].results ? columns[c].results->values.size() : 0u, in.formula_data.size());
+      EXPECT_EQ(std::popcount(in.stored()), std::popcount(in.numbers) + std::popcount(in.bools) +
+                                                std::popcount(in.errors) + std::popcount(in.others) +
+                                                std::popcount(in.formulas) + std::popcount(in.styled));
+      EXPECT_EQ(in.trues & ~in.bools, 0u);
+      for (const StyleRun& run : in.styles) {
+        EXPECT_NE(run.style, 0u);
+        EXPECT_EQ(in.stored() & rows_between(run.first, run.last), rows_between(run.first, run.last));
+      }
+      for (RowMask left = in.stored(); left != 0; left &= left - 1) {
+        EXPECT_FALSE(columns[c].cell_at(static_cast<std::uint32_t>(std::countr_zero(left)))->is_blank());
+      }
+      counted += static_cast<std::size_t>(std::popcount(in.stored()));
     }
   }
   EXPECT_EQ(counted, store.size());
@@ -85,7 +103,7 @@ TEST(CellStore, SetKeepsTheInvariants) {
 TEST(CellStore, StyleOnlyCellIsStoredButHasNoContent) {
   CellStore store;
   store.set(1, 1, Cell{Value{}, nullptr, 5});
-  ASSERT_NE(store.get(1, 1), nullptr);
+  ASSERT_TRUE(store.get(1, 1).has_value());
   EXPECT_EQ(store.get(1, 1)->style, 5u);
   EXPECT_FALSE(store.contains(1, 1));
   EXPECT_EQ(store.used_range(), range("B2"));
@@ -93,17 +111,17 @@ TEST(CellStore, StyleOnlyCellIsStoredButHasNoContent) {
   EXPECT_TRUE(store.contains(1, 2));
 }
 
-TEST(CellStore, RemoveAndGetMut) {
+TEST(CellStore, RemoveAndSetValue) {
   CellStore store;
   store.set(3, 3, number(1));
   store.set(3, 4, number(2));
   EXPECT_FALSE(store.remove(9, 9).has_value());
-  EXPECT_EQ(store.get_mut(9, 9), nullptr);
+  EXPECT_FALSE(store.set_value(9, 9, Value::number(1)));
   auto removed = store.remove(3, 3);
   ASSERT_TRUE(removed.has_value());
   EXPECT_EQ(removed->value, Value::number(1));
   EXPECT_EQ(store.size(), 1u);
-  store.get_mut(3, 4)->value = Value::number(7);
+  EXPECT_TRUE(store.set_value(3, 4, Value::number(7)));
   EXPECT_EQ(store.get(3, 4)->value, Value::number(7));
   store.remove(3, 4);
   EXPECT_TRUE(store.bands().empty());
@@ -146,9 +164,9 @@ TEST(CellStore, WriteCopiesOnlyTheTouchedBand) {
   ASSERT_EQ(copy.bands().size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(copy.bands()[i].band.get(), original.bands()[i].band.get());
 
-  // Reads, a missing get_mut and a missing remove copy nothing.
+  // Reads, a missing set_value and a missing remove copy nothing.
   (void)copy.get(70, 0);
-  EXPECT_EQ(copy.get_mut(71, 0), nullptr);
+  EXPECT_FALSE(copy.set_value(71, 0, Value::number(1)));
   EXPECT_FALSE(copy.remove(71, 0).has_value());
   EXPECT_EQ(copy.bands()[1].band.get(), original.bands()[1].band.get());
 
@@ -157,7 +175,7 @@ TEST(CellStore, WriteCopiesOnlyTheTouchedBand) {
     SCOPED_TRACE(i);
     EXPECT_EQ(copy.bands()[i].band.get() == original.bands()[i].band.get(), i != 1);
   }
-  EXPECT_EQ(original.get(64, 3), nullptr);  // the stored snapshot did not change
+  EXPECT_FALSE(original.get(64, 3).has_value());  // the stored snapshot did not change
   EXPECT_EQ(positions(original.changed_cells(copy)), std::vector<std::string>{"D65"});
 
   // A second write to the same band no longer copies it.
@@ -255,9 +273,9 @@ TEST(CellStore, ShiftKeepsCellsAndUntouchedBands) {
   const CellStore before = store;
   store.shift_rows_from(100, 1);
   EXPECT_EQ(store.bands()[0].band.get(), before.bands()[0].band.get());
-  ASSERT_NE(store.get(201, 0), nullptr);
+  ASSERT_TRUE(store.get(201, 0).has_value());
   EXPECT_EQ(*store.get(201, 0), number(2, 4));
-  EXPECT_EQ(before.get(201, 0), nullptr);
+  EXPECT_FALSE(before.get(201, 0).has_value());
 }
 
 }  // namespace

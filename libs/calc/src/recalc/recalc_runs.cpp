@@ -31,8 +31,8 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
 
 namespace {
 
-bool shows_spill_error(const Value* v) {
-  return v != nullptr && v->is_error() && v->as_error() == CellError::Spill;
+bool shows_spill_error(const std::optional<Value>& v) {
+  return v && v->is_error() && v->as_error() == CellError::Spill;
 }
 
 void append_positions(std::vector<CellKey>& out, std::size_t sheet, const RangeRef& area) {
@@ -46,7 +46,7 @@ void append_positions(std::vector<CellKey>& out, std::size_t sheet, const RangeR
 // formula that parses loses its record and its spill; its area is remembered in `cleared`.
 void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& cell, std::vector<Area>& cleared) {
   const model::Sheet* sheet = workbook.sheet(cell.sheet);
-  const model::Cell* stored = sheet ? sheet->cell(cell.row, cell.col) : nullptr;
+  const std::optional<model::Cell> stored = sheet ? sheet->cell(cell.row, cell.col) : std::nullopt;
   const model::SharedExpr tree = stored && stored->formula ? stored->formula->parsed() : nullptr;
   if (tree) {
     ScannedFormula scanned = scan_formula(*tree, cell.sheet, workbook.sheets);
@@ -55,7 +55,7 @@ void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& ce
   }
   remove_formula_cell(graph.deps, cell);
   if (sheet == nullptr) return;
-  const bool unparsable = stored != nullptr && stored->formula != nullptr;
+  const bool unparsable = stored && stored->formula != nullptr;
   const CellRef at{cell.row, cell.col};
   if (const auto found = sheet->spill_areas.find(at); found != sheet->spill_areas.end()) {
     const RangeRef area = found->second;
@@ -66,7 +66,7 @@ void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& ce
   }
   if (unparsable) {
     model::Sheet& writable = model::sheet_make_mut(workbook.sheets[cell.sheet]);
-    writable.cells.get_mut(cell.row, cell.col)->value = Value::error(CellError::Name);
+    (void)writable.cells.set_value(cell.row, cell.col, Value::error(CellError::Name));
   }
 }
 
@@ -87,12 +87,11 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
     }
     const RangeRef window{{c.row - std::min(c.row, kSpillWindow), c.col - std::min(c.col, kSpillWindow)}, {c.row, c.col}};
     for (const model::CellEntry entry : sheet->cells.iter_range(window)) {
-      if ((entry.row != c.row || entry.col != c.col) && shows_spill_error(&entry.cell.value)) {
+      if ((entry.row != c.row || entry.col != c.col) && shows_spill_error(entry.cell.value)) {
         seeds.push_back({c.sheet, entry.row, entry.col});
       }
     }
-    const model::Cell* stored = sheet->cell(c.row, c.col);
-    if (stored == nullptr || !stored->has_content()) widen(c.sheet, {c.row, c.col});
+    if (!sheet->cells.contains(c.row, c.col)) widen(c.sheet, {c.row, c.col});
   }
   // A spill taken away with its formula frees its whole area, so anchors above and to the
   // left of any of it may fit again.
@@ -102,7 +101,7 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
     for (const FormulaRecord& record : graph.deps.formulas()) {
       const CellKey& key = record.cell;
       if (key.sheet == sheet_pos && key.row <= corner.row && key.col <= corner.col &&
-          shows_spill_error(sheet->value_ref_at(key.row, key.col))) {
+          shows_spill_error(sheet->value_if_any(key.row, key.col))) {
         seeds.push_back(key);
       }
     }

@@ -94,7 +94,7 @@ void place_spills(CalcGraph& graph, model::Workbook& workbook, const std::vector
       const core::Array& array = spill->as_array();
       const RangeRef area{anchor, {saturating_end(cell.row, array.rows()), saturating_end(cell.col, array.cols())}};
       if (placement_blocked(sheet, anchor, area)) {
-        if (model::Cell* stored = sheet.cells.get_mut(cell.row, cell.col)) stored->value = Value::error(CellError::Spill);
+        (void)sheet.cells.set_value(cell.row, cell.col, Value::error(CellError::Spill));
       } else {
         write_spill(sheet, anchor, area, array);
         placed = area;

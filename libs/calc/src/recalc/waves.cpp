@@ -26,8 +26,8 @@ std::vector<FormulaCell> formulas_of(const model::Workbook& workbook, const std:
   for (const CellKey& cell : cells) {
     const model::Sheet* sheet = workbook.sheet(cell.sheet);
     if (sheet == nullptr) continue;
-    const model::Cell* stored = sheet->cell(cell.row, cell.col);
-    if (stored == nullptr || !stored->formula) continue;
+    const std::optional<model::Cell> stored = sheet->cell(cell.row, cell.col);
+    if (!stored || !stored->formula) continue;
     model::SharedExpr tree = stored->formula->parsed();
     if (tree) out.push_back({cell, std::move(tree), stored->formula->array});
   }
@@ -40,18 +40,17 @@ void write_back(model::Workbook& workbook, const RecalcContext& ctx) {
   ctx.for_each_result([&workbook](const CellKey& cell, const Value& value) {
     const model::Sheet* sheet = workbook.sheet(cell.sheet);
     if (sheet == nullptr) return;
-    const model::Cell* stored = sheet->cell(cell.row, cell.col);
-    if (stored == nullptr || stored->value == value) return;
+    if (!sheet->cells.holds(cell.row, cell.col) || sheet->cells.value_at(cell.row, cell.col) == value) return;
     model::Sheet& writable = model::sheet_make_mut(workbook.sheets[cell.sheet]);
-    writable.cells.get_mut(cell.row, cell.col)->value = value;
+    (void)writable.cells.set_value(cell.row, cell.col, value);
   });
 }
 
 bool shows_spill_error(const model::Workbook& workbook, const CellKey& cell) {
   const model::Sheet* sheet = workbook.sheet(cell.sheet);
   if (sheet == nullptr) return false;
-  const Value* v = sheet->value_ref_at(cell.row, cell.col);
-  return v != nullptr && v->is_error() && v->as_error() == CellError::Spill;
+  const std::optional<Value> v = sheet->value_if_any(cell.row, cell.col);
+  return v && v->is_error() && v->as_error() == CellError::Spill;
 }
 
 // Anchors above and to the left of a freed area may have been blocked by it: each one

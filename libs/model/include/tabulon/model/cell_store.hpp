@@ -23,17 +23,11 @@ struct BandSlot {
   CowPtr<Band> band;
 };
 
-/// A stored cell met by a walk: its position and the cell.
+/// A stored cell met by a walk: its position and a copy of the cell (texts and
+/// formulas shared).
 struct CellEntry {
   std::uint32_t row;
   std::uint32_t col;
-  const Cell& cell;
-};
-
-/// A taken-out cell with the position it had.
-struct PlacedCell {
-  std::uint32_t row = 0;
-  std::uint32_t col = 0;
   Cell cell;
 };
 
@@ -58,16 +52,14 @@ class CellRangeIterator {
 
  private:
   void enter_slot() noexcept;
-  void enter_row() noexcept;
   void settle() noexcept;
 
   std::span<const BandSlot> slots_;
   core::RangeRef range_{};
   std::size_t slot_ = 0, slot_end_ = 0;
-  std::span<const BandRow> rows_;
-  std::size_t row_ = 0;
-  const BandRow* line_ = nullptr;
-  std::size_t cell_ = 0, cell_end_ = 0;
+  std::span<const BandColumn> columns_;  // of the band being walked
+  std::size_t col_lo_ = 0, col_hi_ = 0, col_ = 0;
+  RowMask rows_left_ = 0;  // rows of the band still to walk, the current one included
 };
 
 /// The cells of a rectangle, for range-for.
@@ -84,8 +76,14 @@ struct CellRange {
 class CellStore {
  public:
   // Reading: never copies a band.
-  /// The cell at the position, or null.
-  const Cell* get(std::uint32_t row, std::uint32_t col) const noexcept;
+  /// A copy of the cell at the position (texts and formulas shared), or nothing.
+  std::optional<Cell> get(std::uint32_t row, std::uint32_t col) const;
+  /// The value stored at the position (a formula's last result); Empty when none is.
+  core::Value value_at(std::uint32_t row, std::uint32_t col) const;
+  /// The style of the cell stored there (0 too), or nothing.
+  std::optional<std::uint32_t> style_at(std::uint32_t row, std::uint32_t col) const noexcept;
+  /// A cell (even a style alone) is stored there.
+  bool holds(std::uint32_t row, std::uint32_t col) const noexcept;
   /// A cell with content (a value other than Empty, or a formula) is stored there.
   bool contains(std::uint32_t row, std::uint32_t col) const noexcept;
   /// The stored cells inside the (normalised) range, row-major.
@@ -113,8 +111,9 @@ class CellStore {
   // Writing: copies at most the bands written, and only while they are shared.
   /// Stores the cell; a blank cell removes whatever is there instead.
   void set(std::uint32_t row, std::uint32_t col, Cell cell);
-  /// The cell for changing in place, or null (a missing cell copies nothing).
-  Cell* get_mut(std::uint32_t row, std::uint32_t col);
+  /// Replaces the shown value of a stored cell: a formula's result (only the band's
+  /// result block is copied), else the constant. False, copying nothing, when none is stored.
+  bool set_value(std::uint32_t row, std::uint32_t col, core::Value value);
   /// Removes and returns the cell, or nothing.
   std::optional<Cell> remove(std::uint32_t row, std::uint32_t col);
   /// Removes every cell inside the (normalised) range, returned row-major.
