@@ -55,6 +55,13 @@ TEST(Layering, CoreIncludesNoModule) { expect_only(kRoot / "src/core", {"core", 
 
 TEST(Layering, PublicHeadersIncludeNothingPrivate) { expect_only(kRoot / "include", {"tabulon"}); }
 
+TEST(Layering, AppearanceSitsBelowTheCore) {
+  expect_only(kRoot / "src/appearance", {"appearance", "tabulon"});
+  for (const Include& inc : quoted_includes(kRoot / "src/appearance")) {
+    EXPECT_NE(inc.target, "tabulon/engine/engine.hpp") << inc.file.filename().string() << ":" << inc.line;
+  }
+}
+
 TEST(Layering, HelpersIncludeNoModule) { expect_only(kRoot / "src/helpers", {"helpers", "tabulon"}); }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tabulon/engine/display_text.hpp"
+#include "tabulon/engine/appearance.hpp"
 #include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine {

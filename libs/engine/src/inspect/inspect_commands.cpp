@@ -6,7 +6,7 @@
 
 #include "inspect/record_json.hpp"
 #include "tabulon/core/result.hpp"
-#include "tabulon/engine/display_text.hpp"
+#include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/params.hpp"
 #include "inspect/selection_stats.hpp"

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "math_functions.hpp"
+#include "radix_digits.hpp"
 #include "tabulon/core/unicode.hpp"
 
 namespace tabulon::functions::math {
@@ -89,14 +90,6 @@ int roman_letter_value(char32_t c) noexcept {
   return 0;
 }
 
-// 0-9 and A-Z in either case as 0..35; -1 for anything else.
-int digit_value(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-  return -1;
-}
-
 }  // namespace
 
 Value fn_roman(std::span<const FunctionArg> args, FunctionContext&) {
@@ -162,17 +155,10 @@ Value fn_base(std::span<const FunctionArg> args, FunctionContext&) {
       !(length >= 0.0 && length <= 255.0)) {
     return Value::error(CellError::Num);
   }
-  auto value = static_cast<std::uint64_t>(n);
-  const auto base = static_cast<std::uint64_t>(r);
-  std::string digits;  // least significant first
-  do {
-    const auto digit = static_cast<int>(value % base);
-    digits += static_cast<char>(digit < 10 ? '0' + digit : 'A' + digit - 10);
-    value /= base;
-  } while (value > 0);
+  std::string digits =
+      radix_digits(static_cast<std::uint64_t>(n), static_cast<std::uint64_t>(r));
   const auto wanted = static_cast<std::size_t>(length);
-  if (digits.size() < wanted) digits.append(wanted - digits.size(), '0');
-  std::reverse(digits.begin(), digits.end());
+  if (digits.size() < wanted) digits.insert(0, wanted - digits.size(), '0');
   return finish_number(Value::text_from_string(std::move(digits)));
 }
 

@@ -18,7 +18,7 @@
   X(dynamic) \
   X(financial) \
   X(info) \
-  /* X(engineering) */ \
+  X(engineering) \
   X(database)
 // clang-format on
 

@@ -1,12 +1,10 @@
-// Statistics, thresholds, colours and re-based formulas of conditional formats.
+// Statistics, thresholds and colours of conditional formats.
 #include <algorithm>
 #include <cmath>
 
-#include "inspect/cf_formula.hpp"
+#include "appearance/cf_formula.hpp"
 #include "tabulon/core/typed_input.hpp"
 #include "tabulon/core/unicode.hpp"
-#include "tabulon/engine/cond_format_eval.hpp"
-#include "tabulon/formula/parser.hpp"
 
 namespace tabulon::engine {
 namespace {
@@ -88,8 +86,9 @@ CfStats compute_stats(const model::Sheet& sheet, const model::CondFormat& format
 
 }  // namespace condfmt
 
-double cf_threshold_value(const model::Workbook& workbook, std::size_t sheet_index, std::uint32_t row,
-                          std::uint32_t col, const CfStats& stats, const model::CfValue& threshold) {
+double cf_threshold_value(CondFormatCache& cache, const model::Workbook& workbook, std::size_t sheet_index,
+                          std::uint32_t row, std::uint32_t col, const CfStats& stats,
+                          const model::CfValue& threshold) {
   const double lo = stats.numbers.empty() ? 0 : stats.numbers.front();
   const double hi = stats.numbers.empty() ? 0 : stats.numbers.back();
   return std::visit(
@@ -110,7 +109,8 @@ double cf_threshold_value(const model::Workbook& workbook, std::size_t sheet_ind
           const double above = stats.numbers[static_cast<std::size_t>(std::ceil(r))];
           return below + (above - below) * (r - std::floor(r));
         } else {
-          const core::Value value = first_scalar(evaluate_rule_formula(workbook, sheet_index, row, col, kind.text));
+          const core::Value value = first_scalar(
+              evaluate_rule_formula(cache, workbook, sheet_index, {row, col}, row, col, kind.text));
           if (value.is_number()) return value.as_number();
           if (value.is_bool()) return value.as_bool() ? 1 : 0;
           if (value.is_text()) return core::parse_number_trimmed(value.as_text()).value_or(0);
@@ -118,18 +118,6 @@ double cf_threshold_value(const model::Workbook& workbook, std::size_t sheet_ind
         }
       },
       threshold.kind);
-}
-
-std::string shift_formula_text(std::string_view text, std::uint32_t anchor_row, std::uint32_t anchor_col,
-                               std::uint32_t row, std::uint32_t col) {
-  if (row == anchor_row && col == anchor_col) return std::string(text);
-  std::string_view body = text;
-  while (!body.empty() && body.front() == '=') body.remove_prefix(1);
-  auto tree = formula::formula_parse(body, formula::ParseOptions::English);
-  if (!tree) return std::string(text);
-  formula::Expr moved = std::move(*tree).offset_references(std::int64_t{row} - anchor_row,
-                                                           std::int64_t{col} - anchor_col);
-  return moved.to_text();
 }
 
 model::Rgb8 resolve_color(const model::Theme& theme, const model::Color& color, model::Rgb8 automatic) {

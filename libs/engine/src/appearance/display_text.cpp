@@ -1,4 +1,4 @@
-#include "tabulon/engine/display_text.hpp"
+#include "tabulon/engine/appearance.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +8,7 @@
 #include "tabulon/core/typed_input.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/numfmt/format_value.hpp"
+#include "tabulon/numfmt/number_format.hpp"
 
 namespace tabulon::engine::display {
 namespace {
@@ -62,14 +63,8 @@ const model::Style& cell_style(const model::Workbook& workbook, const model::She
 
 std::string format_value(const model::Workbook& workbook, const core::Value& value, std::string_view code) {
   if (value.is_empty()) return {};
-  numfmt::NumberFormatPtr format = parsed_number_format(code);
-  numfmt::FormattedText shown = numfmt::format_value(value, *format, uses_1904(workbook));
-  const std::size_t pos = shown.fill_pos;
-  const bool on_boundary =
-      pos == shown.text.size() ||
-      (pos < shown.text.size() && (static_cast<unsigned char>(shown.text[pos]) & 0xC0) != 0x80);
-  if (shown.fill_char && on_boundary) shown.text.insert(pos, 1, ' ');
-  return std::move(shown.text);
+  const numfmt::NumberFormatPtr format = numfmt::cached_number_format(code);
+  return numfmt::text_without_width(numfmt::format_value(value, *format, uses_1904(workbook)));
 }
 
 std::string cell_text(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
@@ -115,7 +110,7 @@ std::string edit_text(const model::Workbook& workbook, const model::Sheet& sheet
   // Only the cell's own format counts: a date format inherited from the row or column
   // does not make the number a date in the editor.
   const std::string_view code = workbook.styles.get(cell->style).number_format();
-  numfmt::NumberFormatPtr format = parsed_number_format(code);
+  const numfmt::NumberFormatPtr format = numfmt::cached_number_format(code);
   if (!has_date_time_section(*format)) return fallback;
 
   const double value = cell->value.as_number();

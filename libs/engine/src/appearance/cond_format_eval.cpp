@@ -3,10 +3,9 @@
 #include <cmath>
 #include <span>
 
-#include "inspect/cf_formula.hpp"
+#include "appearance/cf_formula.hpp"
 #include "tabulon/core/date_serial.hpp"
 #include "tabulon/core/unicode.hpp"
-#include "tabulon/engine/cond_format_eval.hpp"
 
 namespace tabulon::engine {
 namespace {
@@ -34,13 +33,14 @@ struct CellSite {
     if (it == cache.stats.end()) it = cache.stats.emplace(index, condfmt::compute_stats(sheet, format)).first;
     return it->second;
   }
+  // Rule formulas are written for the format's anchor: the top-left cell of its first range.
   Value formula(const model::CondFormat& format, std::string_view text) const {
-    core::CellRef anchor = format.ranges.empty() ? core::CellRef{row, col} : format.ranges.front().normalized().start;
-    return evaluate_rule_formula(workbook, sheet_index, row, col,
-                                 shift_formula_text(text, anchor.row, anchor.col, row, col));
+    const core::CellRef anchor =
+        format.ranges.empty() ? core::CellRef{row, col} : format.ranges.front().normalized().start;
+    return evaluate_rule_formula(cache, workbook, sheet_index, anchor, row, col, text);
   }
   double threshold(const CfStats& s, const model::CfValue& t) const {
-    return cf_threshold_value(workbook, sheet_index, row, col, s, t);
+    return cf_threshold_value(cache, workbook, sheet_index, row, col, s, t);
   }
 };
 

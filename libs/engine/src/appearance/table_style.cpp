@@ -2,7 +2,7 @@
 // seven (a neutral column, then accents 1 to 6).
 #include <charconv>
 
-#include "tabulon/engine/effective_style.hpp"
+#include "tabulon/engine/appearance.hpp"
 
 namespace tabulon::engine {
 namespace {

@@ -1,8 +1,7 @@
 // Table formatting and conditional formatting laid over a cell's own style, in that order.
 #include <algorithm>
 
-#include "tabulon/engine/display_text.hpp"
-#include "tabulon/engine/effective_style.hpp"
+#include "tabulon/engine/appearance.hpp"
 
 namespace tabulon::engine {
 namespace {
