@@ -101,6 +101,31 @@ void BM_CellStore_WalkColumn(benchmark::State& state) {
 }
 BENCHMARK(BM_CellStore_WalkColumn)->Unit(benchmark::kMillisecond);
 
+// The numbers handed over as runs: one column of a million rows, and ten columns.
+void BM_CellStore_ReadRuns(benchmark::State& state) {
+  const auto cols = static_cast<std::uint32_t>(state.range(0));
+  const CellStore store = filled_store(cols);
+  const core::RangeRef all{{0, 0}, {core::kLastRow, cols - 1}};
+  for (auto _ : state) {
+    double sum = 0;
+    std::size_t others = 0;
+    (void)store.read_runs(
+        all,
+        [&sum](const NumberRun& run) {
+          for (const double x : run.numbers) sum += x;
+          return true;
+        },
+        [&others](OtherCell&&) { return ++others, true; });
+    abort_if(sum != 499999500000.0 || others != 0, "run sum");
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kCells);
+  state.counters["ns_per_cell"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kCells,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CellStore_ReadRuns)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
 // The copy an edit makes: share every band, then write one cell.
 void BM_CellStore_EditOneCell(benchmark::State& state) {
   const CellStore snapshot = filled_store(10);

@@ -5,6 +5,8 @@
 //   for (auto [row, col, cell] : store.iter_range(core::RangeRef::whole_sheet())) use(cell);
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -29,6 +31,22 @@ struct CellEntry {
   std::uint32_t row;
   std::uint32_t col;
   Cell cell;
+};
+
+/// The plain numbers of one column inside one band, met by `CellStore::read_runs`.
+struct NumberRun {
+  std::uint32_t col = 0;
+  std::uint32_t base_row = 0;       ///< the band's first row
+  RowMask rows = 0;                 ///< rows (from base_row) holding the numbers
+  std::span<const double> numbers;  ///< one per bit of `rows`, ascending
+};
+
+/// A stored cell other than a plain number or a style alone, met by `CellStore::read_runs`.
+struct OtherCell {
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  bool formula = false;  ///< `value` is then the formula's last result
+  core::Value value;
 };
 
 class CellStore;
@@ -95,6 +113,11 @@ class CellStore {
                           std::uint32_t last_col) const noexcept {
     return {this, {{row, first_col}, {row, last_col}}};
   }
+  /// Reads the stored cells of the (normalised) range band by band: each column's plain
+  /// numbers as one run, then the band's other cells row-major. Each visitor returns false
+  /// to stop the walk; the result says whether it ran to the end.
+  template <class Numbers, class Others>
+  bool read_runs(core::RangeRef range, Numbers&& numbers, Others&& others) const;
   /// The smallest range covering every stored cell (style-only cells too); nothing when empty.
   std::optional<core::RangeRef> used_range() const noexcept;
   /// Every position where the two stores differ; bands they share are skipped.
@@ -138,5 +161,43 @@ class CellStore {
   std::vector<BandSlot> bands_;
   std::size_t len_ = 0;
 };
+
+template <class Numbers, class Others>
+bool CellStore::read_runs(core::RangeRef range, Numbers&& numbers, Others&& others) const {
+  if (range.start.row > range.end.row || range.start.col > range.end.col) return true;
+  std::vector<OtherCell> pending;
+  auto by_index = [](const BandSlot& slot, std::uint32_t wanted) { return slot.index < wanted; };
+  auto slot = std::lower_bound(bands_.begin(), bands_.end(), range.start.row / kBandRows, by_index);
+  for (; slot != bands_.end() && slot->index <= range.end.row / kBandRows; ++slot) {
+    const std::uint32_t base = slot->index * kBandRows;
+    const std::uint32_t first = std::max(range.start.row, base) - base;
+    const RowMask rows = rows_between(first, std::min(range.end.row, base + kBandRows - 1) - base);
+    const auto columns = slot->band->columns();
+    pending.clear();
+    for (std::size_t c = slot->band->lower_bound(range.start.col); c < columns.size() && columns[c].col <= range.end.col; ++c) {
+      const BandColumn& column = columns[c];
+      const ColumnInputs& in = *column.inputs;
+      // The rows are one interval, so the numbers in them are one stretch of the block.
+      if (const RowMask hit = in.numbers & rows) {
+        const std::span<const double> run(in.number_data.data() + rank(in.numbers, first),
+                                          static_cast<std::size_t>(std::popcount(hit)));
+        if (!numbers(NumberRun{column.col, base, hit, run})) return false;
+      }
+      for (RowMask left = (in.stored() & ~(in.numbers | in.styled)) & rows; left != 0; left &= left - 1) {
+        const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+        const bool formula = ((in.formulas >> offset) & 1) != 0;
+        pending.push_back({base + offset, column.col, formula, column.value_at(offset)});
+      }
+    }
+    if (columns.size() > 1) {
+      std::stable_sort(pending.begin(), pending.end(),
+                       [](const OtherCell& a, const OtherCell& b) { return a.row < b.row; });
+    }
+    for (OtherCell& cell : pending) {
+      if (!others(std::move(cell))) return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace tabulon::model
