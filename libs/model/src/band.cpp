@@ -31,6 +31,40 @@ ColumnResults& results_mut(BandColumn& column) {
   return *column.results;
 }
 
+// Writes the result of the formula at the row offset; `fresh` when the formula is being
+// added there (its bit not yet in the mask).
+void write_result(ColumnResults& results, RowMask formulas, std::uint32_t offset, Value value, bool fresh) {
+  const std::size_t at = rank(formulas, offset);
+  const RowMask bit = bit_of(offset);
+  const double number = value.is_number() ? value.as_number() : 0.0;
+  if (fresh) {
+    insert_at(results.numbers, at, number);
+  } else {
+    results.numbers[at] = number;
+  }
+  const std::size_t other = rank(results.others, offset);
+  if (value.is_number()) {
+    if (results.others & bit) {
+      erase_at(results.other_values, other);
+      results.others &= ~bit;
+    }
+  } else if (results.others & bit) {
+    results.other_values[other] = std::move(value);
+  } else {
+    insert_at(results.other_values, other, std::move(value));
+    results.others |= bit;
+  }
+}
+
+void erase_result(ColumnResults& results, RowMask formulas, std::uint32_t offset) {
+  erase_at(results.numbers, rank(formulas, offset));
+  const RowMask bit = bit_of(offset);
+  if (results.others & bit) {
+    erase_at(results.other_values, rank(results.others, offset));
+    results.others &= ~bit;
+  }
+}
+
 void set_style(ColumnInputs& in, std::uint32_t offset, std::uint32_t style) {
   if (in.style_at(offset) == style) return;
   std::vector<StyleRun>& runs = in.styles;
@@ -63,9 +97,8 @@ void clear_row(BandColumn& column, ColumnInputs& in, std::uint32_t offset) {
   if (in.numbers & bit) {
     erase_at(in.number_data, rank(in.numbers, offset));
   } else if (in.formulas & bit) {
-    const std::size_t at = rank(in.formulas, offset);
-    erase_at(in.formula_data, at);
-    erase_at(results_mut(column).values, at);
+    erase_at(in.formula_data, rank(in.formulas, offset));
+    erase_result(results_mut(column), in.formulas, offset);
   } else if (in.others & bit) {
     erase_at(in.other_data, rank(in.others, offset));
   } else if (in.errors & bit) {
@@ -87,9 +120,8 @@ void place(BandColumn& column, ColumnInputs& in, std::uint32_t offset, Cell cell
   const RowMask bit = bit_of(offset);
   set_style(in, offset, cell.style);
   if (cell.formula) {
-    const std::size_t at = rank(in.formulas, offset);
-    insert_at(in.formula_data, at, std::move(cell.formula));
-    insert_at(results_mut(column).values, at, std::move(cell.value));
+    insert_at(in.formula_data, rank(in.formulas, offset), std::move(cell.formula));
+    write_result(results_mut(column), in.formulas, offset, std::move(cell.value), true);
     in.formulas |= bit;
     return;
   }
@@ -126,8 +158,9 @@ std::uint32_t ColumnInputs::style_at(std::uint32_t offset) const noexcept {
   return 0;
 }
 
-const Value& BandColumn::result_at(std::uint32_t offset) const noexcept {
-  return results->values[rank(inputs->formulas, offset)];
+Value BandColumn::result_at(std::uint32_t offset) const noexcept {
+  if ((results->others >> offset) & 1) return results->other_values[rank(results->others, offset)];
+  return Value::number(results->numbers[rank(inputs->formulas, offset)]);
 }
 
 Value BandColumn::value_at(std::uint32_t offset) const {
@@ -148,9 +181,8 @@ std::optional<Cell> BandColumn::cell_at(std::uint32_t offset) const {
   Cell cell;
   cell.style = in.styles.empty() ? 0 : in.style_at(offset);
   if (in.formulas & bit) {
-    const std::size_t at = rank(in.formulas, offset);
-    cell.formula = in.formula_data[at];
-    cell.value = results->values[at];
+    cell.formula = in.formula_data[rank(in.formulas, offset)];
+    cell.value = result_at(offset);
   } else {
     cell.value = value_at(offset);
   }
@@ -206,7 +238,7 @@ bool Band::set_value(std::uint32_t row, std::uint32_t col, Value value) {
   BandColumn& column = columns_[c];
   const RowMask bit = bit_of(offset);
   if (column.inputs->formulas & bit) {
-    results_mut(column).values[rank(column.inputs->formulas, offset)] = std::move(value);
+    write_result(results_mut(column), column.inputs->formulas, offset, std::move(value), false);
     return true;
   }
   if ((column.inputs->stored() & bit) == 0) return false;

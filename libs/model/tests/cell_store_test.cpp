@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <map>
 
 #include "tabulon/model/formula.hpp"
 
@@ -51,7 +52,12 @@ void expect_invariants(const CellStore& store) {
       EXPECT_EQ(in.error_data.size(), static_cast<std::size_t>(std::popcount(in.errors)));
       EXPECT_EQ(in.other_data.size(), static_cast<std::size_t>(std::popcount(in.others)));
       EXPECT_EQ(in.formula_data.size(), static_cast<std::size_t>(std::popcount(in.formulas)));
-      EXPECT_EQ(columns[c].results ? columns[c].results->values.size() : 0u, in.formula_data.size());
+      EXPECT_EQ(columns[c].results ? columns[c].results->numbers.size() : 0u, in.formula_data.size());
+      if (columns[c].results) {
+        EXPECT_EQ(columns[c].results->others & ~in.formulas, 0u);
+        EXPECT_EQ(columns[c].results->other_values.size(),
+                  static_cast<std::size_t>(std::popcount(columns[c].results->others)));
+      }
       EXPECT_EQ(std::popcount(in.stored()), std::popcount(in.numbers) + std::popcount(in.bools) +
                                                 std::popcount(in.errors) + std::popcount(in.others) +
                                                 std::popcount(in.formulas) + std::popcount(in.styled));
@@ -127,6 +133,138 @@ TEST(CellStore, RemoveAndSetValue) {
   EXPECT_TRUE(store.bands().empty());
   EXPECT_FALSE(store.used_range().has_value());
   expect_invariants(store);
+}
+
+// Random writes in a few columns across two bands, checked against a plain map: every
+// kind, styles, results, replacement by another kind, removal and range takes.
+TEST(CellStore, AgreesWithAMapUnderRandomWrites) {
+  const auto text = Value::text_from_str("t");
+  const FormulaPtr formula = share(Formula::parse("=1+1"));
+  std::map<CellRef, Cell> expected;
+  CellStore store;
+  std::uint64_t seed = 12345;
+  const auto next = [&seed](std::uint64_t n) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (seed >> 33) % n;
+  };
+  for (int step = 0; step < 4000; ++step) {
+    const auto row = static_cast<std::uint32_t>(next(130));
+    const auto col = static_cast<std::uint32_t>(next(3));
+    const auto style = static_cast<std::uint32_t>(next(3));
+    const std::uint64_t op = next(10);
+    Cell cell;
+    switch (op) {
+      case 0: cell = number(static_cast<double>(step), style); break;
+      case 1: cell = Cell{Value::boolean(step % 2 == 0), nullptr, style}; break;
+      case 2: cell = Cell{Value::error(core::CellError::NA), nullptr, style}; break;
+      case 3: cell = Cell{text, nullptr, style}; break;
+      case 4: cell = Cell{step % 2 ? Value::number(step) : text, formula, style}; break;
+      case 5: cell = Cell{Value{}, nullptr, style}; break;
+      case 6: {
+        const bool held = store.set_value(row, col, Value::number(-step));
+        const auto found = expected.find({row, col});
+        EXPECT_EQ(held, found != expected.end());
+        if (found != expected.end()) {
+          found->second.value = Value::number(-step);
+        }
+        continue;
+      }
+      case 7: {
+        const RangeRef area{{row, col}, {row + 2, col + 1}};
+        const std::vector<PlacedCell> taken = store.take_range(area);
+        std::vector<CellRef> want;
+        for (auto it = expected.begin(); it != expected.end();) {
+          if (area.contains(it->first)) {
+            want.push_back(it->first);
+            it = expected.erase(it);
+          } else {
+            ++it;
+          }
+        }
+        std::vector<CellRef> got;
+        for (const PlacedCell& placed : taken) got.push_back({placed.row, placed.col});
+        EXPECT_EQ(got, want);
+        continue;
+      }
+      default: cell = number(step * 0.5, style); break;
+    }
+    store.set(row, col, cell);
+    if (cell.is_blank()) {
+      expected.erase({row, col});
+    } else {
+      expected[{row, col}] = cell;
+    }
+  }
+  expect_invariants(store);
+  EXPECT_EQ(store.size(), expected.size());
+  std::size_t walked = 0;
+  auto it = expected.begin();
+  for (const CellEntry entry : store.iter()) {
+    ASSERT_NE(it, expected.end());
+    EXPECT_EQ((CellRef{entry.row, entry.col}), it->first);
+    EXPECT_EQ(entry.cell, it->second);
+    ++it;
+    ++walked;
+  }
+  EXPECT_EQ(walked, expected.size());
+  for (std::uint32_t row = 0; row < 130; ++row) {
+    for (std::uint32_t col = 0; col < 3; ++col) {
+      const auto found = expected.find({row, col});
+      const std::optional<Cell> got = store.get(row, col);
+      ASSERT_EQ(got.has_value(), found != expected.end());
+      if (got) {
+        EXPECT_EQ(*got, found->second);
+      }
+    }
+  }
+}
+
+// A recalculation writes results through set_value: the copy shares the inputs of the
+// band, and the snapshot keeps its own results.
+TEST(CellStore, ResultWriteCopiesOnlyTheResults) {
+  CellStore before;
+  for (std::uint32_t row = 0; row < 64; ++row) {
+    before.set(row, 0, number(row));
+    before.set(row, 1, Cell{Value::number(row), share(Formula::parse("=A1*2")), 0});
+  }
+  CellStore after = before;
+  EXPECT_TRUE(after.set_value(10, 1, Value::text_from_str("x")));
+  const auto old_columns = before.bands()[0].band->columns();
+  const auto new_columns = after.bands()[0].band->columns();
+  ASSERT_EQ(new_columns.size(), 2u);
+  EXPECT_EQ(new_columns[0].inputs.get(), old_columns[0].inputs.get());
+  EXPECT_EQ(new_columns[1].inputs.get(), old_columns[1].inputs.get());
+  EXPECT_NE(new_columns[1].results, old_columns[1].results);
+  EXPECT_EQ(before.value_at(10, 1), Value::number(10));
+  EXPECT_EQ(after.value_at(10, 1), Value::text_from_str("x"));
+  EXPECT_EQ(after.value_at(11, 1), Value::number(11));
+  EXPECT_EQ(positions(after.changed_cells(before)), (std::vector<std::string>{"B11"}));
+  expect_invariants(after);
+}
+
+TEST(CellStore, ReadRunsGivesNumbersInRunsAndTheRestRowByRow) {
+  CellStore store;
+  for (std::uint32_t row = 60; row < 70; ++row) store.set(row, 1, number(row));
+  store.set(62, 1, Cell{Value::text_from_str("t"), nullptr, 0});
+  store.set(61, 2, Cell{Value::number(5), share(Formula::parse("=1")), 0});
+  store.set(62, 0, Cell{Value{}, nullptr, 4});  // a style alone is not read
+  std::vector<std::string> runs;
+  std::vector<std::string> others;
+  EXPECT_TRUE(store.read_runs(
+      range("A62:C68"),
+      [&](const NumberRun& run) {
+        std::string text = std::to_string(run.base_row) + ":";
+        for (const double x : run.numbers) text += " " + std::to_string(static_cast<int>(x));
+        runs.push_back(text);
+        return true;
+      },
+      [&](OtherCell&& cell) {
+        others.push_back(CellRef{cell.row, cell.col}.to_a1() + (cell.formula ? "=" : " ") +
+                         *cell.value.to_text());
+        return true;
+      }));
+  EXPECT_EQ(runs, (std::vector<std::string>{"0: 61 63", "64: 64 65 66 67"}));
+  EXPECT_EQ(others, (std::vector<std::string>{"C62=5", "B63 t"}));
 }
 
 TEST(CellStore, IterationIsRowMajorWithinTheRange) {

@@ -74,10 +74,13 @@ struct ColumnInputs {
   std::uint32_t style_at(std::uint32_t offset) const noexcept;
 };
 
-/// A column's formula results, one per formula row in row order; kept apart from the
-/// inputs so a recalculation copies only these.
+/// A column's formula results, kept apart from the inputs so a recalculation copies only
+/// these: a number per formula row in row order, and the results that are no number
+/// (their rows in `others`, their slot in `numbers` holding 0) packed in row order.
 struct ColumnResults {
-  std::vector<core::Value> values;
+  std::vector<double> numbers;
+  RowMask others = 0;
+  std::vector<core::Value> other_values;
 };
 
 /// One stored column of a band. Inputs and results are shared between copies of the
@@ -92,7 +95,7 @@ struct BandColumn {
   /// The value shown at the row offset (a formula's result); Empty when nothing is stored.
   core::Value value_at(std::uint32_t offset) const;
   /// The result of the formula at the row offset (the row must hold a formula).
-  const core::Value& result_at(std::uint32_t offset) const noexcept;
+  core::Value result_at(std::uint32_t offset) const noexcept;
 };
 
 /// The columns of one band that hold cells, ascending. Held through `CowPtr<Band>`;
