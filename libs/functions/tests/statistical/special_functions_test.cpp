@@ -33,9 +33,11 @@ TEST(IncompleteGamma, EndsAndDomain) {
   EXPECT_EQ(gamma_inc_lower(2.5, kInf), 1.0);
   EXPECT_EQ(gamma_inc_upper(2.5, kInf), 0.0);
   EXPECT_TRUE(std::isfinite(gamma_inc_lower(5e-324, 0.0)));  // a subnormal shape is valid
-  struct Case { double a, x; };
-  constexpr Case kOutside[] = {{0.0, 0.0}, {-1.0, 2.0}, {kInf, 1.0}, {kNaN, 1.0},
-                               {2.0, -1e-300}, {2.0, kNaN}};
+  struct Case {
+    double a, x;
+  };
+  constexpr Case kOutside[] = {{0.0, 0.0},  {-1.0, 2.0},    {kInf, 1.0},
+                               {kNaN, 1.0}, {2.0, -1e-300}, {2.0, kNaN}};
   for (const Case& c : kOutside) {
     SCOPED_TRACE(testing::Message() << c.a << ", " << c.x);
     EXPECT_TRUE(std::isnan(gamma_inc_lower(c.a, c.x)));
@@ -49,6 +51,8 @@ TEST(IncompleteBeta, EndsSymmetryAndDomain) {
   EXPECT_EQ(beta_inc(0.0, 2.0, 3.0), 0.0);
   EXPECT_EQ(beta_inc(1.0, 2.0, 3.0), 1.0);
   for (double a : {0.3, 2.0, 47.5}) EXPECT_NEAR(beta_inc(0.5, a, a), 0.5, 1e-13) << a;
+  // At the mean of huge shapes the continued fraction needs far more than 10,000 steps.
+  for (double a : {1e10, 1e12}) EXPECT_NEAR(beta_inc(0.5, a, a), 0.5, 1e-9) << a;
   EXPECT_NEAR(beta_inc(0.3, 2.0, 5.0), 1.0 - beta_inc(0.7, 5.0, 2.0), 1e-15);
   for (double bad : {-0.1, 1.1, kNaN}) EXPECT_TRUE(std::isnan(beta_inc(bad, 2.0, 3.0))) << bad;
   EXPECT_TRUE(std::isnan(beta_inc(0.5, 0.0, 3.0)));

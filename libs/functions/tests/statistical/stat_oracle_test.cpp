@@ -2,6 +2,7 @@
 // digits (statistical/make_stat_oracle.py writes statistical/stat_oracle.inc).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@ struct OracleRow {
   std::string_view name;
   std::vector<double> args;
   double expected;
+  double budget;  // the relative error allowed
 };
 
 const std::vector<OracleRow>& oracle_rows() {
@@ -70,7 +72,7 @@ TEST(StatOracle, RelativeErrorWithinBudget) {
     for (double x : row.args) label += std::to_string(x) + ",";
     label += ')';
     SCOPED_TRACE(label);
-    EXPECT_LE(rel, 1e-12) << "got " << got << " expected " << row.expected;
+    EXPECT_LE(rel, row.budget) << "got " << got << " expected " << row.expected;
     double& w = worst[std::string(row.name)];
     if (!(rel <= w)) w = rel;
   }

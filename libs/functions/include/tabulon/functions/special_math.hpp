@@ -16,7 +16,8 @@ namespace tabulon::functions {
 /// sign), +infinity above 171.7, exp(ln_gamma) elsewhere. NaN at the poles and for non-finite x.
 [[nodiscard]] double gamma_fn(double x) noexcept;
 
-/// ln B(a, b) = ln_gamma(a) + ln_gamma(b) - ln_gamma(a + b), unchecked.
+/// ln B(a, b) = ln_gamma(a) + ln_gamma(b) - ln_gamma(a + b), in Stirling form once a or b
+/// reaches 10 (so the three terms do not cancel); NaN where a term is.
 [[nodiscard]] double ln_beta(double a, double b) noexcept;
 
 /// P(a, x), the regularised lower incomplete gamma; a finite and > 0, x >= 0, else NaN.
@@ -27,6 +28,18 @@ namespace tabulon::functions {
 
 /// I_x(a, b), the regularised incomplete beta (x first); a, b > 0 and 0 <= x <= 1, else NaN.
 [[nodiscard]] double beta_inc(double x, double a, double b) noexcept;
+
+/// beta_inc with 1 - x given as well, for an x so close to 1 that 1 - x would lose its digits
+/// if computed (the Student's t and F tails pass both as ratios); the two sum to 1 up to rounding.
+[[nodiscard]] double beta_inc_pair(double x, double one_minus_x, double a, double b) noexcept;
+
+/// ln(x^a e^-x / Gamma(a)), a > 0, x > 0: the prefactor of the incomplete gamma and of Poisson
+/// probabilities, free of cancellation for large a.
+[[nodiscard]] double ln_gamma_prefactor(double a, double x) noexcept;
+
+/// ln(x^a (1 - x)^b / B(a, b)), a, b > 0, 0 < x < 1: the prefactor of the incomplete beta and of
+/// binomial-type probabilities, free of cancellation for large a or b.
+[[nodiscard]] double ln_beta_prefactor(double x, double a, double b) noexcept;
 
 /// The error function; odd, erf(0) = 0.
 [[nodiscard]] double erf(double x) noexcept;
