@@ -145,6 +145,57 @@ std::vector<CellRef> CellStore::changed_cells(const CellStore& other) const {
   return changed;
 }
 
+std::vector<CellRef> CellStore::changed_formulas(const CellStore& other) const {
+  std::vector<CellRef> changed;
+  const auto all_formulas = [&changed](std::uint32_t base, const Band& band) {
+    for (const BandColumn& column : band.columns()) {
+      for (RowMask left = column.inputs->formulas; left != 0; left &= left - 1) {
+        changed.push_back({base + static_cast<std::uint32_t>(std::countr_zero(left)), column.col});
+      }
+    }
+  };
+  std::size_t a = 0;
+  std::size_t b = 0;
+  while (a < bands_.size() || b < other.bands_.size()) {
+    if (b == other.bands_.size() || (a < bands_.size() && bands_[a].index < other.bands_[b].index)) {
+      all_formulas(bands_[a].index * kBandRows, *bands_[a].band);
+      ++a;
+      continue;
+    }
+    if (a == bands_.size() || other.bands_[b].index < bands_[a].index) {
+      all_formulas(other.bands_[b].index * kBandRows, *other.bands_[b].band);
+      ++b;
+      continue;
+    }
+    const std::uint32_t base = bands_[a].index * kBandRows;
+    const Band& x = *bands_[a++].band;
+    const Band& y = *other.bands_[b++].band;
+    if (&x == &y) continue;
+    for (const BandColumn& column : x.columns()) {
+      const BandColumn* there = y.find_column(column.col);
+      if (there != nullptr && there->inputs.get() == column.inputs.get()) continue;
+      const ColumnInputs& in = *column.inputs;
+      for (RowMask left = in.formulas; left != 0; left &= left - 1) {
+        const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+        const ColumnInputs* other_in = there ? there->inputs.get() : nullptr;
+        const bool same = other_in != nullptr && ((other_in->formulas >> offset) & 1) != 0 &&
+                          other_in->formula_data[rank(other_in->formulas, offset)] ==
+                              in.formula_data[rank(in.formulas, offset)];
+        if (!same) changed.push_back({base + offset, column.col});
+      }
+    }
+    for (const BandColumn& column : y.columns()) {
+      const BandColumn* there = x.find_column(column.col);
+      if (there != nullptr && there->inputs.get() == column.inputs.get()) continue;
+      const RowMask only_here = column.inputs->formulas & ~(there ? there->inputs->formulas : RowMask{0});
+      for (RowMask left = only_here; left != 0; left &= left - 1) {
+        changed.push_back({base + static_cast<std::uint32_t>(std::countr_zero(left)), column.col});
+      }
+    }
+  }
+  return changed;
+}
+
 // ---- iteration -------------------------------------------------------------
 
 CellRangeIterator::CellRangeIterator(const CellStore& store, RangeRef range) noexcept

@@ -77,6 +77,33 @@ void rebuild_dependency_graph(CalcGraph& graph, const model::Workbook& workbook)
   graph.deps.rebuild(workbook);
 }
 
+void patch_dependency_graph(CalcGraph& graph, const model::Workbook& before, const model::Workbook& after) {
+  const SheetList& old_sheets = before.sheets;
+  const SheetList& sheets = after.sheets;
+  bool same_sheets = old_sheets.size() == sheets.size();
+  for (std::size_t i = 0; same_sheets && i < sheets.size(); ++i) same_sheets = old_sheets[i]->name == sheets[i]->name;
+  // Scans resolve sheet names to positions, so a changed sheet list rescans everything.
+  if (!same_sheets) {
+    rebuild_dependency_graph(graph, after);
+    return;
+  }
+  for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
+    if (old_sheets[sheet].get() == sheets[sheet].get()) continue;
+    for (const core::CellRef& at : old_sheets[sheet]->cells.changed_formulas(sheets[sheet]->cells)) {
+      const CellKey key{sheet, at.row, at.col};
+      const std::optional<model::Cell> cell = sheets[sheet]->cell(at.row, at.col);
+      const model::SharedExpr tree = cell && cell->formula ? cell->formula->parsed() : nullptr;
+      if (!tree) {
+        remove_formula_cell(graph.deps, key);
+        continue;
+      }
+      ScannedFormula scanned = scan_formula(*tree, sheet, sheets);
+      add_formula_cell(graph.deps, key, std::move(scanned.precedents), scanned.is_volatile);
+    }
+  }
+  flush_interval_indexes(graph.deps);
+}
+
 void add_formula_cell(DependencyIndex& index, CellKey cell, std::vector<Area> precedents,
                       bool is_volatile) {
   index.add_formula_cell(cell, std::move(precedents), is_volatile);

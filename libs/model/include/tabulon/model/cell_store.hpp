@@ -122,6 +122,9 @@ class CellStore {
   std::optional<core::RangeRef> used_range() const noexcept;
   /// Every position where the two stores differ; bands they share are skipped.
   std::vector<core::CellRef> changed_cells(const CellStore& other) const;
+  /// Every position whose formula was added, removed or replaced between the two stores,
+  /// in no particular order; results are not compared, and shared bands and blocks are skipped.
+  std::vector<core::CellRef> changed_formulas(const CellStore& other) const;
 
   /// Number of stored cells.
   std::size_t size() const noexcept { return len_; }
