@@ -231,6 +231,27 @@ bool Band::put(std::uint32_t row, std::uint32_t col, Cell cell) {
   return fresh;
 }
 
+bool Band::append(std::uint32_t row, std::uint32_t col, Cell& cell) {
+  const std::uint32_t offset = row % kBandRows;
+  std::size_t c = columns_.size();
+  // Rows arrive column after column: the column after the last one appended comes next.
+  if (append_cursor_ + 1 < columns_.size() && columns_[append_cursor_ + 1].col == col) {
+    c = append_cursor_ + 1;
+  } else if (columns_.empty() || columns_.back().col < col) {
+    columns_.push_back(BandColumn{col, CowPtr<ColumnInputs>(), nullptr});
+  } else if (columns_.back().col == col) {
+    c = columns_.size() - 1;
+  } else {
+    c = lower_bound(col);
+    if (columns_[c].col != col) insert_at(columns_, c, BandColumn{col, CowPtr<ColumnInputs>(), nullptr});
+  }
+  BandColumn& column = columns_[c];
+  if ((column.inputs->stored() >> offset) != 0) return false;
+  place(column, column.inputs.make_mut(), offset, std::move(cell));
+  append_cursor_ = static_cast<std::uint32_t>(c);
+  return true;
+}
+
 bool Band::set_value(std::uint32_t row, std::uint32_t col, Value value) {
   const std::uint32_t offset = row % kBandRows;
   const std::size_t c = lower_bound(col);

@@ -279,6 +279,18 @@ void CellStore::set(std::uint32_t row, std::uint32_t col, Cell cell) {
   if (band_make_mut(bands_[slot].band).put(row, col, std::move(cell))) ++len_;
 }
 
+void CellStore::append(std::uint32_t row, std::uint32_t col, Cell cell) {
+  const std::uint32_t index = row / kBandRows;
+  if (on_sheet(row, col) && !cell.is_blank() && (bands_.empty() || bands_.back().index <= index)) {
+    if (bands_.empty() || bands_.back().index < index) bands_.push_back(BandSlot{index, CowPtr<Band>()});
+    if (band_make_mut(bands_.back().band).append(row, col, cell)) {
+      ++len_;
+      return;
+    }
+  }
+  set(row, col, std::move(cell));
+}
+
 bool CellStore::set_value(std::uint32_t row, std::uint32_t col, core::Value value) {
   if (!holds(row, col)) return false;
   if (value.is_empty()) {

@@ -219,6 +219,29 @@ TEST(CellStore, AgreesWithAMapUnderRandomWrites) {
   }
 }
 
+// The bulk path stores what `set` stores, in order or not: rows in order, columns jumping
+// back within a band, a replacement, a row above the last, a blank and a style alone.
+TEST(CellStore, AppendAgreesWithSet) {
+  const FormulaPtr formula = share(Formula::parse("=A1"));
+  const PlacedCell kCells[] = {
+      {0, 2, number(1)}, {0, 5, number(2, 3)}, {1, 0, Cell{Value::text_from_str("t"), nullptr, 0}},
+      {1, 5, Cell{Value::number(4), formula, 0}}, {2, 5, number(5)}, {70, 1, number(6)},
+      {70, 1, number(7)},  // replaces
+      {3, 3, number(8)},   // above the last band
+      {71, 0, Cell{Value::boolean(true), nullptr, 2}}, {71, 0, Cell{}}, {72, 4, Cell{Value{}, nullptr, 9}},
+      {80, 0, Cell{Value::error(core::CellError::Div0), nullptr, 0}}, {75, 0, number(9)}};
+  CellStore by_set;
+  CellStore by_append;
+  for (const PlacedCell& placed : kCells) {
+    by_set.set(placed.row, placed.col, placed.cell);
+    by_append.append(placed.row, placed.col, placed.cell);
+  }
+  expect_invariants(by_append);
+  EXPECT_EQ(by_append.size(), by_set.size());
+  EXPECT_TRUE(by_append.changed_cells(by_set).empty());
+  EXPECT_EQ(positions(by_append.iter()), positions(by_set.iter()));
+}
+
 // A recalculation writes results through set_value: the copy shares the inputs of the
 // band, and the snapshot keeps its own results.
 TEST(CellStore, ResultWriteCopiesOnlyTheResults) {

@@ -32,9 +32,17 @@ constexpr RowMask rows_below(std::uint32_t offset) noexcept {
 constexpr RowMask rows_between(std::uint32_t first, std::uint32_t last) noexcept {
   return rows_below(last + 1) & ~rows_below(first);
 }
+/// Number of rows in the mask. Counted in registers: built for the baseline instruction
+/// set, std::popcount becomes a library call on every rank.
+constexpr std::size_t count_rows(RowMask mask) noexcept {
+  mask -= (mask >> 1) & 0x5555555555555555ULL;
+  mask = (mask & 0x3333333333333333ULL) + ((mask >> 2) & 0x3333333333333333ULL);
+  mask = (mask + (mask >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<std::size_t>((mask * 0x0101010101010101ULL) >> 56);
+}
 /// Position of the row's entry in a block packed by the mask (ranks the rows below).
 constexpr std::size_t rank(RowMask mask, std::uint32_t offset) noexcept {
-  return static_cast<std::size_t>(std::popcount(mask & rows_below(offset)));
+  return count_rows(mask & rows_below(offset));
 }
 
 /// A taken-out cell with the position it had.
@@ -119,6 +127,9 @@ class Band {
 
   /// Stores the cell, replacing any; true when the position was empty. `cell` is not blank.
   bool put(std::uint32_t row, std::uint32_t col, Cell cell);
+  /// Stores the cell below every cell of its column, at the end of its blocks; false,
+  /// leaving `cell` alone, when the column holds a cell at or below the row.
+  bool append(std::uint32_t row, std::uint32_t col, Cell& cell);
   /// Replaces the shown value of a stored cell: a formula's result, else the constant
   /// (Empty leaves a style alone; the cell must not become blank). False when none is stored.
   bool set_value(std::uint32_t row, std::uint32_t col, core::Value value);
@@ -134,6 +145,7 @@ class Band {
 
  private:
   std::vector<BandColumn> columns_;
+  std::uint32_t append_cursor_ = 0;  // the column `append` wrote last: a hint, never trusted
 };
 
 /// The band for changing: copied first when another store shares it (the column blocks,

@@ -137,6 +137,9 @@ class CellStore {
   // Writing: copies at most the bands written, and only while they are shared.
   /// Stores the cell; a blank cell removes whatever is there instead.
   void set(std::uint32_t row, std::uint32_t col, Cell cell);
+  /// Stores the cell as `set` does, at memory speed while cells arrive in row-major order
+  /// (the file readers' bulk path); out of order it falls back to `set`.
+  void append(std::uint32_t row, std::uint32_t col, Cell cell);
   /// Replaces the shown value of a stored cell: a formula's result (only the band's
   /// result block is copied), else the constant. False, copying nothing, when none is stored.
   bool set_value(std::uint32_t row, std::uint32_t col, core::Value value);
@@ -183,7 +186,7 @@ bool CellStore::read_runs(core::RangeRef range, Numbers&& numbers, Others&& othe
       // The rows are one interval, so the numbers in them are one stretch of the block.
       if (const RowMask hit = in.numbers & rows) {
         const std::span<const double> run(in.number_data.data() + rank(in.numbers, first),
-                                          static_cast<std::size_t>(std::popcount(hit)));
+                                          count_rows(hit));
         if (!numbers(NumberRun{column.col, base, hit, run})) return false;
       }
       for (RowMask left = (in.stored() & ~(in.numbers | in.styled)) & rows; left != 0; left &= left - 1) {
