@@ -18,6 +18,10 @@ struct Fixture {
     EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text());
     return result ? *result : JsonValue();
   }
+  std::string error(std::string_view id, const char* params) {
+    auto result = engine.execute(id, JsonValue::parse(params));
+    return result ? "no error" : result.error().text();
+  }
 };
 
 // The inspection commands' results are in scripts/inspect/; these need fixtures no command
@@ -26,6 +30,13 @@ TEST(SheetRead, ReadsUpToTheCap) {
   Fixture f;
   f.sheet().put_value(1, 1, Value::number(1));
   EXPECT_EQ(f.run("sheet.read", R"({"range":"A1:J100000"})")["values"].size(), 100'000u);
+
+  // Few cells of long text are too much as well; a part of them reads.
+  const Value long_text = Value::text_from_str(std::string(32'767, 'x'));
+  for (std::uint32_t row = 0; row < 2'100; ++row) f.sheet().put_value(row, 5, long_text);
+  const std::string too_long = f.error("sheet.read", R"({"range":"F1:F2100"})");
+  EXPECT_EQ(too_long, "invalid parameters for `sheet.read`: result larger than 64 MB of text; read it in parts");
+  EXPECT_EQ(f.run("sheet.read", R"({"range":"F1:F1000","formatted":true})")["values"].size(), 1'000u);
 }
 
 TEST(CellGet, EmptyCellTakesItsRowStyle) {

@@ -30,6 +30,7 @@ TEST(SheetNameQuoting, Table) {
       {"My Sheet", "'My Sheet'"}, {"2024", "'2024'"},     {"A1", "'A1'"},             {"xfd100", "'xfd100'"},
       {"true", "'true'"},       {"Q&A", "'Q&A'"},         {"Sales-EU", "'Sales-EU'"}, {"It's", "'It''s'"},
       {"", "''"},               {"R1C1", "R1C1"},         {"XFE1", "XFE1"},
+      {".5", "'.5'"},           {".x", ".x"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

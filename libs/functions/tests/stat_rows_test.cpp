@@ -75,6 +75,9 @@ TEST(StatRows, CountsAndKinds) {
       {"PROB", 3, 4, A, A, S},               {"Z.TEST", 2, 3, A, S, S},
       {"CHISQ.TEST", 2, 2, A, A, A},         {"BETA.DIST", 4, 6, S, S, S},
       {"BETADIST", 3, 5, S, S, S},           {"BINOM.DIST.RANGE", 3, 4, S, S, S},
+      {"LINEST", 1, 4, A, A, A},             {"GROWTH", 1, 4, A, A, A},
+      {"FORECAST.ETS", 3, 6, S, A, A},       {"FORECAST.ETS.CONFINT", 3, 7, S, A, A},
+      {"FORECAST.ETS.SEASONALITY", 2, 4, A, A, S}, {"FORECAST.ETS.STAT", 3, 6, A, A, S},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.name));

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "tabulon/calc/eval_budget.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/core/value.hpp"
 #include "tabulon/model/workbook.hpp"
@@ -95,6 +96,11 @@ class EvalContext {
   /// Whether cells of the rectangle may show spilled values, which are not stored cells;
   /// a context that cannot tell says true.
   [[nodiscard]] virtual bool may_spill_into(std::size_t, const core::RangeRef&) { return true; }
+  /// What each formula evaluated here may spend; the defaults unless the context says otherwise.
+  [[nodiscard]] virtual const EvalBudget& budget() const {
+    static const EvalBudget kDefault;
+    return kDefault;
+  }
 };
 
 }  // namespace tabulon::calc

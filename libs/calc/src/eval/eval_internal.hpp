@@ -10,11 +10,13 @@
 
 namespace tabulon::calc::detail {
 
-/// Holds one nesting level open for its lifetime; `entered()` is false when the limit
-/// was reached and nothing may be evaluated. Restores the depth however the scope ends.
+/// Holds one nesting level open for its lifetime and counts one step; `entered()` is false
+/// when the nesting limit was reached or the formula's budget is spent, and nothing may be
+/// evaluated (`Evaluator::refusal` says which error that gives). Restores the depth however
+/// the scope ends.
 class DepthGuard {
  public:
-  explicit DepthGuard(Evaluator& ev) noexcept : ev_(ev), entered_(ev.depth < kMaxEvalDepth) {
+  explicit DepthGuard(Evaluator& ev) noexcept : ev_(ev), entered_(ev.depth < kMaxEvalDepth && ev.meter->step()) {
     if (entered_) ++ev_.depth;
   }
   ~DepthGuard() {

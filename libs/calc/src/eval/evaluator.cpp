@@ -2,6 +2,7 @@
 // as a single value.
 #include "evaluator.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -16,6 +17,25 @@ using core::Value;
 using formula::Expr;
 
 bool Evaluator::uses_1904() const { return core::uses_1904(context.workbook().date_system); }
+
+bool EvalMeter::check() noexcept {
+  if (!stop_) {
+    if (budget_.cancel != nullptr && budget_.cancel->load(std::memory_order_relaxed)) {
+      stop_ = CellError::Calc;
+    } else if (work_.live_cells > budget_.max_live_array_cells) {
+      stop_ = CellError::Num;
+    } else if (work_.work > budget_.max_work) {
+      stop_ = CellError::Calc;
+    }
+  }
+  if (stop_) {
+    next_check_ = 0;
+    return false;
+  }
+  const std::uint64_t past_budget = budget_.max_work < UINT64_MAX ? budget_.max_work + 1 : UINT64_MAX;
+  next_check_ = std::min(work_.work + kCheckInterval, past_budget);
+  return true;
+}
 
 namespace {
 
@@ -94,14 +114,14 @@ EvalResult eval_node(Evaluator& ev, const Expr& node) {
 
 EvalResult eval_guarded(Evaluator& ev, const Expr& node) {
   detail::DepthGuard guard(ev);
-  if (!guard.entered()) return EvalResult::error(CellError::Calc);
+  if (!guard.entered()) return EvalResult::error(ev.refusal());
   return eval_node(ev, node);
 }
 
 Value eval_value(Evaluator& ev, const Expr& node) {
   if (const auto* ref = node.get_if<formula::Reference>()) {
     detail::DepthGuard guard(ev);
-    if (!guard.entered()) return Value::error(CellError::Calc);
+    if (!guard.entered()) return Value::error(ev.refusal());
     if (auto direct = direct_reference_value(ev, *ref)) return std::move(*direct);
     return to_value(ev, eval_node(ev, node));
   }

@@ -9,11 +9,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "tabulon/calc/area.hpp"
+#include "tabulon/calc/eval_budget.hpp"
 #include "eval_context.hpp"
 #include "eval_result.hpp"
 #include "tabulon/core/value.hpp"
@@ -31,8 +33,17 @@ inline constexpr std::uint64_t kMaxAreaCells = 16'000'000;
 /// The state one top-level evaluation threads through every step. Lives for one formula;
 /// the context is borrowed and outlives it.
 struct Evaluator {
+  /// A formula's own evaluation: a meter of its own under the context's budget, counting
+  /// the arrays this thread makes until the evaluator ends.
   Evaluator(EvalContext& ctx, std::size_t at_sheet, std::uint32_t at_row, std::uint32_t at_col) noexcept
-      : context(ctx), sheet(at_sheet), row(at_row), col(at_col) {}
+      : context(ctx), sheet(at_sheet), row(at_row), col(at_col), own_meter_(std::in_place, ctx.budget()),
+        meter(&*own_meter_), meter_scope_(std::in_place, own_meter_->work_meter()) {}
+  /// Part of the evaluation `outer` runs (another cell's formula read on its behalf): its
+  /// work counts against `outer`'s meter, which outlives this evaluator.
+  Evaluator(Evaluator& outer, std::size_t at_sheet, std::uint32_t at_row, std::uint32_t at_col) noexcept
+      : context(outer.context), sheet(at_sheet), row(at_row), col(at_col), meter(outer.meter) {}
+  Evaluator(const Evaluator&) = delete;
+  Evaluator& operator=(const Evaluator&) = delete;
 
   /// LET and lambda bindings, innermost last.
   std::vector<Binding> bindings;
@@ -43,6 +54,20 @@ struct Evaluator {
   std::uint32_t col;
   /// Guarded evaluations currently open.
   std::size_t depth = 0;
+
+ private:
+  std::optional<EvalMeter> own_meter_;
+
+ public:
+  /// The work of the formula being evaluated; every guarded evaluation is one step.
+  EvalMeter* meter;
+
+ private:
+  std::optional<core::WorkMeterScope> meter_scope_;
+
+ public:
+  /// Why a guarded evaluation was refused: the meter's stop, else the nesting limit (#CALC!).
+  [[nodiscard]] core::CellError refusal() const noexcept { return meter->stop().value_or(core::CellError::Calc); }
 
   /// Whether the workbook counts dates in the 1904 system.
   [[nodiscard]] bool uses_1904() const;

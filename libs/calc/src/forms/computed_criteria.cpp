@@ -57,7 +57,7 @@ std::optional<bool> EvalFunctionContext::eval_criterion(std::size_t row, std::si
 
   formula::Expr shifted = tree->clone();
   if (record > 1) shifted = std::move(shifted).shift_relative_refs(static_cast<std::int64_t>(record - 1), 0);
-  Evaluator inner(ev_.context, area.sheet, static_cast<std::uint32_t>(cell_row), static_cast<std::uint32_t>(cell_col));
+  Evaluator inner(ev_, area.sheet, static_cast<std::uint32_t>(cell_row), static_cast<std::uint32_t>(cell_col));
   inner.bindings = record_bindings(database, record);
   inner.depth = ev_.depth + 1;
   if (inner.depth > kMaxEvalDepth) return false;

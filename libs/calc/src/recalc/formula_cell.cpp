@@ -122,6 +122,8 @@ Value RecalcContext::evaluate(std::uint32_t idx) {
   Evaluator ev(*this, fc.cell.sheet, fc.cell.row, fc.cell.col);
   ev.depth = 1;  // the root counts as one level of the nesting limit
   Value value = to_value(ev, eval_node(ev, *fc.tree));
+  // A formula cut short gives its budget's error even where it would have been caught.
+  if (const auto stop = ev.meter->stop()) value = Value::error(*stop);
   if (fc.array_range && workbook_.sheet(fc.cell.sheet) != nullptr) value = fit_to_array_range(value, *fc.array_range);
 
   undo.armed = false;

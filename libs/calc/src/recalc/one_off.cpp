@@ -20,7 +20,9 @@ Value evaluate_in_context(const model::Workbook& workbook, std::size_t sheet, st
   RecalcContext ctx(workbook, {}, rng, clock_serial());
   Evaluator ev(ctx, sheet, row, col);
   ev.depth = 1;  // the root counts as one level of the nesting limit
-  return to_value(ev, eval_node(ev, tree));
+  Value value = to_value(ev, eval_node(ev, tree));
+  if (const auto stop = ev.meter->stop()) return Value::error(*stop);
+  return value;
 }
 
 Value evaluate_formula_text(const model::Workbook& workbook, std::size_t sheet, std::uint32_t row,

@@ -57,6 +57,8 @@ class RecalcContext final : public EvalContext {
   /// The dependency index whose recorded precedents order the evaluation of long chains;
   /// without one the precedents are found by scanning the formulas. Borrowed.
   void set_dependency_index(const DependencyIndex* index) noexcept { index_ = index; }
+  /// What each formula evaluated here may spend.
+  void set_budget(const EvalBudget& budget) noexcept { budget_ = budget; }
 
   // EvalContext.
   [[nodiscard]] const model::Workbook& workbook() const override { return workbook_; }
@@ -72,6 +74,7 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] bool for_each_run(std::size_t sheet, const core::RangeRef& rect, NumbersVisitor numbers,
                                   CellVisitor others) override;
   [[nodiscard]] bool may_spill_into(std::size_t sheet, const core::RangeRef& rect) override;
+  [[nodiscard]] const EvalBudget& budget() const override { return budget_; }
 
   /// The value of one formula cell: computed now when pending, served from the results
   /// afterwards; a cell met again while being computed is a circular reference. A cell this
@@ -129,6 +132,7 @@ class RecalcContext final : public EvalContext {
   bool cycle_hit_ = false;
   double max_change_ = 0.001;
   const DependencyIndex* index_ = nullptr;
+  EvalBudget budget_;
 
   std::span<const FormulaCell> formulas_;
   std::vector<Slot> slots_;                    // parallel to formulas_

@@ -86,6 +86,7 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
     RecalcContext ctx(workbook, formulas, rng, now);
     ctx.set_iterative(workbook.calc.iterative);
     ctx.set_dependency_index(&graph.deps);
+    ctx.set_budget(graph.budget);
     const double t0 = detail::profile_clock();
 
     for (const CellKey& cell : cells) (void)ctx.eval_formula_cell(cell);

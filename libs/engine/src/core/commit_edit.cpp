@@ -64,6 +64,7 @@ EngineResult<JsonValue> Engine::commit_edit_erased(void* ctx, ErasedBody body) {
   }
   profile_line(profiling, "commit: edit " + elapsed() + ", " + std::to_string(txn.changed.size()) + " changed");
 
+  doc->calc->graph.budget = recalc_budget;
   if (txn.structural) {
     recalc_full(*doc->calc, txn.workbook);
   } else if (!txn.changed.empty()) {

@@ -11,7 +11,7 @@
   X(math) \
   X(conditional) \
   X(stat) \
-  /* X(ets)         */ \
+  X(ets) \
   X(text) \
   X(date) \
   X(lookup) \

@@ -1,7 +1,7 @@
 // The statistical family's registry rows: the descriptive statistics, the order statistics,
-// the ranks, modes and frequencies, the paired statistics, the distributions with their
-// quantiles, and the tests. Older names share the current name's implementation
-// and are listed under Compatibility.
+// the ranks, modes and frequencies, the paired statistics, the regressions, the
+// distributions with their quantiles, and the tests. Older names share the current name's
+// implementation and are listed under Compatibility.
 #include "stat_impls.hpp"
 #include "distribution_impls.hpp"
 #include "tabulon/functions/function_spec.hpp"
@@ -167,6 +167,18 @@ constexpr FunctionSpec kStatFunctions[] = {
     {"FORECAST.LINEAR", kScalarThenArrayKinds, "FORECAST.LINEAR(x, known_ys, known_xs)",
      "Predicts a value along a linear trend.",
      3, 3, fn_forecast_linear, kStatistical},
+    {"TREND", kArrayKinds, "TREND(known_ys, [known_xs], [new_xs], [const])",
+     "Values along a least-squares linear fit.",
+     1, 4, fn_trend, kStatistical},
+    {"GROWTH", kArrayKinds, "GROWTH(known_ys, [known_xs], [new_xs], [const])",
+     "Values along a fitted exponential growth curve.",
+     1, 4, fn_growth, kStatistical},
+    {"LINEST", kArrayKinds, "LINEST(known_ys, [known_xs], [const], [stats])",
+     "Least-squares line coefficients and optional regression statistics.",
+     1, 4, fn_linest, kStatistical},
+    {"LOGEST", kArrayKinds, "LOGEST(known_ys, [known_xs], [const], [stats])",
+     "Exponential curve coefficients and optional regression statistics.",
+     1, 4, fn_logest, kStatistical},
     {"COVARIANCE.P", kArrayKinds, "COVARIANCE.P(array1, array2)",
      "Population covariance of paired values.",
      2, 2, fn_covariance_p, kStatistical},

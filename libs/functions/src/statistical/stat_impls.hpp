@@ -57,6 +57,12 @@ TABULON_STAT_IMPL(fn_mode_sngl);
 TABULON_STAT_IMPL(fn_mode_mult);
 TABULON_STAT_IMPL(fn_frequency);
 
+// Linear and exponential regression (regression.cpp).
+TABULON_STAT_IMPL(fn_trend);
+TABULON_STAT_IMPL(fn_growth);
+TABULON_STAT_IMPL(fn_linest);
+TABULON_STAT_IMPL(fn_logest);
+
 #undef TABULON_STAT_IMPL
 
 }  // namespace tabulon::functions::stat
