@@ -56,6 +56,15 @@ bool CellStore::holds(std::uint32_t row, std::uint32_t col) const noexcept {
   return band != nullptr && band->holds(row, col);
 }
 
+std::optional<core::Value> CellStore::content_at(std::uint32_t row, std::uint32_t col) const {
+  const Band* band = band_of(row);
+  const BandColumn* column = band ? band->find_column(col) : nullptr;
+  if (column == nullptr) return std::nullopt;
+  const std::uint32_t offset = row % kBandRows;
+  if ((((column->inputs->stored() & ~column->inputs->styled) >> offset) & 1) == 0) return std::nullopt;
+  return column->value_at(offset);
+}
+
 bool CellStore::contains(std::uint32_t row, std::uint32_t col) const noexcept {
   const Band* band = band_of(row);
   const BandColumn* column = band ? band->find_column(col) : nullptr;

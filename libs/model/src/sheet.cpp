@@ -32,7 +32,7 @@ bool in_filter_rows(const RangeRef& range, std::uint32_t row) noexcept {
 // ---- content ---------------------------------------------------------------
 
 std::optional<Value> Sheet::value_if_any(std::uint32_t row, std::uint32_t col) const {
-  if (cells.contains(row, col)) return cells.value_at(row, col);
+  if (std::optional<Value> stored = cells.content_at(row, col)) return stored;
   if (spilled_values.empty()) return std::nullopt;
   const auto spilled = spilled_values.find({row, col});
   if (spilled == spilled_values.end()) return std::nullopt;
@@ -40,7 +40,7 @@ std::optional<Value> Sheet::value_if_any(std::uint32_t row, std::uint32_t col) c
 }
 
 Value Sheet::value_at(std::uint32_t row, std::uint32_t col) const {
-  if (cells.contains(row, col)) return cells.value_at(row, col);
+  if (std::optional<Value> stored = cells.content_at(row, col)) return std::move(*stored);
   if (spilled_values.empty()) return Value();
   const auto spilled = spilled_values.find({row, col});
   return spilled == spilled_values.end() ? Value() : spilled->second;

@@ -64,7 +64,11 @@ void DependencyIndex::Impl::rebuild(const model::Workbook& workbook) {
         for (const model::BandColumn& column : columns) {
           const model::ColumnInputs& in = *column.inputs;
           if (((in.formulas >> offset) & 1) == 0) continue;
-          const model::SharedExpr tree = in.formula_data[model::rank(in.formulas, offset)]->parsed();
+          // The cached tree is read in place: the store keeps it alive, and a million
+          // reference counts touched for nothing cost more than the scan of a short formula.
+          const model::Formula& formula = *in.formula_data[model::rank(in.formulas, offset)];
+          const model::SharedExpr parsed_now = formula.cached ? nullptr : formula.parsed();
+          const formula::Expr* tree = formula.cached ? formula.cached.get() : parsed_now.get();
           if (!tree) continue;  // an unparsable formula keeps its stored value and reads nothing
           ScannedFormula scanned = scan_formula(*tree, sheet, sheets);
           records.push_back(record({sheet, slot.index * model::kBandRows + offset, column.col},

@@ -98,6 +98,8 @@ class CellStore {
   std::optional<Cell> get(std::uint32_t row, std::uint32_t col) const;
   /// The value stored at the position (a formula's last result); Empty when none is.
   core::Value value_at(std::uint32_t row, std::uint32_t col) const;
+  /// As `value_at`, but nothing unless a cell with content is stored there.
+  std::optional<core::Value> content_at(std::uint32_t row, std::uint32_t col) const;
   /// The style of the cell stored there (0 too), or nothing.
   std::optional<std::uint32_t> style_at(std::uint32_t row, std::uint32_t col) const noexcept;
   /// A cell (even a style alone) is stored there.
