@@ -177,8 +177,10 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
 
 void recalc_from_cells(CalcGraph& graph, model::Workbook& workbook, std::span<const CellKey> changed) {
   std::vector<Area> cleared;
+  const double start = detail::profile_clock();
   for (const CellKey& cell : changed) update_graph(graph, workbook, cell, cleared);
   flush_interval_indexes(graph.deps);
+  detail::profile_line("recalc: graph updated for %zu cells %.1f ms", changed.size(), detail::profile_clock() - start);
 
   if (workbook.calc.mode == model::CalcMode::Manual) {
     std::vector<CellKey> edited;
