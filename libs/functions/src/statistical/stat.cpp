@@ -28,7 +28,7 @@ constexpr ParamKind kTwoArraysThenScalarKinds[] = {ParamKind::Array, ParamKind::
 constexpr FunctionSpec kStatFunctions[] = {
     {"AVERAGE", kArrayKinds, "AVERAGE(number1, [number2], ...)",
      "Arithmetic mean of the numbers.",
-     1, kUnbounded, fn_average, kStatistical},
+     1, kUnbounded, fn_average, kStatistical, false, {.streams = true}},
     {"AVERAGEA", kArrayKinds, "AVERAGEA(value1, [value2], ...)",
      "Mean counting text as 0 and logical values as 1 or 0.",
      1, kUnbounded, fn_averagea, kStatistical},
@@ -136,7 +136,7 @@ constexpr FunctionSpec kStatFunctions[] = {
      2, 3, fn_percentrank_exc, kStatistical},
     {"COUNT", kArrayKinds, "COUNT(value1, [value2], ...)",
      "Counts the numbers.",
-     1, kUnbounded, fn_count, kStatistical},
+     1, kUnbounded, fn_count, kStatistical, false, {.streams = true}},
     {"COUNTA", kArrayKinds, "COUNTA(value1, [value2], ...)",
      "Counts the non-empty values.",
      1, kUnbounded, fn_counta, kStatistical},
