@@ -43,7 +43,12 @@ void write_result(ColumnResults& results, RowMask formulas, std::uint32_t offset
     results.numbers[at] = number;
   }
   const std::size_t other = rank(results.others, offset);
-  if (value.is_number()) {
+  if (value.is_empty()) {
+    results.empties |= bit;
+  } else {
+    results.empties &= ~bit;
+  }
+  if (value.is_number() || value.is_empty()) {
     if (results.others & bit) {
       erase_at(results.other_values, other);
       results.others &= ~bit;
@@ -59,6 +64,7 @@ void write_result(ColumnResults& results, RowMask formulas, std::uint32_t offset
 void erase_result(ColumnResults& results, RowMask formulas, std::uint32_t offset) {
   erase_at(results.numbers, rank(formulas, offset));
   const RowMask bit = bit_of(offset);
+  results.empties &= ~bit;
   if (results.others & bit) {
     erase_at(results.other_values, rank(results.others, offset));
     results.others &= ~bit;
@@ -159,6 +165,7 @@ std::uint32_t ColumnInputs::style_at(std::uint32_t offset) const noexcept {
 }
 
 Value BandColumn::result_at(std::uint32_t offset) const noexcept {
+  if ((results->empties >> offset) & 1) return Value();
   if ((results->others >> offset) & 1) return results->other_values[rank(results->others, offset)];
   return Value::number(results->numbers[rank(inputs->formulas, offset)]);
 }

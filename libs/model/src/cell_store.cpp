@@ -301,7 +301,10 @@ void CellStore::append(std::uint32_t row, std::uint32_t col, Cell cell) {
 }
 
 bool CellStore::set_value(std::uint32_t row, std::uint32_t col, core::Value value) {
-  if (!holds(row, col)) return false;
+  const std::size_t slot = slot_lower_bound(row / kBandRows);
+  if (slot == bands_.size() || bands_[slot].index != row / kBandRows || !bands_[slot].band->holds(row, col)) {
+    return false;
+  }
   if (value.is_empty()) {
     // A constant replaced by Empty may leave a blank cell, which is not stored.
     std::optional<Cell> cell = get(row, col);
@@ -311,7 +314,6 @@ bool CellStore::set_value(std::uint32_t row, std::uint32_t col, core::Value valu
       return true;
     }
   }
-  const std::size_t slot = slot_lower_bound(row / kBandRows);
   return band_make_mut(bands_[slot].band).set_value(row, col, std::move(value));
 }
 

@@ -55,6 +55,8 @@ void expect_invariants(const CellStore& store) {
       EXPECT_EQ(columns[c].results ? columns[c].results->numbers.size() : 0u, in.formula_data.size());
       if (columns[c].results) {
         EXPECT_EQ(columns[c].results->others & ~in.formulas, 0u);
+        EXPECT_EQ(columns[c].results->empties & ~in.formulas, 0u);
+        EXPECT_EQ(columns[c].results->empties & columns[c].results->others, 0u);
         EXPECT_EQ(columns[c].results->other_values.size(),
                   static_cast<std::size_t>(std::popcount(columns[c].results->others)));
       }

@@ -40,7 +40,8 @@ void write_back(model::Workbook& workbook, const RecalcContext& ctx) {
   ctx.for_each_result([&workbook](const CellKey& cell, const Value& value) {
     const model::Sheet* sheet = workbook.sheet(cell.sheet);
     if (sheet == nullptr) return;
-    if (!sheet->cells.holds(cell.row, cell.col) || sheet->cells.value_at(cell.row, cell.col) == value) return;
+    const std::optional<Value> shown = sheet->cells.content_at(cell.row, cell.col);
+    if (!shown || *shown == value) return;
     model::Sheet& writable = model::sheet_make_mut(workbook.sheets[cell.sheet]);
     (void)writable.cells.set_value(cell.row, cell.col, value);
   });

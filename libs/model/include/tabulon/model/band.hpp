@@ -83,10 +83,12 @@ struct ColumnInputs {
 };
 
 /// A column's formula results, kept apart from the inputs so a recalculation copies only
-/// these: a number per formula row in row order, and the results that are no number
+/// these: a number per formula row in row order, and the results that are neither number nor Empty
 /// (their rows in `others`, their slot in `numbers` holding 0) packed in row order.
+/// Empty results, as of formulas not yet calculated, take no slot: their rows are `empties`.
 struct ColumnResults {
   std::vector<double> numbers;
+  RowMask empties = 0;
   RowMask others = 0;
   std::vector<core::Value> other_values;
 };
