@@ -273,7 +273,39 @@ class SheetReader {
       return model::share(std::move(formula));
     }
     if (text.empty()) return nullptr;
-    return make_formula(parse_file_formula(text), text, dynamic);
+    if (FormulaPtr same = shifted_previous(text, dynamic, row, col)) return same;
+    FormulaPtr formula = make_formula(parse_file_formula(text), text, dynamic);
+    remember(formula, text, dynamic, row, col);
+    return formula;
+  }
+
+  // Files repeat a formula down a column with its references moved (SUM(A1:J1), SUM(A2:J2),
+  // ...). When the previous formula's tree, moved to this cell, prints as this cell's text,
+  // that tree is this cell's formula and the text need not be parsed.
+  FormulaPtr shifted_previous(std::string_view text, bool dynamic, std::uint32_t row, std::uint32_t col) {
+    if (!previous_ || previous_dynamic_ != dynamic) return nullptr;
+    formula::Expr moved = previous_->cached->clone().offset_references(
+        static_cast<std::int64_t>(row) - previous_row_, static_cast<std::int64_t>(col) - previous_col_);
+    std::string printed = moved.to_text();
+    if (printed != text) return nullptr;
+    Formula out;
+    out.text = std::move(printed);
+    out.cached = std::make_shared<const formula::Expr>(std::move(moved));
+    out.legacy = !dynamic;
+    FormulaPtr formula = model::share(std::move(out));
+    previous_ = formula;
+    previous_row_ = row;
+    previous_col_ = col;
+    return formula;
+  }
+
+  // Only a formula whose model text is its file text can stand for the next one.
+  void remember(const FormulaPtr& formula, std::string_view text, bool dynamic, std::uint32_t row, std::uint32_t col) {
+    const bool usable = formula && formula->cached && !formula->array && formula->text == text;
+    previous_ = usable ? formula : nullptr;
+    previous_dynamic_ = dynamic;
+    previous_row_ = row;
+    previous_col_ = col;
   }
 
   WorkbookReadContext& ctx_;
@@ -281,6 +313,9 @@ class SheetReader {
   CellSink sink_;
   std::unordered_map<std::uint32_t, SharedMaster> masters_;
   ArrayIndex arrays_;
+  FormulaPtr previous_;
+  bool previous_dynamic_ = false;
+  std::uint32_t previous_row_ = 0, previous_col_ = 0;
   std::uint64_t rows_seen_ = 0;
   std::uint64_t dropped_ = 0;
   std::uint32_t next_row_ = 0;

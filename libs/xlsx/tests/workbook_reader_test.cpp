@@ -288,6 +288,37 @@ TEST(ReadXlsx, SharedFormulaWithBrokenMasterGivesItsDependentsAnError) {
   EXPECT_TRUE(wb.sheets[0]->value_at(2, 1).is_error());
 }
 
+TEST(ReadXlsx, FormulasRepeatedDownAColumnKeepTheirOwnText) {
+  auto imported = read_xlsx(package_with(R"(<worksheet><sheetData>
+      <row r="1"><c r="B1"><f>A1*2</f></c></row>
+      <row r="2"><c r="B2"><f>A2*2</f></c></row>
+      <row r="3"><c r="B3"><f>A2*2</f></c></row>
+      <row r="4"><c r="B4"><f>$A$1*2+A3</f></c><c r="C4"><f>$A$1*2+B3</f></c></row>
+      <row r="5"><c r="B5"><f>_xlfn.DAYS(A5,A4)</f></c><c r="C5"><f>_xlfn.DAYS(B5,B4)</f></c></row>
+      <row r="6"><c r="B6" cm="1"><f>A6*2</f></c><c r="C6"><f>B6*2</f></c></row>
+    </sheetData></worksheet>)"));
+  ASSERT_TRUE(imported.has_value());
+  const model::Sheet& sheet = *imported->workbook.sheets[0];
+  struct Case {
+    std::uint32_t row, col;
+    std::string_view text;
+    bool legacy;
+  };
+  constexpr Case kCases[] = {{0, 1, "A1*2", true},        {1, 1, "A2*2", true},
+                             {2, 1, "A2*2", true},        {3, 1, "$A$1*2+A3", true},
+                             {3, 2, "$A$1*2+B3", true},   {4, 2, "DAYS(B5,B4)", true},
+                             {5, 1, "A6*2", false},       {5, 2, "B6*2", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    const model::Cell* cell = sheet.cell(c.row, c.col);
+    ASSERT_TRUE(cell != nullptr && cell->formula);
+    EXPECT_EQ(cell->formula->text, c.text);
+    EXPECT_EQ(cell->formula->legacy, c.legacy);
+    auto reparsed = model::Formula::parse(c.text);
+    EXPECT_EQ(*cell->formula->cached, *reparsed.cached);
+  }
+}
+
 TEST(ReadXlsx, StyleZeroAndDeclaredRowHeight) {
   auto imported = read_xlsx(package_with(
       R"(<worksheet><sheetData><row r="1" ht="24"><c r="A1"><v>1</v></c></row><row r="2" ht="15"><c r="A2"><v>1</v></c></row></sheetData>
