@@ -10,6 +10,7 @@
 
 #include "cell_sink.hpp"
 #include "read_context.hpp"
+#include "text_numbers.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/core/unicode.hpp"
@@ -31,31 +32,9 @@ constexpr std::uint32_t kMaxRow = 1'048'575;
 constexpr std::uint32_t kMaxCol = 16'383;
 constexpr std::uint64_t kMaxPartBytes = 536'870'912;
 
-std::optional<double> read_f64(std::string_view text) {
-  text = core::trim_white_space(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  double value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
 std::optional<double> attr_f64_first(const XmlElement& el, std::string_view key) {
   auto raw = el.attr_raw(key);
-  return raw ? read_f64(*raw) : std::nullopt;
-}
-
-std::optional<std::uint32_t> read_index(std::string_view text) {
-  text = core::trim_white_space(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  for (char c : text)
-    if (c < '0' || c > '9') return std::nullopt;
-  std::uint32_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  return raw ? read_finite(*raw) : std::nullopt;
 }
 
 float column_pixels(double width) {
@@ -182,7 +161,7 @@ class SheetReader {
     if (v == nullptr) return Value();
     const std::string_view text = core::trim_white_space(v->text);
     if (type == "s") {
-      auto index = read_index(text);
+      auto index = read_plain_unsigned<std::uint32_t>(text);
       if (!index) return Value();
       if (*index >= ctx_.shared_strings.size()) {
         ctx_.warn("some cells refer to missing shared strings");
@@ -203,7 +182,7 @@ class SheetReader {
       return Value::number(*serial == 0 ? 0.0 : *serial);
     }
     if (text.empty()) return Value();
-    auto number = read_f64(text);
+    auto number = read_finite(text);
     if (!number) {
       ctx_.warn("some numeric cells could not be read");
       return Value();
