@@ -48,6 +48,7 @@ struct SharedMaster {
   model::SharedExpr tree;  // null when the master's text did not parse
   std::uint32_t row = 0, col = 0;
   bool legacy = false;
+  FormulaPtr same_everywhere;  // the master's formula when no reference moves with the cell
 };
 
 // Array formulas of more than one cell, for the cells inside them that hold only a cached
@@ -216,6 +217,7 @@ class SheetReader {
         if (tree) {
           master.tree = std::make_shared<const formula::Expr>(tree->clone());
           formula = make_formula(std::move(tree), text, dynamic);
+          if (!master.tree->has_relative_reference()) master.same_everywhere = formula;
         } else {
           formula = model::share(Formula::parse(text));
         }
@@ -233,6 +235,7 @@ class SheetReader {
         ctx_.warn("a shared formula's master could not be read; its cells show #NAME?");
         return model::share(Formula::from_expr(formula::Expr::error(core::CellError::Name)));
       }
+      if (master.same_everywhere) return master.same_everywhere;
       auto shifted = master.tree->clone().offset_references(static_cast<std::int64_t>(row) - master.row,
                                                             static_cast<std::int64_t>(col) - master.col);
       return make_formula(std::move(shifted), text, !master.legacy);
@@ -263,6 +266,7 @@ class SheetReader {
   // that tree is this cell's formula and the text need not be parsed.
   FormulaPtr shifted_previous(std::string_view text, bool dynamic, std::uint32_t row, std::uint32_t col) {
     if (!previous_ || previous_dynamic_ != dynamic) return nullptr;
+    if (!previous_relative_) return previous_->text == text ? previous_ : nullptr;
     formula::Expr moved = previous_->cached->clone().offset_references(
         static_cast<std::int64_t>(row) - previous_row_, static_cast<std::int64_t>(col) - previous_col_);
     std::string printed = moved.to_text();
@@ -282,6 +286,7 @@ class SheetReader {
   void remember(const FormulaPtr& formula, std::string_view text, bool dynamic, std::uint32_t row, std::uint32_t col) {
     const bool usable = formula && formula->cached && !formula->array && formula->text == text;
     previous_ = usable ? formula : nullptr;
+    previous_relative_ = usable && formula->cached->has_relative_reference();
     previous_dynamic_ = dynamic;
     previous_row_ = row;
     previous_col_ = col;
@@ -294,6 +299,7 @@ class SheetReader {
   ArrayIndex arrays_;
   FormulaPtr previous_;
   bool previous_dynamic_ = false;
+  bool previous_relative_ = false;
   std::uint32_t previous_row_ = 0, previous_col_ = 0;
   std::uint64_t rows_seen_ = 0;
   std::uint64_t dropped_ = 0;

@@ -141,7 +141,11 @@ TEST(ReadXlsx, ThirdPartyStylesSizesAndViews) {
   ASSERT_TRUE(imported.has_value()) << imported.error().display();
   const model::Workbook& wb = imported->workbook;
   const model::Sheet& sheet = *wb.sheets[0];
-  auto style = [&](std::string_view a1) { return wb.styles.get(cell_at(wb, 0, a1)->style); };
+  auto style = [&](std::string_view a1) -> const model::Style& {
+    const model::Cell* cell = cell_at(wb, 0, a1);
+    EXPECT_NE(cell, nullptr) << a1;
+    return wb.styles.get(cell != nullptr ? cell->style : 0);
+  };
 
   const model::Font& font = style("A1").font;
   EXPECT_EQ(font.name, "Arial");
@@ -317,6 +321,19 @@ TEST(ReadXlsx, FormulasRepeatedDownAColumnKeepTheirOwnText) {
     auto reparsed = model::Formula::parse(c.text);
     EXPECT_EQ(*cell->formula->cached, *reparsed.cached);
   }
+}
+
+TEST(ReadXlsx, FormulasWithoutMovingReferencesAreShared) {
+  auto imported = read_xlsx(package_with(R"(<worksheet><sheetData>
+      <row r="1"><c r="B1"><f t="shared" si="0" ref="B1:B3">$A$1*2</f></c><c r="C1"><f>SUM($A:$A)</f></c></row>
+      <row r="2"><c r="B2"><f t="shared" si="0"/></c><c r="C2"><f>SUM($A:$A)</f></c></row>
+      <row r="3"><c r="B3"><f t="shared" si="0"/></c><c r="C3"><f>SUM($A:$A)+1</f></c></row>
+    </sheetData></worksheet>)"));
+  ASSERT_TRUE(imported.has_value());
+  const model::Sheet& sheet = *imported->workbook.sheets[0];
+  EXPECT_EQ(sheet.cell(0, 1)->formula, sheet.cell(2, 1)->formula);
+  EXPECT_EQ(sheet.cell(0, 2)->formula, sheet.cell(1, 2)->formula);
+  EXPECT_EQ(sheet.cell(2, 2)->formula->text, "SUM($A:$A)+1");
 }
 
 TEST(ReadXlsx, StyleZeroAndDeclaredRowHeight) {
