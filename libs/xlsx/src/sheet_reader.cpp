@@ -192,11 +192,15 @@ class SheetReader {
   }
 
   // A formula read from the file; `dynamic` is the cell's dynamic-array mark (`cm`).
-  static FormulaPtr make_formula(std::optional<formula::Expr> tree, std::string_view fallback, bool dynamic) {
+  FormulaPtr make_formula(std::optional<formula::Expr> tree, std::string_view fallback, bool dynamic) {
     if (!tree) return model::share(Formula::parse(fallback));
     Formula out;
     if (!dynamic) {
-      out = Formula::from_expr(legacy_to_model(std::move(*tree)));
+      const auto single_name = [this](std::string_view name) {
+        if (std::size_t bang = name.rfind('!'); bang != std::string_view::npos) name.remove_prefix(bang + 1);
+        return ctx_.single_value_names.contains(core::ascii_lower(name));
+      };
+      out = Formula::from_expr(legacy_to_model(std::move(*tree), single_name));
       out.legacy = true;
     } else {
       out = Formula::from_expr(std::move(*tree));

@@ -206,6 +206,11 @@ XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes) {
   if (const XmlElement* views = book.child("bookViews"))
     if (const XmlElement* view = views->child("workbookView")) active_tab = view->attr_u32("activeTab").value_or(0);
 
+  if (const XmlElement* names = book.child("definedNames"))
+    for (const XmlElement* dn : names->children_named("definedName"))
+      if (auto name = dn->attr_raw("name"); name && is_single_value_formula(core::trim_white_space(dn->text)))
+        ctx.single_value_names.insert(core::ascii_lower(*name));
+
   std::vector<std::optional<std::size_t>> slots;
   if (const XmlElement* sheets = book.child("sheets")) {
     std::size_t position = 0;

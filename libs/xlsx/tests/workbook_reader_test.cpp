@@ -89,6 +89,7 @@ TEST(ReadXlsx, OwnWriterBookValuesFormulasAndNames) {
       {"H3", "SUM(F2#)"},
       {"H4", "DAYS(DATE(2024,3,15),DATE(2024,3,1))"},
       {"H5", "SUM(OFFSET(F1,1,0)#)"},
+      {"A6", "Total*2"},  // the name is one cell: nothing to intersect
   };
   for (const auto& c : kFormulas) {
     SCOPED_TRACE(c.cell);
