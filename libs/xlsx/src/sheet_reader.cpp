@@ -1,7 +1,6 @@
 // Worksheet parts: rows and cells (streamed), columns, default sizes, the view and the tab
 // colour. Sheet records read by later readers are skipped here with a warning.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -337,8 +336,8 @@ void read_cols(const XmlElement& cols, WorkbookReadContext& ctx, model::Sheet& s
     info.outline = static_cast<std::uint8_t>(std::min<std::uint32_t>(col.attr_u32("outlineLevel").value_or(0), 7));
     if (auto s = col.attr_u32("style"); s && *s < ctx.style_map.size() && ctx.style_map[*s] != 0)
       info.style = ctx.style_map[*s];
-    if (info.size == sheet.default_col_width) info.size.reset();
-    if (info == model::LineInfo{}) continue;
+    const bool own_width = info.size && *info.size != sheet.default_col_width;
+    if (!info.hidden && !info.style && info.outline == 0 && !info.collapsed && !own_width) continue;
     for (std::uint32_t c = *min - 1; c < last; ++c) sheet.cols[c] = info;
   }
 }
