@@ -38,8 +38,12 @@ TEST(FormRows, EveryRowsArgumentBoundsHoldInFormulas) {
   const core::Value refused = core::Value::error(core::CellError::Value);
   for (const functions::FunctionSpec& spec : functions::all()) {
     SCOPED_TRACE(std::string(spec.name));
-    if (spec.min_args > 0) EXPECT_EQ(call_with(spec.name, spec.min_args - 1), refused);
-    if (spec.max_args < functions::kMaxCallArgs) EXPECT_EQ(call_with(spec.name, spec.max_args + 1), refused);
+    if (spec.min_args > 0) {
+      EXPECT_EQ(call_with(spec.name, spec.min_args - 1), refused);
+    }
+    if (spec.max_args < functions::kMaxCallArgs) {
+      EXPECT_EQ(call_with(spec.name, spec.max_args + 1), refused);
+    }
   }
 }
 
