@@ -167,8 +167,8 @@ XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes) {
   if (!rels_or) return std::unexpected(rels_or.error());
   const std::vector<Relationship>& rels = *rels_or;
 
-  if (find_relationship_by_type(rels, "sheetMetadata") != nullptr || find_relationship_by_type(rels, "rdRichValue") != nullptr)
-    ctx.warn("cell pictures are not imported yet");
+  // Cell pictures come with rich values; the metadata part alone only marks dynamic arrays.
+  if (find_relationship_by_type(rels, "rdRichValue") != nullptr) ctx.warn("cell pictures are not imported yet");
 
   model::Workbook wb;
   wb.sheets.clear();
