@@ -1,0 +1,83 @@
+#include "tabulon/xlsx/formula_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tabulon/xlsx/dynamic_array.hpp"
+
+namespace tabulon::xlsx {
+namespace {
+
+TEST(FormulaToFile, PrefixesWhatOtherProgramsNeed) {
+  struct Case {
+    std::string_view model;
+    std::string_view file;
+  };
+  constexpr Case kCases[] = {
+      {"=SUM(A1:A3)", "SUM(A1:A3)"},
+      {"CONCAT(A1,B1)", "_xlfn.CONCAT(A1,B1)"},
+      {"IFS(A1>0,1,TRUE,2)", "_xlfn.IFS(A1>0,1,TRUE,2)"},
+      {"TEXTJOIN(\",\",TRUE,A1:A3)", "_xlfn.TEXTJOIN(\",\",TRUE,A1:A3)"},
+      {"XLOOKUP(A1,B:B,C:C)", "_xlfn.XLOOKUP(A1,B:B,C:C)"},
+      {"_xlfn.XLOOKUP(A1,B:B,C:C)", "_xlfn.XLOOKUP(A1,B:B,C:C)"},
+      {"filter(A1:A9,B1:B9>0)", "_xlfn._xlws.FILTER(A1:A9,B1:B9>0)"},
+      {"SORT(A1:A9)", "_xlfn._xlws.SORT(A1:A9)"},
+      {"LET(a,1,b,a+1,a*b)", "_xlfn.LET(_xlpm.a,1,_xlpm.b,_xlpm.a+1,_xlpm.a*_xlpm.b)"},
+      {"LET(a,1,a)+a", "_xlfn.LET(_xlpm.a,1,_xlpm.a)+a"},
+      {"LAMBDA(Rate,rate*2)(3)", "_xlfn.LAMBDA(_xlpm.Rate,_xlpm.rate*2)(3)"},
+      {"LET(x,A1#,f,LAMBDA(y,y*2),f(x))",
+       "_xlfn.LET(_xlpm.x,_xlfn.ANCHORARRAY(A1),_xlpm.f,_xlfn.LAMBDA(_xlpm.y,_xlpm.y*2),"
+       "_xlpm.F(_xlpm.x))"},
+      {"@A1:A10", "_xlfn.SINGLE(A1:A10)"},
+      {"A1:.E10", "_xlfn.TRIMRANGE(A1:E10,2,2)"},
+      {"A1.:.E10", "_xlfn.TRIMRANGE(A1:E10,3,3)"},
+      {"SUM(Table1[@Amount])", "SUM(Table1[[#This Row],[Amount]])"},
+      {"_xludf.MYFUNC(1)", "_xludf.MYFUNC(1)"},
+      {"1+", "1+"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.model);
+    EXPECT_EQ(formula_to_file(c.model), c.file);
+    EXPECT_EQ(cell_formula_to_file(model::Formula::parse(c.model)), c.file);
+  }
+}
+
+TEST(DynamicArrayDetection, DecidesFromTheTree) {
+  model::Workbook workbook;
+  workbook.names.push_back({"Block", std::nullopt, "Sheet1!$A$1:$B$2", "", false});
+  workbook.names.push_back({"One", std::nullopt, "Sheet1!$A$1", "", false});
+  model::Table sales;
+  sales.name = "Sales";
+  sales.range = *core::RangeRef::parse_a1("D1:E5");
+  sales.columns = {{.name = "Amount"}, {.name = "Tax"}};
+  workbook.sheet_mut(0)->tables.push_back(sales);
+  struct Case {
+    std::string_view formula;
+    bool dynamic;
+  };
+  constexpr Case kCases[] = {
+      {"A1", false}, {"A1:A3", true}, {"A1:A1", false}, {"Sheet1:Sheet2!A1", true},
+      {"SUM(A1:A10)", false}, {"ABS(A1:A10)", true}, {"SUMPRODUCT(ABS(A1:A3))", false},
+      {"@A1:A10", true}, {"INDEX(A1:A10,3)", false}, {"INDEX(A1:C10,3)", true},
+      {"INDEX(A1:C10,3,2)", false}, {"INDEX(A1:C10,0,2)", true},
+      {"OFFSET(A1,1,1,1,1)", false}, {"OFFSET(A1,1,1,2,1)", true}, {"OFFSET(A1:B2,1,1)", true},
+      {"XLOOKUP(E1,A1:A9,B1:B9)", false}, {"XLOOKUP(E1,A1:A9,B1:C9)", true},
+      {"IF(A1>0,B1:B3,0)", true}, {"IF(A1>0,1,0)", false},
+      {"LET(x,A1:A3,SUM(x))", false}, {"LET(x,A1:A3,x)", true},
+      {"SEQUENCE(3)", true}, {"MDETERM(A1:B2)", false},
+      {"Block", true}, {"One", false},
+      {"Sales[Amount]", true}, {"Sales[[#This Row],[Amount]]", false}, {"Sales[#Headers]", true},
+      {"INDIRECT(\"A1:B2\")", true}, {"INDIRECT(\"A1\")", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.formula);
+    EXPECT_EQ(formula_needs_dynamic_array(workbook, 0, 10, 10, model::Formula::parse(c.formula)),
+              c.dynamic);
+  }
+  std::string deep = "1";
+  for (int i = 0; i < 70; ++i) deep = "ABS(" + deep + ")";
+  EXPECT_TRUE(formula_needs_dynamic_array(workbook, 0, 0, 0, model::Formula::parse(deep)));
+  EXPECT_FALSE(formula_needs_dynamic_array(workbook, 0, 0, 0, model::Formula::parse("SUM(")));
+}
+
+}  // namespace
+}  // namespace tabulon::xlsx
