@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""Prints what an independent reader sees in a saved package, one line per cell:
+   {sheet}!{cell} {kind} {value} | {number format}
+   Formulas print as "formula" with their text (array formulas with their range)."""
+import datetime
+import sys
+import warnings
+
+import openpyxl
+
+try:  # newer versions hold array formulas as objects, older ones as sheet attributes
+    from openpyxl.worksheet.formula import ArrayFormula
+except ImportError:
+    ArrayFormula = None
+
+
+def main(path):
+    warnings.simplefilter("ignore")
+    book = openpyxl.load_workbook(path)
+    for sheet in book.worksheets:
+        for row in sheet.iter_rows():
+            for cell in row:
+                value = cell.value
+                if value is None:
+                    continue
+                attributes = getattr(sheet, "formula_attributes", {}).get(cell.coordinate, {})
+                if ArrayFormula is not None and isinstance(value, ArrayFormula):
+                    kind, text = "array", f"{value.ref} {value.text}"
+                elif attributes.get("t") == "array":
+                    kind, text = "array", f"{attributes.get('ref')} {value}"
+                elif cell.data_type == "f":
+                    kind, text = "formula", value
+                elif isinstance(value, datetime.datetime):
+                    kind, text = "date", value.isoformat()
+                elif isinstance(value, bool):
+                    kind, text = "bool", str(value)
+                elif isinstance(value, (int, float)):
+                    kind, text = "number", repr(float(value))
+                elif cell.data_type == "e":
+                    kind, text = "error", value
+                else:
+                    kind, text = "text", value
+                print(f"{sheet.title}!{cell.coordinate} {kind} {text} | {cell.number_format}")
+    names = book.defined_names
+    for name in sorted(getattr(names, "definedName", []) or [], key=lambda n: n.name):
+        print(f"name {name.name} {name.attr_text}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
