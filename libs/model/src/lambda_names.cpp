@@ -67,6 +67,7 @@ void Workbook::rewrite_all_formulas() {
       if (!rewritten) continue;
       Formula replacement = Formula::from_expr(std::move(*rewritten));
       replacement.array = old.array;
+      replacement.legacy = old.legacy;
       Cell cell = entry.cell;
       cell.formula = share(std::move(replacement));
       changes.push_back({entry.row, entry.col, std::move(cell)});

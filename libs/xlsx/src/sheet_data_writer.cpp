@@ -9,7 +9,7 @@
 #include "sheet_writer.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/xlsx/dynamic_array.hpp"
-#include "tabulon/xlsx/formula_file.hpp"
+#include "tabulon/xlsx/formula_convert.hpp"
 #include "tabulon/xlsx/xml.hpp"
 
 namespace tabulon::xlsx::detail {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "tabulon/xlsx/lookup_tables.hpp"
 #include "tabulon/xlsx/package_writer.hpp"
 #include "tabulon/xlsx/part_writers.hpp"
 #include "tabulon/xlsx/xml.hpp"
@@ -147,8 +148,11 @@ struct NumFmtRegistry {
   std::unordered_map<std::string, std::uint32_t> ids;
 
   std::uint32_t register_code(std::string_view code) {
-    if (int builtin = builtin_num_fmt_id(code); builtin >= 0)
-      return static_cast<std::uint32_t>(builtin);
+    // The currency codes (ids 5 to 8) are never matched: other locales show those ids in
+    // their own currency, so the exact code is written.
+    if (is_builtin_num_fmt_code(code))
+      for (std::uint32_t id = 0; id <= 49; ++id)
+        if ((id < 5 || id > 8) && builtin_num_fmt(id) == code) return id;
     auto [it, inserted] =
         ids.try_emplace(std::string(code), static_cast<std::uint32_t>(164 + custom.size()));
     if (inserted) custom.emplace_back(it->second, std::string(code));
@@ -249,7 +253,7 @@ std::string color_attrs(const model::Color& color) {
   return out;
 }
 
-StylesPart write_styles_part(const model::Workbook& workbook, std::span<const model::Style> dxfs,
+WrittenStyles write_styles_part(const model::Workbook& workbook, std::span<const model::Style> dxfs,
                              std::span<const std::string> extra_codes) {
   Lists lists;
   const auto styles = workbook.styles.styles();
@@ -282,7 +286,7 @@ StylesPart write_styles_part(const model::Workbook& workbook, std::span<const mo
   if (first_font.name == workbook.theme.minor_font)
     lists.fonts.items.front() = font_text(first_font, false, true);
 
-  StylesPart part;
+  WrittenStyles part;
   std::string& out = part.xml;
   out.reserve(cell_xfs.size() + 4096);
   out += kXmlDeclaration;

@@ -7,7 +7,7 @@
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/formula/printer.hpp"
-#include "tabulon/xlsx/formula_file.hpp"
+#include "tabulon/xlsx/formula_convert.hpp"
 #include "tabulon/xlsx/package_writer.hpp"
 #include "tabulon/xlsx/part_writers.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"

@@ -46,7 +46,7 @@ TEST(StylesPart, NumberFormatsAlignmentProtectionAndCheckbox) {
   odd_rotation.font.bold = true;
   workbook.styles.intern(odd_rotation);                                    // 6
 
-  StylesPart part = write_styles_part(workbook, {}, {});
+  WrittenStyles part = write_styles_part(workbook, {}, {});
   const std::string& xml = part.xml;
   EXPECT_TRUE(has(xml, "<xf numFmtId=\"10\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
                        "applyNumberFormat=\"1\"/>"));

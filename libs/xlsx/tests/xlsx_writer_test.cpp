@@ -106,6 +106,34 @@ TEST(WriteXlsx, CellsValuesAndFormulas) {
   EXPECT_FALSE(has(saved.part("docProps/core.xml"), "\x01"));
 }
 
+// A function other programs know only by its prefixed name shows #NAME? there without it.
+TEST(WriteXlsx, CellFormulasCarryFilePrefixes) {
+  struct Case {
+    std::string_view model;
+    std::string_view file;
+  };
+  constexpr Case kCases[] = {
+      {"CONCAT(A2,B2)", "_xlfn.CONCAT(A2,B2)"},
+      {"IFS(A2&gt;0,1,TRUE,2)", "_xlfn.IFS(A2&gt;0,1,TRUE,2)"},
+      {"TEXTJOIN(\",\",TRUE,A2:A3)", "_xlfn.TEXTJOIN(\",\",TRUE,A2:A3)"},
+      {"XLOOKUP(A2,B:B,C:C)", "_xlfn.XLOOKUP(A2,B:B,C:C)"},
+      {"LET(a,1,b,a+1,a*b)", "_xlfn.LET(_xlpm.a,1,_xlpm.b,_xlpm.a+1,_xlpm.a*_xlpm.b)"},
+      {"LAMBDA(Rate,rate*2)(3)", "_xlfn.LAMBDA(_xlpm.Rate,_xlpm.rate*2)(3)"},
+      {"SORT(A2:A9)", "_xlfn._xlws.SORT(A2:A9)"},
+      {"SUM(A2:A3)", "SUM(A2:A3)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.model);
+    model::Workbook workbook;
+    std::string text(c.model);
+    for (std::size_t at = text.find("&gt;"); at != std::string::npos; at = text.find("&gt;"))
+      text.replace(at, 4, ">");
+    first_sheet(workbook).set_cell(0, 0, formula_cell(text, Value::number(1)));
+    const auto saved = save(workbook);
+    EXPECT_TRUE(has(saved.part("xl/worksheets/sheet1.xml"), ">" + std::string(c.file) + "</f>"));
+  }
+}
+
 TEST(WriteXlsx, WorkbookPartNamesSettingsAndSheets) {
   const auto saved = save(sample_workbook());
   const std::string& book = saved.part("xl/workbook.xml");

@@ -2,7 +2,7 @@
 // styles, and the colour attributes every part writer uses.
 //
 //   std::string theme = write_theme_part(workbook.theme);
-//   StylesPart styles = write_styles_part(workbook, package.dxfs, {});
+//   WrittenStyles styles = write_styles_part(workbook, package.dxfs, {});
 //   std::string attrs = color_attrs(model::Color::theme(4, -250));   // theme="4" tint="-0.25"
 #pragma once
 
@@ -28,11 +28,8 @@ namespace tabulon::xlsx {
 /// The attributes of a colour element: auto="1", rgb="FFRRGGBB" or theme="i" [tint="t"].
 [[nodiscard]] std::string color_attrs(const model::Color& color);
 
-/// The built-in number-format id of a code, or -1. The four currency codes (ids 5 to 8) are
-/// never matched, so their exact code is always written.
-[[nodiscard]] int builtin_num_fmt_id(std::string_view code) noexcept;
-
-struct StylesPart {
+/// The styles part text and the ids it gave the custom number formats.
+struct WrittenStyles {
   std::string xml;
   /// Custom number-format code -> id (164 onwards).
   std::unordered_map<std::string, std::uint32_t> custom_ids;
@@ -40,7 +37,7 @@ struct StylesPart {
 
 /// `xl/styles.xml`: cell format i is style i of the workbook's table; the differential
 /// formats in list order; `extra_codes` registered last.
-[[nodiscard]] StylesPart write_styles_part(const model::Workbook& workbook,
+[[nodiscard]] WrittenStyles write_styles_part(const model::Workbook& workbook,
                                            std::span<const model::Style> dxfs,
                                            std::span<const std::string> extra_codes);
 

@@ -1,45 +1,9 @@
-#include "tabulon/xlsx/formula_file.hpp"
+#include "tabulon/xlsx/dynamic_array.hpp"
 
 #include <gtest/gtest.h>
 
-#include "tabulon/xlsx/dynamic_array.hpp"
-
 namespace tabulon::xlsx {
 namespace {
-
-TEST(FormulaToFile, PrefixesWhatOtherProgramsNeed) {
-  struct Case {
-    std::string_view model;
-    std::string_view file;
-  };
-  constexpr Case kCases[] = {
-      {"=SUM(A1:A3)", "SUM(A1:A3)"},
-      {"CONCAT(A1,B1)", "_xlfn.CONCAT(A1,B1)"},
-      {"IFS(A1>0,1,TRUE,2)", "_xlfn.IFS(A1>0,1,TRUE,2)"},
-      {"TEXTJOIN(\",\",TRUE,A1:A3)", "_xlfn.TEXTJOIN(\",\",TRUE,A1:A3)"},
-      {"XLOOKUP(A1,B:B,C:C)", "_xlfn.XLOOKUP(A1,B:B,C:C)"},
-      {"_xlfn.XLOOKUP(A1,B:B,C:C)", "_xlfn.XLOOKUP(A1,B:B,C:C)"},
-      {"filter(A1:A9,B1:B9>0)", "_xlfn._xlws.FILTER(A1:A9,B1:B9>0)"},
-      {"SORT(A1:A9)", "_xlfn._xlws.SORT(A1:A9)"},
-      {"LET(a,1,b,a+1,a*b)", "_xlfn.LET(_xlpm.a,1,_xlpm.b,_xlpm.a+1,_xlpm.a*_xlpm.b)"},
-      {"LET(a,1,a)+a", "_xlfn.LET(_xlpm.a,1,_xlpm.a)+a"},
-      {"LAMBDA(Rate,rate*2)(3)", "_xlfn.LAMBDA(_xlpm.Rate,_xlpm.rate*2)(3)"},
-      {"LET(x,A1#,f,LAMBDA(y,y*2),f(x))",
-       "_xlfn.LET(_xlpm.x,_xlfn.ANCHORARRAY(A1),_xlpm.f,_xlfn.LAMBDA(_xlpm.y,_xlpm.y*2),"
-       "_xlpm.F(_xlpm.x))"},
-      {"@A1:A10", "_xlfn.SINGLE(A1:A10)"},
-      {"A1:.E10", "_xlfn.TRIMRANGE(A1:E10,2,2)"},
-      {"A1.:.E10", "_xlfn.TRIMRANGE(A1:E10,3,3)"},
-      {"SUM(Table1[@Amount])", "SUM(Table1[[#This Row],[Amount]])"},
-      {"_xludf.MYFUNC(1)", "_xludf.MYFUNC(1)"},
-      {"1+", "1+"},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.model);
-    EXPECT_EQ(formula_to_file(c.model), c.file);
-    EXPECT_EQ(cell_formula_to_file(model::Formula::parse(c.model)), c.file);
-  }
-}
 
 TEST(DynamicArrayDetection, DecidesFromTheTree) {
   model::Workbook workbook;
