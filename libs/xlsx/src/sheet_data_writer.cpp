@@ -90,7 +90,9 @@ struct SheetDataWriter {
 
   bool is_dynamic(std::uint32_t row, std::uint32_t col, const model::Formula& formula,
                   core::RangeRef& reference) const {
-    if (formula.array) return false;
+    // A formula read without dynamic arrays goes back the same way: its "@" marks are dropped
+    // on writing and the reading puts them back.
+    if (formula.array || formula.legacy) return false;
     if (!sheet.spill_areas.empty()) {
       auto it = sheet.spill_areas.find({row, col});
       if (it != sheet.spill_areas.end() && it->second.start != it->second.end) {

@@ -1,0 +1,87 @@
+// Every reader fixture opens, saves and opens again to the same model: values, formulas,
+// styles, sizes, views, names and calculation settings.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tabulon/model/formula.hpp"
+#include "tabulon/xlsx/workbook_reader.hpp"
+#include "tabulon/xlsx/xlsx_writer.hpp"
+
+namespace tabulon::xlsx {
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+std::string formula_text(const model::Cell& cell) {
+  if (!cell.formula) return "";
+  std::string text = cell.formula->text;
+  if (cell.formula->array) text += " {" + cell.formula->array->to_a1() + "}";
+  return text;
+}
+
+// Compares two reads of a workbook; each difference is one failure naming where it is.
+void expect_same_model(const model::Workbook& a, const model::Workbook& b) {
+  EXPECT_EQ(a.names, b.names);
+  EXPECT_EQ(a.calc, b.calc);
+  EXPECT_EQ(a.date_system, b.date_system);
+  EXPECT_EQ(a.active_sheet, b.active_sheet);
+  EXPECT_EQ(a.theme, b.theme);
+  EXPECT_EQ(a.props, b.props);
+  ASSERT_EQ(a.sheet_count(), b.sheet_count());
+  for (std::size_t i = 0; i < a.sheet_count(); ++i) {
+    const model::Sheet& sa = *a.sheet(i);
+    const model::Sheet& sb = *b.sheet(i);
+    SCOPED_TRACE(sa.name);
+    EXPECT_EQ(sa.name, sb.name);
+    EXPECT_EQ(sa.visibility, sb.visibility);
+    EXPECT_EQ(sa.cols, sb.cols);
+    EXPECT_EQ(sa.rows, sb.rows);
+    EXPECT_EQ(sa.default_col_width, sb.default_col_width);
+    EXPECT_EQ(sa.default_row_height, sb.default_row_height);
+    EXPECT_EQ(sa.freeze, sb.freeze);
+    EXPECT_EQ(sa.zoom, sb.zoom);
+    EXPECT_EQ(sa.view_active, sb.view_active);
+    EXPECT_EQ(sa.view_top_left, sb.view_top_left);
+    EXPECT_EQ(sa.view, sb.view);
+    EXPECT_EQ(sa.tab_color, sb.tab_color);
+    EXPECT_EQ(sa.show_gridlines, sb.show_gridlines);
+    EXPECT_EQ(sa.show_zeros, sb.show_zeros);
+    EXPECT_EQ(sa.cells.size(), sb.cells.size());
+    for (auto entry : sa.cells.iter()) {
+      SCOPED_TRACE((core::CellRef{entry.row, entry.col}.to_a1()));
+      const model::Cell* other = sb.cells.get(entry.row, entry.col);
+      ASSERT_NE(other, nullptr);
+      EXPECT_EQ(entry.cell.value, other->value);
+      EXPECT_EQ(formula_text(entry.cell), formula_text(*other));
+      EXPECT_TRUE(a.styles.get(entry.cell.style) == b.styles.get(other->style));
+    }
+  }
+}
+
+TEST(RoundTrip, EveryReaderFixtureReadsBackTheSame) {
+  for (std::string_view name : {"openpyxl_book.xlsx", "reader_formulas.xlsx",
+                                "reader_formulas_1904.xlsx", "reader_styles.xlsx"}) {
+    SCOPED_TRACE(name);
+    auto first = read_xlsx(read_file(TABULON_TEST_DATA_DIR "/tests/data/" + std::string(name)));
+    ASSERT_TRUE(first);
+    auto saved = write_xlsx(first->workbook, XlsxVariant::Xlsx);
+    ASSERT_TRUE(saved) << saved.error().display();
+    auto second = read_xlsx(saved->bytes);
+    ASSERT_TRUE(second);
+    expect_same_model(first->workbook, second->workbook);
+    // Saving what was read back gives the same bytes again.
+    auto again = write_xlsx(second->workbook, XlsxVariant::Xlsx);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->bytes == saved->bytes);
+  }
+}
+
+}  // namespace
+}  // namespace tabulon::xlsx
