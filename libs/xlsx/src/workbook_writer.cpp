@@ -1,6 +1,7 @@
 // The workbook package: checks, then every part in a fixed order, so the relationship ids and
 // the archive are the same for the same workbook.
 
+#include <algorithm>
 #include <cstdio>
 
 #include "sheet_writer.hpp"
@@ -141,16 +142,40 @@ std::string shared_strings_xml(const SharedStrings& strings) {
   return out;
 }
 
-// What the model holds that this writer does not store yet; said once per kind.
+// What the model holds that this writer does not store yet; said once per kind, so a save
+// never drops something without saying so.
 void note_left_out(const model::Workbook& workbook, PackageWriter& package) {
-  bool pictures = false;
-  bool pivots = false;
-  for (const auto& sheet : workbook.sheets) {
-    pictures = pictures || !sheet->cell_pictures.empty();
-    pivots = pivots || !sheet->pivots.empty();
+  struct Kind {
+    bool (*present)(const model::Sheet&);
+    std::string_view sentence;
+  };
+  static constexpr Kind kKinds[] = {
+      {[](const model::Sheet& s) { return !s.cell_pictures.empty(); },
+       "pictures in cells were saved as #VALUE!"},
+      {[](const model::Sheet& s) { return !s.pivots.empty(); },
+       "pivot tables were saved as plain cells"},
+      {[](const model::Sheet& s) { return !s.merges.empty(); }, "merged cells were not saved"},
+      {[](const model::Sheet& s) { return !s.cond_formats.empty(); },
+       "conditional formats were not saved"},
+      {[](const model::Sheet& s) { return !s.validations.empty(); },
+       "data validation rules were not saved"},
+      {[](const model::Sheet& s) { return !s.hyperlinks.empty(); }, "hyperlinks were not saved"},
+      {[](const model::Sheet& s) { return !s.comments.empty(); }, "comments were not saved"},
+      {[](const model::Sheet& s) { return !s.tables.empty(); },
+       "tables were saved as plain cells"},
+      {[](const model::Sheet& s) { return !s.charts.empty(); }, "charts were not saved"},
+      {[](const model::Sheet& s) { return !s.images.empty() || !s.shapes.empty(); },
+       "pictures and shapes were not saved"},
+      {[](const model::Sheet& s) { return !s.sparklines.empty(); }, "sparklines were not saved"},
+      {[](const model::Sheet& s) { return s.autofilter.has_value(); }, "filters were not saved"},
+      {[](const model::Sheet& s) { return s.protection.has_value() || !s.edit_ranges.empty(); },
+       "sheet protection was not saved"},
+  };
+  for (const Kind& kind : kKinds) {
+    const bool present = std::any_of(workbook.sheets.begin(), workbook.sheets.end(),
+                                     [&](const auto& sheet) { return kind.present(*sheet); });
+    if (present) package.warnings.emplace_back(kind.sentence);
   }
-  if (pictures) package.warnings.push_back("pictures in cells were saved as #VALUE!");
-  if (pivots) package.warnings.push_back("pivot tables were saved as plain cells");
 }
 
 }  // namespace

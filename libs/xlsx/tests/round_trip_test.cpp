@@ -1,10 +1,12 @@
 // Every reader fixture opens, saves and opens again to the same model: values, formulas,
 // styles, sizes, views, names and calculation settings.
+#include <expat.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "tabulon/model/formula.hpp"
+#include "tabulon/xlsx/package.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
 
@@ -17,6 +19,24 @@ std::string read_file(const std::string& path) {
   in.seekg(0);
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return bytes;
+}
+
+bool well_formed(const std::string& xml) {
+  XML_Parser parser = XML_ParserCreate("UTF-8");
+  const bool ok = XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
+  XML_ParserFree(parser);
+  return ok;
+}
+
+void expect_parts_well_formed(const std::string& bytes) {
+  auto package = open_package(bytes);
+  ASSERT_TRUE(package);
+  for (std::string_view name : package->part_names()) {
+    SCOPED_TRACE(name);
+    auto part = read_part_bytes(*package, name, 1u << 30);
+    ASSERT_TRUE(part && *part);
+    EXPECT_TRUE(well_formed(**part));
+  }
 }
 
 std::string formula_text(const model::Cell& cell) {
@@ -73,6 +93,7 @@ TEST(RoundTrip, EveryReaderFixtureReadsBackTheSame) {
     ASSERT_TRUE(first);
     auto saved = write_xlsx(first->workbook, XlsxVariant::Xlsx);
     ASSERT_TRUE(saved) << saved.error().display();
+    expect_parts_well_formed(saved->bytes);
     auto second = read_xlsx(saved->bytes);
     ASSERT_TRUE(second);
     expect_same_model(first->workbook, second->workbook);

@@ -241,6 +241,17 @@ TEST(WriteXlsx, MacrosAreKeptOnlyByMacroPackagesAndTheLossIsReported) {
   EXPECT_TRUE(has(macro.part("[Content_Types].xml"), "application/vnd.ms-excel.sheet.macroEnabled.main+xml"));
 }
 
+TEST(WriteXlsx, WhatIsNotWrittenYetIsReported) {
+  model::Workbook workbook;
+  model::Sheet& sheet = first_sheet(workbook);
+  sheet.merges.push_back(*core::RangeRef::parse_a1("A1:B2"));
+  sheet.comments[{0, 0}] = model::Comment{};
+  const auto saved = save(workbook);
+  const std::vector<std::string> expected = {"merged cells were not saved",
+                                             "comments were not saved"};
+  EXPECT_EQ(saved.warnings, expected);
+}
+
 TEST(WriteXlsx, AnOversizedSpillIsCutAndReported) {
   model::Workbook workbook;
   model::Sheet& sheet = first_sheet(workbook);
