@@ -196,6 +196,72 @@ TEST(WriteXlsx, LegacyArraysStyleIndexesAndHiddenSheets) {
                         "state=\"veryHidden\""));
 }
 
+TEST(WriteXlsx, SheetViewsSizesAndColumnRuns) {
+  struct Case {
+    std::string_view name;
+    void (*setup)(model::Sheet&);
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"empty sheet", [](model::Sheet&) {},
+       "<dimension ref=\"A1\"/><sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\">"
+       "<selection activeCell=\"A1\" sqref=\"A1\"/></sheetView></sheetViews>"
+       "<sheetFormatPr defaultRowHeight=\"15\"/><sheetData></sheetData>"},
+      {"zoom 10", [](model::Sheet& s) { s.zoom = 10; }, "zoomScale=\"10\" zoomScaleNormal=\"10\""},
+      {"zoom 401", [](model::Sheet& s) { s.zoom = 401; }, "tabSelected=\"1\" workbookViewId"},
+      {"frozen rows below the view", [](model::Sheet& s) {
+         s.freeze = {{3, 0}};
+         s.view_top_left = {10, 0};
+       },
+       "<pane ySplit=\"3\" topLeftCell=\"A11\" activePane=\"bottomLeft\" state=\"frozen\"/>"},
+      {"no freeze keeps the scrolled view", [](model::Sheet& s) { s.view_top_left = {10, 2}; },
+       "topLeftCell=\"C11\" workbookViewId"},
+      {"default sizes", [](model::Sheet& s) {
+         s.default_row_height = 21;
+         s.default_col_width = 100;
+       },
+       "<sheetFormatPr defaultColWidth=\"14.28125\" defaultRowHeight=\"15.75\" customHeight=\"1\"/>"},
+      {"column runs", [](model::Sheet& s) {
+         for (std::uint32_t col : {2u, 3u, 4u, 6u}) s.cols[col] = {.size = 64.0f, .outline = 9};
+       },
+       "<cols><col min=\"3\" max=\"5\" width=\"9.140625\" customWidth=\"1\" outlineLevel=\"7\"/>"
+       "<col min=\"7\" max=\"7\" width=\"9.140625\" customWidth=\"1\" outlineLevel=\"7\"/></cols>"},
+      {"narrow column", [](model::Sheet& s) { s.cols[0] = {.size = 8.0f}; },
+       "width=\"1.07421875\" customWidth=\"1\""},
+      {"outline levels", [](model::Sheet& s) { s.cols[0] = {.outline = 9}; },
+       "outlineLevelCol=\"9\"/>"},
+      {"row with only custom", [](model::Sheet& s) {
+         s.rows[6] = {.custom = true};
+         s.rows[7] = {};
+       },
+       "<sheetData><row r=\"7\"/></sheetData>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Workbook workbook;
+    c.setup(first_sheet(workbook));
+    EXPECT_TRUE(has(save(workbook).part("xl/worksheets/sheet1.xml"), c.expected));
+  }
+}
+
+TEST(WriteXlsx, PrintAreasAndTitlesBecomeSheetNames) {
+  model::Workbook workbook;
+  model::Sheet& sheet = first_sheet(workbook);
+  sheet.name = "My Data";
+  sheet.print.title_rows = {{0, 1}};
+  sheet.print.title_cols = {{0, 1}};
+  sheet.print.print_area = *core::RangeRef::parse_a1("A1:C3");
+  workbook.names.push_back({"Local", 0, "1", "note", true});
+  workbook.names.push_back({"Lost", 5, "1", "", false});
+  const std::string& book = save(workbook).part("xl/workbook.xml");
+  EXPECT_TRUE(has(book, "<definedNames><definedName name=\"Local\" localSheetId=\"0\" "
+                        "hidden=\"1\" comment=\"note\">1</definedName>"
+                        "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">"
+                        "'My Data'!$A$1:$C$3</definedName><definedName name=\"_xlnm.Print_Titles\" "
+                        "localSheetId=\"0\">'My Data'!$A:$B,'My Data'!$1:$2</definedName>"
+                        "</definedNames>"));
+}
+
 TEST(WriteXlsx, RefusesSheetNamesAPackageCannotHold) {
   struct Case {
     std::string name;
