@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <optional>
 
 #include "tabulon/model/cell.hpp"
 #include "tabulon/model/sheet.hpp"
@@ -30,6 +31,16 @@ class StoredCells {
 [[nodiscard]] inline const model::Cell* stored_cell(const model::Sheet& sheet, std::uint32_t row,
                                                     std::uint32_t col) noexcept {
   return sheet.cells.get(row, col);
+}
+
+/// The bounds of the stored cells (style-only cells too), or nothing for an empty sheet.
+[[nodiscard]] inline std::optional<core::RangeRef> stored_bounds(const model::Sheet& sheet) noexcept {
+  return sheet.cells.used_range();
+}
+
+/// The number of stored cells.
+[[nodiscard]] inline std::size_t stored_count(const model::Sheet& sheet) noexcept {
+  return sheet.cells.size();
 }
 
 }  // namespace tabulon::xlsx::detail

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cell_source.hpp"
 #include "tabulon/xlsx/part_writers.hpp"
 #include "tabulon/xlsx/xml.hpp"
 
@@ -17,7 +18,7 @@ constexpr std::uint32_t kCols = core::kLastCol + 1;
 double round_half_away(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
 
 core::RangeRef dimension_of(const model::Sheet& sheet, const PreparedCells& prepared) {
-  std::optional<core::RangeRef> box = sheet.cells.used_range();
+  std::optional<core::RangeRef> box = stored_bounds(sheet);
   auto widen = [&](core::CellRef at) {
     if (!box) {
       box = core::RangeRef::single(at);
@@ -150,7 +151,7 @@ std::string write_sheet_part(const model::Workbook& workbook, std::size_t sheet_
   const PreparedCells prepared = prepare_sheet_cells(workbook, *sheet, package);
 
   std::string out;
-  out.reserve(64 * sheet->cells.size() + 1024);
+  out.reserve(64 * stored_count(*sheet) + 1024);
   out += kXmlDeclaration;
   out +=
       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
