@@ -43,6 +43,29 @@ TEST(PackageWriter, ArchiveOrderPutsThePackageSkeletonFirstAndKeepsTheRest) {
   EXPECT_EQ(reader->part_names(), expected);
 }
 
+TEST(PackageWriter, LargePartsDeflatedInPiecesReadBackWhole) {
+  std::string big;
+  std::uint32_t seed = 1;
+  while (big.size() < 3'500'000) {
+    seed = seed * 1664525u + 1013904223u;
+    big += "<c r=\"A" + std::to_string(seed % 100000) + "\"><v>" + std::to_string(seed) + "</v></c>";
+  }
+  auto write = [&] {
+    PackageWriter package;
+    package.add_part("xl/worksheets/sheet1.xml", "type/sheet", big);
+    return std::move(package).finish();
+  };
+  auto first = write();
+  auto second = write();
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(*first == *second);
+  auto reader = open_package(*first);
+  ASSERT_TRUE(reader);
+  auto part = read_part_bytes(*reader, "xl/worksheets/sheet1.xml", 1u << 30);
+  ASSERT_TRUE(part && *part);
+  EXPECT_TRUE(**part == big);
+}
+
 TEST(Relationships, NumbersEntriesAndEscapesTargets) {
   Relationships rels;
   EXPECT_EQ(rels.add_kind("worksheet", "worksheets/sheet1.xml"), "rId1");
