@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "saved_package.hpp"
+#include "tabulon/xlsx/workbook_reader.hpp"
 
 namespace tabulon::xlsx {
 namespace {
@@ -71,6 +73,31 @@ TEST(OpenpyxlReads, ValuesFormulasAndNumberFormats) {
       "Sheet1!A5 number 2.0 | General\n"
       "name Rate Sheet1!$A$1\n";
   EXPECT_EQ(dump, expected);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A book another program wrote looks the same to it after we open and save it.
+TEST(OpenpyxlReads, ItsOwnBookAfterOurSave) {
+  const std::string python = python_with_openpyxl();
+  if (python.empty()) GTEST_SKIP() << "python3-openpyxl is not installed";
+  const std::string script = TABULON_TEST_DATA_DIR "/tests/openpyxl_dump.py ";
+  const std::string original = TABULON_TEST_DATA_DIR "/tests/data/openpyxl_book.xlsx";
+  auto imported = read_xlsx(read_file(original));
+  ASSERT_TRUE(imported);
+  auto saved = write_xlsx(imported->workbook, XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("tabulon_openpyxl_again_" + std::to_string(::getpid()) + ".xlsx");
+  std::ofstream(path, std::ios::binary) << saved->bytes;
+  const std::string ours = run(python + " " + script + path.string() + " 2>&1");
+  std::filesystem::remove(path);
+  const std::string theirs = run(python + " " + script + original + " 2>&1");
+  EXPECT_FALSE(theirs.empty());
+  EXPECT_EQ(ours, theirs);
 }
 
 }  // namespace
