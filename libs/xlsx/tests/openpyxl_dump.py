@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Prints what an independent reader sees in a saved package, one line per cell:
    {sheet}!{cell} {kind} {value} | {number format}
-   Formulas print as "formula" with their text (array formulas with their range)."""
+   Formulas print as "formula" with their text, array formulas over several cells as "array"
+   with their range (an array formula over its own cell alone means the same as a formula)."""
 import datetime
 import sys
 import warnings
@@ -25,10 +26,12 @@ def main(path):
                     continue
                 attributes = getattr(sheet, "formula_attributes", {}).get(cell.coordinate, {})
                 if ArrayFormula is not None and isinstance(value, ArrayFormula):
-                    kind, text = "array", f"{value.ref} {value.text}"
-                elif attributes.get("t") == "array":
-                    kind, text = "array", f"{attributes.get('ref')} {value}"
-                elif cell.data_type == "f":
+                    ref, value = value.ref, value.text
+                else:
+                    ref = attributes.get("ref") if attributes.get("t") == "array" else None
+                if ref is not None and ref != cell.coordinate:
+                    kind, text = "array", f"{ref} {value}"
+                elif ref is not None or cell.data_type == "f":
                     kind, text = "formula", value
                 elif isinstance(value, datetime.datetime):
                     kind, text = "date", value.isoformat()

@@ -8,6 +8,8 @@
 #include <iterator>
 
 #include "saved_package.hpp"
+#include "tabulon/calc/dependency_graph.hpp"
+#include "tabulon/calc/recalc.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 
 namespace tabulon::xlsx {
@@ -80,24 +82,30 @@ std::string read_file(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A book another program wrote looks the same to it after we open and save it.
-TEST(OpenpyxlReads, ItsOwnBookAfterOurSave) {
+// Books another program wrote look the same to it after we open and save them.
+TEST(OpenpyxlReads, ItsOwnBooksAfterOurSave) {
   const std::string python = python_with_openpyxl();
   if (python.empty()) GTEST_SKIP() << "python3-openpyxl is not installed";
   const std::string script = TABULON_TEST_DATA_DIR "/tests/openpyxl_dump.py ";
-  const std::string original = TABULON_TEST_DATA_DIR "/tests/data/openpyxl_book.xlsx";
-  auto imported = read_xlsx(read_file(original));
-  ASSERT_TRUE(imported);
-  auto saved = write_xlsx(imported->workbook, XlsxVariant::Xlsx);
-  ASSERT_TRUE(saved);
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("tabulon_openpyxl_again_" + std::to_string(::getpid()) + ".xlsx");
-  std::ofstream(path, std::ios::binary) << saved->bytes;
-  const std::string ours = run(python + " " + script + path.string() + " 2>&1");
-  std::filesystem::remove(path);
-  const std::string theirs = run(python + " " + script + original + " 2>&1");
-  EXPECT_FALSE(theirs.empty());
-  EXPECT_EQ(ours, theirs);
+  for (std::string name : {"openpyxl_book.xlsx", "reader_formulas.xlsx",
+                           "reader_formulas_1904.xlsx", "reader_styles.xlsx"}) {
+    SCOPED_TRACE(name);
+    const std::string original = TABULON_TEST_DATA_DIR "/tests/data/" + name;
+    auto imported = read_xlsx(read_file(original));
+    ASSERT_TRUE(imported);
+    calc::CalcGraph graph;  // as a document is calculated when it opens
+    calc::recalc_all(graph, imported->workbook);
+    auto saved = write_xlsx(imported->workbook, XlsxVariant::Xlsx);
+    ASSERT_TRUE(saved);
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("tabulon_openpyxl_again_" + std::to_string(::getpid()) + ".xlsx");
+    std::ofstream(path, std::ios::binary) << saved->bytes;
+    const std::string ours = run(python + " " + script + path.string() + " 2>&1");
+    std::filesystem::remove(path);
+    const std::string theirs = run(python + " " + script + original + " 2>&1");
+    EXPECT_FALSE(theirs.empty());
+    EXPECT_EQ(ours, theirs);
+  }
 }
 
 }  // namespace
