@@ -151,7 +151,7 @@ std::string write_sheet_part(const model::Workbook& workbook, std::size_t sheet_
   const PreparedCells prepared = prepare_sheet_cells(workbook, *sheet, package);
 
   std::string out;
-  out.reserve(64 * stored_count(*sheet) + 1024);
+  out.reserve(40 * stored_count(*sheet) + 1024);  // about the size of a number cell
   out += kXmlDeclaration;
   out +=
       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
