@@ -32,6 +32,13 @@ constexpr std::string_view kDynamicArrayMetadata =
     "</futureMetadata><cellMetadata count=\"1\"><bk><rc t=\"1\" v=\"0\"/></bk></cellMetadata>"
     "</metadata>";
 
+constexpr std::string_view kCheckboxBags =
+    "<FeaturePropertyBags xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2022/"
+    "featurepropertybag\" count=\"4\"><bag type=\"Checkbox\"/><bag type=\"XFControls\">"
+    "<bagId k=\"CellControl\">0</bagId></bag><bag type=\"XFComplement\">"
+    "<bagId k=\"XFControls\">1</bagId></bag><bag type=\"XFComplements\">"
+    "<a k=\"MappedFeaturePropertyBags\"><bagId>2</bagId></a></bag></FeaturePropertyBags>";
+
 XlsxStatus check_workbook(const model::Workbook& workbook) {
   if (workbook.sheets.empty())
     return std::unexpected(XlsxError::spreadsheet("a workbook needs at least one sheet"));
@@ -261,6 +268,16 @@ XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant v
                    "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml",
                    write_styles_part(workbook, package.dxfs, {}).xml);
   workbook_rels.add_kind("styles", "styles.xml");
+  // Checkbox cell formats point into this part.
+  const auto styles = workbook.styles.styles();
+  if (std::any_of(styles.begin(), styles.end(),
+                  [](const model::Style& style) { return style.number_format() == "checkbox"; })) {
+    package.add_part("xl/featurePropertyBag/featurePropertyBag.xml",
+                     "application/vnd.ms-excel.featurepropertybag+xml",
+                     std::string(kXmlDeclaration) + std::string(kCheckboxBags));
+    workbook_rels.add_type("http://schemas.microsoft.com/office/2022/11/relationships/FeaturePropertyBag",
+                           "featurePropertyBag/featurePropertyBag.xml");
+  }
   package.add_part("xl/theme/theme1.xml", "application/vnd.openxmlformats-officedocument.theme+xml",
                    write_theme_part(workbook.theme));
   workbook_rels.add_kind("theme", "theme/theme1.xml");

@@ -104,5 +104,21 @@ TEST(RoundTrip, EveryReaderFixtureReadsBackTheSame) {
   }
 }
 
+TEST(RoundTrip, CheckboxFormatsComeBack) {
+  model::Workbook workbook;
+  model::Style checkbox;
+  checkbox.num_fmt = model::make_format_code("checkbox");
+  workbook.sheet_mut(0)->set_cell(0, 0, {core::Value::boolean(true), nullptr,
+                                         workbook.styles.intern(checkbox)});
+  auto saved = write_xlsx(workbook, XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  expect_parts_well_formed(saved->bytes);
+  auto read = read_xlsx(saved->bytes);
+  ASSERT_TRUE(read);
+  const model::Cell* cell = read->workbook.sheet(0)->cell(0, 0);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(read->workbook.styles.get(cell->style).number_format(), "checkbox");
+}
+
 }  // namespace
 }  // namespace tabulon::xlsx
