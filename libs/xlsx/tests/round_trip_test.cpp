@@ -104,6 +104,52 @@ TEST(RoundTrip, EveryReaderFixtureReadsBackTheSame) {
   }
 }
 
+// Settings the fixtures do not all carry: sizes, views, names and calculation settings.
+TEST(RoundTrip, SizesViewsNamesAndSettingsComeBack) {
+  model::Workbook workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  sheet.name = "Data & Co";
+  sheet.put_value(0, 0, core::Value::number(1.5));
+  sheet.put_value(1, 0, core::Value::text_from_str(" padded\ttext "));
+  model::Style style;
+  style.font.italic = true;
+  style.fill = {model::PatternType::Solid, model::Color::theme(4, -250), {}};
+  style.borders.bottom = {model::BorderStyle::Double, model::Color::rgb(0x00B050)};
+  style.align = {model::HAlign::Center, model::VAlign::Top, true, false, 2, 45};
+  style.num_fmt = model::make_format_code("#,##0.000");
+  sheet.set_cell(2, 1, {core::Value::boolean(false), nullptr, workbook.styles.intern(style)});
+  sheet.cols[1] = {.size = 100.0f};  // a column's "custom" is not stored in files
+  sheet.cols[3] = {.hidden = true};
+  sheet.rows[2] = {.size = 40.0f, .custom = true};
+  sheet.rows[4] = {.hidden = true};
+  sheet.default_row_height = 24.0f;
+  sheet.freeze = {{1, 1}};
+  sheet.view_top_left = {1, 1};  // a frozen view scrolls from the freeze point at least
+  sheet.view_active = {3, 2};
+  sheet.zoom = 150;
+  sheet.show_gridlines = false;
+  sheet.tab_color = model::Color::rgb(0x123456);
+  auto second = workbook.insert_sheet(1, "Hidden");
+  ASSERT_TRUE(second);
+  workbook.sheet_mut(1)->visibility = model::Visibility::Hidden;
+  workbook.names.push_back({"Rate", std::nullopt, "'Data & Co'!$A$1", "", false});
+  workbook.names.push_back({"Local", 1, "LET(x,2,x*3)", "", false});
+  workbook.calc.iterative = true;
+  workbook.calc.set_max_iterations(50);
+  workbook.calc.max_change = 0.01;
+  workbook.calc.mode = model::CalcMode::AutomaticExceptTables;
+  workbook.date_system = core::DateSystem::D1904;
+  workbook.props.title = "Round & trip";
+  workbook.props.company = "Quill";
+
+  auto saved = write_xlsx(workbook, XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  expect_parts_well_formed(saved->bytes);
+  auto read = read_xlsx(saved->bytes);
+  ASSERT_TRUE(read);
+  expect_same_model(workbook, read->workbook);
+}
+
 TEST(RoundTrip, CheckboxFormatsComeBack) {
   model::Workbook workbook;
   model::Style checkbox;
