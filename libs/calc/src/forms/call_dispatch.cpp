@@ -64,15 +64,6 @@ Area resized(const Area& area, const Shape& shape) {
   return out;
 }
 
-FunctionArg slot_of(Evaluator& ev, EvalResult r) {
-  if (r.is_value()) return {std::move(r.as_value()), false};
-  if (r.is_lambda()) return {Value::error(CellError::Calc), false};
-  const Refs& areas = r.as_refs();
-  if (areas.empty()) return {Value::error(CellError::Value), true};
-  if (areas.size() == 1) return {to_value(ev, r), true};
-  return {union_value(ev, areas), true};
-}
-
 bool is_one_area(const EvalResult& r) { return r.is_refs() && r.as_refs().size() == 1; }
 
 // A registered function called through the library, its arguments evaluated into slots.
@@ -94,13 +85,22 @@ EvalResult call_registered(Evaluator& ev, const functions::FunctionSpec& spec,
       r.as_refs().front() = resized(r.as_refs().front(), *first_shape);
     }
     if (std::cmp_equal(i, traits.criteria_arg) && is_one_area(r)) criteria = r.as_refs().front();
-    slots.push_back(slot_of(ev, std::move(r)));
+    slots.push_back(detail::argument_slot(ev, std::move(r)));
   }
   detail::EvalFunctionContext fctx(ev, criteria);
   return spec.call(slots, fctx);
 }
 
 }  // namespace
+
+FunctionArg detail::argument_slot(Evaluator& ev, EvalResult r) {
+  if (r.is_value()) return {std::move(r.as_value()), false};
+  if (r.is_lambda()) return {Value::error(CellError::Calc), false};
+  const Refs& areas = r.as_refs();
+  if (areas.empty()) return {Value::error(CellError::Value), true};
+  if (areas.size() == 1) return {to_value(ev, r), true};
+  return {union_value(ev, areas), true};
+}
 
 EvalResult eval_call(Evaluator& ev, const formula::Expr::Call& call) {
   const functions::FunctionSpec* spec = functions::FunctionSpec::lookup(call.name);

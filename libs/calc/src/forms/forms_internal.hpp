@@ -15,6 +15,10 @@
 #include "tabulon/core/value.hpp"
 #include "tabulon/functions/function_spec.hpp"
 
+namespace tabulon::functions {
+struct FunctionArg;
+}
+
 namespace tabulon::calc::detail {
 
 using Args = std::span<const formula::Expr>;
@@ -31,6 +35,9 @@ using FormFn = EvalResult (*)(Evaluator& ev, const formula::Expr::Call& call);
 /// programmer error; release builds then get a row whose calls give #NAME?.
 [[nodiscard]] const functions::FunctionSpec& library_row(std::string_view name);
 
+/// An evaluated argument as a registry slot: a reference read as its value (several areas
+/// as one row of all their cells), a lambda #CALC!.
+[[nodiscard]] functions::FunctionArg argument_slot(Evaluator& ev, EvalResult r);
 /// Whether argument i is absent or written as nothing.
 [[nodiscard]] inline bool is_absent(Args args, std::size_t i) {
   return i >= args.size() || args[i].is<formula::Expr::Missing>();
@@ -84,6 +91,9 @@ EvalResult form_switch(Evaluator& ev, const formula::Expr::Call& call);
 EvalResult form_text(Evaluator& ev, const formula::Expr::Call& call);
 EvalResult form_xlookup(Evaluator& ev, const formula::Expr::Call& call);
 EvalResult form_grouping(Evaluator& ev, const formula::Expr::Call& call);
+
+// COUNTIF, COUNTIFS and COUNTBLANK over areas cut at the used range (blank_counts.cpp).
+EvalResult form_blank_counting(Evaluator& ev, const formula::Expr::Call& call);
 
 // SUBTOTAL and AGGREGATE (subtotal_form.cpp).
 EvalResult form_subtotal(Evaluator& ev, const formula::Expr::Call& call);

@@ -142,7 +142,7 @@ constexpr FunctionSpec kStatFunctions[] = {
      1, kUnbounded, fn_counta, kStatistical},
     {"COUNTBLANK", kArrayKinds, "COUNTBLANK(range)",
      "Counts empty cells and empty text in a range.",
-     1, 1, fn_countblank, kStatistical},
+     1, 1, fn_countblank, kStatistical, false, {.by_form = true}},
     {"CORREL", kArrayKinds, "CORREL(array1, array2)",
      "Correlation coefficient of two data sets.",
      2, 2, fn_correl, kStatistical},
