@@ -15,21 +15,35 @@ namespace tabulon::xlsx::detail {
 class StoredCells {
  public:
   explicit StoredCells(const model::Sheet& sheet)
-      : range_(sheet.cells.iter()), it_(range_.begin()) {}
+      : range_(sheet.cells.iter()), it_(range_.begin()) {
+    load();
+  }
 
-  [[nodiscard]] bool done() const noexcept { return it_ == std::default_sentinel; }
+  [[nodiscard]] bool done() const noexcept { return !entry_; }
   /// The current cell; precondition !done().
-  [[nodiscard]] model::CellEntry current() const noexcept { return *it_; }
-  void next() noexcept { ++it_; }
+  [[nodiscard]] const model::CellEntry& current() const noexcept { return *entry_; }
+  void next() {
+    ++it_;
+    load();
+  }
 
  private:
+  // The walk hands out copies, so the current one is kept rather than asked for again.
+  void load() {
+    if (it_ == std::default_sentinel)
+      entry_.reset();
+    else
+      entry_.emplace(*it_);
+  }
+
   model::CellRange range_;
   model::CellRangeIterator it_;
+  std::optional<model::CellEntry> entry_;
 };
 
-/// The stored cell at a position, or null.
-[[nodiscard]] inline const model::Cell* stored_cell(const model::Sheet& sheet, std::uint32_t row,
-                                                    std::uint32_t col) noexcept {
+/// The stored cell at a position (a copy sharing texts and formulas), or nothing.
+[[nodiscard]] inline std::optional<model::Cell> stored_cell(const model::Sheet& sheet,
+                                                            std::uint32_t row, std::uint32_t col) {
   return sheet.cells.get(row, col);
 }
 

@@ -248,7 +248,7 @@ struct SheetDataWriter {
         const bool extra_here = extra < extras.size() && extras[extra].row == row;
         if (!stored_here && !extra_here) break;
         if (stored_here && (!extra_here || stored.current().col <= extras[extra].col)) {
-          const model::CellEntry entry = stored.current();
+          const model::CellEntry& entry = stored.current();
           if (extra_here && extras[extra].col == entry.col) ++extra;
           write_cell(row, entry.col, &entry.cell);
           stored.next();
@@ -293,8 +293,8 @@ PreparedCells prepare_sheet_cells(const model::Workbook& workbook, const model::
         if (core::CellRef{row, col} == anchor) continue;
         auto value = sheet.spilled_values.find({row, col});
         if (value == sheet.spilled_values.end()) continue;
-        const model::Cell* cell = stored_cell(sheet, row, col);
-        if (cell == nullptr || (cell->value.is_empty() && !cell->formula))
+        const std::optional<model::Cell> cell = stored_cell(sheet, row, col);
+        if (!cell || (cell->value.is_empty() && !cell->formula))
           prepared.spilled.emplace(core::CellRef{row, col}, value->second);
       }
     }

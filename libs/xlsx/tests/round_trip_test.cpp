@@ -76,8 +76,8 @@ void expect_same_model(const model::Workbook& a, const model::Workbook& b) {
     EXPECT_EQ(sa.cells.size(), sb.cells.size());
     for (auto entry : sa.cells.iter()) {
       SCOPED_TRACE((core::CellRef{entry.row, entry.col}.to_a1()));
-      const model::Cell* other = sb.cells.get(entry.row, entry.col);
-      ASSERT_NE(other, nullptr);
+      const std::optional<model::Cell> other = sb.cells.get(entry.row, entry.col);
+      ASSERT_TRUE(other);
       EXPECT_EQ(entry.cell.value, other->value);
       EXPECT_EQ(formula_text(entry.cell), formula_text(*other));
       EXPECT_TRUE(a.styles.get(entry.cell.style) == b.styles.get(other->style));
@@ -161,8 +161,8 @@ TEST(RoundTrip, CheckboxFormatsComeBack) {
   expect_parts_well_formed(saved->bytes);
   auto read = read_xlsx(saved->bytes);
   ASSERT_TRUE(read);
-  const model::Cell* cell = read->workbook.sheet(0)->cell(0, 0);
-  ASSERT_NE(cell, nullptr);
+  const std::optional<model::Cell> cell = read->workbook.sheet(0)->cell(0, 0);
+  ASSERT_TRUE(cell);
   EXPECT_EQ(read->workbook.styles.get(cell->style).number_format(), "checkbox");
 }
 
