@@ -1,6 +1,7 @@
 #include "tabulon/xlsx/feature_bags.hpp"
 
 #include "tabulon/core/ascii.hpp"
+#include "text_numbers.hpp"
 
 #include <charconv>
 #include <cstdint>
@@ -14,12 +15,7 @@ namespace {
 constexpr std::size_t kMaxMappedBags = 100'000;
 
 std::optional<std::uint32_t> bag_number(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '-' || text.front() == '+') return std::nullopt;
-  std::uint32_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  return read_plain_unsigned<std::uint32_t>(text);
 }
 
 }  // namespace

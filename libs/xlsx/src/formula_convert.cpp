@@ -58,12 +58,13 @@ bool param_wants_single(std::string_view function, std::size_t index) {
          spec->kind_of(index) == functions::ParamKind::Scalar;
 }
 
-bool is_multi_cell_operand(const Expr& e) {
+bool is_multi_cell_operand(const Expr& e, const SingleValueName& single_name = {}) {
   if (const auto* ref = e.get_if<formula::Reference>())
     return !std::holds_alternative<formula::CellArea>(ref->area);
   if (const auto* bin = e.get_if<Expr::Binary>())
     return bin->op == BinaryOp::Range || bin->op == BinaryOp::Union || bin->op == BinaryOp::Intersect;
-  return e.is<Expr::Name>() || e.is<formula::StructuredRef>();
+  if (const auto* name = e.get_if<Expr::Name>()) return !single_name || !single_name(name->text);
+  return e.is<formula::StructuredRef>();
 }
 
 bool is_arithmetic(BinaryOp op) {
@@ -71,27 +72,27 @@ bool is_arithmetic(BinaryOp op) {
 }
 
 // `single`: the node's value is used as one value. Depth is bounded by the parser's nesting.
-Expr legacy_rewrite(Expr node, bool single) {
-  if (single && is_multi_cell_operand(node)) return Expr::unary(UnaryOp::Implicit, std::move(node));
+Expr legacy_rewrite(Expr node, bool single, const SingleValueName& names) {
+  if (single && is_multi_cell_operand(node, names)) return Expr::unary(UnaryOp::Implicit, std::move(node));
   if (auto* un = node.get_if<Expr::Unary>()) {
     if (un->op == UnaryOp::Neg || un->op == UnaryOp::Plus || un->op == UnaryOp::Percent)
-      *un->operand = legacy_rewrite(std::move(*un->operand), single);
+      *un->operand = legacy_rewrite(std::move(*un->operand), single, names);
     return node;
   }
   if (auto* bin = node.get_if<Expr::Binary>()) {
     if (is_arithmetic(bin->op)) {
-      *bin->left = legacy_rewrite(std::move(*bin->left), single);
-      *bin->right = legacy_rewrite(std::move(*bin->right), single);
+      *bin->left = legacy_rewrite(std::move(*bin->left), single, names);
+      *bin->right = legacy_rewrite(std::move(*bin->right), single, names);
     }
     return node;
   }
   if (auto* paren = node.get_if<Expr::Paren>()) {
-    *paren->inner = legacy_rewrite(std::move(*paren->inner), single);
+    *paren->inner = legacy_rewrite(std::move(*paren->inner), single, names);
     return node;
   }
   if (auto* call = node.get_if<Expr::Call>()) {
     for (std::size_t i = 0; i < call->args.size(); ++i)
-      call->args[i] = legacy_rewrite(std::move(call->args[i]), param_wants_single(call->name, i));
+      call->args[i] = legacy_rewrite(std::move(call->args[i]), param_wants_single(call->name, i), names);
     return node;
   }
   return node;
@@ -172,7 +173,16 @@ std::string formula_from_file(std::string_view text) {
   return tree->to_text();
 }
 
-Expr legacy_to_model(Expr tree) { return legacy_rewrite(std::move(tree), true); }
+Expr legacy_to_model(Expr tree, const SingleValueName& single_name) {
+  return legacy_rewrite(std::move(tree), true, single_name);
+}
+
+bool is_single_value_formula(std::string_view text) {
+  auto tree = parse_file_formula(text);
+  if (!tree) return false;
+  if (const auto* ref = tree->get_if<formula::Reference>()) return std::holds_alternative<formula::CellArea>(ref->area);
+  return tree->is<Expr::Number>() || tree->is<Expr::Text>() || tree->is<Expr::Bool>() || tree->is<Expr::Error>();
+}
 
 std::string formula_to_file(std::string_view text) {
   auto tree = formula::formula_parse(drop_equals(text), formula::ParseOptions::English);

@@ -1,22 +1,13 @@
 #include "tabulon/xlsx/iso_datetime.hpp"
 
+#include "text_numbers.hpp"
+
 #include <charconv>
 #include <cstdint>
 
 namespace tabulon::xlsx {
 
 namespace {
-
-std::optional<std::int64_t> read_field(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  for (char c : text)
-    if (c < '0' || c > '9') return std::nullopt;
-  std::int64_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 std::optional<double> read_time_field(std::string_view text) {
   double value = 0;
@@ -57,9 +48,9 @@ std::optional<double> parse_iso_datetime(std::string_view text, core::DateSystem
     if (d2 == std::string_view::npos) return std::nullopt;
     std::string_view day_text = date_part.substr(d2 + 1);
     day_text = day_text.substr(0, day_text.find('-'));
-    auto year = read_field(date_part.substr(0, d1));
-    auto month = read_field(date_part.substr(d1 + 1, d2 - d1 - 1));
-    auto day = read_field(day_text);
+    auto year = read_plain_unsigned<std::int64_t>(date_part.substr(0, d1));
+    auto month = read_plain_unsigned<std::int64_t>(date_part.substr(d1 + 1, d2 - d1 - 1));
+    auto day = read_plain_unsigned<std::int64_t>(day_text);
     if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31)
       return std::nullopt;
     auto s = core::date_to_serial(system == core::DateSystem::D1904, *year, *month, *day);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "tabulon/core/date_serial.hpp"
@@ -25,6 +26,9 @@ struct WorkbookReadContext {
   std::vector<std::uint32_t> palette;       ///< indexed colours
   PackageReader& package;                   // outlives the context: read_xlsx owns both
   core::DateSystem date_system = core::DateSystem::D1900;
+  /// Defined names (lower case) that stand for one cell or one constant: legacy formulas
+  /// need no intersection where they use them.
+  std::unordered_set<std::string> single_value_names;
 
   void warn(std::string text) { add_warning(warnings, std::move(text)); }
 };

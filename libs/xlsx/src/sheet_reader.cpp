@@ -1,7 +1,6 @@
 // Worksheet parts: rows and cells (streamed), columns, default sizes, the view and the tab
 // colour. Sheet records read by later readers are skipped here with a warning.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -10,6 +9,7 @@
 
 #include "cell_sink.hpp"
 #include "read_context.hpp"
+#include "text_numbers.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/core/unicode.hpp"
@@ -31,31 +31,9 @@ constexpr std::uint32_t kMaxRow = 1'048'575;
 constexpr std::uint32_t kMaxCol = 16'383;
 constexpr std::uint64_t kMaxPartBytes = 536'870'912;
 
-std::optional<double> read_f64(std::string_view text) {
-  text = core::trim_white_space(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  double value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
 std::optional<double> attr_f64_first(const XmlElement& el, std::string_view key) {
   auto raw = el.attr_raw(key);
-  return raw ? read_f64(*raw) : std::nullopt;
-}
-
-std::optional<std::uint32_t> read_index(std::string_view text) {
-  text = core::trim_white_space(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  for (char c : text)
-    if (c < '0' || c > '9') return std::nullopt;
-  std::uint32_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  return raw ? read_finite(*raw) : std::nullopt;
 }
 
 float column_pixels(double width) {
@@ -69,6 +47,7 @@ struct SharedMaster {
   model::SharedExpr tree;  // null when the master's text did not parse
   std::uint32_t row = 0, col = 0;
   bool legacy = false;
+  FormulaPtr same_everywhere;  // the master's formula when no reference moves with the cell
 };
 
 // Array formulas of more than one cell, for the cells inside them that hold only a cached
@@ -182,7 +161,7 @@ class SheetReader {
     if (v == nullptr) return Value();
     const std::string_view text = core::trim_white_space(v->text);
     if (type == "s") {
-      auto index = read_index(text);
+      auto index = read_plain_unsigned<std::uint32_t>(text);
       if (!index) return Value();
       if (*index >= ctx_.shared_strings.size()) {
         ctx_.warn("some cells refer to missing shared strings");
@@ -203,7 +182,7 @@ class SheetReader {
       return Value::number(*serial == 0 ? 0.0 : *serial);
     }
     if (text.empty()) return Value();
-    auto number = read_f64(text);
+    auto number = read_finite(text);
     if (!number) {
       ctx_.warn("some numeric cells could not be read");
       return Value();
@@ -212,11 +191,15 @@ class SheetReader {
   }
 
   // A formula read from the file; `dynamic` is the cell's dynamic-array mark (`cm`).
-  static FormulaPtr make_formula(std::optional<formula::Expr> tree, std::string_view fallback, bool dynamic) {
+  FormulaPtr make_formula(std::optional<formula::Expr> tree, std::string_view fallback, bool dynamic) {
     if (!tree) return model::share(Formula::parse(fallback));
     Formula out;
     if (!dynamic) {
-      out = Formula::from_expr(legacy_to_model(std::move(*tree)));
+      const auto single_name = [this](std::string_view name) {
+        if (std::size_t bang = name.rfind('!'); bang != std::string_view::npos) name.remove_prefix(bang + 1);
+        return ctx_.single_value_names.contains(core::ascii_lower(name));
+      };
+      out = Formula::from_expr(legacy_to_model(std::move(*tree), single_name));
       out.legacy = true;
     } else {
       out = Formula::from_expr(std::move(*tree));
@@ -237,6 +220,7 @@ class SheetReader {
         if (tree) {
           master.tree = std::make_shared<const formula::Expr>(tree->clone());
           formula = make_formula(std::move(tree), text, dynamic);
+          if (!master.tree->has_relative_reference()) master.same_everywhere = formula;
         } else {
           formula = model::share(Formula::parse(text));
         }
@@ -254,6 +238,7 @@ class SheetReader {
         ctx_.warn("a shared formula's master could not be read; its cells show #NAME?");
         return model::share(Formula::from_expr(formula::Expr::error(core::CellError::Name)));
       }
+      if (master.same_everywhere) return master.same_everywhere;
       auto shifted = master.tree->clone().offset_references(static_cast<std::int64_t>(row) - master.row,
                                                             static_cast<std::int64_t>(col) - master.col);
       return make_formula(std::move(shifted), text, !master.legacy);
@@ -273,7 +258,41 @@ class SheetReader {
       return model::share(std::move(formula));
     }
     if (text.empty()) return nullptr;
-    return make_formula(parse_file_formula(text), text, dynamic);
+    if (FormulaPtr same = shifted_previous(text, dynamic, row, col)) return same;
+    FormulaPtr formula = make_formula(parse_file_formula(text), text, dynamic);
+    remember(formula, text, dynamic, row, col);
+    return formula;
+  }
+
+  // Files repeat a formula down a column with its references moved (SUM(A1:J1), SUM(A2:J2),
+  // ...). When the previous formula's tree, moved to this cell, prints as this cell's text,
+  // that tree is this cell's formula and the text need not be parsed.
+  FormulaPtr shifted_previous(std::string_view text, bool dynamic, std::uint32_t row, std::uint32_t col) {
+    if (!previous_ || previous_dynamic_ != dynamic) return nullptr;
+    if (!previous_relative_) return previous_->text == text ? previous_ : nullptr;
+    formula::Expr moved = previous_->cached->clone().offset_references(
+        static_cast<std::int64_t>(row) - previous_row_, static_cast<std::int64_t>(col) - previous_col_);
+    std::string printed = moved.to_text();
+    if (printed != text) return nullptr;
+    Formula out;
+    out.text = std::move(printed);
+    out.cached = std::make_shared<const formula::Expr>(std::move(moved));
+    out.legacy = !dynamic;
+    FormulaPtr formula = model::share(std::move(out));
+    previous_ = formula;
+    previous_row_ = row;
+    previous_col_ = col;
+    return formula;
+  }
+
+  // Only a formula whose model text is its file text can stand for the next one.
+  void remember(const FormulaPtr& formula, std::string_view text, bool dynamic, std::uint32_t row, std::uint32_t col) {
+    const bool usable = formula && formula->cached && !formula->array && formula->text == text;
+    previous_ = usable ? formula : nullptr;
+    previous_relative_ = usable && formula->cached->has_relative_reference();
+    previous_dynamic_ = dynamic;
+    previous_row_ = row;
+    previous_col_ = col;
   }
 
   WorkbookReadContext& ctx_;
@@ -281,6 +300,10 @@ class SheetReader {
   CellSink sink_;
   std::unordered_map<std::uint32_t, SharedMaster> masters_;
   ArrayIndex arrays_;
+  FormulaPtr previous_;
+  bool previous_dynamic_ = false;
+  bool previous_relative_ = false;
+  std::uint32_t previous_row_ = 0, previous_col_ = 0;
   std::uint64_t rows_seen_ = 0;
   std::uint64_t dropped_ = 0;
   std::uint32_t next_row_ = 0;
@@ -313,8 +336,8 @@ void read_cols(const XmlElement& cols, WorkbookReadContext& ctx, model::Sheet& s
     info.outline = static_cast<std::uint8_t>(std::min<std::uint32_t>(col.attr_u32("outlineLevel").value_or(0), 7));
     if (auto s = col.attr_u32("style"); s && *s < ctx.style_map.size() && ctx.style_map[*s] != 0)
       info.style = ctx.style_map[*s];
-    if (info.size == sheet.default_col_width) info.size.reset();
-    if (info == model::LineInfo{}) continue;
+    const bool own_width = info.size && *info.size != sheet.default_col_width;
+    if (!info.hidden && !info.style && info.outline == 0 && !info.collapsed && !own_width) continue;
     for (std::uint32_t c = *min - 1; c < last; ++c) sheet.cols[c] = info;
   }
 }

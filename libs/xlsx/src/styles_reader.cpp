@@ -1,5 +1,7 @@
 #include "tabulon/xlsx/styles_reader.hpp"
 
+#include "text_numbers.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -99,14 +101,7 @@ std::optional<E> lookup(const NameRow<E> (&table)[N], std::optional<std::string_
 }
 
 std::optional<double> trimmed_f64(std::optional<std::string_view> text) {
-  if (!text) return std::nullopt;
-  std::string_view t = core::trim_white_space(*text);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  double value = 0;
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(value))
-    return std::nullopt;
-  return value;
+  return text ? read_finite(*text) : std::nullopt;
 }
 
 Font read_font(const XmlElement& el, std::span<const std::uint32_t> palette) {

@@ -167,8 +167,8 @@ XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes) {
   if (!rels_or) return std::unexpected(rels_or.error());
   const std::vector<Relationship>& rels = *rels_or;
 
-  if (find_relationship_by_type(rels, "sheetMetadata") != nullptr || find_relationship_by_type(rels, "rdRichValue") != nullptr)
-    ctx.warn("cell pictures are not imported yet");
+  // Cell pictures come with rich values; the metadata part alone only marks dynamic arrays.
+  if (find_relationship_by_type(rels, "rdRichValue") != nullptr) ctx.warn("cell pictures are not imported yet");
 
   model::Workbook wb;
   wb.sheets.clear();
@@ -205,6 +205,11 @@ XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes) {
   std::uint32_t active_tab = 0;
   if (const XmlElement* views = book.child("bookViews"))
     if (const XmlElement* view = views->child("workbookView")) active_tab = view->attr_u32("activeTab").value_or(0);
+
+  if (const XmlElement* names = book.child("definedNames"))
+    for (const XmlElement* dn : names->children_named("definedName"))
+      if (auto name = dn->attr_raw("name"); name && is_single_value_formula(core::trim_white_space(dn->text)))
+        ctx.single_value_names.insert(core::ascii_lower(*name));
 
   std::vector<std::optional<std::size_t>> slots;
   if (const XmlElement* sheets = book.child("sheets")) {

@@ -141,7 +141,9 @@ TEST(IsoDateTime, DatesTimesAndRefusals) {
     SCOPED_TRACE(c.text);
     auto serial = parse_iso_datetime(c.text, core::DateSystem::D1900);
     ASSERT_EQ(serial.has_value(), c.serial.has_value());
-    if (serial) EXPECT_NEAR(*serial, *c.serial, 1e-9);
+    if (serial) {
+      EXPECT_NEAR(*serial, *c.serial, 1e-9);
+    }
   }
   EXPECT_EQ(parse_iso_datetime("2024-03-15", core::DateSystem::D1904), day - 1462);
 }

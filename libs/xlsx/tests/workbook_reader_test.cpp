@@ -89,6 +89,7 @@ TEST(ReadXlsx, OwnWriterBookValuesFormulasAndNames) {
       {"H3", "SUM(F2#)"},
       {"H4", "DAYS(DATE(2024,3,15),DATE(2024,3,1))"},
       {"H5", "SUM(OFFSET(F1,1,0)#)"},
+      {"A6", "Total*2"},  // the name is one cell: nothing to intersect
   };
   for (const auto& c : kFormulas) {
     SCOPED_TRACE(c.cell);
@@ -141,7 +142,11 @@ TEST(ReadXlsx, ThirdPartyStylesSizesAndViews) {
   ASSERT_TRUE(imported.has_value()) << imported.error().display();
   const model::Workbook& wb = imported->workbook;
   const model::Sheet& sheet = *wb.sheets[0];
-  auto style = [&](std::string_view a1) { return wb.styles.get(cell_at(wb, 0, a1)->style); };
+  auto style = [&](std::string_view a1) -> const model::Style& {
+    const model::Cell* cell = cell_at(wb, 0, a1);
+    EXPECT_NE(cell, nullptr) << a1;
+    return wb.styles.get(cell != nullptr ? cell->style : 0);
+  };
 
   const model::Font& font = style("A1").font;
   EXPECT_EQ(font.name, "Arial");
@@ -286,6 +291,50 @@ TEST(ReadXlsx, SharedFormulaWithBrokenMasterGivesItsDependentsAnError) {
   calc::CalcGraph graph;
   calc::recalc_all(graph, wb);
   EXPECT_TRUE(wb.sheets[0]->value_at(2, 1).is_error());
+}
+
+TEST(ReadXlsx, FormulasRepeatedDownAColumnKeepTheirOwnText) {
+  auto imported = read_xlsx(package_with(R"(<worksheet><sheetData>
+      <row r="1"><c r="B1"><f>A1*2</f></c></row>
+      <row r="2"><c r="B2"><f>A2*2</f></c></row>
+      <row r="3"><c r="B3"><f>A2*2</f></c></row>
+      <row r="4"><c r="B4"><f>$A$1*2+A3</f></c><c r="C4"><f>$A$1*2+B3</f></c></row>
+      <row r="5"><c r="B5"><f>_xlfn.DAYS(A5,A4)</f></c><c r="C5"><f>_xlfn.DAYS(B5,B4)</f></c></row>
+      <row r="6"><c r="B6" cm="1"><f>A6*2</f></c><c r="C6"><f>B6*2</f></c></row>
+    </sheetData></worksheet>)"));
+  ASSERT_TRUE(imported.has_value());
+  const model::Sheet& sheet = *imported->workbook.sheets[0];
+  struct Case {
+    std::uint32_t row, col;
+    std::string_view text;
+    bool legacy;
+  };
+  constexpr Case kCases[] = {{0, 1, "A1*2", true},        {1, 1, "A2*2", true},
+                             {2, 1, "A2*2", true},        {3, 1, "$A$1*2+A3", true},
+                             {3, 2, "$A$1*2+B3", true},   {4, 2, "DAYS(B5,B4)", true},
+                             {5, 1, "A6*2", false},       {5, 2, "B6*2", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    const model::Cell* cell = sheet.cell(c.row, c.col);
+    ASSERT_TRUE(cell != nullptr && cell->formula);
+    EXPECT_EQ(cell->formula->text, c.text);
+    EXPECT_EQ(cell->formula->legacy, c.legacy);
+    auto reparsed = model::Formula::parse(c.text);
+    EXPECT_EQ(*cell->formula->cached, *reparsed.cached);
+  }
+}
+
+TEST(ReadXlsx, FormulasWithoutMovingReferencesAreShared) {
+  auto imported = read_xlsx(package_with(R"(<worksheet><sheetData>
+      <row r="1"><c r="B1"><f t="shared" si="0" ref="B1:B3">$A$1*2</f></c><c r="C1"><f>SUM($A:$A)</f></c></row>
+      <row r="2"><c r="B2"><f t="shared" si="0"/></c><c r="C2"><f>SUM($A:$A)</f></c></row>
+      <row r="3"><c r="B3"><f t="shared" si="0"/></c><c r="C3"><f>SUM($A:$A)+1</f></c></row>
+    </sheetData></worksheet>)"));
+  ASSERT_TRUE(imported.has_value());
+  const model::Sheet& sheet = *imported->workbook.sheets[0];
+  EXPECT_EQ(sheet.cell(0, 1)->formula, sheet.cell(2, 1)->formula);
+  EXPECT_EQ(sheet.cell(0, 2)->formula, sheet.cell(1, 2)->formula);
+  EXPECT_EQ(sheet.cell(2, 2)->formula->text, "SUM($A:$A)+1");
 }
 
 TEST(ReadXlsx, StyleZeroAndDeclaredRowHeight) {

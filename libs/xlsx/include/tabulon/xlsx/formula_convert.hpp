@@ -6,6 +6,8 @@
 //   formula_from_file("=1+");                          // "1+": text that does not parse is kept
 #pragma once
 
+#include <functional>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,10 +24,16 @@ namespace tabulon::xlsx {
 /// (without one leading "=").
 [[nodiscard]] std::string formula_from_file(std::string_view text);
 
+/// Whether a defined name (as written in a formula) stands for one value.
+using SingleValueName = std::function<bool(std::string_view)>;
+
 /// A legacy formula (saved without the dynamic-array flag) in model form: "@" stands wherever
 /// the saving program intersected implicitly (the formula's result and the operands of
-/// single-value parameters and operators there), so it evaluates as it did when saved.
-[[nodiscard]] formula::Expr legacy_to_model(formula::Expr tree);
+/// single-value parameters and operators there), so it evaluates as it did when saved. Names
+/// count as ranges unless `single_name` says they stand for one value.
+[[nodiscard]] formula::Expr legacy_to_model(formula::Expr tree, const SingleValueName& single_name = {});
+/// Whether a defined name's formula text is one cell or one constant.
+[[nodiscard]] bool is_single_value_formula(std::string_view text);
 
 /// The file's formula text for the model's formula text; text that does not parse is kept.
 [[nodiscard]] std::string formula_to_file(std::string_view text);
