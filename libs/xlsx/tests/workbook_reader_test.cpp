@@ -28,14 +28,16 @@ std::string read_fixture(const std::string& name) {
   return bytes;
 }
 
-const model::Cell* cell_at(const model::Workbook& wb, std::size_t sheet, std::string_view a1) {
+std::optional<model::Cell> cell_at(const model::Workbook& wb, std::size_t sheet,
+                                   std::string_view a1) {
   auto ref = core::CellRef::parse_a1(a1);
-  return ref ? wb.sheets[sheet]->cell(ref->row, ref->col) : nullptr;
+  if (!ref) return std::nullopt;
+  return wb.sheets[sheet]->cell(ref->row, ref->col);
 }
 
 std::string formula_text(const model::Workbook& wb, std::string_view a1) {
-  const model::Cell* cell = cell_at(wb, 0, a1);
-  return cell != nullptr && cell->formula ? cell->formula->text : "(none)";
+  const std::optional<model::Cell> cell = cell_at(wb, 0, a1);
+  return cell && cell->formula ? cell->formula->text : "(none)";
 }
 
 TEST(ReadXlsx, OwnWriterBookValuesFormulasAndNames) {
@@ -64,11 +66,11 @@ TEST(ReadXlsx, OwnWriterBookValuesFormulasAndNames) {
   };
   for (const auto& c : kValues) {
     SCOPED_TRACE(c.cell);
-    const model::Cell* cell = cell_at(wb, 0, c.cell);
-    ASSERT_NE(cell, nullptr);
+    const std::optional<model::Cell> cell = cell_at(wb, 0, c.cell);
+    ASSERT_TRUE(cell.has_value());
     EXPECT_EQ(cell->value, c.value);
   }
-  ASSERT_NE(cell_at(wb, 0, "A8"), nullptr);
+  ASSERT_TRUE(cell_at(wb, 0, "A8").has_value());
   EXPECT_FALSE(std::signbit(cell_at(wb, 0, "A8")->value.as_number()));
   EXPECT_EQ(wb.styles.get(cell_at(wb, 0, "A7")->style).number_format(), "yyyy-mm-dd");
 
@@ -97,7 +99,7 @@ TEST(ReadXlsx, OwnWriterBookValuesFormulasAndNames) {
   }
   EXPECT_EQ(cell_at(wb, 0, "E1")->formula->array, core::RangeRef::parse_a1("E1:E2"));
   EXPECT_FALSE(cell_at(wb, 0, "F2")->formula->array.has_value());  // dynamic: spills instead
-  EXPECT_EQ(cell_at(wb, 0, "E2"), nullptr);  // an array member's cached value is not kept
+  EXPECT_FALSE(cell_at(wb, 0, "E2").has_value());  // an array member's cached value is not kept
 
   ASSERT_EQ(wb.names.size(), 2u);
   EXPECT_EQ(wb.names[0].name, "Total");
@@ -143,9 +145,9 @@ TEST(ReadXlsx, ThirdPartyStylesSizesAndViews) {
   const model::Workbook& wb = imported->workbook;
   const model::Sheet& sheet = *wb.sheets[0];
   auto style = [&](std::string_view a1) -> const model::Style& {
-    const model::Cell* cell = cell_at(wb, 0, a1);
-    EXPECT_NE(cell, nullptr) << a1;
-    return wb.styles.get(cell != nullptr ? cell->style : 0);
+    const std::optional<model::Cell> cell = cell_at(wb, 0, a1);
+    EXPECT_TRUE(cell.has_value()) << a1;
+    return wb.styles.get(cell ? cell->style : 0);
   };
 
   const model::Font& font = style("A1").font;
@@ -270,7 +272,7 @@ TEST(ReadXlsx, BadCellsAreDroppedAndCounted) {
     SCOPED_TRACE(w);
     EXPECT_TRUE(has_warning(*imported, w));
   }
-  EXPECT_EQ(sheet.cell(1, 1), nullptr);                         // 1e400
+  EXPECT_FALSE(sheet.cell(1, 1).has_value());                         // 1e400
   EXPECT_EQ(sheet.value_at(1, 2), Value::number(0));            // -0
   EXPECT_EQ(sheet.cell(1, 3)->style, 0u);                       // style id out of range
   EXPECT_EQ(sheet.value_at(2, 0), Value::number(5));            // cached value kept
@@ -284,8 +286,8 @@ TEST(ReadXlsx, SharedFormulaWithBrokenMasterGivesItsDependentsAnError) {
     </sheetData></worksheet>)"));
   ASSERT_TRUE(imported.has_value());
   model::Workbook wb = imported->workbook;
-  const model::Cell* dependent = wb.sheets[0]->cell(2, 1);
-  ASSERT_NE(dependent, nullptr);
+  const std::optional<model::Cell> dependent = wb.sheets[0]->cell(2, 1);
+  ASSERT_TRUE(dependent.has_value());
   ASSERT_TRUE(dependent->formula);
   EXPECT_NE(dependent->formula->text, "A1+(");  // not the master's cells, unshifted
   calc::CalcGraph graph;
@@ -315,8 +317,8 @@ TEST(ReadXlsx, FormulasRepeatedDownAColumnKeepTheirOwnText) {
                              {5, 1, "A6*2", false},       {5, 2, "B6*2", true}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
-    const model::Cell* cell = sheet.cell(c.row, c.col);
-    ASSERT_TRUE(cell != nullptr && cell->formula);
+    const std::optional<model::Cell> cell = sheet.cell(c.row, c.col);
+    ASSERT_TRUE(cell && cell->formula);
     EXPECT_EQ(cell->formula->text, c.text);
     EXPECT_EQ(cell->formula->legacy, c.legacy);
     auto reparsed = model::Formula::parse(c.text);
