@@ -110,7 +110,9 @@ struct SheetDataWriter {
   void write_value_element(const Value& value) {
     switch (value.kind()) {
       case core::ValueKind::Number:
-        out += "<v>" + xml_number(value.as_number()) + "</v>";
+        out += "<v>";
+        append_xml_number(out, value.as_number());
+        out += "</v>";
         break;
       case core::ValueKind::Text:
         out += "<v>" + xml_escape_text(encode_xstring_escapes(value.as_text())) + "</v>";
@@ -180,7 +182,9 @@ struct SheetDataWriter {
     }
     switch (value.kind()) {
       case core::ValueKind::Number:
-        out += "><v>" + xml_number(value.as_number()) + "</v></c>";
+        out += "><v>";
+        append_xml_number(out, value.as_number());
+        out += "</v></c>";
         break;
       case core::ValueKind::Text:
         out += " t=\"s\"><v>";
