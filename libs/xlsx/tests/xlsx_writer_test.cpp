@@ -262,6 +262,22 @@ TEST(WriteXlsx, PrintAreasAndTitlesBecomeSheetNames) {
                         "</definedNames>"));
 }
 
+TEST(WriteXlsx, StructureProtectionKeepsItsPasswordHash) {
+  model::Workbook workbook;
+  workbook.protected_structure = true;
+  EXPECT_TRUE(has(save(workbook).part("xl/workbook.xml"),
+                  "<workbookProtection lockStructure=\"1\"/>"));
+  workbook.structure_password = model::PasswordHash{model::PasswordHash::Legacy{0x0CE4}};
+  EXPECT_TRUE(has(save(workbook).part("xl/workbook.xml"),
+                  "<workbookProtection workbookPassword=\"0CE4\" lockStructure=\"1\"/>"));
+  workbook.structure_password =
+      model::PasswordHash{model::PasswordHash::Iterated{"SHA-512", "aGFzaA==", "c2FsdA==", 100000}};
+  EXPECT_TRUE(has(save(workbook).part("xl/workbook.xml"),
+                  "<workbookProtection workbookAlgorithmName=\"SHA-512\" "
+                  "workbookHashValue=\"aGFzaA==\" workbookSaltValue=\"c2FsdA==\" "
+                  "workbookSpinCount=\"100000\" lockStructure=\"1\"/>"));
+}
+
 TEST(WriteXlsx, RefusesSheetNamesAPackageCannotHold) {
   struct Case {
     std::string name;
