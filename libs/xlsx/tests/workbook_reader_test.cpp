@@ -2,6 +2,7 @@
 // values, and damaged or foreign packages.
 #include "tabulon/xlsx/workbook_reader.hpp"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,8 +29,7 @@ std::string read_fixture(const std::string& name) {
   return bytes;
 }
 
-std::optional<model::Cell> cell_at(const model::Workbook& wb, std::size_t sheet,
-                                   std::string_view a1) {
+std::optional<model::Cell> cell_at(const model::Workbook& wb, std::size_t sheet, std::string_view a1) {
   auto ref = core::CellRef::parse_a1(a1);
   if (!ref) return std::nullopt;
   return wb.sheets[sheet]->cell(ref->row, ref->col);
@@ -37,7 +37,7 @@ std::optional<model::Cell> cell_at(const model::Workbook& wb, std::size_t sheet,
 
 std::string formula_text(const model::Workbook& wb, std::string_view a1) {
   const std::optional<model::Cell> cell = cell_at(wb, 0, a1);
-  return cell && cell->formula ? cell->formula->text : "(none)";
+  return cell.has_value() && cell->formula ? cell->formula->text : "(none)";
 }
 
 TEST(ReadXlsx, OwnWriterBookValuesFormulasAndNames) {
@@ -67,10 +67,10 @@ TEST(ReadXlsx, OwnWriterBookValuesFormulasAndNames) {
   for (const auto& c : kValues) {
     SCOPED_TRACE(c.cell);
     const std::optional<model::Cell> cell = cell_at(wb, 0, c.cell);
-    ASSERT_TRUE(cell.has_value());
+    ASSERT_TRUE((cell).has_value());
     EXPECT_EQ(cell->value, c.value);
   }
-  ASSERT_TRUE(cell_at(wb, 0, "A8").has_value());
+  ASSERT_TRUE((cell_at(wb, 0, "A8")).has_value());
   EXPECT_FALSE(std::signbit(cell_at(wb, 0, "A8")->value.as_number()));
   EXPECT_EQ(wb.styles.get(cell_at(wb, 0, "A7")->style).number_format(), "yyyy-mm-dd");
 
@@ -99,7 +99,7 @@ TEST(ReadXlsx, OwnWriterBookValuesFormulasAndNames) {
   }
   EXPECT_EQ(cell_at(wb, 0, "E1")->formula->array, core::RangeRef::parse_a1("E1:E2"));
   EXPECT_FALSE(cell_at(wb, 0, "F2")->formula->array.has_value());  // dynamic: spills instead
-  EXPECT_FALSE(cell_at(wb, 0, "E2").has_value());  // an array member's cached value is not kept
+  EXPECT_FALSE((cell_at(wb, 0, "E2")).has_value());  // an array member's cached value is not kept
 
   ASSERT_EQ(wb.names.size(), 2u);
   EXPECT_EQ(wb.names[0].name, "Total");
@@ -272,7 +272,7 @@ TEST(ReadXlsx, BadCellsAreDroppedAndCounted) {
     SCOPED_TRACE(w);
     EXPECT_TRUE(has_warning(*imported, w));
   }
-  EXPECT_FALSE(sheet.cell(1, 1).has_value());                         // 1e400
+  EXPECT_FALSE((sheet.cell(1, 1)).has_value());                         // 1e400
   EXPECT_EQ(sheet.value_at(1, 2), Value::number(0));            // -0
   EXPECT_EQ(sheet.cell(1, 3)->style, 0u);                       // style id out of range
   EXPECT_EQ(sheet.value_at(2, 0), Value::number(5));            // cached value kept
@@ -287,7 +287,7 @@ TEST(ReadXlsx, SharedFormulaWithBrokenMasterGivesItsDependentsAnError) {
   ASSERT_TRUE(imported.has_value());
   model::Workbook wb = imported->workbook;
   const std::optional<model::Cell> dependent = wb.sheets[0]->cell(2, 1);
-  ASSERT_TRUE(dependent.has_value());
+  ASSERT_TRUE((dependent).has_value());
   ASSERT_TRUE(dependent->formula);
   EXPECT_NE(dependent->formula->text, "A1+(");  // not the master's cells, unshifted
   calc::CalcGraph graph;
@@ -318,7 +318,7 @@ TEST(ReadXlsx, FormulasRepeatedDownAColumnKeepTheirOwnText) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
     const std::optional<model::Cell> cell = sheet.cell(c.row, c.col);
-    ASSERT_TRUE(cell && cell->formula);
+    ASSERT_TRUE(cell.has_value() && cell->formula);
     EXPECT_EQ(cell->formula->text, c.text);
     EXPECT_EQ(cell->formula->legacy, c.legacy);
     auto reparsed = model::Formula::parse(c.text);

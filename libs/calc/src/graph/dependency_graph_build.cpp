@@ -56,12 +56,12 @@ void DependencyIndex::Impl::rebuild(const model::Workbook& workbook) {
   for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
     // Only the formula blocks are read, in row-major order.
     for (const model::BandSlot& slot : sheets[sheet]->cells.bands()) {
-      const auto columns = slot.band->columns();
+      const auto band_columns = slot.band->columns();
       model::RowMask rows = 0;
-      for (const model::BandColumn& column : columns) rows |= column.inputs->formulas;
+      for (const model::BandColumn& column : band_columns) rows |= column.inputs->formulas;
       for (; rows != 0; rows &= rows - 1) {
         const auto offset = static_cast<std::uint32_t>(std::countr_zero(rows));
-        for (const model::BandColumn& column : columns) {
+        for (const model::BandColumn& column : band_columns) {
           const model::ColumnInputs& in = *column.inputs;
           if (((in.formulas >> offset) & 1) == 0) continue;
           // The cached tree is read in place: the store keeps it alive, and a million
