@@ -2,6 +2,8 @@
 // Runs only where a python3 with openpyxl is installed.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
