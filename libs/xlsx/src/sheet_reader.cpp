@@ -9,6 +9,7 @@
 
 #include "cell_sink.hpp"
 #include "read_context.hpp"
+#include "sheet_records.hpp"
 #include "text_numbers.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/cell_ref.hpp"
@@ -403,8 +404,7 @@ void read_view(const XmlElement& views, model::Sheet& sheet) {
 
 // Sheet records whose readers come later: skipped, and said so once per workbook.
 constexpr std::string_view kLaterRecords[] = {
-    "mergeCells", "hyperlinks", "printOptions", "pageMargins", "pageSetup", "headerFooter",
-    "rowBreaks", "colBreaks", "protectedRanges", "drawing", "sheetProtection", "autoFilter",
+    "protectedRanges", "drawing", "sheetProtection", "autoFilter",
     "dataValidations", "conditionalFormatting", "tableParts", "legacyDrawing"};
 
 }  // namespace
@@ -432,7 +432,11 @@ XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_vi
     reader.apply_row_heights();
     return sheet;
   }
+  auto rels = read_part_relationships(ctx.package, part);
+  if (!rels) return std::unexpected(rels.error());
+  SheetRecordState records{*rels, &*root};
   for (const XmlElement& el : root->children) {
+    if (read_sheet_record(ctx, el, sheet, records)) continue;
     if (el.name == "sheetPr") {
       if (const XmlElement* tab = el.child("tabColor")) sheet.tab_color = read_color(*tab, ctx.palette);
     } else if (el.name == "sheetViews") {

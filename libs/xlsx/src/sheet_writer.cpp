@@ -145,7 +145,6 @@ double width_from_pixels(float pixels) {
 
 std::string write_sheet_part(const model::Workbook& workbook, std::size_t sheet_index,
                              bool is_active, PackageWriter& package, Relationships& rels) {
-  (void)rels;  // sheet-level parts (drawings, comments, tables, links) add theirs here
   const model::Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr) return {};
   const PreparedCells prepared = prepare_sheet_cells(workbook, *sheet, package);
@@ -167,6 +166,7 @@ std::string write_sheet_part(const model::Workbook& workbook, std::size_t sheet_
   write_sheet_format(*sheet, out);
   write_cols(*sheet, workbook.styles.size(), out);
   write_sheet_data(workbook, sheet_index, prepared, package, out);
+  write_sheet_records(*sheet, rels, out);
   out += "</worksheet>";
   return out;
 }

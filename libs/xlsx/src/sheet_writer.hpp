@@ -29,6 +29,10 @@ struct PreparedCells {
 void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index,
                       const PreparedCells& prepared, PackageWriter& package, std::string& out);
 
+/// Appends the records after `sheetData`: merges, hyperlinks (their relationships go into
+/// `rels`) and the page setup.
+void write_sheet_records(const model::Sheet& sheet, Relationships& rels, std::string& out);
+
 /// Row heights: pixels to points, two decimals.
 [[nodiscard]] double points_from_pixels(double pixels);
 /// Column widths: pixels to characters of a 7-pixel digit.

@@ -87,7 +87,8 @@ void expect_same_model(const model::Workbook& a, const model::Workbook& b) {
 
 TEST(RoundTrip, EveryReaderFixtureReadsBackTheSame) {
   for (std::string_view name : {"openpyxl_book.xlsx", "reader_formulas.xlsx",
-                                "reader_formulas_1904.xlsx", "reader_styles.xlsx"}) {
+                                "reader_formulas_1904.xlsx", "reader_styles.xlsx",
+                                "sheet_records.xlsx"}) {
     SCOPED_TRACE(name);
     auto first = read_xlsx(read_file(TABULON_TEST_DATA_DIR "/tests/data/" + std::string(name)));
     ASSERT_TRUE(first);

@@ -326,11 +326,11 @@ TEST(WriteXlsx, MacrosAreKeptOnlyByMacroPackagesAndTheLossIsReported) {
 TEST(WriteXlsx, WhatIsNotWrittenYetIsReported) {
   model::Workbook workbook;
   model::Sheet& sheet = first_sheet(workbook);
-  sheet.merges.push_back(*core::RangeRef::parse_a1("A1:B2"));
-  sheet.comments[{0, 0}] = model::Comment{};
+  sheet.charts.push_back(model::Chart{});
+  sheet.images.push_back(model::Image{});
   const auto saved = save(workbook);
-  const std::vector<std::string> expected = {"merged cells were not saved",
-                                             "comments were not saved"};
+  const std::vector<std::string> expected = {"charts were not saved",
+                                             "pictures and shapes were not saved"};
   EXPECT_EQ(saved.warnings, expected);
 }
 

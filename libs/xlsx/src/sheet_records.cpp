@@ -1,0 +1,165 @@
+// Worksheet records after the cell data: merged ranges, hyperlinks, print options, margins,
+// page setup, header and footer, page breaks.
+
+#include "sheet_records.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "text_numbers.hpp"
+#include "tabulon/core/cell_ref.hpp"
+#include "tabulon/core/unicode.hpp"
+#include "tabulon/xlsx/lookup_tables.hpp"
+
+namespace tabulon::xlsx {
+
+namespace {
+
+bool is_true(const XmlElement& el, std::string_view key) {
+  return el.attr_bool(key) == std::optional<bool>(true);
+}
+
+void read_merges(const XmlElement& el, model::Sheet& sheet) {
+  for (const XmlElement& m : el.children) {
+    if (m.name != "mergeCell") continue;
+    auto ref = m.attr_raw("ref");
+    if (!ref) continue;
+    auto range = core::RangeRef::parse_a1(*ref);
+    if (range && range->normalized().cell_count() > 1) sheet.merges.push_back(range->normalized());
+  }
+}
+
+// The cap counts the hyperlink cells of the whole sheet: a file that splits its links over
+// many `hyperlinks` elements gets no more than one that keeps them in one.
+void read_hyperlinks(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet,
+                     SheetRecordState& state) {
+  for (const XmlElement& h : el.children) {
+    if (h.name != "hyperlink") continue;
+    if (state.hyperlinks_capped) return;
+    auto ref = h.attr_raw("ref");
+    auto parsed = ref ? core::RangeRef::parse_a1(*ref) : std::nullopt;
+    if (!parsed) continue;
+    const core::RangeRef range = parsed->normalized();
+    std::string target;
+    if (auto id = h.attr_raw("id"))
+      for (const Relationship& rel : state.rels)
+        if (rel.id == *id) {
+          target = rel.target;
+          break;
+        }
+    const bool external = !target.empty();
+    if (auto location = h.attr_raw("location"); location && !location->empty()) {
+      if (external) {
+        target += "#" + std::string(*location);
+      } else {
+        std::string_view rest = *location;
+        while (!rest.empty() && rest.front() == '#') rest.remove_prefix(1);
+        target = std::string(rest);
+      }
+    }
+    if (target.empty()) continue;
+    model::Hyperlink link{target, std::nullopt, external};
+    if (auto tip = h.attr_raw("tooltip")) link.tooltip = std::string(*tip);
+    for (std::uint32_t r = range.start.row; r <= range.end.row; ++r)
+      for (std::uint32_t c = range.start.col; c <= range.end.col; ++c) {
+        if (state.hyperlink_cells >= kMaxHyperlinkCells) {
+          ctx.warn("sheet \"" + sheet.name + "\": hyperlinks past the first " +
+                   std::to_string(kMaxHyperlinkCells) + " cells were dropped");
+          state.hyperlinks_capped = true;
+          return;
+        }
+        ++state.hyperlink_cells;
+        sheet.hyperlinks[{r, c}] = link;
+      }
+  }
+}
+
+void read_margins(const XmlElement& el, model::PrintSettings& print) {
+  static constexpr std::string_view kNames[] = {"left", "right", "top", "bottom", "header", "footer"};
+  for (std::size_t i = 0; i < std::size(kNames); ++i)
+    if (auto raw = el.attr_raw(kNames[i]))
+      if (auto v = read_finite(*raw)) print.margins[i] = static_cast<float>(std::clamp(*v, 0.0, 50.0));
+}
+
+std::uint16_t fit_pages(const XmlElement& el, std::string_view key) {
+  auto v = el.attr_u32(key);
+  return static_cast<std::uint16_t>(v ? std::min<std::uint32_t>(*v, 32'767) : 1);
+}
+
+void read_page_setup(const XmlElement& el, const SheetRecordState& state, model::PrintSettings& print) {
+  if (el.attr_raw("orientation") == std::optional<std::string_view>("landscape"))
+    print.orientation = model::Orientation::Landscape;
+  if (auto code = el.attr_u32("paperSize"))
+    if (auto name = paper_size_name(*code)) print.paper = std::string(*name);
+  if (auto scale = el.attr_f64("scale"))
+    print.scale = static_cast<std::uint16_t>(std::clamp(*scale, 10.0, 400.0));
+  bool fit = false;
+  if (state.root != nullptr)
+    if (const XmlElement* pr = state.root->child("sheetPr"))
+      if (const XmlElement* setup = pr->child("pageSetUpPr")) fit = is_true(*setup, "fitToPage");
+  if (fit) print.fit_to = std::pair{fit_pages(el, "fitToWidth"), fit_pages(el, "fitToHeight")};
+}
+
+std::string first_255(const XmlElement& el, std::string_view name) {
+  const XmlElement* child = el.child(name);
+  if (child == nullptr) return {};
+  std::string_view text = child->text;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == 255)
+      return std::string(text.substr(0, i));
+  return std::string(text);
+}
+
+void read_header_footer(const XmlElement& el, model::PrintSettings& print) {
+  print.header = first_255(el, "oddHeader");
+  print.footer = first_255(el, "oddFooter");
+  print.even_header = first_255(el, "evenHeader");
+  print.even_footer = first_255(el, "evenFooter");
+  print.first_header = first_255(el, "firstHeader");
+  print.first_footer = first_255(el, "firstFooter");
+  print.different_first = is_true(el, "differentFirst");
+  print.different_odd_even = is_true(el, "differentOddEven");
+  print.hf_scale_with_doc = el.attr_bool("scaleWithDoc") != std::optional<bool>(false);
+  print.hf_align_with_margins = el.attr_bool("alignWithMargins") != std::optional<bool>(false);
+}
+
+std::vector<std::uint32_t> read_breaks(const XmlElement& el, std::uint32_t last) {
+  std::vector<std::uint32_t> out;
+  for (const XmlElement& brk : el.children)
+    if (brk.name == "brk")
+      if (auto id = brk.attr_u32("id"); id && *id >= 1 && *id <= last) out.push_back(*id);
+  return out;
+}
+
+}  // namespace
+
+bool read_sheet_record(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet,
+                       SheetRecordState& state) {
+  model::PrintSettings& print = sheet.print;
+  if (el.name == "mergeCells") {
+    read_merges(el, sheet);
+  } else if (el.name == "hyperlinks") {
+    read_hyperlinks(ctx, el, sheet, state);
+  } else if (el.name == "printOptions") {
+    print.gridlines = is_true(el, "gridLines");
+    print.headings = is_true(el, "headings");
+    print.center_h = is_true(el, "horizontalCentered");
+    print.center_v = is_true(el, "verticalCentered");
+  } else if (el.name == "pageMargins") {
+    read_margins(el, print);
+  } else if (el.name == "pageSetup") {
+    read_page_setup(el, state, print);
+  } else if (el.name == "headerFooter") {
+    read_header_footer(el, print);
+  } else if (el.name == "rowBreaks") {
+    print.row_breaks = read_breaks(el, core::kLastRow);
+  } else if (el.name == "colBreaks") {
+    print.col_breaks = read_breaks(el, core::kLastCol);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tabulon::xlsx
