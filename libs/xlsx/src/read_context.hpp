@@ -24,6 +24,7 @@ struct WorkbookReadContext {
   std::vector<core::Value> shared_strings;  ///< Text values, shared into cells
   std::vector<std::uint32_t> style_map;     ///< `cellXfs` index -> style table index
   std::vector<std::uint32_t> palette;       ///< indexed colours
+  std::vector<model::Style> dxfs;           ///< differential formats by `dxfId`
   PackageReader& package;                   // outlives the context: read_xlsx owns both
   core::DateSystem date_system = core::DateSystem::D1900;
   /// Defined names (lower case) that stand for one cell or one constant: legacy formulas

@@ -404,8 +404,7 @@ void read_view(const XmlElement& views, model::Sheet& sheet) {
 
 // Sheet records whose readers come later: skipped, and said so once per workbook.
 constexpr std::string_view kLaterRecords[] = {
-    "protectedRanges", "drawing", "sheetProtection", "autoFilter",
-    "dataValidations", "conditionalFormatting", "tableParts", "legacyDrawing"};
+    "drawing", "conditionalFormatting", "tableParts", "legacyDrawing"};
 
 }  // namespace
 

@@ -132,6 +132,25 @@ std::vector<std::uint32_t> read_breaks(const XmlElement& el, std::uint32_t last)
   return out;
 }
 
+void read_edit_ranges(const XmlElement& el, model::Sheet& sheet) {
+  for (const XmlElement& r : el.children) {
+    if (r.name != "protectedRange") continue;
+    model::EditRange range;
+    range.ranges = collect_ranges(r.attr_raw("sqref").value_or(""));
+    if (range.ranges.empty()) continue;
+    range.password = read_password_hash(r, "");
+    range.title = std::string(r.attr_raw("name").value_or(""));
+    if (auto sd = r.attr_raw("securityDescriptor")) range.security_descriptor = std::string(*sd);
+    sheet.edit_ranges.push_back(std::move(range));
+  }
+}
+
+void read_validations(const XmlElement& el, model::Sheet& sheet) {
+  for (const XmlElement& v : el.children)
+    if (v.name == "dataValidation")
+      if (auto rule = read_data_validation(v)) sheet.validations.push_back(std::move(*rule));
+}
+
 }  // namespace
 
 bool read_sheet_record(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet,
@@ -156,6 +175,18 @@ bool read_sheet_record(WorkbookReadContext& ctx, const XmlElement& el, model::Sh
     print.row_breaks = read_breaks(el, core::kLastRow);
   } else if (el.name == "colBreaks") {
     print.col_breaks = read_breaks(el, core::kLastCol);
+  } else if (el.name == "sheetProtection") {
+    if (auto protection = read_sheet_protection(el)) sheet.protection = std::move(protection);
+  } else if (el.name == "protectedRanges") {
+    read_edit_ranges(el, sheet);
+  } else if (el.name == "autoFilter") {
+    sheet.autofilter = read_autofilter(ctx, el);
+  } else if (el.name == "dataValidations") {
+    read_validations(el, sheet);
+  } else if (el.name == "extLst") {
+    for (const XmlElement& ext : el.children)
+      for (const XmlElement& child : ext.children)
+        if (child.name == "dataValidations") read_validations(child, sheet);
   } else {
     return false;
   }

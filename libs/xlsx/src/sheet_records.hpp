@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "read_context.hpp"
 #include "tabulon/model/sheet.hpp"
@@ -23,6 +24,22 @@ struct SheetRecordState {
   std::uint64_t hyperlink_cells = 0;
   bool hyperlinks_capped = false;
 };
+
+/// The ranges among the white-space separated references of an `sqref` text.
+[[nodiscard]] std::vector<core::RangeRef> collect_ranges(std::string_view text);
+/// A comparison operator name; a missing or unknown one is Between.
+[[nodiscard]] model::ValidationOp parse_comparison_operator(std::optional<std::string_view> text);
+/// The stored password verifier of a protection element; `prefix` starts the attribute names
+/// ("workbook" gives `workbookHashValue`).
+[[nodiscard]] std::optional<model::PasswordHash> read_password_hash(const XmlElement& el,
+                                                                    std::string_view prefix);
+/// None when the element does not protect the sheet.
+[[nodiscard]] std::optional<model::SheetProtection> read_sheet_protection(const XmlElement& el);
+/// None without a readable `ref`; date filters are dropped with a warning.
+[[nodiscard]] std::optional<model::AutoFilter> read_autofilter(WorkbookReadContext& ctx,
+                                                               const XmlElement& el);
+/// None without a readable range.
+[[nodiscard]] std::optional<model::Validation> read_data_validation(const XmlElement& el);
 
 /// Reads `el` when it is one of the records above; false when it is not one of them.
 bool read_sheet_record(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet,

@@ -5,12 +5,95 @@
 #include "sheet_writer.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
+#include "tabulon/xlsx/formula_convert.hpp"
 #include "tabulon/xlsx/lookup_tables.hpp"
+#include "tabulon/xlsx/part_writers.hpp"
 #include "tabulon/xlsx/xml.hpp"
 
 namespace tabulon::xlsx::detail {
 
 namespace {
+
+void write_protection(const model::Sheet& sheet, std::string& out) {
+  if (const auto& p = sheet.protection) {
+    out += "<sheetProtection sheet=\"1\" objects=\"1\" scenarios=\"1\"";
+    const std::pair<bool, std::string_view> allowed[] = {
+        {p->format_cells, "formatCells"},      {p->format_columns, "formatColumns"},
+        {p->format_rows, "formatRows"},        {p->insert_columns, "insertColumns"},
+        {p->insert_rows, "insertRows"},        {p->delete_columns, "deleteColumns"},
+        {p->delete_rows, "deleteRows"},        {p->sort, "sort"},
+        {p->autofilter, "autoFilter"}};
+    for (const auto& [yes, name] : allowed)
+      if (yes) out += " " + std::string(name) + "=\"0\"";
+    if (!p->select_locked) out += " selectLockedCells=\"1\"";
+    if (!p->select_unlocked) out += " selectUnlockedCells=\"1\"";
+    if (p->password) out += password_hash_attributes(*p->password, "");
+    out += "/>";
+  }
+  std::string ranges;
+  for (const model::EditRange& range : sheet.edit_ranges) {
+    if (range.ranges.empty()) continue;
+    ranges += "<protectedRange name=\"" + xml_escape_attr(range.title) + "\" sqref=\"" +
+              reference_list_text(range.ranges) + "\"";
+    if (range.password) ranges += password_hash_attributes(*range.password, "");
+    if (range.security_descriptor)
+      ranges += " securityDescriptor=\"" + xml_escape_attr(*range.security_descriptor) + "\"";
+    ranges += "/>";
+  }
+  if (!ranges.empty()) out += "<protectedRanges>" + ranges + "</protectedRanges>";
+}
+
+bool overlaps(const core::RangeRef& a_in, const core::RangeRef& b_in) {
+  const core::RangeRef a = a_in.normalized(), b = b_in.normalized();
+  return a.start.row <= b.end.row && b.start.row <= a.end.row && a.start.col <= b.end.col &&
+         b.start.col <= a.end.col;
+}
+
+void write_sheet_filter(const model::Sheet& sheet, PackageWriter& package, std::string& out) {
+  if (!sheet.autofilter) return;
+  for (const model::Table& table : sheet.tables)
+    if (overlaps(table.range, sheet.autofilter->range)) return;
+  out += write_auto_filter(sheet.autofilter->range, sheet.autofilter->criteria, package);
+}
+
+std::string_view validation_kind_name(model::ValidationKind kind) {
+  static constexpr std::string_view kNames[] = {"none", "whole",  "decimal",    "list",
+                                                "date", "time",   "textLength", "custom"};
+  return kNames[static_cast<std::size_t>(kind)];
+}
+
+void write_validations(const model::Sheet& sheet, std::string& out) {
+  using Kind = model::ValidationKind;
+  std::string rules;
+  std::size_t n = 0;
+  for (const model::Validation& v : sheet.validations) {
+    if (v.ranges.empty()) continue;
+    ++n;
+    rules += "<dataValidation type=\"" + std::string(validation_kind_name(v.kind)) + "\"";
+    if (v.error_style == model::ErrorStyle::Warning) rules += " errorStyle=\"warning\"";
+    if (v.error_style == model::ErrorStyle::Information) rules += " errorStyle=\"information\"";
+    if (v.op != model::ValidationOp::Between && v.kind != Kind::Any && v.kind != Kind::List &&
+        v.kind != Kind::Custom)
+      rules += " operator=\"" + std::string(comparison_operator_name(v.op)) + "\"";
+    if (v.allow_blank) rules += " allowBlank=\"1\"";
+    if (!v.in_cell_dropdown) rules += " showDropDown=\"1\"";
+    if (v.show_input) rules += " showInputMessage=\"1\"";
+    if (v.show_error) rules += " showErrorMessage=\"1\"";
+    const std::pair<std::string_view, const std::string*> texts[] = {
+        {"errorTitle", &v.error_title}, {"error", &v.error_message},
+        {"promptTitle", &v.input_title}, {"prompt", &v.input_message}};
+    for (const auto& [name, text] : texts)
+      if (!text->empty()) rules += " " + std::string(name) + "=\"" + xml_escape_attr(*text) + "\"";
+    rules += " sqref=\"" + reference_list_text(v.ranges) + "\">";
+    if (std::string f1 = validation_formula_text(v.f1); !f1.empty())
+      rules += "<formula1>" + f1 + "</formula1>";
+    if (v.f2)
+      if (std::string f2 = validation_formula_text(*v.f2); !f2.empty())
+        rules += "<formula2>" + f2 + "</formula2>";
+    rules += "</dataValidation>";
+  }
+  if (n != 0) out += "<dataValidations count=\"" + std::to_string(n) + "\">" + rules + "</dataValidations>";
+}
 
 void write_merges(const model::Sheet& sheet, std::string& out) {
   std::string cells;
@@ -115,10 +198,101 @@ void write_print(const model::PrintSettings& print, std::string& out) {
   write_breaks("colBreaks", print.col_breaks, core::kLastRow, out);
 }
 
+// A colour filter's differential format: default font and number format, and the colour.
+std::uint32_t filter_dxf(const model::Color& color, bool fill, PackageWriter& package) {
+  model::Style style;
+  if (fill)
+    style.fill = {model::PatternType::Solid, color, {}};
+  else
+    style.font.color = color;
+  return intern_dxf(package.dxfs, style);
+}
+
+void write_custom_condition(const std::pair<std::string, std::string>& condition, std::string& out) {
+  const std::string_view op = core::trim_white_space(condition.first);
+  out += "<customFilter";
+  if (op == ">") out += " operator=\"greaterThan\"";
+  if (op == "<") out += " operator=\"lessThan\"";
+  if (op == ">=") out += " operator=\"greaterThanOrEqual\"";
+  if (op == "<=") out += " operator=\"lessThanOrEqual\"";
+  if (op == "<>") out += " operator=\"notEqual\"";
+  out += " val=\"" + xml_escape_attr(condition.second) + "\"/>";
+}
+
 }  // namespace
 
-void write_sheet_records(const model::Sheet& sheet, Relationships& rels, std::string& out) {
+std::string reference_list_text(const std::vector<core::RangeRef>& ranges) {
+  std::string out;
+  for (const core::RangeRef& range : ranges) {
+    if (!out.empty()) out += ' ';
+    out += range.to_a1();
+  }
+  return out;
+}
+
+std::string validation_formula_text(std::string_view text) {
+  text = core::trim_white_space(text);
+  if (text.empty()) return {};
+  if (text.front() == '"') return xml_escape_text(text);
+  if (text.front() == '=') text.remove_prefix(1);
+  return xml_escape_text(formula_to_file(text));
+}
+
+std::string_view comparison_operator_name(model::ValidationOp op) {
+  static constexpr std::string_view kNames[] = {"between",     "notBetween",  "equal",
+                                                "notEqual",    "greaterThan", "lessThan",
+                                                "greaterThanOrEqual", "lessThanOrEqual"};
+  return kNames[static_cast<std::size_t>(op)];
+}
+
+std::string write_auto_filter(const core::RangeRef& range,
+                              const std::vector<model::ColumnCriterion>& criteria,
+                              PackageWriter& package) {
+  using C = model::FilterCriterion;
+  std::string out = "<autoFilter ref=\"" + range.to_a1() + "\"";
+  if (criteria.empty()) return out + "/>";
+  out += ">";
+  for (const auto& [column, criterion] : criteria) {
+    out += "<filterColumn colId=\"" + std::to_string(column) + "\">";
+    if (const auto* values = std::get_if<C::Values>(&criterion.kind)) {
+      out += values->blanks ? "<filters blank=\"1\">" : "<filters>";
+      for (const std::string& value : values->values)
+        out += "<filter val=\"" + xml_escape_attr(value) + "\"/>";
+      out += "</filters>";
+    } else if (const auto* custom = std::get_if<C::Custom>(&criterion.kind)) {
+      out += custom->and_ ? "<customFilters and=\"1\">" : "<customFilters>";
+      write_custom_condition(custom->a, out);
+      if (custom->b) write_custom_condition(*custom->b, out);
+      out += "</customFilters>";
+    } else if (const auto* top = std::get_if<C::Top10>(&criterion.kind)) {
+      out += "<top10";
+      if (top->bottom) out += " top=\"0\"";
+      if (top->percent) out += " percent=\"1\"";
+      out += " val=\"" + std::to_string(top->count) + "\"/>";
+    } else if (const auto* average = std::get_if<C::AboveAverage>(&criterion.kind)) {
+      out += average->above ? "<dynamicFilter type=\"aboveAverage\"/>"
+                            : "<dynamicFilter type=\"belowAverage\"/>";
+    } else if (const auto* fill = std::get_if<C::FillColor>(&criterion.kind)) {
+      out += "<colorFilter dxfId=\"" + std::to_string(filter_dxf(fill->color, true, package)) + "\"/>";
+    } else if (const auto* font = std::get_if<C::FontColor>(&criterion.kind)) {
+      out += "<colorFilter dxfId=\"" + std::to_string(filter_dxf(font->color, false, package)) +
+             "\" cellColor=\"0\"/>";
+    } else if (const auto* icon = std::get_if<C::Icon>(&criterion.kind)) {
+      out += "<iconFilter iconSet=\"" + xml_escape_attr(icon->set) + "\"";
+      if (icon->id) out += " iconId=\"" + std::to_string(*icon->id) + "\"";
+      out += "/>";
+    }
+    out += "</filterColumn>";
+  }
+  return out + "</autoFilter>";
+}
+
+void write_sheet_records(const model::Sheet& sheet, PackageWriter& package, Relationships& rels,
+                         std::string& out) {
+  write_protection(sheet, out);
+  write_sheet_filter(sheet, package, out);
   write_merges(sheet, out);
+  write_validations(sheet, out);
   write_hyperlinks(sheet, rels, out);
   write_print(sheet.print, out);
 }

@@ -29,9 +29,21 @@ struct PreparedCells {
 void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index,
                       const PreparedCells& prepared, PackageWriter& package, std::string& out);
 
-/// Appends the records after `sheetData`: merges, hyperlinks (their relationships go into
-/// `rels`) and the page setup.
-void write_sheet_records(const model::Sheet& sheet, Relationships& rels, std::string& out);
+/// Appends the records after `sheetData`: protection, the sheet filter, merges, validations,
+/// hyperlinks (their relationships go into `rels`) and the page setup.
+void write_sheet_records(const model::Sheet& sheet, PackageWriter& package, Relationships& rels,
+                         std::string& out);
+
+/// The `autoFilter` element of a sheet or a table; colour filters add differential formats.
+[[nodiscard]] std::string write_auto_filter(const core::RangeRef& range,
+                                            const std::vector<model::ColumnCriterion>& criteria,
+                                            PackageWriter& package);
+/// The ranges of an `sqref`, separated by one space.
+[[nodiscard]] std::string reference_list_text(const std::vector<core::RangeRef>& ranges);
+/// A validation formula as a file carries it: a quoted list as written, else converted.
+[[nodiscard]] std::string validation_formula_text(std::string_view text);
+/// The file name of a comparison operator ("greaterThan").
+[[nodiscard]] std::string_view comparison_operator_name(model::ValidationOp op);
 
 /// Row heights: pixels to points, two decimals.
 [[nodiscard]] double points_from_pixels(double pixels);

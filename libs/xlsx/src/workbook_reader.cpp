@@ -35,6 +35,7 @@ void read_styles(WorkbookReadContext& ctx, model::Workbook& wb, const XmlElement
                  const std::vector<bool>& checkboxes) {
   StylesPart styles = read_styles_part(root, checkboxes);
   ctx.palette = std::move(styles.palette);
+  ctx.dxfs = std::move(styles.dxfs);
   wb.cell_styles = std::move(styles.named_styles);
   if (styles.cell_xfs.empty()) return;
   model::Style base;

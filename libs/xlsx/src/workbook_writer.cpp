@@ -163,8 +163,6 @@ void note_left_out(const model::Workbook& workbook, PackageWriter& package) {
        "pivot tables were saved as plain cells"},
       {[](const model::Sheet& s) { return !s.cond_formats.empty(); },
        "conditional formats were not saved"},
-      {[](const model::Sheet& s) { return !s.validations.empty(); },
-       "data validation rules were not saved"},
       {[](const model::Sheet& s) { return !s.comments.empty(); }, "comments were not saved"},
       {[](const model::Sheet& s) { return !s.tables.empty(); },
        "tables were saved as plain cells"},
@@ -172,9 +170,6 @@ void note_left_out(const model::Workbook& workbook, PackageWriter& package) {
       {[](const model::Sheet& s) { return !s.images.empty() || !s.shapes.empty(); },
        "pictures and shapes were not saved"},
       {[](const model::Sheet& s) { return !s.sparklines.empty(); }, "sparklines were not saved"},
-      {[](const model::Sheet& s) { return s.autofilter.has_value(); }, "filters were not saved"},
-      {[](const model::Sheet& s) { return s.protection.has_value() || !s.edit_ranges.empty(); },
-       "sheet protection was not saved"},
   };
   for (const Kind& kind : kKinds) {
     const bool present = std::any_of(workbook.sheets.begin(), workbook.sheets.end(),

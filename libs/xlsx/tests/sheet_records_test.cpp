@@ -169,6 +169,139 @@ TEST(SheetRecords, WriterFormsOfMergesLinksAndPageSetup) {
   EXPECT_LT(part.find("<pageSetup"), part.find("<rowBreaks"));
 }
 
+TEST(SheetRecords, ThirdPartyProtectionFilterAndValidations) {
+  const ImportedWorkbook book = read_ok(read_fixture("sheet_records.xlsx"));
+  const model::Sheet& sheet = sheet_named(book.workbook, "Guarded");
+  ASSERT_TRUE(sheet.protection);
+  EXPECT_EQ(sheet.protection->password, (model::PasswordHash{model::PasswordHash::Legacy{0xDAA7}}));
+  EXPECT_TRUE(sheet.protection->format_cells && sheet.protection->sort);
+  EXPECT_FALSE(sheet.protection->format_rows || sheet.protection->autofilter);
+  EXPECT_TRUE(sheet.protection->select_locked);  // selectLockedCells="0" forbids nothing
+  ASSERT_TRUE(sheet.autofilter);
+  EXPECT_EQ(sheet.autofilter->range, range("A1:B10"));
+  ASSERT_EQ(sheet.autofilter->criteria.size(), 1u);
+  EXPECT_EQ(sheet.autofilter->criteria[0],
+            (model::ColumnCriterion{0, {model::FilterCriterion::Values{{"item 2", "item 3"}, false}}}));
+  ASSERT_EQ(sheet.validations.size(), 2u);
+  const model::Validation& whole = sheet.validations[0];
+  EXPECT_EQ(whole.kind, model::ValidationKind::Whole);
+  EXPECT_EQ(whole.f1, "1");
+  EXPECT_EQ(whole.f2, "10");
+  EXPECT_EQ(whole.error_message, "1 to 10 only");
+  EXPECT_FALSE(whole.allow_blank);
+  const model::Validation& listed = sheet.validations[1];
+  EXPECT_EQ(listed.ranges, (std::vector{range("C2:C10"), range("E1")}));
+  EXPECT_EQ(listed.f1, "\"red,green,blue\"");
+  EXPECT_EQ(listed.input_title, "Pick");
+}
+
+TEST(SheetRecords, ProtectionFilterAndValidationReadingRules) {
+  const ImportedWorkbook book = read_ok(book_with_records(
+      R"(<sheetProtection sheet="1" formatCells="0" password="zz"/>)"
+      R"(<protectedRanges><protectedRange name="Input" sqref="A1:B2 junk D4" password="0A1B"/>)"
+      R"(<protectedRange name="none" sqref="junk"/></protectedRanges>)"
+      R"(<autoFilter ref="A1:E9"><filterColumn colId="0"><top10 val="5.9" top="0"/></filterColumn>)"
+      R"(<filterColumn colId="1"><dynamicFilter type="today"/></filterColumn>)"
+      R"(<filterColumn colId="2"><customFilters and="1"><customFilter operator="equal" val="a"/>)"
+      R"(<customFilter operator="greaterThan" val="3"/><customFilter val="x"/></customFilters></filterColumn>)"
+      R"(<filterColumn colId="3"><dynamicFilter type="lastMonth"/></filterColumn>)"
+      R"(<filterColumn colId="4"><iconFilter iconSet="3Arrows"/></filterColumn>)"
+      R"(<filterColumn><top10/></filterColumn></autoFilter>)"
+      R"(<dataValidations><dataValidation type="list" sqref="A1" showDropDown="1" errorStyle="Warning">)"
+      R"(<formula1>$A$1:$A$5</formula1></dataValidation><dataValidation type="whole" sqref="nowhere"/>)"
+      R"(</dataValidations><extLst><ext><dataValidations><dataValidation type="decimal" operator="lessThan">)"
+      R"(<formula1><f>Other!B1</f></formula1><sqref>C3:C4</sqref></dataValidation></dataValidations></ext></extLst>)"));
+  const model::Sheet& sheet = *book.workbook.sheets[0];
+  ASSERT_TRUE(sheet.protection);
+  EXPECT_TRUE(sheet.protection->select_locked && sheet.protection->select_unlocked);
+  EXPECT_TRUE(sheet.protection->format_cells);
+  EXPECT_FALSE(sheet.protection->format_columns);
+  // An unreadable verifier is kept as a damaged hash, so no password lifts the protection.
+  EXPECT_EQ(sheet.protection->password, (model::PasswordHash{model::PasswordHash::Iterated{}}));
+  ASSERT_EQ(sheet.edit_ranges.size(), 1u);
+  EXPECT_EQ(sheet.edit_ranges[0].ranges, (std::vector{range("A1:B2"), range("D4")}));
+  EXPECT_EQ(sheet.edit_ranges[0].password, (model::PasswordHash{model::PasswordHash::Legacy{0x0A1B}}));
+
+  using C = model::FilterCriterion;
+  ASSERT_TRUE(sheet.autofilter);
+  const std::vector<model::ColumnCriterion> criteria = {
+      {0, {C::Top10{true, false, 5}}},
+      {2, {C::Custom{{"=", "a"}, std::pair<std::string, std::string>{">", "3"}, true}}},
+      {4, {C::Icon{"3Arrows", std::nullopt}}}};
+  EXPECT_EQ(sheet.autofilter->criteria, criteria);
+  EXPECT_EQ(std::count(book.warnings.begin(), book.warnings.end(),
+                       "date filters in AutoFilters are not supported"),
+            1);
+
+  ASSERT_EQ(sheet.validations.size(), 2u);
+  EXPECT_EQ(sheet.validations[0].f1, "=$A$1:$A$5");
+  EXPECT_FALSE(sheet.validations[0].in_cell_dropdown);
+  EXPECT_EQ(sheet.validations[0].error_style, model::ErrorStyle::Stop);
+  EXPECT_EQ(sheet.validations[1].ranges, std::vector{range("C3:C4")});
+  EXPECT_EQ(sheet.validations[1].op, model::ValidationOp::Less);
+  EXPECT_EQ(sheet.validations[1].f1, "Other!B1");
+}
+
+TEST(SheetRecords, WriterFormsOfProtectionFilterAndValidations) {
+  model::Workbook workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  model::SheetProtection protection;
+  protection.password = model::PasswordHash{model::PasswordHash::Legacy{0x0ABC}};
+  protection.sort = true;
+  protection.select_locked = false;
+  sheet.protection = protection;
+  using C = model::FilterCriterion;
+  const model::Color red = model::Color::rgb(0xFF0000);
+  sheet.autofilter = model::AutoFilter{range("A1:F20"),
+                                       {{0, {C::Custom{{" >= ", "10"}, std::pair<std::string, std::string>{"=", "20"}, true}}},
+                                        {1, {C::Top10{true, true, 5}}},
+                                        {2, {C::Values{{}, true}}},
+                                        {3, {C::FillColor{red}}},
+                                        {4, {C::FillColor{red}}},
+                                        {5, {C::FontColor{red}}}}};
+  model::Validation v;
+  v.ranges = {range("B2:B4"), range("D:D")};
+  v.kind = model::ValidationKind::Whole;
+  v.op = model::ValidationOp::Greater;
+  v.f1 = " =SUM(A1:A3) ";
+  v.error_style = model::ErrorStyle::Information;
+  sheet.validations.push_back(v);
+  model::Validation listed;
+  listed.ranges = {range("C1")};
+  listed.kind = model::ValidationKind::List;
+  listed.op = model::ValidationOp::Greater;  // a list has no operator
+  listed.f1 = "\"a&b,c\"";
+  sheet.validations.push_back(listed);
+  sheet.validations.push_back(model::Validation{});  // no ranges: not written
+
+  const testing::SavedPackage saved = save(workbook);
+  EXPECT_TRUE(saved.warnings.empty());
+  const std::string& part = saved.part("xl/worksheets/sheet1.xml");
+  auto has = [&](std::string_view piece) { return part.find(piece) != std::string::npos; };
+  EXPECT_TRUE(has(R"(<sheetProtection sheet="1" objects="1" scenarios="1" sort="0" selectLockedCells="1" password="0ABC"/>)"));
+  EXPECT_TRUE(has(R"(<customFilters and="1"><customFilter operator="greaterThanOrEqual" val="10"/><customFilter val="20"/></customFilters>)"));
+  EXPECT_TRUE(has(R"(<top10 top="0" percent="1" val="5"/>)"));
+  EXPECT_TRUE(has(R"(<filters blank="1"></filters>)"));
+  EXPECT_TRUE(has(R"(<filterColumn colId="3"><colorFilter dxfId="0"/>)"));
+  EXPECT_TRUE(has(R"(<filterColumn colId="4"><colorFilter dxfId="0"/>)"));
+  EXPECT_TRUE(has(R"(<filterColumn colId="5"><colorFilter dxfId="1" cellColor="0"/>)"));
+  EXPECT_TRUE(has(R"(<dataValidations count="2"><dataValidation type="whole" errorStyle="information" operator="greaterThan" allowBlank="1" showInputMessage="1" showErrorMessage="1" sqref="B2:B4 D:D"><formula1>SUM(A1:A3)</formula1>)"));
+  EXPECT_TRUE(has(R"(<dataValidation type="list" allowBlank="1" showInputMessage="1" showErrorMessage="1" sqref="C1"><formula1>"a&amp;b,c"</formula1>)"));
+  EXPECT_LT(part.find("<sheetProtection"), part.find("<autoFilter"));
+  EXPECT_LT(part.find("<autoFilter"), part.find("<dataValidations"));
+  EXPECT_LT(part.find("<dataValidations"), part.find("<pageMargins"));
+
+  // The same workbook reads back to the same rules, colour filters included.
+  const ImportedWorkbook back = read_ok(saved.bytes);
+  const model::Sheet& read = *back.workbook.sheets[0];
+  EXPECT_EQ(read.protection, sheet.protection);
+  EXPECT_EQ(read.autofilter->criteria[3], sheet.autofilter->criteria[3]);
+  EXPECT_EQ(read.autofilter->criteria[5], sheet.autofilter->criteria[5]);
+  EXPECT_EQ(read.validations[0].f1, "SUM(A1:A3)");
+  listed.op = model::ValidationOp::Between;
+  EXPECT_EQ(read.validations[1], listed);
+}
+
 TEST(SheetRecords, OpenSaveReopenKeepsEveryRecord) {
   const ImportedWorkbook first = read_ok(read_fixture("sheet_records.xlsx"));
   auto saved = write_xlsx(first.workbook, XlsxVariant::Xlsx);
@@ -182,6 +315,10 @@ TEST(SheetRecords, OpenSaveReopenKeepsEveryRecord) {
     EXPECT_EQ(a.merges, b.merges);
     EXPECT_EQ(a.hyperlinks, b.hyperlinks);
     EXPECT_EQ(a.print, b.print);
+    EXPECT_EQ(a.protection, b.protection);
+    EXPECT_EQ(a.edit_ranges, b.edit_ranges);
+    EXPECT_EQ(a.autofilter, b.autofilter);
+    EXPECT_EQ(a.validations, b.validations);
   }
 }
 
