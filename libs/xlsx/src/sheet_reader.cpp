@@ -404,7 +404,7 @@ void read_view(const XmlElement& views, model::Sheet& sheet) {
 
 // Sheet records whose readers come later: skipped, and said so once per workbook.
 constexpr std::string_view kLaterRecords[] = {
-    "drawing", "conditionalFormatting", "tableParts", "legacyDrawing"};
+    "drawing", "tableParts", "legacyDrawing"};
 
 }  // namespace
 

@@ -186,7 +186,12 @@ bool read_sheet_record(WorkbookReadContext& ctx, const XmlElement& el, model::Sh
   } else if (el.name == "extLst") {
     for (const XmlElement& ext : el.children)
       for (const XmlElement& child : ext.children)
-        if (child.name == "dataValidations") read_validations(child, sheet);
+        if (child.name == "dataValidations")
+          read_validations(child, sheet);
+        else if (child.name == "conditionalFormattings")
+          merge_conditional_format_extensions(ctx, child, sheet, state);
+  } else if (el.name == "conditionalFormatting") {
+    read_conditional_formatting(ctx, el, sheet, state);
   } else {
     return false;
   }

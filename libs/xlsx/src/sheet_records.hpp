@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,8 @@ inline constexpr std::uint64_t kMaxHyperlinkCells = 10'000;
 struct SheetRecordState {
   std::span<const Relationship> rels;  ///< the worksheet's relationships
   const XmlElement* root = nullptr;    ///< the worksheet element (for `sheetPr` read late)
+  /// (extension id, index in `cond_formats`) of rules that a 2010 extension may complete.
+  std::vector<std::pair<std::string, std::size_t>> cf_extension_ids;
   std::uint64_t hyperlink_cells = 0;
   bool hyperlinks_capped = false;
 };
@@ -40,6 +43,13 @@ struct SheetRecordState {
                                                                const XmlElement& el);
 /// None without a readable range.
 [[nodiscard]] std::optional<model::Validation> read_data_validation(const XmlElement& el);
+
+/// Appends the rules of a `conditionalFormatting` element.
+void read_conditional_formatting(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet,
+                                 SheetRecordState& state);
+/// Completes data bars from a 2010 `conditionalFormattings` extension: their solid fill.
+void merge_conditional_format_extensions(WorkbookReadContext& ctx, const XmlElement& el,
+                                         model::Sheet& sheet, const SheetRecordState& state);
 
 /// Reads `el` when it is one of the records above; false when it is not one of them.
 bool read_sheet_record(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet,

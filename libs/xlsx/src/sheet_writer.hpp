@@ -34,10 +34,27 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index,
 void write_sheet_records(const model::Sheet& sheet, PackageWriter& package, Relationships& rels,
                          std::string& out);
 
+/// Appends the closing extension list: solid data bars.
+void write_sheet_ext_list(const model::Sheet& sheet, std::string& out);
+
 /// The `autoFilter` element of a sheet or a table; colour filters add differential formats.
 [[nodiscard]] std::string write_auto_filter(const core::RangeRef& range,
                                             const std::vector<model::ColumnCriterion>& criteria,
                                             PackageWriter& package);
+/// Dense priorities 1, 2, ... of the sheet's conditional formats, in stored-priority order.
+[[nodiscard]] std::vector<std::uint32_t> cond_format_priorities(const model::Sheet& sheet);
+/// One `cfRule` element; differential formats go into the package's list.
+[[nodiscard]] std::string write_cf_rule(const model::CondFormat& format, std::uint32_t priority,
+                                        PackageWriter& package);
+/// The `conditionalFormatting` elements of the formats that have ranges.
+void write_cond_formats(const model::Sheet& sheet, const std::vector<std::uint32_t>& priorities,
+                        PackageWriter& package, std::string& out);
+/// The identifier that ties a solid data bar to its 2010 extension rule.
+[[nodiscard]] std::string x14_rule_id(std::uint32_t priority);
+/// The `ext` element of the sheet's solid data bars, or nothing without one.
+[[nodiscard]] std::string solid_data_bar_extension(const model::Sheet& sheet,
+                                                   const std::vector<std::uint32_t>& priorities);
+
 /// The ranges of an `sqref`, separated by one space.
 [[nodiscard]] std::string reference_list_text(const std::vector<core::RangeRef>& ranges);
 /// A validation formula as a file carries it: a quoted list as written, else converted.

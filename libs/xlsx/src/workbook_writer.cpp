@@ -161,8 +161,6 @@ void note_left_out(const model::Workbook& workbook, PackageWriter& package) {
        "pictures in cells were saved as #VALUE!"},
       {[](const model::Sheet& s) { return !s.pivots.empty(); },
        "pivot tables were saved as plain cells"},
-      {[](const model::Sheet& s) { return !s.cond_formats.empty(); },
-       "conditional formats were not saved"},
       {[](const model::Sheet& s) { return !s.comments.empty(); }, "comments were not saved"},
       {[](const model::Sheet& s) { return !s.tables.empty(); },
        "tables were saved as plain cells"},

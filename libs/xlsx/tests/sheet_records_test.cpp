@@ -302,6 +302,173 @@ TEST(SheetRecords, WriterFormsOfProtectionFilterAndValidations) {
   EXPECT_EQ(read.validations[1], listed);
 }
 
+TEST(SheetRecords, ThirdPartyConditionalFormats) {
+  using model::CfRule;
+  using model::CfValue;
+  const ImportedWorkbook book = read_ok(read_fixture("sheet_records.xlsx"));
+  const model::Sheet& sheet = sheet_named(book.workbook, "Rules");
+  ASSERT_EQ(sheet.cond_formats.size(), 12u);
+  const model::CondFormat& first = sheet.cond_formats[0];
+  EXPECT_EQ(first.ranges, std::vector{range("A1:A20")});
+  EXPECT_EQ(first.priority, 1u);
+  const auto* greater = std::get_if<CfRule::CellIs>(&first.rule.kind);
+  ASSERT_TRUE(greater);
+  EXPECT_EQ(greater->op, model::ValidationOp::Greater);
+  EXPECT_EQ(greater->a, "10");
+  EXPECT_EQ(greater->style.fill.pattern, model::PatternType::Solid);
+  const auto* between = std::get_if<CfRule::CellIs>(&sheet.cond_formats[1].rule.kind);
+  ASSERT_TRUE(between);
+  EXPECT_EQ(between->b, "4");
+  EXPECT_TRUE(between->style.font.bold);
+  const auto* bar = std::get_if<CfRule::DataBar>(&sheet.cond_formats[2].rule.kind);
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->min, CfValue{CfValue::Min{}});
+  EXPECT_TRUE(bar->gradient);
+  const auto* three = std::get_if<CfRule::ColorScale>(&sheet.cond_formats[5].rule.kind);
+  ASSERT_TRUE(three);
+  ASSERT_EQ(three->stops.size(), 3u);
+  EXPECT_EQ(three->stops[1].first, CfValue{CfValue::Percentile{50}});
+  const auto* icons = std::get_if<CfRule::IconSet>(&sheet.cond_formats[6].rule.kind);
+  ASSERT_TRUE(icons);
+  EXPECT_EQ(icons->set, "3Arrows");
+  EXPECT_FALSE(icons->show_value);
+  EXPECT_EQ(icons->thresholds, (std::vector<CfValue>{{CfValue::Percent{0}}, {CfValue::Percent{33}}, {CfValue::Percent{67}}}));
+  const auto* contains = std::get_if<CfRule::ContainsText>(&sheet.cond_formats[9].rule.kind);
+  ASSERT_TRUE(contains);
+  EXPECT_EQ(contains->text, "t2");
+  EXPECT_TRUE(std::holds_alternative<CfRule::Blanks>(sheet.cond_formats[11].rule.kind));
+}
+
+TEST(SheetRecords, ConditionalFormatReadingRules) {
+  using model::CfRule;
+  using model::CfValue;
+  const std::string styles =
+      R"(<styleSheet><dxfs count="1"><dxf><font><b/></font></dxf></dxfs></styleSheet>)";
+  testing::Entries entries = {
+      {"xl/workbook.xml", R"(<workbook><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
+      {"xl/_rels/workbook.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/>)"
+       R"(<Relationship Id="rId2" Type="x/styles" Target="styles.xml"/></Relationships>)"},
+      {"xl/styles.xml", styles},
+      {"xl/worksheets/sheet1.xml",
+       R"(<worksheet><sheetData/>)"
+       R"(<conditionalFormatting sqref="A1:A10 C1:C10"><cfRule type="cellIs" dxfId="7" priority="2">)"
+       R"(<formula>1</formula><formula>10</formula></cfRule><cfRule type="foo"/><cfRule type="Bar"/>)"
+       R"(<cfRule type="top10" dxfId="0"/><cfRule type="aboveAverage" stdDev="5"/></conditionalFormatting>)"
+       R"(<conditionalFormatting sqref="ZZZZ1"><cfRule type="expression"><formula>1</formula></cfRule></conditionalFormatting>)"
+       R"(<conditionalFormatting sqref="B1:B5"><cfRule type="dataBar"><dataBar><cfvo type="num" val="abc"/>)"
+       R"(<color rgb="FF00FF00"/></dataBar><extLst><ext><x14:id>{X}</x14:id></ext></extLst></cfRule>)"
+       R"(<cfRule type="dataBar"><dataBar><cfvo type="percent" val=" 50 "/></dataBar><extLst><ext><x14:id>{Y}</x14:id></ext></extLst></cfRule>)"
+       R"(<cfRule type="colorScale"/><cfRule type="iconSet"><iconSet/></cfRule></conditionalFormatting>)"
+       R"(<cfRule type="foo"/><extLst><ext><x14:conditionalFormattings><x14:conditionalFormatting>)"
+       R"(<x14:cfRule type="dataBar" id="{X}"><x14:dataBar gradient="0"><x14:cfvo type="min"/></x14:dataBar></x14:cfRule>)"
+       R"(</x14:conditionalFormatting></x14:conditionalFormattings></ext></extLst></worksheet>)"}};
+  ImportedWorkbook book = read_ok(make_zip(entries));
+  const model::Sheet& sheet = *book.workbook.sheets[0];
+  ASSERT_EQ(sheet.cond_formats.size(), 6u);
+  const auto& cell_is = std::get<CfRule::CellIs>(sheet.cond_formats[0].rule.kind);
+  EXPECT_EQ(sheet.cond_formats[0].ranges, (std::vector{range("A1:A10"), range("C1:C10")}));
+  EXPECT_EQ(cell_is.op, model::ValidationOp::Between);
+  EXPECT_EQ(cell_is.b, "10");
+  EXPECT_EQ(cell_is.style, model::Style{});  // a dxfId past the list: the default style
+  const auto& top = std::get<CfRule::Top10>(sheet.cond_formats[1].rule.kind);
+  EXPECT_EQ(top.rank, 10u);
+  EXPECT_TRUE(top.style.font.bold);
+  EXPECT_EQ(std::get<CfRule::AboveAverage>(sheet.cond_formats[2].rule.kind).std_dev, 3);
+  const auto& solid = std::get<CfRule::DataBar>(sheet.cond_formats[3].rule.kind);
+  EXPECT_FALSE(solid.gradient);  // from the extension
+  EXPECT_EQ(solid.min, CfValue{CfValue::Formula{"abc"}});
+  EXPECT_EQ(solid.max, CfValue{CfValue::Max{}});
+  EXPECT_EQ(solid.color, model::Color::rgb(0x00FF00));
+  EXPECT_EQ(std::get<CfRule::DataBar>(sheet.cond_formats[4].rule.kind).min, CfValue{CfValue::Percent{50}});
+  EXPECT_EQ(std::get<CfRule::IconSet>(sheet.cond_formats[5].rule.kind).set, "3TrafficLights1");
+  // Each unknown type is said once; a gradient-only extension merges without a word.
+  EXPECT_EQ(std::count(book.warnings.begin(), book.warnings.end(),
+                       "conditional format type \"foo\" is not supported"), 1);
+  EXPECT_TRUE(has_warning(book.warnings, "conditional format type \"Bar\" is not supported"));
+  EXPECT_FALSE(has_warning(book.warnings, "some 2010 conditional format extensions were skipped"));
+
+  // An extension with more than the gradient, or without a counterpart, is reported.
+  entries[3].second.replace(entries[3].second.find("gradient=\"0\""), 12, "gradient=\"0\" negativeBarColorSameAsPositive=\"1\"");
+  book = read_ok(make_zip(entries));
+  EXPECT_FALSE(std::get<CfRule::DataBar>(book.workbook.sheets[0]->cond_formats[3].rule.kind).gradient);
+  EXPECT_TRUE(has_warning(book.warnings, "some 2010 conditional format extensions were skipped"));
+}
+
+// Every rule kind, saved and read back: the model comes back equal, styles and solid bars too.
+TEST(SheetRecords, EveryConditionalFormatKindSurvivesASave) {
+  using model::CfRule;
+  using model::CfValue;
+  model::Style bold;
+  bold.font.bold = true;
+  model::Style filled;
+  filled.fill = {model::PatternType::Solid, model::Color::rgb(0xFFC7CE), {}};
+  const std::vector<CfRule> rules = {
+      {CfRule::CellIs{model::ValidationOp::NotBetween, "1", std::string("A1*2"), bold}},
+      {CfRule::CellIs{model::ValidationOp::Equal, "\"a\"\"b\"", std::nullopt, filled}},
+      {CfRule::Expression{"AND($A1>0,ISNUMBER(B$2))", bold}},
+      {CfRule::ContainsText{"say \"hi\"", filled}},
+      {CfRule::NotContainsText{"x", bold}},
+      {CfRule::BeginsWith{"pre", bold}},
+      {CfRule::EndsWith{"post", filled}},
+      {CfRule::Blanks{bold}},
+      {CfRule::NoBlanks{bold}},
+      {CfRule::Errors{filled}},
+      {CfRule::NoErrors{filled}},
+      {CfRule::Duplicate{bold}},
+      {CfRule::Unique{bold}},
+      {CfRule::Top10{true, true, 7, filled}},
+      {CfRule::AboveAverage{true, true, 2, bold}},
+      {CfRule::TimePeriod{"lastWeek", filled}},
+      {CfRule::ColorScale{{{CfValue{CfValue::Min{}}, model::Color::rgb(0xF8696B)},
+                           {CfValue{CfValue::Percentile{50}}, model::Color::theme(4, -250)},
+                           {CfValue{CfValue::Formula{"$Z$1"}}, model::Color::rgb(0x63BE7B)}}}},
+      {CfRule::DataBar{{CfValue::Number{-5}}, {CfValue::Percent{90}}, model::Color::rgb(0x638EC6), false, false}},
+      {CfRule::DataBar{{CfValue::Min{}}, {CfValue::Max{}}, model::Color::rgb(0x112233), true, true}},
+      {CfRule::IconSet{"4Rating", {{CfValue::Percent{0}}, {CfValue::Number{2}}, {CfValue::Percent{50}}, {CfValue::Percentile{80}}}, true, false}},
+  };
+  model::Workbook workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  for (std::size_t i = 0; i < rules.size(); ++i)
+    sheet.cond_formats.push_back({{range("B2:C9"), range("E1")}, rules[i], static_cast<std::uint32_t>(i + 1), i % 3 == 0});
+  const testing::SavedPackage saved = save(workbook);
+  EXPECT_TRUE(saved.warnings.empty());
+  const ImportedWorkbook back = read_ok(saved.bytes);
+  EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();
+  const model::Sheet& read = *back.workbook.sheets[0];
+  ASSERT_EQ(read.cond_formats.size(), rules.size());
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(read.cond_formats[i] == sheet.cond_formats[i]);
+  }
+}
+
+TEST(SheetRecords, ConditionalFormatWriterForms) {
+  using model::CfRule;
+  using model::CfValue;
+  model::Workbook workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  model::Style bold;
+  bold.font.bold = true;
+  // Stored priorities 5, 5, 2 are numbered densely, equal ones in list order.
+  sheet.cond_formats.push_back({{range("B7:B9")}, {CfRule::BeginsWith{"a\"b", bold}}, 5, true});
+  sheet.cond_formats.push_back({{range("C1")}, {CfRule::IconSet{"5Arrows", {{CfValue::Number{1}}}, false, true}}, 5, false});
+  sheet.cond_formats.push_back({{range("D1:D4")}, {CfRule::DataBar{{CfValue::Min{}}, {CfValue::Number{10}}, {}, false, true}}, 2, false});
+  sheet.cond_formats.push_back({{}, {CfRule::Blanks{bold}}, 1, false});  // no ranges: not written
+  sheet.cond_formats.push_back({{range("E1")}, {CfRule::TimePeriod{"thisMonth", bold}}, 9, false});
+  const testing::SavedPackage saved = save(workbook);
+  const std::string& part = saved.part("xl/worksheets/sheet1.xml");
+  auto has = [&](std::string_view piece) { return part.find(piece) != std::string::npos; };
+  EXPECT_TRUE(has(R"(<conditionalFormatting sqref="B7:B9"><cfRule type="beginsWith" dxfId="0" priority="3" stopIfTrue="1" operator="beginsWith" text="a&quot;b"><formula>LEFT(B7,LEN("a""b"))="a""b"</formula></cfRule>)"));
+  EXPECT_TRUE(has(R"(<iconSet iconSet="5Arrows"><cfvo type="percent" val="0"/><cfvo type="percent" val="20"/><cfvo type="percent" val="40"/>)"));
+  EXPECT_TRUE(has(R"(<cfRule type="dataBar" priority="2"><dataBar><cfvo type="min"/><cfvo type="num" val="10"/><color rgb="FF638EC6"/></dataBar><extLst><ext uri="{B025F937-C7B1-47D3-B67F-A62EFF666E3E}" xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main"><x14:id>{00000000-0000-0000-0000-000000000002}</x14:id></ext></extLst></cfRule>)"));
+  EXPECT_TRUE(has(R"(<x14:cfRule type="dataBar" id="{00000000-0000-0000-0000-000000000002}"><x14:dataBar gradient="0"><x14:cfvo type="min"/><x14:cfvo type="num"><xm:f>10</xm:f></x14:cfvo></x14:dataBar></x14:cfRule><xm:sqref>D1:D4</xm:sqref>)"));
+  EXPECT_TRUE(has(R"(timePeriod="thisMonth"><formula>AND(MONTH(E1)=MONTH(TODAY()),YEAR(E1)=YEAR(TODAY()))</formula>)"));
+  EXPECT_FALSE(has("containsBlanks"));
+  EXPECT_LT(part.find("<conditionalFormatting"), part.find("<pageMargins"));
+  EXPECT_GT(part.find("<extLst><ext uri=\"{78C0D931"), part.find("<pageMargins"));
+}
+
 TEST(SheetRecords, OpenSaveReopenKeepsEveryRecord) {
   const ImportedWorkbook first = read_ok(read_fixture("sheet_records.xlsx"));
   auto saved = write_xlsx(first.workbook, XlsxVariant::Xlsx);
@@ -319,6 +486,7 @@ TEST(SheetRecords, OpenSaveReopenKeepsEveryRecord) {
     EXPECT_EQ(a.edit_ranges, b.edit_ranges);
     EXPECT_EQ(a.autofilter, b.autofilter);
     EXPECT_EQ(a.validations, b.validations);
+    EXPECT_TRUE(a.cond_formats == b.cond_formats);
   }
 }
 
