@@ -274,14 +274,12 @@ PreparedCells prepare_sheet_cells(const model::Workbook& workbook, const model::
   (void)workbook;
   PreparedCells prepared;
   for (const model::Table& table : sheet.tables) {
-    if (!table.header_row) continue;
+    if (!table.header_row || !table_written(table)) continue;
     const core::RangeRef range = table.range.normalized();
-    for (std::size_t k = 0; k < table.columns.size(); ++k) {
-      const std::uint64_t col = std::uint64_t{range.start.col} + k;
-      if (col > core::kLastCol) break;
-      prepared.header_names[{range.start.row, static_cast<std::uint32_t>(col)}] =
-          table.columns[k].name;
-    }
+    // The header cells carry the names the table part gives its columns.
+    const std::vector<std::string> names = table_column_names(table);
+    for (std::size_t k = 0; k < names.size(); ++k)
+      prepared.header_names[{range.start.row, static_cast<std::uint32_t>(range.start.col + k)}] = names[k];
   }
   for (const auto& [anchor, area_in] : sheet.spill_areas) {
     const core::RangeRef area = area_in.normalized();

@@ -404,7 +404,7 @@ void read_view(const XmlElement& views, model::Sheet& sheet) {
 
 // Sheet records whose readers come later: skipped, and said so once per workbook.
 constexpr std::string_view kLaterRecords[] = {
-    "drawing", "tableParts", "legacyDrawing"};
+    "drawing", "legacyDrawing"};
 
 }  // namespace
 
@@ -444,6 +444,8 @@ XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_vi
       read_format(el, sheet);
     } else if (el.name == "cols") {
       read_cols(el, ctx, sheet);
+    } else if (el.name == "tableParts") {
+      if (auto read = read_table_parts(ctx, el, sheet, records); !read) return std::unexpected(read.error());
     } else if (std::find(std::begin(kLaterRecords), std::end(kLaterRecords), el.name) != std::end(kLaterRecords)) {
       ctx.warn("sheet records of type <" + el.name + "> are not imported yet");
     }

@@ -51,6 +51,10 @@ void read_conditional_formatting(WorkbookReadContext& ctx, const XmlElement& el,
 void merge_conditional_format_extensions(WorkbookReadContext& ctx, const XmlElement& el,
                                          model::Sheet& sheet, const SheetRecordState& state);
 
+/// Reads the tables a `tableParts` element names. Errors: a table part over a size limit.
+[[nodiscard]] XlsxStatus read_table_parts(WorkbookReadContext& ctx, const XmlElement& el,
+                                          model::Sheet& sheet, const SheetRecordState& state);
+
 /// Reads `el` when it is one of the records above; false when it is not one of them.
 bool read_sheet_record(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet,
                        SheetRecordState& state);

@@ -167,6 +167,7 @@ std::string write_sheet_part(const model::Workbook& workbook, std::size_t sheet_
   write_cols(*sheet, workbook.styles.size(), out);
   write_sheet_data(workbook, sheet_index, prepared, package, out);
   write_sheet_records(*sheet, package, rels, out);
+  write_table_parts(*sheet, package, rels, out);
   write_sheet_ext_list(*sheet, out);
   out += "</worksheet>";
   return out;

@@ -55,6 +55,15 @@ void write_cond_formats(const model::Sheet& sheet, const std::vector<std::uint32
 [[nodiscard]] std::string solid_data_bar_extension(const model::Sheet& sheet,
                                                    const std::vector<std::uint32_t>& priorities);
 
+/// False for a table that a file cannot hold: a totals row and no other row.
+[[nodiscard]] bool table_written(const model::Table& table);
+/// One name per column of the table's range: the stored one when not blank, else
+/// "Column{k}", repeats (ignoring case) numbered 2, 3, ...
+[[nodiscard]] std::vector<std::string> table_column_names(const model::Table& table);
+/// Writes a part per table and appends the `tableParts` element.
+void write_table_parts(const model::Sheet& sheet, PackageWriter& package, Relationships& rels,
+                       std::string& out);
+
 /// The ranges of an `sqref`, separated by one space.
 [[nodiscard]] std::string reference_list_text(const std::vector<core::RangeRef>& ranges);
 /// A validation formula as a file carries it: a quoted list as written, else converted.

@@ -162,8 +162,6 @@ void note_left_out(const model::Workbook& workbook, PackageWriter& package) {
       {[](const model::Sheet& s) { return !s.pivots.empty(); },
        "pivot tables were saved as plain cells"},
       {[](const model::Sheet& s) { return !s.comments.empty(); }, "comments were not saved"},
-      {[](const model::Sheet& s) { return !s.tables.empty(); },
-       "tables were saved as plain cells"},
       {[](const model::Sheet& s) { return !s.charts.empty(); }, "charts were not saved"},
       {[](const model::Sheet& s) { return !s.images.empty() || !s.shapes.empty(); },
        "pictures and shapes were not saved"},

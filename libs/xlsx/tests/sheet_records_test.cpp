@@ -469,6 +469,83 @@ TEST(SheetRecords, ConditionalFormatWriterForms) {
   EXPECT_GT(part.find("<extLst><ext uri=\"{78C0D931"), part.find("<pageMargins"));
 }
 
+TEST(SheetRecords, ThirdPartyTables) {
+  const ImportedWorkbook book = read_ok(read_fixture("sheet_records.xlsx"));
+  const model::Sheet& sheet = sheet_named(book.workbook, "Tables");
+  ASSERT_EQ(sheet.tables.size(), 2u);
+  const model::Table& sales = sheet.tables[0];
+  EXPECT_EQ(sales.name, "Sales");
+  EXPECT_EQ(sales.range, range("A1:C6"));
+  EXPECT_TRUE(sales.filter_button && sales.banded_rows && sales.header_row);
+  EXPECT_FALSE(sales.totals_row || sales.banded_cols);
+  EXPECT_EQ(sales.style, "TableStyleMedium9");
+  ASSERT_EQ(sales.columns.size(), 3u);
+  EXPECT_EQ(sales.columns[2].name, "Price");
+  const model::Table& pairs = sheet.tables[1];
+  EXPECT_TRUE(pairs.totals_row);
+  EXPECT_FALSE(pairs.filter_button);
+  EXPECT_EQ(pairs.columns[0].totals_label, "Total");
+  EXPECT_EQ(pairs.columns[1].totals, model::TotalsFunc::Sum);
+  EXPECT_NE(sales.id, pairs.id);
+}
+
+TEST(SheetRecords, TableWriterNamesColumnsAndTotals) {
+  model::Workbook workbook;
+  model::Table table;
+  table.name = "1st sales!";
+  table.range = range("A1:D5");
+  table.totals_row = true;
+  table.filter_button = true;
+  table.filter = {{1, {model::FilterCriterion::Values{{"x"}, false}}}};
+  table.columns = {{.name = "Name", .totals_label = "Total"},
+                   {.name = "name", .totals = model::TotalsFunc::Custom, .totals_label = "SUM([name])*2"},
+                   {.name = "  ", .formula = "=[@Name]&\"!\""}};
+  workbook.sheet_mut(0)->tables.push_back(table);
+  const testing::SavedPackage saved = save(workbook);
+  EXPECT_TRUE(saved.warnings.empty());
+  const std::string& part = saved.part("xl/tables/table1.xml");
+  auto has = [&](std::string_view piece) { return part.find(piece) != std::string::npos; };
+  EXPECT_TRUE(has(R"(id="1" name="Table1" displayName="Table1" ref="A1:D5" totalsRowCount="1">)"));  // starts with a digit
+  EXPECT_TRUE(has(R"(<autoFilter ref="A1:D4"><filterColumn colId="1">)"));  // without the totals row
+  EXPECT_TRUE(has(R"(<tableColumn id="1" name="Name" totalsRowLabel="Total"/>)"));
+  EXPECT_TRUE(has(R"(<tableColumn id="2" name="name2" totalsRowFunction="custom"><totalsRowFormula>SUM([name])*2</totalsRowFormula></tableColumn>)"));
+  EXPECT_TRUE(has(R"(<tableColumn id="3" name="Column3"><calculatedColumnFormula>)"));
+  EXPECT_TRUE(has(R"(<tableColumn id="4" name="Column4"/>)"));
+  EXPECT_TRUE(has(R"(<tableStyleInfo name="TableStyleMedium2")"));
+  EXPECT_TRUE(saved.part("xl/worksheets/sheet1.xml").find(R"(<tableParts count="1"><tablePart r:id="rId1"/></tableParts>)") !=
+              std::string::npos);
+  // The header cells carry the names the part gives.
+  const ImportedWorkbook back = read_ok(saved.bytes);
+  EXPECT_EQ(back.workbook.sheets[0]->value_at(0, 1), core::Value::text_from_str("name2"));
+  EXPECT_EQ(back.workbook.sheets[0]->tables[0].columns[1].totals_label, "SUM([name])*2");
+}
+
+// A name used on two sheets would make an invalid package; a totals row alone has no data.
+TEST(SheetRecords, TableNamesAreUniqueInTheWorkbookAndUnwritableTablesAreReported) {
+  model::Workbook workbook;
+  ASSERT_TRUE(workbook.insert_sheet(1, "Other"));
+  model::Table sales;
+  sales.name = "Sales";
+  sales.range = range("A1:B3");
+  model::Table same = sales;
+  same.name = "sales";  // same name once case is ignored
+  workbook.sheet_mut(0)->tables = {sales, same};
+  model::Table lone = sales;
+  lone.name = "Lone";
+  lone.range = range("D1:E1");
+  lone.totals_row = true;
+  workbook.sheet_mut(1)->tables = {sales, lone};
+  const testing::SavedPackage saved = save(workbook);
+  const std::vector<std::string> expected = {
+      "table \"Sales\" on sheet \"Other\" was saved as \"Sales3\": another sheet has a table of that name",
+      "table \"Lone\" on sheet \"Other\" was saved as plain cells: it has a totals row and no other row"};
+  EXPECT_EQ(saved.warnings, expected);
+  const ImportedWorkbook back = read_ok(saved.bytes);
+  EXPECT_EQ(back.workbook.sheets[0]->tables[1].name, "sales2");
+  ASSERT_EQ(back.workbook.sheets[1]->tables.size(), 1u);
+  EXPECT_EQ(back.workbook.sheets[1]->tables[0].name, "Sales3");
+}
+
 TEST(SheetRecords, OpenSaveReopenKeepsEveryRecord) {
   const ImportedWorkbook first = read_ok(read_fixture("sheet_records.xlsx"));
   auto saved = write_xlsx(first.workbook, XlsxVariant::Xlsx);
@@ -487,6 +564,7 @@ TEST(SheetRecords, OpenSaveReopenKeepsEveryRecord) {
     EXPECT_EQ(a.autofilter, b.autofilter);
     EXPECT_EQ(a.validations, b.validations);
     EXPECT_TRUE(a.cond_formats == b.cond_formats);
+    EXPECT_EQ(a.tables, b.tables);
   }
 }
 

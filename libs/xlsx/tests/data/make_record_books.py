@@ -11,7 +11,7 @@ from openpyxl.styles import Font, PatternFill
 from openpyxl.styles.differential import DifferentialStyle
 from openpyxl.worksheet.datavalidation import DataValidation
 from openpyxl.worksheet.pagebreak import Break
-from openpyxl.worksheet.table import Table, TableStyleInfo
+from openpyxl.worksheet.table import Table, TableColumn, TableStyleInfo
 
 here = os.path.dirname(os.path.abspath(__file__))
 
@@ -113,10 +113,10 @@ tables["E2"] = "a"
 tables["F2"] = 1
 tables["E3"] = "Total"
 tables["F3"] = "=SUBTOTAL(109,[Value])"
-pairs = Table(displayName="Pairs", ref="E1:F3", totalsRowCount=1)
-pairs._initialise_columns()
-pairs.tableColumns[0].totalsRowLabel = "Total"
-pairs.tableColumns[1].totalsRowFunction = "sum"
+pairs = Table(displayName="Pairs", ref="E1:F3", totalsRowCount=1,
+              tableColumns=[TableColumn(id=1, name="Key", totalsRowLabel="Total"),
+                            TableColumn(id=2, name="Value", totalsRowFunction="sum")])
+pairs.tableStyleInfo = TableStyleInfo(name="TableStyleLight1", showFirstColumn=True)
 tables.add_table(pairs)
 
 wb.save(os.path.join(here, "sheet_records.xlsx"))

@@ -95,6 +95,10 @@ class PackageWriter {
   bool dynamic_array_written = false;
   /// A formula cell was written without a usable cached value: ask for a full calculation.
   bool full_calc_on_load = false;
+  /// Table parts written so far; the next one is table{n+1}.xml.
+  std::uint32_t table_parts = 0;
+  /// Table names written so far (ASCII lower case) and the sheet that holds each.
+  std::map<std::string, std::string> table_names;
   /// What the save left out, one sentence each.
   std::vector<std::string> warnings;
 
