@@ -404,7 +404,7 @@ void read_view(const XmlElement& views, model::Sheet& sheet) {
 
 // Sheet records whose readers come later: skipped, and said so once per workbook.
 constexpr std::string_view kLaterRecords[] = {
-    "drawing", "legacyDrawing"};
+    "drawing"};
 
 }  // namespace
 
@@ -450,6 +450,7 @@ XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_vi
       ctx.warn("sheet records of type <" + el.name + "> are not imported yet");
     }
   }
+  if (auto notes = read_notes(ctx, sheet, *rels); !notes) return std::unexpected(notes.error());
   reader.apply_row_heights();
   return sheet;
 }

@@ -151,7 +151,67 @@ void read_validations(const XmlElement& el, model::Sheet& sheet) {
       if (auto rule = read_data_validation(v)) sheet.validations.push_back(std::move(*rule));
 }
 
+// Notes shown all the time say so only in the legacy drawing's shapes.
+void mark_visible_notes(const XmlElement& el, std::size_t depth, model::Sheet& sheet) {
+  if (depth > 256) return;
+  for (const XmlElement& child : el.children) {
+    if (child.name != "shape") {
+      mark_visible_notes(child, depth + 1, sheet);
+      continue;
+    }
+    const XmlElement* data = child.child("ClientData");
+    if (data == nullptr || data->attr_raw("ObjectType") != std::optional<std::string_view>("Note")) continue;
+    if (data->child("Visible") == nullptr) continue;
+    const XmlElement* row = data->child("Row");
+    const XmlElement* col = data->child("Column");
+    if (row == nullptr || col == nullptr) continue;
+    auto r = read_plain_unsigned<std::uint32_t>(core::trim_white_space(row->text));
+    auto c = read_plain_unsigned<std::uint32_t>(core::trim_white_space(col->text));
+    if (!r || !c) continue;
+    auto it = sheet.comments.find({*r, *c});
+    if (it != sheet.comments.end() && !it->second.threaded) it->second.visible = true;
+  }
+}
+
 }  // namespace
+
+XlsxStatus read_notes(WorkbookReadContext& ctx, model::Sheet& sheet, std::span<const Relationship> rels) {
+  for (const Relationship& rel : rels) {
+    if (rel.type != "comments") continue;
+    auto root = read_part_xml_or_warn(ctx.package, rel.target, ctx.warnings);
+    if (!root) return std::unexpected(root.error());
+    if (!*root) continue;
+    std::vector<std::string> authors;
+    if (const XmlElement* list = (*root)->child("authors"))
+      for (const XmlElement& a : list->children)
+        if (a.name == "author") authors.push_back(a.text);
+    const XmlElement* comments = (*root)->child("commentList");
+    if (comments == nullptr) continue;
+    for (const XmlElement& c : comments->children) {
+      if (c.name != "comment") continue;
+      auto ref = c.attr_raw("ref");
+      auto at = ref ? core::CellRef::parse_a1(*ref) : std::nullopt;
+      if (!at) continue;
+      model::Comment note;
+      if (auto id = c.attr_u32("authorId"); id && *id < authors.size()) note.author = authors[*id];
+      if (const XmlElement* text = c.child("text")) note.text = string_item_text(*text);
+      // Notes often repeat their author as a first line "Author:".
+      if (!note.author.empty() && note.text.starts_with(note.author + ":")) {
+        note.text.erase(0, note.author.size() + 1);
+        if (note.text.starts_with('\n')) note.text.erase(0, 1);
+      }
+      sheet.comments[*at] = std::move(note);
+    }
+  }
+  if (sheet.comments.empty()) return {};
+  for (const Relationship& rel : rels) {
+    if (rel.type != "vmlDrawing") continue;
+    auto root = read_part_xml_or_warn(ctx.package, rel.target, ctx.warnings);
+    if (!root) return std::unexpected(root.error());
+    if (*root) mark_visible_notes(**root, 0, sheet);
+  }
+  return {};
+}
 
 bool read_sheet_record(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet,
                        SheetRecordState& state) {

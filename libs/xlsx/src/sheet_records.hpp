@@ -55,6 +55,11 @@ void merge_conditional_format_extensions(WorkbookReadContext& ctx, const XmlElem
 [[nodiscard]] XlsxStatus read_table_parts(WorkbookReadContext& ctx, const XmlElement& el,
                                           model::Sheet& sheet, const SheetRecordState& state);
 
+/// The sheet's notes from its comments parts, then which of them stay shown. Errors: a
+/// part over a size limit.
+[[nodiscard]] XlsxStatus read_notes(WorkbookReadContext& ctx, model::Sheet& sheet,
+                                    std::span<const Relationship> rels);
+
 /// Reads `el` when it is one of the records above; false when it is not one of them.
 bool read_sheet_record(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet,
                        SheetRecordState& state);

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
-"""Writes sheet_records.xlsx with openpyxl: merged cells, hyperlinks, page setup, sheet
+"""Writes sheet_records.xlsx with openpyxl: merged cells, hyperlinks, notes, page setup, sheet
 protection, a sheet filter, data validations, conditional formats (including data bars and
 icon sets) and tables, spread over a few sheets."""
 import os
 
 import openpyxl
+from openpyxl.comments import Comment
 from openpyxl.formatting.rule import (CellIsRule, ColorScaleRule, DataBarRule, FormulaRule,
                                       IconSetRule, Rule)
 from openpyxl.styles import Font, PatternFill
@@ -27,6 +28,8 @@ links["C1"].hyperlink = "https://example.com/a#part"
 links["C1"].hyperlink.tooltip = "Go there"
 links["C2"].hyperlink = "mailto:someone@example.com"
 links["C3"].hyperlink = openpyxl.worksheet.hyperlink.Hyperlink(ref="C3", location="'Print Setup'!A1")
+links["A5"].comment = Comment("Check this\nsecond line", "Ann")
+links["B5"].comment = Comment("Ann: starts like a heading", "Ann")
 links.print_options.gridLines = True
 links.print_options.horizontalCentered = True
 
