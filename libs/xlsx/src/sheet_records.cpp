@@ -10,6 +10,7 @@
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/xlsx/lookup_tables.hpp"
+#include "tabulon/xlsx/styles_reader.hpp"
 
 namespace tabulon::xlsx {
 
@@ -151,6 +152,32 @@ void read_validations(const XmlElement& el, model::Sheet& sheet) {
       if (auto rule = read_data_validation(v)) sheet.validations.push_back(std::move(*rule));
 }
 
+void read_sparkline_groups(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet) {
+  for (const XmlElement& group : el.children) {
+    if (group.name != "sparklineGroup") continue;
+    const auto type = group.attr_raw("type");
+    const model::SparklineKind kind = type == std::optional<std::string_view>("stacked")  ? model::SparklineKind::WinLoss
+                                      : type == std::optional<std::string_view>("column") ? model::SparklineKind::Column
+                                                                                          : model::SparklineKind::Line;
+    model::Color color;
+    if (const XmlElement* series = group.child("colorSeries")) color = read_color(*series, ctx.palette);
+    const bool markers = is_true(group, "markers");
+    const XmlElement* list = group.child("sparklines");
+    if (list == nullptr) continue;
+    for (const XmlElement& line : list->children) {
+      if (line.name != "sparkline") continue;
+      const XmlElement* sqref = line.child("sqref");
+      if (sqref == nullptr) continue;
+      auto at = core::parse_cell_prefix(core::trim_white_space(sqref->text));
+      if (!at || !at->rest.empty()) continue;
+      const XmlElement* f = line.child("f");
+      sheet.sparklines.push_back({{at->row, at->col},
+                                  f != nullptr ? std::string(core::trim_white_space(f->text)) : std::string(),
+                                  kind, color, markers});
+    }
+  }
+}
+
 // Notes shown all the time say so only in the legacy drawing's shapes.
 void mark_visible_notes(const XmlElement& el, std::size_t depth, model::Sheet& sheet) {
   if (depth > 256) return;
@@ -250,6 +277,8 @@ bool read_sheet_record(WorkbookReadContext& ctx, const XmlElement& el, model::Sh
           read_validations(child, sheet);
         else if (child.name == "conditionalFormattings")
           merge_conditional_format_extensions(ctx, child, sheet, state);
+        else if (child.name == "sparklineGroups")
+          read_sparkline_groups(ctx, child, sheet);
   } else if (el.name == "conditionalFormatting") {
     read_conditional_formatting(ctx, el, sheet, state);
   } else {

@@ -165,7 +165,6 @@ void note_left_out(const model::Workbook& workbook, PackageWriter& package) {
       {[](const model::Sheet& s) { return !s.charts.empty(); }, "charts were not saved"},
       {[](const model::Sheet& s) { return !s.images.empty() || !s.shapes.empty(); },
        "pictures and shapes were not saved"},
-      {[](const model::Sheet& s) { return !s.sparklines.empty(); }, "sparklines were not saved"},
   };
   for (const Kind& kind : kKinds) {
     const bool present = std::any_of(workbook.sheets.begin(), workbook.sheets.end(),

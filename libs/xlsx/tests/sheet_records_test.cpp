@@ -579,6 +579,34 @@ TEST(SheetRecords, NotesAndWhichOfThemStayShown) {
   EXPECT_FALSE(sheet.comments.at(cell("B1")).visible);
 }
 
+TEST(SheetRecords, SparklinesBothWays) {
+  const ImportedWorkbook read = read_ok(book_with_records(
+      R"(<extLst><ext uri="{05C60535-1F16-4fd2-B633-F4F36F0B64E0}"><x14:sparklineGroups>)"
+      R"(<x14:sparklineGroup type="stacked" markers="1"><x14:colorSeries rgb="FF00B050"/><x14:sparklines>)"
+      R"(<x14:sparkline><xm:f>S!A1:E1</xm:f><xm:sqref>F1</xm:sqref></x14:sparkline>)"
+      R"(<x14:sparkline><xm:f>S!A2:E2</xm:f><xm:sqref>F2:F3</xm:sqref></x14:sparkline></x14:sparklines></x14:sparklineGroup>)"
+      R"(<x14:sparklineGroup><x14:sparklines><x14:sparkline><xm:sqref>G1</xm:sqref></x14:sparkline></x14:sparklines>)"
+      R"(</x14:sparklineGroup></x14:sparklineGroups></ext></extLst>)"));
+  const std::vector<model::Sparkline> expected = {
+      {cell("F1"), "S!A1:E1", model::SparklineKind::WinLoss, model::Color::rgb(0x00B050), true},
+      {cell("G1"), "", model::SparklineKind::Line, {}, false}};
+  EXPECT_EQ(read.workbook.sheets[0]->sparklines, expected);
+
+  model::Workbook workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  sheet.name = "My Data";
+  sheet.sparklines = {{cell("G2"), "B2:F2", model::SparklineKind::Line, {}, false},
+                      {cell("G3"), "'My Data'!B3:F3", model::SparklineKind::Column, model::Color::rgb(0x112233), true}};
+  const testing::SavedPackage saved = save(workbook);
+  EXPECT_TRUE(saved.warnings.empty());
+  const std::string& part = saved.part("xl/worksheets/sheet1.xml");
+  EXPECT_NE(part.find(R"(<x14:colorSeries rgb="FF376092"/><x14:sparklines><x14:sparkline><xm:f>'My Data'!B2:F2</xm:f><xm:sqref>G2</xm:sqref>)"),
+            std::string::npos);
+  const ImportedWorkbook back = read_ok(saved.bytes);
+  EXPECT_EQ(back.workbook.sheets[0]->sparklines[1], sheet.sparklines[1]);
+  EXPECT_EQ(back.workbook.sheets[0]->sparklines[0].source, "'My Data'!B2:F2");
+}
+
 TEST(SheetRecords, OpenSaveReopenKeepsEveryRecord) {
   const ImportedWorkbook first = read_ok(read_fixture("sheet_records.xlsx"));
   auto saved = write_xlsx(first.workbook, XlsxVariant::Xlsx);
