@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "read_context.hpp"
+#include "sheet_records.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/xlsx/feature_bags.hpp"
@@ -201,7 +202,7 @@ XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes) {
   if (const XmlElement* calc = book.child("calcPr")) read_calc(*calc, wb.calc);
   if (const XmlElement* protection = book.child("workbookProtection")) {
     wb.protected_structure = is_true(*protection, "lockStructure");
-    if (wb.protected_structure) ctx.warn("the workbook structure password is not imported yet");
+    if (wb.protected_structure) wb.structure_password = read_password_hash(*protection, "workbook");
   }
   std::uint32_t active_tab = 0;
   if (const XmlElement* views = book.child("bookViews"))

@@ -607,6 +607,18 @@ TEST(SheetRecords, SparklinesBothWays) {
   EXPECT_EQ(back.workbook.sheets[0]->sparklines[0].source, "'My Data'!B2:F2");
 }
 
+TEST(SheetRecords, WorkbookStructurePasswordComesBack) {
+  model::Workbook workbook;
+  workbook.protected_structure = true;
+  workbook.structure_password = model::PasswordHash{model::PasswordHash::Legacy{0x0C0F}};
+  const testing::SavedPackage saved = save(workbook);
+  EXPECT_NE(saved.part("xl/workbook.xml").find(R"(workbookPassword="0C0F")"), std::string::npos);
+  const ImportedWorkbook back = read_ok(saved.bytes);
+  EXPECT_TRUE(back.workbook.protected_structure);
+  EXPECT_EQ(back.workbook.structure_password, workbook.structure_password);
+  EXPECT_TRUE(back.warnings.empty());
+}
+
 TEST(SheetRecords, OpenSaveReopenKeepsEveryRecord) {
   const ImportedWorkbook first = read_ok(read_fixture("sheet_records.xlsx"));
   auto saved = write_xlsx(first.workbook, XlsxVariant::Xlsx);
