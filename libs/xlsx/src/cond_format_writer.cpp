@@ -129,7 +129,7 @@ std::string write_cf_rule(const model::CondFormat& format, std::uint32_t priorit
   const std::string stop = format.stop_if_true ? " stopIfTrue=\"1\"" : "";
   const std::string c = format.ranges.empty() ? "A1" : format.ranges.front().start.to_a1();
   const std::string head = " priority=\"" + std::to_string(priority) + "\"" + stop + ">";
-  auto dxf = [&](const model::Style& style) { return intern_dxf(package.dxfs, style); };
+  auto dxf = [&](const model::Style& style) { return package.intern_dxf(style); };
   auto text_attr = [](const std::string& t) { return " text=\"" + xml_escape_attr(t) + "\""; };
   return std::visit(
       [&](const auto& rule) -> std::string {

@@ -63,6 +63,12 @@ std::uint32_t SharedStrings::intern(std::string_view text) {
   return it->second;
 }
 
+std::uint32_t PackageWriter::intern_dxf(const model::Style& style) {
+  auto [it, added] = dxf_index_.try_emplace(style, static_cast<std::uint32_t>(dxfs.size()));
+  if (added) dxfs.push_back(style);
+  return it->second;
+}
+
 std::uint32_t intern_dxf(std::vector<model::Style>& dxfs, const model::Style& style) {
   auto it = std::find(dxfs.begin(), dxfs.end(), style);
   if (it != dxfs.end()) return static_cast<std::uint32_t>(it - dxfs.begin());

@@ -206,7 +206,7 @@ std::uint32_t filter_dxf(const model::Color& color, bool fill, PackageWriter& pa
     style.fill = {model::PatternType::Solid, color, {}};
   else
     style.font.color = color;
-  return intern_dxf(package.dxfs, style);
+  return package.intern_dxf(style);
 }
 
 void write_custom_condition(const std::pair<std::string, std::string>& condition, std::string& out) {

@@ -89,6 +89,9 @@ class PackageWriter {
   /// The archive: content types first, then the parts by `part_order_key`, stable.
   [[nodiscard]] XlsxResult<std::string> finish() &&;
 
+  /// `intern_dxf` on `dxfs` with a hash index, for sheets of many rule formats.
+  std::uint32_t intern_dxf(const model::Style& style);
+
   SharedStrings shared_strings;
   std::vector<model::Style> dxfs;
   /// A cell was written with the dynamic-array metadata.
@@ -103,6 +106,7 @@ class PackageWriter {
   std::vector<std::string> warnings;
 
  private:
+  std::unordered_map<model::Style, std::uint32_t, model::StyleHash> dxf_index_;
   std::vector<std::pair<std::string, std::string>> parts_;
   std::vector<std::pair<std::string, std::string>> overrides_;
   std::map<std::string, std::string> defaults_;
