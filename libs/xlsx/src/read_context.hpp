@@ -31,6 +31,7 @@ struct WorkbookReadContext {
   /// need no intersection where they use them.
   std::unordered_set<std::string> single_value_names;
 
+  std::map<std::string, std::string> persons;  ///< person id -> display name
   std::uint32_t next_object_id = 1;  ///< ids of tables and drawing objects, counted up
 
   void warn(std::string text) { add_warning(warnings, std::move(text)); }

@@ -4,6 +4,7 @@
 #include "sheet_records.hpp"
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "text_numbers.hpp"
@@ -200,6 +201,45 @@ void mark_visible_notes(const XmlElement& el, std::size_t depth, model::Sheet& s
   }
 }
 
+// One threaded-comments part: top comments first, then the replies to the ones it holds.
+void read_threads(const WorkbookReadContext& ctx, const XmlElement& root, model::Sheet& sheet) {
+  struct Reply {
+    std::string parent, author, text, date;
+  };
+  std::map<std::string, core::CellRef> tops;
+  std::vector<Reply> replies;
+  for (const XmlElement& t : root.children) {
+    if (t.name != "threadedComment") continue;
+    auto ref = t.attr_raw("ref");
+    auto at = ref ? core::CellRef::parse_a1(*ref) : std::nullopt;
+    if (!at) continue;
+    std::string author;
+    if (auto person = t.attr_raw("personId"))
+      if (auto it = ctx.persons.find(std::string(*person)); it != ctx.persons.end()) author = it->second;
+    const XmlElement* text = t.child("text");
+    std::string body = text != nullptr ? text->text : std::string();
+    std::string date(t.attr_raw("dT").value_or(""));
+    if (auto parent = t.attr_raw("parentId")) {
+      replies.push_back({std::string(*parent), std::move(author), std::move(body), std::move(date)});
+      continue;
+    }
+    if (auto id = t.attr_raw("id")) tops.emplace(std::string(*id), *at);
+    model::Comment comment{std::move(author), std::move(body), {}, true, is_true(t, "done"), false, {}};
+    if (!date.empty()) comment.dates.push_back(std::move(date));
+    sheet.comments[*at] = std::move(comment);
+  }
+  for (Reply& reply : replies) {
+    auto top = tops.find(reply.parent);
+    if (top == tops.end()) continue;
+    model::Comment& comment = sheet.comments[top->second];
+    if (!reply.date.empty()) {
+      comment.dates.resize(std::max(comment.dates.size(), comment.replies.size() + 1));
+      comment.dates.push_back(std::move(reply.date));
+    }
+    comment.replies.emplace_back(std::move(reply.author), std::move(reply.text));
+  }
+}
+
 }  // namespace
 
 XlsxStatus read_notes(WorkbookReadContext& ctx, model::Sheet& sheet, std::span<const Relationship> rels) {
@@ -229,6 +269,12 @@ XlsxStatus read_notes(WorkbookReadContext& ctx, model::Sheet& sheet, std::span<c
       }
       sheet.comments[*at] = std::move(note);
     }
+  }
+  for (const Relationship& rel : rels) {
+    if (rel.type != "threadedComment") continue;
+    auto root = read_part_xml_or_warn(ctx.package, rel.target, ctx.warnings);
+    if (!root) return std::unexpected(root.error());
+    if (*root) read_threads(ctx, **root, sheet);
   }
   if (sheet.comments.empty()) return {};
   for (const Relationship& rel : rels) {

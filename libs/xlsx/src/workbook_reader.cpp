@@ -194,6 +194,11 @@ XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes) {
     if (*theme) wb.theme = read_theme_part(**theme);
   }
   if (auto status = read_shared_strings(ctx, rels); !status) return std::unexpected(status.error());
+  if (const Relationship* person = find_relationship_by_type(rels, "person"))
+    if (auto root = read_part_as_xml(*package, person->target); root && *root)
+      for (const XmlElement& p : (*root)->children)
+        if (auto id = p.attr_raw("id"), name = p.attr_raw("displayName"); p.name == "person" && id && name)
+          ctx.persons[std::string(*id)] = std::string(*name);
 
   if (const XmlElement* pr = book.child("workbookPr"); pr != nullptr && is_true(*pr, "date1904")) {
     ctx.date_system = core::DateSystem::D1904;

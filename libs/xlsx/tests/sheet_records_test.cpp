@@ -579,6 +579,31 @@ TEST(SheetRecords, NotesAndWhichOfThemStayShown) {
   EXPECT_FALSE(sheet.comments.at(cell("B1")).visible);
 }
 
+TEST(SheetRecords, ThreadedCommentsWithRepliesAndDates) {
+  testing::Entries entries = {
+      {"xl/workbook.xml", R"(<workbook><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
+      {"xl/_rels/workbook.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/>)"
+       R"(<Relationship Id="rId2" Type="x/person" Target="persons/person.xml"/></Relationships>)"},
+      {"xl/persons/person.xml", R"(<personList><person id="{P1}" displayName="Ann"/><person id="{P2}" displayName="Bo"/></personList>)"},
+      {"xl/worksheets/sheet1.xml", "<worksheet><sheetData/></worksheet>"},
+      {"xl/worksheets/_rels/sheet1.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/comments" Target="../c.xml"/>)"
+       R"(<Relationship Id="rId2" Type="x/threadedComment" Target="../t.xml"/></Relationships>)"},
+      {"xl/c.xml", R"(<comments><commentList><comment ref="A1"><text><t>old note</t></text></comment></commentList></comments>)"},
+      {"xl/t.xml",
+       R"(<ThreadedComments><threadedComment ref="A1" id="{T1}" personId="{P1}" dT="2024-01-01T10:00:00" done="1"><text>Why?</text></threadedComment>)"
+       R"(<threadedComment ref="A1" id="{T2}" parentId="{T1}" personId="{P2}"><text>Because</text></threadedComment>)"
+       R"(<threadedComment ref="A1" id="{T3}" parentId="{T1}" personId="{P9}" dT="2024-01-03T09:00:00"><text>Ok</text></threadedComment>)"
+       R"(<threadedComment ref="B2" id="{T4}" parentId="{none}"><text>lost</text></threadedComment></ThreadedComments>)"}};
+  const ImportedWorkbook book = read_ok(make_zip(entries));
+  const model::Sheet& sheet = *book.workbook.sheets[0];
+  ASSERT_EQ(sheet.comments.size(), 1u);
+  const model::Comment expected{"Ann", "Why?", {{"Bo", "Because"}, {"", "Ok"}}, true, true, false,
+                                {"2024-01-01T10:00:00", "", "2024-01-03T09:00:00"}};
+  EXPECT_EQ(sheet.comments.at(cell("A1")), expected);  // the thread replaces the note
+}
+
 TEST(SheetRecords, SparklinesBothWays) {
   const ImportedWorkbook read = read_ok(book_with_records(
       R"(<extLst><ext uri="{05C60535-1F16-4fd2-B633-F4F36F0B64E0}"><x14:sparklineGroups>)"
