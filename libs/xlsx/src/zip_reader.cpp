@@ -131,7 +131,7 @@ XlsxResult<ZipArchive> ZipArchive::open(std::string_view bytes, std::uint64_t ma
 }
 
 XlsxResult<std::string> ZipArchive::read(const ZipEntry& entry, std::uint64_t cap,
-                                         std::uint64_t reserve_limit) const {
+                                         std::uint64_t reserve_limit, std::string* salvaged) const {
   if (entry.flags & 0x0001)
     return std::unexpected(zip_error("encrypted entries are not supported"));
   if (entry.method != 0 && entry.method != 8)
@@ -141,15 +141,25 @@ XlsxResult<std::string> ZipArchive::read(const ZipEntry& entry, std::uint64_t ca
   if (at > bytes_.size() || bytes_.size() - at < kLocalSize || u32(bytes_, at) != kLocalSig)
     return std::unexpected(zip_error("local header not found"));
   std::uint64_t data_at = at + kLocalSize + u16(bytes_, at + 26) + u16(bytes_, at + 28);
-  if (data_at > bytes_.size() || bytes_.size() - data_at < entry.compressed_size)
+  if (data_at > bytes_.size())
     return std::unexpected(zip_error("entry data is cut short (the file may be truncated)"));
+  // Data running past the end of the file is read as far as it goes, for the salvage.
+  const bool cut_off = bytes_.size() - data_at < entry.compressed_size;
   std::string_view data = bytes_.substr(data_at, entry.compressed_size);
   std::uint64_t want = cap + 1;
 
   std::string out;
+  auto damaged = [&](std::string message, std::size_t produced) -> XlsxResult<std::string> {
+    if (salvaged != nullptr) {
+      out.resize(std::min(produced, out.size()));
+      *salvaged = std::move(out);
+    }
+    return std::unexpected(zip_error(std::move(message)));
+  };
   if (entry.method == 0) {
     out.assign(data.substr(0, std::min<std::uint64_t>(data.size(), want)));
     if (out.size() > cap) return out;
+    if (cut_off) return damaged("entry data is cut short (the file may be truncated)", out.size());
   } else {
     z_stream zs{};
     if (inflateInit2(&zs, -MAX_WBITS) != Z_OK)
@@ -189,16 +199,17 @@ XlsxResult<std::string> ZipArchive::read(const ZipEntry& entry, std::uint64_t ca
       produced += room - zs.avail_out;
       if (rc == Z_STREAM_END) break;
       if (rc == Z_BUF_ERROR && zs.avail_in == 0 && in_left == 0)
-        return std::unexpected(
-            zip_error("unexpected end of compressed data (the file may be truncated)"));
+        return damaged(cut_off ? "entry data is cut short (the file may be truncated)"
+                               : "unexpected end of compressed data (the file may be truncated)",
+                       produced);
       if (rc == Z_DATA_ERROR)
-        return std::unexpected(
-            zip_error(std::string("invalid compressed data: ") + (zs.msg ? zs.msg : "")));
+        return damaged(std::string("invalid compressed data: ") + (zs.msg ? zs.msg : ""), produced);
       if (rc != Z_OK && rc != Z_BUF_ERROR)
         return std::unexpected(zip_error("decompression failed"));
     }
     out.resize(produced);
     if (out.size() > cap) return out;
+    if (cut_off) return damaged("entry data is cut short (the file may be truncated)", produced);
   }
   uLong crc = crc32_z(0L, reinterpret_cast<const Bytef*>(out.data()), out.size());
   if (crc != entry.crc) return std::unexpected(zip_error("CRC mismatch"));
