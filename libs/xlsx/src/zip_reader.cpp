@@ -149,6 +149,7 @@ XlsxResult<std::string> ZipArchive::read(const ZipEntry& entry, std::uint64_t ca
   std::uint64_t want = cap + 1;
 
   std::string out;
+  uLong crc = crc32_z(0L, nullptr, 0);
   auto damaged = [&](std::string message, std::size_t produced) -> XlsxResult<std::string> {
     if (salvaged != nullptr) {
       out.resize(std::min(produced, out.size()));
@@ -159,6 +160,7 @@ XlsxResult<std::string> ZipArchive::read(const ZipEntry& entry, std::uint64_t ca
   if (entry.method == 0) {
     out.assign(data.substr(0, std::min<std::uint64_t>(data.size(), want)));
     if (out.size() > cap) return out;
+    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(out.data()), out.size());
     if (cut_off) return damaged("entry data is cut short (the file may be truncated)", out.size());
   } else {
     z_stream zs{};
@@ -168,8 +170,11 @@ XlsxResult<std::string> ZipArchive::read(const ZipEntry& entry, std::uint64_t ca
       z_stream* zs;
       ~End() { inflateEnd(zs); }
     } end{&zs};
-    out.resize(static_cast<std::size_t>(
-        std::clamp<std::uint64_t>(std::min(entry.uncompressed_size, reserve_limit), 1, want)));
+    // The buffer is grown without zero-filling: inflate writes every byte that is kept.
+    const auto grow_to = [&out](std::uint64_t size) {
+      out.resize_and_overwrite(static_cast<std::size_t>(size), [](char*, std::size_t n) { return n; });
+    };
+    grow_to(std::clamp<std::uint64_t>(std::min(entry.uncompressed_size, reserve_limit), 1, want));
     std::size_t produced = 0;
     const auto* in = reinterpret_cast<const Bytef*>(data.data());
     std::uint64_t in_left = data.size();
@@ -189,14 +194,18 @@ XlsxResult<std::string> ZipArchive::read(const ZipEntry& entry, std::uint64_t ca
         std::uint64_t grown = std::max<std::uint64_t>(out.size() * 2, 65536);
         if (entry.uncompressed_size >= produced)
           grown = std::max<std::uint64_t>(grown, entry.uncompressed_size + 1);
-        out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(grown, want)));
+        grow_to(std::min<std::uint64_t>(grown, want));
       }
-      std::size_t room =
-          std::min<std::size_t>(out.size() - produced, std::numeric_limits<uInt>::max());
+      // Inflated a slice at a time so the CRC reads bytes still in cache.
+      constexpr std::size_t kSlice = std::size_t{1} << 18;
+      std::size_t room = std::min<std::size_t>(out.size() - produced, kSlice);
       zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
       zs.avail_out = static_cast<uInt>(room);
       int rc = inflate(&zs, Z_NO_FLUSH);
-      produced += room - zs.avail_out;
+      const std::size_t fresh = room - zs.avail_out;
+      // Checked while the bytes just written are still in cache.
+      crc = crc32_z(crc, reinterpret_cast<const Bytef*>(out.data() + produced), fresh);
+      produced += fresh;
       if (rc == Z_STREAM_END) break;
       if (rc == Z_BUF_ERROR && zs.avail_in == 0 && in_left == 0)
         return damaged(cut_off ? "entry data is cut short (the file may be truncated)"
@@ -211,7 +220,6 @@ XlsxResult<std::string> ZipArchive::read(const ZipEntry& entry, std::uint64_t ca
     if (out.size() > cap) return out;
     if (cut_off) return damaged("entry data is cut short (the file may be truncated)", produced);
   }
-  uLong crc = crc32_z(0L, reinterpret_cast<const Bytef*>(out.data()), out.size());
   if (crc != entry.crc) return std::unexpected(zip_error("CRC mismatch"));
   return out;
 }
