@@ -5,11 +5,14 @@
 
 #include "zip_reader.hpp"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
 
 namespace tabulon::xlsx::detail {
 
@@ -36,6 +39,33 @@ std::uint64_t u64(std::string_view b, std::size_t at) {
 }
 
 XlsxError zip_error(std::string message) { return XlsxError::zip(std::move(message)); }
+
+// Deflate expands a byte to at most about 1032: a declared size within that of the data may
+// be reserved whole, as the streaming path would grow to it anyway.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+
+bool fits_one_pass(const ZipEntry& entry, std::uint64_t cap, std::uint64_t reserve_limit) {
+  return entry.uncompressed_size > 0 && entry.uncompressed_size <= cap &&
+         (entry.uncompressed_size <= reserve_limit ||
+          entry.uncompressed_size / kMaxDeflateRatio <= entry.compressed_size);
+}
+
+// The whole raw deflate stream at once into a buffer of the declared size; nothing when the
+// stream is damaged or does not fit it.
+std::optional<std::string> inflate_one_pass(std::string_view data, std::uint64_t size) {
+  std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
+      libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+  if (!inflater) return std::nullopt;
+  std::string out;
+  std::size_t produced = 0;
+  libdeflate_result rc = LIBDEFLATE_BAD_DATA;
+  out.resize_and_overwrite(static_cast<std::size_t>(size), [&](char* buffer, std::size_t n) {
+    rc = libdeflate_deflate_decompress(inflater.get(), data.data(), data.size(), buffer, n, &produced);
+    return rc == LIBDEFLATE_SUCCESS ? produced : 0;
+  });
+  if (rc != LIBDEFLATE_SUCCESS) return std::nullopt;
+  return out;
+}
 
 struct Directory {
   std::uint64_t count = 0;
@@ -163,6 +193,16 @@ XlsxResult<std::string> ZipArchive::read(const ZipEntry& entry, std::uint64_t ca
     crc = crc32_z(crc, reinterpret_cast<const Bytef*>(out.data()), out.size());
     if (cut_off) return damaged("entry data is cut short (the file may be truncated)", out.size());
   } else {
+    // An intact entry inflates in one pass at its declared size; anything the one-pass
+    // inflater refuses goes the streaming way below, which names the fault and keeps what
+    // came out before it.
+    if (!cut_off && fits_one_pass(entry, cap, reserve_limit)) {
+      if (auto whole = inflate_one_pass(data, entry.uncompressed_size)) {
+        if (libdeflate_crc32(0, whole->data(), whole->size()) != entry.crc)
+          return std::unexpected(zip_error("CRC mismatch"));
+        return std::move(*whole);
+      }
+    }
     z_stream zs{};
     if (inflateInit2(&zs, -MAX_WBITS) != Z_OK)
       return std::unexpected(zip_error("cannot start decompression"));
