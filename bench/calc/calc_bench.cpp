@@ -1,5 +1,6 @@
 // Recalculation benchmarks over a million formula cells: full recalculation of three sheet
-// shapes, one edit in a large workbook, and a long chain written against key order.
+// shapes, one edit in a large workbook, and a long chain written against key order; and a
+// hundred thousand ordinary formulas of several steps each.
 // Items are formula cells, so the time per item is the cost per formula.
 #include <benchmark/benchmark.h>
 
@@ -128,6 +129,21 @@ void BM_RecalcAll_ChainAgainstKeyOrder(benchmark::State& state) {
   abort_if(number_at(check, 0, 0) != n, "chain end to end");
 }
 
+// Ordinary formulas of a few dozen evaluation steps each, small arrays included: what the
+// evaluation budget's step count and array meter cost in a plain recalculation.
+void BM_RecalcAll_OrdinaryFormulas(benchmark::State& state) {
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  const model::Workbook base = column_workbook(n, [](std::uint32_t row) {
+    const std::string a = a1(row, 0);
+    return "=IF(" + a + ">5,ROUND(" + a + "/3,2),0)+SUM(" + a + ":" + a1(row + 9, 0) + "*2)+LET(x," + a + ",x*x)";
+  });
+  run_recalc_all(state, base, n);
+  model::Workbook check = base;
+  CalcGraph graph(7);
+  recalc_all(graph, check);
+  abort_if(number_at(check, 0, 1) != 111.0, "0+SUM(A1:A10*2)+1");
+}
+
 constexpr std::int64_t kMillion = 1'000'000;
 
 BENCHMARK(BM_RecalcAll_IndependentColumn)->Arg(kMillion)->Unit(benchmark::kMillisecond);
@@ -135,6 +151,7 @@ BENCHMARK(BM_RecalcAll_RunningTotal)->Arg(kMillion)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_RecalcAll_WindowedSums)->Arg(kMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecalcFromCells_OneEdit)->Arg(kMillion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecalcAll_ChainAgainstKeyOrder)->Arg(kMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcAll_OrdinaryFormulas)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tabulon::calc

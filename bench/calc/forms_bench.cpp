@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tabulon/calc/recalc_context.hpp"
+#include "tabulon/calc/evaluate.hpp"
 #include "tabulon/formula/parser.hpp"
 #include "../support/check.hpp"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "graph/dependency_scan.hpp"
 #include "tabulon/calc/dependency_graph.hpp"
-#include "tabulon/calc/dependency_scan.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/model/workbook.hpp"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tabulon/calc/recalc.hpp"
-#include "tabulon/calc/recalc_context.hpp"
+#include "tabulon/calc/evaluate.hpp"
 #include "tabulon/formula/parser.hpp"
 #include "tabulon/model/formula.hpp"
 #include "../support/check.hpp"

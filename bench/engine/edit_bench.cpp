@@ -139,6 +139,60 @@ void BM_RangeFill_Undo(benchmark::State& state) {
 }
 BENCHMARK(BM_RangeFill_Undo)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Block writes of plain numbers: "range.fill" of range(0) cells over 1000 columns, and
+// "range.setValues" of a range(0) x range(0) square. Each written block is searched once for
+// spills it may unblock, so the time grows with the cells written only.
+template <class MakeParams, class Check>
+void run_block_write(benchmark::State& state, std::string_view id, std::uint64_t cells, MakeParams make_params,
+                     Check wrote_right) {
+  Engine engine = engine_with_inputs(1);
+  double nanos = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    JsonValue params = make_params();
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    auto result = engine.execute(id, std::move(params));
+    nanos += nanos_since(start);
+    benchmark::DoNotOptimize(result);
+    state.PauseTiming();
+    if (!result) fail("the block write was refused");
+    if (!wrote_right(first_sheet(engine))) fail("the block write left the wrong number");
+    if (!engine.execute("edit.undo", JsonValue::object())) fail("edit.undo refused");
+    state.ResumeTiming();
+  }
+  const double written = static_cast<double>(state.iterations()) * static_cast<double>(cells);
+  state.SetItemsProcessed(static_cast<std::int64_t>(written));
+  state.counters["ns_per_cell"] = nanos / written;
+}
+
+void BM_RangeFill_Numbers(benchmark::State& state) {
+  const auto cells = static_cast<std::uint64_t>(state.range(0));
+  const auto rows = static_cast<std::uint32_t>(cells / 1000);
+  run_block_write(
+      state, "range.fill", cells,
+      [rows] { return JsonValue{{"range", "A1:ALL" + std::to_string(rows)}, {"input", "7"}}; },
+      [rows](const model::Sheet& sheet) { return sheet.value_at(rows - 1, 999) == Value::number(7); });
+}
+BENCHMARK(BM_RangeFill_Numbers)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RangeSetValues_Square(benchmark::State& state) {
+  const auto side = static_cast<std::uint32_t>(state.range(0));
+  JsonValue values = JsonValue::array();
+  for (std::uint32_t row = 0; row < side; ++row) {
+    JsonValue items = JsonValue::array();
+    for (std::uint32_t col = 0; col < side; ++col) items.push_back(static_cast<double>(row) * side + col);
+    values.push_back(std::move(items));
+  }
+  run_block_write(
+      state, "range.setValues", std::uint64_t{side} * side,
+      [&values] { return JsonValue{{"range", "E1"}, {"values", values}}; },
+      [side](const model::Sheet& sheet) {
+        return sheet.value_at(side - 1, side + 3) == Value::number(static_cast<double>(side) * side - 1);
+      });
+}
+BENCHMARK(BM_RangeSetValues_Square)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The A1 name of the k-th target cell: ten columns (A to J), row after row.
 std::string target_cell(std::uint64_t k) {
   std::string name(1, static_cast<char>('A' + k % 10));

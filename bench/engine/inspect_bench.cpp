@@ -1,13 +1,13 @@
 // Display text, conditional formats and range reads at grid and agent scale: ns per cell of
 // formatted text, a 2,000-cell viewport under ten whole-column rules (cold: statistics
-// computed; warm: cache reused) and "sheet.read" of 1,000,000 cells.
+// computed; warm: cache reused), formula rules with relative references over a viewport, and
+// "sheet.read" of 1,000,000 cells.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "tabulon/engine/cond_format_eval.hpp"
-#include "tabulon/engine/display_text.hpp"
+#include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "../support/check.hpp"
 
@@ -120,6 +120,43 @@ void BM_CondFormat_Viewport2000_Warm(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 2'000);
 }
 BENCHMARK(BM_CondFormat_Viewport2000_Warm)->Unit(benchmark::kMicrosecond);
+
+// Formula rules with relative references, written for the anchor and moved to each cell:
+// ten columns of numbers, each compared with its left neighbour and with a fixed cell.
+const model::Workbook& relative_rule_book() {
+  static const model::Workbook book = [] {
+    model::Workbook wb;
+    model::Sheet& sheet = *wb.sheet_mut(0);
+    for (std::uint32_t row = 0; row < 10'000; ++row) {
+      for (std::uint32_t col = 0; col < 11; ++col) sheet.put_value(row, col, Value::number((row * 31 + col * 17) % 100));
+    }
+    model::Style red;
+    red.fill.pattern = model::PatternType::Solid;
+    red.fill.fg = model::Color::rgb(0xFF0000);
+    using model::CfRule;
+    sheet.cond_formats.push_back(
+        {{*core::RangeRef::parse_a1("B1:K10000")}, CfRule{CfRule::Expression{"AND(B1>A1,B1<$A$1+50)", red}}, 1, false});
+    sheet.cond_formats.push_back({{*core::RangeRef::parse_a1("B1:K10000")},
+                                  CfRule{CfRule::CellIs{model::ValidationOp::Between, "A1", "A1*2", red}}, 2, false});
+    return wb;
+  }();
+  return book;
+}
+
+void BM_CondFormat_RelativeRules_Viewport2000(benchmark::State& state) {
+  const model::Workbook& wb = relative_rule_book();
+  CondFormatCache cache;
+  std::size_t drawn = 0;
+  for (auto _ : state) {
+    drawn = 0;
+    for (std::uint32_t row = 5'000; row < 5'200; ++row) {
+      for (std::uint32_t col = 1; col < 11; ++col) drawn += condfmt::evaluate(cache, wb, 0, row, col) ? 1 : 0;
+    }
+  }
+  if (drawn == 0 || drawn == 2'000) fail("relative rules held everywhere or nowhere");
+  state.SetItemsProcessed(state.iterations() * 2'000);
+}
+BENCHMARK(BM_CondFormat_RelativeRules_Viewport2000)->Unit(benchmark::kMicrosecond);
 
 void BM_SheetRead_1M(benchmark::State& state) {
   Engine engine;

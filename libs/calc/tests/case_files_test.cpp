@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "tabulon/calc/recalc.hpp"
-#include "tabulon/calc/recalc_context.hpp"
+#include "recalc/recalc_context.hpp"
 #include "tabulon/core/typed_input.hpp"
 #include "tabulon/model/formula.hpp"
 #include "value_text.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tabulon/calc/dependency_graph.hpp"
-#include "tabulon/calc/dependency_scan.hpp"
+#include "graph/dependency_scan.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/model/workbook.hpp"
 

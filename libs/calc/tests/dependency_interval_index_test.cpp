@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
-#include "../src/dense_table.hpp"
-#include "../src/interval_index.hpp"
+#include "graph/dense_table.hpp"
+#include "graph/interval_index.hpp"
 #include "tabulon/calc/dependency_graph.hpp"
 
 namespace tabulon::calc {

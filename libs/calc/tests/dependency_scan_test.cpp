@@ -1,5 +1,5 @@
 // The static dependency scan: precedent areas and the volatile flag, by node kind.
-#include "tabulon/calc/dependency_scan.hpp"
+#include "graph/dependency_scan.hpp"
 
 #include <gtest/gtest.h>
 

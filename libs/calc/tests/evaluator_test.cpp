@@ -1,6 +1,6 @@
 // Evaluator behaviour that formula text cannot reach: trees deeper than the parser allows,
 // literals it refuses, lambdas, and the trim-mode argument.
-#include "tabulon/calc/evaluator.hpp"
+#include "eval/evaluator.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "tabulon/calc/operators.hpp"
-#include "tabulon/calc/recalc_context.hpp"
+#include "eval/operators.hpp"
+#include "recalc/recalc_context.hpp"
 #include "tabulon/formula/parser.hpp"
 #include "value_text.hpp"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tabulon/calc/evaluator.hpp"
+#include "eval/evaluator.hpp"
 #include "tabulon/calc/recalc.hpp"
-#include "tabulon/calc/recalc_context.hpp"
+#include "recalc/recalc_context.hpp"
 #include "tabulon/core/typed_input.hpp"
 #include "tabulon/formula/parser.hpp"
 #include "tabulon/model/formula.hpp"

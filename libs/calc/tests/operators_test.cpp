@@ -1,5 +1,5 @@
 // Operators on evaluated values: coercion, errors, broadcasting and its size cap.
-#include "tabulon/calc/operators.hpp"
+#include "eval/operators.hpp"
 
 #include <gtest/gtest.h>
 

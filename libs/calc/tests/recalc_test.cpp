@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "tabulon/calc/recalc_context.hpp"
+#include "recalc/recalc_context.hpp"
 #include "tabulon/core/date_serial.hpp"
 #include "tabulon/model/formula.hpp"
 #include "value_text.hpp"
@@ -98,6 +101,103 @@ TEST(Recalc, SpillsStartAnotherWave) {
             "  eval 1 formulas 0.0 ms\n  write-back 0.0 ms\n"
             "recalc: 1 seeds, closure 1 cells 0.0 ms, run 0.0 ms\n");
   EXPECT_EQ(shown(wb, 0, 1), "50");
+}
+
+TEST(Recalc, WrittenBlocksUnblockSpills) {
+  // A1's spill is blocked at C3 until a write empties C3; the write is listed row by row as
+  // block writes list it, as a whole block, a block with a short last row, or single cells.
+  struct Case {
+    const char* name;
+    std::vector<CellKey> changed;
+  };
+  const auto block = [](std::uint32_t rows, std::uint32_t cols, std::uint32_t last_row_cols) {
+    std::vector<CellKey> cells;
+    for (std::uint32_t row = 0; row < rows; ++row) {
+      const std::uint32_t width = row + 1 == rows ? last_row_cols : cols;
+      for (std::uint32_t col = 0; col < width; ++col) cells.push_back({0, 1 + row, 1 + col});
+    }
+    return cells;
+  };
+  const Case kCases[] = {
+      {"B2:D4", block(3, 3, 3)},
+      {"B2:CA100, whose far corner is out of A1's reach", block(99, 78, 78)},
+      {"B2:D3 and B3:C3", block(2, 3, 2)},
+      {"B2:D2 and B3", {{0, 1, 1}, {0, 1, 2}, {0, 1, 3}, {0, 2, 1}, {0, 2, 2}}},
+      {"C3 alone", {{0, 2, 2}}},
+      {"scattered", {{0, 9, 9}, {0, 2, 2}, {0, 0, 5}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    model::Workbook wb;
+    set(wb, 0, 0, "=SEQUENCE(3,3)");
+    set(wb, 2, 2, "5");
+    CalcGraph graph(3);
+    recalc_all(graph, wb);
+    ASSERT_EQ(shown(wb, 0, 0), "#SPILL!");
+    wb.sheet_mut(0)->remove_cell(2, 2);
+    recalc_from_cells(graph, wb, c.changed);
+    EXPECT_EQ(shown(wb, 0, 0), "1");
+    EXPECT_EQ(shown(wb, 2, 2), "9");
+  }
+}
+
+// Formulas whose work or memory has no bound stop at the budget with #CALC! or #NUM!,
+// even inside IFERROR, and the recalculation goes on with the other formulas. The budget
+// is made small here so that the cases run fast.
+TEST(Recalc, EvaluationBudget) {
+  struct Case {
+    const char* formula;
+    const char* shown;
+  };
+  const Case kCases[] = {
+      {"=LET(f,LAMBDA(f,n,IF(n=0,1,f(f,n-1)+f(f,n-1))),f(f,40))", "#CALC!"},
+      {"=IFERROR(LET(f,LAMBDA(f,n,IF(n=0,1,f(f,n-1)+f(f,n-1))),f(f,40)),0)", "#CALC!"},
+      {"=LET(f,LAMBDA(f,n,IF(n=0,1,f(f,n-1)+f(f,n-1))),f(f,10))", "1024"},
+      {"=ROWS(REDUCE(0,SEQUENCE(40000),LAMBDA(a,x,VSTACK(a,x))))", "#CALC!"},
+      {"=ROWS(REDUCE(0,SEQUENCE(500),LAMBDA(a,x,VSTACK(a,x))))", "501"},
+      {"=LET(a,SEQUENCE(2000,2000),b,SEQUENCE(2000,2000),c,SEQUENCE(2000,2000),1)", "#NUM!"},
+      // Arrays released along the way are no longer live.
+      {"=SUM(MAP(SEQUENCE(4),LAMBDA(x,SUM(SEQUENCE(2000,2000)))))", "32000008000000"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.formula);
+    model::Workbook wb;
+    set(wb, 0, 0, c.formula);
+    set(wb, 1, 0, "=SUM(1,2)");
+    CalcGraph graph(3);
+    graph.budget.max_work = 20'000'000;
+    graph.budget.max_live_array_cells = 10'000'000;
+    recalc_all(graph, wb);
+    EXPECT_EQ(shown(wb, 0, 0), c.shown);
+    EXPECT_EQ(shown(wb, 1, 0), "3");
+  }
+}
+
+TEST(Recalc, CancelledRecalculationGivesCalcErrors) {
+  model::Workbook wb;
+  set(wb, 0, 0, "1");
+  set(wb, 0, 1, "=A1+1");
+  CalcGraph graph(3);
+  std::atomic<bool> cancel{true};
+  graph.budget.cancel = &cancel;
+  recalc_all(graph, wb);
+  EXPECT_EQ(shown(wb, 0, 1), "#CALC!");
+  cancel = false;
+  const CellKey changed[] = {{0, 0, 0}};
+  recalc_from_cells(graph, wb, changed);
+  EXPECT_EQ(shown(wb, 0, 1), "2");
+
+  // Set from another thread while a formula without end runs under no other bound.
+  set(wb, 1, 0, "=LET(f,LAMBDA(f,n,IF(n=0,1,f(f,n-1)+f(f,n-1))),f(f,60))");
+  graph.budget.max_work = UINT64_MAX;
+  std::thread canceller([&cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    cancel = true;
+  });
+  const CellKey endless[] = {{0, 1, 0}};
+  recalc_from_cells(graph, wb, endless);
+  canceller.join();
+  EXPECT_EQ(shown(wb, 1, 0), "#CALC!");
 }
 
 TEST(Recalc, OnlyTheDirtyClosureIsComputed) {

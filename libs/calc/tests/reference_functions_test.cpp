@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "../src/forms_internal.hpp"
-#include "tabulon/calc/evaluator.hpp"
-#include "tabulon/calc/recalc_context.hpp"
+#include "forms/forms_internal.hpp"
+#include "eval/evaluator.hpp"
+#include "recalc/recalc_context.hpp"
 #include "tabulon/formula/parser.hpp"
 #include "value_text.hpp"
 

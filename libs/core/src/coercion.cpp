@@ -62,7 +62,10 @@ std::string format_general_number(double x) {
   if (x == 0.0 || !std::isfinite(x)) return "0";
   const double a = std::fabs(x);
   if (a >= 1e-9 && a < 1e15) {
-    const auto e = static_cast<int>(std::floor(std::log10(a)));
+    // The exponent of the number rounded to 15 digits: floor(log10) rounds up past a power
+    // of ten for numbers just below one (9999999999999.98 would lose its last digit).
+    const std::string rounded = chars_scientific(a, 14);
+    const int e = std::atoi(rounded.c_str() + rounded.find('e') + 1);
     const int decimals = std::clamp(14 - e, 0, 30);
     return trim_decimal_zeros(chars_fixed(x, decimals));
   }

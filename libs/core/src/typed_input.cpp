@@ -150,6 +150,8 @@ std::optional<ParsedNumber> parse_number_text(std::string_view text, bool uses_1
 
 std::optional<double> parse_number_trimmed(std::string_view text) { return parse_number_trimmed_in(text, false); }
 
+std::optional<double> parse_decimal_literal(std::string_view text) noexcept { return detail::parse_decimal(text); }
+
 std::optional<double> parse_number_trimmed_in(std::string_view text, bool uses_1904) {
   const auto parsed = parse_number_text(trim_white_space(text), uses_1904);
   if (!parsed) return std::nullopt;

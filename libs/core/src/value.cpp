@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "tabulon/core/work_meter.hpp"
+
 namespace tabulon::core {
 namespace {
 
@@ -20,7 +22,40 @@ void free_text_rep(detail::TextRep* rep) noexcept {
   ::operator delete(rep);
 }
 
+// The meter installed on this thread, if any.
+thread_local WorkMeter* t_meter = nullptr;
+// Meter ids are handed out in blocks, one block per thread at a time, so an array released
+// on another thread or after its evaluation never matches the meter in force there.
+constexpr std::uint64_t kMeterIdBlock = std::uint64_t{1} << 32;
+std::atomic<std::uint64_t> g_next_meter_block{1};
+thread_local std::uint64_t t_next_meter_id = 0;
+thread_local std::uint64_t t_meter_id_end = 0;
+
+std::uint64_t next_meter_id() noexcept {
+  if (t_next_meter_id == t_meter_id_end) {
+    t_next_meter_id = g_next_meter_block.fetch_add(1, std::memory_order_relaxed) * kMeterIdBlock;
+    t_meter_id_end = t_next_meter_id + kMeterIdBlock;
+  }
+  return t_next_meter_id++;
+}
+
+std::uint64_t cell_count(const Array& array) noexcept { return std::uint64_t{array.rows()} * array.cols(); }
+
+void uncount(const detail::ArrayRep& rep) noexcept {
+  if (rep.meter_id != 0 && t_meter != nullptr && t_meter->id == rep.meter_id) {
+    const std::uint64_t cells = cell_count(rep.array);
+    t_meter->live_cells -= cells < t_meter->live_cells ? cells : t_meter->live_cells;
+  }
+}
+
 }  // namespace
+
+WorkMeterScope::WorkMeterScope(WorkMeter& meter) noexcept : previous_(t_meter) {
+  meter.id = next_meter_id();
+  t_meter = &meter;
+}
+
+WorkMeterScope::~WorkMeterScope() { t_meter = previous_; }
 
 Value Value::text_from_str(std::string_view text) {
   Value v;
@@ -39,7 +74,14 @@ Value Value::text_from_string(std::string&& text) {
 Value Value::from_array(Array array) {
   Value v;
   v.kind_ = ValueKind::Array;
-  v.payload_.shared = new detail::ArrayRep(std::move(array));
+  auto* rep = new detail::ArrayRep(std::move(array));
+  if (t_meter != nullptr) {
+    const std::uint64_t cells = cell_count(rep->array);
+    rep->meter_id = t_meter->id;
+    t_meter->work += cells;
+    t_meter->live_cells += cells;
+  }
+  v.payload_.shared = rep;
   return v;
 }
 
@@ -63,6 +105,7 @@ void release_array_tree(detail::ArrayRep* root) noexcept {
         }
       }
     }
+    uncount(*current);
     delete current;  // releases the texts of the remaining cells
     if (pending.empty()) break;
     current = pending.back();

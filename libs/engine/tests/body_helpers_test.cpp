@@ -1,4 +1,4 @@
-#include "tabulon/engine/body_helpers.hpp"
+#include "helpers/body_helpers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tabulon/engine/checks.hpp"
+#include "core/checks.hpp"
 #include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine {

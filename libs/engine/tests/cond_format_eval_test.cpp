@@ -1,6 +1,8 @@
-#include "tabulon/engine/cond_format_eval.hpp"
+#include "tabulon/engine/appearance.hpp"
 
 #include <gtest/gtest.h>
+
+#include "appearance/cf_formula.hpp"
 
 #include "tabulon/core/date_serial.hpp"
 
@@ -73,9 +75,6 @@ TEST(CondFormat, RelativeFormulasAreRebasedPerCell) {
   EXPECT_TRUE(b.styled(0, 1));
   EXPECT_FALSE(b.styled(1, 1));
   EXPECT_TRUE(b.styled(2, 1));
-  EXPECT_EQ(shift_formula_text("=A1+$A$1", 0, 1, 2, 1), "A3+$A$1");
-  EXPECT_EQ(shift_formula_text("SUM(", 0, 1, 2, 1), "SUM(");
-  EXPECT_EQ(shift_formula_text("A1", 5, 0, 0, 0), "#REF!");
   b.sheet().cond_formats.clear();
   b.rule("B1:B3", CfRule{CfRule::Expression{"B1>A1", kRed}});
   EXPECT_FALSE(b.styled(0, 1));
@@ -88,6 +87,41 @@ TEST(CondFormat, RelativeFormulasAreRebasedPerCell) {
   b.sheet().cond_formats.clear();
   b.rule("B1:B3", CfRule{CfRule::Expression{"SUM(", kRed}});  // does not parse: never holds
   EXPECT_FALSE(b.styled(0, 1));
+}
+
+// A rule formula is parsed once and its tree evaluated at each cell, its relative parts
+// moved by the cell's distance from the anchor.
+TEST(CondFormat, RuleFormulaTreeEvaluatedAtEachCell) {
+  Book b;
+  b.column(0, {Value::number(1), Value::number(2), Value::number(3)});
+  b.column(1, {Value::number(10), Value::number(20), Value::number(30)});
+  struct Case {
+    const char* text;
+    const char* anchor;
+    const char* cell;
+    Value expected;
+  };
+  const Case cases[] = {
+      {"A1", "B1", "B1", Value::number(1)},
+      {"A1", "B1", "B2", Value::number(2)},
+      {"A1", "B1", "B3", Value::number(3)},
+      {"A1", "B1", "C2", Value::number(20)},  // the column moves too
+      {"=A1+$A$1", "B1", "B3", Value::number(4)},
+      {"$A1*10", "B1", "D2", Value::number(20)},
+      {"A$1", "B1", "B3", Value::number(1)},
+      {"SUM(A1:B1)", "C1", "C3", Value::number(33)},
+      {"SUM($A:$A)", "B1", "B3", Value::number(6)},
+      {"A1", "A6", "A1", Value::error(core::CellError::Ref)},  // moved off the sheet
+      {"A1", "A6", "A6", Value::number(1)},
+      {"SUM(", "B1", "B2", Value::error(core::CellError::Name)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " at " + c.cell);
+    const core::CellRef anchor = *core::CellRef::parse_a1(c.anchor);
+    const core::CellRef cell = *core::CellRef::parse_a1(c.cell);
+    EXPECT_EQ(evaluate_rule_formula(b.cache, b.wb, 0, anchor, cell.row, cell.col, c.text), c.expected);
+  }
+  EXPECT_EQ(b.cache.formulas.size(), 7u);  // each text parsed once
 }
 
 TEST(CondFormat, TextBlankAndErrorRules) {
@@ -223,6 +257,7 @@ TEST(CondFormat, ThresholdValues) {
   CfStats stats;
   stats.numbers = {10, 20, 30, 40};
   model::Workbook wb;
+  CondFormatCache cache;
   struct Case {
     const char* name;
     CfValue value;
@@ -243,7 +278,7 @@ TEST(CondFormat, ThresholdValues) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_DOUBLE_EQ(cf_threshold_value(wb, 0, 0, 0, stats, c.value), c.expected);
+    EXPECT_DOUBLE_EQ(cf_threshold_value(cache, wb, 0, 0, 0, stats, c.value), c.expected);
   }
 }
 

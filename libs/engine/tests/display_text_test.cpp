@@ -1,4 +1,4 @@
-#include "tabulon/engine/display_text.hpp"
+#include "tabulon/engine/appearance.hpp"
 
 #include <gtest/gtest.h>
 
@@ -151,16 +151,6 @@ TEST(RangeTextTsv, LargeRectanglesClipToTheUsedRange) {
   const std::string tsv = display::range_text_tsv(b.wb, 0, core::RangeRef::whole_columns(0, 1));
   EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\n'), 2'000);
   EXPECT_EQ(tsv.substr(0, 6), "\t\n\t\n1\t");
-}
-
-TEST(ParsedFormatCache, EmptiesWholesaleWhenFull) {
-  for (std::size_t i = display::parsed_format_cache_size(); i <= display::kFormatCacheLimit; ++i) {
-    (void)display::parsed_number_format("0.0\"" + std::to_string(i) + "\"");
-  }
-  ASSERT_EQ(display::parsed_format_cache_size(), display::kFormatCacheLimit + 1);
-  auto first = display::parsed_number_format("#,##0.000\"new\"");
-  EXPECT_EQ(display::parsed_format_cache_size(), 1u);
-  EXPECT_EQ(display::parsed_number_format("#,##0.000\"new\"").get(), first.get());  // shared on a hit
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "tabulon/engine/effective_style.hpp"
+#include "tabulon/engine/appearance.hpp"
 
 #include <gtest/gtest.h>
 

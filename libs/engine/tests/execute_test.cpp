@@ -150,6 +150,16 @@ TEST(ParamsForLog, PasswordsLeaveAtEveryDepthInAnyCase) {
     "password2": "keep", "opts": {"list": [{"n": 1}], "name": "x"}
   })"));
   EXPECT_EQ(params_for_log(JsonValue::parse("[1, \"password\"]")), JsonValue::parse("[1, \"password\"]"));
+
+  // Deep parameters are walked without recursion.
+  const std::size_t levels = 100'000;
+  const JsonValue deep = JsonValue::parse(std::string(levels, '[') + R"({"password":1,"n":2})" + std::string(levels, ']'));
+  const JsonValue logged = params_for_log(deep);
+  const JsonValue* inner = &logged;
+  for (std::size_t i = 0; i < levels; ++i) inner = &inner->at(0);
+  EXPECT_EQ(inner->dump(), R"({"n":2})");
+  EXPECT_TRUE(json_nested_deeper_than(deep, levels));
+  EXPECT_FALSE(json_nested_deeper_than(deep, levels + 1));
 }
 
 }  // namespace

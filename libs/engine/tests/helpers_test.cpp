@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tabulon/engine/helpers/call_arity.hpp"
-#include "tabulon/engine/helpers/format_literal.hpp"
+#include "helpers/call_arity.hpp"
+#include "helpers/format_literal.hpp"
 #include "tabulon/formula/parser.hpp"
 
 namespace tabulon::engine {

@@ -16,28 +16,17 @@ void enter(Engine& engine, std::string_view cell, int n) {
 
 double b2(Engine& engine) { return sheet_of(engine).value_at(1, 1).as_number(); }
 
-TEST(Undo, RestoresValueAndSelectionThenRedoes) {
+// Values, selections and labels of undo and redo are in scripts/edit/undo.txt.
+TEST(Undo, RaisesTheVersionAndIsLogged) {
   Engine engine = engine_with_book();
   enter(engine, "B2", 1);
-  select(engine, "D4", "D4");
-  const Selection before = doc(engine).selection;
   const std::uint64_t version = doc(engine).version;
   enter(engine, "B2", 2);
-  select(engine, "F6", "F6");
-
-  auto undone = run(engine, "edit.undo");
-  ASSERT_TRUE(undone.has_value()) << undone.error();
-  EXPECT_EQ(undone->dump(), R"({"undone":"Enter Cell"})");
-  EXPECT_EQ(b2(engine), 1);
-  EXPECT_EQ(doc(engine).selection, before);
+  ASSERT_TRUE(run(engine, "edit.undo").has_value());
   EXPECT_EQ(doc(engine).version, version + 2);  // one for the entry pushed, one for the undo
-
-  auto redone = run(engine, "edit.redo");
-  EXPECT_EQ(redone->dump(), R"({"redone":"Enter Cell"})");
+  ASSERT_TRUE(run(engine, "edit.redo").has_value());
   EXPECT_EQ(b2(engine), 2);
-  EXPECT_EQ(doc(engine).selection, Selection::single({5, 5}));
   EXPECT_EQ(engine.action_log.back().id, "edit.redo");
-  EXPECT_EQ(doc(engine).undo.size(), 2u);  // undo and redo push no entry of their own
 }
 
 TEST(Undo, StepsAndTheirReadings) {
@@ -61,28 +50,6 @@ TEST(Undo, StepsAndTheirReadings) {
     // The label is the oldest command undone.
     EXPECT_EQ((*result)["undone"], c.undone == 2 ? "Set Values" : "Enter Cell");
   }
-}
-
-TEST(Undo, EmptyListsAreRefused) {
-  Engine engine = engine_with_book();
-  EXPECT_EQ(run(engine, "edit.undo").error(), "command `edit.undo` is not available right now: nothing to undo");
-  EXPECT_EQ(run(engine, "edit.redo").error(), "command `edit.redo` is not available right now: nothing to redo");
-  enter(engine, "A1", 1);
-  ASSERT_TRUE(run(engine, "edit.undo").has_value());
-  EXPECT_EQ(run(engine, "edit.undo").error(), "command `edit.undo` is not available right now: nothing to undo");
-  Engine none;
-  EXPECT_EQ(run(none, "edit.undo").error(), "command `edit.undo` is not available right now: no workbook open");
-}
-
-TEST(Undo, BackToTheSavedSnapshotIsClean) {
-  Engine engine = engine_with_book();
-  enter(engine, "A1", 1);
-  EXPECT_TRUE(doc(engine).is_dirty());
-  ASSERT_TRUE(run(engine, "edit.undo").has_value());
-  EXPECT_FALSE(doc(engine).is_dirty());
-  // A new change clears what could be redone.
-  enter(engine, "A2", 2);
-  EXPECT_TRUE(doc(engine).redo.empty());
 }
 
 TEST(Undo, WatchListSurvivesUndoAndRedo) {

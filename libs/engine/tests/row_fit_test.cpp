@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/duration_text.hpp"
-#include "tabulon/engine/row_fit.hpp"
+#include "core/row_fit.hpp"
 #include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tabulon/engine/helpers/style_rewrite.hpp"
+#include "helpers/style_rewrite.hpp"
 #include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine {
@@ -147,8 +147,11 @@ TEST(TypedInput, FormulaErrors) {
   };
   constexpr Case kCases[] = {
       {"=", "There's a problem with this formula: "},
-      {"=1+", "There's a problem with this formula: "},
-      {"=((((((((((1", "There's a problem with this formula: "},  // needs ten ")"
+      // Retried with the ")" it lacks, a failing formula still reports its own error.
+      {"=1+", "There's a problem with this formula: unexpected end of formula"},
+      {"=SUM(1+", "There's a problem with this formula: unexpected end of formula"},
+      {"=SUM(1,2))", "There's a problem with this formula: unexpected `)`"},
+      {"=((((((((((1", "There's a problem with this formula: expected `)`, found end of formula"},  // needs ten ")"
       {"=SUM()", "SUM has too few arguments. Use SUM("},
       {"=IF(1,2,3,4)", "IF has too many arguments. Use IF("},
   };

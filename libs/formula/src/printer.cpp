@@ -1,6 +1,7 @@
 // Trees back to formula text in English syntax. Grouping comes only from Paren nodes; the
 // printer adds no parentheses. Left-nested Binary chains and prefix operator chains are
 // printed in loops, so a sum of thousands of cells needs no deep recursion.
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace tabulon::formula {
 namespace {
 
 void print(const Expr& e, std::string& out);
+const char* prefix_symbol(const Expr& e);
+void print_trim(const Expr::Unary& u, std::string& out);
 
 void print_box(const std::unique_ptr<Expr>& box, std::string& out) {
   if (box) print(*box, out);
@@ -28,6 +31,35 @@ void print_args(const std::vector<Expr>& args, std::string& out) {
     print(args[i], out);
   }
   out += ')';
+}
+
+// Whether "@" written before the operand reads back as this node: "@" takes only a
+// primary and its calls, so an operator inside the operand would bind outside it.
+bool implicit_operand_is_tight(const Expr& operand) {
+  if (operand.is<Expr::Binary>()) return false;
+  const auto* u = operand.get_if<Expr::Unary>();
+  if (u == nullptr) return true;
+  // A trim written as an operator between two operands would lose one of them to "@"; its
+  // reference and function forms are single operands.
+  if (is_trim(u->op)) {
+    if (!u->operand || u->operand->is<Reference>() || u->operand->is<Expr::Error>()) return true;
+    std::string text;
+    print_trim(*u, text);
+    return text.starts_with("TRIMRANGE(");
+  }
+  return u->op != UnaryOp::Percent;
+}
+
+// "@x" in its function form, which reads back as the same node whatever x is.
+void print_single(const Expr::Unary& u, std::string& out) {
+  out += "SINGLE(";
+  print_box(u.operand, out);
+  out += ')';
+}
+
+bool is_implicit(const Expr& e) {
+  const auto* u = e.get_if<Expr::Unary>();
+  return u != nullptr && u->op == UnaryOp::Implicit && u->operand;
 }
 
 void print_text_literal(std::string_view text, std::string& out) {
@@ -127,8 +159,25 @@ void print_range_right(const Expr* left, const std::unique_ptr<Expr>& right, std
   print_box(right, out);
 }
 
-bool space_intersects(std::string_view left, std::string_view right, const Expr* right_node) {
+// Whether the node's text ends in whole rows (1:3), whose last token is a number: a space
+// after a number is not an operator.
+bool ends_in_row_span(const Expr* e) {
+  while (e != nullptr) {
+    if (const auto* ref = e->get_if<Reference>()) return std::holds_alternative<RowsArea>(ref->area);
+    if (const auto* u = e->get_if<Expr::Unary>(); u != nullptr && prefix_symbol(*e) != nullptr) {
+      e = u->operand.get();
+    } else if (const auto* b = e->get_if<Expr::Binary>()) {
+      e = b->right.get();
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
+bool space_intersects(std::string_view left, const Expr* left_node, std::string_view right, const Expr* right_node) {
   if (left.empty() || right.empty() || right_node == nullptr || right_node->is<Expr::Number>()) return false;
+  if (ends_in_row_span(left_node)) return false;
   const auto last = static_cast<unsigned char>(left.back());
   const auto first = static_cast<unsigned char>(right.front());
   constexpr std::string_view kLeftEnds = "$._?\\)]!";    // words, ")", a table's "]", errors
@@ -150,7 +199,11 @@ void print_trim(const Expr::Unary& u, std::string& out) {
   if (const auto* range = operand->get_if<Expr::Binary>(); range != nullptr && range->op == BinaryOp::Range) {
     std::string left;
     std::string right;
-    print_box(range->left, left);
+    if (range->left && is_implicit(*range->left)) {
+      print_single(std::get<Expr::Unary>(range->left->node), left);  // "@A1" would take the range
+    } else {
+      print_box(range->left, left);
+    }
     print_range_right(range->left.get(), range->right, right);
     // A trim operator needs a reference-like character after it, so only the space before
     // it may help; otherwise the operator is written as its function.
@@ -253,8 +306,13 @@ const char* prefix_symbol(const Expr& e) {
 void print(const Expr& e, std::string& out) {
   const Expr* node = &e;
   while (const char* symbol = prefix_symbol(*node)) {
+    const auto& unary = std::get<Expr::Unary>(node->node);
+    if (unary.op == UnaryOp::Implicit && !implicit_operand_is_tight(*unary.operand)) {
+      print_single(unary, out);
+      return;
+    }
     out += symbol;
-    node = std::get<Expr::Unary>(node->node).operand.get();
+    node = unary.operand.get();
   }
   std::vector<const Expr::Binary*> chain;
   while (const auto* b = node->get_if<Expr::Binary>()) {
@@ -267,12 +325,18 @@ void print(const Expr& e, std::string& out) {
     return;
   }
   const std::size_t chain_start = out.size();
-  print(*node, out);
+  // "@A1" before ":" would take the range as its operand.
+  if (is_implicit(*node) && chain.back()->op == BinaryOp::Range) {
+    print_single(std::get<Expr::Unary>(node->node), out);
+  } else {
+    print(*node, out);
+  }
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     if ((*it)->op == BinaryOp::Intersect) {
+      const Expr* last_operand = it == chain.rbegin() ? node : (*std::prev(it))->right.get();
       std::string right;
       print_box((*it)->right, right);
-      if (space_intersects(std::string_view(out).substr(chain_start), right, (*it)->right.get())) {
+      if (space_intersects(std::string_view(out).substr(chain_start), last_operand, right, (*it)->right.get())) {
         out += ' ';
         out += right;
       } else {

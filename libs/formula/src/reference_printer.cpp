@@ -74,7 +74,7 @@ std::string general_form(const StructuredRef& s) {
 bool sheet_name_needs_quotes(std::string_view name) {
   if (name.empty()) return true;
   if (is_ascii_digit(static_cast<unsigned char>(name.front()))) return true;
-  // ".5" starts a number in English syntax, so such a name could not be read back bare.
+  // ".5" would lex as a number.
   if (name.size() > 1 && name[0] == '.' && is_ascii_digit(static_cast<unsigned char>(name[1]))) return true;
   std::size_t pos = 0;
   while (pos < name.size()) {

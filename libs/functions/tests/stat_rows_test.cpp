@@ -17,7 +17,15 @@ TEST(StatRows, OlderNamesShareTheCurrentImplementation) {
       {"MODE", "MODE.SNGL"},       {"STDEV", "STDEV.S"},         {"STDEVP", "STDEV.P"},
       {"VAR", "VAR.S"},            {"VARP", "VAR.P"},            {"RANK", "RANK.EQ"},
       {"PERCENTILE", "PERCENTILE.INC"}, {"QUARTILE", "QUARTILE.INC"},
-      {"PERCENTRANK", "PERCENTRANK.INC"},
+      {"PERCENTRANK", "PERCENTRANK.INC"}, {"COVAR", "COVARIANCE.P"},
+      {"FORECAST", "FORECAST.LINEAR"}, {"NORMDIST", "NORM.DIST"}, {"NORMINV", "NORM.INV"},
+      {"NORMSINV", "NORM.S.INV"},  {"TINV", "T.INV.2T"},       {"TTEST", "T.TEST"},
+      {"CHIDIST", "CHISQ.DIST.RT"}, {"CHIINV", "CHISQ.INV.RT"}, {"CHITEST", "CHISQ.TEST"},
+      {"FDIST", "F.DIST.RT"},      {"FINV", "F.INV.RT"},         {"FTEST", "F.TEST"},
+      {"BINOMDIST", "BINOM.DIST"}, {"CRITBINOM", "BINOM.INV"},   {"POISSON", "POISSON.DIST"},
+      {"EXPONDIST", "EXPON.DIST"}, {"GAMMADIST", "GAMMA.DIST"},  {"GAMMAINV", "GAMMA.INV"},
+      {"BETAINV", "BETA.INV"},     {"LOGINV", "LOGNORM.INV"},    {"WEIBULL", "WEIBULL.DIST"},
+      {"CONFIDENCE", "CONFIDENCE.NORM"}, {"ZTEST", "Z.TEST"},
   };
   for (const Pair& pair : kPairs) {
     SCOPED_TRACE(std::string(pair.older));
@@ -29,6 +37,23 @@ TEST(StatRows, OlderNamesShareTheCurrentImplementation) {
     EXPECT_EQ(older.min_args, current.min_args);
     EXPECT_EQ(older.max_args, current.max_args);
   }
+}
+
+TEST(StatRows, OlderNamesWithoutTheFlagShareTheImplementation) {
+  struct Pair { std::string_view older; std::string_view current; std::uint64_t older_max; };
+  constexpr Pair kPairs[] = {{"NORMSDIST", "NORM.S.DIST", 1}, {"LOGNORMDIST", "LOGNORM.DIST", 3},
+                             {"HYPGEOMDIST", "HYPGEOM.DIST", 4},
+                             {"NEGBINOMDIST", "NEGBINOM.DIST", 3}};
+  for (const Pair& pair : kPairs) {
+    SCOPED_TRACE(std::string(pair.older));
+    EXPECT_EQ(spec_of(pair.older).func, spec_of(pair.current).func);
+    EXPECT_EQ(spec_of(pair.older).category, FunctionCategory::Compatibility);
+    EXPECT_EQ(spec_of(pair.older).max_args, pair.older_max);
+    EXPECT_EQ(spec_of(pair.current).max_args, pair.older_max + 1);
+  }
+  EXPECT_NE(spec_of("BETADIST").func, spec_of("BETA.DIST").func);
+  EXPECT_EQ(spec_of("GAMMALN").func, spec_of("GAMMALN.PRECISE").func);
+  EXPECT_EQ(spec_of("GAMMALN").category, FunctionCategory::Statistical);
 }
 
 TEST(StatRows, CountsAndKinds) {
@@ -45,7 +70,14 @@ TEST(StatRows, CountsAndKinds) {
       {"LARGE", 2, 2, A, S, S},              {"TRIMMEAN", 2, 2, A, S, S},
       {"RANK.AVG", 2, 3, S, A, S},           {"PERCENTRANK.EXC", 2, 3, A, S, S},
       {"STANDARDIZE", 3, 3, S, S, S},        {"FREQUENCY", 2, 2, A, A, A},
-      {"MODE.MULT", 1, kUnbounded, A, A, A},
+      {"MODE.MULT", 1, kUnbounded, A, A, A}, {"CORREL", 2, 2, A, A, A},
+      {"FORECAST.LINEAR", 3, 3, S, A, A},    {"T.TEST", 4, 4, A, A, S},
+      {"PROB", 3, 4, A, A, S},               {"Z.TEST", 2, 3, A, S, S},
+      {"CHISQ.TEST", 2, 2, A, A, A},         {"BETA.DIST", 4, 6, S, S, S},
+      {"BETADIST", 3, 5, S, S, S},           {"BINOM.DIST.RANGE", 3, 4, S, S, S},
+      {"LINEST", 1, 4, A, A, A},             {"GROWTH", 1, 4, A, A, A},
+      {"FORECAST.ETS", 3, 6, S, A, A},       {"FORECAST.ETS.CONFINT", 3, 7, S, A, A},
+      {"FORECAST.ETS.SEASONALITY", 2, 4, A, A, S}, {"FORECAST.ETS.STAT", 3, 6, A, A, S},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.name));

@@ -90,6 +90,15 @@ void prepend_text(FormattedText& formatted, std::string_view prefix) {
   if (formatted.fill_char) formatted.fill_pos += prefix.size();
 }
 
+std::string text_without_width(FormattedText formatted) {
+  std::string& text = formatted.text;
+  const std::size_t pos = formatted.fill_pos;
+  const bool on_boundary =
+      pos == text.size() || (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80);
+  if (formatted.fill_char && on_boundary) text.insert(pos, 1, ' ');
+  return std::move(text);
+}
+
 NumberRendering format_number(const NumberFormat& format, double x, bool date1904) {
   const auto index = choose_section(format, x);
   if (!index) return general_fallback(x);

@@ -88,6 +88,27 @@ TEST(FormatValue, ColourAndFill) {
   EXPECT_FALSE(text.is_number);
 }
 
+TEST(FormatValue, TextWithoutWidthPutsOneBlankForTheFill) {
+  struct Case {
+    const char* code;
+    Value value;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"*-0", Value::number(5), " 5"},
+      {"*-0", Value::number(-5), "- 5"},
+      {"0;0;0;@*.", Value::text_from_str("ab"), "ab "},
+      {"0", Value::number(5), "5"},  // no fill, no blank
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(text_without_width(show(c.value, c.code)), c.text);
+  }
+  // A position inside a multi-byte character adds nothing.
+  FormattedText inside{"\xC3\xA9", U'-', 1};
+  EXPECT_EQ(text_without_width(inside), "\xC3\xA9");
+}
+
 TEST(FormatValue, OtherKinds) {
   EXPECT_EQ(show(Value(), "0.00"), FormattedText{});
   EXPECT_EQ(show(Value::text_from_str("x"), "@").text, "x");

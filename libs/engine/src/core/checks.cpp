@@ -1,4 +1,4 @@
-#include "tabulon/engine/checks.hpp"
+#include "core/checks.hpp"
 
 #include <cmath>
 

@@ -6,9 +6,9 @@
 #include "core/duration_text.hpp"
 #include "core/module_list.hpp"
 #include "core/recalc_bridge.hpp"
-#include "tabulon/engine/checks.hpp"
+#include "core/checks.hpp"
 #include "tabulon/engine/engine.hpp"
-#include "tabulon/engine/row_fit.hpp"
+#include "core/row_fit.hpp"
 
 namespace tabulon::engine {
 namespace {
@@ -64,6 +64,7 @@ EngineResult<JsonValue> Engine::commit_edit_erased(void* ctx, ErasedBody body) {
   }
   profile_line(profiling, "commit: edit " + elapsed() + ", " + std::to_string(txn.changed.size()) + " changed");
 
+  doc->calc->graph.budget = recalc_budget;
   if (txn.structural) {
     recalc_full(*doc->calc, txn.workbook);
   } else if (!txn.changed.empty()) {

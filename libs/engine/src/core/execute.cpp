@@ -1,4 +1,6 @@
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "core/recalc_bridge.hpp"
 #include "tabulon/engine/engine.hpp"
@@ -35,20 +37,62 @@ struct StartState {
 
 }  // namespace
 
-JsonValue params_for_log(const JsonValue& params) {
-  if (params.is_object()) {
-    JsonValue copy = JsonValue::object();
-    for (const auto& [key, value] : params.items()) {
-      if (!is_password_key(key)) copy[key] = params_for_log(value);
+// Both walks keep their own stack: parameters come from outside and may nest deeply.
+bool json_nested_deeper_than(const JsonValue& value, std::size_t limit) {
+  struct Open {
+    JsonValue::const_iterator next;
+    JsonValue::const_iterator end;
+  };
+  if (!value.is_structured()) return false;
+  if (limit == 0) return true;
+  std::vector<Open> stack{{value.cbegin(), value.cend()}};
+  while (!stack.empty()) {
+    Open& top = stack.back();
+    if (top.next == top.end) {
+      stack.pop_back();
+      continue;
     }
-    return copy;
+    const JsonValue& child = *top.next;
+    ++top.next;
+    if (!child.is_structured()) continue;
+    if (stack.size() >= limit) return true;
+    stack.push_back({child.cbegin(), child.cend()});
   }
-  if (params.is_array()) {
-    JsonValue copy = JsonValue::array();
-    for (const JsonValue& item : params) copy.push_back(params_for_log(item));
-    return copy;
+  return false;
+}
+
+JsonValue params_for_log(const JsonValue& params) {
+  struct Pending {
+    const JsonValue* source;
+    JsonValue* copy;
+  };
+  JsonValue root = params.is_structured() ? JsonValue(params.type()) : params;
+  std::vector<Pending> pending;
+  if (params.is_structured()) pending.push_back({&params, &root});
+  while (!pending.empty()) {
+    const Pending at = pending.back();
+    pending.pop_back();
+    // Children are made empty first and filled later; a parent never grows after its child's
+    // address has been taken.
+    if (at.source->is_object()) {
+      for (const auto& [key, value] : at.source->items()) {
+        if (is_password_key(key)) continue;
+        (*at.copy)[key] = value.is_structured() ? JsonValue(value.type()) : value;
+      }
+      for (const auto& [key, value] : at.source->items()) {
+        if (value.is_structured() && !is_password_key(key)) pending.push_back({&value, &(*at.copy)[key]});
+      }
+    } else {
+      for (const JsonValue& item : *at.source) {
+        at.copy->push_back(item.is_structured() ? JsonValue(item.type()) : item);
+      }
+      for (std::size_t i = 0; i < at.source->size(); ++i) {
+        const JsonValue& item = (*at.source)[i];
+        if (item.is_structured()) pending.push_back({&item, &(*at.copy)[i]});
+      }
+    }
   }
-  return params;
+  return root;
 }
 
 EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
@@ -68,6 +112,10 @@ EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
   const std::size_t log_size = action_log.size();
   const std::size_t journal_size = history_journal_.size();
   if (params.is_null()) params = JsonValue::object();
+  if (json_nested_deeper_than(params, kMaxParamNesting)) {
+    return std::unexpected(EngineError::invalid_params(
+        id, "parameters nested deeper than " + std::to_string(kMaxParamNesting) + " levels"));
+  }
 
   // The one place a stray exception from handler code is turned into an error.
   EngineResult<JsonValue> result = std::unexpected(EngineError::internal(id, "panic"));

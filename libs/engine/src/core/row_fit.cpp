@@ -1,9 +1,9 @@
-#include "tabulon/engine/row_fit.hpp"
+#include "core/row_fit.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tabulon/engine/display_text.hpp"
+#include "tabulon/engine/appearance.hpp"
 #include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine {

@@ -1,7 +1,7 @@
 #include <array>
 
 #include "tabulon/core/unicode.hpp"
-#include "tabulon/engine/row_fit.hpp"
+#include "core/row_fit.hpp"
 
 namespace tabulon::engine {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "edit/edit_commands.hpp"
 #include "edit/typed_input.hpp"
-#include "tabulon/engine/checks.hpp"
+#include "core/checks.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/params.hpp"
 #include "tabulon/model/formula.hpp"

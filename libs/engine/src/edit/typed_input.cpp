@@ -5,8 +5,9 @@
 #include <utility>
 
 #include "tabulon/core/typed_input.hpp"
-#include "tabulon/engine/helpers/call_arity.hpp"
-#include "tabulon/engine/helpers/style_rewrite.hpp"
+#include "helpers/call_arity.hpp"
+#include "helpers/style_rewrite.hpp"
+#include "tabulon/formula/lexer.hpp"
 #include "tabulon/formula/parser.hpp"
 #include "tabulon/model/formula.hpp"
 
@@ -17,6 +18,18 @@ namespace {
 constexpr int kMaxClosingParens = 8;
 
 constexpr std::string_view kGeneral = "General";
+
+// The longest text a cell takes, in characters; formula results are held to the same.
+constexpr std::size_t kMaxTypedChars = 32'767;
+constexpr std::string_view kTextTooLong = "A cell can hold at most 32,767 characters of text.";
+
+// Counted as Unicode scalar values; a shorter text in bytes needs no counting.
+bool too_long(std::string_view text) {
+  if (text.size() <= kMaxTypedChars) return false;
+  std::size_t chars = 0;
+  for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return chars > kMaxTypedChars;
+}
 
 // Formulas whose result is a date or time imply a format by their leading call.
 struct FormulaFormat {
@@ -54,18 +67,32 @@ std::optional<std::string_view> formula_body(std::string_view text, bool uses_19
   return text;  // the sign belongs to the formula
 }
 
+// The ")" the body lacks at its end: opening parentheses (of calls too) left open, when
+// none is closed before it was opened; nothing when the text does not lex.
+int missing_closing_parens(std::string_view body) {
+  const auto tokens = formula::formula_lex(body, formula::ParseOptions::English);
+  if (!tokens) return 0;
+  int open = 0;
+  for (const formula::Token& token : *tokens) {
+    if (token.kind == formula::TokenKind::LParen || token.kind == formula::TokenKind::Func) ++open;
+    if (token.kind == formula::TokenKind::RParen && --open < 0) return 0;
+  }
+  return open;
+}
+
+// A formula that fails is tried once more with the ")" it lacks; when that fails too, the
+// error shown is the one of the text as typed.
 EngineResult<formula::Expr> parse_closing_parens(std::string_view body) {
   std::string attempt = "=";  // the parser drops exactly one leading "="
   attempt += body;
   formula::ParseResult<formula::Expr> tree = formula::formula_parse(attempt, formula::ParseOptions::English);
-  for (int added = 0; !tree && added < kMaxClosingParens; ++added) {
-    attempt += ')';
-    tree = formula::formula_parse(attempt, formula::ParseOptions::English);
+  if (tree) return *std::move(tree);
+  if (const int missing = missing_closing_parens(body); missing > 0 && missing <= kMaxClosingParens) {
+    attempt.append(static_cast<std::size_t>(missing), ')');
+    formula::ParseResult<formula::Expr> closed = formula::formula_parse(attempt, formula::ParseOptions::English);
+    if (closed) return *std::move(closed);
   }
-  if (!tree) {
-    return std::unexpected(failed_error_from_str("There's a problem with this formula: " + tree.error().message));
-  }
-  return *std::move(tree);
+  return std::unexpected(failed_error_from_str("There's a problem with this formula: " + tree.error().message));
 }
 
 EngineResult<std::optional<model::Cell>> compile_formula(std::string_view body, std::uint32_t style,
@@ -101,6 +128,7 @@ core::Value normalized(core::Value value) {
 EngineResult<std::optional<model::Cell>> cell_input_to_content(std::string_view text, std::size_t sheet,
                                                                std::uint32_t row, std::uint32_t col,
                                                                model::Workbook& workbook) {
+  if (too_long(text)) return std::unexpected(failed_error_from_str(kTextTooLong));
   const model::Sheet* target = workbook.sheet(sheet);
   std::uint32_t style = target != nullptr ? target->style_index_at(row, col) : 0;
 

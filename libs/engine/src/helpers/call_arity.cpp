@@ -1,4 +1,4 @@
-#include "tabulon/engine/helpers/call_arity.hpp"
+#include "helpers/call_arity.hpp"
 
 #include "tabulon/functions/function_spec.hpp"
 

@@ -1,4 +1,4 @@
-#include "tabulon/engine/helpers/format_literal.hpp"
+#include "helpers/format_literal.hpp"
 
 namespace tabulon::engine {
 

@@ -1,4 +1,4 @@
-#include "tabulon/engine/helpers/style_rewrite.hpp"
+#include "helpers/style_rewrite.hpp"
 
 #include <algorithm>
 #include <array>

@@ -6,11 +6,11 @@
 
 #include "inspect/record_json.hpp"
 #include "tabulon/core/result.hpp"
-#include "tabulon/engine/display_text.hpp"
+#include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/params.hpp"
-#include "tabulon/engine/selection_stats.hpp"
-#include "tabulon/engine/value_json.hpp"
+#include "inspect/selection_stats.hpp"
+#include "tabulon/engine/json.hpp"
 #include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine::inspect {
@@ -18,6 +18,8 @@ namespace {
 
 /// Cells one "sheet.read" returns at most.
 constexpr std::uint64_t kMaxReadCells = 1'000'000;
+/// Bytes of text one "sheet.read" returns at most, a cell counted as its text plus 8.
+constexpr std::uint64_t kMaxReadBytes = 64ULL << 20;
 /// History labels "document.inspect" lists per direction.
 constexpr std::size_t kInspectHistory = 20;
 
@@ -113,9 +115,14 @@ EngineResult<JsonValue> read_range(Engine& engine, const JsonValue& params) {
   const bool formulas = param_bool(params, "formulas").value_or(false);
   const bool formatted = param_bool(params, "formatted").value_or(false);
   JsonValue rows = JsonValue::array();
+  std::uint64_t bytes = 0;
   for (std::uint32_t row = range.start.row; row <= range.end.row; ++row) {
     JsonValue line = JsonValue::array();
     for (std::uint32_t col = range.start.col; col <= range.end.col; ++col) {
+      if (bytes > kMaxReadBytes) {
+        return std::unexpected(
+            EngineError::invalid_params("sheet.read", "result larger than 64 MB of text; read it in parts"));
+      }
       const model::Cell* cell = formulas ? sheet->cell(row, col) : nullptr;
       if (cell != nullptr && cell->formula) {
         line.push_back("=" + cell->formula->text);
@@ -125,6 +132,7 @@ EngineResult<JsonValue> read_range(Engine& engine, const JsonValue& params) {
         const core::Value* value = sheet->value_ref_at(row, col);
         line.push_back(value != nullptr ? value_to_json(*value) : JsonValue(nullptr));
       }
+      bytes += 8 + (line.back().is_string() ? line.back().get_ref<const std::string&>().size() : 0);
     }
     rows.push_back(std::move(line));
   }

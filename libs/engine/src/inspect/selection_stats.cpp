@@ -1,4 +1,4 @@
-#include "tabulon/engine/selection_stats.hpp"
+#include "inspect/selection_stats.hpp"
 
 #include <cmath>
 #include <unordered_set>

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tabulon/calc/area.hpp"
+#include "tabulon/calc/eval_budget.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/model/workbook.hpp"
 
@@ -148,6 +149,8 @@ struct CalcGraph {
 
   /// When set, NOW and TODAY read this date-time serial instead of the clock.
   std::optional<double> fixed_now;
+  /// What each formula of a recalculation may spend, and the flag that cancels one.
+  EvalBudget budget;
   /// Cells where the last recalculation wave met a circular reference (iteration off),
   /// in the order met.
   std::vector<CellKey> circular_cells;

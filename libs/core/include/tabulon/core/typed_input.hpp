@@ -69,6 +69,9 @@ CellInput parse_cell_input(std::string_view text, bool uses_1904);
 std::optional<ParsedNumber> parse_number_text(std::string_view text, bool uses_1904);
 /// Trims Unicode white space, then parse_number_text in the 1900 system; the number only.
 std::optional<double> parse_number_trimmed(std::string_view text);
+/// A plain decimal literal and nothing else: optional sign, digits with an optional point
+/// ("5." and ".5" too), optional exponent; too large reads as an infinity, too small as 0.
+std::optional<double> parse_decimal_literal(std::string_view text) noexcept;
 /// parse_number_trimmed in the given date system.
 std::optional<double> parse_number_trimmed_in(std::string_view text, bool uses_1904);
 /// Reads "9:30", "9:30:15", "25:00", "9 am", "9:30p", "12:30 pm".

@@ -229,6 +229,7 @@ namespace detail {
 struct ArrayRep : SharedHeader {
   explicit ArrayRep(Array a) : array(std::move(a)) {}
   Array array;
+  std::uint64_t meter_id = 0;  // the work meter that counts it as live, or 0
 };
 /// The 1 x 1 empty array as_array() answers for a value that is not an array.
 const Array& placeholder_array() noexcept;

@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "tabulon/calc/eval_budget.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/engine/document.hpp"
 #include "tabulon/engine/engine_error.hpp"
@@ -30,6 +31,9 @@ struct RecordedAction {
   JsonValue params;
 };
 
+/// Arrays and objects a command's parameters may nest, the outermost counted; deeper
+/// parameters are refused before anything walks them.
+inline constexpr std::size_t kMaxParamNesting = 128;
 /// Action-log entries kept before the oldest `kActionLogDrop` are dropped.
 inline constexpr std::size_t kActionLogLimit = 10'000;
 inline constexpr std::size_t kActionLogDrop = 5'000;
@@ -67,6 +71,9 @@ class Engine {
   std::vector<Document> documents;  ///< in opening order
   std::size_t active = 0;           ///< none is active while not below documents.size()
   Prefs prefs;
+  /// What each formula of the recalculations after an edit may spend; its `cancel` flag,
+  /// owned by the caller and set from any thread, cuts a running recalculation short.
+  calc::EvalBudget recalc_budget;
   std::vector<RecordedAction> action_log;
   std::optional<std::size_t> recording;  ///< where a recording of actions started
   std::vector<UiRequest> ui_requests;
@@ -142,5 +149,7 @@ class Engine {
 /// The parameters as the action log keeps them: every member whose key, ASCII case
 /// folded, is "password" or ends in "password" is left out, at any depth.
 [[nodiscard]] JsonValue params_for_log(const JsonValue& params);
+/// Whether the JSON value nests arrays and objects deeper than `limit` levels.
+[[nodiscard]] bool json_nested_deeper_than(const JsonValue& value, std::size_t limit);
 
 }  // namespace tabulon::engine

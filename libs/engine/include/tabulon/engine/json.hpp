@@ -1,15 +1,22 @@
-// The JSON value of command parameters, results and the action log.
+// The JSON value of command parameters, results and the action log, and the JSON form of
+// cell values in command results.
 //
 //   JsonValue params = JsonValue::parse(R"({"range": "A1:B2"})");
-//   params["on"] = true;
-//   std::string text = params.dump();   // keys in byte order: {"on":true,"range":"A1:B2"}
+//   params["on"] = true;                      // dump(): {"on":true,"range":"A1:B2"}
+//   value_to_json(core::Value::error(core::CellError::Div0));   // {"error":"#DIV/0!"}
 #pragma once
 
 #include <nlohmann/json.hpp>
+
+#include "tabulon/core/value.hpp"
 
 namespace tabulon::engine {
 
 /// A JSON value; objects keep their members in ascending byte order of the key.
 using JsonValue = nlohmann::json;
+
+/// Empty and non-finite numbers null, texts strings, logicals booleans, errors
+/// {"error": name}, arrays arrays of rows.
+[[nodiscard]] JsonValue value_to_json(const core::Value& value);
 
 }  // namespace tabulon::engine

@@ -51,6 +51,10 @@ NumberRendering format_number(const NumberFormat& format, double x, bool date190
 /// Inserts a prefix, moving the fill position along with the text.
 void prepend_text(FormattedText& formatted, std::string_view prefix);
 
+/// The text where no cell width is known: one blank stands for a repeat fill whose
+/// position lies on a character boundary of the text; the fill character is not repeated.
+[[nodiscard]] std::string text_without_width(FormattedText formatted);
+
 /// The TEXT worksheet function's core: a value under a code, or the error TEXT gives
 /// (#VALUE! for a code of 256 characters or more, a nested array or an unshowable date;
 /// #NUM! for a number that is not finite; error values pass through).

@@ -1,0 +1,90 @@
+#!/usr/bin/python3
+"""Writes the seed corpora of the xlsx fuzz targets: XML parts (well-formed, damaged and
+hostile) and small packages (plain, duplicate names, bombs, damaged directories)."""
+import io
+import os
+import struct
+import zipfile
+import zlib
+
+root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "corpus")
+
+
+def write(folder, name, data):
+    path = os.path.join(root, folder)
+    os.makedirs(path, exist_ok=True)
+    with open(os.path.join(path, name), "wb") as f:
+        f.write(data if isinstance(data, bytes) else data.encode("utf-8"))
+
+
+SHEET = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n'
+         '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+         'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+         '<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1"><f>A1&amp;"x"</f><v>1.5</v></c></row>'
+         '<row r="2"><b/><c r="A2" t="inlineStr"><is><t xml:space="preserve"> x </t></is></c></row></sheetData>'
+         '<hyperlinks><hyperlink ref="A1" r:id="rId1"/></hyperlinks></worksheet>')
+xml_seeds = {
+    "sheet.xml": SHEET,
+    "shared_strings.xml": '<sst><si><t>a_x000D_b</t></si><si><r><t>x</t></r><rPh><t>y</t></rPh></si></sst>',
+    "rels.xml": ('<Relationships><Relationship Id="rId1" Type="http://x/worksheet" Target="../a/..\\b.xml#x"/>'
+                 '<Relationship Id="rId2" Type="h" Target="http://e/?a&amp;b" TargetMode="External"/></Relationships>'),
+    "references.xml": '<a v="1&foo;2" w="x&#10;y">&lt;&#65;&#x42;&#X43;&bogus;&#0;1 & 2<![CDATA[<&>]]></a>',
+    "lenient.xml": '</c><a><b></a><b><b/>x',
+    "laughs.xml": ('<!DOCTYPE l [<!ENTITY a "aaaa"><!ENTITY b "&a;&a;&a;&a;"><!ENTITY c SYSTEM "file:///etc/passwd">]>'
+                   '<l x="&b;">&b;&c;</l>'),
+    "deep.xml": "<b>" * 260 + "</b>" * 260,
+    "latin1.xml": b'<?xml version="1.0" encoding="ISO-8859-1"?><t>caf\xe9</t>',
+    "cp1252.xml": b"<?xml version='1.0' encoding='windows-1252'?><t>\x93q\x94</t>",
+    "unsupported.xml": '<?xml version="1.0" encoding="Shift_JIS"?><t/>',
+    "utf16le.xml": '<a b="1">hi<b/></a>'.encode("utf-16-le"),
+    "utf16be_bom.xml": b"\xfe\xff" + '<a>x</a>'.encode("utf-16-be"),
+    "reuse.xml": ('<s><b a="1"><c t="n">1<x/></c><c>2</c><c>3</c></b><b><c/></b>'
+                  '<b k="2"><c>x<d/></c><c><e/><e/></c></b><b/><b><c><b><t>q</t></b></c></b></s><b>z</b>'),
+    "bad_utf8.xml": b'<a v="\xff">\xc3\xa9<![CDATA[\xfe]]>\xff</a>',
+}
+for name, data in xml_seeds.items():
+    write("xlsx_xml", name, data)
+
+
+def zip_bytes(entries, method=zipfile.ZIP_DEFLATED):
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", method) as z:
+        for name, data in entries:
+            info = zipfile.ZipInfo(name, date_time=(1980, 1, 1, 0, 0, 0))
+            info.compress_type = method
+            z.writestr(info, data)
+    return buf.getvalue()
+
+
+RELS = ('<Relationships><Relationship Id="rId1" Type="http://x/officeDocument" Target="xl/workbook.xml"/>'
+        '</Relationships>')
+plain = zip_bytes([("[Content_Types].xml", "<Types/>"), ("_rels/.rels", RELS),
+                   ("xl/workbook.xml", "<workbook/>"), ("xl/worksheets/sheet1.xml", SHEET)])
+write("xlsx_package", "plain.zip", plain)
+write("xlsx_package", "stored.zip", zip_bytes([("a.xml", "<a/>"), ("A.XML", "<b/>")], zipfile.ZIP_STORED))
+write("xlsx_package", "ods.zip", zip_bytes([("mimetype", "application/vnd.oasis.opendocument.spreadsheet")],
+                                           zipfile.ZIP_STORED))
+write("xlsx_package", "empty.zip", zip_bytes([]))
+write("xlsx_package", "truncated.zip", plain[: len(plain) // 2])
+
+# A megabyte of zeros that declares 10 bytes, in both headers.
+bomb_data = zlib.compress(b"\0" * (1 << 21), 9)[2:-4]
+bomb = bytearray(zip_bytes([("xl/bomb.xml", bomb_data)], zipfile.ZIP_STORED))
+central = bomb.find(b"PK\x01\x02")
+struct.pack_into("<H", bomb, central + 10, 8)
+struct.pack_into("<I", bomb, central + 24, 10)
+struct.pack_into("<H", bomb, 8, 8)
+struct.pack_into("<I", bomb, 22, 10)
+write("xlsx_package", "bomb.zip", bytes(bomb))
+
+lying = bytearray(plain)
+end = lying.rfind(b"PK\x05\x06")
+struct.pack_into("<HH", lying, end + 8, 0xFFFF, 0xFFFF)
+write("xlsx_package", "lying_count.zip", bytes(lying))
+
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "libs", "xlsx", "tests", "data",
+                       "openpyxl_book.xlsx"), "rb") as f:
+    write("xlsx_package", "openpyxl_book.xlsx", f.read())
+
+# Found by mutation: "_x000D" followed by a NUL must survive an encode and decode of its text.
+write("xlsx_xml", "escape_then_control.xml", b"<sst><si><t>a;_x000D\x00_b</t></si></sst>")

@@ -1,0 +1,36 @@
+// One-off evaluation: a formula computed at a cell over the workbook's stored values,
+// outside any recalculation, without changing the workbook.
+//
+//   core::Value v = evaluate_formula_text(workbook, 0, 0, 0, "=SUM(A1:A3)*2");
+//   core::Value w = evaluate_in_context(workbook, 0, 4, 1, *tree);   // a parsed tree at B5
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "tabulon/core/value.hpp"
+#include "tabulon/formula/expr.hpp"
+#include "tabulon/model/workbook.hpp"
+
+namespace tabulon::calc {
+
+/// The random state a one-off evaluation starts from, so RAND repeats across them.
+inline constexpr std::uint64_t kOneOffRngState = 0x123456789ABCDEF0ULL;
+/// NOW in a one-off evaluation when the clock reads before 1970.
+inline constexpr double kClockBefore1970Serial = 46302.5;
+
+/// Evaluates a parsed formula at a cell over the stored values, outside any recalculation:
+/// no pending formulas, a fixed random sequence, the clock read once. The workbook is not
+/// changed.
+[[nodiscard]] core::Value evaluate_in_context(const model::Workbook& workbook, std::size_t sheet,
+                                              std::uint32_t row, std::uint32_t col,
+                                              const formula::Expr& tree);
+/// The same from formula text (one leading "=" dropped); text that does not parse gives #NAME?.
+[[nodiscard]] core::Value evaluate_formula_text(const model::Workbook& workbook, std::size_t sheet,
+                                                std::uint32_t row, std::uint32_t col, std::string_view text);
+
+/// The clock as a 1900-system date-time serial; kClockBefore1970Serial before 1970.
+[[nodiscard]] double clock_serial() noexcept;
+
+}  // namespace tabulon::calc

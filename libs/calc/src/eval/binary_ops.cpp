@@ -1,0 +1,188 @@
+// Arithmetic, concatenation and comparison, with broadcasting over arrays; unary minus,
+// plus and percent; and the left-spine evaluation of operator chains.
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "eval_internal.hpp"
+#include "operators.hpp"
+
+namespace tabulon::calc {
+
+using core::Array;
+using core::CellError;
+using core::Value;
+using formula::BinaryOp;
+using formula::Expr;
+
+namespace {
+
+Value finish(double x) {
+  if (!std::isfinite(x)) return Value::error(CellError::Num);
+  return Value::number(x == 0.0 ? 0.0 : x);
+}
+
+bool is_arithmetic(BinaryOp op) { return op <= BinaryOp::Pow; }
+
+Value concat(const Value& left, const Value& right) {
+  auto l = left.to_text();
+  if (!l) return Value::error(l.error());
+  auto r = right.to_text();
+  if (!r) return Value::error(r.error());
+  if (l->size() + r->size() > kMaxConcatBytes) return Value::error(CellError::Value);
+  l->append(*r);
+  return Value::text_from_string(std::move(*l));
+}
+
+Value compare(BinaryOp op, const Value& left, const Value& right) {
+  const core::Ordering ord = Value::compare(left, right);
+  switch (op) {
+    case BinaryOp::Eq: return Value::boolean(ord == core::Ordering::Equal);
+    case BinaryOp::Ne: return Value::boolean(ord != core::Ordering::Equal);
+    case BinaryOp::Lt: return Value::boolean(ord == core::Ordering::Less);
+    case BinaryOp::Gt: return Value::boolean(ord == core::Ordering::Greater);
+    case BinaryOp::Le: return Value::boolean(ord != core::Ordering::Greater);
+    case BinaryOp::Ge: return Value::boolean(ord != core::Ordering::Less);
+    default: return Value::error(CellError::Value);
+  }
+}
+
+// The result side of a broadcast: the other operand's length when this one is 1, else this
+// one's when the other is 1, else the larger.
+std::size_t broadcast_extent(std::size_t a, std::size_t b) {
+  if (a == 1) return b;
+  if (b == 1) return a;
+  return std::max(a, b);
+}
+
+Value make_array(std::size_t rows, std::size_t cols, std::vector<Value> cells) {
+  auto array = Array::create(rows, cols, std::move(cells));
+  if (!array) return Value::error(CellError::Value);
+  return Value::from_array(std::move(*array));
+}
+
+}  // namespace
+
+Value numeric_op(const Value& left, const Value& right, bool uses_1904, BinaryOp op) {
+  const auto a = left.to_number(uses_1904);
+  if (!a) return Value::error(a.error());
+  const auto b = right.to_number(uses_1904);
+  if (!b) return Value::error(b.error());
+  switch (op) {
+    case BinaryOp::Add: return finish(*a + *b);
+    case BinaryOp::Sub: return finish(*a - *b);
+    case BinaryOp::Mul: return finish(*a * *b);
+    case BinaryOp::Div:
+      if (*b == 0.0) return Value::error(CellError::Div0);
+      return finish(*a / *b);
+    case BinaryOp::Pow:
+      if (*a == 0.0 && *b == 0.0) return Value::error(CellError::Num);
+      if (*a == 0.0 && *b < 0.0) return Value::error(CellError::Div0);
+      return finish(std::pow(*a, *b));
+    default: return Value::error(CellError::Value);
+  }
+}
+
+Value binary_op_scalar(BinaryOp op, const Value& left, const Value& right, bool uses_1904) {
+  if (left.is_error()) return left;
+  if (right.is_error()) return right;
+  if (is_arithmetic(op)) return numeric_op(left, right, uses_1904, op);
+  if (op == BinaryOp::Concat) return concat(left, right);
+  return compare(op, left, right);
+}
+
+Value binary_op(BinaryOp op, const Value& left, const Value& right, bool uses_1904) {
+  if (!left.is_array() && !right.is_array()) return binary_op_scalar(op, left, right, uses_1904);
+  if (!right.is_array()) {
+    const Array& a = left.as_array();
+    std::vector<Value> cells;
+    cells.reserve(a.data().size());
+    for (const Value& cell : a.data()) cells.push_back(binary_op_scalar(op, cell, right, uses_1904));
+    return make_array(a.rows(), a.cols(), std::move(cells));
+  }
+  if (!left.is_array()) {
+    const Array& a = right.as_array();
+    std::vector<Value> cells;
+    cells.reserve(a.data().size());
+    for (const Value& cell : a.data()) cells.push_back(binary_op_scalar(op, left, cell, uses_1904));
+    return make_array(a.rows(), a.cols(), std::move(cells));
+  }
+  const Array& l = left.as_array();
+  const Array& r = right.as_array();
+  const std::size_t rows = broadcast_extent(l.rows(), r.rows());
+  const std::size_t cols = broadcast_extent(l.cols(), r.cols());
+  // Checked before allocating: two long vectors of opposite orientation multiply out.
+  if (static_cast<std::uint64_t>(rows) * cols > kMaxBroadcastCells) return Value::error(CellError::Num);
+  std::vector<Value> cells;
+  cells.reserve(rows * cols);
+  for (std::size_t row = 0; row < rows; ++row) {
+    for (std::size_t col = 0; col < cols; ++col) {
+      cells.push_back(binary_op_scalar(op, l.get_broadcast(row, col), r.get_broadcast(row, col), uses_1904));
+    }
+  }
+  return make_array(rows, cols, std::move(cells));
+}
+
+Value unary_op(const Value& value, formula::UnaryOp op, bool uses_1904) {
+  if (value.is_array()) {
+    const Array& a = value.as_array();
+    std::vector<Value> cells;
+    cells.reserve(a.data().size());
+    for (const Value& cell : a.data()) cells.push_back(unary_op(cell, op, uses_1904));
+    return make_array(a.rows(), a.cols(), std::move(cells));
+  }
+  if (value.is_error()) return value;
+  if (value.is_text() && op == formula::UnaryOp::Plus) return value;
+  const auto x = value.to_number(uses_1904);
+  if (!x) return Value::error(x.error());
+  switch (op) {
+    case formula::UnaryOp::Neg: return finish(-*x);
+    case formula::UnaryOp::Percent: return finish(*x / 100.0);
+    default: return finish(*x);
+  }
+}
+
+namespace detail {
+
+namespace {
+
+const Expr::Binary* ordinary_binary(const Expr& node) {
+  const auto* b = node.get_if<Expr::Binary>();
+  return b != nullptr && b->op < BinaryOp::Range ? b : nullptr;
+}
+
+}  // namespace
+
+Value eval_binary_chain(Evaluator& ev, const Expr& node) {
+  // Collect the operators down the left spine, then apply them from the inside out; long
+  // sums (A1+A2+...+A500) never recurse. Short chains stay in a buffer on the stack.
+  constexpr std::size_t kInline = 16;
+  const Expr::Binary* inline_steps[kInline];
+  std::vector<const Expr::Binary*> more_steps;
+  std::size_t length = 0;
+  const Expr* innermost = &node;
+  while (const Expr::Binary* b = ordinary_binary(*innermost)) {
+    if (length < kInline) {
+      inline_steps[length] = b;
+    } else {
+      more_steps.push_back(b);
+    }
+    ++length;
+    innermost = b->left.get();
+  }
+  const auto step = [&](std::size_t i) { return i < kInline ? inline_steps[i] : more_steps[i - kInline]; };
+
+  const bool uses_1904 = ev.uses_1904();
+  Value running = eval_value(ev, *innermost);
+  for (std::size_t i = length; i-- > 0;) {
+    const Expr::Binary* b = step(i);
+    const Value right = eval_value(ev, *b->right);
+    running = binary_op(b->op, running, right, uses_1904);
+  }
+  return running;
+}
+
+}  // namespace detail
+
+}  // namespace tabulon::calc

@@ -1,0 +1,82 @@
+// The interface through which the evaluator reads a workbook: cell values (computing pending
+// formulas on demand during a recalculation), the clock, random numbers and spill areas.
+//
+//   class MyContext final : public EvalContext { ... };   // the recalculation has one
+//   Evaluator ev(ctx, sheet, row, col);
+//   core::Value v = eval_value(ev, tree);
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "tabulon/calc/eval_budget.hpp"
+#include "tabulon/core/cell_ref.hpp"
+#include "tabulon/core/value.hpp"
+#include "tabulon/model/workbook.hpp"
+
+namespace tabulon::calc {
+
+/// A non-owning view of a callable `bool(const core::Value&)`, valid for one call.
+class CellVisitor {
+ public:
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, CellVisitor>)
+  CellVisitor(F& fn) noexcept  // NOLINT: implicit on purpose
+      : obj_(static_cast<void*>(&fn)),
+        call_([](void* obj, const core::Value& v) { return (*static_cast<F*>(obj))(v); }) {}
+
+  /// Passes one cell's value; false asks the walk to stop.
+  bool operator()(const core::Value& value) const { return call_(obj_, value); }
+
+ private:
+  void* obj_;
+  bool (*call_)(void*, const core::Value&);
+};
+
+/// The evaluator's view of a workbook. Positions are zero-based; a sheet is its position in
+/// the workbook's sheet list, and a position past the end reads as an empty sheet.
+class EvalContext {
+ public:
+  virtual ~EvalContext() = default;
+
+  /// The workbook being evaluated.
+  [[nodiscard]] virtual const model::Workbook& workbook() const = 0;
+  /// The current value of one cell: its own value, else a spilled value, else Empty;
+  /// a formula cell still pending in the running recalculation is computed first.
+  [[nodiscard]] virtual core::Value cell_value(std::size_t sheet, std::uint32_t row,
+                                               std::uint32_t col) = 0;
+  /// The date-time serial NOW and TODAY see, fixed for the whole evaluation.
+  [[nodiscard]] virtual double now() = 0;
+  /// The next number in [0, 1) of the evaluation's random sequence.
+  [[nodiscard]] virtual double random() = 0;
+  /// Tells the context that the formula being evaluated is volatile.
+  virtual void mark_volatile() = 0;
+  /// The area filled by the dynamic array anchored at the cell; nothing when it anchors none.
+  [[nodiscard]] virtual std::optional<core::RangeRef> spill_range(std::size_t sheet,
+                                                                  std::uint32_t row,
+                                                                  std::uint32_t col) = 0;
+  /// Every cell of the rectangle, row by row, exactly rows x columns values.
+  [[nodiscard]] virtual std::vector<core::Value> range_values(std::size_t sheet,
+                                                              const core::RangeRef& rect) = 0;
+  /// The sheet's used range (stored cells widened by spill areas); nothing for none.
+  [[nodiscard]] virtual std::optional<core::RangeRef> sheet_used_range(std::size_t sheet) = 0;
+  /// Visits the value of each stored cell inside the rectangle, in one pass; false when the
+  /// context cannot walk it this way (the caller then drops what the visitor gathered, if
+  /// anything, and reads range_values).
+  [[nodiscard]] virtual bool for_each_cell(std::size_t sheet, const core::RangeRef& rect,
+                                           CellVisitor visitor) = 0;
+  /// Whether cells of the rectangle may show spilled values, which are not stored cells;
+  /// a context that cannot tell says true.
+  [[nodiscard]] virtual bool may_spill_into(std::size_t, const core::RangeRef&) { return true; }
+  /// What each formula evaluated here may spend; the defaults unless the context says otherwise.
+  [[nodiscard]] virtual const EvalBudget& budget() const {
+    static const EvalBudget kDefault;
+    return kDefault;
+  }
+};
+
+}  // namespace tabulon::calc

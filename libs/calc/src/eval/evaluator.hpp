@@ -1,0 +1,122 @@
+// The formula evaluator: turns a node of a parsed formula into a value, a reference or a
+// lambda for a current cell, reading the workbook through an EvalContext. It never fails:
+// every problem becomes an error value that flows on as data.
+//
+//   Evaluator ev(context, /*sheet=*/0, /*row=*/4, /*col=*/1);   // evaluating at B5
+//   core::Value v = eval_value(ev, tree);                       // guarded, then to_value
+//   EvalResult r = eval_node(ev, tree);                          // may stay a reference
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "tabulon/calc/area.hpp"
+#include "tabulon/calc/eval_budget.hpp"
+#include "eval_context.hpp"
+#include "eval_result.hpp"
+#include "tabulon/core/value.hpp"
+#include "tabulon/formula/expr.hpp"
+
+namespace tabulon::calc {
+
+/// At most this many guarded evaluations are open at once; one more gives #CALC!.
+inline constexpr std::size_t kMaxEvalDepth = 400;
+/// Areas larger than this are narrowed to the sheet's used range before they are read.
+inline constexpr std::uint64_t kNarrowAboveCells = 16'384;
+/// The most cells one area read may produce; more gives #NUM!.
+inline constexpr std::uint64_t kMaxAreaCells = 16'000'000;
+
+/// The state one top-level evaluation threads through every step. Lives for one formula;
+/// the context is borrowed and outlives it.
+struct Evaluator {
+  /// A formula's own evaluation: a meter of its own under the context's budget, counting
+  /// the arrays this thread makes until the evaluator ends.
+  Evaluator(EvalContext& ctx, std::size_t at_sheet, std::uint32_t at_row, std::uint32_t at_col) noexcept
+      : context(ctx), sheet(at_sheet), row(at_row), col(at_col), own_meter_(std::in_place, ctx.budget()),
+        meter(&*own_meter_), meter_scope_(std::in_place, own_meter_->work_meter()) {}
+  /// Part of the evaluation `outer` runs (another cell's formula read on its behalf): its
+  /// work counts against `outer`'s meter, which outlives this evaluator.
+  Evaluator(Evaluator& outer, std::size_t at_sheet, std::uint32_t at_row, std::uint32_t at_col) noexcept
+      : context(outer.context), sheet(at_sheet), row(at_row), col(at_col), meter(outer.meter) {}
+  Evaluator(const Evaluator&) = delete;
+  Evaluator& operator=(const Evaluator&) = delete;
+
+  /// LET and lambda bindings, innermost last.
+  std::vector<Binding> bindings;
+  EvalContext& context;
+  /// The current cell: sheet position, zero-based row and column.
+  std::size_t sheet;
+  std::uint32_t row;
+  std::uint32_t col;
+  /// Guarded evaluations currently open.
+  std::size_t depth = 0;
+
+ private:
+  std::optional<EvalMeter> own_meter_;
+
+ public:
+  /// The work of the formula being evaluated; every guarded evaluation is one step.
+  EvalMeter* meter;
+
+ private:
+  std::optional<core::WorkMeterScope> meter_scope_;
+
+ public:
+  /// Why a guarded evaluation was refused: the meter's stop, else the nesting limit (#CALC!).
+  [[nodiscard]] core::CellError refusal() const noexcept { return meter->stop().value_or(core::CellError::Calc); }
+
+  /// Whether the workbook counts dates in the 1904 system.
+  [[nodiscard]] bool uses_1904() const;
+};
+
+// Nodes.
+/// Evaluates one node by its kind.
+[[nodiscard]] EvalResult eval_node(Evaluator& ev, const formula::Expr& node);
+/// eval_node under the nesting limit: #CALC! once more than kMaxEvalDepth are open.
+[[nodiscard]] EvalResult eval_guarded(Evaluator& ev, const formula::Expr& node);
+/// eval_guarded, then to_value.
+[[nodiscard]] core::Value eval_value(Evaluator& ev, const formula::Expr& node);
+/// A value unchanged; a one-area reference its area's value; other references #VALUE!;
+/// a lambda #CALC!.
+[[nodiscard]] core::Value to_value(Evaluator& ev, const EvalResult& result);
+
+// References.
+/// The value of one area: a cell's value, or an array of its cells row by row (large areas
+/// narrowed to the used range; more than kMaxAreaCells after that give #NUM!).
+[[nodiscard]] core::Value area_value(Evaluator& ev, const Area& area);
+/// The areas a reference covers, one per sheet of its sheet part; #REF! for a sheet name
+/// that does not exist.
+[[nodiscard]] core::CellResult<Refs> resolve_reference(Evaluator& ev, const formula::Reference& ref);
+/// A whole-column or whole-row area cut at the end of the sheet's used range; any other
+/// area unchanged.
+[[nodiscard]] core::RangeRef clip_whole_lines(EvalContext& ctx, const Area& area);
+/// The one area a structured (table) reference selects, or its error.
+[[nodiscard]] EvalResult resolve_structured(Evaluator& ev, const formula::StructuredRef& ref);
+/// `@`: the single value of the operand at the current row or column.
+[[nodiscard]] EvalResult implicit_intersection(Evaluator& ev, const formula::Expr& operand);
+/// `#`: the spill area of the one cell the operand names.
+[[nodiscard]] EvalResult spill_reference(Evaluator& ev, const formula::Expr& operand);
+
+// Names, calls and lambdas.
+/// A name: bindings innermost first, then defined names (sheet scope, then workbook),
+/// then table names; #NAME? when nothing matches.
+[[nodiscard]] EvalResult resolve_name(Evaluator& ev, std::string_view name);
+/// A call by name: the one place every call node goes through.
+[[nodiscard]] EvalResult eval_call(Evaluator& ev, const formula::Expr::Call& call);
+/// A call of a registered worksheet function with evaluated argument slots; a name no
+/// function has may still call a lambda-valued name; otherwise #NAME?.
+[[nodiscard]] EvalResult call_function(Evaluator& ev, std::string_view name,
+                                       std::span<const formula::Expr> args);
+/// A call of a computed function: LAMBDA(x,x+1)(2).
+[[nodiscard]] EvalResult eval_call_expr(Evaluator& ev, const formula::Expr::CallExpr& call);
+/// Applies a lambda to argument expressions evaluated in the caller's scope.
+[[nodiscard]] EvalResult apply_lambda(Evaluator& ev, const Lambda& fn,
+                                      std::span<const formula::Expr> args);
+/// Evaluates a lambda's body with its captured bindings followed by `params`.
+[[nodiscard]] EvalResult call_lambda(Evaluator& ev, const Lambda& fn, std::vector<Binding> params);
+
+}  // namespace tabulon::calc

@@ -1,0 +1,132 @@
+// Building the dependency index from a whole workbook, the dirty closure of an edit, and
+// the per-document graph with its random state.
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <utility>
+
+#include "dependency_index.hpp"
+#include "tabulon/calc/dependency_graph.hpp"
+#include "dependency_scan.hpp"
+#include "tabulon/model/formula.hpp"
+#include "tabulon/model/sheet.hpp"
+
+namespace tabulon::calc {
+namespace {
+
+template <class Key, class Entry>
+struct Staged {
+  Key key;
+  std::vector<Entry> value;
+};
+
+std::uint64_t splitmix64(std::uint64_t x) noexcept {
+  x += 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
+// xorshift64* stays at 0 forever once there.
+std::uint64_t usable_state(std::uint64_t seed) noexcept {
+  return seed == 0 ? kFallbackRngState : seed;
+}
+
+}  // namespace
+
+// A whole rebuild collects each interval index's entries first and sorts them once,
+// instead of passing a million entries one by one through the pending sets.
+void DependencyIndex::Impl::rebuild(const model::Workbook& workbook) {
+  *this = Impl{};
+  using StagedColumn = Staged<ColumnKey, ColumnRangeEntry>;
+  using StagedWide = Staged<std::size_t, WideRangeEntry>;
+  DenseTable<StagedColumn, MapTraits<StagedColumn, ColumnKey>> columns;
+  DenseTable<StagedWide, MapTraits<StagedWide, std::size_t>> wides;
+  const auto to_column = [&](const ColumnKey& key, const ColumnRangeEntry& entry) {
+    auto& staged = columns.find_or_insert(key, [&] { return StagedColumn{key, {}}; });
+    staged.value.push_back(entry);
+  };
+  const auto to_wide = [&](std::size_t sheet, const WideRangeEntry& entry) {
+    auto& staged = wides.find_or_insert(sheet, [&] { return StagedWide{sheet, {}}; });
+    staged.value.push_back(entry);
+  };
+  std::vector<FormulaRecord> records;  // store positions are distinct: no lookups needed
+  const SheetList sheets = workbook.sheets;
+  for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
+    for (const model::CellEntry& stored : sheets[sheet]->cells.iter()) {
+      if (!stored.cell.formula) continue;
+      const model::SharedExpr tree = stored.cell.formula->parsed();
+      if (!tree) continue;  // an unparsable formula keeps its stored value and reads nothing
+      ScannedFormula scanned = scan_formula(*tree, sheet, sheets);
+      records.push_back(record({sheet, stored.row, stored.col}, std::move(scanned.precedents),
+                               scanned.is_volatile, to_column, to_wide));
+    }
+  }
+  formulas = decltype(formulas)::from_distinct(std::move(records));
+  for (auto& staged : columns.release()) {
+    column_ranges.insert(
+        ColumnIndex{staged.key, IntervalIndex<ColumnRangeEntry>(std::move(staged.value))});
+  }
+  for (auto& staged : wides.release()) {
+    wide_ranges.insert(
+        WideIndex{staged.key, IntervalIndex<WideRangeEntry>(std::move(staged.value))});
+  }
+}
+
+void rebuild_dependency_graph(CalcGraph& graph, const model::Workbook& workbook) {
+  graph.deps.rebuild(workbook);
+}
+
+void add_formula_cell(DependencyIndex& index, CellKey cell, std::vector<Area> precedents,
+                      bool is_volatile) {
+  index.add_formula_cell(cell, std::move(precedents), is_volatile);
+}
+
+void remove_formula_cell(DependencyIndex& index, CellKey cell) { index.remove_formula_cell(cell); }
+
+void flush_interval_indexes(DependencyIndex& index) { index.flush_interval_indexes(); }
+
+std::vector<CellKey> dirty_closure(const CalcGraph& graph, std::span<const CellKey> changed) {
+  const DependencyIndex& index = graph.deps;
+  CellSet seen;
+  std::vector<CellKey> found;
+  const auto reach_dependents = [&](const CellKey& cell) {
+    found.clear();
+    index.dependents_of(cell.sheet, cell.row, cell.col, found);
+    for (const CellKey& d : found) seen.insert(d);
+  };
+  for (const CellKey& cell : changed) {
+    if (index.has_formula(cell)) seen.insert(cell);
+    reach_dependents(cell);
+  }
+  for (const CellKey& cell : index.volatile_cells()) seen.insert(cell);
+  // The set's dense items, in arrival order, are the first-in-first-out queue: each cell is
+  // expanded exactly once, with no native recursion however long the chain.
+  for (std::size_t head = 0; head < seen.size(); ++head) {
+    const CellKey cell = seen.items()[head];  // copied: expanding may move the items
+    reach_dependents(cell);
+  }
+  return seen.release();
+}
+
+std::uint64_t system_random_seed() noexcept {
+  std::uint64_t seed = 0;
+  try {
+    std::random_device device;
+    seed = std::uint64_t{device()} << 32 ^ device();
+  } catch (...) {
+    // No random source on this system: the clock and an address below still vary.
+  }
+  const auto ticks =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  return seed ^ splitmix64(ticks ^ reinterpret_cast<std::uintptr_t>(&seed));
+}
+
+CalcGraph::CalcGraph() : rng_state(usable_state(system_random_seed())) {}
+
+CalcGraph::CalcGraph(std::uint64_t seed) : rng_state(usable_state(seed)) {}
+
+void CalcGraph::reseed(std::uint64_t seed) noexcept { rng_state = usable_state(seed); }
+
+}  // namespace tabulon::calc

@@ -1,0 +1,36 @@
+// One-off evaluation of a formula outside any recalculation: stored values only, a fixed
+// random sequence and the clock read once.
+#include <string_view>
+
+#include "eval/evaluator.hpp"
+#include "recalc_context.hpp"
+#include "tabulon/core/date_serial.hpp"
+#include "tabulon/formula/parser.hpp"
+
+namespace tabulon::calc {
+
+using core::CellError;
+using core::Value;
+
+double clock_serial() noexcept { return core::now_serial().value_or(kClockBefore1970Serial); }
+
+Value evaluate_in_context(const model::Workbook& workbook, std::size_t sheet, std::uint32_t row,
+                          std::uint32_t col, const formula::Expr& tree) {
+  std::uint64_t rng = kOneOffRngState;
+  RecalcContext ctx(workbook, {}, rng, clock_serial());
+  Evaluator ev(ctx, sheet, row, col);
+  ev.depth = 1;  // the root counts as one level of the nesting limit
+  Value value = to_value(ev, eval_node(ev, tree));
+  if (const auto stop = ev.meter->stop()) return Value::error(*stop);
+  return value;
+}
+
+Value evaluate_formula_text(const model::Workbook& workbook, std::size_t sheet, std::uint32_t row,
+                            std::uint32_t col, std::string_view text) {
+  if (text.starts_with('=')) text.remove_prefix(1);
+  auto tree = formula::formula_parse(text, formula::ParseOptions::English);
+  if (!tree) return Value::error(CellError::Name);
+  return evaluate_in_context(workbook, sheet, row, col, *tree);
+}
+
+}  // namespace tabulon::calc

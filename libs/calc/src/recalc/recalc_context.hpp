@@ -1,0 +1,157 @@
+// The recalculation's evaluation context: it knows which formula cells a wave computes and
+// computes each one on demand the first time a formula reads it, so a wave needs no sort.
+// It detects circular references, records cycles for iterative calculation, and turns
+// array results into spill candidates. Outside a recalculation it serves one-off
+// evaluations of formula text over stored values (evaluate.hpp).
+//
+//   RecalcContext ctx(workbook, cells, rng_state, now);   // one wave over the cells
+//   core::Value a1 = ctx.eval_formula_cell({0, 0, 0});
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "tabulon/calc/dependency_graph.hpp"
+#include "tabulon/calc/evaluate.hpp"
+#include "eval/eval_context.hpp"
+#include "tabulon/core/value.hpp"
+#include "tabulon/formula/expr.hpp"
+#include "tabulon/model/formula.hpp"
+#include "tabulon/model/workbook.hpp"
+
+namespace tabulon::calc {
+
+/// The most cells a multi-cell array formula may cover; more gives #NUM!.
+inline constexpr std::uint64_t kMaxArrayFormulaCells = 16'000'000;
+
+/// A formula cell a wave may compute, with its parsed tree and, for a multi-cell array
+/// formula, the range its result is fitted to.
+struct FormulaCell {
+  CellKey cell;
+  model::SharedExpr tree;
+  std::optional<core::RangeRef> array_range;
+};
+
+/// One recalculation wave's (or one one-off evaluation's) view of the workbook. Borrows the
+/// workbook and the random state; both outlive it. Not copyable.
+class RecalcContext final : public EvalContext {
+ public:
+  /// `formulas`: the cells this context may compute, borrowed (duplicates keep the first).
+  RecalcContext(const model::Workbook& workbook, std::span<const FormulaCell> formulas,
+                std::uint64_t& rng_state, double now);
+  ~RecalcContext() override;
+  RecalcContext(const RecalcContext&) = delete;
+  RecalcContext& operator=(const RecalcContext&) = delete;
+
+  /// Circular references are iterated (previous values answered) instead of giving #CIRC!.
+  void set_iterative(bool on) noexcept { iterative_ = on; }
+  [[nodiscard]] bool iterative() const noexcept { return iterative_; }
+  /// The dependency index whose recorded precedents order the evaluation of long chains;
+  /// without one the precedents are found by scanning the formulas. Borrowed.
+  void set_dependency_index(const DependencyIndex* index) noexcept { index_ = index; }
+  /// What each formula evaluated here may spend.
+  void set_budget(const EvalBudget& budget) noexcept { budget_ = budget; }
+
+  // EvalContext.
+  [[nodiscard]] const model::Workbook& workbook() const override { return workbook_; }
+  [[nodiscard]] core::Value cell_value(std::size_t sheet, std::uint32_t row, std::uint32_t col) override;
+  [[nodiscard]] double now() override { return now_; }
+  [[nodiscard]] double random() override;
+  void mark_volatile() override {}
+  [[nodiscard]] std::optional<core::RangeRef> spill_range(std::size_t sheet, std::uint32_t row,
+                                                          std::uint32_t col) override;
+  [[nodiscard]] std::vector<core::Value> range_values(std::size_t sheet, const core::RangeRef& rect) override;
+  [[nodiscard]] std::optional<core::RangeRef> sheet_used_range(std::size_t sheet) override;
+  [[nodiscard]] bool for_each_cell(std::size_t sheet, const core::RangeRef& rect, CellVisitor visitor) override;
+  [[nodiscard]] bool may_spill_into(std::size_t sheet, const core::RangeRef& rect) override;
+  [[nodiscard]] const EvalBudget& budget() const override { return budget_; }
+
+  /// The value of one formula cell: computed now when pending, served from the results
+  /// afterwards; a cell met again while being computed is a circular reference. A cell this
+  /// context does not compute reads its stored value.
+  [[nodiscard]] core::Value eval_formula_cell(CellKey cell);
+
+  /// Iterates the cycles met so far: re-evaluates `cells` (in order) until the cycle cells
+  /// change by less than `max_change`, at most `max_iterations` passes in all (fewer for very
+  /// large cycles). Returns the number of passes, the first evaluation included.
+  std::uint32_t iterate(const std::vector<CellKey>& cells, std::uint32_t max_iterations, double max_change);
+
+  // What the wave reads out afterwards.
+  /// Number of formula results computed.
+  [[nodiscard]] std::size_t result_count() const noexcept { return result_count_; }
+  /// The computed value of a cell (an array result's first element), or null.
+  [[nodiscard]] const core::Value* result(CellKey cell) const;
+  /// Every computed (cell, value), in CellKey order.
+  [[nodiscard]] std::vector<std::pair<CellKey, core::Value>> results() const;
+  /// Calls `fn` with each computed (cell, value), in the order the cells were handed over.
+  void for_each_result(const std::function<void(const CellKey&, const core::Value&)>& fn) const;
+  /// The unblocked array result anchored at a cell (more than 1 x 1), or null.
+  [[nodiscard]] const core::Value* spill(CellKey cell) const;
+  /// Whether any unblocked array result is held.
+  [[nodiscard]] bool has_spills() const noexcept { return !spills_.empty(); }
+  /// Cells where a circular reference was met while iteration is off, in the order met.
+  [[nodiscard]] const std::vector<CellKey>& circular_cells() const noexcept { return circular_cells_; }
+  /// Cells found on a cycle while iterating, each once.
+  [[nodiscard]] std::vector<CellKey> cycle_cells() const;
+  /// Number of cells whose last evaluation met a cycle, directly or through a cell it read.
+  [[nodiscard]] std::size_t cycle_affected_count() const noexcept { return cycle_affected_count_; }
+
+ private:
+  struct Slot;
+  struct Driver;
+  class KeyTable;
+  friend struct Driver;
+
+  [[nodiscard]] std::optional<std::uint32_t> find(CellKey cell) const noexcept;
+  [[nodiscard]] core::Value stored_value(std::size_t sheet, std::uint32_t row, std::uint32_t col) const;
+  [[nodiscard]] core::Value on_cycle(std::uint32_t idx);
+  [[nodiscard]] core::Value compute(std::uint32_t idx);
+  [[nodiscard]] core::Value drive(std::uint32_t idx);
+  [[nodiscard]] core::Value evaluate(std::uint32_t idx);
+  void shape_and_store(std::uint32_t idx, core::Value value);
+  [[nodiscard]] bool spill_blocked(const Slot& slot, const core::Array& array) const;
+  [[nodiscard]] bool stack_exhausted() const noexcept;
+  void mark_cycle_affected(Slot& slot, bool on);
+  [[nodiscard]] const core::Value* spilled_into(std::size_t sheet, std::uint32_t row, std::uint32_t col);
+  [[nodiscard]] bool converged() const;
+
+  const model::Workbook& workbook_;
+  std::uint64_t& rng_;
+  double now_;
+  bool iterative_ = false;
+  bool cycle_hit_ = false;
+  double max_change_ = 0.001;
+  const DependencyIndex* index_ = nullptr;
+  EvalBudget budget_;
+
+  std::span<const FormulaCell> formulas_;
+  std::vector<Slot> slots_;                    // parallel to formulas_
+  std::unique_ptr<KeyTable> keys_;             // CellKey -> slot
+  std::size_t result_count_ = 0;
+  std::unordered_map<std::uint32_t, core::Value> spills_;    // slot -> unblocked array result
+  std::unordered_map<std::uint32_t, core::Value> previous_;  // slot -> value of the last pass
+  std::vector<std::uint32_t> cycle_list_;      // slots on a cycle, each once
+  std::size_t cycle_affected_count_ = 0;
+  std::uint32_t driver_serial_ = 0;
+  std::vector<CellKey> circular_cells_;
+  std::vector<CellKey> eval_stack_;            // kept while iterating only
+  std::vector<std::optional<std::optional<core::RangeRef>>> used_ranges_;  // per sheet, cached
+
+  std::size_t depth_ = 0;                      // formula cells being computed natively
+  std::size_t driver_depth_ = 0;               // depth_ at which the innermost driver runs
+  const char* stack_base_ = nullptr;           // frame address where the outermost driver began
+};
+
+/// Fits a result to the range of a multi-cell array formula: a scalar fills it, an array
+/// repeats a single row or column and gives #N/A outside itself.
+[[nodiscard]] core::Value fit_to_array_range(const core::Value& value, const core::RangeRef& range);
+
+}  // namespace tabulon::calc

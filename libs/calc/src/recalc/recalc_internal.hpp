@@ -1,0 +1,75 @@
+// The recalculation context's private records: the per-formula slot, the key table that
+// finds a slot by cell, and the signal that hands a cell to the nearest evaluation driver.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "recalc_context.hpp"
+
+namespace tabulon::calc {
+
+/// A formula cell moves Pending -> InProgress -> Done; a cycle leaves it InProgress while
+/// it is met again.
+enum class SlotState : std::uint8_t { Pending, InProgress, Done };
+
+struct RecalcContext::Slot {
+  core::Value value;  // the result once Done (an array result's first element)
+  SlotState state = SlotState::Pending;
+  bool cycle_cell = false;      // found on a cycle (iteration on)
+  bool cycle_affected = false;  // its last evaluation met a cycle (iteration on)
+  std::uint32_t driver_mark = 0;  // serial of the driver whose work stack holds it
+};
+
+/// Finds a formula cell's slot by position: per sheet a table of columns, per column the
+/// slots of its rows, dense when the rows are close together and sorted otherwise. Cells of
+/// a column are looked up one after another during a wave, so a dense column reads like an
+/// array.
+class RecalcContext::KeyTable {
+ public:
+  explicit KeyTable(std::span<const FormulaCell> formulas);
+
+  std::optional<std::uint32_t> find(const CellKey& key) const noexcept {
+    if (key.sheet >= sheets_.size()) return std::nullopt;
+    const std::vector<std::uint32_t>& cols = sheets_[key.sheet];
+    if (key.col >= cols.size() || cols[key.col] == kNone) return std::nullopt;
+    const Column& column = columns_[cols[key.col]];
+    if (key.row < column.first_row) return std::nullopt;
+    if (column.dense) {
+      const std::size_t at = key.row - column.first_row;
+      if (at >= column.slots.size() || column.slots[at] == kNone) return std::nullopt;
+      return column.slots[at];
+    }
+    const auto it = std::lower_bound(column.rows.begin(), column.rows.end(), key.row);
+    if (it == column.rows.end() || *it != key.row) return std::nullopt;
+    return column.slots[static_cast<std::size_t>(it - column.rows.begin())];
+  }
+
+ private:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  struct Column {
+    std::uint32_t first_row = 0;
+    bool dense = false;
+    std::vector<std::uint32_t> rows;   // sparse: ascending rows
+    std::vector<std::uint32_t> slots;  // dense: by row - first_row; sparse: beside rows
+  };
+  std::vector<std::vector<std::uint32_t>> sheets_;  // sheet -> column -> index into columns_
+  std::vector<Column> columns_;
+};
+
+namespace detail {
+
+/// Thrown when on-demand evaluation nests too deep for the native stack: the nearest
+/// driver abandons the evaluation under way, computes this slot first and retries. Never
+/// leaves the calculation engine.
+struct Suspend {
+  std::uint32_t idx;
+};
+
+}  // namespace detail
+
+}  // namespace tabulon::calc

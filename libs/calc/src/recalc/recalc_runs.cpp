@@ -1,0 +1,203 @@
+// The two entry points of recalculation: everything, or what an edit affects.
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "profile.hpp"
+#include "recalc_steps.hpp"
+#include "graph/dependency_scan.hpp"
+#include "tabulon/calc/recalc.hpp"
+
+namespace tabulon::calc {
+
+using core::CellError;
+using core::CellRef;
+using core::RangeRef;
+using core::Value;
+
+void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
+  rebuild_dependency_graph(graph, workbook);
+  for (auto& sheet : workbook.sheets) {
+    if (sheet->spilled_values.empty() && sheet->spill_areas.empty()) continue;
+    model::Sheet& writable = model::sheet_make_mut(sheet);
+    writable.spilled_values.clear();
+    writable.spill_areas.clear();
+  }
+  std::vector<CellKey> cells;
+  cells.reserve(graph.deps.formulas().size());
+  for (const FormulaRecord& record : graph.deps.formulas()) cells.push_back(record.cell);
+  run_recalc(graph, workbook, std::move(cells));
+}
+
+namespace {
+
+bool shows_spill_error(const Value* v) {
+  return v != nullptr && v->is_error() && v->as_error() == CellError::Spill;
+}
+
+void append_positions(std::vector<CellKey>& out, std::size_t sheet, const RangeRef& area) {
+  for (std::uint32_t row = area.start.row; row <= area.end.row; ++row) {
+    for (std::uint32_t col = area.start.col; col <= area.end.col; ++col) out.push_back({sheet, row, col});
+    if (row == core::kLastRow) break;
+  }
+}
+
+// Brings the graph's record of one edited cell up to date. A cell that no longer holds a
+// formula that parses loses its record and its spill; its area is remembered in `cleared`.
+void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& cell, std::vector<Area>& cleared) {
+  const model::Sheet* sheet = workbook.sheet(cell.sheet);
+  const model::Cell* stored = sheet ? sheet->cell(cell.row, cell.col) : nullptr;
+  const model::SharedExpr tree = stored && stored->formula ? stored->formula->parsed() : nullptr;
+  if (tree) {
+    ScannedFormula scanned = scan_formula(*tree, cell.sheet, workbook.sheets);
+    add_formula_cell(graph.deps, cell, std::move(scanned.precedents), scanned.is_volatile);
+    return;
+  }
+  remove_formula_cell(graph.deps, cell);
+  if (sheet == nullptr) return;
+  const bool unparsable = stored != nullptr && stored->formula != nullptr;
+  const CellRef at{cell.row, cell.col};
+  if (const auto found = sheet->spill_areas.find(at); found != sheet->spill_areas.end()) {
+    const RangeRef area = found->second;
+    model::Sheet& writable = model::sheet_make_mut(workbook.sheets[cell.sheet]);
+    detail::erase_spilled_values(writable, area);
+    writable.spill_areas.erase(at);
+    cleared.push_back(Area::from_range(cell.sheet, area));
+  }
+  if (unparsable) {
+    model::Sheet& writable = model::sheet_make_mut(workbook.sheets[cell.sheet]);
+    writable.cells.get_mut(cell.row, cell.col)->value = Value::error(CellError::Name);
+  }
+}
+
+// A rectangle of written cells.
+struct Block {
+  std::size_t sheet;
+  RangeRef area;
+};
+
+// The written cells as rectangles: block writes list their cells row by row, so runs of
+// whole rows of one width join into one block; any other order gives smaller blocks.
+std::vector<Block> written_blocks(std::span<const CellKey> changed) {
+  std::vector<Block> blocks;
+  std::optional<Block> open;   // its rows complete, except the last, which ends at `last_col`
+  std::uint32_t last_col = 0;
+  const auto close = [&] {
+    if (!open) return;
+    if (last_col < open->area.end.col) {
+      // The last row stopped short: it is a block of its own.
+      const std::uint32_t last_row = open->area.end.row;
+      if (last_row > open->area.start.row) {
+        blocks.push_back({open->sheet, RangeRef{open->area.start, {last_row - 1, open->area.end.col}}});
+      }
+      blocks.push_back({open->sheet, RangeRef{{last_row, open->area.start.col}, {last_row, last_col}}});
+    } else {
+      blocks.push_back(*open);
+    }
+    open.reset();
+  };
+  for (const CellKey& c : changed) {
+    if (open && c.sheet == open->sheet) {
+      const RangeRef& area = open->area;
+      const bool one_row = area.start.row == area.end.row;
+      if (c.row == area.end.row && c.col == last_col + 1 && (one_row || c.col <= area.end.col)) {
+        last_col = c.col;
+        if (one_row) open->area.end.col = c.col;
+        continue;
+      }
+      if (c.row == area.end.row + 1 && c.col == area.start.col && last_col == area.end.col) {
+        open->area.end.row = c.row;
+        last_col = c.col;
+        continue;
+      }
+    }
+    close();
+    open = Block{c.sheet, RangeRef::single({c.row, c.col})};
+    last_col = c.col;
+  }
+  close();
+  return blocks;
+}
+
+// The cells whose spills an edit may have changed, blocked or unblocked.
+std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& workbook,
+                                 std::span<const CellKey> changed, const std::vector<Area>& cleared) {
+  std::vector<CellKey> seeds(changed.begin(), changed.end());
+  std::map<std::size_t, CellRef> corners;  // per sheet: largest row and column of emptied cells
+  const auto widen = [&corners](std::size_t sheet, CellRef cell) {
+    auto [it, fresh] = corners.try_emplace(sheet, cell);
+    if (!fresh) it->second = {std::max(it->second.row, cell.row), std::max(it->second.col, cell.col)};
+  };
+  // Searched once per written block: spills covering it may change, and anchors above and to
+  // the left of it showing #SPILL! may fit now. A cell of the block is a seed already.
+  for (const Block& block : written_blocks(changed)) {
+    const model::Sheet* sheet = workbook.sheet(block.sheet);
+    if (sheet == nullptr) continue;
+    for (const auto& [anchor, area] : sheet->spill_areas) {
+      if (RangeRef::intersect(area, block.area)) seeds.push_back({block.sheet, anchor.row, anchor.col});
+    }
+    const CellRef corner = block.area.start;
+    const RangeRef window{
+        {corner.row - std::min(corner.row, kSpillWindow), corner.col - std::min(corner.col, kSpillWindow)},
+        block.area.end};
+    for (const model::CellEntry entry : sheet->cells.iter_range(window)) {
+      if (shows_spill_error(&entry.cell.value)) seeds.push_back({block.sheet, entry.row, entry.col});
+    }
+  }
+  for (const CellKey& c : changed) {
+    const model::Sheet* sheet = workbook.sheet(c.sheet);
+    if (sheet == nullptr) continue;
+    const model::Cell* stored = sheet->cell(c.row, c.col);
+    if (stored == nullptr || !stored->has_content()) widen(c.sheet, {c.row, c.col});
+  }
+  // A spill taken away with its formula frees its whole area, so anchors above and to the
+  // left of any of it may fit again.
+  for (const Area& area : cleared) widen(area.sheet, {area.end_row, area.end_col});
+  for (const auto& [sheet_pos, corner] : corners) {
+    const model::Sheet* sheet = workbook.sheet(sheet_pos);
+    for (const FormulaRecord& record : graph.deps.formulas()) {
+      const CellKey& key = record.cell;
+      if (key.sheet == sheet_pos && key.row <= corner.row && key.col <= corner.col &&
+          shows_spill_error(sheet->value_ref_at(key.row, key.col))) {
+        seeds.push_back(key);
+      }
+    }
+  }
+  for (const CellKey& c : changed) {
+    const model::Sheet* sheet = workbook.sheet(c.sheet);
+    if (sheet == nullptr) continue;
+    const auto found = sheet->spill_areas.find({c.row, c.col});
+    if (found != sheet->spill_areas.end()) append_positions(seeds, c.sheet, found->second);
+  }
+  for (const Area& area : cleared) append_positions(seeds, area.sheet, area.range());
+  return seeds;
+}
+
+}  // namespace
+
+void recalc_from_cells(CalcGraph& graph, model::Workbook& workbook, std::span<const CellKey> changed) {
+  std::vector<Area> cleared;
+  for (const CellKey& cell : changed) update_graph(graph, workbook, cell, cleared);
+  flush_interval_indexes(graph.deps);
+
+  if (workbook.calc.mode == model::CalcMode::Manual) {
+    std::vector<CellKey> edited;
+    for (const CellKey& cell : changed) {
+      if (graph.deps.has_formula(cell)) edited.push_back(cell);
+    }
+    run_recalc(graph, workbook, std::move(edited));
+    return;
+  }
+  const std::vector<CellKey> seeds = spill_seeds(graph, workbook, changed, cleared);
+  const double t0 = detail::profile_clock();
+  std::vector<CellKey> cells = dirty_closure(graph, seeds);
+  const double t1 = detail::profile_clock();
+  const std::size_t closure = cells.size();
+  run_recalc(graph, workbook, std::move(cells));
+  const double t2 = detail::profile_clock();
+  detail::profile_line("recalc: %zu seeds, closure %zu cells %.1f ms, run %.1f ms", seeds.size(), closure,
+                       t1 - t0, t2 - t1);
+}
+
+}  // namespace tabulon::calc

@@ -1,0 +1,122 @@
+// The waves of one recalculation run: evaluate, iterate, write back, place spills, and
+// start another wave for the formulas that changed spills affect.
+#include <algorithm>
+#include <utility>
+
+#include "profile.hpp"
+#include "recalc_steps.hpp"
+#include "tabulon/calc/recalc.hpp"
+
+namespace tabulon::calc {
+
+using core::CellError;
+using core::Value;
+
+namespace {
+
+void sort_unique(std::vector<CellKey>& cells) {
+  std::sort(cells.begin(), cells.end());
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+}
+
+// The formula cells of the list that can be computed: stored with a formula that parses.
+std::vector<FormulaCell> formulas_of(const model::Workbook& workbook, const std::vector<CellKey>& cells) {
+  std::vector<FormulaCell> out;
+  out.reserve(cells.size());
+  for (const CellKey& cell : cells) {
+    const model::Sheet* sheet = workbook.sheet(cell.sheet);
+    if (sheet == nullptr) continue;
+    const model::Cell* stored = sheet->cell(cell.row, cell.col);
+    if (stored == nullptr || !stored->formula) continue;
+    model::SharedExpr tree = stored->formula->parsed();
+    if (tree) out.push_back({cell, std::move(tree), stored->formula->array});
+  }
+  return out;
+}
+
+// Writes the wave's results into stored cells whose value differs; sheets and bands are
+// copied only for the cells actually rewritten.
+void write_back(model::Workbook& workbook, const RecalcContext& ctx) {
+  ctx.for_each_result([&workbook](const CellKey& cell, const Value& value) {
+    const model::Sheet* sheet = workbook.sheet(cell.sheet);
+    if (sheet == nullptr) return;
+    const model::Cell* stored = sheet->cell(cell.row, cell.col);
+    if (stored == nullptr || stored->value == value) return;
+    model::Sheet& writable = model::sheet_make_mut(workbook.sheets[cell.sheet]);
+    writable.cells.get_mut(cell.row, cell.col)->value = value;
+  });
+}
+
+bool shows_spill_error(const model::Workbook& workbook, const CellKey& cell) {
+  const model::Sheet* sheet = workbook.sheet(cell.sheet);
+  if (sheet == nullptr) return false;
+  const Value* v = sheet->value_ref_at(cell.row, cell.col);
+  return v != nullptr && v->is_error() && v->as_error() == CellError::Spill;
+}
+
+// Anchors above and to the left of a freed area may have been blocked by it: each one
+// showing #SPILL! is tried again.
+void retry_blocked_spills(const CalcGraph& graph, const model::Workbook& workbook, const std::vector<Area>& freed,
+                          std::vector<CellKey>& seeds) {
+  std::uint32_t max_row = 0;
+  std::uint32_t max_col = 0;
+  for (const Area& area : freed) {
+    max_row = std::max(max_row, area.end_row);
+    max_col = std::max(max_col, area.end_col);
+  }
+  for (const FormulaRecord& record : graph.deps.formulas()) {
+    const CellKey& key = record.cell;
+    if (key.row > max_row || key.col > max_col || !shows_spill_error(workbook, key)) continue;
+    const bool within_reach = std::any_of(freed.begin(), freed.end(), [&key](const Area& area) {
+      return area.sheet == key.sheet && key.row <= area.end_row && key.col <= area.end_col;
+    });
+    if (within_reach) seeds.push_back(key);
+  }
+}
+
+}  // namespace
+
+void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey> cells) {
+  const bool had_volatile = !graph.deps.volatile_cells().empty();
+  bool volatile_added = false;
+  for (int wave = 0; wave < kMaxWaves && !cells.empty(); ++wave) {
+    sort_unique(cells);
+    const std::vector<FormulaCell> formulas = formulas_of(workbook, cells);
+    const double now = graph.fixed_now.value_or(clock_serial());
+    std::uint64_t rng = graph.rng_state;
+    RecalcContext ctx(workbook, formulas, rng, now);
+    ctx.set_iterative(workbook.calc.iterative);
+    ctx.set_dependency_index(&graph.deps);
+    ctx.set_budget(graph.budget);
+    const double t0 = detail::profile_clock();
+
+    for (const CellKey& cell : cells) (void)ctx.eval_formula_cell(cell);
+    if (ctx.iterative() && !ctx.cycle_cells().empty()) {
+      const std::uint32_t passes = ctx.iterate(cells, workbook.calc.max_iterations, workbook.calc.max_change);
+      detail::profile_line("  iterative calculation: %u passes over %zu formulas", passes, ctx.cycle_affected_count());
+    }
+    graph.rng_state = rng;
+    detail::profile_line("  eval %zu formulas %.1f ms", ctx.result_count(), detail::profile_clock() - t0);
+    const double t1 = detail::profile_clock();
+    graph.last_formula_count = ctx.result_count();
+    graph.circular_cells = ctx.circular_cells();
+
+    write_back(workbook, ctx);
+    std::vector<CellKey> seeds;
+    std::vector<Area> freed;
+    detail::place_spills(graph, workbook, cells, ctx, seeds, freed);
+    if (had_volatile && ctx.has_spills() && !volatile_added) {
+      const auto volatiles = graph.deps.volatile_cells();
+      seeds.insert(seeds.end(), volatiles.begin(), volatiles.end());
+      volatile_added = true;
+    }
+    if (!freed.empty()) retry_blocked_spills(graph, workbook, freed, seeds);
+    detail::profile_line("  write-back %.1f ms", detail::profile_clock() - t1);
+
+    sort_unique(seeds);
+    if (seeds.empty()) break;
+    cells = dirty_closure(graph, seeds);
+  }
+}
+
+}  // namespace tabulon::calc

@@ -1,0 +1,67 @@
+// The engine's layering, checked on its sources: the public headers and the core know no
+// command module, and what a cell shows sits below the core.
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kRoot = TABULON_TEST_DATA_DIR;
+
+struct Include {
+  fs::path file;
+  int line = 0;
+  std::string target;  // as written between the quotes
+};
+
+// Every quoted include of the files under `dir` (recursively).
+std::vector<Include> quoted_includes(const fs::path& dir) {
+  static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
+  std::vector<Include> out;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path());
+    std::string text;
+    for (int line = 1; std::getline(in, text); ++line) {
+      std::smatch match;
+      if (std::regex_search(text, match, kInclude)) out.push_back({entry.path(), line, match[1].str()});
+    }
+  }
+  return out;
+}
+
+// The folder an include names first: "edit" for "edit/typed_input.hpp".
+std::string first_folder(const std::string& target) {
+  const std::size_t slash = target.find('/');
+  return slash == std::string::npos ? std::string() : target.substr(0, slash);
+}
+
+void expect_only(const fs::path& dir, const std::set<std::string>& allowed) {
+  ASSERT_TRUE(fs::is_directory(dir)) << dir;
+  for (const Include& inc : quoted_includes(dir)) {
+    EXPECT_TRUE(allowed.contains(first_folder(inc.target)))
+        << fs::relative(inc.file, kRoot).string() << ":" << inc.line << " includes \"" << inc.target << "\"";
+  }
+}
+
+TEST(Layering, CoreIncludesNoModule) { expect_only(kRoot / "src/core", {"core", "tabulon"}); }
+
+TEST(Layering, PublicHeadersIncludeNothingPrivate) { expect_only(kRoot / "include", {"tabulon"}); }
+
+TEST(Layering, AppearanceSitsBelowTheCore) {
+  expect_only(kRoot / "src/appearance", {"appearance", "tabulon"});
+  for (const Include& inc : quoted_includes(kRoot / "src/appearance")) {
+    EXPECT_NE(inc.target, "tabulon/engine/engine.hpp") << inc.file.filename().string() << ":" << inc.line;
+  }
+}
+
+TEST(Layering, HelpersIncludeNoModule) { expect_only(kRoot / "src/helpers", {"helpers", "tabulon"}); }
+
+}  // namespace

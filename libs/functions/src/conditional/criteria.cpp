@@ -1,0 +1,240 @@
+// Criteria: reading a criterion once and testing cells against it.
+#include "tabulon/functions/criteria.hpp"
+
+#include "registry/ascii_case.hpp"
+#include "tabulon/core/coercion.hpp"
+#include "tabulon/core/typed_input.hpp"
+#include "tabulon/core/unicode.hpp"
+
+namespace tabulon::functions {
+namespace {
+
+using core::Ordering;
+using Kind = Criterion::Kind;
+
+// The operator at the start of a criterion text and what follows it.
+struct OperatorSplit {
+  CriterionOp op = CriterionOp::Eq;
+  std::string_view operand;
+};
+
+OperatorSplit split_operator(std::string_view text) noexcept {
+  if (text.size() >= 2) {
+    const std::string_view two = text.substr(0, 2);
+    if (two == ">=") return {CriterionOp::Ge, text.substr(2)};
+    if (two == "<=") return {CriterionOp::Le, text.substr(2)};
+    if (two == "<>") return {CriterionOp::Ne, text.substr(2)};
+  }
+  if (!text.empty()) {
+    if (text[0] == '<') return {CriterionOp::Lt, text.substr(1)};
+    if (text[0] == '=') return {CriterionOp::Eq, text.substr(1)};
+    if (text[0] == '>') return {CriterionOp::Gt, text.substr(1)};
+  }
+  return {CriterionOp::Eq, text};
+}
+
+bool apply(CriterionOp op, Ordering order) noexcept {
+  switch (op) {
+    case CriterionOp::Eq: return order == Ordering::Equal;
+    case CriterionOp::Ne: return order != Ordering::Equal;
+    case CriterionOp::Lt: return order == Ordering::Less;
+    case CriterionOp::Le: return order != Ordering::Greater;
+    case CriterionOp::Gt: return order == Ordering::Greater;
+    case CriterionOp::Ge: return order != Ordering::Less;
+  }
+  return false;
+}
+
+template <class T>
+Ordering order_of(T a, T b) noexcept {
+  if (a < b) return Ordering::Less;
+  if (b < a) return Ordering::Greater;
+  return Ordering::Equal;
+}
+
+// The criterion text cut to whole characters within the 255-unit limit, or the whole text.
+struct UnitCut {
+  std::string_view kept;
+  std::size_t units = 0;  // UTF-16 units of `kept`
+  bool cut = false;
+};
+
+UnitCut cut_to_units(std::string_view text) noexcept {
+  std::size_t units = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t next = pos;
+    const std::size_t width = core::decode_utf8(text, next) >= 0x10000 ? 2 : 1;
+    if (units + width > kMaxCriterionUnits) return {text.substr(0, pos), units, true};
+    units += width;
+    pos = next;
+  }
+  return {text, units, false};
+}
+
+// The one-level first cell: a nested array is not opened further.
+const Value& first_cell(const Value& value) noexcept {
+  return value.is_array() ? value.as_array().data().front() : value;
+}
+
+}  // namespace
+
+Criterion Criterion::number(CriterionOp op, double x) {
+  Criterion c(Kind::Number, op);
+  c.number_ = x;
+  return c;
+}
+
+Criterion Criterion::logical(CriterionOp op, bool b) {
+  Criterion c(Kind::Logical, op);
+  c.logical_ = b;
+  return c;
+}
+
+Criterion Criterion::error(CriterionOp op, CellError e) {
+  Criterion c(Kind::Error, op);
+  c.error_ = e;
+  return c;
+}
+
+Criterion Criterion::text(CriterionOp op, std::string operand) {
+  Criterion c(Kind::Text, op);
+  if (op == CriterionOp::Eq || op == CriterionOp::Ne) c.pattern_ = WildcardPattern(operand);
+  c.text_ = std::move(operand);
+  return c;
+}
+
+Criterion Criterion::truncated_text(CriterionOp op, std::string operand) {
+  Criterion c(Kind::TruncatedText, op);
+  c.text_ = std::move(operand);
+  return c;
+}
+
+Criterion Criterion::operator_only(CriterionOp op) { return Criterion(Kind::OperatorOnly, op); }
+
+Criterion Criterion::blank() { return Criterion(Kind::Blank, CriterionOp::Eq); }
+
+bool Criterion::matches(const Value& value) const {
+  const Value& cell = first_cell(value);
+  const bool ne = op_ == CriterionOp::Ne;
+  switch (kind_) {
+    case Kind::Blank:
+      return cell.is_empty() || (cell.is_text() && cell.as_text().empty());
+    case Kind::Number:
+      if (cell.is_number()) return apply(op_, core::compare_numbers(cell.as_number(), number_));
+      if (cell.is_text() && (op_ == CriterionOp::Eq || ne)) {
+        if (const auto x = core::parse_number_trimmed(cell.as_text())) {
+          return apply(op_, core::compare_numbers(*x, number_));
+        }
+      }
+      return ne;
+    case Kind::Logical:
+      if (cell.is_bool()) return apply(op_, order_of(cell.as_bool(), logical_));
+      return ne;
+    case Kind::Error:
+      if (cell.is_error()) return apply(op_, order_of(cell.as_error().code(), error_.code()));
+      return ne;
+    case Kind::Text:
+      if (!cell.is_text()) return ne;
+      if (op_ == CriterionOp::Eq) return pattern_.matches(cell.as_text());
+      if (ne) return !pattern_.matches(cell.as_text());
+      return apply(op_, core::compare_text_ignore_case(cell.as_text(), text_));
+    case Kind::TruncatedText: {
+      if (op_ == CriterionOp::Eq || ne) return ne;
+      if (!cell.is_text()) return false;
+      const Ordering order = core::compare_text_ignore_case(cell.as_text(), text_);
+      if (op_ == CriterionOp::Lt || op_ == CriterionOp::Le) return order != Ordering::Greater;
+      return order == Ordering::Greater;
+    }
+    case Kind::OperatorOnly:
+      switch (op_) {
+        case CriterionOp::Eq: return cell.is_empty();
+        case CriterionOp::Ne: return !cell.is_empty();
+        case CriterionOp::Gt:
+        case CriterionOp::Ge: return cell.is_text() && !cell.as_text().empty();
+        case CriterionOp::Lt:
+        case CriterionOp::Le: return false;
+      }
+      return false;
+  }
+  return false;
+}
+
+Criterion parse_criterion_text(std::string_view text) {
+  if (text.empty()) return Criterion::blank();
+  const OperatorSplit split = split_operator(text);
+  if (split.operand.empty()) return Criterion::operator_only(split.op);
+  if (const auto x = core::parse_number_trimmed(split.operand)) return Criterion::number(split.op, *x);
+  if (equals_ignore_ascii_case(split.operand, "TRUE")) return Criterion::logical(split.op, true);
+  if (equals_ignore_ascii_case(split.operand, "FALSE")) return Criterion::logical(split.op, false);
+  if (const auto e = CellError::from_text(split.operand)) return Criterion::error(split.op, *e);
+  return Criterion::text(split.op, std::string(split.operand));
+}
+
+namespace {
+
+// The criterion of a value whose text, if any, is already within the limit or cut to it.
+Criterion criterion_of(const Value& value, const UnitCut& cut) {
+  switch (value.kind()) {
+    case core::ValueKind::Empty:
+    case core::ValueKind::Array:
+      return Criterion::number(CriterionOp::Eq, 0.0);
+    case core::ValueKind::Number:
+      return Criterion::number(CriterionOp::Eq, value.as_number());
+    case core::ValueKind::Bool:
+      return Criterion::logical(CriterionOp::Eq, value.as_bool());
+    case core::ValueKind::Error:
+      return Criterion::error(CriterionOp::Eq, value.as_error());
+    case core::ValueKind::Text:
+      break;
+  }
+  // Cut one unit short of the limit means the next character needed two units: the kept
+  // text is compared as text only, never read as a number or a literal.
+  if (cut.cut && cut.units < kMaxCriterionUnits) {
+    const OperatorSplit split = split_operator(cut.kept);
+    return Criterion::truncated_text(split.op, std::string(split.operand));
+  }
+  return parse_criterion_text(cut.kept);
+}
+
+const Value& scalar_of(const Value& value) noexcept {
+  const Value* v = &value;
+  while (v->is_array()) v = &v->as_array().data().front();
+  return *v;
+}
+
+}  // namespace
+
+Criterion parse_criterion(const Value& value) {
+  const Value& v = scalar_of(value);
+  return criterion_of(v, cut_to_units(v.as_text()));
+}
+
+ArgResult<Criterion> try_parse_criterion(const Value& value) {
+  const Value& v = scalar_of(value);
+  const UnitCut cut = cut_to_units(v.as_text());
+  if (cut.cut) return std::unexpected(CellError::Value);
+  return criterion_of(v, cut);
+}
+
+bool lookup_equals(const Value& lookup, const Value& candidate, bool use_wildcards) {
+  if (lookup.kind() != candidate.kind()) return false;
+  switch (lookup.kind()) {
+    case core::ValueKind::Empty:
+      return true;
+    case core::ValueKind::Number:
+      return core::compare_numbers(lookup.as_number(), candidate.as_number()) == Ordering::Equal;
+    case core::ValueKind::Text:
+      if (use_wildcards) return wildcard_equals(lookup.as_text(), candidate.as_text());
+      return core::compare_text_ignore_case(lookup.as_text(), candidate.as_text()) == Ordering::Equal;
+    case core::ValueKind::Bool:
+      return lookup.as_bool() == candidate.as_bool();
+    case core::ValueKind::Error:
+      return lookup.as_error() == candidate.as_error();
+    case core::ValueKind::Array:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace tabulon::functions

@@ -1,0 +1,262 @@
+// PRICE, YIELD, DURATION, MDURATION, PRICEMAT, YIELDMAT, ACCRINT and ACCRINTM: bonds with
+// periodic coupons, securities paying interest at maturity, and accrued interest. Prices
+// are per 100 of face value.
+#include <algorithm>
+#include <cmath>
+
+#include "day_count.hpp"
+#include "financial_impls.hpp"
+#include "yield_search.hpp"
+
+namespace tabulon::functions::fin {
+namespace {
+
+using Args = std::span<const FunctionArg>;
+
+// The coupon period holding the settlement: N coupons left, E days in the period, A days
+// from its start to the settlement, DSC days from the settlement to its end.
+struct BondSchedule {
+  double n = 0;
+  double e = 0;
+  double a = 0;
+  double dsc = 0;
+  int frequency = 1;
+};
+
+ArgResult<BondSchedule> bond_schedule(double settlement, double maturity, int frequency,
+                                      Basis basis) {
+  TB_TRY(const CouponDates dates, coupon_dates(settlement, maturity, frequency));
+  BondSchedule s;
+  s.n = dates.count;
+  s.frequency = frequency;
+  s.e = coupon_period_days(dates.pcd, dates.ncd, frequency, basis);
+  TB_TRY(s.a, day_count(dates.pcd, settlement, basis));
+  s.dsc = (basis == 0 || basis == 4) ? s.e - s.a : dates.ncd - settlement;
+  if (s.e <= 0) return std::unexpected(CellError::Num);
+  return s;
+}
+
+double bond_price(const BondSchedule& s, double rate, double yld, double redemption) {
+  const double coupon = 100 * rate / s.frequency;
+  const double part = s.dsc / s.e;
+  const double accrued = coupon * s.a / s.e;
+  if (s.n == 1) return (redemption + coupon) / (1 + part * yld / s.frequency) - accrued;
+  const double g = 1 + yld / s.frequency;
+  double price = redemption / std::pow(g, s.n - 1 + part);
+  for (double k = 1; k <= s.n; ++k) price += coupon / std::pow(g, k - 1 + part);
+  return price - accrued;
+}
+
+struct BondArgs {
+  double settlement, maturity, rate, yld_or_price, redemption;
+  int frequency;
+  Basis basis;
+};
+
+// PRICE and YIELD share their arguments and checks; the fourth is a yield or a price.
+ArgResult<BondArgs> read_bond_args(Args args, bool fourth_is_price) {
+  BondArgs b{};
+  TB_TRY(b.settlement, arg_date(args, 0));
+  TB_TRY(b.maturity, arg_date(args, 1));
+  TB_TRY(b.rate, arg_number(args, 2));
+  TB_TRY(b.yld_or_price, arg_number(args, 3));
+  TB_TRY(b.redemption, arg_number(args, 4));
+  TB_TRY(b.frequency, arg_frequency(args, 5));
+  TB_TRY(b.basis, arg_basis(args, 6));
+  const bool bad_fourth = fourth_is_price ? b.yld_or_price <= 0 : b.yld_or_price < 0;
+  if (b.rate < 0 || bad_fourth || b.redemption <= 0) return std::unexpected(CellError::Num);
+  return b;
+}
+
+ArgResult<double> duration(Args args) {
+  TB_TRY(const double settlement, arg_date(args, 0));
+  TB_TRY(const double maturity, arg_date(args, 1));
+  TB_TRY(const double coupon_rate, arg_number(args, 2));
+  TB_TRY(const double yld, arg_number(args, 3));
+  TB_TRY(const int frequency, arg_frequency(args, 4));
+  TB_TRY(const Basis basis, arg_basis(args, 5));
+  if (coupon_rate < 0 || yld < 0) return std::unexpected(CellError::Num);
+  TB_TRY(const BondSchedule s, bond_schedule(settlement, maturity, frequency, basis));
+  if (s.n < 1) return std::unexpected(CellError::Num);
+  const double part = s.dsc / s.e;
+  const double coupon = 100 * coupon_rate / frequency;
+  const double g = 1 + yld / frequency;
+  double weighted = 0;
+  double price = 0;
+  for (double k = 1; k <= s.n; ++k) {
+    const double t = k - 1 + part;
+    const double flow = k == s.n ? coupon + 100 : coupon;
+    const double present = flow / std::pow(g, t);
+    weighted += t * present;
+    price += present;
+  }
+  if (price == 0) return std::unexpected(CellError::Num);
+  return weighted / price / frequency;
+}
+
+// PRICEMAT and YIELDMAT: the year fractions issue-maturity, settlement-maturity and
+// issue-settlement.
+struct MaturityFractions {
+  double yim, ysm, yis, rate, yld_or_price;
+};
+
+ArgResult<MaturityFractions> maturity_fractions(Args args) {
+  TB_TRY(const double settlement, arg_date(args, 0));
+  TB_TRY(const double maturity, arg_date(args, 1));
+  TB_TRY(const double issue, arg_date(args, 2));
+  MaturityFractions m{};
+  TB_TRY(m.rate, arg_number(args, 3));
+  TB_TRY(m.yld_or_price, arg_number(args, 4));
+  TB_TRY(const Basis basis, arg_basis(args, 5));
+  if (settlement >= maturity || issue >= settlement || m.rate < 0 || m.yld_or_price < 0) {
+    return std::unexpected(CellError::Num);
+  }
+  TB_TRY(m.yim, year_fraction(issue, maturity, basis));
+  TB_TRY(m.ysm, year_fraction(settlement, maturity, basis));
+  TB_TRY(m.yis, year_fraction(issue, settlement, basis));
+  return m;
+}
+
+// ACCRINT's coupon calendar, anchored at the first interest date.
+class CouponCalendar {
+ public:
+  CouponCalendar(const Ymd& anchor, double anchor_serial, int frequency)
+      : anchor_(anchor),
+        anchor_serial_(anchor_serial),
+        frequency_(frequency),
+        eom_(is_month_end(anchor)) {}
+
+  [[nodiscard]] ArgResult<double> date(std::int64_t k) const {
+    return add_months(anchor_, k * months_per_coupon(frequency_), eom_);
+  }
+
+  // The index of the coupon period [date(k), date(k + 1)) that holds x.
+  [[nodiscard]] ArgResult<std::int64_t> period_of(double x) const {
+    constexpr std::int64_t kMaxIndex = 200'000;
+    constexpr int kMaxDates = 400'001;
+    auto k = static_cast<std::int64_t>(std::floor((x - anchor_serial_) / 365.25 * frequency_));
+    k = std::clamp(k, -kMaxIndex, kMaxIndex);
+    int built = 0;
+    while (true) {
+      if (++built > kMaxDates) return std::unexpected(CellError::Num);
+      TB_TRY(const double d, date(k));
+      if (d <= x) break;
+      --k;
+    }
+    while (true) {
+      if (++built > kMaxDates) return std::unexpected(CellError::Num);
+      TB_TRY(const double d, date(k + 1));
+      if (d > x) break;
+      ++k;
+    }
+    return k;
+  }
+
+ private:
+  Ymd anchor_;
+  double anchor_serial_;
+  int frequency_;
+  bool eom_;
+};
+
+ArgResult<double> accrint(Args args) {
+  TB_TRY(const double issue, arg_date(args, 0));
+  TB_TRY(const double first_interest, arg_date(args, 1));
+  TB_TRY(const double settlement, arg_date(args, 2));
+  TB_TRY(const double rate, arg_number(args, 3));
+  double par = 1000;
+  if (arg_supplied(args, 4)) {
+    TB_TRY(par, arg_number(args, 4));
+  }
+  TB_TRY(const int frequency, arg_frequency(args, 5));
+  TB_TRY(const Basis basis, arg_basis(args, 6));
+  TB_TRY(const bool from_issue, arg_bool_or(args, 7, true));
+  if (issue >= settlement || rate <= 0 || par <= 0) return std::unexpected(CellError::Num);
+
+  TB_TRY(const Ymd anchor, date_parts(first_interest));
+  const CouponCalendar calendar(anchor, first_interest, frequency);
+  double start = issue;
+  if (first_interest < settlement && !from_issue) {
+    TB_TRY(const std::int64_t k, calendar.period_of(settlement));
+    TB_TRY(start, calendar.date(k));
+  }
+  TB_TRY(std::int64_t k, calendar.period_of(start));
+  double sum = 0;
+  constexpr int kMaxPeriods = 100'001;
+  for (int walked = 0;; ++walked, ++k) {
+    if (walked >= kMaxPeriods) return std::unexpected(CellError::Num);
+    TB_TRY(const double period_start, calendar.date(k));
+    if (period_start >= settlement) break;
+    TB_TRY(const double period_end, calendar.date(k + 1));
+    const double lo = std::max(period_start, start);
+    const double hi = std::min(period_end, settlement);
+    if (hi > lo) {
+      TB_TRY(const double days, day_count(lo, hi, basis));
+      sum += days / coupon_period_days(period_start, period_end, frequency, basis);
+    }
+  }
+  return rate * par / frequency * sum;
+}
+
+ArgResult<double> accrintm(Args args) {
+  TB_TRY(const double issue, arg_date(args, 0));
+  TB_TRY(const double settlement, arg_date(args, 1));
+  TB_TRY(const double rate, arg_number(args, 2));
+  double par = 1000;
+  if (arg_supplied(args, 3)) {
+    TB_TRY(par, arg_number(args, 3));
+  }
+  TB_TRY(const Basis basis, arg_basis(args, 4));
+  if (issue >= settlement || rate <= 0 || par <= 0) return std::unexpected(CellError::Num);
+  TB_TRY(const double years, year_fraction(issue, settlement, basis));
+  return rate * par * years;
+}
+
+}  // namespace
+
+Value fn_price(Args args, FunctionContext&) {
+  TB_FN_TRY(const BondArgs b, read_bond_args(args, false));
+  TB_FN_TRY(const BondSchedule s, bond_schedule(b.settlement, b.maturity, b.frequency, b.basis));
+  return finish_number(bond_price(s, b.rate, b.yld_or_price, b.redemption));
+}
+
+Value fn_yield(Args args, FunctionContext&) {
+  TB_FN_TRY(const BondArgs b, read_bond_args(args, true));
+  TB_FN_TRY(const BondSchedule s, bond_schedule(b.settlement, b.maturity, b.frequency, b.basis));
+  const double pr = b.yld_or_price;
+  if (s.n == 1) {
+    // One coupon left: the price is a simple discount, inverted in closed form.
+    const double a = pr / 100 + (s.a / s.e) * (b.rate / s.frequency);
+    const double paid = b.redemption / 100 + b.rate / s.frequency;
+    return finish_number((paid - a) / a * s.frequency * s.e / s.dsc);
+  }
+  const auto price = [&](double y) { return bond_price(s, b.rate, y, b.redemption); };
+  return finish_number(yield_for_price(price, pr, b.frequency));
+}
+
+Value fn_duration(Args args, FunctionContext&) { return finish_number(duration(args)); }
+
+Value fn_mduration(Args args, FunctionContext&) {
+  TB_FN_TRY(const double d, duration(args));
+  TB_FN_TRY(const double yld, arg_number(args, 3));
+  TB_FN_TRY(const int frequency, arg_frequency(args, 4));
+  return finish_number(d / (1 + yld / frequency));
+}
+
+Value fn_pricemat(Args args, FunctionContext&) {
+  TB_FN_TRY(const MaturityFractions m, maturity_fractions(args));
+  return finish_number((100 + m.yim * m.rate * 100) / (1 + m.ysm * m.yld_or_price) -
+                       m.yis * m.rate * 100);
+}
+
+Value fn_yieldmat(Args args, FunctionContext&) {
+  TB_FN_TRY(const MaturityFractions m, maturity_fractions(args));
+  if (m.ysm == 0 || m.yld_or_price <= 0) return Value::error(CellError::Num);
+  const double a = m.yld_or_price / 100 + m.yis * m.rate;
+  return finish_number(((1 + m.yim * m.rate) - a) / a / m.ysm);
+}
+
+Value fn_accrint(Args args, FunctionContext&) { return finish_number(accrint(args)); }
+Value fn_accrintm(Args args, FunctionContext&) { return finish_number(accrintm(args)); }
+
+}  // namespace tabulon::functions::fin

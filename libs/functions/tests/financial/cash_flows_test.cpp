@@ -1,0 +1,108 @@
+// NPV, XNPV, IRR, XIRR, MIRR and RATE: how the flows are gathered, the sign and shape
+// checks, and the root finder's fallbacks.
+#include <gtest/gtest.h>
+
+#include "financial/financial_test_support.hpp"
+#include "financial/solve_rate.hpp"
+
+namespace tabulon::functions {
+namespace {
+using namespace testing;
+
+TEST(CashFlows, PresentValues) {
+  const FinCase cases[] = {
+      {"first value one period away", "NPV", {num(0.1), num(110)}, num(100)},
+      {"rate -1", "NPV", {num(-1), num(10)}, kDiv0},
+      {"rate -1 before a bad value", "NPV", {num(-1), text("x")}, kDiv0},
+      {"typed text that is no number", "NPV", {num(0.1), text("x")}, kVal},
+      {"xnpv rate -1", "XNPV", {num(-1), row_of({1, 2}), row_of({1, 2})}, kNum},
+      {"xnpv three values two dates", "XNPV", {num(0.1), row_of({-1, 2, 3}), row_of({1, 2})},
+       kNum},
+      {"xnpv a date before the first", "XNPV",
+       {num(0.1), row_of({-1, 2, 3}), row_of({100, 99, 465})}, kNum},
+      {"xnpv a year at the rate", "XNPV", {num(0.1), row_of({-100, 110}), row_of({100, 465})},
+       num(0)},
+  };
+  check_fin_calls(cases);
+  FakeContext ctx;
+  // Empty and text cells in a range are skipped.
+  EXPECT_EQ(call_function("NPV", {direct(num(0.1)), cell(array(1, 2, {empty(), empty()}))}, ctx),
+            num(0));
+  EXPECT_NEAR(call_function("NPV", {direct(num(0.1)), cell(array(1, 2, {text("a"), num(110)}))}, ctx)
+                  .as_number(),
+              100, 1e-12);
+}
+
+TEST(CashFlows, DatedFlowsReadTheirCells) {
+  FakeContext ctx;
+  const Value values = row_of({-100, 110});
+  // A date cell may hold date text (1900 system); a logical is refused.
+  const Value xirr = call_function(
+      "XIRR", {direct(values), cell(array(1, 2, {text("2024-01-31"), num(d(2025, 1, 30))}))},
+      ctx);
+  ASSERT_TRUE(xirr.is_number()) << ::testing::PrintToString(xirr);
+  EXPECT_NEAR(xirr.as_number(), 0.1, 1e-9);
+  EXPECT_EQ(call_function("XIRR", {direct(values), cell(array(1, 2, {boolean(true), num(400)}))},
+                          ctx),
+            kVal);
+  // The value cell is examined before its date.
+  EXPECT_EQ(call_function("XNPV", {direct(num(0.1)), cell(array(1, 2, {num(-1), text("v")})),
+                                   cell(array(1, 2, {num(1), err(CellError::NA)}))},
+                          ctx),
+            kVal);
+  EXPECT_EQ(call_function("XNPV", {direct(num(0.1)), cell(values),
+                                   cell(array(1, 2, {num(1), err(CellError::NA)}))},
+                          ctx),
+            err(CellError::NA));
+  // Fractions of a day are dropped.
+  EXPECT_NEAR(call_function("XNPV", {num(0.1), values, row_of({100.9, 465.2})}, ctx).as_number(), 0,
+              1e-12);
+}
+
+TEST(CashFlows, RatesOfReturn) {
+  const FinCase cases[] = {
+      {"irr from the guess", "IRR", {row_of({-100, 110})}, num(0.1)},
+      {"irr needs a negative value", "IRR", {row_of({100, 50})}, kNum},
+      {"irr of one flow", "IRR", {row_of({-100})}, kNum},
+      {"xirr needs both signs", "XIRR", {row_of({100, 50}), row_of({1, 2})}, kNum},
+      {"mirr of one value", "MIRR", {row_of({-100}), num(0.1), num(0.1)}, kDiv0},
+      {"mirr without a cost", "MIRR", {row_of({100, 50}), num(0.1), num(0.1)}, kDiv0},
+      {"mirr without a gain", "MIRR", {row_of({-100, -50}), num(0.1), num(0.1)}, num(-1)},
+      {"rate without periods", "RATE", {num(0), num(-100), num(1000)}, kNum},
+      {"rate when all money is received", "RATE", {num(10), num(100), num(1000)}, kNum},
+      {"rate of a plain loan", "RATE", {num(2), num(0), num(-100), num(121)}, num(0.1)},
+  };
+  check_fin_calls(cases);
+  FakeContext ctx;
+  // Text and logical cells of a range play no part.
+  EXPECT_NEAR(call_function("IRR", {cell(array(1, 4, {num(-100), text("x"), boolean(true),
+                                                      num(110)}))},
+                            ctx)
+                  .as_number(),
+              0.1, 1e-9);
+  // A guess at or below -1 is only the first start; the others still find the rate.
+  EXPECT_NEAR(number_of("RATE", {num(2), num(0), num(-100), num(121), num(0), num(-3)}), 0.1,
+              1e-9);
+  EXPECT_NEAR(number_of("IRR", {row_of({-100, 110}), num(-1)}), 0.1, 1e-9);
+}
+
+TEST(CashFlows, RootNearMinusOne) {
+  const double root = number_of("IRR", {row_of({-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1e-10})});
+  EXPECT_NEAR(root, -0.9, 1e-9);
+}
+
+TEST(SolveRate, BisectsTheGridWhenNewtonFindsNoSlope) {
+  // A step has no slope anywhere Newton looks; the grid pair (0.2, 0.5) brackets it.
+  const auto step = [](double r) { return r < 0.3 ? -1.0 : 1.0; };
+  const auto rate = fin::solve_rate(step, 0.1);
+  ASSERT_TRUE(rate.has_value());
+  EXPECT_NEAR(*rate, 0.3, 1e-12);
+  // Undefined rates (NaN) never bracket; no sign change at all is #NUM!.
+  const auto undefined_below = [](double r) { return r < 1.5 ? std::nan("") : r - 7; };
+  EXPECT_NEAR(*fin::solve_rate(undefined_below, 0.1), 7, 1e-9);
+  const auto positive = [](double r) { return 1 + r * r; };
+  EXPECT_EQ(fin::solve_rate(positive, 0.1), std::unexpected(CellError::Num));
+}
+
+}  // namespace
+}  // namespace tabulon::functions

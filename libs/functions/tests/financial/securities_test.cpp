@@ -1,0 +1,199 @@
+// Bonds, securities paying at maturity, accrued interest, discount securities, Treasury
+// bills and odd coupon periods: their checks, the closed forms and the yield searches.
+#include <gtest/gtest.h>
+
+#include "financial/financial_test_support.hpp"
+
+namespace tabulon::functions {
+namespace {
+using namespace testing;
+
+TEST(Bonds, OneCouponLeftRoundTrips) {
+  const double settle = d(2024, 3, 1);
+  const double maturity = d(2024, 8, 15);
+  const double price =
+      number_of("PRICE", {num(settle), num(maturity), num(0.06), num(0.05), num(100), num(2), num(1)});
+  EXPECT_NEAR(number_of("YIELD", {num(settle), num(maturity), num(0.06), num(price), num(100),
+                                  num(2), num(1)}),
+              0.05, 1e-12);
+}
+
+TEST(Bonds, ChecksAndLimits) {
+  const double s = d(2024, 3, 1);
+  const double m = d(2034, 3, 1);
+  const FinCase cases[] = {
+      {"negative rate", "PRICE", {num(s), num(m), num(-0.01), num(0.05), num(100), num(2)}, kNum},
+      {"negative yield", "PRICE", {num(s), num(m), num(0.05), num(-0.01), num(100), num(2)}, kNum},
+      {"zero redemption", "PRICE", {num(s), num(m), num(0.05), num(0.05), num(0), num(2)}, kNum},
+      {"zero price", "YIELD", {num(s), num(m), num(0.05), num(0), num(100), num(2)}, kNum},
+      {"price above the lowest yield's", "YIELD",
+       {num(s), num(m), num(0.05), num(1e200), num(100), num(2)}, kNum},
+      {"zero coupon duration is the time left", "DURATION",
+       {num(s), num(d(2029, 6, 1)), num(0), num(0.05), num(2), num(0)}, num(5.25)},
+      {"modified duration", "MDURATION",
+       {num(s), num(d(2029, 6, 1)), num(0), num(0.05), num(2), num(0)}, num(5.25 / 1.025)},
+      {"pricemat at issue", "PRICEMAT", {num(s), num(m), num(s), num(0.05), num(0.05)}, kNum},
+      {"yieldmat with no 30/360 days left", "YIELDMAT",
+       {num(d(2024, 3, 30)), num(d(2024, 3, 31)), num(d(2024, 1, 1)), num(0.05), num(99)}, kNum},
+  };
+  check_fin_calls(cases);
+}
+
+TEST(Bonds, AccruedInterest) {
+  const double issue = d(2008, 3, 1);
+  const double first = d(2008, 8, 31);
+  const double settle = d(2008, 5, 1);
+  const FinCase cases[] = {
+      {"inside the first period", "ACCRINT",
+       {num(issue), num(first), num(settle), num(0.1), num(1000), num(2), num(0)},
+       num(1000 * 0.05 * 60 / 180)},
+      {"omitted par is 1000", "ACCRINT",
+       {num(issue), num(first), num(settle), num(0.1), empty(), num(2), num(0)},
+       num(1000 * 0.05 * 60 / 180)},
+      {"zero par", "ACCRINT", {num(issue), num(first), num(settle), num(0.1), num(0), num(2)},
+       kNum},
+      // Past the first coupon: from the issue, or from the last coupon date.
+      {"from the issue", "ACCRINT",
+       {num(issue), num(first), num(d(2009, 1, 31)), num(0.1), num(1000), num(2), num(0),
+        boolean(true)},
+       num(50 * (180.0 / 180 + 150.0 / 180))},
+      {"from the last coupon", "ACCRINT",
+       {num(issue), num(first), num(d(2009, 1, 31)), num(0.1), num(1000), num(2), num(0),
+        boolean(false)},
+       num(50 * 150.0 / 180)},
+      {"issue at settlement", "ACCRINT",
+       {num(settle), num(first), num(settle), num(0.1), num(1000), num(2)}, kNum},
+      {"at maturity, actual/360", "ACCRINTM",
+       {num(d(2024, 1, 1)), num(d(2024, 1, 1) + 180), num(0.1), num(1000), num(2)}, num(50)},
+      {"at maturity, omitted par", "ACCRINTM",
+       {num(d(2024, 1, 1)), num(d(2024, 1, 1) + 180), num(0.1), empty(), num(2)}, num(50)},
+  };
+  check_fin_calls(cases);
+}
+
+TEST(DiscountSecurities, ChecksAndBases) {
+  const FinCase cases[] = {
+      {"basis 1 uses the settlement's year", "PRICEDISC",
+       {num(d(2024, 11, 1)), num(d(2025, 3, 1)), num(0.1), num(100), num(1)},
+       num(100 - 10 * (d(2025, 3, 1) - d(2024, 11, 1)) / 366)},
+      {"no 30/360 days", "DISC", {num(d(2024, 3, 30)), num(d(2024, 3, 31)), num(99), num(100)},
+       kNum},
+      {"one actual day", "DISC",
+       {num(d(2024, 3, 30)), num(d(2024, 3, 31)), num(99), num(100), num(2)}, num(0.01 * 360)},
+      {"discount eats the amount", "RECEIVED",
+       {num(d(2024, 1, 1)), num(d(2025, 1, 1)), num(1000), num(1)}, kNum},
+      {"settlement at maturity", "INTRATE",
+       {num(d(2024, 1, 1)), num(d(2024, 1, 1)), num(1000), num(1100)}, kNum},
+      {"zero price", "YIELDDISC", {num(d(2024, 1, 1)), num(d(2024, 6, 1)), num(0), num(100)},
+       kNum},
+  };
+  check_fin_calls(cases);
+}
+
+TEST(DiscountSecurities, TreasuryBills) {
+  const double s = d(2024, 3, 31);
+  const FinCase cases[] = {
+      {"exactly a year", "TBILLPRICE", {num(s), num(d(2025, 3, 31)), num(0.09)},
+       num(100 * (1 - 0.09 * 365 / 360))},
+      {"a day more", "TBILLPRICE", {num(s), num(d(2025, 4, 1)), num(0.09)}, kNum},
+      {"from 29 February", "TBILLPRICE", {num(d(2024, 2, 29)), num(d(2025, 2, 28)), num(0.09)},
+       num(100 * (1 - 0.09 * 365 / 360))},
+      {"from 29 February, a day more", "TBILLPRICE",
+       {num(d(2024, 2, 29)), num(d(2025, 3, 1)), num(0.09)}, kNum},
+      {"price not positive", "TBILLPRICE", {num(s), num(s + 360), num(1)}, kNum},
+      {"182 days: simple", "TBILLEQ", {num(s), num(s + 182), num(0.09)},
+       num(365 * 0.09 / (360 - 0.09 * 182))},
+      {"zero discount", "TBILLEQ", {num(s), num(s + 100), num(0)}, kNum},
+  };
+  check_fin_calls(cases);
+  // Past half a year the bond equivalent compounds once, so it differs from the simple form.
+  const double simple = 365 * 0.09 / (360 - 0.09 * 183);
+  const double compound = number_of("TBILLEQ", {num(s), num(s + 183), num(0.09)});
+  EXPECT_GT(std::fabs(compound - simple), 1e-5);
+  const double price = 100 * (1 - 0.09 * 183 / 360);
+  EXPECT_NEAR(price * (1 + compound / 2) * (1 + compound * (183.0 / 365 - 0.5)), 100, 1e-9);
+}
+
+TEST(OddPeriods, RegularPeriodsMatchThePlainBond) {
+  // An "odd" period that is exactly one regular period prices as the plain bond, on the
+  // bases whose day counts of the parts add up to the period (the plain bond takes the
+  // days to the next coupon as the period less the days since the last).
+  const double settle = d(2024, 5, 15);
+  const double maturity = d(2030, 11, 30);
+  for (const int basis : {1, 4}) {
+    SCOPED_TRACE(basis);
+    const double plain = number_of("PRICE", {num(settle), num(maturity), num(0.06), num(0.05),
+                                             num(100), num(2), num(basis)});
+    const double odd_first =
+        number_of("ODDFPRICE", {num(settle), num(maturity), num(d(2023, 11, 30)),
+                                num(d(2024, 5, 31)), num(0.06), num(0.05), num(100), num(2),
+                                num(basis)});
+    EXPECT_NEAR(odd_first, plain, 1e-9);
+    const double last_plain = number_of("PRICE", {num(settle), num(d(2024, 5, 31)), num(0.06),
+                                                  num(0.05), num(100), num(2), num(basis)});
+    const double odd_last =
+        number_of("ODDLPRICE", {num(settle), num(d(2024, 5, 31)), num(d(2023, 11, 30)),
+                                num(0.06), num(0.05), num(100), num(2), num(basis)});
+    EXPECT_NEAR(odd_last, last_plain, 1e-9);
+  }
+}
+
+TEST(OddPeriods, YieldsInvertPrices) {
+  // A long odd first period: the issue three quasi-periods before the first coupon.
+  const std::vector<Value> first_args = {num(d(2024, 2, 10)), num(d(2034, 3, 1)),
+                                         num(d(2023, 1, 15)), num(d(2024, 9, 1)), num(0.055)};
+  for (const double yld : {0.04, 0.0, 0.12}) {
+    SCOPED_TRACE(yld);
+    std::vector<Value> args = first_args;
+    for (const Value& v : {num(yld), num(100), num(2), num(1)}) args.push_back(v);
+    FakeContext ctx;
+    std::vector<FunctionArg> slots;
+    for (const Value& v : args) slots.push_back(direct(v));
+    const Value price = call_function("ODDFPRICE", slots, ctx);
+    ASSERT_TRUE(price.is_number());
+    slots[5] = direct(price);
+    const Value back = call_function("ODDFYIELD", slots, ctx);
+    ASSERT_TRUE(back.is_number());
+    EXPECT_NEAR(back.as_number(), yld, 1e-10);
+  }
+  const double s = d(2024, 2, 10);
+  const double price = number_of("ODDLPRICE", {num(s), num(d(2024, 6, 15)), num(d(2023, 10, 15)),
+                                               num(0.0375), num(0.0405), num(100), num(2), num(0)});
+  EXPECT_NEAR(number_of("ODDLYIELD", {num(s), num(d(2024, 6, 15)), num(d(2023, 10, 15)),
+                                      num(0.0375), num(price), num(100), num(2), num(0)}),
+              0.0405, 1e-14);
+  // The search reaches below zero although a negative yield cannot be priced.
+  std::vector<FunctionArg> rich;
+  for (const Value& v : first_args) rich.push_back(direct(v));
+  for (const Value& v : {num(160), num(100), num(2), num(1)}) rich.push_back(direct(v));
+  FakeContext ctx;
+  const Value negative = call_function("ODDFYIELD", rich, ctx);
+  ASSERT_TRUE(negative.is_number());
+  EXPECT_LT(negative.as_number(), 0);
+}
+
+TEST(OddPeriods, DateOrder) {
+  const double s = d(2024, 2, 10);
+  const double m = d(2034, 3, 1);
+  const double first = d(2024, 9, 1);
+  const FinCase cases[] = {
+      {"settlement at issue", "ODDFPRICE",
+       {num(s), num(m), num(s), num(first), num(0.05), num(0.05), num(100), num(2)}, kNum},
+      {"first coupon at settlement", "ODDFPRICE",
+       {num(s), num(m), num(d(2023, 1, 1)), num(s), num(0.05), num(0.05), num(100), num(2)},
+       kNum},
+      {"maturity at first coupon", "ODDFPRICE",
+       {num(s), num(first), num(d(2023, 1, 1)), num(first), num(0.05), num(0.05), num(100),
+        num(2)},
+       kNum},
+      {"negative yield", "ODDFPRICE",
+       {num(s), num(m), num(d(2023, 1, 1)), num(first), num(0.05), num(-0.01), num(100), num(2)},
+       kNum},
+      {"last interest at settlement", "ODDLPRICE",
+       {num(s), num(m), num(s), num(0.05), num(0.05), num(100), num(2)}, kNum},
+  };
+  check_fin_calls(cases);
+}
+
+}  // namespace
+}  // namespace tabulon::functions

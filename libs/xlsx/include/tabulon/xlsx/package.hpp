@@ -1,0 +1,118 @@
+// Access to the parts of a ZIP-based workbook package: lookup by name in any letter case,
+// reads under size limits and an expansion budget, relationships with resolved targets.
+//
+//   auto package = open_package(bytes);                          // XlsxResult<PackageReader>
+//   auto rels = read_part_relationships(*package, "xl/workbook.xml");
+//   auto sheet = read_part_as_xml(*package, "xl/worksheets/sheet1.xml");
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "tabulon/xlsx/error.hpp"
+#include "tabulon/xlsx/xml.hpp"
+
+namespace tabulon::xlsx {
+
+namespace detail {
+class ZipArchive;
+}
+
+/// The limits that keep a hostile package from exhausting memory.
+struct PackageLimits {
+  std::uint64_t max_entries = 200'000;
+  std::uint64_t max_read = 536'870'912;    ///< per read; also the limit for XML parts
+  std::uint64_t budget = 1'073'741'824;    ///< expanded bytes over all reads of one reader
+  std::uint64_t max_reserve = 16'777'216;  ///< buffer reserved before a read
+};
+
+/// One relationship of a part. `type` is the text after the Type's last "/"; `target` is a
+/// resolved part name for an internal relationship and the text as written for an external one.
+struct Relationship {
+  std::string id;
+  std::string type;
+  std::string target;
+  bool external = false;
+
+  friend bool operator==(const Relationship&, const Relationship&) = default;
+};
+
+/// An opened package over bytes the caller keeps alive and unchanged while it exists.
+class PackageReader {
+ public:
+  PackageReader(PackageReader&&) noexcept;
+  PackageReader& operator=(PackageReader&&) noexcept;
+  ~PackageReader();
+
+  /// Entry names as stored, in central-directory order (duplicates included).
+  [[nodiscard]] std::vector<std::string_view> part_names() const;
+  /// Expanded bytes read so far through this reader.
+  [[nodiscard]] std::uint64_t expanded_bytes() const noexcept { return expanded_; }
+
+ private:
+  PackageReader() = default;
+  friend XlsxResult<PackageReader> open_package(std::string_view, const PackageLimits&);
+  friend bool package_has_part(const PackageReader&, std::string_view);
+  friend XlsxResult<std::optional<std::string>> read_part_bytes(PackageReader&, std::string_view,
+                                                                std::uint64_t);
+
+  std::unique_ptr<detail::ZipArchive> archive_;
+  std::unordered_map<std::string, std::uint32_t> index_;
+  PackageLimits limits_;
+  std::uint64_t expanded_ = 0;
+};
+
+/// Opens a package: at most `limits.max_entries` entries; of entries whose keys collide, the
+/// first in the central directory wins.
+[[nodiscard]] XlsxResult<PackageReader> open_package(std::string_view bytes,
+                                                     const PackageLimits& limits = {});
+
+/// The lookup key of a part name: "\" as "/", leading "/" removed, ASCII letters lower-cased.
+[[nodiscard]] std::string part_key(std::string_view name);
+[[nodiscard]] bool package_has_part(const PackageReader& reader, std::string_view name);
+
+/// A part's bytes, nothing when the package has no such part, or an error (TooLarge past the
+/// limit or the budget, Zip for damage).
+[[nodiscard]] XlsxResult<std::optional<std::string>> read_part_bytes(PackageReader& reader,
+                                                                     std::string_view name,
+                                                                     std::uint64_t limit);
+/// A part parsed as XML (optionally with intercepted elements), or nothing when missing.
+[[nodiscard]] XlsxResult<std::optional<XmlElement>> read_part_as_xml(
+    PackageReader& reader, std::string_view name,
+    std::span<const std::string_view> intercepted = {}, const XmlVisitor& visitor = {});
+/// The relationships of a part ("" for the package's own), in document order. A missing or
+/// unparsable relationships part gives an empty list.
+[[nodiscard]] XlsxResult<std::vector<Relationship>> read_part_relationships(PackageReader& reader,
+                                                                            std::string_view name);
+/// The `Relationship` children of a relationships part, internal targets resolved from `folder`.
+[[nodiscard]] std::vector<Relationship> parse_relationship_list(const XmlElement& root,
+                                                                std::string_view folder);
+
+/// The relationships whose short type is exactly "officeDocument".
+[[nodiscard]] std::vector<const Relationship*> rels_office_document(
+    std::span<const Relationship> rels);
+/// The relationships whose short type is exactly "sharedStrings".
+[[nodiscard]] std::vector<const Relationship*> rels_shared_strings(
+    std::span<const Relationship> rels);
+
+/// Folder and file name of a part path, leading "/" removed ("xl/worksheets", "sheet1.xml").
+[[nodiscard]] std::pair<std::string_view, std::string_view> split_part_path_head(
+    std::string_view path);
+/// The part a relationship target names, seen from a part in `base_folder`; ".." never climbs
+/// above the package root and "\" counts as "/".
+[[nodiscard]] std::string resolve_part_target(std::string_view base_folder,
+                                              std::string_view target);
+/// The non-empty pieces between "/" separators.
+[[nodiscard]] std::vector<std::string_view> split_path_segments(std::string_view path);
+
+/// Whether the bytes are an OpenDocument spreadsheet package (its "mimetype" entry). Never fails.
+[[nodiscard]] bool package_is_ods(std::string_view bytes);
+
+}  // namespace tabulon::xlsx

@@ -1,0 +1,57 @@
+// Small operations the workbook readers share: optional parts read with a warning, unique
+// sheet names, print areas and titles, single children, relationships by type.
+//
+//   std::vector<std::string> warnings;
+//   auto styles = read_part_xml_or_warn(package, "xl/styles.xml", warnings);
+//   std::string name = unique_sheet_name(existing, "Q1/Q2", 0);   // "Q1Q2"
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tabulon/core/cell_ref.hpp"
+#include "tabulon/xlsx/package.hpp"
+
+namespace tabulon::xlsx {
+
+/// The most warnings one import keeps.
+inline constexpr std::size_t kMaxWarnings = 1000;
+
+/// Adds a warning sentence unless the list holds it already or is full.
+void add_warning(std::vector<std::string>& warnings, std::string text);
+
+/// A part parsed as XML. Missing: the warning "missing part {}" and nothing. Damaged: the
+/// warning "skipped {}: {}" and nothing. A size limit (TooLarge) is returned as the error.
+[[nodiscard]] XlsxResult<std::optional<XmlElement>> read_part_xml_or_warn(
+    PackageReader& reader, std::string_view name, std::vector<std::string>& warnings);
+
+/// A legal sheet name not used by `existing` (compared ignoring ASCII case): forbidden
+/// characters dropped, at most 31 characters, "Sheet{position + 1}" when blank, then
+/// "{name} ({k})" for k = 2, 3, ... on a clash.
+[[nodiscard]] std::string unique_sheet_name(std::span<const std::string> existing,
+                                            std::string_view proposed, std::size_t position);
+
+/// The first area of a print-area formula, sheet prefix and "$" dropped.
+[[nodiscard]] std::optional<core::RangeRef> parse_print_area_ranges(std::string_view formula);
+
+/// Title rows and columns of a print-titles formula (0-based first and last).
+struct PrintTitles {
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> rows;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> columns;
+};
+[[nodiscard]] PrintTitles parse_print_titles(std::string_view formula);
+
+/// The only child with that name, or null when there is none or more than one.
+[[nodiscard]] const XmlElement* find_unique_child(const XmlElement& element,
+                                                  std::string_view name) noexcept;
+
+/// The first relationship whose short type equals `type` exactly.
+[[nodiscard]] const Relationship* find_relationship_by_type(std::span<const Relationship> rels,
+                                                            std::string_view type) noexcept;
+
+}  // namespace tabulon::xlsx

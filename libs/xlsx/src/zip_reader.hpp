@@ -1,0 +1,44 @@
+// A ZIP archive read in place over the caller's bytes: the central directory parsed once,
+// entries inflated on demand with a hard output cap.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tabulon/xlsx/error.hpp"
+
+namespace tabulon::xlsx::detail {
+
+/// One central-directory record. `name` points into the archive bytes.
+struct ZipEntry {
+  std::string_view name;
+  std::uint16_t flags = 0;
+  std::uint16_t method = 0;
+  std::uint32_t crc = 0;
+  std::uint64_t compressed_size = 0;
+  std::uint64_t uncompressed_size = 0;
+  std::uint64_t local_offset = 0;
+};
+
+class ZipArchive {
+ public:
+  /// Parses the end record and central directory. More than `max_entries` entries fail with
+  /// TooLarge "{n} zip entries" before any entry is parsed; every other fault is a Zip error.
+  static XlsxResult<ZipArchive> open(std::string_view bytes, std::uint64_t max_entries);
+
+  [[nodiscard]] const std::vector<ZipEntry>& entries() const noexcept { return entries_; }
+
+  /// The entry's data, stopping once `cap + 1` bytes have come out (the caller sees the extra
+  /// byte and refuses). The buffer reserved up front is at most `reserve_limit`. A fault is an
+  /// error whose message is the bare fault ("CRC mismatch"), without the entry name.
+  [[nodiscard]] XlsxResult<std::string> read(const ZipEntry& entry, std::uint64_t cap,
+                                             std::uint64_t reserve_limit) const;
+
+ private:
+  std::string_view bytes_;
+  std::vector<ZipEntry> entries_;
+};
+
+}  // namespace tabulon::xlsx::detail
