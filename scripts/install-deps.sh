@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libicu-dev libssl-dev libpcre2-dev nlohmann-json3-dev
+  libicu-dev libssl-dev nlohmann-json3-dev
   zlib1g-dev libexpat1-dev python3-openpyxl
 )
 

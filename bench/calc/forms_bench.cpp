@@ -59,6 +59,11 @@ void BM_Average_Range(benchmark::State& state) {
 }
 // The slot road for comparison: the range is read into one array first.
 void BM_Max_WholeColumn(benchmark::State& state) { run_formula(state, "MAX(A:A)", kCells); }
+// The criterion is tested on every stored cell; the empty cells past the used range are
+// counted from one extra test.
+void BM_CountIf_WholeColumn(benchmark::State& state) {
+  run_formula(state, "COUNTIF(A:A,\"<>7\")", core::kLastRow + 1.0 - 1);
+}
 
 // The branch not taken holds an array operation over the whole column and costs nothing.
 void BM_LazyIf_RangeNotTaken(benchmark::State& state) { run_formula(state, "IF(C1=0,1,SUM(A:A*2))", 1); }
@@ -68,6 +73,7 @@ BENCHMARK(BM_Sum_WholeColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Count_WholeColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Average_Range)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Max_WholeColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountIf_WholeColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LazyIf_RangeNotTaken)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LazyIf_RangeTaken)->Unit(benchmark::kMillisecond);
 

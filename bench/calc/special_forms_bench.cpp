@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "tabulon/calc/recalc.hpp"
 #include "tabulon/calc/evaluate.hpp"
+#include "tabulon/calc/recalc.hpp"
 #include "tabulon/formula/parser.hpp"
 #include "tabulon/model/formula.hpp"
 #include "../support/check.hpp"

@@ -1,8 +1,8 @@
 // Text-family hot paths: SUBSTITUTE over a long text, TEXTSPLIT into a million-cell grid,
-// REGEXREPLACE lifted over a column, and a catastrophic pattern held to its match limit.
+// REGEXREPLACE lifted over a column, and patterns that would backtrack, over growing texts.
 //
 //   text_bench --benchmark_min_time=0.2
-// time_per_item is the time per character (SUBSTITUTE, the catastrophic pattern) or per
+// time_per_item is the time per character (SUBSTITUTE, the regex patterns) or per
 // result cell (TEXTSPLIT, REGEXREPLACE).
 #include <benchmark/benchmark.h>
 
@@ -79,20 +79,40 @@ void BM_RegexReplace_Lifted(benchmark::State& state) {
 }
 BENCHMARK(BM_RegexReplace_Lifted)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-void BM_Regex_Catastrophic(benchmark::State& state) {
-  // Nested repetition that can never match: stopped by the match limit, never a hang.
-  const auto length = static_cast<std::size_t>(state.range(0));
-  const FunctionArg args[] = {{text(std::string(length, 'a') + "b"), false}, {text("(a+)+$"), false}};
+// Patterns that make a backtracking matcher explode, over texts of growing length; the time
+// per character stays flat because matching is linear in the text.
+void run_regex_test(benchmark::State& state, const std::string& subject, const char* pattern, bool expected) {
+  const FunctionArg args[] = {{text(subject), false}, {text(pattern), false}};
   const FunctionSpec& test = registered("REGEXTEST");
   ConstantContext ctx;
   for (auto _ : state) {
     Value result = test.call(args, ctx);
-    if (!result.is_error() || !(result.as_error() == CellError::Value)) fail("REGEXTEST (a+)+$");
+    if (!result.is_bool() || result.as_bool() != expected) fail(pattern);
     benchmark::DoNotOptimize(result);
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(subject.size()));
 }
-BENCHMARK(BM_Regex_Catastrophic)->Arg(32'000)->Unit(benchmark::kMillisecond);
+
+void BM_Regex_NestedRepeatNoMatch(benchmark::State& state) {
+  run_regex_test(state, std::string(static_cast<std::size_t>(state.range(0)), 'a') + "b", "(a+)+$", false);
+}
+void BM_Regex_AlternationNoMatch(benchmark::State& state) {
+  std::string subject;
+  for (std::int64_t k = 0; k < state.range(0) / 2; ++k) subject += "ab";
+  run_regex_test(state, subject, "^(a|b|ab)*c$", false);
+}
+void BM_Regex_OptionalRun(benchmark::State& state) {
+  run_regex_test(state, std::string(static_cast<std::size_t>(state.range(0)), 'a'), "(a?){50}a{50}", true);
+}
+void BM_Regex_WordBoundaryNoMatch(benchmark::State& state) {
+  std::string subject;
+  for (std::int64_t k = 0; k < state.range(0) / 6; ++k) subject += "éàü x ";
+  run_regex_test(state, subject, "\\b\\w+\\d\\b", false);
+}
+BENCHMARK(BM_Regex_NestedRepeatNoMatch)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Regex_AlternationNoMatch)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Regex_OptionalRun)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Regex_WordBoundaryNoMatch)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tabulon::functions

@@ -7,7 +7,7 @@
 //   {A1:B2} <- =A1:B2              a multi-cell array formula over the range
 //   name Tax := 0.2                a workbook-level defined name (Data!Tax: scoped to Data)
 //   table Sales A1:B4 Region,Amount [totals] [noheader]
-//   merge C1:D1 / iterative 100 0.001 / manual
+//   merge C1:D1 / iterative 100 0.001 / manual / date1904
 //   recalc                         full recalculation (also done before the first check)
 //   edit A1 <- 7                   an edit: the cell is written, then recalc_from_cells
 //   A2 -> 10                       the value the cell shows (spilled values included)
@@ -56,6 +56,10 @@ class CaseRunner {
     if (text.starts_with("iterative ")) return set_iterative(text.substr(10));
     if (text == "manual") {
       workbook_.calc.mode = model::CalcMode::Manual;
+      return;
+    }
+    if (text == "date1904") {
+      workbook_.date_system = core::DateSystem::D1904;
       return;
     }
     if (text == "recalc") return full_recalc();

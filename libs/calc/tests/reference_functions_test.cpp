@@ -60,7 +60,7 @@ std::string eval_at(EvalContext& ctx, std::size_t sheet, std::string_view text) 
   return describe(eval_value(ev, *tree));
 }
 
-TEST(ReferenceFunctions, OffsetAndIndirectAnnounceVolatilityWhenEvaluated) {
+TEST(ReferenceFunctions, VolatileFunctionsAnnounceVolatilityWhenEvaluated) {
   model::Workbook workbook;
   workbook.sheet_mut(0)->put_value(1, 1, Value::number(5));
   struct Case {
@@ -75,7 +75,8 @@ TEST(ReferenceFunctions, OffsetAndIndirectAnnounceVolatilityWhenEvaluated) {
       {"=OFFSET(A1)", 1},
       {"=INDIRECT(1/0)", 1},
       {"=INDEX(A1:B2,2,2)", 0},
-      {"=CELL(\"row\",B2)", 0},
+      // Every function whose row is volatile announces it, CELL included.
+      {"=CELL(\"row\",B2)", 1},
       // A branch not taken is never evaluated.
       {"=IF(FALSE,OFFSET(A1,1,1),1)", 0},
   };

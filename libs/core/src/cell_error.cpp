@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "tabulon/core/ascii.hpp"
+
 namespace tabulon::core {
 namespace {
 
@@ -25,16 +27,6 @@ constexpr std::array<ErrorRow, CellError::kCount> kErrors = {{
     {"#CIRC!", "Circ"},
 }};
 
-constexpr char ascii_upper(char c) noexcept { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool equal_ignore_ascii_case(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string_view CellError::text() const noexcept { return kErrors[code_].text; }
@@ -44,7 +36,7 @@ std::string_view CellError::name() const noexcept { return kErrors[code_].name; 
 std::optional<CellError> CellError::from_text(std::string_view text) noexcept {
   if (text.empty() || text.front() != '#') return std::nullopt;
   for (int code = 0; code < kCount; ++code) {
-    if (equal_ignore_ascii_case(text, kErrors[code].text)) return CellError(static_cast<Code>(code));
+    if (eq_ignore_ascii_case(text, kErrors[code].text)) return CellError(static_cast<Code>(code));
   }
   return std::nullopt;
 }

@@ -118,8 +118,8 @@ CellResult<bool> Value::to_bool() const {
     case ValueKind::Text:
       break;
   }
-  if (detail::equals_ignore_ascii_case(v.as_text(), "TRUE")) return true;
-  if (detail::equals_ignore_ascii_case(v.as_text(), "FALSE")) return false;
+  if (eq_ignore_ascii_case(v.as_text(), "TRUE")) return true;
+  if (eq_ignore_ascii_case(v.as_text(), "FALSE")) return false;
   return std::unexpected(CellError::Value);
 }
 

@@ -70,8 +70,8 @@ Ordering compare_text_ignore_case(std::string_view a, std::string_view b) {
     const auto ca = static_cast<unsigned char>(a[i]);
     const auto cb = static_cast<unsigned char>(b[i]);
     if (ca >= 0x80 || cb >= 0x80) break;
-    const char la = detail::ascii_lower(static_cast<char>(ca));
-    const char lb = detail::ascii_lower(static_cast<char>(cb));
+    const char la = ascii_lower(static_cast<char>(ca));
+    const char lb = ascii_lower(static_cast<char>(cb));
     if (la != lb) return la < lb ? Ordering::Less : Ordering::Greater;
   }
   if (i == common) return order_of(a.size(), b.size());

@@ -97,7 +97,7 @@ std::optional<int> month_from_name(std::string_view text) noexcept {
     const std::string_view name = kMonthNames[month];
     if (text.size() > name.size()) continue;
     bool prefix = true;
-    for (std::size_t i = 0; i < text.size() && prefix; ++i) prefix = detail::ascii_lower(text[i]) == name[i];
+    for (std::size_t i = 0; i < text.size() && prefix; ++i) prefix = ascii_lower(text[i]) == name[i];
     if (prefix) return static_cast<int>(month + 1);
   }
   return std::nullopt;
@@ -109,7 +109,7 @@ std::optional<ParsedTime> parse_time_text(std::string_view text) {
   bool pm = false;
   auto ends_with = [&t](std::string_view suffix) {
     return t.size() >= suffix.size() &&
-           detail::equals_ignore_ascii_case(t.substr(t.size() - suffix.size()), suffix);
+           eq_ignore_ascii_case(t.substr(t.size() - suffix.size()), suffix);
   };
   std::size_t suffix = 0;
   if (ends_with("am")) {

@@ -5,14 +5,6 @@
 
 namespace tabulon::core::detail {
 
-bool equals_ignore_ascii_case(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
-
 std::optional<double> parse_decimal(std::string_view text) noexcept {
   std::size_t pos = 0;
   bool negative = false;

@@ -5,13 +5,11 @@
 #include <optional>
 #include <string_view>
 
+#include "tabulon/core/ascii.hpp"
+
 namespace tabulon::core::detail {
 
 constexpr bool is_ascii_digit(char c) noexcept { return c >= '0' && c <= '9'; }
-constexpr char ascii_lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-/// Equal texts with ASCII letters compared without regard to case.
-bool equals_ignore_ascii_case(std::string_view a, std::string_view b) noexcept;
 
 /// A standard decimal floating-point number: optional sign, digits with an optional point
 /// and fraction (at least one digit), optional exponent. Nothing else, no white space, no

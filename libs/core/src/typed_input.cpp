@@ -162,8 +162,8 @@ CellInput parse_cell_input(std::string_view text, bool uses_1904) {
   if (text.empty()) return {};
   if (text.front() == '\'') return {Value::text_from_str(text.substr(1)), std::nullopt};
   const std::string_view trimmed = trim_white_space(text);
-  if (detail::equals_ignore_ascii_case(trimmed, "TRUE")) return {Value::boolean(true), std::nullopt};
-  if (detail::equals_ignore_ascii_case(trimmed, "FALSE")) return {Value::boolean(false), std::nullopt};
+  if (eq_ignore_ascii_case(trimmed, "TRUE")) return {Value::boolean(true), std::nullopt};
+  if (eq_ignore_ascii_case(trimmed, "FALSE")) return {Value::boolean(false), std::nullopt};
   if (const auto error = CellError::from_text(trimmed)) return {Value::error(*error), std::nullopt};
   if (const auto parsed = parse_number_text(trimmed, uses_1904)) {
     if (!std::isfinite(parsed->number)) return {Value::error(CellError::Num), std::nullopt};

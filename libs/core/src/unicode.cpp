@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "tabulon/core/ascii.hpp"
+
 namespace tabulon::core {
 namespace {
 
@@ -141,7 +143,7 @@ std::string lower_for_ordering(std::string_view utf8) {
   while (pos < utf8.size()) {
     const auto byte = static_cast<unsigned char>(utf8[pos]);
     if (byte < 0x80) {
-      out.push_back(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : static_cast<char>(byte));
+      out.push_back(ascii_lower(static_cast<char>(byte)));
       ++pos;
       continue;
     }

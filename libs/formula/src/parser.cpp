@@ -58,7 +58,7 @@ std::string message_form(const Token& t) {
 
 // Upper case without the file format's function prefixes: _xlfn.xlookup( calls XLOOKUP.
 std::string normalized_function_name(std::string_view written) {
-  std::string name = to_ascii_upper(written);
+  std::string name = ascii_upper(written);
   if (name.starts_with("_XLFN._XLWS.")) return name.substr(12);
   if (name.starts_with("_XLFN.") || name.starts_with("_XLWS.")) return name.substr(6);
   if (name.starts_with("_XLUDF.")) return "_xludf." + name.substr(7);
@@ -361,7 +361,10 @@ ParseResult<Expr> Parser::parse_reference(SheetPrefix sheet, const std::string& 
 }  // namespace
 
 ParseResult<Expr> formula_parse(std::string_view text, ParseOptions options) {
-  if (!text.empty() && text.front() == '=') text.remove_prefix(1);
+  return formula_parse_body(strip_leading_equals(text), options);
+}
+
+ParseResult<Expr> formula_parse_body(std::string_view text, ParseOptions options) {
   if (text.size() > kMaxFormulaLength && core::utf8_length(text) > kMaxFormulaLength) {
     return std::unexpected(
         ParseError{"formula is longer than " + std::to_string(kMaxFormulaLength) + " characters", 0});

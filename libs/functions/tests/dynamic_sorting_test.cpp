@@ -1,3 +1,6 @@
+// SORT and UNIQUE where the formula cases of libs/calc/tests/cases/dynamic_sorting.txt
+// cannot see the point: numbers a cell shows alike, many keys against a reference sort,
+// and control characters inside texts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,49 +19,6 @@ using namespace testing;
 Value column(std::vector<Value> cells) {
   const std::size_t rows = cells.size();
   return array(rows, 1, std::move(cells));
-}
-
-TEST(Sort, EmptyCellsLastInBothDirections) {
-  const Value values = column({num(3), empty(), num(1), num(2)});
-  check_calls({
-      {"SORT(up)", "SORT", {direct(values)}, column({num(1), num(2), num(3), empty()})},
-      {"SORT(down)", "SORT", {direct(values), direct(empty()), direct(num(-1))},
-       column({num(3), num(2), num(1), empty()})},
-  });
-}
-
-TEST(Sort, StableAndCaseInsensitive) {
-  const Value mixed = column({num(2), text("x"), boolean(true), err(CellError::NA)});
-  const Value errors = column({err(CellError::NA), err(CellError::Div0), num(1)});
-  check_calls({
-      {"SORT({b;B;a})", "SORT", {direct(column({text("b"), text("B"), text("a")}))},
-       column({text("a"), text("b"), text("B")})},
-      {"SORT({B;b}, ,-1)", "SORT", {direct(column({text("B"), text("b")})), direct(empty()), direct(num(-1))},
-       column({text("B"), text("b")})},
-      {"SORT(kinds)", "SORT", {direct(mixed)}, mixed},
-      {"SORT(kinds,,-1)", "SORT", {direct(mixed), direct(empty()), direct(num(-1))},
-       column({err(CellError::NA), boolean(true), text("x"), num(2)})},
-      {"SORT(errors)", "SORT", {direct(errors)}, column({num(1), err(CellError::NA), err(CellError::Div0)})},
-  });
-}
-
-TEST(Sort, IndexesOrdersAndColumns) {
-  const Value square = array(2, 2, {num(5), num(1), num(4), num(2)});
-  const Value table = array(4, 2, {text("b"), num(2), text("a"), num(2), text("c"), num(1), text("a"), num(1)});
-  check_calls({
-      {"SORT(S,2)", "SORT", {direct(square), direct(num(2))}, square},
-      {"SORT(S,2,1,TRUE)", "SORT", {direct(square), direct(num(2)), direct(num(1)), direct(boolean(true))},
-       array(2, 2, {num(1), num(5), num(2), num(4)})},
-      {"SORT(T,{2,1},{1,-1})", "SORT", {direct(table), direct(row_of({2, 1})), direct(row_of({1, -1}))},
-       array(4, 2, {text("c"), num(1), text("a"), num(1), text("b"), num(2), text("a"), num(2)})},
-      {"SORT(T,{2,1},-1)", "SORT", {direct(table), direct(row_of({2, 1})), direct(num(-1))},
-       array(4, 2, {text("b"), num(2), text("a"), num(2), text("c"), num(1), text("a"), num(1)})},
-      {"SORT(S,3)", "SORT", {direct(square), direct(num(3))}, err(CellError::Value)},
-      {"SORT(S,1,0)", "SORT", {direct(square), direct(num(1)), direct(num(0))}, err(CellError::Value)},
-      {"SORT(S,{1,2},{1,1,1})", "SORT", {direct(square), direct(row_of({1, 2})), direct(row_of({1, 1, 1}))},
-       err(CellError::Value)},
-      {"SORT(#REF!)", "SORT", {direct(err(CellError::Ref))}, err(CellError::Ref)},
-  });
 }
 
 TEST(Sort, NumbersOrderByTheirFifteenDigitKeys) {
@@ -120,75 +80,11 @@ TEST(Sort, ManyKeysAgreeWithAReferenceSort) {
   }
 }
 
-TEST(SortBy, SortsByOtherArraysOfMatchingShape) {
-  check_calls({
-      {"SORTBY({1;2;3},{3;1;2})", "SORTBY", {direct(column_of({1, 2, 3})), direct(column_of({3, 1, 2}))},
-       column_of({2, 3, 1})},
-      {"SORTBY({1;2;3},{3,1,2})", "SORTBY", {direct(column_of({1, 2, 3})), direct(row_of({3, 1, 2}))},
-       err(CellError::Value)},
-      {"SORTBY({1;2;3},{3;1;2},1.7)", "SORTBY",
-       {direct(column_of({1, 2, 3})), direct(column_of({3, 1, 2})), direct(num(1.7))}, column_of({2, 3, 1})},
-      {"SORTBY({1;2;3},{3;1;2},-1)", "SORTBY",
-       {direct(column_of({1, 2, 3})), direct(column_of({3, 1, 2})), direct(num(-1))}, column_of({1, 3, 2})},
-      {"SORTBY({1;2;3},{1;1;2},-1,{9;8;7})", "SORTBY",
-       {direct(column_of({1, 2, 3})), direct(column_of({1, 1, 2})), direct(num(-1)), direct(column_of({9, 8, 7}))},
-       column_of({3, 2, 1})},
-      {"SORTBY({1,2,3},{3,1,2})", "SORTBY", {direct(row_of({1, 2, 3})), direct(row_of({3, 1, 2}))},
-       row_of({2, 3, 1})},
-      {"SORTBY(A,B,2)", "SORTBY", {direct(column_of({1, 2})), direct(column_of({2, 1})), direct(num(2))},
-       err(CellError::Value)},
-      {"SORTBY(A,{1;2},1,{1;2;3})", "SORTBY",
-       {direct(column_of({1, 2})), direct(column_of({1, 2})), direct(num(1)), direct(column_of({1, 2, 3}))},
-       err(CellError::Value)},
-      {"SORTBY(A,#N/A)", "SORTBY", {direct(column_of({1, 2})), direct(err(CellError::NA))}, err(CellError::NA)},
-  });
-}
-
-TEST(Filter, KeepsRowsOrColumnsByFlag) {
-  const Value three = column_of({1, 2, 3});
-  const Value all_false = column({boolean(false), boolean(false), boolean(false)});
-  check_calls({
-      {"FILTER(C,{TRUE;0;5})", "FILTER", {direct(three), direct(column({boolean(true), num(0), num(5)}))},
-       column_of({1, 3})},
-      {"FILTER(C,{TRUE;\"TRUE\";1})", "FILTER",
-       {direct(three), direct(column({boolean(true), text("TRUE"), num(1)}))}, err(CellError::Value)},
-      {"FILTER(C,{1;#DIV/0!;1})", "FILTER",
-       {direct(three), direct(column({num(1), err(CellError::Div0), num(1)}))}, err(CellError::Div0)},
-      {"FILTER(C,none,\"none\")", "FILTER", {direct(three), direct(all_false), direct(text("none"))}, text("none")},
-      {"FILTER(C,none)", "FILTER", {direct(three), direct(all_false)}, err(CellError::Calc)},
-      {"FILTER(C,none,)", "FILTER", {direct(three), direct(all_false), direct(empty())}, err(CellError::Calc)},
-      {"FILTER(C,none,<empty cell>)", "FILTER", {direct(three), direct(all_false), cell(empty())}, empty()},
-      {"FILTER(C,none,{7,8})", "FILTER", {direct(three), direct(all_false), direct(row_of({7, 8}))},
-       row_of({7, 8})},
-      {"FILTER({1,2,3},{TRUE,FALSE,TRUE})", "FILTER",
-       {direct(row_of({1, 2, 3})), direct(array(1, 3, {boolean(true), boolean(false), boolean(true)}))},
-       row_of({1, 3})},
-      {"FILTER({1,2,3},TRUE)", "FILTER", {direct(row_of({1, 2, 3})), direct(boolean(true))}, row_of({1, 2, 3})},
-      {"FILTER(C,{TRUE,FALSE,TRUE})", "FILTER",
-       {direct(three), direct(array(1, 3, {boolean(true), boolean(false), boolean(true)}))},
-       err(CellError::Value)},
-  });
-}
-
-TEST(Unique, KeepsNumbersTextsAndLogicalsApart) {
-  const Value mixed = column({text("a"), text("A"), num(1), text("1"), boolean(true), num(1), empty(), text("")});
-  check_calls({
-      {"UNIQUE(M)", "UNIQUE", {direct(mixed)},
-       column({text("a"), num(1), text("1"), boolean(true), empty(), text("")})},
-      {"UNIQUE(M,,TRUE)", "UNIQUE", {direct(mixed), direct(empty()), direct(boolean(true))},
-       column({text("1"), boolean(true), empty(), text("")})},
-      {"UNIQUE({1;1},,TRUE)", "UNIQUE", {direct(column_of({1, 1})), direct(empty()), direct(boolean(true))},
-       err(CellError::Calc)},
-      {"UNIQUE(0.1+0.2;0.3)", "UNIQUE", {direct(column_of({0.1 + 0.2, 0.3}))}, column_of({0.1 + 0.2, 0.3})},
-      {"UNIQUE(-0;0)", "UNIQUE", {direct(column_of({-0.0, 0.0}))}, column_of({-0.0})},
-      {"UNIQUE(rows)", "UNIQUE", {direct(array(3, 2, {num(1), text("x"), num(1), text("X"), num(2), text("x")}))},
-       array(2, 2, {num(1), text("x"), num(2), text("x")})},
-      {"UNIQUE(cols,TRUE)", "UNIQUE", {direct(array(2, 3, {num(1), num(1), num(2), num(5), num(5), num(5)})),
-                                      direct(boolean(true))},
-       array(2, 2, {num(1), num(2), num(5), num(5)})},
-      {"UNIQUE(errors)", "UNIQUE", {direct(column({err(CellError::NA), err(CellError::NA), err(CellError::Div0)}))},
-       column({err(CellError::NA), err(CellError::Div0)})},
-  });
+// Values a cell shows alike: 0.1 + 0.2 beside 0.3, and -0 beside 0.
+TEST(Unique, KeepsNearlyEqualNumbersAndMergesSignedZeros) {
+  FakeContext ctx;
+  EXPECT_EQ(call_function("UNIQUE", {column_of({0.1 + 0.2, 0.3})}, ctx), column_of({0.1 + 0.2, 0.3}));
+  EXPECT_EQ(call_function("UNIQUE", {column_of({-0.0, 0.0})}, ctx), column_of({-0.0}));
 }
 
 TEST(Unique, SeparatorCharactersNeverMergeRows) {
@@ -196,13 +92,6 @@ TEST(Unique, SeparatorCharactersNeverMergeRows) {
   const Value rows = array(2, 2, {text("a\x01"), text("b"), text("a"), text("\x01" "b")});
   FakeContext ctx;
   EXPECT_EQ(call_function("UNIQUE", {rows}, ctx), rows);
-}
-
-TEST(Unique, NonAsciiTextsCompareWithoutCase) {
-  const Value words = column({text("\xC3\x84PFEL"), text("\xC3\xA4pfel"), text("K"), text("\xE2\x84\xAA")});
-  FakeContext ctx;
-  // The Kelvin sign lowercases to an ASCII k.
-  EXPECT_EQ(call_function("UNIQUE", {words}, ctx), column({text("\xC3\x84PFEL"), text("K")}));
 }
 
 }  // namespace

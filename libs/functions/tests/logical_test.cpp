@@ -1,4 +1,6 @@
-// Logical operators and conditional choosers through the registry.
+// The library's own conditional choosers, called through the registry. Formulas run the
+// evaluator's forms of these; AND, OR, XOR and NOT are formula cases in
+// libs/calc/tests/cases/function_calls.txt.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,32 +14,6 @@ using namespace testing;
 
 const Value kTrue = Value::boolean(true);
 const Value kFalse = Value::boolean(false);
-
-TEST(LogicalFunctions, AndOrXor) {
-  check_calls({
-      {"AND of a range of texts", "AND", {cell(array(1, 2, {text("a"), text("b")}))}, err(CellError::Value)},
-      {"AND(TRUE, \"yes\")", "AND", {direct(kTrue), direct(text("yes"))}, err(CellError::Value)},
-      {"AND(TRUE, \"true\")", "AND", {direct(kTrue), direct(text("true"))}, kTrue},
-      {"AND(TRUE, A1) with A1 a text", "AND", {direct(kTrue), cell(text("yes"))}, kTrue},
-      {"AND(TRUE, ) counts the gap as FALSE", "AND", {direct(kTrue), direct(empty())}, kFalse},
-      {"AND(TRUE, A1) with A1 empty", "AND", {direct(kTrue), cell(empty())}, kTrue},
-      {"AND(A1) with A1 empty", "AND", {cell(empty())}, err(CellError::Value)},
-      {"AND(FALSE, #N/A)", "AND", {direct(kFalse), direct(err(CellError::NA))}, err(CellError::NA)},
-      {"AND over {1, 2, \"x\"}", "AND", {direct(array(1, 3, {num(1), num(2), text("x")}))}, kTrue},
-      {"AND over a range with an error", "AND", {cell(array(1, 2, {kTrue, err(CellError::Div0)}))}, err(CellError::Div0)},
-      {"OR of 0, \"x\" and an empty cell", "OR", {cell(array(1, 3, {num(0), text("x"), empty()}))}, kFalse},
-      {"OR(0, 2)", "OR", {direct(num(0)), direct(num(2))}, kTrue},
-      {"XOR(TRUE, TRUE, TRUE)", "XOR", {direct(kTrue), direct(kTrue), direct(kTrue)}, kTrue},
-      {"XOR(TRUE, TRUE)", "XOR", {direct(kTrue), direct(kTrue)}, kFalse},
-      {"NOT(0)", "NOT", {direct(num(0))}, kTrue},
-      {"NOT(\"false\")", "NOT", {direct(text("false"))}, kTrue},
-      {"NOT(\"x\")", "NOT", {direct(text("x"))}, err(CellError::Value)},
-      {"NOT of an empty cell", "NOT", {cell(empty())}, kTrue},
-      {"NOT over {1, 0}", "NOT", {direct(row_of({1, 0}))}, array(1, 2, {kFalse, kTrue})},
-      {"TRUE()", "TRUE", {}, kTrue},
-      {"FALSE()", "FALSE", {}, kFalse},
-  });
-}
 
 TEST(LogicalFunctions, IfAndItsArrays) {
   const Value na = err(CellError::NA);

@@ -98,6 +98,39 @@ TEST(MathElementary, TrigonometryDomains) {
   });
 }
 
+// Arguments where a direct formula cancels; expected values from inverse_trig_oracle.py.
+TEST(MathElementary, InverseFunctionsKeepFullPrecision) {
+  struct Case {
+    std::string_view call;
+    double x;
+    double expected;
+  };
+  constexpr Case kCases[] = {
+      {"ACOT(9999999999999)", 9999999999999, 1.0000000000001e-13},
+      {"ACOT(-9999999999999)", -9999999999999, 3.1415926535896932},
+      {"ACOT(1e300)", 1e300, 9.9999999999999995e-301},
+      {"ACOT(-1e-300)", -1e-300, 1.5707963267948966},
+      {"ACOT(1e-5)", 1e-5, 1.570786326794897},
+      {"ACOTH(9999999999999)", 9999999999999, 1.0000000000001e-13},
+      {"ACOTH(-9999999999999)", -9999999999999, -1.0000000000001e-13},
+      {"ACOTH(1e300)", 1e300, 9.9999999999999995e-301},
+      {"ACOTH(1.0000000001)", 1.0000000001, 11.859499013905017},
+      {"ATANH(1e-13)", 1e-13, 1.0e-13},
+      {"ATANH(-0.9999999999)", -0.9999999999, -11.859499013855017},
+      {"ASINH(1e-13)", 1e-13, 1.0e-13},
+      {"ASINH(-1e300)", -1e300, -691.46867507877365},
+      {"ACOSH(1.0000000001)", 1.0000000001, 1.4142136208675861e-5},
+      {"ACOSH(1e300)", 1e300, 691.46867507877365},
+  };
+  FakeContext ctx;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.call);
+    const Value result = call(c.call, {num(c.x)}, ctx);
+    ASSERT_TRUE(result.is_number()) << ::testing::PrintToString(result);
+    EXPECT_NEAR(result.as_number(), c.expected, 4e-16 * std::fabs(c.expected));
+  }
+}
+
 TEST(MathElementary, ApproximateValues) {
   struct Approx {
     std::string_view call;

@@ -99,7 +99,8 @@ TEST(Categories, CatalogueNames) {
 
 // Checks every row the families have registered so far, so a faulty row fails here.
 TEST(ProcessRegistry, EveryRowIsWellFormed) {
-  const std::set<std::string_view> kVolatile = {"RAND", "RANDBETWEEN", "NOW", "TODAY", "RANDARRAY"};
+  const std::set<std::string_view> kVolatile = {"RAND",  "RANDBETWEEN", "NOW",    "TODAY",   "RANDARRAY",
+                                                 "CELL",  "INFO",        "OFFSET", "INDIRECT"};
   std::set<std::string_view> seen;
   for (const FunctionSpec& spec : all()) {
     SCOPED_TRACE(std::string(spec.name));
@@ -114,7 +115,10 @@ TEST(ProcessRegistry, EveryRowIsWellFormed) {
     EXPECT_LE(spec.min_args, spec.max_args);
     EXPECT_LE(spec.min_args, kMaxCallArgs);
     EXPECT_LE(spec.param_kinds.size(), kMaxCallArgs + 1);
-    EXPECT_NE(spec.func, nullptr);
+    // A row without an implementation is one the evaluator runs itself.
+    EXPECT_TRUE(spec.func != nullptr || spec.eval.by_form);
+    EXPECT_LT(spec.eval.widened_arg, static_cast<std::int64_t>(std::min<std::uint64_t>(spec.max_args, 255)));
+    EXPECT_LT(spec.eval.criteria_arg, static_cast<std::int64_t>(std::min<std::uint64_t>(spec.max_args, 255)));
     EXPECT_LT(static_cast<int>(spec.category), kCategoryCount);
     EXPECT_EQ(spec.is_volatile, kVolatile.contains(spec.name));
     EXPECT_EQ(FunctionSpec::lookup(spec.name), &spec);
@@ -131,6 +135,15 @@ TEST(ProcessRegistry, BuiltOnceForAllThreads) {
   }
   for (auto& thread : threads) thread.join();
   for (const FunctionRegistry* registry : seen) EXPECT_EQ(registry, &functions_registry());
+}
+
+// A row only the evaluator implements is refused by the library, never called.
+TEST(ProcessRegistry, FormOnlyRowsGiveNameErrorInTheLibrary) {
+  const FunctionSpec* let = FunctionSpec::lookup("LET");
+  ASSERT_NE(let, nullptr);
+  EXPECT_EQ(let->func, nullptr);
+  FakeContext ctx;
+  EXPECT_EQ(call_function("LET", {text("x"), num(1), num(2)}, ctx), err(CellError::Name));
 }
 
 TEST(ProcessRegistry, UnknownNamesAreNotFound) {

@@ -8,31 +8,36 @@ using formula::Expr;
 using formula::ParseOptions;
 
 Formula Formula::parse(std::string_view text) {
-  if (!text.empty() && text.front() == '=') text.remove_prefix(1);
   auto tree = formula::formula_parse(text, ParseOptions::English);
-  if (!tree) return Formula{std::string(text), std::nullopt, nullptr};
+  if (!tree) return Formula{std::string(formula::strip_leading_equals(text)), std::nullopt, nullptr, true};
   return from_expr(std::move(*tree));
+}
+
+Formula Formula::from_body(std::string body) {
+  auto tree = formula::formula_parse_body(body, ParseOptions::English);
+  SharedExpr kept = tree ? std::make_shared<const Expr>(std::move(*tree)) : nullptr;
+  return Formula{std::move(body), std::nullopt, std::move(kept), true};
 }
 
 Formula Formula::from_expr(Expr tree) {
   Formula out;
   out.text = tree.to_text();
   out.cached = std::make_shared<const Expr>(std::move(tree));
+  out.parse_tried = true;
   return out;
 }
 
 SharedExpr Formula::parsed() const {
-  if (cached) return cached;
-  auto tree = formula::formula_parse(text, ParseOptions::English);
+  if (cached || parse_tried) return cached;
+  auto tree = formula::formula_parse_body(text, ParseOptions::English);
   if (!tree) return nullptr;
   return std::make_shared<const Expr>(std::move(*tree));
 }
 
 std::optional<Expr> Formula::expr() const {
-  if (cached) return cached->clone();
-  auto tree = formula::formula_parse(text, ParseOptions::English);
+  const SharedExpr tree = parsed();
   if (!tree) return std::nullopt;
-  return std::move(*tree);
+  return tree->clone();
 }
 
 bool operator==(const Formula& a, const Formula& b) {

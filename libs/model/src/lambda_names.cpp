@@ -2,8 +2,8 @@
 // brought back to the letter case the names were defined with.
 #include <optional>
 
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/formula/parser.hpp"
-#include "tabulon/model/ascii.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/model/workbook.hpp"
 
@@ -17,7 +17,7 @@ Expr rename_calls(Expr tree, const std::vector<std::string>& lambda_names) {
   return std::move(tree).rewrite([&](Expr&& node) -> Expr {
     if (auto* call = node.get_if<Expr::Call>()) {
       for (const std::string& name : lambda_names) {
-        if (eq_ignore_ascii_case(call->name, name)) {
+        if (core::eq_ignore_ascii_case(call->name, name)) {
           call->name = name;
           break;
         }

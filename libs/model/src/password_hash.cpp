@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/model/base64.hpp"
 #include "utf16.hpp"
 
@@ -82,8 +83,7 @@ std::uint16_t rotate_left_15(std::uint16_t h) {
 std::string normalized_algorithm(std::string_view algorithm) {
   std::string out(algorithm);
   for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c == '_') c = '-';
+    c = c == '_' ? '-' : core::ascii_upper(c);
   }
   return out;
 }

@@ -1,12 +1,12 @@
 #include "tabulon/model/table.hpp"
 
-#include "tabulon/model/ascii.hpp"
+#include "tabulon/core/ascii.hpp"
 
 namespace tabulon::model {
 
 std::optional<std::size_t> Table::column_index(std::string_view wanted) const noexcept {
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (eq_ignore_ascii_case(columns[i].name, wanted)) return i;
+    if (core::eq_ignore_ascii_case(columns[i].name, wanted)) return i;
   }
   return std::nullopt;
 }

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
-#include "tabulon/model/ascii.hpp"
+#include "tabulon/formula/parser.hpp"
 
 namespace tabulon::model {
 
@@ -27,10 +28,8 @@ void CalcSettings::set_max_iterations(std::uint32_t n) noexcept {
 }
 
 bool DefinedName::is_lambda() const noexcept {
-  std::string_view rest = formula;
-  while (!rest.empty() && rest.front() == '=') rest.remove_prefix(1);
-  rest = core::trim_white_space_start(rest);
-  return rest.size() >= 7 && eq_ignore_ascii_case(rest.substr(0, 7), "lambda(");
+  const std::string_view rest = core::trim_white_space_start(tabulon::formula::strip_leading_equals(formula));
+  return rest.size() >= 7 && core::eq_ignore_ascii_case(rest.substr(0, 7), "lambda(");
 }
 
 Workbook::Workbook() { sheets.emplace_back(Sheet("Sheet1")); }
@@ -43,7 +42,7 @@ const Sheet* Workbook::sheet(std::size_t index) const noexcept {
 
 std::optional<std::size_t> Workbook::sheet_index(std::string_view name) const noexcept {
   for (std::size_t i = 0; i < sheets.size(); ++i) {
-    if (eq_ignore_ascii_case(sheets[i]->name, name)) return i;
+    if (core::eq_ignore_ascii_case(sheets[i]->name, name)) return i;
   }
   return std::nullopt;
 }
@@ -72,7 +71,7 @@ core::Status validate_sheet_name(const Workbook& workbook, std::string_view name
   if (name.front() == '\'' || name.back() == '\'') {
     return name_error("A sheet name can't begin or end with an apostrophe.");
   }
-  if (eq_ignore_ascii_case(name, "History")) return name_error("\"History\" is a reserved name.");
+  if (core::eq_ignore_ascii_case(name, "History")) return name_error("\"History\" is a reserved name.");
   const auto taken = workbook.sheet_index(name);
   if (taken && taken != except) return name_error("That name is already taken. Try a different one.");
   return {};
@@ -156,10 +155,10 @@ std::uint32_t Workbook::next_object_id() const noexcept {
 
 const DefinedName* Workbook::defined_name(std::string_view name, std::size_t sheet_idx) const noexcept {
   for (const DefinedName& defined : names) {
-    if (defined.scope == sheet_idx && eq_ignore_ascii_case(defined.name, name)) return &defined;
+    if (defined.scope == sheet_idx && core::eq_ignore_ascii_case(defined.name, name)) return &defined;
   }
   for (const DefinedName& defined : names) {
-    if (!defined.scope && eq_ignore_ascii_case(defined.name, name)) return &defined;
+    if (!defined.scope && core::eq_ignore_ascii_case(defined.name, name)) return &defined;
   }
   return nullptr;
 }
@@ -168,7 +167,7 @@ std::optional<std::pair<std::size_t, std::size_t>> Workbook::find_table(std::str
   for (std::size_t s = 0; s < sheets.size(); ++s) {
     const auto& tables = sheets[s]->tables;
     for (std::size_t t = 0; t < tables.size(); ++t) {
-      if (eq_ignore_ascii_case(tables[t].name, name)) return std::pair{s, t};
+      if (core::eq_ignore_ascii_case(tables[t].name, name)) return std::pair{s, t};
     }
   }
   return std::nullopt;

@@ -41,6 +41,22 @@ TEST(Formula, ParsedAndExprWithoutACache) {
   EXPECT_EQ(*copy, *cached.cached);
 }
 
+// Exactly one "=" belongs to the formula: "==1" keeps "=1", which never parses, however
+// often its tree is asked for; a stored body is never stripped again.
+TEST(Formula, OnlyOneLeadingEqualsIsRemoved) {
+  const Formula twice = Formula::parse("==1");
+  EXPECT_EQ(twice.text, "=1");
+  EXPECT_EQ(twice.parsed(), nullptr);
+  EXPECT_EQ(Cell::from_formula(twice).edit_text(), "==1");
+  EXPECT_EQ(Formula::from_body("=1").parsed(), nullptr);
+  EXPECT_EQ((Formula{"=1", std::nullopt, nullptr}).parsed(), nullptr);
+
+  const Formula body = Formula::from_body("a1+1");
+  EXPECT_EQ(body.text, "a1+1");  // kept as stored
+  ASSERT_NE(body.cached, nullptr);
+  EXPECT_EQ(body.parsed()->to_text(), "A1+1");
+}
+
 TEST(Formula, FromExprPrintsTheTree) {
   const Formula f = Formula::from_expr(
       Expr::binary(formula::BinaryOp::Mul, Expr::number(2), Expr::call("PI", {})));

@@ -225,8 +225,9 @@ TEST(Workbook, LambdaNames) {
     std::string formula;
     bool lambda;
   };
+  // Only one "=" belongs to the formula, as everywhere: "==Lambda(x,x)" is no lambda.
   const Case kCases[] = {{"=LAMBDA(a,b,a+b)", true}, {"= lambda(x, x)", true},
-                         {"==Lambda(x,x)", true},    {"LAMBDA (x,x)", false},
+                         {"==Lambda(x,x)", false},   {"LAMBDA (x,x)", false},
                          {"=1+LAMBDA(x,x)(1)", false}, {"=lambda", false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.formula);

@@ -17,7 +17,7 @@ constexpr std::size_t kMaxCodeChars = 256;
 bool is_general_code(std::string_view code) {
   if (core::utf8_length(code) >= kMaxCodeChars) return true;
   const std::string_view trimmed = core::trim_white_space(code);
-  return trimmed.empty() || detail::ascii_lowered(trimmed) == "general" || trimmed == "checkbox";
+  return trimmed.empty() || core::ascii_lower(trimmed) == "general" || trimmed == "checkbox";
 }
 
 bool has_date_field(const FormatSection& s) {

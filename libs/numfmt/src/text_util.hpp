@@ -7,16 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "tabulon/core/ascii.hpp"
+
 namespace tabulon::numfmt::detail {
 
-inline char ascii_lower(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; }
+using core::ascii_lower;
 inline bool is_ascii_digit(char ch) { return ch >= '0' && ch <= '9'; }
-
-inline std::string ascii_lowered(std::string_view text) {
-  std::string out(text);
-  for (char& ch : out) ch = ascii_lower(ch);
-  return out;
-}
 
 /// A finite decimal number filling the whole text: optional sign, digits, fraction, exponent.
 inline std::optional<double> read_decimal(std::string_view text) {

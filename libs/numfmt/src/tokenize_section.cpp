@@ -229,7 +229,7 @@ void Tokenizer::bracket() {
   const std::size_t close = text_.find(']', pos_);
   const std::string_view content = text_.substr(pos_ + 1, close - pos_ - 1);
   pos_ = close + 1;
-  const std::string lower = detail::ascii_lowered(core::trim_white_space(content));
+  const std::string lower = core::ascii_lower(core::trim_white_space(content));
   if (auto color = color_by_name(lower)) {
     out_.color = color;
     return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/xlsx/package.hpp"
 #include "utf8.hpp"
 
@@ -71,9 +72,7 @@ XlsxVariant xlsx_variant_from_path(std::string_view path) {
   std::string_view ext = name.substr(dot + 1);
   if (ext.empty() || detail::utf8_invalid_at(ext) != std::string_view::npos)
     return XlsxVariant::Xlsx;
-  std::string lower(ext);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string lower = core::ascii_lower(ext);
   if (lower == "xlsm") return XlsxVariant::Xlsm;
   if (lower == "xltx") return XlsxVariant::Xltx;
   if (lower == "xltm") return XlsxVariant::Xltm;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "zip_reader.hpp"
+#include "tabulon/core/ascii.hpp"
 
 namespace tabulon::xlsx {
 
@@ -10,16 +11,7 @@ namespace {
 
 constexpr std::uint64_t kXmlReadLimit = 536'870'912;
 
-bool iequals_ascii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+bool iequals_ascii(std::string_view a, std::string_view b) { return core::eq_ignore_ascii_case(a, b); }
 
 std::string_view strip_leading_slashes(std::string_view name) {
   while (!name.empty() && name.front() == '/') name.remove_prefix(1);
@@ -42,8 +34,7 @@ std::vector<std::string_view> PackageReader::part_names() const {
 std::string part_key(std::string_view name) {
   std::string key(name);
   for (char& c : key) {
-    if (c == '\\') c = '/';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = c == '\\' ? '/' : core::ascii_lower(c);
   }
   std::size_t lead = key.find_first_not_of('/');
   key.erase(0, lead == std::string::npos ? key.size() : lead);

@@ -3,20 +3,14 @@
 #include <algorithm>
 #include <charconv>
 
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 
 namespace tabulon::xlsx {
 
 namespace {
 
-bool iequals_ascii(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) {
-             return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-           };
-           return lower(x) == lower(y);
-         });
-}
+bool iequals_ascii(std::string_view a, std::string_view b) { return core::eq_ignore_ascii_case(a, b); }
 
 // The first `count` code points of UTF-8 text.
 std::string_view first_characters(std::string_view text, std::size_t count) {
@@ -64,7 +58,7 @@ std::optional<std::uint32_t> read_column(std::string_view text) {
   if (text.empty() || text.size() > 3) return std::nullopt;
   std::uint32_t number = 0;
   for (char c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    c = core::ascii_upper(c);
     if (c < 'A' || c > 'Z') return std::nullopt;
     number = number * 26 + static_cast<std::uint32_t>(c - 'A' + 1);
   }

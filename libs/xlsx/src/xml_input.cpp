@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "utf8.hpp"
 
@@ -18,7 +19,7 @@ enum class Encoding { Utf8, Latin1, Windows1252, Unsupported };
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using core::ascii_lower;
 
 std::string lowered(std::string_view text) {
   std::string out(text);

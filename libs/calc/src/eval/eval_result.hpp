@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tabulon/calc/area.hpp"
+#include "tabulon/core/result.hpp"
 #include "tabulon/core/value.hpp"
 #include "tabulon/formula/expr.hpp"
 
@@ -62,15 +63,13 @@ class EvalResult {
   using Alt = std::variant<core::Value, Refs, LambdaPtr>;
   template <std::size_t I>
   std::variant_alternative_t<I, Alt>& get() noexcept {
-    auto* p = std::get_if<I>(&alt_);
-    if (p == nullptr) std::unreachable();
-    return *p;
+    TB_DCHECK(alt_.index() == I, "EvalResult read as an alternative it does not hold");
+    return std::get<I>(alt_);
   }
   template <std::size_t I>
   const std::variant_alternative_t<I, Alt>& get() const noexcept {
-    const auto* p = std::get_if<I>(&alt_);
-    if (p == nullptr) std::unreachable();
-    return *p;
+    TB_DCHECK(alt_.index() == I, "EvalResult read as an alternative it does not hold");
+    return std::get<I>(alt_);
   }
 
   Alt alt_;

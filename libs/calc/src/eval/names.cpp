@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "eval_internal.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/formula/parser.hpp"
-#include "tabulon/model/ascii.hpp"
 
 namespace tabulon::calc {
 
@@ -49,7 +49,7 @@ EvalResult table_body(const model::Workbook& wb, std::string_view name) {
 
 EvalResult resolve_name(Evaluator& ev, std::string_view name) {
   for (auto it = ev.bindings.rbegin(); it != ev.bindings.rend(); ++it) {
-    if (model::eq_ignore_ascii_case(it->name, name)) return it->value;
+    if (core::eq_ignore_ascii_case(it->name, name)) return it->value;
   }
   const model::Workbook& wb = ev.context.workbook();
   std::size_t scope = ev.sheet;

@@ -74,17 +74,22 @@ RangeRef narrow_to_used(EvalContext& ctx, const Area& area) {
 
 }  // namespace
 
-Value area_value(Evaluator& ev, const Area& area) {
-  if (area.is_single_cell()) return ev.context.cell_value(area.sheet, area.start_row, area.start_col);
-  RangeRef rect = area.range();
-  if (area.cell_count() > kNarrowAboveCells && sheet_exists(ev.context, area.sheet)) {
-    rect = narrow_to_used(ev.context, area);
-  }
+RangeRef read_extent(EvalContext& ctx, const Area& area) {
+  if (area.cell_count() > kNarrowAboveCells && sheet_exists(ctx, area.sheet)) return narrow_to_used(ctx, area);
+  return area.range();
+}
+
+Value rect_value(Evaluator& ev, std::size_t sheet, const RangeRef& rect) {
   if (rect.cell_count() > kMaxAreaCells) return Value::error(CellError::Num);
-  std::vector<Value> cells = ev.context.range_values(area.sheet, rect);
+  std::vector<Value> cells = ev.context.range_values(sheet, rect);
   auto array = core::Array::create(rect.row_count(), rect.col_count(), std::move(cells));
   if (!array) return Value::error(CellError::Value);
   return Value::from_array(std::move(*array));
+}
+
+Value area_value(Evaluator& ev, const Area& area) {
+  if (area.is_single_cell()) return ev.context.cell_value(area.sheet, area.start_row, area.start_col);
+  return rect_value(ev, area.sheet, read_extent(ev.context, area));
 }
 
 RangeRef clip_whole_lines(EvalContext& ctx, const Area& area) {

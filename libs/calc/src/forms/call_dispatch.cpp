@@ -1,7 +1,7 @@
-// Calls by name. Every call node comes through eval_call, the one place where forms the
-// evaluator handles itself are told apart from registered worksheet functions; everything
-// else goes to call_function, which checks the count, builds the argument slots and calls
-// the registry.
+// Calls by name. Every call node comes through eval_call, the one place where the function's
+// registry row is read: its argument count checked, volatility reported, and the call
+// handed to the evaluator's own form or to call_registered, which builds the argument
+// slots and calls the library.
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -9,6 +9,7 @@
 
 #include "eval_function_context.hpp"
 #include "forms_internal.hpp"
+#include "tabulon/core/result.hpp"
 #include "tabulon/functions/function_spec.hpp"
 
 namespace tabulon::calc {
@@ -34,7 +35,7 @@ Value union_value(Evaluator& ev, const Refs& areas) {
   return Value::from_array(core::Array::row_from_vec(std::move(cells)));
 }
 
-// The rows and columns of SUMIF's first argument, the shape its third one is widened to.
+// The rows and columns of the first argument, the shape a widened argument takes (SUMIF).
 struct Shape {
   std::uint64_t rows;
   std::uint64_t cols;
@@ -63,7 +64,36 @@ Area resized(const Area& area, const Shape& shape) {
   return out;
 }
 
-FunctionArg slot_of(Evaluator& ev, EvalResult r) {
+bool is_one_area(const EvalResult& r) { return r.is_refs() && r.as_refs().size() == 1; }
+
+// A registered function called through the library, its arguments evaluated into slots.
+EvalResult call_registered(Evaluator& ev, const functions::FunctionSpec& spec,
+                           std::span<const formula::Expr> args) {
+  if (!spec.accepts_arg_count(args.size())) return EvalResult::error(CellError::Value);
+  const functions::EvalTraits& traits = spec.eval;
+  if (traits.streams) return detail::stream_sum_count(ev, spec.name, args);
+
+  const bool widens = args.size() == 3 && traits.widened_arg != functions::kNoArg;
+  std::optional<Shape> first_shape;
+  std::optional<Area> criteria;
+  std::vector<FunctionArg> slots;
+  slots.reserve(args.size());
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    EvalResult r = eval_guarded(ev, args[i]);
+    if (widens && i == 0) first_shape = shape_of(r);
+    if (widens && std::cmp_equal(i, traits.widened_arg) && first_shape && is_one_area(r)) {
+      r.as_refs().front() = resized(r.as_refs().front(), *first_shape);
+    }
+    if (std::cmp_equal(i, traits.criteria_arg) && is_one_area(r)) criteria = r.as_refs().front();
+    slots.push_back(detail::argument_slot(ev, std::move(r)));
+  }
+  detail::EvalFunctionContext fctx(ev, criteria);
+  return spec.call(slots, fctx);
+}
+
+}  // namespace
+
+FunctionArg detail::argument_slot(Evaluator& ev, EvalResult r) {
   if (r.is_value()) return {std::move(r.as_value()), false};
   if (r.is_lambda()) return {Value::error(CellError::Calc), false};
   const Refs& areas = r.as_refs();
@@ -72,48 +102,30 @@ FunctionArg slot_of(Evaluator& ev, EvalResult r) {
   return {union_value(ev, areas), true};
 }
 
-bool is_one_area(const EvalResult& r) { return r.is_refs() && r.as_refs().size() == 1; }
-
-}  // namespace
-
 EvalResult eval_call(Evaluator& ev, const formula::Expr::Call& call) {
-  if (const detail::FormFn form = detail::find_form(call.name)) return form(ev, call);
-  return call_function(ev, call.name, call.args);
+  const functions::FunctionSpec* spec = functions::FunctionSpec::lookup(call.name);
+  if (spec == nullptr) return call_function(ev, call.name, call.args);
+  // Volatile even when the call fails on its arguments.
+  if (spec->is_volatile) ev.context.mark_volatile();
+  if (!spec->accepts_arg_count(call.args.size())) return EvalResult::error(CellError::Value);
+  if (spec->eval.by_form) {
+    const detail::FormFn form = detail::find_form(spec->name);
+    TB_DCHECK(form != nullptr, "a row evaluated by a form has no form");
+    if (form != nullptr) return form(ev, call);
+  }
+  return call_registered(ev, *spec, call.args);
 }
 
 EvalResult call_function(Evaluator& ev, std::string_view name, std::span<const formula::Expr> args) {
   const functions::FunctionSpec* spec = functions::FunctionSpec::lookup(name);
-  if (spec == nullptr) {
-    // A name bound to a lambda may be called like a function; anything else is unknown.
-    EvalResult target = resolve_name(ev, name);
-    // The nesting limit reached while resolving a recursive name stays #CALC!, not #NAME?.
-    if (target.is_error() && target.as_value().as_error() == CellError::Calc) return target;
-    if (!target.is_lambda()) return EvalResult::error(CellError::Name);
-    const LambdaPtr fn = target.as_lambda();
-    return apply_lambda(ev, *fn, args);
-  }
-  if (!spec->accepts_arg_count(args.size())) return EvalResult::error(CellError::Value);
-  if (spec->name == "SUM") return detail::stream_sum_count(ev, detail::StreamMode::Sum, args);
-  if (spec->name == "COUNT") return detail::stream_sum_count(ev, detail::StreamMode::Count, args);
-  if (spec->name == "AVERAGE") return detail::stream_sum_count(ev, detail::StreamMode::Average, args);
-
-  const bool database = spec->category == functions::FunctionCategory::Database;
-  const bool widens_third = args.size() == 3 && (name == "SUMIF" || name == "AVERAGEIF");
-  std::optional<Shape> first_shape;
-  std::optional<Area> criteria;
-  std::vector<FunctionArg> slots;
-  slots.reserve(args.size());
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    EvalResult r = eval_guarded(ev, args[i]);
-    if (widens_third && i == 0) first_shape = shape_of(r);
-    if (widens_third && i == 2 && first_shape && is_one_area(r)) {
-      r.as_refs().front() = resized(r.as_refs().front(), *first_shape);
-    }
-    if (database && i == 2 && is_one_area(r)) criteria = r.as_refs().front();
-    slots.push_back(slot_of(ev, std::move(r)));
-  }
-  detail::EvalFunctionContext fctx(ev, criteria);
-  return spec->call(slots, fctx);
+  if (spec != nullptr) return call_registered(ev, *spec, args);
+  // A name bound to a lambda may be called like a function; anything else is unknown.
+  EvalResult target = resolve_name(ev, name);
+  // The nesting limit reached while resolving a recursive name stays #CALC!, not #NAME?.
+  if (target.is_error() && target.as_value().as_error() == CellError::Calc) return target;
+  if (!target.is_lambda()) return EvalResult::error(CellError::Name);
+  const LambdaPtr fn = target.as_lambda();
+  return apply_lambda(ev, *fn, args);
 }
 
 }  // namespace tabulon::calc

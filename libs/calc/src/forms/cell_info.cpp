@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "forms_internal.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/cell_ref.hpp"
-#include "tabulon/model/ascii.hpp"
 
 namespace tabulon::calc::detail {
 
@@ -75,7 +75,7 @@ Value cell_fact(Evaluator& ev, std::string_view info, const Target& at) {
 }  // namespace
 
 std::string cell_format_code(std::string_view code) {
-  const std::string lower = model::ascii_lower(code);
+  const std::string lower = core::ascii_lower(code);
   const auto has = [&lower](char ch) { return lower.find(ch) != std::string::npos; };
   const std::string d = std::to_string(decimals_of(lower));
   if (lower == "general") return "G";
@@ -104,7 +104,7 @@ EvalResult form_cell(Evaluator& ev, const Expr::Call& call) {
     const Area& a = target.as_refs().front();
     at = {a.sheet, a.start_row, a.start_col};
   }
-  return cell_fact(ev, model::ascii_lower(*text), at);
+  return cell_fact(ev, core::ascii_lower(*text), at);
 }
 
 }  // namespace tabulon::calc::detail

@@ -1,9 +1,11 @@
-// The names the evaluator handles itself, and the argument readers the forms share.
+// The forms the evaluator handles itself, by name (the registry rows flagged `by_form`), and
+// the argument readers the forms share.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "forms_internal.hpp"
+#include "tabulon/core/result.hpp"
 #include "tabulon/core/typed_input.hpp"
 
 namespace tabulon::calc::detail {
@@ -28,6 +30,9 @@ constexpr FormRow kForms[] = {
       {"CHOOSE", form_choose},
       {"COLUMN", form_column},
       {"COLUMNS", form_columns},
+      {"COUNTBLANK", form_blank_counting},
+      {"COUNTIF", form_blank_counting},
+      {"COUNTIFS", form_blank_counting},
       {"FORMULATEXT", form_formulatext},
       {"GROUPBY", form_grouping},
       {"IF", form_if},
@@ -43,12 +48,8 @@ constexpr FormRow kForms[] = {
       {"LET", form_let},
       {"MAKEARRAY", form_makearray},
       {"MAP", form_map},
-      {"NOW", form_volatile},
       {"OFFSET", form_offset},
       {"PIVOTBY", form_grouping},
-      {"RAND", form_volatile},
-      {"RANDARRAY", form_volatile},
-      {"RANDBETWEEN", form_volatile},
       {"REDUCE", form_reduce},
       {"ROW", form_row},
       {"ROWS", form_rows},
@@ -58,7 +59,6 @@ constexpr FormRow kForms[] = {
       {"SUBTOTAL", form_subtotal},
       {"SWITCH", form_switch},
       {"TEXT", form_text},
-      {"TODAY", form_volatile},
       {"TRIMRANGE", form_trimrange},
       {"XLOOKUP", form_xlookup},
 };
@@ -67,10 +67,22 @@ static_assert(std::ranges::is_sorted(kForms, {}, &FormRow::name), "form table mu
 }  // namespace
 
 FormFn find_form(std::string_view name) noexcept {
-  if (name.size() < 2 || name.size() > 11) return nullptr;
   const auto it = std::ranges::lower_bound(kForms, name, {}, &FormRow::name);
   if (it == std::end(kForms) || it->name != name) return nullptr;
   return it->fn;
+}
+
+const functions::FunctionSpec& library_row(std::string_view name) {
+  static constexpr functions::FunctionSpec kMissing{"", {}, "", "", 0, functions::kUnbounded, nullptr};
+  const functions::FunctionSpec* spec = functions::FunctionSpec::lookup(name);
+  TB_DCHECK(spec != nullptr && spec->func != nullptr, "a library function is not registered");
+  return spec != nullptr ? *spec : kMissing;
+}
+
+std::vector<std::string_view> form_names() {
+  std::vector<std::string_view> names;
+  for (const FormRow& row : kForms) names.push_back(row.name);
+  return names;
 }
 
 Value first_element(const Value& value) {

@@ -13,6 +13,11 @@
 
 #include "eval/eval_internal.hpp"
 #include "tabulon/core/value.hpp"
+#include "tabulon/functions/function_spec.hpp"
+
+namespace tabulon::functions {
+struct FunctionArg;
+}
 
 namespace tabulon::calc::detail {
 
@@ -21,8 +26,18 @@ using Args = std::span<const formula::Expr>;
 using FormFn = EvalResult (*)(Evaluator& ev, const formula::Expr::Call& call);
 
 /// The form for a call name as stored in the tree (upper case, no prefix); null for none.
+/// Only names whose registry row says `by_form` have one.
 [[nodiscard]] FormFn find_form(std::string_view name) noexcept;
+/// Every name that has a form, in name order.
+[[nodiscard]] std::vector<std::string_view> form_names();
 
+/// The row of a function the library always registers (SUM, XMATCH). A missing one is a
+/// programmer error; release builds then get a row whose calls give #NAME?.
+[[nodiscard]] const functions::FunctionSpec& library_row(std::string_view name);
+
+/// An evaluated argument as a registry slot: a reference read as its value (several areas
+/// as one row of all their cells), a lambda #CALC!.
+[[nodiscard]] functions::FunctionArg argument_slot(Evaluator& ev, EvalResult r);
 /// Whether argument i is absent or written as nothing.
 [[nodiscard]] inline bool is_absent(Args args, std::size_t i) {
   return i >= args.size() || args[i].is<formula::Expr::Missing>();
@@ -76,7 +91,9 @@ EvalResult form_switch(Evaluator& ev, const formula::Expr::Call& call);
 EvalResult form_text(Evaluator& ev, const formula::Expr::Call& call);
 EvalResult form_xlookup(Evaluator& ev, const formula::Expr::Call& call);
 EvalResult form_grouping(Evaluator& ev, const formula::Expr::Call& call);
-EvalResult form_volatile(Evaluator& ev, const formula::Expr::Call& call);
+
+// COUNTIF, COUNTIFS and COUNTBLANK over areas cut at the used range (blank_counts.cpp).
+EvalResult form_blank_counting(Evaluator& ev, const formula::Expr::Call& call);
 
 // SUBTOTAL and AGGREGATE (subtotal_form.cpp).
 EvalResult form_subtotal(Evaluator& ev, const formula::Expr::Call& call);
@@ -127,6 +144,7 @@ EvalResult form_cell(Evaluator& ev, const formula::Expr::Call& call);
 
 // Streaming SUM, COUNT and AVERAGE (streaming_sum.cpp).
 enum class StreamMode : std::uint8_t { Sum = 0, Count = 1, Average = 2 };
-[[nodiscard]] core::Value stream_sum_count(Evaluator& ev, StreamMode mode, Args args);
+/// SUM, COUNT or AVERAGE (by registered name) over argument expressions.
+[[nodiscard]] core::Value stream_sum_count(Evaluator& ev, std::string_view name, Args args);
 
 }  // namespace tabulon::calc::detail

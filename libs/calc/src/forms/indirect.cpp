@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "forms_internal.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/formula/parser.hpp"
-#include "tabulon/model/ascii.hpp"
 
 namespace tabulon::calc::detail {
 
@@ -64,7 +64,7 @@ std::optional<LinePart> parse_part(std::string_view part, std::uint32_t current)
 
 std::optional<core::CellResult<std::string>> cell_to_a1(std::string_view text, std::uint32_t row,
                                                         std::uint32_t col) {
-  const std::string upper = model::ascii_upper(text);
+  const std::string upper = core::ascii_upper(text);
   if (upper.empty() || upper.front() != 'R') return std::nullopt;
   const auto c = upper.find('C', 1);
   if (c == std::string::npos) return std::nullopt;
@@ -107,7 +107,6 @@ std::optional<core::CellResult<std::string>> r1c1_to_a1(std::string_view text, s
 }
 
 EvalResult form_indirect(Evaluator& ev, const Expr::Call& call) {
-  ev.context.mark_volatile();
   const Args args = call.args;
   if (args.empty() || args.size() > 2) return EvalResult::error(CellError::Value);
   const Value source = first_element(eval_value(ev, args[0]));

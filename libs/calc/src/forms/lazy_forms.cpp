@@ -94,14 +94,13 @@ EvalResult form_choose(Evaluator& ev, const Expr::Call& call) {
   Value index = eval_value(ev, args[0]);
   if (index.is_array()) {
     // Picked cell by cell by the library's CHOOSE, over every choice evaluated.
-    const functions::FunctionSpec* spec = functions::FunctionSpec::lookup("CHOOSE");
-    if (spec == nullptr) return EvalResult::error(CellError::Name);
+    const functions::FunctionSpec& spec = library_row("CHOOSE");
     std::vector<functions::FunctionArg> slots;
     slots.reserve(args.size());
     slots.push_back({std::move(index), false});
     for (std::size_t i = 1; i < args.size(); ++i) slots.push_back({eval_value(ev, args[i]), false});
     EvalFunctionContext fctx(ev, std::nullopt);
-    return spec->call(slots, fctx);
+    return spec.call(slots, fctx);
   }
   const auto number = index.to_number(ev.uses_1904());
   if (!number) return EvalResult::error(number.error());

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "forms_internal.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/functions/function_spec.hpp"
-#include "tabulon/model/ascii.hpp"
 
 namespace tabulon::calc::detail {
 
@@ -17,7 +17,7 @@ namespace {
 
 const Binding* find_binding(const Evaluator& ev, std::string_view name) {
   for (auto it = ev.bindings.rbegin(); it != ev.bindings.rend(); ++it) {
-    if (model::eq_ignore_ascii_case(it->name, name)) return &*it;
+    if (core::eq_ignore_ascii_case(it->name, name)) return &*it;
   }
   return nullptr;
 }
@@ -82,11 +82,10 @@ std::optional<std::string> function_name_of(Evaluator& ev, const Expr& expr) {
   const auto* name = expr.get_if<Expr::Name>();
   if (name == nullptr || find_binding(ev, name->text) != nullptr) return std::nullopt;
   if (ev.context.workbook().defined_name(name->text, ev.sheet) != nullptr) return std::nullopt;
-  std::string upper = name->text;
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  if (functions::FunctionSpec::lookup(upper) == nullptr) return std::nullopt;
+  std::string upper = core::ascii_upper(name->text);
+  // Only functions the library implements: a form's name (LET, ROW) is no callable.
+  const functions::FunctionSpec* spec = functions::FunctionSpec::lookup(upper);
+  if (spec == nullptr || spec->func == nullptr) return std::nullopt;
   return upper;
 }
 

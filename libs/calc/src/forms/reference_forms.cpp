@@ -186,7 +186,6 @@ EvalResult form_index(Evaluator& ev, const Expr::Call& call) {
 }
 
 EvalResult form_offset(Evaluator& ev, const Expr::Call& call) {
-  ev.context.mark_volatile();
   const Args args = call.args;
   if (args.size() < 3 || args.size() > 5) return EvalResult::error(CellError::Value);
   const EvalResult base = eval_guarded(ev, args[0]);

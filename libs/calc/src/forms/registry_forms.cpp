@@ -1,6 +1,5 @@
 // Forms that end in the registry in their own way: TEXT in the workbook's date system,
-// XLOOKUP returning a reference, GROUPBY and PIVOTBY taking a function by name, and the
-// volatile functions.
+// XLOOKUP returning a reference, GROUPBY and PIVOTBY taking a function by name.
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -47,9 +46,8 @@ EvalResult form_xlookup(Evaluator& ev, const Expr::Call& call) {
   if (args.size() < 3 || args.size() > 6) return EvalResult::error(CellError::Value);
   const EvalResult lookup = eval_guarded(ev, args[1]);
   const EvalResult target = eval_guarded(ev, args[2]);
-  const functions::FunctionSpec* xmatch = functions::FunctionSpec::lookup("XMATCH");
   const auto one_area = [](const EvalResult& r) { return r.is_refs() && r.as_refs().size() == 1; };
-  if (!one_area(lookup) || !one_area(target) || xmatch == nullptr) {
+  if (!one_area(lookup) || !one_area(target)) {
     return call_function(ev, "XLOOKUP", args);
   }
   const Area& in = lookup.as_refs().front();
@@ -71,7 +69,7 @@ EvalResult form_xlookup(Evaluator& ev, const Expr::Call& call) {
     slots.push_back({is_absent(args, i) ? Value::number(0.0) : eval_value(ev, args[i]), false});
   }
   EvalFunctionContext fctx(ev, std::nullopt);
-  const Value found = xmatch->call(slots, fctx);
+  const Value found = library_row("XMATCH").call(slots, fctx);
   if (found.is_error()) {
     if (found.as_error() == CellError::NA && !is_absent(args, 3)) return eval_guarded(ev, args[3]);
     return found;
@@ -103,11 +101,6 @@ EvalResult form_grouping(Evaluator& ev, const Expr::Call& call) {
     copy.push_back(i == fn_index ? Expr::text(*name) : call.args[i].clone());
   }
   return call_function(ev, call.name, copy);
-}
-
-EvalResult form_volatile(Evaluator& ev, const Expr::Call& call) {
-  ev.context.mark_volatile();
-  return call_function(ev, call.name, call.args);
 }
 
 }  // namespace tabulon::calc::detail

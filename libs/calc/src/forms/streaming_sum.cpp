@@ -8,6 +8,7 @@
 
 #include "eval_function_context.hpp"
 #include "forms_internal.hpp"
+#include "tabulon/core/result.hpp"
 #include "tabulon/functions/function_spec.hpp"
 
 namespace tabulon::calc::detail {
@@ -36,18 +37,17 @@ std::uint64_t count_of(double x) noexcept {
 // One value fed to the registered functions; the flag says it came from cells.
 std::optional<Value> accumulate_sum_count(Evaluator& ev, StreamMode mode, Value value, bool from_ref,
                                           SumCount& state) {
-  const functions::FunctionSpec* sum = functions::FunctionSpec::lookup("SUM");
-  const functions::FunctionSpec* count = functions::FunctionSpec::lookup("COUNT");
-  if (sum == nullptr || count == nullptr) return Value::error(CellError::Name);
+  static const functions::FunctionSpec& sum = library_row("SUM");
+  static const functions::FunctionSpec& count = library_row("COUNT");
   const functions::FunctionArg slot[] = {{std::move(value), from_ref}};
   EvalFunctionContext fctx(ev, std::nullopt);
   if (mode != StreamMode::Count) {
-    const Value r = sum->call(slot, fctx);
+    const Value r = sum.call(slot, fctx);
     if (!r.is_number()) return r;
     state.sum += r.as_number();
   }
   if (mode != StreamMode::Sum) {
-    const Value r = count->call(slot, fctx);
+    const Value r = count.call(slot, fctx);
     if (!r.is_number()) return r;
     state.add_count(count_of(r.as_number()));
   }
@@ -81,7 +81,11 @@ std::optional<Value> fast_aggregate_area(Evaluator& ev, StreamMode mode, const A
 
 }  // namespace
 
-Value stream_sum_count(Evaluator& ev, StreamMode mode, Args args) {
+Value stream_sum_count(Evaluator& ev, std::string_view name, Args args) {
+  const StreamMode mode = name == "COUNT" ? StreamMode::Count
+                          : name == "AVERAGE" ? StreamMode::Average
+                                              : StreamMode::Sum;
+  TB_DCHECK(name == "SUM" || mode != StreamMode::Sum, "a streamed function without a mode");
   SumCount state;
   std::optional<Value> first_error;
   const auto note = [&first_error](std::optional<Value> error) {

@@ -2,7 +2,6 @@
 // rows hidden by a filter, nested subtotals and (for AGGREGATE) errors can be left out;
 // the statistic itself is the function library's.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -37,9 +36,14 @@ core::CellResult<std::uint32_t> function_number(Evaluator& ev, Args args, std::s
 // A cell holding its own SUBTOTAL or AGGREGATE, which the total must not count twice.
 bool is_nested_subtotal(const model::Cell* cell) {
   if (cell == nullptr || !cell->formula) return false;
-  std::string text = cell->formula->text;
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text.find("SUBTOTAL(") != std::string::npos || text.find("AGGREGATE(") != std::string::npos;
+  const model::SharedExpr tree = cell->formula->parsed();
+  if (!tree) return false;
+  bool found = false;
+  tree->walk([&found](const Expr& node) {
+    const auto* call = node.get_if<Expr::Call>();
+    found = found || (call != nullptr && (call->name == "SUBTOTAL" || call->name == "AGGREGATE"));
+  });
+  return found;
 }
 
 bool row_left_out(const model::Sheet& sheet, std::uint32_t row, const Options& opt) {

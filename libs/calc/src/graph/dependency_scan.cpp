@@ -4,35 +4,18 @@
 #include "dependency_scan.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <limits>
 #include <string_view>
 #include <variant>
 
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/functions/function_spec.hpp"
-#include "tabulon/model/ascii.hpp"
 
 namespace tabulon::calc {
 namespace {
 
 using formula::Expr;
-
-// Recalculated on every run; the exact, upper-case names the parser stores.
-constexpr std::array<std::string_view, 9> kVolatileFunctions = {
-    "NOW", "TODAY", "RAND", "RANDBETWEEN", "RANDARRAY", "CELL", "INFO", "OFFSET", "INDIRECT"};
-
-// Names the evaluator handles itself rather than through the function registry.
-constexpr std::array<std::string_view, 33> kSpecialForms = {
-    "IF",        "IFS",       "ROW",       "LET",       "MAP",        "IFNA",     "ROWS",
-    "CELL",      "TEXT",      "SCAN",      "AREAS",     "ISREF",      "SHEET",    "INDEX",
-    "BYROW",     "BYCOL",     "CHOOSE",    "SWITCH",    "COLUMN",     "SHEETS",   "OFFSET",
-    "LAMBDA",    "REDUCE",    "IFERROR",   "COLUMNS",   "INDIRECT",   "SUBTOTAL", "ISFORMULA",
-    "TRIMRANGE", "AGGREGATE", "ISOMITTED", "MAKEARRAY", "FORMULATEXT"};
-
-bool is_one_of(std::string_view name, std::span<const std::string_view> names) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 core::RangeRef rect_of(const formula::Reference& ref) {
   const formula::RefBounds b = ref.bounds();
@@ -41,7 +24,7 @@ core::RangeRef rect_of(const formula::Reference& ref) {
 
 std::optional<std::size_t> find_sheet(SheetList sheets, std::string_view name) {
   for (std::size_t idx = 0; idx < sheets.size(); ++idx) {
-    if (model::eq_ignore_ascii_case(sheets[idx]->name, name)) return idx;
+    if (core::eq_ignore_ascii_case(sheets[idx]->name, name)) return idx;
   }
   return std::nullopt;
 }
@@ -52,17 +35,20 @@ std::uint32_t saturating_add(std::uint32_t a, std::uint64_t b) {
       std::min<std::uint64_t>(sum, std::numeric_limits<std::uint32_t>::max()));
 }
 
-bool is_conditional_sum(const Expr::Call& call) {
-  return call.args.size() == 3 && (call.name == "SUMIF" || call.name == "AVERAGEIF");
+// The argument a call reads as a block of its first argument's shape (SUMIF's sum range),
+// or null.
+const Expr* widened_arg(const Expr::Call& call, const functions::FunctionSpec* spec) {
+  if (call.args.size() != 3 || spec == nullptr || spec->eval.widened_arg == functions::kNoArg) return nullptr;
+  return &call.args[static_cast<std::size_t>(spec->eval.widened_arg)];
 }
 
 // SUMIF(range, criterion, sum_range) reads the block of range's shape that starts at
 // sum_range's top-left cell, which may reach past sum_range itself. Adds nothing unless both
 // are plain references.
-void add_conditional_sum_block(const Expr::Call& call, std::size_t sheet, SheetList sheets,
-                               std::vector<Area>& out) {
+void add_widened_block(const Expr::Call& call, const Expr& widened, std::size_t sheet,
+                       SheetList sheets, std::vector<Area>& out) {
   const auto* range = call.args[0].get_if<formula::Reference>();
-  const auto* sum_range = call.args[2].get_if<formula::Reference>();
+  const auto* sum_range = widened.get_if<formula::Reference>();
   if (range == nullptr || sum_range == nullptr) return;
   const core::RangeRef shape = rect_of(*range);
   const core::CellRef start = rect_of(*sum_range).start;
@@ -77,9 +63,9 @@ void add_conditional_sum_block(const Expr::Call& call, std::size_t sheet, SheetL
 void add_own_areas(const Expr& node, std::size_t sheet, SheetList sheets, std::vector<Area>& out) {
   if (const auto* ref = node.get_if<formula::Reference>()) {
     add_precedent(sheet, sheets, out, ref->sheet, rect_of(*ref));
-  } else if (const auto* call = node.get_if<Expr::Call>();
-             call != nullptr && is_conditional_sum(*call)) {
-    add_conditional_sum_block(*call, sheet, sheets, out);
+  } else if (const auto* call = node.get_if<Expr::Call>()) {
+    const Expr* widened = widened_arg(*call, functions::FunctionSpec::lookup(call->name));
+    if (widened != nullptr) add_widened_block(*call, *widened, sheet, sheets, out);
   }
 }
 
@@ -123,23 +109,21 @@ bool is_constant(const Expr& node) {
   }
 }
 
+// Names no row has (a lambda in a defined name, a misspelt function) may read anything.
 void scan_call(DependencyScanState& state, const Expr::Call& call) {
-  if (is_one_of(call.name, kVolatileFunctions)) {
+  const functions::FunctionSpec* spec = functions::FunctionSpec::lookup(call.name);
+  if (spec == nullptr || spec->is_volatile) {
     state.is_volatile = true;
     return;
   }
-  if (is_conditional_sum(call)) {
-    const bool plain =
-        call.args[0].is<formula::Reference>() && call.args[2].is<formula::Reference>();
+  if (const Expr* widened = widened_arg(call, spec)) {
+    const bool plain = call.args[0].is<formula::Reference>() && widened->is<formula::Reference>();
     if (plain) {
-      add_conditional_sum_block(call, state.sheet, state.sheets, state.precedents);
-    } else if (!is_constant(call.args[2])) {
+      add_widened_block(call, *widened, state.sheet, state.sheets, state.precedents);
+    } else if (!is_constant(*widened)) {
       state.is_volatile = true;
     }
-    return;
   }
-  if (functions::FunctionSpec::lookup(call.name) != nullptr) return;
-  if (!is_one_of(call.name, kSpecialForms)) state.is_volatile = true;
 }
 
 }  // namespace

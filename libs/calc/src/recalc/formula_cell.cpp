@@ -6,6 +6,7 @@
 
 #include "recalc_internal.hpp"
 #include "eval/evaluator.hpp"
+#include "tabulon/functions/function_spec.hpp"
 
 namespace tabulon::calc {
 
@@ -27,9 +28,12 @@ Value zero_if_empty_or_circ(Value v) {
   return v;
 }
 
-bool is_group_call(const formula::Expr& tree) {
+// A formula whose outermost call shows the empty cells of its array result as empty.
+bool keeps_empty_cells(const formula::Expr& tree) {
   const auto* call = tree.get_if<formula::Expr::Call>();
-  return call != nullptr && (call->name == "GROUPBY" || call->name == "PIVOTBY");
+  if (call == nullptr) return false;
+  const functions::FunctionSpec* spec = functions::FunctionSpec::lookup(call->name);
+  return spec != nullptr && spec->eval.keeps_empty;
 }
 
 }  // namespace
@@ -143,7 +147,7 @@ void RecalcContext::shape_and_store(std::uint32_t idx, Value value) {
   if (value.is_array()) {
     const auto data = value.as_array().data();
     const bool has_empty = std::any_of(data.begin(), data.end(), [](const Value& v) { return v.is_empty(); });
-    if (has_empty && !is_group_call(*fc.tree)) {
+    if (has_empty && !keeps_empty_cells(*fc.tree)) {
       const std::size_t rows = value.as_array().rows();
       const std::size_t cols = value.as_array().cols();
       std::vector<Value> cells(data.begin(), data.end());

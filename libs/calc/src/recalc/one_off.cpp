@@ -27,7 +27,6 @@ Value evaluate_in_context(const model::Workbook& workbook, std::size_t sheet, st
 
 Value evaluate_formula_text(const model::Workbook& workbook, std::size_t sheet, std::uint32_t row,
                             std::uint32_t col, std::string_view text) {
-  if (text.starts_with('=')) text.remove_prefix(1);
   auto tree = formula::formula_parse(text, formula::ParseOptions::English);
   if (!tree) return Value::error(CellError::Name);
   return evaluate_in_context(workbook, sheet, row, col, *tree);

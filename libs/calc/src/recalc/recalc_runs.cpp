@@ -1,6 +1,5 @@
 // The two entry points of recalculation: everything, or what an edit affects.
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <utility>
 
@@ -31,10 +30,6 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
 }
 
 namespace {
-
-bool shows_spill_error(const Value* v) {
-  return v != nullptr && v->is_error() && v->as_error() == CellError::Spill;
-}
 
 void append_positions(std::vector<CellKey>& out, std::size_t sheet, const RangeRef& area) {
   for (std::uint32_t row = area.start.row; row <= area.end.row; ++row) {
@@ -124,11 +119,6 @@ std::vector<Block> written_blocks(std::span<const CellKey> changed) {
 std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& workbook,
                                  std::span<const CellKey> changed, const std::vector<Area>& cleared) {
   std::vector<CellKey> seeds(changed.begin(), changed.end());
-  std::map<std::size_t, CellRef> corners;  // per sheet: largest row and column of emptied cells
-  const auto widen = [&corners](std::size_t sheet, CellRef cell) {
-    auto [it, fresh] = corners.try_emplace(sheet, cell);
-    if (!fresh) it->second = {std::max(it->second.row, cell.row), std::max(it->second.col, cell.col)};
-  };
   // Searched once per written block: spills covering it may change, and anchors above and to
   // the left of it showing #SPILL! may fit now. A cell of the block is a seed already.
   for (const Block& block : written_blocks(changed)) {
@@ -142,28 +132,18 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
         {corner.row - std::min(corner.row, kSpillWindow), corner.col - std::min(corner.col, kSpillWindow)},
         block.area.end};
     for (const model::CellEntry entry : sheet->cells.iter_range(window)) {
-      if (shows_spill_error(&entry.cell.value)) seeds.push_back({block.sheet, entry.row, entry.col});
+      if (detail::shows_spill_error(&entry.cell.value)) seeds.push_back({block.sheet, entry.row, entry.col});
     }
   }
+  // Emptied cells, and spills taken away with their formulas, free room for blocked anchors.
+  std::vector<Area> freed(cleared.begin(), cleared.end());
   for (const CellKey& c : changed) {
     const model::Sheet* sheet = workbook.sheet(c.sheet);
     if (sheet == nullptr) continue;
     const model::Cell* stored = sheet->cell(c.row, c.col);
-    if (stored == nullptr || !stored->has_content()) widen(c.sheet, {c.row, c.col});
+    if (stored == nullptr || !stored->has_content()) freed.push_back(Area::from_range(c.sheet, RangeRef::single({c.row, c.col})));
   }
-  // A spill taken away with its formula frees its whole area, so anchors above and to the
-  // left of any of it may fit again.
-  for (const Area& area : cleared) widen(area.sheet, {area.end_row, area.end_col});
-  for (const auto& [sheet_pos, corner] : corners) {
-    const model::Sheet* sheet = workbook.sheet(sheet_pos);
-    for (const FormulaRecord& record : graph.deps.formulas()) {
-      const CellKey& key = record.cell;
-      if (key.sheet == sheet_pos && key.row <= corner.row && key.col <= corner.col &&
-          shows_spill_error(sheet->value_ref_at(key.row, key.col))) {
-        seeds.push_back(key);
-      }
-    }
-  }
+  detail::seed_blocked_anchors(graph, workbook, freed, seeds);
   for (const CellKey& c : changed) {
     const model::Sheet* sheet = workbook.sheet(c.sheet);
     if (sheet == nullptr) continue;

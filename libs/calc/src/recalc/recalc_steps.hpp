@@ -1,6 +1,7 @@
 // Steps of a recalculation run shared between its source files.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "tabulon/calc/area.hpp"
@@ -9,6 +10,16 @@
 #include "tabulon/model/workbook.hpp"
 
 namespace tabulon::calc::detail {
+
+/// Whether a stored value is the #SPILL! error a blocked spill shows.
+[[nodiscard]] inline bool shows_spill_error(const core::Value* v) {
+  return v != nullptr && v->is_error() && v->as_error() == core::CellError::Spill;
+}
+
+/// Appends the formula cells showing #SPILL! above and to the left of the far corner of what
+/// was freed on their sheet (emptied cells, spills taken away): anchors it may have unblocked.
+void seed_blocked_anchors(const CalcGraph& graph, const model::Workbook& workbook,
+                          std::span<const Area> freed, std::vector<CellKey>& seeds);
 
 /// Removes the spilled values inside the area, row by row.
 void erase_spilled_values(model::Sheet& sheet, const core::RangeRef& area);

@@ -2,6 +2,7 @@
 // anchor, the areas they cover, and #SPILL! where something is in the way.
 #include <algorithm>
 #include <limits>
+#include <map>
 
 #include "recalc_steps.hpp"
 
@@ -110,6 +111,27 @@ void place_spills(CalcGraph& graph, model::Workbook& workbook, const std::vector
     }
     if (affected) graph.dependents_of_range(cell.sheet, *affected, seeds);
     if (old_area && !(placed && inside(*old_area, *placed))) freed.push_back(Area::from_range(cell.sheet, *old_area));
+  }
+}
+
+void seed_blocked_anchors(const CalcGraph& graph, const model::Workbook& workbook,
+                          std::span<const Area> freed, std::vector<CellKey>& seeds) {
+  std::map<std::size_t, core::CellRef> corners;  // per sheet: largest row and column freed
+  for (const Area& area : freed) {
+    auto [it, fresh] = corners.try_emplace(area.sheet, core::CellRef{area.end_row, area.end_col});
+    if (!fresh) it->second = {std::max(it->second.row, area.end_row), std::max(it->second.col, area.end_col)};
+  }
+  // One pass over the formulas, not one per freed area: a paste may free many cells.
+  for (const auto& [sheet_pos, corner] : corners) {
+    const model::Sheet* sheet = workbook.sheet(sheet_pos);
+    if (sheet == nullptr) continue;
+    for (const FormulaRecord& record : graph.deps.formulas()) {
+      const CellKey& key = record.cell;
+      if (key.sheet == sheet_pos && key.row <= corner.row && key.col <= corner.col &&
+          shows_spill_error(sheet->value_ref_at(key.row, key.col))) {
+        seeds.push_back(key);
+      }
+    }
   }
 }
 

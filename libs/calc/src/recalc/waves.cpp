@@ -47,33 +47,6 @@ void write_back(model::Workbook& workbook, const RecalcContext& ctx) {
   });
 }
 
-bool shows_spill_error(const model::Workbook& workbook, const CellKey& cell) {
-  const model::Sheet* sheet = workbook.sheet(cell.sheet);
-  if (sheet == nullptr) return false;
-  const Value* v = sheet->value_ref_at(cell.row, cell.col);
-  return v != nullptr && v->is_error() && v->as_error() == CellError::Spill;
-}
-
-// Anchors above and to the left of a freed area may have been blocked by it: each one
-// showing #SPILL! is tried again.
-void retry_blocked_spills(const CalcGraph& graph, const model::Workbook& workbook, const std::vector<Area>& freed,
-                          std::vector<CellKey>& seeds) {
-  std::uint32_t max_row = 0;
-  std::uint32_t max_col = 0;
-  for (const Area& area : freed) {
-    max_row = std::max(max_row, area.end_row);
-    max_col = std::max(max_col, area.end_col);
-  }
-  for (const FormulaRecord& record : graph.deps.formulas()) {
-    const CellKey& key = record.cell;
-    if (key.row > max_row || key.col > max_col || !shows_spill_error(workbook, key)) continue;
-    const bool within_reach = std::any_of(freed.begin(), freed.end(), [&key](const Area& area) {
-      return area.sheet == key.sheet && key.row <= area.end_row && key.col <= area.end_col;
-    });
-    if (within_reach) seeds.push_back(key);
-  }
-}
-
 }  // namespace
 
 void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey> cells) {
@@ -110,7 +83,8 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
       seeds.insert(seeds.end(), volatiles.begin(), volatiles.end());
       volatile_added = true;
     }
-    if (!freed.empty()) retry_blocked_spills(graph, workbook, freed, seeds);
+    // Anchors above and to the left of a freed area may have been blocked by it.
+    detail::seed_blocked_anchors(graph, workbook, freed, seeds);
     detail::profile_line("  write-back %.1f ms", detail::profile_clock() - t1);
 
     sort_unique(seeds);

@@ -8,9 +8,7 @@ namespace tabulon::engine {
 const formula::Expr* cached_rule_formula(CondFormatCache& cache, std::string_view text) {
   auto it = cache.formulas.find(text);
   if (it == cache.formulas.end()) {
-    std::string_view body = text;
-    while (body.starts_with('=')) body.remove_prefix(1);
-    auto tree = formula::formula_parse(body, formula::ParseOptions::English);
+    auto tree = formula::formula_parse(text, formula::ParseOptions::English);
     std::optional<formula::Expr> kept;
     if (tree) kept.emplace(std::move(*tree));
     it = cache.formulas.emplace(std::string(text), std::move(kept)).first;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "appearance/cf_formula.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/typed_input.hpp"
 #include "tabulon/core/unicode.hpp"
 
@@ -28,10 +29,7 @@ std::string cf_value_key(const core::Value& value) {
   if (!text) return {};
   // Plain ASCII (every number, most texts) folds without the Unicode tables.
   if (std::all_of(text->begin(), text->end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
-    for (char& ch : *text) {
-      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + ('a' - 'A'));
-    }
-    return std::move(*text);
+    return core::ascii_lower(*text);
   }
   return core::to_lower(*text);
 }

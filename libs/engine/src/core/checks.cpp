@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tabulon/model/ascii.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine {
@@ -30,7 +30,7 @@ bool is_empty_content(const model::Cell* cell) noexcept {
 
 const model::Sheet* namesake(const SheetList& sheets, std::string_view name) noexcept {
   for (const auto& sheet : sheets) {
-    if (model::eq_ignore_ascii_case(sheet->name, name)) return sheet.get();
+    if (core::eq_ignore_ascii_case(sheet->name, name)) return sheet.get();
   }
   return nullptr;
 }

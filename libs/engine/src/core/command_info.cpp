@@ -1,18 +1,13 @@
 #include <algorithm>
 
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/engine/engine.hpp"
 
 namespace tabulon::engine {
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
+using core::ascii_lower;
 
 }  // namespace
 

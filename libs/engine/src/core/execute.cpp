@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/recalc_bridge.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/engine.hpp"
 
 namespace tabulon::engine {
@@ -20,9 +21,7 @@ bool is_password_key(std::string_view key) {
   if (key.size() < kWord.size()) return false;
   std::string_view tail = key.substr(key.size() - kWord.size());
   for (std::size_t i = 0; i < kWord.size(); ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kWord[i]) return false;
+    if (core::ascii_lower(tail[i]) != kWord[i]) return false;
   }
   return true;
 }

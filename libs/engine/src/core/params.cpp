@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/engine.hpp"
 
 namespace tabulon::engine {
@@ -157,7 +158,7 @@ std::optional<model::AnchorMode> param_anchor_mode(const JsonValue& params) {
   std::string normal;
   for (char c : *text) {
     if (c == ' ' || c == '\'' || c == '-' || c == '_') continue;
-    normal.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    normal.push_back(core::ascii_lower(c));
   }
   struct Form {
     std::string_view text;

@@ -1,6 +1,5 @@
 #include "edit/typed_input.hpp"
 
-#include <array>
 #include <cmath>
 #include <utility>
 
@@ -9,6 +8,7 @@
 #include "helpers/style_rewrite.hpp"
 #include "tabulon/formula/lexer.hpp"
 #include "tabulon/formula/parser.hpp"
+#include "tabulon/functions/function_spec.hpp"
 #include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine {
@@ -31,36 +31,23 @@ bool too_long(std::string_view text) {
   return chars > kMaxTypedChars;
 }
 
-// Formulas whose result is a date or time imply a format by their leading call.
-struct FormulaFormat {
-  std::string_view prefix;
-  std::string_view code;
-};
-constexpr std::array kFormulaFormats = {
-    FormulaFormat{"TODAY(", core::implied_format::kMonthDayYear},
-    FormulaFormat{"DATE(", core::implied_format::kMonthDayYear},
-    FormulaFormat{"EDATE(", core::implied_format::kMonthDayYear},
-    FormulaFormat{"EOMONTH(", core::implied_format::kMonthDayYear},
-    FormulaFormat{"WORKDAY(", core::implied_format::kMonthDayYear},
-    FormulaFormat{"NOW(", core::implied_format::kDateTime},
-    FormulaFormat{"TIME(", core::implied_format::kTimeHmAmPm},
-};
-
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool starts_with_ignore_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != prefix[i]) return false;
+// The format a formula implies by its leading call (=TODAY()+1 shows a date), or none.
+std::string_view implied_format_of(std::string_view formula_text) {
+  const std::size_t open = formula_text.find('(');
+  if (open == std::string_view::npos || open == 0) return {};
+  const std::string_view name = formula_text.substr(0, open);
+  for (char c : name) {
+    if (!is_ascii_letter(c) && c != '.' && c != '_' && !(c >= '0' && c <= '9')) return {};
   }
-  return true;
+  const functions::FunctionSpec* spec = functions::FunctionSpec::lookup(name);
+  return spec != nullptr ? spec->eval.implied_format : std::string_view{};
 }
 
 // The formula text of the input, or none when the input is a constant.
 std::optional<std::string_view> formula_body(std::string_view text, bool uses_1904) {
-  if (text.starts_with('=')) return text.substr(1);
+  if (text.starts_with('=')) return formula::strip_leading_equals(text);
   if (text.size() < 2 || (text[0] != '+' && text[0] != '-')) return std::nullopt;
   if (text[1] != '(' && !is_ascii_letter(text[1])) return std::nullopt;
   if (core::parse_number_trimmed_in(text, uses_1904)) return std::nullopt;
@@ -104,12 +91,8 @@ EngineResult<std::optional<model::Cell>> compile_formula(std::string_view body, 
   }
   model::Formula formula = model::Formula::from_expr(std::move(tree));
   if (workbook.styles.get(style).number_format() == kGeneral) {
-    for (const FormulaFormat& rule : kFormulaFormats) {
-      if (starts_with_ignore_case(formula.text, rule.prefix)) {
-        style = restyle_typed_input(workbook.styles, style, rule.code);
-        break;
-      }
-    }
+    const std::string_view implied = implied_format_of(formula.text);
+    if (!implied.empty()) style = restyle_typed_input(workbook.styles, style, implied);
   }
   return model::Cell{core::Value{}, model::share(std::move(formula)), style};
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tabulon/model/ascii.hpp"
+#include "tabulon/core/ascii.hpp"
 
 namespace tabulon::engine {
 
@@ -22,25 +22,25 @@ std::string default_axis_title() { return "Axis Title"; }
 
 bool any_string_eq_ignore_case(std::span<const model::PivotValue> values, std::string_view name) {
   return std::any_of(values.begin(), values.end(),
-                     [&](const model::PivotValue& v) { return model::eq_ignore_ascii_case(v.source_col, name); });
+                     [&](const model::PivotValue& v) { return core::eq_ignore_ascii_case(v.source_col, name); });
 }
 
 std::optional<std::size_t> position_named_ignore_case(std::span<const model::PivotValue> values,
                                                       std::string_view name) {
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (model::eq_ignore_ascii_case(values[i].name, name)) return i;
+    if (core::eq_ignore_ascii_case(values[i].name, name)) return i;
   }
   return std::nullopt;
 }
 
 bool any_named_ignore_case(std::span<const model::PivotFilter> filters, std::string_view name) {
   return std::any_of(filters.begin(), filters.end(),
-                     [&](const model::PivotFilter& f) { return model::eq_ignore_ascii_case(f.source_col, name); });
+                     [&](const model::PivotFilter& f) { return core::eq_ignore_ascii_case(f.source_col, name); });
 }
 
 const model::PivotField* find_named_ignore_case(std::span<const model::PivotField> fields, std::string_view name) {
   auto it = std::find_if(fields.begin(), fields.end(),
-                         [&](const model::PivotField& f) { return model::eq_ignore_ascii_case(f.source_col, name); });
+                         [&](const model::PivotField& f) { return core::eq_ignore_ascii_case(f.source_col, name); });
   return it == fields.end() ? nullptr : &*it;
 }
 

@@ -10,10 +10,9 @@ void check_call_arity(const formula::Expr& node, std::optional<std::string>& err
   if (call == nullptr) return;
   const functions::FunctionSpec* spec = functions::FunctionSpec::lookup(call->name);
   if (spec == nullptr) return;  // names the registry does not hold are left to evaluation
-  const std::uint64_t count = call->args.size();
-  const bool too_few = count < spec->min_args;
-  const bool too_many = count > functions::kMaxCallArgs || count > spec->max_args;
-  if (!too_few && !too_many) return;
+  // The evaluator refuses the same counts through the same row.
+  if (spec->accepts_arg_count(call->args.size())) return;
+  const bool too_few = call->args.size() < spec->min_args;
   error = std::string(spec->name) + " has too " + (too_few ? "few" : "many") + " arguments. Use " +
           std::string(spec->signature);
 }

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "inspect/record_json.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/result.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/engine.hpp"
@@ -192,8 +193,7 @@ EngineResult<JsonValue> history_list(Engine& engine, const JsonValue&) {
 EngineResult<JsonValue> list_commands(Engine& engine, const JsonValue& params) {
   std::optional<std::string> search;
   if (auto text = param_str(params, "search")) {
-    search.emplace(*text);
-    for (char& ch : *search) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    search.emplace(core::ascii_lower(*text));
   }
   const std::vector<CommandInfo> infos = engine.list_commands();
   std::vector<JsonValue> kept = collect_matching_command_infos(infos, search);

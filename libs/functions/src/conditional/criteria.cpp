@@ -1,7 +1,7 @@
 // Criteria: reading a criterion once and testing cells against it.
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/functions/criteria.hpp"
 
-#include "registry/ascii_case.hpp"
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/core/typed_input.hpp"
 #include "tabulon/core/unicode.hpp"
@@ -165,8 +165,8 @@ Criterion parse_criterion_text(std::string_view text) {
   const OperatorSplit split = split_operator(text);
   if (split.operand.empty()) return Criterion::operator_only(split.op);
   if (const auto x = core::parse_number_trimmed(split.operand)) return Criterion::number(split.op, *x);
-  if (equals_ignore_ascii_case(split.operand, "TRUE")) return Criterion::logical(split.op, true);
-  if (equals_ignore_ascii_case(split.operand, "FALSE")) return Criterion::logical(split.op, false);
+  if (core::eq_ignore_ascii_case(split.operand, "TRUE")) return Criterion::logical(split.op, true);
+  if (core::eq_ignore_ascii_case(split.operand, "FALSE")) return Criterion::logical(split.op, false);
   if (const auto e = CellError::from_text(split.operand)) return Criterion::error(split.op, *e);
   return Criterion::text(split.op, std::string(split.operand));
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 
 namespace tabulon::functions {
@@ -50,7 +51,10 @@ bool is_ascii(std::string_view text) noexcept {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-constexpr char32_t ascii_fold(char32_t c) noexcept { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+// Below 0x80 a code point is one byte, folded by the one ASCII rule.
+char32_t ascii_fold(char32_t c) noexcept {
+  return static_cast<unsigned char>(core::ascii_lower(static_cast<char>(c)));
+}
 
 }  // namespace
 

@@ -99,18 +99,18 @@ using C = FunctionCategory;
 
 // name, param_kinds, signature, description, min_args, max_args, func, category
 constexpr FunctionSpec kDatabaseFunctions[] = {
-    {"DSUM", kArrayKinds, "DSUM(database, field, criteria)", "Adds the numbers in a field of the records that meet the criteria.", 3, 3, numeric<sum>, C::Database},
-    {"DAVERAGE", kArrayKinds, "DAVERAGE(database, field, criteria)", "Averages the numbers in a field of the records that meet the criteria.", 3, 3, numeric<average>, C::Database},
-    {"DCOUNT", kArrayKinds, "DCOUNT(database, [field], criteria)", "Counts numeric cells in a field of the matching records (or the matching records).", 3, 3, count<is_number>, C::Database},
-    {"DCOUNTA", kArrayKinds, "DCOUNTA(database, [field], criteria)", "Counts non-blank cells in a field of the matching records (or the matching records).", 3, 3, count<is_filled>, C::Database},
-    {"DGET", kArrayKinds, "DGET(database, field, criteria)", "Returns the field value of the single record that meets the criteria.", 3, 3, fn_dget, C::Database},
-    {"DMAX", kArrayKinds, "DMAX(database, field, criteria)", "Largest number in a field of the matching records.", 3, 3, numeric<maximum>, C::Database},
-    {"DMIN", kArrayKinds, "DMIN(database, field, criteria)", "Smallest number in a field of the matching records.", 3, 3, numeric<minimum>, C::Database},
-    {"DPRODUCT", kArrayKinds, "DPRODUCT(database, field, criteria)", "Multiplies the numbers in a field of the matching records.", 3, 3, numeric<product>, C::Database},
-    {"DSTDEV", kArrayKinds, "DSTDEV(database, field, criteria)", "Sample standard deviation of a field over the matching records.", 3, 3, numeric<spread<true, true>>, C::Database},
-    {"DSTDEVP", kArrayKinds, "DSTDEVP(database, field, criteria)", "Population standard deviation of a field over the matching records.", 3, 3, numeric<spread<false, true>>, C::Database},
-    {"DVAR", kArrayKinds, "DVAR(database, field, criteria)", "Sample variance of a field over the matching records.", 3, 3, numeric<spread<true, false>>, C::Database},
-    {"DVARP", kArrayKinds, "DVARP(database, field, criteria)", "Population variance of a field over the matching records.", 3, 3, numeric<spread<false, false>>, C::Database},
+    {"DSUM", kArrayKinds, "DSUM(database, field, criteria)", "Adds the numbers in a field of the records that meet the criteria.", 3, 3, numeric<sum>, C::Database, false, {.criteria_arg = 2}},
+    {"DAVERAGE", kArrayKinds, "DAVERAGE(database, field, criteria)", "Averages the numbers in a field of the records that meet the criteria.", 3, 3, numeric<average>, C::Database, false, {.criteria_arg = 2}},
+    {"DCOUNT", kArrayKinds, "DCOUNT(database, [field], criteria)", "Counts numeric cells in a field of the matching records (or the matching records).", 3, 3, count<is_number>, C::Database, false, {.criteria_arg = 2}},
+    {"DCOUNTA", kArrayKinds, "DCOUNTA(database, [field], criteria)", "Counts non-blank cells in a field of the matching records (or the matching records).", 3, 3, count<is_filled>, C::Database, false, {.criteria_arg = 2}},
+    {"DGET", kArrayKinds, "DGET(database, field, criteria)", "Returns the field value of the single record that meets the criteria.", 3, 3, fn_dget, C::Database, false, {.criteria_arg = 2}},
+    {"DMAX", kArrayKinds, "DMAX(database, field, criteria)", "Largest number in a field of the matching records.", 3, 3, numeric<maximum>, C::Database, false, {.criteria_arg = 2}},
+    {"DMIN", kArrayKinds, "DMIN(database, field, criteria)", "Smallest number in a field of the matching records.", 3, 3, numeric<minimum>, C::Database, false, {.criteria_arg = 2}},
+    {"DPRODUCT", kArrayKinds, "DPRODUCT(database, field, criteria)", "Multiplies the numbers in a field of the matching records.", 3, 3, numeric<product>, C::Database, false, {.criteria_arg = 2}},
+    {"DSTDEV", kArrayKinds, "DSTDEV(database, field, criteria)", "Sample standard deviation of a field over the matching records.", 3, 3, numeric<spread<true, true>>, C::Database, false, {.criteria_arg = 2}},
+    {"DSTDEVP", kArrayKinds, "DSTDEVP(database, field, criteria)", "Population standard deviation of a field over the matching records.", 3, 3, numeric<spread<false, true>>, C::Database, false, {.criteria_arg = 2}},
+    {"DVAR", kArrayKinds, "DVAR(database, field, criteria)", "Sample variance of a field over the matching records.", 3, 3, numeric<spread<true, false>>, C::Database, false, {.criteria_arg = 2}},
+    {"DVARP", kArrayKinds, "DVARP(database, field, criteria)", "Population variance of a field over the matching records.", 3, 3, numeric<spread<false, false>>, C::Database, false, {.criteria_arg = 2}},
 };
 
 }  // namespace

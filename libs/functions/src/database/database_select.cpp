@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "registry/ascii_case.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/core/typed_input.hpp"
 #include "tabulon/core/unicode.hpp"
@@ -48,7 +48,7 @@ Criterion criteria_cell_criterion(const Value& cell) {
   const bool as_written = (!text.empty() && (text.front() == '<' || text.front() == '=' ||
                                              text.front() == '>' || text.back() == '*')) ||
                           core::parse_number_trimmed(text).has_value() ||
-                          equals_ignore_ascii_case(text, "TRUE") || equals_ignore_ascii_case(text, "FALSE") ||
+                          core::eq_ignore_ascii_case(text, "TRUE") || core::eq_ignore_ascii_case(text, "FALSE") ||
                           CellError::from_text(text).has_value();
   if (as_written) return parse_criterion_text(text);
   return parse_criterion_text(std::string(text) + "*");

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "date_family.hpp"
+#include "tabulon/core/typed_input.hpp"
 #include "tabulon/functions/function_spec.hpp"
 
 namespace tabulon::functions {
@@ -18,13 +19,15 @@ constexpr ParamKind kThreeScalarsThenArray[] = {ParamKind::Scalar, ParamKind::Sc
 
 constexpr auto kDateTime = FunctionCategory::DateTime;
 
-// name, param_kinds, signature, description, min_args, max_args, func, category, is_volatile
+// name, param_kinds, signature, description, min_args, max_args, func, category, is_volatile,
+// eval
 constexpr FunctionSpec kDateFunctions[] = {
     {"DATE", kScalarKinds, "DATE(year, month, day)",
-     "Builds a date serial number from a year, month and day.", 3, 3, fn_date, kDateTime},
+     "Builds a date serial number from a year, month and day.", 3, 3, fn_date, kDateTime,
+     false, {.implied_format = core::implied_format::kMonthDayYear}},
     {"TIME", kScalarKinds, "TIME(hour, minute, second)",
      "Builds a time (a fraction of a day) from hours, minutes and seconds.", 3, 3, fn_time,
-     kDateTime},
+     kDateTime, false, {.implied_format = core::implied_format::kTimeHmAmPm}},
     {"YEAR", kScalarKinds, "YEAR(serial_number)", "Returns the year of a date.", 1, 1, fn_year,
      kDateTime},
     {"MONTH", kScalarKinds, "MONTH(serial_number)", "Returns the month (1-12) of a date.", 1, 1,
@@ -38,9 +41,9 @@ constexpr FunctionSpec kDateFunctions[] = {
     {"SECOND", kScalarKinds, "SECOND(serial_number)", "Returns the second (0-59) of a time.", 1, 1,
      fn_second, kDateTime},
     {"NOW", kScalarKinds, "NOW()", "Returns the current date and time.", 0, 0, fn_now, kDateTime,
-     true},
+     true, {.implied_format = core::implied_format::kDateTime}},
     {"TODAY", kScalarKinds, "TODAY()", "Returns the current date.", 0, 0, fn_today, kDateTime,
-     true},
+     true, {.implied_format = core::implied_format::kMonthDayYear}},
     {"WEEKDAY", kScalarKinds, "WEEKDAY(serial_number, [return_type])",
      "Returns the day of the week of a date as a number.", 1, 2, fn_weekday, kDateTime},
     {"WEEKNUM", kScalarKinds, "WEEKNUM(serial_number, [return_type])",
@@ -48,9 +51,11 @@ constexpr FunctionSpec kDateFunctions[] = {
     {"ISOWEEKNUM", kScalarKinds, "ISOWEEKNUM(date)", "Returns the ISO 8601 week number of a date.",
      1, 1, fn_isoweeknum, kDateTime},
     {"EDATE", kScalarKinds, "EDATE(start_date, months)",
-     "Returns the date a number of months before or after a date.", 2, 2, fn_edate, kDateTime},
+     "Returns the date a number of months before or after a date.", 2, 2, fn_edate, kDateTime,
+     false, {.implied_format = core::implied_format::kMonthDayYear}},
     {"EOMONTH", kScalarKinds, "EOMONTH(start_date, months)",
-     "Returns the last day of the month a number of months away.", 2, 2, fn_eomonth, kDateTime},
+     "Returns the last day of the month a number of months away.", 2, 2, fn_eomonth, kDateTime,
+     false, {.implied_format = core::implied_format::kMonthDayYear}},
     {"DATEDIF", kScalarKinds, "DATEDIF(start_date, end_date, unit)",
      "Counts whole years, months or days between two dates. unit: Y, M, D, MD, YM or YD.", 3, 3,
      fn_datedif, kDateTime},
@@ -72,7 +77,7 @@ constexpr FunctionSpec kDateFunctions[] = {
      fn_networkdays_intl, kDateTime},
     {"WORKDAY", kTwoScalarsThenArray, "WORKDAY(start_date, days, [holidays])",
      "Returns the date a number of working days before or after a date.", 2, 3, fn_workday,
-     kDateTime},
+     kDateTime, false, {.implied_format = core::implied_format::kMonthDayYear}},
     {"WORKDAY.INTL", kThreeScalarsThenArray,
      "WORKDAY.INTL(start_date, days, [weekend], [holidays])",
      "Returns the date a number of working days away with a custom weekend.", 2, 4, fn_workday_intl,

@@ -12,43 +12,39 @@
 
 namespace tabulon::functions::date_detail {
 
-#define TABULON_DATE_IMPL(name) Value name(std::span<const FunctionArg> args, FunctionContext& ctx);
-
 // date_parts.cpp: building dates and times and taking them apart.
-TABULON_DATE_IMPL(fn_date)
-TABULON_DATE_IMPL(fn_time)
-TABULON_DATE_IMPL(fn_year)
-TABULON_DATE_IMPL(fn_month)
-TABULON_DATE_IMPL(fn_day)
-TABULON_DATE_IMPL(fn_hour)
-TABULON_DATE_IMPL(fn_minute)
-TABULON_DATE_IMPL(fn_second)
-TABULON_DATE_IMPL(fn_now)
-TABULON_DATE_IMPL(fn_today)
-TABULON_DATE_IMPL(fn_datevalue)
-TABULON_DATE_IMPL(fn_timevalue)
+TB_FUNCTION_IMPL(fn_date);
+TB_FUNCTION_IMPL(fn_time);
+TB_FUNCTION_IMPL(fn_year);
+TB_FUNCTION_IMPL(fn_month);
+TB_FUNCTION_IMPL(fn_day);
+TB_FUNCTION_IMPL(fn_hour);
+TB_FUNCTION_IMPL(fn_minute);
+TB_FUNCTION_IMPL(fn_second);
+TB_FUNCTION_IMPL(fn_now);
+TB_FUNCTION_IMPL(fn_today);
+TB_FUNCTION_IMPL(fn_datevalue);
+TB_FUNCTION_IMPL(fn_timevalue);
 
 // date_weeks.cpp: weekdays and week numbers.
-TABULON_DATE_IMPL(fn_weekday)
-TABULON_DATE_IMPL(fn_weeknum)
-TABULON_DATE_IMPL(fn_isoweeknum)
+TB_FUNCTION_IMPL(fn_weekday);
+TB_FUNCTION_IMPL(fn_weeknum);
+TB_FUNCTION_IMPL(fn_isoweeknum);
 
 // date_spans.cpp: month arithmetic and differences between dates.
-TABULON_DATE_IMPL(fn_edate)
-TABULON_DATE_IMPL(fn_eomonth)
-TABULON_DATE_IMPL(fn_datedif)
-TABULON_DATE_IMPL(fn_days)
-TABULON_DATE_IMPL(fn_days360)
+TB_FUNCTION_IMPL(fn_edate);
+TB_FUNCTION_IMPL(fn_eomonth);
+TB_FUNCTION_IMPL(fn_datedif);
+TB_FUNCTION_IMPL(fn_days);
+TB_FUNCTION_IMPL(fn_days360);
 
 // date_workdays.cpp: working days with weekends and holidays.
-TABULON_DATE_IMPL(fn_networkdays)
-TABULON_DATE_IMPL(fn_networkdays_intl)
-TABULON_DATE_IMPL(fn_workday)
-TABULON_DATE_IMPL(fn_workday_intl)
+TB_FUNCTION_IMPL(fn_networkdays);
+TB_FUNCTION_IMPL(fn_networkdays_intl);
+TB_FUNCTION_IMPL(fn_workday);
+TB_FUNCTION_IMPL(fn_workday_intl);
 
 // date_yearfrac.cpp: year fractions under the five day-count bases.
-TABULON_DATE_IMPL(fn_yearfrac)
-
-#undef TABULON_DATE_IMPL
+TB_FUNCTION_IMPL(fn_yearfrac);
 
 }  // namespace tabulon::functions::date_detail

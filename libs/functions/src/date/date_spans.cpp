@@ -6,6 +6,8 @@
 #include "date_calendar.hpp"
 #include "date_family.hpp"
 
+#include "tabulon/core/ascii.hpp"
+
 namespace tabulon::functions::date_detail {
 namespace {
 
@@ -41,10 +43,8 @@ ArgResult<double> datedif_value(Args args, FunctionContext& ctx) {
   const bool uses_1904 = ctx.date1904();
   TB_TRY(const std::int64_t start, date_arg(args, 0));
   TB_TRY(const std::int64_t end, date_arg(args, 1));
-  TB_TRY(std::string unit, arg_text(args, 2));
-  for (char& ch : unit) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
+  TB_TRY(const std::string written, arg_text(args, 2));
+  const std::string unit = core::ascii_upper(written);
   if (end < start) return std::unexpected(CellError::Num);
   TB_TRY(const core::DateParts from, calendar_of(uses_1904, start));
   TB_TRY(const core::DateParts to, calendar_of(uses_1904, end));

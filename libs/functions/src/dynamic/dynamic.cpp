@@ -56,12 +56,12 @@ constexpr FunctionSpec kDynamicFunctions[] = {
      "GROUPBY(row_fields, values, function, [field_headers], [total_depth], [sort_order], "
      "[filter_array], [field_relationship])",
      "Groups rows by key fields and aggregates the values of each group.", 3, 8, fn_groupby,
-     kLookup},
+     kLookup, false, {.by_form = true, .keeps_empty = true}},
     {"PIVOTBY", kArrayKinds,
      "PIVOTBY(row_fields, col_fields, values, function, [field_headers], [row_total_depth], "
      "[row_sort_order], [col_total_depth], [col_sort_order], [filter_array], [relative_to])",
      "Builds a summary table grouping values by row and column fields.", 4, 11, fn_pivotby,
-     kLookup},
+     kLookup, false, {.by_form = true, .keeps_empty = true}},
 };
 
 }  // namespace

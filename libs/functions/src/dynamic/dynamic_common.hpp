@@ -20,32 +20,29 @@
 
 namespace tabulon::functions::dynamic {
 
-#define TABULON_DYNAMIC_IMPL(name) Value name(std::span<const FunctionArg> args, FunctionContext& ctx)
 // Shaping and stacking (dynamic_shaping.cpp, dynamic_stacking.cpp).
-TABULON_DYNAMIC_IMPL(fn_take);
-TABULON_DYNAMIC_IMPL(fn_drop);
-TABULON_DYNAMIC_IMPL(fn_chooserows);
-TABULON_DYNAMIC_IMPL(fn_choosecols);
-TABULON_DYNAMIC_IMPL(fn_expand);
-TABULON_DYNAMIC_IMPL(fn_vstack);
-TABULON_DYNAMIC_IMPL(fn_hstack);
-TABULON_DYNAMIC_IMPL(fn_torow);
-TABULON_DYNAMIC_IMPL(fn_tocol);
-TABULON_DYNAMIC_IMPL(fn_wraprows);
-TABULON_DYNAMIC_IMPL(fn_wrapcols);
+TB_FUNCTION_IMPL(fn_take);
+TB_FUNCTION_IMPL(fn_drop);
+TB_FUNCTION_IMPL(fn_chooserows);
+TB_FUNCTION_IMPL(fn_choosecols);
+TB_FUNCTION_IMPL(fn_expand);
+TB_FUNCTION_IMPL(fn_vstack);
+TB_FUNCTION_IMPL(fn_hstack);
+TB_FUNCTION_IMPL(fn_torow);
+TB_FUNCTION_IMPL(fn_tocol);
+TB_FUNCTION_IMPL(fn_wraprows);
+TB_FUNCTION_IMPL(fn_wrapcols);
 // Sorting, filtering and distinct values (dynamic_sorting.cpp, dynamic_filtering.cpp).
-TABULON_DYNAMIC_IMPL(fn_sort);
-TABULON_DYNAMIC_IMPL(fn_sortby);
-TABULON_DYNAMIC_IMPL(fn_filter);
-TABULON_DYNAMIC_IMPL(fn_unique);
+TB_FUNCTION_IMPL(fn_sort);
+TB_FUNCTION_IMPL(fn_sortby);
+TB_FUNCTION_IMPL(fn_filter);
+TB_FUNCTION_IMPL(fn_unique);
 // Generated arrays (sequence.cpp).
-TABULON_DYNAMIC_IMPL(fn_sequence);
-TABULON_DYNAMIC_IMPL(fn_randarray);
+TB_FUNCTION_IMPL(fn_sequence);
+TB_FUNCTION_IMPL(fn_randarray);
 // Summaries (groupby.cpp, pivotby.cpp).
-TABULON_DYNAMIC_IMPL(fn_groupby);
-TABULON_DYNAMIC_IMPL(fn_pivotby);
-#undef TABULON_DYNAMIC_IMPL
-
+TB_FUNCTION_IMPL(fn_groupby);
+TB_FUNCTION_IMPL(fn_pivotby);
 /// Largest magnitude a count or index argument may have.
 inline constexpr double kMaxWholeArg = 1e15;
 /// The sheet's size, the bound of EXPAND and SEQUENCE.

@@ -22,6 +22,8 @@
 
 #include "groupby_core.hpp"
 
+#include "tabulon/core/ascii.hpp"
+
 namespace tabulon::functions::grouping {
 namespace {
 
@@ -57,10 +59,7 @@ ArgResult<Aggregator> from_code(double x) {
 }
 
 ArgResult<Aggregator> from_name(std::string_view text) {
-  std::string name(text);
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  std::string name = core::ascii_upper(text);
   if (name.starts_with("_XLFN.")) name.erase(0, 6);
   if (name.empty()) return std::unexpected(CellError::Value);
   for (const NamedAggregation& entry : kNames) {

@@ -9,6 +9,7 @@
 
 #include "dynamic_sort_keys.hpp"
 #include "groupby_core.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/core/unicode.hpp"
 
@@ -43,7 +44,7 @@ std::uint64_t hash_text(std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x80) return hash_bytes(core::lower_for_ordering(text));
-    const auto lower = static_cast<unsigned char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
+    const auto lower = static_cast<unsigned char>(core::ascii_lower(c));
     h = (h ^ lower) * kFnvPrime;
   }
   return h;

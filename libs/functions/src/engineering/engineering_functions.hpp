@@ -9,72 +9,67 @@
 
 namespace tabulon::functions::engineering {
 
-#define TABULON_ENGINEERING_IMPL(name) \
-  Value name(std::span<const FunctionArg> args, FunctionContext& ctx)
-
 // Radix conversions in ten-digit two's complement, and bit operations (radix.cpp).
-TABULON_ENGINEERING_IMPL(fn_bin2dec);
-TABULON_ENGINEERING_IMPL(fn_bin2hex);
-TABULON_ENGINEERING_IMPL(fn_bin2oct);
-TABULON_ENGINEERING_IMPL(fn_dec2bin);
-TABULON_ENGINEERING_IMPL(fn_dec2hex);
-TABULON_ENGINEERING_IMPL(fn_dec2oct);
-TABULON_ENGINEERING_IMPL(fn_hex2bin);
-TABULON_ENGINEERING_IMPL(fn_hex2dec);
-TABULON_ENGINEERING_IMPL(fn_hex2oct);
-TABULON_ENGINEERING_IMPL(fn_oct2bin);
-TABULON_ENGINEERING_IMPL(fn_oct2dec);
-TABULON_ENGINEERING_IMPL(fn_oct2hex);
-TABULON_ENGINEERING_IMPL(fn_bitand);
-TABULON_ENGINEERING_IMPL(fn_bitor);
-TABULON_ENGINEERING_IMPL(fn_bitxor);
-TABULON_ENGINEERING_IMPL(fn_bitlshift);
-TABULON_ENGINEERING_IMPL(fn_bitrshift);
+TB_FUNCTION_IMPL(fn_bin2dec);
+TB_FUNCTION_IMPL(fn_bin2hex);
+TB_FUNCTION_IMPL(fn_bin2oct);
+TB_FUNCTION_IMPL(fn_dec2bin);
+TB_FUNCTION_IMPL(fn_dec2hex);
+TB_FUNCTION_IMPL(fn_dec2oct);
+TB_FUNCTION_IMPL(fn_hex2bin);
+TB_FUNCTION_IMPL(fn_hex2dec);
+TB_FUNCTION_IMPL(fn_hex2oct);
+TB_FUNCTION_IMPL(fn_oct2bin);
+TB_FUNCTION_IMPL(fn_oct2dec);
+TB_FUNCTION_IMPL(fn_oct2hex);
+TB_FUNCTION_IMPL(fn_bitand);
+TB_FUNCTION_IMPL(fn_bitor);
+TB_FUNCTION_IMPL(fn_bitxor);
+TB_FUNCTION_IMPL(fn_bitlshift);
+TB_FUNCTION_IMPL(fn_bitrshift);
 
 // Unit conversion (convert.cpp).
-TABULON_ENGINEERING_IMPL(fn_convert);
+TB_FUNCTION_IMPL(fn_convert);
 
 // Comparisons (step.cpp) and the error-function wrappers (erf.cpp).
-TABULON_ENGINEERING_IMPL(fn_delta);
-TABULON_ENGINEERING_IMPL(fn_gestep);
-TABULON_ENGINEERING_IMPL(fn_erf);
-TABULON_ENGINEERING_IMPL(fn_erf_precise);
-TABULON_ENGINEERING_IMPL(fn_erfc);  // also ERFC.PRECISE
+TB_FUNCTION_IMPL(fn_delta);
+TB_FUNCTION_IMPL(fn_gestep);
+TB_FUNCTION_IMPL(fn_erf);
+TB_FUNCTION_IMPL(fn_erf_precise);
+TB_FUNCTION_IMPL(fn_erfc);  // also ERFC.PRECISE
 
 // Complex numbers written as text (complex_functions.cpp).
-TABULON_ENGINEERING_IMPL(fn_complex);
-TABULON_ENGINEERING_IMPL(fn_imabs);
-TABULON_ENGINEERING_IMPL(fn_imaginary);
-TABULON_ENGINEERING_IMPL(fn_imreal);
-TABULON_ENGINEERING_IMPL(fn_imargument);
-TABULON_ENGINEERING_IMPL(fn_imconjugate);
-TABULON_ENGINEERING_IMPL(fn_imcos);
-TABULON_ENGINEERING_IMPL(fn_imcosh);
-TABULON_ENGINEERING_IMPL(fn_imcot);
-TABULON_ENGINEERING_IMPL(fn_imcsc);
-TABULON_ENGINEERING_IMPL(fn_imcsch);
-TABULON_ENGINEERING_IMPL(fn_imdiv);
-TABULON_ENGINEERING_IMPL(fn_imexp);
-TABULON_ENGINEERING_IMPL(fn_imln);
-TABULON_ENGINEERING_IMPL(fn_imlog10);
-TABULON_ENGINEERING_IMPL(fn_imlog2);
-TABULON_ENGINEERING_IMPL(fn_impower);
-TABULON_ENGINEERING_IMPL(fn_improduct);
-TABULON_ENGINEERING_IMPL(fn_imsec);
-TABULON_ENGINEERING_IMPL(fn_imsech);
-TABULON_ENGINEERING_IMPL(fn_imsin);
-TABULON_ENGINEERING_IMPL(fn_imsinh);
-TABULON_ENGINEERING_IMPL(fn_imsqrt);
-TABULON_ENGINEERING_IMPL(fn_imsub);
-TABULON_ENGINEERING_IMPL(fn_imsum);
-TABULON_ENGINEERING_IMPL(fn_imtan);
+TB_FUNCTION_IMPL(fn_complex);
+TB_FUNCTION_IMPL(fn_imabs);
+TB_FUNCTION_IMPL(fn_imaginary);
+TB_FUNCTION_IMPL(fn_imreal);
+TB_FUNCTION_IMPL(fn_imargument);
+TB_FUNCTION_IMPL(fn_imconjugate);
+TB_FUNCTION_IMPL(fn_imcos);
+TB_FUNCTION_IMPL(fn_imcosh);
+TB_FUNCTION_IMPL(fn_imcot);
+TB_FUNCTION_IMPL(fn_imcsc);
+TB_FUNCTION_IMPL(fn_imcsch);
+TB_FUNCTION_IMPL(fn_imdiv);
+TB_FUNCTION_IMPL(fn_imexp);
+TB_FUNCTION_IMPL(fn_imln);
+TB_FUNCTION_IMPL(fn_imlog10);
+TB_FUNCTION_IMPL(fn_imlog2);
+TB_FUNCTION_IMPL(fn_impower);
+TB_FUNCTION_IMPL(fn_improduct);
+TB_FUNCTION_IMPL(fn_imsec);
+TB_FUNCTION_IMPL(fn_imsech);
+TB_FUNCTION_IMPL(fn_imsin);
+TB_FUNCTION_IMPL(fn_imsinh);
+TB_FUNCTION_IMPL(fn_imsqrt);
+TB_FUNCTION_IMPL(fn_imsub);
+TB_FUNCTION_IMPL(fn_imsum);
+TB_FUNCTION_IMPL(fn_imtan);
 
 // Bessel functions of integer order (bessel.cpp).
-TABULON_ENGINEERING_IMPL(fn_besselj);
-TABULON_ENGINEERING_IMPL(fn_bessely);
-TABULON_ENGINEERING_IMPL(fn_besseli);
-TABULON_ENGINEERING_IMPL(fn_besselk);
-
-#undef TABULON_ENGINEERING_IMPL
+TB_FUNCTION_IMPL(fn_besselj);
+TB_FUNCTION_IMPL(fn_bessely);
+TB_FUNCTION_IMPL(fn_besseli);
+TB_FUNCTION_IMPL(fn_besselk);
 
 }  // namespace tabulon::functions::engineering

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "financial_impls.hpp"
-#include "registry/ascii_case.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/functions/args.hpp"
 #include "tabulon/functions/rounding.hpp"
@@ -46,7 +46,7 @@ ArgResult<const Currency*> lookup_currency(Args args, std::size_t i) {
   TB_TRY(const std::string code, arg_text(args, i));
   const std::string_view trimmed = core::trim_white_space(code);
   for (const Currency& currency : kCurrencies) {
-    if (equals_ignore_ascii_case(trimmed, currency.code)) return &currency;
+    if (core::eq_ignore_ascii_case(trimmed, currency.code)) return &currency;
   }
   return std::unexpected(CellError::Value);
 }

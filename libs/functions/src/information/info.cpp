@@ -4,6 +4,7 @@
 #include <string>
 
 #include "logical/logical_functions.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/typed_input.hpp"
 
 namespace tabulon::functions {
@@ -94,10 +95,8 @@ Value fn_n(std::span<const FunctionArg> args, FunctionContext&) {
 }
 
 Value fn_info(std::span<const FunctionArg> args, FunctionContext&) {
-  TB_FN_TRY(std::string key, arg_text(args, 0));
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
+  TB_FN_TRY(const std::string text, arg_text(args, 0));
+  const std::string key = core::ascii_lower(text);
   if (key == "directory") return Value::text_from_str("/");
   if (key == "numfile") return Value::number(1);
   if (key == "origin") return Value::text_from_str("$A:$A$1");
@@ -158,19 +157,19 @@ constexpr FunctionSpec kInfoFunctions[] = {
     {"ERROR.TYPE", kScalarKinds, "ERROR.TYPE(error_val)", "Returns the number identifying an error value, or #N/A if it is not an error.", 1, 1, fn_error_type, C::Information},
     {"NA", kScalarKinds, "NA()", "Returns the #N/A error value.", 0, 0, fn_na, C::Information},
     {"N", kArrayKinds, "N(value)", "Converts a value to a number: numbers stay, TRUE is 1, everything else is 0.", 1, 1, fn_n, C::Information},
-    {"INFO", kScalarKinds, "INFO(type_text)", "Returns information about the operating environment.", 1, 1, fn_info, C::Information},
+    {"INFO", kScalarKinds, "INFO(type_text)", "Returns information about the operating environment.", 1, 1, fn_info, C::Information, true},
     {"AND", kArrayKinds, "AND(logical1, [logical2], ...)", "TRUE when every argument is TRUE.", 1, kUnbounded, fn_and, C::Logical},
     {"OR", kArrayKinds, "OR(logical1, [logical2], ...)", "TRUE when at least one argument is TRUE.", 1, kUnbounded, fn_or, C::Logical},
     {"XOR", kArrayKinds, "XOR(logical1, [logical2], ...)", "TRUE when an odd number of arguments are TRUE.", 1, kUnbounded, fn_xor, C::Logical},
     {"NOT", kScalarKinds, "NOT(logical)", "Reverses a logical value.", 1, 1, fn_not, C::Logical},
     {"TRUE", kScalarKinds, "TRUE()", "Returns the logical value TRUE.", 0, 0, fn_true, C::Logical},
     {"FALSE", kScalarKinds, "FALSE()", "Returns the logical value FALSE.", 0, 0, fn_false, C::Logical},
-    {"IF", kArrayKinds, "IF(logical_test, [value_if_true], [value_if_false])", "Returns one value when a condition is TRUE and another when it is FALSE.", 2, 3, fn_if, C::Logical},
-    {"IFS", kArrayKinds, "IFS(logical_test1, value_if_true1, ...)", "Returns the value paired with the first condition that is TRUE.", 2, kUnbounded, fn_ifs, C::Logical},
-    {"IFERROR", kArrayKinds, "IFERROR(value, value_if_error)", "Returns a fallback when the value is an error, otherwise the value.", 2, 2, fn_iferror, C::Logical},
-    {"IFNA", kArrayKinds, "IFNA(value, value_if_na)", "Returns a fallback when the value is #N/A, otherwise the value.", 2, 2, fn_ifna, C::Logical},
-    {"SWITCH", kArrayKinds, "SWITCH(expression, value1, result1, [default_or_value2, result2], ...)", "Compares an expression with a list of values and returns the result paired with the first match.", 3, kUnbounded, fn_switch, C::Logical},
-    {"CHOOSE", kArrayKinds, "CHOOSE(index_num, value1, [value2], ...)", "Picks a value from the list by its position.", 2, kUnbounded, fn_choose, C::Lookup},
+    {"IF", kArrayKinds, "IF(logical_test, [value_if_true], [value_if_false])", "Returns one value when a condition is TRUE and another when it is FALSE.", 2, 3, fn_if, C::Logical, false, {.by_form = true}},
+    {"IFS", kArrayKinds, "IFS(logical_test1, value_if_true1, ...)", "Returns the value paired with the first condition that is TRUE.", 2, kUnbounded, fn_ifs, C::Logical, false, {.by_form = true}},
+    {"IFERROR", kArrayKinds, "IFERROR(value, value_if_error)", "Returns a fallback when the value is an error, otherwise the value.", 2, 2, fn_iferror, C::Logical, false, {.by_form = true}},
+    {"IFNA", kArrayKinds, "IFNA(value, value_if_na)", "Returns a fallback when the value is #N/A, otherwise the value.", 2, 2, fn_ifna, C::Logical, false, {.by_form = true}},
+    {"SWITCH", kArrayKinds, "SWITCH(expression, value1, result1, [default_or_value2, result2], ...)", "Compares an expression with a list of values and returns the result paired with the first match.", 3, kUnbounded, fn_switch, C::Logical, false, {.by_form = true}},
+    {"CHOOSE", kArrayKinds, "CHOOSE(index_num, value1, [value2], ...)", "Picks a value from the list by its position.", 2, kUnbounded, fn_choose, C::Lookup, false, {.by_form = true}},
     {"HYPERLINK", kScalarKinds, "HYPERLINK(link_location, [friendly_name])", "Creates a link; the cell shows the friendly name, or the link itself.", 1, 2, fn_hyperlink, C::Information},
     {"ENCODEURL", kScalarKinds, "ENCODEURL(text)", "Percent-encodes text for use in a URL.", 1, 1, fn_encodeurl, C::Web},
     {"WEBSERVICE", kScalarKinds, "WEBSERVICE(url)", "Fetches data from a web service (not available; returns #VALUE!).", 1, 1, fn_not_available, C::Web},

@@ -21,19 +21,16 @@ using LiftTest = bool (*)(std::size_t i);
 [[nodiscard]] FnResult apply_lifted(std::span<const FunctionArg> args, LiftTest lifts,
                                     ChooserRule rule);
 
-#define TABULON_LOGICAL_IMPL(name) Value name(std::span<const FunctionArg> args, FunctionContext& ctx)
-TABULON_LOGICAL_IMPL(fn_and);
-TABULON_LOGICAL_IMPL(fn_or);
-TABULON_LOGICAL_IMPL(fn_xor);
-TABULON_LOGICAL_IMPL(fn_not);
-TABULON_LOGICAL_IMPL(fn_true);
-TABULON_LOGICAL_IMPL(fn_false);
-TABULON_LOGICAL_IMPL(fn_if);
-TABULON_LOGICAL_IMPL(fn_ifs);
-TABULON_LOGICAL_IMPL(fn_iferror);
-TABULON_LOGICAL_IMPL(fn_ifna);
-TABULON_LOGICAL_IMPL(fn_switch);
-TABULON_LOGICAL_IMPL(fn_choose);
-#undef TABULON_LOGICAL_IMPL
-
+TB_FUNCTION_IMPL(fn_and);
+TB_FUNCTION_IMPL(fn_or);
+TB_FUNCTION_IMPL(fn_xor);
+TB_FUNCTION_IMPL(fn_not);
+TB_FUNCTION_IMPL(fn_true);
+TB_FUNCTION_IMPL(fn_false);
+TB_FUNCTION_IMPL(fn_if);
+TB_FUNCTION_IMPL(fn_ifs);
+TB_FUNCTION_IMPL(fn_iferror);
+TB_FUNCTION_IMPL(fn_ifna);
+TB_FUNCTION_IMPL(fn_switch);
+TB_FUNCTION_IMPL(fn_choose);
 }  // namespace tabulon::functions::logical

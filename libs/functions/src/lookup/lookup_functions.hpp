@@ -11,18 +11,15 @@
 
 namespace tabulon::functions::lookup {
 
-#define TABULON_LOOKUP_IMPL(name) Value name(std::span<const FunctionArg> args, FunctionContext& ctx)
 // XLOOKUP and XMATCH (lookup_xlookup.cpp).
-TABULON_LOOKUP_IMPL(fn_xlookup);
-TABULON_LOOKUP_IMPL(fn_xmatch);
+TB_FUNCTION_IMPL(fn_xlookup);
+TB_FUNCTION_IMPL(fn_xmatch);
 // Reference functions on values (reference.cpp).
-TABULON_LOOKUP_IMPL(fn_index);
-TABULON_LOOKUP_IMPL(fn_rows);
-TABULON_LOOKUP_IMPL(fn_columns);
-TABULON_LOOKUP_IMPL(fn_transpose);
-TABULON_LOOKUP_IMPL(fn_address);
-#undef TABULON_LOOKUP_IMPL
-
+TB_FUNCTION_IMPL(fn_index);
+TB_FUNCTION_IMPL(fn_rows);
+TB_FUNCTION_IMPL(fn_columns);
+TB_FUNCTION_IMPL(fn_transpose);
+TB_FUNCTION_IMPL(fn_address);
 /// Whether a sheet name may stand unquoted before "!": Unicode letters and digits, "." and
 /// "_", not starting with an ASCII digit.
 [[nodiscard]] bool sheet_name_is_plain(std::string_view text);

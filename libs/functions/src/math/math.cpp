@@ -16,7 +16,7 @@ constexpr ParamKind kSeriesSumKinds[] = {ParamKind::Scalar, ParamKind::Scalar, P
 constexpr FunctionSpec kMathFunctions[] = {
     {"SUM", kArrayKinds, "SUM(number1, [number2], ...)",
      "Adds all the numbers in the arguments.",
-     1, kUnbounded, fn_sum, FunctionCategory::MathTrig},
+     1, kUnbounded, fn_sum, FunctionCategory::MathTrig, false, {.streams = true}},
     {"PERCENTOF", kArrayKinds, "PERCENTOF(data_subset, data_all)",
      "The sum of a subset as a fraction of the sum of all the values.",
      2, 2, fn_percentof, FunctionCategory::MathTrig},

@@ -17,98 +17,94 @@ namespace tabulon::functions::math {
 /// 2^53: the first double from which not every whole number is representable.
 inline constexpr double kTwoPow53 = 9007199254740992.0;
 
-#define TABULON_MATH_IMPL(name) Value name(std::span<const FunctionArg> args, FunctionContext& ctx)
-
 // Sums and products (math_sums.cpp).
-TABULON_MATH_IMPL(fn_sum);
-TABULON_MATH_IMPL(fn_sumsq);
-TABULON_MATH_IMPL(fn_product);
-TABULON_MATH_IMPL(fn_percentof);
-TABULON_MATH_IMPL(fn_sumproduct);
-TABULON_MATH_IMPL(fn_sumx2my2);
-TABULON_MATH_IMPL(fn_sumx2py2);
-TABULON_MATH_IMPL(fn_sumxmy2);
-TABULON_MATH_IMPL(fn_gcd);
-TABULON_MATH_IMPL(fn_lcm);
+TB_FUNCTION_IMPL(fn_sum);
+TB_FUNCTION_IMPL(fn_sumsq);
+TB_FUNCTION_IMPL(fn_product);
+TB_FUNCTION_IMPL(fn_percentof);
+TB_FUNCTION_IMPL(fn_sumproduct);
+TB_FUNCTION_IMPL(fn_sumx2my2);
+TB_FUNCTION_IMPL(fn_sumx2py2);
+TB_FUNCTION_IMPL(fn_sumxmy2);
+TB_FUNCTION_IMPL(fn_gcd);
+TB_FUNCTION_IMPL(fn_lcm);
 
 // Rounding and integer arithmetic (math_rounding.cpp).
-TABULON_MATH_IMPL(fn_round);
-TABULON_MATH_IMPL(fn_roundup);
-TABULON_MATH_IMPL(fn_rounddown);  // also TRUNC
-TABULON_MATH_IMPL(fn_mround);
-TABULON_MATH_IMPL(fn_ceiling);
-TABULON_MATH_IMPL(fn_ceiling_math);
-TABULON_MATH_IMPL(fn_ceiling_precise);  // also ISO.CEILING
-TABULON_MATH_IMPL(fn_floor);
-TABULON_MATH_IMPL(fn_floor_math);
-TABULON_MATH_IMPL(fn_floor_precise);
-TABULON_MATH_IMPL(fn_int);
-TABULON_MATH_IMPL(fn_even);
-TABULON_MATH_IMPL(fn_odd);
-TABULON_MATH_IMPL(fn_mod);
-TABULON_MATH_IMPL(fn_quotient);
-TABULON_MATH_IMPL(fn_abs);
-TABULON_MATH_IMPL(fn_sign);
+TB_FUNCTION_IMPL(fn_round);
+TB_FUNCTION_IMPL(fn_roundup);
+TB_FUNCTION_IMPL(fn_rounddown);  // also TRUNC
+TB_FUNCTION_IMPL(fn_mround);
+TB_FUNCTION_IMPL(fn_ceiling);
+TB_FUNCTION_IMPL(fn_ceiling_math);
+TB_FUNCTION_IMPL(fn_ceiling_precise);  // also ISO.CEILING
+TB_FUNCTION_IMPL(fn_floor);
+TB_FUNCTION_IMPL(fn_floor_math);
+TB_FUNCTION_IMPL(fn_floor_precise);
+TB_FUNCTION_IMPL(fn_int);
+TB_FUNCTION_IMPL(fn_even);
+TB_FUNCTION_IMPL(fn_odd);
+TB_FUNCTION_IMPL(fn_mod);
+TB_FUNCTION_IMPL(fn_quotient);
+TB_FUNCTION_IMPL(fn_abs);
+TB_FUNCTION_IMPL(fn_sign);
 
 // Powers, logarithms, trigonometry and random numbers (math_elementary.cpp).
-TABULON_MATH_IMPL(fn_sqrt);
-TABULON_MATH_IMPL(fn_sqrtpi);
-TABULON_MATH_IMPL(fn_power);
-TABULON_MATH_IMPL(fn_exp);
-TABULON_MATH_IMPL(fn_ln);
-TABULON_MATH_IMPL(fn_log);
-TABULON_MATH_IMPL(fn_log10);
-TABULON_MATH_IMPL(fn_pi);
-TABULON_MATH_IMPL(fn_rand);
-TABULON_MATH_IMPL(fn_randbetween);
-TABULON_MATH_IMPL(fn_degrees);
-TABULON_MATH_IMPL(fn_radians);
+TB_FUNCTION_IMPL(fn_sqrt);
+TB_FUNCTION_IMPL(fn_sqrtpi);
+TB_FUNCTION_IMPL(fn_power);
+TB_FUNCTION_IMPL(fn_exp);
+TB_FUNCTION_IMPL(fn_ln);
+TB_FUNCTION_IMPL(fn_log);
+TB_FUNCTION_IMPL(fn_log10);
+TB_FUNCTION_IMPL(fn_pi);
+TB_FUNCTION_IMPL(fn_rand);
+TB_FUNCTION_IMPL(fn_randbetween);
+TB_FUNCTION_IMPL(fn_degrees);
+TB_FUNCTION_IMPL(fn_radians);
 
 // Trigonometric and hyperbolic functions (math_trig.cpp).
-TABULON_MATH_IMPL(fn_sin);
-TABULON_MATH_IMPL(fn_cos);
-TABULON_MATH_IMPL(fn_tan);
-TABULON_MATH_IMPL(fn_asin);
-TABULON_MATH_IMPL(fn_acos);
-TABULON_MATH_IMPL(fn_atan);
-TABULON_MATH_IMPL(fn_atan2);
-TABULON_MATH_IMPL(fn_sinh);
-TABULON_MATH_IMPL(fn_cosh);
-TABULON_MATH_IMPL(fn_tanh);
-TABULON_MATH_IMPL(fn_asinh);
-TABULON_MATH_IMPL(fn_acosh);
-TABULON_MATH_IMPL(fn_atanh);
-TABULON_MATH_IMPL(fn_cot);
-TABULON_MATH_IMPL(fn_coth);
-TABULON_MATH_IMPL(fn_csc);
-TABULON_MATH_IMPL(fn_csch);
-TABULON_MATH_IMPL(fn_sec);
-TABULON_MATH_IMPL(fn_sech);
-TABULON_MATH_IMPL(fn_acot);
-TABULON_MATH_IMPL(fn_acoth);
+TB_FUNCTION_IMPL(fn_sin);
+TB_FUNCTION_IMPL(fn_cos);
+TB_FUNCTION_IMPL(fn_tan);
+TB_FUNCTION_IMPL(fn_asin);
+TB_FUNCTION_IMPL(fn_acos);
+TB_FUNCTION_IMPL(fn_atan);
+TB_FUNCTION_IMPL(fn_atan2);
+TB_FUNCTION_IMPL(fn_sinh);
+TB_FUNCTION_IMPL(fn_cosh);
+TB_FUNCTION_IMPL(fn_tanh);
+TB_FUNCTION_IMPL(fn_asinh);
+TB_FUNCTION_IMPL(fn_acosh);
+TB_FUNCTION_IMPL(fn_atanh);
+TB_FUNCTION_IMPL(fn_cot);
+TB_FUNCTION_IMPL(fn_coth);
+TB_FUNCTION_IMPL(fn_csc);
+TB_FUNCTION_IMPL(fn_csch);
+TB_FUNCTION_IMPL(fn_sec);
+TB_FUNCTION_IMPL(fn_sech);
+TB_FUNCTION_IMPL(fn_acot);
+TB_FUNCTION_IMPL(fn_acoth);
 
 // Combinatorics and power series (math_combinatorics.cpp).
-TABULON_MATH_IMPL(fn_fact);
-TABULON_MATH_IMPL(fn_factdouble);
-TABULON_MATH_IMPL(fn_combin);
-TABULON_MATH_IMPL(fn_combina);
-TABULON_MATH_IMPL(fn_permut);
-TABULON_MATH_IMPL(fn_permutationa);
-TABULON_MATH_IMPL(fn_multinomial);
-TABULON_MATH_IMPL(fn_seriessum);
+TB_FUNCTION_IMPL(fn_fact);
+TB_FUNCTION_IMPL(fn_factdouble);
+TB_FUNCTION_IMPL(fn_combin);
+TB_FUNCTION_IMPL(fn_combina);
+TB_FUNCTION_IMPL(fn_permut);
+TB_FUNCTION_IMPL(fn_permutationa);
+TB_FUNCTION_IMPL(fn_multinomial);
+TB_FUNCTION_IMPL(fn_seriessum);
 
 // Matrices (math_matrix.cpp).
-TABULON_MATH_IMPL(fn_mmult);
-TABULON_MATH_IMPL(fn_mdeterm);
-TABULON_MATH_IMPL(fn_minverse);
-TABULON_MATH_IMPL(fn_munit);
+TB_FUNCTION_IMPL(fn_mmult);
+TB_FUNCTION_IMPL(fn_mdeterm);
+TB_FUNCTION_IMPL(fn_minverse);
+TB_FUNCTION_IMPL(fn_munit);
 
 // Roman numerals and radix conversion (math_radix.cpp).
-TABULON_MATH_IMPL(fn_roman);
-TABULON_MATH_IMPL(fn_arabic);
-TABULON_MATH_IMPL(fn_base);
-TABULON_MATH_IMPL(fn_decimal);
-
-#undef TABULON_MATH_IMPL
+TB_FUNCTION_IMPL(fn_roman);
+TB_FUNCTION_IMPL(fn_arabic);
+TB_FUNCTION_IMPL(fn_base);
+TB_FUNCTION_IMPL(fn_decimal);
 
 }  // namespace tabulon::functions::math

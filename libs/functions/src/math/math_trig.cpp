@@ -68,7 +68,8 @@ TABULON_TRIG(fn_cosh, Any, std::cosh(x))
 TABULON_TRIG(fn_tanh, Any, std::tanh(x))
 TABULON_TRIG(fn_asinh, Any, std::asinh(x))
 TABULON_TRIG(fn_acosh, AtLeastOne, std::acosh(x))
-TABULON_TRIG(fn_atanh, UnitOpen, 0.5 * std::log1p(2.0 * x / (1.0 - x)))
+// As two logarithms so that 1 + x and 1 - x are formed exactly near -1 and 1.
+TABULON_TRIG(fn_atanh, UnitOpen, 0.5 * (std::log1p(x) - std::log1p(-x)))
 TABULON_TRIG(fn_cot, AngleNonZero, 1.0 / std::tan(x))
 // The hyperbolic reciprocals keep the angle limit of their circular twins; an overflowing
 // sinh or cosh below it makes CSCH and SECH 0.
@@ -77,8 +78,10 @@ TABULON_TRIG(fn_csc, AngleNonZero, 1.0 / std::sin(x))
 TABULON_TRIG(fn_csch, AngleNonZero, 1.0 / std::sinh(x))
 TABULON_TRIG(fn_sec, Angle, 1.0 / std::cos(x))
 TABULON_TRIG(fn_sech, Angle, 1.0 / std::cosh(x))
-TABULON_TRIG(fn_acot, Any, kHalfPi - std::atan(x))
-TABULON_TRIG(fn_acoth, OutsideUnit, 0.5 * std::log((1.0 + x) / (x - 1.0)))
+// Written through 1/x so that large arguments keep their digits: pi/2 - atan(x) and
+// ln((1+x)/(x-1)) would both cancel down to a few significant digits.
+TABULON_TRIG(fn_acot, Any, x == 0.0 ? kHalfPi : x > 0.0 ? std::atan(1.0 / x) : 2.0 * kHalfPi + std::atan(1.0 / x))
+TABULON_TRIG(fn_acoth, OutsideUnit, std::copysign(0.5 * std::log1p(2.0 / (std::fabs(x) - 1.0)), x))
 
 #undef TABULON_TRIG
 

@@ -39,6 +39,7 @@ bool FunctionSpec::accepts_arg_count(std::size_t nargs) const noexcept {
 
 Value FunctionSpec::call(std::span<const FunctionArg> args, FunctionContext& ctx) const {
   if (!accepts_arg_count(args.size())) return Value::error(CellError::Value);
+  if (func == nullptr) return Value::error(CellError::Name);
   if (args.empty() || param_kinds.empty()) return func(args, ctx);
 
   std::vector<LiftedArg> lifted;

@@ -19,7 +19,8 @@
   X(financial) \
   X(info) \
   X(engineering) \
-  X(database)
+  X(database) \
+  X(form)
 // clang-format on
 
 namespace tabulon::functions {

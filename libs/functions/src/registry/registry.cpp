@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "families.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/result.hpp"
 #include "tabulon/core/unicode.hpp"
 
@@ -15,22 +16,12 @@ constexpr std::string_view kPrefixes[] = {"_XLFN.", "_XLWS."};
 // Registered names are far shorter; lookup keys are built on the stack up to this length.
 constexpr std::size_t kMaxNameLength = 64;
 
-char ascii_upper(char c) noexcept { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool starts_with_ignore_ascii_case(std::string_view text, std::string_view upper_prefix) noexcept {
-  if (text.size() < upper_prefix.size()) return false;
-  for (std::size_t i = 0; i < upper_prefix.size(); ++i) {
-    if (ascii_upper(text[i]) != upper_prefix[i]) return false;
-  }
-  return true;
-}
-
 // Removes leading prefixes, in any letter case and any order, as often as they repeat.
 std::string_view strip_prefixes(std::string_view name) noexcept {
   for (bool stripped = true; stripped;) {
     stripped = false;
     for (std::string_view prefix : kPrefixes) {
-      if (starts_with_ignore_ascii_case(name, prefix)) {
+      if (core::starts_with_ignore_ascii_case(name, prefix)) {
         name.remove_prefix(prefix.size());
         stripped = true;
       }
@@ -63,16 +54,14 @@ static_assert(kMaxNameLength % 8 == 0, "the hash reads whole words of the key bu
 NameKey make_key(std::string_view text) noexcept {
   NameKey key;
   key.size = text.size();
-  for (std::size_t i = 0; i < text.size(); ++i) key.bytes[i] = ascii_upper(text[i]);
+  for (std::size_t i = 0; i < text.size(); ++i) key.bytes[i] = core::ascii_upper(text[i]);
   return key;
 }
 
 }  // namespace
 
 std::string normalize_function_name(std::string_view name) {
-  std::string key(strip_prefixes(core::trim_white_space(name)));
-  for (char& c : key) c = ascii_upper(c);
-  return key;
+  return core::ascii_upper(strip_prefixes(core::trim_white_space(name)));
 }
 
 FunctionRegistry FunctionRegistry::build(std::vector<FunctionSpec> entries) {

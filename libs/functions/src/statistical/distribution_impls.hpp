@@ -55,72 +55,68 @@ struct Pairs {
 [[nodiscard]] ArgResult<Pairs> collect_pairs(std::span<const FunctionArg> args, std::size_t i,
                                              std::size_t j);
 
-#define TABULON_STAT_IMPL(name) Value name(std::span<const FunctionArg> args, FunctionContext& ctx)
-
 // Continuous distributions and their transforms (continuous.cpp).
-TABULON_STAT_IMPL(fn_norm_dist);
-TABULON_STAT_IMPL(fn_norm_s_dist);
-TABULON_STAT_IMPL(fn_lognorm_dist);
-TABULON_STAT_IMPL(fn_t_dist);
-TABULON_STAT_IMPL(fn_t_dist_2t);
-TABULON_STAT_IMPL(fn_t_dist_rt);
-TABULON_STAT_IMPL(fn_tdist);
-TABULON_STAT_IMPL(fn_chisq_dist);
-TABULON_STAT_IMPL(fn_chisq_dist_rt);
-TABULON_STAT_IMPL(fn_f_dist);
-TABULON_STAT_IMPL(fn_f_dist_rt);
-TABULON_STAT_IMPL(fn_beta_dist);
-TABULON_STAT_IMPL(fn_betadist);
-TABULON_STAT_IMPL(fn_gamma);
-TABULON_STAT_IMPL(fn_gamma_dist);
-TABULON_STAT_IMPL(fn_gammaln);
-TABULON_STAT_IMPL(fn_expon_dist);
-TABULON_STAT_IMPL(fn_weibull_dist);
-TABULON_STAT_IMPL(fn_fisher);
-TABULON_STAT_IMPL(fn_fisherinv);
-TABULON_STAT_IMPL(fn_phi);
-TABULON_STAT_IMPL(fn_gauss);
+TB_FUNCTION_IMPL(fn_norm_dist);
+TB_FUNCTION_IMPL(fn_norm_s_dist);
+TB_FUNCTION_IMPL(fn_lognorm_dist);
+TB_FUNCTION_IMPL(fn_t_dist);
+TB_FUNCTION_IMPL(fn_t_dist_2t);
+TB_FUNCTION_IMPL(fn_t_dist_rt);
+TB_FUNCTION_IMPL(fn_tdist);
+TB_FUNCTION_IMPL(fn_chisq_dist);
+TB_FUNCTION_IMPL(fn_chisq_dist_rt);
+TB_FUNCTION_IMPL(fn_f_dist);
+TB_FUNCTION_IMPL(fn_f_dist_rt);
+TB_FUNCTION_IMPL(fn_beta_dist);
+TB_FUNCTION_IMPL(fn_betadist);
+TB_FUNCTION_IMPL(fn_gamma);
+TB_FUNCTION_IMPL(fn_gamma_dist);
+TB_FUNCTION_IMPL(fn_gammaln);
+TB_FUNCTION_IMPL(fn_expon_dist);
+TB_FUNCTION_IMPL(fn_weibull_dist);
+TB_FUNCTION_IMPL(fn_fisher);
+TB_FUNCTION_IMPL(fn_fisherinv);
+TB_FUNCTION_IMPL(fn_phi);
+TB_FUNCTION_IMPL(fn_gauss);
 
 // Discrete distributions (discrete.cpp).
-TABULON_STAT_IMPL(fn_binom_dist);
-TABULON_STAT_IMPL(fn_binom_dist_range);
-TABULON_STAT_IMPL(fn_binom_inv);
-TABULON_STAT_IMPL(fn_poisson_dist);
-TABULON_STAT_IMPL(fn_negbinom_dist);
-TABULON_STAT_IMPL(fn_hypgeom_dist);
+TB_FUNCTION_IMPL(fn_binom_dist);
+TB_FUNCTION_IMPL(fn_binom_dist_range);
+TB_FUNCTION_IMPL(fn_binom_inv);
+TB_FUNCTION_IMPL(fn_poisson_dist);
+TB_FUNCTION_IMPL(fn_negbinom_dist);
+TB_FUNCTION_IMPL(fn_hypgeom_dist);
 
 // Quantiles (quantiles.cpp).
-TABULON_STAT_IMPL(fn_norm_inv);
-TABULON_STAT_IMPL(fn_norm_s_inv);
-TABULON_STAT_IMPL(fn_lognorm_inv);
-TABULON_STAT_IMPL(fn_t_inv);
-TABULON_STAT_IMPL(fn_t_inv_2t);
-TABULON_STAT_IMPL(fn_chisq_inv);
-TABULON_STAT_IMPL(fn_chisq_inv_rt);
-TABULON_STAT_IMPL(fn_f_inv);
-TABULON_STAT_IMPL(fn_f_inv_rt);
-TABULON_STAT_IMPL(fn_beta_inv);
-TABULON_STAT_IMPL(fn_gamma_inv);
+TB_FUNCTION_IMPL(fn_norm_inv);
+TB_FUNCTION_IMPL(fn_norm_s_inv);
+TB_FUNCTION_IMPL(fn_lognorm_inv);
+TB_FUNCTION_IMPL(fn_t_inv);
+TB_FUNCTION_IMPL(fn_t_inv_2t);
+TB_FUNCTION_IMPL(fn_chisq_inv);
+TB_FUNCTION_IMPL(fn_chisq_inv_rt);
+TB_FUNCTION_IMPL(fn_f_inv);
+TB_FUNCTION_IMPL(fn_f_inv_rt);
+TB_FUNCTION_IMPL(fn_beta_inv);
+TB_FUNCTION_IMPL(fn_gamma_inv);
 
 // Paired statistics (paired.cpp).
-TABULON_STAT_IMPL(fn_correl);
-TABULON_STAT_IMPL(fn_rsq);
-TABULON_STAT_IMPL(fn_slope);
-TABULON_STAT_IMPL(fn_intercept);
-TABULON_STAT_IMPL(fn_steyx);
-TABULON_STAT_IMPL(fn_forecast_linear);
-TABULON_STAT_IMPL(fn_covariance_p);
-TABULON_STAT_IMPL(fn_covariance_s);
+TB_FUNCTION_IMPL(fn_correl);
+TB_FUNCTION_IMPL(fn_rsq);
+TB_FUNCTION_IMPL(fn_slope);
+TB_FUNCTION_IMPL(fn_intercept);
+TB_FUNCTION_IMPL(fn_steyx);
+TB_FUNCTION_IMPL(fn_forecast_linear);
+TB_FUNCTION_IMPL(fn_covariance_p);
+TB_FUNCTION_IMPL(fn_covariance_s);
 
 // Tests, confidence intervals and PROB (hypothesis.cpp).
-TABULON_STAT_IMPL(fn_t_test);
-TABULON_STAT_IMPL(fn_f_test);
-TABULON_STAT_IMPL(fn_z_test);
-TABULON_STAT_IMPL(fn_chisq_test);
-TABULON_STAT_IMPL(fn_confidence_norm);
-TABULON_STAT_IMPL(fn_confidence_t);
-TABULON_STAT_IMPL(fn_prob);
-
-#undef TABULON_STAT_IMPL
+TB_FUNCTION_IMPL(fn_t_test);
+TB_FUNCTION_IMPL(fn_f_test);
+TB_FUNCTION_IMPL(fn_z_test);
+TB_FUNCTION_IMPL(fn_chisq_test);
+TB_FUNCTION_IMPL(fn_confidence_norm);
+TB_FUNCTION_IMPL(fn_confidence_t);
+TB_FUNCTION_IMPL(fn_prob);
 
 }  // namespace tabulon::functions::stat

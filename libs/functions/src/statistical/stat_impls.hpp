@@ -8,61 +8,56 @@
 
 namespace tabulon::functions::stat {
 
-#define TABULON_STAT_IMPL(name) \
-  Value name(std::span<const FunctionArg> args, FunctionContext& ctx)
-
 // Means, deviations, extremes and counts (stat_descriptive.cpp).
-TABULON_STAT_IMPL(fn_average);
-TABULON_STAT_IMPL(fn_averagea);
-TABULON_STAT_IMPL(fn_stdev_s);
-TABULON_STAT_IMPL(fn_stdev_p);
-TABULON_STAT_IMPL(fn_stdeva);
-TABULON_STAT_IMPL(fn_stdevpa);
-TABULON_STAT_IMPL(fn_var_s);
-TABULON_STAT_IMPL(fn_var_p);
-TABULON_STAT_IMPL(fn_vara);
-TABULON_STAT_IMPL(fn_varpa);
-TABULON_STAT_IMPL(fn_min);
-TABULON_STAT_IMPL(fn_mina);
-TABULON_STAT_IMPL(fn_max);
-TABULON_STAT_IMPL(fn_maxa);
-TABULON_STAT_IMPL(fn_devsq);
-TABULON_STAT_IMPL(fn_avedev);
-TABULON_STAT_IMPL(fn_geomean);
-TABULON_STAT_IMPL(fn_harmean);
-TABULON_STAT_IMPL(fn_kurt);
-TABULON_STAT_IMPL(fn_skew);
-TABULON_STAT_IMPL(fn_skew_p);
-TABULON_STAT_IMPL(fn_standardize);
-TABULON_STAT_IMPL(fn_count);
-TABULON_STAT_IMPL(fn_counta);
-TABULON_STAT_IMPL(fn_countblank);
+TB_FUNCTION_IMPL(fn_average);
+TB_FUNCTION_IMPL(fn_averagea);
+TB_FUNCTION_IMPL(fn_stdev_s);
+TB_FUNCTION_IMPL(fn_stdev_p);
+TB_FUNCTION_IMPL(fn_stdeva);
+TB_FUNCTION_IMPL(fn_stdevpa);
+TB_FUNCTION_IMPL(fn_var_s);
+TB_FUNCTION_IMPL(fn_var_p);
+TB_FUNCTION_IMPL(fn_vara);
+TB_FUNCTION_IMPL(fn_varpa);
+TB_FUNCTION_IMPL(fn_min);
+TB_FUNCTION_IMPL(fn_mina);
+TB_FUNCTION_IMPL(fn_max);
+TB_FUNCTION_IMPL(fn_maxa);
+TB_FUNCTION_IMPL(fn_devsq);
+TB_FUNCTION_IMPL(fn_avedev);
+TB_FUNCTION_IMPL(fn_geomean);
+TB_FUNCTION_IMPL(fn_harmean);
+TB_FUNCTION_IMPL(fn_kurt);
+TB_FUNCTION_IMPL(fn_skew);
+TB_FUNCTION_IMPL(fn_skew_p);
+TB_FUNCTION_IMPL(fn_standardize);
+TB_FUNCTION_IMPL(fn_count);
+TB_FUNCTION_IMPL(fn_counta);
+TB_FUNCTION_IMPL(fn_countblank);
 
 // Order statistics (stat_order.cpp).
-TABULON_STAT_IMPL(fn_median);
-TABULON_STAT_IMPL(fn_large);
-TABULON_STAT_IMPL(fn_small);
-TABULON_STAT_IMPL(fn_percentile_inc);
-TABULON_STAT_IMPL(fn_percentile_exc);
-TABULON_STAT_IMPL(fn_quartile_inc);
-TABULON_STAT_IMPL(fn_quartile_exc);
-TABULON_STAT_IMPL(fn_trimmean);
+TB_FUNCTION_IMPL(fn_median);
+TB_FUNCTION_IMPL(fn_large);
+TB_FUNCTION_IMPL(fn_small);
+TB_FUNCTION_IMPL(fn_percentile_inc);
+TB_FUNCTION_IMPL(fn_percentile_exc);
+TB_FUNCTION_IMPL(fn_quartile_inc);
+TB_FUNCTION_IMPL(fn_quartile_exc);
+TB_FUNCTION_IMPL(fn_trimmean);
 
 // Ranks, modes and frequencies (stat_rank.cpp).
-TABULON_STAT_IMPL(fn_rank_eq);
-TABULON_STAT_IMPL(fn_rank_avg);
-TABULON_STAT_IMPL(fn_percentrank_inc);
-TABULON_STAT_IMPL(fn_percentrank_exc);
-TABULON_STAT_IMPL(fn_mode_sngl);
-TABULON_STAT_IMPL(fn_mode_mult);
-TABULON_STAT_IMPL(fn_frequency);
+TB_FUNCTION_IMPL(fn_rank_eq);
+TB_FUNCTION_IMPL(fn_rank_avg);
+TB_FUNCTION_IMPL(fn_percentrank_inc);
+TB_FUNCTION_IMPL(fn_percentrank_exc);
+TB_FUNCTION_IMPL(fn_mode_sngl);
+TB_FUNCTION_IMPL(fn_mode_mult);
+TB_FUNCTION_IMPL(fn_frequency);
 
 // Linear and exponential regression (regression.cpp).
-TABULON_STAT_IMPL(fn_trend);
-TABULON_STAT_IMPL(fn_growth);
-TABULON_STAT_IMPL(fn_linest);
-TABULON_STAT_IMPL(fn_logest);
-
-#undef TABULON_STAT_IMPL
+TB_FUNCTION_IMPL(fn_trend);
+TB_FUNCTION_IMPL(fn_growth);
+TB_FUNCTION_IMPL(fn_linest);
+TB_FUNCTION_IMPL(fn_logest);
 
 }  // namespace tabulon::functions::stat

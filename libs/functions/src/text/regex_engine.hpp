@@ -1,11 +1,11 @@
-// Regular expressions for the REGEX* worksheet functions, on PCRE2. Patterns come from
-// workbooks, so they are untrusted: only the finite-automaton subset of the syntax is
-// accepted (no back-references, look-around, recursion, atomic groups, possessive
-// quantifiers, callouts or verbs), nesting is capped, and every match runs under match and
-// heap limits, so a hostile pattern costs bounded time and memory and gives #VALUE!.
+// Regular expressions for the REGEX* worksheet functions, on our own automaton matcher
+// (regex_program.hpp): matching time is linear in the text whatever the pattern, so a
+// pattern from a workbook cannot stall a recalculation. Only the finite-automaton syntax is
+// accepted (no back-references or look-around), nesting is capped at 100 groups and the
+// compiled program at about 4 MiB; \d \w \s \b and case folding follow Unicode.
 //
 //   TB_TRY(CompiledRegex re, CompiledRegex::compile("(\\d+)-(\\d+)", false));
-//   TB_TRY(MatchList all, re.find_all(text, kMaxMatches));          // "10-20 30-40": two
+//   MatchList all = re.find_all(text, kMaxMatches);                 // "10-20 30-40": two
 //   append_expansion(out, rewrite_replacement("$2/$1"), re, all, 0, text);   // "20/10"
 #pragma once
 
@@ -17,11 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#ifndef PCRE2_CODE_UNIT_WIDTH
-#define PCRE2_CODE_UNIT_WIDTH 8
-#endif
-#include <pcre2.h>
-
+#include "regex_program.hpp"
 #include "tabulon/functions/args.hpp"
 
 namespace tabulon::functions::regex {
@@ -59,46 +55,28 @@ inline constexpr std::size_t kMaxMatches = 1'000'000;
 /// One pattern compiled for one call; movable, not copyable.
 class CompiledRegex {
  public:
-  /// #VALUE! for a pattern over 32,767 bytes, one outside the accepted syntax, one that does
-  /// not compile or one whose compiled form is beyond the size limit.
+  /// #VALUE! for a pattern over 32,767 bytes, one outside the accepted syntax, or one whose
+  /// compiled form is beyond the size limit.
   [[nodiscard]] static ArgResult<CompiledRegex> compile(std::string_view pattern, bool ignore_case);
 
   /// Number of capture groups.
-  [[nodiscard]] std::size_t group_count() const noexcept { return groups_; }
+  [[nodiscard]] std::size_t group_count() const noexcept { return prog_.groups; }
   /// The number of a named group; nothing when no group has that name.
   [[nodiscard]] std::optional<std::size_t> group_number(std::string_view name) const;
 
   // Subjects must be valid UTF-8 (see valid_utf8).
 
-  /// Whether the pattern matches anywhere (an empty match counts); #VALUE! at a limit.
-  [[nodiscard]] ArgResult<bool> test(std::string_view text);
+  /// Whether the pattern matches anywhere (an empty match counts).
+  [[nodiscard]] bool test(std::string_view text) const;
   /// Up to `limit` successive matches from the left. After an empty match the search moves
   /// on one character, and an empty match where the previous match ended is not reported.
-  /// #VALUE! when a match exceeds the match or heap limit.
-  [[nodiscard]] ArgResult<MatchList> find_all(std::string_view text, std::size_t limit);
+  [[nodiscard]] MatchList find_all(std::string_view text, std::size_t limit) const;
 
  private:
-  struct Free {
-    void operator()(pcre2_code* p) const noexcept { pcre2_code_free(p); }
-    void operator()(pcre2_match_context* p) const noexcept { pcre2_match_context_free(p); }
-    void operator()(pcre2_match_data* p) const noexcept { pcre2_match_data_free(p); }
-  };
+  explicit CompiledRegex(Program prog) : prog_(std::move(prog)) {}
 
-  CompiledRegex() = default;
-  // Fills `out` with the groups of the leftmost match at or after byte `from`; false when
-  // there is none.
-  [[nodiscard]] ArgResult<bool> find_at(std::string_view text, std::size_t from, std::vector<Span>& out);
-
-  std::unique_ptr<pcre2_code, Free> code_;
-  std::unique_ptr<pcre2_match_context, Free> match_context_;
-  std::unique_ptr<pcre2_match_data, Free> match_data_;  // scratch for one match at a time
-  std::size_t groups_ = 0;
+  Program prog_;
 };
-
-/// Whether a pattern stays inside the accepted syntax: classes, anchors, escapes, greedy
-/// and lazy repetition, alternation, capturing, non-capturing and named groups, and the
-/// inline flags i, m, s, U and x. Decided on the text alone, before compiling.
-[[nodiscard]] bool is_supported_syntax(std::string_view pattern) noexcept;
 
 /// The text with every invalid UTF-8 byte replaced by U+FFFD, as every text function
 /// reads such bytes; a valid text comes back unchanged.

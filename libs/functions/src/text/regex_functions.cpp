@@ -35,8 +35,7 @@ Value fn_regextest(std::span<const FunctionArg> args, FunctionContext&) {
   TB_FN_TRY(const std::string pattern, arg_text(args, 1));
   TB_FN_TRY(const bool ignore_case, ignore_case_arg(args, 2));
   TB_FN_TRY(CompiledRegex re, CompiledRegex::compile(pattern, ignore_case));
-  TB_FN_TRY(const bool found, re.test(value));
-  return Value::boolean(found);
+  return Value::boolean(re.test(value));
 }
 
 Value fn_regexextract(std::span<const FunctionArg> args, FunctionContext&) {
@@ -47,7 +46,7 @@ Value fn_regexextract(std::span<const FunctionArg> args, FunctionContext&) {
   TB_FN_TRY(const bool ignore_case, ignore_case_arg(args, 3));
   TB_FN_TRY(CompiledRegex re, CompiledRegex::compile(pattern, ignore_case));
   if (mode < 0 || mode > 2) return Value::error(CellError::Value);
-  TB_FN_TRY(const MatchList matches, re.find_all(value, mode == 1 ? regex::kMaxMatches : 1));
+  const MatchList matches(re.find_all(value, mode == 1 ? regex::kMaxMatches : 1));
   if (matches.empty()) return Value::error(CellError::NA);
   if (mode == 0) return finish_number(FnResult(span_text(value, matches.group(0, 0))));
   std::vector<Value> cells;
@@ -73,7 +72,7 @@ Value fn_regexreplace(std::span<const FunctionArg> args, FunctionContext&) {
   TB_FN_TRY(const bool ignore_case, ignore_case_arg(args, 4));
   const std::string rewritten = regex::rewrite_replacement(replacement);
   TB_FN_TRY(CompiledRegex re, CompiledRegex::compile(pattern, ignore_case));
-  TB_FN_TRY(const MatchList matches, re.find_all(value, regex::kMaxMatches));
+  const MatchList matches(re.find_all(value, regex::kMaxMatches));
   const std::string_view text(value);
   const auto count = static_cast<std::int64_t>(matches.size());
   std::int64_t first = 0;

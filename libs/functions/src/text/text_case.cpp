@@ -2,6 +2,7 @@
 // PROPER, TRIM (spaces only) and CLEAN (controls below U+0020 only).
 #include <algorithm>
 
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "text_family.hpp"
 
@@ -11,11 +12,7 @@ namespace {
 void append_mapped(std::string& out, char32_t cp, bool upper) {
   if (cp < 0x80) {
     const auto byte = static_cast<char>(cp);
-    if (upper) {
-      out.push_back(byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 32) : byte);
-    } else {
-      out.push_back(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : byte);
-    }
+    out.push_back(upper ? core::ascii_upper(byte) : core::ascii_lower(byte));
     return;
   }
   std::string one;

@@ -51,64 +51,60 @@ struct CharText {
 };
 [[nodiscard]] CharText decode_chars(std::string_view text);
 
-#define TABULON_TEXT_IMPL(name) Value name(std::span<const FunctionArg> args, FunctionContext& ctx)
-
 // Joining and repeating (text_joining.cpp).
-TABULON_TEXT_IMPL(fn_concatenate);
-TABULON_TEXT_IMPL(fn_concat);
-TABULON_TEXT_IMPL(fn_textjoin);
-TABULON_TEXT_IMPL(fn_rept);
-TABULON_TEXT_IMPL(fn_unchanged);  // ASC, DBCS, JIS, PHONETIC
+TB_FUNCTION_IMPL(fn_concatenate);
+TB_FUNCTION_IMPL(fn_concat);
+TB_FUNCTION_IMPL(fn_textjoin);
+TB_FUNCTION_IMPL(fn_rept);
+TB_FUNCTION_IMPL(fn_unchanged);  // ASC, DBCS, JIS, PHONETIC
 
 // Lengths and slices (text_slicing.cpp).
-TABULON_TEXT_IMPL(fn_len);
-TABULON_TEXT_IMPL(fn_left);
-TABULON_TEXT_IMPL(fn_right);
-TABULON_TEXT_IMPL(fn_mid);
-TABULON_TEXT_IMPL(fn_replace);
+TB_FUNCTION_IMPL(fn_len);
+TB_FUNCTION_IMPL(fn_left);
+TB_FUNCTION_IMPL(fn_right);
+TB_FUNCTION_IMPL(fn_mid);
+TB_FUNCTION_IMPL(fn_replace);
 
 // Search, comparison and substitution (text_search.cpp).
-TABULON_TEXT_IMPL(fn_find);
-TABULON_TEXT_IMPL(fn_search);
-TABULON_TEXT_IMPL(fn_exact);
-TABULON_TEXT_IMPL(fn_substitute);
+TB_FUNCTION_IMPL(fn_find);
+TB_FUNCTION_IMPL(fn_search);
+TB_FUNCTION_IMPL(fn_exact);
+TB_FUNCTION_IMPL(fn_substitute);
 
 // Letter case and cleaning (text_case.cpp).
-TABULON_TEXT_IMPL(fn_lower);
-TABULON_TEXT_IMPL(fn_upper);
-TABULON_TEXT_IMPL(fn_proper);
-TABULON_TEXT_IMPL(fn_trim);
-TABULON_TEXT_IMPL(fn_clean);
+TB_FUNCTION_IMPL(fn_lower);
+TB_FUNCTION_IMPL(fn_upper);
+TB_FUNCTION_IMPL(fn_proper);
+TB_FUNCTION_IMPL(fn_trim);
+TB_FUNCTION_IMPL(fn_clean);
 
 // Conversions between text and numbers (text_numbers.cpp, text_codes.cpp).
-TABULON_TEXT_IMPL(fn_value);
-TABULON_TEXT_IMPL(fn_numbervalue);
-TABULON_TEXT_IMPL(fn_fixed);
-TABULON_TEXT_IMPL(fn_dollar);  // also USDOLLAR
-TABULON_TEXT_IMPL(fn_char);
-TABULON_TEXT_IMPL(fn_code);
-TABULON_TEXT_IMPL(fn_unichar);
-TABULON_TEXT_IMPL(fn_unicode);
-TABULON_TEXT_IMPL(fn_t);
+TB_FUNCTION_IMPL(fn_value);
+TB_FUNCTION_IMPL(fn_numbervalue);
+TB_FUNCTION_IMPL(fn_fixed);
+TB_FUNCTION_IMPL(fn_dollar);  // also USDOLLAR
+TB_FUNCTION_IMPL(fn_char);
+TB_FUNCTION_IMPL(fn_code);
+TB_FUNCTION_IMPL(fn_unichar);
+TB_FUNCTION_IMPL(fn_unicode);
+TB_FUNCTION_IMPL(fn_t);
 
 // Rendering any value as text (text_render.cpp).
-TABULON_TEXT_IMPL(fn_valuetotext);
-TABULON_TEXT_IMPL(fn_arraytotext);
+TB_FUNCTION_IMPL(fn_valuetotext);
+TB_FUNCTION_IMPL(fn_arraytotext);
 
 // Cutting at delimiters (text_split.cpp).
-TABULON_TEXT_IMPL(fn_textbefore);
-TABULON_TEXT_IMPL(fn_textafter);
-TABULON_TEXT_IMPL(fn_textsplit);
+TB_FUNCTION_IMPL(fn_textbefore);
+TB_FUNCTION_IMPL(fn_textafter);
+TB_FUNCTION_IMPL(fn_textsplit);
 
 // Thai amounts (bahttext.cpp).
-TABULON_TEXT_IMPL(fn_bahttext);
+TB_FUNCTION_IMPL(fn_bahttext);
 
 // Regular expressions (regex_functions.cpp).
-TABULON_TEXT_IMPL(fn_regextest);
-TABULON_TEXT_IMPL(fn_regexextract);
-TABULON_TEXT_IMPL(fn_regexreplace);
-
-#undef TABULON_TEXT_IMPL
+TB_FUNCTION_IMPL(fn_regextest);
+TB_FUNCTION_IMPL(fn_regexextract);
+TB_FUNCTION_IMPL(fn_regexreplace);
 
 /// The number text of FIXED, DOLLAR and BAHTTEXT: a non-negative magnitude in positional
 /// notation with max(decimals, 0) digits after ".", the exact digits of the double rounded

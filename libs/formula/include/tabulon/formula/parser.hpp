@@ -21,7 +21,17 @@ inline constexpr int kMaxNesting = 256;
 /// Most arguments in one call.
 inline constexpr std::size_t kMaxArguments = 255;
 
-/// Parses formula text; one leading "=" is removed first. The first error ends the parse.
+/// Formula text without its leading "=": exactly one is removed, so "==1" leaves "=1". The
+/// one place that decides what a formula's "=" is.
+[[nodiscard]] constexpr std::string_view strip_leading_equals(std::string_view text) noexcept {
+  if (text.starts_with('=')) text.remove_prefix(1);
+  return text;
+}
+
+/// Parses formula text, its leading "=" removed by strip_leading_equals. The first error
+/// ends the parse.
 [[nodiscard]] ParseResult<Expr> formula_parse(std::string_view text, ParseOptions options);
+/// Parses a formula body, text whose "=" is already gone: nothing more is removed.
+[[nodiscard]] ParseResult<Expr> formula_parse_body(std::string_view body, ParseOptions options);
 
 }  // namespace tabulon::formula

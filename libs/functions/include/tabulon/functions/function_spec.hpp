@@ -65,6 +65,11 @@ using FnArg = FunctionArg;
 /// and the caller's context, gives one Value. Every failure is an error value.
 using FunctionImpl = Value (*)(std::span<const FunctionArg> args, FunctionContext& ctx);
 
+/// Declares an implementation with the FunctionImpl signature: `TB_FUNCTION_IMPL(fn_abs);`.
+#define TB_FUNCTION_IMPL(name)                                                  \
+  ::tabulon::core::Value name(std::span<const ::tabulon::functions::FunctionArg> args, \
+                              ::tabulon::functions::FunctionContext& ctx)
+
 /// max_args for a function without an upper bound (a call never takes more than 255).
 inline constexpr std::uint64_t kUnbounded = std::numeric_limits<std::uint64_t>::max();
 /// The most arguments any call accepts.
@@ -76,6 +81,30 @@ inline constexpr std::uint64_t kMaxResultCells = 10'000'000;
 inline constexpr ParamKind kScalarKinds[] = {ParamKind::Scalar};  // every argument lifted
 inline constexpr ParamKind kArrayKinds[] = {ParamKind::Array};    // every argument whole
 inline constexpr ParamKind kArrayThenScalarKinds[] = {ParamKind::Array, ParamKind::Scalar};
+
+/// An argument position a row names; kNoArg for none.
+inline constexpr std::int8_t kNoArg = -1;
+
+/// What formula evaluation needs to know of a function beyond its calling convention. Every
+/// layer that treats a function specially reads it here (the evaluator, the dependency scan,
+/// typed input), so a row written without it is an ordinary function. Rows set only what
+/// applies: `{.by_form = true}`.
+struct EvalTraits {
+  /// The evaluator evaluates the call itself (lazy arguments, references, lambdas); formulas
+  /// run that form even where `func` also implements the function.
+  bool by_form = false;
+  /// The number format a typed formula that starts with this call gets; empty for none.
+  std::string_view implied_format = {};
+  /// With exactly three arguments, this one is a reference resized to the first one's shape
+  /// before the call, the block the function really reads (SUMIF's sum range).
+  std::int8_t widened_arg = kNoArg;
+  /// The argument holding a criteria range whose computed criteria are evaluated per record.
+  std::int8_t criteria_arg = kNoArg;
+  /// Empty cells of an array result stay empty instead of showing as 0 (GROUPBY).
+  bool keeps_empty = false;
+  /// References are streamed cell by cell instead of read as arrays (SUM, COUNT, AVERAGE).
+  bool streams = false;
+};
 
 /// One registry row. All texts are static. Rows are constexpr tables in the family files.
 struct FunctionSpec {
@@ -92,8 +121,11 @@ struct FunctionSpec {
   std::uint64_t max_args = 0;
   FunctionImpl func = nullptr;
   FunctionCategory category = FunctionCategory::MathTrig;
-  /// Set for RAND, RANDBETWEEN, NOW, TODAY and RANDARRAY; read by nothing in this library.
+  /// Volatile: a formula calling it is recalculated on every run whatever its inputs do
+  /// (RAND, NOW, OFFSET, INDIRECT, CELL, ...).
   bool is_volatile = false;
+  /// How formulas evaluate it.
+  EvalTraits eval = {};
 
   /// The registered entry for a name, ignoring surrounding white space, ASCII letter case
   /// and leading "_xlfn." / "_xlws." prefixes; null when no function has the name.
@@ -103,6 +135,7 @@ struct FunctionSpec {
   [[nodiscard]] bool accepts_arg_count(std::size_t nargs) const noexcept;
 
   /// Calls the implementation: #VALUE! for a refused argument count (nothing is looked at),
+  /// #NAME? for a row that only a form of the evaluator implements,
   /// otherwise once, or once per element when a Scalar-kind argument holds an Array (the
   /// result is then an Array of the broadcast shape, #NUM! above 10,000,000 cells).
   [[nodiscard]] Value call(std::span<const FunctionArg> args, FunctionContext& ctx) const;

@@ -3,7 +3,7 @@
 //
 //   Formula f = Formula::parse("=sum(a1:b2)");   // text "SUM(A1:B2)", tree cached
 //   Formula bad = Formula::parse("=SUM(A1");      // text kept as typed, no tree
-//   auto tree = f.parsed();                        // shared tree, or parsed now
+//   auto tree = f.parsed();                        // the tree kept since parse()
 #pragma once
 
 #include <memory>
@@ -28,14 +28,20 @@ struct Formula {
   std::optional<core::RangeRef> array;
   /// Cached tree of `text`; absent when the text did not parse (or was read from a record).
   SharedExpr cached;
+  /// Set by the factories, which parse once: no tree then means the text does not parse.
+  bool parse_tried = false;
 
   /// From formula text as typed or read: one leading "=" removed, English syntax; text
   /// that does not parse is kept unchanged without a tree.
   [[nodiscard]] static Formula parse(std::string_view text);
   /// From a tree: the printed text and the tree cached.
   [[nodiscard]] static Formula from_expr(formula::Expr tree);
+  /// From a stored body (text without its "=", as file records hold it): kept as it is,
+  /// parsed once.
+  [[nodiscard]] static Formula from_body(std::string body);
 
-  /// The cached tree, or the text parsed now (not stored); nothing when it does not parse.
+  /// The tree: the cached one, none when a factory found that the text does not parse, and
+  /// otherwise (a formula put together by hand) the text parsed now, not stored.
   [[nodiscard]] SharedExpr parsed() const;
   /// A deep copy of the tree (cached or parsed now); nothing when it does not parse.
   [[nodiscard]] std::optional<formula::Expr> expr() const;

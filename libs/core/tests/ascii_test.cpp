@@ -1,8 +1,8 @@
-#include "tabulon/model/ascii.hpp"
+#include "tabulon/core/ascii.hpp"
 
 #include <gtest/gtest.h>
 
-namespace tabulon::model {
+namespace tabulon::core {
 namespace {
 
 TEST(EqIgnoreAsciiCase, Table) {
@@ -32,7 +32,9 @@ TEST(EqIgnoreAsciiCase, Table) {
 TEST(AsciiCase, MapsOnlyAsciiLetters) {
   EXPECT_EQ(ascii_lower("AbC-\xC3\x89z"), "abc-\xC3\x89z");
   EXPECT_EQ(ascii_upper("AbC-\xC3\xA9z"), "ABC-\xC3\xA9Z");
+  EXPECT_TRUE(starts_with_ignore_ascii_case("_xlfn.SUM", "_XLFN."));
+  EXPECT_FALSE(starts_with_ignore_ascii_case("_xlf", "_XLFN."));
 }
 
 }  // namespace
-}  // namespace tabulon::model
+}  // namespace tabulon::core
