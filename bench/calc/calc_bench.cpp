@@ -4,6 +4,8 @@
 // Items are formula cells, so the time per item is the cost per formula.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -144,6 +146,79 @@ void BM_RecalcAll_OrdinaryFormulas(benchmark::State& state) {
   abort_if(number_at(check, 0, 1) != 111.0, "0+SUM(A1:A10*2)+1");
 }
 
+// Columns A and B hold inputs, K the chain K(r) = K(r-1)+A(r)*B(r)/1000 of n formulas.
+model::Workbook deep_chain_workbook(std::uint32_t n) {
+  model::Workbook wb;
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  for (std::uint32_t row = 0; row < n; ++row) {
+    sheet.put_value(row, 0, Value::number(row % 7 + 1));
+    sheet.put_value(row, 1, Value::number(1000));
+    put_formula(sheet, row, 10,
+                row == 0 ? std::string("=A1*B1/1000") : "=" + a1(row - 1, 10) + "+" + a1(row, 0) + "*" + a1(row, 1) + "/1000");
+  }
+  return wb;
+}
+
+double chain_total(std::uint32_t n) {
+  double total = 0;
+  for (std::uint32_t row = 0; row < n; ++row) total += row % 7 + 1;
+  return total;
+}
+
+void BM_RecalcAll_DeepChain(benchmark::State& state) {
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  const model::Workbook base = deep_chain_workbook(n);
+  run_recalc_all(state, base, n);
+  model::Workbook check = base;
+  CalcGraph graph(7);
+  recalc_all(graph, check);
+  abort_if(number_at(check, n - 1, 10) != chain_total(n), "chain total");
+}
+
+// Ten columns of numbers, and in K one SUM over each row's ten.
+void BM_RecalcAll_RowSums(benchmark::State& state) {
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  model::Workbook base;
+  model::Sheet& sheet = *base.sheet_mut(0);
+  for (std::uint32_t row = 0; row < n; ++row) {
+    for (std::uint32_t col = 0; col < 10; ++col) sheet.put_value(row, col, Value::number(row + col));
+    put_formula(sheet, row, 10, "=SUM(" + a1(row, 0) + ":" + a1(row, 9) + ")");
+  }
+  run_recalc_all(state, base, n);
+  model::Workbook check = base;
+  CalcGraph graph(7);
+  recalc_all(graph, check);
+  abort_if(number_at(check, n - 1, 10) != 10.0 * (n - 1) + 45, "row sum");
+}
+
+// An edit of the chain's first input in a snapshot kept as undo would keep it: the bytes
+// the new snapshot holds beyond the old one, and the time of the edit with its recalculation.
+void BM_RecalcFromCells_ChainFirstInput(benchmark::State& state) {
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  model::Workbook before = deep_chain_workbook(n);
+  CalcGraph graph(7);
+  recalc_all(graph, before);
+  const CellKey changed[] = {{0, 0, 0}};
+  double kept = 0;
+  double x = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::int64_t live_before = static_cast<std::int64_t>(mallinfo2().uordblks);
+    state.ResumeTiming();
+    model::Workbook after = before;
+    x = x == 1 ? 2 : 1;
+    after.sheet_mut(0)->put_value(0, 0, Value::number(x));
+    recalc_from_cells(graph, after, changed);
+    state.PauseTiming();
+    kept = static_cast<double>(static_cast<std::int64_t>(mallinfo2().uordblks) - live_before);
+    abort_if(graph.last_formula_count != n, "every chain formula recomputed");
+    before = std::move(after);
+    state.ResumeTiming();
+  }
+  state.counters["kept_bytes"] = kept;
+  state.counters["kept_bytes_per_result"] = kept / n;
+}
+
 constexpr std::int64_t kMillion = 1'000'000;
 
 BENCHMARK(BM_RecalcAll_IndependentColumn)->Arg(kMillion)->Unit(benchmark::kMillisecond);
@@ -152,6 +227,9 @@ BENCHMARK(BM_RecalcAll_WindowedSums)->Arg(kMillion)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_RecalcFromCells_OneEdit)->Arg(kMillion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecalcAll_ChainAgainstKeyOrder)->Arg(kMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecalcAll_OrdinaryFormulas)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcAll_DeepChain)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcAll_RowSums)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcFromCells_ChainFirstInput)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tabulon::calc

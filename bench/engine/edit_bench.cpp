@@ -55,8 +55,8 @@ JsonValue fill_params(std::uint32_t rows) {
 }
 
 bool formula_is(const model::Sheet& sheet, std::uint32_t row, std::uint32_t col, const std::string& text) {
-  const model::Cell* cell = sheet.cell(row, col);
-  return cell != nullptr && cell->formula && cell->formula->text == text;
+  const std::optional<model::Cell> cell = sheet.cell(row, col);
+  return cell.has_value() && cell->formula && cell->formula->text == text;
 }
 
 void check_filled(Engine& engine, std::uint32_t rows) {
@@ -76,7 +76,7 @@ void check_undone(Engine& engine, const WorkbookPtr& before, std::uint32_t rows)
   const model::Sheet& sheet = first_sheet(engine);
   const auto used = sheet.used_range();
   if (!same_snapshot(doc(engine).workbook, before) || !used || used->start.col != 2 ||
-      sheet.cell(0, 0) != nullptr || sheet.cell(rows - 1, 1) != nullptr || !sheet.value_at(rows / 2, 0).is_empty()) {
+      sheet.cell(0, 0).has_value() || sheet.cell(rows - 1, 1).has_value() || !sheet.value_at(rows / 2, 0).is_empty()) {
     fail("edit.undo did not restore the sheet as it was before the fill");
   }
 }

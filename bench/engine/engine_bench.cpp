@@ -6,12 +6,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "../support/alloc_counter.hpp"
 #include "bench_support.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/params.hpp"
+#include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine {
 namespace {
@@ -140,6 +142,53 @@ void BM_Edit_UndoMemory(benchmark::State& state) {
   state.counters["workbook_record_bytes"] = static_cast<double>(sizeof(model::Workbook));
 }
 BENCHMARK(BM_Edit_UndoMemory)->Arg(1)->Arg(10)->ArgNames({"sheets"})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The chain K(r) = K(r-1)+A(r)*B(r)/1000 over range(0) rows, edited at its first input by
+// "cell.set": time per edit (every link recomputed) and the bytes each undo entry keeps;
+// then the time of one undo.
+void BM_Edit_ChainFirstInput(benchmark::State& state) {
+  const auto rows = static_cast<std::uint32_t>(state.range(0));
+  model::Workbook workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  for (std::uint32_t row = 0; row < rows; ++row) {
+    sheet.put_value(row, 0, core::Value::number(1));
+    sheet.put_value(row, 1, core::Value::number(1000));
+    const std::string r = std::to_string(row + 1);
+    const std::string text = row == 0 ? "=A1*B1/1000" : "=K" + std::to_string(row) + "+A" + r + "*B" + r + "/1000";
+    sheet.set_cell(row, 10, model::Cell::from_formula(model::Formula::parse(text)));
+  }
+  Engine engine;
+  engine.add_document(Document(std::move(workbook), std::nullopt, "Book1"));
+  constexpr int kEdits = 10;
+  double retained = 0;
+  double undo_nanos = 0;
+  std::vector<double> nanos;
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine.documents[0].undo.clear();
+    engine.documents[0].redo.clear();
+    const std::int64_t live_before = bench::live_bytes();
+    state.ResumeTiming();
+    for (int edit = 0; edit < kEdits; ++edit) {
+      const auto start = std::chrono::steady_clock::now();
+      if (!engine.execute("cell.set", JsonValue{{"cell", "A1"}, {"input", std::to_string(edit + 2)}})) std::abort();
+      nanos.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.PauseTiming();
+    retained = static_cast<double>(bench::live_bytes() - live_before) / kEdits;
+    const double last = engine.documents[0].workbook->sheet(0)->value_at(rows - 1, 10).as_number();
+    if (last != rows + kEdits) std::abort();
+    const auto start = std::chrono::steady_clock::now();
+    if (!engine.execute("edit.undo", JsonValue::object())) std::abort();
+    undo_nanos = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    if (engine.documents[0].workbook->sheet(0)->value_at(rows - 1, 10).as_number() != rows + kEdits - 1) std::abort();
+    state.ResumeTiming();
+  }
+  state.counters["retained_bytes_per_edit"] = retained;
+  state.counters["undo_ns"] = undo_nanos;
+  report_percentiles(state, nanos);
+}
+BENCHMARK(BM_Edit_ChainFirstInput)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 }  // namespace tabulon::engine

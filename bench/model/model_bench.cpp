@@ -10,6 +10,7 @@
 
 #include "../support/check.hpp"
 #include "tabulon/model/cell_store.hpp"
+#include "tabulon/model/formula.hpp"
 #include "tabulon/model/style_table.hpp"
 #include "tabulon/model/workbook.hpp"
 
@@ -100,6 +101,56 @@ void BM_CellStore_WalkColumn(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * (kCells / 10));
 }
 BENCHMARK(BM_CellStore_WalkColumn)->Unit(benchmark::kMillisecond);
+
+// The numbers handed over as runs: one column of a million rows, and ten columns.
+void BM_CellStore_ReadRuns(benchmark::State& state) {
+  const auto cols = static_cast<std::uint32_t>(state.range(0));
+  const CellStore store = filled_store(cols);
+  const core::RangeRef all{{0, 0}, {core::kLastRow, cols - 1}};
+  for (auto _ : state) {
+    double sum = 0;
+    std::size_t others = 0;
+    (void)store.read_runs(
+        all,
+        [&sum](const NumberRun& run) {
+          for (const double x : run.numbers) sum += x;
+          return true;
+        },
+        [&others](OtherCell&&) { return ++others, true; });
+    abort_if(sum != 499999500000.0 || others != 0, "run sum");
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kCells);
+  state.counters["ns_per_cell"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kCells,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CellStore_ReadRuns)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The file readers' path: rows appended in order, ten numbers each, and with range(0)
+// set a formula in K moved from K1's for its row (a shared formula of a file).
+void BM_CellStore_BulkLoad(benchmark::State& state) {
+  const bool formulas = state.range(0) != 0;
+  constexpr std::uint32_t kRows = kCells / 10;
+  const Formula anchor = Formula::parse("=SUM(A1:J1)");
+  double bytes_per_cell = 0;
+  for (auto _ : state) {
+    const std::int64_t before = heap_in_use();
+    CellStore store;
+    for (std::uint32_t row = 0; row < kRows; ++row) {
+      for (std::uint32_t col = 0; col < 10; ++col) store.append(row, col, Cell{Value::number(row + col), nullptr, 0});
+      if (formulas) {
+        Formula moved = Formula::from_expr(anchor.cached->clone().shift_relative_refs(row, 0));
+        store.append(row, 10, Cell{Value{}, share(std::move(moved)), 0});
+      }
+    }
+    bytes_per_cell = static_cast<double>(heap_in_use() - before) / static_cast<double>(store.size());
+    abort_if(store.size() != kCells + (formulas ? kRows : 0), "bulk count");
+    benchmark::DoNotOptimize(store);
+  }
+  state.counters["bytes_per_cell"] = bytes_per_cell;
+}
+BENCHMARK(BM_CellStore_BulkLoad)->Arg(0)->Arg(1)->ArgNames({"formulas"})->Unit(benchmark::kMillisecond);
 
 // The copy an edit makes: share every band, then write one cell.
 void BM_CellStore_EditOneCell(benchmark::State& state) {

@@ -87,8 +87,7 @@ std::vector<Value> snapshot(const model::Workbook& wb) {
   for (std::size_t sheet = 0; sheet < wb.sheet_count(); ++sheet) {
     for (std::uint32_t row = 0; row < kSeenRows; ++row) {
       for (std::uint32_t col = 0; col < kSeenCols; ++col) {
-        const Value* v = wb.sheet(sheet)->value_ref_at(row, col);
-        out.push_back(v != nullptr ? *v : Value());
+        out.push_back(wb.sheet(sheet)->value_at(row, col));
       }
     }
   }

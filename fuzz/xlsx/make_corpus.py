@@ -88,3 +88,27 @@ with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 
 # Found by mutation: "_x000D" followed by a NUL must survive an encode and decode of its text.
 write("xlsx_xml", "escape_then_control.xml", b"<sst><si><t>a;_x000D\x00_b</t></si></sst>")
+
+# Whole workbooks for the reader: the test fixtures, and cut or damaged copies of one.
+data_dir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "libs", "xlsx", "tests", "data")
+for name in ("reader_formulas.xlsx", "reader_formulas_1904.xlsx", "reader_styles.xlsx", "openpyxl_book.xlsx"):
+    with open(os.path.join(data_dir, name), "rb") as f:
+        write("xlsx_reader", name, f.read())
+with open(os.path.join(data_dir, "reader_formulas.xlsx"), "rb") as f:
+    book = f.read()
+write("xlsx_reader", "truncated.xlsx", book[: len(book) * 2 // 3])
+bad_sheet = ('<worksheet><sheetData><row r="0"><c><v>1</v></c></row><row r="1048577"/><row>'
+             '<c r="A1x"><v>1e400</v></c><c s="99" t="s"><v>+3</v></c><c t="d"><v>2024-13-01</v></c>'
+             '<c><f t="shared" si="4"/></c><c><f t="array" ref="B2:ZZZ9">A1:A2</f></c></row>'
+             '<row><c><f t="shared" si="1" ref="A3:A9">A1+(</f></c><c><f t="shared" si="1"/></c></row>'
+             '</sheetData><sheetViews><sheetView zoomScale="9999"><pane state="frozen" xSplit="-4" ySplit="1e9"/>'
+             '</sheetView></sheetViews><cols><col min="3" max="20000" width="1e300" hidden="1"/></cols></worksheet>')
+write("xlsx_reader", "bad_cells.xlsx", zip_bytes([
+    ("xl/workbook.xml", '<workbook><sheets><sheet name="S" r:id="rId1"/><sheet name="s" r:id="rId1"/>'
+                        '<sheet r:id="rId9"/></sheets><bookViews><workbookView activeTab="7"/></bookViews>'
+                        '<definedNames><definedName name="x" localSheetId="5">1</definedName></definedNames></workbook>'),
+    ("xl/_rels/workbook.xml.rels", '<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="s.xml"/>'
+                                   '<Relationship Id="rId2" Type="x/sharedStrings" Target="ss.xml"/></Relationships>'),
+    ("xl/s.xml", bad_sheet),
+    ("xl/ss.xml", b"<sst><si><t>a</t></si><si>\xff</si></sst>"),
+]))

@@ -140,8 +140,8 @@ TEST(DependencyGraph, RebuildAfterEdits) {
   put(wb, "H1", "=SUM(A:A)+Sheet2!A1");
   for (const char* a1 : {"B1", "D1", "H1"}) {
     const CellKey k = key(a1);
-    const model::Cell* cell = wb.sheets[0]->cells.get(k.row, k.col);
-    if (cell != nullptr && cell->formula) {
+    const std::optional<model::Cell> cell = wb.sheets[0]->cells.get(k.row, k.col);
+    if (cell.has_value() && cell->formula) {
       ScannedFormula s = scan_formula(*cell->formula->parsed(), 0, wb.sheets);
       add_formula_cell(incremental.deps, k, std::move(s.precedents), s.is_volatile);
     } else {
@@ -173,6 +173,36 @@ TEST(DependencyGraph, RebuildAfterEdits) {
 // Closures walk with an explicit queue: a million-long chain must not exhaust the stack.
 // Column B chains down (each cell reads the one above) or up (each reads the one below);
 // the chain's first cell reads A1.
+// Undo and redo patch the graph from one snapshot to the other: it must then answer as a
+// graph rebuilt for the target would, whichever way the step goes.
+TEST(DependencyGraph, PatchMatchesARebuild) {
+  const model::Workbook before = sample_book();
+  model::Workbook after = before;
+  put(after, "B1", "=C5+1");       // replaced
+  put(after, "H9", "=B1+A1");      // added
+  after.sheets[0].make_mut().cells.remove(3, 0);  // a value gone: no formula changes
+  after.sheets[0].make_mut().cells.remove(0, 5);  // F1 removed
+  put(after, "G1", "=A1");         // unparsable one now parses
+  const auto answers = [](const CalcGraph& graph) {
+    std::vector<Names> out;
+    for (const char* a1 : {"A1", "B1", "C5", "E1", "H9"}) out.push_back(dependents(graph, a1));
+    out.push_back(dependents(graph, "A1", 1));
+    out.push_back(Names{std::to_string(graph.deps.formulas().size())});
+    return out;
+  };
+  for (const bool forward : {true, false}) {
+    SCOPED_TRACE(forward ? "edit" : "undo");
+    const model::Workbook& from = forward ? before : after;
+    const model::Workbook& to = forward ? after : before;
+    CalcGraph patched(1);
+    rebuild_dependency_graph(patched, from);
+    patch_dependency_graph(patched, from, to);
+    CalcGraph rebuilt(1);
+    rebuild_dependency_graph(rebuilt, to);
+    EXPECT_EQ(answers(patched), answers(rebuilt));
+  }
+}
+
 TEST(DependencyGraph, MillionLongChainClosure) {
   constexpr std::uint32_t kLength = 1'000'000;
   for (const bool down : {true, false}) {

@@ -45,7 +45,8 @@ TEST(CellsSameContent, Table) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(cells_same_content(c.a, c.b), c.same);
+    const auto held = [](const model::Cell* cell) { return cell ? std::optional<model::Cell>(*cell) : std::nullopt; };
+    EXPECT_EQ(cells_same_content(held(c.a), held(c.b)), c.same);
   }
 }
 

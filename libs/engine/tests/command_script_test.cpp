@@ -270,7 +270,7 @@ class ScriptRunner {
     const auto at = core::CellRef::parse_a1(prefix.rest);
     if (!at) return fail("not a cell: " + std::string(where));
     const model::Sheet& sheet = *workbook.sheet(sheet_index);
-    const model::Cell* cell = sheet.cell(at->row, at->col);
+    const std::optional<model::Cell> cell = sheet.cell(at->row, at->col);
 
     std::string actual;
     if (property.empty()) {
@@ -281,15 +281,15 @@ class ScriptRunner {
       }
       actual = describe(value);
     } else if (property == "formula") {
-      actual = cell != nullptr && cell->formula ? cell->formula->text : "";
+      actual = cell.has_value() && cell->formula ? cell->formula->text : "";
     } else if (property == "array") {
-      actual = cell != nullptr && cell->formula && cell->formula->array ? cell->formula->array->to_a1() : "";
+      actual = cell.has_value() && cell->formula && cell->formula->array ? cell->formula->array->to_a1() : "";
     } else if (property == "format") {
       actual = display::cell_style(workbook, sheet, at->row, at->col).number_format();
     } else if (property == "text") {
       actual = display::shown_text(workbook, sheet, at->row, at->col);
     } else if (property == "cell") {
-      actual = cell == nullptr ? "none" : cell->has_content() ? "content" : "styled";
+      actual = !cell.has_value() ? "none" : cell->has_content() ? "content" : "styled";
     } else {
       return fail("unknown cell property " + std::string(property));
     }

@@ -36,7 +36,7 @@ TEST(CommitEdit, BodyErrorLeavesDocumentUnchanged) {
   EXPECT_EQ(doc.workbook.get(), before);
   EXPECT_EQ(doc.selection, Selection::single({0, 0}));
   EXPECT_FALSE(doc.is_dirty());
-  EXPECT_EQ(doc.workbook->sheet(0)->cell(0, 0), nullptr);
+  EXPECT_FALSE(doc.workbook->sheet(0)->cell(0, 0).has_value());
 }
 
 TEST(CommitEdit, StoresNewSnapshotSharingUntouchedSheets) {
@@ -47,7 +47,7 @@ TEST(CommitEdit, StoresNewSnapshotSharingUntouchedSheets) {
   ASSERT_FALSE(same_snapshot(doc.workbook, old));
   EXPECT_TRUE(doc.is_dirty());
   EXPECT_EQ(testing::number_at(doc, 1, 3, 2), 7.0);
-  EXPECT_EQ(old->sheet(1)->cell(3, 2), nullptr);  // the old snapshot never changes
+  EXPECT_FALSE(old->sheet(1)->cell(3, 2).has_value());  // the old snapshot never changes
   int shared = 0;
   for (std::size_t i = 0; i < 10; ++i) shared += doc.workbook->sheets[i].get() == old->sheets[i].get();
   EXPECT_EQ(shared, 9);

@@ -28,15 +28,15 @@ inline std::expected<JsonValue, std::string> run(Engine& engine, std::string_vie
 
 inline const model::Sheet& sheet_of(Engine& engine, std::size_t sheet = 0) { return *doc(engine).workbook->sheet(sheet); }
 
-inline const model::Cell* cell_at(Engine& engine, std::string_view a1, std::size_t sheet = 0) {
+inline std::optional<model::Cell> cell_at(Engine& engine, std::string_view a1, std::size_t sheet = 0) {
   const core::CellRef ref = *core::CellRef::parse_a1(a1);
   return sheet_of(engine, sheet).cell(ref.row, ref.col);
 }
 
 /// The formula text at the cell, or "" when it holds none.
 inline std::string formula_at(Engine& engine, std::string_view a1) {
-  const model::Cell* cell = cell_at(engine, a1);
-  return cell != nullptr && cell->formula ? cell->formula->text : std::string();
+  const std::optional<model::Cell> cell = cell_at(engine, a1);
+  return cell.has_value() && cell->formula ? cell->formula->text : std::string();
 }
 
 inline std::string format_at(Engine& engine, std::string_view a1) {

@@ -40,7 +40,7 @@ TEST(SelectionStats, MixedValuesAndJsonForm) {
             R"({"average":2.0,"count":3,"max":3.0,"min":1.0,"numeric":2,"sum":4.0})");
   // A style-only cell inside the spill area shows the spilled value once.
   sheet.set_style_at(1, 5, 1);
-  ASSERT_NE(sheet.cell(1, 5), nullptr);
+  ASSERT_TRUE(sheet.cell(1, 5).has_value());
   // Whole columns walk only stored and spilled cells.
   SelectionStats all = display::selection_stats(sheet, ranges({"A:F"}));
   EXPECT_EQ(all.count, 4u);

@@ -1,86 +1,330 @@
 #include "tabulon/model/band.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace tabulon::model {
 
-std::size_t BandRow::lower_bound(std::uint32_t col) const noexcept {
+using core::Value;
+
+namespace {
+
+constexpr RowMask bit_of(std::uint32_t offset) noexcept { return RowMask{1} << offset; }
+
+template <class T>
+void insert_at(std::vector<T>& data, std::size_t at, T item) {
+  data.insert(data.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+}
+
+template <class T>
+void erase_at(std::vector<T>& data, std::size_t at) {
+  data.erase(data.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// The results for writing: made on first use, copied while another band shares them.
+ColumnResults& results_mut(BandColumn& column) {
+  if (!column.results) {
+    column.results = std::make_shared<ColumnResults>();
+  } else if (column.results.use_count() > 1) {
+    column.results = std::make_shared<ColumnResults>(*column.results);
+  }
+  return *column.results;
+}
+
+// Writes the result of the formula at the row offset; `fresh` when the formula is being
+// added there (its bit not yet in the mask).
+void write_result(ColumnResults& results, RowMask formulas, std::uint32_t offset, Value value, bool fresh) {
+  const std::size_t at = rank(formulas, offset);
+  const RowMask bit = bit_of(offset);
+  const double number = value.is_number() ? value.as_number() : 0.0;
+  if (fresh) {
+    insert_at(results.numbers, at, number);
+  } else {
+    results.numbers[at] = number;
+  }
+  const std::size_t other = rank(results.others, offset);
+  if (value.is_empty()) {
+    results.empties |= bit;
+  } else {
+    results.empties &= ~bit;
+  }
+  if (value.is_number() || value.is_empty()) {
+    if (results.others & bit) {
+      erase_at(results.other_values, other);
+      results.others &= ~bit;
+    }
+  } else if (results.others & bit) {
+    results.other_values[other] = std::move(value);
+  } else {
+    insert_at(results.other_values, other, std::move(value));
+    results.others |= bit;
+  }
+}
+
+void erase_result(ColumnResults& results, RowMask formulas, std::uint32_t offset) {
+  erase_at(results.numbers, rank(formulas, offset));
+  const RowMask bit = bit_of(offset);
+  results.empties &= ~bit;
+  if (results.others & bit) {
+    erase_at(results.other_values, rank(results.others, offset));
+    results.others &= ~bit;
+  }
+}
+
+void set_style(ColumnInputs& in, std::uint32_t offset, std::uint32_t style) {
+  if (in.style_at(offset) == style) return;
+  std::vector<StyleRun>& runs = in.styles;
+  // Cells arrive mostly in row order: extend or open the last run.
+  if (style != 0 && (runs.empty() || runs.back().last < offset)) {
+    if (!runs.empty() && runs.back().last + 1u == offset && runs.back().style == style) {
+      runs.back().last = static_cast<std::uint8_t>(offset);
+    } else {
+      runs.push_back({static_cast<std::uint8_t>(offset), static_cast<std::uint8_t>(offset), style});
+    }
+    return;
+  }
+  std::array<std::uint32_t, kBandRows> styles{};
+  for (const StyleRun& run : runs) std::fill(styles.begin() + run.first, styles.begin() + run.last + 1, run.style);
+  styles[offset] = style;
+  runs.clear();
+  for (std::uint32_t at = 0; at < kBandRows; ++at) {
+    if (styles[at] == 0) continue;
+    if (!runs.empty() && runs.back().last + 1u == at && runs.back().style == styles[at]) {
+      runs.back().last = static_cast<std::uint8_t>(at);
+    } else {
+      runs.push_back({static_cast<std::uint8_t>(at), static_cast<std::uint8_t>(at), styles[at]});
+    }
+  }
+}
+
+// Drops whatever the row holds, style included.
+void clear_row(BandColumn& column, ColumnInputs& in, std::uint32_t offset) {
+  const RowMask bit = bit_of(offset);
+  if (in.numbers & bit) {
+    erase_at(in.number_data, rank(in.numbers, offset));
+  } else if (in.formulas & bit) {
+    erase_at(in.formula_data, rank(in.formulas, offset));
+    erase_result(results_mut(column), in.formulas, offset);
+  } else if (in.others & bit) {
+    erase_at(in.other_data, rank(in.others, offset));
+  } else if (in.errors & bit) {
+    erase_at(in.error_data, rank(in.errors, offset));
+  }
+  in.numbers &= ~bit;
+  in.formulas &= ~bit;
+  in.others &= ~bit;
+  in.errors &= ~bit;
+  in.bools &= ~bit;
+  in.trues &= ~bit;
+  in.styled &= ~bit;
+  if (in.formulas == 0) column.results.reset();
+  set_style(in, offset, 0);
+}
+
+// Stores the cell in an empty row.
+void place(BandColumn& column, ColumnInputs& in, std::uint32_t offset, Cell cell) {
+  const RowMask bit = bit_of(offset);
+  set_style(in, offset, cell.style);
+  if (cell.formula) {
+    insert_at(in.formula_data, rank(in.formulas, offset), std::move(cell.formula));
+    write_result(results_mut(column), in.formulas, offset, std::move(cell.value), true);
+    in.formulas |= bit;
+    return;
+  }
+  switch (cell.value.kind()) {
+    case core::ValueKind::Number:
+      insert_at(in.number_data, rank(in.numbers, offset), cell.value.as_number());
+      in.numbers |= bit;
+      break;
+    case core::ValueKind::Bool:
+      in.bools |= bit;
+      if (cell.value.as_bool()) in.trues |= bit;
+      break;
+    case core::ValueKind::Error:
+      insert_at(in.error_data, rank(in.errors, offset), cell.value.as_error().code());
+      in.errors |= bit;
+      break;
+    case core::ValueKind::Empty:
+      in.styled |= bit;
+      break;
+    default:
+      insert_at(in.other_data, rank(in.others, offset), std::move(cell.value));
+      in.others |= bit;
+      break;
+  }
+}
+
+}  // namespace
+
+std::uint32_t ColumnInputs::style_at(std::uint32_t offset) const noexcept {
+  for (const StyleRun& run : styles) {
+    if (offset < run.first) break;
+    if (offset <= run.last) return run.style;
+  }
+  return 0;
+}
+
+Value BandColumn::result_at(std::uint32_t offset) const noexcept {
+  if ((results->empties >> offset) & 1) return Value();
+  if ((results->others >> offset) & 1) return results->other_values[rank(results->others, offset)];
+  return Value::number(results->numbers[rank(inputs->formulas, offset)]);
+}
+
+Value BandColumn::value_at(std::uint32_t offset) const {
+  const ColumnInputs& in = *inputs;
+  const RowMask bit = bit_of(offset);
+  if (in.numbers & bit) return Value::number(in.number_data[rank(in.numbers, offset)]);
+  if (in.formulas & bit) return result_at(offset);
+  if (in.others & bit) return in.other_data[rank(in.others, offset)];
+  if (in.bools & bit) return Value::boolean((in.trues & bit) != 0);
+  if (in.errors & bit) return Value::error(in.error_data[rank(in.errors, offset)]);
+  return Value();
+}
+
+std::optional<Cell> BandColumn::cell_at(std::uint32_t offset) const {
+  const ColumnInputs& in = *inputs;
+  const RowMask bit = bit_of(offset);
+  if ((in.stored() & bit) == 0) return std::nullopt;
+  Cell cell;
+  cell.style = in.styles.empty() ? 0 : in.style_at(offset);
+  if (in.formulas & bit) {
+    cell.formula = in.formula_data[rank(in.formulas, offset)];
+    cell.value = result_at(offset);
+  } else {
+    cell.value = value_at(offset);
+  }
+  return cell;
+}
+
+RowMask Band::stored_rows() const noexcept {
+  RowMask rows = 0;
+  for (const BandColumn& column : columns_) rows |= column.inputs->stored();
+  return rows;
+}
+
+std::size_t Band::lower_bound(std::uint32_t col) const noexcept {
   return static_cast<std::size_t>(
-      std::lower_bound(cols.begin(), cols.end(), col,
-                       [](std::uint16_t stored, std::uint32_t wanted) { return stored < wanted; }) -
-      cols.begin());
+      std::lower_bound(columns_.begin(), columns_.end(), col,
+                       [](const BandColumn& stored, std::uint32_t wanted) { return stored.col < wanted; }) -
+      columns_.begin());
 }
 
-const Cell* BandRow::find(std::uint32_t col) const noexcept {
-  const std::size_t i = lower_bound(col);
-  return (i < cols.size() && cols[i] == col) ? &cells[i] : nullptr;
+const BandColumn* Band::find_column(std::uint32_t col) const noexcept {
+  const std::size_t c = lower_bound(col);
+  return (c < columns_.size() && columns_[c].col == col) ? &columns_[c] : nullptr;
 }
 
-std::size_t Band::lower_bound(std::uint32_t row) const noexcept {
-  return static_cast<std::size_t>(
-      std::lower_bound(rows_.begin(), rows_.end(), row,
-                       [](const BandRow& stored, std::uint32_t wanted) { return stored.row < wanted; }) -
-      rows_.begin());
+std::optional<Cell> Band::find(std::uint32_t row, std::uint32_t col) const {
+  const BandColumn* column = find_column(col);
+  return column ? column->cell_at(row % kBandRows) : std::nullopt;
 }
 
-const BandRow* Band::find_row(std::uint32_t row) const noexcept {
-  const std::size_t i = lower_bound(row);
-  return (i < rows_.size() && rows_[i].row == row) ? &rows_[i] : nullptr;
-}
-
-const Cell* Band::find(std::uint32_t row, std::uint32_t col) const noexcept {
-  const BandRow* line = find_row(row);
-  return line ? line->find(col) : nullptr;
-}
-
-Cell* Band::find_mut(std::uint32_t row, std::uint32_t col) noexcept {
-  const std::size_t r = lower_bound(row);
-  if (r == rows_.size() || rows_[r].row != row) return nullptr;
-  BandRow& line = rows_[r];
-  const std::size_t i = line.lower_bound(col);
-  return (i < line.cols.size() && line.cols[i] == col) ? &line.cells[i] : nullptr;
+bool Band::holds(std::uint32_t row, std::uint32_t col) const noexcept {
+  const BandColumn* column = find_column(col);
+  return column != nullptr && (column->inputs->stored() & bit_of(row % kBandRows)) != 0;
 }
 
 bool Band::put(std::uint32_t row, std::uint32_t col, Cell cell) {
-  const std::size_t r = lower_bound(row);
-  if (r == rows_.size() || rows_[r].row != row) {
-    BandRow line;
-    line.row = row;
-    line.cols.push_back(static_cast<std::uint16_t>(col));
-    line.cells.push_back(std::move(cell));
-    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(r), std::move(line));
+  const std::uint32_t offset = row % kBandRows;
+  const std::size_t c = lower_bound(col);
+  if (c == columns_.size() || columns_[c].col != col) {
+    insert_at(columns_, c, BandColumn{col, CowPtr<ColumnInputs>(), nullptr});
+  }
+  BandColumn& column = columns_[c];
+  ColumnInputs& in = column.inputs.make_mut();
+  const bool fresh = (in.stored() & bit_of(offset)) == 0;
+  if (!fresh) clear_row(column, in, offset);
+  place(column, in, offset, std::move(cell));
+  return fresh;
+}
+
+bool Band::append(std::uint32_t row, std::uint32_t col, Cell& cell) {
+  const std::uint32_t offset = row % kBandRows;
+  std::size_t c = columns_.size();
+  // Rows arrive column after column: the column after the last one appended comes next.
+  if (append_cursor_ + 1 < columns_.size() && columns_[append_cursor_ + 1].col == col) {
+    c = append_cursor_ + 1;
+  } else if (columns_.empty() || columns_.back().col < col) {
+    columns_.push_back(BandColumn{col, CowPtr<ColumnInputs>(), nullptr});
+  } else if (columns_.back().col == col) {
+    c = columns_.size() - 1;
+  } else {
+    c = lower_bound(col);
+    if (columns_[c].col != col) insert_at(columns_, c, BandColumn{col, CowPtr<ColumnInputs>(), nullptr});
+  }
+  BandColumn& column = columns_[c];
+  if ((column.inputs->stored() >> offset) != 0) return false;
+  place(column, column.inputs.make_mut(), offset, std::move(cell));
+  append_cursor_ = static_cast<std::uint32_t>(c);
+  return true;
+}
+
+bool Band::set_value(std::uint32_t row, std::uint32_t col, Value value) {
+  const std::uint32_t offset = row % kBandRows;
+  const std::size_t c = lower_bound(col);
+  if (c == columns_.size() || columns_[c].col != col) return false;
+  BandColumn& column = columns_[c];
+  const RowMask bit = bit_of(offset);
+  if (column.inputs->formulas & bit) {
+    write_result(results_mut(column), column.inputs->formulas, offset, std::move(value), false);
     return true;
   }
-  BandRow& line = rows_[r];
-  const std::size_t i = line.lower_bound(col);
-  if (i < line.cols.size() && line.cols[i] == col) {
-    line.cells[i] = std::move(cell);
-    return false;
-  }
-  line.cols.insert(line.cols.begin() + static_cast<std::ptrdiff_t>(i), static_cast<std::uint16_t>(col));
-  line.cells.insert(line.cells.begin() + static_cast<std::ptrdiff_t>(i), std::move(cell));
+  if ((column.inputs->stored() & bit) == 0) return false;
+  const std::uint32_t style = column.inputs->style_at(offset);
+  ColumnInputs& in = column.inputs.make_mut();
+  clear_row(column, in, offset);
+  place(column, in, offset, Cell{std::move(value), nullptr, style});
   return true;
 }
 
 std::optional<Cell> Band::take(std::uint32_t row, std::uint32_t col) {
-  const std::size_t r = lower_bound(row);
-  if (r == rows_.size() || rows_[r].row != row) return std::nullopt;
-  BandRow& line = rows_[r];
-  const std::size_t i = line.lower_bound(col);
-  if (i == line.cols.size() || line.cols[i] != col) return std::nullopt;
-  Cell taken = std::move(line.cells[i]);
-  line.cols.erase(line.cols.begin() + static_cast<std::ptrdiff_t>(i));
-  line.cells.erase(line.cells.begin() + static_cast<std::ptrdiff_t>(i));
-  if (line.cols.empty()) rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(r));
+  const std::uint32_t offset = row % kBandRows;
+  const std::size_t c = lower_bound(col);
+  if (c == columns_.size() || columns_[c].col != col) return std::nullopt;
+  std::optional<Cell> taken = columns_[c].cell_at(offset);
+  if (!taken) return std::nullopt;
+  clear_row(columns_[c], columns_[c].inputs.make_mut(), offset);
+  if (columns_[c].inputs->stored() == 0) erase_at(columns_, c);
   return taken;
+}
+
+void Band::take_rect(std::uint32_t first_row, std::uint32_t last_row, std::uint32_t first_col,
+                     std::uint32_t last_col, std::vector<PlacedCell>& out) {
+  const std::uint32_t base = first_row / kBandRows * kBandRows;
+  const RowMask rows = rows_between(first_row - base, last_row - base);
+  const std::size_t lo = lower_bound(first_col);
+  std::size_t hi = lo;
+  while (hi < columns_.size() && columns_[hi].col <= last_col) ++hi;
+  const std::size_t start = out.size();
+  for (std::size_t c = lo; c < hi; ++c) {
+    for (RowMask left = columns_[c].inputs->stored() & rows; left != 0; left &= left - 1) {
+      const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+      out.push_back({base + offset, columns_[c].col, *columns_[c].cell_at(offset)});
+    }
+  }
+  // Columns were visited in order, so ordering by row alone gives row-major order.
+  std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
+                   [](const PlacedCell& a, const PlacedCell& b) { return a.row < b.row; });
+  for (std::size_t c = hi; c-- > lo;) {
+    BandColumn& column = columns_[c];
+    const RowMask hit = column.inputs->stored() & rows;
+    if (hit == 0) continue;
+    if (hit == column.inputs->stored()) {
+      erase_at(columns_, c);
+      continue;
+    }
+    ColumnInputs& in = column.inputs.make_mut();
+    for (RowMask left = hit; left != 0; left &= left - 1) {
+      clear_row(column, in, static_cast<std::uint32_t>(std::countr_zero(left)));
+    }
+  }
 }
 
 bool Band::any_in_rect(std::uint32_t first_row, std::uint32_t last_row, std::uint32_t first_col,
                        std::uint32_t last_col) const noexcept {
-  for (std::size_t r = lower_bound(first_row); r < rows_.size() && rows_[r].row <= last_row; ++r) {
-    const BandRow& line = rows_[r];
-    const std::size_t i = line.lower_bound(first_col);
-    if (i < line.cols.size() && line.cols[i] <= last_col) return true;
+  const RowMask rows = rows_between(first_row % kBandRows, last_row % kBandRows);
+  for (std::size_t c = lower_bound(first_col); c < columns_.size() && columns_[c].col <= last_col; ++c) {
+    if (columns_[c].inputs->stored() & rows) return true;
   }
   return false;
 }

@@ -1,6 +1,7 @@
 #include "tabulon/model/cell_store.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace tabulon::model {
@@ -31,14 +32,45 @@ const Band* CellStore::band_of(std::uint32_t row) const noexcept {
   return (slot < bands_.size() && bands_[slot].index == index) ? bands_[slot].band.get() : nullptr;
 }
 
-const Cell* CellStore::get(std::uint32_t row, std::uint32_t col) const noexcept {
+std::optional<Cell> CellStore::get(std::uint32_t row, std::uint32_t col) const {
   const Band* band = band_of(row);
-  return band ? band->find(row, col) : nullptr;
+  return band ? band->find(row, col) : std::nullopt;
+}
+
+core::Value CellStore::value_at(std::uint32_t row, std::uint32_t col) const {
+  const Band* band = band_of(row);
+  const BandColumn* column = band ? band->find_column(col) : nullptr;
+  return column ? column->value_at(row % kBandRows) : core::Value();
+}
+
+std::optional<std::uint32_t> CellStore::style_at(std::uint32_t row, std::uint32_t col) const noexcept {
+  const Band* band = band_of(row);
+  const BandColumn* column = band ? band->find_column(col) : nullptr;
+  const std::uint32_t offset = row % kBandRows;
+  if (column == nullptr || ((column->inputs->stored() >> offset) & 1) == 0) return std::nullopt;
+  return column->inputs->style_at(offset);
+}
+
+bool CellStore::holds(std::uint32_t row, std::uint32_t col) const noexcept {
+  const Band* band = band_of(row);
+  return band != nullptr && band->holds(row, col);
+}
+
+std::optional<core::Value> CellStore::content_at(std::uint32_t row, std::uint32_t col) const {
+  const Band* band = band_of(row);
+  const BandColumn* column = band ? band->find_column(col) : nullptr;
+  if (column == nullptr) return std::nullopt;
+  const std::uint32_t offset = row % kBandRows;
+  if ((((column->inputs->stored() & ~column->inputs->styled) >> offset) & 1) == 0) return std::nullopt;
+  return column->value_at(offset);
 }
 
 bool CellStore::contains(std::uint32_t row, std::uint32_t col) const noexcept {
-  const Cell* cell = get(row, col);
-  return cell != nullptr && cell->has_content();
+  const Band* band = band_of(row);
+  const BandColumn* column = band ? band->find_column(col) : nullptr;
+  if (column == nullptr) return false;
+  const RowMask bit = RowMask{1} << (row % kBandRows);
+  return ((column->inputs->stored() & ~column->inputs->styled) & bit) != 0;
 }
 
 std::optional<RangeRef> CellStore::used_range() const noexcept {
@@ -46,15 +78,55 @@ std::optional<RangeRef> CellStore::used_range() const noexcept {
   std::uint32_t first_col = core::kLastCol;
   std::uint32_t last_col = 0;
   for (const BandSlot& slot : bands_) {
-    for (const BandRow& line : slot.band->rows()) {
-      first_col = std::min<std::uint32_t>(first_col, line.cols.front());
-      last_col = std::max<std::uint32_t>(last_col, line.cols.back());
-    }
+    first_col = std::min<std::uint32_t>(first_col, slot.band->columns().front().col);
+    last_col = std::max<std::uint32_t>(last_col, slot.band->columns().back().col);
   }
-  const std::uint32_t first_row = bands_.front().band->rows().front().row;
-  const std::uint32_t last_row = bands_.back().band->rows().back().row;
+  const std::uint32_t first_row =
+      bands_.front().index * kBandRows + static_cast<std::uint32_t>(std::countr_zero(bands_.front().band->stored_rows()));
+  const std::uint32_t last_row =
+      bands_.back().index * kBandRows + 63u - static_cast<std::uint32_t>(std::countl_zero(bands_.back().band->stored_rows()));
   return RangeRef{{first_row, first_col}, {last_row, last_col}};
 }
+
+namespace {
+
+// Positions where two versions of one band differ; blocks still shared are skipped.
+void band_changes(std::uint32_t base, const Band& a, const Band& b, std::vector<CellRef>& changed) {
+  const std::size_t start = changed.size();
+  const auto columns_a = a.columns();
+  const auto columns_b = b.columns();
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < columns_a.size() || j < columns_b.size()) {
+    if (j == columns_b.size() || (i < columns_a.size() && columns_a[i].col < columns_b[j].col)) {
+      for (RowMask left = columns_a[i].inputs->stored(); left != 0; left &= left - 1) {
+        changed.push_back({base + static_cast<std::uint32_t>(std::countr_zero(left)), columns_a[i].col});
+      }
+      ++i;
+      continue;
+    }
+    if (i == columns_a.size() || columns_b[j].col < columns_a[i].col) {
+      for (RowMask left = columns_b[j].inputs->stored(); left != 0; left &= left - 1) {
+        changed.push_back({base + static_cast<std::uint32_t>(std::countr_zero(left)), columns_b[j].col});
+      }
+      ++j;
+      continue;
+    }
+    const BandColumn& x = columns_a[i++];
+    const BandColumn& y = columns_b[j++];
+    if (x.inputs.get() == y.inputs.get() && x.results == y.results) continue;
+    for (RowMask left = x.inputs->stored() | y.inputs->stored(); left != 0; left &= left - 1) {
+      const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+      const std::optional<Cell> here = x.cell_at(offset);
+      const std::optional<Cell> there = y.cell_at(offset);
+      if (!here || !there || !(*here == *there)) changed.push_back({base + offset, x.col});
+    }
+  }
+  std::stable_sort(changed.begin() + static_cast<std::ptrdiff_t>(start), changed.end(),
+                   [](const CellRef& p, const CellRef& q) { return p.row < q.row; });
+}
+
+}  // namespace
 
 std::vector<CellRef> CellStore::changed_cells(const CellStore& other) const {
   std::vector<CellRef> changed;
@@ -64,24 +136,69 @@ std::vector<CellRef> CellStore::changed_cells(const CellStore& other) const {
   while (a < bands_.size() || b < other.bands_.size()) {
     const Band* band_a = &kNoBand;
     const Band* band_b = &kNoBand;
+    std::uint32_t index = 0;
     if (b == other.bands_.size() || (a < bands_.size() && bands_[a].index < other.bands_[b].index)) {
+      index = bands_[a].index;
       band_a = bands_[a++].band.get();
     } else if (a == bands_.size() || other.bands_[b].index < bands_[a].index) {
+      index = other.bands_[b].index;
       band_b = other.bands_[b++].band.get();
     } else {
+      index = bands_[a].index;
       band_a = bands_[a++].band.get();
       band_b = other.bands_[b++].band.get();
       if (band_a == band_b) continue;  // still shared: nothing in it changed
     }
-    for (const BandRow& line : band_a->rows()) {
-      for (std::size_t i = 0; i < line.size(); ++i) {
-        const Cell* there = band_b->find(line.row, line.cols[i]);
-        if (there == nullptr || !(*there == line.cells[i])) changed.push_back({line.row, line.cols[i]});
+    band_changes(index * kBandRows, *band_a, *band_b, changed);
+  }
+  return changed;
+}
+
+std::vector<CellRef> CellStore::changed_formulas(const CellStore& other) const {
+  std::vector<CellRef> changed;
+  const auto all_formulas = [&changed](std::uint32_t base, const Band& band) {
+    for (const BandColumn& column : band.columns()) {
+      for (RowMask left = column.inputs->formulas; left != 0; left &= left - 1) {
+        changed.push_back({base + static_cast<std::uint32_t>(std::countr_zero(left)), column.col});
       }
     }
-    for (const BandRow& line : band_b->rows()) {
-      for (std::size_t i = 0; i < line.size(); ++i) {
-        if (band_a->find(line.row, line.cols[i]) == nullptr) changed.push_back({line.row, line.cols[i]});
+  };
+  std::size_t a = 0;
+  std::size_t b = 0;
+  while (a < bands_.size() || b < other.bands_.size()) {
+    if (b == other.bands_.size() || (a < bands_.size() && bands_[a].index < other.bands_[b].index)) {
+      all_formulas(bands_[a].index * kBandRows, *bands_[a].band);
+      ++a;
+      continue;
+    }
+    if (a == bands_.size() || other.bands_[b].index < bands_[a].index) {
+      all_formulas(other.bands_[b].index * kBandRows, *other.bands_[b].band);
+      ++b;
+      continue;
+    }
+    const std::uint32_t base = bands_[a].index * kBandRows;
+    const Band& x = *bands_[a++].band;
+    const Band& y = *other.bands_[b++].band;
+    if (&x == &y) continue;
+    for (const BandColumn& column : x.columns()) {
+      const BandColumn* there = y.find_column(column.col);
+      if (there != nullptr && there->inputs.get() == column.inputs.get()) continue;
+      const ColumnInputs& in = *column.inputs;
+      for (RowMask left = in.formulas; left != 0; left &= left - 1) {
+        const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+        const ColumnInputs* other_in = there ? there->inputs.get() : nullptr;
+        const bool same = other_in != nullptr && ((other_in->formulas >> offset) & 1) != 0 &&
+                          other_in->formula_data[rank(other_in->formulas, offset)] ==
+                              in.formula_data[rank(in.formulas, offset)];
+        if (!same) changed.push_back({base + offset, column.col});
+      }
+    }
+    for (const BandColumn& column : y.columns()) {
+      const BandColumn* there = x.find_column(column.col);
+      if (there != nullptr && there->inputs.get() == column.inputs.get()) continue;
+      const RowMask only_here = column.inputs->formulas & ~(there ? there->inputs->formulas : RowMask{0});
+      for (RowMask left = only_here; left != 0; left &= left - 1) {
+        changed.push_back({base + static_cast<std::uint32_t>(std::countr_zero(left)), column.col});
       }
     }
   }
@@ -105,33 +222,34 @@ CellRangeIterator::CellRangeIterator(const CellStore& store, RangeRef range) noe
 }
 
 void CellRangeIterator::enter_slot() noexcept {
+  rows_left_ = 0;
   if (slot_ >= slot_end_) return;
-  const Band& band = *slots_[slot_].band;
-  rows_ = band.rows();
-  row_ = band.lower_bound(range_.start.row);
-  enter_row();
-}
-
-void CellRangeIterator::enter_row() noexcept {
-  if (row_ >= rows_.size() || rows_[row_].row > range_.end.row) {
-    line_ = nullptr;
-    cell_ = cell_end_ = 0;
-    return;
+  const BandSlot& slot = slots_[slot_];
+  const Band& band = *slot.band;
+  columns_ = band.columns();
+  const std::uint32_t base = slot.index * kBandRows;
+  const std::uint32_t first = std::max(range_.start.row, base) - base;
+  const std::uint32_t last = std::min(range_.end.row, base + kBandRows - 1) - base;
+  col_lo_ = band.lower_bound(range_.start.col);
+  col_hi_ = col_lo_;
+  RowMask any = 0;
+  while (col_hi_ < columns_.size() && columns_[col_hi_].col <= range_.end.col) {
+    any |= columns_[col_hi_++].inputs->stored();
   }
-  line_ = &rows_[row_];
-  cell_ = line_->lower_bound(range_.start.col);
-  cell_end_ = cell_;
-  while (cell_end_ < line_->size() && line_->cols[cell_end_] <= range_.end.col) ++cell_end_;
+  rows_left_ = any & rows_between(first, last);
+  col_ = col_lo_;
 }
 
 // Moves forward to the next cell inside the range, or to the end.
 void CellRangeIterator::settle() noexcept {
   while (slot_ < slot_end_) {
-    if (line_ != nullptr) {
-      if (cell_ < cell_end_) return;
-      ++row_;
-      enter_row();
-      continue;
+    while (rows_left_ != 0) {
+      const int offset = std::countr_zero(rows_left_);
+      for (; col_ < col_hi_; ++col_) {
+        if ((columns_[col_].inputs->stored() >> offset) & 1) return;
+      }
+      rows_left_ &= rows_left_ - 1;
+      col_ = col_lo_;
     }
     ++slot_;
     enter_slot();
@@ -139,11 +257,13 @@ void CellRangeIterator::settle() noexcept {
 }
 
 CellEntry CellRangeIterator::operator*() const noexcept {
-  return {line_->row, line_->cols[cell_], line_->cells[cell_]};
+  const auto offset = static_cast<std::uint32_t>(std::countr_zero(rows_left_));
+  const BandColumn& column = columns_[col_];
+  return {slots_[slot_].index * kBandRows + offset, column.col, *column.cell_at(offset)};
 }
 
 CellRangeIterator& CellRangeIterator::operator++() noexcept {
-  ++cell_;
+  ++col_;
   settle();
   return *this;
 }
@@ -168,14 +288,37 @@ void CellStore::set(std::uint32_t row, std::uint32_t col, Cell cell) {
   if (band_make_mut(bands_[slot].band).put(row, col, std::move(cell))) ++len_;
 }
 
-Cell* CellStore::get_mut(std::uint32_t row, std::uint32_t col) {
-  if (get(row, col) == nullptr) return nullptr;
+void CellStore::append(std::uint32_t row, std::uint32_t col, Cell cell) {
+  const std::uint32_t index = row / kBandRows;
+  if (on_sheet(row, col) && !cell.is_blank() && (bands_.empty() || bands_.back().index <= index)) {
+    if (bands_.empty() || bands_.back().index < index) bands_.push_back(BandSlot{index, CowPtr<Band>()});
+    if (band_make_mut(bands_.back().band).append(row, col, cell)) {
+      ++len_;
+      return;
+    }
+  }
+  set(row, col, std::move(cell));
+}
+
+bool CellStore::set_value(std::uint32_t row, std::uint32_t col, core::Value value) {
   const std::size_t slot = slot_lower_bound(row / kBandRows);
-  return band_make_mut(bands_[slot].band).find_mut(row, col);
+  if (slot == bands_.size() || bands_[slot].index != row / kBandRows || !bands_[slot].band->holds(row, col)) {
+    return false;
+  }
+  if (value.is_empty()) {
+    // A constant replaced by Empty may leave a blank cell, which is not stored.
+    std::optional<Cell> cell = get(row, col);
+    if (!cell->formula) {
+      cell->value = core::Value();
+      set(row, col, std::move(*cell));
+      return true;
+    }
+  }
+  return band_make_mut(bands_[slot].band).set_value(row, col, std::move(value));
 }
 
 std::optional<Cell> CellStore::remove(std::uint32_t row, std::uint32_t col) {
-  if (get(row, col) == nullptr) return std::nullopt;
+  if (!holds(row, col)) return std::nullopt;
   const std::size_t slot = slot_lower_bound(row / kBandRows);
   std::optional<Cell> taken = band_make_mut(bands_[slot].band).take(row, col);
   drop_slot_if_empty(slot);
@@ -189,16 +332,14 @@ std::vector<PlacedCell> CellStore::take_range(RangeRef range) {
   std::size_t slot = slot_lower_bound(range.start.row / kBandRows);
   while (slot < bands_.size() && bands_[slot].index <= range.end.row / kBandRows) {
     // Look before writing, so a band without cells in the range stays shared.
-    if (!bands_[slot].band->any_in_rect(range.start.row, range.end.row, range.start.col,
-                                        range.end.col)) {
+    const std::uint32_t base = bands_[slot].index * kBandRows;
+    const std::uint32_t first_row = std::max(range.start.row, base);
+    const std::uint32_t last_row = std::min(range.end.row, base + kBandRows - 1);
+    if (!bands_[slot].band->any_in_rect(first_row, last_row, range.start.col, range.end.col)) {
       ++slot;
       continue;
     }
-    band_make_mut(bands_[slot].band)
-        .take_rect(range.start.row, range.end.row, range.start.col, range.end.col,
-                   [&](std::uint32_t row, std::uint32_t col, Cell&& cell) {
-                     taken.push_back({row, col, std::move(cell)});
-                   });
+    band_make_mut(bands_[slot].band).take_rect(first_row, last_row, range.start.col, range.end.col, taken);
     if (bands_[slot].band->empty()) {
       bands_.erase(bands_.begin() + static_cast<std::ptrdiff_t>(slot));
     } else {

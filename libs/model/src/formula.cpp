@@ -42,7 +42,7 @@ std::optional<Expr> Formula::expr() const {
 
 bool operator==(const Formula& a, const Formula& b) {
   if (&a == &b) return true;
-  if (a.text != b.text || a.array != b.array) return false;
+  if (a.text != b.text || a.array != b.array || a.legacy != b.legacy) return false;
   if (a.cached == b.cached) return true;
   if (!a.cached || !b.cached) return false;
   return *a.cached == *b.cached;

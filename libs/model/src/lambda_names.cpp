@@ -67,6 +67,7 @@ void Workbook::rewrite_all_formulas() {
       if (!rewritten) continue;
       Formula replacement = Formula::from_expr(std::move(*rewritten));
       replacement.array = old.array;
+      replacement.legacy = old.legacy;
       Cell cell = entry.cell;
       cell.formula = share(std::move(replacement));
       changes.push_back({entry.row, entry.col, std::move(cell)});
@@ -74,7 +75,7 @@ void Workbook::rewrite_all_formulas() {
     if (changes.empty()) continue;
     Sheet& sheet = sheet_make_mut(sheet_ptr);
     for (PlacedCell& change : changes) {
-      if (Cell* cell = sheet.cells.get_mut(change.row, change.col)) cell->formula = std::move(change.cell.formula);
+      sheet.cells.set(change.row, change.col, std::move(change.cell));
     }
   }
 

@@ -31,16 +31,19 @@ bool in_filter_rows(const RangeRef& range, std::uint32_t row) noexcept {
 
 // ---- content ---------------------------------------------------------------
 
-const Value* Sheet::value_ref_at(std::uint32_t row, std::uint32_t col) const noexcept {
-  const Cell* stored = cells.get(row, col);
-  if (stored != nullptr && (!stored->value.is_empty() || stored->formula)) return &stored->value;
+std::optional<Value> Sheet::value_if_any(std::uint32_t row, std::uint32_t col) const {
+  if (std::optional<Value> stored = cells.content_at(row, col)) return stored;
+  if (spilled_values.empty()) return std::nullopt;
   const auto spilled = spilled_values.find({row, col});
-  return spilled == spilled_values.end() ? nullptr : &spilled->second;
+  if (spilled == spilled_values.end()) return std::nullopt;
+  return spilled->second;
 }
 
 Value Sheet::value_at(std::uint32_t row, std::uint32_t col) const {
-  const Value* value = value_ref_at(row, col);
-  return value ? *value : Value{};
+  if (std::optional<Value> stored = cells.content_at(row, col)) return std::move(*stored);
+  if (spilled_values.empty()) return Value();
+  const auto spilled = spilled_values.find({row, col});
+  return spilled == spilled_values.end() ? Value() : spilled->second;
 }
 
 void Sheet::set_cell(std::uint32_t row, std::uint32_t col, Cell cell) {
@@ -56,7 +59,7 @@ void Sheet::put_value(std::uint32_t row, std::uint32_t col, Value value) {
 
 void Sheet::set_style_at(std::uint32_t row, std::uint32_t col, std::uint32_t style) {
   Cell cell;
-  if (const Cell* stored = cells.get(row, col)) cell = *stored;
+  if (std::optional<Cell> stored = cells.get(row, col)) cell = std::move(*stored);
   cell.style = style;
   cells.set(row, col, std::move(cell));
 }
@@ -80,12 +83,12 @@ void Sheet::place_picture_in_cell(std::uint32_t row, std::uint32_t col,
 
 std::string Sheet::edit_text_at(std::uint32_t row, std::uint32_t col) const {
   if (cell_pictures.contains({row, col})) return {};
-  const Cell* stored = cells.get(row, col);
+  const std::optional<Cell> stored = cells.get(row, col);
   return stored ? stored->edit_text() : std::string();
 }
 
 std::uint32_t Sheet::style_index_at(std::uint32_t row, std::uint32_t col) const noexcept {
-  if (const Cell* stored = cells.get(row, col)) return stored->style;
+  if (const auto style = cells.style_at(row, col)) return *style;
   if (const LineInfo* info = find_line(rows, row); info && info->style) return *info->style;
   if (const LineInfo* info = find_line(cols, col); info && info->style) return *info->style;
   return 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <map>
 
 #include "tabulon/model/formula.hpp"
 
@@ -40,12 +42,36 @@ void expect_invariants(const CellStore& store) {
     first_band = false;
     previous_band = slot.index;
     ASSERT_FALSE(slot.band->empty());
-    for (const BandRow& row : slot.band->rows()) {
-      EXPECT_EQ(row.row / kBandRows, slot.index);
-      ASSERT_GT(row.size(), 0u);
-      EXPECT_TRUE(std::is_sorted(row.cols.begin(), row.cols.end()));
-      for (const Cell& cell : row.cells) EXPECT_FALSE(cell.is_blank());
-      counted += row.size();
+    const auto columns = slot.band->columns();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      EXPECT_TRUE(c == 0 || columns[c - 1].col < columns[c].col);
+      const ColumnInputs& in = *columns[c].inputs;
+      ASSERT_NE(in.stored(), 0u);
+      // Each kind's payloads match its mask, and the kinds do not overlap.
+      EXPECT_EQ(in.number_data.size(), static_cast<std::size_t>(std::popcount(in.numbers)));
+      EXPECT_EQ(in.error_data.size(), static_cast<std::size_t>(std::popcount(in.errors)));
+      EXPECT_EQ(in.other_data.size(), static_cast<std::size_t>(std::popcount(in.others)));
+      EXPECT_EQ(in.formula_data.size(), static_cast<std::size_t>(std::popcount(in.formulas)));
+      EXPECT_EQ(columns[c].results ? columns[c].results->numbers.size() : 0u, in.formula_data.size());
+      if (columns[c].results) {
+        EXPECT_EQ(columns[c].results->others & ~in.formulas, 0u);
+        EXPECT_EQ(columns[c].results->empties & ~in.formulas, 0u);
+        EXPECT_EQ(columns[c].results->empties & columns[c].results->others, 0u);
+        EXPECT_EQ(columns[c].results->other_values.size(),
+                  static_cast<std::size_t>(std::popcount(columns[c].results->others)));
+      }
+      EXPECT_EQ(std::popcount(in.stored()), std::popcount(in.numbers) + std::popcount(in.bools) +
+                                                std::popcount(in.errors) + std::popcount(in.others) +
+                                                std::popcount(in.formulas) + std::popcount(in.styled));
+      EXPECT_EQ(in.trues & ~in.bools, 0u);
+      for (const StyleRun& run : in.styles) {
+        EXPECT_NE(run.style, 0u);
+        EXPECT_EQ(in.stored() & rows_between(run.first, run.last), rows_between(run.first, run.last));
+      }
+      for (RowMask left = in.stored(); left != 0; left &= left - 1) {
+        EXPECT_FALSE(columns[c].cell_at(static_cast<std::uint32_t>(std::countr_zero(left)))->is_blank());
+      }
+      counted += static_cast<std::size_t>(std::popcount(in.stored()));
     }
   }
   EXPECT_EQ(counted, store.size());
@@ -85,7 +111,7 @@ TEST(CellStore, SetKeepsTheInvariants) {
 TEST(CellStore, StyleOnlyCellIsStoredButHasNoContent) {
   CellStore store;
   store.set(1, 1, Cell{Value{}, nullptr, 5});
-  ASSERT_NE(store.get(1, 1), nullptr);
+  ASSERT_TRUE(store.get(1, 1).has_value());
   EXPECT_EQ(store.get(1, 1)->style, 5u);
   EXPECT_FALSE(store.contains(1, 1));
   EXPECT_EQ(store.used_range(), range("B2"));
@@ -93,22 +119,177 @@ TEST(CellStore, StyleOnlyCellIsStoredButHasNoContent) {
   EXPECT_TRUE(store.contains(1, 2));
 }
 
-TEST(CellStore, RemoveAndGetMut) {
+TEST(CellStore, RemoveAndSetValue) {
   CellStore store;
   store.set(3, 3, number(1));
   store.set(3, 4, number(2));
   EXPECT_FALSE(store.remove(9, 9).has_value());
-  EXPECT_EQ(store.get_mut(9, 9), nullptr);
+  EXPECT_FALSE(store.set_value(9, 9, Value::number(1)));
   auto removed = store.remove(3, 3);
   ASSERT_TRUE(removed.has_value());
   EXPECT_EQ(removed->value, Value::number(1));
   EXPECT_EQ(store.size(), 1u);
-  store.get_mut(3, 4)->value = Value::number(7);
+  EXPECT_TRUE(store.set_value(3, 4, Value::number(7)));
   EXPECT_EQ(store.get(3, 4)->value, Value::number(7));
   store.remove(3, 4);
   EXPECT_TRUE(store.bands().empty());
   EXPECT_FALSE(store.used_range().has_value());
   expect_invariants(store);
+}
+
+// Random writes in a few columns across two bands, checked against a plain map: every
+// kind, styles, results, replacement by another kind, removal and range takes.
+TEST(CellStore, AgreesWithAMapUnderRandomWrites) {
+  const auto text = Value::text_from_str("t");
+  const FormulaPtr formula = share(Formula::parse("=1+1"));
+  std::map<CellRef, Cell> expected;
+  CellStore store;
+  std::uint64_t seed = 12345;
+  const auto next = [&seed](std::uint64_t n) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (seed >> 33) % n;
+  };
+  for (int step = 0; step < 4000; ++step) {
+    const auto row = static_cast<std::uint32_t>(next(130));
+    const auto col = static_cast<std::uint32_t>(next(3));
+    const auto style = static_cast<std::uint32_t>(next(3));
+    const std::uint64_t op = next(10);
+    Cell cell;
+    switch (op) {
+      case 0: cell = number(static_cast<double>(step), style); break;
+      case 1: cell = Cell{Value::boolean(step % 2 == 0), nullptr, style}; break;
+      case 2: cell = Cell{Value::error(core::CellError::NA), nullptr, style}; break;
+      case 3: cell = Cell{text, nullptr, style}; break;
+      case 4: cell = Cell{step % 2 ? Value::number(step) : text, formula, style}; break;
+      case 5: cell = Cell{Value{}, nullptr, style}; break;
+      case 6: {
+        const bool held = store.set_value(row, col, Value::number(-step));
+        const auto found = expected.find({row, col});
+        EXPECT_EQ(held, found != expected.end());
+        if (found != expected.end()) {
+          found->second.value = Value::number(-step);
+        }
+        continue;
+      }
+      case 7: {
+        const RangeRef area{{row, col}, {row + 2, col + 1}};
+        const std::vector<PlacedCell> taken = store.take_range(area);
+        std::vector<CellRef> want;
+        for (auto it = expected.begin(); it != expected.end();) {
+          if (area.contains(it->first)) {
+            want.push_back(it->first);
+            it = expected.erase(it);
+          } else {
+            ++it;
+          }
+        }
+        std::vector<CellRef> got;
+        for (const PlacedCell& placed : taken) got.push_back({placed.row, placed.col});
+        EXPECT_EQ(got, want);
+        continue;
+      }
+      default: cell = number(step * 0.5, style); break;
+    }
+    store.set(row, col, cell);
+    if (cell.is_blank()) {
+      expected.erase({row, col});
+    } else {
+      expected[{row, col}] = cell;
+    }
+  }
+  expect_invariants(store);
+  EXPECT_EQ(store.size(), expected.size());
+  std::size_t walked = 0;
+  auto it = expected.begin();
+  for (const CellEntry entry : store.iter()) {
+    ASSERT_NE(it, expected.end());
+    EXPECT_EQ((CellRef{entry.row, entry.col}), it->first);
+    EXPECT_EQ(entry.cell, it->second);
+    ++it;
+    ++walked;
+  }
+  EXPECT_EQ(walked, expected.size());
+  for (std::uint32_t row = 0; row < 130; ++row) {
+    for (std::uint32_t col = 0; col < 3; ++col) {
+      const auto found = expected.find({row, col});
+      const std::optional<Cell> got = store.get(row, col);
+      ASSERT_EQ(got.has_value(), found != expected.end());
+      if (got) {
+        EXPECT_EQ(*got, found->second);
+      }
+    }
+  }
+}
+
+// The bulk path stores what `set` stores, in order or not: rows in order, columns jumping
+// back within a band, a replacement, a row above the last, a blank and a style alone.
+TEST(CellStore, AppendAgreesWithSet) {
+  const FormulaPtr formula = share(Formula::parse("=A1"));
+  const PlacedCell kCells[] = {
+      {0, 2, number(1)}, {0, 5, number(2, 3)}, {1, 0, Cell{Value::text_from_str("t"), nullptr, 0}},
+      {1, 5, Cell{Value::number(4), formula, 0}}, {2, 5, number(5)}, {70, 1, number(6)},
+      {70, 1, number(7)},  // replaces
+      {3, 3, number(8)},   // above the last band
+      {71, 0, Cell{Value::boolean(true), nullptr, 2}}, {71, 0, Cell{}}, {72, 4, Cell{Value{}, nullptr, 9}},
+      {80, 0, Cell{Value::error(core::CellError::Div0), nullptr, 0}}, {75, 0, number(9)}};
+  CellStore by_set;
+  CellStore by_append;
+  for (const PlacedCell& placed : kCells) {
+    by_set.set(placed.row, placed.col, placed.cell);
+    by_append.append(placed.row, placed.col, placed.cell);
+  }
+  expect_invariants(by_append);
+  EXPECT_EQ(by_append.size(), by_set.size());
+  EXPECT_TRUE(by_append.changed_cells(by_set).empty());
+  EXPECT_EQ(positions(by_append.iter()), positions(by_set.iter()));
+}
+
+// A recalculation writes results through set_value: the copy shares the inputs of the
+// band, and the snapshot keeps its own results.
+TEST(CellStore, ResultWriteCopiesOnlyTheResults) {
+  CellStore before;
+  for (std::uint32_t row = 0; row < 64; ++row) {
+    before.set(row, 0, number(row));
+    before.set(row, 1, Cell{Value::number(row), share(Formula::parse("=A1*2")), 0});
+  }
+  CellStore after = before;
+  EXPECT_TRUE(after.set_value(10, 1, Value::text_from_str("x")));
+  const auto old_columns = before.bands()[0].band->columns();
+  const auto new_columns = after.bands()[0].band->columns();
+  ASSERT_EQ(new_columns.size(), 2u);
+  EXPECT_EQ(new_columns[0].inputs.get(), old_columns[0].inputs.get());
+  EXPECT_EQ(new_columns[1].inputs.get(), old_columns[1].inputs.get());
+  EXPECT_NE(new_columns[1].results, old_columns[1].results);
+  EXPECT_EQ(before.value_at(10, 1), Value::number(10));
+  EXPECT_EQ(after.value_at(10, 1), Value::text_from_str("x"));
+  EXPECT_EQ(after.value_at(11, 1), Value::number(11));
+  EXPECT_EQ(positions(after.changed_cells(before)), (std::vector<std::string>{"B11"}));
+  expect_invariants(after);
+}
+
+TEST(CellStore, ReadRunsGivesNumbersInRunsAndTheRestRowByRow) {
+  CellStore store;
+  for (std::uint32_t row = 60; row < 70; ++row) store.set(row, 1, number(row));
+  store.set(62, 1, Cell{Value::text_from_str("t"), nullptr, 0});
+  store.set(61, 2, Cell{Value::number(5), share(Formula::parse("=1")), 0});
+  store.set(62, 0, Cell{Value{}, nullptr, 4});  // a style alone is not read
+  std::vector<std::string> runs;
+  std::vector<std::string> others;
+  EXPECT_TRUE(store.read_runs(
+      range("A62:C68"),
+      [&](const NumberRun& run) {
+        std::string text = std::to_string(run.base_row) + ":";
+        for (const double x : run.numbers) text += " " + std::to_string(static_cast<int>(x));
+        runs.push_back(text);
+        return true;
+      },
+      [&](OtherCell&& cell) {
+        others.push_back(CellRef{cell.row, cell.col}.to_a1() + (cell.formula ? "=" : " ") +
+                         *cell.value.to_text());
+        return true;
+      }));
+  EXPECT_EQ(runs, (std::vector<std::string>{"0: 61 63", "64: 64 65 66 67"}));
+  EXPECT_EQ(others, (std::vector<std::string>{"C62=5", "B63 t"}));
 }
 
 TEST(CellStore, IterationIsRowMajorWithinTheRange) {
@@ -146,9 +327,9 @@ TEST(CellStore, WriteCopiesOnlyTheTouchedBand) {
   ASSERT_EQ(copy.bands().size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(copy.bands()[i].band.get(), original.bands()[i].band.get());
 
-  // Reads, a missing get_mut and a missing remove copy nothing.
+  // Reads, a missing set_value and a missing remove copy nothing.
   (void)copy.get(70, 0);
-  EXPECT_EQ(copy.get_mut(71, 0), nullptr);
+  EXPECT_FALSE(copy.set_value(71, 0, Value::number(1)));
   EXPECT_FALSE(copy.remove(71, 0).has_value());
   EXPECT_EQ(copy.bands()[1].band.get(), original.bands()[1].band.get());
 
@@ -157,7 +338,7 @@ TEST(CellStore, WriteCopiesOnlyTheTouchedBand) {
     SCOPED_TRACE(i);
     EXPECT_EQ(copy.bands()[i].band.get() == original.bands()[i].band.get(), i != 1);
   }
-  EXPECT_EQ(original.get(64, 3), nullptr);  // the stored snapshot did not change
+  EXPECT_FALSE(original.get(64, 3).has_value());  // the stored snapshot did not change
   EXPECT_EQ(positions(original.changed_cells(copy)), std::vector<std::string>{"D65"});
 
   // A second write to the same band no longer copies it.
@@ -255,9 +436,9 @@ TEST(CellStore, ShiftKeepsCellsAndUntouchedBands) {
   const CellStore before = store;
   store.shift_rows_from(100, 1);
   EXPECT_EQ(store.bands()[0].band.get(), before.bands()[0].band.get());
-  ASSERT_NE(store.get(201, 0), nullptr);
+  ASSERT_TRUE(store.get(201, 0).has_value());
   EXPECT_EQ(*store.get(201, 0), number(2, 4));
-  EXPECT_EQ(before.get(201, 0), nullptr);
+  EXPECT_FALSE(before.get(201, 0).has_value());
 }
 
 }  // namespace

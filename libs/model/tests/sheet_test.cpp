@@ -35,10 +35,10 @@ TEST(Sheet, ValueAtPrefersStoredValuesAndSkipsSpillsUnderFormulas) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.col);
     EXPECT_EQ(sheet.value_at(0, c.col), c.value);
-    const Value* ref = sheet.value_ref_at(0, c.col);
+    const std::optional<Value> ref = sheet.value_if_any(0, c.col);
     EXPECT_EQ(ref ? *ref : Value{}, c.value);
   }
-  EXPECT_EQ(sheet.value_ref_at(0, 4), nullptr);
+  EXPECT_FALSE(sheet.value_if_any(0, 4).has_value());
 }
 
 TEST(Sheet, StyleInEffect) {
@@ -60,8 +60,8 @@ TEST(Sheet, PutValueReplacesFormulaAndPictureKeepsStyle) {
   sheet.set_cell(1, 1, formula_cell);
   sheet.cell_pictures[{1, 1}] = picture("p");
   sheet.put_value(1, 1, Value::number(5));
-  const Cell* cell = sheet.cell(1, 1);
-  ASSERT_NE(cell, nullptr);
+  const std::optional<Cell> cell = sheet.cell(1, 1);
+  ASSERT_TRUE(cell.has_value());
   EXPECT_EQ(cell->value, Value::number(5));
   EXPECT_EQ(cell->formula, nullptr);
   EXPECT_EQ(cell->style, 4u);
@@ -93,9 +93,9 @@ TEST(Sheet, SetStyleAtKeepsContentAndDropsBlankCells) {
   EXPECT_EQ(sheet.cell(0, 0)->value, Value::number(1));
   EXPECT_EQ(sheet.cell(0, 0)->style, 3u);
   sheet.set_style_at(1, 1, 2);  // style-only cell
-  EXPECT_NE(sheet.cell(1, 1), nullptr);
+  EXPECT_TRUE(sheet.cell(1, 1).has_value());
   sheet.set_style_at(1, 1, 0);  // nothing left: no stored cell
-  EXPECT_EQ(sheet.cell(1, 1), nullptr);
+  EXPECT_FALSE(sheet.cell(1, 1).has_value());
   EXPECT_EQ(sheet.cells.size(), 1u);
 }
 

@@ -263,8 +263,8 @@ TEST(Workbook, RewriteAllFormulas) {
   wb.rewrite_all_formulas();
   EXPECT_EQ(wb.sheets[0].get(), snapshot.sheets[0].get());  // no change there
   const Sheet& b = *wb.sheet(1);
-  const Cell* rewritten = b.cell(200, 1);
-  ASSERT_NE(rewritten, nullptr);
+  const std::optional<Cell> rewritten = b.cell(200, 1);
+  ASSERT_TRUE(rewritten.has_value());
   EXPECT_EQ(rewritten->formula->text, "Double(3)");
   ASSERT_NE(rewritten->formula->cached, nullptr);
   EXPECT_EQ(rewritten->formula->array, array_call.array);

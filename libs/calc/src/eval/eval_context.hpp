@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -35,6 +36,23 @@ class CellVisitor {
  private:
   void* obj_;
   bool (*call_)(void*, const core::Value&);
+};
+
+/// A non-owning view of a callable `bool(std::span<const double>)`, valid for one call.
+class NumbersVisitor {
+ public:
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, NumbersVisitor>)
+  NumbersVisitor(F& fn) noexcept  // NOLINT: implicit on purpose
+      : obj_(static_cast<void*>(&fn)),
+        call_([](void* obj, std::span<const double> run) { return (*static_cast<F*>(obj))(run); }) {}
+
+  /// Passes a run of plain numbers; false asks the walk to stop.
+  bool operator()(std::span<const double> run) const { return call_(obj_, run); }
+
+ private:
+  void* obj_;
+  bool (*call_)(void*, std::span<const double>);
 };
 
 /// The evaluator's view of a workbook. Positions are zero-based; a sheet is its position in
@@ -69,6 +87,12 @@ class EvalContext {
   /// anything, and reads range_values).
   [[nodiscard]] virtual bool for_each_cell(std::size_t sheet, const core::RangeRef& rect,
                                            CellVisitor visitor) = 0;
+  /// As `for_each_cell`, with the plain numbers handed over as contiguous runs (in no
+  /// particular order) and every other stored value passed to `others`, row by row within
+  /// each 64-row band; false when the context cannot walk it this way.
+  [[nodiscard]] virtual bool for_each_run(std::size_t, const core::RangeRef&, NumbersVisitor, CellVisitor) {
+    return false;
+  }
   /// Whether cells of the rectangle may show spilled values, which are not stored cells;
   /// a context that cannot tell says true.
   [[nodiscard]] virtual bool may_spill_into(std::size_t, const core::RangeRef&) { return true; }

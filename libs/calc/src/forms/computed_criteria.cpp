@@ -50,8 +50,8 @@ std::optional<bool> EvalFunctionContext::eval_criterion(std::size_t row, std::si
   }
   const model::Sheet* sheet = ev_.context.workbook().sheet(area.sheet);
   if (sheet == nullptr) return std::nullopt;
-  const model::Cell* cell = sheet->cell(static_cast<std::uint32_t>(cell_row), static_cast<std::uint32_t>(cell_col));
-  if (cell == nullptr || !cell->formula) return std::nullopt;
+  const std::optional<model::Cell> cell = sheet->cell(static_cast<std::uint32_t>(cell_row), static_cast<std::uint32_t>(cell_col));
+  if (!cell || !cell->formula) return std::nullopt;
   const model::SharedExpr tree = cell->formula->parsed();
   if (!tree) return std::nullopt;
 

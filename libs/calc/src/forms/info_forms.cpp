@@ -64,8 +64,9 @@ FormulaAt formula_at(Evaluator& ev, Args args) {
   if (!r.is_refs() || r.as_refs().empty()) return {};
   const Area& a = r.as_refs().front();
   const model::Sheet* sheet = ev.context.workbook().sheet(a.sheet);
-  const model::Cell* cell = sheet != nullptr ? sheet->cell(a.start_row, a.start_col) : nullptr;
-  return {true, cell != nullptr ? cell->formula.get() : nullptr};
+  const std::optional<model::Cell> cell = sheet != nullptr ? sheet->cell(a.start_row, a.start_col) : std::nullopt;
+  // The store keeps the formula alive while the workbook is read.
+  return {true, cell ? cell->formula.get() : nullptr};
 }
 
 }  // namespace

@@ -69,7 +69,18 @@ std::optional<Value> fast_aggregate_area(Evaluator& ev, StreamMode mode, const A
       }
       return true;
     };
-    if (ev.context.for_each_cell(area.sheet, area.range(), visit)) {
+    auto add_run = [&walked](std::span<const double> run) {
+      for (const double x : run) walked.sum += x;
+      walked.count += run.size();
+      return true;
+    };
+    bool walked_all = ev.context.for_each_run(area.sheet, area.range(), add_run, visit);
+    if (!walked_all) {
+      walked = SumCount{};
+      error.reset();
+      walked_all = ev.context.for_each_cell(area.sheet, area.range(), visit);
+    }
+    if (walked_all) {
       if (error) return Value::error(*error);
       state.sum += walked.sum;
       state.add_count(walked.count);

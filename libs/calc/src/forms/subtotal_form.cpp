@@ -34,8 +34,8 @@ core::CellResult<std::uint32_t> function_number(Evaluator& ev, Args args, std::s
 }
 
 // A cell holding its own SUBTOTAL or AGGREGATE, which the total must not count twice.
-bool is_nested_subtotal(const model::Cell* cell) {
-  if (cell == nullptr || !cell->formula) return false;
+bool is_nested_subtotal(const std::optional<model::Cell>& cell) {
+  if (!cell || !cell->formula) return false;
   const model::SharedExpr tree = cell->formula->parsed();
   if (!tree) return false;
   bool found = false;
@@ -74,7 +74,7 @@ bool collect_stored(Evaluator& ev, const model::Sheet& sheet, std::size_t sheet_
       const bool hidden = line != sheet.rows.end() && line->first == entry.row && line->second.hidden;
       row_out = hidden && row_left_out(sheet, entry.row, opt);
     }
-    if (row_out || (opt.skip_nested && is_nested_subtotal(&entry.cell))) continue;
+    if (row_out || (opt.skip_nested && is_nested_subtotal(entry.cell))) continue;
     keep(entry.cell.formula ? ev.context.cell_value(sheet_index, entry.row, entry.col) : entry.cell.value, opt,
          out);
   }

@@ -1,6 +1,7 @@
 // Building the dependency index from a whole workbook, the dirty closure of an edit, and
 // the per-document graph with its random state.
 #include <chrono>
+#include <bit>
 #include <cstdint>
 #include <random>
 #include <utility>
@@ -53,13 +54,27 @@ void DependencyIndex::Impl::rebuild(const model::Workbook& workbook) {
   std::vector<FormulaRecord> records;  // store positions are distinct: no lookups needed
   const SheetList sheets = workbook.sheets;
   for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
-    for (const model::CellEntry& stored : sheets[sheet]->cells.iter()) {
-      if (!stored.cell.formula) continue;
-      const model::SharedExpr tree = stored.cell.formula->parsed();
-      if (!tree) continue;  // an unparsable formula keeps its stored value and reads nothing
-      ScannedFormula scanned = scan_formula(*tree, sheet, sheets);
-      records.push_back(record({sheet, stored.row, stored.col}, std::move(scanned.precedents),
-                               scanned.is_volatile, to_column, to_wide));
+    // Only the formula blocks are read, in row-major order.
+    for (const model::BandSlot& slot : sheets[sheet]->cells.bands()) {
+      const auto band_columns = slot.band->columns();
+      model::RowMask rows = 0;
+      for (const model::BandColumn& column : band_columns) rows |= column.inputs->formulas;
+      for (; rows != 0; rows &= rows - 1) {
+        const auto offset = static_cast<std::uint32_t>(std::countr_zero(rows));
+        for (const model::BandColumn& column : band_columns) {
+          const model::ColumnInputs& in = *column.inputs;
+          if (((in.formulas >> offset) & 1) == 0) continue;
+          // The cached tree is read in place: the store keeps it alive, and a million
+          // reference counts touched for nothing cost more than the scan of a short formula.
+          const model::Formula& formula = *in.formula_data[model::rank(in.formulas, offset)];
+          const model::SharedExpr parsed_now = formula.cached ? nullptr : formula.parsed();
+          const formula::Expr* tree = formula.cached ? formula.cached.get() : parsed_now.get();
+          if (!tree) continue;  // an unparsable formula keeps its stored value and reads nothing
+          ScannedFormula scanned = scan_formula(*tree, sheet, sheets);
+          records.push_back(record({sheet, slot.index * model::kBandRows + offset, column.col},
+                                   std::move(scanned.precedents), scanned.is_volatile, to_column, to_wide));
+        }
+      }
     }
   }
   formulas = decltype(formulas)::from_distinct(std::move(records));
@@ -75,6 +90,44 @@ void DependencyIndex::Impl::rebuild(const model::Workbook& workbook) {
 
 void rebuild_dependency_graph(CalcGraph& graph, const model::Workbook& workbook) {
   graph.deps.rebuild(workbook);
+}
+
+void patch_dependency_graph(CalcGraph& graph, const model::Workbook& before, const model::Workbook& after) {
+  const SheetList& old_sheets = before.sheets;
+  const SheetList& sheets = after.sheets;
+  bool same_sheets = old_sheets.size() == sheets.size();
+  for (std::size_t i = 0; same_sheets && i < sheets.size(); ++i) same_sheets = old_sheets[i]->name == sheets[i]->name;
+  // Scans resolve sheet names to positions, so a changed sheet list rescans everything.
+  if (!same_sheets) {
+    rebuild_dependency_graph(graph, after);
+    return;
+  }
+  std::vector<std::vector<core::CellRef>> changed(sheets.size());
+  std::size_t count = 0;
+  for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
+    if (old_sheets[sheet].get() == sheets[sheet].get()) continue;
+    changed[sheet] = old_sheets[sheet]->cells.changed_formulas(sheets[sheet]->cells);
+    count += changed[sheet].size();
+  }
+  // Past about half the formulas one pass over the formula blocks is cheaper than patching.
+  if (count > 1024 && count > graph.deps.formulas().size() / 2) {
+    rebuild_dependency_graph(graph, after);
+    return;
+  }
+  for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
+    for (const core::CellRef& at : changed[sheet]) {
+      const CellKey key{sheet, at.row, at.col};
+      const std::optional<model::Cell> cell = sheets[sheet]->cell(at.row, at.col);
+      const model::SharedExpr tree = cell && cell->formula ? cell->formula->parsed() : nullptr;
+      if (!tree) {
+        remove_formula_cell(graph.deps, key);
+        continue;
+      }
+      ScannedFormula scanned = scan_formula(*tree, sheet, sheets);
+      add_formula_cell(graph.deps, key, std::move(scanned.precedents), scanned.is_volatile);
+    }
+  }
+  flush_interval_indexes(graph.deps);
 }
 
 void add_formula_cell(DependencyIndex& index, CellKey cell, std::vector<Area> precedents,

@@ -1,6 +1,7 @@
 // The recalculation context's reading side: cell values (pending formulas computed on
 // demand), areas, used ranges, spill areas, the random generator and the results.
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 #include "recalc_internal.hpp"
@@ -75,13 +76,23 @@ std::vector<Value> RecalcContext::range_values(std::size_t sheet, const RangeRef
     return out[(row - rect.start.row) * cols + (col - rect.start.col)];
   };
   std::vector<core::CellRef> formula_cells;
-  for (const model::CellEntry entry : s->cells.iter_range(rect)) {
-    if (entry.cell.formula) {
-      formula_cells.push_back({entry.row, entry.col});
-    } else {
-      at(entry.row, entry.col) = entry.cell.value;
-    }
-  }
+  (void)s->cells.read_runs(
+      rect,
+      [&](const model::NumberRun& run) {
+        std::size_t i = 0;
+        for (model::RowMask left = run.rows; left != 0; left &= left - 1) {
+          at(run.base_row + static_cast<std::uint32_t>(std::countr_zero(left)), run.col) = Value::number(run.numbers[i++]);
+        }
+        return true;
+      },
+      [&](model::OtherCell&& cell) {
+        if (cell.formula) {
+          formula_cells.push_back({cell.row, cell.col});
+        } else {
+          at(cell.row, cell.col) = std::move(cell.value);
+        }
+        return true;
+      });
   if (!s->spilled_values.empty()) {
     auto it = s->spilled_values.lower_bound(rect.start);
     const auto end = s->spilled_values.upper_bound(rect.end);
@@ -168,6 +179,18 @@ bool RecalcContext::for_each_cell(std::size_t sheet, const RangeRef& rect, CellV
     if (!visitor(cell_value(sheet, entry.row, entry.col))) break;
   }
   // A formula computed during the walk may have spilled over cells already passed.
+  return !may_spill_into(sheet, rect);
+}
+
+bool RecalcContext::for_each_run(std::size_t sheet, const RangeRef& rect, NumbersVisitor numbers,
+                                 CellVisitor others) {
+  const model::Sheet* s = workbook_.sheet(sheet);
+  if (s == nullptr || may_spill_into(sheet, rect)) return false;
+  (void)s->cells.read_runs(
+      rect, [&](const model::NumberRun& run) { return numbers(run.numbers); },
+      [&](model::OtherCell&& cell) {
+        return others(cell.formula ? cell_value(sheet, cell.row, cell.col) : cell.value);
+      });
   return !may_spill_into(sheet, rect);
 }
 

@@ -71,6 +71,8 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] std::vector<core::Value> range_values(std::size_t sheet, const core::RangeRef& rect) override;
   [[nodiscard]] std::optional<core::RangeRef> sheet_used_range(std::size_t sheet) override;
   [[nodiscard]] bool for_each_cell(std::size_t sheet, const core::RangeRef& rect, CellVisitor visitor) override;
+  [[nodiscard]] bool for_each_run(std::size_t sheet, const core::RangeRef& rect, NumbersVisitor numbers,
+                                  CellVisitor others) override;
   [[nodiscard]] bool may_spill_into(std::size_t sheet, const core::RangeRef& rect) override;
   [[nodiscard]] const EvalBudget& budget() const override { return budget_; }
 

@@ -42,7 +42,7 @@ void append_positions(std::vector<CellKey>& out, std::size_t sheet, const RangeR
 // formula that parses loses its record and its spill; its area is remembered in `cleared`.
 void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& cell, std::vector<Area>& cleared) {
   const model::Sheet* sheet = workbook.sheet(cell.sheet);
-  const model::Cell* stored = sheet ? sheet->cell(cell.row, cell.col) : nullptr;
+  const std::optional<model::Cell> stored = sheet ? sheet->cell(cell.row, cell.col) : std::nullopt;
   const model::SharedExpr tree = stored && stored->formula ? stored->formula->parsed() : nullptr;
   if (tree) {
     ScannedFormula scanned = scan_formula(*tree, cell.sheet, workbook.sheets);
@@ -51,7 +51,7 @@ void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& ce
   }
   remove_formula_cell(graph.deps, cell);
   if (sheet == nullptr) return;
-  const bool unparsable = stored != nullptr && stored->formula != nullptr;
+  const bool unparsable = stored && stored->formula != nullptr;
   const CellRef at{cell.row, cell.col};
   if (const auto found = sheet->spill_areas.find(at); found != sheet->spill_areas.end()) {
     const RangeRef area = found->second;
@@ -62,7 +62,7 @@ void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& ce
   }
   if (unparsable) {
     model::Sheet& writable = model::sheet_make_mut(workbook.sheets[cell.sheet]);
-    writable.cells.get_mut(cell.row, cell.col)->value = Value::error(CellError::Name);
+    (void)writable.cells.set_value(cell.row, cell.col, Value::error(CellError::Name));
   }
 }
 
@@ -132,7 +132,7 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
         {corner.row - std::min(corner.row, kSpillWindow), corner.col - std::min(corner.col, kSpillWindow)},
         block.area.end};
     for (const model::CellEntry entry : sheet->cells.iter_range(window)) {
-      if (detail::shows_spill_error(&entry.cell.value)) seeds.push_back({block.sheet, entry.row, entry.col});
+      if (detail::shows_spill_error(entry.cell.value)) seeds.push_back({block.sheet, entry.row, entry.col});
     }
   }
   // Emptied cells, and spills taken away with their formulas, free room for blocked anchors.
@@ -140,8 +140,7 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
   for (const CellKey& c : changed) {
     const model::Sheet* sheet = workbook.sheet(c.sheet);
     if (sheet == nullptr) continue;
-    const model::Cell* stored = sheet->cell(c.row, c.col);
-    if (stored == nullptr || !stored->has_content()) freed.push_back(Area::from_range(c.sheet, RangeRef::single({c.row, c.col})));
+    if (!sheet->cells.contains(c.row, c.col)) freed.push_back(Area::from_range(c.sheet, RangeRef::single({c.row, c.col})));
   }
   detail::seed_blocked_anchors(graph, workbook, freed, seeds);
   for (const CellKey& c : changed) {

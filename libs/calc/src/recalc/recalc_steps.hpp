@@ -1,6 +1,7 @@
 // Steps of a recalculation run shared between its source files.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -12,8 +13,8 @@
 namespace tabulon::calc::detail {
 
 /// Whether a stored value is the #SPILL! error a blocked spill shows.
-[[nodiscard]] inline bool shows_spill_error(const core::Value* v) {
-  return v != nullptr && v->is_error() && v->as_error() == core::CellError::Spill;
+[[nodiscard]] inline bool shows_spill_error(const std::optional<core::Value>& v) {
+  return v && v->is_error() && v->as_error() == core::CellError::Spill;
 }
 
 /// Appends the formula cells showing #SPILL! above and to the left of the far corner of what

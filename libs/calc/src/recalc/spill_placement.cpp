@@ -95,7 +95,7 @@ void place_spills(CalcGraph& graph, model::Workbook& workbook, const std::vector
       const core::Array& array = spill->as_array();
       const RangeRef area{anchor, {saturating_end(cell.row, array.rows()), saturating_end(cell.col, array.cols())}};
       if (placement_blocked(sheet, anchor, area)) {
-        if (model::Cell* stored = sheet.cells.get_mut(cell.row, cell.col)) stored->value = Value::error(CellError::Spill);
+        (void)sheet.cells.set_value(cell.row, cell.col, Value::error(CellError::Spill));
       } else {
         write_spill(sheet, anchor, area, array);
         placed = area;
@@ -128,7 +128,7 @@ void seed_blocked_anchors(const CalcGraph& graph, const model::Workbook& workboo
     for (const FormulaRecord& record : graph.deps.formulas()) {
       const CellKey& key = record.cell;
       if (key.sheet == sheet_pos && key.row <= corner.row && key.col <= corner.col &&
-          shows_spill_error(sheet->value_ref_at(key.row, key.col))) {
+          shows_spill_error(sheet->value_if_any(key.row, key.col))) {
         seeds.push_back(key);
       }
     }

@@ -26,8 +26,8 @@ std::vector<FormulaCell> formulas_of(const model::Workbook& workbook, const std:
   for (const CellKey& cell : cells) {
     const model::Sheet* sheet = workbook.sheet(cell.sheet);
     if (sheet == nullptr) continue;
-    const model::Cell* stored = sheet->cell(cell.row, cell.col);
-    if (stored == nullptr || !stored->formula) continue;
+    const std::optional<model::Cell> stored = sheet->cell(cell.row, cell.col);
+    if (!stored || !stored->formula) continue;
     model::SharedExpr tree = stored->formula->parsed();
     if (tree) out.push_back({cell, std::move(tree), stored->formula->array});
   }
@@ -40,10 +40,10 @@ void write_back(model::Workbook& workbook, const RecalcContext& ctx) {
   ctx.for_each_result([&workbook](const CellKey& cell, const Value& value) {
     const model::Sheet* sheet = workbook.sheet(cell.sheet);
     if (sheet == nullptr) return;
-    const model::Cell* stored = sheet->cell(cell.row, cell.col);
-    if (stored == nullptr || stored->value == value) return;
+    const std::optional<Value> shown = sheet->cells.content_at(cell.row, cell.col);
+    if (!shown || *shown == value) return;
     model::Sheet& writable = model::sheet_make_mut(workbook.sheets[cell.sheet]);
-    writable.cells.get_mut(cell.row, cell.col)->value = value;
+    (void)writable.cells.set_value(cell.row, cell.col, value);
   });
 }
 

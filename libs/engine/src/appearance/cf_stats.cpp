@@ -66,7 +66,7 @@ CfStats compute_stats(const model::Sheet& sheet, const model::CondFormat& format
            it != sheet.spilled_values.end() && it->first.row <= area->end.row; ++it) {
         const core::CellRef at = it->first;
         if (!area->contains(at) || !within_cap(at.row, at.col)) continue;
-        if (const model::Cell* cell = sheet.cell(at.row, at.col); cell != nullptr && cell->has_content()) continue;
+        if (const std::optional<model::Cell> cell = sheet.cell(at.row, at.col); cell.has_value() && cell->has_content()) continue;
         add(it->second);
       }
     }

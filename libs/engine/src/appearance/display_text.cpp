@@ -69,8 +69,8 @@ std::string format_value(const model::Workbook& workbook, const core::Value& val
 
 std::string cell_text(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
                       std::uint32_t col) {
-  const core::Value* value = sheet.value_ref_at(row, col);
-  if (value == nullptr || value->is_empty()) return {};
+  const std::optional<core::Value> value = sheet.value_if_any(row, col);
+  if (!value || value->is_empty()) return {};
   return format_value(workbook, *value, cell_style(workbook, sheet, row, col).number_format());
 }
 
@@ -78,8 +78,8 @@ bool formula_hidden(const model::Workbook& workbook, const model::Sheet& sheet, 
                     std::uint32_t col) noexcept {
   if (!sheet.protection) return false;
   core::CellRef source{row, col};
-  const model::Cell* cell = sheet.cell(row, col);
-  if (cell == nullptr || !cell->formula) {
+  const std::optional<model::Cell> cell = sheet.cell(row, col);
+  if (!cell || !cell->formula) {
     // spill_areas is keyed by anchor, so the walk is in anchor order.
     auto area = std::find_if(sheet.spill_areas.begin(), sheet.spill_areas.end(),
                              [&](const auto& entry) { return entry.second.contains({row, col}); });
@@ -92,8 +92,8 @@ bool formula_hidden(const model::Workbook& workbook, const model::Sheet& sheet, 
 std::string shown_text(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
                        std::uint32_t col) {
   if (sheet.show_formulas) {
-    const model::Cell* cell = sheet.cell(row, col);
-    if (cell != nullptr && cell->formula && !formula_hidden(workbook, sheet, row, col)) {
+    const std::optional<model::Cell> cell = sheet.cell(row, col);
+    if (cell.has_value() && cell->formula && !formula_hidden(workbook, sheet, row, col)) {
       return "=" + cell->formula->text;
     }
   }
@@ -103,8 +103,8 @@ std::string shown_text(const model::Workbook& workbook, const model::Sheet& shee
 std::string edit_text(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
                       std::uint32_t col) {
   if (sheet.cell_pictures.contains({row, col})) return {};
-  const model::Cell* cell = sheet.cell(row, col);
-  if (cell == nullptr) return {};
+  const std::optional<model::Cell> cell = sheet.cell(row, col);
+  if (!cell) return {};
   std::string fallback = cell->edit_text();
   if (!cell->value.is_number() || cell->formula) return fallback;
   // Only the cell's own format counts: a date format inherited from the row or column

@@ -24,8 +24,8 @@ bool values_same(const core::Value& a, const core::Value& b) noexcept {
   return a == b;
 }
 
-bool is_empty_content(const model::Cell* cell) noexcept {
-  return cell == nullptr || (!cell->formula && cell->value.is_empty());
+bool is_empty_content(const std::optional<model::Cell>& cell) noexcept {
+  return !cell || (!cell->formula && cell->value.is_empty());
 }
 
 const model::Sheet* namesake(const SheetList& sheets, std::string_view name) noexcept {
@@ -40,7 +40,7 @@ const model::Sheet* namesake(const SheetList& sheets, std::string_view name) noe
 bool cell_locked(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
                  std::uint32_t col) noexcept {
   std::uint32_t style = 0;
-  if (const model::Cell* cell = sheet.cell(row, col)) {
+  if (const std::optional<model::Cell> cell = sheet.cell(row, col)) {
     style = cell->style;
   } else if (auto r = sheet.rows.find(row); r != sheet.rows.end() && r->second.style) {
     style = *r->second.style;
@@ -52,8 +52,8 @@ bool cell_locked(const model::Workbook& workbook, const model::Sheet& sheet, std
 
 }  // namespace
 
-bool cells_same_content(const model::Cell* a, const model::Cell* b) noexcept {
-  if (a == nullptr || b == nullptr) return is_empty_content(a) && is_empty_content(b);
+bool cells_same_content(const std::optional<model::Cell>& a, const std::optional<model::Cell>& b) noexcept {
+  if (!a || !b) return is_empty_content(a) && is_empty_content(b);
   if (static_cast<bool>(a->formula) != static_cast<bool>(b->formula)) return false;
   if (a->formula) return a->formula->text == b->formula->text && a->formula->array == b->formula->array;
   return values_same(a->value, b->value);
@@ -105,14 +105,14 @@ EngineStatus check_array_parts(const SheetList& old_sheets, const SheetList& new
     const model::Sheet* new_sheet = namesake(new_sheets, old_sheet.name);
     if (new_sheet == nullptr || new_sheet == &old_sheet) continue;
     for (const core::CellRef& pos : old_sheet.cells.changed_cells(new_sheet->cells)) {
-      const model::Cell* written = new_sheet->cell(pos.row, pos.col);
-      if (written == nullptr || !written->has_content()) continue;
+      const std::optional<model::Cell> written = new_sheet->cell(pos.row, pos.col);
+      if (!written || !written->has_content()) continue;
       if (!old_sheet.spilled_values.contains(pos)) continue;
       if (cells_same_content(old_sheet.cell(pos.row, pos.col), written)) continue;
       for (const auto& [anchor, area] : old_sheet.spill_areas) {
         if (anchor == pos) continue;
-        const model::Cell* at_anchor = new_sheet->cell(anchor.row, anchor.col);
-        if (at_anchor == nullptr || !at_anchor->formula || !at_anchor->formula->array) continue;
+        const std::optional<model::Cell> at_anchor = new_sheet->cell(anchor.row, anchor.col);
+        if (!at_anchor || !at_anchor->formula || !at_anchor->formula->array) continue;
         const core::RangeRef& array = *at_anchor->formula->array;
         if (array.start == anchor && array.contains(pos)) {
           return std::unexpected(failed_error_from_str(kArrayPartMessage));

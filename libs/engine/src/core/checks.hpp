@@ -22,7 +22,7 @@ using UnlockedEditRanges = std::vector<std::pair<std::string, std::string>>;
 
 /// Same content: values (formula cells: formula text and array range); styles and cached
 /// results of formulas are not compared. An absent cell equals an empty one.
-[[nodiscard]] bool cells_same_content(const model::Cell* a, const model::Cell* b) noexcept;
+[[nodiscard]] bool cells_same_content(const std::optional<model::Cell>& a, const std::optional<model::Cell>& b) noexcept;
 
 /// For a locked cell of a protected sheet: none when an edit range lets it change, else
 /// the message that refuses the change.

@@ -23,4 +23,8 @@ void rebuild_graph(RecalcState& state, const model::Workbook& workbook) {
   calc::rebuild_dependency_graph(state.graph, workbook);
 }
 
+void patch_graph(RecalcState& state, const model::Workbook& before, const model::Workbook& after) {
+  calc::patch_dependency_graph(state.graph, before, after);
+}
+
 }  // namespace tabulon::engine

@@ -23,5 +23,7 @@ void recalc_full(RecalcState& state, model::Workbook& workbook);
 void recalc_changed(RecalcState& state, model::Workbook& workbook, std::span<const ChangedCell> changed);
 /// Rebuilds the graph to match a restored snapshot, evaluating nothing.
 void rebuild_graph(RecalcState& state, const model::Workbook& workbook);
+/// Brings the graph, which matches `before`, up to date for `after` (undo and redo).
+void patch_graph(RecalcState& state, const model::Workbook& before, const model::Workbook& after);
 
 }  // namespace tabulon::engine

@@ -72,8 +72,8 @@ EngineResult<JsonValue> enter_array(Txn& txn, std::size_t sheet, core::CellRef t
     for (std::uint32_t col = block.start.col; col <= block.end.col && visits < kMaxArrayClearVisits; ++col) {
       if (row == corner.row && col == corner.col) continue;
       ++visits;
-      const model::Cell* cell = out->cell(row, col);
-      if (cell == nullptr || !cell->has_content()) continue;
+      const std::optional<model::Cell> cell = out->cell(row, col);
+      if (!cell || !cell->has_content()) continue;
       out->set_cell(row, col, model::Cell{core::Value{}, nullptr, cell->style});
     }
   }
@@ -201,14 +201,14 @@ EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) 
     for (const core::RangeRef& range : ranges) {
       for (std::uint32_t row = range.start.row; row <= range.end.row; ++row) {
         for (std::uint32_t col = range.start.col; col <= range.end.col; ++col) {
-          const model::Cell* existing = out->cell(row, col);
+          const std::optional<model::Cell> existing = out->cell(row, col);
           if (!content) {
-            if (existing == nullptr) continue;
+            if (!existing) continue;
             out->set_cell(row, col, model::Cell{core::Value{}, nullptr, existing->style});
             txn.changed.push_back({sheet, row, col});
             continue;
           }
-          model::Cell cell{content->value, content->formula, existing != nullptr ? existing->style : content->style};
+          model::Cell cell{content->value, content->formula, existing.has_value() ? existing->style : content->style};
           if (tree) {
             const std::int64_t dr = std::int64_t{row} - active.row;
             const std::int64_t dc = std::int64_t{col} - active.col;

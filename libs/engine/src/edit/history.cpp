@@ -60,7 +60,7 @@ std::string step_history(Document& doc, std::vector<UndoEntry>& from, std::vecto
     label = std::move(entry.label);
   }
   keep_watch_list_across_undo(*before, doc.workbook);
-  rebuild_graph(*doc.calc, *doc.workbook);
+  patch_graph(*doc.calc, *before, *doc.workbook);
   ++doc.version;
   return label;
 }

@@ -124,14 +124,14 @@ EngineResult<JsonValue> read_range(Engine& engine, const JsonValue& params) {
         return std::unexpected(
             EngineError::invalid_params("sheet.read", "result larger than 64 MB of text; read it in parts"));
       }
-      const model::Cell* cell = formulas ? sheet->cell(row, col) : nullptr;
-      if (cell != nullptr && cell->formula) {
+      const std::optional<model::Cell> cell = formulas ? sheet->cell(row, col) : std::nullopt;
+      if (cell.has_value() && cell->formula) {
         line.push_back("=" + cell->formula->text);
       } else if (formatted) {
         line.push_back(display::shown_text(workbook, *sheet, row, col));
       } else {
-        const core::Value* value = sheet->value_ref_at(row, col);
-        line.push_back(value != nullptr ? value_to_json(*value) : JsonValue(nullptr));
+        const std::optional<core::Value> value = sheet->value_if_any(row, col);
+        line.push_back(value ? value_to_json(*value) : JsonValue(nullptr));
       }
       bytes += 8 + (line.back().is_string() ? line.back().get_ref<const std::string&>().size() : 0);
     }
@@ -149,7 +149,7 @@ EngineResult<JsonValue> get_cell(Engine& engine, const JsonValue& params) {
   const core::CellRef at = given.value_or(doc->selection.active);
   const std::uint32_t row = at.row, col = at.col;
 
-  const model::Cell* cell = sheet->cell(row, col);
+  const std::optional<model::Cell> cell = sheet->cell(row, col);
   const core::Value value = sheet->value_at(row, col);
   auto picture = sheet->cell_pictures.find(at);
   auto comment = sheet->comments.find(at);
@@ -162,7 +162,7 @@ EngineResult<JsonValue> get_cell(Engine& engine, const JsonValue& params) {
   JsonValue out = JsonValue::object();
   out["cell"] = at.to_a1();
   out["comment"] = comment != sheet->comments.end() ? comment_json(comment->second) : JsonValue(nullptr);
-  out["formula"] = cell != nullptr && cell->formula ? JsonValue("=" + cell->formula->text) : JsonValue(nullptr);
+  out["formula"] = cell.has_value() && cell->formula ? JsonValue("=" + cell->formula->text) : JsonValue(nullptr);
   out["hyperlink"] = link != sheet->hyperlinks.end() ? hyperlink_json(link->second) : JsonValue(nullptr);
   out["input"] = sheet->edit_text_at(row, col);
   out["merge"] = merge ? JsonValue(merge->to_a1()) : JsonValue(nullptr);

@@ -62,13 +62,13 @@ SelectionStats selection_stats(const model::Sheet& sheet, std::span<const core::
     const std::optional<core::RangeRef> area = core::RangeRef::intersect(range.normalized(), *used);
     if (!area) continue;
     for (auto entry : sheet.cells.iter_range(*area)) {
-      const core::Value* value = sheet.value_ref_at(entry.row, entry.col);
-      visit({entry.row, entry.col}, value != nullptr ? *value : core::Value());
+      const std::optional<core::Value> value = sheet.value_if_any(entry.row, entry.col);
+      visit({entry.row, entry.col}, value ? *value : core::Value());
     }
     // Spilled values under a stored cell were met in the first walk.
     for (auto it = sheet.spilled_values.lower_bound(area->start);
          it != sheet.spilled_values.end() && it->first.row <= area->end.row; ++it) {
-      if (area->contains(it->first) && sheet.cell(it->first.row, it->first.col) == nullptr) visit(it->first, it->second);
+      if (area->contains(it->first) && !sheet.cells.holds(it->first.row, it->first.col)) visit(it->first, it->second);
     }
   }
   if (acc.stats.numeric == 0) {

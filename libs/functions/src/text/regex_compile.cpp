@@ -418,25 +418,24 @@ class Parser {
       default:
         break;
     }
-    icu::UnicodeSet set;
     bool is_set = false;
     shared_ = nullptr;
-    std::optional<char32_t> cp = escape_in_class_or_out(set, is_set, false);
+    std::optional<char32_t> cp = escape_in_class_or_out(is_set, false);
     if (failed_) return std::nullopt;
     if (shared_) return shared_set_node(shared_);
-    if (is_set) return set_node(std::move(set), false);
+    if (is_set) return fail(), std::nullopt;
     return literal(*cp);
   }
 
   // An escape after "\" that stands for one character or a class; shared by classes and
-  // the rest of the pattern. For a class it sets `is_set` and fills `set`, or for a class
-  // escape such as \w points `shared_` at the prebuilt set instead.
-  std::optional<char32_t> escape_in_class_or_out(icu::UnicodeSet& set, bool& is_set, bool in_class) {
+  // the rest of the pattern. For a class escape such as \w it sets `is_set` and points
+  // `shared_` at the prebuilt set.
+  std::optional<char32_t> escape_in_class_or_out(bool& is_set, bool in_class) {
     const char c = p_[i_++];
     switch (c) {
       case 'd': case 'w': case 's': case 'h': case 'v':
       case 'D': case 'W': case 'S': case 'H': case 'V':
-        shared_ = class_set(c);  // `set` stays as it is: the shared set stands for it
+        shared_ = class_set(c);
         is_set = true;
         return std::nullopt;
       case 'p': case 'P':
@@ -604,7 +603,6 @@ class Parser {
         }
         if (close != std::string_view::npos) return fail(), std::nullopt;  // collating elements
       }
-      icu::UnicodeSet item;
       bool is_set = false;
       std::optional<char32_t> cp;
       if (peek() == '\\') {
@@ -622,13 +620,13 @@ class Parser {
         }
         if (at_end()) return fail(), std::nullopt;
         shared_ = nullptr;
-        cp = escape_in_class_or_out(item, is_set, true);
+        cp = escape_in_class_or_out(is_set, true);
         if (failed_) return std::nullopt;
       } else {
         cp = next_code_point();
       }
       if (is_set) {
-        set.addAll(shared_ ? *shared_ : item);
+        if (shared_) set.addAll(*shared_);
         continue;
       }
       // A range "a-z"; a "-" first, last or after a class is literal.
@@ -636,12 +634,11 @@ class Parser {
         const std::size_t dash = i_;
         ++i_;
         std::optional<char32_t> hi;
-        icu::UnicodeSet hi_set;
         bool hi_is_set = false;
         if (peek() == '\\') {
           ++i_;
           if (at_end()) return fail(), std::nullopt;
-          hi = escape_in_class_or_out(hi_set, hi_is_set, true);
+          hi = escape_in_class_or_out(hi_is_set, true);
           if (failed_) return std::nullopt;
         } else if (peek() == '[' && peek(1) == ':') {
           i_ = dash;  // "a-[:digit:]": the "-" is literal

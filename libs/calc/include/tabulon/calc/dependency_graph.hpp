@@ -182,6 +182,10 @@ struct CalcGraph {
 /// Replaces the graph's dependency index from the workbook's formulas; the random state,
 /// circular cells, fixed time and formula count are left alone.
 void rebuild_dependency_graph(CalcGraph& graph, const model::Workbook& workbook);
+/// Brings a graph that matches `before` up to date for `after`, rescanning only the cells
+/// whose formulas differ (shared bands and blocks are not looked at); rebuilds it when
+/// the sheet list differs.
+void patch_dependency_graph(CalcGraph& graph, const model::Workbook& before, const model::Workbook& after);
 /// See DependencyIndex::add_formula_cell.
 void add_formula_cell(DependencyIndex& index, CellKey cell, std::vector<Area> precedents,
                       bool is_volatile);

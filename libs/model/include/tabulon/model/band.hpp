@@ -1,11 +1,14 @@
-// A band: the stored cells of 64 consecutive rows, shared between snapshots.
+// A band: the stored cells of 64 consecutive rows, shared between snapshots, kept
+// column by column in typed blocks.
 //
 //   const Band& band = *store.bands()[0].band;
-//   for (const BandRow& row : band.rows())
-//     for (std::size_t i = 0; i < row.size(); ++i) use(row.row, row.col_at(i), row.cell_at(i));
+//   for (const BandColumn& column : band.columns())
+//     for (double x : column.inputs->numbers) use(column.col, x);
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -18,78 +21,137 @@ namespace tabulon::model {
 /// Rows per band; band number of a row = row / kBandRows.
 inline constexpr std::uint32_t kBandRows = 64;
 
-/// The stored cells of one row, ascending by column. Never empty inside a band.
-struct BandRow {
-  std::uint32_t row = 0;            ///< absolute zero-based row
-  std::vector<std::uint16_t> cols;  ///< ascending; columns fit 14 bits
-  std::vector<Cell> cells;          ///< cells[i] sits in column cols[i]
+/// A row mask of one band: bit i stands for the band's row i.
+using RowMask = std::uint64_t;
 
-  std::size_t size() const noexcept { return cols.size(); }
-  std::uint32_t col_at(std::size_t i) const noexcept { return cols[i]; }
-  const Cell& cell_at(std::size_t i) const noexcept { return cells[i]; }
-  /// Index of the first stored column at or after `col`.
-  std::size_t lower_bound(std::uint32_t col) const noexcept;
-  /// The cell in `col`, or null.
-  const Cell* find(std::uint32_t col) const noexcept;
+/// The rows below `offset` (0..64).
+constexpr RowMask rows_below(std::uint32_t offset) noexcept {
+  return offset >= 64 ? ~RowMask{0} : (RowMask{1} << offset) - 1;
+}
+/// The rows first..last of a band, both within 0..63.
+constexpr RowMask rows_between(std::uint32_t first, std::uint32_t last) noexcept {
+  return rows_below(last + 1) & ~rows_below(first);
+}
+/// Number of rows in the mask. Counted in registers: built for the baseline instruction
+/// set, std::popcount becomes a library call on every rank.
+constexpr std::size_t count_rows(RowMask mask) noexcept {
+  mask -= (mask >> 1) & 0x5555555555555555ULL;
+  mask = (mask & 0x3333333333333333ULL) + ((mask >> 2) & 0x3333333333333333ULL);
+  mask = (mask + (mask >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<std::size_t>((mask * 0x0101010101010101ULL) >> 56);
+}
+/// Position of the row's entry in a block packed by the mask (ranks the rows below).
+constexpr std::size_t rank(RowMask mask, std::uint32_t offset) noexcept {
+  return count_rows(mask & rows_below(offset));
+}
+
+/// A taken-out cell with the position it had.
+struct PlacedCell {
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  Cell cell;
 };
 
-/// The rows of one band that hold cells, ascending. Held through `CowPtr<Band>`;
-/// a band reachable from two stores is changed only after `band_make_mut` copied it.
+/// Consecutive rows of a column sharing one non-default style.
+struct StyleRun {
+  std::uint8_t first = 0;  ///< band row offsets, inclusive
+  std::uint8_t last = 0;
+  std::uint32_t style = 0;
+  friend bool operator==(const StyleRun&, const StyleRun&) = default;
+};
+
+/// What one column stores in a band apart from formula results: each kind's rows as a
+/// mask and its payloads packed in row order. Kinds are disjoint; a row in no mask
+/// holds nothing. Styles are runs over stored rows.
+struct ColumnInputs {
+  RowMask numbers = 0;
+  RowMask bools = 0;
+  RowMask trues = 0;     ///< the subset of `bools` holding TRUE
+  RowMask errors = 0;
+  RowMask others = 0;    ///< texts and arrays
+  RowMask formulas = 0;
+  RowMask styled = 0;    ///< a style alone, no content
+  std::vector<double> number_data;
+  std::vector<core::CellError::Code> error_data;
+  std::vector<core::Value> other_data;
+  std::vector<FormulaPtr> formula_data;
+  std::vector<StyleRun> styles;
+
+  RowMask stored() const noexcept { return numbers | bools | errors | others | formulas | styled; }
+  /// The style at the row offset: its run's, else 0.
+  std::uint32_t style_at(std::uint32_t offset) const noexcept;
+};
+
+/// A column's formula results, kept apart from the inputs so a recalculation copies only
+/// these: a number per formula row in row order, and the results that are neither number nor Empty
+/// (their rows in `others`, their slot in `numbers` holding 0) packed in row order.
+/// Empty results, as of formulas not yet calculated, take no slot: their rows are `empties`.
+struct ColumnResults {
+  std::vector<double> numbers;
+  RowMask empties = 0;
+  RowMask others = 0;
+  std::vector<core::Value> other_values;
+};
+
+/// One stored column of a band. Inputs and results are shared between copies of the
+/// band and copied on write separately; `results` is null while the column holds no formula.
+struct BandColumn {
+  std::uint32_t col = 0;
+  CowPtr<ColumnInputs> inputs;
+  std::shared_ptr<ColumnResults> results;
+
+  /// The cell at the row offset; nothing when none is stored there.
+  std::optional<Cell> cell_at(std::uint32_t offset) const;
+  /// The value shown at the row offset (a formula's result); Empty when nothing is stored.
+  core::Value value_at(std::uint32_t offset) const;
+  /// The result of the formula at the row offset (the row must hold a formula).
+  core::Value result_at(std::uint32_t offset) const noexcept;
+};
+
+/// The columns of one band that hold cells, ascending. Held through `CowPtr<Band>`;
+/// a band reachable from two stores is changed only after `band_make_mut` copied it,
+/// and then only the blocks written are copied.
 class Band {
  public:
-  std::span<const BandRow> rows() const noexcept { return rows_; }
-  bool empty() const noexcept { return rows_.empty(); }
+  std::span<const BandColumn> columns() const noexcept { return columns_; }
+  bool empty() const noexcept { return columns_.empty(); }
+  /// Rows of the band (offsets) holding a cell in any column.
+  RowMask stored_rows() const noexcept;
 
-  /// The row's cells, or null when the row holds none.
-  const BandRow* find_row(std::uint32_t row) const noexcept;
-  /// The cell, or null.
-  const Cell* find(std::uint32_t row, std::uint32_t col) const noexcept;
-  /// Index of the first stored row at or after `row`.
-  std::size_t lower_bound(std::uint32_t row) const noexcept;
+  /// Index of the first stored column at or after `col`.
+  std::size_t lower_bound(std::uint32_t col) const noexcept;
+  /// The column, or null.
+  const BandColumn* find_column(std::uint32_t col) const noexcept;
+  /// The cell, or nothing.
+  std::optional<Cell> find(std::uint32_t row, std::uint32_t col) const;
+  /// Whether a cell (even a style alone) is stored there.
+  bool holds(std::uint32_t row, std::uint32_t col) const noexcept;
 
-  /// The cell for changing in place, or null.
-  Cell* find_mut(std::uint32_t row, std::uint32_t col) noexcept;
-  /// Stores the cell, replacing any; true when the position was empty.
+  /// Stores the cell, replacing any; true when the position was empty. `cell` is not blank.
   bool put(std::uint32_t row, std::uint32_t col, Cell cell);
-  /// Takes the cell out, dropping its row when that empties it.
+  /// Stores the cell below every cell of its column, at the end of its blocks; false,
+  /// leaving `cell` alone, when the column holds a cell at or below the row.
+  bool append(std::uint32_t row, std::uint32_t col, Cell& cell);
+  /// Replaces the shown value of a stored cell: a formula's result, else the constant
+  /// (Empty leaves a style alone; the cell must not become blank). False when none is stored.
+  bool set_value(std::uint32_t row, std::uint32_t col, core::Value value);
+  /// Takes the cell out, dropping its column when that empties it.
   std::optional<Cell> take(std::uint32_t row, std::uint32_t col);
-  /// Moves out the cells in rows [first_row, last_row] and columns [first_col, last_col],
-  /// row-major, appending (row, col, cell) to `out`; drops rows left empty.
-  template <class Out>
+  /// Moves out the cells in rows [first_row, last_row] (both in this band) and columns
+  /// [first_col, last_col], appending them row-major to `out`; drops columns left empty.
   void take_rect(std::uint32_t first_row, std::uint32_t last_row, std::uint32_t first_col,
-                 std::uint32_t last_col, Out&& out);
-  /// Whether any cell lies in the rectangle.
+                 std::uint32_t last_col, std::vector<PlacedCell>& out);
+  /// Whether any cell lies in the rectangle (rows in this band).
   bool any_in_rect(std::uint32_t first_row, std::uint32_t last_row, std::uint32_t first_col,
                    std::uint32_t last_col) const noexcept;
 
  private:
-  std::vector<BandRow> rows_;
+  std::vector<BandColumn> columns_;
+  std::uint32_t append_cursor_ = 0;  // the column `append` wrote last: a hint, never trusted
 };
 
-template <class Out>
-void Band::take_rect(std::uint32_t first_row, std::uint32_t last_row, std::uint32_t first_col,
-                     std::uint32_t last_col, Out&& out) {
-  std::size_t r = lower_bound(first_row);
-  while (r < rows_.size() && rows_[r].row <= last_row) {
-    BandRow& line = rows_[r];
-    const std::size_t lo = line.lower_bound(first_col);
-    std::size_t hi = lo;
-    while (hi < line.size() && line.cols[hi] <= last_col) ++hi;
-    for (std::size_t i = lo; i < hi; ++i) out(line.row, std::uint32_t{line.cols[i]}, std::move(line.cells[i]));
-    const auto lo_d = static_cast<std::ptrdiff_t>(lo);
-    const auto hi_d = static_cast<std::ptrdiff_t>(hi);
-    line.cols.erase(line.cols.begin() + lo_d, line.cols.begin() + hi_d);
-    line.cells.erase(line.cells.begin() + lo_d, line.cells.begin() + hi_d);
-    if (line.cols.empty()) {
-      rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(r));
-    } else {
-      ++r;
-    }
-  }
-}
-
-/// The band for changing: copied first when another store shares it (the cells'
-/// texts, arrays and formulas stay shared), else the band itself.
+/// The band for changing: copied first when another store shares it (the column blocks,
+/// texts, arrays and formulas stay shared until written), else the band itself.
 inline Band& band_make_mut(CowPtr<Band>& band) { return band.make_mut(); }
 
 }  // namespace tabulon::model

@@ -5,6 +5,8 @@
 //   for (auto [row, col, cell] : store.iter_range(core::RangeRef::whole_sheet())) use(cell);
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -23,18 +25,28 @@ struct BandSlot {
   CowPtr<Band> band;
 };
 
-/// A stored cell met by a walk: its position and the cell.
+/// A stored cell met by a walk: its position and a copy of the cell (texts and
+/// formulas shared).
 struct CellEntry {
   std::uint32_t row;
   std::uint32_t col;
-  const Cell& cell;
+  Cell cell;
 };
 
-/// A taken-out cell with the position it had.
-struct PlacedCell {
+/// The plain numbers of one column inside one band, met by `CellStore::read_runs`.
+struct NumberRun {
+  std::uint32_t col = 0;
+  std::uint32_t base_row = 0;       ///< the band's first row
+  RowMask rows = 0;                 ///< rows (from base_row) holding the numbers
+  std::span<const double> numbers;  ///< one per bit of `rows`, ascending
+};
+
+/// A stored cell other than a plain number or a style alone, met by `CellStore::read_runs`.
+struct OtherCell {
   std::uint32_t row = 0;
   std::uint32_t col = 0;
-  Cell cell;
+  bool formula = false;  ///< `value` is then the formula's last result
+  core::Value value;
 };
 
 class CellStore;
@@ -58,16 +70,14 @@ class CellRangeIterator {
 
  private:
   void enter_slot() noexcept;
-  void enter_row() noexcept;
   void settle() noexcept;
 
   std::span<const BandSlot> slots_;
   core::RangeRef range_{};
   std::size_t slot_ = 0, slot_end_ = 0;
-  std::span<const BandRow> rows_;
-  std::size_t row_ = 0;
-  const BandRow* line_ = nullptr;
-  std::size_t cell_ = 0, cell_end_ = 0;
+  std::span<const BandColumn> columns_;  // of the band being walked
+  std::size_t col_lo_ = 0, col_hi_ = 0, col_ = 0;
+  RowMask rows_left_ = 0;  // rows of the band still to walk, the current one included
 };
 
 /// The cells of a rectangle, for range-for.
@@ -84,8 +94,16 @@ struct CellRange {
 class CellStore {
  public:
   // Reading: never copies a band.
-  /// The cell at the position, or null.
-  const Cell* get(std::uint32_t row, std::uint32_t col) const noexcept;
+  /// A copy of the cell at the position (texts and formulas shared), or nothing.
+  std::optional<Cell> get(std::uint32_t row, std::uint32_t col) const;
+  /// The value stored at the position (a formula's last result); Empty when none is.
+  core::Value value_at(std::uint32_t row, std::uint32_t col) const;
+  /// As `value_at`, but nothing unless a cell with content is stored there.
+  std::optional<core::Value> content_at(std::uint32_t row, std::uint32_t col) const;
+  /// The style of the cell stored there (0 too), or nothing.
+  std::optional<std::uint32_t> style_at(std::uint32_t row, std::uint32_t col) const noexcept;
+  /// A cell (even a style alone) is stored there.
+  bool holds(std::uint32_t row, std::uint32_t col) const noexcept;
   /// A cell with content (a value other than Empty, or a formula) is stored there.
   bool contains(std::uint32_t row, std::uint32_t col) const noexcept;
   /// The stored cells inside the (normalised) range, row-major.
@@ -97,10 +115,18 @@ class CellStore {
                           std::uint32_t last_col) const noexcept {
     return {this, {{row, first_col}, {row, last_col}}};
   }
+  /// Reads the stored cells of the (normalised) range band by band: each column's plain
+  /// numbers as one run, then the band's other cells row-major. Each visitor returns false
+  /// to stop the walk; the result says whether it ran to the end.
+  template <class Numbers, class Others>
+  bool read_runs(core::RangeRef range, Numbers&& numbers, Others&& others) const;
   /// The smallest range covering every stored cell (style-only cells too); nothing when empty.
   std::optional<core::RangeRef> used_range() const noexcept;
   /// Every position where the two stores differ; bands they share are skipped.
   std::vector<core::CellRef> changed_cells(const CellStore& other) const;
+  /// Every position whose formula was added, removed or replaced between the two stores,
+  /// in no particular order; results are not compared, and shared bands and blocks are skipped.
+  std::vector<core::CellRef> changed_formulas(const CellStore& other) const;
 
   /// Number of stored cells.
   std::size_t size() const noexcept { return len_; }
@@ -113,8 +139,12 @@ class CellStore {
   // Writing: copies at most the bands written, and only while they are shared.
   /// Stores the cell; a blank cell removes whatever is there instead.
   void set(std::uint32_t row, std::uint32_t col, Cell cell);
-  /// The cell for changing in place, or null (a missing cell copies nothing).
-  Cell* get_mut(std::uint32_t row, std::uint32_t col);
+  /// Stores the cell as `set` does, at memory speed while cells arrive in row-major order
+  /// (the file readers' bulk path); out of order it falls back to `set`.
+  void append(std::uint32_t row, std::uint32_t col, Cell cell);
+  /// Replaces the shown value of a stored cell: a formula's result (only the band's
+  /// result block is copied), else the constant. False, copying nothing, when none is stored.
+  bool set_value(std::uint32_t row, std::uint32_t col, core::Value value);
   /// Removes and returns the cell, or nothing.
   std::optional<Cell> remove(std::uint32_t row, std::uint32_t col);
   /// Removes every cell inside the (normalised) range, returned row-major.
@@ -139,5 +169,43 @@ class CellStore {
   std::vector<BandSlot> bands_;
   std::size_t len_ = 0;
 };
+
+template <class Numbers, class Others>
+bool CellStore::read_runs(core::RangeRef range, Numbers&& numbers, Others&& others) const {
+  if (range.start.row > range.end.row || range.start.col > range.end.col) return true;
+  std::vector<OtherCell> pending;
+  auto by_index = [](const BandSlot& slot, std::uint32_t wanted) { return slot.index < wanted; };
+  auto slot = std::lower_bound(bands_.begin(), bands_.end(), range.start.row / kBandRows, by_index);
+  for (; slot != bands_.end() && slot->index <= range.end.row / kBandRows; ++slot) {
+    const std::uint32_t base = slot->index * kBandRows;
+    const std::uint32_t first = std::max(range.start.row, base) - base;
+    const RowMask rows = rows_between(first, std::min(range.end.row, base + kBandRows - 1) - base);
+    const auto columns = slot->band->columns();
+    pending.clear();
+    for (std::size_t c = slot->band->lower_bound(range.start.col); c < columns.size() && columns[c].col <= range.end.col; ++c) {
+      const BandColumn& column = columns[c];
+      const ColumnInputs& in = *column.inputs;
+      // The rows are one interval, so the numbers in them are one stretch of the block.
+      if (const RowMask hit = in.numbers & rows) {
+        const std::span<const double> run(in.number_data.data() + rank(in.numbers, first),
+                                          count_rows(hit));
+        if (!numbers(NumberRun{column.col, base, hit, run})) return false;
+      }
+      for (RowMask left = (in.stored() & ~(in.numbers | in.styled)) & rows; left != 0; left &= left - 1) {
+        const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+        const bool formula = ((in.formulas >> offset) & 1) != 0;
+        pending.push_back({base + offset, column.col, formula, column.value_at(offset)});
+      }
+    }
+    if (columns.size() > 1) {
+      std::stable_sort(pending.begin(), pending.end(),
+                       [](const OtherCell& a, const OtherCell& b) { return a.row < b.row; });
+    }
+    for (OtherCell& cell : pending) {
+      if (!others(std::move(cell))) return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace tabulon::model

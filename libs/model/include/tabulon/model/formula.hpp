@@ -30,6 +30,9 @@ struct Formula {
   SharedExpr cached;
   /// Set by the factories, which parse once: no tree then means the text does not parse.
   bool parse_tried = false;
+  /// Read from a file that saved it without dynamic arrays: the tree holds "@" wherever that
+  /// program intersected implicitly, and writing drops them again.
+  bool legacy = false;
 
   /// From formula text as typed or read: one leading "=" removed, English syntax; text
   /// that does not parse is kept unchanged without a tree.

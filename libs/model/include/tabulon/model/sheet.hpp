@@ -91,15 +91,15 @@ struct Sheet {
   explicit Sheet(std::string sheet_name) : name(std::move(sheet_name)) {}
 
   // Content.
-  /// The stored cell, or null.
-  [[nodiscard]] const Cell* cell(std::uint32_t row, std::uint32_t col) const noexcept {
+  /// A copy of the stored cell, or nothing.
+  [[nodiscard]] std::optional<Cell> cell(std::uint32_t row, std::uint32_t col) const {
     return cells.get(row, col);
   }
   /// The value shown at the cell: the stored value, else a spilled value, else Empty.
   /// A formula cell never shows a spilled value.
   [[nodiscard]] core::Value value_at(std::uint32_t row, std::uint32_t col) const;
-  /// As `value_at`, without copying; null when the answer is Empty with nothing stored.
-  [[nodiscard]] const core::Value* value_ref_at(std::uint32_t row, std::uint32_t col) const noexcept;
+  /// As `value_at`; nothing when the answer is Empty with nothing stored.
+  [[nodiscard]] std::optional<core::Value> value_if_any(std::uint32_t row, std::uint32_t col) const;
   /// Removes any picture there, then stores the cell (a blank one removes the cell).
   void set_cell(std::uint32_t row, std::uint32_t col, Cell cell);
   /// Stores a constant with the style in effect there; removes formula and picture.

@@ -1,0 +1,39 @@
+// The whole workbook reader on arbitrary bytes: no crash, and what it opens is a workbook the
+// rest of the program can trust (sheets named uniquely, cells on the grid, warnings capped).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../core/fuzz_check.hpp"
+#include "tabulon/core/ascii.hpp"
+#include "tabulon/core/cell_ref.hpp"
+#include "tabulon/xlsx/reader_helpers.hpp"
+#include "tabulon/xlsx/workbook_reader.hpp"
+
+using namespace tabulon;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > (4u << 20)) return 0;
+  auto imported = xlsx::read_xlsx(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!imported) {
+    check(!imported.error().display().empty(), "a refusal says why");
+    return 0;
+  }
+  const model::Workbook& wb = imported->workbook;
+  check(imported->warnings.size() <= xlsx::kMaxWarnings, "warnings are capped");
+  check(wb.sheet_count() >= 1, "a workbook has a sheet");
+  check(wb.active_sheet < wb.sheet_count(), "the active sheet exists");
+  std::vector<std::string> names;
+  for (const auto& sheet : wb.sheets) {
+    check(!sheet->name.empty() && sheet->name.size() <= 4 * model::kMaxSheetNameLength, "sheet names are legal");
+    for (const std::string& earlier : names)
+      check(!core::eq_ignore_ascii_case(earlier, sheet->name), "sheet names are unique");
+    names.push_back(sheet->name);
+    for (const auto entry : sheet->cells.iter())
+      check(entry.row < core::kMaxRows && entry.col < core::kMaxCols && !entry.cell.is_blank(),
+            "stored cells are on the grid and not blank");
+  }
+  for (const auto& name : wb.names) check(!name.scope || *name.scope < wb.sheet_count(), "name scopes exist");
+  return 0;
+}

@@ -1,0 +1,67 @@
+// A workbook read from a package, seen through the inspection commands: what the user sees
+// after opening is the workbook as it was saved, its formulas computed again.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "tabulon/engine/engine.hpp"
+#include "tabulon/xlsx/workbook_reader.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+std::string read_fixture(const std::string& name) {
+  std::ifstream in(std::string(TABULON_TEST_DATA_DIR) + "/../xlsx/tests/data/" + name, std::ios::binary);
+  in.seekg(0, std::ios::end);
+  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+JsonValue run(Engine& engine, std::string_view id, const char* params = "{}") {
+  auto result = engine.execute(id, JsonValue::parse(params));
+  EXPECT_TRUE(result.has_value()) << id << ": " << (result ? std::string() : result.error().first + " " + result.error().second);
+  return result ? *result : JsonValue();
+}
+
+TEST(OpenedPackage, InspectionShowsTheWorkbookAsSaved) {
+  auto imported = xlsx::read_xlsx(read_fixture("reader_formulas.xlsx"));
+  ASSERT_TRUE(imported.has_value()) << imported.error().display();
+  Engine engine;
+  engine.add_document(Document(std::move(imported->workbook), std::nullopt, "reader_formulas.xlsx"));
+
+  const JsonValue doc = run(engine, "document.inspect");
+  EXPECT_EQ(doc["names"].dump(),
+            R"j([{"name":"Total","refersTo":"=Calc!$D$1","scope":null},{"name":"Twice","refersTo":"=LAMBDA(v,v*2)","scope":null}])j");
+  EXPECT_EQ(doc["sheets"][0]["usedRange"], "A1:H8");
+  EXPECT_EQ(doc["sheets"][1]["visibility"], "Hidden");
+  EXPECT_EQ(doc["dirty"], false);
+
+  // A legacy formula shows where it intersects, and computes the value it was saved with.
+  const JsonValue legacy = run(engine, "cell.get", R"({"cell":"G3"})");
+  EXPECT_EQ(legacy["formula"], "=@$A$1:$A$5");
+  EXPECT_EQ(legacy["value"], 3.0);
+  EXPECT_EQ(run(engine, "cell.get", R"({"cell":"F2"})")["formula"], "=FILTER(A1:A5,A1:A5>3)");
+
+  EXPECT_EQ(run(engine, "sheet.read", R"({"range":"A1:H3"})")["values"].dump(),
+            R"([[1.0,"alpha",2.0,15.0,10.0,6.0,1.0,2.0],[2.0,"bold ",4.0,null,20.0,4.0,null,5.0],)"
+            R"([3.0,true,6.0,null,null,5.0,3.0,9.0]])");
+}
+
+TEST(OpenedPackage, StylesAndViewsOfAThirdPartyBook) {
+  auto imported = xlsx::read_xlsx(read_fixture("reader_styles.xlsx"));
+  ASSERT_TRUE(imported.has_value()) << imported.error().display();
+  Engine engine;
+  engine.add_document(Document(std::move(imported->workbook), std::nullopt, "reader_styles.xlsx"));
+  const JsonValue doc = run(engine, "document.inspect");
+  EXPECT_EQ(doc["sheets"][0]["freeze"].dump(), "[1,1]");
+  const JsonValue a1 = run(engine, "cell.get", R"({"cell":"A1"})");
+  EXPECT_EQ(a1["style"]["font"]["name"], "Arial");
+  EXPECT_EQ(a1["style"]["font"]["bold"], true);
+  EXPECT_EQ(run(engine, "cell.get", R"({"cell":"A2"})")["text"], "25.00%");
+}
+
+}  // namespace
+}  // namespace tabulon::engine

@@ -1,0 +1,363 @@
+// Opening whole packages: fixtures written by other tools, recalculation against their cached
+// values, and damaged or foreign packages.
+#include "tabulon/xlsx/workbook_reader.hpp"
+
+#include <optional>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "tabulon/calc/recalc.hpp"
+#include "tabulon/core/cell_ref.hpp"
+#include "tabulon/model/formula.hpp"
+#include "zip_fixture.hpp"
+
+namespace tabulon::xlsx {
+namespace {
+
+using core::Value;
+using testing::make_zip;
+
+std::string read_fixture(const std::string& name) {
+  std::ifstream in(std::string(TABULON_TEST_DATA_DIR) + "/tests/data/" + name, std::ios::binary);
+  in.seekg(0, std::ios::end);
+  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+std::optional<model::Cell> cell_at(const model::Workbook& wb, std::size_t sheet, std::string_view a1) {
+  auto ref = core::CellRef::parse_a1(a1);
+  if (!ref) return std::nullopt;
+  return wb.sheets[sheet]->cell(ref->row, ref->col);
+}
+
+std::string formula_text(const model::Workbook& wb, std::string_view a1) {
+  const std::optional<model::Cell> cell = cell_at(wb, 0, a1);
+  return cell.has_value() && cell->formula ? cell->formula->text : "(none)";
+}
+
+TEST(ReadXlsx, OwnWriterBookValuesFormulasAndNames) {
+  auto imported = read_xlsx(read_fixture("reader_formulas.xlsx"));
+  ASSERT_TRUE(imported.has_value()) << imported.error().display();
+  const model::Workbook& wb = imported->workbook;
+  ASSERT_EQ(wb.sheet_count(), 2u);
+  EXPECT_EQ(wb.sheets[0]->name, "Calc");
+  EXPECT_EQ(wb.sheets[1]->visibility, model::Visibility::Hidden);
+  EXPECT_EQ(wb.calc.max_iterations, 1u);
+  EXPECT_TRUE(wb.calc.precision_as_displayed);
+
+  struct ValueCase {
+    std::string_view cell;
+    Value value;
+  };
+  const ValueCase kValues[] = {
+      {"A1", Value::number(1)},
+      {"B1", Value::text_from_str("alpha")},
+      {"B2", Value::text_from_str("bold ")},  // runs joined, phonetic text left out
+      {"B3", Value::boolean(true)},
+      {"B4", Value::error(core::CellError::NA)},
+      {"B5", Value::text_from_str("inline")},
+      {"A7", Value::number(45366.5)},  // ISO date cell
+      {"A8", Value::number(0)},
+  };
+  for (const auto& c : kValues) {
+    SCOPED_TRACE(c.cell);
+    const std::optional<model::Cell> cell = cell_at(wb, 0, c.cell);
+    ASSERT_TRUE((cell).has_value());
+    EXPECT_EQ(cell->value, c.value);
+  }
+  ASSERT_TRUE((cell_at(wb, 0, "A8")).has_value());
+  EXPECT_FALSE(std::signbit(cell_at(wb, 0, "A8")->value.as_number()));
+  EXPECT_EQ(wb.styles.get(cell_at(wb, 0, "A7")->style).number_format(), "yyyy-mm-dd");
+
+  struct FormulaCase {
+    std::string_view cell, text;
+  };
+  const FormulaCase kFormulas[] = {
+      {"C1", "A1*2"},
+      {"C4", "A4*2"},  // a shared dependent, shifted from its master
+      {"F1", "XLOOKUP(3,A1:A5,C1:C5)"},
+      {"F2", "FILTER(A1:A5,A1:A5>3)"},
+      {"G1", "@$A$1:$A$5"},  // legacy: intersected where one value is expected
+      {"G4", "ROUND(@$A$1:$A$5/3,2)"},
+      {"G5", "FLOOR($A5,@$A$1:$A$5)"},
+      {"D1", "SUM(A1:A5)"},  // a whole range where a range is expected stays as it is
+      {"H1", "LET(x,A1,x+1)"},
+      {"H2", "LAMBDA(a,[b],IF(ISOMITTED(b),a,a+b))(5,)"},
+      {"H3", "SUM(F2#)"},
+      {"H4", "DAYS(DATE(2024,3,15),DATE(2024,3,1))"},
+      {"H5", "SUM(OFFSET(F1,1,0)#)"},
+      {"A6", "Total*2"},  // the name is one cell: nothing to intersect
+  };
+  for (const auto& c : kFormulas) {
+    SCOPED_TRACE(c.cell);
+    EXPECT_EQ(formula_text(wb, c.cell), c.text);
+  }
+  EXPECT_EQ(cell_at(wb, 0, "E1")->formula->array, core::RangeRef::parse_a1("E1:E2"));
+  EXPECT_FALSE(cell_at(wb, 0, "F2")->formula->array.has_value());  // dynamic: spills instead
+  EXPECT_FALSE((cell_at(wb, 0, "E2")).has_value());  // an array member's cached value is not kept
+
+  ASSERT_EQ(wb.names.size(), 2u);
+  EXPECT_EQ(wb.names[0].name, "Total");
+  EXPECT_EQ(wb.names[0].formula, "Calc!$D$1");
+  EXPECT_EQ(wb.names[1].formula, "LAMBDA(v,v*2)");
+}
+
+// The saving program's cached values are what our own calculation gives.
+TEST(ReadXlsx, RecalculationAgreesWithCachedValues) {
+  for (const char* name : {"reader_formulas.xlsx", "reader_formulas_1904.xlsx"}) {
+    SCOPED_TRACE(name);
+    auto imported = read_xlsx(read_fixture(name));
+    ASSERT_TRUE(imported.has_value()) << imported.error().display();
+    model::Workbook wb = imported->workbook;
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, Value>> cached;
+    for (const auto entry : wb.sheets[0]->cells.iter())
+      if (entry.cell.formula) cached.emplace_back(entry.row, entry.col, entry.cell.value);
+    ASSERT_GE(cached.size(), 15u);
+    calc::CalcGraph graph;
+    calc::recalc_all(graph, wb);
+    for (const auto& [row, col, value] : cached) {
+      SCOPED_TRACE((core::CellRef{row, col}.to_a1()));
+      const Value now = wb.sheets[0]->value_at(row, col);
+      if (value.is_number() && now.is_number())
+        EXPECT_NEAR(now.as_number(), value.as_number(), 1e-9 * std::max(1.0, std::abs(value.as_number())));
+      else
+        EXPECT_EQ(now, value);
+    }
+    EXPECT_EQ(wb.sheets[0]->value_at(2, 5), Value::number(5));  // F3, spilled by F2
+  }
+}
+
+TEST(ReadXlsx, DatesFollowTheWorkbookDateSystem) {
+  auto imported = read_xlsx(read_fixture("reader_formulas_1904.xlsx"));
+  ASSERT_TRUE(imported.has_value());
+  EXPECT_EQ(imported->workbook.date_system, core::DateSystem::D1904);
+  EXPECT_EQ(cell_at(imported->workbook, 0, "A7")->value, Value::number(43904.5));
+}
+
+TEST(ReadXlsx, ThirdPartyStylesSizesAndViews) {
+  auto imported = read_xlsx(read_fixture("reader_styles.xlsx"));
+  ASSERT_TRUE(imported.has_value()) << imported.error().display();
+  const model::Workbook& wb = imported->workbook;
+  const model::Sheet& sheet = *wb.sheets[0];
+  auto style = [&](std::string_view a1) -> const model::Style& {
+    const std::optional<model::Cell> cell = cell_at(wb, 0, a1);
+    EXPECT_TRUE(cell.has_value()) << a1;
+    return wb.styles.get(cell ? cell->style : 0);
+  };
+
+  const model::Font& font = style("A1").font;
+  EXPECT_EQ(font.name, "Arial");
+  EXPECT_EQ(font.size, 14.0f);
+  EXPECT_TRUE(font.bold && font.italic);
+  EXPECT_EQ(font.underline, model::Underline::Double);
+  EXPECT_EQ(font.color, model::Color::rgb(0xFF0000));
+  EXPECT_EQ(style("A2").number_format(), "0.00%");
+  EXPECT_EQ(style("A2").fill.pattern, model::PatternType::Solid);
+  EXPECT_EQ(style("A2").fill.fg, model::Color::rgb(0x00B050));
+  EXPECT_EQ(style("A3").borders.left.style, model::BorderStyle::Thin);
+  EXPECT_EQ(style("A3").borders.left.color, model::Color::rgb(0x0000FF));
+  EXPECT_EQ(style("A3").borders.top.style, model::BorderStyle::Double);
+  EXPECT_EQ(style("A4").align.h, model::HAlign::Center);
+  EXPECT_EQ(style("A4").align.v, model::VAlign::Top);
+  EXPECT_TRUE(style("A4").align.wrap);
+  EXPECT_EQ(style("A4").align.indent, 2);
+  EXPECT_EQ(style("A4").align.rotation, -45);
+  EXPECT_FALSE(style("A5").protection.locked);
+  EXPECT_TRUE(style("A5").protection.hidden);
+  EXPECT_EQ(style("A6").font.color, model::Color::theme(4, 400));
+  EXPECT_EQ(wb.date_system, core::DateSystem::D1904);
+  EXPECT_EQ(cell_at(wb, 0, "A7")->value, Value::number(43904));
+
+  EXPECT_EQ(sheet.cols.at(1).size, 140.0f);  // width 20
+  EXPECT_TRUE(sheet.cols.at(2).hidden);
+  EXPECT_EQ(sheet.rows.at(1).size, 40.0f);  // 30 points
+  EXPECT_TRUE(sheet.rows.at(1).custom);
+  EXPECT_EQ(sheet.freeze, (std::pair<std::uint32_t, std::uint32_t>{1, 1}));
+  EXPECT_EQ(wb.sheets[1]->visibility, model::Visibility::Hidden);
+  ASSERT_EQ(wb.names.size(), 1u);
+  EXPECT_EQ(wb.names[0].formula, "Styled!$A$2");
+  EXPECT_EQ(wb.props.author, "fixture");
+  EXPECT_NE(wb.theme, model::Theme{});  // the package's own theme
+}
+
+// Minimal packages built in the test, for what a fixture file would hide.
+std::string package_with(std::string_view sheet_xml, std::string_view strings_xml = {},
+                         std::string_view styles_xml = {}) {
+  std::string rels =
+      R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/>)";
+  testing::Entries entries = {
+      {"xl/workbook.xml",
+       R"(<workbook><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
+      {"xl/worksheets/sheet1.xml", std::string(sheet_xml)}};
+  if (!strings_xml.empty()) {
+    rels += R"(<Relationship Id="rId2" Type="x/sharedStrings" Target="sharedStrings.xml"/>)";
+    entries.emplace_back("xl/sharedStrings.xml", strings_xml);
+  }
+  if (!styles_xml.empty()) {
+    rels += R"(<Relationship Id="rId3" Type="x/styles" Target="styles.xml"/>)";
+    entries.emplace_back("xl/styles.xml", styles_xml);
+  }
+  entries.emplace_back("xl/_rels/workbook.xml.rels", rels + "</Relationships>");
+  return make_zip(entries);
+}
+
+bool has_warning(const ImportedWorkbook& imported, std::string_view text) {
+  for (const auto& w : imported.warnings)
+    if (w == text) return true;
+  return false;
+}
+
+TEST(ReadXlsx, PackagesThatAreNoWorkbook) {
+  struct Case {
+    std::string_view what;
+    std::string bytes;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {"no workbook part", make_zip({{"docProps/app.xml", "<x/>"}}), "no workbook part"},
+      {"an OpenDocument package", make_zip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", "<x/>"}}),
+       "this is an OpenDocument file, not XLSX"},
+      {"another root", make_zip({{"xl/workbook.xml", "<chartsheet/>"}}),
+       "unexpected root element <chartsheet> in workbook part"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    auto imported = read_xlsx(c.bytes);
+    ASSERT_FALSE(imported.has_value());
+    EXPECT_EQ(imported.error(), XlsxError::spreadsheet(c.message));
+  }
+}
+
+TEST(ReadXlsx, ChartSheetAloneGivesAnEmptySheet) {
+  auto bytes = make_zip({{"xl/workbook.xml", R"(<workbook><sheets><sheet name="C" r:id="rId1"/></sheets></workbook>)"},
+                         {"xl/_rels/workbook.xml.rels",
+                          R"(<Relationships><Relationship Id="rId1" Type="x/chartsheet" Target="chartsheets/sheet1.xml"/></Relationships>)"}});
+  auto imported = read_xlsx(bytes);
+  ASSERT_TRUE(imported.has_value());
+  ASSERT_EQ(imported->workbook.sheet_count(), 1u);
+  EXPECT_EQ(imported->workbook.sheets[0]->name, "Sheet1");
+  EXPECT_TRUE(has_warning(*imported, "the workbook has no worksheets; added an empty sheet"));
+}
+
+TEST(ReadXlsx, DamagedSharedStringsKeepWhatWasRead) {
+  auto imported = read_xlsx(package_with(
+      R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row></sheetData></worksheet>)",
+      "<sst><si><t>kept</t></si><si><t>lo\xFFst</t></si></sst>"));
+  ASSERT_TRUE(imported.has_value());
+  const model::Sheet& sheet = *imported->workbook.sheets[0];
+  EXPECT_EQ(sheet.value_at(0, 0), Value::text_from_str("kept"));
+  bool damaged = false;
+  for (const auto& w : imported->warnings) damaged |= w.starts_with("shared strings are damaged (");
+  EXPECT_TRUE(damaged);
+}
+
+TEST(ReadXlsx, BadCellsAreDroppedAndCounted) {
+  auto imported = read_xlsx(package_with(R"(<worksheet><sheetData>
+      <row r="0"><c><v>1</v></c></row>
+      <row r="1048577"><c><v>1</v></c></row>
+      <row r="2"><c r="A1x"><v>1</v></c><c r="B2 "><v>1e400</v></c><c r="C2"><v>-0</v></c><c r="D2" s="99"><v>4</v></c></row>
+      <row r="3"><c r="A3"><f t="shared" si="7"/><v>5</v></c></row>
+      <row r="4"><c r="A4"><v>1</v></c><c r="B4"><v>2</v></c>
+    </sheetData></worksheet>)"));
+  ASSERT_TRUE(imported.has_value());
+  const model::Sheet& sheet = *imported->workbook.sheets[0];
+  for (const char* w : {"sheet \"S\": 3 cells or rows outside the 1,048,576 × 16,384 grid were dropped",
+                        "some numeric cells could not be read",
+                        "a shared formula refers to a missing master cell; kept the cached value"}) {
+    SCOPED_TRACE(w);
+    EXPECT_TRUE(has_warning(*imported, w));
+  }
+  EXPECT_FALSE((sheet.cell(1, 1)).has_value());                         // 1e400
+  EXPECT_EQ(sheet.value_at(1, 2), Value::number(0));            // -0
+  EXPECT_EQ(sheet.cell(1, 3)->style, 0u);                       // style id out of range
+  EXPECT_EQ(sheet.value_at(2, 0), Value::number(5));            // cached value kept
+  EXPECT_EQ(sheet.value_at(3, 1), Value::number(2));            // truncated sheet: rows read stay
+}
+
+TEST(ReadXlsx, SharedFormulaWithBrokenMasterGivesItsDependentsAnError) {
+  auto imported = read_xlsx(package_with(R"(<worksheet><sheetData>
+      <row r="1"><c r="B1"><f t="shared" si="0" ref="B1:B3">A1+(</f></c></row>
+      <row r="3"><c r="B3"><f t="shared" si="0"/><v>9</v></c></row>
+    </sheetData></worksheet>)"));
+  ASSERT_TRUE(imported.has_value());
+  model::Workbook wb = imported->workbook;
+  const std::optional<model::Cell> dependent = wb.sheets[0]->cell(2, 1);
+  ASSERT_TRUE((dependent).has_value());
+  ASSERT_TRUE(dependent->formula);
+  EXPECT_NE(dependent->formula->text, "A1+(");  // not the master's cells, unshifted
+  calc::CalcGraph graph;
+  calc::recalc_all(graph, wb);
+  EXPECT_TRUE(wb.sheets[0]->value_at(2, 1).is_error());
+}
+
+TEST(ReadXlsx, FormulasRepeatedDownAColumnKeepTheirOwnText) {
+  auto imported = read_xlsx(package_with(R"(<worksheet><sheetData>
+      <row r="1"><c r="B1"><f>A1*2</f></c></row>
+      <row r="2"><c r="B2"><f>A2*2</f></c></row>
+      <row r="3"><c r="B3"><f>A2*2</f></c></row>
+      <row r="4"><c r="B4"><f>$A$1*2+A3</f></c><c r="C4"><f>$A$1*2+B3</f></c></row>
+      <row r="5"><c r="B5"><f>_xlfn.DAYS(A5,A4)</f></c><c r="C5"><f>_xlfn.DAYS(B5,B4)</f></c></row>
+      <row r="6"><c r="B6" cm="1"><f>A6*2</f></c><c r="C6"><f>B6*2</f></c></row>
+    </sheetData></worksheet>)"));
+  ASSERT_TRUE(imported.has_value());
+  const model::Sheet& sheet = *imported->workbook.sheets[0];
+  struct Case {
+    std::uint32_t row, col;
+    std::string_view text;
+    bool legacy;
+  };
+  constexpr Case kCases[] = {{0, 1, "A1*2", true},        {1, 1, "A2*2", true},
+                             {2, 1, "A2*2", true},        {3, 1, "$A$1*2+A3", true},
+                             {3, 2, "$A$1*2+B3", true},   {4, 2, "DAYS(B5,B4)", true},
+                             {5, 1, "A6*2", false},       {5, 2, "B6*2", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<model::Cell> cell = sheet.cell(c.row, c.col);
+    ASSERT_TRUE(cell.has_value() && cell->formula);
+    EXPECT_EQ(cell->formula->text, c.text);
+    EXPECT_EQ(cell->formula->legacy, c.legacy);
+    auto reparsed = model::Formula::parse(c.text);
+    EXPECT_EQ(*cell->formula->cached, *reparsed.cached);
+  }
+}
+
+TEST(ReadXlsx, FormulasWithoutMovingReferencesAreShared) {
+  auto imported = read_xlsx(package_with(R"(<worksheet><sheetData>
+      <row r="1"><c r="B1"><f t="shared" si="0" ref="B1:B3">$A$1*2</f></c><c r="C1"><f>SUM($A:$A)</f></c></row>
+      <row r="2"><c r="B2"><f t="shared" si="0"/></c><c r="C2"><f>SUM($A:$A)</f></c></row>
+      <row r="3"><c r="B3"><f t="shared" si="0"/></c><c r="C3"><f>SUM($A:$A)+1</f></c></row>
+    </sheetData></worksheet>)"));
+  ASSERT_TRUE(imported.has_value());
+  const model::Sheet& sheet = *imported->workbook.sheets[0];
+  EXPECT_EQ(sheet.cell(0, 1)->formula, sheet.cell(2, 1)->formula);
+  EXPECT_EQ(sheet.cell(0, 2)->formula, sheet.cell(1, 2)->formula);
+  EXPECT_EQ(sheet.cell(2, 2)->formula->text, "SUM($A:$A)+1");
+}
+
+TEST(ReadXlsx, StyleZeroAndDeclaredRowHeight) {
+  auto imported = read_xlsx(package_with(
+      R"(<worksheet><sheetData><row r="1" ht="24"><c r="A1"><v>1</v></c></row><row r="2" ht="15"><c r="A2"><v>1</v></c></row></sheetData>
+         <sheetFormatPr defaultRowHeight="24"/></worksheet>)",
+      {},
+      R"(<styleSheet><numFmts><numFmt numFmtId="164" formatCode="0.000"/></numFmts><fonts><font><sz val="10"/><name val="Arial"/></font></fonts>
+         <cellXfs><xf numFmtId="164" fontId="0"><protection locked="0"/></xf></cellXfs></styleSheet>)"));
+  ASSERT_TRUE(imported.has_value());
+  const model::Workbook& wb = imported->workbook;
+  const model::Style& style = wb.styles.get(wb.sheets[0]->cell(0, 0)->style);
+  EXPECT_EQ(style.number_format(), "0.000");  // xf 0 keeps its format
+  EXPECT_FALSE(style.protection.locked);
+  EXPECT_EQ(style.font.name, "Arial");
+  EXPECT_EQ(wb.styles.get(0).font.name, "Arial");  // the default style takes the file's font
+  const model::Sheet& sheet = *wb.sheets[0];
+  EXPECT_EQ(sheet.default_row_height, 32.0f);
+  EXPECT_FALSE(sheet.rows.contains(0));             // 24 points is the sheet's default
+  EXPECT_EQ(sheet.rows.at(1).size, 20.0f);          // 15 points is not
+}
+
+}  // namespace
+}  // namespace tabulon::xlsx
