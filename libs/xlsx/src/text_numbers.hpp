@@ -51,7 +51,7 @@ namespace detail {
     }
   }
   if (!point) before_point = count;
-  if (before_point == 0 || count == before_point && point) return std::nullopt;  // ".5", "1."
+  if (before_point == 0 || (count == before_point && point)) return std::nullopt;  // ".5", "1."
   const double value = static_cast<double>(digits) / kPow10[count - before_point];
   return negative ? -value : value;
 }
