@@ -21,6 +21,7 @@
 
 namespace tabulon::functions {
 class CriteriaIndex;
+class LookupIndex;
 }
 
 namespace tabulon::calc {
@@ -107,6 +108,10 @@ class EvalContext {
   }
   /// The value index of an array kept_range handed out, built on first use; null otherwise.
   [[nodiscard]] virtual const functions::CriteriaIndex* criteria_index(const core::Value&) { return nullptr; }
+  /// The exact-lookup index of a line of an array kept_range handed out; null otherwise.
+  [[nodiscard]] virtual const functions::LookupIndex* lookup_index(const core::Value&, std::size_t, bool) {
+    return nullptr;
+  }
   /// What each formula evaluated here may spend; the defaults unless the context says otherwise.
   [[nodiscard]] virtual const EvalBudget& budget() const {
     static const EvalBudget kDefault;

@@ -24,6 +24,9 @@ class EvalFunctionContext final : public functions::FunctionContext {
   const functions::CriteriaIndex* criteria_index(const core::Value& range) override {
     return ev_.context.criteria_index(range);
   }
+  const functions::LookupIndex* lookup_index(const core::Value& table, std::size_t line, bool across) override {
+    return ev_.context.lookup_index(table, line, across);
+  }
 
  private:
   Evaluator& ev_;

@@ -6,6 +6,7 @@
 
 #include "recalc_internal.hpp"
 #include "tabulon/functions/criteria.hpp"
+#include "tabulon/functions/lookup_index.hpp"
 
 namespace tabulon::calc {
 
@@ -240,8 +241,9 @@ namespace {
 
 // Ranges smaller than this are read afresh each time; larger ones are kept from their
 // second read on, up to a total that bounds the memory a recalculation holds this way.
-constexpr std::uint64_t kKeepAboveCells = 4'096;
+constexpr std::uint64_t kKeepAboveCells = 64;
 constexpr std::uint64_t kMaxKeptCells = 8'000'000;
+constexpr std::size_t kMaxKeptRanges = 65'536;
 
 }  // namespace
 
@@ -254,10 +256,17 @@ struct RecalcContext::KeptRange {
   std::size_t spill_count = 0;
   std::optional<Value> values;  // nothing after the first read
   std::optional<std::optional<functions::CriteriaIndex>> index;
+  struct Line {
+    std::size_t line;
+    bool across;
+    std::unique_ptr<functions::LookupIndex> index;
+  };
+  std::vector<Line> lookups;
 };
 
 std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef& rect) {
   if (iterative_ || rect.cell_count() < kKeepAboveCells) return std::nullopt;
+  if (kept_ranges_.size() >= kMaxKeptRanges && !kept_ranges_.contains({sheet, rect})) return std::nullopt;
   auto [it, first_read] = kept_ranges_.try_emplace({sheet, rect});
   if (first_read) {
     it->second = std::make_unique<KeptRange>(KeptRange{sheet, rect});
@@ -282,6 +291,7 @@ std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef
   kept_arrays_[value.as_array().data().data()] = entry;
   entry->spill_count = spills_.size();
   entry->index.reset();
+  entry->lookups.clear();
   return value;
 }
 
@@ -292,6 +302,22 @@ const functions::CriteriaIndex* RecalcContext::criteria_index(const Value& range
   KeptRange& kept = *it->second;
   if (!kept.index) kept.index = functions::CriteriaIndex::build(kept.values->as_array().data());
   return *kept.index ? &**kept.index : nullptr;
+}
+
+const functions::LookupIndex* RecalcContext::lookup_index(const Value& table, std::size_t line, bool across) {
+  if (!table.is_array()) return nullptr;
+  const auto it = kept_arrays_.find(table.as_array().data().data());
+  if (it == kept_arrays_.end()) return nullptr;
+  KeptRange& kept = *it->second;
+  for (const KeptRange::Line& l : kept.lookups) {
+    if (l.line == line && l.across == across) return l.index.get();
+  }
+  const core::Array& a = kept.values->as_array();
+  if (line >= (across ? a.rows() : a.cols())) return nullptr;
+  auto index = across ? std::make_unique<functions::LookupIndex>(&a.at(line, 0), a.cols(), 1)
+                      : std::make_unique<functions::LookupIndex>(&a.at(0, line), a.rows(), a.cols());
+  kept.lookups.push_back({line, across, std::move(index)});
+  return kept.lookups.back().index.get();
 }
 
 std::size_t RecalcContext::KeptKeyHash::operator()(const std::pair<std::size_t, RangeRef>& k) const noexcept {

@@ -77,6 +77,8 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] const EvalBudget& budget() const override { return budget_; }
   [[nodiscard]] std::optional<core::Value> kept_range(std::size_t sheet, const core::RangeRef& rect) override;
   [[nodiscard]] const functions::CriteriaIndex* criteria_index(const core::Value& range) override;
+  [[nodiscard]] const functions::LookupIndex* lookup_index(const core::Value& table, std::size_t line,
+                                                           bool across) override;
 
   /// The value of one formula cell: computed now when pending, served from the results
   /// afterwards; a cell met again while being computed is a circular reference. A cell this

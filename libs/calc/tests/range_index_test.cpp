@@ -1,5 +1,5 @@
-// Criteria functions answered from a recalculation's value index of a large range must
-// equal the plain scan of the same formula, for every kind of criterion and cell.
+// Criteria functions and exact lookups answered from a recalculation's indexes of a large
+// range must equal the plain scan of the same formula, for every kind of value.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -71,6 +71,51 @@ TEST(CriteriaIndexTest, EqualsTheScanForEveryCriterionKind) {
   for (std::uint32_t i = 0; i < formulas.size(); ++i) {
     const Value scanned = evaluate_formula_text(wb, 0, i, 5, formulas[i]);
     EXPECT_EQ(describe(wb.sheet(0)->value_at(i, 5)), describe(scanned)) << formulas[i];
+  }
+}
+
+// Exact VLOOKUP, HLOOKUP and MATCH over a column of near-equal numbers, texts differing in
+// case, texts beyond ASCII (the Kelvin sign lower-cases to "k") and other kinds.
+TEST(LookupIndexTest, EqualsTheScan) {
+  std::mt19937 rng(11);
+  const std::vector<Value> kCells = {
+      Value(), Value::number(0), Value::number(-0.0), Value::number(1), Value::number(1 + 1e-15),
+      Value::number(1.0000000000000002), Value::number(0.1 + 0.2), Value::number(0.3), Value::number(2),
+      Value::text_from_str("k"), Value::text_from_str("K"), Value::text_from_str("\u212A"),
+      Value::text_from_str("\xC3\x84b"), Value::text_from_str("\xC3\xA4B"), Value::text_from_str("a*"),
+      Value::text_from_str("1"), Value::boolean(true), Value::error(core::CellError::NA)};
+  model::Workbook wb;
+  model::Sheet& s = *wb.sheet_mut(0);
+  constexpr std::uint32_t kTable = 300;
+  for (std::uint32_t row = 0; row < kTable; ++row) {
+    // The first rows hold nothing found later, so first matches are spread out.
+    s.put_value(row, 0, row < 100 ? Value::number(1000 + row) : kCells[rng() % kCells.size()]);
+    s.put_value(row, 1, Value::number(row));
+    s.put_value(row, 4, row < 100 ? Value::number(1000 + row) : kCells[rng() % kCells.size()]);
+  }
+  s.put_value(100, 0, Value::text_from_str("\u212A"));
+  s.put_value(100, 4, Value::text_from_str("\u212A"));
+  for (std::uint32_t col = 0; col < kTable; ++col) s.put_value(kTable + 1, col, s.value_at(col, 0));
+  const char* const kLookups[] = {"0", "-0", "1", "1+1E-15", "0.3", "0.1+0.2", "2", "1.00000000000001", "\"k\"",
+                                  "\"K\"", "\"\u212A\"", "\"\xC3\xA4b\"", "\"a*\"", "\"a~*\"", "\"1\"", "TRUE",
+                                  "1099", "7", "\"zz\""};
+  const std::string table = "$A$1:$B$" + std::to_string(kTable);
+  const std::string col = "$E$1:$E$" + std::to_string(kTable);
+  const std::string row = "$A$" + std::to_string(kTable + 2) + ":$KN$" + std::to_string(kTable + 2);
+  std::vector<std::string> formulas;
+  for (const char* k : kLookups) {
+    formulas.push_back(std::string("=VLOOKUP(") + k + "," + table + ",2,FALSE)");
+    formulas.push_back(std::string("=MATCH(") + k + "," + col + ",0)");
+    formulas.push_back(std::string("=HLOOKUP(") + k + "," + row + ",1,FALSE)");
+  }
+  for (std::uint32_t i = 0; i < formulas.size(); ++i) {
+    s.set_cell(i, 8, model::Cell::from_formula(model::Formula::parse(formulas[i])));
+  }
+  CalcGraph graph(7);
+  recalc_all(graph, wb);
+  for (std::uint32_t i = 0; i < formulas.size(); ++i) {
+    const Value scanned = evaluate_formula_text(wb, 0, i, 8, formulas[i]);
+    EXPECT_EQ(describe(wb.sheet(0)->value_at(i, 8)), describe(scanned)) << formulas[i];
   }
 }
 
