@@ -84,9 +84,15 @@ ArgResult<std::vector<double>> collect_ifs_numbers(std::span<const FunctionArg> 
   if (args.empty()) return std::unexpected(CellError::Value);
   const ArrayView values(args[0].value);
   TB_TRY(const auto mask, ifs_mask(args, 1, values.rows(), values.cols(), ctx));
-  const std::size_t cols = values.cols();
-  return collect_selected(values, values.rows(), cols,
-                          [&](std::size_t row, std::size_t col) { return mask[row * cols + col] != 0; });
+  // The mask has the value range's own shape: one flat pass in row order.
+  const std::span<const Value> cells = values.cells();
+  std::vector<double> numbers;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (mask[i] == 0) continue;
+    if (cells[i].is_number()) numbers.push_back(cells[i].as_number());
+    if (cells[i].is_error()) return std::unexpected(cells[i].as_error());
+  }
+  return numbers;
 }
 
 double sum_of(const std::vector<double>& xs) {
