@@ -88,7 +88,8 @@ std::vector<Value> RecalcContext::range_values(std::size_t sheet, const RangeRef
         return true;
       },
       [&](model::OtherCell&& cell) {
-        if (cell.formula) {
+        // A formula this context does not compute reads its last result, which the walk holds.
+        if (cell.formula && (find({sheet, cell.row, cell.col}) || !spills_.empty())) {
           formula_cells.push_back({cell.row, cell.col});
         } else {
           at(cell.row, cell.col) = std::move(cell.value);
