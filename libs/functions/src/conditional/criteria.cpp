@@ -292,6 +292,16 @@ std::optional<CriteriaIndex> CriteriaIndex::build(std::span<const Value> cells) 
     ++index.counts_[it->second];
     index.group_.push_back(it->second);
   }
+  // The cells of each group in ascending order, for criteria that few cells meet.
+  index.starts_.assign(index.distinct_.size() + 1, 0);
+  for (std::size_t g = 0; g < index.counts_.size(); ++g) {
+    index.starts_[g + 1] = index.starts_[g] + static_cast<std::uint32_t>(index.counts_[g]);
+  }
+  std::vector<std::uint32_t> next(index.starts_.begin(), index.starts_.end() - 1);
+  index.positions_.resize(index.group_.size());
+  for (std::size_t i = 0; i < index.group_.size(); ++i) {
+    index.positions_[next[index.group_[i]]++] = static_cast<std::uint32_t>(i);
+  }
   return index;
 }
 
@@ -304,7 +314,22 @@ std::vector<std::uint8_t> CriteriaIndex::group_matches(const Criterion& criterio
 void CriteriaIndex::narrow(const Criterion& criterion, std::span<std::uint8_t> mask) const {
   const std::vector<std::uint8_t> hit = group_matches(criterion);
   const std::size_t n = std::min(mask.size(), group_.size());
-  for (std::size_t i = 0; i < n; ++i) mask[i] &= hit[group_[i]];
+  std::size_t met = 0;
+  for (std::size_t g = 0; g < hit.size(); ++g) met += hit[g] != 0 ? counts_[g] : 0;
+  if (met * 8 >= n) {
+    for (std::size_t i = 0; i < n; ++i) mask[i] &= hit[group_[i]];
+    return;
+  }
+  // Few cells meet it: keep only theirs instead of visiting every cell's group.
+  std::vector<std::uint8_t> kept(n, 0);
+  for (std::size_t g = 0; g < hit.size(); ++g) {
+    if (hit[g] == 0) continue;
+    for (std::uint32_t k = starts_[g]; k < starts_[g + 1]; ++k) {
+      const std::uint32_t pos = positions_[k];
+      if (pos < n) kept[pos] = mask[pos];
+    }
+  }
+  std::copy(kept.begin(), kept.end(), mask.begin());
 }
 
 std::size_t CriteriaIndex::count(const Criterion& criterion) const {

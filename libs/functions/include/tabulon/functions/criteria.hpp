@@ -89,6 +89,8 @@ class CriteriaIndex {
   std::vector<Value> distinct_;        // one value per group
   std::vector<std::size_t> counts_;    // cells per group
   std::vector<std::uint32_t> group_;   // group of each cell
+  std::vector<std::uint32_t> starts_;  // group g's cells are positions_[starts_[g] .. starts_[g + 1])
+  std::vector<std::uint32_t> positions_;
 };
 
 /// Reads a criterion text: an operator prefix (">=", "<=", "<>", "<", "=", ">"; no trimming
