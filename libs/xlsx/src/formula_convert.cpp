@@ -190,7 +190,31 @@ std::string formula_to_file(std::string_view text) {
   return tree_to_file(std::move(*tree));
 }
 
+namespace {
+
+// Whether a tree prints differently in file form; most cell formulas do not, and their
+// stored text (the printed tree) is then written as it is.
+bool needs_file_form(const Expr& tree) {
+  bool needs = false;
+  tree.walk([&](const Expr& node) {
+    if (needs) return;
+    if (node.is<formula::StructuredRef>()) {
+      needs = true;
+    } else if (const auto* unary = node.get_if<Expr::Unary>()) {
+      needs = unary->op == formula::UnaryOp::Implicit || unary->op == formula::UnaryOp::Spill ||
+              formula::is_trim(unary->op);
+    } else if (const auto* call = node.get_if<Expr::Call>()) {
+      needs = call->name == "LET" || call->name == "LAMBDA" ||
+              file_function_name(call->name).has_value();
+    }
+  });
+  return needs;
+}
+
+}  // namespace
+
 std::string cell_formula_to_file(const model::Formula& formula) {
+  if (formula.cached && !formula.legacy && !needs_file_form(*formula.cached)) return formula.text;
   auto tree = formula.expr();
   if (!tree) return formula.text;
   if (formula.legacy) *tree = drop_legacy_implicit(std::move(*tree));

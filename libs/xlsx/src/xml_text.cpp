@@ -175,6 +175,26 @@ std::string xml_number(double value) {
   return out;
 }
 
+void append_xml_number(std::string& out, double value) {
+  // Cell values are mostly whole numbers or short decimals: those are written straight into
+  // the buffer, everything else takes the general layout.
+  char buf[32];
+  if (std::isfinite(value) && std::fabs(value) < 1e15) {
+    if (value == std::trunc(value)) {
+      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+      out.append(buf, end);
+      return;
+    }
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    const std::string_view shortest(buf, static_cast<std::size_t>(end - buf));
+    if (ec == std::errc() && shortest.find('e') == std::string_view::npos) {
+      out.append(shortest);
+      return;
+    }
+  }
+  out.append(xml_number(value));
+}
+
 std::string encode_xstring_escapes(std::string_view text) {
   std::string out;
   out.reserve(text.size());

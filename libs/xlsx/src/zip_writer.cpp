@@ -2,6 +2,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace tabulon::xlsx {
 
 namespace {
@@ -22,19 +27,63 @@ void put64(std::string& out, std::uint64_t v) {
   put32(out, v >> 32);
 }
 
-XlsxResult<std::string> deflate_raw(std::string_view data, int level) {
+// Large entries are deflated in fixed 1 MiB pieces on up to four threads, each piece primed
+// with the 32 KiB before it and ended on a byte boundary (a sync flush), so the pieces join
+// into one stream. The pieces are fixed, not the thread count, so the bytes are too.
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+constexpr std::size_t kWindow = 32768;
+constexpr unsigned kMaxThreads = 4;
+
+XlsxResult<std::string> deflate_piece(std::string_view data, std::size_t begin, std::size_t end,
+                                      int level) {
+  const bool last = end == data.size();
   z_stream zs{};
   if (deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     return std::unexpected(XlsxError::zip("cannot start compression"));
-  std::string out(deflateBound(&zs, static_cast<uLong>(data.size())), '\0');
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zs.avail_in = static_cast<uInt>(data.size());
+  if (begin > 0) {
+    const std::size_t from = begin - std::min(kWindow, begin);
+    deflateSetDictionary(&zs, reinterpret_cast<const Bytef*>(data.data() + from),
+                         static_cast<uInt>(begin - from));
+  }
+  // Room for the sync-flush marker beyond what a finished stream needs.
+  std::string out(deflateBound(&zs, static_cast<uLong>(end - begin)) + 64, '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + begin));
+  zs.avail_in = static_cast<uInt>(end - begin);
   zs.next_out = reinterpret_cast<Bytef*>(out.data());
   zs.avail_out = static_cast<uInt>(out.size());
-  int rc = deflate(&zs, Z_FINISH);
+  const int rc = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
+  const bool done = last ? rc == Z_STREAM_END : rc == Z_OK && zs.avail_in == 0 && zs.avail_out > 0;
   out.resize(zs.total_out);
+  out.shrink_to_fit();
   deflateEnd(&zs);
-  if (rc != Z_STREAM_END) return std::unexpected(XlsxError::zip("compression failed"));
+  if (!done) return std::unexpected(XlsxError::zip("compression failed"));
+  return out;
+}
+
+XlsxResult<std::string> deflate_raw(std::string_view data, int level) {
+  const std::size_t pieces = std::max<std::size_t>(1, (data.size() + kPiece - 1) / kPiece);
+  if (pieces == 1) return deflate_piece(data, 0, data.size(), level);
+  std::vector<XlsxResult<std::string>> packed(pieces, std::string());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < pieces; i = next++)
+      packed[i] = deflate_piece(data, i * kPiece, std::min(data.size(), (i + 1) * kPiece), level);
+  };
+  const unsigned threads =
+      std::min<unsigned>({kMaxThreads, std::max(1u, std::thread::hardware_concurrency()),
+                          static_cast<unsigned>(pieces)});
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  std::string out;
+  std::size_t total = 0;
+  for (const auto& piece : packed) {
+    if (!piece) return std::unexpected(piece.error());
+    total += piece->size();
+  }
+  out.reserve(total);
+  for (const auto& piece : packed) out += *piece;
   return out;
 }
 

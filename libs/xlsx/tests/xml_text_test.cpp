@@ -139,12 +139,18 @@ TEST(XmlNumber, ShortestRoundTripText) {
       {-0.5, "-0.5"},
       {1234567890123456.5, "1234567890123456.5"},
       {999999999999999.0, "999999999999999"},
+      {6172.5, "6172.5"},
+      {-0.001, "-0.001"},
+      {0.30000000000000004, "0.30000000000000004"},
       {std::nan(""), "0"},
       {std::numeric_limits<double>::infinity(), "0"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(xml_number(c.value), c.text);
+    std::string appended = "<v>";
+    append_xml_number(appended, c.value);
+    EXPECT_EQ(appended, "<v>" + std::string(c.text));
   }
 }
 

@@ -201,14 +201,15 @@ EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) 
     for (const core::RangeRef& range : ranges) {
       for (std::uint32_t row = range.start.row; row <= range.end.row; ++row) {
         for (std::uint32_t col = range.start.col; col <= range.end.col; ++col) {
-          const std::optional<model::Cell> existing = out->cell(row, col);
+          // The style alone is kept, so the stored cell is not copied out.
+          const std::optional<std::uint32_t> existing_style = out->cells.style_at(row, col);
           if (!content) {
-            if (!existing) continue;
-            out->set_cell(row, col, model::Cell{core::Value{}, nullptr, existing->style});
+            if (!existing_style) continue;
+            out->set_cell(row, col, model::Cell{core::Value{}, nullptr, *existing_style});
             txn.changed.push_back({sheet, row, col});
             continue;
           }
-          model::Cell cell{content->value, content->formula, existing.has_value() ? existing->style : content->style};
+          model::Cell cell{content->value, content->formula, existing_style.value_or(content->style)};
           if (tree) {
             const std::int64_t dr = std::int64_t{row} - active.row;
             const std::int64_t dc = std::int64_t{col} - active.col;

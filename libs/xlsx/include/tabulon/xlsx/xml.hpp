@@ -81,6 +81,8 @@ inline constexpr std::size_t kMaxXmlDepth = 256;
 [[nodiscard]] std::string xml_escape_attr(std::string_view text);
 /// The number form written into cell values and numeric attributes ("3", "0.1", "1E16").
 [[nodiscard]] std::string xml_number(double value);
+/// Appends `xml_number(value)` to `out`, without a temporary for the common numbers.
+void append_xml_number(std::string& out, double value);
 /// Writes characters XML cannot carry, and "_" before an escape-shaped run, as `_xHHHH_`.
 [[nodiscard]] std::string encode_xstring_escapes(std::string_view text);
 /// Replaces each `_xHHHH_` by its character (surrogate codes stay as written).

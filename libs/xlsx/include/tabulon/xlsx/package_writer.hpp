@@ -1,0 +1,107 @@
+// The package under construction during one save: parts, content types, relationship lists
+// and the tables several part writers share; `finish` writes the archive in the fixed order.
+//
+//   PackageWriter package;
+//   package.add_part("xl/styles.xml", kStylesType, text);
+//   XlsxResult<std::string> bytes = std::move(package).finish();
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tabulon/model/style.hpp"
+#include "tabulon/xlsx/error.hpp"
+
+namespace tabulon::xlsx {
+
+/// The declaration every written XML part begins with, line feed included.
+inline constexpr std::string_view kXmlDeclaration =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+/// The relationship type URI of a short kind ("worksheet", "core-properties", "vbaProject").
+[[nodiscard]] std::string relationship_type_for_kind(std::string_view kind);
+
+/// The ordered relationships of one source part; the n-th added gets the id "rId{n}".
+class Relationships {
+ public:
+  struct Entry {
+    std::string id;
+    std::string type;
+    std::string target;
+    bool external = false;
+  };
+
+  /// An internal relationship of a short kind; returns its id.
+  std::string add_kind(std::string_view kind, std::string_view target);
+  /// An external relationship, the kind always under the office-document prefix.
+  std::string add_external_kind(std::string_view kind, std::string_view target);
+  /// An internal relationship with a full type URI.
+  std::string add_type(std::string_view type, std::string_view target);
+  /// A relationship with a full type URI and the given external flag.
+  std::string add(std::string_view type, std::string_view target, bool external);
+
+  [[nodiscard]] bool empty() const noexcept { return entries_.empty(); }
+  [[nodiscard]] const std::vector<Entry>& entries() const noexcept { return entries_; }
+  /// The relationships part text.
+  [[nodiscard]] std::string to_xml() const;
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+/// The workbook-wide shared-string table: unique texts in first-use order.
+class SharedStrings {
+ public:
+  /// Counts one reference and returns the text's 0-based index (exact comparison).
+  std::uint32_t intern(std::string_view text);
+  [[nodiscard]] std::uint64_t references() const noexcept { return references_; }
+  [[nodiscard]] const std::vector<std::string>& texts() const noexcept { return texts_; }
+
+ private:
+  std::vector<std::string> texts_;
+  std::unordered_map<std::string, std::uint32_t> index_;
+  std::uint64_t references_ = 0;
+};
+
+/// The index of an equal entry of the differential-format list, or the index of a copy
+/// appended to it. Linear: the list holds one entry per distinct rule format.
+std::uint32_t intern_dxf(std::vector<model::Style>& dxfs, const model::Style& style);
+
+/// One save's package. Paths have no leading "/".
+class PackageWriter {
+ public:
+  /// Starts with the two fixed Defaults ("rels" and "xml").
+  PackageWriter();
+
+  /// Appends a part; with a content type, an Override for "/" + path first.
+  void add_part(std::string path, std::optional<std::string_view> content_type,
+                std::string bytes);
+  /// Records the Default of an extension unless one is recorded already.
+  void add_default(std::string_view extension, std::string_view content_type);
+
+  /// `[Content_Types].xml` for the parts added so far.
+  [[nodiscard]] std::string content_types_xml() const;
+  /// The archive: content types first, then the parts by `part_order_key`, stable.
+  [[nodiscard]] XlsxResult<std::string> finish() &&;
+
+  SharedStrings shared_strings;
+  std::vector<model::Style> dxfs;
+  /// A cell was written with the dynamic-array metadata.
+  bool dynamic_array_written = false;
+  /// A formula cell was written without a usable cached value: ask for a full calculation.
+  bool full_calc_on_load = false;
+  /// What the save left out, one sentence each.
+  std::vector<std::string> warnings;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> parts_;
+  std::vector<std::pair<std::string, std::string>> overrides_;
+  std::map<std::string, std::string> defaults_;
+};
+
+}  // namespace tabulon::xlsx

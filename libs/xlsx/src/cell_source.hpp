@@ -1,0 +1,60 @@
+// The one place the package writer reads a sheet's stored cells, so a different cell-store
+// reading interface changes only this file.
+#pragma once
+
+#include <cstdint>
+#include <iterator>
+#include <optional>
+
+#include "tabulon/model/cell.hpp"
+#include "tabulon/model/sheet.hpp"
+
+namespace tabulon::xlsx::detail {
+
+/// The stored cells of a sheet in row-major order, read one at a time.
+class StoredCells {
+ public:
+  explicit StoredCells(const model::Sheet& sheet)
+      : range_(sheet.cells.iter()), it_(range_.begin()) {
+    load();
+  }
+
+  [[nodiscard]] bool done() const noexcept { return !entry_; }
+  /// The current cell; precondition !done().
+  [[nodiscard]] const model::CellEntry& current() const noexcept { return *entry_; }
+  void next() {
+    ++it_;
+    load();
+  }
+
+ private:
+  // The walk hands out copies, so the current one is kept rather than asked for again.
+  void load() {
+    if (it_ == std::default_sentinel)
+      entry_.reset();
+    else
+      entry_.emplace(*it_);
+  }
+
+  model::CellRange range_;
+  model::CellRangeIterator it_;
+  std::optional<model::CellEntry> entry_;
+};
+
+/// The stored cell at a position (a copy sharing texts and formulas), or nothing.
+[[nodiscard]] inline std::optional<model::Cell> stored_cell(const model::Sheet& sheet,
+                                                            std::uint32_t row, std::uint32_t col) {
+  return sheet.cells.get(row, col);
+}
+
+/// The bounds of the stored cells (style-only cells too), or nothing for an empty sheet.
+[[nodiscard]] inline std::optional<core::RangeRef> stored_bounds(const model::Sheet& sheet) noexcept {
+  return sheet.cells.used_range();
+}
+
+/// The number of stored cells.
+[[nodiscard]] inline std::size_t stored_count(const model::Sheet& sheet) noexcept {
+  return sheet.cells.size();
+}
+
+}  // namespace tabulon::xlsx::detail

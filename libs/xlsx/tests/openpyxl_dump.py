@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""Prints what an independent reader sees in a saved package, one line per cell:
+   {sheet}!{cell} {kind} {value} | {number format}
+   Formulas print as "formula" with their text, array formulas over several cells as "array"
+   with their range (an array formula over its own cell alone means the same as a formula)."""
+import datetime
+import sys
+import warnings
+
+import openpyxl
+
+try:  # newer versions hold array formulas as objects, older ones as sheet attributes
+    from openpyxl.worksheet.formula import ArrayFormula
+except ImportError:
+    ArrayFormula = None
+
+
+def main(path):
+    warnings.simplefilter("ignore")
+    book = openpyxl.load_workbook(path)
+    for sheet in book.worksheets:
+        for row in sheet.iter_rows():
+            for cell in row:
+                value = cell.value
+                if value is None:
+                    continue
+                attributes = getattr(sheet, "formula_attributes", {}).get(cell.coordinate, {})
+                if ArrayFormula is not None and isinstance(value, ArrayFormula):
+                    ref, value = value.ref, value.text
+                else:
+                    ref = attributes.get("ref") if attributes.get("t") == "array" else None
+                if ref is not None and ref != cell.coordinate:
+                    kind, text = "array", f"{ref} {value}"
+                elif ref is not None or cell.data_type == "f":
+                    kind, text = "formula", value
+                elif isinstance(value, datetime.datetime):
+                    kind, text = "date", value.isoformat()
+                elif isinstance(value, bool):
+                    kind, text = "bool", str(value)
+                elif isinstance(value, (int, float)):
+                    kind, text = "number", repr(float(value))
+                elif cell.data_type == "e":
+                    kind, text = "error", value
+                else:
+                    kind, text = "text", value
+                print(f"{sheet.title}!{cell.coordinate} {kind} {text} | {cell.number_format}")
+    names = book.defined_names
+    for name in sorted(getattr(names, "definedName", []) or [], key=lambda n: n.name):
+        print(f"name {name.name} {name.attr_text}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

@@ -1,0 +1,111 @@
+#include "tabulon/xlsx/package_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tabulon/xlsx/package.hpp"
+#include "tabulon/xlsx/part_writers.hpp"
+
+namespace tabulon::xlsx {
+namespace {
+
+TEST(PackageWriter, ContentTypesSortDefaultsAndKeepTheFirstRegistration) {
+  PackageWriter package;
+  package.add_default("png", "image/png");
+  package.add_default("jpeg", "image/jpeg");
+  package.add_default("png", "image/other");
+  package.add_part("xl/styles.xml", "type/styles", "<a/>");
+  package.add_part("xl/worksheets/_rels/sheet1.xml.rels", std::nullopt, "<b/>");
+  const std::string types = package.content_types_xml();
+  const auto jpeg = types.find("Extension=\"jpeg\""), png = types.find("Extension=\"png\""),
+             rels = types.find("Extension=\"rels\""), xml = types.find("Extension=\"xml\"");
+  ASSERT_NE(xml, std::string::npos);
+  EXPECT_TRUE(jpeg < png && png < rels && rels < xml);
+  EXPECT_NE(types.find("<Default Extension=\"png\" ContentType=\"image/png\"/>"), std::string::npos);
+  EXPECT_NE(types.find("<Override PartName=\"/xl/styles.xml\" ContentType=\"type/styles\"/>"),
+            std::string::npos);
+  EXPECT_EQ(types.find("sheet1.xml.rels"), std::string::npos);
+}
+
+TEST(PackageWriter, ArchiveOrderPutsThePackageSkeletonFirstAndKeepsTheRest) {
+  PackageWriter package;
+  for (std::string name : {"xl/b.xml", "xl/Workbook.xml", "xl/_rels/workbook.xml.rels",
+                           "docProps/core.xml", "xl/workbook.xml", "docProps/app.xml",
+                           "xl/a.xml", "_rels/.rels"})
+    package.add_part(name, std::nullopt, "<x/>");
+  auto bytes = std::move(package).finish();
+  ASSERT_TRUE(bytes);
+  auto reader = open_package(*bytes);
+  ASSERT_TRUE(reader);
+  const std::vector<std::string_view> expected = {
+      "[Content_Types].xml", "_rels/.rels",     "docProps/core.xml",
+      "docProps/app.xml",    "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
+      "xl/b.xml",            "xl/Workbook.xml", "xl/a.xml"};
+  EXPECT_EQ(reader->part_names(), expected);
+}
+
+TEST(PackageWriter, LargePartsDeflatedInPiecesReadBackWhole) {
+  std::string big;
+  std::uint32_t seed = 1;
+  while (big.size() < 3'500'000) {
+    seed = seed * 1664525u + 1013904223u;
+    big += "<c r=\"A" + std::to_string(seed % 100000) + "\"><v>" + std::to_string(seed) + "</v></c>";
+  }
+  auto write = [&] {
+    PackageWriter package;
+    package.add_part("xl/worksheets/sheet1.xml", "type/sheet", big);
+    return std::move(package).finish();
+  };
+  auto first = write();
+  auto second = write();
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(*first == *second);
+  auto reader = open_package(*first);
+  ASSERT_TRUE(reader);
+  auto part = read_part_bytes(*reader, "xl/worksheets/sheet1.xml", 1u << 30);
+  ASSERT_TRUE(part && *part);
+  EXPECT_TRUE(**part == big);
+}
+
+TEST(Relationships, NumbersEntriesAndEscapesTargets) {
+  Relationships rels;
+  EXPECT_EQ(rels.add_kind("worksheet", "worksheets/sheet1.xml"), "rId1");
+  EXPECT_EQ(rels.add_kind("core-properties", "docProps/core.xml"), "rId2");
+  EXPECT_EQ(rels.add_external_kind("hyperlink", "http://x/?a=1&b=2"), "rId3");
+  const std::string xml = rels.to_xml();
+  EXPECT_NE(xml.find("Type=\"http://schemas.openxmlformats.org/package/2006/relationships/"
+                     "metadata/core-properties\""),
+            std::string::npos);
+  EXPECT_NE(xml.find("Target=\"http://x/?a=1&amp;b=2\" TargetMode=\"External\"/>"),
+            std::string::npos);
+  EXPECT_EQ(relationship_type_for_kind("vbaProject"),
+            "http://schemas.microsoft.com/office/2006/relationships/vbaProject");
+}
+
+TEST(SharedStrings, CountsReferencesAndKeepsFirstUseOrder) {
+  SharedStrings strings;
+  EXPECT_EQ(strings.intern("a"), 0u);
+  EXPECT_EQ(strings.intern("b"), 1u);
+  EXPECT_EQ(strings.intern("a"), 0u);
+  EXPECT_EQ(strings.intern("A"), 2u);
+  EXPECT_EQ(strings.references(), 4u);
+  EXPECT_EQ(strings.texts().size(), 3u);
+}
+
+TEST(DocumentProperties, WriteOnlyNonEmptyFieldsEscaped) {
+  model::DocProps props;
+  EXPECT_EQ(write_app_properties(props).find("<Company>"), std::string::npos);
+  props.title = "A & B";
+  props.description = "line\nbreak\x01";
+  props.author = "Ann";
+  props.company = "Co";
+  const std::string core = write_core_properties(props);
+  EXPECT_NE(core.find("<dc:title>A &amp; B</dc:title>"), std::string::npos);
+  // A control character has no XML 1.0 form, not even as a reference: it is dropped.
+  EXPECT_NE(core.find("<dc:description>line&#10;break</dc:description>"), std::string::npos);
+  EXPECT_NE(core.find("<dc:creator>Ann</dc:creator>"), std::string::npos);
+  EXPECT_EQ(core.find(">Co<"), std::string::npos);
+  EXPECT_NE(write_app_properties(props).find("<Company>Co</Company>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tabulon::xlsx

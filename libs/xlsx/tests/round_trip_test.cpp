@@ -1,0 +1,170 @@
+// Every reader fixture opens, saves and opens again to the same model: values, formulas,
+// styles, sizes, views, names and calculation settings.
+#include <expat.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tabulon/model/formula.hpp"
+#include "tabulon/xlsx/package.hpp"
+#include "tabulon/xlsx/workbook_reader.hpp"
+#include "tabulon/xlsx/xlsx_writer.hpp"
+
+namespace tabulon::xlsx {
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+bool well_formed(const std::string& xml) {
+  XML_Parser parser = XML_ParserCreate("UTF-8");
+  const bool ok = XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
+  XML_ParserFree(parser);
+  return ok;
+}
+
+void expect_parts_well_formed(const std::string& bytes) {
+  auto package = open_package(bytes);
+  ASSERT_TRUE(package);
+  for (std::string_view name : package->part_names()) {
+    SCOPED_TRACE(name);
+    auto part = read_part_bytes(*package, name, 1u << 30);
+    ASSERT_TRUE(part && *part);
+    EXPECT_TRUE(well_formed(**part));
+  }
+}
+
+std::string formula_text(const model::Cell& cell) {
+  if (!cell.formula) return "";
+  std::string text = cell.formula->text;
+  if (cell.formula->array) text += " {" + cell.formula->array->to_a1() + "}";
+  return text;
+}
+
+// Compares two reads of a workbook; each difference is one failure naming where it is.
+void expect_same_model(const model::Workbook& a, const model::Workbook& b) {
+  EXPECT_EQ(a.names, b.names);
+  EXPECT_EQ(a.calc, b.calc);
+  EXPECT_EQ(a.date_system, b.date_system);
+  EXPECT_EQ(a.active_sheet, b.active_sheet);
+  EXPECT_EQ(a.theme, b.theme);
+  EXPECT_EQ(a.props, b.props);
+  ASSERT_EQ(a.sheet_count(), b.sheet_count());
+  for (std::size_t i = 0; i < a.sheet_count(); ++i) {
+    const model::Sheet& sa = *a.sheet(i);
+    const model::Sheet& sb = *b.sheet(i);
+    SCOPED_TRACE(sa.name);
+    EXPECT_EQ(sa.name, sb.name);
+    EXPECT_EQ(sa.visibility, sb.visibility);
+    EXPECT_EQ(sa.cols, sb.cols);
+    EXPECT_EQ(sa.rows, sb.rows);
+    EXPECT_EQ(sa.default_col_width, sb.default_col_width);
+    EXPECT_EQ(sa.default_row_height, sb.default_row_height);
+    EXPECT_EQ(sa.freeze, sb.freeze);
+    EXPECT_EQ(sa.zoom, sb.zoom);
+    EXPECT_EQ(sa.view_active, sb.view_active);
+    EXPECT_EQ(sa.view_top_left, sb.view_top_left);
+    EXPECT_EQ(sa.view, sb.view);
+    EXPECT_EQ(sa.tab_color, sb.tab_color);
+    EXPECT_EQ(sa.show_gridlines, sb.show_gridlines);
+    EXPECT_EQ(sa.show_zeros, sb.show_zeros);
+    EXPECT_EQ(sa.cells.size(), sb.cells.size());
+    for (auto entry : sa.cells.iter()) {
+      SCOPED_TRACE((core::CellRef{entry.row, entry.col}.to_a1()));
+      const std::optional<model::Cell> other = sb.cells.get(entry.row, entry.col);
+      ASSERT_TRUE(other);
+      EXPECT_EQ(entry.cell.value, other->value);
+      EXPECT_EQ(formula_text(entry.cell), formula_text(*other));
+      EXPECT_TRUE(a.styles.get(entry.cell.style) == b.styles.get(other->style));
+    }
+  }
+}
+
+TEST(RoundTrip, EveryReaderFixtureReadsBackTheSame) {
+  for (std::string_view name : {"openpyxl_book.xlsx", "reader_formulas.xlsx",
+                                "reader_formulas_1904.xlsx", "reader_styles.xlsx"}) {
+    SCOPED_TRACE(name);
+    auto first = read_xlsx(read_file(TABULON_TEST_DATA_DIR "/tests/data/" + std::string(name)));
+    ASSERT_TRUE(first);
+    auto saved = write_xlsx(first->workbook, XlsxVariant::Xlsx);
+    ASSERT_TRUE(saved) << saved.error().display();
+    expect_parts_well_formed(saved->bytes);
+    auto second = read_xlsx(saved->bytes);
+    ASSERT_TRUE(second);
+    expect_same_model(first->workbook, second->workbook);
+    // Saving what was read back gives the same bytes again.
+    auto again = write_xlsx(second->workbook, XlsxVariant::Xlsx);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->bytes == saved->bytes);
+  }
+}
+
+// Settings the fixtures do not all carry: sizes, views, names and calculation settings.
+TEST(RoundTrip, SizesViewsNamesAndSettingsComeBack) {
+  model::Workbook workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  sheet.name = "Data & Co";
+  sheet.put_value(0, 0, core::Value::number(1.5));
+  sheet.put_value(1, 0, core::Value::text_from_str(" padded\ttext "));
+  model::Style style;
+  style.font.italic = true;
+  style.fill = {model::PatternType::Solid, model::Color::theme(4, -250), {}};
+  style.borders.bottom = {model::BorderStyle::Double, model::Color::rgb(0x00B050)};
+  style.align = {model::HAlign::Center, model::VAlign::Top, true, false, 2, 45};
+  style.num_fmt = model::make_format_code("#,##0.000");
+  sheet.set_cell(2, 1, {core::Value::boolean(false), nullptr, workbook.styles.intern(style)});
+  sheet.cols[1] = {.size = 100.0f};  // a column's "custom" is not stored in files
+  sheet.cols[3] = {.hidden = true};
+  sheet.rows[2] = {.size = 40.0f, .custom = true};
+  sheet.rows[4] = {.hidden = true};
+  sheet.default_row_height = 24.0f;
+  sheet.freeze = {{1, 1}};
+  sheet.view_top_left = {1, 1};  // a frozen view scrolls from the freeze point at least
+  sheet.view_active = {3, 2};
+  sheet.zoom = 150;
+  sheet.show_gridlines = false;
+  sheet.tab_color = model::Color::rgb(0x123456);
+  auto second = workbook.insert_sheet(1, "Hidden");
+  ASSERT_TRUE(second);
+  workbook.sheet_mut(1)->visibility = model::Visibility::Hidden;
+  workbook.names.push_back({"Rate", std::nullopt, "'Data & Co'!$A$1", "", false});
+  workbook.names.push_back({"Local", 1, "LET(x,2,x*3)", "", false});
+  workbook.calc.iterative = true;
+  workbook.calc.set_max_iterations(50);
+  workbook.calc.max_change = 0.01;
+  workbook.calc.mode = model::CalcMode::AutomaticExceptTables;
+  workbook.date_system = core::DateSystem::D1904;
+  workbook.props.title = "Round & trip";
+  workbook.props.company = "Quill";
+
+  auto saved = write_xlsx(workbook, XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  expect_parts_well_formed(saved->bytes);
+  auto read = read_xlsx(saved->bytes);
+  ASSERT_TRUE(read);
+  expect_same_model(workbook, read->workbook);
+}
+
+TEST(RoundTrip, CheckboxFormatsComeBack) {
+  model::Workbook workbook;
+  model::Style checkbox;
+  checkbox.num_fmt = model::make_format_code("checkbox");
+  workbook.sheet_mut(0)->set_cell(0, 0, {core::Value::boolean(true), nullptr,
+                                         workbook.styles.intern(checkbox)});
+  auto saved = write_xlsx(workbook, XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  expect_parts_well_formed(saved->bytes);
+  auto read = read_xlsx(saved->bytes);
+  ASSERT_TRUE(read);
+  const std::optional<model::Cell> cell = read->workbook.sheet(0)->cell(0, 0);
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(read->workbook.styles.get(cell->style).number_format(), "checkbox");
+}
+
+}  // namespace
+}  // namespace tabulon::xlsx

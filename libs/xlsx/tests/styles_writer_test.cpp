@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "tabulon/xlsx/package_writer.hpp"
+#include "tabulon/xlsx/part_writers.hpp"
+
+namespace tabulon::xlsx {
+namespace {
+
+bool has(const std::string& text, std::string_view piece) {
+  return text.find(piece) != std::string::npos;
+}
+
+TEST(StylesPart, DefaultWorkbookWritesTheFixedMinimum) {
+  model::Workbook workbook;
+  const std::string xml = write_styles_part(workbook, {}, {}).xml;
+  EXPECT_FALSE(has(xml, "<numFmts"));
+  EXPECT_TRUE(has(xml, "<fonts count=\"1\">"));
+  EXPECT_TRUE(has(xml, "<scheme val=\"minor\"/>"));
+  EXPECT_TRUE(has(xml, "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+                       "<fill><patternFill patternType=\"gray125\"><bgColor indexed=\"64\"/>"
+                       "</patternFill></fill></fills>"));
+  EXPECT_TRUE(has(xml, "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/>"
+                       "</border></borders>"));
+  EXPECT_TRUE(has(xml, "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+                       "borderId=\"0\" xfId=\"0\"/></cellXfs>"));
+  EXPECT_TRUE(has(xml, "<dxfs count=\"0\"></dxfs>"));
+}
+
+TEST(StylesPart, NumberFormatsAlignmentProtectionAndCheckbox) {
+  model::Workbook workbook;
+  auto with_code = [](std::string_view code) {
+    model::Style style;
+    style.num_fmt = model::make_format_code(code);
+    return style;
+  };
+  workbook.styles.intern(with_code("0.00%"));                              // 1
+  workbook.styles.intern(with_code("yyyy-mm-dd"));                         // 2
+  workbook.styles.intern(with_code(R"("$"#,##0_);\("$"#,##0\))"));         // 3
+  model::Style rotated;
+  rotated.align.rotation = -45;
+  rotated.protection.hidden = true;
+  workbook.styles.intern(rotated);                                         // 4
+  workbook.styles.intern(with_code("checkbox"));                           // 5
+  model::Style odd_rotation;
+  odd_rotation.align.rotation = 120;
+  odd_rotation.font.bold = true;
+  workbook.styles.intern(odd_rotation);                                    // 6
+
+  WrittenStyles part = write_styles_part(workbook, {}, {});
+  const std::string& xml = part.xml;
+  EXPECT_TRUE(has(xml, "<xf numFmtId=\"10\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+                       "applyNumberFormat=\"1\"/>"));
+  // The built-in currency codes are always written out, so they are never read as another
+  // locale's currency.
+  EXPECT_TRUE(has(xml, "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>"
+                       "<numFmt numFmtId=\"165\" formatCode=\"&quot;$&quot;#,##0_);"));
+  EXPECT_EQ(part.custom_ids.at("yyyy-mm-dd"), 164u);
+  EXPECT_TRUE(has(xml, "applyAlignment=\"1\" applyProtection=\"1\"><alignment "
+                       "textRotation=\"135\"/><protection locked=\"1\" hidden=\"1\"/></xf>"));
+  EXPECT_TRUE(has(xml, "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\">"
+                       "<extLst><ext uri=\"{C7286773-470A-42A8-94C5-96B5CB345126}\""));
+  EXPECT_TRUE(has(xml, "fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\" "
+                       "applyAlignment=\"1\"><alignment/></xf>"));
+  EXPECT_TRUE(has(xml, "<cellXfs count=\"7\">"));
+}
+
+TEST(StylesPart, DifferentialFormatsWriteOnlyWhatDiffers) {
+  model::Workbook workbook;
+  std::vector<model::Style> dxfs;
+  model::Style red_fill;
+  red_fill.fill = {model::PatternType::Solid, model::Color::rgb(0xFF0000), {}};
+  model::Style bigger;
+  bigger.font.size = 20;
+  EXPECT_EQ(intern_dxf(dxfs, red_fill), 0u);
+  EXPECT_EQ(intern_dxf(dxfs, bigger), 1u);
+  EXPECT_EQ(intern_dxf(dxfs, red_fill), 0u);
+  const std::string xml = write_styles_part(workbook, dxfs, {}).xml;
+  EXPECT_TRUE(has(xml, "<dxfs count=\"2\"><dxf><fill><patternFill patternType=\"solid\">"
+                       "<fgColor rgb=\"FFFF0000\"/><bgColor rgb=\"FFFF0000\"/></patternFill>"
+                       "</fill></dxf><dxf></dxf></dxfs>"));
+}
+
+TEST(ColorAttrs, EachKind) {
+  EXPECT_EQ(color_attrs(model::Color{}), "auto=\"1\"");
+  EXPECT_EQ(color_attrs(model::Color::rgb(0x00B050)), "rgb=\"FF00B050\"");
+  EXPECT_EQ(color_attrs(model::Color::theme(4)), "theme=\"4\"");
+  EXPECT_EQ(color_attrs(model::Color::theme(4, -250)), "theme=\"4\" tint=\"-0.25\"");
+}
+
+TEST(ThemePart, WritesSchemeOrderFontsAndEscapedName) {
+  model::Theme theme;
+  theme.name = "Blue & Gold";
+  theme.colors[1] = 0x112233;
+  const std::string xml = write_theme_part(theme);
+  EXPECT_TRUE(xml.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"));
+  EXPECT_TRUE(has(xml, "<a:clrScheme name=\"Blue &amp; Gold\"><a:dk1><a:srgbClr val=\"112233\"/>"
+                       "</a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1>"));
+  EXPECT_TRUE(has(xml, "<a:fontScheme name=\"Blue &amp; Gold\">"));
+  EXPECT_TRUE(has(xml, "<a:fmtScheme name=\"Quill\">"));
+  theme.name.clear();
+  EXPECT_TRUE(has(write_theme_part(theme), "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/"
+                                           "drawingml/2006/main\" name=\"Quill\">"));
+}
+
+}  // namespace
+}  // namespace tabulon::xlsx

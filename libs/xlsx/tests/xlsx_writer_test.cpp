@@ -1,0 +1,354 @@
+#include "tabulon/xlsx/xlsx_writer.hpp"
+
+#include <expat.h>
+#include <gtest/gtest.h>
+
+#include "saved_package.hpp"
+
+namespace tabulon::xlsx {
+namespace {
+
+using core::CellError;
+using core::Value;
+using testing::first_sheet;
+using testing::formula_cell;
+using testing::save;
+
+bool has(const std::string& text, std::string_view piece) {
+  return text.find(piece) != std::string::npos;
+}
+
+bool well_formed(const std::string& xml) {
+  XML_Parser parser = XML_ParserCreate("UTF-8");
+  const bool ok = XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
+  XML_ParserFree(parser);
+  return ok;
+}
+
+// A workbook touching every writer: texts with control characters, formulas with each kind
+// of cached value, a spill, styles, rows, columns, a frozen view, names and settings.
+model::Workbook sample_workbook() {
+  model::Workbook workbook;
+  model::Sheet& sheet = first_sheet(workbook);
+  sheet.name = "Data & <More>";
+  model::Style bold;
+  bold.font.bold = true;
+  const std::uint32_t bold_id = workbook.styles.intern(bold);
+  sheet.put_value(0, 0, Value::number(3));
+  sheet.set_cell(0, 1, {Value::text_from_str("abc"), nullptr, bold_id});
+  sheet.put_value(1, 1, Value::text_from_str("abc"));
+  sheet.put_value(2, 0, Value::text_from_str("bell\x07 and _x0041_"));
+  sheet.set_cell(3, 0, formula_cell("SUM(A1:A3)", Value::number(3)));
+  sheet.set_cell(3, 1, formula_cell("CONCAT(\"a\",\"b\")", Value::text_from_str("ab")));
+  sheet.set_cell(4, 0, formula_cell("SEQUENCE(3)", Value::number(1)));
+  sheet.spill_areas[{4, 0}] = *core::RangeRef::parse_a1("A5:A7");
+  sheet.spilled_values[{5, 0}] = Value::number(2);
+  sheet.spilled_values[{6, 0}] = Value::number(3);
+  sheet.rows[9] = {.size = 20.0f, .hidden = true, .custom = true};
+  sheet.cols[2] = {.size = 100.0f, .custom = true};
+  sheet.freeze = {{1, 0}};
+  sheet.view_active = {1, 1};
+  workbook.names.push_back({"Total", std::nullopt, "SUM(Sheet1!A1:A3)", "", false});
+  workbook.names.push_back({"TOTAL", std::nullopt, "1", "", false});
+  workbook.calc.mode = model::CalcMode::Manual;
+  workbook.props.title = "Budget \x01";
+  auto second = workbook.insert_sheet(1, "Second");
+  EXPECT_TRUE(second);
+  return workbook;
+}
+
+TEST(WriteXlsx, SameWorkbookGivesSameBytesInTheFixedEntryOrder) {
+  const model::Workbook workbook = sample_workbook();
+  auto first = write_xlsx(workbook, XlsxVariant::Xlsx);
+  auto again = write_xlsx(workbook, XlsxVariant::Xlsx);
+  ASSERT_TRUE(first && again);
+  EXPECT_EQ(first->bytes, again->bytes);
+  const auto saved = save(workbook);
+  const std::vector<std::string> expected = {
+      "[Content_Types].xml",      "_rels/.rels",         "docProps/core.xml",
+      "docProps/app.xml",         "xl/workbook.xml",     "xl/_rels/workbook.xml.rels",
+      "xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "xl/styles.xml",
+      "xl/theme/theme1.xml",      "xl/sharedStrings.xml", "xl/metadata.xml"};
+  EXPECT_EQ(saved.order, expected);
+}
+
+TEST(WriteXlsx, EveryPartIsWellFormedXml) {
+  const auto saved = save(sample_workbook());
+  ASSERT_FALSE(saved.parts.empty());
+  for (const auto& [name, xml] : saved.parts) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(xml.starts_with(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"));
+    EXPECT_TRUE(well_formed(xml));
+  }
+}
+
+TEST(WriteXlsx, CellsValuesAndFormulas) {
+  const auto saved = save(sample_workbook());
+  const std::string& sheet = saved.part("xl/worksheets/sheet1.xml");
+  const std::string& strings = saved.part("xl/sharedStrings.xml");
+  EXPECT_TRUE(has(sheet, "<row r=\"1\"><c r=\"A1\"><v>3</v></c><c r=\"B1\" s=\"1\" t=\"s\"><v>0</v>"
+                         "</c></row>"));
+  EXPECT_TRUE(has(sheet, "<c r=\"B2\" t=\"s\"><v>0</v></c>"));
+  EXPECT_TRUE(has(sheet, "<c r=\"A4\"><f>SUM(A1:A3)</f><v>3</v></c>"));
+  EXPECT_TRUE(has(sheet, "<c r=\"B4\" t=\"str\"><f>_xlfn.CONCAT(\"a\",\"b\")</f><v>ab</v></c>"));
+  EXPECT_TRUE(has(sheet, "<c r=\"A5\" cm=\"1\"><f t=\"array\" ref=\"A5:A7\">_xlfn.SEQUENCE(3)</f>"
+                         "<v>1</v></c></row><row r=\"6\"><c r=\"A6\"><v>2</v></c></row>"));
+  EXPECT_TRUE(has(sheet, "<row r=\"10\" ht=\"15\" customHeight=\"1\" hidden=\"1\"/>"));
+  EXPECT_TRUE(has(sheet, "<dimension ref=\"A1:B7\"/>"));
+  EXPECT_TRUE(has(sheet, "<col min=\"3\" max=\"3\" width=\"14.28125\" customWidth=\"1\"/>"));
+  EXPECT_TRUE(has(sheet, "<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" "
+                         "state=\"frozen\"/><selection pane=\"bottomLeft\" activeCell=\"B2\" "
+                         "sqref=\"B2\"/>"));
+  // The control character travels as an escape; a literal escape-shaped run is protected.
+  EXPECT_TRUE(has(strings, "count=\"3\" uniqueCount=\"2\""));
+  EXPECT_TRUE(has(strings, "<t>bell_x0007_ and _x005F_x0041_</t>"));
+  EXPECT_FALSE(has(saved.part("docProps/core.xml"), "\x01"));
+}
+
+// A function other programs know only by its prefixed name shows #NAME? there without it.
+TEST(WriteXlsx, CellFormulasCarryFilePrefixes) {
+  struct Case {
+    std::string_view model;
+    std::string_view file;
+  };
+  constexpr Case kCases[] = {
+      {"CONCAT(A2,B2)", "_xlfn.CONCAT(A2,B2)"},
+      {"IFS(A2&gt;0,1,TRUE,2)", "_xlfn.IFS(A2&gt;0,1,TRUE,2)"},
+      {"TEXTJOIN(\",\",TRUE,A2:A3)", "_xlfn.TEXTJOIN(\",\",TRUE,A2:A3)"},
+      {"XLOOKUP(A2,B:B,C:C)", "_xlfn.XLOOKUP(A2,B:B,C:C)"},
+      {"LET(a,1,b,a+1,a*b)", "_xlfn.LET(_xlpm.a,1,_xlpm.b,_xlpm.a+1,_xlpm.a*_xlpm.b)"},
+      {"LAMBDA(Rate,rate*2)(3)", "_xlfn.LAMBDA(_xlpm.Rate,_xlpm.rate*2)(3)"},
+      {"SORT(A2:A9)", "_xlfn._xlws.SORT(A2:A9)"},
+      {"SUM(A2:A3)", "SUM(A2:A3)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.model);
+    model::Workbook workbook;
+    std::string text(c.model);
+    for (std::size_t at = text.find("&gt;"); at != std::string::npos; at = text.find("&gt;"))
+      text.replace(at, 4, ">");
+    first_sheet(workbook).set_cell(0, 0, formula_cell(text, Value::number(1)));
+    const auto saved = save(workbook);
+    EXPECT_TRUE(has(saved.part("xl/worksheets/sheet1.xml"), ">" + std::string(c.file) + "</f>"));
+  }
+}
+
+TEST(WriteXlsx, WorkbookPartNamesSettingsAndSheets) {
+  const auto saved = save(sample_workbook());
+  const std::string& book = saved.part("xl/workbook.xml");
+  EXPECT_TRUE(has(book, "<sheet name=\"Data &amp; &lt;More&gt;\" sheetId=\"1\" r:id=\"rId1\"/>"
+                        "<sheet name=\"Second\" sheetId=\"2\" r:id=\"rId2\"/>"));
+  EXPECT_TRUE(has(book, "<definedNames><definedName name=\"Total\">SUM(Sheet1!A1:A3)"
+                        "</definedName></definedNames>"));
+  EXPECT_TRUE(has(book, "<calcPr calcId=\"191029\" calcMode=\"manual\"/>"));
+  EXPECT_TRUE(has(saved.part("[Content_Types].xml"),
+                  "<Override PartName=\"/xl/metadata.xml\" ContentType=\"application/"
+                  "vnd.openxmlformats-officedocument.spreadsheetml.sheetMetadata+xml\"/>"));
+  EXPECT_TRUE(saved.warnings.empty());
+}
+
+TEST(WriteXlsx, ValuesOtherProgramsCannotShowAskForAFullCalculation) {
+  struct Case {
+    std::string_view name;
+    Value cached;
+    std::string_view cell;
+  };
+  const Case cases[] = {
+      {"circular", Value::error(CellError::Circ), "<c r=\"A1\"><f>A1</f><v>0</v></c>"},
+      {"spill", Value::error(CellError::Spill), "<c r=\"A1\" t=\"e\"><f>A1</f><v>#VALUE!</v></c>"},
+      {"calc", Value::error(CellError::Calc), "<c r=\"A1\" t=\"e\"><f>A1</f><v>#VALUE!</v></c>"},
+      {"no value", Value{}, "<c r=\"A1\"><f>A1</f></c>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Workbook workbook;
+    first_sheet(workbook).set_cell(0, 0, formula_cell("A1", c.cached));
+    const auto saved = save(workbook);
+    EXPECT_TRUE(has(saved.part("xl/worksheets/sheet1.xml"), c.cell));
+    EXPECT_TRUE(has(saved.part("xl/workbook.xml"), "<calcPr calcId=\"191029\" fullCalcOnLoad=\"1\"/>"));
+  }
+  model::Workbook plain;
+  first_sheet(plain).set_cell(0, 0, formula_cell("1/0", Value::error(CellError::Div0)));
+  const auto saved = save(plain);
+  EXPECT_TRUE(has(saved.part("xl/worksheets/sheet1.xml"), "<v>#DIV/0!</v>"));
+  EXPECT_TRUE(has(saved.part("xl/workbook.xml"), "<calcPr calcId=\"191029\"/>"));
+}
+
+TEST(WriteXlsx, LegacyArraysStyleIndexesAndHiddenSheets) {
+  model::Workbook workbook;
+  model::Sheet& sheet = first_sheet(workbook);
+  model::Formula array = model::Formula::parse("A1:B2*2");
+  array.array = *core::RangeRef::parse_a1("C1:D2");
+  sheet.set_cell(0, 2, {Value::number(2), model::share(array), 0});
+  sheet.set_cell(2, 2, {Value{}, nullptr, 99});
+  sheet.visibility = model::Visibility::Hidden;
+  auto second = workbook.insert_sheet(1, "Two");
+  ASSERT_TRUE(second);
+  workbook.sheet_mut(1)->visibility = model::Visibility::VeryHidden;
+  const auto saved = save(workbook);
+  const std::string& part = saved.part("xl/worksheets/sheet1.xml");
+  EXPECT_TRUE(has(part, "<c r=\"C1\"><f t=\"array\" ref=\"C1:D2\">A1:B2*2</f><v>2</v></c>"));
+  EXPECT_TRUE(has(part, "<c r=\"C3\"/>"));
+  const std::string& book = saved.part("xl/workbook.xml");
+  EXPECT_TRUE(has(book, "<workbookView activeTab=\"0\"/>"));
+  EXPECT_TRUE(has(book, "sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" "
+                        "state=\"veryHidden\""));
+}
+
+TEST(WriteXlsx, SheetViewsSizesAndColumnRuns) {
+  struct Case {
+    std::string_view name;
+    void (*setup)(model::Sheet&);
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"empty sheet", [](model::Sheet&) {},
+       "<dimension ref=\"A1\"/><sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\">"
+       "<selection activeCell=\"A1\" sqref=\"A1\"/></sheetView></sheetViews>"
+       "<sheetFormatPr defaultRowHeight=\"15\"/><sheetData></sheetData>"},
+      {"zoom 10", [](model::Sheet& s) { s.zoom = 10; }, "zoomScale=\"10\" zoomScaleNormal=\"10\""},
+      {"zoom 401", [](model::Sheet& s) { s.zoom = 401; }, "tabSelected=\"1\" workbookViewId"},
+      {"frozen rows below the view", [](model::Sheet& s) {
+         s.freeze = {{3, 0}};
+         s.view_top_left = {10, 0};
+       },
+       "<pane ySplit=\"3\" topLeftCell=\"A11\" activePane=\"bottomLeft\" state=\"frozen\"/>"},
+      {"no freeze keeps the scrolled view", [](model::Sheet& s) { s.view_top_left = {10, 2}; },
+       "topLeftCell=\"C11\" workbookViewId"},
+      {"default sizes", [](model::Sheet& s) {
+         s.default_row_height = 21;
+         s.default_col_width = 100;
+       },
+       "<sheetFormatPr defaultColWidth=\"14.28125\" defaultRowHeight=\"15.75\" customHeight=\"1\"/>"},
+      {"column runs", [](model::Sheet& s) {
+         for (std::uint32_t col : {2u, 3u, 4u, 6u}) s.cols[col] = {.size = 64.0f, .outline = 9};
+       },
+       "<cols><col min=\"3\" max=\"5\" width=\"9.140625\" customWidth=\"1\" outlineLevel=\"7\"/>"
+       "<col min=\"7\" max=\"7\" width=\"9.140625\" customWidth=\"1\" outlineLevel=\"7\"/></cols>"},
+      {"narrow column", [](model::Sheet& s) { s.cols[0] = {.size = 8.0f}; },
+       "width=\"1.07421875\" customWidth=\"1\""},
+      {"outline levels", [](model::Sheet& s) { s.cols[0] = {.outline = 9}; },
+       "outlineLevelCol=\"9\"/>"},
+      {"row with only custom", [](model::Sheet& s) {
+         s.rows[6] = {.custom = true};
+         s.rows[7] = {};
+       },
+       "<sheetData><row r=\"7\"/></sheetData>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Workbook workbook;
+    c.setup(first_sheet(workbook));
+    EXPECT_TRUE(has(save(workbook).part("xl/worksheets/sheet1.xml"), c.expected));
+  }
+}
+
+TEST(WriteXlsx, PrintAreasAndTitlesBecomeSheetNames) {
+  model::Workbook workbook;
+  model::Sheet& sheet = first_sheet(workbook);
+  sheet.name = "My Data";
+  sheet.print.title_rows = {{0, 1}};
+  sheet.print.title_cols = {{0, 1}};
+  sheet.print.print_area = *core::RangeRef::parse_a1("A1:C3");
+  workbook.names.push_back({"Local", 0, "1", "note", true});
+  workbook.names.push_back({"Lost", 5, "1", "", false});
+  const std::string& book = save(workbook).part("xl/workbook.xml");
+  EXPECT_TRUE(has(book, "<definedNames><definedName name=\"Local\" localSheetId=\"0\" "
+                        "hidden=\"1\" comment=\"note\">1</definedName>"
+                        "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">"
+                        "'My Data'!$A$1:$C$3</definedName><definedName name=\"_xlnm.Print_Titles\" "
+                        "localSheetId=\"0\">'My Data'!$A:$B,'My Data'!$1:$2</definedName>"
+                        "</definedNames>"));
+}
+
+TEST(WriteXlsx, StructureProtectionKeepsItsPasswordHash) {
+  model::Workbook workbook;
+  workbook.protected_structure = true;
+  EXPECT_TRUE(has(save(workbook).part("xl/workbook.xml"),
+                  "<workbookProtection lockStructure=\"1\"/>"));
+  workbook.structure_password = model::PasswordHash{model::PasswordHash::Legacy{0x0CE4}};
+  EXPECT_TRUE(has(save(workbook).part("xl/workbook.xml"),
+                  "<workbookProtection workbookPassword=\"0CE4\" lockStructure=\"1\"/>"));
+  workbook.structure_password =
+      model::PasswordHash{model::PasswordHash::Iterated{"SHA-512", "aGFzaA==", "c2FsdA==", 100000}};
+  EXPECT_TRUE(has(save(workbook).part("xl/workbook.xml"),
+                  "<workbookProtection workbookAlgorithmName=\"SHA-512\" "
+                  "workbookHashValue=\"aGFzaA==\" workbookSaltValue=\"c2FsdA==\" "
+                  "workbookSpinCount=\"100000\" lockStructure=\"1\"/>"));
+}
+
+TEST(WriteXlsx, RefusesSheetNamesAPackageCannotHold) {
+  struct Case {
+    std::string name;
+    std::string_view reason;
+  };
+  const Case cases[] = {
+      {"", "is blank"},
+      {std::string(32, 'x'), "is longer than 31 characters"},
+      {"Q1/Q2", "contains one of : \\ / ? * [ ]"},
+      {"DATA", "is used by another sheet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Workbook workbook;
+    first_sheet(workbook).name = "Data";
+    auto added = workbook.insert_sheet(1, "Other");
+    ASSERT_TRUE(added);
+    workbook.sheet_mut(1)->name = c.name;
+    auto result = write_xlsx(workbook, XlsxVariant::Xlsx);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), XlsxError::spreadsheet("sheet name \"" + c.name + "\" " +
+                                                     std::string(c.reason) +
+                                                     "; rename the sheet before saving as XLSX"));
+  }
+  model::Workbook wide;
+  std::string name;
+  for (int i = 0; i < 31; ++i) name += "\xC3\xA4";  // 31 two-byte characters
+  first_sheet(wide).name = name;
+  EXPECT_TRUE(write_xlsx(wide, XlsxVariant::Xlsx));
+}
+
+TEST(WriteXlsx, MacrosAreKeptOnlyByMacroPackagesAndTheLossIsReported) {
+  model::Workbook workbook;
+  workbook.vba_project = std::vector<std::uint8_t>{1, 2, 3};
+  const auto plain = save(workbook, XlsxVariant::Xlsx);
+  EXPECT_EQ(plain.parts.count("xl/vbaProject.bin"), 0u);
+  ASSERT_EQ(plain.warnings.size(), 1u);
+  EXPECT_EQ(plain.warnings[0],
+            "the macros were left out: this file type cannot hold them (save as .xlsm to keep them)");
+  const auto macro = save(workbook, XlsxVariant::Xlsm);
+  EXPECT_EQ(macro.part("xl/vbaProject.bin"), std::string("\x01\x02\x03", 3));
+  EXPECT_TRUE(macro.warnings.empty());
+  EXPECT_TRUE(has(macro.part("[Content_Types].xml"), "application/vnd.ms-excel.sheet.macroEnabled.main+xml"));
+}
+
+TEST(WriteXlsx, WhatIsNotWrittenYetIsReported) {
+  model::Workbook workbook;
+  model::Sheet& sheet = first_sheet(workbook);
+  sheet.merges.push_back(*core::RangeRef::parse_a1("A1:B2"));
+  sheet.comments[{0, 0}] = model::Comment{};
+  const auto saved = save(workbook);
+  const std::vector<std::string> expected = {"merged cells were not saved",
+                                             "comments were not saved"};
+  EXPECT_EQ(saved.warnings, expected);
+}
+
+TEST(WriteXlsx, AnOversizedSpillIsCutAndReported) {
+  model::Workbook workbook;
+  model::Sheet& sheet = first_sheet(workbook);
+  sheet.set_cell(0, 0, formula_cell("SEQUENCE(2000,1000)", Value::number(1)));
+  sheet.spill_areas[{0, 0}] = *core::RangeRef::parse_a1("A1:ALL2000");
+  sheet.spilled_values[{1, 0}] = Value::number(2);
+  sheet.spilled_values[{1999, 999}] = Value::number(3);  // past the first million cells
+  const auto saved = save(workbook);
+  const std::string& part = saved.part("xl/worksheets/sheet1.xml");
+  EXPECT_TRUE(has(part, "<c r=\"A2\"><v>2</v></c>"));
+  EXPECT_FALSE(has(part, "ALL2000\"><v>"));
+  ASSERT_EQ(saved.warnings.size(), 1u);
+  EXPECT_EQ(saved.warnings[0],
+            "the spilled result at Sheet1!A1 was saved only for its first 1,000,000 cells");
+}
+
+}  // namespace
+}  // namespace tabulon::xlsx
