@@ -92,7 +92,8 @@ TEST(OpenpyxlReads, ItsOwnBooksAfterOurSave) {
   if (python.empty()) GTEST_SKIP() << "python3-openpyxl is not installed";
   const std::string script = TABULON_TEST_DATA_DIR "/tests/openpyxl_dump.py ";
   for (std::string name : {"openpyxl_book.xlsx", "reader_formulas.xlsx",
-                           "reader_formulas_1904.xlsx", "reader_styles.xlsx"}) {
+                           "reader_formulas_1904.xlsx", "reader_styles.xlsx",
+                           "sheet_records.xlsx"}) {
     SCOPED_TRACE(name);
     const std::string original = TABULON_TEST_DATA_DIR "/tests/data/" + name;
     auto imported = read_xlsx(read_file(original));
