@@ -82,7 +82,7 @@ TEST(LookupIndexTest, EqualsTheScan) {
       Value(), Value::number(0), Value::number(-0.0), Value::number(1), Value::number(1 + 1e-15),
       Value::number(1.0000000000000002), Value::number(0.1 + 0.2), Value::number(0.3), Value::number(2),
       Value::text_from_str("k"), Value::text_from_str("K"), Value::text_from_str("\u212A"),
-      Value::text_from_str("\xC3\x84b"), Value::text_from_str("\xC3\xA4B"), Value::text_from_str("a*"),
+      Value::text_from_str("\xC3\x84" "b"), Value::text_from_str("\xC3\xA4" "B"), Value::text_from_str("a*"),
       Value::text_from_str("1"), Value::boolean(true), Value::error(core::CellError::NA)};
   model::Workbook wb;
   model::Sheet& s = *wb.sheet_mut(0);
@@ -97,7 +97,7 @@ TEST(LookupIndexTest, EqualsTheScan) {
   s.put_value(100, 4, Value::text_from_str("\u212A"));
   for (std::uint32_t col = 0; col < kTable; ++col) s.put_value(kTable + 1, col, s.value_at(col, 0));
   const char* const kLookups[] = {"0", "-0", "1", "1+1E-15", "0.3", "0.1+0.2", "2", "1.00000000000001", "\"k\"",
-                                  "\"K\"", "\"\u212A\"", "\"\xC3\xA4b\"", "\"a*\"", "\"a~*\"", "\"1\"", "TRUE",
+                                  "\"K\"", "\"\u212A\"", "\"\xC3\xA4" "b\"", "\"a*\"", "\"a~*\"", "\"1\"", "TRUE",
                                   "1099", "7", "\"zz\""};
   const std::string table = "$A$1:$B$" + std::to_string(kTable);
   const std::string col = "$E$1:$E$" + std::to_string(kTable);
