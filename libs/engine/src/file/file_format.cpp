@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/row_fit.hpp"
+#include "file/html_export.hpp"
 #include "tabulon/xlsx/file_kind.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
@@ -159,7 +160,7 @@ EngineResult<std::string> workbook_bytes(const model::Workbook& workbook, std::s
     case FileFormat::Json:
       return std::unexpected(fail("JSON workbook files can't be written by this version yet."));
     case FileFormat::Html:
-      return std::unexpected(fail("Web pages can't be written by this version yet."));
+      return html::export_document(workbook, workbook.active_sheet);
   }
   return std::unexpected(fail("unknown file format"));
 }

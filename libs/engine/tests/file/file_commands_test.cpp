@@ -101,6 +101,9 @@ TEST_F(FileCommands, ImportedCsvReplacesTheUntouchedBlankAndExportsWithItsDelimi
   EXPECT_EQ(exported["path"], path("again.csv"));
   EXPECT_EQ(slurp(path("again.csv")), "a;b,c\r\n1;2\r\n");
   EXPECT_EQ(run("file.exportCsv", {{"path", path("OUT.CSV")}})["path"], path("OUT.CSV.csv"));
+  EXPECT_EQ(run("file.exportHtml", {{"path", path("page")}})["path"], path("page.html"));
+  EXPECT_TRUE(slurp(path("page.html")).starts_with("<!doctype html>"));
+  EXPECT_FALSE(engine_.documents[0].is_dirty());
 }
 
 TEST_F(FileCommands, FailedOpenAndSaveLoseNothing) {
