@@ -17,24 +17,31 @@ constexpr char32_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// Decodes UTF-8; invalid sequences become U+FFFD, or make the result nothing when `strict`.
-std::optional<std::u32string> decode_utf8(std::string_view bytes, bool strict) {
-  std::u32string out;
-  out.reserve(bytes.size());
+bool valid_utf8(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
     const std::size_t start = pos;
-    const char32_t cp = core::decode_utf8(bytes, pos);
     // A real U+FFFD takes three bytes; a bad sequence gives it for one.
-    if (strict && cp == 0xFFFD && pos == start + 1) return std::nullopt;
-    out.push_back(cp);
+    if (core::decode_utf8(bytes, pos) == 0xFFFD && pos == start + 1) return false;
   }
+  return true;
+}
+
+std::string repair_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t pos = 0;
+  while (pos < bytes.size()) core::append_utf8(out, core::decode_utf8(bytes, pos));
   return out;
 }
 
-std::u32string decode_utf16(std::string_view bytes, bool little) {
-  std::u32string out;
-  out.reserve(bytes.size() / 2);
+std::string decode_utf16(std::string_view bytes, bool little) {
+  std::string out;
+  out.reserve(bytes.size());
   auto unit = [&](std::size_t i) -> char32_t {
     const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
     return little ? (b << 8 | a) : (a << 8 | b);
@@ -44,27 +51,38 @@ std::u32string decode_utf16(std::string_view bytes, bool little) {
     if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size()) {
       const char32_t low = unit(i + 2);
       if (low >= 0xDC00 && low < 0xE000) {
-        out.push_back(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        core::append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
         i += 2;
         continue;
       }
     }
-    out.push_back(u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
+    core::append_utf8(out, u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
   }
   return out;
 }
 
-std::u32string decode_text(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) return *decode_utf8(bytes.substr(3), false);
-  if (bytes.starts_with("\xFF\xFE")) return decode_utf16(bytes.substr(2), true);
-  if (bytes.starts_with("\xFE\xFF")) return decode_utf16(bytes.substr(2), false);
-  if (auto utf8 = decode_utf8(bytes, true)) return std::move(*utf8);
-  std::u32string out;
-  out.reserve(bytes.size());
+// The text as UTF-8: the input itself when it already is (no copy), else `storage`.
+std::string_view decode_text(std::string_view bytes, std::string& storage) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    bytes.remove_prefix(3);
+    if (valid_utf8(bytes)) return bytes;
+    storage = repair_utf8(bytes);
+    return storage;
+  }
+  if (bytes.starts_with("\xFF\xFE")) return storage = decode_utf16(bytes.substr(2), true);
+  if (bytes.starts_with("\xFE\xFF")) return storage = decode_utf16(bytes.substr(2), false);
+  if (valid_utf8(bytes)) return bytes;
+  storage.reserve(bytes.size() * 2);
   for (const char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
-    out.push_back(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b);
+    core::append_utf8(storage, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b);
   }
+  return storage;
+}
+
+std::string encoded(char32_t cp) {
+  std::string out;
+  core::append_utf8(out, cp);
   return out;
 }
 
@@ -115,24 +133,31 @@ struct RowStore {
 
 }  // namespace
 
-char32_t detect_csv_delimiter(std::u32string_view text, char32_t quote) {
+char32_t detect_csv_delimiter(std::string_view text, char32_t quote_char) {
+  const std::string quote = encoded(quote_char);
   char32_t best = U',';
   std::uint64_t best_min = 0, best_total = 0;
   for (const char32_t candidate : {U',', U';', U'\t'}) {
     std::vector<std::uint64_t> counts;
     bool inside = false, line_counts = false;
     std::uint64_t count = 0;
-    const std::size_t end = std::min<std::size_t>(text.size(), 65'536);
-    for (std::size_t i = 0; i < end && counts.size() < 20; ++i) {
-      const char32_t c = text[i];
-      if (c == quote) inside = !inside;
-      if (c != U'\r' && !(c == U'\n' && !inside)) line_counts = true;
-      if (inside || c == quote) continue;
-      if (c == U'\n') {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size() && chars < 65'536 && counts.size() < 20; ++i) {
+      const char c = text[i];
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
+      if (text.compare(i, quote.size(), quote) == 0) {
+        inside = !inside;
+        line_counts = true;
+        i += quote.size() - 1;
+        continue;
+      }
+      if (c != '\r' && !(c == '\n' && !inside)) line_counts = true;
+      if (inside) continue;
+      if (c == '\n') {
         if (line_counts) counts.push_back(count);
         count = 0;
         line_counts = false;
-      } else if (c == candidate) {
+      } else if (static_cast<char32_t>(static_cast<unsigned char>(c)) == candidate) {
         ++count;
       }
     }
@@ -154,11 +179,17 @@ char32_t detect_csv_delimiter(std::u32string_view text, char32_t quote) {
 }
 
 xlsx::XlsxResult<CsvImport> import_csv(std::string_view bytes, CsvImportOptions options) {
-  const std::u32string text = decode_text(bytes);
-  const char32_t quote = options.quote ? options.quote : U'"';
-  const char32_t delimiter = options.delimiter ? options.delimiter : detect_csv_delimiter(text, quote);
-  if (quote == delimiter)
+  std::string storage;
+  const std::string_view text = decode_text(bytes, storage);
+  const char32_t quote_char = options.quote ? options.quote : U'"';
+  const char32_t delimiter = options.delimiter ? options.delimiter : detect_csv_delimiter(text, quote_char);
+  if (quote_char == delimiter)
     return std::unexpected(xlsx::XlsxError::spreadsheet("the delimiter and quote character must differ"));
+  // Both are whole UTF-8 characters, so a match always starts on a character boundary.
+  const std::string quote = encoded(quote_char), delim = encoded(delimiter);
+  auto at = [&](std::size_t i, const std::string& what) {
+    return text[i] == what[0] && (what.size() == 1 || text.compare(i, what.size(), what) == 0);
+  };
 
   CsvImport result;
   result.delimiter = delimiter;
@@ -180,31 +211,34 @@ xlsx::XlsxResult<CsvImport> import_csv(std::string_view bytes, CsvImportOptions 
     fields.clear();
   };
   for (std::size_t i = 0; i < text.size() && !stopped; ++i) {
-    const char32_t c = text[i];
+    const char c = text[i];
     if (inside) {
-      if (c != quote) {
-        core::append_utf8(field, c);
+      if (!at(i, quote)) {
+        field.push_back(c);
         continue;
       }
-      if (i + 1 < text.size() && text[i + 1] == quote) {
-        core::append_utf8(field, quote);
-        ++i;
+      i += quote.size() - 1;
+      if (i + 1 < text.size() && at(i + 1, quote)) {
+        field += quote;
+        i += quote.size();
         continue;
       }
       inside = false;
       continue;
     }
-    if (c == quote && field.empty() && !quoted) {
+    if (at(i, quote) && field.empty() && !quoted) {
       quoted = inside = true;
-    } else if (c == delimiter) {
+      i += quote.size() - 1;
+    } else if (at(i, delim)) {
       end_field();
-    } else if (c == U'\n') {
+      i += delim.size() - 1;
+    } else if (c == '\n') {
       end_row();
-    } else if (c == U'\r') {
+    } else if (c == '\r') {
       end_row();
-      if (i + 1 < text.size() && text[i + 1] == U'\n') ++i;
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
     } else {
-      core::append_utf8(field, c);
+      field.push_back(c);
     }
   }
   if (!stopped && (!field.empty() || !fields.empty() || quoted)) end_row();

@@ -112,7 +112,7 @@ struct CsvImport {
   bool fields_dropped = false;
 };
 [[nodiscard]] xlsx::XlsxResult<CsvImport> import_csv(std::string_view bytes, CsvImportOptions options);
-/// The delimiter of decoded text: comma, semicolon or tab, by the most consistent count.
-[[nodiscard]] char32_t detect_csv_delimiter(std::u32string_view text, char32_t quote);
+/// The delimiter of UTF-8 text: comma, semicolon or tab, by the most consistent count.
+[[nodiscard]] char32_t detect_csv_delimiter(std::string_view text, char32_t quote);
 
 }  // namespace tabulon::engine
