@@ -9,8 +9,6 @@
 namespace tabulon::engine {
 namespace {
 
-constexpr std::size_t kShownWarnings = 5;
-
 JsonValue sheet_names(const model::Workbook& workbook) {
   JsonValue names = JsonValue::array();
   for (const auto& sheet : workbook.sheets) names.push_back(sheet->name);
@@ -82,7 +80,8 @@ EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
   model::Workbook& workbook = opened->workbook;
   workbook.source_path.reset();
   if (path) {
-    if (const auto folder = absolute_folder(*path)) workbook.source_path = std::filesystem::path(*folder);
+    if (const auto folder = absolute_folder(*path))
+      workbook.source_path = std::filesystem::path(*folder) / std::string(file_name_part(*path));
   }
 
   const auto format = file_format_from_path(name);
@@ -101,19 +100,7 @@ EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
   if (!format && kind == xlsx::FileKind::Xlsx) doc.save_format = static_cast<std::uint8_t>(FileFormat::Xlsx);
   const std::size_t index = engine.add_document(std::move(doc));
 
-  std::vector<std::string_view> shown;
-  for (const auto& warning : opened->warnings)
-    if (warning != kPasswordNote) shown.push_back(warning);
-  if (!shown.empty()) {
-    std::string text;
-    for (std::size_t i = 0; i < shown.size() && i < kShownWarnings; ++i) {
-      if (i) text += "\n\n";
-      text += shown[i];
-    }
-    if (shown.size() > kShownWarnings)
-      text += "\n\n" + std::to_string(shown.size() - kShownWarnings) + " additional import warnings.";
-    engine.ui_requests.emplace_back(MessageRequest{std::move(text)});
-  }
+  if (auto message = import_warning_message(opened->warnings)) engine.ui_requests.emplace_back(MessageRequest{*message});
   const Document& added = engine.documents[index];
   return JsonValue{{"index", index},
                    {"title", added.display_name()},
@@ -264,6 +251,21 @@ EngineResult<JsonValue> run_activate(Engine& engine, const JsonValue& params) {
 }
 
 }  // namespace
+
+std::optional<std::string> import_warning_message(const std::vector<std::string>& warnings) {
+  constexpr std::size_t kShown = 5;
+  std::vector<std::string_view> shown;
+  for (const auto& warning : warnings)
+    if (warning != kPasswordNote) shown.push_back(warning);
+  if (shown.empty()) return std::nullopt;
+  std::string text;
+  for (std::size_t i = 0; i < shown.size() && i < kShown; ++i) {
+    if (i) text += "\n\n";
+    text += shown[i];
+  }
+  if (shown.size() > kShown) text += "\n\n" + std::to_string(shown.size() - kShown) + " additional import warnings.";
+  return text;
+}
 
 std::vector<CommandSpec> file_command_table() {
   return {

@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "file/file_bytes.hpp"
+#include "file/file_commands.hpp"
+#include "file/file_format.hpp"
 #include "tabulon/engine/engine.hpp"
 
 namespace tabulon::engine {
@@ -68,6 +70,7 @@ TEST_F(FileCommands, SaveAndReopenAPackageKeepsValuesAndClearsDirt) {
   EXPECT_EQ(opened["title"], "book.xlsx");
   EXPECT_EQ(opened["sheets"], JsonValue::array({"Sheet1"}));
   EXPECT_EQ(engine_.documents[2].workbook->sheets[0]->value_at(1, 1).as_number(), 42);
+  EXPECT_EQ(engine_.documents[2].workbook->source_path, dir_ / "book.xlsx");
   EXPECT_FALSE(engine_.documents[2].is_dirty());
 }
 
@@ -151,6 +154,15 @@ TEST_F(FileCommands, DroppedFieldsAreReportedAndShown) {
   EXPECT_EQ(opened["warnings"], JsonValue::array({"Fields past column 16,384 were not imported."}));
   ASSERT_FALSE(engine_.ui_requests.empty());
   EXPECT_EQ(std::get<MessageRequest>(engine_.ui_requests.back()).text, "Fields past column 16,384 were not imported.");
+}
+
+TEST(ImportWarningMessage, FiveShownTheRestCountedPasswordNoteLeftOut) {
+  std::vector<std::string> warnings{std::string(kPasswordNote)};
+  EXPECT_EQ(import_warning_message(warnings), std::nullopt);
+  for (int i = 1; i <= 7; ++i) warnings.push_back("w" + std::to_string(i));
+  EXPECT_EQ(import_warning_message(warnings), "w1\n\nw2\n\nw3\n\nw4\n\nw5\n\n2 additional import warnings.");
+  warnings.resize(3);
+  EXPECT_EQ(import_warning_message(warnings), "w1\n\nw2");
 }
 
 }  // namespace
