@@ -1,10 +1,25 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test; then builds again with
+# AddressSanitizer and UBSan in a folder of its own and runs the tests there too.
+# TABULON_BUILD_DIR names the build folder (default build/); the sanitizer build goes to
+# the same name with "-sanitize" added.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
+source scripts/ccache-env.sh
 build_dir=${TABULON_BUILD_DIR:-build}
 jobs=$(nproc)
+
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" -j"$jobs"
 ctest --test-dir "$build_dir" --output-on-failure -j"$jobs"
+
+# The sanitizer pass: any memory fault, leak or undefined behaviour fails its test. Tests
+# labelled sanitizer_slow take minutes there and already ran above; the benchmarks are not built.
+san_dir=${build_dir%/}-sanitize
+cmake -S . -B "$san_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_SANITIZE=ON \
+  -DTABULON_BENCH=OFF >/dev/null
+cmake --build "$san_dir" -j"$jobs"
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$san_dir" --output-on-failure -j"$jobs" --label-exclude sanitizer_slow

@@ -22,18 +22,65 @@ function(tabulon_library)
   endif()
 endfunction()
 
-# tabulon_test(NAME core_tests SRCS x_test.cpp DEPS core)
+# The heaviest public header of each library, precompiled into that library's tests.
+set(TABULON_TEST_PCH_core tabulon/core/value.hpp)
+set(TABULON_TEST_PCH_numfmt tabulon/numfmt/number_format.hpp)
+set(TABULON_TEST_PCH_formula tabulon/formula/parser.hpp)
+set(TABULON_TEST_PCH_model tabulon/model/workbook.hpp)
+set(TABULON_TEST_PCH_functions tabulon/functions/args.hpp)
+set(TABULON_TEST_PCH_calc tabulon/calc/recalc.hpp)
+set(TABULON_TEST_PCH_engine tabulon/engine/engine.hpp)
+
+# tabulon_test(NAME core_tests SRCS x_test.cpp DEPS core
+#              [SLOW_UNDER_SANITIZERS Suite.Test Suite2.*])
+# Called inside if(BUILD_TESTING). Tests named in SLOW_UNDER_SANITIZERS (GoogleTest filter
+# patterns) get the CTest label "sanitizer_slow", which the sanitizer pass of test.sh skips.
 function(tabulon_test)
-  cmake_parse_arguments(ARG "" "NAME" "SRCS;DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "SRCS;DEPS;LIBS;SLOW_UNDER_SANITIZERS" ${ARGN})
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   add_executable(${ARG_NAME} ${ARG_SRCS})
   target_compile_options(${ARG_NAME} PRIVATE ${TABULON_WARNINGS})
+  set(pch <gtest/gtest.h> <algorithm> <cmath> <string> <string_view> <vector>)
   foreach(dep IN LISTS ARG_DEPS)
     target_link_libraries(${ARG_NAME} PRIVATE tabulon::${dep})
+    if(TABULON_TEST_PCH_${dep})
+      list(APPEND pch <${TABULON_TEST_PCH_${dep}}>)
+    endif()
   endforeach()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${ARG_NAME} PRIVATE TABULON_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  if(TABULON_PCH)
+    target_precompile_headers(${ARG_NAME} PRIVATE ${pch})
+    # GCC 12 loses the system-header mark of a precompiled <string> and then reports its
+    # known false bounds warnings on long string literals; the sanitizer pass checks bounds.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${ARG_NAME} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+    endif()
+  endif()
+  # Only the sources that read the data folder get its absolute path, so every other test
+  # object is the same in any clone and comes from ccache. (Re-run cmake after starting to
+  # use TABULON_TEST_DATA_DIR in a file that did not.)
+  foreach(src IN LISTS ARG_SRCS)
+    file(READ ${src} text)
+    string(FIND "${text}" TABULON_TEST_DATA_DIR at)
+    if(at GREATER_EQUAL 0)
+      set_property(SOURCE ${src} APPEND PROPERTY COMPILE_DEFINITIONS
+                   TABULON_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+  endforeach()
   include(GoogleTest)
-  gtest_discover_tests(${ARG_NAME} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
+  if(ARG_SLOW_UNDER_SANITIZERS)
+    list(JOIN ARG_SLOW_UNDER_SANITIZERS ":" slow)
+    gtest_discover_tests(${ARG_NAME} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+                         DISCOVERY_TIMEOUT 60 TEST_FILTER "-${slow}")
+    gtest_discover_tests(${ARG_NAME} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+                         DISCOVERY_TIMEOUT 60 TEST_FILTER "${slow}"
+                         PROPERTIES LABELS sanitizer_slow)
+  else()
+    gtest_discover_tests(${ARG_NAME} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+                         DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # tabulon_bench(NAME core_bench SRCS x_bench.cpp DEPS core)
@@ -49,19 +96,20 @@ function(tabulon_bench)
 endfunction()
 
 # tabulon_fuzz(NAME formula_parse SRC parse_fuzz.cpp DEPS formula)
-# Under GCC the target links a replay main and CTest replays fuzz/corpus/<NAME>/;
-# with clang and TABULON_FUZZ=ON it is a libFuzzer fuzzer.
+# Normally the target links a replay main and CTest replays fuzz/corpus/<NAME>/; with
+# TABULON_FUZZ=ON (clang) it is a libFuzzer fuzzer over libraries built with coverage.
 function(tabulon_fuzz)
   cmake_parse_arguments(ARG "" "NAME;SRC" "DEPS;LIBS" ${ARGN})
   set(target fuzz_${ARG_NAME})
-  if(TABULON_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  if(TABULON_FUZZ)
     add_executable(${target} ${ARG_SRC})
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   else()
     add_executable(${target} ${ARG_SRC} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
-    add_test(NAME ${target}_replay
-             COMMAND ${target} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${ARG_NAME})
+    if(BUILD_TESTING)
+      add_test(NAME ${target}_replay
+               COMMAND ${target} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${ARG_NAME})
+    endif()
   endif()
   foreach(dep IN LISTS ARG_DEPS)
     target_link_libraries(${target} PRIVATE tabulon::${dep})

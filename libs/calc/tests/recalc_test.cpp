@@ -386,12 +386,12 @@ TEST(RecalcContext, ForEachCellWalksStoredCells) {
 }
 
 TEST(FitToArrayRange, Shapes) {
-  const auto range = [](std::string_view a1) { return *core::RangeRef::parse_a1(a1); };
+  const auto range = [](std::string_view a1) { return core::RangeRef::parse_a1(a1).value(); };
   const Value row = Value::from_array(*core::Array::create(1, 2, {Value::number(1), Value::number(2)}));
   EXPECT_EQ(describe(fit_to_array_range(row, range("A1:C3"))), "{1,2,#N/A;1,2,#N/A;1,2,#N/A}");
   EXPECT_EQ(describe(fit_to_array_range(row, range("A1"))), "1");
   EXPECT_EQ(describe(fit_to_array_range(Value::number(7), range("A1:B1"))), "{7,7}");
-  EXPECT_EQ(describe(fit_to_array_range(Value::number(7), range("A1:D4000001"))), "#NUM!");
+  EXPECT_EQ(describe(fit_to_array_range(Value::number(7), range("A1:P1048576"))), "#NUM!");  // 16,777,216 cells
 }
 
 }  // namespace

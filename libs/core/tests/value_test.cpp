@@ -13,7 +13,10 @@ thread_local std::size_t g_allocations = 0;
 
 }  // namespace
 
-// Every unaligned form is replaced so that all of them pair malloc with free.
+// Every unaligned form is replaced so that all of them pair malloc with free. Once these are
+// inlined, GCC sees free() meet a pointer from operator new and cannot tell it is this one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   ++g_allocations;
   return std::malloc(size == 0 ? 1 : size);
@@ -30,6 +33,7 @@ void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace tabulon::core {
 namespace {

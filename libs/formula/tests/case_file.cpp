@@ -8,7 +8,7 @@ namespace tabulon::formula::testing {
 
 std::vector<Case> read_cases(const std::string& name) {
   std::vector<Case> cases;
-  const std::string path = std::string(TABULON_TEST_DATA_DIR) + "/cases/" + name;
+  const std::string path = std::string(TABULON_TEST_DATA_DIR) + "/tests/cases/" + name;
   std::ifstream in(path);
   EXPECT_TRUE(in.good()) << "cannot read " << path;
   std::string line;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/function_testing.hpp"
@@ -106,12 +107,19 @@ TEST(CollectStrict, EveryCellMustBeANumber) {
   EXPECT_EQ(collect_numbers_until_error(view.cells()).error(), CellError::Value);
 
   const Value blanks = array(1, 2, {num(1), empty()});
-  EXPECT_EQ(collect_numbers_until_error(ArrayView(blanks).cells()).error(), CellError::Value);
-  const Value logical = boolean(true);
-  EXPECT_EQ(collect_numbers_until_error(ArrayView(logical).cells()).error(), CellError::Value);
-  const Value scalar = num(8);
-  EXPECT_EQ(*collect_numbers_until_error(ArrayView(scalar).cells()), (Numbers{8}));
+  const ArrayView blanks_view(blanks);
+  EXPECT_EQ(collect_numbers_until_error(blanks_view.cells()).error(), CellError::Value);
+  const ArrayView logical_view(boolean(true));
+  EXPECT_EQ(collect_numbers_until_error(logical_view.cells()).error(), CellError::Value);
+  const ArrayView scalar_view(num(8));
+  EXPECT_EQ(*collect_numbers_until_error(scalar_view.cells()), (Numbers{8}));
 }
+
+// A scalar's cell lives inside its view, so iterating a temporary view reads freed memory.
+template <typename View>
+concept CellsOfTemporary = requires { std::declval<View>().cells(); };
+static_assert(!CellsOfTemporary<ArrayView>);
+static_assert(CellsOfTemporary<const ArrayView&>);
 
 TEST(FlattenArgValues, ArraysGiveTheirCellsInOrder) {
   const std::vector<FunctionArg> args = {direct(num(1)), cell(array(2, 2, {num(2), text("a"), empty(), err(CellError::NA)})),

@@ -16,7 +16,7 @@ class CellSink {
   /// Stores a cell read from the file; a blank cell stores nothing.
   void put(std::uint32_t row, std::uint32_t col, model::Cell cell) {
     if (cell.is_blank()) return;
-    sheet_.cells.set(row, col, std::move(cell));
+    sheet_.cells.append(row, col, std::move(cell));
   }
 
  private:

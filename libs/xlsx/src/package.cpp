@@ -59,7 +59,7 @@ bool package_has_part(const PackageReader& reader, std::string_view name) {
 }
 
 XlsxResult<std::optional<std::string>> read_part_bytes(PackageReader& reader, std::string_view name,
-                                                       std::uint64_t limit) {
+                                                       std::uint64_t limit, std::string* salvaged) {
   const PackageLimits& limits = reader.limits_;
   std::uint64_t effective = std::min(limit, limits.max_read);
   auto found = reader.index_.find(part_key(name));
@@ -70,9 +70,11 @@ XlsxResult<std::optional<std::string>> read_part_bytes(PackageReader& reader, st
         std::string(name) + " expands to " + std::to_string(entry.uncompressed_size) + " bytes"));
   std::uint64_t budget = limits.budget > reader.expanded_ ? limits.budget - reader.expanded_ : 0;
   std::uint64_t cap = std::min(budget, effective);
-  auto data = reader.archive_->read(entry, cap, limits.max_reserve);
-  if (!data)
+  auto data = reader.archive_->read(entry, cap, limits.max_reserve, salvaged);
+  if (!data) {
+    if (salvaged != nullptr) reader.expanded_ += salvaged->size();
     return std::unexpected(XlsxError::zip(std::string(name) + ": " + data.error().message));
+  }
   if (data->size() > cap) {
     if (budget < effective)
       return std::unexpected(XlsxError::too_large("package expands to more than 1 GB"));

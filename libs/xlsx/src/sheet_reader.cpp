@@ -402,6 +402,21 @@ void read_view(const XmlElement& views, model::Sheet& sheet) {
 }
 
 // Sheet records whose readers come later: skipped, and said so once per workbook.
+// The end of the last whole row element in a sheet cut off part-way, so a half row (a number
+// missing its last digits) never reads as a whole one; 0 when no row ended.
+std::size_t end_of_last_row(std::string_view xml) {
+  for (std::size_t at = xml.rfind("row>"); at != std::string_view::npos && at > 0;
+       at = xml.rfind("row>", at - 1)) {
+    std::size_t i = at;
+    if (xml[i - 1] == ':') {  // a prefixed end tag, </x:row>
+      --i;
+      while (i > 0 && xml[i - 1] != '/' && xml[i - 1] != '<' && xml[i - 1] != '>') --i;
+    }
+    if (i >= 2 && xml[i - 1] == '/' && xml[i - 2] == '<') return at + 4;
+  }
+  return 0;
+}
+
 constexpr std::string_view kLaterRecords[] = {
     "mergeCells", "hyperlinks", "printOptions", "pageMargins", "pageSetup", "headerFooter",
     "rowBreaks", "colBreaks", "protectedRanges", "drawing", "sheetProtection", "autoFilter",
@@ -410,18 +425,28 @@ constexpr std::string_view kLaterRecords[] = {
 }  // namespace
 
 XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_view part, std::string name) {
-  auto bytes = read_part_bytes(ctx.package, part, kMaxPartBytes);
-  if (!bytes) return std::unexpected(bytes.error());
-  if (!*bytes) return std::unexpected(XlsxError::spreadsheet("missing part " + std::string(part)));
+  // Compressed data cut off or damaged part-way still gives the rows inflated before the fault.
+  std::string salvaged;
+  auto bytes = read_part_bytes(ctx.package, part, kMaxPartBytes, &salvaged);
+  std::optional<XlsxError> zip_damage;
+  if (!bytes) {
+    if (bytes.error().kind != XlsxErrorKind::Zip || salvaged.empty()) return std::unexpected(bytes.error());
+    zip_damage = bytes.error();
+    salvaged.resize(end_of_last_row(salvaged));
+  } else if (!*bytes) {
+    return std::unexpected(XlsxError::spreadsheet("missing part " + std::string(part)));
+  }
 
   model::Sheet sheet(std::move(name));
   SheetReader reader(ctx, sheet);
-  const std::string& xml = **bytes;
+  const std::string& xml = zip_damage ? salvaged : **bytes;
   static constexpr std::string_view kIntercepted[] = {"row"};
   auto root = parse_xml(xml, kIntercepted, [&](XmlElement&& row) { return reader.read_row(row); });
   const std::string& sheet_name = sheet.name;
+  if (zip_damage && root) root = std::unexpected(*zip_damage);  // whole-looking XML is still cut
   if (!root) {
-    ctx.warn("sheet \"" + sheet_name + "\" is damaged (" + root.error().display() + "); kept " +
+    const XlsxError& fault = zip_damage ? *zip_damage : root.error();
+    ctx.warn("sheet \"" + sheet_name + "\" is damaged (" + fault.display() + "); kept " +
              std::to_string(reader.rows_seen()) + " rows");
   }
   if (reader.dropped() != 0) {

@@ -5,11 +5,14 @@
 
 #include "zip_reader.hpp"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
 
 namespace tabulon::xlsx::detail {
 
@@ -36,6 +39,33 @@ std::uint64_t u64(std::string_view b, std::size_t at) {
 }
 
 XlsxError zip_error(std::string message) { return XlsxError::zip(std::move(message)); }
+
+// Deflate expands a byte to at most about 1032: a declared size within that of the data may
+// be reserved whole, as the streaming path would grow to it anyway.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+
+bool fits_one_pass(const ZipEntry& entry, std::uint64_t cap, std::uint64_t reserve_limit) {
+  return entry.uncompressed_size > 0 && entry.uncompressed_size <= cap &&
+         (entry.uncompressed_size <= reserve_limit ||
+          entry.uncompressed_size / kMaxDeflateRatio <= entry.compressed_size);
+}
+
+// The whole raw deflate stream at once into a buffer of the declared size; nothing when the
+// stream is damaged or does not fit it.
+std::optional<std::string> inflate_one_pass(std::string_view data, std::uint64_t size) {
+  std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
+      libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+  if (!inflater) return std::nullopt;
+  std::string out;
+  std::size_t produced = 0;
+  libdeflate_result rc = LIBDEFLATE_BAD_DATA;
+  out.resize_and_overwrite(static_cast<std::size_t>(size), [&](char* buffer, std::size_t n) {
+    rc = libdeflate_deflate_decompress(inflater.get(), data.data(), data.size(), buffer, n, &produced);
+    return rc == LIBDEFLATE_SUCCESS ? produced : 0;
+  });
+  if (rc != LIBDEFLATE_SUCCESS) return std::nullopt;
+  return out;
+}
 
 struct Directory {
   std::uint64_t count = 0;
@@ -131,7 +161,7 @@ XlsxResult<ZipArchive> ZipArchive::open(std::string_view bytes, std::uint64_t ma
 }
 
 XlsxResult<std::string> ZipArchive::read(const ZipEntry& entry, std::uint64_t cap,
-                                         std::uint64_t reserve_limit) const {
+                                         std::uint64_t reserve_limit, std::string* salvaged) const {
   if (entry.flags & 0x0001)
     return std::unexpected(zip_error("encrypted entries are not supported"));
   if (entry.method != 0 && entry.method != 8)
@@ -141,16 +171,38 @@ XlsxResult<std::string> ZipArchive::read(const ZipEntry& entry, std::uint64_t ca
   if (at > bytes_.size() || bytes_.size() - at < kLocalSize || u32(bytes_, at) != kLocalSig)
     return std::unexpected(zip_error("local header not found"));
   std::uint64_t data_at = at + kLocalSize + u16(bytes_, at + 26) + u16(bytes_, at + 28);
-  if (data_at > bytes_.size() || bytes_.size() - data_at < entry.compressed_size)
+  if (data_at > bytes_.size())
     return std::unexpected(zip_error("entry data is cut short (the file may be truncated)"));
+  // Data running past the end of the file is read as far as it goes, for the salvage.
+  const bool cut_off = bytes_.size() - data_at < entry.compressed_size;
   std::string_view data = bytes_.substr(data_at, entry.compressed_size);
   std::uint64_t want = cap + 1;
 
   std::string out;
+  uLong crc = crc32_z(0L, nullptr, 0);
+  auto damaged = [&](std::string message, std::size_t produced) -> XlsxResult<std::string> {
+    if (salvaged != nullptr) {
+      out.resize(std::min(produced, out.size()));
+      *salvaged = std::move(out);
+    }
+    return std::unexpected(zip_error(std::move(message)));
+  };
   if (entry.method == 0) {
     out.assign(data.substr(0, std::min<std::uint64_t>(data.size(), want)));
     if (out.size() > cap) return out;
+    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(out.data()), out.size());
+    if (cut_off) return damaged("entry data is cut short (the file may be truncated)", out.size());
   } else {
+    // An intact entry inflates in one pass at its declared size; anything the one-pass
+    // inflater refuses goes the streaming way below, which names the fault and keeps what
+    // came out before it.
+    if (!cut_off && fits_one_pass(entry, cap, reserve_limit)) {
+      if (auto whole = inflate_one_pass(data, entry.uncompressed_size)) {
+        if (libdeflate_crc32(0, whole->data(), whole->size()) != entry.crc)
+          return std::unexpected(zip_error("CRC mismatch"));
+        return std::move(*whole);
+      }
+    }
     z_stream zs{};
     if (inflateInit2(&zs, -MAX_WBITS) != Z_OK)
       return std::unexpected(zip_error("cannot start decompression"));
@@ -158,8 +210,11 @@ XlsxResult<std::string> ZipArchive::read(const ZipEntry& entry, std::uint64_t ca
       z_stream* zs;
       ~End() { inflateEnd(zs); }
     } end{&zs};
-    out.resize(static_cast<std::size_t>(
-        std::clamp<std::uint64_t>(std::min(entry.uncompressed_size, reserve_limit), 1, want)));
+    // The buffer is grown without zero-filling: inflate writes every byte that is kept.
+    const auto grow_to = [&out](std::uint64_t size) {
+      out.resize_and_overwrite(static_cast<std::size_t>(size), [](char*, std::size_t n) { return n; });
+    };
+    grow_to(std::clamp<std::uint64_t>(std::min(entry.uncompressed_size, reserve_limit), 1, want));
     std::size_t produced = 0;
     const auto* in = reinterpret_cast<const Bytef*>(data.data());
     std::uint64_t in_left = data.size();
@@ -179,28 +234,32 @@ XlsxResult<std::string> ZipArchive::read(const ZipEntry& entry, std::uint64_t ca
         std::uint64_t grown = std::max<std::uint64_t>(out.size() * 2, 65536);
         if (entry.uncompressed_size >= produced)
           grown = std::max<std::uint64_t>(grown, entry.uncompressed_size + 1);
-        out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(grown, want)));
+        grow_to(std::min<std::uint64_t>(grown, want));
       }
-      std::size_t room =
-          std::min<std::size_t>(out.size() - produced, std::numeric_limits<uInt>::max());
+      // Inflated a slice at a time so the CRC reads bytes still in cache.
+      constexpr std::size_t kSlice = std::size_t{1} << 18;
+      std::size_t room = std::min<std::size_t>(out.size() - produced, kSlice);
       zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
       zs.avail_out = static_cast<uInt>(room);
       int rc = inflate(&zs, Z_NO_FLUSH);
-      produced += room - zs.avail_out;
+      const std::size_t fresh = room - zs.avail_out;
+      // Checked while the bytes just written are still in cache.
+      crc = crc32_z(crc, reinterpret_cast<const Bytef*>(out.data() + produced), fresh);
+      produced += fresh;
       if (rc == Z_STREAM_END) break;
       if (rc == Z_BUF_ERROR && zs.avail_in == 0 && in_left == 0)
-        return std::unexpected(
-            zip_error("unexpected end of compressed data (the file may be truncated)"));
+        return damaged(cut_off ? "entry data is cut short (the file may be truncated)"
+                               : "unexpected end of compressed data (the file may be truncated)",
+                       produced);
       if (rc == Z_DATA_ERROR)
-        return std::unexpected(
-            zip_error(std::string("invalid compressed data: ") + (zs.msg ? zs.msg : "")));
+        return damaged(std::string("invalid compressed data: ") + (zs.msg ? zs.msg : ""), produced);
       if (rc != Z_OK && rc != Z_BUF_ERROR)
         return std::unexpected(zip_error("decompression failed"));
     }
     out.resize(produced);
     if (out.size() > cap) return out;
+    if (cut_off) return damaged("entry data is cut short (the file may be truncated)", produced);
   }
-  uLong crc = crc32_z(0L, reinterpret_cast<const Bytef*>(out.data()), out.size());
   if (crc != entry.crc) return std::unexpected(zip_error("CRC mismatch"));
   return out;
 }

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../src/text_numbers.hpp"
 #include "zip_fixture.hpp"
 
 namespace tabulon::xlsx {
@@ -122,6 +129,42 @@ TEST(FindHelpers, UniqueChildAndRelationshipByType) {
                                           {"rId2", "styles", "b", false}};
   EXPECT_EQ(find_relationship_by_type(rels, "styles"), &rels[1]);
   EXPECT_EQ(find_relationship_by_type(rels, "theme"), nullptr);
+}
+
+
+// Cell numbers take a quick path for short plain decimals; every text must read exactly as the
+// full parser reads it, and the forms the quick path leaves alone still read.
+TEST(ReadFinite, AgreesWithTheFullParser) {
+  const auto full = [](std::string_view text) -> std::optional<double> {
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+  };
+  std::vector<std::string> texts = {"0",     "-0",     "007",   "0.1",    "-0.30000000000000004",
+                                    "1.5e3", ".5",     "5.",    "-",      "1..2",
+                                    "1e400", "123456789012345", "1234567890123456", "0.000000000000001",
+                                    "9007199254740993", "2.2250738585072014e-308", "12a", "--1"};
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    std::string t = (random() & 1) ? "-" : "";
+    const std::string digits = std::to_string(random() % 1'000'000'000'000'000ull);
+    const std::size_t point = random() % (digits.size() + 1);
+    t += digits.substr(0, point);
+    if (point > 0 && point < digits.size()) t += "." + digits.substr(point);
+    texts.push_back(t);
+  }
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    const auto quick = read_finite(text);
+    const auto expected = full(text);
+    ASSERT_EQ(quick.has_value(), expected.has_value());
+    if (expected) {
+      EXPECT_EQ(*quick, *expected);
+      EXPECT_EQ(std::signbit(*quick), std::signbit(*expected));
+    }
+  }
+  EXPECT_EQ(read_finite(" +2.5 "), 2.5);  // trimmed, plus sign allowed
 }
 
 }  // namespace

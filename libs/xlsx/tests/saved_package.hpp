@@ -19,11 +19,13 @@ struct SavedPackage {
   std::vector<std::string> warnings;
   std::string bytes;
 
-  const std::string& part(const std::string& name) const {
+  const std::string& part(const std::string& name) const& {
     static const std::string missing = "<missing part>";
     auto it = parts.find(name);
     return it == parts.end() ? missing : it->second;
   }
+  /// A part of a package about to go away is copied, so a reference to it stays valid.
+  std::string part(const std::string& name) && { return part(name); }
 };
 
 inline SavedPackage save(const model::Workbook& workbook,

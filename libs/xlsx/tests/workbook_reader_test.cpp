@@ -279,6 +279,58 @@ TEST(ReadXlsx, BadCellsAreDroppedAndCounted) {
   EXPECT_EQ(sheet.value_at(3, 1), Value::number(2));            // truncated sheet: rows read stay
 }
 
+TEST(ReadXlsx, SheetWithCutCompressedDataKeepsTheRowsBeforeTheCut) {
+  constexpr std::uint32_t kRows = 3000;
+  std::string xml = "<worksheet><sheetData>";
+  for (std::uint32_t r = 1; r <= kRows; ++r) {
+    const std::string n = std::to_string(r);
+    xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + std::to_string(r * 7919 % 10007) +
+           "</v></c></row>";
+  }
+  xml += "</sheetData></worksheet>";
+  const std::string good = package_with(xml);
+  const std::size_t sheet_record = testing::central_record(good, 1);  // entry 1 is the sheet
+  const std::uint32_t compressed = static_cast<std::uint8_t>(good[sheet_record + 20]) |
+                                   static_cast<std::uint8_t>(good[sheet_record + 21]) << 8 |
+                                   static_cast<std::uint8_t>(good[sheet_record + 22]) << 16;
+  struct Case {
+    const char* name;
+    std::uint32_t compressed_size;
+    const char* fault;
+    bool all_rows;
+  };
+  const Case kCases[] = {
+      {"stream cut in half", compressed / 2, "unexpected end of compressed data", false},
+      {"data running past the end of the file", 0x7FFFFFFF, "entry data is cut short", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string zip = good;
+    testing::put32_at(zip, sheet_record + 20, c.compressed_size);
+    auto imported = read_xlsx(zip);
+    ASSERT_TRUE(imported.has_value());
+    ASSERT_EQ(imported->workbook.sheet_count(), 1u);
+    const model::Sheet& sheet = *imported->workbook.sheets[0];
+    EXPECT_EQ(sheet.name, "S");
+    std::uint32_t kept = 0;
+    while (kept < kRows && sheet.value_at(kept, 0) == Value::number(double((kept + 1) * 7919 % 10007))) ++kept;
+    if (c.all_rows) {
+      EXPECT_EQ(kept, kRows);
+    } else {
+      EXPECT_GT(kept, 0u);
+      EXPECT_LT(kept, kRows);
+    }
+    EXPECT_FALSE(sheet.cell(kept, 0).has_value());  // nothing past the cut, no half row
+    std::string expected_tail = "; kept " + std::to_string(kept) + " rows";
+    bool warned = false;
+    for (const auto& w : imported->warnings) {
+      warned |= w.starts_with("sheet \"S\" is damaged (") && w.find(c.fault) != std::string::npos &&
+                w.ends_with(expected_tail);
+    }
+    EXPECT_TRUE(warned) << imported->warnings.back() << " / kept " << kept;
+  }
+}
+
 TEST(ReadXlsx, SharedFormulaWithBrokenMasterGivesItsDependentsAnError) {
   auto imported = read_xlsx(package_with(R"(<worksheet><sheetData>
       <row r="1"><c r="B1"><f t="shared" si="0" ref="B1:B3">A1+(</f></c></row>

@@ -85,6 +85,9 @@ struct Binding {
 /// A lambda value: parameter names, the bindings visible where it was made, and its body.
 struct Lambda {
   std::vector<std::string> params;
+  /// Which parameters were written in brackets ([x]) and may be left out of a call;
+  /// shorter than `params` when the trailing ones are all required.
+  std::vector<bool> optional;
   std::vector<Binding> captured;
   formula::Expr body;
 };

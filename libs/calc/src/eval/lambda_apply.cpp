@@ -9,9 +9,23 @@ namespace tabulon::calc {
 
 using core::CellError;
 
+namespace {
+
+// A call may leave out trailing parameters written in brackets, and the only parameter of a
+// one-parameter lambda; every other parameter needs its argument (an empty one counts).
+bool argument_count_fits(const Lambda& fn, std::size_t given) {
+  if (given > fn.params.size()) return false;
+  if (given == 0 && fn.params.size() == 1) return true;
+  for (std::size_t i = given; i < fn.params.size(); ++i) {
+    if (i >= fn.optional.size() || !fn.optional[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 EvalResult apply_lambda(Evaluator& ev, const Lambda& fn, std::span<const formula::Expr> args) {
-  const bool omitted_single = fn.params.size() == 1 && args.empty();
-  if (args.size() != fn.params.size() && !omitted_single) return EvalResult::error(CellError::Value);
+  if (!argument_count_fits(fn, args.size())) return EvalResult::error(CellError::Value);
   std::vector<Binding> params;
   params.reserve(fn.params.size());
   for (std::size_t i = 0; i < fn.params.size(); ++i) {

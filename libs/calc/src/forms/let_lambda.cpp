@@ -55,6 +55,7 @@ EvalResult form_lambda(Evaluator& ev, const Expr::Call& call) {
   for (std::size_t i = 0; i + 1 < args.size(); ++i) {
     if (const auto* name = args[i].get_if<Expr::Name>()) {
       fn->params.emplace_back(strip_brackets(name->text));
+      fn->optional.push_back(name->text.starts_with('['));
       continue;
     }
     // An optional parameter [x] reads as a one-column reference to the current table.
@@ -64,6 +65,7 @@ EvalResult form_lambda(Evaluator& ev, const Expr::Call& call) {
                                 !bracketed->last_column;
     if (!optional_param) return EvalResult::error(CellError::Value);
     fn->params.emplace_back(strip_brackets(*bracketed->first_column));
+    fn->optional.push_back(true);
   }
   fn->captured = ev.bindings;
   fn->body = args.back().clone();

@@ -46,7 +46,8 @@ Value fn_concat(std::span<const FunctionArg> args, FunctionContext&) {
 
 Value fn_textjoin(std::span<const FunctionArg> args, FunctionContext&) {
   std::vector<std::string> delimiters;
-  for (const Value& cell : as_array_view(args[0].value).cells()) {
+  const ArrayView delimiter_view = as_array_view(args[0].value);
+  for (const Value& cell : delimiter_view.cells()) {
     TB_FN_TRY(std::string delimiter, cell.to_text());
     delimiters.push_back(std::move(delimiter));
   }
@@ -54,7 +55,8 @@ Value fn_textjoin(std::span<const FunctionArg> args, FunctionContext&) {
   std::string joined;
   std::size_t items = 0;
   for (std::size_t i = 2; i < args.size(); ++i) {
-    for (const Value& cell : as_array_view(args[i].value).cells()) {
+    const ArrayView view = as_array_view(args[i].value);
+    for (const Value& cell : view.cells()) {
       TB_FN_TRY(const std::string item, cell.to_text());
       if (ignore_empty && item.empty()) continue;
       // Delimiters are used in turn: the k-th further item follows delimiter (k - 1) mod n.

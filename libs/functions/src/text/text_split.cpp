@@ -20,7 +20,8 @@ using Delimiters = std::vector<std::u32string>;
 
 ArgResult<Delimiters> delimiter_list(const Value& value) {
   Delimiters out;
-  for (const Value& cell : as_array_view(value).cells()) {
+  const ArrayView view = as_array_view(value);
+  for (const Value& cell : view.cells()) {
     TB_TRY(const std::string delimiter, cell.to_text());
     out.push_back(decode_chars(delimiter).chars);
   }

@@ -205,7 +205,7 @@ template <class F>
 void Expr::walk(F&& fn) const {
   struct Adapter final : ExprVisitor {
     explicit Adapter(F& f) : f_(f) {}
-    void operator()(const Expr& node) override { f_(node); }
+    void operator()(const Expr& visited) override { f_(visited); }
     F& f_;  // outlives the walk: it is the caller's argument
   } adapter(fn);
   walk(static_cast<ExprVisitor&>(adapter));
@@ -216,7 +216,7 @@ template <class F>
 Expr Expr::rewrite(F&& fn) && {
   struct Adapter final : ExprMapper {
     explicit Adapter(F& f) : f_(f) {}
-    Expr operator()(Expr&& node) override { return f_(std::move(node)); }
+    Expr operator()(Expr&& visited) override { return f_(std::move(visited)); }
     F& f_;  // outlives the rewrite: it is the caller's argument
   } adapter(fn);
   return std::move(*this).rewrite(static_cast<ExprMapper&>(adapter));

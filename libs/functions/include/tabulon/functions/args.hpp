@@ -76,10 +76,12 @@ class ArrayView {
 
   [[nodiscard]] std::size_t rows() const noexcept { return rows_; }
   [[nodiscard]] std::size_t cols() const noexcept { return cols_; }
-  /// All cells row by row.
-  [[nodiscard]] std::span<const Value> cells() const noexcept {
+  /// All cells row by row. A scalar's one cell lives in the view, so the span must not
+  /// outlive it: a temporary view has no cells to give.
+  [[nodiscard]] std::span<const Value> cells() const& noexcept {
     return is_scalar_ ? std::span<const Value>(&single_, 1) : cells_;
   }
+  std::span<const Value> cells() const&& = delete;
   /// The cell at (row, col); the empty value outside the shape.
   [[nodiscard]] const Value& at(std::size_t row, std::size_t col) const noexcept;
 

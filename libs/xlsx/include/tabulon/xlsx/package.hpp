@@ -61,7 +61,7 @@ class PackageReader {
   friend XlsxResult<PackageReader> open_package(std::string_view, const PackageLimits&);
   friend bool package_has_part(const PackageReader&, std::string_view);
   friend XlsxResult<std::optional<std::string>> read_part_bytes(PackageReader&, std::string_view,
-                                                                std::uint64_t);
+                                                                std::uint64_t, std::string*);
 
   std::unique_ptr<detail::ZipArchive> archive_;
   std::unordered_map<std::string, std::uint32_t> index_;
@@ -79,10 +79,12 @@ class PackageReader {
 [[nodiscard]] bool package_has_part(const PackageReader& reader, std::string_view name);
 
 /// A part's bytes, nothing when the package has no such part, or an error (TooLarge past the
-/// limit or the budget, Zip for damage).
+/// limit or the budget, Zip for damage). When the compressed data is cut off or damaged and
+/// `salvaged` is given, it receives the bytes inflated before the damage.
 [[nodiscard]] XlsxResult<std::optional<std::string>> read_part_bytes(PackageReader& reader,
                                                                      std::string_view name,
-                                                                     std::uint64_t limit);
+                                                                     std::uint64_t limit,
+                                                                     std::string* salvaged = nullptr);
 /// A part parsed as XML (optionally with intercepted elements), or nothing when missing.
 [[nodiscard]] XlsxResult<std::optional<XmlElement>> read_part_as_xml(
     PackageReader& reader, std::string_view name,
