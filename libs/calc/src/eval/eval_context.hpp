@@ -19,6 +19,11 @@
 #include "tabulon/core/value.hpp"
 #include "tabulon/model/workbook.hpp"
 
+namespace tabulon::functions {
+class CriteriaIndex;
+class LookupIndex;
+}
+
 namespace tabulon::calc {
 
 /// A non-owning view of a callable `bool(const core::Value&)`, valid for one call.
@@ -96,6 +101,17 @@ class EvalContext {
   /// Whether cells of the rectangle may show spilled values, which are not stored cells;
   /// a context that cannot tell says true.
   [[nodiscard]] virtual bool may_spill_into(std::size_t, const core::RangeRef&) { return true; }
+  /// The rectangle's values as one array kept for the rest of the evaluation, so that many
+  /// formulas reading one large range share it; nothing when the context keeps none.
+  [[nodiscard]] virtual std::optional<core::Value> kept_range(std::size_t, const core::RangeRef&) {
+    return std::nullopt;
+  }
+  /// The value index of an array kept_range handed out, built on first use; null otherwise.
+  [[nodiscard]] virtual const functions::CriteriaIndex* criteria_index(const core::Value&) { return nullptr; }
+  /// The exact-lookup index of a line of an array kept_range handed out; null otherwise.
+  [[nodiscard]] virtual const functions::LookupIndex* lookup_index(const core::Value&, std::size_t, bool) {
+    return nullptr;
+  }
   /// What each formula evaluated here may spend; the defaults unless the context says otherwise.
   [[nodiscard]] virtual const EvalBudget& budget() const {
     static const EvalBudget kDefault;

@@ -81,6 +81,7 @@ RangeRef read_extent(EvalContext& ctx, const Area& area) {
 
 Value rect_value(Evaluator& ev, std::size_t sheet, const RangeRef& rect) {
   if (rect.cell_count() > kMaxAreaCells) return Value::error(CellError::Num);
+  if (auto kept = ev.context.kept_range(sheet, rect)) return std::move(*kept);
   std::vector<Value> cells = ev.context.range_values(sheet, rect);
   auto array = core::Array::create(rect.row_count(), rect.col_count(), std::move(cells));
   if (!array) return Value::error(CellError::Value);

@@ -21,6 +21,12 @@ class EvalFunctionContext final : public functions::FunctionContext {
   double random() override { return ev_.context.random(); }
   std::optional<bool> eval_criterion(std::size_t row, std::size_t col, const core::Array& database,
                                      std::size_t record) override;
+  const functions::CriteriaIndex* criteria_index(const core::Value& range) override {
+    return ev_.context.criteria_index(range);
+  }
+  const functions::LookupIndex* lookup_index(const core::Value& table, std::size_t line, bool across) override {
+    return ev_.context.lookup_index(table, line, across);
+  }
 
  private:
   Evaluator& ev_;

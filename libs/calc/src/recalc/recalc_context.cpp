@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "recalc_internal.hpp"
+#include "tabulon/functions/criteria.hpp"
+#include "tabulon/functions/lookup_index.hpp"
 
 namespace tabulon::calc {
 
@@ -86,7 +88,8 @@ std::vector<Value> RecalcContext::range_values(std::size_t sheet, const RangeRef
         return true;
       },
       [&](model::OtherCell&& cell) {
-        if (cell.formula) {
+        // A formula this context does not compute reads its last result, which the walk holds.
+        if (cell.formula && (find({sheet, cell.row, cell.col}) || !spills_.empty())) {
           formula_cells.push_back({cell.row, cell.col});
         } else {
           at(cell.row, cell.col) = std::move(cell.value);
@@ -229,6 +232,101 @@ std::vector<CellKey> RecalcContext::cycle_cells() const {
   out.reserve(cycle_list_.size());
   for (const std::uint32_t idx : cycle_list_) out.push_back(formulas_[idx].cell);
   return out;
+}
+
+}  // namespace tabulon::calc
+
+namespace tabulon::calc {
+
+namespace {
+
+// Ranges smaller than this are read afresh each time; larger ones are kept from their
+// second read on, up to a total that bounds the memory a recalculation holds this way.
+constexpr std::uint64_t kKeepAboveCells = 64;
+constexpr std::uint64_t kMaxKeptCells = 8'000'000;
+constexpr std::size_t kMaxKeptRanges = 65'536;
+
+}  // namespace
+
+// A large range's values as read once in this context, shared by every later reader. The
+// cells' formulas are computed before the read, so the values hold for the whole
+// recalculation; a spill placed since the read may change them, so it is read again then.
+struct RecalcContext::KeptRange {
+  std::size_t sheet;
+  RangeRef rect;
+  std::size_t spill_count = 0;
+  std::optional<Value> values;  // nothing after the first read
+  std::optional<std::optional<functions::CriteriaIndex>> index;
+  struct Line {
+    std::size_t line;
+    bool across;
+    std::unique_ptr<functions::LookupIndex> index;
+  };
+  std::vector<Line> lookups;
+};
+
+std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef& rect) {
+  if (iterative_ || rect.cell_count() < kKeepAboveCells) return std::nullopt;
+  if (kept_ranges_.size() >= kMaxKeptRanges && !kept_ranges_.contains({sheet, rect})) return std::nullopt;
+  auto [it, first_read] = kept_ranges_.try_emplace({sheet, rect});
+  if (first_read) {
+    it->second = std::make_unique<KeptRange>(KeptRange{sheet, rect});
+    return std::nullopt;
+  }
+  KeptRange* entry = it->second.get();
+  if (entry->values && entry->spill_count == spills_.size()) return entry->values;
+  if (kept_cells_ + rect.cell_count() > kMaxKeptCells && !entry->values) return std::nullopt;
+  const std::size_t circular_before = circular_cells_.size();
+  std::vector<Value> cells = range_values(sheet, rect);
+  auto array = core::Array::create(rect.row_count(), rect.col_count(), std::move(cells));
+  if (!array) return std::nullopt;
+  Value value = Value::from_array(std::move(*array));
+  // A read that met a circular reference is not kept: the cells it met are still open.
+  if (circular_cells_.size() != circular_before) return value;
+  if (entry->values) {
+    kept_arrays_.erase(entry->values->as_array().data().data());
+  } else {
+    kept_cells_ += rect.cell_count();
+  }
+  entry->values = value;
+  kept_arrays_[value.as_array().data().data()] = entry;
+  entry->spill_count = spills_.size();
+  entry->index.reset();
+  entry->lookups.clear();
+  return value;
+}
+
+const functions::CriteriaIndex* RecalcContext::criteria_index(const Value& range) {
+  if (!range.is_array()) return nullptr;
+  const auto it = kept_arrays_.find(range.as_array().data().data());
+  if (it == kept_arrays_.end()) return nullptr;
+  KeptRange& kept = *it->second;
+  if (!kept.index) kept.index = functions::CriteriaIndex::build(kept.values->as_array().data());
+  return *kept.index ? &**kept.index : nullptr;
+}
+
+const functions::LookupIndex* RecalcContext::lookup_index(const Value& table, std::size_t line, bool across) {
+  if (!table.is_array()) return nullptr;
+  const auto it = kept_arrays_.find(table.as_array().data().data());
+  if (it == kept_arrays_.end()) return nullptr;
+  KeptRange& kept = *it->second;
+  for (const KeptRange::Line& l : kept.lookups) {
+    if (l.line == line && l.across == across) return l.index.get();
+  }
+  const core::Array& a = kept.values->as_array();
+  if (line >= (across ? a.rows() : a.cols())) return nullptr;
+  auto index = across ? std::make_unique<functions::LookupIndex>(&a.at(line, 0), a.cols(), 1)
+                      : std::make_unique<functions::LookupIndex>(&a.at(0, line), a.rows(), a.cols());
+  kept.lookups.push_back({line, across, std::move(index)});
+  return kept.lookups.back().index.get();
+}
+
+std::size_t RecalcContext::KeptKeyHash::operator()(const std::pair<std::size_t, RangeRef>& k) const noexcept {
+  std::uint64_t h = k.first;
+  for (const std::uint32_t part : {k.second.start.row, k.second.start.col, k.second.end.row, k.second.end.col}) {
+    h = (h ^ part) * 0x100000001B3ULL;
+  }
+  return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
 }  // namespace tabulon::calc

@@ -75,6 +75,10 @@ class RecalcContext final : public EvalContext {
                                   CellVisitor others) override;
   [[nodiscard]] bool may_spill_into(std::size_t sheet, const core::RangeRef& rect) override;
   [[nodiscard]] const EvalBudget& budget() const override { return budget_; }
+  [[nodiscard]] std::optional<core::Value> kept_range(std::size_t sheet, const core::RangeRef& rect) override;
+  [[nodiscard]] const functions::CriteriaIndex* criteria_index(const core::Value& range) override;
+  [[nodiscard]] const functions::LookupIndex* lookup_index(const core::Value& table, std::size_t line,
+                                                           bool across) override;
 
   /// The value of one formula cell: computed now when pending, served from the results
   /// afterwards; a cell met again while being computed is a circular reference. A cell this
@@ -109,6 +113,7 @@ class RecalcContext final : public EvalContext {
  private:
   struct Slot;
   struct Driver;
+  struct KeptRange;
   class KeyTable;
   friend struct Driver;
 
@@ -146,6 +151,13 @@ class RecalcContext final : public EvalContext {
   std::vector<CellKey> circular_cells_;
   std::vector<CellKey> eval_stack_;            // kept while iterating only
   std::vector<std::optional<std::optional<core::RangeRef>>> used_ranges_;  // per sheet, cached
+  struct KeptKeyHash {
+    std::size_t operator()(const std::pair<std::size_t, core::RangeRef>& k) const noexcept;
+  };
+  // Large ranges read twice, with their indexes; and the kept arrays by their first cell.
+  std::unordered_map<std::pair<std::size_t, core::RangeRef>, std::unique_ptr<KeptRange>, KeptKeyHash> kept_ranges_;
+  std::unordered_map<const core::Value*, KeptRange*> kept_arrays_;
+  std::uint64_t kept_cells_ = 0;
 
   std::size_t depth_ = 0;                      // formula cells being computed natively
   std::size_t driver_depth_ = 0;               // depth_ at which the innermost driver runs

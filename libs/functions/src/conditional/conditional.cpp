@@ -12,6 +12,7 @@
 
 #include "tabulon/functions/args.hpp"
 #include "tabulon/functions/criteria.hpp"
+#include "tabulon/functions/function_context.hpp"
 
 namespace tabulon::functions {
 namespace {
@@ -34,13 +35,20 @@ ArgResult<std::vector<double>> collect_selected(const ArrayView& values, std::si
 }
 
 // SUMIF and AVERAGEIF: one range, one criterion, an optional value range.
-ArgResult<std::vector<double>> collect_if_numbers(std::span<const FunctionArg> args) {
+ArgResult<std::vector<double>> collect_if_numbers(std::span<const FunctionArg> args, FunctionContext& ctx) {
   if (args.size() < 2) return std::unexpected(CellError::Value);
   const ArrayView range(args[0].value);
   TB_TRY(const Criterion criterion, try_parse_criterion(args[1].value));
   // A gap between commas leaves the value range out; an empty cell does not.
   const bool has_values = args.size() > 2 && (!args[2].value.is_empty() || args[2].from_ref);
   const ArrayView values(has_values ? args[2].value : args[0].value);
+  if (const CriteriaIndex* index = ctx.criteria_index(args[0].value)) {
+    std::vector<std::uint8_t> mask(index->size(), 1);
+    index->narrow(criterion, mask);
+    const std::size_t cols = range.cols();
+    return collect_selected(values, range.rows(), cols,
+                            [&](std::size_t row, std::size_t col) { return mask[row * cols + col] != 0; });
+  }
   return collect_selected(values, range.rows(), range.cols(), [&](std::size_t row, std::size_t col) {
     return criterion.matches(range.at(row, col));
   });
@@ -49,7 +57,7 @@ ArgResult<std::vector<double>> collect_if_numbers(std::span<const FunctionArg> a
 // The positions of a rows x cols shape where every criteria pair from argument `first` on
 // holds. Every criteria range must have exactly that shape.
 ArgResult<std::vector<std::uint8_t>> ifs_mask(std::span<const FunctionArg> args, std::size_t first,
-                                              std::size_t rows, std::size_t cols) {
+                                              std::size_t rows, std::size_t cols, FunctionContext& ctx) {
   const std::size_t k = args.size() - first;
   if (k == 0 || k % 2 == 1) return std::unexpected(CellError::Value);
   std::vector<std::uint8_t> mask(rows * cols, 1);
@@ -60,6 +68,10 @@ ArgResult<std::vector<std::uint8_t>> ifs_mask(std::span<const FunctionArg> args,
     const Value& given = args[pair + 1].value;
     TB_TRY(const Criterion criterion,
            k == 2 ? try_parse_criterion(given) : ArgResult<Criterion>(parse_criterion(given)));
+    if (const CriteriaIndex* index = ctx.criteria_index(args[pair].value)) {
+      index->narrow(criterion, mask);
+      continue;
+    }
     const std::span<const Value> cells = range.cells();
     for (std::size_t i = 0; i < mask.size(); ++i) {
       if (mask[i] != 0) mask[i] = criterion.matches(cells[i]) ? 1 : 0;
@@ -68,13 +80,19 @@ ArgResult<std::vector<std::uint8_t>> ifs_mask(std::span<const FunctionArg> args,
   return mask;
 }
 
-ArgResult<std::vector<double>> collect_ifs_numbers(std::span<const FunctionArg> args) {
+ArgResult<std::vector<double>> collect_ifs_numbers(std::span<const FunctionArg> args, FunctionContext& ctx) {
   if (args.empty()) return std::unexpected(CellError::Value);
   const ArrayView values(args[0].value);
-  TB_TRY(const auto mask, ifs_mask(args, 1, values.rows(), values.cols()));
-  const std::size_t cols = values.cols();
-  return collect_selected(values, values.rows(), cols,
-                          [&](std::size_t row, std::size_t col) { return mask[row * cols + col] != 0; });
+  TB_TRY(const auto mask, ifs_mask(args, 1, values.rows(), values.cols(), ctx));
+  // The mask has the value range's own shape: one flat pass in row order.
+  const std::span<const Value> cells = values.cells();
+  std::vector<double> numbers;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (mask[i] == 0) continue;
+    if (cells[i].is_number()) numbers.push_back(cells[i].as_number());
+    if (cells[i].is_error()) return std::unexpected(cells[i].as_error());
+  }
+  return numbers;
 }
 
 double sum_of(const std::vector<double>& xs) {
@@ -94,48 +112,51 @@ Value average_result(const ArgResult<std::vector<double>>& numbers) {
   return finish_number(ArgResult<double>(sum_of(*numbers) / static_cast<double>(numbers->size())));
 }
 
-Value fn_sumif(std::span<const FunctionArg> args, FunctionContext&) {
-  return sum_result(collect_if_numbers(args));
+Value fn_sumif(std::span<const FunctionArg> args, FunctionContext& ctx) {
+  return sum_result(collect_if_numbers(args, ctx));
 }
 
-Value fn_averageif(std::span<const FunctionArg> args, FunctionContext&) {
-  return average_result(collect_if_numbers(args));
+Value fn_averageif(std::span<const FunctionArg> args, FunctionContext& ctx) {
+  return average_result(collect_if_numbers(args, ctx));
 }
 
-Value fn_countif(std::span<const FunctionArg> args, FunctionContext&) {
+Value fn_countif(std::span<const FunctionArg> args, FunctionContext& ctx) {
   if (args.size() < 2) return Value::error(CellError::Value);
   const ArrayView range(args[0].value);
   TB_FN_TRY(const Criterion criterion, try_parse_criterion(args[1].value));
+  if (const CriteriaIndex* index = ctx.criteria_index(args[0].value)) {
+    return Value::number(static_cast<double>(index->count(criterion)));
+  }
   const auto cells = range.cells();
   const auto count = std::count_if(cells.begin(), cells.end(),
                                    [&](const Value& v) { return criterion.matches(v); });
   return Value::number(static_cast<double>(count));
 }
 
-Value fn_sumifs(std::span<const FunctionArg> args, FunctionContext&) {
-  return sum_result(collect_ifs_numbers(args));
+Value fn_sumifs(std::span<const FunctionArg> args, FunctionContext& ctx) {
+  return sum_result(collect_ifs_numbers(args, ctx));
 }
 
-Value fn_averageifs(std::span<const FunctionArg> args, FunctionContext&) {
-  return average_result(collect_ifs_numbers(args));
+Value fn_averageifs(std::span<const FunctionArg> args, FunctionContext& ctx) {
+  return average_result(collect_ifs_numbers(args, ctx));
 }
 
-Value fn_maxifs(std::span<const FunctionArg> args, FunctionContext&) {
-  TB_FN_TRY(const auto numbers, collect_ifs_numbers(args));
+Value fn_maxifs(std::span<const FunctionArg> args, FunctionContext& ctx) {
+  TB_FN_TRY(const auto numbers, collect_ifs_numbers(args, ctx));
   if (numbers.empty()) return Value::number(0);
   return finish_number(ArgResult<double>(*std::max_element(numbers.begin(), numbers.end())));
 }
 
-Value fn_minifs(std::span<const FunctionArg> args, FunctionContext&) {
-  TB_FN_TRY(const auto numbers, collect_ifs_numbers(args));
+Value fn_minifs(std::span<const FunctionArg> args, FunctionContext& ctx) {
+  TB_FN_TRY(const auto numbers, collect_ifs_numbers(args, ctx));
   if (numbers.empty()) return Value::number(0);
   return finish_number(ArgResult<double>(*std::min_element(numbers.begin(), numbers.end())));
 }
 
-Value fn_countifs(std::span<const FunctionArg> args, FunctionContext&) {
+Value fn_countifs(std::span<const FunctionArg> args, FunctionContext& ctx) {
   if (args.empty()) return Value::error(CellError::Value);
   const ArrayView first(args[0].value);
-  TB_FN_TRY(const auto mask, ifs_mask(args, 0, first.rows(), first.cols()));
+  TB_FN_TRY(const auto mask, ifs_mask(args, 0, first.rows(), first.cols(), ctx));
   return Value::number(static_cast<double>(std::count(mask.begin(), mask.end(), 1)));
 }
 

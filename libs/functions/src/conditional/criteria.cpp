@@ -6,6 +6,9 @@
 #include "tabulon/core/typed_input.hpp"
 #include "tabulon/core/unicode.hpp"
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace tabulon::functions {
 namespace {
 
@@ -235,6 +238,105 @@ bool lookup_equals(const Value& lookup, const Value& candidate, bool use_wildcar
       return false;
   }
   return false;
+}
+
+}  // namespace tabulon::functions
+
+namespace tabulon::functions {
+namespace {
+
+// Values equal by operator== fall in one group: same kind, numbers by ==, texts by bytes.
+struct GroupKey {
+  core::ValueKind kind;
+  double number = 0.0;
+  std::string_view text;
+  std::uint8_t small = 0;  // a logical or an error code
+
+  friend bool operator==(const GroupKey&, const GroupKey&) = default;
+};
+
+GroupKey group_key(const Value& v) {
+  GroupKey key{v.kind()};
+  switch (v.kind()) {
+    case core::ValueKind::Number: key.number = v.as_number() == 0.0 ? 0.0 : v.as_number(); break;
+    case core::ValueKind::Text: key.text = v.as_text(); break;
+    case core::ValueKind::Bool: key.small = v.as_bool() ? 1 : 0; break;
+    case core::ValueKind::Error: key.small = v.as_error().code(); break;
+    case core::ValueKind::Empty:
+    case core::ValueKind::Array: break;
+  }
+  return key;
+}
+
+struct GroupKeyHash {
+  std::size_t operator()(const GroupKey& k) const noexcept {
+    std::size_t h = std::hash<std::string_view>{}(k.text);
+    h ^= std::hash<double>{}(k.number) + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
+    return h ^ (static_cast<std::size_t>(k.kind) << 8 | k.small);
+  }
+};
+
+}  // namespace
+
+std::optional<CriteriaIndex> CriteriaIndex::build(std::span<const Value> cells) {
+  CriteriaIndex index;
+  index.group_.reserve(cells.size());
+  std::unordered_map<GroupKey, std::uint32_t, GroupKeyHash> groups;
+  for (const Value& cell : cells) {
+    if (cell.is_array()) return std::nullopt;
+    const auto [it, added] = groups.try_emplace(group_key(cell), static_cast<std::uint32_t>(index.distinct_.size()));
+    if (added) {
+      index.distinct_.push_back(cell);
+      index.counts_.push_back(0);
+    }
+    ++index.counts_[it->second];
+    index.group_.push_back(it->second);
+  }
+  // The cells of each group in ascending order, for criteria that few cells meet.
+  index.starts_.assign(index.distinct_.size() + 1, 0);
+  for (std::size_t g = 0; g < index.counts_.size(); ++g) {
+    index.starts_[g + 1] = index.starts_[g] + static_cast<std::uint32_t>(index.counts_[g]);
+  }
+  std::vector<std::uint32_t> next(index.starts_.begin(), index.starts_.end() - 1);
+  index.positions_.resize(index.group_.size());
+  for (std::size_t i = 0; i < index.group_.size(); ++i) {
+    index.positions_[next[index.group_[i]]++] = static_cast<std::uint32_t>(i);
+  }
+  return index;
+}
+
+std::vector<std::uint8_t> CriteriaIndex::group_matches(const Criterion& criterion) const {
+  std::vector<std::uint8_t> out(distinct_.size());
+  for (std::size_t g = 0; g < distinct_.size(); ++g) out[g] = criterion.matches(distinct_[g]) ? 1 : 0;
+  return out;
+}
+
+void CriteriaIndex::narrow(const Criterion& criterion, std::span<std::uint8_t> mask) const {
+  const std::vector<std::uint8_t> hit = group_matches(criterion);
+  const std::size_t n = std::min(mask.size(), group_.size());
+  std::size_t met = 0;
+  for (std::size_t g = 0; g < hit.size(); ++g) met += hit[g] != 0 ? counts_[g] : 0;
+  if (met * 8 >= n) {
+    for (std::size_t i = 0; i < n; ++i) mask[i] &= hit[group_[i]];
+    return;
+  }
+  // Few cells meet it: keep only theirs instead of visiting every cell's group.
+  std::vector<std::uint8_t> kept(n, 0);
+  for (std::size_t g = 0; g < hit.size(); ++g) {
+    if (hit[g] == 0) continue;
+    for (std::uint32_t k = starts_[g]; k < starts_[g + 1]; ++k) {
+      const std::uint32_t pos = positions_[k];
+      if (pos < n) kept[pos] = mask[pos];
+    }
+  }
+  std::copy(kept.begin(), kept.end(), mask.begin());
+}
+
+std::size_t CriteriaIndex::count(const Criterion& criterion) const {
+  const std::vector<std::uint8_t> hit = group_matches(criterion);
+  std::size_t total = 0;
+  for (std::size_t g = 0; g < hit.size(); ++g) total += hit[g] != 0 ? counts_[g] : 0;
+  return total;
 }
 
 }  // namespace tabulon::functions

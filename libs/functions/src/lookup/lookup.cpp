@@ -4,6 +4,7 @@
 
 #include "lookup_functions.hpp"
 #include "lookup_search.hpp"
+#include "tabulon/functions/lookup_index.hpp"
 
 namespace tabulon::functions {
 namespace {
@@ -20,7 +21,16 @@ enum class Direction : bool { Vertical, Horizontal };
 
 // VLOOKUP searches down the first column and reads across; HLOOKUP along the first row
 // and reads down.
-FnResult table_lookup(std::span<const FunctionArg> args, Direction direction) {
+// The first exact match, from the caller's index of the searched line when it keeps one.
+std::optional<std::size_t> find_exact_in(const Value& lookup_value, const ValueVector& items, const Value& array,
+                                         std::size_t line, bool across, FunctionContext& ctx) {
+  if (const LookupIndex* index = ctx.lookup_index(array, line, across)) {
+    if (const auto found = index->find_first(lookup_value)) return *found;
+  }
+  return find_exact(lookup_value, items);
+}
+
+FnResult table_lookup(std::span<const FunctionArg> args, Direction direction, FunctionContext& ctx) {
   const Value& lookup_value = args[0].value;
   if (lookup_value.is_error()) return std::unexpected(lookup_value.as_error());
   if (args[1].value.is_error()) return std::unexpected(args[1].value.as_error());
@@ -33,18 +43,19 @@ FnResult table_lookup(std::span<const FunctionArg> args, Direction direction) {
   const ValueVector items = vertical ? view_column(table, 0) : view_row(table, 0);
   const double extent = static_cast<double>(vertical ? table.cols() : table.rows());
   if (index > extent) return std::unexpected(CellError::Ref);
-  const auto found = sorted ? find_sorted(lookup_value, items, false) : find_exact(lookup_value, items);
+  const auto found = sorted ? find_sorted(lookup_value, items, false)
+                            : find_exact_in(lookup_value, items, args[1].value, 0, !vertical, ctx);
   if (!found) return std::unexpected(CellError::NA);
   const auto other = static_cast<std::size_t>(index) - 1;
   return found_cell(vertical ? table.at(*found, other) : table.at(other, *found));
 }
 
-Value fn_vlookup(std::span<const FunctionArg> args, FunctionContext&) {
-  return finish_number(table_lookup(args, Direction::Vertical));
+Value fn_vlookup(std::span<const FunctionArg> args, FunctionContext& ctx) {
+  return finish_number(table_lookup(args, Direction::Vertical, ctx));
 }
 
-Value fn_hlookup(std::span<const FunctionArg> args, FunctionContext&) {
-  return finish_number(table_lookup(args, Direction::Horizontal));
+Value fn_hlookup(std::span<const FunctionArg> args, FunctionContext& ctx) {
+  return finish_number(table_lookup(args, Direction::Horizontal, ctx));
 }
 
 FnResult lookup_form(std::span<const FunctionArg> args) {
@@ -78,7 +89,7 @@ Value fn_lookup(std::span<const FunctionArg> args, FunctionContext&) {
   return finish_number(lookup_form(args));
 }
 
-FnResult match_position(std::span<const FunctionArg> args) {
+FnResult match_position(std::span<const FunctionArg> args, FunctionContext& ctx) {
   const Value& lookup_value = args[0].value;
   if (lookup_value.is_error()) return std::unexpected(lookup_value.as_error());
   if (args[1].value.is_error()) return std::unexpected(args[1].value.as_error());
@@ -86,14 +97,15 @@ FnResult match_position(std::span<const FunctionArg> args) {
   if (!is_vector_shape(searched)) return std::unexpected(CellError::NA);
   TB_TRY(const double match_type, arg_number_or(args, 2, 1.0));
   const ValueVector items = view_cells(searched);
-  const auto found = match_type == 0 ? find_exact(lookup_value, items)
+  const bool across = searched.rows() == 1 && searched.cols() > 1;
+  const auto found = match_type == 0 ? find_exact_in(lookup_value, items, args[1].value, 0, across, ctx)
                                      : find_sorted(lookup_value, items, match_type < 0);
   if (!found) return std::unexpected(CellError::NA);
   return Value::number(static_cast<double>(*found + 1));
 }
 
-Value fn_match(std::span<const FunctionArg> args, FunctionContext&) {
-  return finish_number(match_position(args));
+Value fn_match(std::span<const FunctionArg> args, FunctionContext& ctx) {
+  return finish_number(match_position(args, ctx));
 }
 
 using C = FunctionCategory;

@@ -7,7 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "tabulon/core/value.hpp"
@@ -64,6 +67,30 @@ class Criterion {
   double number_ = 0.0;
   std::string text_;
   WildcardPattern pattern_;  // Text with = or <>
+};
+
+/// The cells of a criteria range grouped by value, so that a criterion is tested once per
+/// distinct value instead of once per cell. Built once for a range that many calls test
+/// with different criteria; every answer equals testing each cell.
+class CriteriaIndex {
+ public:
+  /// Nothing when a cell holds an array (its first cell would be what is tested).
+  [[nodiscard]] static std::optional<CriteriaIndex> build(std::span<const Value> cells);
+
+  [[nodiscard]] std::size_t size() const noexcept { return group_.size(); }
+  /// Clears mask[i] where cell i fails the criterion; mask has one entry per cell.
+  void narrow(const Criterion& criterion, std::span<std::uint8_t> mask) const;
+  /// The number of cells that meet the criterion.
+  [[nodiscard]] std::size_t count(const Criterion& criterion) const;
+
+ private:
+  [[nodiscard]] std::vector<std::uint8_t> group_matches(const Criterion& criterion) const;
+
+  std::vector<Value> distinct_;        // one value per group
+  std::vector<std::size_t> counts_;    // cells per group
+  std::vector<std::uint32_t> group_;   // group of each cell
+  std::vector<std::uint32_t> starts_;  // group g's cells are positions_[starts_[g] .. starts_[g + 1])
+  std::vector<std::uint32_t> positions_;
 };
 
 /// Reads a criterion text: an operator prefix (">=", "<=", "<>", "<", "=", ">"; no trimming

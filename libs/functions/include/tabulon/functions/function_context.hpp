@@ -13,6 +13,9 @@
 
 namespace tabulon::functions {
 
+class CriteriaIndex;
+class LookupIndex;
+
 /// The caller's side of a function call. The calculation engine implements it per call;
 /// an implementation must not keep it after it returns.
 class FunctionContext {
@@ -31,6 +34,14 @@ class FunctionContext {
   [[nodiscard]] virtual std::optional<bool> eval_criterion(std::size_t row, std::size_t col,
                                                            const core::Array& database,
                                                            std::size_t record) = 0;
+  /// The caller's value index of a criteria range it keeps for many calls, or null.
+  [[nodiscard]] virtual const CriteriaIndex* criteria_index(const core::Value& /*range*/) { return nullptr; }
+  /// The caller's exact-lookup index of column `line` of a table array it keeps for many
+  /// calls (row `line` when `across`), or null.
+  [[nodiscard]] virtual const LookupIndex* lookup_index(const core::Value& /*table*/, std::size_t /*line*/,
+                                                        bool /*across*/) {
+    return nullptr;
+  }
 };
 
 /// A context for calls made without a workbook: 1900 dates, now 0, random 0.5, no

@@ -1,0 +1,143 @@
+// The sales book: 100,000 rows of id, category (50 keys), amount and quantity, a rate
+// looked up per row and a priced total; a 50-row summary of criteria aggregates over all
+// rows. Full recalculation, one edit of an amount, one SUMIFS, and exact VLOOKUPs into a
+// column of a million.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "tabulon/calc/evaluate.hpp"
+#include "tabulon/calc/recalc.hpp"
+#include "tabulon/model/formula.hpp"
+#include "../support/check.hpp"
+
+namespace tabulon::calc {
+namespace {
+
+using bench::abort_if;
+using core::Value;
+
+constexpr std::uint32_t kRows = 100'000;
+constexpr std::uint32_t kKeys = 50;
+
+void put_formula(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, const std::string& text) {
+  sheet.set_cell(row, col, model::Cell::from_formula(model::Formula::parse(text)));
+}
+
+std::string key(std::uint32_t k) { return "K" + std::to_string(k + 1); }
+
+// Sheet "Data": A id, B category, C amount, D quantity, E rate, F total.
+// Sheet "Summary": A key, B SUMIFS, C COUNTIFS on two criteria, D the average by key.
+// Sheet "Rates": A key, B rate.
+model::Workbook sales_book() {
+  model::Workbook wb;
+  abort_if(!wb.rename_sheet(0, "Data"), "rename");
+  abort_if(!wb.insert_sheet(1, "Summary"), "summary sheet");
+  abort_if(!wb.insert_sheet(2, "Rates"), "rates sheet");
+  model::Sheet& rates = *wb.sheet_mut(2);
+  for (std::uint32_t k = 0; k < kKeys; ++k) {
+    rates.put_value(k, 0, Value::text_from_str(key(k)));
+    rates.put_value(k, 1, Value::number(1.0 + k / 100.0));
+  }
+  model::Sheet& data = *wb.sheet_mut(0);
+  for (std::uint32_t row = 0; row < kRows; ++row) {
+    const std::string r = std::to_string(row + 1);
+    data.put_value(row, 0, Value::number(row + 1));
+    data.put_value(row, 1, Value::text_from_str(key((row * 7919u) % kKeys)));
+    data.put_value(row, 2, Value::number((row * 37u) % 1000));
+    data.put_value(row, 3, Value::number(row % 13));
+    put_formula(data, row, 4, "=VLOOKUP(B" + r + ",Rates!$A$1:$B$50,2,0)");
+    put_formula(data, row, 5, "=IF(C" + r + ">500,C" + r + "*E" + r + ",C" + r + "*E" + r + "*0.9)+D" + r);
+  }
+  const std::string n = std::to_string(kRows);
+  const std::string cat = "Data!$B$1:$B$" + n;
+  const std::string amount = "Data!$C$1:$C$" + n;
+  const std::string total = "Data!$F$1:$F$" + n;
+  model::Sheet& summary = *wb.sheet_mut(1);
+  for (std::uint32_t k = 0; k < kKeys; ++k) {
+    const std::string a = "A" + std::to_string(k + 1);
+    summary.put_value(k, 0, Value::text_from_str(key(k)));
+    put_formula(summary, k, 1, "=SUMIFS(" + amount + "," + cat + "," + a + ")");
+    put_formula(summary, k, 2, "=COUNTIFS(" + cat + "," + a + "," + amount + ",\">500\")");
+    put_formula(summary, k, 3, "=IF(COUNTIF(" + cat + "," + a + ")>0,SUMIFS(" + total + "," + cat + "," + a +
+                                   ")/COUNTIF(" + cat + "," + a + "),0)");
+  }
+  return wb;
+}
+
+constexpr std::uint32_t kFormulas = 2 * kRows + 3 * kKeys;
+
+void BM_Book_FullRecalc(benchmark::State& state) {
+  const model::Workbook base = sales_book();
+  CalcGraph graph(7);
+  model::Workbook wb;
+  for (auto _ : state) {
+    state.PauseTiming();
+    wb = base;
+    state.ResumeTiming();
+    recalc_all(graph, wb);
+    benchmark::DoNotOptimize(wb);
+  }
+  abort_if(graph.last_formula_count != kFormulas, "every formula computed once");
+  abort_if(!wb.sheet(1)->value_at(0, 1).is_number(), "SUMIFS gives a number");
+  state.counters["formulas"] = kFormulas;
+}
+
+// An amount edited: its row's total and 150 summary formulas are recomputed.
+void BM_Book_EditAmount(benchmark::State& state) {
+  model::Workbook wb = sales_book();
+  CalcGraph graph(7);
+  recalc_all(graph, wb);
+  const std::uint32_t row = kRows / 2;
+  const CellKey changed[] = {{0, row, 2}};
+  double x = 0;
+  for (auto _ : state) {
+    x = x == 100 ? 900 : 100;
+    wb.sheet_mut(0)->put_value(row, 2, Value::number(x));
+    recalc_from_cells(graph, wb, changed);
+  }
+  abort_if(graph.last_formula_count != 151, "the amount's 151 dependents recomputed");
+  state.counters["recomputed"] = static_cast<double>(graph.last_formula_count);
+}
+
+// One SUMIFS over every row, evaluated again and again over the same stored values.
+void BM_Book_OneSumifs(benchmark::State& state) {
+  model::Workbook wb = sales_book();
+  CalcGraph graph(7);
+  recalc_all(graph, wb);
+  const std::string text = "=SUMIFS(Data!$C$1:$C$100000,Data!$B$1:$B$100000,\"K7\")";
+  for (auto _ : state) {
+    const Value v = evaluate_formula_text(wb, 1, 60, 0, text);
+    abort_if(!v.is_number(), "SUMIFS gives a number");
+    benchmark::DoNotOptimize(v);
+  }
+}
+
+// A column of a million ids and 1,000 exact VLOOKUPs into it, recalculated whole.
+void BM_Book_VlookupMillion(benchmark::State& state) {
+  constexpr std::uint32_t kTable = 1'000'000;
+  constexpr std::uint32_t kLookups = 1'000;
+  model::Workbook wb;
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  for (std::uint32_t row = 0; row < kTable; ++row) {
+    sheet.put_value(row, 0, Value::number(row * 3 + 1));
+    sheet.put_value(row, 1, Value::number(row));
+  }
+  for (std::uint32_t i = 0; i < kLookups; ++i) {
+    const std::uint32_t target = (i * 997u) % kTable;
+    put_formula(sheet, i, 3, "=VLOOKUP(" + std::to_string(target * 3 + 1) + ",$A$1:$B$1000000,2,0)");
+  }
+  CalcGraph graph(7);
+  recalc_all(graph, wb);
+  for (auto _ : state) recalc_all(graph, wb);
+  abort_if(wb.sheet(0)->value_at(1, 3).as_number() != 997, "exact match found");
+  state.counters["lookups"] = kLookups;
+}
+
+BENCHMARK(BM_Book_FullRecalc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Book_EditAmount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Book_OneSumifs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Book_VlookupMillion)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tabulon::calc

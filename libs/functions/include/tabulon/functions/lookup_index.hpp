@@ -1,0 +1,40 @@
+// An index of one column (or row) of a lookup table for exact lookups: numbers bucketed by
+// their 15-digit rounding, plain ASCII texts by their lower case, so a lookup tests only the
+// few cells that could equal it. Every answer equals the scan's first match.
+//
+//   LookupIndex index(cells.data(), rows, cols);      // column 0 of a rows x cols table
+//   index.find_first(Value::number(42));              // position, none, or "scan instead"
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "tabulon/core/value.hpp"
+
+namespace tabulon::functions {
+
+class LookupIndex {
+ public:
+  /// Over `count` cells from `first`, each `stride` cells after the one before; the cells
+  /// must outlive the index.
+  LookupIndex(const core::Value* first, std::size_t count, std::size_t stride);
+
+  /// The first position whose cell equals the lookup value by lookup equality (numbers
+  /// within the 15-digit tolerance, texts ignoring case): nothing inside when none does,
+  /// nothing at all when the index cannot answer for this value (a logical, an error, a
+  /// wildcard text) and the caller must scan.
+  [[nodiscard]] std::optional<std::optional<std::size_t>> find_first(const core::Value& lookup) const;
+
+ private:
+  const core::Value* first_;
+  std::size_t stride_;
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> numbers_;  // by rounded bits
+  std::unordered_map<std::string, std::vector<std::uint32_t>> texts_;      // by ASCII lower case
+  std::vector<std::uint32_t> other_texts_;  // texts beyond ASCII: tested one by one
+};
+
+}  // namespace tabulon::functions
