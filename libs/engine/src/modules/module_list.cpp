@@ -2,12 +2,14 @@
 // to CMakeLists.txt); see ADDING_COMMANDS.md.
 #include "core/module_list.hpp"
 #include "edit/edit_commands.hpp"
+#include "file/file_commands.hpp"
 #include "inspect/inspect_commands.hpp"
 
 namespace tabulon::engine {
 
 std::span<const CommandTable> builtin_command_tables() {
   static constexpr CommandTable kTables[] = {
+      file_command_table,
       edit_command_table,
       inspect_command_table,
   };

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "tabulon/calc/eval_budget.hpp"
 #include "tabulon/engine/selection.hpp"
 #include "tabulon/model/workbook.hpp"
 
@@ -46,8 +47,9 @@ inline constexpr std::size_t kMaxUndoEntries = 100;
 class Document {
  public:
   /// Takes the workbook over, recalculates it in full and stores it as the first,
-  /// clean snapshot. The selection is the active sheet's `view_active` cell.
-  Document(model::Workbook workbook, std::optional<std::string> path, std::string name);
+  /// clean snapshot under the budget. The selection is the active sheet's `view_active` cell.
+  Document(model::Workbook workbook, std::optional<std::string> path, std::string name,
+           const calc::EvalBudget& budget = {});
   ~Document() = default;
   Document(Document&&) noexcept = default;
   Document& operator=(Document&&) noexcept = default;

@@ -1,0 +1,40 @@
+// Whole files in and out: a bounded read, a write that replaces the target whole or not at
+// all, the absolute folder of a path, and base64 for file contents carried in JSON.
+//
+//   auto bytes = read_file_bytes("book.xlsx");          // or "book.xlsx: No such file or directory"
+//   auto done = write_file_atomic("out.csv", text);     // the old file survives any failure
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tabulon/engine/engine_error.hpp"
+
+namespace tabulon::engine {
+
+/// Largest file read: 2 GiB (a file of exactly this size is still read).
+inline constexpr std::uint64_t kMaxFileBytes = 2'147'483'648ULL;
+
+/// The whole file, refused unread when larger than `limit`.
+[[nodiscard]] EngineResult<std::string> read_file_bytes(std::string_view path,
+                                                        std::uint64_t limit = kMaxFileBytes);
+
+/// Where a write can be made to fail, for tests.
+enum class WriteFault : std::uint8_t { None, Write, Rename };
+
+/// Writes a uniquely named temporary file beside the target, syncs it, renames it onto the
+/// target and syncs the folder. On failure the temporary file is removed and the target is
+/// untouched.
+[[nodiscard]] EngineStatus write_file_atomic(std::string_view path, std::string_view bytes,
+                                             WriteFault fault = WriteFault::None);
+
+/// The absolute folder holding the path (links not followed, need not exist), or none.
+[[nodiscard]] std::optional<std::string> absolute_folder(std::string_view path);
+
+/// Lenient base64 (a data URL's payload, white space and "=" anywhere, no padding needed).
+[[nodiscard]] std::optional<std::string> file_base64_decode(std::string_view text);
+[[nodiscard]] std::string file_base64_encode(std::string_view bytes);
+
+}  // namespace tabulon::engine

@@ -1,0 +1,304 @@
+#include "file/file_commands.hpp"
+
+#include "file/file_bytes.hpp"
+#include "file/file_format.hpp"
+#include "tabulon/engine/engine.hpp"
+#include "tabulon/engine/params.hpp"
+#include "tabulon/xlsx/file_kind.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+JsonValue sheet_names(const model::Workbook& workbook) {
+  JsonValue names = JsonValue::array();
+  for (const auto& sheet : workbook.sheets) names.push_back(sheet->name);
+  return names;
+}
+
+bool valid_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > text.size()) return false;
+    for (std::size_t k = 1; k < len; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string text_or_book(std::string_view text) {
+  return text.empty() || !valid_utf8(text) ? std::string("Book") : std::string(text);
+}
+
+// The untouched blank workbook a first open replaces.
+bool only_untouched_blank(const Engine& engine) {
+  if (engine.documents.size() != 1 || engine.active != 0) return false;
+  const Document& doc = engine.documents[0];
+  if (doc.path || doc.is_dirty() || !doc.undo.empty()) return false;
+  for (const auto& sheet : doc.workbook->sheets)
+    if (sheet->cells.size() != 0) return false;
+  return true;
+}
+
+EngineResult<JsonValue> run_new(Engine& engine, const JsonValue& params) {
+  if (const auto sample = param_str(params, "sample"))
+    return std::unexpected(EngineError::invalid_params_msg("file.new", "unknown sample `" + std::string(*sample) + "`"));
+  engine.new_workbook();
+  return JsonValue{{"index", engine.active}, {"title", engine.documents[engine.active].display_name()}};
+}
+
+EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
+  const auto base64 = param_str(params, "base64");
+  const auto path = param_str(params, "path");
+  const auto password = param_str(params, "password");
+  std::string bytes, name;
+  if (base64) {
+    name = std::string(param_str(params, "name").value_or("Book.xlsx"));
+    auto decoded = file_base64_decode(*base64);
+    if (!decoded) return std::unexpected(EngineError::invalid_params("file.open", "invalid base64"));
+    bytes = std::move(*decoded);
+  } else if (path) {
+    for (std::size_t i = 0; i < engine.documents.size(); ++i) {
+      if (engine.documents[i].path == *path) {
+        engine.active = i;
+        return JsonValue{{"index", i}, {"alreadyOpen", true}};
+      }
+    }
+    auto read = read_file_bytes(*path);
+    if (!read) return std::unexpected(read.error());
+    bytes = std::move(*read);
+    name = std::string(*path);
+  } else {
+    engine.ui_requests.emplace_back(DialogRequest{"open", JsonValue::object()});
+    return JsonValue();
+  }
+  const xlsx::FileKind kind = detect_kind(bytes);
+  auto opened = open_workbook_bytes(name, bytes, password);
+  if (!opened) return std::unexpected(opened.error());
+  model::Workbook& workbook = opened->workbook;
+  workbook.source_path.reset();
+  if (path) {
+    if (const auto folder = absolute_folder(*path))
+      workbook.source_path = std::filesystem::path(*folder) / std::string(file_name_part(*path));
+  }
+
+  const auto format = file_format_from_path(name);
+  const bool imported = format == FileFormat::Xls || format == FileFormat::Xlsb || format == FileFormat::Ods ||
+                        kind == xlsx::FileKind::Xlsb || kind == xlsx::FileKind::Ods || kind == xlsx::FileKind::Xls;
+  std::string doc_name;
+  std::optional<std::string> doc_path;
+  if (imported) {
+    doc_name = text_or_book(file_stem(file_name_part(name))) + " (imported).xlsx";
+  } else {
+    doc_name = text_or_book(file_name_part(name));
+    if (path && kind != xlsx::FileKind::EncryptedOoxml) doc_path = std::string(*path);
+  }
+  if (only_untouched_blank(engine)) engine.close_document(0);
+  Document doc(std::move(workbook), doc_path, doc_name, engine.recalc_budget);
+  if (!format && kind == xlsx::FileKind::Xlsx) doc.save_format = static_cast<std::uint8_t>(FileFormat::Xlsx);
+  const std::size_t index = engine.add_document(std::move(doc));
+
+  if (auto message = import_warning_message(opened->warnings)) engine.ui_requests.emplace_back(MessageRequest{*message});
+  const Document& added = engine.documents[index];
+  return JsonValue{{"index", index},
+                   {"title", added.display_name()},
+                   {"sheets", sheet_names(*added.workbook)},
+                   {"warnings", opened->warnings}};
+}
+
+bool extension_is_pdf(std::string_view path) {
+  const std::string_view file = file_name_part(path);
+  const auto dot = file.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  const std::string_view ext = file.substr(dot + 1);
+  return ext.size() == 3 && (ext[0] | 0x20) == 'p' && (ext[1] | 0x20) == 'd' && (ext[2] | 0x20) == 'f';
+}
+
+EngineResult<JsonValue> save_to(Engine& engine, std::optional<std::string_view> given) {
+  std::optional<std::string> target;
+  if (given) target = std::string(*given);
+  else if (engine.has_active_document() && engine.documents[engine.active].path)
+    target = *engine.documents[engine.active].path;
+  if (!target) {
+    engine.ui_requests.emplace_back(DialogRequest{"saveAs", JsonValue::object()});
+    return JsonValue();
+  }
+  if (extension_is_pdf(*target))
+    return std::unexpected(failed_error_from_str("PDF export is not available in this version yet."));
+  auto doc = engine.active_document();
+  if (!doc) return std::unexpected(doc.error());
+  Document& document = **doc;
+  std::optional<FileFormat> format = file_format_from_path(*target);
+  if (!format && document.save_format && document.path == *target)
+    format = static_cast<FileFormat>(*document.save_format);
+  auto bytes = format ? workbook_bytes(*document.workbook, *target, *format)
+                      : workbook_bytes_for_path(*document.workbook, *target);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (auto written = write_file_atomic(*target, *bytes); !written) return std::unexpected(written.error());
+  if (format == FileFormat::Xlsx || format == FileFormat::Json) {
+    document.saved = document.workbook;
+    document.path = *target;
+  }
+  return JsonValue{{"path", *target}, {"bytes", bytes->size()}};
+}
+
+EngineResult<JsonValue> run_save(Engine& engine, const JsonValue& params) {
+  return save_to(engine, param_str(params, "path"));
+}
+
+EngineResult<JsonValue> run_save_as(Engine& engine, const JsonValue& params) {
+  const auto path = param_str(params, "path");
+  if (!path) {
+    engine.ui_requests.emplace_back(DialogRequest{"saveAs", JsonValue::object()});
+    return JsonValue();
+  }
+  return save_to(engine, path);
+}
+
+EngineResult<JsonValue> run_save_bytes(Engine& engine, const JsonValue& params) {
+  auto doc = engine.active_document();
+  if (!doc) return std::unexpected(doc.error());
+  const std::string format(param_str(params, "format").value_or("xlsx"));
+  auto bytes = workbook_bytes_for_path(*(*doc)->workbook, "x." + format);
+  if (!bytes) return std::unexpected(bytes.error());
+  const std::string display = (*doc)->display_name();
+  const std::string_view stem = file_stem(display);
+  return JsonValue{{"name", (stem.empty() ? std::string("Book") : std::string(stem)) + "." + format},
+                   {"base64", file_base64_encode(*bytes)},
+                   {"bytes", bytes->size()}};
+}
+
+EngineResult<JsonValue> run_close(Engine& engine, const JsonValue& params) {
+  auto doc = engine.active_document();
+  if (!doc) return std::unexpected(doc.error());
+  if ((*doc)->is_dirty() && !param_bool(params, "force").value_or(false)) {
+    engine.ui_requests.emplace_back(DialogRequest{"saveChanges", JsonValue{{"title", (*doc)->display_name()}}});
+    return JsonValue{{"closed", false}, {"dirty", true}};
+  }
+  engine.documents.erase(engine.documents.begin() + static_cast<std::ptrdiff_t>(engine.active));
+  if (engine.active >= engine.documents.size()) engine.active = engine.documents.empty() ? 0 : engine.documents.size() - 1;
+  return JsonValue{{"closed", true}};
+}
+
+EngineResult<JsonValue> run_export(Engine& engine, const JsonValue& params, std::string_view extension) {
+  const auto path = param_str(params, "path");
+  if (!path) return std::unexpected(EngineError::invalid_params("file.export", "missing `path`"));
+  auto doc = engine.active_document();
+  if (!doc) return std::unexpected(doc.error());
+  model::Workbook copy = *(*doc)->workbook;
+  if (params.is_object() && params.contains("sheet")) {
+    auto sheet = params_sheet_index(engine, params);
+    if (!sheet) return std::unexpected(sheet.error());
+    copy.active_sheet = *sheet;
+  }
+  std::string target(*path);
+  const std::string suffix = "." + std::string(extension);
+  if (!target.ends_with(suffix)) target += suffix;
+  auto bytes = workbook_bytes_for_path(copy, target);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (auto written = write_file_atomic(target, *bytes); !written) return std::unexpected(written.error());
+  return JsonValue{{"path", target}, {"bytes", bytes->size()}};
+}
+
+EngineResult<JsonValue> run_export_csv(Engine& engine, const JsonValue& params) {
+  return run_export(engine, params, "csv");
+}
+
+EngineResult<JsonValue> run_export_html(Engine& engine, const JsonValue& params) {
+  return run_export(engine, params, "html");
+}
+
+EngineResult<JsonValue> run_properties(Engine& engine, const JsonValue& params) {
+  if (!engine.has_active_document()) return std::unexpected(EngineError::no_workbook());
+  return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    model::DocProps& props = txn.workbook.props;
+    const std::pair<std::string_view, std::string*> fields[] = {
+        {"title", &props.title},     {"subject", &props.subject},   {"author", &props.author},
+        {"company", &props.company}, {"keywords", &props.keywords}, {"description", &props.description},
+    };
+    JsonValue result = JsonValue::object();
+    for (const auto& [key, field] : fields) {
+      if (const auto text = param_str(params, key)) *field = std::string(*text);
+      result[std::string(key)] = *field;
+    }
+    return result;
+  });
+}
+
+EngineResult<JsonValue> run_options(Engine& engine, const JsonValue&) {
+  engine.ui_requests.emplace_back(DialogRequest{"options", JsonValue::object()});
+  if (!engine.has_active_document()) return JsonValue{{"calculation", nullptr}};
+  const model::CalcSettings& calc = engine.documents[engine.active].workbook->calc;
+  const char* mode = calc.mode == model::CalcMode::Manual                  ? "manual"
+                     : calc.mode == model::CalcMode::AutomaticExceptTables ? "automaticExceptTables"
+                                                                            : "automatic";
+  return JsonValue{{"calculation",
+                    {{"mode", mode},
+                     {"iterative", calc.iterative},
+                     {"maxIterations", calc.max_iterations},
+                     {"maxChange", calc.max_change}}}};
+}
+
+EngineResult<JsonValue> run_activate(Engine& engine, const JsonValue& params) {
+  const auto index = param_u32(params, "index");
+  if (!index) return std::unexpected(EngineError::invalid_params("window.activate", "missing `index`"));
+  if (*index >= engine.documents.size())
+    return std::unexpected(EngineError::invalid_params("window.activate", "no such window"));
+  engine.active = *index;
+  return JsonValue();
+}
+
+}  // namespace
+
+std::optional<std::string> import_warning_message(const std::vector<std::string>& warnings) {
+  constexpr std::size_t kShown = 5;
+  std::vector<std::string_view> shown;
+  for (const auto& warning : warnings)
+    if (warning != kPasswordNote) shown.push_back(warning);
+  if (shown.empty()) return std::nullopt;
+  std::string text;
+  for (std::size_t i = 0; i < shown.size() && i < kShown; ++i) {
+    if (i) text += "\n\n";
+    text += shown[i];
+  }
+  if (shown.size() > kShown) text += "\n\n" + std::to_string(shown.size() - kShown) + " additional import warnings.";
+  return text;
+}
+
+std::vector<CommandSpec> file_command_table() {
+  return {
+      {"Cmd+N", "file.new", "New Workbook", {"File"}, R"({sample?: "budget"|"sales"|"grades"})", always_enabled,
+       run_new, true, false},
+      {"Cmd+O", "file.open", "Open…", {"File"},
+       "{path} | {name, base64}, plus {password} for a password-protected workbook (xlsx, xlsm, xls import, xlsb "
+       "and ods data import, csv, tsv, txt, json)",
+       always_enabled, run_open, true, false},
+      {"Cmd+S", "file.save", "Save", {"File"}, "{path?} (xlsx by default; .csv/.tsv/.json/.html/.pdf by extension)",
+       enabled_when_workbook_open, run_save, true, false},
+      {"Cmd+Shift+S", "file.saveAs", "Save As…", {"File"},
+       "{path} (.xlsx, .csv, .tsv, .json, .html, or .pdf: a PDF of the active sheet)", enabled_when_workbook_open,
+       run_save_as, true, false},
+      {std::nullopt, "file.saveBytes", "Encode Workbook", {}, "{format?: xlsx|csv|tsv|json|html} → {base64}",
+       enabled_when_workbook_open, run_save_bytes, false, false},
+      {"Cmd+W", "file.close", "Close", {"File"}, "{force?: bool}", enabled_when_workbook_open, run_close, true,
+       false},
+      {std::nullopt, "file.exportCsv", "Export as CSV", {"File", "Export"}, "{path, sheet?}",
+       enabled_when_workbook_open, run_export_csv, true, false},
+      {std::nullopt, "file.exportHtml", "Save as Web Page", {"File", "Export"}, "{path}", enabled_when_workbook_open,
+       run_export_html, true, false},
+      {std::nullopt, "file.properties", "Properties", {"File"},
+       "{title?, subject?, author?, company?, keywords?, description?}", enabled_when_workbook_open, run_properties,
+       true, true},
+      {std::nullopt, "file.options", "Options", {"File"},
+       "{} → {calculation: {mode, iterative, maxIterations, maxChange}} for the active workbook (the interface opens "
+       "File › Options; change settings with their own commands, e.g. formulas.calculationOptions, view.theme, "
+       "app.language.set)",
+       always_enabled, run_options, false, false},
+      {std::nullopt, "window.activate", "Switch Window", {"Window"}, "{index}", enabled_when_workbook_open,
+       run_activate, true, false},
+  };
+}
+
+}  // namespace tabulon::engine

@@ -1,0 +1,20 @@
+// The file module: new, open, save, save as, encode, close, export, properties, options
+// and switching windows.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tabulon/engine/command.hpp"
+
+namespace tabulon::engine {
+
+/// The file module's rows, in listing order.
+[[nodiscard]] std::vector<CommandSpec> file_command_table();
+
+/// The message shown after an open with import warnings: the first five (the password note
+/// left out), then how many more there were; nothing without warnings.
+[[nodiscard]] std::optional<std::string> import_warning_message(const std::vector<std::string>& warnings);
+
+}  // namespace tabulon::engine

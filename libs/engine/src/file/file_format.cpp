@@ -1,0 +1,272 @@
+#include "file/file_format.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "core/row_fit.hpp"
+#include "file/html_export.hpp"
+#include "tabulon/xlsx/file_kind.hpp"
+#include "tabulon/xlsx/workbook_reader.hpp"
+#include "tabulon/xlsx/xlsx_writer.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+// Decrypts nothing: the build carries no cipher for encrypted packages yet.
+class NoDecryptor final : public Decryptor {
+ public:
+  std::optional<DecryptFailure> check(std::string_view) const override {
+    return UnsupportedEncryption{"password"};
+  }
+  std::variant<std::string, DecryptFailure> decrypt(std::string_view, std::string_view) const override {
+    return UnsupportedEncryption{"password"};
+  }
+};
+
+const NoDecryptor kNoDecryptor;
+const Decryptor* g_decryptor = &kNoDecryptor;
+
+// Whether the bytes hold the UTF-16LE form of an ASCII name.
+bool holds_utf16_name(std::string_view bytes, std::string_view name) {
+  std::string wide;
+  for (const char c : name) {
+    wide.push_back(c);
+    wide.push_back('\0');
+  }
+  return bytes.find(wide) != std::string_view::npos;
+}
+
+bool cfb_is_encrypted_package(std::string_view bytes) { return holds_utf16_name(bytes, "EncryptedPackage"); }
+bool cfb_has_workbook_stream(std::string_view bytes) {
+  return holds_utf16_name(bytes, "Workbook") || holds_utf16_name(bytes, "Book");
+}
+
+EngineError fail(std::string message) { return failed_error_from_str(message); }
+
+std::string quoted_name_error(std::string_view verb, std::string_view name, const xlsx::XlsxError& error) {
+  return "We can't " + std::string(verb) + " '" + std::string(name) + "': " + error.display();
+}
+
+EngineResult<OpenedWorkbook> not_available(std::string_view verb, std::string_view name, std::string_view what) {
+  return std::unexpected(fail("We can't " + std::string(verb) + " '" + std::string(name) + "': " +
+                              std::string(what) + " files can't be read by this version yet."));
+}
+
+EngineResult<OpenedWorkbook> read_package(std::string_view name, std::string_view bytes) {
+  auto read = xlsx::read_xlsx(bytes);
+  if (!read) return std::unexpected(fail(quoted_name_error("open", name, read.error())));
+  return OpenedWorkbook{std::move(read->workbook), std::move(read->warnings)};
+}
+
+EngineResult<OpenedWorkbook> read_delimited(std::string_view name, std::string_view bytes, std::uint8_t delimiter) {
+  auto imported = import_csv(bytes, CsvImportOptions{0, 1, delimiter, 0});
+  if (!imported) return std::unexpected(fail(imported.error().display()));
+  OpenedWorkbook opened{std::move(imported->workbook), {}};
+  if (imported->rows_dropped)
+    opened.warnings.emplace_back("Rows past row 1,048,576 were not imported.");
+  if (imported->fields_dropped)
+    opened.warnings.emplace_back("Fields past column 16,384 were not imported.");
+  name_sheet_after_file(opened.workbook, name);
+  return opened;
+}
+
+}  // namespace
+
+xlsx::FileKind detect_kind(std::string_view bytes) {
+  static const xlsx::FileKindProbes probes = [] {
+    xlsx::FileKindProbes p = xlsx::default_file_kind_probes();
+    p.cfb_is_encrypted_package = &cfb_is_encrypted_package;
+    p.cfb_has_workbook_stream = &cfb_has_workbook_stream;
+    return p;
+  }();
+  return xlsx::detect_file_kind(bytes, probes);
+}
+
+std::string_view file_name_part(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view file_stem(std::string_view file_name) {
+  const auto dot = file_name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return file_name;
+  return file_name.substr(0, dot);
+}
+
+std::optional<FileFormat> file_format_from_path(std::string_view path) {
+  const std::string_view file = file_name_part(path);
+  const auto dot = file.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  std::string ext(file.substr(dot + 1));
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  static const std::pair<std::string_view, FileFormat> kTable[] = {
+      {"xlsx", FileFormat::Xlsx}, {"xlsm", FileFormat::Xlsx}, {"xltx", FileFormat::Xlsx},
+      {"xltm", FileFormat::Xlsx}, {"xls", FileFormat::Xls},   {"xlt", FileFormat::Xls},
+      {"xlsb", FileFormat::Xlsb}, {"ods", FileFormat::Ods},   {"csv", FileFormat::Csv},
+      {"tsv", FileFormat::Tsv},   {"tab", FileFormat::Tsv},   {"txt", FileFormat::Tsv},
+      {"json", FileFormat::Json}, {"qxjson", FileFormat::Json}, {"html", FileFormat::Html},
+      {"htm", FileFormat::Html},
+  };
+  for (const auto& [name, format] : kTable)
+    if (name == ext) return format;
+  return std::nullopt;
+}
+
+const Decryptor& current_decryptor() { return *g_decryptor; }
+
+const Decryptor* set_decryptor(const Decryptor* decryptor) {
+  const Decryptor* previous = g_decryptor;
+  g_decryptor = decryptor ? decryptor : &kNoDecryptor;
+  return previous;
+}
+
+EngineError decryption_error_text(std::string_view name, const DecryptFailure& failure) {
+  const std::string n(name);
+  if (std::holds_alternative<WrongPassword>(failure))
+    return fail("The password is incorrect. Check that Caps Lock is off and try again.");
+  if (const auto* unsupported = std::get_if<UnsupportedEncryption>(&failure))
+    return fail("'" + n + "' uses " + unsupported->description +
+                " encryption, which Merrow Tessel can't open yet. Remove the password in the program that made it "
+                "and try again.");
+  return fail("We can't open '" + n + "': the encrypted file is damaged (" +
+              std::get<DamagedEncryption>(failure).detail + ").");
+}
+
+EngineResult<std::string> workbook_bytes(const model::Workbook& workbook, std::string_view path, FileFormat format) {
+  auto active_text = [&](std::uint8_t delimiter) -> EngineResult<std::string> {
+    if (workbook.active_sheet >= workbook.sheets.size()) return std::string();
+    return sheet_delimited_text(workbook, *workbook.sheets[workbook.active_sheet], delimiter);
+  };
+  switch (format) {
+    case FileFormat::Xlsx: {
+      auto saved = xlsx::write_xlsx(workbook, xlsx::xlsx_variant_from_path(path));
+      if (!saved) return std::unexpected(fail(saved.error().display()));
+      return std::move(saved->bytes);
+    }
+    case FileFormat::Xls:
+      return std::unexpected(fail(
+          "Legacy 97-2003 (.xls) is supported for import only. Save as .xlsx or another supported export format."));
+    case FileFormat::Xlsb:
+      return std::unexpected(
+          fail("XLSB is supported for data import only. Save as .xlsx or another supported export format."));
+    case FileFormat::Ods:
+      return std::unexpected(
+          fail("ODS is supported for data import only. Save as .xlsx or another supported export format."));
+    case FileFormat::Csv:
+      return active_text(workbook.csv_delimiter.value_or(','));
+    case FileFormat::Tsv:
+      return active_text('\t');
+    case FileFormat::Json:
+      return std::unexpected(fail("JSON workbook files can't be written by this version yet."));
+    case FileFormat::Html:
+      return html::export_document(workbook, workbook.active_sheet);
+  }
+  return std::unexpected(fail("unknown file format"));
+}
+
+EngineResult<std::string> workbook_bytes_for_path(const model::Workbook& workbook, std::string_view path) {
+  const auto format = file_format_from_path(path);
+  if (!format) {
+    std::string_view shown = file_name_part(path);
+    if (shown.empty()) shown = path;
+    return std::unexpected(
+        fail(std::string(shown) + ": unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."));
+  }
+  return workbook_bytes(workbook, path, *format);
+}
+
+EngineResult<OpenedWorkbook> import_workbook_bytes(std::string_view name, std::string_view bytes) {
+  using xlsx::FileKind;
+  const FileKind kind = detect_kind(bytes);
+  switch (kind) {
+    case FileKind::Xlsx: return read_package(name, bytes);
+    case FileKind::Xlsb: return not_available("import", name, "XLSB");
+    case FileKind::Ods: return not_available("import", name, "ODS");
+    case FileKind::Xls: return not_available("open", name, "Legacy 97-2003 (.xls)");
+    case FileKind::CompoundFile:
+      return std::unexpected(fail("'" + std::string(name) +
+                                  "' is a legacy binary file but not a BIFF8 workbook (no workbook stream). "
+                                  "Merrow Tessel can't open it."));
+    case FileKind::Text:
+    case FileKind::EncryptedOoxml:
+    case FileKind::Unknown: break;
+  }
+  const auto format = file_format_from_path(name);
+  if (format == FileFormat::Xlsb) return not_available("import", name, "XLSB");
+  if (format == FileFormat::Ods) return not_available("import", name, "ODS");
+  if (format == FileFormat::Xlsx && kind != FileKind::Text) return read_package(name, bytes);
+  if (format == FileFormat::Json)
+    return std::unexpected(fail("not a Merrow Tessel JSON workbook: JSON workbook files can't be read by this "
+                                "version yet"));
+  return read_delimited(name, bytes, format == FileFormat::Tsv ? '\t' : 0);
+}
+
+EngineResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::string_view bytes,
+                                                 std::optional<std::string_view> password) {
+  if (detect_kind(bytes) != xlsx::FileKind::EncryptedOoxml) {
+    auto opened = import_workbook_bytes(name, bytes);
+    if (opened) fit_rows_after_open(opened->workbook);
+    return opened;
+  }
+  const Decryptor& decryptor = current_decryptor();
+  if (!password) {
+    if (auto refused = decryptor.check(bytes)) return std::unexpected(decryption_error_text(name, *refused));
+    return std::unexpected(fail("'" + std::string(name) + "' is password-protected. Enter its password to open it."));
+  }
+  auto decrypted = decryptor.decrypt(bytes, *password);
+  if (auto* failure = std::get_if<DecryptFailure>(&decrypted))
+    return std::unexpected(decryption_error_text(name, *failure));
+  const std::string& plain = std::get<std::string>(decrypted);
+  if (detect_kind(plain) == xlsx::FileKind::EncryptedOoxml)
+    return std::unexpected(fail("We can't open '" + std::string(name) +
+                                "': the encrypted file is damaged (it holds another encrypted file)."));
+  auto opened = import_workbook_bytes(name, plain);
+  if (!opened) return opened;
+  fit_rows_after_open(opened->workbook);
+  opened->warnings.insert(opened->warnings.begin(), std::string(kPasswordNote));
+  return opened;
+}
+
+void fit_rows_after_open(model::Workbook& workbook) {
+  for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
+    std::set<std::uint32_t> rows;
+    for (const auto& entry : workbook.sheets[s]->cells.iter()) rows.insert(entry.row);
+    for (const std::uint32_t row : rows) {
+      const auto& before = workbook.sheets[s]->rows;
+      const auto it = before.find(row);
+      const std::optional<float> stored = it == before.end() ? std::nullopt : it->second.size;
+      autofit_row_after_edit(workbook, s, row);
+      if (!stored) continue;
+      const auto& after = workbook.sheets[s]->rows;
+      const auto now = after.find(row);
+      const std::optional<float> fitted = now == after.end() ? std::nullopt : now->second.size;
+      if (!fitted || *stored > *fitted + 0.5f) workbook.sheet_mut(s)->rows[row].size = stored;
+    }
+  }
+}
+
+void name_sheet_after_file(model::Workbook& workbook, std::string_view name) {
+  if (workbook.sheets.empty()) return;
+  const std::string_view stem = file_stem(file_name_part(name));
+  std::string kept;
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < stem.size() && chars < model::kMaxSheetNameLength; ++i) {
+    const char c = stem[i];
+    if (std::string_view("*/:?[\\]").find(c) != std::string_view::npos) continue;
+    kept.push_back(c);
+    // Count characters, not bytes: continuation bytes belong to the character before.
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
+    while (i + 1 < stem.size() && (static_cast<unsigned char>(stem[i + 1]) & 0xC0) == 0x80) kept.push_back(stem[++i]);
+  }
+  const auto first = kept.find_first_not_of('\'');
+  if (first == std::string::npos) return;
+  kept = kept.substr(first, kept.find_last_not_of('\'') - first + 1);
+  std::string lower = kept;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (lower == "history") return;
+  workbook.sheet_mut(0)->name = kept;
+}
+
+}  // namespace tabulon::engine

@@ -1,0 +1,118 @@
+// The format layer under the file commands: which format a file name names, a workbook as
+// the bytes of a file, and file bytes as a workbook (content first, then the name).
+//
+//   auto bytes = workbook_bytes_for_path(workbook, "out.tsv");      // tab-separated text
+//   auto opened = open_workbook_bytes("data.csv", bytes, std::nullopt);
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "tabulon/engine/engine_error.hpp"
+#include "tabulon/model/workbook.hpp"
+#include "tabulon/xlsx/error.hpp"
+#include "tabulon/xlsx/file_kind.hpp"
+
+namespace tabulon::engine {
+
+enum class FileFormat : std::uint8_t { Xlsx = 0, Xls, Xlsb, Ods, Csv, Tsv, Json, Html };
+
+/// What the bytes are. Compound files are told apart by their directory names (an encrypted
+/// package's stream, a workbook stream) until a full compound-file reader arrives.
+[[nodiscard]] xlsx::FileKind detect_kind(std::string_view bytes);
+
+/// The format the extension of the path's file name names, or none.
+[[nodiscard]] std::optional<FileFormat> file_format_from_path(std::string_view path);
+/// The file-name part of a path (after its last '/').
+[[nodiscard]] std::string_view file_name_part(std::string_view path);
+/// The file name up to its last dot (the whole name without one, or with only a leading one).
+[[nodiscard]] std::string_view file_stem(std::string_view file_name);
+
+/// A workbook read from a file, and the warnings shown to the user.
+struct OpenedWorkbook {
+  model::Workbook workbook;
+  std::vector<std::string> warnings;
+};
+
+inline constexpr std::string_view kPasswordNote =
+    "This workbook was password-protected. Merrow Tessel saves it without the password.";
+
+/// Why a decryption failed.
+struct WrongPassword {};
+struct UnsupportedEncryption {
+  std::string description;
+};
+struct DamagedEncryption {
+  std::string detail;
+};
+using DecryptFailure = std::variant<WrongPassword, UnsupportedEncryption, DamagedEncryption>;
+
+/// Decrypts encrypted packages. The build has no cipher yet; tests hand in a fake.
+class Decryptor {
+ public:
+  virtual ~Decryptor() = default;
+  /// Whether the encryption header is one this decryptor can open.
+  [[nodiscard]] virtual std::optional<DecryptFailure> check(std::string_view bytes) const = 0;
+  [[nodiscard]] virtual std::variant<std::string, DecryptFailure> decrypt(std::string_view bytes,
+                                                                         std::string_view password) const = 0;
+};
+/// The decryptor in use: by default one that opens nothing.
+[[nodiscard]] const Decryptor& current_decryptor();
+/// Replaces it (null restores the default); returns the previous one.
+const Decryptor* set_decryptor(const Decryptor* decryptor);
+
+[[nodiscard]] EngineError decryption_error_text(std::string_view name, const DecryptFailure& failure);
+
+/// The file bytes of the workbook in the format (the path only chooses the package flavour).
+[[nodiscard]] EngineResult<std::string> workbook_bytes(const model::Workbook& workbook, std::string_view path,
+                                                       FileFormat format);
+/// As `workbook_bytes`, the format taken from the path's extension.
+[[nodiscard]] EngineResult<std::string> workbook_bytes_for_path(const model::Workbook& workbook,
+                                                                std::string_view path);
+
+/// Opens file bytes under a name (a file name or path), with a password for encrypted packages.
+[[nodiscard]] EngineResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::string_view bytes,
+                                                               std::optional<std::string_view> password);
+/// The reader dispatch for bytes that are not an encrypted package.
+[[nodiscard]] EngineResult<OpenedWorkbook> import_workbook_bytes(std::string_view name, std::string_view bytes);
+
+/// Fits the rows that hold cells, never lowering a stored height by more than half a pixel.
+void fit_rows_after_open(model::Workbook& workbook);
+/// Names the first sheet after the file's stem, when that makes a valid name.
+void name_sheet_after_file(model::Workbook& workbook, std::string_view name);
+
+// Delimited text.
+/// Largest delimited text made for a file.
+inline constexpr std::uint64_t kDelimitedTextLimit = 536'870'912;
+/// The sheet's used range as delimited text; a delimiter 0 means ",", 0x80 and above its
+/// Latin-1 character.
+[[nodiscard]] xlsx::XlsxResult<std::string> write_delimited_text(const model::Sheet& sheet, std::uint8_t delimiter,
+                                                                 std::uint64_t limit,
+                                                                 const model::Workbook& workbook);
+[[nodiscard]] EngineResult<std::string> sheet_delimited_text(const model::Workbook& workbook,
+                                                             const model::Sheet& sheet, std::uint8_t delimiter);
+
+/// How delimited text is read.
+struct CsvImportOptions {
+  std::uint8_t date1904 = 0;
+  std::uint8_t infer_types = 1;
+  std::uint8_t delimiter = 0;  ///< 0: detect
+  std::uint8_t quote = 0;      ///< 0: the double quote
+};
+/// What a CSV import made, and the rows and fields it had to drop.
+struct CsvImport {
+  model::Workbook workbook;
+  std::uint32_t delimiter = ',';
+  bool rows_dropped = false;
+  bool fields_dropped = false;
+};
+[[nodiscard]] xlsx::XlsxResult<CsvImport> import_csv(std::string_view bytes, CsvImportOptions options);
+/// The delimiter of UTF-8 text: comma, semicolon or tab, by the most consistent count.
+[[nodiscard]] char32_t detect_csv_delimiter(std::string_view text, char32_t quote);
+
+}  // namespace tabulon::engine

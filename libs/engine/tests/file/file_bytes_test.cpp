@@ -1,0 +1,143 @@
+// Whole-file reads and writes: size limit, atomic replacement under injected failures,
+// folders, base64.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "file/file_bytes.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileBytes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tabulon_file_bytes_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, ec);
+    fs::remove_all(dir_, ec);
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path dir_;
+};
+
+std::string slurp(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(FileBytes, ReadsWholeFilesAndNamesThePathOnFailure) {
+  ASSERT_TRUE(write_file_atomic(path("a.bin"), std::string("x\0y", 3)));
+  EXPECT_EQ(*read_file_bytes(path("a.bin")), std::string("x\0y", 3));
+  const auto missing = read_file_bytes(path("none"));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().text(), path("none") + ": No such file or directory");
+}
+
+TEST_F(FileBytes, RefusesFilesOverTwoGigabytesUnread) {
+  // A sparse file: no disk is used for the hole.
+  const int fd = ::open(path("big").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kMaxFileBytes + 1)), 0);
+  ::close(fd);
+  const auto read = read_file_bytes(path("big"));
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().text(), "files larger than 2 GB aren't supported");
+  // A smaller cap names itself.
+  ASSERT_TRUE(write_file_atomic(path("small"), std::string(3 << 20, 'a')));
+  EXPECT_EQ(read_file_bytes(path("small"), 2 << 20).error().text(), "files larger than 2 MiB aren't supported");
+}
+
+TEST_F(FileBytes, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
+  ASSERT_TRUE(write_file_atomic(path("out"), "old"));
+  ASSERT_TRUE(write_file_atomic(path("out"), "new contents"));
+  EXPECT_EQ(slurp(path("out")), "new contents");
+  EXPECT_EQ(entries(), std::vector<std::string>{"out"});
+}
+
+TEST_F(FileBytes, FailedWriteOrRenameLeavesTheOldFileByteIdentical) {
+  const std::string old("old\0bytes\r\n", 11);
+  ASSERT_TRUE(write_file_atomic(path("book.xlsx"), old));
+  for (const WriteFault fault : {WriteFault::Write, WriteFault::Rename}) {
+    const auto result = write_file_atomic(path("book.xlsx"), "replacement", fault);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().text().starts_with(path("book.xlsx") + ": ")) << result.error().text();
+    EXPECT_EQ(slurp(path("book.xlsx")), old);
+    EXPECT_EQ(entries(), std::vector<std::string>{"book.xlsx"});
+  }
+}
+
+TEST_F(FileBytes, WriteIntoAMissingOrReadOnlyFolderFails) {
+  const auto missing = write_file_atomic(path("nope/out.csv"), "x");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().text(), path("nope/out.csv") + ": No such file or directory");
+
+  // A target that cannot be replaced (a folder): the rename fails for real.
+  fs::create_directory(path("taken"));
+  const auto refused = write_file_atomic(path("taken"), "x");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text(), path("taken") + ": Is a directory");
+  EXPECT_EQ(entries(), std::vector<std::string>{"taken"});
+
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  ASSERT_TRUE(write_file_atomic(path("kept"), "kept"));
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  const auto denied = write_file_atomic(path("kept"), "lost");
+  fs::permissions(dir_, fs::perms::owner_all);
+  ASSERT_FALSE(denied);
+  EXPECT_EQ(denied.error().text(), path("kept") + ": Permission denied");
+  EXPECT_EQ(slurp(path("kept")), "kept");
+}
+
+TEST(AbsoluteFolder, ResolvesRelativeAndDotSegments) {
+  const std::string cwd = fs::current_path().string();
+  EXPECT_EQ(absolute_folder("book.xlsx"), cwd);
+  EXPECT_EQ(absolute_folder("/a/b/../c/./d.csv"), "/a/c");
+  EXPECT_EQ(absolute_folder("/"), std::nullopt);
+  EXPECT_EQ(absolute_folder(""), std::nullopt);
+}
+
+TEST(FileBase64, DecodesLenientlyAndEncodesPadded) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"TWFu", "Man"},
+      {"TWE", "Ma"},
+      {"T", ""},
+      {"TW\nFu", "Man"},
+      {"TW=Fu", "Man"},
+      {"data:application/octet-stream;base64,TWFu", "Man"},
+      {"data:,", ""},
+      {"abc,TWFu", std::nullopt},
+      {"TW-u", std::nullopt},
+      {"TW_u", std::nullopt},
+  };
+  for (const auto& [text, bytes] : cases) EXPECT_EQ(file_base64_decode(text), bytes) << text;
+  EXPECT_EQ(file_base64_encode("Ma"), "TWE=");
+  EXPECT_EQ(file_base64_encode(""), "");
+  const std::string all = [] {
+    std::string s;
+    for (int i = 0; i < 256; ++i) s.push_back(static_cast<char>(i));
+    return s;
+  }();
+  EXPECT_EQ(file_base64_decode(file_base64_encode(all)), all);
+}
+
+}  // namespace
+}  // namespace tabulon::engine

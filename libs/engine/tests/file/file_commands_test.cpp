@@ -1,0 +1,169 @@
+// The file commands against real files in a scratch folder: open, save, dirty state,
+// already open, and that failures lose nothing.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "file/file_bytes.hpp"
+#include "file/file_commands.hpp"
+#include "file/file_format.hpp"
+#include "tabulon/engine/engine.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tabulon_file_cmds_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    engine_.new_workbook();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, ec);
+    fs::remove_all(dir_, ec);
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  JsonValue run(std::string_view id, JsonValue params = JsonValue::object()) {
+    auto result = engine_.execute(id, std::move(params));
+    EXPECT_TRUE(result.has_value()) << id << ": " << (result ? "" : result.error().text());
+    return result ? *result : JsonValue();
+  }
+  std::string fail(std::string_view id, JsonValue params) {
+    auto result = engine_.execute(id, std::move(params));
+    EXPECT_FALSE(result.has_value()) << id;
+    return result ? std::string() : result.error().text();
+  }
+  std::string slurp(const std::string& p) const {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  fs::path dir_;
+  Engine engine_;
+};
+
+TEST_F(FileCommands, SaveAndReopenAPackageKeepsValuesAndClearsDirt) {
+  run("cell.set", {{"cell", "B2"}, {"value", "42"}});
+  const std::string book = path("book.xlsx");
+  const JsonValue saved = run("file.save", {{"path", book}});
+  EXPECT_EQ(saved["path"], book);
+  EXPECT_EQ(saved["bytes"], fs::file_size(book));
+  EXPECT_EQ(engine_.documents[0].path, book);
+  EXPECT_FALSE(engine_.documents[0].is_dirty());
+
+  // Same path: the open document is activated, nothing is read.
+  run("file.new");
+  EXPECT_EQ(run("file.open", {{"path", book}}), (JsonValue{{"index", 0}, {"alreadyOpen", true}}));
+  EXPECT_EQ(engine_.active, 0u);
+
+  // A differently spelled path opens a second document.
+  const JsonValue opened = run("file.open", {{"path", (dir_ / "." / "book.xlsx").string()}});
+  EXPECT_EQ(opened["index"], 2);
+  EXPECT_EQ(opened["title"], "book.xlsx");
+  EXPECT_EQ(opened["sheets"], JsonValue::array({"Sheet1"}));
+  EXPECT_EQ(engine_.documents[2].workbook->sheets[0]->value_at(1, 1).as_number(), 42);
+  EXPECT_EQ(engine_.documents[2].workbook->source_path, dir_ / "book.xlsx");
+  EXPECT_FALSE(engine_.documents[2].is_dirty());
+}
+
+TEST_F(FileCommands, CsvSaveKeepsPathAndDirtAndAnOddNameWritesAPackageAgain) {
+  run("cell.set", {{"cell", "A1"}, {"value", "x;y"}});
+  const JsonValue csv = run("file.save", {{"path", path("out.csv")}});
+  EXPECT_EQ(slurp(path("out.csv")), "x;y\r\n");
+  EXPECT_EQ(csv["bytes"], 5);
+  EXPECT_FALSE(engine_.documents[0].path);
+  EXPECT_TRUE(engine_.documents[0].is_dirty());
+
+  EXPECT_EQ(fail("file.save", {{"path", path("book.bin")}}),
+            "book.bin: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html.");
+  // A package opened from an oddly named file saves back to it as a package.
+  run("file.save", {{"path", path("book.xlsx")}});
+  fs::rename(path("book.xlsx"), path("book.bin"));
+  run("file.open", {{"path", path("book.bin")}});
+  run("cell.set", {{"cell", "A2"}, {"value", "1"}});
+  run("file.save");
+  EXPECT_EQ(slurp(path("book.bin")).substr(0, 2), "PK");
+  EXPECT_FALSE(engine_.documents[engine_.active].is_dirty());
+}
+
+TEST_F(FileCommands, ImportedCsvReplacesTheUntouchedBlankAndExportsWithItsDelimiter) {
+  std::ofstream(path("semi.csv"), std::ios::binary) << "a;b,c\n1;2\n";
+  const JsonValue opened = run("file.open", {{"path", path("semi.csv")}});
+  EXPECT_EQ(opened["index"], 0);
+  EXPECT_EQ(opened["sheets"], JsonValue::array({"semi"}));
+  EXPECT_EQ(engine_.documents.size(), 1u);
+  const JsonValue exported = run("file.exportCsv", {{"path", path("again")}});
+  EXPECT_EQ(exported["path"], path("again.csv"));
+  EXPECT_EQ(slurp(path("again.csv")), "a;b,c\r\n1;2\r\n");
+  EXPECT_EQ(run("file.exportCsv", {{"path", path("OUT.CSV")}})["path"], path("OUT.CSV.csv"));
+  EXPECT_EQ(run("file.exportHtml", {{"path", path("page")}})["path"], path("page.html"));
+  EXPECT_TRUE(slurp(path("page.html")).starts_with("<!doctype html>"));
+  EXPECT_FALSE(engine_.documents[0].is_dirty());
+}
+
+TEST_F(FileCommands, FailedOpenAndSaveLoseNothing) {
+  run("cell.set", {{"cell", "A1"}, {"value", "1"}});
+  const std::string book = path("book.xlsx");
+  run("file.save", {{"path", book}});
+  const std::string before = slurp(book);
+
+  // Damaged package, missing file, bad base64: the engine stays as it was.
+  std::ofstream(path("bad.xlsx"), std::ios::binary) << std::string("PK\x03\x04garbage", 11);
+  EXPECT_TRUE(fail("file.open", {{"path", path("bad.xlsx")}}).starts_with("We can't open '" + path("bad.xlsx") + "': "));
+  EXPECT_EQ(fail("file.open", {{"path", path("none.xlsx")}}), path("none.xlsx") + ": No such file or directory");
+  EXPECT_EQ(fail("file.open", {{"base64", "!!"}}), "invalid parameters for `file.open`: invalid base64");
+  EXPECT_EQ(engine_.documents.size(), 1u);
+
+  // A read-only folder: the save fails and the file on disk is untouched.
+  run("cell.set", {{"cell", "A1"}, {"value", "2"}});
+  if (::geteuid() != 0) {
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(fail("file.save", JsonValue::object()), book + ": Permission denied");
+    fs::permissions(dir_, fs::perms::owner_all);
+    EXPECT_EQ(slurp(book), before);
+    EXPECT_TRUE(engine_.documents[0].is_dirty());
+  }
+  EXPECT_EQ(fail("file.save", {{"path", path("no/such/dir.xlsx")}}), path("no/such/dir.xlsx") + ": No such file or directory");
+}
+
+TEST_F(FileCommands, OpenFromBase64AndEncodeBack) {
+  run("cell.set", {{"cell", "A1"}, {"value", "7"}});
+  const JsonValue encoded = run("file.saveBytes", {{"format", "csv"}});
+  EXPECT_EQ(encoded["name"], "Book1.csv");
+  EXPECT_EQ(file_base64_decode(encoded["base64"].get<std::string>()), "7\r\n");
+  const JsonValue package = run("file.saveBytes");
+  const JsonValue opened = run("file.open", {{"base64", package["base64"]}});
+  EXPECT_EQ(opened["title"], "Book.xlsx");
+  EXPECT_FALSE(engine_.documents[opened["index"].get<std::size_t>()].path);
+  EXPECT_EQ(fail("file.saveBytes", {{"format", "pdf"}}), "x.pdf: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html.");
+}
+
+TEST_F(FileCommands, DroppedFieldsAreReportedAndShown) {
+  std::string wide;
+  for (int i = 0; i < 16'386; ++i) wide += "x,";
+  std::ofstream(path("wide.csv"), std::ios::binary) << wide << "\n";
+  const JsonValue opened = run("file.open", {{"path", path("wide.csv")}});
+  EXPECT_EQ(opened["warnings"], JsonValue::array({"Fields past column 16,384 were not imported."}));
+  ASSERT_FALSE(engine_.ui_requests.empty());
+  EXPECT_EQ(std::get<MessageRequest>(engine_.ui_requests.back()).text, "Fields past column 16,384 were not imported.");
+}
+
+TEST(ImportWarningMessage, FiveShownTheRestCountedPasswordNoteLeftOut) {
+  std::vector<std::string> warnings{std::string(kPasswordNote)};
+  EXPECT_EQ(import_warning_message(warnings), std::nullopt);
+  for (int i = 1; i <= 7; ++i) warnings.push_back("w" + std::to_string(i));
+  EXPECT_EQ(import_warning_message(warnings), "w1\n\nw2\n\nw3\n\nw4\n\nw5\n\n2 additional import warnings.");
+  warnings.resize(3);
+  EXPECT_EQ(import_warning_message(warnings), "w1\n\nw2");
+}
+
+}  // namespace
+}  // namespace tabulon::engine

@@ -1,0 +1,232 @@
+// The format layer: extensions, delimited text out and in, the password flow with a fake
+// decryptor, the formats whose readers are not built.
+#include <gtest/gtest.h>
+
+#include "file/file_format.hpp"
+#include "tabulon/core/typed_input.hpp"
+#include "tabulon/model/style_table.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+std::string csv_of(const model::Workbook& workbook, std::uint8_t delimiter = ',') {
+  auto text = write_delimited_text(*workbook.sheets[0], delimiter, kDelimitedTextLimit, workbook);
+  EXPECT_TRUE(text.has_value()) << text.error().display();
+  return text ? *text : std::string();
+}
+
+TEST(FileFormatFromPath, ExtensionOfTheFileNameOnly) {
+  const std::pair<const char*, std::optional<FileFormat>> cases[] = {
+      {"Report.XLSM", FileFormat::Xlsx}, {"Data.TXT", FileFormat::Tsv},   {"archive.tar.csv", FileFormat::Csv},
+      {"dir.csv/.csv", std::nullopt},    {"csv", std::nullopt},           {"file.", std::nullopt},
+      {"a/b.qxjson", FileFormat::Json},  {"page.htm", FileFormat::Html},  {"old.xlt", FileFormat::Xls},
+      {"x.ods", FileFormat::Ods},        {"x.xlsb", FileFormat::Xlsb},    {"x.pdf", std::nullopt},
+  };
+  for (const auto& [path, format] : cases) EXPECT_EQ(file_format_from_path(path), format) << path;
+}
+
+TEST(WorkbookBytes, RefusalsAndUnknownFormatsNameThemselves) {
+  const model::Workbook workbook;
+  const std::pair<const char*, const char*> cases[] = {
+      {"dir/x.pdf", "x.pdf: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
+      {"x.xls", "Legacy 97-2003 (.xls) is supported for import only. Save as .xlsx or another supported export format."},
+      {"x.xlsb", "XLSB is supported for data import only. Save as .xlsx or another supported export format."},
+      {"x.ods", "ODS is supported for data import only. Save as .xlsx or another supported export format."},
+  };
+  for (const auto& [path, message] : cases) {
+    const auto bytes = workbook_bytes_for_path(workbook, path);
+    ASSERT_FALSE(bytes) << path;
+    EXPECT_EQ(bytes.error().text(), message);
+  }
+  EXPECT_EQ(*workbook_bytes_for_path(workbook, "empty.csv"), "");
+}
+
+TEST(DelimitedText, FieldsQuotingAndNumbers) {
+  model::Workbook workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  // C5:D7 only: the used range starts there.
+  sheet.put_value(4, 2, core::Value::number(0.1 + 0.2));
+  sheet.put_value(4, 3, core::Value::text_from_str("a,b"));
+  sheet.put_value(5, 2, core::Value::text_from_str("say \"hi\"\nthere"));
+  sheet.put_value(5, 3, core::Value::number(1e21));
+  sheet.put_value(6, 2, core::Value::number(-0.0));
+  sheet.put_value(6, 3, core::Value::text_from_str("=1+1\ttab"));
+  EXPECT_EQ(csv_of(workbook),
+            "0.30000000000000004,\"a,b\"\r\n"
+            "\"say \"\"hi\"\"\nthere\",1000000000000000000000\r\n"
+            "-0,=1+1\ttab\r\n");
+  EXPECT_EQ(csv_of(workbook, '\t'),
+            "0.30000000000000004\ta,b\r\n"
+            "\"say \"\"hi\"\"\nthere\"\t1000000000000000000000\r\n"
+            "-0\t\"=1+1\ttab\"\r\n");
+}
+
+TEST(DelimitedText, FormattedNumbersUseTheirDisplayText) {
+  model::Workbook workbook;
+  model::Style two_places = workbook.styles.get(0);
+  two_places.num_fmt = model::make_format_code("0.00");
+  const std::uint32_t style = workbook.styles.intern(two_places);
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  sheet.put_value(0, 0, core::Value::number(3.14159));
+  sheet.set_style_at(0, 0, style);
+  sheet.put_value(0, 1, core::Value::number(3.14159));
+  sheet.put_value(0, 2, core::Value::number(1e-7));
+  EXPECT_EQ(csv_of(workbook), "3.14,3.14159,0.0000001\r\n");
+}
+
+TEST(DelimitedText, OversizedSheetsFailAtTheEstimate) {
+  model::Workbook workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  sheet.put_value(0, 0, core::Value::number(1));
+  sheet.put_value(1'048'575, 599, core::Value::number(1));
+  for (const std::uint8_t delimiter : {std::uint8_t{','}, std::uint8_t{'\t'}}) {
+    const auto text = sheet_delimited_text(workbook, sheet, delimiter);
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error().text(),
+              "the file is too large: the CSV would be at least 601 MiB (1048576 rows by 600 columns), over the "
+              "limit of 512 MiB; export a smaller range");
+  }
+  // Past the limit while writing: stopped at the row that crossed it.
+  model::Workbook small;
+  small.sheet_mut(0)->put_value(0, 0, core::Value::text_from_str(std::string(40, 'x')));
+  small.sheet_mut(0)->put_value(1, 0, core::Value::text_from_str(std::string(40, 'x')));
+  const auto stopped = write_delimited_text(*small.sheets[0], ',', 50, small);
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error().message, "the CSV would be more than 0 MiB (stopped at row 2), over the limit of 0 MiB; "
+                                     "export a smaller range");
+}
+
+struct Imported {
+  model::Workbook workbook;
+  std::uint32_t delimiter;
+};
+
+Imported import(std::string_view bytes, std::uint8_t delimiter = 0) {
+  auto result = import_csv(bytes, CsvImportOptions{0, 1, delimiter, 0});
+  EXPECT_TRUE(result.has_value()) << result.error().display();
+  return {std::move(result->workbook), result->delimiter};
+}
+
+TEST(CsvImport, SplitsQuotesLineEndsAndTypes) {
+  const auto [wb, delimiter] = import("a,\"b,\"\"c\"\"\",3\r\n\r\n\"multi\nline\"x,TRUE,50%\rlast");
+  const model::Sheet& sheet = *wb.sheets[0];
+  EXPECT_EQ(delimiter, U',');
+  EXPECT_EQ(sheet.value_at(0, 0).as_text(), "a");
+  EXPECT_EQ(sheet.value_at(0, 1).as_text(), "b,\"c\"");
+  EXPECT_EQ(sheet.value_at(0, 2).as_number(), 3);
+  EXPECT_TRUE(sheet.value_at(1, 0).is_empty());  // the empty line keeps its row
+  EXPECT_EQ(sheet.value_at(2, 0).as_text(), "multi\nlinex");
+  EXPECT_TRUE(sheet.value_at(2, 1).is_bool());
+  EXPECT_EQ(sheet.value_at(2, 2).as_number(), 0.5);
+  EXPECT_EQ(wb.styles.get(sheet.cells.get(2, 2)->style).number_format(), "0%");
+  EXPECT_EQ(sheet.value_at(3, 0).as_text(), "last");
+  EXPECT_EQ(sheet.used_range()->end.row, 3u);
+  EXPECT_EQ(wb.csv_delimiter, std::optional<std::uint8_t>(','));
+}
+
+TEST(CsvImport, DetectsTheDelimiterAndDecodesEncodings) {
+  const std::pair<const char*, char32_t> delimiters[] = {
+      {"a;b;c\n1;2;3\n", U';'}, {"a\tb\n1\t2", U'\t'}, {"x\ny\n", U','}, {"\"a;b\",c\n\"d;e\",f", U','},
+      {"a,b;c;d\ne,f;g;h", U';'},
+  };
+  for (const auto& [text, expected] : delimiters) EXPECT_EQ(import(text).delimiter, expected) << text;
+
+  const std::pair<std::string, std::string> encodings[] = {
+      {"\xEF\xBB\xBF" "caf\xC3\xA9", "caf\xC3\xA9"},
+      {std::string("\xFF\xFE" "c\0\xE9\0", 6), "c\xC3\xA9"},
+      {std::string("\xFE\xFF\0c\0\xE9", 6), "c\xC3\xA9"},
+      {"caf\xE9 \x80", "caf\xC3\xA9 \xE2\x82\xAC"},  // not UTF-8: windows-1252
+  };
+  for (const auto& [bytes, text] : encodings) EXPECT_EQ(import(bytes).workbook.sheets[0]->value_at(0, 0).as_text(), text);
+}
+
+TEST(CsvImport, RefusesQuoteEqualToDelimiterAndDropsPastTheGrid) {
+  const auto refused = import_csv("a\"b", CsvImportOptions{0, 1, '"', 0});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().display(), "the file is not a valid spreadsheet: the delimiter and quote character must differ");
+
+  std::string wide(16'385, ',');
+  wide += "\n";
+  auto result = import_csv("x" + wide, CsvImportOptions{});
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(result->fields_dropped);
+  EXPECT_FALSE(result->rows_dropped);
+
+  // Empty lines keep their rows, so a line feed per row reaches the last one cheaply.
+  auto tall = import_csv(std::string(1'048'575, '\n') + "last\ndropped\n", CsvImportOptions{});
+  ASSERT_TRUE(tall);
+  EXPECT_TRUE(tall->rows_dropped);
+  EXPECT_EQ(tall->workbook.sheets[0]->value_at(1'048'575, 0).as_text(), "last");
+}
+
+// A fake cipher: "ENC:" + password + ":" + plain bytes, carried inside a compound file.
+class FakeDecryptor final : public Decryptor {
+ public:
+  std::optional<DecryptFailure> check(std::string_view) const override {
+    if (unsupported) return UnsupportedEncryption{"RC4"};
+    return std::nullopt;
+  }
+  std::variant<std::string, DecryptFailure> decrypt(std::string_view, std::string_view password) const override {
+    if (password != "right") return WrongPassword{};
+    return plain;
+  }
+  bool unsupported = false;
+  std::string plain = "a,b\n1,2\n";
+};
+
+TEST(OpenWorkbookBytes, PasswordFlowThroughTheDecryptorSeam) {
+  FakeDecryptor fake;
+  const Decryptor* previous = set_decryptor(&fake);
+  // A compound file whose directory names an encrypted package stream.
+  std::string encrypted("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  encrypted.append(504, '\0');
+  for (const char c : std::string_view("EncryptedPackage")) encrypted += std::string{c, '\0'};
+  ASSERT_EQ(detect_kind(encrypted), xlsx::FileKind::EncryptedOoxml);
+  // The build's own decryptor opens nothing and says so.
+  set_decryptor(previous);
+  EXPECT_EQ(open_workbook_bytes("secret.xlsx", encrypted, "any").error().text(),
+            "'secret.xlsx' uses password encryption, which Merrow Tessel can't open yet. Remove the password in the "
+            "program that made it and try again.");
+  set_decryptor(&fake);
+  auto ask = open_workbook_bytes("secret.xlsx", encrypted, std::nullopt);
+  ASSERT_FALSE(ask);
+  EXPECT_EQ(ask.error().text(), "'secret.xlsx' is password-protected. Enter its password to open it.");
+  EXPECT_EQ(open_workbook_bytes("secret.xlsx", encrypted, "wrong").error().text(),
+            "The password is incorrect. Check that Caps Lock is off and try again.");
+  auto opened = open_workbook_bytes("secret.xlsx", encrypted, "right");
+  ASSERT_TRUE(opened) << opened.error().text();
+  EXPECT_EQ(opened->warnings, std::vector<std::string>{std::string(kPasswordNote)});
+  EXPECT_EQ(opened->workbook.sheets[0]->value_at(1, 1).as_number(), 2);
+
+  fake.plain = encrypted;
+  EXPECT_EQ(open_workbook_bytes("secret.xlsx", encrypted, "right").error().text(),
+            "We can't open 'secret.xlsx': the encrypted file is damaged (it holds another encrypted file).");
+  fake.unsupported = true;
+  EXPECT_EQ(open_workbook_bytes("secret.xlsx", encrypted, std::nullopt).error().text(),
+            "'secret.xlsx' uses RC4 encryption, which Merrow Tessel can't open yet. Remove the password in the "
+            "program that made it and try again.");
+  EXPECT_EQ(decryption_error_text("b.xlsx", DamagedEncryption{"bad header"}).text(),
+            "We can't open 'b.xlsx': the encrypted file is damaged (bad header).");
+  set_decryptor(previous);
+}
+
+TEST(OpenWorkbookBytes, TextByNameAndSheetNamedAfterTheFile) {
+  const std::pair<const char*, const char*> names[] = {
+      {"dir/Q3: sales [final].csv", "Q3 sales final"}, {"History.csv", "Sheet1"}, {"''.csv", "Sheet1"},
+      {"sheet.xlsx", "sheet"}, {"'quoted'.tsv", "quoted"},
+  };
+  for (const auto& [name, sheet] : names) {
+    auto opened = open_workbook_bytes(name, "a\tb\n", std::nullopt);
+    ASSERT_TRUE(opened) << name;
+    EXPECT_EQ(opened->workbook.sheets[0]->name, sheet) << name;
+  }
+  // TSV by name: the tab, even where a comma would be detected.
+  auto tsv = open_workbook_bytes("Data.TXT", "a,b\tc\n", std::nullopt);
+  EXPECT_EQ(tsv->workbook.sheets[0]->value_at(0, 0).as_text(), "a,b");
+  EXPECT_EQ(tsv->workbook.csv_delimiter, std::optional<std::uint8_t>('\t'));
+  EXPECT_TRUE(open_workbook_bytes("data.json", "{}", std::nullopt).error().text().starts_with(
+      "not a Merrow Tessel JSON workbook: "));
+}
+
+}  // namespace
+}  // namespace tabulon::engine
