@@ -12,6 +12,7 @@
 #include "tabulon/calc/dependency_graph.hpp"
 #include "tabulon/calc/recalc.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
+#include "read_file.hpp"
 
 namespace tabulon::xlsx {
 namespace {
@@ -78,13 +79,7 @@ TEST(OpenpyxlReads, ValuesFormulasAndNumberFormats) {
   EXPECT_EQ(dump, expected);
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
+using testing::read_file;
 
 // Books another program wrote look the same to it after we open and save them.
 TEST(OpenpyxlReads, ItsOwnBooksAfterOurSave) {

@@ -8,6 +8,7 @@
 
 #include "tabulon/xlsx/file_kind.hpp"
 #include "zip_fixture.hpp"
+#include "read_file.hpp"
 
 namespace tabulon::xlsx {
 namespace {
@@ -15,13 +16,7 @@ namespace {
 using testing::declare_size;
 using testing::make_zip;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
+using testing::read_file;
 
 const std::string kRels =
     "<?xml version=\"1.0\"?><Relationships "

@@ -9,17 +9,12 @@
 #include "tabulon/xlsx/package.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
+#include "read_file.hpp"
 
 namespace tabulon::xlsx {
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
+using testing::read_file;
 
 bool well_formed(const std::string& xml) {
   XML_Parser parser = XML_ParserCreate("UTF-8");

@@ -10,6 +10,7 @@
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
 #include "zip_fixture.hpp"
+#include "read_file.hpp"
 
 namespace tabulon::xlsx {
 namespace {
@@ -18,8 +19,7 @@ using testing::make_zip;
 using testing::save;
 
 std::string read_fixture(const std::string& name) {
-  std::ifstream in(std::string(TABULON_TEST_DATA_DIR) + "/tests/data/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return testing::read_file(std::string(TABULON_TEST_DATA_DIR) + "/tests/data/" + name);
 }
 
 core::RangeRef range(std::string_view a1) { return *core::RangeRef::parse_a1(a1); }

@@ -13,6 +13,7 @@
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/model/formula.hpp"
 #include "zip_fixture.hpp"
+#include "read_file.hpp"
 
 namespace tabulon::xlsx {
 namespace {
@@ -21,12 +22,7 @@ using core::Value;
 using testing::make_zip;
 
 std::string read_fixture(const std::string& name) {
-  std::ifstream in(std::string(TABULON_TEST_DATA_DIR) + "/tests/data/" + name, std::ios::binary);
-  in.seekg(0, std::ios::end);
-  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
+  return testing::read_file(std::string(TABULON_TEST_DATA_DIR) + "/tests/data/" + name);
 }
 
 std::optional<model::Cell> cell_at(const model::Workbook& wb, std::size_t sheet, std::string_view a1) {

@@ -224,7 +224,11 @@ EngineResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::str
   auto opened = import_workbook_bytes(name, plain);
   if (!opened) return opened;
   fit_rows_after_open(opened->workbook);
-  opened->warnings.insert(opened->warnings.begin(), std::string(kPasswordNote));
+  std::vector<std::string> warnings;
+  warnings.reserve(opened->warnings.size() + 1);
+  warnings.emplace_back(kPasswordNote);
+  for (std::string& warning : opened->warnings) warnings.push_back(std::move(warning));
+  opened->warnings = std::move(warnings);
   return opened;
 }
 
