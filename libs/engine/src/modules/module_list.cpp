@@ -3,7 +3,9 @@
 #include "core/module_list.hpp"
 #include "edit/edit_commands.hpp"
 #include "file/file_commands.hpp"
+#include "formulas/formulas_commands.hpp"
 #include "inspect/inspect_commands.hpp"
+#include "sheet/sheet_commands.hpp"
 
 namespace tabulon::engine {
 
@@ -12,6 +14,8 @@ std::span<const CommandTable> builtin_command_tables() {
       file_command_table,
       edit_command_table,
       inspect_command_table,
+      sheet_command_table,
+      formulas_command_table,
   };
   return kTables;
 }

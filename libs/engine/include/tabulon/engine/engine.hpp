@@ -110,6 +110,9 @@ class Engine {
   [[nodiscard]] EngineResult<JsonValue> execute(std::string_view id, JsonValue params);
   /// `execute` with an error turned into its display text.
   [[nodiscard]] std::expected<JsonValue, std::string> run(std::string_view id, JsonValue params);
+  /// As `execute` for callers without an interface: the queued interface requests are dropped,
+  /// and a command that asked for the open or save-as dialog fails (its other effects stay).
+  [[nodiscard]] EngineResult<JsonValue> execute_programmatic(std::string_view id, JsonValue params);
   /// Every command with its availability now, in registry order.
   [[nodiscard]] std::vector<CommandInfo> list_commands() const;
 

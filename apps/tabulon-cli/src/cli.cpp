@@ -1,0 +1,581 @@
+#include "cli.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "tabulon/core/ascii.hpp"
+#include "tabulon/engine/engine.hpp"
+#include "tabulon/engine/headless.hpp"
+
+namespace tabulon::cli {
+
+namespace {
+
+using engine::Engine;
+using engine::JsonValue;
+using Outcome = std::expected<void, std::string>;
+using Args = std::span<const std::string>;
+
+constexpr std::string_view kVersion = "Merrow Tessel CLI 0.8.0";
+constexpr std::string_view kUsage =
+    "Merrow Tessel command line\n"
+    "\n"
+    "usage:\n"
+    "  tabulon-cli info <file> [--json]                      sheets, used ranges, tables, charts, names\n"
+    "  tabulon-cli convert <in> <out> [--sheet NAME]         xlsx/csv/tsv/json/html by extension\n"
+    "  tabulon-cli eval <formula> [--in FILE] [--sheet S] [--cell A1] [--json]\n"
+    "  tabulon-cli cat <file> [--range A1:D20] [--sheet S] [--formulas] [--csv]\n"
+    "  tabulon-cli check <file-or-dir>... [--json] [--tolerance 1e-9] [--max-report N]\n"
+    "                     cached-value calc oracle + XLSX round-trip fidelity (exit 1 on any difference)\n"
+    "  tabulon-cli run [--in FILE | --sample NAME] [--cmd 'id={json}']... [--script FILE.jsonl]\n"
+    "                     [--out FILE] [--print RANGE] [--quiet]\n"
+    "  tabulon-cli commands [--json] [--search X]\n"
+    "  tabulon-cli functions [--json] [--search X] [--category C]\n"
+    "  tabulon-cli mcp [--connect PORT] [--in FILE | --sample NAME]\n"
+    "  tabulon-cli send <port> <method> [json]\n"
+    "  tabulon-cli version";
+
+[[noreturn]] void exit_on_stdout_error(int error) {
+  if (error == EPIPE) std::_Exit(0);
+  std::fprintf(stderr, "tabulon-cli: can't write to stdout: %s\n", std::strerror(error));
+  std::_Exit(1);
+}
+
+void out(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::ferror(stdout)) {
+    exit_on_stdout_error(errno);
+  }
+}
+void out_line(std::string_view text) {
+  out(text);
+  out("\n");
+}
+void err_line(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
+std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
+std::unexpected<std::string> fail_with_usage(std::string text) {
+  return std::unexpected(std::move(text) + "\n" + std::string(kUsage));
+}
+
+/// Parses and checks the positionals: `required` names the ones that must be there;
+/// `allowed` is how many may be given.
+std::expected<ParsedArgs, std::string> parse_checked(Args args, std::span<const std::string_view> options,
+                                                     std::span<const std::string_view> flags,
+                                                     std::span<const std::string_view> required,
+                                                     std::size_t allowed) {
+  auto parsed = parse_cli_args(args, options, flags);
+  if (!parsed) return parsed;
+  if (parsed->positionals.size() < required.size()) {
+    return fail_with_usage("missing " + std::string(required[parsed->positionals.size()]));
+  }
+  if (parsed->positionals.size() > allowed) return fail("unexpected argument `" + parsed->positionals[allowed] + "`");
+  return parsed;
+}
+
+std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_view id, JsonValue params) {
+  auto result = engine.execute_programmatic(id, std::move(params));
+  if (!result) return fail(result.error().text());
+  if (id == "file.open" && result->is_object()) {
+    if (auto it = result->find("warnings"); it != result->end() && it->is_array()) {
+      for (const JsonValue& warning : *it) {
+        if (warning.is_string()) err_line("Warning: " + warning.get<std::string>());
+      }
+    }
+  }
+  return *std::move(result);
+}
+
+std::expected<Engine, std::string> open_input_workbook(const std::string& path) {
+  Engine engine;
+  auto opened = cli_execute(engine, "file.open", JsonValue{{"path", path}});
+  if (!opened) return std::unexpected(opened.error());
+  return engine;
+}
+
+Engine new_workbook_engine() {
+  Engine engine;
+  engine.new_workbook();
+  return engine;
+}
+
+bool is_sheet_number(std::string_view value) {
+  if (value.starts_with('+')) value.remove_prefix(1);
+  if (value.empty()) return false;
+  if (!std::ranges::all_of(value, [](char c) { return c >= '0' && c <= '9'; })) return false;
+  std::uint64_t number = 0;
+  return std::from_chars(value.data(), value.data() + value.size(), number).ec == std::errc{};
+}
+
+Outcome activate_sheet_option(Engine& engine, const std::optional<std::string>& value) {
+  if (!value) return {};
+  JsonValue sheet = *value;
+  if (is_sheet_number(*value)) {
+    bool named = false;
+    if (auto doc = engine.active_document()) {
+      for (const auto& each : (*doc)->workbook->sheets) {
+        named = named || core::ascii_lower(each->name) == core::ascii_lower(*value);
+      }
+    }
+    if (!named) {
+      const std::string_view digits = std::string_view(*value).substr(value->starts_with('+') ? 1 : 0);
+      std::uint64_t number = 0;
+      std::from_chars(digits.data(), digits.data() + digits.size(), number);
+      sheet = number;
+    }
+  }
+  auto done = cli_execute(engine, "sheet.activate", JsonValue{{"sheet", std::move(sheet)}});
+  if (!done) return fail(done.error());
+  return {};
+}
+
+std::size_t char_count(std::string_view text) {
+  return static_cast<std::size_t>(std::ranges::count_if(text, [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+std::string csv_quote_field(std::string_view text, char separator) {
+  if (text.find_first_of(std::string{separator, '"', '\n', '\r'}) == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+Outcome cmd_cat(Engine& engine, const std::optional<std::string>& range, const std::optional<std::string>& sheet,
+                bool formulas, bool csv) {
+  JsonValue params = JsonValue::object();
+  if (range) params["range"] = *range;
+  if (sheet) params["sheet"] = *sheet;
+  auto raw = cli_execute(engine, "sheet.read", params);
+  if (!raw) return fail(raw.error());
+  params["formatted"] = true;
+  params["formulas"] = formulas;
+  auto shown = cli_execute(engine, "sheet.read", params);
+  if (!shown) return fail(shown.error());
+  auto rows_it = shown->find("values");
+  if (rows_it == shown->end() || !rows_it->is_array()) return {};
+
+  std::vector<std::vector<std::string>> rows;
+  for (const JsonValue& row : *rows_it) {
+    std::vector<std::string>& cells = rows.emplace_back();
+    if (!row.is_array()) continue;
+    for (const JsonValue& cell : row) {
+      cells.push_back(cell.is_string() ? cell.get<std::string>() : engine::json_value_text(cell));
+    }
+  }
+  if (csv) {
+    for (const auto& cells : rows) {
+      std::string line;
+      for (std::size_t c = 0; c < cells.size(); ++c) {
+        if (c > 0) line += ',';
+        line += csv_quote_field(cells[c], ',');
+      }
+      out_line(line);
+    }
+    return {};
+  }
+  std::vector<std::size_t> widths;
+  for (const auto& cells : rows) {
+    if (widths.size() < cells.size()) widths.resize(cells.size(), 0);
+    for (std::size_t c = 0; c < cells.size(); ++c) widths[c] = std::max(widths[c], char_count(cells[c]));
+  }
+  const JsonValue* raw_rows = nullptr;
+  if (auto it = raw->find("values"); it != raw->end() && it->is_array()) raw_rows = &*it;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    std::string line;
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      std::string cell = rows[r][c];
+      std::ranges::replace(cell, '\t', ' ');
+      std::ranges::replace(cell, '\n', ' ');
+      bool right = false;
+      if (!formulas && raw_rows != nullptr && r < raw_rows->size()) {
+        const JsonValue& raw_row = (*raw_rows)[r];
+        right = raw_row.is_array() && c < raw_row.size() && raw_row[c].is_number();
+      }
+      const std::string pad(widths[c] - std::min(widths[c], char_count(cell)), ' ');
+      if (c > 0) line += "  ";
+      line += right ? pad + cell : cell + pad;
+    }
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    out_line(line);
+  }
+  return {};
+}
+
+template <class T>
+std::string field_text(const JsonValue& object, const char* key, std::string_view fallback) {
+  if (!object.is_object()) return std::string(fallback);
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->template get<std::string>() : std::string(fallback);
+}
+
+Outcome cmd_info(Args args) {
+  static constexpr std::string_view kFlags[] = {"json"};
+  static constexpr std::string_view kRequired[] = {"<file>"};
+  auto parsed = parse_checked(args, {}, kFlags, kRequired, 1);
+  if (!parsed) return fail(parsed.error());
+  const std::string& path = parsed->positionals[0];
+  auto engine = open_input_workbook(path);
+  if (!engine) return fail(engine.error());
+  auto result = cli_execute(*engine, "document.inspect", JsonValue::object());
+  if (!result) return fail(result.error());
+  if (parsed->flag("json")) {
+    out_line(result->dump(2));
+    return {};
+  }
+  out_line(field_text<void>(*result, "title", path));
+  const JsonValue& sheets = result->contains("sheets") ? (*result)["sheets"] : JsonValue::array();
+  const JsonValue active = result->value("activeSheet", JsonValue());
+  for (std::size_t i = 0; sheets.is_array() && i < sheets.size(); ++i) {
+    const JsonValue& sheet = sheets[i];
+    const bool is_active = active.is_number() && active.get<double>() == static_cast<double>(i);
+    std::string line = is_active ? "* " : "  ";
+    line += field_text<void>(sheet, "name", "?");
+    const std::string visibility = field_text<void>(sheet, "visibility", "Visible");
+    if (visibility != "Visible") line += " (" + visibility + ")";
+    std::uint64_t cells = 0;
+    if (sheet.contains("cells") && sheet["cells"].is_number_integer() && sheet["cells"].get<std::int64_t>() >= 0) {
+      cells = sheet["cells"].get<std::uint64_t>();
+    }
+    out_line(line + ": used " + field_text<void>(sheet, "usedRange", "(empty)") + ", " + std::to_string(cells) +
+             " cells");
+    if (auto it = sheet.find("tables"); it != sheet.end() && it->is_array()) {
+      for (const JsonValue& table : *it) {
+        out_line("    table " + field_text<void>(table, "name", "?") + " " + field_text<void>(table, "range", "?") +
+                 " (" + field_text<void>(table, "style", "") + ")");
+      }
+    }
+    if (auto it = sheet.find("charts"); it != sheet.end() && it->is_array()) {
+      for (const JsonValue& chart : *it) {
+        std::string text = "    chart " + field_text<void>(chart, "kind", "?");
+        if (chart.contains("title") && chart["title"].is_string()) text += " \"" + chart["title"].get<std::string>() + "\"";
+        const JsonValue series = chart.is_object() ? chart.value("series", JsonValue()) : JsonValue();
+        out_line(text + " at " + field_text<void>(chart, "at", "?") + ", " + series.dump() + " series");
+      }
+    }
+    if (sheet.contains("autofilter") && sheet["autofilter"].is_string()) {
+      out_line("    filter " + sheet["autofilter"].get<std::string>());
+    }
+  }
+  if (auto it = result->find("names"); it != result->end() && it->is_array() && !it->empty()) {
+    out_line("names:");
+    for (const JsonValue& name : *it) {
+      out_line("  " + field_text<void>(name, "name", "?") + " " + field_text<void>(name, "refersTo", ""));
+    }
+  }
+  return {};
+}
+
+Outcome cmd_cat_args(Args args) {
+  static constexpr std::string_view kOptions[] = {"range", "sheet"};
+  static constexpr std::string_view kFlags[] = {"formulas", "csv"};
+  static constexpr std::string_view kRequired[] = {"<file>"};
+  auto parsed = parse_checked(args, kOptions, kFlags, kRequired, 1);
+  if (!parsed) return fail(parsed.error());
+  auto engine = open_input_workbook(parsed->positionals[0]);
+  if (!engine) return fail(engine.error());
+  return cmd_cat(*engine, parsed->option("range"), parsed->option("sheet"), parsed->flag("formulas"),
+                 parsed->flag("csv"));
+}
+
+Outcome cmd_eval(Args args) {
+  static constexpr std::string_view kOptions[] = {"in", "sheet", "cell"};
+  static constexpr std::string_view kFlags[] = {"json"};
+  static constexpr std::string_view kRequired[] = {"<formula>"};
+  auto parsed = parse_checked(args, kOptions, kFlags, kRequired, 1);
+  if (!parsed) return fail(parsed.error());
+  std::expected<Engine, std::string> engine =
+      parsed->option("in") ? open_input_workbook(*parsed->option("in")) : new_workbook_engine();
+  if (!engine) return fail(engine.error());
+  if (auto done = activate_sheet_option(*engine, parsed->option("sheet")); !done) return done;
+  const std::string& text = parsed->positionals[0];
+  JsonValue params{{"formula", text.starts_with('=') ? text : "=" + text}};
+  if (auto cell = parsed->option("cell")) params["cell"] = *cell;
+  auto result = cli_execute(*engine, "formulas.evaluate", std::move(params));
+  if (!result) return fail(result.error());
+  out_line(parsed->flag("json") ? result->dump() : engine::json_value_text(*result));
+  return {};
+}
+
+Outcome cmd_convert(Args args) {
+  static constexpr std::string_view kOptions[] = {"sheet"};
+  static constexpr std::string_view kRequired[] = {"<in>", "<out>"};
+  auto parsed = parse_checked(args, kOptions, {}, kRequired, 2);
+  if (!parsed) return fail(parsed.error());
+  const std::string& output = parsed->positionals[1];
+  if (!engine::known_file_format(output)) {
+    return fail(output + ": unknown output format (use .xlsx, .csv, .tsv, .json or .html)");
+  }
+  auto engine = open_input_workbook(parsed->positionals[0]);
+  if (!engine) return fail(engine.error());
+  if (auto done = activate_sheet_option(*engine, parsed->option("sheet")); !done) return done;
+  auto doc = engine->active_document();
+  if (!doc) return fail(doc.error().text());
+  auto bytes = engine::export_workbook_bytes(*(*doc)->workbook, output);
+  if (!bytes) return fail(bytes.error().text());
+  if (auto written = engine::write_file_bytes(output, *bytes); !written) return fail(written.error().text());
+  err_line("wrote " + output + " (" + std::to_string(bytes->size()) + " bytes)");
+  return {};
+}
+
+struct ScriptStep {
+  std::string id;
+  JsonValue params;
+  std::string source;
+};
+
+Outcome cmd_run(Args args) {
+  static constexpr std::string_view kOptions[] = {"in", "sample", "cmd", "script", "out", "print", "sheet"};
+  static constexpr std::string_view kFlags[] = {"quiet", "csv", "formulas"};
+  auto parsed = parse_checked(args, kOptions, kFlags, {}, 0);
+  if (!parsed) return fail(parsed.error());
+  const auto in = parsed->option("in");
+  const auto sample = parsed->option("sample");
+  if (in && sample) return fail("give --in or --sample, not both");
+  std::expected<Engine, std::string> engine = new_workbook_engine();
+  if (sample) {
+    engine = Engine{};
+    if (auto made = cli_execute(*engine, "file.new", JsonValue{{"sample", *sample}}); !made) return fail(made.error());
+  } else if (in) {
+    engine = open_input_workbook(*in);
+    if (!engine) return fail(engine.error());
+  }
+  const bool quiet = parsed->flag("quiet");
+  std::size_t step_number = 0;
+  for (const auto& [name, value] : parsed->options) {
+    if (name != "cmd" && name != "script") continue;
+    std::vector<ScriptStep> steps;
+    if (name == "cmd") {
+      auto line = engine::parse_json_command(value);
+      if (!line) return fail(line.error());
+      if (*line) steps.push_back({std::move((*line)->first), std::move((*line)->second), "--cmd"});
+    } else {
+      std::ifstream file(value, std::ios::binary);
+      if (!file) return fail(value + ": " + std::strerror(errno));
+      std::stringstream text;
+      text << file.rdbuf();
+      std::istringstream lines(text.str());
+      std::string line;
+      for (std::size_t number = 1; std::getline(lines, line); ++number) {
+        if (line.ends_with('\r')) line.pop_back();
+        auto command = engine::parse_json_command(line);
+        if (!command) return fail(value + ":" + std::to_string(number) + ": " + command.error());
+        if (*command) {
+          steps.push_back(
+              {std::move((*command)->first), std::move((*command)->second), value + ":" + std::to_string(number)});
+        }
+      }
+    }
+    for (ScriptStep& step : steps) {
+      ++step_number;
+      auto result = cli_execute(*engine, step.id, std::move(step.params));
+      if (!result) {
+        return fail("step " + std::to_string(step_number) + " (" + step.source + ", " + step.id + "): " +
+                    result.error());
+      }
+      if (!result->is_null() && !quiet) {
+        // Built by hand so "command" comes before "result".
+        out_line("{\"command\":" + JsonValue(step.id).dump() + ",\"result\":" + result->dump() + "}");
+      }
+    }
+  }
+  if (const auto path = parsed->option("out")) {
+    auto saved = cli_execute(*engine, "file.save", JsonValue{{"path", *path}});
+    if (!saved) return fail(saved.error());
+    const JsonValue bytes = saved->is_object() ? saved->value("bytes", JsonValue()) : JsonValue();
+    err_line("wrote " + *path + " (" + bytes.dump() + " bytes)");
+  }
+  for (const auto& [name, value] : parsed->options) {
+    if (name != "print") continue;
+    std::optional<std::string> range;
+    if (!value.empty() && value != "used") range = value;
+    if (auto done = cmd_cat(*engine, range, parsed->option("sheet"), parsed->flag("formulas"), parsed->flag("csv"));
+        !done) {
+      return done;
+    }
+  }
+  return {};
+}
+
+std::optional<std::string> search_text(const ParsedArgs& parsed) {
+  if (auto search = parsed.option("search")) return search;
+  if (!parsed.positionals.empty()) return parsed.positionals[0];
+  return std::nullopt;
+}
+
+Outcome cmd_commands(Args args) {
+  static constexpr std::string_view kOptions[] = {"search"};
+  static constexpr std::string_view kFlags[] = {"json"};
+  auto parsed = parse_cli_args(args, kOptions, kFlags);
+  if (!parsed) return fail(parsed.error());
+  const std::optional<std::string> search = search_text(*parsed).transform(
+      [](const std::string& text) { return core::ascii_lower(text); });
+  Engine engine;
+  std::vector<engine::CommandInfo> kept;
+  for (engine::CommandInfo& info : engine.list_commands()) {
+    if (search) {
+      bool hit = core::ascii_lower(info.id).find(*search) != std::string::npos ||
+                 core::ascii_lower(info.label).find(*search) != std::string::npos;
+      for (const auto& level : info.menu) hit = hit || core::ascii_lower(level).find(*search) != std::string::npos;
+      if (!hit) continue;
+    }
+    kept.push_back(std::move(info));
+  }
+  if (parsed->flag("json")) {
+    JsonValue list = JsonValue::array();
+    for (const engine::CommandInfo& info : kept) {
+      JsonValue menu = JsonValue::array();
+      for (const auto& level : info.menu) menu.push_back(std::string(level));
+      list.push_back({{"id", std::string(info.id)},
+                      {"label", std::string(info.label)},
+                      {"menu", std::move(menu)},
+                      {"shortcut", info.shortcut ? JsonValue(std::string(*info.shortcut)) : JsonValue()},
+                      {"params", std::string(info.params)}});
+    }
+    out_line(list.dump(2));
+  } else {
+    std::size_t width = 0;
+    for (const auto& info : kept) width = std::max(width, char_count(info.id));
+    for (const engine::CommandInfo& info : kept) {
+      std::string label(info.label);
+      while (label.ends_with("…")) label.resize(label.size() - std::string_view("…").size());
+      std::string line = std::string(info.id) + std::string(width - char_count(info.id), ' ') + "  " + label;
+      if (!info.menu.empty()) {
+        line += " (";
+        for (std::size_t i = 0; i < info.menu.size(); ++i) line += (i > 0 ? " > " : "") + std::string(info.menu[i]);
+        line += ")";
+      }
+      if (info.shortcut) line += " [" + std::string(*info.shortcut) + "]";
+      out_line(line);
+      out_line(std::string(width + 4, ' ') + std::string(info.params));
+    }
+  }
+  std::fflush(stdout);
+  err_line(std::to_string(kept.size()) + " commands");
+  return {};
+}
+
+Outcome cmd_functions(Args args) {
+  static constexpr std::string_view kOptions[] = {"search", "category"};
+  static constexpr std::string_view kFlags[] = {"json"};
+  auto parsed = parse_cli_args(args, kOptions, kFlags);
+  if (!parsed) return fail(parsed.error());
+  JsonValue params = JsonValue::object();
+  if (auto search = search_text(*parsed)) params["search"] = *search;
+  if (auto category = parsed->option("category")) params["category"] = *category;
+  Engine engine;
+  auto result = cli_execute(engine, "formulas.functions", std::move(params));
+  if (!result) return fail(result.error());
+  if (parsed->flag("json")) {
+    out_line(result->dump(2));
+    return {};
+  }
+  if (result->is_array()) {
+    for (const JsonValue& row : *result) {
+      out_line(field_text<void>(row, "signature", field_text<void>(row, "name", "?")));
+      out_line("    " + field_text<void>(row, "category", "") + ": " + field_text<void>(row, "description", ""));
+    }
+  }
+  std::fflush(stdout);
+  err_line(std::to_string(result->is_array() ? result->size() : 0) + " functions");
+  return {};
+}
+
+Outcome not_available_yet(std::string_view name) {
+  return fail(std::string(name) + " is not available yet");
+}
+
+}  // namespace
+
+std::optional<std::string> ParsedArgs::option(std::string_view name) const {
+  for (auto it = options.rbegin(); it != options.rend(); ++it) {
+    if (it->first == name) return it->second;
+  }
+  return std::nullopt;
+}
+
+bool ParsedArgs::flag(std::string_view name) const { return std::ranges::find(flags, name) != flags.end(); }
+
+std::expected<ParsedArgs, std::string> parse_cli_args(std::span<const std::string> args,
+                                                      std::span<const std::string_view> value_options,
+                                                      std::span<const std::string_view> flags) {
+  ParsedArgs parsed;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!arg.starts_with("--") || arg.size() <= 2) {
+      parsed.positionals.push_back(arg);
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    if (std::ranges::find(value_options, name) != value_options.end()) {
+      if (equals != std::string::npos) {
+        parsed.options.emplace_back(name, arg.substr(equals + 1));
+      } else if (i + 1 < args.size()) {
+        parsed.options.emplace_back(name, args[++i]);
+      } else {
+        return fail("--" + name + " needs a value");
+      }
+    } else if (equals == std::string::npos && std::ranges::find(flags, name) != flags.end()) {
+      parsed.flags.push_back(name);
+    } else {
+      return fail("unknown option --" + name);
+    }
+  }
+  return parsed;
+}
+
+int cli_main(int argc, char** argv) {
+  // A closed pipe must show up as a write error, which ends the program quietly.
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::vector<std::string> all(argv + std::min(argc, 1), argv + argc);
+  Outcome outcome;
+  if (all.empty()) {
+    outcome = std::unexpected(std::string(kUsage));
+  } else {
+    const std::string& word = all[0];
+    const Args rest = Args(all).subspan(1);
+    if (word == "version" || word == "--version" || word == "-V") {
+      out_line(kVersion);
+    } else if (word == "help" || word == "--help" || word == "-h") {
+      out_line(kUsage);
+    } else if (word == "info") {
+      outcome = cmd_info(rest);
+    } else if (word == "convert") {
+      outcome = cmd_convert(rest);
+    } else if (word == "eval") {
+      outcome = cmd_eval(rest);
+    } else if (word == "cat") {
+      outcome = cmd_cat_args(rest);
+    } else if (word == "run") {
+      outcome = cmd_run(rest);
+    } else if (word == "commands") {
+      outcome = cmd_commands(rest);
+    } else if (word == "functions") {
+      outcome = cmd_functions(rest);
+    } else if (word == "check" || word == "mcp" || word == "send") {
+      outcome = not_available_yet(word);
+    } else {
+      outcome = fail_with_usage("unknown subcommand `" + word + "`");
+    }
+  }
+  if (std::fflush(stdout) != 0) exit_on_stdout_error(errno);
+  if (!outcome) {
+    std::fprintf(stderr, "tabulon-cli: %s\n", outcome.error().c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace tabulon::cli

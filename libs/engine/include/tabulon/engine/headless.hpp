@@ -1,0 +1,36 @@
+// What programs without a window share: command lines of scripts, the plain text of a
+// result, and writing a workbook to a file by its extension.
+//
+//   auto step = parse_json_command("sheet.activate {\"sheet\": 1}");   // id and params
+//   std::string text = json_value_text(JsonValue{12.0});               // "12"
+//   auto bytes = export_workbook_bytes(*doc->workbook, "out.csv");
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "tabulon/engine/engine_error.hpp"
+#include "tabulon/engine/json.hpp"
+#include "tabulon/model/workbook.hpp"
+
+namespace tabulon::engine {
+
+/// One command line: nothing for an empty or comment line ("#", "//"), else (id, params);
+/// a failure text for bad JSON.
+[[nodiscard]] std::expected<std::optional<std::pair<std::string, JsonValue>>, std::string> parse_json_command(
+    std::string_view line);
+
+/// The plain text of a result: numbers without exponents, errors as their code, arrays as
+/// lines of tab-separated cells.
+[[nodiscard]] std::string json_value_text(const JsonValue& value);
+
+/// Whether the path's extension names a format the file commands know.
+[[nodiscard]] bool known_file_format(std::string_view path);
+/// The bytes of the workbook in the format of the path's extension.
+[[nodiscard]] EngineResult<std::string> export_workbook_bytes(const model::Workbook& workbook, std::string_view path);
+/// Writes the bytes so that a failure leaves any previous file untouched.
+[[nodiscard]] EngineStatus write_file_bytes(std::string_view path, std::string_view bytes);
+
+}  // namespace tabulon::engine
