@@ -115,6 +115,8 @@ with tempfile.TemporaryDirectory() as tmp:
     expect(["run", "--in", "a", "--sample", "b"], 1, "", "tabulon-cli: give --in or --sample, not both\n")
     expect(["run", "--cmd", "file.open={}"], 1, "", "tabulon-cli: step 1 (--cmd, file.open): invalid parameters "
            "for `file.open`: missing `path` or `base64`: programmatic calls never open dialogs\n")
+    expect(["run", "--cmd", "file.saveAs"], 1, "", "tabulon-cli: step 1 (--cmd, file.saveAs): invalid parameters "
+           "for `file.saveAs`: missing `path`: programmatic calls never open dialogs\n")
     with open(os.path.join(tmp, "script.txt"), "wb") as f:
         f.write(b'# set up\r\n\r\n// note\r\ncell.set {"cell":"A1","value":"1"}\r\nno.such\r\n')
     expect(["run", "--script", "script.txt"], 1, '{"command":"cell.set","result":{"cell":"A1","value":"1"}}\n',
