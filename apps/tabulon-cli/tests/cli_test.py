@@ -82,6 +82,16 @@ expect(["eval", "=1/0", "--json"], 0, '{"error":"#DIV/0!"}\n', "")
 expect(["eval", "=SUM(B2:B3)", "--in", BOOK, "--sheet", "data"], 0, "5\n", "")
 expect(["eval", "=1", "--in", BOOK, "--sheet", "9"], 1, "",
        "tabulon-cli: invalid parameters for `sheet`: no such sheet\n")
+FORMULAS = os.path.join(DATA, "reader_formulas.xlsx")
+expect(["info", FORMULAS], 0, "reader_formulas.xlsx\n* Calc: used A1:H8, 33 cells\n  Hidden (Hidden): used A1, 1 cells\n"
+       "names:\n  Total =Calc!$D$1\n  Twice =LAMBDA(v,v*2)\n", "")
+out, _ = expect(["info", os.path.join(DATA, "sheet_records.xlsx")], 0)
+check("info tables and filter", "    filter A1:B10\n  Rules:" in out and "    table Sales A1:C6 (TableStyleMedium9)\n" in out,
+      True)
+check("info --json", '"activeSheet": 0,' in run("info", FORMULAS, "--json")[1], True)
+# A --sheet of digits is a position unless a sheet has that name; a sign other than "+" makes it a name.
+for sheet, status, want in [("+1", 0, "7\n"), ("hidden", 0, "7\n"), ("0", 0, ""), ("-1", 1, "")]:
+    expect(["eval", "=A1", "--in", FORMULAS, "--sheet", sheet], status, None if status == 0 and not want else want)
 out, err = expect(["commands", "--search", "SHEET"], 0)
 check("commands positional search", run("commands", "sheet", "extra")[1], out)
 check("commands count", err, f"{len(out.splitlines()) // 2} commands\n")
@@ -102,6 +112,12 @@ with tempfile.TemporaryDirectory() as tmp:
     expect(["convert", BOOK, "o.xls"], 1, "",
            "tabulon-cli: Legacy 97-2003 (.xls) is supported for import only. Save as .xlsx or another "
            "supported export format.\n", cwd=tmp)
+
+    # Opening warnings go to standard error and do not stop the run.
+    with open(os.path.join(tmp, "wide.csv"), "w") as f:
+        f.write("1," * 16390 + "1\n")
+    expect(["eval", "=1", "--in", "wide.csv"], 0, "1\n", "Warning: Fields past column 16,384 were not imported.\n",
+           cwd=tmp)
 
     # run: steps, save, print; phases in fixed order whatever the option order.
     out, err = expect(["run", "--print", "used", "--out", "made.xlsx", "--cmd", 'cell.set={"cell":"A1","value":"5"}',
