@@ -171,7 +171,7 @@ Outcome cmd_cat(Engine& engine, const std::optional<std::string>& range, const s
     std::vector<std::string>& cells = rows.emplace_back();
     if (!row.is_array()) continue;
     for (const JsonValue& cell : row) {
-      cells.push_back(cell.is_string() ? cell.get<std::string>() : engine::json_value_text(cell));
+      cells.push_back(cell.is_string() ? cell.get<std::string>() : engine::cli_value_text(cell));
     }
   }
   if (csv) {
@@ -304,7 +304,7 @@ Outcome cmd_eval(Args args) {
   if (auto cell = parsed->option("cell")) params["cell"] = *cell;
   auto result = cli_execute(*engine, "formulas.evaluate", std::move(params));
   if (!result) return fail(result.error());
-  out_line(parsed->flag("json") ? result->dump() : engine::json_value_text(*result));
+  out_line(parsed->flag("json") ? result->dump() : engine::cli_value_text(*result));
   return {};
 }
 

@@ -70,6 +70,12 @@ pipe = subprocess.run(f"'{CLI}' help | head -1; exit ${{PIPESTATUS[0]}}", shell=
                       text=True, executable="/bin/bash")
 check("help | head -1", (pipe.returncode, pipe.stdout, pipe.stderr), (0, "Merrow Tessel command line\n", ""))
 
+# Any other write failure on standard output is reported.
+with open("/dev/full", "w") as full:
+    done = subprocess.run([CLI, "version"], stdout=full, stderr=subprocess.PIPE, text=True)
+check("version > /dev/full", (done.returncode, done.stderr),
+      (1, "tabulon-cli: can't write to stdout: No space left on device\n"))
+
 # Inspection.
 expect(["info", BOOK], 0, "openpyxl_book.xlsx\n* Data: used A1:B3, 6 cells\n  Second: used C3, 1 cells\n", "")
 expect(["cat", BOOK], 0, "name         amount\ncafé & <co>     2.5\ntotal           2.5\n", "")

@@ -60,7 +60,7 @@ std::expected<std::optional<std::pair<std::string, JsonValue>>, std::string> par
   }
 }
 
-std::string json_value_text(const JsonValue& value) {
+std::string cli_value_text(const JsonValue& value) {
   if (value.is_null()) return {};
   if (value.is_boolean()) return value.get<bool>() ? "TRUE" : "FALSE";
   if (value.is_number()) return number_text(value.get<double>());
@@ -72,14 +72,14 @@ std::string json_value_text(const JsonValue& value) {
       if (!first_line) out += '\n';
       first_line = false;
       if (!element.is_array()) {
-        out += json_value_text(element);
+        out += cli_value_text(element);
         continue;
       }
       bool first_cell = true;
       for (const JsonValue& item : element) {
         if (!first_cell) out += '\t';
         first_cell = false;
-        out += json_value_text(item);
+        out += cli_value_text(item);
       }
     }
     return out;

@@ -2,7 +2,7 @@
 // result, and writing a workbook to a file by its extension.
 //
 //   auto step = parse_json_command("sheet.activate {\"sheet\": 1}");   // id and params
-//   std::string text = json_value_text(JsonValue{12.0});               // "12"
+//   std::string text = cli_value_text(JsonValue{12.0});               // "12"
 //   auto bytes = export_workbook_bytes(*doc->workbook, "out.csv");
 #pragma once
 
@@ -24,7 +24,7 @@ namespace tabulon::engine {
 
 /// The plain text of a result: numbers without exponents, errors as their code, arrays as
 /// lines of tab-separated cells.
-[[nodiscard]] std::string json_value_text(const JsonValue& value);
+[[nodiscard]] std::string cli_value_text(const JsonValue& value);
 
 /// Whether the path's extension names a format the file commands know.
 [[nodiscard]] bool known_file_format(std::string_view path);
