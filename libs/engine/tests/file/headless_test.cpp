@@ -1,0 +1,54 @@
+#include "tabulon/engine/headless.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tabulon::engine {
+namespace {
+
+TEST(CliValueText, EachKindOfValue) {
+  const struct {
+    JsonValue value;
+    std::string text;
+  } cases[] = {
+      {JsonValue(), ""},
+      {JsonValue(true), "TRUE"},
+      {JsonValue(2.5), "2.5"},
+      {JsonValue(12.0), "12"},
+      {JsonValue(-0.0), "0"},
+      {JsonValue(1e15), "1000000000000000"},
+      {JsonValue(1e20), "100000000000000000000"},
+      {JsonValue(0.1), "0.1"},
+      {JsonValue("x"), "x"},
+      {JsonValue{{"error", "#N/A"}}, "#N/A"},
+      {JsonValue::parse("[[1,2],[3,4]]"), "1\t2\n3\t4"},
+      {JsonValue::parse(R"({"b":1,"a":[true]})"), R"({"a":[true],"b":1})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cli_value_text(c.value), c.text) << c.value.dump();
+}
+
+TEST(ParseJsonCommand, LineForms) {
+  const JsonValue one = JsonValue::parse(R"({"sheet":1})");
+  for (const char* line : {R"(sheet.activate={"sheet": 1})", R"(  sheet.activate {"sheet": 1}  )",
+                           R"({"command": "sheet.activate", "params": {"sheet": 1}})",
+                           R"({"id": "sheet.activate", "params": {"sheet": 1}})"}) {
+    auto step = parse_json_command(line);
+    ASSERT_TRUE(step && *step) << line;
+    EXPECT_EQ((*step)->first, "sheet.activate") << line;
+    EXPECT_EQ((*step)->second, one) << line;
+  }
+  auto bare = parse_json_command("edit.undo");
+  ASSERT_TRUE(bare && *bare);
+  EXPECT_EQ((*bare)->second, JsonValue::object());
+  for (const char* comment : {"", "   ", "# note", "// note"}) {
+    auto none = parse_json_command(comment);
+    ASSERT_TRUE(none) << comment;
+    EXPECT_FALSE(*none) << comment;
+  }
+  EXPECT_EQ(parse_json_command(R"({"params": {}})").error(), "JSON command needs a `command` field");
+  EXPECT_EQ(parse_json_command(R"({"command": 3})").error(), "JSON command needs a `command` field");
+  EXPECT_TRUE(parse_json_command("{oops").error().starts_with("bad JSON: "));
+  EXPECT_TRUE(parse_json_command("a.b {oops").error().starts_with("a.b: bad JSON params: "));
+}
+
+}  // namespace
+}  // namespace tabulon::engine
