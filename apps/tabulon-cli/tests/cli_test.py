@@ -134,6 +134,15 @@ with tempfile.TemporaryDirectory() as tmp:
     expect(["cat", "made.xlsx", "--formulas"], 0, "5\n   =A1*2\n", "", cwd=tmp)
     expect(["run", "--quiet", "--in", "made.xlsx", "--cmd", "sheet.activate {\"sheet\": 0}", "--print", ""], 0,
            "5\n   10\n", "", cwd=tmp)
+    # Line breaks, quotes and commas: one line in the table, quoted fields in CSV.
+    awkward = ["run", "--quiet", "--cmd", 'range.setValues {"range":"A1:C1","values":[["a\\nb","say \\"hi\\"","x,y"]]}',
+               "--cmd", 'cell.set {"cell":"A2","value":12}', "--print", "used"]
+    expect(awkward, 0, 'a b  say "hi"  x,y\n 12\n', "")
+    expect(awkward + ["--csv"], 0, '"a\nb","say ""hi""","x,y"\n12,,\n', "")
+    # Trailing ellipses are dropped from labels in the listing, kept in JSON.
+    expect(["commands", "file.saveas"], 0, None, "1 commands\n")
+    check("label listing", run("commands", "file.saveas")[1].startswith("file.saveAs  Save As (File)"), True)
+    check("label json", '"label": "Save As\u2026"' in run("commands", "file.saveas", "--json")[1], True)
     expect(["run", "--in", "a", "--sample", "b"], 1, "", "tabulon-cli: give --in or --sample, not both\n")
     expect(["run", "--cmd", "file.open={}"], 1, "", "tabulon-cli: step 1 (--cmd, file.open): invalid parameters "
            "for `file.open`: missing `path` or `base64`: programmatic calls never open dialogs\n")
