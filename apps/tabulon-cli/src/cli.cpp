@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -82,60 +81,24 @@ std::expected<ParsedArgs, std::string> parse_checked(Args args, std::span<const 
   return parsed;
 }
 
+void print_warning(std::string_view warning) { err_line("Warning: " + std::string(warning)); }
+
 std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_view id, JsonValue params) {
-  auto result = engine.execute_programmatic(id, std::move(params));
-  if (!result) return fail(result.error().text());
-  if (id == "file.open" && result->is_object()) {
-    if (auto it = result->find("warnings"); it != result->end() && it->is_array()) {
-      for (const JsonValue& warning : *it) {
-        if (warning.is_string()) err_line("Warning: " + warning.get<std::string>());
-      }
-    }
-  }
-  return *std::move(result);
+  return engine::cli_execute(engine, id, std::move(params), print_warning);
 }
 
 std::expected<Engine, std::string> open_input_workbook(const std::string& path) {
-  Engine engine;
-  auto opened = cli_execute(engine, "file.open", JsonValue{{"path", path}});
-  if (!opened) return std::unexpected(opened.error());
-  return engine;
+  return engine::open_input_workbook(path, print_warning);
+}
+
+Outcome activate_sheet_option(Engine& engine, const std::optional<std::string>& value) {
+  return engine::activate_sheet_option(engine, value, print_warning);
 }
 
 Engine new_workbook_engine() {
   Engine engine;
   engine.new_workbook();
   return engine;
-}
-
-bool is_sheet_number(std::string_view value) {
-  if (value.starts_with('+')) value.remove_prefix(1);
-  if (value.empty()) return false;
-  if (!std::ranges::all_of(value, [](char c) { return c >= '0' && c <= '9'; })) return false;
-  std::uint64_t number = 0;
-  return std::from_chars(value.data(), value.data() + value.size(), number).ec == std::errc{};
-}
-
-Outcome activate_sheet_option(Engine& engine, const std::optional<std::string>& value) {
-  if (!value) return {};
-  JsonValue sheet = *value;
-  if (is_sheet_number(*value)) {
-    bool named = false;
-    if (auto doc = engine.active_document()) {
-      for (const auto& each : (*doc)->workbook->sheets) {
-        named = named || core::ascii_lower(each->name) == core::ascii_lower(*value);
-      }
-    }
-    if (!named) {
-      const std::string_view digits = std::string_view(*value).substr(value->starts_with('+') ? 1 : 0);
-      std::uint64_t number = 0;
-      std::from_chars(digits.data(), digits.data() + digits.size(), number);
-      sheet = number;
-    }
-  }
-  auto done = cli_execute(engine, "sheet.activate", JsonValue{{"sheet", std::move(sheet)}});
-  if (!done) return fail(done.error());
-  return {};
 }
 
 std::size_t char_count(std::string_view text) {

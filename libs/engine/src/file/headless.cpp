@@ -1,10 +1,12 @@
 #include "tabulon/engine/headless.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "file/file_bytes.hpp"
 #include "file/file_format.hpp"
+#include "tabulon/core/ascii.hpp"
 
 namespace tabulon::engine {
 
@@ -28,7 +30,57 @@ std::string number_text(double x) {
   return std::string(buffer, end);
 }
 
+bool is_sheet_number(std::string_view value) {
+  if (value.starts_with('+')) value.remove_prefix(1);
+  if (value.empty() || !std::ranges::all_of(value, [](char c) { return c >= '0' && c <= '9'; })) return false;
+  std::uint64_t number = 0;
+  return std::from_chars(value.data(), value.data() + value.size(), number).ec == std::errc{};
+}
+
 }  // namespace
+
+std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_view id, JsonValue params,
+                                                  const WarningSink& warn) {
+  auto result = engine.execute_programmatic(id, std::move(params));
+  if (!result) return std::unexpected(result.error().text());
+  if (id == "file.open" && result->is_object()) {
+    if (auto it = result->find("warnings"); it != result->end() && it->is_array()) {
+      for (const JsonValue& warning : *it) {
+        if (warning.is_string() && warn) warn(warning.get_ref<const std::string&>());
+      }
+    }
+  }
+  return *std::move(result);
+}
+
+std::expected<Engine, std::string> open_input_workbook(const std::string& path, const WarningSink& warn) {
+  Engine engine;
+  auto opened = cli_execute(engine, "file.open", JsonValue{{"path", path}}, warn);
+  if (!opened) return std::unexpected(opened.error());
+  return engine;
+}
+
+std::expected<void, std::string> activate_sheet_option(Engine& engine, const std::optional<std::string>& value,
+                                                       const WarningSink& warn) {
+  if (!value) return {};
+  JsonValue sheet = *value;
+  if (is_sheet_number(*value)) {
+    bool named = false;
+    if (auto doc = engine.active_document()) {
+      const std::string wanted = core::ascii_lower(*value);
+      for (const auto& each : (*doc)->workbook->sheets) named = named || core::ascii_lower(each->name) == wanted;
+    }
+    if (!named) {
+      const std::string_view digits = std::string_view(*value).substr(value->starts_with('+') ? 1 : 0);
+      std::uint64_t number = 0;
+      std::from_chars(digits.data(), digits.data() + digits.size(), number);
+      sheet = number;
+    }
+  }
+  auto done = cli_execute(engine, "sheet.activate", JsonValue{{"sheet", std::move(sheet)}}, warn);
+  if (!done) return std::unexpected(done.error());
+  return {};
+}
 
 std::expected<std::optional<std::pair<std::string, JsonValue>>, std::string> parse_json_command(
     std::string_view line) {

@@ -6,16 +6,33 @@
 //   auto bytes = export_workbook_bytes(*doc->workbook, "out.csv");
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/engine_error.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/workbook.hpp"
 
 namespace tabulon::engine {
+
+/// Receives each text warning of an opening, in order.
+using WarningSink = std::function<void(std::string_view)>;
+
+/// Runs a command without an interface (`Engine::execute_programmatic`); a failure is its
+/// display text. The text warnings of "file.open" go to `warn`.
+[[nodiscard]] std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_view id, JsonValue params,
+                                                                const WarningSink& warn);
+/// A new engine holding the workbook at the path as its active document.
+[[nodiscard]] std::expected<Engine, std::string> open_input_workbook(const std::string& path, const WarningSink& warn);
+/// Activates the sheet a `--sheet` value names: digits (after an optional "+") are a position
+/// unless a sheet has that name; anything else is a name. No value does nothing.
+[[nodiscard]] std::expected<void, std::string> activate_sheet_option(Engine& engine,
+                                                                     const std::optional<std::string>& value,
+                                                                     const WarningSink& warn);
 
 /// One command line: nothing for an empty or comment line ("#", "//"), else (id, params);
 /// a failure text for bad JSON.
