@@ -27,12 +27,14 @@ constexpr std::string_view kUsage =
     "Merrow Tessel command line\n"
     "\n"
     "usage:\n"
-    "  tabulon-cli info <file> [--json]                      sheets, used ranges, tables, charts, names\n"
+    "  tabulon-cli info <file> [--json]                      sheets, used ranges, tables, charts, "
+    "names\n"
     "  tabulon-cli convert <in> <out> [--sheet NAME]         xlsx/csv/tsv/json/html by extension\n"
     "  tabulon-cli eval <formula> [--in FILE] [--sheet S] [--cell A1] [--json]\n"
     "  tabulon-cli cat <file> [--range A1:D20] [--sheet S] [--formulas] [--csv]\n"
     "  tabulon-cli check <file-or-dir>... [--json] [--tolerance 1e-9] [--max-report N]\n"
-    "                     cached-value calc oracle + XLSX round-trip fidelity (exit 1 on any difference)\n"
+    "                     cached-value calc oracle + XLSX round-trip fidelity (exit 1 on any "
+    "difference)\n"
     "  tabulon-cli run [--in FILE | --sample NAME] [--cmd 'id={json}']... [--script FILE.jsonl]\n"
     "                     [--out FILE] [--print RANGE] [--quiet]\n"
     "  tabulon-cli commands [--json] [--search X]\n"
@@ -68,7 +70,8 @@ std::unexpected<std::string> fail_with_usage(std::string text) {
 
 /// Parses and checks the positionals: `required` names the ones that must be there;
 /// `allowed` is how many may be given.
-std::expected<ParsedArgs, std::string> parse_checked(Args args, std::span<const std::string_view> options,
+std::expected<ParsedArgs, std::string> parse_checked(Args args,
+                                                     std::span<const std::string_view> options,
                                                      std::span<const std::string_view> flags,
                                                      std::span<const std::string_view> required,
                                                      std::size_t allowed) {
@@ -77,13 +80,15 @@ std::expected<ParsedArgs, std::string> parse_checked(Args args, std::span<const 
   if (parsed->positionals.size() < required.size()) {
     return fail_with_usage("missing " + std::string(required[parsed->positionals.size()]));
   }
-  if (parsed->positionals.size() > allowed) return fail("unexpected argument `" + parsed->positionals[allowed] + "`");
+  if (parsed->positionals.size() > allowed)
+    return fail("unexpected argument `" + parsed->positionals[allowed] + "`");
   return parsed;
 }
 
 void print_warning(std::string_view warning) { err_line("Warning: " + std::string(warning)); }
 
-std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_view id, JsonValue params) {
+std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_view id,
+                                                  JsonValue params) {
   return engine::cli_execute(engine, id, std::move(params), print_warning);
 }
 
@@ -102,11 +107,13 @@ Engine new_workbook_engine() {
 }
 
 std::size_t char_count(std::string_view text) {
-  return static_cast<std::size_t>(std::ranges::count_if(text, [](char c) { return (c & 0xC0) != 0x80; }));
+  return static_cast<std::size_t>(
+      std::ranges::count_if(text, [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 std::string csv_quote_field(std::string_view text, char separator) {
-  if (text.find_first_of(std::string{separator, '"', '\n', '\r'}) == std::string_view::npos) return std::string(text);
+  if (text.find_first_of(std::string{separator, '"', '\n', '\r'}) == std::string_view::npos)
+    return std::string(text);
   std::string quoted = "\"";
   for (char c : text) {
     if (c == '"') quoted += '"';
@@ -115,8 +122,8 @@ std::string csv_quote_field(std::string_view text, char separator) {
   return quoted + '"';
 }
 
-Outcome cmd_cat(Engine& engine, const std::optional<std::string>& range, const std::optional<std::string>& sheet,
-                bool formulas, bool csv) {
+Outcome cmd_cat(Engine& engine, const std::optional<std::string>& range,
+                const std::optional<std::string>& sheet, bool formulas, bool csv) {
   JsonValue params = JsonValue::object();
   if (range) params["range"] = *range;
   if (sheet) params["sheet"] = *sheet;
@@ -151,7 +158,8 @@ Outcome cmd_cat(Engine& engine, const std::optional<std::string>& range, const s
   std::vector<std::size_t> widths;
   for (const auto& cells : rows) {
     if (widths.size() < cells.size()) widths.resize(cells.size(), 0);
-    for (std::size_t c = 0; c < cells.size(); ++c) widths[c] = std::max(widths[c], char_count(cells[c]));
+    for (std::size_t c = 0; c < cells.size(); ++c)
+      widths[c] = std::max(widths[c], char_count(cells[c]));
   }
   const JsonValue* raw_rows = nullptr;
   if (auto it = raw->find("values"); it != raw->end() && it->is_array()) raw_rows = &*it;
@@ -180,7 +188,8 @@ template <class T>
 std::string field_text(const JsonValue& object, const char* key, std::string_view fallback) {
   if (!object.is_object()) return std::string(fallback);
   auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->template get<std::string>() : std::string(fallback);
+  return it != object.end() && it->is_string() ? it->template get<std::string>()
+                                               : std::string(fallback);
 }
 
 Outcome cmd_info(Args args) {
@@ -208,23 +217,28 @@ Outcome cmd_info(Args args) {
     const std::string visibility = field_text<void>(sheet, "visibility", "Visible");
     if (visibility != "Visible") line += " (" + visibility + ")";
     std::uint64_t cells = 0;
-    if (sheet.contains("cells") && sheet["cells"].is_number_integer() && sheet["cells"].get<std::int64_t>() >= 0) {
+    if (sheet.contains("cells") && sheet["cells"].is_number_integer() &&
+        sheet["cells"].get<std::int64_t>() >= 0) {
       cells = sheet["cells"].get<std::uint64_t>();
     }
-    out_line(line + ": used " + field_text<void>(sheet, "usedRange", "(empty)") + ", " + std::to_string(cells) +
-             " cells");
+    out_line(line + ": used " + field_text<void>(sheet, "usedRange", "(empty)") + ", " +
+             std::to_string(cells) + " cells");
     if (auto it = sheet.find("tables"); it != sheet.end() && it->is_array()) {
       for (const JsonValue& table : *it) {
-        out_line("    table " + field_text<void>(table, "name", "?") + " " + field_text<void>(table, "range", "?") +
-                 " (" + field_text<void>(table, "style", "") + ")");
+        out_line("    table " + field_text<void>(table, "name", "?") + " " +
+                 field_text<void>(table, "range", "?") + " (" +
+                 field_text<void>(table, "style", "") + ")");
       }
     }
     if (auto it = sheet.find("charts"); it != sheet.end() && it->is_array()) {
       for (const JsonValue& chart : *it) {
         std::string text = "    chart " + field_text<void>(chart, "kind", "?");
-        if (chart.contains("title") && chart["title"].is_string()) text += " \"" + chart["title"].get<std::string>() + "\"";
-        const JsonValue series = chart.is_object() ? chart.value("series", JsonValue()) : JsonValue();
-        out_line(text + " at " + field_text<void>(chart, "at", "?") + ", " + series.dump() + " series");
+        if (chart.contains("title") && chart["title"].is_string())
+          text += " \"" + chart["title"].get<std::string>() + "\"";
+        const JsonValue series =
+            chart.is_object() ? chart.value("series", JsonValue()) : JsonValue();
+        out_line(text + " at " + field_text<void>(chart, "at", "?") + ", " + series.dump() +
+                 " series");
       }
     }
     if (sheet.contains("autofilter") && sheet["autofilter"].is_string()) {
@@ -234,7 +248,8 @@ Outcome cmd_info(Args args) {
   if (auto it = result->find("names"); it != result->end() && it->is_array() && !it->empty()) {
     out_line("names:");
     for (const JsonValue& name : *it) {
-      out_line("  " + field_text<void>(name, "name", "?") + " " + field_text<void>(name, "refersTo", ""));
+      out_line("  " + field_text<void>(name, "name", "?") + " " +
+               field_text<void>(name, "refersTo", ""));
     }
   }
   return {};
@@ -248,8 +263,8 @@ Outcome cmd_cat_args(Args args) {
   if (!parsed) return fail(parsed.error());
   auto engine = open_input_workbook(parsed->positionals[0]);
   if (!engine) return fail(engine.error());
-  return cmd_cat(*engine, parsed->option("range"), parsed->option("sheet"), parsed->flag("formulas"),
-                 parsed->flag("csv"));
+  return cmd_cat(*engine, parsed->option("range"), parsed->option("sheet"),
+                 parsed->flag("formulas"), parsed->flag("csv"));
 }
 
 Outcome cmd_eval(Args args) {
@@ -287,7 +302,8 @@ Outcome cmd_convert(Args args) {
   if (!doc) return fail(doc.error().text());
   auto bytes = engine::export_workbook_bytes(*(*doc)->workbook, output);
   if (!bytes) return fail(bytes.error().text());
-  if (auto written = engine::write_file_bytes(output, *bytes); !written) return fail(written.error().text());
+  if (auto written = engine::write_file_bytes(output, *bytes); !written)
+    return fail(written.error().text());
   err_line("wrote " + output + " (" + std::to_string(bytes->size()) + " bytes)");
   return {};
 }
@@ -299,7 +315,8 @@ struct ScriptStep {
 };
 
 Outcome cmd_run(Args args) {
-  static constexpr std::string_view kOptions[] = {"in", "sample", "cmd", "script", "out", "print", "sheet"};
+  static constexpr std::string_view kOptions[] = {"in",  "sample", "cmd",  "script",
+                                                  "out", "print",  "sheet"};
   static constexpr std::string_view kFlags[] = {"quiet", "csv", "formulas"};
   auto parsed = parse_checked(args, kOptions, kFlags, {}, 0);
   if (!parsed) return fail(parsed.error());
@@ -309,7 +326,8 @@ Outcome cmd_run(Args args) {
   std::expected<Engine, std::string> engine = new_workbook_engine();
   if (sample) {
     engine = Engine{};
-    if (auto made = cli_execute(*engine, "file.new", JsonValue{{"sample", *sample}}); !made) return fail(made.error());
+    if (auto made = cli_execute(*engine, "file.new", JsonValue{{"sample", *sample}}); !made)
+      return fail(made.error());
   } else if (in) {
     engine = open_input_workbook(*in);
     if (!engine) return fail(engine.error());
@@ -335,8 +353,8 @@ Outcome cmd_run(Args args) {
         auto command = engine::parse_json_command(line);
         if (!command) return fail(value + ":" + std::to_string(number) + ": " + command.error());
         if (*command) {
-          steps.push_back(
-              {std::move((*command)->first), std::move((*command)->second), value + ":" + std::to_string(number)});
+          steps.push_back({std::move((*command)->first), std::move((*command)->second),
+                           value + ":" + std::to_string(number)});
         }
       }
     }
@@ -344,12 +362,13 @@ Outcome cmd_run(Args args) {
       ++step_number;
       auto result = cli_execute(*engine, step.id, std::move(step.params));
       if (!result) {
-        return fail("step " + std::to_string(step_number) + " (" + step.source + ", " + step.id + "): " +
-                    result.error());
+        return fail("step " + std::to_string(step_number) + " (" + step.source + ", " + step.id +
+                    "): " + result.error());
       }
       if (!result->is_null() && !quiet) {
         // Built by hand so "command" comes before "result".
-        out_line("{\"command\":" + JsonValue(step.id).dump() + ",\"result\":" + result->dump() + "}");
+        out_line("{\"command\":" + JsonValue(step.id).dump() + ",\"result\":" + result->dump() +
+                 "}");
       }
     }
   }
@@ -363,7 +382,8 @@ Outcome cmd_run(Args args) {
     if (name != "print") continue;
     std::optional<std::string> range;
     if (!value.empty() && value != "used") range = value;
-    if (auto done = cmd_cat(*engine, range, parsed->option("sheet"), parsed->flag("formulas"), parsed->flag("csv"));
+    if (auto done = cmd_cat(*engine, range, parsed->option("sheet"), parsed->flag("formulas"),
+                            parsed->flag("csv"));
         !done) {
       return done;
     }
@@ -390,7 +410,8 @@ Outcome cmd_commands(Args args) {
     if (search) {
       bool hit = core::ascii_lower(info.id).find(*search) != std::string::npos ||
                  core::ascii_lower(info.label).find(*search) != std::string::npos;
-      for (const auto& level : info.menu) hit = hit || core::ascii_lower(level).find(*search) != std::string::npos;
+      for (const auto& level : info.menu)
+        hit = hit || core::ascii_lower(level).find(*search) != std::string::npos;
       if (!hit) continue;
     }
     kept.push_back(std::move(info));
@@ -400,11 +421,12 @@ Outcome cmd_commands(Args args) {
     for (const engine::CommandInfo& info : kept) {
       JsonValue menu = JsonValue::array();
       for (const auto& level : info.menu) menu.push_back(std::string(level));
-      list.push_back({{"id", std::string(info.id)},
-                      {"label", std::string(info.label)},
-                      {"menu", std::move(menu)},
-                      {"shortcut", info.shortcut ? JsonValue(std::string(*info.shortcut)) : JsonValue()},
-                      {"params", std::string(info.params)}});
+      list.push_back(
+          {{"id", std::string(info.id)},
+           {"label", std::string(info.label)},
+           {"menu", std::move(menu)},
+           {"shortcut", info.shortcut ? JsonValue(std::string(*info.shortcut)) : JsonValue()},
+           {"params", std::string(info.params)}});
     }
     out_line(list.dump(2));
   } else {
@@ -413,10 +435,12 @@ Outcome cmd_commands(Args args) {
     for (const engine::CommandInfo& info : kept) {
       std::string label(info.label);
       while (label.ends_with("…")) label.resize(label.size() - std::string_view("…").size());
-      std::string line = std::string(info.id) + std::string(width - char_count(info.id), ' ') + "  " + label;
+      std::string line =
+          std::string(info.id) + std::string(width - char_count(info.id), ' ') + "  " + label;
       if (!info.menu.empty()) {
         line += " (";
-        for (std::size_t i = 0; i < info.menu.size(); ++i) line += (i > 0 ? " > " : "") + std::string(info.menu[i]);
+        for (std::size_t i = 0; i < info.menu.size(); ++i)
+          line += (i > 0 ? " > " : "") + std::string(info.menu[i]);
         line += ")";
       }
       if (info.shortcut) line += " [" + std::string(*info.shortcut) + "]";
@@ -447,7 +471,8 @@ Outcome cmd_functions(Args args) {
   if (result->is_array()) {
     for (const JsonValue& row : *result) {
       out_line(field_text<void>(row, "signature", field_text<void>(row, "name", "?")));
-      out_line("    " + field_text<void>(row, "category", "") + ": " + field_text<void>(row, "description", ""));
+      out_line("    " + field_text<void>(row, "category", "") + ": " +
+               field_text<void>(row, "description", ""));
     }
   }
   std::fflush(stdout);
@@ -468,11 +493,13 @@ std::optional<std::string> ParsedArgs::option(std::string_view name) const {
   return std::nullopt;
 }
 
-bool ParsedArgs::flag(std::string_view name) const { return std::ranges::find(flags, name) != flags.end(); }
+bool ParsedArgs::flag(std::string_view name) const {
+  return std::ranges::find(flags, name) != flags.end();
+}
 
-std::expected<ParsedArgs, std::string> parse_cli_args(std::span<const std::string> args,
-                                                      std::span<const std::string_view> value_options,
-                                                      std::span<const std::string_view> flags) {
+std::expected<ParsedArgs, std::string> parse_cli_args(
+    std::span<const std::string> args, std::span<const std::string_view> value_options,
+    std::span<const std::string_view> flags) {
   ParsedArgs parsed;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -481,7 +508,8 @@ std::expected<ParsedArgs, std::string> parse_cli_args(std::span<const std::strin
       continue;
     }
     const std::size_t equals = arg.find('=');
-    const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const std::string name =
+        arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     if (std::ranges::find(value_options, name) != value_options.end()) {
       if (equals != std::string::npos) {
         parsed.options.emplace_back(name, arg.substr(equals + 1));

@@ -23,9 +23,9 @@ struct ParsedArgs {
 
 /// Splits arguments into options (with values), flags and positionals; fails on the first
 /// option that is not known or lacks its value.
-[[nodiscard]] std::expected<ParsedArgs, std::string> parse_cli_args(std::span<const std::string> args,
-                                                                   std::span<const std::string_view> value_options,
-                                                                   std::span<const std::string_view> flags);
+[[nodiscard]] std::expected<ParsedArgs, std::string> parse_cli_args(
+    std::span<const std::string> args, std::span<const std::string_view> value_options,
+    std::span<const std::string_view> flags);
 
 /// Runs the subcommand named by the first argument; returns the exit status.
 int cli_main(int argc, char** argv);

@@ -82,7 +82,8 @@ JsonValue params_for_log(const JsonValue& params) {
         (*at.copy)[key] = value.is_structured() ? JsonValue(value.type()) : value;
       }
       for (const auto& [key, value] : at.source->items()) {
-        if (value.is_structured() && !is_password_key(key)) pending.push_back({&value, &(*at.copy)[key]});
+        if (value.is_structured() && !is_password_key(key))
+          pending.push_back({&value, &(*at.copy)[key]});
       }
     } else {
       for (const JsonValue& item : *at.source) {
@@ -160,14 +161,16 @@ EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
   if (start && spec->undoable) {
     Document* doc = document_by_id(start->document_id);
     if (doc != nullptr && !same_snapshot(doc->workbook, start->workbook)) {
-      push_undo_entry(*doc, UndoEntry{undo_label(spec->label), std::move(start->selection), std::move(start->workbook)});
+      push_undo_entry(*doc, UndoEntry{undo_label(spec->label), std::move(start->selection),
+                                      std::move(start->workbook)});
     }
   }
   return result;
 }
 
 void Engine::push_undo_entry(Document& doc, UndoEntry entry) {
-  if (depth_ > 0) history_journal_.push_back(HistoryBackup{doc.id, doc.undo, doc.redo, doc.version});
+  if (depth_ > 0)
+    history_journal_.push_back(HistoryBackup{doc.id, doc.undo, doc.redo, doc.version});
   if (doc.undo.size() >= kMaxUndoEntries) doc.undo.erase(doc.undo.begin());
   doc.undo.push_back(std::move(entry));
   doc.redo.clear();

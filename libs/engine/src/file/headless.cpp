@@ -13,7 +13,9 @@ namespace tabulon::engine {
 namespace {
 
 std::string_view trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  const auto blank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return text;
@@ -32,15 +34,16 @@ std::string number_text(double x) {
 
 bool is_sheet_number(std::string_view value) {
   if (value.starts_with('+')) value.remove_prefix(1);
-  if (value.empty() || !std::ranges::all_of(value, [](char c) { return c >= '0' && c <= '9'; })) return false;
+  if (value.empty() || !std::ranges::all_of(value, [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
   std::uint64_t number = 0;
   return std::from_chars(value.data(), value.data() + value.size(), number).ec == std::errc{};
 }
 
 }  // namespace
 
-std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_view id, JsonValue params,
-                                                  const WarningSink& warn) {
+std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_view id,
+                                                  JsonValue params, const WarningSink& warn) {
   auto result = engine.execute_programmatic(id, std::move(params));
   if (!result) return std::unexpected(result.error().text());
   if (id == "file.open" && result->is_object()) {
@@ -53,14 +56,16 @@ std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_vi
   return *std::move(result);
 }
 
-std::expected<Engine, std::string> open_input_workbook(const std::string& path, const WarningSink& warn) {
+std::expected<Engine, std::string> open_input_workbook(const std::string& path,
+                                                       const WarningSink& warn) {
   Engine engine;
   auto opened = cli_execute(engine, "file.open", JsonValue{{"path", path}}, warn);
   if (!opened) return std::unexpected(opened.error());
   return engine;
 }
 
-std::expected<void, std::string> activate_sheet_option(Engine& engine, const std::optional<std::string>& value,
+std::expected<void, std::string> activate_sheet_option(Engine& engine,
+                                                       const std::optional<std::string>& value,
                                                        const WarningSink& warn) {
   if (!value) return {};
   JsonValue sheet = *value;
@@ -68,10 +73,12 @@ std::expected<void, std::string> activate_sheet_option(Engine& engine, const std
     bool named = false;
     if (auto doc = engine.active_document()) {
       const std::string wanted = core::ascii_lower(*value);
-      for (const auto& each : (*doc)->workbook->sheets) named = named || core::ascii_lower(each->name) == wanted;
+      for (const auto& each : (*doc)->workbook->sheets)
+        named = named || core::ascii_lower(each->name) == wanted;
     }
     if (!named) {
-      const std::string_view digits = std::string_view(*value).substr(value->starts_with('+') ? 1 : 0);
+      const std::string_view digits =
+          std::string_view(*value).substr(value->starts_with('+') ? 1 : 0);
       std::uint64_t number = 0;
       std::from_chars(digits.data(), digits.data() + digits.size(), number);
       sheet = number;
@@ -136,16 +143,20 @@ std::string cli_value_text(const JsonValue& value) {
     }
     return out;
   }
-  if (auto it = value.find("error"); it != value.end() && it->is_string()) return it->get<std::string>();
+  if (auto it = value.find("error"); it != value.end() && it->is_string())
+    return it->get<std::string>();
   return value.dump();
 }
 
 bool known_file_format(std::string_view path) { return file_format_from_path(path).has_value(); }
 
-EngineResult<std::string> export_workbook_bytes(const model::Workbook& workbook, std::string_view path) {
+EngineResult<std::string> export_workbook_bytes(const model::Workbook& workbook,
+                                                std::string_view path) {
   return workbook_bytes_for_path(workbook, path);
 }
 
-EngineStatus write_file_bytes(std::string_view path, std::string_view bytes) { return write_file_atomic(path, bytes); }
+EngineStatus write_file_bytes(std::string_view path, std::string_view bytes) {
+  return write_file_atomic(path, bytes);
+}
 
 }  // namespace tabulon::engine

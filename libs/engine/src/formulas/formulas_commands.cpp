@@ -13,12 +13,24 @@ namespace tabulon::engine {
 std::vector<CommandSpec> formulas_command_table() {
   using namespace formulas;
   return {
-      {std::nullopt, "formulas.functions", "List Functions", {},
-       "{category?, search?} → [{name, category, signature, description}]", always_enabled, list_functions,
-       false, false},
-      {std::nullopt, "formulas.evaluate", "Evaluate", {},
-       "{formula: \"=SUM(A1:A3)\", cell?} → value without changing the sheet", enabled_when_workbook_open,
-       evaluate, false, false},
+      {std::nullopt,
+       "formulas.functions",
+       "List Functions",
+       {},
+       "{category?, search?} → [{name, category, signature, description}]",
+       always_enabled,
+       list_functions,
+       false,
+       false},
+      {std::nullopt,
+       "formulas.evaluate",
+       "Evaluate",
+       {},
+       "{formula: \"=SUM(A1:A3)\", cell?} → value without changing the sheet",
+       enabled_when_workbook_open,
+       evaluate,
+       false,
+       false},
   };
 }
 
@@ -67,12 +79,13 @@ EngineResult<JsonValue> list_functions(Engine&, const JsonValue& params) {
 
 EngineResult<JsonValue> evaluate(Engine& engine, const JsonValue& params) {
   const std::optional<std::string> formula = text_member(params, "formula");
-  if (!formula) return std::unexpected(EngineError::invalid_params("formulas.evaluate", "missing `formula`"));
+  if (!formula)
+    return std::unexpected(EngineError::invalid_params("formulas.evaluate", "missing `formula`"));
   TB_TRY(std::optional<core::CellRef> cell, engine.params_cell_checked(params, "cell"));
   TB_TRY(const Document* doc, engine.active_document());
   const core::CellRef at = cell.value_or(doc->selection.active);
-  return value_to_json(
-      calc::evaluate_formula_text(*doc->workbook, doc->workbook->active_sheet, at.row, at.col, *formula));
+  return value_to_json(calc::evaluate_formula_text(*doc->workbook, doc->workbook->active_sheet,
+                                                   at.row, at.col, *formula));
 }
 
 }  // namespace formulas

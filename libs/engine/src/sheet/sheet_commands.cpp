@@ -7,8 +7,15 @@ namespace tabulon::engine {
 
 std::vector<CommandSpec> sheet_command_table() {
   return {
-      {std::nullopt, "sheet.activate", "Activate Sheet", {}, "{sheet: index | name}", enabled_when_workbook_open,
-       sheet::activate, true, false},
+      {std::nullopt,
+       "sheet.activate",
+       "Activate Sheet",
+       {},
+       "{sheet: index | name}",
+       enabled_when_workbook_open,
+       sheet::activate,
+       true,
+       false},
   };
 }
 
@@ -16,7 +23,7 @@ namespace sheet {
 
 EngineResult<JsonValue> activate(Engine& engine, const JsonValue& params) {
   TB_TRY(std::size_t index, params_sheet_index(engine, params));
-  TB_TRY(Document* doc, engine.active_document());
+  TB_TRY(Document * doc, engine.active_document());
   doc->set_active_sheet(index);
   return JsonValue{{"sheet", index}, {"name", doc->workbook->sheets[index]->name}};
 }

@@ -44,8 +44,10 @@ TEST(ParseJsonCommand, LineForms) {
     ASSERT_TRUE(none) << comment;
     EXPECT_FALSE(*none) << comment;
   }
-  EXPECT_EQ(parse_json_command(R"({"params": {}})").error(), "JSON command needs a `command` field");
-  EXPECT_EQ(parse_json_command(R"({"command": 3})").error(), "JSON command needs a `command` field");
+  EXPECT_EQ(parse_json_command(R"({"params": {}})").error(),
+            "JSON command needs a `command` field");
+  EXPECT_EQ(parse_json_command(R"({"command": 3})").error(),
+            "JSON command needs a `command` field");
   EXPECT_TRUE(parse_json_command("{oops").error().starts_with("bad JSON: "));
   EXPECT_TRUE(parse_json_command("a.b {oops").error().starts_with("a.b: bad JSON params: "));
 }

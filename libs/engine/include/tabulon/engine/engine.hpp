@@ -121,14 +121,15 @@ class Engine {
   template <class Body>
   [[nodiscard]] EngineResult<JsonValue> commit_edit(Body&& body) {
     using Fn = std::remove_reference_t<Body>;
-    return commit_edit_erased(static_cast<void*>(&body), [](void* ctx, Txn& txn) -> EngineResult<JsonValue> {
-      return (*static_cast<Fn*>(ctx))(txn);
-    });
+    return commit_edit_erased(static_cast<void*>(&body),
+                              [](void* ctx, Txn& txn) -> EngineResult<JsonValue> {
+                                return (*static_cast<Fn*>(ctx))(txn);
+                              });
   }
 
   /// The cell read from `key` for the active sheet of the active document.
-  [[nodiscard]] EngineResult<std::optional<core::CellRef>> params_cell_checked(const JsonValue& params,
-                                                                               std::string_view key) const;
+  [[nodiscard]] EngineResult<std::optional<core::CellRef>> params_cell_checked(
+      const JsonValue& params, std::string_view key) const;
 
  private:
   // History of a document as it was before a nested command changed it, so that a

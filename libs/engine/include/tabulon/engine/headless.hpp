@@ -24,20 +24,21 @@ using WarningSink = std::function<void(std::string_view)>;
 
 /// Runs a command without an interface (`Engine::execute_programmatic`); a failure is its
 /// display text. The text warnings of "file.open" go to `warn`.
-[[nodiscard]] std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_view id, JsonValue params,
+[[nodiscard]] std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_view id,
+                                                                JsonValue params,
                                                                 const WarningSink& warn);
 /// A new engine holding the workbook at the path as its active document.
-[[nodiscard]] std::expected<Engine, std::string> open_input_workbook(const std::string& path, const WarningSink& warn);
+[[nodiscard]] std::expected<Engine, std::string> open_input_workbook(const std::string& path,
+                                                                     const WarningSink& warn);
 /// Activates the sheet a `--sheet` value names: digits (after an optional "+") are a position
 /// unless a sheet has that name; anything else is a name. No value does nothing.
-[[nodiscard]] std::expected<void, std::string> activate_sheet_option(Engine& engine,
-                                                                     const std::optional<std::string>& value,
-                                                                     const WarningSink& warn);
+[[nodiscard]] std::expected<void, std::string> activate_sheet_option(
+    Engine& engine, const std::optional<std::string>& value, const WarningSink& warn);
 
 /// One command line: nothing for an empty or comment line ("#", "//"), else (id, params);
 /// a failure text for bad JSON.
-[[nodiscard]] std::expected<std::optional<std::pair<std::string, JsonValue>>, std::string> parse_json_command(
-    std::string_view line);
+[[nodiscard]] std::expected<std::optional<std::pair<std::string, JsonValue>>, std::string>
+parse_json_command(std::string_view line);
 
 /// The plain text of a result: numbers without exponents, errors as their code, arrays as
 /// lines of tab-separated cells.
@@ -46,7 +47,8 @@ using WarningSink = std::function<void(std::string_view)>;
 /// Whether the path's extension names a format the file commands know.
 [[nodiscard]] bool known_file_format(std::string_view path);
 /// The bytes of the workbook in the format of the path's extension.
-[[nodiscard]] EngineResult<std::string> export_workbook_bytes(const model::Workbook& workbook, std::string_view path);
+[[nodiscard]] EngineResult<std::string> export_workbook_bytes(const model::Workbook& workbook,
+                                                              std::string_view path);
 /// Writes the bytes so that a failure leaves any previous file untouched.
 [[nodiscard]] EngineStatus write_file_bytes(std::string_view path, std::string_view bytes);
 
