@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "file/file_bytes.hpp"
+#include "slurp.hpp"
 
 namespace tabulon::engine {
 namespace {
@@ -39,10 +40,7 @@ class FileBytes : public ::testing::Test {
   fs::path dir_;
 };
 
-std::string slurp(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::slurp;
 
 TEST_F(FileBytes, ReadsWholeFilesAndNamesThePathOnFailure) {
   ASSERT_TRUE(write_file_atomic(path("a.bin"), std::string("x\0y", 3)));

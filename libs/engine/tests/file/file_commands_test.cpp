@@ -11,6 +11,7 @@
 #include "file/file_commands.hpp"
 #include "file/file_format.hpp"
 #include "tabulon/engine/engine.hpp"
+#include "slurp.hpp"
 
 namespace tabulon::engine {
 namespace {
@@ -42,10 +43,7 @@ class FileCommands : public ::testing::Test {
     EXPECT_FALSE(result.has_value()) << id;
     return result ? std::string() : result.error().text();
   }
-  std::string slurp(const std::string& p) const {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  static std::string slurp(const std::string& p) { return testing::slurp(p); }
   fs::path dir_;
   Engine engine_;
 };
