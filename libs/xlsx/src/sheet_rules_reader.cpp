@@ -14,16 +14,6 @@ namespace tabulon::xlsx {
 
 namespace {
 
-bool is_true(const XmlElement& el, std::string_view key) {
-  return el.attr_bool(key) == std::optional<bool>(true);
-}
-bool is_false(const XmlElement& el, std::string_view key) {
-  return el.attr_bool(key) == std::optional<bool>(false);
-}
-std::string text_attr(const XmlElement& el, std::string_view key) {
-  return std::string(el.attr_raw(key).value_or(""));
-}
-
 std::optional<std::uint16_t> read_hex16(std::string_view text) {
   text = core::trim_white_space(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -257,7 +247,7 @@ model::TableColumn read_table_column(const XmlElement& el) {
     if (map && xpath)
       out.xml = model::XmlColumnPr{*map, std::string(*xpath),
                                    std::string(xml->attr_raw("xmlDataType").value_or("string")),
-                                   xml->attr_bool("denormalized") == std::optional<bool>(true)};
+                                   is_true(*xml, "denormalized")};
   }
   return out;
 }
