@@ -1,11 +1,11 @@
 // Worksheet rules: data validation, the sheet filter and sheet protection.
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 
 #include "sheet_records.hpp"
+#include "text_numbers.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/xlsx/formula_convert.hpp"
@@ -15,13 +15,9 @@ namespace tabulon::xlsx {
 namespace {
 
 std::optional<std::uint16_t> read_hex16(std::string_view text) {
-  text = core::trim_white_space(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint32_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  if (ec != std::errc() || end != text.data() + text.size() || value > 0xFFFF) return std::nullopt;
-  return static_cast<std::uint16_t>(value);
+  auto value = read_hex_u32(text);
+  if (!value || *value > 0xFFFF) return std::nullopt;
+  return static_cast<std::uint16_t>(*value);
 }
 
 // The formula of `formula1` or `formula2`: the extension form keeps it in an `f` child.
