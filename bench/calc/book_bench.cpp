@@ -7,22 +7,18 @@
 #include <string>
 
 #include "tabulon/calc/evaluate.hpp"
-#include "tabulon/calc/recalc.hpp"
-#include "tabulon/model/formula.hpp"
-#include "../support/check.hpp"
+#include "recalc_runner.hpp"
 
 namespace tabulon::calc {
 namespace {
 
-using bench::abort_if;
+using tabulon::bench::abort_if;
+using bench::put_formula;
+using bench::run_recalc_all;
 using core::Value;
 
 constexpr std::uint32_t kRows = 100'000;
 constexpr std::uint32_t kKeys = 50;
-
-void put_formula(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, const std::string& text) {
-  sheet.set_cell(row, col, model::Cell::from_formula(model::Formula::parse(text)));
-}
 
 std::string key(std::uint32_t k) { return "K" + std::to_string(k + 1); }
 
@@ -68,19 +64,8 @@ model::Workbook sales_book() {
 constexpr std::uint32_t kFormulas = 2 * kRows + 3 * kKeys;
 
 void BM_Book_FullRecalc(benchmark::State& state) {
-  const model::Workbook base = sales_book();
-  CalcGraph graph(7);
-  model::Workbook wb;
-  for (auto _ : state) {
-    state.PauseTiming();
-    wb = base;
-    state.ResumeTiming();
-    recalc_all(graph, wb);
-    benchmark::DoNotOptimize(wb);
-  }
-  abort_if(graph.last_formula_count != kFormulas, "every formula computed once");
+  const model::Workbook wb = run_recalc_all(state, sales_book(), kFormulas);
   abort_if(!wb.sheet(1)->value_at(0, 1).is_number(), "SUMIFS gives a number");
-  state.counters["formulas"] = kFormulas;
 }
 
 // An amount edited: its row's total and 150 summary formulas are recomputed.

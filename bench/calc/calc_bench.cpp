@@ -10,23 +10,19 @@
 #include <cstdlib>
 #include <string>
 
-#include "tabulon/calc/recalc.hpp"
-#include "tabulon/model/formula.hpp"
-#include "../support/check.hpp"
+#include "recalc_runner.hpp"
 
 namespace tabulon::calc {
 namespace {
 
-using bench::abort_if;
+using tabulon::bench::abort_if;
+using bench::put_formula;
+using bench::run_recalc_all;
 
 using core::Value;
 
 double number_at(const model::Workbook& wb, std::uint32_t row, std::uint32_t col) {
   return wb.sheet(0)->value_at(row, col).as_number();
-}
-
-void put_formula(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, const std::string& text) {
-  sheet.set_cell(row, col, model::Cell::from_formula(model::Formula::parse(text)));
 }
 
 std::string a1(std::uint32_t row, std::uint32_t col) { return core::CellRef{row, col}.to_a1(); }
@@ -41,26 +37,6 @@ model::Workbook column_workbook(std::uint32_t n, F formula) {
     put_formula(sheet, row, 1, formula(row));
   }
   return wb;
-}
-
-// Runs recalc_all on a fresh clone of `base` per iteration (the clone shares every band,
-// so write-back copies what it changes, as an edit transaction would).
-void run_recalc_all(benchmark::State& state, const model::Workbook& base, std::uint32_t formulas) {
-  CalcGraph graph(7);
-  model::Workbook wb;
-  for (auto _ : state) {
-    state.PauseTiming();
-    wb = base;
-    state.ResumeTiming();
-    recalc_all(graph, wb);
-    benchmark::DoNotOptimize(wb);
-  }
-  abort_if(graph.last_formula_count != formulas, "every formula computed once");
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * formulas);
-  state.counters["formulas"] = formulas;
-  // Seconds per formula cell (shown as e.g. 1.4u for 1.4 microseconds).
-  state.counters["per_formula"] =
-      benchmark::Counter(formulas, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_RecalcAll_IndependentColumn(benchmark::State& state) {

@@ -40,10 +40,8 @@ std::optional<Value> Sheet::value_if_any(std::uint32_t row, std::uint32_t col) c
 }
 
 Value Sheet::value_at(std::uint32_t row, std::uint32_t col) const {
-  if (std::optional<Value> stored = cells.content_at(row, col)) return std::move(*stored);
-  if (spilled_values.empty()) return Value();
-  const auto spilled = spilled_values.find({row, col});
-  return spilled == spilled_values.end() ? Value() : spilled->second;
+  std::optional<Value> value = value_if_any(row, col);
+  return value ? std::move(*value) : Value();
 }
 
 void Sheet::set_cell(std::uint32_t row, std::uint32_t col, Cell cell) {

@@ -29,7 +29,7 @@ void CalcSettings::set_max_iterations(std::uint32_t n) noexcept {
 
 bool DefinedName::is_lambda() const noexcept {
   const std::string_view rest = core::trim_white_space_start(tabulon::formula::strip_leading_equals(formula));
-  return rest.size() >= 7 && core::eq_ignore_ascii_case(rest.substr(0, 7), "lambda(");
+  return core::starts_with_ignore_ascii_case(rest, "lambda(");
 }
 
 Workbook::Workbook() { sheets.emplace_back(Sheet("Sheet1")); }

@@ -234,10 +234,6 @@ std::vector<CellKey> RecalcContext::cycle_cells() const {
   return out;
 }
 
-}  // namespace tabulon::calc
-
-namespace tabulon::calc {
-
 namespace {
 
 // Ranges smaller than this are read afresh each time; larger ones are kept from their
