@@ -166,9 +166,10 @@ std::string write_sheet_part(const model::Workbook& workbook, std::size_t sheet_
   write_sheet_format(*sheet, out);
   write_cols(*sheet, workbook.styles.size(), out);
   write_sheet_data(workbook, sheet_index, prepared, package, out);
-  write_sheet_records(*sheet, package, rels, out);
+  const std::vector<std::uint32_t> priorities = cond_format_priorities(*sheet);
+  write_sheet_records(*sheet, priorities, package, rels, out);
   write_table_parts(*sheet, package, rels, out);
-  write_sheet_ext_list(*sheet, out);
+  write_sheet_ext_list(*sheet, priorities, out);
   out += "</worksheet>";
   return out;
 }
