@@ -44,16 +44,11 @@ void write_protection(const model::Sheet& sheet, std::string& out) {
   if (!ranges.empty()) out += "<protectedRanges>" + ranges + "</protectedRanges>";
 }
 
-bool overlaps(const core::RangeRef& a_in, const core::RangeRef& b_in) {
-  const core::RangeRef a = a_in.normalized(), b = b_in.normalized();
-  return a.start.row <= b.end.row && b.start.row <= a.end.row && a.start.col <= b.end.col &&
-         b.start.col <= a.end.col;
-}
-
 void write_sheet_filter(const model::Sheet& sheet, PackageWriter& package, std::string& out) {
   if (!sheet.autofilter) return;
+  const core::RangeRef filtered = sheet.autofilter->range.normalized();
   for (const model::Table& table : sheet.tables)
-    if (overlaps(table.range, sheet.autofilter->range)) return;
+    if (core::RangeRef::intersect(table.range.normalized(), filtered)) return;
   out += write_auto_filter(sheet.autofilter->range, sheet.autofilter->criteria, package);
 }
 
