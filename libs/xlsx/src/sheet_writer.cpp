@@ -147,7 +147,7 @@ std::string write_sheet_part(const model::Workbook& workbook, std::size_t sheet_
                              bool is_active, PackageWriter& package, Relationships& rels) {
   const model::Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr) return {};
-  const PreparedCells prepared = prepare_sheet_cells(workbook, *sheet, package);
+  const PreparedCells prepared = prepare_sheet_cells(*sheet, package);
 
   std::string out;
   out.reserve(40 * stored_count(*sheet) + 1024);  // about the size of a number cell

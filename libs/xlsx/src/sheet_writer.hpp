@@ -21,9 +21,7 @@ struct PreparedCells {
   std::map<core::CellRef, core::Value> spilled;
 };
 
-[[nodiscard]] PreparedCells prepare_sheet_cells(const model::Workbook& workbook,
-                                                const model::Sheet& sheet,
-                                                PackageWriter& package);
+[[nodiscard]] PreparedCells prepare_sheet_cells(const model::Sheet& sheet, PackageWriter& package);
 
 /// Appends the `sheetData` element.
 void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index,
