@@ -249,15 +249,14 @@ Verdict Analysis::call(const Expr::Call& call, std::size_t sheet, bool array_pos
   const bool all_array_pos =
       array_pos || listed(fn, {"MMULT", "TREND", "LINEST", "LOGEST", "GROWTH", "MDETERM",
                                "MINVERSE", "TRANSPOSE", "FREQUENCY", "SUMPRODUCT"});
-  std::vector<Verdict> verdicts;
-  verdicts.reserve(args.size());
+  bool first_array = false;  // the first argument's verdict, for ROW, COLUMN and OFFSET
   bool dynamic = false;
   bool lifting = false;
   bool any_array = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const bool pos = all_array_pos || (fn == "INDEX" && i == 0);
     Verdict v = analyze(args[i], sheet, pos, depth + 1);
-    verdicts.push_back(v);
+    if (i == 0) first_array = v.array;
     dynamic = dynamic || v.dynamic;
     any_array = any_array || v.array;
     if (v.array && !accepts_array(fn, i)) {
@@ -270,7 +269,7 @@ Verdict Analysis::call(const Expr::Call& call, std::size_t sheet, bool array_pos
   if (listed(fn, {"IF", "IFS", "IFNA", "IFERROR", "SWITCH", "CHOOSE"})) {
     array = any_array;
   } else if (fn == "ROW" || fn == "COLUMN") {
-    array = !verdicts.empty() && verdicts[0].array;
+    array = first_array;
     if (array && !array_pos) dynamic = true;
   } else if (always_array(fn)) {
     array = true;
@@ -286,11 +285,10 @@ Verdict Analysis::call(const Expr::Call& call, std::size_t sheet, bool array_pos
       array = false;
     }
   } else if (fn == "OFFSET") {
-    const bool first = !verdicts.empty() && verdicts[0].array;
     if (args.size() < 4) {
-      array = first;
+      array = first_array;
     } else if (is_number_one(args[3])) {
-      array = args.size() == 4 ? first : !is_number_one(args[4]);
+      array = args.size() == 4 ? first_array : !is_number_one(args[4]);
     } else {
       array = true;
     }

@@ -269,9 +269,7 @@ struct SheetDataWriter {
 
 }  // namespace
 
-PreparedCells prepare_sheet_cells(const model::Workbook& workbook, const model::Sheet& sheet,
-                                  PackageWriter& package) {
-  (void)workbook;
+PreparedCells prepare_sheet_cells(const model::Sheet& sheet, PackageWriter& package) {
   PreparedCells prepared;
   for (const model::Table& table : sheet.tables) {
     if (!table.header_row || !table_written(table)) continue;

@@ -44,16 +44,11 @@ void write_protection(const model::Sheet& sheet, std::string& out) {
   if (!ranges.empty()) out += "<protectedRanges>" + ranges + "</protectedRanges>";
 }
 
-bool overlaps(const core::RangeRef& a_in, const core::RangeRef& b_in) {
-  const core::RangeRef a = a_in.normalized(), b = b_in.normalized();
-  return a.start.row <= b.end.row && b.start.row <= a.end.row && a.start.col <= b.end.col &&
-         b.start.col <= a.end.col;
-}
-
 void write_sheet_filter(const model::Sheet& sheet, PackageWriter& package, std::string& out) {
   if (!sheet.autofilter) return;
+  const core::RangeRef filtered = sheet.autofilter->range.normalized();
   for (const model::Table& table : sheet.tables)
-    if (overlaps(table.range, sheet.autofilter->range)) return;
+    if (core::RangeRef::intersect(table.range.normalized(), filtered)) return;
   out += write_auto_filter(sheet.autofilter->range, sheet.autofilter->criteria, package);
 }
 
@@ -288,20 +283,20 @@ std::string write_auto_filter(const core::RangeRef& range,
   return out + "</autoFilter>";
 }
 
-void write_sheet_records(const model::Sheet& sheet, PackageWriter& package, Relationships& rels,
-                         std::string& out) {
+void write_sheet_records(const model::Sheet& sheet, const std::vector<std::uint32_t>& priorities,
+                         PackageWriter& package, Relationships& rels, std::string& out) {
   write_protection(sheet, out);
   write_sheet_filter(sheet, package, out);
   write_merges(sheet, out);
-  const std::vector<std::uint32_t> priorities = cond_format_priorities(sheet);
   write_cond_formats(sheet, priorities, package, out);
   write_validations(sheet, out);
   write_hyperlinks(sheet, rels, out);
   write_print(sheet.print, out);
 }
 
-void write_sheet_ext_list(const model::Sheet& sheet, std::string& out) {
-  const std::string bars = solid_data_bar_extension(sheet, cond_format_priorities(sheet));
+void write_sheet_ext_list(const model::Sheet& sheet, const std::vector<std::uint32_t>& priorities,
+                          std::string& out) {
+  const std::string bars = solid_data_bar_extension(sheet, priorities);
   if (bars.empty() && sheet.sparklines.empty()) return;
   out += "<extLst>" + bars;
   if (!sheet.sparklines.empty()) {

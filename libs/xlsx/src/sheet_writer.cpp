@@ -147,7 +147,7 @@ std::string write_sheet_part(const model::Workbook& workbook, std::size_t sheet_
                              bool is_active, PackageWriter& package, Relationships& rels) {
   const model::Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr) return {};
-  const PreparedCells prepared = prepare_sheet_cells(workbook, *sheet, package);
+  const PreparedCells prepared = prepare_sheet_cells(*sheet, package);
 
   std::string out;
   out.reserve(40 * stored_count(*sheet) + 1024);  // about the size of a number cell
@@ -166,9 +166,10 @@ std::string write_sheet_part(const model::Workbook& workbook, std::size_t sheet_
   write_sheet_format(*sheet, out);
   write_cols(*sheet, workbook.styles.size(), out);
   write_sheet_data(workbook, sheet_index, prepared, package, out);
-  write_sheet_records(*sheet, package, rels, out);
+  const std::vector<std::uint32_t> priorities = cond_format_priorities(*sheet);
+  write_sheet_records(*sheet, priorities, package, rels, out);
   write_table_parts(*sheet, package, rels, out);
-  write_sheet_ext_list(*sheet, out);
+  write_sheet_ext_list(*sheet, priorities, out);
   out += "</worksheet>";
   return out;
 }

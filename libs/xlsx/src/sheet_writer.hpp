@@ -21,21 +21,21 @@ struct PreparedCells {
   std::map<core::CellRef, core::Value> spilled;
 };
 
-[[nodiscard]] PreparedCells prepare_sheet_cells(const model::Workbook& workbook,
-                                                const model::Sheet& sheet,
-                                                PackageWriter& package);
+[[nodiscard]] PreparedCells prepare_sheet_cells(const model::Sheet& sheet, PackageWriter& package);
 
 /// Appends the `sheetData` element.
 void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index,
                       const PreparedCells& prepared, PackageWriter& package, std::string& out);
 
 /// Appends the records after `sheetData`: protection, the sheet filter, merges, validations,
-/// hyperlinks (their relationships go into `rels`) and the page setup.
-void write_sheet_records(const model::Sheet& sheet, PackageWriter& package, Relationships& rels,
-                         std::string& out);
+/// hyperlinks (their relationships go into `rels`) and the page setup. `priorities` are the
+/// sheet's `cond_format_priorities`.
+void write_sheet_records(const model::Sheet& sheet, const std::vector<std::uint32_t>& priorities,
+                         PackageWriter& package, Relationships& rels, std::string& out);
 
-/// Appends the closing extension list: solid data bars.
-void write_sheet_ext_list(const model::Sheet& sheet, std::string& out);
+/// Appends the closing extension list: solid data bars and sparklines.
+void write_sheet_ext_list(const model::Sheet& sheet, const std::vector<std::uint32_t>& priorities,
+                          std::string& out);
 
 /// The `autoFilter` element of a sheet or a table; colour filters add differential formats.
 [[nodiscard]] std::string write_auto_filter(const core::RangeRef& range,

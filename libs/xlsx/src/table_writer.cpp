@@ -119,8 +119,8 @@ std::vector<std::string> table_column_names(const model::Table& table) {
                            ? table.columns[k].name
                            : "Column" + std::to_string(k + 1);
     std::string candidate = base;
-    for (int n = 2; used.contains(core::to_lower(candidate)); ++n) candidate = base + std::to_string(n);
-    used.insert(core::to_lower(candidate));
+    for (int n = 2; !used.insert(core::to_lower(candidate)).second; ++n)
+      candidate = base + std::to_string(n);
     out.push_back(std::move(candidate));
   }
   return out;
@@ -137,8 +137,7 @@ void write_table_parts(const model::Sheet& sheet, PackageWriter& package, Relati
       continue;
     }
     const std::uint32_t p = ++package.table_parts;
-    const std::uint32_t t = p;
-    const std::string base = sanitize_table_name(table.name, t);
+    const std::string base = sanitize_table_name(table.name, p);
     std::string name = base;
     for (int n = 2; package.table_names.contains(core::ascii_lower(name)); ++n) name = base + std::to_string(n);
     // Names are unique in the whole workbook, or the package is invalid; a rename because
@@ -149,7 +148,7 @@ void write_table_parts(const model::Sheet& sheet, PackageWriter& package, Relati
                                    "\" was saved as \"" + name + "\": another sheet has a table of that name");
     package.table_names[core::ascii_lower(name)] = sheet.name;
     const std::string file = "table" + std::to_string(p) + ".xml";
-    package.add_part("xl/tables/" + file, kTableType, table_xml(table, t, name, package));
+    package.add_part("xl/tables/" + file, kTableType, table_xml(table, p, name, package));
     list += "<tablePart r:id=\"" + rels.add_kind("table", "../tables/" + file) + "\"/>";
     ++written;
   }

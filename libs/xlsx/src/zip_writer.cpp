@@ -113,16 +113,21 @@ XlsxStatus ZipWriter::add(std::string_view name, std::string_view data, Method m
   std::uint64_t offset = body_.size();
   bool offset64 = offset >= 0xFFFFFFFF;
 
+  // The fields from the flags to the name length stand alike in both headers.
+  auto put_common = [&](std::string& out) {
+    put16(out, flags);
+    put16(out, method_code);
+    put16(out, kDosTime);
+    put16(out, kDosDate);
+    put32(out, crc);
+    put32(out, stored.size());
+    put32(out, data.size());
+    put16(out, name.size());
+  };
+
   put32(body_, 0x04034b50);
   put16(body_, 20);
-  put16(body_, flags);
-  put16(body_, method_code);
-  put16(body_, kDosTime);
-  put16(body_, kDosDate);
-  put32(body_, crc);
-  put32(body_, stored.size());
-  put32(body_, data.size());
-  put16(body_, name.size());
+  put_common(body_);
   put16(body_, 0);
   body_.append(name);
   body_.append(stored);
@@ -130,14 +135,7 @@ XlsxStatus ZipWriter::add(std::string_view name, std::string_view data, Method m
   put32(directory_, 0x02014b50);
   put16(directory_, offset64 ? 45 : 20);  // made by
   put16(directory_, offset64 ? 45 : 20);  // needed
-  put16(directory_, flags);
-  put16(directory_, method_code);
-  put16(directory_, kDosTime);
-  put16(directory_, kDosDate);
-  put32(directory_, crc);
-  put32(directory_, stored.size());
-  put32(directory_, data.size());
-  put16(directory_, name.size());
+  put_common(directory_);
   put16(directory_, offset64 ? 12 : 0);
   put16(directory_, 0);  // comment
   put16(directory_, 0);  // disk
