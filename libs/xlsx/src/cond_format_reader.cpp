@@ -16,10 +16,6 @@ namespace {
 using model::CfRule;
 using model::CfValue;
 
-bool is_true(const XmlElement& el, std::string_view key) {
-  return el.attr_bool(key) == std::optional<bool>(true);
-}
-
 CfValue read_cfvo(const XmlElement& el) {
   std::string text(el.attr_raw("val").value_or(""));
   // The extension form keeps the value as element text.
@@ -71,7 +67,7 @@ std::optional<CfRule> build_rule(WorkbookReadContext& ctx, const XmlElement& rul
                                 rule.attr_u32("rank").value_or(10), style}};
   if (type == "aboveAverage") {
     const auto dev = static_cast<std::uint8_t>(std::min<std::uint32_t>(rule.attr_u32("stdDev").value_or(0), 3));
-    return CfRule{CfRule::AboveAverage{rule.attr_bool("aboveAverage") == std::optional<bool>(false),
+    return CfRule{CfRule::AboveAverage{is_false(rule, "aboveAverage"),
                                        is_true(rule, "equalAverage"), dev, style}};
   }
   if (type == "timePeriod")
@@ -94,7 +90,7 @@ std::optional<CfRule> build_rule(WorkbookReadContext& ctx, const XmlElement& rul
     if (!values.empty()) out.min = values[0];
     if (values.size() >= 2) out.max = values[1];
     if (const XmlElement* color = bar->child("color")) out.color = read_color(*color, ctx.palette);
-    out.show_value = bar->attr_bool("showValue") != std::optional<bool>(false);
+    out.show_value = !is_false(*bar, "showValue");
     return CfRule{out};
   }
   if (type == "iconSet") {
@@ -104,7 +100,7 @@ std::optional<CfRule> build_rule(WorkbookReadContext& ctx, const XmlElement& rul
     out.set = std::string(icons->attr_raw("iconSet").value_or("3TrafficLights1"));
     out.thresholds = read_cfvo_list(*icons);
     out.reverse = is_true(*icons, "reverse");
-    out.show_value = icons->attr_bool("showValue") != std::optional<bool>(false);
+    out.show_value = !is_false(*icons, "showValue");
     return CfRule{out};
   }
   ctx.warn("conditional format type \"" + std::string(type) + "\" is not supported");
@@ -157,7 +153,7 @@ void merge_conditional_format_extensions(WorkbookReadContext& ctx, const XmlElem
         skipped = true;
         continue;
       }
-      main->gradient = bar->attr_bool("gradient") != std::optional<bool>(false);
+      main->gradient = !is_false(*bar, "gradient");
       const bool more_attributes = std::any_of(bar->attributes.begin(), bar->attributes.end(),
                                                [](const auto& a) { return a.first != "gradient"; });
       const bool more_children = std::any_of(bar->children.begin(), bar->children.end(),

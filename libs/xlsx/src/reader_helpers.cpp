@@ -1,8 +1,8 @@
 #include "tabulon/xlsx/reader_helpers.hpp"
 
 #include <algorithm>
-#include <charconv>
 
+#include "text_numbers.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 
@@ -40,17 +40,6 @@ std::string title_part(std::string_view part) {
   for (char c : part)
     if (c != '$') out.push_back(c);
   return out;
-}
-
-std::optional<std::uint32_t> read_u32(std::string_view text) {
-  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-  if (text.empty() ||
-      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  std::uint32_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 // Column letters (1 to 3 ASCII letters) as a 0-based column number.
@@ -119,8 +108,8 @@ PrintTitles parse_print_titles(std::string_view formula) {
     if (colon == std::string::npos) continue;
     std::string_view first = std::string_view(part).substr(0, colon);
     std::string_view last = std::string_view(part).substr(colon + 1);
-    auto row_a = read_u32(first);
-    auto row_b = read_u32(last);
+    auto row_a = read_plain_unsigned<std::uint32_t>(first);
+    auto row_b = read_plain_unsigned<std::uint32_t>(last);
     if (row_a && row_b) {
       if (*row_a >= 1 && *row_a <= *row_b && *row_b <= 1'048'576)
         titles.rows = {{*row_a - 1, *row_b - 1}};

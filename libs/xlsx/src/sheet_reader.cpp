@@ -41,8 +41,6 @@ float column_pixels(double width) {
   return static_cast<float>(std::trunc(((std::min(width, 255.0) * 256 + 18) / 256) * 7));
 }
 
-bool is_true(const XmlElement& el, std::string_view key) { return el.attr_bool(key) == std::optional<bool>(true); }
-
 // The master of a shared-formula group: later cells of the group reuse its tree, shifted.
 struct SharedMaster {
   model::SharedExpr tree;  // null when the master's text did not parse
@@ -360,9 +358,9 @@ void read_format(const XmlElement& fmt, model::Sheet& sheet) {
 void read_view(const XmlElement& views, model::Sheet& sheet) {
   const XmlElement* view = views.child("sheetView");
   if (view == nullptr) return;
-  sheet.show_gridlines = view->attr_bool("showGridLines") != std::optional<bool>(false);
-  sheet.show_headings = view->attr_bool("showRowColHeaders") != std::optional<bool>(false);
-  sheet.show_zeros = view->attr_bool("showZeros") != std::optional<bool>(false);
+  sheet.show_gridlines = !is_false(*view, "showGridLines");
+  sheet.show_headings = !is_false(*view, "showRowColHeaders");
+  sheet.show_zeros = !is_false(*view, "showZeros");
   sheet.show_formulas = is_true(*view, "showFormulas");
   sheet.right_to_left = is_true(*view, "rightToLeft");
   const auto mode = view->attr_raw("view");

@@ -17,10 +17,6 @@ namespace tabulon::xlsx {
 
 namespace {
 
-bool is_true(const XmlElement& el, std::string_view key) {
-  return el.attr_bool(key) == std::optional<bool>(true);
-}
-
 void read_merges(const XmlElement& el, model::Sheet& sheet) {
   for (const XmlElement& m : el.children) {
     if (m.name != "mergeCell") continue;
@@ -122,8 +118,8 @@ void read_header_footer(const XmlElement& el, model::PrintSettings& print) {
   print.first_footer = first_255(el, "firstFooter");
   print.different_first = is_true(el, "differentFirst");
   print.different_odd_even = is_true(el, "differentOddEven");
-  print.hf_scale_with_doc = el.attr_bool("scaleWithDoc") != std::optional<bool>(false);
-  print.hf_align_with_margins = el.attr_bool("alignWithMargins") != std::optional<bool>(false);
+  print.hf_scale_with_doc = !is_false(el, "scaleWithDoc");
+  print.hf_align_with_margins = !is_false(el, "alignWithMargins");
 }
 
 std::vector<std::uint32_t> read_breaks(const XmlElement& el, std::uint32_t last) {
@@ -141,7 +137,7 @@ void read_edit_ranges(const XmlElement& el, model::Sheet& sheet) {
     range.ranges = collect_ranges(r.attr_raw("sqref").value_or(""));
     if (range.ranges.empty()) continue;
     range.password = read_password_hash(r, "");
-    range.title = std::string(r.attr_raw("name").value_or(""));
+    range.title = text_attr(r, "name");
     if (auto sd = r.attr_raw("securityDescriptor")) range.security_descriptor = std::string(*sd);
     sheet.edit_ranges.push_back(std::move(range));
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,19 @@ struct SheetRecordState {
   std::uint64_t hyperlink_cells = 0;
   bool hyperlinks_capped = false;
 };
+
+/// Whether a boolean attribute is present and true.
+inline bool is_true(const XmlElement& el, std::string_view key) {
+  return el.attr_bool(key) == std::optional<bool>(true);
+}
+/// Whether a boolean attribute is present and false.
+inline bool is_false(const XmlElement& el, std::string_view key) {
+  return el.attr_bool(key) == std::optional<bool>(false);
+}
+/// An attribute's raw text, empty when absent.
+inline std::string text_attr(const XmlElement& el, std::string_view key) {
+  return std::string(el.attr_raw(key).value_or(""));
+}
 
 /// The ranges among the white-space separated references of an `sqref` text.
 [[nodiscard]] std::vector<core::RangeRef> collect_ranges(std::string_view text);

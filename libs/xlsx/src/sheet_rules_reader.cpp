@@ -1,11 +1,11 @@
 // Worksheet rules: data validation, the sheet filter and sheet protection.
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 
 #include "sheet_records.hpp"
+#include "text_numbers.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/xlsx/formula_convert.hpp"
@@ -14,24 +14,10 @@ namespace tabulon::xlsx {
 
 namespace {
 
-bool is_true(const XmlElement& el, std::string_view key) {
-  return el.attr_bool(key) == std::optional<bool>(true);
-}
-bool is_false(const XmlElement& el, std::string_view key) {
-  return el.attr_bool(key) == std::optional<bool>(false);
-}
-std::string text_attr(const XmlElement& el, std::string_view key) {
-  return std::string(el.attr_raw(key).value_or(""));
-}
-
 std::optional<std::uint16_t> read_hex16(std::string_view text) {
-  text = core::trim_white_space(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint32_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  if (ec != std::errc() || end != text.data() + text.size() || value > 0xFFFF) return std::nullopt;
-  return static_cast<std::uint16_t>(value);
+  auto value = read_hex_u32(text);
+  if (!value || *value > 0xFFFF) return std::nullopt;
+  return static_cast<std::uint16_t>(*value);
 }
 
 // The formula of `formula1` or `formula2`: the extension form keeps it in an `f` child.
@@ -257,7 +243,7 @@ model::TableColumn read_table_column(const XmlElement& el) {
     if (map && xpath)
       out.xml = model::XmlColumnPr{*map, std::string(*xpath),
                                    std::string(xml->attr_raw("xmlDataType").value_or("string")),
-                                   xml->attr_bool("denormalized") == std::optional<bool>(true)};
+                                   is_true(*xml, "denormalized")};
   }
   return out;
 }

@@ -3,7 +3,6 @@
 #include "text_numbers.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -262,16 +261,6 @@ void each_child(const XmlElement* parent, std::string_view name, F&& fn) {
     if (c.name == name) fn(c);
 }
 
-std::optional<std::uint32_t> parse_hex_u32(std::string_view text) {
-  text = core::trim_white_space(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '-') return std::nullopt;
-  std::uint32_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 std::span<const std::uint32_t> default_indexed_palette() noexcept { return kDefaultPalette; }
@@ -346,10 +335,10 @@ model::Theme read_theme_part(const XmlElement& root) {
       const XmlElement* el = scheme->child(slot);
       if (el == nullptr) continue;
       if (const XmlElement* srgb = el->child("srgbClr"); srgb != nullptr && srgb->attr_raw("val")) {
-        if (auto v = parse_hex_u32(*srgb->attr_raw("val"))) theme.colors[index] = *v & 0xFFFFFF;
+        if (auto v = read_hex_u32(*srgb->attr_raw("val"))) theme.colors[index] = *v & 0xFFFFFF;
       } else if (const XmlElement* sys = el->child("sysClr")) {
         std::optional<std::uint32_t> last;
-        if (auto lc = sys->attr_raw("lastClr")) last = parse_hex_u32(*lc);
+        if (auto lc = sys->attr_raw("lastClr")) last = read_hex_u32(*lc);
         if (last) theme.colors[index] = *last & 0xFFFFFF;
         else if (sys->attr_raw("val") == std::optional<std::string_view>("window")) theme.colors[index] = 0xFFFFFF;
         else if (sys->attr_raw("val") == std::optional<std::string_view>("windowText")) theme.colors[index] = 0x000000;

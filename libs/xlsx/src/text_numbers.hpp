@@ -24,6 +24,17 @@ template <class T>
   return value;
 }
 
+/// Trimmed hexadecimal digits with an optional "+", within 32 bits; nothing otherwise.
+[[nodiscard]] inline std::optional<std::uint32_t> read_hex_u32(std::string_view text) noexcept {
+  text = core::trim_white_space(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '-') return std::nullopt;
+  std::uint32_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 namespace detail {
 
 /// Plain decimals ("-707.125") of at most 15 digits, no exponent: the digits and the power of

@@ -22,8 +22,6 @@ namespace {
 constexpr std::uint64_t kMaxPartBytes = 536'870'912;
 constexpr std::string_view kDefaultWorkbookPart = "xl/workbook.xml";
 
-bool is_true(const XmlElement& el, std::string_view key) { return el.attr_bool(key) == std::optional<bool>(true); }
-
 // An optional XML part by relationship type: nothing when absent or unreadable (warned).
 XlsxResult<std::optional<XmlElement>> related_xml(WorkbookReadContext& ctx, std::span<const Relationship> rels,
                                                   std::string_view type) {
@@ -76,7 +74,7 @@ void read_calc(const XmlElement& calc, model::CalcSettings& out) {
   out.iterative = is_true(calc, "iterate");
   if (auto n = calc.attr_u32("iterateCount")) out.set_max_iterations(*n == 0 ? 1 : *n);
   if (auto d = calc.attr_f64("iterateDelta")) out.max_change = std::abs(*d);
-  out.precision_as_displayed = calc.attr_bool("fullPrecision") == std::optional<bool>(false);
+  out.precision_as_displayed = is_false(calc, "fullPrecision");
 }
 
 void read_defined_names(const XmlElement& names, const std::vector<std::optional<std::size_t>>& slots,
@@ -109,7 +107,7 @@ void read_defined_names(const XmlElement& names, const std::vector<std::optional
     out.name = std::string(*name);
     out.scope = scope;
     out.formula = formula_from_file(text);
-    out.comment = std::string(dn.attr_raw("comment").value_or(""));
+    out.comment = text_attr(dn, "comment");
     out.hidden = is_true(dn, "hidden");
     wb.names.push_back(std::move(out));
   }

@@ -21,12 +21,8 @@ std::string undo_label(std::string_view label) {
 
 bool is_password_key(std::string_view key) {
   constexpr std::string_view kWord = "password";
-  if (key.size() < kWord.size()) return false;
-  std::string_view tail = key.substr(key.size() - kWord.size());
-  for (std::size_t i = 0; i < kWord.size(); ++i) {
-    if (core::ascii_lower(tail[i]) != kWord[i]) return false;
-  }
-  return true;
+  return key.size() >= kWord.size() &&
+         core::eq_ignore_ascii_case(key.substr(key.size() - kWord.size()), kWord);
 }
 
 // The active document as the command found it; what a failed command is rolled back to.

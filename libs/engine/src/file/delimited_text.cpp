@@ -2,21 +2,11 @@
 #include <cmath>
 
 #include "file/file_format.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/appearance.hpp"
 
 namespace tabulon::engine {
 namespace {
-
-bool is_general(std::string_view code) {
-  constexpr std::string_view kGeneral = "general";
-  if (code.size() != kGeneral.size()) return false;
-  for (std::size_t i = 0; i < code.size(); ++i) {
-    char c = code[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kGeneral[i]) return false;
-  }
-  return true;
-}
 
 std::string too_large(std::string first, std::uint64_t limit) {
   return "the CSV would be " + first + ", over the limit of " + std::to_string(limit / 1'048'576) +
@@ -55,7 +45,7 @@ xlsx::XlsxResult<std::string> write_delimited_text(const model::Sheet& sheet, st
       const core::Value value = sheet.value_at(row, col);
       if (value.is_empty()) continue;
       const model::Style& style = display::cell_style(workbook, sheet, row, col);
-      if (value.is_number() && std::isfinite(value.as_number()) && is_general(style.number_format())) {
+      if (value.is_number() && std::isfinite(value.as_number()) && core::eq_ignore_ascii_case(style.number_format(), "general")) {
         const auto done = std::to_chars(number, number + sizeof number, value.as_number(), std::chars_format::fixed);
         out.append(number, done.ptr);
         continue;

@@ -32,12 +32,15 @@ std::string number_text(double x) {
   return std::string(buffer, end);
 }
 
-bool is_sheet_number(std::string_view value) {
+/// The number a `--sheet` value stands for when it is all digits (an optional "+" first).
+std::optional<std::uint64_t> sheet_number(std::string_view value) {
   if (value.starts_with('+')) value.remove_prefix(1);
   if (value.empty() || !std::ranges::all_of(value, [](char c) { return c >= '0' && c <= '9'; }))
-    return false;
+    return std::nullopt;
   std::uint64_t number = 0;
-  return std::from_chars(value.data(), value.data() + value.size(), number).ec == std::errc{};
+  if (std::from_chars(value.data(), value.data() + value.size(), number).ec != std::errc{})
+    return std::nullopt;
+  return number;
 }
 
 }  // namespace
@@ -69,20 +72,13 @@ std::expected<void, std::string> activate_sheet_option(Engine& engine,
                                                        const WarningSink& warn) {
   if (!value) return {};
   JsonValue sheet = *value;
-  if (is_sheet_number(*value)) {
+  if (const auto number = sheet_number(*value)) {
     bool named = false;
     if (auto doc = engine.active_document()) {
-      const std::string wanted = core::ascii_lower(*value);
       for (const auto& each : (*doc)->workbook->sheets)
-        named = named || core::ascii_lower(each->name) == wanted;
+        named = named || core::eq_ignore_ascii_case(each->name, *value);
     }
-    if (!named) {
-      const std::string_view digits =
-          std::string_view(*value).substr(value->starts_with('+') ? 1 : 0);
-      std::uint64_t number = 0;
-      std::from_chars(digits.data(), digits.data() + digits.size(), number);
-      sheet = number;
-    }
+    if (!named) sheet = *number;
   }
   auto done = cli_execute(engine, "sheet.activate", JsonValue{{"sheet", std::move(sheet)}}, warn);
   if (!done) return std::unexpected(done.error());
