@@ -62,17 +62,17 @@ void BM_Yield_LongBond(benchmark::State& state) {
   const double settle = *core::date_to_serial(false, 2024, 2, 15);
   const double maturity = *core::date_to_serial(false, 2054, 1, 31);
   ConstantContext ctx;
-  const auto call = [&](const char* name, double fourth) {
-    const std::vector<FunctionArg> args = {
-        {Value::number(settle), false}, {Value::number(maturity), false},
-        {Value::number(0.045), false},  {Value::number(fourth), false},
-        {Value::number(100), false},    {Value::number(4), false},
-        {Value::number(1), false}};
-    return registered(name).call(args, ctx);
-  };
-  const double price = number_or_fail(call("PRICE", 0.05), "PRICE");
+  std::vector<FunctionArg> args = {
+      {Value::number(settle), false}, {Value::number(maturity), false},
+      {Value::number(0.045), false},  {Value::number(0.05), false},
+      {Value::number(100), false},    {Value::number(4), false},
+      {Value::number(1), false}};
+  const double price = number_or_fail(registered("PRICE").call(args, ctx), "PRICE");
+  // Only the solve is timed: the arguments and the lookup stay outside the loop.
+  args[3] = {Value::number(price), false};
+  const FunctionSpec& yield = registered("YIELD");
   for (auto _ : state) {
-    const Value result = call("YIELD", price);
+    const Value result = yield.call(args, ctx);
     if (std::fabs(number_or_fail(result, "YIELD") - 0.05) > 1e-9) fail("YIELD value");
     benchmark::DoNotOptimize(result);
   }

@@ -68,8 +68,7 @@ Value cumulative(Args args, bool principal) {
                    end - start > kMaxCumulativeSpan;
   // The negated form also refuses NaN.
   if (bad || !(start >= 1)) return Value::error(CellError::Num);
-  const double q = std::pow(1 + rate, n);
-  const double payment = -pv * q * rate / ((q - 1) * (1 + rate * type));
+  const double payment = annuity_payment(rate, n, pv, 0, type);
   double total = 0;
   for (double k = start; k <= end; ++k) {
     const double grown = std::pow(1 + rate, k - 1);

@@ -26,12 +26,6 @@ bool is_ascii(std::string_view s) {
   return true;
 }
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = core::ascii_lower(c);
-  return out;
-}
-
 }  // namespace
 
 LookupIndex::LookupIndex(const core::Value* first, std::size_t count, std::size_t stride)
@@ -43,7 +37,7 @@ LookupIndex::LookupIndex(const core::Value* first, std::size_t count, std::size_
       numbers_[number_key(v.as_number())].push_back(pos);
     } else if (v.is_text()) {
       if (is_ascii(v.as_text())) {
-        texts_[ascii_lower(v.as_text())].push_back(pos);
+        texts_[core::ascii_lower(v.as_text())].push_back(pos);
       } else {
         other_texts_.push_back(pos);
       }
@@ -72,15 +66,10 @@ std::optional<std::optional<std::size_t>> LookupIndex::find_first(const core::Va
     const auto it = numbers_.find(number_key(lookup.as_number()));
     return first_equal(it == numbers_.end() ? nullptr : &it->second, nullptr);
   }
-  if (lookup.is_text() && !has_wildcards(lookup.as_text())) {
-    const std::vector<std::uint32_t>* bucket = nullptr;
-    if (is_ascii(lookup.as_text())) {
-      const auto it = texts_.find(ascii_lower(lookup.as_text()));
-      if (it != texts_.end()) bucket = &it->second;
-      return first_equal(bucket, &other_texts_);
-    }
-    // A lookup beyond ASCII is compared with every text.
-    return std::nullopt;
+  // A lookup beyond ASCII may equal texts in any bucket: the caller scans.
+  if (lookup.is_text() && !has_wildcards(lookup.as_text()) && is_ascii(lookup.as_text())) {
+    const auto it = texts_.find(core::ascii_lower(lookup.as_text()));
+    return first_equal(it == texts_.end() ? nullptr : &it->second, &other_texts_);
   }
   return std::nullopt;
 }
