@@ -127,11 +127,10 @@ Outcome cmd_cat(Engine& engine, const std::optional<std::string>& range,
   JsonValue params = JsonValue::object();
   if (range) params["range"] = *range;
   if (sheet) params["sheet"] = *sheet;
-  auto raw = cli_execute(engine, "sheet.read", params);
-  if (!raw) return fail(raw.error());
-  params["formatted"] = true;
-  params["formulas"] = formulas;
-  auto shown = cli_execute(engine, "sheet.read", params);
+  JsonValue shown_params = params;
+  shown_params["formatted"] = true;
+  shown_params["formulas"] = formulas;
+  auto shown = cli_execute(engine, "sheet.read", shown_params);
   if (!shown) return fail(shown.error());
   auto rows_it = shown->find("values");
   if (rows_it == shown->end() || !rows_it->is_array()) return {};
@@ -161,8 +160,17 @@ Outcome cmd_cat(Engine& engine, const std::optional<std::string>& range,
     for (std::size_t c = 0; c < cells.size(); ++c)
       widths[c] = std::max(widths[c], char_count(cells[c]));
   }
+  // Numbers are right-aligned: only the raw values tell which cells hold one.
+  std::optional<JsonValue> raw;
+  if (!formulas) {
+    auto read = cli_execute(engine, "sheet.read", params);
+    if (!read) return fail(read.error());
+    raw = std::move(*read);
+  }
   const JsonValue* raw_rows = nullptr;
-  if (auto it = raw->find("values"); it != raw->end() && it->is_array()) raw_rows = &*it;
+  if (raw) {
+    if (auto it = raw->find("values"); it != raw->end() && it->is_array()) raw_rows = &*it;
+  }
   for (std::size_t r = 0; r < rows.size(); ++r) {
     std::string line;
     for (std::size_t c = 0; c < rows[r].size(); ++c) {

@@ -47,10 +47,6 @@ bool match_tokens(std::span<const WildcardToken> tokens, std::size_t length, Cha
   }
 }
 
-bool is_ascii(std::string_view text) noexcept {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // Below 0x80 a code point is one byte, folded by the one ASCII rule.
 char32_t ascii_fold(char32_t c) noexcept {
   return static_cast<unsigned char>(core::ascii_lower(static_cast<char>(c)));
@@ -124,7 +120,7 @@ bool has_wildcards(std::string_view text) noexcept {
 }
 
 bool WildcardPattern::matches(std::string_view text) const {
-  if (is_ascii(text)) {
+  if (core::is_ascii(text)) {
     return match_tokens(
         tokens_, text.size(),
         [text](std::size_t t) { return ascii_fold(static_cast<unsigned char>(text[t])); }, true);

@@ -19,13 +19,6 @@ std::uint64_t number_key(double x) {
   return std::bit_cast<std::uint64_t>(r == 0.0 ? 0.0 : r);
 }
 
-bool is_ascii(std::string_view s) {
-  for (const char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 LookupIndex::LookupIndex(const core::Value* first, std::size_t count, std::size_t stride)
@@ -36,7 +29,7 @@ LookupIndex::LookupIndex(const core::Value* first, std::size_t count, std::size_
     if (v.is_number()) {
       numbers_[number_key(v.as_number())].push_back(pos);
     } else if (v.is_text()) {
-      if (is_ascii(v.as_text())) {
+      if (core::is_ascii(v.as_text())) {
         texts_[core::ascii_lower(v.as_text())].push_back(pos);
       } else {
         other_texts_.push_back(pos);
@@ -67,7 +60,7 @@ std::optional<std::optional<std::size_t>> LookupIndex::find_first(const core::Va
     return first_equal(it == numbers_.end() ? nullptr : &it->second, nullptr);
   }
   // A lookup beyond ASCII may equal texts in any bucket: the caller scans.
-  if (lookup.is_text() && !has_wildcards(lookup.as_text()) && is_ascii(lookup.as_text())) {
+  if (lookup.is_text() && !has_wildcards(lookup.as_text()) && core::is_ascii(lookup.as_text())) {
     const auto it = texts_.find(core::ascii_lower(lookup.as_text()));
     return first_equal(it == texts_.end() ? nullptr : &it->second, &other_texts_);
   }

@@ -50,4 +50,12 @@ namespace tabulon::core {
   return text.size() >= prefix.size() && eq_ignore_ascii_case(text.substr(0, prefix.size()), prefix);
 }
 
+/// Whether every byte of `text` is ASCII (so one byte is one character).
+[[nodiscard]] constexpr bool is_ascii(std::string_view text) noexcept {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace tabulon::core
