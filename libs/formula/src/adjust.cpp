@@ -82,6 +82,19 @@ Expr Expr::shift_relative_refs(std::int64_t row_delta, std::int64_t col_delta) &
   });
 }
 
+std::optional<RefBounds> moved_bounds(const RefArea& area, std::int64_t row_delta, std::int64_t col_delta) noexcept {
+  RefArea moved = area;
+  const bool ok = for_each_part(moved, [&](std::uint32_t& x, bool absolute, bool is_row) {
+    if (absolute) return true;
+    const std::int64_t at = std::int64_t{x} + (is_row ? row_delta : col_delta);
+    if (at < 0 || at > std::int64_t{is_row ? core::kLastRow : core::kLastCol}) return false;
+    x = static_cast<std::uint32_t>(at);
+    return true;
+  });
+  if (!ok) return std::nullopt;
+  return Reference{NoSheet{}, moved}.bounds();
+}
+
 Expr Expr::offset_references(std::int64_t row_delta, std::int64_t col_delta) && {
   return map_references(std::move(*this), [&](Reference ref) -> std::optional<Reference> {
     const bool ok = for_each_part(ref.area, [&](std::uint32_t& x, bool absolute, bool is_row) {

@@ -70,8 +70,12 @@ void DependencyIndex::Impl::rebuild(const model::Workbook& workbook) {
           const model::SharedExpr parsed_now = formula.cached ? nullptr : formula.parsed();
           const formula::Expr* tree = formula.cached ? formula.cached.get() : parsed_now.get();
           if (!tree) continue;  // an unparsable formula keeps its stored value and reads nothing
-          ScannedFormula scanned = scan_formula(*tree, sheet, sheets);
-          records.push_back(record({sheet, slot.index * model::kBandRows + offset, column.col},
+          const std::uint32_t row = slot.index * model::kBandRows + offset;
+          // A group member scans its group's tree at its offset from the anchor.
+          const std::int32_t dr = formula.anchor ? static_cast<std::int32_t>(std::int64_t{row} - formula.anchor->row) : 0;
+          const std::int32_t dc = formula.anchor ? static_cast<std::int32_t>(std::int64_t{column.col} - formula.anchor->col) : 0;
+          ScannedFormula scanned = scan_formula(*tree, sheet, sheets, dr, dc);
+          records.push_back(record({sheet, row, column.col},
                                    std::move(scanned.precedents), scanned.is_volatile, to_column, to_wide));
         }
       }
@@ -117,13 +121,13 @@ void patch_dependency_graph(CalcGraph& graph, const model::Workbook& before, con
   for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
     for (const core::CellRef& at : changed[sheet]) {
       const CellKey key{sheet, at.row, at.col};
-      const std::optional<model::Cell> cell = sheets[sheet]->cell(at.row, at.col);
-      const model::SharedExpr tree = cell && cell->formula ? cell->formula->parsed() : nullptr;
+      const model::StoredFormula stored = sheets[sheet]->cells.formula_at(at.row, at.col);
+      const model::SharedExpr tree = stored.formula ? stored.formula->parsed() : nullptr;
       if (!tree) {
         remove_formula_cell(graph.deps, key);
         continue;
       }
-      ScannedFormula scanned = scan_formula(*tree, sheet, sheets);
+      ScannedFormula scanned = scan_formula(*tree, sheet, sheets, stored.dr, stored.dc);
       add_formula_cell(graph.deps, key, std::move(scanned.precedents), scanned.is_volatile);
     }
   }

@@ -17,9 +17,12 @@ namespace {
 
 using formula::Expr;
 
-core::RangeRef rect_of(const formula::Reference& ref) {
-  const formula::RefBounds b = ref.bounds();
-  return {{b.first_row, b.first_col}, {b.last_row, b.last_col}};
+// The cells a reference covers at the scanned cell's offset; nothing off the sheet.
+std::optional<core::RangeRef> rect_of(const formula::Reference& ref, std::int32_t dr, std::int32_t dc) {
+  const std::optional<formula::RefBounds> b =
+      dr == 0 && dc == 0 ? std::optional<formula::RefBounds>(ref.bounds()) : formula::moved_bounds(ref.area, dr, dc);
+  if (!b) return std::nullopt;
+  return core::RangeRef{{b->first_row, b->first_col}, {b->last_row, b->last_col}};
 }
 
 std::optional<std::size_t> find_sheet(SheetList sheets, std::string_view name) {
@@ -46,12 +49,15 @@ const Expr* widened_arg(const Expr::Call& call, const functions::FunctionSpec* s
 // sum_range's top-left cell, which may reach past sum_range itself. Adds nothing unless both
 // are plain references.
 void add_widened_block(const Expr::Call& call, const Expr& widened, std::size_t sheet,
-                       SheetList sheets, std::vector<Area>& out) {
+                       SheetList sheets, std::vector<Area>& out, std::int32_t dr, std::int32_t dc) {
   const auto* range = call.args[0].get_if<formula::Reference>();
   const auto* sum_range = widened.get_if<formula::Reference>();
   if (range == nullptr || sum_range == nullptr) return;
-  const core::RangeRef shape = rect_of(*range);
-  const core::CellRef start = rect_of(*sum_range).start;
+  const auto shape_rect = rect_of(*range, dr, dc);
+  const auto start_rect = rect_of(*sum_range, dr, dc);
+  if (!shape_rect || !start_rect) return;
+  const core::RangeRef shape = *shape_rect;
+  const core::CellRef start = start_rect->start;
   const std::uint32_t end_row =
       std::min(saturating_add(start.row, shape.row_count() - 1), core::kLastRow);
   const std::uint32_t end_col =
@@ -60,12 +66,12 @@ void add_widened_block(const Expr::Call& call, const Expr& widened, std::size_t 
 }
 
 // The areas a node contributes by itself (its children are visited separately).
-void add_own_areas(const Expr& node, std::size_t sheet, SheetList sheets, std::vector<Area>& out) {
+void add_own_areas(const Expr& node, const DependencyScanState& state, std::vector<Area>& out) {
   if (const auto* ref = node.get_if<formula::Reference>()) {
-    add_precedent(sheet, sheets, out, ref->sheet, rect_of(*ref));
+    if (const auto rect = rect_of(*ref, state.dr, state.dc)) add_precedent(state.sheet, state.sheets, out, ref->sheet, *rect);
   } else if (const auto* call = node.get_if<Expr::Call>()) {
     const Expr* widened = widened_arg(*call, functions::FunctionSpec::lookup(call->name));
-    if (widened != nullptr) add_widened_block(*call, *widened, sheet, sheets, out);
+    if (widened != nullptr) add_widened_block(*call, *widened, state.sheet, state.sheets, out, state.dr, state.dc);
   }
 }
 
@@ -85,12 +91,11 @@ void merge_per_sheet(std::vector<Area>& merged, const Area& area) {
 // The per-sheet block an operand of ":" spans. Blocks of ":" nodes nested inside the
 // operand lie within the bounds of the areas under them, so they need no walk of their own
 // and the scan stays linear per range operator.
-void merge_operand(const Expr& operand, std::size_t sheet, SheetList sheets,
-                   std::vector<Area>& merged) {
+void merge_operand(const Expr& operand, const DependencyScanState& state, std::vector<Area>& merged) {
   std::vector<Area> own;
   operand.walk([&](const Expr& node) {
     own.clear();
-    add_own_areas(node, sheet, sheets, own);
+    add_own_areas(node, state, own);
     for (const Area& area : own) merge_per_sheet(merged, area);
   });
 }
@@ -119,7 +124,7 @@ void scan_call(DependencyScanState& state, const Expr::Call& call) {
   if (const Expr* widened = widened_arg(call, spec)) {
     const bool plain = call.args[0].is<formula::Reference>() && widened->is<formula::Reference>();
     if (plain) {
-      add_widened_block(call, *widened, state.sheet, state.sheets, state.precedents);
+      add_widened_block(call, *widened, state.sheet, state.sheets, state.precedents, state.dr, state.dc);
     } else if (!is_constant(*widened)) {
       state.is_volatile = true;
     }
@@ -149,7 +154,9 @@ void dependency_scan(DependencyScanState& state, const formula::Expr& node) {
   switch (node.kind()) {
     case formula::ExprKind::Ref: {
       const auto& ref = *node.get_if<formula::Reference>();
-      add_precedent(state.sheet, state.sheets, state.precedents, ref.sheet, rect_of(ref));
+      if (const auto rect = rect_of(ref, state.dr, state.dc)) {
+        add_precedent(state.sheet, state.sheets, state.precedents, ref.sheet, *rect);
+      }
       return;
     }
     case formula::ExprKind::Name:
@@ -162,8 +169,8 @@ void dependency_scan(DependencyScanState& state, const formula::Expr& node) {
       const auto& bin = *node.get_if<Expr::Binary>();
       if (bin.op != formula::BinaryOp::Range || !bin.left || !bin.right) return;
       std::vector<Area> merged;
-      merge_operand(*bin.left, state.sheet, state.sheets, merged);
-      merge_operand(*bin.right, state.sheet, state.sheets, merged);
+      merge_operand(*bin.left, state, merged);
+      merge_operand(*bin.right, state, merged);
       state.precedents.insert(state.precedents.end(), merged.begin(), merged.end());
       return;
     }
@@ -175,8 +182,9 @@ void dependency_scan(DependencyScanState& state, const formula::Expr& node) {
   }
 }
 
-ScannedFormula scan_formula(const formula::Expr& tree, std::size_t sheet, SheetList sheets) {
-  DependencyScanState state{sheet, sheets, {}, false};
+ScannedFormula scan_formula(const formula::Expr& tree, std::size_t sheet, SheetList sheets, std::int32_t dr,
+                            std::int32_t dc) {
+  DependencyScanState state{sheet, sheets, {}, false, dr, dc};
   tree.walk([&state](const Expr& node) { dependency_scan(state, node); });
   return {std::move(state.precedents), state.is_volatile};
 }

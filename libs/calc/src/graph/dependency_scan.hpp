@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct DependencyScanState {
   SheetList sheets;
   std::vector<Area> precedents;  ///< in scan order, unmerged
   bool is_volatile = false;      ///< volatile: recalculated whatever its inputs do
+  /// Added to the relative parts of every reference: a group member scanning its group's
+  /// tree in place. A part moved off the sheet reads nothing.
+  std::int32_t dr = 0;
+  std::int32_t dc = 0;
 };
 
 /// What scanning one formula gives.
@@ -46,8 +51,9 @@ void dependency_scan(DependencyScanState& state, const formula::Expr& node);
 void add_precedent(std::size_t sheet, SheetList sheets, std::vector<Area>& out,
                    const formula::SheetPrefix& prefix, const core::RangeRef& rect);
 
-/// Scans a whole formula held on the sheet at position `sheet`.
+/// Scans a whole formula held on the sheet at position `sheet`; (dr, dc) is the cell's
+/// offset from its group's anchor when `tree` is a group's shared tree.
 [[nodiscard]] ScannedFormula scan_formula(const formula::Expr& tree, std::size_t sheet,
-                                          SheetList sheets);
+                                          SheetList sheets, std::int32_t dr = 0, std::int32_t dc = 0);
 
 }  // namespace tabulon::calc

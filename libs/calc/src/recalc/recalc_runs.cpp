@@ -42,16 +42,16 @@ void append_positions(std::vector<CellKey>& out, std::size_t sheet, const RangeR
 // formula that parses loses its record and its spill; its area is remembered in `cleared`.
 void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& cell, std::vector<Area>& cleared) {
   const model::Sheet* sheet = workbook.sheet(cell.sheet);
-  const std::optional<model::Cell> stored = sheet ? sheet->cell(cell.row, cell.col) : std::nullopt;
-  const model::SharedExpr tree = stored && stored->formula ? stored->formula->parsed() : nullptr;
+  const model::StoredFormula stored = sheet ? sheet->cells.formula_at(cell.row, cell.col) : model::StoredFormula{};
+  const model::SharedExpr tree = stored.formula ? stored.formula->parsed() : nullptr;
   if (tree) {
-    ScannedFormula scanned = scan_formula(*tree, cell.sheet, workbook.sheets);
+    ScannedFormula scanned = scan_formula(*tree, cell.sheet, workbook.sheets, stored.dr, stored.dc);
     add_formula_cell(graph.deps, cell, std::move(scanned.precedents), scanned.is_volatile);
     return;
   }
   remove_formula_cell(graph.deps, cell);
   if (sheet == nullptr) return;
-  const bool unparsable = stored && stored->formula != nullptr;
+  const bool unparsable = stored.formula != nullptr;
   const CellRef at{cell.row, cell.col};
   if (const auto found = sheet->spill_areas.find(at); found != sheet->spill_areas.end()) {
     const RangeRef area = found->second;
@@ -131,7 +131,7 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
     const RangeRef window{
         {corner.row - std::min(corner.row, kSpillWindow), corner.col - std::min(corner.col, kSpillWindow)},
         block.area.end};
-    for (const model::CellEntry entry : sheet->cells.iter_range(window)) {
+    for (const model::CellEntry entry : sheet->cells.iter_range_stored(window)) {
       if (detail::shows_spill_error(entry.cell.value)) seeds.push_back({block.sheet, entry.row, entry.col});
     }
   }
