@@ -203,6 +203,60 @@ TEST(DependencyGraph, PatchMatchesARebuild) {
   }
 }
 
+// Formula groups in the graph: each member depends on its own cells, whether the graph
+// is rebuilt, patched by an edit or its undo, or built from standalone formulas.
+TEST(DependencyGraph, GroupMembersDependOnTheirOwnCells) {
+  const auto fill_group = [](model::Workbook& wb, std::string_view text, std::string_view area, bool grouped) {
+    const core::RangeRef r = *core::RangeRef::parse_a1(area);
+    const model::FormulaPtr group = model::make_group(model::Formula::parse(text).cached, r.start);
+    for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) {
+      for (std::uint32_t col = r.start.col; col <= r.end.col; ++col) {
+        const model::FormulaPtr own = grouped ? group : model::formula_for_cell(group, row, col);
+        wb.sheets[0].make_mut().cells.set(row, col, model::Cell{{}, own, 0});
+      }
+    }
+  };
+  const auto books = [&](bool grouped) {
+    model::Workbook before = sample_book();
+    fill_group(before, "=A1*2+$C$1+SUM(A1:B2)", "J1:J20", grouped);
+    model::Workbook after = before;
+    put(after, "J5", "=C5");                                 // a member typed over
+    after.sheets[0].make_mut().cells.take_range(*core::RangeRef::parse_a1("J6:J8"));
+    fill_group(after, "=J1+Sheet2!A1", "K2:L4", grouped);    // a second group reading the first
+    after.sheets[0].make_mut().cells.shift_rows_from(15, 2); // moved members leave the group
+    return std::pair{before, after};
+  };
+  const auto answers = [](const CalcGraph& graph) {
+    std::vector<Names> out;
+    for (const char* a1 : {"A1", "A2", "A5", "A7", "B3", "A19", "C1", "C5", "J1", "J3", "K2"}) {
+      out.push_back(dependents(graph, a1));
+    }
+    out.push_back(dependents(graph, "A1", 1));
+    out.push_back(Names{std::to_string(graph.deps.formulas().size())});
+    return out;
+  };
+  const auto [before, after] = books(true);
+  const auto [plain_before, plain_after] = books(false);
+  ASSERT_TRUE(after.sheets[0]->cells.formula_at(3, 11).formula->is_group());
+  for (const bool forward : {true, false}) {
+    SCOPED_TRACE(forward ? "edit" : "undo");
+    const model::Workbook& from = forward ? before : after;
+    const model::Workbook& to = forward ? after : before;
+    CalcGraph patched(1);
+    rebuild_dependency_graph(patched, from);
+    patch_dependency_graph(patched, from, to);
+    CalcGraph rebuilt(1);
+    rebuild_dependency_graph(rebuilt, to);
+    CalcGraph plain(1);
+    rebuild_dependency_graph(plain, forward ? plain_after : plain_before);
+    EXPECT_EQ(answers(patched), answers(plain));
+    EXPECT_EQ(answers(rebuilt), answers(plain));
+  }
+  CalcGraph graph(1);
+  rebuild_dependency_graph(graph, after);
+  EXPECT_EQ(dependents(graph, "A3"), (Names{"D1", "J2", "J3", "J3"}));  // J3 reads A3 twice
+}
+
 TEST(DependencyGraph, MillionLongChainClosure) {
   constexpr std::uint32_t kLength = 1'000'000;
   for (const bool down : {true, false}) {
