@@ -182,6 +182,89 @@ void dependency_scan(DependencyScanState& state, const formula::Expr& node) {
   }
 }
 
+namespace {
+
+// Which axes of a reference's bounds move with the cell (1 rows, 2 columns); nothing when
+// one end of an axis moves and the other does not, so the bounds may swap.
+std::optional<std::uint8_t> moving_axes(const formula::RefArea& area) {
+  const auto axis = [](bool first_abs, bool last_abs, std::uint8_t bit) -> std::optional<std::uint8_t> {
+    if (first_abs != last_abs) return std::nullopt;
+    return first_abs ? std::uint8_t{0} : bit;
+  };
+  std::optional<std::uint8_t> rows;
+  std::optional<std::uint8_t> cols;
+  if (const auto* cell = std::get_if<formula::CellArea>(&area)) {
+    rows = axis(cell->start.row_abs, cell->start.row_abs, 1);
+    cols = axis(cell->start.col_abs, cell->start.col_abs, 2);
+  } else if (const auto* range = std::get_if<formula::RangeArea>(&area)) {
+    rows = axis(range->start.row_abs, range->end.row_abs, 1);
+    cols = axis(range->start.col_abs, range->end.col_abs, 2);
+  } else if (const auto* whole_rows = std::get_if<formula::RowsArea>(&area)) {
+    rows = axis(whole_rows->first_abs, whole_rows->last_abs, 1);
+    cols = std::uint8_t{0};
+  } else if (const auto* whole_cols = std::get_if<formula::ColsArea>(&area)) {
+    rows = std::uint8_t{0};
+    cols = axis(whole_cols->first_abs, whole_cols->last_abs, 2);
+  }
+  if (!rows || !cols) return std::nullopt;
+  return static_cast<std::uint8_t>(*rows | *cols);
+}
+
+}  // namespace
+
+GroupScan scan_group(const formula::Expr& tree, std::size_t sheet, SheetList sheets) {
+  GroupScan out;
+  ScannedFormula scanned = scan_formula(tree, sheet, sheets);
+  out.is_volatile = scanned.is_volatile;
+  // Each reference's own areas, in the scan's order. When they are the whole scan, nothing
+  // merged or widened them, and each moves with the member as its reference does.
+  bool movable = true;
+  for (const formula::Reference* ref : tree.references()) {
+    const std::optional<std::uint8_t> moves = moving_axes(ref->area);
+    if (!moves) movable = false;
+    add_precedent(sheet, sheets, out.precedents, ref->sheet, *rect_of(*ref, 0, 0));
+    out.moves.resize(out.precedents.size(), moves.value_or(0));
+  }
+  out.exact = movable && out.precedents == scanned.precedents;
+  if (!out.exact) out.precedents = std::move(scanned.precedents);
+  return out;
+}
+
+std::vector<Area> GroupScan::at(std::int32_t dr, std::int32_t dc) const {
+  std::vector<Area> moved = precedents;
+  for (std::size_t i = 0; i < moved.size(); ++i) {
+    Area& a = moved[i];
+    if (moves[i] & 1) {
+      a.start_row = static_cast<std::uint32_t>(std::int64_t{a.start_row} + dr);
+      a.end_row = static_cast<std::uint32_t>(std::int64_t{a.end_row} + dr);
+    }
+    if (moves[i] & 2) {
+      a.start_col = static_cast<std::uint32_t>(std::int64_t{a.start_col} + dc);
+      a.end_col = static_cast<std::uint32_t>(std::int64_t{a.end_col} + dc);
+    }
+  }
+  return moved;
+}
+
+ScannedFormula GroupScans::scan(const model::StoredFormula& stored, const formula::Expr& tree, std::size_t sheet,
+                                SheetList sheets) {
+  if (!stored.formula->is_group()) return scan_formula(tree, sheet, sheets);
+  const Key key{stored.formula.get(), sheet};
+  if (!(last_ && last_key_ == key)) {
+    auto [it, fresh] = scans_.try_emplace(key);
+    if (fresh) {
+      it->second.scan = scan_group(tree, sheet, sheets);
+      it->second.reach = model::group_reach(tree);
+    }
+    last_key_ = key;
+    last_ = &it->second;
+  }
+  if (last_->scan.exact && last_->reach.allows(stored.dr, stored.dc)) {
+    return {last_->scan.at(stored.dr, stored.dc), last_->scan.is_volatile};
+  }
+  return scan_formula(tree, sheet, sheets, stored.dr, stored.dc);
+}
+
 ScannedFormula scan_formula(const formula::Expr& tree, std::size_t sheet, SheetList sheets, std::int32_t dr,
                             std::int32_t dc) {
   DependencyScanState state{sheet, sheets, {}, false, dr, dc};

@@ -40,12 +40,13 @@ void append_positions(std::vector<CellKey>& out, std::size_t sheet, const RangeR
 
 // Brings the graph's record of one edited cell up to date. A cell that no longer holds a
 // formula that parses loses its record and its spill; its area is remembered in `cleared`.
-void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& cell, std::vector<Area>& cleared) {
+void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& cell, std::vector<Area>& cleared,
+                  GroupScans& group_scans) {
   const model::Sheet* sheet = workbook.sheet(cell.sheet);
   const model::StoredFormula stored = sheet ? sheet->cells.formula_at(cell.row, cell.col) : model::StoredFormula{};
   const model::SharedExpr tree = stored.formula ? stored.formula->parsed() : nullptr;
   if (tree) {
-    ScannedFormula scanned = scan_formula(*tree, cell.sheet, workbook.sheets, stored.dr, stored.dc);
+    ScannedFormula scanned = group_scans.scan(stored, *tree, cell.sheet, workbook.sheets);
     add_formula_cell(graph.deps, cell, std::move(scanned.precedents), scanned.is_volatile);
     return;
   }
@@ -157,7 +158,8 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
 
 void recalc_from_cells(CalcGraph& graph, model::Workbook& workbook, std::span<const CellKey> changed) {
   std::vector<Area> cleared;
-  for (const CellKey& cell : changed) update_graph(graph, workbook, cell, cleared);
+  GroupScans group_scans;
+  for (const CellKey& cell : changed) update_graph(graph, workbook, cell, cleared, group_scans);
   flush_interval_indexes(graph.deps);
 
   if (workbook.calc.mode == model::CalcMode::Manual) {
