@@ -101,5 +101,38 @@ TEST(FormulaGroups, DeepChainAsOneGroup) {
   EXPECT_TRUE(graph.circular_cells.empty());
 }
 
+TEST(FormulaGroups, LargeEditRebuildsTheGraphAndStillClearsWhatItMust) {
+  // More cells written than the graph held formulas: the graph is rebuilt for the edit, and
+  // a spill whose anchor was overwritten and an unparsable formula are still dealt with.
+  constexpr std::uint32_t kMembers = 3000;
+  model::Workbook wb;
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  sheet.set_cell(0, 12, model::Cell::from_formula(model::Formula::parse("=SEQUENCE(3)")));
+  sheet.put_value(0, 0, Value::number(5));
+  CalcGraph graph(1);
+  recalc_all(graph, wb);
+  ASSERT_EQ(testing::describe(wb.sheet(0)->value_at(2, 12)), "3");
+
+  model::Sheet& edited = *wb.sheet_mut(0);
+  std::vector<CellKey> changed{{0, 0, 12}, {0, 1, 13}};
+  edited.put_value(0, 12, Value::number(9));
+  edited.set_cell(1, 13, model::Cell{Value(), model::share(model::Formula{"SUM(", {}, {}, true}), 0});
+  const model::FormulaPtr group = model::make_group(model::Formula::parse("=$A$1+ROW()").cached, {0, 1});
+  for (std::uint32_t row = 0; row < kMembers; ++row) {
+    edited.set_cell(row, 1, model::Cell{Value(), group, 0});
+    changed.push_back({0, row, 1});
+  }
+  recalc_from_cells(graph, wb, changed);
+  EXPECT_EQ(testing::describe(wb.sheet(0)->value_at(2, 12)), "empty");
+  EXPECT_EQ(testing::describe(wb.sheet(0)->value_at(1, 13)), "#NAME?");
+  EXPECT_EQ(testing::describe(wb.sheet(0)->value_at(kMembers - 1, 1)), std::to_string(kMembers + 5));
+  // An edit of A1 reaches every member through the rebuilt graph.
+  wb.sheet_mut(0)->put_value(0, 0, Value::number(6));
+  const CellKey a1[] = {{0, 0, 0}};
+  recalc_from_cells(graph, wb, a1);
+  EXPECT_EQ(testing::describe(wb.sheet(0)->value_at(kMembers - 1, 1)), std::to_string(kMembers + 6));
+  EXPECT_EQ(graph.last_formula_count, kMembers);
+}
+
 }  // namespace
 }  // namespace tabulon::calc

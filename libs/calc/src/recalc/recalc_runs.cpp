@@ -40,17 +40,21 @@ void append_positions(std::vector<CellKey>& out, std::size_t sheet, const RangeR
 
 // Brings the graph's record of one edited cell up to date. A cell that no longer holds a
 // formula that parses loses its record and its spill; its area is remembered in `cleared`.
+// Without `group_scans` the graph was rebuilt for the edit and only the rest is done.
 void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& cell, std::vector<Area>& cleared,
-                  GroupScans& group_scans) {
+                  GroupScans* group_scans) {
   const model::Sheet* sheet = workbook.sheet(cell.sheet);
   const model::StoredFormula stored = sheet ? sheet->cells.formula_at(cell.row, cell.col) : model::StoredFormula{};
-  const model::SharedExpr tree = stored.formula ? stored.formula->parsed() : nullptr;
-  if (tree) {
-    ScannedFormula scanned = group_scans.scan(stored, *tree, cell.sheet, workbook.sheets);
+  const bool cached = stored.formula && stored.formula->cached;
+  const model::SharedExpr tree = cached ? nullptr : stored.formula ? stored.formula->parsed() : nullptr;
+  const formula::Expr* parsed = cached ? stored.formula->cached.get() : tree.get();
+  if (parsed != nullptr) {
+    if (group_scans == nullptr) return;
+    ScannedFormula scanned = group_scans->scan(stored, *parsed, cell.sheet, workbook.sheets);
     add_formula_cell(graph.deps, cell, std::move(scanned.precedents), scanned.is_volatile);
     return;
   }
-  remove_formula_cell(graph.deps, cell);
+  if (group_scans != nullptr) remove_formula_cell(graph.deps, cell);
   if (sheet == nullptr) return;
   const bool unparsable = stored.formula != nullptr;
   const CellRef at{cell.row, cell.col};
@@ -158,8 +162,11 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
 
 void recalc_from_cells(CalcGraph& graph, model::Workbook& workbook, std::span<const CellKey> changed) {
   std::vector<Area> cleared;
+  // Past about half the formulas one pass over the formula blocks is cheaper than patching.
+  const bool rebuild = changed.size() > 1024 && changed.size() > graph.deps.formulas().size() / 2;
+  if (rebuild) rebuild_dependency_graph(graph, workbook);
   GroupScans group_scans;
-  for (const CellKey& cell : changed) update_graph(graph, workbook, cell, cleared, group_scans);
+  for (const CellKey& cell : changed) update_graph(graph, workbook, cell, cleared, rebuild ? nullptr : &group_scans);
   flush_interval_indexes(graph.deps);
 
   if (workbook.calc.mode == model::CalcMode::Manual) {
