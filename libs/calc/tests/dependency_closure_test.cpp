@@ -54,6 +54,28 @@ Names dependents(const CalcGraph& graph, std::string_view a1, std::size_t sheet 
   return sorted_names(out);
 }
 
+CalcGraph rebuilt_graph(const model::Workbook& wb) {
+  CalcGraph graph(1);
+  rebuild_dependency_graph(graph, wb);
+  return graph;
+}
+
+// The graph of `from` patched for `to`, as undo and redo patch it.
+CalcGraph patched_graph(const model::Workbook& from, const model::Workbook& to) {
+  CalcGraph graph = rebuilt_graph(from);
+  patch_dependency_graph(graph, from, to);
+  return graph;
+}
+
+// What a graph answers: each cell's dependents, Sheet2!A1's, and how many formulas it holds.
+std::vector<Names> answers(const CalcGraph& graph, std::initializer_list<const char*> cells) {
+  std::vector<Names> out;
+  for (const char* a1 : cells) out.push_back(dependents(graph, a1));
+  out.push_back(dependents(graph, "A1", 1));
+  out.push_back(Names{std::to_string(graph.deps.formulas().size())});
+  return out;
+}
+
 model::Workbook sample_book() {
   model::Workbook wb;
   wb.sheets.emplace_back(model::Sheet("Sheet2"));
@@ -183,23 +205,12 @@ TEST(DependencyGraph, PatchMatchesARebuild) {
   after.sheets[0].make_mut().cells.remove(3, 0);  // a value gone: no formula changes
   after.sheets[0].make_mut().cells.remove(0, 5);  // F1 removed
   put(after, "G1", "=A1");         // unparsable one now parses
-  const auto answers = [](const CalcGraph& graph) {
-    std::vector<Names> out;
-    for (const char* a1 : {"A1", "B1", "C5", "E1", "H9"}) out.push_back(dependents(graph, a1));
-    out.push_back(dependents(graph, "A1", 1));
-    out.push_back(Names{std::to_string(graph.deps.formulas().size())});
-    return out;
-  };
+  const auto cells = {"A1", "B1", "C5", "E1", "H9"};
   for (const bool forward : {true, false}) {
     SCOPED_TRACE(forward ? "edit" : "undo");
     const model::Workbook& from = forward ? before : after;
     const model::Workbook& to = forward ? after : before;
-    CalcGraph patched(1);
-    rebuild_dependency_graph(patched, from);
-    patch_dependency_graph(patched, from, to);
-    CalcGraph rebuilt(1);
-    rebuild_dependency_graph(rebuilt, to);
-    EXPECT_EQ(answers(patched), answers(rebuilt));
+    EXPECT_EQ(answers(patched_graph(from, to), cells), answers(rebuilt_graph(to), cells));
   }
 }
 
@@ -226,15 +237,7 @@ TEST(DependencyGraph, GroupMembersDependOnTheirOwnCells) {
     after.sheets[0].make_mut().cells.shift_rows_from(15, 2); // moved members leave the group
     return std::pair{before, after};
   };
-  const auto answers = [](const CalcGraph& graph) {
-    std::vector<Names> out;
-    for (const char* a1 : {"A1", "A2", "A5", "A7", "B3", "A19", "C1", "C5", "J1", "J3", "K2"}) {
-      out.push_back(dependents(graph, a1));
-    }
-    out.push_back(dependents(graph, "A1", 1));
-    out.push_back(Names{std::to_string(graph.deps.formulas().size())});
-    return out;
-  };
+  const auto cells = {"A1", "A2", "A5", "A7", "B3", "A19", "C1", "C5", "J1", "J3", "K2"};
   const auto [before, after] = books(true);
   const auto [plain_before, plain_after] = books(false);
   ASSERT_TRUE(after.sheets[0]->cells.formula_at(3, 11).formula->is_group());
@@ -242,19 +245,11 @@ TEST(DependencyGraph, GroupMembersDependOnTheirOwnCells) {
     SCOPED_TRACE(forward ? "edit" : "undo");
     const model::Workbook& from = forward ? before : after;
     const model::Workbook& to = forward ? after : before;
-    CalcGraph patched(1);
-    rebuild_dependency_graph(patched, from);
-    patch_dependency_graph(patched, from, to);
-    CalcGraph rebuilt(1);
-    rebuild_dependency_graph(rebuilt, to);
-    CalcGraph plain(1);
-    rebuild_dependency_graph(plain, forward ? plain_after : plain_before);
-    EXPECT_EQ(answers(patched), answers(plain));
-    EXPECT_EQ(answers(rebuilt), answers(plain));
+    const std::vector<Names> plain = answers(rebuilt_graph(forward ? plain_after : plain_before), cells);
+    EXPECT_EQ(answers(patched_graph(from, to), cells), plain);
+    EXPECT_EQ(answers(rebuilt_graph(to), cells), plain);
   }
-  CalcGraph graph(1);
-  rebuild_dependency_graph(graph, after);
-  EXPECT_EQ(dependents(graph, "A3"), (Names{"D1", "J2", "J3", "J3"}));  // J3 reads A3 twice
+  EXPECT_EQ(dependents(rebuilt_graph(after), "A3"), (Names{"D1", "J2", "J3", "J3"}));  // J3 reads A3 twice
 }
 
 TEST(DependencyGraph, MillionLongChainClosure) {
