@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "tabulon/core/ascii.hpp"
-#include "tabulon/core/unicode.hpp"
+#include "valid_utf8.hpp"
 #include "tabulon/engine/headless.hpp"
 
 namespace tabulon::check {
@@ -20,13 +20,7 @@ namespace fs = std::filesystem;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string utf8_text(const fs::path& path) {
-  const std::string& raw = path.native();
-  std::string out;
-  out.reserve(raw.size());
-  for (std::size_t pos = 0; pos < raw.size();) core::append_utf8(out, core::decode_utf8(raw, pos));
-  return out;
-}
+std::string utf8_text(const fs::path& path) { return valid_utf8(path.native()); }
 
 bool is_workbook_name(std::string_view name) {
   const std::size_t dot = name.rfind('.');

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "tabulon/core/ascii.hpp"
-#include "tabulon/core/unicode.hpp"
+#include "valid_utf8.hpp"
 
 namespace tabulon::check {
 
@@ -121,8 +121,7 @@ std::string resolve_relationship_target(std::string_view source_folder, std::str
       decoded += target[i];
     }
   }
-  std::string text;
-  for (std::size_t pos = 0; pos < decoded.size();) core::append_utf8(text, core::decode_utf8(decoded, pos));
+  const std::string text = valid_utf8(decoded);
   std::string path;
   if (text.starts_with('/')) {
     path = text.substr(1);

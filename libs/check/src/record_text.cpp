@@ -108,16 +108,20 @@ std::string shortest(F value) {
   return text;
 }
 
+/// "[a, b]": each element printed by `print`.
+template <class T, class F>
+std::string record_list(std::span<const T> items, F&& print) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += print(items[i]);
+  }
+  return out + "]";
+}
+
 template <class T>
 std::string optional_text(const std::optional<T>& value) {
   return value ? "Some(" + record_quote(*value) + ")" : std::string("None");
-}
-
-std::string cf_fields(const model::CfRule::CellIs& r) {
-  return named("CellIs", {{"op", std::string(enum_name(kValidationOpNames, static_cast<std::size_t>(r.op)))},
-                          {"a", record_quote(r.a)},
-                          {"b", optional_text(r.b)},
-                          {"style", record_text(r.style)}});
 }
 
 }  // namespace
@@ -242,7 +246,10 @@ std::string record_text(const model::CfRule& rule) {
       [&](const auto& r) -> std::string {
         using T = std::decay_t<decltype(r)>;
         if constexpr (std::is_same_v<T, R::CellIs>) {
-          return cf_fields(r);
+          return named(name, {{"op", std::string(enum_name(kValidationOpNames, static_cast<std::size_t>(r.op)))},
+                              {"a", record_quote(r.a)},
+                              {"b", optional_text(r.b)},
+                              {"style", record_text(r.style)}});
         } else if constexpr (std::is_same_v<T, R::Expression>) {
           return named(name, {{"formula", record_quote(r.formula)}, {"style", record_text(r.style)}});
         } else if constexpr (std::is_same_v<T, R::ContainsText> || std::is_same_v<T, R::NotContainsText> ||
@@ -261,12 +268,10 @@ std::string record_text(const model::CfRule& rule) {
         } else if constexpr (std::is_same_v<T, R::TimePeriod>) {
           return named(name, {{"period", record_quote(r.period)}, {"style", record_text(r.style)}});
         } else if constexpr (std::is_same_v<T, R::ColorScale>) {
-          std::string stops = "[";
-          for (std::size_t i = 0; i < r.stops.size(); ++i) {
-            if (i > 0) stops += ", ";
-            stops += "(" + record_text(r.stops[i].first) + ", " + record_text(r.stops[i].second) + ")";
-          }
-          return named(name, {{"stops", stops + "]"}});
+          const auto pair = [](const std::pair<model::CfValue, model::Color>& stop) {
+            return "(" + record_text(stop.first) + ", " + record_text(stop.second) + ")";
+          };
+          return named(name, {{"stops", record_list(std::span(r.stops), pair)}});
         } else if constexpr (std::is_same_v<T, R::DataBar>) {
           return named(name, {{"min", record_text(r.min)},
                               {"max", record_text(r.max)},
@@ -274,13 +279,9 @@ std::string record_text(const model::CfRule& rule) {
                               {"gradient", boolean(r.gradient)},
                               {"show_value", boolean(r.show_value)}});
         } else if constexpr (std::is_same_v<T, R::IconSet>) {
-          std::string thresholds = "[";
-          for (std::size_t i = 0; i < r.thresholds.size(); ++i) {
-            if (i > 0) thresholds += ", ";
-            thresholds += record_text(r.thresholds[i]);
-          }
+          const auto threshold = [](const model::CfValue& value) { return record_text(value); };
           return named(name, {{"set", record_quote(r.set)},
-                              {"thresholds", thresholds + "]"},
+                              {"thresholds", record_list(std::span(r.thresholds), threshold)},
                               {"reverse", boolean(r.reverse)},
                               {"show_value", boolean(r.show_value)}});
         } else {
@@ -291,21 +292,11 @@ std::string record_text(const model::CfRule& rule) {
 }
 
 std::string record_text(std::span<const core::RangeRef> ranges) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < ranges.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += record_text(ranges[i]);
-  }
-  return out + "]";
+  return record_list(ranges, [](const core::RangeRef& range) { return record_text(range); });
 }
 
 std::string record_text(std::span<const std::string> texts) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += record_quote(texts[i]);
-  }
-  return out + "]";
+  return record_list(texts, [](const std::string& text) { return record_quote(text); });
 }
 
 std::string_view chart_kind_name(model::ChartKind kind) {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "tabulon/check/package_check.hpp"
-#include "tabulon/core/unicode.hpp"
+#include "valid_utf8.hpp"
 
 namespace tabulon::check {
 
@@ -22,13 +22,6 @@ struct ScanState {
   bool found = false;
   bool doctype = false;
 };
-
-std::string valid_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) core::append_utf8(out, core::decode_utf8(text, pos));
-  return out;
-}
 
 void on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
   auto& state = *static_cast<ScanState*>(data);
