@@ -245,6 +245,10 @@ FileCheck check_file(std::string_view path, std::string_view bytes, double toler
   }
   triage(result, pending, graph);
   build_records(result, pending, as_read, copy, max_report);
+  // The round trip holds a second workbook; what only the comparison needed goes first.
+  pending = {};
+  graph = calc::CalcGraph();
+  opened->workbook = model::Workbook();
   result.round_trip = check_round_trip(copy, bytes, max_report);
   return result;
 }

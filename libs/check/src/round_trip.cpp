@@ -279,6 +279,7 @@ RoundTripResult check_round_trip(const model::Workbook& workbook, std::string_vi
   Notes notes(example_limit);
   check_written_package(notes, input_bytes, *written);
   auto reread = engine::open_bytes(kWrittenName, *written);
+  std::string().swap(*written);
   if (!reread) {
     result.categories.push_back(notes.take(kPackage));
     result.error = "reading the written file failed: " + reread.error().text();
