@@ -209,7 +209,7 @@ with tempfile.TemporaryDirectory() as tmp:
     import json
     report = json.loads(out)
     check("check json files", [(f["path"], f["opened"], f["calc"]["mismatched"]) for f in report["files"]],
-          [("oracle.xlsx", True, 7), ("oracle.xlsx", True, 7), ("missing.xlsx", False, 0)])
+          [("oracle.xlsx", True, 8), ("oracle.xlsx", True, 8), ("missing.xlsx", False, 0)])
     check("check json missing", report["files"][2]["error"], "missing.xlsx: No such file or directory")
     # A 2 GiB file is refused by its size, unread (the file is sparse).
     big = os.path.join(tmp, "big.xlsx")

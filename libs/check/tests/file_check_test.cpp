@@ -17,12 +17,12 @@ Value error(core::CellError e) { return Value::error(e); }
 TEST(FileCheck, OracleBook) {
   const FileCheck r = check_file("oracle.xlsx", data_file(TABULON_TEST_DATA_DIR, "oracle.xlsx"), 1e-9, 20);
   ASSERT_FALSE(r.error) << *r.error;
-  EXPECT_EQ(r.formula_cells, 16U);
+  EXPECT_EQ(r.formula_cells, 18U);
   EXPECT_EQ(r.volatile_cells, 4U);
   EXPECT_EQ(r.no_oracle, 1U);
-  EXPECT_EQ(r.checked, 11U);
-  EXPECT_EQ(r.matched, 4U);
-  EXPECT_EQ(r.mismatched, 7U);
+  EXPECT_EQ(r.checked, 13U);
+  EXPECT_EQ(r.matched, 5U);
+  EXPECT_EQ(r.mismatched, 8U);
   EXPECT_EQ(r.bool_as_number, 1U);
   EXPECT_FALSE(r.stale_cache);
 
@@ -33,7 +33,7 @@ TEST(FileCheck, OracleBook) {
   constexpr Expected kOrder[] = {
       {"Data!C1", "=A1+1", "numeric", true},         {"Data!F1", "=2=2", "type", true},
       {"Data!G1", "=UPPER(\"abc\")", "text", true},  {"Data!H1", "=1/0", "error", true},
-      {"'Q1 data'!C1", "=5*5", "numeric", true},     {"Data!D1", "=C1*2", "numeric", false},
+      {"Data!P1", "=P1+1", "error", true},           {"'Q1 data'!C1", "=5*5", "numeric", true},     {"Data!D1", "=C1*2", "numeric", false},
       {"'Q1 data'!B1", "=Data!C1", "numeric", false},
   };
   ASSERT_EQ(r.mismatches.size(), std::size(kOrder));
@@ -49,12 +49,14 @@ TEST(FileCheck, OracleBook) {
   EXPECT_EQ(r.mismatches[2].functions, std::vector<std::string>{"UPPER"});
 
   const std::map<std::string, std::uint64_t> signatures = {
-      {"#N/A \u2192 #DIV/0!", 1}, {"number \u2192 bool", 1}, {"number \u2192 number", 4}, {"text \u2192 text", 1}};
+      {"#N/A \u2192 #DIV/0!", 1}, {"number \u2192 #CIRC!", 1}, {"number \u2192 bool", 1},
+      {"number \u2192 number", 4}, {"text \u2192 text", 1}};
   EXPECT_EQ(r.signatures, signatures);
   EXPECT_EQ(r.functions.at("IF"), (FunctionStats{1, 0, 0}));
   EXPECT_EQ(r.functions.at("SUM"), (FunctionStats{1, 0, 0}));
   EXPECT_EQ(r.functions.at("UPPER"), (FunctionStats{1, 1, 1}));
-  EXPECT_EQ(r.functions.at("(no function)"), (FunctionStats{9, 6, 4}));
+  EXPECT_EQ(r.functions.at("SEQUENCE"), (FunctionStats{1, 0, 0})) << "a spill agrees through its anchor";
+  EXPECT_EQ(r.functions.at("(no function)"), (FunctionStats{10, 7, 5}));
   ASSERT_EQ(r.round_trip.categories.size(), 14U);
   EXPECT_FALSE(r.round_trip.error);
 }
@@ -62,8 +64,8 @@ TEST(FileCheck, OracleBook) {
 TEST(FileCheck, ReportLimitKeepsCountsWhole) {
   const FileCheck r = check_file("oracle.xlsx", data_file(TABULON_TEST_DATA_DIR, "oracle.xlsx"), 1e-9, 0);
   EXPECT_TRUE(r.mismatches.empty());
-  EXPECT_EQ(r.mismatched, 7U);
-  EXPECT_EQ(r.signatures.size(), 4U);
+  EXPECT_EQ(r.mismatched, 8U);
+  EXPECT_EQ(r.signatures.size(), 5U);
   const FileCheck two = check_file("oracle.xlsx", data_file(TABULON_TEST_DATA_DIR, "oracle.xlsx"), 1e-9, 2);
   ASSERT_EQ(two.mismatches.size(), 2U);
   EXPECT_EQ(two.mismatches[1].cell, "Data!F1");

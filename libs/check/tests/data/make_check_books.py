@@ -33,8 +33,8 @@ def content_types(overrides, defaults=(("rels", "application/vnd.openxmlformats-
     return f'<?xml version="1.0" encoding="UTF-8"?><Types xmlns="{CT}">{body}</Types>'
 
 
-def cell(ref, formula=None, value=None, kind=None):
-    attrs = f' r="{ref}"' + (f' t="{kind}"' if kind else "")
+def cell(ref, formula=None, value=None, kind=None, dynamic=False):
+    attrs = f' r="{ref}"' + (f' t="{kind}"' if kind else "") + (' cm="1"' if dynamic else "")
     inner = (f"<f>{formula}</f>" if formula is not None else "") + (f"<v>{value}</v>" if value is not None else "")
     return f"<c{attrs}>{inner}</c>"
 
@@ -42,6 +42,11 @@ def cell(ref, formula=None, value=None, kind=None):
 def sheet(*rows, extra=""):
     body = "".join(f'<row r="{n}">{"".join(cells)}</row>' for n, cells in rows)
     return f'<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="{MAIN}" xmlns:r="{REL}"><sheetData>{body}</sheetData>{extra}</worksheet>'
+
+
+def put(z, name, data):
+    """An entry with a fixed time stamp, so the same script always writes the same bytes."""
+    z.writestr(zipfile.ZipInfo(name), data, zipfile.ZIP_DEFLATED)
 
 
 def book(path, sheets, names="", calc_pr="", book_name="xl/workbook.xml", root_target=None, extra_parts=(),
@@ -63,20 +68,20 @@ def book(path, sheets, names="", calc_pr="", book_name="xl/workbook.xml", root_t
         if ctype:
             overrides.append(("/" + part, ctype))
     with zipfile.ZipFile(os.path.join(HERE, path), "w", zipfile.ZIP_DEFLATED) as z:
-        z.writestr("[Content_Types].xml", content_types(overrides))
-        z.writestr("_rels/.rels", rels(("rId1", "officeDocument", root_target or book_name, "")))
-        z.writestr(book_name, workbook)
-        z.writestr("xl/_rels/workbook.xml.rels", rels(*wb_rels))
+        put(z, "[Content_Types].xml", content_types(overrides))
+        put(z, "_rels/.rels", rels(("rId1", "officeDocument", root_target or book_name, "")))
+        put(z, book_name, workbook)
+        put(z, "xl/_rels/workbook.xml.rels", rels(*wb_rels))
         for part, data in parts:
-            z.writestr(part, data)
+            put(z, part, data)
         for part, data in (sheet_rels or {}).items():
-            z.writestr(part, data)
+            put(z, part, data)
 
 
 def raw_zip(path, entries):
     with zipfile.ZipFile(os.path.join(HERE, path), "w", zipfile.ZIP_DEFLATED) as z:
         for name, data in entries:
-            z.writestr(zipfile.ZipInfo(name), data)
+            put(z, name, data)
 
 
 # The oracle: cached values that agree, disagree (primary and downstream), cannot serve, or
@@ -97,11 +102,13 @@ book("oracle.xlsx", [
         cell("L1", "IF(SUM(A1:A3)&gt;0,1,0)", 1),    # agrees; IF and SUM
         cell("M1", "Stamp+1", 3),                    # volatile through a defined name
         cell("N1", "1000000+0.0005", 1000000),       # within the tolerance
+        cell("P1", "P1+1", 5),                       # circular: its own precedent only, so primary
     ]))),
     ("Q1 data", sheet((1, [
         cell("A1", "Data!J1*2", 5),                  # volatile across sheets
         cell("B1", "Data!C1", 4),                    # 3 now: downstream of Data!C1
         cell("C1", "5*5", 24),                       # primary on the last sheet
+        cell("E1", "SEQUENCE(2,2)", 1, dynamic=True), # a spill agrees through its anchor
     ]))),
 ], names='<definedNames><definedName name="Twice">Stamp*2</definedName>'
          '<definedName name="Stamp">TODAY()</definedName></definedNames>')
