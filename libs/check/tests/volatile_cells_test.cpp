@@ -84,7 +84,7 @@ TEST(StaleCache, FullCalculationOnLoadFlag) {
   EXPECT_TRUE(detect_stale_cache(package("<calcPr fullCalcOnLoad='true'/>", "/XL/WORKBOOK.xml")));
   EXPECT_FALSE(detect_stale_cache(package("<calcPr fullCalcOnLoad='1'/>", "xl/missing.xml")));
   EXPECT_FALSE(detect_stale_cache("a,b\n1,2\n"));
-  EXPECT_FALSE(detect_stale_cache(std::string("PK\x03\x04 damaged", 14)));
+  EXPECT_FALSE(detect_stale_cache(std::string("PK\x03\x04 damaged")));
 }
 
 }  // namespace
