@@ -118,6 +118,49 @@ void build_records(FileCheck& result, std::vector<Pending>& pending, const model
   }
 }
 
+/// Counts every formula cell of the workbook as read as volatile, without oracle or compared,
+/// compares the last kind, and returns the mismatches in discovery order.
+std::vector<Pending> classify_cells(FileCheck& result, const model::Workbook& as_read, const model::Workbook& copy,
+                                    const CellKeySet& volatile_cells, double tolerance) {
+  std::vector<Pending> pending;
+  for (std::size_t sheet = 0; sheet < as_read.sheets.size(); ++sheet) {
+    for (const model::CellEntry& entry : as_read.sheets[sheet]->cells.iter()) {
+      if (!entry.cell.formula) continue;
+      const calc::CellKey key{sheet, entry.row, entry.col};
+      if (volatile_cells.contains(key)) {
+        ++result.volatile_cells;
+        continue;
+      }
+      if (entry.cell.value.is_empty() || result.stale_cache) {
+        ++result.no_oracle;
+        continue;
+      }
+      ++result.checked;
+      const core::Value recomputed = recomputed_value(copy, key);
+      std::vector<std::string> functions = function_list(*entry.cell.formula);
+      bool bool_as_number = false;
+      const bool agree = values_agree(entry.cell.value, recomputed, tolerance, &bool_as_number);
+      for (const std::string& name : functions) {
+        FunctionStats& stats = result.functions[name];
+        ++stats.checked;
+        if (!agree) ++stats.mismatched;
+      }
+      if (agree) {
+        ++result.matched;
+        if (bool_as_number) ++result.bool_as_number;
+        continue;
+      }
+      ++result.mismatched;
+      std::string signature(signature_type_name(entry.cell.value));
+      signature += " \u2192 ";
+      signature += signature_type_name(recomputed);
+      ++result.signatures[signature];
+      pending.push_back({key, std::move(functions), true});
+    }
+  }
+  return pending;
+}
+
 }  // namespace
 
 bool values_agree(const core::Value& c, const core::Value& r, double tolerance, bool* bool_as_number) {
@@ -207,42 +250,7 @@ FileCheck check_file(std::string_view path, std::string_view bytes, double toler
   const VolatileCells volatiles = find_volatile_cells(as_read, copy, graph, find_volatile_names(as_read));
   result.formula_cells = volatiles.formula_cells;
 
-  std::vector<Pending> pending;
-  for (std::size_t sheet = 0; sheet < as_read.sheets.size(); ++sheet) {
-    for (const model::CellEntry& entry : as_read.sheets[sheet]->cells.iter()) {
-      if (!entry.cell.formula) continue;
-      const calc::CellKey key{sheet, entry.row, entry.col};
-      if (volatiles.cells.contains(key)) {
-        ++result.volatile_cells;
-        continue;
-      }
-      if (entry.cell.value.is_empty() || result.stale_cache) {
-        ++result.no_oracle;
-        continue;
-      }
-      ++result.checked;
-      const core::Value recomputed = recomputed_value(copy, key);
-      std::vector<std::string> functions = function_list(*entry.cell.formula);
-      bool bool_as_number = false;
-      const bool agree = values_agree(entry.cell.value, recomputed, tolerance, &bool_as_number);
-      for (const std::string& name : functions) {
-        FunctionStats& stats = result.functions[name];
-        ++stats.checked;
-        if (!agree) ++stats.mismatched;
-      }
-      if (agree) {
-        ++result.matched;
-        if (bool_as_number) ++result.bool_as_number;
-        continue;
-      }
-      ++result.mismatched;
-      std::string signature(signature_type_name(entry.cell.value));
-      signature += " \u2192 ";
-      signature += signature_type_name(recomputed);
-      ++result.signatures[signature];
-      pending.push_back({key, std::move(functions), true});
-    }
-  }
+  std::vector<Pending> pending = classify_cells(result, as_read, copy, volatiles.cells, tolerance);
   triage(result, pending, graph);
   build_records(result, pending, as_read, copy, max_report);
   // The round trip holds a second workbook; what only the comparison needed goes first.

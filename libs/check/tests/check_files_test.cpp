@@ -97,10 +97,12 @@ TEST(CollectCheckPaths, ArgumentsAsGivenAndFoldersSearched) {
   TempFolder folder;
   folder.touch("book.xlsx");
   folder.touch("notes.txt");
+  folder.touch(".named/inside.xlsm");
   const std::vector<std::string> arguments = {(folder.path() / "notes.txt").string(), folder.path().string(),
-                                              "does-not-exist.xlsx", (folder.path() / "book.xlsx").string()};
+                                              "does-not-exist.xlsx", (folder.path() / "book.xlsx").string(),
+                                              (folder.path() / ".named").string()};
   const std::vector<std::string> expected = {arguments[0], (folder.path() / "book.xlsx").string(), arguments[2],
-                                             arguments[3]};
+                                             arguments[3], (folder.path() / ".named" / "inside.xlsm").string()};
   EXPECT_EQ(collect_check_paths(arguments), expected);
 }
 
