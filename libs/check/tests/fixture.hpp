@@ -16,8 +16,12 @@ namespace tabulon::check::testing {
 /// The bytes of a package made by data/make_check_books.py; `root` is the library's folder
 /// (TABULON_TEST_DATA_DIR in the test source).
 inline std::string data_file(std::string_view root, std::string_view name) {
-  std::ifstream in(std::string(root) + "/tests/data/" + std::string(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::ifstream in(std::string(root) + "/tests/data/" + std::string(name), std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 inline std::string make_zip(const std::vector<std::pair<std::string, std::string>>& entries) {
