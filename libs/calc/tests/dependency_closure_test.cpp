@@ -72,7 +72,7 @@ std::vector<Names> answers(const CalcGraph& graph, std::initializer_list<const c
   std::vector<Names> out;
   for (const char* a1 : cells) out.push_back(dependents(graph, a1));
   out.push_back(dependents(graph, "A1", 1));
-  out.push_back(Names{std::to_string(graph.deps.formulas().size())});
+  out.push_back(Names{std::to_string(graph.deps.formula_count())});
   return out;
 }
 
@@ -95,7 +95,7 @@ model::Workbook sample_book() {
 TEST(DependencyGraph, RebuildFromWorkbook) {
   CalcGraph graph(1);
   rebuild_dependency_graph(graph, sample_book());
-  EXPECT_EQ(graph.deps.formulas().size(), 6u);
+  EXPECT_EQ(graph.deps.formula_count(), 6u);
   EXPECT_FALSE(graph.deps.has_formula(key("G1")));
   EXPECT_TRUE(graph.precedents_of(key("G1")).empty());
   EXPECT_EQ(graph.precedents_of(key("A1", 1)), (std::vector<Area>{Area{0, 0, 0, 0, 0}}));
@@ -289,7 +289,7 @@ TEST(CalcGraph, RandomState) {
   EXPECT_FALSE(c.fixed_now.has_value());
   EXPECT_TRUE(c.circular_cells.empty());
   EXPECT_EQ(c.last_formula_count, 0u);
-  EXPECT_TRUE(c.deps.formulas().empty());
+  EXPECT_TRUE(c.deps.formula_count() == 0);
 }
 
 }  // namespace
