@@ -220,11 +220,18 @@ void DependencyIndex::Impl::group_readers(const GroupSpanEntry& e, std::uint32_t
   const core::RangeRef& rect = g.rects[e.part & 0xFFFF];
   const auto rows = solve(a.start_row, a.end_row, moves & 1, g.anchor.row, r0, r1, rect.start.row, rect.end.row);
   const auto cols = solve(a.start_col, a.end_col, moves & 2, g.anchor.col, c0, c1, rect.start.col, rect.end.col);
+  // An area under 65 columns wide is indexed per column, and answers once per column met.
+  const bool per_column = kind_of(a) == Kind::Column;
   for (std::int64_t row = rows.first; row <= rows.second; ++row) {
     for (std::int64_t col = cols.first; col <= cols.second; ++col) {
       const CellKey cell{g.sheet, static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col)};
       if (!g.holes.empty() && g.holes.contains(cell)) continue;
-      visit(cell);
+      std::int64_t times = 1;
+      if (per_column) {
+        const std::int64_t shift = (moves & 2) ? col - g.anchor.col : 0;
+        times = std::min<std::int64_t>(a.end_col + shift, c1) - std::max<std::int64_t>(a.start_col + shift, c0) + 1;
+      }
+      for (; times > 0; --times) visit(cell);
     }
   }
 }
