@@ -162,6 +162,11 @@ class CellStore {
   /// Replaces the shown value of a stored cell: a formula's result (only the band's
   /// result block is copied), else the constant. False, copying nothing, when none is stored.
   bool set_value(std::uint32_t row, std::uint32_t col, core::Value value);
+  /// Whether any of the cells (row-major) stores content showing other than its value.
+  bool shows_other(std::span<const PlacedValue> cells) const;
+  /// `set_value` for each cell (row-major) storing content that shows other than its value;
+  /// one band lookup per band, and only bands written are copied.
+  void set_shown_values(std::span<const PlacedValue> cells);
   /// Removes and returns the cell, or nothing.
   std::optional<Cell> remove(std::uint32_t row, std::uint32_t col);
   /// Removes every cell inside the (normalised) range, returned row-major.
