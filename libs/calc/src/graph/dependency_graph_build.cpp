@@ -159,6 +159,7 @@ void flush_interval_indexes(DependencyIndex& index) { index.flush_interval_index
 std::vector<CellKey> dirty_closure(const CalcGraph& graph, std::span<const CellKey> changed) {
   const DependencyIndex& index = graph.deps;
   CellSet seen;
+  seen.reserve(changed.size());
   std::vector<CellKey> found;
   const auto reach_dependents = [&](const CellKey& cell) {
     found.clear();

@@ -3,6 +3,7 @@
 // members whose moved area holds X: a rectangle of members, never a walk over all of them.
 #include <algorithm>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "dependency_index.hpp"
@@ -86,15 +87,27 @@ std::pair<std::int64_t, std::int64_t> solve(std::uint32_t lo, std::uint32_t hi, 
 // Cells as rectangles: runs down each column, joined across neighbouring columns with the
 // same rows.
 std::vector<core::RangeRef> rectangles(std::vector<CellKey>& cells) {
-  std::sort(cells.begin(), cells.end(),
-            [](const CellKey& a, const CellKey& b) { return std::tie(a.col, a.row) < std::tie(b.col, b.row); });
+  // Cells in row-major order (as a rebuild or a block write gives them) need no sort: each
+  // column's open run is found by its column.
+  if (!std::is_sorted(cells.begin(), cells.end())) std::sort(cells.begin(), cells.end());
   std::vector<core::RangeRef> runs;
+  std::unordered_map<std::uint32_t, std::size_t> open;  // column -> its last run
+  std::size_t last = 0;  // the run extended last: the usual hit
   for (const CellKey& c : cells) {
-    if (!runs.empty() && runs.back().end.col == c.col && runs.back().end.row + 1 == c.row) {
-      runs.back().end.row = c.row;
-    } else {
-      runs.push_back(core::RangeRef::single({c.row, c.col}));
+    std::size_t* run = nullptr;
+    if (!runs.empty() && runs[last].end.col == c.col) {
+      run = &last;
+    } else if (auto it = open.find(c.col); it != open.end()) {
+      run = &it->second;
     }
+    if (run != nullptr && runs[*run].end.row + 1 == c.row) {
+      runs[*run].end.row = c.row;
+      last = *run;
+      continue;
+    }
+    runs.push_back(core::RangeRef::single({c.row, c.col}));
+    last = runs.size() - 1;
+    open[c.col] = last;
   }
   std::sort(runs.begin(), runs.end(), [](const core::RangeRef& a, const core::RangeRef& b) {
     return std::tie(a.start.row, a.end.row, a.start.col) < std::tie(b.start.row, b.end.row, b.start.col);

@@ -15,7 +15,8 @@ using core::Value;
 namespace {
 
 void sort_unique(std::vector<CellKey>& cells) {
-  std::sort(cells.begin(), cells.end());
+  // A block write's closure often arrives in order already.
+  if (!std::is_sorted(cells.begin(), cells.end())) std::sort(cells.begin(), cells.end());
   cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
 }
 
