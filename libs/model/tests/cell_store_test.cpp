@@ -137,6 +137,32 @@ TEST(CellStore, RemoveAndSetValue) {
   expect_invariants(store);
 }
 
+// A rectangle written band by band agrees with set cell by cell: new bands, replaced and
+// removed cells, positions left alone, and each position's old style handed to the maker.
+TEST(CellStore, WriteRectAgreesWithSet) {
+  CellStore before;
+  before.set(1, 1, number(1, 3));
+  before.set(2, 2, number(2));
+  before.set(70, 1, number(3));
+  const auto make = [](std::uint32_t row, std::uint32_t col, std::optional<std::uint32_t> style) -> std::optional<Cell> {
+    if (row == 2 && col == 1) return std::nullopt;               // left alone
+    if (row == 2 && col == 2) return Cell{};                     // removed
+    return number(row * 10.0 + col, style.value_or(0) + 1);
+  };
+  CellStore batched = before;
+  batched.write_rect(range("B2:C140"), make);
+  CellStore one_by_one = before;
+  for (std::uint32_t row = 1; row < 140; ++row) {
+    for (std::uint32_t col = 1; col < 3; ++col) {
+      if (std::optional<Cell> cell = make(row, col, one_by_one.style_at(row, col))) one_by_one.set(row, col, std::move(*cell));
+    }
+  }
+  EXPECT_TRUE(batched.changed_cells(one_by_one).empty());
+  EXPECT_EQ(batched.size(), one_by_one.size());
+  EXPECT_EQ(batched.get(1, 1)->style, 4u);
+  expect_invariants(batched);
+}
+
 // Shown values written in one pass agree with set_value cell by cell, and a band whose
 // values already show stays shared with the copy it came from.
 TEST(CellStore, SetShownValuesAgreesWithSetValue) {
