@@ -22,6 +22,8 @@ constexpr bool on_sheet(std::uint32_t row, std::uint32_t col) noexcept {
 // ---- reading ---------------------------------------------------------------
 
 std::size_t CellStore::slot_lower_bound(std::uint32_t band_index) const noexcept {
+  // Bands from the sheet's top down without a gap sit at their own index: no search.
+  if (band_index < bands_.size() && bands_[band_index].index == band_index) return band_index;
   return static_cast<std::size_t>(
       std::lower_bound(bands_.begin(), bands_.end(), band_index,
                        [](const BandSlot& slot, std::uint32_t wanted) { return slot.index < wanted; }) -
