@@ -71,13 +71,21 @@ bool CellStore::holds(std::uint32_t row, std::uint32_t col) const noexcept {
   return band != nullptr && band->holds(row, col);
 }
 
-std::optional<core::Value> CellStore::content_at(std::uint32_t row, std::uint32_t col) const {
-  const Band* band = band_of(row);
+namespace {
+
+// The content shown at the cell, read from its band (null: no band there).
+std::optional<core::Value> content_in(const Band* band, std::uint32_t row, std::uint32_t col) {
   const BandColumn* column = band ? band->find_column(col) : nullptr;
   if (column == nullptr) return std::nullopt;
   const std::uint32_t offset = row % kBandRows;
   if ((((column->inputs->stored() & ~column->inputs->styled) >> offset) & 1) == 0) return std::nullopt;
   return column->value_at(offset);
+}
+
+}  // namespace
+
+std::optional<core::Value> CellStore::content_at(std::uint32_t row, std::uint32_t col) const {
+  return content_in(band_of(row), row, col);
 }
 
 bool CellStore::contains(std::uint32_t row, std::uint32_t col) const noexcept {
@@ -348,19 +356,6 @@ bool CellStore::set_value(std::uint32_t row, std::uint32_t col, core::Value valu
   }
   return band_make_mut(bands_[slot].band).set_value(row, col, std::move(value));
 }
-
-namespace {
-
-// What `content_at` gives for the cell, read from its band (null: no band there).
-std::optional<core::Value> content_in(const Band* band, std::uint32_t row, std::uint32_t col) {
-  const BandColumn* column = band ? band->find_column(col) : nullptr;
-  if (column == nullptr) return std::nullopt;
-  const std::uint32_t offset = row % kBandRows;
-  if ((((column->inputs->stored() & ~column->inputs->styled) >> offset) & 1) == 0) return std::nullopt;
-  return column->value_at(offset);
-}
-
-}  // namespace
 
 bool CellStore::shows_other(std::span<const PlacedValue> cells) const {
   const Band* band = nullptr;
