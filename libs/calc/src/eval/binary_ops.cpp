@@ -64,24 +64,52 @@ Value make_array(std::size_t rows, std::size_t cols, std::vector<Value> cells) {
 
 }  // namespace
 
+namespace {
+
+Value arithmetic(BinaryOp op, double a, double b) {
+  switch (op) {
+    case BinaryOp::Add: return finish(a + b);
+    case BinaryOp::Sub: return finish(a - b);
+    case BinaryOp::Mul: return finish(a * b);
+    case BinaryOp::Div:
+      if (b == 0.0) return Value::error(CellError::Div0);
+      return finish(a / b);
+    case BinaryOp::Pow:
+      if (a == 0.0 && b == 0.0) return Value::error(CellError::Num);
+      if (a == 0.0 && b < 0.0) return Value::error(CellError::Div0);
+      return finish(std::pow(a, b));
+    default: return Value::error(CellError::Value);
+  }
+}
+
+// One element of an array operation: two numbers skip the coercions and error checks.
+Value element_op(BinaryOp op, const Value& left, const Value& right, bool uses_1904) {
+  if (left.is_number() && right.is_number() && op != BinaryOp::Concat) {
+    if (is_arithmetic(op)) return arithmetic(op, left.as_number(), right.as_number());
+    return compare(op, left, right);
+  }
+  return binary_op_scalar(op, left, right, uses_1904);
+}
+
+// An array with a scalar on one side, element by element in place of the array's cells.
+template <bool kArrayLeft>
+Value array_with_scalar(BinaryOp op, const Array& a, const Value& scalar, bool uses_1904) {
+  std::vector<Value> cells;
+  cells.reserve(a.data().size());
+  for (const Value& cell : a.data()) {
+    cells.push_back(kArrayLeft ? element_op(op, cell, scalar, uses_1904) : element_op(op, scalar, cell, uses_1904));
+  }
+  return make_array(a.rows(), a.cols(), std::move(cells));
+}
+
+}  // namespace
+
 Value numeric_op(const Value& left, const Value& right, bool uses_1904, BinaryOp op) {
   const auto a = left.to_number(uses_1904);
   if (!a) return Value::error(a.error());
   const auto b = right.to_number(uses_1904);
   if (!b) return Value::error(b.error());
-  switch (op) {
-    case BinaryOp::Add: return finish(*a + *b);
-    case BinaryOp::Sub: return finish(*a - *b);
-    case BinaryOp::Mul: return finish(*a * *b);
-    case BinaryOp::Div:
-      if (*b == 0.0) return Value::error(CellError::Div0);
-      return finish(*a / *b);
-    case BinaryOp::Pow:
-      if (*a == 0.0 && *b == 0.0) return Value::error(CellError::Num);
-      if (*a == 0.0 && *b < 0.0) return Value::error(CellError::Div0);
-      return finish(std::pow(*a, *b));
-    default: return Value::error(CellError::Value);
-  }
+  return arithmetic(op, *a, *b);
 }
 
 Value binary_op_scalar(BinaryOp op, const Value& left, const Value& right, bool uses_1904) {
@@ -94,22 +122,18 @@ Value binary_op_scalar(BinaryOp op, const Value& left, const Value& right, bool 
 
 Value binary_op(BinaryOp op, const Value& left, const Value& right, bool uses_1904) {
   if (!left.is_array() && !right.is_array()) return binary_op_scalar(op, left, right, uses_1904);
-  if (!right.is_array()) {
-    const Array& a = left.as_array();
-    std::vector<Value> cells;
-    cells.reserve(a.data().size());
-    for (const Value& cell : a.data()) cells.push_back(binary_op_scalar(op, cell, right, uses_1904));
-    return make_array(a.rows(), a.cols(), std::move(cells));
-  }
-  if (!left.is_array()) {
-    const Array& a = right.as_array();
-    std::vector<Value> cells;
-    cells.reserve(a.data().size());
-    for (const Value& cell : a.data()) cells.push_back(binary_op_scalar(op, left, cell, uses_1904));
-    return make_array(a.rows(), a.cols(), std::move(cells));
-  }
+  if (!right.is_array()) return array_with_scalar<true>(op, left.as_array(), right, uses_1904);
+  if (!left.is_array()) return array_with_scalar<false>(op, right.as_array(), left, uses_1904);
   const Array& l = left.as_array();
   const Array& r = right.as_array();
+  if (l.rows() == r.rows() && l.cols() == r.cols()) {
+    const auto ls = l.data();
+    const auto rs = r.data();
+    std::vector<Value> cells;
+    cells.reserve(ls.size());
+    for (std::size_t i = 0; i < ls.size(); ++i) cells.push_back(element_op(op, ls[i], rs[i], uses_1904));
+    return make_array(l.rows(), l.cols(), std::move(cells));
+  }
   const std::size_t rows = broadcast_extent(l.rows(), r.rows());
   const std::size_t cols = broadcast_extent(l.cols(), r.cols());
   // Checked before allocating: two long vectors of opposite orientation multiply out.
