@@ -25,6 +25,7 @@ RecalcContext::~RecalcContext() = default;
 std::optional<std::uint32_t> RecalcContext::find(CellKey cell) const noexcept { return keys_->find(cell); }
 
 double RecalcContext::random() {
+  if (levels_ != nullptr) throw detail::Deferred{};
   std::uint64_t x = rng_;
   x ^= x >> 12;
   x ^= x << 25;
@@ -263,6 +264,8 @@ struct RecalcContext::KeptRange {
 
 std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef& rect) {
   if (iterative_ || rect.cell_count() < kKeepAboveCells) return std::nullopt;
+  std::unique_lock lock(cache_mutex_, std::defer_lock);
+  if (levels_ != nullptr) lock.lock();
   if (kept_ranges_.size() >= kMaxKeptRanges && !kept_ranges_.contains({sheet, rect})) return std::nullopt;
   auto [it, first_read] = kept_ranges_.try_emplace({sheet, rect});
   if (first_read) {
@@ -294,6 +297,8 @@ std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef
 
 const functions::CriteriaIndex* RecalcContext::criteria_index(const Value& range) {
   if (!range.is_array()) return nullptr;
+  std::unique_lock lock(cache_mutex_, std::defer_lock);
+  if (levels_ != nullptr) lock.lock();
   const auto it = kept_arrays_.find(range.as_array().data().data());
   if (it == kept_arrays_.end()) return nullptr;
   KeptRange& kept = *it->second;
@@ -303,6 +308,8 @@ const functions::CriteriaIndex* RecalcContext::criteria_index(const Value& range
 
 const functions::LookupIndex* RecalcContext::lookup_index(const Value& table, std::size_t line, bool across) {
   if (!table.is_array()) return nullptr;
+  std::unique_lock lock(cache_mutex_, std::defer_lock);
+  if (levels_ != nullptr) lock.lock();
   const auto it = kept_arrays_.find(table.as_array().data().data());
   if (it == kept_arrays_.end()) return nullptr;
   KeptRange& kept = *it->second;

@@ -63,7 +63,7 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
     ctx.set_budget(graph.budget);
     const double t0 = detail::profile_clock();
 
-    for (const CellKey& cell : cells) (void)ctx.eval_formula_cell(cell);
+    ctx.eval_cells(cells, graph.budget.threads);
     if (ctx.iterative() && !ctx.cycle_cells().empty()) {
       const std::uint32_t passes = ctx.iterate(cells, workbook.calc.max_iterations, workbook.calc.max_change);
       detail::profile_line("  iterative calculation: %u passes over %zu formulas", passes, ctx.cycle_affected_count());
