@@ -22,14 +22,19 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <span>
+#include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "profile.hpp"
 #include "recalc_internal.hpp"
 
 namespace tabulon::calc {
 
+using core::RangeRef;
 using core::Value;
 
 namespace {
@@ -38,15 +43,28 @@ constexpr std::uint32_t kOrdered = 0xFFFFFFFFu;
 // Below this many formulas a wave or a level is not worth handing to other threads.
 constexpr std::size_t kMinParallelWave = 64;
 constexpr std::size_t kMinParallelLevel = 8;
+// A larger thread count asked for is taken as this many.
+constexpr unsigned kMaxThreads = 64;
+// Formulas a worker takes at a time.
+constexpr std::size_t kChunk = 16;
+// An area read holding more of the wave's formulas than this is searched once for all readers.
+constexpr std::size_t kDirectReads = 16;
 // Formula-to-formula reads recorded at the most; a wave with more is computed serially.
 constexpr std::size_t kMaxEdges = 32'000'000;
 
 // Workers that run one job at a time, the calling thread taking part as worker 0.
 class WorkerPool {
  public:
+  // Fewer workers when the system refuses more threads.
   explicit WorkerPool(unsigned workers) {
     threads_.reserve(workers - 1);
-    for (unsigned i = 1; i < workers; ++i) threads_.emplace_back([this, i] { loop(i); });
+    for (unsigned i = 1; i < workers; ++i) {
+      try {
+        threads_.emplace_back([this, i] { loop(i); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
   }
   ~WorkerPool() {
     {
@@ -106,30 +124,44 @@ class WorkerPool {
 
 }  // namespace
 
-// Each free slot's level, the free slots of each level (ascending), and nothing when the
-// wave is better computed serially.
+// Each free slot's level and the free slots of each level, ascending.
 struct RecalcContext::ParallelPlan {
   std::vector<std::uint32_t> level;  // per slot; kOrdered for the ordered part and unused slots
   std::vector<std::vector<std::uint32_t>> levels;
 };
 
+// The reads are a graph of slots and areas: a slot reads single cells directly and larger
+// areas through one node per distinct area, which reads the wave's formulas inside it, so
+// a range read by many formulas is searched once. Levels follow in topological order (Kahn):
+// a slot sits one above everything it reads, an area as high as its highest member; what
+// never becomes ready sits on or after a cycle. Nothing when the wave is better computed
+// serially.
 std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel() const {
   const auto n = static_cast<std::uint32_t>(formulas_.size());
   // The wave's formula cells by sheet and column, rows ascending.
   std::map<std::pair<std::size_t, std::uint32_t>, std::vector<std::pair<std::uint32_t, std::uint32_t>>> columns;
   std::vector<bool> used(n, false);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>* column = nullptr;
+  std::pair<std::size_t, std::uint32_t> column_key;
   for (std::uint32_t idx = 0; idx < n; ++idx) {
     const CellKey& cell = formulas_[idx].cell;
     if (find(cell) != idx) continue;  // a duplicate is never computed
     used[idx] = true;
-    columns[{cell.sheet, cell.col}].emplace_back(cell.row, idx);
+    if (column == nullptr || column_key != std::pair{cell.sheet, cell.col}) {
+      column_key = {cell.sheet, cell.col};
+      column = &columns[column_key];
+    }
+    column->emplace_back(cell.row, idx);
   }
   for (auto& [key, rows] : columns) std::sort(rows.begin(), rows.end());
 
-  // Who reads whom inside the wave, as offsets into one list (precedents of each slot).
+  // Node ids: slots first, then areas. Each node's reads as offsets into one list.
   std::vector<std::uint32_t> first(n + 1, 0);
   std::vector<std::uint32_t> reads;
   std::vector<bool> ordered(n, false);
+  std::vector<std::uint32_t> members;  // the areas' members, beside area_first
+  std::vector<std::uint32_t> area_first{0};
+  std::unordered_map<std::pair<std::size_t, RangeRef>, std::uint32_t, KeptKeyHash> area_ids;
   for (std::uint32_t idx = 0; idx < n; ++idx) {
     first[idx] = static_cast<std::uint32_t>(reads.size());
     if (!used[idx]) continue;
@@ -139,63 +171,120 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel() const 
       continue;
     }
     for (const Area& a : entry->precedents) {
+      if (a.is_single_cell()) {
+        if (const auto p = find(CellKey{a.sheet, a.start_row, a.start_col})) reads.push_back(*p);
+        continue;
+      }
+      // An area with few formulas inside is read directly; a larger one becomes a node once.
+      const std::size_t before = reads.size();
       auto col = columns.lower_bound({a.sheet, a.start_col});
       for (; col != columns.end() && col->first.first == a.sheet && col->first.second <= a.end_col; ++col) {
         const auto& rows = col->second;
         auto it = std::lower_bound(rows.begin(), rows.end(), std::pair{a.start_row, 0u});
-        for (; it != rows.end() && it->first <= a.end_row; ++it) reads.push_back(it->second);
+        for (; it != rows.end() && it->first <= a.end_row && reads.size() - before <= kDirectReads; ++it) {
+          reads.push_back(it->second);
+        }
       }
-      if (reads.size() > kMaxEdges) return std::nullopt;
+      if (reads.size() - before <= kDirectReads) continue;
+      reads.resize(before);
+      auto [id, fresh] = area_ids.try_emplace({a.sheet, a.range()}, 0);
+      if (fresh) {
+        id->second = n + static_cast<std::uint32_t>(area_first.size() - 1);
+        for (col = columns.lower_bound({a.sheet, a.start_col});
+             col != columns.end() && col->first.first == a.sheet && col->first.second <= a.end_col; ++col) {
+          const auto& rows = col->second;
+          auto it = std::lower_bound(rows.begin(), rows.end(), std::pair{a.start_row, 0u});
+          for (; it != rows.end() && it->first <= a.end_row; ++it) members.push_back(it->second);
+        }
+        area_first.push_back(static_cast<std::uint32_t>(members.size()));
+      }
+      reads.push_back(id->second);
     }
+    if (reads.size() + members.size() > kMaxEdges) return std::nullopt;
   }
   first[n] = static_cast<std::uint32_t>(reads.size());
+  const auto nodes = static_cast<std::uint32_t>(n + area_first.size() - 1);
+  const auto reads_of = [&](std::uint32_t node) -> std::span<const std::uint32_t> {
+    if (node < n) return {reads.data() + first[node], reads.data() + first[node + 1]};
+    return {members.data() + area_first[node - n], members.data() + area_first[node - n + 1]};
+  };
 
-  // Levels in topological order (Kahn): what never becomes ready sits on or after a cycle.
-  std::vector<std::uint32_t> waiting(n, 0);
-  std::vector<std::uint32_t> readers_first(n + 1, 0);
-  for (const std::uint32_t p : reads) ++readers_first[p + 1];
-  for (std::uint32_t i = 0; i < n; ++i) readers_first[i + 1] += readers_first[i];
-  std::vector<std::uint32_t> readers(reads.size());
+  // Who reads each node, as offsets into one list.
+  std::vector<std::uint32_t> readers_first(nodes + 1, 0);
+  std::vector<std::uint32_t> waiting(nodes, 0);
+  for (std::uint32_t node = 0; node < nodes; ++node) {
+    const auto r = reads_of(node);
+    waiting[node] = static_cast<std::uint32_t>(r.size());
+    for (const std::uint32_t p : r) ++readers_first[p + 1];
+  }
+  for (std::uint32_t node = 0; node < nodes; ++node) readers_first[node + 1] += readers_first[node];
+  std::vector<std::uint32_t> readers(readers_first.back());
   {
     std::vector<std::uint32_t> fill(readers_first.begin(), readers_first.end() - 1);
-    for (std::uint32_t idx = 0; idx < n; ++idx) {
-      waiting[idx] = first[idx + 1] - first[idx];
-      for (std::uint32_t k = first[idx]; k < first[idx + 1]; ++k) readers[fill[reads[k]]++] = idx;
+    for (std::uint32_t node = 0; node < nodes; ++node) {
+      for (const std::uint32_t p : reads_of(node)) readers[fill[p]++] = node;
     }
   }
-  ParallelPlan plan;
-  plan.level.assign(n, kOrdered);
+
+  std::vector<std::uint32_t> height(nodes, kOrdered);  // a slot's level, an area's highest member
   std::vector<std::uint32_t> ready;
-  for (std::uint32_t idx = 0; idx < n; ++idx) {
-    if (used[idx] && waiting[idx] == 0) ready.push_back(idx);
+  for (std::uint32_t node = 0; node < nodes; ++node) {
+    if ((node >= n || used[node]) && waiting[node] == 0) ready.push_back(node);
   }
   while (!ready.empty()) {
-    const std::uint32_t idx = ready.back();
+    const std::uint32_t node = ready.back();
     ready.pop_back();
-    bool free = !ordered[idx];
-    std::uint32_t level = 0;
-    for (std::uint32_t k = first[idx]; k < first[idx + 1] && free; ++k) {
-      const std::uint32_t p = plan.level[reads[k]];
-      if (p == kOrdered) free = false;
-      level = std::max(level, p + 1);
+    const bool is_slot = node < n;
+    bool free = !is_slot || !ordered[node];
+    std::uint32_t h = 0;
+    for (const std::uint32_t p : reads_of(node)) {
+      if (height[p] == kOrdered) {
+        free = false;
+        break;
+      }
+      h = std::max(h, is_slot ? height[p] + 1 : height[p]);
     }
-    if (free) {
-      plan.level[idx] = level;
-      if (plan.levels.size() <= level) plan.levels.resize(level + 1);
-      plan.levels[level].push_back(idx);
-    }
-    for (std::uint32_t k = readers_first[idx]; k < readers_first[idx + 1]; ++k) {
+    if (free) height[node] = h;
+    for (std::uint32_t k = readers_first[node]; k < readers_first[node + 1]; ++k) {
       if (--waiting[readers[k]] == 0) ready.push_back(readers[k]);
     }
   }
-  for (auto& slots : plan.levels) std::sort(slots.begin(), slots.end());
+
+  // Little work in wide levels, or more levels than such work (chains), is left to the
+  // serial road, which is cheaper then.
+  std::vector<std::uint32_t> per_level;
+  for (std::uint32_t idx = 0; idx < n; ++idx) {
+    if (height[idx] == kOrdered) continue;
+    if (per_level.size() <= height[idx]) per_level.resize(height[idx] + 1, 0);
+    ++per_level[height[idx]];
+  }
+  std::size_t wide = 0;
+  for (const std::uint32_t count : per_level) wide += count >= kMinParallelLevel ? count : 0;
+  if (wide < kMinParallelWave || per_level.size() > wide) return std::nullopt;
+
+  ParallelPlan plan;
+  plan.level.assign(height.begin(), height.begin() + n);
+  plan.levels.resize(per_level.size());
+  for (std::size_t level = 0; level < per_level.size(); ++level) plan.levels[level].reserve(per_level[level]);
+  for (std::uint32_t idx = 0; idx < n; ++idx) {
+    if (height[idx] != kOrdered) plan.levels[height[idx]].push_back(idx);
+  }
   return plan;
 }
 
 void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads) {
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  threads = std::min(threads, kMaxThreads);
   if (threads > 1 && !iterative_ && index_ != nullptr && formulas_.size() >= kMinParallelWave) {
-    if (std::optional<ParallelPlan> plan = plan_parallel()) eval_levels(*plan, threads);
+    const double t0 = detail::profile_clock();
+    std::optional<ParallelPlan> plan = plan_parallel();
+    detail::profile_line("  parallel plan %.1f ms, %zu levels", detail::profile_clock() - t0,
+                         plan ? plan->levels.size() : std::size_t{0});
+    if (plan) {
+      const double t1 = detail::profile_clock();
+      eval_levels(*plan, threads);
+      detail::profile_line("  parallel levels %.1f ms, %zu formulas", detail::profile_clock() - t1, result_count_);
+    }
   }
   for (const CellKey& cell : cells) (void)eval_formula_cell(cell);
 }
@@ -204,54 +293,55 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads) {
   // Filled now so that workers only read it.
   for (std::size_t sheet = 0; sheet < used_ranges_.size(); ++sheet) (void)sheet_used_range(sheet);
   std::optional<WorkerPool> pool;
-  struct Output {
-    std::vector<std::pair<std::uint32_t, Value>> results;
-    std::vector<std::uint32_t> deferred;
-    std::exception_ptr failure;
-  };
-  std::vector<Output> outputs;
   levels_ = &plan.level;
   struct Clear {
     RecalcContext& ctx;
     ~Clear() { ctx.levels_ = nullptr; }
   } clear{*this};
+  // Results by position in the level, made here so that workers share no growing buffer.
+  std::vector<Value> results;
+  std::vector<std::uint8_t> deferred;
+  std::mutex failure_mutex;
+  std::exception_ptr failure;
 
   for (std::uint32_t level = 0; level < plan.levels.size(); ++level) {
     const std::vector<std::uint32_t>& slots = plan.levels[level];
     running_level_ = level;
+    results.assign(slots.size(), Value());
+    deferred.assign(slots.size(), 0);
     std::atomic<std::size_t> next{0};
-    const auto job = [&](unsigned worker) {
-      Output& out = outputs[worker];
+    const auto job = [&](unsigned) {
       for (;;) {
-        const std::size_t at = next.fetch_add(1, std::memory_order_relaxed);
-        if (at >= slots.size()) return;
-        const std::uint32_t idx = slots[at];
-        try {
-          out.results.emplace_back(idx, formula_value(idx));
-        } catch (const detail::Deferred&) {
-          out.deferred.push_back(idx);
-        } catch (...) {
-          if (!out.failure) out.failure = std::current_exception();
-          return;
+        const std::size_t begin = next.fetch_add(kChunk, std::memory_order_relaxed);
+        if (begin >= slots.size()) return;
+        for (std::size_t at = begin; at < std::min(begin + kChunk, slots.size()); ++at) {
+          try {
+            results[at] = formula_value(slots[at]);
+          } catch (const detail::Deferred&) {
+            deferred[at] = 1;
+          } catch (...) {
+            const std::lock_guard lock(failure_mutex);
+            if (!failure) failure = std::current_exception();
+            next = slots.size();
+            return;
+          }
         }
       }
     };
-    const bool wide = slots.size() >= kMinParallelLevel;
-    if (wide && !pool) pool.emplace(threads);
-    outputs.assign(wide ? pool->size() : 1, Output{});
-    if (wide) {
+    if (slots.size() >= kMinParallelLevel) {
+      if (!pool) pool.emplace(threads);
       pool->run(job);
     } else {
       job(0);
     }
-    std::vector<std::pair<std::uint32_t, Value>> results;
-    for (Output& out : outputs) {
-      if (out.failure) std::rethrow_exception(out.failure);
-      for (const std::uint32_t idx : out.deferred) plan.level[idx] = kOrdered;
-      std::move(out.results.begin(), out.results.end(), std::back_inserter(results));
+    if (failure) std::rethrow_exception(failure);
+    for (std::size_t at = 0; at < slots.size(); ++at) {
+      if (deferred[at]) {
+        plan.level[slots[at]] = kOrdered;
+      } else {
+        shape_and_store(slots[at], std::move(results[at]));
+      }
     }
-    std::sort(results.begin(), results.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [idx, value] : results) shape_and_store(idx, std::move(value));
   }
 }
 

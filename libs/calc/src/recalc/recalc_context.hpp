@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -176,7 +176,7 @@ class RecalcContext final : public EvalContext {
   // levels) and the level running; the kept ranges and their indexes are shared then.
   const std::vector<std::uint32_t>* levels_ = nullptr;
   std::uint32_t running_level_ = 0;
-  std::mutex cache_mutex_;
+  std::shared_mutex cache_mutex_;
 };
 
 /// Fits a result to the range of a multi-cell array formula: a scalar fills it, an array

@@ -31,7 +31,7 @@ struct EvalBudget {
   /// once. Borrowed: the caller owns it and keeps it alive; null for none.
   const std::atomic<bool>* cancel = nullptr;
   /// Threads a recalculation may evaluate formulas on: 0 one per hardware thread, 1 only
-  /// the calling one. The results are the same for any count.
+  /// the calling one, at most 64. The results are the same for any count.
   unsigned threads = 0;
 };
 
