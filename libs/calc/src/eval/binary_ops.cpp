@@ -1,11 +1,14 @@
 // Arithmetic, concatenation and comparison, with broadcasting over arrays; unary minus,
 // plus and percent; and the left-spine evaluation of operator chains.
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "eval_internal.hpp"
+#include "evaluator.hpp"
+#include "number_runs.hpp"
 #include "operators.hpp"
 
 namespace tabulon::calc {
@@ -176,6 +179,81 @@ const Expr::Binary* ordinary_binary(const Expr& node) {
   return b != nullptr && b->op < BinaryOp::Range ? b : nullptr;
 }
 
+// An operand of one range of several cells that are all plain numbers, read as numbers
+// instead of as an array of values.
+struct NumberBlock {
+  std::vector<double> numbers;
+  std::size_t rows = 0;
+  std::size_t cols = 0;
+};
+
+std::optional<NumberBlock> number_block(Evaluator& ev, const EvalResult& r) {
+  if (!r.is_refs() || r.as_refs().size() != 1 || r.as_refs().front().is_single_cell()) return std::nullopt;
+  const Area& area = r.as_refs().front();
+  const core::RangeRef rect = read_extent(ev.context, area);
+  if (rect.cell_count() < 2 || rect.cell_count() > kMaxAreaCells) return std::nullopt;
+  NumberBlock block{std::vector<double>(rect.cell_count()), rect.row_count(), rect.col_count()};
+  if (!read_plain_numbers(ev.context, area.sheet, rect, block.numbers)) return std::nullopt;
+  return block;
+}
+
+// The block as the array reading the range gives.
+Value block_value(const NumberBlock& block) {
+  std::vector<Value> cells;
+  cells.reserve(block.numbers.size());
+  for (const double x : block.numbers) cells.push_back(Value::number(x));
+  return make_array(block.rows, block.cols, std::move(cells));
+}
+
+// One chain operand: a value, or a block of numbers not yet made into one.
+struct Operand {
+  Value value;
+  std::optional<NumberBlock> block;
+
+  const Value& as_value() {
+    if (block) {
+      value = block_value(*block);
+      block.reset();
+    }
+    return value;
+  }
+};
+
+Operand eval_operand(Evaluator& ev, const Expr& node, bool may_be_block) {
+  EvalResult r = eval_guarded(ev, node);
+  if (may_be_block) {
+    if (auto block = number_block(ev, r)) return {Value(), std::move(block)};
+  }
+  return {to_value(ev, r), std::nullopt};
+}
+
+// The operator over a block and a number, or two blocks of one shape, cell by cell as
+// binary_op computes it on two numbers; nothing for any other pair.
+std::optional<Value> block_op(BinaryOp op, Operand& left, Operand& right) {
+  if (op == BinaryOp::Concat || (!left.block && !right.block)) return std::nullopt;
+  const NumberBlock* shape = left.block ? &*left.block : &*right.block;
+  if (left.block && right.block &&
+      (left.block->rows != right.block->rows || left.block->cols != right.block->cols)) {
+    return std::nullopt;
+  }
+  if ((!left.block && !left.value.is_number()) || (!right.block && !right.value.is_number())) return std::nullopt;
+  const double* xs = left.block ? left.block->numbers.data() : nullptr;
+  const double* ys = right.block ? right.block->numbers.data() : nullptr;
+  const double x0 = xs ? 0.0 : left.value.as_number();
+  const double y0 = ys ? 0.0 : right.value.as_number();
+  const std::size_t n = shape->numbers.size();
+  std::vector<Value> cells;
+  cells.reserve(n);
+  if (is_arithmetic(op)) {
+    for (std::size_t i = 0; i < n; ++i) cells.push_back(arithmetic(op, xs ? xs[i] : x0, ys ? ys[i] : y0));
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      cells.push_back(compare(op, Value::number(xs ? xs[i] : x0), Value::number(ys ? ys[i] : y0)));
+    }
+  }
+  return make_array(shape->rows, shape->cols, std::move(cells));
+}
+
 }  // namespace
 
 Value eval_binary_chain(Evaluator& ev, const Expr& node) {
@@ -197,14 +275,20 @@ Value eval_binary_chain(Evaluator& ev, const Expr& node) {
   }
   const auto step = [&](std::size_t i) { return i < kInline ? inline_steps[i] : more_steps[i - kInline]; };
 
+  // A range of plain numbers beside a number or another such range is computed from its
+  // number runs; every other operand is read as a value, as before.
   const bool uses_1904 = ev.uses_1904();
-  Value running = eval_value(ev, *innermost);
+  Operand running = eval_operand(ev, *innermost, length > 0);
   for (std::size_t i = length; i-- > 0;) {
     const Expr::Binary* b = step(i);
-    const Value right = eval_value(ev, *b->right);
-    running = binary_op(b->op, running, right, uses_1904);
+    Operand right = eval_operand(ev, *b->right, b->op != BinaryOp::Concat);
+    if (std::optional<Value> v = block_op(b->op, running, right)) {
+      running = {std::move(*v), std::nullopt};
+      continue;
+    }
+    running = {binary_op(b->op, running.as_value(), right.as_value(), uses_1904), std::nullopt};
   }
-  return running;
+  return running.as_value();
 }
 
 }  // namespace detail

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "eval/number_runs.hpp"
 #include "eval_function_context.hpp"
 #include "forms_internal.hpp"
 #include "tabulon/functions/args.hpp"
@@ -25,8 +26,6 @@ using functions::FunctionArg;
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-// Rows per band of the cell store; the number runs never cross a band.
-constexpr std::uint32_t kBandRows = 64;
 
 // Four independent lanes keep the loop free of a carried dependency, so it compiles to packed
 // min/max instructions. Min and max are exact, so the lane order cannot change the answer.
@@ -123,45 +122,13 @@ struct NumberGrid {
   }
 };
 
-// The rectangle's cells row by row when every one is a plain number: the runs come band by
-// band and, inside a band, column by column, so a full rectangle fills each band's columns
-// in turn and a missing run shows in the count.
-bool read_dense(Evaluator& ev, std::size_t sheet, const RangeRef& rect, std::vector<double>& out) {
-  const std::size_t cols = rect.col_count();
-  std::uint64_t top = rect.start.row;
-  std::uint32_t col = rect.start.col;
-  std::uint64_t filled = 0;
-  bool dense = true;
-  auto add_run = [&](std::span<const double> run) {
-    const std::uint64_t band_end = std::min<std::uint64_t>(rect.end.row, (top / kBandRows) * kBandRows + kBandRows - 1);
-    const std::size_t rows = band_end - top + 1;
-    if (top > rect.end.row || run.size() != rows) return dense = false;
-    double* at = out.data() + (top - rect.start.row) * cols + (col - rect.start.col);
-    if (cols == 1) {
-      std::copy(run.begin(), run.end(), at);
-    } else {
-      for (std::size_t i = 0; i < rows; ++i) at[i * cols] = run[i];
-    }
-    filled += rows;
-    if (col == rect.end.col) {
-      col = rect.start.col;
-      top = band_end + 1;
-    } else {
-      ++col;
-    }
-    return true;
-  };
-  auto other = [&dense](const Value&) { return dense = false; };
-  return ev.context.for_each_run(sheet, rect, add_run, other) && dense && filled == rect.cell_count();
-}
-
 // Reads a rectangle into a grid: whole when it holds plain numbers only, else band by band,
 // each column of a band as one run of numbers when it holds nothing else, else cell by cell.
 NumberGrid read_grid(Evaluator& ev, std::size_t sheet, const RangeRef& rect) {
   const std::size_t cols = rect.col_count();
   NumberGrid grid;
   grid.numbers.assign(rect.cell_count(), 0.0);
-  if (read_dense(ev, sheet, rect, grid.numbers)) return grid;
+  if (read_plain_numbers(ev.context, sheet, rect, grid.numbers)) return grid;
   std::fill(grid.numbers.begin(), grid.numbers.end(), 0.0);
   std::array<double, kBandRows> run_buffer{};
   for (std::uint64_t top = rect.start.row; top <= rect.end.row;) {
