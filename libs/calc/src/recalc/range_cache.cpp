@@ -1,0 +1,212 @@
+// Kept ranges across recalculations: validity by the column blocks a range was read from.
+#include "range_cache.hpp"
+
+#include <algorithm>
+
+namespace tabulon::calc {
+
+using core::RangeRef;
+using core::Value;
+
+namespace {
+
+// Calls fn(band, column) for each stored column block holding a cell inside the range,
+// in band then column order; stops when fn returns false.
+template <class Fn>
+bool for_each_block(const model::Sheet& sheet, const RangeRef& rect, Fn fn) {
+  const auto slots = sheet.cells.bands();
+  const std::uint32_t first_band = rect.start.row / model::kBandRows;
+  const std::uint32_t last_band = rect.end.row / model::kBandRows;
+  auto slot = std::lower_bound(slots.begin(), slots.end(), first_band,
+                               [](const model::BandSlot& s, std::uint32_t band) { return s.index < band; });
+  for (; slot != slots.end() && slot->index <= last_band; ++slot) {
+    const std::uint32_t base = slot->index * model::kBandRows;
+    const model::RowMask rows = model::rows_between(std::max(rect.start.row, base) - base,
+                                                    std::min(rect.end.row, base + model::kBandRows - 1) - base);
+    const model::Band& band = *slot->band;
+    const auto columns = band.columns();
+    for (std::size_t c = band.lower_bound(rect.start.col); c < columns.size() && columns[c].col <= rect.end.col; ++c) {
+      if ((columns[c].inputs->stored() & rows) == 0) continue;
+      if (!fn(slot->index, columns[c])) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+RangeFingerprint RangeFingerprint::of(const model::Sheet& sheet, const RangeRef& rect) {
+  RangeFingerprint out;
+  (void)for_each_block(sheet, rect, [&](std::uint32_t band, const model::BandColumn& column) {
+    out.blocks.push_back({band, column.col, column.inputs.share(), column.results});
+    return true;
+  });
+  return out;
+}
+
+bool RangeFingerprint::matches(const model::Sheet& sheet, const RangeRef& rect) const {
+  std::size_t at = 0;
+  const bool same = for_each_block(sheet, rect, [&](std::uint32_t band, const model::BandColumn& column) {
+    if (at == blocks.size()) return false;
+    const Block& b = blocks[at++];
+    return b.band == band && b.col == column.col && b.inputs.get() == column.inputs.get() &&
+           b.results.get() == column.results.get();
+  });
+  return same && at == blocks.size();
+}
+
+bool has_spilled_values(const model::Sheet& sheet, const RangeRef& rect) {
+  auto it = sheet.spilled_values.lower_bound(rect.start);
+  const auto end = sheet.spilled_values.upper_bound(rect.end);
+  for (; it != end; ++it) {
+    if (rect.contains(it->first)) return true;
+  }
+  return false;
+}
+
+std::size_t RangeCache::KeyHash::operator()(const Key& k) const noexcept {
+  std::uint64_t h = k.sheet;
+  for (const std::uint32_t part : {k.rect.start.row, k.rect.start.col, k.rect.end.row, k.rect.end.col}) {
+    h = (h ^ part) * 0x100000001B3ULL;
+  }
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+RangeCache::EntryPtr RangeCache::find(const model::Workbook& workbook, std::size_t sheet, const RangeRef& rect) {
+  const model::Sheet* s = workbook.sheet(sheet);
+  std::lock_guard lock(mutex_);
+  const auto it = records_.find({sheet, rect});
+  if (it == records_.end()) return nullptr;
+  if (s == nullptr || !it->second.entry->fingerprint.matches(*s, rect)) {
+    erase(it);
+    return nullptr;
+  }
+  it->second.last_used = ++clock_;
+  return it->second.entry;
+}
+
+RangeCache::EntryPtr RangeCache::publish(const model::Workbook& workbook, std::size_t sheet, const RangeRef& rect,
+                                         Value values) {
+  const model::Sheet* s = workbook.sheet(sheet);
+  if (s == nullptr || rect.cell_count() > kMaxKeptCells) return nullptr;
+  auto entry = std::make_shared<Entry>(Entry{sheet, rect, std::move(values), RangeFingerprint::of(*s, rect)});
+  std::lock_guard lock(mutex_);
+  if (const auto it = records_.find({sheet, rect}); it != records_.end()) erase(it);
+  evict_for(rect.cell_count());
+  Record& record = records_[{sheet, rect}];
+  record.entry = entry;
+  record.last_used = ++clock_;
+  cells_ += rect.cell_count();
+  return entry;
+}
+
+RangeCache::Record* RangeCache::record_of(const EntryPtr& entry) {
+  const auto it = records_.find({entry->sheet, entry->rect});
+  return it == records_.end() || it->second.entry != entry ? nullptr : &it->second;
+}
+
+RangeCache::CriteriaPtr RangeCache::criteria_index(const EntryPtr& entry) {
+  {
+    std::lock_guard lock(mutex_);
+    if (const Record* record = record_of(entry); record != nullptr && record->criteria) return record->criteria;
+  }
+  // Built outside the lock; a reader racing here builds its own and the first kept wins.
+  CriteriaPtr built = std::make_shared<const std::optional<functions::CriteriaIndex>>(
+      functions::CriteriaIndex::build(entry->values.as_array().data()));
+  std::lock_guard lock(mutex_);
+  Record* record = record_of(entry);
+  if (record == nullptr) return built;
+  if (!record->criteria) record->criteria = std::move(built);
+  return record->criteria;
+}
+
+RangeCache::LookupPtr RangeCache::lookup_index(const EntryPtr& entry, std::size_t line, bool across) {
+  const core::Array& a = entry->values.as_array();
+  if (line >= (across ? a.rows() : a.cols())) return nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (const Record* record = record_of(entry)) {
+      for (const Lookup& l : record->lookups) {
+        if (l.line == line && l.across == across) return l.index;
+      }
+    }
+  }
+  // The index points into the entry's values, so it holds the entry.
+  struct Held {
+    EntryPtr entry;
+    functions::LookupIndex index;
+  };
+  const auto held = across ? std::make_shared<const Held>(Held{entry, {&a.at(line, 0), a.cols(), 1}})
+                           : std::make_shared<const Held>(Held{entry, {&a.at(0, line), a.rows(), a.cols()}});
+  LookupPtr built(held, &held->index);
+  std::lock_guard lock(mutex_);
+  Record* record = record_of(entry);
+  if (record == nullptr) return built;
+  for (const Lookup& l : record->lookups) {
+    if (l.line == line && l.across == across) return l.index;
+  }
+  record->lookups.push_back({line, across, built});
+  return built;
+}
+
+void RangeCache::drop_touching(std::size_t sheet, std::uint32_t row, std::uint32_t col) {
+  std::lock_guard lock(mutex_);
+  for (auto it = records_.begin(); it != records_.end();) {
+    const auto next = std::next(it);
+    if (it->first.sheet == sheet && it->first.rect.contains({row, col})) erase(it);
+    it = next;
+  }
+}
+
+void RangeCache::prune(const model::Workbook& workbook) {
+  std::vector<std::string> names;
+  names.reserve(workbook.sheet_count());
+  for (std::size_t i = 0; i < workbook.sheet_count(); ++i) names.push_back(workbook.sheet(i)->name);
+  std::lock_guard lock(mutex_);
+  if (names != sheet_names_) {
+    records_.clear();
+    cells_ = 0;
+    sheet_names_ = std::move(names);
+    return;
+  }
+  for (auto it = records_.begin(); it != records_.end();) {
+    const auto next = std::next(it);
+    const model::Sheet* s = workbook.sheet(it->first.sheet);
+    if (s == nullptr || !it->second.entry->fingerprint.matches(*s, it->first.rect)) erase(it);
+    it = next;
+  }
+}
+
+void RangeCache::clear() {
+  std::lock_guard lock(mutex_);
+  records_.clear();
+  cells_ = 0;
+}
+
+std::size_t RangeCache::size() const {
+  std::lock_guard lock(mutex_);
+  return records_.size();
+}
+
+std::uint64_t RangeCache::cell_count() const {
+  std::lock_guard lock(mutex_);
+  return cells_;
+}
+
+void RangeCache::erase(std::unordered_map<Key, Record, KeyHash>::iterator it) {
+  cells_ -= it->first.rect.cell_count();
+  records_.erase(it);
+}
+
+// Least recently used first, until the new range fits under both caps.
+void RangeCache::evict_for(std::uint64_t cells) {
+  while (!records_.empty() && (cells_ + cells > kMaxKeptCells || records_.size() >= kMaxKeptRanges)) {
+    auto oldest = records_.begin();
+    for (auto it = records_.begin(); it != records_.end(); ++it) {
+      if (it->second.last_used < oldest->second.last_used) oldest = it;
+    }
+    erase(oldest);
+  }
+}
+
+}  // namespace tabulon::calc
