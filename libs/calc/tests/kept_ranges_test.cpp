@@ -1,0 +1,162 @@
+// Ranges and indexes kept from one recalculation to the next must never answer from cells
+// that changed since: after random edits inside and outside the kept ranges, every result
+// equals a fresh document calculated from scratch.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tabulon/calc/evaluate.hpp"
+#include "tabulon/calc/recalc.hpp"
+#include "tabulon/model/formula.hpp"
+#include "value_text.hpp"
+
+namespace tabulon::calc {
+namespace {
+
+using core::Value;
+using testing::describe;
+
+constexpr std::uint32_t kRows = 200;  // every range read is large enough to be kept
+constexpr std::uint32_t kReaders = 7;  // column of the formulas reading the ranges
+constexpr std::uint32_t kOutside = 20;  // a column no formula reads
+
+void put_formula(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, const std::string& text) {
+  sheet.set_cell(row, col, model::Cell::from_formula(model::Formula::parse(text)));
+}
+
+Value random_value(std::mt19937& rng) {
+  switch (rng() % 6) {
+    case 0: return Value::text_from_str(rng() % 2 ? "x" : "Y");
+    case 1: return Value();
+    case 2: return Value::boolean(rng() % 2 == 0);
+    default: return Value::number(static_cast<double>(rng() % 8));
+  }
+}
+
+// A: keys, B: numbers, C: numbers and formulas over A and B, D: numbers where spills land.
+// The readers read each range several times, so each is kept and indexed.
+model::Workbook random_book(std::mt19937& rng) {
+  model::Workbook wb;
+  model::Sheet& s = *wb.sheet_mut(0);
+  for (std::uint32_t row = 0; row < kRows; ++row) {
+    s.put_value(row, 0, random_value(rng));
+    s.put_value(row, 1, Value::number(static_cast<double>(rng() % 8)));
+    if (row % 3 == 0) {
+      put_formula(s, row, 2, "=B" + std::to_string(row + 1) + "*2");
+    } else {
+      s.put_value(row, 2, Value::number(static_cast<double>(rng() % 8)));
+    }
+    if (row < kRows / 2) s.put_value(row, 3, Value::number(static_cast<double>(rng() % 8)));  // room for spills below
+  }
+  const std::string n = std::to_string(kRows);
+  const std::string a = "$A$1:$A$" + n, ab = "$A$1:$B$" + n, b = "$B$1:$B$" + n, c = "$C$1:$C$" + n,
+                    d = "$D$1:$D$" + n;
+  const char* const keys[] = {"\"x\"", "3", "TRUE", "\"<>x\"", "\">2\""};
+  std::uint32_t row = 0;
+  for (const char* k : keys) {
+    put_formula(s, row++, kReaders, "=COUNTIF(" + a + "," + k + ")");
+    put_formula(s, row++, kReaders, "=SUMIFS(" + c + "," + a + "," + k + "," + b + ",\">1\")");
+    put_formula(s, row++, kReaders, "=SUMIF(" + d + "," + k + "," + b + ")");
+    put_formula(s, row++, kReaders, "=COUNTIF(" + c + "," + k + ")");
+    put_formula(s, row++, kReaders, "=IFERROR(VLOOKUP(" + std::string(k) + "," + ab + ",2,FALSE),-1)");
+    put_formula(s, row++, kReaders, "=IFERROR(MATCH(" + std::string(k) + "," + d + ",0),-1)");
+    put_formula(s, row++, kReaders, "=IFERROR(MATCH(" + std::string(k) + "," + c + ",0),-1)");
+  }
+  return wb;
+}
+
+// Every shown value of the sheets, spills included.
+std::vector<std::string> shown(const model::Workbook& wb) {
+  std::vector<std::string> out;
+  for (std::size_t sheet = 0; sheet < wb.sheet_count(); ++sheet) {
+    for (std::uint32_t row = 0; row < kRows + 20; ++row) {
+      for (std::uint32_t col = 0; col <= kOutside; ++col) out.push_back(describe(wb.sheet(sheet)->value_at(row, col)));
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> from_scratch(const model::Workbook& wb) {
+  model::Workbook fresh = wb;
+  CalcGraph graph(7);
+  recalc_all(graph, fresh);
+  return shown(fresh);
+}
+
+TEST(KeptRangesTest, RandomEditsGiveWhatAFreshDocumentGives) {
+  for (const std::uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    model::Workbook wb = random_book(rng);
+    CalcGraph graph(7);
+    recalc_all(graph, wb);
+    std::vector<model::Workbook> undo;
+    for (int step = 0; step < 60; ++step) {
+      const std::uint32_t row = rng() % kRows;
+      const std::uint32_t kind = rng() % 9;
+      SCOPED_TRACE(::testing::Message() << "step " << step << " kind " << kind << " row " << row);
+      if (kind == 7 && !undo.empty()) {
+        // Undo: the earlier snapshot comes back with its values; the graph follows it.
+        const model::Workbook before = wb;
+        wb = undo.back();
+        undo.pop_back();
+        patch_dependency_graph(graph, before, wb);
+      } else if (kind == 8) {
+        // Rows inserted inside the ranges: cells move, and everything is recalculated.
+        undo.push_back(wb);
+        wb.sheet_mut(0)->cells.shift_rows_from(row, 1 + rng() % 70);
+        recalc_all(graph, wb);
+      } else {
+        undo.push_back(wb);
+        model::Sheet& s = *wb.sheet_mut(0);
+        const std::string r = std::to_string(row + 1);
+        std::uint32_t col = kind % 4;
+        switch (kind) {
+          case 4: col = kOutside; s.put_value(row, col, random_value(rng)); break;
+          case 5: col = 2; put_formula(s, row, col, "=A" + r + "&\"\""); break;  // a result that changes kind
+          case 6:  // a spill down D, or from C across into D
+            col = 2 + rng() % 2;
+            put_formula(s, row, col, "=SEQUENCE(" + std::to_string(1 + rng() % 4) + "," + std::to_string(4 - col) + ")");
+            break;
+          default: s.put_value(row, col, random_value(rng)); break;
+        }
+        // A one-off evaluation before the recalculation reads the edited cells too.
+        const std::string probe = "=COUNTIF($A$1:$A$200,\"x\")+SUMIF($D$1:$D$200,\">2\",$B$1:$B$200)";
+        EXPECT_EQ(describe(evaluate_formula_text(wb, 0, 300, 0, probe, &graph)),
+                  describe(evaluate_formula_text(wb, 0, 300, 0, probe)));
+        const CellKey changed[] = {{0, row, col}};
+        recalc_from_cells(graph, wb, changed);
+      }
+      ASSERT_EQ(shown(wb), from_scratch(wb));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tabulon::calc
+
+namespace tabulon::calc {
+namespace {
+
+// A spill from outside a kept range lands in it without changing its stored cells.
+TEST(KeptRangesTest, SpillLandingInTheRangeIsSeen) {
+  model::Workbook wb;
+  model::Sheet& s = *wb.sheet_mut(0);
+  for (std::uint32_t row = 0; row < 100; ++row) s.put_value(row, 3, Value::number(1));
+  put_formula(s, 0, kReaders, "=COUNTIF($D$1:$D$200,2)");
+  put_formula(s, 1, kReaders, "=SUMIF($D$1:$D$200,\">0\")");
+  CalcGraph graph(7);
+  recalc_all(graph, wb);
+  EXPECT_EQ(describe(wb.sheet(0)->value_at(0, kReaders)), "0");
+  put_formula(*wb.sheet_mut(0), 150, 2, "=SEQUENCE(1,2)");
+  const CellKey changed[] = {{0, 150, 2}};
+  recalc_from_cells(graph, wb, changed);
+  EXPECT_EQ(describe(wb.sheet(0)->value_at(0, kReaders)), "1");
+  EXPECT_EQ(describe(wb.sheet(0)->value_at(1, kReaders)), "102");
+  EXPECT_EQ(shown(wb), from_scratch(wb));
+}
+
+}  // namespace
+}  // namespace tabulon::calc
