@@ -39,15 +39,34 @@ LookupIndex::LookupIndex(const core::Value* first, std::size_t count, std::size_
 }
 
 std::optional<std::optional<std::size_t>> LookupIndex::find_first(const core::Value& lookup) const {
-  const auto first_equal = [&](const std::vector<std::uint32_t>* bucket, const std::vector<std::uint32_t>* more)
+  return find(lookup, false);
+}
+
+std::optional<std::optional<std::size_t>> LookupIndex::find_last(const core::Value& lookup) const {
+  return find(lookup, true);
+}
+
+std::optional<std::optional<std::size_t>> LookupIndex::find(const core::Value& lookup, bool last) const {
+  const auto equal_at = [&](std::uint32_t pos) { return lookup_equals(lookup, first_[pos * stride_], false); };
+  const auto best_equal = [&](const std::vector<std::uint32_t>* bucket, const std::vector<std::uint32_t>* more)
       -> std::optional<std::size_t> {
     std::optional<std::size_t> best;
     for (const auto* list : {bucket, more}) {
       if (list == nullptr) continue;
-      // Positions are ascending: the first equal one in each list is its best.
+      // Positions are ascending: the first (last) equal one in each list is its best.
+      if (last) {
+        for (auto it = list->rbegin(); it != list->rend(); ++it) {
+          if (best && *it <= *best) break;
+          if (equal_at(*it)) {
+            best = *it;
+            break;
+          }
+        }
+        continue;
+      }
       for (const std::uint32_t pos : *list) {
         if (best && pos >= *best) break;
-        if (lookup_equals(lookup, first_[pos * stride_], false)) {
+        if (equal_at(pos)) {
           best = pos;
           break;
         }
@@ -57,12 +76,12 @@ std::optional<std::optional<std::size_t>> LookupIndex::find_first(const core::Va
   };
   if (lookup.is_number()) {
     const auto it = numbers_.find(number_key(lookup.as_number()));
-    return first_equal(it == numbers_.end() ? nullptr : &it->second, nullptr);
+    return best_equal(it == numbers_.end() ? nullptr : &it->second, nullptr);
   }
   // A lookup beyond ASCII may equal texts in any bucket: the caller scans.
   if (lookup.is_text() && !has_wildcards(lookup.as_text()) && core::is_ascii(lookup.as_text())) {
     const auto it = texts_.find(core::ascii_lower(lookup.as_text()));
-    return first_equal(it == texts_.end() ? nullptr : &it->second, &other_texts_);
+    return best_equal(it == texts_.end() ? nullptr : &it->second, &other_texts_);
   }
   return std::nullopt;
 }

@@ -1,6 +1,6 @@
 // An index of one column (or row) of a lookup table for exact lookups: numbers bucketed by
 // their 15-digit rounding, plain ASCII texts by their lower case, so a lookup tests only the
-// few cells that could equal it. Every answer equals the scan's first match.
+// few cells that could equal it. Every answer equals the scan's first (or last) match.
 //
 //   LookupIndex index(cells.data(), rows, cols);      // column 0 of a rows x cols table
 //   index.find_first(Value::number(42));              // position, none, or "scan instead"
@@ -28,8 +28,12 @@ class LookupIndex {
   /// nothing at all when the index cannot answer for this value (a logical, an error, a
   /// wildcard text) and the caller must scan.
   [[nodiscard]] std::optional<std::optional<std::size_t>> find_first(const core::Value& lookup) const;
+  /// As `find_first`, but the last equal position.
+  [[nodiscard]] std::optional<std::optional<std::size_t>> find_last(const core::Value& lookup) const;
 
  private:
+  [[nodiscard]] std::optional<std::optional<std::size_t>> find(const core::Value& lookup, bool last) const;
+
   const core::Value* first_;
   std::size_t stride_;
   std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> numbers_;  // by rounded bits
