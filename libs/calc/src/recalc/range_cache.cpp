@@ -93,6 +93,8 @@ RangeCache::EntryPtr RangeCache::publish(const model::Workbook& workbook, std::s
   std::lock_guard lock(mutex_);
   if (const auto it = records_.find({sheet, rect}); it != records_.end()) erase(it);
   evict_for(rect.cell_count());
+  if (hot_.size() >= kMaxKeptRanges) hot_.clear();
+  hot_.insert({sheet, rect});
   Record& record = records_[{sheet, rect}];
   record.entry = entry;
   record.last_used = ++clock_;
@@ -149,13 +151,15 @@ RangeCache::LookupPtr RangeCache::lookup_index(const EntryPtr& entry, std::size_
   return built;
 }
 
-void RangeCache::drop_touching(std::size_t sheet, std::uint32_t row, std::uint32_t col) {
+void RangeCache::mark_hot(std::size_t sheet, const RangeRef& rect) {
   std::lock_guard lock(mutex_);
-  for (auto it = records_.begin(); it != records_.end();) {
-    const auto next = std::next(it);
-    if (it->first.sheet == sheet && it->first.rect.contains({row, col})) erase(it);
-    it = next;
-  }
+  if (hot_.size() >= kMaxKeptRanges) hot_.clear();
+  hot_.insert({sheet, rect});
+}
+
+bool RangeCache::is_hot(std::size_t sheet, const RangeRef& rect) const {
+  std::lock_guard lock(mutex_);
+  return hot_.contains({sheet, rect});
 }
 
 void RangeCache::prune(const model::Workbook& workbook) {
@@ -165,6 +169,7 @@ void RangeCache::prune(const model::Workbook& workbook) {
   std::lock_guard lock(mutex_);
   if (names != sheet_names_) {
     records_.clear();
+    hot_.clear();
     cells_ = 0;
     sheet_names_ = std::move(names);
     return;
@@ -180,6 +185,7 @@ void RangeCache::prune(const model::Workbook& workbook) {
 void RangeCache::clear() {
   std::lock_guard lock(mutex_);
   records_.clear();
+  hot_.clear();
   cells_ = 0;
 }
 

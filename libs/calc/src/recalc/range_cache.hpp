@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -80,8 +81,10 @@ class RangeCache {
   /// null when the line is outside the range.
   [[nodiscard]] LookupPtr lookup_index(const EntryPtr& entry, std::size_t line, bool across);
 
-  /// Drops the ranges an edited cell lies in.
-  void drop_touching(std::size_t sheet, std::uint32_t row, std::uint32_t col);
+  /// hot: a range a recalculation kept, published or not (its formulas were being
+  /// recomputed), so later ones keep it from its first read. Dropped with everything else.
+  void mark_hot(std::size_t sheet, const core::RangeRef& rect);
+  [[nodiscard]] bool is_hot(std::size_t sheet, const core::RangeRef& rect) const;
   /// Drops the ranges whose stored cells changed, and all of them when the sheets differ
   /// from those of the last call (added, removed, renamed or moved).
   void prune(const model::Workbook& workbook);
@@ -117,6 +120,7 @@ class RangeCache {
 
   mutable std::mutex mutex_;
   std::unordered_map<Key, Record, KeyHash> records_;
+  std::unordered_set<Key, KeyHash> hot_;  // kept once, published or not
   std::uint64_t cells_ = 0;
   std::uint64_t clock_ = 0;
   std::vector<std::string> sheet_names_;  // seen by the last prune, by position

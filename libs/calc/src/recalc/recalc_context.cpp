@@ -266,18 +266,20 @@ std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef
   auto [it, first_read] = kept_ranges_.try_emplace({sheet, rect});
   if (first_read) {
     it->second = std::make_unique<KeptRange>(KeptRange{sheet, rect});
-    if (cache_ == nullptr || kept_cells_ + rect.cell_count() > kMaxKeptCells || !reads_stored_cells(sheet, rect)) {
-      return std::nullopt;
+    if (cache_ == nullptr || kept_cells_ + rect.cell_count() > kMaxKeptCells) return std::nullopt;
+    if (reads_stored_cells(sheet, rect)) {
+      if (RangeCache::EntryPtr found = cache_->find(workbook_, sheet, rect)) {
+        KeptRange* entry = it->second.get();
+        kept_cells_ += rect.cell_count();
+        entry->values = found->values;
+        entry->cached = std::move(found);
+        kept_arrays_[entry->values->as_array().data().data()] = entry;
+        entry->spill_count = spills_.size();
+        return entry->values;
+      }
     }
-    RangeCache::EntryPtr found = cache_->find(workbook_, sheet, rect);
-    if (!found) return std::nullopt;
-    KeptRange* entry = it->second.get();
-    kept_cells_ += rect.cell_count();
-    entry->values = found->values;
-    entry->cached = std::move(found);
-    kept_arrays_[entry->values->as_array().data().data()] = entry;
-    entry->spill_count = spills_.size();
-    return entry->values;
+    // A range earlier recalculations read many times is kept from its first read.
+    if (!cache_->is_hot(sheet, rect)) return std::nullopt;
   }
   KeptRange* entry = it->second.get();
   if (entry->values && entry->spill_count == spills_.size()) return entry->values;
@@ -300,8 +302,12 @@ std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef
   entry->cached = nullptr;
   entry->criteria = nullptr;
   entry->lookups.clear();
-  if (cache_ != nullptr && publish_ && reads_stored_cells(sheet, rect)) {
-    entry->cached = cache_->publish(workbook_, sheet, rect, value);
+  if (cache_ != nullptr && publish_) {
+    if (reads_stored_cells(sheet, rect)) {
+      entry->cached = cache_->publish(workbook_, sheet, rect, value);
+    } else {
+      cache_->mark_hot(sheet, rect);
+    }
   }
   return value;
 }
