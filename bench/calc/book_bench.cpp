@@ -136,6 +136,34 @@ void lookups_into_a_million(benchmark::State& state, bool exact) {
   state.counters["lookups"] = kLookups;
 }
 
+// The exact lookups again after one edit inside the table (its returned column): every
+// lookup is recomputed over the changed table.
+void BM_Book_VlookupMillionEdit(benchmark::State& state) {
+  constexpr std::uint32_t kTable = 1'000'000;
+  constexpr std::uint32_t kLookups = 1'000;
+  model::Workbook wb;
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  for (std::uint32_t row = 0; row < kTable; ++row) {
+    sheet.put_value(row, 0, Value::number(row * 3 + 1));
+    sheet.put_value(row, 1, Value::number(row));
+  }
+  for (std::uint32_t i = 0; i < kLookups; ++i) {
+    const std::uint32_t target = (i * 997u) % kTable;
+    put_formula(sheet, i, 3, "=VLOOKUP(" + std::to_string(target * 3 + 1) + ",$A$1:$B$1000000,2,0)");
+  }
+  CalcGraph graph(7);
+  recalc_all(graph, wb);
+  const CellKey changed[] = {{0, kTable / 2, 1}};
+  double x = 0;
+  for (auto _ : state) {
+    x = x == 1 ? 2 : 1;
+    wb.sheet_mut(0)->put_value(kTable / 2, 1, Value::number(x));
+    recalc_from_cells(graph, wb, changed);
+  }
+  abort_if(graph.last_formula_count != kLookups, "every lookup recomputed");
+  abort_if(wb.sheet(0)->value_at(1, 3).as_number() != 997, "exact match found");
+}
+
 void BM_Book_VlookupMillion(benchmark::State& state) { lookups_into_a_million(state, true); }
 void BM_Book_ApproximateVlookupMillion(benchmark::State& state) { lookups_into_a_million(state, false); }
 
@@ -144,6 +172,7 @@ BENCHMARK(BM_Book_EditAmount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_OneSumifs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_OneSumifsWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_VlookupMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Book_VlookupMillionEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_ApproximateVlookupMillion)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,10 +1,12 @@
-// The exact-lookup index. A bucket holds every cell that could equal a value of its key:
-// equal numbers always round alike to 15 digits, and equal plain-ASCII texts lower-case
+// The exact-lookup index. A key's chain holds every cell that could equal a value of that
+// key: equal numbers always round alike to 15 digits, and equal plain-ASCII texts lower-case
 // alike. A text beyond ASCII may equal an ASCII one (a letter whose lower case is ASCII),
 // so those are kept aside and tested against every lookup.
 #include "tabulon/functions/lookup_index.hpp"
 
+#include <algorithm>
 #include <bit>
+#include <string_view>
 
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/coercion.hpp"
@@ -19,22 +21,58 @@ std::uint64_t number_key(double x) {
   return std::bit_cast<std::uint64_t>(r == 0.0 ? 0.0 : r);
 }
 
+// Equal keys for texts equal ignoring ASCII case; a number sharing a text's key only adds a
+// candidate the equality test turns down.
+std::uint64_t text_key(std::string_view text) {
+  std::uint64_t h = 0xCBF29CE484222325ULL;
+  for (const char c : text) h = (h ^ static_cast<unsigned char>(core::ascii_lower(c))) * 0x100000001B3ULL;
+  return h;
+}
+
+std::size_t slot_hash(std::uint64_t key) {
+  key ^= key >> 30;
+  key *= 0xBF58476D1CE4E5B9ULL;
+  key ^= key >> 27;
+  key *= 0x94D049BB133111EBULL;
+  return static_cast<std::size_t>(key ^ (key >> 31));
+}
+
 }  // namespace
 
 LookupIndex::LookupIndex(const core::Value* first, std::size_t count, std::size_t stride)
-    : first_(first), stride_(stride) {
+    : first_(first), stride_(stride), next_(count, kNone), prev_(count, kNone) {
+  slots_.resize(std::bit_ceil(std::max<std::size_t>(16, count + count / 2)));
+  const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = 0; i < count; ++i) {
     const core::Value& v = first[i * stride];
     const auto pos = static_cast<std::uint32_t>(i);
+    std::uint64_t key = 0;
     if (v.is_number()) {
-      numbers_[number_key(v.as_number())].push_back(pos);
-    } else if (v.is_text()) {
-      if (core::is_ascii(v.as_text())) {
-        texts_[core::ascii_lower(v.as_text())].push_back(pos);
-      } else {
-        other_texts_.push_back(pos);
-      }
+      key = number_key(v.as_number());
+    } else if (v.is_text() && core::is_ascii(v.as_text())) {
+      key = text_key(v.as_text());
+    } else {
+      if (v.is_text()) other_texts_.push_back(pos);
+      continue;
     }
+    std::size_t at = slot_hash(key) & mask;
+    while (slots_[at].first != kNone && slots_[at].key != key) at = (at + 1) & mask;
+    Slot& slot = slots_[at];
+    if (slot.first == kNone) {
+      slot = {key, pos, pos};
+      continue;
+    }
+    next_[slot.last] = pos;
+    prev_[pos] = slot.last;
+    slot.last = pos;
+  }
+}
+
+const LookupIndex::Slot* LookupIndex::slot_of(std::uint64_t key) const noexcept {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = slot_hash(key) & mask;; at = (at + 1) & mask) {
+    if (slots_[at].first == kNone) return nullptr;
+    if (slots_[at].key == key) return &slots_[at];
   }
 }
 
@@ -48,42 +86,31 @@ std::optional<std::optional<std::size_t>> LookupIndex::find_last(const core::Val
 
 std::optional<std::optional<std::size_t>> LookupIndex::find(const core::Value& lookup, bool last) const {
   const auto equal_at = [&](std::uint32_t pos) { return lookup_equals(lookup, first_[pos * stride_], false); };
-  const auto best_equal = [&](const std::vector<std::uint32_t>* bucket, const std::vector<std::uint32_t>* more)
-      -> std::optional<std::size_t> {
-    std::optional<std::size_t> best;
-    for (const auto* list : {bucket, more}) {
-      if (list == nullptr) continue;
-      // Positions are ascending: the first (last) equal one in each list is its best.
-      if (last) {
-        for (auto it = list->rbegin(); it != list->rend(); ++it) {
-          if (best && *it <= *best) break;
-          if (equal_at(*it)) {
-            best = *it;
-            break;
-          }
-        }
-        continue;
-      }
-      for (const std::uint32_t pos : *list) {
-        if (best && pos >= *best) break;
-        if (equal_at(pos)) {
-          best = pos;
-          break;
-        }
-      }
+  // The first (last) equal position of the key's chain.
+  const auto in_chain = [&](std::uint64_t key) -> std::optional<std::size_t> {
+    const Slot* slot = slot_of(key);
+    if (slot == nullptr) return std::nullopt;
+    const std::vector<std::uint32_t>& step = last ? prev_ : next_;
+    for (std::uint32_t pos = last ? slot->last : slot->first; pos != kNone; pos = step[pos]) {
+      if (equal_at(pos)) return pos;
     }
-    return best;
+    return std::nullopt;
   };
-  if (lookup.is_number()) {
-    const auto it = numbers_.find(number_key(lookup.as_number()));
-    return best_equal(it == numbers_.end() ? nullptr : &it->second, nullptr);
+  if (lookup.is_number()) return in_chain(number_key(lookup.as_number()));
+  // A lookup beyond ASCII may equal texts under any key: the caller scans.
+  if (!lookup.is_text() || has_wildcards(lookup.as_text()) || !core::is_ascii(lookup.as_text())) return std::nullopt;
+  std::optional<std::size_t> best = in_chain(text_key(lookup.as_text()));
+  const auto better = [&](std::size_t pos) { return !best || (last ? pos > *best : pos < *best); };
+  if (last) {
+    for (auto it = other_texts_.rbegin(); it != other_texts_.rend() && better(*it); ++it) {
+      if (equal_at(*it)) return *it;
+    }
+  } else {
+    for (auto it = other_texts_.begin(); it != other_texts_.end() && better(*it); ++it) {
+      if (equal_at(*it)) return *it;
+    }
   }
-  // A lookup beyond ASCII may equal texts in any bucket: the caller scans.
-  if (lookup.is_text() && !has_wildcards(lookup.as_text()) && core::is_ascii(lookup.as_text())) {
-    const auto it = texts_.find(core::ascii_lower(lookup.as_text()));
-    return best_equal(it == texts_.end() ? nullptr : &it->second, &other_texts_);
-  }
-  return std::nullopt;
+  return best;
 }
 
 }  // namespace tabulon::functions

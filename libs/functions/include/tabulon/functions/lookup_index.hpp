@@ -9,8 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "tabulon/core/value.hpp"
@@ -32,12 +30,23 @@ class LookupIndex {
   [[nodiscard]] std::optional<std::optional<std::size_t>> find_last(const core::Value& lookup) const;
 
  private:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  struct Slot {
+    std::uint64_t key = 0;
+    std::uint32_t first = kNone;  // the key's lowest position; kNone: free slot
+    std::uint32_t last = kNone;
+  };
+
   [[nodiscard]] std::optional<std::optional<std::size_t>> find(const core::Value& lookup, bool last) const;
+  [[nodiscard]] const Slot* slot_of(std::uint64_t key) const noexcept;
 
   const core::Value* first_;
   std::size_t stride_;
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> numbers_;  // by rounded bits
-  std::unordered_map<std::string, std::vector<std::uint32_t>> texts_;      // by ASCII lower case
+  // Open addressing by key (a number's 15-digit rounding, an ASCII text's lower-case hash);
+  // the positions of one key are chained ascending through next_ and descending through prev_.
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> next_;
+  std::vector<std::uint32_t> prev_;
   std::vector<std::uint32_t> other_texts_;  // texts beyond ASCII: tested one by one
 };
 
