@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <string_view>
 
 #include "tabulon/core/ascii.hpp"
@@ -17,6 +18,8 @@ namespace tabulon::functions {
 namespace {
 
 std::uint64_t number_key(double x) {
+  // A whole number of at most 15 digits is its own rounding; printing it is the slow part.
+  if (std::fabs(x) < 1e15 && x == std::trunc(x)) return std::bit_cast<std::uint64_t>(x == 0.0 ? 0.0 : x);
   const double r = core::round_to_15_digits(x);
   return std::bit_cast<std::uint64_t>(r == 0.0 ? 0.0 : r);
 }
