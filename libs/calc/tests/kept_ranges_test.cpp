@@ -93,27 +93,36 @@ TEST(KeptRangesTest, RandomEditsGiveWhatAFreshDocumentGives) {
     CalcGraph graph(7);
     recalc_all(graph, wb);
     std::vector<model::Workbook> undo;
-    for (int step = 0; step < 60; ++step) {
+    std::vector<model::Workbook> redo;
+    // Undo and redo: a stored snapshot comes back with its values; the graph follows it.
+    const auto step_back = [&](std::vector<model::Workbook>& from, std::vector<model::Workbook>& to) {
+      const model::Workbook before = wb;
+      to.push_back(wb);
+      wb = from.back();
+      from.pop_back();
+      patch_dependency_graph(graph, before, wb);
+    };
+    for (int step = 0; step < 80; ++step) {
       const std::uint32_t row = rng() % kRows;
-      const std::uint32_t kind = rng() % 9;
+      const std::uint32_t kind = rng() % 10;
       SCOPED_TRACE(::testing::Message() << "step " << step << " kind " << kind << " row " << row);
       if (kind == 7 && !undo.empty()) {
-        // Undo: the earlier snapshot comes back with its values; the graph follows it.
-        const model::Workbook before = wb;
-        wb = undo.back();
-        undo.pop_back();
-        patch_dependency_graph(graph, before, wb);
+        step_back(undo, redo);
+      } else if (kind == 9 && !redo.empty()) {
+        step_back(redo, undo);
       } else if (kind == 8) {
         // Rows inserted inside the ranges: cells move, and everything is recalculated.
         undo.push_back(wb);
+        redo.clear();
         wb.sheet_mut(0)->cells.shift_rows_from(row, 1 + rng() % 70);
         recalc_all(graph, wb);
       } else {
         undo.push_back(wb);
+        redo.clear();
         model::Sheet& s = *wb.sheet_mut(0);
         const std::string r = std::to_string(row + 1);
         std::uint32_t col = kind % 4;
-        switch (kind) {
+        switch (kind % 9) {
           case 4: col = kOutside; s.put_value(row, col, random_value(rng)); break;
           case 5: col = 2; put_formula(s, row, col, "=A" + r + "&\"\""); break;  // a result that changes kind
           case 6:  // a spill down D, or from C across into D

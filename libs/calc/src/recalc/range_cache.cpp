@@ -78,7 +78,7 @@ RangeCache::EntryPtr RangeCache::find(const model::Workbook& workbook, std::size
   const auto it = records_.find({sheet, rect});
   if (it == records_.end()) return nullptr;
   if (s == nullptr || !it->second.entry->fingerprint.matches(*s, rect)) {
-    erase(it);
+    retire(it);
     return nullptr;
   }
   it->second.last_used = ++clock_;
@@ -99,6 +99,7 @@ RangeCache::EntryPtr RangeCache::publish(const model::Workbook& workbook, std::s
   record.entry = entry;
   record.last_used = ++clock_;
   cells_ += rect.cell_count();
+  take_over_lookups({sheet, rect}, record);
   return entry;
 }
 
@@ -133,11 +134,6 @@ RangeCache::LookupPtr RangeCache::lookup_index(const EntryPtr& entry, std::size_
       }
     }
   }
-  // The index points into the entry's values, so it holds the entry.
-  struct Held {
-    EntryPtr entry;
-    functions::LookupIndex index;
-  };
   const auto held = across ? std::make_shared<const Held>(Held{entry, {&a.at(line, 0), a.cols(), 1}})
                            : std::make_shared<const Held>(Held{entry, {&a.at(0, line), a.rows(), a.cols()}});
   LookupPtr built(held, &held->index);
@@ -167,6 +163,7 @@ void RangeCache::prune(const model::Workbook& workbook) {
   names.reserve(workbook.sheet_count());
   for (std::size_t i = 0; i < workbook.sheet_count(); ++i) names.push_back(workbook.sheet(i)->name);
   std::lock_guard lock(mutex_);
+  retired_.clear();
   if (names != sheet_names_) {
     records_.clear();
     hot_.clear();
@@ -177,7 +174,11 @@ void RangeCache::prune(const model::Workbook& workbook) {
   for (auto it = records_.begin(); it != records_.end();) {
     const auto next = std::next(it);
     const model::Sheet* s = workbook.sheet(it->first.sheet);
-    if (s == nullptr || !it->second.entry->fingerprint.matches(*s, it->first.rect)) erase(it);
+    if (s == nullptr) {
+      erase(it);
+    } else if (!it->second.entry->fingerprint.matches(*s, it->first.rect)) {
+      retire(it);
+    }
     it = next;
   }
 }
@@ -186,6 +187,7 @@ void RangeCache::clear() {
   std::lock_guard lock(mutex_);
   records_.clear();
   hot_.clear();
+  retired_.clear();
   cells_ = 0;
 }
 
@@ -202,6 +204,56 @@ std::uint64_t RangeCache::cell_count() const {
 void RangeCache::erase(std::unordered_map<Key, Record, KeyHash>::iterator it) {
   cells_ -= it->first.rect.cell_count();
   records_.erase(it);
+}
+
+namespace {
+
+// The blocks holding one line of the range: its column, or the band of its row.
+std::vector<RangeFingerprint::Block> line_blocks(const RangeFingerprint& fingerprint, const RangeRef& rect,
+                                                 std::size_t line, bool across) {
+  std::vector<RangeFingerprint::Block> out;
+  for (const RangeFingerprint::Block& b : fingerprint.blocks) {
+    const bool on_line = across ? b.band == (rect.start.row + line) / model::kBandRows : b.col == rect.start.col + line;
+    if (on_line) out.push_back(b);
+  }
+  return out;
+}
+
+bool same_blocks(const std::vector<RangeFingerprint::Block>& a, const std::vector<RangeFingerprint::Block>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.band == y.band && x.col == y.col && x.inputs == y.inputs && x.results == y.results;
+  });
+}
+
+}  // namespace
+
+void RangeCache::retire(std::unordered_map<Key, Record, KeyHash>::iterator it) {
+  const Record& record = it->second;
+  if (!record.lookups.empty()) {
+    std::vector<Retired>& kept = retired_[it->first];
+    kept.clear();
+    for (const Lookup& l : record.lookups) {
+      kept.push_back({l.line, l.across, line_blocks(record.entry->fingerprint, it->first.rect, l.line, l.across),
+                      l.index->rebased(nullptr)});
+    }
+  }
+  erase(it);
+}
+
+// The new values equal the old ones on every line whose blocks are the same, so the index of
+// such a line serves them as it is.
+void RangeCache::take_over_lookups(const Key& key, Record& record) {
+  const auto it = retired_.find(key);
+  if (it == retired_.end()) return;
+  const core::Array& a = record.entry->values.as_array();
+  for (const Retired& r : it->second) {
+    if (r.line >= (r.across ? a.rows() : a.cols())) continue;
+    if (!same_blocks(r.blocks, line_blocks(record.entry->fingerprint, key.rect, r.line, r.across))) continue;
+    const core::Value* first = r.across ? &a.at(r.line, 0) : &a.at(0, r.line);
+    const auto held = std::make_shared<const Held>(Held{record.entry, r.index.rebased(first)});
+    record.lookups.push_back({r.line, r.across, LookupPtr(held, &held->index)});
+  }
+  retired_.erase(it);
 }
 
 // Least recently used first, until the new range fits under both caps.

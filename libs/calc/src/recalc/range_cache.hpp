@@ -102,6 +102,11 @@ class RangeCache {
   struct KeyHash {
     std::size_t operator()(const Key& k) const noexcept;
   };
+  // A lookup index points into its entry's values, so it holds the entry.
+  struct Held {
+    EntryPtr entry;
+    functions::LookupIndex index;
+  };
   struct Lookup {
     std::size_t line;
     bool across;
@@ -114,13 +119,25 @@ class RangeCache {
     std::uint64_t last_used = 0;
   };
 
+  // A lookup index of a range whose cells changed, with the blocks of its own line: a new read
+  // of the range takes it over when that line's blocks are still the same.
+  struct Retired {
+    std::size_t line;
+    bool across;
+    std::vector<RangeFingerprint::Block> blocks;
+    functions::LookupIndex index;  // over no cells until rebased
+  };
+
   Record* record_of(const EntryPtr& entry);  // under the lock
   void erase(std::unordered_map<Key, Record, KeyHash>::iterator it);  // under the lock
+  void retire(std::unordered_map<Key, Record, KeyHash>::iterator it);  // under the lock
+  void take_over_lookups(const Key& key, Record& record);  // under the lock
   void evict_for(std::uint64_t cells);  // under the lock
 
   mutable std::mutex mutex_;
   std::unordered_map<Key, Record, KeyHash> records_;
   std::unordered_set<Key, KeyHash> hot_;  // kept once, published or not
+  std::unordered_map<Key, std::vector<Retired>, KeyHash> retired_;  // since the last prune
   std::uint64_t cells_ = 0;
   std::uint64_t clock_ = 0;
   std::vector<std::string> sheet_names_;  // seen by the last prune, by position

@@ -43,9 +43,13 @@ std::size_t slot_hash(std::uint64_t key) {
 }  // namespace
 
 LookupIndex::LookupIndex(const core::Value* first, std::size_t count, std::size_t stride)
-    : first_(first), stride_(stride), next_(count, kNone), prev_(count, kNone) {
-  slots_.resize(std::bit_ceil(std::max<std::size_t>(16, count + count / 2)));
-  const std::size_t mask = slots_.size() - 1;
+    : first_(first), stride_(stride) {
+  auto chains = std::make_shared<Chains>();
+  chains->next.assign(count, kNone);
+  chains->prev.assign(count, kNone);
+  std::vector<Slot>& slots = chains->slots;
+  slots.resize(std::bit_ceil(std::max<std::size_t>(16, count + count / 2)));
+  const std::size_t mask = slots.size() - 1;
   for (std::size_t i = 0; i < count; ++i) {
     const core::Value& v = first[i * stride];
     const auto pos = static_cast<std::uint32_t>(i);
@@ -55,27 +59,31 @@ LookupIndex::LookupIndex(const core::Value* first, std::size_t count, std::size_
     } else if (v.is_text() && core::is_ascii(v.as_text())) {
       key = text_key(v.as_text());
     } else {
-      if (v.is_text()) other_texts_.push_back(pos);
+      if (v.is_text()) chains->other_texts.push_back(pos);
       continue;
     }
     std::size_t at = slot_hash(key) & mask;
-    while (slots_[at].first != kNone && slots_[at].key != key) at = (at + 1) & mask;
-    Slot& slot = slots_[at];
+    while (slots[at].first != kNone && slots[at].key != key) at = (at + 1) & mask;
+    Slot& slot = slots[at];
     if (slot.first == kNone) {
       slot = {key, pos, pos};
       continue;
     }
-    next_[slot.last] = pos;
-    prev_[pos] = slot.last;
+    chains->next[slot.last] = pos;
+    chains->prev[pos] = slot.last;
     slot.last = pos;
   }
+  chains_ = std::move(chains);
 }
 
+LookupIndex LookupIndex::rebased(const core::Value* first) const { return LookupIndex(first, stride_, chains_); }
+
 const LookupIndex::Slot* LookupIndex::slot_of(std::uint64_t key) const noexcept {
-  const std::size_t mask = slots_.size() - 1;
+  const std::vector<Slot>& slots = chains_->slots;
+  const std::size_t mask = slots.size() - 1;
   for (std::size_t at = slot_hash(key) & mask;; at = (at + 1) & mask) {
-    if (slots_[at].first == kNone) return nullptr;
-    if (slots_[at].key == key) return &slots_[at];
+    if (slots[at].first == kNone) return nullptr;
+    if (slots[at].key == key) return &slots[at];
   }
 }
 
@@ -93,7 +101,7 @@ std::optional<std::optional<std::size_t>> LookupIndex::find(const core::Value& l
   const auto in_chain = [&](std::uint64_t key) -> std::optional<std::size_t> {
     const Slot* slot = slot_of(key);
     if (slot == nullptr) return std::nullopt;
-    const std::vector<std::uint32_t>& step = last ? prev_ : next_;
+    const std::vector<std::uint32_t>& step = last ? chains_->prev : chains_->next;
     for (std::uint32_t pos = last ? slot->last : slot->first; pos != kNone; pos = step[pos]) {
       if (equal_at(pos)) return pos;
     }
@@ -105,11 +113,11 @@ std::optional<std::optional<std::size_t>> LookupIndex::find(const core::Value& l
   std::optional<std::size_t> best = in_chain(text_key(lookup.as_text()));
   const auto better = [&](std::size_t pos) { return !best || (last ? pos > *best : pos < *best); };
   if (last) {
-    for (auto it = other_texts_.rbegin(); it != other_texts_.rend() && better(*it); ++it) {
+    for (auto it = chains_->other_texts.rbegin(); it != chains_->other_texts.rend() && better(*it); ++it) {
       if (equal_at(*it)) return *it;
     }
   } else {
-    for (auto it = other_texts_.begin(); it != other_texts_.end() && better(*it); ++it) {
+    for (auto it = chains_->other_texts.begin(); it != chains_->other_texts.end() && better(*it); ++it) {
       if (equal_at(*it)) return *it;
     }
   }

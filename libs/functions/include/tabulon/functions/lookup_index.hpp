@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,9 @@ class LookupIndex {
   [[nodiscard]] std::optional<std::optional<std::size_t>> find_first(const core::Value& lookup) const;
   /// As `find_first`, but the last equal position.
   [[nodiscard]] std::optional<std::optional<std::size_t>> find_last(const core::Value& lookup) const;
+  /// The same index over other cells, from `first` with the same stride, that equal these
+  /// position by position; shares what was built instead of building it again.
+  [[nodiscard]] LookupIndex rebased(const core::Value* first) const;
 
  private:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
@@ -40,14 +44,21 @@ class LookupIndex {
   [[nodiscard]] std::optional<std::optional<std::size_t>> find(const core::Value& lookup, bool last) const;
   [[nodiscard]] const Slot* slot_of(std::uint64_t key) const noexcept;
 
+  // Open addressing by key (a number's 15-digit rounding, an ASCII text's lower-case hash);
+  // the positions of one key are chained ascending through next and descending through prev.
+  struct Chains {
+    std::vector<Slot> slots;
+    std::vector<std::uint32_t> next;
+    std::vector<std::uint32_t> prev;
+    std::vector<std::uint32_t> other_texts;  // texts beyond ASCII: tested one by one
+  };
+
+  LookupIndex(const core::Value* first, std::size_t stride, std::shared_ptr<const Chains> chains)
+      : first_(first), stride_(stride), chains_(std::move(chains)) {}
+
   const core::Value* first_;
   std::size_t stride_;
-  // Open addressing by key (a number's 15-digit rounding, an ASCII text's lower-case hash);
-  // the positions of one key are chained ascending through next_ and descending through prev_.
-  std::vector<Slot> slots_;
-  std::vector<std::uint32_t> next_;
-  std::vector<std::uint32_t> prev_;
-  std::vector<std::uint32_t> other_texts_;  // texts beyond ASCII: tested one by one
+  std::shared_ptr<const Chains> chains_;
 };
 
 }  // namespace tabulon::functions
