@@ -18,18 +18,25 @@
 namespace tabulon::functions {
 namespace {
 
+// Collects a selected cell: a number is kept, an error ends the collection with it, other
+// kinds are passed over. False when it was an error.
+bool collect_cell(const Value& v, std::vector<double>& numbers, std::optional<CellError>& error) {
+  if (v.is_number()) numbers.push_back(v.as_number());
+  if (v.is_error()) error = v.as_error();
+  return !error;
+}
+
 // Walks the positions row by row where `selected(row, col)` holds and collects the numbers
-// of `values` there; the first error met is the result, other kinds are passed over.
+// of `values` there; the first error met is the result.
 template <class Selected>
 ArgResult<std::vector<double>> collect_selected(const ArrayView& values, std::size_t rows,
                                                 std::size_t cols, Selected selected) {
   std::vector<double> numbers;
+  std::optional<CellError> error;
   for (std::size_t row = 0; row < rows; ++row) {
     for (std::size_t col = 0; col < cols; ++col) {
       if (!selected(row, col) || row >= values.rows() || col >= values.cols()) continue;
-      const Value& v = values.at(row, col);
-      if (v.is_number()) numbers.push_back(v.as_number());
-      if (v.is_error()) return std::unexpected(v.as_error());
+      if (!collect_cell(values.at(row, col), numbers, error)) return std::unexpected(*error);
     }
   }
   return numbers;
@@ -44,9 +51,19 @@ ArgResult<std::vector<double>> collect_if_numbers(std::span<const FunctionArg> a
   const bool has_values = args.size() > 2 && (!args[2].value.is_empty() || args[2].from_ref);
   const ArrayView values(has_values ? args[2].value : args[0].value);
   if (const CriteriaIndex* index = ctx.criteria_index(args[0].value)) {
+    const std::size_t cols = range.cols();
+    if (const auto few = index->few_matching(criterion)) {
+      // The same row-major walk over the few positions alone.
+      std::vector<double> numbers;
+      std::optional<CellError> error;
+      for (const std::uint32_t i : *few) {
+        if (i / cols >= values.rows() || i % cols >= values.cols()) continue;
+        if (!collect_cell(values.at(i / cols, i % cols), numbers, error)) return std::unexpected(*error);
+      }
+      return numbers;
+    }
     std::vector<std::uint8_t> mask(index->size(), 1);
     index->narrow(criterion, mask);
-    const std::size_t cols = range.cols();
     return collect_selected(values, range.rows(), cols,
                             [&](std::size_t row, std::size_t col) { return mask[row * cols + col] != 0; });
   }
@@ -127,11 +144,7 @@ ArgResult<std::vector<double>> collect_ifs_numbers(std::span<const FunctionArg> 
   const std::span<const Value> cells = values.cells();
   std::vector<double> numbers;
   std::optional<CellError> error;
-  selected.for_each(cells.size(), [&](std::size_t i) {
-    if (cells[i].is_number()) numbers.push_back(cells[i].as_number());
-    if (cells[i].is_error()) error = cells[i].as_error();
-    return !error;
-  });
+  selected.for_each(cells.size(), [&](std::size_t i) { return collect_cell(cells[i], numbers, error); });
   if (error) return std::unexpected(*error);
   return numbers;
 }
