@@ -113,11 +113,12 @@ void BM_Book_OneSumifsWarm(benchmark::State& state) {
   }
 }
 
-// A column of a million ids and 1,000 lookups into it, recalculated whole: exact VLOOKUPs,
-// or approximate ones (range_lookup TRUE) of values between the ids.
-void lookups_into_a_million(benchmark::State& state, bool exact) {
-  constexpr std::uint32_t kTable = 1'000'000;
-  constexpr std::uint32_t kLookups = 1'000;
+constexpr std::uint32_t kTable = 1'000'000;
+constexpr std::uint32_t kLookups = 1'000;
+
+// A column of a million ids with a number beside each, and 1,000 VLOOKUPs into it: exact
+// ones, or approximate ones (range_lookup TRUE) of values between the ids.
+model::Workbook million_lookups(bool exact) {
   model::Workbook wb;
   model::Sheet& sheet = *wb.sheet_mut(0);
   for (std::uint32_t row = 0; row < kTable; ++row) {
@@ -129,6 +130,12 @@ void lookups_into_a_million(benchmark::State& state, bool exact) {
     const std::string wanted = exact ? std::to_string(target * 3 + 1) : std::to_string(target * 3 + 2);
     put_formula(sheet, i, 3, "=VLOOKUP(" + wanted + ",$A$1:$B$1000000,2," + (exact ? "0" : "1") + ")");
   }
+  return wb;
+}
+
+// The lookups recalculated whole, again and again.
+void lookups_into_a_million(benchmark::State& state, bool exact) {
+  model::Workbook wb = million_lookups(exact);
   CalcGraph graph(7);
   recalc_all(graph, wb);
   for (auto _ : state) recalc_all(graph, wb);
@@ -139,18 +146,7 @@ void lookups_into_a_million(benchmark::State& state, bool exact) {
 // The exact lookups again after one edit inside the table (its returned column): every
 // lookup is recomputed over the changed table.
 void BM_Book_VlookupMillionEdit(benchmark::State& state) {
-  constexpr std::uint32_t kTable = 1'000'000;
-  constexpr std::uint32_t kLookups = 1'000;
-  model::Workbook wb;
-  model::Sheet& sheet = *wb.sheet_mut(0);
-  for (std::uint32_t row = 0; row < kTable; ++row) {
-    sheet.put_value(row, 0, Value::number(row * 3 + 1));
-    sheet.put_value(row, 1, Value::number(row));
-  }
-  for (std::uint32_t i = 0; i < kLookups; ++i) {
-    const std::uint32_t target = (i * 997u) % kTable;
-    put_formula(sheet, i, 3, "=VLOOKUP(" + std::to_string(target * 3 + 1) + ",$A$1:$B$1000000,2,0)");
-  }
+  model::Workbook wb = million_lookups(true);
   CalcGraph graph(7);
   recalc_all(graph, wb);
   const CellKey changed[] = {{0, kTable / 2, 1}};
