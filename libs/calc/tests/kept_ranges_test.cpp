@@ -3,12 +3,15 @@
 // equals a fresh document calculated from scratch.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tabulon/calc/evaluate.hpp"
 #include "tabulon/calc/recalc.hpp"
+#include "recalc/range_cache.hpp"
 #include "tabulon/model/formula.hpp"
 #include "value_text.hpp"
 
@@ -143,12 +146,6 @@ TEST(KeptRangesTest, RandomEditsGiveWhatAFreshDocumentGives) {
   }
 }
 
-}  // namespace
-}  // namespace tabulon::calc
-
-namespace tabulon::calc {
-namespace {
-
 // A spill from outside a kept range lands in it without changing its stored cells.
 TEST(KeptRangesTest, SpillLandingInTheRangeIsSeen) {
   model::Workbook wb;
@@ -165,6 +162,47 @@ TEST(KeptRangesTest, SpillLandingInTheRangeIsSeen) {
   EXPECT_EQ(describe(wb.sheet(0)->value_at(0, kReaders)), "1");
   EXPECT_EQ(describe(wb.sheet(0)->value_at(1, kReaders)), "102");
   EXPECT_EQ(shown(wb), from_scratch(wb));
+}
+
+// Readers on several threads share one cache: each finds the range and gets indexes that
+// answer alike, and the indexes kept are the ones every later reader gets.
+TEST(KeptRangesTest, ThreadsShareOneCache) {
+  model::Workbook wb;
+  model::Sheet& s = *wb.sheet_mut(0);
+  std::vector<Value> cells;
+  for (std::uint32_t row = 0; row < 1000; ++row) {
+    s.put_value(row, 0, Value::number(row % 10));
+    cells.push_back(Value::number(row % 10));
+  }
+  const core::RangeRef rect{{0, 0}, {999, 0}};
+  RangeCache cache;
+  ASSERT_TRUE(cache.publish(wb, 0, rect, Value::from_array(*core::Array::create(1000, 1, std::move(cells)))));
+  std::atomic<int> wrong = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) {
+        const RangeCache::EntryPtr entry = cache.find(wb, 0, rect);
+        if (!entry) {
+          ++wrong;
+          continue;
+        }
+        const auto criteria = cache.criteria_index(entry);
+        if (!*criteria || (*criteria)->count(functions::parse_criterion(Value::number(3))) != 100) ++wrong;
+        const auto lookup = cache.lookup_index(entry, 0, false);
+        if (!lookup || lookup->find_last(Value::number(7)) != std::optional<std::optional<std::size_t>>(997)) ++wrong;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong, 0);
+  const RangeCache::EntryPtr entry = cache.find(wb, 0, rect);
+  EXPECT_EQ(cache.criteria_index(entry), cache.criteria_index(entry));
+  EXPECT_EQ(cache.lookup_index(entry, 0, false), cache.lookup_index(entry, 0, false));
+  // An edit inside retires the range.
+  wb.sheet_mut(0)->put_value(500, 0, Value::number(-1));
+  EXPECT_EQ(cache.find(wb, 0, rect), nullptr);
+  EXPECT_EQ(cache.size(), 0u);
 }
 
 }  // namespace
