@@ -135,6 +135,12 @@ model::Workbook deep_chain_workbook(std::uint32_t n) {
   return wb;
 }
 
+// Rows first..n-1 of column `col` share one formula group written for the first of them.
+void put_group(model::Sheet& sheet, std::uint32_t first, std::uint32_t n, std::uint32_t col, std::string_view text) {
+  const model::FormulaPtr group = model::make_group(model::Formula::parse(text).cached, {first, col});
+  for (std::uint32_t row = first; row < n; ++row) sheet.set_cell(row, col, model::Cell{Value(), group, 0});
+}
+
 double chain_total(std::uint32_t n) {
   double total = 0;
   for (std::uint32_t row = 0; row < n; ++row) total += row % 7 + 1;
@@ -151,15 +157,34 @@ void BM_RecalcAll_DeepChain(benchmark::State& state) {
   abort_if(number_at(check, n - 1, 10) != chain_total(n), "chain total");
 }
 
-// Ten columns of numbers, and in K one SUM over each row's ten.
+// The same chain with K2:Kn one formula group, as a fill or a file's shared formula makes it.
+void BM_RecalcAll_DeepChainGrouped(benchmark::State& state) {
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  model::Workbook base;
+  model::Sheet& sheet = *base.sheet_mut(0);
+  for (std::uint32_t row = 0; row < n; ++row) {
+    sheet.put_value(row, 0, Value::number(row % 7 + 1));
+    sheet.put_value(row, 1, Value::number(1000));
+  }
+  put_formula(sheet, 0, 10, "=A1*B1/1000");
+  put_group(sheet, 1, n, 10, "=K1+A2*B2/1000");
+  run_recalc_all(state, base, n);
+  model::Workbook check = base;
+  CalcGraph graph(7);
+  recalc_all(graph, check);
+  abort_if(number_at(check, n - 1, 10) != chain_total(n), "chain total");
+}
+
+// Ten columns of numbers, and in K one SUM over each row's ten (range(1): as one group).
 void BM_RecalcAll_RowSums(benchmark::State& state) {
   const auto n = static_cast<std::uint32_t>(state.range(0));
   model::Workbook base;
   model::Sheet& sheet = *base.sheet_mut(0);
   for (std::uint32_t row = 0; row < n; ++row) {
     for (std::uint32_t col = 0; col < 10; ++col) sheet.put_value(row, col, Value::number(row + col));
-    put_formula(sheet, row, 10, "=SUM(" + a1(row, 0) + ":" + a1(row, 9) + ")");
+    if (state.range(1) == 0) put_formula(sheet, row, 10, "=SUM(" + a1(row, 0) + ":" + a1(row, 9) + ")");
   }
+  if (state.range(1) != 0) put_group(sheet, 0, n, 10, "=SUM(A1:J1)");
   run_recalc_all(state, base, n);
   model::Workbook check = base;
   CalcGraph graph(7);
@@ -204,7 +229,8 @@ BENCHMARK(BM_RecalcFromCells_OneEdit)->Arg(kMillion)->Unit(benchmark::kMicroseco
 BENCHMARK(BM_RecalcAll_ChainAgainstKeyOrder)->Arg(kMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecalcAll_OrdinaryFormulas)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecalcAll_DeepChain)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecalcAll_RowSums)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcAll_DeepChainGrouped)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcAll_RowSums)->Args({100'000, 0})->Args({100'000, 1})->ArgNames({"n", "grouped"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecalcFromCells_ChainFirstInput)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

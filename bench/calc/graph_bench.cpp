@@ -3,6 +3,8 @@
 // dirty), and the incremental update of one retyped formula.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +83,41 @@ void BM_Graph_BuildWindowedSums(benchmark::State& state) {
   report_per_formula(state, watch, n);
 }
 BENCHMARK(BM_Graph_BuildWindowedSums)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The same windowed sums as one formula group: the graph built, and the heap it keeps per
+// formula cell.
+void BM_Graph_BuildGroupedWindowedSums(benchmark::State& state) {
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  tabulon::model::Workbook wb;
+  tabulon::model::CellStore& cells = wb.sheets[0].make_mut().cells;
+  for (std::uint32_t row = 0; row < n + 99; ++row) cells.set(row, 0, {tabulon::core::Value::number(row), nullptr, 0});
+  const tabulon::model::FormulaPtr group =
+      tabulon::model::make_group(tabulon::model::Formula::parse("=SUM(A1:A100)").cached, {0, 1});
+  for (std::uint32_t row = 0; row < n; ++row) cells.set(row, 1, {tabulon::core::Value(), group, 0});
+  Stopwatch watch;
+  CalcGraph graph(1);
+  double kept = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    graph = CalcGraph(1);
+    const auto before = static_cast<double>(mallinfo2().uordblks);
+    state.ResumeTiming();
+    watch.start();
+    tabulon::calc::rebuild_dependency_graph(graph, wb);
+    watch.stop();
+    state.PauseTiming();
+    kept = static_cast<double>(mallinfo2().uordblks) - before;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(graph.deps.formulas().data());
+  }
+  check(graph.deps.formulas().size() == n, "one record per formula");
+  std::vector<CellKey> found;
+  graph.dependents_of(0, 150, 0, found);
+  check(found.size() == 100, "A151 feeds B52:B151");
+  report_per_formula(state, watch, n);
+  state.counters["graph_bytes_per_formula"] = kept / n;
+}
+BENCHMARK(BM_Graph_BuildGroupedWindowedSums)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 void BM_Graph_ClosureOfOneEditInWindowedSums(benchmark::State& state) {
   const auto n = static_cast<std::uint32_t>(state.range(0));

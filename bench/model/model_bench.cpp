@@ -128,18 +128,23 @@ void BM_CellStore_ReadRuns(benchmark::State& state) {
 BENCHMARK(BM_CellStore_ReadRuns)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // The file readers' path: rows appended in order, ten numbers each, and with range(0)
-// set a formula in K moved from K1's for its row (a shared formula of a file).
+// set a formula in K for its row: 1 a standalone formula moved from K1's, 2 K1's formula
+// group shared by every row (a shared formula of a file).
 void BM_CellStore_BulkLoad(benchmark::State& state) {
   const bool formulas = state.range(0) != 0;
+  const bool grouped = state.range(0) == 2;
   constexpr std::uint32_t kRows = kCells / 10;
   const Formula anchor = Formula::parse("=SUM(A1:J1)");
   double bytes_per_cell = 0;
   for (auto _ : state) {
     const std::int64_t before = heap_in_use();
     CellStore store;
+    const FormulaPtr group = grouped ? make_group(anchor.cached, {0, 10}) : nullptr;
     for (std::uint32_t row = 0; row < kRows; ++row) {
       for (std::uint32_t col = 0; col < 10; ++col) store.append(row, col, Cell{Value::number(row + col), nullptr, 0});
-      if (formulas) {
+      if (grouped) {
+        store.append(row, 10, Cell{Value{}, group, 0});
+      } else if (formulas) {
         Formula moved = Formula::from_expr(anchor.cached->clone().shift_relative_refs(row, 0));
         store.append(row, 10, Cell{Value{}, share(std::move(moved)), 0});
       }
@@ -150,7 +155,7 @@ void BM_CellStore_BulkLoad(benchmark::State& state) {
   }
   state.counters["bytes_per_cell"] = bytes_per_cell;
 }
-BENCHMARK(BM_CellStore_BulkLoad)->Arg(0)->Arg(1)->ArgNames({"formulas"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellStore_BulkLoad)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"formulas"})->Unit(benchmark::kMillisecond);
 
 // The copy an edit makes: share every band, then write one cell.
 void BM_CellStore_EditOneCell(benchmark::State& state) {

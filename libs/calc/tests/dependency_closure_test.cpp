@@ -54,6 +54,28 @@ Names dependents(const CalcGraph& graph, std::string_view a1, std::size_t sheet 
   return sorted_names(out);
 }
 
+CalcGraph rebuilt_graph(const model::Workbook& wb) {
+  CalcGraph graph(1);
+  rebuild_dependency_graph(graph, wb);
+  return graph;
+}
+
+// The graph of `from` patched for `to`, as undo and redo patch it.
+CalcGraph patched_graph(const model::Workbook& from, const model::Workbook& to) {
+  CalcGraph graph = rebuilt_graph(from);
+  patch_dependency_graph(graph, from, to);
+  return graph;
+}
+
+// What a graph answers: each cell's dependents, Sheet2!A1's, and how many formulas it holds.
+std::vector<Names> answers(const CalcGraph& graph, std::initializer_list<const char*> cells) {
+  std::vector<Names> out;
+  for (const char* a1 : cells) out.push_back(dependents(graph, a1));
+  out.push_back(dependents(graph, "A1", 1));
+  out.push_back(Names{std::to_string(graph.deps.formulas().size())});
+  return out;
+}
+
 model::Workbook sample_book() {
   model::Workbook wb;
   wb.sheets.emplace_back(model::Sheet("Sheet2"));
@@ -183,24 +205,51 @@ TEST(DependencyGraph, PatchMatchesARebuild) {
   after.sheets[0].make_mut().cells.remove(3, 0);  // a value gone: no formula changes
   after.sheets[0].make_mut().cells.remove(0, 5);  // F1 removed
   put(after, "G1", "=A1");         // unparsable one now parses
-  const auto answers = [](const CalcGraph& graph) {
-    std::vector<Names> out;
-    for (const char* a1 : {"A1", "B1", "C5", "E1", "H9"}) out.push_back(dependents(graph, a1));
-    out.push_back(dependents(graph, "A1", 1));
-    out.push_back(Names{std::to_string(graph.deps.formulas().size())});
-    return out;
-  };
+  const auto cells = {"A1", "B1", "C5", "E1", "H9"};
   for (const bool forward : {true, false}) {
     SCOPED_TRACE(forward ? "edit" : "undo");
     const model::Workbook& from = forward ? before : after;
     const model::Workbook& to = forward ? after : before;
-    CalcGraph patched(1);
-    rebuild_dependency_graph(patched, from);
-    patch_dependency_graph(patched, from, to);
-    CalcGraph rebuilt(1);
-    rebuild_dependency_graph(rebuilt, to);
-    EXPECT_EQ(answers(patched), answers(rebuilt));
+    EXPECT_EQ(answers(patched_graph(from, to), cells), answers(rebuilt_graph(to), cells));
   }
+}
+
+// Formula groups in the graph: each member depends on its own cells, whether the graph
+// is rebuilt, patched by an edit or its undo, or built from standalone formulas.
+TEST(DependencyGraph, GroupMembersDependOnTheirOwnCells) {
+  const auto fill_group = [](model::Workbook& wb, std::string_view text, std::string_view area, bool grouped) {
+    const core::RangeRef r = *core::RangeRef::parse_a1(area);
+    const model::FormulaPtr group = model::make_group(model::Formula::parse(text).cached, r.start);
+    for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) {
+      for (std::uint32_t col = r.start.col; col <= r.end.col; ++col) {
+        const model::FormulaPtr own = grouped ? group : model::formula_for_cell(group, row, col);
+        wb.sheets[0].make_mut().cells.set(row, col, model::Cell{{}, own, 0});
+      }
+    }
+  };
+  const auto books = [&](bool grouped) {
+    model::Workbook before = sample_book();
+    fill_group(before, "=A1*2+$C$1+SUM(A1:B2)", "J1:J20", grouped);
+    model::Workbook after = before;
+    put(after, "J5", "=C5");                                 // a member typed over
+    after.sheets[0].make_mut().cells.take_range(*core::RangeRef::parse_a1("J6:J8"));
+    fill_group(after, "=J1+Sheet2!A1", "K2:L4", grouped);    // a second group reading the first
+    after.sheets[0].make_mut().cells.shift_rows_from(15, 2); // moved members leave the group
+    return std::pair{before, after};
+  };
+  const auto cells = {"A1", "A2", "A5", "A7", "B3", "A19", "C1", "C5", "J1", "J3", "K2"};
+  const auto [before, after] = books(true);
+  const auto [plain_before, plain_after] = books(false);
+  ASSERT_TRUE(after.sheets[0]->cells.formula_at(3, 11).formula->is_group());
+  for (const bool forward : {true, false}) {
+    SCOPED_TRACE(forward ? "edit" : "undo");
+    const model::Workbook& from = forward ? before : after;
+    const model::Workbook& to = forward ? after : before;
+    const std::vector<Names> plain = answers(rebuilt_graph(forward ? plain_after : plain_before), cells);
+    EXPECT_EQ(answers(patched_graph(from, to), cells), plain);
+    EXPECT_EQ(answers(rebuilt_graph(to), cells), plain);
+  }
+  EXPECT_EQ(dependents(rebuilt_graph(after), "A3"), (Names{"D1", "J2", "J3", "J3"}));  // J3 reads A3 twice
 }
 
 TEST(DependencyGraph, MillionLongChainClosure) {

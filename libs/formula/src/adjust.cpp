@@ -1,5 +1,6 @@
 // Reference adjustments over whole trees, each a rewrite that changes only Ref nodes
 // (rename_sheet also sheet-qualified names). An invalidated reference becomes #REF! in place.
+#include <algorithm>
 #include <cstdint>
 
 #include "char_class.hpp"
@@ -80,6 +81,42 @@ Expr Expr::shift_relative_refs(std::int64_t row_delta, std::int64_t col_delta) &
     });
     return ref;
   });
+}
+
+std::optional<RefBounds> moved_bounds(const RefArea& area, std::int64_t row_delta, std::int64_t col_delta) noexcept {
+  // On the evaluator's path for every reference of a group member: no copy of the area.
+  bool on_sheet = true;
+  const auto move = [&](std::uint32_t x, bool absolute, bool is_row) -> std::uint32_t {
+    if (absolute) return x;
+    std::int64_t at = 0;
+    if (__builtin_add_overflow(std::int64_t{x}, is_row ? row_delta : col_delta, &at) || at < 0 ||
+        at > std::int64_t{is_row ? core::kLastRow : core::kLastCol}) {
+      on_sheet = false;
+    }
+    return static_cast<std::uint32_t>(at);
+  };
+  RefBounds b;
+  if (const auto* cell = std::get_if<CellArea>(&area)) {
+    b.first_row = b.last_row = move(cell->start.row, cell->start.row_abs, true);
+    b.first_col = b.last_col = move(cell->start.col, cell->start.col_abs, false);
+  } else if (const auto* range = std::get_if<RangeArea>(&area)) {
+    const std::uint32_t r0 = move(range->start.row, range->start.row_abs, true);
+    const std::uint32_t r1 = move(range->end.row, range->end.row_abs, true);
+    const std::uint32_t c0 = move(range->start.col, range->start.col_abs, false);
+    const std::uint32_t c1 = move(range->end.col, range->end.col_abs, false);
+    b = {std::min(r0, r1), std::min(c0, c1), std::max(r0, r1), std::max(c0, c1)};
+  } else if (const auto* rows = std::get_if<RowsArea>(&area)) {
+    const std::uint32_t r0 = move(rows->first, rows->first_abs, true);
+    const std::uint32_t r1 = move(rows->last, rows->last_abs, true);
+    b = {std::min(r0, r1), 0, std::max(r0, r1), core::kLastCol};
+  } else {
+    const auto& cols = std::get<ColsArea>(area);
+    const std::uint32_t c0 = move(cols.first, cols.first_abs, false);
+    const std::uint32_t c1 = move(cols.last, cols.last_abs, false);
+    b = {0, std::min(c0, c1), core::kLastRow, std::max(c0, c1)};
+  }
+  if (!on_sheet) return std::nullopt;
+  return b;
 }
 
 Expr Expr::offset_references(std::int64_t row_delta, std::int64_t col_delta) && {

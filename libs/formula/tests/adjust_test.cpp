@@ -185,6 +185,16 @@ TEST(RelativeMoves, OffsetAndShift) {
     SCOPED_TRACE(c.before);
     EXPECT_EQ(parse(c.before).offset_references(c.rows, c.cols).to_text(), c.offset);
     EXPECT_EQ(parse(c.before).shift_relative_refs(c.rows, c.cols).to_text(), c.shifted);
+    // The bounds moved in place agree with the moved tree's first reference.
+    const Expr tree = parse(c.before);
+    const auto moved = moved_bounds(tree.references().front()->area, c.rows, c.cols);
+    const Expr offset = parse(c.before).offset_references(c.rows, c.cols);
+    if (offset.references().empty()) {
+      EXPECT_FALSE(moved.has_value());
+    } else {
+      ASSERT_TRUE(moved.has_value());
+      EXPECT_EQ(*moved, offset.references().front()->bounds());
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "tabulon/model/band.hpp"
 
+#include "tabulon/model/formula.hpp"
+
 #include <algorithm>
 #include <array>
 
@@ -181,14 +183,20 @@ Value BandColumn::value_at(std::uint32_t offset) const {
   return Value();
 }
 
-std::optional<Cell> BandColumn::cell_at(std::uint32_t offset) const {
+const FormulaPtr* BandColumn::stored_formula(std::uint32_t offset) const noexcept {
+  const ColumnInputs& in = *inputs;
+  if ((in.formulas & bit_of(offset)) == 0) return nullptr;
+  return &in.formula_data[rank(in.formulas, offset)];
+}
+
+std::optional<Cell> BandColumn::cell_at(std::uint32_t offset, std::uint32_t base_row) const {
   const ColumnInputs& in = *inputs;
   const RowMask bit = bit_of(offset);
   if ((in.stored() & bit) == 0) return std::nullopt;
   Cell cell;
   cell.style = in.styles.empty() ? 0 : in.style_at(offset);
   if (in.formulas & bit) {
-    cell.formula = in.formula_data[rank(in.formulas, offset)];
+    cell.formula = formula_for_cell(in.formula_data[rank(in.formulas, offset)], base_row + offset, col);
     cell.value = result_at(offset);
   } else {
     cell.value = value_at(offset);
@@ -216,7 +224,7 @@ const BandColumn* Band::find_column(std::uint32_t col) const noexcept {
 
 std::optional<Cell> Band::find(std::uint32_t row, std::uint32_t col) const {
   const BandColumn* column = find_column(col);
-  return column ? column->cell_at(row % kBandRows) : std::nullopt;
+  return column ? column->cell_at(row % kBandRows, row - row % kBandRows) : std::nullopt;
 }
 
 bool Band::holds(std::uint32_t row, std::uint32_t col) const noexcept {
@@ -281,7 +289,7 @@ std::optional<Cell> Band::take(std::uint32_t row, std::uint32_t col) {
   const std::uint32_t offset = row % kBandRows;
   const std::size_t c = lower_bound(col);
   if (c == columns_.size() || columns_[c].col != col) return std::nullopt;
-  std::optional<Cell> taken = columns_[c].cell_at(offset);
+  std::optional<Cell> taken = columns_[c].cell_at(offset, row - offset);
   if (!taken) return std::nullopt;
   clear_row(columns_[c], columns_[c].inputs.make_mut(), offset);
   if (columns_[c].inputs->stored() == 0) erase_at(columns_, c);
@@ -299,7 +307,7 @@ void Band::take_rect(std::uint32_t first_row, std::uint32_t last_row, std::uint3
   for (std::size_t c = lo; c < hi; ++c) {
     for (RowMask left = columns_[c].inputs->stored() & rows; left != 0; left &= left - 1) {
       const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
-      out.push_back({base + offset, columns_[c].col, *columns_[c].cell_at(offset)});
+      out.push_back({base + offset, columns_[c].col, *columns_[c].cell_at(offset, base)});
     }
   }
   // Columns were visited in order, so ordering by row alone gives row-major order.

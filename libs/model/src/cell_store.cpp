@@ -1,5 +1,7 @@
 #include "tabulon/model/cell_store.hpp"
 
+#include "tabulon/model/formula.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <limits>
@@ -35,6 +37,17 @@ const Band* CellStore::band_of(std::uint32_t row) const noexcept {
 std::optional<Cell> CellStore::get(std::uint32_t row, std::uint32_t col) const {
   const Band* band = band_of(row);
   return band ? band->find(row, col) : std::nullopt;
+}
+
+StoredFormula CellStore::formula_at(std::uint32_t row, std::uint32_t col) const noexcept {
+  const Band* band = band_of(row);
+  const BandColumn* column = band ? band->find_column(col) : nullptr;
+  const FormulaPtr* stored = column ? column->stored_formula(row % kBandRows) : nullptr;
+  if (stored == nullptr) return {};
+  const Formula& formula = **stored;
+  if (!formula.anchor) return {*stored, 0, 0};
+  return {*stored, static_cast<std::int32_t>(std::int64_t{row} - formula.anchor->row),
+          static_cast<std::int32_t>(std::int64_t{col} - formula.anchor->col)};
 }
 
 core::Value CellStore::value_at(std::uint32_t row, std::uint32_t col) const {
@@ -90,6 +103,19 @@ std::optional<RangeRef> CellStore::used_range() const noexcept {
 
 namespace {
 
+// Whether the two columns show the same cell at the row offset. One stored formula
+// object shows the same at one position, so only differing ones are compared as shown.
+bool same_cell(const BandColumn& x, const BandColumn& y, std::uint32_t offset, std::uint32_t base) {
+  const FormulaPtr* fx = x.stored_formula(offset);
+  const FormulaPtr* fy = y.stored_formula(offset);
+  if (fx != nullptr && fy != nullptr && *fx == *fy) {
+    return x.result_at(offset) == y.result_at(offset) && x.inputs->style_at(offset) == y.inputs->style_at(offset);
+  }
+  const std::optional<Cell> here = x.cell_at(offset, base);
+  const std::optional<Cell> there = y.cell_at(offset, base);
+  return here && there && *here == *there;
+}
+
 // Positions where two versions of one band differ; blocks still shared are skipped.
 void band_changes(std::uint32_t base, const Band& a, const Band& b, std::vector<CellRef>& changed) {
   const std::size_t start = changed.size();
@@ -117,9 +143,7 @@ void band_changes(std::uint32_t base, const Band& a, const Band& b, std::vector<
     if (x.inputs.get() == y.inputs.get() && x.results == y.results) continue;
     for (RowMask left = x.inputs->stored() | y.inputs->stored(); left != 0; left &= left - 1) {
       const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
-      const std::optional<Cell> here = x.cell_at(offset);
-      const std::optional<Cell> there = y.cell_at(offset);
-      if (!here || !there || !(*here == *there)) changed.push_back({base + offset, x.col});
+      if (!same_cell(x, y, offset, base)) changed.push_back({base + offset, x.col});
     }
   }
   std::stable_sort(changed.begin() + static_cast<std::ptrdiff_t>(start), changed.end(),
@@ -207,8 +231,8 @@ std::vector<CellRef> CellStore::changed_formulas(const CellStore& other) const {
 
 // ---- iteration -------------------------------------------------------------
 
-CellRangeIterator::CellRangeIterator(const CellStore& store, RangeRef range) noexcept
-    : slots_(store.bands()), range_(range) {
+CellRangeIterator::CellRangeIterator(const CellStore& store, RangeRef range, bool as_stored) noexcept
+    : slots_(store.bands()), range_(range), as_stored_(as_stored) {
   const std::uint32_t first = range.start.row / kBandRows;
   const std::uint32_t last = range.end.row / kBandRows;
   auto by_index = [](const BandSlot& slot, std::uint32_t wanted) { return slot.index < wanted; };
@@ -259,7 +283,13 @@ void CellRangeIterator::settle() noexcept {
 CellEntry CellRangeIterator::operator*() const noexcept {
   const auto offset = static_cast<std::uint32_t>(std::countr_zero(rows_left_));
   const BandColumn& column = columns_[col_];
-  return {slots_[slot_].index * kBandRows + offset, column.col, *column.cell_at(offset)};
+  const std::uint32_t base = slots_[slot_].index * kBandRows;
+  if (!as_stored_) return {base + offset, column.col, *column.cell_at(offset, base)};
+  Cell cell;
+  cell.style = column.inputs->styles.empty() ? 0 : column.inputs->style_at(offset);
+  cell.value = column.value_at(offset);
+  if (const FormulaPtr* stored = column.stored_formula(offset)) cell.formula = *stored;
+  return {base + offset, column.col, std::move(cell)};
 }
 
 CellRangeIterator& CellRangeIterator::operator++() noexcept {

@@ -69,7 +69,7 @@ void expect_invariants(const CellStore& store) {
         EXPECT_EQ(in.stored() & rows_between(run.first, run.last), rows_between(run.first, run.last));
       }
       for (RowMask left = in.stored(); left != 0; left &= left - 1) {
-        EXPECT_FALSE(columns[c].cell_at(static_cast<std::uint32_t>(std::countr_zero(left)))->is_blank());
+        EXPECT_FALSE(columns[c].cell_at(static_cast<std::uint32_t>(std::countr_zero(left)), 0)->is_blank());
       }
       counted += static_cast<std::size_t>(std::popcount(in.stored()));
     }

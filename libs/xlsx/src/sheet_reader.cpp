@@ -47,6 +47,8 @@ struct SharedMaster {
   std::uint32_t row = 0, col = 0;
   bool legacy = false;
   FormulaPtr same_everywhere;  // the master's formula when no reference moves with the cell
+  FormulaPtr group;            // otherwise the group its cells share, anchored at the master
+  model::GroupReach reach;     // where the group's references stay on the sheet
 };
 
 // Array formulas of more than one cell, for the cells inside them that hold only a cached
@@ -219,7 +221,13 @@ class SheetReader {
         if (tree) {
           master.tree = std::make_shared<const formula::Expr>(tree->clone());
           formula = make_formula(std::move(tree), text, dynamic);
-          if (!master.tree->has_relative_reference()) master.same_everywhere = formula;
+          if (!master.tree->has_relative_reference()) {
+            master.same_everywhere = formula;
+          } else if (model::groupable(*formula)) {
+            master.group = model::make_group(formula->cached, {row, col}, formula->legacy);
+            master.reach = model::group_reach(*formula->cached);
+            formula = master.group;
+          }
         } else {
           formula = model::share(Formula::parse(text));
         }
@@ -238,6 +246,9 @@ class SheetReader {
         return model::share(Formula::from_expr(formula::Expr::error(core::CellError::Name)));
       }
       if (master.same_everywhere) return master.same_everywhere;
+      const std::int64_t dr = std::int64_t{row} - master.row;
+      const std::int64_t dc = std::int64_t{col} - master.col;
+      if (master.group && master.legacy == master.group->legacy && master.reach.allows(dr, dc)) return master.group;
       auto shifted = master.tree->clone().offset_references(static_cast<std::int64_t>(row) - master.row,
                                                             static_cast<std::int64_t>(col) - master.col);
       return make_formula(std::move(shifted), text, !master.legacy);

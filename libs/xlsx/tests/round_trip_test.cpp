@@ -101,6 +101,31 @@ TEST(RoundTrip, EveryReaderFixtureReadsBackTheSame) {
 }
 
 // Settings the fixtures do not all carry: sizes, views, names and calculation settings.
+// A shared formula is read as one group; what is saved is each cell's own formula, byte
+// for byte what the same cells holding standalone formulas save.
+TEST(RoundTrip, SharedFormulaGroupSavesAsItsCells) {
+  auto read = read_xlsx(read_file(TABULON_TEST_DATA_DIR "/tests/data/reader_formulas.xlsx"));
+  ASSERT_TRUE(read);
+  const model::Sheet& sheet = *read->workbook.sheet(0);
+  const model::StoredFormula c1 = sheet.cells.formula_at(0, 2);
+  const model::StoredFormula c4 = sheet.cells.formula_at(3, 2);
+  ASSERT_TRUE(c1.formula && c1.formula->is_group());
+  EXPECT_EQ(c4.formula, c1.formula);
+  EXPECT_EQ(sheet.cell(3, 2)->formula->text, "A4*2");
+
+  model::Workbook standalone = read->workbook;
+  model::Sheet& plain = model::sheet_make_mut(standalone.sheets[0]);
+  std::vector<model::CellEntry> cells;
+  for (model::CellEntry entry : plain.cells.iter()) cells.push_back(std::move(entry));
+  for (model::CellEntry& entry : cells) plain.cells.set(entry.row, entry.col, std::move(entry.cell));
+  ASSERT_FALSE(plain.cells.formula_at(3, 2).formula->is_group());
+
+  auto grouped_bytes = write_xlsx(read->workbook, XlsxVariant::Xlsx);
+  auto plain_bytes = write_xlsx(standalone, XlsxVariant::Xlsx);
+  ASSERT_TRUE(grouped_bytes && plain_bytes);
+  EXPECT_TRUE(grouped_bytes->bytes == plain_bytes->bytes);
+}
+
 TEST(RoundTrip, SizesViewsNamesAndSettingsComeBack) {
   model::Workbook workbook;
   model::Sheet& sheet = *workbook.sheet_mut(0);

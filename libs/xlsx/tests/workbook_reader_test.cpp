@@ -387,6 +387,36 @@ TEST(ReadXlsx, FormulasWithoutMovingReferencesAreShared) {
   EXPECT_EQ(sheet.cell(2, 2)->formula->text, "SUM($A:$A)+1");
 }
 
+// A shared formula is read as one formula group, and each of its cells shows what the cell
+// would with its own formula written out: legacy "@" marks, and #REF! past the sheet's edge.
+TEST(ReadXlsx, SharedFormulaCellsShowTheirOwnFormulas) {
+  auto shared = read_xlsx(package_with(R"(<worksheet><sheetData>
+      <row r="1"><c r="C1"><f t="shared" si="0" ref="C1:D3">ABS(A1:A2)+B1*$A$1</f></c><c r="D1"><f t="shared" si="0"/></c>
+        <c r="E1"><f t="shared" si="1" ref="E1:F1">XFD1+1</f></c><c r="F1"><f t="shared" si="1"/></c></row>
+      <row r="2"><c r="C2"><f t="shared" si="0"/></c><c r="D2"><f t="shared" si="0"/></c></row>
+      <row r="3"><c r="C3"><f t="shared" si="0"/></c><c r="D3" cm="1"><f t="shared" si="0"/></c></row>
+    </sheetData></worksheet>)"));
+  auto own = read_xlsx(package_with(R"(<worksheet><sheetData>
+      <row r="1"><c r="C1"><f>ABS(A1:A2)+B1*$A$1</f></c><c r="D1"><f>ABS(B1:B2)+C1*$A$1</f></c>
+        <c r="E1"><f>XFD1+1</f></c><c r="F1"><f>#REF!+1</f></c></row>
+      <row r="2"><c r="C2"><f>ABS(A2:A3)+B2*$A$1</f></c><c r="D2"><f>ABS(B2:B3)+C2*$A$1</f></c></row>
+      <row r="3"><c r="C3"><f>ABS(A3:A4)+B3*$A$1</f></c><c r="D3"><f>ABS(B3:B4)+C3*$A$1</f></c></row>
+    </sheetData></worksheet>)"));
+  ASSERT_TRUE(shared.has_value() && own.has_value());
+  const model::Sheet& a = *shared->workbook.sheets[0];
+  const model::Sheet& b = *own->workbook.sheets[0];
+  EXPECT_TRUE(a.cells.formula_at(2, 3).formula->is_group());
+  for (const char* cell : {"C1", "D1", "C2", "D2", "C3", "D3", "E1", "F1"}) {
+    SCOPED_TRACE(cell);
+    const core::CellRef at = *core::CellRef::parse_a1(cell);
+    const model::FormulaPtr x = a.cell(at.row, at.col)->formula;
+    const model::FormulaPtr y = b.cell(at.row, at.col)->formula;
+    EXPECT_EQ(x->text, y->text);
+    EXPECT_EQ(x->legacy, y->legacy);
+    EXPECT_EQ(*x->cached, *y->cached);
+  }
+}
+
 TEST(ReadXlsx, StyleZeroAndDeclaredRowHeight) {
   auto imported = read_xlsx(package_with(
       R"(<worksheet><sheetData><row r="1" ht="24"><c r="A1"><v>1</v></c></row><row r="2" ht="15"><c r="A2"><v>1</v></c></row></sheetData>

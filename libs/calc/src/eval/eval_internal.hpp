@@ -31,6 +31,27 @@ class DepthGuard {
   bool entered_;
 };
 
+/// Sets the evaluator's reference offset for one scope, restoring it however the scope ends.
+class RefOffsetScope {
+ public:
+  RefOffsetScope(Evaluator& ev, std::int32_t dr, std::int32_t dc) noexcept
+      : ev_(ev), dr_(ev.ref_dr), dc_(ev.ref_dc) {
+    ev.ref_dr = dr;
+    ev.ref_dc = dc;
+  }
+  ~RefOffsetScope() {
+    ev_.ref_dr = dr_;
+    ev_.ref_dc = dc_;
+  }
+  RefOffsetScope(const RefOffsetScope&) = delete;
+  RefOffsetScope& operator=(const RefOffsetScope&) = delete;
+
+ private:
+  Evaluator& ev_;
+  std::int32_t dr_;
+  std::int32_t dc_;
+};
+
 /// The sheets a reference's sheet part names: positions first..last, or #REF!.
 struct SheetSpan {
   std::size_t first = 0;
@@ -40,6 +61,10 @@ struct SheetSpan {
                                                          const formula::SheetPrefix& prefix);
 /// The rectangle a reference's area covers, normalised, whole lines at full extent.
 [[nodiscard]] core::RangeRef reference_rect(const formula::RefArea& area) noexcept;
+/// As `reference_rect`, with the evaluator's offset added to the relative parts; nothing
+/// when that moves a part off the sheet.
+[[nodiscard]] std::optional<core::RangeRef> reference_rect_at(const Evaluator& ev,
+                                                              const formula::RefArea& area) noexcept;
 
 /// A chain of ordinary binary operators, evaluated along its left spine without recursion.
 [[nodiscard]] core::Value eval_binary_chain(Evaluator& ev, const formula::Expr& node);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -90,6 +91,9 @@ struct Lambda {
   std::vector<bool> optional;
   std::vector<Binding> captured;
   formula::Expr body;
+  /// The reference offset in force where the lambda was made (its body is part of that tree).
+  std::int32_t ref_dr = 0;
+  std::int32_t ref_dc = 0;
 };
 
 }  // namespace tabulon::calc

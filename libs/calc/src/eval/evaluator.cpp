@@ -65,7 +65,9 @@ std::optional<Value> direct_reference_value(Evaluator& ev, const formula::Refere
   if (std::holds_alternative<formula::SheetSpan>(ref.sheet)) return std::nullopt;
   auto sheets = detail::resolve_sheets(ev, ref.sheet);
   if (!sheets) return Value::error(sheets.error());
-  const core::RangeRef rect = detail::reference_rect(ref.area);
+  const std::optional<core::RangeRef> moved = detail::reference_rect_at(ev, ref.area);
+  if (!moved) return Value::error(CellError::Ref);
+  const core::RangeRef rect = *moved;
   if (rect.start == rect.end) return ev.context.cell_value(sheets->first, rect.start.row, rect.start.col);
   return area_value(ev, Area::from_range(sheets->first, rect));
 }

@@ -54,6 +54,11 @@ struct Evaluator {
   std::uint32_t col;
   /// Guarded evaluations currently open.
   std::size_t depth = 0;
+  /// Added to the relative parts of every reference in the tree being evaluated: a group
+  /// member evaluates its group's shared tree in place. Zero for any other tree (a name's,
+  /// INDIRECT's); a lambda carries the offset it was made under.
+  std::int32_t ref_dr = 0;
+  std::int32_t ref_dc = 0;
 
  private:
   std::optional<EvalMeter> own_meter_;

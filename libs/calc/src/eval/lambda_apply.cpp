@@ -39,7 +39,11 @@ EvalResult call_lambda(Evaluator& ev, const Lambda& fn, std::vector<Binding> par
   std::vector<Binding> scope = fn.captured;
   scope.insert(scope.end(), std::make_move_iterator(params.begin()), std::make_move_iterator(params.end()));
   std::swap(ev.bindings, scope);
-  EvalResult result = eval_guarded(ev, fn.body);
+  EvalResult result;
+  {
+    detail::RefOffsetScope made_at(ev, fn.ref_dr, fn.ref_dc);
+    result = eval_guarded(ev, fn.body);
+  }
   std::swap(ev.bindings, scope);
   return result;
 }

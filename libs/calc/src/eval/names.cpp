@@ -27,6 +27,7 @@ EvalResult eval_defined_name(Evaluator& ev, const model::DefinedName& name) {
   if (expr.has_relative_reference()) expr = std::move(expr).shift_relative_refs(ev.row, ev.col);
   const std::size_t saved_sheet = ev.sheet;
   if (name.scope) ev.sheet = *name.scope;
+  detail::RefOffsetScope own_tree(ev, 0, 0);
   EvalResult result = eval_guarded(ev, expr);
   ev.sheet = saved_sheet;
   return result;

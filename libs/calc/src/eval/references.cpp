@@ -44,12 +44,21 @@ RangeRef reference_rect(const formula::RefArea& area) noexcept {
   return {{b.first_row, b.first_col}, {b.last_row, b.last_col}};
 }
 
+std::optional<RangeRef> reference_rect_at(const Evaluator& ev, const formula::RefArea& area) noexcept {
+  if (ev.ref_dr == 0 && ev.ref_dc == 0) return reference_rect(area);
+  const auto b = formula::moved_bounds(area, ev.ref_dr, ev.ref_dc);
+  if (!b) return std::nullopt;
+  return RangeRef{{b->first_row, b->first_col}, {b->last_row, b->last_col}};
+}
+
 }  // namespace detail
 
 core::CellResult<Refs> resolve_reference(Evaluator& ev, const formula::Reference& ref) {
   auto sheets = detail::resolve_sheets(ev, ref.sheet);
   if (!sheets) return std::unexpected(sheets.error());
-  const RangeRef rect = detail::reference_rect(ref.area);
+  const std::optional<RangeRef> moved = detail::reference_rect_at(ev, ref.area);
+  if (!moved) return std::unexpected(CellError::Ref);
+  const RangeRef rect = *moved;
   Refs areas;
   areas.reserve(sheets->last - sheets->first + 1);
   for (std::size_t sheet = sheets->first; sheet <= sheets->last; ++sheet) {

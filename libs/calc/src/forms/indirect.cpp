@@ -137,6 +137,7 @@ EvalResult form_indirect(Evaluator& ev, const Expr::Call& call) {
   const bool accepted = (tree->is<formula::Reference>() && !names_only) || tree->is<Expr::Name>() ||
                         tree->is<formula::StructuredRef>();
   if (!accepted) return EvalResult::error(CellError::Ref);
+  RefOffsetScope own_tree(ev, 0, 0);
   EvalResult result = eval_guarded(ev, *tree);
   if (!result.is_refs()) return EvalResult::error(CellError::Ref);
   return result;

@@ -56,7 +56,7 @@ EvalResult line_count(Evaluator& ev, Args args, Axis axis) {
 // argument is no reference or that cell holds no formula.
 struct FormulaAt {
   bool is_reference = false;
-  const model::Formula* formula = nullptr;
+  model::FormulaPtr formula;  // held: a group member's own formula lives only in its copy
 };
 
 FormulaAt formula_at(Evaluator& ev, Args args) {
@@ -65,8 +65,7 @@ FormulaAt formula_at(Evaluator& ev, Args args) {
   const Area& a = r.as_refs().front();
   const model::Sheet* sheet = ev.context.workbook().sheet(a.sheet);
   const std::optional<model::Cell> cell = sheet != nullptr ? sheet->cell(a.start_row, a.start_col) : std::nullopt;
-  // The store keeps the formula alive while the workbook is read.
-  return {true, cell ? cell->formula.get() : nullptr};
+  return {true, cell ? cell->formula : nullptr};
 }
 
 }  // namespace

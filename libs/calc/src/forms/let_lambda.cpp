@@ -68,6 +68,8 @@ EvalResult form_lambda(Evaluator& ev, const Expr::Call& call) {
     fn->optional.push_back(true);
   }
   fn->captured = ev.bindings;
+  fn->ref_dr = ev.ref_dr;
+  fn->ref_dc = ev.ref_dc;
   fn->body = args.back().clone();
   return EvalResult::lambda(std::move(fn));
 }

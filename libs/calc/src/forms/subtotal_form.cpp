@@ -67,7 +67,7 @@ bool collect_stored(Evaluator& ev, const model::Sheet& sheet, std::size_t sheet_
   bool row_out = false;
   // Row settings are walked alongside the cells rather than looked up per row.
   auto line = sheet.rows.lower_bound(rect.start.row);
-  for (const model::CellEntry entry : sheet.cells.iter_range(rect)) {
+  for (const model::CellEntry entry : sheet.cells.iter_range_stored(rect)) {
     if (entry.row != row) {
       row = entry.row;
       while (line != sheet.rows.end() && line->first < entry.row) ++line;

@@ -52,6 +52,7 @@ void DependencyIndex::Impl::rebuild(const model::Workbook& workbook) {
     staged.value.push_back(entry);
   };
   std::vector<FormulaRecord> records;  // store positions are distinct: no lookups needed
+  GroupScans group_scans;
   const SheetList sheets = workbook.sheets;
   for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
     // Only the formula blocks are read, in row-major order.
@@ -70,8 +71,18 @@ void DependencyIndex::Impl::rebuild(const model::Workbook& workbook) {
           const model::SharedExpr parsed_now = formula.cached ? nullptr : formula.parsed();
           const formula::Expr* tree = formula.cached ? formula.cached.get() : parsed_now.get();
           if (!tree) continue;  // an unparsable formula keeps its stored value and reads nothing
-          ScannedFormula scanned = scan_formula(*tree, sheet, sheets);
-          records.push_back(record({sheet, slot.index * model::kBandRows + offset, column.col},
+          const std::uint32_t row = slot.index * model::kBandRows + offset;
+          ScannedFormula scanned;
+          if (formula.anchor) {
+            // A group member: its group's scan moved by its offset from the anchor.
+            const model::StoredFormula stored{in.formula_data[model::rank(in.formulas, offset)],
+                                              static_cast<std::int32_t>(std::int64_t{row} - formula.anchor->row),
+                                              static_cast<std::int32_t>(std::int64_t{column.col} - formula.anchor->col)};
+            scanned = group_scans.scan(stored, *tree, sheet, sheets);
+          } else {
+            scanned = scan_formula(*tree, sheet, sheets);
+          }
+          records.push_back(record({sheet, row, column.col},
                                    std::move(scanned.precedents), scanned.is_volatile, to_column, to_wide));
         }
       }
@@ -114,16 +125,17 @@ void patch_dependency_graph(CalcGraph& graph, const model::Workbook& before, con
     rebuild_dependency_graph(graph, after);
     return;
   }
+  GroupScans group_scans;
   for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
     for (const core::CellRef& at : changed[sheet]) {
       const CellKey key{sheet, at.row, at.col};
-      const std::optional<model::Cell> cell = sheets[sheet]->cell(at.row, at.col);
-      const model::SharedExpr tree = cell && cell->formula ? cell->formula->parsed() : nullptr;
+      const model::StoredFormula stored = sheets[sheet]->cells.formula_at(at.row, at.col);
+      const model::SharedExpr tree = stored.formula ? stored.formula->parsed() : nullptr;
       if (!tree) {
         remove_formula_cell(graph.deps, key);
         continue;
       }
-      ScannedFormula scanned = scan_formula(*tree, sheet, sheets);
+      ScannedFormula scanned = group_scans.scan(stored, *tree, sheet, sheets);
       add_formula_cell(graph.deps, key, std::move(scanned.precedents), scanned.is_volatile);
     }
   }

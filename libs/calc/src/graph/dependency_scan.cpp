@@ -17,9 +17,12 @@ namespace {
 
 using formula::Expr;
 
-core::RangeRef rect_of(const formula::Reference& ref) {
-  const formula::RefBounds b = ref.bounds();
-  return {{b.first_row, b.first_col}, {b.last_row, b.last_col}};
+// The cells a reference covers at the scanned cell's offset; nothing off the sheet.
+std::optional<core::RangeRef> rect_of(const formula::Reference& ref, std::int32_t dr, std::int32_t dc) {
+  const std::optional<formula::RefBounds> b =
+      dr == 0 && dc == 0 ? std::optional<formula::RefBounds>(ref.bounds()) : formula::moved_bounds(ref.area, dr, dc);
+  if (!b) return std::nullopt;
+  return core::RangeRef{{b->first_row, b->first_col}, {b->last_row, b->last_col}};
 }
 
 std::optional<std::size_t> find_sheet(SheetList sheets, std::string_view name) {
@@ -46,12 +49,15 @@ const Expr* widened_arg(const Expr::Call& call, const functions::FunctionSpec* s
 // sum_range's top-left cell, which may reach past sum_range itself. Adds nothing unless both
 // are plain references.
 void add_widened_block(const Expr::Call& call, const Expr& widened, std::size_t sheet,
-                       SheetList sheets, std::vector<Area>& out) {
+                       SheetList sheets, std::vector<Area>& out, std::int32_t dr, std::int32_t dc) {
   const auto* range = call.args[0].get_if<formula::Reference>();
   const auto* sum_range = widened.get_if<formula::Reference>();
   if (range == nullptr || sum_range == nullptr) return;
-  const core::RangeRef shape = rect_of(*range);
-  const core::CellRef start = rect_of(*sum_range).start;
+  const auto shape_rect = rect_of(*range, dr, dc);
+  const auto start_rect = rect_of(*sum_range, dr, dc);
+  if (!shape_rect || !start_rect) return;
+  const core::RangeRef shape = *shape_rect;
+  const core::CellRef start = start_rect->start;
   const std::uint32_t end_row =
       std::min(saturating_add(start.row, shape.row_count() - 1), core::kLastRow);
   const std::uint32_t end_col =
@@ -60,12 +66,12 @@ void add_widened_block(const Expr::Call& call, const Expr& widened, std::size_t 
 }
 
 // The areas a node contributes by itself (its children are visited separately).
-void add_own_areas(const Expr& node, std::size_t sheet, SheetList sheets, std::vector<Area>& out) {
+void add_own_areas(const Expr& node, const DependencyScanState& state, std::vector<Area>& out) {
   if (const auto* ref = node.get_if<formula::Reference>()) {
-    add_precedent(sheet, sheets, out, ref->sheet, rect_of(*ref));
+    if (const auto rect = rect_of(*ref, state.dr, state.dc)) add_precedent(state.sheet, state.sheets, out, ref->sheet, *rect);
   } else if (const auto* call = node.get_if<Expr::Call>()) {
     const Expr* widened = widened_arg(*call, functions::FunctionSpec::lookup(call->name));
-    if (widened != nullptr) add_widened_block(*call, *widened, sheet, sheets, out);
+    if (widened != nullptr) add_widened_block(*call, *widened, state.sheet, state.sheets, out, state.dr, state.dc);
   }
 }
 
@@ -85,12 +91,11 @@ void merge_per_sheet(std::vector<Area>& merged, const Area& area) {
 // The per-sheet block an operand of ":" spans. Blocks of ":" nodes nested inside the
 // operand lie within the bounds of the areas under them, so they need no walk of their own
 // and the scan stays linear per range operator.
-void merge_operand(const Expr& operand, std::size_t sheet, SheetList sheets,
-                   std::vector<Area>& merged) {
+void merge_operand(const Expr& operand, const DependencyScanState& state, std::vector<Area>& merged) {
   std::vector<Area> own;
   operand.walk([&](const Expr& node) {
     own.clear();
-    add_own_areas(node, sheet, sheets, own);
+    add_own_areas(node, state, own);
     for (const Area& area : own) merge_per_sheet(merged, area);
   });
 }
@@ -119,7 +124,7 @@ void scan_call(DependencyScanState& state, const Expr::Call& call) {
   if (const Expr* widened = widened_arg(call, spec)) {
     const bool plain = call.args[0].is<formula::Reference>() && widened->is<formula::Reference>();
     if (plain) {
-      add_widened_block(call, *widened, state.sheet, state.sheets, state.precedents);
+      add_widened_block(call, *widened, state.sheet, state.sheets, state.precedents, state.dr, state.dc);
     } else if (!is_constant(*widened)) {
       state.is_volatile = true;
     }
@@ -149,7 +154,9 @@ void dependency_scan(DependencyScanState& state, const formula::Expr& node) {
   switch (node.kind()) {
     case formula::ExprKind::Ref: {
       const auto& ref = *node.get_if<formula::Reference>();
-      add_precedent(state.sheet, state.sheets, state.precedents, ref.sheet, rect_of(ref));
+      if (const auto rect = rect_of(ref, state.dr, state.dc)) {
+        add_precedent(state.sheet, state.sheets, state.precedents, ref.sheet, *rect);
+      }
       return;
     }
     case formula::ExprKind::Name:
@@ -162,8 +169,8 @@ void dependency_scan(DependencyScanState& state, const formula::Expr& node) {
       const auto& bin = *node.get_if<Expr::Binary>();
       if (bin.op != formula::BinaryOp::Range || !bin.left || !bin.right) return;
       std::vector<Area> merged;
-      merge_operand(*bin.left, state.sheet, state.sheets, merged);
-      merge_operand(*bin.right, state.sheet, state.sheets, merged);
+      merge_operand(*bin.left, state, merged);
+      merge_operand(*bin.right, state, merged);
       state.precedents.insert(state.precedents.end(), merged.begin(), merged.end());
       return;
     }
@@ -175,8 +182,92 @@ void dependency_scan(DependencyScanState& state, const formula::Expr& node) {
   }
 }
 
-ScannedFormula scan_formula(const formula::Expr& tree, std::size_t sheet, SheetList sheets) {
-  DependencyScanState state{sheet, sheets, {}, false};
+namespace {
+
+// Which axes of a reference's bounds move with the cell (1 rows, 2 columns); nothing when
+// one end of an axis moves and the other does not, so the bounds may swap.
+std::optional<std::uint8_t> moving_axes(const formula::RefArea& area) {
+  const auto axis = [](bool first_abs, bool last_abs, std::uint8_t bit) -> std::optional<std::uint8_t> {
+    if (first_abs != last_abs) return std::nullopt;
+    return first_abs ? std::uint8_t{0} : bit;
+  };
+  std::optional<std::uint8_t> rows;
+  std::optional<std::uint8_t> cols;
+  if (const auto* cell = std::get_if<formula::CellArea>(&area)) {
+    rows = axis(cell->start.row_abs, cell->start.row_abs, 1);
+    cols = axis(cell->start.col_abs, cell->start.col_abs, 2);
+  } else if (const auto* range = std::get_if<formula::RangeArea>(&area)) {
+    rows = axis(range->start.row_abs, range->end.row_abs, 1);
+    cols = axis(range->start.col_abs, range->end.col_abs, 2);
+  } else if (const auto* whole_rows = std::get_if<formula::RowsArea>(&area)) {
+    rows = axis(whole_rows->first_abs, whole_rows->last_abs, 1);
+    cols = std::uint8_t{0};
+  } else if (const auto* whole_cols = std::get_if<formula::ColsArea>(&area)) {
+    rows = std::uint8_t{0};
+    cols = axis(whole_cols->first_abs, whole_cols->last_abs, 2);
+  }
+  if (!rows || !cols) return std::nullopt;
+  return static_cast<std::uint8_t>(*rows | *cols);
+}
+
+}  // namespace
+
+GroupScan scan_group(const formula::Expr& tree, std::size_t sheet, SheetList sheets) {
+  GroupScan out;
+  ScannedFormula scanned = scan_formula(tree, sheet, sheets);
+  out.is_volatile = scanned.is_volatile;
+  // Each reference's own areas, in the scan's order. When they are the whole scan, nothing
+  // merged or widened them, and each moves with the member as its reference does.
+  bool movable = true;
+  for (const formula::Reference* ref : tree.references()) {
+    const std::optional<std::uint8_t> moves = moving_axes(ref->area);
+    if (!moves) movable = false;
+    add_precedent(sheet, sheets, out.precedents, ref->sheet, *rect_of(*ref, 0, 0));
+    out.moves.resize(out.precedents.size(), moves.value_or(0));
+  }
+  out.exact = movable && out.precedents == scanned.precedents;
+  if (!out.exact) out.precedents = std::move(scanned.precedents);
+  return out;
+}
+
+std::vector<Area> GroupScan::at(std::int32_t dr, std::int32_t dc) const {
+  std::vector<Area> moved = precedents;
+  for (std::size_t i = 0; i < moved.size(); ++i) {
+    Area& a = moved[i];
+    if (moves[i] & 1) {
+      a.start_row = static_cast<std::uint32_t>(std::int64_t{a.start_row} + dr);
+      a.end_row = static_cast<std::uint32_t>(std::int64_t{a.end_row} + dr);
+    }
+    if (moves[i] & 2) {
+      a.start_col = static_cast<std::uint32_t>(std::int64_t{a.start_col} + dc);
+      a.end_col = static_cast<std::uint32_t>(std::int64_t{a.end_col} + dc);
+    }
+  }
+  return moved;
+}
+
+ScannedFormula GroupScans::scan(const model::StoredFormula& stored, const formula::Expr& tree, std::size_t sheet,
+                                SheetList sheets) {
+  if (!stored.formula->is_group()) return scan_formula(tree, sheet, sheets);
+  const Key key{stored.formula.get(), sheet};
+  if (!(last_ && last_key_ == key)) {
+    auto [it, fresh] = scans_.try_emplace(key);
+    if (fresh) {
+      it->second.scan = scan_group(tree, sheet, sheets);
+      it->second.reach = model::group_reach(tree);
+    }
+    last_key_ = key;
+    last_ = &it->second;
+  }
+  if (last_->scan.exact && last_->reach.allows(stored.dr, stored.dc)) {
+    return {last_->scan.at(stored.dr, stored.dc), last_->scan.is_volatile};
+  }
+  return scan_formula(tree, sheet, sheets, stored.dr, stored.dc);
+}
+
+ScannedFormula scan_formula(const formula::Expr& tree, std::size_t sheet, SheetList sheets, std::int32_t dr,
+                            std::int32_t dc) {
+  DependencyScanState state{sheet, sheets, {}, false, dr, dc};
   tree.walk([&state](const Expr& node) { dependency_scan(state, node); });
   return {std::move(state.precedents), state.is_volatile};
 }

@@ -80,7 +80,7 @@ struct RecalcContext::Driver {
       if (const FormulaEntry* entry = ctx.index_->find_formula(fc.cell)) return entry->precedents;
     }
     auto [it, fresh] = scanned.try_emplace(idx);
-    if (fresh) it->second = scan_formula(*fc.tree, fc.cell.sheet, ctx.workbook_.sheets).precedents;
+    if (fresh) it->second = scan_formula(*fc.tree, fc.cell.sheet, ctx.workbook_.sheets, fc.dr, fc.dc).precedents;
     return it->second;
   }
 
@@ -124,7 +124,7 @@ struct RecalcContext::Driver {
                                         {{f.row + 1, a.start_col}, {a.end_row, a.end_col}}};
       for (const core::RangeRef& piece : pieces) {
         if (piece.start.row > a.end_row) break;
-        for (const model::CellEntry entry : sheet->cells.iter_range(piece)) {
+        for (const model::CellEntry entry : sheet->cells.iter_range_stored(piece)) {
           if (!entry.cell.formula) continue;
           auto p = wanted(a.sheet, entry.row, entry.col);
           if (!p) continue;

@@ -125,6 +125,8 @@ Value RecalcContext::evaluate(std::uint32_t idx) {
 
   Evaluator ev(*this, fc.cell.sheet, fc.cell.row, fc.cell.col);
   ev.depth = 1;  // the root counts as one level of the nesting limit
+  ev.ref_dr = fc.dr;
+  ev.ref_dc = fc.dc;
   Value value = to_value(ev, eval_node(ev, *fc.tree));
   // A formula cut short gives its budget's error even where it would have been caught.
   if (const auto stop = ev.meter->stop()) value = Value::error(*stop);
@@ -188,7 +190,7 @@ bool RecalcContext::spill_blocked(const Slot& slot, const core::Array& array) co
   for (const model::Table& table : sheet.tables) {
     if (table.range.contains({anchor.row, anchor.col})) return true;
   }
-  for (const model::CellEntry entry : sheet.cells.iter_range(area)) {
+  for (const model::CellEntry entry : sheet.cells.iter_range_stored(area)) {
     if (entry.cell.has_content() && (entry.row != anchor.row || entry.col != anchor.col)) return true;
   }
   if (sheet.spilled_values.empty()) return false;

@@ -139,7 +139,7 @@ std::optional<RangeRef> RecalcContext::spill_range(std::size_t sheet, std::uint3
     const RangeRef area{{row, col}, {static_cast<std::uint32_t>(end_row), static_cast<std::uint32_t>(end_col)}};
     const model::Sheet* s = workbook_.sheet(sheet);
     if (s != nullptr) {
-      for (const model::CellEntry entry : s->cells.iter_range(area)) {
+      for (const model::CellEntry entry : s->cells.iter_range_stored(area)) {
         if (entry.cell.has_content() && (entry.row != row || entry.col != col)) return std::nullopt;
       }
       for (const RangeRef& merge : s->merges) {
@@ -174,7 +174,7 @@ bool RecalcContext::for_each_cell(std::size_t sheet, const RangeRef& rect, CellV
   if (s == nullptr) return false;
   // Spilled values are not stored cells, so a sheet with spills is read the other way.
   if (may_spill_into(sheet, rect)) return false;
-  for (const model::CellEntry entry : s->cells.iter_range(rect)) {
+  for (const model::CellEntry entry : s->cells.iter_range_stored(rect)) {
     if (!entry.cell.formula) {
       if (!visitor(entry.cell.value)) break;
       continue;

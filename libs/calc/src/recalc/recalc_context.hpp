@@ -39,6 +39,9 @@ struct FormulaCell {
   CellKey cell;
   model::SharedExpr tree;
   std::optional<core::RangeRef> array_range;
+  /// The cell's offset from its group's anchor when `tree` is a group's shared tree.
+  std::int32_t dr = 0;
+  std::int32_t dc = 0;
 };
 
 /// One recalculation wave's (or one one-off evaluation's) view of the workbook. Borrows the

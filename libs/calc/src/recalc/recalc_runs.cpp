@@ -40,18 +40,23 @@ void append_positions(std::vector<CellKey>& out, std::size_t sheet, const RangeR
 
 // Brings the graph's record of one edited cell up to date. A cell that no longer holds a
 // formula that parses loses its record and its spill; its area is remembered in `cleared`.
-void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& cell, std::vector<Area>& cleared) {
+// Without `group_scans` the graph was rebuilt for the edit and only the rest is done.
+void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& cell, std::vector<Area>& cleared,
+                  GroupScans* group_scans) {
   const model::Sheet* sheet = workbook.sheet(cell.sheet);
-  const std::optional<model::Cell> stored = sheet ? sheet->cell(cell.row, cell.col) : std::nullopt;
-  const model::SharedExpr tree = stored && stored->formula ? stored->formula->parsed() : nullptr;
-  if (tree) {
-    ScannedFormula scanned = scan_formula(*tree, cell.sheet, workbook.sheets);
+  const model::StoredFormula stored = sheet ? sheet->cells.formula_at(cell.row, cell.col) : model::StoredFormula{};
+  const bool cached = stored.formula && stored.formula->cached;
+  const model::SharedExpr tree = cached ? nullptr : stored.formula ? stored.formula->parsed() : nullptr;
+  const formula::Expr* parsed = cached ? stored.formula->cached.get() : tree.get();
+  if (parsed != nullptr) {
+    if (group_scans == nullptr) return;
+    ScannedFormula scanned = group_scans->scan(stored, *parsed, cell.sheet, workbook.sheets);
     add_formula_cell(graph.deps, cell, std::move(scanned.precedents), scanned.is_volatile);
     return;
   }
-  remove_formula_cell(graph.deps, cell);
+  if (group_scans != nullptr) remove_formula_cell(graph.deps, cell);
   if (sheet == nullptr) return;
-  const bool unparsable = stored && stored->formula != nullptr;
+  const bool unparsable = stored.formula != nullptr;
   const CellRef at{cell.row, cell.col};
   if (const auto found = sheet->spill_areas.find(at); found != sheet->spill_areas.end()) {
     const RangeRef area = found->second;
@@ -131,7 +136,7 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
     const RangeRef window{
         {corner.row - std::min(corner.row, kSpillWindow), corner.col - std::min(corner.col, kSpillWindow)},
         block.area.end};
-    for (const model::CellEntry entry : sheet->cells.iter_range(window)) {
+    for (const model::CellEntry entry : sheet->cells.iter_range_stored(window)) {
       if (detail::shows_spill_error(entry.cell.value)) seeds.push_back({block.sheet, entry.row, entry.col});
     }
   }
@@ -157,7 +162,11 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
 
 void recalc_from_cells(CalcGraph& graph, model::Workbook& workbook, std::span<const CellKey> changed) {
   std::vector<Area> cleared;
-  for (const CellKey& cell : changed) update_graph(graph, workbook, cell, cleared);
+  // Past about half the formulas one pass over the formula blocks is cheaper than patching.
+  const bool rebuild = changed.size() > 1024 && changed.size() > graph.deps.formulas().size() / 2;
+  if (rebuild) rebuild_dependency_graph(graph, workbook);
+  GroupScans group_scans;
+  for (const CellKey& cell : changed) update_graph(graph, workbook, cell, cleared, rebuild ? nullptr : &group_scans);
   flush_interval_indexes(graph.deps);
 
   if (workbook.calc.mode == model::CalcMode::Manual) {

@@ -30,7 +30,7 @@ std::uint32_t saturating_end(std::uint32_t start, std::size_t extent) {
 
 bool placement_blocked(const model::Sheet& sheet, CellRef anchor, const RangeRef& area) {
   if (area.end.row > core::kLastRow || area.end.col > core::kLastCol) return true;
-  for (const model::CellEntry entry : sheet.cells.iter_range(area)) {
+  for (const model::CellEntry entry : sheet.cells.iter_range_stored(area)) {
     if (entry.cell.has_content() && (entry.row != anchor.row || entry.col != anchor.col)) return true;
   }
   if (!sheet.spilled_values.empty()) {

@@ -26,10 +26,11 @@ std::vector<FormulaCell> formulas_of(const model::Workbook& workbook, const std:
   for (const CellKey& cell : cells) {
     const model::Sheet* sheet = workbook.sheet(cell.sheet);
     if (sheet == nullptr) continue;
-    const std::optional<model::Cell> stored = sheet->cell(cell.row, cell.col);
-    if (!stored || !stored->formula) continue;
-    model::SharedExpr tree = stored->formula->parsed();
-    if (tree) out.push_back({cell, std::move(tree), stored->formula->array});
+    // A group member evaluates its group's tree in place, at its offset.
+    const model::StoredFormula stored = sheet->cells.formula_at(cell.row, cell.col);
+    if (!stored.formula) continue;
+    model::SharedExpr tree = stored.formula->parsed();
+    if (tree) out.push_back({cell, std::move(tree), stored.formula->array, stored.dr, stored.dc});
   }
   return out;
 }

@@ -198,6 +198,14 @@ EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) 
       tree = content->formula->parsed();
       if (tree && !tree->has_relative_reference()) tree.reset();
     }
+    // The filled cells share one group written for the active cell, except those where a
+    // relative reference would leave the sheet: they get their own formula with #REF!.
+    model::FormulaPtr group;
+    model::GroupReach reach;
+    if (tree && model::groupable(*content->formula)) {
+      group = model::make_group(tree, active, content->formula->legacy);
+      reach = model::group_reach(*tree);
+    }
     for (const core::RangeRef& range : ranges) {
       for (std::uint32_t row = range.start.row; row <= range.end.row; ++row) {
         for (std::uint32_t col = range.start.col; col <= range.end.col; ++col) {
@@ -213,7 +221,9 @@ EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) 
           if (tree) {
             const std::int64_t dr = std::int64_t{row} - active.row;
             const std::int64_t dc = std::int64_t{col} - active.col;
-            if (dr != 0 || dc != 0) {
+            if (group && reach.allows(dr, dc)) {
+              cell.formula = group;
+            } else if (dr != 0 || dc != 0) {
               cell.formula = model::share(model::Formula::from_expr(tree->clone().offset_references(dr, dc)));
             }
           }

@@ -104,6 +104,10 @@ struct Reference {
   friend bool operator==(const Reference&, const Reference&) = default;
 };
 
+/// The bounds of the area with the deltas added to its relative parts; nothing when a part
+/// would leave the sheet.
+std::optional<RefBounds> moved_bounds(const RefArea& area, std::int64_t row_delta, std::int64_t col_delta) noexcept;
+
 /// The text of a sheet prefix including its "!": "Data!", "'My Sheet'!", "Jan:Mar!"; empty
 /// for NoSheet.
 std::string sheet_prefix_text(const SheetPrefix& sheet);

@@ -100,8 +100,11 @@ struct BandColumn {
   CowPtr<ColumnInputs> inputs;
   std::shared_ptr<ColumnResults> results;
 
-  /// The cell at the row offset; nothing when none is stored there.
-  std::optional<Cell> cell_at(std::uint32_t offset) const;
+  /// The cell at the row offset of the band starting at `base_row`; nothing when none is
+  /// stored there. A group member comes with its own formula (see `formula_for_cell`).
+  std::optional<Cell> cell_at(std::uint32_t offset, std::uint32_t base_row) const;
+  /// The formula stored at the row offset as stored (a group's shared one too), or null.
+  const FormulaPtr* stored_formula(std::uint32_t offset) const noexcept;
   /// The value shown at the row offset (a formula's result); Empty when nothing is stored.
   core::Value value_at(std::uint32_t offset) const;
   /// The result of the formula at the row offset (the row must hold a formula).

@@ -49,6 +49,14 @@ struct OtherCell {
   core::Value value;
 };
 
+/// A stored formula as the store keeps it, for readers that evaluate a group's shared tree
+/// in place: the cell shows `formula` with relative references moved by (dr, dc).
+struct StoredFormula {
+  FormulaPtr formula;     ///< null when the cell holds no formula
+  std::int32_t dr = 0;    ///< the cell's row minus the group's anchor row; 0 outside a group
+  std::int32_t dc = 0;
+};
+
 class CellStore;
 
 /// Forward walk over the stored cells of a rectangle, row-major; yields CellEntry.
@@ -59,7 +67,8 @@ class CellRangeIterator {
   using iterator_category = std::input_iterator_tag;
 
   CellRangeIterator() = default;
-  CellRangeIterator(const CellStore& store, core::RangeRef range) noexcept;
+  /// `as_stored`: group members keep their group's shared formula (see `iter_range_stored`).
+  CellRangeIterator(const CellStore& store, core::RangeRef range, bool as_stored = false) noexcept;
 
   CellEntry operator*() const noexcept;
   CellRangeIterator& operator++() noexcept;
@@ -78,13 +87,15 @@ class CellRangeIterator {
   std::span<const BandColumn> columns_;  // of the band being walked
   std::size_t col_lo_ = 0, col_hi_ = 0, col_ = 0;
   RowMask rows_left_ = 0;  // rows of the band still to walk, the current one included
+  bool as_stored_ = false;
 };
 
 /// The cells of a rectangle, for range-for.
 struct CellRange {
   const CellStore* store;
   core::RangeRef range;
-  CellRangeIterator begin() const noexcept { return {*store, range}; }
+  bool as_stored = false;
+  CellRangeIterator begin() const noexcept { return {*store, range, as_stored}; }
   std::default_sentinel_t end() const noexcept { return {}; }
 };
 
@@ -100,6 +111,9 @@ class CellStore {
   core::Value value_at(std::uint32_t row, std::uint32_t col) const;
   /// As `value_at`, but nothing unless a cell with content is stored there.
   std::optional<core::Value> content_at(std::uint32_t row, std::uint32_t col) const;
+  /// The formula stored there as stored (a group's shared formula with the cell's offset),
+  /// without making the cell's own formula; hot paths only, everything else uses `get`.
+  StoredFormula formula_at(std::uint32_t row, std::uint32_t col) const noexcept;
   /// The style of the cell stored there (0 too), or nothing.
   std::optional<std::uint32_t> style_at(std::uint32_t row, std::uint32_t col) const noexcept;
   /// A cell (even a style alone) is stored there.
@@ -108,6 +122,9 @@ class CellStore {
   bool contains(std::uint32_t row, std::uint32_t col) const noexcept;
   /// The stored cells inside the (normalised) range, row-major.
   CellRange iter_range(core::RangeRef range) const noexcept { return {this, range}; }
+  /// As `iter_range`, but a group member's formula is its group's shared one, unshifted:
+  /// for readers that look only at values, styles or whether a formula is there.
+  CellRange iter_range_stored(core::RangeRef range) const noexcept { return {this, range, true}; }
   /// Every stored cell, row-major.
   CellRange iter() const noexcept { return {this, core::RangeRef::whole_sheet()}; }
   /// The cells of one row between two columns inclusive, ascending.

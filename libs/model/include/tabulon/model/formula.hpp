@@ -4,8 +4,12 @@
 //   Formula f = Formula::parse("=sum(a1:b2)");   // text "SUM(A1:B2)", tree cached
 //   Formula bad = Formula::parse("=SUM(A1");      // text kept as typed, no tree
 //   auto tree = f.parsed();                        // the tree kept since parse()
+//
+// A formula group is one Formula shared by many cells, written for its `anchor`: the
+// cell at P shows it with relative references moved by P - anchor (`formula_for_cell`).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +37,10 @@ struct Formula {
   /// Read from a file that saved it without dynamic arrays: the tree holds "@" wherever that
   /// program intersected implicitly, and writing drops them again.
   bool legacy = false;
+  /// Set on a group's shared formula: the cell its text and tree are written for. Only the
+  /// store and group-aware readers ever see such a formula; every cell handed out holds
+  /// its own.
+  std::optional<core::CellRef> anchor;
 
   /// From formula text as typed or read: one leading "=" removed, English syntax; text
   /// that does not parse is kept unchanged without a tree.
@@ -49,9 +57,36 @@ struct Formula {
   /// A deep copy of the tree (cached or parsed now); nothing when it does not parse.
   [[nodiscard]] std::optional<formula::Expr> expr() const;
 
-  /// Equal text, equal array range, and equal cached trees (both absent or equal trees).
+  /// Whether this is a group's shared formula.
+  [[nodiscard]] bool is_group() const noexcept { return anchor.has_value(); }
+
+  /// Equal text, equal array range, equal anchor, and equal cached trees (both absent or
+  /// equal trees).
   friend bool operator==(const Formula& a, const Formula& b);
 };
+
+/// How far a group may reach from its anchor: a member at anchor + (dr, dc) keeps every
+/// relative reference on the sheet exactly when both deltas lie within these bounds.
+struct GroupReach {
+  std::int64_t min_dr = 0;
+  std::int64_t max_dr = 0;
+  std::int64_t min_dc = 0;
+  std::int64_t max_dc = 0;
+
+  [[nodiscard]] bool allows(std::int64_t dr, std::int64_t dc) const noexcept {
+    return dr >= min_dr && dr <= max_dr && dc >= min_dc && dc <= max_dc;
+  }
+};
+/// The reach of a tree's relative references (unbounded parts give the sheet's size).
+[[nodiscard]] GroupReach group_reach(const formula::Expr& tree);
+/// Whether a formula may be shared by a group: an ordinary formula whose text parsed.
+[[nodiscard]] bool groupable(const Formula& formula) noexcept;
+/// A group's shared formula for the tree written at `anchor` (text printed, tree cached).
+[[nodiscard]] FormulaPtr make_group(const SharedExpr& tree, core::CellRef anchor, bool legacy = false);
+/// The formula the cell at (row, col) shows when it stores `stored`: the formula itself
+/// unless it is a group's, else a standalone formula for that cell (text printed for it,
+/// tree cached; at the anchor the group's text and tree, shared).
+[[nodiscard]] FormulaPtr formula_for_cell(const FormulaPtr& stored, std::uint32_t row, std::uint32_t col);
 
 /// Shares a formula for storing in cells.
 [[nodiscard]] inline FormulaPtr share(Formula formula) {

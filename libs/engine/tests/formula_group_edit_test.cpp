@@ -1,0 +1,109 @@
+// A sheet whose fills are formula groups behaves, through random edits, undo and redo,
+// exactly as the same sheet with every formula standalone: texts, values and dependents.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/recalc_bridge.hpp"
+#include "edit_support.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+using namespace edit_testing;
+
+constexpr std::uint32_t kRows = 24;
+constexpr std::uint32_t kCols = 8;
+
+std::string a1(std::uint32_t row, std::uint32_t col) { return core::CellRef{row, col}.to_a1(); }
+
+// What one position shows, and which formulas the graph says depend on it.
+std::string describe(Engine& engine, std::uint32_t row, std::uint32_t col) {
+  const model::Sheet& sheet = sheet_of(engine);
+  const std::optional<model::Cell> cell = sheet.cell(row, col);
+  std::string out = cell ? cell->edit_text() : "";
+  const core::Value value = sheet.value_at(row, col);
+  out += " | " + (value.is_empty() ? std::string("empty") : value.to_text().value_or(std::string("?")));
+  std::vector<calc::CellKey> found;
+  doc(engine).calc->graph.dependents_of(0, row, col, found);
+  std::vector<std::string> names;
+  for (const calc::CellKey& k : found) names.push_back(a1(k.row, k.col));
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) out += " " + name;
+  return out;
+}
+
+void expect_same_sheets(Engine& grouped, Engine& plain, int step) {
+  for (std::uint32_t row = 0; row < kRows + 2; ++row) {
+    for (std::uint32_t col = 0; col < kCols + 2; ++col) {
+      ASSERT_EQ(describe(grouped, row, col), describe(plain, row, col)) << "step " << step << " at " << a1(row, col);
+    }
+  }
+}
+
+TEST(FormulaGroupEdits, RandomEditsMatchStandaloneFormulas) {
+  const char* kFormulas[] = {"=A1+1",        "=$A$1*B2",          "=SUM(A1:B2)+C$1", "=C1+D2*2",
+                             "=ROW()+A1",    "=IF(A1>3,B1,C1)",   "=A2+XFD1",        "=COUNT($A1:A1)",
+                             "=E1&\"x\"",    "=SUM(A:A)-B1"};
+  std::mt19937 rng(20261218);
+  const auto pick = [&rng](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+  Engine grouped = engine_with_book();
+  Engine plain = engine_with_book();
+  std::size_t group_members = 0;
+  for (int step = 0; step < 160; ++step) {
+    const std::uint32_t op = pick(10);
+    if (op < 4) {
+      // A fill: a group in one, the texts it shows typed cell by cell in the other.
+      const std::uint32_t r0 = pick(kRows), c0 = pick(kCols);
+      const std::uint32_t r1 = std::min(kRows - 1, r0 + pick(8)), c1 = std::min(kCols - 1, c0 + pick(3));
+      const core::RangeRef range{{r0, c0}, {r1, c1}};
+      const std::string active = a1(pick(kRows), pick(kCols));
+      const std::string formula = kFormulas[pick(std::size(kFormulas))];
+      select(grouped, range.to_a1(), active);
+      JsonValue params = JsonValue::object();
+      params["range"] = range.to_a1();
+      params["input"] = formula;
+      ASSERT_TRUE(grouped.run("range.fill", params).has_value());
+      JsonValue rows = JsonValue::array();
+      for (std::uint32_t row = r0; row <= r1; ++row) {
+        JsonValue line = JsonValue::array();
+        for (std::uint32_t col = c0; col <= c1; ++col) {
+          line.push_back(sheet_of(grouped).cell(row, col)->edit_text());
+          group_members += sheet_of(grouped).cells.formula_at(row, col).formula->is_group() ? 1 : 0;
+        }
+        rows.push_back(std::move(line));
+      }
+      JsonValue values = JsonValue::object();
+      values["range"] = range.to_a1();
+      values["values"] = std::move(rows);
+      ASSERT_TRUE(plain.run("range.setValues", values).has_value());
+    } else if (op < 6) {
+      // Typing into one cell, maybe a member: a number or a formula.
+      JsonValue params = JsonValue::object();
+      params["cell"] = a1(pick(kRows), pick(kCols));
+      params["input"] = pick(2) == 0 ? std::to_string(pick(9)) : std::string(kFormulas[pick(std::size(kFormulas))]);
+      ASSERT_TRUE(grouped.run("cell.set", params).has_value());
+      ASSERT_TRUE(plain.run("cell.set", params).has_value());
+    } else if (op < 7) {
+      // Clearing a block.
+      const std::uint32_t r0 = pick(kRows), c0 = pick(kCols);
+      JsonValue params = JsonValue::object();
+      params["range"] = core::RangeRef{{r0, c0}, {std::min(kRows - 1, r0 + pick(4)), c0}}.to_a1();
+      ASSERT_TRUE(grouped.run("range.fill", params).has_value());
+      ASSERT_TRUE(plain.run("range.fill", params).has_value());
+    } else {
+      const char* id = op < 9 ? "edit.undo" : "edit.redo";
+      (void)grouped.run(id, JsonValue::object());
+      (void)plain.run(id, JsonValue::object());
+    }
+    expect_same_sheets(grouped, plain, step);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(group_members, 100u);  // the walk did exercise groups
+}
+
+}  // namespace
+}  // namespace tabulon::engine
