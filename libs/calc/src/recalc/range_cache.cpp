@@ -55,15 +55,6 @@ bool RangeFingerprint::matches(const model::Sheet& sheet, const RangeRef& rect) 
   return same && at == blocks.size();
 }
 
-bool has_spilled_values(const model::Sheet& sheet, const RangeRef& rect) {
-  auto it = sheet.spilled_values.lower_bound(rect.start);
-  const auto end = sheet.spilled_values.upper_bound(rect.end);
-  for (; it != end; ++it) {
-    if (rect.contains(it->first)) return true;
-  }
-  return false;
-}
-
 std::size_t RangeCache::KeyHash::operator()(const Key& k) const noexcept {
   std::uint64_t h = k.sheet;
   for (const std::uint32_t part : {k.rect.start.row, k.rect.start.col, k.rect.end.row, k.rect.end.col}) {
@@ -183,22 +174,9 @@ void RangeCache::prune(const model::Workbook& workbook) {
   }
 }
 
-void RangeCache::clear() {
-  std::lock_guard lock(mutex_);
-  records_.clear();
-  hot_.clear();
-  retired_.clear();
-  cells_ = 0;
-}
-
 std::size_t RangeCache::size() const {
   std::lock_guard lock(mutex_);
   return records_.size();
-}
-
-std::uint64_t RangeCache::cell_count() const {
-  std::lock_guard lock(mutex_);
-  return cells_;
 }
 
 void RangeCache::erase(std::unordered_map<Key, Record, KeyHash>::iterator it) {

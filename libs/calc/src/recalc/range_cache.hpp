@@ -50,9 +50,6 @@ struct RangeFingerprint {
   [[nodiscard]] bool matches(const model::Sheet& sheet, const core::RangeRef& rect) const;
 };
 
-/// Whether any spilled value lies inside the range (spills are not stored cells).
-[[nodiscard]] bool has_spilled_values(const model::Sheet& sheet, const core::RangeRef& rect);
-
 /// The kept ranges of one document. Safe to call from several threads; what it hands out
 /// never changes once published.
 class RangeCache {
@@ -88,10 +85,9 @@ class RangeCache {
   /// Drops the ranges whose stored cells changed, and all of them when the sheets differ
   /// from those of the last call (added, removed, renamed or moved).
   void prune(const model::Workbook& workbook);
-  void clear();
 
+  /// Number of ranges kept.
   [[nodiscard]] std::size_t size() const;
-  [[nodiscard]] std::uint64_t cell_count() const;
 
  private:
   struct Key {
