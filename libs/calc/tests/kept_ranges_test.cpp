@@ -205,5 +205,31 @@ TEST(KeptRangesTest, ThreadsShareOneCache) {
   EXPECT_EQ(cache.size(), 0u);
 }
 
+// Beyond its caps the cache drops the ranges used least recently.
+TEST(KeptRangesTest, CapsDropTheLeastRecentlyUsed) {
+  model::Workbook wb;
+  for (std::uint32_t row = 0; row < 100; ++row) {
+    for (std::uint32_t col = 0; col < 4; ++col) wb.sheet_mut(0)->put_value(row, col, Value::number(row));
+  }
+  const auto column = [](std::uint32_t col) { return core::RangeRef{{0, col}, {99, col}}; };
+  const auto values = [] { return Value::from_array(*core::Array::create(100, 1, std::vector<Value>(100))); };
+  {
+    RangeCache cache(250, 10);  // two columns of cells
+    for (std::uint32_t col = 0; col < 2; ++col) (void)cache.publish(wb, 0, column(col), values());
+    EXPECT_NE(cache.find(wb, 0, column(0)), nullptr);  // column 1 is now the older one
+    (void)cache.publish(wb, 0, column(2), values());
+    EXPECT_NE(cache.find(wb, 0, column(0)), nullptr);
+    EXPECT_EQ(cache.find(wb, 0, column(1)), nullptr);
+    EXPECT_NE(cache.find(wb, 0, column(2)), nullptr);
+  }
+  {
+    RangeCache cache(10'000, 3);  // three ranges
+    for (std::uint32_t col = 0; col < 4; ++col) (void)cache.publish(wb, 0, column(col), values());
+    EXPECT_EQ(cache.size(), 3u);
+    EXPECT_EQ(cache.find(wb, 0, column(0)), nullptr);
+    EXPECT_EQ(cache.publish(wb, 0, core::RangeRef{{0, 0}, {99, 200}}, values()), nullptr);  // over the cells cap
+  }
+}
+
 }  // namespace
 }  // namespace tabulon::calc

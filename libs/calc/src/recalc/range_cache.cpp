@@ -79,12 +79,12 @@ RangeCache::EntryPtr RangeCache::find(const model::Workbook& workbook, std::size
 RangeCache::EntryPtr RangeCache::publish(const model::Workbook& workbook, std::size_t sheet, const RangeRef& rect,
                                          Value values) {
   const model::Sheet* s = workbook.sheet(sheet);
-  if (s == nullptr || rect.cell_count() > kMaxKeptCells) return nullptr;
+  if (s == nullptr || rect.cell_count() > max_cells_) return nullptr;
   auto entry = std::make_shared<Entry>(Entry{sheet, rect, std::move(values), RangeFingerprint::of(*s, rect)});
   std::lock_guard lock(mutex_);
   if (const auto it = records_.find({sheet, rect}); it != records_.end()) erase(it);
   evict_for(rect.cell_count());
-  if (hot_.size() >= kMaxKeptRanges) hot_.clear();
+  if (hot_.size() >= max_ranges_) hot_.clear();
   hot_.insert({sheet, rect});
   Record& record = records_[{sheet, rect}];
   record.entry = entry;
@@ -140,7 +140,7 @@ RangeCache::LookupPtr RangeCache::lookup_index(const EntryPtr& entry, std::size_
 
 void RangeCache::mark_hot(std::size_t sheet, const RangeRef& rect) {
   std::lock_guard lock(mutex_);
-  if (hot_.size() >= kMaxKeptRanges) hot_.clear();
+  if (hot_.size() >= max_ranges_) hot_.clear();
   hot_.insert({sheet, rect});
 }
 
@@ -236,7 +236,7 @@ void RangeCache::take_over_lookups(const Key& key, Record& record) {
 
 // Least recently used first, until the new range fits under both caps.
 void RangeCache::evict_for(std::uint64_t cells) {
-  while (!records_.empty() && (cells_ + cells > kMaxKeptCells || records_.size() >= kMaxKeptRanges)) {
+  while (!records_.empty() && (cells_ + cells > max_cells_ || records_.size() >= max_ranges_)) {
     auto oldest = records_.begin();
     for (auto it = records_.begin(); it != records_.end(); ++it) {
       if (it->second.last_used < oldest->second.last_used) oldest = it;

@@ -65,6 +65,10 @@ class RangeCache {
   using CriteriaPtr = std::shared_ptr<const std::optional<functions::CriteriaIndex>>;
   using LookupPtr = std::shared_ptr<const functions::LookupIndex>;
 
+  /// At most `max_cells` cells in at most `max_ranges` ranges.
+  explicit RangeCache(std::uint64_t max_cells = kMaxKeptCells, std::size_t max_ranges = kMaxKeptRanges)
+      : max_cells_(max_cells), max_ranges_(max_ranges) {}
+
   /// The kept range if its stored cells are unchanged, else null (a stale one is dropped).
   /// The caller checks that no spill and no formula being recomputed lies inside.
   [[nodiscard]] EntryPtr find(const model::Workbook& workbook, std::size_t sheet, const core::RangeRef& rect);
@@ -130,6 +134,8 @@ class RangeCache {
   void take_over_lookups(const Key& key, Record& record);  // under the lock
   void evict_for(std::uint64_t cells);  // under the lock
 
+  const std::uint64_t max_cells_;
+  const std::size_t max_ranges_;
   mutable std::mutex mutex_;
   std::unordered_map<Key, Record, KeyHash> records_;
   std::unordered_set<Key, KeyHash> hot_;  // kept once, published or not
