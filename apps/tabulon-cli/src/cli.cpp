@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tabulon/check/check_files.hpp"
+#include "tabulon/check/check_report.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/headless.hpp"
@@ -488,6 +490,43 @@ Outcome cmd_functions(Args args) {
   return {};
 }
 
+/// Every argument failure of `check` shows the usage and gives status 2.
+int check_argument_error(std::string_view text) {
+  std::fprintf(stderr, "tabulon-cli: %.*s\n%.*s\n", static_cast<int>(text.size()), text.data(),
+               static_cast<int>(kUsage.size()), kUsage.data());
+  return 2;
+}
+
+int cmd_check(Args args) {
+  static constexpr std::string_view kOptions[] = {"tolerance", "max-report"};
+  static constexpr std::string_view kFlags[] = {"json"};
+  auto parsed = parse_cli_args(args, kOptions, kFlags);
+  if (!parsed) return check_argument_error(parsed.error());
+  if (parsed->positionals.empty()) return check_argument_error("missing <file-or-dir>");
+  check::CheckOptions options;
+  if (const auto text = parsed->option("tolerance")) {
+    const auto tolerance = check::parse_tolerance(*text);
+    if (!tolerance) return check_argument_error("--tolerance needs a number \u2265 0, not `" + *text + "`");
+    options.tolerance = *tolerance;
+  }
+  if (const auto text = parsed->option("max-report")) {
+    const auto max_report = check::parse_max_report(*text);
+    if (!max_report) return check_argument_error("--max-report needs a whole number, not `" + *text + "`");
+    options.max_report = *max_report;
+  }
+  std::vector<check::FileCheck> results;
+  for (const std::string& path : check::collect_check_paths(parsed->positionals))
+    results.push_back(check::check_path(path, options));
+  const check::CheckTotals totals = check::sum_check_totals(results);
+  if (parsed->flag("json")) {
+    out_line(check::check_report_json(results, totals, options.tolerance)
+                 .dump(2, ' ', false, JsonValue::error_handler_t::replace));
+  } else {
+    check::check_report_text(results, totals, options.max_report, out_line);
+  }
+  return std::ranges::any_of(results, check::file_check_failed) ? 1 : 0;
+}
+
 Outcome not_available_yet(std::string_view name) {
   return fail(std::string(name) + " is not available yet");
 }
@@ -563,7 +602,11 @@ int cli_main(int argc, char** argv) {
       outcome = cmd_commands(rest);
     } else if (word == "functions") {
       outcome = cmd_functions(rest);
-    } else if (word == "check" || word == "mcp" || word == "send") {
+    } else if (word == "check") {
+      const int status = cmd_check(rest);
+      if (std::fflush(stdout) != 0) exit_on_stdout_error(errno);
+      return status;
+    } else if (word == "mcp" || word == "send") {
       outcome = not_available_yet(word);
     } else {
       outcome = fail_with_usage("unknown subcommand `" + word + "`");

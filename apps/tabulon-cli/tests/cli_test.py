@@ -157,6 +157,73 @@ with tempfile.TemporaryDirectory() as tmp:
     _, err = expect(["run", "--script", "bad.txt"], 1, "", cwd=tmp)
     check("bad script line", err.startswith("tabulon-cli: bad.txt:3: x.y: bad JSON params: "), True)
 
+# check: arguments are judged before any path, and every argument failure shows the usage.
+CHECK_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "libs", "check", "tests", "data")
+for args, message in [
+    ([], "missing <file-or-dir>"),
+    (["a.xlsx", "--tolerance"], "--tolerance needs a value"),
+    (["a.xlsx", "--nosuch"], "unknown option --nosuch"),
+    (["a.xlsx", "--tolerance", "abc"], "--tolerance needs a number \u2265 0, not `abc`"),
+    (["a.xlsx", "--tolerance=-1"], "--tolerance needs a number \u2265 0, not `-1`"),
+    (["a.xlsx", "--tolerance", "inf"], "--tolerance needs a number \u2265 0, not `inf`"),
+    (["a.xlsx", "--tolerance", "NaN"], "--tolerance needs a number \u2265 0, not `NaN`"),
+    (["a.xlsx", "--max-report", "1.5"], "--max-report needs a whole number, not `1.5`"),
+    (["a.xlsx", "--max-report", "-1"], "--max-report needs a whole number, not `-1`"),
+    (["a.xlsx", "--max-report", "+"], "--max-report needs a whole number, not `+`"),
+    (["a.xlsx", "--max-report="], "--max-report needs a whole number, not ``"),
+    (["does-not-exist.xlsx", "--max-report", "x"], "--max-report needs a whole number, not `x`"),
+]:
+    expect(["check", *args], 2, "", f"tabulon-cli: {message}\n{usage}\n")
+
+with tempfile.TemporaryDirectory() as tmp:
+    empty = os.path.join(tmp, "empty")
+    os.mkdir(empty)
+    expect(["check", empty, "--tolerance", "abc", "--tolerance", "0.5", "--max-report", "+7"], 0,
+           "\nfile  formulas   checked   matched  mismatch  no-oracle  volatile  round trip\n\n"
+           "files: 0 (0 opened, 0 failed to open)\n"
+           "formula cells: 0 (0 checked: 0 matched, 0 mismatched; 0 no oracle; 0 volatile)\n"
+           "round trip: 0 of 0 files differ\n", "")
+    out, _ = expect(["check", "--json", empty, "--tolerance", "0"], 0, stderr="")
+    check("check json empty", out, '{\n  "files": [],\n  "functions": [],\n  "schema": "tabulon-check/1",\n'
+          '  "signatures": {},\n  "tolerance": 0.0,\n  "totals": {\n    "boolAsNumber": 0,\n'
+          '    "categoriesDiffering": {},\n    "checked": 0,\n    "failedToOpen": 0,\n    "files": 0,\n'
+          '    "formulaCells": 0,\n    "matched": 0,\n    "mismatched": 0,\n    "noOracle": 0,\n    "opened": 0,\n'
+          '    "roundTripDiffering": 0,\n    "roundTripFailed": 0,\n    "volatile": 0\n  }\n}\n')
+    stale = os.path.join(CHECK_DATA, "stale.xlsx")
+    expect(["check", "stale.xlsx"], 0,
+           "== stale.xlsx\n"
+           "  formulas 1: 0 checked, 0 matched, 0 mismatched, 1 no oracle, 0 volatile\n"
+           "  (the producer asked for a full recalculation on load: its cached values aren't results)\n"
+           "  round trip: all equal\n\n"
+           "file        formulas   checked   matched  mismatch  no-oracle  volatile  round trip\n"
+           "stale.xlsx         1         0         0         0          1         0  ok\n\n"
+           "files: 1 (1 opened, 0 failed to open)\n"
+           "formula cells: 1 (0 checked: 0 matched, 0 mismatched; 1 no oracle; 0 volatile)\n"
+           "round trip: 0 of 1 files differ\n", "", cwd=CHECK_DATA)
+    # Mismatches, a damaged package and a file that does not exist all give status 1.
+    with open(os.path.join(tmp, "damaged.xlsx"), "wb") as f:
+        f.write(b"PK\x03\x04 cut short")
+    for target in ["oracle.xlsx", os.path.join(tmp, "damaged.xlsx"), "missing.xlsx"]:
+        expect(["check", target, "--max-report", "0"], 1, cwd=CHECK_DATA)
+    out, _ = expect(["check", "--json", "oracle.xlsx", "oracle.xlsx", "missing.xlsx"], 1, cwd=CHECK_DATA)
+    import json
+    report = json.loads(out)
+    check("check json files", [(f["path"], f["opened"], f["calc"]["mismatched"]) for f in report["files"]],
+          [("oracle.xlsx", True, 8), ("oracle.xlsx", True, 8), ("missing.xlsx", False, 0)])
+    check("check json missing", report["files"][2]["error"], "missing.xlsx: No such file or directory")
+    # A 2 GiB file is refused by its size, unread (the file is sparse).
+    big = os.path.join(tmp, "big.xlsx")
+    with open(big, "wb") as f:
+        f.truncate(2_147_483_649)
+    out, _ = expect(["check", big], 1)
+    check("check 2 GiB", "  can't open: files larger than 2 GB aren't supported\n" in out, True)
+    # A package that claims to expand past the caps is refused without inflating it.
+    out, _ = expect(["check", "bomb.xlsx"], 1, cwd=CHECK_DATA)
+    check("check zip bomb", "the file is too large: xl/worksheets/sheet1.xml expands to 3000000000 bytes" in out, True)
+    # A link back to the folder being searched ends the walk.
+    os.symlink(tmp, os.path.join(empty, "up"))
+    expect(["check", empty], 1)
+
 if failures:
     print("\n".join(failures))
     sys.exit(1)

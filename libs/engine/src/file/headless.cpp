@@ -151,6 +151,14 @@ EngineResult<std::string> export_workbook_bytes(const model::Workbook& workbook,
   return workbook_bytes_for_path(workbook, path);
 }
 
+EngineResult<OpenedBytes> open_bytes(std::string_view name, std::string_view bytes) {
+  auto opened = open_workbook_bytes(name, bytes, std::nullopt);
+  if (!opened) return std::unexpected(std::move(opened).error());
+  return OpenedBytes{std::move(opened->workbook), std::move(opened->warnings)};
+}
+
+EngineResult<std::string> read_input_file(std::string_view path) { return read_file_bytes(path); }
+
 EngineStatus write_file_bytes(std::string_view path, std::string_view bytes) {
   return write_file_atomic(path, bytes);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/engine_error.hpp"
@@ -49,6 +50,16 @@ parse_json_command(std::string_view line);
 /// The bytes of the workbook in the format of the path's extension.
 [[nodiscard]] EngineResult<std::string> export_workbook_bytes(const model::Workbook& workbook,
                                                               std::string_view path);
+/// A workbook read from file bytes in the format the bytes show, without a password, and the
+/// notices of its reader.
+struct OpenedBytes {
+  model::Workbook workbook;
+  std::vector<std::string> warnings;
+};
+/// Opens file bytes under a name (a file name or path text), as "file.open" does.
+[[nodiscard]] EngineResult<OpenedBytes> open_bytes(std::string_view name, std::string_view bytes);
+/// The whole file; a file over 2 GiB is refused unread.
+[[nodiscard]] EngineResult<std::string> read_input_file(std::string_view path);
 /// Writes the bytes so that a failure leaves any previous file untouched.
 [[nodiscard]] EngineStatus write_file_bytes(std::string_view path, std::string_view bytes);
 

@@ -1,0 +1,79 @@
+// The package side of the workbook check: integrity rules over a written package (content
+// types, relationships and their targets), the relationship kinds a package holds, and the
+// small package operations the checks share (part names and keys, one part, its start tags).
+//
+//   auto problems = check_package(bytes);           // {"part xl/a.xml has no content type"}
+//   auto kinds = package_relationship_types(bytes);  // {"worksheet" -> "worksheet", ...}
+//   auto tags = parse_xml_tags("<a x='1'><b/></a>"); // a, b
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tabulon/xlsx/package.hpp"
+
+namespace tabulon::check {
+
+/// A failure of the check's own package operations: the text shown in the report.
+template <class T>
+using CheckResult = std::expected<T, std::string>;
+
+/// Entries of one archive that the checks look at.
+inline constexpr std::uint64_t kMaxPackageEntries = 200'000;
+/// Bytes of one part that the checks read.
+inline constexpr std::uint64_t kMaxPartBytes = 67'108'864;
+
+/// One start tag (or empty-element tag): its local name and its attributes as written
+/// (qualified names, entity-decoded values), in document order.
+struct XmlTag {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> attributes;
+
+  /// The value of the first attribute with exactly that name.
+  [[nodiscard]] std::optional<std::string_view> attr(std::string_view attr_name) const noexcept;
+};
+
+/// Opens the bytes as a ZIP archive under the check's limits; failure: "not a zip package: …".
+[[nodiscard]] CheckResult<xlsx::PackageReader> open_check_package(std::string_view bytes);
+/// Entry names as stored, in archive order, without folder entries.
+[[nodiscard]] std::vector<std::string> package_part_names(const xlsx::PackageReader& package);
+/// The part key: leading "/" removed, ASCII letters lower-cased, other bytes unchanged.
+[[nodiscard]] std::string normalise_part_name(std::string_view name);
+/// The first entry whose key equals the (normalised) wanted name, as stored.
+[[nodiscard]] std::optional<std::string> find_part_name(std::span<const std::string> names,
+                                                        std::string_view wanted);
+/// A part's bytes (at most kMaxPartBytes); failure "{name}: {reason}".
+[[nodiscard]] CheckResult<std::string> read_package_part(xlsx::PackageReader& package,
+                                                         std::string_view stored_name);
+/// The start tags of an XML text; failure "invalid XML: …". Document type declarations are
+/// refused, so no entity is ever defined or expanded.
+[[nodiscard]] CheckResult<std::vector<XmlTag>> parse_xml_tags(std::string_view bytes);
+/// Walks the start tags until `visit` returns true; returns whether it did. Malformed XML
+/// met before that is an error.
+[[nodiscard]] CheckResult<bool> scan_xml_tags(std::string_view bytes,
+                                              const std::function<bool(const XmlTag&)>& visit);
+/// The part a relationship target names from a part in `source_folder`: cut at "#",
+/// percent escapes decoded, "." and ".." segments applied, no leading "/".
+[[nodiscard]] std::string resolve_relationship_target(std::string_view source_folder,
+                                                      std::string_view target);
+
+/// The integrity problems of a package in the order found, or the one fatal text that
+/// ended the check (an archive or a content-types or relationships part that won't read).
+[[nodiscard]] CheckResult<std::vector<std::string>> check_package(std::string_view bytes);
+
+/// Lower-cased relationship type -> the type as first written.
+using RelationshipTypes = std::map<std::string, std::string>;
+/// The relationship kinds that carry something in the package: internal hyperlinks and
+/// targets that hold no content (an empty comments part, a drawing without shapes) are
+/// left out.
+[[nodiscard]] CheckResult<RelationshipTypes> package_relationship_types(std::string_view bytes);
+
+}  // namespace tabulon::check

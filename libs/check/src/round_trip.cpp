@@ -1,0 +1,309 @@
+#include "tabulon/check/round_trip.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <set>
+
+#include "tabulon/check/package_check.hpp"
+#include "tabulon/check/record_text.hpp"
+#include "tabulon/engine/headless.hpp"
+#include "tabulon/formula/printer.hpp"
+#include "tabulon/model/formula.hpp"
+
+namespace tabulon::check {
+
+namespace {
+
+constexpr std::string_view kArrow = " \u2192 ";
+constexpr std::string_view kWrittenName = "roundtrip.xlsx";
+
+enum Category : std::size_t {
+  kSheets, kValues, kFormulas, kNumFmts, kMerges, kNames, kTables, kCondFormats, kValidations, kCharts,
+  kComments, kHyperlinks, kPivots, kPackage, kCategoryCount
+};
+constexpr std::string_view kCategoryNames[kCategoryCount] = {
+    "sheets", "values", "formulas", "numFmts", "merges", "names", "tables", "condFormats", "validations",
+    "charts", "comments", "hyperlinks", "pivots", "package"};
+
+/// The categories while the comparison runs; a text is built only while its category has room.
+class Notes {
+ public:
+  explicit Notes(std::uint64_t limit) : limit_(limit) {
+    for (std::size_t i = 0; i < kCategoryCount; ++i) categories_[i].name = kCategoryNames[i];
+  }
+  template <class F>
+  void note(Category category, F&& make_text) {
+    RoundTripCategory& c = categories_[category];
+    if (c.diffs != std::numeric_limits<std::uint64_t>::max()) ++c.diffs;
+    if (c.examples.size() < limit_) c.examples.push_back(make_text());
+  }
+  RoundTripCategory take(Category category) { return std::move(categories_[category]); }
+
+ private:
+  std::uint64_t limit_;
+  RoundTripCategory categories_[kCategoryCount];
+};
+
+std::string json_quote(std::string_view text) {
+  std::string out = "\"";
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          static constexpr char kHex[] = "0123456789abcdef";
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 15];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string number_report_text(double x) {
+  if (std::isfinite(x) && std::abs(x) < 1e15 && x == std::trunc(x)) return std::to_string(static_cast<long long>(x));
+  char buffer[400];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
+  return ec == std::errc{} ? std::string(buffer, end) : std::string("?");
+}
+
+bool same_value(const core::Value& a, const core::Value& b) {
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case core::ValueKind::Empty: return true;
+    case core::ValueKind::Number: return a.as_number() == b.as_number();
+    case core::ValueKind::Text: return a.as_text() == b.as_text();
+    case core::ValueKind::Bool: return a.as_bool() == b.as_bool();
+    case core::ValueKind::Error: return a.as_error() == b.as_error();
+    case core::ValueKind::Array: {
+      const core::Array& x = a.as_array();
+      const core::Array& y = b.as_array();
+      if (x.rows() != y.rows() || x.cols() != y.cols()) return false;
+      for (std::size_t i = 0; i < x.data().size(); ++i)
+        if (!same_value(x.data()[i], y.data()[i])) return false;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string formula_text(const std::optional<model::Cell>& cell) {
+  if (!cell || !cell->formula) return {};
+  if (cell->formula->array) return "{=" + cell->formula->text + "}";
+  return "=" + cell->formula->text;
+}
+
+/// What one sheet pair's cell comparison needs.
+struct CellContext {
+  const std::string& sheet;
+  const model::Workbook& input;
+  const model::Workbook& reread;
+  Notes& notes;
+};
+
+void compare_round_trip_cell(CellContext& ctx, std::uint32_t row, std::uint32_t col,
+                             const std::optional<model::Cell>& a, const std::optional<model::Cell>& b) {
+  const auto place = [&] { return ctx.sheet + "!" + core::CellRef{row, col}.to_a1() + ": "; };
+  const core::Value va = normalise_round_trip_value(a ? a->value : core::Value());
+  const core::Value vb = normalise_round_trip_value(b ? b->value : core::Value());
+  if (!same_value(va, vb))
+    ctx.notes.note(kValues, [&] { return place() + value_report_text(va) + std::string(kArrow) + value_report_text(vb); });
+  const std::string fa = formula_text(a);
+  const std::string fb = formula_text(b);
+  if (fa != fb) ctx.notes.note(kFormulas, [&] { return place() + fa + std::string(kArrow) + fb; });
+  const std::string_view na = ctx.input.styles.get(a ? a->style : 0).number_format();
+  const std::string_view nb = ctx.reread.styles.get(b ? b->style : 0).number_format();
+  if (na != nb) ctx.notes.note(kNumFmts, [&] { return place() + std::string(na) + std::string(kArrow) + std::string(nb); });
+}
+
+void report_lost_gained(Notes& notes, Category category, const std::string& label, const std::set<std::string>& before,
+                        const std::set<std::string>& after) {
+  for (const std::string& element : before)
+    if (!after.contains(element)) notes.note(category, [&] { return label + ": lost " + element; });
+  for (const std::string& element : after)
+    if (!before.contains(element)) notes.note(category, [&] { return label + ": gained " + element; });
+}
+
+template <class T, class F>
+std::set<std::string> key_set(const std::vector<T>& items, F&& key) {
+  std::set<std::string> keys;
+  for (const T& item : items) keys.insert(key(item));
+  return keys;
+}
+
+void compare_counts(Notes& notes, Category category, const std::string& sheet, std::size_t a, std::size_t b) {
+  if (a != b) notes.note(category, [&] { return sheet + ": " + std::to_string(a) + std::string(kArrow) + std::to_string(b); });
+}
+
+void compare_sheet_pair(Notes& notes, const model::Workbook& input, const model::Workbook& reread, std::size_t index) {
+  const model::Sheet& a = *input.sheets[index];
+  const model::Sheet& b = *reread.sheets[index];
+  const std::string sheet = formula::quote_sheet_name(a.name);
+  CellContext ctx{sheet, input, reread, notes};
+  for (const model::CellEntry& entry : a.cells.iter())
+    compare_round_trip_cell(ctx, entry.row, entry.col, entry.cell, b.cells.get(entry.row, entry.col));
+  for (const model::CellEntry& entry : b.cells.iter())
+    if (!a.cells.holds(entry.row, entry.col)) compare_round_trip_cell(ctx, entry.row, entry.col, std::nullopt, entry.cell);
+
+  const auto range_text = [](const core::RangeRef& range) { return range.to_a1(); };
+  report_lost_gained(notes, kMerges, sheet, key_set(a.merges, range_text), key_set(b.merges, range_text));
+  report_lost_gained(notes, kTables, sheet, key_set(a.tables, table_key), key_set(b.tables, table_key));
+
+  const std::vector<std::string> cf_a = cond_format_texts(a);
+  const std::vector<std::string> cf_b = cond_format_texts(b);
+  if (cf_a.size() != cf_b.size()) {
+    compare_counts(notes, kCondFormats, sheet, cf_a.size(), cf_b.size());
+  } else {
+    for (std::size_t i = 0; i < cf_a.size(); ++i) {
+      if (cf_a[i] == cf_b[i]) continue;
+      notes.note(kCondFormats, [&] { return sheet + ": " + cf_a[i] + std::string(kArrow) + cf_b[i]; });
+      break;
+    }
+  }
+  compare_counts(notes, kValidations, sheet, a.validations.size(), b.validations.size());
+  std::vector<std::string> charts_a;
+  std::vector<std::string> charts_b;
+  for (const model::Chart& chart : a.charts) charts_a.push_back(chart_key(chart));
+  for (const model::Chart& chart : b.charts) charts_b.push_back(chart_key(chart));
+  if (charts_a != charts_b)
+    notes.note(kCharts, [&] { return sheet + ": " + record_text(charts_a) + std::string(kArrow) + record_text(charts_b); });
+  compare_counts(notes, kComments, sheet, a.comments.size(), b.comments.size());
+  compare_counts(notes, kHyperlinks, sheet, a.hyperlinks.size(), b.hyperlinks.size());
+  compare_counts(notes, kPivots, sheet, a.pivots.size(), b.pivots.size());
+}
+
+void check_written_package(Notes& notes, std::string_view input_bytes, std::string_view written) {
+  if (auto problems = check_package(written)) {
+    for (const std::string& problem : *problems) notes.note(kPackage, [&] { return problem; });
+  } else {
+    notes.note(kPackage, [&] { return problems.error(); });
+  }
+  auto before = package_relationship_types(input_bytes);
+  auto after = package_relationship_types(written);
+  if (!before || !after) return;
+  for (const auto& [key, type] : *before) {
+    if (key == "calcchain" || after->contains(key)) continue;
+    notes.note(kPackage, [&] { return "lost relationship " + type; });
+  }
+}
+
+}  // namespace
+
+std::string value_report_text(const core::Value& value) {
+  switch (value.kind()) {
+    case core::ValueKind::Empty: return "(blank)";
+    case core::ValueKind::Number: return number_report_text(value.as_number());
+    case core::ValueKind::Text: return json_quote(value.as_text());
+    case core::ValueKind::Bool: return value.as_bool() ? "TRUE" : "FALSE";
+    case core::ValueKind::Error: return std::string(value.as_error().text());
+    case core::ValueKind::Array: {
+      const core::Array& array = value.as_array();
+      if (array.data().empty()) return {};
+      auto text = array.data().front().to_text();
+      return text ? *text : std::string();
+    }
+  }
+  return {};
+}
+
+core::Value normalise_round_trip_value(const core::Value& value) {
+  core::Value v = value;
+  if (v.is_array()) {
+    const core::Array& array = v.as_array();
+    v = array.data().empty() ? core::Value() : array.data().front();
+  }
+  if (v.is_error()) {
+    const auto code = v.as_error().code();
+    if (code == core::CellError::Spill || code == core::CellError::Calc) return core::Value::error(core::CellError::Value);
+    if (code == core::CellError::Circ) return core::Value::number(0);
+  }
+  return v;
+}
+
+std::string defined_name_key(const model::Workbook& workbook, const model::DefinedName& name) {
+  std::string key;
+  if (name.scope) {
+    const model::Sheet* sheet = workbook.sheet(*name.scope);
+    key = sheet ? formula::quote_sheet_name(sheet->name) : std::string("?");
+    key += '!';
+  }
+  return key + name.name + "=" + name.formula;
+}
+
+std::string table_key(const model::Table& table) {
+  std::string columns;
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    if (i > 0) columns += ", ";
+    columns += table.columns[i].name;
+  }
+  return table.name + " " + table.range.to_a1() + " [" + columns + "]";
+}
+
+std::string chart_key(const model::Chart& chart) {
+  return std::string(chart_kind_name(chart.kind)) + " (" + std::to_string(chart.series.size()) + " series)";
+}
+
+std::vector<std::string> cond_format_texts(const model::Sheet& sheet) {
+  std::vector<const model::CondFormat*> formats;
+  for (const model::CondFormat& format : sheet.cond_formats) formats.push_back(&format);
+  std::ranges::stable_sort(formats, {}, [](const model::CondFormat* f) { return f->priority; });
+  std::vector<std::string> texts;
+  for (const model::CondFormat* format : formats) {
+    texts.push_back(record_text(format->ranges) + " " + record_text(format->rule) +
+                    " stopIfTrue=" + (format->stop_if_true ? "true" : "false"));
+  }
+  return texts;
+}
+
+RoundTripResult check_round_trip(const model::Workbook& workbook, std::string_view input_bytes,
+                                 std::uint64_t example_limit) {
+  RoundTripResult result;
+  auto written = engine::export_workbook_bytes(workbook, kWrittenName);
+  if (!written) {
+    result.error = "write failed: " + written.error().text();
+    return result;
+  }
+  Notes notes(example_limit);
+  check_written_package(notes, input_bytes, *written);
+  auto reread = engine::open_bytes(kWrittenName, *written);
+  std::string().swap(*written);
+  if (!reread) {
+    result.categories.push_back(notes.take(kPackage));
+    result.error = "reading the written file failed: " + reread.error().text();
+    return result;
+  }
+  const model::Workbook& back = reread->workbook;
+
+  std::vector<std::string> names_a;
+  std::vector<std::string> names_b;
+  for (const auto& sheet : workbook.sheets) names_a.push_back(sheet->name);
+  for (const auto& sheet : back.sheets) names_b.push_back(sheet->name);
+  if (names_a != names_b)
+    notes.note(kSheets, [&] { return record_text(names_a) + std::string(kArrow) + record_text(names_b); });
+  for (std::size_t i = 0; i < std::min(workbook.sheets.size(), back.sheets.size()); ++i)
+    compare_sheet_pair(notes, workbook, back, i);
+  const auto name_keys = [](const model::Workbook& book) {
+    std::set<std::string> keys;
+    for (const model::DefinedName& name : book.names) keys.insert(defined_name_key(book, name));
+    return keys;
+  };
+  report_lost_gained(notes, kNames, "workbook", name_keys(workbook), name_keys(back));
+
+  for (std::size_t i = 0; i < kCategoryCount; ++i) result.categories.push_back(notes.take(static_cast<Category>(i)));
+  return result;
+}
+
+}  // namespace tabulon::check

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fixture.hpp"
+#include "tabulon/check/round_trip.hpp"
+
+namespace tabulon::check {
+namespace {
+
+using core::Value;
+using testing::book;
+
+const RoundTripCategory& category(const RoundTripResult& r, std::string_view name) {
+  for (const RoundTripCategory& c : r.categories)
+    if (c.name == name) return c;
+  static const RoundTripCategory kNone{"(none)", 0, {}};
+  return kNone;
+}
+
+TEST(RoundTrip, FaithfulWorkbookIsEqualInAllCategories) {
+  model::Workbook workbook = book({{"A1", "2"}, {"B1", "=A1*3"}, {"C3", "=SUM(A1:B1)"}});
+  workbook.sheet_mut(0)->merges.push_back({{4, 0}, {5, 2}});
+  workbook.names.push_back({"Total", std::nullopt, "Sheet1!$B$1"});
+  const RoundTripResult r = check_round_trip(workbook, "", 20);
+  EXPECT_FALSE(r.error);
+  const std::vector<std::string_view> names = {"sheets",      "values",    "formulas",    "numFmts",  "merges",
+                                               "names",       "tables",    "condFormats", "validations",
+                                               "charts",      "comments",  "hyperlinks",  "pivots",   "package"};
+  ASSERT_EQ(r.categories.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(r.categories[i].name, names[i]);
+    EXPECT_EQ(r.categories[i].diffs, 0U);
+    EXPECT_TRUE(r.categories[i].examples.empty());
+  }
+}
+
+TEST(RoundTrip, DifferencesAreCountedPastTheExampleLimit) {
+  // The writer does not save notes yet, so each sheet's note count drops to 0.
+  model::Workbook workbook = book({{"A1", "1"}});
+  ASSERT_TRUE(workbook.insert_sheet(1, "My Sheet").has_value());
+  ASSERT_TRUE(workbook.insert_sheet(2, "Third").has_value());
+  for (std::size_t s = 0; s < 3; ++s) workbook.sheet_mut(s)->comments[core::CellRef{0, 0}] = model::Comment{"a", "note"};
+  const RoundTripResult r = check_round_trip(workbook, "", 2);
+  const RoundTripCategory& comments = category(r, "comments");
+  EXPECT_EQ(comments.diffs, 3U);
+  EXPECT_EQ(comments.examples, (std::vector<std::string>{"Sheet1: 1 \u2192 0", "'My Sheet': 1 \u2192 0"}));
+  const RoundTripResult none = check_round_trip(workbook, "", 0);
+  EXPECT_EQ(category(none, "comments").diffs, 3U);
+  EXPECT_TRUE(category(none, "comments").examples.empty());
+}
+
+TEST(RoundTrip, RefusedWriteIsTheError) {
+  model::Workbook workbook;
+  workbook.sheets.clear();
+  const RoundTripResult r = check_round_trip(workbook, "", 20);
+  EXPECT_TRUE(r.categories.empty());
+  ASSERT_TRUE(r.error);
+  EXPECT_TRUE(r.error->starts_with("write failed: ")) << *r.error;
+}
+
+TEST(RoundTripValues, NormalisedAndReported) {
+  auto two_by_two = core::Array::create(2, 2, {Value::number(1), Value::number(2), Value::number(3), Value::number(4)});
+  ASSERT_TRUE(two_by_two.has_value());
+  EXPECT_EQ(normalise_round_trip_value(Value::from_array(*two_by_two)), Value::number(1));
+  EXPECT_EQ(normalise_round_trip_value(Value::error(core::CellError::Spill)), Value::error(core::CellError::Value));
+  EXPECT_EQ(normalise_round_trip_value(Value::error(core::CellError::Calc)), Value::error(core::CellError::Value));
+  EXPECT_EQ(normalise_round_trip_value(Value::error(core::CellError::Circ)), Value::number(0));
+
+  struct Case {
+    Value value;
+    std::string_view text;
+  };
+  const Case kCases[] = {
+      {Value(), "(blank)"},
+      {Value::number(42), "42"},
+      {Value::number(-7), "-7"},
+      {Value::number(-0.0), "0"},
+      {Value::number(0.1), "0.1"},
+      {Value::number(1234.5), "1234.5"},
+      {Value::number(1.0000000001), "1.0000000001"},
+      {Value::number(1e15), "1000000000000000"},
+      {Value::text_from_str("a\"b\\\n\x01"), "\"a\\\"b\\\\\\n\\u0001\""},
+      {Value::boolean(false), "FALSE"},
+      {Value::error(core::CellError::Div0), "#DIV/0!"},
+      {Value::from_array(*two_by_two), "1"},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(value_report_text(c.value), c.text) << c.text;
+}
+
+TEST(RoundTripKeys, NamesTablesChartsAndConditionalFormats) {
+  model::Workbook workbook;
+  EXPECT_EQ(defined_name_key(workbook, {"Local", 0, "Sheet1!$A$1"}), "Sheet1!Local=Sheet1!$A$1");
+  EXPECT_EQ(defined_name_key(workbook, {"Total", std::nullopt, "Sheet1!$B$2"}), "Total=Sheet1!$B$2");
+  EXPECT_EQ(defined_name_key(workbook, {"Lost", 5, "1"}), "?!Lost=1");
+
+  model::Table table;
+  table.name = "Sales";
+  table.range = {{0, 0}, {9, 2}};
+  for (const char* column : {"Region", "Month", "Amount"}) table.columns.push_back({column});
+  EXPECT_EQ(table_key(table), "Sales A1:C10 [Region, Month, Amount]");
+
+  model::Chart chart;
+  chart.kind = model::ChartKind::Line;
+  chart.series.resize(2);
+  EXPECT_EQ(chart_key(chart), "Line (2 series)");
+
+  model::Sheet sheet;
+  sheet.cond_formats.push_back({{{{0, 0}, {0, 0}}}, model::CfRule{model::CfRule::Duplicate{}}, 2, false});
+  sheet.cond_formats.push_back({{{{1, 1}, {2, 2}}}, model::CfRule{model::CfRule::IconSet{"3Arrows", {}, true, false}}, 1, true});
+  const std::vector<std::string> texts = cond_format_texts(sheet);
+  ASSERT_EQ(texts.size(), 2U);
+  EXPECT_EQ(texts[0],
+            "[RangeRef { start: CellRef { row: 1, col: 1 }, end: CellRef { row: 2, col: 2 } }] IconSet { set: "
+            "\"3Arrows\", thresholds: [], reverse: true, show_value: false } stopIfTrue=true");
+  EXPECT_TRUE(texts[1].ends_with(" stopIfTrue=false"));
+}
+
+}  // namespace
+}  // namespace tabulon::check
