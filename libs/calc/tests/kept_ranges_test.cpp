@@ -164,6 +164,34 @@ TEST(KeptRangesTest, SpillLandingInTheRangeIsSeen) {
   EXPECT_EQ(shown(wb), from_scratch(wb));
 }
 
+// A kept range read again after a formula inside it gave a new result reads that result, even
+// where the formula's own cells are unchanged.
+TEST(KeptRangesTest, NewFormulaResultsInsideAreRead) {
+  model::Workbook wb;
+  model::Sheet& s = *wb.sheet_mut(0);
+  for (std::uint32_t row = 0; row < 100; ++row) {
+    s.put_value(row, 0, Value::number(1));
+    s.put_value(row, 2, Value::number(1));
+  }
+  s.put_value(0, 1, Value::number(1));
+  put_formula(s, 4, 2, "=B1*2");
+  put_formula(s, 0, 3, "=SUMIF(A1:A100,1,C1:C100)");
+  put_formula(s, 1, 3, "=SUMIF(A1:A100,\">0\",C1:C100)");
+  CalcGraph graph(7);
+  recalc_all(graph, wb);
+  const auto edit = [&](std::uint32_t row, std::uint32_t col, double x) {
+    wb.sheet_mut(0)->put_value(row, col, Value::number(x));
+    const CellKey changed[] = {{0, row, col}};
+    recalc_from_cells(graph, wb, changed);
+  };
+  edit(6, 0, 1);  // the readers alone: the column is kept
+  edit(0, 1, 5);  // the formula inside gives 10
+  EXPECT_EQ(describe(wb.sheet(0)->value_at(0, 3)), "109");
+  edit(6, 0, 1);  // the readers alone again
+  EXPECT_EQ(describe(wb.sheet(0)->value_at(0, 3)), "109");
+  EXPECT_EQ(describe(wb.sheet(0)->value_at(1, 3)), "109");
+}
+
 // Readers on several threads share one cache: each finds the range and gets indexes that
 // answer alike, and the indexes kept are the ones every later reader gets.
 TEST(KeptRangesTest, ThreadsShareOneCache) {

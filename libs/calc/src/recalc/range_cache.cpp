@@ -63,17 +63,60 @@ std::size_t RangeCache::KeyHash::operator()(const Key& k) const noexcept {
   return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
-RangeCache::EntryPtr RangeCache::find(const model::Workbook& workbook, std::size_t sheet, const RangeRef& rect) {
-  const model::Sheet* s = workbook.sheet(sheet);
-  std::lock_guard lock(mutex_);
-  const auto it = records_.find({sheet, rect});
-  if (it == records_.end()) return nullptr;
-  if (s == nullptr || !it->second.entry->fingerprint.matches(*s, rect)) {
-    retire(it);
-    return nullptr;
+namespace {
+
+// The stale entry's values with the cells of every block that differs now read again; the
+// blocks of both fingerprints come in (band, column) order.
+Value refreshed_values(const RangeCache::Entry& stale, const model::Sheet& sheet) {
+  const RangeRef& rect = stale.rect;
+  const core::Array& old = stale.values.as_array();
+  std::vector<Value> cells(old.data().begin(), old.data().end());
+  const auto reread = [&](const RangeFingerprint::Block& b) {
+    const std::uint32_t first = std::max(rect.start.row, b.band * model::kBandRows);
+    const std::uint32_t last = std::min(rect.end.row, b.band * model::kBandRows + model::kBandRows - 1);
+    for (std::uint32_t row = first; row <= last; ++row) {
+      cells[(row - rect.start.row) * old.cols() + (b.col - rect.start.col)] = sheet.cells.value_at(row, b.col);
+    }
+  };
+  const std::vector<RangeFingerprint::Block>& was = stale.fingerprint.blocks;
+  const std::vector<RangeFingerprint::Block> now = RangeFingerprint::of(sheet, rect).blocks;
+  const auto place = [](const RangeFingerprint::Block& b) { return std::pair(b.band, b.col); };
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < was.size() || j < now.size()) {
+    if (j == now.size() || (i < was.size() && place(was[i]) < place(now[j]))) {
+      reread(was[i++]);  // emptied
+    } else if (i == was.size() || place(now[j]) < place(was[i])) {
+      reread(now[j++]);  // filled
+    } else {
+      if (was[i].inputs != now[j].inputs || was[i].results != now[j].results) reread(now[j]);
+      ++i;
+      ++j;
+    }
   }
-  it->second.last_used = ++clock_;
-  return it->second.entry;
+  return Value::from_array(*core::Array::create(old.rows(), old.cols(), std::move(cells)));
+}
+
+}  // namespace
+
+RangeCache::EntryPtr RangeCache::find(const model::Workbook& workbook, std::size_t sheet, const RangeRef& rect,
+                                      bool refresh) {
+  const model::Sheet* s = workbook.sheet(sheet);
+  EntryPtr stale;
+  {
+    std::lock_guard lock(mutex_);
+    if (const auto it = records_.find({sheet, rect}); it != records_.end()) {
+      if (s != nullptr && it->second.entry->fingerprint.matches(*s, rect)) {
+        it->second.last_used = ++clock_;
+        return it->second.entry;
+      }
+      retire(it);
+    }
+    const auto retired = retired_.find({sheet, rect});
+    if (!refresh || s == nullptr || retired == retired_.end()) return nullptr;
+    stale = retired->second.entry;
+  }
+  return publish(workbook, sheet, rect, refreshed_values(*stale, *s));
 }
 
 RangeCache::EntryPtr RangeCache::publish(const model::Workbook& workbook, std::size_t sheet, const RangeRef& rect,
@@ -206,27 +249,24 @@ bool same_blocks(const std::vector<RangeFingerprint::Block>& a, const std::vecto
 }  // namespace
 
 void RangeCache::retire(std::unordered_map<Key, Record, KeyHash>::iterator it) {
-  const Record& record = it->second;
-  if (!record.lookups.empty()) {
-    std::vector<Retired>& kept = retired_[it->first];
-    kept.clear();
-    for (const Lookup& l : record.lookups) {
-      kept.push_back({l.line, l.across, line_blocks(record.entry->fingerprint, it->first.rect, l.line, l.across),
-                      l.index->rebased(nullptr)});
-    }
-  }
+  Retired& retired = retired_[it->first];
+  retired.entry = it->second.entry;
+  retired.lookups.clear();
+  for (const Lookup& l : it->second.lookups) retired.lookups.push_back({l.line, l.across, l.index->rebased(nullptr)});
   erase(it);
 }
 
-// The new values equal the old ones on every line whose blocks are the same, so the index of
-// such a line serves them as it is.
 void RangeCache::take_over_lookups(const Key& key, Record& record) {
   const auto it = retired_.find(key);
   if (it == retired_.end()) return;
   const core::Array& a = record.entry->values.as_array();
-  for (const Retired& r : it->second) {
+  const RangeFingerprint& was = it->second.entry->fingerprint;
+  for (const Retired::Line& r : it->second.lookups) {
     if (r.line >= (r.across ? a.rows() : a.cols())) continue;
-    if (!same_blocks(r.blocks, line_blocks(record.entry->fingerprint, key.rect, r.line, r.across))) continue;
+    if (!same_blocks(line_blocks(was, key.rect, r.line, r.across),
+                     line_blocks(record.entry->fingerprint, key.rect, r.line, r.across))) {
+      continue;
+    }
     const core::Value* first = r.across ? &a.at(r.line, 0) : &a.at(0, r.line);
     const auto held = std::make_shared<const Held>(Held{record.entry, r.index.rebased(first)});
     record.lookups.push_back({r.line, r.across, LookupPtr(held, &held->index)});

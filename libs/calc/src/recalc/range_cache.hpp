@@ -70,8 +70,11 @@ class RangeCache {
       : max_cells_(max_cells), max_ranges_(max_ranges) {}
 
   /// The kept range if its stored cells are unchanged, else null (a stale one is dropped).
-  /// The caller checks that no spill and no formula being recomputed lies inside.
-  [[nodiscard]] EntryPtr find(const model::Workbook& workbook, std::size_t sheet, const core::RangeRef& rect);
+  /// With `refresh`, a range whose cells changed since it was kept is read again where they
+  /// changed, kept anew and returned. The caller checks that no spill and no formula being
+  /// recomputed lies inside.
+  [[nodiscard]] EntryPtr find(const model::Workbook& workbook, std::size_t sheet, const core::RangeRef& rect,
+                              bool refresh = false);
   /// Keeps values read from stored cells only (no spill, no formula being recomputed
   /// inside), dropping the least recently used ranges beyond the caps.
   EntryPtr publish(const model::Workbook& workbook, std::size_t sheet, const core::RangeRef& rect,
@@ -119,13 +122,17 @@ class RangeCache {
     std::uint64_t last_used = 0;
   };
 
-  // A lookup index of a range whose cells changed, with the blocks of its own line: a new read
-  // of the range takes it over when that line's blocks are still the same.
+  // A range whose cells changed, until the next prune: a new read of it copies the values
+  // of the blocks still the same and takes over the lookup index of each line whose own
+  // blocks are all still the same.
   struct Retired {
-    std::size_t line;
-    bool across;
-    std::vector<RangeFingerprint::Block> blocks;
-    functions::LookupIndex index;  // over no cells until rebased
+    EntryPtr entry;
+    struct Line {
+      std::size_t line;
+      bool across;
+      functions::LookupIndex index;  // over no cells until rebased
+    };
+    std::vector<Line> lookups;
   };
 
   Record* record_of(const EntryPtr& entry);  // under the lock
@@ -139,7 +146,7 @@ class RangeCache {
   mutable std::mutex mutex_;
   std::unordered_map<Key, Record, KeyHash> records_;
   std::unordered_set<Key, KeyHash> hot_;  // kept once, published or not
-  std::unordered_map<Key, std::vector<Retired>, KeyHash> retired_;  // since the last prune
+  std::unordered_map<Key, Retired, KeyHash> retired_;
   std::uint64_t cells_ = 0;
   std::uint64_t clock_ = 0;
   std::vector<std::string> sheet_names_;  // seen by the last prune, by position

@@ -268,7 +268,7 @@ std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef
     it->second = std::make_unique<KeptRange>(KeptRange{sheet, rect});
     if (cache_ == nullptr || kept_cells_ + rect.cell_count() > kMaxKeptCells) return std::nullopt;
     if (reads_stored_cells(sheet, rect)) {
-      if (RangeCache::EntryPtr found = cache_->find(workbook_, sheet, rect)) {
+      if (RangeCache::EntryPtr found = cache_->find(workbook_, sheet, rect, publish_)) {
         KeptRange* entry = it->second.get();
         kept_cells_ += rect.cell_count();
         entry->values = found->values;
