@@ -23,6 +23,7 @@
 #include "tabulon/calc/dependency_graph.hpp"
 #include "tabulon/calc/evaluate.hpp"
 #include "eval/eval_context.hpp"
+#include "range_cache.hpp"
 #include "tabulon/core/value.hpp"
 #include "tabulon/formula/expr.hpp"
 #include "tabulon/model/formula.hpp"
@@ -63,6 +64,12 @@ class RecalcContext final : public EvalContext {
   void set_dependency_index(const DependencyIndex* index) noexcept { index_ = index; }
   /// What each formula evaluated here may spend.
   void set_budget(const EvalBudget& budget) noexcept { budget_ = budget; }
+  /// The document's kept ranges: large ranges holding no formula of this context are taken
+  /// from there and, when `publish`, kept there once read. Borrowed; null for none.
+  void set_range_cache(RangeCache* cache, bool publish) noexcept {
+    cache_ = cache;
+    publish_ = publish;
+  }
 
   // EvalContext.
   [[nodiscard]] const model::Workbook& workbook() const override { return workbook_; }
@@ -141,6 +148,7 @@ class RecalcContext final : public EvalContext {
   void mark_cycle_affected(Slot& slot, bool on);
   [[nodiscard]] const core::Value* spilled_into(std::size_t sheet, std::uint32_t row, std::uint32_t col);
   [[nodiscard]] bool converged() const;
+  [[nodiscard]] bool reads_stored_cells(std::size_t sheet, const core::RangeRef& rect);
 
   const model::Workbook& workbook_;
   std::uint64_t& rng_;
@@ -150,6 +158,8 @@ class RecalcContext final : public EvalContext {
   double max_change_ = 0.001;
   const DependencyIndex* index_ = nullptr;
   EvalBudget budget_;
+  RangeCache* cache_ = nullptr;
+  bool publish_ = false;
 
   std::span<const FormulaCell> formulas_;
   std::vector<Slot> slots_;                    // parallel to formulas_
