@@ -19,7 +19,6 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <span>
