@@ -143,11 +143,14 @@ TEST(ParallelRecalc, SameBookOnOneAndEightThreads) {
 }
 
 // A wide book of independent long formulas: the pool is used on every level, and a chain
-// through them keeps the levels apart.
+// through them keeps the levels apart. Column E is one formula group, whose members share a
+// tree and differ only by their offset, evaluated on many threads at once.
 TEST(ParallelRecalc, WideLevelsAndAChain) {
   const auto build = [] {
     model::Workbook wb;
     model::Sheet& sheet = *wb.sheet_mut(0);
+    const model::FormulaPtr group = model::make_group(model::Formula::parse("=B1*2+D1").cached, {0, 4});
+    for (std::uint32_t row = 0; row < 400; ++row) sheet.set_cell(row, 4, model::Cell{Value(), group, 0});
     for (std::uint32_t row = 0; row < 2000; ++row) sheet.put_value(row, 0, Value::number(row % 97));
     for (std::uint32_t row = 0; row < 400; ++row) {
       const std::string r = std::to_string(row + 1);
@@ -164,6 +167,12 @@ TEST(ParallelRecalc, WideLevelsAndAChain) {
     graph.budget.threads = threads;
     recalc_all(graph, wb);
     results[threads == 8] = dump(wb);
+    for (const std::uint32_t row : {0u, 1u, 217u, 399u}) {
+      const model::Sheet& sheet = *wb.sheet(0);
+      EXPECT_EQ(sheet.value_at(row, 4).as_number(),
+                sheet.value_at(row, 1).as_number() * 2 + sheet.value_at(row, 3).as_number())
+          << "E" << row + 1 << " on " << threads;
+    }
   }
   EXPECT_EQ(results[0], results[1]);
 }
