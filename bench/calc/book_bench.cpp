@@ -1,7 +1,7 @@
 // The sales book: 100,000 rows of id, category (50 keys), amount and quantity, a rate
 // looked up per row and a priced total; a 50-row summary of criteria aggregates over all
-// rows. Full recalculation, one edit of an amount, one SUMIFS, and exact VLOOKUPs into a
-// column of a million.
+// rows. Full recalculation, one edit of an amount, one SUMIFS (cold and over kept columns),
+// and exact and approximate VLOOKUPs into a column of a million.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -64,7 +64,7 @@ model::Workbook sales_book() {
 constexpr std::uint32_t kFormulas = 2 * kRows + 3 * kKeys;
 
 void BM_Book_FullRecalc(benchmark::State& state) {
-  const model::Workbook wb = run_recalc_all(state, sales_book(), kFormulas);
+  const model::Workbook wb = run_recalc_all(state, sales_book(), kFormulas, static_cast<unsigned>(state.range(0)));
   abort_if(!wb.sheet(1)->value_at(0, 1).is_number(), "SUMIFS gives a number");
 }
 
@@ -98,10 +98,27 @@ void BM_Book_OneSumifs(benchmark::State& state) {
   }
 }
 
-// A column of a million ids and 1,000 exact VLOOKUPs into it, recalculated whole.
-void BM_Book_VlookupMillion(benchmark::State& state) {
-  constexpr std::uint32_t kTable = 1'000'000;
-  constexpr std::uint32_t kLookups = 1'000;
+// The same SUMIFS once the book's recalculation has kept its two columns and their index.
+void BM_Book_OneSumifsWarm(benchmark::State& state) {
+  model::Workbook wb = sales_book();
+  CalcGraph graph(7);
+  recalc_all(graph, wb);
+  const std::string text = "=SUMIFS(Data!$C$1:$C$100000,Data!$B$1:$B$100000,\"K7\")";
+  abort_if(evaluate_formula_text(wb, 1, 60, 0, text, &graph) != evaluate_formula_text(wb, 1, 60, 0, text),
+           "kept columns give the scan's answer");
+  for (auto _ : state) {
+    const Value v = evaluate_formula_text(wb, 1, 60, 0, text, &graph);
+    abort_if(!v.is_number(), "SUMIFS gives a number");
+    benchmark::DoNotOptimize(v);
+  }
+}
+
+constexpr std::uint32_t kTable = 1'000'000;
+constexpr std::uint32_t kLookups = 1'000;
+
+// A column of a million ids with a number beside each, and 1,000 VLOOKUPs into it: exact
+// ones, or approximate ones (range_lookup TRUE) of values between the ids.
+model::Workbook million_lookups(bool exact) {
   model::Workbook wb;
   model::Sheet& sheet = *wb.sheet_mut(0);
   for (std::uint32_t row = 0; row < kTable; ++row) {
@@ -110,19 +127,50 @@ void BM_Book_VlookupMillion(benchmark::State& state) {
   }
   for (std::uint32_t i = 0; i < kLookups; ++i) {
     const std::uint32_t target = (i * 997u) % kTable;
-    put_formula(sheet, i, 3, "=VLOOKUP(" + std::to_string(target * 3 + 1) + ",$A$1:$B$1000000,2,0)");
+    const std::string wanted = exact ? std::to_string(target * 3 + 1) : std::to_string(target * 3 + 2);
+    put_formula(sheet, i, 3, "=VLOOKUP(" + wanted + ",$A$1:$B$1000000,2," + (exact ? "0" : "1") + ")");
   }
+  return wb;
+}
+
+// The lookups recalculated whole, again and again.
+void lookups_into_a_million(benchmark::State& state, bool exact) {
+  model::Workbook wb = million_lookups(exact);
   CalcGraph graph(7);
   recalc_all(graph, wb);
   for (auto _ : state) recalc_all(graph, wb);
-  abort_if(wb.sheet(0)->value_at(1, 3).as_number() != 997, "exact match found");
+  abort_if(wb.sheet(0)->value_at(1, 3).as_number() != 997, "the id's row found");
   state.counters["lookups"] = kLookups;
 }
 
-BENCHMARK(BM_Book_FullRecalc)->Unit(benchmark::kMillisecond);
+// The exact lookups again after one edit inside the table (its returned column): every
+// lookup is recomputed over the changed table.
+void BM_Book_VlookupMillionEdit(benchmark::State& state) {
+  model::Workbook wb = million_lookups(true);
+  CalcGraph graph(7);
+  recalc_all(graph, wb);
+  const CellKey changed[] = {{0, kTable / 2, 1}};
+  double x = 0;
+  for (auto _ : state) {
+    x = x == 1 ? 2 : 1;
+    wb.sheet_mut(0)->put_value(kTable / 2, 1, Value::number(x));
+    recalc_from_cells(graph, wb, changed);
+  }
+  abort_if(graph.last_formula_count != kLookups, "every lookup recomputed");
+  abort_if(wb.sheet(0)->value_at(1, 3).as_number() != 997, "exact match found");
+}
+
+void BM_Book_VlookupMillion(benchmark::State& state) { lookups_into_a_million(state, true); }
+void BM_Book_ApproximateVlookupMillion(benchmark::State& state) { lookups_into_a_million(state, false); }
+
+// The argument is the thread count.
+BENCHMARK(BM_Book_FullRecalc)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_EditAmount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_OneSumifs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Book_OneSumifsWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_VlookupMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Book_VlookupMillionEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Book_ApproximateVlookupMillion)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tabulon::calc

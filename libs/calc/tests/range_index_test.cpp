@@ -74,7 +74,8 @@ TEST(CriteriaIndexTest, EqualsTheScanForEveryCriterionKind) {
   }
 }
 
-// Exact VLOOKUP, HLOOKUP and MATCH over a column of near-equal numbers, texts differing in
+// Exact VLOOKUP, HLOOKUP, MATCH, and XLOOKUP and XMATCH in every mode the index helps with
+// (first or last equal, next smaller or larger), over a column of near-equal numbers, texts differing in
 // case, texts beyond ASCII (the Kelvin sign lower-cases to "k") and other kinds.
 TEST(LookupIndexTest, EqualsTheScan) {
   std::mt19937 rng(11);
@@ -107,6 +108,12 @@ TEST(LookupIndexTest, EqualsTheScan) {
     formulas.push_back(std::string("=VLOOKUP(") + k + "," + table + ",2,FALSE)");
     formulas.push_back(std::string("=MATCH(") + k + "," + col + ",0)");
     formulas.push_back(std::string("=HLOOKUP(") + k + "," + row + ",1,FALSE)");
+    for (const char* modes : {"0,1", "0,-1", "-1,1", "1,-1", "2,1"}) {
+      formulas.push_back(std::string("=XMATCH(") + k + "," + col + "," + modes + ")");
+      formulas.push_back(std::string("=XLOOKUP(") + k + "," + col + ",$B$1:$B$" + std::to_string(kTable) + ",\"none\"," +
+                         modes + ")");
+      formulas.push_back(std::string("=XMATCH(") + k + "," + row + "," + modes + ")");
+    }
   }
   for (std::uint32_t i = 0; i < formulas.size(); ++i) {
     s.set_cell(i, 8, model::Cell::from_formula(model::Formula::parse(formulas[i])));

@@ -92,9 +92,10 @@ class EvalContext {
   /// anything, and reads range_values).
   [[nodiscard]] virtual bool for_each_cell(std::size_t sheet, const core::RangeRef& rect,
                                            CellVisitor visitor) = 0;
-  /// As `for_each_cell`, with the plain numbers handed over as contiguous runs (in no
-  /// particular order) and every other stored value passed to `others`, row by row within
-  /// each 64-row band; false when the context cannot walk it this way.
+  /// As `for_each_cell`, with the plain numbers handed over as contiguous runs (band by
+  /// band from the top, each 64-row band's columns left to right) and every other stored
+  /// value passed to `others`, row by row within each band; false when the context cannot
+  /// walk it this way.
   [[nodiscard]] virtual bool for_each_run(std::size_t, const core::RangeRef&, NumbersVisitor, CellVisitor) {
     return false;
   }

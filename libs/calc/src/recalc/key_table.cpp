@@ -75,4 +75,24 @@ RecalcContext::KeyTable::KeyTable(std::span<const FormulaCell> formulas) {
   });
 }
 
+bool RecalcContext::KeyTable::any_in(std::size_t sheet, const core::RangeRef& rect) const noexcept {
+  if (sheet >= sheets_.size()) return false;
+  const std::vector<std::uint32_t>& cols = sheets_[sheet];
+  for (std::size_t col = rect.start.col; col <= rect.end.col && col < cols.size(); ++col) {
+    if (cols[col] == kNone) continue;
+    const Column& column = columns_[cols[col]];
+    if (!column.dense) {
+      const auto it = std::lower_bound(column.rows.begin(), column.rows.end(), rect.start.row);
+      if (it != column.rows.end() && *it <= rect.end.row) return true;
+      continue;
+    }
+    const std::uint64_t first = std::max(rect.start.row, column.first_row);
+    const std::uint64_t last = std::min<std::uint64_t>(rect.end.row, column.first_row + column.slots.size() - 1);
+    for (std::uint64_t row = first; row <= last; ++row) {
+      if (column.slots[row - column.first_row] != kNone) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace tabulon::calc

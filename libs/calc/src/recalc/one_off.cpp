@@ -15,9 +15,11 @@ using core::Value;
 double clock_serial() noexcept { return core::now_serial().value_or(kClockBefore1970Serial); }
 
 Value evaluate_in_context(const model::Workbook& workbook, std::size_t sheet, std::uint32_t row,
-                          std::uint32_t col, const formula::Expr& tree) {
+                          std::uint32_t col, const formula::Expr& tree, const CalcGraph* kept) {
   std::uint64_t rng = kOneOffRngState;
   RecalcContext ctx(workbook, {}, rng, clock_serial());
+  // Read only: what a one-off evaluation reads is not kept for later ones.
+  if (kept != nullptr) ctx.set_range_cache(kept->range_cache.get(), false);
   Evaluator ev(ctx, sheet, row, col);
   ev.depth = 1;  // the root counts as one level of the nesting limit
   Value value = to_value(ev, eval_node(ev, tree));
@@ -26,10 +28,10 @@ Value evaluate_in_context(const model::Workbook& workbook, std::size_t sheet, st
 }
 
 Value evaluate_formula_text(const model::Workbook& workbook, std::size_t sheet, std::uint32_t row,
-                            std::uint32_t col, std::string_view text) {
+                            std::uint32_t col, std::string_view text, const CalcGraph* kept) {
   auto tree = formula::formula_parse(text, formula::ParseOptions::English);
   if (!tree) return Value::error(CellError::Name);
-  return evaluate_in_context(workbook, sheet, row, col, *tree);
+  return evaluate_in_context(workbook, sheet, row, col, *tree, kept);
 }
 
 }  // namespace tabulon::calc

@@ -2,6 +2,8 @@
 // demand), areas, used ranges, spill areas, the random generator and the results.
 #include <algorithm>
 #include <bit>
+#include <mutex>
+#include <shared_mutex>
 #include <utility>
 
 #include "recalc_internal.hpp"
@@ -25,6 +27,7 @@ RecalcContext::~RecalcContext() = default;
 std::optional<std::uint32_t> RecalcContext::find(CellKey cell) const noexcept { return keys_->find(cell); }
 
 double RecalcContext::random() {
+  if (levels_ != nullptr) throw detail::Deferred{};
   std::uint64_t x = rng_;
   x ^= x >> 12;
   x ^= x << 25;
@@ -234,40 +237,62 @@ std::vector<CellKey> RecalcContext::cycle_cells() const {
   return out;
 }
 
-namespace {
-
-// Ranges smaller than this are read afresh each time; larger ones are kept from their
-// second read on, up to a total that bounds the memory a recalculation holds this way.
-constexpr std::uint64_t kKeepAboveCells = 64;
-constexpr std::uint64_t kMaxKeptCells = 8'000'000;
-constexpr std::size_t kMaxKeptRanges = 65'536;
-
-}  // namespace
-
 // A large range's values as read once in this context, shared by every later reader. The
 // cells' formulas are computed before the read, so the values hold for the whole
 // recalculation; a spill placed since the read may change them, so it is read again then.
+// A range read from stored cells alone is also kept in the document's cache, from where a
+// later recalculation takes it while its cells stay unchanged.
 struct RecalcContext::KeptRange {
   std::size_t sheet;
   RangeRef rect;
   std::size_t spill_count = 0;
   std::optional<Value> values;  // nothing after the first read
-  std::optional<std::optional<functions::CriteriaIndex>> index;
+  RangeCache::EntryPtr cached;  // the same values in the document's cache
+  RangeCache::CriteriaPtr criteria;
   struct Line {
     std::size_t line;
     bool across;
-    std::unique_ptr<functions::LookupIndex> index;
+    RangeCache::LookupPtr index;
   };
   std::vector<Line> lookups;
 };
 
+// Stored cells only: no formula of this context (its result may be about to change) and no
+// spilled value lies inside.
+bool RecalcContext::reads_stored_cells(std::size_t sheet, const RangeRef& rect) {
+  return !keys_->any_in(sheet, rect) && !may_spill_into(sheet, rect);
+}
+
 std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef& rect) {
   if (iterative_ || rect.cell_count() < kKeepAboveCells) return std::nullopt;
+  // Workers of a parallel level share the kept ranges: looked up together, changed alone.
+  if (levels_ != nullptr) {
+    std::shared_lock read(cache_mutex_);
+    const auto found = kept_ranges_.find({sheet, rect});
+    if (found != kept_ranges_.end() && found->second->values && found->second->spill_count == spills_.size()) {
+      return found->second->values;
+    }
+  }
+  std::unique_lock lock(cache_mutex_, std::defer_lock);
+  if (levels_ != nullptr) lock.lock();
   if (kept_ranges_.size() >= kMaxKeptRanges && !kept_ranges_.contains({sheet, rect})) return std::nullopt;
   auto [it, first_read] = kept_ranges_.try_emplace({sheet, rect});
   if (first_read) {
     it->second = std::make_unique<KeptRange>(KeptRange{sheet, rect});
-    return std::nullopt;
+    if (cache_ == nullptr || kept_cells_ + rect.cell_count() > kMaxKeptCells) return std::nullopt;
+    if (reads_stored_cells(sheet, rect)) {
+      if (RangeCache::EntryPtr found = cache_->find(workbook_, sheet, rect, publish_)) {
+        KeptRange* entry = it->second.get();
+        kept_cells_ += rect.cell_count();
+        entry->values = found->values;
+        entry->cached = std::move(found);
+        kept_arrays_[entry->values->as_array().data().data()] = entry;
+        entry->spill_count = spills_.size();
+        return entry->values;
+      }
+    }
+    // A range earlier recalculations read many times is kept from its first read.
+    if (!cache_->is_hot(sheet, rect)) return std::nullopt;
   }
   KeptRange* entry = it->second.get();
   if (entry->values && entry->spill_count == spills_.size()) return entry->values;
@@ -287,22 +312,52 @@ std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef
   entry->values = value;
   kept_arrays_[value.as_array().data().data()] = entry;
   entry->spill_count = spills_.size();
-  entry->index.reset();
+  entry->cached = nullptr;
+  entry->criteria = nullptr;
   entry->lookups.clear();
+  if (cache_ != nullptr && publish_) {
+    if (reads_stored_cells(sheet, rect)) {
+      entry->cached = cache_->publish(workbook_, sheet, rect, value);
+    } else {
+      cache_->mark_hot(sheet, rect);
+    }
+  }
   return value;
 }
 
 const functions::CriteriaIndex* RecalcContext::criteria_index(const Value& range) {
   if (!range.is_array()) return nullptr;
+  if (levels_ != nullptr) {
+    std::shared_lock read(cache_mutex_);
+    const auto found = kept_arrays_.find(range.as_array().data().data());
+    if (found == kept_arrays_.end()) return nullptr;
+    if (const auto& criteria = found->second->criteria) return *criteria ? &**criteria : nullptr;
+  }
+  std::unique_lock lock(cache_mutex_, std::defer_lock);
+  if (levels_ != nullptr) lock.lock();
   const auto it = kept_arrays_.find(range.as_array().data().data());
   if (it == kept_arrays_.end()) return nullptr;
   KeptRange& kept = *it->second;
-  if (!kept.index) kept.index = functions::CriteriaIndex::build(kept.values->as_array().data());
-  return *kept.index ? &**kept.index : nullptr;
+  if (!kept.criteria) {
+    kept.criteria = kept.cached ? cache_->criteria_index(kept.cached)
+                                : std::make_shared<const std::optional<functions::CriteriaIndex>>(
+                                      functions::CriteriaIndex::build(kept.values->as_array().data()));
+  }
+  return *kept.criteria ? &**kept.criteria : nullptr;
 }
 
 const functions::LookupIndex* RecalcContext::lookup_index(const Value& table, std::size_t line, bool across) {
   if (!table.is_array()) return nullptr;
+  if (levels_ != nullptr) {
+    std::shared_lock read(cache_mutex_);
+    const auto found = kept_arrays_.find(table.as_array().data().data());
+    if (found == kept_arrays_.end()) return nullptr;
+    for (const KeptRange::Line& l : found->second->lookups) {
+      if (l.line == line && l.across == across) return l.index.get();
+    }
+  }
+  std::unique_lock lock(cache_mutex_, std::defer_lock);
+  if (levels_ != nullptr) lock.lock();
   const auto it = kept_arrays_.find(table.as_array().data().data());
   if (it == kept_arrays_.end()) return nullptr;
   KeptRange& kept = *it->second;
@@ -311,10 +366,16 @@ const functions::LookupIndex* RecalcContext::lookup_index(const Value& table, st
   }
   const core::Array& a = kept.values->as_array();
   if (line >= (across ? a.rows() : a.cols())) return nullptr;
-  auto index = across ? std::make_unique<functions::LookupIndex>(&a.at(line, 0), a.cols(), 1)
-                      : std::make_unique<functions::LookupIndex>(&a.at(0, line), a.rows(), a.cols());
-  kept.lookups.push_back({line, across, std::move(index)});
-  return kept.lookups.back().index.get();
+  RangeCache::LookupPtr index;
+  if (kept.cached) {
+    index = cache_->lookup_index(kept.cached, line, across);
+  } else if (across) {
+    index = std::make_shared<const functions::LookupIndex>(&a.at(line, 0), a.cols(), 1);
+  } else {
+    index = std::make_shared<const functions::LookupIndex>(&a.at(0, line), a.rows(), a.cols());
+  }
+  kept.lookups.push_back({line, across, index});
+  return index.get();
 }
 
 std::size_t RecalcContext::KeptKeyHash::operator()(const std::pair<std::size_t, RangeRef>& k) const noexcept {

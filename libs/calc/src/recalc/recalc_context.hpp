@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <shared_mutex>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -22,6 +23,7 @@
 #include "tabulon/calc/dependency_graph.hpp"
 #include "tabulon/calc/evaluate.hpp"
 #include "eval/eval_context.hpp"
+#include "range_cache.hpp"
 #include "tabulon/core/value.hpp"
 #include "tabulon/formula/expr.hpp"
 #include "tabulon/model/formula.hpp"
@@ -62,6 +64,12 @@ class RecalcContext final : public EvalContext {
   void set_dependency_index(const DependencyIndex* index) noexcept { index_ = index; }
   /// What each formula evaluated here may spend.
   void set_budget(const EvalBudget& budget) noexcept { budget_ = budget; }
+  /// The document's kept ranges: large ranges holding no formula of this context are taken
+  /// from there and, when `publish`, kept there once read. Borrowed; null for none.
+  void set_range_cache(RangeCache* cache, bool publish) noexcept {
+    cache_ = cache;
+    publish_ = publish;
+  }
 
   // EvalContext.
   [[nodiscard]] const model::Workbook& workbook() const override { return workbook_; }
@@ -87,6 +95,10 @@ class RecalcContext final : public EvalContext {
   /// afterwards; a cell met again while being computed is a circular reference. A cell this
   /// context does not compute reads its stored value.
   [[nodiscard]] core::Value eval_formula_cell(CellKey cell);
+  /// Computes the cells as eval_formula_cell on each in turn does, with the same results;
+  /// with more than one thread (0: one per hardware thread) the formulas whose values cannot
+  /// depend on the order of evaluation are computed first, level by level, on a pool.
+  void eval_cells(std::span<const CellKey> cells, unsigned threads);
 
   /// Iterates the cycles met so far: re-evaluates `cells` (in order) until the cycle cells
   /// change by less than `max_change`, at most `max_iterations` passes in all (fewer for very
@@ -117,6 +129,7 @@ class RecalcContext final : public EvalContext {
   struct Slot;
   struct Driver;
   struct KeptRange;
+  struct ParallelPlan;
   class KeyTable;
   friend struct Driver;
 
@@ -126,12 +139,16 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] core::Value compute(std::uint32_t idx);
   [[nodiscard]] core::Value drive(std::uint32_t idx);
   [[nodiscard]] core::Value evaluate(std::uint32_t idx);
+  [[nodiscard]] core::Value formula_value(std::uint32_t idx);
+  [[nodiscard]] std::optional<ParallelPlan> plan_parallel() const;
+  void eval_levels(ParallelPlan& plan, unsigned threads);
   void shape_and_store(std::uint32_t idx, core::Value value);
   [[nodiscard]] bool spill_blocked(const Slot& slot, const core::Array& array) const;
   [[nodiscard]] bool stack_exhausted() const noexcept;
   void mark_cycle_affected(Slot& slot, bool on);
   [[nodiscard]] const core::Value* spilled_into(std::size_t sheet, std::uint32_t row, std::uint32_t col);
   [[nodiscard]] bool converged() const;
+  [[nodiscard]] bool reads_stored_cells(std::size_t sheet, const core::RangeRef& rect);
 
   const model::Workbook& workbook_;
   std::uint64_t& rng_;
@@ -141,6 +158,8 @@ class RecalcContext final : public EvalContext {
   double max_change_ = 0.001;
   const DependencyIndex* index_ = nullptr;
   EvalBudget budget_;
+  RangeCache* cache_ = nullptr;
+  bool publish_ = false;
 
   std::span<const FormulaCell> formulas_;
   std::vector<Slot> slots_;                    // parallel to formulas_
@@ -165,6 +184,12 @@ class RecalcContext final : public EvalContext {
   std::size_t depth_ = 0;                      // formula cells being computed natively
   std::size_t driver_depth_ = 0;               // depth_ at which the innermost driver runs
   const char* stack_base_ = nullptr;           // frame address where the outermost driver began
+
+  // While a parallel level runs: each slot's level (workers read only slots of lower
+  // levels) and the level running; the kept ranges and their indexes are shared then.
+  const std::vector<std::uint32_t>* levels_ = nullptr;
+  std::uint32_t running_level_ = 0;
+  std::shared_mutex cache_mutex_;
 };
 
 /// Fits a result to the range of a multi-cell array formula: a scalar fills it, an array

@@ -48,6 +48,8 @@ class RecalcContext::KeyTable {
     if (it == column.rows.end() || *it != key.row) return std::nullopt;
     return column.slots[static_cast<std::size_t>(it - column.rows.begin())];
   }
+  /// Whether any formula cell of the table lies inside the range.
+  bool any_in(std::size_t sheet, const core::RangeRef& rect) const noexcept;
 
  private:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
@@ -69,6 +71,10 @@ namespace detail {
 struct Suspend {
   std::uint32_t idx;
 };
+
+/// Thrown on a worker of a parallel level when its formula reads a cell not computed yet
+/// or draws a random number: the formula is left to the serial part of the wave.
+struct Deferred {};
 
 }  // namespace detail
 

@@ -60,6 +60,8 @@ void write_back(model::Workbook& workbook, const RecalcContext& ctx) {
 }  // namespace
 
 void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey> cells) {
+  if (!graph.range_cache) graph.range_cache = std::make_shared<RangeCache>();
+  graph.range_cache->prune(workbook);
   const bool had_volatile = !graph.deps.volatile_cells().empty();
   bool volatile_added = false;
   for (int wave = 0; wave < kMaxWaves && !cells.empty(); ++wave) {
@@ -71,9 +73,10 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
     ctx.set_iterative(workbook.calc.iterative);
     ctx.set_dependency_index(&graph.deps);
     ctx.set_budget(graph.budget);
+    if (!ctx.iterative()) ctx.set_range_cache(graph.range_cache.get(), true);
     const double t0 = detail::profile_clock();
 
-    for (const CellKey& cell : cells) (void)ctx.eval_formula_cell(cell);
+    ctx.eval_cells(cells, graph.budget.threads);
     if (ctx.iterative() && !ctx.cycle_cells().empty()) {
       const std::uint32_t passes = ctx.iterate(cells, workbook.calc.max_iterations, workbook.calc.max_change);
       detail::profile_line("  iterative calculation: %u passes over %zu formulas", passes, ctx.cycle_affected_count());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/recalc_bridge.hpp"
 #include "tabulon/calc/evaluate.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/engine.hpp"
@@ -85,7 +86,7 @@ EngineResult<JsonValue> evaluate(Engine& engine, const JsonValue& params) {
   TB_TRY(const Document* doc, engine.active_document());
   const core::CellRef at = cell.value_or(doc->selection.active);
   return value_to_json(calc::evaluate_formula_text(*doc->workbook, doc->workbook->active_sheet,
-                                                   at.row, at.col, *formula));
+                                                   at.row, at.col, *formula, &doc->calc->graph));
 }
 
 }  // namespace formulas

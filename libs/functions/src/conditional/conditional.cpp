@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tabulon/functions/args.hpp"
@@ -17,18 +18,25 @@
 namespace tabulon::functions {
 namespace {
 
+// Collects a selected cell: a number is kept, an error ends the collection with it, other
+// kinds are passed over. False when it was an error.
+bool collect_cell(const Value& v, std::vector<double>& numbers, std::optional<CellError>& error) {
+  if (v.is_number()) numbers.push_back(v.as_number());
+  if (v.is_error()) error = v.as_error();
+  return !error;
+}
+
 // Walks the positions row by row where `selected(row, col)` holds and collects the numbers
-// of `values` there; the first error met is the result, other kinds are passed over.
+// of `values` there; the first error met is the result.
 template <class Selected>
 ArgResult<std::vector<double>> collect_selected(const ArrayView& values, std::size_t rows,
                                                 std::size_t cols, Selected selected) {
   std::vector<double> numbers;
+  std::optional<CellError> error;
   for (std::size_t row = 0; row < rows; ++row) {
     for (std::size_t col = 0; col < cols; ++col) {
       if (!selected(row, col) || row >= values.rows() || col >= values.cols()) continue;
-      const Value& v = values.at(row, col);
-      if (v.is_number()) numbers.push_back(v.as_number());
-      if (v.is_error()) return std::unexpected(v.as_error());
+      if (!collect_cell(values.at(row, col), numbers, error)) return std::unexpected(*error);
     }
   }
   return numbers;
@@ -43,9 +51,19 @@ ArgResult<std::vector<double>> collect_if_numbers(std::span<const FunctionArg> a
   const bool has_values = args.size() > 2 && (!args[2].value.is_empty() || args[2].from_ref);
   const ArrayView values(has_values ? args[2].value : args[0].value);
   if (const CriteriaIndex* index = ctx.criteria_index(args[0].value)) {
+    const std::size_t cols = range.cols();
+    if (const auto few = index->few_matching(criterion)) {
+      // The same row-major walk over the few positions alone.
+      std::vector<double> numbers;
+      std::optional<CellError> error;
+      for (const std::uint32_t i : *few) {
+        if (i / cols >= values.rows() || i % cols >= values.cols()) continue;
+        if (!collect_cell(values.at(i / cols, i % cols), numbers, error)) return std::unexpected(*error);
+      }
+      return numbers;
+    }
     std::vector<std::uint8_t> mask(index->size(), 1);
     index->narrow(criterion, mask);
-    const std::size_t cols = range.cols();
     return collect_selected(values, range.rows(), cols,
                             [&](std::size_t row, std::size_t col) { return mask[row * cols + col] != 0; });
   }
@@ -54,13 +72,38 @@ ArgResult<std::vector<double>> collect_if_numbers(std::span<const FunctionArg> a
   });
 }
 
-// The positions of a rows x cols shape where every criteria pair from argument `first` on
-// holds. Every criteria range must have exactly that shape.
-ArgResult<std::vector<std::uint8_t>> ifs_mask(std::span<const FunctionArg> args, std::size_t first,
-                                              std::size_t rows, std::size_t cols, FunctionContext& ctx) {
+// The positions of a rows x cols shape where every criteria pair holds: a sorted list once an
+// index shows few cells meet a criterion, else a mask (none yet: every position).
+struct Selection {
+  std::optional<std::vector<std::uint32_t>> positions;
+  std::vector<std::uint8_t> mask;
+
+  [[nodiscard]] std::size_t count(std::size_t size) const {
+    if (positions) return positions->size();
+    return mask.empty() ? size : static_cast<std::size_t>(std::count(mask.begin(), mask.end(), 1));
+  }
+  // Calls fn(i) for each selected position, ascending, until fn returns false.
+  template <class Fn>
+  void for_each(std::size_t size, Fn fn) const {
+    if (positions) {
+      for (const std::uint32_t i : *positions) {
+        if (!fn(i)) return;
+      }
+      return;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+      if ((mask.empty() || mask[i] != 0) && !fn(i)) return;
+    }
+  }
+};
+
+// Every criteria pair from argument `first` on; each criteria range must have exactly the
+// rows x cols shape.
+ArgResult<Selection> ifs_select(std::span<const FunctionArg> args, std::size_t first, std::size_t rows,
+                                std::size_t cols, FunctionContext& ctx) {
   const std::size_t k = args.size() - first;
   if (k == 0 || k % 2 == 1) return std::unexpected(CellError::Value);
-  std::vector<std::uint8_t> mask(rows * cols, 1);
+  Selection selection;
   for (std::size_t pair = first; pair < args.size(); pair += 2) {
     const ArrayView range(args[pair].value);
     if (range.rows() != rows || range.cols() != cols) return std::unexpected(CellError::Value);
@@ -68,30 +111,41 @@ ArgResult<std::vector<std::uint8_t>> ifs_mask(std::span<const FunctionArg> args,
     const Value& given = args[pair + 1].value;
     TB_TRY(const Criterion criterion,
            k == 2 ? try_parse_criterion(given) : ArgResult<Criterion>(parse_criterion(given)));
-    if (const CriteriaIndex* index = ctx.criteria_index(args[pair].value)) {
-      index->narrow(criterion, mask);
+    const std::span<const Value> cells = range.cells();
+    if (selection.positions) {
+      // Few positions left: testing them beats building or reading this range's index.
+      std::erase_if(*selection.positions, [&](std::uint32_t i) { return !criterion.matches(cells[i]); });
       continue;
     }
-    const std::span<const Value> cells = range.cells();
-    for (std::size_t i = 0; i < mask.size(); ++i) {
-      if (mask[i] != 0) mask[i] = criterion.matches(cells[i]) ? 1 : 0;
+    const CriteriaIndex* index = ctx.criteria_index(args[pair].value);
+    if (index != nullptr && selection.mask.empty()) {
+      if (auto few = index->few_matching(criterion)) {
+        selection.positions = std::move(few);
+        continue;
+      }
+    }
+    if (selection.mask.empty()) selection.mask.assign(rows * cols, 1);
+    if (index != nullptr) {
+      index->narrow(criterion, selection.mask);
+      continue;
+    }
+    for (std::size_t i = 0; i < selection.mask.size(); ++i) {
+      if (selection.mask[i] != 0) selection.mask[i] = criterion.matches(cells[i]) ? 1 : 0;
     }
   }
-  return mask;
+  return selection;
 }
 
 ArgResult<std::vector<double>> collect_ifs_numbers(std::span<const FunctionArg> args, FunctionContext& ctx) {
   if (args.empty()) return std::unexpected(CellError::Value);
   const ArrayView values(args[0].value);
-  TB_TRY(const auto mask, ifs_mask(args, 1, values.rows(), values.cols(), ctx));
-  // The mask has the value range's own shape: one flat pass in row order.
+  TB_TRY(const Selection selected, ifs_select(args, 1, values.rows(), values.cols(), ctx));
+  // The selection has the value range's own shape: one flat pass in row order.
   const std::span<const Value> cells = values.cells();
   std::vector<double> numbers;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (mask[i] == 0) continue;
-    if (cells[i].is_number()) numbers.push_back(cells[i].as_number());
-    if (cells[i].is_error()) return std::unexpected(cells[i].as_error());
-  }
+  std::optional<CellError> error;
+  selected.for_each(cells.size(), [&](std::size_t i) { return collect_cell(cells[i], numbers, error); });
+  if (error) return std::unexpected(*error);
   return numbers;
 }
 
@@ -156,8 +210,8 @@ Value fn_minifs(std::span<const FunctionArg> args, FunctionContext& ctx) {
 Value fn_countifs(std::span<const FunctionArg> args, FunctionContext& ctx) {
   if (args.empty()) return Value::error(CellError::Value);
   const ArrayView first(args[0].value);
-  TB_FN_TRY(const auto mask, ifs_mask(args, 0, first.rows(), first.cols(), ctx));
-  return Value::number(static_cast<double>(std::count(mask.begin(), mask.end(), 1)));
+  TB_FN_TRY(const Selection selected, ifs_select(args, 0, first.rows(), first.cols(), ctx));
+  return Value::number(static_cast<double>(selected.count(first.rows() * first.cols())));
 }
 
 // Kinds of 256 parameters: criteria ranges whole, criteria lifted. `offset` is 1 when a

@@ -332,6 +332,26 @@ void CriteriaIndex::narrow(const Criterion& criterion, std::span<std::uint8_t> m
   std::copy(kept.begin(), kept.end(), mask.begin());
 }
 
+std::optional<std::vector<std::uint32_t>> CriteriaIndex::few_matching(const Criterion& criterion) const {
+  const std::vector<std::uint8_t> hit = group_matches(criterion);
+  std::size_t met = 0;
+  std::size_t groups = 0;
+  for (std::size_t g = 0; g < hit.size(); ++g) {
+    if (hit[g] == 0) continue;
+    met += counts_[g];
+    ++groups;
+  }
+  if (met * 8 >= group_.size()) return std::nullopt;
+  std::vector<std::uint32_t> out;
+  out.reserve(met);
+  for (std::size_t g = 0; g < hit.size(); ++g) {
+    if (hit[g] != 0) out.insert(out.end(), positions_.begin() + starts_[g], positions_.begin() + starts_[g + 1]);
+  }
+  // Each group's cells are ascending already; several groups interleave.
+  if (groups > 1) std::sort(out.begin(), out.end());
+  return out;
+}
+
 std::size_t CriteriaIndex::count(const Criterion& criterion) const {
   const std::vector<std::uint8_t> hit = group_matches(criterion);
   std::size_t total = 0;

@@ -67,12 +67,17 @@ std::optional<std::size_t> binary_search(const Value& lookup, const ValueVector&
 }
 
 std::optional<std::size_t> linear_search(const Value& lookup, const ValueVector& items,
-                                         std::int64_t match_mode, bool from_end) {
+                                         std::int64_t match_mode, bool from_end,
+                                         std::optional<std::optional<std::size_t>> known_equal) {
   const std::size_t n = items.size();
   const auto position = [&](std::size_t step) { return from_end ? n - 1 - step : step; };
-  const LookupKey key(lookup, match_mode == 2);
-  for (std::size_t step = 0; step < n; ++step) {
-    if (key.equals(items[position(step)])) return position(step);
+  if (known_equal && match_mode != 2) {
+    if (*known_equal) return *known_equal;
+  } else {
+    const LookupKey key(lookup, match_mode == 2);
+    for (std::size_t step = 0; step < n; ++step) {
+      if (key.equals(items[position(step)])) return position(step);
+    }
   }
   if (match_mode != -1 && match_mode != 1) return std::nullopt;
   if (!is_searchable_kind(lookup.kind())) return std::nullopt;
@@ -188,13 +193,13 @@ std::optional<std::size_t> find_sorted(const Value& lookup, const ValueVector& i
 }
 
 ArgResult<std::optional<std::size_t>> xlookup_search(const Value& lookup, const ValueVector& items,
-                                                     std::int64_t match_mode,
-                                                     std::int64_t search_mode) {
+                                                     std::int64_t match_mode, std::int64_t search_mode,
+                                                     std::optional<std::optional<std::size_t>> known_equal) {
   if (match_mode < -1 || match_mode > 2) return std::unexpected(CellError::Value);
   switch (search_mode) {
     case 1:
     case -1:
-      return linear_search(lookup, items, match_mode, search_mode == -1);
+      return linear_search(lookup, items, match_mode, search_mode == -1, known_equal);
     case 2:
     case -2:
       return binary_search(lookup, items, match_mode, search_mode == -2);

@@ -50,10 +50,11 @@ class LookupKey {
                                                      bool descending);
 /// The XLOOKUP/XMATCH search: match mode 0, -1, 1 or 2 (wildcards), search mode 1, -1
 /// (from the end), 2 or -2 (binary, ascending or descending); #VALUE! for another mode.
-[[nodiscard]] ArgResult<std::optional<std::size_t>> xlookup_search(const Value& lookup,
-                                                                   const ValueVector& items,
-                                                                   std::int64_t match_mode,
-                                                                   std::int64_t search_mode);
+/// `known_equal`: for match modes 0, -1 and 1 searched linearly, the equal item met first in
+/// the search's direction (or that there is none) when an index already knows it.
+[[nodiscard]] ArgResult<std::optional<std::size_t>> xlookup_search(
+    const Value& lookup, const ValueVector& items, std::int64_t match_mode, std::int64_t search_mode,
+    std::optional<std::optional<std::size_t>> known_equal = std::nullopt);
 
 /// Whether a view is a single row or a single column.
 [[nodiscard]] inline bool is_vector_shape(const ArrayView& view) noexcept {

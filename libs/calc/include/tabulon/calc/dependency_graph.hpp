@@ -146,6 +146,8 @@ inline constexpr std::uint64_t kFallbackRngState = 0x9E3779B97F4A7C15ULL;
 /// 64 bits from the system's random source (mixed with the clock when it has none).
 [[nodiscard]] std::uint64_t system_random_seed() noexcept;
 
+class RangeCache;
+
 /// The recalculation state of one document.
 struct CalcGraph {
   /// An empty graph whose random state comes from the system's random source, so random
@@ -166,6 +168,9 @@ struct CalcGraph {
   std::uint64_t rng_state = kFallbackRngState;
   /// Number of formula results computed by the last recalculation wave.
   std::size_t last_formula_count = 0;
+  /// Large ranges recalculations read, with their indexes, kept while their cells stay
+  /// unchanged; made by the first recalculation.
+  std::shared_ptr<RangeCache> range_cache;
 
   /// Sets the random state (0 is replaced by kFallbackRngState).
   void reseed(std::uint64_t seed) noexcept;

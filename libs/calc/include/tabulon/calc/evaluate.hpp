@@ -15,6 +15,8 @@
 
 namespace tabulon::calc {
 
+struct CalcGraph;
+
 /// The random state a one-off evaluation starts from, so RAND repeats across them.
 inline constexpr std::uint64_t kOneOffRngState = 0x123456789ABCDEF0ULL;
 /// NOW in a one-off evaluation when the clock reads before 1970.
@@ -22,13 +24,15 @@ inline constexpr double kClockBefore1970Serial = 46302.5;
 
 /// Evaluates a parsed formula at a cell over the stored values, outside any recalculation:
 /// no pending formulas, a fixed random sequence, the clock read once. The workbook is not
-/// changed.
+/// changed. With the document's recalculation state, large ranges its recalculations kept
+/// (and their indexes) are read from there while their cells are unchanged.
 [[nodiscard]] core::Value evaluate_in_context(const model::Workbook& workbook, std::size_t sheet,
                                               std::uint32_t row, std::uint32_t col,
-                                              const formula::Expr& tree);
+                                              const formula::Expr& tree, const CalcGraph* kept = nullptr);
 /// The same from formula text (one leading "=" dropped); text that does not parse gives #NAME?.
 [[nodiscard]] core::Value evaluate_formula_text(const model::Workbook& workbook, std::size_t sheet,
-                                                std::uint32_t row, std::uint32_t col, std::string_view text);
+                                                std::uint32_t row, std::uint32_t col, std::string_view text,
+                                                const CalcGraph* kept = nullptr);
 
 /// The clock as a 1900-system date-time serial; kClockBefore1970Serial before 1970.
 [[nodiscard]] double clock_serial() noexcept;

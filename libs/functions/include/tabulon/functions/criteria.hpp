@@ -82,6 +82,9 @@ class CriteriaIndex {
   void narrow(const Criterion& criterion, std::span<std::uint8_t> mask) const;
   /// The number of cells that meet the criterion.
   [[nodiscard]] std::size_t count(const Criterion& criterion) const;
+  /// The positions of the cells that meet the criterion, ascending, when fewer than one in
+  /// eight do; nothing otherwise (a mask is then cheaper).
+  [[nodiscard]] std::optional<std::vector<std::uint32_t>> few_matching(const Criterion& criterion) const;
 
  private:
   [[nodiscard]] std::vector<std::uint8_t> group_matches(const Criterion& criterion) const;

@@ -1,6 +1,6 @@
 // An index of one column (or row) of a lookup table for exact lookups: numbers bucketed by
 // their 15-digit rounding, plain ASCII texts by their lower case, so a lookup tests only the
-// few cells that could equal it. Every answer equals the scan's first match.
+// few cells that could equal it. Every answer equals the scan's first (or last) match.
 //
 //   LookupIndex index(cells.data(), rows, cols);      // column 0 of a rows x cols table
 //   index.find_first(Value::number(42));              // position, none, or "scan instead"
@@ -8,9 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "tabulon/core/value.hpp"
@@ -28,13 +27,38 @@ class LookupIndex {
   /// nothing at all when the index cannot answer for this value (a logical, an error, a
   /// wildcard text) and the caller must scan.
   [[nodiscard]] std::optional<std::optional<std::size_t>> find_first(const core::Value& lookup) const;
+  /// As `find_first`, but the last equal position.
+  [[nodiscard]] std::optional<std::optional<std::size_t>> find_last(const core::Value& lookup) const;
+  /// The same index over other cells, from `first` with the same stride, that equal these
+  /// position by position; shares what was built instead of building it again.
+  [[nodiscard]] LookupIndex rebased(const core::Value* first) const;
 
  private:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  struct Slot {
+    std::uint64_t key = 0;
+    std::uint32_t first = kNone;  // the key's lowest position; kNone: free slot
+    std::uint32_t last = kNone;
+  };
+
+  [[nodiscard]] std::optional<std::optional<std::size_t>> find(const core::Value& lookup, bool last) const;
+  [[nodiscard]] const Slot* slot_of(std::uint64_t key) const noexcept;
+
+  // Open addressing by key (a number's 15-digit rounding, an ASCII text's lower-case hash);
+  // the positions of one key are chained ascending through next and descending through prev.
+  struct Chains {
+    std::vector<Slot> slots;
+    std::vector<std::uint32_t> next;
+    std::vector<std::uint32_t> prev;
+    std::vector<std::uint32_t> other_texts;  // texts beyond ASCII: tested one by one
+  };
+
+  LookupIndex(const core::Value* first, std::size_t stride, std::shared_ptr<const Chains> chains)
+      : first_(first), stride_(stride), chains_(std::move(chains)) {}
+
   const core::Value* first_;
   std::size_t stride_;
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> numbers_;  // by rounded bits
-  std::unordered_map<std::string, std::vector<std::uint32_t>> texts_;      // by ASCII lower case
-  std::vector<std::uint32_t> other_texts_;  // texts beyond ASCII: tested one by one
+  std::shared_ptr<const Chains> chains_;
 };
 
 }  // namespace tabulon::functions
