@@ -199,13 +199,19 @@ void DependencyIndex::dependents_of_range(std::size_t sheet, const core::RangeRe
   d.group_dependents(sheet, r.start.row, r.end.row, r.start.col, r.end.col, out);
 }
 
-std::vector<Area> DependencyIndex::precedents_of(CellKey cell) const {
+std::optional<FormulaEntry> DependencyIndex::entry_of(CellKey cell) const {
   const Impl& d = impl();
-  if (const FormulaRecord* record = d.formulas.find(cell)) return record->entry.precedents;
+  if (const FormulaRecord* record = d.formulas.find(cell)) return record->entry;
   const GroupRecord* g = d.group_of(cell);
-  if (g == nullptr) return {};
-  return g->scan.at(static_cast<std::int32_t>(std::int64_t{cell.row} - g->anchor.row),
-                    static_cast<std::int32_t>(std::int64_t{cell.col} - g->anchor.col));
+  if (g == nullptr) return std::nullopt;
+  return FormulaEntry{g->scan.at(static_cast<std::int32_t>(std::int64_t{cell.row} - g->anchor.row),
+                                 static_cast<std::int32_t>(std::int64_t{cell.col} - g->anchor.col)),
+                      false};
+}
+
+std::vector<Area> DependencyIndex::precedents_of(CellKey cell) const {
+  std::optional<FormulaEntry> entry = entry_of(cell);
+  return entry ? std::move(entry->precedents) : std::vector<Area>{};
 }
 
 bool DependencyIndex::has_formula(CellKey cell) const {

@@ -164,8 +164,8 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel() const 
   for (std::uint32_t idx = 0; idx < n; ++idx) {
     first[idx] = static_cast<std::uint32_t>(reads.size());
     if (!used[idx]) continue;
-    const FormulaEntry* entry = index_->find_formula(formulas_[idx].cell);
-    if (entry == nullptr || entry->is_volatile) {
+    const std::optional<FormulaEntry> entry = index_->entry_of(formulas_[idx].cell);
+    if (!entry || entry->is_volatile) {
       ordered[idx] = true;
       continue;
     }
