@@ -199,19 +199,24 @@ void DependencyIndex::dependents_of_range(std::size_t sheet, const core::RangeRe
   d.group_dependents(sheet, r.start.row, r.end.row, r.start.col, r.end.col, out);
 }
 
-std::optional<FormulaEntry> DependencyIndex::entry_of(CellKey cell) const {
+bool DependencyIndex::read_entry(CellKey cell, FormulaEntry& out) const {
   const Impl& d = impl();
-  if (const FormulaRecord* record = d.formulas.find(cell)) return record->entry;
+  if (const FormulaRecord* record = d.formulas.find(cell)) {
+    out.precedents.assign(record->entry.precedents.begin(), record->entry.precedents.end());
+    out.is_volatile = record->entry.is_volatile;
+    return true;
+  }
   const GroupRecord* g = d.group_of(cell);
-  if (g == nullptr) return std::nullopt;
-  return FormulaEntry{g->scan.at(static_cast<std::int32_t>(std::int64_t{cell.row} - g->anchor.row),
-                                 static_cast<std::int32_t>(std::int64_t{cell.col} - g->anchor.col)),
-                      false};
+  if (g == nullptr) return false;
+  g->scan.move_to(static_cast<std::int32_t>(std::int64_t{cell.row} - g->anchor.row),
+                  static_cast<std::int32_t>(std::int64_t{cell.col} - g->anchor.col), out.precedents);
+  out.is_volatile = false;
+  return true;
 }
 
 std::vector<Area> DependencyIndex::precedents_of(CellKey cell) const {
-  std::optional<FormulaEntry> entry = entry_of(cell);
-  return entry ? std::move(entry->precedents) : std::vector<Area>{};
+  FormulaEntry entry;
+  return read_entry(cell, entry) ? std::move(entry.precedents) : std::vector<Area>{};
 }
 
 bool DependencyIndex::has_formula(CellKey cell) const {

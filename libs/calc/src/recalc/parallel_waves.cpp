@@ -161,15 +161,15 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel() const 
   std::vector<std::uint32_t> members;  // the areas' members, beside area_first
   std::vector<std::uint32_t> area_first{0};
   std::unordered_map<std::pair<std::size_t, RangeRef>, std::uint32_t, KeptKeyHash> area_ids;
+  FormulaEntry entry;  // reused for every slot
   for (std::uint32_t idx = 0; idx < n; ++idx) {
     first[idx] = static_cast<std::uint32_t>(reads.size());
     if (!used[idx]) continue;
-    const std::optional<FormulaEntry> entry = index_->entry_of(formulas_[idx].cell);
-    if (!entry || entry->is_volatile) {
+    if (!index_->read_entry(formulas_[idx].cell, entry) || entry.is_volatile) {
       ordered[idx] = true;
       continue;
     }
-    for (const Area& a : entry->precedents) {
+    for (const Area& a : entry.precedents) {
       if (a.is_single_cell()) {
         if (const auto p = find(CellKey{a.sheet, a.start_row, a.start_col})) reads.push_back(*p);
         continue;

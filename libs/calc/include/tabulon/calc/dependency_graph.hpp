@@ -104,8 +104,9 @@ class DependencyIndex {
   /// A copy of the cell's recorded precedents; empty for a cell without a record.
   [[nodiscard]] std::vector<Area> precedents_of(CellKey cell) const;
 
-  /// What the cell's record says (a group member's areas moved to it), or nothing.
-  [[nodiscard]] std::optional<FormulaEntry> entry_of(CellKey cell) const;
+  /// Fills `out` (its storage reused) with what the cell's record says, a group member's
+  /// areas moved to it; false, `out` untouched, for a cell without a record.
+  bool read_entry(CellKey cell, FormulaEntry& out) const;
   /// Whether the cell has a record, of its own or as a member of a formula group.
   [[nodiscard]] bool has_formula(CellKey cell) const;
   /// Number of formula cells recorded, group members included.
