@@ -129,6 +129,37 @@ struct RecalcContext::ParallelPlan {
   std::vector<std::vector<std::uint32_t>> levels;
 };
 
+// True when a chain of single-cell reads, walked from the wave's first formula forward and
+// from its last one backward in key order, shows more levels than a plan could accept: with
+// L levels and at most an eighth of the free formulas F heading wide levels, the wide
+// levels hold at most F - L + F/8 formulas, fewer than L once L > 9F/16. The walk keeps
+// one direction, so it ends, and costs a step per link found: far less than a plan.
+bool RecalcContext::chained_beyond_plan() const {
+  const auto n = static_cast<std::uint32_t>(formulas_.size());
+  const std::uint64_t limit = std::uint64_t{n} * 9 / 16;
+  FormulaEntry entry;  // reused for every step
+  for (const bool forward : {true, false}) {
+    std::uint32_t idx = forward ? 0 : n - 1;
+    std::uint64_t length = 1;
+    for (;;) {
+      if (!index_->read_entry(formulas_[idx].cell, entry) || entry.is_volatile) break;
+      std::optional<std::uint32_t> next;
+      for (const Area& a : entry.precedents) {
+        if (!a.is_single_cell()) continue;
+        const auto p = find(CellKey{a.sheet, a.start_row, a.start_col});
+        if (p && (forward ? *p > idx : *p < idx)) {
+          next = p;
+          break;
+        }
+      }
+      if (!next) break;
+      idx = *next;
+      if (++length > limit) return true;
+    }
+  }
+  return false;
+}
+
 // The reads are a graph of slots and areas: a slot reads single cells directly and larger
 // areas through one node per distinct area, which reads the wave's formulas inside it, so
 // a range read by many formulas is searched once. Levels follow in topological order (Kahn):
@@ -276,7 +307,8 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
   threads = std::min(threads, kMaxThreads);
   if (threads > 1 && !iterative_ && index_ != nullptr && formulas_.size() >= kMinParallelWave) {
     const double t0 = detail::profile_clock();
-    std::optional<ParallelPlan> plan = plan_parallel();
+    std::optional<ParallelPlan> plan;
+    if (!chained_beyond_plan()) plan = plan_parallel();
     detail::profile_line("  parallel plan %.1f ms, %zu levels", detail::profile_clock() - t0,
                          plan ? plan->levels.size() : std::size_t{0});
     if (plan) {

@@ -140,6 +140,7 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] core::Value drive(std::uint32_t idx);
   [[nodiscard]] core::Value evaluate(std::uint32_t idx);
   [[nodiscard]] core::Value formula_value(std::uint32_t idx);
+  [[nodiscard]] bool chained_beyond_plan() const;
   [[nodiscard]] std::optional<ParallelPlan> plan_parallel() const;
   void eval_levels(ParallelPlan& plan, unsigned threads);
   void shape_and_store(std::uint32_t idx, core::Value value);
