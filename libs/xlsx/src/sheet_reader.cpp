@@ -268,10 +268,46 @@ class SheetReader {
       return model::share(std::move(formula));
     }
     if (text.empty()) return nullptr;
-    if (FormulaPtr same = shifted_previous(text, dynamic, row, col)) return same;
-    FormulaPtr formula = make_formula(parse_file_formula(text), text, dynamic);
-    remember(formula, text, dynamic, row, col);
+    if (FormulaPtr grouped = join_column_run(text, dynamic, row, col)) return grouped;
+    FormulaPtr formula = shifted_previous(text, dynamic, row, col);
+    if (!formula) {
+      formula = make_formula(parse_file_formula(text), text, dynamic);
+      remember(formula, text, dynamic, row, col);
+    }
+    start_column_run(formula, text, dynamic, row, col);
     return formula;
+  }
+
+  // Plain formulas repeated down a column (each the one above with its references moved a
+  // row) become one formula group from the second of them, as a fill would make them, while
+  // every relative reference stays on the sheet. Each cell still prints its own text.
+  FormulaPtr join_column_run(std::string_view text, bool dynamic, std::uint32_t row, std::uint32_t col) {
+    const auto it = column_runs_.find(col);
+    if (it == column_runs_.end()) return nullptr;
+    ColumnRun& run = it->second;
+    if (row == 0 || run.row != row - 1 || run.dynamic != dynamic) return nullptr;
+    const std::int64_t dr = run.formula->is_group() ? std::int64_t{row} - run.formula->anchor->row : 1;
+    if (run.formula->is_group() && !run.reach.allows(dr, 0)) return nullptr;
+    formula::Expr moved = run.formula->cached->clone().offset_references(dr, 0);
+    if (moved.to_text() != text) return nullptr;
+    if (!run.formula->is_group()) {
+      const model::SharedExpr tree = std::make_shared<const formula::Expr>(std::move(moved));
+      run.reach = model::group_reach(*tree);
+      run.formula = model::make_group(tree, {row, col}, !dynamic);
+    }
+    run.row = row;
+    return run.formula;
+  }
+
+  // A formula that can start a run: its model text is its file text and a reference moves.
+  void start_column_run(const FormulaPtr& formula, std::string_view text, bool dynamic, std::uint32_t row,
+                        std::uint32_t col) {
+    if (formula && formula->cached && !formula->array && formula->text == text && model::groupable(*formula) &&
+        formula->cached->has_relative_reference()) {
+      column_runs_[col] = ColumnRun{formula, row, dynamic, {}};
+    } else {
+      column_runs_.erase(col);
+    }
   }
 
   // Files repeat a formula down a column with its references moved (SUM(A1:J1), SUM(A2:J2),
@@ -310,6 +346,15 @@ class SheetReader {
   CellSink sink_;
   std::unordered_map<std::uint32_t, SharedMaster> masters_;
   ArrayIndex arrays_;
+  // Per column, the run of repeated formulas the next row may join: its group, or the
+  // plain formula above that could start one.
+  struct ColumnRun {
+    FormulaPtr formula;
+    std::uint32_t row = 0;
+    bool dynamic = false;
+    model::GroupReach reach;  // when `formula` is a group
+  };
+  std::unordered_map<std::uint32_t, ColumnRun> column_runs_;
   FormulaPtr previous_;
   bool previous_dynamic_ = false;
   bool previous_relative_ = false;

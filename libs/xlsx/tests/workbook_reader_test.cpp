@@ -374,6 +374,43 @@ TEST(ReadXlsx, FormulasRepeatedDownAColumnKeepTheirOwnText) {
   }
 }
 
+// Plain formulas repeated down a column become one group from the second row on, as a fill
+// makes them; a different formula, a gap or a change of kind ends the run.
+TEST(ReadXlsx, PlainFormulasRepeatedDownAColumnFormAGroup) {
+  auto imported = read_xlsx(package_with(R"(<worksheet><sheetData>
+      <row r="1"><c r="A1"><v>1</v></c><c r="B1"><f>A1*2</f></c><c r="C1"><f>SUM($A$1:A1)</f></c></row>
+      <row r="2"><c r="A2"><v>2</v></c><c r="B2"><f>A2*2</f></c><c r="C2"><f>SUM($A$1:A2)</f></c></row>
+      <row r="3"><c r="A3"><v>3</v></c><c r="B3"><f>A3*2</f></c><c r="C3"><f>SUM($A$1:A3)</f></c></row>
+      <row r="4"><c r="A4"><v>4</v></c><c r="B4"><f>A4*3</f></c><c r="C4"><f>SUM($A$1:A4)</f></c></row>
+      <row r="5"><c r="B5"><f>A5*3</f></c><c r="C5" cm="1"><f>SUM($A$1:A5)</f></c></row>
+      <row r="7"><c r="B7"><f>A7*3</f></c></row>
+    </sheetData></worksheet>)"));
+  ASSERT_TRUE(imported.has_value());
+  model::Workbook& wb = imported->workbook;
+  const model::Sheet& sheet = *wb.sheets[0];
+  const auto stored = [&](const char* a1) {
+    const core::CellRef at = *core::CellRef::parse_a1(a1);
+    return sheet.cells.formula_at(at.row, at.col).formula;
+  };
+  EXPECT_FALSE(stored("B1")->is_group());
+  EXPECT_TRUE(stored("B2")->is_group());
+  EXPECT_EQ(stored("B2"), stored("B3"));
+  EXPECT_EQ(stored("C2"), stored("C4"));
+  EXPECT_TRUE(stored("B5")->is_group());
+  EXPECT_NE(stored("B4"), stored("B5"));
+  EXPECT_FALSE(stored("C5")->is_group());
+  EXPECT_FALSE(stored("B7")->is_group());
+  for (const std::string_view text : {"A1*2", "A2*2", "A3*2", "A4*3", "A5*3", "A7*3"}) {
+    const auto row = static_cast<std::uint32_t>(text[1] - '1');
+    EXPECT_EQ(sheet.cell(row, 1)->formula->text, text);
+  }
+  EXPECT_EQ(sheet.cell(3, 2)->formula->text, "SUM($A$1:A4)");
+  calc::CalcGraph graph;
+  calc::recalc_all(graph, wb);
+  EXPECT_EQ(wb.sheets[0]->value_at(2, 1).as_number(), 6.0);
+  EXPECT_EQ(wb.sheets[0]->value_at(3, 2).as_number(), 10.0);
+}
+
 TEST(ReadXlsx, FormulasWithoutMovingReferencesAreShared) {
   auto imported = read_xlsx(package_with(R"(<worksheet><sheetData>
       <row r="1"><c r="B1"><f t="shared" si="0" ref="B1:B3">$A$1*2</f></c><c r="C1"><f>SUM($A:$A)</f></c></row>
