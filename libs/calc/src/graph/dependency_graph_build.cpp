@@ -166,9 +166,13 @@ std::vector<CellKey> dirty_closure(const CalcGraph& graph, std::span<const CellK
     index.dependents_of(cell.sheet, cell.row, cell.col, found);
     for (const CellKey& d : found) seen.insert(d);
   };
+  // A changed formula cell is expanded by the queue below, so only the others are here.
   for (const CellKey& cell : changed) {
-    if (index.has_formula(cell)) seen.insert(cell);
-    reach_dependents(cell);
+    if (index.has_formula(cell)) {
+      seen.insert(cell);
+    } else {
+      reach_dependents(cell);
+    }
   }
   for (const CellKey& cell : index.volatile_cells()) seen.insert(cell);
   // The set's dense items, in arrival order, are the first-in-first-out queue: each cell is
