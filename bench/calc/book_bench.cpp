@@ -14,6 +14,7 @@ namespace {
 
 using tabulon::bench::abort_if;
 using bench::put_formula;
+using bench::put_group;
 using bench::run_recalc_all;
 using core::Value;
 
@@ -25,7 +26,9 @@ std::string key(std::uint32_t k) { return "K" + std::to_string(k + 1); }
 // Sheet "Data": A id, B category, C amount, D quantity, E rate, F total.
 // Sheet "Summary": A key, B SUMIFS, C COUNTIFS on two criteria, D the average by key.
 // Sheet "Rates": A key, B rate.
-model::Workbook sales_book() {
+// `grouped`: columns E and F are each one formula group, as a fill down them or opening a
+// file that repeats them makes them; else each row's formula is written on its own.
+model::Workbook sales_book(bool grouped = false) {
   model::Workbook wb;
   abort_if(!wb.rename_sheet(0, "Data"), "rename");
   abort_if(!wb.insert_sheet(1, "Summary"), "summary sheet");
@@ -42,8 +45,13 @@ model::Workbook sales_book() {
     data.put_value(row, 1, Value::text_from_str(key((row * 7919u) % kKeys)));
     data.put_value(row, 2, Value::number((row * 37u) % 1000));
     data.put_value(row, 3, Value::number(row % 13));
+    if (grouped) continue;
     put_formula(data, row, 4, "=VLOOKUP(B" + r + ",Rates!$A$1:$B$50,2,0)");
     put_formula(data, row, 5, "=IF(C" + r + ">500,C" + r + "*E" + r + ",C" + r + "*E" + r + "*0.9)+D" + r);
+  }
+  if (grouped) {
+    put_group(data, 0, kRows, 4, "=VLOOKUP(B1,Rates!$A$1:$B$50,2,0)");
+    put_group(data, 0, kRows, 5, "=IF(C1>500,C1*E1,C1*E1*0.9)+D1");
   }
   const std::string n = std::to_string(kRows);
   const std::string cat = "Data!$B$1:$B$" + n;
@@ -66,6 +74,19 @@ constexpr std::uint32_t kFormulas = 2 * kRows + 3 * kKeys;
 void BM_Book_FullRecalc(benchmark::State& state) {
   const model::Workbook wb = run_recalc_all(state, sales_book(), kFormulas, static_cast<unsigned>(state.range(0)));
   abort_if(!wb.sheet(1)->value_at(0, 1).is_number(), "SUMIFS gives a number");
+}
+
+// The same book with its per-row columns grouped; the answers are the ungrouped book's.
+void BM_Book_FullRecalcGrouped(benchmark::State& state) {
+  const model::Workbook wb =
+      run_recalc_all(state, sales_book(true), kFormulas, static_cast<unsigned>(state.range(0)));
+  model::Workbook check = sales_book();
+  CalcGraph graph(7);
+  recalc_all(graph, check);
+  for (const std::uint32_t row : {0u, 4321u, kRows - 1}) {
+    abort_if(!(wb.sheet(0)->value_at(row, 5) == check.sheet(0)->value_at(row, 5)), "grouped total");
+  }
+  abort_if(!(wb.sheet(1)->value_at(7, 3) == check.sheet(1)->value_at(7, 3)), "grouped average");
 }
 
 // An amount edited: its row's total and 150 summary formulas are recomputed.
@@ -165,6 +186,7 @@ void BM_Book_ApproximateVlookupMillion(benchmark::State& state) { lookups_into_a
 
 // The argument is the thread count.
 BENCHMARK(BM_Book_FullRecalc)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Book_FullRecalcGrouped)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_EditAmount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_OneSumifs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_OneSumifsWarm)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,7 @@ namespace {
 
 using tabulon::bench::abort_if;
 using bench::put_formula;
+using bench::put_group;
 using bench::run_recalc_all;
 
 using core::Value;
@@ -136,12 +137,6 @@ model::Workbook deep_chain_workbook(std::uint32_t n) {
                 row == 0 ? std::string("=A1*B1/1000") : "=" + a1(row - 1, 10) + "+" + a1(row, 0) + "*" + a1(row, 1) + "/1000");
   }
   return wb;
-}
-
-// Rows first..n-1 of column `col` share one formula group written for the first of them.
-void put_group(model::Sheet& sheet, std::uint32_t first, std::uint32_t n, std::uint32_t col, std::string_view text) {
-  const model::FormulaPtr group = model::make_group(model::Formula::parse(text).cached, {first, col});
-  for (std::uint32_t row = first; row < n; ++row) sheet.set_cell(row, col, model::Cell{Value(), group, 0});
 }
 
 double chain_total(std::uint32_t n) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "tabulon/calc/recalc.hpp"
 #include "tabulon/model/formula.hpp"
@@ -15,6 +16,14 @@ namespace tabulon::calc::bench {
 
 inline void put_formula(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, const std::string& text) {
   sheet.set_cell(row, col, model::Cell::from_formula(model::Formula::parse(text)));
+}
+
+// Rows first..n-1 of column `col` share one formula group written for the first of them, as
+// a fill or an opened file makes them.
+inline void put_group(model::Sheet& sheet, std::uint32_t first, std::uint32_t n, std::uint32_t col,
+                      std::string_view text) {
+  const model::FormulaPtr group = model::make_group(model::Formula::parse(text).cached, {first, col});
+  for (std::uint32_t row = first; row < n; ++row) sheet.set_cell(row, col, model::Cell{core::Value(), group, 0});
 }
 
 // Runs recalc_all on `threads` threads on a fresh clone of `base` per iteration (the clone
