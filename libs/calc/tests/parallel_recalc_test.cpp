@@ -144,19 +144,21 @@ TEST(ParallelRecalc, SameBookOnOneAndEightThreads) {
 
 // A wide book of independent long formulas: the pool is used on every level, and a chain
 // through them keeps the levels apart. Column E is one formula group, whose members share a
-// tree and differ only by their offset, evaluated on many threads at once.
+// tree and differ only by their offset, evaluated on many threads at once. The wave is large
+// enough that its first formulas are computed serially before the rest are planned.
 TEST(ParallelRecalc, WideLevelsAndAChain) {
+  constexpr std::uint32_t kRows = 1100;
   const auto build = [] {
     model::Workbook wb;
     model::Sheet& sheet = *wb.sheet_mut(0);
     const model::FormulaPtr group = model::make_group(model::Formula::parse("=B1*2+D1").cached, {0, 4});
-    for (std::uint32_t row = 0; row < 400; ++row) sheet.set_cell(row, 4, model::Cell{Value(), group, 0});
+    for (std::uint32_t row = 0; row < kRows; ++row) sheet.set_cell(row, 4, model::Cell{Value(), group, 0});
     for (std::uint32_t row = 0; row < 2000; ++row) sheet.put_value(row, 0, Value::number(row % 97));
-    for (std::uint32_t row = 0; row < 400; ++row) {
+    for (std::uint32_t row = 0; row < kRows; ++row) {
       const std::string r = std::to_string(row + 1);
       sheet.set_cell(row, 1, model::Cell::from_formula(model::Formula::parse("=SUMIF(A1:A2000,\">\"&" + std::to_string(row % 90) + ")")));
       sheet.set_cell(row, 2, model::Cell::from_formula(model::Formula::parse(row == 0 ? "=B1" : "=C" + std::to_string(row) + "+B" + r)));
-      sheet.set_cell(row, 3, model::Cell::from_formula(model::Formula::parse("=MAX(B1:B400)-B" + r)));
+      sheet.set_cell(row, 3, model::Cell::from_formula(model::Formula::parse("=MAX(B1:B" + std::to_string(kRows) + ")-B" + r)));
     }
     return wb;
   };
@@ -167,7 +169,7 @@ TEST(ParallelRecalc, WideLevelsAndAChain) {
     graph.budget.threads = threads;
     recalc_all(graph, wb);
     results[threads == 8] = dump(wb);
-    for (const std::uint32_t row : {0u, 1u, 217u, 399u}) {
+    for (const std::uint32_t row : {0u, 1u, 217u, kRows - 1}) {
       const model::Sheet& sheet = *wb.sheet(0);
       EXPECT_EQ(sheet.value_at(row, 4).as_number(),
                 sheet.value_at(row, 1).as_number() * 2 + sheet.value_at(row, 3).as_number())

@@ -41,8 +41,11 @@ bool keeps_empty_cells(const formula::Expr& tree) {
 Value RecalcContext::eval_formula_cell(CellKey cell) {
   const auto idx = find(cell);
   if (!idx) return stored_value(cell.sheet, cell.row, cell.col);
-  if (levels_ != nullptr && (*levels_)[*idx] >= running_level_) throw detail::Deferred{};
   Slot& slot = slots_[*idx];
+  // Slots are written between levels only, so a finished one may be read by any worker.
+  if (levels_ != nullptr && slot.state != SlotState::Done && (*levels_)[*idx] >= running_level_) {
+    throw detail::Deferred{};
+  }
   switch (slot.state) {
     case SlotState::Done:
       if (iterative_ && slot.cycle_affected) cycle_hit_ = true;

@@ -16,6 +16,7 @@
 //            calling thread after each level, in slot order.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -50,6 +51,11 @@ constexpr std::size_t kChunk = 16;
 constexpr std::size_t kDirectReads = 16;
 // Formula-to-formula reads recorded at the most; a wave with more is computed serially.
 constexpr std::size_t kMaxEdges = 32'000'000;
+// Formulas computed serially before a plan is considered, and the mean time per formula
+// below which planning and the handing out cost more than a worker saves.
+constexpr std::size_t kSampleFormulas = 1024;
+constexpr std::size_t kSampledWave = 16 * kSampleFormulas;  // smaller waves plan cheaply anyway
+constexpr double kPlanWorthNanos = 320;
 
 // Workers that run one job at a time, the calling thread taking part as worker 0.
 class WorkerPool {
@@ -175,7 +181,8 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel() const 
   std::pair<std::size_t, std::uint32_t> column_key;
   for (std::uint32_t idx = 0; idx < n; ++idx) {
     const CellKey& cell = formulas_[idx].cell;
-    if (find(cell) != idx) continue;  // a duplicate is never computed
+    // A duplicate is never computed; one computed already is only read.
+    if (find(cell) != idx || slots_[idx].state == SlotState::Done) continue;
     used[idx] = true;
     if (column == nullptr || column_key != std::pair{cell.sheet, cell.col}) {
       column_key = {cell.sheet, cell.col};
@@ -202,7 +209,7 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel() const 
     }
     for (const Area& a : entry.precedents) {
       if (a.is_single_cell()) {
-        if (const auto p = find(CellKey{a.sheet, a.start_row, a.start_col})) reads.push_back(*p);
+        if (const auto p = find(CellKey{a.sheet, a.start_row, a.start_col}); p && used[*p]) reads.push_back(*p);
         continue;
       }
       // An area with few formulas inside is read directly; a larger one becomes a node once.
@@ -305,10 +312,24 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel() const 
 void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads) {
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   threads = std::min(threads, kMaxThreads);
-  if (threads > 1 && !iterative_ && index_ != nullptr && formulas_.size() >= kMinParallelWave) {
+  std::size_t sampled = 0;
+  bool worth_planning = threads > 1 && !iterative_ && index_ != nullptr && formulas_.size() >= kMinParallelWave &&
+                        !chained_beyond_plan();
+  if (worth_planning && formulas_.size() >= kSampledWave) {
+    // The first formulas, computed as the serial road would, show what a formula costs here:
+    // below what planning and handing it to a worker cost, the plan cannot pay.
+    const std::size_t before = result_count_;
+    const auto start = std::chrono::steady_clock::now();
+    for (; sampled < std::min(cells.size(), kSampleFormulas); ++sampled) (void)eval_formula_cell(cells[sampled]);
+    const auto spent = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    const std::size_t computed = std::max<std::size_t>(1, result_count_ - before);
+    const double per_formula = spent / static_cast<double>(computed);
+    detail::profile_line("  first %zu formulas %.0f ns each", computed, per_formula);
+    worth_planning = sampled < cells.size() && per_formula >= kPlanWorthNanos;
+  }
+  if (worth_planning) {
     const double t0 = detail::profile_clock();
-    std::optional<ParallelPlan> plan;
-    if (!chained_beyond_plan()) plan = plan_parallel();
+    std::optional<ParallelPlan> plan = plan_parallel();
     detail::profile_line("  parallel plan %.1f ms, %zu levels", detail::profile_clock() - t0,
                          plan ? plan->levels.size() : std::size_t{0});
     if (plan) {
@@ -317,7 +338,7 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
       detail::profile_line("  parallel levels %.1f ms, %zu formulas", detail::profile_clock() - t1, result_count_);
     }
   }
-  for (const CellKey& cell : cells) (void)eval_formula_cell(cell);
+  for (const CellKey& cell : cells.subspan(sampled)) (void)eval_formula_cell(cell);
 }
 
 void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads) {
