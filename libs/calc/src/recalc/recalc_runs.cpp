@@ -148,7 +148,7 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
   detail::seed_blocked_anchors(graph, workbook, freed, seeds);
   for (const CellKey& c : changed) {
     const model::Sheet* sheet = workbook.sheet(c.sheet);
-    if (sheet == nullptr) continue;
+    if (sheet == nullptr || sheet->spill_areas.empty()) continue;
     const auto found = sheet->spill_areas.find({c.row, c.col});
     if (found != sheet->spill_areas.end()) append_positions(seeds, c.sheet, found->second);
   }
