@@ -3,6 +3,8 @@
 // handed to the evaluator's own form or to call_registered, which builds the argument
 // slots and calls the library.
 #include <algorithm>
+#include <array>
+#include <variant>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -66,6 +68,49 @@ Area resized(const Area& area, const Shape& shape) {
 
 bool is_one_area(const EvalResult& r) { return r.is_refs() && r.as_refs().size() == 1; }
 
+// A reference to one sheet read straight to its slot, without building its area list:
+// what eval_guarded and argument_slot give it, for the commonest argument there is.
+std::optional<FunctionArg> direct_slot(Evaluator& ev, const formula::Expr& arg) {
+  const auto* ref = arg.get_if<formula::Reference>();
+  if (ref == nullptr || std::holds_alternative<formula::SheetSpan>(ref->sheet)) return std::nullopt;
+  std::optional<Area> area;
+  {
+    detail::DepthGuard guard(ev);
+    if (!guard.entered()) return FunctionArg{Value::error(ev.refusal()), false};
+    const auto sheets = detail::resolve_sheets(ev, ref->sheet);
+    if (!sheets) return FunctionArg{Value::error(sheets.error()), false};
+    const std::optional<core::RangeRef> rect = detail::reference_rect_at(ev, ref->area);
+    if (!rect) return FunctionArg{Value::error(CellError::Ref), false};
+    area = Area::from_range(sheets->first, *rect);
+  }
+  return FunctionArg{area_value(ev, *area), true};
+}
+
+// Argument slots on the stack for the usual few arguments.
+class SlotBuffer {
+ public:
+  explicit SlotBuffer(std::size_t count) {
+    if (count > kInline) heap_.reserve(count);
+  }
+  void push_back(FunctionArg arg) {
+    if (heap_.capacity() > 0) {
+      heap_.push_back(std::move(arg));
+    } else {
+      inline_[size_++] = std::move(arg);
+    }
+  }
+  std::span<const FunctionArg> view() const noexcept {
+    if (heap_.capacity() > 0) return heap_;
+    return {inline_.data(), size_};
+  }
+
+ private:
+  static constexpr std::size_t kInline = 6;
+  std::array<FunctionArg, kInline> inline_;
+  std::size_t size_ = 0;
+  std::vector<FunctionArg> heap_;
+};
+
 // A registered function called through the library, its arguments evaluated into slots.
 EvalResult call_registered(Evaluator& ev, const functions::FunctionSpec& spec,
                            std::span<const formula::Expr> args) {
@@ -76,9 +121,14 @@ EvalResult call_registered(Evaluator& ev, const functions::FunctionSpec& spec,
   const bool widens = args.size() == 3 && traits.widened_arg != functions::kNoArg;
   std::optional<Shape> first_shape;
   std::optional<Area> criteria;
-  std::vector<FunctionArg> slots;
-  slots.reserve(args.size());
+  SlotBuffer slots(args.size());
   for (std::size_t i = 0; i < args.size(); ++i) {
+    if (!widens && !std::cmp_equal(i, traits.criteria_arg)) {
+      if (auto direct = direct_slot(ev, args[i])) {
+        slots.push_back(std::move(*direct));
+        continue;
+      }
+    }
     EvalResult r = eval_guarded(ev, args[i]);
     if (widens && i == 0) first_shape = shape_of(r);
     if (widens && std::cmp_equal(i, traits.widened_arg) && first_shape && is_one_area(r)) {
@@ -88,7 +138,7 @@ EvalResult call_registered(Evaluator& ev, const functions::FunctionSpec& spec,
     slots.push_back(detail::argument_slot(ev, std::move(r)));
   }
   detail::EvalFunctionContext fctx(ev, criteria);
-  return spec.call(slots, fctx);
+  return spec.call(slots.view(), fctx);
 }
 
 }  // namespace
