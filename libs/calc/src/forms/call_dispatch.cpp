@@ -99,6 +99,13 @@ class SlotBuffer {
       inline_[size_++] = std::move(arg);
     }
   }
+  void set(std::size_t i, FunctionArg arg) {
+    if (heap_.capacity() > 0) {
+      heap_[i] = std::move(arg);
+    } else {
+      inline_[i] = std::move(arg);
+    }
+  }
   std::span<const FunctionArg> view() const noexcept {
     if (heap_.capacity() > 0) return heap_;
     return {inline_.data(), size_};
@@ -111,6 +118,32 @@ class SlotBuffer {
   std::vector<FunctionArg> heap_;
 };
 
+// An argument whose evaluation reads nothing and has no effect, so that it may be evaluated
+// before the argument written ahead of it is read.
+bool is_inert(const formula::Expr& arg) {
+  switch (arg.kind()) {
+    case formula::ExprKind::Number:
+    case formula::ExprKind::Text:
+    case formula::ExprKind::Bool:
+    case formula::ExprKind::Error:
+    case formula::ExprKind::Missing:
+      return true;
+    case formula::ExprKind::Unary:
+      return is_inert(*arg.get_if<formula::Expr::Unary>()->operand);
+    case formula::ExprKind::Paren:
+      return is_inert(*arg.get_if<formula::Expr::Paren>()->inner);
+    default:
+      return false;
+  }
+}
+
+// Whether argument 1 may stay an unread area until the other arguments are known: the row
+// runs a sorted search over it and every later argument is inert.
+bool defers_searched_range(const functions::FunctionSpec& spec, std::span<const formula::Expr> args) {
+  if (spec.eval.sorted_search == functions::SortedSearch::None || args.size() < 2) return false;
+  return std::all_of(args.begin() + 2, args.end(), is_inert);
+}
+
 // A registered function called through the library, its arguments evaluated into slots.
 EvalResult call_registered(Evaluator& ev, const functions::FunctionSpec& spec,
                            std::span<const formula::Expr> args) {
@@ -121,8 +154,20 @@ EvalResult call_registered(Evaluator& ev, const functions::FunctionSpec& spec,
   const bool widens = args.size() == 3 && traits.widened_arg != functions::kNoArg;
   std::optional<Shape> first_shape;
   std::optional<Area> criteria;
+  const bool defers = defers_searched_range(spec, args);
+  std::optional<Area> searched;
   SlotBuffer slots(args.size());
   for (std::size_t i = 0; i < args.size(); ++i) {
+    if (defers && i == 1) {
+      EvalResult r = eval_guarded(ev, args[i]);
+      if (is_one_area(r)) {
+        searched = r.as_refs().front();
+        slots.push_back({Value(), true});
+      } else {
+        slots.push_back(detail::argument_slot(ev, std::move(r)));
+      }
+      continue;
+    }
     if (!widens && !std::cmp_equal(i, traits.criteria_arg)) {
       if (auto direct = direct_slot(ev, args[i])) {
         slots.push_back(std::move(*direct));
@@ -136,6 +181,12 @@ EvalResult call_registered(Evaluator& ev, const functions::FunctionSpec& spec,
     }
     if (std::cmp_equal(i, traits.criteria_arg) && is_one_area(r)) criteria = r.as_refs().front();
     slots.push_back(detail::argument_slot(ev, std::move(r)));
+  }
+  if (searched) {
+    if (auto found = detail::probe_sorted_search(ev, spec.eval.sorted_search, *searched, slots.view())) {
+      return std::move(*found);
+    }
+    slots.set(1, {area_value(ev, *searched), true});
   }
   detail::EvalFunctionContext fctx(ev, criteria);
   return spec.call(slots.view(), fctx);

@@ -6,6 +6,7 @@
 
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/functions/criteria.hpp"
+#include "tabulon/functions/sorted_search.hpp"
 
 namespace tabulon::functions::lookup {
 namespace {
@@ -156,40 +157,7 @@ std::optional<std::size_t> find_exact(const Value& lookup, const ValueVector& it
 
 std::optional<std::size_t> find_sorted(const Value& lookup, const ValueVector& items,
                                        bool descending) {
-  const ValueKind kind = lookup.kind();
-  if (!is_searchable_kind(kind) || items.size() == 0) return std::nullopt;
-  const Ordering below = descending ? Ordering::Greater : Ordering::Less;
-  std::size_t lo = 0;
-  std::size_t hi = items.size() - 1;
-  std::optional<std::size_t> candidate;
-  while (lo <= hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    // Items of other kinds are invisible: use the nearest one of the kind at or left of mid.
-    std::size_t at = mid + 1;
-    while (at > lo && items[at - 1].kind() != kind) --at;
-    if (at == lo) {
-      lo = mid + 1;
-      continue;
-    }
-    const std::size_t pos = at - 1;
-    const Ordering order = Value::compare(items[pos], lookup);
-    if (order == Ordering::Equal) {
-      std::size_t last = pos;
-      while (last + 1 < items.size() && items[last + 1].kind() == kind &&
-             Value::compare(items[last + 1], lookup) == Ordering::Equal) {
-        ++last;
-      }
-      return last;
-    }
-    if (order == below) {
-      candidate = pos;
-      lo = mid + 1;
-    } else {
-      if (pos == 0) break;
-      hi = pos - 1;
-    }
-  }
-  return candidate;
+  return find_sorted_in(lookup, items, descending);
 }
 
 ArgResult<std::optional<std::size_t>> xlookup_search(const Value& lookup, const ValueVector& items,
