@@ -1,4 +1,4 @@
-// Approximate lookups that binary-search a large range in place must give exactly what the
+// Approximate and binary lookups that search a large range in place must give exactly what the
 // function gives over the range read as an array: sorted and unsorted lines, ties, mixed
 // kinds, errors, blanks, ranges cut at the used range, and cells that are computed formulas
 // or spilled values.
@@ -98,7 +98,21 @@ std::vector<Check> checks(const model::Workbook& wb, std::uint32_t rows) {
     out.push_back({"MATCH(" + x + "," + col + ")", oracle(wb, "MATCH", w, col, {})});
     out.push_back({"MATCH(" + x + "," + col + ",-1)", oracle(wb, "MATCH", w, col, {Value::number(-1)})});
     out.push_back({"LOOKUP(" + x + "," + table + ")", oracle(wb, "LOOKUP", w, table, {})});
+    for (const int match : {0, -1, 1, 2}) {
+      for (const int search : {2, -2}) {
+        const std::string modes = std::to_string(match) + "," + std::to_string(search);
+        const Value m = Value::number(match);
+        const Value k = Value::number(search);
+        out.push_back({"XMATCH(" + x + "," + col + "," + modes + ")", oracle(wb, "XMATCH", w, col, {m, k})});
+        const std::string results = "$B$1:$B$" + n;
+        out.push_back({"XLOOKUP(" + x + "," + col + "," + results + ",\"none\"," + modes + ")",
+                       oracle(wb, "XLOOKUP", w, col,
+                              {evaluate_formula_text(wb, 0, 0, 30, "=" + results), Value::text_from_str("none"), m, k})});
+      }
+    }
     if (rows <= kLine) {
+      out.push_back({"XMATCH(" + x + ",$D$1:$KQ$1,1,2)",
+                     oracle(wb, "XMATCH", w, "$D$1:$KQ$1", {Value::number(1), Value::number(2)})});
       out.push_back({"HLOOKUP(" + x + "," + across + ",2)", oracle(wb, "HLOOKUP", w, across, {Value::number(2)})});
       out.push_back({"MATCH(" + x + ",$D$1:$KQ$1,1)", oracle(wb, "MATCH", w, "$D$1:$KQ$1", {Value::number(1)})});
       out.push_back({"LOOKUP(" + x + "," + across + ")", oracle(wb, "LOOKUP", w, across, {})});

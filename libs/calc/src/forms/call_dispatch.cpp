@@ -118,30 +118,11 @@ class SlotBuffer {
   std::vector<FunctionArg> heap_;
 };
 
-// An argument whose evaluation reads nothing and has no effect, so that it may be evaluated
-// before the argument written ahead of it is read.
-bool is_inert(const formula::Expr& arg) {
-  switch (arg.kind()) {
-    case formula::ExprKind::Number:
-    case formula::ExprKind::Text:
-    case formula::ExprKind::Bool:
-    case formula::ExprKind::Error:
-    case formula::ExprKind::Missing:
-      return true;
-    case formula::ExprKind::Unary:
-      return is_inert(*arg.get_if<formula::Expr::Unary>()->operand);
-    case formula::ExprKind::Paren:
-      return is_inert(*arg.get_if<formula::Expr::Paren>()->inner);
-    default:
-      return false;
-  }
-}
-
 // Whether argument 1 may stay an unread area until the other arguments are known: the row
 // runs a sorted search over it and every later argument is inert.
 bool defers_searched_range(const functions::FunctionSpec& spec, std::span<const formula::Expr> args) {
   if (spec.eval.sorted_search == functions::SortedSearch::None || args.size() < 2) return false;
-  return std::all_of(args.begin() + 2, args.end(), is_inert);
+  return std::all_of(args.begin() + 2, args.end(), detail::is_inert);
 }
 
 // A registered function called through the library, its arguments evaluated into slots.
@@ -193,6 +174,23 @@ EvalResult call_registered(Evaluator& ev, const functions::FunctionSpec& spec,
 }
 
 }  // namespace
+
+bool detail::is_inert(const formula::Expr& arg) {
+  switch (arg.kind()) {
+    case formula::ExprKind::Number:
+    case formula::ExprKind::Text:
+    case formula::ExprKind::Bool:
+    case formula::ExprKind::Error:
+    case formula::ExprKind::Missing:
+      return true;
+    case formula::ExprKind::Unary:
+      return is_inert(*arg.get_if<formula::Expr::Unary>()->operand);
+    case formula::ExprKind::Paren:
+      return is_inert(*arg.get_if<formula::Expr::Paren>()->inner);
+    default:
+      return false;
+  }
+}
 
 FunctionArg detail::argument_slot(Evaluator& ev, EvalResult r) {
   if (r.is_value()) return {std::move(r.as_value()), false};

@@ -137,6 +137,24 @@ std::optional<Value> probe_sorted_search(Evaluator& ev, SortedSearch kind, const
       return found_cell(across ? ev.context.cell_value(sheet, rect.end.row, rect.start.col + hit)
                                : ev.context.cell_value(sheet, rect.start.row + hit, rect.end.col));
     }
+    case SortedSearch::XMatch: {
+      if (rows != 1 && cols != 1) return std::nullopt;
+      if (rows * cols < kProbeFromCells) return std::nullopt;
+      const auto mode = [&slots](std::size_t i, std::int64_t fallback) -> functions::ArgResult<std::int64_t> {
+        if (!functions::arg_supplied(slots, i)) return fallback;
+        return functions::arg_int(slots, i);
+      };
+      const auto match_mode = mode(2, 0);
+      const auto search_mode = mode(3, 1);
+      if (!match_mode || *match_mode < -1 || *match_mode > 2) return std::nullopt;
+      if (!search_mode || (*search_mode != 2 && *search_mode != -2)) return std::nullopt;
+      const ProbedLine line(ev, sheet, rect.start, rows * cols, rows == 1);
+      const std::optional<std::size_t> found =
+          functions::find_binary_in(lookup, line, *match_mode, *search_mode == -2);
+      if (line.over_budget()) return std::nullopt;
+      if (!found) return Value::error(CellError::NA);
+      return Value::number(static_cast<double>(*found + 1));
+    }
     case SortedSearch::None:
       break;
   }

@@ -93,6 +93,7 @@ enum class SortedSearch : std::uint8_t {
   Across = 2,  // HLOOKUP: the range's first row; the value from row argument 2
   Match = 3,   // MATCH: the position in a row or column; match type argument 2
   Lookup = 4,  // LOOKUP of two arguments: the longer side searched, the far edge read
+  XMatch = 5,  // XMATCH with search mode (argument 3) 2 or -2; match mode argument 2
 };
 
 /// What formula evaluation needs to know of a function beyond its calling convention. Every

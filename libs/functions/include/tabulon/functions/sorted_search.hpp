@@ -1,6 +1,7 @@
-// The binary search of the approximate lookups (VLOOKUP and HLOOKUP with range_lookup TRUE,
-// MATCH 1 and -1, LOOKUP) over any line of items read by position, so that a caller holding
-// a range rather than an array of its cells reads only the cells the search probes.
+// The binary searches of the approximate lookups (VLOOKUP and HLOOKUP with range_lookup TRUE,
+// MATCH 1 and -1, LOOKUP; XLOOKUP and XMATCH with search mode 2 or -2) over any line of
+// items read by position, so that a caller holding a range rather than an array of its
+// cells reads only the cells the search probes.
 //
 //   struct Line { std::size_t size() const; Value operator[](std::size_t i) const; };
 //   std::optional<std::size_t> hit = find_sorted_in(Value::number(7), line, false);
@@ -8,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "tabulon/core/value.hpp"
@@ -60,6 +62,64 @@ template <class Items>
     }
   }
   return candidate;
+}
+
+/// The binary search of XLOOKUP and XMATCH (search mode 2, or -2 when descending) for match
+/// mode 0 or 2 (equal; no wildcards), -1 (equal or the next smaller) or 1 (equal or the next
+/// larger). It halves over the whole line in the order of all kinds; an empty item never
+/// counts as ordered before the lookup value. Of several equal items it finds the first.
+template <class Items>
+[[nodiscard]] std::optional<std::size_t> find_binary_in(const core::Value& lookup, const Items& items,
+                                                        std::int64_t match_mode, bool descending) {
+  using core::Ordering;
+  using core::Value;
+  const std::size_t n = items.size();
+  // How many leading items satisfy `pred`, for items that satisfy it in a prefix.
+  const auto halving_count = [&](auto pred) -> std::size_t {
+    if (n == 0) return 0;
+    const auto holds = [&](std::size_t i) {
+      const Value& item = items[i];
+      return !item.is_empty() && pred(item);
+    };
+    std::size_t base = 0;
+    std::size_t size = n;
+    while (size > 1) {
+      const std::size_t half = size / 2;
+      const std::size_t mid = base + half;
+      if (holds(mid)) base = mid;
+      size -= half;
+    }
+    return base + (holds(base) ? 1 : 0);
+  };
+  const auto order = [&lookup](const Value& item) { return Value::compare(item, lookup); };
+  // Ascending: lower = items below, upper = items at or below. Descending mirrors it.
+  const Ordering before = descending ? Ordering::Greater : Ordering::Less;
+  const std::size_t lower = halving_count([&](const Value& v) { return order(v) == before; });
+  const std::size_t upper = halving_count([&](const Value& v) {
+    const Ordering o = order(v);
+    return o == before || o == Ordering::Equal;
+  });
+  const auto at_lower = [&]() -> std::optional<std::size_t> {
+    if (lower < n) return lower;
+    return std::nullopt;
+  };
+  const auto before_upper = [&]() -> std::optional<std::size_t> {
+    if (upper >= 1) return upper - 1;
+    return std::nullopt;
+  };
+  switch (match_mode) {
+    case 0:
+    case 2: {
+      if (lower >= n) return std::nullopt;
+      const Value& item = items[lower];
+      if (!item.is_empty() && order(item) == Ordering::Equal) return lower;
+      return std::nullopt;
+    }
+    case -1:
+      return descending ? at_lower() : before_upper();
+    default:  // 1
+      return descending ? before_upper() : at_lower();
+  }
 }
 
 }  // namespace tabulon::functions
