@@ -171,5 +171,18 @@ TEST(SortedLookupTest, ReadsComputedAndSpilledCells) {
   EXPECT_EQ(describe(done.value_at(3, 5)), describe(Value::number(298)));  // A299 = 598
 }
 
+// A formula inside the searched range that reads the lookup closes a cycle even where the
+// search would never probe it: the cycle is found as when the range is read whole.
+TEST(SortedLookupTest, CycleThroughAnUnprobedCellIsFound) {
+  model::Workbook wb;
+  model::Sheet& s = *wb.sheet_mut(0);
+  for (std::uint32_t i = 0; i < kLine; ++i) s.put_value(i, 0, Value::number(i));
+  s.set_cell(kLine - 2, 0, model::Cell::from_formula(model::Formula::parse("=C1+1000")));
+  s.set_cell(0, 2, model::Cell::from_formula(model::Formula::parse("=MATCH(5,$A$1:$A$" + std::to_string(kLine) + ")")));
+  CalcGraph graph(7);
+  recalc_all(graph, wb);
+  EXPECT_FALSE(graph.circular_cells.empty());
+}
+
 }  // namespace
 }  // namespace tabulon::calc

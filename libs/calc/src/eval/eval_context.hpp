@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -117,6 +118,17 @@ class EvalContext {
     static const EvalBudget kDefault;
     return kDefault;
   }
+
+  /// Whether no stored cell of the rectangle holds a formula, so that reading its cells
+  /// computes nothing. Asked of the workbook once per rectangle: the workbook a context
+  /// reads does not change while the context lives.
+  [[nodiscard]] bool holds_no_formula(std::size_t sheet, const core::RangeRef& rect);
+
+ private:
+  struct RectKeyHash {
+    std::size_t operator()(const std::pair<std::size_t, core::RangeRef>& key) const noexcept;
+  };
+  std::unordered_map<std::pair<std::size_t, core::RangeRef>, bool, RectKeyHash> formula_free_;
 };
 
 }  // namespace tabulon::calc

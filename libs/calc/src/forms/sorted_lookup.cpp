@@ -1,8 +1,9 @@
-// Approximate lookups over one large area, answered without reading the area: the binary
-// search reads each cell it probes through the context, so a lookup into a million rows
-// costs a few dozen cell reads whether or not the range was read before. Anything out of
-// the ordinary (an array lookup value, an argument the function would refuse, a search
-// that wanders too far through cells of other kinds) is left to the function itself.
+// Approximate lookups over one large area of stored values, answered without reading the
+// area: the binary search reads each cell it probes through the context, so a lookup into
+// a million rows costs a few dozen cell reads whether or not the range was read before.
+// Anything out of the ordinary (an array lookup value, an argument the function would
+// refuse, formulas or spilled values inside the area, a search that wanders too far
+// through cells of other kinds) is left to the function over the area read whole.
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -72,6 +73,13 @@ Value found_cell(const Value& cell) {
   return functions::finish_number(functions::FnResult(cell));
 }
 
+// Probing reads the same values as reading the range whole only while reading computes
+// nothing: no formula (pending, perhaps on a cycle through this one) and no spilled value
+// lies inside.
+bool probes_alone(Evaluator& ev, std::size_t sheet, const core::RangeRef& rect) {
+  return !ev.context.may_spill_into(sheet, rect) && ev.context.holds_no_formula(sheet, rect);
+}
+
 bool has_arrays(std::span<const FunctionArg> slots) {
   for (const FunctionArg& slot : slots) {
     if (slot.value.is_array()) return true;
@@ -104,6 +112,7 @@ std::optional<Value> probe_sorted_search(Evaluator& ev, SortedSearch kind, const
       if (!index || !(*index >= 1) || !sorted || !*sorted) return std::nullopt;
       const double offset = std::trunc(*index) - 1;
       if (offset >= static_cast<double>(down ? cols : rows)) return std::nullopt;
+      if (!probes_alone(ev, sheet, rect)) return std::nullopt;
       const ProbedLine line(ev, sheet, rect.start, length, !down);
       const auto found = search(lookup, line, false);
       if (!found) return std::nullopt;
@@ -118,6 +127,7 @@ std::optional<Value> probe_sorted_search(Evaluator& ev, SortedSearch kind, const
       if (rows * cols < kProbeFromCells) return std::nullopt;
       const auto match_type = functions::arg_number_or(slots, 2, 1.0);
       if (!match_type || *match_type == 0) return std::nullopt;
+      if (!probes_alone(ev, sheet, rect)) return std::nullopt;
       const ProbedLine line(ev, sheet, rect.start, rows * cols, rows == 1);
       const auto found = search(lookup, line, *match_type < 0);
       if (!found) return std::nullopt;
@@ -129,6 +139,7 @@ std::optional<Value> probe_sorted_search(Evaluator& ev, SortedSearch kind, const
       const bool across = cols > rows;
       const std::uint64_t length = across ? cols : rows;
       if (length < kProbeFromCells) return std::nullopt;
+      if (!probes_alone(ev, sheet, rect)) return std::nullopt;
       const ProbedLine line(ev, sheet, rect.start, length, across);
       const auto found = search(lookup, line, false);
       if (!found) return std::nullopt;
@@ -148,6 +159,7 @@ std::optional<Value> probe_sorted_search(Evaluator& ev, SortedSearch kind, const
       const auto search_mode = mode(3, 1);
       if (!match_mode || *match_mode < -1 || *match_mode > 2) return std::nullopt;
       if (!search_mode || (*search_mode != 2 && *search_mode != -2)) return std::nullopt;
+      if (!probes_alone(ev, sheet, rect)) return std::nullopt;
       const ProbedLine line(ev, sheet, rect.start, rows * cols, rows == 1);
       const std::optional<std::size_t> found =
           functions::find_binary_in(lookup, line, *match_mode, *search_mode == -2);
