@@ -65,7 +65,7 @@ model::Workbook sales_book() {
 constexpr std::uint32_t kFormulas = 2 * kRows + 3 * kKeys;
 
 void BM_Book_FullRecalc(benchmark::State& state) {
-  const model::Workbook wb = run_recalc_all(state, sales_book(), kFormulas);
+  const model::Workbook wb = run_recalc_all(state, sales_book(), kFormulas, static_cast<unsigned>(state.range(0)));
   abort_if(!wb.sheet(1)->value_at(0, 1).is_number(), "SUMIFS gives a number");
 }
 
@@ -198,7 +198,8 @@ void one_approximate_lookup(benchmark::State& state, bool warm) {
 void BM_Book_OneApproximateVlookupCold(benchmark::State& state) { one_approximate_lookup(state, false); }
 void BM_Book_OneApproximateVlookupWarm(benchmark::State& state) { one_approximate_lookup(state, true); }
 
-BENCHMARK(BM_Book_FullRecalc)->Unit(benchmark::kMillisecond);
+// The argument is the thread count.
+BENCHMARK(BM_Book_FullRecalc)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_EditAmount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_OneSumifs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_OneSumifsWarm)->Unit(benchmark::kMillisecond);

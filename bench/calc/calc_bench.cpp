@@ -27,6 +27,9 @@ double number_at(const model::Workbook& wb, std::uint32_t row, std::uint32_t col
 
 std::string a1(std::uint32_t row, std::uint32_t col) { return core::CellRef{row, col}.to_a1(); }
 
+// The full recalculations take the thread count as their second argument (row sums: third).
+unsigned threads_of(const benchmark::State& state) { return static_cast<unsigned>(state.range(1)); }
+
 // Column A holds 1..n; column B holds one formula per row made by `formula(row)`.
 template <class F>
 model::Workbook column_workbook(std::uint32_t n, F formula) {
@@ -42,7 +45,7 @@ model::Workbook column_workbook(std::uint32_t n, F formula) {
 void BM_RecalcAll_IndependentColumn(benchmark::State& state) {
   const auto n = static_cast<std::uint32_t>(state.range(0));
   const model::Workbook base = column_workbook(n, [](std::uint32_t row) { return "=" + a1(row, 0) + "*2"; });
-  run_recalc_all(state, base, n);
+  run_recalc_all(state, base, n, threads_of(state));
   model::Workbook check = base;
   CalcGraph graph(7);
   recalc_all(graph, check);
@@ -54,7 +57,7 @@ void BM_RecalcAll_RunningTotal(benchmark::State& state) {
   const model::Workbook base = column_workbook(n, [](std::uint32_t row) {
     return row == 0 ? std::string("=A1") : "=" + a1(row - 1, 1) + "+" + a1(row, 0);
   });
-  run_recalc_all(state, base, n);
+  run_recalc_all(state, base, n, threads_of(state));
   model::Workbook check = base;
   CalcGraph graph(7);
   recalc_all(graph, check);
@@ -66,7 +69,7 @@ void BM_RecalcAll_WindowedSums(benchmark::State& state) {
   const model::Workbook base = column_workbook(n, [](std::uint32_t row) {
     return "=SUM(" + a1(row, 0) + ":" + a1(row + 99, 0) + ")";
   });
-  run_recalc_all(state, base, n);
+  run_recalc_all(state, base, n, threads_of(state));
   model::Workbook check = base;
   CalcGraph graph(7);
   recalc_all(graph, check);
@@ -100,7 +103,7 @@ void BM_RecalcAll_ChainAgainstKeyOrder(benchmark::State& state) {
   model::Sheet& sheet = *base.sheet_mut(0);
   for (std::uint32_t row = 0; row + 1 < n; ++row) put_formula(sheet, row, 0, "=" + a1(row + 1, 0) + "+1");
   sheet.put_value(n - 1, 0, Value::number(1));
-  run_recalc_all(state, base, n - 1);
+  run_recalc_all(state, base, n - 1, threads_of(state));
   model::Workbook check = base;
   CalcGraph graph(7);
   recalc_all(graph, check);
@@ -115,7 +118,7 @@ void BM_RecalcAll_OrdinaryFormulas(benchmark::State& state) {
     const std::string a = a1(row, 0);
     return "=IF(" + a + ">5,ROUND(" + a + "/3,2),0)+SUM(" + a + ":" + a1(row + 9, 0) + "*2)+LET(x," + a + ",x*x)";
   });
-  run_recalc_all(state, base, n);
+  run_recalc_all(state, base, n, threads_of(state));
   model::Workbook check = base;
   CalcGraph graph(7);
   recalc_all(graph, check);
@@ -150,7 +153,7 @@ double chain_total(std::uint32_t n) {
 void BM_RecalcAll_DeepChain(benchmark::State& state) {
   const auto n = static_cast<std::uint32_t>(state.range(0));
   const model::Workbook base = deep_chain_workbook(n);
-  run_recalc_all(state, base, n);
+  run_recalc_all(state, base, n, threads_of(state));
   model::Workbook check = base;
   CalcGraph graph(7);
   recalc_all(graph, check);
@@ -168,7 +171,7 @@ void BM_RecalcAll_DeepChainGrouped(benchmark::State& state) {
   }
   put_formula(sheet, 0, 10, "=A1*B1/1000");
   put_group(sheet, 1, n, 10, "=K1+A2*B2/1000");
-  run_recalc_all(state, base, n);
+  run_recalc_all(state, base, n, threads_of(state));
   model::Workbook check = base;
   CalcGraph graph(7);
   recalc_all(graph, check);
@@ -185,7 +188,7 @@ void BM_RecalcAll_RowSums(benchmark::State& state) {
     if (state.range(1) == 0) put_formula(sheet, row, 10, "=SUM(" + a1(row, 0) + ":" + a1(row, 9) + ")");
   }
   if (state.range(1) != 0) put_group(sheet, 0, n, 10, "=SUM(A1:J1)");
-  run_recalc_all(state, base, n);
+  run_recalc_all(state, base, n, static_cast<unsigned>(state.range(2)));
   model::Workbook check = base;
   CalcGraph graph(7);
   recalc_all(graph, check);
@@ -222,15 +225,18 @@ void BM_RecalcFromCells_ChainFirstInput(benchmark::State& state) {
 
 constexpr std::int64_t kMillion = 1'000'000;
 
-BENCHMARK(BM_RecalcAll_IndependentColumn)->Arg(kMillion)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecalcAll_RunningTotal)->Arg(kMillion)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecalcAll_WindowedSums)->Arg(kMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcAll_IndependentColumn)->ArgsProduct({{kMillion}, {1, 8}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcAll_RunningTotal)->ArgsProduct({{kMillion}, {1, 8}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcAll_WindowedSums)->ArgsProduct({{kMillion}, {1, 8}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecalcFromCells_OneEdit)->Arg(kMillion)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RecalcAll_ChainAgainstKeyOrder)->Arg(kMillion)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecalcAll_OrdinaryFormulas)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecalcAll_DeepChain)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecalcAll_DeepChainGrouped)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecalcAll_RowSums)->Args({100'000, 0})->Args({100'000, 1})->ArgNames({"n", "grouped"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcAll_ChainAgainstKeyOrder)->ArgsProduct({{kMillion}, {1, 8}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcAll_OrdinaryFormulas)->ArgsProduct({{100'000}, {1, 8}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcAll_DeepChain)->ArgsProduct({{100'000}, {1, 8}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcAll_DeepChainGrouped)->ArgsProduct({{100'000}, {1, 8}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcAll_RowSums)
+    ->ArgsProduct({{100'000}, {0, 1}, {1, 8}})
+    ->ArgNames({"n", "grouped", "threads"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecalcFromCells_ChainFirstInput)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

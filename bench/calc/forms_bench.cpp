@@ -1,7 +1,8 @@
-// SUM, COUNT and AVERAGE over a million stored numbers, which stream through the stored
-// cells, against MAX, which reads the range as one array; and IF over a large range with
-// the range in the branch taken and in the branch not taken. Items are cells of the
-// range, so the time per item is the cost per cell.
+// SUM, COUNT, AVERAGE, MIN, MAX and SUMPRODUCT over a million stored numbers, which fold
+// the stored number runs, against MAXA, which reads the range as one array; element-wise
+// operators over the column; and IF over a large range with the range in the branch taken
+// and in the branch not taken. Items are cells of the range, so the time per item is the
+// cost per cell.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -21,12 +22,15 @@ using core::Value;
 
 constexpr std::uint32_t kCells = 1'000'000;
 
-// Column A holds 1..kCells; C1 holds 0.
+// Column A holds 1..kCells, column B 2 everywhere; C1 holds 0.
 const model::Workbook& million_numbers() {
   static const model::Workbook wb = [] {
     model::Workbook out;
     model::Sheet& sheet = *out.sheet_mut(0);
-    for (std::uint32_t row = 0; row < kCells; ++row) sheet.put_value(row, 0, Value::number(row + 1.0));
+    for (std::uint32_t row = 0; row < kCells; ++row) {
+      sheet.put_value(row, 0, Value::number(row + 1.0));
+      sheet.put_value(row, 1, Value::number(2.0));
+    }
     sheet.put_value(0, 2, Value::number(0));
     return out;
   }();
@@ -57,8 +61,21 @@ void BM_Count_WholeColumn(benchmark::State& state) { run_formula(state, "COUNT(A
 void BM_Average_Range(benchmark::State& state) {
   run_formula(state, "AVERAGE(A1:A1000000)", (kCells + 1.0) / 2);
 }
-// The slot road for comparison: the range is read into one array first.
+void BM_Min_WholeColumn(benchmark::State& state) { run_formula(state, "MIN(A:A)", 1); }
 void BM_Max_WholeColumn(benchmark::State& state) { run_formula(state, "MAX(A:A)", kCells); }
+// The slot road for comparison: the range is read into one array first.
+void BM_MaxA_WholeColumn(benchmark::State& state) { run_formula(state, "MAXA(A:A)", kCells); }
+void BM_SumProduct_TwoColumns(benchmark::State& state) {
+  run_formula(state, "SUMPRODUCT(A1:A1000000,B1:B1000000)", 2 * kSum);
+}
+// Element-wise operators build the array of results, then SUM folds it.
+void BM_ElementWise_RangeTimesNumber(benchmark::State& state) { run_formula(state, "SUM(A:A*2)", 2 * kSum); }
+void BM_ElementWise_RangeTimesRange(benchmark::State& state) {
+  run_formula(state, "SUM(A1:A1000000*B1:B1000000)", 2 * kSum);
+}
+void BM_ElementWise_RangeCompare(benchmark::State& state) {
+  run_formula(state, "SUMPRODUCT(--(A1:A1000000>B1:B1000000))", kCells - 2);
+}
 // The criterion is tested on every stored cell; the empty cells past the used range are
 // counted from one extra test.
 void BM_CountIf_WholeColumn(benchmark::State& state) {
@@ -72,7 +89,13 @@ void BM_LazyIf_RangeTaken(benchmark::State& state) { run_formula(state, "IF(C1=0
 BENCHMARK(BM_Sum_WholeColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Count_WholeColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Average_Range)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Min_WholeColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Max_WholeColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MaxA_WholeColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SumProduct_TwoColumns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ElementWise_RangeTimesNumber)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ElementWise_RangeTimesRange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ElementWise_RangeCompare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountIf_WholeColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LazyIf_RangeNotTaken)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LazyIf_RangeTaken)->Unit(benchmark::kMillisecond);

@@ -75,9 +75,9 @@ void BM_Graph_BuildWindowedSums(benchmark::State& state) {
     watch.start();
     tabulon::calc::rebuild_dependency_graph(graph, wb);
     watch.stop();
-    benchmark::DoNotOptimize(graph.deps.formulas().data());
+    benchmark::DoNotOptimize(graph.deps.formula_count());
   }
-  check(graph.deps.formulas().size() == n, "one record per formula");
+  check(graph.deps.formula_count() == n, "one record per formula");
   check(graph.deps.cell_edge_count() == 0 && graph.deps.column_index_count() == 1,
         "ranges stored as intervals");
   report_per_formula(state, watch, n);
@@ -108,9 +108,9 @@ void BM_Graph_BuildGroupedWindowedSums(benchmark::State& state) {
     state.PauseTiming();
     kept = static_cast<double>(mallinfo2().uordblks) - before;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(graph.deps.formulas().data());
+    benchmark::DoNotOptimize(graph.deps.formula_count());
   }
-  check(graph.deps.formulas().size() == n, "one record per formula");
+  check(graph.deps.formula_count() == n, "one record per formula");
   std::vector<CellKey> found;
   graph.dependents_of(0, 150, 0, found);
   check(found.size() == 100, "A151 feeds B52:B151");

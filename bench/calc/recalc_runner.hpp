@@ -17,12 +17,13 @@ inline void put_formula(model::Sheet& sheet, std::uint32_t row, std::uint32_t co
   sheet.set_cell(row, col, model::Cell::from_formula(model::Formula::parse(text)));
 }
 
-// Runs recalc_all on a fresh clone of `base` per iteration (the clone shares every band,
-// so write-back copies what it changes, as an edit transaction would). Returns the last
-// recalculated workbook for the caller's checks.
+// Runs recalc_all on `threads` threads on a fresh clone of `base` per iteration (the clone
+// shares every band, so write-back copies what it changes, as an edit transaction would).
+// Returns the last recalculated workbook for the caller's checks.
 inline model::Workbook run_recalc_all(benchmark::State& state, const model::Workbook& base,
-                                      std::uint32_t formulas) {
+                                      std::uint32_t formulas, unsigned threads = 1) {
   CalcGraph graph(7);
+  graph.budget.threads = threads;
   model::Workbook wb;
   for (auto _ : state) {
     state.PauseTiming();
@@ -34,6 +35,7 @@ inline model::Workbook run_recalc_all(benchmark::State& state, const model::Work
   tabulon::bench::abort_if(graph.last_formula_count != formulas, "every formula computed once");
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * formulas);
   state.counters["formulas"] = formulas;
+  state.counters["threads"] = threads;
   // Seconds per formula cell (shown as e.g. 1.4u for 1.4 microseconds).
   state.counters["per_formula"] =
       benchmark::Counter(formulas, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

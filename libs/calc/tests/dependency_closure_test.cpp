@@ -72,7 +72,7 @@ std::vector<Names> answers(const CalcGraph& graph, std::initializer_list<const c
   std::vector<Names> out;
   for (const char* a1 : cells) out.push_back(dependents(graph, a1));
   out.push_back(dependents(graph, "A1", 1));
-  out.push_back(Names{std::to_string(graph.deps.formulas().size())});
+  out.push_back(Names{std::to_string(graph.deps.formula_count())});
   return out;
 }
 
@@ -95,7 +95,7 @@ model::Workbook sample_book() {
 TEST(DependencyGraph, RebuildFromWorkbook) {
   CalcGraph graph(1);
   rebuild_dependency_graph(graph, sample_book());
-  EXPECT_EQ(graph.deps.formulas().size(), 6u);
+  EXPECT_EQ(graph.deps.formula_count(), 6u);
   EXPECT_FALSE(graph.deps.has_formula(key("G1")));
   EXPECT_TRUE(graph.precedents_of(key("G1")).empty());
   EXPECT_EQ(graph.precedents_of(key("A1", 1)), (std::vector<Area>{Area{0, 0, 0, 0, 0}}));
@@ -252,6 +252,59 @@ TEST(DependencyGraph, GroupMembersDependOnTheirOwnCells) {
   EXPECT_EQ(dependents(rebuilt_graph(after), "A3"), (Names{"D1", "J2", "J3", "J3"}));  // J3 reads A3 twice
 }
 
+// Every question the graph answers about a grid of cells, for a group recorded once and
+// for the same formulas standalone: areas that repeat, collide at some members, are wide,
+// or sit on another sheet.
+TEST(DependencyGraph, GroupRecordAnswersAsStandaloneFormulas) {
+  const char* kTexts[] = {"=A1+$A$2",        "=SUM(A1:B5)+SUM(B1:C5)", "=A1*2+$C$1+SUM(A1:B2)+A1",
+                          "=SUM(A1:BZ1)+C$3", "=Sheet2!B2+SUM($A1:A1)", "=SUM(A:A)-1"};
+  for (const char* text : kTexts) {
+    SCOPED_TRACE(text);
+    const auto book = [&](bool grouped) {
+      model::Workbook wb;
+      wb.sheets.emplace_back(model::Sheet("Sheet2"));
+      const model::FormulaPtr group = model::make_group(model::Formula::parse(text).cached, {2, 3});
+      for (std::uint32_t row = 2; row < 12; ++row) {
+        for (std::uint32_t col = 3; col < 5; ++col) {
+          if (row == 6 && col == 4) continue;  // a hole in the rectangle
+          const model::FormulaPtr own = grouped ? group : model::formula_for_cell(group, row, col);
+          wb.sheets[0].make_mut().cells.set(row, col, model::Cell{{}, own, 0});
+        }
+      }
+      return wb;
+    };
+    const CalcGraph grouped = rebuilt_graph(book(true));
+    const CalcGraph plain = rebuilt_graph(book(false));
+    EXPECT_EQ(grouped.deps.formula_count(), plain.deps.formula_count());
+    for (std::uint32_t row = 0; row < 16; ++row) {
+      for (std::uint32_t col = 0; col < 8; ++col) {
+        SCOPED_TRACE(core::CellRef(row, col).to_a1());
+        const CellKey at{0, row, col};
+        EXPECT_EQ(grouped.deps.has_formula(at), plain.deps.has_formula(at));
+        EXPECT_EQ(grouped.precedents_of(at), plain.precedents_of(at));
+        std::vector<CellKey> a, b;
+        grouped.dependents_of(0, row, col, a);
+        plain.dependents_of(0, row, col, b);
+        EXPECT_EQ(sorted_names(a), sorted_names(b));
+        a.clear();
+        b.clear();
+        const core::RangeRef block{{row, col}, {row + 2, col + 1}};
+        grouped.dependents_of_range(0, block, a);
+        plain.dependents_of_range(0, block, b);
+        EXPECT_EQ(sorted_names(a), sorted_names(b));
+      }
+    }
+    EXPECT_EQ(dependents(grouped, "B2", 1), dependents(plain, "B2", 1));
+  }
+  // Groups whose areas may collide at a member are recorded per member.
+  for (const auto& [text, records] : {std::pair{"=A1+B1*2", 1u}, std::pair{"=A1+$A$2", 0u}}) {
+    model::Workbook wb;
+    const model::FormulaPtr group = model::make_group(model::Formula::parse(text).cached, {0, 3});
+    for (std::uint32_t row = 0; row < 5; ++row) wb.sheets[0].make_mut().cells.set(row, 3, model::Cell{{}, group, 0});
+    EXPECT_EQ(rebuilt_graph(wb).deps.group_count(), records) << text;
+  }
+}
+
 TEST(DependencyGraph, MillionLongChainClosure) {
   constexpr std::uint32_t kLength = 1'000'000;
   for (const bool down : {true, false}) {
@@ -289,7 +342,7 @@ TEST(CalcGraph, RandomState) {
   EXPECT_FALSE(c.fixed_now.has_value());
   EXPECT_TRUE(c.circular_cells.empty());
   EXPECT_EQ(c.last_formula_count, 0u);
-  EXPECT_TRUE(c.deps.formulas().empty());
+  EXPECT_TRUE(c.deps.formula_count() == 0);
 }
 
 }  // namespace

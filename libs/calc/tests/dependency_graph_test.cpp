@@ -121,7 +121,7 @@ TEST(DependencyIndex, PrecedentsAndRemoval) {
   EXPECT_EQ(index.volatile_cells().size(), 1u);
 
   index.remove_formula_cell(key("B2"));  // no record: nothing happens
-  EXPECT_EQ(index.formulas().size(), 1u);
+  EXPECT_EQ(index.formula_count(), 1u);
 
   index.remove_formula_cell(key("B1"));
   index.flush_interval_indexes();

@@ -20,23 +20,41 @@ constexpr std::uint32_t kCols = 8;
 
 std::string a1(std::uint32_t row, std::uint32_t col) { return core::CellRef{row, col}.to_a1(); }
 
-// What one position shows, and which formulas the graph says depend on it.
-std::string describe(Engine& engine, std::uint32_t row, std::uint32_t col) {
-  const model::Sheet& sheet = sheet_of(engine);
-  const std::optional<model::Cell> cell = sheet.cell(row, col);
-  std::string out = cell ? cell->edit_text() : "";
-  const core::Value value = sheet.value_at(row, col);
-  out += " | " + (value.is_empty() ? std::string("empty") : value.to_text().value_or(std::string("?")));
-  std::vector<calc::CellKey> found;
-  doc(engine).calc->graph.dependents_of(0, row, col, found);
+std::string sorted_names(const std::vector<calc::CellKey>& found) {
   std::vector<std::string> names;
   for (const calc::CellKey& k : found) names.push_back(a1(k.row, k.col));
   std::sort(names.begin(), names.end());
+  std::string out;
   for (const std::string& name : names) out += " " + name;
   return out;
 }
 
+// What one position shows, and what the graph answers about it: whether it is a formula,
+// what it reads, which formulas read it, read the 2x3 block from it, or are dirtied by it.
+std::string describe(Engine& engine, std::uint32_t row, std::uint32_t col) {
+  const model::Sheet& sheet = sheet_of(engine);
+  const calc::CalcGraph& graph = doc(engine).calc->graph;
+  const std::optional<model::Cell> cell = sheet.cell(row, col);
+  std::string out = cell ? cell->edit_text() : "";
+  const core::Value value = sheet.value_at(row, col);
+  out += " | " + (value.is_empty() ? std::string("empty") : value.to_text().value_or(std::string("?")));
+  out += graph.deps.has_formula({0, row, col}) ? " | formula" : " | -";
+  for (const calc::Area& a : graph.precedents_of({0, row, col})) {
+    out += " " + core::RangeRef{{a.start_row, a.start_col}, {a.end_row, a.end_col}}.to_a1();
+  }
+  std::vector<calc::CellKey> found;
+  graph.dependents_of(0, row, col, found);
+  out += " | reads it:" + sorted_names(found);
+  found.clear();
+  graph.dependents_of_range(0, core::RangeRef{{row, col}, {row + 1, col + 2}}, found);
+  out += " | reads the block:" + sorted_names(found);
+  const calc::CellKey changed[] = {{0, row, col}};
+  out += " | dirty:" + sorted_names(calc::dirty_closure(graph, changed));
+  return out;
+}
+
 void expect_same_sheets(Engine& grouped, Engine& plain, int step) {
+  ASSERT_EQ(doc(grouped).calc->graph.deps.formula_count(), doc(plain).calc->graph.deps.formula_count()) << "step " << step;
   for (std::uint32_t row = 0; row < kRows + 2; ++row) {
     for (std::uint32_t col = 0; col < kCols + 2; ++col) {
       ASSERT_EQ(describe(grouped, row, col), describe(plain, row, col)) << "step " << step << " at " << a1(row, col);
@@ -44,15 +62,16 @@ void expect_same_sheets(Engine& grouped, Engine& plain, int step) {
   }
 }
 
-TEST(FormulaGroupEdits, RandomEditsMatchStandaloneFormulas) {
+void random_edits_match(std::uint32_t seed) {
   const char* kFormulas[] = {"=A1+1",        "=$A$1*B2",          "=SUM(A1:B2)+C$1", "=C1+D2*2",
                              "=ROW()+A1",    "=IF(A1>3,B1,C1)",   "=A2+XFD1",        "=COUNT($A1:A1)",
                              "=E1&\"x\"",    "=SUM(A:A)-B1"};
-  std::mt19937 rng(20261218);
+  std::mt19937 rng(seed);
   const auto pick = [&rng](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
   Engine grouped = engine_with_book();
   Engine plain = engine_with_book();
   std::size_t group_members = 0;
+  std::size_t group_records = 0;
   for (int step = 0; step < 160; ++step) {
     const std::uint32_t op = pick(10);
     if (op < 4) {
@@ -100,9 +119,20 @@ TEST(FormulaGroupEdits, RandomEditsMatchStandaloneFormulas) {
       (void)plain.run(id, JsonValue::object());
     }
     expect_same_sheets(grouped, plain, step);
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
+    group_records += doc(grouped).calc->graph.deps.group_count();
+    EXPECT_EQ(doc(plain).calc->graph.deps.group_count(), 0u);
   }
   EXPECT_GT(group_members, 100u);  // the walk did exercise groups
+  EXPECT_GT(group_records, 100u);  // recorded once in the graph
+}
+
+TEST(FormulaGroupEdits, RandomEditsMatchStandaloneFormulas) {
+  for (const std::uint32_t seed : {20261218u, 7u, 99u}) {
+    SCOPED_TRACE(seed);
+    random_edits_match(seed);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ constexpr bool on_sheet(std::uint32_t row, std::uint32_t col) noexcept {
 // ---- reading ---------------------------------------------------------------
 
 std::size_t CellStore::slot_lower_bound(std::uint32_t band_index) const noexcept {
+  // Bands from the sheet's top down without a gap sit at their own index: no search.
+  if (band_index < bands_.size() && bands_[band_index].index == band_index) return band_index;
   return static_cast<std::size_t>(
       std::lower_bound(bands_.begin(), bands_.end(), band_index,
                        [](const BandSlot& slot, std::uint32_t wanted) { return slot.index < wanted; }) -
@@ -69,13 +71,21 @@ bool CellStore::holds(std::uint32_t row, std::uint32_t col) const noexcept {
   return band != nullptr && band->holds(row, col);
 }
 
-std::optional<core::Value> CellStore::content_at(std::uint32_t row, std::uint32_t col) const {
-  const Band* band = band_of(row);
+namespace {
+
+// The content shown at the cell, read from its band (null: no band there).
+std::optional<core::Value> content_in(const Band* band, std::uint32_t row, std::uint32_t col) {
   const BandColumn* column = band ? band->find_column(col) : nullptr;
   if (column == nullptr) return std::nullopt;
   const std::uint32_t offset = row % kBandRows;
   if ((((column->inputs->stored() & ~column->inputs->styled) >> offset) & 1) == 0) return std::nullopt;
   return column->value_at(offset);
+}
+
+}  // namespace
+
+std::optional<core::Value> CellStore::content_at(std::uint32_t row, std::uint32_t col) const {
+  return content_in(band_of(row), row, col);
 }
 
 bool CellStore::contains(std::uint32_t row, std::uint32_t col) const noexcept {
@@ -345,6 +355,47 @@ bool CellStore::set_value(std::uint32_t row, std::uint32_t col, core::Value valu
     }
   }
   return band_make_mut(bands_[slot].band).set_value(row, col, std::move(value));
+}
+
+bool CellStore::shows_other(std::span<const PlacedValue> cells) const {
+  const Band* band = nullptr;
+  std::uint32_t band_index = std::numeric_limits<std::uint32_t>::max();
+  for (const PlacedValue& cell : cells) {
+    if (cell.row / kBandRows != band_index) {
+      band_index = cell.row / kBandRows;
+      band = band_of(cell.row);
+    }
+    const std::optional<core::Value> shown = content_in(band, cell.row, cell.col);
+    if (shown && *shown != cell.value) return true;
+  }
+  return false;
+}
+
+void CellStore::set_shown_values(std::span<const PlacedValue> cells) {
+  std::size_t slot = bands_.size();
+  std::uint32_t band_index = std::numeric_limits<std::uint32_t>::max();
+  Band* writable = nullptr;  // the slot's band once copied for writing
+  for (const PlacedValue& cell : cells) {
+    if (cell.row / kBandRows != band_index) {
+      band_index = cell.row / kBandRows;
+      slot = slot_lower_bound(band_index);
+      if (slot < bands_.size() && bands_[slot].index != band_index) slot = bands_.size();
+      writable = nullptr;
+    }
+    if (slot == bands_.size()) continue;
+    const Band& band = writable ? *writable : *bands_[slot].band;
+    const std::optional<core::Value> shown = content_in(&band, cell.row, cell.col);
+    if (!shown || *shown == cell.value) continue;
+    const BandColumn* column = band.find_column(cell.col);
+    if (((column->inputs->formulas >> (cell.row % kBandRows)) & 1) == 0 || cell.value.is_empty()) {
+      // A constant may change kind or become blank: the general path, which may move bands.
+      (void)set_value(cell.row, cell.col, cell.value);
+      band_index = std::numeric_limits<std::uint32_t>::max();
+      continue;
+    }
+    if (writable == nullptr) writable = &band_make_mut(bands_[slot].band);
+    (void)writable->set_value(cell.row, cell.col, cell.value);
+  }
 }
 
 std::optional<Cell> CellStore::remove(std::uint32_t row, std::uint32_t col) {

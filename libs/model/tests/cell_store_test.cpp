@@ -137,6 +137,58 @@ TEST(CellStore, RemoveAndSetValue) {
   expect_invariants(store);
 }
 
+// A rectangle written band by band agrees with set cell by cell: new bands, replaced and
+// removed cells, positions left alone, and each position's old style handed to the maker.
+TEST(CellStore, WriteRectAgreesWithSet) {
+  CellStore before;
+  before.set(1, 1, number(1, 3));
+  before.set(2, 2, number(2));
+  before.set(70, 1, number(3));
+  const auto make = [](std::uint32_t row, std::uint32_t col, std::optional<std::uint32_t> style) -> std::optional<Cell> {
+    if (row == 2 && col == 1) return std::nullopt;               // left alone
+    if (row == 2 && col == 2) return Cell{};                     // removed
+    return number(row * 10.0 + col, style.value_or(0) + 1);
+  };
+  CellStore batched = before;
+  batched.write_rect(range("B2:C140"), make);
+  CellStore one_by_one = before;
+  for (std::uint32_t row = 1; row < 140; ++row) {
+    for (std::uint32_t col = 1; col < 3; ++col) {
+      if (std::optional<Cell> cell = make(row, col, one_by_one.style_at(row, col))) one_by_one.set(row, col, std::move(*cell));
+    }
+  }
+  EXPECT_TRUE(batched.changed_cells(one_by_one).empty());
+  EXPECT_EQ(batched.size(), one_by_one.size());
+  EXPECT_EQ(batched.get(1, 1)->style, 4u);
+  expect_invariants(batched);
+}
+
+// Shown values written in one pass agree with set_value cell by cell, and a band whose
+// values already show stays shared with the copy it came from.
+TEST(CellStore, SetShownValuesAgreesWithSetValue) {
+  CellStore before;
+  const FormulaPtr f = share(Formula::parse("=1+1"));
+  before.set(0, 0, Cell{Value::number(1), f, 0});
+  before.set(1, 0, number(5));
+  before.set(2, 1, Cell{Value::number(3), f, 0});
+  before.set(70, 0, Cell{Value::number(4), f, 0});  // a second band, left as it shows
+  before.set(130, 0, Cell{Value::text_from_str("x"), nullptr, 0});
+  const PlacedValue kValues[] = {{0, 0, Value::number(2)},  {1, 0, Value::text_from_str("five")}, {1, 1, Value::number(9)},
+                                 {2, 1, Value()},           {70, 0, Value::number(4)},   {130, 0, Value()}};
+  CellStore batched = before;
+  CellStore one_by_one = before;
+  EXPECT_TRUE(batched.shows_other(kValues));
+  batched.set_shown_values(kValues);
+  for (const PlacedValue& v : kValues) {
+    const std::optional<Value> shown = one_by_one.content_at(v.row, v.col);
+    if (shown && *shown != v.value) (void)one_by_one.set_value(v.row, v.col, v.value);
+  }
+  EXPECT_TRUE(batched.changed_cells(one_by_one).empty());
+  EXPECT_FALSE(batched.shows_other(kValues));
+  EXPECT_EQ(batched.bands()[1].band.get(), before.bands()[1].band.get());
+  expect_invariants(batched);
+}
+
 // Random writes in a few columns across two bands, checked against a plain map: every
 // kind, styles, results, replacement by another kind, removal and range takes.
 TEST(CellStore, AgreesWithAMapUnderRandomWrites) {

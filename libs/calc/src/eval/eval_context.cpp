@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 
 #include "tabulon/model/band.hpp"
 #include "tabulon/model/cell_store.hpp"
@@ -19,8 +20,18 @@ std::size_t EvalContext::RectKeyHash::operator()(const std::pair<std::size_t, co
 }
 
 bool EvalContext::holds_no_formula(std::size_t sheet, const core::RangeRef& rect) {
-  const auto [it, first] = formula_free_.try_emplace({sheet, rect}, false);
-  if (!first) return it->second;
+  {
+    const std::shared_lock lock(formula_free_mutex_);
+    const auto found = formula_free_.find({sheet, rect});
+    if (found != formula_free_.end()) return found->second;
+  }
+  const bool answer = scan_for_no_formula(sheet, rect);
+  const std::unique_lock lock(formula_free_mutex_);
+  formula_free_.try_emplace({sheet, rect}, answer);
+  return answer;
+}
+
+bool EvalContext::scan_for_no_formula(std::size_t sheet, const core::RangeRef& rect) const {
   const model::Sheet* s = workbook().sheet(sheet);
   if (s == nullptr) return false;
   // Each band column says by its formula row mask, without a cell being read; a column
@@ -40,7 +51,6 @@ bool EvalContext::holds_no_formula(std::size_t sheet, const core::RangeRef& rect
       if (column.results != nullptr && (column.inputs->formulas & rows) != 0) return false;
     }
   }
-  it->second = true;
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <shared_mutex>
 #include <span>
 #include <type_traits>
 #include <unordered_map>
@@ -93,9 +94,10 @@ class EvalContext {
   /// anything, and reads range_values).
   [[nodiscard]] virtual bool for_each_cell(std::size_t sheet, const core::RangeRef& rect,
                                            CellVisitor visitor) = 0;
-  /// As `for_each_cell`, with the plain numbers handed over as contiguous runs (in no
-  /// particular order) and every other stored value passed to `others`, row by row within
-  /// each 64-row band; false when the context cannot walk it this way.
+  /// As `for_each_cell`, with the plain numbers handed over as contiguous runs (band by
+  /// band from the top, each 64-row band's columns left to right) and every other stored
+  /// value passed to `others`, row by row within each band; false when the context cannot
+  /// walk it this way.
   [[nodiscard]] virtual bool for_each_run(std::size_t, const core::RangeRef&, NumbersVisitor, CellVisitor) {
     return false;
   }
@@ -121,13 +123,15 @@ class EvalContext {
 
   /// Whether no stored cell of the rectangle holds a formula, so that reading its cells
   /// computes nothing. Asked of the workbook once per rectangle: the workbook a context
-  /// reads does not change while the context lives.
+  /// reads does not change while the context lives. Safe from any thread.
   [[nodiscard]] bool holds_no_formula(std::size_t sheet, const core::RangeRef& rect);
 
  private:
+  [[nodiscard]] bool scan_for_no_formula(std::size_t sheet, const core::RangeRef& rect) const;
   struct RectKeyHash {
     std::size_t operator()(const std::pair<std::size_t, core::RangeRef>& key) const noexcept;
   };
+  std::shared_mutex formula_free_mutex_;  // the workers of a parallel level share a context
   std::unordered_map<std::pair<std::size_t, core::RangeRef>, bool, RectKeyHash> formula_free_;
 };
 

@@ -156,7 +156,14 @@ EvalResult form_cell(Evaluator& ev, const formula::Expr::Call& call);
 
 // Streaming SUM, COUNT and AVERAGE (streaming_sum.cpp).
 enum class StreamMode : std::uint8_t { Sum = 0, Count = 1, Average = 2 };
-/// SUM, COUNT or AVERAGE (by registered name) over argument expressions.
+/// SUM, COUNT or AVERAGE (by registered name) over argument expressions; MIN, MAX and
+/// SUMPRODUCT are handed to the range kernels.
 [[nodiscard]] core::Value stream_sum_count(Evaluator& ev, std::string_view name, Args args);
+
+// Range kernels (range_kernels.cpp).
+/// MIN or MAX over argument expressions, ranges folded from their number runs.
+[[nodiscard]] core::Value stream_extreme(Evaluator& ev, bool is_max, Args args);
+/// SUMPRODUCT over argument expressions; ranges of one shape read as numbers, not values.
+[[nodiscard]] core::Value stream_sumproduct(Evaluator& ev, Args args);
 
 }  // namespace tabulon::calc::detail

@@ -93,6 +93,8 @@ std::optional<Value> fast_aggregate_area(Evaluator& ev, StreamMode mode, const A
 }  // namespace
 
 Value stream_sum_count(Evaluator& ev, std::string_view name, Args args) {
+  if (name == "MIN" || name == "MAX") return stream_extreme(ev, name == "MAX", args);
+  if (name == "SUMPRODUCT") return stream_sumproduct(ev, args);
   const StreamMode mode = name == "COUNT" ? StreamMode::Count
                           : name == "AVERAGE" ? StreamMode::Average
                                               : StreamMode::Sum;

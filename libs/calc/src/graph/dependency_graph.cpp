@@ -58,7 +58,10 @@ void DependencyIndex::Impl::add(CellKey cell, std::vector<Area> precedents, bool
 
 void DependencyIndex::Impl::remove(CellKey cell) {
   FormulaRecord record;
-  if (!formulas.take(cell, record)) return;
+  if (!formulas.take(cell, record)) {
+    leave_group(cell);
+    return;
+  }
   split_precedents(record.entry.precedents, scratch);
   for (const CellKey& p : scratch.cells) {
     CellDependents* readers = cell_dependents.find(p);
@@ -102,6 +105,8 @@ void append_all(std::vector<CellKey>& out, const CellSet& cells) {
 void DependencyIndex::Impl::flush() {
   for (const ColumnKey& key : dirty_columns.release()) flush_one(column_ranges, key);
   for (const std::size_t sheet : dirty_sheets.release()) flush_one(wide_ranges, sheet);
+  for (const std::size_t sheet : dirty_member_sheets.release()) flush_one(group_members, sheet);
+  for (const std::size_t sheet : dirty_read_sheets.release()) flush_one(group_reads, sheet);
 }
 
 const DependencyIndex::Impl& DependencyIndex::impl() const noexcept {
@@ -126,7 +131,7 @@ DependencyIndex::DependencyIndex(DependencyIndex&&) noexcept = default;
 DependencyIndex& DependencyIndex::operator=(DependencyIndex&&) noexcept = default;
 
 void DependencyIndex::clear() { impl_ = std::make_unique<Impl>(); }
-void DependencyIndex::rebuild(const model::Workbook& workbook) { impl_mut().rebuild(workbook); }
+void DependencyIndex::rebuild(const model::Workbook& workbook) { impl_mut().rebuild(*this, workbook); }
 void DependencyIndex::add_formula_cell(CellKey cell, std::vector<Area> precedents,
                                        bool is_volatile) {
   impl_mut().add(cell, std::move(precedents), is_volatile);
@@ -148,6 +153,7 @@ void DependencyIndex::dependents_of(std::size_t sheet, std::uint32_t row, std::u
       if (e.start_col <= col && col <= e.end_col) out.push_back(e.cell);
     });
   }
+  d.group_dependents(sheet, row, row, col, col, out);
 }
 
 void DependencyIndex::dependents_of_range(std::size_t sheet, const core::RangeRef& rect,
@@ -190,19 +196,56 @@ void DependencyIndex::dependents_of_range(std::size_t sheet, const core::RangeRe
       if (e.start_col <= r.end.col && e.end_col >= r.start.col) out.push_back(e.cell);
     });
   }
+  d.group_dependents(sheet, r.start.row, r.end.row, r.start.col, r.end.col, out);
+}
+
+bool DependencyIndex::read_entry(CellKey cell, FormulaEntry& out) const {
+  const Impl& d = impl();
+  if (const FormulaRecord* record = d.formulas.find(cell)) {
+    out.precedents.assign(record->entry.precedents.begin(), record->entry.precedents.end());
+    out.is_volatile = record->entry.is_volatile;
+    return true;
+  }
+  const GroupRecord* g = d.group_of(cell);
+  if (g == nullptr) return false;
+  g->scan.move_to(static_cast<std::int32_t>(std::int64_t{cell.row} - g->anchor.row),
+                  static_cast<std::int32_t>(std::int64_t{cell.col} - g->anchor.col), out.precedents);
+  out.is_volatile = false;
+  return true;
 }
 
 std::vector<Area> DependencyIndex::precedents_of(CellKey cell) const {
-  const FormulaEntry* entry = find_formula(cell);
-  return entry == nullptr ? std::vector<Area>{} : entry->precedents;
+  FormulaEntry entry;
+  return read_entry(cell, entry) ? std::move(entry.precedents) : std::vector<Area>{};
 }
 
-const FormulaEntry* DependencyIndex::find_formula(CellKey cell) const {
-  const FormulaRecord* record = impl().formulas.find(cell);
-  return record == nullptr ? nullptr : &record->entry;
+bool DependencyIndex::has_formula(CellKey cell) const {
+  const Impl& d = impl();
+  return d.formulas.contains(cell) || d.group_of(cell) != nullptr;
 }
 
-std::span<const FormulaRecord> DependencyIndex::formulas() const { return impl().formulas.items(); }
+std::size_t DependencyIndex::formula_count() const { return impl().formulas.size() + impl().group_member_count; }
+
+std::vector<CellKey> DependencyIndex::formula_cells() const {
+  const Impl& d = impl();
+  std::vector<CellKey> out;
+  out.reserve(formula_count());
+  for (const FormulaRecord& record : d.formulas.items()) out.push_back(record.cell);
+  for (const GroupRecord& g : d.groups) {
+    for (const core::RangeRef& rect : g.rects) {
+      for (std::uint32_t row = rect.start.row; row <= rect.end.row; ++row) {
+        for (std::uint32_t col = rect.start.col; col <= rect.end.col; ++col) {
+          const CellKey cell{g.sheet, row, col};
+          if (g.holes.empty() || !g.holes.contains(cell)) out.push_back(cell);
+        }
+      }
+    }
+  }
+  return out;
+}
+
+std::size_t DependencyIndex::group_count() const { return impl().group_ids.size(); }
+
 std::span<const CellKey> DependencyIndex::volatile_cells() const {
   return impl().volatile_cells.items();
 }
@@ -231,7 +274,8 @@ std::optional<IntervalIndexStats> DependencyIndex::wide_index_stats(std::size_t 
 }
 
 std::size_t DependencyIndex::unflushed_index_count() const {
-  return impl().dirty_columns.size() + impl().dirty_sheets.size();
+  return impl().dirty_columns.size() + impl().dirty_sheets.size() + impl().dirty_member_sheets.size() +
+         impl().dirty_read_sheets.size();
 }
 
 }  // namespace tabulon::calc

@@ -37,7 +37,7 @@ std::uint64_t usable_state(std::uint64_t seed) noexcept {
 
 // A whole rebuild collects each interval index's entries first and sorts them once,
 // instead of passing a million entries one by one through the pending sets.
-void DependencyIndex::Impl::rebuild(const model::Workbook& workbook) {
+void DependencyIndex::Impl::rebuild(DependencyIndex& index, const model::Workbook& workbook) {
   *this = Impl{};
   using StagedColumn = Staged<ColumnKey, ColumnRangeEntry>;
   using StagedWide = Staged<std::size_t, WideRangeEntry>;
@@ -52,8 +52,8 @@ void DependencyIndex::Impl::rebuild(const model::Workbook& workbook) {
     staged.value.push_back(entry);
   };
   std::vector<FormulaRecord> records;  // store positions are distinct: no lookups needed
-  GroupScans group_scans;
   const SheetList sheets = workbook.sheets;
+  FormulaBatch batch(index, sheets, true);
   for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
     // Only the formula blocks are read, in row-major order.
     for (const model::BandSlot& slot : sheets[sheet]->cells.bands()) {
@@ -67,23 +67,24 @@ void DependencyIndex::Impl::rebuild(const model::Workbook& workbook) {
           if (((in.formulas >> offset) & 1) == 0) continue;
           // The cached tree is read in place: the store keeps it alive, and a million
           // reference counts touched for nothing cost more than the scan of a short formula.
-          const model::Formula& formula = *in.formula_data[model::rank(in.formulas, offset)];
+          const model::FormulaPtr& stored_ptr = in.formula_data[model::rank(in.formulas, offset)];
+          const model::Formula& formula = *stored_ptr;
           const model::SharedExpr parsed_now = formula.cached ? nullptr : formula.parsed();
           const formula::Expr* tree = formula.cached ? formula.cached.get() : parsed_now.get();
           if (!tree) continue;  // an unparsable formula keeps its stored value and reads nothing
           const std::uint32_t row = slot.index * model::kBandRows + offset;
-          ScannedFormula scanned;
+          std::optional<ScannedFormula> scanned;
           if (formula.anchor) {
-            // A group member: its group's scan moved by its offset from the anchor.
-            const model::StoredFormula stored{in.formula_data[model::rank(in.formulas, offset)],
+            const model::StoredFormula stored{stored_ptr,
                                               static_cast<std::int32_t>(std::int64_t{row} - formula.anchor->row),
                                               static_cast<std::int32_t>(std::int64_t{column.col} - formula.anchor->col)};
-            scanned = group_scans.scan(stored, *tree, sheet, sheets);
+            scanned = batch.add({sheet, row, column.col}, stored, *tree);
+            if (!scanned) continue;  // taken into its group's record
           } else {
             scanned = scan_formula(*tree, sheet, sheets);
           }
           records.push_back(record({sheet, row, column.col},
-                                   std::move(scanned.precedents), scanned.is_volatile, to_column, to_wide));
+                                   std::move(scanned->precedents), scanned->is_volatile, to_column, to_wide));
         }
       }
     }
@@ -97,6 +98,8 @@ void DependencyIndex::Impl::rebuild(const model::Workbook& workbook) {
     wide_ranges.insert(
         WideIndex{staged.key, IntervalIndex<WideRangeEntry>(std::move(staged.value))});
   }
+  batch.finish();
+  flush();
 }
 
 void rebuild_dependency_graph(CalcGraph& graph, const model::Workbook& workbook) {
@@ -121,11 +124,11 @@ void patch_dependency_graph(CalcGraph& graph, const model::Workbook& before, con
     count += changed[sheet].size();
   }
   // Past about half the formulas one pass over the formula blocks is cheaper than patching.
-  if (count > 1024 && count > graph.deps.formulas().size() / 2) {
+  if (count > 1024 && count > graph.deps.formula_count() / 2) {
     rebuild_dependency_graph(graph, after);
     return;
   }
-  GroupScans group_scans;
+  FormulaBatch batch(graph.deps, sheets);
   for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
     for (const core::CellRef& at : changed[sheet]) {
       const CellKey key{sheet, at.row, at.col};
@@ -135,10 +138,12 @@ void patch_dependency_graph(CalcGraph& graph, const model::Workbook& before, con
         remove_formula_cell(graph.deps, key);
         continue;
       }
-      ScannedFormula scanned = group_scans.scan(stored, *tree, sheet, sheets);
-      add_formula_cell(graph.deps, key, std::move(scanned.precedents), scanned.is_volatile);
+      if (auto scanned = batch.add(key, stored, *tree)) {
+        add_formula_cell(graph.deps, key, std::move(scanned->precedents), scanned->is_volatile);
+      }
     }
   }
+  batch.finish();
   flush_interval_indexes(graph.deps);
 }
 
@@ -154,6 +159,7 @@ void flush_interval_indexes(DependencyIndex& index) { index.flush_interval_index
 std::vector<CellKey> dirty_closure(const CalcGraph& graph, std::span<const CellKey> changed) {
   const DependencyIndex& index = graph.deps;
   CellSet seen;
+  seen.reserve(changed.size());
   std::vector<CellKey> found;
   const auto reach_dependents = [&](const CellKey& cell) {
     found.clear();

@@ -7,14 +7,23 @@
 //   volatile_cells   set of CellKey                       formulas recalculated on every run
 //   dirty_columns    set of (sheet, col)                  column indexes changed since the flush
 //   dirty_sheets     set of sheet                         wide indexes changed since the flush
+//   groups           id -> GroupRecord                    formula groups recorded once
+//   group_members    sheet -> IntervalIndex               each group's member rectangles
+//   group_reads      sheet -> IntervalIndex               where a group's areas reach, per rectangle
+//
+// A group record stands for every member of its rectangles that is not a hole; a cell is a
+// live group member or a record of `formulas` (or neither), never both.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "dense_table.hpp"
+#include "dependency_scan.hpp"
 #include "interval_index.hpp"
 #include "tabulon/calc/dependency_graph.hpp"
 
@@ -93,6 +102,48 @@ struct SplitPrecedents {
 /// wide rectangles; reuses `out`'s storage.
 void split_precedents(const std::vector<Area>& precedents, SplitPrecedents& out);
 
+/// A formula group recorded once: its scan at the anchor and its members, rectangles less
+/// the holes left by members edited out of it.
+struct GroupRecord {
+  model::FormulaPtr formula;     ///< held so its address stays this group's key
+  std::size_t sheet = 0;
+  core::CellRef anchor;
+  GroupScan scan;                ///< exact, not volatile
+  std::vector<std::uint32_t> indexed;  ///< the scan's areas without repeats
+  std::vector<core::RangeRef> rects;
+  CellSet holes;
+  std::uint64_t live = 0;        ///< members not holes; 0: the slot is free
+};
+
+/// Most rectangles and distinct areas a group record keeps; members past them are
+/// recorded one by one.
+inline constexpr std::size_t kMaxGroupRects = 256;
+inline constexpr std::size_t kMaxGroupAreas = 256;
+
+struct GroupKey {
+  const model::Formula* formula = nullptr;
+  std::size_t sheet = 0;
+  friend bool operator==(const GroupKey&, const GroupKey&) = default;
+};
+struct GroupKeyHash {
+  std::size_t operator()(const GroupKey& k) const noexcept {
+    return std::hash<const void*>()(k.formula) ^ (k.sheet * 0x9E3779B97F4A7C15ULL);
+  }
+};
+struct GroupId {
+  GroupKey key;
+  std::uint32_t value = 0;
+};
+struct GroupIdTraits {
+  using Key = GroupKey;
+  static const Key& key(const GroupId& item) noexcept { return item.key; }
+  static std::uint64_t hash(const Key& key) noexcept { return GroupKeyHash{}(key); }
+};
+struct GroupSpans {
+  std::size_t key = 0;
+  IntervalIndex<GroupSpanEntry> value;
+};
+
 struct DependencyIndex::Impl {
   DenseTable<FormulaRecord, CellTraits<FormulaRecord, record_cell>> formulas;
   DenseTable<CellDependents, CellTraits<CellDependents, dependents_key>> cell_dependents;
@@ -102,6 +153,14 @@ struct DependencyIndex::Impl {
   DenseTable<ColumnKey, SetTraits<ColumnKey>> dirty_columns;
   DenseTable<std::size_t, SetTraits<std::size_t>> dirty_sheets;
   SplitPrecedents scratch;  // reused by every add and remove
+  std::vector<GroupRecord> groups;
+  std::vector<std::uint32_t> free_groups;
+  DenseTable<GroupId, GroupIdTraits> group_ids;
+  DenseTable<GroupSpans, MapTraits<GroupSpans, std::size_t>> group_members;
+  DenseTable<GroupSpans, MapTraits<GroupSpans, std::size_t>> group_reads;
+  DenseTable<std::size_t, SetTraits<std::size_t>> dirty_member_sheets;
+  DenseTable<std::size_t, SetTraits<std::size_t>> dirty_read_sheets;
+  std::uint64_t group_member_count = 0;
 
   /// Records the edges of a formula cell that has no record yet and returns its record;
   /// its column pieces and wide rectangles go to the sinks as (key, entry).
@@ -125,8 +184,58 @@ struct DependencyIndex::Impl {
 
   void add(CellKey cell, std::vector<Area> precedents, bool is_volatile);
   void remove(CellKey cell);
+  /// The group holding the cell as a live member, or null.
+  const GroupRecord* group_of(const CellKey& cell) const;
+  /// Records `cells` (none recorded now, all within the group's reach) as members of the
+  /// group of `formula` on `sheet`; returns the cells it could not take.
+  std::vector<CellKey> add_group_members(const model::FormulaPtr& formula, std::size_t sheet,
+                                         const GroupScan& scan, std::vector<CellKey> cells);
+  /// Calls visit(cell) for every member of group entry `e` whose moved area `area` meets rows
+  /// [r0, r1] and columns [c0, c1].
+  template <class Visit>
+  void group_readers(const GroupSpanEntry& e, std::uint32_t r0, std::uint32_t r1, std::uint32_t c0,
+                     std::uint32_t c1, Visit&& visit) const;
+  /// Appends the group members whose moved areas meet the rectangle.
+  void group_dependents(std::size_t sheet, std::uint32_t r0, std::uint32_t r1, std::uint32_t c0, std::uint32_t c1,
+                        std::vector<CellKey>& out) const;
+  /// Makes a live group member a hole of its group; anything else: no change.
+  void leave_group(const CellKey& cell);
+  void drop_group(std::uint32_t id);
+  void index_rect(std::uint32_t id, std::uint32_t rect_idx, bool insert);
   void flush();
-  void rebuild(const model::Workbook& workbook);
+  void rebuild(DependencyIndex& index, const model::Workbook& workbook);
+};
+
+/// Records formula cells of one edit or rebuild, each formula group's members together as
+/// one record where its scan allows; the rest one by one. Live while the scanned workbook
+/// keeps its formulas.
+class FormulaBatch {
+ public:
+  /// `fresh`: the index has no record of any cell added.
+  FormulaBatch(DependencyIndex& index, SheetList sheets, bool fresh = false)
+      : index_(index.impl_mut()), sheets_(sheets), fresh_(fresh) {}
+  /// Takes the cell storing `stored`, whose tree (its group's one too) is `tree`, into its
+  /// group's record; else gives its scan for the caller to record.
+  [[nodiscard]] std::optional<ScannedFormula> add(const CellKey& cell, const model::StoredFormula& stored,
+                                                  const formula::Expr& tree);
+  /// Records the group members gathered so far.
+  void finish();
+
+ private:
+  struct Pending {
+    model::FormulaPtr formula;
+    std::size_t sheet = 0;
+    GroupScan scan;
+    model::GroupReach reach;
+    bool recordable = false;
+    std::vector<CellKey> cells;
+  };
+  DependencyIndex::Impl& index_;
+  SheetList sheets_;
+  bool fresh_;
+  GroupScans scans_;
+  std::unordered_map<GroupKey, Pending, GroupKeyHash> pending_;
+  Pending* last_ = nullptr;  // into pending_, whose nodes never move
 };
 
 }  // namespace tabulon::calc

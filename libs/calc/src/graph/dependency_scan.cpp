@@ -231,7 +231,13 @@ GroupScan scan_group(const formula::Expr& tree, std::size_t sheet, SheetList she
 }
 
 std::vector<Area> GroupScan::at(std::int32_t dr, std::int32_t dc) const {
-  std::vector<Area> moved = precedents;
+  std::vector<Area> moved;
+  move_to(dr, dc, moved);
+  return moved;
+}
+
+void GroupScan::move_to(std::int32_t dr, std::int32_t dc, std::vector<Area>& moved) const {
+  moved.assign(precedents.begin(), precedents.end());
   for (std::size_t i = 0; i < moved.size(); ++i) {
     Area& a = moved[i];
     if (moves[i] & 1) {
@@ -243,7 +249,6 @@ std::vector<Area> GroupScan::at(std::int32_t dr, std::int32_t dc) const {
       a.end_col = static_cast<std::uint32_t>(std::int64_t{a.end_col} + dc);
     }
   }
-  return moved;
 }
 
 ScannedFormula GroupScans::scan(const model::StoredFormula& stored, const formula::Expr& tree, std::size_t sheet,

@@ -66,6 +66,8 @@ struct GroupScan {
   /// The precedents of the member at (dr, dc) from the anchor; exact groups only, members
   /// whose references stay on the sheet only.
   [[nodiscard]] std::vector<Area> at(std::int32_t dr, std::int32_t dc) const;
+  /// As `at`, into `out` (its storage reused).
+  void move_to(std::int32_t dr, std::int32_t dc, std::vector<Area>& out) const;
 };
 
 /// Scans a group's tree once for every member on the sheet at position `sheet`.

@@ -38,7 +38,29 @@ struct WideRangeEntry {
   friend auto operator<=>(const WideRangeEntry&, const WideRangeEntry&) = default;
 };
 
+/// A rectangle of a formula group in a per-sheet index: one of its member rectangles, or
+/// where one of its areas reaches from one member rectangle. `part` is the rectangle's
+/// position, plus the area's position times 65536 for a reach.
+struct GroupSpanEntry {
+  std::uint32_t start_row = 0;
+  std::uint32_t end_row = 0;
+  std::uint32_t start_col = 0;
+  std::uint32_t end_col = 0;
+  std::uint32_t group = 0;
+  std::uint32_t part = 0;
+  friend auto operator<=>(const GroupSpanEntry&, const GroupSpanEntry&) = default;
+};
+
 }  // namespace tabulon::calc
+
+template <>
+struct std::hash<tabulon::calc::GroupSpanEntry> {
+  std::size_t operator()(const tabulon::calc::GroupSpanEntry& e) const noexcept {
+    return ((std::uint64_t{e.start_row} << 32 | e.end_row) * 0x9E3779B97F4A7C15ULL) ^
+           ((std::uint64_t{e.start_col} << 32 | e.end_col) * 0xC2B2AE3D27D4EB4FULL) ^
+           ((std::uint64_t{e.group} << 32 | e.part) * 0xFF51AFD7ED558CCDULL);
+  }
+};
 
 template <>
 struct std::hash<tabulon::calc::ColumnRangeEntry> {

@@ -42,7 +42,7 @@ struct RecalcContext::Driver {
   std::uint32_t serial;
   bool prepass;
   std::vector<Frame> stack;
-  std::unordered_map<std::uint32_t, std::vector<Area>> scanned;  // without a dependency index
+  std::unordered_map<std::uint32_t, std::vector<Area>> scanned;
 
   Driver(RecalcContext& c, std::uint32_t root, bool use_prepass)
       : ctx(c), serial(++c.driver_serial_), prepass(use_prepass) {
@@ -76,11 +76,13 @@ struct RecalcContext::Driver {
 
   const std::vector<Area>& precedents(std::uint32_t idx) {
     const FormulaCell& fc = ctx.formulas_[idx];
-    if (ctx.index_ != nullptr) {
-      if (const FormulaEntry* entry = ctx.index_->find_formula(fc.cell)) return entry->precedents;
-    }
     auto [it, fresh] = scanned.try_emplace(idx);
-    if (fresh) it->second = scan_formula(*fc.tree, fc.cell.sheet, ctx.workbook_.sheets, fc.dr, fc.dc).precedents;
+    if (!fresh) return it->second;
+    if (ctx.index_ != nullptr && ctx.index_->has_formula(fc.cell)) {
+      it->second = ctx.index_->precedents_of(fc.cell);
+    } else {
+      it->second = scan_formula(*fc.tree, fc.cell.sheet, ctx.workbook_.sheets, fc.dr, fc.dc).precedents;
+    }
     return it->second;
   }
 

@@ -41,6 +41,7 @@ bool keeps_empty_cells(const formula::Expr& tree) {
 Value RecalcContext::eval_formula_cell(CellKey cell) {
   const auto idx = find(cell);
   if (!idx) return stored_value(cell.sheet, cell.row, cell.col);
+  if (levels_ != nullptr && (*levels_)[*idx] >= running_level_) throw detail::Deferred{};
   Slot& slot = slots_[*idx];
   switch (slot.state) {
     case SlotState::Done:
@@ -123,14 +124,7 @@ Value RecalcContext::evaluate(std::uint32_t idx) {
   cycle_hit_ = false;
   if (iterative_) eval_stack_.push_back(fc.cell);
 
-  Evaluator ev(*this, fc.cell.sheet, fc.cell.row, fc.cell.col);
-  ev.depth = 1;  // the root counts as one level of the nesting limit
-  ev.ref_dr = fc.dr;
-  ev.ref_dc = fc.dc;
-  Value value = to_value(ev, eval_node(ev, *fc.tree));
-  // A formula cut short gives its budget's error even where it would have been caught.
-  if (const auto stop = ev.meter->stop()) value = Value::error(*stop);
-  if (fc.array_range && workbook_.sheet(fc.cell.sheet) != nullptr) value = fit_to_array_range(value, *fc.array_range);
+  Value value = formula_value(idx);
 
   undo.armed = false;
   --depth_;
@@ -141,6 +135,20 @@ Value RecalcContext::evaluate(std::uint32_t idx) {
   cycle_hit_ = cycle_hit_ || saved_hit;
   shape_and_store(idx, std::move(value));
   return slot.value;
+}
+
+// The evaluation proper; it touches no state of the context but what reading cells does.
+Value RecalcContext::formula_value(std::uint32_t idx) {
+  const FormulaCell& fc = formulas_[idx];
+  Evaluator ev(*this, fc.cell.sheet, fc.cell.row, fc.cell.col);
+  ev.depth = 1;  // the root counts as one level of the nesting limit
+  ev.ref_dr = fc.dr;
+  ev.ref_dc = fc.dc;
+  Value value = to_value(ev, eval_node(ev, *fc.tree));
+  // A formula cut short gives its budget's error even where it would have been caught.
+  if (const auto stop = ev.meter->stop()) value = Value::error(*stop);
+  if (fc.array_range && workbook_.sheet(fc.cell.sheet) != nullptr) value = fit_to_array_range(value, *fc.array_range);
+  return value;
 }
 
 void RecalcContext::shape_and_store(std::uint32_t idx, Value value) {

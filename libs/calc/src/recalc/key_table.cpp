@@ -9,12 +9,24 @@ namespace tabulon::calc {
 RecalcContext::KeyTable::KeyTable(std::span<const FormulaCell> formulas) {
   // Visit the cells in key order (a wave hands them over sorted already), so the rows of
   // each column arrive ascending; for a repeated cell the first slot wins.
-  std::vector<std::uint32_t> order(formulas.size());
-  std::iota(order.begin(), order.end(), 0u);
-  const auto by_key = [&formulas](std::uint32_t a, std::uint32_t b) {
-    return formulas[a].cell < formulas[b].cell || (formulas[a].cell == formulas[b].cell && a < b);
+  // A list in key order already is visited as it stands, without an order of its own.
+  const bool in_order = std::is_sorted(formulas.begin(), formulas.end(),
+                                       [](const FormulaCell& a, const FormulaCell& b) { return a.cell < b.cell; });
+  std::vector<std::uint32_t> order(in_order ? 0 : formulas.size());
+  if (!in_order) {
+    std::iota(order.begin(), order.end(), 0u);
+    const auto by_key = [&formulas](std::uint32_t a, std::uint32_t b) {
+      return formulas[a].cell < formulas[b].cell || (formulas[a].cell == formulas[b].cell && a < b);
+    };
+    std::sort(order.begin(), order.end(), by_key);
+  }
+  const auto each = [&](auto&& visit) {
+    if (in_order) {
+      for (std::uint32_t idx = 0; idx < formulas.size(); ++idx) visit(idx);
+    } else {
+      for (const std::uint32_t idx : order) visit(idx);
+    }
   };
-  if (!std::is_sorted(order.begin(), order.end(), by_key)) std::sort(order.begin(), order.end(), by_key);
 
   // First pass: which columns, how many cells and which rows they span.
   struct Extent {
@@ -22,7 +34,7 @@ RecalcContext::KeyTable::KeyTable(std::span<const FormulaCell> formulas) {
     std::size_t count = 0;
   };
   std::vector<Extent> extents;
-  for (const std::uint32_t idx : order) {
+  each([&](std::uint32_t idx) {
     const CellKey& k = formulas[idx].cell;
     if (sheets_.size() <= k.sheet) sheets_.resize(k.sheet + 1);
     auto& cols = sheets_[k.sheet];
@@ -35,7 +47,7 @@ RecalcContext::KeyTable::KeyTable(std::span<const FormulaCell> formulas) {
     e.first = std::min(e.first, k.row);
     e.last = std::max(e.last, k.row);
     ++e.count;
-  }
+  });
   // Dense when at least one row in four holds a formula.
   columns_.resize(extents.size());
   for (std::size_t i = 0; i < extents.size(); ++i) {
@@ -50,7 +62,7 @@ RecalcContext::KeyTable::KeyTable(std::span<const FormulaCell> formulas) {
       column.slots.reserve(extents[i].count);
     }
   }
-  for (const std::uint32_t idx : order) {
+  each([&](std::uint32_t idx) {
     const CellKey& k = formulas[idx].cell;
     Column& column = columns_[sheets_[k.sheet][k.col]];
     if (column.dense) {
@@ -60,7 +72,7 @@ RecalcContext::KeyTable::KeyTable(std::span<const FormulaCell> formulas) {
       column.rows.push_back(k.row);
       column.slots.push_back(idx);
     }
-  }
+  });
 }
 
 bool RecalcContext::KeyTable::any_in(std::size_t sheet, const core::RangeRef& rect) const noexcept {

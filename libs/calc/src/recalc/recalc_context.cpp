@@ -2,6 +2,8 @@
 // demand), areas, used ranges, spill areas, the random generator and the results.
 #include <algorithm>
 #include <bit>
+#include <mutex>
+#include <shared_mutex>
 #include <utility>
 
 #include "recalc_internal.hpp"
@@ -25,6 +27,7 @@ RecalcContext::~RecalcContext() = default;
 std::optional<std::uint32_t> RecalcContext::find(CellKey cell) const noexcept { return keys_->find(cell); }
 
 double RecalcContext::random() {
+  if (levels_ != nullptr) throw detail::Deferred{};
   std::uint64_t x = rng_;
   x ^= x >> 12;
   x ^= x << 25;
@@ -262,6 +265,16 @@ bool RecalcContext::reads_stored_cells(std::size_t sheet, const RangeRef& rect) 
 
 std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef& rect) {
   if (iterative_ || rect.cell_count() < kKeepAboveCells) return std::nullopt;
+  // Workers of a parallel level share the kept ranges: looked up together, changed alone.
+  if (levels_ != nullptr) {
+    std::shared_lock read(cache_mutex_);
+    const auto found = kept_ranges_.find({sheet, rect});
+    if (found != kept_ranges_.end() && found->second->values && found->second->spill_count == spills_.size()) {
+      return found->second->values;
+    }
+  }
+  std::unique_lock lock(cache_mutex_, std::defer_lock);
+  if (levels_ != nullptr) lock.lock();
   if (kept_ranges_.size() >= kMaxKeptRanges && !kept_ranges_.contains({sheet, rect})) return std::nullopt;
   auto [it, first_read] = kept_ranges_.try_emplace({sheet, rect});
   if (first_read) {
@@ -314,6 +327,14 @@ std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef
 
 const functions::CriteriaIndex* RecalcContext::criteria_index(const Value& range) {
   if (!range.is_array()) return nullptr;
+  if (levels_ != nullptr) {
+    std::shared_lock read(cache_mutex_);
+    const auto found = kept_arrays_.find(range.as_array().data().data());
+    if (found == kept_arrays_.end()) return nullptr;
+    if (const auto& criteria = found->second->criteria) return *criteria ? &**criteria : nullptr;
+  }
+  std::unique_lock lock(cache_mutex_, std::defer_lock);
+  if (levels_ != nullptr) lock.lock();
   const auto it = kept_arrays_.find(range.as_array().data().data());
   if (it == kept_arrays_.end()) return nullptr;
   KeptRange& kept = *it->second;
@@ -327,6 +348,16 @@ const functions::CriteriaIndex* RecalcContext::criteria_index(const Value& range
 
 const functions::LookupIndex* RecalcContext::lookup_index(const Value& table, std::size_t line, bool across) {
   if (!table.is_array()) return nullptr;
+  if (levels_ != nullptr) {
+    std::shared_lock read(cache_mutex_);
+    const auto found = kept_arrays_.find(table.as_array().data().data());
+    if (found == kept_arrays_.end()) return nullptr;
+    for (const KeptRange::Line& l : found->second->lookups) {
+      if (l.line == line && l.across == across) return l.index.get();
+    }
+  }
+  std::unique_lock lock(cache_mutex_, std::defer_lock);
+  if (levels_ != nullptr) lock.lock();
   const auto it = kept_arrays_.find(table.as_array().data().data());
   if (it == kept_arrays_.end()) return nullptr;
   KeptRange& kept = *it->second;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <shared_mutex>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -94,6 +95,10 @@ class RecalcContext final : public EvalContext {
   /// afterwards; a cell met again while being computed is a circular reference. A cell this
   /// context does not compute reads its stored value.
   [[nodiscard]] core::Value eval_formula_cell(CellKey cell);
+  /// Computes the cells as eval_formula_cell on each in turn does, with the same results;
+  /// with more than one thread (0: one per hardware thread) the formulas whose values cannot
+  /// depend on the order of evaluation are computed first, level by level, on a pool.
+  void eval_cells(std::span<const CellKey> cells, unsigned threads);
 
   /// Iterates the cycles met so far: re-evaluates `cells` (in order) until the cycle cells
   /// change by less than `max_change`, at most `max_iterations` passes in all (fewer for very
@@ -124,6 +129,7 @@ class RecalcContext final : public EvalContext {
   struct Slot;
   struct Driver;
   struct KeptRange;
+  struct ParallelPlan;
   class KeyTable;
   friend struct Driver;
 
@@ -133,6 +139,9 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] core::Value compute(std::uint32_t idx);
   [[nodiscard]] core::Value drive(std::uint32_t idx);
   [[nodiscard]] core::Value evaluate(std::uint32_t idx);
+  [[nodiscard]] core::Value formula_value(std::uint32_t idx);
+  [[nodiscard]] std::optional<ParallelPlan> plan_parallel() const;
+  void eval_levels(ParallelPlan& plan, unsigned threads);
   void shape_and_store(std::uint32_t idx, core::Value value);
   [[nodiscard]] bool spill_blocked(const Slot& slot, const core::Array& array) const;
   [[nodiscard]] bool stack_exhausted() const noexcept;
@@ -175,6 +184,12 @@ class RecalcContext final : public EvalContext {
   std::size_t depth_ = 0;                      // formula cells being computed natively
   std::size_t driver_depth_ = 0;               // depth_ at which the innermost driver runs
   const char* stack_base_ = nullptr;           // frame address where the outermost driver began
+
+  // While a parallel level runs: each slot's level (workers read only slots of lower
+  // levels) and the level running; the kept ranges and their indexes are shared then.
+  const std::vector<std::uint32_t>* levels_ = nullptr;
+  std::uint32_t running_level_ = 0;
+  std::shared_mutex cache_mutex_;
 };
 
 /// Fits a result to the range of a multi-cell array formula: a scalar fills it, an array

@@ -72,6 +72,10 @@ struct Suspend {
   std::uint32_t idx;
 };
 
+/// Thrown on a worker of a parallel level when its formula reads a cell not computed yet
+/// or draws a random number: the formula is left to the serial part of the wave.
+struct Deferred {};
+
 }  // namespace detail
 
 }  // namespace tabulon::calc

@@ -5,7 +5,7 @@
 
 #include "profile.hpp"
 #include "recalc_steps.hpp"
-#include "graph/dependency_scan.hpp"
+#include "graph/dependency_index.hpp"
 #include "tabulon/calc/recalc.hpp"
 
 namespace tabulon::calc {
@@ -23,10 +23,7 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
     writable.spilled_values.clear();
     writable.spill_areas.clear();
   }
-  std::vector<CellKey> cells;
-  cells.reserve(graph.deps.formulas().size());
-  for (const FormulaRecord& record : graph.deps.formulas()) cells.push_back(record.cell);
-  run_recalc(graph, workbook, std::move(cells));
+  run_recalc(graph, workbook, graph.deps.formula_cells());
 }
 
 namespace {
@@ -40,21 +37,22 @@ void append_positions(std::vector<CellKey>& out, std::size_t sheet, const RangeR
 
 // Brings the graph's record of one edited cell up to date. A cell that no longer holds a
 // formula that parses loses its record and its spill; its area is remembered in `cleared`.
-// Without `group_scans` the graph was rebuilt for the edit and only the rest is done.
+// Without `batch` the graph was rebuilt for the edit and only the rest is done.
 void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& cell, std::vector<Area>& cleared,
-                  GroupScans* group_scans) {
+                  FormulaBatch* batch) {
   const model::Sheet* sheet = workbook.sheet(cell.sheet);
   const model::StoredFormula stored = sheet ? sheet->cells.formula_at(cell.row, cell.col) : model::StoredFormula{};
   const bool cached = stored.formula && stored.formula->cached;
   const model::SharedExpr tree = cached ? nullptr : stored.formula ? stored.formula->parsed() : nullptr;
   const formula::Expr* parsed = cached ? stored.formula->cached.get() : tree.get();
   if (parsed != nullptr) {
-    if (group_scans == nullptr) return;
-    ScannedFormula scanned = group_scans->scan(stored, *parsed, cell.sheet, workbook.sheets);
-    add_formula_cell(graph.deps, cell, std::move(scanned.precedents), scanned.is_volatile);
+    if (batch == nullptr) return;
+    if (auto scanned = batch->add(cell, stored, *parsed)) {
+      add_formula_cell(graph.deps, cell, std::move(scanned->precedents), scanned->is_volatile);
+    }
     return;
   }
-  if (group_scans != nullptr) remove_formula_cell(graph.deps, cell);
+  if (batch != nullptr) remove_formula_cell(graph.deps, cell);
   if (sheet == nullptr) return;
   const bool unparsable = stored.formula != nullptr;
   const CellRef at{cell.row, cell.col};
@@ -163,10 +161,11 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
 void recalc_from_cells(CalcGraph& graph, model::Workbook& workbook, std::span<const CellKey> changed) {
   std::vector<Area> cleared;
   // Past about half the formulas one pass over the formula blocks is cheaper than patching.
-  const bool rebuild = changed.size() > 1024 && changed.size() > graph.deps.formulas().size() / 2;
+  const bool rebuild = changed.size() > 1024 && changed.size() > graph.deps.formula_count() / 2;
   if (rebuild) rebuild_dependency_graph(graph, workbook);
-  GroupScans group_scans;
-  for (const CellKey& cell : changed) update_graph(graph, workbook, cell, cleared, rebuild ? nullptr : &group_scans);
+  FormulaBatch batch(graph.deps, workbook.sheets);
+  for (const CellKey& cell : changed) update_graph(graph, workbook, cell, cleared, rebuild ? nullptr : &batch);
+  batch.finish();
   flush_interval_indexes(graph.deps);
 
   if (workbook.calc.mode == model::CalcMode::Manual) {

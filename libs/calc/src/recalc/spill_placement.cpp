@@ -125,8 +125,7 @@ void seed_blocked_anchors(const CalcGraph& graph, const model::Workbook& workboo
   for (const auto& [sheet_pos, corner] : corners) {
     const model::Sheet* sheet = workbook.sheet(sheet_pos);
     if (sheet == nullptr) continue;
-    for (const FormulaRecord& record : graph.deps.formulas()) {
-      const CellKey& key = record.cell;
+    for (const CellKey& key : graph.deps.formula_cells()) {
       if (key.sheet == sheet_pos && key.row <= corner.row && key.col <= corner.col &&
           shows_spill_error(sheet->value_if_any(key.row, key.col))) {
         seeds.push_back(key);

@@ -15,7 +15,8 @@ using core::Value;
 namespace {
 
 void sort_unique(std::vector<CellKey>& cells) {
-  std::sort(cells.begin(), cells.end());
+  // A block write's closure often arrives in order already.
+  if (!std::is_sorted(cells.begin(), cells.end())) std::sort(cells.begin(), cells.end());
   cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
 }
 
@@ -35,17 +36,25 @@ std::vector<FormulaCell> formulas_of(const model::Workbook& workbook, const std:
   return out;
 }
 
-// Writes the wave's results into stored cells whose value differs; sheets and bands are
-// copied only for the cells actually rewritten.
+// Writes the wave's results into stored cells whose value differs, a sheet's results at a
+// time; sheets and bands are copied only where a value is actually rewritten.
 void write_back(model::Workbook& workbook, const RecalcContext& ctx) {
-  ctx.for_each_result([&workbook](const CellKey& cell, const Value& value) {
-    const model::Sheet* sheet = workbook.sheet(cell.sheet);
-    if (sheet == nullptr) return;
-    const std::optional<Value> shown = sheet->cells.content_at(cell.row, cell.col);
-    if (!shown || *shown == value) return;
-    model::Sheet& writable = model::sheet_make_mut(workbook.sheets[cell.sheet]);
-    (void)writable.cells.set_value(cell.row, cell.col, value);
+  std::vector<model::PlacedValue> run;
+  std::size_t run_sheet = 0;
+  const auto flush = [&] {
+    const model::Sheet* sheet = workbook.sheet(run_sheet);
+    if (sheet != nullptr && sheet->cells.shows_other(run)) {
+      model::sheet_make_mut(workbook.sheets[run_sheet]).cells.set_shown_values(run);
+    }
+    run.clear();
+  };
+  run.reserve(ctx.result_count());
+  ctx.for_each_result([&](const CellKey& cell, const Value& value) {
+    if (cell.sheet != run_sheet && !run.empty()) flush();
+    run_sheet = cell.sheet;
+    run.push_back({cell.row, cell.col, value});
   });
+  if (!run.empty()) flush();
 }
 
 }  // namespace
@@ -67,7 +76,7 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
     if (!ctx.iterative()) ctx.set_range_cache(graph.range_cache.get(), true);
     const double t0 = detail::profile_clock();
 
-    for (const CellKey& cell : cells) (void)ctx.eval_formula_cell(cell);
+    ctx.eval_cells(cells, graph.budget.threads);
     if (ctx.iterative() && !ctx.cycle_cells().empty()) {
       const std::uint32_t passes = ctx.iterate(cells, workbook.calc.max_iterations, workbook.calc.max_change);
       detail::profile_line("  iterative calculation: %u passes over %zu formulas", passes, ctx.cycle_affected_count());

@@ -206,32 +206,26 @@ EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) 
       group = model::make_group(tree, active, content->formula->legacy);
       reach = model::group_reach(*tree);
     }
-    for (const core::RangeRef& range : ranges) {
-      for (std::uint32_t row = range.start.row; row <= range.end.row; ++row) {
-        for (std::uint32_t col = range.start.col; col <= range.end.col; ++col) {
-          // The style alone is kept, so the stored cell is not copied out.
-          const std::optional<std::uint32_t> existing_style = out->cells.style_at(row, col);
-          if (!content) {
-            if (!existing_style) continue;
-            out->set_cell(row, col, model::Cell{core::Value{}, nullptr, *existing_style});
-            txn.changed.push_back({sheet, row, col});
-            continue;
-          }
-          model::Cell cell{content->value, content->formula, existing_style.value_or(content->style)};
-          if (tree) {
-            const std::int64_t dr = std::int64_t{row} - active.row;
-            const std::int64_t dc = std::int64_t{col} - active.col;
-            if (group && reach.allows(dr, dc)) {
-              cell.formula = group;
-            } else if (dr != 0 || dc != 0) {
-              cell.formula = model::share(model::Formula::from_expr(tree->clone().offset_references(dr, dc)));
-            }
-          }
-          out->set_cell(row, col, std::move(cell));
-          txn.changed.push_back({sheet, row, col});
+    // Written a band at a time; the style alone is kept, so no stored cell is copied out.
+    const auto make = [&](std::uint32_t row, std::uint32_t col,
+                          std::optional<std::uint32_t> existing_style) -> std::optional<model::Cell> {
+      if (!content && !existing_style) return std::nullopt;
+      if (!out->cell_pictures.empty()) out->cell_pictures.erase({row, col});
+      txn.changed.push_back({sheet, row, col});
+      if (!content) return model::Cell{core::Value{}, nullptr, *existing_style};
+      model::Cell cell{content->value, content->formula, existing_style.value_or(content->style)};
+      if (tree) {
+        const std::int64_t dr = std::int64_t{row} - active.row;
+        const std::int64_t dc = std::int64_t{col} - active.col;
+        if (group && reach.allows(dr, dc)) {
+          cell.formula = group;
+        } else if (dr != 0 || dc != 0) {
+          cell.formula = model::share(model::Formula::from_expr(tree->clone().offset_references(dr, dc)));
         }
       }
-    }
+      return cell;
+    };
+    for (const core::RangeRef& range : ranges) out->cells.write_rect(range, make);
     return JsonValue();
   }));
   return JsonValue();

@@ -25,7 +25,7 @@ constexpr FunctionSpec kMathFunctions[] = {
      1, kUnbounded, fn_sumsq, FunctionCategory::MathTrig},
     {"SUMPRODUCT", kArrayKinds, "SUMPRODUCT(array1, [array2], ...)",
      "Multiplies matching elements of equally sized arrays and adds the products.",
-     1, kUnbounded, fn_sumproduct, FunctionCategory::MathTrig},
+     1, kUnbounded, fn_sumproduct, FunctionCategory::MathTrig, false, {.streams = true}},
     {"SUMX2MY2", kArrayKinds, "SUMX2MY2(array_x, array_y)",
      "Sums the differences of squares of matching elements.",
      2, 2, fn_sumx2my2, FunctionCategory::MathTrig},

@@ -64,9 +64,12 @@ inline constexpr std::uint64_t kProbeCellLimit = 4096;
 /// when more than max(this, half its entries) are marked removed.
 inline constexpr std::size_t kIntervalRebuildSlack = 32;
 
+class FormulaBatch;
+
 /// The dependency index. Exact single-cell precedents are edges; ranges up to 64 columns
 /// wide are row intervals per column, wider ones rectangles per sheet, so no range ever
-/// becomes one edge per cell. Keys are positions: rebuild after cells or sheets move.
+/// becomes one edge per cell. A formula group whose areas move with its members is one
+/// record for all of them: its areas at the anchor and its member rectangles. Keys are positions: rebuild after cells or sheets move.
 class DependencyIndex {
  public:
   DependencyIndex();
@@ -101,11 +104,17 @@ class DependencyIndex {
   /// A copy of the cell's recorded precedents; empty for a cell without a record.
   [[nodiscard]] std::vector<Area> precedents_of(CellKey cell) const;
 
-  /// The record of a formula cell, or null. Valid until the next change of the index.
-  [[nodiscard]] const FormulaEntry* find_formula(CellKey cell) const;
-  [[nodiscard]] bool has_formula(CellKey cell) const { return find_formula(cell) != nullptr; }
-  /// Every formula cell with its record, in no particular order. Valid until the next change.
-  [[nodiscard]] std::span<const FormulaRecord> formulas() const;
+  /// Fills `out` (its storage reused) with what the cell's record says, a group member's
+  /// areas moved to it; false, `out` untouched, for a cell without a record.
+  bool read_entry(CellKey cell, FormulaEntry& out) const;
+  /// Whether the cell has a record, of its own or as a member of a formula group.
+  [[nodiscard]] bool has_formula(CellKey cell) const;
+  /// Number of formula cells recorded, group members included.
+  [[nodiscard]] std::size_t formula_count() const;
+  /// Every formula cell recorded, in no particular order.
+  [[nodiscard]] std::vector<CellKey> formula_cells() const;
+  /// Number of formula groups recorded once for all their members.
+  [[nodiscard]] std::size_t group_count() const;
   /// The formula cells whose formula is volatile, in no particular order.
   [[nodiscard]] std::span<const CellKey> volatile_cells() const;
 
@@ -123,6 +132,7 @@ class DependencyIndex {
   [[nodiscard]] std::size_t unflushed_index_count() const;
 
  private:
+  friend class FormulaBatch;
   struct Impl;
   /// The tables; a moved-from index has none and reads as empty.
   const Impl& impl() const noexcept;

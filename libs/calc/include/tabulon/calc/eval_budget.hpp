@@ -30,6 +30,9 @@ struct EvalBudget {
   /// While it reads true, the formula being evaluated and every later one give #CALC! at
   /// once. Borrowed: the caller owns it and keeps it alive; null for none.
   const std::atomic<bool>* cancel = nullptr;
+  /// Threads a recalculation may evaluate formulas on: 0 one per hardware thread, 1 only
+  /// the calling one, at most 64. The results are the same for any count.
+  unsigned threads = 0;
 };
 
 /// One formula's work against a budget. The check is one increment and one comparison;

@@ -72,7 +72,8 @@ class Engine {
   std::size_t active = 0;           ///< none is active while not below documents.size()
   Prefs prefs;
   /// What each formula of the recalculations after an edit may spend; its `cancel` flag,
-  /// owned by the caller and set from any thread, cuts a running recalculation short.
+  /// owned by the caller and set from any thread, cuts a running recalculation short, and
+  /// its `threads` says how many threads evaluate formulas (0: one per hardware thread).
   calc::EvalBudget recalc_budget;
   std::vector<RecordedAction> action_log;
   std::optional<std::size_t> recording;  ///< where a recording of actions started

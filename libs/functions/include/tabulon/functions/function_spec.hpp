@@ -113,7 +113,8 @@ struct EvalTraits {
   std::int8_t criteria_arg = kNoArg;
   /// Empty cells of an array result stay empty instead of showing as 0 (GROUPBY).
   bool keeps_empty = false;
-  /// References are streamed cell by cell instead of read as arrays (SUM, COUNT, AVERAGE).
+  /// References are streamed cell by cell instead of read as arrays (SUM, COUNT, AVERAGE,
+  /// MIN, MAX, SUMPRODUCT).
   bool streams = false;
   /// The binary search of an approximate lookup, which may probe a range in place.
   SortedSearch sorted_search = SortedSearch::None;

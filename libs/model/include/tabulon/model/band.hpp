@@ -52,6 +52,13 @@ struct PlacedCell {
   Cell cell;
 };
 
+/// A value for the cell at (row, col).
+struct PlacedValue {
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  core::Value value;
+};
+
 /// Consecutive rows of a column sharing one non-default style.
 struct StyleRun {
   std::uint8_t first = 0;  ///< band row offsets, inclusive

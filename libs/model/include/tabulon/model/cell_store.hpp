@@ -159,9 +159,19 @@ class CellStore {
   /// Stores the cell as `set` does, at memory speed while cells arrive in row-major order
   /// (the file readers' bulk path); out of order it falls back to `set`.
   void append(std::uint32_t row, std::uint32_t col, Cell cell);
+  /// Writes the (normalised) rectangle row-major: `make(row, col, style)`, given the style
+  /// of the cell stored there if one is, returns the cell to store (a blank one removes it)
+  /// or nothing to leave the position alone. One band lookup and copy per band.
+  template <class Make>
+  void write_rect(core::RangeRef rect, Make&& make);
   /// Replaces the shown value of a stored cell: a formula's result (only the band's
   /// result block is copied), else the constant. False, copying nothing, when none is stored.
   bool set_value(std::uint32_t row, std::uint32_t col, core::Value value);
+  /// Whether any of the cells (row-major) stores content showing other than its value.
+  bool shows_other(std::span<const PlacedValue> cells) const;
+  /// `set_value` for each cell (row-major) storing content that shows other than its value;
+  /// one band lookup per band, and only bands written are copied.
+  void set_shown_values(std::span<const PlacedValue> cells);
   /// Removes and returns the cell, or nothing.
   std::optional<Cell> remove(std::uint32_t row, std::uint32_t col);
   /// Removes every cell inside the (normalised) range, returned row-major.
@@ -186,6 +196,38 @@ class CellStore {
   std::vector<BandSlot> bands_;
   std::size_t len_ = 0;
 };
+
+template <class Make>
+void CellStore::write_rect(core::RangeRef rect, Make&& make) {
+  rect = rect.normalized();
+  if (rect.start.row > core::kLastRow || rect.start.col > core::kLastCol) return;
+  rect.end = {std::min(rect.end.row, core::kLastRow), std::min(rect.end.col, core::kLastCol)};
+  for (std::uint64_t row64 = rect.start.row; row64 <= rect.end.row; ++row64) {
+    const auto row = static_cast<std::uint32_t>(row64);
+    const std::uint32_t index = row / kBandRows;
+    const std::uint32_t offset = row % kBandRows;
+    std::size_t slot = slot_lower_bound(index);
+    Band* writable = nullptr;  // the row's band once copied for writing
+    for (std::uint64_t col64 = rect.start.col; col64 <= rect.end.col; ++col64) {
+      const auto col = static_cast<std::uint32_t>(col64);
+      const bool has_band = slot < bands_.size() && bands_[slot].index == index;
+      const BandColumn* column = has_band ? bands_[slot].band->find_column(col) : nullptr;
+      std::optional<std::uint32_t> style;
+      if (column != nullptr && ((column->inputs->stored() >> offset) & 1) != 0) style = column->inputs->style_at(offset);
+      std::optional<Cell> cell = make(row, col, style);
+      if (!cell) continue;
+      if (cell->is_blank() || !has_band) {
+        // Removing, or making the band: the general path, which may move the slots.
+        set(row, col, std::move(*cell));
+        slot = slot_lower_bound(index);
+        writable = nullptr;
+        continue;
+      }
+      if (writable == nullptr) writable = &band_make_mut(bands_[slot].band);
+      if (writable->put(row, col, std::move(*cell))) ++len_;
+    }
+  }
+}
 
 template <class Numbers, class Others>
 bool CellStore::read_runs(core::RangeRef range, Numbers&& numbers, Others&& others) const {

@@ -1,0 +1,347 @@
+// Parallel evaluation of one wave. The answer must not depend on the thread count, so the
+// wave splits in two:
+//
+//   ordered: formulas whose evaluation can depend on the order of evaluation (volatile ones,
+//            which draw random numbers or read references found only while evaluating;
+//            those without a recorded entry), cycles, and everything reading any of them,
+//            transitively. They are computed afterwards on the calling thread, in key order,
+//            exactly as a serial wave computes them: nothing they can reach is computed
+//            out of order, so random numbers are drawn in the same sequence.
+//   free:    the rest, pure functions of their precedents. They are computed first, one
+//            dependency level at a time: a formula's level is one more than the highest
+//            level among the wave's formulas it reads, so every formula of a level finds
+//            its inputs finished in earlier levels. Workers never compute another cell; a
+//            read of anything not finished yet (a precedent the scan did not record) throws
+//            Deferred and the formula joins the ordered part. Results are stored on the
+//            calling thread after each level, in slot order.
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <span>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "profile.hpp"
+#include "recalc_internal.hpp"
+
+namespace tabulon::calc {
+
+using core::RangeRef;
+using core::Value;
+
+namespace {
+
+constexpr std::uint32_t kOrdered = 0xFFFFFFFFu;
+// Below this many formulas a wave or a level is not worth handing to other threads.
+constexpr std::size_t kMinParallelWave = 64;
+constexpr std::size_t kMinParallelLevel = 8;
+// A larger thread count asked for is taken as this many.
+constexpr unsigned kMaxThreads = 64;
+// Formulas a worker takes at a time.
+constexpr std::size_t kChunk = 16;
+// An area read holding more of the wave's formulas than this is searched once for all readers.
+constexpr std::size_t kDirectReads = 16;
+// Formula-to-formula reads recorded at the most; a wave with more is computed serially.
+constexpr std::size_t kMaxEdges = 32'000'000;
+
+// Workers that run one job at a time, the calling thread taking part as worker 0.
+class WorkerPool {
+ public:
+  // Fewer workers when the system refuses more threads.
+  explicit WorkerPool(unsigned workers) {
+    threads_.reserve(workers - 1);
+    for (unsigned i = 1; i < workers; ++i) {
+      try {
+        threads_.emplace_back([this, i] { loop(i); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+  }
+  ~WorkerPool() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  [[nodiscard]] unsigned size() const noexcept { return static_cast<unsigned>(threads_.size()) + 1; }
+
+  /// Runs job(worker) on every worker and returns when all have finished.
+  void run(const std::function<void(unsigned)>& job) {
+    {
+      std::lock_guard lock(mutex_);
+      job_ = &job;
+      busy_ = threads_.size();
+      ++generation_;
+    }
+    wake_.notify_all();
+    job(0);
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return busy_ == 0; });
+    job_ = nullptr;
+  }
+
+ private:
+  void loop(unsigned worker) {
+    std::uint64_t seen = 0;
+    for (;;) {
+      const std::function<void(unsigned)>* job = nullptr;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+        if (stopping_) return;
+        seen = generation_;
+        job = job_;
+      }
+      (*job)(worker);
+      std::lock_guard lock(mutex_);
+      if (--busy_ == 0) done_.notify_one();
+    }
+  }
+
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  const std::function<void(unsigned)>* job_ = nullptr;
+  std::size_t busy_ = 0;
+  std::uint64_t generation_ = 0;
+  bool stopping_ = false;
+};
+
+}  // namespace
+
+// Each free slot's level and the free slots of each level, ascending.
+struct RecalcContext::ParallelPlan {
+  std::vector<std::uint32_t> level;  // per slot; kOrdered for the ordered part and unused slots
+  std::vector<std::vector<std::uint32_t>> levels;
+};
+
+// The reads are a graph of slots and areas: a slot reads single cells directly and larger
+// areas through one node per distinct area, which reads the wave's formulas inside it, so
+// a range read by many formulas is searched once. Levels follow in topological order (Kahn):
+// a slot sits one above everything it reads, an area as high as its highest member; what
+// never becomes ready sits on or after a cycle. Nothing when the wave is better computed
+// serially.
+std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel() const {
+  const auto n = static_cast<std::uint32_t>(formulas_.size());
+  // The wave's formula cells by sheet and column, rows ascending.
+  std::map<std::pair<std::size_t, std::uint32_t>, std::vector<std::pair<std::uint32_t, std::uint32_t>>> columns;
+  std::vector<bool> used(n, false);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>* column = nullptr;
+  std::pair<std::size_t, std::uint32_t> column_key;
+  for (std::uint32_t idx = 0; idx < n; ++idx) {
+    const CellKey& cell = formulas_[idx].cell;
+    if (find(cell) != idx) continue;  // a duplicate is never computed
+    used[idx] = true;
+    if (column == nullptr || column_key != std::pair{cell.sheet, cell.col}) {
+      column_key = {cell.sheet, cell.col};
+      column = &columns[column_key];
+    }
+    column->emplace_back(cell.row, idx);
+  }
+  for (auto& [key, rows] : columns) std::sort(rows.begin(), rows.end());
+
+  // Node ids: slots first, then areas. Each node's reads as offsets into one list.
+  std::vector<std::uint32_t> first(n + 1, 0);
+  std::vector<std::uint32_t> reads;
+  std::vector<bool> ordered(n, false);
+  std::vector<std::uint32_t> members;  // the areas' members, beside area_first
+  std::vector<std::uint32_t> area_first{0};
+  std::unordered_map<std::pair<std::size_t, RangeRef>, std::uint32_t, KeptKeyHash> area_ids;
+  FormulaEntry entry;  // reused for every slot
+  for (std::uint32_t idx = 0; idx < n; ++idx) {
+    first[idx] = static_cast<std::uint32_t>(reads.size());
+    if (!used[idx]) continue;
+    if (!index_->read_entry(formulas_[idx].cell, entry) || entry.is_volatile) {
+      ordered[idx] = true;
+      continue;
+    }
+    for (const Area& a : entry.precedents) {
+      if (a.is_single_cell()) {
+        if (const auto p = find(CellKey{a.sheet, a.start_row, a.start_col})) reads.push_back(*p);
+        continue;
+      }
+      // An area with few formulas inside is read directly; a larger one becomes a node once.
+      const std::size_t before = reads.size();
+      auto col = columns.lower_bound({a.sheet, a.start_col});
+      for (; col != columns.end() && col->first.first == a.sheet && col->first.second <= a.end_col; ++col) {
+        const auto& rows = col->second;
+        auto it = std::lower_bound(rows.begin(), rows.end(), std::pair{a.start_row, 0u});
+        for (; it != rows.end() && it->first <= a.end_row && reads.size() - before <= kDirectReads; ++it) {
+          reads.push_back(it->second);
+        }
+      }
+      if (reads.size() - before <= kDirectReads) continue;
+      reads.resize(before);
+      auto [id, fresh] = area_ids.try_emplace({a.sheet, a.range()}, 0);
+      if (fresh) {
+        id->second = n + static_cast<std::uint32_t>(area_first.size() - 1);
+        for (col = columns.lower_bound({a.sheet, a.start_col});
+             col != columns.end() && col->first.first == a.sheet && col->first.second <= a.end_col; ++col) {
+          const auto& rows = col->second;
+          auto it = std::lower_bound(rows.begin(), rows.end(), std::pair{a.start_row, 0u});
+          for (; it != rows.end() && it->first <= a.end_row; ++it) members.push_back(it->second);
+        }
+        area_first.push_back(static_cast<std::uint32_t>(members.size()));
+      }
+      reads.push_back(id->second);
+    }
+    if (reads.size() + members.size() > kMaxEdges) return std::nullopt;
+  }
+  first[n] = static_cast<std::uint32_t>(reads.size());
+  const auto nodes = static_cast<std::uint32_t>(n + area_first.size() - 1);
+  const auto reads_of = [&](std::uint32_t node) -> std::span<const std::uint32_t> {
+    if (node < n) return {reads.data() + first[node], reads.data() + first[node + 1]};
+    return {members.data() + area_first[node - n], members.data() + area_first[node - n + 1]};
+  };
+
+  // Who reads each node, as offsets into one list.
+  std::vector<std::uint32_t> readers_first(nodes + 1, 0);
+  std::vector<std::uint32_t> waiting(nodes, 0);
+  for (std::uint32_t node = 0; node < nodes; ++node) {
+    const auto r = reads_of(node);
+    waiting[node] = static_cast<std::uint32_t>(r.size());
+    for (const std::uint32_t p : r) ++readers_first[p + 1];
+  }
+  for (std::uint32_t node = 0; node < nodes; ++node) readers_first[node + 1] += readers_first[node];
+  std::vector<std::uint32_t> readers(readers_first.back());
+  {
+    std::vector<std::uint32_t> fill(readers_first.begin(), readers_first.end() - 1);
+    for (std::uint32_t node = 0; node < nodes; ++node) {
+      for (const std::uint32_t p : reads_of(node)) readers[fill[p]++] = node;
+    }
+  }
+
+  std::vector<std::uint32_t> height(nodes, kOrdered);  // a slot's level, an area's highest member
+  std::vector<std::uint32_t> ready;
+  for (std::uint32_t node = 0; node < nodes; ++node) {
+    if ((node >= n || used[node]) && waiting[node] == 0) ready.push_back(node);
+  }
+  while (!ready.empty()) {
+    const std::uint32_t node = ready.back();
+    ready.pop_back();
+    const bool is_slot = node < n;
+    bool free = !is_slot || !ordered[node];
+    std::uint32_t h = 0;
+    for (const std::uint32_t p : reads_of(node)) {
+      if (height[p] == kOrdered) {
+        free = false;
+        break;
+      }
+      h = std::max(h, is_slot ? height[p] + 1 : height[p]);
+    }
+    if (free) height[node] = h;
+    for (std::uint32_t k = readers_first[node]; k < readers_first[node + 1]; ++k) {
+      if (--waiting[readers[k]] == 0) ready.push_back(readers[k]);
+    }
+  }
+
+  // Little work in wide levels, or more levels than such work (chains), is left to the
+  // serial road, which is cheaper then.
+  std::vector<std::uint32_t> per_level;
+  for (std::uint32_t idx = 0; idx < n; ++idx) {
+    if (height[idx] == kOrdered) continue;
+    if (per_level.size() <= height[idx]) per_level.resize(height[idx] + 1, 0);
+    ++per_level[height[idx]];
+  }
+  std::size_t wide = 0;
+  for (const std::uint32_t count : per_level) wide += count >= kMinParallelLevel ? count : 0;
+  if (wide < kMinParallelWave || per_level.size() > wide) return std::nullopt;
+
+  ParallelPlan plan;
+  plan.level.assign(height.begin(), height.begin() + n);
+  plan.levels.resize(per_level.size());
+  for (std::size_t level = 0; level < per_level.size(); ++level) plan.levels[level].reserve(per_level[level]);
+  for (std::uint32_t idx = 0; idx < n; ++idx) {
+    if (height[idx] != kOrdered) plan.levels[height[idx]].push_back(idx);
+  }
+  return plan;
+}
+
+void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads) {
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  threads = std::min(threads, kMaxThreads);
+  if (threads > 1 && !iterative_ && index_ != nullptr && formulas_.size() >= kMinParallelWave) {
+    const double t0 = detail::profile_clock();
+    std::optional<ParallelPlan> plan = plan_parallel();
+    detail::profile_line("  parallel plan %.1f ms, %zu levels", detail::profile_clock() - t0,
+                         plan ? plan->levels.size() : std::size_t{0});
+    if (plan) {
+      const double t1 = detail::profile_clock();
+      eval_levels(*plan, threads);
+      detail::profile_line("  parallel levels %.1f ms, %zu formulas", detail::profile_clock() - t1, result_count_);
+    }
+  }
+  for (const CellKey& cell : cells) (void)eval_formula_cell(cell);
+}
+
+void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads) {
+  // Filled now so that workers only read it.
+  for (std::size_t sheet = 0; sheet < used_ranges_.size(); ++sheet) (void)sheet_used_range(sheet);
+  std::optional<WorkerPool> pool;
+  levels_ = &plan.level;
+  struct Clear {
+    RecalcContext& ctx;
+    ~Clear() { ctx.levels_ = nullptr; }
+  } clear{*this};
+  // Results by position in the level, made here so that workers share no growing buffer.
+  std::vector<Value> results;
+  std::vector<std::uint8_t> deferred;
+  std::mutex failure_mutex;
+  std::exception_ptr failure;
+
+  for (std::uint32_t level = 0; level < plan.levels.size(); ++level) {
+    const std::vector<std::uint32_t>& slots = plan.levels[level];
+    running_level_ = level;
+    results.assign(slots.size(), Value());
+    deferred.assign(slots.size(), 0);
+    std::atomic<std::size_t> next{0};
+    const auto job = [&](unsigned) {
+      for (;;) {
+        const std::size_t begin = next.fetch_add(kChunk, std::memory_order_relaxed);
+        if (begin >= slots.size()) return;
+        for (std::size_t at = begin; at < std::min(begin + kChunk, slots.size()); ++at) {
+          try {
+            results[at] = formula_value(slots[at]);
+          } catch (const detail::Deferred&) {
+            deferred[at] = 1;
+          } catch (...) {
+            const std::lock_guard lock(failure_mutex);
+            if (!failure) failure = std::current_exception();
+            next = slots.size();
+            return;
+          }
+        }
+      }
+    };
+    if (slots.size() >= kMinParallelLevel) {
+      if (!pool) pool.emplace(threads);
+      pool->run(job);
+    } else {
+      job(0);
+    }
+    if (failure) std::rethrow_exception(failure);
+    for (std::size_t at = 0; at < slots.size(); ++at) {
+      if (deferred[at]) {
+        plan.level[slots[at]] = kOrdered;
+      } else {
+        shape_and_store(slots[at], std::move(results[at]));
+      }
+    }
+  }
+}
+
+}  // namespace tabulon::calc

@@ -1,0 +1,195 @@
+// Recalculation on several threads: random books of formulas of many kinds (sums, choices,
+// lookups, criteria functions, random numbers, spills, errors, dynamic references, a cycle)
+// must come out the same, cell for cell and draw for draw, on one thread and on eight.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tabulon/calc/recalc.hpp"
+#include "tabulon/model/formula.hpp"
+#include "value_text.hpp"
+
+namespace tabulon::calc {
+namespace {
+
+using core::Value;
+using testing::describe;
+
+constexpr std::uint32_t kDataRows = 120;
+constexpr std::uint32_t kFormulaRows = 60;
+constexpr std::uint32_t kFirstFormulaCol = 4;  // E
+constexpr std::uint32_t kFormulaCols = 10;     // E..N
+
+std::string cell_name(std::uint32_t row, std::uint32_t col) {
+  std::string name;
+  if (col >= 26) name += static_cast<char>('A' + col / 26 - 1);
+  name += static_cast<char>('A' + col % 26);
+  return name + std::to_string(row + 1);
+}
+
+// A formula reading the data (A:D) and formula cells to its left or above, so the book is a
+// DAG apart from the one cycle put in on purpose.
+std::string random_formula(std::mt19937& rng, std::uint32_t row, std::uint32_t col) {
+  const auto earlier = [&] {
+    const std::uint32_t c = kFirstFormulaCol + rng() % (col - kFirstFormulaCol + 1);
+    const std::uint32_t r = c == col ? (row == 0 ? 0 : rng() % row) : rng() % kFormulaRows;
+    if (c == col && row == 0) return cell_name(rng() % kDataRows, 0);
+    return cell_name(r, c);
+  };
+  const std::string data = "A1:A" + std::to_string(kDataRows);
+  const std::string keys = "B1:B" + std::to_string(kDataRows);
+  const std::string a = earlier();
+  const std::string b = earlier();
+  switch (rng() % 16) {
+    case 0: return "=SUM(" + data + ")+" + a;
+    case 1: return "=IF(" + a + ">0," + b + "*2,\"neg\")";
+    case 2: return "=VLOOKUP(" + std::to_string(rng() % 30) + ",B1:C" + std::to_string(kDataRows) + ",2,FALSE)";
+    case 3: return "=SUMIF(" + keys + ",\">" + std::to_string(rng() % 20) + "\"," + data + ")";
+    case 4: return "=COUNTIFS(" + keys + ",\"<10\"," + data + ",\">0\")+" + a;
+    case 5: return "=RAND()";
+    case 6: return "=" + a + "+RANDBETWEEN(1,100)";
+    case 7: return "=IFERROR(" + a + "/" + b + ",-1)";
+    case 8: return "=MAX(" + data + ")-MIN(" + cell_name(0, col - 1) + ":" + cell_name(kFormulaRows - 1, col - 1) + ")";
+    case 9: return "=SUMPRODUCT(" + data + "," + keys + ")";
+    case 10: return "=XLOOKUP(" + std::to_string(rng() % 25) + "," + keys + "," + data + ",\"none\")";
+    case 11: return "=" + a + "&\"x\"";
+    case 12: return "=INDIRECT(\"" + a + "\")+1";
+    case 13: return "=SUM(OFFSET(A1," + std::to_string(rng() % 50) + ",0,5,1))";
+    case 14: return "=MATCH(" + a + "," + cell_name(0, col - 1) + ":" + cell_name(kFormulaRows - 1, col - 1) + ",0)";
+    default: return "=" + a + "+" + b;
+  }
+}
+
+model::Workbook random_book(std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  model::Workbook wb;
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  for (std::uint32_t row = 0; row < kDataRows; ++row) {
+    const int pick = static_cast<int>(rng() % 20);
+    if (pick == 0) {
+      sheet.put_value(row, 0, Value::error(core::CellError::NA));
+    } else if (pick == 1) {
+      sheet.put_value(row, 0, Value::text_from_str("t"));
+    } else {
+      sheet.put_value(row, 0, Value::number(static_cast<double>(static_cast<int>(rng() % 200) - 50)));
+    }
+    sheet.put_value(row, 1, Value::number(static_cast<double>(rng() % 30)));
+    sheet.put_value(row, 2, Value::text_from_str("v" + std::to_string(row)));
+  }
+  const auto formula = [&](std::uint32_t row, std::uint32_t col, const std::string& text) {
+    sheet.set_cell(row, col, model::Cell::from_formula(model::Formula::parse(text)));
+  };
+  for (std::uint32_t col = kFirstFormulaCol; col < kFirstFormulaCol + kFormulaCols; ++col) {
+    for (std::uint32_t row = 0; row < kFormulaRows; ++row) formula(row, col, random_formula(rng, row, col));
+  }
+  // Spills read by later formulas, one of them blocked; a cycle and a cell reading it.
+  formula(0, 20, "=SEQUENCE(5,2," + std::to_string(rng() % 9) + ")");
+  formula(0, 23, "=SUM(U1#)+E3");
+  formula(2, 21, "=RANDARRAY(3)");
+  formula(3, 21, "=SORT(A1:A10)");
+  formula(10, 20, "=V11+1");
+  formula(10, 21, "=U11+1");
+  formula(11, 20, "=U11*2");
+  return wb;
+}
+
+std::vector<std::string> dump(const model::Workbook& wb) {
+  std::vector<std::string> out;
+  for (std::size_t s = 0; s < wb.sheet_count(); ++s) {
+    const model::Sheet& sheet = *wb.sheet(s);
+    for (const model::CellEntry entry : sheet.cells.iter()) {
+      out.push_back(cell_name(entry.row, entry.col) + " " + describe(entry.cell.value));
+    }
+    for (const auto& [at, value] : sheet.spilled_values) {
+      out.push_back(cell_name(at.row, at.col) + " spilled " + describe(value));
+    }
+  }
+  return out;
+}
+
+struct Outcome {
+  std::vector<std::string> cells;
+  std::uint64_t rng_state = 0;
+  std::vector<CellKey> circular;
+};
+
+Outcome recalc_with(std::uint32_t seed, unsigned threads) {
+  model::Workbook wb = random_book(seed);
+  CalcGraph graph(seed);
+  graph.budget.threads = threads;
+  recalc_all(graph, wb);
+  const std::vector<CellKey> circular = graph.circular_cells;
+  // An edit: one data cell changes and everything reading it, and every volatile, follows.
+  wb.sheet_mut(0)->put_value(5, 1, Value::number(7));
+  const CellKey edited[] = {{0, 5, 1}};
+  recalc_from_cells(graph, wb, edited);
+  return {dump(wb), graph.rng_state, circular};
+}
+
+TEST(ParallelRecalc, SameBookOnOneAndEightThreads) {
+  for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    const Outcome one = recalc_with(seed, 1);
+    const Outcome eight = recalc_with(seed, 8);
+    ASSERT_EQ(one.cells.size(), eight.cells.size());
+    for (std::size_t i = 0; i < one.cells.size(); ++i) ASSERT_EQ(one.cells[i], eight.cells[i]);
+    EXPECT_EQ(one.rng_state, eight.rng_state);
+    EXPECT_EQ(one.circular, eight.circular);
+    EXPECT_FALSE(one.circular.empty());
+  }
+}
+
+// A wide book of independent long formulas: the pool is used on every level, and a chain
+// through them keeps the levels apart. Column E is one formula group, whose members share a
+// tree and differ only by their offset, evaluated on many threads at once.
+TEST(ParallelRecalc, WideLevelsAndAChain) {
+  const auto build = [] {
+    model::Workbook wb;
+    model::Sheet& sheet = *wb.sheet_mut(0);
+    const model::FormulaPtr group = model::make_group(model::Formula::parse("=B1*2+D1").cached, {0, 4});
+    for (std::uint32_t row = 0; row < 400; ++row) sheet.set_cell(row, 4, model::Cell{Value(), group, 0});
+    for (std::uint32_t row = 0; row < 2000; ++row) sheet.put_value(row, 0, Value::number(row % 97));
+    for (std::uint32_t row = 0; row < 400; ++row) {
+      const std::string r = std::to_string(row + 1);
+      sheet.set_cell(row, 1, model::Cell::from_formula(model::Formula::parse("=SUMIF(A1:A2000,\">\"&" + std::to_string(row % 90) + ")")));
+      sheet.set_cell(row, 2, model::Cell::from_formula(model::Formula::parse(row == 0 ? "=B1" : "=C" + std::to_string(row) + "+B" + r)));
+      sheet.set_cell(row, 3, model::Cell::from_formula(model::Formula::parse("=MAX(B1:B400)-B" + r)));
+    }
+    return wb;
+  };
+  std::vector<std::string> results[2];
+  for (const unsigned threads : {1u, 8u}) {
+    model::Workbook wb = build();
+    CalcGraph graph(5);
+    graph.budget.threads = threads;
+    recalc_all(graph, wb);
+    results[threads == 8] = dump(wb);
+    for (const std::uint32_t row : {0u, 1u, 217u, 399u}) {
+      const model::Sheet& sheet = *wb.sheet(0);
+      EXPECT_EQ(sheet.value_at(row, 4).as_number(),
+                sheet.value_at(row, 1).as_number() * 2 + sheet.value_at(row, 3).as_number())
+          << "E" << row + 1 << " on " << threads;
+    }
+  }
+  EXPECT_EQ(results[0], results[1]);
+}
+
+TEST(ParallelRecalc, CancelStopsEveryWorker) {
+  model::Workbook wb;
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  for (std::uint32_t row = 0; row < 200; ++row) {
+    sheet.set_cell(row, 0, model::Cell::from_formula(model::Formula::parse("=SUM(SEQUENCE(1000))")));
+  }
+  std::atomic<bool> cancel{true};
+  CalcGraph graph(1);
+  graph.budget.cancel = &cancel;
+  graph.budget.threads = 8;
+  recalc_all(graph, wb);
+  for (std::uint32_t row = 0; row < 200; ++row) EXPECT_EQ(describe(wb.sheet(0)->value_at(row, 0)), "#CALC!");
+}
+
+}  // namespace
+}  // namespace tabulon::calc
