@@ -188,7 +188,8 @@ TEST(FunctionCalls, UnevaluatedArgumentsDrawNothing) {
 }
 
 // Each call node remembers its function; trees freed and parsed again, whose names may
-// land at the same addresses, must still call their own functions.
+// land at the same addresses, must still call their own functions (with few arguments or
+// more than fit on the stack).
 TEST(FunctionCalls, ReparsedTreesCallTheirOwnFunctions) {
   model::Workbook wb;
   struct Case {
@@ -196,7 +197,7 @@ TEST(FunctionCalls, ReparsedTreesCallTheirOwnFunctions) {
     double expected;
   };
   constexpr Case kCases[] = {{"=SUM(-2,5)", 3}, {"=ABS(-2)", 2}, {"=MAX(-2,5)", 5}, {"=MIN(-2,5)", -2},
-                             {"=IF(1,7,8)", 7}, {"=LEN(\"abc\")", 3}};
+                             {"=IF(1,7,8)", 7}, {"=LEN(\"abc\")", 3}, {"=LEN(CONCAT(1,2,3,4,5,6,7,8,9))", 9}};
   for (int round = 0; round < 50; ++round) {
     for (const Case& c : kCases) {
       SCOPED_TRACE(c.formula);
