@@ -70,7 +70,7 @@ EvalResult form_xlookup(Evaluator& ev, const Expr::Call& call) {
   for (std::size_t i = 4; i <= last; ++i) {
     slots.push_back({is_absent(args, i) ? Value::number(0.0) : eval_value(ev, args[i]), false});
   }
-  const functions::FunctionSpec& xmatch = library_row("XMATCH");
+  static const functions::FunctionSpec& xmatch = library_row("XMATCH");
   std::optional<Value> probed;
   if (defers) {
     probed = probe_sorted_search(ev, xmatch.eval.sorted_search, in, slots);
