@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "forms_internal.hpp"
+#include "tabulon/model/cell_store.hpp"
 #include "tabulon/functions/args.hpp"
 #include "tabulon/functions/sorted_search.hpp"
 
@@ -26,12 +27,14 @@ constexpr std::uint64_t kProbeFromCells = 64;
 // Cells one search may read before it gives up and the range is read whole instead.
 constexpr std::size_t kMaxProbes = 4096;
 
-// One row or column of a sheet read cell by cell. Past the probe budget every item reads
-// as an error, which the search passes over, and the answer is thrown away.
+// One row or column of stored values read cell by cell straight from the sheet's store
+// (the area holds no formula and no spilled value, so a stored value is what the context
+// would show). Past the probe budget every item reads as an error, which the search passes
+// over, and the answer is thrown away.
 class ProbedLine {
  public:
-  ProbedLine(Evaluator& ev, std::size_t sheet, core::CellRef first, std::size_t count, bool across)
-      : ev_(ev), sheet_(sheet), first_(first), count_(count), across_(across) {}
+  ProbedLine(const model::CellStore& store, core::CellRef first, std::size_t count, bool across)
+      : store_(store), first_(first), count_(count), across_(across) {}
 
   std::size_t size() const noexcept { return count_; }
   // The search reads an item's kind and then compares it: the last item read is kept.
@@ -41,8 +44,7 @@ class ProbedLine {
       value_ = Value::error(CellError::NA);
     } else {
       const auto step = static_cast<std::uint32_t>(i);
-      value_ = across_ ? ev_.context.cell_value(sheet_, first_.row, first_.col + step)
-                       : ev_.context.cell_value(sheet_, first_.row + step, first_.col);
+      value_ = across_ ? store_.value_at(first_.row, first_.col + step) : store_.value_at(first_.row + step, first_.col);
     }
     last_ = i;
     return value_;
@@ -50,8 +52,7 @@ class ProbedLine {
   bool over_budget() const noexcept { return probes_ > kMaxProbes; }
 
  private:
-  Evaluator& ev_;
-  std::size_t sheet_;
+  const model::CellStore& store_;  // the workbook's, which outlives the search
   core::CellRef first_;
   std::size_t count_;
   bool across_;
@@ -99,6 +100,7 @@ std::optional<Value> probe_sorted_search(Evaluator& ev, SortedSearch kind, const
   const core::RangeRef rect = read_extent(ev.context, area);
   if (rect.cell_count() > kMaxAreaCells) return std::nullopt;
   const std::size_t sheet = area.sheet;
+  const model::CellStore& store = ev.context.workbook().sheet(sheet)->cells;
   const std::uint64_t rows = rect.row_count();
   const std::uint64_t cols = rect.col_count();
   switch (kind) {
@@ -113,14 +115,14 @@ std::optional<Value> probe_sorted_search(Evaluator& ev, SortedSearch kind, const
       const double offset = std::trunc(*index) - 1;
       if (offset >= static_cast<double>(down ? cols : rows)) return std::nullopt;
       if (!probes_alone(ev, sheet, rect)) return std::nullopt;
-      const ProbedLine line(ev, sheet, rect.start, length, !down);
+      const ProbedLine line(store, rect.start, length, !down);
       const auto found = search(lookup, line, false);
       if (!found) return std::nullopt;
       if (!*found) return Value::error(CellError::NA);
       const auto hit = static_cast<std::uint32_t>(**found);
       const auto other = static_cast<std::uint32_t>(offset);
-      return found_cell(down ? ev.context.cell_value(sheet, rect.start.row + hit, rect.start.col + other)
-                             : ev.context.cell_value(sheet, rect.start.row + other, rect.start.col + hit));
+      return found_cell(down ? store.value_at(rect.start.row + hit, rect.start.col + other)
+                             : store.value_at(rect.start.row + other, rect.start.col + hit));
     }
     case SortedSearch::Match: {
       if (rows != 1 && cols != 1) return std::nullopt;
@@ -128,7 +130,7 @@ std::optional<Value> probe_sorted_search(Evaluator& ev, SortedSearch kind, const
       const auto match_type = functions::arg_number_or(slots, 2, 1.0);
       if (!match_type || *match_type == 0) return std::nullopt;
       if (!probes_alone(ev, sheet, rect)) return std::nullopt;
-      const ProbedLine line(ev, sheet, rect.start, rows * cols, rows == 1);
+      const ProbedLine line(store, rect.start, rows * cols, rows == 1);
       const auto found = search(lookup, line, *match_type < 0);
       if (!found) return std::nullopt;
       if (!*found) return Value::error(CellError::NA);
@@ -140,13 +142,13 @@ std::optional<Value> probe_sorted_search(Evaluator& ev, SortedSearch kind, const
       const std::uint64_t length = across ? cols : rows;
       if (length < kProbeFromCells) return std::nullopt;
       if (!probes_alone(ev, sheet, rect)) return std::nullopt;
-      const ProbedLine line(ev, sheet, rect.start, length, across);
+      const ProbedLine line(store, rect.start, length, across);
       const auto found = search(lookup, line, false);
       if (!found) return std::nullopt;
       if (!*found) return Value::error(CellError::NA);
       const auto hit = static_cast<std::uint32_t>(**found);
-      return found_cell(across ? ev.context.cell_value(sheet, rect.end.row, rect.start.col + hit)
-                               : ev.context.cell_value(sheet, rect.start.row + hit, rect.end.col));
+      return found_cell(across ? store.value_at(rect.end.row, rect.start.col + hit)
+                               : store.value_at(rect.start.row + hit, rect.end.col));
     }
     case SortedSearch::XMatch: {
       if (rows != 1 && cols != 1) return std::nullopt;
@@ -160,7 +162,7 @@ std::optional<Value> probe_sorted_search(Evaluator& ev, SortedSearch kind, const
       if (!match_mode || *match_mode < -1 || *match_mode > 2) return std::nullopt;
       if (!search_mode || (*search_mode != 2 && *search_mode != -2)) return std::nullopt;
       if (!probes_alone(ev, sheet, rect)) return std::nullopt;
-      const ProbedLine line(ev, sheet, rect.start, rows * cols, rows == 1);
+      const ProbedLine line(store, rect.start, rows * cols, rows == 1);
       const std::optional<std::size_t> found =
           functions::find_binary_in(lookup, line, *match_mode, *search_mode == -2);
       if (line.over_budget()) return std::nullopt;
