@@ -1,7 +1,8 @@
 // The sales book: 100,000 rows of id, category (50 keys), amount and quantity, a rate
 // looked up per row and a priced total; a 50-row summary of criteria aggregates over all
 // rows. Full recalculation, one edit of an amount, one SUMIFS (cold and over kept columns),
-// and exact and approximate VLOOKUPs into a column of a million.
+// and exact and approximate VLOOKUPs into a column of a million (approximate ones also
+// cold, with no range kept).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -184,6 +185,40 @@ void BM_Book_VlookupMillionEdit(benchmark::State& state) {
 void BM_Book_VlookupMillion(benchmark::State& state) { lookups_into_a_million(state, true); }
 void BM_Book_ApproximateVlookupMillion(benchmark::State& state) { lookups_into_a_million(state, false); }
 
+// The 1,000 approximate lookups recalculated in a fresh document each time, so no range
+// is kept from an earlier recalculation.
+void BM_Book_ApproximateVlookupMillionCold(benchmark::State& state) {
+  const model::Workbook base = million_lookups(false);
+  model::Workbook wb;
+  for (auto _ : state) {
+    state.PauseTiming();
+    wb = base;
+    CalcGraph graph(7);
+    state.ResumeTiming();
+    recalc_all(graph, wb);
+    benchmark::DoNotOptimize(wb);
+  }
+  abort_if(wb.sheet(0)->value_at(1, 3).as_number() != 997, "the id's row found");
+  state.counters["lookups"] = kLookups;
+}
+
+// One approximate lookup into the million rows: with nothing kept (cold) and after a
+// recalculation that read the table (warm).
+void one_approximate_lookup(benchmark::State& state, bool warm) {
+  model::Workbook wb = million_lookups(false);
+  CalcGraph graph(7);
+  if (warm) recalc_all(graph, wb);
+  const std::string text = "=VLOOKUP(1500000,$A$1:$B$1000000,2,TRUE)";
+  for (auto _ : state) {
+    const Value v = evaluate_formula_text(wb, 0, 0, 5, text, warm ? &graph : nullptr);
+    abort_if(!v.is_number() || v.as_number() != 499'999, "the row at or below the value found");
+    benchmark::DoNotOptimize(v);
+  }
+}
+
+void BM_Book_OneApproximateVlookupCold(benchmark::State& state) { one_approximate_lookup(state, false); }
+void BM_Book_OneApproximateVlookupWarm(benchmark::State& state) { one_approximate_lookup(state, true); }
+
 // The argument is the thread count.
 BENCHMARK(BM_Book_FullRecalc)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_FullRecalcGrouped)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
@@ -193,6 +228,9 @@ BENCHMARK(BM_Book_OneSumifsWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_VlookupMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_VlookupMillionEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_ApproximateVlookupMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Book_ApproximateVlookupMillionCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Book_OneApproximateVlookupCold)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Book_OneApproximateVlookupWarm)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tabulon::calc

@@ -187,6 +187,25 @@ TEST(FunctionCalls, UnevaluatedArgumentsDrawNothing) {
   EXPECT_EQ(ctx.volatile_marks, 3);
 }
 
+// Each call node remembers its function; trees freed and parsed again, whose names may
+// land at the same addresses, must still call their own functions (with few arguments or
+// more than fit on the stack).
+TEST(FunctionCalls, ReparsedTreesCallTheirOwnFunctions) {
+  model::Workbook wb;
+  struct Case {
+    const char* formula;
+    double expected;
+  };
+  constexpr Case kCases[] = {{"=SUM(-2,5)", 3}, {"=ABS(-2)", 2}, {"=MAX(-2,5)", 5}, {"=MIN(-2,5)", -2},
+                             {"=IF(1,7,8)", 7}, {"=LEN(\"abc\")", 3}, {"=LEN(CONCAT(1,2,3,4,5,6,7,8,9))", 9}};
+  for (int round = 0; round < 50; ++round) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.formula);
+      EXPECT_EQ(describe(evaluate_formula_text(wb, 0, 0, 0, c.formula)), describe(Value::number(c.expected)));
+    }
+  }
+}
+
 TEST(FunctionCalls, ClockAndRandomComeFromTheContext) {
   model::Workbook wb;
   CountingContext ctx(wb, /*seed=*/12345, /*now=*/45000.75);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "eval_internal.hpp"
@@ -219,7 +220,15 @@ struct Operand {
   }
 };
 
+// A reference to one cell of one sheet: never a block, and read without an area list.
+bool is_cell_reference(const Expr& node) {
+  const auto* ref = node.get_if<formula::Reference>();
+  return ref != nullptr && std::holds_alternative<formula::CellArea>(ref->area) &&
+         !std::holds_alternative<formula::SheetSpan>(ref->sheet);
+}
+
 Operand eval_operand(Evaluator& ev, const Expr& node, bool may_be_block) {
+  if (!may_be_block || is_cell_reference(node)) return {eval_value(ev, node), std::nullopt};
   EvalResult r = eval_guarded(ev, node);
   if (may_be_block) {
     if (auto block = number_block(ev, r)) return {Value(), std::move(block)};

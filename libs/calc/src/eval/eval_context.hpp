@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <shared_mutex>
 #include <span>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -118,6 +120,19 @@ class EvalContext {
     static const EvalBudget kDefault;
     return kDefault;
   }
+
+  /// Whether no stored cell of the rectangle holds a formula, so that reading its cells
+  /// computes nothing. Asked of the workbook once per rectangle: the workbook a context
+  /// reads does not change while the context lives. Safe from any thread.
+  [[nodiscard]] bool holds_no_formula(std::size_t sheet, const core::RangeRef& rect);
+
+ private:
+  [[nodiscard]] bool scan_for_no_formula(std::size_t sheet, const core::RangeRef& rect) const;
+  struct RectKeyHash {
+    std::size_t operator()(const std::pair<std::size_t, core::RangeRef>& key) const noexcept;
+  };
+  std::shared_mutex formula_free_mutex_;  // the workers of a parallel level share a context
+  std::unordered_map<std::pair<std::size_t, core::RangeRef>, bool, RectKeyHash> formula_free_;
 };
 
 }  // namespace tabulon::calc

@@ -36,12 +36,23 @@ core::CellResult<SheetSpan> resolve_sheets(const Evaluator& ev, const formula::S
 }
 
 RangeRef reference_rect(const formula::RefArea& area) noexcept {
-  const formula::RefBounds b = std::visit(
-      [](const auto& a) {
-        return formula::Reference{formula::NoSheet{}, a}.bounds();
-      },
-      area);
-  return {{b.first_row, b.first_col}, {b.last_row, b.last_col}};
+  // Read in place: every cell reference of every formula passes here.
+  if (const auto* cell = std::get_if<formula::CellArea>(&area)) {
+    return {{cell->start.row, cell->start.col}, {cell->start.row, cell->start.col}};
+  }
+  if (const auto* range = std::get_if<formula::RangeArea>(&area)) {
+    const auto [top, bottom] = std::minmax(range->start.row, range->end.row);
+    const auto [left, right] = std::minmax(range->start.col, range->end.col);
+    return {{top, left}, {bottom, right}};
+  }
+  if (const auto* rows = std::get_if<formula::RowsArea>(&area)) {
+    const auto [top, bottom] = std::minmax(rows->first, rows->last);
+    return {{top, 0}, {bottom, core::kLastCol}};
+  }
+  const auto* cols = std::get_if<formula::ColsArea>(&area);
+  if (cols == nullptr) return {};  // unreachable: the four kinds are all handled
+  const auto [left, right] = std::minmax(cols->first, cols->last);
+  return {{0, left}, {core::kLastRow, right}};
 }
 
 std::optional<RangeRef> reference_rect_at(const Evaluator& ev, const formula::RefArea& area) noexcept {

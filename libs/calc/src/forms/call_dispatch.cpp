@@ -3,6 +3,9 @@
 // handed to the evaluator's own form or to call_registered, which builds the argument
 // slots and calls the library.
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <variant>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -66,6 +69,73 @@ Area resized(const Area& area, const Shape& shape) {
 
 bool is_one_area(const EvalResult& r) { return r.is_refs() && r.as_refs().size() == 1; }
 
+// A reference to one sheet resolved without building its area list: its area, or the
+// slot of its error. Nothing for any other argument.
+struct DirectReference {
+  std::optional<Area> area;
+  FunctionArg error;
+};
+
+std::optional<DirectReference> direct_reference(Evaluator& ev, const formula::Expr& arg) {
+  const auto* ref = arg.get_if<formula::Reference>();
+  if (ref == nullptr || std::holds_alternative<formula::SheetSpan>(ref->sheet)) return std::nullopt;
+  detail::DepthGuard guard(ev);
+  if (!guard.entered()) return DirectReference{std::nullopt, {Value::error(ev.refusal()), false}};
+  const auto sheets = detail::resolve_sheets(ev, ref->sheet);
+  if (!sheets) return DirectReference{std::nullopt, {Value::error(sheets.error()), false}};
+  const std::optional<core::RangeRef> rect = detail::reference_rect_at(ev, ref->area);
+  if (!rect) return DirectReference{std::nullopt, {Value::error(CellError::Ref), false}};
+  return DirectReference{Area::from_range(sheets->first, *rect), {}};
+}
+
+// The reference read straight to its slot: what eval_guarded and argument_slot give it,
+// for the commonest argument there is.
+std::optional<FunctionArg> direct_slot(Evaluator& ev, const formula::Expr& arg) {
+  auto direct = direct_reference(ev, arg);
+  if (!direct) return std::nullopt;
+  if (!direct->area) return std::move(direct->error);
+  return FunctionArg{area_value(ev, *direct->area), true};
+}
+
+// Argument slots on the stack for the usual few arguments.
+class SlotBuffer {
+ public:
+  explicit SlotBuffer(std::size_t count) {
+    if (count > kInline) heap_.reserve(count);
+  }
+  void push_back(FunctionArg arg) {
+    if (heap_.capacity() > 0) {
+      heap_.push_back(std::move(arg));
+    } else {
+      inline_[size_++] = std::move(arg);
+    }
+  }
+  void set(std::size_t i, FunctionArg arg) {
+    if (heap_.capacity() > 0) {
+      heap_[i] = std::move(arg);
+    } else {
+      inline_[i] = std::move(arg);
+    }
+  }
+  std::span<const FunctionArg> view() const noexcept {
+    if (heap_.capacity() > 0) return heap_;
+    return {inline_.data(), size_};
+  }
+
+ private:
+  static constexpr std::size_t kInline = 6;
+  std::array<FunctionArg, kInline> inline_;
+  std::size_t size_ = 0;
+  std::vector<FunctionArg> heap_;
+};
+
+// Whether argument 1 may stay an unread area until the other arguments are known: the row
+// runs a sorted search over it and every later argument is inert.
+bool defers_searched_range(const functions::FunctionSpec& spec, std::span<const formula::Expr> args) {
+  if (spec.eval.sorted_search == functions::SortedSearch::None || args.size() < 2) return false;
+  return std::all_of(args.begin() + 2, args.end(), detail::is_inert);
+}
+
 // A registered function called through the library, its arguments evaluated into slots.
 EvalResult call_registered(Evaluator& ev, const functions::FunctionSpec& spec,
                            std::span<const formula::Expr> args) {
@@ -76,9 +146,31 @@ EvalResult call_registered(Evaluator& ev, const functions::FunctionSpec& spec,
   const bool widens = args.size() == 3 && traits.widened_arg != functions::kNoArg;
   std::optional<Shape> first_shape;
   std::optional<Area> criteria;
-  std::vector<FunctionArg> slots;
-  slots.reserve(args.size());
+  const bool defers = defers_searched_range(spec, args);
+  std::optional<Area> searched;
+  SlotBuffer slots(args.size());
   for (std::size_t i = 0; i < args.size(); ++i) {
+    if (defers && i == 1) {
+      if (auto direct = direct_reference(ev, args[i])) {
+        searched = direct->area;
+        slots.push_back(searched ? FunctionArg{Value(), true} : std::move(direct->error));
+        continue;
+      }
+      EvalResult r = eval_guarded(ev, args[i]);
+      if (is_one_area(r)) {
+        searched = r.as_refs().front();
+        slots.push_back({Value(), true});
+      } else {
+        slots.push_back(detail::argument_slot(ev, std::move(r)));
+      }
+      continue;
+    }
+    if (!widens && !std::cmp_equal(i, traits.criteria_arg)) {
+      if (auto direct = direct_slot(ev, args[i])) {
+        slots.push_back(std::move(*direct));
+        continue;
+      }
+    }
     EvalResult r = eval_guarded(ev, args[i]);
     if (widens && i == 0) first_shape = shape_of(r);
     if (widens && std::cmp_equal(i, traits.widened_arg) && first_shape && is_one_area(r)) {
@@ -87,11 +179,34 @@ EvalResult call_registered(Evaluator& ev, const functions::FunctionSpec& spec,
     if (std::cmp_equal(i, traits.criteria_arg) && is_one_area(r)) criteria = r.as_refs().front();
     slots.push_back(detail::argument_slot(ev, std::move(r)));
   }
+  if (searched) {
+    if (auto found = detail::probe_sorted_search(ev, spec.eval.sorted_search, *searched, slots.view())) {
+      return std::move(*found);
+    }
+    slots.set(1, {area_value(ev, *searched), true});
+  }
   detail::EvalFunctionContext fctx(ev, criteria);
-  return spec.call(slots, fctx);
+  return spec.call(slots.view(), fctx);
 }
 
 }  // namespace
+
+bool detail::is_inert(const formula::Expr& arg) {
+  switch (arg.kind()) {
+    case formula::ExprKind::Number:
+    case formula::ExprKind::Text:
+    case formula::ExprKind::Bool:
+    case formula::ExprKind::Error:
+    case formula::ExprKind::Missing:
+      return true;
+    case formula::ExprKind::Unary:
+      return is_inert(*arg.get_if<formula::Expr::Unary>()->operand);
+    case formula::ExprKind::Paren:
+      return is_inert(*arg.get_if<formula::Expr::Paren>()->inner);
+    default:
+      return false;
+  }
+}
 
 FunctionArg detail::argument_slot(Evaluator& ev, EvalResult r) {
   if (r.is_value()) return {std::move(r.as_value()), false};
@@ -102,14 +217,48 @@ FunctionArg detail::argument_slot(Evaluator& ev, EvalResult r) {
   return {union_value(ev, areas), true};
 }
 
-EvalResult eval_call(Evaluator& ev, const formula::Expr::Call& call) {
+namespace {
+
+// A call node's registry row and form, found once per node and thread: a slot remembers
+// the node's name by address, and a hit still requires the row's name to equal the node's,
+// so a node freed and another made at the same address can never borrow the wrong row.
+struct ResolvedCall {
+  const char* name = nullptr;
+  const functions::FunctionSpec* spec = nullptr;
+  detail::FormFn form = nullptr;
+};
+
+const ResolvedCall* resolve_call(const formula::Expr::Call& call) {
+  constexpr std::size_t kSlots = 1024;
+  thread_local std::array<ResolvedCall, kSlots> slots{};
+  const auto key = reinterpret_cast<std::uintptr_t>(call.name.data());
+  ResolvedCall& slot = slots[(key >> 4 ^ key >> 14) & (kSlots - 1)];
+  if (slot.name == call.name.data() && slot.spec->name == call.name) return &slot;
   const functions::FunctionSpec* spec = functions::FunctionSpec::lookup(call.name);
+  if (spec == nullptr) return nullptr;
+  detail::FormFn form = nullptr;
+  if (spec->eval.by_form) {
+    form = detail::find_form(spec->name);
+    TB_DCHECK(form != nullptr, "a row evaluated by a form has no form");
+  }
+  // Only names as registered are remembered (a tree's names are stored that way).
+  if (spec->name != call.name) return nullptr;
+  slot = {call.name.data(), spec, form};
+  return &slot;
+}
+
+}  // namespace
+
+EvalResult eval_call(Evaluator& ev, const formula::Expr::Call& call) {
+  const ResolvedCall* resolved = resolve_call(call);
+  const functions::FunctionSpec* spec =
+      resolved != nullptr ? resolved->spec : functions::FunctionSpec::lookup(call.name);
   if (spec == nullptr) return call_function(ev, call.name, call.args);
   // Volatile even when the call fails on its arguments.
   if (spec->is_volatile) ev.context.mark_volatile();
   if (!spec->accepts_arg_count(call.args.size())) return EvalResult::error(CellError::Value);
   if (spec->eval.by_form) {
-    const detail::FormFn form = detail::find_form(spec->name);
+    const detail::FormFn form = resolved != nullptr ? resolved->form : detail::find_form(spec->name);
     TB_DCHECK(form != nullptr, "a row evaluated by a form has no form");
     if (form != nullptr) return form(ev, call);
   }

@@ -142,6 +142,18 @@ EvalResult form_cell(Evaluator& ev, const formula::Expr::Call& call);
 /// The CELL("format") code of a number-format code: "G", "P2", ",0", "D1", ...
 [[nodiscard]] std::string cell_format_code(std::string_view code);
 
+/// Whether evaluating the argument reads nothing and has no effect (a literal), so that it
+/// may be evaluated before an argument written ahead of it is read.
+[[nodiscard]] bool is_inert(const formula::Expr& arg);
+
+// Approximate lookups probing a large area in place (sorted_lookup.cpp).
+/// The answer of a VLOOKUP, HLOOKUP, MATCH or LOOKUP call whose argument 1 is `area` (its
+/// slot left empty; the other slots evaluated) when its sorted search can run over the
+/// area's cells in place; nothing when the function must be called with the area read.
+[[nodiscard]] std::optional<core::Value> probe_sorted_search(Evaluator& ev, functions::SortedSearch kind,
+                                                             const Area& area,
+                                                             std::span<const functions::FunctionArg> slots);
+
 // Streaming SUM, COUNT and AVERAGE (streaming_sum.cpp).
 enum class StreamMode : std::uint8_t { Sum = 0, Count = 1, Average = 2 };
 /// SUM, COUNT or AVERAGE (by registered name) over argument expressions; MIN, MAX and

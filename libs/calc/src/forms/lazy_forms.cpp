@@ -94,7 +94,7 @@ EvalResult form_choose(Evaluator& ev, const Expr::Call& call) {
   Value index = eval_value(ev, args[0]);
   if (index.is_array()) {
     // Picked cell by cell by the library's CHOOSE, over every choice evaluated.
-    const functions::FunctionSpec& spec = library_row("CHOOSE");
+    static const functions::FunctionSpec& spec = library_row("CHOOSE");
     std::vector<functions::FunctionArg> slots;
     slots.reserve(args.size());
     slots.push_back({std::move(index), false});

@@ -60,7 +60,9 @@ EvalResult form_xlookup(Evaluator& ev, const Expr::Call& call) {
 
   std::vector<functions::FunctionArg> slots;
   slots.push_back({std::move(key), false});
-  slots.push_back({area_value(ev, in), true});
+  // With literal modes the lookup range stays unread until a binary search is ruled out.
+  const bool defers = std::all_of(args.begin() + std::min<std::size_t>(4, args.size()), args.end(), is_inert);
+  slots.push_back({defers ? Value() : area_value(ev, in), true});
   std::size_t last = 0;  // the last of match mode and search mode that is written
   for (std::size_t i = 4; i < args.size(); ++i) {
     if (!is_absent(args, i)) last = i;
@@ -68,8 +70,14 @@ EvalResult form_xlookup(Evaluator& ev, const Expr::Call& call) {
   for (std::size_t i = 4; i <= last; ++i) {
     slots.push_back({is_absent(args, i) ? Value::number(0.0) : eval_value(ev, args[i]), false});
   }
+  static const functions::FunctionSpec& xmatch = library_row("XMATCH");
+  std::optional<Value> probed;
+  if (defers) {
+    probed = probe_sorted_search(ev, xmatch.eval.sorted_search, in, slots);
+    if (!probed) slots[1].value = area_value(ev, in);
+  }
   EvalFunctionContext fctx(ev, std::nullopt);
-  const Value found = library_row("XMATCH").call(slots, fctx);
+  const Value found = probed ? std::move(*probed) : xmatch.call(slots, fctx);
   if (found.is_error()) {
     if (found.as_error() == CellError::NA && !is_absent(args, 3)) return eval_guarded(ev, args[3]);
     return found;

@@ -6,6 +6,7 @@
 
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/functions/criteria.hpp"
+#include "tabulon/functions/sorted_search.hpp"
 
 namespace tabulon::functions::lookup {
 namespace {
@@ -15,55 +16,6 @@ using core::ValueKind;
 
 bool is_searchable_kind(ValueKind kind) noexcept {
   return kind == ValueKind::Number || kind == ValueKind::Text || kind == ValueKind::Bool;
-}
-
-// The halving count of the binary modes: how many leading items satisfy `pred`, for items
-// that satisfy it in a prefix (a sorted vector). An empty item never satisfies it.
-template <class Pred>
-std::size_t halving_count(const ValueVector& items, Pred pred) {
-  const std::size_t n = items.size();
-  if (n == 0) return 0;
-  std::size_t base = 0;
-  std::size_t size = n;
-  const auto holds = [&](std::size_t i) { return !items[i].is_empty() && pred(items[i]); };
-  while (size > 1) {
-    const std::size_t half = size / 2;
-    const std::size_t mid = base + half;
-    if (holds(mid)) base = mid;
-    size -= half;
-  }
-  return base + (holds(base) ? 1 : 0);
-}
-
-std::optional<std::size_t> binary_search(const Value& lookup, const ValueVector& items,
-                                         std::int64_t match_mode, bool descending) {
-  const auto order = [&lookup](const Value& item) { return Value::compare(item, lookup); };
-  // Ascending: lower = items below, upper = items at or below. Descending mirrors it.
-  const Ordering before = descending ? Ordering::Greater : Ordering::Less;
-  const std::size_t lower = halving_count(items, [&](const Value& v) { return order(v) == before; });
-  const std::size_t upper = halving_count(items, [&](const Value& v) {
-    const Ordering o = order(v);
-    return o == before || o == Ordering::Equal;
-  });
-  const std::size_t n = items.size();
-  const auto at_lower = [&]() -> std::optional<std::size_t> {
-    if (lower < n) return lower;
-    return std::nullopt;
-  };
-  const auto before_upper = [&]() -> std::optional<std::size_t> {
-    if (upper >= 1) return upper - 1;
-    return std::nullopt;
-  };
-  switch (match_mode) {
-    case 0:
-    case 2:
-      if (lower < n && !items[lower].is_empty() && order(items[lower]) == Ordering::Equal) return lower;
-      return std::nullopt;
-    case -1:
-      return descending ? at_lower() : before_upper();
-    default:  // 1
-      return descending ? before_upper() : at_lower();
-  }
 }
 
 std::optional<std::size_t> linear_search(const Value& lookup, const ValueVector& items,
@@ -156,40 +108,7 @@ std::optional<std::size_t> find_exact(const Value& lookup, const ValueVector& it
 
 std::optional<std::size_t> find_sorted(const Value& lookup, const ValueVector& items,
                                        bool descending) {
-  const ValueKind kind = lookup.kind();
-  if (!is_searchable_kind(kind) || items.size() == 0) return std::nullopt;
-  const Ordering below = descending ? Ordering::Greater : Ordering::Less;
-  std::size_t lo = 0;
-  std::size_t hi = items.size() - 1;
-  std::optional<std::size_t> candidate;
-  while (lo <= hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    // Items of other kinds are invisible: use the nearest one of the kind at or left of mid.
-    std::size_t at = mid + 1;
-    while (at > lo && items[at - 1].kind() != kind) --at;
-    if (at == lo) {
-      lo = mid + 1;
-      continue;
-    }
-    const std::size_t pos = at - 1;
-    const Ordering order = Value::compare(items[pos], lookup);
-    if (order == Ordering::Equal) {
-      std::size_t last = pos;
-      while (last + 1 < items.size() && items[last + 1].kind() == kind &&
-             Value::compare(items[last + 1], lookup) == Ordering::Equal) {
-        ++last;
-      }
-      return last;
-    }
-    if (order == below) {
-      candidate = pos;
-      lo = mid + 1;
-    } else {
-      if (pos == 0) break;
-      hi = pos - 1;
-    }
-  }
-  return candidate;
+  return find_sorted_in(lookup, items, descending);
 }
 
 ArgResult<std::optional<std::size_t>> xlookup_search(const Value& lookup, const ValueVector& items,
@@ -202,7 +121,7 @@ ArgResult<std::optional<std::size_t>> xlookup_search(const Value& lookup, const 
       return linear_search(lookup, items, match_mode, search_mode == -1, known_equal);
     case 2:
     case -2:
-      return binary_search(lookup, items, match_mode, search_mode == -2);
+      return find_binary_in(lookup, items, match_mode, search_mode == -2);
     default:
       return std::unexpected(CellError::Value);
   }

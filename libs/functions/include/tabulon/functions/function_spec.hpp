@@ -85,6 +85,17 @@ inline constexpr ParamKind kArrayThenScalarKinds[] = {ParamKind::Array, ParamKin
 /// An argument position a row names; kNoArg for none.
 inline constexpr std::int8_t kNoArg = -1;
 
+/// The sorted search an approximate lookup runs over its argument 1, which formula
+/// evaluation may run over a large range without reading every cell of it.
+enum class SortedSearch : std::uint8_t {
+  None = 0,
+  Down = 1,    // VLOOKUP: the range's first column; the value from column argument 2
+  Across = 2,  // HLOOKUP: the range's first row; the value from row argument 2
+  Match = 3,   // MATCH: the position in a row or column; match type argument 2
+  Lookup = 4,  // LOOKUP of two arguments: the longer side searched, the far edge read
+  XMatch = 5,  // XMATCH with search mode (argument 3) 2 or -2; match mode argument 2
+};
+
 /// What formula evaluation needs to know of a function beyond its calling convention. Every
 /// layer that treats a function specially reads it here (the evaluator, the dependency scan,
 /// typed input), so a row written without it is an ordinary function. Rows set only what
@@ -105,6 +116,8 @@ struct EvalTraits {
   /// References are streamed cell by cell instead of read as arrays (SUM, COUNT, AVERAGE,
   /// MIN, MAX, SUMPRODUCT).
   bool streams = false;
+  /// The binary search of an approximate lookup, which may probe a range in place.
+  SortedSearch sorted_search = SortedSearch::None;
 };
 
 /// One registry row. All texts are static. Rows are constexpr tables in the family files.

@@ -1,0 +1,57 @@
+// What the evaluator's view of a workbook answers by itself, from the workbook.
+#include "eval_context.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <mutex>
+
+#include "tabulon/model/band.hpp"
+#include "tabulon/model/cell_store.hpp"
+
+namespace tabulon::calc {
+
+std::size_t EvalContext::RectKeyHash::operator()(const std::pair<std::size_t, core::RangeRef>& key) const noexcept {
+  const core::RangeRef& r = key.second;
+  std::size_t h = std::hash<std::size_t>{}(key.first);
+  for (const std::uint32_t part : {r.start.row, r.start.col, r.end.row, r.end.col}) {
+    h = (h ^ part) * 0x9E3779B97F4A7C15ull;
+  }
+  return h;
+}
+
+bool EvalContext::holds_no_formula(std::size_t sheet, const core::RangeRef& rect) {
+  {
+    const std::shared_lock lock(formula_free_mutex_);
+    const auto found = formula_free_.find({sheet, rect});
+    if (found != formula_free_.end()) return found->second;
+  }
+  const bool answer = scan_for_no_formula(sheet, rect);
+  const std::unique_lock lock(formula_free_mutex_);
+  formula_free_.try_emplace({sheet, rect}, answer);
+  return answer;
+}
+
+bool EvalContext::scan_for_no_formula(std::size_t sheet, const core::RangeRef& rect) const {
+  const model::Sheet* s = workbook().sheet(sheet);
+  if (s == nullptr) return false;
+  // Each band column says by its formula row mask, without a cell being read; a column
+  // with no formula at all has no result block.
+  const auto bands = s->cells.bands();
+  const auto by_index = [](const model::BandSlot& slot, std::uint32_t wanted) { return slot.index < wanted; };
+  const std::uint32_t first_band = rect.start.row / model::kBandRows;
+  const std::uint32_t last_band = rect.end.row / model::kBandRows;
+  for (auto slot = std::lower_bound(bands.begin(), bands.end(), first_band, by_index);
+       slot != bands.end() && slot->index <= last_band; ++slot) {
+    const std::uint32_t base = slot->index * model::kBandRows;
+    const model::RowMask rows =
+        model::rows_between(std::max(rect.start.row, base) - base, std::min(rect.end.row, base + 63) - base);
+    const model::Band& band = *slot->band;
+    for (const model::BandColumn& column : band.columns().subspan(band.lower_bound(rect.start.col))) {
+      if (column.col > rect.end.col) break;
+      if (column.results != nullptr && (column.inputs->formulas & rows) != 0) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace tabulon::calc
