@@ -305,6 +305,50 @@ TEST(DependencyGraph, GroupRecordAnswersAsStandaloneFormulas) {
   }
 }
 
+// The closure of cells written as blocks, searched a block at a time, against the closure
+// found one changed cell at a time. With more cell edges than cells in the large block, that
+// block is expanded cell by cell instead.
+TEST(DependencyGraph, BlockWritesReachWhatEachCellReaches) {
+  for (const std::uint32_t edge_rows : {10u, 6000u}) {
+    SCOPED_TRACE(edge_rows);
+    model::Workbook wb;
+    model::Sheet& sheet = *wb.sheet_mut(0);
+    for (std::uint32_t row = 0; row < 5000; ++row) sheet.put_value(row, 0, core::Value::number(row));
+    for (std::uint32_t row = 0; row < edge_rows; ++row) {
+      const std::string r = std::to_string(row + 1);
+      put(wb, "B" + r, "=A" + r + "*2");
+    }
+    put(wb, "C1", "=SUM(A100:A200)");
+    put(wb, "C2", "=B3+1");
+    put(wb, "C3", "=SUM(A1:Z1)");
+    const model::FormulaPtr group = model::make_group(model::Formula::parse("=A4000+1").cached, {3999, 3});
+    for (std::uint32_t row = 3999; row < 4999; ++row) sheet.set_cell(row, 3, model::Cell{core::Value(), group, 0});
+    const CalcGraph graph = rebuilt_graph(wb);
+
+    std::vector<CellKey> changed;
+    for (std::uint32_t row = 0; row < 5000; ++row) changed.push_back({0, row, 0});
+    for (std::uint32_t row = 0; row < 10; ++row) changed.push_back({0, row, 1});
+    changed.push_back(key("C1"));
+    std::vector<CellKey> expected;
+    const auto add = [&](const CellKey& k) {
+      if (std::find(expected.begin(), expected.end(), k) == expected.end()) expected.push_back(k);
+    };
+    std::vector<CellKey> found;
+    for (const CellKey& k : changed) {
+      if (graph.deps.has_formula(k)) add(k);
+      found.clear();
+      graph.dependents_of(k.sheet, k.row, k.col, found);
+      for (const CellKey& d : found) add(d);
+    }
+    for (std::size_t head = 0; head < expected.size(); ++head) {
+      found.clear();
+      graph.dependents_of(expected[head].sheet, expected[head].row, expected[head].col, found);
+      for (const CellKey& d : found) add(d);
+    }
+    EXPECT_EQ(sorted_names(dirty_closure(graph, changed)), sorted_names(expected));
+  }
+}
+
 TEST(DependencyGraph, MillionLongChainClosure) {
   constexpr std::uint32_t kLength = 1'000'000;
   for (const bool down : {true, false}) {

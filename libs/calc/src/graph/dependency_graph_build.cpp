@@ -3,6 +3,7 @@
 #include <chrono>
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -156,6 +157,49 @@ void remove_formula_cell(DependencyIndex& index, CellKey cell) { index.remove_fo
 
 void flush_interval_indexes(DependencyIndex& index) { index.flush_interval_indexes(); }
 
+// The written cells as rectangles: block writes list their cells row by row, so runs of
+// whole rows of one width join into one block; any other order gives smaller blocks.
+std::vector<WrittenBlock> written_blocks(std::span<const CellKey> changed) {
+  std::vector<WrittenBlock> blocks;
+  std::optional<WrittenBlock> open;   // its rows complete, except the last, which ends at `last_col`
+  std::uint32_t last_col = 0;
+  const auto close = [&] {
+    if (!open) return;
+    if (last_col < open->area.end.col) {
+      // The last row stopped short: it is a block of its own.
+      const std::uint32_t last_row = open->area.end.row;
+      if (last_row > open->area.start.row) {
+        blocks.push_back({open->sheet, core::RangeRef{open->area.start, {last_row - 1, open->area.end.col}}});
+      }
+      blocks.push_back({open->sheet, core::RangeRef{{last_row, open->area.start.col}, {last_row, last_col}}});
+    } else {
+      blocks.push_back(*open);
+    }
+    open.reset();
+  };
+  for (const CellKey& c : changed) {
+    if (open && c.sheet == open->sheet) {
+      const core::RangeRef& area = open->area;
+      const bool one_row = area.start.row == area.end.row;
+      if (c.row == area.end.row && c.col == last_col + 1 && (one_row || c.col <= area.end.col)) {
+        last_col = c.col;
+        if (one_row) open->area.end.col = c.col;
+        continue;
+      }
+      if (c.row == area.end.row + 1 && c.col == area.start.col && last_col == area.end.col) {
+        open->area.end.row = c.row;
+        last_col = c.col;
+        continue;
+      }
+    }
+    close();
+    open = WrittenBlock{c.sheet, core::RangeRef::single({c.row, c.col})};
+    last_col = c.col;
+  }
+  close();
+  return blocks;
+}
+
 std::vector<CellKey> dirty_closure(const CalcGraph& graph, std::span<const CellKey> changed) {
   const DependencyIndex& index = graph.deps;
   CellSet seen;
@@ -166,18 +210,33 @@ std::vector<CellKey> dirty_closure(const CalcGraph& graph, std::span<const CellK
     index.dependents_of(cell.sheet, cell.row, cell.col, found);
     for (const CellKey& d : found) seen.insert(d);
   };
-  // A changed formula cell is expanded by the queue below, so only the others are here.
+  // The changed cells are expanded a written block at a time: the readers of a filled
+  // rectangle are found in one search, not one per cell. A block too large to probe cell by
+  // cell is searched through every cell edge, so only when it has more cells than edges.
   for (const CellKey& cell : changed) {
-    if (index.has_formula(cell)) {
-      seen.insert(cell);
-    } else {
-      reach_dependents(cell);
+    if (index.has_formula(cell)) seen.insert(cell);
+  }
+  const std::size_t expanded = seen.size();
+  std::optional<std::size_t> edges;
+  for (const WrittenBlock& block : written_blocks(changed)) {
+    const std::uint64_t cells = block.area.cell_count();
+    if (cells > kProbeCellLimit && !edges) edges = index.cell_edge_count();
+    if (cells > 1 && (cells <= kProbeCellLimit || cells >= *edges)) {
+      found.clear();
+      index.dependents_of_range(block.sheet, block.area, found);
+      for (const CellKey& d : found) seen.insert(d);
+      continue;
+    }
+    for (std::uint32_t row = block.area.start.row; row <= block.area.end.row; ++row) {
+      for (std::uint32_t col = block.area.start.col; col <= block.area.end.col; ++col) {
+        reach_dependents(CellKey{block.sheet, row, col});
+      }
     }
   }
   for (const CellKey& cell : index.volatile_cells()) seen.insert(cell);
   // The set's dense items, in arrival order, are the first-in-first-out queue: each cell is
   // expanded exactly once, with no native recursion however long the chain.
-  for (std::size_t head = 0; head < seen.size(); ++head) {
+  for (std::size_t head = expanded; head < seen.size(); ++head) {
     const CellKey cell = seen.items()[head];  // copied: expanding may move the items
     reach_dependents(cell);
   }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -237,5 +238,15 @@ class FormulaBatch {
   std::unordered_map<GroupKey, Pending, GroupKeyHash> pending_;
   Pending* last_ = nullptr;  // into pending_, whose nodes never move
 };
+
+/// A rectangle of written cells.
+struct WrittenBlock {
+  std::size_t sheet;
+  core::RangeRef area;
+};
+
+/// The written cells as rectangles: block writes list their cells row by row, so runs of
+/// whole rows of one width join into one block; any other order gives smaller blocks.
+[[nodiscard]] std::vector<WrittenBlock> written_blocks(std::span<const CellKey> changed);
 
 }  // namespace tabulon::calc

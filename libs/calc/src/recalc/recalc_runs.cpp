@@ -69,62 +69,13 @@ void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& ce
   }
 }
 
-// A rectangle of written cells.
-struct Block {
-  std::size_t sheet;
-  RangeRef area;
-};
-
-// The written cells as rectangles: block writes list their cells row by row, so runs of
-// whole rows of one width join into one block; any other order gives smaller blocks.
-std::vector<Block> written_blocks(std::span<const CellKey> changed) {
-  std::vector<Block> blocks;
-  std::optional<Block> open;   // its rows complete, except the last, which ends at `last_col`
-  std::uint32_t last_col = 0;
-  const auto close = [&] {
-    if (!open) return;
-    if (last_col < open->area.end.col) {
-      // The last row stopped short: it is a block of its own.
-      const std::uint32_t last_row = open->area.end.row;
-      if (last_row > open->area.start.row) {
-        blocks.push_back({open->sheet, RangeRef{open->area.start, {last_row - 1, open->area.end.col}}});
-      }
-      blocks.push_back({open->sheet, RangeRef{{last_row, open->area.start.col}, {last_row, last_col}}});
-    } else {
-      blocks.push_back(*open);
-    }
-    open.reset();
-  };
-  for (const CellKey& c : changed) {
-    if (open && c.sheet == open->sheet) {
-      const RangeRef& area = open->area;
-      const bool one_row = area.start.row == area.end.row;
-      if (c.row == area.end.row && c.col == last_col + 1 && (one_row || c.col <= area.end.col)) {
-        last_col = c.col;
-        if (one_row) open->area.end.col = c.col;
-        continue;
-      }
-      if (c.row == area.end.row + 1 && c.col == area.start.col && last_col == area.end.col) {
-        open->area.end.row = c.row;
-        last_col = c.col;
-        continue;
-      }
-    }
-    close();
-    open = Block{c.sheet, RangeRef::single({c.row, c.col})};
-    last_col = c.col;
-  }
-  close();
-  return blocks;
-}
-
 // The cells whose spills an edit may have changed, blocked or unblocked.
 std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& workbook,
                                  std::span<const CellKey> changed, const std::vector<Area>& cleared) {
   std::vector<CellKey> seeds(changed.begin(), changed.end());
   // Searched once per written block: spills covering it may change, and anchors above and to
   // the left of it showing #SPILL! may fit now. A cell of the block is a seed already.
-  for (const Block& block : written_blocks(changed)) {
+  for (const WrittenBlock& block : written_blocks(changed)) {
     const model::Sheet* sheet = workbook.sheet(block.sheet);
     if (sheet == nullptr) continue;
     for (const auto& [anchor, area] : sheet->spill_areas) {
