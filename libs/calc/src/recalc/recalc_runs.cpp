@@ -81,13 +81,16 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
     for (const auto& [anchor, area] : sheet->spill_areas) {
       if (RangeRef::intersect(area, block.area)) seeds.push_back({block.sheet, anchor.row, anchor.col});
     }
+    // The window above and to the left of the block; the block's own cells are seeds.
     const CellRef corner = block.area.start;
-    const RangeRef window{
-        {corner.row - std::min(corner.row, kSpillWindow), corner.col - std::min(corner.col, kSpillWindow)},
-        block.area.end};
-    for (const model::CellEntry entry : sheet->cells.iter_range_stored(window)) {
-      if (detail::shows_spill_error(entry.cell.value)) seeds.push_back({block.sheet, entry.row, entry.col});
-    }
+    const CellRef far{corner.row - std::min(corner.row, kSpillWindow), corner.col - std::min(corner.col, kSpillWindow)};
+    const auto search = [&](const RangeRef& window) {
+      for (const model::CellEntry entry : sheet->cells.iter_range_stored(window)) {
+        if (detail::shows_spill_error(entry.cell.value)) seeds.push_back({block.sheet, entry.row, entry.col});
+      }
+    };
+    if (far.row < corner.row) search(RangeRef{far, {corner.row - 1, block.area.end.col}});
+    if (far.col < corner.col) search(RangeRef{{corner.row, far.col}, {block.area.end.row, corner.col - 1}});
   }
   // Emptied cells, and spills taken away with their formulas, free room for blocked anchors.
   std::vector<Area> freed(cleared.begin(), cleared.end());
