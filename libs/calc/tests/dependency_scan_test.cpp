@@ -64,7 +64,6 @@ TEST(DependencyScan, NodeKinds) {
       // Names and structured references cannot be resolved statically.
       {"MyName+1", {}, true},
       {"Table1[Amount]", {}, true},
-      {"LET(x,A1,x+1)", {"0!A1"}, true},
       // Registered functions and special forms add nothing; unknown names are volatile.
       {"SUM(A1,B2)", {"0!A1", "0!B2"}, false},
       {"IF(A1,B1,C1)", {"0!A1", "0!B1", "0!C1"}, false},
@@ -91,6 +90,76 @@ TEST(DependencyScan, NodeKinds) {
     EXPECT_EQ(describe(s.precedents), c.precedents);
     EXPECT_EQ(s.is_volatile, c.is_volatile);
   }
+}
+
+// Names bound by LET and LAMBDA read only what the formula itself gives them; a name used
+// where no binding reaches it is a defined name, resolved when evaluated.
+TEST(DependencyScan, LocalNames) {
+  struct Case {
+    const char* formula;
+    std::vector<std::string> precedents;
+    bool is_volatile;
+  };
+  const Case kCases[] = {
+      {"LET(x,A1,x*2)", {"0!A1"}, false},
+      {"LET(Rate,A1,rate*2)", {"0!A1"}, false},
+      {"LET(x,A1,y,x+B1,x*y)", {"0!A1", "0!B1"}, false},
+      {"LET(x,A1,LET(y,x+B1,x*y))", {"0!A1", "0!B1"}, false},
+      {"LET(x,A1,LET(x,x+B1,x))", {"0!A1", "0!B1"}, false},
+      {"LET(r,A1:B3,SUM(r))", {"0!A1:B3"}, false},
+      {"SUM(LET(r,A1,r):B3)", {"0!A1:B3", "0!A1", "0!B3"}, false},
+      // Out of scope: before its own binding, after the LET, or a misplaced declaration.
+      {"LET(x,x,1)", {}, true},
+      {"LET(x,y,y,A1,y)", {"0!A1"}, true},
+      {"LET(x,1,x)+x", {}, true},
+      {"LET(x,A1,MyName+x)", {"0!A1"}, true},
+      {"LET(1,A1,x)", {"0!A1"}, true},
+      // LAMBDA parameters are bound in its body, which also sees the LET names around it.
+      {"LAMBDA(a,b,a+b+C1)", {"0!C1"}, false},
+      {"LAMBDA(a,[b],IF(ISOMITTED(b),a,b))", {}, false},
+      {"LAMBDA(v,v*2)(A1)", {"0!A1"}, false},
+      {"LAMBDA(v,v*2)(v)", {}, true},
+      {"LET(f,LAMBDA(y,y*2),f(A1))", {"0!A1"}, false},
+      {"LET(f,LAMBDA(y,y*k),k,2,f(A1))", {"0!A1"}, true},
+      {"MAP(A1:A3,LAMBDA(v,v*2))", {"0!A1:A3"}, false},
+      {"REDUCE(0,A1:A3,LAMBDA(acc,v,acc+v*B1))", {"0!A1:A3", "0!B1"}, false},
+      {"BYROW(A1:C3,LAMBDA(r,SUM(r)))", {"0!A1:C3"}, false},
+      {"LET(k,B1,MAP(A1:A3,LAMBDA(v,v*k)))", {"0!B1", "0!A1:A3"}, false},
+      {"g(A1)", {"0!A1"}, true},
+  };
+  const model::Workbook wb = three_sheets();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.formula);
+    const ScannedFormula s = scan_text(wb, c.formula);
+    EXPECT_EQ(describe(s.precedents), c.precedents);
+    EXPECT_EQ(s.is_volatile, c.is_volatile);
+  }
+}
+
+// A group of LET formulas keeps the shortcut of moving the anchor's scan to each member.
+TEST(DependencyScan, GroupOfLetFormulasIsExact) {
+  const model::Workbook wb = three_sheets();
+  auto tree = formula::formula_parse("LET(x,A1,x*$B$1)", formula::ParseOptions::English);
+  ASSERT_TRUE(tree.has_value());
+  const GroupScan scan = scan_group(*tree, 0, wb.sheets);
+  EXPECT_TRUE(scan.exact);
+  EXPECT_FALSE(scan.is_volatile);
+  EXPECT_EQ(describe(scan.at(2, 0)), (std::vector<std::string>{"0!A3", "0!B1"}));
+}
+
+// A local name far below its LET, as a file may nest it, scans without native recursion.
+TEST(DependencyScan, DeepLetBodyStaysBounded) {
+  formula::Expr body = formula::Expr::name("x");
+  for (int depth = 0; depth < 200'000; ++depth) body = formula::Expr::paren(std::move(body));
+  std::vector<formula::Expr> args;
+  args.push_back(formula::Expr::name("x"));
+  args.push_back(formula::Expr::ref(formula::Reference{formula::NoSheet{}, formula::CellArea{}}));
+  args.push_back(std::move(body));
+  const formula::Expr tree = formula::Expr::call("LET", std::move(args));
+  const model::Workbook wb = three_sheets();
+  const ScannedFormula s = scan_formula(tree, 0, wb.sheets);
+  EXPECT_EQ(describe(s.precedents), (std::vector<std::string>{"0!A1"}));
+  EXPECT_FALSE(s.is_volatile);
 }
 
 // Ranges whose two ends are both plain references still read everything between them:
@@ -122,12 +191,12 @@ TEST(DependencyScan, ReferencesWithoutSheetUseTheFormulasSheet) {
   EXPECT_EQ(describe(s.precedents), (std::vector<std::string>{"2!A1", "0!B1"}));
 }
 
-TEST(DependencyScan, VisitorOnlyAppends) {
+TEST(DependencyScan, ScanOnlyAppends) {
   const model::Workbook wb = three_sheets();
   auto tree = formula::formula_parse("B1", formula::ParseOptions::English);
   ASSERT_TRUE(tree.has_value());
   DependencyScanState state{0, wb.sheets, {Area{}}, true};
-  tree->walk([&](const formula::Expr& node) { dependency_scan(state, node); });
+  scan_tree(state, *tree);
   EXPECT_EQ(describe(state.precedents), (std::vector<std::string>{"0!A1", "0!B1"}));
   EXPECT_TRUE(state.is_volatile);
 }

@@ -232,6 +232,29 @@ TEST(Recalc, VolatileFormulasJoinEveryClosure) {
   EXPECT_NE(shown(wb, 0, 0), first);  // the generator continues between recalculations
 }
 
+// LET and LAMBDA names are no defined names: such formulas follow their inputs only.
+TEST(Recalc, LocalNamesFollowTheirInputs) {
+  model::Workbook wb;
+  for (std::uint32_t row = 0; row < 3; ++row) set(wb, row, 0, std::to_string(row + 1));
+  set(wb, 0, 1, "=LET(x,A1,x*2)");
+  set(wb, 0, 2, "=SUM(MAP(A1:A3,LAMBDA(v,v*10)))");
+  set(wb, 5, 5, "7");
+  set(wb, 0, 3, "=F6+1");
+  CalcGraph graph(3);
+  recalc_all(graph, wb);
+  EXPECT_EQ(shown(wb, 0, 1), "2");
+  EXPECT_EQ(shown(wb, 0, 2), "60");
+  const CellKey unrelated[] = {{0, 5, 5}};
+  recalc_from_cells(graph, wb, unrelated);
+  EXPECT_EQ(graph.last_formula_count, 1u);  // D1 only
+  set(wb, 0, 0, "5");
+  const CellKey input[] = {{0, 0, 0}};
+  recalc_from_cells(graph, wb, input);
+  EXPECT_EQ(graph.last_formula_count, 2u);
+  EXPECT_EQ(shown(wb, 0, 1), "10");
+  EXPECT_EQ(shown(wb, 0, 2), "100");
+}
+
 TEST(Recalc, RandomSequenceComesFromTheGraph) {
   model::Workbook wb;
   set(wb, 0, 0, "=RAND()");

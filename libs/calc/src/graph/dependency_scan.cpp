@@ -1,11 +1,15 @@
 // The static dependency scan. It is conservative: wherever the cells a formula reads
-// cannot be known without evaluating it (names, structured references, dynamic reference
-// functions, unknown functions), the formula is declared volatile instead of guessed at.
+// cannot be known without evaluating it (defined names, structured references, dynamic
+// reference functions, unknown functions), the formula is declared volatile instead of
+// guessed at. Names LET and LAMBDA bind are not among them: their values come from the
+// formula itself, whose references the scan reads.
 #include "dependency_scan.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <variant>
 
@@ -150,7 +154,10 @@ void add_precedent(std::size_t sheet, SheetList sheets, std::vector<Area>& out,
   }
 }
 
-void dependency_scan(DependencyScanState& state, const formula::Expr& node) {
+namespace {
+
+// What a node reads by itself; its children are scanned separately.
+void scan_node(DependencyScanState& state, const formula::Expr& node) {
   switch (node.kind()) {
     case formula::ExprKind::Ref: {
       const auto& ref = *node.get_if<formula::Reference>();
@@ -179,6 +186,145 @@ void dependency_scan(DependencyScanState& state, const formula::Expr& node) {
       return;
     default:
       return;
+  }
+}
+
+// The names LET and LAMBDA bind, as a tree of scopes in one vector: each entry links to the
+// binding around it, so a subtree's scope is one index (0: nothing bound). Entries view
+// names in the scanned tree.
+class LocalScopes {
+ public:
+  // ASCII case-insensitive, as the evaluator looks names up; which binding a shadowed name
+  // reaches does not matter here, only that one does.
+  bool binds(std::size_t scope, std::string_view name) const {
+    for (; scope != 0; scope = entries_[scope - 1].outer) {
+      if (core::eq_ignore_ascii_case(entries_[scope - 1].name, name)) return true;
+    }
+    return false;
+  }
+  // The scope `outer` with `name` added.
+  std::size_t bind(std::size_t outer, std::string_view name) {
+    entries_.push_back({name, outer});
+    return entries_.size();
+  }
+
+ private:
+  struct Entry {
+    std::string_view name;
+    std::size_t outer;
+  };
+  std::vector<Entry> entries_;
+};
+
+struct Pending {
+  const Expr* node;
+  std::size_t scope;
+};
+
+// Pushes the children of `node` so that they pop in Expr::walk's order, which scan_group
+// relies on to compare its references with the scan. Array elements are constants.
+void push_children(const Expr& node, std::size_t scope, std::vector<Pending>& stack) {
+  const auto push_list = [&](const std::vector<Expr>& list) {
+    for (auto it = list.rbegin(); it != list.rend(); ++it) stack.push_back({&*it, scope});
+  };
+  const auto push_box = [&](const std::unique_ptr<Expr>& box) {
+    if (box) stack.push_back({box.get(), scope});
+  };
+  if (const auto* unary = node.get_if<Expr::Unary>()) {
+    push_box(unary->operand);
+  } else if (const auto* bin = node.get_if<Expr::Binary>()) {
+    push_box(bin->right);
+    push_box(bin->left);
+  } else if (const auto* call = node.get_if<Expr::Call>()) {
+    push_list(call->args);
+  } else if (const auto* call_expr = node.get_if<Expr::CallExpr>()) {
+    push_list(call_expr->args);
+    push_box(call_expr->callee);
+  } else if (const auto* paren = node.get_if<Expr::Paren>()) {
+    push_box(paren->inner);
+  }
+}
+
+// LET(n1, v1, n2, v2, ..., body): n_k is bound in v_(k+1) onwards and in the body; the
+// names themselves are declarations, not reads. False for a malformed LET, which is then
+// scanned as an ordinary call.
+bool push_let(const Expr::Call& call, std::size_t scope, LocalScopes& scopes, std::vector<Pending>& stack) {
+  const std::vector<Expr>& args = call.args;
+  if (args.size() < 3 || args.size() % 2 == 0) return false;
+  // The k names bind entries first .. first+k-1, each inside the one before (those of a
+  // malformed LET stay unreachable).
+  const std::size_t count = args.size() / 2;
+  std::size_t first = 0;
+  std::size_t inner = scope;
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto* name = args[2 * k].get_if<Expr::Name>();
+    if (name == nullptr) return false;
+    inner = scopes.bind(inner, name->text);
+    if (k == 0) first = inner;
+  }
+  const auto after = [&](std::size_t k) { return k == 0 ? scope : first + k - 1; };
+  stack.push_back({&args.back(), after(count)});
+  for (std::size_t k = count; k-- > 0;) stack.push_back({&args[2 * k + 1], after(k)});
+  return true;
+}
+
+std::string_view strip_brackets(std::string_view name) {
+  while (!name.empty() && name.front() == '[') name.remove_prefix(1);
+  while (!name.empty() && name.back() == ']') name.remove_suffix(1);
+  return name;
+}
+
+// A LAMBDA parameter's name: a name, or an optional [p], which reads as a column of the
+// current table.
+std::optional<std::string_view> parameter_name(const Expr& arg) {
+  if (const auto* name = arg.get_if<Expr::Name>()) return strip_brackets(name->text);
+  const auto* bracketed = arg.get_if<formula::StructuredRef>();
+  if (bracketed == nullptr || !bracketed->table.empty() || !bracketed->specifiers.empty() ||
+      !bracketed->first_column || bracketed->last_column) {
+    return std::nullopt;
+  }
+  return strip_brackets(*bracketed->first_column);
+}
+
+// LAMBDA(p1, ..., body): the parameters are bound in the body only, which also sees the
+// names bound where the LAMBDA is written. False for a malformed LAMBDA.
+bool push_lambda(const Expr::Call& call, std::size_t scope, LocalScopes& scopes, std::vector<Pending>& stack) {
+  const std::vector<Expr>& args = call.args;
+  if (args.empty()) return false;
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if (!parameter_name(args[i])) return false;
+  }
+  std::size_t inner = scope;
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) inner = scopes.bind(inner, *parameter_name(args[i]));
+  stack.push_back({&args.back(), inner});
+  return true;
+}
+
+}  // namespace
+
+void scan_tree(DependencyScanState& state, const formula::Expr& tree) {
+  LocalScopes scopes;
+  std::vector<Pending> stack{{&tree, 0}};
+  while (!stack.empty()) {
+    const Pending next = stack.back();
+    stack.pop_back();
+    if (const auto* name = next.node->get_if<Expr::Name>()) {
+      if (!scopes.binds(next.scope, name->text)) state.is_volatile = true;
+      continue;
+    }
+    if (const auto* call = next.node->get_if<Expr::Call>()) {
+      if (call->name == "LET" && push_let(*call, next.scope, scopes, stack)) continue;
+      if (call->name == "LAMBDA" && push_lambda(*call, next.scope, scopes, stack)) continue;
+      // A local name called like a function holds a lambda written in this formula, whose
+      // body is scanned where it is written.
+      if (next.scope != 0 && scopes.binds(next.scope, call->name) &&
+          functions::FunctionSpec::lookup(call->name) == nullptr) {
+        push_children(*next.node, next.scope, stack);
+        continue;
+      }
+    }
+    scan_node(state, *next.node);
+    push_children(*next.node, next.scope, stack);
   }
 }
 
@@ -273,7 +419,7 @@ ScannedFormula GroupScans::scan(const model::StoredFormula& stored, const formul
 ScannedFormula scan_formula(const formula::Expr& tree, std::size_t sheet, SheetList sheets, std::int32_t dr,
                             std::int32_t dc) {
   DependencyScanState state{sheet, sheets, {}, false, dr, dc};
-  tree.walk([&state](const Expr& node) { dependency_scan(state, node); });
+  scan_tree(state, tree);
   return {std::move(state.precedents), state.is_volatile};
 }
 

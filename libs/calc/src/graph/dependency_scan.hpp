@@ -3,7 +3,7 @@
 //
 //   ScannedFormula s = scan_formula(tree, /*sheet=*/0, workbook.sheets);
 //   s.precedents;    // =A1+Sheet2!B2:C3 gives A1 on sheet 0 and B2:C3 on Sheet2
-//   s.is_volatile;   // true for NOW(), names, structured references, INDIRECT, ...
+//   s.is_volatile;   // true for NOW(), defined names, structured references, INDIRECT, ...
 #pragma once
 
 #include <cstddef>
@@ -45,8 +45,9 @@ struct ScannedFormula {
   bool is_volatile = false;
 };
 
-/// The visitor applied to every node of a formula (parents before children) by Expr::walk.
-void dependency_scan(DependencyScanState& state, const formula::Expr& node);
+/// Scans a whole tree into `state`, references in Expr::walk's order. A name bound by an
+/// enclosing LET or LAMBDA reads nothing; any other name makes the formula volatile.
+void scan_tree(DependencyScanState& state, const formula::Expr& tree);
 
 /// Appends the areas that one reference covers: `rect` on the formula's own sheet, on the
 /// named sheet, or on every sheet of a 3-D span. A sheet name that matches no sheet (ASCII
