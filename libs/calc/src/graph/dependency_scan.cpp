@@ -304,7 +304,9 @@ bool push_lambda(const Expr::Call& call, std::size_t scope, LocalScopes& scopes,
 
 void scan_tree(DependencyScanState& state, const formula::Expr& tree) {
   LocalScopes scopes;
-  std::vector<Pending> stack{{&tree, 0}};
+  // Reused: the graph build scans millions of small formulas, one at a time per thread.
+  thread_local std::vector<Pending> stack;
+  stack.assign(1, Pending{&tree, 0});
   while (!stack.empty()) {
     const Pending next = stack.back();
     stack.pop_back();
@@ -326,6 +328,8 @@ void scan_tree(DependencyScanState& state, const formula::Expr& tree) {
     scan_node(state, *next.node);
     push_children(*next.node, next.scope, stack);
   }
+  // A very deep tree's stack is not kept for the thread's life.
+  if (stack.capacity() > 4096) stack = {};
 }
 
 namespace {
