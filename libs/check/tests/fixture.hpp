@@ -1,12 +1,12 @@
 // What the check's tests share: the hand-built packages of data/ and small workbooks.
 #pragma once
 
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "tabulon/engine/headless.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/model/workbook.hpp"
 #include "tabulon/xlsx/zip_writer.hpp"
@@ -16,12 +16,7 @@ namespace tabulon::check::testing {
 /// The bytes of a package made by data/make_check_books.py; `root` is the library's folder
 /// (TABULON_TEST_DATA_DIR in the test source).
 inline std::string data_file(std::string_view root, std::string_view name) {
-  std::ifstream in(std::string(root) + "/tests/data/" + std::string(name), std::ios::binary | std::ios::ate);
-  if (!in) return {};
-  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
+  return engine::read_input_file(std::string(root) + "/tests/data/" + std::string(name)).value_or(std::string());
 }
 
 inline std::string make_zip(const std::vector<std::pair<std::string, std::string>>& entries) {
