@@ -4,6 +4,33 @@
 
 namespace tabulon::engine {
 
+std::expected<JsonValue, std::string> parse_json_bounded(std::string_view text,
+                                                        std::size_t max_depth) {
+  // The parser keeps its own stack of open values; the callback sees each one as it opens
+  // and drops those too deep, so their contents are read but never stored.
+  bool too_deep = false;
+  const JsonValue::parser_callback_t limit = [&](int depth, JsonValue::parse_event_t event,
+                                                 JsonValue&) {
+    if (event != JsonValue::parse_event_t::object_start &&
+        event != JsonValue::parse_event_t::array_start) {
+      return true;
+    }
+    if (static_cast<std::size_t>(depth) < max_depth) return true;
+    too_deep = true;
+    return false;
+  };
+  JsonValue value;
+  try {
+    value = JsonValue::parse(text, limit);
+  } catch (const JsonValue::parse_error& error) {
+    return std::unexpected(std::string(error.what()));
+  }
+  if (too_deep) {
+    return std::unexpected("nested deeper than " + std::to_string(max_depth) + " levels");
+  }
+  return value;
+}
+
 JsonValue value_to_json(const core::Value& value) {
   switch (value.kind()) {
     case core::ValueKind::Empty: return nullptr;

@@ -90,17 +90,16 @@ std::expected<std::optional<std::pair<std::string, JsonValue>>, std::string> par
   line = trim(line);
   if (line.empty() || line.starts_with('#') || line.starts_with("//")) return std::nullopt;
   if (line.starts_with('{')) {
-    JsonValue object;
-    try {
-      object = JsonValue::parse(line);
-    } catch (const JsonValue::parse_error& error) {
-      return std::unexpected(std::string("bad JSON: ") + error.what());
-    }
+    // The params sit one level inside the line's object.
+    auto parsed = parse_json_bounded(line, kMaxParamNesting + 1);
+    if (!parsed) return std::unexpected("bad JSON: " + parsed.error());
+    JsonValue& object = *parsed;
     const char* key = object.contains("command") ? "command" : "id";
     if (!object.contains(key) || !object[key].is_string()) {
       return std::unexpected(std::string("JSON command needs a `command` field"));
     }
-    JsonValue params = object.contains("params") ? object["params"] : JsonValue::object();
+    JsonValue params = JsonValue::object();
+    if (auto it = object.find("params"); it != object.end()) params = std::move(*it);
     return std::pair{object[key].get<std::string>(), std::move(params)};
   }
   const std::size_t split = line.find_first_of("\t =");
@@ -108,11 +107,9 @@ std::expected<std::optional<std::pair<std::string, JsonValue>>, std::string> par
   std::string id(line.substr(0, split));
   const std::string_view rest = trim(line.substr(split + 1));
   if (rest.empty()) return std::pair{std::move(id), JsonValue::object()};
-  try {
-    return std::pair{id, JsonValue::parse(rest)};
-  } catch (const JsonValue::parse_error& error) {
-    return std::unexpected(id + ": bad JSON params: " + error.what());
-  }
+  auto params = parse_json_bounded(rest, kMaxParamNesting);
+  if (!params) return std::unexpected(id + ": bad JSON params: " + params.error());
+  return std::pair{std::move(id), *std::move(params)};
 }
 
 std::string cli_value_text(const JsonValue& value) {

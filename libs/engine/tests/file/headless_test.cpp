@@ -52,5 +52,29 @@ TEST(ParseJsonCommand, LineForms) {
   EXPECT_TRUE(parse_json_command("a.b {oops").error().starts_with("a.b: bad JSON params: "));
 }
 
+// A script line may nest without end: the depth is checked while reading, so a line of
+// hundreds of thousands of brackets fails with a sentence instead of exhausting the stack.
+TEST(ParseJsonCommand, NestingIsBoundedWhileReading) {
+  const auto brackets = [](std::size_t levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+  };
+  const auto object_line = [&](std::size_t levels) {
+    return R"({"command":"cell.set","params":)" + brackets(levels) + "}";
+  };
+  const auto bare_line = [&](std::size_t levels) { return "cell.set " + brackets(levels); };
+  for (std::size_t levels : {std::size_t{129}, std::size_t{55'000}, std::size_t{400'000}}) {
+    SCOPED_TRACE(levels);
+    EXPECT_EQ(parse_json_command(object_line(levels)).error(),
+              "bad JSON: nested deeper than 129 levels");
+    EXPECT_EQ(parse_json_command(bare_line(levels)).error(),
+              "cell.set: bad JSON params: nested deeper than 128 levels");
+  }
+  for (const std::string& line : {object_line(kMaxParamNesting), bare_line(kMaxParamNesting)}) {
+    auto step = parse_json_command(line);
+    ASSERT_TRUE(step && *step);
+    EXPECT_EQ((*step)->second.dump(), brackets(kMaxParamNesting));
+  }
+}
+
 }  // namespace
 }  // namespace tabulon::engine

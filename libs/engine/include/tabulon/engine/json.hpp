@@ -6,6 +6,11 @@
 //   value_to_json(core::Value::error(core::CellError::Div0));   // {"error":"#DIV/0!"}
 #pragma once
 
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
 #include "tabulon/core/value.hpp"
@@ -14,6 +19,12 @@ namespace tabulon::engine {
 
 /// A JSON value; objects keep their members in ascending byte order of the key.
 using JsonValue = nlohmann::json;
+
+/// Reads JSON text whose arrays and objects nest at most `max_depth` deep (the outermost one
+/// is level 1). Deeper ones are skipped while reading, never built, and make the read fail
+/// with "nested deeper than {max_depth} levels"; malformed text fails with the parser's text.
+[[nodiscard]] std::expected<JsonValue, std::string> parse_json_bounded(std::string_view text,
+                                                                       std::size_t max_depth);
 
 /// Empty and non-finite numbers null, texts strings, logicals booleans, errors
 /// {"error": name}, arrays arrays of rows.
