@@ -34,20 +34,27 @@ void print_args(const std::vector<Expr>& args, std::string& out) {
 }
 
 // Whether "@" written before the operand reads back as this node: "@" takes only a
-// primary and its calls, so an operator inside the operand would bind outside it.
+// primary and its calls, so an operator inside the operand would bind outside it. A trim
+// is left to the caller, which prints it once and looks at its text.
 bool implicit_operand_is_tight(const Expr& operand) {
   if (operand.is<Expr::Binary>()) return false;
   const auto* u = operand.get_if<Expr::Unary>();
   if (u == nullptr) return true;
-  // A trim written as an operator between two operands would lose one of them to "@"; its
-  // reference and function forms are single operands.
-  if (is_trim(u->op)) {
-    if (!u->operand || u->operand->is<Reference>() || u->operand->is<Expr::Error>()) return true;
-    std::string text;
-    print_trim(*u, text);
-    return text.starts_with("TRIMRANGE(");
-  }
   return u->op != UnaryOp::Percent;
+}
+
+// "@" before a trim: a trim written as an operator between two operands would lose one of
+// them to "@", so that form goes inside SINGLE(); its reference and function forms are
+// single operands. The trim is printed once, so chains of them stay linear.
+void print_implicit_trim(const Expr::Unary& trim, std::string& out) {
+  std::string text;
+  print_trim(trim, text);
+  const Expr* operand = trim.operand.get();
+  const bool tight = operand == nullptr || operand->is<Reference>() || operand->is<Expr::Error>() ||
+                     text.starts_with("TRIMRANGE(");
+  out += tight ? "@" : "SINGLE(";
+  out += text;
+  if (!tight) out += ')';
 }
 
 // "@x" in its function form, which reads back as the same node whatever x is.
@@ -188,6 +195,16 @@ bool space_intersects(std::string_view left, const Expr* left_node, std::string_
   return left_ok && right_ok;
 }
 
+// The end of TRIMRANGE(x,n,n) after x.
+void print_trim_modes(TrimMode mode, std::string& out) {
+  const char n = mode == TrimMode::Leading ? '1' : mode == TrimMode::Trailing ? '2' : '3';
+  out += ',';
+  out += n;
+  out += ',';
+  out += n;
+  out += ')';
+}
+
 void print_trim(const Expr::Unary& u, std::string& out) {
   const TrimMode mode = trim_mode(u.op);
   const Expr* operand = u.operand.get();
@@ -220,19 +237,22 @@ void print_trim(const Expr::Unary& u, std::string& out) {
         return;
       }
     }
+    // The function form holds the range as print() writes it; its two sides are the texts
+    // just made, so each side is printed once however long a chain of trims is.
+    out += "TRIMRANGE(";
+    out += left;
+    out += range_separator(left, right);
+    out += right;
+    print_trim_modes(mode, out);
+    return;
   }
   if (const auto* ref = operand->get_if<Reference>(); ref != nullptr && !std::holds_alternative<CellArea>(ref->area)) {
     out += ref->write_text(trim_text(mode));
     return;
   }
-  const char n = mode == TrimMode::Leading ? '1' : mode == TrimMode::Trailing ? '2' : '3';
   out += "TRIMRANGE(";
   print(*operand, out);
-  out += ',';
-  out += n;
-  out += ',';
-  out += n;
-  out += ')';
+  print_trim_modes(mode, out);
 }
 
 void print_array(const Expr::Array& a, std::string& out) {
@@ -307,6 +327,11 @@ void print(const Expr& e, std::string& out) {
   const Expr* node = &e;
   while (const char* symbol = prefix_symbol(*node)) {
     const auto& unary = std::get<Expr::Unary>(node->node);
+    if (const auto* trim = unary.operand->get_if<Expr::Unary>();
+        unary.op == UnaryOp::Implicit && trim != nullptr && is_trim(trim->op)) {
+      print_implicit_trim(*trim, out);
+      return;
+    }
     if (unary.op == UnaryOp::Implicit && !implicit_operand_is_tight(*unary.operand)) {
       print_single(unary, out);
       return;

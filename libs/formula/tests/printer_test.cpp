@@ -79,6 +79,28 @@ TEST(Printer, TrimForms) {
   EXPECT_EQ(Expr::unary(UnaryOp::TrimAll, Expr::name("x")).to_text(), "TRIMRANGE(x,3,3)");
 }
 
+// A trim whose range cannot be written with the operator takes the function form, which
+// holds the range's two sides; each side is printed once, so a chain of such trims (left
+// by a row deletion in C1:.C1:.C1...) prints in linear time, not in time doubling per link.
+TEST(Printer, TrimChainInFunctionFormIsLinear) {
+  constexpr int kLinks = 60;
+  Expr tree = cell(0, 2);
+  std::string expected = "C1";
+  for (int link = 0; link < kLinks; ++link) {
+    tree = Expr::unary(UnaryOp::TrimTrailing,
+                       Expr::binary(BinaryOp::Range, std::move(tree), Expr::error(core::CellError::Ref)));
+    expected = "TRIMRANGE(" + expected + ":#REF!,2,2)";
+  }
+  EXPECT_EQ(tree.to_text(), expected);
+  auto back = formula_parse(expected, ParseOptions::English);
+  ASSERT_TRUE(back.has_value()) << back.error().message;
+  EXPECT_EQ(back->to_text(), expected);
+
+  // "@" before such a trim looks at the trim's text once as well.
+  Expr implicit = Expr::unary(UnaryOp::Implicit, std::move(tree));
+  EXPECT_EQ(implicit.to_text(), "@" + expected);
+}
+
 TEST(StructuredRefText, ShorthandAndLongForms) {
   using S = TableSpecifier;
   struct Case {
