@@ -1,14 +1,18 @@
 #include "file/file_bytes.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <span>
+#include <vector>
 
 #include "tabulon/model/base64.hpp"
 
@@ -53,6 +57,65 @@ void sync_folder(const std::string& folder) {
   ::close(fd);
 }
 
+
+// Where a write to the path lands: the file a symbolic link (or a chain of them) names, so a
+// save writes through the link instead of replacing it with a file.
+EngineResult<std::string> write_destination(const std::string& path) {
+  std::string at = path;
+  for (int hop = 0;; ++hop) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    if (hop == 40) return std::unexpected(os_error(path, ELOOP));
+    std::vector<char> link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
+    if (n < 0) return std::unexpected(os_error(path, errno));
+    std::string next(link.data(), std::min(static_cast<std::size_t>(n), link.size()));
+    if (!next.starts_with('/')) {
+      const std::string folder = folder_of(at);
+      next = folder == "/" ? "/" + next : folder + "/" + next;
+    }
+    at = std::move(next);
+  }
+}
+
+// Temporary files are named ".{pid}.{n}.qxtmp" (earlier versions used "{target}.{pid}.{n}.qxtmp"):
+// short, so a target with a name of any allowed length can be saved, and tagged with the
+// writing process, so the leftovers of a process that died mid-save can be told apart from
+// a save in flight.
+std::optional<long> temporary_owner(std::string_view name) {
+  constexpr std::string_view kSuffix = ".qxtmp";
+  if (!name.ends_with(kSuffix)) return std::nullopt;
+  name.remove_suffix(kSuffix.size());
+  long numbers[2] = {0, 0};
+  for (long& number : numbers) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    const std::string_view digits = name.substr(dot + 1);
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (digits.empty() || ec != std::errc{} || end != digits.data() + digits.size() || number < 0)
+      return std::nullopt;
+    name = name.substr(0, dot);
+  }
+  return numbers[1];  // read right to left: the counter, then the process
+}
+
+// Removes, from the folder, temporary files of our naming whose process no longer runs.
+void clear_stale_temporaries(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const long self = static_cast<long>(::getpid());
+  // A folder is read once per save; a very large one is not scanned to its end.
+  constexpr int kMaxEntries = 100'000;
+  int seen = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (++seen > kMaxEntries) break;
+    const auto owner = temporary_owner(entry->d_name);
+    if (!owner || *owner == self || *owner <= 0 || *owner > INT32_MAX) continue;
+    if (::kill(static_cast<pid_t>(*owner), 0) == 0 || errno != ESRCH) continue;
+    ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
 }  // namespace
 
 EngineResult<std::string> read_file_bytes(std::string_view path, std::uint64_t limit) {
@@ -90,16 +153,35 @@ EngineResult<std::string> read_file_bytes(std::string_view path, std::uint64_t l
 
 EngineStatus write_file_atomic(std::string_view path, std::string_view bytes, WriteFault fault) {
   static std::atomic<std::uint64_t> counter{0};
-  const std::string target(path);
-  const std::string temp = target + "." + std::to_string(::getpid()) + "." +
-                           std::to_string(counter.fetch_add(1)) + ".qxtmp";
+  const auto destination = write_destination(std::string(path));
+  if (!destination) return std::unexpected(destination.error());
+  const std::string& target = *destination;
+  const std::string folder = folder_of(target);
+  clear_stale_temporaries(folder);
+
+  // A file being replaced keeps its permissions (and owner, where allowed); until they are
+  // set the temporary file is readable by its owner only.
+  struct stat old {};
+  const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  std::string temp;
   auto fail = [&](int err) -> EngineStatus {
     ::unlink(temp.c_str());
     return std::unexpected(os_error(path, err));
   };
   {
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.get() < 0) return std::unexpected(os_error(path, errno));
+    int raw = -1;
+    for (int attempt = 0; raw < 0 && attempt < 8; ++attempt) {
+      temp = (folder == "/" ? "/" : folder + "/") + "." + std::to_string(::getpid()) + "." +
+             std::to_string(counter.fetch_add(1)) + ".qxtmp";
+      raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
+      if (raw < 0 && errno != EEXIST) break;
+    }
+    Fd fd(raw);
+    if (fd.get() < 0) {
+      const int err = errno;
+      temp.clear();
+      return std::unexpected(os_error(path, err));
+    }
     if (fault == WriteFault::Write) return fail(ENOSPC);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -110,12 +192,19 @@ EngineStatus write_file_atomic(std::string_view path, std::string_view bytes, Wr
       }
       done += static_cast<std::size_t>(n);
     }
+    if (replacing) {
+      // A change of owner may clear set-id bits, so the mode comes after it.
+      if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+        [[maybe_unused]] const int owned = ::fchown(fd.get(), old.st_uid, old.st_gid);
+      }
+      if (::fchmod(fd.get(), old.st_mode & 07777) != 0) return fail(errno);
+    }
     if (::fsync(fd.get()) != 0) return fail(errno);
     if (fd.close() != 0) return fail(errno);
   }
   if (fault == WriteFault::Rename) return fail(EBUSY);
   if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
-  sync_folder(folder_of(path));
+  sync_folder(folder);
   return {};
 }
 

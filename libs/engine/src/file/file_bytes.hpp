@@ -24,9 +24,11 @@ inline constexpr std::uint64_t kMaxFileBytes = 2'147'483'648ULL;
 /// Where a write can be made to fail, for tests.
 enum class WriteFault : std::uint8_t { None, Write, Rename };
 
-/// Writes a uniquely named temporary file beside the target, syncs it, renames it onto the
-/// target and syncs the folder. On failure the temporary file is removed and the target is
-/// untouched.
+/// Writes a uniquely named temporary file (".{pid}.{n}.qxtmp") beside the target, syncs it,
+/// renames it onto the target and syncs the folder. A replaced file keeps its permissions;
+/// a symbolic link is written through, not replaced. Temporary files left in the folder by
+/// processes that no longer run are removed first. On failure the temporary file is removed
+/// and the target is untouched.
 [[nodiscard]] EngineStatus write_file_atomic(std::string_view path, std::string_view bytes,
                                              WriteFault fault = WriteFault::None);
 

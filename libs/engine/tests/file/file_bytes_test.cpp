@@ -2,6 +2,7 @@
 // folders, base64.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,60 @@ TEST_F(FileBytes, WriteIntoAMissingOrReadOnlyFolderFails) {
   ASSERT_FALSE(denied);
   EXPECT_EQ(denied.error().text(), path("kept") + ": Permission denied");
   EXPECT_EQ(slurp(path("kept")), "kept");
+}
+
+TEST_F(FileBytes, ReplacedFileKeepsItsModeAndLinksAreWrittenThrough) {
+  ASSERT_TRUE(write_file_atomic(path("private.xlsx"), "old"));
+  fs::permissions(path("private.xlsx"), fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(write_file_atomic(path("private.xlsx"), "new"));
+  EXPECT_EQ(fs::status(path("private.xlsx")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(slurp(path("private.xlsx")), "new");
+
+  // A link (relative, and a link to a link) keeps pointing at the file, which gets the bytes.
+  fs::create_directory(path("real"));
+  ASSERT_TRUE(write_file_atomic(path("real/book.xlsx"), "old"));
+  fs::create_symlink("real/book.xlsx", path("link.xlsx"));
+  fs::create_symlink(path("link.xlsx"), path("link2.xlsx"));
+  ASSERT_TRUE(write_file_atomic(path("link2.xlsx"), "through"));
+  EXPECT_TRUE(fs::is_symlink(path("link.xlsx")));
+  EXPECT_TRUE(fs::is_symlink(path("link2.xlsx")));
+  EXPECT_EQ(slurp(path("real/book.xlsx")), "through");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"link.xlsx", "link2.xlsx", "private.xlsx", "real"}));
+
+  // A link to a file not there yet creates it.
+  fs::create_symlink("real/new.csv", path("dangling.csv"));
+  ASSERT_TRUE(write_file_atomic(path("dangling.csv"), "made"));
+  EXPECT_EQ(slurp(path("real/new.csv")), "made");
+
+  fs::create_symlink("loop", path("loop"));
+  EXPECT_EQ(write_file_atomic(path("loop"), "x").error().text(),
+            path("loop") + ": Too many levels of symbolic links");
+}
+
+TEST_F(FileBytes, TemporaryNameIsShortWhateverTheTargetsLength) {
+  const std::string name = std::string(250, 'n') + ".xlsx";  // 255 bytes, the longest name
+  ASSERT_TRUE(write_file_atomic(path(name), "long"));
+  EXPECT_EQ(slurp(path(name)), "long");
+  EXPECT_EQ(entries(), std::vector<std::string>{name});
+}
+
+// A process killed mid-save leaves its temporary file; the next save beside it removes it,
+// and leaves alone those of running processes and files of other naming.
+TEST_F(FileBytes, SaveClearsTemporariesOfProcessesNoLongerRunning) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string dead = std::to_string(child);
+  const std::string running = std::to_string(::getppid());
+  for (const std::string& name : std::vector<std::string>{"book.xlsx." + dead + ".0.qxtmp", "." + dead + ".7.qxtmp",
+                                  "." + running + ".0.qxtmp", "notes.qxtmp", "x." + dead + ".qxtmp"}) {
+    std::ofstream(path(name)) << "partial";
+  }
+  ASSERT_TRUE(write_file_atomic(path("book.xlsx"), "saved"));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"." + running + ".0.qxtmp", "book.xlsx", "notes.qxtmp",
+                                                 "x." + dead + ".qxtmp"}));
 }
 
 TEST(AbsoluteFolder, ResolvesRelativeAndDotSegments) {
