@@ -94,8 +94,8 @@ std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_vi
   return engine::cli_execute(engine, id, std::move(params), print_warning);
 }
 
-std::expected<Engine, std::string> open_input_workbook(const std::string& path) {
-  return engine::open_input_workbook(path, print_warning);
+std::expected<Engine, std::string> open_input_workbook(const std::string& path, bool recalculate = true) {
+  return engine::open_input_workbook(path, print_warning, recalculate);
 }
 
 Outcome activate_sheet_option(Engine& engine, const std::optional<std::string>& value) {
@@ -208,7 +208,8 @@ Outcome cmd_info(Args args) {
   auto parsed = parse_checked(args, {}, kFlags, kRequired, 1);
   if (!parsed) return fail(parsed.error());
   const std::string& path = parsed->positionals[0];
-  auto engine = open_input_workbook(path);
+  // The structure needs no computed value.
+  auto engine = open_input_workbook(path, false);
   if (!engine) return fail(engine.error());
   auto result = cli_execute(*engine, "document.inspect", JsonValue::object());
   if (!result) return fail(result.error());
@@ -271,7 +272,8 @@ Outcome cmd_cat_args(Args args) {
   static constexpr std::string_view kRequired[] = {"<file>"};
   auto parsed = parse_checked(args, kOptions, kFlags, kRequired, 1);
   if (!parsed) return fail(parsed.error());
-  auto engine = open_input_workbook(parsed->positionals[0]);
+  // Formula texts need no computed value.
+  auto engine = open_input_workbook(parsed->positionals[0], !parsed->flag("formulas"));
   if (!engine) return fail(engine.error());
   return cmd_cat(*engine, parsed->option("range"), parsed->option("sheet"),
                  parsed->flag("formulas"), parsed->flag("csv"));

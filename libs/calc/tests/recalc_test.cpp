@@ -173,6 +173,33 @@ TEST(Recalc, EvaluationBudget) {
   }
 }
 
+// One recalculation has a total time as well: a workbook of runaway formulas, each far
+// within its own work budget, gives #CALC! for every formula not computed when the time
+// runs out, and the graph says how many. The next recalculation starts a new clock.
+TEST(Recalc, TotalTimeLimitCutsTheRestShort) {
+  constexpr const char* kRunaway = "=LET(f,LAMBDA(f,n,IF(n=0,1,f(f,n-1)+f(f,n-1))),f(f,60))";
+  constexpr std::uint32_t kRunaways = 12;
+  model::Workbook wb;
+  set(wb, 0, 0, "=SUM(1,2)");
+  for (std::uint32_t row = 1; row <= kRunaways; ++row) set(wb, row, 0, kRunaway);
+  set(wb, 0, 1, "5");
+  set(wb, kRunaways + 1, 0, "=B1*2");
+  CalcGraph graph(3);
+  graph.budget.max_work = UINT64_MAX;
+  graph.budget.max_recalc_time = std::chrono::milliseconds(100);
+  graph.budget.threads = 1;
+  recalc_all(graph, wb);
+  EXPECT_EQ(shown(wb, 0, 0), "3");  // computed before the time ran out
+  for (std::uint32_t row = 1; row <= kRunaways + 1; ++row) EXPECT_EQ(shown(wb, row, 0), "#CALC!") << row;
+  EXPECT_EQ(graph.last_out_of_time_count, kRunaways + 1);
+
+  set(wb, 0, 1, "7");
+  const CellKey changed[] = {{0, 0, 1}};
+  recalc_from_cells(graph, wb, changed);
+  EXPECT_EQ(shown(wb, kRunaways + 1, 0), "14");
+  EXPECT_EQ(graph.last_out_of_time_count, 0u);
+}
+
 TEST(Recalc, CancelledRecalculationGivesCalcErrors) {
   model::Workbook wb;
   set(wb, 0, 0, "1");

@@ -26,6 +26,9 @@ bool EvalMeter::check() noexcept {
       stop_ = CellError::Num;
     } else if (work_.work > budget_.max_work) {
       stop_ = CellError::Calc;
+    } else if (budget_.deadline != nullptr && budget_.deadline->passed(work_.work > 1)) {
+      stop_ = CellError::Calc;
+      out_of_time_ = true;
     }
   }
   if (stop_) {
@@ -34,6 +37,22 @@ bool EvalMeter::check() noexcept {
   }
   const std::uint64_t past_budget = budget_.max_work < UINT64_MAX ? budget_.max_work + 1 : UINT64_MAX;
   next_check_ = std::min(work_.work + kCheckInterval, past_budget);
+  return true;
+}
+
+RecalcDeadline::RecalcDeadline(std::chrono::milliseconds limit) noexcept
+    : end_(std::chrono::steady_clock::now() + limit), unlimited_(limit <= std::chrono::milliseconds::zero()) {}
+
+bool RecalcDeadline::passed(bool long_running) noexcept {
+  if (passed_.load(std::memory_order_relaxed)) return true;
+  if (unlimited_) return false;
+  // A formula's start reads the clock one time in 32 per thread: a wave of a million short
+  // formulas then reads it some 30,000 times, and past the end at most 31 more formulas per
+  // thread are computed before the rest stop.
+  thread_local std::uint32_t starts = 0;
+  if (!long_running && (++starts & 31U) != 0) return false;
+  if (std::chrono::steady_clock::now() < end_) return false;
+  passed_.store(true, std::memory_order_relaxed);
   return true;
 }
 

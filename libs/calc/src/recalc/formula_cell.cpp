@@ -127,9 +127,11 @@ Value RecalcContext::evaluate(std::uint32_t idx) {
   cycle_hit_ = false;
   if (iterative_) eval_stack_.push_back(fc.cell);
 
-  Value value = formula_value(idx);
+  bool out_of_time = false;
+  Value value = formula_value(idx, out_of_time);
 
   undo.armed = false;
+  slot.out_of_time = out_of_time;
   --depth_;
   if (iterative_) {
     eval_stack_.pop_back();
@@ -141,7 +143,7 @@ Value RecalcContext::evaluate(std::uint32_t idx) {
 }
 
 // The evaluation proper; it touches no state of the context but what reading cells does.
-Value RecalcContext::formula_value(std::uint32_t idx) {
+Value RecalcContext::formula_value(std::uint32_t idx, bool& out_of_time) {
   const FormulaCell& fc = formulas_[idx];
   Evaluator ev(*this, fc.cell.sheet, fc.cell.row, fc.cell.col);
   ev.depth = 1;  // the root counts as one level of the nesting limit
@@ -150,6 +152,7 @@ Value RecalcContext::formula_value(std::uint32_t idx) {
   Value value = to_value(ev, eval_node(ev, *fc.tree));
   // A formula cut short gives its budget's error even where it would have been caught.
   if (const auto stop = ev.meter->stop()) value = Value::error(*stop);
+  out_of_time = ev.meter->out_of_time();
   if (fc.array_range && workbook_.sheet(fc.cell.sheet) != nullptr) value = fit_to_array_range(value, *fc.array_range);
   return value;
 }

@@ -353,6 +353,7 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads) {
   // Results by position in the level, made here so that workers share no growing buffer.
   std::vector<Value> results;
   std::vector<std::uint8_t> deferred;
+  std::vector<std::uint8_t> out_of_time;
   std::mutex failure_mutex;
   std::exception_ptr failure;
 
@@ -361,6 +362,7 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads) {
     running_level_ = level;
     results.assign(slots.size(), Value());
     deferred.assign(slots.size(), 0);
+    out_of_time.assign(slots.size(), 0);
     std::atomic<std::size_t> next{0};
     const auto job = [&](unsigned) {
       for (;;) {
@@ -368,7 +370,9 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads) {
         if (begin >= slots.size()) return;
         for (std::size_t at = begin; at < std::min(begin + kChunk, slots.size()); ++at) {
           try {
-            results[at] = formula_value(slots[at]);
+            bool cut = false;
+            results[at] = formula_value(slots[at], cut);
+            out_of_time[at] = cut ? 1 : 0;
           } catch (const detail::Deferred&) {
             deferred[at] = 1;
           } catch (...) {
@@ -391,6 +395,7 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads) {
       if (deferred[at]) {
         plan.level[slots[at]] = kOrdered;
       } else {
+        slots_[slots[at]].out_of_time = out_of_time[at] != 0;
         shape_and_store(slots[at], std::move(results[at]));
       }
     }

@@ -230,6 +230,12 @@ const Value* RecalcContext::spill(CellKey cell) const {
   return it == spills_.end() ? nullptr : &it->second;
 }
 
+void RecalcContext::out_of_time_cells(std::vector<CellKey>& out) const {
+  for (std::uint32_t idx = 0; idx < slots_.size(); ++idx) {
+    if (slots_[idx].out_of_time && slots_[idx].state == SlotState::Done) out.push_back(formulas_[idx].cell);
+  }
+}
+
 std::vector<CellKey> RecalcContext::cycle_cells() const {
   std::vector<CellKey> out;
   out.reserve(cycle_list_.size());

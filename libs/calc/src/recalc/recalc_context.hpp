@@ -122,6 +122,8 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] const std::vector<CellKey>& circular_cells() const noexcept { return circular_cells_; }
   /// Cells found on a cycle while iterating, each once.
   [[nodiscard]] std::vector<CellKey> cycle_cells() const;
+  /// Appends the cells left uncomputed (#CALC!) because the recalculation's time ran out.
+  void out_of_time_cells(std::vector<CellKey>& out) const;
   /// Number of cells whose last evaluation met a cycle, directly or through a cell it read.
   [[nodiscard]] std::size_t cycle_affected_count() const noexcept { return cycle_affected_count_; }
 
@@ -139,7 +141,7 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] core::Value compute(std::uint32_t idx);
   [[nodiscard]] core::Value drive(std::uint32_t idx);
   [[nodiscard]] core::Value evaluate(std::uint32_t idx);
-  [[nodiscard]] core::Value formula_value(std::uint32_t idx);
+  [[nodiscard]] core::Value formula_value(std::uint32_t idx, bool& out_of_time);
   [[nodiscard]] bool chained_beyond_plan() const;
   [[nodiscard]] std::optional<ParallelPlan> plan_parallel() const;
   void eval_levels(ParallelPlan& plan, unsigned threads);

@@ -22,6 +22,7 @@ struct RecalcContext::Slot {
   SlotState state = SlotState::Pending;
   bool cycle_cell = false;      // found on a cycle (iteration on)
   bool cycle_affected = false;  // its last evaluation met a cycle (iteration on)
+  bool out_of_time = false;     // not computed: the recalculation's time ran out first
   std::uint32_t driver_mark = 0;  // serial of the driver whose work stack holds it
 };
 

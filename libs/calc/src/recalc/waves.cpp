@@ -64,6 +64,10 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
   graph.range_cache->prune(workbook);
   const bool had_volatile = !graph.deps.volatile_cells().empty();
   bool volatile_added = false;
+  RecalcDeadline deadline(graph.budget.max_recalc_time);
+  EvalBudget budget = graph.budget;
+  budget.deadline = &deadline;
+  std::vector<CellKey> out_of_time;
   for (int wave = 0; wave < kMaxWaves && !cells.empty(); ++wave) {
     sort_unique(cells);
     const std::vector<FormulaCell> formulas = formulas_of(workbook, cells);
@@ -72,7 +76,7 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
     RecalcContext ctx(workbook, formulas, rng, now);
     ctx.set_iterative(workbook.calc.iterative);
     ctx.set_dependency_index(&graph.deps);
-    ctx.set_budget(graph.budget);
+    ctx.set_budget(budget);
     if (!ctx.iterative()) ctx.set_range_cache(graph.range_cache.get(), true);
     const double t0 = detail::profile_clock();
 
@@ -86,6 +90,7 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
     const double t1 = detail::profile_clock();
     graph.last_formula_count = ctx.result_count();
     graph.circular_cells = ctx.circular_cells();
+    ctx.out_of_time_cells(out_of_time);
 
     write_back(workbook, ctx);
     std::vector<CellKey> seeds;
@@ -104,6 +109,9 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
     if (seeds.empty()) break;
     cells = dirty_closure(graph, seeds);
   }
+  // A cell cut short in one wave and computed again in a later one is counted once.
+  sort_unique(out_of_time);
+  graph.last_out_of_time_count = out_of_time.size();
 }
 
 }  // namespace tabulon::calc

@@ -31,10 +31,14 @@ std::string valid_text(std::string_view bytes) {
 }  // namespace
 
 Document::Document(model::Workbook workbook_value, std::optional<std::string> file_path, std::string doc_name,
-                   const calc::EvalBudget& budget)
+                   const calc::EvalBudget& budget, bool recalculate)
     : name(std::move(doc_name)), path(std::move(file_path)), calc(make_recalc_state()) {
   calc->graph.budget = budget;
-  recalc_full(*calc, workbook_value);
+  if (recalculate) {
+    recalc_full(*calc, workbook_value);
+  } else {
+    rebuild_graph(*calc, workbook_value);
+  }
   core::CellRef active_cell;
   if (const model::Sheet* sheet = workbook_value.sheet(workbook_value.active_sheet)) active_cell = sheet->view_active;
   selection = Selection::single(active_cell);

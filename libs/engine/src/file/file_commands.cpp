@@ -1,5 +1,8 @@
 #include "file/file_commands.hpp"
 
+#include <cstdio>
+
+#include "core/recalc_bridge.hpp"
 #include "file/file_bytes.hpp"
 #include "file/file_format.hpp"
 #include "tabulon/engine/engine.hpp"
@@ -30,6 +33,25 @@ bool valid_utf8(std::string_view text) {
 
 std::string text_or_book(std::string_view text) {
   return text.empty() || !valid_utf8(text) ? std::string("Book") : std::string(text);
+}
+
+std::string grouped_count(std::size_t n) {
+  std::string digits = std::to_string(n);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+  return digits;
+}
+
+// What a first recalculation cut short by its time limit says.
+std::optional<std::string> out_of_time_warning(const Document& doc, const calc::EvalBudget& budget) {
+  const std::size_t cut = doc.calc->graph.last_out_of_time_count;
+  if (cut == 0) return std::nullopt;
+  const auto millis = budget.max_recalc_time.count();
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, millis % 1000 == 0 ? "%.0f" : "%.1f", static_cast<double>(millis) / 1000.0);
+  const bool one = cut == 1;
+  return "Calculation stopped after " + std::string(seconds) + (millis == 1000 ? " second: " : " seconds: ") +
+         grouped_count(cut) + (one ? " formula was" : " formulas were") + " not calculated and " +
+         (one ? "shows" : "show") + " #CALC!.";
 }
 
 // The untouched blank workbook a first open replaces.
@@ -96,7 +118,8 @@ EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
     if (path && kind != xlsx::FileKind::EncryptedOoxml) doc_path = std::string(*path);
   }
   if (only_untouched_blank(engine)) engine.close_document(0);
-  Document doc(std::move(workbook), doc_path, doc_name, engine.recalc_budget);
+  Document doc(std::move(workbook), doc_path, doc_name, engine.recalc_budget, engine.recalculate_on_open);
+  if (auto warning = out_of_time_warning(doc, engine.recalc_budget)) opened->warnings.push_back(std::move(*warning));
   if (!format && kind == xlsx::FileKind::Xlsx) doc.save_format = static_cast<std::uint8_t>(FileFormat::Xlsx);
   const std::size_t index = engine.add_document(std::move(doc));
 

@@ -60,8 +60,9 @@ std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_vi
 }
 
 std::expected<Engine, std::string> open_input_workbook(const std::string& path,
-                                                       const WarningSink& warn) {
+                                                       const WarningSink& warn, bool recalculate) {
   Engine engine;
+  engine.recalculate_on_open = recalculate;
   auto opened = cli_execute(engine, "file.open", JsonValue{{"path", path}}, warn);
   if (!opened) return std::unexpected(opened.error());
   return engine;

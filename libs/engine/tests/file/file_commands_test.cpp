@@ -11,6 +11,8 @@
 #include "file/file_commands.hpp"
 #include "file/file_format.hpp"
 #include "tabulon/engine/engine.hpp"
+#include "tabulon/model/formula.hpp"
+#include "tabulon/xlsx/xlsx_writer.hpp"
 #include "slurp.hpp"
 
 namespace tabulon::engine {
@@ -152,6 +154,38 @@ TEST_F(FileCommands, DroppedFieldsAreReportedAndShown) {
   EXPECT_EQ(opened["warnings"], JsonValue::array({"Fields past column 16,384 were not imported."}));
   ASSERT_FALSE(engine_.ui_requests.empty());
   EXPECT_EQ(std::get<MessageRequest>(engine_.ui_requests.back()).text, "Fields past column 16,384 were not imported.");
+}
+
+// A small workbook of formulas without end opens within the recalculation's time limit:
+// what was not computed shows #CALC! and a warning counts it. Opened without recalculation,
+// nothing is computed and nothing is said.
+TEST_F(FileCommands, RunawayWorkbookOpensWithinTheTimeLimit) {
+  model::Workbook book;
+  model::Sheet& sheet = *book.sheet_mut(0);
+  sheet.put_value(0, 0, core::Value::number(1));
+  for (std::uint32_t row = 1; row <= 12; ++row) {
+    sheet.set_cell(row, 0, model::Cell::from_formula(model::Formula::parse(
+                               "=LET(f,LAMBDA(f,n,IF(n=0,1,f(f,n-1)+f(f,n-1))),f(f,60))")));
+  }
+  auto bytes = xlsx::write_xlsx(book, xlsx::XlsxVariant::Xlsx);
+  ASSERT_TRUE(bytes.has_value());
+  std::ofstream(path("runaway.xlsx"), std::ios::binary) << bytes->bytes;
+
+  engine_.recalc_budget.max_work = UINT64_MAX;
+  engine_.recalc_budget.max_recalc_time = std::chrono::milliseconds(200);
+  const JsonValue opened = run("file.open", {{"path", path("runaway.xlsx")}});
+  EXPECT_EQ(opened["warnings"],
+            JsonValue::array({"Calculation stopped after 0.2 seconds: 12 formulas were not calculated and show #CALC!."}));
+  EXPECT_EQ(run("cell.get", {{"cell", "A13"}})["value"], (JsonValue{{"error", "#CALC!"}}));
+
+  Engine structure_only;
+  structure_only.recalculate_on_open = false;
+  auto reopened = structure_only.execute("file.open", {{"path", path("runaway.xlsx")}});
+  ASSERT_TRUE(reopened.has_value());
+  EXPECT_EQ((*reopened)["warnings"], JsonValue::array());
+  const model::Sheet& read = *structure_only.documents[0].workbook->sheet(0);
+  EXPECT_TRUE(read.value_at(12, 0).is_empty());
+  EXPECT_EQ(read.value_at(0, 0).as_number(), 1.0);
 }
 
 TEST(ImportWarningMessage, FiveShownTheRestCountedPasswordNoteLeftOut) {

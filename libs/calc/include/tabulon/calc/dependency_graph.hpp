@@ -171,6 +171,9 @@ struct CalcGraph {
   std::uint64_t rng_state = kFallbackRngState;
   /// Number of formula results computed by the last recalculation wave.
   std::size_t last_formula_count = 0;
+  /// Formulas the last recalculation left uncomputed, giving #CALC!, because its time
+  /// (`EvalBudget::max_recalc_time`) ran out.
+  std::size_t last_out_of_time_count = 0;
   /// Large ranges recalculations read, with their indexes, kept while their cells stay
   /// unchanged; made by the first recalculation.
   std::shared_ptr<RangeCache> range_cache;

@@ -1,7 +1,9 @@
 // What one formula's evaluation may spend: steps (with the cells of the arrays it makes)
-// and array cells held alive at once; and the flag a caller sets, from any thread, to cut
-// a running recalculation short. A formula past its budget gives #CALC! (work, cancel) or
-// #NUM! (array cells) and the recalculation goes on with the next one.
+// and array cells held alive at once; the time one whole recalculation may take; and the
+// flag a caller sets, from any thread, to cut a running recalculation short. A formula past
+// its budget gives #CALC! (work, cancel) or #NUM! (array cells) and the recalculation goes
+// on with the next one; once the recalculation's time is up, every formula not computed yet
+// gives #CALC! at once.
 //
 //   std::atomic<bool> cancel{false};
 //   graph.budget.cancel = &cancel;                   // the window's Stop button sets it
@@ -9,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -23,6 +26,12 @@ inline constexpr std::uint64_t kDefaultMaxEvalWork = 250'000'000;
 /// Array cells one formula's evaluation may hold alive at once by default (1.6 GB).
 inline constexpr std::uint64_t kDefaultMaxLiveArrayCells = 100'000'000;
 
+/// Time one recalculation may take in all by default, the first one after opening a file
+/// included; a workbook of runaway formulas then opens in seconds, showing #CALC!.
+inline constexpr std::chrono::milliseconds kDefaultMaxRecalcTime{10'000};
+
+class RecalcDeadline;
+
 /// The budget of every formula evaluation in a recalculation.
 struct EvalBudget {
   std::uint64_t max_work = kDefaultMaxEvalWork;
@@ -33,6 +42,28 @@ struct EvalBudget {
   /// Threads a recalculation may evaluate formulas on: 0 one per hardware thread, 1 only
   /// the calling one, at most 64. The results are the same for any count.
   unsigned threads = 0;
+  /// Time one recalculation may take in all; past it the formulas not computed yet give
+  /// #CALC!. Zero: no limit.
+  std::chrono::milliseconds max_recalc_time = kDefaultMaxRecalcTime;
+  /// The running recalculation's deadline, set by the recalculation itself; borrowed, null
+  /// outside one (one-off evaluations have no total limit).
+  RecalcDeadline* deadline = nullptr;
+};
+
+/// The end of one recalculation's time, shared by its formulas and threads. Once passed it
+/// stays passed. Formulas look at the clock every so often, not at every step.
+class RecalcDeadline {
+ public:
+  /// Ends `limit` from now; a zero limit never ends.
+  explicit RecalcDeadline(std::chrono::milliseconds limit) noexcept;
+  /// Whether the time is up. `long_running`: asked from inside a formula that has done some
+  /// work, which always reads the clock; a formula starting reads it now and then.
+  [[nodiscard]] bool passed(bool long_running) noexcept;
+
+ private:
+  std::chrono::steady_clock::time_point end_;
+  bool unlimited_;
+  std::atomic<bool> passed_{false};
 };
 
 /// One formula's work against a budget. The check is one increment and one comparison;
@@ -47,6 +78,9 @@ class EvalMeter {
   [[nodiscard]] bool step() noexcept { return ++work_.work < next_check_ || check(); }
   /// The error the formula gives once stopped; nothing while it may go on.
   [[nodiscard]] std::optional<core::CellError> stop() const noexcept { return stop_; }
+  /// Whether the formula was stopped because its recalculation's time ran out: it was not
+  /// computed, as opposed to a formula that spent its own budget.
+  [[nodiscard]] bool out_of_time() const noexcept { return out_of_time_; }
   /// The counters arrays made during the evaluation add to.
   [[nodiscard]] core::WorkMeter& work_meter() noexcept { return work_; }
 
@@ -57,6 +91,7 @@ class EvalMeter {
   core::WorkMeter work_;
   std::uint64_t next_check_ = 0;  // 0 after a stop, so every step checks again
   std::optional<core::CellError> stop_;
+  bool out_of_time_ = false;
 };
 
 }  // namespace tabulon::calc

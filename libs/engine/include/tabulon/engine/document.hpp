@@ -46,10 +46,12 @@ inline constexpr std::size_t kMaxUndoEntries = 100;
 
 class Document {
  public:
-  /// Takes the workbook over, recalculates it in full and stores it as the first,
-  /// clean snapshot under the budget. The selection is the active sheet's `view_active` cell.
+  /// Takes the workbook over, recalculates it in full under the budget (or, without
+  /// `recalculate`, only records its formulas' dependencies, keeping the values as given)
+  /// and stores it as the first, clean snapshot. The selection is the active sheet's
+  /// `view_active` cell.
   Document(model::Workbook workbook, std::optional<std::string> path, std::string name,
-           const calc::EvalBudget& budget = {});
+           const calc::EvalBudget& budget = {}, bool recalculate = true);
   ~Document() = default;
   Document(Document&&) noexcept = default;
   Document& operator=(Document&&) noexcept = default;

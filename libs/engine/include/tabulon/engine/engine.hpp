@@ -75,6 +75,9 @@ class Engine {
   /// owned by the caller and set from any thread, cuts a running recalculation short, and
   /// its `threads` says how many threads evaluate formulas (0: one per hardware thread).
   calc::EvalBudget recalc_budget;
+  /// Whether opening a file computes its formulas; programs that only show a file's
+  /// structure or formula texts turn it off, and the values stay as read.
+  bool recalculate_on_open = true;
   std::vector<RecordedAction> action_log;
   std::optional<std::size_t> recording;  ///< where a recording of actions started
   std::vector<UiRequest> ui_requests;

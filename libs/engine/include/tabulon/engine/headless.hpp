@@ -28,9 +28,11 @@ using WarningSink = std::function<void(std::string_view)>;
 [[nodiscard]] std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_view id,
                                                                 JsonValue params,
                                                                 const WarningSink& warn);
-/// A new engine holding the workbook at the path as its active document.
+/// A new engine holding the workbook at the path as its active document; without
+/// `recalculate` its formulas are not computed and the values stay as read.
 [[nodiscard]] std::expected<Engine, std::string> open_input_workbook(const std::string& path,
-                                                                     const WarningSink& warn);
+                                                                     const WarningSink& warn,
+                                                                     bool recalculate = true);
 /// Activates the sheet a `--sheet` value names: digits (after an optional "+") are a position
 /// unless a sheet has that name; anything else is a name. No value does nothing.
 [[nodiscard]] std::expected<void, std::string> activate_sheet_option(
