@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::uint32_t kMaxRows = 1'048'576;
 constexpr std::uint32_t kMaxCols = 16'384;
+// The longest text a cell holds, in characters (Unicode scalar values).
+constexpr std::size_t kMaxFieldChars = 32'767;
 
 // windows-1252 for 0x80..0x9F; the five undefined bytes keep their own code point.
 constexpr char32_t kCp1252High[32] = {
@@ -61,6 +63,23 @@ std::string decode_utf16(std::string_view bytes, bool little) {
   return out;
 }
 
+// UTF-16 without a byte order mark: in text of mostly Latin characters every other byte is
+// zero, on the odd positions for little-endian and the even ones for big-endian. UTF-8 text
+// holds no zero bytes at all.
+std::optional<bool> utf16_without_bom(std::string_view bytes) {
+  const std::size_t sample = std::min<std::size_t>(bytes.size(), 4096) & ~std::size_t{1};
+  if (sample < 4) return std::nullopt;
+  std::size_t even_zeros = 0, odd_zeros = 0;
+  for (std::size_t i = 0; i < sample; i += 2) {
+    even_zeros += bytes[i] == '\0' ? 1 : 0;
+    odd_zeros += bytes[i + 1] == '\0' ? 1 : 0;
+  }
+  const std::size_t pairs = sample / 2;
+  if (odd_zeros * 2 >= pairs && even_zeros * 20 < pairs) return true;
+  if (even_zeros * 2 >= pairs && odd_zeros * 20 < pairs) return false;
+  return std::nullopt;
+}
+
 // The text as UTF-8: the input itself when it already is (no copy), else `storage`.
 std::string_view decode_text(std::string_view bytes, std::string& storage) {
   if (bytes.starts_with("\xEF\xBB\xBF")) {
@@ -71,6 +90,7 @@ std::string_view decode_text(std::string_view bytes, std::string& storage) {
   }
   if (bytes.starts_with("\xFF\xFE")) return storage = decode_utf16(bytes.substr(2), true);
   if (bytes.starts_with("\xFE\xFF")) return storage = decode_utf16(bytes.substr(2), false);
+  if (const auto little = utf16_without_bom(bytes)) return storage = decode_utf16(bytes, *little);
   if (valid_utf8(bytes)) return bytes;
   storage.reserve(bytes.size() * 2);
   for (const char c : bytes) {
@@ -94,14 +114,12 @@ struct RowStore {
   std::uint32_t row = 0;
   std::unordered_map<std::string, std::uint32_t> format_styles;
   bool rows_dropped = false;
-  bool fields_dropped = false;
 
   bool store(std::vector<std::string>& fields) {
     if (row >= kMaxRows) {
       rows_dropped = true;
       return false;
     }
-    if (fields.size() > kMaxCols) fields_dropped = true;
     const std::size_t count = std::min<std::size_t>(fields.size(), kMaxCols);
     for (std::size_t col = 0; col < count; ++col) {
       const std::string& text = fields[col];
@@ -197,12 +215,30 @@ xlsx::XlsxResult<CsvImport> import_csv(std::string_view bytes, CsvImportOptions 
   model::Sheet& sheet = *workbook.sheet_mut(0);
   RowStore rows{workbook, sheet, options};
 
+  // Fields past the last column and characters past a cell's longest text are dropped as
+  // they are read, so memory follows what is kept, not the size of the line.
   std::vector<std::string> fields;
   std::string field;
+  std::size_t field_chars = 0;  // characters read into the field, kept or not
   bool quoted = false, inside = false, stopped = false;
+  bool fields_dropped = false, texts_cut = false;
+  auto add = [&](char c) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++field_chars;
+    if (fields.size() >= kMaxCols) return;
+    if (field_chars > kMaxFieldChars) {
+      texts_cut = true;
+      return;
+    }
+    field.push_back(c);
+  };
   auto end_field = [&] {
-    fields.push_back(std::move(field));
+    if (fields.size() < kMaxCols) {
+      fields.push_back(std::move(field));
+    } else {
+      fields_dropped = true;
+    }
     field.clear();
+    field_chars = 0;
     quoted = false;
   };
   auto end_row = [&] {
@@ -214,19 +250,19 @@ xlsx::XlsxResult<CsvImport> import_csv(std::string_view bytes, CsvImportOptions 
     const char c = text[i];
     if (inside) {
       if (!at(i, quote)) {
-        field.push_back(c);
+        add(c);
         continue;
       }
       i += quote.size() - 1;
       if (i + 1 < text.size() && at(i + 1, quote)) {
-        field += quote;
+        for (const char q : quote) add(q);
         i += quote.size();
         continue;
       }
       inside = false;
       continue;
     }
-    if (at(i, quote) && field.empty() && !quoted) {
+    if (at(i, quote) && field_chars == 0 && !quoted) {
       quoted = inside = true;
       i += quote.size() - 1;
     } else if (at(i, delim)) {
@@ -238,12 +274,13 @@ xlsx::XlsxResult<CsvImport> import_csv(std::string_view bytes, CsvImportOptions 
       end_row();
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
     } else {
-      field.push_back(c);
+      add(c);
     }
   }
-  if (!stopped && (!field.empty() || !fields.empty() || quoted)) end_row();
+  if (!stopped && (field_chars > 0 || !fields.empty() || quoted)) end_row();
   result.rows_dropped = rows.rows_dropped;
-  result.fields_dropped = rows.fields_dropped;
+  result.fields_dropped = fields_dropped;
+  result.texts_cut = texts_cut;
   workbook.csv_delimiter = delimiter < 256 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(delimiter))
                                            : std::nullopt;
   return result;

@@ -66,6 +66,8 @@ EngineResult<OpenedWorkbook> read_delimited(std::string_view name, std::string_v
     opened.warnings.emplace_back("Rows past row 1,048,576 were not imported.");
   if (imported->fields_dropped)
     opened.warnings.emplace_back("Fields past column 16,384 were not imported.");
+  if (imported->texts_cut)
+    opened.warnings.emplace_back("Texts longer than 32,767 characters were cut to their first 32,767.");
   name_sheet_after_file(opened.workbook, name);
   return opened;
 }
@@ -199,7 +201,13 @@ EngineResult<OpenedWorkbook> import_workbook_bytes(std::string_view name, std::s
   if (format == FileFormat::Json)
     return std::unexpected(fail("not a Merrow Tessel JSON workbook: JSON workbook files can't be read by this "
                                 "version yet"));
-  return read_delimited(name, bytes, format == FileFormat::Tsv ? '\t' : 0);
+  auto opened = read_delimited(name, bytes, format == FileFormat::Tsv ? '\t' : 0);
+  // A workbook's name on plain text: say so rather than show the text as if it were the book.
+  if (opened && format == FileFormat::Xlsx) {
+    opened->warnings.insert(opened->warnings.begin(),
+                            "'" + std::string(file_name_part(name)) + "' is not a workbook package; it was read as text.");
+  }
+  return opened;
 }
 
 EngineResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::string_view bytes,

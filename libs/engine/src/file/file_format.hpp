@@ -110,6 +110,7 @@ struct CsvImport {
   std::uint32_t delimiter = ',';
   bool rows_dropped = false;
   bool fields_dropped = false;
+  bool texts_cut = false;  ///< a field longer than a cell's 32,767 characters was cut
 };
 [[nodiscard]] xlsx::XlsxResult<CsvImport> import_csv(std::string_view bytes, CsvImportOptions options);
 /// The delimiter of UTF-8 text: comma, semicolon or tab, by the most consistent count.

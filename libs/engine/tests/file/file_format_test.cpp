@@ -136,6 +136,9 @@ TEST(CsvImport, DetectsTheDelimiterAndDecodesEncodings) {
       {std::string("\xFF\xFE" "c\0\xE9\0", 6), "c\xC3\xA9"},
       {std::string("\xFE\xFF\0c\0\xE9", 6), "c\xC3\xA9"},
       {"caf\xE9 \x80", "caf\xC3\xA9 \xE2\x82\xAC"},  // not UTF-8: windows-1252
+      // UTF-16 without a byte order mark, told by its zero bytes.
+      {std::string("c\0a\0f\0\xE9\0,\0x\0", 12), "caf\xC3\xA9"},
+      {std::string("\0c\0a\0f\0\xE9\0,\0x", 12), "caf\xC3\xA9"},
   };
   for (const auto& [bytes, text] : encodings) EXPECT_EQ(import(bytes).workbook.sheets[0]->value_at(0, 0).as_text(), text);
 }
@@ -152,11 +155,46 @@ TEST(CsvImport, RefusesQuoteEqualToDelimiterAndDropsPastTheGrid) {
   EXPECT_TRUE(result->fields_dropped);
   EXPECT_FALSE(result->rows_dropped);
 
+  // Past the last column nothing is kept, however long the line: a field of 40,000
+  // characters there neither lands in a cell nor counts as a cut text.
+  auto past = import_csv("x" + wide + std::string(16'390, ',') + std::string(40'000, 'y') + "\n2",
+                         CsvImportOptions{});
+  ASSERT_TRUE(past);
+  EXPECT_TRUE(past->fields_dropped);
+  EXPECT_FALSE(past->texts_cut);
+  EXPECT_EQ(past->workbook.sheets[0]->used_range()->end.col, 0u);
+  EXPECT_EQ(past->workbook.sheets[0]->value_at(2, 0).as_number(), 2);
+
   // Empty lines keep their rows, so a line feed per row reaches the last one cheaply.
   auto tall = import_csv(std::string(1'048'575, '\n') + "last\ndropped\n", CsvImportOptions{});
   ASSERT_TRUE(tall);
   EXPECT_TRUE(tall->rows_dropped);
   EXPECT_EQ(tall->workbook.sheets[0]->value_at(1'048'575, 0).as_text(), "last");
+}
+
+// A text read from a file is held to a cell's 32,767 characters (counted as characters, so
+// a multi-byte character is never split), quoted or not, and the import says so.
+TEST(CsvImport, CutsTextsLongerThanACellHolds) {
+  const std::string e_acute = "\xC3\xA9";
+  std::string long_text;
+  for (int i = 0; i < 32'770; ++i) long_text += e_acute;
+  std::string kept;
+  for (int i = 0; i < 32'767; ++i) kept += e_acute;
+  for (const std::string& field : {long_text, "\"" + long_text + "\""}) {
+    auto result = import_csv(field + ",next\nshort", CsvImportOptions{});
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->texts_cut);
+    const model::Sheet& sheet = *result->workbook.sheets[0];
+    EXPECT_EQ(sheet.value_at(0, 0).as_text(), kept);
+    EXPECT_EQ(sheet.value_at(0, 1).as_text(), "next");
+    EXPECT_EQ(sheet.value_at(1, 0).as_text(), "short");
+  }
+  auto exact = import_csv(kept, CsvImportOptions{});
+  ASSERT_TRUE(exact);
+  EXPECT_FALSE(exact->texts_cut);
+  auto opened = open_workbook_bytes("long.csv", long_text, std::nullopt);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->warnings, std::vector<std::string>{"Texts longer than 32,767 characters were cut to their first 32,767."});
 }
 
 // A fake cipher: "ENC:" + password + ":" + plain bytes, carried inside a compound file.
@@ -195,7 +233,9 @@ TEST(OpenWorkbookBytes, PasswordFlowThroughTheDecryptorSeam) {
             "The password is incorrect. Check that Caps Lock is off and try again.");
   auto opened = open_workbook_bytes("secret.xlsx", encrypted, "right");
   ASSERT_TRUE(opened) << opened.error().text();
-  EXPECT_EQ(opened->warnings, std::vector<std::string>{std::string(kPasswordNote)});
+  // The fake's plain bytes are text, which a package's name does not hide.
+  EXPECT_EQ(opened->warnings, (std::vector<std::string>{std::string(kPasswordNote),
+                                                        "'secret.xlsx' is not a workbook package; it was read as text."}));
   EXPECT_EQ(opened->workbook.sheets[0]->value_at(1, 1).as_number(), 2);
 
   fake.plain = encrypted;
@@ -226,6 +266,11 @@ TEST(OpenWorkbookBytes, TextByNameAndSheetNamedAfterTheFile) {
   EXPECT_EQ(tsv->workbook.csv_delimiter, std::optional<std::uint8_t>('\t'));
   EXPECT_TRUE(open_workbook_bytes("data.json", "{}", std::nullopt).error().text().starts_with(
       "not a Merrow Tessel JSON workbook: "));
+  // Text under a workbook's name is read, and the reader is told.
+  auto named = open_workbook_bytes("dir/sheet.xlsx", "a,b\n", std::nullopt);
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->warnings, std::vector<std::string>{"'sheet.xlsx' is not a workbook package; it was read as text."});
+  EXPECT_TRUE(open_workbook_bytes("sheet.csv", "a,b\n", std::nullopt)->warnings.empty());
 }
 
 }  // namespace
