@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "tabulon/check/check_files.hpp"
@@ -576,10 +577,9 @@ std::expected<ParsedArgs, std::string> parse_cli_args(
   return parsed;
 }
 
-int cli_main(int argc, char** argv) {
-  // A closed pipe must show up as a write error, which ends the program quietly.
-  std::signal(SIGPIPE, SIG_IGN);
-  const std::vector<std::string> all(argv + std::min(argc, 1), argv + argc);
+namespace {
+
+int run_subcommand(const std::vector<std::string>& all) {
   Outcome outcome;
   if (all.empty()) {
     outcome = std::unexpected(std::string(kUsage));
@@ -620,6 +620,20 @@ int cli_main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int cli_main(int argc, char** argv) {
+  // A closed pipe must show up as a write error, which ends the program quietly.
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    const std::vector<std::string> all(argv + std::min(argc, 1), argv + argc);
+    return run_subcommand(all);
+  } catch (const std::bad_alloc&) {
+    std::fputs("tabulon-cli: there isn't enough memory to finish; no file was changed\n", stderr);
+    return 1;
+  }
 }
 
 }  // namespace tabulon::cli

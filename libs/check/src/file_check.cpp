@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <new>
 #include <set>
 #include <unordered_map>
 
@@ -265,6 +266,11 @@ FileCheck check_file_guarded(std::string_view path, std::string_view bytes, doub
                              std::uint64_t max_report) {
   try {
     return check_file(path, bytes, tolerance, max_report);
+  } catch (const std::bad_alloc&) {
+    FileCheck result;
+    result.path = std::string(path);
+    result.error = "there isn't enough memory to check this file";
+    return result;
   } catch (const std::exception& failure) {
     FileCheck result;
     result.path = std::string(path);

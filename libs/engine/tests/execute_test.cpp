@@ -34,6 +34,8 @@ TEST_F(Execute, RefusalTexts) {
       {&engine, "test.storeThenThrow", {},
        "internal error in `test.storeThenThrow` (the workbook was kept as it was): boom"},
       {&engine, "test.storeThenFail", {}, "refused after writing"},
+      {&engine, "test.outOfMemory", {},
+       "There isn't enough memory to run `test.outOfMemory`; the workbook was kept as it was."},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.id);

@@ -1,6 +1,7 @@
 // Commands the tests register through the registry's extra list.
 #pragma once
 
+#include <new>
 #include <stdexcept>
 
 #include "tabulon/engine/params.hpp"
@@ -32,6 +33,7 @@ inline EngineResult<JsonValue> run_store_then_throw(Engine& engine, const JsonVa
 }
 
 inline EngineResult<JsonValue> run_throw_int(Engine&, const JsonValue&) { throw 42; }
+inline EngineResult<JsonValue> run_out_of_memory(Engine&, const JsonValue&) { throw std::bad_alloc(); }
 
 inline EngineResult<JsonValue> run_nested_then_throw(Engine& engine, const JsonValue&) {
   (void)engine.execute("test.set", JsonValue{{"value", 5}});
@@ -72,6 +74,7 @@ inline void ensure_test_commands() {
         {std::nullopt, "test.storeThenThrow", "Store Then Throw", {}, "{}", enabled_when_workbook_open,
          run_store_then_throw, true, true},
         {std::nullopt, "test.throwInt", "Throw", {}, "{}", always_enabled, run_throw_int, true, true},
+        {std::nullopt, "test.outOfMemory", "Out Of Memory", {}, "{}", always_enabled, run_out_of_memory, true, true},
         {std::nullopt, "test.nestedThenThrow", "Nested", {}, "{}", enabled_when_workbook_open,
          run_nested_then_throw, true, true},
         {std::nullopt, "test.select", "Select", {}, "{}", enabled_when_workbook_open, run_select, false, false},

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <string>
 #include <utility>
 #include <variant>
@@ -122,6 +123,11 @@ EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
   ++depth_;
   try {
     result = spec->run(*this, params);
+  } catch (const std::bad_alloc&) {
+    // Not a fault of the program but of the machine's size: said as such, not as an error.
+    threw = true;
+    result = std::unexpected(failed_error_from_str("There isn't enough memory to run `" + std::string(id) +
+                                                   "`; the workbook was kept as it was."));
   } catch (const std::exception& e) {
     threw = true;
     result = std::unexpected(EngineError::internal(id, e.what()));
