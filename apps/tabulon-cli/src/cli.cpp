@@ -13,6 +13,7 @@
 #include "tabulon/check/check_files.hpp"
 #include "tabulon/check/check_report.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/core/cell_ref.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/headless.hpp"
 
@@ -125,72 +126,153 @@ std::string csv_quote_field(std::string_view text, char separator) {
   return quoted + '"';
 }
 
-Outcome cmd_cat(Engine& engine, const std::optional<std::string>& range,
-                const std::optional<std::string>& sheet, bool formulas, bool csv) {
-  JsonValue params = JsonValue::object();
-  if (range) params["range"] = *range;
-  if (sheet) params["sheet"] = *sheet;
+// A block of rows as `cat` prints them: the shown texts and which cells hold numbers.
+struct CatBlock {
+  std::vector<std::vector<std::string>> cells;
+  std::vector<std::vector<bool>> numbers;
+};
+
+std::expected<CatBlock, std::string> read_cat_block(Engine& engine, const JsonValue& params, bool formulas,
+                                                    bool with_numbers) {
   JsonValue shown_params = params;
   shown_params["formatted"] = true;
   shown_params["formulas"] = formulas;
   auto shown = cli_execute(engine, "sheet.read", shown_params);
   if (!shown) return fail(shown.error());
+  CatBlock block;
   auto rows_it = shown->find("values");
-  if (rows_it == shown->end() || !rows_it->is_array()) return {};
-
-  std::vector<std::vector<std::string>> rows;
+  if (rows_it == shown->end() || !rows_it->is_array()) return block;
   for (const JsonValue& row : *rows_it) {
-    std::vector<std::string>& cells = rows.emplace_back();
+    std::vector<std::string>& cells = block.cells.emplace_back();
     if (!row.is_array()) continue;
     for (const JsonValue& cell : row) {
       cells.push_back(cell.is_string() ? cell.get<std::string>() : engine::cli_value_text(cell));
     }
   }
+  // Numbers are right-aligned: only the raw values tell which cells hold one.
+  if (!with_numbers || formulas) return block;
+  auto raw = cli_execute(engine, "sheet.read", params);
+  if (!raw) return fail(raw.error());
+  auto raw_rows = raw->find("values");
+  if (raw_rows == raw->end() || !raw_rows->is_array()) return block;
+  for (const JsonValue& raw_row : *raw_rows) {
+    std::vector<bool>& numbers = block.numbers.emplace_back();
+    if (!raw_row.is_array()) continue;
+    for (const JsonValue& value : raw_row) numbers.push_back(value.is_number());
+  }
+  return block;
+}
+
+// The used range of the sheet `cat` reads (the active one, or the one `sheet` names), or
+// none for an empty sheet.
+std::expected<std::optional<std::string>, std::string> cat_used_range(Engine& engine,
+                                                                     const std::optional<std::string>& sheet) {
+  std::optional<std::string> name;
+  if (sheet) {
+    // The engine resolves the sheet's name as for any read.
+    auto probe = cli_execute(engine, "sheet.read", JsonValue{{"sheet", *sheet}, {"range", "A1"}});
+    if (!probe) return fail(probe.error());
+    name = probe->value("sheet", std::string());
+  }
+  auto inspected = cli_execute(engine, "document.inspect", JsonValue::object());
+  if (!inspected) return fail(inspected.error());
+  const JsonValue sheets = inspected->value("sheets", JsonValue::array());
+  const JsonValue active = inspected->value("activeSheet", JsonValue());
+  for (std::size_t i = 0; sheets.is_array() && i < sheets.size(); ++i) {
+    const JsonValue& each = sheets[i];
+    const bool chosen = name ? each.value("name", std::string()) == *name
+                             : active.is_number_unsigned() && active.get<std::size_t>() == i;
+    if (!chosen) continue;
+    const JsonValue used = each.value("usedRange", JsonValue());
+    if (used.is_string()) return used.get<std::string>();
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// A whole sheet is read in blocks of rows of at most this many cells, so a sheet of any size
+// prints without one read holding it all.
+constexpr std::uint64_t kCatBlockCells = 65'536;
+
+// The ranges `cat` reads in turn: the one given, else the used range in blocks of rows.
+std::expected<std::vector<std::string>, std::string> cat_blocks(Engine& engine,
+                                                                const std::optional<std::string>& range,
+                                                                const std::optional<std::string>& sheet) {
+  if (range) return std::vector<std::string>{*range};
+  auto used_text = cat_used_range(engine, sheet);
+  if (!used_text) return fail(used_text.error());
+  if (!*used_text) return std::vector<std::string>{};
+  const auto used = core::RangeRef::parse_a1(**used_text);
+  if (!used) return std::vector<std::string>{**used_text};
+  const std::uint64_t cols = std::uint64_t{used->end.col} - used->start.col + 1;
+  const std::uint64_t rows_per_block = std::max<std::uint64_t>(1, kCatBlockCells / cols);
+  std::vector<std::string> blocks;
+  for (std::uint64_t row = used->start.row; row <= used->end.row; row += rows_per_block) {
+    core::RangeRef block = *used;
+    block.start.row = static_cast<std::uint32_t>(row);
+    block.end.row = static_cast<std::uint32_t>(std::min<std::uint64_t>(used->end.row, row + rows_per_block - 1));
+    blocks.push_back(block.to_a1());
+  }
+  return blocks;
+}
+
+Outcome cmd_cat(Engine& engine, const std::optional<std::string>& range,
+                const std::optional<std::string>& sheet, bool formulas, bool csv) {
+  auto blocks = cat_blocks(engine, range, sheet);
+  if (!blocks) return fail(blocks.error());
+  const auto params_of = [&](const std::string& block) {
+    JsonValue params = JsonValue::object();
+    params["range"] = block;
+    if (sheet) params["sheet"] = *sheet;
+    return params;
+  };
   if (csv) {
-    for (const auto& cells : rows) {
-      std::string line;
-      for (std::size_t c = 0; c < cells.size(); ++c) {
-        if (c > 0) line += ',';
-        line += csv_quote_field(cells[c], ',');
+    for (const std::string& block : *blocks) {
+      auto read = read_cat_block(engine, params_of(block), formulas, false);
+      if (!read) return fail(read.error());
+      for (const auto& cells : read->cells) {
+        std::string line;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+          if (c > 0) line += ',';
+          line += csv_quote_field(cells[c], ',');
+        }
+        out_line(line);
       }
-      out_line(line);
     }
     return {};
   }
+  // Columns are as wide as their widest cell: a first pass over every block finds the
+  // widths, a second prints (one block is read once).
   std::vector<std::size_t> widths;
-  for (const auto& cells : rows) {
-    if (widths.size() < cells.size()) widths.resize(cells.size(), 0);
-    for (std::size_t c = 0; c < cells.size(); ++c)
-      widths[c] = std::max(widths[c], char_count(cells[c]));
-  }
-  // Numbers are right-aligned: only the raw values tell which cells hold one.
-  std::optional<JsonValue> raw;
-  if (!formulas) {
-    auto read = cli_execute(engine, "sheet.read", params);
+  std::optional<CatBlock> only;
+  for (const std::string& block : *blocks) {
+    auto read = read_cat_block(engine, params_of(block), formulas, blocks->size() == 1);
     if (!read) return fail(read.error());
-    raw = std::move(*read);
-  }
-  const JsonValue* raw_rows = nullptr;
-  if (raw) {
-    if (auto it = raw->find("values"); it != raw->end() && it->is_array()) raw_rows = &*it;
-  }
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    std::string line;
-    for (std::size_t c = 0; c < rows[r].size(); ++c) {
-      std::string cell = rows[r][c];
-      std::ranges::replace(cell, '\t', ' ');
-      std::ranges::replace(cell, '\n', ' ');
-      bool right = false;
-      if (!formulas && raw_rows != nullptr && r < raw_rows->size()) {
-        const JsonValue& raw_row = (*raw_rows)[r];
-        right = raw_row.is_array() && c < raw_row.size() && raw_row[c].is_number();
-      }
-      const std::string pad(widths[c] - std::min(widths[c], char_count(cell)), ' ');
-      if (c > 0) line += "  ";
-      line += right ? pad + cell : cell + pad;
+    for (const auto& cells : read->cells) {
+      if (widths.size() < cells.size()) widths.resize(cells.size(), 0);
+      for (std::size_t c = 0; c < cells.size(); ++c) widths[c] = std::max(widths[c], char_count(cells[c]));
     }
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
-    out_line(line);
+    if (blocks->size() == 1) only = std::move(*read);
+  }
+  for (const std::string& block : *blocks) {
+    std::expected<CatBlock, std::string> read =
+        only ? std::expected<CatBlock, std::string>(std::move(*only)) : read_cat_block(engine, params_of(block), formulas, true);
+    if (!read) return fail(read.error());
+    for (std::size_t r = 0; r < read->cells.size(); ++r) {
+      const auto& cells = read->cells[r];
+      std::string line;
+      for (std::size_t c = 0; c < cells.size(); ++c) {
+        std::string cell = cells[c];
+        std::ranges::replace(cell, '\t', ' ');
+        std::ranges::replace(cell, '\n', ' ');
+        const bool right = r < read->numbers.size() && c < read->numbers[r].size() && read->numbers[r][c];
+        const std::string pad(widths[c] - std::min(widths[c], char_count(cell)), ' ');
+        if (c > 0) line += "  ";
+        line += right ? pad + cell : cell + pad;
+      }
+      while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+      out_line(line);
+    }
   }
   return {};
 }

@@ -85,6 +85,8 @@ for formula, want in [("1+2", "3\n"), ("=1+2", "3\n"), ("=1/0", "#DIV/0!\n"), ("
                       ("=10^15", "1000000000000000\n"), ("=2>1", "TRUE\n"), ("SEQUENCE(2,2)", "1\t2\n3\t4\n")]:
     expect(["eval", formula], 0, want, "")
 expect(["eval", "=1/0", "--json"], 0, '{"error":"#DIV/0!"}\n', "")
+# Text that is no formula is refused with the parser's reason.
+expect(["eval", "=SUM("], 1, "", "tabulon-cli: There's a problem with this formula: unexpected end of formula\n")
 expect(["eval", "=SUM(B2:B3)", "--in", BOOK, "--sheet", "data"], 0, "5\n", "")
 expect(["eval", "=1", "--in", BOOK, "--sheet", "9"], 1, "",
        "tabulon-cli: invalid parameters for `sheet`: no such sheet\n")
@@ -124,6 +126,16 @@ with tempfile.TemporaryDirectory() as tmp:
         f.write("1," * 16390 + "1\n")
     expect(["eval", "=1", "--in", "wide.csv"], 0, "1\n", "Warning: Fields past column 16,384 were not imported.\n",
            cwd=tmp)
+
+    # cat without --range prints a sheet of any size, in blocks; aligned columns span them all.
+    with open(os.path.join(tmp, "tall.csv"), "w") as f:
+        f.write("1\n" * 1_000_000 + "wide text,2\n")
+    out, err = expect(["cat", "tall.csv"], 0, None, "", cwd=tmp)
+    lines = out.splitlines()
+    check("cat tall rows", len(lines), 1_000_001)
+    check("cat tall first and last", (lines[0], lines[-1]), ("        1", "wide text  2"))
+    out, _ = expect(["cat", "tall.csv", "--csv"], 0, None, "", cwd=tmp)
+    check("cat tall csv", (len(out.splitlines()), out.splitlines()[-1]), (1_000_001, "wide text,2"))
 
     # run: steps, save, print; phases in fixed order whatever the option order.
     out, err = expect(["run", "--print", "used", "--out", "made.xlsx", "--cmd", 'cell.set={"cell":"A1","value":"5"}',

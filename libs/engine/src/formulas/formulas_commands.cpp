@@ -7,6 +7,7 @@
 #include "tabulon/calc/evaluate.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/engine.hpp"
+#include "tabulon/formula/parser.hpp"
 #include "tabulon/functions/registry.hpp"
 
 namespace tabulon::engine {
@@ -85,8 +86,12 @@ EngineResult<JsonValue> evaluate(Engine& engine, const JsonValue& params) {
   TB_TRY(std::optional<core::CellRef> cell, engine.params_cell_checked(params, "cell"));
   TB_TRY(const Document* doc, engine.active_document());
   const core::CellRef at = cell.value_or(doc->selection.active);
-  return value_to_json(calc::evaluate_formula_text(*doc->workbook, doc->workbook->active_sheet,
-                                                   at.row, at.col, *formula, &doc->calc->graph));
+  // Text that is no formula is the caller's mistake, said as typed input says it; only a
+  // formula that parses has a value.
+  auto tree = formula::formula_parse(*formula, formula::ParseOptions::English);
+  if (!tree) return std::unexpected(failed_error_from_str("There's a problem with this formula: " + tree.error().message));
+  return value_to_json(calc::evaluate_in_context(*doc->workbook, doc->workbook->active_sheet, at.row, at.col, *tree,
+                                                 &doc->calc->graph));
 }
 
 }  // namespace formulas
