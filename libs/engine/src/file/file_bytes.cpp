@@ -133,12 +133,7 @@ EngineResult<std::string> read_file_bytes(std::string_view path, std::uint64_t l
   std::string bytes;
   bytes.resize(static_cast<std::size_t>(st.st_size));
   std::size_t done = 0;
-  for (;;) {
-    if (done == bytes.size()) {
-      // The file may have grown since stat: read on, still bounded.
-      if (bytes.size() >= limit) break;
-      bytes.resize(std::min<std::uint64_t>(limit, bytes.size() + 65'536));
-    }
+  while (done < bytes.size()) {
     const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -148,6 +143,18 @@ EngineResult<std::string> read_file_bytes(std::string_view path, std::uint64_t l
     done += static_cast<std::size_t>(n);
   }
   bytes.resize(done);
+  // The file may have grown since stat: read on, still bounded. A small buffer asks first,
+  // so a file read whole is never copied into a larger string just to find its end.
+  char more[65'536];
+  while (done == static_cast<std::size_t>(st.st_size) && bytes.size() < limit) {
+    const ssize_t n = ::read(fd.get(), more, std::min<std::uint64_t>(sizeof more, limit - bytes.size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(os_error(path, errno));
+    }
+    if (n == 0) break;
+    bytes.append(more, static_cast<std::size_t>(n));
+  }
   return bytes;
 }
 
