@@ -166,10 +166,11 @@ void print_range_right(const Expr* left, const std::unique_ptr<Expr>& right, std
   print_box(right, out);
 }
 
-// Whether the node's text ends in whole rows (1:3), whose last token is a number: a space
+// Whether the node's text ends in a number token: a number (@1) or whole rows (1:3). A space
 // after a number is not an operator.
-bool ends_in_row_span(const Expr* e) {
+bool ends_in_number_token(const Expr* e) {
   while (e != nullptr) {
+    if (e->is<Expr::Number>()) return true;
     if (const auto* ref = e->get_if<Reference>()) return std::holds_alternative<RowsArea>(ref->area);
     if (const auto* u = e->get_if<Expr::Unary>(); u != nullptr && prefix_symbol(*e) != nullptr) {
       e = u->operand.get();
@@ -184,7 +185,7 @@ bool ends_in_row_span(const Expr* e) {
 
 bool space_intersects(std::string_view left, const Expr* left_node, std::string_view right, const Expr* right_node) {
   if (left.empty() || right.empty() || right_node == nullptr || right_node->is<Expr::Number>()) return false;
-  if (ends_in_row_span(left_node)) return false;
+  if (ends_in_number_token(left_node)) return false;
   const auto last = static_cast<unsigned char>(left.back());
   const auto first = static_cast<unsigned char>(right.front());
   constexpr std::string_view kLeftEnds = "$._?\\)]!";    // words, ")", a table's "]", errors
@@ -350,15 +351,19 @@ void print(const Expr& e, std::string& out) {
     return;
   }
   const std::size_t chain_start = out.size();
-  // "@A1" before ":" would take the range as its operand.
-  if (is_implicit(*node) && chain.back()->op == BinaryOp::Range) {
+  // "@A1" before ":" would take the range as its operand; "@1" before a space would end in a
+  // number, after which a space is no operator. SINGLE() ends in ")".
+  const bool first_as_single =
+      is_implicit(*node) && (chain.back()->op == BinaryOp::Range ||
+                             (chain.back()->op == BinaryOp::Intersect && ends_in_number_token(node)));
+  if (first_as_single) {
     print_single(std::get<Expr::Unary>(node->node), out);
   } else {
     print(*node, out);
   }
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     if ((*it)->op == BinaryOp::Intersect) {
-      const Expr* last_operand = it == chain.rbegin() ? node : (*std::prev(it))->right.get();
+      const Expr* last_operand = it == chain.rbegin() ? (first_as_single ? nullptr : node) : (*std::prev(it))->right.get();
       std::string right;
       print_box((*it)->right, right);
       if (space_intersects(std::string_view(out).substr(chain_start), last_operand, right, (*it)->right.get())) {
