@@ -351,21 +351,30 @@ void print(const Expr& e, std::string& out) {
     return;
   }
   const std::size_t chain_start = out.size();
-  // "@A1" before ":" would take the range as its operand; "@1" before a space would end in a
-  // number, after which a space is no operator. SINGLE() ends in ")".
-  const bool first_as_single =
-      is_implicit(*node) && (chain.back()->op == BinaryOp::Range ||
-                             (chain.back()->op == BinaryOp::Intersect && ends_in_number_token(node)));
-  if (first_as_single) {
+  // "@A1" before ":" would take the range as its operand.
+  if (is_implicit(*node) && chain.back()->op == BinaryOp::Range) {
     print_single(std::get<Expr::Unary>(node->node), out);
   } else {
     print(*node, out);
   }
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     if ((*it)->op == BinaryOp::Intersect) {
-      const Expr* last_operand = it == chain.rbegin() ? (first_as_single ? nullptr : node) : (*std::prev(it))->right.get();
+      const Expr* last_operand = it == chain.rbegin() ? node : (*std::prev(it))->right.get();
       std::string right;
       print_box((*it)->right, right);
+      // "@1" ends in a number, after which a space is no operator; SINGLE(1) ends in ")".
+      // Taken only where the space then joins, so the text stays a fixed point.
+      if (it == chain.rbegin() && is_implicit(*node) && ends_in_number_token(node)) {
+        std::string single;
+        print_single(std::get<Expr::Unary>(node->node), single);
+        if (space_intersects(single, nullptr, right, (*it)->right.get())) {
+          out.resize(chain_start);
+          out += single;
+          out += ' ';
+          out += right;
+          continue;
+        }
+      }
       if (space_intersects(std::string_view(out).substr(chain_start), last_operand, right, (*it)->right.get())) {
         out += ' ';
         out += right;
