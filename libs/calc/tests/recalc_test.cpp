@@ -167,6 +167,8 @@ TEST(Recalc, EvaluationBudget) {
     CalcGraph graph(3);
     graph.budget.max_work = 20'000'000;
     graph.budget.max_live_array_cells = 10'000'000;
+    // Only the formula's own budget is under test; a slow machine must not reach the total.
+    graph.budget.max_recalc_time = std::chrono::milliseconds::zero();
     recalc_all(graph, wb);
     EXPECT_EQ(shown(wb, 0, 0), c.shown);
     EXPECT_EQ(shown(wb, 1, 0), "3");
