@@ -6,6 +6,7 @@
 #include "core/row_fit.hpp"
 #include "file/html_export.hpp"
 #include "tabulon/xlsx/file_kind.hpp"
+#include "tabulon/xlsx/package.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
 
@@ -39,6 +40,13 @@ bool holds_utf16_name(std::string_view bytes, std::string_view name) {
 bool cfb_is_encrypted_package(std::string_view bytes) { return holds_utf16_name(bytes, "EncryptedPackage"); }
 bool cfb_has_workbook_stream(std::string_view bytes) {
   return holds_utf16_name(bytes, "Workbook") || holds_utf16_name(bytes, "Book");
+}
+
+// A package whose main document is a binary workbook part; read as a package it would only
+// fail on its first XML part.
+bool package_is_xlsb(std::string_view bytes) {
+  auto package = xlsx::open_package(bytes);
+  return package && xlsx::package_has_part(*package, "xl/workbook.bin");
 }
 
 EngineError fail(std::string message) { return failed_error_from_str(message); }
@@ -75,6 +83,7 @@ EngineResult<OpenedWorkbook> read_delimited(std::string_view name, std::string_v
 xlsx::FileKind detect_kind(std::string_view bytes) {
   static const xlsx::FileKindProbes probes = [] {
     xlsx::FileKindProbes p = xlsx::default_file_kind_probes();
+    p.package_is_xlsb = &package_is_xlsb;
     p.cfb_is_encrypted_package = &cfb_is_encrypted_package;
     p.cfb_has_workbook_stream = &cfb_has_workbook_stream;
     return p;
