@@ -131,6 +131,8 @@ EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
   --depth_;
 
   if (!result) {
+    EngineError& error = result.error();
+    if (error.kind == EngineErrorKind::InvalidParams && error.first.empty()) error.first = std::string(id);
     // A failed command leaves no trace: the document gets back the snapshot, saved state,
     // selection and history it had, and entries of nested commands leave the log.
     if (start) {
