@@ -134,15 +134,15 @@ EngineResult<JsonValue> save_to(Engine& engine, std::optional<std::string_view> 
   std::optional<FileFormat> format = file_format_from_path(*target);
   if (!format && document.save_format && document.path == *target)
     format = static_cast<FileFormat>(*document.save_format);
-  auto bytes = format ? workbook_bytes(*document.workbook, *target, *format)
+  auto saved = format ? workbook_bytes(*document.workbook, *target, *format)
                       : workbook_bytes_for_path(*document.workbook, *target);
-  if (!bytes) return std::unexpected(bytes.error());
-  if (auto written = write_file_atomic(*target, *bytes); !written) return std::unexpected(written.error());
+  if (!saved) return std::unexpected(saved.error());
+  if (auto written = write_file_atomic(*target, saved->bytes); !written) return std::unexpected(written.error());
   if (format == FileFormat::Xlsx || format == FileFormat::Json) {
     document.saved = document.workbook;
     document.path = *target;
   }
-  return JsonValue{{"path", *target}, {"bytes", bytes->size()}};
+  return JsonValue{{"path", *target}, {"bytes", saved->bytes.size()}, {"warnings", saved->warnings}};
 }
 
 EngineResult<JsonValue> run_save(Engine& engine, const JsonValue& params) {
@@ -164,13 +164,14 @@ EngineResult<JsonValue> run_save_bytes(Engine& engine, const JsonValue& params) 
   if (!doc) return std::unexpected(doc.error());
   TB_TRY(const auto format_param, param_str(params, "format"));
   const std::string format(format_param.value_or("xlsx"));
-  auto bytes = workbook_bytes_for_path(*(*doc)->workbook, "x." + format);
-  if (!bytes) return std::unexpected(bytes.error());
+  auto saved = workbook_bytes_for_path(*(*doc)->workbook, "x." + format);
+  if (!saved) return std::unexpected(saved.error());
   const std::string display = (*doc)->display_name();
   const std::string_view stem = file_stem(display);
   return JsonValue{{"name", (stem.empty() ? std::string("Book") : std::string(stem)) + "." + format},
-                   {"base64", file_base64_encode(*bytes)},
-                   {"bytes", bytes->size()}};
+                   {"base64", file_base64_encode(saved->bytes)},
+                   {"bytes", saved->bytes.size()},
+                   {"warnings", saved->warnings}};
 }
 
 EngineResult<JsonValue> run_close(Engine& engine, const JsonValue& params) {
@@ -200,10 +201,10 @@ EngineResult<JsonValue> run_export(Engine& engine, const JsonValue& params, std:
   std::string target(*path);
   const std::string suffix = "." + std::string(extension);
   if (!target.ends_with(suffix)) target += suffix;
-  auto bytes = workbook_bytes_for_path(copy, target);
-  if (!bytes) return std::unexpected(bytes.error());
-  if (auto written = write_file_atomic(target, *bytes); !written) return std::unexpected(written.error());
-  return JsonValue{{"path", target}, {"bytes", bytes->size()}};
+  auto saved = workbook_bytes_for_path(copy, target);
+  if (!saved) return std::unexpected(saved.error());
+  if (auto written = write_file_atomic(target, saved->bytes); !written) return std::unexpected(written.error());
+  return JsonValue{{"path", target}, {"bytes", saved->bytes.size()}, {"warnings", saved->warnings}};
 }
 
 EngineResult<JsonValue> run_export_csv(Engine& engine, const JsonValue& params) {

@@ -142,16 +142,17 @@ EngineError decryption_error_text(std::string_view name, const DecryptFailure& f
               std::get<DamagedEncryption>(failure).detail + ").");
 }
 
-EngineResult<std::string> workbook_bytes(const model::Workbook& workbook, std::string_view path, FileFormat format) {
-  auto active_text = [&](std::uint8_t delimiter) -> EngineResult<std::string> {
-    if (workbook.active_sheet >= workbook.sheets.size()) return std::string();
-    return sheet_delimited_text(workbook, *workbook.sheets[workbook.active_sheet], delimiter);
+EngineResult<SavedBytes> workbook_bytes(const model::Workbook& workbook, std::string_view path, FileFormat format) {
+  auto active_text = [&](std::uint8_t delimiter) -> EngineResult<SavedBytes> {
+    if (workbook.active_sheet >= workbook.sheets.size()) return SavedBytes{};
+    TB_TRY(std::string text, sheet_delimited_text(workbook, *workbook.sheets[workbook.active_sheet], delimiter));
+    return SavedBytes{std::move(text), {}};
   };
   switch (format) {
     case FileFormat::Xlsx: {
       auto saved = xlsx::write_xlsx(workbook, xlsx::xlsx_variant_from_path(path));
       if (!saved) return std::unexpected(fail(saved.error().display()));
-      return std::move(saved->bytes);
+      return SavedBytes{std::move(saved->bytes), std::move(saved->warnings)};
     }
     case FileFormat::Xls:
       return std::unexpected(fail(
@@ -168,13 +169,15 @@ EngineResult<std::string> workbook_bytes(const model::Workbook& workbook, std::s
       return active_text('\t');
     case FileFormat::Json:
       return std::unexpected(fail("JSON workbook files can't be written by this version yet."));
-    case FileFormat::Html:
-      return html::export_document(workbook, workbook.active_sheet);
+    case FileFormat::Html: {
+      TB_TRY(std::string text, html::export_document(workbook, workbook.active_sheet));
+      return SavedBytes{std::move(text), {}};
+    }
   }
   return std::unexpected(fail("unknown file format"));
 }
 
-EngineResult<std::string> workbook_bytes_for_path(const model::Workbook& workbook, std::string_view path) {
+EngineResult<SavedBytes> workbook_bytes_for_path(const model::Workbook& workbook, std::string_view path) {
   const auto format = file_format_from_path(path);
   if (!format) {
     std::string_view shown = file_name_part(path);
