@@ -84,8 +84,6 @@ inline void ensure_test_commands() {
          run_touch_nothing, true, true},
         {std::nullopt, "test.undoLike", "Undo Like", {}, "{}", enabled_when_can_undo, run_noop, false, false},
         {std::nullopt, "test.redoLike", "Redo Like", {}, "{}", enabled_when_can_redo, run_noop, false, false},
-        {std::nullopt, "test.pasteLike", "Paste Like", {}, "{}", enabled_when_clipboard_filled, run_noop, false,
-         false},
     });
     return true;
   }();

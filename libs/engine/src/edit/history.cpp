@@ -83,11 +83,9 @@ EngineResult<JsonValue> run_redo(Engine& engine, const JsonValue& params) {
   return result;
 }
 
-EngineResult<JsonValue> run_clear_clipboard(Engine& engine, const JsonValue&) {
-  engine.clipboard.reset();
-  engine.format_painter.reset();
-  return JsonValue();
-}
+// Nothing can be copied yet: the clipboard and the format painter arrive with the copy and
+// paste commands, which give this command its effect.
+EngineResult<JsonValue> run_clear_clipboard(Engine&, const JsonValue&) { return JsonValue(); }
 
 EngineResult<JsonValue> run_begin_edit(Engine& engine, const JsonValue&) {
   engine.ui_requests.emplace_back(BeginEditRequest{});

@@ -72,7 +72,7 @@ EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
     bytes = std::move(*read);
     name = std::string(*path);
   } else {
-    engine.ui_requests.emplace_back(DialogRequest{"open", JsonValue::object()});
+    engine.ui_requests.emplace_back(DialogRequest{"open", JsonValue::object(), "`path` or `base64`"});
     return JsonValue();
   }
   const xlsx::FileKind kind = detect_kind(bytes);
@@ -182,8 +182,7 @@ EngineResult<JsonValue> run_close(Engine& engine, const JsonValue& params) {
     engine.ui_requests.emplace_back(DialogRequest{"saveChanges", JsonValue{{"title", (*doc)->display_name()}}});
     return JsonValue{{"closed", false}, {"dirty", true}};
   }
-  engine.documents.erase(engine.documents.begin() + static_cast<std::ptrdiff_t>(engine.active));
-  if (engine.active >= engine.documents.size()) engine.active = engine.documents.empty() ? 0 : engine.documents.size() - 1;
+  engine.close_document(engine.active);
   return JsonValue{{"closed", true}};
 }
 
