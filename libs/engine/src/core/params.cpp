@@ -26,6 +26,14 @@ EngineError type_error(const JsonValue& value, std::string_view expected) {
                                           std::string(expected));
 }
 
+// The member when given (present, not null); one that `is_type` refuses is an error.
+EngineResult<const JsonValue*> typed_member(const JsonValue& params, std::string_view key,
+                                            bool (JsonValue::*is_type)() const noexcept, std::string_view expected) {
+  const JsonValue* value = given(params, key);
+  if (value != nullptr && !(value->*is_type)()) return std::unexpected(type_error(*value, expected));
+  return value;
+}
+
 // The text of "range" when given, else of "cell".
 EngineResult<std::optional<std::string_view>> reference_text(const JsonValue& params) {
   TB_TRY(std::optional<std::string_view> range, param_str(params, "range"));
@@ -46,31 +54,26 @@ std::optional<std::uint64_t> non_negative_integer(const JsonValue& value) {
 }  // namespace
 
 EngineResult<std::optional<bool>> param_bool(const JsonValue& params, std::string_view key) {
-  const JsonValue* value = given(params, key);
+  TB_TRY(const JsonValue* value, typed_member(params, key, &JsonValue::is_boolean, "a boolean"));
   if (value == nullptr) return std::nullopt;
-  if (!value->is_boolean()) return std::unexpected(type_error(*value, "a boolean"));
   return value->get<bool>();
 }
 
 EngineResult<std::optional<std::string_view>> param_str(const JsonValue& params, std::string_view key) {
-  const JsonValue* value = given(params, key);
+  TB_TRY(const JsonValue* value, typed_member(params, key, &JsonValue::is_string, "a string"));
   if (value == nullptr) return std::nullopt;
-  if (!value->is_string()) return std::unexpected(type_error(*value, "a string"));
   return std::string_view(value->get_ref<const std::string&>());
 }
 
 EngineResult<std::optional<double>> param_f64(const JsonValue& params, std::string_view key) {
-  const JsonValue* value = given(params, key);
+  TB_TRY(const JsonValue* value, typed_member(params, key, &JsonValue::is_number, "f64"));
   if (value == nullptr) return std::nullopt;
-  if (!value->is_number()) return std::unexpected(type_error(*value, "f64"));
   return value->get<double>();
 }
 
 EngineResult<std::optional<std::uint32_t>> param_u32(const JsonValue& params, std::string_view key) {
-  const JsonValue* value = given(params, key);
-  if (value == nullptr) return std::nullopt;
-  if (!value->is_number_integer()) return std::unexpected(type_error(*value, "u32"));
-  const std::optional<std::uint64_t> n = non_negative_integer(*value);
+  TB_TRY(const JsonValue* value, typed_member(params, key, &JsonValue::is_number_integer, "u32"));
+  const std::optional<std::uint64_t> n = value == nullptr ? std::nullopt : non_negative_integer(*value);
   if (!n) return std::nullopt;
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, std::numeric_limits<std::uint32_t>::max()));
 }
