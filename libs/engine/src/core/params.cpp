@@ -34,11 +34,14 @@ EngineResult<const JsonValue*> typed_member(const JsonValue& params, std::string
   return value;
 }
 
-// The text of "range" when given, else of "cell".
+// The text of "range" when given, else of "cell" when it is text. A "cell" of another type is
+// left to `params_cell`, whose error names the key it was read under.
 EngineResult<std::optional<std::string_view>> reference_text(const JsonValue& params) {
   TB_TRY(std::optional<std::string_view> range, param_str(params, "range"));
   if (range) return range;
-  return param_str(params, "cell");
+  const JsonValue* cell = member(params, "cell");
+  if (cell == nullptr || !cell->is_string()) return std::nullopt;
+  return std::string_view(cell->get_ref<const std::string&>());
 }
 
 // A non-negative integer. Parsed text gives the unsigned form; values built in code from
