@@ -1,11 +1,11 @@
 // File formula text to model text and back, the future-function table and ISO date cells.
-#include "tabulon/xlsx/formula_convert.hpp"
+#include "workbook/formula_convert.hpp"
 
 #include <gtest/gtest.h>
 
 #include "tabulon/model/formula.hpp"
-#include "tabulon/xlsx/iso_datetime.hpp"
-#include "tabulon/xlsx/lookup_tables.hpp"
+#include "workbook/iso_datetime.hpp"
+#include "workbook/lookup_tables.hpp"
 
 namespace tabulon::xlsx {
 namespace {
