@@ -579,6 +579,30 @@ TEST(SheetRecords, NotesAndWhichOfThemStayShown) {
   EXPECT_FALSE(sheet.comments.at(cell("B1")).visible);
 }
 
+// The drawing only carries which notes stay shown: without it (or unreadable) the notes
+// still read, hidden, and nothing is reported.
+TEST(SheetRecords, AMissingOrDamagedNoteDrawingIsPassedOverSilently) {
+  for (const char* vml : {"", "<xml><v:shape>"}) {
+    SCOPED_TRACE(vml);
+    testing::Entries entries = {
+        {"xl/workbook.xml", R"(<workbook><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+        {"xl/worksheets/sheet1.xml", "<worksheet><sheetData/><legacyDrawing r:id=\"rId2\"/></worksheet>"},
+        {"xl/worksheets/_rels/sheet1.xml.rels",
+         R"(<Relationships><Relationship Id="rId1" Type="x/comments" Target="../c.xml"/>)"
+         R"(<Relationship Id="rId2" Type="x/vmlDrawing" Target="../d.vml"/></Relationships>)"},
+        {"xl/c.xml", R"(<comments><commentList><comment ref="A1"><text><t>note</t></text></comment></commentList></comments>)"}};
+    if (*vml != '\0') entries.push_back({"xl/d.vml", vml});
+    const ImportedWorkbook book = read_ok(make_zip(entries));
+    const model::Sheet& sheet = *book.workbook.sheets[0];
+    ASSERT_EQ(sheet.comments.size(), 1u);
+    EXPECT_EQ(sheet.comments.at(cell("A1")).text, "note");
+    EXPECT_FALSE(sheet.comments.at(cell("A1")).visible);
+    EXPECT_EQ(book.warnings, std::vector<std::string>{"no styles part"});  // nothing of the drawing
+  }
+}
+
 TEST(SheetRecords, ThreadedCommentsWithRepliesAndDates) {
   testing::Entries entries = {
       {"xl/workbook.xml", R"(<workbook><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},

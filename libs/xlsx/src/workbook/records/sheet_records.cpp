@@ -273,11 +273,12 @@ XlsxStatus read_notes(WorkbookReadContext& ctx, model::Sheet& sheet, std::span<c
     if (*root) read_threads(ctx, **root, sheet);
   }
   if (sheet.comments.empty()) return {};
+  // The drawing only says which notes stay shown: a missing or unreadable one costs nothing
+  // worth a warning, and never the notes themselves.
   for (const Relationship& rel : rels) {
     if (rel.type != "vmlDrawing") continue;
-    auto root = read_part_xml_or_warn(ctx.package, rel.target, ctx.warnings);
-    if (!root) return std::unexpected(root.error());
-    if (*root) mark_visible_notes(**root, 0, sheet);
+    auto root = read_part_as_xml(ctx.package, rel.target);
+    if (root && *root) mark_visible_notes(**root, 0, sheet);
   }
   return {};
 }
