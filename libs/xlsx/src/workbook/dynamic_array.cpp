@@ -11,6 +11,7 @@
 
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/formula/parser.hpp"
+#include "tabulon/functions/function_spec.hpp"
 
 namespace tabulon::xlsx {
 
@@ -28,75 +29,16 @@ struct Verdict {
 };
 constexpr Verdict kCautious{true, true};
 
-// Which argument positions accept an array without lifting.
-enum class Accepts { None, All, First, Second, FirstTwo, SecondThird, AllButFirst,
-                     AllButSecond, ThirdOn, Even, FirstAndOdd };
-
-struct AcceptRow {
-  Accepts accepts;
-  std::vector<std::string_view> names;
-};
-
-const std::vector<AcceptRow>& accept_table() {
-  static const std::vector<AcceptRow> table = {
-      {Accepts::All,
-       {"OR", "SUM", "MIN", "MAX", "VAR", "AND", "XOR", "RSQ", "ROW", "MINA", "MAXA", "MODE",
-        "VARP", "KURT", "SKEW", "ROWS", "COUNT", "SUMSQ", "STDEV", "VAR.S", "VAR.P", "DEVSQ",
-        "COVAR", "SLOPE", "STEYX", "AREAS", "ISREF", "MMULT", "COUNTA", "MEDIAN", "STDEVP",
-        "AVEDEV", "SKEW.P", "CORREL", "COLUMN", "CONCAT", "VSTACK", "HSTACK", "AVERAGE",
-        "PRODUCT", "STDEV.S", "STDEV.P", "GEOMEAN", "HARMEAN", "SUMXMY2", "PEARSON", "COLUMNS",
-        "MDETERM", "AVERAGEA", "SUMX2MY2", "SUMX2PY2", "MINVERSE", "MODE.SNGL", "INTERCEPT",
-        "TRANSPOSE", "FREQUENCY", "COUNTBLANK", "SUMPRODUCT", "ANCHORARRAY", "COVARIANCE.P",
-        "COVARIANCE.S"}},
-      {Accepts::First,
-       {"IRR", "MIRR", "SORT", "TAKE", "DROP", "INDEX", "COUNTIF", "LARGE", "SMALL", "TOROW",
-        "TOCOL", "OFFSET", "UNIQUE", "EXPAND", "QUARTILE", "WRAPROWS", "WRAPCOLS", "PERCENTILE",
-        "CHOOSECOLS", "CHOOSEROWS", "QUARTILE.INC", "QUARTILE.EXC", "PERCENTILE.INC",
-        "PERCENTILE.EXC"}},
-      {Accepts::Second, {"RANK", "MATCH", "XMATCH", "RANK.EQ", "RANK.AVG", "VLOOKUP", "HLOOKUP"}},
-      {Accepts::FirstTwo,
-       {"XIRR", "TREND", "FILTER", "SORTBY", "LINEST", "LOGEST", "GROWTH", "FORECAST.ETS.STAT",
-        "FORECAST.ETS.SEASONALITY"}},
-      {Accepts::SecondThird, {"XLOOKUP", "FORECAST.ETS", "FORECAST.ETS.CONFINT"}},
-      {Accepts::AllButFirst, {"NPV", "XNPV", "LOOKUP", "SUBTOTAL", "FORECAST", "FORECAST.LINEAR"}},
-      {Accepts::AllButSecond, {"SUMIF", "AVERAGEIF"}},
-      {Accepts::ThirdOn, {"TEXTJOIN", "AGGREGATE"}},
-      {Accepts::Even, {"COUNTIFS"}},
-      {Accepts::FirstAndOdd, {"SUMIFS", "MINIFS", "MAXIFS", "AVERAGEIFS"}},
-  };
-  return table;
-}
-
 bool listed(std::string_view name, std::initializer_list<std::string_view> names) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool accepts_array(std::string_view function, std::size_t i) {
-  for (const AcceptRow& row : accept_table()) {
-    if (std::find(row.names.begin(), row.names.end(), function) == row.names.end()) continue;
-    switch (row.accepts) {
-      case Accepts::None: return false;
-      case Accepts::All: return true;
-      case Accepts::First: return i == 0;
-      case Accepts::Second: return i == 1;
-      case Accepts::FirstTwo: return i <= 1;
-      case Accepts::SecondThird: return i == 1 || i == 2;
-      case Accepts::AllButFirst: return i != 0;
-      case Accepts::AllButSecond: return i != 1;
-      case Accepts::ThirdOn: return i >= 2;
-      case Accepts::Even: return i % 2 == 0;
-      case Accepts::FirstAndOdd: return i == 0 || i % 2 == 1;
-    }
-  }
-  return false;
-}
-
-bool always_array(std::string_view name) {
-  return listed(name, {"MAP", "SCAN", "SORT", "TAKE", "DROP", "TOROW", "TOCOL", "MMULT", "TREND",
-                       "BYROW", "BYCOL", "FILTER", "SORTBY", "UNIQUE", "VSTACK", "HSTACK",
-                       "EXPAND", "LINEST", "LOGEST", "GROWTH", "GROUPBY", "PIVOTBY", "SEQUENCE",
-                       "WRAPROWS", "WRAPCOLS", "MINVERSE", "RANDARRAY", "TRANSPOSE", "FREQUENCY",
-                       "MAKEARRAY", "CHOOSEROWS", "CHOOSECOLS", "ANCHORARRAY"});
+// What the registry row says of a called function; ANCHORARRAY, which has no row (a call of
+// it is a spill reference), takes every argument whole and always gives an array.
+functions::FileTraits file_traits(std::string_view name) {
+  if (name == "ANCHORARRAY") return {.array_args = functions::ArrayArgs::All, .array_result = true};
+  const functions::FunctionSpec* spec = functions::FunctionSpec::lookup(name);
+  return spec != nullptr && spec->name == name ? spec->file : functions::FileTraits{};
 }
 
 bool is_number_at_least_one(const Expr& node) {
@@ -246,9 +188,8 @@ Verdict Analysis::call(const Expr::Call& call, std::size_t sheet, bool array_pos
   }
   if (args.size() >= kMaxArgs) return kCautious;
 
-  const bool all_array_pos =
-      array_pos || listed(fn, {"MMULT", "TREND", "LINEST", "LOGEST", "GROWTH", "MDETERM",
-                               "MINVERSE", "TRANSPOSE", "FREQUENCY", "SUMPRODUCT"});
+  const functions::FileTraits traits = file_traits(fn);
+  const bool all_array_pos = array_pos || traits.array_operands;
   bool first_array = false;  // the first argument's verdict, for ROW, COLUMN and OFFSET
   bool dynamic = false;
   bool lifting = false;
@@ -259,7 +200,7 @@ Verdict Analysis::call(const Expr::Call& call, std::size_t sheet, bool array_pos
     if (i == 0) first_array = v.array;
     dynamic = dynamic || v.dynamic;
     any_array = any_array || v.array;
-    if (v.array && !accepts_array(fn, i)) {
+    if (v.array && !functions::takes_array_at(traits.array_args, i)) {
       lifting = true;
       if (!pos) dynamic = true;
     }
@@ -271,7 +212,7 @@ Verdict Analysis::call(const Expr::Call& call, std::size_t sheet, bool array_pos
   } else if (fn == "ROW" || fn == "COLUMN") {
     array = first_array;
     if (array && !array_pos) dynamic = true;
-  } else if (always_array(fn)) {
+  } else if (traits.array_result) {
     array = true;
   } else if (fn == "INDEX") {
     array = true;

@@ -5,8 +5,7 @@
 
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/formula/parser.hpp"
-#include "tabulon/functions/function_spec.hpp"
-#include "workbook/lookup_tables.hpp"
+#include "tabulon/functions/registry.hpp"
 
 namespace tabulon::xlsx {
 
@@ -15,6 +14,10 @@ namespace {
 using formula::BinaryOp;
 using formula::Expr;
 using formula::UnaryOp;
+
+// Functions files write with "_xlfn." that have no registry row here; a formula calling one
+// keeps the prefix when saved.
+constexpr std::string_view kUnregisteredFileFunctions[] = {"FIELDVALUE", "IMAGE", "SINGLE"};
 
 std::string_view drop_equals(std::string_view text) {
   if (!text.empty() && text.front() == '=') text.remove_prefix(1);
@@ -158,7 +161,22 @@ std::string_view strip_parameter_prefix(std::string_view name) noexcept {
 }
 
 std::optional<std::string> file_function_name(std::string_view name) {
-  return future_function_file_name(name);
+  const std::string upper = core::ascii_upper(name);
+  // Only a bare name is looked up: "_xlws.SORT" or " SORT" is not SORT here.
+  if (functions::normalize_function_name(upper) != upper) return std::nullopt;
+  functions::FilePrefix prefix = functions::FilePrefix::None;
+  if (const functions::FunctionSpec* spec = functions::FunctionSpec::lookup(upper)) {
+    prefix = spec->file.prefix;
+  } else if (std::ranges::find(kUnregisteredFileFunctions, upper) !=
+             std::end(kUnregisteredFileFunctions)) {
+    prefix = functions::FilePrefix::Xlfn;
+  }
+  switch (prefix) {
+    case functions::FilePrefix::None: return std::nullopt;
+    case functions::FilePrefix::Xlfn: return "_xlfn." + upper;
+    case functions::FilePrefix::XlfnXlws: return "_xlfn._xlws." + upper;
+  }
+  return std::nullopt;
 }
 
 std::optional<Expr> parse_file_formula(std::string_view text) {

@@ -1,14 +1,12 @@
 // Fixed tables the workbook readers and writers share: built-in number formats, paper
-// sizes, legacy error bytes and the functions files write with a future-function prefix.
+// sizes and legacy error bytes.
 //
 //   builtin_num_fmt(14);                        // "m/d/yyyy"
 //   paper_size_code(" a4 ");                    // 9
-//   future_function_file_name("xlookup");       // "_xlfn.XLOOKUP"
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,10 +26,5 @@ namespace tabulon::xlsx {
 
 /// The error a legacy binary error byte stands for (#N/A for unknown bytes).
 [[nodiscard]] core::CellError legacy_error(std::uint8_t byte) noexcept;
-
-/// The functions files name with "_xlfn." (two entries carry "_xlws." as well), in order.
-[[nodiscard]] std::span<const std::string_view> future_functions() noexcept;
-/// "_xlfn.NAME" or "_xlfn._xlws.NAME" for a future function (ASCII case ignored), else nothing.
-[[nodiscard]] std::optional<std::string> future_function_file_name(std::string_view name);
 
 }  // namespace tabulon::xlsx
