@@ -161,10 +161,10 @@ Value fn_forecast_ets_stat(std::span<const FunctionArg> args, FunctionContext& c
   return finish_number(forecast_ets_stat(args, ctx));
 }
 
-// The target date and the options lifted, the values and the timeline whole.
+// The target date and the options lifted, the values and the timeline whole (the last kind
+// repeats for the options past the sixth).
 constexpr ParamKind kTargetKinds[] = {ParamKind::Scalar, ParamKind::Array,  ParamKind::Array,
-                                      ParamKind::Scalar, ParamKind::Scalar, ParamKind::Scalar,
-                                      ParamKind::Scalar};
+                                      ParamKind::Scalar, ParamKind::Scalar, ParamKind::Scalar};
 constexpr ParamKind kSeriesFirstKinds[] = {ParamKind::Array, ParamKind::Array, ParamKind::Scalar};
 
 constexpr FunctionCategory kStatistical = FunctionCategory::Statistical;

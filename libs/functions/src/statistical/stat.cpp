@@ -86,7 +86,7 @@ constexpr FunctionSpec kStatFunctions[] = {
     {"VARPA", kArrayKinds, "VARPA(value1, [value2], ...)",
      "Population variance counting text as 0 and logicals as 1/0.",
      1, kUnbounded, fn_varpa, kStatistical},
-    {"MIN", kArrayKinds, "MIN(number1, [number2], ...)",
+    {"MIN", kArrayKinds, "MIN([number1], [number2], ...)",
      "Smallest number (0 when there are none).",
      0, kUnbounded, fn_min, kStatistical, false, {.streams = true}, {.array_args = ArrayArgs::All}},
     {"MINA", kArrayKinds, "MINA(value1, [value2], ...)",
