@@ -1,0 +1,27 @@
+// Merged ranges of a worksheet.
+
+#include "workbook/records/sheet_records.hpp"
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "xml/text_numbers.hpp"
+#include "tabulon/core/cell_ref.hpp"
+#include "tabulon/core/unicode.hpp"
+#include "workbook/lookup_tables.hpp"
+#include "workbook/styles_reader.hpp"
+
+namespace tabulon::xlsx {
+
+void read_merges(const XmlElement& el, model::Sheet& sheet) {
+  for (const XmlElement& m : el.children) {
+    if (m.name != "mergeCell") continue;
+    auto ref = m.attr_raw("ref");
+    if (!ref) continue;
+    auto range = core::RangeRef::parse_a1(*ref);
+    if (range && range->normalized().cell_count() > 1) sheet.merges.push_back(range->normalized());
+  }
+}
+
+}  // namespace tabulon::xlsx

@@ -1,0 +1,82 @@
+// Sheet protection, its stored password verifier and the ranges that stay editable.
+
+#include "workbook/records/sheet_records.hpp"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <cmath>
+
+#include "xml/text_numbers.hpp"
+#include "tabulon/core/cell_ref.hpp"
+#include "tabulon/core/unicode.hpp"
+#include "workbook/lookup_tables.hpp"
+#include "workbook/styles_reader.hpp"
+#include "tabulon/core/ascii.hpp"
+#include "workbook/formula_convert.hpp"
+
+namespace tabulon::xlsx {
+
+namespace {
+
+std::optional<std::uint16_t> read_hex16(std::string_view text) {
+  auto value = read_hex_u32(text);
+  if (!value || *value > 0xFFFF) return std::nullopt;
+  return static_cast<std::uint16_t>(*value);
+}
+
+}  // namespace
+
+std::optional<model::PasswordHash> read_password_hash(const XmlElement& el, std::string_view prefix) {
+  auto name = [&](std::string_view base) {
+    if (prefix.empty()) return std::string(base);
+    return std::string(prefix) + core::ascii_upper(base.front()) + std::string(base.substr(1));
+  };
+  const auto algorithm = el.attr_raw(name("algorithmName"));
+  const auto hash = el.attr_raw(name("hashValue"));
+  if (!algorithm && !hash) {
+    auto legacy = el.attr_raw(name("password"));
+    if (!legacy) return std::nullopt;
+    if (auto value = read_hex16(*legacy)) return model::PasswordHash{model::PasswordHash::Legacy{*value}};
+    return model::PasswordHash{model::PasswordHash::Iterated{}};
+  }
+  model::PasswordHash::Iterated out;
+  out.algorithm = std::string(algorithm.value_or(""));
+  out.hash = std::string(hash.value_or(""));
+  out.salt = text_attr(el, name("saltValue"));
+  out.spin_count = el.attr_u32(name("spinCount")).value_or(0);
+  return model::PasswordHash{out};
+}
+
+std::optional<model::SheetProtection> read_sheet_protection(const XmlElement& el) {
+  if (!is_true(el, "sheet")) return std::nullopt;
+  model::SheetProtection out;
+  out.password = read_password_hash(el, "");
+  out.select_locked = !is_true(el, "selectLockedCells");
+  out.select_unlocked = !is_true(el, "selectUnlockedCells");
+  out.format_cells = is_false(el, "formatCells");
+  out.format_columns = is_false(el, "formatColumns");
+  out.format_rows = is_false(el, "formatRows");
+  out.insert_columns = is_false(el, "insertColumns");
+  out.insert_rows = is_false(el, "insertRows");
+  out.delete_columns = is_false(el, "deleteColumns");
+  out.delete_rows = is_false(el, "deleteRows");
+  out.sort = is_false(el, "sort");
+  out.autofilter = is_false(el, "autoFilter");
+  return out;
+}
+
+void read_edit_ranges(const XmlElement& el, model::Sheet& sheet) {
+  for (const XmlElement& r : el.children) {
+    if (r.name != "protectedRange") continue;
+    model::EditRange range;
+    range.ranges = collect_ranges(r.attr_raw("sqref").value_or(""));
+    if (range.ranges.empty()) continue;
+    range.password = read_password_hash(r, "");
+    range.title = text_attr(r, "name");
+    if (auto sd = r.attr_raw("securityDescriptor")) range.security_descriptor = std::string(*sd);
+    sheet.edit_ranges.push_back(std::move(range));
+  }
+}
+
+}  // namespace tabulon::xlsx
