@@ -54,15 +54,16 @@ std::optional<model::SheetProtection> read_sheet_protection(const XmlElement& el
   out.password = read_password_hash(el, "");
   out.select_locked = !is_true(el, "selectLockedCells");
   out.select_unlocked = !is_true(el, "selectUnlockedCells");
-  out.format_cells = is_false(el, "formatCells");
-  out.format_columns = is_false(el, "formatColumns");
-  out.format_rows = is_false(el, "formatRows");
-  out.insert_columns = is_false(el, "insertColumns");
-  out.insert_rows = is_false(el, "insertRows");
-  out.delete_columns = is_false(el, "deleteColumns");
-  out.delete_rows = is_false(el, "deleteRows");
-  out.sort = is_false(el, "sort");
-  out.autofilter = is_false(el, "autoFilter");
+  // The file says what stays locked (each flag true unless written as 0); the model says
+  // what is allowed.
+  using P = model::SheetProtection;
+  static constexpr std::pair<std::string_view, bool P::*> kAllowed[] = {
+      {"formatCells", &P::format_cells},     {"formatColumns", &P::format_columns},
+      {"formatRows", &P::format_rows},       {"insertColumns", &P::insert_columns},
+      {"insertRows", &P::insert_rows},       {"deleteColumns", &P::delete_columns},
+      {"deleteRows", &P::delete_rows},       {"sort", &P::sort},
+      {"autoFilter", &P::autofilter}};
+  for (const auto& [key, member] : kAllowed) out.*member = is_false(el, key);
   return out;
 }
 
