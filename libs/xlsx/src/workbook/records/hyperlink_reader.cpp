@@ -2,15 +2,10 @@
 
 #include "workbook/records/sheet_records.hpp"
 
-#include <algorithm>
-#include <map>
+#include <cstdint>
+#include <optional>
 #include <string>
-
-#include "xml/text_numbers.hpp"
-#include "tabulon/core/cell_ref.hpp"
-#include "tabulon/core/unicode.hpp"
-#include "workbook/lookup_tables.hpp"
-#include "workbook/styles_reader.hpp"
+#include <string_view>
 
 namespace tabulon::xlsx {
 

@@ -2,16 +2,6 @@
 
 #include "workbook/records/sheet_records.hpp"
 
-#include <algorithm>
-#include <map>
-#include <string>
-
-#include "xml/text_numbers.hpp"
-#include "tabulon/core/cell_ref.hpp"
-#include "tabulon/core/unicode.hpp"
-#include "workbook/lookup_tables.hpp"
-#include "workbook/styles_reader.hpp"
-
 namespace tabulon::xlsx {
 
 void read_merges(const XmlElement& el, model::Sheet& sheet) {

@@ -4,14 +4,6 @@
 
 #include <string>
 
-#include "tabulon/core/ascii.hpp"
-#include "tabulon/core/unicode.hpp"
-#include "tabulon/formula/printer.hpp"
-#include "workbook/formula_convert.hpp"
-#include "workbook/lookup_tables.hpp"
-#include "workbook/part_writers.hpp"
-#include "tabulon/xlsx/xml.hpp"
-
 namespace tabulon::xlsx::detail {
 
 void write_merges(const model::Sheet& sheet, std::string& out) {

@@ -3,14 +3,15 @@
 #include "workbook/records/sheet_records.hpp"
 
 #include <algorithm>
-#include <map>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-#include "xml/text_numbers.hpp"
-#include "tabulon/core/cell_ref.hpp"
-#include "tabulon/core/unicode.hpp"
 #include "workbook/lookup_tables.hpp"
-#include "workbook/styles_reader.hpp"
+#include "xml/text_numbers.hpp"
 
 namespace tabulon::xlsx {
 

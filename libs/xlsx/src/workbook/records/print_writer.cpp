@@ -2,15 +2,14 @@
 
 #include "workbook/sheet_writer.hpp"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-#include "tabulon/core/ascii.hpp"
-#include "tabulon/core/unicode.hpp"
-#include "tabulon/formula/printer.hpp"
-#include "workbook/formula_convert.hpp"
-#include "workbook/lookup_tables.hpp"
-#include "workbook/part_writers.hpp"
 #include "tabulon/xlsx/xml.hpp"
+#include "workbook/lookup_tables.hpp"
 
 namespace tabulon::xlsx::detail {
 

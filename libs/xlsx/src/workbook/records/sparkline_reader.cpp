@@ -2,14 +2,11 @@
 
 #include "workbook/records/sheet_records.hpp"
 
-#include <algorithm>
-#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 
-#include "xml/text_numbers.hpp"
-#include "tabulon/core/cell_ref.hpp"
 #include "tabulon/core/unicode.hpp"
-#include "workbook/lookup_tables.hpp"
 #include "workbook/styles_reader.hpp"
 
 namespace tabulon::xlsx {

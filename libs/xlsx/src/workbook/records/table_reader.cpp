@@ -2,12 +2,12 @@
 
 #include "workbook/records/sheet_records.hpp"
 
-#include <algorithm>
-#include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
-#include "xml/text_numbers.hpp"
-#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "workbook/formula_convert.hpp"
 

@@ -2,17 +2,12 @@
 
 #include "workbook/records/sheet_records.hpp"
 
-#include <algorithm>
-#include <map>
+#include <optional>
 #include <string>
-#include <cmath>
+#include <string_view>
+#include <utility>
 
-#include "xml/text_numbers.hpp"
-#include "tabulon/core/cell_ref.hpp"
 #include "tabulon/core/unicode.hpp"
-#include "workbook/lookup_tables.hpp"
-#include "workbook/styles_reader.hpp"
-#include "tabulon/core/ascii.hpp"
 #include "workbook/formula_convert.hpp"
 
 namespace tabulon::xlsx {
