@@ -4,6 +4,7 @@
 Usage: cli_test.py PATH_TO_TABULON_CLI XLSX_FIXTURE_DIR
 Workbooks beyond the shared xlsx fixtures are made by the tool itself (`run ... --out`).
 """
+import base64
 import os
 import subprocess
 import sys
@@ -136,6 +137,20 @@ with tempfile.TemporaryDirectory() as tmp:
     check("cat tall first and last", (lines[0], lines[-1]), ("        1", "wide text  2"))
     out, _ = expect(["cat", "tall.csv", "--csv"], 0, None, "", cwd=tmp)
     check("cat tall csv", (len(out.splitlines()), out.splitlines()[-1]), (1_000_001, "wide text,2"))
+
+    # What a save leaves out is a warning on standard error, from convert and from run --out.
+    maker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "libs", "engine", "tests",
+                         "scripts", "file", "make_macro_book.py")
+    macro_book = subprocess.run([sys.executable, maker], capture_output=True, text=True, check=True).stdout
+    with open(os.path.join(tmp, "macros.xlsm"), "wb") as f:
+        f.write(base64.b64decode(macro_book))
+    left_out = "Warning: the macros were left out: this file type cannot hold them (save as .xlsm to keep them)\n"
+    _, err = expect(["convert", "macros.xlsm", "plain.xlsx"], 0, "", None, cwd=tmp)
+    check("convert warning", err.endswith(left_out + f"wrote plain.xlsx ({os.path.getsize(os.path.join(tmp, 'plain.xlsx'))} bytes)\n"), True)
+    _, err = expect(["run", "--in", "macros.xlsm", "--out", "kept.xlsm"], 0, "", None, cwd=tmp)
+    check("run --out keeps macros", left_out in err, False)
+    _, err = expect(["run", "--in", "macros.xlsm", "--out", "plain2.xlsx"], 0, "", None, cwd=tmp)
+    check("run --out warning", left_out in err, True)
 
     # run: steps, save, print; phases in fixed order whatever the option order.
     out, err = expect(["run", "--print", "used", "--out", "made.xlsx", "--cmd", 'cell.set={"cell":"A1","value":"5"}',
