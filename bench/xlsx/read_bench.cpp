@@ -1,5 +1,6 @@
 // Opening a workbook: 100,000 rows of ten numbers and a SUM per row (about 40 MB of sheet XML),
-// read, stored and computed. Reports wall time and the peak heap the open adds.
+// read, stored and computed; and one row of 30 million empty cells, all but 16,384 past the
+// last column. Reports wall time and the peak heap the open adds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -39,10 +40,16 @@ std::string sheet_xml(std::size_t rows) {
   return xml + "</sheetData></worksheet>";
 }
 
-std::string workbook_package(std::size_t rows, std::size_t& sheet_bytes) {
+// One row of `cells` cells without a reference or value: the smallest cell there is.
+std::string one_row_xml(std::size_t cells) {
+  std::string xml = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">";
+  xml.reserve(xml.size() + cells * 4 + 64);
+  for (std::size_t i = 0; i < cells; ++i) xml += "<c/>";
+  return xml + "</row></sheetData></worksheet>";
+}
+
+std::string workbook_package(const std::string& sheet) {
   xlsx::ZipWriter zip;
-  const std::string sheet = sheet_xml(rows);
-  sheet_bytes = sheet.size();
   auto add = [&](std::string_view name, std::string_view data) {
     bench::abort_if(!zip.add(std::string(name), std::string(data), xlsx::ZipWriter::Method::Deflated), "zip");
   };
@@ -59,7 +66,9 @@ std::string workbook_package(std::size_t rows, std::size_t& sheet_bytes) {
 void BM_ReadXlsx_NumbersAndRowSums(benchmark::State& state) {
   const auto rows = static_cast<std::size_t>(state.range(0));
   std::size_t sheet_bytes = 0;
-  const std::string package = workbook_package(rows, sheet_bytes);
+  const std::string sheet = sheet_xml(rows);
+  sheet_bytes = sheet.size();
+  const std::string package = workbook_package(sheet);
   std::int64_t peak = 0;
   double read_ms = 0, calc_ms = 0;
   std::optional<xlsx::ImportedWorkbook> opened;  // freed untimed: closing is not opening
@@ -94,5 +103,31 @@ void BM_ReadXlsx_NumbersAndRowSums(benchmark::State& state) {
   state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
 }
 BENCHMARK(BM_ReadXlsx_NumbersAndRowSums)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Cells past the last column are dropped as they are read: the peak is the inflated part and
+// a flat amount, not the cells.
+void BM_ReadXlsx_OneRowPastTheGrid(benchmark::State& state) {
+  const auto cells = static_cast<std::size_t>(state.range(0));
+  std::string package;
+  std::size_t sheet_bytes = 0;
+  {
+    const std::string sheet = one_row_xml(cells);
+    sheet_bytes = sheet.size();
+    package = workbook_package(sheet);
+  }
+  std::int64_t peak = 0;
+  for (auto _ : state) {
+    const std::int64_t before = bench::restart_peak();
+    auto imported = xlsx::read_xlsx(package);
+    peak = std::max(peak, bench::peak_live_bytes() - before);
+    bench::abort_if(!imported || imported->warnings.empty(), "read with a warning");
+    benchmark::DoNotOptimize(imported->workbook);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * cells));
+  state.counters["zip_MB"] = static_cast<double>(package.size()) / 1e6;
+  state.counters["sheet_MB"] = static_cast<double>(sheet_bytes) / 1e6;
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+}
+BENCHMARK(BM_ReadXlsx_OneRowPastTheGrid)->Arg(30'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -275,6 +275,28 @@ TEST(ReadXlsx, BadCellsAreDroppedAndCounted) {
   EXPECT_EQ(sheet.value_at(3, 1), Value::number(2));            // truncated sheet: rows read stay
 }
 
+// A row number past 32 bits is past the last row, not a row without a number (which would
+// land in the next row); cells past the last column are dropped as they are read, and a
+// row of very many of them keeps only its cells inside the grid.
+TEST(ReadXlsx, RowsAndCellsPastTheGridAreDropped) {
+  std::string wide = R"(<row r="3"><c r="B3"><v>7</v></c>)";
+  for (int col = 0; col < 20'000; ++col) wide += "<c><v>1</v></c>";
+  wide += "</row>";
+  auto imported = read_xlsx(package_with(R"(<worksheet><sheetData>
+      <row r="4294967297"><c><v>1</v></c></row>
+      <row r="99999999999999999999"><c r="A1"><v>1</v></c></row>
+      <row><c><v>2</v></c></row>)" + wide + R"(</sheetData></worksheet>)"));
+  ASSERT_TRUE(imported.has_value());
+  const model::Sheet& sheet = *imported->workbook.sheets[0];
+  EXPECT_EQ(sheet.value_at(0, 0), Value::number(2));  // the row without a number is the first
+  EXPECT_EQ(sheet.value_at(2, 1), Value::number(7));
+  EXPECT_EQ(sheet.value_at(2, 16'383), Value::number(1));
+  EXPECT_EQ(sheet.used_range()->to_a1(), "1:3");
+  // Two rows, and the wide row's cells from column 16,385 on (it starts at C).
+  EXPECT_TRUE(has_warning(*imported, "sheet \"S\": " + std::to_string(2 + 20'000 - (16'384 - 2)) +
+                                         " cells or rows outside the 1,048,576 × 16,384 grid were dropped"));
+}
+
 TEST(ReadXlsx, SheetWithCutCompressedDataKeepsTheRowsBeforeTheCut) {
   constexpr std::uint32_t kRows = 3000;
   std::string xml = "<worksheet><sheetData>";

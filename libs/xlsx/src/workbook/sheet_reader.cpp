@@ -74,31 +74,54 @@ class ArrayIndex {
   std::uint32_t pruned_at_ = 0;
 };
 
+// Digits only (after white space and an optional "+"), however many.
+bool is_unsigned_number(std::optional<std::string_view> raw) {
+  if (!raw) return false;
+  std::string_view text = core::trim_white_space(*raw);
+  if (text.starts_with('+')) text.remove_prefix(1);
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 class SheetReader {
  public:
   SheetReader(WorkbookReadContext& context, model::Sheet& sheet) : ctx_(context), sheet_(sheet), sink_(sheet) {}
 
-  XlsxStatus read_row(const XmlElement& row) {
+  // A row is read as it streams by: its start tag (number and settings), then each cell as
+  // it ends, so no row is ever held whole and cells past the last column cost nothing.
+  XlsxStatus open_row(const XmlElement& row) {
     ++rows_seen_;
-    std::uint32_t index = 0;
+    in_row_ = true;
+    row_index_.reset();
+    next_col_ = 0;
     if (auto r = row.attr_u32("r")) {
       if (*r == 0 || *r > kMaxRow + 1) {
         ++dropped_;
         return {};
       }
-      index = *r - 1;
+      row_index_ = *r - 1;
       next_row_ = *r;
+    } else if (is_unsigned_number(row.attr_raw("r"))) {
+      // A number past 32 bits is a row past the last, not a row without a number.
+      ++dropped_;
+      return {};
     } else {
       if (next_row_ > kMaxRow) {
         ++dropped_;
         return {};
       }
-      index = next_row_++;
+      row_index_ = next_row_++;
     }
-    read_row_settings(row, index);
-    std::uint32_t next_col = 0;
-    for (const XmlElement& c : row.children)
-      if (c.name == "c") read_cell(c, index, next_col);
+    read_row_settings(row, *row_index_);
+    return {};
+  }
+
+  XlsxStatus read_streamed(XmlElement&& element) {
+    if (element.name == "row") {
+      in_row_ = false;
+      return {};
+    }
+    // A cell of a dropped row goes with it; one outside any row is no cell.
+    if (in_row_ && row_index_) read_cell(element, *row_index_, next_col_);
     return {};
   }
 
@@ -362,6 +385,10 @@ class SheetReader {
   std::uint64_t rows_seen_ = 0;
   std::uint64_t dropped_ = 0;
   std::uint32_t next_row_ = 0;
+  // The row being read: inside one, and its index unless it was dropped.
+  bool in_row_ = false;
+  std::optional<std::uint32_t> row_index_;
+  std::uint32_t next_col_ = 0;
   // Heights without customHeight: they count only where they differ from the sheet's default
   // row height, which the format element after the rows declares.
   std::vector<std::pair<std::uint32_t, float>> row_heights_;
@@ -493,8 +520,10 @@ XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_vi
   model::Sheet sheet(std::move(name));
   SheetReader reader(ctx, sheet);
   const std::string& xml = zip_damage ? salvaged : **bytes;
-  static constexpr std::string_view kIntercepted[] = {"row"};
-  auto root = parse_xml(xml, kIntercepted, [&](XmlElement&& row) { return reader.read_row(row); });
+  static constexpr std::string_view kIntercepted[] = {"row", "c"};
+  auto root = parse_xml(
+      xml, kIntercepted, [&](XmlElement&& element) { return reader.read_streamed(std::move(element)); },
+      [&](const XmlElement& element) { return element.name == "row" ? reader.open_row(element) : XlsxStatus{}; });
   const std::string& sheet_name = sheet.name;
   if (zip_damage && root) root = std::unexpected(*zip_damage);  // whole-looking XML is still cut
   if (!root) {
