@@ -297,6 +297,27 @@ TEST(ReadXlsx, RowsAndCellsPastTheGridAreDropped) {
                                          " cells or rows outside the 1,048,576 × 16,384 grid were dropped"));
 }
 
+// A file may hold texts longer than a cell can: shared, inline and formula-result texts are
+// cut to 32,767 characters (counted as characters: "é" is two bytes), with one warning.
+TEST(ReadXlsx, TextsLongerThanACellHoldsAreCut) {
+  std::string long_text;
+  for (int i = 0; i < 32'770; ++i) long_text += "\xC3\xA9";
+  const std::string kept = long_text.substr(0, 2 * 32'767);
+  auto imported = read_xlsx(package_with(
+      R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c>)"
+      R"(<c r="B1" t="inlineStr"><is><t>)" + long_text + R"(</t></is></c>)"
+      R"(<c r="C1" t="str"><f>REPT("x",2)</f><v>)" + long_text + R"(</v></c>)"
+      R"(<c r="D1" t="s"><v>1</v></c></row></sheetData></worksheet>)",
+      "<sst><si><t>" + long_text + "</t></si><si><t>" + kept + "</t></si></sst>"));
+  ASSERT_TRUE(imported.has_value());
+  const model::Sheet& sheet = *imported->workbook.sheets[0];
+  for (std::uint32_t col = 0; col < 4; ++col) {
+    SCOPED_TRACE(col);
+    EXPECT_EQ(sheet.value_at(0, col).as_text(), kept);
+  }
+  EXPECT_TRUE(has_warning(*imported, "texts longer than 32,767 characters were cut to their first 32,767"));
+}
+
 TEST(ReadXlsx, SheetWithCutCompressedDataKeepsTheRowsBeforeTheCut) {
   constexpr std::uint32_t kRows = 3000;
   std::string xml = "<worksheet><sheetData>";

@@ -181,7 +181,7 @@ class SheetReader {
     const std::string_view type = c.attr_raw("t").value_or("n");
     const XmlElement* v = c.child("v");
     if (type == "inlineStr")
-      if (const XmlElement* is = c.child("is")) return Value::text_from_string(string_item_text(*is));
+      if (const XmlElement* is = c.child("is")) return ctx_.cell_text(string_item_text(*is));
     if (v == nullptr) return Value();
     const std::string_view text = core::trim_white_space(v->text);
     if (type == "s") {
@@ -193,7 +193,7 @@ class SheetReader {
       }
       return ctx_.shared_strings[*index];
     }
-    if (type == "str" || type == "inlineStr") return Value::text_from_string(decode_xstring_escapes(v->text));
+    if (type == "str" || type == "inlineStr") return ctx_.cell_text(decode_xstring_escapes(v->text));
     if (type == "b") return Value::boolean(text == "1" || text == "true" || text == "TRUE");
     if (type == "e") return Value::error(core::CellError::from_text(text).value_or(core::CellError::Value));
     if (type == "d") {
