@@ -132,6 +132,7 @@ TEST(RoundTrip, SizesViewsNamesAndSettingsComeBack) {
   sheet.name = "Data & Co";
   sheet.put_value(0, 0, core::Value::number(1.5));
   sheet.put_value(1, 0, core::Value::text_from_str(" padded\ttext "));
+  sheet.put_value(1, 1, core::Value::text_from_str("carriage\rreturn\r\nand line feed"));  // not folded into \n
   model::Style style;
   style.font.italic = true;
   style.fill = {model::PatternType::Solid, model::Color::theme(4, -250), {}};

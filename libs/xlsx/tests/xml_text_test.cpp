@@ -156,6 +156,7 @@ TEST(XmlNumber, ShortestRoundTripText) {
 
 TEST(XmlEscaping, TextAttributesAndTElements) {
   EXPECT_EQ(xml_escape_text("a<b>&\"'\x01\t\n\xEF\xBF\xBF"), "a&lt;b&gt;&amp;\"'\t\n");
+  EXPECT_EQ(xml_escape_text("a\r\nb"), "a&#13;\nb");
   EXPECT_EQ(xml_escape_attr("a\nb\t\r\"'<&\x0B"), "a&#10;b&#9;&#13;&quot;'&lt;&amp;");
   struct Case {
     std::string_view text, element;

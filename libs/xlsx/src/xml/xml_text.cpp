@@ -106,11 +106,9 @@ std::string xml_escape(std::string_view text, bool attribute) {
         }
         break;
       case '\r':
-        if (attribute) {
-          out.append("&#13;");
-          continue;
-        }
-        break;
+        // Raw, a reader would take it (and "\r\n") for a line feed; a reference stays itself.
+        out.append("&#13;");
+        continue;
       case '"':
         if (attribute) {
           out.append("&quot;");
