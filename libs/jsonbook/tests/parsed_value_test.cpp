@@ -71,3 +71,26 @@ TEST(ParsedValue, FloatFieldsRoundFromTheParsedDouble) {
 
 }  // namespace
 }  // namespace tabulon::jsonbook
+
+namespace tabulon::jsonbook {
+namespace {
+
+using testing::failure;
+
+TEST(FreeValue, ReadsAnyValueWithinTheBudget) {
+  auto value = read_json<JsonValue>(R"({"b": [1, -2, 1.5, "x", true, null, {}], "a": {"k": 1, "k": 2}})");
+  ASSERT_TRUE(value.has_value()) << value.error().text();
+  EXPECT_EQ(value->dump(), R"({"a":{"k":2},"b":[1,-2,1.5,"x",true,null,{}]})");
+  EXPECT_TRUE((*value)["b"][0].is_number_unsigned());
+  EXPECT_TRUE((*value)["b"][1].is_number_integer());
+  EXPECT_EQ(failure<JsonValue>(std::string(127, '[') + std::string(127, ']')), "ok");
+  EXPECT_EQ(failure<JsonValue>(std::string(128, '[') + std::string(128, ']')),
+            "recursion limit exceeded at line 1 column 128");
+  EXPECT_EQ(failure<JsonValue>(R"({"a": 1,})"), "trailing comma at line 1 column 9");
+  EXPECT_EQ(failure<JsonValue>(R"({"a" 1})"), "expected `:` at line 1 column 6");
+  EXPECT_EQ(failure<JsonValue>("[1, 2"), "EOF while parsing a list at line 1 column 5");
+  EXPECT_EQ(failure<JsonValue>("\"\\uDC00\""), "lone leading surrogate in hex escape at line 1 column 7");
+}
+
+}  // namespace
+}  // namespace tabulon::jsonbook

@@ -233,3 +233,34 @@ TEST(KeyTables, MatchExactlyAndNameTheirLengths) {
 
 }  // namespace
 }  // namespace tabulon::jsonbook
+
+namespace tabulon::jsonbook {
+namespace {
+
+// A record that carries its own description, as command parameters do.
+struct Params {
+  std::optional<std::string> path;
+  bool force = false;
+  std::optional<JsonValue> extra;
+  static const RecordSpec& record_spec() {
+    static const RecordTable table("Params", {{"path", field<&Params::path>(FieldRule::Optional)},
+                                              {"force", field<&Params::force>(FieldRule::Defaulted)},
+                                              {"extra", field<&Params::extra>(FieldRule::Optional)}});
+    return table.spec();
+  }
+};
+
+TEST(Record, SelfDescribedRecords) {
+  auto read = read_parsed<Params>(JsonValue::parse(R"({"path": "a.xlsx", "other": 1, "extra": [1, {"x": null}]})"));
+  ASSERT_TRUE(read.has_value()) << read.error().text();
+  EXPECT_EQ(read->path, "a.xlsx");
+  EXPECT_FALSE(read->force);
+  EXPECT_EQ(read->extra->dump(), R"([1,{"x":null}])");
+  // A present value of the wrong type is an error, never read as absent.
+  EXPECT_EQ(testing::parsed_failure<Params>(R"({"force": "yes"})"), "invalid type: string \"yes\", expected a boolean");
+  EXPECT_EQ(testing::parsed_failure<Params>(R"({"path": 5})"), "invalid type: integer `5`, expected a string");
+  EXPECT_EQ(testing::parsed_failure<Params>("5"), "invalid type: integer `5`, expected struct Params");
+}
+
+}  // namespace
+}  // namespace tabulon::jsonbook

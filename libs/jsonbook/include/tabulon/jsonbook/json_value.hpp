@@ -18,6 +18,13 @@ namespace tabulon::jsonbook {
 /// A parsed JSON value; objects keep their members in ascending byte order of the key.
 using JsonValue = nlohmann::json;
 
+/// A free JSON value of any kind: every array and object takes a unit of the nesting budget
+/// while it is read; a key given twice keeps its later value. Built without recursion.
+template <>
+struct Codec<JsonValue> {
+  static ReadStatus read(Reader& reader, JsonValue& out);
+};
+
 /// The value's JSON text, as the reader over parsed values takes it.
 [[nodiscard]] std::string parsed_text(const JsonValue& value);
 

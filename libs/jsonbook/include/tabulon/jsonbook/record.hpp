@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -56,8 +57,24 @@ struct Codec;
 template <class T>
 struct RecordOf;
 
+/// A record that carries its description itself (command parameters): a static
+/// `record_spec()` returning the description, usually a `RecordTable` kept in a static.
 template <class T>
-concept DescribedRecord = requires { RecordOf<T>::spec; };
+concept SelfDescribedRecord = requires {
+  { T::record_spec() } -> std::same_as<const RecordSpec&>;
+};
+
+template <class T>
+concept DescribedRecord = requires { RecordOf<T>::spec; } || SelfDescribedRecord<T>;
+
+template <class T>
+[[nodiscard]] const RecordSpec& record_spec_of() {
+  if constexpr (SelfDescribedRecord<T>) {
+    return T::record_spec();
+  } else {
+    return RecordOf<T>::spec;
+  }
+}
 
 template <class T>
 [[nodiscard]] ReadStatus read_value(Reader& reader, T& out) {
@@ -97,9 +114,55 @@ template <auto Member, ReadStatus (*Read)(Reader&, typename detail::MemberOf<dec
                    }};
 }
 
+/// One key and its field, for a record whose key table is written only in its description
+/// (command parameters); the workbook's records share the tables of key_tables.hpp.
+struct NamedField {
+  std::string_view key;
+  FieldSpec field;
+};
+
+/// A record's key table and fields made from one list of named fields. Keep it in a static:
+/// its description points into it.
+template <std::size_t N>
+class RecordTable {
+ public:
+  RecordTable(std::string_view name, const NamedField (&fields)[N], bool all_defaulted = false) {
+    for (std::size_t i = 0; i < N; ++i) {
+      keys_[i] = fields[i].key;
+      fields_[i] = fields[i].field;
+    }
+    table_ = KeyTable{name, keys_};
+    spec_ = RecordSpec{&table_, fields_, all_defaulted};
+  }
+  RecordTable(const RecordTable&) = delete;
+  RecordTable& operator=(const RecordTable&) = delete;
+
+  [[nodiscard]] const RecordSpec& spec() const noexcept { return spec_; }
+
+ private:
+  std::array<std::string_view, N> keys_{};
+  std::array<FieldSpec, N> fields_{};
+  KeyTable table_{};
+  RecordSpec spec_{};
+};
+
+/// A record without keys (a command that takes no parameters).
+template <>
+class RecordTable<0> {
+ public:
+  explicit RecordTable(std::string_view name) : table_{name, {}}, spec_{&table_, {}, true} {}
+  RecordTable(const RecordTable&) = delete;
+  RecordTable& operator=(const RecordTable&) = delete;
+  [[nodiscard]] const RecordSpec& spec() const noexcept { return spec_; }
+
+ private:
+  KeyTable table_;
+  RecordSpec spec_;
+};
+
 template <class T>
 struct Codec<T, std::enable_if_t<DescribedRecord<T>>> {
-  static ReadStatus read(Reader& reader, T& out) { return read_record(reader, RecordOf<T>::spec, &out); }
+  static ReadStatus read(Reader& reader, T& out) { return read_record(reader, record_spec_of<T>(), &out); }
 };
 
 // ---- Values ------------------------------------------------------------------------------
