@@ -2,7 +2,9 @@
 // strings, and record reading of 1,000,000 cell records (MB/s, peak memory per cell).
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include <malloc.h>
+
+#include <new>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,31 @@
 #include <vector>
 
 #include "tabulon/jsonbook/record.hpp"
+
+// Heap bytes in use and their peak, counted by replacing the global allocation functions,
+// so that a read's peak memory can be set against the size of what it built.
+namespace {
+std::size_t g_heap_now = 0;
+std::size_t g_heap_peak = 0;
+}  // namespace
+
+// GCC pairs these by name only and warns that malloc memory reaches free through delete.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  g_heap_now += malloc_usable_size(p);
+  if (g_heap_now > g_heap_peak) g_heap_peak = g_heap_now;
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (p == nullptr) return;
+  g_heap_now -= malloc_usable_size(p);
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+#pragma GCC diagnostic pop
 
 namespace tabulon::jsonbook {
 namespace {
@@ -137,30 +164,28 @@ std::string cells_document(std::size_t count) {
   return text;
 }
 
-long peak_rss_kb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
 void BM_Records_Cells1M(benchmark::State& state) {
   constexpr std::size_t kCells = 1'000'000;
   const std::string text = cells_document(kCells);
-  const long rss_before = peak_rss_kb();
   std::size_t formulas = 0;
+  std::size_t result_bytes = 0;
+  std::size_t peak_bytes = 0;
   for (auto _ : state) {
+    const std::size_t before = g_heap_now;
+    g_heap_peak = before;
     auto cells = read_json<std::vector<BenchCell>>(text);
     if (!cells || cells->size() != kCells) wrong_answer("cells");
+    result_bytes = g_heap_now - before;
+    peak_bytes = g_heap_peak - before;
     formulas = 0;
     for (const auto& cell : *cells) formulas += cell.formula.has_value();
     benchmark::DoNotOptimize(cells->data());
   }
   if (formulas != kCells / 10) wrong_answer("formulas");
-  // Peak memory of the read above what the text already took, against the records' own size.
-  const double record_bytes = static_cast<double>(kCells * sizeof(BenchCell) + formulas * 16);
-  state.counters["peak_rss_per_record_byte"] =
-      static_cast<double>(peak_rss_kb() - rss_before) * 1024.0 / record_bytes;
-  state.counters["bytes_per_cell"] = static_cast<double>(sizeof(BenchCell));
+  // The read's peak heap against the heap of the records it built (the list grows by
+  // doubling, with nothing reserved, since its length is known only at the closing bracket).
+  state.counters["result_MB"] = static_cast<double>(result_bytes) / 1e6;
+  state.counters["peak_over_result"] = static_cast<double>(peak_bytes) / static_cast<double>(result_bytes);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCells));
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -23,6 +24,25 @@ constexpr std::array<std::uint8_t, 256> kStringClass = [] {
 }();
 
 constexpr bool is_digit(int c) noexcept { return c >= '0' && c <= '9'; }
+
+// Eight string bytes at once: whether any may end the plain run (a quote, a backslash or a
+// control byte). False positives only send the word to the byte loop.
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+inline bool may_stop_run(std::uint64_t word) noexcept {
+  const std::uint64_t quote = word ^ (kOnes * '"');
+  const std::uint64_t slash = word ^ (kOnes * '\\');
+  const std::uint64_t zero_quote = (quote - kOnes) & ~quote;
+  const std::uint64_t zero_slash = (slash - kOnes) & ~slash;
+  const std::uint64_t control = (word - kOnes * 0x20) & ~word;
+  return ((zero_quote | zero_slash | control) & kHighs) != 0;
+}
+
+inline std::uint64_t load8(const char* p) noexcept {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
 
 int hex_value(char c) noexcept {
   if (c >= '0' && c <= '9') return c - '0';
@@ -163,7 +183,14 @@ ReadResult<std::string_view> Reader::take_string(bool check_utf8) {
   const std::size_t start = pos_;
   const std::size_t n = input_.size();
   bool high = false;
-  while (pos_ < n) {
+  while (true) {
+    while (pos_ + 8 <= n) {
+      const std::uint64_t word = load8(input_.data() + pos_);
+      if (may_stop_run(word)) break;
+      high = high || (word & kHighs) != 0;
+      pos_ += 8;
+    }
+    if (pos_ >= n) break;
     const std::uint8_t cls = kStringClass[static_cast<unsigned char>(input_[pos_])];
     if (cls == 0) { ++pos_; continue; }
     if (cls == 4) { high = true; ++pos_; continue; }
@@ -211,6 +238,8 @@ ReadStatus Reader::skip_string() {
   ++pos_;
   const std::size_t n = input_.size();
   while (pos_ < n) {
+    while (pos_ + 8 <= n && !may_stop_run(load8(input_.data() + pos_))) pos_ += 8;
+    if (pos_ >= n) break;
     const std::uint8_t cls = kStringClass[static_cast<unsigned char>(input_[pos_])];
     if (cls == 0 || cls == 4) { ++pos_; continue; }
     if (cls == 1) {
