@@ -1,7 +1,8 @@
 // The record engine on arbitrary bytes: style records, AutoFilters with their criteria,
-// password hashes and colours. A read either succeeds or fails with a positioned error; a
+// password hashes, colours and maps keyed by numbers. A read either succeeds or fails with a positioned error; a
 // text that reads is also skipped whole.
 #include <cstdint>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -39,5 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   read_as<std::optional<model::PasswordHash>>(text, skipped.has_value());
   read_as<std::vector<model::CfValue>>(text, skipped.has_value());
   read_as<model::TrendlineKind>(text, skipped.has_value());
+  read_as<std::map<std::uint32_t, std::vector<std::uint16_t>>>(text, skipped.has_value());
   return 0;
 }

@@ -658,6 +658,20 @@ ReadResult<bool> Reader::has_next_key(bool& first) {
   return std::unexpected(error_at_peek("key must be a string"));
 }
 
+ReadResult<std::optional<std::uint32_t>> Reader::read_numeric_key(bool& first) {
+  auto more = has_next_key(first);
+  if (!more) return std::unexpected(std::move(more).error());
+  if (!*more) return std::optional<std::uint32_t>();
+  ++pos_;  // the opening quote
+  const int c = peek();
+  if (c != '-' && !is_digit(c)) return std::unexpected(error("invalid value: expected key to be a number in quotes"));
+  auto key = read_unsigned(0xFFFFFFFFu, "u32");
+  if (!key) return std::unexpected(std::move(key).error());
+  if (peek() != '"') return std::unexpected(error_at_peek("expected `\"`"));
+  ++pos_;
+  return std::optional<std::uint32_t>(static_cast<std::uint32_t>(*key));
+}
+
 ReadStatus Reader::take_colon() {
   const int c = peek_ws();
   if (c == ':') {

@@ -264,3 +264,35 @@ TEST(Record, SelfDescribedRecords) {
 
 }  // namespace
 }  // namespace tabulon::jsonbook
+
+namespace tabulon::jsonbook {
+namespace {
+
+TEST(Record, MapsKeyedByNumbers) {
+  using Map = std::map<std::uint32_t, std::string>;
+  auto map = read_json<Map>(R"({"7": "b", "0": "a", "4294967295": "z", "7": "c"})");
+  ASSERT_TRUE(map.has_value()) << map.error().text();
+  EXPECT_EQ(*map, (Map{{0, "a"}, {7, "c"}, {4294967295u, "z"}}));
+  const testing::FailureCase kCases[] = {
+      {R"({"007": "x"})", "invalid number at line 1 column 4"},
+      {R"({"": "x"})", "invalid value: expected key to be a number in quotes at line 1 column 2"},
+      {R"({" 1": "x"})", "invalid value: expected key to be a number in quotes at line 1 column 2"},
+      {R"({"+1": "x"})", "invalid value: expected key to be a number in quotes at line 1 column 2"},
+      {R"({"1 ": "x"})", "expected `\"` at line 1 column 4"},
+      {R"({"1a": "x"})", "expected `\"` at line 1 column 4"},
+      {R"({"-1": "x"})", "invalid value: integer `-1`, expected u32 at line 1 column 4"},
+      {R"({"4294967296": "x"})", "invalid value: integer `4294967296`, expected u32 at line 1 column 12"},
+      {R"({"1.5": "x"})", "invalid type: floating point `1.5`, expected u32 at line 1 column 5"},
+      {R"({"1" "x"})", "expected `:` at line 1 column 6"},
+      {R"({"1": 5})", "invalid type: integer `5`, expected a string at line 1 column 7"},
+      {R"({"1": "x",})", "trailing comma at line 1 column 11"},
+      {R"(["x"])", "invalid type: sequence, expected a map at line 1 column 0"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(testing::failure<Map>(c.input), c.message);
+  }
+}
+
+}  // namespace
+}  // namespace tabulon::jsonbook

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,6 +124,9 @@ class Reader {
   [[nodiscard]] ReadResult<bool> has_next_element(bool& first);
   /// Inside an object: true at a member's opening quote, false at the closing brace (not taken).
   [[nodiscard]] ReadResult<bool> has_next_key(bool& first);
+  /// Inside an object whose keys are unsigned 32-bit numbers written as strings: the next
+  /// key (the reader then stands before its colon), or none at the closing brace (not taken).
+  [[nodiscard]] ReadResult<std::optional<std::uint32_t>> read_numeric_key(bool& first);
   /// Whitespace and the colon after a key.
   [[nodiscard]] ReadStatus take_colon();
   /// After the last element a fixed-length array wants: its closing bracket. `read`: the

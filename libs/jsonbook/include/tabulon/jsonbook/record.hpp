@@ -11,6 +11,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -294,6 +295,33 @@ struct Codec<std::array<T, N>> {
       if (auto ok = Codec<T>::read(reader, out[i]); !ok) return ok;
     }
     return close_fixed(reader, N);
+  }
+};
+
+/// A map keyed by numbers: an object whose keys are unsigned 32-bit numbers written as
+/// strings ("a map"); a key given twice keeps its later value.
+template <class T>
+struct Codec<std::map<std::uint32_t, T>> {
+  static ReadStatus read(Reader& reader, std::map<std::uint32_t, T>& out) {
+    const int c = reader.peek_ws();
+    if (c == -1) return std::unexpected(reader.error("EOF while parsing a value"));
+    if (c != '{') return std::unexpected(reader.invalid_type("a map"));
+    if (auto ok = reader.enter(); !ok) return ok;
+    reader.take();
+    out.clear();
+    bool first = true;
+    while (true) {
+      auto key = reader.read_numeric_key(first);
+      if (!key) return std::unexpected(std::move(key).error());
+      if (!*key) break;
+      if (auto ok = reader.take_colon(); !ok) return ok;
+      T value{};
+      if (auto ok = Codec<T>::read(reader, value); !ok) return ok;
+      out.insert_or_assign(**key, std::move(value));
+    }
+    reader.take();
+    reader.leave();
+    return {};
   }
 };
 
