@@ -62,15 +62,7 @@ DecryptResult<std::string> decrypt_standard(const StandardEncryption& standard, 
   const SecretBytes expected = sha1.hash({verifier});
   if (!same_bytes(expected, ByteSpan(verifier_hash).first(20))) return std::unexpected(DecryptError::wrong_password());
 
-  auto split = split_encrypted_package(package_stream);
-  if (!split) return std::unexpected(std::move(split).error());
-  // N < 2^64 - 15 here: the stated size is at most the ciphertext length.
-  const std::uint64_t whole_blocks = (split->stated_size + 15) / 16 * 16;
-  if (split->ciphertext.size() < whole_blocks) return damaged("the package isn't whole AES blocks");
-  std::string out(split->ciphertext.substr(0, static_cast<std::size_t>(whole_blocks)));
-  if (auto done = aes->decrypt(writable(out)); !done) return std::unexpected(done.error());
-  out.resize(static_cast<std::size_t>(split->stated_size));
-  return out;
+  return decrypt_standard_package(key, package_stream);
 }
 
 // A stored Agile value decrypted under the key H(h ‖ block key) and the key-encryptor IV.
@@ -107,11 +99,32 @@ DecryptResult<std::string> decrypt_agile(const AgileEncryption& agile, ByteSpan 
   if (key_value->size() < agile.key_data.key_bytes) return damaged("a short encryptedKeyValue");
   key_value->fit(agile.key_data.key_bytes, 0);
 
+  return decrypt_agile_package(*key_value, agile.key_data, package_stream);
+}
+
+}  // namespace
+
+DecryptResult<std::string> decrypt_standard_package(ByteSpan key, std::string_view package_stream) {
   auto split = split_encrypted_package(package_stream);
   if (!split) return std::unexpected(std::move(split).error());
-  auto aes = AesDecryptor::create(*key_value, AesDecryptor::Mode::Cbc);
+  // N cannot overflow: the stated size is at most the ciphertext's length.
+  const std::uint64_t whole_blocks = (split->stated_size + 15) / 16 * 16;
+  if (split->ciphertext.size() < whole_blocks) return damaged("the package isn't whole AES blocks");
+  auto aes = AesDecryptor::create(key, AesDecryptor::Mode::Ecb);
   if (!aes) return std::unexpected(std::move(aes).error());
-  Digest segment_digest(agile.key_data.hash);
+  std::string out(split->ciphertext.substr(0, static_cast<std::size_t>(whole_blocks)));
+  if (auto done = aes->decrypt(writable(out)); !done) return std::unexpected(done.error());
+  out.resize(static_cast<std::size_t>(split->stated_size));
+  return out;
+}
+
+DecryptResult<std::string> decrypt_agile_package(ByteSpan package_key, const AgileKeyParams& key_data,
+                                                 std::string_view package_stream) {
+  auto split = split_encrypted_package(package_stream);
+  if (!split) return std::unexpected(std::move(split).error());
+  auto aes = AesDecryptor::create(package_key, AesDecryptor::Mode::Cbc);
+  if (!aes) return std::unexpected(std::move(aes).error());
+  Digest segment_digest(key_data.hash);
   SecretBytes segment_iv(segment_digest.size());
   // Reserved once at the stated size, which the split has checked against the ciphertext.
   std::string out;
@@ -123,7 +136,7 @@ DecryptResult<std::string> decrypt_agile(const AgileEncryption& agile, ByteSpan 
     rest.remove_prefix(segment.size());
     const std::uint8_t index_le[4] = {static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index >> 8),
                                       static_cast<std::uint8_t>(index >> 16), static_cast<std::uint8_t>(index >> 24)};
-    segment_digest.hash({agile.key_data.salt, index_le}, segment_iv.data());
+    segment_digest.hash({key_data.salt, index_le}, segment_iv.data());
     const std::size_t at = out.size();
     out.append(segment);
     std::span<std::uint8_t> target = writable(out).subspan(at);
@@ -133,8 +146,6 @@ DecryptResult<std::string> decrypt_agile(const AgileEncryption& agile, ByteSpan 
   if (out.size() > split->stated_size) out.resize(static_cast<std::size_t>(split->stated_size));
   return out;
 }
-
-}  // namespace
 
 DecryptResult<PackageSplit> split_encrypted_package(std::string_view stream) {
   if (stream.size() < 8) return damaged("truncated EncryptedPackage");

@@ -21,10 +21,12 @@ Outputs, beside this script:
   nested.xlsx                       tiny_standard.xlsx encrypted once more
   hash_known_answers.txt            the iterated password hash, from hashlib alone
   ../cfb/*.cfb                      compound files for the reader tests (see write_cfb_fixtures)
+  fuzz/corpus/xlsx_{cfb,encryption_info,decrypt}/   seeds of the fuzz targets
 """
 import datetime
 import hashlib
 import hmac
+import io
 import os
 import random
 import struct
@@ -35,7 +37,9 @@ from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
 
 here = os.path.dirname(os.path.abspath(__file__))
 cfb_dir = os.path.join(here, "..", "cfb")
+fuzz_dir = os.path.join(here, "..", "..", "..", "..", "..", "fuzz", "corpus")
 rng = random.Random(20261218)
+infos = {}  # EncryptionInfo streams by form, seeds of the xlsx_encryption_info fuzz target
 PASSWORD = "Pässwörd1"
 
 # ---------------------------------------------------------------- compound files
@@ -235,6 +239,7 @@ def agile(plain, password, hash_name="SHA512", key_bits=256, spin=100000, tamper
            f'encryptedKeyValue="{b64(seal(BLOCK_KEY_VALUE, package_key))}"/>'
            '</keyEncryptor></keyEncryptors></encryption>')
     info = struct.pack("<HHI", 4, 4, 0x40) + xml.encode()
+    infos.setdefault(f"agile_{hash_name.lower()}", info)
     return write_cfb([stream("EncryptionInfo", info), stream("EncryptedPackage", package)])[0]
 
 
@@ -254,6 +259,7 @@ def standard(plain, password, key_bits=128, tamper=None):
     header = struct.pack("<IIIIIIII", 0x24, 0, alg_id, 0x8004, key_bits, 0x18, 0, 0) + provider
     info = (struct.pack("<HHII", 4, 2, 0x24, len(header)) + header + struct.pack("<I", 16) + salt +
             aes(key, ecb, verifier) + struct.pack("<I", 20) + aes(key, ecb, pad16(hashlib.sha1(verifier).digest())))
+    infos.setdefault(f"standard_{key_bits}", info)
     return write_cfb([stream("EncryptionInfo", info), stream("EncryptedPackage", package)])[0]
 
 
@@ -304,7 +310,12 @@ def write_source(path):
         ws.cell(row, 2, rng.randrange(10**6) / 100)
         ws.cell(row, 3, f"=B{row}*2")
     wb.properties.created = wb.properties.modified = datetime.datetime(2026, 12, 18)
-    wb.save(path)
+    buffer = io.BytesIO()
+    wb.save(buffer)
+    # Stored again with fixed entry times, so that a second run writes the same bytes.
+    with zipfile.ZipFile(buffer) as src, zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as out:
+        for info in src.infolist():
+            out.writestr(zipfile.ZipInfo(info.filename, (2026, 12, 18, 0, 0, 0)), src.read(info), zipfile.ZIP_DEFLATED)
 
 
 # ---------------------------------------------------------------- compound-file fixtures
@@ -365,6 +376,24 @@ def layout_dir_sector(data):
     return struct.unpack_from("<I", data, 48)[0]
 
 
+def write_fuzz_seeds(books):
+    """Seeds of the fuzz targets: the compound files, the EncryptionInfo streams, and the
+    encrypted packages whose spin count the decryption harness runs (1,000 at most)."""
+    def seed(folder, name, data):
+        os.makedirs(os.path.join(fuzz_dir, folder), exist_ok=True)
+        with open(os.path.join(fuzz_dir, folder, name), "wb") as f:
+            f.write(data)
+
+    for name in sorted(os.listdir(cfb_dir)):
+        seed("xlsx_cfb", name, open(os.path.join(cfb_dir, name), "rb").read())
+    # Seeds are named .cfb so that the checks over every .xlsx file of the tree pass them by.
+    seed("xlsx_cfb", "tiny_agile.cfb", books["tiny_agile.xlsx"])
+    for name, info in sorted(infos.items()):
+        seed("xlsx_encryption_info", name + ".bin", info)
+    for name in ("tiny_agile.xlsx", "tiny_standard.xlsx", "tiny_agile_trailing.xlsx", "tiny_agile_empty.xlsx"):
+        seed("xlsx_decrypt", name.replace(".xlsx", ".cfb"), books[name])
+
+
 def main():
     write_cfb_fixtures()
     tiny_path, source_path = os.path.join(here, "tiny.xlsx"), os.path.join(here, "source.xlsx")
@@ -390,6 +419,8 @@ def main():
     for name, data in books.items():
         with open(os.path.join(here, name), "wb") as f:
             f.write(data)
+
+    write_fuzz_seeds(books)
 
     with open(os.path.join(here, "hash_known_answers.txt"), "w", encoding="utf-8") as f:
         f.write("# hash spin_count salt_hex password_utf8_hex digest_hex (hashlib only)\n")
