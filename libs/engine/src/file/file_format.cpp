@@ -88,7 +88,6 @@ EngineResult<OpenedWorkbook> read_delimited(std::string_view name, std::string_v
 xlsx::FileKind detect_kind(std::string_view bytes) {
   static const xlsx::FileKindProbes probes = [] {
     xlsx::FileKindProbes p = xlsx::default_file_kind_probes();
-    p.cfb_is_encrypted_package = &xlsx::cfb_is_encrypted_package;
     p.cfb_has_workbook_stream = &cfb_has_workbook_stream;
     return p;
   }();
