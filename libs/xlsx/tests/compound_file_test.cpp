@@ -77,8 +77,20 @@ TEST(CfbReadStream, Version3And4ReadAlike) {
       auto data = cfb_read_stream(*file, c.name);
       ASSERT_TRUE(data) << data.error();
       ASSERT_TRUE(*data) << c.name;
-      EXPECT_EQ(**data, pattern(c.seed, c.size)) << c.name;
+      EXPECT_TRUE(**data == pattern(c.seed, c.size)) << c.name;
     }
+    // Where they come from: "Small" is mini sectors of the root's mini stream, "Workbook"
+    // a chain of regular sectors.
+    const auto small = cfb_find_stream(*file, "Small");
+    const auto workbook = cfb_find_stream(*file, "Workbook");
+    ASSERT_TRUE(small && *small && workbook && *workbook);
+    const DirectoryEntry& root = file->directory.front();
+    const auto mini_stream = cfb_read_chain(*file, root.start, root.size);
+    ASSERT_TRUE(mini_stream);
+    // Whole mini sectors come back: 4,096 bytes, the last one padding.
+    EXPECT_TRUE(cfb_read_mini_chain(*file, *mini_stream, (*small)->start, 4095).value().substr(0, 4095) ==
+                pattern(2, 4095));
+    EXPECT_TRUE(cfb_read_chain(*file, (*workbook)->start, 4096).value() == pattern(1, 4096));
     // A storage is no stream, and streams inside storages are not found.
     for (const char* absent : {"Nested", "Inner", "Root Entry", "Workboo"}) {
       auto data = cfb_read_stream(*file, absent);
@@ -118,7 +130,7 @@ TEST(CfbReadStream, TruncatedFileReadsWhatStillFits) {
   ASSERT_TRUE(file) << file.error();
   auto tail = cfb_read_stream(*file, "Tail");
   ASSERT_TRUE(tail && *tail);
-  EXPECT_EQ(**tail, pattern(4, 5000));
+  EXPECT_TRUE(**tail == pattern(4, 5000));
 
   const std::string cut_data = whole.substr(0, whole.size() - 200);
   file = cfb_open(cut_data);
