@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tabulon/core/unicode.hpp"
+
 namespace tabulon::xlsx {
 
 namespace {
@@ -20,24 +22,6 @@ std::unexpected<std::string> damaged(std::string_view reason) {
 std::uint16_t u16(std::string_view bytes, std::size_t at) noexcept {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
                                     static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | cp >> 18);
-    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 DirectoryEntry read_entry(std::string_view record, bool large_sizes) {
@@ -144,12 +128,12 @@ std::string cfb_entry_name(std::string_view record) {
     if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units) {
       const char32_t low = u16(record, 2 * (i + 1));
       if (low >= 0xDC00 && low <= 0xDFFF) {
-        append_utf8(name, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        core::append_utf8(name, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
         ++i;
         continue;
       }
     }
-    append_utf8(name, unit >= 0xD800 && unit <= 0xDFFF ? U'\uFFFD' : unit);
+    core::append_utf8(name, unit >= 0xD800 && unit <= 0xDFFF ? U'\uFFFD' : unit);
   }
   return name;
 }

@@ -7,6 +7,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "tabulon/core/unicode.hpp"
+
 namespace tabulon::xlsx::crypto {
 
 namespace {
@@ -60,21 +62,7 @@ SecretBytes password_utf16le(std::string_view password) {
     out.data()[at++] = static_cast<std::uint8_t>(unit >> 8);
   };
   for (std::size_t i = 0; i < password.size();) {
-    const auto b = static_cast<unsigned char>(password[i]);
-    const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    char32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    bool valid = extra >= 0 && i + static_cast<std::size_t>(extra) < password.size();
-    for (int k = 1; valid && k <= extra; ++k) {
-      const auto c = static_cast<unsigned char>(password[i + static_cast<std::size_t>(k)]);
-      valid = (c & 0xC0) == 0x80;
-      cp = cp << 6 | (c & 0x3F);
-    }
-    if (!valid) {  // a byte that starts no character: U+FFFD, then go on after it
-      put(0xFFFD);
-      ++i;
-      continue;
-    }
-    i += static_cast<std::size_t>(extra) + 1;
+    const char32_t cp = core::decode_utf8(password, i);
     if (cp >= 0x10000) {
       put(0xD800 + ((cp - 0x10000) >> 10));
       put(0xDC00 + ((cp - 0x10000) & 0x3FF));
