@@ -1,4 +1,5 @@
-// File formula text to model text and back, the future-function table and ISO date cells.
+// File formula text to model text and back, function prefixes from the registry rows and ISO
+// date cells.
 #include "workbook/formula_convert.hpp"
 
 #include <gtest/gtest.h>

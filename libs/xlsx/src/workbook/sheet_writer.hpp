@@ -33,6 +33,17 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index,
 void write_sheet_records(const model::Sheet& sheet, const std::vector<std::uint32_t>& priorities,
                          PackageWriter& package, Relationships& rels, std::string& out);
 
+/// The record writers of write_sheet_records, one file per record kind
+/// (records/<kind>_writer.cpp); each appends nothing when the sheet has no such record.
+void write_protection(const model::Sheet& sheet, std::string& out);
+void write_sheet_filter(const model::Sheet& sheet, PackageWriter& package, std::string& out);
+void write_merges(const model::Sheet& sheet, std::string& out);
+void write_validations(const model::Sheet& sheet, std::string& out);
+void write_hyperlinks(const model::Sheet& sheet, Relationships& rels, std::string& out);
+void write_print(const model::PrintSettings& print, std::string& out);
+/// The `ext` element of the sheet's sparklines, or nothing without one.
+void write_sparkline_groups(const model::Sheet& sheet, std::string& out);
+
 /// Appends the closing extension list: solid data bars and sparklines.
 void write_sheet_ext_list(const model::Sheet& sheet, const std::vector<std::uint32_t>& priorities,
                           std::string& out);

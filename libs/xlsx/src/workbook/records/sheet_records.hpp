@@ -1,5 +1,5 @@
-// Readers of the worksheet records that follow the cell data: merges, hyperlinks and the
-// page setup. They fill one sheet under construction.
+// Readers of the worksheet records that follow the cell data, one file per record kind
+// (records/<kind>_reader.cpp). They fill one sheet under construction.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +57,26 @@ inline std::string text_attr(const XmlElement& el, std::string_view key) {
                                                                const XmlElement& el);
 /// None without a readable range.
 [[nodiscard]] std::optional<model::Validation> read_data_validation(const XmlElement& el);
+
+/// Merged ranges of a `mergeCells` element.
+void read_merges(const XmlElement& el, model::Sheet& sheet);
+/// Hyperlinks of a `hyperlinks` element, at most kMaxHyperlinkCells cells per sheet.
+void read_hyperlinks(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet,
+                     SheetRecordState& state);
+/// `pageMargins`.
+void read_margins(const XmlElement& el, model::PrintSettings& print);
+/// `pageSetup`; a printer settings part is named through the worksheet's relationships.
+void read_page_setup(const XmlElement& el, const SheetRecordState& state, model::PrintSettings& print);
+/// `headerFooter`.
+void read_header_footer(const XmlElement& el, model::PrintSettings& print);
+/// The break positions of `rowBreaks` or `colBreaks`, each at most `last`.
+[[nodiscard]] std::vector<std::uint32_t> read_breaks(const XmlElement& el, std::uint32_t last);
+/// The editable ranges of a `protectedRanges` element.
+void read_edit_ranges(const XmlElement& el, model::Sheet& sheet);
+/// The rules of a `dataValidations` element.
+void read_validations(const XmlElement& el, model::Sheet& sheet);
+/// The sparklines of a 2010 `sparklineGroups` extension.
+void read_sparkline_groups(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet);
 
 /// Appends the rules of a `conditionalFormatting` element.
 void read_conditional_formatting(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet,
