@@ -42,14 +42,14 @@ std::string standard_info(const StandardFields& f) {
   return info.substr(0, info.size() - f.cut);
 }
 
-constexpr std::string_view kUri = "http://schemas.microsoft.com/office/2006/keyEncryptor/password";
+constexpr std::string_view kUri = kPasswordKeyEncryptorUri;
 
 std::string agile_info(std::string_view key_data_attrs, std::string_view encryptor,
                        std::string_view key_attrs = R"(spinCount="100000" blockSize="16" keyBits="256" )"
                                                     R"(hashAlgorithm="SHA512" saltValue="AAECAwQFBgcICQoLDA0ODw==" )"
                                                     R"(encryptedVerifierHashInput="AAAA" )"
                                                     R"(encryptedVerifierHashValue="AAAA" encryptedKeyValue="AAAA")") {
-  std::string xml = "<encryption xmlns=\"http://schemas.microsoft.com/office/2006/encryption\"><keyData " +
+  std::string xml = "<encryption><keyData " +
                     std::string(key_data_attrs) + "/><keyEncryptors><keyEncryptor uri=\"" + std::string(encryptor) +
                     "\"><p:encryptedKey xmlns:p=\"x\" " + std::string(key_attrs) +
                     "/></keyEncryptor></keyEncryptors></encryption>";
@@ -99,7 +99,7 @@ TEST(EncryptionInfo, RefusalsCarryTheirKindAndText) {
        "invalid base64"},
       {"empty salt", agile_info(R"(blockSize="16" keyBits="128" saltValue="==")", kUri), Kind::Damaged,
        "a salt that isn't 1 to 64 bytes"},
-      {"certificate", agile_info(kKeyData, "http://schemas.microsoft.com/office/2006/keyEncryptor/certificate"),
+      {"certificate", agile_info(kKeyData, std::string(kUri.substr(0, kUri.rfind('/'))) + "/certificate"),
        Kind::Unsupported, "certificate"},
       {"spin 10000001",
        agile_info(kKeyData, kUri,

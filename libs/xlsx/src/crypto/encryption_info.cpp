@@ -9,8 +9,6 @@ namespace tabulon::xlsx::crypto {
 
 namespace {
 
-constexpr std::string_view kPasswordKeyEncryptorUri = "http://schemas.microsoft.com/office/2006/keyEncryptor/password";
-
 std::unexpected<DecryptError> damaged(std::string text) { return std::unexpected(DecryptError::damaged(std::move(text))); }
 std::unexpected<DecryptError> unsupported(std::string text) {
   return std::unexpected(DecryptError::unsupported(std::move(text)));

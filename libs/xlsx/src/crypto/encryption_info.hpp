@@ -14,6 +14,10 @@ namespace tabulon::xlsx::crypto {
 
 enum class HashAlgorithm : std::uint8_t { Sha1, Sha256, Sha384, Sha512 };
 
+/// The `uri` of the key encryptor that holds a password's parameters, matched exactly.
+inline constexpr std::string_view kPasswordKeyEncryptorUri =
+    "http://schemas.microsoft.com/office/2006/keyEncryptor/password";
+
 /// The highest spin count accepted: it bounds the work of one password attempt.
 inline constexpr std::uint32_t kMaxSpinCount = 10'000'000;
 
