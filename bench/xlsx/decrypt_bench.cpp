@@ -59,8 +59,9 @@ void BM_PasswordHash_Sha512(benchmark::State& state) {
   const std::uint8_t salt[16] = {1, 2, 3};
   const auto password = crypto::password_utf16le("P\xC3\xA4ssw\xC3\xB6rd1");
   const auto spin = static_cast<std::uint32_t>(state.range(0));
+  crypto::Digest digest(crypto::HashAlgorithm::Sha512);
   for (auto _ : state) {
-    auto h = crypto::hash_password(crypto::HashAlgorithm::Sha512, salt, password, spin);
+    auto h = crypto::hash_password(digest, salt, password, spin);
     benchmark::DoNotOptimize(h.data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * spin);

@@ -108,7 +108,8 @@ TEST(HashPassword, MatchesHashlibKnownAnswers) {
       if (text == name) algorithm = value;
     const std::vector<std::uint8_t> password_utf8 = from_hex(password);
     const auto units = crypto::password_utf16le(std::string(password_utf8.begin(), password_utf8.end()));
-    const auto got = crypto::hash_password(algorithm, from_hex(salt), units, spin);
+    crypto::Digest hasher(algorithm);
+    const auto got = crypto::hash_password(hasher, from_hex(salt), units, spin);
     EXPECT_EQ(std::vector<std::uint8_t>(got.data(), got.data() + got.size()), from_hex(digest));
     ++checked;
   }

@@ -96,8 +96,7 @@ SecretBytes Digest::hash(std::initializer_list<ByteSpan> parts) {
   return out;
 }
 
-SecretBytes hash_password(HashAlgorithm algorithm, ByteSpan salt, ByteSpan password, std::uint32_t spin_count) {
-  Digest digest(algorithm);
+SecretBytes hash_password(Digest& digest, ByteSpan salt, ByteSpan password, std::uint32_t spin_count) {
   SecretBytes h = digest.hash({salt, password});
   std::uint8_t counter[4];
   for (std::uint32_t i = 0; i < spin_count; ++i) {

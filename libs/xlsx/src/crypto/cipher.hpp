@@ -65,7 +65,7 @@ class Digest {
 };
 
 /// The iterated password hash: H(salt ‖ password), then H(i ‖ h) for i below the spin count.
-[[nodiscard]] SecretBytes hash_password(HashAlgorithm algorithm, ByteSpan salt, ByteSpan password,
+[[nodiscard]] SecretBytes hash_password(Digest& digest, ByteSpan salt, ByteSpan password,
                                         std::uint32_t spin_count);
 
 /// AES decryption without padding, in place, under one key.

@@ -39,7 +39,7 @@ bool same_bytes(ByteSpan a, ByteSpan b) {
 DecryptResult<std::string> decrypt_standard(const StandardEncryption& standard, ByteSpan password,
                                             std::string_view package_stream) {
   Digest sha1(HashAlgorithm::Sha1);
-  const SecretBytes h = hash_password(HashAlgorithm::Sha1, standard.salt, password, kStandardSpinCount);
+  const SecretBytes h = hash_password(sha1, standard.salt, password, kStandardSpinCount);
   const std::uint8_t block0[4] = {0, 0, 0, 0};
   const SecretBytes f = sha1.hash({h, block0});
   SecretBytes inner(64), outer(64);
@@ -81,7 +81,7 @@ DecryptResult<std::string> decrypt_agile(const AgileEncryption& agile, ByteSpan 
                                          std::string_view package_stream) {
   const AgileKeyParams& encryptor = agile.key_encryptor;
   Digest digest(encryptor.hash);
-  const SecretBytes h = hash_password(encryptor.hash, encryptor.salt, password, agile.spin_count);
+  const SecretBytes h = hash_password(digest, encryptor.salt, password, agile.spin_count);
   SecretBytes iv(encryptor.salt);
   iv.fit(16, kPadByte);
 
