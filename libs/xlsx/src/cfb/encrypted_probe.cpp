@@ -59,6 +59,7 @@ std::optional<std::vector<std::string>> walk_directory_names(std::string_view by
                                    static_cast<unsigned char>(record[65]) << 8;
       if (name_length >= 2 && name_length <= 64) names.push_back(detail::cfb_entry_name(record));
     }
+    if (followed + 1 == kMaxWalkSectors) break;  // enough: the names so far answer
     const std::uint64_t per_sector = size / 4;
     const std::uint64_t fat_index = sector / per_sector;
     if (fat_index >= fat_sectors.size() || !in_file(fat_sectors[fat_index])) return std::nullopt;
