@@ -165,7 +165,9 @@ TEST(ProcessRegistry, EveryRowAgreesWithItsSignature) {
     EXPECT_EQ(spec.max_args, repeats ? kUnbounded : slots);
     // Kinds name argument positions: no more of them than the signature has, except where
     // repeating groups are spelled out (SUMIFS's range/criteria pairs).
-    if (!repeats) EXPECT_LE(spec.param_kinds.size(), slots);
+    if (!repeats) {
+      EXPECT_LE(spec.param_kinds.size(), slots);
+    }
   }
 }
 
