@@ -11,14 +11,13 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "tabulon/core/value.hpp"
+#include "tabulon/jsonbook/json_value.hpp"
 
 namespace tabulon::engine {
 
-/// A JSON value; objects keep their members in ascending byte order of the key.
-using JsonValue = nlohmann::json;
+/// The program's one JSON value type, which lives with the JSON readers below the engine.
+using JsonValue = jsonbook::JsonValue;
 
 /// Reads JSON text whose arrays and objects nest at most `max_depth` deep (the outermost one
 /// is level 1). Deeper ones are skipped while reading, never built, and make the read fail
