@@ -171,6 +171,24 @@ TEST(RoundTrip, SizesViewsNamesAndSettingsComeBack) {
   expect_same_model(workbook, read->workbook);
 }
 
+// XML reading makes a raw carriage return a line feed: every place text is written keeps it.
+TEST(RoundTrip, CarriageReturnsComeBack) {
+  model::Workbook workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  sheet.put_value(0, 0, core::Value::text_from_str("a\rb\r\n"));
+  sheet.set_cell(1, 0, {core::Value::text_from_str("x\r"),
+                        model::share(model::Formula::parse("=\"x\"&CHAR(13)")), 0});
+  sheet.set_cell(2, 0, {core::Value::text_from_str("y\r"),
+                        model::share(model::Formula::parse("=\"y\r\"")), 0});
+  workbook.names.push_back({"Cr", std::nullopt, "\"p\rq\"", "one\rtwo", false});
+  auto saved = write_xlsx(workbook, XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  auto read = read_xlsx(saved->bytes);
+  ASSERT_TRUE(read);
+  expect_same_model(workbook, read->workbook);
+  EXPECT_EQ(read->workbook.sheet(0)->cell(2, 0)->formula->text, "\"y\r\"");
+}
+
 TEST(RoundTrip, CheckboxFormatsComeBack) {
   model::Workbook workbook;
   model::Style checkbox;

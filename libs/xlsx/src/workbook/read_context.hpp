@@ -35,6 +35,10 @@ struct WorkbookReadContext {
   std::uint32_t next_object_id = 1;  ///< ids of tables and drawing objects, counted up
 
   void warn(std::string text) { add_warning(warnings, std::move(text)); }
+
+  /// A text read for a cell: cut to the 32,767 characters a cell holds (as typed input is
+  /// kept to), with a warning.
+  core::Value cell_text(std::string text);
 };
 
 /// Reads one worksheet part into a sheet named `name`. Errors: a missing part, a failing

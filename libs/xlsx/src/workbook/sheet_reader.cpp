@@ -78,7 +78,30 @@ class SheetReader {
  public:
   SheetReader(WorkbookReadContext& context, model::Sheet& sheet) : ctx_(context), sheet_(sheet), sink_(sheet) {}
 
+  // Whether a child of the row being parsed is worth keeping until the row ends: a cell past
+  // the grid's last column (or with a reference that does not read) is dropped and counted
+  // at once, so a row of millions of such cells costs no memory.
+  bool keep_row_child(const XmlElement& child) {
+    if (child.name != "c") return true;
+    std::uint32_t col = filter_next_col_;
+    if (auto r = child.attr_raw("r")) {
+      auto prefix = core::parse_cell_prefix(core::trim_white_space(*r));
+      if (!prefix || !prefix->rest.empty()) {
+        ++dropped_;
+        return false;
+      }
+      col = prefix->col;
+    }
+    if (col > kMaxCol) {
+      ++dropped_;
+      return false;
+    }
+    filter_next_col_ = col + 1;
+    return true;
+  }
+
   XlsxStatus read_row(const XmlElement& row) {
+    filter_next_col_ = 0;  // the next row's cells are filtered from its first column
     ++rows_seen_;
     std::uint32_t index = 0;
     if (auto r = row.attr_u32("r")) {
@@ -89,7 +112,10 @@ class SheetReader {
       index = *r - 1;
       next_row_ = *r;
     } else {
-      if (next_row_ > kMaxRow) {
+      // A row number too large for 32 bits is past the grid, not a row without a number.
+      const std::string_view raw = core::trim_white_space(row.attr_raw("r").value_or(""));
+      const bool too_large = !raw.empty() && std::all_of(raw.begin(), raw.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+      if (too_large || next_row_ > kMaxRow) {
         ++dropped_;
         return {};
       }
@@ -158,7 +184,7 @@ class SheetReader {
     const std::string_view type = c.attr_raw("t").value_or("n");
     const XmlElement* v = c.child("v");
     if (type == "inlineStr")
-      if (const XmlElement* is = c.child("is")) return Value::text_from_string(string_item_text(*is));
+      if (const XmlElement* is = c.child("is")) return ctx_.cell_text(string_item_text(*is));
     if (v == nullptr) return Value();
     const std::string_view text = core::trim_white_space(v->text);
     if (type == "s") {
@@ -170,7 +196,7 @@ class SheetReader {
       }
       return ctx_.shared_strings[*index];
     }
-    if (type == "str" || type == "inlineStr") return Value::text_from_string(decode_xstring_escapes(v->text));
+    if (type == "str" || type == "inlineStr") return ctx_.cell_text(decode_xstring_escapes(v->text));
     if (type == "b") return Value::boolean(text == "1" || text == "true" || text == "TRUE");
     if (type == "e") return Value::error(core::CellError::from_text(text).value_or(core::CellError::Value));
     if (type == "d") {
@@ -362,6 +388,7 @@ class SheetReader {
   std::uint64_t rows_seen_ = 0;
   std::uint64_t dropped_ = 0;
   std::uint32_t next_row_ = 0;
+  std::uint32_t filter_next_col_ = 0;
   // Heights without customHeight: they count only where they differ from the sheet's default
   // row height, which the format element after the rows declares.
   std::vector<std::pair<std::uint32_t, float>> row_heights_;
@@ -477,6 +504,18 @@ constexpr std::string_view kLaterRecords[] = {
 
 }  // namespace
 
+core::Value WorkbookReadContext::cell_text(std::string text) {
+  constexpr std::size_t kMaxCellChars = 32'767;
+  // Fewer bytes than the limit cannot hold more characters.
+  if (text.size() > kMaxCellChars && core::utf8_length(text) > kMaxCellChars) {
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < kMaxCellChars && pos < text.size(); ++n) (void)core::decode_utf8(text, pos);
+    text.resize(pos);
+    warn("some texts were longer than the 32,767 characters a cell holds and were cut");
+  }
+  return core::Value::text_from_string(std::move(text));
+}
+
 XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_view part, std::string name) {
   // Compressed data cut off or damaged part-way still gives the rows inflated before the fault.
   std::string salvaged;
@@ -494,7 +533,9 @@ XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_vi
   SheetReader reader(ctx, sheet);
   const std::string& xml = zip_damage ? salvaged : **bytes;
   static constexpr std::string_view kIntercepted[] = {"row"};
-  auto root = parse_xml(xml, kIntercepted, [&](XmlElement&& row) { return reader.read_row(row); });
+  auto root = parse_xml(
+      xml, kIntercepted, [&](XmlElement&& row) { return reader.read_row(row); },
+      [&](const XmlElement& child) { return reader.keep_row_child(child); });
   const std::string& sheet_name = sheet.name;
   if (zip_damage && root) root = std::unexpected(*zip_damage);  // whole-looking XML is still cut
   if (!root) {

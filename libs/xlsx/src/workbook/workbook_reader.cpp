@@ -56,7 +56,7 @@ XlsxStatus read_shared_strings(WorkbookReadContext& ctx, std::span<const Relatio
   }
   static constexpr std::string_view kIntercepted[] = {"si"};
   auto parsed = parse_xml(**bytes, kIntercepted, [&](XmlElement&& si) -> XlsxStatus {
-    ctx.shared_strings.push_back(core::Value::text_from_string(string_item_text(si)));
+    ctx.shared_strings.push_back(ctx.cell_text(string_item_text(si)));
     return {};
   });
   if (!parsed) {

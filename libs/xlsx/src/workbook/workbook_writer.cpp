@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 #include "workbook/sheet_writer.hpp"
 #include "tabulon/core/ascii.hpp"
@@ -87,14 +88,16 @@ std::string first_chars(std::string_view text, std::size_t limit) {
 
 std::string defined_names_xml(const model::Workbook& workbook) {
   std::string out;
-  std::vector<std::pair<std::string, std::optional<std::size_t>>> written;
+  // Keyed by folded name and scope (none as the sheet count, past every sheet index).
+  std::unordered_set<std::string> written;
+  written.reserve(workbook.names.size());
   for (const model::DefinedName& name : workbook.names) {
     if (name.name.empty()) continue;
     if (name.scope && *name.scope >= workbook.sheet_count()) continue;
-    std::pair<std::string, std::optional<std::size_t>> key{core::ascii_lower(name.name),
-                                                           name.scope};
-    if (std::find(written.begin(), written.end(), key) != written.end()) continue;
-    written.push_back(std::move(key));
+    std::string key = core::ascii_lower(name.name);
+    key += '\0';
+    key += std::to_string(name.scope.value_or(workbook.sheet_count()));
+    if (!written.insert(std::move(key)).second) continue;
     out += "<definedName name=\"" + xml_escape_attr(name.name) + "\"";
     if (name.scope) out += " localSheetId=\"" + std::to_string(*name.scope) + "\"";
     if (name.hidden) out += " hidden=\"1\"";
