@@ -1,5 +1,5 @@
-// Every reader fixture opens, saves and opens again to the same model: values, formulas,
-// styles, sizes, views, names and calculation settings.
+// Every reader fixture opens, saves and opens again to the same model: values, formulas (text
+// and form), styles, sizes, views, names, calculation settings and every sheet record kind.
 #include <expat.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
 #include "read_file.hpp"
+#include "zip_fixture.hpp"
 
 namespace tabulon::xlsx {
 namespace {
@@ -34,15 +35,18 @@ void expect_parts_well_formed(const std::string& bytes) {
   }
 }
 
-std::string formula_text(const model::Cell& cell) {
+// With `read_forms`, also whether it was read with or without dynamic arrays: a workbook made
+// in memory may save a formula either way, one read from a file must come back as read.
+std::string formula_text(const model::Cell& cell, bool read_forms) {
   if (!cell.formula) return "";
   std::string text = cell.formula->text;
   if (cell.formula->array) text += " {" + cell.formula->array->to_a1() + "}";
+  if (read_forms && cell.formula->legacy) text += " (legacy)";
   return text;
 }
 
 // Compares two reads of a workbook; each difference is one failure naming where it is.
-void expect_same_model(const model::Workbook& a, const model::Workbook& b) {
+void expect_same_model(const model::Workbook& a, const model::Workbook& b, bool read_forms = false) {
   EXPECT_EQ(a.names, b.names);
   EXPECT_EQ(a.calc, b.calc);
   EXPECT_EQ(a.date_system, b.date_system);
@@ -68,13 +72,22 @@ void expect_same_model(const model::Workbook& a, const model::Workbook& b) {
     EXPECT_EQ(sa.tab_color, sb.tab_color);
     EXPECT_EQ(sa.show_gridlines, sb.show_gridlines);
     EXPECT_EQ(sa.show_zeros, sb.show_zeros);
+    EXPECT_EQ(sa.merges, sb.merges);
+    EXPECT_EQ(sa.hyperlinks, sb.hyperlinks);
+    EXPECT_EQ(sa.print, sb.print);
+    EXPECT_EQ(sa.protection, sb.protection);
+    EXPECT_EQ(sa.edit_ranges, sb.edit_ranges);
+    EXPECT_EQ(sa.autofilter, sb.autofilter);
+    EXPECT_EQ(sa.validations, sb.validations);
+    EXPECT_TRUE(sa.cond_formats == sb.cond_formats);
+    EXPECT_EQ(sa.tables, sb.tables);
     EXPECT_EQ(sa.cells.size(), sb.cells.size());
     for (auto entry : sa.cells.iter()) {
       SCOPED_TRACE((core::CellRef{entry.row, entry.col}.to_a1()));
       const std::optional<model::Cell> other = sb.cells.get(entry.row, entry.col);
       ASSERT_TRUE(other);
       EXPECT_EQ(entry.cell.value, other->value);
-      EXPECT_EQ(formula_text(entry.cell), formula_text(*other));
+      EXPECT_EQ(formula_text(entry.cell, read_forms), formula_text(*other, read_forms));
       EXPECT_TRUE(a.styles.get(entry.cell.style) == b.styles.get(other->style));
     }
   }
@@ -92,7 +105,7 @@ TEST(RoundTrip, EveryReaderFixtureReadsBackTheSame) {
     expect_parts_well_formed(saved->bytes);
     auto second = read_xlsx(saved->bytes);
     ASSERT_TRUE(second);
-    expect_same_model(first->workbook, second->workbook);
+    expect_same_model(first->workbook, second->workbook, true);
     // Saving what was read back gives the same bytes again.
     auto again = write_xlsx(second->workbook, XlsxVariant::Xlsx);
     ASSERT_TRUE(again);
@@ -187,6 +200,49 @@ TEST(RoundTrip, CarriageReturnsComeBack) {
   ASSERT_TRUE(read);
   expect_same_model(workbook, read->workbook);
   EXPECT_EQ(read->workbook.sheet(0)->cell(2, 0)->formula->text, "\"y\r\"");
+}
+
+// A one-sheet package around a worksheet part, for forms only a hand-made file holds.
+std::string package_with_sheet(std::string_view sheet_xml) {
+  return testing::make_zip(
+      {{"xl/workbook.xml", R"(<workbook><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
+       {"xl/_rels/workbook.xml.rels",
+        R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+       {"xl/worksheets/sheet1.xml", std::string(sheet_xml)}});
+}
+
+// Reads, saves and reads again; the two reads must hold the same formulas and values.
+model::Workbook expect_stable_round_trip(const std::string& bytes) {
+  auto first = read_xlsx(bytes);
+  EXPECT_TRUE(first);
+  if (!first) return {};
+  auto saved = write_xlsx(first->workbook, XlsxVariant::Xlsx);
+  EXPECT_TRUE(saved);
+  if (!saved) return {};
+  auto second = read_xlsx(saved->bytes);
+  EXPECT_TRUE(second);
+  if (!second) return {};
+  expect_same_model(first->workbook, second->workbook, true);
+  return second->workbook;
+}
+
+// A dynamic-array formula read in the array form goes back in that form, so no "@" appears
+// when it is read again, whether its result is one value or many.
+TEST(RoundTrip, DynamicArrayFormulasKeepTheirForm) {
+  const model::Workbook book = expect_stable_round_trip(package_with_sheet(
+      R"(<worksheet><sheetData>)"
+      R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c></row>)"
+      R"(<row r="2"><c r="A2"><v>3</v></c><c r="B2"><v>4</v></c></row>)"
+      R"(<row r="4"><c r="A4" cm="1"><f t="array" ref="A4">SUM(A1:A2*B1:B2)</f><v>14</v></c>)"
+      R"(<c r="B4" cm="1"><f t="array" ref="B4">A1:A2</f><v>1</v></c>)"
+      R"(<c r="C4" cm="1"><f t="array" ref="C4:C5">A1:A2+0</f><v>1</v></c></row>)"
+      R"(<row r="5"><c r="C5"><v>3</v></c></row>)"
+      R"(</sheetData></worksheet>)"));
+  const model::Sheet& sheet = *book.sheet(0);
+  EXPECT_EQ(sheet.cell(3, 0)->formula->text, "SUM(A1:A2*B1:B2)");
+  EXPECT_FALSE(sheet.cell(3, 0)->formula->legacy);
+  EXPECT_EQ(sheet.cell(3, 1)->formula->text, "A1:A2");
+  EXPECT_EQ(sheet.cell(3, 2)->formula->text, "A1:A2+0");
 }
 
 TEST(RoundTrip, CheckboxFormatsComeBack) {

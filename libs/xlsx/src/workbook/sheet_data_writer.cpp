@@ -100,7 +100,7 @@ struct SheetDataWriter {
         return true;
       }
     }
-    if (formula_needs_dynamic_array(workbook, sheet_index, row, col, formula)) {
+    if (formula.dynamic_form || formula_needs_dynamic_array(workbook, sheet_index, row, col, formula)) {
       reference = core::RangeRef::single({row, col});
       return true;
     }
@@ -280,8 +280,20 @@ PreparedCells prepare_sheet_cells(const model::Sheet& sheet, PackageWriter& pack
       prepared.header_names[{range.start.row, static_cast<std::uint32_t>(range.start.col + k)}] = names[k];
   }
   for (const auto& [anchor, area_in] : sheet.spill_areas) {
-    const core::RangeRef area = area_in.normalized();
+    core::RangeRef area = area_in.normalized();
     if (area.start == area.end) continue;
+    // Spilled values are written only inside the range the anchor's formula is written
+    // with; elsewhere they would read back as constants. A formula read without dynamic
+    // arrays is written without one, an array formula with its own.
+    const std::optional<model::Cell> anchor_cell = stored_cell(sheet, anchor.row, anchor.col);
+    const model::Formula* anchor_formula = anchor_cell ? anchor_cell->formula.get() : nullptr;
+    if (anchor_formula == nullptr || (anchor_formula->legacy && !anchor_formula->array)) continue;
+    if (anchor_formula->array) {
+      const core::RangeRef own = anchor_formula->array->normalized();
+      area = {{std::max(area.start.row, own.start.row), std::max(area.start.col, own.start.col)},
+              {std::min(area.end.row, own.end.row), std::min(area.end.col, own.end.col)}};
+      if (area.start.row > area.end.row || area.start.col > area.end.col) continue;
+    }
     std::size_t visited = 0;
     bool cut = false;
     for (std::uint32_t row = area.start.row; row <= area.end.row && !cut; ++row) {

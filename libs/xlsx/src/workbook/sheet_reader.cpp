@@ -230,6 +230,7 @@ class SheetReader {
       out.legacy = true;
     } else {
       out = Formula::from_expr(std::move(*tree));
+      out.dynamic_form = true;
     }
     return model::share(std::move(out));
   }
@@ -249,7 +250,7 @@ class SheetReader {
           formula = make_formula(std::move(tree), text, dynamic);
           if (!master.tree->has_relative_reference()) {
             master.same_everywhere = formula;
-          } else if (model::groupable(*formula)) {
+          } else if (model::groupable(*formula) && !dynamic) {  // a group would lose the mark
             master.group = model::make_group(formula->cached, {row, col}, formula->legacy);
             master.reach = model::group_reach(*formula->cached);
             formula = master.group;
@@ -289,8 +290,15 @@ class SheetReader {
       if (auto ref = f.attr_raw("ref"))
         if (auto parsed = core::RangeRef::parse_a1(*ref)) range = *parsed;
       if (range.start != range.end) arrays_.add(range);
-      Formula formula = Formula::parse(formula_from_file(text));
-      if (!dynamic) formula.array = range;
+      // The file's own parse, as for other formulas: text parsed from the model form
+      // would miss what only the file form names (a spill after a call, say).
+      auto tree = parse_file_formula(text);
+      Formula formula = tree ? Formula::from_expr(std::move(*tree)) : Formula::parse(formula_from_file(text));
+      if (dynamic) {
+        formula.dynamic_form = true;
+      } else {
+        formula.array = range;
+      }
       return model::share(std::move(formula));
     }
     if (text.empty()) return nullptr;
@@ -328,8 +336,9 @@ class SheetReader {
   // A formula that can start a run: its model text is its file text and a reference moves.
   void start_column_run(const FormulaPtr& formula, std::string_view text, bool dynamic, std::uint32_t row,
                         std::uint32_t col) {
-    if (formula && formula->cached && !formula->array && formula->text == text && model::groupable(*formula) &&
-        formula->cached->has_relative_reference()) {
+    // Groups carry no dynamic-array mark, so marked formulas stay standalone.
+    if (formula && formula->cached && !formula->array && !dynamic && formula->text == text &&
+        model::groupable(*formula) && formula->cached->has_relative_reference()) {
       column_runs_[col] = ColumnRun{formula, row, dynamic, {}};
     } else {
       column_runs_.erase(col);
@@ -350,6 +359,7 @@ class SheetReader {
     out.text = std::move(printed);
     out.cached = std::make_shared<const formula::Expr>(std::move(moved));
     out.legacy = !dynamic;
+    out.dynamic_form = dynamic;
     FormulaPtr formula = model::share(std::move(out));
     previous_ = formula;
     previous_row_ = row;
