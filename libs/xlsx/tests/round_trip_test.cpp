@@ -245,6 +245,28 @@ TEST(RoundTrip, DynamicArrayFormulasKeepTheirForm) {
   EXPECT_EQ(sheet.cell(3, 2)->formula->text, "A1:A2+0");
 }
 
+// A damaged sheet whose rows come out of order puts a constant inside an array formula's
+// range before the formula is read. Reading takes every value inside an array formula's range
+// for the formula's own, so the save writes the formula for its own cell and keeps the constant.
+TEST(RoundTrip, ConstantInsideAnArrayFormulaReadOutOfOrderIsKept) {
+  auto first = read_xlsx(package_with_sheet(
+      R"(<worksheet><sheetData>)"
+      R"(<row r="2"><c r="B2"><v>5</v></c></row>)"
+      R"(<row r="1"><c r="A1"><f t="array" ref="A1:B2">C1:D2</f><v>0</v></c></row>)"
+      R"(</sheetData></worksheet>)"));
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->workbook.sheet(0)->value_at(1, 1), core::Value::number(5));
+  auto saved = write_xlsx(first->workbook, XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->warnings, std::vector<std::string>{
+                                 "the array formula at S!A1 covered other values and was saved for its own cell only"});
+  auto second = read_xlsx(saved->bytes);
+  ASSERT_TRUE(second);
+  const model::Sheet& sheet = *second->workbook.sheet(0);
+  EXPECT_EQ(sheet.value_at(1, 1), core::Value::number(5));
+  EXPECT_EQ(formula_text(*sheet.cell(0, 0), true), "C1:D2 {A1}");
+}
+
 TEST(RoundTrip, CheckboxFormatsComeBack) {
   model::Workbook workbook;
   model::Style checkbox;
