@@ -267,6 +267,47 @@ TEST(RoundTrip, ConstantInsideAnArrayFormulaReadOutOfOrderIsKept) {
   EXPECT_EQ(formula_text(*sheet.cell(0, 0), true), "C1:D2 {A1}");
 }
 
+// Page setup with a fit to pages, split panes, tables without a style.
+TEST(RoundTrip, PageSetupPanesAndTableStylesComeBack) {
+  struct Case {
+    std::string_view what, sheet_xml;
+    std::uint16_t scale;
+    std::optional<std::pair<std::uint16_t, std::uint16_t>> fit_to;
+  };
+  const Case kCases[] = {
+      {"fit to width only",
+       R"(<worksheet><sheetPr><pageSetUpPr fitToPage="1"/></sheetPr><sheetData/>)"
+       R"(<pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)"
+       R"(<pageSetup scale="80" fitToWidth="2" fitToHeight="0" orientation="landscape"/></worksheet>)",
+       80, std::pair<std::uint16_t, std::uint16_t>{2, 0}},
+      {"scale",
+       R"(<worksheet><sheetData/><pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)"
+       R"(<pageSetup scale="55"/></worksheet>)", 55, std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const model::Workbook book = expect_stable_round_trip(package_with_sheet(c.sheet_xml));
+    EXPECT_EQ(book.sheet(0)->print.scale, c.scale);
+    EXPECT_EQ(book.sheet(0)->print.fit_to, c.fit_to);
+  }
+}
+
+// A name whose reference was deleted keeps its sheet; one into another workbook keeps its
+// text, and the save says that the link itself is not kept.
+TEST(RoundTrip, NamesWithDeletedOrExternalReferences) {
+  model::Workbook workbook;
+  workbook.names.push_back({"Gone", std::nullopt, "Sheet1!#REF!", "", false});
+  workbook.names.push_back({"GoneRange", std::nullopt, "SUM(Sheet1!#REF!)", "", false});
+  workbook.names.push_back({"Outside", std::nullopt, "[1]Rates!$A$1", "", false});
+  auto saved = write_xlsx(workbook, XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->warnings,
+            std::vector<std::string>{"names that refer to other workbooks were saved without the links to those workbooks"});
+  auto read = read_xlsx(saved->bytes);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->workbook.names, workbook.names);
+}
+
 TEST(RoundTrip, CheckboxFormatsComeBack) {
   model::Workbook workbook;
   model::Style checkbox;

@@ -511,13 +511,20 @@ TEST(SheetRecords, TableWriterNamesColumnsAndTotals) {
   EXPECT_TRUE(has(R"(<tableColumn id="2" name="name2" totalsRowFunction="custom"><totalsRowFormula>SUM([name])*2</totalsRowFormula></tableColumn>)"));
   EXPECT_TRUE(has(R"(<tableColumn id="3" name="Column3"><calculatedColumnFormula>)"));
   EXPECT_TRUE(has(R"(<tableColumn id="4" name="Column4"/>)"));
-  EXPECT_TRUE(has(R"(<tableStyleInfo name="TableStyleMedium2")"));
+  // A table without a style gets none, as it was read.
+  EXPECT_FALSE(has("<tableStyleInfo"));
   EXPECT_TRUE(saved.part("xl/worksheets/sheet1.xml").find(R"(<tableParts count="1"><tablePart r:id="rId1"/></tableParts>)") !=
               std::string::npos);
   // The header cells carry the names the part gives.
   const ImportedWorkbook back = read_ok(saved.bytes);
   EXPECT_EQ(back.workbook.sheets[0]->value_at(0, 1), core::Value::text_from_str("name2"));
   EXPECT_EQ(back.workbook.sheets[0]->tables[0].columns[1].totals_label, "SUM([name])*2");
+  EXPECT_EQ(back.workbook.sheets[0]->tables[0].style, "");
+  // Options without a style are written without a name.
+  workbook.sheet_mut(0)->tables[0].banded_rows = true;
+  EXPECT_NE(save(workbook).part("xl/tables/table1.xml").find(
+                R"(<tableStyleInfo showFirstColumn="0" showLastColumn="0" showRowStripes="1" showColumnStripes="0"/>)"),
+            std::string::npos);
 }
 
 // A name used on two sheets would make an invalid package; a totals row alone has no data.
