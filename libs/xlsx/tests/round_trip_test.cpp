@@ -65,6 +65,7 @@ void expect_same_model(const model::Workbook& a, const model::Workbook& b, bool 
     EXPECT_EQ(sa.default_col_width, sb.default_col_width);
     EXPECT_EQ(sa.default_row_height, sb.default_row_height);
     EXPECT_EQ(sa.freeze, sb.freeze);
+    EXPECT_EQ(sa.split, sb.split);
     EXPECT_EQ(sa.zoom, sb.zoom);
     EXPECT_EQ(sa.view_active, sb.view_active);
     EXPECT_EQ(sa.view_top_left, sb.view_top_left);
@@ -267,7 +268,7 @@ TEST(RoundTrip, ConstantInsideAnArrayFormulaReadOutOfOrderIsKept) {
   EXPECT_EQ(formula_text(*sheet.cell(0, 0), true), "C1:D2 {A1}");
 }
 
-// Page setup with a fit to pages, split panes, tables without a style.
+// Page setup with a fit to pages and scale, and split (not frozen) panes.
 TEST(RoundTrip, PageSetupPanesAndTableStylesComeBack) {
   struct Case {
     std::string_view what, sheet_xml;
@@ -290,6 +291,13 @@ TEST(RoundTrip, PageSetupPanesAndTableStylesComeBack) {
     EXPECT_EQ(book.sheet(0)->print.scale, c.scale);
     EXPECT_EQ(book.sheet(0)->print.fit_to, c.fit_to);
   }
+  const model::Workbook split = expect_stable_round_trip(package_with_sheet(
+      R"(<worksheet><sheetViews><sheetView workbookViewId="0"><pane xSplit="2400" ySplit="1500.5" )"
+      R"(topLeftCell="C4" activePane="bottomRight"/><selection pane="bottomRight" activeCell="D5" sqref="D5"/>)"
+      R"(</sheetView></sheetViews><sheetData/></worksheet>)"));
+  EXPECT_EQ(split.sheet(0)->split, (model::SplitView{2400, 1500.5, {3, 2}, "bottomRight"}));
+  EXPECT_EQ(split.sheet(0)->view_active, (core::CellRef{4, 3}));
+  EXPECT_FALSE(split.sheet(0)->freeze);
 }
 
 // A name whose reference was deleted keeps its sheet; one into another workbook keeps its

@@ -477,6 +477,19 @@ void read_view(const XmlElement& views, model::Sheet& sheet) {
         if (auto top = pane->attr_raw("topLeftCell"))
           if (auto cell = core::CellRef::parse_a1(*top)) sheet.view_top_left = *cell;
       }
+    } else if (!state || state == std::optional<std::string_view>("split")) {
+      // Split panes: the split in twentieths of a point, kept for saving.
+      const double xs = std::clamp(attr_f64_first(*pane, "xSplit").value_or(0), 0.0, 1e7);
+      const double ys = std::clamp(attr_f64_first(*pane, "ySplit").value_or(0), 0.0, 1e7);
+      if (xs > 0 || ys > 0) {
+        model::SplitView split{xs, ys, {}, {}};
+        if (auto top = pane->attr_raw("topLeftCell"))
+          if (auto cell = core::CellRef::parse_a1(*top)) split.top_left = *cell;
+        static constexpr std::string_view kPanes[] = {"bottomRight", "bottomLeft", "topRight", "topLeft"};
+        if (active_pane && std::find(std::begin(kPanes), std::end(kPanes), *active_pane) != std::end(kPanes))
+          split.active_pane = std::string(*active_pane);
+        sheet.split = std::move(split);
+      }
     }
   }
   const XmlElement* chosen = nullptr;
