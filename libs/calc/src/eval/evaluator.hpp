@@ -93,16 +93,18 @@ struct Evaluator {
 /// The value of one area: a cell's value, or an array of its cells row by row (large areas
 /// narrowed to the used range; more than kMaxAreaCells after that give #NUM!).
 [[nodiscard]] core::Value area_value(Evaluator& ev, const Area& area);
-/// The rectangle area_value reads: an area above kNarrowAboveCells cut at the used range's
-/// end, any other area whole.
+/// Where reading the area may stop: the end of the sheet's stored cells widened by the spill
+/// areas that meet the area; nothing when there are neither.
+[[nodiscard]] std::optional<core::CellRef> used_end(EvalContext& ctx, const Area& area);
+/// The rectangle area_value reads: an area above kNarrowAboveCells cut at the used end, any
+/// other area whole.
 [[nodiscard]] core::RangeRef read_extent(EvalContext& ctx, const Area& area);
 /// The cells of a rectangle as an array, row by row, never narrowed (#NUM! above kMaxAreaCells).
 [[nodiscard]] core::Value rect_value(Evaluator& ev, std::size_t sheet, const core::RangeRef& rect);
 /// The areas a reference covers, one per sheet of its sheet part; #REF! for a sheet name
 /// that does not exist.
 [[nodiscard]] core::CellResult<Refs> resolve_reference(Evaluator& ev, const formula::Reference& ref);
-/// A whole-column or whole-row area cut at the end of the sheet's used range; any other
-/// area unchanged.
+/// A whole-column or whole-row area cut at the used end; any other area unchanged.
 [[nodiscard]] core::RangeRef clip_whole_lines(EvalContext& ctx, const Area& area);
 /// The one area a structured (table) reference selects, or its error.
 [[nodiscard]] EvalResult resolve_structured(Evaluator& ev, const formula::StructuredRef& ref);

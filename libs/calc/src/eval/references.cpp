@@ -82,17 +82,36 @@ namespace {
 
 bool sheet_exists(EvalContext& ctx, std::size_t sheet) { return sheet < ctx.workbook().sheet_count(); }
 
-// Cuts the area's end at the used range's end; the start never moves. Without a used range
-// the area shrinks to its top-left cell.
+// Cuts the area's end at the used end; the start never moves. Without stored cells or a
+// spill it meets the area shrinks to its top-left cell.
 RangeRef narrow_to_used(EvalContext& ctx, const Area& area) {
-  const auto used = ctx.sheet_used_range(area.sheet);
+  const auto used = used_end(ctx, area);
   if (!used) return {{area.start_row, area.start_col}, {area.start_row, area.start_col}};
-  const std::uint32_t end_row = std::clamp(used->end.row, area.start_row, area.end_row);
-  const std::uint32_t end_col = std::clamp(used->end.col, area.start_col, area.end_col);
+  const std::uint32_t end_row = std::clamp(used->row, area.start_row, area.end_row);
+  const std::uint32_t end_col = std::clamp(used->col, area.start_col, area.end_col);
   return {{area.start_row, area.start_col}, {end_row, end_col}};
 }
 
 }  // namespace
+
+std::optional<core::CellRef> used_end(EvalContext& ctx, const Area& area) {
+  std::optional<core::CellRef> end;
+  if (const auto stored = ctx.sheet_used_range(area.sheet)) end = stored->end;
+  const model::Sheet* sheet = ctx.workbook().sheet(area.sheet);
+  if (sheet == nullptr) return end;
+  // Only spills the area meets widen it: a spill elsewhere changes nothing this read sees,
+  // and the graph already sends every change of a spill to the readers of its cells.
+  for (const auto& [anchor, spill] : sheet->spill_areas) {
+    if (!RangeRef::intersect(spill, area.range())) continue;
+    if (!end) {
+      end = spill.end;
+      continue;
+    }
+    end->row = std::max(end->row, spill.end.row);
+    end->col = std::max(end->col, spill.end.col);
+  }
+  return end;
+}
 
 RangeRef read_extent(EvalContext& ctx, const Area& area) {
   if (area.cell_count() > kNarrowAboveCells && sheet_exists(ctx, area.sheet)) return narrow_to_used(ctx, area);
