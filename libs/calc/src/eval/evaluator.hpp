@@ -110,6 +110,9 @@ struct Evaluator {
 [[nodiscard]] EvalResult resolve_structured(Evaluator& ev, const formula::StructuredRef& ref);
 /// `@`: the single value of the operand at the current row or column.
 [[nodiscard]] EvalResult implicit_intersection(Evaluator& ev, const formula::Expr& operand);
+/// A result as one value, as `@` makes it: an array's top-left element; a one-cell reference's
+/// value; a column or row of cells meets the current row or column, else #VALUE!.
+[[nodiscard]] EvalResult single_value(Evaluator& ev, EvalResult result);
 /// `#`: the spill area of the one cell the operand names.
 [[nodiscard]] EvalResult spill_reference(Evaluator& ev, const formula::Expr& operand);
 

@@ -140,7 +140,10 @@ RangeRef clip_whole_lines(EvalContext& ctx, const Area& area) {
 }
 
 EvalResult implicit_intersection(Evaluator& ev, const Expr& operand) {
-  EvalResult r = eval_guarded(ev, operand);
+  return single_value(ev, eval_guarded(ev, operand));
+}
+
+EvalResult single_value(Evaluator& ev, EvalResult r) {
   if (r.is_lambda()) return r;
   if (r.is_value()) return r.as_value().to_scalar();
   const Refs& areas = r.as_refs();
