@@ -4,6 +4,7 @@
 Usage: cli_test.py PATH_TO_TABULON_CLI XLSX_FIXTURE_DIR
 Workbooks beyond the shared xlsx fixtures are made by the tool itself (`run ... --out`).
 """
+import base64
 import os
 import subprocess
 import sys
@@ -124,6 +125,20 @@ with tempfile.TemporaryDirectory() as tmp:
         f.write("1," * 16390 + "1\n")
     expect(["eval", "=1", "--in", "wide.csv"], 0, "1\n", "Warning: Fields past column 16,384 were not imported.\n",
            cwd=tmp)
+
+    # What a save leaves out is a warning on standard error, from convert and from run --out.
+    maker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "libs", "engine", "tests",
+                         "scripts", "file", "make_macro_book.py")
+    macro_book = subprocess.run([sys.executable, maker], capture_output=True, text=True, check=True).stdout
+    with open(os.path.join(tmp, "macros.xlsm"), "wb") as f:
+        f.write(base64.b64decode(macro_book))
+    left_out = "Warning: the macros were left out: this file type cannot hold them (save as .xlsm to keep them)\n"
+    _, err = expect(["convert", "macros.xlsm", "plain.xlsx"], 0, "", None, cwd=tmp)
+    check("convert warning", err.endswith(left_out + f"wrote plain.xlsx ({os.path.getsize(os.path.join(tmp, 'plain.xlsx'))} bytes)\n"), True)
+    _, err = expect(["run", "--in", "macros.xlsm", "--out", "kept.xlsm"], 0, "", None, cwd=tmp)
+    check("run --out keeps macros", left_out in err, False)
+    _, err = expect(["run", "--in", "macros.xlsm", "--out", "plain2.xlsx"], 0, "", None, cwd=tmp)
+    check("run --out warning", left_out in err, True)
 
     # run: steps, save, print; phases in fixed order whatever the option order.
     out, err = expect(["run", "--print", "used", "--out", "made.xlsx", "--cmd", 'cell.set={"cell":"A1","value":"5"}',

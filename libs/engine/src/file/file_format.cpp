@@ -6,6 +6,7 @@
 #include "core/row_fit.hpp"
 #include "file/html_export.hpp"
 #include "tabulon/xlsx/file_kind.hpp"
+#include "tabulon/xlsx/package.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
 
@@ -39,6 +40,13 @@ bool holds_utf16_name(std::string_view bytes, std::string_view name) {
 bool cfb_is_encrypted_package(std::string_view bytes) { return holds_utf16_name(bytes, "EncryptedPackage"); }
 bool cfb_has_workbook_stream(std::string_view bytes) {
   return holds_utf16_name(bytes, "Workbook") || holds_utf16_name(bytes, "Book");
+}
+
+// A package whose main document is a binary workbook part; read as a package it would only
+// fail on its first XML part.
+bool package_is_xlsb(std::string_view bytes) {
+  auto package = xlsx::open_package(bytes);
+  return package && xlsx::package_has_part(*package, "xl/workbook.bin");
 }
 
 EngineError fail(std::string message) { return failed_error_from_str(message); }
@@ -75,6 +83,7 @@ EngineResult<OpenedWorkbook> read_delimited(std::string_view name, std::string_v
 xlsx::FileKind detect_kind(std::string_view bytes) {
   static const xlsx::FileKindProbes probes = [] {
     xlsx::FileKindProbes p = xlsx::default_file_kind_probes();
+    p.package_is_xlsb = &package_is_xlsb;
     p.cfb_is_encrypted_package = &cfb_is_encrypted_package;
     p.cfb_has_workbook_stream = &cfb_has_workbook_stream;
     return p;
@@ -133,16 +142,17 @@ EngineError decryption_error_text(std::string_view name, const DecryptFailure& f
               std::get<DamagedEncryption>(failure).detail + ").");
 }
 
-EngineResult<std::string> workbook_bytes(const model::Workbook& workbook, std::string_view path, FileFormat format) {
-  auto active_text = [&](std::uint8_t delimiter) -> EngineResult<std::string> {
-    if (workbook.active_sheet >= workbook.sheets.size()) return std::string();
-    return sheet_delimited_text(workbook, *workbook.sheets[workbook.active_sheet], delimiter);
+EngineResult<SavedBytes> workbook_bytes(const model::Workbook& workbook, std::string_view path, FileFormat format) {
+  auto active_text = [&](std::uint8_t delimiter) -> EngineResult<SavedBytes> {
+    if (workbook.active_sheet >= workbook.sheets.size()) return SavedBytes{};
+    TB_TRY(std::string text, sheet_delimited_text(workbook, *workbook.sheets[workbook.active_sheet], delimiter));
+    return SavedBytes{std::move(text), {}};
   };
   switch (format) {
     case FileFormat::Xlsx: {
       auto saved = xlsx::write_xlsx(workbook, xlsx::xlsx_variant_from_path(path));
       if (!saved) return std::unexpected(fail(saved.error().display()));
-      return std::move(saved->bytes);
+      return SavedBytes{std::move(saved->bytes), std::move(saved->warnings)};
     }
     case FileFormat::Xls:
       return std::unexpected(fail(
@@ -159,13 +169,15 @@ EngineResult<std::string> workbook_bytes(const model::Workbook& workbook, std::s
       return active_text('\t');
     case FileFormat::Json:
       return std::unexpected(fail("JSON workbook files can't be written by this version yet."));
-    case FileFormat::Html:
-      return html::export_document(workbook, workbook.active_sheet);
+    case FileFormat::Html: {
+      TB_TRY(std::string text, html::export_document(workbook, workbook.active_sheet));
+      return SavedBytes{std::move(text), {}};
+    }
   }
   return std::unexpected(fail("unknown file format"));
 }
 
-EngineResult<std::string> workbook_bytes_for_path(const model::Workbook& workbook, std::string_view path) {
+EngineResult<SavedBytes> workbook_bytes_for_path(const model::Workbook& workbook, std::string_view path) {
   const auto format = file_format_from_path(path);
   if (!format) {
     std::string_view shown = file_name_part(path);

@@ -1,7 +1,7 @@
 // The format layer under the file commands: which format a file name names, a workbook as
 // the bytes of a file, and file bytes as a workbook (content first, then the name).
 //
-//   auto bytes = workbook_bytes_for_path(workbook, "out.tsv");      // tab-separated text
+//   auto saved = workbook_bytes_for_path(workbook, "out.tsv");      // tab-separated text
 //   auto opened = open_workbook_bytes("data.csv", bytes, std::nullopt);
 #pragma once
 
@@ -68,12 +68,18 @@ const Decryptor* set_decryptor(const Decryptor* decryptor);
 
 [[nodiscard]] EngineError decryption_error_text(std::string_view name, const DecryptFailure& failure);
 
+/// A workbook encoded for a file, and one sentence per thing the format could not carry.
+struct SavedBytes {
+  std::string bytes;
+  std::vector<std::string> warnings;
+};
+
 /// The file bytes of the workbook in the format (the path only chooses the package flavour).
-[[nodiscard]] EngineResult<std::string> workbook_bytes(const model::Workbook& workbook, std::string_view path,
-                                                       FileFormat format);
+[[nodiscard]] EngineResult<SavedBytes> workbook_bytes(const model::Workbook& workbook, std::string_view path,
+                                                      FileFormat format);
 /// As `workbook_bytes`, the format taken from the path's extension.
-[[nodiscard]] EngineResult<std::string> workbook_bytes_for_path(const model::Workbook& workbook,
-                                                                std::string_view path);
+[[nodiscard]] EngineResult<SavedBytes> workbook_bytes_for_path(const model::Workbook& workbook,
+                                                               std::string_view path);
 
 /// Opens file bytes under a name (a file name or path), with a password for encrypted packages.
 [[nodiscard]] EngineResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::string_view bytes,

@@ -38,7 +38,7 @@ TEST(WorkbookBytes, RefusalsAndUnknownFormatsNameThemselves) {
     ASSERT_FALSE(bytes) << path;
     EXPECT_EQ(bytes.error().text(), message);
   }
-  EXPECT_EQ(*workbook_bytes_for_path(workbook, "empty.csv"), "");
+  EXPECT_EQ(workbook_bytes_for_path(workbook, "empty.csv")->bytes, "");
 }
 
 TEST(DelimitedText, FieldsQuotingAndNumbers) {
