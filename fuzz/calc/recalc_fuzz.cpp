@@ -1,10 +1,10 @@
-// Random formulas over a small workbook, one formula per input line, written into a 4 x 3
-// block beside a column of constants on two sheets. Whatever the formulas are: nothing
-// crashes, recalculating everything twice gives the same values, and recalculating only
-// what an edit of one cell affects gives the values a full recalculation of the edited
-// workbook gives. The clock is fixed and every run starts from the same random state;
-// workbooks with circular references or random functions only have to survive, since
-// their values legitimately depend on evaluation order.
+// Random formulas over a small workbook, one formula per input line ("!" first: saved without
+// dynamic arrays), written into a 4 x 3 block beside a column of constants on two sheets.
+// Whatever the formulas are: nothing crashes, recalculating everything twice gives the same
+// values, and recalculating only what an edit of one cell affects gives the values a full
+// recalculation of the edited workbook gives. The clock is fixed and every run starts from
+// the same random state; workbooks with circular references or random functions only have
+// to survive, since their values legitimately depend on evaluation order.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -110,7 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t idx = 0; idx < lines.size(); ++idx) {
     const auto row = static_cast<std::uint32_t>(idx / 3);
     const auto col = static_cast<std::uint32_t>(idx % 3);
-    model::Formula formula = model::Formula::parse(lines[idx]);
+    // A line starting with "!" is a formula saved without dynamic arrays.
+    const bool legacy = lines[idx].starts_with('!');
+    model::Formula formula = model::Formula::parse(legacy ? lines[idx].substr(1) : lines[idx]);
+    formula.legacy = legacy;
     order_dependent = order_dependent || draws_random(formula.text);
     wb.sheet_mut(0)->set_cell(row, col, model::Cell::from_formula(std::move(formula)));
   }
