@@ -84,8 +84,8 @@ bool sheet_exists(EvalContext& ctx, std::size_t sheet) { return sheet < ctx.work
 
 // Cuts the area's end at the used end; the start never moves. Without stored cells or a
 // spill it meets the area shrinks to its top-left cell.
-RangeRef narrow_to_used(EvalContext& ctx, const Area& area) {
-  const auto used = used_end(ctx, area);
+RangeRef narrow_to_used(Evaluator& ev, const Area& area) {
+  const auto used = used_end(ev.context, area, &ev);
   if (!used) return {{area.start_row, area.start_col}, {area.start_row, area.start_col}};
   const std::uint32_t end_row = std::clamp(used->row, area.start_row, area.end_row);
   const std::uint32_t end_col = std::clamp(used->col, area.start_col, area.end_col);
@@ -94,7 +94,7 @@ RangeRef narrow_to_used(EvalContext& ctx, const Area& area) {
 
 }  // namespace
 
-std::optional<core::CellRef> used_end(EvalContext& ctx, const Area& area) {
+std::optional<core::CellRef> used_end(EvalContext& ctx, const Area& area, const Evaluator* reader) {
   std::optional<core::CellRef> end;
   if (const auto stored = ctx.sheet_used_range(area.sheet)) end = stored->end;
   const model::Sheet* sheet = ctx.workbook().sheet(area.sheet);
@@ -103,6 +103,11 @@ std::optional<core::CellRef> used_end(EvalContext& ctx, const Area& area) {
   // and the graph already sends every change of a spill to the readers of its cells.
   for (const auto& [anchor, spill] : sheet->spill_areas) {
     if (!RangeRef::intersect(spill, area.range())) continue;
+    // A reader's own spill must not hold its read open: it would keep itself at any size.
+    if (reader != nullptr && reader->computes_cell && reader->sheet == area.sheet && reader->row == anchor.row &&
+        reader->col == anchor.col) {
+      continue;
+    }
     if (!end) {
       end = spill.end;
       continue;
@@ -113,8 +118,8 @@ std::optional<core::CellRef> used_end(EvalContext& ctx, const Area& area) {
   return end;
 }
 
-RangeRef read_extent(EvalContext& ctx, const Area& area) {
-  if (area.cell_count() > kNarrowAboveCells && sheet_exists(ctx, area.sheet)) return narrow_to_used(ctx, area);
+RangeRef read_extent(Evaluator& ev, const Area& area) {
+  if (area.cell_count() > kNarrowAboveCells && sheet_exists(ev.context, area.sheet)) return narrow_to_used(ev, area);
   return area.range();
 }
 
@@ -129,14 +134,14 @@ Value rect_value(Evaluator& ev, std::size_t sheet, const RangeRef& rect) {
 
 Value area_value(Evaluator& ev, const Area& area) {
   if (area.is_single_cell()) return ev.context.cell_value(area.sheet, area.start_row, area.start_col);
-  return rect_value(ev, area.sheet, read_extent(ev.context, area));
+  return rect_value(ev, area.sheet, read_extent(ev, area));
 }
 
-RangeRef clip_whole_lines(EvalContext& ctx, const Area& area) {
+RangeRef clip_whole_lines(Evaluator& ev, const Area& area) {
   const bool whole_cols = area.start_row == 0 && area.end_row == core::kLastRow;
   const bool whole_rows = area.start_col == 0 && area.end_col == core::kLastCol;
-  if ((!whole_cols && !whole_rows) || !sheet_exists(ctx, area.sheet)) return area.range();
-  return narrow_to_used(ctx, area);
+  if ((!whole_cols && !whole_rows) || !sheet_exists(ev.context, area.sheet)) return area.range();
+  return narrow_to_used(ev, area);
 }
 
 EvalResult implicit_intersection(Evaluator& ev, const Expr& operand) {

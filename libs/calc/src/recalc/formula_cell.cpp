@@ -147,6 +147,7 @@ Value RecalcContext::formula_value(std::uint32_t idx) {
   ev.depth = 1;  // the root counts as one level of the nesting limit
   ev.ref_dr = fc.dr;
   ev.ref_dc = fc.dc;
+  ev.computes_cell = true;
   EvalResult result = eval_node(ev, *fc.tree);
   if (fc.legacy) result = single_value(ev, std::move(result));
   Value value = to_value(ev, result);
