@@ -1,0 +1,33 @@
+#include <chrono>
+#include <cmath>
+
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui {
+
+std::string error_detail(std::string_view error) {
+  constexpr std::string_view kMark = "`: ";
+  const auto at = error.find(kMark);
+  return std::string(at == std::string_view::npos ? error : error.substr(at + kMark.size()));
+}
+
+double unix_time_ms() {
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  const double ms = std::chrono::duration<double, std::milli>(since_epoch).count();
+  return ms > 0.0 ? ms : 0.0;
+}
+
+std::optional<std::uint16_t> scale_from_number(double x) {
+  if (!std::isfinite(x)) return std::nullopt;
+  const double rounded = std::round(x);  // half away from zero
+  return static_cast<std::uint16_t>(rounded < 75.0 ? 75.0 : rounded > 200.0 ? 200.0 : rounded);
+}
+
+std::optional<Language> language_from_params(const engine::JsonValue& params) {
+  if (!params.is_object()) return std::nullopt;
+  const auto it = params.find("language");
+  if (it == params.end() || !it->is_string()) return std::nullopt;
+  return language_from_code(it->get_ref<const std::string&>());
+}
+
+}  // namespace tabulon::ui
