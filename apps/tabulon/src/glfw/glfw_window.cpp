@@ -8,6 +8,11 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <signal.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -109,6 +114,21 @@ std::string utf8_of(unsigned int code) {
   return text;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The GL driver is unloaded when the display closes, before the leak check at exit, which then
+// cannot name the driver's own leaks to suppress them. Keep every loaded library to the end.
+void keep_libraries_loaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+#else
+void keep_libraries_loaded() {}
+#endif
+
 // The OpenGL version the context runs, as (major, minor), from its version text.
 std::pair<int, int> context_version() {
   const auto* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -191,6 +211,7 @@ ToolkitResult GlfwLoop::start() {
   }
   glfwMakeContextCurrent(window_);
   glfwSwapInterval(1);
+  keep_libraries_loaded();
   if (auto renderer = start_renderer(); !renderer) return renderer;
 
   platform_ = std::make_unique<GlfwPlatform>(window_);
