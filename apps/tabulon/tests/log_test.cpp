@@ -79,6 +79,16 @@ TEST(LogFilter, Verdicts) {
   EXPECT_EQ(LogFilter::parse("error,x=trace").max_level(), LogLevel::Trace);
 }
 
+TEST(LogFilter, FromTheEnvironment) {
+  for (const char* unusable : {static_cast<const char*>(nullptr), "", "  \t", "debug\xff"}) {
+    SCOPED_TRACE(unusable ? unusable : "(unset)");
+    const LogFilter filter = log_filter_from_env(unusable);
+    EXPECT_TRUE(filter.enabled(LogLevel::Info, "tabulon::print"));
+    EXPECT_FALSE(filter.enabled(LogLevel::Info, "other"));
+  }
+  EXPECT_TRUE(log_filter_from_env("debug").enabled(LogLevel::Debug, "other"));
+}
+
 TEST(LogLine, Format) {
   using namespace std::chrono;
   const auto time = sys_days(year(2025) / March / 7) + hours(9) + minutes(5) + seconds(2) + milliseconds(41);

@@ -16,25 +16,6 @@ namespace {
 
 constexpr std::string_view kPasswordNeeded = "is password-protected. Enter its password to open it.";
 
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
-}
-
 bool ends_with_xlsx(const std::string& path) {
   return path.size() >= 5 && path.compare(path.size() - 5, 5, ".xlsx") == 0;
 }
@@ -153,6 +134,7 @@ void App::update(Platform& platform) {
     return;
   }
   const double t0 = platform.now_ms();
+  set_frame_language(ui.language);
   // Shortcuts and key tips are collected here once they exist.
   draw_panels(platform, t0);
   after_frame(platform, t0);
@@ -206,6 +188,12 @@ void App::update_title(Platform& platform) {
   if (last_title == title) return;
   platform.set_title(title);
   last_title = std::move(title);
+}
+
+bool App::is_text_box_shape(std::uint32_t shape) const {
+  if (!text_box_edit || text_box_edit->shape != shape) return false;
+  auto doc = engine.active_document();
+  return doc && (*doc)->id == text_box_edit->document_id && (*doc)->workbook->active_sheet == text_box_edit->sheet;
 }
 
 void App::on_exit() {

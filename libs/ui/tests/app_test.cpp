@@ -190,6 +190,22 @@ TEST_F(AppTest, InterfaceScaleSetsTheZoom) {
   }
 }
 
+TEST_F(AppTest, TextBoxShapeIsOfTheActiveSheet) {
+  frames(2);
+  EXPECT_FALSE(app_.is_text_box_shape(0));
+  app_.text_box_edit = TextBoxEdit{active().id, 0, 3, "text"};
+  EXPECT_TRUE(app_.is_text_box_shape(3));
+  EXPECT_FALSE(app_.is_text_box_shape(2));
+  app_.text_box_edit->document_id += 1;
+  EXPECT_FALSE(app_.is_text_box_shape(3));
+}
+
+TEST_F(AppTest, FramesDrawInTheInterfaceLanguage) {
+  app_.ui.language = Language::German;
+  frames(2);
+  EXPECT_EQ(current_language_or_english(), Language::German);
+}
+
 TEST_F(AppTest, ScreenshotsReachTheApp) {
   frames(2);
   platform_.request_screenshot(7);

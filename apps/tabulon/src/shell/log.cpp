@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+#include "tabulon/ui/app.hpp"
+
 namespace tabulon::shell {
 namespace {
 
@@ -112,6 +114,12 @@ LogLevel LogFilter::max_level() const {
   LogLevel most = default_level;
   for (const LogDirective& directive : directives) most = std::max(most, directive.level);
   return most;
+}
+
+LogFilter log_filter_from_env(const char* value) {
+  std::string_view text = value ? std::string_view(value) : std::string_view();
+  if (trim(text).empty() || !ui::is_valid_utf8(text)) text = kDefaultLogFilter;
+  return LogFilter::parse(text);
 }
 
 std::string format_log_line(std::chrono::system_clock::time_point time, LogLevel level, std::string_view thread,
@@ -236,11 +244,8 @@ Logger* init_logging() {
   static std::once_flag once;
   Logger* installed = nullptr;
   std::call_once(once, [&] {
-    const char* env = std::getenv("TABULON_LOG");
-    std::string_view text = env ? std::string_view(env) : std::string_view();
-    if (trim(text).empty()) text = kDefaultLogFilter;
     // Never destroyed: records may come from any thread until the process ends.
-    installed = new Logger(LogFilter::parse(text), true);
+    installed = new Logger(log_filter_from_env(std::getenv("TABULON_LOG")), true);
     g_logger.store(installed, std::memory_order_release);
   });
   return installed;

@@ -56,6 +56,9 @@ struct LogFilter {
   [[nodiscard]] LogLevel max_level() const;
 };
 
+/// The filter of a `TABULON_LOG` value: the default when it is unset, not UTF-8 or blank.
+[[nodiscard]] LogFilter log_filter_from_env(const char* value);
+
 /// "2025-03-07T09:05:02.041Z INFO  [main] tabulon: text\n"; one trailing LF of the message dropped.
 [[nodiscard]] std::string format_log_line(std::chrono::system_clock::time_point time, LogLevel level,
                                           std::string_view thread, std::string_view target,

@@ -151,6 +151,9 @@ class App {
   ScrollOffset* scroll_state_mut();
   void store_scroll_positions();
 
+  /// Whether a text-box edit is open for this shape of the active sheet of the active document.
+  [[nodiscard]] bool is_text_box_shape(std::uint32_t shape) const;
+
   [[nodiscard]] bool fonts_ready() const noexcept { return fonts_ready_; }
   /// Whether the last `update` drew the window.
   [[nodiscard]] bool drew_last_frame() const noexcept { return drew_last_frame_; }
@@ -221,5 +224,11 @@ class App {
 [[nodiscard]] std::optional<std::uint16_t> scale_from_number(double x);
 /// The language named by the "language" member of an object, if it is a known code.
 [[nodiscard]] std::optional<Language> language_from_params(const engine::JsonValue& params);
+/// The interface language of the frame being drawn, English before any.
+[[nodiscard]] Language current_language_or_english();
+/// Called by `App::update` before anything is drawn.
+void set_frame_language(Language language);
+/// Whether the bytes are UTF-8 text (no overlong forms, surrogates or values past U+10FFFF).
+[[nodiscard]] bool is_valid_utf8(std::string_view text) noexcept;
 
 }  // namespace tabulon::ui
