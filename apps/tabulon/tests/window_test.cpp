@@ -39,11 +39,12 @@ std::unique_ptr<ui::App> blank_app() {
 }
 
 // Opens the window, screenshots the first drawn frame, then stays idle for a second.
-Seen run_window_once(Backend backend) {
+Seen run_window_once(Backend backend, const std::function<void(ui::App&)>& prepare = {}) {
   WindowOptions options;
   options.backend = backend;
   options.icon = program_icon();
   AppSlot slot{blank_app(), std::nullopt};
+  if (prepare) prepare(*slot.app);
   Seen seen;
   const auto result = run_glfw_event_loop(options, slot, [&](ui::App& app, GlfwPlatform& platform) {
     ++seen.frames;
@@ -54,7 +55,12 @@ Seen run_window_once(Backend backend) {
       if (platform.now_ms() - seen.idle_from_ms >= 1000.0) platform.close();
       return;
     }
-    if (app.drew_last_frame() && !seen.screenshot && app.screenshots.empty() && seen.drawn_frames == 1) {
+    // The third drawn frame: windows that size themselves show from their second frame on.
+    if (seen.drawn_frames < 3) {
+      platform.request_repaint();
+      return;
+    }
+    if (seen.drawn_frames == 3 && app.drew_last_frame() && !seen.screenshot && app.screenshots.empty()) {
       platform.request_screenshot(1);
       return;
     }
@@ -111,6 +117,14 @@ void expect_window(const Seen& seen) {
 TEST(Window, OpensAndReadsBackOnOpenGL3) { expect_window(run_window_once(Backend::Gl3)); }
 
 TEST(Window, OpensAndReadsBackOnOpenGL2) { expect_window(run_window_once(Backend::Gl2)); }
+
+TEST(Window, DrawsAMessageBoxOverADialog) {
+  const Seen seen = run_window_once(Backend::Gl3, [&](ui::App& app) {
+    app.message_box = ui::MessageBox{"Merrow Tessel", "The file could not be opened."};
+    app.open_dialog("openPassword", engine::JsonValue::object());
+  });
+  expect_window(seen);
+}
 
 }  // namespace
 }  // namespace tabulon::shell

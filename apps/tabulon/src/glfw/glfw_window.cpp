@@ -455,6 +455,11 @@ void GlfwPlatform::request_repaint() {
   glfwPostEmptyEvent();
 }
 
+void GlfwPlatform::request_screenshot(std::uint64_t tag) {
+  screenshot_tags_.push_back(tag);
+  request_repaint();  // the picture is of the next frame, so there must be one
+}
+
 void GlfwPlatform::request_repaint_after(double delay_ms) {
   {
     std::lock_guard lock(deadline_mutex_);

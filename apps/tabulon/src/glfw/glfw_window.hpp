@@ -32,7 +32,7 @@ class GlfwPlatform final : public ui::Platform {
   void set_inner_size(ui::Size size) override;
   void request_repaint() override;
   void request_repaint_after(double delay_ms) override;
-  void request_screenshot(std::uint64_t tag) override { screenshot_tags_.push_back(tag); }
+  void request_screenshot(std::uint64_t tag) override;
   float zoom() const override { return zoom_; }
   void set_zoom(float zoom) override { zoom_ = zoom; }
 
