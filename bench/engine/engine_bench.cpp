@@ -24,10 +24,10 @@ EngineResult<JsonValue> run_noop(Engine&, const JsonValue&) { return JsonValue()
 
 // Writes "value" at ("sheet", "row", "col").
 EngineResult<JsonValue> run_set(Engine& engine, const JsonValue& params) {
-  const std::size_t sheet = param_u32(params, "sheet").value_or(0);
-  const std::uint32_t row = param_u32(params, "row").value_or(0);
-  const std::uint32_t col = param_u32(params, "col").value_or(0);
-  const double x = param_f64(params, "value").value_or(0.0);
+  const std::size_t sheet = param_u32(params, "sheet").value_or(0).value_or(0);
+  const std::uint32_t row = param_u32(params, "row").value_or(0).value_or(0);
+  const std::uint32_t col = param_u32(params, "col").value_or(0).value_or(0);
+  const double x = param_f64(params, "value").value_or(0.0).value_or(0.0);
   return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     model::sheet_make_mut(txn.workbook.sheets[sheet]).put_value(row, col, core::Value::number(x));
     txn.changed.push_back({sheet, row, col});

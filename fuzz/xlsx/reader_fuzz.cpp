@@ -8,7 +8,7 @@
 #include "../core/fuzz_check.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/cell_ref.hpp"
-#include "tabulon/xlsx/reader_helpers.hpp"
+#include "workbook/reader_helpers.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 
 using namespace tabulon;

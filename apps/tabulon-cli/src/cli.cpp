@@ -102,6 +102,15 @@ Outcome activate_sheet_option(Engine& engine, const std::optional<std::string>& 
   return engine::activate_sheet_option(engine, value, print_warning);
 }
 
+/// Writes the active workbook to `--out` or convert's output; what the format could not
+/// carry is printed as warnings before the line saying what was written.
+Outcome save_output(Engine& engine, const std::string& path) {
+  auto bytes = engine::save_output_file(engine, path, print_warning);
+  if (!bytes) return fail(bytes.error());
+  err_line("wrote " + path + " (" + std::to_string(*bytes) + " bytes)");
+  return {};
+}
+
 Engine new_workbook_engine() {
   Engine engine;
   engine.new_workbook();
@@ -308,14 +317,7 @@ Outcome cmd_convert(Args args) {
   auto engine = open_input_workbook(parsed->positionals[0]);
   if (!engine) return fail(engine.error());
   if (auto done = activate_sheet_option(*engine, parsed->option("sheet")); !done) return done;
-  auto doc = engine->active_document();
-  if (!doc) return fail(doc.error().text());
-  auto bytes = engine::export_workbook_bytes(*(*doc)->workbook, output);
-  if (!bytes) return fail(bytes.error().text());
-  if (auto written = engine::write_file_bytes(output, *bytes); !written)
-    return fail(written.error().text());
-  err_line("wrote " + output + " (" + std::to_string(bytes->size()) + " bytes)");
-  return {};
+  return save_output(*engine, output);
 }
 
 struct ScriptStep {
@@ -383,10 +385,7 @@ Outcome cmd_run(Args args) {
     }
   }
   if (const auto path = parsed->option("out")) {
-    auto saved = cli_execute(*engine, "file.save", JsonValue{{"path", *path}});
-    if (!saved) return fail(saved.error());
-    const JsonValue bytes = saved->is_object() ? saved->value("bytes", JsonValue()) : JsonValue();
-    err_line("wrote " + *path + " (" + bytes.dump() + " bytes)");
+    if (auto saved = save_output(*engine, *path); !saved) return saved;
   }
   for (const auto& [name, value] : parsed->options) {
     if (name != "print") continue;

@@ -4,6 +4,7 @@
 Usage: cli_test.py PATH_TO_TABULON_CLI XLSX_FIXTURE_DIR
 Workbooks beyond the shared xlsx fixtures are made by the tool itself (`run ... --out`).
 """
+import base64
 import os
 import subprocess
 import sys
@@ -125,6 +126,20 @@ with tempfile.TemporaryDirectory() as tmp:
     expect(["eval", "=1", "--in", "wide.csv"], 0, "1\n", "Warning: Fields past column 16,384 were not imported.\n",
            cwd=tmp)
 
+    # What a save leaves out is a warning on standard error, from convert and from run --out.
+    maker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "libs", "engine", "tests",
+                         "scripts", "file", "make_macro_book.py")
+    macro_book = subprocess.run([sys.executable, maker], capture_output=True, text=True, check=True).stdout
+    with open(os.path.join(tmp, "macros.xlsm"), "wb") as f:
+        f.write(base64.b64decode(macro_book))
+    left_out = "Warning: the macros were left out: this file type cannot hold them (save as .xlsm to keep them)\n"
+    _, err = expect(["convert", "macros.xlsm", "plain.xlsx"], 0, "", None, cwd=tmp)
+    check("convert warning", err.endswith(left_out + f"wrote plain.xlsx ({os.path.getsize(os.path.join(tmp, 'plain.xlsx'))} bytes)\n"), True)
+    _, err = expect(["run", "--in", "macros.xlsm", "--out", "kept.xlsm"], 0, "", None, cwd=tmp)
+    check("run --out keeps macros", left_out in err, False)
+    _, err = expect(["run", "--in", "macros.xlsm", "--out", "plain2.xlsx"], 0, "", None, cwd=tmp)
+    check("run --out warning", left_out in err, True)
+
     # run: steps, save, print; phases in fixed order whatever the option order.
     out, err = expect(["run", "--print", "used", "--out", "made.xlsx", "--cmd", 'cell.set={"cell":"A1","value":"5"}',
                        "--cmd", 'cell.set {"cell":"B2","value":"=A1*2"}', "--print", "B2"], 0, cwd=tmp)
@@ -156,6 +171,21 @@ with tempfile.TemporaryDirectory() as tmp:
         f.write('cell.set {"cell":"A1","value":"1"}\n\nx.y {bad\n')
     _, err = expect(["run", "--script", "bad.txt"], 1, "", cwd=tmp)
     check("bad script line", err.startswith("tabulon-cli: bad.txt:3: x.y: bad JSON params: "), True)
+
+# Password-protected packages open through file.open with their password, equal to their source.
+ENCRYPTED = os.path.join(DATA, "encrypted")
+NOTICE = "This workbook was password-protected. Merrow Tessel saves it without the password."
+source_cells, _ = expect(["run", "--quiet", "--in", os.path.join(ENCRYPTED, "source.xlsx"), "--print", "used"], 0)
+for name, password in [("agile_sha512_aes256.xlsx", "Pässwörd1"), ("agile_sha1_aes128.xlsx", ""),
+                       ("standard_aes128.xlsx", "Pässwörd1"), ("standard_aes256.xlsx", "")]:
+    step = 'file.open {"path": "%s", "password": "%s"}' % (name, password)
+    expect(["run", "--quiet", "--cmd", step, "--print", "used"], 0, source_cells, f"Warning: {NOTICE}\n",
+           cwd=ENCRYPTED)
+    wrong = 'file.open {"path": "%s", "password": "Pässwörd1x"}' % name
+    expect(["run", "--quiet", "--cmd", wrong], 1, "", "tabulon-cli: step 1 (--cmd, file.open): The password is "
+           "incorrect. Check that Caps Lock is off and try again.\n", cwd=ENCRYPTED)
+expect(["run", "--cmd", 'file.open {"path": "tiny_agile.xlsx"}'], 1, "", "tabulon-cli: step 1 (--cmd, file.open): "
+       "'tiny_agile.xlsx' is password-protected. Enter its password to open it.\n", cwd=ENCRYPTED)
 
 # check: arguments are judged before any path, and every argument failure shows the usage.
 CHECK_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "libs", "check", "tests", "data")

@@ -53,7 +53,7 @@ TEST(CommitEdit, StoresNewSnapshotSharingUntouchedSheets) {
   EXPECT_EQ(shared, 9);
 }
 
-TEST(CommitEdit, NothingChangedKeepsCleanDocumentClean) {
+TEST(CommitEdit, NothingChangedStillStoresANewSnapshot) {
   Engine engine = testing::engine_with_workbook();
   Document& doc = active_doc(engine);
   const model::Workbook* before = doc.workbook.get();
@@ -61,8 +61,8 @@ TEST(CommitEdit, NothingChangedKeepsCleanDocumentClean) {
     txn.selection = Selection::single({2, 2});
     return JsonValue::object();
   }));
-  EXPECT_EQ(doc.workbook.get(), before);
-  EXPECT_FALSE(doc.is_dirty());
+  EXPECT_NE(doc.workbook.get(), before);
+  EXPECT_TRUE(doc.is_dirty());
   EXPECT_EQ(doc.selection, Selection::single({2, 2}));
 }
 

@@ -9,17 +9,13 @@
 
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/model/formula.hpp"
+#include "test_support.hpp"
 
 namespace tabulon::engine::edit_testing {
 
-inline Engine engine_with_book(std::uint64_t sheets = 1) {
-  Engine engine;
-  engine.prefs.sheets_in_new_workbook = sheets;
-  engine.new_workbook();
-  return engine;
-}
+inline Engine engine_with_book(std::uint64_t sheets = 1) { return testing::engine_with_workbook(sheets); }
 
-inline Document& doc(Engine& engine) { return engine.documents[engine.active]; }
+inline Document& doc(Engine& engine) { return testing::active_doc(engine); }
 
 /// Runs a command with parameters given as JSON text; the result or the error's text.
 inline std::expected<JsonValue, std::string> run(Engine& engine, std::string_view id, std::string_view params = "{}") {

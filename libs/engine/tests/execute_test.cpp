@@ -101,12 +101,12 @@ TEST_F(Execute, UndoKeepsTheLastHundredSharedSnapshots) {
   for (std::size_t i = 0; i < 100; ++i) EXPECT_EQ(doc.undo[i].workbook.get(), snapshots[i + 1]);
 }
 
-TEST_F(Execute, EditThatChangesNothingLeavesNoUndoEntryAndStaysClean) {
+TEST_F(Execute, EditThatChangesNothingIsStillAnUndoStepAndMakesTheDocumentDirty) {
   ASSERT_TRUE(engine.execute("test.touchNothing", {}));
   const Document& doc = active_doc(engine);
-  EXPECT_TRUE(doc.undo.empty());
-  EXPECT_FALSE(doc.is_dirty());
-  EXPECT_EQ(doc.version, 1u);
+  EXPECT_EQ(doc.undo.size(), 1u);
+  EXPECT_TRUE(doc.is_dirty());
+  EXPECT_EQ(doc.version, 2u);
   EXPECT_EQ(engine.action_log.size(), 1u);
 }
 

@@ -32,11 +32,20 @@ TEST(Undo, RaisesTheVersionAndIsLogged) {
 TEST(Undo, StepsAndTheirReadings) {
   struct Case {
     const char* params;
-    std::size_t undone;
+    std::size_t undone;  // 0: refused with `error`
+    const char* error = "";
   };
-  constexpr Case kCases[] = {{"{}", 1},           {R"({"steps":2})", 2},    {R"({"steps":0})", 1},
-                             {R"({"steps":-2})", 1}, {R"({"steps":1.5})", 1}, {R"({"steps":2.0})", 1},
-                             {R"({"steps":"2"})", 1}, {R"({"steps":99999999999})", 3}, {"null", 1}};
+  constexpr Case kCases[] = {
+      {"{}", 1},
+      {R"({"steps":2})", 2},
+      {R"({"steps":0})", 1},
+      {R"({"steps":-2})", 1},
+      {R"({"steps":null})", 1},
+      {R"({"steps":99999999999})", 3},
+      {"null", 1},
+      {R"({"steps":1.5})", 0, "invalid parameters for `edit.undo`: invalid type: floating point `1.5`, expected u32"},
+      {R"({"steps":"2"})", 0, "invalid parameters for `edit.undo`: invalid type: string \"2\", expected u32"},
+  };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.params);
     Engine engine = engine_with_book();
@@ -44,6 +53,12 @@ TEST(Undo, StepsAndTheirReadings) {
     ASSERT_TRUE(run(engine, "range.setValues", R"({"values":[[2]]})").has_value());
     enter(engine, "A1", 3);
     auto result = run(engine, "edit.undo", c.params);
+    if (c.undone == 0) {
+      ASSERT_FALSE(result.has_value());
+      EXPECT_EQ(result.error(), c.error);
+      EXPECT_EQ(doc(engine).undo.size(), 3u);
+      continue;
+    }
     ASSERT_TRUE(result.has_value()) << result.error();
     EXPECT_EQ(doc(engine).undo.size(), 3 - c.undone);
     EXPECT_EQ(doc(engine).redo.size(), c.undone);
@@ -99,7 +114,6 @@ TEST(ClearClipboard, NeedsAWorkbookAndReturnsNull) {
   auto result = run(engine, "edit.clearClipboard");
   ASSERT_TRUE(result.has_value());
   EXPECT_TRUE(result->is_null());
-  EXPECT_EQ(engine.clipboard, nullptr);
   Engine none;
   EXPECT_EQ(run(none, "edit.clearClipboard").error(),
             "command `edit.clearClipboard` is not available right now: no workbook open");

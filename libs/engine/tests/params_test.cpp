@@ -8,23 +8,61 @@ namespace {
 
 JsonValue j(std::string_view text) { return JsonValue::parse(text); }
 
+// The error of a read, or none when it succeeded.
+template <class T>
+std::optional<EngineError> error_of(const EngineResult<T>& read) {
+  if (read) return std::nullopt;
+  return read.error();
+}
+
 TEST(Params, TypedGetters) {
-  const JsonValue p = j(R"({"big": 5000000000, "neg": -1, "frac": 2.0, "seven": 7, "minus": -2,
-                            "t": true, "s": "true", "text": "hi"})");
-  EXPECT_EQ(param_u32(p, "big"), 4'294'967'295u);
-  EXPECT_EQ(param_u32(p, "neg"), std::nullopt);
-  EXPECT_EQ(param_u32(p, "frac"), std::nullopt);
-  EXPECT_EQ(param_u32(p, "seven"), 7u);
-  EXPECT_EQ(param_f64(p, "seven"), 7.0);
-  EXPECT_EQ(param_f64(p, "minus"), -2.0);
-  EXPECT_EQ(param_f64(p, "text"), std::nullopt);
-  EXPECT_EQ(param_bool(p, "t"), true);
-  EXPECT_EQ(param_bool(p, "s"), std::nullopt);
-  EXPECT_EQ(param_str(p, "text"), "hi");
-  EXPECT_EQ(param_str(p, "missing"), std::nullopt);
+  const JsonValue p = j(R"({"big": 5000000000, "neg": -1, "seven": 7, "minus": -2, "t": true,
+                            "text": "hi", "none": null})");
+  EXPECT_EQ(*param_u32(p, "big"), 4'294'967'295u);
+  EXPECT_EQ(*param_u32(p, "neg"), std::nullopt);
+  EXPECT_EQ(*param_u32(p, "seven"), 7u);
+  EXPECT_EQ(*param_f64(p, "seven"), 7.0);
+  EXPECT_EQ(*param_f64(p, "minus"), -2.0);
+  EXPECT_EQ(*param_bool(p, "t"), true);
+  EXPECT_EQ(*param_str(p, "text"), "hi");
+  EXPECT_EQ(*param_str(p, "missing"), std::nullopt);
+  EXPECT_EQ(*param_str(p, "none"), std::nullopt);
+  EXPECT_EQ(*param_bool(p, "none"), std::nullopt);
   const JsonValue array = j(R"([{"t": true}])");
-  EXPECT_EQ(param_bool(array, "t"), std::nullopt);
-  EXPECT_EQ(param_str(array, "0"), std::nullopt);
+  EXPECT_EQ(*param_bool(array, "t"), std::nullopt);
+  EXPECT_EQ(*param_str(array, "0"), std::nullopt);
+}
+
+// A member of another type is an error naming what was found, not an absent member.
+TEST(Params, WrongTypeIsAnError) {
+  struct Case {
+    std::string_view params;
+    std::optional<EngineError> (*read)(const JsonValue&);
+    std::string_view message;
+  };
+  auto str = +[](const JsonValue& p) { return error_of(param_str(p, "k")); };
+  auto flag = +[](const JsonValue& p) { return error_of(param_bool(p, "k")); };
+  auto number = +[](const JsonValue& p) { return error_of(param_f64(p, "k")); };
+  auto count = +[](const JsonValue& p) { return error_of(param_u32(p, "k")); };
+  const Case kCases[] = {
+      {R"({"k": 5})", str, "invalid type: integer `5`, expected a string"},
+      {R"({"k": -5})", str, "invalid type: integer `-5`, expected a string"},
+      {R"({"k": 1.5})", str, "invalid type: floating point `1.5`, expected a string"},
+      {R"({"k": 2.0})", count, "invalid type: floating point `2.0`, expected u32"},
+      {R"({"k": 1e300})", count, "invalid type: floating point `1e300`, expected u32"},
+      {R"({"k": true})", str, "invalid type: boolean `true`, expected a string"},
+      {R"({"k": "x\"y"})", flag, "invalid type: string \"x\\\"y\", expected a boolean"},
+      {R"({"k": [1]})", number, "invalid type: a sequence, expected f64"},
+      {R"({"k": {}})", count, "invalid type: a map, expected u32"},
+      {R"({"k": false})", number, "invalid type: boolean `false`, expected f64"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.params);
+    const std::optional<EngineError> error = c.read(j(c.params));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind, EngineErrorKind::InvalidParams);
+    EXPECT_EQ(error->second, c.message);
+  }
 }
 
 TEST(Params, SplitSheetPrefix) {
@@ -179,13 +217,13 @@ TEST(Params, AnchorMode) {
       {R"({"mode": "oneCell"})", AnchorMode::MoveOnly},
       {R"({"mode": "Move but don't size with cells"})", AnchorMode::MoveOnly},
       {R"({"anchorMode": "Don't move or size with cells"})", AnchorMode::Absolute},
-      {R"({"mode": 3, "anchorMode": "oneCell"})", AnchorMode::MoveOnly},
+      {R"({"mode": null, "anchorMode": "oneCell"})", AnchorMode::MoveOnly},
       {R"({"mode": "sideways", "anchorMode": "absolute"})", std::nullopt},
       {R"({})", std::nullopt},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.params);
-    EXPECT_EQ(param_anchor_mode(j(c.params)), c.mode);
+    EXPECT_EQ(*param_anchor_mode(j(c.params)), c.mode);
   }
 }
 

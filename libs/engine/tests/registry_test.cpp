@@ -47,11 +47,9 @@ TEST(Registry, AvailabilityReasons) {
   };
   Engine engine;
   EXPECT_EQ(reason(engine, "test.undoLike"), "no workbook open");
-  EXPECT_EQ(reason(engine, "test.pasteLike"), "no workbook open");
   engine.new_workbook();
   EXPECT_EQ(reason(engine, "test.undoLike"), "nothing to undo");
   EXPECT_EQ(reason(engine, "test.redoLike"), "nothing to redo");
-  EXPECT_EQ(reason(engine, "test.pasteLike"), "the clipboard is empty");
   ASSERT_TRUE(engine.execute("test.set", {}));
   EXPECT_EQ(reason(engine, "test.undoLike"), "");
 }

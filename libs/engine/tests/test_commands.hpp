@@ -12,7 +12,8 @@ inline EngineResult<JsonValue> run_noop(Engine&, const JsonValue&) { return Json
 
 // Writes "value" (default 1) into A1 of the active sheet.
 inline EngineResult<JsonValue> run_set(Engine& engine, const JsonValue& params) {
-  const double x = param_f64(params, "value").value_or(1.0);
+  TB_TRY(const auto value, param_f64(params, "value"));
+  const double x = value.value_or(1.0);
   TB_TRY(const Document* doc, engine.active_document());
   const std::size_t sheet = doc->workbook->active_sheet;
   return engine.commit_edit(put_number(sheet, 0, 0, x));
@@ -83,8 +84,6 @@ inline void ensure_test_commands() {
          run_touch_nothing, true, true},
         {std::nullopt, "test.undoLike", "Undo Like", {}, "{}", enabled_when_can_undo, run_noop, false, false},
         {std::nullopt, "test.redoLike", "Redo Like", {}, "{}", enabled_when_can_redo, run_noop, false, false},
-        {std::nullopt, "test.pasteLike", "Paste Like", {}, "{}", enabled_when_clipboard_filled, run_noop, false,
-         false},
     });
     return true;
   }();

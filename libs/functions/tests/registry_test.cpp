@@ -127,6 +127,50 @@ TEST(ProcessRegistry, EveryRowIsWellFormed) {
   EXPECT_EQ(all().size(), functions_registry().entries().size());
 }
 
+// The signature text is what users read of a function's arguments, so the row's counts and
+// kinds say the same: "[x]" is optional, "..." (alone or as "[x, ...]") repeats, and a
+// required argument after optional ones makes those slots count ("DCOUNT(database, [field],
+// criteria)" takes 3).
+TEST(ProcessRegistry, EveryRowAgreesWithItsSignature) {
+  for (const FunctionSpec& spec : all()) {
+    SCOPED_TRACE(std::string(spec.signature));
+    const std::string_view sig = spec.signature;
+    const std::size_t open = sig.find('('), close = sig.rfind(')');
+    ASSERT_TRUE(open != std::string_view::npos && close == sig.size() - 1);
+    std::vector<std::string> params;
+    std::string current;
+    int depth = 0;
+    for (char c : sig.substr(open + 1, close - open - 1)) {
+      depth += c == '[' ? 1 : c == ']' ? -1 : 0;
+      if (c == ',' && depth == 0) {
+        params.push_back(current);
+        current.clear();
+      } else if (c != ' ' || !current.empty()) {
+        current += c;
+      }
+    }
+    if (!current.empty()) params.push_back(current);
+    EXPECT_EQ(depth, 0);
+    bool repeats = false;
+    std::size_t slots = 0, required = 0;
+    for (const std::string& p : params) {
+      if (p.find("...") != std::string::npos) {
+        repeats = true;
+        continue;
+      }
+      ++slots;
+      if (!p.starts_with('[')) required = slots;
+    }
+    EXPECT_EQ(spec.min_args, required);
+    EXPECT_EQ(spec.max_args, repeats ? kUnbounded : slots);
+    // Kinds name argument positions: no more of them than the signature has, except where
+    // repeating groups are spelled out (SUMIFS's range/criteria pairs).
+    if (!repeats) {
+      EXPECT_LE(spec.param_kinds.size(), slots);
+    }
+  }
+}
+
 TEST(ProcessRegistry, BuiltOnceForAllThreads) {
   std::vector<const FunctionRegistry*> seen(8, nullptr);
   std::vector<std::thread> threads;

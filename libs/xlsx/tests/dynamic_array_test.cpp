@@ -1,4 +1,4 @@
-#include "tabulon/xlsx/dynamic_array.hpp"
+#include "workbook/dynamic_array.hpp"
 
 #include <gtest/gtest.h>
 

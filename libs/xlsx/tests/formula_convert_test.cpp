@@ -1,11 +1,13 @@
-// File formula text to model text and back, the future-function table and ISO date cells.
-#include "tabulon/xlsx/formula_convert.hpp"
+// File formula text to model text and back, function prefixes from the registry rows and ISO
+// date cells.
+#include "workbook/formula_convert.hpp"
 
 #include <gtest/gtest.h>
 
 #include "tabulon/model/formula.hpp"
-#include "tabulon/xlsx/iso_datetime.hpp"
-#include "tabulon/xlsx/lookup_tables.hpp"
+#include "workbook/iso_datetime.hpp"
+#include "tabulon/functions/registry.hpp"
+#include "workbook/lookup_tables.hpp"
 
 namespace tabulon::xlsx {
 namespace {
@@ -104,11 +106,23 @@ TEST(LookupTables, BuiltinFormatsPapersErrorsAndFutureFunctions) {
   EXPECT_EQ(legacy_error(0x2A), core::CellError::NA);
   EXPECT_EQ(legacy_error(0x2B), core::CellError::GettingData);
   EXPECT_EQ(legacy_error(0x01), core::CellError::NA);
-  EXPECT_EQ(future_functions().size(), 164u);
-  EXPECT_EQ(future_function_file_name("xlookup"), "_xlfn.XLOOKUP");
-  EXPECT_EQ(future_function_file_name("Filter"), "_xlfn._xlws.FILTER");
-  EXPECT_FALSE(future_function_file_name("SUM").has_value());
-  EXPECT_FALSE(future_function_file_name("_xlws.sort").has_value());
+}
+
+// The prefix comes from the registry row; three names files know have no row here.
+TEST(FileFunctionName, PrefixesFromTheRegistryRows) {
+  EXPECT_EQ(file_function_name("xlookup"), "_xlfn.XLOOKUP");
+  EXPECT_EQ(file_function_name("Filter"), "_xlfn._xlws.FILTER");
+  EXPECT_EQ(file_function_name("SORT"), "_xlfn._xlws.SORT");
+  EXPECT_EQ(file_function_name("image"), "_xlfn.IMAGE");
+  EXPECT_FALSE(file_function_name("SUM").has_value());
+  EXPECT_FALSE(file_function_name("NO.SUCH.FUNCTION").has_value());
+  EXPECT_FALSE(file_function_name("_xlws.sort").has_value());
+  EXPECT_FALSE(file_function_name("_xlfn.XLOOKUP").has_value());
+  EXPECT_FALSE(file_function_name(" XLOOKUP").has_value());
+  std::size_t prefixed = 3;  // FIELDVALUE, IMAGE, SINGLE
+  for (const functions::FunctionSpec& spec : functions::all())
+    prefixed += spec.file.prefix != functions::FilePrefix::None;
+  EXPECT_EQ(prefixed, 164u);
 }
 
 TEST(IsoDateTime, DatesTimesAndRefusals) {

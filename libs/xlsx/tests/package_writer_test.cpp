@@ -1,9 +1,9 @@
-#include "tabulon/xlsx/package_writer.hpp"
+#include "package/package_writer.hpp"
 
 #include <gtest/gtest.h>
 
 #include "tabulon/xlsx/package.hpp"
-#include "tabulon/xlsx/part_writers.hpp"
+#include "workbook/part_writers.hpp"
 
 namespace tabulon::xlsx {
 namespace {

@@ -1,4 +1,4 @@
-#include "tabulon/xlsx/reader_helpers.hpp"
+#include "workbook/reader_helpers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../src/text_numbers.hpp"
+#include "xml/text_numbers.hpp"
 #include "zip_fixture.hpp"
 
 namespace tabulon::xlsx {

@@ -546,13 +546,8 @@ TEST(SheetRecords, TableNamesAreUniqueInTheWorkbookAndUnwritableTablesAreReporte
   EXPECT_EQ(back.workbook.sheets[1]->tables[0].name, "Sales3");
 }
 
-TEST(SheetRecords, NotesAndWhichOfThemStayShown) {
-  const ImportedWorkbook book = read_ok(read_fixture("sheet_records.xlsx"));
-  const model::Sheet& links = sheet_named(book.workbook, "Links");
-  ASSERT_EQ(links.comments.size(), 2u);
-  EXPECT_EQ(links.comments.at(cell("A5")), (model::Comment{"Ann", "Check this\nsecond line", {}, false, false, false, {}}));
-  EXPECT_EQ(links.comments.at(cell("B5")).text, " starts like a heading");  // the author prefix goes
-
+// One sheet with a comments part and a note drawing (none when `vml` is null).
+testing::Entries noted_sheet(const char* comments, const char* vml) {
   testing::Entries entries = {
       {"xl/workbook.xml", R"(<workbook><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
       {"xl/_rels/workbook.xml.rels",
@@ -561,22 +556,47 @@ TEST(SheetRecords, NotesAndWhichOfThemStayShown) {
       {"xl/worksheets/_rels/sheet1.xml.rels",
        R"(<Relationships><Relationship Id="rId1" Type="x/comments" Target="../c.xml"/>)"
        R"(<Relationship Id="rId2" Type="x/vmlDrawing" Target="../d.vml"/></Relationships>)"},
-      {"xl/c.xml",
-       R"(<comments><authors><author>Bo</author></authors><commentList>)"
-       R"(<comment ref="D3" authorId="0"><text><r><t>Bo:</t></r><r><t xml:space="preserve">)" "\n" R"(shown</t></r></text></comment>)"
-       R"(<comment ref="A1" authorId="9"><text><t>hidden</t></text></comment>)"
-       R"(<comment ref="B1"><text><t>control</t></text></comment><comment ref="nope"/></commentList></comments>)"},
-      {"xl/d.vml",
-       R"(<xml><v:shape><x:ClientData ObjectType="Note"><x:Visible/><x:Row> 2 </x:Row><x:Column>3</x:Column></x:ClientData></v:shape>)"
-       R"(<v:shape><x:ClientData ObjectType="Note"><x:Row>0</x:Row><x:Column>0</x:Column></x:ClientData></v:shape>)"
-       R"(<v:shape><x:ClientData ObjectType="Checkbox"><x:Visible/><x:Row>0</x:Row><x:Column>1</x:Column></x:ClientData></v:shape></xml>)"}};
-  const ImportedWorkbook hand = read_ok(make_zip(entries));
+      {"xl/c.xml", comments}};
+  if (vml != nullptr) entries.push_back({"xl/d.vml", vml});
+  return entries;
+}
+
+TEST(SheetRecords, NotesAndWhichOfThemStayShown) {
+  const ImportedWorkbook book = read_ok(read_fixture("sheet_records.xlsx"));
+  const model::Sheet& links = sheet_named(book.workbook, "Links");
+  ASSERT_EQ(links.comments.size(), 2u);
+  EXPECT_EQ(links.comments.at(cell("A5")), (model::Comment{"Ann", "Check this\nsecond line", {}, false, false, false, {}}));
+  EXPECT_EQ(links.comments.at(cell("B5")).text, " starts like a heading");  // the author prefix goes
+
+  const ImportedWorkbook hand = read_ok(make_zip(noted_sheet(
+      R"(<comments><authors><author>Bo</author></authors><commentList>)"
+      R"(<comment ref="D3" authorId="0"><text><r><t>Bo:</t></r><r><t xml:space="preserve">)" "\n" R"(shown</t></r></text></comment>)"
+      R"(<comment ref="A1" authorId="9"><text><t>hidden</t></text></comment>)"
+      R"(<comment ref="B1"><text><t>control</t></text></comment><comment ref="nope"/></commentList></comments>)",
+      R"(<xml><v:shape><x:ClientData ObjectType="Note"><x:Visible/><x:Row> 2 </x:Row><x:Column>3</x:Column></x:ClientData></v:shape>)"
+      R"(<v:shape><x:ClientData ObjectType="Note"><x:Row>0</x:Row><x:Column>0</x:Column></x:ClientData></v:shape>)"
+      R"(<v:shape><x:ClientData ObjectType="Checkbox"><x:Visible/><x:Row>0</x:Row><x:Column>1</x:Column></x:ClientData></v:shape></xml>)")));
   const model::Sheet& sheet = *hand.workbook.sheets[0];
   ASSERT_EQ(sheet.comments.size(), 3u);
   EXPECT_EQ(sheet.comments.at(cell("D3")), (model::Comment{"Bo", "shown", {}, false, false, true, {}}));
   EXPECT_FALSE(sheet.comments.at(cell("A1")).visible);
   EXPECT_EQ(sheet.comments.at(cell("A1")).author, "");
   EXPECT_FALSE(sheet.comments.at(cell("B1")).visible);
+}
+
+// The drawing only carries which notes stay shown: without it (or unreadable) the notes
+// still read, hidden, and nothing is reported.
+TEST(SheetRecords, AMissingOrDamagedNoteDrawingIsPassedOverSilently) {
+  for (const char* vml : {static_cast<const char*>(nullptr), "<xml><v:shape"}) {
+    SCOPED_TRACE(vml != nullptr ? vml : "no drawing");
+    const ImportedWorkbook book = read_ok(make_zip(noted_sheet(
+        R"(<comments><commentList><comment ref="A1"><text><t>note</t></text></comment></commentList></comments>)", vml)));
+    const model::Sheet& sheet = *book.workbook.sheets[0];
+    ASSERT_EQ(sheet.comments.size(), 1u);
+    EXPECT_EQ(sheet.comments.at(cell("A1")).text, "note");
+    EXPECT_FALSE(sheet.comments.at(cell("A1")).visible);
+    EXPECT_EQ(book.warnings, std::vector<std::string>{"no styles part"});  // nothing of the drawing
+  }
 }
 
 TEST(SheetRecords, ThreadedCommentsWithRepliesAndDates) {

@@ -1,9 +1,9 @@
 // The styles part, colours, the theme part and the checkbox bags.
-#include "tabulon/xlsx/styles_reader.hpp"
+#include "workbook/styles_reader.hpp"
 
 #include <gtest/gtest.h>
 
-#include "tabulon/xlsx/feature_bags.hpp"
+#include "workbook/feature_bags.hpp"
 
 namespace tabulon::xlsx {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tabulon/xlsx/package_writer.hpp"
-#include "tabulon/xlsx/part_writers.hpp"
+#include "package/package_writer.hpp"
+#include "workbook/part_writers.hpp"
 
 namespace tabulon::xlsx {
 namespace {

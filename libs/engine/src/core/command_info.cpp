@@ -30,12 +30,6 @@ Availability enabled_when_can_redo(const Engine& engine) {
   return {};
 }
 
-Availability enabled_when_clipboard_filled(const Engine& engine) {
-  if (!engine.has_active_document()) return std::unexpected(std::string("no workbook open"));
-  if (!engine.clipboard) return std::unexpected(std::string("the clipboard is empty"));
-  return {};
-}
-
 CommandInfo CommandInfo::from_spec(const CommandSpec& spec, const Engine& engine) {
   CommandInfo info;
   info.id = spec.id;

@@ -15,20 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The working copy holds exactly what the snapshot holds: the same sheet objects and an
-// equal workbook record. Storing it would only make a clean document dirty.
-bool same_content(const model::Workbook& a, const model::Workbook& b) {
-  if (a.sheets.size() != b.sheets.size()) return false;
-  for (std::size_t i = 0; i < a.sheets.size(); ++i) {
-    if (a.sheets[i].get() != b.sheets[i].get()) return false;
-  }
-  return a.names == b.names && a.styles == b.styles && a.theme == b.theme && a.date_system == b.date_system &&
-         a.calc == b.calc && a.active_sheet == b.active_sheet && a.props == b.props &&
-         a.protected_structure == b.protected_structure && a.structure_password == b.structure_password &&
-         a.custom_lists == b.custom_lists && a.cell_styles == b.cell_styles && a.vba_project == b.vba_project &&
-         a.csv_delimiter == b.csv_delimiter && a.passthrough == b.passthrough && a.source_path == b.source_path;
-}
-
 void profile_line(bool profiling, const std::string& text) {
   if (profiling) std::fprintf(stderr, "%s\n", text.c_str());
 }
@@ -78,10 +64,8 @@ EngineResult<JsonValue> Engine::commit_edit_erased(void* ctx, ErasedBody body) {
   for (const RowKey& key : txn.rows) autofit_row_after_edit(txn.workbook, key.sheet, key.row);
   profile_line(profiling, "commit: + rows " + elapsed());
 
-  if (!txn.structural && same_content(txn.workbook, old_workbook)) {
-    doc->selection = std::move(txn.selection);  // nothing changed: the document stays as clean as it was
-    return result;
-  }
+  // Stored even when the body changed nothing: every successful edit is one undo step and
+  // makes the document dirty.
   doc->workbook = WorkbookPtr(std::move(txn.workbook));
   doc->selection = std::move(txn.selection);
   return result;

@@ -19,6 +19,10 @@ EngineError EngineError::invalid_params_msg(std::string_view subject, std::strin
   return {EngineErrorKind::InvalidParams, std::string(subject), std::move(message)};
 }
 
+EngineError EngineError::invalid_params_here(std::string message) {
+  return {EngineErrorKind::InvalidParams, {}, std::move(message)};
+}
+
 EngineError EngineError::no_workbook() { return {EngineErrorKind::NoWorkbook, {}, {}}; }
 
 EngineError EngineError::internal(std::string_view id, std::string_view message) {

@@ -131,6 +131,8 @@ EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
   --depth_;
 
   if (!result) {
+    EngineError& error = result.error();
+    if (error.kind == EngineErrorKind::InvalidParams && error.first.empty()) error.first = std::string(id);
     // A failed command leaves no trace: the document gets back the snapshot, saved state,
     // selection and history it had, and entries of nested commands leave the log.
     if (start) {
@@ -194,16 +196,14 @@ std::expected<JsonValue, std::string> Engine::run(std::string_view id, JsonValue
 EngineResult<JsonValue> Engine::execute_programmatic(std::string_view id, JsonValue params) {
   EngineResult<JsonValue> result = execute(id, std::move(params));
   std::vector<UiRequest> requests = std::exchange(ui_requests, {});
-  const bool wanted_file_dialog = std::ranges::any_of(requests, [](const UiRequest& request) {
+  if (!result) return result;
+  for (const UiRequest& request : requests) {
     const auto* dialog = std::get_if<DialogRequest>(&request);
-    return dialog != nullptr && (dialog->name == "open" || dialog->name == "saveAs");
-  });
-  if (!wanted_file_dialog || !result) return result;
-  std::string_view missing = "`path`";
-  if (id == "file.open") missing = "`path` or `base64`";
-  if (id == "data.getData" || id == "data.fromTextCsv") missing = "`path` or `text`";
-  return std::unexpected(EngineError::invalid_params_msg(
-      id, "missing " + std::string(missing) + ": programmatic calls never open dialogs"));
+    if (dialog == nullptr || (dialog->name != "open" && dialog->name != "saveAs")) continue;
+    return std::unexpected(EngineError::invalid_params_msg(
+        id, "missing " + dialog->missing + ": programmatic calls never open dialogs"));
+  }
+  return result;
 }
 
 }  // namespace tabulon::engine

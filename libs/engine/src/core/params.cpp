@@ -1,5 +1,6 @@
 #include "tabulon/engine/params.hpp"
 
+#include <charconv>
 #include <limits>
 
 #include "tabulon/core/ascii.hpp"
@@ -14,10 +15,33 @@ const JsonValue* member(const JsonValue& params, std::string_view key) {
   return it == params.end() ? nullptr : &*it;
 }
 
-// The text of "range" when it is a string, else of "cell" when that is a string.
-std::optional<std::string_view> reference_text(const JsonValue& params) {
-  if (auto range = param_str(params, "range")) return range;
-  return param_str(params, "cell");
+// A member that is given: present and not null.
+const JsonValue* given(const JsonValue& params, std::string_view key) {
+  const JsonValue* value = member(params, key);
+  return value == nullptr || value->is_null() ? nullptr : value;
+}
+
+EngineError type_error(const JsonValue& value, std::string_view expected) {
+  return EngineError::invalid_params_here("invalid type: " + json_found_text(value) + ", expected " +
+                                          std::string(expected));
+}
+
+// The member when given (present, not null); one that `is_type` refuses is an error.
+EngineResult<const JsonValue*> typed_member(const JsonValue& params, std::string_view key,
+                                            bool (JsonValue::*is_type)() const noexcept, std::string_view expected) {
+  const JsonValue* value = given(params, key);
+  if (value != nullptr && !(value->*is_type)()) return std::unexpected(type_error(*value, expected));
+  return value;
+}
+
+// The text of "range" when given, else of "cell" when it is text. A "cell" of another type is
+// left to `params_cell`, whose error names the key it was read under.
+EngineResult<std::optional<std::string_view>> reference_text(const JsonValue& params) {
+  TB_TRY(std::optional<std::string_view> range, param_str(params, "range"));
+  if (range) return range;
+  const JsonValue* cell = member(params, "cell");
+  if (cell == nullptr || !cell->is_string()) return std::nullopt;
+  return std::string_view(cell->get_ref<const std::string&>());
 }
 
 // A non-negative integer. Parsed text gives the unsigned form; values built in code from
@@ -32,30 +56,52 @@ std::optional<std::uint64_t> non_negative_integer(const JsonValue& value) {
 
 }  // namespace
 
-std::optional<bool> param_bool(const JsonValue& params, std::string_view key) {
-  const JsonValue* value = member(params, key);
-  if (value == nullptr || !value->is_boolean()) return std::nullopt;
+EngineResult<std::optional<bool>> param_bool(const JsonValue& params, std::string_view key) {
+  TB_TRY(const JsonValue* value, typed_member(params, key, &JsonValue::is_boolean, "a boolean"));
+  if (value == nullptr) return std::nullopt;
   return value->get<bool>();
 }
 
-std::optional<std::string_view> param_str(const JsonValue& params, std::string_view key) {
-  const JsonValue* value = member(params, key);
-  if (value == nullptr || !value->is_string()) return std::nullopt;
+EngineResult<std::optional<std::string_view>> param_str(const JsonValue& params, std::string_view key) {
+  TB_TRY(const JsonValue* value, typed_member(params, key, &JsonValue::is_string, "a string"));
+  if (value == nullptr) return std::nullopt;
   return std::string_view(value->get_ref<const std::string&>());
 }
 
-std::optional<double> param_f64(const JsonValue& params, std::string_view key) {
-  const JsonValue* value = member(params, key);
-  if (value == nullptr || !value->is_number()) return std::nullopt;
+EngineResult<std::optional<double>> param_f64(const JsonValue& params, std::string_view key) {
+  TB_TRY(const JsonValue* value, typed_member(params, key, &JsonValue::is_number, "f64"));
+  if (value == nullptr) return std::nullopt;
   return value->get<double>();
 }
 
-std::optional<std::uint32_t> param_u32(const JsonValue& params, std::string_view key) {
-  const JsonValue* value = member(params, key);
-  if (value == nullptr) return std::nullopt;
-  const std::optional<std::uint64_t> n = non_negative_integer(*value);
+EngineResult<std::optional<std::uint32_t>> param_u32(const JsonValue& params, std::string_view key) {
+  TB_TRY(const JsonValue* value, typed_member(params, key, &JsonValue::is_number_integer, "u32"));
+  const std::optional<std::uint64_t> n = value == nullptr ? std::nullopt : non_negative_integer(*value);
   if (!n) return std::nullopt;
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, std::numeric_limits<std::uint32_t>::max()));
+}
+
+std::string json_found_text(const JsonValue& value) {
+  switch (value.type()) {
+    case JsonValue::value_t::null: return "null";
+    case JsonValue::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case JsonValue::value_t::string: return "string " + value.dump();
+    case JsonValue::value_t::number_integer:
+    case JsonValue::value_t::number_unsigned: return "integer `" + value.dump() + "`";
+    case JsonValue::value_t::number_float: {
+      // The shortest text that reads back, always with a fraction or an exponent.
+      char buf[32];
+      const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value.get<double>());
+      std::string text(buf, ec == std::errc() ? end : buf);
+      if (const auto plus = text.find("e+"); plus != std::string::npos) text.erase(plus + 1, 1);
+      if (text.find_first_of(".e") == std::string::npos && text.find_first_of("0123456789") != std::string::npos)
+        text += ".0";
+      return "floating point `" + text + "`";
+    }
+    case JsonValue::value_t::array: return "a sequence";
+    case JsonValue::value_t::object: return "a map";
+    default: return "a value";
+  }
 }
 
 SheetPrefix split_sheet_prefix(std::string_view text) {
@@ -87,7 +133,8 @@ EngineResult<std::size_t> params_sheet_index(const Engine& engine, const JsonVal
       return std::unexpected(EngineError::invalid_params("sheet", "no such sheet"));
     }
   }
-  if (auto text = reference_text(params)) {
+  TB_TRY(std::optional<std::string_view> text, reference_text(params));
+  if (text) {
     SheetPrefix prefix = split_sheet_prefix(*text);
     if (prefix.sheet) {
       if (auto index = workbook.sheet_index(*prefix.sheet)) return *index;
@@ -131,7 +178,8 @@ EngineResult<std::optional<core::CellRef>> Engine::params_cell_checked(const Jso
 }
 
 EngineResult<std::vector<core::RangeRef>> params_range(const Engine& engine, const JsonValue& params) {
-  if (auto text = reference_text(params)) {
+  TB_TRY(std::optional<std::string_view> text, reference_text(params));
+  if (text) {
     std::string_view rest = split_sheet_prefix(*text).rest;
     std::vector<core::RangeRef> ranges;
     for (;;) {
@@ -151,9 +199,12 @@ EngineResult<std::vector<core::RangeRef>> params_range(const Engine& engine, con
   return doc->selection.ranges;
 }
 
-std::optional<model::AnchorMode> param_anchor_mode(const JsonValue& params) {
-  std::optional<std::string_view> text = param_str(params, "mode");
-  if (!text) text = param_str(params, "anchorMode");
+EngineResult<std::optional<model::AnchorMode>> param_anchor_mode(const JsonValue& params) {
+  TB_TRY(std::optional<std::string_view> text, param_str(params, "mode"));
+  if (!text) {
+    TB_TRY(std::optional<std::string_view> other, param_str(params, "anchorMode"));
+    text = other;
+  }
   if (!text) return std::nullopt;
   std::string normal;
   for (char c : *text) {

@@ -89,9 +89,9 @@ EngineResult<JsonValue> run_cell_set(Engine& engine, const JsonValue& params) {
   TB_TRY(const std::optional<core::CellRef> cell, params_cell(engine, params, "cell", sheet));
   const JsonValue* input = member(params, "input");
   if (input == nullptr) input = member(params, "value");
-  if (input == nullptr) return std::unexpected(EngineError::invalid_params("cell.set", "missing `input` (or `value`)"));
-  const JsonValue* array_flag = member(params, "array");
-  const bool as_array = array_flag != nullptr && array_flag->is_boolean() && array_flag->get<bool>();
+  if (input == nullptr) return std::unexpected(EngineError::invalid_params_here("missing `input` (or `value`)"));
+  TB_TRY(const std::optional<bool> array_flag, param_bool(params, "array"));
+  const bool as_array = array_flag.value_or(false);
   const std::string text = json_value_to_input_text(*input);
 
   TB_TRY(Document * doc, engine.active_document());
@@ -128,10 +128,10 @@ EngineResult<JsonValue> run_range_set_values(Engine& engine, const JsonValue& pa
   const core::CellRef corner = ranges.empty() ? core::CellRef{} : ranges.front().start;
   const JsonValue* values = member(params, "values");
   if (values == nullptr || !values->is_array()) {
-    return std::unexpected(EngineError::invalid_params("range.setValues", "missing `values` (array of rows)"));
+    return std::unexpected(EngineError::invalid_params_here("missing `values` (array of rows)"));
   }
   if (values->size() > kMaxValueRows) {
-    return std::unexpected(EngineError::invalid_params("range.setValues", "too many rows"));
+    return std::unexpected(EngineError::invalid_params_here("too many rows"));
   }
 
   std::uint64_t count = 0;
@@ -176,14 +176,14 @@ EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) 
   const JsonValue* input = member(params, "input");
   // A number or a list here is a caller's mistake, not a request to clear the cells.
   if (input != nullptr && !input->is_null() && !input->is_string()) {
-    return std::unexpected(EngineError::invalid_params("range.fill", "`input` must be text"));
+    return std::unexpected(EngineError::invalid_params_here("`input` must be text"));
   }
   const std::string text = input != nullptr && input->is_string() ? input->get<std::string>() : std::string();
   std::uint64_t total = 0;
   for (const core::RangeRef& range : ranges) {
     total += range.cell_count();
     if (range.cell_count() > kMaxFillCells || total > kMaxFillCells) {
-      return std::unexpected(EngineError::invalid_params("range.fill", "range too large"));
+      return std::unexpected(EngineError::invalid_params_here("range too large"));
     }
   }
 

@@ -6,26 +6,13 @@
 #include "core/recalc_bridge.hpp"
 #include "edit/edit_commands.hpp"
 #include "tabulon/engine/engine.hpp"
+#include "tabulon/engine/params.hpp"
 
 namespace tabulon::engine {
 namespace {
 
 // The hidden name holding the Watch Window list; matched exactly.
 constexpr std::string_view kWatchStoreName = "_qx_watch";
-
-// Only a whole non-negative JSON integer counts; anything else, and 0, means one step.
-std::uint64_t read_steps(const JsonValue& params) {
-  if (!params.is_object()) return 1;
-  auto it = params.find("steps");
-  if (it == params.end()) return 1;
-  std::uint64_t steps = 1;
-  if (it->is_number_unsigned()) {
-    steps = std::min<std::uint64_t>(it->get<std::uint64_t>(), std::numeric_limits<std::uint32_t>::max());
-  } else if (it->is_number_integer() && it->get<std::int64_t>() >= 0) {
-    steps = static_cast<std::uint64_t>(it->get<std::int64_t>());
-  }
-  return std::max<std::uint64_t>(steps, 1);
-}
 
 std::vector<model::DefinedName> watch_store(const model::Workbook& workbook) {
   std::vector<model::DefinedName> out;
@@ -67,27 +54,29 @@ std::string step_history(Document& doc, std::vector<UndoEntry>& from, std::vecto
 
 }  // namespace
 
-EngineResult<JsonValue> run_undo(Engine& engine, const JsonValue& params) {
+namespace {
+
+// Undo and redo are one walk in opposite directions: `from` gives, `to` receives.
+EngineResult<JsonValue> step(Engine& engine, const JsonValue& params, bool undo) {
+  TB_TRY(const std::optional<std::uint32_t> steps, param_u32(params, "steps"));
   TB_TRY(Document * doc, engine.active_document());
-  std::string label = step_history(*doc, doc->undo, doc->redo, read_steps(params));
+  std::vector<UndoEntry>& from = undo ? doc->undo : doc->redo;
+  std::vector<UndoEntry>& to = undo ? doc->redo : doc->undo;
+  std::string label = step_history(*doc, from, to, std::max<std::uint32_t>(steps.value_or(1), 1));
   JsonValue result = JsonValue::object();
-  result["undone"] = std::move(label);
+  result[undo ? "undone" : "redone"] = std::move(label);
   return result;
 }
 
-EngineResult<JsonValue> run_redo(Engine& engine, const JsonValue& params) {
-  TB_TRY(Document * doc, engine.active_document());
-  std::string label = step_history(*doc, doc->redo, doc->undo, read_steps(params));
-  JsonValue result = JsonValue::object();
-  result["redone"] = std::move(label);
-  return result;
-}
+}  // namespace
 
-EngineResult<JsonValue> run_clear_clipboard(Engine& engine, const JsonValue&) {
-  engine.clipboard.reset();
-  engine.format_painter.reset();
-  return JsonValue();
-}
+EngineResult<JsonValue> run_undo(Engine& engine, const JsonValue& params) { return step(engine, params, true); }
+
+EngineResult<JsonValue> run_redo(Engine& engine, const JsonValue& params) { return step(engine, params, false); }
+
+// Nothing can be copied yet: the clipboard and the format painter arrive with the copy and
+// paste commands, which give this command its effect.
+EngineResult<JsonValue> run_clear_clipboard(Engine&, const JsonValue&) { return JsonValue(); }
 
 EngineResult<JsonValue> run_begin_edit(Engine& engine, const JsonValue&) {
   engine.ui_requests.emplace_back(BeginEditRequest{});

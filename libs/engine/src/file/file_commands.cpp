@@ -43,21 +43,22 @@ bool only_untouched_blank(const Engine& engine) {
 }
 
 EngineResult<JsonValue> run_new(Engine& engine, const JsonValue& params) {
-  if (const auto sample = param_str(params, "sample"))
-    return std::unexpected(EngineError::invalid_params_msg("file.new", "unknown sample `" + std::string(*sample) + "`"));
+  TB_TRY(const auto sample, param_str(params, "sample"));
+  if (sample) return std::unexpected(EngineError::invalid_params_here("unknown sample `" + std::string(*sample) + "`"));
   engine.new_workbook();
   return JsonValue{{"index", engine.active}, {"title", engine.documents[engine.active].display_name()}};
 }
 
 EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
-  const auto base64 = param_str(params, "base64");
-  const auto path = param_str(params, "path");
-  const auto password = param_str(params, "password");
+  TB_TRY(const auto base64, param_str(params, "base64"));
+  TB_TRY(const auto path, param_str(params, "path"));
+  TB_TRY(const auto password, param_str(params, "password"));
+  TB_TRY(const auto given_name, param_str(params, "name"));
   std::string bytes, name;
   if (base64) {
-    name = std::string(param_str(params, "name").value_or("Book.xlsx"));
+    name = std::string(given_name.value_or("Book.xlsx"));
     auto decoded = file_base64_decode(*base64);
-    if (!decoded) return std::unexpected(EngineError::invalid_params("file.open", "invalid base64"));
+    if (!decoded) return std::unexpected(EngineError::invalid_params_here("invalid base64"));
     bytes = std::move(*decoded);
   } else if (path) {
     for (std::size_t i = 0; i < engine.documents.size(); ++i) {
@@ -71,7 +72,7 @@ EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
     bytes = std::move(*read);
     name = std::string(*path);
   } else {
-    engine.ui_requests.emplace_back(DialogRequest{"open", JsonValue::object()});
+    engine.ui_requests.emplace_back(DialogRequest{"open", JsonValue::object(), "`path` or `base64`"});
     return JsonValue();
   }
   const xlsx::FileKind kind = detect_kind(bytes);
@@ -133,23 +134,24 @@ EngineResult<JsonValue> save_to(Engine& engine, std::optional<std::string_view> 
   std::optional<FileFormat> format = file_format_from_path(*target);
   if (!format && document.save_format && document.path == *target)
     format = static_cast<FileFormat>(*document.save_format);
-  auto bytes = format ? workbook_bytes(*document.workbook, *target, *format)
+  auto saved = format ? workbook_bytes(*document.workbook, *target, *format)
                       : workbook_bytes_for_path(*document.workbook, *target);
-  if (!bytes) return std::unexpected(bytes.error());
-  if (auto written = write_file_atomic(*target, *bytes); !written) return std::unexpected(written.error());
+  if (!saved) return std::unexpected(saved.error());
+  if (auto written = write_file_atomic(*target, saved->bytes); !written) return std::unexpected(written.error());
   if (format == FileFormat::Xlsx || format == FileFormat::Json) {
     document.saved = document.workbook;
     document.path = *target;
   }
-  return JsonValue{{"path", *target}, {"bytes", bytes->size()}};
+  return JsonValue{{"path", *target}, {"bytes", saved->bytes.size()}, {"warnings", saved->warnings}};
 }
 
 EngineResult<JsonValue> run_save(Engine& engine, const JsonValue& params) {
-  return save_to(engine, param_str(params, "path"));
+  TB_TRY(const auto path, param_str(params, "path"));
+  return save_to(engine, path);
 }
 
 EngineResult<JsonValue> run_save_as(Engine& engine, const JsonValue& params) {
-  const auto path = param_str(params, "path");
+  TB_TRY(const auto path, param_str(params, "path"));
   if (!path) {
     engine.ui_requests.emplace_back(DialogRequest{"saveAs", JsonValue::object()});
     return JsonValue();
@@ -160,30 +162,32 @@ EngineResult<JsonValue> run_save_as(Engine& engine, const JsonValue& params) {
 EngineResult<JsonValue> run_save_bytes(Engine& engine, const JsonValue& params) {
   auto doc = engine.active_document();
   if (!doc) return std::unexpected(doc.error());
-  const std::string format(param_str(params, "format").value_or("xlsx"));
-  auto bytes = workbook_bytes_for_path(*(*doc)->workbook, "x." + format);
-  if (!bytes) return std::unexpected(bytes.error());
+  TB_TRY(const auto format_param, param_str(params, "format"));
+  const std::string format(format_param.value_or("xlsx"));
+  auto saved = workbook_bytes_for_path(*(*doc)->workbook, "x." + format);
+  if (!saved) return std::unexpected(saved.error());
   const std::string display = (*doc)->display_name();
   const std::string_view stem = file_stem(display);
   return JsonValue{{"name", (stem.empty() ? std::string("Book") : std::string(stem)) + "." + format},
-                   {"base64", file_base64_encode(*bytes)},
-                   {"bytes", bytes->size()}};
+                   {"base64", file_base64_encode(saved->bytes)},
+                   {"bytes", saved->bytes.size()},
+                   {"warnings", saved->warnings}};
 }
 
 EngineResult<JsonValue> run_close(Engine& engine, const JsonValue& params) {
   auto doc = engine.active_document();
   if (!doc) return std::unexpected(doc.error());
-  if ((*doc)->is_dirty() && !param_bool(params, "force").value_or(false)) {
+  TB_TRY(const auto force, param_bool(params, "force"));
+  if ((*doc)->is_dirty() && !force.value_or(false)) {
     engine.ui_requests.emplace_back(DialogRequest{"saveChanges", JsonValue{{"title", (*doc)->display_name()}}});
     return JsonValue{{"closed", false}, {"dirty", true}};
   }
-  engine.documents.erase(engine.documents.begin() + static_cast<std::ptrdiff_t>(engine.active));
-  if (engine.active >= engine.documents.size()) engine.active = engine.documents.empty() ? 0 : engine.documents.size() - 1;
+  engine.close_document(engine.active);
   return JsonValue{{"closed", true}};
 }
 
 EngineResult<JsonValue> run_export(Engine& engine, const JsonValue& params, std::string_view extension) {
-  const auto path = param_str(params, "path");
+  TB_TRY(const auto path, param_str(params, "path"));
   if (!path) return std::unexpected(EngineError::invalid_params("file.export", "missing `path`"));
   auto doc = engine.active_document();
   if (!doc) return std::unexpected(doc.error());
@@ -196,10 +200,10 @@ EngineResult<JsonValue> run_export(Engine& engine, const JsonValue& params, std:
   std::string target(*path);
   const std::string suffix = "." + std::string(extension);
   if (!target.ends_with(suffix)) target += suffix;
-  auto bytes = workbook_bytes_for_path(copy, target);
-  if (!bytes) return std::unexpected(bytes.error());
-  if (auto written = write_file_atomic(target, *bytes); !written) return std::unexpected(written.error());
-  return JsonValue{{"path", target}, {"bytes", bytes->size()}};
+  auto saved = workbook_bytes_for_path(copy, target);
+  if (!saved) return std::unexpected(saved.error());
+  if (auto written = write_file_atomic(target, saved->bytes); !written) return std::unexpected(written.error());
+  return JsonValue{{"path", target}, {"bytes", saved->bytes.size()}, {"warnings", saved->warnings}};
 }
 
 EngineResult<JsonValue> run_export_csv(Engine& engine, const JsonValue& params) {
@@ -220,7 +224,8 @@ EngineResult<JsonValue> run_properties(Engine& engine, const JsonValue& params) 
     };
     JsonValue result = JsonValue::object();
     for (const auto& [key, field] : fields) {
-      if (const auto text = param_str(params, key)) *field = std::string(*text);
+      TB_TRY(const auto text, param_str(params, key));
+      if (text) *field = std::string(*text);
       result[std::string(key)] = *field;
     }
     return result;
@@ -242,10 +247,9 @@ EngineResult<JsonValue> run_options(Engine& engine, const JsonValue&) {
 }
 
 EngineResult<JsonValue> run_activate(Engine& engine, const JsonValue& params) {
-  const auto index = param_u32(params, "index");
-  if (!index) return std::unexpected(EngineError::invalid_params("window.activate", "missing `index`"));
-  if (*index >= engine.documents.size())
-    return std::unexpected(EngineError::invalid_params("window.activate", "no such window"));
+  TB_TRY(const auto index, param_u32(params, "index"));
+  if (!index) return std::unexpected(EngineError::invalid_params_here("missing `index`"));
+  if (*index >= engine.documents.size()) return std::unexpected(EngineError::invalid_params_here("no such window"));
   engine.active = *index;
   return JsonValue();
 }

@@ -5,26 +5,41 @@
 
 #include "core/row_fit.hpp"
 #include "file/html_export.hpp"
+#include "tabulon/xlsx/encryption.hpp"
 #include "tabulon/xlsx/file_kind.hpp"
+#include "tabulon/xlsx/package.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
 
 namespace tabulon::engine {
 namespace {
 
-// Decrypts nothing: the build carries no cipher for encrypted packages yet.
-class NoDecryptor final : public Decryptor {
- public:
-  std::optional<DecryptFailure> check(std::string_view) const override {
-    return UnsupportedEncryption{"password"};
+DecryptFailure failure_of(const xlsx::DecryptError& error) {
+  switch (error.kind) {
+    case xlsx::DecryptError::Kind::WrongPassword: return WrongPassword{};
+    case xlsx::DecryptError::Kind::Unsupported: return UnsupportedEncryption{error.text};
+    case xlsx::DecryptError::Kind::Damaged: break;
   }
-  std::variant<std::string, DecryptFailure> decrypt(std::string_view, std::string_view) const override {
-    return UnsupportedEncryption{"password"};
+  return DamagedEncryption{error.text};
+}
+
+// Standard and Agile encryption, read and decrypted by the package library.
+class PackageDecryptor final : public Decryptor {
+ public:
+  std::optional<DecryptFailure> check(std::string_view bytes) const override {
+    auto checked = xlsx::check_encrypted_package(bytes);
+    if (!checked) return failure_of(checked.error());
+    return std::nullopt;
+  }
+  std::variant<std::string, DecryptFailure> decrypt(std::string_view bytes, std::string_view password) const override {
+    auto plain = xlsx::decrypt_package(bytes, password);
+    if (!plain) return failure_of(plain.error());
+    return std::move(*plain);
   }
 };
 
-const NoDecryptor kNoDecryptor;
-const Decryptor* g_decryptor = &kNoDecryptor;
+const PackageDecryptor kPackageDecryptor;
+const Decryptor* g_decryptor = &kPackageDecryptor;
 
 // Whether the bytes hold the UTF-16LE form of an ASCII name.
 bool holds_utf16_name(std::string_view bytes, std::string_view name) {
@@ -36,9 +51,15 @@ bool holds_utf16_name(std::string_view bytes, std::string_view name) {
   return bytes.find(wide) != std::string_view::npos;
 }
 
-bool cfb_is_encrypted_package(std::string_view bytes) { return holds_utf16_name(bytes, "EncryptedPackage"); }
 bool cfb_has_workbook_stream(std::string_view bytes) {
   return holds_utf16_name(bytes, "Workbook") || holds_utf16_name(bytes, "Book");
+}
+
+// A package whose main document is a binary workbook part; read as a package it would only
+// fail on its first XML part.
+bool package_is_xlsb(std::string_view bytes) {
+  auto package = xlsx::open_package(bytes);
+  return package && xlsx::package_has_part(*package, "xl/workbook.bin");
 }
 
 EngineError fail(std::string message) { return failed_error_from_str(message); }
@@ -75,7 +96,7 @@ EngineResult<OpenedWorkbook> read_delimited(std::string_view name, std::string_v
 xlsx::FileKind detect_kind(std::string_view bytes) {
   static const xlsx::FileKindProbes probes = [] {
     xlsx::FileKindProbes p = xlsx::default_file_kind_probes();
-    p.cfb_is_encrypted_package = &cfb_is_encrypted_package;
+    p.package_is_xlsb = &package_is_xlsb;
     p.cfb_has_workbook_stream = &cfb_has_workbook_stream;
     return p;
   }();
@@ -117,7 +138,7 @@ const Decryptor& current_decryptor() { return *g_decryptor; }
 
 const Decryptor* set_decryptor(const Decryptor* decryptor) {
   const Decryptor* previous = g_decryptor;
-  g_decryptor = decryptor ? decryptor : &kNoDecryptor;
+  g_decryptor = decryptor ? decryptor : &kPackageDecryptor;
   return previous;
 }
 
@@ -133,16 +154,17 @@ EngineError decryption_error_text(std::string_view name, const DecryptFailure& f
               std::get<DamagedEncryption>(failure).detail + ").");
 }
 
-EngineResult<std::string> workbook_bytes(const model::Workbook& workbook, std::string_view path, FileFormat format) {
-  auto active_text = [&](std::uint8_t delimiter) -> EngineResult<std::string> {
-    if (workbook.active_sheet >= workbook.sheets.size()) return std::string();
-    return sheet_delimited_text(workbook, *workbook.sheets[workbook.active_sheet], delimiter);
+EngineResult<SavedBytes> workbook_bytes(const model::Workbook& workbook, std::string_view path, FileFormat format) {
+  auto active_text = [&](std::uint8_t delimiter) -> EngineResult<SavedBytes> {
+    if (workbook.active_sheet >= workbook.sheets.size()) return SavedBytes{};
+    TB_TRY(std::string text, sheet_delimited_text(workbook, *workbook.sheets[workbook.active_sheet], delimiter));
+    return SavedBytes{std::move(text), {}};
   };
   switch (format) {
     case FileFormat::Xlsx: {
       auto saved = xlsx::write_xlsx(workbook, xlsx::xlsx_variant_from_path(path));
       if (!saved) return std::unexpected(fail(saved.error().display()));
-      return std::move(saved->bytes);
+      return SavedBytes{std::move(saved->bytes), std::move(saved->warnings)};
     }
     case FileFormat::Xls:
       return std::unexpected(fail(
@@ -159,13 +181,15 @@ EngineResult<std::string> workbook_bytes(const model::Workbook& workbook, std::s
       return active_text('\t');
     case FileFormat::Json:
       return std::unexpected(fail("JSON workbook files can't be written by this version yet."));
-    case FileFormat::Html:
-      return html::export_document(workbook, workbook.active_sheet);
+    case FileFormat::Html: {
+      TB_TRY(std::string text, html::export_document(workbook, workbook.active_sheet));
+      return SavedBytes{std::move(text), {}};
+    }
   }
   return std::unexpected(fail("unknown file format"));
 }
 
-EngineResult<std::string> workbook_bytes_for_path(const model::Workbook& workbook, std::string_view path) {
+EngineResult<SavedBytes> workbook_bytes_for_path(const model::Workbook& workbook, std::string_view path) {
   const auto format = file_format_from_path(path);
   if (!format) {
     std::string_view shown = file_name_part(path);

@@ -1,7 +1,7 @@
 // The format layer under the file commands: which format a file name names, a workbook as
 // the bytes of a file, and file bytes as a workbook (content first, then the name).
 //
-//   auto bytes = workbook_bytes_for_path(workbook, "out.tsv");      // tab-separated text
+//   auto saved = workbook_bytes_for_path(workbook, "out.tsv");      // tab-separated text
 //   auto opened = open_workbook_bytes("data.csv", bytes, std::nullopt);
 #pragma once
 
@@ -22,8 +22,8 @@ namespace tabulon::engine {
 
 enum class FileFormat : std::uint8_t { Xlsx = 0, Xls, Xlsb, Ods, Csv, Tsv, Json, Html };
 
-/// What the bytes are. Compound files are told apart by their directory names (an encrypted
-/// package's stream, a workbook stream) until a full compound-file reader arrives.
+/// What the bytes are. An encrypted package is told by its compound-file directory; a legacy
+/// workbook still by the UTF-16 name of its stream in the bytes.
 [[nodiscard]] xlsx::FileKind detect_kind(std::string_view bytes);
 
 /// The format the extension of the path's file name names, or none.
@@ -52,7 +52,7 @@ struct DamagedEncryption {
 };
 using DecryptFailure = std::variant<WrongPassword, UnsupportedEncryption, DamagedEncryption>;
 
-/// Decrypts encrypted packages. The build has no cipher yet; tests hand in a fake.
+/// Decrypts encrypted packages; tests may hand in a fake.
 class Decryptor {
  public:
   virtual ~Decryptor() = default;
@@ -61,19 +61,25 @@ class Decryptor {
   [[nodiscard]] virtual std::variant<std::string, DecryptFailure> decrypt(std::string_view bytes,
                                                                          std::string_view password) const = 0;
 };
-/// The decryptor in use: by default one that opens nothing.
+/// The decryptor in use: by default Standard and Agile encryption with a password.
 [[nodiscard]] const Decryptor& current_decryptor();
 /// Replaces it (null restores the default); returns the previous one.
 const Decryptor* set_decryptor(const Decryptor* decryptor);
 
 [[nodiscard]] EngineError decryption_error_text(std::string_view name, const DecryptFailure& failure);
 
+/// A workbook encoded for a file, and one sentence per thing the format could not carry.
+struct SavedBytes {
+  std::string bytes;
+  std::vector<std::string> warnings;
+};
+
 /// The file bytes of the workbook in the format (the path only chooses the package flavour).
-[[nodiscard]] EngineResult<std::string> workbook_bytes(const model::Workbook& workbook, std::string_view path,
-                                                       FileFormat format);
+[[nodiscard]] EngineResult<SavedBytes> workbook_bytes(const model::Workbook& workbook, std::string_view path,
+                                                      FileFormat format);
 /// As `workbook_bytes`, the format taken from the path's extension.
-[[nodiscard]] EngineResult<std::string> workbook_bytes_for_path(const model::Workbook& workbook,
-                                                                std::string_view path);
+[[nodiscard]] EngineResult<SavedBytes> workbook_bytes_for_path(const model::Workbook& workbook,
+                                                               std::string_view path);
 
 /// Opens file bytes under a name (a file name or path), with a password for encrypted packages.
 [[nodiscard]] EngineResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::string_view bytes,

@@ -49,7 +49,8 @@ std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_vi
                                                   JsonValue params, const WarningSink& warn) {
   auto result = engine.execute_programmatic(id, std::move(params));
   if (!result) return std::unexpected(result.error().text());
-  if (id == "file.open" && result->is_object()) {
+  // Opening and saving both say what they could not carry in "warnings".
+  if (result->is_object()) {
     if (auto it = result->find("warnings"); it != result->end() && it->is_array()) {
       for (const JsonValue& warning : *it) {
         if (warning.is_string() && warn) warn(warning.get_ref<const std::string&>());
@@ -65,6 +66,14 @@ std::expected<Engine, std::string> open_input_workbook(const std::string& path,
   auto opened = cli_execute(engine, "file.open", JsonValue{{"path", path}}, warn);
   if (!opened) return std::unexpected(opened.error());
   return engine;
+}
+
+std::expected<std::uint64_t, std::string> save_output_file(Engine& engine, const std::string& path,
+                                                          const WarningSink& warn) {
+  auto saved = cli_execute(engine, "file.save", JsonValue{{"path", path}}, warn);
+  if (!saved) return std::unexpected(saved.error());
+  const JsonValue bytes = saved->is_object() ? saved->value("bytes", JsonValue()) : JsonValue();
+  return bytes.is_number_unsigned() ? bytes.get<std::uint64_t>() : 0;
 }
 
 std::expected<void, std::string> activate_sheet_option(Engine& engine,
@@ -148,7 +157,8 @@ bool known_file_format(std::string_view path) { return file_format_from_path(pat
 
 EngineResult<std::string> export_workbook_bytes(const model::Workbook& workbook,
                                                 std::string_view path) {
-  return workbook_bytes_for_path(workbook, path);
+  TB_TRY(SavedBytes saved, workbook_bytes_for_path(workbook, path));
+  return std::move(saved.bytes);
 }
 
 EngineResult<OpenedBytes> open_bytes(std::string_view name, std::string_view bytes) {
@@ -158,9 +168,5 @@ EngineResult<OpenedBytes> open_bytes(std::string_view name, std::string_view byt
 }
 
 EngineResult<std::string> read_input_file(std::string_view path) { return read_file_bytes(path); }
-
-EngineStatus write_file_bytes(std::string_view path, std::string_view bytes) {
-  return write_file_atomic(path, bytes);
-}
 
 }  // namespace tabulon::engine

@@ -7,6 +7,7 @@
 #include "tabulon/calc/evaluate.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/engine.hpp"
+#include "tabulon/engine/params.hpp"
 #include "tabulon/functions/registry.hpp"
 
 namespace tabulon::engine {
@@ -41,12 +42,6 @@ namespace {
 
 std::string lower(std::string_view text) { return core::ascii_lower(text); }
 
-std::optional<std::string> text_member(const JsonValue& params, const char* key) {
-  if (!params.is_object()) return std::nullopt;
-  auto it = params.find(key);
-  if (it == params.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
 
 }  // namespace
 
@@ -61,8 +56,10 @@ std::vector<CatalogRow> function_catalog() {
 }
 
 EngineResult<JsonValue> list_functions(Engine&, const JsonValue& params) {
-  const std::optional<std::string> category = text_member(params, "category").transform(lower);
-  const std::optional<std::string> search = text_member(params, "search").transform(lower);
+  TB_TRY(const auto category_param, param_str(params, "category"));
+  TB_TRY(const auto search_param, param_str(params, "search"));
+  const std::optional<std::string> category = category_param.transform(lower);
+  const std::optional<std::string> search = search_param.transform(lower);
   JsonValue out = JsonValue::array();
   for (CatalogRow& row : function_catalog()) {
     if (category && lower(row.category) != *category) continue;
@@ -79,9 +76,9 @@ EngineResult<JsonValue> list_functions(Engine&, const JsonValue& params) {
 }
 
 EngineResult<JsonValue> evaluate(Engine& engine, const JsonValue& params) {
-  const std::optional<std::string> formula = text_member(params, "formula");
+  TB_TRY(const std::optional<std::string_view> formula, param_str(params, "formula"));
   if (!formula)
-    return std::unexpected(EngineError::invalid_params("formulas.evaluate", "missing `formula`"));
+    return std::unexpected(EngineError::invalid_params_here("missing `formula`"));
   TB_TRY(std::optional<core::CellRef> cell, engine.params_cell_checked(params, "cell"));
   TB_TRY(const Document* doc, engine.active_document());
   const core::CellRef at = cell.value_or(doc->selection.active);

@@ -111,10 +111,12 @@ EngineResult<JsonValue> read_range(Engine& engine, const JsonValue& params) {
   }
   if (range.cell_count() > kMaxReadCells) {
     return std::unexpected(
-        EngineError::invalid_params("sheet.read", "range larger than 1,000,000 cells; read it in parts"));
+        EngineError::invalid_params_here("range larger than 1,000,000 cells; read it in parts"));
   }
-  const bool formulas = param_bool(params, "formulas").value_or(false);
-  const bool formatted = param_bool(params, "formatted").value_or(false);
+  TB_TRY(const auto formulas_param, param_bool(params, "formulas"));
+  TB_TRY(const auto formatted_param, param_bool(params, "formatted"));
+  const bool formulas = formulas_param.value_or(false);
+  const bool formatted = formatted_param.value_or(false);
   JsonValue rows = JsonValue::array();
   std::uint64_t bytes = 0;
   for (std::uint32_t row = range.start.row; row <= range.end.row; ++row) {
@@ -122,7 +124,7 @@ EngineResult<JsonValue> read_range(Engine& engine, const JsonValue& params) {
     for (std::uint32_t col = range.start.col; col <= range.end.col; ++col) {
       if (bytes > kMaxReadBytes) {
         return std::unexpected(
-            EngineError::invalid_params("sheet.read", "result larger than 64 MB of text; read it in parts"));
+            EngineError::invalid_params_here("result larger than 64 MB of text; read it in parts"));
       }
       const std::optional<model::Cell> cell = formulas ? sheet->cell(row, col) : std::nullopt;
       if (cell.has_value() && cell->formula) {
@@ -192,7 +194,8 @@ EngineResult<JsonValue> history_list(Engine& engine, const JsonValue&) {
 
 EngineResult<JsonValue> list_commands(Engine& engine, const JsonValue& params) {
   std::optional<std::string> search;
-  if (auto text = param_str(params, "search")) {
+  TB_TRY(const auto text, param_str(params, "search"));
+  if (text) {
     search.emplace(core::ascii_lower(*text));
   }
   const std::vector<CommandInfo> infos = engine.list_commands();

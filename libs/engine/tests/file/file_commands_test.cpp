@@ -144,6 +144,18 @@ TEST_F(FileCommands, OpenFromBase64AndEncodeBack) {
   EXPECT_EQ(fail("file.saveBytes", {{"format", "pdf"}}), "x.pdf: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html.");
 }
 
+// What the format cannot carry reaches the caller in the result of every save and export.
+TEST_F(FileCommands, SaveAndExportResultsCarryTheWritersWarnings) {
+  workbook_make_mut(engine_.documents[0].workbook).vba_project = std::vector<std::uint8_t>{1, 2, 3};
+  const JsonValue kMacrosLeftOut = JsonValue::array(
+      {"the macros were left out: this file type cannot hold them (save as .xlsm to keep them)"});
+  EXPECT_EQ(run("file.save", {{"path", path("book.xlsx")}})["warnings"], kMacrosLeftOut);
+  EXPECT_EQ(run("file.saveAs", {{"path", path("copy.xlsx")}})["warnings"], kMacrosLeftOut);
+  EXPECT_EQ(run("file.save", {{"path", path("book.xlsm")}})["warnings"], JsonValue::array());
+  EXPECT_EQ(run("file.exportCsv", {{"path", path("out")}})["warnings"], JsonValue::array());
+  EXPECT_EQ(run("file.exportHtml", {{"path", path("out")}})["warnings"], JsonValue::array());
+}
+
 TEST_F(FileCommands, DroppedFieldsAreReportedAndShown) {
   std::string wide;
   for (int i = 0; i < 16'386; ++i) wide += "x,";

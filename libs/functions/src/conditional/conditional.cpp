@@ -233,14 +233,14 @@ using C = FunctionCategory;
 
 // name, param_kinds, signature, description, min_args, max_args, func, category
 constexpr FunctionSpec kConditionalFunctions[] = {
-    {"SUMIF", kRangeCriterionRange, "SUMIF(range, criteria, [sum_range])", "Adds the cells that meet a condition.", 2, 3, fn_sumif, C::MathTrig, false, {.widened_arg = 2}},
-    {"SUMIFS", kValueRangeThenPairs, "SUMIFS(sum_range, criteria_range1, criteria1, ...)", "Adds the cells that meet every condition.", 3, kUnbounded, fn_sumifs, C::MathTrig},
-    {"COUNTIF", kArrayThenScalarKinds, "COUNTIF(range, criteria)", "Counts the cells that meet a condition.", 2, 2, fn_countif, C::Statistical, false, {.by_form = true}},
-    {"COUNTIFS", kPairs, "COUNTIFS(criteria_range1, criteria1, ...)", "Counts the cells that meet every condition.", 2, kUnbounded, fn_countifs, C::Statistical, false, {.by_form = true}},
-    {"AVERAGEIF", kRangeCriterionRange, "AVERAGEIF(range, criteria, [average_range])", "Average of the cells that meet a condition.", 2, 3, fn_averageif, C::Statistical, false, {.widened_arg = 2}},
-    {"AVERAGEIFS", kValueRangeThenPairs, "AVERAGEIFS(average_range, criteria_range1, criteria1, ...)", "Average of the cells that meet every condition.", 3, kUnbounded, fn_averageifs, C::Statistical},
-    {"MAXIFS", kValueRangeThenPairs, "MAXIFS(max_range, criteria_range1, criteria1, ...)", "Largest value among cells that meet every condition.", 3, kUnbounded, fn_maxifs, C::Statistical},
-    {"MINIFS", kValueRangeThenPairs, "MINIFS(min_range, criteria_range1, criteria1, ...)", "Smallest value among cells that meet every condition.", 3, kUnbounded, fn_minifs, C::Statistical},
+    {"SUMIF", kRangeCriterionRange, "SUMIF(range, criteria, [sum_range])", "Adds the cells that meet a condition.", 2, 3, fn_sumif, C::MathTrig, false, {.widened_arg = 2}, {.array_args = ArrayArgs::AllButSecond}},
+    {"SUMIFS", kValueRangeThenPairs, "SUMIFS(sum_range, criteria_range1, criteria1, ...)", "Adds the cells that meet every condition.", 3, kUnbounded, fn_sumifs, C::MathTrig, false, {}, {.array_args = ArrayArgs::FirstAndOdd}},
+    {"COUNTIF", kArrayThenScalarKinds, "COUNTIF(range, criteria)", "Counts the cells that meet a condition.", 2, 2, fn_countif, C::Statistical, false, {.by_form = true}, {.array_args = ArrayArgs::First}},
+    {"COUNTIFS", kPairs, "COUNTIFS(criteria_range1, criteria1, ...)", "Counts the cells that meet every condition.", 2, kUnbounded, fn_countifs, C::Statistical, false, {.by_form = true}, {.array_args = ArrayArgs::Even}},
+    {"AVERAGEIF", kRangeCriterionRange, "AVERAGEIF(range, criteria, [average_range])", "Average of the cells that meet a condition.", 2, 3, fn_averageif, C::Statistical, false, {.widened_arg = 2}, {.array_args = ArrayArgs::AllButSecond}},
+    {"AVERAGEIFS", kValueRangeThenPairs, "AVERAGEIFS(average_range, criteria_range1, criteria1, ...)", "Average of the cells that meet every condition.", 3, kUnbounded, fn_averageifs, C::Statistical, false, {}, {.array_args = ArrayArgs::FirstAndOdd}},
+    {"MAXIFS", kValueRangeThenPairs, "MAXIFS(max_range, criteria_range1, criteria1, ...)", "Largest value among cells that meet every condition.", 3, kUnbounded, fn_maxifs, C::Statistical, false, {}, {.prefix = FilePrefix::Xlfn, .array_args = ArrayArgs::FirstAndOdd}},
+    {"MINIFS", kValueRangeThenPairs, "MINIFS(min_range, criteria_range1, criteria1, ...)", "Smallest value among cells that meet every condition.", 3, kUnbounded, fn_minifs, C::Statistical, false, {}, {.prefix = FilePrefix::Xlfn, .array_args = ArrayArgs::FirstAndOdd}},
 };
 
 }  // namespace

@@ -114,16 +114,16 @@ constexpr ParamKind kValueThenArrays[] = {ParamKind::Scalar, ParamKind::Array};
 
 // name, param_kinds, signature, description, min_args, max_args, func, category
 constexpr FunctionSpec kLookupFunctions[] = {
-    {"VLOOKUP", kLookupKinds, "VLOOKUP(lookup_value, table_array, col_index_num, [range_lookup])", "Finds a value in the first column of a table and returns the value in the same row of another column.", 3, 4, fn_vlookup, C::Lookup, false, {.sorted_search = SortedSearch::Down}},
-    {"HLOOKUP", kLookupKinds, "HLOOKUP(lookup_value, table_array, row_index_num, [range_lookup])", "Finds a value in the first row of a table and returns the value in the same column of another row.", 3, 4, fn_hlookup, C::Lookup, false, {.sorted_search = SortedSearch::Across}},
-    {"LOOKUP", kValueThenArrays, "LOOKUP(lookup_value, lookup_vector, [result_vector])", "Approximate lookup in a sorted vector or the first row/column of an array.", 2, 3, fn_lookup, C::Lookup, false, {.sorted_search = SortedSearch::Lookup}},
-    {"MATCH", kLookupKinds, "MATCH(lookup_value, lookup_array, [match_type])", "Returns the 1-based position of a value in a row or column.", 2, 3, fn_match, C::Lookup, false, {.sorted_search = SortedSearch::Match}},
-    {"XLOOKUP", kValueThenArrays, "XLOOKUP(lookup_value, lookup_array, return_array, [if_not_found], [match_mode], [search_mode])", "Searches a row or column and returns the matching item, row or column from another array.", 3, 6, fn_xlookup, C::Lookup, false, {.by_form = true}},
-    {"XMATCH", kLookupKinds, "XMATCH(lookup_value, lookup_array, [match_mode], [search_mode])", "Returns the position of a value in a row or column with flexible match and search modes.", 2, 4, fn_xmatch, C::Lookup, false, {.sorted_search = SortedSearch::XMatch}},
-    {"INDEX", kArrayThenScalarKinds, "INDEX(array, row_num, [column_num], [area_num])", "Returns the element, row or column of an array at the given position.", 2, 4, fn_index, C::Lookup, false, {.by_form = true}},
-    {"ROWS", kArrayKinds, "ROWS(array)", "Counts the rows in an array or range.", 1, 1, fn_rows, C::Lookup, false, {.by_form = true}},
-    {"COLUMNS", kArrayKinds, "COLUMNS(array)", "Counts the columns in an array or range.", 1, 1, fn_columns, C::Lookup, false, {.by_form = true}},
-    {"TRANSPOSE", kArrayKinds, "TRANSPOSE(array)", "Swaps the rows and columns of an array.", 1, 1, fn_transpose, C::Lookup},
+    {"VLOOKUP", kLookupKinds, "VLOOKUP(lookup_value, table_array, col_index_num, [range_lookup])", "Finds a value in the first column of a table and returns the value in the same row of another column.", 3, 4, fn_vlookup, C::Lookup, false, {.sorted_search = SortedSearch::Down}, {.array_args = ArrayArgs::Second}},
+    {"HLOOKUP", kLookupKinds, "HLOOKUP(lookup_value, table_array, row_index_num, [range_lookup])", "Finds a value in the first row of a table and returns the value in the same column of another row.", 3, 4, fn_hlookup, C::Lookup, false, {.sorted_search = SortedSearch::Across}, {.array_args = ArrayArgs::Second}},
+    {"LOOKUP", kValueThenArrays, "LOOKUP(lookup_value, lookup_vector, [result_vector])", "Approximate lookup in a sorted vector or the first row/column of an array.", 2, 3, fn_lookup, C::Lookup, false, {.sorted_search = SortedSearch::Lookup}, {.array_args = ArrayArgs::AllButFirst}},
+    {"MATCH", kLookupKinds, "MATCH(lookup_value, lookup_array, [match_type])", "Returns the 1-based position of a value in a row or column.", 2, 3, fn_match, C::Lookup, false, {.sorted_search = SortedSearch::Match}, {.array_args = ArrayArgs::Second}},
+    {"XLOOKUP", kValueThenArrays, "XLOOKUP(lookup_value, lookup_array, return_array, [if_not_found], [match_mode], [search_mode])", "Searches a row or column and returns the matching item, row or column from another array.", 3, 6, fn_xlookup, C::Lookup, false, {.by_form = true}, {.prefix = FilePrefix::Xlfn, .array_args = ArrayArgs::SecondThird}},
+    {"XMATCH", kLookupKinds, "XMATCH(lookup_value, lookup_array, [match_mode], [search_mode])", "Returns the position of a value in a row or column with flexible match and search modes.", 2, 4, fn_xmatch, C::Lookup, false, {.sorted_search = SortedSearch::XMatch}, {.prefix = FilePrefix::Xlfn, .array_args = ArrayArgs::Second}},
+    {"INDEX", kArrayThenScalarKinds, "INDEX(array, row_num, [column_num], [area_num])", "Returns the element, row or column of an array at the given position.", 2, 4, fn_index, C::Lookup, false, {.by_form = true}, {.array_args = ArrayArgs::First}},
+    {"ROWS", kArrayKinds, "ROWS(array)", "Counts the rows in an array or range.", 1, 1, fn_rows, C::Lookup, false, {.by_form = true}, {.array_args = ArrayArgs::All}},
+    {"COLUMNS", kArrayKinds, "COLUMNS(array)", "Counts the columns in an array or range.", 1, 1, fn_columns, C::Lookup, false, {.by_form = true}, {.array_args = ArrayArgs::All}},
+    {"TRANSPOSE", kArrayKinds, "TRANSPOSE(array)", "Swaps the rows and columns of an array.", 1, 1, fn_transpose, C::Lookup, false, {}, {.array_args = ArrayArgs::All, .array_result = true, .array_operands = true}},
     {"ADDRESS", kScalarKinds, "ADDRESS(row_num, column_num, [abs_num], [a1], [sheet_text])", "Builds a cell address as text from row and column numbers.", 2, 5, fn_address, C::Lookup},
 };
 

@@ -48,8 +48,6 @@ Availability enabled_when_workbook_open(const Engine& engine);
 Availability enabled_when_can_undo(const Engine& engine);
 /// As above, then "nothing to redo".
 Availability enabled_when_can_redo(const Engine& engine);
-/// As above, then "the clipboard is empty".
-Availability enabled_when_clipboard_filled(const Engine& engine);
 
 /// Every built-in command in registry order, built once on first use.
 [[nodiscard]] std::span<const CommandSpec> all_commands();

@@ -42,6 +42,9 @@ inline constexpr std::size_t kActionLogDrop = 5'000;
 struct DialogRequest {
   std::string name;  ///< "open", "save", "saveChanges", ...
   JsonValue params;
+  /// The parameters that, given, would have made the dialog unnecessary; a caller without an
+  /// interface names them in its error.
+  std::string missing = "`path`";
 };
 struct MessageRequest {
   std::string text;
@@ -57,11 +60,9 @@ using UiRequest = std::variant<DialogRequest, MessageRequest, BeginEditRequest, 
 /// The interface's editing mode, reported by inspection commands.
 enum class EditMode : std::uint8_t { Ready, Enter, Edit, Point };
 
-/// The copied or cut block; defined by the editing commands, only its presence matters here.
-struct Clipboard;
-/// The format painter's picked-up source; defined by the editing commands.
-struct FormatPainterState;
-
+/// State that belongs to one command module (the clipboard and format painter of the editing
+/// commands, the last find, the ink of the draw commands) is not kept here: the module adds
+/// its own type, as one field, when its commands land.
 class Engine {
  public:
   Engine() = default;
@@ -76,18 +77,8 @@ class Engine {
   /// its `threads` says how many threads evaluate formulas (0: one per hardware thread).
   calc::EvalBudget recalc_budget;
   std::vector<RecordedAction> action_log;
-  std::optional<std::size_t> recording;  ///< where a recording of actions started
   std::vector<UiRequest> ui_requests;
-  std::vector<std::size_t> hidden_windows;
-  std::string ink_tool;
-  std::string ink_color;
-  float ink_width = 0.0f;
-  bool show_comments = false;
-  bool show_all_notes = false;
-  EditMode mode = EditMode::Ready;
-  std::shared_ptr<Clipboard> clipboard;
-  std::shared_ptr<FormatPainterState> format_painter;
-  std::optional<JsonValue> last_find;
+  EditMode mode = EditMode::Ready;  ///< written by the interface
 
   // Documents.
   /// Appends an untitled workbook ("Book{n}", the first n no untitled document uses)

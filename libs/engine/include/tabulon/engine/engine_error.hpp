@@ -32,6 +32,9 @@ struct EngineError {
   [[nodiscard]] static EngineError invalid_params(std::string_view subject, std::string_view message);
   /// As `invalid_params`, taking an already built message.
   [[nodiscard]] static EngineError invalid_params_msg(std::string_view subject, std::string message);
+  /// Invalid parameters of the command being run: `Engine::execute` names it, so a handler
+  /// never writes its own id.
+  [[nodiscard]] static EngineError invalid_params_here(std::string message);
   [[nodiscard]] static EngineError no_workbook();
   [[nodiscard]] static EngineError internal(std::string_view id, std::string_view message);
 

@@ -1,5 +1,5 @@
 // What programs without a window share: command lines of scripts, the plain text of a
-// result, and writing a workbook to a file by its extension.
+// result, and reading and writing workbook files by their extension.
 //
 //   auto step = parse_json_command("sheet.activate {\"sheet\": 1}");   // id and params
 //   std::string text = cli_value_text(JsonValue{12.0});               // "12"
@@ -24,13 +24,17 @@ namespace tabulon::engine {
 using WarningSink = std::function<void(std::string_view)>;
 
 /// Runs a command without an interface (`Engine::execute_programmatic`); a failure is its
-/// display text. The text warnings of "file.open" go to `warn`.
+/// display text. The texts of a result's "warnings" (opening and saving) go to `warn`.
 [[nodiscard]] std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_view id,
                                                                 JsonValue params,
                                                                 const WarningSink& warn);
 /// A new engine holding the workbook at the path as its active document.
 [[nodiscard]] std::expected<Engine, std::string> open_input_workbook(const std::string& path,
                                                                      const WarningSink& warn);
+/// Saves the active workbook to the path in the format of its extension, as "file.save" does;
+/// what the format could not carry goes to `warn`. The number of bytes written.
+[[nodiscard]] std::expected<std::uint64_t, std::string> save_output_file(Engine& engine, const std::string& path,
+                                                                        const WarningSink& warn);
 /// Activates the sheet a `--sheet` value names: digits (after an optional "+") are a position
 /// unless a sheet has that name; anything else is a name. No value does nothing.
 [[nodiscard]] std::expected<void, std::string> activate_sheet_option(
@@ -60,7 +64,5 @@ struct OpenedBytes {
 [[nodiscard]] EngineResult<OpenedBytes> open_bytes(std::string_view name, std::string_view bytes);
 /// The whole file; a file over 2 GiB is refused unread.
 [[nodiscard]] EngineResult<std::string> read_input_file(std::string_view path);
-/// Writes the bytes so that a failure leaves any previous file untouched.
-[[nodiscard]] EngineStatus write_file_bytes(std::string_view path, std::string_view bytes);
 
 }  // namespace tabulon::engine

@@ -3,7 +3,7 @@
 //
 //   TB_TRY(std::size_t sheet, params_sheet_index(engine, params));
 //   TB_TRY(std::vector<core::RangeRef> ranges, params_range(engine, params));
-//   bool on = param_bool(params, "on").value_or(true);
+//   TB_TRY(std::optional<bool> on, param_bool(params, "on"));   // absent or null: none
 #pragma once
 
 #include <cstdint>
@@ -22,14 +22,19 @@ namespace tabulon::engine {
 
 class Engine;
 
-// Typed members: a member of another JSON type reads as absent.
-[[nodiscard]] std::optional<bool> param_bool(const JsonValue& params, std::string_view key);
+// Typed members: an absent or null member reads as none; one of another JSON type fails with
+// the running command's invalid-parameters error "invalid type: {found}, expected {what}".
+[[nodiscard]] EngineResult<std::optional<bool>> param_bool(const JsonValue& params, std::string_view key);
 /// Borrowed from the params.
-[[nodiscard]] std::optional<std::string_view> param_str(const JsonValue& params, std::string_view key);
+[[nodiscard]] EngineResult<std::optional<std::string_view>> param_str(const JsonValue& params,
+                                                                      std::string_view key);
 /// Any JSON number.
-[[nodiscard]] std::optional<double> param_f64(const JsonValue& params, std::string_view key);
-/// A non-negative integer, saturated at 4,294,967,295.
-[[nodiscard]] std::optional<std::uint32_t> param_u32(const JsonValue& params, std::string_view key);
+[[nodiscard]] EngineResult<std::optional<double>> param_f64(const JsonValue& params, std::string_view key);
+/// An integer, saturated at 4,294,967,295; a negative one reads as none.
+[[nodiscard]] EngineResult<std::optional<std::uint32_t>> param_u32(const JsonValue& params, std::string_view key);
+/// How a JSON value is named in a type error: integer `5`, string "x", boolean `true`, null,
+/// floating point `1.5`, a sequence, a map.
+[[nodiscard]] std::string json_found_text(const JsonValue& value);
 
 /// A sheet prefix cut at the last "!": the unquoted name (if any) and the rest.
 struct SheetPrefix {
@@ -46,7 +51,8 @@ struct SheetPrefix {
                                                                      std::string_view key, std::size_t sheet);
 /// The ranges of "range" (else "cell"), comma-separated; else the active selection.
 [[nodiscard]] EngineResult<std::vector<core::RangeRef>> params_range(const Engine& engine, const JsonValue& params);
-/// The anchor mode of "mode", else "anchorMode", in any of its spellings.
-[[nodiscard]] std::optional<model::AnchorMode> param_anchor_mode(const JsonValue& params);
+/// The anchor mode of "mode", else "anchorMode", in any of its spellings; none when neither
+/// is given or the text names no mode.
+[[nodiscard]] EngineResult<std::optional<model::AnchorMode>> param_anchor_mode(const JsonValue& params);
 
 }  // namespace tabulon::engine

@@ -120,6 +120,63 @@ struct EvalTraits {
   SortedSearch sorted_search = SortedSearch::None;
 };
 
+/// The prefix a workbook file writes before a function's name: newer functions carry
+/// "_xlfn." so that older readers see an unknown function, two of them "_xlfn._xlws.".
+enum class FilePrefix : std::uint8_t {
+  None = 0,
+  Xlfn = 1,      // "_xlfn.XLOOKUP"
+  XlfnXlws = 2,  // "_xlfn._xlws.SORT"
+};
+
+/// The argument positions at which a function takes an array whole, as a workbook file
+/// judges whether a formula spills; at any other position an array is lifted (one result
+/// per element).
+enum class ArrayArgs : std::uint8_t {
+  None = 0,
+  All,
+  First,
+  Second,
+  FirstTwo,
+  SecondThird,
+  AllButFirst,
+  AllButSecond,
+  ThirdOn,
+  Even,         // 0, 2, 4, ...
+  FirstAndOdd,  // 0, 1, 3, 5, ...
+};
+
+/// Whether position i (from 0) is one of the positions.
+[[nodiscard]] constexpr bool takes_array_at(ArrayArgs args, std::size_t i) noexcept {
+  switch (args) {
+    case ArrayArgs::None: return false;
+    case ArrayArgs::All: return true;
+    case ArrayArgs::First: return i == 0;
+    case ArrayArgs::Second: return i == 1;
+    case ArrayArgs::FirstTwo: return i <= 1;
+    case ArrayArgs::SecondThird: return i == 1 || i == 2;
+    case ArrayArgs::AllButFirst: return i != 0;
+    case ArrayArgs::AllButSecond: return i != 1;
+    case ArrayArgs::ThirdOn: return i >= 2;
+    case ArrayArgs::Even: return i % 2 == 0;
+    case ArrayArgs::FirstAndOdd: return i == 0 || i % 2 == 1;
+  }
+  return false;
+}
+
+/// What workbook files need to know of a function: how its name is written and how a file
+/// judges the array shape of a call (the dynamic-array mark of a formula). Rows set only what
+/// applies: `{.prefix = FilePrefix::Xlfn, .array_args = ArrayArgs::First}`.
+struct FileTraits {
+  FilePrefix prefix = FilePrefix::None;
+  /// Where an array argument is taken whole rather than lifted.
+  ArrayArgs array_args = ArrayArgs::None;
+  /// The result is an array whatever the arguments (SORT, SEQUENCE, TRANSPOSE).
+  bool array_result = false;
+  /// Every argument is read where an array is expected (MMULT, SUMPRODUCT), so an array
+  /// operation inside one does not spill.
+  bool array_operands = false;
+};
+
 /// One registry row. All texts are static. Rows are constexpr tables in the family files.
 struct FunctionSpec {
   /// Registered name: upper case, with dots where the name has them ("FORECAST.ETS").
@@ -140,6 +197,8 @@ struct FunctionSpec {
   bool is_volatile = false;
   /// How formulas evaluate it.
   EvalTraits eval = {};
+  /// How workbook files write it and judge its array shape.
+  FileTraits file = {};
 
   /// The registered entry for a name, ignoring surrounding white space, ASCII letter case
   /// and leading "_xlfn." / "_xlws." prefixes; null when no function has the name.

@@ -1,0 +1,211 @@
+#include "tabulon/xlsx/package.hpp"
+
+#include <algorithm>
+
+#include "package/zip_reader.hpp"
+#include "tabulon/core/ascii.hpp"
+
+namespace tabulon::xlsx {
+
+namespace {
+
+constexpr std::uint64_t kXmlReadLimit = 536'870'912;
+
+bool iequals_ascii(std::string_view a, std::string_view b) { return core::eq_ignore_ascii_case(a, b); }
+
+std::string_view strip_leading_slashes(std::string_view name) {
+  while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+  return name;
+}
+
+}  // namespace
+
+PackageReader::PackageReader(PackageReader&&) noexcept = default;
+PackageReader& PackageReader::operator=(PackageReader&&) noexcept = default;
+PackageReader::~PackageReader() = default;
+
+std::vector<std::string_view> PackageReader::part_names() const {
+  std::vector<std::string_view> names;
+  names.reserve(archive_->entries().size());
+  for (const auto& entry : archive_->entries()) names.push_back(entry.name);
+  return names;
+}
+
+std::string part_key(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) {
+    c = c == '\\' ? '/' : core::ascii_lower(c);
+  }
+  std::size_t lead = key.find_first_not_of('/');
+  key.erase(0, lead == std::string::npos ? key.size() : lead);
+  return key;
+}
+
+XlsxResult<PackageReader> open_package(std::string_view bytes, const PackageLimits& limits) {
+  auto archive = detail::ZipArchive::open(bytes, limits.max_entries);
+  if (!archive) return std::unexpected(std::move(archive).error());
+  PackageReader reader;
+  reader.limits_ = limits;
+  reader.archive_ = std::make_unique<detail::ZipArchive>(std::move(*archive));
+  const auto& entries = reader.archive_->entries();
+  reader.index_.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    reader.index_.try_emplace(part_key(entries[i].name), static_cast<std::uint32_t>(i));
+  return reader;
+}
+
+bool package_has_part(const PackageReader& reader, std::string_view name) {
+  return reader.index_.contains(part_key(name));
+}
+
+XlsxResult<std::optional<std::string>> read_part_bytes(PackageReader& reader, std::string_view name,
+                                                       std::uint64_t limit, std::string* salvaged) {
+  const PackageLimits& limits = reader.limits_;
+  std::uint64_t effective = std::min(limit, limits.max_read);
+  auto found = reader.index_.find(part_key(name));
+  if (found == reader.index_.end()) return std::optional<std::string>();
+  const detail::ZipEntry& entry = reader.archive_->entries()[found->second];
+  if (entry.uncompressed_size > effective)
+    return std::unexpected(XlsxError::too_large(
+        std::string(name) + " expands to " + std::to_string(entry.uncompressed_size) + " bytes"));
+  std::uint64_t budget = limits.budget > reader.expanded_ ? limits.budget - reader.expanded_ : 0;
+  std::uint64_t cap = std::min(budget, effective);
+  auto data = reader.archive_->read(entry, cap, limits.max_reserve, salvaged);
+  if (!data) {
+    if (salvaged != nullptr) reader.expanded_ += salvaged->size();
+    return std::unexpected(XlsxError::zip(std::string(name) + ": " + data.error().message));
+  }
+  if (data->size() > cap) {
+    if (budget < effective)
+      return std::unexpected(XlsxError::too_large("package expands to more than 1 GB"));
+    return std::unexpected(XlsxError::too_large(std::string(name) + " expands to more than " +
+                                                std::to_string(effective) + " bytes"));
+  }
+  reader.expanded_ += data->size();
+  return std::optional<std::string>(std::move(*data));
+}
+
+XlsxResult<std::optional<XmlElement>> read_part_as_xml(
+    PackageReader& reader, std::string_view name, std::span<const std::string_view> intercepted,
+    const XmlVisitor& visitor) {
+  auto bytes = read_part_bytes(reader, name, kXmlReadLimit);
+  if (!bytes) return std::unexpected(std::move(bytes).error());
+  if (!*bytes) return std::optional<XmlElement>();
+  auto root = parse_xml(**bytes, intercepted, visitor);
+  if (!root) {
+    XlsxError error = std::move(root).error();
+    if (error.kind == XlsxErrorKind::Xml) error.message = std::string(name) + ": " + error.message;
+    return std::unexpected(std::move(error));
+  }
+  return std::optional<XmlElement>(std::move(*root));
+}
+
+std::pair<std::string_view, std::string_view> split_part_path_head(std::string_view path) {
+  path = strip_leading_slashes(path);
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {std::string_view(), path};
+  return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+std::vector<std::string_view> split_path_segments(std::string_view path) {
+  std::vector<std::string_view> segments;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    if (slash > start) segments.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return segments;
+}
+
+std::string resolve_part_target(std::string_view base_folder, std::string_view target) {
+  std::string cleaned(target);
+  std::replace(cleaned.begin(), cleaned.end(), '\\', '/');
+  if (std::size_t hash = cleaned.find('#'); hash != std::string::npos) cleaned.resize(hash);
+  std::vector<std::string_view> segments;
+  if (cleaned.empty() || cleaned.front() != '/') segments = split_path_segments(base_folder);
+  for (std::string_view segment : split_path_segments(cleaned)) {
+    if (segment == ".") continue;
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+      continue;
+    }
+    segments.push_back(segment);
+  }
+  std::string out;
+  for (std::string_view segment : segments) {
+    if (!out.empty()) out.push_back('/');
+    out.append(segment);
+  }
+  return out;
+}
+
+std::vector<Relationship> parse_relationship_list(const XmlElement& root, std::string_view folder) {
+  std::vector<Relationship> out;
+  for (const auto& child : root.children) {
+    if (child.name != "Relationship") continue;
+    auto id = child.attr_raw("Id");
+    auto target = child.attr_raw("Target");
+    if (!id || !target) continue;
+    Relationship rel;
+    rel.id = std::string(*id);
+    std::string_view type = child.attr_raw("Type").value_or("");
+    if (std::size_t slash = type.rfind('/'); slash != std::string_view::npos)
+      type.remove_prefix(slash + 1);
+    rel.type = std::string(type);
+    auto mode = child.attr_raw("TargetMode");
+    rel.external = mode && iequals_ascii(*mode, "External");
+    rel.target = rel.external ? std::string(*target) : resolve_part_target(folder, *target);
+    out.push_back(std::move(rel));
+  }
+  return out;
+}
+
+namespace {
+
+std::vector<const Relationship*> rels_of_type(std::span<const Relationship> rels,
+                                              std::string_view type) {
+  std::vector<const Relationship*> out;
+  for (const auto& rel : rels)
+    if (rel.type == type) out.push_back(&rel);
+  return out;
+}
+
+}  // namespace
+
+std::vector<const Relationship*> rels_office_document(std::span<const Relationship> rels) {
+  return rels_of_type(rels, "officeDocument");
+}
+
+std::vector<const Relationship*> rels_shared_strings(std::span<const Relationship> rels) {
+  return rels_of_type(rels, "sharedStrings");
+}
+
+XlsxResult<std::vector<Relationship>> read_part_relationships(PackageReader& reader,
+                                                              std::string_view name) {
+  auto [folder, file] = split_part_path_head(name);
+  std::string rels_name = folder.empty()
+                              ? "_rels/" + std::string(file) + ".rels"
+                              : std::string(folder) + "/_rels/" + std::string(file) + ".rels";
+  auto bytes = read_part_bytes(reader, rels_name, kXmlReadLimit);
+  if (!bytes) return std::unexpected(std::move(bytes).error());
+  if (!*bytes) return std::vector<Relationship>();
+  auto root = parse_xml(**bytes);
+  if (!root) return std::vector<Relationship>();
+  return parse_relationship_list(*root, folder);
+}
+
+bool package_is_ods(std::string_view bytes) {
+  auto archive = detail::ZipArchive::open(bytes, PackageLimits{}.max_entries);
+  if (!archive) return false;
+  for (const auto& entry : archive->entries()) {
+    if (entry.name != "mimetype") continue;
+    if (entry.uncompressed_size != 46) return false;
+    auto data = archive->read(entry, 46, 46);
+    return data && *data == "application/vnd.oasis.opendocument.spreadsheet";
+  }
+  return false;
+}
+
+}  // namespace tabulon::xlsx

@@ -1,0 +1,119 @@
+// The package under construction, its relationship lists, shared strings and the archive.
+
+#include "package/package_writer.hpp"
+
+#include <algorithm>
+
+#include "tabulon/xlsx/file_kind.hpp"
+#include "tabulon/xlsx/xml.hpp"
+#include "tabulon/xlsx/zip_writer.hpp"
+
+namespace tabulon::xlsx {
+
+namespace {
+
+constexpr std::string_view kOfficeDocumentRels =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+}  // namespace
+
+std::string relationship_type_for_kind(std::string_view kind) {
+  if (kind == "core-properties")
+    return "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+  if (kind == "vbaProject") return "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
+  return std::string(kOfficeDocumentRels) + std::string(kind);
+}
+
+std::string Relationships::add_kind(std::string_view kind, std::string_view target) {
+  return add_type(relationship_type_for_kind(kind), target);
+}
+
+std::string Relationships::add_external_kind(std::string_view kind, std::string_view target) {
+  return add(std::string(kOfficeDocumentRels) + std::string(kind), target, true);
+}
+
+std::string Relationships::add_type(std::string_view type, std::string_view target) {
+  return add(type, target, false);
+}
+
+std::string Relationships::add(std::string_view type, std::string_view target, bool external) {
+  std::string id = "rId" + std::to_string(entries_.size() + 1);
+  entries_.push_back({id, std::string(type), std::string(target), external});
+  return id;
+}
+
+std::string Relationships::to_xml() const {
+  std::string out(kXmlDeclaration);
+  out += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  for (const Entry& entry : entries_) {
+    out += "<Relationship Id=\"" + entry.id + "\" Type=\"" + entry.type + "\" Target=\"" +
+           xml_escape_attr(entry.target) + "\"";
+    if (entry.external) out += " TargetMode=\"External\"";
+    out += "/>";
+  }
+  out += "</Relationships>";
+  return out;
+}
+
+std::uint32_t SharedStrings::intern(std::string_view text) {
+  ++references_;
+  auto [it, inserted] =
+      index_.try_emplace(std::string(text), static_cast<std::uint32_t>(texts_.size()));
+  if (inserted) texts_.emplace_back(text);
+  return it->second;
+}
+
+std::uint32_t PackageWriter::intern_dxf(const model::Style& style) {
+  auto [it, added] = dxf_index_.try_emplace(style, static_cast<std::uint32_t>(dxfs.size()));
+  if (added) dxfs.push_back(style);
+  return it->second;
+}
+
+std::uint32_t intern_dxf(std::vector<model::Style>& dxfs, const model::Style& style) {
+  auto it = std::find(dxfs.begin(), dxfs.end(), style);
+  if (it != dxfs.end()) return static_cast<std::uint32_t>(it - dxfs.begin());
+  dxfs.push_back(style);
+  return static_cast<std::uint32_t>(dxfs.size() - 1);
+}
+
+PackageWriter::PackageWriter() {
+  add_default("rels", "application/vnd.openxmlformats-package.relationships+xml");
+  add_default("xml", "application/xml");
+}
+
+void PackageWriter::add_part(std::string path, std::optional<std::string_view> content_type,
+                             std::string bytes) {
+  if (content_type) overrides_.emplace_back("/" + path, std::string(*content_type));
+  parts_.emplace_back(std::move(path), std::move(bytes));
+}
+
+void PackageWriter::add_default(std::string_view extension, std::string_view content_type) {
+  defaults_.try_emplace(std::string(extension), std::string(content_type));
+}
+
+std::string PackageWriter::content_types_xml() const {
+  std::string out(kXmlDeclaration);
+  out += "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">";
+  for (const auto& [extension, type] : defaults_)
+    out += "<Default Extension=\"" + xml_escape_attr(extension) + "\" ContentType=\"" +
+           xml_escape_attr(type) + "\"/>";
+  for (const auto& [name, type] : overrides_)
+    out += "<Override PartName=\"" + xml_escape_attr(name) + "\" ContentType=\"" +
+           xml_escape_attr(type) + "\"/>";
+  out += "</Types>";
+  return out;
+}
+
+XlsxResult<std::string> PackageWriter::finish() && {
+  ZipWriter zip(6);
+  if (auto added = zip.add("[Content_Types].xml", content_types_xml()); !added)
+    return std::unexpected(added.error());
+  sort_parts_for_writing(parts_);
+  for (auto& [path, bytes] : parts_) {
+    if (auto added = zip.add(path, bytes); !added) return std::unexpected(added.error());
+    std::string().swap(bytes);  // each part's text goes as soon as it is compressed
+  }
+  return std::move(zip).finish();
+}
+
+}  // namespace tabulon::xlsx

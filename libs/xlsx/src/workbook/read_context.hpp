@@ -1,0 +1,45 @@
+// The state one import shares between the workbook reader and the part readers.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "tabulon/core/date_serial.hpp"
+#include "tabulon/core/value.hpp"
+#include "tabulon/model/sheet.hpp"
+#include "tabulon/xlsx/package.hpp"
+#include "workbook/reader_helpers.hpp"
+
+namespace tabulon::xlsx {
+
+struct WorkbookReadContext {
+  explicit WorkbookReadContext(PackageReader& package_reader) : package(package_reader) {}
+
+  std::vector<std::string> warnings;
+  std::vector<core::Value> shared_strings;  ///< Text values, shared into cells
+  std::vector<std::uint32_t> style_map;     ///< `cellXfs` index -> style table index
+  std::vector<std::uint32_t> palette;       ///< indexed colours
+  std::vector<model::Style> dxfs;           ///< differential formats by `dxfId`
+  PackageReader& package;                   // outlives the context: read_xlsx owns both
+  core::DateSystem date_system = core::DateSystem::D1900;
+  /// Defined names (lower case) that stand for one cell or one constant: legacy formulas
+  /// need no intersection where they use them.
+  std::unordered_set<std::string> single_value_names;
+
+  std::map<std::string, std::string> persons;  ///< person id -> display name
+  std::uint32_t next_object_id = 1;  ///< ids of tables and drawing objects, counted up
+
+  void warn(std::string text) { add_warning(warnings, std::move(text)); }
+};
+
+/// Reads one worksheet part into a sheet named `name`. Errors: a missing part, a failing
+/// read (damage or a size limit); damage inside the XML keeps the rows read before it.
+[[nodiscard]] XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& context,
+                                                      std::string_view part, std::string name);
+
+}  // namespace tabulon::xlsx

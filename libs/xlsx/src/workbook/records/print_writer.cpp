@@ -1,0 +1,82 @@
+// Print settings of a worksheet: options, margins, page setup, header and footer, breaks.
+
+#include "workbook/sheet_writer.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tabulon/xlsx/xml.hpp"
+#include "workbook/lookup_tables.hpp"
+
+namespace tabulon::xlsx::detail {
+
+namespace {
+
+void write_breaks(std::string_view name, const std::vector<std::uint32_t>& breaks,
+                  std::uint32_t max, std::string& out) {
+  std::string items;
+  std::size_t n = 0;
+  for (std::uint32_t at : breaks) {
+    if (at == 0) continue;
+    items += "<brk id=\"" + std::to_string(at) + "\" max=\"" + std::to_string(max) + "\" man=\"1\"/>";
+    ++n;
+  }
+  if (n == 0) return;
+  const std::string count = std::to_string(n);
+  out += "<" + std::string(name) + " count=\"" + count + "\" manualBreakCount=\"" + count + "\">" +
+         items + "</" + std::string(name) + ">";
+}
+
+}  // namespace
+
+void write_print(const model::PrintSettings& print, std::string& out) {
+  if (print.gridlines || print.headings || print.center_h || print.center_v) {
+    out += "<printOptions";
+    if (print.center_h) out += " horizontalCentered=\"1\"";
+    if (print.center_v) out += " verticalCentered=\"1\"";
+    if (print.headings) out += " headings=\"1\"";
+    if (print.gridlines) out += " gridLines=\"1\"";
+    out += "/>";
+  }
+  static constexpr std::string_view kMargins[] = {"left", "right", "top", "bottom", "header", "footer"};
+  out += "<pageMargins";
+  for (std::size_t i = 0; i < std::size(kMargins); ++i)
+    out += " " + std::string(kMargins[i]) + "=\"" + xml_number(print.margins[i]) + "\"";
+  out += "/><pageSetup";
+  if (auto code = paper_size_code(print.paper); code && *code != 1)
+    out += " paperSize=\"" + std::to_string(*code) + "\"";
+  if (print.scale != 100 && print.scale >= 10 && print.scale <= 400)
+    out += " scale=\"" + std::to_string(print.scale) + "\"";
+  if (print.fit_to)
+    out += " fitToWidth=\"" + std::to_string(print.fit_to->first) + "\" fitToHeight=\"" +
+           std::to_string(print.fit_to->second) + "\"";
+  out += print.orientation == model::Orientation::Landscape ? " orientation=\"landscape\"/>"
+                                                            : " orientation=\"portrait\"/>";
+  const bool texts = !print.header.empty() || !print.footer.empty() || !print.even_header.empty() ||
+                     !print.even_footer.empty() || !print.first_header.empty() ||
+                     !print.first_footer.empty();
+  if (texts || print.different_first || print.different_odd_even || !print.hf_scale_with_doc ||
+      !print.hf_align_with_margins) {
+    out += "<headerFooter";
+    if (print.different_odd_even) out += " differentOddEven=\"1\"";
+    if (print.different_first) out += " differentFirst=\"1\"";
+    if (!print.hf_scale_with_doc) out += " scaleWithDoc=\"0\"";
+    if (!print.hf_align_with_margins) out += " alignWithMargins=\"0\"";
+    out += ">";
+    const std::pair<std::string_view, const std::string*> parts[] = {
+        {"oddHeader", &print.header},          {"oddFooter", &print.footer},
+        {"evenHeader", &print.even_header},    {"evenFooter", &print.even_footer},
+        {"firstHeader", &print.first_header},  {"firstFooter", &print.first_footer}};
+    for (const auto& [name, text] : parts)
+      if (!text->empty())
+        out += "<" + std::string(name) + ">" + xml_escape_text(*text) + "</" + std::string(name) + ">";
+    out += "</headerFooter>";
+  }
+  write_breaks("rowBreaks", print.row_breaks, core::kLastCol, out);
+  write_breaks("colBreaks", print.col_breaks, core::kLastRow, out);
+}
+
+}  // namespace tabulon::xlsx::detail

@@ -1,0 +1,101 @@
+// Readers of the worksheet records that follow the cell data, one file per record kind
+// (records/<kind>_reader.cpp). They fill one sheet under construction.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "workbook/read_context.hpp"
+#include "tabulon/model/sheet.hpp"
+#include "tabulon/xlsx/package.hpp"
+#include "tabulon/xlsx/xml.hpp"
+
+namespace tabulon::xlsx {
+
+/// Most hyperlink cells stored from one worksheet, over all of its `hyperlinks` elements.
+inline constexpr std::uint64_t kMaxHyperlinkCells = 10'000;
+
+/// What the record readers of one worksheet share.
+struct SheetRecordState {
+  std::span<const Relationship> rels;  ///< the worksheet's relationships
+  const XmlElement* root = nullptr;    ///< the worksheet element (for `sheetPr` read late)
+  /// (extension id, index in `cond_formats`) of rules that a 2010 extension may complete.
+  std::vector<std::pair<std::string, std::size_t>> cf_extension_ids;
+  std::uint64_t hyperlink_cells = 0;
+  bool hyperlinks_capped = false;
+};
+
+/// Whether a boolean attribute is present and true.
+inline bool is_true(const XmlElement& el, std::string_view key) {
+  return el.attr_bool(key) == std::optional<bool>(true);
+}
+/// Whether a boolean attribute is present and false.
+inline bool is_false(const XmlElement& el, std::string_view key) {
+  return el.attr_bool(key) == std::optional<bool>(false);
+}
+/// An attribute's raw text, empty when absent.
+inline std::string text_attr(const XmlElement& el, std::string_view key) {
+  return std::string(el.attr_raw(key).value_or(""));
+}
+
+/// The ranges among the white-space separated references of an `sqref` text.
+[[nodiscard]] std::vector<core::RangeRef> collect_ranges(std::string_view text);
+/// A comparison operator name; a missing or unknown one is Between.
+[[nodiscard]] model::ValidationOp parse_comparison_operator(std::optional<std::string_view> text);
+/// The stored password verifier of a protection element; `prefix` starts the attribute names
+/// ("workbook" gives `workbookHashValue`).
+[[nodiscard]] std::optional<model::PasswordHash> read_password_hash(const XmlElement& el,
+                                                                    std::string_view prefix);
+/// None when the element does not protect the sheet.
+[[nodiscard]] std::optional<model::SheetProtection> read_sheet_protection(const XmlElement& el);
+/// None without a readable `ref`; date filters are dropped with a warning.
+[[nodiscard]] std::optional<model::AutoFilter> read_autofilter(WorkbookReadContext& ctx,
+                                                               const XmlElement& el);
+/// None without a readable range.
+[[nodiscard]] std::optional<model::Validation> read_data_validation(const XmlElement& el);
+
+/// Merged ranges of a `mergeCells` element.
+void read_merges(const XmlElement& el, model::Sheet& sheet);
+/// Hyperlinks of a `hyperlinks` element, at most kMaxHyperlinkCells cells per sheet.
+void read_hyperlinks(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet,
+                     SheetRecordState& state);
+/// `pageMargins`.
+void read_margins(const XmlElement& el, model::PrintSettings& print);
+/// `pageSetup`; a printer settings part is named through the worksheet's relationships.
+void read_page_setup(const XmlElement& el, const SheetRecordState& state, model::PrintSettings& print);
+/// `headerFooter`.
+void read_header_footer(const XmlElement& el, model::PrintSettings& print);
+/// The break positions of `rowBreaks` or `colBreaks`, each at most `last`.
+[[nodiscard]] std::vector<std::uint32_t> read_breaks(const XmlElement& el, std::uint32_t last);
+/// The editable ranges of a `protectedRanges` element.
+void read_edit_ranges(const XmlElement& el, model::Sheet& sheet);
+/// The rules of a `dataValidations` element.
+void read_validations(const XmlElement& el, model::Sheet& sheet);
+/// The sparklines of a 2010 `sparklineGroups` extension.
+void read_sparkline_groups(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet);
+
+/// Appends the rules of a `conditionalFormatting` element.
+void read_conditional_formatting(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet,
+                                 SheetRecordState& state);
+/// Completes data bars from a 2010 `conditionalFormattings` extension: their solid fill.
+void merge_conditional_format_extensions(WorkbookReadContext& ctx, const XmlElement& el,
+                                         model::Sheet& sheet, const SheetRecordState& state);
+
+/// Reads the tables a `tableParts` element names. Errors: a table part over a size limit.
+[[nodiscard]] XlsxStatus read_table_parts(WorkbookReadContext& ctx, const XmlElement& el,
+                                          model::Sheet& sheet, const SheetRecordState& state);
+
+/// The sheet's notes from its comments parts, then which of them stay shown. Errors: a
+/// part over a size limit.
+[[nodiscard]] XlsxStatus read_notes(WorkbookReadContext& ctx, model::Sheet& sheet,
+                                    std::span<const Relationship> rels);
+
+/// Reads `el` when it is one of the records above; false when it is not one of them.
+bool read_sheet_record(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet,
+                       SheetRecordState& state);
+
+}  // namespace tabulon::xlsx

@@ -1,0 +1,315 @@
+// The `sheetData` of a worksheet part: rows in order, and in each row the stored cells merged
+// with the cells the store does not hold (table header names, spilled values). The stored
+// cells are walked once in row order; the others are few and sit in ordered maps.
+
+#include <charconv>
+#include <cmath>
+
+#include "workbook/cell_source.hpp"
+#include "workbook/sheet_writer.hpp"
+#include "tabulon/model/formula.hpp"
+#include "workbook/dynamic_array.hpp"
+#include "workbook/formula_convert.hpp"
+#include "tabulon/xlsx/xml.hpp"
+
+namespace tabulon::xlsx::detail {
+
+namespace {
+
+using core::CellError;
+using core::Value;
+
+void append_uint(std::string& out, std::uint64_t n) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
+  out.append(buf, end);
+}
+
+void append_cell_name(std::string& out, std::uint32_t row, std::uint32_t col) {
+  char letters[4];
+  int len = 0;
+  for (std::uint32_t c = col + 1; c > 0; c = (c - 1) / 26)
+    letters[len++] = static_cast<char>('A' + (c - 1) % 26);
+  while (len > 0) out.push_back(letters[--len]);
+  append_uint(out, std::uint64_t{row} + 1);
+}
+
+// Errors other programs do not know are written as ones they do, and a full calculation on
+// load is requested so the true result comes back.
+Value writable_value(const Value& value, PackageWriter& package) {
+  if (value.is_array()) {
+    const core::Array& array = value.as_array();
+    if (array.rows() == 0 || array.cols() == 0) return Value{};
+    return writable_value(array.at(0, 0), package);
+  }
+  if (!value.is_error()) return value;
+  switch (value.as_error().code()) {
+    case CellError::Spill:
+    case CellError::Calc:
+      package.full_calc_on_load = true;
+      return Value::error(CellError::Value);
+    case CellError::Circ:
+      package.full_calc_on_load = true;
+      return Value::number(0);
+    default:
+      return value;
+  }
+}
+
+std::uint32_t style_or_default(std::uint32_t style, std::size_t style_count) {
+  return style < style_count ? style : 0;
+}
+
+struct SheetDataWriter {
+  const model::Workbook& workbook;
+  std::size_t sheet_index;
+  const model::Sheet& sheet;
+  const PreparedCells& prepared;
+  PackageWriter& package;
+  std::string& out;
+  std::size_t style_count = workbook.styles.size();
+
+  void write_row_open(std::uint32_t row, const model::LineInfo* info) {
+    out += "<row r=\"";
+    append_uint(out, std::uint64_t{row} + 1);
+    out += '"';
+    if (info == nullptr) return;
+    if (info->style) {
+      out += " s=\"";
+      append_uint(out, style_or_default(*info->style, style_count));
+      out += "\" customFormat=\"1\"";
+    }
+    if (info->size) {
+      out += " ht=\"" + xml_number(points_from_pixels(*info->size)) + "\"";
+      if (info->custom) out += " customHeight=\"1\"";
+    }
+    if (info->hidden) out += " hidden=\"1\"";
+    if (info->outline != 0) out += " outlineLevel=\"" + std::to_string(std::min<int>(info->outline, 7)) + "\"";
+    if (info->collapsed) out += " collapsed=\"1\"";
+  }
+
+  bool is_dynamic(std::uint32_t row, std::uint32_t col, const model::Formula& formula,
+                  core::RangeRef& reference) const {
+    // A formula read without dynamic arrays goes back the same way: its "@" marks are dropped
+    // on writing and the reading puts them back.
+    if (formula.array || formula.legacy) return false;
+    if (!sheet.spill_areas.empty()) {
+      auto it = sheet.spill_areas.find({row, col});
+      if (it != sheet.spill_areas.end() && it->second.start != it->second.end) {
+        reference = it->second;
+        return true;
+      }
+    }
+    if (formula_needs_dynamic_array(workbook, sheet_index, row, col, formula)) {
+      reference = core::RangeRef::single({row, col});
+      return true;
+    }
+    return false;
+  }
+
+  void write_value_element(const Value& value) {
+    switch (value.kind()) {
+      case core::ValueKind::Number:
+        out += "<v>";
+        append_xml_number(out, value.as_number());
+        out += "</v>";
+        break;
+      case core::ValueKind::Text:
+        out += "<v>" + xml_escape_text(encode_xstring_escapes(value.as_text())) + "</v>";
+        break;
+      case core::ValueKind::Bool:
+        out += value.as_bool() ? "<v>1</v>" : "<v>0</v>";
+        break;
+      case core::ValueKind::Error:
+        out += "<v>";
+        out += value.as_error().text();
+        out += "</v>";
+        break;
+      default:
+        package.full_calc_on_load = true;
+        break;
+    }
+  }
+
+  void write_cell(std::uint32_t row, std::uint32_t col, const model::Cell* cell) {
+    const core::CellRef at{row, col};
+    const auto header = prepared.header_names.find(at);
+    const auto spilled = prepared.spilled.find(at);
+    const model::Formula* formula = nullptr;
+    Value value;
+    if (header != prepared.header_names.end()) {
+      value = Value::text_from_str(header->second);
+    } else if (cell != nullptr) {
+      formula = cell->formula.get();
+      value = spilled != prepared.spilled.end() ? spilled->second : cell->value;
+    } else if (spilled != prepared.spilled.end()) {
+      value = spilled->second;
+    }
+    value = writable_value(value, package);
+
+    out += "<c r=\"";
+    append_cell_name(out, row, col);
+    out += '"';
+    if (const std::uint32_t style = cell ? style_or_default(cell->style, style_count) : 0) {
+      out += " s=\"";
+      append_uint(out, style);
+      out += '"';
+    }
+    if (formula != nullptr) {
+      core::RangeRef reference{};
+      const bool dynamic = is_dynamic(row, col, *formula, reference);
+      if (dynamic) {
+        out += " cm=\"1\"";
+        package.dynamic_array_written = true;
+      }
+      switch (value.kind()) {
+        case core::ValueKind::Text: out += " t=\"str\""; break;
+        case core::ValueKind::Bool: out += " t=\"b\""; break;
+        case core::ValueKind::Error: out += " t=\"e\""; break;
+        default: break;
+      }
+      out += '>';
+      const std::string text = xml_escape_text(cell_formula_to_file(*formula));
+      if (formula->array || dynamic) {
+        out += "<f t=\"array\" ref=\"" + (formula->array ? *formula->array : reference).to_a1() +
+               "\">" + text + "</f>";
+      } else {
+        out += "<f>" + text + "</f>";
+      }
+      write_value_element(value);
+      out += "</c>";
+      return;
+    }
+    switch (value.kind()) {
+      case core::ValueKind::Number:
+        out += "><v>";
+        append_xml_number(out, value.as_number());
+        out += "</v></c>";
+        break;
+      case core::ValueKind::Text:
+        out += " t=\"s\"><v>";
+        append_uint(out, package.shared_strings.intern(value.as_text()));
+        out += "</v></c>";
+        break;
+      case core::ValueKind::Bool:
+        out += value.as_bool() ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>";
+        break;
+      case core::ValueKind::Error:
+        out += " t=\"e\"><v>";
+        out += value.as_error().text();
+        out += "</v></c>";
+        break;
+      default:
+        out += "/>";
+        break;
+    }
+  }
+
+  // The positions the store does not hold, in row-major order.
+  std::vector<core::CellRef> extra_positions() const {
+    std::vector<core::CellRef> extras;
+    extras.reserve(prepared.header_names.size() + prepared.spilled.size());
+    for (const auto& [at, name] : prepared.header_names) extras.push_back(at);
+    for (const auto& [at, value] : prepared.spilled) extras.push_back(at);
+    std::sort(extras.begin(), extras.end());
+    extras.erase(std::unique(extras.begin(), extras.end()), extras.end());
+    return extras;
+  }
+
+  static bool row_worth_writing(const model::LineInfo& info) {
+    return info.hidden || info.outline != 0 || info.collapsed || info.custom || info.size ||
+           info.style;
+  }
+
+  void run() {
+    constexpr std::uint32_t kNone = UINT32_MAX;
+    StoredCells stored(sheet);
+    const std::vector<core::CellRef> extras = extra_positions();
+    std::size_t extra = 0;
+    auto line = sheet.rows.begin();
+    out += "<sheetData>";
+    for (;;) {
+      std::uint32_t row = kNone;
+      if (!stored.done()) row = stored.current().row;
+      if (extra < extras.size()) row = std::min(row, extras[extra].row);
+      if (line != sheet.rows.end()) row = std::min(row, line->first);
+      if (row == kNone) break;
+      const model::LineInfo* info = nullptr;
+      if (line != sheet.rows.end() && line->first == row) info = &(line++)->second;
+      const bool has_cells = (!stored.done() && stored.current().row == row) ||
+                             (extra < extras.size() && extras[extra].row == row);
+      if (!has_cells) {
+        if (info != nullptr && row_worth_writing(*info)) {
+          write_row_open(row, info);
+          out += "/>";
+        }
+        continue;
+      }
+      write_row_open(row, info);
+      out += '>';
+      for (;;) {
+        const bool stored_here = !stored.done() && stored.current().row == row;
+        const bool extra_here = extra < extras.size() && extras[extra].row == row;
+        if (!stored_here && !extra_here) break;
+        if (stored_here && (!extra_here || stored.current().col <= extras[extra].col)) {
+          const model::CellEntry& entry = stored.current();
+          if (extra_here && extras[extra].col == entry.col) ++extra;
+          write_cell(row, entry.col, &entry.cell);
+          stored.next();
+        } else {
+          write_cell(row, extras[extra].col, nullptr);
+          ++extra;
+        }
+      }
+      out += "</row>";
+    }
+    out += "</sheetData>";
+  }
+};
+
+}  // namespace
+
+PreparedCells prepare_sheet_cells(const model::Sheet& sheet, PackageWriter& package) {
+  PreparedCells prepared;
+  for (const model::Table& table : sheet.tables) {
+    if (!table.header_row || !table_written(table)) continue;
+    const core::RangeRef range = table.range.normalized();
+    // The header cells carry the names the table part gives its columns.
+    const std::vector<std::string> names = table_column_names(table);
+    for (std::size_t k = 0; k < names.size(); ++k)
+      prepared.header_names[{range.start.row, static_cast<std::uint32_t>(range.start.col + k)}] = names[k];
+  }
+  for (const auto& [anchor, area_in] : sheet.spill_areas) {
+    const core::RangeRef area = area_in.normalized();
+    if (area.start == area.end) continue;
+    std::size_t visited = 0;
+    bool cut = false;
+    for (std::uint32_t row = area.start.row; row <= area.end.row && !cut; ++row) {
+      for (std::uint32_t col = area.start.col; col <= area.end.col; ++col) {
+        if (++visited > kMaxSpillPositions) {
+          cut = true;
+          break;
+        }
+        if (core::CellRef{row, col} == anchor) continue;
+        auto value = sheet.spilled_values.find({row, col});
+        if (value == sheet.spilled_values.end()) continue;
+        const std::optional<model::Cell> cell = stored_cell(sheet, row, col);
+        if (!cell || (cell->value.is_empty() && !cell->formula))
+          prepared.spilled.emplace(core::CellRef{row, col}, value->second);
+      }
+    }
+    if (cut)
+      package.warnings.push_back("the spilled result at " + sheet.name + "!" + anchor.to_a1() +
+                                 " was saved only for its first 1,000,000 cells");
+  }
+  return prepared;
+}
+
+void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index,
+                      const PreparedCells& prepared, PackageWriter& package, std::string& out) {
+  const model::Sheet* sheet = workbook.sheet(sheet_index);
+  if (sheet == nullptr) return;
+  SheetDataWriter{workbook, sheet_index, *sheet, prepared, package, out}.run();
+}
+
+}  // namespace tabulon::xlsx::detail

@@ -1,0 +1,537 @@
+// Worksheet parts: rows and cells (streamed), columns, default sizes, the view and the tab
+// colour. Sheet records read by later readers are skipped here with a warning.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "workbook/cell_sink.hpp"
+#include "workbook/read_context.hpp"
+#include "workbook/records/sheet_records.hpp"
+#include "xml/text_numbers.hpp"
+#include "tabulon/core/ascii.hpp"
+#include "tabulon/core/cell_ref.hpp"
+#include "tabulon/core/unicode.hpp"
+#include "tabulon/model/formula.hpp"
+#include "workbook/formula_convert.hpp"
+#include "workbook/iso_datetime.hpp"
+#include "workbook/styles_reader.hpp"
+
+namespace tabulon::xlsx {
+
+namespace {
+
+using core::Value;
+using model::Cell;
+using model::Formula;
+using model::FormulaPtr;
+
+constexpr std::uint32_t kMaxRow = 1'048'575;
+constexpr std::uint32_t kMaxCol = 16'383;
+constexpr std::uint64_t kMaxPartBytes = 536'870'912;
+
+std::optional<double> attr_f64_first(const XmlElement& el, std::string_view key) {
+  auto raw = el.attr_raw(key);
+  return raw ? read_finite(*raw) : std::nullopt;
+}
+
+float column_pixels(double width) {
+  return static_cast<float>(std::trunc(((std::min(width, 255.0) * 256 + 18) / 256) * 7));
+}
+
+// The master of a shared-formula group: later cells of the group reuse its tree, shifted.
+struct SharedMaster {
+  model::SharedExpr tree;  // null when the master's text did not parse
+  std::uint32_t row = 0, col = 0;
+  bool legacy = false;
+  FormulaPtr same_everywhere;  // the master's formula when no reference moves with the cell
+  FormulaPtr group;            // otherwise the group its cells share, anchored at the master
+  model::GroupReach reach;     // where the group's references stay on the sheet
+};
+
+// Array formulas of more than one cell, for the cells inside them that hold only a cached
+// value. Rows arrive in order, so ranges whose last row has passed are dropped: each cell
+// checks only the arrays still open.
+class ArrayIndex {
+ public:
+  void add(core::RangeRef range) { open_.push_back(range); }
+  bool covers_member(std::uint32_t row, std::uint32_t col) {
+    if (row > pruned_at_) {
+      std::erase_if(open_, [&](const core::RangeRef& r) { return r.end.row < row; });
+      pruned_at_ = row;
+    }
+    for (const core::RangeRef& r : open_)
+      if (row >= r.start.row && row <= r.end.row && col >= r.start.col && col <= r.end.col &&
+          !(row == r.start.row && col == r.start.col))
+        return true;
+    return false;
+  }
+
+ private:
+  std::vector<core::RangeRef> open_;
+  std::uint32_t pruned_at_ = 0;
+};
+
+class SheetReader {
+ public:
+  SheetReader(WorkbookReadContext& context, model::Sheet& sheet) : ctx_(context), sheet_(sheet), sink_(sheet) {}
+
+  XlsxStatus read_row(const XmlElement& row) {
+    ++rows_seen_;
+    std::uint32_t index = 0;
+    if (auto r = row.attr_u32("r")) {
+      if (*r == 0 || *r > kMaxRow + 1) {
+        ++dropped_;
+        return {};
+      }
+      index = *r - 1;
+      next_row_ = *r;
+    } else {
+      if (next_row_ > kMaxRow) {
+        ++dropped_;
+        return {};
+      }
+      index = next_row_++;
+    }
+    read_row_settings(row, index);
+    std::uint32_t next_col = 0;
+    for (const XmlElement& c : row.children)
+      if (c.name == "c") read_cell(c, index, next_col);
+    return {};
+  }
+
+  std::uint64_t rows_seen() const { return rows_seen_; }
+  std::uint64_t dropped() const { return dropped_; }
+
+ private:
+  void read_row_settings(const XmlElement& row, std::uint32_t index) {
+    model::LineInfo info;
+    if (auto ht = attr_f64_first(row, "ht")) {
+      const float h = *ht <= 0 ? 0.0f : static_cast<float>(std::min(*ht, 409.5) * 4 / 3);
+      if (is_true(row, "customHeight")) {
+        info.size = h;
+        info.custom = true;
+      } else {
+        row_heights_.emplace_back(index, h);
+      }
+    }
+    info.hidden = is_true(row, "hidden");
+    info.collapsed = is_true(row, "collapsed");
+    info.outline = static_cast<std::uint8_t>(std::min<std::uint32_t>(row.attr_u32("outlineLevel").value_or(0), 7));
+    if (is_true(row, "customFormat"))
+      if (auto s = row.attr_u32("s")) info.style = *s < ctx_.style_map.size() ? ctx_.style_map[*s] : 0;
+    if (info != model::LineInfo{}) sheet_.rows[index] = info;
+  }
+
+  void read_cell(const XmlElement& c, std::uint32_t row_index, std::uint32_t& next_col) {
+    std::uint32_t row = row_index, col = next_col;
+    if (auto r = c.attr_raw("r")) {
+      auto prefix = core::parse_cell_prefix(core::trim_white_space(*r));
+      if (!prefix || !prefix->rest.empty()) {
+        ++dropped_;
+        return;
+      }
+      row = prefix->row;
+      col = prefix->col;
+    }
+    if (row > kMaxRow || col > kMaxCol) {
+      ++dropped_;
+      return;
+    }
+    next_col = col + 1;
+
+    Cell cell;
+    // A cell without `s` uses xf 0 like one with s="0".
+    const std::uint32_t xf = c.attr_u32("s").value_or(0);
+    if (xf < ctx_.style_map.size()) cell.style = ctx_.style_map[xf];
+    cell.value = read_value(c);
+    if (c.attr_raw("vm") && c.attr_raw("vm") != std::optional<std::string_view>("0"))
+      ctx_.warn("some cells have unsupported or missing value metadata; kept their scalar fallback (cell pictures may be missing)");
+    if (const XmlElement* f = c.child("f")) cell.formula = read_formula(*f, c.attr_raw("cm").has_value(), row, col);
+    if (!cell.formula && arrays_.covers_member(row, col)) cell.value = Value();
+    sink_.put(row, col, std::move(cell));
+  }
+
+  Value read_value(const XmlElement& c) {
+    const std::string_view type = c.attr_raw("t").value_or("n");
+    const XmlElement* v = c.child("v");
+    if (type == "inlineStr")
+      if (const XmlElement* is = c.child("is")) return Value::text_from_string(string_item_text(*is));
+    if (v == nullptr) return Value();
+    const std::string_view text = core::trim_white_space(v->text);
+    if (type == "s") {
+      auto index = read_plain_unsigned<std::uint32_t>(text);
+      if (!index) return Value();
+      if (*index >= ctx_.shared_strings.size()) {
+        ctx_.warn("some cells refer to missing shared strings");
+        return Value();
+      }
+      return ctx_.shared_strings[*index];
+    }
+    if (type == "str" || type == "inlineStr") return Value::text_from_string(decode_xstring_escapes(v->text));
+    if (type == "b") return Value::boolean(text == "1" || text == "true" || text == "TRUE");
+    if (type == "e") return Value::error(core::CellError::from_text(text).value_or(core::CellError::Value));
+    if (type == "d") {
+      auto serial = parse_iso_datetime(text, ctx_.date_system);
+      if (!serial) {
+        if (!text.empty()) ctx_.warn("some date cells could not be read");
+        return Value();
+      }
+      if (!std::isfinite(*serial)) return Value::error(core::CellError::Num);
+      return Value::number(*serial == 0 ? 0.0 : *serial);
+    }
+    if (text.empty()) return Value();
+    auto number = read_finite(text);
+    if (!number) {
+      ctx_.warn("some numeric cells could not be read");
+      return Value();
+    }
+    return Value::number(*number == 0 ? 0.0 : *number);
+  }
+
+  // A formula read from the file; `dynamic` is the cell's dynamic-array mark (`cm`).
+  FormulaPtr make_formula(std::optional<formula::Expr> tree, std::string_view fallback, bool dynamic) {
+    if (!tree) return model::share(Formula::parse(fallback));
+    Formula out;
+    if (!dynamic) {
+      const auto single_name = [this](std::string_view name) {
+        if (std::size_t bang = name.rfind('!'); bang != std::string_view::npos) name.remove_prefix(bang + 1);
+        return ctx_.single_value_names.contains(core::ascii_lower(name));
+      };
+      out = Formula::from_expr(legacy_to_model(std::move(*tree), single_name));
+      out.legacy = true;
+    } else {
+      out = Formula::from_expr(std::move(*tree));
+    }
+    return model::share(std::move(out));
+  }
+
+  FormulaPtr read_formula(const XmlElement& f, bool dynamic, std::uint32_t row, std::uint32_t col) {
+    const std::string_view text = core::trim_white_space(f.text);
+    const std::string_view kind = f.attr_raw("t").value_or("normal");
+    if (kind == "shared") {
+      auto si = f.attr_u32("si");
+      if (!si) return nullptr;
+      if (!text.empty()) {
+        auto tree = parse_file_formula(text);
+        SharedMaster master{nullptr, row, col, !dynamic};
+        FormulaPtr formula;
+        if (tree) {
+          master.tree = std::make_shared<const formula::Expr>(tree->clone());
+          formula = make_formula(std::move(tree), text, dynamic);
+          if (!master.tree->has_relative_reference()) {
+            master.same_everywhere = formula;
+          } else if (model::groupable(*formula)) {
+            master.group = model::make_group(formula->cached, {row, col}, formula->legacy);
+            master.reach = model::group_reach(*formula->cached);
+            formula = master.group;
+          }
+        } else {
+          formula = model::share(Formula::parse(text));
+        }
+        masters_[*si] = std::move(master);
+        return formula;
+      }
+      auto it = masters_.find(*si);
+      if (it == masters_.end()) {
+        ctx_.warn("a shared formula refers to a missing master cell; kept the cached value");
+        return nullptr;
+      }
+      const SharedMaster& master = it->second;
+      if (!master.tree) {
+        // Parsing the master's text unshifted would point the cell at the master's cells.
+        ctx_.warn("a shared formula's master could not be read; its cells show #NAME?");
+        return model::share(Formula::from_expr(formula::Expr::error(core::CellError::Name)));
+      }
+      if (master.same_everywhere) return master.same_everywhere;
+      const std::int64_t dr = std::int64_t{row} - master.row;
+      const std::int64_t dc = std::int64_t{col} - master.col;
+      if (master.group && master.legacy == master.group->legacy && master.reach.allows(dr, dc)) return master.group;
+      auto shifted = master.tree->clone().offset_references(static_cast<std::int64_t>(row) - master.row,
+                                                            static_cast<std::int64_t>(col) - master.col);
+      return make_formula(std::move(shifted), text, !master.legacy);
+    }
+    if (kind == "dataTable") {
+      ctx_.warn("what-if data tables are not supported; kept their values");
+      return nullptr;
+    }
+    if (kind == "array") {
+      if (text.empty()) return nullptr;
+      core::RangeRef range{{row, col}, {row, col}};
+      if (auto ref = f.attr_raw("ref"))
+        if (auto parsed = core::RangeRef::parse_a1(*ref)) range = *parsed;
+      if (range.start != range.end) arrays_.add(range);
+      Formula formula = Formula::parse(formula_from_file(text));
+      if (!dynamic) formula.array = range;
+      return model::share(std::move(formula));
+    }
+    if (text.empty()) return nullptr;
+    if (FormulaPtr grouped = join_column_run(text, dynamic, row, col)) return grouped;
+    FormulaPtr formula = shifted_previous(text, dynamic, row, col);
+    if (!formula) {
+      formula = make_formula(parse_file_formula(text), text, dynamic);
+      remember(formula, text, dynamic, row, col);
+    }
+    start_column_run(formula, text, dynamic, row, col);
+    return formula;
+  }
+
+  // Plain formulas repeated down a column (each the one above with its references moved a
+  // row) become one formula group from the second of them, as a fill would make them, while
+  // every relative reference stays on the sheet. Each cell still prints its own text.
+  FormulaPtr join_column_run(std::string_view text, bool dynamic, std::uint32_t row, std::uint32_t col) {
+    const auto it = column_runs_.find(col);
+    if (it == column_runs_.end()) return nullptr;
+    ColumnRun& run = it->second;
+    if (row == 0 || run.row != row - 1 || run.dynamic != dynamic) return nullptr;
+    const std::int64_t dr = run.formula->is_group() ? std::int64_t{row} - run.formula->anchor->row : 1;
+    if (run.formula->is_group() && !run.reach.allows(dr, 0)) return nullptr;
+    formula::Expr moved = run.formula->cached->clone().offset_references(dr, 0);
+    if (moved.to_text() != text) return nullptr;
+    if (!run.formula->is_group()) {
+      const model::SharedExpr tree = std::make_shared<const formula::Expr>(std::move(moved));
+      run.reach = model::group_reach(*tree);
+      run.formula = model::make_group(tree, {row, col}, !dynamic);
+    }
+    run.row = row;
+    return run.formula;
+  }
+
+  // A formula that can start a run: its model text is its file text and a reference moves.
+  void start_column_run(const FormulaPtr& formula, std::string_view text, bool dynamic, std::uint32_t row,
+                        std::uint32_t col) {
+    if (formula && formula->cached && !formula->array && formula->text == text && model::groupable(*formula) &&
+        formula->cached->has_relative_reference()) {
+      column_runs_[col] = ColumnRun{formula, row, dynamic, {}};
+    } else {
+      column_runs_.erase(col);
+    }
+  }
+
+  // Files repeat a formula down a column with its references moved (SUM(A1:J1), SUM(A2:J2),
+  // ...). When the previous formula's tree, moved to this cell, prints as this cell's text,
+  // that tree is this cell's formula and the text need not be parsed.
+  FormulaPtr shifted_previous(std::string_view text, bool dynamic, std::uint32_t row, std::uint32_t col) {
+    if (!previous_ || previous_dynamic_ != dynamic) return nullptr;
+    if (!previous_relative_) return previous_->text == text ? previous_ : nullptr;
+    formula::Expr moved = previous_->cached->clone().offset_references(
+        static_cast<std::int64_t>(row) - previous_row_, static_cast<std::int64_t>(col) - previous_col_);
+    std::string printed = moved.to_text();
+    if (printed != text) return nullptr;
+    Formula out;
+    out.text = std::move(printed);
+    out.cached = std::make_shared<const formula::Expr>(std::move(moved));
+    out.legacy = !dynamic;
+    FormulaPtr formula = model::share(std::move(out));
+    previous_ = formula;
+    previous_row_ = row;
+    previous_col_ = col;
+    return formula;
+  }
+
+  // Only a formula whose model text is its file text can stand for the next one.
+  void remember(const FormulaPtr& formula, std::string_view text, bool dynamic, std::uint32_t row, std::uint32_t col) {
+    const bool usable = formula && formula->cached && !formula->array && formula->text == text;
+    previous_ = usable ? formula : nullptr;
+    previous_relative_ = usable && formula->cached->has_relative_reference();
+    previous_dynamic_ = dynamic;
+    previous_row_ = row;
+    previous_col_ = col;
+  }
+
+  WorkbookReadContext& ctx_;
+  model::Sheet& sheet_;
+  CellSink sink_;
+  std::unordered_map<std::uint32_t, SharedMaster> masters_;
+  ArrayIndex arrays_;
+  // Per column, the run of repeated formulas the next row may join: its group, or the
+  // plain formula above that could start one.
+  struct ColumnRun {
+    FormulaPtr formula;
+    std::uint32_t row = 0;
+    bool dynamic = false;
+    model::GroupReach reach;  // when `formula` is a group
+  };
+  std::unordered_map<std::uint32_t, ColumnRun> column_runs_;
+  FormulaPtr previous_;
+  bool previous_dynamic_ = false;
+  bool previous_relative_ = false;
+  std::uint32_t previous_row_ = 0, previous_col_ = 0;
+  std::uint64_t rows_seen_ = 0;
+  std::uint64_t dropped_ = 0;
+  std::uint32_t next_row_ = 0;
+  // Heights without customHeight: they count only where they differ from the sheet's default
+  // row height, which the format element after the rows declares.
+  std::vector<std::pair<std::uint32_t, float>> row_heights_;
+
+ public:
+  void apply_row_heights() {
+    for (const auto& [index, h] : row_heights_)
+      if (std::abs(h - sheet_.default_row_height) > 0.5f) sheet_.rows[index].size = h;
+  }
+};
+
+void read_cols(const XmlElement& cols, WorkbookReadContext& ctx, model::Sheet& sheet) {
+  for (const XmlElement& col : cols.children) {
+    if (col.name != "col") continue;
+    auto min = col.attr_u32("min");
+    auto max = col.attr_u32("max");
+    if (!min || !max || *min < 1 || *min > kMaxCol + 1 || *min > *max) continue;
+    const std::uint32_t last = std::min(*max, kMaxCol + 1);
+    model::LineInfo info;
+    if (col.attr_raw("width")) {
+      auto w = attr_f64_first(col, "width");
+      const float px = w && *w > 0 ? column_pixels(*w) : 0.0f;
+      if (is_true(col, "customWidth") || px != sheet.default_col_width) info.size = px;
+    }
+    info.hidden = is_true(col, "hidden");
+    info.collapsed = is_true(col, "collapsed");
+    info.outline = static_cast<std::uint8_t>(std::min<std::uint32_t>(col.attr_u32("outlineLevel").value_or(0), 7));
+    if (auto s = col.attr_u32("style"); s && *s < ctx.style_map.size() && ctx.style_map[*s] != 0)
+      info.style = ctx.style_map[*s];
+    const bool own_width = info.size && *info.size != sheet.default_col_width;
+    if (!info.hidden && !info.style && info.outline == 0 && !info.collapsed && !own_width) continue;
+    for (std::uint32_t c = *min - 1; c < last; ++c) sheet.cols[c] = info;
+  }
+}
+
+void read_format(const XmlElement& fmt, model::Sheet& sheet) {
+  if (auto h = attr_f64_first(fmt, "defaultRowHeight"); h && *h > 0) {
+    const float px = static_cast<float>(std::min(*h, 409.5) * 4 / 3);
+    if (px > 0) sheet.default_row_height = px;
+  }
+  if (auto w = attr_f64_first(fmt, "defaultColWidth")) {
+    if (*w > 0)
+      if (float px = column_pixels(*w); px > 0) sheet.default_col_width = px;
+  } else if (auto base = attr_f64_first(fmt, "baseColWidth")) {
+    const double c = std::clamp(*base, 0.0, 255.0);
+    sheet.default_col_width = static_cast<float>(std::ceil((c * 7 + 5) / 8) * 8);
+  }
+}
+
+void read_view(const XmlElement& views, model::Sheet& sheet) {
+  const XmlElement* view = views.child("sheetView");
+  if (view == nullptr) return;
+  sheet.show_gridlines = !is_false(*view, "showGridLines");
+  sheet.show_headings = !is_false(*view, "showRowColHeaders");
+  sheet.show_zeros = !is_false(*view, "showZeros");
+  sheet.show_formulas = is_true(*view, "showFormulas");
+  sheet.right_to_left = is_true(*view, "rightToLeft");
+  const auto mode = view->attr_raw("view");
+  sheet.view = mode == std::optional<std::string_view>("pageBreakPreview") ? model::ViewMode::PageBreakPreview
+               : mode == std::optional<std::string_view>("pageLayout")     ? model::ViewMode::PageLayout
+                                                                           : model::ViewMode::Normal;
+  if (auto zoom = view->attr_u32("zoomScale")) sheet.zoom = static_cast<std::uint16_t>(std::clamp<std::uint32_t>(*zoom, 10, 400));
+  if (auto top = view->attr_raw("topLeftCell"))
+    if (auto p = core::parse_cell_prefix(*top); p && p->rest.empty()) sheet.view_top_left = {p->row, p->col};
+  std::optional<std::string_view> active_pane;
+  if (const XmlElement* pane = view->child("pane")) {
+    active_pane = pane->attr_raw("activePane");
+    const auto state = pane->attr_raw("state");
+    if (state == std::optional<std::string_view>("frozen") || state == std::optional<std::string_view>("frozenSplit")) {
+      const double xs = attr_f64_first(*pane, "xSplit").value_or(0);
+      const double ys = attr_f64_first(*pane, "ySplit").value_or(0);
+      const auto cols = static_cast<std::uint32_t>(std::clamp(std::trunc(xs), 0.0, double(kMaxCol)));
+      const auto rows = static_cast<std::uint32_t>(std::clamp(std::trunc(ys), 0.0, double(kMaxRow)));
+      if (cols != 0 || rows != 0) {
+        sheet.freeze = std::pair{rows, cols};
+        if (auto top = pane->attr_raw("topLeftCell"))
+          if (auto cell = core::CellRef::parse_a1(*top)) sheet.view_top_left = *cell;
+      }
+    }
+  }
+  const XmlElement* chosen = nullptr;
+  const XmlElement* last = nullptr;
+  for (const XmlElement& sel : view->children) {
+    if (sel.name != "selection") continue;
+    last = &sel;
+    if (chosen != nullptr) continue;
+    if (active_pane ? sel.attr_raw("pane") == active_pane : !sel.attr_raw("pane")) chosen = &sel;
+  }
+  if (chosen == nullptr) chosen = last;
+  if (chosen != nullptr)
+    if (auto active = chosen->attr_raw("activeCell"))
+      if (auto cell = core::CellRef::parse_a1(*active)) sheet.view_active = *cell;
+}
+
+// Sheet records whose readers come later: skipped, and said so once per workbook.
+// The end of the last whole row element in a sheet cut off part-way, so a half row (a number
+// missing its last digits) never reads as a whole one; 0 when no row ended.
+std::size_t end_of_last_row(std::string_view xml) {
+  for (std::size_t at = xml.rfind("row>"); at != std::string_view::npos && at > 0;
+       at = xml.rfind("row>", at - 1)) {
+    std::size_t i = at;
+    if (xml[i - 1] == ':') {  // a prefixed end tag, </x:row>
+      --i;
+      while (i > 0 && xml[i - 1] != '/' && xml[i - 1] != '<' && xml[i - 1] != '>') --i;
+    }
+    if (i >= 2 && xml[i - 1] == '/' && xml[i - 2] == '<') return at + 4;
+  }
+  return 0;
+}
+
+constexpr std::string_view kLaterRecords[] = {
+    "drawing"};
+
+}  // namespace
+
+XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_view part, std::string name) {
+  // Compressed data cut off or damaged part-way still gives the rows inflated before the fault.
+  std::string salvaged;
+  auto bytes = read_part_bytes(ctx.package, part, kMaxPartBytes, &salvaged);
+  std::optional<XlsxError> zip_damage;
+  if (!bytes) {
+    if (bytes.error().kind != XlsxErrorKind::Zip || salvaged.empty()) return std::unexpected(bytes.error());
+    zip_damage = bytes.error();
+    salvaged.resize(end_of_last_row(salvaged));
+  } else if (!*bytes) {
+    return std::unexpected(XlsxError::spreadsheet("missing part " + std::string(part)));
+  }
+
+  model::Sheet sheet(std::move(name));
+  SheetReader reader(ctx, sheet);
+  const std::string& xml = zip_damage ? salvaged : **bytes;
+  static constexpr std::string_view kIntercepted[] = {"row"};
+  auto root = parse_xml(xml, kIntercepted, [&](XmlElement&& row) { return reader.read_row(row); });
+  const std::string& sheet_name = sheet.name;
+  if (zip_damage && root) root = std::unexpected(*zip_damage);  // whole-looking XML is still cut
+  if (!root) {
+    const XlsxError& fault = zip_damage ? *zip_damage : root.error();
+    ctx.warn("sheet \"" + sheet_name + "\" is damaged (" + fault.display() + "); kept " +
+             std::to_string(reader.rows_seen()) + " rows");
+  }
+  if (reader.dropped() != 0) {
+    ctx.warn("sheet \"" + sheet_name + "\": " + std::to_string(reader.dropped()) +
+             " cells or rows outside the 1,048,576 × 16,384 grid were dropped");
+  }
+  if (!root) {
+    reader.apply_row_heights();
+    return sheet;
+  }
+  auto rels = read_part_relationships(ctx.package, part);
+  if (!rels) return std::unexpected(rels.error());
+  SheetRecordState records{*rels, &*root};
+  for (const XmlElement& el : root->children) {
+    if (read_sheet_record(ctx, el, sheet, records)) continue;
+    if (el.name == "sheetPr") {
+      if (const XmlElement* tab = el.child("tabColor")) sheet.tab_color = read_color(*tab, ctx.palette);
+    } else if (el.name == "sheetViews") {
+      read_view(el, sheet);
+    } else if (el.name == "sheetFormatPr") {
+      read_format(el, sheet);
+    } else if (el.name == "cols") {
+      read_cols(el, ctx, sheet);
+    } else if (el.name == "tableParts") {
+      if (auto read = read_table_parts(ctx, el, sheet, records); !read) return std::unexpected(read.error());
+    } else if (std::find(std::begin(kLaterRecords), std::end(kLaterRecords), el.name) != std::end(kLaterRecords)) {
+      ctx.warn("sheet records of type <" + el.name + "> are not imported yet");
+    }
+  }
+  if (auto notes = read_notes(ctx, sheet, *rels); !notes) return std::unexpected(notes.error());
+  reader.apply_row_heights();
+  return sheet;
+}
+
+}  // namespace tabulon::xlsx

@@ -1,0 +1,95 @@
+// The worksheet part writer and its cell data, used by the workbook writer.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include "tabulon/core/cell_ref.hpp"
+#include "tabulon/core/value.hpp"
+#include "tabulon/model/workbook.hpp"
+#include "package/package_writer.hpp"
+
+namespace tabulon::xlsx::detail {
+
+/// Most positions of one spill area visited when its spilled cells are gathered.
+inline constexpr std::size_t kMaxSpillPositions = 1'000'000;
+
+/// Cells written that the store does not hold: table header names and spilled values.
+struct PreparedCells {
+  std::map<core::CellRef, std::string> header_names;
+  std::map<core::CellRef, core::Value> spilled;
+};
+
+[[nodiscard]] PreparedCells prepare_sheet_cells(const model::Sheet& sheet, PackageWriter& package);
+
+/// Appends the `sheetData` element.
+void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index,
+                      const PreparedCells& prepared, PackageWriter& package, std::string& out);
+
+/// Appends the records after `sheetData`: protection, the sheet filter, merges, validations,
+/// hyperlinks (their relationships go into `rels`) and the page setup. `priorities` are the
+/// sheet's `cond_format_priorities`.
+void write_sheet_records(const model::Sheet& sheet, const std::vector<std::uint32_t>& priorities,
+                         PackageWriter& package, Relationships& rels, std::string& out);
+
+/// The record writers of write_sheet_records, one file per record kind
+/// (records/<kind>_writer.cpp); each appends nothing when the sheet has no such record.
+void write_protection(const model::Sheet& sheet, std::string& out);
+void write_sheet_filter(const model::Sheet& sheet, PackageWriter& package, std::string& out);
+void write_merges(const model::Sheet& sheet, std::string& out);
+void write_validations(const model::Sheet& sheet, std::string& out);
+void write_hyperlinks(const model::Sheet& sheet, Relationships& rels, std::string& out);
+void write_print(const model::PrintSettings& print, std::string& out);
+/// The `ext` element of the sheet's sparklines, or nothing without one.
+void write_sparkline_groups(const model::Sheet& sheet, std::string& out);
+
+/// Appends the closing extension list: solid data bars and sparklines.
+void write_sheet_ext_list(const model::Sheet& sheet, const std::vector<std::uint32_t>& priorities,
+                          std::string& out);
+
+/// The `autoFilter` element of a sheet or a table; colour filters add differential formats.
+[[nodiscard]] std::string write_auto_filter(const core::RangeRef& range,
+                                            const std::vector<model::ColumnCriterion>& criteria,
+                                            PackageWriter& package);
+/// Dense priorities 1, 2, ... of the sheet's conditional formats, in stored-priority order.
+[[nodiscard]] std::vector<std::uint32_t> cond_format_priorities(const model::Sheet& sheet);
+/// One `cfRule` element; differential formats go into the package's list.
+[[nodiscard]] std::string write_cf_rule(const model::CondFormat& format, std::uint32_t priority,
+                                        PackageWriter& package);
+/// The `conditionalFormatting` elements of the formats that have ranges.
+void write_cond_formats(const model::Sheet& sheet, const std::vector<std::uint32_t>& priorities,
+                        PackageWriter& package, std::string& out);
+/// The identifier that ties a solid data bar to its 2010 extension rule.
+[[nodiscard]] std::string x14_rule_id(std::uint32_t priority);
+/// The `ext` element of the sheet's solid data bars, or nothing without one.
+[[nodiscard]] std::string solid_data_bar_extension(const model::Sheet& sheet,
+                                                   const std::vector<std::uint32_t>& priorities);
+
+/// False for a table that a file cannot hold: a totals row and no other row.
+[[nodiscard]] bool table_written(const model::Table& table);
+/// One name per column of the table's range: the stored one when not blank, else
+/// "Column{k}", repeats (ignoring case) numbered 2, 3, ...
+[[nodiscard]] std::vector<std::string> table_column_names(const model::Table& table);
+/// Writes a part per table and appends the `tableParts` element.
+void write_table_parts(const model::Sheet& sheet, PackageWriter& package, Relationships& rels,
+                       std::string& out);
+
+/// The ranges of an `sqref`, separated by one space.
+[[nodiscard]] std::string reference_list_text(const std::vector<core::RangeRef>& ranges);
+/// A validation formula as a file carries it: a quoted list as written, else converted.
+[[nodiscard]] std::string validation_formula_text(std::string_view text);
+/// The file name of a comparison operator ("greaterThan").
+[[nodiscard]] std::string_view comparison_operator_name(model::ValidationOp op);
+
+/// Row heights: pixels to points, two decimals.
+[[nodiscard]] double points_from_pixels(double pixels);
+/// Column widths: pixels to characters of a 7-pixel digit.
+[[nodiscard]] double width_from_pixels(float pixels);
+
+/// The worksheet part text; dependent parts and relationships go into `package` and `rels`.
+[[nodiscard]] std::string write_sheet_part(const model::Workbook& workbook,
+                                           std::size_t sheet_index, bool is_active,
+                                           PackageWriter& package, Relationships& rels);
+
+}  // namespace tabulon::xlsx::detail

@@ -1,0 +1,334 @@
+// The workbook package reader: finds the workbook part, reads styles, theme, shared strings
+// and workbook settings, then every worksheet, then defined names and document properties.
+#include "tabulon/xlsx/workbook_reader.hpp"
+
+#include <optional>
+#include <span>
+#include <utility>
+
+#include "workbook/read_context.hpp"
+#include "workbook/records/sheet_records.hpp"
+#include "tabulon/core/ascii.hpp"
+#include "tabulon/core/unicode.hpp"
+#include "workbook/feature_bags.hpp"
+#include "workbook/formula_convert.hpp"
+#include "workbook/reader_helpers.hpp"
+#include "workbook/styles_reader.hpp"
+
+namespace tabulon::xlsx {
+
+namespace {
+
+constexpr std::uint64_t kMaxPartBytes = 536'870'912;
+constexpr std::string_view kDefaultWorkbookPart = "xl/workbook.xml";
+
+// An optional XML part by relationship type: nothing when absent or unreadable (warned).
+XlsxResult<std::optional<XmlElement>> related_xml(WorkbookReadContext& ctx, std::span<const Relationship> rels,
+                                                  std::string_view type) {
+  const Relationship* rel = find_relationship_by_type(rels, type);
+  if (rel == nullptr) return std::optional<XmlElement>();
+  return read_part_xml_or_warn(ctx.package, rel->target, ctx.warnings);
+}
+
+void read_styles(WorkbookReadContext& ctx, model::Workbook& wb, const XmlElement& root,
+                 const std::vector<bool>& checkboxes) {
+  StylesPart styles = read_styles_part(root, checkboxes);
+  ctx.palette = std::move(styles.palette);
+  ctx.dxfs = std::move(styles.dxfs);
+  wb.cell_styles = std::move(styles.named_styles);
+  if (styles.cell_xfs.empty()) return;
+  model::Style base;
+  base.font = styles.cell_xfs.front().font;
+  wb.styles = model::StyleTable::from_styles({base});
+  // Every xf is interned, xf 0 included: cells that use it keep its format and protection.
+  ctx.style_map.reserve(styles.cell_xfs.size());
+  for (model::Style& style : styles.cell_xfs) ctx.style_map.push_back(wb.styles.intern(std::move(style)));
+}
+
+XlsxStatus read_shared_strings(WorkbookReadContext& ctx, std::span<const Relationship> rels) {
+  const Relationship* rel = find_relationship_by_type(rels, "sharedStrings");
+  if (rel == nullptr) return {};
+  auto bytes = read_part_bytes(ctx.package, rel->target, kMaxPartBytes);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (!*bytes) {
+    ctx.warn("missing part " + rel->target);
+    return {};
+  }
+  static constexpr std::string_view kIntercepted[] = {"si"};
+  auto parsed = parse_xml(**bytes, kIntercepted, [&](XmlElement&& si) -> XlsxStatus {
+    ctx.shared_strings.push_back(core::Value::text_from_string(string_item_text(si)));
+    return {};
+  });
+  if (!parsed) {
+    ctx.warn("shared strings are damaged (" + parsed.error().display() + "); kept " +
+             std::to_string(ctx.shared_strings.size()) + " strings");
+  }
+  return {};
+}
+
+void read_calc(const XmlElement& calc, model::CalcSettings& out) {
+  const auto mode = calc.attr_raw("calcMode");
+  out.mode = mode == std::optional<std::string_view>("manual")       ? model::CalcMode::Manual
+             : mode == std::optional<std::string_view>("autoNoTable") ? model::CalcMode::AutomaticExceptTables
+                                                                      : model::CalcMode::Automatic;
+  out.iterative = is_true(calc, "iterate");
+  if (auto n = calc.attr_u32("iterateCount")) out.set_max_iterations(*n == 0 ? 1 : *n);
+  if (auto d = calc.attr_f64("iterateDelta")) out.max_change = std::abs(*d);
+  out.precision_as_displayed = is_false(calc, "fullPrecision");
+}
+
+void read_defined_names(const XmlElement& names, const std::vector<std::optional<std::size_t>>& slots,
+                        model::Workbook& wb) {
+  for (const XmlElement& dn : names.children) {
+    if (dn.name != "definedName") continue;
+    auto name = dn.attr_raw("name");
+    if (!name) continue;
+    std::optional<std::size_t> scope;
+    if (auto local = dn.attr_u32("localSheetId")) {
+      if (*local >= slots.size() || !slots[*local]) continue;
+      scope = *slots[*local];
+    }
+    const std::string text(core::trim_white_space(dn.text));
+    const std::string lower = core::ascii_lower(*name);
+    if (lower == "_xlnm._filterdatabase" || lower.starts_with("_xlchart.")) continue;
+    if (lower == "_xlnm.print_area" || lower == "_xlnm.print_titles") {
+      if (!scope) continue;
+      model::Sheet& sheet = model::sheet_make_mut(wb.sheets[*scope]);
+      if (lower == "_xlnm.print_area") {
+        sheet.print.print_area = parse_print_area_ranges(text);
+      } else {
+        PrintTitles titles = parse_print_titles(text);
+        sheet.print.title_rows = titles.rows;
+        sheet.print.title_cols = titles.columns;
+      }
+      continue;
+    }
+    model::DefinedName out;
+    out.name = std::string(*name);
+    out.scope = scope;
+    out.formula = formula_from_file(text);
+    out.comment = text_attr(dn, "comment");
+    out.hidden = is_true(dn, "hidden");
+    wb.names.push_back(std::move(out));
+  }
+}
+
+void read_doc_props(PackageReader& package, std::span<const Relationship> root_rels, model::DocProps& props) {
+  auto text_of = [](const XmlElement& root, std::string_view child) {
+    const XmlElement* c = root.child(child);
+    return c != nullptr ? c->text : std::string();
+  };
+  if (const Relationship* core_rel = find_relationship_by_type(root_rels, "core-properties")) {
+    if (auto root = read_part_as_xml(package, core_rel->target); root && *root) {
+      props.title = text_of(**root, "title");
+      props.subject = text_of(**root, "subject");
+      props.author = text_of(**root, "creator");
+      props.keywords = text_of(**root, "keywords");
+      props.description = text_of(**root, "description");
+    }
+  }
+  if (const Relationship* ext = find_relationship_by_type(root_rels, "extended-properties")) {
+    if (auto root = read_part_as_xml(package, ext->target); root && *root) props.company = text_of(**root, "Company");
+  }
+}
+
+// The workbook part named by the package relationships, else the usual name. Errors: no
+// workbook part (an OpenDocument file is named as such), a root that is not a workbook.
+struct WorkbookPart {
+  std::string name;
+  XmlElement root;
+};
+XlsxResult<WorkbookPart> find_workbook_part(PackageReader& package,
+                                            std::span<const Relationship> root_rels) {
+  const auto office = rels_office_document(root_rels);
+  std::string part = office.empty() ? std::string(kDefaultWorkbookPart) : office.front()->target;
+  auto workbook_xml = read_part_as_xml(package, part);
+  if (!workbook_xml) return std::unexpected(workbook_xml.error());
+  if (!*workbook_xml) {
+    if (part != kDefaultWorkbookPart && package_has_part(package, kDefaultWorkbookPart)) {
+      part = kDefaultWorkbookPart;
+      workbook_xml = read_part_as_xml(package, part);
+      if (!workbook_xml) return std::unexpected(workbook_xml.error());
+      if (!*workbook_xml) return std::unexpected(XlsxError::spreadsheet("no workbook part"));
+    } else if (package_has_part(package, "content.xml")) {
+      return std::unexpected(XlsxError::spreadsheet("this is an OpenDocument file, not XLSX"));
+    } else {
+      return std::unexpected(XlsxError::spreadsheet("no workbook part"));
+    }
+  }
+  if ((*workbook_xml)->name != "workbook")
+    return std::unexpected(XlsxError::spreadsheet("unexpected root element <" + (*workbook_xml)->name +
+                                                  "> in workbook part"));
+  return WorkbookPart{std::move(part), std::move(**workbook_xml)};
+}
+
+// The parts every sheet reads through: styles (with the check boxes of the feature bags),
+// theme, shared strings and the persons of threaded comments.
+XlsxStatus read_shared_parts(WorkbookReadContext& ctx, std::span<const Relationship> rels,
+                             model::Workbook& wb) {
+  std::vector<bool> checkboxes;
+  {
+    auto bags = related_xml(ctx, rels, "FeaturePropertyBag");
+    if (!bags) return std::unexpected(bags.error());
+    if (*bags) checkboxes = read_feature_property_bags(**bags);
+  }
+  if (find_relationship_by_type(rels, "styles") == nullptr) {
+    ctx.warn("no styles part");
+  } else {
+    auto styles = related_xml(ctx, rels, "styles");
+    if (!styles) return std::unexpected(styles.error());
+    if (*styles) read_styles(ctx, wb, **styles, checkboxes);
+  }
+  {
+    auto theme = related_xml(ctx, rels, "theme");
+    if (!theme) return std::unexpected(theme.error());
+    if (*theme) wb.theme = read_theme_part(**theme);
+  }
+  if (auto status = read_shared_strings(ctx, rels); !status) return std::unexpected(status.error());
+  if (const Relationship* person = find_relationship_by_type(rels, "person"))
+    if (auto root = read_part_as_xml(ctx.package, person->target); root && *root)
+      for (const XmlElement& p : (*root)->children)
+        if (auto id = p.attr_raw("id"), name = p.attr_raw("displayName"); p.name == "person" && id && name)
+          ctx.persons[std::string(*id)] = std::string(*name);
+  return {};
+}
+
+// Date system, calculation settings, structure protection, and which defined names hold a
+// single value (cells read later need to know).
+void read_workbook_settings(WorkbookReadContext& ctx, const XmlElement& book, model::Workbook& wb) {
+  if (const XmlElement* pr = book.child("workbookPr"); pr != nullptr && is_true(*pr, "date1904")) {
+    ctx.date_system = core::DateSystem::D1904;
+    wb.date_system = core::DateSystem::D1904;
+  }
+  if (const XmlElement* calc = book.child("calcPr")) read_calc(*calc, wb.calc);
+  if (const XmlElement* protection = book.child("workbookProtection")) {
+    wb.protected_structure = is_true(*protection, "lockStructure");
+    if (wb.protected_structure) wb.structure_password = read_password_hash(*protection, "workbook");
+  }
+  if (const XmlElement* names = book.child("definedNames"))
+    for (const XmlElement* dn : names->children_named("definedName"))
+      if (auto name = dn->attr_raw("name"); name && is_single_value_formula(core::trim_white_space(dn->text)))
+        ctx.single_value_names.insert(core::ascii_lower(*name));
+}
+
+// One `sheet` entry: its worksheet, or nothing (warned) when it has no part or is not a
+// worksheet. Errors: a size limit.
+XlsxResult<std::optional<model::Sheet>> read_sheet_entry(WorkbookReadContext& ctx, const XmlElement& entry,
+                                                         std::span<const Relationship> rels,
+                                                         const model::Workbook& wb, std::size_t position) {
+  const std::string written(entry.attr_raw("name").value_or(""));
+  const Relationship* rel = nullptr;
+  if (auto id = entry.attr_raw("id"))
+    for (const Relationship& r : rels)
+      if (r.id == *id) {
+        rel = &r;
+        break;
+      }
+  if (rel == nullptr) {
+    ctx.warn("sheet \"" + written + "\" has no part; skipped");
+    return std::nullopt;
+  }
+  if (rel->type == "chartsheet") {
+    ctx.warn("chart sheets are not imported yet");
+    return std::nullopt;
+  }
+  if (rel->type != "worksheet") {
+    ctx.warn("sheet \"" + written + "\" is a " + rel->type + " and was skipped");
+    return std::nullopt;
+  }
+  std::vector<std::string> existing;
+  for (const auto& s : wb.sheets) existing.push_back(s->name);
+  std::string name = unique_sheet_name(existing, written, position);
+  auto sheet = read_worksheet(ctx, rel->target, name);
+  if (!sheet) {
+    if (sheet.error().kind == XlsxErrorKind::TooLarge) return std::unexpected(sheet.error());
+    ctx.warn("sheet \"" + name + "\" could not be read: " + sheet.error().display());
+    sheet = model::Sheet(name);
+  }
+  const auto state = entry.attr_raw("state");
+  sheet->visibility = state == std::optional<std::string_view>("hidden")       ? model::Visibility::Hidden
+                      : state == std::optional<std::string_view>("veryHidden") ? model::Visibility::VeryHidden
+                                                                               : model::Visibility::Visible;
+  return std::move(*sheet);
+}
+
+// Every worksheet in workbook order (at least one) and the active one. Gives, per `sheet`
+// entry, the index of the sheet read from it, for sheet-scoped names. Errors: a size limit.
+XlsxResult<std::vector<std::optional<std::size_t>>> read_sheets(WorkbookReadContext& ctx, const XmlElement& book,
+                                                                std::span<const Relationship> rels,
+                                                                model::Workbook& wb) {
+  std::vector<std::optional<std::size_t>> slots;
+  if (const XmlElement* sheets = book.child("sheets")) {
+    for (const XmlElement& entry : sheets->children) {
+      if (entry.name != "sheet") continue;
+      auto sheet = read_sheet_entry(ctx, entry, rels, wb, slots.size());
+      if (!sheet) return std::unexpected(sheet.error());
+      if (!*sheet) {
+        slots.emplace_back();
+        continue;
+      }
+      slots.emplace_back(wb.sheets.size());
+      wb.sheets.emplace_back(std::move(**sheet));
+    }
+  }
+  if (wb.sheets.empty()) {
+    ctx.warn("the workbook has no worksheets; added an empty sheet");
+    wb.sheets.emplace_back(model::Sheet("Sheet1"));
+  }
+  std::uint32_t active_tab = 0;
+  if (const XmlElement* views = book.child("bookViews"))
+    if (const XmlElement* view = views->child("workbookView")) active_tab = view->attr_u32("activeTab").value_or(0);
+  wb.active_sheet = active_tab < slots.size() && slots[active_tab] ? *slots[active_tab] : 0;
+  return slots;
+}
+
+// The macro project is kept as bytes (never run). Errors: a size limit.
+XlsxStatus read_macros(WorkbookReadContext& ctx, std::span<const Relationship> rels, model::Workbook& wb) {
+  const Relationship* vba = find_relationship_by_type(rels, "vbaProject");
+  if (vba == nullptr) return {};
+  auto data = read_part_bytes(ctx.package, vba->target, kMaxPartBytes);
+  if (!data) {
+    if (data.error().kind == XlsxErrorKind::TooLarge) return std::unexpected(data.error());
+    ctx.warn("macros (VBA project) could not be read and were dropped: " + data.error().display());
+  } else if (!*data) {
+    ctx.warn("macros (VBA project) reference a missing part and were dropped");
+  } else {
+    wb.vba_project = std::vector<std::uint8_t>((*data)->begin(), (*data)->end());
+    ctx.warn("macros (VBA project) were kept but not executed");
+  }
+  return {};
+}
+
+}  // namespace
+
+XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes) {
+  auto package = open_package(bytes);
+  if (!package) return std::unexpected(package.error());
+  WorkbookReadContext ctx(*package);
+  ctx.palette.assign(default_indexed_palette().begin(), default_indexed_palette().end());
+
+  auto root_rels = read_part_relationships(*package, "");
+  if (!root_rels) return std::unexpected(root_rels.error());
+  auto book = find_workbook_part(*package, *root_rels);
+  if (!book) return std::unexpected(book.error());
+  auto rels = read_part_relationships(*package, book->name);
+  if (!rels) return std::unexpected(rels.error());
+  // Cell pictures come with rich values; the metadata part alone only marks dynamic arrays.
+  if (find_relationship_by_type(*rels, "rdRichValue") != nullptr) ctx.warn("cell pictures are not imported yet");
+
+  model::Workbook wb;
+  wb.sheets.clear();
+  if (auto shared = read_shared_parts(ctx, *rels, wb); !shared) return std::unexpected(shared.error());
+  read_workbook_settings(ctx, book->root, wb);
+  auto slots = read_sheets(ctx, book->root, *rels, wb);
+  if (!slots) return std::unexpected(slots.error());
+  if (const XmlElement* names = book->root.child("definedNames")) read_defined_names(*names, *slots, wb);
+  read_doc_props(*package, *root_rels, wb.props);
+  if (auto macros = read_macros(ctx, *rels, wb); !macros) return std::unexpected(macros.error());
+  if (find_relationship_by_type(*rels, "pivotCacheDefinition") != nullptr) ctx.warn("PivotTables are not imported yet");
+
+  wb.rewrite_all_formulas();
+  return ImportedWorkbook{std::move(wb), std::move(ctx.warnings)};
+}
+
+}  // namespace tabulon::xlsx

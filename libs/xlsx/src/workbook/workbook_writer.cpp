@@ -1,0 +1,313 @@
+// The workbook package: checks, then every part in a fixed order, so the relationship ids and
+// the archive are the same for the same workbook.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "workbook/sheet_writer.hpp"
+#include "tabulon/core/ascii.hpp"
+#include "tabulon/core/unicode.hpp"
+#include "tabulon/formula/printer.hpp"
+#include "workbook/formula_convert.hpp"
+#include "package/package_writer.hpp"
+#include "workbook/part_writers.hpp"
+#include "tabulon/xlsx/xlsx_writer.hpp"
+#include "tabulon/xlsx/xml.hpp"
+
+namespace tabulon::xlsx {
+
+namespace {
+
+constexpr std::string_view kWorksheetType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+constexpr std::string_view kDynamicArrayMetadata =
+    "<metadata xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:xda=\"http://schemas.microsoft.com/office/spreadsheetml/2017/dynamicarray\">"
+    "<metadataTypes count=\"1\"><metadataType name=\"XLDAPR\" minSupportedVersion=\"120000\" "
+    "copy=\"1\" pasteAll=\"1\" pasteValues=\"1\" merge=\"1\" splitFirst=\"1\" rowColShift=\"1\" "
+    "clearFormats=\"1\" clearComments=\"1\" assign=\"1\" coerce=\"1\" cellMeta=\"1\"/>"
+    "</metadataTypes><futureMetadata name=\"XLDAPR\" count=\"1\"><bk><extLst>"
+    "<ext uri=\"{bdbb8cdc-fa1e-496e-a857-3c3f30c029c3}\">"
+    "<xda:dynamicArrayProperties fDynamic=\"1\" fCollapsed=\"0\"/></ext></extLst></bk>"
+    "</futureMetadata><cellMetadata count=\"1\"><bk><rc t=\"1\" v=\"0\"/></bk></cellMetadata>"
+    "</metadata>";
+
+constexpr std::string_view kCheckboxBags =
+    "<FeaturePropertyBags xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2022/"
+    "featurepropertybag\" count=\"4\"><bag type=\"Checkbox\"/><bag type=\"XFControls\">"
+    "<bagId k=\"CellControl\">0</bagId></bag><bag type=\"XFComplement\">"
+    "<bagId k=\"XFControls\">1</bagId></bag><bag type=\"XFComplements\">"
+    "<a k=\"MappedFeaturePropertyBags\"><bagId>2</bagId></a></bag></FeaturePropertyBags>";
+
+XlsxStatus check_workbook(const model::Workbook& workbook) {
+  if (workbook.sheets.empty())
+    return std::unexpected(XlsxError::spreadsheet("a workbook needs at least one sheet"));
+  std::vector<std::string> seen;
+  for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
+    const std::string& name = workbook.sheet(i)->name;
+    std::string_view reason;
+    const std::string folded = core::ascii_lower(name);
+    if (name.empty())
+      reason = "is blank";
+    else if (core::utf8_length(name) > model::kMaxSheetNameLength)
+      reason = "is longer than 31 characters";
+    else if (name.find_first_of(":\\/?*[]") != std::string::npos)
+      reason = "contains one of : \\ / ? * [ ]";
+    else if (std::find(seen.begin(), seen.end(), folded) != seen.end())
+      reason = "is used by another sheet";
+    if (!reason.empty())
+      return std::unexpected(XlsxError::spreadsheet("sheet name \"" + name + "\" " +
+                                                    std::string(reason) +
+                                                    "; rename the sheet before saving as XLSX"));
+    seen.push_back(folded);
+  }
+  return {};
+}
+
+std::size_t active_index(const model::Workbook& workbook) {
+  auto visible = [&](std::size_t i) {
+    return workbook.sheet(i)->visibility == model::Visibility::Visible;
+  };
+  if (workbook.active_sheet < workbook.sheet_count() && visible(workbook.active_sheet))
+    return workbook.active_sheet;
+  for (std::size_t i = 0; i < workbook.sheet_count(); ++i)
+    if (visible(i)) return i;
+  return 0;
+}
+
+// The first `limit` characters of a UTF-8 text.
+std::string first_chars(std::string_view text, std::size_t limit) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == limit)
+      return std::string(text.substr(0, i));
+  }
+  return std::string(text);
+}
+
+std::string defined_names_xml(const model::Workbook& workbook) {
+  std::string out;
+  std::vector<std::pair<std::string, std::optional<std::size_t>>> written;
+  for (const model::DefinedName& name : workbook.names) {
+    if (name.name.empty()) continue;
+    if (name.scope && *name.scope >= workbook.sheet_count()) continue;
+    std::pair<std::string, std::optional<std::size_t>> key{core::ascii_lower(name.name),
+                                                           name.scope};
+    if (std::find(written.begin(), written.end(), key) != written.end()) continue;
+    written.push_back(std::move(key));
+    out += "<definedName name=\"" + xml_escape_attr(name.name) + "\"";
+    if (name.scope) out += " localSheetId=\"" + std::to_string(*name.scope) + "\"";
+    if (name.hidden) out += " hidden=\"1\"";
+    if (!name.comment.empty()) out += " comment=\"" + xml_escape_attr(name.comment) + "\"";
+    out += ">" + xml_escape_text(formula_to_file(name.formula)) + "</definedName>";
+  }
+  for (std::size_t j = 0; j < workbook.sheet_count(); ++j) {
+    const model::Sheet& sheet = *workbook.sheet(j);
+    const std::string quoted = formula::quote_sheet_name(sheet.name);
+    const std::string local = " localSheetId=\"" + std::to_string(j) + "\"";
+    if (sheet.print.print_area)
+      out += "<definedName name=\"_xlnm.Print_Area\"" + local + ">" +
+             xml_escape_text(quoted + "!" + absolute_range_text(*sheet.print.print_area)) +
+             "</definedName>";
+    if (sheet.print.title_cols || sheet.print.title_rows) {
+      std::string text;
+      if (const auto& cols = sheet.print.title_cols)
+        text += quoted + "!" + absolute_range_text(core::RangeRef::whole_columns(cols->first, cols->second));
+      if (const auto& rows = sheet.print.title_rows) {
+        if (!text.empty()) text += ",";
+        text += quoted + "!" + absolute_range_text(core::RangeRef::whole_rows(rows->first, rows->second));
+      }
+      out += "<definedName name=\"_xlnm.Print_Titles\"" + local + ">" + xml_escape_text(text) +
+             "</definedName>";
+    }
+  }
+  return out;
+}
+
+std::string calc_pr_xml(const model::CalcSettings& calc, bool full_calc_on_load) {
+  std::string out = "<calcPr calcId=\"191029\"";
+  if (calc.mode == model::CalcMode::AutomaticExceptTables) out += " calcMode=\"autoNoTable\"";
+  if (calc.mode == model::CalcMode::Manual) out += " calcMode=\"manual\"";
+  if (calc.iterative) out += " iterate=\"1\"";
+  if (calc.iterative || calc.max_iterations != 100)
+    out += " iterateCount=\"" + std::to_string(calc.max_iterations) + "\"";
+  if (calc.iterative || !(calc.max_change == 0.001))
+    out += " iterateDelta=\"" + xml_number(calc.max_change) + "\"";
+  if (calc.precision_as_displayed) out += " fullPrecision=\"0\"";
+  if (full_calc_on_load) out += " fullCalcOnLoad=\"1\"";
+  out += "/>";
+  return out;
+}
+
+std::string shared_strings_xml(const SharedStrings& strings) {
+  std::string out(kXmlDeclaration);
+  out += "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"" +
+         std::to_string(strings.references()) + "\" uniqueCount=\"" +
+         std::to_string(strings.texts().size()) + "\">";
+  for (const std::string& text : strings.texts()) out += "<si>" + write_t_element(text) + "</si>";
+  out += "</sst>";
+  return out;
+}
+
+// What the model holds that this writer does not store yet; said once per kind, so a save
+// never drops something without saying so.
+void note_left_out(const model::Workbook& workbook, PackageWriter& package) {
+  struct Kind {
+    bool (*present)(const model::Sheet&);
+    std::string_view sentence;
+  };
+  static constexpr Kind kKinds[] = {
+      {[](const model::Sheet& s) { return !s.cell_pictures.empty(); },
+       "pictures in cells were saved as #VALUE!"},
+      {[](const model::Sheet& s) { return !s.pivots.empty(); },
+       "pivot tables were saved as plain cells"},
+      {[](const model::Sheet& s) { return !s.comments.empty(); }, "comments were not saved"},
+      {[](const model::Sheet& s) { return !s.charts.empty(); }, "charts were not saved"},
+      {[](const model::Sheet& s) { return !s.images.empty() || !s.shapes.empty(); },
+       "pictures and shapes were not saved"},
+  };
+  for (const Kind& kind : kKinds) {
+    const bool present = std::any_of(workbook.sheets.begin(), workbook.sheets.end(),
+                                     [&](const auto& sheet) { return kind.present(*sheet); });
+    if (present) package.warnings.emplace_back(kind.sentence);
+  }
+}
+
+}  // namespace
+
+std::string password_hash_attributes(const model::PasswordHash& hash, std::string_view prefix) {
+  auto name = [&](std::string_view base) {
+    if (prefix.empty()) return std::string(base);
+    return std::string(prefix) + core::ascii_upper(base.front()) + std::string(base.substr(1));
+  };
+  if (const auto* legacy = std::get_if<model::PasswordHash::Legacy>(&hash.kind)) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", legacy->verifier);
+    return " " + name("password") + "=\"" + hex + "\"";
+  }
+  const auto& iterated = std::get<model::PasswordHash::Iterated>(hash.kind);
+  return " " + name("algorithmName") + "=\"" + xml_escape_attr(iterated.algorithm) + "\" " +
+         name("hashValue") + "=\"" + xml_escape_attr(iterated.hash) + "\" " + name("saltValue") +
+         "=\"" + xml_escape_attr(iterated.salt) + "\" " + name("spinCount") + "=\"" +
+         std::to_string(iterated.spin_count) + "\"";
+}
+
+std::string absolute_range_text(const core::RangeRef& range_in) {
+  const core::RangeRef range = range_in.normalized();
+  const bool all_cols = range.start.col == 0 && range.end.col == core::kLastCol;
+  const bool all_rows = range.start.row == 0 && range.end.row == core::kLastRow;
+  auto row_text = [](std::uint32_t row) { return "$" + std::to_string(row + 1); };
+  auto col_text = [](std::uint32_t col) { return "$" + core::column_letters(col); };
+  if (all_cols && !all_rows) return row_text(range.start.row) + ":" + row_text(range.end.row);
+  if (all_rows && !all_cols) return col_text(range.start.col) + ":" + col_text(range.end.col);
+  auto cell = [&](core::CellRef at) { return col_text(at.col) + row_text(at.row); };
+  if (range.start == range.end) return cell(range.start);
+  return cell(range.start) + ":" + cell(range.end);
+}
+
+XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant variant) {
+  if (auto checked = check_workbook(workbook); !checked) return std::unexpected(checked.error());
+
+  PackageWriter package;
+  Relationships workbook_rels;
+  note_left_out(workbook, package);
+  const std::size_t active = active_index(workbook);
+  const bool all_hidden = workbook.sheet(active)->visibility != model::Visibility::Visible;
+
+  std::string sheets_xml;
+  for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
+    Relationships sheet_rels;
+    std::string text = detail::write_sheet_part(workbook, i, i == active, package, sheet_rels);
+    const std::string file = "sheet" + std::to_string(i + 1) + ".xml";
+    package.add_part("xl/worksheets/" + file, kWorksheetType, std::move(text));
+    if (!sheet_rels.empty())
+      package.add_part("xl/worksheets/_rels/" + file + ".rels", std::nullopt, sheet_rels.to_xml());
+    const std::string id = workbook_rels.add_kind("worksheet", "worksheets/" + file);
+    const model::Sheet& sheet = *workbook.sheet(i);
+    sheets_xml += "<sheet name=\"" + xml_escape_attr(first_chars(sheet.name, 31)) +
+                  "\" sheetId=\"" + std::to_string(i + 1) + "\"";
+    if (!(all_hidden && i == 0)) {
+      if (sheet.visibility == model::Visibility::Hidden) sheets_xml += " state=\"hidden\"";
+      if (sheet.visibility == model::Visibility::VeryHidden) sheets_xml += " state=\"veryHidden\"";
+    }
+    sheets_xml += " r:id=\"" + id + "\"/>";
+  }
+
+  std::string book(kXmlDeclaration);
+  book +=
+      "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+  book += workbook.date_system == core::DateSystem::D1904 ? "<workbookPr date1904=\"1\"/>"
+                                                           : "<workbookPr/>";
+  if (workbook.protected_structure) {
+    book += "<workbookProtection";
+    if (workbook.structure_password)
+      book += password_hash_attributes(*workbook.structure_password, "workbook");
+    book += " lockStructure=\"1\"/>";
+  }
+  book += "<bookViews><workbookView activeTab=\"" + std::to_string(active) +
+          "\"/></bookViews><sheets>" + sheets_xml + "</sheets>";
+  if (std::string names = defined_names_xml(workbook); !names.empty())
+    book += "<definedNames>" + names + "</definedNames>";
+  book += calc_pr_xml(workbook.calc, package.full_calc_on_load);
+  book += "</workbook>";
+
+  package.add_part("xl/styles.xml",
+                   "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml",
+                   write_styles_part(workbook, package.dxfs, {}).xml);
+  workbook_rels.add_kind("styles", "styles.xml");
+  // Checkbox cell formats point into this part.
+  const auto styles = workbook.styles.styles();
+  if (std::any_of(styles.begin(), styles.end(),
+                  [](const model::Style& style) { return style.number_format() == "checkbox"; })) {
+    package.add_part("xl/featurePropertyBag/featurePropertyBag.xml",
+                     "application/vnd.ms-excel.featurepropertybag+xml",
+                     std::string(kXmlDeclaration) + std::string(kCheckboxBags));
+    workbook_rels.add_type("http://schemas.microsoft.com/office/2022/11/relationships/FeaturePropertyBag",
+                           "featurePropertyBag/featurePropertyBag.xml");
+  }
+  package.add_part("xl/theme/theme1.xml", "application/vnd.openxmlformats-officedocument.theme+xml",
+                   write_theme_part(workbook.theme));
+  workbook_rels.add_kind("theme", "theme/theme1.xml");
+  package.add_part("xl/sharedStrings.xml",
+                   "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml",
+                   shared_strings_xml(package.shared_strings));
+  workbook_rels.add_kind("sharedStrings", "sharedStrings.xml");
+  if (package.dynamic_array_written) {
+    package.add_part("xl/metadata.xml",
+                     "application/vnd.openxmlformats-officedocument.spreadsheetml.sheetMetadata+xml",
+                     std::string(kXmlDeclaration) + std::string(kDynamicArrayMetadata));
+    workbook_rels.add_kind("sheetMetadata", "metadata.xml");
+  }
+  package.add_part("xl/workbook.xml", workbook_content_type(variant), std::move(book));
+  if (workbook.vba_project) {
+    if (static_cast<unsigned>(variant) & 1u) {
+      workbook_rels.add_kind("vbaProject", "vbaProject.bin");
+      package.add_part("xl/vbaProject.bin", "application/vnd.ms-office.vbaProject",
+                       std::string(workbook.vba_project->begin(), workbook.vba_project->end()));
+    } else {
+      package.warnings.push_back(
+          "the macros were left out: this file type cannot hold them (save as .xlsm to keep them)");
+    }
+  }
+  package.add_part("xl/_rels/workbook.xml.rels", std::nullopt, workbook_rels.to_xml());
+  package.add_part("docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml",
+                   write_core_properties(workbook.props));
+  package.add_part("docProps/app.xml",
+                   "application/vnd.openxmlformats-officedocument.extended-properties+xml",
+                   write_app_properties(workbook.props));
+  Relationships root_rels;
+  root_rels.add_kind("officeDocument", "xl/workbook.xml");
+  root_rels.add_kind("core-properties", "docProps/core.xml");
+  root_rels.add_kind("extended-properties", "docProps/app.xml");
+  package.add_part("_rels/.rels", std::nullopt, root_rels.to_xml());
+
+  SaveResult result;
+  result.warnings = std::move(package.warnings);
+  auto bytes = std::move(package).finish();
+  if (!bytes) return std::unexpected(bytes.error());
+  result.bytes = std::move(*bytes);
+  return result;
+}
+
+}  // namespace tabulon::xlsx

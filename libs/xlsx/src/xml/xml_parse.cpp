@@ -1,0 +1,489 @@
+// A lenient, single-pass XML reader that builds the element tree directly.
+//
+// It accepts what damaged or hand-written parts contain rather than refusing the part: end tags
+// are not matched against start tags, an end tag with nothing open is ignored, an "&" that does
+// not begin a reference is text, unknown references stay as written, and input that stops
+// inside markup ends there with every open element closed. A document type declaration is
+// skipped whole, so no entity it declares is ever expanded (no billion-laughs growth, no
+// external fetch). Memory is bounded by the input: depth is capped and nothing is copied twice.
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "tabulon/core/unicode.hpp"
+#include "tabulon/xlsx/xml.hpp"
+#include "xml/utf8.hpp"
+#include "xml/xml_input.hpp"
+
+namespace tabulon::xlsx {
+
+namespace {
+
+using detail::append_utf8_lossy;
+
+constexpr std::size_t npos = std::string_view::npos;
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Bytes that end a name or attribute key inside a tag: white space, ">", "/" and "=".
+constexpr std::array<bool, 256> kNameEnd = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : {' ', '\t', '\n', '\r', '>', '/', '='}) table[c] = true;
+  return table;
+}();
+
+bool ends_name(char c) { return kNameEnd[static_cast<unsigned char>(c)]; }
+
+std::string_view local_name(std::string_view qualified) {
+  std::size_t colon = qualified.rfind(':');
+  return colon == npos ? qualified : qualified.substr(colon + 1);
+}
+
+bool is_ascii(std::string_view text) {
+  unsigned char any = 0;
+  for (char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
+void append_name(std::string& out, std::string_view name) {
+  if (is_ascii(name) || detail::utf8_invalid_at(name) == npos) {
+    out.append(name);
+  } else {
+    append_utf8_lossy(out, name);
+  }
+}
+
+// The character a reference names ("amp", "#65", "#x42"), or nothing when it names none.
+// "#X" is not a character reference, and U+0000, surrogates and values past U+10FFFF are
+// refused so that the text stays valid UTF-8.
+std::optional<char32_t> resolve_reference(std::string_view name) {
+  if (name.size() >= 2 && name[0] == '#') {
+    bool hex = name[1] == 'x';
+    std::string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty()) return std::nullopt;
+    std::uint32_t value = 0;
+    for (char c : digits) {
+      std::uint32_t digit;
+      if (c >= '0' && c <= '9') {
+        digit = static_cast<std::uint32_t>(c - '0');
+      } else if (hex && c >= 'a' && c <= 'f') {
+        digit = static_cast<std::uint32_t>(c - 'a' + 10);
+      } else if (hex && c >= 'A' && c <= 'F') {
+        digit = static_cast<std::uint32_t>(c - 'A' + 10);
+      } else {
+        return std::nullopt;
+      }
+      value = value * (hex ? 16 : 10) + digit;
+      if (value > 0x10FFFF) return std::nullopt;
+    }
+    if (value == 0 || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+    return static_cast<char32_t>(value);
+  }
+  if (name == "lt") return U'<';
+  if (name == "gt") return U'>';
+  if (name == "amp") return U'&';
+  if (name == "quot") return U'"';
+  if (name == "apos") return U'\'';
+  return std::nullopt;
+}
+
+// Attribute value normalisation: references resolved and literal tab, line feed and carriage
+// return (a CR LF pair as one) turned into a space. A value holding any reference that cannot
+// be resolved is kept exactly as written.
+void normalise_attribute(std::string& out, std::string_view raw) {
+  // One pass decides between the common case (plain ASCII, copied as is) and the rest.
+  unsigned char high = 0;
+  bool plain = true;
+  for (char c : raw) {
+    high |= static_cast<unsigned char>(c);
+    plain &= c != '&' && c != '\t' && c != '\n' && c != '\r';
+  }
+  if (plain) {
+    if (high < 0x80) {
+      out.append(raw);
+    } else {
+      append_name(out, raw);
+    }
+    return;
+  }
+  std::string value;
+  value.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    char c = raw[i];
+    if (c == '\r') {
+      if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+      value.push_back(' ');
+    } else if (c == '\t' || c == '\n') {
+      value.push_back(' ');
+    } else if (c == '&') {
+      std::size_t semi = raw.find(';', i + 1);
+      std::optional<char32_t> cp;
+      if (semi != npos) cp = resolve_reference(raw.substr(i + 1, semi - i - 1));
+      if (!cp) {
+        append_name(out, raw);
+        return;
+      }
+      core::append_utf8(value, *cp);
+      i = semi;
+    } else {
+      value.push_back(c);
+    }
+  }
+  append_name(out, value);
+}
+
+class TreeBuilder {
+ public:
+  TreeBuilder(std::string_view input, std::span<const std::string_view> intercepted,
+              const XmlVisitor& visitor)
+      : in_(input), intercepted_(intercepted), visitor_(visitor) {
+    stack_.reserve(16);
+  }
+
+  XlsxResult<XmlElement> run() {
+    const std::size_t n = in_.size();
+    while (pos_ < n) {
+      if (in_[pos_] != '<') {
+        std::size_t end = find_byte('<', pos_);
+        if (auto status = text(pos_, end); !status)
+          return std::unexpected(std::move(status).error());
+        pos_ = end;
+        continue;
+      }
+      std::optional<XlsxStatus> step = markup();
+      if (!step) break;  // input ends inside markup: close what is open
+      if (!*step) return std::unexpected(std::move(*step).error());
+    }
+    while (!stack_.empty()) {
+      if (auto status = close_innermost(); !status)
+        return std::unexpected(std::move(status).error());
+    }
+    if (!root_) return std::unexpected(XlsxError::xml("no root element"));
+    return std::move(*root_);
+  }
+
+ private:
+  std::size_t find(std::string_view what, std::size_t from) const { return in_.find(what, from); }
+
+  // The next `c` at or after `from`, or the input size. Most runs in a part are a few bytes
+  // (a value, an end tag), where a plain loop beats a library call; long runs go to memchr.
+  std::size_t find_byte(char c, std::size_t from) const {
+    const std::size_t n = in_.size();
+    const std::size_t near = std::min(n, from + 16);
+    for (std::size_t i = from; i < near; ++i)
+      if (in_[i] == c) return i;
+    if (near == n) return n;
+    const void* hit = std::memchr(in_.data() + near, c, n - near);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - in_.data()) : n;
+  }
+  bool starts_at(std::size_t at, std::string_view what) const {
+    return in_.substr(at, what.size()) == what;
+  }
+
+  // One markup construct at pos_. Nothing when the input ends inside it.
+  std::optional<XlsxStatus> markup() {
+    std::size_t p = pos_ + 1;
+    if (p >= in_.size()) return std::nullopt;
+    char c = in_[p];
+    std::size_t end;
+    if (c == '/') {
+      if ((end = find_byte('>', p)) == in_.size()) return std::nullopt;
+      pos_ = end + 1;
+      if (stack_.empty()) return XlsxStatus{};
+      return close_innermost();
+    }
+    if (c == '?') {
+      if ((end = find("?>", p)) == npos) return std::nullopt;
+      pos_ = end + 2;
+      return XlsxStatus{};
+    }
+    if (c == '!') {
+      if (starts_at(pos_, "<!--")) {
+        if ((end = find("-->", pos_ + 4)) == npos) return std::nullopt;
+        pos_ = end + 3;
+      } else if (starts_at(pos_, "<![CDATA[")) {
+        if ((end = find("]]>", pos_ + 9)) == npos) return std::nullopt;
+        if (!stack_.empty())
+          append_utf8_lossy(stack_.back().element->text, in_.substr(pos_ + 9, end - pos_ - 9));
+        pos_ = end + 3;
+      } else {
+        if ((end = declaration_end(pos_ + 2)) == npos) return std::nullopt;
+        pos_ = end + 1;
+      }
+      return XlsxStatus{};
+    }
+    return start_tag();
+  }
+
+  // The ">" closing a document type (or other "<!") declaration, past quoted literals and an
+  // internal subset in brackets; the declarations inside are never interpreted.
+  std::size_t declaration_end(std::size_t p) const {
+    int brackets = 0;
+    while (p < in_.size()) {
+      char c = in_[p];
+      // Comments and processing instructions inside the subset may hold lone quotes.
+      if (starts_at(p, "<!--") || starts_at(p, "<?")) {
+        bool comment = in_[p + 1] == '!';
+        std::size_t close = in_.find(comment ? "-->" : "?>", p + 2);
+        if (close == npos) return npos;
+        p = close + (comment ? 3 : 2);
+        continue;
+      }
+      if (c == '"' || c == '\'') {
+        std::size_t close = in_.find(c, p + 1);
+        if (close == npos) return npos;
+        p = close + 1;
+        continue;
+      }
+      if (c == '[') ++brackets;
+      if (c == ']' && brackets > 0) --brackets;
+      if (c == '>' && brackets == 0) return p;
+      ++p;
+    }
+    return npos;
+  }
+
+  std::optional<XlsxStatus> start_tag() {
+    const std::size_t n = in_.size();
+    std::size_t p = pos_ + 1;
+    std::size_t name_start = p;
+    while (p < n && !ends_name(in_[p])) ++p;
+    // The element is built in its final place, so nothing is moved when it closes.
+    const std::size_t depth = stack_.size();
+    XmlElement& element = place_new_element();
+    append_name(element.name, local_name(in_.substr(name_start, p - name_start)));
+    auto drop_partial = [&] {
+      unplace_last_element();
+      return std::nullopt;
+    };
+    bool empty = false;
+    for (;;) {
+      while (p < n && is_space(in_[p])) ++p;
+      if (p >= n) return drop_partial();
+      char c = in_[p];
+      if (c == '>') {
+        ++p;
+        break;
+      }
+      if (c == '/') {
+        ++p;
+        if (p < n && in_[p] == '>') {
+          ++p;
+          empty = true;
+          break;
+        }
+        continue;  // a stray "/" inside the tag is passed over
+      }
+      std::size_t key_start = p;
+      while (p < n && !ends_name(in_[p])) ++p;
+      std::string_view key = in_.substr(key_start, p - key_start);
+      while (p < n && is_space(in_[p])) ++p;
+      if (p >= n) return drop_partial();
+      if (in_[p] != '=') continue;  // an attribute without a value is malformed: left out
+      ++p;
+      while (p < n && is_space(in_[p])) ++p;
+      if (p >= n) return drop_partial();
+      char quote = in_[p];
+      if (quote != '"' && quote != '\'') {
+        // An unquoted value is malformed: skip it and leave the attribute out.
+        while (p < n && !is_space(in_[p]) && in_[p] != '>') ++p;
+        continue;
+      }
+      std::size_t close = find_byte(quote, p + 1);
+      if (close == n) return drop_partial();
+      std::string_view raw = in_.substr(p + 1, close - p - 1);
+      p = close + 1;
+      if (key.empty() || key == "xmlns" || key.starts_with("xmlns:")) continue;
+      if (element.attributes.empty())
+        element.attributes.reserve(std::max<std::uint32_t>(attr_hint_[depth], 1));
+      auto& attribute = element.attributes.emplace_back();
+      append_name(attribute.first, local_name(key));
+      normalise_attribute(attribute.second, raw);
+    }
+    pos_ = p;
+    attr_hint_[depth] = static_cast<std::uint32_t>(element.attributes.size());
+    trim_capacity(element.attributes);
+    if (depth == 0) root_complete_ = true;
+    if (empty) {
+      element.children.clear();  // slots left from a reused subtree
+      return finish(element);
+    }
+    if (stack_.size() >= kMaxXmlDepth)
+      return XlsxStatus(std::unexpected(XlsxError::xml("XML nested too deeply")));
+    stack_.push_back({&element, 0});
+    return XlsxStatus{};
+  }
+
+  // A hint taken from a larger sibling must not leave unused room behind: input that
+  // alternates long and short elements would otherwise multiply the tree's memory.
+  template <class Vector>
+  static void trim_capacity(Vector& v) {
+    if (v.capacity() > 2 * v.size() + 4) v.shrink_to_fit();
+  }
+
+  XlsxStatus close_innermost() {
+    Open done = stack_.back();
+    stack_.pop_back();
+    auto& children = done.element->children;
+    // Slots past the live count are left over from a reused subtree.
+    if (children.size() > done.live) children.erase(children.begin() + done.live, children.end());
+    child_hint_[stack_.size()] = done.live;
+    trim_capacity(children);
+    return finish(*done.element);
+  }
+
+  // A new element as the next child of the innermost open one, as the root, or (for a second
+  // top-level element, which is dropped) in a scratch slot. A child slot left from a reused
+  // subtree is taken first, then the spare subtree, so steady input allocates nothing.
+  XmlElement& place_new_element() {
+    if (!stack_.empty()) {
+      Open& parent = stack_.back();
+      auto& siblings = parent.element->children;
+      XmlElement* slot;
+      if (parent.live < siblings.size()) {
+        slot = &siblings[parent.live];
+        reset(*slot);
+      } else {
+        if (siblings.capacity() == 0)
+          siblings.reserve(std::max<std::uint32_t>(child_hint_[stack_.size() - 1], 1));
+        if (spare_) {
+          siblings.push_back(std::move(*spare_));
+          spare_.reset();
+          reset(siblings.back());
+        } else {
+          siblings.emplace_back();
+        }
+        slot = &siblings.back();
+      }
+      ++parent.live;
+      return *slot;
+    }
+    if (!root_) return root_.emplace();
+    dropped_ = XmlElement();
+    return dropped_;
+  }
+
+  // Clears an element for reuse; its children stay as slots for its own children.
+  static void reset(XmlElement& element) {
+    element.name.clear();
+    element.attributes.clear();
+    if (element.text.capacity() > 256) {
+      element.text = std::string();  // a large text is released, not kept for later
+    } else {
+      element.text.clear();
+    }
+  }
+
+  // Takes back the element just placed, when the input ends inside its tag.
+  void unplace_last_element() {
+    if (!stack_.empty()) {
+      --stack_.back().live;
+    } else if (!root_complete_) {
+      root_.reset();
+    }
+  }
+
+  // A finished element: an intercepted one below the root leaves the tree for the visitor.
+  // What the visitor leaves of it (all of it when it only reads) becomes the spare subtree.
+  XlsxStatus finish(XmlElement& element) {
+    if (stack_.empty()) return {};
+    for (std::string_view name : intercepted_) {
+      if (name != element.name) continue;
+      Open& parent = stack_.back();
+      XmlElement handed = std::move(element);
+      parent.element->children.erase(parent.element->children.begin() + (parent.live - 1));
+      --parent.live;
+      XlsxStatus status = visitor_ ? visitor_(std::move(handed)) : XlsxStatus{};
+      spare_ = std::move(handed);
+      return status;
+    }
+    return {};
+  }
+
+  // Character data between markup: checked as UTF-8, line ends normalised, references
+  // resolved where they can be and kept as written where they cannot.
+  XlsxStatus text(std::size_t begin, std::size_t end) {
+    if (stack_.empty()) return {};
+    std::string_view chunk = in_.substr(begin, end - begin);
+    if (std::size_t bad =
+            chunk.size() < 32 && is_ascii(chunk) ? npos : detail::utf8_invalid_at(chunk);
+        bad != npos) {
+      return std::unexpected(XlsxError::xml("cannot decode input using UTF-8: invalid byte " +
+                                            hex_byte(chunk[bad]) + " at byte index " +
+                                            std::to_string(begin + bad)));
+    }
+    std::string& out = stack_.back().element->text;
+    std::size_t i = 0;
+    const std::size_t n = chunk.size();
+    while (i < n) {
+      std::size_t j = i;
+      while (j < n && chunk[j] != '&' && chunk[j] != '\r') ++j;
+      out.append(chunk.data() + i, j - i);
+      if (j == n) break;
+      if (chunk[j] == '\r') {
+        out.push_back('\n');
+        i = j + 1;
+        if (i < n && chunk[i] == '\n') ++i;
+        continue;
+      }
+      // A reference is "&", a run without white space, "&" or "<", and ";"; any other "&"
+      // is text.
+      std::size_t semi = j + 1;
+      while (semi < n && chunk[semi] != ';' && chunk[semi] != '&' && !is_space(chunk[semi])) ++semi;
+      if (semi == n || chunk[semi] != ';') {
+        out.push_back('&');
+        i = j + 1;
+        continue;
+      }
+      std::string_view name = chunk.substr(j + 1, semi - j - 1);
+      if (auto cp = resolve_reference(name)) {
+        core::append_utf8(out, *cp);
+      } else {
+        out.append(chunk.substr(j, semi - j + 1));
+      }
+      i = semi + 1;
+    }
+    return {};
+  }
+
+  static std::string hex_byte(char c) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    auto b = static_cast<unsigned char>(c);
+    return std::string{'0', 'x', kDigits[b >> 4], kDigits[b & 15]};
+  }
+
+  std::string_view in_;
+  std::size_t pos_ = 0;
+  std::span<const std::string_view> intercepted_;
+  const XmlVisitor& visitor_;
+  // Open elements, innermost last, each with the number of its children in use. A parent
+  // gains no child while one of its children is open, so these pointers stay valid.
+  struct Open {
+    XmlElement* element;
+    std::uint32_t live;
+  };
+  std::vector<Open> stack_;
+  std::optional<XmlElement> spare_;  // the last subtree a visitor left behind, for reuse
+  // Sizes seen last at each depth: the next element there reserves as much at once, so rows
+  // of a sheet grow their cell list in one allocation. Each hint is a count the input really
+  // held, so it never reserves more than a previous element used.
+  std::array<std::uint32_t, kMaxXmlDepth + 1> child_hint_{};
+  std::array<std::uint32_t, kMaxXmlDepth + 1> attr_hint_{};
+  std::optional<XmlElement> root_;
+  bool root_complete_ = false;  // the root's start tag was read whole
+  XmlElement dropped_;
+};
+
+}  // namespace
+
+XlsxResult<XmlElement> parse_xml(std::string_view bytes,
+                                 std::span<const std::string_view> intercepted,
+                                 const XmlVisitor& visitor) {
+  std::string storage;
+  auto input = detail::decode_xml_input(bytes, storage);
+  if (!input) return std::unexpected(std::move(input).error());
+  return TreeBuilder(*input, intercepted, visitor).run();
+}
+
+}  // namespace tabulon::xlsx

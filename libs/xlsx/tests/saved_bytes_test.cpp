@@ -1,0 +1,111 @@
+// The bytes a save writes for every workbook fixture in the tree, and for a workbook calling
+// every function with an array in each argument position, against the digests recorded in
+// tests/data/saved_bytes.txt. A change to the writer that moves any byte shows here; one that
+// means to rewrites the file: TABULON_WRITE_SAVED_BYTES=1 xlsx_tests --gtest_filter='SavedBytes*'.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "read_file.hpp"
+#include "saved_package.hpp"
+#include "tabulon/functions/registry.hpp"
+#include "tabulon/xlsx/workbook_reader.hpp"
+#include "tabulon/xlsx/xlsx_writer.hpp"
+
+namespace tabulon::xlsx {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kRepo = fs::path(TABULON_TEST_DATA_DIR) / ".." / "..";
+const fs::path kDigests = fs::path(TABULON_TEST_DATA_DIR) / "tests" / "data" / "saved_bytes.txt";
+
+std::string digest(const std::string& bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
+  for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+  char text[48];
+  std::snprintf(text, sizeof text, "%zu %016llx", bytes.size(), static_cast<unsigned long long>(h));
+  return text;
+}
+
+// Fixture paths relative to the repository, sorted; build folders are not fixtures.
+std::vector<std::string> fixtures() {
+  std::vector<std::string> found;
+  for (auto it = fs::recursive_directory_iterator(kRepo); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory() && (name.starts_with("build") || name.starts_with("."))) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file() && it->path().extension() == ".xlsx")
+      found.push_back(fs::relative(it->path(), kRepo).generic_string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// One row per function (registered, or known to files only) and argument position: the
+// function called with a range at that position and single cells elsewhere.
+model::Workbook every_function_workbook() {
+  std::vector<std::string> names = {"ANCHORARRAY", "FIELDVALUE", "IMAGE", "SINGLE"};
+  for (const functions::FunctionSpec& spec : functions::all()) names.emplace_back(spec.name);
+  model::Workbook workbook;
+  model::Sheet& sheet = testing::first_sheet(workbook);
+  std::uint32_t row = 0;
+  for (const std::string& name : names) {
+    for (std::size_t at = 0; at < 6; ++at) {
+      std::string text = name + "(";
+      for (std::size_t i = 0; i <= std::max<std::size_t>(at, 2); ++i)
+        text += std::string(i ? "," : "") + (i == at ? "A1:B2" : "C1");
+      sheet.set_cell(row++, 3, testing::formula_cell(text + ")", core::Value::number(1)));
+    }
+  }
+  return workbook;
+}
+
+std::map<std::string, std::string> current_digests() {
+  std::map<std::string, std::string> out;
+  for (const std::string& path : fixtures()) {
+    auto read = read_xlsx(testing::read_file((kRepo / path).string()));
+    if (!read) {
+      out[path] = "unreadable";
+      continue;
+    }
+    auto saved = write_xlsx(read->workbook, XlsxVariant::Xlsx);
+    out[path] = saved ? digest(saved->bytes) : "unsaved";
+  }
+  auto saved = write_xlsx(every_function_workbook(), XlsxVariant::Xlsx);
+  out["every-function"] = saved ? digest(saved->bytes) : "unsaved";
+  return out;
+}
+
+TEST(SavedBytes, EveryFixtureSavesAsRecorded) {
+  const std::map<std::string, std::string> now = current_digests();
+  if (std::getenv("TABULON_WRITE_SAVED_BYTES") != nullptr) {
+    std::ofstream out(kDigests);
+    for (const auto& [path, line] : now) out << path << ' ' << line << '\n';
+    GTEST_SKIP() << "recorded " << now.size() << " digests";
+  }
+  std::map<std::string, std::string> recorded;
+  std::ifstream in(kDigests);
+  for (std::string line; std::getline(in, line);) {
+    const auto space = line.find(' ');
+    if (space != std::string::npos) recorded[line.substr(0, space)] = line.substr(space + 1);
+  }
+  ASSERT_FALSE(recorded.empty());
+  EXPECT_EQ(now, recorded);
+}
+
+}  // namespace
+}  // namespace tabulon::xlsx
