@@ -205,6 +205,26 @@ TEST_F(AppTest, AClickInOneBatchReachesTheWidgets) {
   EXPECT_FALSE(app_.backstage.has_value());
 }
 
+TEST_F(AppTest, EngineRequestsOpenDialogsAndMessages) {
+  std::vector<std::string> opened;
+  app_.host.open_external = [&](const std::string& link) { opened.push_back(link); };
+  app_.engine.ui_requests.emplace_back(engine::DialogRequest{"open", engine::JsonValue{{"x", 1}}});
+  app_.engine.ui_requests.emplace_back(engine::MessageRequest{"Saved with warnings."});
+  app_.engine.ui_requests.emplace_back(engine::OpenUrlRequest{"https://example.com/"});
+  app_.apply_ui_requests();
+  EXPECT_TRUE(app_.engine.ui_requests.empty());
+  ASSERT_TRUE(app_.dialog.has_value());
+  EXPECT_EQ(app_.dialog->name, "open");
+  EXPECT_EQ(app_.dialog->params["x"], 1);
+  ASSERT_TRUE(app_.message_box.has_value());
+  EXPECT_EQ(app_.message_box->title, "Merrow Tessel");
+  EXPECT_EQ(app_.message_box->text, "Saved with warnings.");
+  EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/"});
+  frames(4);  // both draw over the sheet without closing each other
+  EXPECT_TRUE(app_.dialog.has_value());
+  EXPECT_TRUE(app_.message_box.has_value());
+}
+
 TEST_F(AppTest, TextBoxShapeIsOfTheActiveSheet) {
   frames(2);
   EXPECT_FALSE(app_.is_text_box_shape(0));
