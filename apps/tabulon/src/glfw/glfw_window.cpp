@@ -25,6 +25,9 @@ namespace {
 
 // Set from the signal thread; the loop closes the window when it sees it.
 std::atomic<bool> g_close_signalled{false};
+// Whether GLFW is initialised, so the signal thread wakes the loop only while it can.
+std::mutex g_glfw_mutex;
+bool g_glfw_alive = false;
 
 // GLFW reports its failures through one callback; the last one explains a failed call.
 std::mutex g_error_mutex;
@@ -181,8 +184,12 @@ class GlfwLoop {
 
 ToolkitResult GlfwLoop::start() {
   glfwSetErrorCallback(on_glfw_error);
-  if (!glfwInit()) return std::unexpected(ToolkitError{ToolkitError::Kind::Other, last_glfw_error("no display")});
-  glfw_ = true;
+  {
+    std::lock_guard lock(g_glfw_mutex);
+    glfw_ = glfwInit() == GLFW_TRUE;
+    g_glfw_alive = glfw_;
+  }
+  if (!glfw_) return std::unexpected(ToolkitError{ToolkitError::Kind::Other, last_glfw_error("no display")});
   {
     std::lock_guard lock(g_error_mutex);
     g_last_error.clear();
@@ -426,7 +433,11 @@ void GlfwLoop::shut_down() {
   }
   if (window_) glfwDestroyWindow(window_);
   window_ = nullptr;
-  if (glfw_) glfwTerminate();
+  if (glfw_) {
+    std::lock_guard lock(g_glfw_mutex);
+    g_glfw_alive = false;
+    glfwTerminate();
+  }
   glfw_ = false;
 }
 
@@ -486,7 +497,8 @@ void install_close_on_signals() {
       int signal = 0;
       if (sigwait(&signals, &signal) != 0) continue;
       g_close_signalled = true;
-      glfwPostEmptyEvent();
+      std::lock_guard lock(g_glfw_mutex);
+      if (g_glfw_alive) glfwPostEmptyEvent();
     }
   }).detach();
 }
