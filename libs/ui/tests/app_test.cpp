@@ -225,6 +225,17 @@ TEST_F(AppTest, EngineRequestsOpenDialogsAndMessages) {
   EXPECT_TRUE(app_.message_box.has_value());
 }
 
+TEST_F(AppTest, AToastStaysTwoAndAHalfSeconds) {
+  frames(2);
+  app_.toast = Toast{"Copied.", platform_.clock_ms};
+  platform_.frame_step_ms = 500.0;
+  frames(5);  // 0 … 2000 ms
+  ASSERT_TRUE(app_.toast.has_value());
+  EXPECT_FALSE(platform_.repaint_delays.empty());  // a frame is asked for when it ends
+  frames(1);  // 2500 ms
+  EXPECT_FALSE(app_.toast.has_value());
+}
+
 TEST_F(AppTest, TextBoxShapeIsOfTheActiveSheet) {
   frames(2);
   EXPECT_FALSE(app_.is_text_box_shape(0));
