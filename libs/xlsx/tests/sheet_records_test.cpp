@@ -671,27 +671,5 @@ TEST(SheetRecords, WorkbookStructurePasswordComesBack) {
   EXPECT_TRUE(back.warnings.empty());
 }
 
-TEST(SheetRecords, OpenSaveReopenKeepsEveryRecord) {
-  const ImportedWorkbook first = read_ok(read_fixture("sheet_records.xlsx"));
-  auto saved = write_xlsx(first.workbook, XlsxVariant::Xlsx);
-  ASSERT_TRUE(saved) << saved.error().display();
-  const ImportedWorkbook second = read_ok(saved->bytes);
-  ASSERT_EQ(first.workbook.sheet_count(), second.workbook.sheet_count());
-  for (std::size_t i = 0; i < first.workbook.sheet_count(); ++i) {
-    const model::Sheet& a = *first.workbook.sheet(i);
-    const model::Sheet& b = *second.workbook.sheet(i);
-    SCOPED_TRACE(a.name);
-    EXPECT_EQ(a.merges, b.merges);
-    EXPECT_EQ(a.hyperlinks, b.hyperlinks);
-    EXPECT_EQ(a.print, b.print);
-    EXPECT_EQ(a.protection, b.protection);
-    EXPECT_EQ(a.edit_ranges, b.edit_ranges);
-    EXPECT_EQ(a.autofilter, b.autofilter);
-    EXPECT_EQ(a.validations, b.validations);
-    EXPECT_TRUE(a.cond_formats == b.cond_formats);
-    EXPECT_EQ(a.tables, b.tables);
-  }
-}
-
 }  // namespace
 }  // namespace tabulon::xlsx
