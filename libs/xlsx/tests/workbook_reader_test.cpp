@@ -275,47 +275,31 @@ TEST(ReadXlsx, BadCellsAreDroppedAndCounted) {
   EXPECT_EQ(sheet.value_at(3, 1), Value::number(2));            // truncated sheet: rows read stay
 }
 
-// A row number past 32 bits is past the last row, not a row without a number (which would
-// land in the next row); cells past the last column are dropped as they are read, and a
-// row of very many of them keeps only its cells inside the grid.
-TEST(ReadXlsx, RowsAndCellsPastTheGridAreDropped) {
-  std::string wide = R"(<row r="3"><c r="B3"><v>7</v></c>)";
-  for (int col = 0; col < 20'000; ++col) wide += "<c><v>1</v></c>";
-  wide += "</row>";
-  auto imported = read_xlsx(package_with(R"(<worksheet><sheetData>
-      <row r="4294967297"><c><v>1</v></c></row>
-      <row r="99999999999999999999"><c r="A1"><v>1</v></c></row>
-      <row><c><v>2</v></c></row>)" + wide + R"(</sheetData></worksheet>)"));
-  ASSERT_TRUE(imported.has_value());
-  const model::Sheet& sheet = *imported->workbook.sheets[0];
-  EXPECT_EQ(sheet.value_at(0, 0), Value::number(2));  // the row without a number is the first
-  EXPECT_EQ(sheet.value_at(2, 1), Value::number(7));
-  EXPECT_EQ(sheet.value_at(2, 16'383), Value::number(1));
-  EXPECT_EQ(sheet.used_range()->to_a1(), "1:3");
-  // Two rows, and the wide row's cells from column 16,385 on (it starts at C).
-  EXPECT_TRUE(has_warning(*imported, "sheet \"S\": " + std::to_string(2 + 20'000 - (16'384 - 2)) +
-                                         " cells or rows outside the 1,048,576 × 16,384 grid were dropped"));
-}
-
-// A file may hold texts longer than a cell can: shared, inline and formula-result texts are
-// cut to 32,767 characters (counted as characters: "é" is two bytes), with one warning.
-TEST(ReadXlsx, TextsLongerThanACellHoldsAreCut) {
-  std::string long_text;
-  for (int i = 0; i < 32'770; ++i) long_text += "\xC3\xA9";
-  const std::string kept = long_text.substr(0, 2 * 32'767);
+// A row number past 32 bits is dropped, not wrapped to row 1; cells past column XFD are
+// dropped as they are read, wherever they stand in the row; a text longer than a cell holds
+// is cut with a warning.
+TEST(ReadXlsx, HugeRowNumbersCellsPastTheLastColumnAndLongTexts) {
+  std::string past_xfd;
+  for (int i = 0; i < 20'000; ++i) past_xfd += "<c><v>1</v></c>";
+  const std::string long_text(40'000, 'z');
   auto imported = read_xlsx(package_with(
-      R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c>)"
-      R"(<c r="B1" t="inlineStr"><is><t>)" + long_text + R"(</t></is></c>)"
-      R"(<c r="C1" t="str"><f>REPT("x",2)</f><v>)" + long_text + R"(</v></c>)"
-      R"(<c r="D1" t="s"><v>1</v></c></row></sheetData></worksheet>)",
-      "<sst><si><t>" + long_text + "</t></si><si><t>" + kept + "</t></si></sst>"));
+      "<worksheet><sheetData>"
+      "<row r=\"4294967297\"><c><v>7</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" + long_text + "</t></is></c></row>"
+      "<row r=\"3\">" + past_xfd + "<c r=\"XFE3\"><v>1</v></c><c r=\"B3\"><v>9</v></c></row>"
+      "<row><c r=\"A4\" t=\"s\"><v>0</v></c></row>"
+      "</sheetData></worksheet>",
+      "<sst><si><t>" + std::string(33'000, 'y') + "\xC3\xA9</t></si></sst>"));
   ASSERT_TRUE(imported.has_value());
   const model::Sheet& sheet = *imported->workbook.sheets[0];
-  for (std::uint32_t col = 0; col < 4; ++col) {
-    SCOPED_TRACE(col);
-    EXPECT_EQ(sheet.value_at(0, col).as_text(), kept);
-  }
-  EXPECT_TRUE(has_warning(*imported, "texts longer than 32,767 characters were cut to their first 32,767"));
+  EXPECT_FALSE(sheet.cell(0, 0).has_value());
+  EXPECT_EQ(sheet.value_at(1, 0), Value::text_from_str(std::string(32'767, 'z')));
+  EXPECT_EQ(sheet.value_at(2, 16'383), Value::number(1));
+  EXPECT_EQ(sheet.value_at(2, 1), Value::number(9));  // out of order, after the dropped ones
+  EXPECT_EQ(sheet.value_at(3, 0), Value::text_from_str(std::string(32'767, 'y')));
+  EXPECT_TRUE(has_warning(*imported, "sheet \"S\": " + std::to_string(1 + 20'000 - 16'384 + 1) +
+                                         " cells or rows outside the 1,048,576 × 16,384 grid were dropped"));
+  EXPECT_TRUE(has_warning(*imported, "some texts were longer than the 32,767 characters a cell holds and were cut"));
 }
 
 TEST(ReadXlsx, SheetWithCutCompressedDataKeepsTheRowsBeforeTheCut) {

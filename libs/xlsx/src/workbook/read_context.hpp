@@ -35,11 +35,10 @@ struct WorkbookReadContext {
   std::uint32_t next_object_id = 1;  ///< ids of tables and drawing objects, counted up
 
   void warn(std::string text) { add_warning(warnings, std::move(text)); }
-  /// A text read for a cell, held to what a cell holds: a longer one is cut, with a warning.
-  core::Value cell_text(std::string text) {
-    if (cut_to_cell_text(text)) warn("texts longer than 32,767 characters were cut to their first 32,767");
-    return core::Value::text_from_string(std::move(text));
-  }
+
+  /// A text read for a cell: cut to the 32,767 characters a cell holds (as typed input is
+  /// kept to), with a warning.
+  core::Value cell_text(std::string text);
 };
 
 /// Reads one worksheet part into a sheet named `name`. Errors: a missing part, a failing

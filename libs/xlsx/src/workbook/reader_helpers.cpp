@@ -62,19 +62,6 @@ void add_warning(std::vector<std::string>& warnings, std::string text) {
   warnings.push_back(std::move(text));
 }
 
-bool cut_to_cell_text(std::string& text) {
-  if (text.size() <= kMaxCellTextChars) return false;  // fewer bytes than the limit in characters
-  std::size_t chars = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
-    if (++chars > kMaxCellTextChars) {
-      text.resize(at);
-      return true;
-    }
-  }
-  return false;
-}
-
 XlsxResult<std::optional<XmlElement>> read_part_xml_or_warn(PackageReader& reader,
                                                             std::string_view name,
                                                             std::vector<std::string>& warnings) {

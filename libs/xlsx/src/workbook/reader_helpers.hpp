@@ -25,12 +25,6 @@ inline constexpr std::size_t kMaxWarnings = 1000;
 /// Adds a warning sentence unless the list holds it already or is full.
 void add_warning(std::vector<std::string>& warnings, std::string text);
 
-/// The longest text a cell holds, in characters (Unicode scalar values), as typing allows.
-inline constexpr std::size_t kMaxCellTextChars = 32'767;
-/// Cuts the text to its first kMaxCellTextChars characters, never inside one; true when it
-/// was longer.
-bool cut_to_cell_text(std::string& text);
-
 /// A part parsed as XML. Missing: the warning "missing part {}" and nothing. Damaged: the
 /// warning "skipped {}: {}" and nothing. A size limit (TooLarge) is returned as the error.
 [[nodiscard]] XlsxResult<std::optional<XmlElement>> read_part_xml_or_warn(

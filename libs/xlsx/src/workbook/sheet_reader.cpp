@@ -74,54 +74,57 @@ class ArrayIndex {
   std::uint32_t pruned_at_ = 0;
 };
 
-// Digits only (after white space and an optional "+"), however many.
-bool is_unsigned_number(std::optional<std::string_view> raw) {
-  if (!raw) return false;
-  std::string_view text = core::trim_white_space(*raw);
-  if (text.starts_with('+')) text.remove_prefix(1);
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 class SheetReader {
  public:
   SheetReader(WorkbookReadContext& context, model::Sheet& sheet) : ctx_(context), sheet_(sheet), sink_(sheet) {}
 
-  // A row is read as it streams by: its start tag (number and settings), then each cell as
-  // it ends, so no row is ever held whole and cells past the last column cost nothing.
-  XlsxStatus open_row(const XmlElement& row) {
+  // Whether a child of the row being parsed is worth keeping until the row ends: a cell past
+  // the grid's last column (or with a reference that does not read) is dropped and counted
+  // at once, so a row of millions of such cells costs no memory.
+  bool keep_row_child(const XmlElement& child) {
+    if (child.name != "c") return true;
+    std::uint32_t col = filter_next_col_;
+    if (auto r = child.attr_raw("r")) {
+      auto prefix = core::parse_cell_prefix(core::trim_white_space(*r));
+      if (!prefix || !prefix->rest.empty()) {
+        ++dropped_;
+        return false;
+      }
+      col = prefix->col;
+    }
+    if (col > kMaxCol) {
+      ++dropped_;
+      return false;
+    }
+    filter_next_col_ = col + 1;
+    return true;
+  }
+
+  XlsxStatus read_row(const XmlElement& row) {
+    filter_next_col_ = 0;  // the next row's cells are filtered from its first column
     ++rows_seen_;
-    in_row_ = true;
-    row_index_.reset();
-    next_col_ = 0;
+    std::uint32_t index = 0;
     if (auto r = row.attr_u32("r")) {
       if (*r == 0 || *r > kMaxRow + 1) {
         ++dropped_;
         return {};
       }
-      row_index_ = *r - 1;
+      index = *r - 1;
       next_row_ = *r;
-    } else if (is_unsigned_number(row.attr_raw("r"))) {
-      // A number past 32 bits is a row past the last, not a row without a number.
-      ++dropped_;
-      return {};
     } else {
-      if (next_row_ > kMaxRow) {
+      // A row number too large for 32 bits is past the grid, not a row without a number.
+      const std::string_view raw = core::trim_white_space(row.attr_raw("r").value_or(""));
+      const bool too_large = !raw.empty() && std::all_of(raw.begin(), raw.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+      if (too_large || next_row_ > kMaxRow) {
         ++dropped_;
         return {};
       }
-      row_index_ = next_row_++;
+      index = next_row_++;
     }
-    read_row_settings(row, *row_index_);
-    return {};
-  }
-
-  XlsxStatus read_streamed(XmlElement&& element) {
-    if (element.name == "row") {
-      in_row_ = false;
-      return {};
-    }
-    // A cell of a dropped row goes with it; one outside any row is no cell.
-    if (in_row_ && row_index_) read_cell(element, *row_index_, next_col_);
+    read_row_settings(row, index);
+    std::uint32_t next_col = 0;
+    for (const XmlElement& c : row.children)
+      if (c.name == "c") read_cell(c, index, next_col);
     return {};
   }
 
@@ -227,6 +230,7 @@ class SheetReader {
       out.legacy = true;
     } else {
       out = Formula::from_expr(std::move(*tree));
+      out.dynamic_form = true;
     }
     return model::share(std::move(out));
   }
@@ -246,7 +250,7 @@ class SheetReader {
           formula = make_formula(std::move(tree), text, dynamic);
           if (!master.tree->has_relative_reference()) {
             master.same_everywhere = formula;
-          } else if (model::groupable(*formula)) {
+          } else if (model::groupable(*formula) && !dynamic) {  // a group would lose the mark
             master.group = model::make_group(formula->cached, {row, col}, formula->legacy);
             master.reach = model::group_reach(*formula->cached);
             formula = master.group;
@@ -286,8 +290,15 @@ class SheetReader {
       if (auto ref = f.attr_raw("ref"))
         if (auto parsed = core::RangeRef::parse_a1(*ref)) range = *parsed;
       if (range.start != range.end) arrays_.add(range);
-      Formula formula = Formula::parse(formula_from_file(text));
-      if (!dynamic) formula.array = range;
+      // The file's own parse, as for other formulas: text parsed from the model form
+      // would miss what only the file form names (a spill after a call, say).
+      auto tree = parse_file_formula(text);
+      Formula formula = tree ? Formula::from_expr(std::move(*tree)) : Formula::parse(formula_from_file(text));
+      if (dynamic) {
+        formula.dynamic_form = true;
+      } else {
+        formula.array = range;
+      }
       return model::share(std::move(formula));
     }
     if (text.empty()) return nullptr;
@@ -325,8 +336,9 @@ class SheetReader {
   // A formula that can start a run: its model text is its file text and a reference moves.
   void start_column_run(const FormulaPtr& formula, std::string_view text, bool dynamic, std::uint32_t row,
                         std::uint32_t col) {
-    if (formula && formula->cached && !formula->array && formula->text == text && model::groupable(*formula) &&
-        formula->cached->has_relative_reference()) {
+    // Groups carry no dynamic-array mark, so marked formulas stay standalone.
+    if (formula && formula->cached && !formula->array && !dynamic && formula->text == text &&
+        model::groupable(*formula) && formula->cached->has_relative_reference()) {
       column_runs_[col] = ColumnRun{formula, row, dynamic, {}};
     } else {
       column_runs_.erase(col);
@@ -347,6 +359,7 @@ class SheetReader {
     out.text = std::move(printed);
     out.cached = std::make_shared<const formula::Expr>(std::move(moved));
     out.legacy = !dynamic;
+    out.dynamic_form = dynamic;
     FormulaPtr formula = model::share(std::move(out));
     previous_ = formula;
     previous_row_ = row;
@@ -385,10 +398,7 @@ class SheetReader {
   std::uint64_t rows_seen_ = 0;
   std::uint64_t dropped_ = 0;
   std::uint32_t next_row_ = 0;
-  // The row being read: inside one, and its index unless it was dropped.
-  bool in_row_ = false;
-  std::optional<std::uint32_t> row_index_;
-  std::uint32_t next_col_ = 0;
+  std::uint32_t filter_next_col_ = 0;
   // Heights without customHeight: they count only where they differ from the sheet's default
   // row height, which the format element after the rows declares.
   std::vector<std::pair<std::uint32_t, float>> row_heights_;
@@ -467,6 +477,19 @@ void read_view(const XmlElement& views, model::Sheet& sheet) {
         if (auto top = pane->attr_raw("topLeftCell"))
           if (auto cell = core::CellRef::parse_a1(*top)) sheet.view_top_left = *cell;
       }
+    } else if (!state || state == std::optional<std::string_view>("split")) {
+      // Split panes: the split in twentieths of a point, kept for saving.
+      const double xs = std::clamp(attr_f64_first(*pane, "xSplit").value_or(0), 0.0, 1e7);
+      const double ys = std::clamp(attr_f64_first(*pane, "ySplit").value_or(0), 0.0, 1e7);
+      if (xs > 0 || ys > 0) {
+        model::SplitView split{xs, ys, {}, {}};
+        if (auto top = pane->attr_raw("topLeftCell"))
+          if (auto cell = core::CellRef::parse_a1(*top)) split.top_left = *cell;
+        static constexpr std::string_view kPanes[] = {"bottomRight", "bottomLeft", "topRight", "topLeft"};
+        if (active_pane && std::find(std::begin(kPanes), std::end(kPanes), *active_pane) != std::end(kPanes))
+          split.active_pane = std::string(*active_pane);
+        sheet.split = std::move(split);
+      }
     }
   }
   const XmlElement* chosen = nullptr;
@@ -504,6 +527,18 @@ constexpr std::string_view kLaterRecords[] = {
 
 }  // namespace
 
+core::Value WorkbookReadContext::cell_text(std::string text) {
+  constexpr std::size_t kMaxCellChars = 32'767;
+  // Fewer bytes than the limit cannot hold more characters.
+  if (text.size() > kMaxCellChars && core::utf8_length(text) > kMaxCellChars) {
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < kMaxCellChars && pos < text.size(); ++n) (void)core::decode_utf8(text, pos);
+    text.resize(pos);
+    warn("some texts were longer than the 32,767 characters a cell holds and were cut");
+  }
+  return core::Value::text_from_string(std::move(text));
+}
+
 XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_view part, std::string name) {
   // Compressed data cut off or damaged part-way still gives the rows inflated before the fault.
   std::string salvaged;
@@ -520,10 +555,10 @@ XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_vi
   model::Sheet sheet(std::move(name));
   SheetReader reader(ctx, sheet);
   const std::string& xml = zip_damage ? salvaged : **bytes;
-  static constexpr std::string_view kIntercepted[] = {"row", "c"};
+  static constexpr std::string_view kIntercepted[] = {"row"};
   auto root = parse_xml(
-      xml, kIntercepted, [&](XmlElement&& element) { return reader.read_streamed(std::move(element)); },
-      [&](const XmlElement& element) { return element.name == "row" ? reader.open_row(element) : XlsxStatus{}; });
+      xml, kIntercepted, [&](XmlElement&& row) { return reader.read_row(row); },
+      [&](const XmlElement& child) { return reader.keep_row_child(child); });
   const std::string& sheet_name = sheet.name;
   if (zip_damage && root) root = std::unexpected(*zip_damage);  // whole-looking XML is still cut
   if (!root) {

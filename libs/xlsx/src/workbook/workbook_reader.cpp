@@ -106,7 +106,7 @@ void read_defined_names(const XmlElement& names, const std::vector<std::optional
     model::DefinedName out;
     out.name = std::string(*name);
     out.scope = scope;
-    out.formula = formula_from_file(text);
+    out.formula = name_formula_from_file(text);
     out.comment = text_attr(dn, "comment");
     out.hidden = is_true(dn, "hidden");
     wb.names.push_back(std::move(out));

@@ -2,8 +2,9 @@
 // the archive are the same for the same workbook.
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
-#include <set>
+#include <unordered_set>
 
 #include "workbook/sheet_writer.hpp"
 #include "tabulon/core/ascii.hpp"
@@ -86,22 +87,45 @@ std::string first_chars(std::string_view text, std::size_t limit) {
   return std::string(text);
 }
 
-std::string defined_names_xml(const model::Workbook& workbook) {
+// Whether a name's formula points into another workbook: "[n]" (the n-th external link)
+// outside text literals, where a reference may start.
+bool refers_to_other_workbook(std::string_view text) {
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') in_string = !in_string;
+    if (in_string || c != '[') continue;
+    const char before = i == 0 ? '=' : text[i - 1];
+    if (std::isalnum(static_cast<unsigned char>(before)) || before == '_' || before == '.' || before == ']') continue;
+    std::size_t j = i + 1;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+    if (j > i + 1 && j < text.size() && text[j] == ']') return true;
+  }
+  return false;
+}
+
+std::string defined_names_xml(const model::Workbook& workbook, PackageWriter& package) {
   std::string out;
-  // A name is written once per scope, its first definition kept; the names written are a
-  // set, so a book of 100,000 names saves in a fraction of a second.
-  std::set<std::pair<std::string, std::optional<std::size_t>>> written;
+  // Keyed by folded name and scope (none as the sheet count, past every sheet index).
+  std::unordered_set<std::string> written;
+  written.reserve(workbook.names.size());
+  bool external_noted = false;
   for (const model::DefinedName& name : workbook.names) {
     if (name.name.empty()) continue;
     if (name.scope && *name.scope >= workbook.sheet_count()) continue;
-    std::pair<std::string, std::optional<std::size_t>> key{core::ascii_lower(name.name),
-                                                           name.scope};
+    std::string key = core::ascii_lower(name.name);
+    key += '\0';
+    key += std::to_string(name.scope.value_or(workbook.sheet_count()));
     if (!written.insert(std::move(key)).second) continue;
     out += "<definedName name=\"" + xml_escape_attr(name.name) + "\"";
     if (name.scope) out += " localSheetId=\"" + std::to_string(*name.scope) + "\"";
     if (name.hidden) out += " hidden=\"1\"";
     if (!name.comment.empty()) out += " comment=\"" + xml_escape_attr(name.comment) + "\"";
-    out += ">" + xml_escape_text(formula_to_file(name.formula)) + "</definedName>";
+    out += ">" + xml_escape_text(name_formula_to_file(name.formula)) + "</definedName>";
+    if (!external_noted && refers_to_other_workbook(name.formula)) {
+      package.warnings.emplace_back("names that refer to other workbooks were saved without the links to those workbooks");
+      external_noted = true;
+    }
   }
   for (std::size_t j = 0; j < workbook.sheet_count(); ++j) {
     const model::Sheet& sheet = *workbook.sheet(j);
@@ -249,7 +273,7 @@ XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant v
   }
   book += "<bookViews><workbookView activeTab=\"" + std::to_string(active) +
           "\"/></bookViews><sheets>" + sheets_xml + "</sheets>";
-  if (std::string names = defined_names_xml(workbook); !names.empty())
+  if (std::string names = defined_names_xml(workbook, package); !names.empty())
     book += "<definedNames>" + names + "</definedNames>";
   book += calc_pr_xml(workbook.calc, package.full_calc_on_load);
   book += "</workbook>";

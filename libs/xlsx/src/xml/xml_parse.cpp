@@ -136,8 +136,8 @@ void normalise_attribute(std::string& out, std::string_view raw) {
 class TreeBuilder {
  public:
   TreeBuilder(std::string_view input, std::span<const std::string_view> intercepted,
-              const XmlVisitor& visitor, const XmlOpenVisitor& on_open)
-      : in_(input), intercepted_(intercepted), visitor_(visitor), on_open_(on_open) {
+              const XmlVisitor& visitor, const XmlChildFilter& keep_child)
+      : in_(input), intercepted_(intercepted), visitor_(visitor), keep_child_(keep_child) {
     stack_.reserve(16);
   }
 
@@ -305,9 +305,6 @@ class TreeBuilder {
     attr_hint_[depth] = static_cast<std::uint32_t>(element.attributes.size());
     trim_capacity(element.attributes);
     if (depth == 0) root_complete_ = true;
-    if (on_open_ && !stack_.empty() && is_intercepted(element.name)) {
-      if (XlsxStatus status = on_open_(element); !status) return status;
-    }
     if (empty) {
       element.children.clear();  // slots left from a reused subtree
       return finish(element);
@@ -389,12 +386,12 @@ class TreeBuilder {
 
   // A finished element: an intercepted one below the root leaves the tree for the visitor.
   // What the visitor leaves of it (all of it when it only reads) becomes the spare subtree.
-  bool is_intercepted(std::string_view name) const {
-    return std::find(intercepted_.begin(), intercepted_.end(), name) != intercepted_.end();
-  }
-
   XlsxStatus finish(XmlElement& element) {
     if (stack_.empty()) return {};
+    if (keep_child_ && is_intercepted(stack_.back().element->name) && !keep_child_(element)) {
+      --stack_.back().live;  // its slot is reused by the next sibling
+      return {};
+    }
     for (std::string_view name : intercepted_) {
       if (name != element.name) continue;
       Open& parent = stack_.back();
@@ -406,6 +403,10 @@ class TreeBuilder {
       return status;
     }
     return {};
+  }
+
+  bool is_intercepted(std::string_view name) const {
+    return std::find(intercepted_.begin(), intercepted_.end(), name) != intercepted_.end();
   }
 
   // Character data between markup: checked as UTF-8, line ends normalised, references
@@ -464,7 +465,7 @@ class TreeBuilder {
   std::size_t pos_ = 0;
   std::span<const std::string_view> intercepted_;
   const XmlVisitor& visitor_;
-  const XmlOpenVisitor& on_open_;
+  const XmlChildFilter& keep_child_;
   // Open elements, innermost last, each with the number of its children in use. A parent
   // gains no child while one of its children is open, so these pointers stay valid.
   struct Open {
@@ -487,11 +488,11 @@ class TreeBuilder {
 
 XlsxResult<XmlElement> parse_xml(std::string_view bytes,
                                  std::span<const std::string_view> intercepted,
-                                 const XmlVisitor& visitor, const XmlOpenVisitor& on_open) {
+                                 const XmlVisitor& visitor, const XmlChildFilter& keep_child) {
   std::string storage;
   auto input = detail::decode_xml_input(bytes, storage);
   if (!input) return std::unexpected(std::move(input).error());
-  return TreeBuilder(*input, intercepted, visitor, on_open).run();
+  return TreeBuilder(*input, intercepted, visitor, keep_child).run();
 }
 
 }  // namespace tabulon::xlsx

@@ -58,9 +58,10 @@ struct XmlElement {
 /// A visitor that takes the element (by value, or by moving from it) owns it; one that only
 /// reads it lets the parser reuse its storage for the elements that follow.
 using XmlVisitor = std::function<XlsxStatus(XmlElement&&)>;
-/// Receives an intercepted element as soon as its start tag is read: its name and attributes,
-/// no children or text yet. An error stops the parse and is its result.
-using XmlOpenVisitor = std::function<XlsxStatus(const XmlElement&)>;
+
+/// Asked for each finished child of an intercepted element while that element is open:
+/// false drops the child at once, so a huge element never holds what its reader drops.
+using XmlChildFilter = std::function<bool(const XmlElement&)>;
 
 /// The most elements that may be open at once.
 inline constexpr std::size_t kMaxXmlDepth = 256;
@@ -70,19 +71,17 @@ inline constexpr std::size_t kMaxXmlDepth = 256;
 /// reading is lenient: end tags are not matched, stray end tags and bare "&" are kept going,
 /// unknown references stay literal text, and truncated input is closed silently. Entities are
 /// never expanded beyond the predefined five and character references.
-/// With `on_open`, each intercepted element is also announced when its start tag is read;
-/// intercepting an element and its children (a row and its cells) then reads them one at a
-/// time, whatever the number of children.
 [[nodiscard]] XlsxResult<XmlElement> parse_xml(std::string_view bytes,
                                                std::span<const std::string_view> intercepted = {},
                                                const XmlVisitor& visitor = {},
-                                               const XmlOpenVisitor& on_open = {});
+                                               const XmlChildFilter& keep_child = {});
 
 /// The text of a string item (`si`, `is`, a note's `text`): `t` children and the `t` children
 /// of `r` runs, joined, then `_xHHHH_` escapes decoded.
 [[nodiscard]] std::string string_item_text(const XmlElement& element);
 
-/// Element text content: escapes "&", "<", ">" and drops characters XML cannot carry.
+/// Element text content: escapes "&", "<", ">", writes carriage return as "&#13;" (XML
+/// reading would make a raw one a line feed) and drops characters XML cannot carry.
 [[nodiscard]] std::string xml_escape_text(std::string_view text);
 /// Attribute value for double quotes: also escapes quotes and tab, line feed, carriage return.
 [[nodiscard]] std::string xml_escape_attr(std::string_view text);
