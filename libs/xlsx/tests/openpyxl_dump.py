@@ -2,7 +2,9 @@
 """Prints what an independent reader sees in a saved package, one line per cell:
    {sheet}!{cell} {kind} {value} | {number format}
    Formulas print as "formula" with their text, array formulas over several cells as "array"
-   with their range (an array formula over its own cell alone means the same as a formula)."""
+   with their range (an array formula over its own cell alone means the same as a formula).
+   Notes print as {sheet}!{cell} note {author}: {text}, the text without a first "{author}:"
+   line, which only heads the note."""
 import datetime
 import sys
 import warnings
@@ -21,6 +23,12 @@ def main(path):
     for sheet in book.worksheets:
         for row in sheet.iter_rows():
             for cell in row:
+                note = cell.comment
+                if note is not None:
+                    text = note.text or ""
+                    if note.author and text.startswith(note.author + ":"):
+                        text = text[len(note.author) + 1:].removeprefix("\n")
+                    print(f"{sheet.title}!{cell.coordinate} note {note.author}: {text!r}")
                 value = cell.value
                 if value is None:
                     continue

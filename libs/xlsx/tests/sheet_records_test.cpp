@@ -624,6 +624,64 @@ TEST(SheetRecords, ThreadedCommentsWithRepliesAndDates) {
   EXPECT_EQ(sheet.comments.at(cell("A1")), expected);  // the thread replaces the note
 }
 
+// Every comment is a note in the comments part (a thread as its first entry with the replies
+// folded in); threads also get their own part and persons; the drawing gives each note a box.
+TEST(SheetRecords, NotesThreadsAndTheirDrawingAreWrittenAndReadBack) {
+  model::Workbook workbook;
+  model::Sheet& first = testing::first_sheet(workbook);
+  first.comments[cell("C3")] = model::Comment{"Ann", "shown <b>", {}, false, false, true, {}};
+  first.comments[cell("A1")] = model::Comment{"Ann", "hidden", {}, false, false, false, {}};
+  first.comments[cell("B2")] = model::Comment{
+      "Cy", "Why?", {{"Dee", "Because"}, {"Cy", "Ok"}}, true, true, false,
+      {"2024-05-01T10:20:30.123Z", "2024-05-01", "not a date"}};
+  ASSERT_TRUE(workbook.insert_sheet(1, "Second").has_value());
+  workbook.sheet_mut(1)->comments[cell("A1")] = model::Comment{"Bo", "second sheet", {}, false, false, false, {}};
+  const testing::SavedPackage saved = save(workbook);
+  EXPECT_TRUE(saved.warnings.empty());
+
+  const std::string& notes = saved.part("xl/comments1.xml");
+  const std::string thread_id = "{00000000-0000-4000-8001-000000000001}";
+  EXPECT_NE(notes.find("<authors><author>Ann</author><author>tc=" + thread_id + "</author></authors>"), std::string::npos);
+  EXPECT_NE(notes.find(R"(<comment ref="A1" authorId="0"><text><r><t>hidden</t></r></text></comment>)"), std::string::npos);
+  EXPECT_NE(notes.find(R"(<comment ref="B2" authorId="1" shapeId="0" xr:uid=")" + thread_id +
+                       R"("><text><r><t xml:space="preserve">Why?)" "\n" R"(Dee: Because)" "\n" R"(Cy: Ok</t></r></text></comment>)"),
+            std::string::npos) << notes;
+  EXPECT_NE(notes.find("mc:Ignorable=\"xr\""), std::string::npos);
+  EXPECT_NE(notes.find("shown &lt;b&gt;"), std::string::npos);
+
+  const std::string& threads = saved.part("xl/threadedComments/threadedComment1.xml");
+  EXPECT_NE(threads.find(R"(<threadedComment ref="B2" dT="2024-05-01T10:20:30.123Z" personId="{00000000-0000-4000-8002-000000000000}" id=")" +
+                         thread_id + R"(" done="1"><text>Why?</text></threadedComment>)"), std::string::npos) << threads;
+  EXPECT_NE(threads.find(R"(<threadedComment ref="B2" personId="{00000000-0000-4000-8002-000000000001}" id="{00000000-0000-4000-8001-000000000002}" parentId=")" +
+                         thread_id + R"("><text>Because</text>)"), std::string::npos) << threads;
+  EXPECT_EQ(threads.find("dT=\"2024-05-01\""), std::string::npos);
+  EXPECT_NE(saved.part("xl/persons/person.xml").find(R"(<person displayName="Dee" id="{00000000-0000-4000-8002-000000000001}" userId="Dee" providerId="None"/>)"),
+            std::string::npos);
+
+  const std::string& vml = saved.part("xl/drawings/vmlDrawing1.vml");
+  EXPECT_NE(vml.find(R"(<o:idmap v:ext="edit" data="1"/>)"), std::string::npos);
+  const auto a1 = vml.find(R"(id="_x0000_s1025")");
+  ASSERT_NE(a1, std::string::npos);
+  EXPECT_NE(vml.find("<x:Anchor>1, 15, 0, 2, 3, 15, 4, 16</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>0</x:Row><x:Column>0</x:Column></x:ClientData>", a1), std::string::npos);
+  EXPECT_NE(vml.find(R"(z-index:3;visibility:visible)"), std::string::npos);
+  EXPECT_NE(vml.find("<x:Row>2</x:Row><x:Column>2</x:Column><x:Visible/>"), std::string::npos);
+  EXPECT_NE(saved.part("xl/drawings/vmlDrawing2.vml").find(R"(id="_x0000_s2049")"), std::string::npos);
+  EXPECT_NE(saved.part("[Content_Types].xml").find(R"(<Default Extension="vml" ContentType="application/vnd.openxmlformats-officedocument.vmlDrawing"/>)"),
+            std::string::npos);
+  const std::string& rels = saved.part("xl/worksheets/_rels/sheet1.xml.rels");
+  const auto threaded_rel = rels.find("threadedComment1.xml"), comments_rel = rels.find("comments1.xml"),
+             vml_rel = rels.find("vmlDrawing1.vml");
+  EXPECT_TRUE(threaded_rel < comments_rel && comments_rel < vml_rel && vml_rel != std::string::npos) << rels;
+  EXPECT_NE(saved.part("xl/worksheets/sheet1.xml").find(R"(<legacyDrawing r:id="rId3"/></worksheet>)"), std::string::npos);
+
+  const ImportedWorkbook back = read_ok(saved.bytes);
+  EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();
+  auto expected = first.comments;
+  expected[cell("B2")].dates = {"2024-05-01T10:20:30.123Z"};  // dates of another form are left out
+  EXPECT_EQ(back.workbook.sheets[0]->comments, expected);
+  EXPECT_EQ(back.workbook.sheets[1]->comments, workbook.sheet(1)->comments);
+}
+
 TEST(SheetRecords, SparklinesBothWays) {
   const ImportedWorkbook read = read_ok(book_with_records(
       R"(<extLst><ext uri="{05C60535-1F16-4fd2-B633-F4F36F0B64E0}"><x14:sparklineGroups>)"
@@ -683,6 +741,7 @@ TEST(SheetRecords, OpenSaveReopenKeepsEveryRecord) {
     EXPECT_EQ(a.validations, b.validations);
     EXPECT_TRUE(a.cond_formats == b.cond_formats);
     EXPECT_EQ(a.tables, b.tables);
+    EXPECT_EQ(a.comments, b.comments);
   }
 }
 

@@ -102,6 +102,10 @@ class PackageWriter {
   std::uint32_t table_parts = 0;
   /// Table names written so far (ASCII lower case) and the sheet that holds each.
   std::map<std::string, std::string> table_names;
+  /// Sheets with comments written so far; the next set is comments{n+1}.xml.
+  std::uint32_t comment_sets = 0;
+  /// Authors of threaded comments in first-use order (exact text), by person index.
+  std::vector<std::string> persons;
   /// What the save left out, one sentence each.
   std::vector<std::string> warnings;
 

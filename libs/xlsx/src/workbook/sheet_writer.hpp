@@ -71,6 +71,12 @@ void write_cond_formats(const model::Sheet& sheet, const std::vector<std::uint32
 /// One name per column of the table's range: the stored one when not blank, else
 /// "Column{k}", repeats (ignoring case) numbered 2, 3, ...
 [[nodiscard]] std::vector<std::string> table_column_names(const model::Table& table);
+/// Writes the comments part, the threaded-comments part (when a comment is threaded) and the
+/// note drawing of the sheet, and appends the `legacyDrawing` element; nothing without comments.
+void write_notes(std::size_t sheet_index, const model::Sheet& sheet, PackageWriter& package,
+                 Relationships& rels, std::string& out);
+/// The person part of the authors of threaded comments, by index in `persons`.
+[[nodiscard]] std::string persons_xml(const std::vector<std::string>& persons);
 /// Writes a part per table and appends the `tableParts` element.
 void write_table_parts(const model::Sheet& sheet, PackageWriter& package, Relationships& rels,
                        std::string& out);
