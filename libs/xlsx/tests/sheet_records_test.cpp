@@ -682,6 +682,145 @@ TEST(SheetRecords, NotesThreadsAndTheirDrawingAreWrittenAndReadBack) {
   EXPECT_EQ(back.workbook.sheets[1]->comments, workbook.sheet(1)->comments);
 }
 
+std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+// Pictures are written as media parts anchored by two cells and read back in place; the
+// extension comes from the media type, else from the bytes.
+TEST(SheetRecords, FloatingPicturesBothWays) {
+  model::Workbook workbook;
+  model::Sheet& sheet = testing::first_sheet(workbook);
+  sheet.put_value(0, 0, core::Value::number(1));
+  sheet.comments[cell("A1")] = model::Comment{"Ann", "note", {}, false, false, false, {}};
+  const std::string png("\x89PNG\r\n\x1a\n-png-bytes", 18);
+  const std::string jpeg("\xFF\xD8\xFF-jpeg-bytes", 14);
+  sheet.images.push_back({1, {cell("B2"), 0, 0, 64, 20, model::AnchorMode::MoveAndSize}, bytes_of(png), "image/png", "a \"logo\" & more"});
+  sheet.images.push_back({2, {cell("C5"), 10, 4, 100, 50, model::AnchorMode::MoveOnly}, bytes_of(jpeg), "application/octet-stream", ""});
+  sheet.images.push_back({3, {cell("A1"), 0, 0, 10, 10, model::AnchorMode::Absolute}, {}, "image/png", ""});  // no bytes: left out
+  const testing::SavedPackage saved = save(workbook);
+  EXPECT_TRUE(saved.warnings.empty());
+  EXPECT_EQ(saved.part("xl/media/image1.png"), png);
+  EXPECT_EQ(saved.part("xl/media/image2.jpeg"), jpeg);
+  const std::string& types = saved.part("[Content_Types].xml");
+  EXPECT_NE(types.find(R"(<Default Extension="jpeg" ContentType="image/jpeg"/>)"), std::string::npos);
+  EXPECT_NE(types.find(R"(<Default Extension="png" ContentType="image/png"/>)"), std::string::npos);
+  const std::string& drawing = saved.part("xl/drawings/drawing1.xml");
+  EXPECT_NE(drawing.find("<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from>"
+                         "<xdr:to><xdr:col>2</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>2</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>"
+                         R"(<xdr:pic><xdr:nvPicPr><xdr:cNvPr id="2" name="Picture 1" descr="a &quot;logo&quot; &amp; more"/>)"),
+            std::string::npos) << drawing;
+  EXPECT_NE(drawing.find(R"(<a:ext cx="609600" cy="190500"/>)"), std::string::npos);
+  EXPECT_NE(drawing.find(R"(<xdr:twoCellAnchor editAs="oneCell">)"), std::string::npos);
+  EXPECT_EQ(drawing.find("Picture 3"), std::string::npos);
+  EXPECT_NE(saved.part("xl/drawings/_rels/drawing1.xml.rels").find(R"(Target="../media/image2.jpeg")"), std::string::npos);
+  const std::string& part = saved.part("xl/worksheets/sheet1.xml");
+  EXPECT_NE(part.find(R"(<drawing r:id="rId1"/><legacyDrawing r:id="rId3"/>)"), std::string::npos) << part;
+
+  const ImportedWorkbook back = read_ok(saved.bytes);
+  EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();
+  const auto& images = back.workbook.sheets[0]->images;
+  ASSERT_EQ(images.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(images[i].anchor, sheet.images[i].anchor);
+    EXPECT_EQ(images[i].data, sheet.images[i].data);
+    EXPECT_EQ(images[i].alt, sheet.images[i].alt);
+  }
+  EXPECT_EQ(images[0].mime, "image/png");
+  EXPECT_EQ(images[1].mime, "image/jpeg");
+  EXPECT_EQ(back.workbook.sheets[0]->comments.size(), 1u);
+}
+
+// The anchor forms, and what a drawing holds that is skipped: one picture that cannot be
+// read costs that picture only, with a warning, never the sheet.
+TEST(SheetRecords, DrawingAnchorsAndSkippedPictures) {
+  const std::string png("\x89PNG-ok", 7);
+  std::string damaged_source(2048, 'x');
+  testing::Entries entries = {
+      {"xl/workbook.xml", R"(<workbook><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
+      {"xl/_rels/workbook.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+      {"xl/worksheets/sheet1.xml", R"(<worksheet><sheetData><row r="1"><c r="A1"><v>7</v></c></row></sheetData><drawing r:id="rId1"/></worksheet>)"},
+      {"xl/worksheets/_rels/sheet1.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/drawing" Target="../drawings/d.xml"/></Relationships>)"},
+      {"xl/drawings/d.xml",
+       R"(<wsDr><twoCellAnchor editAs="absolute"><from><col>1</col><colOff>95250</colOff><row>-5</row><rowOff>-3</rowOff></from>)"
+       R"(<to><col>0</col><row>0</row></to><pic><nvPicPr><cNvPr descr="left of its start"/></nvPicPr><blipFill><blip r:embed="rPng"/></blipFill></pic></twoCellAnchor>)"
+       R"(<oneCellAnchor><from><col>20000</col><row>2</row><colOff>12.5</colOff></from><pic><blipFill><blip r:embed="rBad"/></blipFill></pic></oneCellAnchor>)"
+       R"(<oneCellAnchor><from><col>3</col><row>3</row></from><ext cx="952500" cy="190500"/><pic><blipFill><blip r:embed="rPng"/></blipFill></pic>)"
+       R"(<pic><blipFill><blip r:embed="rLink"/></blipFill></pic><pic><blipFill><blip r:embed="rGone"/></blipFill></pic><sp><spPr/></sp></oneCellAnchor>)"
+       R"(<absoluteAnchor><pos x="0" y="0"/><pic><blipFill><blip r:embed="rJpg"/></blipFill></pic></absoluteAnchor>)"
+       R"(<twoCellAnchor><pic><blipFill><blip r:embed="rPng"/></blipFill></pic></twoCellAnchor></wsDr>)"},
+      {"xl/drawings/_rels/d.xml.rels",
+       R"(<Relationships><Relationship Id="rPng" Type="x/image" Target="../media/p.png"/>)"
+       R"(<Relationship Id="rBad" Type="x/image" Target="../media/bad.png"/>)"
+       R"(<Relationship Id="rJpg" Type="x/image" Target="../media/P.JPG"/>)"
+       R"(<Relationship Id="rGone" Type="x/image" Target="../media/gone.png"/>)"
+       R"(<Relationship Id="rLink" Type="x/image" Target="http://example.com/a.png" TargetMode="External"/></Relationships>)"},
+      {"xl/media/p.png", png},
+      {"xl/media/P.JPG", "\xFF\xD8-jpg"},
+      {"xl/media/bad.png", damaged_source}};
+  std::string zip = make_zip(entries);
+  // The damaged picture: its stored checksum no longer matches.
+  const std::size_t central = testing::central_record(zip, 8);
+  zip[central + 16] = static_cast<char>(zip[central + 16] ^ 0x55);
+  const ImportedWorkbook book = read_ok(zip);
+  const model::Sheet& sheet = *book.workbook.sheets[0];
+  EXPECT_EQ(sheet.value_at(0, 0), core::Value::number(7));
+  ASSERT_EQ(sheet.images.size(), 3u);
+  EXPECT_EQ(sheet.images[0].anchor, (model::Anchor{cell("B1"), 10, 0, 0, 0, model::AnchorMode::Absolute}));
+  EXPECT_EQ(sheet.images[0].alt, "left of its start");
+  EXPECT_EQ(sheet.images[0].data, bytes_of(png));
+  EXPECT_EQ(sheet.images[1].anchor, (model::Anchor{cell("D4"), 0, 0, 100, 20, model::AnchorMode::MoveOnly}));
+  EXPECT_EQ(sheet.images[2].anchor, (model::Anchor{cell("A1"), 0, 0, 0, 0, model::AnchorMode::Absolute}));
+  EXPECT_EQ(sheet.images[2].mime, "image/jpeg");
+  EXPECT_LT(sheet.images[0].id, sheet.images[1].id);
+  EXPECT_TRUE(has_warning(book.warnings, "a linked (not embedded) picture was skipped"));
+  EXPECT_TRUE(has_warning(book.warnings, "missing picture xl/media/gone.png"));
+  EXPECT_TRUE(has_warning(book.warnings, "shapes are not imported yet"));
+  const bool damage_said = std::any_of(book.warnings.begin(), book.warnings.end(), [](const std::string& w) {
+    return w.starts_with("picture xl/media/bad.png was skipped: ");
+  });
+  EXPECT_TRUE(damage_said) << ::testing::PrintToString(book.warnings);
+}
+
+// Pictures share one budget per workbook: past it they are skipped, said once, and the
+// workbook still opens.
+TEST(SheetRecords, PicturesPastTheWorkbookBudgetAreSkipped) {
+  constexpr std::size_t kPicture = 40u << 20;  // three make 120 MiB
+  testing::Entries entries = {
+      {"xl/workbook.xml", R"(<workbook><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
+      {"xl/_rels/workbook.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+      {"xl/worksheets/sheet1.xml", R"(<worksheet><sheetData/><drawing r:id="rId1"/></worksheet>)"},
+      {"xl/worksheets/_rels/sheet1.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/drawing" Target="../drawings/d.xml"/></Relationships>)"}};
+  std::string anchors, rels;
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i);
+    anchors += R"(<oneCellAnchor><from><col>0</col><row>)" + n + R"(</row></from><pic><blipFill><blip r:embed="r)" + n + R"("/></blipFill></pic></oneCellAnchor>)";
+    rels += R"(<Relationship Id="r)" + n + R"(" Type="x/image" Target="../media/big)" + n + R"(.png"/>)";
+  }
+  entries.emplace_back("xl/drawings/d.xml", "<wsDr>" + anchors + "</wsDr>");
+  entries.emplace_back("xl/drawings/_rels/d.xml.rels", "<Relationships>" + rels + "</Relationships>");
+  const std::string zeros = testing::deflated_zeros(kPicture);
+  const std::string zero_block(kPicture, '\0');
+  const auto crc = static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(zero_block.data()), zero_block.size()));
+  for (int i = 0; i < 3; ++i) entries.emplace_back("xl/media/big" + std::to_string(i) + ".png", zeros);
+  std::string zip = make_zip(entries, ZipWriter::Method::Stored);
+  for (std::size_t index = 6; index < 9; ++index) {
+    testing::mark_deflated(zip, index);
+    testing::declare_size(zip, index, kPicture);
+    const std::size_t central = testing::central_record(zip, index);
+    testing::put32_at(zip, central + 16, crc);
+    const std::uint32_t local = static_cast<std::uint8_t>(zip[central + 42]) | static_cast<std::uint8_t>(zip[central + 43]) << 8 |
+                                static_cast<std::uint8_t>(zip[central + 44]) << 16 |
+                                static_cast<std::uint32_t>(static_cast<std::uint8_t>(zip[central + 45])) << 24;
+    testing::put32_at(zip, local + 14, crc);
+  }
+  const ImportedWorkbook book = read_ok(zip);
+  EXPECT_EQ(book.workbook.sheets[0]->images.size(), 2u);
+  EXPECT_TRUE(has_warning(book.warnings, "pictures past 100 MiB in total were skipped")) << ::testing::PrintToString(book.warnings);
+}
+
 TEST(SheetRecords, SparklinesBothWays) {
   const ImportedWorkbook read = read_ok(book_with_records(
       R"(<extLst><ext uri="{05C60535-1F16-4fd2-B633-F4F36F0B64E0}"><x14:sparklineGroups>)"

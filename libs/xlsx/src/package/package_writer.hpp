@@ -102,6 +102,9 @@ class PackageWriter {
   std::uint32_t table_parts = 0;
   /// Table names written so far (ASCII lower case) and the sheet that holds each.
   std::map<std::string, std::string> table_names;
+  /// Picture and drawing parts written so far; the next are image{n+1} and drawing{n+1}.
+  std::uint32_t image_parts = 0;
+  std::uint32_t drawing_parts = 0;
   /// Sheets with comments written so far; the next set is comments{n+1}.xml.
   std::uint32_t comment_sets = 0;
   /// Authors of threaded comments in first-use order (exact text), by person index.

@@ -33,6 +33,7 @@ struct WorkbookReadContext {
 
   std::map<std::string, std::string> persons;  ///< person id -> display name
   std::uint32_t next_object_id = 1;  ///< ids of tables and drawing objects, counted up
+  std::uint64_t picture_bytes = 0;   ///< bytes of pictures read so far, against one budget
 
   void warn(std::string text) { add_warning(warnings, std::move(text)); }
 };

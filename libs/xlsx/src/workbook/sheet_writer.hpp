@@ -71,6 +71,13 @@ void write_cond_formats(const model::Sheet& sheet, const std::vector<std::uint32
 /// One name per column of the table's range: the stored one when not blank, else
 /// "Column{k}", repeats (ignoring case) numbered 2, 3, ...
 [[nodiscard]] std::vector<std::string> table_column_names(const model::Table& table);
+/// The file extension of a picture: from its media type, else from its first bytes, else png.
+[[nodiscard]] std::string_view sniff_image_type(std::string_view mime, std::string_view data);
+/// The media type an extension of `sniff_image_type` is registered with.
+[[nodiscard]] std::string_view image_mime_for_ext(std::string_view ext);
+/// Writes each floating picture with bytes as a media part and the drawing part anchoring
+/// them, and appends the `drawing` element; nothing without pictures.
+void write_drawing(const model::Sheet& sheet, PackageWriter& package, Relationships& rels, std::string& out);
 /// Writes the comments part, the threaded-comments part (when a comment is threaded) and the
 /// note drawing of the sheet, and appends the `legacyDrawing` element; nothing without comments.
 void write_notes(std::size_t sheet_index, const model::Sheet& sheet, PackageWriter& package,

@@ -19,6 +19,9 @@ namespace tabulon::xlsx {
 /// Most hyperlink cells stored from one worksheet, over all of its `hyperlinks` elements.
 inline constexpr std::uint64_t kMaxHyperlinkCells = 10'000;
 
+/// Most bytes of floating pictures read from one workbook, all sheets together.
+inline constexpr std::uint64_t kMaxPictureBytesTotal = 100ull << 20;
+
 /// What the record readers of one worksheet share.
 struct SheetRecordState {
   std::span<const Relationship> rels;  ///< the worksheet's relationships
@@ -91,6 +94,10 @@ void merge_conditional_format_extensions(WorkbookReadContext& ctx, const XmlElem
 
 /// The sheet's notes from its comments parts, then which of them stay shown. Errors: a
 /// part over a size limit.
+/// The floating pictures of a drawing part, anchored through the sheet's row and column
+/// sizes (in place by then). A picture that cannot be read, or past the workbook's picture
+/// budget, is skipped with a warning; only a failing drawing part fails.
+[[nodiscard]] XlsxStatus read_drawing(WorkbookReadContext& ctx, std::string_view part, model::Sheet& sheet);
 [[nodiscard]] XlsxStatus read_notes(WorkbookReadContext& ctx, model::Sheet& sheet,
                                     std::span<const Relationship> rels);
 
