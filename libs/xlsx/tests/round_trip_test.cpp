@@ -27,6 +27,7 @@ void expect_parts_well_formed(const std::string& bytes) {
   auto package = open_package(bytes);
   ASSERT_TRUE(package);
   for (std::string_view name : package->part_names()) {
+    if (name.starts_with("xl/media/")) continue;  // picture files, not markup
     SCOPED_TRACE(name);
     auto part = read_part_bytes(*package, name, 1u << 30);
     ASSERT_TRUE(part && *part);

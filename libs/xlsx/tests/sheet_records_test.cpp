@@ -881,6 +881,7 @@ TEST(SheetRecords, OpenSaveReopenKeepsEveryRecord) {
     EXPECT_TRUE(a.cond_formats == b.cond_formats);
     EXPECT_EQ(a.tables, b.tables);
     EXPECT_EQ(a.comments, b.comments);
+    EXPECT_EQ(a.images, b.images);
   }
 }
 
