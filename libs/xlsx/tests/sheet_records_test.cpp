@@ -6,6 +6,7 @@
 #include <string>
 
 #include "saved_package.hpp"
+#include "workbook/records/sheet_records.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
@@ -729,6 +730,88 @@ TEST(SheetRecords, FloatingPicturesBothWays) {
   EXPECT_EQ(back.workbook.sheets[0]->comments.size(), 1u);
 }
 
+// Shapes go out as preset geometry with fill, outline and text, and come back the same, theme
+// colours as the RGB they were written as and a text box with its text at the top.
+TEST(SheetRecords, ShapesWithTextBothWays) {
+  model::Workbook workbook;
+  model::Sheet& sheet = testing::first_sheet(workbook);
+  const model::Anchor at{cell("B2"), 0, 0, 128, 40, model::AnchorMode::MoveAndSize};
+  model::ShapeFormat styled;
+  styled.font_size = 14.5f;
+  styled.bold = true;
+  styled.font = "Serif \"Book\"";
+  styled.text_color = model::Color::rgb(0x112233);
+  styled.text_outline = std::pair{model::Color::rgb(0x00FF00), 1.5f};
+  styled.align = model::TextAlign::Center;
+  styled.anchor = model::TextAnchor::Middle;
+  model::ShapeFormat no_line;
+  no_line.no_line = true;
+  sheet.shapes = {
+      {1, model::ShapeKind::Ellipse, at, model::Color::rgb(0xFF0000), model::Color::rgb(0x0000FF), "two\n\nlines & more", styled},
+      {2, model::ShapeKind::Arrow, at, {}, {}, "", std::nullopt},
+      {3, model::ShapeKind::TextBox, at, model::Color::theme(4, 0), {}, "boxed", std::nullopt},
+      {4, model::ShapeKind::RoundedRectangle, at, {}, {}, "", no_line},
+      {5, model::ShapeKind::Rectangle, at, {}, {}, "", std::nullopt}};
+  const testing::SavedPackage saved = save(workbook);
+  EXPECT_TRUE(saved.warnings.empty());
+  const std::string& drawing = saved.part("xl/drawings/drawing1.xml");
+  EXPECT_NE(drawing.find(R"(<a:p><a:pPr algn="ctr"/><a:endParaRPr lang="en-US" sz="1450" b="1"/></a:p>)"), std::string::npos) << drawing;
+  EXPECT_NE(drawing.find(R"(<a:latin typeface="Serif &quot;Book&quot;"/>)"), std::string::npos);
+  EXPECT_NE(drawing.find(R"(<a:ln w="9525"><a:solidFill><a:srgbClr val="000000"/></a:solidFill><a:tailEnd type="triangle"/></a:ln>)"), std::string::npos);
+  EXPECT_NE(drawing.find(R"(<xdr:cNvSpPr txBox="1"/>)"), std::string::npos);
+  EXPECT_NE(drawing.find(R"(<xdr:cNvPr id="6" name="Shape 5"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="1219200" cy="381000"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></xdr:spPr>)"),
+            std::string::npos);
+
+  const ImportedWorkbook back = read_ok(saved.bytes);
+  EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();
+  const auto& shapes = back.workbook.sheets[0]->shapes;
+  ASSERT_EQ(shapes.size(), 5u);
+  auto expected = sheet.shapes;
+  expected[1].line = model::Color::rgb(0);  // an arrow is drawn black
+  expected[2].fill = model::Color::rgb(workbook.theme.colors[4]);
+  expected[2].format = model::ShapeFormat{};
+  expected[2].format->anchor = model::TextAnchor::Top;
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(shapes[i].kind, expected[i].kind);
+    EXPECT_EQ(shapes[i].anchor, expected[i].anchor);
+    EXPECT_EQ(shapes[i].fill, expected[i].fill);
+    EXPECT_EQ(shapes[i].line, expected[i].line);
+    EXPECT_EQ(shapes[i].text, expected[i].text);
+    EXPECT_EQ(shapes[i].format, expected[i].format);
+  }
+}
+
+// Preset names, arrowheads, colours and sizes as other programs write them.
+TEST(SheetRecords, ShapeFormsAsRead) {
+  struct Case {
+    const char* xml;
+    model::ShapeKind kind;
+    model::Color fill;
+    std::optional<float> size;
+  };
+  const Case cases[] = {
+      {R"(<sp><spPr><prstGeom prst="diamond"/><solidFill><schemeClr val="accent3"/></solidFill></spPr></sp>)", model::ShapeKind::Rectangle, model::Color::theme(6, 0), std::nullopt},
+      {R"(<sp><spPr/></sp>)", model::ShapeKind::Rectangle, {}, std::nullopt},
+      {R"(<cxnSp><spPr><prstGeom prst="line"/><ln><tailEnd type="none"/><headEnd type="triangle"/></ln></spPr></cxnSp>)", model::ShapeKind::Line, {}, std::nullopt},
+      {R"(<cxnSp><spPr><prstGeom prst="line"/><ln><headEnd type="arrow"/></ln></spPr></cxnSp>)", model::ShapeKind::Arrow, {}, std::nullopt},
+      {R"(<sp><nvSpPr><cNvSpPr txBox="1"/></nvSpPr><spPr><prstGeom prst="ellipse"/><solidFill><srgbClr val="FF0000"/></solidFill></spPr></sp>)", model::ShapeKind::TextBox, model::Color::rgb(0xFF0000), std::nullopt},
+      {R"(<sp><spPr><solidFill><schemeClr val="phClr"/></solidFill></spPr><txBody><p><r><rPr sz="50"/><t>x</t></r></p></txBody></sp>)", model::ShapeKind::Rectangle, {}, 1.0f},
+      {R"(<sp><spPr/><txBody><p><r><rPr sz="1100"><latin typeface="+mn-lt"/></rPr><t>x</t></r></p></txBody></sp>)", model::ShapeKind::Rectangle, {}, 11.0f},
+      {R"(<sp><spPr/><txBody><p><r><rPr sz="big"/><t>x</t></r></p></txBody></sp>)", model::ShapeKind::Rectangle, {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    auto el = parse_xml(c.xml);
+    ASSERT_TRUE(el);
+    const model::Shape shape = read_preset_shape(*el);
+    EXPECT_EQ(shape.kind, c.kind);
+    EXPECT_EQ(shape.fill, c.fill);
+    EXPECT_EQ(shape.format ? shape.format->font_size : std::nullopt, c.size);
+    EXPECT_FALSE(shape.format && shape.format->font);
+  }
+}
+
 // The anchor forms, and what a drawing holds that is skipped: one picture that cannot be
 // read costs that picture only, with a warning, never the sheet.
 TEST(SheetRecords, DrawingAnchorsAndSkippedPictures) {
@@ -775,7 +858,8 @@ TEST(SheetRecords, DrawingAnchorsAndSkippedPictures) {
   EXPECT_LT(sheet.images[0].id, sheet.images[1].id);
   EXPECT_TRUE(has_warning(book.warnings, "a linked (not embedded) picture was skipped"));
   EXPECT_TRUE(has_warning(book.warnings, "missing picture xl/media/gone.png"));
-  EXPECT_TRUE(has_warning(book.warnings, "shapes are not imported yet"));
+  ASSERT_EQ(sheet.shapes.size(), 1u);
+  EXPECT_EQ(sheet.shapes[0].anchor, sheet.images[1].anchor);
   const bool damage_said = std::any_of(book.warnings.begin(), book.warnings.end(), [](const std::string& w) {
     return w.starts_with("picture xl/media/bad.png was skipped: ");
   });

@@ -327,9 +327,8 @@ TEST(WriteXlsx, WhatIsNotWrittenYetIsReported) {
   model::Workbook workbook;
   model::Sheet& sheet = first_sheet(workbook);
   sheet.charts.push_back(model::Chart{});
-  sheet.shapes.push_back(model::Shape{});
   const auto saved = save(workbook);
-  const std::vector<std::string> expected = {"charts were not saved", "shapes were not saved"};
+  const std::vector<std::string> expected = {"charts were not saved"};
   EXPECT_EQ(saved.warnings, expected);
 }
 

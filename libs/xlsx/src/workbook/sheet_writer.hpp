@@ -76,8 +76,14 @@ void write_cond_formats(const model::Sheet& sheet, const std::vector<std::uint32
 /// The media type an extension of `sniff_image_type` is registered with.
 [[nodiscard]] std::string_view image_mime_for_ext(std::string_view ext);
 /// Writes each floating picture with bytes as a media part and the drawing part anchoring
-/// them, and appends the `drawing` element; nothing without pictures.
-void write_drawing(const model::Sheet& sheet, PackageWriter& package, Relationships& rels, std::string& out);
+/// them and the shapes, and appends the `drawing` element; nothing without either.
+void write_drawing(const model::Sheet& sheet, const model::Theme& theme, PackageWriter& package,
+                   Relationships& rels, std::string& out);
+/// A colour as `<a:srgbClr>` (theme colours resolved); empty for automatic.
+[[nodiscard]] std::string srgb_color_xml(const model::Color& color, const model::Theme& theme);
+/// One `xdr:sp` element: preset geometry, fill, outline and text of a shape; `xfrm` is its size.
+[[nodiscard]] std::string write_preset_shape(const model::Shape& shape, const model::Theme& theme,
+                                             std::size_t id, std::size_t number, const std::string& xfrm);
 /// Writes the comments part, the threaded-comments part (when a comment is threaded) and the
 /// note drawing of the sheet, and appends the `legacyDrawing` element; nothing without comments.
 void write_notes(std::size_t sheet_index, const model::Sheet& sheet, PackageWriter& package,

@@ -162,7 +162,6 @@ void note_left_out(const model::Workbook& workbook, PackageWriter& package) {
       {[](const model::Sheet& s) { return !s.pivots.empty(); },
        "pivot tables were saved as plain cells"},
       {[](const model::Sheet& s) { return !s.charts.empty(); }, "charts were not saved"},
-      {[](const model::Sheet& s) { return !s.shapes.empty(); }, "shapes were not saved"},
   };
   for (const Kind& kind : kKinds) {
     const bool present = std::any_of(workbook.sheets.begin(), workbook.sheets.end(),

@@ -178,8 +178,12 @@ XlsxStatus read_drawing(WorkbookReadContext& ctx, std::string_view part, model::
     for (const XmlElement* content : content_elements(el)) {
       if (content->name == "pic") {
         read_picture(ctx, *content, *rels, *anchor, sheet);
-      } else if (content->name == "sp" || content->name == "cxnSp") {
-        ctx.warn("shapes are not imported yet");
+      } else if ((content->name == "sp" || content->name == "cxnSp") && content->child("spPr") != nullptr) {
+        model::Shape shape = read_preset_shape(*content);
+        shape.anchor = *anchor;
+        shape.id = ctx.next_object_id;
+        if (ctx.next_object_id != UINT32_MAX) ++ctx.next_object_id;
+        sheet.shapes.push_back(std::move(shape));
       } else if (content->name == "graphicFrame") {
         ctx.warn("charts and embedded objects are not imported yet");
       } else if (content->name == "grpSp") {

@@ -45,6 +45,11 @@ std::string two_cell_anchor_open(const model::Sheet& sheet, const model::Anchor&
   return out;
 }
 
+std::string xfrm_xml(const model::Anchor& anchor) {
+  return "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + emu(anchor.width) + "\" cy=\"" + emu(anchor.height) +
+         "\"/></a:xfrm>";
+}
+
 }  // namespace
 
 std::string_view sniff_image_type(std::string_view mime, std::string_view data) {
@@ -72,8 +77,9 @@ std::string_view image_mime_for_ext(std::string_view ext) {
   return "image/png";
 }
 
-void write_drawing(const model::Sheet& sheet, PackageWriter& package, Relationships& rels, std::string& out) {
-  if (sheet.images.empty()) return;
+void write_drawing(const model::Sheet& sheet, const model::Theme& theme, PackageWriter& package,
+                   Relationships& rels, std::string& out) {
+  if (sheet.images.empty() && sheet.shapes.empty()) return;
   const std::string d = std::to_string(++package.drawing_parts);
   Relationships drawing_rels;
   std::string text(kXmlDeclaration);
@@ -95,9 +101,14 @@ void write_drawing(const model::Sheet& sheet, PackageWriter& package, Relationsh
             std::to_string(p + 1) + "\" descr=\"" + xml_escape_attr(image.alt) +
             "\"/><xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></xdr:cNvPicPr></xdr:nvPicPr>"
             "<xdr:blipFill><a:blip r:embed=\"" + rel + "\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill>"
-            "<xdr:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + emu(image.anchor.width) + "\" cy=\"" +
-            emu(image.anchor.height) + "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+            "<xdr:spPr>" + xfrm_xml(image.anchor) + "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
             "</xdr:spPr></xdr:pic><xdr:clientData/></xdr:twoCellAnchor>";
+    ++p;
+  }
+  for (const model::Shape& shape : sheet.shapes) {
+    text += two_cell_anchor_open(sheet, shape.anchor) +
+            write_preset_shape(shape, theme, p + 2, p + 1, xfrm_xml(shape.anchor)) +
+            "<xdr:clientData/></xdr:twoCellAnchor>";
     ++p;
   }
   text += "</xdr:wsDr>";

@@ -94,7 +94,11 @@ void merge_conditional_format_extensions(WorkbookReadContext& ctx, const XmlElem
 
 /// The sheet's notes from its comments parts, then which of them stay shown. Errors: a
 /// part over a size limit.
-/// The floating pictures of a drawing part, anchored through the sheet's row and column
+/// A DrawingML colour choice (`srgbClr`, `sysClr`, `schemeClr`) among the element's children.
+[[nodiscard]] std::optional<model::Color> drawing_color(const XmlElement& el);
+/// A shape element (with `spPr`) as a model shape; anchor and id are the caller's.
+[[nodiscard]] model::Shape read_preset_shape(const XmlElement& el);
+/// The floating pictures and shapes of a drawing part, anchored through the sheet's row and column
 /// sizes (in place by then). A picture that cannot be read, or past the workbook's picture
 /// budget, is skipped with a warning; only a failing drawing part fails.
 [[nodiscard]] XlsxStatus read_drawing(WorkbookReadContext& ctx, std::string_view part, model::Sheet& sheet);
