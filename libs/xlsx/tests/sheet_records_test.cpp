@@ -730,6 +730,123 @@ TEST(SheetRecords, FloatingPicturesBothWays) {
   EXPECT_EQ(back.workbook.sheets[0]->comments.size(), 1u);
 }
 
+std::string png_of(std::uint32_t w, std::uint32_t h) {
+  std::string out("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (std::uint32_t v : {w, h})
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+  return out + std::string(9, '\0');
+}
+
+std::string jpeg_of(std::uint16_t w, std::uint16_t h) {
+  std::string out("\xFF\xD8\xFF\xE0\x00\x04" "ab\xFF\xC0\x00\x11\x08", 13);
+  for (std::uint16_t v : {h, w}) out += {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
+  return out + std::string(12, '\0');
+}
+
+std::shared_ptr<const model::CellPicture> cell_picture(const std::string& bytes, std::string alt = "") {
+  return std::make_shared<const model::CellPicture>(model::CellPicture{bytes_of(bytes), "", std::move(alt)});
+}
+
+// One picture object in several cells is written once; each comes back in its cells, shared.
+TEST(SheetRecords, CellPicturesBothWays) {
+  model::Workbook workbook;
+  model::Sheet& sheet = testing::first_sheet(workbook);
+  const auto logo = cell_picture(png_of(40, 20));
+  sheet.place_picture_in_cell(0, 0, logo);
+  sheet.place_picture_in_cell(0, 1, logo);
+  sheet.place_picture_in_cell(2, 2, cell_picture(jpeg_of(32, 48), "a & b"));
+  const testing::SavedPackage saved = save(workbook);
+  EXPECT_TRUE(saved.warnings.empty());
+  EXPECT_EQ(saved.part("xl/media/cellImage1.png"), png_of(40, 20));
+  EXPECT_EQ(saved.part("xl/media/cellImage2.jpeg"), jpeg_of(32, 48));
+  const std::string& cells = saved.part("xl/worksheets/sheet1.xml");
+  EXPECT_NE(cells.find(R"(<c r="A1" t="e" vm="1"><v>#VALUE!</v></c><c r="B1" t="e" vm="1">)"), std::string::npos) << cells;
+  EXPECT_NE(cells.find(R"(<c r="C3" t="e" vm="2">)"), std::string::npos);
+  EXPECT_NE(saved.part("xl/richData/rdrichvalue.xml").find(R"(<rv s="0"><v>1</v><v>5</v><v>a &amp; b</v></rv>)"), std::string::npos);
+  EXPECT_NE(saved.part("xl/metadata.xml").find(R"(<valueMetadata count="2"><bk><rc t="1" v="0"/></bk><bk><rc t="1" v="1"/></bk></valueMetadata>)"),
+            std::string::npos);
+
+  const ImportedWorkbook back = read_ok(saved.bytes);
+  EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();
+  const auto& pictures = back.workbook.sheets[0]->cell_pictures;
+  ASSERT_EQ(pictures.size(), 3u);
+  EXPECT_EQ(pictures.at(cell("A1")), pictures.at(cell("B1")));
+  EXPECT_EQ(pictures.at(cell("A1"))->data, logo->data);
+  EXPECT_EQ(pictures.at(cell("A1"))->mime, "image/png");
+  EXPECT_EQ(*pictures.at(cell("C3")), (model::CellPicture{bytes_of(jpeg_of(32, 48)), "image/jpeg", "a & b"}));
+  EXPECT_EQ(back.workbook.sheets[0]->value_at(2, 2), core::Value::error(core::CellError::Value));
+}
+
+// Pictures a cell cannot carry fail the save with a clear error; nothing is written.
+TEST(SheetRecords, CellPicturesThatCannotBeSavedFailTheSave) {
+  const std::string kind_text = "cell pictures must be PNG/JPEG with at most 8192 pixels per side and 16 million pixels";
+  const std::string size_text = "cell pictures exceed the 16 MiB image or 128 MiB workbook limit";
+  struct Case {
+    const char* what;
+    std::vector<std::string> pictures;
+    std::string error;
+  };
+  std::string big = png_of(10, 10);
+  big.resize(16u << 20);
+  const std::vector<Case> cases = {
+      {"a GIF", {"GIF89a\x0a\x00\x0a\x00"}, kind_text},
+      {"8193 pixels wide", {png_of(8193, 1)}, kind_text},
+      {"past 16 million pixels", {png_of(4000, 4001)}, kind_text},
+      {"a JPEG past 8192 pixels high", {jpeg_of(10, 9000)}, kind_text},
+      {"one byte past 16 MiB", {big + "x"}, size_text},
+      {"eight of 16 MiB and one more", {big, big, big, big, big, big, big, big, png_of(1, 1)}, size_text},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    model::Workbook workbook;
+    model::Sheet& sheet = testing::first_sheet(workbook);
+    for (std::uint32_t i = 0; i < c.pictures.size(); ++i) sheet.place_picture_in_cell(i, 0, cell_picture(c.pictures[i]));
+    auto saved = write_xlsx(workbook, XlsxVariant::Xlsx);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().message, c.error);
+  }
+  model::Workbook ok;
+  ok.sheet_mut(0)->place_picture_in_cell(0, 0, cell_picture(png_of(4000, 4000)));
+  EXPECT_TRUE(write_xlsx(ok, XlsxVariant::Xlsx));
+  model::Workbook many;
+  for (std::uint32_t i = 0; i <= 100'000; ++i) many.sheet_mut(0)->place_picture_in_cell(i, 0, cell_picture(png_of(1, 1)));
+  auto refused = write_xlsx(many, XlsxVariant::Xlsx);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "too many cell pictures");
+}
+
+// Damaged cell-picture data costs the pictures concerned, with a warning, never the workbook.
+TEST(SheetRecords, DamagedCellPicturesKeepTheirCellsValue) {
+  model::Workbook workbook;
+  workbook.sheet_mut(0)->place_picture_in_cell(0, 0, cell_picture(png_of(4, 4)));
+  const testing::SavedPackage saved = save(workbook);
+  std::string many = "<rvData>";
+  for (int i = 0; i <= 100'000; ++i) many += "<rv/>";
+  many += "</rvData>";
+  struct Case {
+    const char* part;
+    std::string bytes;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"xl/richData/rdrichvalue.xml", many,
+       "cell-picture data could not be read (the file is too large: too many cell-picture metadata records); scalar fallbacks were retained"},
+      {"xl/media/cellImage1.png", "GIF89a\x04\x00\x04\x00",
+       "a cell picture is not a supported PNG/JPEG or exceeds 8192 pixels per side / 16 million pixels; kept its scalar fallback"},
+      {"xl/media/cellImage1.png", png_of(8193, 1),
+       "a cell picture is not a supported PNG/JPEG or exceeds 8192 pixels per side / 16 million pixels; kept its scalar fallback"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.warning);
+    testing::Entries entries;
+    for (const std::string& name : saved.order) entries.emplace_back(name, name == c.part ? c.bytes : saved.part(name));
+    const ImportedWorkbook book = read_ok(make_zip(entries));
+    EXPECT_TRUE(book.workbook.sheets[0]->cell_pictures.empty());
+    EXPECT_EQ(book.workbook.sheets[0]->value_at(0, 0), core::Value::error(core::CellError::Value));
+    EXPECT_TRUE(has_warning(book.warnings, c.warning)) << ::testing::PrintToString(book.warnings);
+  }
+}
+
 // Shapes go out as preset geometry with fill, outline and text, and come back the same, theme
 // colours as the RGB they were written as and a text box with its text at the top.
 TEST(SheetRecords, ShapesWithTextBothWays) {

@@ -147,8 +147,13 @@ class SheetReader {
     const std::uint32_t xf = c.attr_u32("s").value_or(0);
     if (xf < ctx_.style_map.size()) cell.style = ctx_.style_map[xf];
     cell.value = read_value(c);
-    if (c.attr_raw("vm") && c.attr_raw("vm") != std::optional<std::string_view>("0"))
-      ctx_.warn("some cells have unsupported or missing value metadata; kept their scalar fallback (cell pictures may be missing)");
+    if (c.attr_raw("vm") && c.attr_raw("vm") != std::optional<std::string_view>("0")) {
+      const auto vm = c.attr_u32("vm");
+      if (vm && *vm >= 1 && *vm <= ctx_.value_pictures.size() && ctx_.value_pictures[*vm - 1])
+        sheet_.cell_pictures[{row, col}] = ctx_.value_pictures[*vm - 1];
+      else
+        ctx_.warn("some cells have unsupported or missing value metadata; kept their scalar fallback (cell pictures may be missing)");
+    }
     if (const XmlElement* f = c.child("f")) cell.formula = read_formula(*f, c.attr_raw("cm").has_value(), row, col);
     if (!cell.formula && arrays_.covers_member(row, col)) cell.value = Value();
     sink_.put(row, col, std::move(cell));

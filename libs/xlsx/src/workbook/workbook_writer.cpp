@@ -157,8 +157,6 @@ void note_left_out(const model::Workbook& workbook, PackageWriter& package) {
     std::string_view sentence;
   };
   static constexpr Kind kKinds[] = {
-      {[](const model::Sheet& s) { return !s.cell_pictures.empty(); },
-       "pictures in cells were saved as #VALUE!"},
       {[](const model::Sheet& s) { return !s.pivots.empty(); },
        "pivot tables were saved as plain cells"},
       {[](const model::Sheet& s) { return !s.charts.empty(); }, "charts were not saved"},
@@ -270,7 +268,9 @@ XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant v
                    "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml",
                    shared_strings_xml(package.shared_strings));
   workbook_rels.add_kind("sharedStrings", "sharedStrings.xml");
-  if (package.dynamic_array_written) {
+  if (auto pictures = write_cell_pictures(package, workbook_rels); !pictures)
+    return std::unexpected(pictures.error());
+  if (package.dynamic_array_written && package.cell_images().empty()) {
     package.add_part("xl/metadata.xml",
                      "application/vnd.openxmlformats-officedocument.spreadsheetml.sheetMetadata+xml",
                      std::string(kXmlDeclaration) + std::string(kDynamicArrayMetadata));
