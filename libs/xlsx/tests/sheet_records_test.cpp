@@ -899,6 +899,58 @@ TEST(SheetRecords, ShapesWithTextBothWays) {
   }
 }
 
+// Ink strokes go out as a custom path with a flat-capped line and come back as strokes; a
+// stroke that cannot be written so becomes a plain rectangle, and a path in any other form is
+// read as a preset shape.
+TEST(SheetRecords, InkStrokesBothWays) {
+  model::Workbook workbook;
+  model::Sheet& sheet = testing::first_sheet(workbook);
+  const model::Anchor box{cell("B2"), 0, 0, 10, 5, model::AnchorMode::MoveAndSize};
+  auto stroke = [&](std::string points, model::Color pen) {
+    return model::Shape{0, model::ShapeKind::Ink, box, pen, model::Color::rgb(0x1F5FC9), std::move(points), std::nullopt};
+  };
+  sheet.shapes = {stroke("0,0;10,5", model::Color::rgb(0x020000)), stroke("1,2;3,4.8;9,1", model::Color::rgb(0x0C0000)),
+                  stroke("0,0;10,5", {}), stroke("0,0", {}), stroke("0,0;10,5;", {}), stroke("0,0;10, 5", {})};
+  const testing::SavedPackage saved = save(workbook);
+  const std::string& drawing = saved.part("xl/drawings/drawing1.xml");
+  EXPECT_NE(drawing.find(R"(<a:path w="95250" h="47625" fill="none"><a:moveTo><a:pt x="0" y="0"/></a:moveTo><a:lnTo><a:pt x="95250" y="47625"/></a:lnTo></a:path>)"
+                         R"(</a:pathLst></a:custGeom><a:noFill/><a:ln w="19050" cap="flat"><a:solidFill><a:srgbClr val="1F5FC9"></a:srgbClr>)"),
+            std::string::npos) << drawing;
+  EXPECT_NE(drawing.find(R"(<a:ln w="114300" cap="flat"><a:solidFill><a:srgbClr val="1F5FC9"><a:alpha val="45000"/>)"), std::string::npos);
+
+  const ImportedWorkbook back = read_ok(saved.bytes);
+  const auto& shapes = back.workbook.sheets[0]->shapes;
+  ASSERT_EQ(shapes.size(), 6u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(shapes[i].kind, model::ShapeKind::Ink);
+    EXPECT_EQ(shapes[i].text, sheet.shapes[i].text);
+    EXPECT_EQ(shapes[i].line, model::Color::rgb(0x1F5FC9));
+    EXPECT_EQ(shapes[i].anchor, box);
+    EXPECT_FALSE(shapes[i].format);
+  }
+  EXPECT_EQ(shapes[0].fill, model::Color::rgb(0x020000));
+  EXPECT_EQ(shapes[1].fill, model::Color::rgb(0x0C0000));
+  EXPECT_EQ(shapes[2].fill, model::Color::rgb(0x020000));  // no pen width: 2 pixels
+  for (std::size_t i = 3; i < 6; ++i) {
+    EXPECT_EQ(shapes[i].kind, model::ShapeKind::Rectangle);
+    EXPECT_EQ(shapes[i].text, sheet.shapes[i].text);
+  }
+
+  std::string changed = drawing;
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{R"(cap="flat")", R"(cap="rnd")"},
+                                 {R"(<a:ln w="114300")", R"(<a:ln w="114301")"},
+                                 {R"(<a:alpha val="45000"/>)", ""}}) {
+    changed.replace(changed.find(from), from.size(), to);
+    testing::Entries entries;
+    for (const std::string& name : saved.order)
+      entries.emplace_back(name, name == "xl/drawings/drawing1.xml" ? changed : saved.part(name));
+    const ImportedWorkbook foreign = read_ok(make_zip(entries));
+    SCOPED_TRACE(to);
+    EXPECT_EQ(foreign.workbook.sheets[0]->shapes[0].kind, model::ShapeKind::Rectangle);  // a round cap is not ink
+  }
+}
+
 // Preset names, arrowheads, colours and sizes as other programs write them.
 TEST(SheetRecords, ShapeFormsAsRead) {
   struct Case {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "tabulon/core/cell_ref.hpp"
@@ -79,6 +80,13 @@ void write_cond_formats(const model::Sheet& sheet, const std::vector<std::uint32
 /// them and the shapes, and appends the `drawing` element; nothing without either.
 void write_drawing(const model::Sheet& sheet, const model::Theme& theme, PackageWriter& package,
                    Relationships& rels, std::string& out);
+/// The pen width of an ink stroke from its fill (red channel; 2 for a fill not RGB); none
+/// past 40 pixels.
+[[nodiscard]] std::optional<std::uint32_t> ink_pen_width(const model::Color& fill);
+/// One `xdr:sp` element holding an ink stroke as a custom path, or nothing when the shape is
+/// not a stroke that can be written so (it is then written as a preset shape).
+[[nodiscard]] std::string write_ink_shape(const model::Shape& shape, const model::Theme& theme, std::size_t id,
+                                          const std::string& xfrm);
 /// A colour as `<a:srgbClr>` (theme colours resolved); empty for automatic.
 [[nodiscard]] std::string srgb_color_xml(const model::Color& color, const model::Theme& theme);
 /// One `xdr:sp` element: preset geometry, fill, outline and text of a shape; `xfrm` is its size.

@@ -179,7 +179,8 @@ XlsxStatus read_drawing(WorkbookReadContext& ctx, std::string_view part, model::
       if (content->name == "pic") {
         read_picture(ctx, *content, *rels, *anchor, sheet);
       } else if ((content->name == "sp" || content->name == "cxnSp") && content->child("spPr") != nullptr) {
-        model::Shape shape = read_preset_shape(*content);
+        model::Shape shape = read_ink_shape(*content, *anchor).value_or(model::Shape{});
+        if (shape.kind != model::ShapeKind::Ink) shape = read_preset_shape(*content);
         shape.anchor = *anchor;
         shape.id = ctx.next_object_id;
         if (ctx.next_object_id != UINT32_MAX) ++ctx.next_object_id;

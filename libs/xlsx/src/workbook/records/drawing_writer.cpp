@@ -106,9 +106,10 @@ void write_drawing(const model::Sheet& sheet, const model::Theme& theme, Package
     ++p;
   }
   for (const model::Shape& shape : sheet.shapes) {
-    text += two_cell_anchor_open(sheet, shape.anchor) +
-            write_preset_shape(shape, theme, p + 2, p + 1, xfrm_xml(shape.anchor)) +
-            "<xdr:clientData/></xdr:twoCellAnchor>";
+    const std::string xfrm = xfrm_xml(shape.anchor);
+    std::string element = write_ink_shape(shape, theme, p + 2, xfrm);
+    if (element.empty()) element = write_preset_shape(shape, theme, p + 2, p + 1, xfrm);
+    text += two_cell_anchor_open(sheet, shape.anchor) + element + "<xdr:clientData/></xdr:twoCellAnchor>";
     ++p;
   }
   text += "</xdr:wsDr>";

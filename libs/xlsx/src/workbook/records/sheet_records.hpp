@@ -96,6 +96,9 @@ void merge_conditional_format_extensions(WorkbookReadContext& ctx, const XmlElem
 /// part over a size limit.
 /// A DrawingML colour choice (`srgbClr`, `sysClr`, `schemeClr`) among the element's children.
 [[nodiscard]] std::optional<model::Color> drawing_color(const XmlElement& el);
+/// A shape element as an ink stroke with the given anchor, when it is in the exact form
+/// strokes are written in; nothing otherwise.
+[[nodiscard]] std::optional<model::Shape> read_ink_shape(const XmlElement& el, const model::Anchor& anchor);
 /// A shape element (with `spPr`) as a model shape; anchor and id are the caller's.
 [[nodiscard]] model::Shape read_preset_shape(const XmlElement& el);
 /// The floating pictures and shapes of a drawing part, anchored through the sheet's row and column
