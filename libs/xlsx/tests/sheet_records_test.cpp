@@ -847,6 +847,25 @@ TEST(SheetRecords, DamagedCellPicturesKeepTheirCellsValue) {
   }
 }
 
+// Pictures in cells and floating pictures draw on one budget: 16 MiB in a cell and 112 MiB
+// floating fill it, so one more floating byte is skipped.
+TEST(SheetRecords, CellAndFloatingPicturesShareOneBudget) {
+  model::Workbook workbook;
+  model::Sheet& sheet = testing::first_sheet(workbook);
+  std::string in_cell = png_of(10, 10);
+  in_cell.resize(16u << 20);
+  sheet.place_picture_in_cell(0, 0, cell_picture(in_cell));
+  std::vector<std::uint8_t> large(56u << 20);
+  for (std::uint32_t i = 0; i < 2; ++i) sheet.images.push_back({i + 1, {{i, 1}, 0, 0, 10, 10}, large, "image/png", ""});
+  sheet.images.push_back({3, {{4, 1}, 0, 0, 10, 10}, {1}, "image/png", ""});
+  auto saved = write_xlsx(workbook, XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  const ImportedWorkbook book = read_ok(saved->bytes);
+  EXPECT_EQ(book.workbook.sheets[0]->cell_pictures.size(), 1u);
+  EXPECT_EQ(book.workbook.sheets[0]->images.size(), 2u);
+  EXPECT_TRUE(has_warning(book.warnings, "pictures past 128 MiB in total were skipped")) << ::testing::PrintToString(book.warnings);
+}
+
 // Shapes go out as preset geometry with fill, outline and text, and come back the same, theme
 // colours as the RGB they were written as and a text box with its text at the top.
 TEST(SheetRecords, ShapesWithTextBothWays) {
@@ -1038,7 +1057,7 @@ TEST(SheetRecords, DrawingAnchorsAndSkippedPictures) {
 // Pictures share one budget per workbook: past it they are skipped, said once, and the
 // workbook still opens.
 TEST(SheetRecords, PicturesPastTheWorkbookBudgetAreSkipped) {
-  constexpr std::size_t kPicture = 40u << 20;  // three make 120 MiB
+  constexpr std::size_t kPicture = 50u << 20;  // three make 150 MiB
   testing::Entries entries = {
       {"xl/workbook.xml", R"(<workbook><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
       {"xl/_rels/workbook.xml.rels",
@@ -1071,7 +1090,7 @@ TEST(SheetRecords, PicturesPastTheWorkbookBudgetAreSkipped) {
   }
   const ImportedWorkbook book = read_ok(zip);
   EXPECT_EQ(book.workbook.sheets[0]->images.size(), 2u);
-  EXPECT_TRUE(has_warning(book.warnings, "pictures past 100 MiB in total were skipped")) << ::testing::PrintToString(book.warnings);
+  EXPECT_TRUE(has_warning(book.warnings, "pictures past 128 MiB in total were skipped")) << ::testing::PrintToString(book.warnings);
 }
 
 TEST(SheetRecords, SparklinesBothWays) {

@@ -21,7 +21,6 @@ namespace {
 
 constexpr std::uint64_t kMaxRichPartBytes = 16ull << 20;
 constexpr std::uint64_t kMaxPictureBytes = 16ull << 20;
-constexpr std::uint64_t kMaxPictureTotal = 128ull << 20;
 constexpr std::size_t kMaxRecords = 100'000;
 
 using Records = std::vector<const XmlElement*>;
@@ -93,7 +92,6 @@ struct Loader {
   const Records& rels;
   const std::vector<Relationship>& image_rels;
   std::map<std::pair<std::string, std::string>, std::shared_ptr<const model::CellPicture>> cache;
-  std::uint64_t total = 0;
 
   std::shared_ptr<const model::CellPicture> load(const XmlElement& rv) {
     const auto s = rv.attr_u32("s");
@@ -137,11 +135,12 @@ struct Loader {
       ctx.warn("a cell picture is not a supported PNG/JPEG or exceeds 8192 pixels per side / 16 million pixels; kept its scalar fallback");
       return nullptr;
     }
-    if (total + (*bytes)->size() > kMaxPictureTotal) {
+    // One budget with the floating pictures read later.
+    if (ctx.picture_bytes + (*bytes)->size() > kMaxPictureBytesTotal) {
       ctx.warn("cell pictures exceed the 128 MiB workbook limit; remaining pictures kept their scalar fallbacks");
       return nullptr;
     }
-    total += (*bytes)->size();
+    ctx.picture_bytes += (*bytes)->size();
     auto picture = std::make_shared<model::CellPicture>();
     picture->data.assign((*bytes)->begin(), (*bytes)->end());
     picture->mime = *type == "png" ? "image/png" : "image/jpeg";
@@ -212,7 +211,7 @@ XlsxResult<std::vector<std::shared_ptr<const model::CellPicture>>> read_cell_pic
   auto values = records(**data, "rv");
   if (!values) return std::unexpected(values.error());
 
-  Loader loader{ctx, *structures, *rel_records, *image_rels, {}, 0};
+  Loader loader{ctx, *structures, *rel_records, *image_rels, {}};
   List by_value;
   by_value.reserve(values->size());
   for (const XmlElement* rv : *values) {

@@ -17,6 +17,10 @@
 
 namespace tabulon::xlsx {
 
+/// Most bytes of pictures read from one workbook: pictures in cells and floating pictures of
+/// every sheet together.
+inline constexpr std::uint64_t kMaxPictureBytesTotal = 128ull << 20;
+
 struct WorkbookReadContext {
   explicit WorkbookReadContext(PackageReader& package_reader) : package(package_reader) {}
 
@@ -33,7 +37,7 @@ struct WorkbookReadContext {
 
   std::map<std::string, std::string> persons;  ///< person id -> display name
   std::uint32_t next_object_id = 1;  ///< ids of tables and drawing objects, counted up
-  std::uint64_t picture_bytes = 0;   ///< bytes of pictures read so far, against one budget
+  std::uint64_t picture_bytes = 0;   ///< bytes of pictures read so far, against kMaxPictureBytesTotal
   /// The picture of each value-metadata entry (`vm` n is entry n - 1); empty entries keep
   /// the cell's own value.
   std::vector<std::shared_ptr<const model::CellPicture>> value_pictures;

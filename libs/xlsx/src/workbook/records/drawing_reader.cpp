@@ -143,7 +143,7 @@ void read_picture(WorkbookReadContext& ctx, const XmlElement& pic, std::span<con
   auto bytes = read_part_bytes(ctx.package, rel->target, std::min(kMaxPictureBytes, left));
   if (!bytes) {
     if (bytes.error().kind == XlsxErrorKind::TooLarge && left < kMaxPictureBytes)
-      ctx.warn("pictures past 100 MiB in total were skipped");
+      ctx.warn("pictures past 128 MiB in total were skipped");
     else
       ctx.warn("picture " + rel->target + " was skipped: " + bytes.error().display());
     return;

@@ -19,8 +19,6 @@ namespace tabulon::xlsx {
 /// Most hyperlink cells stored from one worksheet, over all of its `hyperlinks` elements.
 inline constexpr std::uint64_t kMaxHyperlinkCells = 10'000;
 
-/// Most bytes of floating pictures read from one workbook, all sheets together.
-inline constexpr std::uint64_t kMaxPictureBytesTotal = 100ull << 20;
 
 /// What the record readers of one worksheet share.
 struct SheetRecordState {
