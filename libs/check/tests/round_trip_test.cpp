@@ -38,23 +38,23 @@ TEST(RoundTrip, FaithfulWorkbookIsEqualInAllCategories) {
 }
 
 TEST(RoundTrip, DifferencesAreCountedPastTheExampleLimit) {
-  // The writer does not save notes yet, so each sheet's note count drops to 0.
+  // The writer saves pivot tables as plain cells, so each sheet's pivot count drops to 0.
   model::Workbook workbook = book({{"A1", "1"}});
   ASSERT_TRUE(workbook.insert_sheet(1, "My Sheet").has_value());
   ASSERT_TRUE(workbook.insert_sheet(2, "Third").has_value());
-  for (std::size_t s = 0; s < 3; ++s) workbook.sheet_mut(s)->comments[core::CellRef{0, 0}] = model::Comment{"a", "note"};
+  for (std::size_t s = 0; s < 3; ++s) workbook.sheet_mut(s)->pivots.emplace_back();
   const RoundTripResult r = check_round_trip(workbook, "", 2);
-  const RoundTripCategory& comments = category(r, "comments");
-  EXPECT_EQ(comments.diffs, 3U);
-  EXPECT_EQ(comments.examples, (std::vector<std::string>{"Sheet1: 1 \u2192 0", "'My Sheet': 1 \u2192 0"}));
+  const RoundTripCategory& pivots = category(r, "pivots");
+  EXPECT_EQ(pivots.diffs, 3U);
+  EXPECT_EQ(pivots.examples, (std::vector<std::string>{"Sheet1: 1 \u2192 0", "'My Sheet': 1 \u2192 0"}));
   const RoundTripResult none = check_round_trip(workbook, "", 0);
-  EXPECT_EQ(category(none, "comments").diffs, 3U);
-  EXPECT_TRUE(category(none, "comments").examples.empty());
+  EXPECT_EQ(category(none, "pivots").diffs, 3U);
+  EXPECT_TRUE(category(none, "pivots").examples.empty());
 }
 
 // Each category reports what it names: a relationship kind the written package holds is
 // not lost because its part holds less (core properties with only unmodelled fields), a
-// macro project is written as a save keeps it, and pictures the writer drops are seen.
+// macro project is written as a save keeps it, and a picture the writer keeps is no loss.
 TEST(RoundTrip, RelationshipsMacrosAndDrawingsAreReportedAsTheyAre) {
   const std::string rels =
       R"(<Relationships><Relationship Id="rId1" Type="http://x/officeDocument" Target="xl/workbook.xml"/>)"
@@ -73,7 +73,7 @@ TEST(RoundTrip, RelationshipsMacrosAndDrawingsAreReportedAsTheyAre) {
   const RoundTripResult r = check_round_trip(workbook, input, 20);
   EXPECT_FALSE(r.error);
   EXPECT_EQ(category(r, "package").diffs, 0U) << ::testing::PrintToString(category(r, "package").examples);
-  EXPECT_EQ(category(r, "drawings").examples, std::vector<std::string>{"Sheet1: 1 \u2192 0"});
+  EXPECT_EQ(category(r, "drawings").diffs, 0U) << ::testing::PrintToString(category(r, "drawings").examples);
 }
 
 TEST(RoundTrip, RefusedWriteIsTheError) {

@@ -28,6 +28,7 @@ void expect_parts_well_formed(const std::string& bytes) {
   auto package = open_package(bytes);
   ASSERT_TRUE(package);
   for (std::string_view name : package->part_names()) {
+    if (name.starts_with("xl/media/")) continue;  // picture files, not markup
     SCOPED_TRACE(name);
     auto part = read_part_bytes(*package, name, 1u << 30);
     ASSERT_TRUE(part && *part);
@@ -82,6 +83,8 @@ void expect_same_model(const model::Workbook& a, const model::Workbook& b, bool 
     EXPECT_EQ(sa.validations, sb.validations);
     EXPECT_TRUE(sa.cond_formats == sb.cond_formats);
     EXPECT_EQ(sa.tables, sb.tables);
+    EXPECT_EQ(sa.comments, sb.comments);
+    EXPECT_EQ(sa.images, sb.images);
     EXPECT_EQ(sa.cells.size(), sb.cells.size());
     for (auto entry : sa.cells.iter()) {
       SCOPED_TRACE((core::CellRef{entry.row, entry.col}.to_a1()));

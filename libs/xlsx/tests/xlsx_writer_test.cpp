@@ -358,10 +358,8 @@ TEST(WriteXlsx, WhatIsNotWrittenYetIsReported) {
   model::Workbook workbook;
   model::Sheet& sheet = first_sheet(workbook);
   sheet.charts.push_back(model::Chart{});
-  sheet.images.push_back(model::Image{});
   const auto saved = save(workbook);
-  const std::vector<std::string> expected = {"charts were not saved",
-                                             "pictures and shapes were not saved"};
+  const std::vector<std::string> expected = {"charts were not saved"};
   EXPECT_EQ(saved.warnings, expected);
 }
 

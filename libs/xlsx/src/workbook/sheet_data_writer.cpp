@@ -210,7 +210,14 @@ struct SheetDataWriter {
         out += value.as_bool() ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>";
         break;
       case core::ValueKind::Error:
-        out += " t=\"e\"><v>";
+        out += " t=\"e\"";
+        if (!sheet.cell_pictures.empty())
+          if (auto picture = sheet.cell_pictures.find(at); picture != sheet.cell_pictures.end() && picture->second) {
+            out += " vm=\"";
+            append_uint(out, package.intern_cell_image(picture->second));
+            out += '"';
+          }
+        out += "><v>";
         out += value.as_error().text();
         out += "</v></c>";
         break;

@@ -173,8 +173,13 @@ class SheetReader {
     const std::uint32_t xf = c.attr_u32("s").value_or(0);
     if (xf < ctx_.style_map.size()) cell.style = ctx_.style_map[xf];
     cell.value = read_value(c);
-    if (c.attr_raw("vm") && c.attr_raw("vm") != std::optional<std::string_view>("0"))
-      ctx_.warn("some cells have unsupported or missing value metadata; kept their scalar fallback (cell pictures may be missing)");
+    if (c.attr_raw("vm") && c.attr_raw("vm") != std::optional<std::string_view>("0")) {
+      const auto vm = c.attr_u32("vm");
+      if (vm && *vm >= 1 && *vm <= ctx_.value_pictures.size() && ctx_.value_pictures[*vm - 1])
+        sheet_.cell_pictures[{row, col}] = ctx_.value_pictures[*vm - 1];
+      else
+        ctx_.warn("some cells have unsupported or missing value metadata; kept their scalar fallback (cell pictures may be missing)");
+    }
     if (const XmlElement* f = c.child("f")) cell.formula = read_formula(*f, c.attr_raw("cm").has_value(), row, col);
     if (!cell.formula && arrays_.covers_member(row, col)) cell.value = Value();
     sink_.put(row, col, std::move(cell));
@@ -506,7 +511,6 @@ void read_view(const XmlElement& views, model::Sheet& sheet) {
       if (auto cell = core::CellRef::parse_a1(*active)) sheet.view_active = *cell;
 }
 
-// Sheet records whose readers come later: skipped, and said so once per workbook.
 // The end of the last whole row element in a sheet cut off part-way, so a half row (a number
 // missing its last digits) never reads as a whole one; 0 when no row ended.
 std::size_t end_of_last_row(std::string_view xml) {
@@ -521,9 +525,6 @@ std::size_t end_of_last_row(std::string_view xml) {
   }
   return 0;
 }
-
-constexpr std::string_view kLaterRecords[] = {
-    "drawing"};
 
 }  // namespace
 
@@ -577,6 +578,7 @@ XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_vi
   auto rels = read_part_relationships(ctx.package, part);
   if (!rels) return std::unexpected(rels.error());
   SheetRecordState records{*rels, &*root};
+  std::vector<std::string> drawings;
   for (const XmlElement& el : root->children) {
     if (read_sheet_record(ctx, el, sheet, records)) continue;
     if (el.name == "sheetPr") {
@@ -589,12 +591,17 @@ XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_vi
       read_cols(el, ctx, sheet);
     } else if (el.name == "tableParts") {
       if (auto read = read_table_parts(ctx, el, sheet, records); !read) return std::unexpected(read.error());
-    } else if (std::find(std::begin(kLaterRecords), std::end(kLaterRecords), el.name) != std::end(kLaterRecords)) {
-      ctx.warn("sheet records of type <" + el.name + "> are not imported yet");
+    } else if (el.name == "drawing") {
+      if (auto id = el.attr_raw("id"))
+        for (const Relationship& rel : *rels)
+          if (rel.id == *id && !rel.external) drawings.push_back(rel.target);
     }
   }
   if (auto notes = read_notes(ctx, sheet, *rels); !notes) return std::unexpected(notes.error());
   reader.apply_row_heights();
+  // Anchors become pixels through the row heights, so drawings come after them.
+  for (const std::string& drawing : drawings)
+    if (auto read = read_drawing(ctx, drawing, sheet); !read) return std::unexpected(read.error());
   return sheet;
 }
 

@@ -313,8 +313,10 @@ XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes) {
   if (!book) return std::unexpected(book.error());
   auto rels = read_part_relationships(*package, book->name);
   if (!rels) return std::unexpected(rels.error());
-  // Cell pictures come with rich values; the metadata part alone only marks dynamic arrays.
-  if (find_relationship_by_type(*rels, "rdRichValue") != nullptr) ctx.warn("cell pictures are not imported yet");
+  if (auto pictures = read_cell_pictures(ctx, *rels))
+    ctx.value_pictures = std::move(*pictures);
+  else
+    ctx.warn("cell-picture data could not be read (" + pictures.error().display() + "); scalar fallbacks were retained");
 
   model::Workbook wb;
   wb.sheets.clear();

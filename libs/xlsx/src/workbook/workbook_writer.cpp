@@ -183,14 +183,9 @@ void note_left_out(const model::Workbook& workbook, PackageWriter& package) {
     std::string_view sentence;
   };
   static constexpr Kind kKinds[] = {
-      {[](const model::Sheet& s) { return !s.cell_pictures.empty(); },
-       "pictures in cells were saved as #VALUE!"},
       {[](const model::Sheet& s) { return !s.pivots.empty(); },
        "pivot tables were saved as plain cells"},
-      {[](const model::Sheet& s) { return !s.comments.empty(); }, "comments were not saved"},
       {[](const model::Sheet& s) { return !s.charts.empty(); }, "charts were not saved"},
-      {[](const model::Sheet& s) { return !s.images.empty() || !s.shapes.empty(); },
-       "pictures and shapes were not saved"},
   };
   for (const Kind& kind : kKinds) {
     const bool present = std::any_of(workbook.sheets.begin(), workbook.sheets.end(),
@@ -299,11 +294,19 @@ XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant v
                    "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml",
                    shared_strings_xml(package.shared_strings));
   workbook_rels.add_kind("sharedStrings", "sharedStrings.xml");
-  if (package.dynamic_array_written) {
+  if (auto pictures = write_cell_pictures(package, workbook_rels); !pictures)
+    return std::unexpected(pictures.error());
+  if (package.dynamic_array_written && package.cell_images().empty()) {
     package.add_part("xl/metadata.xml",
                      "application/vnd.openxmlformats-officedocument.spreadsheetml.sheetMetadata+xml",
                      std::string(kXmlDeclaration) + std::string(kDynamicArrayMetadata));
     workbook_rels.add_kind("sheetMetadata", "metadata.xml");
+  }
+  if (!package.persons.empty()) {
+    package.add_part("xl/persons/person.xml", "application/vnd.ms-excel.person+xml",
+                     detail::persons_xml(package.persons));
+    workbook_rels.add_type("http://schemas.microsoft.com/office/2017/10/relationships/person",
+                           "persons/person.xml");
   }
   package.add_part("xl/workbook.xml", workbook_content_type(variant), std::move(book));
   if (workbook.vba_project) {
