@@ -1,7 +1,6 @@
 #include "file/file_format.hpp"
 
 #include <algorithm>
-#include <set>
 
 #include "core/row_fit.hpp"
 #include "file/html_export.hpp"
@@ -245,10 +244,10 @@ EngineResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::str
 }
 
 void fit_rows_after_open(model::Workbook& workbook) {
+  // A row none of whose cells can need a height keeps what the file gave it: fitting it
+  // would clear its height and the file's larger one would be put back.
   for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
-    std::set<std::uint32_t> rows;
-    for (const auto& entry : workbook.sheets[s]->cells.iter()) rows.insert(entry.row);
-    for (const std::uint32_t row : rows) {
+    for (const std::uint32_t row : rows_needing_fit(workbook, *workbook.sheets[s])) {
       const auto& before = workbook.sheets[s]->rows;
       const auto it = before.find(row);
       const std::optional<float> stored = it == before.end() ? std::nullopt : it->second.size;
