@@ -288,10 +288,10 @@ class SheetReader {
     if (row == 0 || run.row != row - 1 || run.dynamic != dynamic) return nullptr;
     const std::int64_t dr = run.formula->is_group() ? std::int64_t{row} - run.formula->anchor->row : 1;
     if (run.formula->is_group() && !run.reach.allows(dr, 0)) return nullptr;
-    formula::Expr moved = run.formula->cached->clone().offset_references(dr, 0);
-    if (moved.to_text() != text) return nullptr;
+    if (!prints_as(*run.formula->cached, dr, 0, text)) return nullptr;
     if (!run.formula->is_group()) {
-      const model::SharedExpr tree = std::make_shared<const formula::Expr>(std::move(moved));
+      const model::SharedExpr tree =
+          std::make_shared<const formula::Expr>(run.formula->cached->clone().offset_references(dr, 0));
       run.reach = model::group_reach(*tree);
       run.formula = model::make_group(tree, {row, col}, !dynamic);
     }
@@ -316,19 +316,24 @@ class SheetReader {
   FormulaPtr shifted_previous(std::string_view text, bool dynamic, std::uint32_t row, std::uint32_t col) {
     if (!previous_ || previous_dynamic_ != dynamic) return nullptr;
     if (!previous_relative_) return previous_->text == text ? previous_ : nullptr;
-    formula::Expr moved = previous_->cached->clone().offset_references(
-        static_cast<std::int64_t>(row) - previous_row_, static_cast<std::int64_t>(col) - previous_col_);
-    std::string printed = moved.to_text();
-    if (printed != text) return nullptr;
+    const std::int64_t dr = std::int64_t{row} - previous_row_, dc = std::int64_t{col} - previous_col_;
+    if (!prints_as(*previous_->cached, dr, dc, text)) return nullptr;
     Formula out;
-    out.text = std::move(printed);
-    out.cached = std::make_shared<const formula::Expr>(std::move(moved));
+    out.text = text;
+    out.cached = std::make_shared<const formula::Expr>(previous_->cached->clone().offset_references(dr, dc));
     out.legacy = !dynamic;
     FormulaPtr formula = model::share(std::move(out));
     previous_ = formula;
     previous_row_ = row;
     previous_col_ = col;
     return formula;
+  }
+
+  // Whether the tree moved by (dr, dc) prints as the text; the tree is not copied.
+  bool prints_as(const formula::Expr& tree, std::int64_t dr, std::int64_t dc, std::string_view text) {
+    printed_.clear();
+    tree.write_text_moved(printed_, dr, dc);
+    return printed_ == text;
   }
 
   // Only a formula whose model text is its file text can stand for the next one.
@@ -355,6 +360,7 @@ class SheetReader {
     model::GroupReach reach;  // when `formula` is a group
   };
   std::unordered_map<std::uint32_t, ColumnRun> column_runs_;
+  std::string printed_;  // reused by prints_as
   FormulaPtr previous_;
   bool previous_dynamic_ = false;
   bool previous_relative_ = false;
