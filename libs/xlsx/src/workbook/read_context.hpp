@@ -13,6 +13,7 @@
 #include "tabulon/core/value.hpp"
 #include "tabulon/model/sheet.hpp"
 #include "tabulon/xlsx/package.hpp"
+#include "tabulon/xlsx/workbook_reader.hpp"
 #include "workbook/reader_helpers.hpp"
 
 namespace tabulon::xlsx {
@@ -33,6 +34,7 @@ struct WorkbookReadContext {
 
   std::map<std::string, std::string> persons;  ///< person id -> display name
   std::uint32_t next_object_id = 1;  ///< ids of tables and drawing objects, counted up
+  ReadOptions options;
 
   void warn(std::string text) { add_warning(warnings, std::move(text)); }
 };

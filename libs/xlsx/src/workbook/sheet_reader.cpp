@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "workbook/read_context.hpp"
 #include "workbook/records/sheet_records.hpp"
 #include "xml/text_numbers.hpp"
+#include "xml/xml_input.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/core/unicode.hpp"
@@ -74,13 +76,26 @@ class ArrayIndex {
   std::uint32_t pruned_at_ = 0;
 };
 
+// The rows a reader of one piece of a sheet's data may meet, and what it found that only
+// a reading of the whole sheet can settle (then the piece is thrown away).
+struct PieceRows {
+  std::uint32_t first = 0, end = 0;  // [first, end), whole bands
+  bool unsure = false;
+  std::vector<std::string> warnings;  // given to the workbook in piece order
+};
+
 class SheetReader {
  public:
-  SheetReader(WorkbookReadContext& context, model::Sheet& sheet) : ctx_(context), sheet_(sheet), sink_(sheet) {}
+  SheetReader(WorkbookReadContext& context, model::Sheet& sheet, PieceRows* piece = nullptr)
+      : ctx_(context), sheet_(sheet), sink_(sheet), piece_(piece) {}
 
   XlsxStatus read_row(const XmlElement& row) {
     ++rows_seen_;
     std::uint32_t index = 0;
+    if (piece_ != nullptr) {
+      const auto r = row.attr_u32("r");
+      if (!r || *r == 0 || *r - 1 < piece_->first || *r - 1 >= piece_->end) return give_up();
+    }
     if (auto r = row.attr_u32("r")) {
       if (*r == 0 || *r > kMaxRow + 1) {
         ++dropped_;
@@ -105,7 +120,29 @@ class SheetReader {
   std::uint64_t rows_seen() const { return rows_seen_; }
   std::uint64_t dropped() const { return dropped_; }
 
+  // A piece's reader handed over to the whole sheet's: its row settings and heights after
+  // those read before it.
+  void take_rows_of(SheetReader& piece) {
+    rows_seen_ += piece.rows_seen_;
+    dropped_ += piece.dropped_;
+    row_heights_.insert(row_heights_.end(), piece.row_heights_.begin(), piece.row_heights_.end());
+    for (auto& [index, info] : piece.sheet_.rows) sheet_.rows[index] = std::move(info);
+  }
+
  private:
+  XlsxStatus give_up() {
+    piece_->unsure = true;
+    return std::unexpected(XlsxError::xml("piece needs the whole sheet"));
+  }
+
+  void warn(std::string text) {
+    if (piece_ != nullptr) {
+      add_warning(piece_->warnings, std::move(text));
+    } else {
+      ctx_.warn(std::move(text));
+    }
+  }
+
   void read_row_settings(const XmlElement& row, std::uint32_t index) {
     model::LineInfo info;
     if (auto ht = attr_f64_first(row, "ht")) {
@@ -140,6 +177,10 @@ class SheetReader {
       ++dropped_;
       return;
     }
+    if (piece_ != nullptr && (row < piece_->first || row >= piece_->end)) {
+      piece_->unsure = true;
+      return;
+    }
     next_col = col + 1;
 
     Cell cell;
@@ -148,7 +189,7 @@ class SheetReader {
     if (xf < ctx_.style_map.size()) cell.style = ctx_.style_map[xf];
     cell.value = read_value(c);
     if (c.attr_raw("vm") && c.attr_raw("vm") != std::optional<std::string_view>("0"))
-      ctx_.warn("some cells have unsupported or missing value metadata; kept their scalar fallback (cell pictures may be missing)");
+      warn("some cells have unsupported or missing value metadata; kept their scalar fallback (cell pictures may be missing)");
     if (const XmlElement* f = c.child("f")) cell.formula = read_formula(*f, c.attr_raw("cm").has_value(), row, col);
     if (!cell.formula && arrays_.covers_member(row, col)) cell.value = Value();
     sink_.put(row, col, std::move(cell));
@@ -165,7 +206,7 @@ class SheetReader {
       auto index = read_plain_unsigned<std::uint32_t>(text);
       if (!index) return Value();
       if (*index >= ctx_.shared_strings.size()) {
-        ctx_.warn("some cells refer to missing shared strings");
+        warn("some cells refer to missing shared strings");
         return Value();
       }
       return ctx_.shared_strings[*index];
@@ -176,7 +217,7 @@ class SheetReader {
     if (type == "d") {
       auto serial = parse_iso_datetime(text, ctx_.date_system);
       if (!serial) {
-        if (!text.empty()) ctx_.warn("some date cells could not be read");
+        if (!text.empty()) warn("some date cells could not be read");
         return Value();
       }
       if (!std::isfinite(*serial)) return Value::error(core::CellError::Num);
@@ -185,7 +226,7 @@ class SheetReader {
     if (text.empty()) return Value();
     auto number = read_finite(text);
     if (!number) {
-      ctx_.warn("some numeric cells could not be read");
+      warn("some numeric cells could not be read");
       return Value();
     }
     return Value::number(*number == 0 ? 0.0 : *number);
@@ -235,14 +276,18 @@ class SheetReader {
         return formula;
       }
       auto it = masters_.find(*si);
+      if (it == masters_.end() && piece_ != nullptr) {
+        piece_->unsure = true;  // the master may be in an earlier piece
+        return nullptr;
+      }
       if (it == masters_.end()) {
-        ctx_.warn("a shared formula refers to a missing master cell; kept the cached value");
+        warn("a shared formula refers to a missing master cell; kept the cached value");
         return nullptr;
       }
       const SharedMaster& master = it->second;
       if (!master.tree) {
         // Parsing the master's text unshifted would point the cell at the master's cells.
-        ctx_.warn("a shared formula's master could not be read; its cells show #NAME?");
+        warn("a shared formula's master could not be read; its cells show #NAME?");
         return model::share(Formula::from_expr(formula::Expr::error(core::CellError::Name)));
       }
       if (master.same_everywhere) return master.same_everywhere;
@@ -254,7 +299,7 @@ class SheetReader {
       return make_formula(std::move(shifted), text, !master.legacy);
     }
     if (kind == "dataTable") {
-      ctx_.warn("what-if data tables are not supported; kept their values");
+      warn("what-if data tables are not supported; kept their values");
       return nullptr;
     }
     if (kind == "array") {
@@ -263,6 +308,7 @@ class SheetReader {
       if (auto ref = f.attr_raw("ref"))
         if (auto parsed = core::RangeRef::parse_a1(*ref)) range = *parsed;
       if (range.start != range.end) arrays_.add(range);
+      if (piece_ != nullptr && range.end.row >= piece_->end) piece_->unsure = true;
       Formula formula = Formula::parse(formula_from_file(text));
       if (!dynamic) formula.array = range;
       return model::share(std::move(formula));
@@ -349,6 +395,7 @@ class SheetReader {
   WorkbookReadContext& ctx_;
   model::Sheet& sheet_;
   CellSink sink_;
+  PieceRows* piece_;  // set when reading one piece of the sheet's data
   std::unordered_map<std::uint32_t, SharedMaster> masters_;
   ArrayIndex arrays_;
   // Per column, the run of repeated formulas the next row may join: its group, or the
@@ -481,6 +528,112 @@ std::size_t end_of_last_row(std::string_view xml) {
 constexpr std::string_view kLaterRecords[] = {
     "drawing"};
 
+constexpr unsigned kMostPieces = 16;
+constexpr std::uint32_t kBand = 64;  // the cell store's band height: pieces start at band starts
+
+// A row start tag at `at` ("<row" then a space) whose r= is the first row of a band: its
+// 0-based index, else nothing.
+std::optional<std::uint32_t> band_start_row(std::string_view xml, std::size_t at) {
+  const std::size_t close = xml.find('>', at);
+  if (close == std::string_view::npos) return std::nullopt;
+  const std::string_view tag = xml.substr(at, close - at);
+  const std::size_t r = tag.find(" r=\"");
+  if (r == std::string_view::npos) return std::nullopt;
+  const std::size_t digits = r + 4;
+  const std::size_t quote = tag.find('"', digits);
+  if (quote == std::string_view::npos) return std::nullopt;
+  const auto number = read_plain_unsigned<std::uint32_t>(tag.substr(digits, quote - digits));
+  if (!number || *number == 0 || *number > kMaxRow + 1 || (*number - 1) % kBand != 0) return std::nullopt;
+  return *number - 1;
+}
+
+struct Piece {
+  std::size_t begin = 0, end = 0;  // bytes of the XML
+  PieceRows rows;
+};
+
+// The rows of the sheet's data cut at band starts into about `parts` pieces of bytes; empty
+// when the data cannot be cut safely (no plain <sheetData>, markup other than elements).
+std::vector<Piece> cut_rows(std::string_view xml, unsigned parts) {
+  std::vector<Piece> pieces;
+  const std::size_t open = xml.find("<sheetData>");
+  const std::size_t close = xml.rfind("</sheetData>");
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return pieces;
+  const std::size_t begin = open + 11;
+  std::vector<std::pair<std::size_t, std::uint32_t>> cuts;  // byte, first row
+  const std::size_t first = xml.find("<row ", begin);
+  if (first == std::string_view::npos || first >= close) return pieces;
+  const auto first_row = band_start_row(xml, first);
+  cuts.emplace_back(begin, first_row ? *first_row : 0);
+  const std::size_t step = (close - begin) / parts;
+  for (unsigned k = 1; k < parts; ++k) {
+    std::size_t at = std::max(begin + k * step, cuts.back().first + 1);
+    // Look at most a band's worth of rows ahead for the next band start.
+    for (int tries = 0; tries < 2 * static_cast<int>(kBand) + 2; ++tries) {
+      at = xml.find("<row ", at);
+      if (at == std::string_view::npos || at >= close) break;
+      if (auto row = band_start_row(xml, at); row && *row > cuts.back().second) {
+        cuts.emplace_back(at, *row);
+        break;
+      }
+      ++at;
+    }
+  }
+  if (cuts.size() < 2) return pieces;
+  for (std::size_t i = 0; i < cuts.size(); ++i) {
+    Piece piece;
+    piece.begin = cuts[i].first;
+    piece.end = i + 1 < cuts.size() ? cuts[i + 1].first : close;
+    piece.rows.first = i == 0 ? 0 : cuts[i].second;
+    piece.rows.end = i + 1 < cuts.size() ? cuts[i + 1].second : kMaxRow + 1;
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
+// Reads the rows of a large sheet in pieces on several threads and joins them into the
+// sheet, as reading them in one pass would. False, with the sheet and reader untouched,
+// when some piece found what only the whole pass settles (a shared formula's master or an
+// array in an earlier piece, rows out of order, markup other than elements, damage).
+bool read_rows_in_pieces(WorkbookReadContext& ctx, std::string_view xml, model::Sheet& sheet, SheetReader& whole) {
+  const unsigned threads = std::min(ctx.options.threads != 0 ? ctx.options.threads
+                                                             : std::max(1u, std::thread::hardware_concurrency()),
+                                     kMostPieces);
+  const auto parts =
+      static_cast<unsigned>(std::min<std::size_t>(threads, xml.size() / std::max<std::size_t>(ctx.options.piece_bytes, 1)));
+  if (parts < 2) return false;
+  std::vector<Piece> pieces = cut_rows(xml, parts);
+  if (pieces.size() < 2) return false;
+  std::vector<model::Sheet> sheets(pieces.size());
+  std::vector<std::optional<SheetReader>> readers(pieces.size());
+  {
+    std::vector<std::jthread> workers;
+    workers.reserve(pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      workers.emplace_back([&, i] {
+        Piece& piece = pieces[i];
+        const std::string_view bytes = xml.substr(piece.begin, piece.end - piece.begin);
+        if (bytes.find("<!") != std::string_view::npos || bytes.find("<?") != std::string_view::npos) {
+          piece.rows.unsure = true;
+          return;
+        }
+        SheetReader& reader = readers[i].emplace(ctx, sheets[i], &piece.rows);
+        static constexpr std::string_view kRow[] = {"row"};
+        auto root = parse_xml_fragment(bytes, kRow, [&](XmlElement&& row) { return reader.read_row(row); });
+        if (!root || !root->children.empty()) piece.rows.unsure = true;
+      });
+    }
+  }
+  for (const Piece& piece : pieces)
+    if (piece.rows.unsure) return false;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (!sheet.cells.append_bands(std::move(sheets[i].cells))) return false;  // cannot happen: rows were checked
+    whole.take_rows_of(*readers[i]);
+    for (std::string& warning : pieces[i].rows.warnings) ctx.warn(std::move(warning));
+  }
+  return true;
+}
+
 }  // namespace
 
 XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_view part, std::string name) {
@@ -500,7 +653,20 @@ XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_vi
   SheetReader reader(ctx, sheet);
   const std::string& xml = zip_damage ? salvaged : **bytes;
   static constexpr std::string_view kIntercepted[] = {"row"};
-  auto root = parse_xml(xml, kIntercepted, [&](XmlElement&& row) { return reader.read_row(row); });
+  XlsxResult<XmlElement> root = std::unexpected(XlsxError::xml("not read"));
+  std::string storage;
+  auto decoded = detail::decode_xml_input(xml, storage);
+  if (!zip_damage && decoded && storage.empty() && read_rows_in_pieces(ctx, *decoded, sheet, reader)) {
+    // The rows are in; the rest of the part is read around them.
+    const std::size_t open = decoded->find("<sheetData>") + 11;
+    const std::size_t close = decoded->rfind("</sheetData>");
+    std::string rest;
+    rest.reserve(decoded->size() - (close - open));
+    rest.append(decoded->substr(0, open)).append(decoded->substr(close));
+    root = parse_xml(rest, kIntercepted, [&](XmlElement&& row) { return reader.read_row(row); });
+  } else {
+    root = parse_xml(xml, kIntercepted, [&](XmlElement&& row) { return reader.read_row(row); });
+  }
   const std::string& sheet_name = sheet.name;
   if (zip_damage && root) root = std::unexpected(*zip_damage);  // whole-looking XML is still cut
   if (!root) {
