@@ -172,6 +172,21 @@ with tempfile.TemporaryDirectory() as tmp:
     _, err = expect(["run", "--script", "bad.txt"], 1, "", cwd=tmp)
     check("bad script line", err.startswith("tabulon-cli: bad.txt:3: x.y: bad JSON params: "), True)
 
+# Password-protected packages open through file.open with their password, equal to their source.
+ENCRYPTED = os.path.join(DATA, "encrypted")
+NOTICE = "This workbook was password-protected. Merrow Tessel saves it without the password."
+source_cells, _ = expect(["run", "--quiet", "--in", os.path.join(ENCRYPTED, "source.xlsx"), "--print", "used"], 0)
+for name, password in [("agile_sha512_aes256.xlsx", "Pässwörd1"), ("agile_sha1_aes128.xlsx", ""),
+                       ("standard_aes128.xlsx", "Pässwörd1"), ("standard_aes256.xlsx", "")]:
+    step = 'file.open {"path": "%s", "password": "%s"}' % (name, password)
+    expect(["run", "--quiet", "--cmd", step, "--print", "used"], 0, source_cells, f"Warning: {NOTICE}\n",
+           cwd=ENCRYPTED)
+    wrong = 'file.open {"path": "%s", "password": "Pässwörd1x"}' % name
+    expect(["run", "--quiet", "--cmd", wrong], 1, "", "tabulon-cli: step 1 (--cmd, file.open): The password is "
+           "incorrect. Check that Caps Lock is off and try again.\n", cwd=ENCRYPTED)
+expect(["run", "--cmd", 'file.open {"path": "tiny_agile.xlsx"}'], 1, "", "tabulon-cli: step 1 (--cmd, file.open): "
+       "'tiny_agile.xlsx' is password-protected. Enter its password to open it.\n", cwd=ENCRYPTED)
+
 # check: arguments are judged before any path, and every argument failure shows the usage.
 CHECK_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "libs", "check", "tests", "data")
 for args, message in [

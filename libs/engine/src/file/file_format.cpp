@@ -4,6 +4,7 @@
 
 #include "core/row_fit.hpp"
 #include "file/html_export.hpp"
+#include "tabulon/xlsx/encryption.hpp"
 #include "tabulon/xlsx/file_kind.hpp"
 #include "tabulon/xlsx/package.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
@@ -12,19 +13,32 @@
 namespace tabulon::engine {
 namespace {
 
-// Decrypts nothing: the build carries no cipher for encrypted packages yet.
-class NoDecryptor final : public Decryptor {
- public:
-  std::optional<DecryptFailure> check(std::string_view) const override {
-    return UnsupportedEncryption{"password"};
+DecryptFailure failure_of(const xlsx::DecryptError& error) {
+  switch (error.kind) {
+    case xlsx::DecryptError::Kind::WrongPassword: return WrongPassword{};
+    case xlsx::DecryptError::Kind::Unsupported: return UnsupportedEncryption{error.text};
+    case xlsx::DecryptError::Kind::Damaged: break;
   }
-  std::variant<std::string, DecryptFailure> decrypt(std::string_view, std::string_view) const override {
-    return UnsupportedEncryption{"password"};
+  return DamagedEncryption{error.text};
+}
+
+// Standard and Agile encryption, read and decrypted by the package library.
+class PackageDecryptor final : public Decryptor {
+ public:
+  std::optional<DecryptFailure> check(std::string_view bytes) const override {
+    auto checked = xlsx::check_encrypted_package(bytes);
+    if (!checked) return failure_of(checked.error());
+    return std::nullopt;
+  }
+  std::variant<std::string, DecryptFailure> decrypt(std::string_view bytes, std::string_view password) const override {
+    auto plain = xlsx::decrypt_package(bytes, password);
+    if (!plain) return failure_of(plain.error());
+    return std::move(*plain);
   }
 };
 
-const NoDecryptor kNoDecryptor;
-const Decryptor* g_decryptor = &kNoDecryptor;
+const PackageDecryptor kPackageDecryptor;
+const Decryptor* g_decryptor = &kPackageDecryptor;
 
 // Whether the bytes hold the UTF-16LE form of an ASCII name.
 bool holds_utf16_name(std::string_view bytes, std::string_view name) {
@@ -36,7 +50,6 @@ bool holds_utf16_name(std::string_view bytes, std::string_view name) {
   return bytes.find(wide) != std::string_view::npos;
 }
 
-bool cfb_is_encrypted_package(std::string_view bytes) { return holds_utf16_name(bytes, "EncryptedPackage"); }
 bool cfb_has_workbook_stream(std::string_view bytes) {
   return holds_utf16_name(bytes, "Workbook") || holds_utf16_name(bytes, "Book");
 }
@@ -83,7 +96,6 @@ xlsx::FileKind detect_kind(std::string_view bytes) {
   static const xlsx::FileKindProbes probes = [] {
     xlsx::FileKindProbes p = xlsx::default_file_kind_probes();
     p.package_is_xlsb = &package_is_xlsb;
-    p.cfb_is_encrypted_package = &cfb_is_encrypted_package;
     p.cfb_has_workbook_stream = &cfb_has_workbook_stream;
     return p;
   }();
@@ -125,7 +137,7 @@ const Decryptor& current_decryptor() { return *g_decryptor; }
 
 const Decryptor* set_decryptor(const Decryptor* decryptor) {
   const Decryptor* previous = g_decryptor;
-  g_decryptor = decryptor ? decryptor : &kNoDecryptor;
+  g_decryptor = decryptor ? decryptor : &kPackageDecryptor;
   return previous;
 }
 

@@ -22,8 +22,8 @@ namespace tabulon::engine {
 
 enum class FileFormat : std::uint8_t { Xlsx = 0, Xls, Xlsb, Ods, Csv, Tsv, Json, Html };
 
-/// What the bytes are. Compound files are told apart by their directory names (an encrypted
-/// package's stream, a workbook stream) until a full compound-file reader arrives.
+/// What the bytes are. An encrypted package is told by its compound-file directory; a legacy
+/// workbook still by the UTF-16 name of its stream in the bytes.
 [[nodiscard]] xlsx::FileKind detect_kind(std::string_view bytes);
 
 /// The format the extension of the path's file name names, or none.
@@ -52,7 +52,7 @@ struct DamagedEncryption {
 };
 using DecryptFailure = std::variant<WrongPassword, UnsupportedEncryption, DamagedEncryption>;
 
-/// Decrypts encrypted packages. The build has no cipher yet; tests hand in a fake.
+/// Decrypts encrypted packages; tests may hand in a fake.
 class Decryptor {
  public:
   virtual ~Decryptor() = default;
@@ -61,7 +61,7 @@ class Decryptor {
   [[nodiscard]] virtual std::variant<std::string, DecryptFailure> decrypt(std::string_view bytes,
                                                                          std::string_view password) const = 0;
 };
-/// The decryptor in use: by default one that opens nothing.
+/// The decryptor in use: by default Standard and Agile encryption with a password.
 [[nodiscard]] const Decryptor& current_decryptor();
 /// Replaces it (null restores the default); returns the previous one.
 const Decryptor* set_decryptor(const Decryptor* decryptor);

@@ -182,12 +182,6 @@ TEST(OpenWorkbookBytes, PasswordFlowThroughTheDecryptorSeam) {
   encrypted.append(504, '\0');
   for (const char c : std::string_view("EncryptedPackage")) encrypted += std::string{c, '\0'};
   ASSERT_EQ(detect_kind(encrypted), xlsx::FileKind::EncryptedOoxml);
-  // The build's own decryptor opens nothing and says so.
-  set_decryptor(previous);
-  EXPECT_EQ(open_workbook_bytes("secret.xlsx", encrypted, "any").error().text(),
-            "'secret.xlsx' uses password encryption, which Merrow Tessel can't open yet. Remove the password in the "
-            "program that made it and try again.");
-  set_decryptor(&fake);
   auto ask = open_workbook_bytes("secret.xlsx", encrypted, std::nullopt);
   ASSERT_FALSE(ask);
   EXPECT_EQ(ask.error().text(), "'secret.xlsx' is password-protected. Enter its password to open it.");

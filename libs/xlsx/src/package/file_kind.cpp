@@ -4,6 +4,7 @@
 #include <array>
 
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/xlsx/encryption.hpp"
 #include "tabulon/xlsx/package.hpp"
 #include "xml/utf8.hpp"
 
@@ -40,6 +41,7 @@ bool looks_like_text(std::string_view bytes) {
 FileKindProbes default_file_kind_probes() {
   FileKindProbes probes;
   probes.package_is_ods = &package_is_ods;
+  probes.cfb_is_encrypted_package = &cfb_is_encrypted_package;
   return probes;
 }
 

@@ -36,7 +36,7 @@ struct FileKindProbes {
   Probe cfb_has_workbook_stream = nullptr;
 };
 
-/// The probes this library answers itself (the OpenDocument package test).
+/// The probes this library answers itself (the OpenDocument package and encrypted package tests).
 [[nodiscard]] FileKindProbes default_file_kind_probes();
 
 /// Classifies the whole file content. Never fails.
