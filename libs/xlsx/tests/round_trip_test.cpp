@@ -210,7 +210,10 @@ TEST(RoundTrip, PiecesReadAsOnePass) {
   }
 }
 
-TEST(RoundTrip, SharedFormulaGroupSavesAsItsCells) {
+// A formula group is saved once, as a shared formula whose first member carries the text
+// and the members' bounds; the others name it by index. It reads back as the group, and the
+// cells are those the same formulas written one by one give.
+TEST(RoundTrip, SharedFormulaGroupSavesAsSharedFormula) {
   auto read = read_xlsx(read_file(TABULON_TEST_DATA_DIR "/tests/data/reader_formulas.xlsx"));
   ASSERT_TRUE(read);
   const model::Sheet& sheet = *read->workbook.sheet(0);
@@ -230,7 +233,19 @@ TEST(RoundTrip, SharedFormulaGroupSavesAsItsCells) {
   auto grouped_bytes = write_xlsx(read->workbook, XlsxVariant::Xlsx);
   auto plain_bytes = write_xlsx(standalone, XlsxVariant::Xlsx);
   ASSERT_TRUE(grouped_bytes && plain_bytes);
-  EXPECT_TRUE(grouped_bytes->bytes == plain_bytes->bytes);
+  auto package = open_package(grouped_bytes->bytes);
+  ASSERT_TRUE(package);
+  auto part = read_part_bytes(*package, "xl/worksheets/sheet1.xml", 1u << 20);
+  ASSERT_TRUE(part && *part);
+  EXPECT_NE((*part)->find(R"(<c r="C1"><f t="shared" ref="C1:C5" si="0">A1*2</f><v>2</v></c>)"), std::string::npos);
+  EXPECT_NE((*part)->find(R"(<c r="C4"><f t="shared" si="0"/><v>8</v></c>)"), std::string::npos);
+
+  auto grouped_back = read_xlsx(grouped_bytes->bytes);
+  auto plain_back = read_xlsx(plain_bytes->bytes);
+  ASSERT_TRUE(grouped_back && plain_back);
+  expect_same_model(grouped_back->workbook, plain_back->workbook);
+  EXPECT_EQ(grouped_back->workbook.sheet(0)->cells.formula_at(4, 2).formula,
+            grouped_back->workbook.sheet(0)->cells.formula_at(0, 2).formula);
 }
 
 TEST(RoundTrip, SizesViewsNamesAndSettingsComeBack) {
