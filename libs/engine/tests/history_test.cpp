@@ -32,20 +32,17 @@ TEST(Undo, RaisesTheVersionAndIsLogged) {
 TEST(Undo, StepsAndTheirReadings) {
   struct Case {
     const char* params;
-    std::size_t undone;  // 0: refused with `error`
+    std::size_t undone;   ///< 0: refused with `error`
     const char* error = "";
   };
   constexpr Case kCases[] = {
-      {"{}", 1},
-      {R"({"steps":2})", 2},
-      {R"({"steps":0})", 1},
-      {R"({"steps":-2})", 1},
-      {R"({"steps":null})", 1},
-      {R"({"steps":99999999999})", 3},
-      {"null", 1},
-      {R"({"steps":1.5})", 0, "invalid parameters for `edit.undo`: invalid type: floating point `1.5`, expected u32"},
-      {R"({"steps":"2"})", 0, "invalid parameters for `edit.undo`: invalid type: string \"2\", expected u32"},
-  };
+      {"{}", 1}, {R"({"steps":2})", 2}, {R"({"steps":0})", 1}, {R"({"steps":null})", 1},
+      {R"({"steps":99999999999})", 3}, {"null", 1},
+      // A present value of another type is refused, never read as one step.
+      {R"({"steps":-2})", 0, "invalid parameters for `edit.undo`: invalid value: integer `-2`, expected u64"},
+      {R"({"steps":1.5})", 0, "invalid parameters for `edit.undo`: invalid type: floating point `1.5`, expected u64"},
+      {R"({"steps":2.0})", 0, "invalid parameters for `edit.undo`: invalid type: floating point `2.0`, expected u64"},
+      {R"({"steps":"2"})", 0, "invalid parameters for `edit.undo`: invalid type: string \"2\", expected u64"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.params);
     Engine engine = engine_with_book();

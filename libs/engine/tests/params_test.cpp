@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/params.hpp"
 #include "test_support.hpp"
 
@@ -52,8 +53,8 @@ TEST(Params, WrongTypeIsAnError) {
       {R"({"k": 1e300})", count, "invalid type: floating point `1e300`, expected u32"},
       {R"({"k": true})", str, "invalid type: boolean `true`, expected a string"},
       {R"({"k": "x\"y"})", flag, "invalid type: string \"x\\\"y\", expected a boolean"},
-      {R"({"k": [1]})", number, "invalid type: a sequence, expected f64"},
-      {R"({"k": {}})", count, "invalid type: a map, expected u32"},
+      {R"({"k": [1]})", number, "invalid type: sequence, expected f64"},
+      {R"({"k": {}})", count, "invalid type: map, expected u32"},
       {R"({"k": false})", number, "invalid type: boolean `false`, expected f64"},
   };
   for (const Case& c : kCases) {
@@ -224,6 +225,60 @@ TEST(Params, AnchorMode) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.params);
     EXPECT_EQ(*param_anchor_mode(j(c.params)), c.mode);
+  }
+}
+
+}  // namespace
+}  // namespace tabulon::engine
+
+namespace tabulon::engine {
+namespace {
+
+// A parameter struct with one member of each kind the commands use.
+struct SampleParams {
+  std::optional<std::string> path;
+  std::optional<SheetParam> sheet;
+  bool force = true;
+  std::uint64_t steps = 1;
+  AnyParam input;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = SampleParams;
+    static const jsonbook::RecordTable table("SampleParams", {param<&P::path>("path"), param<&P::sheet>("sheet"),
+                                                              param<&P::force>("force"), param<&P::steps>("steps"),
+                                                              param<&P::input>("input")});
+    return table.spec();
+  }
+};
+
+std::string read_error(std::string_view params) {
+  auto read = read_params<SampleParams>(JsonValue::parse(params));
+  return read ? std::string("ok") : read.error().second;
+}
+
+TEST(CommandParams, NullIsAbsentAndWrongTypesAreRefused) {
+  auto read = read_params<SampleParams>(JsonValue::parse(R"({"path": null, "force": null, "steps": null, "input": null,
+                                                             "sheet": "Data", "other": [1]})"));
+  ASSERT_TRUE(read.has_value());
+  EXPECT_FALSE(read->path.has_value());
+  EXPECT_TRUE(read->force);
+  EXPECT_EQ(read->steps, 1u);
+  ASSERT_TRUE(read->input.value.has_value());  // an input of null is given, and clears
+  EXPECT_TRUE(read->input.value->is_null());
+  EXPECT_EQ(std::get<std::string>(read->sheet->ref), "Data");
+  EXPECT_FALSE(read_params<SampleParams>(JsonValue()).value().input.value.has_value());
+  const std::pair<std::string_view, std::string_view> kCases[] = {
+      {R"({"path": 5})", "invalid type: integer `5`, expected a string"},
+      {R"({"force": "yes"})", "invalid type: string \"yes\", expected a boolean"},
+      {R"({"steps": -1})", "invalid value: integer `-1`, expected u64"},
+      {R"({"steps": 2.0})", "invalid type: floating point `2.0`, expected u64"},
+      {R"({"sheet": true})", "invalid type: boolean `true`, expected a sheet name or index"},
+      {R"({"sheet": -2})", "invalid value: integer `-2`, expected a sheet name or index"},
+      {R"([5])", "invalid type: integer `5`, expected a string"},
+      {R"(7)", "invalid type: integer `7`, expected struct SampleParams"},
+  };
+  for (const auto& [params, message] : kCases) {
+    SCOPED_TRACE(params);
+    EXPECT_EQ(read_error(params), message);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "tabulon/engine/params.hpp"
 
-#include <charconv>
+#include "tabulon/engine/command_params.hpp"
+
 #include <limits>
 
 #include "tabulon/core/ascii.hpp"
@@ -82,26 +83,10 @@ EngineResult<std::optional<std::uint32_t>> param_u32(const JsonValue& params, st
 }
 
 std::string json_found_text(const JsonValue& value) {
-  switch (value.type()) {
-    case JsonValue::value_t::null: return "null";
-    case JsonValue::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
-    case JsonValue::value_t::string: return "string " + value.dump();
-    case JsonValue::value_t::number_integer:
-    case JsonValue::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-    case JsonValue::value_t::number_float: {
-      // The shortest text that reads back, always with a fraction or an exponent.
-      char buf[32];
-      const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value.get<double>());
-      std::string text(buf, ec == std::errc() ? end : buf);
-      if (const auto plus = text.find("e+"); plus != std::string::npos) text.erase(plus + 1, 1);
-      if (text.find_first_of(".e") == std::string::npos && text.find_first_of("0123456789") != std::string::npos)
-        text += ".0";
-      return "floating point `" + text + "`";
-    }
-    case JsonValue::value_t::array: return "a sequence";
-    case JsonValue::value_t::object: return "a map";
-    default: return "a value";
-  }
+  const std::string text = jsonbook::parsed_text(value);
+  jsonbook::Reader reader(text, jsonbook::Source::Parsed);
+  auto found = reader.describe_value();
+  return found ? *found : std::string("a value");
 }
 
 SheetPrefix split_sheet_prefix(std::string_view text) {
@@ -148,27 +133,7 @@ EngineResult<std::size_t> params_sheet_index(const Engine& engine, const JsonVal
 EngineResult<std::optional<core::CellRef>> params_cell(const Engine& engine, const JsonValue& params,
                                                        std::string_view key, std::size_t sheet) {
   const JsonValue* value = member(params, key);
-  if (value == nullptr || value->is_null()) return std::nullopt;
-  if (!value->is_string()) {
-    return std::unexpected(EngineError::invalid_params_msg(
-        "cell", "invalid cell reference `" + value->dump() + "` for `" + std::string(key) + "`"));
-  }
-  const std::string& text = value->get_ref<const std::string&>();
-  SheetPrefix prefix = split_sheet_prefix(text);
-  auto cell = core::parse_cell_prefix(prefix.rest);
-  if (!cell || !cell->rest.empty()) {
-    return std::unexpected(
-        EngineError::invalid_params_msg("cell", "invalid cell reference `" + text + "` for `" + std::string(key) + "`"));
-  }
-  if (prefix.sheet) {
-    TB_TRY(const Document* doc, engine.active_document());
-    auto index = doc->workbook->sheet_index(*prefix.sheet);
-    if (!index || *index != sheet) {
-      return std::unexpected(EngineError::invalid_params_msg(
-          "cell", "`" + text + "` for `" + std::string(key) + "` names a sheet other than the one this command works on"));
-    }
-  }
-  return core::CellRef{cell->row, cell->col};
+  return resolve_cell(engine, AnyParam{value == nullptr ? std::nullopt : std::optional<JsonValue>(*value)}, key, sheet);
 }
 
 EngineResult<std::optional<core::CellRef>> Engine::params_cell_checked(const JsonValue& params,
@@ -179,24 +144,7 @@ EngineResult<std::optional<core::CellRef>> Engine::params_cell_checked(const Jso
 
 EngineResult<std::vector<core::RangeRef>> params_range(const Engine& engine, const JsonValue& params) {
   TB_TRY(std::optional<std::string_view> text, reference_text(params));
-  if (text) {
-    std::string_view rest = split_sheet_prefix(*text).rest;
-    std::vector<core::RangeRef> ranges;
-    for (;;) {
-      const std::size_t comma = rest.find(',');
-      std::string_view piece = rest.substr(0, comma);
-      auto range = core::RangeRef::parse_a1(piece);
-      if (!range) {
-        return std::unexpected(EngineError::invalid_params_msg("range", "not a range: `" + std::string(piece) + "`"));
-      }
-      ranges.push_back(*range);
-      if (comma == std::string_view::npos) break;
-      rest.remove_prefix(comma + 1);
-    }
-    return ranges;
-  }
-  TB_TRY(const Document* doc, engine.active_document());
-  return doc->selection.ranges;
+  return resolve_ranges(engine, text ? std::optional<std::string>(*text) : std::nullopt);
 }
 
 EngineResult<std::optional<model::AnchorMode>> param_anchor_mode(const JsonValue& params) {

@@ -7,7 +7,7 @@
 #include "edit/typed_input.hpp"
 #include "core/checks.hpp"
 #include "tabulon/engine/engine.hpp"
-#include "tabulon/engine/params.hpp"
+#include "tabulon/engine/command_params.hpp"
 #include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine {
@@ -18,11 +18,50 @@ constexpr std::size_t kMaxValueRows = 1'048'576;
 constexpr std::uint64_t kMaxArrayClearVisits = 1'000'000;
 constexpr std::string_view kArrayInTableMessage = "Multi-cell array formulas aren't allowed in tables.";
 
-const JsonValue* member(const JsonValue& params, const char* key) {
-  if (!params.is_object()) return nullptr;
-  auto it = params.find(key);
-  return it == params.end() ? nullptr : &*it;
-}
+// The parameters of the three commands, each described once.
+struct CellSetParams {
+  AnyParam cell;
+  std::optional<std::string> range;  ///< only its sheet prefix counts here
+  std::optional<SheetParam> sheet;
+  AnyParam input;
+  AnyParam value;  ///< another name for `input`
+  bool array = false;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = CellSetParams;
+    static const jsonbook::RecordTable table("CellSetParams",
+                                             {param<&P::cell>("cell"), param<&P::range>("range"),
+                                              param<&P::sheet>("sheet"), param<&P::input>("input"),
+                                              param<&P::value>("value"), param<&P::array>("array")});
+    return table.spec();
+  }
+};
+
+struct SetValuesParams {
+  std::optional<std::string> range;
+  std::optional<std::string> cell;
+  std::optional<SheetParam> sheet;
+  std::optional<std::vector<JsonValue>> values;  ///< rows, each a list of values or one value
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = SetValuesParams;
+    static const jsonbook::RecordTable table("SetValuesParams",
+                                             {param<&P::range>("range"), param<&P::cell>("cell"),
+                                              param<&P::sheet>("sheet"), param<&P::values>("values")});
+    return table.spec();
+  }
+};
+
+struct FillParams {
+  std::optional<std::string> range;
+  std::optional<std::string> cell;
+  std::optional<SheetParam> sheet;
+  std::optional<std::string> input;  ///< none clears the cells
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = FillParams;
+    static const jsonbook::RecordTable table("FillParams", {param<&P::range>("range"), param<&P::cell>("cell"),
+                                                            param<&P::sheet>("sheet"), param<&P::input>("input")});
+    return table.spec();
+  }
+};
 
 EngineResult<model::Sheet*> txn_sheet(Txn& txn, std::size_t sheet) {
   if (sheet >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
@@ -85,13 +124,12 @@ EngineResult<JsonValue> enter_array(Txn& txn, std::size_t sheet, core::CellRef t
 }  // namespace
 
 EngineResult<JsonValue> run_cell_set(Engine& engine, const JsonValue& params) {
-  TB_TRY(const std::size_t sheet, params_sheet_index(engine, params));
-  TB_TRY(const std::optional<core::CellRef> cell, params_cell(engine, params, "cell", sheet));
-  const JsonValue* input = member(params, "input");
-  if (input == nullptr) input = member(params, "value");
-  if (input == nullptr) return std::unexpected(EngineError::invalid_params_here("missing `input` (or `value`)"));
-  TB_TRY(const std::optional<bool> array_flag, param_bool(params, "array"));
-  const bool as_array = array_flag.value_or(false);
+  TB_TRY(const CellSetParams p, read_params<CellSetParams>(params));
+  TB_TRY(const std::size_t sheet, resolve_sheet(engine, p.sheet, reference_text(p.range, p.cell)));
+  TB_TRY(const std::optional<core::CellRef> cell, resolve_cell(engine, p.cell, "cell", sheet));
+  const std::optional<JsonValue>& input = p.input.value ? p.input.value : p.value.value;
+  if (!input) return std::unexpected(EngineError::invalid_params_here("missing `input` (or `value`)"));
+  const bool as_array = p.array;
   const std::string text = json_value_to_input_text(*input);
 
   TB_TRY(Document * doc, engine.active_document());
@@ -123,13 +161,15 @@ EngineResult<JsonValue> run_cell_set(Engine& engine, const JsonValue& params) {
 }
 
 EngineResult<JsonValue> run_range_set_values(Engine& engine, const JsonValue& params) {
-  TB_TRY(const std::size_t sheet, params_sheet_index(engine, params));
-  TB_TRY(const std::vector<core::RangeRef> ranges, params_range(engine, params));
+  TB_TRY(const SetValuesParams p, read_params<SetValuesParams>(params));
+  const std::optional<std::string> reference = reference_text(p.range, p.cell);
+  TB_TRY(const std::size_t sheet, resolve_sheet(engine, p.sheet, reference));
+  TB_TRY(const std::vector<core::RangeRef> ranges, resolve_ranges(engine, reference));
   const core::CellRef corner = ranges.empty() ? core::CellRef{} : ranges.front().start;
-  const JsonValue* values = member(params, "values");
-  if (values == nullptr || !values->is_array()) {
+  if (!p.values) {
     return std::unexpected(EngineError::invalid_params_here("missing `values` (array of rows)"));
   }
+  const std::vector<JsonValue>* values = &*p.values;
   if (values->size() > kMaxValueRows) {
     return std::unexpected(EngineError::invalid_params_here("too many rows"));
   }
@@ -171,14 +211,12 @@ EngineResult<JsonValue> run_range_set_values(Engine& engine, const JsonValue& pa
 }
 
 EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) {
-  TB_TRY(const std::size_t sheet, params_sheet_index(engine, params));
-  TB_TRY(const std::vector<core::RangeRef> ranges, params_range(engine, params));
-  const JsonValue* input = member(params, "input");
-  // A number or a list here is a caller's mistake, not a request to clear the cells.
-  if (input != nullptr && !input->is_null() && !input->is_string()) {
-    return std::unexpected(EngineError::invalid_params_here("`input` must be text"));
-  }
-  const std::string text = input != nullptr && input->is_string() ? input->get<std::string>() : std::string();
+  // A number or a list as `input` is a caller's mistake, not a request to clear the cells.
+  TB_TRY(const FillParams p, read_params<FillParams>(params));
+  const std::optional<std::string> reference = reference_text(p.range, p.cell);
+  TB_TRY(const std::size_t sheet, resolve_sheet(engine, p.sheet, reference));
+  TB_TRY(const std::vector<core::RangeRef> ranges, resolve_ranges(engine, reference));
+  const std::string text = p.input.value_or(std::string());
   std::uint64_t total = 0;
   for (const core::RangeRef& range : ranges) {
     total += range.cell_count();

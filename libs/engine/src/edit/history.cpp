@@ -5,14 +5,22 @@
 
 #include "core/recalc_bridge.hpp"
 #include "edit/edit_commands.hpp"
+#include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
-#include "tabulon/engine/params.hpp"
 
 namespace tabulon::engine {
 namespace {
 
 // The hidden name holding the Watch Window list; matched exactly.
 constexpr std::string_view kWatchStoreName = "_qx_watch";
+
+struct StepsParams {
+  std::uint64_t steps = 1;  ///< 0 counts as one step
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table("StepsParams", {param<&StepsParams::steps>("steps")});
+    return table.spec();
+  }
+};
 
 std::vector<model::DefinedName> watch_store(const model::Workbook& workbook) {
   std::vector<model::DefinedName> out;
@@ -52,17 +60,14 @@ std::string step_history(Document& doc, std::vector<UndoEntry>& from, std::vecto
   return label;
 }
 
-}  // namespace
-
-namespace {
-
 // Undo and redo are one walk in opposite directions: `from` gives, `to` receives.
 EngineResult<JsonValue> step(Engine& engine, const JsonValue& params, bool undo) {
-  TB_TRY(const std::optional<std::uint32_t> steps, param_u32(params, "steps"));
+  TB_TRY(const StepsParams p, read_params<StepsParams>(params));
+  const std::uint64_t steps = std::clamp<std::uint64_t>(p.steps, 1, std::numeric_limits<std::uint32_t>::max());
   TB_TRY(Document * doc, engine.active_document());
   std::vector<UndoEntry>& from = undo ? doc->undo : doc->redo;
   std::vector<UndoEntry>& to = undo ? doc->redo : doc->undo;
-  std::string label = step_history(*doc, from, to, std::max<std::uint32_t>(steps.value_or(1), 1));
+  std::string label = step_history(*doc, from, to, steps);
   JsonValue result = JsonValue::object();
   result[undo ? "undone" : "redone"] = std::move(label);
   return result;
@@ -76,9 +81,13 @@ EngineResult<JsonValue> run_redo(Engine& engine, const JsonValue& params) { retu
 
 // Nothing can be copied yet: the clipboard and the format painter arrive with the copy and
 // paste commands, which give this command its effect.
-EngineResult<JsonValue> run_clear_clipboard(Engine&, const JsonValue&) { return JsonValue(); }
+EngineResult<JsonValue> run_clear_clipboard(Engine&, const JsonValue& params) {
+  TB_TRY_STATUS(read_params<NoParams>(params));
+  return JsonValue();
+}
 
-EngineResult<JsonValue> run_begin_edit(Engine& engine, const JsonValue&) {
+EngineResult<JsonValue> run_begin_edit(Engine& engine, const JsonValue& params) {
+  TB_TRY_STATUS(read_params<NoParams>(params));
   engine.ui_requests.emplace_back(BeginEditRequest{});
   return JsonValue();
 }

@@ -2,8 +2,11 @@
 
 #include "file/file_bytes.hpp"
 #include "file/file_format.hpp"
+
+#include <tuple>
+
 #include "tabulon/engine/engine.hpp"
-#include "tabulon/engine/params.hpp"
+#include "tabulon/engine/command_params.hpp"
 #include "tabulon/xlsx/file_kind.hpp"
 
 namespace tabulon::engine {
@@ -42,21 +45,98 @@ bool only_untouched_blank(const Engine& engine) {
   return true;
 }
 
+// The parameters of the file commands, each described once.
+struct NewParams {
+  std::optional<std::string> sample;
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table("NewParams", {param<&NewParams::sample>("sample")});
+    return table.spec();
+  }
+};
+
+struct OpenParams {
+  std::optional<std::string> path;
+  std::optional<std::string> base64;
+  std::optional<std::string> name;  ///< the file name of `base64` bytes
+  std::optional<std::string> password;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = OpenParams;
+    static const jsonbook::RecordTable table("OpenParams", {param<&P::path>("path"), param<&P::base64>("base64"),
+                                                            param<&P::name>("name"), param<&P::password>("password")});
+    return table.spec();
+  }
+};
+
+struct PathParams {
+  std::optional<std::string> path;
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table("PathParams", {param<&PathParams::path>("path")});
+    return table.spec();
+  }
+};
+
+struct SaveBytesParams {
+  std::string format = "xlsx";
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table("SaveBytesParams", {param<&SaveBytesParams::format>("format")});
+    return table.spec();
+  }
+};
+
+struct CloseParams {
+  bool force = false;
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table("CloseParams", {param<&CloseParams::force>("force")});
+    return table.spec();
+  }
+};
+
+struct ExportParams {
+  std::optional<std::string> path;
+  std::optional<SheetParam> sheet;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = ExportParams;
+    static const jsonbook::RecordTable table("ExportParams", {param<&P::path>("path"), param<&P::sheet>("sheet")});
+    return table.spec();
+  }
+};
+
+struct PropertiesParams {
+  std::optional<std::string> title, subject, author, company, keywords, description;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = PropertiesParams;
+    static const jsonbook::RecordTable table(
+        "PropertiesParams", {param<&P::title>("title"), param<&P::subject>("subject"), param<&P::author>("author"),
+                             param<&P::company>("company"), param<&P::keywords>("keywords"),
+                             param<&P::description>("description")});
+    return table.spec();
+  }
+};
+
+struct WindowParams {
+  std::optional<std::uint64_t> index;
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table("WindowParams", {param<&WindowParams::index>("index")});
+    return table.spec();
+  }
+};
+
 EngineResult<JsonValue> run_new(Engine& engine, const JsonValue& params) {
-  TB_TRY(const auto sample, param_str(params, "sample"));
-  if (sample) return std::unexpected(EngineError::invalid_params_here("unknown sample `" + std::string(*sample) + "`"));
+  TB_TRY(const NewParams p, read_params<NewParams>(params));
+  if (p.sample)
+    return std::unexpected(EngineError::invalid_params_here("unknown sample `" + *p.sample + "`"));
   engine.new_workbook();
   return JsonValue{{"index", engine.active}, {"title", engine.documents[engine.active].display_name()}};
 }
 
 EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
-  TB_TRY(const auto base64, param_str(params, "base64"));
-  TB_TRY(const auto path, param_str(params, "path"));
-  TB_TRY(const auto password, param_str(params, "password"));
-  TB_TRY(const auto given_name, param_str(params, "name"));
+  TB_TRY(const OpenParams p, read_params<OpenParams>(params));
+  const std::optional<std::string>& base64 = p.base64;
+  const std::optional<std::string>& path = p.path;
+  const std::optional<std::string_view> password = p.password;
   std::string bytes, name;
   if (base64) {
-    name = std::string(given_name.value_or("Book.xlsx"));
+    name = p.name.value_or("Book.xlsx");
     auto decoded = file_base64_decode(*base64);
     if (!decoded) return std::unexpected(EngineError::invalid_params_here("invalid base64"));
     bytes = std::move(*decoded);
@@ -146,12 +226,13 @@ EngineResult<JsonValue> save_to(Engine& engine, std::optional<std::string_view> 
 }
 
 EngineResult<JsonValue> run_save(Engine& engine, const JsonValue& params) {
-  TB_TRY(const auto path, param_str(params, "path"));
-  return save_to(engine, path);
+  TB_TRY(const PathParams p, read_params<PathParams>(params));
+  return save_to(engine, p.path);
 }
 
 EngineResult<JsonValue> run_save_as(Engine& engine, const JsonValue& params) {
-  TB_TRY(const auto path, param_str(params, "path"));
+  TB_TRY(const PathParams p, read_params<PathParams>(params));
+  const std::optional<std::string_view> path = p.path;
   if (!path) {
     engine.ui_requests.emplace_back(DialogRequest{"saveAs", JsonValue::object()});
     return JsonValue();
@@ -160,10 +241,10 @@ EngineResult<JsonValue> run_save_as(Engine& engine, const JsonValue& params) {
 }
 
 EngineResult<JsonValue> run_save_bytes(Engine& engine, const JsonValue& params) {
+  TB_TRY(const SaveBytesParams p, read_params<SaveBytesParams>(params));
   auto doc = engine.active_document();
   if (!doc) return std::unexpected(doc.error());
-  TB_TRY(const auto format_param, param_str(params, "format"));
-  const std::string format(format_param.value_or("xlsx"));
+  const std::string& format = p.format;
   auto saved = workbook_bytes_for_path(*(*doc)->workbook, "x." + format);
   if (!saved) return std::unexpected(saved.error());
   const std::string display = (*doc)->display_name();
@@ -175,10 +256,10 @@ EngineResult<JsonValue> run_save_bytes(Engine& engine, const JsonValue& params) 
 }
 
 EngineResult<JsonValue> run_close(Engine& engine, const JsonValue& params) {
+  TB_TRY(const CloseParams p, read_params<CloseParams>(params));
   auto doc = engine.active_document();
   if (!doc) return std::unexpected(doc.error());
-  TB_TRY(const auto force, param_bool(params, "force"));
-  if ((*doc)->is_dirty() && !force.value_or(false)) {
+  if ((*doc)->is_dirty() && !p.force) {
     engine.ui_requests.emplace_back(DialogRequest{"saveChanges", JsonValue{{"title", (*doc)->display_name()}}});
     return JsonValue{{"closed", false}, {"dirty", true}};
   }
@@ -187,13 +268,14 @@ EngineResult<JsonValue> run_close(Engine& engine, const JsonValue& params) {
 }
 
 EngineResult<JsonValue> run_export(Engine& engine, const JsonValue& params, std::string_view extension) {
-  TB_TRY(const auto path, param_str(params, "path"));
+  TB_TRY(const ExportParams p, read_params<ExportParams>(params));
+  const std::optional<std::string>& path = p.path;
   if (!path) return std::unexpected(EngineError::invalid_params("file.export", "missing `path`"));
   auto doc = engine.active_document();
   if (!doc) return std::unexpected(doc.error());
   model::Workbook copy = *(*doc)->workbook;
-  if (params.is_object() && params.contains("sheet")) {
-    auto sheet = params_sheet_index(engine, params);
+  if (p.sheet) {
+    auto sheet = resolve_sheet(engine, p.sheet, std::nullopt);
     if (!sheet) return std::unexpected(sheet.error());
     copy.active_sheet = *sheet;
   }
@@ -215,24 +297,26 @@ EngineResult<JsonValue> run_export_html(Engine& engine, const JsonValue& params)
 }
 
 EngineResult<JsonValue> run_properties(Engine& engine, const JsonValue& params) {
+  TB_TRY(const PropertiesParams p, read_params<PropertiesParams>(params));
   if (!engine.has_active_document()) return std::unexpected(EngineError::no_workbook());
   return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     model::DocProps& props = txn.workbook.props;
-    const std::pair<std::string_view, std::string*> fields[] = {
-        {"title", &props.title},     {"subject", &props.subject},   {"author", &props.author},
-        {"company", &props.company}, {"keywords", &props.keywords}, {"description", &props.description},
+    const std::tuple<std::string_view, const std::optional<std::string>*, std::string*> fields[] = {
+        {"title", &p.title, &props.title},          {"subject", &p.subject, &props.subject},
+        {"author", &p.author, &props.author},       {"company", &p.company, &props.company},
+        {"keywords", &p.keywords, &props.keywords}, {"description", &p.description, &props.description},
     };
     JsonValue result = JsonValue::object();
-    for (const auto& [key, field] : fields) {
-      TB_TRY(const auto text, param_str(params, key));
-      if (text) *field = std::string(*text);
+    for (const auto& [key, given, field] : fields) {
+      if (*given) *field = **given;
       result[std::string(key)] = *field;
     }
     return result;
   });
 }
 
-EngineResult<JsonValue> run_options(Engine& engine, const JsonValue&) {
+EngineResult<JsonValue> run_options(Engine& engine, const JsonValue& params) {
+  TB_TRY_STATUS(read_params<NoParams>(params));
   engine.ui_requests.emplace_back(DialogRequest{"options", JsonValue::object()});
   if (!engine.has_active_document()) return JsonValue{{"calculation", nullptr}};
   const model::CalcSettings& calc = engine.documents[engine.active].workbook->calc;
@@ -247,7 +331,8 @@ EngineResult<JsonValue> run_options(Engine& engine, const JsonValue&) {
 }
 
 EngineResult<JsonValue> run_activate(Engine& engine, const JsonValue& params) {
-  TB_TRY(const auto index, param_u32(params, "index"));
+  TB_TRY(const WindowParams p, read_params<WindowParams>(params));
+  const std::optional<std::uint64_t>& index = p.index;
   if (!index) return std::unexpected(EngineError::invalid_params_here("missing `index`"));
   if (*index >= engine.documents.size()) return std::unexpected(EngineError::invalid_params_here("no such window"));
   engine.active = *index;

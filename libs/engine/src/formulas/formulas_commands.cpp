@@ -6,8 +6,8 @@
 #include "core/recalc_bridge.hpp"
 #include "tabulon/calc/evaluate.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
-#include "tabulon/engine/params.hpp"
 #include "tabulon/functions/registry.hpp"
 
 namespace tabulon::engine {
@@ -42,6 +42,27 @@ namespace {
 
 std::string lower(std::string_view text) { return core::ascii_lower(text); }
 
+struct FunctionsParams {
+  std::optional<std::string> category;
+  std::optional<std::string> search;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = FunctionsParams;
+    static const jsonbook::RecordTable table("FunctionsParams",
+                                             {param<&P::category>("category"), param<&P::search>("search")});
+    return table.spec();
+  }
+};
+
+struct EvaluateParams {
+  std::optional<std::string> formula;
+  AnyParam cell;  ///< on the active sheet; default the active cell
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = EvaluateParams;
+    static const jsonbook::RecordTable table("EvaluateParams",
+                                             {param<&P::formula>("formula"), param<&P::cell>("cell")});
+    return table.spec();
+  }
+};
 
 }  // namespace
 
@@ -56,10 +77,9 @@ std::vector<CatalogRow> function_catalog() {
 }
 
 EngineResult<JsonValue> list_functions(Engine&, const JsonValue& params) {
-  TB_TRY(const auto category_param, param_str(params, "category"));
-  TB_TRY(const auto search_param, param_str(params, "search"));
-  const std::optional<std::string> category = category_param.transform(lower);
-  const std::optional<std::string> search = search_param.transform(lower);
+  TB_TRY(const FunctionsParams p, read_params<FunctionsParams>(params));
+  const std::optional<std::string> category = p.category.transform(lower);
+  const std::optional<std::string> search = p.search.transform(lower);
   JsonValue out = JsonValue::array();
   for (CatalogRow& row : function_catalog()) {
     if (category && lower(row.category) != *category) continue;
@@ -76,11 +96,12 @@ EngineResult<JsonValue> list_functions(Engine&, const JsonValue& params) {
 }
 
 EngineResult<JsonValue> evaluate(Engine& engine, const JsonValue& params) {
-  TB_TRY(const std::optional<std::string_view> formula, param_str(params, "formula"));
+  TB_TRY(const EvaluateParams p, read_params<EvaluateParams>(params));
+  const std::optional<std::string>& formula = p.formula;
   if (!formula)
     return std::unexpected(EngineError::invalid_params_here("missing `formula`"));
-  TB_TRY(std::optional<core::CellRef> cell, engine.params_cell_checked(params, "cell"));
   TB_TRY(const Document* doc, engine.active_document());
+  TB_TRY(std::optional<core::CellRef> cell, resolve_cell(engine, p.cell, "cell", doc->workbook->active_sheet));
   const core::CellRef at = cell.value_or(doc->selection.active);
   return value_to_json(calc::evaluate_formula_text(*doc->workbook, doc->workbook->active_sheet,
                                                    at.row, at.col, *formula, &doc->calc->graph));

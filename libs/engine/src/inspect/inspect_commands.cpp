@@ -9,7 +9,7 @@
 #include "tabulon/core/result.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/engine.hpp"
-#include "tabulon/engine/params.hpp"
+#include "tabulon/engine/command_params.hpp"
 #include "inspect/selection_stats.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/formula.hpp"
@@ -60,9 +60,45 @@ const char* type_name(core::ValueKind kind) {
   return "empty";
 }
 
+struct ReadParams {
+  std::optional<std::string> range;  ///< default: the used range
+  std::optional<std::string> cell;   ///< only its sheet prefix counts here
+  std::optional<SheetParam> sheet;
+  bool formulas = false;
+  bool formatted = false;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = ReadParams;
+    static const jsonbook::RecordTable table(
+        "ReadParams", {param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet"),
+                       param<&P::formulas>("formulas"), param<&P::formatted>("formatted")});
+    return table.spec();
+  }
+};
+
+struct CellParams {
+  AnyParam cell;   ///< default: the active cell
+  std::optional<std::string> range;  ///< only its sheet prefix counts here
+  std::optional<SheetParam> sheet;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = CellParams;
+    static const jsonbook::RecordTable table(
+        "CellParams", {param<&P::cell>("cell"), param<&P::range>("range"), param<&P::sheet>("sheet")});
+    return table.spec();
+  }
+};
+
+struct SearchParams {
+  std::optional<std::string> search;
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table("SearchParams", {param<&SearchParams::search>("search")});
+    return table.spec();
+  }
+};
+
 }  // namespace
 
-EngineResult<JsonValue> inspect_workbook(Engine& engine, const JsonValue&) {
+EngineResult<JsonValue> inspect_workbook(Engine& engine, const JsonValue& params) {
+  TB_TRY_STATUS(read_params<NoParams>(params));
   TB_TRY(const Document* doc, std::as_const(engine).active_document());
   const model::Workbook& workbook = *doc->workbook;
   JsonValue names = JsonValue::array();
@@ -91,14 +127,15 @@ EngineResult<JsonValue> inspect_workbook(Engine& engine, const JsonValue&) {
 }
 
 EngineResult<JsonValue> read_range(Engine& engine, const JsonValue& params) {
+  TB_TRY(const ReadParams p, read_params<ReadParams>(params));
   TB_TRY(const Document* doc, std::as_const(engine).active_document());
-  TB_TRY(const std::size_t sheet_index, params_sheet_index(engine, params));
+  TB_TRY(const std::size_t sheet_index, resolve_sheet(engine, p.sheet, reference_text(p.range, p.cell)));
   const model::Workbook& workbook = *doc->workbook;
   TB_TRY(const model::Sheet* sheet, sheet_or_no_workbook(workbook, sheet_index));
   const std::optional<core::RangeRef> used = sheet->used_range();
   core::RangeRef range;
-  if (params.is_object() && params.contains("range") && params["range"].is_string()) {
-    TB_TRY(std::vector<core::RangeRef> ranges, params_range(engine, params));
+  if (p.range) {
+    TB_TRY(std::vector<core::RangeRef> ranges, resolve_ranges(engine, p.range));
     if (ranges.empty()) return std::unexpected(EngineError::invalid_params("range", "no range given"));
     range = ranges.front().normalized();
   } else if (used) {
@@ -113,10 +150,8 @@ EngineResult<JsonValue> read_range(Engine& engine, const JsonValue& params) {
     return std::unexpected(
         EngineError::invalid_params_here("range larger than 1,000,000 cells; read it in parts"));
   }
-  TB_TRY(const auto formulas_param, param_bool(params, "formulas"));
-  TB_TRY(const auto formatted_param, param_bool(params, "formatted"));
-  const bool formulas = formulas_param.value_or(false);
-  const bool formatted = formatted_param.value_or(false);
+  const bool formulas = p.formulas;
+  const bool formatted = p.formatted;
   JsonValue rows = JsonValue::array();
   std::uint64_t bytes = 0;
   for (std::uint32_t row = range.start.row; row <= range.end.row; ++row) {
@@ -143,11 +178,12 @@ EngineResult<JsonValue> read_range(Engine& engine, const JsonValue& params) {
 }
 
 EngineResult<JsonValue> get_cell(Engine& engine, const JsonValue& params) {
+  TB_TRY(const CellParams p, read_params<CellParams>(params));
   TB_TRY(const Document* doc, std::as_const(engine).active_document());
-  TB_TRY(const std::size_t sheet_index, params_sheet_index(engine, params));
+  TB_TRY(const std::size_t sheet_index, resolve_sheet(engine, p.sheet, reference_text(p.range, p.cell)));
   const model::Workbook& workbook = *doc->workbook;
   TB_TRY(const model::Sheet* sheet, sheet_or_no_workbook(workbook, sheet_index));
-  TB_TRY(const std::optional<core::CellRef> given, params_cell(engine, params, "cell", sheet_index));
+  TB_TRY(const std::optional<core::CellRef> given, resolve_cell(engine, p.cell, "cell", sheet_index));
   const core::CellRef at = given.value_or(doc->selection.active);
   const std::uint32_t row = at.row, col = at.col;
 
@@ -179,25 +215,25 @@ EngineResult<JsonValue> get_cell(Engine& engine, const JsonValue& params) {
   return out;
 }
 
-EngineResult<JsonValue> selection_stats(Engine& engine, const JsonValue&) {
+EngineResult<JsonValue> selection_stats(Engine& engine, const JsonValue& params) {
+  TB_TRY_STATUS(read_params<NoParams>(params));
   TB_TRY(const Document* doc, std::as_const(engine).active_document());
   const model::Workbook& workbook = *doc->workbook;
   TB_TRY(const model::Sheet* sheet, sheet_or_no_workbook(workbook, workbook.active_sheet));
   return display::selection_stats(*sheet, doc->selection.ranges).to_json();
 }
 
-EngineResult<JsonValue> history_list(Engine& engine, const JsonValue&) {
+EngineResult<JsonValue> history_list(Engine& engine, const JsonValue& params) {
+  TB_TRY_STATUS(read_params<NoParams>(params));
   TB_TRY(const Document* doc, std::as_const(engine).active_document());
   return JsonValue{{"redo", labels_recent_first(doc->redo, doc->redo.size())},
                    {"undo", labels_recent_first(doc->undo, doc->undo.size())}};
 }
 
 EngineResult<JsonValue> list_commands(Engine& engine, const JsonValue& params) {
+  TB_TRY(const SearchParams p, read_params<SearchParams>(params));
   std::optional<std::string> search;
-  TB_TRY(const auto text, param_str(params, "search"));
-  if (text) {
-    search.emplace(core::ascii_lower(*text));
-  }
+  if (p.search) search.emplace(core::ascii_lower(*p.search));
   const std::vector<CommandInfo> infos = engine.list_commands();
   std::vector<JsonValue> kept = collect_matching_command_infos(infos, search);
   JsonValue out = JsonValue::array();

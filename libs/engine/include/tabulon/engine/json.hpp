@@ -6,14 +6,13 @@
 //   value_to_json(core::Value::error(core::CellError::Div0));   // {"error":"#DIV/0!"}
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include "tabulon/core/value.hpp"
+#include "tabulon/jsonbook/json_value.hpp"
 
 namespace tabulon::engine {
 
-/// A JSON value; objects keep their members in ascending byte order of the key.
-using JsonValue = nlohmann::json;
+/// The program's one JSON value type, which lives with the JSON readers below the engine.
+using JsonValue = jsonbook::JsonValue;
 
 /// Empty and non-finite numbers null, texts strings, logicals booleans, errors
 /// {"error": name}, arrays arrays of rows.

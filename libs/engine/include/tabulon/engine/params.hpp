@@ -1,5 +1,6 @@
-// Reading command parameters: typed members, the sheet, a cell, ranges and anchor modes,
-// with the error texts every command shares.
+// Reading members of a JSON value one by one, for code outside command handlers: typed
+// members, the sheet, a cell, ranges and anchor modes. Command handlers declare their
+// parameters as a struct instead (command_params.hpp).
 //
 //   TB_TRY(std::size_t sheet, params_sheet_index(engine, params));
 //   TB_TRY(std::vector<core::RangeRef> ranges, params_range(engine, params));
@@ -32,8 +33,8 @@ class Engine;
 [[nodiscard]] EngineResult<std::optional<double>> param_f64(const JsonValue& params, std::string_view key);
 /// An integer, saturated at 4,294,967,295; a negative one reads as none.
 [[nodiscard]] EngineResult<std::optional<std::uint32_t>> param_u32(const JsonValue& params, std::string_view key);
-/// How a JSON value is named in a type error: integer `5`, string "x", boolean `true`, null,
-/// floating point `1.5`, a sequence, a map.
+/// How a JSON value is named in a type error, in the words of the JSON readers: integer `5`,
+/// string "x", boolean `true`, null, floating point `1.5`, sequence, map.
 [[nodiscard]] std::string json_found_text(const JsonValue& value);
 
 /// A sheet prefix cut at the last "!": the unquoted name (if any) and the rest.

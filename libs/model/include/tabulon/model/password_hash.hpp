@@ -40,7 +40,8 @@ struct PasswordHash {
     friend bool operator==(const Iterated&, const Iterated&) = default;
   };
 
-  std::variant<Legacy, Iterated> kind;
+  // Initialised explicitly so the hash has a default constructor under GCC (see FilterCriterion).
+  std::variant<Legacy, Iterated> kind = Legacy{};
 
   /// A SHA-512 hash of the password with this salt and 100,000 iterations.
   [[nodiscard]] static PasswordHash new_iterated(std::string_view password,

@@ -82,7 +82,9 @@ struct FilterCriterion {
     friend bool operator==(const Icon&, const Icon&) = default;
   };
 
-  std::variant<Values, Custom, Top10, AboveAverage, FillColor, FontColor, Icon> kind;
+  // Initialised explicitly: GCC counts the nested payloads default-constructible only once
+  // this type is complete, which would leave the criterion without a default constructor.
+  std::variant<Values, Custom, Top10, AboveAverage, FillColor, FontColor, Icon> kind = Values{};
   friend bool operator==(const FilterCriterion&, const FilterCriterion&) = default;
 };
 

@@ -1,0 +1,351 @@
+// The record engine: every record is described once, as data (its key table and, per key,
+// the rule and the reader of the field's type), and one table-driven reader takes it from
+// its object form (by key, any order) or its array form (key-table order).
+//
+//   template <> struct RecordOf<model::Fill> { static const RecordSpec spec; };
+//   const RecordSpec RecordOf<model::Fill>::spec = describe<model::Fill>(kFillKeys,
+//       field<&model::Fill::pattern>(), field<&model::Fill::fg>(), field<&model::Fill::bg>());
+#pragma once
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tabulon/jsonbook/enums.hpp"
+#include "tabulon/jsonbook/key_tables.hpp"
+#include "tabulon/jsonbook/reader.hpp"
+
+namespace tabulon::jsonbook {
+
+/// What an absent key becomes. Required: "missing field" in the object form, "invalid
+/// length" when the array form ends before it. Optional (an `std::optional` field): left out
+/// or null is absent, but the array form needs its element. Defaulted: left out, or past the
+/// end of the array form, it keeps the record's default.
+enum class FieldRule : std::uint8_t { Required, Optional, Defaulted };
+
+/// One key of a record: its rule and the reader that fills the field of a record object.
+struct FieldSpec {
+  FieldRule rule = FieldRule::Required;
+  ReadStatus (*read)(Reader&, void* record) = nullptr;
+};
+
+/// A record described as data: its key table and one field per key, in the same order.
+/// `all_defaulted`: every key may be left out (the record then has no length text).
+struct RecordSpec {
+  const KeyTable* keys = nullptr;
+  std::span<const FieldSpec> fields;
+  bool all_defaulted = false;
+};
+
+/// Reads one record into `record` (already holding the record's defaults): the one reader of
+/// every record of every source.
+[[nodiscard]] ReadStatus read_record(Reader& reader, const RecordSpec& spec, void* record);
+
+/// Reading one value of type T; specialised per type below and for records and enumerations.
+template <class T, class = void>
+struct Codec;
+
+/// A record type's description; specialised per record.
+template <class T>
+struct RecordOf;
+
+/// A record that carries its description itself (command parameters): a static
+/// `record_spec()` returning the description, usually a `RecordTable` kept in a static.
+template <class T>
+concept SelfDescribedRecord = requires {
+  { T::record_spec() } -> std::same_as<const RecordSpec&>;
+};
+
+template <class T>
+concept DescribedRecord = requires { RecordOf<T>::spec; } || SelfDescribedRecord<T>;
+
+template <class T>
+[[nodiscard]] const RecordSpec& record_spec_of() {
+  if constexpr (SelfDescribedRecord<T>) {
+    return T::record_spec();
+  } else {
+    return RecordOf<T>::spec;
+  }
+}
+
+template <class T>
+[[nodiscard]] ReadStatus read_value(Reader& reader, T& out) {
+  return Codec<T>::read(reader, out);
+}
+
+// ---- Describing a record -----------------------------------------------------------------
+
+namespace detail {
+template <class M>
+struct MemberOf;
+template <class C, class T>
+struct MemberOf<T C::*> {
+  using Class = C;
+  using Type = T;
+};
+template <auto Member>
+ReadStatus read_member(Reader& reader, void* record) {
+  using M = MemberOf<decltype(Member)>;
+  return Codec<typename M::Type>::read(reader, static_cast<typename M::Class*>(record)->*Member);
+}
+}  // namespace detail
+
+/// The field held by `Member`, read by its type's codec.
+template <auto Member>
+[[nodiscard]] constexpr FieldSpec field(FieldRule rule = FieldRule::Required) {
+  return FieldSpec{rule, &detail::read_member<Member>};
+}
+
+/// A field read by a reader of its own (an enumeration with data, a pair of a kind the
+/// codecs do not cover).
+template <auto Member, ReadStatus (*Read)(Reader&, typename detail::MemberOf<decltype(Member)>::Type&)>
+[[nodiscard]] constexpr FieldSpec field_with(FieldRule rule = FieldRule::Required) {
+  return FieldSpec{rule, [](Reader& reader, void* record) {
+                     using M = detail::MemberOf<decltype(Member)>;
+                     return Read(reader, static_cast<typename M::Class*>(record)->*Member);
+                   }};
+}
+
+/// One key and its field, for a record whose key table is written only in its description
+/// (command parameters); the workbook's records share the tables of key_tables.hpp.
+struct NamedField {
+  std::string_view key;
+  FieldSpec field;
+};
+
+/// A record's key table and fields made from one list of named fields. Keep it in a static:
+/// its description points into it.
+template <std::size_t N>
+class RecordTable {
+ public:
+  RecordTable(std::string_view name, const NamedField (&fields)[N], bool all_defaulted = false) {
+    for (std::size_t i = 0; i < N; ++i) {
+      keys_[i] = fields[i].key;
+      fields_[i] = fields[i].field;
+    }
+    table_ = KeyTable{name, keys_};
+    spec_ = RecordSpec{&table_, fields_, all_defaulted};
+  }
+  RecordTable(const RecordTable&) = delete;
+  RecordTable& operator=(const RecordTable&) = delete;
+
+  [[nodiscard]] const RecordSpec& spec() const noexcept { return spec_; }
+
+ private:
+  std::array<std::string_view, N> keys_{};
+  std::array<FieldSpec, N> fields_{};
+  KeyTable table_{};
+  RecordSpec spec_{};
+};
+
+/// A record without keys (a command that takes no parameters).
+template <>
+class RecordTable<0> {
+ public:
+  explicit RecordTable(std::string_view name) : table_{name, {}}, spec_{&table_, {}, true} {}
+  RecordTable(const RecordTable&) = delete;
+  RecordTable& operator=(const RecordTable&) = delete;
+  [[nodiscard]] const RecordSpec& spec() const noexcept { return spec_; }
+
+ private:
+  KeyTable table_;
+  RecordSpec spec_;
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<DescribedRecord<T>>> {
+  static ReadStatus read(Reader& reader, T& out) { return read_record(reader, record_spec_of<T>(), &out); }
+};
+
+// ---- Values ------------------------------------------------------------------------------
+
+template <>
+struct Codec<bool> {
+  static ReadStatus read(Reader& reader, bool& out);
+};
+template <>
+struct Codec<std::string> {
+  static ReadStatus read(Reader& reader, std::string& out);
+};
+/// A text the model keeps shared (a number-format code).
+template <>
+struct Codec<std::shared_ptr<const std::string>> {
+  static ReadStatus read(Reader& reader, std::shared_ptr<const std::string>& out);
+};
+template <>
+struct Codec<std::uint8_t> {
+  static ReadStatus read(Reader& reader, std::uint8_t& out);
+};
+template <>
+struct Codec<std::uint16_t> {
+  static ReadStatus read(Reader& reader, std::uint16_t& out);
+};
+template <>
+struct Codec<std::uint32_t> {
+  static ReadStatus read(Reader& reader, std::uint32_t& out);
+};
+template <>
+struct Codec<std::uint64_t> {
+  static ReadStatus read(Reader& reader, std::uint64_t& out);
+};
+template <>
+struct Codec<std::int16_t> {
+  static ReadStatus read(Reader& reader, std::int16_t& out);
+};
+template <>
+struct Codec<float> {
+  static ReadStatus read(Reader& reader, float& out);
+};
+template <>
+struct Codec<double> {
+  static ReadStatus read(Reader& reader, double& out);
+};
+
+/// A platform-size count ("usize").
+struct Usize {
+  std::uint64_t value = 0;
+  friend bool operator==(const Usize&, const Usize&) = default;
+};
+template <>
+struct Codec<Usize> {
+  static ReadStatus read(Reader& reader, Usize& out);
+};
+
+/// `null` is absent; anything else is read as T. Takes no nesting unit of its own.
+template <class T>
+struct Codec<std::optional<T>> {
+  static ReadStatus read(Reader& reader, std::optional<T>& out) {
+    auto is_null = reader.take_null_if_present();
+    if (!is_null) return std::unexpected(std::move(is_null).error());
+    if (*is_null) {
+      out.reset();
+      return {};
+    }
+    T value{};
+    if (auto ok = Codec<T>::read(reader, value); !ok) return ok;
+    out = std::move(value);
+    return {};
+  }
+};
+
+/// Opening a container: whitespace, the end of the text, the bracket and its nesting unit;
+/// another value fails with "invalid type: …, expected {expect}".
+[[nodiscard]] ReadStatus open_array(Reader& reader, std::string_view expect);
+
+/// A list: "a sequence".
+template <class T>
+struct Codec<std::vector<T>> {
+  static ReadStatus read(Reader& reader, std::vector<T>& out) {
+    if (auto ok = open_array(reader, "a sequence"); !ok) return ok;
+    out.clear();
+    bool first = true;
+    while (true) {
+      auto more = reader.has_next_element(first);
+      if (!more) return std::unexpected(std::move(more).error());
+      if (!*more) break;
+      T element{};
+      if (auto ok = Codec<T>::read(reader, element); !ok) return ok;
+      out.push_back(std::move(element));
+    }
+    reader.take();
+    reader.leave();
+    return {};
+  }
+};
+
+/// Inside a fixed-length array: element `index` of `count`, or "invalid length {index},
+/// expected {expect}" (the closing bracket taken first).
+[[nodiscard]] ReadStatus next_fixed_element(Reader& reader, bool& first, std::size_t index, std::string_view expect);
+/// After the last element of a fixed-length array: its closing bracket and nesting unit.
+[[nodiscard]] ReadStatus close_fixed(Reader& reader, std::size_t count);
+
+/// A pair: a two-element array, "a tuple of size 2".
+template <class A, class B>
+struct Codec<std::pair<A, B>> {
+  static ReadStatus read(Reader& reader, std::pair<A, B>& out) {
+    static constexpr std::string_view kExpect = "a tuple of size 2";
+    if (auto ok = open_array(reader, kExpect); !ok) return ok;
+    bool first = true;
+    if (auto ok = next_fixed_element(reader, first, 0, kExpect); !ok) return ok;
+    if (auto ok = Codec<A>::read(reader, out.first); !ok) return ok;
+    if (auto ok = next_fixed_element(reader, first, 1, kExpect); !ok) return ok;
+    if (auto ok = Codec<B>::read(reader, out.second); !ok) return ok;
+    return close_fixed(reader, 2);
+  }
+};
+
+/// A fixed array: "an array of length N".
+template <class T, std::size_t N>
+struct Codec<std::array<T, N>> {
+  static ReadStatus read(Reader& reader, std::array<T, N>& out) {
+    static const std::string expect = "an array of length " + std::to_string(N);
+    if (auto ok = open_array(reader, expect); !ok) return ok;
+    bool first = true;
+    for (std::size_t i = 0; i < N; ++i) {
+      if (auto ok = next_fixed_element(reader, first, i, expect); !ok) return ok;
+      if (auto ok = Codec<T>::read(reader, out[i]); !ok) return ok;
+    }
+    return close_fixed(reader, N);
+  }
+};
+
+/// A map keyed by numbers: an object whose keys are unsigned 32-bit numbers written as
+/// strings ("a map"); a key given twice keeps its later value.
+template <class T>
+struct Codec<std::map<std::uint32_t, T>> {
+  static ReadStatus read(Reader& reader, std::map<std::uint32_t, T>& out) {
+    const int c = reader.peek_ws();
+    if (c == -1) return std::unexpected(reader.error("EOF while parsing a value"));
+    if (c != '{') return std::unexpected(reader.invalid_type("a map"));
+    if (auto ok = reader.enter(); !ok) return ok;
+    reader.take();
+    out.clear();
+    bool first = true;
+    while (true) {
+      auto key = reader.read_numeric_key(first);
+      if (!key) return std::unexpected(std::move(key).error());
+      if (!*key) break;
+      if (auto ok = reader.take_colon(); !ok) return ok;
+      T value{};
+      if (auto ok = Codec<T>::read(reader, value); !ok) return ok;
+      out.insert_or_assign(**key, std::move(value));
+    }
+    reader.take();
+    reader.leave();
+    return {};
+  }
+};
+
+/// A unit enumeration, by the names of its `EnumOf` description.
+template <class E>
+struct Codec<E, std::enable_if_t<UnitEnum<E>>> {
+  static ReadStatus read(Reader& reader, E& out) {
+    auto index = read_unit_variant(reader, EnumOf<E>::spec);
+    if (!index) return std::unexpected(std::move(index).error());
+    out = static_cast<E>(*index);
+    return {};
+  }
+};
+
+// ---- Entry points ------------------------------------------------------------------------
+
+/// Reads one T from JSON text: nesting budget 128, then only whitespace may follow.
+template <class T>
+[[nodiscard]] ReadResult<T> read_json(std::string_view text) {
+  Reader reader(text);
+  T value{};
+  if (auto ok = Codec<T>::read(reader, value); !ok) return std::unexpected(std::move(ok).error());
+  if (auto ok = reader.finish(); !ok) return std::unexpected(std::move(ok).error());
+  return value;
+}
+
+}  // namespace tabulon::jsonbook

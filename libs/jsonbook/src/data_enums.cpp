@@ -1,0 +1,125 @@
+#include "tabulon/jsonbook/data_enums.hpp"
+
+#include "variant_payload.hpp"
+
+namespace tabulon::jsonbook {
+namespace {
+
+using N = std::string_view;
+using VK = VariantKind;
+
+constexpr N kColorNames[] = {"Auto", "Rgb", "Theme"};
+constexpr VK kColorKinds[] = {VK::Unit, VK::Newtype, VK::Tuple};
+constexpr N kCfValueNames[] = {"Min", "Max", "Number", "Percent", "Percentile", "Formula"};
+constexpr VK kCfValueKinds[] = {VK::Unit, VK::Unit, VK::Newtype, VK::Newtype, VK::Newtype, VK::Newtype};
+constexpr N kTrendlineNames[] = {"Linear", "Exponential", "Logarithmic", "Polynomial", "Power", "MovingAverage"};
+constexpr VK kTrendlineKinds[] = {VK::Unit, VK::Unit, VK::Unit, VK::Newtype, VK::Unit, VK::Newtype};
+constexpr N kPasswordNames[] = {"Legacy", "Iterated"};
+constexpr VK kPasswordKinds[] = {VK::Newtype, VK::Struct};
+
+// The theme colour's [index, tint]. Parsed values have messages of their own for an empty
+// array and one that is not an array.
+ReadStatus read_theme_payload(Reader& reader, std::uint8_t& index, std::int16_t& tint) {
+  static constexpr std::string_view kExpect = "tuple variant Color::Theme";
+  static constexpr std::string_view kLength = "tuple variant Color::Theme with 2 elements";
+  if (reader.is_parsed()) {
+    const int c = reader.peek_ws();
+    if (c != '[') return std::unexpected(reader.invalid_type("tuple variant"));
+    const std::size_t start = reader.offset();
+    reader.take();
+    const bool empty = reader.peek_ws() == ']';
+    reader.rewind(start);
+    if (empty) return std::unexpected(reader.error("invalid type: null, expected tuple variant Color::Theme"));
+  }
+  if (auto ok = open_array(reader, kExpect); !ok) return ok;
+  bool first = true;
+  if (auto ok = next_fixed_element(reader, first, 0, kLength); !ok) return ok;
+  if (auto ok = payload(reader, index); !ok) return ok;
+  if (auto ok = next_fixed_element(reader, first, 1, kLength); !ok) return ok;
+  if (auto ok = payload(reader, tint); !ok) return ok;
+  return close_fixed(reader, 2);
+}
+
+}  // namespace
+
+const EnumSpec kColorSpec{kColorNames, kColorKinds};
+const EnumSpec kCfValueSpec{kCfValueNames, kCfValueKinds};
+const EnumSpec kTrendlineKindSpec{kTrendlineNames, kTrendlineKinds};
+const EnumSpec kPasswordHashSpec{kPasswordNames, kPasswordKinds};
+
+ReadStatus Codec<model::Color>::read(Reader& reader, model::Color& out) {
+  auto head = read_variant_head(reader, kColorSpec);
+  if (!head) return std::unexpected(std::move(head).error());
+  switch (head->index) {
+    case 0: out = model::Color::automatic(); break;
+    case 1: {
+      std::uint32_t rgb = 0;
+      if (auto ok = payload(reader, rgb); !ok) return ok;
+      out = model::Color::rgb(rgb);
+      break;
+    }
+    default: {
+      std::uint8_t index = 0;
+      std::int16_t tint = 0;
+      if (auto ok = read_theme_payload(reader, index, tint); !ok) return ok;
+      out = model::Color::theme(index, tint);
+      break;
+    }
+  }
+  return finish_variant(reader, *head);
+}
+
+ReadStatus Codec<model::CfValue>::read(Reader& reader, model::CfValue& out) {
+  auto head = read_variant_head(reader, kCfValueSpec);
+  if (!head) return std::unexpected(std::move(head).error());
+  ReadStatus ok;
+  switch (head->index) {
+    case 0: out.kind = model::CfValue::Min{}; break;
+    case 1: out.kind = model::CfValue::Max{}; break;
+    case 2: ok = payload(reader, hold<model::CfValue::Number>(out.kind).value); break;
+    case 3: ok = payload(reader, hold<model::CfValue::Percent>(out.kind).value); break;
+    case 4: ok = payload(reader, hold<model::CfValue::Percentile>(out.kind).value); break;
+    default: ok = payload(reader, hold<model::CfValue::Formula>(out.kind).text); break;
+  }
+  if (!ok) return ok;
+  return finish_variant(reader, *head);
+}
+
+ReadStatus Codec<model::TrendlineKind>::read(Reader& reader, model::TrendlineKind& out) {
+  using K = model::TrendlineKind;
+  auto head = read_variant_head(reader, kTrendlineKindSpec);
+  if (!head) return std::unexpected(std::move(head).error());
+  ReadStatus ok;
+  switch (head->index) {
+    case 0: out.kind = K::Linear{}; break;
+    case 1: out.kind = K::Exponential{}; break;
+    case 2: out.kind = K::Logarithmic{}; break;
+    case 3: ok = payload(reader, hold<K::Polynomial>(out.kind).order); break;
+    case 4: out.kind = K::Power{}; break;
+    default: ok = payload(reader, hold<K::MovingAverage>(out.kind).period); break;
+  }
+  if (!ok) return ok;
+  return finish_variant(reader, *head);
+}
+
+ReadStatus Codec<model::PasswordHash>::read(Reader& reader, model::PasswordHash& out) {
+  auto head = read_variant_head(reader, kPasswordHashSpec);
+  if (!head) return std::unexpected(std::move(head).error());
+  ReadStatus ok;
+  if (head->index == 0) {
+    ok = payload(reader, hold<model::PasswordHash::Legacy>(out.kind).verifier);
+  } else {
+    ok = payload(reader, hold<model::PasswordHash::Iterated>(out.kind));
+  }
+  if (!ok) return ok;
+  return finish_variant(reader, *head);
+}
+
+namespace {
+using Iterated = model::PasswordHash::Iterated;
+constexpr FieldSpec kIteratedFields[] = {field<&Iterated::algorithm>(), field<&Iterated::hash>(),
+                                         field<&Iterated::salt>(), field<&Iterated::spin_count>()};
+}  // namespace
+const RecordSpec RecordOf<Iterated>::spec{&kPasswordIteratedKeys, kIteratedFields};
+
+}  // namespace tabulon::jsonbook
