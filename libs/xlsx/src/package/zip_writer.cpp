@@ -102,7 +102,7 @@ XlsxStatus ZipWriter::add(std::string_view name, std::string_view data, Method m
   std::string packed;
   std::uint16_t method_code = 0;
   if (method == Method::Deflated) {
-    auto deflated = deflate_raw(data, level_);
+    auto deflated = deflate_raw(data, data.size() >= kLargeEntry ? std::min(level_, 3) : level_);
     if (!deflated) return std::unexpected(std::move(deflated).error());
     packed = std::move(*deflated);
     method_code = 8;
