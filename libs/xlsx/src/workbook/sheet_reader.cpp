@@ -547,6 +547,14 @@ std::optional<std::uint32_t> band_start_row(std::string_view xml, std::size_t at
   return *number - 1;
 }
 
+// Whether "<" then `mark` (a comment, section or instruction) occurs: the mark is rare in
+// sheet data and "<" is not, so the scan looks for the mark.
+bool has_markup_after_lt(std::string_view bytes, char mark) {
+  for (std::size_t at = bytes.find(mark); at != std::string_view::npos; at = bytes.find(mark, at + 1))
+    if (at > 0 && bytes[at - 1] == '<') return true;
+  return false;
+}
+
 struct Piece {
   std::size_t begin = 0, end = 0;  // bytes of the XML
   PieceRows rows;
@@ -613,7 +621,7 @@ bool read_rows_in_pieces(WorkbookReadContext& ctx, std::string_view xml, model::
       workers.emplace_back([&, i] {
         Piece& piece = pieces[i];
         const std::string_view bytes = xml.substr(piece.begin, piece.end - piece.begin);
-        if (bytes.find("<!") != std::string_view::npos || bytes.find("<?") != std::string_view::npos) {
+        if (has_markup_after_lt(bytes, '!') || has_markup_after_lt(bytes, '?')) {
           piece.rows.unsure = true;
           return;
         }
