@@ -112,12 +112,14 @@ void BM_Engine(benchmark::State& state) {
   report(state, peak, cells);
 }
 
+// Second argument: recalculation threads, 0 for the default (one per hardware thread).
 void BM_Recalc(benchmark::State& state) {
   if (!have_book(state)) return;
   auto read = xlsx::read_xlsx(read_bytes(book_path(state.range(0))));
   tabulon::bench::abort_if(!read, "read");
   for (auto _ : state) {
     calc::CalcGraph graph(7);
+    graph.budget.threads = static_cast<unsigned>(state.range(1));
     calc::recalc_all(graph, read->workbook);
   }
   report(state, 0, cell_count(read->workbook));
@@ -149,7 +151,11 @@ void books(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Open)->Apply(books);
 BENCHMARK(BM_Engine)->Apply(books);
-BENCHMARK(BM_Recalc)->Apply(books);
+BENCHMARK(BM_Recalc)->Apply([](benchmark::internal::Benchmark* b) {
+  for (std::int64_t i = 0; i < static_cast<std::int64_t>(std::size(kBooks)); ++i)
+    for (std::int64_t threads : {0, 1}) b->Args({i, threads});
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+});
 BENCHMARK(BM_Save)->Apply(books);
 BENCHMARK(BM_Csv)->Apply(books);
 
