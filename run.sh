@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, then starts the program.
-#   ./run.sh            the desktop program
+#   ./run.sh [ARGS]     the desktop program (a window: needs an X display), with ARGS
 #   ./run.sh cli ARGS   the command-line tool with ARGS
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -15,25 +15,9 @@ desktop="$build_dir/apps/tabulon/tabulon"
 if [[ "${1:-}" == "cli" ]]; then
   shift
   [[ -x "$cli" ]] && exec "$cli" "$@"
-  echo "tabulon-cli is not built yet."
-elif [[ -x "$desktop" ]]; then
-  exec "$desktop" "$@"
-else
-  echo "tabulon is not built yet."
+  echo "tabulon-cli is not built yet." >&2
+  exit 1
 fi
-
-# Until the programs exist, say what the build made and how to use it.
-echo
-echo "Built in $build_dir:"
-for lib in "$build_dir"/libs/*/libtabulon_*.a; do
-  [[ -e "$lib" ]] && echo "  library    ${lib#"$build_dir"/}"
-done
-for bench in "$build_dir"/bench/*/*_bench; do
-  [[ -x "$bench" ]] && echo "  benchmark  ${bench#"$build_dir"/}"
-done
-cat <<USAGE
-
-Run every test:     ./test.sh
-Run one benchmark:  $build_dir/bench/core/core_bench --benchmark_min_time=0.2
-                    (add --benchmark_filter=REGEX to pick benchmarks by name)
-USAGE
+[[ -x "$desktop" ]] && exec "$desktop" "$@"
+echo "tabulon is not built yet." >&2
+exit 1

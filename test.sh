@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then builds again with
 # AddressSanitizer and UBSan in a folder of its own and runs the tests there too.
+# Window tests (CTest label "gui") open the desktop program's window on a virtual X server of
+# their own (xvfb-run, software OpenGL) in both passes.
 # TABULON_BUILD_DIR names the build folder (default build/); the sanitizer build goes to
 # the same name with "-sanitize" added.
 set -euo pipefail

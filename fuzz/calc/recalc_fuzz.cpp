@@ -1,10 +1,10 @@
-// Random formulas over a small workbook, one formula per input line, written into a 4 x 3
-// block beside a column of constants on two sheets. Whatever the formulas are: nothing
-// crashes, recalculating everything twice gives the same values, and recalculating only
-// what an edit of one constant affects gives the values a full recalculation of the edited
-// workbook gives. The clock is fixed and every run starts from the same random state;
-// workbooks with circular references or random functions only have to survive, since
-// their values legitimately depend on evaluation order.
+// Random formulas over a small workbook, one formula per input line ("!" first: saved without
+// dynamic arrays), written into a 4 x 3 block beside a column of constants on two sheets.
+// Whatever the formulas are: nothing crashes, recalculating everything twice gives the same
+// values, and recalculating only what an edit of one cell affects gives the values a full
+// recalculation of the edited workbook gives. The clock is fixed and every run starts from
+// the same random state; workbooks with circular references or random functions only have
+// to survive, since their values legitimately depend on evaluation order.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -110,7 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t idx = 0; idx < lines.size(); ++idx) {
     const auto row = static_cast<std::uint32_t>(idx / 3);
     const auto col = static_cast<std::uint32_t>(idx % 3);
-    model::Formula formula = model::Formula::parse(lines[idx]);
+    // A line starting with "!" is a formula saved without dynamic arrays.
+    const bool legacy = lines[idx].starts_with('!');
+    model::Formula formula = model::Formula::parse(legacy ? lines[idx].substr(1) : lines[idx]);
+    formula.legacy = legacy;
     order_dependent = order_dependent || draws_random(formula.text);
     wb.sheet_mut(0)->set_cell(row, col, model::Cell::from_formula(std::move(formula)));
   }
@@ -125,13 +128,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail("a second full recalculation changed values", input, first, second);
   }
 
-  // One constant edited, by a value the input picks.
+  // One cell edited, by a value the input picks: a constant, or a cell past the others, which
+  // moves where reads of whole columns and rows stop.
   const Value edits[] = {Value::number(10), Value::text_from_str("x"), Value(), Value::number(0)};
   const Value edit = edits[size % std::size(edits)];
-  const std::uint32_t edit_row = static_cast<std::uint32_t>(size % 5);
-  wb.sheet_mut(0)->put_value(edit_row, 3, edit);
+  constexpr std::uint32_t kEditCells[][2] = {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {9, 5}, {4, 7}};
+  const auto& [edit_row, edit_col] = kEditCells[size / std::size(edits) % std::size(kEditCells)];
+  wb.sheet_mut(0)->put_value(edit_row, edit_col, edit);
   graph.rng_state = kSeed;
-  const CellKey changed[] = {CellKey{0, edit_row, 3}};
+  const CellKey changed[] = {CellKey{0, edit_row, edit_col}};
   tabulon::calc::recalc_from_cells(graph, wb, changed);
   order_dependent = order_dependent || !graph.circular_cells.empty();
   const std::vector<Value> incremental = snapshot(wb);

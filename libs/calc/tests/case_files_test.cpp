@@ -5,6 +5,7 @@
 //   sheet Data                     adds a sheet
 //   A1 <- 5                        cell input as typed ("=..." is a formula); Data!B2 <- ...
 //   {A1:B2} <- =A1:B2              a multi-cell array formula over the range
+//   A1 <- legacy =ROW(B3:D8)       a formula saved without dynamic arrays
 //   name Tax := 0.2                a workbook-level defined name (Data!Tax: scoped to Data)
 //   table Sales A1:B4 Region,Amount [totals] [noheader]
 //   merge C1:D1 / iterative 100 0.001 / manual / date1904
@@ -152,9 +153,11 @@ class CaseRunner {
     const Pos p = pos(ref);
     model::Sheet& sheet = *workbook_.sheet_mut(p.sheet);
     const core::CellRef at = p.range.start;
-    if (value.starts_with('=')) {
-      model::Formula formula = model::Formula::parse(value);
+    const bool legacy = value.starts_with("legacy =");
+    if (value.starts_with('=') || legacy) {
+      model::Formula formula = model::Formula::parse(legacy ? value.substr(7) : value);
       if (array_formula) formula.array = p.range;
+      formula.legacy = legacy;
       sheet.set_cell(at.row, at.col, model::Cell::from_formula(std::move(formula)));
     } else if (value == "(blank)") {
       sheet.remove_cell(at.row, at.col);

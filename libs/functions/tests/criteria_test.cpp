@@ -40,7 +40,8 @@ TEST(Criteria, NumbersAndComparisons) {
       {text(">=10"), {num(10), num(11)}, {text("11"), num(9), empty(), boolean(true)}},
       {text("=10"), {num(10), text("10"), text(" 10 ")}, {num(11), text("x")}},
       {num(10), {num(10), text("10"), text(" 10 ")}, {empty(), num(10.5)}},
-      {text("<>10"), {empty(), text("abc"), boolean(true), num(9), err(CellError::NA)}, {num(10), text("10")}},
+      // "<>" leaves out only the number: a text reading as 10 equals "=10" yet counts here.
+      {text("<>10"), {empty(), text("abc"), boolean(true), num(9), err(CellError::NA), text("10")}, {num(10)}},
       {text("<5"), {num(4), num(-1)}, {text("4"), num(5), empty()}},
       {num(0.3), {num(0.1 + 0.2)}, {num(0.30001)}},
       {text("=0"), {num(0)}, {empty(), text("")}},

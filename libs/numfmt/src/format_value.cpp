@@ -1,6 +1,8 @@
 #include "tabulon/numfmt/format_value.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,12 +22,28 @@ FormattedText from_section(SectionText section, const std::optional<FormatColor>
   return out;
 }
 
+// The General text of x: the sign does not count against the width.
+std::optional<std::string> general_text(double x) {
+  auto text = format_general_to_width(std::fabs(x), kGeneralWidth);
+  if (text && x < 0) text->insert(0, 1, '-');
+  return text;
+}
+
 NumberRendering general_fallback(double x) {
   NumberRendering r;
-  auto text = format_general_to_width(x, kGeneralWidth);
+  auto text = general_text(x);
   r.formatted.text = text ? std::move(*text) : std::string(kUnshowable);
   r.formatted.is_number = true;
   return r;
+}
+
+// Elapsed hours, minutes or seconds show a duration, which may be negative.
+bool shows_duration(const FormatSection& section) {
+  return std::any_of(section.tokens.begin(), section.tokens.end(), [](const FormatToken& t) {
+    return t.kind == TokenKind::DateTime &&
+           (t.field == DateTimeField::ElapsedHours || t.field == DateTimeField::ElapsedMinutes ||
+            t.field == DateTimeField::ElapsedSeconds);
+  });
 }
 
 // Which section shows x, or nothing for the General fallback. Only the conditions of the
@@ -117,7 +135,7 @@ NumberRendering format_number(const NumberFormat& format, double x, bool date190
     }
     case SectionKind::DateTime: {
       std::optional<SectionText> text;
-      if (drop_sign) text = render_date_section(section, magnitude, date1904);
+      if (drop_sign || shows_duration(section)) text = render_date_section(section, magnitude, date1904);
       if (text) {
         r.formatted = from_section(std::move(*text), section.color);
       } else {
@@ -128,12 +146,12 @@ NumberRendering format_number(const NumberFormat& format, double x, bool date190
       break;
     }
     case SectionKind::Text: {
-      auto general = format_general_to_width(x, kGeneralWidth);
+      auto general = general_text(x);
       r.formatted = from_section(render_text_section(section, general ? *general : std::string()), section.color);
       break;
     }
     case SectionKind::General:
-      r.formatted = from_section(render_general_section(section, magnitude, drop_sign ? kGeneralWidth : kGeneralWidth - 1),
+      r.formatted = from_section(render_general_section(section, magnitude, kGeneralWidth),
                                  section.color);
       break;
   }

@@ -53,8 +53,17 @@ TEST(FormatValue, SectionChoiceAndSign) {
       {"yyyy", -1, "########"},
       {"0;yyyy", -1, "1900"},  // two sections: the magnitude shows
       {"#,##0.00", -1234.5, "-1,234.50"},
-      {"General", -123456789012, "-1.2346E+11"},
-      {"\"pre\"General", -12345678901, "-pre1.2346E+10"},  // 10 characters leave room for the sign
+      // The sign does not count against General's 11 characters.
+      {"General", -123456789012, "-1.23457E+11"},
+      {"General", -1.0 / 3.0, "-0.333333333"},
+      {"General", -10000000000, "-10000000000"},
+      {"[>100]0", -10000000000, "-10000000000"},
+      {"\"pre\"General", -12345678901, "-pre12345678901"},
+      // Elapsed time shows a negative duration after a minus sign, literals kept.
+      {"[h]:mm:ss", -0.5, "-12:00:00"},
+      {"[h]\"h\" mm\"m\"", -1.5, "-36h 00m"},
+      {"[mm]:ss", -1.0 / 1440, "-01:00"},
+      {"[s] \"s\"", -1.0 / 86400, "-1 s"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << '"' << c.code << "\" with " << c.x);

@@ -107,6 +107,13 @@ TEST(NumberSection, Fractions) {
       {"#,### ?/?", 1234.5, "1,234 1/2"},
       {"?\?/???", 0.333, "332/997"},  // the semiconvergent below 999 lies closer than 1/3
       {"# #/#", 0.5, "1/2"},  // no '?': the separator vanishes
+      // Literal text around the digits stays when the fraction or the whole part is blanked.
+      {"# \"and\" ?/?", 2, "2 and    "},
+      {"# \"and\" ?/?", 0.25, " and 1/4"},
+      {"\"a\"# ?/?\"b\"", 2, "a2    b"},
+      {"# ?/? \"in\"", 2, "2     in"},
+      {"# ?/?\\m", 2, "2    m"},
+      {"# #/# \"lb\"", 3, "3 lb"},
       {"0/0", 2.25, "9/4"},
   };
   check(std::begin(kCases), std::end(kCases));

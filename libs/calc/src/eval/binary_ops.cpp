@@ -191,7 +191,7 @@ struct NumberBlock {
 std::optional<NumberBlock> number_block(Evaluator& ev, const EvalResult& r) {
   if (!r.is_refs() || r.as_refs().size() != 1 || r.as_refs().front().is_single_cell()) return std::nullopt;
   const Area& area = r.as_refs().front();
-  const core::RangeRef rect = read_extent(ev.context, area);
+  const core::RangeRef rect = read_extent(ev, area);
   if (rect.cell_count() < 2 || rect.cell_count() > kMaxAreaCells) return std::nullopt;
   NumberBlock block{std::vector<double>(rect.cell_count()), rect.row_count(), rect.col_count()};
   if (!read_plain_numbers(ev.context, area.sheet, rect, block.numbers)) return std::nullopt;

@@ -87,7 +87,9 @@ class EvalContext {
   /// Every cell of the rectangle, row by row, exactly rows x columns values.
   [[nodiscard]] virtual std::vector<core::Value> range_values(std::size_t sheet,
                                                               const core::RangeRef& rect) = 0;
-  /// The sheet's used range (stored cells widened by spill areas); nothing for none.
+  /// The bounds of the sheet's stored cells; nothing for none. Spill areas are left out: a
+  /// read widens the bounds only by the spills it meets (`used_end`), which keeps what a
+  /// whole column reads independent of the order in which other columns' spills are placed.
   [[nodiscard]] virtual std::optional<core::RangeRef> sheet_used_range(std::size_t sheet) = 0;
   /// Visits the value of each stored cell inside the rectangle, in one pass; false when the
   /// context cannot walk it this way (the caller then drops what the visitor gathered, if

@@ -41,7 +41,9 @@ struct Evaluator {
   /// Part of the evaluation `outer` runs (another cell's formula read on its behalf): its
   /// work counts against `outer`'s meter, which outlives this evaluator.
   Evaluator(Evaluator& outer, std::size_t at_sheet, std::uint32_t at_row, std::uint32_t at_col) noexcept
-      : context(outer.context), sheet(at_sheet), row(at_row), col(at_col), meter(outer.meter) {}
+      : context(outer.context), sheet(at_sheet), row(at_row), col(at_col),
+        computes_cell(outer.computes_cell && at_sheet == outer.sheet && at_row == outer.row && at_col == outer.col),
+        meter(outer.meter) {}
   Evaluator(const Evaluator&) = delete;
   Evaluator& operator=(const Evaluator&) = delete;
 
@@ -59,6 +61,9 @@ struct Evaluator {
   /// INDIRECT's); a lambda carries the offset it was made under.
   std::int32_t ref_dr = 0;
   std::int32_t ref_dc = 0;
+  /// Set when the formula evaluated is the one stored in the current cell (a recalculation,
+  /// not a one-off evaluation there): the cell's spill is then its own result.
+  bool computes_cell = false;
 
  private:
   std::optional<EvalMeter> own_meter_;
@@ -93,21 +98,27 @@ struct Evaluator {
 /// The value of one area: a cell's value, or an array of its cells row by row (large areas
 /// narrowed to the used range; more than kMaxAreaCells after that give #NUM!).
 [[nodiscard]] core::Value area_value(Evaluator& ev, const Area& area);
-/// The rectangle area_value reads: an area above kNarrowAboveCells cut at the used range's
-/// end, any other area whole.
-[[nodiscard]] core::RangeRef read_extent(EvalContext& ctx, const Area& area);
+/// Where reading the area may stop: the end of the sheet's stored cells widened by the spill
+/// areas that meet the area, except the reader's own; nothing when there are neither.
+[[nodiscard]] std::optional<core::CellRef> used_end(EvalContext& ctx, const Area& area,
+                                                    const Evaluator* reader = nullptr);
+/// The rectangle area_value reads: an area above kNarrowAboveCells cut at the used end, any
+/// other area whole.
+[[nodiscard]] core::RangeRef read_extent(Evaluator& ev, const Area& area);
 /// The cells of a rectangle as an array, row by row, never narrowed (#NUM! above kMaxAreaCells).
 [[nodiscard]] core::Value rect_value(Evaluator& ev, std::size_t sheet, const core::RangeRef& rect);
 /// The areas a reference covers, one per sheet of its sheet part; #REF! for a sheet name
 /// that does not exist.
 [[nodiscard]] core::CellResult<Refs> resolve_reference(Evaluator& ev, const formula::Reference& ref);
-/// A whole-column or whole-row area cut at the end of the sheet's used range; any other
-/// area unchanged.
-[[nodiscard]] core::RangeRef clip_whole_lines(EvalContext& ctx, const Area& area);
+/// A whole-column or whole-row area cut at the used end; any other area unchanged.
+[[nodiscard]] core::RangeRef clip_whole_lines(Evaluator& ev, const Area& area);
 /// The one area a structured (table) reference selects, or its error.
 [[nodiscard]] EvalResult resolve_structured(Evaluator& ev, const formula::StructuredRef& ref);
 /// `@`: the single value of the operand at the current row or column.
 [[nodiscard]] EvalResult implicit_intersection(Evaluator& ev, const formula::Expr& operand);
+/// A result as one value, as `@` makes it: an array's top-left element; a one-cell reference's
+/// value; a column or row of cells meets the current row or column, else #VALUE!.
+[[nodiscard]] EvalResult single_value(Evaluator& ev, EvalResult result);
 /// `#`: the spill area of the one cell the operand names.
 [[nodiscard]] EvalResult spill_reference(Evaluator& ev, const formula::Expr& operand);
 

@@ -82,20 +82,44 @@ namespace {
 
 bool sheet_exists(EvalContext& ctx, std::size_t sheet) { return sheet < ctx.workbook().sheet_count(); }
 
-// Cuts the area's end at the used range's end; the start never moves. Without a used range
-// the area shrinks to its top-left cell.
-RangeRef narrow_to_used(EvalContext& ctx, const Area& area) {
-  const auto used = ctx.sheet_used_range(area.sheet);
+// Cuts the area's end at the used end; the start never moves. Without stored cells or a
+// spill it meets the area shrinks to its top-left cell.
+RangeRef narrow_to_used(Evaluator& ev, const Area& area) {
+  const auto used = used_end(ev.context, area, &ev);
   if (!used) return {{area.start_row, area.start_col}, {area.start_row, area.start_col}};
-  const std::uint32_t end_row = std::clamp(used->end.row, area.start_row, area.end_row);
-  const std::uint32_t end_col = std::clamp(used->end.col, area.start_col, area.end_col);
+  const std::uint32_t end_row = std::clamp(used->row, area.start_row, area.end_row);
+  const std::uint32_t end_col = std::clamp(used->col, area.start_col, area.end_col);
   return {{area.start_row, area.start_col}, {end_row, end_col}};
 }
 
 }  // namespace
 
-RangeRef read_extent(EvalContext& ctx, const Area& area) {
-  if (area.cell_count() > kNarrowAboveCells && sheet_exists(ctx, area.sheet)) return narrow_to_used(ctx, area);
+std::optional<core::CellRef> used_end(EvalContext& ctx, const Area& area, const Evaluator* reader) {
+  std::optional<core::CellRef> end;
+  if (const auto stored = ctx.sheet_used_range(area.sheet)) end = stored->end;
+  const model::Sheet* sheet = ctx.workbook().sheet(area.sheet);
+  if (sheet == nullptr) return end;
+  // Only spills the area meets widen it: a spill elsewhere changes nothing this read sees,
+  // and the graph already sends every change of a spill to the readers of its cells.
+  for (const auto& [anchor, spill] : sheet->spill_areas) {
+    if (!RangeRef::intersect(spill, area.range())) continue;
+    // A reader's own spill must not hold its read open: it would keep itself at any size.
+    if (reader != nullptr && reader->computes_cell && reader->sheet == area.sheet && reader->row == anchor.row &&
+        reader->col == anchor.col) {
+      continue;
+    }
+    if (!end) {
+      end = spill.end;
+      continue;
+    }
+    end->row = std::max(end->row, spill.end.row);
+    end->col = std::max(end->col, spill.end.col);
+  }
+  return end;
+}
+
+RangeRef read_extent(Evaluator& ev, const Area& area) {
+  if (area.cell_count() > kNarrowAboveCells && sheet_exists(ev.context, area.sheet)) return narrow_to_used(ev, area);
   return area.range();
 }
 
@@ -110,18 +134,21 @@ Value rect_value(Evaluator& ev, std::size_t sheet, const RangeRef& rect) {
 
 Value area_value(Evaluator& ev, const Area& area) {
   if (area.is_single_cell()) return ev.context.cell_value(area.sheet, area.start_row, area.start_col);
-  return rect_value(ev, area.sheet, read_extent(ev.context, area));
+  return rect_value(ev, area.sheet, read_extent(ev, area));
 }
 
-RangeRef clip_whole_lines(EvalContext& ctx, const Area& area) {
+RangeRef clip_whole_lines(Evaluator& ev, const Area& area) {
   const bool whole_cols = area.start_row == 0 && area.end_row == core::kLastRow;
   const bool whole_rows = area.start_col == 0 && area.end_col == core::kLastCol;
-  if ((!whole_cols && !whole_rows) || !sheet_exists(ctx, area.sheet)) return area.range();
-  return narrow_to_used(ctx, area);
+  if ((!whole_cols && !whole_rows) || !sheet_exists(ev.context, area.sheet)) return area.range();
+  return narrow_to_used(ev, area);
 }
 
 EvalResult implicit_intersection(Evaluator& ev, const Expr& operand) {
-  EvalResult r = eval_guarded(ev, operand);
+  return single_value(ev, eval_guarded(ev, operand));
+}
+
+EvalResult single_value(Evaluator& ev, EvalResult r) {
   if (r.is_lambda()) return r;
   if (r.is_value()) return r.as_value().to_scalar();
   const Refs& areas = r.as_refs();

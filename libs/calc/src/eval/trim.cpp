@@ -81,10 +81,10 @@ core::CellResult<EvalResult> trim_area(EvalContext& ctx, const Area& area, TrimF
   // The block inspected is always cut at the used range's end; the start never moves.
   core::RangeRef block = area.range();
   if (area.sheet < ctx.workbook().sheet_count()) {
-    const auto used = ctx.sheet_used_range(area.sheet);
+    const auto used = used_end(ctx, area);
     if (used) {
-      block.end.row = std::clamp(used->end.row, area.start_row, area.end_row);
-      block.end.col = std::clamp(used->end.col, area.start_col, area.end_col);
+      block.end.row = std::clamp(used->row, area.start_row, area.end_row);
+      block.end.col = std::clamp(used->col, area.start_col, area.end_col);
     } else {
       block.end = block.start;
     }

@@ -62,7 +62,7 @@ EvalResult form_blank_counting(Evaluator& ev, const formula::Expr::Call& call) {
       return EvalResult::error(core::CellError::Value);
     }
     shape = area;
-    const core::RangeRef read = read_extent(ev.context, area);
+    const core::RangeRef read = read_extent(ev, area);
     rows = std::max<std::uint64_t>(rows, read.row_count());
     cols = std::max<std::uint64_t>(cols, read.col_count());
   }

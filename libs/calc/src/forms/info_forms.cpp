@@ -25,7 +25,7 @@ EvalResult line_numbers(Evaluator& ev, Args args, Axis axis) {
   if (r.is_lambda()) return EvalResult::error(CellError::Value);
   if (r.is_value()) return r.is_error() ? r : EvalResult::error(CellError::Value);
   if (r.as_refs().empty()) return EvalResult::error(CellError::Ref);
-  const core::RangeRef rect = clip_whole_lines(ev.context, r.as_refs().front());
+  const core::RangeRef rect = clip_whole_lines(ev, r.as_refs().front());
   const std::uint32_t first = axis == Axis::Rows ? rect.start.row : rect.start.col;
   const std::uint32_t last = axis == Axis::Rows ? rect.end.row : rect.end.col;
   if (first == last) return Value::number(double(first) + 1);

@@ -65,7 +65,7 @@ struct Extreme {
 // One area's numbers folded in; its first error in row order instead, if any. Nothing when
 // the context cannot walk the area (the caller reads its value whole).
 std::optional<std::optional<Value>> extreme_of_area(Evaluator& ev, const Area& area, Extreme& state) {
-  const RangeRef rect = read_extent(ev.context, area);
+  const RangeRef rect = read_extent(ev, area);
   if (area.is_single_cell() || rect.cell_count() > kMaxAreaCells) return std::nullopt;
   for (int attempt = 0; attempt < 2; ++attempt) {
     // Gathered apart: a walk the context gives up on must leave `state` untouched.
@@ -219,7 +219,7 @@ Value stream_sumproduct(Evaluator& ev, Args args) {
   for (const EvalResult& r : results) {
     if (!r.is_refs() || r.as_refs().size() != 1 || r.as_refs().front().is_single_cell()) break;
     const Area& area = r.as_refs().front();
-    const RangeRef rect = read_extent(ev.context, area);
+    const RangeRef rect = read_extent(ev, area);
     if (rect.cell_count() > kMaxAreaCells || rect.cell_count() < 2) break;
     if (!rects.empty() && (rect.row_count() != rects[0].second.row_count() ||
                            rect.col_count() != rects[0].second.col_count())) {

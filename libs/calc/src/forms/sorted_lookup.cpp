@@ -97,7 +97,7 @@ std::optional<Value> probe_sorted_search(Evaluator& ev, SortedSearch kind, const
   if (lookup.is_error() || has_arrays(slots) || area.sheet >= ev.context.workbook().sheet_count()) {
     return std::nullopt;
   }
-  const core::RangeRef rect = read_extent(ev.context, area);
+  const core::RangeRef rect = read_extent(ev, area);
   if (rect.cell_count() > kMaxAreaCells) return std::nullopt;
   const std::size_t sheet = area.sheet;
   const model::CellStore& store = ev.context.workbook().sheet(sheet)->cells;

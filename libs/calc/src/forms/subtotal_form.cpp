@@ -85,7 +85,7 @@ bool collect_stored(Evaluator& ev, const model::Sheet& sheet, std::size_t sheet_
 }
 
 void collect_area(Evaluator& ev, const Area& area, const Options& opt, std::vector<Value>& out) {
-  const core::RangeRef rect = clip_whole_lines(ev.context, area);
+  const core::RangeRef rect = clip_whole_lines(ev, area);
   const model::Sheet* sheet = ev.context.workbook().sheet(area.sheet);
   if (sheet != nullptr && collect_stored(ev, *sheet, area.sheet, rect, opt, out)) return;
   for (std::uint64_t row = rect.start.row; row <= rect.end.row; ++row) {

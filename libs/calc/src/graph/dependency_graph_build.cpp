@@ -103,8 +103,14 @@ void DependencyIndex::Impl::rebuild(DependencyIndex& index, const model::Workboo
   flush();
 }
 
+void record_stored_bounds(CalcGraph& graph, const model::Workbook& workbook) {
+  graph.stored_bounds.clear();
+  for (const auto& sheet : workbook.sheets) graph.stored_bounds.push_back(sheet->cells.used_range());
+}
+
 void rebuild_dependency_graph(CalcGraph& graph, const model::Workbook& workbook) {
   graph.deps.rebuild(workbook);
+  record_stored_bounds(graph, workbook);
 }
 
 void patch_dependency_graph(CalcGraph& graph, const model::Workbook& before, const model::Workbook& after) {
@@ -146,6 +152,13 @@ void patch_dependency_graph(CalcGraph& graph, const model::Workbook& before, con
   }
   batch.finish();
   flush_interval_indexes(graph.deps);
+  if (graph.stored_bounds.size() != sheets.size()) {
+    record_stored_bounds(graph, after);
+    return;
+  }
+  for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
+    if (old_sheets[sheet].get() != sheets[sheet].get()) graph.stored_bounds[sheet] = sheets[sheet]->cells.used_range();
+  }
 }
 
 void add_formula_cell(DependencyIndex& index, CellKey cell, std::vector<Area> precedents,

@@ -239,6 +239,9 @@ class FormulaBatch {
   Pending* last_ = nullptr;  // into pending_, whose nodes never move
 };
 
+/// Records every sheet's stored-cell bounds in `graph.stored_bounds`.
+void record_stored_bounds(CalcGraph& graph, const model::Workbook& workbook);
+
 /// A rectangle of written cells.
 struct WrittenBlock {
   std::size_t sheet;

@@ -147,7 +147,10 @@ Value RecalcContext::formula_value(std::uint32_t idx) {
   ev.depth = 1;  // the root counts as one level of the nesting limit
   ev.ref_dr = fc.dr;
   ev.ref_dc = fc.dc;
-  Value value = to_value(ev, eval_node(ev, *fc.tree));
+  ev.computes_cell = true;
+  EvalResult result = eval_node(ev, *fc.tree);
+  if (fc.legacy) result = single_value(ev, std::move(result));
+  Value value = to_value(ev, result);
   // A formula cut short gives its budget's error even where it would have been caught.
   if (const auto stop = ev.meter->stop()) value = Value::error(*stop);
   if (fc.array_range && workbook_.sheet(fc.cell.sheet) != nullptr) value = fit_to_array_range(value, *fc.array_range);

@@ -68,7 +68,7 @@ Value RecalcContext::cell_value(std::size_t sheet, std::uint32_t row, std::uint3
 std::optional<RangeRef> RecalcContext::sheet_used_range(std::size_t sheet) {
   if (sheet >= used_ranges_.size()) return std::nullopt;
   auto& cached = used_ranges_[sheet];
-  if (!cached) cached = workbook_.sheet(sheet)->used_range();
+  if (!cached) cached = workbook_.sheet(sheet)->cells.used_range();
   return *cached;
 }
 

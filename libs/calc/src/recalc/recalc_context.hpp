@@ -43,6 +43,9 @@ struct FormulaCell {
   /// The cell's offset from its group's anchor when `tree` is a group's shared tree.
   std::int32_t dr = 0;
   std::int32_t dc = 0;
+  /// Saved without dynamic arrays: the cell shows one value of an array or range result and
+  /// never spills.
+  bool legacy = false;
 };
 
 /// One recalculation wave's (or one one-off evaluation's) view of the workbook. Borrows the

@@ -28,6 +28,10 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
 
 namespace {
 
+// The smallest area a read may cut at the used end: a whole row (whole columns and any area
+// above 16,384 cells are larger).
+constexpr std::uint64_t kCutAreaCells = 16'384;
+
 void append_positions(std::vector<CellKey>& out, std::size_t sheet, const RangeRef& area) {
   for (std::uint32_t row = area.start.row; row <= area.end.row; ++row) {
     for (std::uint32_t col = area.start.col; col <= area.end.col; ++col) out.push_back({sheet, row, col});
@@ -110,10 +114,66 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
   return seeds;
 }
 
+// Reads of large areas stop at the stored cells' bounds (`used_end`), so where an edit moves
+// a sheet's bounds, what such a read sees changes in the rows and columns between the old
+// and the new end. Those bands, from the bounds the graph last recorded; the record is
+// brought up to date.
+std::vector<Area> moved_bounds(CalcGraph& graph, const model::Workbook& workbook, std::span<const CellKey> changed) {
+  std::vector<Area> bands;
+  if (graph.stored_bounds.size() != workbook.sheet_count()) {
+    record_stored_bounds(graph, workbook);
+    return bands;
+  }
+  std::vector<bool> seen(workbook.sheet_count());
+  for (const CellKey& cell : changed) {
+    if (cell.sheet >= seen.size() || seen[cell.sheet]) continue;
+    seen[cell.sheet] = true;
+    const std::optional<RangeRef> now = workbook.sheet(cell.sheet)->cells.used_range();
+    std::optional<RangeRef>& before = graph.stored_bounds[cell.sheet];
+    if (now == before) continue;
+    // An empty sheet ends before row and column 0.
+    const std::int64_t row_before = before ? std::int64_t{before->end.row} : -1;
+    const std::int64_t row_now = now ? std::int64_t{now->end.row} : -1;
+    const std::int64_t col_before = before ? std::int64_t{before->end.col} : -1;
+    const std::int64_t col_now = now ? std::int64_t{now->end.col} : -1;
+    const std::int64_t low_row = std::min(row_before, row_now);
+    const std::int64_t high_row = std::max(row_before, row_now);
+    const std::int64_t low_col = std::min(col_before, col_now);
+    const std::int64_t high_col = std::max(col_before, col_now);
+    if (low_row < high_row) {
+      bands.push_back(Area{static_cast<std::uint32_t>(low_row + 1), 0, static_cast<std::uint32_t>(high_row),
+                           core::kLastCol, cell.sheet});
+    }
+    if (low_col < high_col) {
+      bands.push_back(Area{0, static_cast<std::uint32_t>(low_col + 1), core::kLastRow,
+                           static_cast<std::uint32_t>(high_col), cell.sheet});
+    }
+    before = now;
+  }
+  return bands;
+}
+
+// The formulas reading an area large enough to be cut at the bounds that meets a band.
+void seed_large_readers(const CalcGraph& graph, const std::vector<Area>& bands, std::vector<CellKey>& seeds) {
+  std::vector<CellKey> readers;
+  for (const Area& band : bands) {
+    readers.clear();
+    graph.dependents_of_range(band.sheet, band.range(), readers);
+    for (const CellKey& reader : readers) {
+      const std::vector<Area> areas = graph.precedents_of(reader);
+      const bool cut = std::any_of(areas.begin(), areas.end(), [&](const Area& a) {
+        return a.sheet == band.sheet && a.cell_count() >= kCutAreaCells && RangeRef::intersect(a.range(), band.range());
+      });
+      if (cut) seeds.push_back(reader);
+    }
+  }
+}
+
 }  // namespace
 
 void recalc_from_cells(CalcGraph& graph, model::Workbook& workbook, std::span<const CellKey> changed) {
   std::vector<Area> cleared;
+  const std::vector<Area> bands = moved_bounds(graph, workbook, changed);
   // Past about half the formulas one pass over the formula blocks is cheaper than patching.
   const bool rebuild = changed.size() > 1024 && changed.size() > graph.deps.formula_count() / 2;
   if (rebuild) rebuild_dependency_graph(graph, workbook);
@@ -130,7 +190,8 @@ void recalc_from_cells(CalcGraph& graph, model::Workbook& workbook, std::span<co
     run_recalc(graph, workbook, std::move(edited));
     return;
   }
-  const std::vector<CellKey> seeds = spill_seeds(graph, workbook, changed, cleared);
+  std::vector<CellKey> seeds = spill_seeds(graph, workbook, changed, cleared);
+  seed_large_readers(graph, bands, seeds);
   const double t0 = detail::profile_clock();
   std::vector<CellKey> cells = dirty_closure(graph, seeds);
   const double t1 = detail::profile_clock();

@@ -31,7 +31,7 @@ std::vector<FormulaCell> formulas_of(const model::Workbook& workbook, const std:
     const model::StoredFormula stored = sheet->cells.formula_at(cell.row, cell.col);
     if (!stored.formula) continue;
     model::SharedExpr tree = stored.formula->parsed();
-    if (tree) out.push_back({cell, std::move(tree), stored.formula->array, stored.dr, stored.dc});
+    if (tree) out.push_back({cell, std::move(tree), stored.formula->array, stored.dr, stored.dc, stored.formula->legacy});
   }
   return out;
 }

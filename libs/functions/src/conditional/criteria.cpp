@@ -125,7 +125,9 @@ bool Criterion::matches(const Value& value) const {
       return cell.is_empty() || (cell.is_text() && cell.as_text().empty());
     case Kind::Number:
       if (cell.is_number()) return apply(op_, core::compare_numbers(cell.as_number(), number_));
-      if (cell.is_text() && (op_ == CriterionOp::Eq || ne)) {
+      // A text that reads as the number is equal to it, yet "<>" still counts it: "<>5"
+      // leaves out only number cells holding 5.
+      if (cell.is_text() && op_ == CriterionOp::Eq) {
         if (const auto x = core::parse_number_trimmed(cell.as_text())) {
           return apply(op_, core::compare_numbers(*x, number_));
         }

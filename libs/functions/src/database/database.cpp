@@ -71,6 +71,11 @@ ArgResult<double> spread(const std::vector<double>& xs) {
 // the selected records.
 template <bool (*Counts)(const Value&)>
 Value count(std::span<const FunctionArg> args, FunctionContext& ctx) {
+  // The counts refuse a criteria range of one header cell, which states no condition.
+  if (args.size() == 3 && !args[2].value.is_error()) {
+    const ArrayView criteria(args[2].value);
+    if (criteria.rows() == 1 && criteria.cols() == 1) return Value::error(CellError::Value);
+  }
   TB_FN_TRY(const DatabaseSelection selection, select_records(args, ctx));
   if (!selection.field) return Value::number(static_cast<double>(selection.records.size()));
   const auto counted = std::count_if(selection.records.begin(), selection.records.end(),

@@ -92,6 +92,9 @@ Value convert_from_radix(std::span<const FunctionArg> args, int from, int to) {
   }
   if (to == 10) return finish_number(static_cast<double>(value));
   TB_FN_TRY(const Places places, read_places(args));
+  // A negative read from binary, octal or hexadecimal digits is refused places rather than
+  // having them ignored.
+  if (value < 0 && places.given) return num_error();
   return finish_number(format_in_radix(value, to, places));
 }
 

@@ -62,13 +62,14 @@ Value cumulative(Args args, bool principal) {
   TB_FN_TRY(const double type, arg_number(args, 5));
   const double start = std::trunc(start_period);
   const double end = std::trunc(end_period);
-  const double n = std::trunc(nper);
-  const bool bad = end > n || rate <= 0 || n <= 0 || pv <= 0 || start < 1 || start > end ||
-                   (type != 0 && type != 1) || n > kMaxCumulativeNper ||
+  // The payment is that of the loan's own term, fractional or not: only the periods summed
+  // are whole.
+  const bool bad = end > nper || rate <= 0 || nper <= 0 || pv <= 0 || start < 1 || start > end ||
+                   (type != 0 && type != 1) || nper > kMaxCumulativeNper ||
                    end - start > kMaxCumulativeSpan;
   // The negated form also refuses NaN.
   if (bad || !(start >= 1)) return Value::error(CellError::Num);
-  const double payment = annuity_payment(rate, n, pv, 0, type);
+  const double payment = annuity_payment(rate, nper, pv, 0, type);
   double total = 0;
   for (double k = start; k <= end; ++k) {
     const double grown = std::pow(1 + rate, k - 1);

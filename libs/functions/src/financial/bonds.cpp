@@ -159,6 +159,15 @@ class CouponCalendar {
   bool eom_;
 };
 
+// Accrued interest counts the quasi-coupon periods of the calendar anchored at first_interest,
+// each as the basis's own length L (360 / frequency, 365 / frequency for basis 3, the actual
+// length for basis 1), not by its actual days. A date's place on that calendar is a period
+// index and a fraction: the issue is measured back from the end of its period, the
+// settlement forward from the start of the period it accrues in (the one ending at
+// first_interest until the settlement passes it, then the settlement's own period, so the
+// fraction may be negative or exceed one). The accrued part is the distance between the two
+// places; without calc_method it starts at the coupon date after the issue, or once past
+// first_interest at the settlement's own period.
 ArgResult<double> accrint(Args args) {
   TB_TRY(const double issue, arg_date(args, 0));
   TB_TRY(const double first_interest, arg_date(args, 1));
@@ -175,27 +184,32 @@ ArgResult<double> accrint(Args args) {
 
   TB_TRY(const Ymd anchor, date_parts(first_interest));
   const CouponCalendar calendar(anchor, first_interest, frequency);
-  double start = issue;
-  if (first_interest < settlement && !from_issue) {
-    TB_TRY(const std::int64_t k, calendar.period_of(settlement));
-    TB_TRY(start, calendar.date(k));
+  const auto length = [&](std::int64_t k) -> ArgResult<double> {
+    TB_TRY(const double from, calendar.date(k));
+    TB_TRY(const double to, calendar.date(k + 1));
+    return coupon_period_days(from, to, frequency, basis);
+  };
+
+  std::int64_t accrues_in = -1;
+  if (settlement > first_interest) {
+    TB_TRY(accrues_in, calendar.period_of(settlement));
   }
-  TB_TRY(std::int64_t k, calendar.period_of(start));
-  double sum = 0;
-  constexpr int kMaxPeriods = 100'001;
-  for (int walked = 0;; ++walked, ++k) {
-    if (walked >= kMaxPeriods) return std::unexpected(CellError::Num);
-    TB_TRY(const double period_start, calendar.date(k));
-    if (period_start >= settlement) break;
-    TB_TRY(const double period_end, calendar.date(k + 1));
-    const double lo = std::max(period_start, start);
-    const double hi = std::min(period_end, settlement);
-    if (hi > lo) {
-      TB_TRY(const double days, day_count(lo, hi, basis));
-      sum += days / coupon_period_days(period_start, period_end, frequency, basis);
-    }
+  TB_TRY(const double accrual_start, calendar.date(accrues_in));
+  TB_TRY(const double into_period, day_count(accrual_start, settlement, basis));
+  TB_TRY(const double settlement_length, length(accrues_in));
+  const double settlement_place = static_cast<double>(accrues_in) + into_period / settlement_length;
+
+  TB_TRY(const std::int64_t issue_period, calendar.period_of(issue));
+  double start_place = static_cast<double>(issue_period + 1);
+  if (!from_issue && settlement > first_interest) {
+    start_place = static_cast<double>(accrues_in);
+  } else if (from_issue) {
+    TB_TRY(const double period_end, calendar.date(issue_period + 1));
+    TB_TRY(const double left, day_count(issue, period_end, basis));
+    TB_TRY(const double issue_length, length(issue_period));
+    start_place -= left / issue_length;
   }
-  return rate * par / frequency * sum;
+  return rate * par / frequency * (settlement_place - start_place);
 }
 
 ArgResult<double> accrintm(Args args) {

@@ -42,6 +42,8 @@ ArgResult<CashFlows> collect_cash_flows(const Value& values, const Value& dates)
   for (std::size_t i = 0; i < value_cells.size(); ++i) {
     const Value& value = value_cells[i];
     if (value.is_error()) return std::unexpected(value.as_error());
+    // A blank flow or date (rows past the data in a longer range) leaves no rate to find.
+    if (value.is_empty() || date_cells[i].is_empty()) return std::unexpected(CellError::Num);
     if (!value.is_number()) return std::unexpected(CellError::Value);
     TB_TRY(const double day, flow_day(date_cells[i]));
     flows.values.push_back(value.as_number());

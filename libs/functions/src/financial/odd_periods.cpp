@@ -50,13 +50,29 @@ ArgResult<OddFirst> odd_first_sums(double settlement, double maturity, double is
     TB_TRY(const double u, add_months(anchor, -j * step, eom));
     const double length = coupon_period_days(w, u, sums.frequency, basis);
     if (length <= 0) return std::unexpected(CellError::Num);
+    // A whole quasi-period counts as one, its own length in the basis, whatever its days.
     const double z = std::max(issue, w);
-    TB_TRY(const double held, part_of(z, u, length, basis));
-    TB_TRY(const double accrued, part_of(z, std::min(u, settlement), length, basis));
+    double held = 1;
+    if (issue > w) {
+      TB_TRY(held, part_of(z, u, length, basis));
+    }
+    double accrued = 0;
+    if (settlement >= u) {
+      accrued = held;
+    } else if (z < settlement) {
+      TB_TRY(accrued, part_of(z, settlement, length, basis));
+    }
     sums.sdc += held;
     sums.sa += accrued;
     if (w <= settlement && settlement < u) {
-      TB_TRY(sums.s, part_of(settlement, u, length, basis));
+      if (basis == 0 || basis == 4) {
+        // As for regular bonds, 30/360 takes the days to the next date as the period less
+        // the days since its start.
+        TB_TRY(const double since, part_of(w, settlement, length, basis));
+        sums.s = 1 - since;
+      } else {
+        TB_TRY(sums.s, part_of(settlement, u, length, basis));
+      }
       sums.ks = static_cast<double>(j);
       found = true;
     }

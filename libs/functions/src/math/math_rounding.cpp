@@ -79,6 +79,10 @@ Value fn_rounddown(std::span<const FunctionArg> args, FunctionContext&) {
 }
 
 Value fn_mround(std::span<const FunctionArg> args, FunctionContext&) {
+  // A number or multiple left out between the commas is missing, not zero.
+  for (const FunctionArg& arg : args) {
+    if (arg.value.is_empty() && !arg.from_ref) return Value::error(CellError::NA);
+  }
   TB_FN_TRY(const double x, arg_number(args, 0));
   TB_FN_TRY(const double m, arg_number(args, 1));
   if (x == 0.0 || m == 0.0) return Value::number(0.0);

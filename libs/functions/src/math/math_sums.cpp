@@ -2,6 +2,7 @@
 // Every argument arrives whole; collect_numbers decides what counts as a number.
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "math_functions.hpp"
@@ -16,8 +17,27 @@ ArgResult<double> sum_of(std::span<const FunctionArg> args) {
   return total;
 }
 
+// A text read from a cell or held in an array is a wrong argument to GCD and LCM, not a
+// skipped one; the first error met before it still wins.
+std::optional<CellError> text_in_cells(std::span<const FunctionArg> args) {
+  for (const FunctionArg& arg : args) {
+    if (arg.value.is_array()) {
+      for (const Value& cell : arg.value.as_array().data()) {
+        if (cell.is_error()) return cell.as_error();
+        if (cell.is_text()) return CellError::Value;
+      }
+    } else if (arg.from_ref && arg.value.is_text()) {
+      return CellError::Value;
+    } else if (arg.value.is_error()) {
+      return arg.value.as_error();
+    }
+  }
+  return std::nullopt;
+}
+
 // The arguments' numbers truncated to whole numbers in 0 .. 2^53 - 1, for GCD and LCM.
 ArgResult<std::vector<std::uint64_t>> collect_integers(std::span<const FunctionArg> args) {
+  if (const auto wrong = text_in_cells(args)) return std::unexpected(*wrong);
   TB_TRY(const std::vector<double> xs, collect_numbers(args));
   std::vector<std::uint64_t> out;
   out.reserve(xs.size());

@@ -116,7 +116,8 @@ Value fn_binom_inv(std::span<const FunctionArg> args, FunctionContext&) {
   TB_FN_TRY(const double n, arg_count(args, 0));
   TB_FN_TRY(const double p, arg_number(args, 1));
   TB_FN_TRY(const double alpha, arg_number(args, 2));
-  if (n < 0.0 || p < 0.0 || p > 1.0 || alpha < 0.0 || alpha > 1.0) return num_error();
+  // The probabilities lie strictly between 0 and 1: at either end there is no inverse.
+  if (n < 0.0 || !(p > 0.0 && p < 1.0) || !(alpha > 0.0 && alpha < 1.0)) return num_error();
   if (binom_cdf(0.0, n, p) >= alpha) return finish_number(0.0);
   if (n <= 1.0) return finish_number(n);
   double lo = 0.0;

@@ -49,14 +49,17 @@ TEST(Annuity, PeriodsNeedASolvableEquation) {
   check_fin_calls(cases);
 }
 
-TEST(Annuity, CumulativeSumsTruncateAndCheckTheirPeriods) {
+TEST(Annuity, CumulativeSumsCheckTheirPeriods) {
   const double base = number_of("CUMIPMT", {num(0.01), num(10), num(1000), num(2), num(4), num(0)});
   const FinCase cases[] = {
-      {"nper truncated", "CUMIPMT", {num(0.01), num(10.9), num(1000), num(2), num(4), num(0)},
-       num(base)},
+      // The payment is that of the fractional term; only the periods summed are whole.
+      {"fractional nper", "CUMIPMT", {num(0.01), num(10.9), num(1000), num(2), num(4), num(0)},
+       num(-24.727509817602822)},
+      {"short fractional term", "CUMPRINC", {num(0.1), num(2.5), num(1000), num(1), num(2), num(0)},
+       num(-780.4988097165242)},
       {"start truncated", "CUMIPMT", {num(0.01), num(10), num(1000), num(2.7), num(4), num(0)},
        num(base)},
-      {"end past truncated nper", "CUMIPMT",
+      {"end past a fractional nper", "CUMIPMT",
        {num(0.01), num(10.9), num(1000), num(2), num(11), num(0)}, kNum},
       {"type must be 0 or 1", "CUMIPMT", {num(0.01), num(10), num(1000), num(2), num(4), num(5)},
        kNum},

@@ -44,12 +44,36 @@ TEST(Bonds, AccruedInterest) {
   const double first = d(2008, 8, 31);
   const double settle = d(2008, 5, 1);
   const FinCase cases[] = {
+      // Quasi-coupon periods count as the basis's own length; the settlement is placed from
+      // the start of the period ending at first_interest (30/360: Feb 29 to May 1 is 61).
       {"inside the first period", "ACCRINT",
        {num(issue), num(first), num(settle), num(0.1), num(1000), num(2), num(0)},
-       num(1000 * 0.05 * 60 / 180)},
+       num(16.944444444444446)},
       {"omitted par is 1000", "ACCRINT",
        {num(issue), num(first), num(settle), num(0.1), empty(), num(2), num(0)},
-       num(1000 * 0.05 * 60 / 180)},
+       num(16.944444444444446)},
+      {"issue inside the period", "ACCRINT",
+       {num(d(2008, 3, 15)), num(first), num(settle), num(0.1), num(1000), num(2), num(0)},
+       num(50 * (61.0 + 166.0 - 180.0) / 180)},
+      {"without calc_method, before the first interest", "ACCRINT",
+       {num(d(2007, 3, 1)), num(first), num(settle), num(0.1), num(1000), num(2), num(0), boolean(false)},
+       num(66.94444444444446)},
+      {"with calc_method, before the first interest", "ACCRINT",
+       {num(d(2007, 3, 1)), num(first), num(settle), num(0.1), num(1000), num(2), num(0), boolean(true)},
+       num(50 * (2 + 61.0 / 180))},
+      // Two quasi-coupon periods back from the one ending at first_interest: 2 - 94 / L.
+      {"actual/360 over quasi-coupon periods", "ACCRINT",
+       {num(d(2017, 1, 1)), num(d(2017, 12, 1)), num(d(2017, 4, 1)), num(0.33), num(3000), num(4), num(2)},
+       num(236.5)},
+      {"actual/365 over quasi-coupon periods", "ACCRINT",
+       {num(d(2017, 1, 1)), num(d(2017, 12, 1)), num(d(2017, 4, 1)), num(0.33), num(3000), num(4), num(3)},
+       num(240.04109589041096)},
+      {"30/360 over quasi-coupon periods", "ACCRINT",
+       {num(d(2017, 1, 1)), num(d(2017, 12, 1)), num(d(2017, 4, 1)), num(0.33), num(3000), num(4), num(0)},
+       num(247.5)},
+      {"actual/actual takes each period's length", "ACCRINT",
+       {num(d(2017, 1, 1)), num(d(2017, 12, 1)), num(d(2017, 4, 1)), num(0.33), num(3000), num(4), num(1)},
+       num(247.5 * (2 - 153.0 / 91 + 59.0 / 90))},
       {"zero par", "ACCRINT", {num(issue), num(first), num(settle), num(0.1), num(0), num(2)},
        kNum},
       // Past the first coupon: from the issue, or from the last coupon date.

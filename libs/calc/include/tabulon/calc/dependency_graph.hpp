@@ -174,6 +174,10 @@ struct CalcGraph {
   /// Large ranges recalculations read, with their indexes, kept while their cells stay
   /// unchanged; made by the first recalculation.
   std::shared_ptr<RangeCache> range_cache;
+  /// Each sheet's stored-cell bounds as the last rebuild, patch or recalculation left them;
+  /// empty when not known. Reads of large areas stop at these bounds, so an edit that moves
+  /// them reaches every such reader.
+  std::vector<std::optional<core::RangeRef>> stored_bounds;
 
   /// Sets the random state (0 is replaced by kFallbackRngState).
   void reseed(std::uint64_t seed) noexcept;

@@ -1,0 +1,506 @@
+#include "glfw/glfw_window.hpp"
+
+#define GLFW_INCLUDE_NONE
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl2.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <signal.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "shell/log.hpp"
+
+namespace tabulon::shell {
+namespace {
+
+// Set from the signal thread; the loop closes the window when it sees it.
+std::atomic<bool> g_close_signalled{false};
+// Whether GLFW is initialised, so the signal thread wakes the loop only while it can.
+std::mutex g_glfw_mutex;
+bool g_glfw_alive = false;
+
+// GLFW reports its failures through one callback; the last one explains a failed call.
+std::mutex g_error_mutex;
+std::string g_last_error;
+
+void on_glfw_error(int code, const char* description) {
+  std::lock_guard lock(g_error_mutex);
+  g_last_error = std::string(description ? description : "unknown failure") + " (GLFW error " +
+                 std::to_string(code) + ")";
+}
+
+std::string last_glfw_error(std::string_view fallback) {
+  std::lock_guard lock(g_error_mutex);
+  return g_last_error.empty() ? std::string(fallback) : g_last_error;
+}
+
+ui::Key key_from_glfw(int key) {
+  using ui::Key;
+  if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) return static_cast<Key>(static_cast<int>(Key::A) + key - GLFW_KEY_A);
+  if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9)
+    return static_cast<Key>(static_cast<int>(Key::Num0) + key - GLFW_KEY_0);
+  if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F12)
+    return static_cast<Key>(static_cast<int>(Key::F1) + key - GLFW_KEY_F1);
+  switch (key) {
+    case GLFW_KEY_TAB: return Key::Tab;
+    case GLFW_KEY_LEFT: return Key::Left;
+    case GLFW_KEY_RIGHT: return Key::Right;
+    case GLFW_KEY_UP: return Key::Up;
+    case GLFW_KEY_DOWN: return Key::Down;
+    case GLFW_KEY_PAGE_UP: return Key::PageUp;
+    case GLFW_KEY_PAGE_DOWN: return Key::PageDown;
+    case GLFW_KEY_HOME: return Key::Home;
+    case GLFW_KEY_END: return Key::End;
+    case GLFW_KEY_INSERT: return Key::Insert;
+    case GLFW_KEY_DELETE: return Key::Delete;
+    case GLFW_KEY_BACKSPACE: return Key::Backspace;
+    case GLFW_KEY_SPACE: return Key::Space;
+    case GLFW_KEY_ENTER: return Key::Enter;
+    case GLFW_KEY_ESCAPE: return Key::Escape;
+    case GLFW_KEY_KP_ENTER: return Key::KeypadEnter;
+    case GLFW_KEY_MINUS: return Key::Minus;
+    case GLFW_KEY_EQUAL: return Key::Equals;
+    case GLFW_KEY_COMMA: return Key::Comma;
+    case GLFW_KEY_PERIOD: return Key::Period;
+    case GLFW_KEY_SLASH: return Key::Slash;
+    case GLFW_KEY_SEMICOLON: return Key::Semicolon;
+    case GLFW_KEY_APOSTROPHE: return Key::Apostrophe;
+    case GLFW_KEY_LEFT_BRACKET: return Key::LeftBracket;
+    case GLFW_KEY_RIGHT_BRACKET: return Key::RightBracket;
+    case GLFW_KEY_BACKSLASH: return Key::Backslash;
+    case GLFW_KEY_GRAVE_ACCENT: return Key::GraveAccent;
+    case GLFW_KEY_LEFT_SHIFT: return Key::LeftShift;
+    case GLFW_KEY_RIGHT_SHIFT: return Key::RightShift;
+    case GLFW_KEY_LEFT_CONTROL: return Key::LeftCtrl;
+    case GLFW_KEY_RIGHT_CONTROL: return Key::RightCtrl;
+    case GLFW_KEY_LEFT_ALT: return Key::LeftAlt;
+    case GLFW_KEY_RIGHT_ALT: return Key::RightAlt;
+    case GLFW_KEY_LEFT_SUPER: return Key::LeftSuper;
+    case GLFW_KEY_RIGHT_SUPER: return Key::RightSuper;
+    case GLFW_KEY_MENU: return Key::Menu;
+    default: return Key::None;
+  }
+}
+
+ui::Modifiers modifiers_from_glfw(int mods) {
+  return ui::Modifiers{(mods & GLFW_MOD_CONTROL) != 0, (mods & GLFW_MOD_SHIFT) != 0, (mods & GLFW_MOD_ALT) != 0,
+                       (mods & GLFW_MOD_SUPER) != 0};
+}
+
+std::string utf8_of(unsigned int code) {
+  std::string text;
+  if (code < 0x80) {
+    text += static_cast<char>(code);
+  } else if (code < 0x800) {
+    text += static_cast<char>(0xC0 | (code >> 6));
+    text += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    text += static_cast<char>(0xE0 | (code >> 12));
+    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x110000) {
+    text += static_cast<char>(0xF0 | (code >> 18));
+    text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return text;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The GL driver is unloaded when the display closes, before the leak check at exit, which then
+// cannot name the driver's own leaks to suppress them. Keep every loaded library to the end.
+void keep_libraries_loaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+#else
+void keep_libraries_loaded() {}
+#endif
+
+// The OpenGL version the context runs, as (major, minor), from its version text.
+std::pair<int, int> context_version() {
+  const auto* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  int major = 0, minor = 0;
+  if (text) std::sscanf(text, "%d.%d", &major, &minor);
+  return {major, minor};
+}
+
+}  // namespace
+
+// One run of the window: owns GLFW, the context, the toolkit context and the App.
+class GlfwLoop {
+ public:
+  GlfwLoop(const WindowOptions& options, AppSlot& slot, const FrameHook& after_frame)
+      : options_(options), slot_(slot), after_frame_(after_frame) {}
+  ~GlfwLoop() { shut_down(); }
+
+  ToolkitResult run() {
+    if (auto started = start(); !started) return started;
+    loop();
+    app_->on_exit();
+    return {};
+  }
+
+ private:
+  ToolkitResult start();
+  ToolkitResult start_renderer();
+  void loop();
+  /// Returns whether input was held back for later frames.
+  bool frame(std::vector<ui::RawEvent> events);
+  void wait_for_events(bool busy);
+  void read_back_screenshots();
+  void shut_down();
+  void install_callbacks();
+
+  static GlfwLoop& of(GLFWwindow* window) { return *static_cast<GlfwLoop*>(glfwGetWindowUserPointer(window)); }
+
+  const WindowOptions& options_;
+  AppSlot& slot_;
+  const FrameHook& after_frame_;
+  bool glfw_ = false;
+  GLFWwindow* window_ = nullptr;
+  ImGuiContext* context_ = nullptr;
+  bool renderer_ = false;
+  std::unique_ptr<GlfwPlatform> platform_;
+  std::unique_ptr<ui::App> app_;
+  std::vector<ui::RawEvent> events_;
+  double last_frame_s_ = 0.0;
+};
+
+ToolkitResult GlfwLoop::start() {
+  glfwSetErrorCallback(on_glfw_error);
+  {
+    std::lock_guard lock(g_glfw_mutex);
+    glfw_ = glfwInit() == GLFW_TRUE;
+    g_glfw_alive = glfw_;
+  }
+  if (!glfw_) return std::unexpected(ToolkitError{ToolkitError::Kind::Other, last_glfw_error("no display")});
+  {
+    std::lock_guard lock(g_error_mutex);
+    g_last_error.clear();
+  }
+  glfwDefaultWindowHints();
+  if (options_.backend == Backend::Gl3) {
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  } else {
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
+  }
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, options_.app_id.c_str());
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options_.app_id.c_str());
+  window_ = glfwCreateWindow(options_.width, options_.height, options_.title.c_str(), nullptr, nullptr);
+  if (!window_)
+    return std::unexpected(
+        ToolkitError{ToolkitError::Kind::Renderer, last_glfw_error("the OpenGL context could not be made")});
+  glfwSetWindowSizeLimits(window_, options_.min_width, options_.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  if (options_.icon) {
+    GLFWimage icon{options_.icon->width, options_.icon->height,
+                   const_cast<unsigned char*>(options_.icon->rgba.data())};
+    glfwSetWindowIcon(window_, 1, &icon);
+  }
+  glfwMakeContextCurrent(window_);
+  glfwSwapInterval(1);
+  keep_libraries_loaded();
+  if (auto renderer = start_renderer(); !renderer) return renderer;
+
+  platform_ = std::make_unique<GlfwPlatform>(window_);
+  glfwSetWindowUserPointer(window_, this);
+  install_callbacks();
+  auto app = create_app(slot_);
+  if (!app) return std::unexpected(ToolkitError{ToolkitError::Kind::Other, app.error()});
+  app_ = std::move(*app);
+  return {};
+}
+
+ToolkitResult GlfwLoop::start_renderer() {
+  const auto [major, minor] = context_version();
+  const bool gl3 = options_.backend == Backend::Gl3;
+  if (gl3 ? major * 10 + minor < 33 : major * 10 + minor < 21)
+    return std::unexpected(ToolkitError{ToolkitError::Kind::Renderer,
+                                        "the context runs OpenGL " + std::to_string(major) + "." +
+                                            std::to_string(minor)});
+  IMGUI_CHECKVERSION();
+  context_ = ImGui::CreateContext();
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing of the toolkit's own survives a run
+  io.LogFilename = nullptr;
+  ui::InputApplier::configure(io);
+  renderer_ = gl3 ? ImGui_ImplOpenGL3_Init("#version 330 core") : ImGui_ImplOpenGL2_Init();
+  if (!renderer_) return std::unexpected(ToolkitError{ToolkitError::Kind::Renderer, "the renderer did not start"});
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  log(LogLevel::Info, "tabulon::graphics",
+      std::string("graphics: running on OpenGL ") + (version ? version : "?") + " (" + (renderer ? renderer : "?") +
+          ")");
+  return {};
+}
+
+void GlfwLoop::install_callbacks() {
+  glfwSetCursorPosCallback(window_, [](GLFWwindow* w, double x, double y) {
+    GlfwLoop& self = of(w);
+    const float zoom = self.platform_->zoom();
+    self.events_.emplace_back(ui::PointerMoved{static_cast<float>(x) / zoom, static_cast<float>(y) / zoom});
+  });
+  glfwSetCursorEnterCallback(window_, [](GLFWwindow* w, int entered) {
+    if (!entered) of(w).events_.emplace_back(ui::PointerLeft{});
+  });
+  glfwSetMouseButtonCallback(window_, [](GLFWwindow* w, int button, int action, int mods) {
+    of(w).events_.emplace_back(ui::PointerButton{button, action == GLFW_PRESS, modifiers_from_glfw(mods)});
+  });
+  glfwSetScrollCallback(window_, [](GLFWwindow* w, double dx, double dy) {
+    of(w).events_.emplace_back(ui::Scroll{static_cast<float>(dx), static_cast<float>(dy)});
+  });
+  glfwSetKeyCallback(window_, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
+    GlfwLoop& self = of(w);
+    const ui::Modifiers modifiers = modifiers_from_glfw(mods);
+    self.events_.emplace_back(
+        ui::KeyEvent{key_from_glfw(key), scancode, action != GLFW_RELEASE, modifiers, action == GLFW_REPEAT});
+    if (action == GLFW_RELEASE || !modifiers.ctrl || modifiers.alt) return;
+    if (key == GLFW_KEY_C) self.events_.emplace_back(ui::CopyEvent{});
+    if (key == GLFW_KEY_X) self.events_.emplace_back(ui::CutEvent{});
+    if (key == GLFW_KEY_V) {
+      const char* text = glfwGetClipboardString(w);
+      self.events_.emplace_back(ui::PasteEvent{text ? text : ""});
+    }
+  });
+  glfwSetCharCallback(window_, [](GLFWwindow* w, unsigned int code) {
+    of(w).events_.emplace_back(ui::TextEvent{utf8_of(code)});
+  });
+  glfwSetWindowFocusCallback(window_, [](GLFWwindow* w, int focused) {
+    of(w).events_.emplace_back(ui::FocusChanged{focused != 0});
+  });
+  glfwSetWindowRefreshCallback(window_, [](GLFWwindow* w) { of(w).platform_->repaint_ = true; });
+  glfwSetFramebufferSizeCallback(window_, [](GLFWwindow* w, int, int) { of(w).platform_->repaint_ = true; });
+  if (options_.drag_and_drop) {
+    glfwSetDropCallback(window_, [](GLFWwindow* w, int count, const char** paths) {
+      ui::DroppedFiles dropped;
+      for (int i = 0; i < count; ++i) dropped.paths.emplace_back(paths[i] ? paths[i] : "");
+      of(w).events_.emplace_back(std::move(dropped));
+    });
+  }
+}
+
+void GlfwLoop::loop() {
+  // After input the toolkit needs a few frames to settle (hover, pop-ups opening).
+  constexpr int kSettleFrames = 3;
+  int settle = 0;
+  bool held_back = false;
+  while (true) {
+    const bool busy = platform_->repaint_.exchange(false) || settle > 0 || held_back;
+    wait_for_events(busy);
+    std::vector<ui::RawEvent> events;
+    events.swap(events_);
+    bool due = busy;
+    {
+      std::lock_guard lock(platform_->deadline_mutex_);
+      if (platform_->deadline_ms_ && *platform_->deadline_ms_ <= platform_->now_ms()) {
+        platform_->deadline_ms_.reset();
+        due = true;
+      }
+    }
+    if (g_close_signalled.exchange(false)) glfwSetWindowShouldClose(window_, GLFW_TRUE);
+    if (glfwWindowShouldClose(window_)) platform_->close_pending_ = true;
+    if (events.empty() && !due && !platform_->close_pending_ && !platform_->repaint_.load()) continue;
+    settle = events.empty() ? std::max(0, settle - 1) : kSettleFrames;
+    held_back = frame(std::move(events));
+    if (platform_->close_pending_) break;
+  }
+}
+
+void GlfwLoop::wait_for_events(bool busy) {
+  if (busy) {
+    glfwPollEvents();
+    return;
+  }
+  std::optional<double> deadline;
+  {
+    std::lock_guard lock(platform_->deadline_mutex_);
+    deadline = platform_->deadline_ms_;
+  }
+  if (deadline)
+    glfwWaitEventsTimeout(std::max(0.0, *deadline - platform_->now_ms()) / 1000.0);
+  else
+    glfwWaitEvents();
+}
+
+bool GlfwLoop::frame(std::vector<ui::RawEvent> events) {
+  ui::App& app = *app_;
+  ImGuiIO& io = ImGui::GetIO();
+  const bool held_back = app.raw_input(*platform_, std::move(events));
+  app.logic(*platform_);
+  // Printing will cancel a close here while a job is being submitted.
+  if (!platform_->close_pending_) glfwSetWindowShouldClose(window_, GLFW_FALSE);
+
+  const bool gl3 = options_.backend == Backend::Gl3;
+  if (!io.Fonts->IsBuilt() && io.Fonts->TexID != ImTextureID{}) {
+    if (gl3) {
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    } else {
+      ImGui_ImplOpenGL2_DestroyFontsTexture();
+      ImGui_ImplOpenGL2_CreateFontsTexture();
+    }
+  }
+  if (gl3)
+    ImGui_ImplOpenGL3_NewFrame();
+  else
+    ImGui_ImplOpenGL2_NewFrame();
+
+  int width = 0, height = 0, fb_width = 0, fb_height = 0;
+  glfwGetWindowSize(window_, &width, &height);
+  glfwGetFramebufferSize(window_, &fb_width, &fb_height);
+  const float zoom = platform_->zoom();
+  io.DisplaySize = ImVec2(static_cast<float>(width) / zoom, static_cast<float>(height) / zoom);
+  if (width > 0 && height > 0)
+    io.DisplayFramebufferScale = ImVec2(static_cast<float>(fb_width) / io.DisplaySize.x,
+                                        static_cast<float>(fb_height) / io.DisplaySize.y);
+  const double now_s = glfwGetTime();
+  io.DeltaTime = last_frame_s_ > 0.0 ? std::max(1e-4f, static_cast<float>(now_s - last_frame_s_)) : 1.0f / 60.0f;
+  last_frame_s_ = now_s;
+
+  ImGui::NewFrame();
+  app.update(*platform_);
+  ImGui::Render();
+  glViewport(0, 0, fb_width, fb_height);
+  const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+  glClearColor(background.x, background.y, background.z, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (gl3)
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  else
+    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+  read_back_screenshots();
+  glfwSwapBuffers(window_);
+  if (after_frame_) after_frame_(app, *platform_);
+  return held_back;
+}
+
+// Reads the frame just drawn from the back buffer, before the swap leaves it undefined.
+void GlfwLoop::read_back_screenshots() {
+  if (platform_->screenshot_tags_.empty()) return;
+  int width = 0, height = 0;
+  glfwGetFramebufferSize(window_, &width, &height);
+  ui::Image image;
+  image.width = width;
+  image.height = height;
+  image.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+  // OpenGL's rows run bottom to top. The window is opaque: its alpha channel holds only
+  // what blending left there.
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
+  for (int row = 0; row < height / 2; ++row)
+    std::swap_ranges(image.rgba.begin() + static_cast<std::ptrdiff_t>(row * row_bytes),
+                     image.rgba.begin() + static_cast<std::ptrdiff_t>((row + 1) * row_bytes),
+                     image.rgba.begin() + static_cast<std::ptrdiff_t>((height - 1 - row) * row_bytes));
+  for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 0xFF;
+  for (std::uint64_t tag : platform_->screenshot_tags_) events_.emplace_back(ui::ScreenshotEvent{tag, image});
+  platform_->screenshot_tags_.clear();
+  platform_->repaint_ = true;  // the picture reaches the App in the next frame
+}
+
+void GlfwLoop::shut_down() {
+  app_.reset();
+  if (context_) {
+    if (renderer_) {
+      if (options_.backend == Backend::Gl3)
+        ImGui_ImplOpenGL3_Shutdown();
+      else
+        ImGui_ImplOpenGL2_Shutdown();
+    }
+    ImGui::DestroyContext(context_);
+    context_ = nullptr;
+  }
+  if (window_) glfwDestroyWindow(window_);
+  window_ = nullptr;
+  if (glfw_) {
+    std::lock_guard lock(g_glfw_mutex);
+    g_glfw_alive = false;
+    glfwTerminate();
+  }
+  glfw_ = false;
+}
+
+void GlfwPlatform::set_title(const std::string& title) { glfwSetWindowTitle(window_, title.c_str()); }
+
+void GlfwPlatform::cancel_close() {
+  close_pending_ = false;
+  glfwSetWindowShouldClose(window_, GLFW_FALSE);
+}
+
+void GlfwPlatform::focus() { glfwFocusWindow(window_); }
+
+ui::Size GlfwPlatform::inner_size() const {
+  int width = 0, height = 0;
+  glfwGetWindowSize(window_, &width, &height);
+  return ui::Size{static_cast<float>(width) / zoom_, static_cast<float>(height) / zoom_};
+}
+
+void GlfwPlatform::set_inner_size(ui::Size size) {
+  glfwSetWindowSize(window_, static_cast<int>(std::lround(size.width * zoom_)),
+                    static_cast<int>(std::lround(size.height * zoom_)));
+}
+
+void GlfwPlatform::request_repaint() {
+  repaint_ = true;
+  glfwPostEmptyEvent();
+}
+
+void GlfwPlatform::request_screenshot(std::uint64_t tag) {
+  screenshot_tags_.push_back(tag);
+  request_repaint();  // the picture is of the next frame, so there must be one
+}
+
+void GlfwPlatform::request_repaint_after(double delay_ms) {
+  {
+    std::lock_guard lock(deadline_mutex_);
+    const double at = now_ms() + std::max(0.0, delay_ms);
+    if (!deadline_ms_ || at < *deadline_ms_) deadline_ms_ = at;
+  }
+  glfwPostEmptyEvent();
+}
+
+ToolkitResult run_glfw_event_loop(const WindowOptions& options, AppSlot& slot, const FrameHook& after_frame) {
+  GlfwLoop loop(options, slot, after_frame);
+  return loop.run();
+}
+
+void install_close_on_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::thread([signals] {
+    set_log_thread_name("signals");
+    while (true) {
+      int signal = 0;
+      if (sigwait(&signals, &signal) != 0) continue;
+      g_close_signalled = true;
+      std::lock_guard lock(g_glfw_mutex);
+      if (g_glfw_alive) glfwPostEmptyEvent();
+    }
+  }).detach();
+}
+
+}  // namespace tabulon::shell

@@ -1,0 +1,86 @@
+#include "shell/startup.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "shell/fatal_hook.hpp"
+#include "shell/launch_options.hpp"
+#include "shell/log.hpp"
+
+namespace tabulon::shell {
+namespace {
+
+bool env_set(const char* name) { return std::getenv(name) != nullptr; }
+
+// A windowed program may have nowhere to write: a failed write changes nothing.
+void write_ignoring_failure(int fd, const std::string& text) { (void)!::write(fd, text.data(), text.size()); }
+
+void open_log_file_or_not(Logger* logger) {
+  if (!logger) return;  // another logger was installed first; it decides about files
+  const auto folder = prefs_dir();
+  if (!folder || env_set("TABULON_NO_PREFS")) {
+    logger->discard_pending_lines();
+    return;
+  }
+  auto opened = logger->open_log_file(*folder / "logs");
+  if (opened)
+    log(LogLevel::Info, "tabulon", std::string(kProgramVersionLine) + ", log file " + opened->string());
+  else
+    log(LogLevel::Warn, "tabulon", "no log file: " + opened.error());
+}
+
+std::unique_ptr<ui::App> build_app(const LaunchOptions& options) {
+  engine::Engine engine;
+  if (options.sample) {
+    auto made = engine.execute("file.new", engine::JsonValue{{"sample", *options.sample}});
+    if (!made) log(LogLevel::Warn, "tabulon", "sample " + *options.sample + ": " + made.error().text());
+  }
+  if (!engine.has_active_document()) engine.new_workbook();
+  // The desktop's clipboard, pickers, links and printing fill the host record as they arrive.
+  auto app = std::make_unique<ui::App>(std::move(engine), ui::HostCallbacks{});
+  app->apply_ui_requests();
+  if (!env_set("TABULON_NO_PREFS")) {
+    app->ui.language = ui::detect_system_language();
+    app->ui.system_theme = true;
+  }
+  for (const std::string& path : options.paths) app->open_workbook_path(path);
+  return app;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> prefs_dir() {
+  if (const char* appdata = std::getenv("APPDATA")) return std::filesystem::path(appdata) / "Tabulon";
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+    return std::filesystem::path(config) / "Tabulon";
+  if (const char* home = std::getenv("HOME"); home && *home == '/')
+    return std::filesystem::path(home) / ".config" / "Tabulon";
+  return std::nullopt;
+}
+
+ToolkitResult app_main(std::span<const std::string> args, const EventLoop& loop) {
+  Logger* logger = init_logging();
+  install_fatal_error_hook();
+  if (asks_for_version(args)) {
+    write_ignoring_failure(STDOUT_FILENO, std::string(kProgramVersionLine) + "\n");
+    if (logger) logger->discard_pending_lines();
+    return {};
+  }
+  const LaunchOptions options = read_launch_options(args, std::getenv("TABULON_CONTROL_PORT"));
+  open_log_file_or_not(logger);
+
+  AppSlot slot{build_app(options), options.control_port};
+  WindowOptions window;
+  window.icon = program_icon();
+  return run_window(std::move(window), read_backend_override(std::getenv("TABULON_GRAPHICS")), slot, loop);
+}
+
+int program_main(std::span<const std::string> args, const EventLoop& loop) {
+  const ToolkitResult result = app_main(args, loop);
+  if (result) return 0;
+  write_ignoring_failure(STDERR_FILENO, "Error: " + result.error().description + "\n");
+  return 1;
+}
+
+}  // namespace tabulon::shell

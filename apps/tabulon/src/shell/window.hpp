@@ -1,0 +1,72 @@
+// The window the toolkit opens, the graphics back ends it may run on, and how the
+// application reaches it: built in full before the window exists, handed over once.
+//
+//   WindowOptions options;                         // "Merrow Tessel", 1440 × 900, at least 640 × 420
+//   AppSlot slot{std::make_unique<ui::App>(...)};
+//   ToolkitResult result = run_window(options, read_backend_override(getenv(...)), slot, run_glfw_event_loop);
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::shell {
+
+/// The graphics back ends: OpenGL 3.3 core, and OpenGL 2.1 to fall back on.
+enum class Backend : std::uint8_t { Gl3, Gl2 };
+
+/// "gl3", "gl2": also the values of TABULON_GRAPHICS.
+[[nodiscard]] std::string_view backend_name(Backend backend);
+[[nodiscard]] Backend other_backend(Backend backend);
+
+struct WindowOptions {
+  std::string title = "Merrow Tessel";
+  std::string app_id = "org.merrowinnovation.tessel";
+  int width = 1440;  ///< inner size in points
+  int height = 900;
+  int min_width = 640;
+  int min_height = 420;
+  std::optional<ui::Image> icon;
+  bool drag_and_drop = true;
+  Backend backend = Backend::Gl3;
+};
+
+/// A failure of the toolkit; `Renderer` when setting up the GPU renderer failed.
+struct ToolkitError {
+  enum class Kind : std::uint8_t { Renderer, Other };
+  Kind kind = Kind::Other;
+  std::string description;
+};
+using ToolkitResult = std::expected<void, ToolkitError>;
+
+/// The hand-over slot: full until the toolkit's creation callback takes the App.
+struct AppSlot {
+  std::unique_ptr<ui::App> app;
+  std::optional<std::uint16_t> control_port;
+};
+
+/// The creation callback: takes the App out of the slot and installs its fonts and visuals.
+[[nodiscard]] std::expected<std::unique_ptr<ui::App>, std::string> create_app(AppSlot& slot);
+
+/// Opens the window with the options, runs it until it closes, then calls the App's exit hook.
+using EventLoop = std::function<ToolkitResult(const WindowOptions&, AppSlot&)>;
+
+/// TABULON_GRAPHICS: "gl3" or "gl2"; anything else is no override.
+[[nodiscard]] std::optional<Backend> read_backend_override(const char* value);
+/// The back end to try first, written into the options.
+Backend choose_renderer(WindowOptions& options, std::optional<Backend> override_backend);
+/// Runs the window; when the renderer fails before the App was taken and nothing was
+/// overridden, tries the other back end once.
+[[nodiscard]] ToolkitResult run_window(WindowOptions options, std::optional<Backend> override_backend,
+                                       AppSlot& slot, const EventLoop& loop);
+
+/// The program's 256 × 256 icon, decoded; none when it does not decode.
+[[nodiscard]] std::optional<ui::Image> program_icon();
+
+}  // namespace tabulon::shell

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""The desktop program as a user starts it: version, log file, renderer fallback, signals.
+Runs under xvfb-run; argument: the tabulon executable."""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+EXE = sys.argv[1]
+VERSION = "Merrow Tessel 0.8.0\n"
+FALLBACK = "the renderer didn't start on gl3"
+failures = []
+passed = 0
+
+
+def check(name, condition, detail=""):
+    global passed
+    if condition:
+        passed += 1
+    else:
+        failures.append(f"{name}: {detail}")
+        print(f"FAILED {name}: {detail}", file=sys.stderr)
+
+
+def env_for(appdata, **extra):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("TABULON_GRAPHICS", "MESA_GL_VERSION_OVERRIDE", "TABULON_NO_PREFS", "TABULON_LOG")}
+    env["APPDATA"] = str(appdata)
+    env.update(extra)
+    return env
+
+
+def log_of(appdata, name="tabulon.log"):
+    path = Path(appdata) / "Tabulon" / "logs" / name
+    return path.read_text() if path.exists() else ""
+
+
+def run_until_drawn(appdata, sig=signal.SIGTERM, **extra):
+    """Starts the program, waits for its renderer line in the log, then sends `sig`."""
+    proc = subprocess.Popen([EXE], env=env_for(appdata, **extra), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            text=True)
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline and "graphics: running on OpenGL" not in log_of(appdata):
+        if proc.poll() is not None:
+            break
+        time.sleep(0.05)
+    time.sleep(0.3)
+    if proc.poll() is None:
+        proc.send_signal(sig)
+    try:
+        out, err = proc.communicate(timeout=20)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        out, err = proc.communicate()
+    return proc.returncode, out, err
+
+
+def main():
+    with tempfile.TemporaryDirectory() as tmp:
+        for args in (["-V"], ["--sample", "-V"], ["x.xlsx", "--version"]):
+            done = subprocess.run([EXE, *args], env=env_for(tmp), capture_output=True, text=True, timeout=30)
+            check(f"version {args}", done.returncode == 0 and done.stdout == VERSION and done.stderr == "",
+                  repr((done.returncode, done.stdout, done.stderr)))
+        check("version writes no log", not (Path(tmp) / "Tabulon").exists())
+
+    with tempfile.TemporaryDirectory() as tmp:
+        code, _, err = run_until_drawn(tmp)
+        log = log_of(tmp)
+        check("SIGTERM closes normally", code == 0, f"exit {code}: {err}")
+        check("log names itself", "INFO  [main] tabulon: Merrow Tessel 0.8.0, log file " in log, log)
+        check("no fallback on a good display", FALLBACK not in log, log)
+        code, _, err = run_until_drawn(tmp, sig=signal.SIGINT)
+        check("SIGINT closes normally", code == 0, f"exit {code}: {err}")
+        check("second start rotates the log", "Merrow Tessel 0.8.0, log file" in log_of(tmp, "tabulon.1.log"))
+
+    with tempfile.TemporaryDirectory() as tmp:
+        code, _, err = run_until_drawn(tmp, MESA_GL_VERSION_OVERRIDE="2.1")
+        log = log_of(tmp)
+        check("fallback runs", code == 0, f"exit {code}: {err}")
+        check("one fallback line", log.count(FALLBACK) == 1 and "ERROR [main] tabulon: graphics: " in log, log)
+        check("fallback runs on OpenGL 2.1", "graphics: running on OpenGL 2.1" in log, log)
+
+    with tempfile.TemporaryDirectory() as tmp:
+        done = subprocess.run([EXE], env=env_for(tmp, MESA_GL_VERSION_OVERRIDE="2.1", TABULON_GRAPHICS="gl3"),
+                              capture_output=True, text=True, timeout=60)
+        check("override is not retried", done.returncode == 1 and FALLBACK not in done.stderr, done.stderr)
+        check("failure says Error:", any(line.startswith("Error: ") for line in done.stderr.splitlines()),
+              done.stderr)
+        check("override is logged", "graphics: TABULON_GRAPHICS override, backends gl3" in log_of(tmp))
+
+    print(f"{passed} passed, {len(failures)} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

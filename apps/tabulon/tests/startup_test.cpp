@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "shell/fatal_hook.hpp"
+#include "shell/log.hpp"
+#include "shell/startup.hpp"
+
+namespace tabulon::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+class StartupTest : public ::testing::Test {
+ protected:
+  StartupTest() {
+    folder_ = fs::temp_directory_path() /
+              ("tabulon_startup_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    setenv("APPDATA", folder_.c_str(), 1);
+    setenv("TABULON_NO_PREFS", "1", 1);
+    unsetenv("TABULON_GRAPHICS");
+    unsetenv("TABULON_CONTROL_PORT");
+    context_ = ImGui::CreateContext();
+  }
+  ~StartupTest() override {
+    ImGui::DestroyContext(context_);
+    fs::remove_all(folder_);
+  }
+
+  fs::path folder_;
+  ImGuiContext* context_;
+};
+
+TEST_F(StartupTest, VersionPrintsOneLineAndStartsNothing) {
+  unsetenv("TABULON_NO_PREFS");
+  for (const Args& args : {Args{"-V"}, Args{"--sample", "-V"}, Args{"book.xlsx", "--version"}}) {
+    ::testing::internal::CaptureStdout();
+    const ToolkitResult result = app_main(args, [](const WindowOptions&, AppSlot&) -> ToolkitResult {
+      ADD_FAILURE() << "no window for the version";
+      return {};
+    });
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Merrow Tessel 0.8.0\n");
+    EXPECT_TRUE(result);
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "Tabulon"));
+}
+
+TEST_F(StartupTest, TheAppIsBuiltBeforeTheWindow) {
+  bool ran = false;
+  const Args args{"--sample", "nosuch", "--control=1", "--control", "+8080"};
+  const ToolkitResult result = app_main(args, [&](const WindowOptions& options, AppSlot& slot) -> ToolkitResult {
+    ran = true;
+    EXPECT_EQ(options.title, "Merrow Tessel");
+    EXPECT_EQ(options.width, 1440);
+    EXPECT_EQ(options.min_height, 420);
+    EXPECT_EQ(options.backend, Backend::Gl3);
+    EXPECT_TRUE(options.icon && options.icon->width == 256 && options.icon->height == 256);
+    EXPECT_EQ(slot.control_port, 8080);
+    EXPECT_TRUE(slot.app);
+    if (!slot.app) return {};
+    // The unknown sample left one blank book; "--control=1" was a path that failed to open.
+    EXPECT_EQ(slot.app->engine.documents.size(), 1u);
+    EXPECT_TRUE(slot.app->message_box.has_value());
+    EXPECT_EQ(slot.app->ui.language, ui::Language::English);
+    EXPECT_FALSE(slot.app->ui.system_theme);
+    return {};
+  });
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(result);
+}
+
+TEST_F(StartupTest, TheAppIsHandedOverOnce) {
+  AppSlot slot{std::make_unique<ui::App>(engine::Engine{}, ui::HostCallbacks{}), std::nullopt};
+  auto first = create_app(slot);
+  ASSERT_TRUE(first);
+  auto second = create_app(slot);
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error(), "the app was already created");
+}
+
+TEST_F(StartupTest, ToolkitFailureBecomesExitStatusOne) {
+  ::testing::internal::CaptureStderr();
+  const int status = program_main(Args{}, [](const WindowOptions&, AppSlot&) -> ToolkitResult {
+    return std::unexpected(ToolkitError{ToolkitError::Kind::Other, "no display"});
+  });
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(err.ends_with("Error: no display\n")) << err;
+}
+
+TEST_F(StartupTest, RendererFallbackIsTriedOnce) {
+  init_logging();
+  using Kind = ToolkitError::Kind;
+  struct Case {
+    const char* name;
+    std::optional<Backend> override_backend;
+    std::vector<std::optional<Kind>> outcomes;  // per attempt; none = success
+    bool take_app;                              // the first attempt took the App before failing
+    std::vector<Backend> tried;
+    bool succeeds;
+  };
+  const Case kCases[] = {
+      {"gl3 fails, gl2 runs", {}, {Kind::Renderer, std::nullopt}, false, {Backend::Gl3, Backend::Gl2}, true},
+      {"both fail", {}, {Kind::Renderer, Kind::Renderer}, false, {Backend::Gl3, Backend::Gl2}, false},
+      {"override is not retried", Backend::Gl3, {Kind::Renderer}, false, {Backend::Gl3}, false},
+      {"other failures are final", {}, {Kind::Other}, false, {Backend::Gl3}, false},
+      {"after the App was taken", {}, {Kind::Renderer}, true, {Backend::Gl3}, false},
+      {"override gl2", Backend::Gl2, {std::nullopt}, false, {Backend::Gl2}, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    AppSlot slot{std::make_unique<ui::App>(engine::Engine{}, ui::HostCallbacks{}), std::nullopt};
+    std::vector<Backend> tried;
+    ::testing::internal::CaptureStderr();
+    const ToolkitResult result =
+        run_window(WindowOptions{}, c.override_backend, slot, [&](const WindowOptions& options, AppSlot& s) -> ToolkitResult {
+          tried.push_back(options.backend);
+          if (c.take_app) (void)create_app(s);
+          const auto outcome = c.outcomes.at(tried.size() - 1);
+          if (!outcome) return {};
+          return std::unexpected(ToolkitError{*outcome, "no context"});
+        });
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(tried, c.tried);
+    EXPECT_EQ(result.has_value(), c.succeeds);
+    const bool retried = c.tried.size() == 2;
+    EXPECT_EQ(err.find("graphics: the renderer didn't start on gl3 (no context); trying gl2") != std::string::npos,
+              retried)
+        << err;
+  }
+}
+
+TEST(FatalErrorHook, ReportsThroughTheLog) {
+  unsetenv("TABULON_BACKTRACE");
+  EXPECT_EQ(fatal_error_message("boom"), "internal error: boom");
+  setenv("TABULON_BACKTRACE", "1", 1);
+  EXPECT_TRUE(fatal_error_message("boom").starts_with("internal error: boom\n"));
+  unsetenv("TABULON_BACKTRACE");
+  EXPECT_DEATH(
+      {
+        init_logging();
+        install_fatal_error_hook();
+        std::thread([] { throw std::runtime_error("worker failed"); }).join();
+      },
+      "ERROR \\[\\?\\] tabulon: internal error: uncaught exception: worker failed");
+}
+
+}  // namespace
+}  // namespace tabulon::shell

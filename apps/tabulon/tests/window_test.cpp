@@ -1,0 +1,130 @@
+// A real window on the X server named by DISPLAY (the tests run under xvfb-run).
+#include <gtest/gtest.h>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+#include "glfw/glfw_window.hpp"
+#include "tabulon/ui/png.hpp"
+
+// Last: Xlib's macros (Bool, None, Status) would break the headers above.
+#include <X11/Xutil.h>
+
+// GLFW's native-access functions; its header for them also wants the RandR headers.
+extern "C" Display* glfwGetX11Display(void);
+extern "C" Window glfwGetX11Window(GLFWwindow* window);
+
+namespace tabulon::shell {
+namespace {
+
+struct Seen {
+  int frames = 0;
+  int drawn_frames = 0;
+  ui::Size inner;
+  int min_width = 0;
+  int min_height = 0;
+  std::optional<ui::Image> screenshot;
+  std::string title;
+  double idle_from_ms = 0.0;
+  int idle_frames = 0;
+};
+
+std::unique_ptr<ui::App> blank_app() {
+  engine::Engine engine;
+  engine.new_workbook();
+  return std::make_unique<ui::App>(std::move(engine), ui::HostCallbacks{});
+}
+
+// Opens the window, screenshots the first drawn frame, then stays idle for a second.
+Seen run_window_once(Backend backend, const std::function<void(ui::App&)>& prepare = {}) {
+  WindowOptions options;
+  options.backend = backend;
+  options.icon = program_icon();
+  AppSlot slot{blank_app(), std::nullopt};
+  if (prepare) prepare(*slot.app);
+  Seen seen;
+  const auto result = run_glfw_event_loop(options, slot, [&](ui::App& app, GlfwPlatform& platform) {
+    ++seen.frames;
+    if (app.drew_last_frame()) ++seen.drawn_frames;
+    if (seen.frames > 600) platform.close();  // never hang the test
+    if (seen.idle_from_ms > 0.0) {
+      ++seen.idle_frames;
+      if (platform.now_ms() - seen.idle_from_ms >= 1000.0) platform.close();
+      return;
+    }
+    // The third drawn frame: windows that size themselves show from their second frame on.
+    if (seen.drawn_frames < 3) {
+      platform.request_repaint();
+      return;
+    }
+    if (seen.drawn_frames == 3 && app.drew_last_frame() && !seen.screenshot && app.screenshots.empty()) {
+      platform.request_screenshot(1);
+      return;
+    }
+    if (!app.screenshots.empty()) {
+      seen.screenshot = std::move(app.screenshots.front().image);
+      app.screenshots.clear();
+      seen.inner = platform.inner_size();
+      seen.title = app.last_title.value_or("");
+      XSizeHints hints{};
+      long supplied = 0;
+      XGetWMNormalHints(glfwGetX11Display(), glfwGetX11Window(platform.window()), &hints, &supplied);
+      if (supplied & PMinSize) {
+        seen.min_width = hints.min_width;
+        seen.min_height = hints.min_height;
+      }
+      seen.idle_from_ms = platform.now_ms();
+      platform.request_repaint_after(1000.0);
+    }
+  });
+  EXPECT_TRUE(result) << (result ? "" : result.error().description);
+  return seen;
+}
+
+void expect_window(const Seen& seen) {
+  EXPECT_EQ(seen.inner.width, 1440.0f);
+  EXPECT_EQ(seen.inner.height, 900.0f);
+  EXPECT_EQ(seen.min_width, 640);
+  EXPECT_EQ(seen.min_height, 420);
+  EXPECT_EQ(seen.title, "Book1");
+  ASSERT_TRUE(seen.screenshot.has_value());
+  const std::vector<std::uint8_t> png = ui::encode_png(*seen.screenshot);
+  // TABULON_SCREENSHOT_DIR keeps the pictures for a person to look at.
+  if (const char* folder = std::getenv("TABULON_SCREENSHOT_DIR")) {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+  const auto decoded = ui::decode_png(png);
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->width, 1440);
+  EXPECT_EQ(decoded->height, 900);
+  std::set<std::uint32_t> colours;
+  bool opaque = true;
+  for (std::size_t i = 0; i < decoded->rgba.size(); i += 4) {
+    opaque = opaque && decoded->rgba[i + 3] == 0xFF;
+    colours.insert(decoded->rgba[i] << 16 | decoded->rgba[i + 1] << 8 | decoded->rgba[i + 2]);
+  }
+  EXPECT_TRUE(opaque);
+  EXPECT_GT(colours.size(), 8u);  // panels, lines and text were drawn
+  // Idle: no frames while nothing happens, beyond the one that shows the screenshot.
+  EXPECT_LE(seen.idle_frames, 4);
+}
+
+TEST(Window, OpensAndReadsBackOnOpenGL3) { expect_window(run_window_once(Backend::Gl3)); }
+
+TEST(Window, OpensAndReadsBackOnOpenGL2) { expect_window(run_window_once(Backend::Gl2)); }
+
+TEST(Window, DrawsAMessageBoxOverADialog) {
+  const Seen seen = run_window_once(Backend::Gl3, [&](ui::App& app) {
+    app.message_box = ui::MessageBox{"Merrow Tessel", "The file could not be opened."};
+    app.open_dialog("openPassword", engine::JsonValue::object());
+  });
+  expect_window(seen);
+}
+
+}  // namespace
+}  // namespace tabulon::shell

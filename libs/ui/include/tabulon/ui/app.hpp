@@ -1,0 +1,234 @@
+// The desktop interface's whole state and its two frame hooks.
+//
+//   App app(std::move(engine), std::move(host));
+//   app.raw_input(platform, events);   // each frame, before the toolkit reads input
+//   app.logic(platform);               // housekeeping, then ImGui::NewFrame()
+//   app.update(platform);              // draws the window
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tabulon/engine/engine.hpp"
+#include "tabulon/ui/dialogs.hpp"
+#include "tabulon/ui/host.hpp"
+#include "tabulon/ui/language.hpp"
+#include "tabulon/ui/platform.hpp"
+#include "tabulon/ui/raw_input.hpp"
+
+namespace tabulon::ui {
+
+/// Recent files kept in `UiState::recent`.
+inline constexpr std::size_t kMaxRecentFiles = 20;
+/// Time between two AutoSave attempts, at least.
+inline constexpr double kAutoSaveIntervalMs = 2000.0;
+/// How long a toast stays.
+inline constexpr double kToastMs = 2500.0;
+/// The title of the program's message boxes.
+inline constexpr const char* kProgramTitle = "Merrow Tessel";
+
+/// What the interface remembers between runs (ui.json), plus `menu_to_open`.
+struct UiState {
+  std::string ribbon_tab = "Home";
+  std::vector<std::string> recent;  ///< paths, most recent first
+  std::uint16_t interface_scale = 100;
+  bool dark = false;
+  bool system_theme = false;
+  bool ribbon_collapsed = false;
+  bool formula_bar_expanded = false;
+  bool status_bar = true;
+  bool animations = true;
+  bool autocomplete = true;
+  Language language = Language::English;
+  /// A ribbon control whose drop-down opens in this frame; never saved.
+  std::optional<std::string> menu_to_open;
+};
+
+/// The interface's editing mode, shown in the status bar.
+enum class EntryMode : std::uint8_t { Ready, Enter, Edit, Point };
+
+struct MessageBox {
+  std::string title;
+  std::string text;
+};
+
+struct Toast {
+  std::string text;
+  double shown_at_ms = 0.0;
+};
+
+struct Notice {
+  std::string text;
+  int kind = 0;  ///< 0 information, 1 warning
+  std::optional<std::string> action;
+};
+
+/// The cell editor and the text-box edit; their contents arrive with the cell editor.
+struct CellEditor {
+  std::string text;
+};
+struct TextBoxEdit {
+  std::uint64_t document_id = 0;
+  std::size_t sheet = 0;
+  std::uint32_t shape = 0;
+  std::string text;
+};
+
+/// The grid's mouse gestures; none is active while idle.
+struct GridGestures {
+  bool fill_handle = false;
+  bool resize = false;
+  bool freeze_line = false;
+  bool object_move = false;
+  std::uint8_t three_state = 0;
+  [[nodiscard]] bool any_active() const noexcept {
+    return fill_handle || resize || freeze_line || object_move || three_state != 0;
+  }
+};
+
+/// Key-tip mode: `typed` is none outside it, else the letters typed so far.
+struct KeyTips {
+  std::vector<std::uint8_t> held_keys;
+  std::optional<std::string> typed;
+  bool alt_pending = false;
+};
+
+/// The File view's page.
+struct Backstage {
+  std::string page = "info";
+};
+
+/// What the theme handed to the toolkit follows.
+enum class ThemePreference : std::uint8_t { System, Light, Dark };
+
+/// A rectangle in points.
+struct Rect {
+  float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+};
+
+/// Scroll offset of one sheet in points, below the frozen rows and right of the frozen columns.
+struct ScrollOffset {
+  float x = 0.0f;
+  float y = 0.0f;
+  friend bool operator==(const ScrollOffset&, const ScrollOffset&) = default;
+};
+
+class App {
+ public:
+  App(engine::Engine engine, HostCallbacks host);
+
+  // Frame hooks, called on the interface thread.
+  /// Takes this frame's events: screenshots and dropped files are handled here, the rest is
+  /// fed to the toolkit (held back in part when one key changes twice). Returns whether input
+  /// is still held back for later frames.
+  bool raw_input(Platform& platform, std::vector<RawEvent> events);
+  /// Housekeeping before any drawing: fonts, theme, scale, requests, a workbook when none is open.
+  void logic(Platform& platform);
+  /// Draws the window and does the per-frame work after it (statistics, AutoSave, title).
+  void update(Platform& platform);
+  /// Once, when the event loop ends: waits for print jobs.
+  void on_exit();
+
+  // Workbooks.
+  /// Opens a workbook file, reporting a failure in the window.
+  void open_workbook_path(const std::string& path);
+  /// After a successful open: closes the File view and puts `path` first in `recent`.
+  void note_recent_file(const std::optional<std::string>& path, const engine::JsonValue& result);
+  /// Runs an engine command for the interface.
+  [[nodiscard]] std::expected<engine::JsonValue, std::string> run_command_tracking_copy(
+      std::string_view id, engine::JsonValue params);
+  /// Carries out what the engine asked of the interface.
+  void apply_ui_requests();
+  void open_dialog(std::string name, engine::JsonValue params);
+
+  // Scroll positions.
+  [[nodiscard]] ScrollOffset initial_scroll_offset() const;
+  [[nodiscard]] ScrollOffset scroll_offset() const;
+  ScrollOffset* scroll_state_mut();
+  void store_scroll_positions();
+
+  /// Whether a text-box edit is open for this shape of the active sheet of the active document.
+  [[nodiscard]] bool is_text_box_shape(std::uint32_t shape) const;
+
+  [[nodiscard]] bool fonts_ready() const noexcept { return fonts_ready_; }
+  /// Whether the last `update` drew the window.
+  [[nodiscard]] bool drew_last_frame() const noexcept { return drew_last_frame_; }
+
+  engine::Engine engine;
+  EntryMode entry_mode = EntryMode::Ready;
+  std::optional<std::string> pending_popup;
+  std::string last_border = "bottom";
+  std::string last_fill_color = "#FFFF00";
+  std::string last_font_color = "#C00000";
+  std::optional<std::string> last_title;
+  std::optional<std::string> task_pane;
+  double last_autosave_ms = 0.0;
+  std::optional<Rect> content_rect;
+  std::optional<Rect> cells_rect;
+  GridGestures grid_gestures;
+  bool autosave = false;
+  std::optional<CellEditor> editor;
+  std::optional<DialogState> dialog;
+  UiState ui;
+  std::vector<std::string> workbook_fonts;
+  KeyTips keytips;
+  std::optional<TextBoxEdit> text_box_edit;
+  std::optional<Backstage> backstage;
+  std::optional<MessageBox> message_box;
+  std::optional<Toast> toast;
+  std::optional<Notice> notice;
+  std::optional<std::string> name_box_edit;
+  std::optional<std::string> last_copy;
+  std::optional<std::string> cut_text;
+  std::optional<std::uint32_t> selected_chart;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, ScrollOffset> scroll_map;
+  HostCallbacks host;
+  double frame_ms = 0.0;
+  double grid_ms = 0.0;
+  double fps = 0.0;
+  double last_frame_at_ms = 0.0;
+  std::pair<std::uint64_t, std::uint64_t> font_list_doc{0, 0};
+  double started_at_ms = 0.0;
+  bool effective_dark = false;
+  std::optional<bool> fonts_non_japanese;
+  std::optional<bool> system_dark;
+  ThemePreference theme_preference = ThemePreference::System;
+  /// Screenshots read back for this program, oldest first, until their requester takes them.
+  std::vector<ScreenshotEvent> screenshots;
+
+ private:
+  void logic_fonts(Platform& platform);
+  void logic_theme(Platform& platform);
+  void logic_pending_opens();
+  void draw_panels(Platform& platform, double t0);
+  void after_frame(Platform& platform, double t0);
+  void autosave_if_due(double now);
+  void update_title(Platform& platform);
+
+  bool fonts_ready_ = false;
+  bool fonts_requested_ = false;
+  bool fonts_changed_ = false;
+  bool drew_last_frame_ = false;
+  InputApplier input_;
+};
+
+/// The reason part of an engine error: the text after the first "`: ", else the whole text.
+[[nodiscard]] std::string error_detail(std::string_view error);
+/// Wall-clock milliseconds since 1970 with the fraction; a time before 1970 gives 0.
+[[nodiscard]] double unix_time_ms();
+/// A percentage from a number: none for infinities and NaN, else rounded and kept in 75..200.
+[[nodiscard]] std::optional<std::uint16_t> scale_from_number(double x);
+/// The language named by the "language" member of an object, if it is a known code.
+[[nodiscard]] std::optional<Language> language_from_params(const engine::JsonValue& params);
+/// The interface language of the frame being drawn, English before any.
+[[nodiscard]] Language current_language_or_english();
+/// Called by `App::update` before anything is drawn.
+void set_frame_language(Language language);
+/// Whether the bytes are UTF-8 text (no overlong forms, surrogates or values past U+10FFFF).
+[[nodiscard]] bool is_valid_utf8(std::string_view text) noexcept;
+
+}  // namespace tabulon::ui

@@ -1,0 +1,30 @@
+// The one open dialog and the modal message box and toast drawn over the window.
+//
+//   app.dialog = DialogState::open("openPassword", {{"path", "a.xlsx"}});
+//   dialogs_show(app);                       // once per frame, after the panels
+#pragma once
+
+#include <string>
+
+#include "tabulon/engine/json.hpp"
+
+namespace tabulon::ui {
+
+class App;
+
+/// A dialog by name with the parameters it was opened with; its fields come with each dialog.
+struct DialogState {
+  std::string name;
+  engine::JsonValue params;
+
+  [[nodiscard]] static DialogState open(std::string name, engine::JsonValue params);
+};
+
+/// Draws the open dialog, if any.
+void dialogs_show(App& app);
+/// Draws the message box, if any; OK closes it.
+void message_box_show(App& app);
+/// Draws the toast while it is younger than `kToastMs`, then drops it.
+void toast_show(App& app, double now_ms);
+
+}  // namespace tabulon::ui

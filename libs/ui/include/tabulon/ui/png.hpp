@@ -1,0 +1,21 @@
+// PNG pictures: screenshots out, icons in.
+//
+//   std::vector<std::uint8_t> png = encode_png(screenshot.image);
+//   std::optional<Image> back = decode_png(png);   // 8-bit RGBA, whatever the file held
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "tabulon/ui/raw_input.hpp"
+
+namespace tabulon::ui {
+
+/// The picture as an RGBA PNG; empty when it has no pixels or does not hold width × height × 4 bytes.
+[[nodiscard]] std::vector<std::uint8_t> encode_png(const Image& image);
+/// Any picture the decoder reads, as 8-bit RGBA; none when it does not decode.
+[[nodiscard]] std::optional<Image> decode_png(std::span<const std::uint8_t> bytes);
+
+}  // namespace tabulon::ui

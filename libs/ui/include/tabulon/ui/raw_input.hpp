@@ -1,0 +1,120 @@
+// The window's input as an ordered list of raw events, and the applier that feeds them to
+// the toolkit's state-based input, one change of a key or button per frame.
+//
+//   std::vector<RawEvent> events{KeyEvent{Key::A, 38, true}, KeyEvent{Key::A, 38, false}};
+//   InputApplier applier;
+//   applier.apply(ImGui::GetIO(), events);   // A down in this frame, up in the next
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct ImGuiIO;
+
+namespace tabulon::ui {
+
+/// Logical keys: what the key means in the current keyboard layout.
+enum class Key : std::uint16_t {
+  None,
+  Tab, Left, Right, Up, Down, PageUp, PageDown, Home, End, Insert, Delete, Backspace, Space,
+  Enter, Escape, KeypadEnter,
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Minus, Equals, Comma, Period, Slash, Semicolon, Apostrophe, LeftBracket, RightBracket,
+  Backslash, GraveAccent,
+  LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt, LeftSuper, RightSuper,
+  Menu,
+  Count,
+};
+
+struct Modifiers {
+  bool ctrl = false;
+  bool shift = false;
+  bool alt = false;
+  bool super = false;
+  friend bool operator==(const Modifiers&, const Modifiers&) = default;
+};
+
+/// The pointer moved to (x, y) points from the inner area's top-left corner.
+struct PointerMoved {
+  float x = 0.0f;
+  float y = 0.0f;
+};
+/// The pointer left the window.
+struct PointerLeft {};
+/// A pointer button: 0 primary, 1 secondary, 2 middle, 3 and 4 extra.
+struct PointerButton {
+  int button = 0;
+  bool pressed = false;
+  Modifiers modifiers;
+};
+/// Wheel or touchpad scroll in lines (positive: up, left).
+struct Scroll {
+  float dx = 0.0f;
+  float dy = 0.0f;
+};
+/// A key: `key` is the logical key, `physical` the platform's code of the key's position.
+struct KeyEvent {
+  Key key = Key::None;
+  int physical = 0;
+  bool pressed = false;
+  Modifiers modifiers;
+  bool repeat = false;
+};
+/// Text typed, UTF-8.
+struct TextEvent {
+  std::string text;
+};
+struct CopyEvent {};
+struct CutEvent {};
+struct PasteEvent {
+  std::string text;
+};
+/// Files dropped on the window, in drop order; paths as the system gave them.
+struct DroppedFiles {
+  std::vector<std::string> paths;
+};
+/// The window gained or lost the keyboard.
+struct FocusChanged {
+  bool focused = false;
+};
+/// An RGBA picture, rows top to bottom, 8 bits per channel.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+/// The frame read back for `Platform::request_screenshot(tag)`.
+struct ScreenshotEvent {
+  std::uint64_t tag = 0;
+  Image image;
+};
+
+using RawEvent = std::variant<PointerMoved, PointerLeft, PointerButton, Scroll, KeyEvent, TextEvent,
+                              CopyEvent, CutEvent, PasteEvent, DroppedFiles, FocusChanged,
+                              ScreenshotEvent>;
+
+/// Feeds raw events to the toolkit's input state. The toolkit samples that state once per
+/// frame, so a press and release of one key or button in the same frame would be lost: the
+/// applier stops at an event that changes a key or button already changed in this frame (or
+/// moves the pointer after a button changed) and keeps the rest for the next frames.
+class InputApplier {
+ public:
+  /// Points the toolkit's navigation keys at our key codes; once per context.
+  static void configure(ImGuiIO& io);
+
+  /// Queues `events` behind those held back, applies what this frame can take and returns
+  /// whether events are still held back (the caller should draw another frame).
+  bool apply(ImGuiIO& io, std::vector<RawEvent> events);
+
+  [[nodiscard]] bool has_pending() const noexcept { return !pending_.empty(); }
+
+ private:
+  std::deque<RawEvent> pending_;
+};
+
+}  // namespace tabulon::ui

@@ -1,0 +1,254 @@
+#include "tabulon/ui/app.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+#include "tabulon/model/base64.hpp"
+#include "tabulon/ui/fonts.hpp"
+#include "tabulon/ui/panels.hpp"
+#include "tabulon/ui/tr.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+constexpr std::string_view kPasswordNeeded = "is password-protected. Enter its password to open it.";
+
+bool ends_with_xlsx(const std::string& path) {
+  return path.size() >= 5 && path.compare(path.size() - 5, 5, ".xlsx") == 0;
+}
+
+}  // namespace
+
+App::App(engine::Engine engine_in, HostCallbacks host_in)
+    : engine(std::move(engine_in)), host(std::move(host_in)), started_at_ms(unix_time_ms()) {}
+
+bool App::raw_input(Platform&, std::vector<RawEvent> events) {
+  // Synthetic input of control clients joins here once the control channel exists.
+  std::vector<RawEvent> toolkit;
+  toolkit.reserve(events.size());
+  std::vector<std::string> dropped;
+  for (RawEvent& event : events) {
+    if (auto* files = std::get_if<DroppedFiles>(&event)) {
+      for (std::string& path : files->paths) dropped.push_back(std::move(path));
+    } else if (auto* shot = std::get_if<ScreenshotEvent>(&event)) {
+      screenshots.push_back(std::move(*shot));
+    } else {
+      toolkit.push_back(std::move(event));
+    }
+  }
+  for (const std::string& path : dropped)
+    if (!path.empty() && is_valid_utf8(path)) open_workbook_path(path);
+  return input_.apply(ImGui::GetIO(), std::move(toolkit));
+}
+
+void App::logic(Platform& platform) {
+  ui.menu_to_open.reset();
+  const bool non_japanese = ui.language != Language::Japanese;
+  if (fonts_non_japanese && *fonts_non_japanese != non_japanese) {
+    fonts_ready_ = false;
+    fonts_requested_ = false;
+  }
+  logic_fonts(platform);
+  logic_theme(platform);
+
+  const float zoom = static_cast<float>(std::clamp<int>(ui.interface_scale, 75, 200)) / 100.0f;
+  if (std::fabs(zoom - platform.zoom()) > 0.001f) {
+    platform.set_zoom(zoom);
+    platform.request_repaint();
+  }
+  // Control requests are drained here once the control channel exists.
+  logic_pending_opens();
+  if (!engine.has_active_document()) engine.new_workbook();
+}
+
+void App::logic_fonts(Platform& platform) {
+  if (fonts_ready_) {
+    if (fonts_changed_) {
+      fonts_changed_ = false;
+      return;
+    }
+    // The workbook's own font families join the set once the system font catalogue exists.
+    return;
+  }
+  if (fonts_requested_) {
+    fonts_ready_ = true;
+    return;
+  }
+  set_fonts(install_fonts(ui.language, {}));
+  set_visuals(ui.dark);
+  effective_dark = ui.dark;
+  fonts_requested_ = true;
+  workbook_fonts.clear();
+  font_list_doc = {0, 0};
+  fonts_non_japanese = ui.language != Language::Japanese;
+  platform.request_repaint();
+}
+
+void App::logic_theme(Platform& platform) {
+  // The window system tells us nothing of the system theme; only the watcher may (`system_dark`).
+  ThemePreference wanted = ThemePreference::System;
+  if (ui.system_theme && system_dark)
+    wanted = *system_dark ? ThemePreference::Dark : ThemePreference::Light;
+  else if (!ui.system_theme)
+    wanted = ui.dark ? ThemePreference::Dark : ThemePreference::Light;
+  if (wanted != theme_preference) {
+    theme_preference = wanted;
+    platform.request_repaint();
+  }
+  const bool dark = theme_preference == ThemePreference::Dark;  // the fallback theme is light
+  if (dark != effective_dark) {
+    effective_dark = dark;
+    if (fonts_requested_) set_visuals(dark);
+  }
+}
+
+void App::logic_pending_opens() {
+  if (!host.pending_opens) return;
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+  {
+    std::lock_guard lock(host.pending_opens->mutex);
+    files.swap(host.pending_opens->files);
+  }
+  for (auto& [name, bytes] : files) {
+    engine::JsonValue params{{"base64", model::base64_encode(bytes)}, {"name", name}};
+    auto opened = run_command_tracking_copy("file.open", params);
+    if (opened) {
+      backstage.reset();
+    } else if (opened.error().find(kPasswordNeeded) != std::string::npos) {
+      backstage.reset();
+      open_dialog("openPassword", std::move(params));
+    } else {
+      message_box = MessageBox{kProgramTitle, error_detail(opened.error())};
+    }
+    apply_ui_requests();
+  }
+}
+
+void App::update(Platform& platform) {
+  drew_last_frame_ = false;
+  if (!fonts_ready_ || fonts_changed_) {
+    platform.request_repaint();
+    return;
+  }
+  const double t0 = platform.now_ms();
+  set_frame_language(ui.language);
+  // Shortcuts and key tips are collected here once they exist.
+  draw_panels(platform, t0);
+  after_frame(platform, t0);
+  drew_last_frame_ = true;
+}
+
+void App::draw_panels(Platform& platform, double t0) {
+  title_bar_panel(*this);
+  if (backstage) {
+    backstage_panel(*this);
+  } else {
+    ribbon_panel(*this);
+    notice_bar_panel(*this);
+    if (engine.prefs.formula_bar) formula_bar_panel(*this);
+    if (ui.status_bar) status_bar_panel(*this);
+    sheet_tabs_panel(*this);
+    task_pane_panel(*this);
+    grid_panel_body(*this, platform);
+  }
+  dialogs_show(*this);
+  message_box_show(*this);
+  toast_show(*this, t0);
+  if (toast) platform.request_repaint_after(std::max(0.0, toast->shown_at_ms + kToastMs - t0));
+}
+
+void App::after_frame(Platform& platform, double t0) {
+  // The control channel's frame tick runs here once it exists.
+  const double now = platform.now_ms();
+  frame_ms = now - t0;
+  if (last_frame_at_ms > 0.0 && now - last_frame_at_ms > 0.0)
+    fps = 0.9 * fps + 100.0 / (now - last_frame_at_ms);
+  last_frame_at_ms = now;
+  autosave_if_due(now);
+  update_title(platform);
+}
+
+void App::autosave_if_due(double now) {
+  if (!autosave || editor || text_box_edit || now - last_autosave_ms <= kAutoSaveIntervalMs) return;
+  auto doc = engine.active_document();
+  if (!doc || !(*doc)->is_dirty() || !(*doc)->path || !ends_with_xlsx(*(*doc)->path)) return;
+  last_autosave_ms = now;
+  store_scroll_positions();
+  (void)engine.run("file.save", engine::JsonValue::object());  // a failure waits for the next try
+}
+
+void App::update_title(Platform& platform) {
+  auto doc = engine.active_document();
+  if (!doc) return;
+  std::string title = (*doc)->display_name();
+  if ((*doc)->is_dirty()) title += " \u2014 Edited";
+  if (last_title == title) return;
+  platform.set_title(title);
+  last_title = std::move(title);
+}
+
+bool App::is_text_box_shape(std::uint32_t shape) const {
+  if (!text_box_edit || text_box_edit->shape != shape) return false;
+  auto doc = engine.active_document();
+  return doc && (*doc)->id == text_box_edit->document_id && (*doc)->workbook->active_sheet == text_box_edit->sheet;
+}
+
+void App::on_exit() {
+  // Print jobs are waited for here once printing exists.
+}
+
+void App::open_workbook_path(const std::string& path) {
+  auto opened = run_command_tracking_copy("file.open", engine::JsonValue{{"path", path}});
+  if (opened) {
+    note_recent_file(path, *opened);
+  } else if (opened.error().find(kPasswordNeeded) != std::string::npos) {
+    open_dialog("openPassword", engine::JsonValue{{"path", path}});
+  } else {
+    message_box = MessageBox{kProgramTitle, error_detail(opened.error())};
+  }
+  apply_ui_requests();
+}
+
+void App::note_recent_file(const std::optional<std::string>& path, const engine::JsonValue&) {
+  backstage.reset();
+  if (path) {
+    std::erase(ui.recent, *path);
+    ui.recent.insert(ui.recent.begin(), *path);
+    if (ui.recent.size() > kMaxRecentFiles) ui.recent.resize(kMaxRecentFiles);
+  }
+  // The open result's warnings are shown here once the cell editor's messages exist.
+}
+
+std::expected<engine::JsonValue, std::string> App::run_command_tracking_copy(std::string_view id,
+                                                                            engine::JsonValue params) {
+  return engine.run(id, std::move(params));
+}
+
+void App::apply_ui_requests() {
+  auto requests = std::move(engine.ui_requests);
+  engine.ui_requests.clear();
+  for (auto& request : requests) {
+    std::visit(
+        [&](auto& r) {
+          using R = std::decay_t<decltype(r)>;
+          if constexpr (std::is_same_v<R, engine::DialogRequest>) {
+            open_dialog(std::move(r.name), std::move(r.params));
+          } else if constexpr (std::is_same_v<R, engine::MessageRequest>) {
+            message_box = MessageBox{kProgramTitle, std::move(r.text)};
+          } else if constexpr (std::is_same_v<R, engine::OpenUrlRequest>) {
+            if (host.open_external) host.open_external(r.url);
+          }
+          // Beginning an edit is the cell editor's, which comes with it.
+        },
+        request);
+  }
+}
+
+void App::open_dialog(std::string name, engine::JsonValue params) {
+  dialog = DialogState::open(std::move(name), std::move(params));
+}
+
+}  // namespace tabulon::ui

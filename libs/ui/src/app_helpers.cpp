@@ -1,0 +1,60 @@
+#include <chrono>
+#include <cmath>
+
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui {
+
+std::string error_detail(std::string_view error) {
+  constexpr std::string_view kMark = "`: ";
+  const auto at = error.find(kMark);
+  return std::string(at == std::string_view::npos ? error : error.substr(at + kMark.size()));
+}
+
+double unix_time_ms() {
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  const double ms = std::chrono::duration<double, std::milli>(since_epoch).count();
+  return ms > 0.0 ? ms : 0.0;
+}
+
+std::optional<std::uint16_t> scale_from_number(double x) {
+  if (!std::isfinite(x)) return std::nullopt;
+  const double rounded = std::round(x);  // half away from zero
+  return static_cast<std::uint16_t>(rounded < 75.0 ? 75.0 : rounded > 200.0 ? 200.0 : rounded);
+}
+
+std::optional<Language> language_from_params(const engine::JsonValue& params) {
+  if (!params.is_object()) return std::nullopt;
+  const auto it = params.find("language");
+  if (it == params.end() || !it->is_string()) return std::nullopt;
+  return language_from_code(it->get_ref<const std::string&>());
+}
+
+namespace {
+Language g_frame_language = Language::English;  // interface thread only
+}  // namespace
+
+void set_frame_language(Language language) { g_frame_language = language; }
+
+Language current_language_or_english() { return g_frame_language; }
+
+bool is_valid_utf8(std::string_view text) noexcept {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace tabulon::ui

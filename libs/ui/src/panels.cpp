@@ -1,0 +1,214 @@
+#include "tabulon/ui/panels.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "tabulon/core/cell_ref.hpp"
+#include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+constexpr float kRibbonHeight = 96.0f;
+constexpr float kFormulaBarHeight = 30.0f;
+constexpr float kNoticeHeight = 30.0f;
+constexpr float kSheetTabsHeight = 28.0f;
+constexpr float kStatusBarHeight = 24.0f;
+constexpr float kHeaderWidth = 44.0f;
+constexpr float kColumnWidth = 64.0f;
+constexpr float kRowHeight = 20.0f;
+
+constexpr std::array<const char*, 8> kRibbonTabs = {
+    "ribbon.tab|Home",     "ribbon.tab|Insert", "ribbon.tab|Page Layout", "ribbon.tab|Formulas",
+    "ribbon.tab|Data",     "ribbon.tab|Review", "ribbon.tab|View",        "ribbon.tab|Help"};
+
+// The frame's free band between the panels already placed at the top and at the bottom.
+struct FreeBand {
+  float top = 0.0f;
+  float bottom = 0.0f;
+};
+FreeBand g_band;
+
+constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                         ImGuiWindowFlags_NoSavedSettings |
+                                         ImGuiWindowFlags_NoBringToFrontOnFocus;
+
+bool begin_panel(const char* id, float y, float height) {
+  ImGui::SetNextWindowPos(ImVec2(0.0f, y));
+  ImGui::SetNextWindowSize(ImVec2(ImGui::GetIO().DisplaySize.x, height));
+  return ImGui::Begin(id, nullptr, kPanelFlags);
+}
+bool begin_top_panel(const char* id, float height) {
+  const float y = g_band.top;
+  g_band.top += height;
+  return begin_panel(id, y, height);
+}
+bool begin_bottom_panel(const char* id, float height) {
+  g_band.bottom -= height;
+  return begin_panel(id, g_band.bottom, height);
+}
+
+const engine::Document* active_document(const App& app) {
+  auto doc = app.engine.active_document();
+  return doc ? *doc : nullptr;
+}
+
+}  // namespace
+
+void set_visuals(bool dark) {
+  if (dark)
+    ImGui::StyleColorsDark();
+  else
+    ImGui::StyleColorsLight();
+  ImGuiStyle& style = ImGui::GetStyle();
+  style.WindowRounding = 0.0f;
+  style.WindowBorderSize = 0.0f;
+  style.FrameRounding = 3.0f;
+  style.WindowPadding = ImVec2(8.0f, 6.0f);
+}
+
+void title_bar_panel(App&) {
+  // The system draws the title bar; reset the free band for the panels below it.
+  g_band = FreeBand{0.0f, ImGui::GetIO().DisplaySize.y};
+}
+
+void backstage_panel(App& app) {
+  if (begin_panel("##backstage", g_band.top, g_band.bottom - g_band.top)) {
+    if (ImGui::Button(tr("backstage|Back").data())) app.backstage.reset();
+    ImGui::Separator();
+    constexpr std::array<const char*, 7> kPages = {"info", "new", "open", "save", "print", "options", "close"};
+    for (const char* page : kPages) {
+      if (ImGui::Selectable(page, app.backstage && app.backstage->page == page) && app.backstage)
+        app.backstage->page = page;
+    }
+  }
+  ImGui::End();
+}
+
+void ribbon_panel(App& app) {
+  const float height = app.ui.ribbon_collapsed ? kRibbonHeight - 64.0f : kRibbonHeight;
+  if (begin_top_panel("##ribbon", height)) {
+    if (ImGui::Button(tr("ribbon.tab|File").data())) app.backstage = Backstage{};
+    for (const char* key : kRibbonTabs) {
+      const std::string_view name = tr(key);
+      ImGui::SameLine();
+      const bool active = app.ui.ribbon_tab == name;
+      if (ImGui::Selectable(name.data(), active, 0, ImGui::CalcTextSize(name.data()))) {
+        app.ui.ribbon_tab = std::string(name);
+        app.ui.ribbon_collapsed = false;
+      }
+    }
+    ImGui::Separator();
+  }
+  ImGui::End();
+}
+
+void notice_bar_panel(App& app) {
+  if (!app.notice) return;
+  if (begin_top_panel("##notice", kNoticeHeight)) {
+    ImGui::TextUnformatted(app.notice->text.c_str());
+    ImGui::SameLine();
+    if (ImGui::SmallButton("x")) app.notice.reset();
+  }
+  ImGui::End();
+}
+
+void formula_bar_panel(App& app) {
+  if (begin_top_panel("##formula_bar", kFormulaBarHeight)) {
+    const engine::Document* doc = active_document(app);
+    const std::string cell = doc ? doc->selection.active.to_a1() : std::string();
+    ImGui::SetNextItemWidth(96.0f);
+    ImGui::TextUnformatted(cell.c_str());
+    ImGui::SameLine(110.0f);
+    ImGui::TextDisabled("fx");
+  }
+  ImGui::End();
+}
+
+void status_bar_panel(App& app) {
+  if (begin_bottom_panel("##status_bar", kStatusBarHeight)) {
+    constexpr std::array<const char*, 4> kModes = {"status|Ready", "status|Enter", "status|Edit", "status|Point"};
+    ImGui::TextUnformatted(tr(kModes[static_cast<std::size_t>(app.entry_mode)]).data());
+  }
+  ImGui::End();
+}
+
+void sheet_tabs_panel(App& app) {
+  if (begin_bottom_panel("##sheet_tabs", kSheetTabsHeight)) {
+    if (const engine::Document* doc = active_document(app)) {
+      const model::Workbook& book = *doc->workbook;
+      for (std::size_t i = 0; i < book.sheets.size(); ++i) {
+        if (i > 0) ImGui::SameLine();
+        const std::string& name = book.sheets[i]->name;
+        ImGui::PushID(static_cast<int>(i));
+        ImGui::Selectable(name.c_str(), i == book.active_sheet, 0, ImGui::CalcTextSize(name.c_str()));
+        ImGui::PopID();
+      }
+    }
+  }
+  ImGui::End();
+}
+
+void task_pane_panel(App& app) {
+  if (!app.task_pane) return;
+  // The task panes draw themselves from here once they exist.
+}
+
+void grid_panel_body(App& app, Platform& platform) {
+  const double started = platform.now_ms();
+  const Rect area{0.0f, g_band.top, ImGui::GetIO().DisplaySize.x, std::max(0.0f, g_band.bottom - g_band.top)};
+  app.content_rect = area;
+  app.cells_rect = Rect{area.x + kHeaderWidth, area.y + kRowHeight, std::max(0.0f, area.width - kHeaderWidth),
+                        std::max(0.0f, area.height - kRowHeight)};
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+  if (begin_panel("##grid", area.y, area.height)) {
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    const ImU32 line = ImGui::GetColorU32(ImGuiCol_Separator, 0.35f);
+    const ImU32 header_line = ImGui::GetColorU32(ImGuiCol_Separator, 0.8f);
+    const ImU32 header_bg = ImGui::GetColorU32(ImGuiCol_WindowBg);
+    const ImU32 cells_bg = ImGui::GetColorU32(ImGuiCol_PopupBg, 1.0f);
+    const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+    const ImVec2 origin(area.x, area.y);
+    const ImVec2 end(area.x + area.width, area.y + area.height);
+    draw.AddRectFilled(origin, end, cells_bg);
+    draw.AddRectFilled(origin, ImVec2(end.x, origin.y + kRowHeight), header_bg);
+    draw.AddRectFilled(origin, ImVec2(origin.x + kHeaderWidth, end.y), header_bg);
+    draw.AddLine(ImVec2(origin.x, origin.y + kRowHeight), ImVec2(end.x, origin.y + kRowHeight), header_line);
+    draw.AddLine(ImVec2(origin.x + kHeaderWidth, origin.y), ImVec2(origin.x + kHeaderWidth, end.y), header_line);
+    const ScrollOffset offset = app.scroll_offset();
+    const auto first_col = static_cast<std::uint32_t>(std::max(0.0f, offset.x) / kColumnWidth);
+    const auto first_row = static_cast<std::uint32_t>(std::max(0.0f, offset.y) / kRowHeight);
+    std::uint32_t col = first_col;
+    for (float x = origin.x + kHeaderWidth; x < end.x && col < 16384; x += kColumnWidth, ++col) {
+      draw.AddLine(ImVec2(x, origin.y), ImVec2(x, end.y), line);
+      const std::string letters = core::column_letters(col);
+      const ImVec2 size = ImGui::CalcTextSize(letters.c_str());
+      draw.AddText(ImVec2(x + (kColumnWidth - size.x) * 0.5f, origin.y + 3.0f), text, letters.c_str());
+    }
+    std::uint32_t row = first_row;
+    for (float y = origin.y + kRowHeight; y < end.y && row < 1048576; y += kRowHeight, ++row) {
+      draw.AddLine(ImVec2(origin.x, y), ImVec2(end.x, y), line);
+      const std::string number = std::to_string(row + 1);
+      const ImVec2 size = ImGui::CalcTextSize(number.c_str());
+      draw.AddText(ImVec2(origin.x + (kHeaderWidth - size.x) * 0.5f, y + 3.0f), text, number.c_str());
+    }
+    if (const engine::Document* doc = active_document(app)) {
+      const core::CellRef active = doc->selection.active;
+      if (active.col >= first_col && active.row >= first_row) {
+        const float x = origin.x + kHeaderWidth + static_cast<float>(active.col - first_col) * kColumnWidth;
+        const float y = origin.y + kRowHeight + static_cast<float>(active.row - first_row) * kRowHeight;
+        draw.AddRect(ImVec2(x, y), ImVec2(x + kColumnWidth, y + kRowHeight),
+                     ImGui::GetColorU32(ImGuiCol_CheckMark), 0.0f, 0, 2.0f);
+      }
+    }
+  }
+  ImGui::End();
+  ImGui::PopStyleVar();
+  app.grid_ms = platform.now_ms() - started;
+}
+
+}  // namespace tabulon::ui

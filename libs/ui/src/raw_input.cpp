@@ -1,0 +1,106 @@
+#include "tabulon/ui/raw_input.hpp"
+
+#include <imgui.h>
+
+#include <bitset>
+#include <cfloat>
+#include <type_traits>
+
+namespace tabulon::ui {
+namespace {
+
+static_assert(static_cast<int>(Key::Count) <= 512, "key codes index ImGuiIO::KeysDown");
+
+int key_index(Key key) { return static_cast<int>(key); }
+
+void set_modifiers(ImGuiIO& io, const Modifiers& mods) {
+  io.KeyCtrl = mods.ctrl;
+  io.KeyShift = mods.shift;
+  io.KeyAlt = mods.alt;
+  io.KeySuper = mods.super;
+}
+
+// What one frame has changed so far.
+struct FrameChanges {
+  std::bitset<512> keys;
+  std::bitset<5> buttons;
+  bool any_button = false;
+};
+
+// Whether `event` must wait for the next frame, given what this one already changed.
+bool must_wait(const RawEvent& event, const FrameChanges& changes) {
+  if (const auto* key = std::get_if<KeyEvent>(&event)) return changes.keys.test(key_index(key->key));
+  if (const auto* button = std::get_if<PointerButton>(&event))
+    return button->button >= 0 && button->button < 5 && changes.buttons.test(button->button);
+  // A move after a press or release would put the click where the pointer ended up.
+  if (std::holds_alternative<PointerMoved>(event) || std::holds_alternative<PointerLeft>(event))
+    return changes.any_button;
+  return false;
+}
+
+void apply_one(ImGuiIO& io, const RawEvent& event, FrameChanges& changes) {
+  std::visit(
+      [&](const auto& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, PointerMoved>) {
+          io.MousePos = ImVec2(e.x, e.y);
+        } else if constexpr (std::is_same_v<E, PointerLeft>) {
+          io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        } else if constexpr (std::is_same_v<E, PointerButton>) {
+          if (e.button < 0 || e.button >= 5) return;
+          io.MouseDown[e.button] = e.pressed;
+          set_modifiers(io, e.modifiers);
+          changes.buttons.set(e.button);
+          changes.any_button = true;
+        } else if constexpr (std::is_same_v<E, Scroll>) {
+          io.MouseWheel += e.dy;
+          io.MouseWheelH += e.dx;
+        } else if constexpr (std::is_same_v<E, KeyEvent>) {
+          set_modifiers(io, e.modifiers);
+          if (e.key == Key::None || e.key >= Key::Count) return;
+          io.KeysDown[key_index(e.key)] = e.pressed;
+          changes.keys.set(key_index(e.key));
+        } else if constexpr (std::is_same_v<E, TextEvent>) {
+          io.AddInputCharactersUTF8(e.text.c_str());
+        } else if constexpr (std::is_same_v<E, FocusChanged>) {
+          io.AddFocusEvent(e.focused);
+        }
+        // Copy, cut, paste, dropped files and screenshots are the application's, not the toolkit's.
+      },
+      event);
+}
+
+}  // namespace
+
+void InputApplier::configure(ImGuiIO& io) {
+  struct Pair {
+    ImGuiKey toolkit;
+    Key ours;
+  };
+  constexpr Pair kMap[] = {
+      {ImGuiKey_Tab, Key::Tab},           {ImGuiKey_LeftArrow, Key::Left},
+      {ImGuiKey_RightArrow, Key::Right},  {ImGuiKey_UpArrow, Key::Up},
+      {ImGuiKey_DownArrow, Key::Down},    {ImGuiKey_PageUp, Key::PageUp},
+      {ImGuiKey_PageDown, Key::PageDown}, {ImGuiKey_Home, Key::Home},
+      {ImGuiKey_End, Key::End},           {ImGuiKey_Insert, Key::Insert},
+      {ImGuiKey_Delete, Key::Delete},     {ImGuiKey_Backspace, Key::Backspace},
+      {ImGuiKey_Space, Key::Space},       {ImGuiKey_Enter, Key::Enter},
+      {ImGuiKey_Escape, Key::Escape},     {ImGuiKey_KeyPadEnter, Key::KeypadEnter},
+      {ImGuiKey_A, Key::A},               {ImGuiKey_C, Key::C},
+      {ImGuiKey_V, Key::V},               {ImGuiKey_X, Key::X},
+      {ImGuiKey_Y, Key::Y},               {ImGuiKey_Z, Key::Z},
+  };
+  for (const Pair& pair : kMap) io.KeyMap[pair.toolkit] = key_index(pair.ours);
+}
+
+bool InputApplier::apply(ImGuiIO& io, std::vector<RawEvent> events) {
+  for (RawEvent& event : events) pending_.push_back(std::move(event));
+  FrameChanges changes;
+  while (!pending_.empty() && !must_wait(pending_.front(), changes)) {
+    apply_one(io, pending_.front(), changes);
+    pending_.pop_front();
+  }
+  return !pending_.empty();
+}
+
+}  // namespace tabulon::ui

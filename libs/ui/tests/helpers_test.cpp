@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+TEST(ErrorDetail, ReasonAfterTheCommandId) {
+  using engine::EngineError;
+  struct Case {
+    std::string text;
+    std::string detail;
+  };
+  const Case kCases[] = {
+      {EngineError::invalid_params("cell.set", "missing `cell`").text(), "missing `cell`"},
+      {EngineError::no_workbook().text(), "no workbook open"},
+      {"a `b`: c `d`: e", "c `d`: e"},
+      {"", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(error_detail(c.text), c.detail);
+  }
+}
+
+TEST(ScaleFromNumber, RoundsAndClamps) {
+  struct Case {
+    double x;
+    std::optional<std::uint16_t> scale;
+  };
+  const Case kCases[] = {{100.0, 100},  {124.5, 125}, {124.4, 124}, {250.0, 200}, {50.0, 75},
+                         {-3.0, 75},    {std::numeric_limits<double>::infinity(), std::nullopt},
+                         {std::nan(""), std::nullopt}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(scale_from_number(c.x), c.scale);
+  }
+}
+
+TEST(Language, FromCodeAndParams) {
+  EXPECT_EQ(language_from_code("ja"), Language::Japanese);
+  EXPECT_EQ(language_from_code("pt-BR"), Language::Portuguese);
+  EXPECT_EQ(language_from_code("SR"), Language::Serbian);
+  EXPECT_EQ(language_from_code("it"), std::nullopt);
+  EXPECT_EQ(language_from_code("english"), std::nullopt);
+  EXPECT_EQ(language_code(Language::Czech), "cs");
+  EXPECT_EQ(language_from_params(engine::JsonValue{{"language", "de"}}), Language::German);
+  EXPECT_EQ(language_from_params(engine::JsonValue{{"language", 3}}), std::nullopt);
+  EXPECT_EQ(language_from_params(engine::JsonValue::array()), std::nullopt);
+}
+
+TEST(Translate, TextAfterTheBar) {
+  EXPECT_EQ(tr("ribbon.tab|Home"), "Home");
+  EXPECT_EQ(tr("Ready"), "Ready");
+  EXPECT_EQ(tr("a|b|c"), "b|c");
+}
+
+TEST(Utf8, ValidAndInvalid) {
+  EXPECT_TRUE(is_valid_utf8("Book1 \u2014 Edited \U0001F600"));
+  EXPECT_TRUE(is_valid_utf8(""));
+  for (std::string_view bad : {"\xff", "\xc0\x80", "\xe2\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "a\x80"}) {
+    EXPECT_FALSE(is_valid_utf8(bad)) << testing::PrintToString(std::string(bad));
+  }
+}
+
+TEST(UnixTime, AfterThisCodeWasWritten) {
+  EXPECT_GT(unix_time_ms(), 1.7e12);
+}
+
+}  // namespace
+}  // namespace tabulon::ui
