@@ -200,8 +200,12 @@ EngineResult<SavedBytes> workbook_bytes_for_path(const model::Workbook& workbook
 }
 
 EngineResult<OpenedWorkbook> import_workbook_bytes(std::string_view name, std::string_view bytes) {
+  return import_workbook_bytes(name, bytes, detect_kind(bytes));
+}
+
+EngineResult<OpenedWorkbook> import_workbook_bytes(std::string_view name, std::string_view bytes,
+                                                   xlsx::FileKind kind) {
   using xlsx::FileKind;
-  const FileKind kind = detect_kind(bytes);
   switch (kind) {
     case FileKind::Xlsx: return read_package(name, bytes);
     case FileKind::Xlsb: return not_available("import", name, "XLSB");
@@ -226,9 +230,11 @@ EngineResult<OpenedWorkbook> import_workbook_bytes(std::string_view name, std::s
 }
 
 EngineResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::string_view bytes,
-                                                 std::optional<std::string_view> password) {
-  if (detect_kind(bytes) != xlsx::FileKind::EncryptedOoxml) {
-    auto opened = import_workbook_bytes(name, bytes);
+                                                 std::optional<std::string_view> password,
+                                                 std::optional<xlsx::FileKind> kind) {
+  if (!kind) kind = detect_kind(bytes);
+  if (*kind != xlsx::FileKind::EncryptedOoxml) {
+    auto opened = import_workbook_bytes(name, bytes, *kind);
     if (opened) fit_rows_after_open(opened->workbook);
     return opened;
   }
