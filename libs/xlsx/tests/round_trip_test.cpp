@@ -194,6 +194,15 @@ TEST(RoundTrip, PiecesReadAsOnePass) {
          return number(r) + (r == 1 ? R"(<c r="B1"><f t="shared" ref="B1:B600" si="0">A1*2</f></c>)"
                                     : "<c r=\"B" + std::to_string(r) + R"("><f t="shared" si="0"/></c>)");
        })},
+      {"a shared index given a new master in a later piece", rows_xml(600, [&](std::uint32_t r) {
+         const std::string at = "B" + std::to_string(r);
+         if (r == 1) return number(r) + R"(<c r="B1"><f t="shared" ref="B1:B600" si="0">A1*2</f></c>)";
+         if (r == 300) return number(r) + R"(<c r="B300"><f t="shared" ref="B300:B600" si="0">A300+$A$1</f></c>)";
+         return number(r) + "<c r=\"" + at + R"("><f t="shared" si="0"/></c>)";
+       })},
+      {"a shared formula without its master", rows_xml(600, [&](std::uint32_t r) {
+         return number(r) + (r == 200 ? R"(<c r="B200"><f t="shared" si="4"/><v>1</v></c>)" : std::string());
+       })},
       {"an array across pieces", rows_xml(600, [&](std::uint32_t r) {
          return number(r) + (r == 2 ? R"(<c r="C2"><f t="array" ref="C2:C500">A2:A500</f><v>2</v></c>)"
                                     : "<c r=\"C" + std::to_string(r) + "\"><v>9</v></c>");

@@ -82,6 +82,11 @@ struct PieceRows {
   std::uint32_t first = 0, end = 0;  // [first, end), whole bands
   bool unsure = false;
   std::vector<std::string> warnings;  // given to the workbook in piece order
+  // Members of shared formulas whose master this piece had not met, in reading order.
+  struct Pending {
+    std::uint32_t row = 0, col = 0, si = 0;
+  };
+  std::vector<Pending> pending;
 };
 
 class SheetReader {
@@ -119,6 +124,23 @@ class SheetReader {
 
   std::uint64_t rows_seen() const { return rows_seen_; }
   std::uint64_t dropped() const { return dropped_; }
+
+  // The formula of a shared formula's member at (row, col).
+  FormulaPtr member_formula(const SharedMaster& master, std::uint32_t row, std::uint32_t col) {
+    if (!master.tree) {
+      // Parsing the master's text unshifted would point the cell at the master's cells.
+      warn("a shared formula's master could not be read; its cells show #NAME?");
+      return model::share(Formula::from_expr(formula::Expr::error(core::CellError::Name)));
+    }
+    if (master.same_everywhere) return master.same_everywhere;
+    const std::int64_t dr = std::int64_t{row} - master.row;
+    const std::int64_t dc = std::int64_t{col} - master.col;
+    if (master.group && master.legacy == master.group->legacy && master.reach.allows(dr, dc)) return master.group;
+    return make_formula(master.tree->clone().offset_references(dr, dc), {}, !master.legacy);
+  }
+
+  // The shared-formula masters in force at the end of what this reader read.
+  const std::unordered_map<std::uint32_t, SharedMaster>& masters() const { return masters_; }
 
   // A piece's reader handed over to the whole sheet's: its row settings and heights after
   // those read before it.
@@ -277,26 +299,15 @@ class SheetReader {
       }
       auto it = masters_.find(*si);
       if (it == masters_.end() && piece_ != nullptr) {
-        piece_->unsure = true;  // the master may be in an earlier piece
+        // The master may be in an earlier piece: the joining gives the cell its formula.
+        piece_->pending.push_back({row, col, *si});
         return nullptr;
       }
       if (it == masters_.end()) {
         warn("a shared formula refers to a missing master cell; kept the cached value");
         return nullptr;
       }
-      const SharedMaster& master = it->second;
-      if (!master.tree) {
-        // Parsing the master's text unshifted would point the cell at the master's cells.
-        warn("a shared formula's master could not be read; its cells show #NAME?");
-        return model::share(Formula::from_expr(formula::Expr::error(core::CellError::Name)));
-      }
-      if (master.same_everywhere) return master.same_everywhere;
-      const std::int64_t dr = std::int64_t{row} - master.row;
-      const std::int64_t dc = std::int64_t{col} - master.col;
-      if (master.group && master.legacy == master.group->legacy && master.reach.allows(dr, dc)) return master.group;
-      auto shifted = master.tree->clone().offset_references(static_cast<std::int64_t>(row) - master.row,
-                                                            static_cast<std::int64_t>(col) - master.col);
-      return make_formula(std::move(shifted), text, !master.legacy);
+      return member_formula(it->second, row, col);
     }
     if (kind == "dataTable") {
       warn("what-if data tables are not supported; kept their values");
@@ -634,10 +645,25 @@ bool read_rows_in_pieces(WorkbookReadContext& ctx, std::string_view xml, model::
   }
   for (const Piece& piece : pieces)
     if (piece.rows.unsure) return false;
+  // Members whose master came in an earlier piece take the master in force where that piece
+  // ended, as one pass would have; a master found nowhere sends the sheet to one pass.
+  std::unordered_map<std::uint32_t, SharedMaster> known;
+  std::vector<std::unordered_map<std::uint32_t, SharedMaster>> known_at(pieces.size());
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    for (const PieceRows::Pending& member : pieces[i].rows.pending)
+      if (!known.contains(member.si)) return false;
+    if (!pieces[i].rows.pending.empty()) known_at[i] = known;
+    for (const auto& [si, master] : readers[i]->masters()) known[si] = master;
+  }
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (!sheet.cells.append_bands(std::move(sheets[i].cells))) return false;  // cannot happen: rows were checked
     whole.take_rows_of(*readers[i]);
     for (std::string& warning : pieces[i].rows.warnings) ctx.warn(std::move(warning));
+    for (const PieceRows::Pending& member : pieces[i].rows.pending) {
+      model::Cell cell = sheet.cells.get(member.row, member.col).value_or(model::Cell{});
+      cell.formula = whole.member_formula(known_at[i].at(member.si), member.row, member.col);
+      sheet.cells.set(member.row, member.col, std::move(cell));
+    }
   }
   return true;
 }
