@@ -23,8 +23,8 @@ struct ImportedWorkbook {
 };
 
 /// How the rows of large sheets are read. Whatever the settings, the workbook read is the
-/// same: a piece whose rows depend on another (a shared formula's master there) sends the
-/// sheet back to one pass.
+/// same: a piece whose rows depend on another in a way the joining cannot settle (an array
+/// reaching into it) sends the sheet back to one pass.
 struct ReadOptions {
   /// Sheets whose XML has at least this many bytes are read in pieces cut at row bands.
   std::size_t piece_bytes = std::size_t{4} << 20;
