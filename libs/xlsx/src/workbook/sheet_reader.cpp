@@ -612,8 +612,8 @@ std::vector<Piece> cut_rows(std::string_view xml, unsigned parts) {
 
 // Reads the rows of a large sheet in pieces on several threads and joins them into the
 // sheet, as reading them in one pass would. False, with the sheet and reader untouched,
-// when some piece found what only the whole pass settles (a shared formula's master or an
-// array in an earlier piece, rows out of order, markup other than elements, damage).
+// when some piece found what only the whole pass settles (an array reaching past it, a
+// shared formula's master in no earlier piece, rows out of order, other markup, damage).
 bool read_rows_in_pieces(WorkbookReadContext& ctx, std::string_view xml, model::Sheet& sheet, SheetReader& whole) {
   const unsigned threads = std::min(ctx.options.threads != 0 ? ctx.options.threads
                                                              : std::max(1u, std::thread::hardware_concurrency()),
