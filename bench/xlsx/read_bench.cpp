@@ -1,5 +1,7 @@
 // Opening a workbook: 100,000 rows of ten numbers and a SUM per row (about 40 MB of sheet XML),
-// read, stored and computed. Reports wall time and the peak heap the open adds.
+// read, stored and computed. Reports wall time and the peak heap the open adds. Then a hostile
+// file: one row of 30 million cells past the last column (0.9 MB zipped), whose cells are
+// dropped while the row is read.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -55,6 +57,43 @@ std::string workbook_package(std::size_t rows, std::size_t& sheet_bytes) {
   add("xl/worksheets/sheet1.xml", sheet);
   return std::move(zip).finish();
 }
+
+// The package with one sheet part; the part's text is freed once zipped.
+std::string one_sheet_package(std::string sheet) {
+  xlsx::ZipWriter zip;
+  auto add = [&](std::string_view name, std::string_view data) {
+    bench::abort_if(!zip.add(std::string(name), std::string(data), xlsx::ZipWriter::Method::Deflated), "zip");
+  };
+  add("xl/workbook.xml",
+      R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>)");
+  add("xl/_rels/workbook.xml.rels",
+      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)");
+  add("xl/worksheets/sheet1.xml", sheet);
+  sheet = std::string();
+  return std::move(zip).finish();
+}
+
+void BM_ReadXlsx_OneRowPastTheLastColumn(benchmark::State& state) {
+  const auto cells = static_cast<std::size_t>(state.range(0));
+  constexpr std::string_view kCell = "<c><v>1</v></c>";
+  std::string sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">";
+  sheet.reserve(sheet.size() + cells * kCell.size() + 64);
+  for (std::size_t i = 0; i < cells; ++i) sheet += kCell;
+  sheet += "</row></sheetData></worksheet>";
+  const double sheet_mb = static_cast<double>(sheet.size()) / 1e6;
+  const std::string package = one_sheet_package(std::move(sheet));
+  std::int64_t peak = 0;
+  for (auto _ : state) {
+    const std::int64_t before = bench::restart_peak();
+    auto imported = xlsx::read_xlsx(package);
+    peak = std::max(peak, bench::peak_live_bytes() - before);
+    bench::abort_if(!imported || imported->workbook.sheets[0]->cells.size() != 16'384, "the first 16,384 cells kept");
+  }
+  state.counters["zip_MB"] = static_cast<double>(package.size()) / 1e6;
+  state.counters["sheet_MB"] = sheet_mb;
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+}
+BENCHMARK(BM_ReadXlsx_OneRowPastTheLastColumn)->Arg(30'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ReadXlsx_NumbersAndRowSums(benchmark::State& state) {
   const auto rows = static_cast<std::size_t>(state.range(0));

@@ -1,5 +1,6 @@
 // Saving workbook packages: a 100,000-row book of numbers with a SUM per row (time, and the
-// peak memory of the save against the model's own), and a book of 50,000 distinct styles.
+// peak memory of the save against the model's own), a book of 50,000 distinct styles, and one
+// of 100,000 defined names.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -86,5 +87,20 @@ void BM_SaveStyles(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * count);
 }
 BENCHMARK(BM_SaveStyles)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+void BM_SaveDefinedNames(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  model::Workbook workbook;
+  for (std::size_t i = 0; i < count; ++i)
+    workbook.names.push_back({"Name" + std::to_string(i), std::nullopt,
+                              "Sheet1!$A$" + std::to_string(i % 1'000'000 + 1), "", false});
+  for (auto _ : state) {
+    auto saved = xlsx::write_xlsx(workbook, xlsx::XlsxVariant::Xlsx);
+    bench::abort_if(!saved, "package written");
+    benchmark::DoNotOptimize(saved->bytes.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+BENCHMARK(BM_SaveDefinedNames)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

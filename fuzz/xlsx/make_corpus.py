@@ -112,3 +112,13 @@ write("xlsx_reader", "bad_cells.xlsx", zip_bytes([
     ("xl/s.xml", bad_sheet),
     ("xl/ss.xml", b"<sst><si><t>a</t></si><si>\xff</si></sst>"),
 ]))
+
+# Round trip: a damaged sheet whose rows come out of order puts a constant inside an array
+# formula's range before the formula is read; the save must keep the constant.
+write("xlsx_round_trip", "array_over_constant.xlsx", zip_bytes([
+    ("xl/workbook.xml", '<workbook><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>'),
+    ("xl/_rels/workbook.xml.rels", '<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="s.xml"/>'
+                                   '</Relationships>'),
+    ("xl/s.xml", '<worksheet><sheetData><row r="2"><c r="B2"><v>5</v></c></row>'
+                 '<row r="1"><c r="A1"><f t="array" ref="A1:B2">C1:D2</f><v>0</v></c></row></sheetData></worksheet>'),
+]))

@@ -1,5 +1,5 @@
 // Whatever the reader opens, the writer saves, the same save repeats byte for byte, and the
-// saved package opens again with the same sheets and cell count.
+// saved package opens again with the same sheets and cells in their places.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < a.sheet_count(); ++i) {
     check(a.sheet(i)->name == b.sheet(i)->name, "sheet names come back");
     check(a.sheet(i)->cells.size() == b.sheet(i)->cells.size(), "the cells come back");
+    for (const model::CellEntry& entry : a.sheet(i)->cells.iter())
+      check(b.sheet(i)->cells.get(entry.row, entry.col).has_value(), "each cell comes back in its place");
   }
   return 0;
 }

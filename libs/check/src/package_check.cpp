@@ -218,7 +218,7 @@ CheckResult<std::vector<std::string>> check_package(std::string_view bytes) {
   return problems;
 }
 
-CheckResult<RelationshipTypes> package_relationship_types(std::string_view bytes) {
+CheckResult<RelationshipTypes> package_relationship_types(std::string_view bytes, bool require_content) {
   auto package = open_check_package(bytes);
   if (!package) return std::unexpected(std::move(package).error());
   const std::vector<std::string> names = package_part_names(*package);
@@ -247,8 +247,12 @@ CheckResult<RelationshipTypes> package_relationship_types(std::string_view bytes
         if (stored == stored_by_key.end()) {
           counted = true;
         } else {
-          auto part = read_package_part(*package, stored->second);
-          counted = !part || relationship_has_content(type, *part);
+          if (require_content) {
+            auto part = read_package_part(*package, stored->second);
+            counted = !part || relationship_has_content(type, *part);
+          } else {
+            counted = true;
+          }
         }
       }
       if (counted) types.try_emplace(core::ascii_lower(type), type);

@@ -19,14 +19,15 @@ namespace {
 
 constexpr std::string_view kArrow = " \u2192 ";
 constexpr std::string_view kWrittenName = "roundtrip.xlsx";
+constexpr std::string_view kWrittenMacroName = "roundtrip.xlsm";
 
 enum Category : std::size_t {
   kSheets, kValues, kFormulas, kNumFmts, kMerges, kNames, kTables, kCondFormats, kValidations, kCharts,
-  kComments, kHyperlinks, kPivots, kPackage, kCategoryCount
+  kComments, kHyperlinks, kPivots, kDrawings, kTableStyles, kPrint, kPanes, kPackage, kCategoryCount
 };
 constexpr std::string_view kCategoryNames[kCategoryCount] = {
     "sheets", "values", "formulas", "numFmts", "merges", "names", "tables", "condFormats", "validations",
-    "charts", "comments", "hyperlinks", "pivots", "package"};
+    "charts", "comments", "hyperlinks", "pivots", "drawings", "tableStyles", "print", "panes", "package"};
 
 /// The categories while the comparison runs; a text is built only while its category has room.
 class Notes {
@@ -183,6 +184,25 @@ void compare_sheet_pair(Notes& notes, const model::Workbook& input, const model:
   compare_counts(notes, kComments, sheet, a.comments.size(), b.comments.size());
   compare_counts(notes, kHyperlinks, sheet, a.hyperlinks.size(), b.hyperlinks.size());
   compare_counts(notes, kPivots, sheet, a.pivots.size(), b.pivots.size());
+  compare_counts(notes, kDrawings, sheet, a.images.size() + a.shapes.size(), b.images.size() + b.shapes.size());
+
+  const auto table_style = [](const model::Table& table) {
+    return table.name + " " + (table.style.empty() ? std::string("(no style)") : table.style) + " rows=" +
+           (table.banded_rows ? "1" : "0") + " cols=" + (table.banded_cols ? "1" : "0") + " first=" +
+           (table.first_col ? "1" : "0") + " last=" + (table.last_col ? "1" : "0");
+  };
+  report_lost_gained(notes, kTableStyles, sheet, key_set(a.tables, table_style), key_set(b.tables, table_style));
+  if (!(a.print == b.print)) notes.note(kPrint, [&] { return sheet + ": the print settings differ"; });
+  const auto pane_text = [](const model::Sheet& s) {
+    std::string text = "none";
+    if (s.freeze && (s.freeze->first != 0 || s.freeze->second != 0))
+      text = "frozen " + std::to_string(s.freeze->first) + " rows, " + std::to_string(s.freeze->second) + " columns";
+    else if (s.split)
+      text = "split at " + number_report_text(s.split->x) + ", " + number_report_text(s.split->y);
+    return text;
+  };
+  if (const std::string pa = pane_text(a), pb = pane_text(b); pa != pb)
+    notes.note(kPanes, [&] { return sheet + ": " + pa + std::string(kArrow) + pb; });
 }
 
 void check_written_package(Notes& notes, std::string_view input_bytes, std::string_view written) {
@@ -191,8 +211,10 @@ void check_written_package(Notes& notes, std::string_view input_bytes, std::stri
   } else {
     notes.note(kPackage, [&] { return problems.error(); });
   }
+  // A kind counts as kept when the written package relates a part of it, whatever that
+  // part holds: what the part loses, the other categories report.
   auto before = package_relationship_types(input_bytes);
-  auto after = package_relationship_types(written);
+  auto after = package_relationship_types(written, false);
   if (!before || !after) return;
   for (const auto& [key, type] : *before) {
     if (key == "calcchain" || after->contains(key)) continue;
@@ -271,14 +293,16 @@ std::vector<std::string> cond_format_texts(const model::Sheet& sheet) {
 RoundTripResult check_round_trip(const model::Workbook& workbook, std::string_view input_bytes,
                                  std::uint64_t example_limit) {
   RoundTripResult result;
-  auto written = engine::export_workbook_bytes(workbook, kWrittenName);
+  // A workbook with macros is written as the kind that keeps them, as a save would.
+  const std::string_view written_name = workbook.vba_project ? kWrittenMacroName : kWrittenName;
+  auto written = engine::export_workbook_bytes(workbook, written_name);
   if (!written) {
     result.error = "write failed: " + written.error().text();
     return result;
   }
   Notes notes(example_limit);
   check_written_package(notes, input_bytes, *written);
-  auto reread = engine::open_bytes(kWrittenName, *written);
+  auto reread = engine::open_bytes(written_name, *written);
   std::string().swap(*written);
   if (!reread) {
     result.categories.push_back(notes.take(kPackage));

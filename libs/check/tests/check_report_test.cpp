@@ -19,7 +19,8 @@ std::string text_report(const std::vector<FileCheck>& results, std::uint64_t max
 std::vector<RoundTripCategory> equal_categories() {
   std::vector<RoundTripCategory> categories;
   for (const char* name : {"sheets", "values", "formulas", "numFmts", "merges", "names", "tables", "condFormats",
-                           "validations", "charts", "comments", "hyperlinks", "pivots", "package"})
+                           "validations", "charts", "comments", "hyperlinks", "pivots", "drawings", "tableStyles", "print",
+                           "panes", "package"})
     categories.push_back({name, 0, {}});
   return categories;
 }

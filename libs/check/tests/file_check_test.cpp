@@ -57,7 +57,7 @@ TEST(FileCheck, OracleBook) {
   EXPECT_EQ(r.functions.at("UPPER"), (FunctionStats{1, 1, 1}));
   EXPECT_EQ(r.functions.at("SEQUENCE"), (FunctionStats{1, 0, 0})) << "a spill agrees through its anchor";
   EXPECT_EQ(r.functions.at("(no function)"), (FunctionStats{10, 7, 5}));
-  ASSERT_EQ(r.round_trip.categories.size(), 14U);
+  ASSERT_EQ(r.round_trip.categories.size(), 18U);
   EXPECT_FALSE(r.round_trip.error);
 }
 

@@ -26,7 +26,8 @@ TEST(RoundTrip, FaithfulWorkbookIsEqualInAllCategories) {
   EXPECT_FALSE(r.error);
   const std::vector<std::string_view> names = {"sheets",      "values",    "formulas",    "numFmts",  "merges",
                                                "names",       "tables",    "condFormats", "validations",
-                                               "charts",      "comments",  "hyperlinks",  "pivots",   "package"};
+                                               "charts",      "comments",  "hyperlinks",  "pivots",   "drawings",
+                                               "tableStyles", "print",     "panes",       "package"};
   ASSERT_EQ(r.categories.size(), names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE(names[i]);
@@ -37,18 +38,42 @@ TEST(RoundTrip, FaithfulWorkbookIsEqualInAllCategories) {
 }
 
 TEST(RoundTrip, DifferencesAreCountedPastTheExampleLimit) {
-  // The writer does not save notes yet, so each sheet's note count drops to 0.
+  // The writer saves pivot tables as plain cells, so each sheet's pivot count drops to 0.
   model::Workbook workbook = book({{"A1", "1"}});
   ASSERT_TRUE(workbook.insert_sheet(1, "My Sheet").has_value());
   ASSERT_TRUE(workbook.insert_sheet(2, "Third").has_value());
-  for (std::size_t s = 0; s < 3; ++s) workbook.sheet_mut(s)->comments[core::CellRef{0, 0}] = model::Comment{"a", "note"};
+  for (std::size_t s = 0; s < 3; ++s) workbook.sheet_mut(s)->pivots.emplace_back();
   const RoundTripResult r = check_round_trip(workbook, "", 2);
-  const RoundTripCategory& comments = category(r, "comments");
-  EXPECT_EQ(comments.diffs, 3U);
-  EXPECT_EQ(comments.examples, (std::vector<std::string>{"Sheet1: 1 \u2192 0", "'My Sheet': 1 \u2192 0"}));
+  const RoundTripCategory& pivots = category(r, "pivots");
+  EXPECT_EQ(pivots.diffs, 3U);
+  EXPECT_EQ(pivots.examples, (std::vector<std::string>{"Sheet1: 1 \u2192 0", "'My Sheet': 1 \u2192 0"}));
   const RoundTripResult none = check_round_trip(workbook, "", 0);
-  EXPECT_EQ(category(none, "comments").diffs, 3U);
-  EXPECT_TRUE(category(none, "comments").examples.empty());
+  EXPECT_EQ(category(none, "pivots").diffs, 3U);
+  EXPECT_TRUE(category(none, "pivots").examples.empty());
+}
+
+// Each category reports what it names: a relationship kind the written package holds is
+// not lost because its part holds less (core properties with only unmodelled fields), a
+// macro project is written as a save keeps it, and a picture the writer keeps is no loss.
+TEST(RoundTrip, RelationshipsMacrosAndDrawingsAreReportedAsTheyAre) {
+  const std::string rels =
+      R"(<Relationships><Relationship Id="rId1" Type="http://x/officeDocument" Target="xl/workbook.xml"/>)"
+      R"(<Relationship Id="rId2" Type="http://x/core-properties" Target="docProps/core.xml"/></Relationships>)";
+  const std::string workbook_rels =
+      R"(<Relationships><Relationship Id="rId1" Type="http://x/vbaProject" Target="vbaProject.bin"/></Relationships>)";
+  const std::string input = testing::make_zip(
+      {{"_rels/.rels", rels},
+       {"docProps/core.xml", "<cp:coreProperties><cp:lastModifiedBy>someone</cp:lastModifiedBy></cp:coreProperties>"},
+       {"xl/workbook.xml", "<workbook/>"},
+       {"xl/_rels/workbook.xml.rels", workbook_rels},
+       {"xl/vbaProject.bin", std::string("\xD0\xCF\x11\xE0macros", 10)}});
+  model::Workbook workbook = book({{"A1", "1"}});
+  workbook.vba_project = std::vector<std::uint8_t>{0xD0, 0xCF, 0x11, 0xE0};
+  workbook.sheet_mut(0)->images.push_back(model::Image{1, {}, {1, 2, 3}, "image/png", ""});
+  const RoundTripResult r = check_round_trip(workbook, input, 20);
+  EXPECT_FALSE(r.error);
+  EXPECT_EQ(category(r, "package").diffs, 0U) << ::testing::PrintToString(category(r, "package").examples);
+  EXPECT_EQ(category(r, "drawings").diffs, 0U) << ::testing::PrintToString(category(r, "drawings").examples);
 }
 
 TEST(RoundTrip, RefusedWriteIsTheError) {

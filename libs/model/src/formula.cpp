@@ -105,6 +105,7 @@ FormulaPtr formula_for_cell(const FormulaPtr& stored, std::uint32_t row, std::ui
     own = Formula::from_expr(stored->cached->clone().offset_references(std::int64_t{row} - anchor.row,
                                                                       std::int64_t{col} - anchor.col));
     own.legacy = stored->legacy;
+    own.dynamic_form = stored->dynamic_form;
   }
   own.anchor.reset();
   return share(std::move(own));

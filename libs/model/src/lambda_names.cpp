@@ -68,6 +68,7 @@ void Workbook::rewrite_all_formulas() {
       Formula replacement = Formula::from_expr(std::move(*rewritten));
       replacement.array = old.array;
       replacement.legacy = old.legacy;
+      replacement.dynamic_form = old.dynamic_form;
       Cell cell = entry.cell;
       cell.formula = share(std::move(replacement));
       changes.push_back({entry.row, entry.col, std::move(cell)});

@@ -2,7 +2,10 @@
 """Prints what an independent reader sees in a saved package, one line per cell:
    {sheet}!{cell} {kind} {value} | {number format}
    Formulas print as "formula" with their text, array formulas over several cells as "array"
-   with their range (an array formula over its own cell alone means the same as a formula)."""
+   with their range (an array formula over its own cell alone means the same as a formula).
+   Notes print as {sheet}!{cell} note {author}: {text}, the text without a first "{author}:"
+   line, which only heads the note. Pictures print as {sheet} picture {cell} {format} {w}x{h}
+   (the cell under the top-left corner, the picture's own pixel size)."""
 import datetime
 import sys
 import warnings
@@ -21,6 +24,12 @@ def main(path):
     for sheet in book.worksheets:
         for row in sheet.iter_rows():
             for cell in row:
+                note = cell.comment
+                if note is not None:
+                    text = note.text or ""
+                    if note.author and text.startswith(note.author + ":"):
+                        text = text[len(note.author) + 1:].removeprefix("\n")
+                    print(f"{sheet.title}!{cell.coordinate} note {note.author}: {text!r}")
                 value = cell.value
                 if value is None:
                     continue
@@ -44,6 +53,11 @@ def main(path):
                 else:
                     kind, text = "text", value
                 print(f"{sheet.title}!{cell.coordinate} {kind} {text} | {cell.number_format}")
+    for sheet in book.worksheets:
+        for picture in getattr(sheet, "_images", []):
+            start = picture.anchor._from
+            cell = f"{openpyxl.utils.get_column_letter(start.col + 1)}{start.row + 1}"
+            print(f"{sheet.title} picture {cell} {picture.format} {picture.width}x{picture.height}")
     names = book.defined_names
     for name in sorted(getattr(names, "definedName", []) or [], key=lambda n: n.name):
         print(f"name {name.name} {name.attr_text}")

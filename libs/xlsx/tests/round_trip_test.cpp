@@ -1,5 +1,5 @@
-// Every reader fixture opens, saves and opens again to the same model: values, formulas,
-// styles, sizes, views, names and calculation settings.
+// Every reader fixture opens, saves and opens again to the same model: values, formulas (text
+// and form), styles, sizes, views, names, calculation settings and every sheet record kind.
 #include <expat.h>
 #include <gtest/gtest.h>
 
@@ -29,6 +29,7 @@ void expect_parts_well_formed(const std::string& bytes) {
   auto package = open_package(bytes);
   ASSERT_TRUE(package);
   for (std::string_view name : package->part_names()) {
+    if (name.starts_with("xl/media/")) continue;  // picture files, not markup
     SCOPED_TRACE(name);
     auto part = read_part_bytes(*package, name, 1u << 30);
     ASSERT_TRUE(part && *part);
@@ -36,15 +37,18 @@ void expect_parts_well_formed(const std::string& bytes) {
   }
 }
 
-std::string formula_text(const model::Cell& cell) {
+// With `read_forms`, also whether it was read with or without dynamic arrays: a workbook made
+// in memory may save a formula either way, one read from a file must come back as read.
+std::string formula_text(const model::Cell& cell, bool read_forms) {
   if (!cell.formula) return "";
   std::string text = cell.formula->text;
   if (cell.formula->array) text += " {" + cell.formula->array->to_a1() + "}";
+  if (read_forms && cell.formula->legacy) text += " (legacy)";
   return text;
 }
 
 // Compares two reads of a workbook; each difference is one failure naming where it is.
-void expect_same_model(const model::Workbook& a, const model::Workbook& b) {
+void expect_same_model(const model::Workbook& a, const model::Workbook& b, bool read_forms = false) {
   EXPECT_EQ(a.names, b.names);
   EXPECT_EQ(a.calc, b.calc);
   EXPECT_EQ(a.date_system, b.date_system);
@@ -63,6 +67,7 @@ void expect_same_model(const model::Workbook& a, const model::Workbook& b) {
     EXPECT_EQ(sa.default_col_width, sb.default_col_width);
     EXPECT_EQ(sa.default_row_height, sb.default_row_height);
     EXPECT_EQ(sa.freeze, sb.freeze);
+    EXPECT_EQ(sa.split, sb.split);
     EXPECT_EQ(sa.zoom, sb.zoom);
     EXPECT_EQ(sa.view_active, sb.view_active);
     EXPECT_EQ(sa.view_top_left, sb.view_top_left);
@@ -70,13 +75,24 @@ void expect_same_model(const model::Workbook& a, const model::Workbook& b) {
     EXPECT_EQ(sa.tab_color, sb.tab_color);
     EXPECT_EQ(sa.show_gridlines, sb.show_gridlines);
     EXPECT_EQ(sa.show_zeros, sb.show_zeros);
+    EXPECT_EQ(sa.merges, sb.merges);
+    EXPECT_EQ(sa.hyperlinks, sb.hyperlinks);
+    EXPECT_EQ(sa.print, sb.print);
+    EXPECT_EQ(sa.protection, sb.protection);
+    EXPECT_EQ(sa.edit_ranges, sb.edit_ranges);
+    EXPECT_EQ(sa.autofilter, sb.autofilter);
+    EXPECT_EQ(sa.validations, sb.validations);
+    EXPECT_TRUE(sa.cond_formats == sb.cond_formats);
+    EXPECT_EQ(sa.tables, sb.tables);
+    EXPECT_EQ(sa.comments, sb.comments);
+    EXPECT_EQ(sa.images, sb.images);
     EXPECT_EQ(sa.cells.size(), sb.cells.size());
     for (auto entry : sa.cells.iter()) {
       SCOPED_TRACE((core::CellRef{entry.row, entry.col}.to_a1()));
       const std::optional<model::Cell> other = sb.cells.get(entry.row, entry.col);
       ASSERT_TRUE(other);
       EXPECT_EQ(entry.cell.value, other->value);
-      EXPECT_EQ(formula_text(entry.cell), formula_text(*other));
+      EXPECT_EQ(formula_text(entry.cell, read_forms), formula_text(*other, read_forms));
       EXPECT_TRUE(a.styles.get(entry.cell.style) == b.styles.get(other->style));
     }
   }
@@ -94,7 +110,7 @@ TEST(RoundTrip, EveryReaderFixtureReadsBackTheSame) {
     expect_parts_well_formed(saved->bytes);
     auto second = read_xlsx(saved->bytes);
     ASSERT_TRUE(second);
-    expect_same_model(first->workbook, second->workbook);
+    expect_same_model(first->workbook, second->workbook, true);
     // Saving what was read back gives the same bytes again.
     auto again = write_xlsx(second->workbook, XlsxVariant::Xlsx);
     ASSERT_TRUE(again);
@@ -300,6 +316,137 @@ TEST(RoundTrip, SizesViewsNamesAndSettingsComeBack) {
   auto read = read_xlsx(saved->bytes);
   ASSERT_TRUE(read);
   expect_same_model(workbook, read->workbook);
+}
+
+// XML reading makes a raw carriage return a line feed: every place text is written keeps it.
+TEST(RoundTrip, CarriageReturnsComeBack) {
+  model::Workbook workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  sheet.put_value(0, 0, core::Value::text_from_str("a\rb\r\n"));
+  sheet.set_cell(1, 0, {core::Value::text_from_str("x\r"),
+                        model::share(model::Formula::parse("=\"x\"&CHAR(13)")), 0});
+  sheet.set_cell(2, 0, {core::Value::text_from_str("y\r"),
+                        model::share(model::Formula::parse("=\"y\r\"")), 0});
+  workbook.names.push_back({"Cr", std::nullopt, "\"p\rq\"", "one\rtwo", false});
+  auto saved = write_xlsx(workbook, XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  auto read = read_xlsx(saved->bytes);
+  ASSERT_TRUE(read);
+  expect_same_model(workbook, read->workbook);
+  EXPECT_EQ(read->workbook.sheet(0)->cell(2, 0)->formula->text, "\"y\r\"");
+}
+
+// A one-sheet package around a worksheet part, for forms only a hand-made file holds.
+std::string package_with_sheet(std::string_view sheet_xml) {
+  return testing::make_zip(
+      {{"xl/workbook.xml", R"(<workbook><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
+       {"xl/_rels/workbook.xml.rels",
+        R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+       {"xl/worksheets/sheet1.xml", std::string(sheet_xml)}});
+}
+
+// Reads, saves and reads again; the two reads must hold the same formulas and values.
+model::Workbook expect_stable_round_trip(const std::string& bytes) {
+  auto first = read_xlsx(bytes);
+  EXPECT_TRUE(first);
+  if (!first) return {};
+  auto saved = write_xlsx(first->workbook, XlsxVariant::Xlsx);
+  EXPECT_TRUE(saved);
+  if (!saved) return {};
+  auto second = read_xlsx(saved->bytes);
+  EXPECT_TRUE(second);
+  if (!second) return {};
+  expect_same_model(first->workbook, second->workbook, true);
+  return second->workbook;
+}
+
+// A dynamic-array formula read in the array form goes back in that form, so no "@" appears
+// when it is read again, whether its result is one value or many.
+TEST(RoundTrip, DynamicArrayFormulasKeepTheirForm) {
+  const model::Workbook book = expect_stable_round_trip(package_with_sheet(
+      R"(<worksheet><sheetData>)"
+      R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c></row>)"
+      R"(<row r="2"><c r="A2"><v>3</v></c><c r="B2"><v>4</v></c></row>)"
+      R"(<row r="4"><c r="A4" cm="1"><f t="array" ref="A4">SUM(A1:A2*B1:B2)</f><v>14</v></c>)"
+      R"(<c r="B4" cm="1"><f t="array" ref="B4">A1:A2</f><v>1</v></c>)"
+      R"(<c r="C4" cm="1"><f t="array" ref="C4:C5">A1:A2+0</f><v>1</v></c></row>)"
+      R"(<row r="5"><c r="C5"><v>3</v></c></row>)"
+      R"(</sheetData></worksheet>)"));
+  const model::Sheet& sheet = *book.sheet(0);
+  EXPECT_EQ(sheet.cell(3, 0)->formula->text, "SUM(A1:A2*B1:B2)");
+  EXPECT_FALSE(sheet.cell(3, 0)->formula->legacy);
+  EXPECT_EQ(sheet.cell(3, 1)->formula->text, "A1:A2");
+  EXPECT_EQ(sheet.cell(3, 2)->formula->text, "A1:A2+0");
+}
+
+// A damaged sheet whose rows come out of order puts a constant inside an array formula's
+// range before the formula is read. Reading takes every value inside an array formula's range
+// for the formula's own, so the save writes the formula for its own cell and keeps the constant.
+TEST(RoundTrip, ConstantInsideAnArrayFormulaReadOutOfOrderIsKept) {
+  auto first = read_xlsx(package_with_sheet(
+      R"(<worksheet><sheetData>)"
+      R"(<row r="2"><c r="B2"><v>5</v></c></row>)"
+      R"(<row r="1"><c r="A1"><f t="array" ref="A1:B2">C1:D2</f><v>0</v></c></row>)"
+      R"(</sheetData></worksheet>)"));
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->workbook.sheet(0)->value_at(1, 1), core::Value::number(5));
+  auto saved = write_xlsx(first->workbook, XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->warnings, std::vector<std::string>{
+                                 "the array formula at S!A1 covered other values and was saved for its own cell only"});
+  auto second = read_xlsx(saved->bytes);
+  ASSERT_TRUE(second);
+  const model::Sheet& sheet = *second->workbook.sheet(0);
+  EXPECT_EQ(sheet.value_at(1, 1), core::Value::number(5));
+  EXPECT_EQ(formula_text(*sheet.cell(0, 0), true), "C1:D2 {A1}");
+}
+
+// Page setup with a fit to pages and scale, and split (not frozen) panes.
+TEST(RoundTrip, PageSetupPanesAndTableStylesComeBack) {
+  struct Case {
+    std::string_view what, sheet_xml;
+    std::uint16_t scale;
+    std::optional<std::pair<std::uint16_t, std::uint16_t>> fit_to;
+  };
+  const Case kCases[] = {
+      {"fit to width only",
+       R"(<worksheet><sheetPr><pageSetUpPr fitToPage="1"/></sheetPr><sheetData/>)"
+       R"(<pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)"
+       R"(<pageSetup scale="80" fitToWidth="2" fitToHeight="0" orientation="landscape"/></worksheet>)",
+       80, std::pair<std::uint16_t, std::uint16_t>{2, 0}},
+      {"scale",
+       R"(<worksheet><sheetData/><pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)"
+       R"(<pageSetup scale="55"/></worksheet>)", 55, std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const model::Workbook book = expect_stable_round_trip(package_with_sheet(c.sheet_xml));
+    EXPECT_EQ(book.sheet(0)->print.scale, c.scale);
+    EXPECT_EQ(book.sheet(0)->print.fit_to, c.fit_to);
+  }
+  const model::Workbook split = expect_stable_round_trip(package_with_sheet(
+      R"(<worksheet><sheetViews><sheetView workbookViewId="0"><pane xSplit="2400" ySplit="1500.5" )"
+      R"(topLeftCell="C4" activePane="bottomRight"/><selection pane="bottomRight" activeCell="D5" sqref="D5"/>)"
+      R"(</sheetView></sheetViews><sheetData/></worksheet>)"));
+  EXPECT_EQ(split.sheet(0)->split, (model::SplitView{2400, 1500.5, {3, 2}, "bottomRight"}));
+  EXPECT_EQ(split.sheet(0)->view_active, (core::CellRef{4, 3}));
+  EXPECT_FALSE(split.sheet(0)->freeze);
+}
+
+// A name whose reference was deleted keeps its sheet; one into another workbook keeps its
+// text, and the save says that the link itself is not kept.
+TEST(RoundTrip, NamesWithDeletedOrExternalReferences) {
+  model::Workbook workbook;
+  workbook.names.push_back({"Gone", std::nullopt, "Sheet1!#REF!", "", false});
+  workbook.names.push_back({"GoneRange", std::nullopt, "SUM(Sheet1!#REF!)", "", false});
+  workbook.names.push_back({"Outside", std::nullopt, "[1]Rates!$A$1", "", false});
+  auto saved = write_xlsx(workbook, XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->warnings,
+            std::vector<std::string>{"names that refer to other workbooks were saved without the links to those workbooks"});
+  auto read = read_xlsx(saved->bytes);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->workbook.names, workbook.names);
 }
 
 TEST(RoundTrip, CheckboxFormatsComeBack) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "saved_package.hpp"
+#include "workbook/records/sheet_records.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
@@ -511,13 +512,20 @@ TEST(SheetRecords, TableWriterNamesColumnsAndTotals) {
   EXPECT_TRUE(has(R"(<tableColumn id="2" name="name2" totalsRowFunction="custom"><totalsRowFormula>SUM([name])*2</totalsRowFormula></tableColumn>)"));
   EXPECT_TRUE(has(R"(<tableColumn id="3" name="Column3"><calculatedColumnFormula>)"));
   EXPECT_TRUE(has(R"(<tableColumn id="4" name="Column4"/>)"));
-  EXPECT_TRUE(has(R"(<tableStyleInfo name="TableStyleMedium2")"));
+  // A table without a style gets none, as it was read.
+  EXPECT_FALSE(has("<tableStyleInfo"));
   EXPECT_TRUE(saved.part("xl/worksheets/sheet1.xml").find(R"(<tableParts count="1"><tablePart r:id="rId1"/></tableParts>)") !=
               std::string::npos);
   // The header cells carry the names the part gives.
   const ImportedWorkbook back = read_ok(saved.bytes);
   EXPECT_EQ(back.workbook.sheets[0]->value_at(0, 1), core::Value::text_from_str("name2"));
   EXPECT_EQ(back.workbook.sheets[0]->tables[0].columns[1].totals_label, "SUM([name])*2");
+  EXPECT_EQ(back.workbook.sheets[0]->tables[0].style, "");
+  // Options without a style are written without a name.
+  workbook.sheet_mut(0)->tables[0].banded_rows = true;
+  EXPECT_NE(save(workbook).part("xl/tables/table1.xml").find(
+                R"(<tableStyleInfo showFirstColumn="0" showLastColumn="0" showRowStripes="1" showColumnStripes="0"/>)"),
+            std::string::npos);
 }
 
 // A name used on two sheets would make an invalid package; a totals row alone has no data.
@@ -624,6 +632,474 @@ TEST(SheetRecords, ThreadedCommentsWithRepliesAndDates) {
   EXPECT_EQ(sheet.comments.at(cell("A1")), expected);  // the thread replaces the note
 }
 
+// Every comment is a note in the comments part (a thread as its first entry with the replies
+// folded in); threads also get their own part and persons; the drawing gives each note a box.
+TEST(SheetRecords, NotesThreadsAndTheirDrawingAreWrittenAndReadBack) {
+  model::Workbook workbook;
+  model::Sheet& first = testing::first_sheet(workbook);
+  first.comments[cell("C3")] = model::Comment{"Ann", "shown <b>", {}, false, false, true, {}};
+  first.comments[cell("A1")] = model::Comment{"Ann", "hidden", {}, false, false, false, {}};
+  first.comments[cell("B2")] = model::Comment{
+      "Cy", "Why?", {{"Dee", "Because"}, {"Cy", "Ok"}}, true, true, false,
+      {"2024-05-01T10:20:30.123Z", "2024-05-01", "not a date"}};
+  ASSERT_TRUE(workbook.insert_sheet(1, "Second").has_value());
+  workbook.sheet_mut(1)->comments[cell("A1")] = model::Comment{"Bo", "second sheet", {}, false, false, false, {}};
+  const testing::SavedPackage saved = save(workbook);
+  EXPECT_TRUE(saved.warnings.empty());
+
+  const std::string& notes = saved.part("xl/comments1.xml");
+  const std::string thread_id = "{00000000-0000-4000-8001-000000000001}";
+  EXPECT_NE(notes.find("<authors><author>Ann</author><author>tc=" + thread_id + "</author></authors>"), std::string::npos);
+  EXPECT_NE(notes.find(R"(<comment ref="A1" authorId="0"><text><r><t>hidden</t></r></text></comment>)"), std::string::npos);
+  EXPECT_NE(notes.find(R"(<comment ref="B2" authorId="1" shapeId="0" xr:uid=")" + thread_id +
+                       R"("><text><r><t xml:space="preserve">Why?)" "\n" R"(Dee: Because)" "\n" R"(Cy: Ok</t></r></text></comment>)"),
+            std::string::npos) << notes;
+  EXPECT_NE(notes.find("mc:Ignorable=\"xr\""), std::string::npos);
+  EXPECT_NE(notes.find("shown &lt;b&gt;"), std::string::npos);
+
+  const std::string& threads = saved.part("xl/threadedComments/threadedComment1.xml");
+  EXPECT_NE(threads.find(R"(<threadedComment ref="B2" dT="2024-05-01T10:20:30.123Z" personId="{00000000-0000-4000-8002-000000000000}" id=")" +
+                         thread_id + R"(" done="1"><text>Why?</text></threadedComment>)"), std::string::npos) << threads;
+  EXPECT_NE(threads.find(R"(<threadedComment ref="B2" personId="{00000000-0000-4000-8002-000000000001}" id="{00000000-0000-4000-8001-000000000002}" parentId=")" +
+                         thread_id + R"("><text>Because</text>)"), std::string::npos) << threads;
+  EXPECT_EQ(threads.find("dT=\"2024-05-01\""), std::string::npos);
+  EXPECT_NE(saved.part("xl/persons/person.xml").find(R"(<person displayName="Dee" id="{00000000-0000-4000-8002-000000000001}" userId="Dee" providerId="None"/>)"),
+            std::string::npos);
+
+  const std::string& vml = saved.part("xl/drawings/vmlDrawing1.vml");
+  EXPECT_NE(vml.find(R"(<o:idmap v:ext="edit" data="1"/>)"), std::string::npos);
+  const auto a1 = vml.find(R"(id="_x0000_s1025")");
+  ASSERT_NE(a1, std::string::npos);
+  EXPECT_NE(vml.find("<x:Anchor>1, 15, 0, 2, 3, 15, 4, 16</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>0</x:Row><x:Column>0</x:Column></x:ClientData>", a1), std::string::npos);
+  EXPECT_NE(vml.find(R"(z-index:3;visibility:visible)"), std::string::npos);
+  EXPECT_NE(vml.find("<x:Row>2</x:Row><x:Column>2</x:Column><x:Visible/>"), std::string::npos);
+  EXPECT_NE(saved.part("xl/drawings/vmlDrawing2.vml").find(R"(id="_x0000_s2049")"), std::string::npos);
+  EXPECT_NE(saved.part("[Content_Types].xml").find(R"(<Default Extension="vml" ContentType="application/vnd.openxmlformats-officedocument.vmlDrawing"/>)"),
+            std::string::npos);
+  const std::string& rels = saved.part("xl/worksheets/_rels/sheet1.xml.rels");
+  const auto threaded_rel = rels.find("threadedComment1.xml"), comments_rel = rels.find("comments1.xml"),
+             vml_rel = rels.find("vmlDrawing1.vml");
+  EXPECT_TRUE(threaded_rel < comments_rel && comments_rel < vml_rel && vml_rel != std::string::npos) << rels;
+  EXPECT_NE(saved.part("xl/worksheets/sheet1.xml").find(R"(<legacyDrawing r:id="rId3"/></worksheet>)"), std::string::npos);
+
+  const ImportedWorkbook back = read_ok(saved.bytes);
+  EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();
+  auto expected = first.comments;
+  expected[cell("B2")].dates = {"2024-05-01T10:20:30.123Z"};  // dates of another form are left out
+  EXPECT_EQ(back.workbook.sheets[0]->comments, expected);
+  EXPECT_EQ(back.workbook.sheets[1]->comments, workbook.sheet(1)->comments);
+}
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+// Pictures are written as media parts anchored by two cells and read back in place; the
+// extension comes from the media type, else from the bytes.
+TEST(SheetRecords, FloatingPicturesBothWays) {
+  model::Workbook workbook;
+  model::Sheet& sheet = testing::first_sheet(workbook);
+  sheet.put_value(0, 0, core::Value::number(1));
+  sheet.comments[cell("A1")] = model::Comment{"Ann", "note", {}, false, false, false, {}};
+  const std::string png("\x89PNG\r\n\x1a\n-png-bytes", 18);
+  const std::string jpeg("\xFF\xD8\xFF-jpeg-bytes", 14);
+  sheet.images.push_back({1, {cell("B2"), 0, 0, 64, 20, model::AnchorMode::MoveAndSize}, bytes_of(png), "image/png", "a \"logo\" & more"});
+  sheet.images.push_back({2, {cell("C5"), 10, 4, 100, 50, model::AnchorMode::MoveOnly}, bytes_of(jpeg), "application/octet-stream", ""});
+  sheet.images.push_back({3, {cell("A1"), 0, 0, 10, 10, model::AnchorMode::Absolute}, {}, "image/png", ""});  // no bytes: left out
+  const testing::SavedPackage saved = save(workbook);
+  EXPECT_TRUE(saved.warnings.empty());
+  EXPECT_EQ(saved.part("xl/media/image1.png"), png);
+  EXPECT_EQ(saved.part("xl/media/image2.jpeg"), jpeg);
+  const std::string& types = saved.part("[Content_Types].xml");
+  EXPECT_NE(types.find(R"(<Default Extension="jpeg" ContentType="image/jpeg"/>)"), std::string::npos);
+  EXPECT_NE(types.find(R"(<Default Extension="png" ContentType="image/png"/>)"), std::string::npos);
+  const std::string& drawing = saved.part("xl/drawings/drawing1.xml");
+  EXPECT_NE(drawing.find("<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from>"
+                         "<xdr:to><xdr:col>2</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>2</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>"
+                         R"(<xdr:pic><xdr:nvPicPr><xdr:cNvPr id="2" name="Picture 1" descr="a &quot;logo&quot; &amp; more"/>)"),
+            std::string::npos) << drawing;
+  EXPECT_NE(drawing.find(R"(<a:ext cx="609600" cy="190500"/>)"), std::string::npos);
+  EXPECT_NE(drawing.find(R"(<xdr:twoCellAnchor editAs="oneCell">)"), std::string::npos);
+  EXPECT_EQ(drawing.find("Picture 3"), std::string::npos);
+  EXPECT_NE(saved.part("xl/drawings/_rels/drawing1.xml.rels").find(R"(Target="../media/image2.jpeg")"), std::string::npos);
+  const std::string& part = saved.part("xl/worksheets/sheet1.xml");
+  EXPECT_NE(part.find(R"(<drawing r:id="rId1"/><legacyDrawing r:id="rId3"/>)"), std::string::npos) << part;
+
+  const ImportedWorkbook back = read_ok(saved.bytes);
+  EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();
+  const auto& images = back.workbook.sheets[0]->images;
+  ASSERT_EQ(images.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(images[i].anchor, sheet.images[i].anchor);
+    EXPECT_EQ(images[i].data, sheet.images[i].data);
+    EXPECT_EQ(images[i].alt, sheet.images[i].alt);
+  }
+  EXPECT_EQ(images[0].mime, "image/png");
+  EXPECT_EQ(images[1].mime, "image/jpeg");
+  EXPECT_EQ(back.workbook.sheets[0]->comments.size(), 1u);
+}
+
+std::string png_of(std::uint32_t w, std::uint32_t h) {
+  std::string out("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (std::uint32_t v : {w, h})
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+  return out + std::string(9, '\0');
+}
+
+std::string jpeg_of(std::uint16_t w, std::uint16_t h) {
+  std::string out("\xFF\xD8\xFF\xE0\x00\x04" "ab\xFF\xC0\x00\x11\x08", 13);
+  for (std::uint16_t v : {h, w}) out += {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
+  return out + std::string(12, '\0');
+}
+
+std::shared_ptr<const model::CellPicture> cell_picture(const std::string& bytes, std::string alt = "") {
+  return std::make_shared<const model::CellPicture>(model::CellPicture{bytes_of(bytes), "", std::move(alt)});
+}
+
+// One picture object in several cells is written once; each comes back in its cells, shared.
+TEST(SheetRecords, CellPicturesBothWays) {
+  model::Workbook workbook;
+  model::Sheet& sheet = testing::first_sheet(workbook);
+  const auto logo = cell_picture(png_of(40, 20));
+  sheet.place_picture_in_cell(0, 0, logo);
+  sheet.place_picture_in_cell(0, 1, logo);
+  sheet.place_picture_in_cell(2, 2, cell_picture(jpeg_of(32, 48), "a & b"));
+  const testing::SavedPackage saved = save(workbook);
+  EXPECT_TRUE(saved.warnings.empty());
+  EXPECT_EQ(saved.part("xl/media/cellImage1.png"), png_of(40, 20));
+  EXPECT_EQ(saved.part("xl/media/cellImage2.jpeg"), jpeg_of(32, 48));
+  const std::string& cells = saved.part("xl/worksheets/sheet1.xml");
+  EXPECT_NE(cells.find(R"(<c r="A1" t="e" vm="1"><v>#VALUE!</v></c><c r="B1" t="e" vm="1">)"), std::string::npos) << cells;
+  EXPECT_NE(cells.find(R"(<c r="C3" t="e" vm="2">)"), std::string::npos);
+  EXPECT_NE(saved.part("xl/richData/rdrichvalue.xml").find(R"(<rv s="0"><v>1</v><v>5</v><v>a &amp; b</v></rv>)"), std::string::npos);
+  EXPECT_NE(saved.part("xl/metadata.xml").find(R"(<valueMetadata count="2"><bk><rc t="1" v="0"/></bk><bk><rc t="1" v="1"/></bk></valueMetadata>)"),
+            std::string::npos);
+
+  const ImportedWorkbook back = read_ok(saved.bytes);
+  EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();
+  const auto& pictures = back.workbook.sheets[0]->cell_pictures;
+  ASSERT_EQ(pictures.size(), 3u);
+  EXPECT_EQ(pictures.at(cell("A1")), pictures.at(cell("B1")));
+  EXPECT_EQ(pictures.at(cell("A1"))->data, logo->data);
+  EXPECT_EQ(pictures.at(cell("A1"))->mime, "image/png");
+  EXPECT_EQ(*pictures.at(cell("C3")), (model::CellPicture{bytes_of(jpeg_of(32, 48)), "image/jpeg", "a & b"}));
+  EXPECT_EQ(back.workbook.sheets[0]->value_at(2, 2), core::Value::error(core::CellError::Value));
+}
+
+// Pictures a cell cannot carry fail the save with a clear error; nothing is written.
+TEST(SheetRecords, CellPicturesThatCannotBeSavedFailTheSave) {
+  const std::string kind_text = "cell pictures must be PNG/JPEG with at most 8192 pixels per side and 16 million pixels";
+  const std::string size_text = "cell pictures exceed the 16 MiB image or 128 MiB workbook limit";
+  struct Case {
+    const char* what;
+    std::vector<std::string> pictures;
+    std::string error;
+  };
+  std::string big = png_of(10, 10);
+  big.resize(16u << 20);
+  const std::vector<Case> cases = {
+      {"a GIF", {"GIF89a\x0a\x00\x0a\x00"}, kind_text},
+      {"8193 pixels wide", {png_of(8193, 1)}, kind_text},
+      {"past 16 million pixels", {png_of(4000, 4001)}, kind_text},
+      {"a JPEG past 8192 pixels high", {jpeg_of(10, 9000)}, kind_text},
+      {"one byte past 16 MiB", {big + "x"}, size_text},
+      {"eight of 16 MiB and one more", {big, big, big, big, big, big, big, big, png_of(1, 1)}, size_text},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    model::Workbook workbook;
+    model::Sheet& sheet = testing::first_sheet(workbook);
+    for (std::uint32_t i = 0; i < c.pictures.size(); ++i) sheet.place_picture_in_cell(i, 0, cell_picture(c.pictures[i]));
+    auto saved = write_xlsx(workbook, XlsxVariant::Xlsx);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().message, c.error);
+  }
+  model::Workbook ok;
+  ok.sheet_mut(0)->place_picture_in_cell(0, 0, cell_picture(png_of(4000, 4000)));
+  EXPECT_TRUE(write_xlsx(ok, XlsxVariant::Xlsx));
+  model::Workbook many;
+  for (std::uint32_t i = 0; i <= 100'000; ++i) many.sheet_mut(0)->place_picture_in_cell(i, 0, cell_picture(png_of(1, 1)));
+  auto refused = write_xlsx(many, XlsxVariant::Xlsx);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "too many cell pictures");
+}
+
+// Damaged cell-picture data costs the pictures concerned, with a warning, never the workbook.
+TEST(SheetRecords, DamagedCellPicturesKeepTheirCellsValue) {
+  model::Workbook workbook;
+  workbook.sheet_mut(0)->place_picture_in_cell(0, 0, cell_picture(png_of(4, 4)));
+  const testing::SavedPackage saved = save(workbook);
+  std::string many = "<rvData>";
+  for (int i = 0; i <= 100'000; ++i) many += "<rv/>";
+  many += "</rvData>";
+  struct Case {
+    const char* part;
+    std::string bytes;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"xl/richData/rdrichvalue.xml", many,
+       "cell-picture data could not be read (the file is too large: too many cell-picture metadata records); scalar fallbacks were retained"},
+      {"xl/media/cellImage1.png", "GIF89a\x04\x00\x04\x00",
+       "a cell picture is not a supported PNG/JPEG or exceeds 8192 pixels per side / 16 million pixels; kept its scalar fallback"},
+      {"xl/media/cellImage1.png", png_of(8193, 1),
+       "a cell picture is not a supported PNG/JPEG or exceeds 8192 pixels per side / 16 million pixels; kept its scalar fallback"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.warning);
+    testing::Entries entries;
+    for (const std::string& name : saved.order) entries.emplace_back(name, name == c.part ? c.bytes : saved.part(name));
+    const ImportedWorkbook book = read_ok(make_zip(entries));
+    EXPECT_TRUE(book.workbook.sheets[0]->cell_pictures.empty());
+    EXPECT_EQ(book.workbook.sheets[0]->value_at(0, 0), core::Value::error(core::CellError::Value));
+    EXPECT_TRUE(has_warning(book.warnings, c.warning)) << ::testing::PrintToString(book.warnings);
+  }
+}
+
+// Pictures in cells and floating pictures draw on one budget: 16 MiB in a cell and 112 MiB
+// floating fill it, so one more floating byte is skipped.
+TEST(SheetRecords, CellAndFloatingPicturesShareOneBudget) {
+  model::Workbook workbook;
+  model::Sheet& sheet = testing::first_sheet(workbook);
+  std::string in_cell = png_of(10, 10);
+  in_cell.resize(16u << 20);
+  sheet.place_picture_in_cell(0, 0, cell_picture(in_cell));
+  std::vector<std::uint8_t> large(56u << 20);
+  for (std::uint32_t i = 0; i < 2; ++i) sheet.images.push_back({i + 1, {{i, 1}, 0, 0, 10, 10}, large, "image/png", ""});
+  sheet.images.push_back({3, {{4, 1}, 0, 0, 10, 10}, {1}, "image/png", ""});
+  auto saved = write_xlsx(workbook, XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  const ImportedWorkbook book = read_ok(saved->bytes);
+  EXPECT_EQ(book.workbook.sheets[0]->cell_pictures.size(), 1u);
+  EXPECT_EQ(book.workbook.sheets[0]->images.size(), 2u);
+  EXPECT_TRUE(has_warning(book.warnings, "pictures past 128 MiB in total were skipped")) << ::testing::PrintToString(book.warnings);
+}
+
+// Shapes go out as preset geometry with fill, outline and text, and come back the same, theme
+// colours as the RGB they were written as and a text box with its text at the top.
+TEST(SheetRecords, ShapesWithTextBothWays) {
+  model::Workbook workbook;
+  model::Sheet& sheet = testing::first_sheet(workbook);
+  const model::Anchor at{cell("B2"), 0, 0, 128, 40, model::AnchorMode::MoveAndSize};
+  model::ShapeFormat styled;
+  styled.font_size = 14.5f;
+  styled.bold = true;
+  styled.font = "Serif \"Book\"";
+  styled.text_color = model::Color::rgb(0x112233);
+  styled.text_outline = std::pair{model::Color::rgb(0x00FF00), 1.5f};
+  styled.align = model::TextAlign::Center;
+  styled.anchor = model::TextAnchor::Middle;
+  model::ShapeFormat no_line;
+  no_line.no_line = true;
+  sheet.shapes = {
+      {1, model::ShapeKind::Ellipse, at, model::Color::rgb(0xFF0000), model::Color::rgb(0x0000FF), "two\n\nlines & more", styled},
+      {2, model::ShapeKind::Arrow, at, {}, {}, "", std::nullopt},
+      {3, model::ShapeKind::TextBox, at, model::Color::theme(4, 0), {}, "boxed", std::nullopt},
+      {4, model::ShapeKind::RoundedRectangle, at, {}, {}, "", no_line},
+      {5, model::ShapeKind::Rectangle, at, {}, {}, "", std::nullopt}};
+  const testing::SavedPackage saved = save(workbook);
+  EXPECT_TRUE(saved.warnings.empty());
+  const std::string& drawing = saved.part("xl/drawings/drawing1.xml");
+  EXPECT_NE(drawing.find(R"(<a:p><a:pPr algn="ctr"/><a:endParaRPr lang="en-US" sz="1450" b="1"/></a:p>)"), std::string::npos) << drawing;
+  EXPECT_NE(drawing.find(R"(<a:latin typeface="Serif &quot;Book&quot;"/>)"), std::string::npos);
+  EXPECT_NE(drawing.find(R"(<a:ln w="9525"><a:solidFill><a:srgbClr val="000000"/></a:solidFill><a:tailEnd type="triangle"/></a:ln>)"), std::string::npos);
+  EXPECT_NE(drawing.find(R"(<xdr:cNvSpPr txBox="1"/>)"), std::string::npos);
+  EXPECT_NE(drawing.find(R"(<xdr:cNvPr id="6" name="Shape 5"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="1219200" cy="381000"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></xdr:spPr>)"),
+            std::string::npos);
+
+  const ImportedWorkbook back = read_ok(saved.bytes);
+  EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();
+  const auto& shapes = back.workbook.sheets[0]->shapes;
+  ASSERT_EQ(shapes.size(), 5u);
+  auto expected = sheet.shapes;
+  expected[1].line = model::Color::rgb(0);  // an arrow is drawn black
+  expected[2].fill = model::Color::rgb(workbook.theme.colors[4]);
+  expected[2].format = model::ShapeFormat{};
+  expected[2].format->anchor = model::TextAnchor::Top;
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(shapes[i].kind, expected[i].kind);
+    EXPECT_EQ(shapes[i].anchor, expected[i].anchor);
+    EXPECT_EQ(shapes[i].fill, expected[i].fill);
+    EXPECT_EQ(shapes[i].line, expected[i].line);
+    EXPECT_EQ(shapes[i].text, expected[i].text);
+    EXPECT_EQ(shapes[i].format, expected[i].format);
+  }
+}
+
+// Ink strokes go out as a custom path with a flat-capped line and come back as strokes; a
+// stroke that cannot be written so becomes a plain rectangle, and a path in any other form is
+// read as a preset shape.
+TEST(SheetRecords, InkStrokesBothWays) {
+  model::Workbook workbook;
+  model::Sheet& sheet = testing::first_sheet(workbook);
+  const model::Anchor box{cell("B2"), 0, 0, 10, 5, model::AnchorMode::MoveAndSize};
+  auto stroke = [&](std::string points, model::Color pen) {
+    return model::Shape{0, model::ShapeKind::Ink, box, pen, model::Color::rgb(0x1F5FC9), std::move(points), std::nullopt};
+  };
+  sheet.shapes = {stroke("0,0;10,5", model::Color::rgb(0x020000)), stroke("1,2;3,4.8;9,1", model::Color::rgb(0x0C0000)),
+                  stroke("0,0;10,5", {}), stroke("0,0", {}), stroke("0,0;10,5;", {}), stroke("0,0;10, 5", {})};
+  const testing::SavedPackage saved = save(workbook);
+  const std::string& drawing = saved.part("xl/drawings/drawing1.xml");
+  EXPECT_NE(drawing.find(R"(<a:path w="95250" h="47625" fill="none"><a:moveTo><a:pt x="0" y="0"/></a:moveTo><a:lnTo><a:pt x="95250" y="47625"/></a:lnTo></a:path>)"
+                         R"(</a:pathLst></a:custGeom><a:noFill/><a:ln w="19050" cap="flat"><a:solidFill><a:srgbClr val="1F5FC9"></a:srgbClr>)"),
+            std::string::npos) << drawing;
+  EXPECT_NE(drawing.find(R"(<a:ln w="114300" cap="flat"><a:solidFill><a:srgbClr val="1F5FC9"><a:alpha val="45000"/>)"), std::string::npos);
+
+  const ImportedWorkbook back = read_ok(saved.bytes);
+  const auto& shapes = back.workbook.sheets[0]->shapes;
+  ASSERT_EQ(shapes.size(), 6u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(shapes[i].kind, model::ShapeKind::Ink);
+    EXPECT_EQ(shapes[i].text, sheet.shapes[i].text);
+    EXPECT_EQ(shapes[i].line, model::Color::rgb(0x1F5FC9));
+    EXPECT_EQ(shapes[i].anchor, box);
+    EXPECT_FALSE(shapes[i].format);
+  }
+  EXPECT_EQ(shapes[0].fill, model::Color::rgb(0x020000));
+  EXPECT_EQ(shapes[1].fill, model::Color::rgb(0x0C0000));
+  EXPECT_EQ(shapes[2].fill, model::Color::rgb(0x020000));  // no pen width: 2 pixels
+  for (std::size_t i = 3; i < 6; ++i) {
+    EXPECT_EQ(shapes[i].kind, model::ShapeKind::Rectangle);
+    EXPECT_EQ(shapes[i].text, sheet.shapes[i].text);
+  }
+
+  std::string changed = drawing;
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{R"(cap="flat")", R"(cap="rnd")"},
+                                 {R"(<a:ln w="114300")", R"(<a:ln w="114301")"},
+                                 {R"(<a:alpha val="45000"/>)", ""}}) {
+    changed.replace(changed.find(from), from.size(), to);
+    testing::Entries entries;
+    for (const std::string& name : saved.order)
+      entries.emplace_back(name, name == "xl/drawings/drawing1.xml" ? changed : saved.part(name));
+    const ImportedWorkbook foreign = read_ok(make_zip(entries));
+    SCOPED_TRACE(to);
+    EXPECT_EQ(foreign.workbook.sheets[0]->shapes[0].kind, model::ShapeKind::Rectangle);  // a round cap is not ink
+  }
+}
+
+// Preset names, arrowheads, colours and sizes as other programs write them.
+TEST(SheetRecords, ShapeFormsAsRead) {
+  struct Case {
+    const char* xml;
+    model::ShapeKind kind;
+    model::Color fill;
+    std::optional<float> size;
+  };
+  const Case cases[] = {
+      {R"(<sp><spPr><prstGeom prst="diamond"/><solidFill><schemeClr val="accent3"/></solidFill></spPr></sp>)", model::ShapeKind::Rectangle, model::Color::theme(6, 0), std::nullopt},
+      {R"(<sp><spPr/></sp>)", model::ShapeKind::Rectangle, {}, std::nullopt},
+      {R"(<cxnSp><spPr><prstGeom prst="line"/><ln><tailEnd type="none"/><headEnd type="triangle"/></ln></spPr></cxnSp>)", model::ShapeKind::Line, {}, std::nullopt},
+      {R"(<cxnSp><spPr><prstGeom prst="line"/><ln><headEnd type="arrow"/></ln></spPr></cxnSp>)", model::ShapeKind::Arrow, {}, std::nullopt},
+      {R"(<sp><nvSpPr><cNvSpPr txBox="1"/></nvSpPr><spPr><prstGeom prst="ellipse"/><solidFill><srgbClr val="FF0000"/></solidFill></spPr></sp>)", model::ShapeKind::TextBox, model::Color::rgb(0xFF0000), std::nullopt},
+      {R"(<sp><spPr><solidFill><schemeClr val="phClr"/></solidFill></spPr><txBody><p><r><rPr sz="50"/><t>x</t></r></p></txBody></sp>)", model::ShapeKind::Rectangle, {}, 1.0f},
+      {R"(<sp><spPr/><txBody><p><r><rPr sz="1100"><latin typeface="+mn-lt"/></rPr><t>x</t></r></p></txBody></sp>)", model::ShapeKind::Rectangle, {}, 11.0f},
+      {R"(<sp><spPr/><txBody><p><r><rPr sz="big"/><t>x</t></r></p></txBody></sp>)", model::ShapeKind::Rectangle, {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    auto el = parse_xml(c.xml);
+    ASSERT_TRUE(el);
+    const model::Shape shape = read_preset_shape(*el);
+    EXPECT_EQ(shape.kind, c.kind);
+    EXPECT_EQ(shape.fill, c.fill);
+    EXPECT_EQ(shape.format ? shape.format->font_size : std::nullopt, c.size);
+    EXPECT_FALSE(shape.format && shape.format->font);
+  }
+}
+
+// The anchor forms, and what a drawing holds that is skipped: one picture that cannot be
+// read costs that picture only, with a warning, never the sheet.
+TEST(SheetRecords, DrawingAnchorsAndSkippedPictures) {
+  const std::string png("\x89PNG-ok", 7);
+  std::string damaged_source(2048, 'x');
+  testing::Entries entries = {
+      {"xl/workbook.xml", R"(<workbook><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
+      {"xl/_rels/workbook.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+      {"xl/worksheets/sheet1.xml", R"(<worksheet><sheetData><row r="1"><c r="A1"><v>7</v></c></row></sheetData><drawing r:id="rId1"/></worksheet>)"},
+      {"xl/worksheets/_rels/sheet1.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/drawing" Target="../drawings/d.xml"/></Relationships>)"},
+      {"xl/drawings/d.xml",
+       R"(<wsDr><twoCellAnchor editAs="absolute"><from><col>1</col><colOff>95250</colOff><row>-5</row><rowOff>-3</rowOff></from>)"
+       R"(<to><col>0</col><row>0</row></to><pic><nvPicPr><cNvPr descr="left of its start"/></nvPicPr><blipFill><blip r:embed="rPng"/></blipFill></pic></twoCellAnchor>)"
+       R"(<oneCellAnchor><from><col>20000</col><row>2</row><colOff>12.5</colOff></from><pic><blipFill><blip r:embed="rBad"/></blipFill></pic></oneCellAnchor>)"
+       R"(<oneCellAnchor><from><col>3</col><row>3</row></from><ext cx="952500" cy="190500"/><pic><blipFill><blip r:embed="rPng"/></blipFill></pic>)"
+       R"(<pic><blipFill><blip r:embed="rLink"/></blipFill></pic><pic><blipFill><blip r:embed="rGone"/></blipFill></pic><sp><spPr/></sp></oneCellAnchor>)"
+       R"(<absoluteAnchor><pos x="0" y="0"/><pic><blipFill><blip r:embed="rJpg"/></blipFill></pic></absoluteAnchor>)"
+       R"(<twoCellAnchor><pic><blipFill><blip r:embed="rPng"/></blipFill></pic></twoCellAnchor></wsDr>)"},
+      {"xl/drawings/_rels/d.xml.rels",
+       R"(<Relationships><Relationship Id="rPng" Type="x/image" Target="../media/p.png"/>)"
+       R"(<Relationship Id="rBad" Type="x/image" Target="../media/bad.png"/>)"
+       R"(<Relationship Id="rJpg" Type="x/image" Target="../media/P.JPG"/>)"
+       R"(<Relationship Id="rGone" Type="x/image" Target="../media/gone.png"/>)"
+       R"(<Relationship Id="rLink" Type="x/image" Target="http://example.com/a.png" TargetMode="External"/></Relationships>)"},
+      {"xl/media/p.png", png},
+      {"xl/media/P.JPG", "\xFF\xD8-jpg"},
+      {"xl/media/bad.png", damaged_source}};
+  std::string zip = make_zip(entries);
+  // The damaged picture: its stored checksum no longer matches.
+  const std::size_t central = testing::central_record(zip, 8);
+  zip[central + 16] = static_cast<char>(zip[central + 16] ^ 0x55);
+  const ImportedWorkbook book = read_ok(zip);
+  const model::Sheet& sheet = *book.workbook.sheets[0];
+  EXPECT_EQ(sheet.value_at(0, 0), core::Value::number(7));
+  ASSERT_EQ(sheet.images.size(), 3u);
+  EXPECT_EQ(sheet.images[0].anchor, (model::Anchor{cell("B1"), 10, 0, 0, 0, model::AnchorMode::Absolute}));
+  EXPECT_EQ(sheet.images[0].alt, "left of its start");
+  EXPECT_EQ(sheet.images[0].data, bytes_of(png));
+  EXPECT_EQ(sheet.images[1].anchor, (model::Anchor{cell("D4"), 0, 0, 100, 20, model::AnchorMode::MoveOnly}));
+  EXPECT_EQ(sheet.images[2].anchor, (model::Anchor{cell("A1"), 0, 0, 0, 0, model::AnchorMode::Absolute}));
+  EXPECT_EQ(sheet.images[2].mime, "image/jpeg");
+  EXPECT_LT(sheet.images[0].id, sheet.images[1].id);
+  EXPECT_TRUE(has_warning(book.warnings, "a linked (not embedded) picture was skipped"));
+  EXPECT_TRUE(has_warning(book.warnings, "missing picture xl/media/gone.png"));
+  ASSERT_EQ(sheet.shapes.size(), 1u);
+  EXPECT_EQ(sheet.shapes[0].anchor, sheet.images[1].anchor);
+  const bool damage_said = std::any_of(book.warnings.begin(), book.warnings.end(), [](const std::string& w) {
+    return w.starts_with("picture xl/media/bad.png was skipped: ");
+  });
+  EXPECT_TRUE(damage_said) << ::testing::PrintToString(book.warnings);
+}
+
+// Pictures share one budget per workbook: past it they are skipped, said once, and the
+// workbook still opens.
+TEST(SheetRecords, PicturesPastTheWorkbookBudgetAreSkipped) {
+  constexpr std::size_t kPicture = 50u << 20;  // three make 150 MiB
+  testing::Entries entries = {
+      {"xl/workbook.xml", R"(<workbook><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
+      {"xl/_rels/workbook.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+      {"xl/worksheets/sheet1.xml", R"(<worksheet><sheetData/><drawing r:id="rId1"/></worksheet>)"},
+      {"xl/worksheets/_rels/sheet1.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/drawing" Target="../drawings/d.xml"/></Relationships>)"}};
+  std::string anchors, rels;
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i);
+    anchors += R"(<oneCellAnchor><from><col>0</col><row>)" + n + R"(</row></from><pic><blipFill><blip r:embed="r)" + n + R"("/></blipFill></pic></oneCellAnchor>)";
+    rels += R"(<Relationship Id="r)" + n + R"(" Type="x/image" Target="../media/big)" + n + R"(.png"/>)";
+  }
+  entries.emplace_back("xl/drawings/d.xml", "<wsDr>" + anchors + "</wsDr>");
+  entries.emplace_back("xl/drawings/_rels/d.xml.rels", "<Relationships>" + rels + "</Relationships>");
+  const std::string zeros = testing::deflated_zeros(kPicture);
+  const std::string zero_block(kPicture, '\0');
+  const auto crc = static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(zero_block.data()), zero_block.size()));
+  for (int i = 0; i < 3; ++i) entries.emplace_back("xl/media/big" + std::to_string(i) + ".png", zeros);
+  std::string zip = make_zip(entries, ZipWriter::Method::Stored);
+  for (std::size_t index = 6; index < 9; ++index) {
+    testing::mark_deflated(zip, index);
+    testing::declare_size(zip, index, kPicture);
+    const std::size_t central = testing::central_record(zip, index);
+    testing::put32_at(zip, central + 16, crc);
+    const std::uint32_t local = static_cast<std::uint8_t>(zip[central + 42]) | static_cast<std::uint8_t>(zip[central + 43]) << 8 |
+                                static_cast<std::uint8_t>(zip[central + 44]) << 16 |
+                                static_cast<std::uint32_t>(static_cast<std::uint8_t>(zip[central + 45])) << 24;
+    testing::put32_at(zip, local + 14, crc);
+  }
+  const ImportedWorkbook book = read_ok(zip);
+  EXPECT_EQ(book.workbook.sheets[0]->images.size(), 2u);
+  EXPECT_TRUE(has_warning(book.warnings, "pictures past 128 MiB in total were skipped")) << ::testing::PrintToString(book.warnings);
+}
+
 TEST(SheetRecords, SparklinesBothWays) {
   const ImportedWorkbook read = read_ok(book_with_records(
       R"(<extLst><ext uri="{05C60535-1F16-4fd2-B633-F4F36F0B64E0}"><x14:sparklineGroups>)"
@@ -662,28 +1138,6 @@ TEST(SheetRecords, WorkbookStructurePasswordComesBack) {
   EXPECT_TRUE(back.workbook.protected_structure);
   EXPECT_EQ(back.workbook.structure_password, workbook.structure_password);
   EXPECT_TRUE(back.warnings.empty());
-}
-
-TEST(SheetRecords, OpenSaveReopenKeepsEveryRecord) {
-  const ImportedWorkbook first = read_ok(read_fixture("sheet_records.xlsx"));
-  auto saved = write_xlsx(first.workbook, XlsxVariant::Xlsx);
-  ASSERT_TRUE(saved) << saved.error().display();
-  const ImportedWorkbook second = read_ok(saved->bytes);
-  ASSERT_EQ(first.workbook.sheet_count(), second.workbook.sheet_count());
-  for (std::size_t i = 0; i < first.workbook.sheet_count(); ++i) {
-    const model::Sheet& a = *first.workbook.sheet(i);
-    const model::Sheet& b = *second.workbook.sheet(i);
-    SCOPED_TRACE(a.name);
-    EXPECT_EQ(a.merges, b.merges);
-    EXPECT_EQ(a.hyperlinks, b.hyperlinks);
-    EXPECT_EQ(a.print, b.print);
-    EXPECT_EQ(a.protection, b.protection);
-    EXPECT_EQ(a.edit_ranges, b.edit_ranges);
-    EXPECT_EQ(a.autofilter, b.autofilter);
-    EXPECT_EQ(a.validations, b.validations);
-    EXPECT_TRUE(a.cond_formats == b.cond_formats);
-    EXPECT_EQ(a.tables, b.tables);
-  }
 }
 
 }  // namespace

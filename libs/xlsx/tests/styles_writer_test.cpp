@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "package/package_writer.hpp"
+#include "workbook/lookup_tables.hpp"
 #include "workbook/part_writers.hpp"
+#include "tabulon/xlsx/xml.hpp"
 
 namespace tabulon::xlsx {
 namespace {
@@ -62,6 +64,22 @@ TEST(StylesPart, NumberFormatsAlignmentProtectionAndCheckbox) {
   EXPECT_TRUE(has(xml, "fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\" "
                        "applyAlignment=\"1\"><alignment/></xf>"));
   EXPECT_TRUE(has(xml, "<cellXfs count=\"7\">"));
+}
+
+// Another program shows the accounting ids 41 to 44 as General: their codes are written.
+TEST(StylesPart, AccountingFormatsAreWrittenWithTheirCodes) {
+  for (std::uint32_t id = 41; id <= 44; ++id) {
+    SCOPED_TRACE(id);
+    model::Workbook workbook;
+    const std::string code(builtin_num_fmt(id).value());
+    model::Style style;
+    style.num_fmt = model::make_format_code(code);
+    workbook.styles.intern(style);
+    const std::string xml = write_styles_part(workbook, {}, {}).xml;
+    EXPECT_TRUE(has(xml, "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"" +
+                             xml_escape_attr(code) + "\"/></numFmts>"));
+    EXPECT_TRUE(has(xml, "<xf numFmtId=\"164\""));
+  }
 }
 
 TEST(StylesPart, DifferentialFormatsWriteOnlyWhatDiffers) {

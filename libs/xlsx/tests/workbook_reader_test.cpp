@@ -275,6 +275,33 @@ TEST(ReadXlsx, BadCellsAreDroppedAndCounted) {
   EXPECT_EQ(sheet.value_at(3, 1), Value::number(2));            // truncated sheet: rows read stay
 }
 
+// A row number past 32 bits is dropped, not wrapped to row 1; cells past column XFD are
+// dropped as they are read, wherever they stand in the row; a text longer than a cell holds
+// is cut with a warning.
+TEST(ReadXlsx, HugeRowNumbersCellsPastTheLastColumnAndLongTexts) {
+  std::string past_xfd;
+  for (int i = 0; i < 20'000; ++i) past_xfd += "<c><v>1</v></c>";
+  const std::string long_text(40'000, 'z');
+  auto imported = read_xlsx(package_with(
+      "<worksheet><sheetData>"
+      "<row r=\"4294967297\"><c><v>7</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" + long_text + "</t></is></c></row>"
+      "<row r=\"3\">" + past_xfd + "<c r=\"XFE3\"><v>1</v></c><c r=\"B3\"><v>9</v></c></row>"
+      "<row><c r=\"A4\" t=\"s\"><v>0</v></c></row>"
+      "</sheetData></worksheet>",
+      "<sst><si><t>" + std::string(33'000, 'y') + "\xC3\xA9</t></si></sst>"));
+  ASSERT_TRUE(imported.has_value());
+  const model::Sheet& sheet = *imported->workbook.sheets[0];
+  EXPECT_FALSE(sheet.cell(0, 0).has_value());
+  EXPECT_EQ(sheet.value_at(1, 0), Value::text_from_str(std::string(32'767, 'z')));
+  EXPECT_EQ(sheet.value_at(2, 16'383), Value::number(1));
+  EXPECT_EQ(sheet.value_at(2, 1), Value::number(9));  // out of order, after the dropped ones
+  EXPECT_EQ(sheet.value_at(3, 0), Value::text_from_str(std::string(32'767, 'y')));
+  EXPECT_TRUE(has_warning(*imported, "sheet \"S\": " + std::to_string(1 + 20'000 - 16'384 + 1) +
+                                         " cells or rows outside the 1,048,576 × 16,384 grid were dropped"));
+  EXPECT_TRUE(has_warning(*imported, "some texts were longer than the 32,767 characters a cell holds and were cut"));
+}
+
 TEST(ReadXlsx, SheetWithCutCompressedDataKeepsTheRowsBeforeTheCut) {
   constexpr std::uint32_t kRows = 3000;
   std::string xml = "<worksheet><sheetData>";

@@ -106,6 +106,37 @@ TEST(WriteXlsx, CellsValuesAndFormulas) {
   EXPECT_FALSE(has(saved.part("docProps/core.xml"), "\x01"));
 }
 
+// Spilled values are written only inside the range the anchor's formula is written with:
+// a formula read without dynamic arrays has none, so the cells beside it stay blank.
+TEST(WriteXlsx, SpilledValuesStayInsideTheWrittenRange) {
+  struct Case {
+    std::string_view what;
+    bool legacy;
+    std::optional<std::string_view> array;
+    std::vector<std::string_view> written, blank;
+  };
+  const Case kCases[] = {
+      {"dynamic", false, std::nullopt, {"<c r=\"A2\"><v>2</v></c>", "<c r=\"A3\"><v>3</v></c>"}, {}},
+      {"read without dynamic arrays", true, std::nullopt, {}, {"r=\"A2\"", "r=\"A3\""}},
+      {"legacy array formula", true, "A1:A2", {"<c r=\"A2\"><v>2</v></c>"}, {"r=\"A3\""}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    model::Workbook workbook;
+    model::Sheet& sheet = first_sheet(workbook);
+    model::Formula formula = model::Formula::parse("=SEQUENCE(3)");
+    formula.legacy = c.legacy;
+    if (c.array) formula.array = core::RangeRef::parse_a1(*c.array);
+    sheet.set_cell(0, 0, {Value::number(1), model::share(std::move(formula)), 0});
+    sheet.spill_areas[{0, 0}] = *core::RangeRef::parse_a1("A1:A3");
+    sheet.spilled_values[{1, 0}] = Value::number(2);
+    sheet.spilled_values[{2, 0}] = Value::number(3);
+    const std::string& xml = save(workbook).part("xl/worksheets/sheet1.xml");
+    for (std::string_view piece : c.written) EXPECT_TRUE(has(xml, piece)) << piece;
+    for (std::string_view piece : c.blank) EXPECT_FALSE(has(xml, piece)) << piece;
+  }
+}
+
 // A function other programs know only by its prefixed name shows #NAME? there without it.
 TEST(WriteXlsx, CellFormulasCarryFilePrefixes) {
   struct Case {
@@ -327,10 +358,8 @@ TEST(WriteXlsx, WhatIsNotWrittenYetIsReported) {
   model::Workbook workbook;
   model::Sheet& sheet = first_sheet(workbook);
   sheet.charts.push_back(model::Chart{});
-  sheet.images.push_back(model::Image{});
   const auto saved = save(workbook);
-  const std::vector<std::string> expected = {"charts were not saved",
-                                             "pictures and shapes were not saved"};
+  const std::vector<std::string> expected = {"charts were not saved"};
   EXPECT_EQ(saved.warnings, expected);
 }
 

@@ -105,7 +105,7 @@ TEST(XstringEscapes, DecodeAndEncode) {
       {"a\x01z", "a_x0001_z"},
       {"_x0041_", "_x005F_x0041_"},
       {"_xZZ_", "_xZZ_"},
-      {"tab\tlf\ncr\r", "tab\tlf\ncr\r"},
+      {"tab\tlf\ncr\r", "tab\tlf\ncr_x000D_"},  // a raw carriage return would read back as a line feed
       {"\x7F", "_x007F_"},
       {"\xC2\x85", "_x0085_"},
       {"\xEF\xBF\xBE", "_xFFFE_"},
@@ -156,6 +156,7 @@ TEST(XmlNumber, ShortestRoundTripText) {
 
 TEST(XmlEscaping, TextAttributesAndTElements) {
   EXPECT_EQ(xml_escape_text("a<b>&\"'\x01\t\n\xEF\xBF\xBF"), "a&lt;b&gt;&amp;\"'\t\n");
+  EXPECT_EQ(xml_escape_text("a\rb"), "a&#13;b");  // a raw one reads back as a line feed
   EXPECT_EQ(xml_escape_attr("a\nb\t\r\"'<&\x0B"), "a&#10;b&#9;&#13;&quot;'&lt;&amp;");
   struct Case {
     std::string_view text, element;

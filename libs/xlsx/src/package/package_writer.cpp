@@ -87,6 +87,12 @@ void PackageWriter::add_part(std::string path, std::optional<std::string_view> c
   parts_.emplace_back(std::move(path), std::move(bytes));
 }
 
+std::uint32_t PackageWriter::intern_cell_image(const std::shared_ptr<const model::CellPicture>& picture) {
+  auto [it, added] = cell_image_index_.try_emplace(picture.get(), static_cast<std::uint32_t>(cell_images_.size() + 1));
+  if (added) cell_images_.push_back(picture);
+  return it->second;
+}
+
 void PackageWriter::add_default(std::string_view extension, std::string_view content_type) {
   defaults_.try_emplace(std::string(extension), std::string(content_type));
 }

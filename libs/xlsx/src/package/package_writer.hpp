@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "tabulon/model/annotations.hpp"
 #include "tabulon/model/style.hpp"
 #include "tabulon/xlsx/error.hpp"
 
@@ -102,11 +104,26 @@ class PackageWriter {
   std::uint32_t table_parts = 0;
   /// Table names written so far (ASCII lower case) and the sheet that holds each.
   std::map<std::string, std::string> table_names;
+  /// The 1-based index of a picture placed in cells, by the identity of the shared object:
+  /// one object in many cells is written once.
+  std::uint32_t intern_cell_image(const std::shared_ptr<const model::CellPicture>& picture);
+  [[nodiscard]] const std::vector<std::shared_ptr<const model::CellPicture>>& cell_images() const noexcept {
+    return cell_images_;
+  }
+  /// Picture and drawing parts written so far; the next are image{n+1} and drawing{n+1}.
+  std::uint32_t image_parts = 0;
+  std::uint32_t drawing_parts = 0;
+  /// Sheets with comments written so far; the next set is comments{n+1}.xml.
+  std::uint32_t comment_sets = 0;
+  /// Authors of threaded comments in first-use order (exact text), by person index.
+  std::vector<std::string> persons;
   /// What the save left out, one sentence each.
   std::vector<std::string> warnings;
 
  private:
   std::unordered_map<model::Style, std::uint32_t, model::StyleHash> dxf_index_;
+  std::vector<std::shared_ptr<const model::CellPicture>> cell_images_;
+  std::unordered_map<const model::CellPicture*, std::uint32_t> cell_image_index_;
   std::vector<std::pair<std::string, std::string>> parts_;
   std::vector<std::pair<std::string, std::string>> overrides_;
   std::map<std::string, std::string> defaults_;

@@ -202,6 +202,22 @@ bool is_single_value_formula(std::string_view text) {
   return tree->is<Expr::Number>() || tree->is<Expr::Text>() || tree->is<Expr::Bool>() || tree->is<Expr::Error>();
 }
 
+namespace {
+
+// Parsing drops the sheet of a deleted reference ("Sheet1!#REF!" becomes "#REF!"), which a
+// name's text must keep: such a text is carried as it stands.
+bool holds_sheet_ref_error(std::string_view text) { return text.find("!#REF!") != std::string_view::npos; }
+
+}  // namespace
+
+std::string name_formula_from_file(std::string_view text) {
+  return holds_sheet_ref_error(text) ? std::string(drop_equals(text)) : formula_from_file(text);
+}
+
+std::string name_formula_to_file(std::string_view text) {
+  return holds_sheet_ref_error(text) ? std::string(drop_equals(text)) : formula_to_file(text);
+}
+
 std::string formula_to_file(std::string_view text) {
   auto tree = formula::formula_parse(drop_equals(text), formula::ParseOptions::English);
   if (!tree) return std::string(drop_equals(text));

@@ -41,6 +41,11 @@ using SingleValueName = std::function<bool(std::string_view)>;
 /// written as it was read: without the "@" its reading added.
 [[nodiscard]] std::string cell_formula_to_file(const model::Formula& formula);
 
+/// A defined name's formula, read or written: as formula_from_file / formula_to_file, except
+/// that a text holding a deleted reference with its sheet ("Sheet1!#REF!") stays as it is.
+[[nodiscard]] std::string name_formula_from_file(std::string_view text);
+[[nodiscard]] std::string name_formula_to_file(std::string_view text);
+
 /// The tree with "_xlpm." on every use and declaration of a LET or LAMBDA parameter in scope.
 [[nodiscard]] formula::Expr rewrite_formula_for_file(formula::Expr tree,
                                                      std::vector<std::string> scope);

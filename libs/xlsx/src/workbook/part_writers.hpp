@@ -6,6 +6,7 @@
 //   std::string attrs = color_attrs(model::Color::theme(4, -250));   // theme="4" tint="-0.25"
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "tabulon/model/color.hpp"
 #include "tabulon/model/style.hpp"
 #include "tabulon/model/workbook.hpp"
+#include "package/package_writer.hpp"
 
 namespace tabulon::xlsx {
 
@@ -52,5 +54,12 @@ namespace tabulon::xlsx {
 
 /// A range as absolute A1 text: "$A$1:$C$3", "$B$2", whole rows "$1:$3", whole columns "$A:$C".
 [[nodiscard]] std::string absolute_range_text(const core::RangeRef& range);
+
+/// "png" or "jpeg" for a PNG or JPEG picture of at most 8192 pixels a side and 16 million
+/// pixels; nothing for anything else.
+[[nodiscard]] std::optional<std::string_view> cell_picture_image_type(std::string_view data);
+/// The media, rich-value and metadata parts of the package's cell pictures (nothing without
+/// any). Too many, too large or unusable pictures fail the save.
+[[nodiscard]] XlsxStatus write_cell_pictures(PackageWriter& package, Relationships& workbook_rels);
 
 }  // namespace tabulon::xlsx

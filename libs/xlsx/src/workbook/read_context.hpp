@@ -18,6 +18,10 @@
 
 namespace tabulon::xlsx {
 
+/// Most bytes of pictures read from one workbook: pictures in cells and floating pictures of
+/// every sheet together.
+inline constexpr std::uint64_t kMaxPictureBytesTotal = 128ull << 20;
+
 struct WorkbookReadContext {
   explicit WorkbookReadContext(PackageReader& package_reader) : package(package_reader) {}
 
@@ -35,9 +39,22 @@ struct WorkbookReadContext {
   std::map<std::string, std::string> persons;  ///< person id -> display name
   std::uint32_t next_object_id = 1;  ///< ids of tables and drawing objects, counted up
   ReadOptions options;
+  std::uint64_t picture_bytes = 0;   ///< bytes of pictures read so far, against kMaxPictureBytesTotal
+  /// The picture of each value-metadata entry (`vm` n is entry n - 1); empty entries keep
+  /// the cell's own value.
+  std::vector<std::shared_ptr<const model::CellPicture>> value_pictures;
 
   void warn(std::string text) { add_warning(warnings, std::move(text)); }
+
+  /// A text read for a cell: cut to the 32,767 characters a cell holds (as typed input is
+  /// kept to), with a warning.
+  core::Value cell_text(std::string text);
 };
+
+/// The pictures in cells of the workbook, by value-metadata entry. Fails only on a rich-data
+/// part past its size, a container of more than 100,000 records, or unreadable relationships.
+[[nodiscard]] XlsxResult<std::vector<std::shared_ptr<const model::CellPicture>>> read_cell_pictures(
+    WorkbookReadContext& context, const std::vector<Relationship>& workbook_rels);
 
 /// Reads one worksheet part into a sheet named `name`. Errors: a missing part, a failing
 /// read (damage or a size limit); damage inside the XML keeps the rows read before it.

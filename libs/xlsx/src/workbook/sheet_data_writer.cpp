@@ -57,6 +57,18 @@ Value writable_value(const Value& value, PackageWriter& package) {
   }
 }
 
+// The range an array formula is written with. Reading takes every value inside it for the
+// formula's own, so one whose range holds a constant (a damaged file read out of order) is
+// written for its anchor cell only and the constant keeps its place.
+core::RangeRef written_array_range(const model::Sheet& sheet, core::CellRef anchor,
+                                   const core::RangeRef& array) {
+  const core::RangeRef range = array.normalized();
+  for (const model::CellEntry& entry : sheet.cells.iter_range(range))
+    if (core::CellRef{entry.row, entry.col} != anchor && !entry.cell.formula && !entry.cell.value.is_empty())
+      return core::RangeRef::single(anchor);
+  return range;
+}
+
 std::uint32_t style_or_default(std::uint32_t style, std::size_t style_count) {
   return style < style_count ? style : 0;
 }
@@ -173,7 +185,7 @@ struct SheetDataWriter {
         return true;
       }
     }
-    if (formula_needs_dynamic_array(workbook, sheet_index, row, col, formula)) {
+    if (formula.dynamic_form || formula_needs_dynamic_array(workbook, sheet_index, row, col, formula)) {
       reference = core::RangeRef::single({row, col});
       return true;
     }
@@ -245,8 +257,11 @@ struct SheetDataWriter {
       out += '>';
       const std::string text = xml_escape_text(cell_formula_to_file(*formula));
       if (formula->array || dynamic) {
-        out += "<f t=\"array\" ref=\"" + (formula->array ? *formula->array : reference).to_a1() +
-               "\">" + text + "</f>";
+        const core::RangeRef ref = formula->array ? written_array_range(sheet, at, *formula->array) : reference;
+        if (formula->array && ref.start == ref.end && formula->array->normalized() != ref)
+          package.warnings.push_back("the array formula at " + sheet.name + "!" + at.to_a1() +
+                                     " covered other values and was saved for its own cell only");
+        out += "<f t=\"array\" ref=\"" + ref.to_a1() + "\">" + text + "</f>";
       } else {
         out += "<f>" + text + "</f>";
       }
@@ -269,7 +284,14 @@ struct SheetDataWriter {
         out += value.as_bool() ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>";
         break;
       case core::ValueKind::Error:
-        out += " t=\"e\"><v>";
+        out += " t=\"e\"";
+        if (!sheet.cell_pictures.empty())
+          if (auto picture = sheet.cell_pictures.find(at); picture != sheet.cell_pictures.end() && picture->second) {
+            out += " vm=\"";
+            append_uint(out, package.intern_cell_image(picture->second));
+            out += '"';
+          }
+        out += "><v>";
         out += value.as_error().text();
         out += "</v></c>";
         break;
@@ -355,8 +377,20 @@ PreparedCells prepare_sheet_cells(const model::Sheet& sheet, PackageWriter& pack
       prepared.header_names[{range.start.row, static_cast<std::uint32_t>(range.start.col + k)}] = names[k];
   }
   for (const auto& [anchor, area_in] : sheet.spill_areas) {
-    const core::RangeRef area = area_in.normalized();
+    core::RangeRef area = area_in.normalized();
     if (area.start == area.end) continue;
+    // Spilled values are written only inside the range the anchor's formula is written
+    // with; elsewhere they would read back as constants. A formula read without dynamic
+    // arrays is written without one, an array formula with its own.
+    const std::optional<model::Cell> anchor_cell = stored_cell(sheet, anchor.row, anchor.col);
+    const model::Formula* anchor_formula = anchor_cell ? anchor_cell->formula.get() : nullptr;
+    if (anchor_formula == nullptr || (anchor_formula->legacy && !anchor_formula->array)) continue;
+    if (anchor_formula->array) {
+      const core::RangeRef own = written_array_range(sheet, anchor, *anchor_formula->array);
+      area = {{std::max(area.start.row, own.start.row), std::max(area.start.col, own.start.col)},
+              {std::min(area.end.row, own.end.row), std::min(area.end.col, own.end.col)}};
+      if (area.start.row > area.end.row || area.start.col > area.end.col) continue;
+    }
     std::size_t visited = 0;
     bool cut = false;
     for (std::uint32_t row = area.start.row; row <= area.end.row && !cut; ++row) {

@@ -94,7 +94,30 @@ class SheetReader {
   SheetReader(WorkbookReadContext& context, model::Sheet& sheet, PieceRows* piece = nullptr)
       : ctx_(context), sheet_(sheet), sink_(sheet), piece_(piece) {}
 
+  // Whether a child of the row being parsed is worth keeping until the row ends: a cell past
+  // the grid's last column (or with a reference that does not read) is dropped and counted
+  // at once, so a row of millions of such cells costs no memory.
+  bool keep_row_child(const XmlElement& child) {
+    if (child.name != "c") return true;
+    std::uint32_t col = filter_next_col_;
+    if (auto r = child.attr_raw("r")) {
+      auto prefix = core::parse_cell_prefix(core::trim_white_space(*r));
+      if (!prefix || !prefix->rest.empty()) {
+        ++dropped_;
+        return false;
+      }
+      col = prefix->col;
+    }
+    if (col > kMaxCol) {
+      ++dropped_;
+      return false;
+    }
+    filter_next_col_ = col + 1;
+    return true;
+  }
+
   XlsxStatus read_row(const XmlElement& row) {
+    filter_next_col_ = 0;  // the next row's cells are filtered from its first column
     ++rows_seen_;
     std::uint32_t index = 0;
     if (piece_ != nullptr) {
@@ -109,7 +132,10 @@ class SheetReader {
       index = *r - 1;
       next_row_ = *r;
     } else {
-      if (next_row_ > kMaxRow) {
+      // A row number too large for 32 bits is past the grid, not a row without a number.
+      const std::string_view raw = core::trim_white_space(row.attr_raw("r").value_or(""));
+      const bool too_large = !raw.empty() && std::all_of(raw.begin(), raw.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+      if (too_large || next_row_ > kMaxRow) {
         ++dropped_;
         return {};
       }
@@ -149,12 +175,23 @@ class SheetReader {
     dropped_ += piece.dropped_;
     row_heights_.insert(row_heights_.end(), piece.row_heights_.begin(), piece.row_heights_.end());
     for (auto& [index, info] : piece.sheet_.rows) sheet_.rows[index] = std::move(info);
+    for (auto& [at, picture] : piece.sheet_.cell_pictures) sheet_.cell_pictures[at] = std::move(picture);
   }
 
  private:
   XlsxStatus give_up() {
     piece_->unsure = true;
     return std::unexpected(XlsxError::xml("piece needs the whole sheet"));
+  }
+
+  // A text read for a cell, as the context cuts it; a piece leaves an over-long text (and
+  // its warning) to the whole pass.
+  Value cell_text(std::string text) {
+    if (piece_ != nullptr && text.size() > 32'767) {
+      piece_->unsure = true;
+      return Value::text_from_string(std::move(text));
+    }
+    return ctx_.cell_text(std::move(text));
   }
 
   void warn(std::string text) {
@@ -210,8 +247,13 @@ class SheetReader {
     const std::uint32_t xf = c.attr_u32("s").value_or(0);
     if (xf < ctx_.style_map.size()) cell.style = ctx_.style_map[xf];
     cell.value = read_value(c);
-    if (c.attr_raw("vm") && c.attr_raw("vm") != std::optional<std::string_view>("0"))
-      warn("some cells have unsupported or missing value metadata; kept their scalar fallback (cell pictures may be missing)");
+    if (c.attr_raw("vm") && c.attr_raw("vm") != std::optional<std::string_view>("0")) {
+      const auto vm = c.attr_u32("vm");
+      if (vm && *vm >= 1 && *vm <= ctx_.value_pictures.size() && ctx_.value_pictures[*vm - 1])
+        sheet_.cell_pictures[{row, col}] = ctx_.value_pictures[*vm - 1];
+      else
+        warn("some cells have unsupported or missing value metadata; kept their scalar fallback (cell pictures may be missing)");
+    }
     if (const XmlElement* f = c.child("f")) cell.formula = read_formula(*f, c.attr_raw("cm").has_value(), row, col);
     if (!cell.formula && arrays_.covers_member(row, col)) cell.value = Value();
     sink_.put(row, col, std::move(cell));
@@ -221,7 +263,7 @@ class SheetReader {
     const std::string_view type = c.attr_raw("t").value_or("n");
     const XmlElement* v = c.child("v");
     if (type == "inlineStr")
-      if (const XmlElement* is = c.child("is")) return Value::text_from_string(string_item_text(*is));
+      if (const XmlElement* is = c.child("is")) return cell_text(string_item_text(*is));
     if (v == nullptr) return Value();
     const std::string_view text = core::trim_white_space(v->text);
     if (type == "s") {
@@ -233,7 +275,7 @@ class SheetReader {
       }
       return ctx_.shared_strings[*index];
     }
-    if (type == "str" || type == "inlineStr") return Value::text_from_string(decode_xstring_escapes(v->text));
+    if (type == "str" || type == "inlineStr") return cell_text(decode_xstring_escapes(v->text));
     if (type == "b") return Value::boolean(text == "1" || text == "true" || text == "TRUE");
     if (type == "e") return Value::error(core::CellError::from_text(text).value_or(core::CellError::Value));
     if (type == "d") {
@@ -267,6 +309,7 @@ class SheetReader {
       out.legacy = true;
     } else {
       out = Formula::from_expr(std::move(*tree));
+      out.dynamic_form = true;
     }
     return model::share(std::move(out));
   }
@@ -286,7 +329,7 @@ class SheetReader {
           formula = make_formula(std::move(tree), text, dynamic);
           if (!master.tree->has_relative_reference()) {
             master.same_everywhere = formula;
-          } else if (model::groupable(*formula)) {
+          } else if (model::groupable(*formula) && !dynamic) {  // a group would lose the mark
             master.group = model::make_group(formula->cached, {row, col}, formula->legacy);
             master.reach = model::group_reach(*formula->cached);
             formula = master.group;
@@ -320,8 +363,15 @@ class SheetReader {
         if (auto parsed = core::RangeRef::parse_a1(*ref)) range = *parsed;
       if (range.start != range.end) arrays_.add(range);
       if (piece_ != nullptr && range.end.row >= piece_->end) piece_->unsure = true;
-      Formula formula = Formula::parse(formula_from_file(text));
-      if (!dynamic) formula.array = range;
+      // The file's own parse, as for other formulas: text parsed from the model form
+      // would miss what only the file form names (a spill after a call, say).
+      auto tree = parse_file_formula(text);
+      Formula formula = tree ? Formula::from_expr(std::move(*tree)) : Formula::parse(formula_from_file(text));
+      if (dynamic) {
+        formula.dynamic_form = true;
+      } else {
+        formula.array = range;
+      }
       return model::share(std::move(formula));
     }
     if (text.empty()) return nullptr;
@@ -359,8 +409,9 @@ class SheetReader {
   // A formula that can start a run: its model text is its file text and a reference moves.
   void start_column_run(const FormulaPtr& formula, std::string_view text, bool dynamic, std::uint32_t row,
                         std::uint32_t col) {
-    if (formula && formula->cached && !formula->array && formula->text == text && model::groupable(*formula) &&
-        formula->cached->has_relative_reference()) {
+    // Groups carry no dynamic-array mark, so marked formulas stay standalone.
+    if (formula && formula->cached && !formula->array && !dynamic && formula->text == text &&
+        model::groupable(*formula) && formula->cached->has_relative_reference()) {
       column_runs_[col] = ColumnRun{formula, row, dynamic, {}};
     } else {
       column_runs_.erase(col);
@@ -379,6 +430,7 @@ class SheetReader {
     out.text = text;
     out.cached = std::make_shared<const formula::Expr>(previous_->cached->clone().offset_references(dr, dc));
     out.legacy = !dynamic;
+    out.dynamic_form = dynamic;
     FormulaPtr formula = model::share(std::move(out));
     previous_ = formula;
     previous_row_ = row;
@@ -426,6 +478,7 @@ class SheetReader {
   std::uint64_t rows_seen_ = 0;
   std::uint64_t dropped_ = 0;
   std::uint32_t next_row_ = 0;
+  std::uint32_t filter_next_col_ = 0;
   // Heights without customHeight: they count only where they differ from the sheet's default
   // row height, which the format element after the rows declares.
   std::vector<std::pair<std::uint32_t, float>> row_heights_;
@@ -504,6 +557,19 @@ void read_view(const XmlElement& views, model::Sheet& sheet) {
         if (auto top = pane->attr_raw("topLeftCell"))
           if (auto cell = core::CellRef::parse_a1(*top)) sheet.view_top_left = *cell;
       }
+    } else if (!state || state == std::optional<std::string_view>("split")) {
+      // Split panes: the split in twentieths of a point, kept for saving.
+      const double xs = std::clamp(attr_f64_first(*pane, "xSplit").value_or(0), 0.0, 1e7);
+      const double ys = std::clamp(attr_f64_first(*pane, "ySplit").value_or(0), 0.0, 1e7);
+      if (xs > 0 || ys > 0) {
+        model::SplitView split{xs, ys, {}, {}};
+        if (auto top = pane->attr_raw("topLeftCell"))
+          if (auto cell = core::CellRef::parse_a1(*top)) split.top_left = *cell;
+        static constexpr std::string_view kPanes[] = {"bottomRight", "bottomLeft", "topRight", "topLeft"};
+        if (active_pane && std::find(std::begin(kPanes), std::end(kPanes), *active_pane) != std::end(kPanes))
+          split.active_pane = std::string(*active_pane);
+        sheet.split = std::move(split);
+      }
     }
   }
   const XmlElement* chosen = nullptr;
@@ -520,7 +586,6 @@ void read_view(const XmlElement& views, model::Sheet& sheet) {
       if (auto cell = core::CellRef::parse_a1(*active)) sheet.view_active = *cell;
 }
 
-// Sheet records whose readers come later: skipped, and said so once per workbook.
 // The end of the last whole row element in a sheet cut off part-way, so a half row (a number
 // missing its last digits) never reads as a whole one; 0 when no row ended.
 std::size_t end_of_last_row(std::string_view xml) {
@@ -535,9 +600,6 @@ std::size_t end_of_last_row(std::string_view xml) {
   }
   return 0;
 }
-
-constexpr std::string_view kLaterRecords[] = {
-    "drawing"};
 
 constexpr unsigned kMostPieces = 16;
 constexpr std::uint32_t kBand = 64;  // the cell store's band height: pieces start at band starts
@@ -638,7 +700,9 @@ bool read_rows_in_pieces(WorkbookReadContext& ctx, std::string_view xml, model::
         }
         SheetReader& reader = readers[i].emplace(ctx, sheets[i], &piece.rows);
         static constexpr std::string_view kRow[] = {"row"};
-        auto root = parse_xml_fragment(bytes, kRow, [&](XmlElement&& row) { return reader.read_row(row); });
+        auto root = parse_xml_fragment(
+            bytes, kRow, [&](XmlElement&& row) { return reader.read_row(row); },
+            [&](const XmlElement& child) { return reader.keep_row_child(child); });
         if (!root || !root->children.empty()) piece.rows.unsure = true;
       });
     }
@@ -670,6 +734,18 @@ bool read_rows_in_pieces(WorkbookReadContext& ctx, std::string_view xml, model::
 
 }  // namespace
 
+core::Value WorkbookReadContext::cell_text(std::string text) {
+  constexpr std::size_t kMaxCellChars = 32'767;
+  // Fewer bytes than the limit cannot hold more characters.
+  if (text.size() > kMaxCellChars && core::utf8_length(text) > kMaxCellChars) {
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < kMaxCellChars && pos < text.size(); ++n) (void)core::decode_utf8(text, pos);
+    text.resize(pos);
+    warn("some texts were longer than the 32,767 characters a cell holds and were cut");
+  }
+  return core::Value::text_from_string(std::move(text));
+}
+
 XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_view part, std::string name) {
   // Compressed data cut off or damaged part-way still gives the rows inflated before the fault.
   std::string salvaged;
@@ -699,7 +775,9 @@ XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_vi
     rest.append(decoded->substr(0, open)).append(decoded->substr(close));
     root = parse_xml(rest, kIntercepted, [&](XmlElement&& row) { return reader.read_row(row); });
   } else {
-    root = parse_xml(xml, kIntercepted, [&](XmlElement&& row) { return reader.read_row(row); });
+    root = parse_xml(
+        xml, kIntercepted, [&](XmlElement&& row) { return reader.read_row(row); },
+        [&](const XmlElement& child) { return reader.keep_row_child(child); });
   }
   const std::string& sheet_name = sheet.name;
   if (zip_damage && root) root = std::unexpected(*zip_damage);  // whole-looking XML is still cut
@@ -719,6 +797,7 @@ XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_vi
   auto rels = read_part_relationships(ctx.package, part);
   if (!rels) return std::unexpected(rels.error());
   SheetRecordState records{*rels, &*root};
+  std::vector<std::string> drawings;
   for (const XmlElement& el : root->children) {
     if (read_sheet_record(ctx, el, sheet, records)) continue;
     if (el.name == "sheetPr") {
@@ -731,12 +810,17 @@ XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_vi
       read_cols(el, ctx, sheet);
     } else if (el.name == "tableParts") {
       if (auto read = read_table_parts(ctx, el, sheet, records); !read) return std::unexpected(read.error());
-    } else if (std::find(std::begin(kLaterRecords), std::end(kLaterRecords), el.name) != std::end(kLaterRecords)) {
-      ctx.warn("sheet records of type <" + el.name + "> are not imported yet");
+    } else if (el.name == "drawing") {
+      if (auto id = el.attr_raw("id"))
+        for (const Relationship& rel : *rels)
+          if (rel.id == *id && !rel.external) drawings.push_back(rel.target);
     }
   }
   if (auto notes = read_notes(ctx, sheet, *rels); !notes) return std::unexpected(notes.error());
   reader.apply_row_heights();
+  // Anchors become pixels through the row heights, so drawings come after them.
+  for (const std::string& drawing : drawings)
+    if (auto read = read_drawing(ctx, drawing, sheet); !read) return std::unexpected(read.error());
   return sheet;
 }
 

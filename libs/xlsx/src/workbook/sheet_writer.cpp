@@ -64,6 +64,15 @@ void write_sheet_views(const model::Sheet& sheet, bool is_active, std::string& o
     out += " topLeftCell=\"" + top_left.to_a1() + "\" activePane=\"" + pane +
            "\" state=\"frozen\"/><selection pane=\"" + pane + "\" activeCell=\"" + active +
            "\" sqref=\"" + active + "\"/>";
+  } else if (const auto& split = sheet.split; split && (split->x > 0 || split->y > 0)) {
+    out += "<pane";
+    if (split->x > 0) out += " xSplit=\"" + xml_number(split->x) + "\"";
+    if (split->y > 0) out += " ySplit=\"" + xml_number(split->y) + "\"";
+    out += " topLeftCell=\"" + split->top_left.to_a1() + "\"";
+    if (!split->active_pane.empty()) out += " activePane=\"" + split->active_pane + "\"";
+    out += "/><selection";
+    if (!split->active_pane.empty()) out += " pane=\"" + split->active_pane + "\"";
+    out += " activeCell=\"" + active + "\" sqref=\"" + active + "\"/>";
   } else {
     out += "<selection activeCell=\"" + active + "\" sqref=\"" + active + "\"/>";
   }
@@ -168,6 +177,8 @@ std::string write_sheet_part(const model::Workbook& workbook, std::size_t sheet_
   write_sheet_data(workbook, sheet_index, prepared, package, out);
   const std::vector<std::uint32_t> priorities = cond_format_priorities(*sheet);
   write_sheet_records(*sheet, priorities, package, rels, out);
+  write_drawing(*sheet, workbook.theme, package, rels, out);
+  write_notes(sheet_index, *sheet, package, rels, out);
   write_table_parts(*sheet, package, rels, out);
   write_sheet_ext_list(*sheet, priorities, out);
   out += "</worksheet>";

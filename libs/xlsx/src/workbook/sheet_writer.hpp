@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "tabulon/core/cell_ref.hpp"
@@ -71,6 +72,32 @@ void write_cond_formats(const model::Sheet& sheet, const std::vector<std::uint32
 /// One name per column of the table's range: the stored one when not blank, else
 /// "Column{k}", repeats (ignoring case) numbered 2, 3, ...
 [[nodiscard]] std::vector<std::string> table_column_names(const model::Table& table);
+/// The file extension of a picture: from its media type, else from its first bytes, else png.
+[[nodiscard]] std::string_view sniff_image_type(std::string_view mime, std::string_view data);
+/// The media type an extension of `sniff_image_type` is registered with.
+[[nodiscard]] std::string_view image_mime_for_ext(std::string_view ext);
+/// Writes each floating picture with bytes as a media part and the drawing part anchoring
+/// them and the shapes, and appends the `drawing` element; nothing without either.
+void write_drawing(const model::Sheet& sheet, const model::Theme& theme, PackageWriter& package,
+                   Relationships& rels, std::string& out);
+/// The pen width of an ink stroke from its fill (red channel; 2 for a fill not RGB); none
+/// past 40 pixels.
+[[nodiscard]] std::optional<std::uint32_t> ink_pen_width(const model::Color& fill);
+/// One `xdr:sp` element holding an ink stroke as a custom path, or nothing when the shape is
+/// not a stroke that can be written so (it is then written as a preset shape).
+[[nodiscard]] std::string write_ink_shape(const model::Shape& shape, const model::Theme& theme, std::size_t id,
+                                          const std::string& xfrm);
+/// A colour as `<a:srgbClr>` (theme colours resolved); empty for automatic.
+[[nodiscard]] std::string srgb_color_xml(const model::Color& color, const model::Theme& theme);
+/// One `xdr:sp` element: preset geometry, fill, outline and text of a shape; `xfrm` is its size.
+[[nodiscard]] std::string write_preset_shape(const model::Shape& shape, const model::Theme& theme,
+                                             std::size_t id, std::size_t number, const std::string& xfrm);
+/// Writes the comments part, the threaded-comments part (when a comment is threaded) and the
+/// note drawing of the sheet, and appends the `legacyDrawing` element; nothing without comments.
+void write_notes(std::size_t sheet_index, const model::Sheet& sheet, PackageWriter& package,
+                 Relationships& rels, std::string& out);
+/// The person part of the authors of threaded comments, by index in `persons`.
+[[nodiscard]] std::string persons_xml(const std::vector<std::string>& persons);
 /// Writes a part per table and appends the `tableParts` element.
 void write_table_parts(const model::Sheet& sheet, PackageWriter& package, Relationships& rels,
                        std::string& out);

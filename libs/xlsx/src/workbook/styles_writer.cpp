@@ -148,11 +148,12 @@ struct NumFmtRegistry {
   std::unordered_map<std::string, std::uint32_t> ids;
 
   std::uint32_t register_code(std::string_view code) {
-    // The currency codes (ids 5 to 8) are never matched: other locales show those ids in
-    // their own currency, so the exact code is written.
+    // The currency codes (ids 5 to 8) and the accounting codes (41 to 44) are never matched:
+    // other programs show those ids in their own currency, or as General, so the exact code
+    // is written.
     if (is_builtin_num_fmt_code(code))
       for (std::uint32_t id = 0; id <= 49; ++id)
-        if ((id < 5 || id > 8) && builtin_num_fmt(id) == code) return id;
+        if ((id < 5 || id > 8) && (id < 41 || id > 44) && builtin_num_fmt(id) == code) return id;
     auto [it, inserted] =
         ids.try_emplace(std::string(code), static_cast<std::uint32_t>(164 + custom.size()));
     if (inserted) custom.emplace_back(it->second, std::string(code));

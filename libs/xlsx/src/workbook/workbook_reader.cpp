@@ -56,7 +56,7 @@ XlsxStatus read_shared_strings(WorkbookReadContext& ctx, std::span<const Relatio
   }
   static constexpr std::string_view kIntercepted[] = {"si"};
   auto parsed = parse_xml(**bytes, kIntercepted, [&](XmlElement&& si) -> XlsxStatus {
-    ctx.shared_strings.push_back(core::Value::text_from_string(string_item_text(si)));
+    ctx.shared_strings.push_back(ctx.cell_text(string_item_text(si)));
     return {};
   });
   if (!parsed) {
@@ -106,7 +106,7 @@ void read_defined_names(const XmlElement& names, const std::vector<std::optional
     model::DefinedName out;
     out.name = std::string(*name);
     out.scope = scope;
-    out.formula = formula_from_file(text);
+    out.formula = name_formula_from_file(text);
     out.comment = text_attr(dn, "comment");
     out.hidden = is_true(dn, "hidden");
     wb.names.push_back(std::move(out));
@@ -314,8 +314,10 @@ XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions
   if (!book) return std::unexpected(book.error());
   auto rels = read_part_relationships(*package, book->name);
   if (!rels) return std::unexpected(rels.error());
-  // Cell pictures come with rich values; the metadata part alone only marks dynamic arrays.
-  if (find_relationship_by_type(*rels, "rdRichValue") != nullptr) ctx.warn("cell pictures are not imported yet");
+  if (auto pictures = read_cell_pictures(ctx, *rels))
+    ctx.value_pictures = std::move(*pictures);
+  else
+    ctx.warn("cell-picture data could not be read (" + pictures.error().display() + "); scalar fallbacks were retained");
 
   model::Workbook wb;
   wb.sheets.clear();

@@ -2,7 +2,9 @@
 // the archive are the same for the same workbook.
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <unordered_set>
 
 #include "workbook/sheet_writer.hpp"
 #include "tabulon/core/ascii.hpp"
@@ -85,21 +87,45 @@ std::string first_chars(std::string_view text, std::size_t limit) {
   return std::string(text);
 }
 
-std::string defined_names_xml(const model::Workbook& workbook) {
+// Whether a name's formula points into another workbook: "[n]" (the n-th external link)
+// outside text literals, where a reference may start.
+bool refers_to_other_workbook(std::string_view text) {
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') in_string = !in_string;
+    if (in_string || c != '[') continue;
+    const char before = i == 0 ? '=' : text[i - 1];
+    if (std::isalnum(static_cast<unsigned char>(before)) || before == '_' || before == '.' || before == ']') continue;
+    std::size_t j = i + 1;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+    if (j > i + 1 && j < text.size() && text[j] == ']') return true;
+  }
+  return false;
+}
+
+std::string defined_names_xml(const model::Workbook& workbook, PackageWriter& package) {
   std::string out;
-  std::vector<std::pair<std::string, std::optional<std::size_t>>> written;
+  // Keyed by folded name and scope (none as the sheet count, past every sheet index).
+  std::unordered_set<std::string> written;
+  written.reserve(workbook.names.size());
+  bool external_noted = false;
   for (const model::DefinedName& name : workbook.names) {
     if (name.name.empty()) continue;
     if (name.scope && *name.scope >= workbook.sheet_count()) continue;
-    std::pair<std::string, std::optional<std::size_t>> key{core::ascii_lower(name.name),
-                                                           name.scope};
-    if (std::find(written.begin(), written.end(), key) != written.end()) continue;
-    written.push_back(std::move(key));
+    std::string key = core::ascii_lower(name.name);
+    key += '\0';
+    key += std::to_string(name.scope.value_or(workbook.sheet_count()));
+    if (!written.insert(std::move(key)).second) continue;
     out += "<definedName name=\"" + xml_escape_attr(name.name) + "\"";
     if (name.scope) out += " localSheetId=\"" + std::to_string(*name.scope) + "\"";
     if (name.hidden) out += " hidden=\"1\"";
     if (!name.comment.empty()) out += " comment=\"" + xml_escape_attr(name.comment) + "\"";
-    out += ">" + xml_escape_text(formula_to_file(name.formula)) + "</definedName>";
+    out += ">" + xml_escape_text(name_formula_to_file(name.formula)) + "</definedName>";
+    if (!external_noted && refers_to_other_workbook(name.formula)) {
+      package.warnings.emplace_back("names that refer to other workbooks were saved without the links to those workbooks");
+      external_noted = true;
+    }
   }
   for (std::size_t j = 0; j < workbook.sheet_count(); ++j) {
     const model::Sheet& sheet = *workbook.sheet(j);
@@ -157,14 +183,9 @@ void note_left_out(const model::Workbook& workbook, PackageWriter& package) {
     std::string_view sentence;
   };
   static constexpr Kind kKinds[] = {
-      {[](const model::Sheet& s) { return !s.cell_pictures.empty(); },
-       "pictures in cells were saved as #VALUE!"},
       {[](const model::Sheet& s) { return !s.pivots.empty(); },
        "pivot tables were saved as plain cells"},
-      {[](const model::Sheet& s) { return !s.comments.empty(); }, "comments were not saved"},
       {[](const model::Sheet& s) { return !s.charts.empty(); }, "charts were not saved"},
-      {[](const model::Sheet& s) { return !s.images.empty() || !s.shapes.empty(); },
-       "pictures and shapes were not saved"},
   };
   for (const Kind& kind : kKinds) {
     const bool present = std::any_of(workbook.sheets.begin(), workbook.sheets.end(),
@@ -247,7 +268,7 @@ XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant v
   }
   book += "<bookViews><workbookView activeTab=\"" + std::to_string(active) +
           "\"/></bookViews><sheets>" + sheets_xml + "</sheets>";
-  if (std::string names = defined_names_xml(workbook); !names.empty())
+  if (std::string names = defined_names_xml(workbook, package); !names.empty())
     book += "<definedNames>" + names + "</definedNames>";
   book += calc_pr_xml(workbook.calc, package.full_calc_on_load);
   book += "</workbook>";
@@ -273,11 +294,19 @@ XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant v
                    "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml",
                    shared_strings_xml(package.shared_strings));
   workbook_rels.add_kind("sharedStrings", "sharedStrings.xml");
-  if (package.dynamic_array_written) {
+  if (auto pictures = write_cell_pictures(package, workbook_rels); !pictures)
+    return std::unexpected(pictures.error());
+  if (package.dynamic_array_written && package.cell_images().empty()) {
     package.add_part("xl/metadata.xml",
                      "application/vnd.openxmlformats-officedocument.spreadsheetml.sheetMetadata+xml",
                      std::string(kXmlDeclaration) + std::string(kDynamicArrayMetadata));
     workbook_rels.add_kind("sheetMetadata", "metadata.xml");
+  }
+  if (!package.persons.empty()) {
+    package.add_part("xl/persons/person.xml", "application/vnd.ms-excel.person+xml",
+                     detail::persons_xml(package.persons));
+    workbook_rels.add_type("http://schemas.microsoft.com/office/2017/10/relationships/person",
+                           "persons/person.xml");
   }
   package.add_part("xl/workbook.xml", workbook_content_type(variant), std::move(book));
   if (workbook.vba_project) {

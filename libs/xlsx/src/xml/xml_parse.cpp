@@ -136,8 +136,8 @@ void normalise_attribute(std::string& out, std::string_view raw) {
 class TreeBuilder {
  public:
   TreeBuilder(std::string_view input, std::span<const std::string_view> intercepted,
-              const XmlVisitor& visitor)
-      : in_(input), intercepted_(intercepted), visitor_(visitor) {
+              const XmlVisitor& visitor, const XmlChildFilter& keep_child)
+      : in_(input), intercepted_(intercepted), visitor_(visitor), keep_child_(keep_child) {
     stack_.reserve(16);
   }
 
@@ -395,6 +395,10 @@ class TreeBuilder {
   // What the visitor leaves of it (all of it when it only reads) becomes the spare subtree.
   XlsxStatus finish(XmlElement& element) {
     if (stack_.empty()) return {};
+    if (keep_child_ && is_intercepted(stack_.back().element->name) && !keep_child_(element)) {
+      --stack_.back().live;  // its slot is reused by the next sibling
+      return {};
+    }
     for (std::string_view name : intercepted_) {
       if (name != element.name) continue;
       Open& parent = stack_.back();
@@ -406,6 +410,10 @@ class TreeBuilder {
       return status;
     }
     return {};
+  }
+
+  bool is_intercepted(std::string_view name) const {
+    return std::find(intercepted_.begin(), intercepted_.end(), name) != intercepted_.end();
   }
 
   // Character data between markup: checked as UTF-8, line ends normalised, references
@@ -464,6 +472,7 @@ class TreeBuilder {
   std::size_t pos_ = 0;
   std::span<const std::string_view> intercepted_;
   const XmlVisitor& visitor_;
+  const XmlChildFilter& keep_child_;
   // Open elements, innermost last, each with the number of its children in use. A parent
   // gains no child while one of its children is open, so these pointers stay valid.
   struct Open {
@@ -486,16 +495,16 @@ class TreeBuilder {
 
 XlsxResult<XmlElement> parse_xml(std::string_view bytes,
                                  std::span<const std::string_view> intercepted,
-                                 const XmlVisitor& visitor) {
+                                 const XmlVisitor& visitor, const XmlChildFilter& keep_child) {
   std::string storage;
   auto input = detail::decode_xml_input(bytes, storage);
   if (!input) return std::unexpected(std::move(input).error());
-  return TreeBuilder(*input, intercepted, visitor).run();
+  return TreeBuilder(*input, intercepted, visitor, keep_child).run();
 }
 
 XlsxResult<XmlElement> parse_xml_fragment(std::string_view bytes, std::span<const std::string_view> intercepted,
-                                          const XmlVisitor& visitor) {
-  TreeBuilder builder(bytes, intercepted, visitor);
+                                          const XmlVisitor& visitor, const XmlChildFilter& keep_child) {
+  TreeBuilder builder(bytes, intercepted, visitor, keep_child);
   builder.open_fragment_root();
   return builder.run();
 }

@@ -43,10 +43,11 @@ bool is_disallowed_control(unsigned char b) {
 }
 
 // The byte length of a character at `i` that string items carry as an escape (controls other
-// than tab, line feed and carriage return, U+007F to U+009F, U+FFFE, U+FFFF), else 0.
+// than tab and line feed, U+007F to U+009F, U+FFFE, U+FFFF), else 0. A raw carriage return
+// would read back as a line feed, so it is escaped too.
 std::size_t escaped_length_at(std::string_view text, std::size_t i) {
   auto b = static_cast<unsigned char>(text[i]);
-  if (is_disallowed_control(b) || b == 0x7F) return 1;
+  if (is_disallowed_control(b) || b == 0x7F || b == '\r') return 1;
   if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
       static_cast<unsigned char>(text[i + 1]) <= 0x9F)
     return 2;
@@ -106,11 +107,9 @@ std::string xml_escape(std::string_view text, bool attribute) {
         }
         break;
       case '\r':
-        if (attribute) {
-          out.append("&#13;");
-          continue;
-        }
-        break;
+        // XML reading turns a raw carriage return into a line feed.
+        out.append("&#13;");
+        continue;
       case '"':
         if (attribute) {
           out.append("&quot;");

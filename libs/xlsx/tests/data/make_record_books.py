@@ -1,11 +1,14 @@
 #!/usr/bin/python3
 """Writes sheet_records.xlsx with openpyxl: merged cells, hyperlinks, notes, page setup, sheet
 protection, a sheet filter, data validations, conditional formats (including data bars and
-icon sets) and tables, spread over a few sheets."""
+icon sets), tables and pictures (PNG and JPEG, made with Pillow), spread over a few sheets."""
+import io
 import os
 
 import openpyxl
 from openpyxl.comments import Comment
+from openpyxl.drawing.image import Image
+from PIL import Image as PilImage
 from openpyxl.formatting.rule import (CellIsRule, ColorScaleRule, DataBarRule, FormulaRule,
                                       IconSetRule, Rule)
 from openpyxl.styles import Font, PatternFill
@@ -121,5 +124,15 @@ pairs = Table(displayName="Pairs", ref="E1:F3", totalsRowCount=1,
                             TableColumn(id=2, name="Value", totalsRowFunction="sum")])
 pairs.tableStyleInfo = TableStyleInfo(name="TableStyleLight1", showFirstColumn=True)
 tables.add_table(pairs)
+
+pictures = wb.create_sheet("Pictures")
+pictures["A1"] = "two pictures and a note"
+pictures["A1"].comment = Comment("beside the pictures", "Bo")
+for kind, size, colour, at in (("PNG", (40, 20), (200, 30, 30), "B2"), ("JPEG", (32, 48), (30, 90, 200), "D6")):
+    data = io.BytesIO()
+    PilImage.new("RGB", size, colour).save(data, format=kind)
+    picture = Image(data)
+    picture.anchor = at
+    pictures.add_image(picture)
 
 wb.save(os.path.join(here, "sheet_records.xlsx"))

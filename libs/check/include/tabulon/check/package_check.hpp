@@ -73,7 +73,9 @@ struct XmlTag {
 using RelationshipTypes = std::map<std::string, std::string>;
 /// The relationship kinds that carry something in the package: internal hyperlinks and
 /// targets that hold no content (an empty comments part, a drawing without shapes) are
-/// left out.
-[[nodiscard]] CheckResult<RelationshipTypes> package_relationship_types(std::string_view bytes);
+/// left out. With `require_content` false a target part that is there counts whatever it
+/// holds (what a written package keeps of the kinds a file had).
+[[nodiscard]] CheckResult<RelationshipTypes> package_relationship_types(std::string_view bytes,
+                                                                        bool require_content = true);
 
 }  // namespace tabulon::check

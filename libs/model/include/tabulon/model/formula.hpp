@@ -37,6 +37,9 @@ struct Formula {
   /// Read from a file that saved it without dynamic arrays: the tree holds "@" wherever that
   /// program intersected implicitly, and writing drops them again.
   bool legacy = false;
+  /// Read with the dynamic-array mark: saved with it again even where its result is one
+  /// value, so reading the save back adds no "@".
+  bool dynamic_form = false;
   /// Set on a group's shared formula: the cell its text and tree are written for. Only the
   /// store and group-aware readers ever see such a formula; every cell handed out holds
   /// its own.

@@ -39,6 +39,17 @@ enum class ViewMode : std::uint8_t { Normal, PageLayout, PageBreakPreview };
 inline constexpr float kDefaultColWidth = 64.0f;
 inline constexpr float kDefaultRowHeight = 20.0f;
 
+/// A view split into panes that scroll apart (not frozen): where the split lies, in
+/// twentieths of a point from the top-left, the first cell of the lower-right pane and the
+/// pane that has the focus ("bottomRight", "bottomLeft", "topRight", "topLeft", or empty).
+struct SplitView {
+  double x = 0;
+  double y = 0;
+  core::CellRef top_left{};
+  std::string active_pane;
+  friend bool operator==(const SplitView&, const SplitView&) = default;
+};
+
 /// A worksheet. Held by the workbook through `CowPtr<Sheet>`; changed only after
 /// `sheet_make_mut` gave a private copy.
 struct Sheet {
@@ -53,6 +64,8 @@ struct Sheet {
   std::vector<core::RangeRef> merges;  ///< in the order they were made
   /// Frozen (rows, cols): also the zero-based row and column of the first scrolling cell.
   std::optional<std::pair<std::uint32_t, std::uint32_t>> freeze;
+  /// A split view kept from a file; a freeze takes its place.
+  std::optional<SplitView> split;
   std::optional<Color> tab_color;
   Visibility visibility = Visibility::Visible;
   bool show_gridlines = true;

@@ -59,6 +59,10 @@ struct XmlElement {
 /// reads it lets the parser reuse its storage for the elements that follow.
 using XmlVisitor = std::function<XlsxStatus(XmlElement&&)>;
 
+/// Asked for each finished child of an intercepted element while that element is open:
+/// false drops the child at once, so a huge element never holds what its reader drops.
+using XmlChildFilter = std::function<bool(const XmlElement&)>;
+
 /// The most elements that may be open at once.
 inline constexpr std::size_t kMaxXmlDepth = 256;
 
@@ -69,20 +73,23 @@ inline constexpr std::size_t kMaxXmlDepth = 256;
 /// never expanded beyond the predefined five and character references.
 [[nodiscard]] XlsxResult<XmlElement> parse_xml(std::string_view bytes,
                                                std::span<const std::string_view> intercepted = {},
-                                               const XmlVisitor& visitor = {});
+                                               const XmlVisitor& visitor = {},
+                                               const XmlChildFilter& keep_child = {});
 
 /// As `parse_xml`, for a run of sibling elements cut from inside a document (the rows of a
 /// sheet's data, read in pieces): they are parsed as the children of an unnamed root, which
 /// is the result.
 [[nodiscard]] XlsxResult<XmlElement> parse_xml_fragment(std::string_view bytes,
                                                         std::span<const std::string_view> intercepted,
-                                                        const XmlVisitor& visitor);
+                                                        const XmlVisitor& visitor,
+                                                        const XmlChildFilter& keep_child = {});
 
 /// The text of a string item (`si`, `is`, a note's `text`): `t` children and the `t` children
 /// of `r` runs, joined, then `_xHHHH_` escapes decoded.
 [[nodiscard]] std::string string_item_text(const XmlElement& element);
 
-/// Element text content: escapes "&", "<", ">" and drops characters XML cannot carry.
+/// Element text content: escapes "&", "<", ">", writes carriage return as "&#13;" (XML
+/// reading would make a raw one a line feed) and drops characters XML cannot carry.
 [[nodiscard]] std::string xml_escape_text(std::string_view text);
 /// Attribute value for double quotes: also escapes quotes and tab, line feed, carriage return.
 [[nodiscard]] std::string xml_escape_attr(std::string_view text);

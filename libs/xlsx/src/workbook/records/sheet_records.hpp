@@ -19,6 +19,7 @@ namespace tabulon::xlsx {
 /// Most hyperlink cells stored from one worksheet, over all of its `hyperlinks` elements.
 inline constexpr std::uint64_t kMaxHyperlinkCells = 10'000;
 
+
 /// What the record readers of one worksheet share.
 struct SheetRecordState {
   std::span<const Relationship> rels;  ///< the worksheet's relationships
@@ -91,6 +92,17 @@ void merge_conditional_format_extensions(WorkbookReadContext& ctx, const XmlElem
 
 /// The sheet's notes from its comments parts, then which of them stay shown. Errors: a
 /// part over a size limit.
+/// A DrawingML colour choice (`srgbClr`, `sysClr`, `schemeClr`) among the element's children.
+[[nodiscard]] std::optional<model::Color> drawing_color(const XmlElement& el);
+/// A shape element as an ink stroke with the given anchor, when it is in the exact form
+/// strokes are written in; nothing otherwise.
+[[nodiscard]] std::optional<model::Shape> read_ink_shape(const XmlElement& el, const model::Anchor& anchor);
+/// A shape element (with `spPr`) as a model shape; anchor and id are the caller's.
+[[nodiscard]] model::Shape read_preset_shape(const XmlElement& el);
+/// The floating pictures and shapes of a drawing part, anchored through the sheet's row and column
+/// sizes (in place by then). A picture that cannot be read, or past the workbook's picture
+/// budget, is skipped with a warning; only a failing drawing part fails.
+[[nodiscard]] XlsxStatus read_drawing(WorkbookReadContext& ctx, std::string_view part, model::Sheet& sheet);
 [[nodiscard]] XlsxStatus read_notes(WorkbookReadContext& ctx, model::Sheet& sheet,
                                     std::span<const Relationship> rels);
 

@@ -95,11 +95,17 @@ std::string table_xml(const model::Table& table, std::uint32_t id, const std::st
     out += children.empty() ? "/>" : ">" + children + "</tableColumn>";
   }
   auto flag = [](bool b) { return b ? "1" : "0"; };
-  out += "</tableColumns><tableStyleInfo name=\"" +
-         (table.style.empty() ? std::string("TableStyleMedium2") : xml_escape_attr(table.style)) +
-         "\" showFirstColumn=\"" + flag(table.first_col) + "\" showLastColumn=\"" + flag(table.last_col) +
-         "\" showRowStripes=\"" + flag(table.banded_rows) + "\" showColumnStripes=\"" +
-         flag(table.banded_cols) + "\"/></table>";
+  out += "</tableColumns>";
+  // A table without a style stays without one: no name, and no element at all when no
+  // option is set either, as such a table is read.
+  if (!table.style.empty() || table.first_col || table.last_col || table.banded_rows || table.banded_cols) {
+    out += "<tableStyleInfo";
+    if (!table.style.empty()) out += " name=\"" + xml_escape_attr(table.style) + "\"";
+    out += std::string(" showFirstColumn=\"") + flag(table.first_col) + "\" showLastColumn=\"" +
+           flag(table.last_col) + "\" showRowStripes=\"" + flag(table.banded_rows) +
+           "\" showColumnStripes=\"" + flag(table.banded_cols) + "\"/>";
+  }
+  out += "</table>";
   return out;
 }
 

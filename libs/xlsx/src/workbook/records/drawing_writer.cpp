@@ -1,0 +1,123 @@
+// The drawing of a worksheet: each floating picture as a media part, anchored by two cells
+// in one drawing part, and the `drawing` element that names it.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "workbook/sheet_writer.hpp"
+#include "tabulon/core/ascii.hpp"
+#include "tabulon/xlsx/xml.hpp"
+
+namespace tabulon::xlsx::detail {
+
+namespace {
+
+constexpr std::string_view kDrawingType = "application/vnd.openxmlformats-officedocument.drawing+xml";
+
+std::string emu(double pixels) {
+  if (!(pixels > 0)) return "0";
+  const double value = std::round(pixels * 9525);
+  if (value >= 9.2e18) return std::to_string(std::numeric_limits<std::int64_t>::max());
+  return std::to_string(static_cast<std::int64_t>(value));
+}
+
+std::string marker(std::string_view name, std::uint32_t col, double col_off, std::uint32_t row, double row_off) {
+  return "<xdr:" + std::string(name) + "><xdr:col>" + std::to_string(col) + "</xdr:col><xdr:colOff>" +
+         emu(col_off) + "</xdr:colOff><xdr:row>" + std::to_string(row) + "</xdr:row><xdr:rowOff>" +
+         emu(row_off) + "</xdr:rowOff></xdr:" + std::string(name) + ">";
+}
+
+std::string two_cell_anchor_open(const model::Sheet& sheet, const model::Anchor& anchor) {
+  const double x0 = sheet.col_offset(anchor.cell.col) + anchor.dx;
+  const double y0 = sheet.row_offset(anchor.cell.row) + anchor.dy;
+  const double x1 = x0 + std::max(anchor.width, 0.0f);
+  const double y1 = y0 + std::max(anchor.height, 0.0f);
+  const std::uint32_t end_col = sheet.col_index_at_offset(x1);
+  const std::uint32_t end_row = sheet.row_index_at_offset(y1);
+  std::string out = "<xdr:twoCellAnchor";
+  if (anchor.mode == model::AnchorMode::MoveOnly) out += " editAs=\"oneCell\"";
+  if (anchor.mode == model::AnchorMode::Absolute) out += " editAs=\"absolute\"";
+  out += ">" + marker("from", anchor.cell.col, anchor.dx, anchor.cell.row, anchor.dy) +
+         marker("to", end_col, x1 - sheet.col_offset(end_col), end_row, y1 - sheet.row_offset(end_row));
+  return out;
+}
+
+std::string xfrm_xml(const model::Anchor& anchor) {
+  return "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + emu(anchor.width) + "\" cy=\"" + emu(anchor.height) +
+         "\"/></a:xfrm>";
+}
+
+}  // namespace
+
+std::string_view sniff_image_type(std::string_view mime, std::string_view data) {
+  const std::string lower = core::ascii_lower(mime);
+  static constexpr std::pair<std::string_view, std::string_view> kByMime[] = {
+      {"image/png", "png"},   {"image/jpeg", "jpeg"},   {"image/jpg", "jpeg"},
+      {"image/gif", "gif"},   {"image/bmp", "bmp"},     {"image/tiff", "tiff"},
+      {"image/webp", "webp"}, {"image/x-emf", "emf"},   {"image/x-wmf", "wmf"},
+      {"image/svg+xml", "svg"}};
+  for (const auto& [type, ext] : kByMime)
+    if (lower == type) return ext;
+  if (data.starts_with("\x89PNG")) return "png";
+  if (data.starts_with("\xFF\xD8")) return "jpeg";
+  if (data.starts_with("GIF8")) return "gif";
+  return "png";
+}
+
+std::string_view image_mime_for_ext(std::string_view ext) {
+  static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
+      {"jpeg", "image/jpeg"}, {"tiff", "image/tiff"},    {"webp", "image/webp"},
+      {"gif", "image/gif"},   {"bmp", "image/bmp"},      {"svg", "image/svg+xml"},
+      {"emf", "image/x-emf"}, {"wmf", "image/x-wmf"}};
+  for (const auto& [e, type] : kTypes)
+    if (ext == e) return type;
+  return "image/png";
+}
+
+void write_drawing(const model::Sheet& sheet, const model::Theme& theme, PackageWriter& package,
+                   Relationships& rels, std::string& out) {
+  if (sheet.images.empty() && sheet.shapes.empty()) return;
+  const std::string d = std::to_string(++package.drawing_parts);
+  Relationships drawing_rels;
+  std::string text(kXmlDeclaration);
+  text += "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+          "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+          "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">";
+  std::size_t p = 0;
+  for (const model::Image& image : sheet.images) {
+    if (image.data.empty()) continue;
+    const std::string_view bytes(reinterpret_cast<const char*>(image.data.data()), image.data.size());
+    const std::string_view ext = sniff_image_type(image.mime, bytes);
+    package.add_default(ext, image_mime_for_ext(ext));
+    const std::string file = "image" + std::to_string(++package.image_parts) + "." + std::string(ext);
+    package.add_part("xl/media/" + file, std::nullopt, std::string(bytes));
+    const std::string rel = drawing_rels.add_kind("image", "../media/" + file);
+    text += two_cell_anchor_open(sheet, image.anchor);
+    text += "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + std::to_string(p + 2) + "\" name=\"Picture " +
+            std::to_string(p + 1) + "\" descr=\"" + xml_escape_attr(image.alt) +
+            "\"/><xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></xdr:cNvPicPr></xdr:nvPicPr>"
+            "<xdr:blipFill><a:blip r:embed=\"" + rel + "\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill>"
+            "<xdr:spPr>" + xfrm_xml(image.anchor) + "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+            "</xdr:spPr></xdr:pic><xdr:clientData/></xdr:twoCellAnchor>";
+    ++p;
+  }
+  for (const model::Shape& shape : sheet.shapes) {
+    const std::string xfrm = xfrm_xml(shape.anchor);
+    std::string element = write_ink_shape(shape, theme, p + 2, xfrm);
+    if (element.empty()) element = write_preset_shape(shape, theme, p + 2, p + 1, xfrm);
+    text += two_cell_anchor_open(sheet, shape.anchor) + element + "<xdr:clientData/></xdr:twoCellAnchor>";
+    ++p;
+  }
+  text += "</xdr:wsDr>";
+  const std::string file = "drawing" + d + ".xml";
+  package.add_part("xl/drawings/" + file, kDrawingType, std::move(text));
+  if (!drawing_rels.empty())
+    package.add_part("xl/drawings/_rels/" + file + ".rels", std::nullopt, drawing_rels.to_xml());
+  out += "<drawing r:id=\"" + rels.add_kind("drawing", "../drawings/" + file) + "\"/>";
+}
+
+}  // namespace tabulon::xlsx::detail
