@@ -108,6 +108,25 @@ TEST(RowFit, ShownFormulasAreMeasured) {
   EXPECT_GT(*workbook.sheet(0)->rows.at(0).size, 41.0f);  // the long formula text wraps
 }
 
+// Only rows whose cells can be taller than the default are fitted after an open: a text
+// with a line break (a formula's result too), or a cell in a larger or wrapped style.
+TEST(RowFit, RowsNeedingFitAreThoseThatCanGrow) {
+  model::Workbook workbook;
+  model::Sheet& sheet = model::sheet_make_mut(workbook.sheets[0]);
+  for (std::uint32_t row = 0; row < 200; ++row) sheet.put_value(row, 0, core::Value::number(row));
+  sheet.put_value(5, 2, core::Value::text_from_str("a\nb"));
+  sheet.put_value(6, 2, core::Value::text_from_str("one line"));
+  sheet.set_cell(130, 3, model::Cell{core::Value::text_from_str("x\ny"), model::share(model::Formula::parse("=B1")), 0});
+  EXPECT_EQ(rows_needing_fit(workbook, *workbook.sheet(0)), (std::vector<std::uint32_t>{5, 130}));
+
+  model::Style large;
+  large.font.size = 14.0f;
+  const std::uint32_t id = workbook.styles.intern(large);
+  model::sheet_make_mut(workbook.sheets[0]).set_cell(70, 4, model::Cell{core::Value{}, nullptr, id});
+  model::sheet_make_mut(workbook.sheets[0]).set_cell(5, 5, model::Cell{core::Value::number(1), nullptr, id});
+  EXPECT_EQ(rows_needing_fit(workbook, *workbook.sheet(0)), (std::vector<std::uint32_t>{5, 70, 130}));
+}
+
 TEST(TextWidth, Estimate) {
   EXPECT_EQ(estimate_text_width("", 11.0f, false), 0.0f);
   const float plain = estimate_text_width("Total", 11.0f, false);

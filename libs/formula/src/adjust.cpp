@@ -119,18 +119,22 @@ std::optional<RefBounds> moved_bounds(const RefArea& area, std::int64_t row_delt
   return b;
 }
 
+std::optional<Reference> offset_reference(Reference ref, std::int64_t row_delta, std::int64_t col_delta) {
+  const bool ok = for_each_part(ref.area, [&](std::uint32_t& x, bool absolute, bool is_row) {
+    if (absolute) return true;
+    std::int64_t moved = 0;
+    if (__builtin_add_overflow(std::int64_t{x}, is_row ? row_delta : col_delta, &moved)) return false;
+    if (moved < 0 || moved > std::int64_t{is_row ? core::kLastRow : core::kLastCol}) return false;
+    x = static_cast<std::uint32_t>(moved);
+    return true;
+  });
+  if (!ok) return std::nullopt;
+  return ref;
+}
+
 Expr Expr::offset_references(std::int64_t row_delta, std::int64_t col_delta) && {
   return map_references(std::move(*this), [&](Reference ref) -> std::optional<Reference> {
-    const bool ok = for_each_part(ref.area, [&](std::uint32_t& x, bool absolute, bool is_row) {
-      if (absolute) return true;
-      std::int64_t moved = 0;
-      if (__builtin_add_overflow(std::int64_t{x}, is_row ? row_delta : col_delta, &moved)) return false;
-      if (moved < 0 || moved > std::int64_t{is_row ? core::kLastRow : core::kLastCol}) return false;
-      x = static_cast<std::uint32_t>(moved);
-      return true;
-    });
-    if (!ok) return std::nullopt;
-    return ref;
+    return offset_reference(std::move(ref), row_delta, col_delta);
   });
 }
 

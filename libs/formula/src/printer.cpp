@@ -3,6 +3,7 @@
 // printed in loops, so a sum of thousands of cells needs no deep recursion.
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "char_class.hpp"
@@ -15,6 +16,22 @@
 
 namespace tabulon::formula {
 namespace {
+
+// The move applied to every reference while `write_text_moved` prints; none otherwise.
+struct Move {
+  std::int64_t rows = 0, cols = 0;
+};
+thread_local const Move* t_move = nullptr;
+
+void print_reference(const Reference& r, std::string& out) {
+  if (t_move == nullptr) {
+    out += r.write_text(":");
+  } else if (auto moved = offset_reference(r, t_move->rows, t_move->cols)) {
+    out += moved->write_text(":");
+  } else {
+    out += core::CellError(core::CellError::Ref).text();
+  }
+}
 
 void print(const Expr& e, std::string& out);
 const char* prefix_symbol(const Expr& e);
@@ -276,7 +293,7 @@ void print_node(const Expr& e, std::string& out) {
                  [&](const Expr::Bool& b) { out += b.value ? "TRUE" : "FALSE"; },
                  [&](const Expr::Error& err) { out += err.error.text(); },
                  [&](const Expr::Array& a) { print_array(a, out); },
-                 [&](const Reference& r) { out += r.write_text(":"); },
+                 [&](const Reference& r) { print_reference(r, out); },
                  [&](const Expr::Name& n) { print_name(n.text, out); },
                  [&](const StructuredRef& s) { out += s.write_text(true); },
                  [&](const Expr::Unary& u) {
@@ -403,6 +420,13 @@ void print(const Expr& e, std::string& out) {
 }  // namespace
 
 void Expr::write_text(std::string& out) const { print(*this, out); }
+
+void Expr::write_text_moved(std::string& out, std::int64_t row_delta, std::int64_t col_delta) const {
+  const Move move{row_delta, col_delta};
+  const Move* outer = std::exchange(t_move, &move);
+  print(*this, out);
+  t_move = outer;
+}
 
 std::string Expr::to_text() const {
   std::string out;

@@ -180,10 +180,17 @@ TEST(RelativeMoves, OffsetAndShift) {
       {"$1:2", 5, 0, "$1:7", "$1:7"},
       {"B2+Sheet2!C3", 1, 1, "C3+Sheet2!D4", "C3+Sheet2!D4"},
       {"A1", INT64_MAX, 0, "#REF!", "A1048576"},
+      {"IF(C1>500,C1*E1,SUM(Rates!$A$1:B1,-A1))", 2, 1, "IF(D3>500,D3*F3,SUM(Rates!$A$1:C3,-B3))",
+       "IF(D3>500,D3*F3,SUM(Rates!$A$1:C3,-B3))"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.before);
     EXPECT_EQ(parse(c.before).offset_references(c.rows, c.cols).to_text(), c.offset);
+    std::string printed = "=";  // appended to, the tree left as it was
+    const Expr original = parse(c.before);
+    original.write_text_moved(printed, c.rows, c.cols);
+    EXPECT_EQ(printed, "=" + std::string(c.offset));
+    EXPECT_EQ(original.to_text(), c.before);
     EXPECT_EQ(parse(c.before).shift_relative_refs(c.rows, c.cols).to_text(), c.shifted);
     // The bounds moved in place agree with the moved tree's first reference.
     const Expr tree = parse(c.before);

@@ -340,6 +340,16 @@ void CellStore::append(std::uint32_t row, std::uint32_t col, Cell cell) {
   set(row, col, std::move(cell));
 }
 
+bool CellStore::append_bands(CellStore&& later) {
+  if (later.bands_.empty()) return true;
+  if (!bands_.empty() && bands_.back().index >= later.bands_.front().index) return false;
+  bands_.insert(bands_.end(), std::make_move_iterator(later.bands_.begin()), std::make_move_iterator(later.bands_.end()));
+  len_ += later.len_;
+  later.bands_.clear();
+  later.len_ = 0;
+  return true;
+}
+
 bool CellStore::set_value(std::uint32_t row, std::uint32_t col, core::Value value) {
   const std::size_t slot = slot_lower_bound(row / kBandRows);
   if (slot == bands_.size() || bands_[slot].index != row / kBandRows || !bands_[slot].band->holds(row, col)) {

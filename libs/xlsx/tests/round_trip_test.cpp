@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 
 #include "tabulon/model/formula.hpp"
 #include "tabulon/xlsx/package.hpp"
@@ -120,7 +121,124 @@ TEST(RoundTrip, EveryReaderFixtureReadsBackTheSame) {
 // Settings the fixtures do not all carry: sizes, views, names and calculation settings.
 // A shared formula is read as one group; what is saved is each cell's own formula, byte
 // for byte what the same cells holding standalone formulas save.
-TEST(RoundTrip, SharedFormulaGroupSavesAsItsCells) {
+// A workbook of random cells: numbers, texts (some on two lines), booleans, errors, styled
+// cells, formulas repeated down columns and formulas of their own, row settings.
+model::Workbook random_book(std::uint32_t seed, std::uint32_t rows) {
+  std::mt19937 rng(seed);
+  model::Workbook wb;
+  model::Style large;
+  large.font.size = 14.0f;
+  const std::uint32_t tall = wb.styles.intern(large);
+  model::Sheet& sheet = model::sheet_make_mut(wb.sheets[0]);
+  for (std::uint32_t row = 0; row < rows; ++row) {
+    const std::string r = std::to_string(row + 1);
+    for (std::uint32_t col = 0; col < 8; ++col) {
+      switch (rng() % 9) {
+        case 0: sheet.put_value(row, col, core::Value::number(static_cast<double>(rng() % 1000) / 8)); break;
+        case 1: sheet.put_value(row, col, core::Value::text_from_str(rng() % 4 ? "t" + r : "two\nlines")); break;
+        case 2: sheet.put_value(row, col, core::Value::boolean(rng() % 2 == 0)); break;
+        case 3: sheet.put_value(row, col, core::Value::error(core::CellError::NA)); break;
+        case 4: sheet.set_cell(row, col, model::Cell{core::Value::number(1), nullptr, tall}); break;
+        case 5: sheet.set_cell(row, col, model::Cell{core::Value(), model::share(model::Formula::parse("=SUM($A$1:A" + r + ")")), 0}); break;
+        default: break;
+      }
+    }
+    // Columns I and J: a formula repeated down them, as a fill makes them.
+    sheet.set_cell(row, 8, model::Cell{core::Value(), model::share(model::Formula::parse("=A" + r + "*2+B" + r)), 0});
+    if (rng() % 5) sheet.set_cell(row, 9, model::Cell{core::Value(), model::share(model::Formula::parse("=I" + r + "&\"x\"")), 0});
+    if (rng() % 50 == 0) sheet.rows[row].size = 30.0f;
+    if (rng() % 70 == 0) sheet.rows[row].hidden = true;
+  }
+  return wb;
+}
+
+std::string one_sheet_package(const std::string& sheet_xml) {
+  return testing::make_zip(
+      {{"xl/workbook.xml", R"(<workbook><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
+       {"xl/_rels/workbook.xml.rels",
+        R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+       {"xl/worksheets/sheet1.xml", sheet_xml}});
+}
+
+// Rows 1..n of `cells(r)`, with r= on every row unless `numbered` is false.
+template <class F>
+std::string rows_xml(std::uint32_t n, F cells, bool numbered = true) {
+  std::string xml = "<worksheet><sheetData>";
+  for (std::uint32_t r = 1; r <= n; ++r)
+    xml += (numbered ? "<row r=\"" + std::to_string(r) + "\">" : std::string("<row >")) + cells(r) + "</row>";
+  return xml + "</sheetData><mergeCells><mergeCell ref=\"K1:L2\"/></mergeCells></worksheet>";
+}
+
+// Reading a large sheet in pieces on several threads gives the model one pass gives, for
+// the fixtures, random books and sheets whose pieces depend on each other (those go back
+// to one pass).
+TEST(RoundTrip, PiecesReadAsOnePass) {
+  const ReadOptions pieces{.piece_bytes = 1, .threads = 4};
+  const ReadOptions one_pass{.threads = 1};
+  const auto expect_same_reads = [&](const std::string& bytes) -> std::optional<ImportedWorkbook> {
+    auto whole = read_xlsx(bytes, one_pass);
+    auto cut = read_xlsx(bytes, pieces);
+    EXPECT_TRUE(whole && cut);
+    if (!whole || !cut) return std::nullopt;
+    expect_same_model(whole->workbook, cut->workbook);
+    EXPECT_EQ(whole->warnings, cut->warnings);
+    return std::move(*cut);
+  };
+  for (std::string_view name : {"openpyxl_book.xlsx", "reader_formulas.xlsx", "reader_styles.xlsx", "sheet_records.xlsx"}) {
+    SCOPED_TRACE(name);
+    expect_same_reads(read_file(TABULON_TEST_DATA_DIR "/tests/data/" + std::string(name)));
+  }
+  for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE(seed);
+    auto saved = write_xlsx(random_book(seed, 700), XlsxVariant::Xlsx);
+    ASSERT_TRUE(saved);
+    auto cut = expect_same_reads(saved->bytes);
+    ASSERT_TRUE(cut);
+    // The pieces really were read apart: the repeated column's group restarts in a later piece.
+    const auto far = cut->workbook.sheet(0)->cells.formula_at(650, 8);
+    ASSERT_TRUE(far.formula && far.formula->anchor);
+    EXPECT_GT(far.formula->anchor->row, 64u);
+  }
+  const auto number = [](std::uint32_t r) { return "<c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) + "</v></c>"; };
+  struct Case {
+    const char* name;
+    std::string sheet;
+  };
+  const Case kCases[] = {
+      {"plain rows", rows_xml(600, number)},
+      {"a shared formula across pieces", rows_xml(600, [&](std::uint32_t r) {
+         return number(r) + (r == 1 ? R"(<c r="B1"><f t="shared" ref="B1:B600" si="0">A1*2</f></c>)"
+                                    : "<c r=\"B" + std::to_string(r) + R"("><f t="shared" si="0"/></c>)");
+       })},
+      {"a shared index given a new master in a later piece", rows_xml(600, [&](std::uint32_t r) {
+         const std::string at = "B" + std::to_string(r);
+         if (r == 1) return number(r) + R"(<c r="B1"><f t="shared" ref="B1:B600" si="0">A1*2</f></c>)";
+         if (r == 300) return number(r) + R"(<c r="B300"><f t="shared" ref="B300:B600" si="0">A300+$A$1</f></c>)";
+         return number(r) + "<c r=\"" + at + R"("><f t="shared" si="0"/></c>)";
+       })},
+      {"a shared formula without its master", rows_xml(600, [&](std::uint32_t r) {
+         return number(r) + (r == 200 ? R"(<c r="B200"><f t="shared" si="4"/><v>1</v></c>)" : std::string());
+       })},
+      {"an array across pieces", rows_xml(600, [&](std::uint32_t r) {
+         return number(r) + (r == 2 ? R"(<c r="C2"><f t="array" ref="C2:C500">A2:A500</f><v>2</v></c>)"
+                                    : "<c r=\"C" + std::to_string(r) + "\"><v>9</v></c>");
+       })},
+      {"rows without numbers", rows_xml(600, [](std::uint32_t) { return std::string("<c><v>1</v></c>"); }, false)},
+      {"a cell outside its row", rows_xml(600, [&](std::uint32_t r) {
+         return r == 300 ? std::string(R"(<c r="D5"><v>7</v></c>)") : number(r);
+       })},
+      {"a comment among the rows", rows_xml(600, [&](std::uint32_t r) { return r == 400 ? number(r) + "<!-- x -->" : number(r); })},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    expect_same_reads(one_sheet_package(c.sheet));
+  }
+}
+
+// A formula group is saved once, as a shared formula whose first member carries the text
+// and the members' bounds; the others name it by index. It reads back as the group, and the
+// cells are those the same formulas written one by one give.
+TEST(RoundTrip, SharedFormulaGroupSavesAsSharedFormula) {
   auto read = read_xlsx(read_file(TABULON_TEST_DATA_DIR "/tests/data/reader_formulas.xlsx"));
   ASSERT_TRUE(read);
   const model::Sheet& sheet = *read->workbook.sheet(0);
@@ -140,7 +258,19 @@ TEST(RoundTrip, SharedFormulaGroupSavesAsItsCells) {
   auto grouped_bytes = write_xlsx(read->workbook, XlsxVariant::Xlsx);
   auto plain_bytes = write_xlsx(standalone, XlsxVariant::Xlsx);
   ASSERT_TRUE(grouped_bytes && plain_bytes);
-  EXPECT_TRUE(grouped_bytes->bytes == plain_bytes->bytes);
+  auto package = open_package(grouped_bytes->bytes);
+  ASSERT_TRUE(package);
+  auto part = read_part_bytes(*package, "xl/worksheets/sheet1.xml", 1u << 20);
+  ASSERT_TRUE(part && *part);
+  EXPECT_NE((*part)->find(R"(<c r="C1"><f t="shared" ref="C1:C5" si="0">A1*2</f><v>2</v></c>)"), std::string::npos);
+  EXPECT_NE((*part)->find(R"(<c r="C4"><f t="shared" si="0"/><v>8</v></c>)"), std::string::npos);
+
+  auto grouped_back = read_xlsx(grouped_bytes->bytes);
+  auto plain_back = read_xlsx(plain_bytes->bytes);
+  ASSERT_TRUE(grouped_back && plain_back);
+  expect_same_model(grouped_back->workbook, plain_back->workbook);
+  EXPECT_EQ(grouped_back->workbook.sheet(0)->cells.formula_at(4, 2).formula,
+            grouped_back->workbook.sheet(0)->cells.formula_at(0, 2).formula);
 }
 
 TEST(RoundTrip, SizesViewsNamesAndSettingsComeBack) {

@@ -19,11 +19,15 @@ bool all_default(const model::LineInfo& info) noexcept {
   return !info.hidden && !info.collapsed && !info.custom && info.outline == 0 && !info.size && !info.style;
 }
 
+bool tall_style(const model::Style& style) noexcept { return style.font.size > kBaseFontSize || style.align.wrap; }
+
+bool has_line_break(const core::Value& value) noexcept {
+  return value.is_text() && value.as_text().find('\n') != std::string_view::npos;
+}
+
 bool needs_measuring(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row) {
   for (auto entry : sheet.cells.iter_row_span(row, 0, core::kLastCol)) {
-    const model::Style& style = workbook.styles.get(entry.cell.style);
-    if (style.font.size > kBaseFontSize || style.align.wrap) return true;
-    if (entry.cell.value.is_text() && entry.cell.value.as_text().find('\n') != std::string_view::npos) return true;
+    if (tall_style(workbook.styles.get(entry.cell.style)) || has_line_break(entry.cell.value)) return true;
   }
   return false;
 }
@@ -94,6 +98,30 @@ float measured_height(const model::Workbook& workbook, const model::Sheet& sheet
 }
 
 }  // namespace
+
+std::vector<std::uint32_t> rows_needing_fit(const model::Workbook& workbook, const model::Sheet& sheet) {
+  std::vector<std::uint32_t> rows;
+  const auto add = [&rows](std::uint32_t row) {
+    if (rows.empty() || rows.back() != row) rows.push_back(row);
+  };
+  const auto styles = workbook.styles.styles();
+  const bool any_tall = styles.empty() ? tall_style(workbook.styles.get(0)) : std::ranges::any_of(styles, tall_style);
+  if (!any_tall) {
+    // Only a text with a line break can need a height: numbers are passed over a column
+    // run at a time and no group member's formula is made.
+    sheet.cells.read_runs(
+        core::RangeRef::whole_sheet(), [](const model::NumberRun&) { return true; },
+        [&](model::OtherCell&& cell) {
+          if (has_line_break(cell.value)) add(cell.row);
+          return true;
+        });
+    return rows;
+  }
+  for (const auto& entry : sheet.cells.iter_range_stored(core::RangeRef::whole_sheet())) {
+    if (tall_style(workbook.styles.get(entry.cell.style)) || has_line_break(entry.cell.value)) add(entry.row);
+  }
+  return rows;
+}
 
 // GCC 12 reports the disengaged std::optional<float> inside a copied LineInfo as possibly
 // uninitialised; the copy never reads it.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "tabulon/model/workbook.hpp"
 
@@ -21,5 +22,10 @@ inline constexpr float kMaxAutoRowHeight = 546.0f;
 /// Sets or clears the automatic height of one row from its stored cells; rows with a
 /// height set by the user are left alone. Copies the sheet on first write.
 void autofit_row_after_edit(model::Workbook& workbook, std::size_t sheet, std::uint32_t row);
+
+/// The rows of the sheet, ascending, whose stored cells can need more than the default
+/// height (a wrapped or larger-font style, a text with a line break); every other row's
+/// automatic height is the default. Makes no group member's formula.
+[[nodiscard]] std::vector<std::uint32_t> rows_needing_fit(const model::Workbook& workbook, const model::Sheet& sheet);
 
 }  // namespace tabulon::engine

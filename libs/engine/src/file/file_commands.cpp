@@ -178,7 +178,7 @@ EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
     return JsonValue();
   }
   const xlsx::FileKind kind = detect_kind(bytes);
-  auto opened = open_workbook_bytes(name, bytes, password);
+  auto opened = open_workbook_bytes(name, bytes, password, kind);
   if (!opened) return std::unexpected(opened.error());
   model::Workbook& workbook = opened->workbook;
   workbook.source_path.reset();

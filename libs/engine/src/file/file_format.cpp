@@ -1,7 +1,6 @@
 #include "file/file_format.hpp"
 
 #include <algorithm>
-#include <set>
 
 #include "core/row_fit.hpp"
 #include "file/html_export.hpp"
@@ -203,8 +202,12 @@ EngineResult<SavedBytes> workbook_bytes_for_path(const model::Workbook& workbook
 }
 
 EngineResult<OpenedWorkbook> import_workbook_bytes(std::string_view name, std::string_view bytes) {
+  return import_workbook_bytes(name, bytes, detect_kind(bytes));
+}
+
+EngineResult<OpenedWorkbook> import_workbook_bytes(std::string_view name, std::string_view bytes,
+                                                   xlsx::FileKind kind) {
   using xlsx::FileKind;
-  const FileKind kind = detect_kind(bytes);
   switch (kind) {
     case FileKind::Xlsx: return read_package(name, bytes);
     case FileKind::Xlsb: return not_available("import", name, "XLSB");
@@ -235,9 +238,11 @@ EngineResult<OpenedWorkbook> import_workbook_bytes(std::string_view name, std::s
 }
 
 EngineResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::string_view bytes,
-                                                 std::optional<std::string_view> password) {
-  if (detect_kind(bytes) != xlsx::FileKind::EncryptedOoxml) {
-    auto opened = import_workbook_bytes(name, bytes);
+                                                 std::optional<std::string_view> password,
+                                                 std::optional<xlsx::FileKind> kind) {
+  if (!kind) kind = detect_kind(bytes);
+  if (*kind != xlsx::FileKind::EncryptedOoxml) {
+    auto opened = import_workbook_bytes(name, bytes, *kind);
     if (opened) fit_rows_after_open(opened->workbook);
     return opened;
   }
@@ -265,10 +270,10 @@ EngineResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::str
 }
 
 void fit_rows_after_open(model::Workbook& workbook) {
+  // A row none of whose cells can need a height keeps what the file gave it: fitting it
+  // would clear its height and the file's larger one would be put back.
   for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
-    std::set<std::uint32_t> rows;
-    for (const auto& entry : workbook.sheets[s]->cells.iter()) rows.insert(entry.row);
-    for (const std::uint32_t row : rows) {
+    for (const std::uint32_t row : rows_needing_fit(workbook, *workbook.sheets[s])) {
       const auto& before = workbook.sheets[s]->rows;
       const auto it = before.find(row);
       const std::optional<float> stored = it == before.end() ? std::nullopt : it->second.size;

@@ -82,12 +82,18 @@ struct SavedBytes {
                                                                std::string_view path);
 
 /// Opens file bytes under a name (a file name or path), with a password for encrypted packages.
+/// `kind`: the bytes' `detect_kind`, when the caller has it already.
 [[nodiscard]] EngineResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::string_view bytes,
-                                                               std::optional<std::string_view> password);
+                                                               std::optional<std::string_view> password,
+                                                               std::optional<xlsx::FileKind> kind = std::nullopt);
 /// The reader dispatch for bytes that are not an encrypted package.
 [[nodiscard]] EngineResult<OpenedWorkbook> import_workbook_bytes(std::string_view name, std::string_view bytes);
+/// As above, for bytes whose `detect_kind` is `kind`.
+[[nodiscard]] EngineResult<OpenedWorkbook> import_workbook_bytes(std::string_view name, std::string_view bytes,
+                                                                 xlsx::FileKind kind);
 
-/// Fits the rows that hold cells, never lowering a stored height by more than half a pixel.
+/// Fits the rows whose cells can need a height (`rows_needing_fit`), never lowering a stored
+/// height by more than half a pixel; other rows keep what the file gave them.
 void fit_rows_after_open(model::Workbook& workbook);
 /// Names the first sheet after the file's stem, when that makes a valid name.
 void name_sheet_after_file(model::Workbook& workbook, std::string_view name);

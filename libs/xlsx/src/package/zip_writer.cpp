@@ -27,12 +27,12 @@ void put64(std::string& out, std::uint64_t v) {
   put32(out, v >> 32);
 }
 
-// Large entries are deflated in fixed 1 MiB pieces on up to four threads, each piece primed
+// Large entries are deflated in fixed 1 MiB pieces on up to sixteen threads, each piece primed
 // with the 32 KiB before it and ended on a byte boundary (a sync flush), so the pieces join
 // into one stream. The pieces are fixed, not the thread count, so the bytes are too.
 constexpr std::size_t kPiece = std::size_t{1} << 20;
 constexpr std::size_t kWindow = 32768;
-constexpr unsigned kMaxThreads = 4;
+constexpr unsigned kMaxThreads = 16;
 
 XlsxResult<std::string> deflate_piece(std::string_view data, std::size_t begin, std::size_t end,
                                       int level) {
@@ -102,7 +102,7 @@ XlsxStatus ZipWriter::add(std::string_view name, std::string_view data, Method m
   std::string packed;
   std::uint16_t method_code = 0;
   if (method == Method::Deflated) {
-    auto deflated = deflate_raw(data, level_);
+    auto deflated = deflate_raw(data, data.size() >= kLargeEntry ? std::min(level_, 3) : level_);
     if (!deflated) return std::unexpected(std::move(deflated).error());
     packed = std::move(*deflated);
     method_code = 8;

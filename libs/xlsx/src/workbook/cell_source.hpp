@@ -2,6 +2,7 @@
 // reading interface changes only this file.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -11,11 +12,13 @@
 
 namespace tabulon::xlsx::detail {
 
-/// The stored cells of a sheet in row-major order, read one at a time.
+/// The stored cells of a sheet in row-major order, read one at a time. A member of a
+/// formula group holds the group's shared formula, unshifted (`model::formula_for_cell`
+/// makes the member's own).
 class StoredCells {
  public:
   explicit StoredCells(const model::Sheet& sheet)
-      : range_(sheet.cells.iter()), it_(range_.begin()) {
+      : range_(sheet.cells.iter_range_stored(core::RangeRef::whole_sheet())), it_(range_.begin()) {
     load();
   }
 
@@ -50,6 +53,21 @@ class StoredCells {
 /// The bounds of the stored cells (style-only cells too), or nothing for an empty sheet.
 [[nodiscard]] inline std::optional<core::RangeRef> stored_bounds(const model::Sheet& sheet) noexcept {
   return sheet.cells.used_range();
+}
+
+/// Calls `visit(row, col, formula)` for every stored formula as stored (a group member's
+/// is its group's shared formula), band by band: rows ascending, columns within a band.
+template <class Visit>
+void for_each_stored_formula(const model::Sheet& sheet, Visit&& visit) {
+  for (const model::BandSlot& slot : sheet.cells.bands()) {
+    const std::uint32_t base = slot.index * model::kBandRows;
+    for (const model::BandColumn& column : slot.band->columns()) {
+      const model::ColumnInputs& in = *column.inputs;
+      std::size_t k = 0;
+      for (model::RowMask left = in.formulas; left != 0; left &= left - 1, ++k)
+        visit(base + static_cast<std::uint32_t>(std::countr_zero(left)), column.col, in.formula_data[k]);
+    }
+  }
 }
 
 /// The number of stored cells.

@@ -13,6 +13,7 @@
 #include "tabulon/core/value.hpp"
 #include "tabulon/model/sheet.hpp"
 #include "tabulon/xlsx/package.hpp"
+#include "tabulon/xlsx/workbook_reader.hpp"
 #include "workbook/reader_helpers.hpp"
 
 namespace tabulon::xlsx {
@@ -37,6 +38,7 @@ struct WorkbookReadContext {
 
   std::map<std::string, std::string> persons;  ///< person id -> display name
   std::uint32_t next_object_id = 1;  ///< ids of tables and drawing objects, counted up
+  ReadOptions options;
   std::uint64_t picture_bytes = 0;   ///< bytes of pictures read so far, against kMaxPictureBytesTotal
   /// The picture of each value-metadata entry (`vm` n is entry n - 1); empty entries keep
   /// the cell's own value.

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 
 #include "workbook/cell_source.hpp"
 #include "workbook/sheet_writer.hpp"
@@ -72,6 +73,15 @@ std::uint32_t style_or_default(std::uint32_t style, std::size_t style_count) {
   return style < style_count ? style : 0;
 }
 
+// A formula group written as one shared formula: its first member in row order carries the
+// text and the bounds of the members, the others only the group's index.
+struct SharedGroup {
+  core::RangeRef bounds;
+  std::size_t members = 0;
+  std::optional<std::uint32_t> index;  // once the first member is written
+  bool each_alone = false;             // dynamic-array groups: every member writes its text
+};
+
 struct SheetDataWriter {
   const model::Workbook& workbook;
   std::size_t sheet_index;
@@ -80,6 +90,69 @@ struct SheetDataWriter {
   PackageWriter& package;
   std::string& out;
   std::size_t style_count = workbook.styles.size();
+  std::unordered_map<const model::Formula*, SharedGroup> groups{};
+  std::uint32_t next_shared_index = 0;
+
+  // The groups with more than one member the cells below will write, and their bounds.
+  void find_groups() {
+    for_each_stored_formula(sheet, [&](std::uint32_t row, std::uint32_t col, const model::FormulaPtr& formula) {
+      if (!formula || !formula->anchor || !formula->cached || prepared.header_names.contains({row, col})) return;
+      SharedGroup& group = groups[formula.get()];
+      core::RangeRef& b = group.bounds;
+      if (group.members++ == 0) {
+        b = core::RangeRef::single({row, col});
+        return;
+      }
+      b.start.row = std::min(b.start.row, row);
+      b.end.row = std::max(b.end.row, row);
+      b.start.col = std::min(b.start.col, col);
+      b.end.col = std::max(b.end.col, col);
+    });
+    std::erase_if(groups, [](const auto& entry) { return entry.second.members < 2; });
+  }
+
+  // Writes the formula of a group member as a shared formula, when it can be one: the "<f>"
+  // element, after the cell's value type. False when the member writes its own text.
+  bool write_shared_member(std::uint32_t row, std::uint32_t col, const model::FormulaPtr& stored,
+                           const Value& value) {
+    const auto it = groups.find(stored.get());
+    if (it == groups.end() || it->second.each_alone) return false;
+    SharedGroup& group = it->second;
+    if (!sheet.spill_areas.empty() && sheet.spill_areas.contains({row, col})) return false;
+    model::FormulaPtr own;
+    if (!group.index) {
+      own = model::formula_for_cell(stored, row, col);
+      core::RangeRef ignored{};
+      if (is_dynamic(row, col, *own, ignored)) {
+        group.each_alone = true;
+        return false;
+      }
+      group.index = next_shared_index++;
+    }
+    write_value_type(value);
+    out += "><f t=\"shared\"";
+    if (own) {
+      out += " ref=\"" + group.bounds.to_a1() + "\" si=\"";
+      append_uint(out, *group.index);
+      out += "\">" + xml_escape_text(cell_formula_to_file(*own)) + "</f>";
+    } else {
+      out += " si=\"";
+      append_uint(out, *group.index);
+      out += "\"/>";
+    }
+    write_value_element(value);
+    out += "</c>";
+    return true;
+  }
+
+  void write_value_type(const Value& value) {
+    switch (value.kind()) {
+      case core::ValueKind::Text: out += " t=\"str\""; break;
+      case core::ValueKind::Bool: out += " t=\"b\""; break;
+      case core::ValueKind::Error: out += " t=\"e\""; break;
+      default: break;
+    }
+  }
 
   void write_row_open(std::uint32_t row, const model::LineInfo* info) {
     out += "<row r=\"";
@@ -167,6 +240,12 @@ struct SheetDataWriter {
       append_uint(out, style);
       out += '"';
     }
+    model::FormulaPtr own;  // a group member's own formula, made only when it is written alone
+    if (formula != nullptr && formula->anchor) {
+      if (write_shared_member(row, col, cell->formula, value)) return;
+      own = model::formula_for_cell(cell->formula, row, col);
+      formula = own.get();
+    }
     if (formula != nullptr) {
       core::RangeRef reference{};
       const bool dynamic = is_dynamic(row, col, *formula, reference);
@@ -174,12 +253,7 @@ struct SheetDataWriter {
         out += " cm=\"1\"";
         package.dynamic_array_written = true;
       }
-      switch (value.kind()) {
-        case core::ValueKind::Text: out += " t=\"str\""; break;
-        case core::ValueKind::Bool: out += " t=\"b\""; break;
-        case core::ValueKind::Error: out += " t=\"e\""; break;
-        default: break;
-      }
+      write_value_type(value);
       out += '>';
       const std::string text = xml_escape_text(cell_formula_to_file(*formula));
       if (formula->array || dynamic) {
@@ -245,6 +319,7 @@ struct SheetDataWriter {
 
   void run() {
     constexpr std::uint32_t kNone = UINT32_MAX;
+    find_groups();
     StoredCells stored(sheet);
     const std::vector<core::CellRef> extras = extra_positions();
     std::size_t extra = 0;

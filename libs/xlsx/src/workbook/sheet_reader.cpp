@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "workbook/read_context.hpp"
 #include "workbook/records/sheet_records.hpp"
 #include "xml/text_numbers.hpp"
+#include "xml/xml_input.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/core/unicode.hpp"
@@ -74,9 +76,23 @@ class ArrayIndex {
   std::uint32_t pruned_at_ = 0;
 };
 
+// The rows a reader of one piece of a sheet's data may meet, and what it found that only
+// a reading of the whole sheet can settle (then the piece is thrown away).
+struct PieceRows {
+  std::uint32_t first = 0, end = 0;  // [first, end), whole bands
+  bool unsure = false;
+  std::vector<std::string> warnings;  // given to the workbook in piece order
+  // Members of shared formulas whose master this piece had not met, in reading order.
+  struct Pending {
+    std::uint32_t row = 0, col = 0, si = 0;
+  };
+  std::vector<Pending> pending;
+};
+
 class SheetReader {
  public:
-  SheetReader(WorkbookReadContext& context, model::Sheet& sheet) : ctx_(context), sheet_(sheet), sink_(sheet) {}
+  SheetReader(WorkbookReadContext& context, model::Sheet& sheet, PieceRows* piece = nullptr)
+      : ctx_(context), sheet_(sheet), sink_(sheet), piece_(piece) {}
 
   // Whether a child of the row being parsed is worth keeping until the row ends: a cell past
   // the grid's last column (or with a reference that does not read) is dropped and counted
@@ -104,6 +120,10 @@ class SheetReader {
     filter_next_col_ = 0;  // the next row's cells are filtered from its first column
     ++rows_seen_;
     std::uint32_t index = 0;
+    if (piece_ != nullptr) {
+      const auto r = row.attr_u32("r");
+      if (!r || *r == 0 || *r - 1 < piece_->first || *r - 1 >= piece_->end) return give_up();
+    }
     if (auto r = row.attr_u32("r")) {
       if (*r == 0 || *r > kMaxRow + 1) {
         ++dropped_;
@@ -131,7 +151,57 @@ class SheetReader {
   std::uint64_t rows_seen() const { return rows_seen_; }
   std::uint64_t dropped() const { return dropped_; }
 
+  // The formula of a shared formula's member at (row, col).
+  FormulaPtr member_formula(const SharedMaster& master, std::uint32_t row, std::uint32_t col) {
+    if (!master.tree) {
+      // Parsing the master's text unshifted would point the cell at the master's cells.
+      warn("a shared formula's master could not be read; its cells show #NAME?");
+      return model::share(Formula::from_expr(formula::Expr::error(core::CellError::Name)));
+    }
+    if (master.same_everywhere) return master.same_everywhere;
+    const std::int64_t dr = std::int64_t{row} - master.row;
+    const std::int64_t dc = std::int64_t{col} - master.col;
+    if (master.group && master.legacy == master.group->legacy && master.reach.allows(dr, dc)) return master.group;
+    return make_formula(master.tree->clone().offset_references(dr, dc), {}, !master.legacy);
+  }
+
+  // The shared-formula masters in force at the end of what this reader read.
+  const std::unordered_map<std::uint32_t, SharedMaster>& masters() const { return masters_; }
+
+  // A piece's reader handed over to the whole sheet's: its row settings and heights after
+  // those read before it.
+  void take_rows_of(SheetReader& piece) {
+    rows_seen_ += piece.rows_seen_;
+    dropped_ += piece.dropped_;
+    row_heights_.insert(row_heights_.end(), piece.row_heights_.begin(), piece.row_heights_.end());
+    for (auto& [index, info] : piece.sheet_.rows) sheet_.rows[index] = std::move(info);
+    for (auto& [at, picture] : piece.sheet_.cell_pictures) sheet_.cell_pictures[at] = std::move(picture);
+  }
+
  private:
+  XlsxStatus give_up() {
+    piece_->unsure = true;
+    return std::unexpected(XlsxError::xml("piece needs the whole sheet"));
+  }
+
+  // A text read for a cell, as the context cuts it; a piece leaves an over-long text (and
+  // its warning) to the whole pass.
+  Value cell_text(std::string text) {
+    if (piece_ != nullptr && text.size() > 32'767) {
+      piece_->unsure = true;
+      return Value::text_from_string(std::move(text));
+    }
+    return ctx_.cell_text(std::move(text));
+  }
+
+  void warn(std::string text) {
+    if (piece_ != nullptr) {
+      add_warning(piece_->warnings, std::move(text));
+    } else {
+      ctx_.warn(std::move(text));
+    }
+  }
+
   void read_row_settings(const XmlElement& row, std::uint32_t index) {
     model::LineInfo info;
     if (auto ht = attr_f64_first(row, "ht")) {
@@ -166,6 +236,10 @@ class SheetReader {
       ++dropped_;
       return;
     }
+    if (piece_ != nullptr && (row < piece_->first || row >= piece_->end)) {
+      piece_->unsure = true;
+      return;
+    }
     next_col = col + 1;
 
     Cell cell;
@@ -178,7 +252,7 @@ class SheetReader {
       if (vm && *vm >= 1 && *vm <= ctx_.value_pictures.size() && ctx_.value_pictures[*vm - 1])
         sheet_.cell_pictures[{row, col}] = ctx_.value_pictures[*vm - 1];
       else
-        ctx_.warn("some cells have unsupported or missing value metadata; kept their scalar fallback (cell pictures may be missing)");
+        warn("some cells have unsupported or missing value metadata; kept their scalar fallback (cell pictures may be missing)");
     }
     if (const XmlElement* f = c.child("f")) cell.formula = read_formula(*f, c.attr_raw("cm").has_value(), row, col);
     if (!cell.formula && arrays_.covers_member(row, col)) cell.value = Value();
@@ -189,25 +263,25 @@ class SheetReader {
     const std::string_view type = c.attr_raw("t").value_or("n");
     const XmlElement* v = c.child("v");
     if (type == "inlineStr")
-      if (const XmlElement* is = c.child("is")) return ctx_.cell_text(string_item_text(*is));
+      if (const XmlElement* is = c.child("is")) return cell_text(string_item_text(*is));
     if (v == nullptr) return Value();
     const std::string_view text = core::trim_white_space(v->text);
     if (type == "s") {
       auto index = read_plain_unsigned<std::uint32_t>(text);
       if (!index) return Value();
       if (*index >= ctx_.shared_strings.size()) {
-        ctx_.warn("some cells refer to missing shared strings");
+        warn("some cells refer to missing shared strings");
         return Value();
       }
       return ctx_.shared_strings[*index];
     }
-    if (type == "str" || type == "inlineStr") return ctx_.cell_text(decode_xstring_escapes(v->text));
+    if (type == "str" || type == "inlineStr") return cell_text(decode_xstring_escapes(v->text));
     if (type == "b") return Value::boolean(text == "1" || text == "true" || text == "TRUE");
     if (type == "e") return Value::error(core::CellError::from_text(text).value_or(core::CellError::Value));
     if (type == "d") {
       auto serial = parse_iso_datetime(text, ctx_.date_system);
       if (!serial) {
-        if (!text.empty()) ctx_.warn("some date cells could not be read");
+        if (!text.empty()) warn("some date cells could not be read");
         return Value();
       }
       if (!std::isfinite(*serial)) return Value::error(core::CellError::Num);
@@ -216,7 +290,7 @@ class SheetReader {
     if (text.empty()) return Value();
     auto number = read_finite(text);
     if (!number) {
-      ctx_.warn("some numeric cells could not be read");
+      warn("some numeric cells could not be read");
       return Value();
     }
     return Value::number(*number == 0 ? 0.0 : *number);
@@ -267,26 +341,19 @@ class SheetReader {
         return formula;
       }
       auto it = masters_.find(*si);
-      if (it == masters_.end()) {
-        ctx_.warn("a shared formula refers to a missing master cell; kept the cached value");
+      if (it == masters_.end() && piece_ != nullptr) {
+        // The master may be in an earlier piece: the joining gives the cell its formula.
+        piece_->pending.push_back({row, col, *si});
         return nullptr;
       }
-      const SharedMaster& master = it->second;
-      if (!master.tree) {
-        // Parsing the master's text unshifted would point the cell at the master's cells.
-        ctx_.warn("a shared formula's master could not be read; its cells show #NAME?");
-        return model::share(Formula::from_expr(formula::Expr::error(core::CellError::Name)));
+      if (it == masters_.end()) {
+        warn("a shared formula refers to a missing master cell; kept the cached value");
+        return nullptr;
       }
-      if (master.same_everywhere) return master.same_everywhere;
-      const std::int64_t dr = std::int64_t{row} - master.row;
-      const std::int64_t dc = std::int64_t{col} - master.col;
-      if (master.group && master.legacy == master.group->legacy && master.reach.allows(dr, dc)) return master.group;
-      auto shifted = master.tree->clone().offset_references(static_cast<std::int64_t>(row) - master.row,
-                                                            static_cast<std::int64_t>(col) - master.col);
-      return make_formula(std::move(shifted), text, !master.legacy);
+      return member_formula(it->second, row, col);
     }
     if (kind == "dataTable") {
-      ctx_.warn("what-if data tables are not supported; kept their values");
+      warn("what-if data tables are not supported; kept their values");
       return nullptr;
     }
     if (kind == "array") {
@@ -295,6 +362,7 @@ class SheetReader {
       if (auto ref = f.attr_raw("ref"))
         if (auto parsed = core::RangeRef::parse_a1(*ref)) range = *parsed;
       if (range.start != range.end) arrays_.add(range);
+      if (piece_ != nullptr && range.end.row >= piece_->end) piece_->unsure = true;
       // The file's own parse, as for other formulas: text parsed from the model form
       // would miss what only the file form names (a spill after a call, say).
       auto tree = parse_file_formula(text);
@@ -327,10 +395,10 @@ class SheetReader {
     if (row == 0 || run.row != row - 1 || run.dynamic != dynamic) return nullptr;
     const std::int64_t dr = run.formula->is_group() ? std::int64_t{row} - run.formula->anchor->row : 1;
     if (run.formula->is_group() && !run.reach.allows(dr, 0)) return nullptr;
-    formula::Expr moved = run.formula->cached->clone().offset_references(dr, 0);
-    if (moved.to_text() != text) return nullptr;
+    if (!prints_as(*run.formula->cached, dr, 0, text)) return nullptr;
     if (!run.formula->is_group()) {
-      const model::SharedExpr tree = std::make_shared<const formula::Expr>(std::move(moved));
+      const model::SharedExpr tree =
+          std::make_shared<const formula::Expr>(run.formula->cached->clone().offset_references(dr, 0));
       run.reach = model::group_reach(*tree);
       run.formula = model::make_group(tree, {row, col}, !dynamic);
     }
@@ -356,13 +424,11 @@ class SheetReader {
   FormulaPtr shifted_previous(std::string_view text, bool dynamic, std::uint32_t row, std::uint32_t col) {
     if (!previous_ || previous_dynamic_ != dynamic) return nullptr;
     if (!previous_relative_) return previous_->text == text ? previous_ : nullptr;
-    formula::Expr moved = previous_->cached->clone().offset_references(
-        static_cast<std::int64_t>(row) - previous_row_, static_cast<std::int64_t>(col) - previous_col_);
-    std::string printed = moved.to_text();
-    if (printed != text) return nullptr;
+    const std::int64_t dr = std::int64_t{row} - previous_row_, dc = std::int64_t{col} - previous_col_;
+    if (!prints_as(*previous_->cached, dr, dc, text)) return nullptr;
     Formula out;
-    out.text = std::move(printed);
-    out.cached = std::make_shared<const formula::Expr>(std::move(moved));
+    out.text = text;
+    out.cached = std::make_shared<const formula::Expr>(previous_->cached->clone().offset_references(dr, dc));
     out.legacy = !dynamic;
     out.dynamic_form = dynamic;
     FormulaPtr formula = model::share(std::move(out));
@@ -370,6 +436,13 @@ class SheetReader {
     previous_row_ = row;
     previous_col_ = col;
     return formula;
+  }
+
+  // Whether the tree moved by (dr, dc) prints as the text; the tree is not copied.
+  bool prints_as(const formula::Expr& tree, std::int64_t dr, std::int64_t dc, std::string_view text) {
+    printed_.clear();
+    tree.write_text_moved(printed_, dr, dc);
+    return printed_ == text;
   }
 
   // Only a formula whose model text is its file text can stand for the next one.
@@ -385,6 +458,7 @@ class SheetReader {
   WorkbookReadContext& ctx_;
   model::Sheet& sheet_;
   CellSink sink_;
+  PieceRows* piece_;  // set when reading one piece of the sheet's data
   std::unordered_map<std::uint32_t, SharedMaster> masters_;
   ArrayIndex arrays_;
   // Per column, the run of repeated formulas the next row may join: its group, or the
@@ -396,6 +470,7 @@ class SheetReader {
     model::GroupReach reach;  // when `formula` is a group
   };
   std::unordered_map<std::uint32_t, ColumnRun> column_runs_;
+  std::string printed_;  // reused by prints_as
   FormulaPtr previous_;
   bool previous_dynamic_ = false;
   bool previous_relative_ = false;
@@ -526,6 +601,137 @@ std::size_t end_of_last_row(std::string_view xml) {
   return 0;
 }
 
+constexpr unsigned kMostPieces = 16;
+constexpr std::uint32_t kBand = 64;  // the cell store's band height: pieces start at band starts
+
+// A row start tag at `at` ("<row" then a space) whose r= is the first row of a band: its
+// 0-based index, else nothing.
+std::optional<std::uint32_t> band_start_row(std::string_view xml, std::size_t at) {
+  const std::size_t close = xml.find('>', at);
+  if (close == std::string_view::npos) return std::nullopt;
+  const std::string_view tag = xml.substr(at, close - at);
+  const std::size_t r = tag.find(" r=\"");
+  if (r == std::string_view::npos) return std::nullopt;
+  const std::size_t digits = r + 4;
+  const std::size_t quote = tag.find('"', digits);
+  if (quote == std::string_view::npos) return std::nullopt;
+  const auto number = read_plain_unsigned<std::uint32_t>(tag.substr(digits, quote - digits));
+  if (!number || *number == 0 || *number > kMaxRow + 1 || (*number - 1) % kBand != 0) return std::nullopt;
+  return *number - 1;
+}
+
+// Whether "<" then `mark` (a comment, section or instruction) occurs: the mark is rare in
+// sheet data and "<" is not, so the scan looks for the mark.
+bool has_markup_after_lt(std::string_view bytes, char mark) {
+  for (std::size_t at = bytes.find(mark); at != std::string_view::npos; at = bytes.find(mark, at + 1))
+    if (at > 0 && bytes[at - 1] == '<') return true;
+  return false;
+}
+
+struct Piece {
+  std::size_t begin = 0, end = 0;  // bytes of the XML
+  PieceRows rows;
+};
+
+// The rows of the sheet's data cut at band starts into about `parts` pieces of bytes; empty
+// when the data cannot be cut safely (no plain <sheetData>, markup other than elements).
+std::vector<Piece> cut_rows(std::string_view xml, unsigned parts) {
+  std::vector<Piece> pieces;
+  const std::size_t open = xml.find("<sheetData>");
+  const std::size_t close = xml.rfind("</sheetData>");
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return pieces;
+  const std::size_t begin = open + 11;
+  std::vector<std::pair<std::size_t, std::uint32_t>> cuts;  // byte, first row
+  const std::size_t first = xml.find("<row ", begin);
+  if (first == std::string_view::npos || first >= close) return pieces;
+  const auto first_row = band_start_row(xml, first);
+  cuts.emplace_back(begin, first_row ? *first_row : 0);
+  const std::size_t step = (close - begin) / parts;
+  for (unsigned k = 1; k < parts; ++k) {
+    std::size_t at = std::max(begin + k * step, cuts.back().first + 1);
+    // Look at most a band's worth of rows ahead for the next band start.
+    for (int tries = 0; tries < 2 * static_cast<int>(kBand) + 2; ++tries) {
+      at = xml.find("<row ", at);
+      if (at == std::string_view::npos || at >= close) break;
+      if (auto row = band_start_row(xml, at); row && *row > cuts.back().second) {
+        cuts.emplace_back(at, *row);
+        break;
+      }
+      ++at;
+    }
+  }
+  if (cuts.size() < 2) return pieces;
+  for (std::size_t i = 0; i < cuts.size(); ++i) {
+    Piece piece;
+    piece.begin = cuts[i].first;
+    piece.end = i + 1 < cuts.size() ? cuts[i + 1].first : close;
+    piece.rows.first = i == 0 ? 0 : cuts[i].second;
+    piece.rows.end = i + 1 < cuts.size() ? cuts[i + 1].second : kMaxRow + 1;
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
+// Reads the rows of a large sheet in pieces on several threads and joins them into the
+// sheet, as reading them in one pass would. False, with the sheet and reader untouched,
+// when some piece found what only the whole pass settles (an array reaching past it, a
+// shared formula's master in no earlier piece, rows out of order, other markup, damage).
+bool read_rows_in_pieces(WorkbookReadContext& ctx, std::string_view xml, model::Sheet& sheet, SheetReader& whole) {
+  const unsigned threads = std::min(ctx.options.threads != 0 ? ctx.options.threads
+                                                             : std::max(1u, std::thread::hardware_concurrency()),
+                                     kMostPieces);
+  const auto parts =
+      static_cast<unsigned>(std::min<std::size_t>(threads, xml.size() / std::max<std::size_t>(ctx.options.piece_bytes, 1)));
+  if (parts < 2) return false;
+  std::vector<Piece> pieces = cut_rows(xml, parts);
+  if (pieces.size() < 2) return false;
+  std::vector<model::Sheet> sheets(pieces.size());
+  std::vector<std::optional<SheetReader>> readers(pieces.size());
+  {
+    std::vector<std::jthread> workers;
+    workers.reserve(pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      workers.emplace_back([&, i] {
+        Piece& piece = pieces[i];
+        const std::string_view bytes = xml.substr(piece.begin, piece.end - piece.begin);
+        if (has_markup_after_lt(bytes, '!') || has_markup_after_lt(bytes, '?')) {
+          piece.rows.unsure = true;
+          return;
+        }
+        SheetReader& reader = readers[i].emplace(ctx, sheets[i], &piece.rows);
+        static constexpr std::string_view kRow[] = {"row"};
+        auto root = parse_xml_fragment(
+            bytes, kRow, [&](XmlElement&& row) { return reader.read_row(row); },
+            [&](const XmlElement& child) { return reader.keep_row_child(child); });
+        if (!root || !root->children.empty()) piece.rows.unsure = true;
+      });
+    }
+  }
+  for (const Piece& piece : pieces)
+    if (piece.rows.unsure) return false;
+  // Members whose master came in an earlier piece take the master in force where that piece
+  // ended, as one pass would have; a master found nowhere sends the sheet to one pass.
+  std::unordered_map<std::uint32_t, SharedMaster> known;
+  std::vector<std::unordered_map<std::uint32_t, SharedMaster>> known_at(pieces.size());
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    for (const PieceRows::Pending& member : pieces[i].rows.pending)
+      if (!known.contains(member.si)) return false;
+    if (!pieces[i].rows.pending.empty()) known_at[i] = known;
+    for (const auto& [si, master] : readers[i]->masters()) known[si] = master;
+  }
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (!sheet.cells.append_bands(std::move(sheets[i].cells))) return false;  // cannot happen: rows were checked
+    whole.take_rows_of(*readers[i]);
+    for (std::string& warning : pieces[i].rows.warnings) ctx.warn(std::move(warning));
+    for (const PieceRows::Pending& member : pieces[i].rows.pending) {
+      model::Cell cell = sheet.cells.get(member.row, member.col).value_or(model::Cell{});
+      cell.formula = whole.member_formula(known_at[i].at(member.si), member.row, member.col);
+      sheet.cells.set(member.row, member.col, std::move(cell));
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 core::Value WorkbookReadContext::cell_text(std::string text) {
@@ -557,9 +763,22 @@ XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_vi
   SheetReader reader(ctx, sheet);
   const std::string& xml = zip_damage ? salvaged : **bytes;
   static constexpr std::string_view kIntercepted[] = {"row"};
-  auto root = parse_xml(
-      xml, kIntercepted, [&](XmlElement&& row) { return reader.read_row(row); },
-      [&](const XmlElement& child) { return reader.keep_row_child(child); });
+  XlsxResult<XmlElement> root = std::unexpected(XlsxError::xml("not read"));
+  std::string storage;
+  auto decoded = detail::decode_xml_input(xml, storage);
+  if (!zip_damage && decoded && storage.empty() && read_rows_in_pieces(ctx, *decoded, sheet, reader)) {
+    // The rows are in; the rest of the part is read around them.
+    const std::size_t open = decoded->find("<sheetData>") + 11;
+    const std::size_t close = decoded->rfind("</sheetData>");
+    std::string rest;
+    rest.reserve(decoded->size() - (close - open));
+    rest.append(decoded->substr(0, open)).append(decoded->substr(close));
+    root = parse_xml(rest, kIntercepted, [&](XmlElement&& row) { return reader.read_row(row); });
+  } else {
+    root = parse_xml(
+        xml, kIntercepted, [&](XmlElement&& row) { return reader.read_row(row); },
+        [&](const XmlElement& child) { return reader.keep_row_child(child); });
+  }
   const std::string& sheet_name = sheet.name;
   if (zip_damage && root) root = std::unexpected(*zip_damage);  // whole-looking XML is still cut
   if (!root) {

@@ -301,10 +301,11 @@ XlsxStatus read_macros(WorkbookReadContext& ctx, std::span<const Relationship> r
 
 }  // namespace
 
-XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes) {
+XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions& options) {
   auto package = open_package(bytes);
   if (!package) return std::unexpected(package.error());
   WorkbookReadContext ctx(*package);
+  ctx.options = options;
   ctx.palette.assign(default_indexed_palette().begin(), default_indexed_palette().end());
 
   auto root_rels = read_part_relationships(*package, "");

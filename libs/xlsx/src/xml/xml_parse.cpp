@@ -141,6 +141,13 @@ class TreeBuilder {
     stack_.reserve(16);
   }
 
+  // The input's elements become the children of an unnamed root, already open.
+  void open_fragment_root() {
+    root_.emplace();
+    root_complete_ = true;
+    stack_.push_back({&*root_, 0});
+  }
+
   XlsxResult<XmlElement> run() {
     const std::size_t n = in_.size();
     while (pos_ < n) {
@@ -493,6 +500,13 @@ XlsxResult<XmlElement> parse_xml(std::string_view bytes,
   auto input = detail::decode_xml_input(bytes, storage);
   if (!input) return std::unexpected(std::move(input).error());
   return TreeBuilder(*input, intercepted, visitor, keep_child).run();
+}
+
+XlsxResult<XmlElement> parse_xml_fragment(std::string_view bytes, std::span<const std::string_view> intercepted,
+                                          const XmlVisitor& visitor, const XmlChildFilter& keep_child) {
+  TreeBuilder builder(bytes, intercepted, visitor, keep_child);
+  builder.open_fragment_root();
+  return builder.run();
 }
 
 }  // namespace tabulon::xlsx

@@ -150,6 +150,9 @@ class Expr {
   std::string to_text() const;
   /// Appends the formula text of the tree to `out`.
   void write_text(std::string& out) const;
+  /// Appends the text `clone().offset_references(row_delta, col_delta).to_text()` would
+  /// give, without copying the tree: how a group member's text is printed or compared.
+  void write_text_moved(std::string& out, std::int64_t row_delta, std::int64_t col_delta) const;
 
   // Traversals.
   /// Calls the visitor on every node, parents before children.

@@ -104,6 +104,10 @@ struct Reference {
   friend bool operator==(const Reference&, const Reference&) = default;
 };
 
+/// The reference with the deltas added to its relative parts; nothing when a part would
+/// leave the sheet.
+std::optional<Reference> offset_reference(Reference ref, std::int64_t row_delta, std::int64_t col_delta);
+
 /// The bounds of the area with the deltas added to its relative parts; nothing when a part
 /// would leave the sheet.
 std::optional<RefBounds> moved_bounds(const RefArea& area, std::int64_t row_delta, std::int64_t col_delta) noexcept;

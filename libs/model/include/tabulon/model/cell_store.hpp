@@ -159,6 +159,9 @@ class CellStore {
   /// Stores the cell as `set` does, at memory speed while cells arrive in row-major order
   /// (the file readers' bulk path); out of order it falls back to `set`.
   void append(std::uint32_t row, std::uint32_t col, Cell cell);
+  /// Moves every band of `later` to the end of this store when all of them come after its
+  /// last band (a sheet read in pieces, joined); false, and nothing moved, otherwise.
+  bool append_bands(CellStore&& later);
   /// Writes the (normalised) rectangle row-major: `make(row, col, style)`, given the style
   /// of the cell stored there if one is, returns the cell to store (a blank one removes it)
   /// or nothing to leave the position alone. One band lookup and copy per band.

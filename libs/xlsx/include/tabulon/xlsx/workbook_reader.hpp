@@ -6,6 +6,7 @@
 //   for (const auto& w : imported->warnings) note(w);
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +22,18 @@ struct ImportedWorkbook {
   std::vector<std::string> warnings;
 };
 
+/// How the rows of large sheets are read. Whatever the settings, the workbook read is the
+/// same: a piece whose rows depend on another in a way the joining cannot settle (an array
+/// reaching into it) sends the sheet back to one pass.
+struct ReadOptions {
+  /// Sheets whose XML has at least this many bytes are read in pieces cut at row bands.
+  std::size_t piece_bytes = std::size_t{4} << 20;
+  /// Threads reading pieces: 0 for one per hardware thread (at most 16); 1 for one pass.
+  unsigned threads = 0;
+};
+
 /// Reads the whole package. Damaged or missing secondary parts become warnings; only a
 /// package without a workbook, or one past a size limit, is an error.
-[[nodiscard]] XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes);
+[[nodiscard]] XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions& options = {});
 
 }  // namespace tabulon::xlsx

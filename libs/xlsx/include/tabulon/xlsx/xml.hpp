@@ -76,6 +76,14 @@ inline constexpr std::size_t kMaxXmlDepth = 256;
                                                const XmlVisitor& visitor = {},
                                                const XmlChildFilter& keep_child = {});
 
+/// As `parse_xml`, for a run of sibling elements cut from inside a document (the rows of a
+/// sheet's data, read in pieces): they are parsed as the children of an unnamed root, which
+/// is the result.
+[[nodiscard]] XlsxResult<XmlElement> parse_xml_fragment(std::string_view bytes,
+                                                        std::span<const std::string_view> intercepted,
+                                                        const XmlVisitor& visitor,
+                                                        const XmlChildFilter& keep_child = {});
+
 /// The text of a string item (`si`, `is`, a note's `text`): `t` children and the `t` children
 /// of `r` runs, joined, then `_xHHHH_` escapes decoded.
 [[nodiscard]] std::string string_item_text(const XmlElement& element);

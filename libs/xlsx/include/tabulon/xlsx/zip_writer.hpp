@@ -6,6 +6,7 @@
 //   std::string archive = std::move(zip).finish();
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,8 +19,11 @@ class ZipWriter {
  public:
   enum class Method : std::uint8_t { Stored, Deflated };
 
-  /// Deflate level 1 (fastest) to 9 (smallest).
+  /// Deflate level 1 (fastest) to 9 (smallest). Entries of `kLargeEntry` bytes or more use
+  /// at most level 3: on generated sheet data the higher levels take several times as long
+  /// for about a tenth less size.
   explicit ZipWriter(int deflate_level = 6) : level_(deflate_level) {}
+  static constexpr std::size_t kLargeEntry = std::size_t{16} << 20;
 
   /// Appends an entry. An entry of 4 GiB or more is refused with TooLarge.
   [[nodiscard]] XlsxStatus add(std::string_view name, std::string_view data,

@@ -1,0 +1,162 @@
+// The file path as a user meets it, over the books bench/files/make_books.py writes (into
+// $TABULON_BOOKS, default /tmp/tabulon_books; a missing book skips its cases):
+//   Open      file bytes -> open command -> recalculated model (what `tabulon-cli info` does)
+//   Engine    the same bytes read into the model and recalculated, nothing else: the floor
+//   Recalc    a full recalculation of the opened model
+//   Save      the model saved as .xlsx through the command path
+//   Csv       the model saved as CSV (what `tabulon-cli convert x.xlsx x.csv` adds to Open)
+// Each reports the peak of live heap bytes during the case (peak_MiB) and per cell (B/cell).
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../support/alloc_counter.hpp"
+#include "../support/check.hpp"
+#include "tabulon/calc/recalc.hpp"
+#include "tabulon/engine/engine.hpp"
+#include "tabulon/engine/headless.hpp"
+#include "tabulon/xlsx/workbook_reader.hpp"
+
+namespace {
+
+using namespace tabulon;
+using namespace tabulon::engine;
+
+const char* const kBooks[] = {"sums", "chain", "mix", "big100000", "big300000", "big500000", "big"};
+
+std::filesystem::path book_path(std::int64_t book) {
+  const char* dir = std::getenv("TABULON_BOOKS");
+  return std::filesystem::path(dir != nullptr ? dir : "/tmp/tabulon_books") / (std::string(kBooks[book]) + ".xlsx");
+}
+
+std::string scratch(const char* name) {
+  return (std::filesystem::temp_directory_path() /
+          (std::string("tabulon_path_bench_") + std::to_string(::getpid()) + "_" + name))
+      .string();
+}
+
+std::string read_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool have_book(benchmark::State& state) {
+  if (std::filesystem::exists(book_path(state.range(0)))) return true;
+  state.SkipWithError("book missing: run bench/files/make_books.py --scale");
+  return false;
+}
+
+std::size_t cell_count(const model::Workbook& workbook) {
+  std::size_t cells = 0;
+  for (std::size_t s = 0; s < workbook.sheet_count(); ++s) cells += workbook.sheet(s)->cells.size();
+  return cells;
+}
+
+void report(benchmark::State& state, std::int64_t peak, std::size_t cells) {
+  state.SetLabel(kBooks[state.range(0)]);
+  state.counters["cells"] = static_cast<double>(cells);
+  state.counters["peak_MiB"] = static_cast<double>(peak) / 1048576.0;
+  state.counters["B/cell"] = cells ? static_cast<double>(peak) / static_cast<double>(cells) : 0.0;
+  state.counters["ns/cell"] = benchmark::Counter(static_cast<double>(cells) * static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+Engine open_book(const std::filesystem::path& path) {
+  auto engine = open_input_workbook(path.string(), [](std::string_view) {});
+  tabulon::bench::abort_if(!engine, "open");
+  return std::move(*engine);
+}
+
+const model::Workbook& active(Engine& engine) { return *(*engine.active_document())->workbook; }
+
+void BM_Open(benchmark::State& state) {
+  if (!have_book(state)) return;
+  std::int64_t peak = 0;
+  std::size_t cells = 0;
+  for (auto _ : state) {
+    const std::int64_t before = tabulon::bench::restart_peak();
+    Engine engine = open_book(book_path(state.range(0)));
+    peak = std::max(peak, tabulon::bench::peak_live_bytes() - before);
+    cells = cell_count(active(engine));
+    state.PauseTiming();  // freeing the model is not part of opening it
+    { Engine gone = std::move(engine); }
+    state.ResumeTiming();
+  }
+  report(state, peak, cells);
+}
+
+void BM_Engine(benchmark::State& state) {
+  if (!have_book(state)) return;
+  std::int64_t peak = 0;
+  std::size_t cells = 0;
+  for (auto _ : state) {
+    const std::int64_t before = tabulon::bench::restart_peak();
+    const std::string bytes = read_bytes(book_path(state.range(0)));
+    auto read = xlsx::read_xlsx(bytes);
+    tabulon::bench::abort_if(!read, "read");
+    calc::CalcGraph graph(7);
+    calc::recalc_all(graph, read->workbook);
+    peak = std::max(peak, tabulon::bench::peak_live_bytes() - before);
+    cells = cell_count(read->workbook);
+    state.PauseTiming();
+    { auto gone = std::move(*read); }
+    state.ResumeTiming();
+  }
+  report(state, peak, cells);
+}
+
+// Second argument: recalculation threads, 0 for the default (one per hardware thread).
+void BM_Recalc(benchmark::State& state) {
+  if (!have_book(state)) return;
+  auto read = xlsx::read_xlsx(read_bytes(book_path(state.range(0))));
+  tabulon::bench::abort_if(!read, "read");
+  for (auto _ : state) {
+    calc::CalcGraph graph(7);
+    graph.budget.threads = static_cast<unsigned>(state.range(1));
+    calc::recalc_all(graph, read->workbook);
+  }
+  report(state, 0, cell_count(read->workbook));
+}
+
+void save_case(benchmark::State& state, const char* extension) {
+  if (!have_book(state)) return;
+  Engine engine = open_book(book_path(state.range(0)));
+  const std::string target = scratch(extension);
+  std::int64_t peak = 0;
+  for (auto _ : state) {
+    const std::int64_t before = tabulon::bench::restart_peak();
+    auto saved = save_output_file(engine, target, [](std::string_view) {});
+    tabulon::bench::abort_if(!saved, "save");
+    peak = std::max(peak, tabulon::bench::peak_live_bytes() - before);
+  }
+  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(target)) / 1e6;
+  std::filesystem::remove(target);
+  report(state, peak, cell_count(active(engine)));
+}
+
+void BM_Save(benchmark::State& state) { save_case(state, "out.xlsx"); }
+void BM_Csv(benchmark::State& state) { save_case(state, "out.csv"); }
+
+void books(benchmark::internal::Benchmark* b) {
+  for (std::int64_t i = 0; i < static_cast<std::int64_t>(std::size(kBooks)); ++i) b->Arg(i);
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+}
+
+BENCHMARK(BM_Open)->Apply(books);
+BENCHMARK(BM_Engine)->Apply(books);
+BENCHMARK(BM_Recalc)->Apply([](benchmark::internal::Benchmark* b) {
+  for (std::int64_t i = 0; i < static_cast<std::int64_t>(std::size(kBooks)); ++i)
+    for (std::int64_t threads : {0, 1}) b->Args({i, threads});
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+});
+BENCHMARK(BM_Save)->Apply(books);
+BENCHMARK(BM_Csv)->Apply(books);
+
+}  // namespace

@@ -1,0 +1,166 @@
+#!/usr/bin/env python3
+"""Writes the file-path benchmark workbooks (.xlsx) into a folder (default /tmp/tabulon_books).
+
+  sums.xlsx   1,000,000 numbers (100,000 rows x 10) with a SUM per row (100,000 sums)
+  chain.xlsx  a 100,000-deep chain: A1 = 1, A(n) = A(n-1)+1
+  mix.xlsx    the sales book: 100,000 data rows with a VLOOKUP and an IF per row
+              (200,000 formulas) and 150 SUMIFS/COUNTIFS/COUNTIF on a summary sheet
+  big.xlsx    1,000,000 rows x 10 numbers with a SUM per row (11 M cells)
+  big<N>.xlsx the same shape with N rows, for the scaling curve (--scale)
+
+Each row's formula is written out in full, as most writers do, with no cached values, so
+an open has to parse and group them. The parts are written directly (zipfile) because the
+large books are far beyond what a cell-by-cell library writes in reasonable time.
+  make_books.py [--out DIR] [--only NAME...] [--scale]
+"""
+import argparse
+import os
+import zipfile
+
+CONTENT_TYPES = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">
+<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>
+<Default Extension="xml" ContentType="application/xml"/>
+<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>
+{sheets}<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>
+</Types>"""
+SHEET_TYPE = ('<Override PartName="/xl/worksheets/sheet{n}.xml" ContentType="application/'
+              'vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>\n')
+ROOT_RELS = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>
+</Relationships>"""
+NS = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+REL_NS = 'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+
+
+def col(c):
+    s = ""
+    c += 1
+    while c:
+        c, r = divmod(c - 1, 26)
+        s = chr(65 + r) + s
+    return s
+
+
+def sheet_xml(rows):
+    """rows: iterable of lists of cell XML strings (already carrying their r=)."""
+    out = ['<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<worksheet ', NS, "><sheetData>"]
+    for r, cells in enumerate(rows, start=1):
+        out.append(f'<row r="{r}">' + "".join(cells) + "</row>")
+    out.append("</sheetData></worksheet>")
+    return "".join(out)
+
+
+def num(ref, v):
+    return f'<c r="{ref}"><v>{v}</v></c>'
+
+
+def shared(ref, i):
+    return f'<c r="{ref}" t="s"><v>{i}</v></c>'
+
+
+def formula(ref, text):
+    return f'<c r="{ref}"><f>{text}</f></c>'
+
+
+def write_book(path, sheets, strings):
+    names = [name for name, _ in sheets]
+    wb = ['<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<workbook ', NS, " ", REL_NS, "><sheets>"]
+    rels = ['<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">']
+    for i, name in enumerate(names, start=1):
+        wb.append(f'<sheet name="{name}" sheetId="{i}" r:id="rId{i}"/>')
+        rels.append(f'<Relationship Id="rId{i}" Type="http://schemas.openxmlformats.org/officeDocument/'
+                    f'2006/relationships/worksheet" Target="worksheets/sheet{i}.xml"/>')
+    wb.append("</sheets></workbook>")
+    n = len(names) + 1
+    rels.append(f'<Relationship Id="rId{n}" Type="http://schemas.openxmlformats.org/officeDocument/'
+                f'2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>')
+    sst = [f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<sst {NS} count="{len(strings)}" '
+           f'uniqueCount="{len(strings)}">']
+    sst += [f"<si><t>{s}</t></si>" for s in strings]
+    sst.append("</sst>")
+    tmp = path + ".part"
+    with zipfile.ZipFile(tmp, "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
+        z.writestr("[Content_Types].xml",
+                   CONTENT_TYPES.format(sheets="".join(SHEET_TYPE.format(n=i) for i in range(1, n))))
+        z.writestr("_rels/.rels", ROOT_RELS)
+        z.writestr("xl/workbook.xml", "".join(wb))
+        z.writestr("xl/_rels/workbook.xml.rels", "".join(rels))
+        z.writestr("xl/sharedStrings.xml", "".join(sst))
+        for i, (_, rows) in enumerate(sheets, start=1):
+            z.writestr(f"xl/worksheets/sheet{i}.xml", sheet_xml(rows))
+    os.replace(tmp, path)
+
+
+def sums_rows(rows):
+    for r in range(1, rows + 1):
+        cells = [num(f"{col(c)}{r}", (r * 10 + c) % 9973) for c in range(10)]
+        cells.append(formula(f"K{r}", f"SUM(A{r}:J{r})"))
+        yield cells
+
+
+def chain_rows(rows):
+    yield [num("A1", 1)]
+    for r in range(2, rows + 1):
+        yield [formula(f"A{r}", f"A{r - 1}+1")]
+
+
+KEYS = 50
+
+
+def mix_book(path):
+    rows = 100_000
+    strings = [f"K{k + 1}" for k in range(KEYS)]
+
+    def data():
+        for i in range(rows):
+            r = i + 1
+            yield [num(f"A{r}", r), shared(f"B{r}", (i * 7919) % KEYS), num(f"C{r}", (i * 37) % 1000),
+                   num(f"D{r}", i % 13), formula(f"E{r}", f"VLOOKUP(B{r},Rates!$A$1:$B$50,2,0)"),
+                   formula(f"F{r}", f"IF(C{r}&gt;500,C{r}*E{r},C{r}*E{r}*0.9)+D{r}")]
+
+    n = str(rows)
+    cat, amount, total = f"Data!$B$1:$B${n}", f"Data!$C$1:$C${n}", f"Data!$F$1:$F${n}"
+
+    def summary():
+        for k in range(KEYS):
+            a = f"A{k + 1}"
+            yield [shared(a, k), formula(f"B{k + 1}", f"SUMIFS({amount},{cat},{a})"),
+                   formula(f"C{k + 1}", f"COUNTIFS({cat},{a},{amount},&quot;&gt;500&quot;)"),
+                   formula(f"D{k + 1}", f"IF(COUNTIF({cat},{a})&gt;0,SUMIFS({total},{cat},{a})/COUNTIF({cat},{a}),0)")]
+
+    def rates():
+        for k in range(KEYS):
+            yield [shared(f"A{k + 1}", k), num(f"B{k + 1}", 1.0 + k / 100.0)]
+
+    write_book(path, [("Data", data()), ("Summary", summary()), ("Rates", rates())], strings)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--out", default="/tmp/tabulon_books")
+    ap.add_argument("--only", nargs="*")
+    ap.add_argument("--scale", action="store_true", help="also big<N>.xlsx for N = 100k, 300k, 500k rows")
+    args = ap.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    books = {
+        "sums": lambda p: write_book(p, [("Sheet1", sums_rows(100_000))], []),
+        "chain": lambda p: write_book(p, [("Sheet1", chain_rows(100_000))], []),
+        "mix": mix_book,
+        "big": lambda p: write_book(p, [("Sheet1", sums_rows(1_000_000))], []),
+    }
+    if args.scale:
+        for n in (100_000, 300_000, 500_000):
+            books[f"big{n}"] = lambda p, n=n: write_book(p, [("Sheet1", sums_rows(n))], [])
+    for name, make in books.items():
+        if args.only and name not in args.only:
+            continue
+        path = os.path.join(args.out, name + ".xlsx")
+        make(path)
+        print(path, os.path.getsize(path))
+
+
+if __name__ == "__main__":
+    main()
