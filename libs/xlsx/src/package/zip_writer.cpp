@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -65,9 +66,17 @@ XlsxResult<std::string> deflate_raw(std::string_view data, int level) {
   if (pieces == 1) return deflate_piece(data, 0, data.size(), level);
   std::vector<XlsxResult<std::string>> packed(pieces, std::string());
   std::atomic<std::size_t> next{0};
+  // An exception (out of memory) in a helper would end the program: keep it and throw it on
+  // this thread once every helper has stopped.
+  std::vector<std::exception_ptr> failures(pieces);
   auto work = [&] {
-    for (std::size_t i = next++; i < pieces; i = next++)
-      packed[i] = deflate_piece(data, i * kPiece, std::min(data.size(), (i + 1) * kPiece), level);
+    for (std::size_t i = next++; i < pieces; i = next++) {
+      try {
+        packed[i] = deflate_piece(data, i * kPiece, std::min(data.size(), (i + 1) * kPiece), level);
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+    }
   };
   const unsigned threads =
       std::min<unsigned>({kMaxThreads, std::max(1u, std::thread::hardware_concurrency()),
@@ -76,6 +85,8 @@ XlsxResult<std::string> deflate_raw(std::string_view data, int level) {
   for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
   work();
   for (std::thread& helper : helpers) helper.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
   std::string out;
   std::size_t total = 0;
   for (const auto& piece : packed) {

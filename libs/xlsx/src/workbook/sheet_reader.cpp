@@ -2,6 +2,7 @@
 // colour. Sheet records read by later readers are skipped here with a warning.
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -687,26 +688,38 @@ bool read_rows_in_pieces(WorkbookReadContext& ctx, std::string_view xml, model::
   if (pieces.size() < 2) return false;
   std::vector<model::Sheet> sheets(pieces.size());
   std::vector<std::optional<SheetReader>> readers(pieces.size());
+  auto read_piece = [&](std::size_t i) {
+    Piece& piece = pieces[i];
+    const std::string_view bytes = xml.substr(piece.begin, piece.end - piece.begin);
+    if (has_markup_after_lt(bytes, '!') || has_markup_after_lt(bytes, '?')) {
+      piece.rows.unsure = true;
+      return;
+    }
+    SheetReader& reader = readers[i].emplace(ctx, sheets[i], &piece.rows);
+    static constexpr std::string_view kRow[] = {"row"};
+    auto root = parse_xml_fragment(
+        bytes, kRow, [&](XmlElement&& row) { return reader.read_row(row); },
+        [&](const XmlElement& child) { return reader.keep_row_child(child); });
+    if (!root || !root->children.empty()) piece.rows.unsure = true;
+  };
+  // An exception (out of memory) must not escape a worker, which would end the program:
+  // it is carried to this thread and thrown here, where the open reports it.
+  std::vector<std::exception_ptr> failures(pieces.size());
   {
     std::vector<std::jthread> workers;
     workers.reserve(pieces.size());
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       workers.emplace_back([&, i] {
-        Piece& piece = pieces[i];
-        const std::string_view bytes = xml.substr(piece.begin, piece.end - piece.begin);
-        if (has_markup_after_lt(bytes, '!') || has_markup_after_lt(bytes, '?')) {
-          piece.rows.unsure = true;
-          return;
+        try {
+          read_piece(i);
+        } catch (...) {
+          failures[i] = std::current_exception();
         }
-        SheetReader& reader = readers[i].emplace(ctx, sheets[i], &piece.rows);
-        static constexpr std::string_view kRow[] = {"row"};
-        auto root = parse_xml_fragment(
-            bytes, kRow, [&](XmlElement&& row) { return reader.read_row(row); },
-            [&](const XmlElement& child) { return reader.keep_row_child(child); });
-        if (!root || !root->children.empty()) piece.rows.unsure = true;
       });
     }
   }
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
   for (const Piece& piece : pieces)
     if (piece.rows.unsure) return false;
   // Members whose master came in an earlier piece take the master in force where that piece
