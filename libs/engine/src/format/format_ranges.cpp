@@ -1,5 +1,6 @@
 #include "format/format_ranges.hpp"
 
+#include <bit>
 #include <unordered_map>
 
 namespace tabulon::engine::format {
@@ -58,6 +59,38 @@ class LineStyles {
   std::uint32_t col_style_ = 0;
 };
 
+// Queues the rows of the stored cells a walk meets for fitting, each once: a walk goes down
+// the columns of one 64-row band after another, so the band's rows are gathered in a mask
+// and queued in order when the walk moves on.
+class RowsOfBand {
+ public:
+  RowsOfBand(Txn& txn, std::size_t sheet) : txn_(txn), sheet_(sheet) {}
+  RowsOfBand(const RowsOfBand&) = delete;
+  RowsOfBand& operator=(const RowsOfBand&) = delete;
+  ~RowsOfBand() { flush(); }
+
+  void add(std::uint32_t row) {
+    const std::uint32_t base = row - row % model::kBandRows;
+    if (base != base_) {
+      flush();
+      base_ = base;
+    }
+    rows_ |= model::RowMask{1} << (row - base);
+  }
+
+ private:
+  void flush() {
+    for (; rows_ != 0; rows_ &= rows_ - 1) {
+      txn_.rows.push_back({sheet_, base_ + static_cast<std::uint32_t>(std::countr_zero(rows_))});
+    }
+  }
+
+  Txn& txn_;  // the edit this walk belongs to; outlives this
+  std::size_t sheet_;
+  std::uint32_t base_ = 0;
+  model::RowMask rows_ = 0;
+};
+
 enum class RangeKind : std::uint8_t { WholeColumns, WholeRows, Block };
 
 RangeKind kind_of(const core::RangeRef& range) noexcept {
@@ -83,9 +116,10 @@ EngineStatus format_lines(Txn& txn, std::size_t sheet, const core::RangeRef& ran
     at->second.style = cache(at->second.style.value_or(0));
     ++at;
   }
+  RowsOfBand rows(txn, sheet);
   writable.cells.restyle_rect(range, /*empty_too=*/false,
                               [&](std::uint32_t row, std::uint32_t, std::optional<std::uint32_t> old) {
-                                txn.rows.push_back({sheet, row});
+                                rows.add(row);
                                 return std::optional<std::uint32_t>(cache(*old));
                               });
   return {};
