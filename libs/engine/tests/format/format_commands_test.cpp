@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <variant>
 #include <string_view>
 #include <vector>
 
@@ -191,6 +192,28 @@ TEST(FormatCommands, RowsOfSmallerBlocksAreFitted) {
     const model::Sheet& sheet = *active_doc(engine).workbook->sheet(0);
     EXPECT_EQ(sheet.row_height(0) > sheet.default_row_height, c.fitted);
   }
+}
+
+TEST(FormatCommands, FormatCellsWithoutAStyleAsksForTheDialog) {
+  Engine engine = engine_with_workbook();
+  const WorkbookPtr before = active_doc(engine).workbook;
+  run(engine, "home.formatCells", R"({"range":"A1:B2"})");
+  ASSERT_EQ(engine.ui_requests.size(), 1u);
+  const auto* dialog = std::get_if<DialogRequest>(&engine.ui_requests.front());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->name, "formatCells");
+  EXPECT_EQ(dialog->params, JsonValue::object());
+  EXPECT_TRUE(same_snapshot(before, active_doc(engine).workbook));
+  // Callers without an interface get null and no dialog.
+  engine.ui_requests.clear();
+  const auto programmatic = engine.execute_programmatic("home.formatCells", json("{}"));
+  ASSERT_TRUE(programmatic);
+  EXPECT_TRUE(programmatic->is_null());
+  EXPECT_TRUE(engine.ui_requests.empty());
+  // A formatting command that ran is in the action log with its parameters.
+  run(engine, "home.formatCells", R"({"range":"A1","style":{"font":{"bold":true}}})");
+  EXPECT_EQ(engine.action_log.back().id, "home.formatCells");
+  EXPECT_EQ(engine.action_log.back().params, json(R"({"range":"A1","style":{"font":{"bold":true}}})"));
 }
 
 TEST(FormatRanges, ASheetThatIsGone) {
