@@ -250,7 +250,9 @@ TEST(FormatHelpers, JsonMergeDeep) {
 TEST(FormatHelpers, StylePatchLeavesAStyleThatWouldNotReadBack) {
   model::Style style;
   style.font.color = model::Color::rgb(0xFF);
-  format::apply_style_patch_via_json(json(R"({"font":{"color":{"Theme":[4,0]},"bold":true}})"), style);
+  format::apply_style_patch_via_json(json(R"({"font":{"size":"big","bold":true}})"), style);
+  EXPECT_FALSE(style.font.bold);
+  format::apply_style_patch_via_json(json(R"({"font":{"color":{"Rgb":1,"Theme":[4,0]},"bold":true}})"), style);
   EXPECT_FALSE(style.font.bold);
   format::apply_style_patch_via_json(json(R"({"font":{"bold":true},"extra":1})"), style);
   EXPECT_TRUE(style.font.bold);
