@@ -34,6 +34,15 @@ std::vector<CommandSpec> formulas_command_table() {
        evaluate,
        false,
        false},
+      {std::nullopt,
+       "formulas.removeArrows",
+       "Remove Arrows",
+       {"Formulas", "Formula Auditing"},
+       "{}",
+       enabled_when_workbook_open,
+       remove_arrows,
+       true,
+       false},
   };
 }
 
@@ -110,6 +119,12 @@ EngineResult<JsonValue> evaluate(Engine& engine, const JsonValue& params) {
   if (!tree) return std::unexpected(failed_error_from_str("There's a problem with this formula: " + tree.error().message));
   return value_to_json(calc::evaluate_in_context(*doc->workbook, doc->workbook->active_sheet, at.row, at.col, *tree,
                                                  &doc->calc->graph));
+}
+
+EngineResult<JsonValue> remove_arrows(Engine& engine, const JsonValue& params) {
+  (void)engine;
+  (void)params;
+  return JsonValue();
 }
 
 }  // namespace formulas

@@ -33,15 +33,6 @@ JsonValue labels_recent_first(const std::vector<UndoEntry>& entries, std::size_t
   return out;
 }
 
-std::string ranges_to_a1_list(const std::vector<core::RangeRef>& ranges) {
-  std::string out;
-  for (const core::RangeRef& range : ranges) {
-    if (!out.empty()) out += ',';
-    out += range.to_a1();
-  }
-  return out;
-}
-
 EngineResult<const model::Sheet*> sheet_or_no_workbook(const model::Workbook& workbook, std::size_t index) {
   const model::Sheet* sheet = workbook.sheet(index);
   if (sheet == nullptr) return std::unexpected(EngineError::no_workbook());

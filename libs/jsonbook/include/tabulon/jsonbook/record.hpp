@@ -202,6 +202,10 @@ struct Codec<std::int16_t> {
   static ReadStatus read(Reader& reader, std::int16_t& out);
 };
 template <>
+struct Codec<std::int32_t> {
+  static ReadStatus read(Reader& reader, std::int32_t& out);
+};
+template <>
 struct Codec<float> {
   static ReadStatus read(Reader& reader, float& out);
 };
