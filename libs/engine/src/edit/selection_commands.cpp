@@ -249,26 +249,29 @@ EngineResult<JsonValue> run_selection_next(Engine& engine, const JsonValue& para
   return out;
 }
 
-EngineResult<JsonValue> run_selection_row(Engine& engine, const JsonValue& params) {
+namespace {
+
+// The whole rows (or columns) spanned by the last range; the anchor goes to their start.
+EngineResult<JsonValue> select_whole_lines(Engine& engine, const JsonValue& params, bool rows) {
   TB_TRY(const NoParams p, read_params<NoParams>(params));
   (void)p;
   TB_TRY(const ActiveSheet current, active_sheet(engine));
   Selection& selection = current.doc->selection;
   const core::RangeRef last = edit::last_range(selection);
-  selection.ranges = {core::RangeRef::whole_rows(last.start.row, last.end.row)};
-  selection.anchor = {last.start.row, 0};
+  selection.ranges = {rows ? core::RangeRef::whole_rows(last.start.row, last.end.row)
+                           : core::RangeRef::whole_columns(last.start.col, last.end.col)};
+  selection.anchor = selection.ranges.front().start;
   return edit::selection_result(selection, false);
 }
 
+}  // namespace
+
+EngineResult<JsonValue> run_selection_row(Engine& engine, const JsonValue& params) {
+  return select_whole_lines(engine, params, true);
+}
+
 EngineResult<JsonValue> run_selection_column(Engine& engine, const JsonValue& params) {
-  TB_TRY(const NoParams p, read_params<NoParams>(params));
-  (void)p;
-  TB_TRY(const ActiveSheet current, active_sheet(engine));
-  Selection& selection = current.doc->selection;
-  const core::RangeRef last = edit::last_range(selection);
-  selection.ranges = {core::RangeRef::whole_columns(last.start.col, last.end.col)};
-  selection.anchor = {0, last.start.col};
-  return edit::selection_result(selection, false);
+  return select_whole_lines(engine, params, false);
 }
 
 EngineResult<JsonValue> run_selection_current_region(Engine& engine, const JsonValue& params) {

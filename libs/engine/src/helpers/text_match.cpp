@@ -71,6 +71,23 @@ std::string lowered(std::string_view text) {
   return core::is_ascii(text) ? core::ascii_lower(text) : core::to_lower(text);
 }
 
+// The text with every occurrence of `needle` in `haystack` (the text, or a form of it with
+// the same byte positions) replaced by `with`, left to right without overlaps.
+std::string replace_found(std::string_view text, std::string_view haystack, std::string_view needle,
+                          std::string_view with) {
+  if (needle.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t from = 0;
+  for (std::size_t at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, from)) {
+    out.append(text.substr(from, at - from));
+    out.append(with);
+    from = at + needle.size();
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
 }  // namespace
 
 bool text_wildcard_match(std::string_view text, std::string_view pattern) {
@@ -103,35 +120,13 @@ bool find_text_match(std::string_view text, std::string_view pattern, bool match
 }
 
 std::string replace_exact(std::string_view text, std::string_view what, std::string_view with) {
-  if (what.empty()) return std::string(text);
-  std::string out;
-  out.reserve(text.size());
-  std::size_t from = 0;
-  for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, from)) {
-    out.append(text.substr(from, at - from));
-    out.append(with);
-    from = at + what.size();
-  }
-  out.append(text.substr(from));
-  return out;
+  return replace_found(text, text, what, with);
 }
 
 std::string replace_case_insensitive(std::string_view text, std::string_view what, std::string_view with) {
   const std::string needle = lowered(what);
   if (needle.empty()) return std::string(text);
-  if (core::is_ascii(text)) {
-    const std::string lower = core::ascii_lower(text);
-    std::string out;
-    out.reserve(text.size());
-    std::size_t from = 0;
-    for (std::size_t at = lower.find(needle); at != std::string::npos; at = lower.find(needle, from)) {
-      out.append(text.substr(from, at - from));
-      out.append(with);
-      from = at + needle.size();
-    }
-    out.append(text.substr(from));
-    return out;
-  }
+  if (core::is_ascii(text)) return replace_found(text, core::ascii_lower(text), needle, with);
   // Each character lower-cased on its own; `starts` marks where a character's lower form
   // begins in `lower` and `origin` where that character begins in the text, so an
   // occurrence is taken only when it begins and ends on whole characters.
