@@ -9,6 +9,7 @@
 #include "tabulon/mcp/headless.hpp"
 #include "tabulon/mcp/server.hpp"
 #include "tabulon/mcp/tools.hpp"
+#include "tool_commands.hpp"
 
 namespace tabulon::mcp {
 
@@ -193,13 +194,23 @@ CallResult tool_filter(Backend& backend, const JsonValue& arguments) {
                          copy_arguments(arguments, {"column", "values", "custom", "top", "blanks", "clear"}));
 }
 
-// The tools that copy listed arguments into one engine command or backend method.
-struct CopyingTool {
-  std::string_view tool;
-  bool engine_command;  ///< through "engine.execute", else the backend method itself
-  std::string_view target;
-  std::initializer_list<std::string_view> arguments;
-};
+CallResult run_tool(Backend& backend, std::string_view name, const JsonValue& arguments) {
+  if (const CopyingTool* tool = copying_tool(name)) {
+    JsonValue params = copy_arguments(arguments, tool->arguments);
+    return tool->engine_command ? backend_execute(backend, tool->target, std::move(params))
+                                : backend.call(tool->target, std::move(params));
+  }
+  if (name == "execute_command") return tool_execute_command(backend, arguments);
+  if (name == "evaluate_formula") return tool_evaluate_formula(backend, arguments);
+  if (name == "screenshot") return tool_screenshot(backend, arguments);
+  if (name == "sort_range") return tool_sort_range(backend, arguments);
+  if (name == "format_range") return tool_format_range(backend, arguments);
+  if (name == "save_workbook") return tool_save_workbook(backend, arguments);
+  if (name == "filter") return tool_filter(backend, arguments);
+  return fail(format_text("unknown tool `{}`", name));
+}
+
+}  // namespace
 
 const CopyingTool* copying_tool(std::string_view name) {
   static const std::array<CopyingTool, 14> kTools = {{
@@ -222,23 +233,14 @@ const CopyingTool* copying_tool(std::string_view name) {
   return found == kTools.end() ? nullptr : &*found;
 }
 
-CallResult run_tool(Backend& backend, std::string_view name, const JsonValue& arguments) {
-  if (const CopyingTool* tool = copying_tool(name)) {
-    JsonValue params = copy_arguments(arguments, tool->arguments);
-    return tool->engine_command ? backend_execute(backend, tool->target, std::move(params))
-                                : backend.call(tool->target, std::move(params));
-  }
-  if (name == "execute_command") return tool_execute_command(backend, arguments);
-  if (name == "evaluate_formula") return tool_evaluate_formula(backend, arguments);
-  if (name == "screenshot") return tool_screenshot(backend, arguments);
-  if (name == "sort_range") return tool_sort_range(backend, arguments);
-  if (name == "format_range") return tool_format_range(backend, arguments);
-  if (name == "save_workbook") return tool_save_workbook(backend, arguments);
-  if (name == "filter") return tool_filter(backend, arguments);
-  return fail(format_text("unknown tool `{}`", name));
+std::string_view parameters_command(std::string_view tool) {
+  const CopyingTool* row = copying_tool(tool);
+  // "sheet.read" is a backend method that the engine also registers as a command.
+  if (row && (row->engine_command || row->target == "sheet.read")) return row->target;
+  if (tool == "evaluate_formula") return "formulas.evaluate";
+  if (tool == "save_workbook") return "file.save";
+  return {};
 }
-
-}  // namespace
 
 CallResult backend_execute(Backend& backend, std::string_view command, JsonValue params) {
   return backend.call("engine.execute", JsonValue{{"command", command}, {"params", std::move(params)}});

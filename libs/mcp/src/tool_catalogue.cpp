@@ -1,10 +1,15 @@
-// The tool catalogue: 21 tools, as the "tools/list" answer shows them. The schemas are
-// written as JSON text, since that is the form agents read; the annotations come from one
-// row per tool.
+// The tool catalogue: 21 tools, as the "tools/list" answer shows them. The texts and the
+// schemas are written as JSON, the form agents read; where a tool passes an argument on to
+// a command, the argument's type (and a lower bound of 0 for a count) is left out here and
+// read from that command's parameter description, so the two cannot disagree. A tool may
+// still state a narrower type than its command takes (set_cell's `input`). The annotations
+// come from one row per tool.
 #include <array>
 #include <string_view>
 
+#include "tabulon/engine/command.hpp"
 #include "tabulon/mcp/tools.hpp"
+#include "tool_commands.hpp"
 
 namespace tabulon::mcp {
 
@@ -78,10 +83,10 @@ const std::array<ToolText, 21>& tool_texts() {
       "preset": {"type": "string", "enum": )~" + presets + R"~(, "description": "Border preset"},
       "style": {"type": "string", "description": "thin|medium|thick|dashed|dotted|double|hair…"},
       "color": {"type": "string", "description": "Border color \"#RRGGBB\""}}}]}})~";
-  static const std::string read_props = R"~({"range": )~" + range + R"~(,
+  static const std::string read_props = R"~({"range": {"description": "A1-style range, e.g. \"A1:D10\", \"B:B\", \"Sheet2!A1:C3\""},
   "sheet": {"type": "string", "description": "Sheet name (default: the active sheet)"},
-  "formulas": {"type": "boolean", "description": "Return formulas instead of computed values for formula cells"},
-  "formatted": {"type": "boolean", "description": "Return display text with number formats applied"}})~";
+  "formulas": {"description": "Return formulas instead of computed values for formula cells"},
+  "formatted": {"description": "Return display text with number formats applied"}})~";
   static const std::string select_props = R"~({"range": )~" + range + R"~(,
   "active": {"type": "string", "description": "Active cell inside the selection (default: top-left of the last area)"}})~";
   static const std::string sort_props = R"~({"range": )~" + range + R"~(,
@@ -109,8 +114,8 @@ const std::array<ToolText, 21>& tool_texts() {
        read_props, ""},
       {"write_range", "Write range",
        R"~("Write a 2-D array of values starting at the top-left cell of `range` (rows of cells). Numbers, booleans, null (clears) and strings are accepted; strings starting with = are formulas (\"=SUM(B2:B4)\"), other strings are parsed like typed input (\"12%\", \"1/2/2024\", \"$5\"). One undo step. Example: {\"range\":\"A1\",\"values\":[[\"Item\",\"Cost\"],[\"Rent\",1200]]}.")~",
-       R"~({"range": {"type": "string", "description": "Top-left cell or range, e.g. \"A1\" or \"Sheet2!B3\""},
-  "values": {"type": "array", "description": "Rows of cell values", "items": {"type": "array", "items": {"type": ["string","number","boolean","null"]}}}})~",
+       R"~({"range": {"description": "Top-left cell or range, e.g. \"A1\" or \"Sheet2!B3\""},
+  "values": {"description": "Rows of cell values", "items": {"type": "array", "items": {"type": ["string","number","boolean","null"]}}}})~",
        R"~(["range","values"])~"},
       {"set_cell", "Set cell",
        R"~("Enter one cell exactly as if typed: a number, text, or a formula starting with = (\"=AVERAGE(B2:B9)\"). Dependent cells recalculate. Returns the command result; use get_cell to read the computed value.")~",
@@ -122,7 +127,7 @@ const std::array<ToolText, 21>& tool_texts() {
        R"~({"cell": {"type": "string", "description": "Cell, e.g. \"B7\" or \"Sheet2!C3\""}})~", R"~(["cell"])~"},
       {"evaluate_formula", "Evaluate formula",
        R"~("Evaluate a formula against the active sheet WITHOUT changing any cell, e.g. \"=SUM(B2:B10)/COUNT(B2:B10)\" or \"=VLOOKUP(\\\"x\\\",A:B,2,FALSE)\". `cell` sets the formula's position for relative references and ROW()/COLUMN().")~",
-       R"~({"formula": {"type": "string", "description": "Formula text, with or without the leading ="},
+       R"~({"formula": {"description": "Formula text, with or without the leading ="},
   "cell": {"type": "string", "description": "Evaluate as if in this cell (default: active cell)"}})~",
        R"~(["formula"])~"},
       {"select", "Select",
@@ -161,33 +166,68 @@ const std::array<ToolText, 21>& tool_texts() {
        R"~(["column"])~"},
       {"open_workbook", "Open workbook",
        R"~("Open a workbook file (.xlsx, .xlsm, .xls, .xlsb, .ods, .csv, .tsv, .txt, .json) and make it the active one. Older .xls files bring values, formulas and number formats; .xlsb and .ods files bring worksheet data and cached formula values only. Check the warnings in the result.")~",
-       R"~({"path": {"type": "string", "description": "File path"}})~", R"~(["path"])~"},
+       R"~({"path": {"description": "File path"}})~", R"~(["path"])~"},
       {"save_workbook", "Save workbook",
        R"~("Save the active workbook. The format follows the extension (.xlsx default; .csv/.tsv save the active sheet; .json; .html). Without `path` saves to the workbook's current file.")~",
-       R"~({"path": {"type": "string", "description": "Destination path"}})~", ""},
+       R"~({"path": {"description": "Destination path"}})~", ""},
       {"new_workbook", "New workbook",
        R"~("Create a new workbook and make it active: blank, or a built-in sample (\"budget\", \"sales\", \"grades\").")~",
-       R"~({"sample": {"type": "string", "enum": ["budget","sales","grades"], "description": "Sample workbook"}})~", ""},
+       R"~({"sample": {"enum": ["budget","sales","grades"], "description": "Sample workbook"}})~", ""},
       {"undo", "Undo", R"~("Undo the last change(s) to the active workbook.")~",
-       R"~({"steps": {"type": "integer", "minimum": 0, "description": "Number of steps (default 1)"}})~", ""},
+       R"~({"steps": {"description": "Number of steps (default 1)"}})~", ""},
       {"redo", "Redo", R"~("Redo the last undone change(s).")~",
-       R"~({"steps": {"type": "integer", "minimum": 0, "description": "Number of steps (default 1)"}})~", ""},
+       R"~({"steps": {"description": "Number of steps (default 1)"}})~", ""},
       {"screenshot", "Screenshot",
        R"~("Save a PNG screenshot of the Merrow Tessel window to `path`. Desktop app only (`tabulon-cli mcp --connect 7979`).")~",
        R"~({"path": {"type": "string", "description": "Output PNG path"}})~", R"~(["path"])~"},
       {"list_functions", "List functions",
        R"~("List worksheet functions: name, category, signature and description. Filter with `search` (name or description) or `category`.")~",
-       R"~({"search": {"type": "string", "description": "Substring of the name or description"},
-  "category": {"type": "string", "description": "Category, e.g. \"Math & Trig\", \"Lookup & Reference\""}})~",
+       R"~({"search": {"description": "Substring of the name or description"},
+  "category": {"description": "Category, e.g. \"Math & Trig\", \"Lookup & Reference\""}})~",
        ""},
   }};
   return texts;
 }
 
+// The schema type of what a field's reader takes, leaving out null (an argument given as
+// null counts as missing); null when the reader takes any value.
+JsonValue schema_type(const jsonbook::FieldShape& shape) {
+  namespace kind = jsonbook::json_kind;
+  if ((shape.kinds & ~kind::kNull) == (kind::kAny & ~kind::kNull)) return nullptr;
+  static constexpr std::array<std::pair<std::uint8_t, std::string_view>, 6> kNames = {{
+      {kind::kString, "string"}, {kind::kNumber, "number"}, {kind::kInteger, "integer"},
+      {kind::kBoolean, "boolean"}, {kind::kArray, "array"}, {kind::kObject, "object"}}};
+  JsonValue names = JsonValue::array();
+  for (const auto& [bit, name] : kNames) {
+    if ((shape.kinds & bit) != 0) names.push_back(name);
+  }
+  if (names.size() == 1) return names[0];
+  return names;
+}
+
+// Fills in each argument's type from the parameter of the same name of the tool's command.
+void derive_argument_types(std::string_view tool, JsonValue& properties) {
+  const std::string_view command = parameters_command(tool);
+  const engine::CommandSpec* spec = command.empty() ? nullptr : engine::command_spec_by_id(command);
+  if (spec == nullptr || spec->params_spec == nullptr) return;
+  const jsonbook::RecordSpec& params = spec->params_spec();
+  for (auto& [key, property] : properties.items()) {
+    if (property.contains("type") || property.contains("oneOf")) continue;
+    const std::size_t at = params.keys->match(key);
+    if (at >= params.fields.size()) continue;
+    const jsonbook::FieldShape& shape = params.fields[at].shape;
+    JsonValue type = schema_type(shape);
+    if (type.is_null()) continue;
+    if (shape.non_negative && (type == "integer" || type == "number") && !property.contains("minimum"))
+      property["minimum"] = 0;
+    property["type"] = std::move(type);
+  }
+}
+
 JsonValue build_tool(const ToolText& text, const ToolHints& hints) {
-  JsonValue schema = {{"type", "object"},
-                      {"properties", JsonValue::parse(text.properties)},
-                      {"additionalProperties", false}};
+  JsonValue properties = JsonValue::parse(text.properties);
+  derive_argument_types(text.name, properties);
+  JsonValue schema = {{"type", "object"}, {"properties", std::move(properties)}, {"additionalProperties", false}};
   if (!text.required.empty()) schema["required"] = JsonValue::parse(text.required);
   return {{"name", text.name},
           {"title", text.title},

@@ -6,7 +6,9 @@
 
 #include "fake_backend.hpp"
 #include "tabulon/mcp/server.hpp"
+#include "tabulon/engine/command.hpp"
 #include "tabulon/mcp/tools.hpp"
+#include "tool_commands.hpp"
 
 namespace tabulon::mcp {
 namespace {
@@ -51,6 +53,39 @@ TEST(ToolCatalogue, Shape) {
   EXPECT_EQ(destructive, (std::vector<std::string>{"execute_command", "write_range", "set_cell", "format_range",
                                                    "create_table", "sort_range", "save_workbook", "undo", "redo",
                                                    "screenshot"}));
+}
+
+// Tools that pass arguments to a command take their types from its parameter description:
+// every such argument is a parameter of the command, and a type the tool states itself
+// is one the command takes.
+TEST(ToolCatalogue, AgreesWithTheCommandsParameters) {
+  namespace kind = jsonbook::json_kind;
+  const std::pair<std::string_view, std::uint8_t> kKinds[] = {
+      {"string", kind::kString},   {"number", kind::kNumber | kind::kInteger}, {"integer", kind::kInteger},
+      {"boolean", kind::kBoolean}, {"array", kind::kArray},                    {"object", kind::kObject}};
+  int described = 0;
+  for (const JsonValue& tool : mcp_tool_table()) {
+    const std::string name = tool["name"];
+    const std::string_view command = parameters_command(name);
+    const engine::CommandSpec* spec = command.empty() ? nullptr : engine::command_spec_by_id(command);
+    if (spec == nullptr || spec->params_spec == nullptr) continue;
+    ++described;
+    const jsonbook::RecordSpec& params = spec->params_spec();
+    for (const auto& [key, property] : tool["inputSchema"]["properties"].items()) {
+      SCOPED_TRACE(name + " " + key);
+      const std::size_t at = params.keys->match(key);
+      ASSERT_LT(at, params.fields.size()) << "not a parameter of " << command;
+      const JsonValue types = property["type"].is_array() ? property["type"] : JsonValue::array({property["type"]});
+      for (const JsonValue& type : types) {
+        const auto found = std::ranges::find(kKinds, type.get<std::string>(), &std::pair<std::string_view, std::uint8_t>::first);
+        ASSERT_NE(found, std::end(kKinds));
+        EXPECT_NE(params.fields[at].shape.kinds & found->second, 0) << type;
+      }
+    }
+  }
+  // undo, redo, set_cell, get_cell, write_range, new_workbook, open_workbook, list_functions,
+  // read_range, evaluate_formula, save_workbook.
+  EXPECT_EQ(described, 11);
 }
 
 TEST(ToolValidation, Messages) {

@@ -24,6 +24,8 @@ struct CatalogRow {
 
 EngineResult<JsonValue> list_functions(Engine& engine, const JsonValue& params);
 EngineResult<JsonValue> evaluate(Engine& engine, const JsonValue& params);
+const jsonbook::RecordSpec& functions_params();
+const jsonbook::RecordSpec& evaluate_params();
 
 }  // namespace formulas
 
