@@ -1,6 +1,7 @@
 // The read loop: one line in, at most one line out, each reply flushed before the next line
 // is read. A line past the size limit is not kept: its bytes are only checked as UTF-8 while
 // they arrive, so a client cannot make the server hold more than the limit and a little.
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -19,12 +20,18 @@ namespace {
 
 bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-// One input line, kept only while it can still be a message within the limit.
+// One input line, kept only while it can still be a message within the limit: white space
+// at either end does not count, and once only white space may follow, it is not kept either.
 class LineBuilder {
  public:
   void feed(std::string_view bytes) {
     utf8_.feed(bytes);
     if (too_large_) return;
+    if (closed_) {
+      // Anything but white space now would make the message too large.
+      if (!std::ranges::all_of(bytes, is_ascii_space)) refuse();
+      return;
+    }
     if (text_.empty()) {
       while (!bytes.empty() && is_ascii_space(bytes.front())) bytes.remove_prefix(1);
     }
@@ -40,16 +47,23 @@ class LineBuilder {
   }
 
  private:
-  // White space at either end does not count; what is left past the limit is refused now,
-  // without keeping the rest of the line.
+  void refuse() {
+    too_large_ = true;
+    text_.clear();
+    text_.shrink_to_fit();
+  }
   void check_size() {
     const std::string_view trimmed = core::trim_white_space(text_);
-    if (trimmed.size() > kMaxMessageBytes) {
-      too_large_ = true;
-      text_.clear();
-      text_.shrink_to_fit();
+    if (trimmed.size() > kMaxMessageBytes) return refuse();
+    const std::size_t lead = text_.size() - core::trim_white_space_start(text_).size();
+    if (text_.size() - lead > kMaxMessageBytes) {
+      // From the message's first byte the line is already past the limit: what follows must
+      // be white space, and need not be kept.
+      text_.assign(trimmed);
+      closed_ = true;
       return;
     }
+    text_.erase(0, lead);
     next_check_ = text_.size() + kRecheckBytes;
   }
 
@@ -58,6 +72,7 @@ class LineBuilder {
   std::string text_;
   std::size_t next_check_ = kMaxMessageBytes;
   bool too_large_ = false;
+  bool closed_ = false;
 };
 
 std::string io_error_text(std::string_view what) {

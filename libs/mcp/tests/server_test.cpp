@@ -127,6 +127,15 @@ TEST_F(ServerTest, SizeLimitCountsTrimmedBytes) {
                     "\"2.0\"}\n");
 }
 
+TEST_F(ServerTest, WhiteSpacePastTheLimitIsNotKept) {
+  const std::string ping = R"~({"id":1,"method":"ping"})~";
+  const std::string spaces(kMaxMessageBytes + (3 << 20), ' ');
+  EXPECT_EQ(serve(ping + spaces + "\t\n" + ping + spaces + "x\n"),
+            "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n"
+            "{\"error\":{\"code\":-32600,\"message\":\"message too large (16 MB max)\"},\"id\":null,\"jsonrpc\":\"2.0\"}\n");
+  EXPECT_EQ(serve("\u3000" + ping + "\u3000\n"), "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+}
+
 TEST_F(ServerTest, ReadLoop) {
   const std::string bad_utf8 =
       R"~({"error":{"code":-32700,"message":"message is not valid UTF-8"},"id":null,"jsonrpc":"2.0"})~";
