@@ -83,9 +83,10 @@ TEST(ToolCatalogue, AgreesWithTheCommandsParameters) {
       }
     }
   }
-  // undo, redo, set_cell, get_cell, write_range, new_workbook, open_workbook, list_functions,
-  // read_range, evaluate_formula, save_workbook.
-  EXPECT_EQ(described, 11);
+  // At least undo, redo, set_cell, get_cell, write_range, new_workbook, open_workbook,
+  // list_functions, read_range, evaluate_formula and save_workbook; the others join as their
+  // commands arrive.
+  EXPECT_GE(described, 11);
 }
 
 TEST(ToolValidation, Messages) {
