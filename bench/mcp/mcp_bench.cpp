@@ -3,21 +3,21 @@
 // standard input and output), and "tools/call" of read_range over 10,000 cells with the
 // latency of each call (p50, p99).
 #include <benchmark/benchmark.h>
-#include <ext/stdio_filebuf.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ext/stdio_filebuf.h>
 #include <istream>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../support/check.hpp"
 #include "tabulon/mcp/headless.hpp"
 #include "tabulon/mcp/server.hpp"
-#include "../support/check.hpp"
 
 namespace tabulon::mcp {
 namespace {
@@ -73,10 +73,14 @@ void BM_Mcp_PingsThroughPipe(benchmark::State& state) {
     PipeLines lines(replies[0]);
     std::string reply;
     for (int i = 1; i <= pings; ++i) {
-      const std::string request = "{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(i) + ",\"method\":\"ping\"}\n";
-      abort_if(::write(requests[1], request.data(), request.size()) != static_cast<ssize_t>(request.size()), "write");
+      const std::string request =
+          "{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(i) + ",\"method\":\"ping\"}\n";
+      abort_if(::write(requests[1], request.data(), request.size()) !=
+                   static_cast<ssize_t>(request.size()),
+               "write");
       abort_if(!lines.next(reply), "reply");
-      abort_if(reply != "{\"id\":" + std::to_string(i) + ",\"jsonrpc\":\"2.0\",\"result\":{}}", "ping reply");
+      abort_if(reply != "{\"id\":" + std::to_string(i) + ",\"jsonrpc\":\"2.0\",\"result\":{}}",
+               "ping reply");
     }
     ::close(requests[1]);
     server_thread.join();
@@ -92,28 +96,37 @@ void BM_Mcp_ReadRange(benchmark::State& state) {
   JsonValue rows = JsonValue::array();
   for (int r = 0; r < side; ++r) {
     JsonValue row = JsonValue::array();
-    for (int c = 0; c < side; ++c) row.push_back(c % 3 == 0 ? JsonValue("t" + std::to_string(r)) : JsonValue(r * c + 0.5));
+    for (int c = 0; c < side; ++c)
+      row.push_back(c % 3 == 0 ? JsonValue("t" + std::to_string(r)) : JsonValue(r * c + 0.5));
     rows.push_back(std::move(row));
   }
-  const JsonValue write = {{"id", 1},
-                           {"method", "tools/call"},
-                           {"params", {{"name", "write_range"}, {"arguments", {{"range", "A1"}, {"values", rows}}}}}};
-  abort_if(mcp_handle_message(server, write.dump())->find("\"isError\":false") == std::string::npos, "write");
+  const JsonValue write = {
+      {"id", 1},
+      {"method", "tools/call"},
+      {"params", {{"name", "write_range"}, {"arguments", {{"range", "A1"}, {"values", rows}}}}}};
+  abort_if(mcp_handle_message(server, write.dump())->find("\"isError\":false") == std::string::npos,
+           "write");
   const std::string last_column(1, static_cast<char>('A' + (side - 1) / 26 - 1));
-  const std::string corner = (side > 26 ? last_column : "") + std::string(1, static_cast<char>('A' + (side - 1) % 26)) +
+  const std::string corner = (side > 26 ? last_column : "") +
+                             std::string(1, static_cast<char>('A' + (side - 1) % 26)) +
                              std::to_string(side);
   const std::string request =
-      R"({"id":2,"method":"tools/call","params":{"name":"read_range","arguments":{"range":"A1:)" + corner + "\"}}}";
+      R"({"id":2,"method":"tools/call","params":{"name":"read_range","arguments":{"range":"A1:)" +
+      corner + "\"}}}";
   std::vector<double> micros;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     auto reply = mcp_handle_message(server, request);
-    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    micros.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
     abort_if(!reply || reply->find("\"isError\":false") == std::string::npos, "read_range");
     benchmark::DoNotOptimize(reply);
   }
   std::ranges::sort(micros);
-  const auto at = [&](double q) { return micros[static_cast<std::size_t>(q * static_cast<double>(micros.size() - 1))]; };
+  const auto at = [&](double q) {
+    return micros[static_cast<std::size_t>(q * static_cast<double>(micros.size() - 1))];
+  };
   state.counters["p50_us"] = at(0.50);
   state.counters["p99_us"] = at(0.99);
   state.SetItemsProcessed(state.iterations() * side * side);

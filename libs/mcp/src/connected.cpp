@@ -1,6 +1,8 @@
 // The connected backend: a client of the desktop program's control channel. One request
 // line out, one reply line back; a request is sent again only when it cannot have reached
 // the program, so a command never runs twice.
+#include "tabulon/mcp/connected.hpp"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -13,13 +15,12 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include "text.hpp"
 
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/engine.hpp"
-#include "tabulon/mcp/connected.hpp"
 #include "tabulon/mcp/server.hpp"
+#include "text.hpp"
 #include "utf8_check.hpp"
 
 namespace tabulon::mcp {
@@ -41,7 +42,8 @@ HostPort split_address(std::string_view address) {
     const std::size_t close = address.find(']');
     if (close != std::string_view::npos) {
       HostPort split{std::string(address.substr(1, close - 1)), std::nullopt};
-      if (close + 1 < address.size() && address[close + 1] == ':') split.port = std::string(address.substr(close + 2));
+      if (close + 1 < address.size() && address[close + 1] == ':')
+        split.port = std::string(address.substr(close + 2));
       return split;
     }
   }
@@ -76,8 +78,10 @@ bool is_loopback_host(const std::string& host) {
 }
 
 // Connects within the time-out; the socket, or the error number.
-std::expected<int, int> connect_with_timeout(const addrinfo& info, std::chrono::milliseconds timeout) {
-  const int fd = ::socket(info.ai_family, info.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, info.ai_protocol);
+std::expected<int, int> connect_with_timeout(const addrinfo& info,
+                                             std::chrono::milliseconds timeout) {
+  const int fd =
+      ::socket(info.ai_family, info.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, info.ai_protocol);
   if (fd < 0) return std::unexpected(errno);
   if (::connect(fd, info.ai_addr, info.ai_addrlen) != 0) {
     if (errno != EINPROGRESS) {
@@ -175,8 +179,8 @@ ConnectedBackend::ConnectedBackend(std::string address, ConnectionLimits limits)
 
 ConnectedBackend::~ConnectedBackend() { close_connection(); }
 
-std::expected<std::unique_ptr<ConnectedBackend>, std::string> ConnectedBackend::connect(std::string address,
-                                                                                        ConnectionLimits limits) {
+std::expected<std::unique_ptr<ConnectedBackend>, std::string> ConnectedBackend::connect(
+    std::string address, ConnectionLimits limits) {
   if (auto local = check_loopback_address(address); !local) return fail(local.error());
   std::unique_ptr<ConnectedBackend> backend(new ConnectedBackend(std::move(address), limits));
   if (auto connected = backend->reconnect(); !connected) return fail(connected.error());
@@ -201,7 +205,8 @@ std::expected<void, std::string> ConnectedBackend::reconnect() {
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  if (const int status = ::getaddrinfo(split.host.c_str(), split.port->c_str(), &hints, &found); status != 0)
+  if (const int status = ::getaddrinfo(split.host.c_str(), split.port->c_str(), &hints, &found);
+      status != 0)
     return fail(format_text("cannot resolve {}: {}", address_, ::gai_strerror(status)));
   std::string last_error = format_text("cannot resolve {}", address_);
   for (const addrinfo* each = found; each != nullptr; each = each->ai_next) {
@@ -226,14 +231,16 @@ std::expected<void, std::string> ConnectedBackend::reconnect() {
 
 CallResult ConnectedBackend::call(std::string_view method, JsonValue params) {
   const std::uint64_t id = next_id_++;
-  std::string request = json_compact(JsonValue{{"id", id}, {"method", method}, {"params", std::move(params)}});
+  std::string request =
+      json_compact(JsonValue{{"id", id}, {"method", method}, {"params", std::move(params)}});
   request += '\n';
 
   // One exchange: sends the line and reads the reply line.
   const auto exchange = [&]() -> std::expected<std::string, Exchange> {
     if (fd_ >= 0 && closed_while_idle(fd_)) close_connection();
     if (fd_ < 0) {
-      if (auto connected = reconnect(); !connected) return std::unexpected(Exchange{connected.error(), false});
+      if (auto connected = reconnect(); !connected)
+        return std::unexpected(Exchange{connected.error(), false});
     }
     std::string_view rest = request;
     while (!rest.empty()) {
@@ -242,8 +249,10 @@ CallResult ConnectedBackend::call(std::string_view method, JsonValue params) {
       if (sent <= 0) {
         const int error = sent < 0 ? errno : EIO;
         // Part of a line is not a request: the program never runs it.
-        return std::unexpected(Exchange{
-            error == EAGAIN || error == EWOULDBLOCK ? "timed out sending the request" : system_text(error), false});
+        return std::unexpected(Exchange{error == EAGAIN || error == EWOULDBLOCK
+                                            ? "timed out sending the request"
+                                            : system_text(error),
+                                        false});
       }
       rest.remove_prefix(static_cast<std::size_t>(sent));
     }
@@ -266,7 +275,8 @@ CallResult ConnectedBackend::call(std::string_view method, JsonValue params) {
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         const int error = errno;
-        if (error == EAGAIN || error == EWOULDBLOCK) return std::unexpected(Exchange{"", true, true});
+        if (error == EAGAIN || error == EWOULDBLOCK)
+          return std::unexpected(Exchange{"", true, true});
         return std::unexpected(Exchange{system_text(error), true});
       }
       if (got == 0) {
@@ -289,18 +299,21 @@ CallResult ConnectedBackend::call(std::string_view method, JsonValue params) {
     close_connection();
     const Exchange& failed = reply.error();
     if (failed.timed_out) {
-      return fail(format_text(
-          "Merrow Tessel app at {} did not answer within {} seconds; the request was not sent again, as the app "
-          "may still run it",
-          address_, seconds_text(limits_.io_timeout)));
+      return fail(
+          format_text("Merrow Tessel app at {} did not answer within {} seconds; the request was "
+                      "not sent again, as the app "
+                      "may still run it",
+                      address_, seconds_text(limits_.io_timeout)));
     }
     if (failed.delivered) {
-      return fail(format_text(
-          "Merrow Tessel app at {} broke off before answering ({}); the request was not sent again, as the app "
-          "may have run it",
-          address_, failed.error));
+      return fail(
+          format_text("Merrow Tessel app at {} broke off before answering ({}); the request was "
+                      "not sent again, as the app "
+                      "may have run it",
+                      address_, failed.error));
     }
-    return fail(format_text("Merrow Tessel app at {} is not reachable: {}", address_, failed.error));
+    return fail(
+        format_text("Merrow Tessel app at {} is not reachable: {}", address_, failed.error));
   }
   if (!is_valid_utf8(*reply)) return fail("bad reply from app: the reply is not valid UTF-8");
   std::string_view text = core::trim_white_space(*reply);

@@ -1,9 +1,9 @@
 // The headless backend: the control channel's methods answered by an engine of our own.
-#include "text.hpp"
+#include "tabulon/mcp/headless.hpp"
 
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/command.hpp"
-#include "tabulon/mcp/headless.hpp"
+#include "text.hpp"
 
 namespace tabulon::mcp {
 
@@ -23,8 +23,10 @@ JsonValue list_commands(const engine::Engine& engine, const JsonValue& params) {
   }
   JsonValue listed = JsonValue::array();
   for (const engine::CommandInfo& info : engine.list_commands()) {
-    if (search && !search->empty() && !mentions(info.id, *search) && !mentions(info.label, *search) &&
-        std::ranges::none_of(info.menu, [&](const std::string& entry) { return mentions(entry, *search); })) {
+    if (search && !search->empty() && !mentions(info.id, *search) &&
+        !mentions(info.label, *search) &&
+        std::ranges::none_of(info.menu,
+                             [&](const std::string& entry) { return mentions(entry, *search); })) {
       continue;
     }
     listed.push_back(info.serialize());
@@ -52,7 +54,8 @@ CallResult HeadlessBackend::call(std::string_view method, JsonValue params) {
   if (method == "engine.commands") return list_commands(engine_, params);
   if (method == "engine.execute") {
     const auto command = params.is_object() ? params.find("command") : params.end();
-    if (command == params.end() || !command->is_string()) return fail("engine.execute: missing `command`");
+    if (command == params.end() || !command->is_string())
+      return fail("engine.execute: missing `command`");
     const std::string id = command->get<std::string>();
     JsonValue command_params = JsonValue::object();
     if (const auto given = params.find("params"); given != params.end()) {

@@ -5,20 +5,22 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include "text.hpp"
-#include <optional>
 #include <istream>
+#include <optional>
 #include <ostream>
 
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/mcp/server.hpp"
+#include "text.hpp"
 #include "utf8_check.hpp"
 
 namespace tabulon::mcp {
 
 namespace {
 
-bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool is_ascii_space(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 // One input line, kept only while it can still be a message within the limit: white space
 // at either end does not count, and once only white space may follow, it is not kept either.
@@ -42,7 +44,8 @@ class LineBuilder {
   [[nodiscard]] std::optional<std::string> reply(McpServer& server) {
     if (!utf8_.valid_at_end())
       return json_compact(mcp_error_response(nullptr, -32700, "message is not valid UTF-8"));
-    if (too_large_) return json_compact(mcp_error_response(nullptr, -32600, "message too large (16 MB max)"));
+    if (too_large_)
+      return json_compact(mcp_error_response(nullptr, -32600, "message too large (16 MB max)"));
     return mcp_handle_message(server, text_);
   }
 

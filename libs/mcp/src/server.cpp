@@ -1,27 +1,33 @@
 // The JSON-RPC message layer (framing, size limit, validation, batches, notifications) and
 // the method table with the three resources.
+#include "tabulon/mcp/server.hpp"
+
 #include <array>
-#include "text.hpp"
 
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/json.hpp"
-#include "tabulon/mcp/server.hpp"
 #include "tabulon/mcp/tools.hpp"
+#include "text.hpp"
 
 namespace tabulon::mcp {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kProtocolVersions = {"2025-06-18", "2025-03-26", "2024-11-05"};
+constexpr std::array<std::string_view, 3> kProtocolVersions = {"2025-06-18", "2025-03-26",
+                                                               "2024-11-05"};
 
 constexpr std::string_view kInstructions =
     "Merrow Tessel is a spreadsheet app; this server drives its workbooks. "
     "Cells use A1 notation (\"B2\", \"A1:D10\", \"Sheet2!A1:B3\"). "
-    "Every action is a command: find ids and parameters with list_commands and run any of them with "
+    "Every action is a command: find ids and parameters with list_commands and run any of them "
+    "with "
     "execute_command. "
-    "Convenience tools cover the common flow: write_range / set_cell to enter values and formulas (strings "
-    "starting with = are formulas), read_range / get_cell to read computed values back, format_range, "
-    "create_table, insert_chart, sort_range, filter, evaluate_formula (try a formula without changing the sheet), "
+    "Convenience tools cover the common flow: write_range / set_cell to enter values and formulas "
+    "(strings "
+    "starting with = are formulas), read_range / get_cell to read computed values back, "
+    "format_range, "
+    "create_table, insert_chart, sort_range, filter, evaluate_formula (try a formula without "
+    "changing the sheet), "
     "undo / redo, open_workbook / save_workbook. "
     "inspect_workbook summarizes sheets, used ranges, tables, charts and names. "
     "list_functions lists the worksheet functions.";
@@ -40,7 +46,8 @@ struct Resource {
 
 constexpr std::array<Resource, 3> kResources = {{
     {"tabulon://workbook", "workbook", "Active workbook",
-     "Sheets, used ranges, tables, charts, names, selection and undo history of the active workbook "
+     "Sheets, used ranges, tables, charts, names, selection and undo history of the active "
+     "workbook "
      "(document.inspect)"},
     {"tabulon://commands", "commands", "Commands",
      "Every command: id, label, ribbon path, shortcut, params, enabled (engine.commands)"},
@@ -71,7 +78,8 @@ JsonValue initialize_result(Backend& backend, const JsonValue& params) {
             {"tools", {{"listChanged", false}}}}},
           {"instructions", format_text("{} Backend: {}.", kInstructions, backend.describe())},
           {"protocolVersion", version},
-          {"serverInfo", {{"name", kServerName}, {"title", kServerTitle}, {"version", kServerVersion}}}};
+          {"serverInfo",
+           {{"name", kServerName}, {"title", kServerTitle}, {"version", kServerVersion}}}};
 }
 
 MethodOutcome call_tool(Backend& backend, const JsonValue& params) {
@@ -83,7 +91,8 @@ MethodOutcome call_tool(Backend& backend, const JsonValue& params) {
     arguments = *given;
   }
   const std::string& tool = name->get_ref<const std::string&>();
-  if (auto valid = validate_tool_arguments(tool, arguments); !valid) return error(-32602, valid.error());
+  if (auto valid = validate_tool_arguments(tool, arguments); !valid)
+    return error(-32602, valid.error());
   return mcp_call_tool(backend, tool, arguments).to_json();
 }
 
@@ -114,13 +123,15 @@ MethodOutcome read_resource(Backend& backend, const JsonValue& params) {
     return error(-32002, format_text("resource not found: {}", text));
   }
   if (!answer) return error(-32603, answer.error());
-  return JsonValue{{"contents", JsonValue::array({JsonValue{
-                                    {"mimeType", "application/json"}, {"text", json_indented(*answer)}, {"uri", text}}})}};
+  return JsonValue{{"contents", JsonValue::array({JsonValue{{"mimeType", "application/json"},
+                                                            {"text", json_indented(*answer)},
+                                                            {"uri", text}}})}};
 }
 
 // The reader's fault, said as "what at line L, column C".
 std::string parse_fault(std::string_view what) {
-  if (const std::size_t close = what.find("] "); what.starts_with("[json.exception.") && close != what.npos)
+  if (const std::size_t close = what.find("] ");
+      what.starts_with("[json.exception.") && close != what.npos)
     what.remove_prefix(close + 2);
   if (what.starts_with("parse error at ")) {
     what.remove_prefix(std::string_view("parse error at ").size());
@@ -143,20 +154,23 @@ std::string json_indented(const JsonValue& value) {
 }
 
 JsonValue mcp_error_response(JsonValue id, std::int64_t code, std::string_view message) {
-  return {{"error", {{"code", code}, {"message", message}}}, {"id", std::move(id)}, {"jsonrpc", "2.0"}};
+  return {
+      {"error", {{"code", code}, {"message", message}}}, {"id", std::move(id)}, {"jsonrpc", "2.0"}};
 }
 
 JsonValue mcp_result_response(JsonValue id, JsonValue result) {
   return {{"id", std::move(id)}, {"jsonrpc", "2.0"}, {"result", std::move(result)}};
 }
 
-MethodOutcome mcp_dispatch_method(Backend& backend, std::string_view method, const JsonValue& params) {
+MethodOutcome mcp_dispatch_method(Backend& backend, std::string_view method,
+                                  const JsonValue& params) {
   if (method == "initialize") return initialize_result(backend, params);
   if (method == "ping" || method == "logging/setLevel") return JsonValue::object();
   if (method == "tools/list") return JsonValue{{"tools", mcp_tool_table()}};
   if (method == "tools/call") return call_tool(backend, params);
   if (method == "resources/list") return resource_list();
-  if (method == "resources/templates/list") return JsonValue{{"resourceTemplates", JsonValue::array()}};
+  if (method == "resources/templates/list")
+    return JsonValue{{"resourceTemplates", JsonValue::array()}};
   if (method == "resources/read") return read_resource(backend, params);
   if (method == "prompts/list") return JsonValue{{"prompts", JsonValue::array()}};
   if (method == "prompts/get") return error(-32602, "no prompts are defined");
@@ -179,8 +193,10 @@ std::optional<JsonValue> mcp_handle_request(McpServer& server, const JsonValue& 
   if (!id) return std::nullopt;
   if (!id->is_string() && !id->is_number())
     return mcp_error_response(nullptr, -32600, "`id` must be a string or number");
-  if (!params.is_null() && !params.is_object()) return mcp_error_response(*id, -32602, "`params` must be an object");
-  auto outcome = mcp_dispatch_method(*server.backend, method->get_ref<const std::string&>(), params);
+  if (!params.is_null() && !params.is_object())
+    return mcp_error_response(*id, -32602, "`params` must be an object");
+  auto outcome =
+      mcp_dispatch_method(*server.backend, method->get_ref<const std::string&>(), params);
   if (!outcome) return mcp_error_response(*id, outcome.error().code, outcome.error().message);
   return mcp_result_response(*id, std::move(*outcome));
 }
@@ -192,7 +208,8 @@ std::optional<std::string> mcp_handle_message(McpServer& server, std::string_vie
     return json_compact(mcp_error_response(nullptr, -32600, "message too large (16 MB max)"));
   auto parsed = engine::parse_json_bounded(text, kMaxMessageNesting);
   if (!parsed)
-    return json_compact(mcp_error_response(nullptr, -32700, "parse error: " + parse_fault(parsed.error())));
+    return json_compact(
+        mcp_error_response(nullptr, -32700, "parse error: " + parse_fault(parsed.error())));
   if (!parsed->is_array()) {
     auto response = mcp_handle_request(server, *parsed);
     if (!response) return std::nullopt;
@@ -201,7 +218,8 @@ std::optional<std::string> mcp_handle_message(McpServer& server, std::string_vie
   if (parsed->empty()) return json_compact(mcp_error_response(nullptr, -32600, "empty batch"));
   JsonValue responses = JsonValue::array();
   for (const JsonValue& element : *parsed) {
-    if (auto response = mcp_handle_request(server, element)) responses.push_back(std::move(*response));
+    if (auto response = mcp_handle_request(server, element))
+      responses.push_back(std::move(*response));
   }
   if (responses.empty()) return std::nullopt;
   return json_compact(responses);

@@ -15,7 +15,8 @@ template <class... Texts>
   out.reserve(pattern.size() + 32);
   std::size_t next = 0;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '{' && i + 1 < pattern.size() && pattern[i + 1] == '}' && next < parts.size()) {
+    if (pattern[i] == '{' && i + 1 < pattern.size() && pattern[i + 1] == '}' &&
+        next < parts.size()) {
       out += parts[next++];
       ++i;
     } else {

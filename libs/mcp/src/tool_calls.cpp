@@ -2,13 +2,13 @@
 // do more work of their own (evaluate_formula, screenshot, sort_range, format_range,
 // save_workbook, filter).
 #include <array>
-#include "text.hpp"
 
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/mcp/headless.hpp"
 #include "tabulon/mcp/server.hpp"
 #include "tabulon/mcp/tools.hpp"
+#include "text.hpp"
 #include "tool_commands.hpp"
 
 namespace tabulon::mcp {
@@ -18,7 +18,8 @@ namespace {
 std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 /// A new object with each listed argument that is present and not null, unchanged.
-JsonValue copy_arguments(const JsonValue& arguments, std::initializer_list<std::string_view> names) {
+JsonValue copy_arguments(const JsonValue& arguments,
+                         std::initializer_list<std::string_view> names) {
   JsonValue params = JsonValue::object();
   for (std::string_view name : names) {
     const auto it = arguments.find(name);
@@ -27,9 +28,11 @@ JsonValue copy_arguments(const JsonValue& arguments, std::initializer_list<std::
   return params;
 }
 
-std::expected<std::string, std::string> required_text(const JsonValue& arguments, std::string_view name) {
+std::expected<std::string, std::string> required_text(const JsonValue& arguments,
+                                                      std::string_view name) {
   const auto it = arguments.find(name);
-  if (it == arguments.end() || !it->is_string()) return fail(format_text("missing string argument `{}`", name));
+  if (it == arguments.end() || !it->is_string())
+    return fail(format_text("missing string argument `{}`", name));
   return it->get<std::string>();
 }
 
@@ -71,13 +74,15 @@ JsonValue sort_key_from_text(std::string_view text) {
     const std::size_t at = pos;
     const char32_t code_point = core::decode_utf8(text, pos);
     if (core::is_white_space(code_point)) {
-      if (piece_start != std::string_view::npos) pieces.push_back(text.substr(piece_start, at - piece_start));
+      if (piece_start != std::string_view::npos)
+        pieces.push_back(text.substr(piece_start, at - piece_start));
       piece_start = std::string_view::npos;
     } else if (piece_start == std::string_view::npos) {
       piece_start = at;
     }
   }
-  if (piece_start != std::string_view::npos && pieces.size() < 2) pieces.push_back(text.substr(piece_start));
+  if (piece_start != std::string_view::npos && pieces.size() < 2)
+    pieces.push_back(text.substr(piece_start));
   const std::string order = pieces.size() > 1 ? core::ascii_lower(pieces[1]) : std::string();
   return {{"column", pieces.empty() ? std::string() : std::string(pieces[0])},
           {"order", order == "desc" || order == "descending" ? "desc" : "asc"}};
@@ -125,29 +130,38 @@ CallResult tool_format_range(Backend& backend, const JsonValue& arguments) {
     std::string_view argument;
     std::string_view command;
   };
-  for (const Flag flag : {Flag{"bold", "home.bold"}, Flag{"italic", "home.italic"}, Flag{"underline", "home.underline"}}) {
+  for (const Flag flag : {Flag{"bold", "home.bold"}, Flag{"italic", "home.italic"},
+                          Flag{"underline", "home.underline"}}) {
     if (const JsonValue* on = arg(flag.argument); on && on->is_boolean())
       add(std::string(flag.command), {{"on", on->get<bool>()}});
   }
-  if (const JsonValue* name = arg("fontName"); name && name->is_string()) add("home.fontName", {{"name", *name}});
+  if (const JsonValue* name = arg("fontName"); name && name->is_string())
+    add("home.fontName", {{"name", *name}});
   if (const JsonValue* size = arg("fontSize"); size && size->is_number())
     add("home.fontSize", {{"size", size->get<double>()}});
-  if (const JsonValue* color = arg("fontColor"); color && color->is_string()) add("home.fontColor", {{"color", *color}});
-  if (const JsonValue* color = arg("fillColor"); color && color->is_string()) add("home.fillColor", {{"color", *color}});
+  if (const JsonValue* color = arg("fontColor"); color && color->is_string())
+    add("home.fontColor", {{"color", *color}});
+  if (const JsonValue* color = arg("fillColor"); color && color->is_string())
+    add("home.fillColor", {{"color", *color}});
   if (const JsonValue* format = arg("numberFormat"); format && format->is_string())
     add("home.numberFormat", {{"format", *format}});
   if (const JsonValue* align = arg("horizontalAlign"); align && align->is_string()) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kAlignments = {{
-        {"left", "home.alignLeft"}, {"center", "home.alignCenter"}, {"right", "home.alignRight"}, {"justify", "home.justify"}}};
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kAlignments = {
+        {{"left", "home.alignLeft"},
+         {"center", "home.alignCenter"},
+         {"right", "home.alignRight"},
+         {"justify", "home.justify"}}};
     const std::string& text = align->get_ref<const std::string&>();
-    const auto found = std::ranges::find(kAlignments, std::string_view(text), &std::pair<std::string_view, std::string_view>::first);
+    const auto found = std::ranges::find(kAlignments, std::string_view(text),
+                                         &std::pair<std::string_view, std::string_view>::first);
     if (found == kAlignments.end())
       return fail(format_text("horizontalAlign `{}` must be left, center, right or justify", text));
     // An alignment command given no "on" turns the alignment off where the active cell
     // already has it; the agent asked for this alignment, so it is always turned on.
     add(std::string(found->second), {{"on", true}});
   }
-  if (const JsonValue* wrap = arg("wrapText"); wrap && wrap->is_boolean()) add("home.wrapText", {{"on", *wrap}});
+  if (const JsonValue* wrap = arg("wrapText"); wrap && wrap->is_boolean())
+    add("home.wrapText", {{"on", *wrap}});
   if (const JsonValue* borders = arg("borders"); borders && !borders->is_null()) {
     if (borders->is_string()) {
       add("home.borders", {{"preset", *borders}});
@@ -159,7 +173,8 @@ CallResult tool_format_range(Backend& backend, const JsonValue& arguments) {
   }
   if (steps.empty()) {
     return fail(
-        "nothing to apply: give at least one of bold, italic, underline, fontName, fontSize, fontColor, fillColor, "
+        "nothing to apply: give at least one of bold, italic, underline, fontName, fontSize, "
+        "fontColor, fillColor, "
         "numberFormat, horizontalAlign, wrapText, borders");
   }
   JsonValue applied = JsonValue::array();
@@ -168,7 +183,8 @@ CallResult tool_format_range(Backend& backend, const JsonValue& arguments) {
     if (!result) {
       std::string before;
       for (const JsonValue& id : applied) before += (before.empty() ? "" : ", ") + json_compact(id);
-      return fail(format_text("{}: {} (applied before the failure: [{}])", step.command, result.error(), before));
+      return fail(format_text("{}: {} (applied before the failure: [{}])", step.command,
+                              result.error(), before));
     }
     applied.push_back(step.command);
   }
@@ -190,8 +206,9 @@ CallResult tool_filter(Backend& backend, const JsonValue& arguments) {
     auto selected = backend_execute(backend, "selection.set", JsonValue{{"range", *range}});
     if (!selected) return selected;
   }
-  return backend_execute(backend, "data.filterBy",
-                         copy_arguments(arguments, {"column", "values", "custom", "top", "blanks", "clear"}));
+  return backend_execute(
+      backend, "data.filterBy",
+      copy_arguments(arguments, {"column", "values", "custom", "top", "blanks", "clear"}));
 }
 
 CallResult run_tool(Backend& backend, std::string_view name, const JsonValue& arguments) {
@@ -243,15 +260,18 @@ std::string_view parameters_command(std::string_view tool) {
 }
 
 CallResult backend_execute(Backend& backend, std::string_view command, JsonValue params) {
-  return backend.call("engine.execute", JsonValue{{"command", command}, {"params", std::move(params)}});
+  return backend.call("engine.execute",
+                      JsonValue{{"command", command}, {"params", std::move(params)}});
 }
 
 JsonValue ToolResult::to_json() const {
-  return {{"content", JsonValue::array({JsonValue{{"text", text}, {"type", "text"}}})}, {"isError", is_error}};
+  return {{"content", JsonValue::array({JsonValue{{"text", text}, {"type", "text"}}})},
+          {"isError", is_error}};
 }
 
 ToolResult mcp_call_tool(Backend& backend, std::string_view name, const JsonValue& arguments) {
-  if (!arguments.is_null() && !arguments.is_object()) return {"tool arguments must be a JSON object", true};
+  if (!arguments.is_null() && !arguments.is_object())
+    return {"tool arguments must be a JSON object", true};
   const JsonValue object = arguments.is_null() ? JsonValue::object() : arguments;
   auto outcome = run_tool(backend, name, object);
   if (!outcome) return {format_text("{}: {}", name, outcome.error()), true};

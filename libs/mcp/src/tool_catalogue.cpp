@@ -62,6 +62,7 @@ struct ToolText {
 constexpr std::string_view kBorderPresets =
     R"~(["bottom","top","left","right","none","all","outside","thickOutside","thickBottom","doubleBottom","topBottom","topThickBottom","topDoubleBottom","insideHorizontal","insideVertical","inside","diagonalDown","diagonalUp"])~";
 
+// clang-format off
 const std::array<ToolText, 21>& tool_texts() {
   static const std::string range = std::string(kRangeProperty);
   static const std::string presets = std::string(kBorderPresets);
@@ -188,15 +189,20 @@ const std::array<ToolText, 21>& tool_texts() {
   }};
   return texts;
 }
+// clang-format on
 
 // The schema type of what a field's reader takes, leaving out null (an argument given as
 // null counts as missing); null when the reader takes any value.
 JsonValue schema_type(const jsonbook::FieldShape& shape) {
   namespace kind = jsonbook::json_kind;
   if ((shape.kinds & ~kind::kNull) == (kind::kAny & ~kind::kNull)) return nullptr;
-  static constexpr std::array<std::pair<std::uint8_t, std::string_view>, 6> kNames = {{
-      {kind::kString, "string"}, {kind::kNumber, "number"}, {kind::kInteger, "integer"},
-      {kind::kBoolean, "boolean"}, {kind::kArray, "array"}, {kind::kObject, "object"}}};
+  static constexpr std::array<std::pair<std::uint8_t, std::string_view>, 6> kNames = {
+      {{kind::kString, "string"},
+       {kind::kNumber, "number"},
+       {kind::kInteger, "integer"},
+       {kind::kBoolean, "boolean"},
+       {kind::kArray, "array"},
+       {kind::kObject, "object"}}};
   JsonValue names = JsonValue::array();
   for (const auto& [bit, name] : kNames) {
     if ((shape.kinds & bit) != 0) names.push_back(name);
@@ -218,7 +224,8 @@ void derive_argument_types(std::string_view tool, JsonValue& properties) {
     const jsonbook::FieldShape& shape = params.fields[at].shape;
     JsonValue type = schema_type(shape);
     if (type.is_null()) continue;
-    if (shape.non_negative && (type == "integer" || type == "number") && !property.contains("minimum"))
+    if (shape.non_negative && (type == "integer" || type == "number") &&
+        !property.contains("minimum"))
       property["minimum"] = 0;
     property["type"] = std::move(type);
   }
@@ -227,7 +234,8 @@ void derive_argument_types(std::string_view tool, JsonValue& properties) {
 JsonValue build_tool(const ToolText& text, const ToolHints& hints) {
   JsonValue properties = JsonValue::parse(text.properties);
   derive_argument_types(text.name, properties);
-  JsonValue schema = {{"type", "object"}, {"properties", std::move(properties)}, {"additionalProperties", false}};
+  JsonValue schema = {
+      {"type", "object"}, {"properties", std::move(properties)}, {"additionalProperties", false}};
   if (!text.required.empty()) schema["required"] = JsonValue::parse(text.required);
   return {{"name", text.name},
           {"title", text.title},

@@ -1,8 +1,7 @@
 // Checking a tool call's arguments against the tool's input schema, before anything runs.
-#include "text.hpp"
-
 #include "tabulon/mcp/server.hpp"
 #include "tabulon/mcp/tools.hpp"
+#include "text.hpp"
 
 namespace tabulon::mcp {
 
@@ -37,16 +36,19 @@ std::expected<void, std::string> check_argument(std::string_view tool, const std
     const bool ok = type->is_string()  ? type_matches(type->get_ref<const std::string&>(), value)
                     : type->is_array() ? type_list_matches(*type, value)
                                        : true;
-    if (!ok) return fail(format_text("{}: argument `{}` must be of type {}", tool, name, json_compact(*type)));
+    if (!ok)
+      return fail(
+          format_text("{}: argument `{}` must be of type {}", tool, name, json_compact(*type)));
   }
   if (const JsonValue* choices = member(property, "enum"); choices && choices->is_array()) {
     if (!enum_contains(*choices, value))
       return fail(format_text("{}: `{}` must be one of {}", tool, name, json_compact(*choices)));
   }
   const JsonValue* items = member(property, "items");
-  const bool has_alternatives = (member(property, "oneOf") && member(property, "oneOf")->is_array()) ||
-                                (items && items->is_object() && member(*items, "oneOf") &&
-                                 member(*items, "oneOf")->is_array());
+  const bool has_alternatives =
+      (member(property, "oneOf") && member(property, "oneOf")->is_array()) ||
+      (items && items->is_object() && member(*items, "oneOf") &&
+       member(*items, "oneOf")->is_array());
   if (has_alternatives && !schema_matches(property, value)) {
     const JsonValue* description = member(property, "description");
     return fail(format_text("{}: argument `{}` does not match the schema: {}", tool, name,
@@ -55,10 +57,14 @@ std::expected<void, std::string> check_argument(std::string_view tool, const std
   // The advertised bounds hold too: an undo of -3 steps is refused here, not by the command.
   if (value.is_number()) {
     const double number = value.get<double>();
-    if (const JsonValue* low = member(property, "minimum"); low && low->is_number() && number < low->get<double>())
-      return fail(format_text("{}: argument `{}` must be at least {}", tool, name, json_compact(*low)));
-    if (const JsonValue* high = member(property, "maximum"); high && high->is_number() && number > high->get<double>())
-      return fail(format_text("{}: argument `{}` must be at most {}", tool, name, json_compact(*high)));
+    if (const JsonValue* low = member(property, "minimum");
+        low && low->is_number() && number < low->get<double>())
+      return fail(
+          format_text("{}: argument `{}` must be at least {}", tool, name, json_compact(*low)));
+    if (const JsonValue* high = member(property, "maximum");
+        high && high->is_number() && number > high->get<double>())
+      return fail(
+          format_text("{}: argument `{}` must be at most {}", tool, name, json_compact(*high)));
   }
   return {};
 }
@@ -84,7 +90,8 @@ bool schema_matches(const JsonValue& schema, const JsonValue& value) {
   if (const JsonValue* choices = member(schema, "enum"); choices && choices->is_array()) {
     if (!enum_contains(*choices, value)) return false;
   }
-  if (const JsonValue* alternatives = member(schema, "oneOf"); alternatives && alternatives->is_array()) {
+  if (const JsonValue* alternatives = member(schema, "oneOf");
+      alternatives && alternatives->is_array()) {
     bool any = false;
     for (const JsonValue& alternative : *alternatives) {
       if (schema_matches(alternative, value)) {
@@ -110,7 +117,8 @@ bool schema_matches(const JsonValue& schema, const JsonValue& value) {
         if (!given || given->is_null()) return false;
       }
     }
-    if (const JsonValue* properties = member(schema, "properties"); properties && properties->is_object()) {
+    if (const JsonValue* properties = member(schema, "properties");
+        properties && properties->is_object()) {
       for (const auto& [key, element] : value.items()) {
         const JsonValue* property = member(*properties, key);
         if (!property) return false;
@@ -121,7 +129,8 @@ bool schema_matches(const JsonValue& schema, const JsonValue& value) {
   return true;
 }
 
-std::expected<void, std::string> validate_tool_arguments(std::string_view name, const JsonValue& arguments) {
+std::expected<void, std::string> validate_tool_arguments(std::string_view name,
+                                                         const JsonValue& arguments) {
   const JsonValue tools = mcp_tool_table();
   const JsonValue* tool = nullptr;
   for (const JsonValue& each : tools) {
@@ -138,13 +147,15 @@ std::expected<void, std::string> validate_tool_arguments(std::string_view name, 
       if (!key.is_string()) continue;
       const JsonValue* given = member(arguments, key.get_ref<const std::string&>());
       if (!given || given->is_null())
-        return fail(format_text("{}: missing required argument `{}`", name, key.get_ref<const std::string&>()));
+        return fail(format_text("{}: missing required argument `{}`", name,
+                                key.get_ref<const std::string&>()));
     }
   }
   const JsonValue* properties = member(schema, "properties");
   // Objects keep their members in byte order of the key, so the first fault by name is found.
   for (const auto& [key, value] : arguments.items()) {
-    const JsonValue* property = properties && properties->is_object() ? member(*properties, key) : nullptr;
+    const JsonValue* property =
+        properties && properties->is_object() ? member(*properties, key) : nullptr;
     if (!property) return fail(format_text("{}: unknown argument `{}`", name, key));
     if (auto ok = check_argument(name, key, *property, value); !ok) return ok;
   }

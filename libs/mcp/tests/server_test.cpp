@@ -1,10 +1,11 @@
 // The message layer and the method table, over a backend that records its calls.
-#include <sstream>
+#include "tabulon/mcp/server.hpp"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "fake_backend.hpp"
-#include "tabulon/mcp/server.hpp"
 
 namespace tabulon::mcp {
 namespace {
@@ -18,7 +19,9 @@ class ServerTest : public ::testing::Test {
     backend_ = fake.get();
     server_.backend = std::move(fake);
   }
-  std::optional<std::string> reply(std::string_view line) { return mcp_handle_message(server_, line); }
+  std::optional<std::string> reply(std::string_view line) {
+    return mcp_handle_message(server_, line);
+  }
   JsonValue result_of(std::string_view line) {
     auto text = reply(line);
     EXPECT_TRUE(text.has_value()) << line;
@@ -45,16 +48,24 @@ TEST_F(ServerTest, MessageLayerAnswers) {
       {"", std::nullopt},
       {"   \t", std::nullopt},
       {"\r", std::nullopt},
-      {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\r", R"~({"id":1,"jsonrpc":"2.0","result":{}})~"},
-      {R"~({"id":"a","method":"ping","params":{"x":1}})~", R"~({"id":"a","jsonrpc":"2.0","result":{}})~"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\r",
+       R"~({"id":1,"jsonrpc":"2.0","result":{}})~"},
+      {R"~({"id":"a","method":"ping","params":{"x":1}})~",
+       R"~({"id":"a","jsonrpc":"2.0","result":{}})~"},
       {R"~({"id":1.5,"method":"ping"})~", R"~({"id":1.5,"jsonrpc":"2.0","result":{}})~"},
-      {R"~({"id":-3,"method":"ping","params":null})~", R"~({"id":-3,"jsonrpc":"2.0","result":{}})~"},
+      {R"~({"id":-3,"method":"ping","params":null})~",
+       R"~({"id":-3,"jsonrpc":"2.0","result":{}})~"},
       {"[]", R"~({"error":{"code":-32600,"message":"empty batch"},"id":null,"jsonrpc":"2.0"})~"},
-      {"[1]", R"~([{"error":{"code":-32600,"message":"message must be an object"},"id":null,"jsonrpc":"2.0"}])~"},
-      {"[[]]", R"~([{"error":{"code":-32600,"message":"message must be an object"},"id":null,"jsonrpc":"2.0"}])~"},
-      {"5", R"~({"error":{"code":-32600,"message":"message must be an object"},"id":null,"jsonrpc":"2.0"})~"},
-      {R"~({"id":7})~", R"~({"error":{"code":-32600,"message":"missing `method`"},"id":7,"jsonrpc":"2.0"})~"},
-      {R"~({"id":[1]})~", R"~({"error":{"code":-32600,"message":"missing `method`"},"id":[1],"jsonrpc":"2.0"})~"},
+      {"[1]",
+       R"~([{"error":{"code":-32600,"message":"message must be an object"},"id":null,"jsonrpc":"2.0"}])~"},
+      {"[[]]",
+       R"~([{"error":{"code":-32600,"message":"message must be an object"},"id":null,"jsonrpc":"2.0"}])~"},
+      {"5",
+       R"~({"error":{"code":-32600,"message":"message must be an object"},"id":null,"jsonrpc":"2.0"})~"},
+      {R"~({"id":7})~",
+       R"~({"error":{"code":-32600,"message":"missing `method`"},"id":7,"jsonrpc":"2.0"})~"},
+      {R"~({"id":[1]})~",
+       R"~({"error":{"code":-32600,"message":"missing `method`"},"id":[1],"jsonrpc":"2.0"})~"},
       {R"~({"id":7,"result":{}})~", std::nullopt},
       {R"~({"error":{}})~", std::nullopt},
       {R"~({"id":null,"method":"ping"})~",
@@ -65,19 +76,22 @@ TEST_F(ServerTest, MessageLayerAnswers) {
        R"~({"error":{"code":-32602,"message":"`params` must be an object"},"id":"a","jsonrpc":"2.0"})~"},
       {R"~({"method":"notifications/initialized"})~", std::nullopt},
       {R"~({"method":"something/else"})~", std::nullopt},
-      {R"~([{"method":"notifications/initialized"},{"method":"notifications/progress"}])~", std::nullopt},
+      {R"~([{"method":"notifications/initialized"},{"method":"notifications/progress"}])~",
+       std::nullopt},
       {R"~([{"id":1,"method":"ping"},{"method":"notifications/initialized"},{"id":2,"method":"ping"}])~",
        R"~([{"id":1,"jsonrpc":"2.0","result":{}},{"id":2,"jsonrpc":"2.0","result":{}}])~"},
       {R"~({"id":1,"method":"Ping"})~",
        R"~({"error":{"code":-32601,"message":"method not found: Ping"},"id":1,"jsonrpc":"2.0"})~"},
       {R"~({"id":1,"method":"resources/subscribe","params":{"uri":"tabulon://workbook"}})~",
        R"~({"error":{"code":-32601,"message":"method not found: resources/subscribe"},"id":1,"jsonrpc":"2.0"})~"},
-      {R"~({"id":1,"method":"prompts/list"})~", R"~({"id":1,"jsonrpc":"2.0","result":{"prompts":[]}})~"},
+      {R"~({"id":1,"method":"prompts/list"})~",
+       R"~({"id":1,"jsonrpc":"2.0","result":{"prompts":[]}})~"},
       {R"~({"id":1,"method":"prompts/get","params":{"name":"anything"}})~",
        R"~({"error":{"code":-32602,"message":"no prompts are defined"},"id":1,"jsonrpc":"2.0"})~"},
       {R"~({"id":1,"method":"completion/complete","params":{"x":[]}})~",
        R"~({"id":1,"jsonrpc":"2.0","result":{"completion":{"hasMore":false,"values":[]}}})~"},
-      {R"~({"id":1,"method":"logging/setLevel","params":{"level":7}})~", R"~({"id":1,"jsonrpc":"2.0","result":{}})~"},
+      {R"~({"id":1,"method":"logging/setLevel","params":{"level":7}})~",
+       R"~({"id":1,"jsonrpc":"2.0","result":{}})~"},
       {R"~({"id":1,"method":"resources/templates/list","params":{"cursor":"x"}})~",
        R"~({"id":1,"jsonrpc":"2.0","result":{"resourceTemplates":[]}})~"},
   };
@@ -118,13 +132,16 @@ TEST_F(ServerTest, SizeLimitCountsTrimmedBytes) {
   };
   const std::string exact = ping_of(kMaxMessageBytes);
   EXPECT_EQ(*reply("  " + exact + "  \r"), R"~({"id":1,"jsonrpc":"2.0","result":{}})~");
-  EXPECT_EQ(*reply(ping_of(kMaxMessageBytes + 1)),
-            R"~({"error":{"code":-32600,"message":"message too large (16 MB max)"},"id":null,"jsonrpc":"2.0"})~");
+  EXPECT_EQ(
+      *reply(ping_of(kMaxMessageBytes + 1)),
+      R"~({"error":{"code":-32600,"message":"message too large (16 MB max)"},"id":null,"jsonrpc":"2.0"})~");
   // Through the read loop too, where a long line is not kept.
   const std::string served = serve(exact + "\n" + ping_of(kMaxMessageBytes + 1) + "\n");
-  EXPECT_EQ(served, "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n"
-                    "{\"error\":{\"code\":-32600,\"message\":\"message too large (16 MB max)\"},\"id\":null,\"jsonrpc\":"
-                    "\"2.0\"}\n");
+  EXPECT_EQ(served,
+            "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n"
+            "{\"error\":{\"code\":-32600,\"message\":\"message too large (16 MB "
+            "max)\"},\"id\":null,\"jsonrpc\":"
+            "\"2.0\"}\n");
 }
 
 TEST_F(ServerTest, WhiteSpacePastTheLimitIsNotKept) {
@@ -132,20 +149,24 @@ TEST_F(ServerTest, WhiteSpacePastTheLimitIsNotKept) {
   const std::string spaces(kMaxMessageBytes + (3 << 20), ' ');
   EXPECT_EQ(serve(ping + spaces + "\t\n" + ping + spaces + "x\n"),
             "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n"
-            "{\"error\":{\"code\":-32600,\"message\":\"message too large (16 MB max)\"},\"id\":null,\"jsonrpc\":\"2.0\"}\n");
+            "{\"error\":{\"code\":-32600,\"message\":\"message too large (16 MB "
+            "max)\"},\"id\":null,\"jsonrpc\":\"2.0\"}\n");
   EXPECT_EQ(serve("\u3000" + ping + "\u3000\n"), "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
 }
 
 TEST_F(ServerTest, ReadLoop) {
   const std::string bad_utf8 =
       R"~({"error":{"code":-32700,"message":"message is not valid UTF-8"},"id":null,"jsonrpc":"2.0"})~";
-  // Invalid UTF-8 is reported even past the size limit; a last line without a line feed is answered.
-  const std::string input = "{\"id\":1,\"method\":\"ping\"}\r\n\n\xff\n" + std::string(kMaxMessageBytes + 10, 'x') +
+  // Invalid UTF-8 is reported even past the size limit; a last line without a line feed is
+  // answered.
+  const std::string input = "{\"id\":1,\"method\":\"ping\"}\r\n\n\xff\n" +
+                            std::string(kMaxMessageBytes + 10, 'x') +
                             "\xc3\n{\"id\":2,\"method\":\"ping\"}";
-  EXPECT_EQ(serve(input), "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n" + bad_utf8 + "\n" + bad_utf8 +
-                              "\n{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+  EXPECT_EQ(serve(input), "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n" + bad_utf8 + "\n" +
+                              bad_utf8 + "\n{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
   // UTF-8 text passes through as it is.
-  EXPECT_EQ(serve("{\"id\":\"é\",\"method\":\"ping\"}\n"), "{\"id\":\"é\",\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+  EXPECT_EQ(serve("{\"id\":\"é\",\"method\":\"ping\"}\n"),
+            "{\"id\":\"é\",\"jsonrpc\":\"2.0\",\"result\":{}}\n");
 }
 
 TEST_F(ServerTest, WriteFailureEndsTheLoop) {
@@ -169,12 +190,14 @@ TEST_F(ServerTest, InitializeChoosesTheVersion) {
                          {"{}", "2025-06-18"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.params);
-    const JsonValue result =
-        result_of(R"~({"id":1,"method":"initialize","params":)~" + std::string(c.params) + "}")["result"];
+    const JsonValue result = result_of(R"~({"id":1,"method":"initialize","params":)~" +
+                                       std::string(c.params) + "}")["result"];
     EXPECT_EQ(result["protocolVersion"], c.version);
-    EXPECT_EQ(result["serverInfo"].dump(), R"~({"name":"tabulon","title":"Merrow Tessel","version":"0.8.0"})~");
-    EXPECT_EQ(result["capabilities"].dump(),
-              R"~({"prompts":{"listChanged":false},"resources":{"listChanged":false,"subscribe":false},"tools":{"listChanged":false}})~");
+    EXPECT_EQ(result["serverInfo"].dump(),
+              R"~({"name":"tabulon","title":"Merrow Tessel","version":"0.8.0"})~");
+    EXPECT_EQ(
+        result["capabilities"].dump(),
+        R"~({"prompts":{"listChanged":false},"resources":{"listChanged":false,"subscribe":false},"tools":{"listChanged":false}})~");
     EXPECT_TRUE(result["instructions"].get<std::string>().ends_with(" Backend: fake."));
   }
 }
@@ -195,14 +218,16 @@ TEST_F(ServerTest, ToolCallRequestErrors) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.params);
-    const JsonValue response = result_of(R"~({"id":1,"method":"tools/call","params":)~" + std::string(c.params) + "}");
+    const JsonValue response =
+        result_of(R"~({"id":1,"method":"tools/call","params":)~" + std::string(c.params) + "}");
     EXPECT_EQ(response["error"]["code"], -32602);
     EXPECT_EQ(response["error"]["message"], c.message);
   }
   EXPECT_TRUE(backend_->calls.empty());
   // Arguments null run the tool with none.
   backend_->answers.push_back(JsonValue{{"undone", 1}});
-  const JsonValue ran = result_of(R"~({"id":1,"method":"tools/call","params":{"name":"undo","arguments":null}})~");
+  const JsonValue ran =
+      result_of(R"~({"id":1,"method":"tools/call","params":{"name":"undo","arguments":null}})~");
   EXPECT_EQ(ran["result"]["isError"], false);
   ASSERT_EQ(backend_->calls.size(), 1U);
   EXPECT_EQ(backend_->calls[0].params.dump(), R"~({"command":"edit.undo","params":{}})~");
@@ -212,7 +237,8 @@ TEST_F(ServerTest, ToolCallRequestErrors) {
 }
 
 TEST_F(ServerTest, Resources) {
-  const JsonValue listed = result_of(R"~({"id":1,"method":"resources/list"})~")["result"]["resources"];
+  const JsonValue listed =
+      result_of(R"~({"id":1,"method":"resources/list"})~")["result"]["resources"];
   ASSERT_EQ(listed.size(), 3U);
   EXPECT_EQ(listed[0]["uri"], "tabulon://workbook");
   EXPECT_EQ(listed[1]["uri"], "tabulon://commands");
@@ -220,9 +246,11 @@ TEST_F(ServerTest, Resources) {
   for (const JsonValue& each : listed) EXPECT_EQ(each["mimeType"], "application/json");
 
   backend_->answers.push_back(JsonValue::array({JsonValue{{"id", "x"}}}));
-  const JsonValue read = result_of(R"~({"id":1,"method":"resources/read","params":{"uri":"tabulon://commands"}})~");
-  EXPECT_EQ(read["result"].dump(),
-            R"~({"contents":[{"mimeType":"application/json","text":"[\n  {\n    \"id\": \"x\"\n  }\n]","uri":"tabulon://commands"}]})~");
+  const JsonValue read =
+      result_of(R"~({"id":1,"method":"resources/read","params":{"uri":"tabulon://commands"}})~");
+  EXPECT_EQ(
+      read["result"].dump(),
+      R"~({"contents":[{"mimeType":"application/json","text":"[\n  {\n    \"id\": \"x\"\n  }\n]","uri":"tabulon://commands"}]})~");
   backend_->answers.push_back(JsonValue::object());
   result_of(R"~({"id":1,"method":"resources/read","params":{"uri":"tabulon://functions"}})~");
   backend_->answers.push_back(JsonValue::object());
@@ -235,17 +263,20 @@ TEST_F(ServerTest, Resources) {
 
   for (std::string_view uri : {"TABULON://commands", "tabulon://commands/", "tabulon://other"}) {
     SCOPED_TRACE(uri);
-    const JsonValue missing = result_of(R"~({"id":1,"method":"resources/read","params":{"uri":")~" + std::string(uri) + "\"}}");
+    const JsonValue missing = result_of(R"~({"id":1,"method":"resources/read","params":{"uri":")~" +
+                                        std::string(uri) + "\"}}");
     EXPECT_EQ(missing["error"]["code"], -32002);
     EXPECT_EQ(missing["error"]["message"], "resource not found: " + std::string(uri));
   }
   for (std::string_view params : {"null", "{}", R"~({"uri":5})~"}) {
-    const JsonValue missing = result_of(R"~({"id":1,"method":"resources/read","params":)~" + std::string(params) + "}");
+    const JsonValue missing =
+        result_of(R"~({"id":1,"method":"resources/read","params":)~" + std::string(params) + "}");
     EXPECT_EQ(missing["error"]["message"], "missing `uri`");
   }
   EXPECT_EQ(backend_->calls.size(), 3U);
   backend_->answers.push_back(std::unexpected(std::string("the app went away")));
-  const JsonValue failed = result_of(R"~({"id":1,"method":"resources/read","params":{"uri":"tabulon://workbook"}})~");
+  const JsonValue failed =
+      result_of(R"~({"id":1,"method":"resources/read","params":{"uri":"tabulon://workbook"}})~");
   EXPECT_EQ(failed["error"].dump(), R"~({"code":-32603,"message":"the app went away"})~");
 }
 

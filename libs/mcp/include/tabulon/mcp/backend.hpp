@@ -2,8 +2,8 @@
 // running desktop program reached over its control channel (connected).
 //
 //   std::unique_ptr<Backend> backend = std::make_unique<HeadlessBackend>(std::move(engine));
-//   auto answer = backend->call("engine.execute", {{"command", "cell.get"}, {"params", {{"cell", "A1"}}}});
-//   if (!answer) report(answer.error());   // one line of error text
+//   auto answer = backend->call("engine.execute", {{"command", "cell.get"}, {"params", {{"cell",
+//   "A1"}}}}); if (!answer) report(answer.error());   // one line of error text
 #pragma once
 
 #include <expected>

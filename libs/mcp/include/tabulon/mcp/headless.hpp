@@ -17,7 +17,8 @@ namespace tabulon::mcp {
 
 /// The refusal of methods that need a window, after "{method}: ".
 inline constexpr std::string_view kNoUiText =
-    "no UI in headless mode: start the app with `tabulon --control 7979` and run the MCP server with "
+    "no UI in headless mode: start the app with `tabulon --control 7979` and run the MCP server "
+    "with "
     "`tabulon-cli mcp --connect 7979`";
 
 class HeadlessBackend final : public Backend {
@@ -28,7 +29,9 @@ class HeadlessBackend final : public Backend {
   /// "app.screenshot*" refused; any registered command id runs with the params.
   [[nodiscard]] CallResult call(std::string_view method, JsonValue params) override;
   [[nodiscard]] bool has_ui() const override { return false; }
-  [[nodiscard]] std::string describe() const override { return "headless (in-process engine, no window)"; }
+  [[nodiscard]] std::string describe() const override {
+    return "headless (in-process engine, no window)";
+  }
 
   /// Runs a command without an interface; a failure is the engine's error text.
   [[nodiscard]] CallResult execute(std::string_view command, JsonValue params);

@@ -43,16 +43,21 @@ using MethodOutcome = std::expected<JsonValue, MethodError>;
 
 /// Reads lines until the input ends (normal end) or a read, write or flush fails (its error
 /// text). Every reply line is written whole and flushed.
-[[nodiscard]] std::expected<void, std::string> mcp_serve(McpServer& server, std::istream& in, std::ostream& out);
+[[nodiscard]] std::expected<void, std::string> mcp_serve(McpServer& server, std::istream& in,
+                                                         std::ostream& out);
 
 /// The reply line to one input line (UTF-8 already checked), or none.
-[[nodiscard]] std::optional<std::string> mcp_handle_message(McpServer& server, std::string_view line);
+[[nodiscard]] std::optional<std::string> mcp_handle_message(McpServer& server,
+                                                            std::string_view line);
 /// The response to one message or batch element, or none (a notification, a client's response).
-[[nodiscard]] std::optional<JsonValue> mcp_handle_request(McpServer& server, const JsonValue& message);
+[[nodiscard]] std::optional<JsonValue> mcp_handle_request(McpServer& server,
+                                                          const JsonValue& message);
 /// The method table.
-[[nodiscard]] MethodOutcome mcp_dispatch_method(Backend& backend, std::string_view method, const JsonValue& params);
+[[nodiscard]] MethodOutcome mcp_dispatch_method(Backend& backend, std::string_view method,
+                                                const JsonValue& params);
 
-[[nodiscard]] JsonValue mcp_error_response(JsonValue id, std::int64_t code, std::string_view message);
+[[nodiscard]] JsonValue mcp_error_response(JsonValue id, std::int64_t code,
+                                           std::string_view message);
 [[nodiscard]] JsonValue mcp_result_response(JsonValue id, JsonValue result);
 
 /// Compact JSON text (one line, UTF-8 as is) and the indented form (two blanks per level).

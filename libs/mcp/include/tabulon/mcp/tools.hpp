@@ -35,9 +35,11 @@ struct ToolResult {
 };
 
 /// Runs the tool (arguments already validated); never fails as a call.
-[[nodiscard]] ToolResult mcp_call_tool(Backend& backend, std::string_view name, const JsonValue& arguments);
+[[nodiscard]] ToolResult mcp_call_tool(Backend& backend, std::string_view name,
+                                       const JsonValue& arguments);
 
 /// Runs an engine command through the backend ("engine.execute").
-[[nodiscard]] CallResult backend_execute(Backend& backend, std::string_view command, JsonValue params);
+[[nodiscard]] CallResult backend_execute(Backend& backend, std::string_view command,
+                                         JsonValue params);
 
 }  // namespace tabulon::mcp
