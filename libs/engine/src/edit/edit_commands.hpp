@@ -14,6 +14,8 @@ namespace tabulon::engine {
 EngineResult<JsonValue> run_cell_set(Engine& engine, const JsonValue& params);
 EngineResult<JsonValue> run_range_set_values(Engine& engine, const JsonValue& params);
 EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params);
+const jsonbook::RecordSpec& cell_set_params();
+const jsonbook::RecordSpec& range_set_values_params();
 
 // Selection and go-to.
 EngineResult<JsonValue> run_selection_set(Engine& engine, const JsonValue& params);
@@ -35,5 +37,7 @@ EngineResult<JsonValue> run_undo(Engine& engine, const JsonValue& params);
 EngineResult<JsonValue> run_redo(Engine& engine, const JsonValue& params);
 EngineResult<JsonValue> run_clear_clipboard(Engine& engine, const JsonValue& params);
 EngineResult<JsonValue> run_begin_edit(Engine& engine, const JsonValue& params);
+const jsonbook::RecordSpec& history_steps_params();
+const jsonbook::RecordSpec& selection_set_params();
 
 }  // namespace tabulon::engine

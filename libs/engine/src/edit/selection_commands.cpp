@@ -145,6 +145,8 @@ EngineResult<JsonValue> select_current_region(Engine& engine) {
 using edit::active_sheet;
 using edit::ActiveSheet;
 
+const jsonbook::RecordSpec& selection_set_params() { return edit::SetParams::record_spec(); }
+
 EngineResult<JsonValue> run_selection_set(Engine& engine, const JsonValue& params) {
   TB_TRY(edit::SetParams p, read_params<edit::SetParams>(params));
   edit::SelectionRequest request;

@@ -24,7 +24,8 @@ std::vector<CommandSpec> formulas_command_table() {
        always_enabled,
        list_functions,
        false,
-       false},
+       false,
+       functions_params},
       {std::nullopt,
        "formulas.evaluate",
        "Evaluate",
@@ -33,7 +34,8 @@ std::vector<CommandSpec> formulas_command_table() {
        enabled_when_workbook_open,
        evaluate,
        false,
-       false},
+       false,
+       evaluate_params},
       {std::nullopt,
        "formulas.removeArrows",
        "Remove Arrows",
@@ -75,6 +77,9 @@ struct EvaluateParams {
 };
 
 }  // namespace
+
+const jsonbook::RecordSpec& functions_params() { return FunctionsParams::record_spec(); }
+const jsonbook::RecordSpec& evaluate_params() { return EvaluateParams::record_spec(); }
 
 std::vector<CatalogRow> function_catalog() {
   std::vector<CatalogRow> rows;

@@ -27,6 +27,8 @@ EngineResult<JsonValue> list_functions(Engine& engine, const JsonValue& params);
 EngineResult<JsonValue> evaluate(Engine& engine, const JsonValue& params);
 /// Trace arrows live in the interface: the engine has nothing to remove.
 EngineResult<JsonValue> remove_arrows(Engine& engine, const JsonValue& params);
+const jsonbook::RecordSpec& functions_params();
+const jsonbook::RecordSpec& evaluate_params();
 
 }  // namespace formulas
 

@@ -88,6 +88,9 @@ struct SearchParams {
 
 }  // namespace
 
+const jsonbook::RecordSpec& read_range_params() { return ReadParams::record_spec(); }
+const jsonbook::RecordSpec& get_cell_params() { return CellParams::record_spec(); }
+
 EngineResult<JsonValue> inspect_workbook(Engine& engine, const JsonValue& params) {
   TB_TRY_STATUS(read_params<NoParams>(params));
   TB_TRY(const Document* doc, std::as_const(engine).active_document());
