@@ -8,7 +8,10 @@
 #include <set>
 
 #include "glfw/glfw_window.hpp"
+#include "host/desktop_host.hpp"
+#include "run_while_pumping.hpp"
 #include "tabulon/ui/png.hpp"
+#include "tabulon/ui/visuals.hpp"
 
 // Last: Xlib's macros (Bool, None, Status) would break the headers above.
 #include <X11/Xutil.h>
@@ -118,12 +121,48 @@ TEST(Window, OpensAndReadsBackOnOpenGL3) { expect_window(run_window_once(Backend
 
 TEST(Window, OpensAndReadsBackOnOpenGL2) { expect_window(run_window_once(Backend::Gl2)); }
 
+TEST(Window, DrawsTheDarkLook) {
+  const Seen seen = run_window_once(Backend::Gl3, [&](ui::App& app) {
+    app.ui.dark = true;
+  });
+  expect_window(seen);
+  EXPECT_TRUE(ui::visuals_prefer_dark());
+  ASSERT_TRUE(seen.screenshot.has_value());
+  // The top left is a panel in the dark palette's panel fill (#003D39).
+  const std::uint8_t* pixel = seen.screenshot->rgba.data() + (5 * seen.screenshot->width + 1400) * 4;
+  EXPECT_EQ(pixel[0], 0x00);
+  EXPECT_EQ(pixel[1], 0x3D);
+  EXPECT_EQ(pixel[2], 0x39);
+}
+
 TEST(Window, DrawsAMessageBoxOverADialog) {
   const Seen seen = run_window_once(Backend::Gl3, [&](ui::App& app) {
     app.message_box = ui::MessageBox{"Merrow Tessel", "The file could not be opened."};
     app.open_dialog("openPassword", engine::JsonValue::object());
   });
   expect_window(seen);
+}
+
+TEST(Clipboard, OtherProgramsReadTheHtmlAndTheText) {
+  auto gtk = GtkServices::start();
+  ASSERT_NE(gtk, nullptr);
+  const std::string html = "<table><tr><td>1</td><td>\u00e9t\u00e9</td></tr></table>";
+  ASSERT_EQ(gtk->set_clipboard(html, "1\t\u00e9t\u00e9\n"), std::nullopt);
+  EXPECT_TRUE(gtk->owns_clipboard());
+  EXPECT_EQ(testing::run_while_pumping(*gtk, {"xclip", "-selection", "clipboard", "-t", "text/html", "-o"}), html);
+  EXPECT_EQ(testing::run_while_pumping(*gtk, {"xclip", "-selection", "clipboard", "-o"}), "1\t\u00e9t\u00e9\n");
+  EXPECT_EQ(gtk->clipboard_html(), html);
+  EXPECT_EQ(gtk->clipboard_text(), "1\t\u00e9t\u00e9\n");
+
+  // Another program takes the clipboard: we let go, and read what it offers.
+  ASSERT_TRUE(testing::run_while_pumping(*gtk, {"xclip", "-selection", "clipboard", "-i"}, "from elsewhere"));
+  for (int i = 0; i < 100 && gtk->owns_clipboard(); ++i) {
+    gtk->pump();
+    usleep(10'000);
+  }
+  EXPECT_FALSE(gtk->owns_clipboard());
+  EXPECT_EQ(gtk->clipboard_text(), "from elsewhere");
+  ASSERT_EQ(gtk->set_clipboard("<p>x</p>", "x"), std::nullopt);  // and the other program lets go
 }
 
 }  // namespace

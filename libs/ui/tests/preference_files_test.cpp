@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "tabulon/ui/app.hpp"
 
@@ -16,7 +17,9 @@ std::string deep_array(int depth) { return std::string(depth, '[') + std::string
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
 }
 
 TEST(UiStateFile, InterfaceScaleTakesAnyValue) {
