@@ -204,7 +204,8 @@ bool App::is_text_box_shape(std::uint32_t shape) const {
 double App::now_ms() const { return clock_ms_ > 0.0 ? clock_ms_ : unix_time_ms(); }
 
 void App::on_exit() {
-  // Print jobs are waited for here once printing exists.
+  // Nothing of the App's own yet: the shell's exit hook then waits for print jobs and writes
+  // the preference files.
 }
 
 void App::open_workbook_path(const std::string& path) {

@@ -89,8 +89,12 @@ std::optional<std::string> html_from_selection(GtkSelectionData* selection) {
 }  // namespace
 
 std::shared_ptr<GtkServices> GtkServices::start() {
-  gtk_disable_setlocale();  // number parsing and formatting must not follow the user's locale
-  if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  // GTK initialises once per process, on the interface thread.
+  static const bool started = [] {
+    gtk_disable_setlocale();  // number parsing and formatting must not follow the user's locale
+    return gtk_init_check(nullptr, nullptr) == TRUE;
+  }();
+  if (!started) return nullptr;
   return std::shared_ptr<GtkServices>(new GtkServices());
 }
 

@@ -147,7 +147,7 @@ class App {
   void logic(Platform& platform);
   /// Draws the window and does the per-frame work after it (statistics, AutoSave, title).
   void update(Platform& platform);
-  /// Once, when the event loop ends: waits for print jobs.
+  /// Once, when the event loop ends, before the shell's exit hook.
   void on_exit();
 
   // Workbooks.
