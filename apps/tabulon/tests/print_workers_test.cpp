@@ -62,7 +62,8 @@ class GatedBackend final : public ui::PrintBackend {
 
 TEST(PrintWorkers, ExitWaitsForSubmittedJobsOnly) {
   auto backend = std::make_shared<GatedBackend>();
-  auto printers = spawn_print_discovery(backend);
+  auto listing = std::make_shared<GatedBackend>();  // a discovery that hangs until the end
+  auto printers = spawn_print_discovery(listing);
   auto first = spawn_print_submit(backend, {1, 2, 3}, {"Office", 1, false, 255});
   {
     auto dropped = spawn_print_submit(backend, {4}, {"Office", 1, false, 255});  // the dialog went away
@@ -73,11 +74,13 @@ TEST(PrintWorkers, ExitWaitsForSubmittedJobsOnly) {
     std::this_thread::sleep_for(100ms);
     backend->open();
   });
-  join_print_workers();  // returns only once both jobs have ended
+  join_print_workers();  // returns once both jobs have ended, the discovery still running
   EXPECT_EQ(backend->printed.load(), 2);
   ASSERT_EQ(first.wait_for(0ms), std::future_status::ready);
   EXPECT_EQ(first.get(), ui::PrintOutcome("spooled 3 bytes"));
+  EXPECT_EQ(printers.wait_for(0ms), std::future_status::timeout);
   opener.join();
+  listing->open();
   EXPECT_EQ(printers.get().at(0).name, "Gated");
   join_print_workers();  // nothing left: returns at once
 }

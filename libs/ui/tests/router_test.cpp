@@ -146,6 +146,32 @@ TEST_F(RouterTest, SavingStoresScrollPositionsWithoutDirtying) {
   EXPECT_FALSE(active().is_dirty());
 }
 
+TEST_F(RouterTest, SaveWritesTheScrollPositionIntoTheFile) {
+  const std::string path = (folder_ / "kept.xlsx").string();
+  ok("file.saveAs", {{"path", path}});
+  *app_.scroll_state_mut() = ScrollOffset{64.0f * 4, 20.0f * 12};
+  ok("file.save");
+  EXPECT_FALSE(active().is_dirty());
+  EXPECT_EQ(active().workbook->sheets[0]->view_top_left, (core::CellRef{12, 4}));
+  ok("file.open", {{"path", path}});
+  EXPECT_EQ(active().workbook->sheets[0]->view_top_left, (core::CellRef{12, 4}));
+}
+
+TEST_F(RouterTest, PdfExportAsksForAPathEndingInPdf) {
+  std::vector<std::string> suggested;
+  app_.host.pick_save_path = [&](const std::string& name) {
+    suggested.push_back(name);
+    return std::optional<std::string>((folder_ / "out.xlsx").string());
+  };
+  app_.dispatch("file.exportPdf", JsonValue());
+  EXPECT_EQ(suggested, std::vector<std::string>{"Book1.pdf"});
+  app_.host.pick_save_path = [&](const std::string&) { return std::optional<std::string>(); };
+  app_.message_box.reset();
+  app_.dispatch("file.exportPdf", JsonValue());  // cancelled: nothing runs, nothing is shown
+  EXPECT_FALSE(app_.message_box.has_value());
+  EXPECT_FALSE(app_.toast.has_value());
+}
+
 TEST_F(RouterTest, EngineErrorsShowAsToastOrMessage) {
   app_.dispatch("edit.undo", JsonValue::object());  // nothing to undo
   ASSERT_TRUE(app_.toast.has_value());
