@@ -3,6 +3,7 @@
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -144,8 +145,11 @@ TEST(Window, DrawsAMessageBoxOverADialog) {
 }
 
 TEST(Clipboard, OtherProgramsReadTheHtmlAndTheText) {
+  setenv("LC_ALL", "C.utf8", 1);  // a locale every system has, other than "C"
   auto gtk = GtkServices::start();
+  unsetenv("LC_ALL");
   ASSERT_NE(gtk, nullptr);
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");  // GTK left the process locale alone
   const std::string html = "<table><tr><td>1</td><td>\u00e9t\u00e9</td></tr></table>";
   ASSERT_EQ(gtk->set_clipboard(html, "1\t\u00e9t\u00e9\n"), std::nullopt);
   EXPECT_TRUE(gtk->owns_clipboard());
