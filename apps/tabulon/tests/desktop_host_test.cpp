@@ -14,8 +14,8 @@ std::vector<std::string> filter_names(const SaveDialogSetup& setup) {
 }
 
 TEST(SaveDialog, NameAndFilterOrder) {
-  const std::string xlsx = "XLSX Workbook (.xlsx)", csv = "CSV UTF-8 (.csv)", html = "Web Page (.html)",
-                    pdf = "PDF (.pdf)";
+  const std::string xlsx = "XLSX Workbook (.xlsx)", csv = "CSV UTF-8 (.csv)",
+                    html = "Web Page (.html)", pdf = "PDF (.pdf)";
   struct Case {
     std::string suggested;
     std::string file_name;
@@ -55,7 +55,8 @@ TEST(OpenLink, OnlyWebAndMailLinksReachTheOpener) {
   EXPECT_EQ(spawned[0].first, "xdg-open");
   EXPECT_EQ(spawned[0].second, std::vector<std::string>{"https://example.com/a b;$(rm -rf x)"});
 
-  for (const std::string link : {"file:///etc/passwd", "/etc/passwd", "Sheet2!A1", "\\\\server\\x"}) {
+  for (const std::string link :
+       {"file:///etc/passwd", "/etc/passwd", "Sheet2!A1", "\\\\server\\x"}) {
     SCOPED_TRACE(link);
     ::testing::internal::CaptureStderr();
     open_link(link, fake);
@@ -70,7 +71,8 @@ TEST(OpenLink, OnlyWebAndMailLinksReachTheOpener) {
   failure = "No such file or directory";
   ::testing::internal::CaptureStderr();
   open_link("mailto:a@b.org", fake);
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("tabulon: xdg-open mailto:a@b.org: No such file or directory"),
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find(
+                "tabulon: xdg-open mailto:a@b.org: No such file or directory"),
             std::string::npos);
 }
 

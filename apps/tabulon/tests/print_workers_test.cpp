@@ -17,7 +17,8 @@ TEST(PrintJob, CopiesAreKeptBetweenOneAnd999) {
     std::uint32_t asked;
     std::uint32_t printed;
   };
-  for (const Case c : {Case{0, 1}, Case{1, 1}, Case{999, 999}, Case{1000, 999}, Case{0xFFFFFFFF, 999}}) {
+  for (const Case c :
+       {Case{0, 1}, Case{1, 1}, Case{999, 999}, Case{1000, 999}, Case{0xFFFFFFFF, 999}}) {
     SCOPED_TRACE(c.asked);
     const ui::PrintJob job = print_job_for({"Office", c.asked, true, 2});
     EXPECT_EQ(job.copies, c.printed);
@@ -66,7 +67,8 @@ TEST(PrintWorkers, ExitWaitsForSubmittedJobsOnly) {
   auto printers = spawn_print_discovery(listing);
   auto first = spawn_print_submit(backend, {1, 2, 3}, {"Office", 1, false, 255});
   {
-    auto dropped = spawn_print_submit(backend, {4}, {"Office", 1, false, 255});  // the dialog went away
+    auto dropped =
+        spawn_print_submit(backend, {4}, {"Office", 1, false, 255});  // the dialog went away
   }
   EXPECT_EQ(first.wait_for(50ms), std::future_status::timeout);
 
@@ -95,8 +97,10 @@ TEST(PrintWorkers, AFailedWorkerBreaksItsFutureAndIsLoggedAtExit) {
   ::testing::internal::CaptureStderr();
   join_print_workers();
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("ERROR [main] tabulon::print: the print worker stopped unexpectedly during shutdown"),
-            std::string::npos)
+  EXPECT_NE(
+      err.find(
+          "ERROR [main] tabulon::print: the print worker stopped unexpectedly during shutdown"),
+      std::string::npos)
       << err;
 
   auto none = no_printer_backend();

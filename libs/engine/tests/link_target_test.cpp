@@ -7,7 +7,8 @@ namespace {
 
 TEST(LinkTarget, SortsTargets) {
   using Kind = LinkTarget::Kind;
-  const std::string kFileRefused = "Links of type \"file:\" aren't opened. Only http, https and mailto links are allowed.";
+  const std::string kFileRefused =
+      "Links of type \"file:\" aren't opened. Only http, https and mailto links are allowed.";
   struct Case {
     std::string_view text;
     LinkTarget expected;
@@ -15,10 +16,14 @@ TEST(LinkTarget, SortsTargets) {
   const Case kCases[] = {
       {" https://example.com/a?b=1 ", {Kind::Web, "https://example.com/a?b=1"}},
       {"MAILTO:a@b.org", {Kind::Web, "MAILTO:a@b.org"}},
-      {"http:  ", {Kind::Refused, "Links of type \"http:\" aren't opened. Only http, https and mailto links are allowed."}},
+      {"http:  ",
+       {Kind::Refused,
+        "Links of type \"http:\" aren't opened. Only http, https and mailto links are allowed."}},
       {"file:///etc/passwd", {Kind::Refused, kFileRefused}},
       {"FILE:x", {Kind::Refused, kFileRefused}},
-      {"C:\\Users\\a.xlsx", {Kind::Refused, "Links of type \"c:\" aren't opened. Only http, https and mailto links are allowed."}},
+      {"C:\\Users\\a.xlsx",
+       {Kind::Refused,
+        "Links of type \"c:\" aren't opened. Only http, https and mailto links are allowed."}},
       {"\\\\server\\share", {Kind::Refused, "Links to network locations aren't opened."}},
       {"//server/share", {Kind::Refused, "Links to network locations aren't opened."}},
       {"https://a\nb", {Kind::Refused, "The link contains control characters."}},

@@ -8,8 +8,8 @@
 namespace tabulon::ui {
 namespace {
 
-constexpr std::array<std::string_view, 9> kPageNames = {"home",   "new",    "open",    "info", "saveAs",
-                                                        "print",  "export", "options", "close"};
+constexpr std::array<std::string_view, 9> kPageNames = {
+    "home", "new", "open", "info", "saveAs", "print", "export", "options", "close"};
 
 }  // namespace
 

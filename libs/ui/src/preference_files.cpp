@@ -27,7 +27,8 @@ using jsonbook::ReadStatus;
 
 // The text of a JSON string: quote, backslash and control characters escaped, the rest as is.
 void append_json_string(std::string& out, std::string_view text) {
-  out += engine::JsonValue(std::string(text)).dump(-1, ' ', false, engine::JsonValue::error_handler_t::replace);
+  out += engine::JsonValue(std::string(text))
+             .dump(-1, ' ', false, engine::JsonValue::error_handler_t::replace);
 }
 
 // The shortest text that reads back as the same 32-bit float, whole numbers with ".0" (11.0)
@@ -117,7 +118,8 @@ constexpr FieldSpec kept() {
 }
 
 const Member<UiState> kUiMembers[] = {
-    {"dark", kept<&UiState::dark>(), [](const UiState& s, auto k, MemberWriter& w) { w.boolean(k, s.dark); }},
+    {"dark", kept<&UiState::dark>(),
+     [](const UiState& s, auto k, MemberWriter& w) { w.boolean(k, s.dark); }},
     {"systemTheme", kept<&UiState::system_theme>(),
      [](const UiState& s, auto k, MemberWriter& w) { w.boolean(k, s.system_theme); }},
     {"ribbonTab", kept<&UiState::ribbon_tab>(),
@@ -132,11 +134,16 @@ const Member<UiState> kUiMembers[] = {
      [](const UiState& s, auto k, MemberWriter& w) { w.boolean(k, s.animations); }},
     {"autocomplete", kept<&UiState::autocomplete>(),
      [](const UiState& s, auto k, MemberWriter& w) { w.boolean(k, s.autocomplete); }},
-    {"recent", kept<&UiState::recent>(), [](const UiState& s, auto k, MemberWriter& w) { w.list(k, s.recent); }},
-    {"language", jsonbook::field_with<&UiState::language, read_language_member>(FieldRule::Defaulted),
+    {"recent", kept<&UiState::recent>(),
+     [](const UiState& s, auto k, MemberWriter& w) { w.list(k, s.recent); }},
+    {"language",
+     jsonbook::field_with<&UiState::language, read_language_member>(FieldRule::Defaulted),
      [](const UiState& s, auto k, MemberWriter& w) { w.text(k, language_code(s.language)); }},
-    {"interfaceScale", jsonbook::field_with<&UiState::interface_scale, read_scale_member>(FieldRule::Defaulted),
-     [](const UiState& s, auto k, MemberWriter& w) { w.raw(k, std::to_string(s.interface_scale)); }},
+    {"interfaceScale",
+     jsonbook::field_with<&UiState::interface_scale, read_scale_member>(FieldRule::Defaulted),
+     [](const UiState& s, auto k, MemberWriter& w) {
+       w.raw(k, std::to_string(s.interface_scale));
+     }},
 };
 
 using engine::Prefs;
@@ -145,14 +152,18 @@ const Member<Prefs> kPrefsMembers[] = {
      [](const Prefs& p, auto k, MemberWriter& w) { w.text(k, p.enter_direction); }},
     {"autocomplete", kept<&Prefs::autocomplete>(),
      [](const Prefs& p, auto k, MemberWriter& w) { w.boolean(k, p.autocomplete); }},
-    {"userName", kept<&Prefs::user_name>(), [](const Prefs& p, auto k, MemberWriter& w) { w.text(k, p.user_name); }},
+    {"userName", kept<&Prefs::user_name>(),
+     [](const Prefs& p, auto k, MemberWriter& w) { w.text(k, p.user_name); }},
     {"defaultFont", kept<&Prefs::default_font>(),
      [](const Prefs& p, auto k, MemberWriter& w) { w.text(k, p.default_font); }},
     {"defaultFontSize", kept<&Prefs::default_font_size>(),
      [](const Prefs& p, auto k, MemberWriter& w) { w.raw(k, float_text(p.default_font_size)); }},
     {"sheetsInNewWorkbook", kept<&Prefs::sheets_in_new_workbook>(),
-     [](const Prefs& p, auto k, MemberWriter& w) { w.raw(k, std::to_string(p.sheets_in_new_workbook)); }},
-    {"r1c1", kept<&Prefs::r1c1>(), [](const Prefs& p, auto k, MemberWriter& w) { w.boolean(k, p.r1c1); }},
+     [](const Prefs& p, auto k, MemberWriter& w) {
+       w.raw(k, std::to_string(p.sheets_in_new_workbook));
+     }},
+    {"r1c1", kept<&Prefs::r1c1>(),
+     [](const Prefs& p, auto k, MemberWriter& w) { w.boolean(k, p.r1c1); }},
     {"userDictionary", kept<&Prefs::user_dictionary>(),
      [](const Prefs& p, auto k, MemberWriter& w) { w.list(k, p.user_dictionary); }},
     {"formulaBar", kept<&Prefs::formula_bar>(),
@@ -169,7 +180,8 @@ class MemberTable {
 
  private:
   void fill(const Member<Record> (&members)[N]) {
-    for (std::size_t i = 0; i < N; ++i) named_[i] = jsonbook::NamedField{members[i].key, members[i].read};
+    for (std::size_t i = 0; i < N; ++i)
+      named_[i] = jsonbook::NamedField{members[i].key, members[i].read};
   }
   jsonbook::NamedField named_[N];
   jsonbook::RecordTable<N> table_;
@@ -183,8 +195,10 @@ bool nests_within(std::string_view text, int max_depth) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
@@ -197,7 +211,8 @@ bool nests_within(std::string_view text, int max_depth) {
 }
 
 template <class Record, std::size_t N>
-std::optional<Record> read_record_text(std::string_view bytes, const MemberTable<Record, N>& table) {
+std::optional<Record> read_record_text(std::string_view bytes,
+                                       const MemberTable<Record, N>& table) {
   if (!nests_within(bytes, Reader::kNestingBudget)) return std::nullopt;
   Reader reader(bytes);
   Record record;
@@ -256,9 +271,13 @@ Language read_language(const engine::JsonValue& value) {
   return language_from_code(value.get_ref<const std::string&>()).value_or(Language::English);
 }
 
-engine::JsonValue language_to_json(Language language) { return std::string(language_code(language)); }
+engine::JsonValue language_to_json(Language language) {
+  return std::string(language_code(language));
+}
 
-std::optional<UiState> UiState::deserialize_json(std::string_view bytes) { return read_record_text(bytes, ui_table()); }
+std::optional<UiState> UiState::deserialize_json(std::string_view bytes) {
+  return read_record_text(bytes, ui_table());
+}
 
 void UiState::write_json(std::string& out) const { write_record(*this, kUiMembers, out); }
 
@@ -272,10 +291,13 @@ std::optional<engine::Prefs> deserialize_prefs_json(std::string_view bytes) {
   return read_record_text(bytes, prefs_table());
 }
 
-void write_prefs_json(const engine::Prefs& prefs, std::string& out) { write_record(prefs, kPrefsMembers, out); }
+void write_prefs_json(const engine::Prefs& prefs, std::string& out) {
+  write_record(prefs, kPrefsMembers, out);
+}
 
 core::Status write_file_replacing(const fs::path& path, std::string_view bytes) {
-  const fs::path temp = path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
+  const fs::path temp = path.parent_path() / ("." + path.filename().string() + "." +
+                                              std::to_string(::getpid()) + ".tmp");
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return core::fail(core::ErrorCode::Io, "cannot create " + temp.string());
   std::size_t done = 0;
@@ -312,7 +334,8 @@ void save_preference_files(const App& app, const fs::path& folder) {
   fs::create_directories(folder, error);
   std::string ui_text;
   app.ui.write_json(ui_text);
-  (void)write_file_replacing(folder / kUiStateFile, ui_text);  // ignored: the next start keeps its defaults
+  (void)write_file_replacing(folder / kUiStateFile,
+                             ui_text);  // ignored: the next start keeps its defaults
   std::string prefs_text;
   write_prefs_json(app.engine.prefs, prefs_text);
   (void)write_file_replacing(folder / kPrefsFile, prefs_text);

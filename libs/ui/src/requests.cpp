@@ -8,16 +8,8 @@
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
-namespace {
 
 using engine::JsonValue;
-
-std::string display_name_or_book1(const App& app) {
-  auto doc = app.engine.active_document();
-  return doc ? (*doc)->display_name() : std::string("Book1");
-}
-
-}  // namespace
 
 void App::apply_ui_requests() {
   auto requests = std::exchange(engine.ui_requests, {});
@@ -55,9 +47,11 @@ void App::open_dialog(std::string name, JsonValue params) {
   } else if (name == "options") {
     open_backstage(BackstagePage::Options);
   } else if (name == "backstage") {
-    const JsonValue* page = params.is_object() && params.contains("page") ? &params["page"] : nullptr;
+    const JsonValue* page =
+        params.is_object() && params.contains("page") ? &params["page"] : nullptr;
     std::optional<BackstagePage> parsed;
-    if (page && page->is_string()) parsed = parse_backstage_page(page->get_ref<const std::string&>());
+    if (page && page->is_string())
+      parsed = parse_backstage_page(page->get_ref<const std::string&>());
     open_backstage(parsed.value_or(BackstagePage::Home));
   } else {
     dialog = DialogState::open(std::move(name), std::move(params));
@@ -65,7 +59,7 @@ void App::open_dialog(std::string name, JsonValue params) {
 }
 
 void App::save_as_dialog() {
-  const std::string suggestion = display_name_or_book1(*this);
+  const std::string suggestion = display_name_or_book1(engine);
   if (host.pick_save_path) {
     std::optional<std::string> path = host.pick_save_path(suggestion);
     if (!path) return;
@@ -81,7 +75,8 @@ void App::save_as_dialog() {
   auto bytes = model::base64_decode(base64->get_ref<const std::string&>());
   if (!bytes) return;
   const auto name = saved->find("name");
-  host.save_via_host(name != saved->end() && name->is_string() ? name->get<std::string>() : "Book.xlsx", *bytes);
+  host.save_via_host(
+      name != saved->end() && name->is_string() ? name->get<std::string>() : "Book.xlsx", *bytes);
 }
 
 void App::open_backstage(BackstagePage page) {

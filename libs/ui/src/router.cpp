@@ -16,14 +16,15 @@ using Outcome = std::expected<JsonValue, std::string>;
 
 // Ids that change what the user works on as a whole: an open text-box edit is stored first.
 constexpr std::array<std::string_view, 16> kCommitTextBoxFirst = {
-    "edit.undo",       "edit.redo",        "sheet.next",      "sheet.previous", "sheet.move",
-    "sheet.hide",      "sheet.unhide",     "sheet.activate",  "object.move",    "object.delete",
-    "home.insertSheet", "home.deleteSheet", "view.newWindow", "window.activate", "view.hideWindow",
-    "view.unhideWindow"};
+    "edit.undo",      "edit.redo",       "sheet.next",       "sheet.previous",
+    "sheet.move",     "sheet.hide",      "sheet.unhide",     "sheet.activate",
+    "object.move",    "object.delete",   "home.insertSheet", "home.deleteSheet",
+    "view.newWindow", "window.activate", "view.hideWindow",  "view.unhideWindow"};
 
 bool commits_text_box_first(std::string_view id) {
-  return id.starts_with("file.") || std::find(kCommitTextBoxFirst.begin(), kCommitTextBoxFirst.end(), id) !=
-                                        kCommitTextBoxFirst.end();
+  return id.starts_with("file.") ||
+         std::find(kCommitTextBoxFirst.begin(), kCommitTextBoxFirst.end(), id) !=
+             kCommitTextBoxFirst.end();
 }
 
 // A member of an object of the wanted JSON type; anything else counts as absent.
@@ -64,7 +65,9 @@ JsonValue page_result(const App& app) {
   return JsonValue{{"page", std::string(backstage_page_name(app.backstage->page))}};
 }
 
-JsonValue language_result(Language language) { return JsonValue{{"language", std::string(language_code(language))}}; }
+JsonValue language_result(Language language) {
+  return JsonValue{{"language", std::string(language_code(language))}};
+}
 
 // ---- The interface-level commands, one row each ---------------------------------------------
 
@@ -150,7 +153,8 @@ Outcome view_interface_scale(App& app, const JsonValue& params) {
   std::optional<std::uint16_t> scale;
   if (percent && percent->is_number())
     scale = scale_from_number(percent->get<double>());
-  else if (percent && percent->is_string() && core::eq_ignore_ascii_case(percent->get_ref<const std::string&>(), "auto"))
+  else if (percent && percent->is_string() &&
+           core::eq_ignore_ascii_case(percent->get_ref<const std::string&>(), "auto"))
     scale = 100;
   if (!scale) return std::unexpected(std::string(kScaleError));
   app.ui.interface_scale = *scale;
@@ -163,7 +167,9 @@ Outcome options_auto_complete(App& app, const JsonValue& params) {
 }
 
 Outcome app_language_set(App& app, const JsonValue& params) {
-  const std::string code = text_member(params, "language").or_else([&] { return text_member(params, "code"); }).value_or("");
+  const std::string code = text_member(params, "language")
+                               .or_else([&] { return text_member(params, "code"); })
+                               .value_or("");
   const std::optional<Language> language = language_from_code(code);
   if (!language) return std::unexpected(language_error(code));
   app.ui.language = *language;
@@ -203,11 +209,6 @@ constexpr InterfaceCommand kInterfaceCommands[] = {
     {"app.language.japanese", app_language_japanese},
 };
 
-std::string display_name_or_book1(const App& app) {
-  auto doc = app.engine.active_document();
-  return doc ? (*doc)->display_name() : std::string("Book1");
-}
-
 // The display name's stem, "Book1" when it has none.
 std::string stem_or_book1(const std::string& name) {
   const std::string stem = std::filesystem::path(name).stem().string();
@@ -241,12 +242,16 @@ void App::after_engine_command(std::string_view id, const JsonValue& result) {
       selected_chart = static_cast<std::uint32_t>(chart->get<std::uint64_t>());
     return;
   }
-  if (id != "file.exportPdf" || !result.is_object() || result.contains("path") || !host.save_via_host) return;
+  if (id != "file.exportPdf" || !result.is_object() || result.contains("path") ||
+      !host.save_via_host)
+    return;
   const std::optional<std::string> base64 = text_member(result, "base64");
   if (!base64) return;
   auto bytes = model::base64_decode(*base64);
   if (!bytes) return;
-  host.save_via_host(std::filesystem::path(display_name_or_book1(*this)).replace_extension("pdf").string(), *bytes);
+  host.save_via_host(
+      std::filesystem::path(display_name_or_book1(engine)).replace_extension("pdf").string(),
+      *bytes);
 }
 
 Outcome App::run_command_tracking_copy(std::string_view id, JsonValue params) {
@@ -274,14 +279,16 @@ void App::dispatch(std::string_view id, JsonValue params) {
   if (id == "file.exportPdf" && host.pick_save_path && (!path || path->empty())) {
     if (!commit_editor()) return;
     const std::optional<std::string> chosen =
-        host.pick_save_path(stem_or_book1(display_name_or_book1(*this)) + ".pdf");
+        host.pick_save_path(stem_or_book1(display_name_or_book1(engine)) + ".pdf");
     if (!chosen) return;
     if (!params.is_object()) params = JsonValue::object();
     params["path"] = std::filesystem::path(*chosen).replace_extension("pdf").string();
-    if (auto done = run_command("file.exportPdf", std::move(params)); !done) show_command_error(std::move(done).error());
+    if (auto done = run_command("file.exportPdf", std::move(params)); !done)
+      show_command_error(std::move(done).error());
     return;
   }
-  if (auto done = run_command_tracking_copy(id, std::move(params)); !done) show_command_error(std::move(done).error());
+  if (auto done = run_command_tracking_copy(id, std::move(params)); !done)
+    show_command_error(std::move(done).error());
 }
 
 void App::show_command_error(std::string error) {

@@ -7,7 +7,8 @@
 namespace tabulon::ui {
 namespace {
 
-constexpr std::string_view kProtectedSheet = "The cell or chart you're trying to change is on a protected sheet.";
+constexpr std::string_view kProtectedSheet =
+    "The cell or chart you're trying to change is on a protected sheet.";
 constexpr std::string_view kSheetNoLongerActive = "The text box's worksheet is no longer active.";
 
 }  // namespace
@@ -23,15 +24,17 @@ bool App::begin_text_box_edit(std::uint32_t shape_id) {
   const model::Workbook& book = *(*doc)->workbook;
   if (book.active_sheet >= book.sheets.size()) return false;
   const model::Sheet& sheet = *book.sheets[book.active_sheet];
-  const auto shape = std::find_if(sheet.shapes.begin(), sheet.shapes.end(), [&](const model::Shape& s) {
-    return s.id == shape_id && s.kind == model::ShapeKind::TextBox;
-  });
+  const auto shape =
+      std::find_if(sheet.shapes.begin(), sheet.shapes.end(), [&](const model::Shape& s) {
+        return s.id == shape_id && s.kind == model::ShapeKind::TextBox;
+      });
   if (shape == sheet.shapes.end()) return false;
   if (sheet.protection) {
     message_box = MessageBox{kTextBoxTitle, std::string(kProtectedSheet)};
     return false;
   }
-  text_box_edit = TextBoxEdit{shape->text, shape->text, (*doc)->id, book.active_sheet, shape_id, true};
+  text_box_edit =
+      TextBoxEdit{shape->text, shape->text, (*doc)->id, book.active_sheet, shape_id, true};
   selected_chart = shape_id;
   grid_gestures = GridGestures{};
   entry_mode = EntryMode::Edit;
@@ -47,7 +50,8 @@ std::optional<std::string> App::commit_text_box() {
     return std::string(kSheetNoLongerActive);
   }
   if (edit->text != edit->initial_text) {
-    auto stored = engine.run("shape.setText", engine::JsonValue{{"id", edit->shape_id}, {"text", edit->text}});
+    auto stored = engine.run("shape.setText",
+                             engine::JsonValue{{"id", edit->shape_id}, {"text", edit->text}});
     if (!stored) {
       text_box_edit = std::move(edit);
       return std::move(stored).error();

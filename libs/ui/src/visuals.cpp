@@ -81,11 +81,11 @@ constexpr Palette kDark{
 
 // The same in both looks.
 constexpr std::array<TextStyleFont, kTextStyleCount> kTextStyles = {{
-    {"ui", 11.0f},    // small
-    {"ui", 13.0f},    // body
-    {"ui", 13.0f},    // button
+    {"ui", 11.0f},       // small
+    {"ui", 13.0f},       // body
+    {"ui", 13.0f},       // button
     {"ui-bold", 18.0f},  // heading
-    {"mono", 12.0f},  // monospace
+    {"mono", 12.0f},     // monospace
 }};
 constexpr float kWindowRounding = 10.0f;
 constexpr float kMenuRounding = 8.0f;

@@ -27,8 +27,9 @@ TEST(UiStateFile, InterfaceScaleTakesAnyValue) {
     std::string json;
     std::uint16_t scale;
   };
-  const Case kCases[] = {{"74.5", 75},  {"150.0", 150}, {"200.4", 200}, {"1000", 200},  {"-5", 75},
-                         {"\"150\"", 100}, {"null", 100}, {"true", 100},   {"[150]", 100}, {"1e300", 200}};
+  const Case kCases[] = {{"74.5", 75},   {"150.0", 150},   {"200.4", 200}, {"1000", 200},
+                         {"-5", 75},     {"\"150\"", 100}, {"null", 100},  {"true", 100},
+                         {"[150]", 100}, {"1e300", 200}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.json);
     auto state = UiState::deserialize_json(R"({"dark": true, "interfaceScale": )" + c.json + "}");
@@ -43,9 +44,9 @@ TEST(UiStateFile, LanguageTakesAnyValue) {
     std::string json;
     Language language;
   };
-  const Case kCases[] = {{"\"ES\"", Language::Spanish},    {"\"es-MX\"", Language::Spanish},
+  const Case kCases[] = {{"\"ES\"", Language::Spanish},       {"\"es-MX\"", Language::Spanish},
                          {"\"pt_BR\"", Language::Portuguese}, {"\"ja\"", Language::Japanese},
-                         {"\"xx\"", Language::English},     {"7", Language::English},
+                         {"\"xx\"", Language::English},       {"7", Language::English},
                          {"null", Language::English}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.json);
@@ -59,9 +60,9 @@ TEST(UiStateFile, AnyFaultMakesTheWholeFileUnusable) {
   const std::string kUnusable[] = {
       "",
       " \n\t",
-      "\xEF\xBB\xBF{}",                      // byte-order mark
-      R"({"dark": "dark"})",                 // a string where a boolean belongs
-      R"({"dark": true, "dark": true})",     // a key given twice
+      "\xEF\xBB\xBF{}",                   // byte-order mark
+      R"({"dark": "dark"})",              // a string where a boolean belongs
+      R"({"dark": true, "dark": true})",  // a key given twice
       R"({"recent": null})",
       R"({"ribbonTab": 5})",
       R"({"recent": ["a", 1]})",
@@ -172,7 +173,8 @@ TEST(PrefsFile, NumbersKeepTheirForms) {
     prefs.default_font_size = c.size;
     std::string out;
     write_prefs_json(prefs, out);
-    EXPECT_NE(out.find("\"defaultFontSize\": " + std::string(c.written) + ","), std::string::npos) << out;
+    EXPECT_NE(out.find("\"defaultFontSize\": " + std::string(c.written) + ","), std::string::npos)
+        << out;
     auto back = deserialize_prefs_json(out);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->default_font_size, c.size);
@@ -189,7 +191,8 @@ class PreferenceFolder : public ::testing::Test {
  protected:
   PreferenceFolder() {
     folder_ = fs::temp_directory_path() /
-              ("tabulon_prefs_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("tabulon_prefs_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder_);
   }
   ~PreferenceFolder() override { fs::remove_all(folder_); }
@@ -218,7 +221,8 @@ TEST_F(PreferenceFolder, SavedStateComesBack) {
   EXPECT_EQ(again.engine.prefs, app.engine.prefs);
   // Only the two files: no temporary file is left beside them.
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder_ / "nested")) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder_ / "nested"))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"prefs.json", "ui.json"}));
 }

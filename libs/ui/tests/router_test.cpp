@@ -21,7 +21,8 @@ class RouterTest : public ::testing::Test {
  protected:
   RouterTest() : app_(engine_with_blank_book(), HostCallbacks{}) {
     folder_ = fs::temp_directory_path() /
-              ("tabulon_router_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("tabulon_router_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     platform_.run_frame(app_);
@@ -72,13 +73,15 @@ TEST_F(RouterTest, InterfaceScale) {
     JsonValue percent;
     std::optional<int> scale;
   };
-  const Case kCases[] = {{"AUTO", 100}, {74.5, 75}, {200.4, 200}, {-3, 75}, {"150", std::nullopt},
-                         {nullptr, std::nullopt}};
+  const Case kCases[] = {{"AUTO", 100},         {74.5, 75},
+                         {200.4, 200},          {-3, 75},
+                         {"150", std::nullopt}, {nullptr, std::nullopt}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.percent.dump());
     app_.ui.interface_scale = 130;
     if (c.scale) {
-      EXPECT_EQ(ok("view.interfaceScale", {{"percent", c.percent}}), (JsonValue{{"percent", *c.scale}}));
+      EXPECT_EQ(ok("view.interfaceScale", {{"percent", c.percent}}),
+                (JsonValue{{"percent", *c.scale}}));
       EXPECT_EQ(app_.ui.interface_scale, *c.scale);
     } else {
       EXPECT_EQ(error("view.interfaceScale", {{"percent", c.percent}}), kScaleError);
@@ -92,13 +95,15 @@ TEST_F(RouterTest, FileViewPages) {
   EXPECT_EQ(app_.backstage->page, BackstagePage::Print);
   EXPECT_EQ(ok("ui.backstage", {{"page", "SAVEAS"}}), (JsonValue{{"page", "saveAs"}}));
   EXPECT_EQ(error("ui.backstage", {{"page", "Close"}}),
-            "unknown File page \"Close\" (use home, new, open, info, saveAs, print, export, options or close)");
+            "unknown File page \"Close\" (use home, new, open, info, saveAs, print, export, "
+            "options or close)");
   EXPECT_EQ(app_.backstage->page, BackstagePage::SaveAs);
   EXPECT_EQ(ok("ui.backstage", {{"page", "close"}}), (JsonValue{{"page", nullptr}}));
   EXPECT_FALSE(app_.backstage.has_value());
   EXPECT_EQ(ok("ui.backstage", {{"page", 3}}), (JsonValue{{"page", "home"}}));
   EXPECT_EQ(ok("ui.backstage", {{"page", ""}}), (JsonValue{{"page", nullptr}}));
-  EXPECT_EQ(error("ui.backstage", {{"page", "a\"b"}}).substr(0, 24), "unknown File page \"a\\\"b\"");
+  EXPECT_EQ(error("ui.backstage", {{"page", "a\"b"}}).substr(0, 24),
+            "unknown File page \"a\\\"b\"");
 }
 
 TEST_F(RouterTest, PageNames) {
@@ -106,11 +111,12 @@ TEST_F(RouterTest, PageNames) {
     std::string_view text;
     std::optional<BackstagePage> page;
   };
-  const Case kCases[] = {{" Print ", BackstagePage::Print},   {"PRINT", BackstagePage::Print},
-                         {"saveas", BackstagePage::SaveAs},  {"\u00A0options\u3000", BackstagePage::Options},
-                         {"close", std::nullopt},            {"none", std::nullopt},
-                         {"Save As", std::nullopt},          {"", std::nullopt},
-                         {"\u0130nfo", std::nullopt}};
+  const Case kCases[] = {
+      {" Print ", BackstagePage::Print}, {"PRINT", BackstagePage::Print},
+      {"saveas", BackstagePage::SaveAs}, {"\u00A0options\u3000", BackstagePage::Options},
+      {"close", std::nullopt},           {"none", std::nullopt},
+      {"Save As", std::nullopt},         {"", std::nullopt},
+      {"\u0130nfo", std::nullopt}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(parse_backstage_page(c.text), c.page);
@@ -121,8 +127,10 @@ TEST_F(RouterTest, LanguageAndSmallSettings) {
   EXPECT_EQ(ok("app.language.set", {{"code", "pt-BR"}}), (JsonValue{{"language", "pt"}}));
   EXPECT_EQ(app_.ui.language, Language::Portuguese);
   EXPECT_EQ(error("app.language.set", {{"language", "xx"}}),
-            "unknown language \"xx\" (use \"en\", \"es\", \"zh\", \"ja\", \"ko\", \"ru\", \"pt\" or \"cs\")");
-  EXPECT_EQ(ok("app.language.set", {{"language", 5}, {"code", "sr"}}), (JsonValue{{"language", "sr"}}));
+            "unknown language \"xx\" (use \"en\", \"es\", \"zh\", \"ja\", \"ko\", \"ru\", \"pt\" "
+            "or \"cs\")");
+  EXPECT_EQ(ok("app.language.set", {{"language", 5}, {"code", "sr"}}),
+            (JsonValue{{"language", "sr"}}));
   EXPECT_EQ(ok("app.language.japanese"), (JsonValue{{"language", "ja"}}));
 
   app_.ui.ribbon_tab = "Data";
@@ -133,7 +141,8 @@ TEST_F(RouterTest, LanguageAndSmallSettings) {
   EXPECT_EQ(ok("options.autoComplete"), (JsonValue{{"on", false}}));
   EXPECT_EQ(ok("view.animations", {{"on", true}}), (JsonValue{{"on", true}}));
   app_.notice = Notice{"Read-only", 1, std::nullopt};
-  EXPECT_EQ(ok("ui.notice"), (JsonValue{{"action", nullptr}, {"kind", "warning"}, {"text", "Read-only"}}));
+  EXPECT_EQ(ok("ui.notice"),
+            (JsonValue{{"action", nullptr}, {"kind", "warning"}, {"text", "Read-only"}}));
   ok("ui.notice.dismiss");
   EXPECT_EQ(ok("ui.notice"), JsonValue());
 }
@@ -175,7 +184,8 @@ TEST_F(RouterTest, PdfExportAsksForAPathEndingInPdf) {
 TEST_F(RouterTest, EngineErrorsShowAsToastOrMessage) {
   app_.dispatch("edit.undo", JsonValue::object());  // nothing to undo
   ASSERT_TRUE(app_.toast.has_value());
-  EXPECT_NE(app_.toast->text.find("command `edit.undo` is not available right now"), std::string::npos);
+  EXPECT_NE(app_.toast->text.find("command `edit.undo` is not available right now"),
+            std::string::npos);
   EXPECT_FALSE(app_.message_box.has_value());
   const std::string text = app_.toast->text;
   platform_.frame_step_ms = 500.0;
@@ -187,7 +197,8 @@ TEST_F(RouterTest, EngineErrorsShowAsToastOrMessage) {
   app_.dispatch("cell.set", JsonValue{{"cell", "A1"}, {"input", 1}, {"array", "x"}});
   ASSERT_TRUE(app_.message_box.has_value());
   EXPECT_EQ(app_.message_box->title, "Merrow Tessel");
-  EXPECT_EQ(app_.message_box->text, "invalid type: string \"x\", expected a boolean");  // the reason only
+  EXPECT_EQ(app_.message_box->text,
+            "invalid type: string \"x\", expected a boolean");  // the reason only
 }
 
 TEST_F(RouterTest, MessageThenBeginEditInOneCall) {

@@ -21,7 +21,8 @@ engine::Engine engine_with_shapes() {
   model::Workbook book;
   book.sheets.emplace_back(model::Sheet("Sheet2"));
   auto& first = model::sheet_make_mut(book.sheets[0]);
-  first.shapes = {shape(3, model::ShapeKind::TextBox, "Hello"), shape(4, model::ShapeKind::Rectangle, "")};
+  first.shapes = {shape(3, model::ShapeKind::TextBox, "Hello"),
+                  shape(4, model::ShapeKind::Rectangle, "")};
   auto& second = model::sheet_make_mut(book.sheets[1]);
   second.shapes = {shape(5, model::ShapeKind::TextBox, "Locked")};
   second.protection = model::SheetProtection{};
@@ -48,7 +49,8 @@ TEST_F(TextBoxTest, BeginsOnlyOnATextBoxOfAnUnprotectedActiveSheet) {
   EXPECT_FALSE(app_.begin_text_box_edit(5));
   ASSERT_TRUE(app_.message_box.has_value());
   EXPECT_EQ(app_.message_box->title, "Text Box");
-  EXPECT_EQ(app_.message_box->text, "The cell or chart you're trying to change is on a protected sheet.");
+  EXPECT_EQ(app_.message_box->text,
+            "The cell or chart you're trying to change is on a protected sheet.");
   EXPECT_FALSE(app_.text_box_edit.has_value());
 
   activate(0);
@@ -95,7 +97,8 @@ TEST_F(TextBoxTest, AnEditWhoseSheetIsNoLongerActiveStaysOpen) {
   ASSERT_FALSE(moved.has_value());
   EXPECT_EQ(moved.error(), "The text box's worksheet is no longer active.");
   EXPECT_EQ(active().workbook->active_sheet, 1u);
-  EXPECT_TRUE(app_.run_command("ui.ribbonTab", JsonValue{{"tab", "Data"}}).has_value());  // not in the list
+  EXPECT_TRUE(
+      app_.run_command("ui.ribbonTab", JsonValue{{"tab", "Data"}}).has_value());  // not in the list
 }
 
 TEST_F(TextBoxTest, AFailedStoreKeepsTheEdit) {

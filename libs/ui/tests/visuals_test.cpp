@@ -8,7 +8,8 @@ namespace tabulon::ui {
 namespace {
 
 ImVec4 rgb(std::uint32_t hex) {
-  return ImVec4(((hex >> 16) & 0xFF) / 255.0f, ((hex >> 8) & 0xFF) / 255.0f, (hex & 0xFF) / 255.0f, 1.0f);
+  return ImVec4(((hex >> 16) & 0xFF) / 255.0f, ((hex >> 8) & 0xFF) / 255.0f, (hex & 0xFF) / 255.0f,
+                1.0f);
 }
 void expect_colour(const ImVec4& actual, const ImVec4& expected) {
   EXPECT_FLOAT_EQ(actual.x, expected.x);

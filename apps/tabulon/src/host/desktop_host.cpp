@@ -65,11 +65,13 @@ SaveDialogSetup save_dialog_setup(std::string_view suggested_name) {
   setup.file_name = stem + "." + std::string(chosen->extension);
   setup.filters.push_back({std::string(chosen->filter_name), {std::string(chosen->extension)}});
   for (const SaveType& type : kSaveTypes)
-    if (&type != chosen) setup.filters.push_back({std::string(type.filter_name), {std::string(type.extension)}});
+    if (&type != chosen)
+      setup.filters.push_back({std::string(type.filter_name), {std::string(type.extension)}});
   return setup;
 }
 
-std::optional<std::string> spawn_detached(const std::string& program, const std::vector<std::string>& args) {
+std::optional<std::string> spawn_detached(const std::string& program,
+                                          const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -92,7 +94,8 @@ std::optional<std::string> spawn_detached(const std::string& program, const std:
 void open_link(const std::string& link, const Spawner& spawn) {
   const engine::LinkTarget target = engine::check_link_target(link);
   if (target.kind != engine::LinkTarget::Kind::Web) {
-    log(LogLevel::Warn, "tabulon", "refused to open " + link + ": only http, https and mailto links are opened");
+    log(LogLevel::Warn, "tabulon",
+        "refused to open " + link + ": only http, https and mailto links are opened");
     return;
   }
   // The opener takes the link as its one argument: no shell ever sees it.
@@ -112,7 +115,9 @@ ui::HostCallbacks desktop_host_callbacks(const std::shared_ptr<GtkServices>& gtk
   host.pick_open_path = [gtk] { return gtk->pick_open_path(); };
   host.pick_save_path = [gtk](const std::string& name) { return gtk->pick_save_path(name); };
   host.pick_picture = [gtk] { return gtk->pick_picture(); };
-  host.set_clipboard = [gtk](const std::string& html, const std::string& text) { return gtk->set_clipboard(html, text); };
+  host.set_clipboard = [gtk](const std::string& html, const std::string& text) {
+    return gtk->set_clipboard(html, text);
+  };
   host.get_clipboard_html = [gtk] { return gtk->clipboard_html(); };
   host.get_clipboard_text = [gtk] { return gtk->clipboard_text(); };
   return host;

@@ -45,9 +45,11 @@ struct SaveDialogSetup {
 
 /// Starts a program with an argument list, without a shell and without waiting; returns the
 /// system's error text when it cannot start.
-using Spawner = std::function<std::optional<std::string>(const std::string& program, const std::vector<std::string>& args)>;
+using Spawner = std::function<std::optional<std::string>(const std::string& program,
+                                                         const std::vector<std::string>& args)>;
 /// `posix_spawnp`, the child reaped by a detached thread.
-[[nodiscard]] std::optional<std::string> spawn_detached(const std::string& program, const std::vector<std::string>& args);
+[[nodiscard]] std::optional<std::string> spawn_detached(const std::string& program,
+                                                        const std::vector<std::string>& args);
 /// Opens an http, https or mailto link with "xdg-open"; anything else is refused in the log.
 void open_link(const std::string& link, const Spawner& spawn = spawn_detached);
 
@@ -65,7 +67,8 @@ class GtkServices {
   [[nodiscard]] std::optional<std::string> pick_picture();
 
   /// Offers the HTML as "text/html" and the text as plain text in one operation.
-  [[nodiscard]] std::optional<std::string> set_clipboard(const std::string& html, const std::string& text);
+  [[nodiscard]] std::optional<std::string> set_clipboard(const std::string& html,
+                                                         const std::string& text);
   [[nodiscard]] std::optional<std::string> clipboard_html();
   [[nodiscard]] std::optional<std::string> clipboard_text();
   /// Whether the clipboard holds what this program put there.
@@ -78,7 +81,8 @@ class GtkServices {
 
  private:
   GtkServices() = default;
-  std::optional<std::string> pick(int action, const std::vector<FileFilter>& filters, const std::string* name);
+  std::optional<std::string> pick(int action, const std::vector<FileFilter>& filters,
+                                  const std::string* name);
 
   Offer* offer_ = nullptr;  // owned by GTK's clipboard until it is cleared
   bool busy_ = false;       // a clipboard call is running (GTK may re-enter while waiting)
@@ -86,7 +90,7 @@ class GtkServices {
 
 /// The desktop program's host record: pickers and clipboard from `gtk` when present, links
 /// through `open_link`, printing through the print workers over `printing`.
-[[nodiscard]] ui::HostCallbacks desktop_host_callbacks(const std::shared_ptr<GtkServices>& gtk,
-                                                       const std::shared_ptr<ui::PrintBackend>& printing);
+[[nodiscard]] ui::HostCallbacks desktop_host_callbacks(
+    const std::shared_ptr<GtkServices>& gtk, const std::shared_ptr<ui::PrintBackend>& printing);
 
 }  // namespace tabulon::shell

@@ -61,9 +61,11 @@ void offer_data(GtkClipboard*, GtkSelectionData* selection, guint info, gpointer
   const auto* offer = static_cast<const GtkServices::Offer*>(data);
   if (info == kHtmlTarget) {
     gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
-                           reinterpret_cast<const guchar*>(offer->html.data()), static_cast<gint>(offer->html.size()));
+                           reinterpret_cast<const guchar*>(offer->html.data()),
+                           static_cast<gint>(offer->html.size()));
   } else {
-    gtk_selection_data_set_text(selection, offer->text.data(), static_cast<gint>(offer->text.size()));
+    gtk_selection_data_set_text(selection, offer->text.data(),
+                                static_cast<gint>(offer->text.size()));
   }
 }
 
@@ -73,7 +75,8 @@ std::optional<std::string> html_from_selection(GtkSelectionData* selection) {
   const guchar* data = gtk_selection_data_get_data(selection);
   if (length < 0 || !data) return std::nullopt;
   const auto* bytes = reinterpret_cast<const char*>(data);
-  if (length >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))) {
+  if (length >= 2 &&
+      ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))) {
     gsize written = 0;
     gchar* utf8 = g_convert(bytes, length, "UTF-8", "UTF-16", nullptr, &written, nullptr);
     if (!utf8) return std::nullopt;
@@ -109,9 +112,9 @@ GtkServices::~GtkServices() {
 std::optional<std::string> GtkServices::pick(int action, const std::vector<FileFilter>& filters,
                                              const std::string* name) {
   const bool save = action == GTK_FILE_CHOOSER_ACTION_SAVE;
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(nullptr, nullptr, static_cast<GtkFileChooserAction>(action),
-                                                  "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open",
-                                                  GTK_RESPONSE_ACCEPT, nullptr);
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(
+      nullptr, nullptr, static_cast<GtkFileChooserAction>(action), "_Cancel", GTK_RESPONSE_CANCEL,
+      save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   add_filters(chooser, filters);
   if (save) {
@@ -119,7 +122,8 @@ std::optional<std::string> GtkServices::pick(int action, const std::vector<FileF
     if (name) gtk_file_chooser_set_current_name(chooser, name->c_str());
   }
   std::optional<std::string> chosen;
-  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) chosen = owned_utf8(gtk_file_chooser_get_filename(chooser));
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT)
+    chosen = owned_utf8(gtk_file_chooser_get_filename(chooser));
   gtk_widget_destroy(dialog);
   run_pending_events();
   return chosen;
@@ -138,7 +142,8 @@ std::optional<std::string> GtkServices::pick_picture() {
   return pick(GTK_FILE_CHOOSER_ACTION_OPEN, picture_dialog_filters(), nullptr);
 }
 
-std::optional<std::string> GtkServices::set_clipboard(const std::string& html, const std::string& text) {
+std::optional<std::string> GtkServices::set_clipboard(const std::string& html,
+                                                      const std::string& text) {
   if (busy_) return std::string("the clipboard is in use");
   BusyScope busy(busy_);
   GtkTargetList* list = gtk_target_list_new(nullptr, 0);
@@ -154,8 +159,8 @@ std::optional<std::string> GtkServices::set_clipboard(const std::string& html, c
     delete cleared;
   };
   // Taking the clipboard clears the previous offer first (its callback runs inside this call).
-  const gboolean taken =
-      gtk_clipboard_set_with_data(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), targets, count, offer_data, clear, offer);
+  const gboolean taken = gtk_clipboard_set_with_data(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
+                                                     targets, count, offer_data, clear, offer);
   gtk_target_table_free(targets, count);
   if (!taken) {
     delete offer;
@@ -174,8 +179,8 @@ std::optional<std::string> GtkServices::clipboard_text() {
 std::optional<std::string> GtkServices::clipboard_html() {
   if (busy_) return std::nullopt;
   BusyScope busy(busy_);
-  GtkSelectionData* selection = gtk_clipboard_wait_for_contents(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
-                                                                gdk_atom_intern_static_string("text/html"));
+  GtkSelectionData* selection = gtk_clipboard_wait_for_contents(
+      gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), gdk_atom_intern_static_string("text/html"));
   if (!selection) return std::nullopt;
   std::optional<std::string> html = html_from_selection(selection);
   gtk_selection_data_free(selection);

@@ -52,7 +52,8 @@ ui::PrintJob print_job_for(const ui::PrintSettings& settings) {
   return job;
 }
 
-std::future<std::vector<ui::PrinterInfo>> spawn_print_discovery(std::shared_ptr<ui::PrintBackend> backend) {
+std::future<std::vector<ui::PrinterInfo>> spawn_print_discovery(
+    std::shared_ptr<ui::PrintBackend> backend) {
   std::promise<std::vector<ui::PrinterInfo>> promise;
   auto future = promise.get_future();
   try {
@@ -71,13 +72,14 @@ std::future<std::vector<ui::PrinterInfo>> spawn_print_discovery(std::shared_ptr<
 }
 
 std::future<ui::PrintOutcome> spawn_print_submit(std::shared_ptr<ui::PrintBackend> backend,
-                                                 std::vector<std::uint8_t> pdf, ui::PrintSettings settings) {
+                                                 std::vector<std::uint8_t> pdf,
+                                                 ui::PrintSettings settings) {
   std::promise<ui::PrintOutcome> promise;
   auto future = promise.get_future();
   auto failed = std::make_shared<std::atomic<bool>>(false);
   try {
-    std::thread thread([promise = std::move(promise), backend = std::move(backend), pdf = std::move(pdf),
-                        job = print_job_for(settings), failed]() mutable {
+    std::thread thread([promise = std::move(promise), backend = std::move(backend),
+                        pdf = std::move(pdf), job = print_job_for(settings), failed]() mutable {
       name_thread("print-submit");
       try {
         promise.set_value(backend->print(pdf, job));
@@ -102,10 +104,13 @@ void join_print_workers() {
   for (SubmitWorker& worker : workers) {
     worker.thread.join();
     if (worker.failed->load())
-      log(LogLevel::Error, "tabulon::print", "the print worker stopped unexpectedly during shutdown");
+      log(LogLevel::Error, "tabulon::print",
+          "the print worker stopped unexpectedly during shutdown");
   }
 }
 
-std::shared_ptr<ui::PrintBackend> no_printer_backend() { return std::make_shared<NoPrinterBackend>(); }
+std::shared_ptr<ui::PrintBackend> no_printer_backend() {
+  return std::make_shared<NoPrinterBackend>();
+}
 
 }  // namespace tabulon::shell

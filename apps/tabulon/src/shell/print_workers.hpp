@@ -21,13 +21,14 @@ namespace tabulon::shell {
 
 /// Starts "print-discovery" (never joined); its one list of printers arrives on the future. A
 /// worker that cannot start leaves a future whose promise is broken.
-[[nodiscard]] std::future<std::vector<ui::PrinterInfo>> spawn_print_discovery(std::shared_ptr<ui::PrintBackend> backend);
+[[nodiscard]] std::future<std::vector<ui::PrinterInfo>> spawn_print_discovery(
+    std::shared_ptr<ui::PrintBackend> backend);
 
 /// Starts "print-submit", remembered for `join_print_workers`; its outcome arrives on the
 /// future, which is broken when the worker cannot start or fails unexpectedly.
-[[nodiscard]] std::future<ui::PrintOutcome> spawn_print_submit(std::shared_ptr<ui::PrintBackend> backend,
-                                                               std::vector<std::uint8_t> pdf,
-                                                               ui::PrintSettings settings);
+[[nodiscard]] std::future<ui::PrintOutcome> spawn_print_submit(
+    std::shared_ptr<ui::PrintBackend> backend, std::vector<std::uint8_t> pdf,
+    ui::PrintSettings settings);
 
 /// Waits for every submitted job in submission order; logs a worker that stopped unexpectedly.
 void join_print_workers();

@@ -22,7 +22,8 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 
 bool contains_non_scheme_char(std::string_view text) noexcept {
   for (const char c : text) {
-    const bool scheme_char = is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    const bool scheme_char =
+        is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
     if (!scheme_char) return true;
   }
   return false;
@@ -31,7 +32,8 @@ bool contains_non_scheme_char(std::string_view text) noexcept {
 LinkTarget check_link_target(std::string_view text) {
   using Kind = LinkTarget::Kind;
   const std::string_view target = core::trim_white_space(text);
-  if (has_control_character(target)) return {Kind::Refused, "The link contains control characters."};
+  if (has_control_character(target))
+    return {Kind::Refused, "The link contains control characters."};
   if (target.starts_with("\\\\") || target.starts_with("//"))
     return {Kind::Refused, "Links to network locations aren't opened."};
   if (core::RangeRef::parse_a1(target)) return {Kind::Local, std::string(target)};
@@ -41,9 +43,10 @@ LinkTarget check_link_target(std::string_view text) {
     return {Kind::Local, std::string(target)};
   const std::string scheme = core::ascii_lower(target.substr(0, colon));
   const bool web_scheme = scheme == "http" || scheme == "https" || scheme == "mailto";
-  if (web_scheme && !core::trim_white_space(target.substr(colon + 1)).empty()) return {Kind::Web, std::string(target)};
-  return {Kind::Refused,
-          "Links of type \"" + scheme + ":\" aren't opened. Only http, https and mailto links are allowed."};
+  if (web_scheme && !core::trim_white_space(target.substr(colon + 1)).empty())
+    return {Kind::Web, std::string(target)};
+  return {Kind::Refused, "Links of type \"" + scheme +
+                             ":\" aren't opened. Only http, https and mailto links are allowed."};
 }
 
 }  // namespace tabulon::engine

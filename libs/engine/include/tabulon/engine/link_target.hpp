@@ -3,7 +3,8 @@
 //
 //   check_link_target(" https://example.com ");  // Web, "https://example.com"
 //   check_link_target("Sheet2!A1");              // Local
-//   check_link_target("file:///etc/passwd");     // Refused: "Links of type \"file:\" aren't opened. ..."
+//   check_link_target("file:///etc/passwd");     // Refused: "Links of type \"file:\" aren't
+//   opened. ..."
 #pragma once
 
 #include <cstdint>

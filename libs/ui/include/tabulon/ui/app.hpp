@@ -275,6 +275,8 @@ class App {
 
 /// The reason part of an engine error: the text after the first "`: ", else the whole text.
 [[nodiscard]] std::string error_detail(std::string_view error);
+/// The active document's display name, "Book1" without one.
+[[nodiscard]] std::string display_name_or_book1(const engine::Engine& engine);
 /// Wall-clock milliseconds since 1970 with the fraction; a time before 1970 gives 0.
 [[nodiscard]] double unix_time_ms();
 /// A percentage from a number: none for infinities and NaN, else rounded and kept in 75..200.

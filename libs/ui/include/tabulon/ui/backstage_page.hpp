@@ -12,7 +12,17 @@ namespace tabulon::ui {
 
 /// The File view's pages, numbered as the interface counts them. `Close` has no page of its
 /// own and is never parsed: commands close the File view by name before parsing.
-enum class BackstagePage : std::uint8_t { Home, New, Open, Info, SaveAs, Print, Export, Options, Close };
+enum class BackstagePage : std::uint8_t {
+  Home,
+  New,
+  Open,
+  Info,
+  SaveAs,
+  Print,
+  Export,
+  Options,
+  Close
+};
 
 /// "home", "new", "open", "info", "saveAs", "print", "export", "options", "close".
 [[nodiscard]] std::string_view backstage_page_name(BackstagePage page) noexcept;

@@ -3,7 +3,8 @@
 //
 //   if (auto ui = UiState::deserialize_json(bytes)) app.ui = *ui;   // unusable: defaults stay
 //   std::string text;
-//   write_prefs_json(app.engine.prefs, text);                        // "{\n  \"enterDirection\": ...
+//   write_prefs_json(app.engine.prefs, text);                        // "{\n  \"enterDirection\":
+//   ...
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,8 @@ void write_prefs_json(const engine::Prefs& prefs, std::string& out);
 
 /// Replaces the file with the bytes so that a crash leaves either the old or the new file:
 /// a temporary file in the same folder, flushed to the disk, then renamed over it.
-[[nodiscard]] core::Status write_file_replacing(const std::filesystem::path& path, std::string_view bytes);
+[[nodiscard]] core::Status write_file_replacing(const std::filesystem::path& path,
+                                                std::string_view bytes);
 
 /// Reads both files from the folder: ui.json replaces `app.ui` (then the language is decided
 /// again from the same text, `system_language` when it names none of ours), prefs.json the

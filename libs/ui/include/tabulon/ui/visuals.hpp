@@ -41,7 +41,7 @@ struct TextStyleFont {
 struct VisualStyle {
   ImGuiStyle style;
   std::array<TextStyleFont, kTextStyleCount> text_styles{};
-  ImVec4 text_cursor;           ///< the toolkit draws its caret in the text colour; ours use this
+  ImVec4 text_cursor;  ///< the toolkit draws its caret in the text colour; ours use this
   ImVec4 hyperlink;
   float interact_height = 0.0f;  ///< height of interactive widgets in points
 
