@@ -1,6 +1,7 @@
 #include "tabulon/ui/preference_files.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -257,6 +258,24 @@ std::optional<Language> language_member(std::string_view bytes) {
   return language_from_code(it->get_ref<const std::string&>());
 }
 
+// Temporary files "{.name}.{pid}.tmp" left beside `path` by runs that died while writing.
+void remove_stale_temporaries(const fs::path& path) {
+  const std::string prefix = "." + path.filename().string() + ".";
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(path.parent_path(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix) || !name.ends_with(".tmp")) continue;
+    const std::string_view digits =
+        std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - 4);
+    pid_t pid = 0;
+    const auto [end, parsed] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (parsed != std::errc() || end != digits.data() + digits.size() || pid <= 0 ||
+        pid == ::getpid())
+      continue;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) fs::remove(entry.path(), error);
+  }
+}
+
 }  // namespace
 
 std::uint16_t read_interface_scale(const engine::JsonValue& value) {
@@ -296,6 +315,7 @@ void write_prefs_json(const engine::Prefs& prefs, std::string& out) {
 }
 
 core::Status write_file_replacing(const fs::path& path, std::string_view bytes) {
+  remove_stale_temporaries(path);
   const fs::path temp = path.parent_path() / ("." + path.filename().string() + "." +
                                               std::to_string(::getpid()) + ".tmp");
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

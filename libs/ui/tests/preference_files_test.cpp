@@ -1,6 +1,8 @@
 #include "tabulon/ui/preference_files.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -253,9 +255,17 @@ TEST_F(PreferenceFolder, LanguageFallsBackToTheSystemsAndUnusableFilesChangeNoth
 }
 
 TEST_F(PreferenceFolder, ReplacingAFileIsAtomic) {
+  // What a run that died mid-write left behind goes; a live writer's file stays.
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  write(".ui.json." + std::to_string(dead) + ".tmp", "half");
+  write(".ui.json." + std::to_string(getppid()) + ".tmp", "busy");
   write("ui.json", "old");
   ASSERT_TRUE(write_file_replacing(folder_ / "ui.json", "new"));
   EXPECT_EQ(read_file(folder_ / "ui.json"), "new");
+  EXPECT_FALSE(fs::exists(folder_ / (".ui.json." + std::to_string(dead) + ".tmp")));
+  EXPECT_TRUE(fs::remove(folder_ / (".ui.json." + std::to_string(getppid()) + ".tmp")));
 
   // A write that cannot finish leaves the old file whole and no temporary file behind.
   fs::create_directories(folder_ / "prefs.json" / "inside");
