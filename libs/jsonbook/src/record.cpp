@@ -160,6 +160,13 @@ ReadStatus Codec<std::int16_t>::read(Reader& reader, std::int16_t& out) {
   return {};
 }
 
+ReadStatus Codec<std::int32_t>::read(Reader& reader, std::int32_t& out) {
+  auto n = reader.read_signed(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), "i32");
+  if (!n) return std::unexpected(std::move(n).error());
+  out = static_cast<std::int32_t>(*n);
+  return {};
+}
+
 ReadStatus Codec<float>::read(Reader& reader, float& out) {
   auto value = reader.read_f32();
   if (!value) return std::unexpected(std::move(value).error());
