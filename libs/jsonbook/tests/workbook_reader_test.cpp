@@ -112,6 +112,8 @@ TEST(WorkbookJson, Failures) {
       {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
       {"5", "invalid type: integer `5`, expected struct Workbook at line 1 column 1"},
       {R"({"sheets": [], "sheets": []})", "duplicate field `sheets` at line 1 column 23"},
+      {R"({"sheets": [["S", {"bands": {}, "len": 0}]]})",
+       "invalid length 3, expected struct Sheet with 35 elements at line 1 column 42"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.input);
