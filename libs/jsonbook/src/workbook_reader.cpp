@@ -88,9 +88,11 @@ ReadStatus read_row_cells(Reader& reader, std::uint32_t row, std::vector<PlacedE
     if (auto ok = reader.take_colon(); !ok) return ok;
     Cell cell;
     if (auto ok = read_record(reader, kCellSpec, &cell); !ok) return ok;
-    // A column given twice in one row keeps its later cell.
-    auto same = std::find_if(cells.begin() + static_cast<std::ptrdiff_t>(row_start), cells.end(),
-                             [&](const PlacedEntry& e) { return e.col == col; });
+    // A column given twice in one row keeps its later cell; columns in order can't repeat.
+    const bool in_order = cells.size() == row_start || cells.back().col < col;
+    auto same = in_order ? cells.end()
+                         : std::find_if(cells.begin() + static_cast<std::ptrdiff_t>(row_start), cells.end(),
+                                        [&](const PlacedEntry& e) { return e.col == col; });
     if (same != cells.end()) {
       same->cell = std::move(cell);
     } else {
