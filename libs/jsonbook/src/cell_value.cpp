@@ -28,6 +28,23 @@ constexpr FieldSpec kArrayFields[] = {field<&ArrayRecord::rows>(), field<&ArrayR
                                       field<&ArrayRecord::data>()};
 const RecordSpec kArraySpec{&kArrayKeys, kArrayFields};
 
+// The elements of the array at hand, counted without reading them into anything.
+ReadResult<std::size_t> count_elements(Reader& reader) {
+  const std::size_t start = reader.offset();
+  reader.take();
+  std::size_t count = 0;
+  bool first = true;
+  while (true) {
+    auto more = reader.has_next_element(first);
+    if (!more) return std::unexpected(std::move(more).error());
+    if (!*more) break;
+    if (auto ok = reader.skip_value(); !ok) return std::unexpected(std::move(ok).error());
+    ++count;
+  }
+  reader.rewind(start);
+  return count;
+}
+
 ReadStatus read_content(Reader& reader, std::size_t tag, Value& out) {
   switch (tag) {
     case 0: {
@@ -70,6 +87,15 @@ ReadStatus read_content(Reader& reader, std::size_t tag, Value& out) {
       return {};
     }
     default: {
+      // Kept content names a list form with surplus elements before reading any of them.
+      if (reader.is_parsed() && reader.peek_ws() == '[') {
+        auto count = count_elements(reader);
+        if (!count) return std::unexpected(std::move(count).error());
+        if (*count > 3) {
+          return std::unexpected(
+              reader.error("invalid length " + std::to_string(*count) + ", expected 3 elements in sequence"));
+        }
+      }
       ArrayRecord record;
       if (auto ok = read_record(reader, kArraySpec, &record); !ok) return ok;
       const std::size_t given = record.data.size();

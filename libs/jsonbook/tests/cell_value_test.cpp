@@ -88,6 +88,8 @@ TEST(CellValue, Failures) {
        "invalid value: integer `9`, expected variant index 0 <= i < 6 at line 1 column 60"},
       {R"({"v": {"rows": 1, "cols": 1, "data": [[1, 1, 2]]}, "t": "Array"})",
        "invalid length 3, expected 2 elements in sequence at line 1 column 63"},
+      {R"({"v": [1, 1, [["Number", 1]], 4], "t": "Array"})",
+       "invalid length 4, expected 3 elements in sequence at line 1 column 46"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.input);
