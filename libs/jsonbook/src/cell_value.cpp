@@ -28,6 +28,36 @@ constexpr FieldSpec kArrayFields[] = {field<&ArrayRecord::rows>(), field<&ArrayR
                                       field<&ArrayRecord::data>()};
 const RecordSpec kArraySpec{&kArrayKeys, kArrayFields};
 
+// An error name. Kept content may also give it as {"Name": {}}, the empty map standing for
+// the unit payload.
+ReadResult<std::size_t> read_error_name(Reader& reader) {
+  if (reader.is_parsed() && reader.peek_ws() == '{') {
+    const std::size_t start = reader.offset();
+    reader.take();
+    bool first = true;
+    auto more = reader.has_next_key(first);
+    if (more && *more) {
+      auto key = reader.take_string();
+      if (key && reader.take_colon() && reader.peek_ws() == '{') {
+        std::string name(*key);
+        reader.take();
+        if (reader.peek_ws() == '}') {
+          reader.take();
+          auto last = reader.has_next_key(first);
+          if (last && !*last) {
+            reader.take();
+            auto index = lookup_variant(kErrorSpec, name);
+            if (!index) return std::unexpected(reader.error(std::move(index).error().message));
+            return *index;
+          }
+        }
+      }
+    }
+    reader.rewind(start);
+  }
+  return read_unit_variant(reader, kErrorSpec);
+}
+
 // The elements of the array at hand, counted without reading them into anything.
 ReadResult<std::size_t> count_elements(Reader& reader) {
   const std::size_t start = reader.offset();
@@ -81,7 +111,7 @@ ReadStatus read_content(Reader& reader, std::size_t tag, Value& out) {
       return {};
     }
     case 4: {
-      auto code = read_unit_variant(reader, kErrorSpec);
+      auto code = read_error_name(reader);
       if (!code) return std::unexpected(std::move(code).error());
       out = Value::error(core::CellError(static_cast<core::CellError::Code>(*code)));
       return {};

@@ -27,6 +27,7 @@ TEST(CellValue, ReadsEveryTagInBothKeyOrdersAndTheListForm) {
       {R"({"x": [1, {"y": 2}], "t": "Text", "v": "a\tb"})", Value::text_from_str("a\tb")},
       {R"({"v": "Div0", "t": "Error"})", Value::error(core::CellError::Div0)},
       {R"({"t": "Error", "v": {"NA": null}})", Value::error(core::CellError::NA)},
+      {R"({"v": {"Ref": {}}, "t": "Error"})", Value::error(core::CellError::Ref)},
       {R"({"t": {"Bool": null}, "v": true})", Value::boolean(true)},
       {R"(["Number", -0.5])", Value::number(-0.5)},
       {R"(["Empty", null])", Value()},
