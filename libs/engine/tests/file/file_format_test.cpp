@@ -302,4 +302,16 @@ TEST(OpenWorkbookBytes, JsonWorkbooksAreReadCheckedAndTheirDamagedStoresKept) {
   EXPECT_EQ(fresh->workbook.sheets[0]->name, "Sheet1");
 }
 
+TEST(OpenWorkbookBytes, DamagedStoresOfAPackageAreKeptAndReported) {
+  model::Workbook book;
+  book.names.push_back({"_qx_watch", std::nullopt, R"(="{""cells"": [")", "", true});
+  auto saved = workbook_bytes(book, "book.xlsx", FileFormat::Xlsx);
+  ASSERT_TRUE(saved) << saved.error().text();
+  auto opened = open_workbook_bytes("book.xlsx", saved->bytes, std::nullopt);
+  ASSERT_TRUE(opened) << opened.error().text();
+  ASSERT_EQ(opened->warnings.size(), 1u);
+  EXPECT_TRUE(opened->warnings[0].starts_with("The store in the hidden name `_qx_watch` can't be read")) << opened->warnings[0];
+  EXPECT_EQ(opened->workbook.names.at(0).formula, book.names[0].formula.substr(1));
+}
+
 }  // namespace tabulon::engine
