@@ -185,7 +185,8 @@ class SheetCheck {
     return found;
   }
 
-  // Sizes written as null (not finite) or negative can't be laid out: back to the defaults.
+  // Sizes written as null (not finite) or negative can't be laid out: back to the defaults;
+  // a place written as null is the cell's corner.
   void repair_sizes() {
     const auto usable = [](float size) { return std::isfinite(size) && size >= 0; };
     if (!usable(sheet_.default_col_width) || sheet_.default_col_width == 0) sheet_.default_col_width = kDefaultColWidth;
@@ -195,8 +196,21 @@ class SheetCheck {
         if (info.size && !usable(*info.size)) info.size.reset();
       }
     }
-    // A zoom the view can't divide by or draw at: the nearest one it can.
+    // A zoom or print scale the view can't divide by or draw at: the nearest one it can.
     sheet_.zoom = std::clamp<std::uint16_t>(sheet_.zoom, 10, 400);
+    sheet_.print.scale = std::clamp<std::uint16_t>(sheet_.print.scale, 10, 400);
+    for (std::size_t i = 0; i < sheet_.print.margins.size(); ++i) {
+      if (!usable(sheet_.print.margins[i])) sheet_.print.margins[i] = kNormalMargins[i];
+    }
+    const auto place = [](Anchor& anchor) {
+      for (float* v : {&anchor.dx, &anchor.dy, &anchor.width, &anchor.height}) {
+        if (!std::isfinite(*v)) *v = 0;
+      }
+    };
+    for (Chart& chart : sheet_.charts) place(chart.anchor);
+    for (Image& image : sheet_.images) place(image.anchor);
+    for (Shape& shape : sheet_.shapes) place(shape.anchor);
+    for (Slicer& slicer : sheet_.slicers) place(slicer.anchor);
   }
 
   Sheet& sheet_;

@@ -94,12 +94,19 @@ TEST(WorkbookCheck, PutsUnusableSizesBack) {
   sheet.default_row_height = -4;
   sheet.rows[3].size = std::numeric_limits<float>::infinity();
   sheet.zoom = 0;
+  sheet.print.scale = 1000;
+  sheet.print.margins[2] = std::nanf("");
+  sheet.images.push_back(model::Image{});
+  sheet.images[0].anchor.width = std::numeric_limits<float>::infinity();
   book->calc.max_iterations = 4'000'000'000u;
   EXPECT_EQ(check_workbook(*book), std::nullopt);
   EXPECT_EQ(book->sheets[0]->default_col_width, model::kDefaultColWidth);
   EXPECT_EQ(book->sheets[0]->default_row_height, model::kDefaultRowHeight);
   EXPECT_EQ(book->sheets[0]->rows.at(3).size, std::nullopt);
   EXPECT_EQ(book->sheets[0]->zoom, 10);
+  EXPECT_EQ(book->sheets[0]->print.scale, 400);
+  EXPECT_EQ(book->sheets[0]->print.margins, model::kNormalMargins);
+  EXPECT_EQ(book->sheets[0]->images[0].anchor.width, 0.0f);
   EXPECT_EQ(book->calc.max_iterations, model::kMaxIterationsLimit);
 }
 
