@@ -276,9 +276,10 @@ std::optional<PivotSource> resolve_pivot_source(const model::Workbook& workbook,
   std::optional<std::size_t> sheet;
   std::optional<core::RangeRef> range;
   if (const std::size_t bang = text.rfind('!'); bang != std::string_view::npos) {
+    // One pair of quotes around the name, doubled quotes inside it.
     std::string_view sheet_part = text.substr(0, bang);
-    while (sheet_part.starts_with('\'')) sheet_part.remove_prefix(1);
-    while (sheet_part.ends_with('\'')) sheet_part.remove_suffix(1);
+    if (sheet_part.size() >= 2 && sheet_part.starts_with('\'') && sheet_part.ends_with('\''))
+      sheet_part = sheet_part.substr(1, sheet_part.size() - 2);
     std::string name;
     for (std::size_t i = 0; i < sheet_part.size(); ++i) {
       name += sheet_part[i];
