@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "workbook/records/pivot_parts.hpp"
@@ -336,6 +338,76 @@ TEST(PivotParts, FixtureOfAnotherProgramReadsAsItsLayout) {
   EXPECT_FALSE(p.values_on_rows);
   EXPECT_EQ(p.style, "PivotStyleMedium9");
   EXPECT_EQ(p.last_range, core::RangeRef::parse_a1("G3:I11"));
+}
+
+}  // namespace
+}  // namespace tabulon::xlsx
+
+namespace tabulon::xlsx {
+namespace {
+
+// Files for checking by other programs (not run in CI): with TABULON_WRITE_INTEROP_FILES set
+// to a folder, writes a workbook of every chart kind and one whose first sheet holds a pivot
+// table with the cells its refresh should give.
+TEST(InteropFiles, WrittenWhenAsked) {
+  const char* folder = std::getenv("TABULON_WRITE_INTEROP_FILES");
+  if (folder == nullptr) GTEST_SKIP() << "TABULON_WRITE_INTEROP_FILES is not set";
+  model::Workbook pivots;
+  (void)pivots.rename_sheet(0, "Report");
+  ASSERT_TRUE(pivots.insert_sheet(1, "Data"));
+  model::Sheet& data = *pivots.sheet_mut(1);
+  put_row(data, 0, {t("Region"), t("Product"), t("Amount")});
+  const char* regions[] = {"North", "South", "East", "North", "South", "North"};
+  const char* products[] = {"Apples", "Pears", "Apples", "Plums", "Apples", "Pears"};
+  const double amounts[] = {10, 2.5, 4, 7, 1.5, 3};
+  for (std::uint32_t r = 0; r < 6; ++r) put_row(data, r + 1, {t(regions[r]), t(products[r]), n(amounts[r])});
+  model::PivotTable p;
+  p.name = "ByRegion";
+  p.source = "Data!$A$1:$C$7";
+  p.anchor = {0, 0};
+  p.layout = model::PivotLayout::Tabular;
+  p.rows.push_back({"Region"});
+  p.values.push_back({"Amount", model::PivotFunc::Sum, "Total"});
+  p.last_range = *core::RangeRef::parse_a1("A1:B5");
+  model::Sheet& report = *pivots.sheet_mut(0);
+  put_row(report, 0, {t("Region"), t("Total")});
+  put_row(report, 1, {t("East"), n(4)});
+  put_row(report, 2, {t("North"), n(20)});
+  put_row(report, 3, {t("South"), n(4)});
+  put_row(report, 4, {t("Grand Total"), n(28)});
+  report.pivots.push_back(p);
+  auto saved = write_xlsx(pivots, XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  std::ofstream(std::string(folder) + "/pivot.xlsx", std::ios::binary) << saved->bytes;
+
+  model::Workbook charts;
+  model::Sheet& s = *charts.sheet_mut(0);
+  put_row(s, 0, {t("Label"), t("One"), t("Two"), t("Three"), t("Four")});
+  for (std::uint32_t r = 1; r <= 6; ++r)
+    put_row(s, r, {t("L" + std::to_string(r)), n(r), n(r % 2 ? -1.0 * r : 2.0 * r), n(r + 3), n(10 - r)});
+  for (int k = 0; k <= static_cast<int>(model::ChartKind::Combo); ++k) {
+    model::Chart c;
+    c.id = static_cast<std::uint32_t>(k + 1);
+    c.kind = static_cast<model::ChartKind>(k);
+    c.title = "Kind " + std::to_string(k);
+    c.anchor.cell = {static_cast<std::uint32_t>(8 + 16 * (k / 3)), static_cast<std::uint32_t>(8 * (k % 3))};
+    c.anchor.width = 400;
+    c.anchor.height = 280;
+    const int series = c.kind == model::ChartKind::Stock ? 4 : c.kind == model::ChartKind::Pie ? 1 : 2;
+    for (int i = 0; i < series; ++i) {
+      const std::string col(1, static_cast<char>('B' + i));
+      model::Series one;
+      one.name = i == 0 ? "Sheet1!$" + col + "$1" : "Q" + std::to_string(i);
+      one.categories = "Sheet1!$A$2:$A$7";
+      one.values = "Sheet1!$" + col + "$2:$" + col + "$7";
+      if (c.kind == model::ChartKind::Combo && i == 1) one.secondary = true;
+      c.series.push_back(one);
+    }
+    s.charts.push_back(c);
+  }
+  saved = write_xlsx(charts, XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  std::ofstream(std::string(folder) + "/charts.xlsx", std::ios::binary) << saved->bytes;
 }
 
 }  // namespace

@@ -123,8 +123,8 @@ CACHE = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 TABLE = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <pivotTableDefinition xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" name="Sales by region" cacheId="7" applyNumberFormats="0" applyBorderFormats="0" applyFontFormats="0" applyPatternFormats="0" applyAlignmentFormats="0" applyWidthHeightFormats="1" dataCaption="Values" updatedVersion="6" minRefreshableVersion="3" useAutoFormatting="1" itemPrintTitles="1" createdVersion="6" indent="0" outline="1" outlineData="1" multipleFieldFilters="0"><location ref="A5:C11" firstHeaderRow="0" firstDataRow="1" firstDataCol="1" rowPageCount="1" colPageCount="1"/><pivotFields count="4"><pivotField axis="axisRow" showAll="0" sortType="descending"><items count="5"><item x="0"/><item x="1" sd="0"/><item x="2" h="1"/><item x="3"/><item t="default"/></items></pivotField><pivotField axis="axisPage" showAll="0"><items count="4"><item x="0"/><item x="1"/><item x="2"/><item t="default"/></items></pivotField><pivotField dataField="1" showAll="0"/><pivotField dataField="1" showAll="0"/></pivotFields><rowFields count="1"><field x="0"/></rowFields><colFields count="1"><field x="-2"/></colFields><rowItems count="1"><i><x/></i></rowItems><colItems count="1"><i/></colItems><pageFields count="1"><pageField fld="1" item="0" hier="-1"/></pageFields><dataFields count="2"><dataField name="Sum of Units" fld="2" baseField="0" baseItem="0"/><dataField name="Average of Amount" fld="3" subtotal="average" baseField="0" baseItem="0" numFmtId="4"/></dataFields><pivotTableStyleInfo name="PivotStyleMedium9" showRowHeaders="1" showColHeaders="1" showRowStripes="0" showColStripes="0" showLastColumn="1"/></pivotTableDefinition>"""
 
-RELS_HEAD = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
 OFFICE = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+RELS_HEAD = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
 
 source = zipfile.ZipFile(io.BytesIO(buffer.getvalue()))
 out_path = os.path.join(here, "charts_pivots.xlsx")
@@ -136,9 +136,8 @@ with zipfile.ZipFile(out_path, "w", zipfile.ZIP_DEFLATED) as out:
                                 b'<Override PartName="/xl/pivotCache/pivotCacheDefinition1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml"/>'
                                 b'<Override PartName="/xl/pivotTables/pivotTable1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml"/></Types>')
         elif info.filename == "xl/workbook.xml":
-            text = text.replace(b"</workbook>", b'<pivotCaches><pivotCache cacheId="7" r:id="rIdPivot1"/></pivotCaches></workbook>')
-            if b"xmlns:r=" not in text[:400]:
-                text = text.replace(b"<workbook ", b'<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" ', 1)
+            text = text.replace(b"</workbook>", ('<pivotCaches><pivotCache xmlns:r="' + OFFICE[:-1] +
+                                                 '" cacheId="7" r:id="rIdPivot1"/></pivotCaches></workbook>').encode())
         elif info.filename == "xl/_rels/workbook.xml.rels":
             text = text.replace(b"</Relationships>",
                                 ('<Relationship Id="rIdPivot1" Type="' + OFFICE + 'pivotCacheDefinition" Target="pivotCache/pivotCacheDefinition1.xml"/></Relationships>').encode())
