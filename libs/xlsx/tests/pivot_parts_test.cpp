@@ -368,13 +368,14 @@ TEST(InteropFiles, WrittenWhenAsked) {
   p.layout = model::PivotLayout::Tabular;
   p.rows.push_back({"Region"});
   p.values.push_back({"Amount", model::PivotFunc::Sum, "Total"});
-  p.last_range = *core::RangeRef::parse_a1("A1:B5");
+  p.last_range = *core::RangeRef::parse_a1("A1:B4");
+  // No grand total: its caption is each program's own.
+  p.grand_totals_rows = p.grand_totals_cols = false;
   model::Sheet& report = *pivots.sheet_mut(0);
   put_row(report, 0, {t("Region"), t("Total")});
   put_row(report, 1, {t("East"), n(4)});
   put_row(report, 2, {t("North"), n(20)});
   put_row(report, 3, {t("South"), n(4)});
-  put_row(report, 4, {t("Grand Total"), n(28)});
   report.pivots.push_back(p);
   auto saved = write_xlsx(pivots, XlsxVariant::Xlsx);
   ASSERT_TRUE(saved);
