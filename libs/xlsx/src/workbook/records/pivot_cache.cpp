@@ -26,9 +26,10 @@ std::string fold(std::string_view text) {
   return core::ascii_lower(text);
 }
 
-core::Value scalar(const core::Value& v) {
+// An array stands for its first element; anything else is itself (moved, not shared again).
+core::Value scalar(core::Value v) {
   if (!v.is_array()) return v;
-  const core::Value first = v.to_scalar();
+  core::Value first = v.to_scalar();
   return first.is_array() ? core::Value() : first;
 }
 
@@ -69,8 +70,7 @@ std::string short_date_text(bool uses_1904, double serial) {
   return std::to_string(parts->month) + "/" + std::to_string(parts->day) + "/" + std::to_string(parts->year);
 }
 
-void note_value_type(ValueStats& stats, const core::Value& value) {
-  const core::Value v = scalar(value);
+void note_scalar_type(ValueStats& stats, const core::Value& v) {
   switch (v.kind()) {
     case core::ValueKind::Empty: stats.has_blank = true; break;
     case core::ValueKind::Number: {
@@ -93,6 +93,12 @@ void note_value_type(ValueStats& stats, const core::Value& value) {
     case core::ValueKind::Error: stats.has_error = true; break;
     default: break;
   }
+}
+
+void note_value_type(ValueStats& stats, const core::Value& value) {
+  const core::Value v = value.is_array() ? scalar(value) : core::Value();
+  const core::Value& one = value.is_array() ? v : value;
+  note_scalar_type(stats, one);
 }
 
 std::string_view group_caption(model::DateGroup group) {
@@ -194,21 +200,42 @@ std::string cache_value_text(const core::Value& value) {
   }
 }
 
-std::string cache_item_key(const core::Value& value) {
-  const core::Value v = scalar(value);
+namespace {
+
+// The item key written into a buffer the caller reuses, so keying a million cells allocates
+// only for texts past the buffer's size.
+void write_item_key(std::string& key, const core::Value& v) {
+  key.clear();
   switch (v.kind()) {
     case core::ValueKind::Number: {
       double x = v.as_number();
       if (x == 0) x = 0;  // -0 folds into 0
-      std::string key(9, 'n');
+      key.resize(1 + sizeof x, 'n');
       std::memcpy(key.data() + 1, &x, sizeof x);
-      return key;
+      return;
     }
-    case core::ValueKind::Text: return "t" + fold(v.as_text());
-    case core::ValueKind::Bool: return v.as_bool() ? "l1" : "l0";
-    case core::ValueKind::Error: return "e" + std::string(v.as_error().text());
-    default: return "b";
+    case core::ValueKind::Text: {
+      key.push_back('t');
+      const std::string_view text = v.as_text();
+      if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        key += core::to_lower(text);
+      } else {
+        for (char c : text) key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+      }
+      return;
+    }
+    case core::ValueKind::Bool: key = v.as_bool() ? "l1" : "l0"; return;
+    case core::ValueKind::Error: key = "e" + std::string(v.as_error().text()); return;
+    default: key = "b"; return;
   }
+}
+
+}  // namespace
+
+std::string cache_item_key(const core::Value& value) {
+  std::string key;
+  write_item_key(key, scalar(value));
+  return key;
 }
 
 std::string cache_item_xml(const core::Value& value, bool uses_1904, bool as_date) {
@@ -379,7 +406,7 @@ std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbo
   }
 
   const bool keep_records = static_cast<std::uint64_t>(rows.size()) * width <= kMaxPivotRecordCells;
-  std::string records;
+  std::string records, key;
   for (std::uint32_t row : rows) {
     if (keep_records) records += "<r>";
     for (std::uint32_t k = 0; k < width; ++k) {
@@ -387,12 +414,12 @@ std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbo
       const core::Value v = scalar(sheet.value_at(row, range.start.col + k));
       std::optional<std::uint32_t> index;
       if (f.list_items) {
-        std::string key = cache_item_key(v);
+        write_item_key(key, v);
         if (auto it = f.item_index.find(key); it != f.item_index.end()) {
           index = it->second;
         } else if (f.items.size() < kMaxPivotItems) {
           index = static_cast<std::uint32_t>(f.items.size());
-          f.item_index.emplace(std::move(key), *index);
+          f.item_index.emplace(key, *index);
           f.items.push_back(v);
         }
       }
