@@ -214,6 +214,48 @@ TEST(PivotParts, SavedDefinitionsAskForARefreshAndReadBackTheSame) {
   EXPECT_EQ(save(back->workbook).part("xl/pivotTables/pivotTable1.xml"), table);
 }
 
+// The table definition of the second pivot on the data sheet (the first is a plain one).
+std::string table_xml(const model::PivotTable& p) {
+  model::Workbook wb = sales_book();
+  wb.sheet_mut(0)->pivots = {sales_pivot(), p};
+  return save(wb).part("xl/pivotTables/pivotTable2.xml");
+}
+
+TEST(PivotParts, TableDefinitionForms) {
+  model::PivotTable p = sales_pivot();
+  p.name = " ";
+  std::string xml = table_xml(p);
+  EXPECT_TRUE(has(xml, "name=\"PivotTable2\""));
+  EXPECT_TRUE(has(xml, "firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"1\"/>"));
+  EXPECT_TRUE(has(xml, "<rowFields count=\"1\"><field x=\"0\"/></rowFields>"));
+  EXPECT_FALSE(has(xml, "<colFields"));
+
+  p = sales_pivot();
+  p.rows.clear();
+  p.values.push_back({"Amount", model::PivotFunc::Max, ""});
+  p.values.push_back({"Gone", model::PivotFunc::Sum, ""});  // no such column: left out
+  xml = table_xml(p);
+  EXPECT_TRUE(has(xml, "<colFields count=\"1\"><field x=\"-2\"/></colFields>"));
+  EXPECT_TRUE(has(xml, "firstDataRow=\"1\""));
+  EXPECT_TRUE(has(xml, "<dataFields count=\"2\">"));
+
+  p = sales_pivot();
+  p.rows.push_back({"Product"});
+  p.layout = model::PivotLayout::Tabular;
+  EXPECT_TRUE(has(table_xml(p), "firstDataCol=\"2\""));
+  p.layout = model::PivotLayout::Compact;
+  EXPECT_TRUE(has(table_xml(p), "firstDataCol=\"1\""));
+
+  // A page filter of two items hides the others; a row filter matching nothing hides nothing.
+  p = sales_pivot();
+  p.filters = {{"Product", std::vector<std::string>{"apples", "Plums"}}, {"Region", std::vector<std::string>{"Nowhere"}}};
+  xml = table_xml(p);
+  EXPECT_TRUE(has(xml, "<pivotField axis=\"axisPage\" multipleItemSelectionAllowed=\"1\" showAll=\"0\"><items "
+                       "count=\"4\"><item x=\"0\"/><item x=\"1\" h=\"1\"/><item x=\"2\"/>"));
+  EXPECT_TRUE(has(xml, "<pageField fld=\"1\" hier=\"-1\"/>"));
+  EXPECT_FALSE(has(xml.substr(0, xml.find("axisPage")), "h=\"1\""));
+}
+
 TEST(PivotParts, PivotsLeftOutOfASaveAreReported) {
   model::Workbook wb = sales_book();
   model::PivotTable lost = sales_pivot();
