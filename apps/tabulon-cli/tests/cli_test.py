@@ -103,6 +103,13 @@ out, _ = expect(["info", os.path.join(DATA, "sheet_records.xlsx")], 0)
 check("info tables and filter", "    filter A1:B10\n  Rules:" in out and "    table Sales A1:C6 (TableStyleMedium9)\n" in out,
       True)
 check("info --json", '"activeSheet": 0,' in run("info", FORMULAS, "--json")[1], True)
+
+# The JSON workbook form (fixtures of libs/jsonbook/tests/data, made by make_fixtures.py).
+JSON_DATA = os.path.join(DATA, "..", "..", "..", "jsonbook", "tests", "data")
+expect(["info", os.path.join(JSON_DATA, "minimal.json")], 0, "minimal.json\n* Sheet1: used (empty), 0 cells\n", "")
+expect(["eval", "=Data!B4*2", "--in", os.path.join(JSON_DATA, "full.json")], 0, "401\n",
+       "Warning: The store in the hidden name `_qx_scenarios` can't be read (EOF while parsing an object at line 1 "
+       "column 16); it is kept as it was and saved unchanged.\n")
 # A --sheet of digits is a position unless a sheet has that name; a sign other than "+" makes it a name.
 for sheet, status, want in [("+1", 0, "7\n"), ("hidden", 0, "7\n"), ("0", 0, ""), ("-1", 1, "")]:
     expect(["eval", "=A1", "--in", FORMULAS, "--sheet", sheet], status, None if status == 0 and not want else want)

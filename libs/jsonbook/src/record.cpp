@@ -167,7 +167,21 @@ ReadStatus Codec<std::int32_t>::read(Reader& reader, std::int32_t& out) {
   return {};
 }
 
+// A writer puts null for a number that is not finite; a file gives it back as NaN, and
+// the check after reading puts back what can't stay so. Parameters keep refusing null.
+template <class T>
+ReadResult<bool> took_nan(Reader& reader, T& out) {
+  if (reader.is_parsed()) return false;
+  auto is_null = reader.take_null_if_present();
+  if (!is_null) return std::unexpected(std::move(is_null).error());
+  if (*is_null) out = std::numeric_limits<T>::quiet_NaN();
+  return *is_null;
+}
+
 ReadStatus Codec<float>::read(Reader& reader, float& out) {
+  auto nan = took_nan(reader, out);
+  if (!nan) return std::unexpected(std::move(nan).error());
+  if (*nan) return {};
   auto value = reader.read_f32();
   if (!value) return std::unexpected(std::move(value).error());
   out = *value;
@@ -175,6 +189,9 @@ ReadStatus Codec<float>::read(Reader& reader, float& out) {
 }
 
 ReadStatus Codec<double>::read(Reader& reader, double& out) {
+  auto nan = took_nan(reader, out);
+  if (!nan) return std::unexpected(std::move(nan).error());
+  if (*nan) return {};
   auto value = reader.read_f64();
   if (!value) return std::unexpected(std::move(value).error());
   out = *value;
