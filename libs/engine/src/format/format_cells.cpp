@@ -1,19 +1,16 @@
 // "home.formatCells": a partial style merged into the style of every cell of a range.
 #include "format/format_cells.hpp"
 
-#include <array>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "format/format_commands.hpp"
 #include "format/format_params.hpp"
 #include "format/format_ranges.hpp"
-#include "helpers/json_merge.hpp"
 #include "helpers/style_json.hpp"
 #include "helpers/style_rewrite.hpp"
 #include "tabulon/jsonbook/records.hpp"
+#include "tabulon/jsonbook/workbook_json.hpp"
 
 namespace tabulon::engine::format {
 namespace {
@@ -22,54 +19,13 @@ namespace {
 constexpr std::string_view kNumFmtKey = "num_fmt";
 constexpr std::string_view kNumFmtAlias = "numFmt";
 
-// Where the JSON form of a style holds colours.
-constexpr std::array<std::array<std::string_view, 3>, 9> kColorPaths = {{
-    {"font", "color", ""},
-    {"fill", "fg", ""},
-    {"fill", "bg", ""},
-    {"borders", "left", "color"},
-    {"borders", "right", "color"},
-    {"borders", "top", "color"},
-    {"borders", "bottom", "color"},
-    {"borders", "diag_down", "color"},
-    {"borders", "diag_up", "color"},
-}};
-
-// The member at the path (its empty steps skipped), or null.
-const JsonValue* member_at(const JsonValue& value, std::span<const std::string_view> path) {
-  const JsonValue* at = &value;
-  for (std::string_view key : path) {
-    if (key.empty()) break;
-    if (!at->is_object()) return nullptr;
-    const auto found = at->find(key);
-    if (found == at->end()) return nullptr;
-    at = &*found;
-  }
-  return at;
-}
-
-// The patch merged into the style's JSON form. A colour the patch gives replaces the
-// style's colour whole: merged key by key, {"Rgb": …} into {"Theme": […]} would hold both
-// and be no colour at all.
-JsonValue merge_patch(const JsonValue& base, const JsonValue& patch) {
-  JsonValue merged = json_merge_deep(base, patch);
-  for (const auto& path : kColorPaths) {
-    const JsonValue* given = member_at(patch, path);
-    if (given == nullptr || !given->is_object()) continue;
-    // The merge followed the patch's objects down this path, so every step is an object.
-    JsonValue* slot = &merged;
-    for (std::string_view key : path) {
-      if (key.empty() || slot == nullptr) break;
-      const auto found = slot->find(key);
-      slot = found == slot->end() ? nullptr : &*found;
-    }
-    if (slot != nullptr) *slot = *given;
-  }
-  return merged;
-}
-
+// The patch merged into the style's JSON form and read back. A colour the patch gives
+// replaces the style's colour whole: merged key by key, {"Rgb": …} into {"Theme": […]}
+// would hold both and be no colour at all.
 jsonbook::ReadResult<model::Style> read_merged(const JsonValue& base, const JsonValue& patch) {
-  return jsonbook::read_parsed<model::Style>(merge_patch(base, patch));
+  JsonValue merged = base;
+  jsonbook::merge_style_patch(merged, patch);
+  return jsonbook::read_parsed<model::Style>(merged);
 }
 
 // Narrows a failing patch to the deepest member that fails on its own, so the message

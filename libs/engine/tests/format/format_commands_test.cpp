@@ -11,7 +11,6 @@
 #include "format/cell_styles.hpp"
 #include "format/format_cells.hpp"
 #include "format/format_ranges.hpp"
-#include "helpers/json_merge.hpp"
 #include "helpers/style_rewrite.hpp"
 #include "test_support.hpp"
 
@@ -227,24 +226,6 @@ TEST(FormatRanges, ASheetThatIsGone) {
   EXPECT_EQ(format::format_ranges(engine, 3, column, same).error().text(), "no such sheet");
   EXPECT_EQ(format::format_ranges(engine, 3, block, bold).error().text(), "no such sheet");
   EXPECT_TRUE(format::format_ranges(engine, 3, block, same));  // nothing to write
-}
-
-TEST(FormatHelpers, JsonMergeDeep) {
-  struct Case {
-    std::string_view base, patch, want;
-  };
-  constexpr Case kCases[] = {
-      {R"({"a":{"b":1,"c":2}})", R"({"a":{"c":3,"d":4}})", R"({"a":{"b":1,"c":3,"d":4}})"},
-      {R"({"a":[1,2]})", R"({"a":[3]})", R"({"a":[3]})"},
-      {R"({"a":1})", R"({"a":null})", R"({"a":null})"},
-      {"5", R"({"x":1})", R"({"x":1})"},
-      {R"({"x":1})", "5", "5"},
-      {R"({"a":{"b":{"c":1}}})", R"({"a":{"b":{"d":2},"e":3}})", R"({"a":{"b":{"c":1,"d":2},"e":3}})"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.patch);
-    EXPECT_EQ(json_merge_deep(json(c.base), json(c.patch)), json(c.want));
-  }
 }
 
 TEST(FormatHelpers, StylePatchLeavesAStyleThatWouldNotReadBack) {
