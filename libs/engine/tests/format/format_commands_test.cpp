@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "edit/edit_commands.hpp"
 #include "format/cell_styles.hpp"
 #include "format/format_cells.hpp"
 #include "format/format_ranges.hpp"
@@ -76,7 +77,7 @@ TEST(FormatTable, RowsInOrderAfterTheEditCommands) {
   const auto first = std::ranges::find(all, std::string_view("home.bold"), &CommandSpec::id);
   ASSERT_NE(first, all.end());
   ASSERT_NE(first, all.begin());
-  EXPECT_EQ(std::prev(first)->id, "edit.beginEdit");  // the last edit command
+  EXPECT_EQ(std::prev(first)->id, edit_command_table().back().id);
   ASSERT_GE(static_cast<std::size_t>(all.end() - first), kRows.size());
   for (std::size_t i = 0; i < kRows.size(); ++i) {
     const Row& want = kRows[i];
