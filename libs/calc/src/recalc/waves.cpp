@@ -1,6 +1,7 @@
 // The waves of one recalculation run: evaluate, iterate, write back, place spills, and
 // start another wave for the formulas that changed spills affect.
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "profile.hpp"
@@ -15,23 +16,57 @@ using core::Value;
 namespace {
 
 void sort_unique(std::vector<CellKey>& cells) {
-  // A block write's closure often arrives in order already.
-  if (!std::is_sorted(cells.begin(), cells.end())) std::sort(cells.begin(), cells.end());
+  // A block write's closure often arrives in order already, and the formula cells of a
+  // rebuilt graph as a few ordered runs (one per group rectangle): those are merged.
+  constexpr std::size_t kMostRuns = 64;
+  std::vector<std::size_t> runs{0};
+  for (std::size_t i = 1; i < cells.size() && runs.size() <= kMostRuns; ++i) {
+    if (cells[i] < cells[i - 1]) runs.push_back(i);
+  }
+  if (runs.size() > kMostRuns) {
+    std::sort(cells.begin(), cells.end());
+  } else {
+    runs.push_back(cells.size());
+    while (runs.size() > 2) {
+      std::vector<std::size_t> merged{0};
+      for (std::size_t r = 0; r + 2 < runs.size(); r += 2) {
+        std::inplace_merge(cells.begin() + static_cast<std::ptrdiff_t>(runs[r]),
+                           cells.begin() + static_cast<std::ptrdiff_t>(runs[r + 1]),
+                           cells.begin() + static_cast<std::ptrdiff_t>(runs[r + 2]));
+        merged.push_back(runs[r + 2]);
+      }
+      if (runs.size() % 2 == 0) merged.push_back(runs.back());
+      runs = std::move(merged);
+    }
+  }
   cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
 }
 
 // The formula cells of the list that can be computed: stored with a formula that parses.
+// The list comes in key order, so a band is looked up once for all its cells.
 std::vector<FormulaCell> formulas_of(const model::Workbook& workbook, const std::vector<CellKey>& cells) {
   std::vector<FormulaCell> out;
   out.reserve(cells.size());
+  const model::Sheet* sheet = nullptr;
+  const model::Band* band = nullptr;
+  std::optional<std::pair<std::size_t, std::uint32_t>> at;  // the sheet and band looked up
   for (const CellKey& cell : cells) {
-    const model::Sheet* sheet = workbook.sheet(cell.sheet);
-    if (sheet == nullptr) continue;
+    const std::uint32_t band_index = cell.row / model::kBandRows;
+    if (!at || at->first != cell.sheet || at->second != band_index) {
+      if (!at || at->first != cell.sheet) sheet = workbook.sheet(cell.sheet);
+      band = sheet != nullptr ? sheet->cells.band_of(cell.row) : nullptr;
+      at = {cell.sheet, band_index};
+    }
+    const model::BandColumn* column = band != nullptr ? band->find_column(cell.col) : nullptr;
+    const model::FormulaPtr* stored = column != nullptr ? column->stored_formula(cell.row % model::kBandRows) : nullptr;
+    if (stored == nullptr) continue;
+    const model::Formula& formula = **stored;
     // A group member evaluates its group's tree in place, at its offset.
-    const model::StoredFormula stored = sheet->cells.formula_at(cell.row, cell.col);
-    if (!stored.formula) continue;
-    model::SharedExpr tree = stored.formula->parsed();
-    if (tree) out.push_back({cell, std::move(tree), stored.formula->array, stored.dr, stored.dc, stored.formula->legacy});
+    model::SharedExpr tree = formula.parsed();
+    if (!tree) continue;
+    const auto dr = formula.anchor ? static_cast<std::int32_t>(std::int64_t{cell.row} - formula.anchor->row) : 0;
+    const auto dc = formula.anchor ? static_cast<std::int32_t>(std::int64_t{cell.col} - formula.anchor->col) : 0;
+    out.push_back({cell, std::move(tree), formula.array, dr, dc, formula.legacy});
   }
   return out;
 }
