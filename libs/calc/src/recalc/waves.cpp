@@ -1,7 +1,6 @@
 // The waves of one recalculation run: evaluate, iterate, write back, place spills, and
 // start another wave for the formulas that changed spills affect.
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 #include "profile.hpp"
@@ -43,30 +42,18 @@ void sort_unique(std::vector<CellKey>& cells) {
 }
 
 // The formula cells of the list that can be computed: stored with a formula that parses.
-// The list comes in key order, so a band is looked up once for all its cells.
 std::vector<FormulaCell> formulas_of(const model::Workbook& workbook, const std::vector<CellKey>& cells) {
   std::vector<FormulaCell> out;
   out.reserve(cells.size());
-  const model::Sheet* sheet = nullptr;
-  const model::Band* band = nullptr;
-  std::optional<std::pair<std::size_t, std::uint32_t>> at;  // the sheet and band looked up
+  detail::SheetCursors cursors(workbook);
   for (const CellKey& cell : cells) {
-    const std::uint32_t band_index = cell.row / model::kBandRows;
-    if (!at || at->first != cell.sheet || at->second != band_index) {
-      if (!at || at->first != cell.sheet) sheet = workbook.sheet(cell.sheet);
-      band = sheet != nullptr ? sheet->cells.band_of(cell.row) : nullptr;
-      at = {cell.sheet, band_index};
-    }
-    const model::BandColumn* column = band != nullptr ? band->find_column(cell.col) : nullptr;
-    const model::FormulaPtr* stored = column != nullptr ? column->stored_formula(cell.row % model::kBandRows) : nullptr;
-    if (stored == nullptr) continue;
-    const model::Formula& formula = **stored;
+    model::CellCursor* cursor = cursors.of(cell.sheet);
+    if (cursor == nullptr) continue;
     // A group member evaluates its group's tree in place, at its offset.
-    model::SharedExpr tree = formula.parsed();
-    if (!tree) continue;
-    const auto dr = formula.anchor ? static_cast<std::int32_t>(std::int64_t{cell.row} - formula.anchor->row) : 0;
-    const auto dc = formula.anchor ? static_cast<std::int32_t>(std::int64_t{cell.col} - formula.anchor->col) : 0;
-    out.push_back({cell, std::move(tree), formula.array, dr, dc, formula.legacy});
+    const model::StoredFormula stored = cursor->formula_at(cell.row, cell.col);
+    if (!stored.formula) continue;
+    model::SharedExpr tree = stored.formula->parsed();
+    if (tree) out.push_back({cell, std::move(tree), stored.formula->array, stored.dr, stored.dc, stored.formula->legacy});
   }
   return out;
 }
