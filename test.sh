@@ -3,6 +3,7 @@
 # AddressSanitizer and UBSan in a folder of its own and runs the tests there too.
 # Window tests (CTest label "gui") open the desktop program's window on a virtual X server of
 # their own (xvfb-run, software OpenGL) in both passes.
+# The MCP client suite (tests/mcp-client) runs with Node.js after the first pass.
 # TABULON_BUILD_DIR names the build folder (default build/); the sanitizer build goes to
 # the same name with "-sanitize" added.
 set -euo pipefail
@@ -15,6 +16,14 @@ jobs=$(nproc)
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" -j"$jobs"
 ctest --test-dir "$build_dir" --output-on-failure -j"$jobs"
+
+# The MCP server driven by the MCP TypeScript SDK's own client, pinned by the lock file.
+cli_path="$(cd "$build_dir" && pwd)/apps/tabulon-cli/tabulon-cli"
+(
+  cd tests/mcp-client
+  npm ci --no-audit --no-fund --loglevel=error
+  TABULON_CLI="$cli_path" node --test
+)
 
 # The sanitizer pass: any memory fault, leak or undefined behaviour fails its test. Tests
 # labelled sanitizer_slow take minutes there and already ran above; the benchmarks are not built.

@@ -7,8 +7,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libssl-dev nlohmann-json3-dev
   zlib1g-dev libdeflate-dev libexpat1-dev python3-openpyxl python3-pil python3-cryptography
-  libimgui-dev libglfw3-dev libstb-dev xvfb xauth
+  libimgui-dev libglfw3-dev libstb-dev xvfb xauth libgtk-3-dev xclip
+  nodejs
 )
+# npm runs the MCP client tests; a Node.js build that carries its own npm conflicts with the
+# separate package, so it is asked for only when the command is missing.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for pkg in "${packages[@]}"; do

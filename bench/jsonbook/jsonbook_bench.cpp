@@ -1,5 +1,7 @@
 // The JSON workbook reader: the tokenizer alone over a 100 MB document of numbers and
-// strings, and record reading of 1,000,000 cell records (MB/s, peak memory per cell).
+// strings, record reading of 1,000,000 cell records, and whole workbooks of 1,000,000 cells
+// on 10 sheets (plain, text-heavy, style-heavy) read into the model (MB/s, peak memory
+// against the model's size).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -14,6 +16,8 @@
 #include <vector>
 
 #include "tabulon/jsonbook/record.hpp"
+#include "tabulon/jsonbook/workbook_json.hpp"
+#include "tabulon/model/sheet.hpp"
 
 // Heap bytes in use and their peak, counted by replacing the global allocation functions,
 // so that a read's peak memory can be set against the size of what it built.
@@ -189,8 +193,124 @@ void BM_Records_Cells1M(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCells));
 }
-// The cell records run first, so that their peak memory is not hidden behind the 100 MB text.
+// ---- Whole workbooks -------------------------------------------------------------------
+
+enum class BookKind { Plain, TextHeavy, StyleHeavy };
+constexpr std::size_t kBookSheets = 10;
+constexpr std::size_t kBookRows = 2'000;
+constexpr std::size_t kBookCols = 50;  // 10 sheets x 2,000 rows x 50 columns = 1,000,000 cells
+constexpr std::size_t kHeavyStyles = 1'000;
+
+std::string style_json(std::size_t index) {
+  const std::string color = "{\"Rgb\": " + std::to_string(index * 2654435761u % 0xFFFFFF) + "}";
+  const std::string line = "{\"style\": \"" + std::string(index % 2 ? "Thin" : "None") + "\", \"color\": \"Auto\"}";
+  return "{\"font\": {\"name\": \"Calibri\", \"size\": " + std::to_string(9 + index % 7) +
+         ", \"bold\": " + (index % 3 == 0 ? "true" : "false") +
+         ", \"italic\": false, \"underline\": \"None\", \"strike\": false, \"color\": " + color +
+         ", \"vert\": \"Baseline\"}, \"fill\": {\"pattern\": \"Solid\", \"fg\": " + color +
+         ", \"bg\": \"Auto\"}, \"borders\": {\"left\": " + line + ", \"right\": " + line + ", \"top\": " + line +
+         ", \"bottom\": " + line + ", \"diag_down\": " + line + ", \"diag_up\": " + line +
+         "}, \"align\": {\"h\": \"General\", \"v\": \"Bottom\", \"wrap\": false, \"shrink\": false, \"indent\": 0, "
+         "\"rotation\": 0}, \"num_fmt\": \"0.00_);(0.00)\", \"protection\": {\"locked\": true, \"hidden\": false}}";
+}
+
+// A workbook document as the writer lays it out (keys in table order), its cells row by row.
+std::string book_document(BookKind kind) {
+  std::mt19937_64 rng(11);
+  std::string text = "{\"sheets\": [";
+  text.reserve(kind == BookKind::TextHeavy ? 140u << 20 : 80u << 20);
+  char buf[64];
+  for (std::size_t s = 0; s < kBookSheets; ++s) {
+    if (s > 0) text += ", ";
+    text += "{\"name\": \"Sheet" + std::to_string(s + 1) + "\", \"cells\": {\"bands\": {";
+    for (std::size_t row = 0; row < kBookRows; ++row) {
+      if (row % 64 == 0) {
+        if (row > 0) text += "}}, ";
+        text += "\"" + std::to_string(row / 64) + "\": {\"rows\": {";
+      } else {
+        text += ", ";
+      }
+      text += "\"" + std::to_string(row) + "\": {";
+      for (std::size_t col = 0; col < kBookCols; ++col) {
+        if (col > 0) text += ", ";
+        text += "\"" + std::to_string(col) + "\": {\"value\": ";
+        const std::size_t style = kind == BookKind::StyleHeavy ? rng() % kHeavyStyles : 0;
+        if (kind == BookKind::TextHeavy && col % 2 == 0) {
+          text += "{\"t\": \"Text\", \"v\": \"Customer " + std::to_string(rng() % 100000) +
+                  ", order line item with a longer note\"}";
+        } else if (col % 10 == 9) {
+          std::snprintf(buf, sizeof buf, "%.17g", static_cast<double>(row + col));
+          text += std::string("{\"t\": \"Number\", \"v\": ") + buf + "}, \"formula\": {\"text\": \"SUM(A" +
+                  std::to_string(row + 1) + ":I" + std::to_string(row + 1) + ")\"}";
+        } else {
+          std::snprintf(buf, sizeof buf, "%.17g", static_cast<double>(rng() % 1000000) / 100.0);
+          text += std::string("{\"t\": \"Number\", \"v\": ") + buf + "}";
+        }
+        text += ", \"style\": " + std::to_string(style) + "}";
+      }
+      text += "}";
+    }
+    text += "}}}, \"len\": " + std::to_string(kBookRows * kBookCols) + "}";
+    text += R"(, "cols": {}, "rows": {}, "default_col_width": 64, "default_row_height": 20, "merges": [],
+      "visibility": "Visible", "show_gridlines": true, "show_headings": true, "show_formulas": false,
+      "show_zeros": true, "right_to_left": false, "zoom": 100, "cond_formats": [], "validations": [], "tables": [],
+      "comments": {}, "hyperlinks": {}, "charts": [], "images": [], "shapes": [], "sparklines": [],
+      "print": {"orientation": "Portrait", "paper": "Letter", "margins": [0.7, 0.7, 0.75, 0.75, 0.3, 0.3],
+        "scale": 100, "gridlines": false, "headings": false, "center_h": false, "center_v": false, "header": "",
+        "footer": "", "row_breaks": [], "col_breaks": []},
+      "view_active": {"row": 0, "col": 0}, "view_top_left": {"row": 0, "col": 0}})";
+  }
+  text += "], \"names\": [], \"styles\": {\"styles\": [";
+  const std::size_t styles = kind == BookKind::StyleHeavy ? kHeavyStyles : 1;
+  for (std::size_t i = 0; i < styles; ++i) text += (i > 0 ? ", " : "") + style_json(i);
+  text += R"(]}, "theme": {"name": "Office", "colors": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0], "major_font": "Calibri",
+    "minor_font": "Calibri"}, "date_system": "D1900", "calc": {"mode": "Automatic", "iterative": false,
+    "max_iterations": 100, "max_change": 0.001, "precision_as_displayed": false}, "active_sheet": 0,
+    "props": {"title": "", "subject": "", "author": "", "company": "", "keywords": "", "description": ""},
+    "protected_structure": false, "custom_lists": [], "cell_styles": []})";
+  return text;
+}
+
+// Reads and checks the workbook as opening a file does.
+void BM_Workbook_Read1M(benchmark::State& state) {
+  const auto kind = static_cast<BookKind>(state.range(0));
+  const std::string text = book_document(kind);
+  std::size_t model_bytes = 0;
+  std::size_t peak_bytes = 0;
+  for (auto _ : state) {
+    const std::size_t before = g_heap_now;
+    g_heap_peak = before;
+    auto book = parse_workbook_json(text);
+    if (!book) {
+      std::fprintf(stderr, "%s\n", book.error().text().c_str());
+      wrong_answer("workbook");
+    }
+    book->styles.rebuild_index();
+    if (check_workbook(*book)) wrong_answer("check");
+    model_bytes = g_heap_now - before;
+    peak_bytes = g_heap_peak - before;
+    std::size_t cells = 0;
+    for (const auto& sheet : book->sheets) cells += sheet->cells.size();
+    if (cells != kBookSheets * kBookRows * kBookCols) wrong_answer("cell count");
+    benchmark::DoNotOptimize(book->sheets.data());
+  }
+  state.counters["text_MB"] = static_cast<double>(text.size()) / 1e6;
+  state.counters["model_MB"] = static_cast<double>(model_bytes) / 1e6;
+  state.counters["peak_MB"] = static_cast<double>(peak_bytes) / 1e6;
+  state.counters["peak_over_model"] = static_cast<double>(peak_bytes) / static_cast<double>(model_bytes);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kBookSheets * kBookRows * kBookCols));
+}
+
+// The cell records and the workbooks run first, so that their peak memory is not hidden
+// behind the 100 MB text.
 BENCHMARK(BM_Records_Cells1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Workbook_Read1M)
+    ->ArgName("plain0_text1_style2")
+    ->Arg(static_cast<int>(BookKind::Plain))
+    ->Arg(static_cast<int>(BookKind::TextHeavy))
+    ->Arg(static_cast<int>(BookKind::StyleHeavy))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tokenize_Skip100MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tokenize_Values100MB)->Unit(benchmark::kMillisecond);
 

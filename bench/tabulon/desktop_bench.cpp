@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "glfw/glfw_window.hpp"
+#include "host/desktop_host.hpp"
+#include "run_while_pumping.hpp"
 
 namespace {
 
@@ -110,5 +112,46 @@ void BM_IdleWindowCpu(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IdleWindowCpu)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// A copied block as HTML of `size` bytes put on the clipboard, then read back by another
+// program (xclip, which fetches it in increments while we pump GTK's events).
+void BM_Clipboard_HtmlCopyReadBack(benchmark::State& state) {
+  if (!has_display(state)) return;
+  auto gtk = tabulon::shell::GtkServices::start();
+  if (!gtk) {
+    state.SkipWithError("GTK did not start");
+    return;
+  }
+  const auto size = static_cast<std::size_t>(state.range(0));
+  std::string html = "<table>";
+  while (html.size() + 40 < size) html += "<tr><td>12345.678</td><td>text</td></tr>";
+  html += "</table>";
+  for (auto _ : state) {
+    if (gtk->set_clipboard(html, "x")) {
+      state.SkipWithError("the clipboard could not be taken");
+      return;
+    }
+    const auto back = tabulon::shell::testing::run_while_pumping(
+        *gtk, {"xclip", "-selection", "clipboard", "-t", "text/html", "-o"});
+    if (!back || *back != html) {
+      state.SkipWithError("the HTML did not come back whole");
+      return;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * html.size()));
+}
+BENCHMARK(BM_Clipboard_HtmlCopyReadBack)->Arg(16 << 20)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// One pass of the event loop's host pump while we own the clipboard and nobody asks for it.
+void BM_GtkPump_OwningClipboard(benchmark::State& state) {
+  if (!has_display(state)) return;
+  auto gtk = tabulon::shell::GtkServices::start();
+  if (!gtk || gtk->set_clipboard("<p>x</p>", "x")) {
+    state.SkipWithError("GTK did not start");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(gtk->pump());
+}
+BENCHMARK(BM_GtkPump_OwningClipboard)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

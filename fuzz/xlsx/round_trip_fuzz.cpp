@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < a.sheet_count(); ++i) {
     check(a.sheet(i)->name == b.sheet(i)->name, "sheet names come back");
     check(a.sheet(i)->cells.size() == b.sheet(i)->cells.size(), "the cells come back");
+    check(a.sheet(i)->charts.size() == b.sheet(i)->charts.size(), "the charts come back");
     for (const model::CellEntry& entry : a.sheet(i)->cells.iter())
       check(b.sheet(i)->cells.get(entry.row, entry.col).has_value(), "each cell comes back in its place");
   }

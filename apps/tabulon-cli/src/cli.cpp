@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <new>
 #include <sstream>
 
@@ -16,6 +17,9 @@
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/headless.hpp"
+#include "tabulon/mcp/connected.hpp"
+#include "tabulon/mcp/headless.hpp"
+#include "tabulon/mcp/server.hpp"
 
 namespace tabulon::cli {
 
@@ -611,8 +615,69 @@ int cmd_check(Args args) {
   return std::ranges::any_of(results, check::file_check_failed) ? 1 : 0;
 }
 
-Outcome not_available_yet(std::string_view name) {
-  return fail(std::string(name) + " is not available yet");
+// `send <port> <method> [json]`: one request to the desktop program, its result printed.
+Outcome cmd_send(Args args) {
+  if (args.empty()) return fail_with_usage("missing <port>");
+  if (args.size() == 1) return fail_with_usage("missing <method>");
+  JsonValue params = JsonValue::object();
+  if (args.size() > 2) {
+    auto parsed = engine::parse_json_bounded(args[2], engine::kMaxParamNesting);
+    if (!parsed) return fail("bad JSON params: " + parsed.error());
+    params = std::move(*parsed);
+  }
+  if (args.size() > 3) return fail("unexpected argument `" + args[3] + "`");
+  const std::string address = mcp::control_address(args[0]);
+  if (auto local = mcp::check_loopback_address(address); !local) return fail(local.error());
+  auto backend = mcp::ConnectedBackend::connect(address);
+  if (!backend) {
+    return fail("cannot connect to the Merrow Tessel app at " + address + ": " + backend.error() +
+                " (start it with `tabulon --control " + args[0] + "`)");
+  }
+  auto result = (*backend)->call(args[1], std::move(params));
+  if (!result) return fail(result.error());
+  out_line(result->dump(2, ' ', false, JsonValue::error_handler_t::replace));
+  return {};
+}
+
+// `mcp [--connect PORT] [--in FILE | --sample NAME]`: the MCP server on standard input and
+// output, bridged to the desktop program or on an engine of its own.
+Outcome cmd_mcp(Args args) {
+  static constexpr std::string_view kOptions[] = {"connect", "in", "sample"};
+  auto parsed = parse_checked(args, kOptions, {}, {}, 0);
+  if (!parsed) return fail(parsed.error());
+  std::unique_ptr<mcp::Backend> backend;
+  if (const auto port = parsed->option("connect")) {
+    const std::string address = mcp::control_address(*port);
+    if (auto local = mcp::check_loopback_address(address); !local) return fail(local.error());
+    auto connected = mcp::ConnectedBackend::connect(address);
+    if (!connected) {
+      return fail("cannot connect to the Merrow Tessel app at " + address + ": " + connected.error() +
+                  " (start it with `tabulon --control PORT`)");
+    }
+    backend = std::move(*connected);
+  } else {
+    std::optional<Engine> engine;
+    if (const auto in = parsed->option("in")) {
+      auto opened = open_input_workbook(*in);
+      if (!opened) return fail(opened.error());
+      engine = std::move(*opened);
+    } else if (const auto sample = parsed->option("sample")) {
+      engine.emplace();
+      if (auto made = cli_execute(*engine, "file.new", JsonValue{{"sample", *sample}}); !made)
+        return fail(made.error());
+    } else {
+      engine = new_workbook_engine();
+    }
+    backend = std::make_unique<mcp::HeadlessBackend>(std::move(*engine));
+  }
+  err_line("tabulon-cli: MCP server on stdio (" + backend->describe() + ")");
+  mcp::McpServer server{std::move(backend)};
+  // Standard input and output carry only the protocol; the C++ streams read and write them
+  // with buffers of their own.
+  std::ios::sync_with_stdio(false);
+  auto served = mcp::mcp_serve(server, std::cin, std::cout);
+  if (!served) return fail(served.error());
+  return {};
 }
 
 }  // namespace
@@ -689,8 +754,10 @@ int run_subcommand(const std::vector<std::string>& all) {
       const int status = cmd_check(rest);
       if (std::fflush(stdout) != 0) exit_on_stdout_error(errno);
       return status;
-    } else if (word == "mcp" || word == "send") {
-      outcome = not_available_yet(word);
+    } else if (word == "mcp") {
+      outcome = cmd_mcp(rest);
+    } else if (word == "send") {
+      outcome = cmd_send(rest);
     } else {
       outcome = fail_with_usage("unknown subcommand `" + word + "`");
     }

@@ -5,10 +5,13 @@ Usage: cli_test.py PATH_TO_TABULON_CLI XLSX_FIXTURE_DIR
 Workbooks beyond the shared xlsx fixtures are made by the tool itself (`run ... --out`).
 """
 import base64
+import json
 import os
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 
 CLI, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 BOOK = os.path.join(DATA, "openpyxl_book.xlsx")
@@ -58,8 +61,10 @@ for args, status, out, err in [
     (["info", "--json=1", "a.xlsx"], 1, "", "tabulon-cli: unknown option --json\n"),
     (["info", "--nosuch=3", "a.xlsx"], 1, "", "tabulon-cli: unknown option --nosuch\n"),
     (["info", "nosuch.xlsx"], 1, "", "tabulon-cli: nosuch.xlsx: No such file or directory\n"),
-    (["send", "1", "m"], 1, "", "tabulon-cli: send is not available yet\n"),
-    (["mcp"], 1, "", "tabulon-cli: mcp is not available yet\n"),
+    (["send"], 1, "", "tabulon-cli: missing <port>\n" + usage + "\n"),
+    (["send", "7979"], 1, "", "tabulon-cli: missing <method>\n" + usage + "\n"),
+    (["send", "7979", "m", "{}", "extra"], 1, "", "tabulon-cli: unexpected argument `extra`\n"),
+    (["mcp", "x"], 1, "", "tabulon-cli: unexpected argument `x`\n"),
 ]:
     expect(args, status, out, err)
 
@@ -98,6 +103,13 @@ out, _ = expect(["info", os.path.join(DATA, "sheet_records.xlsx")], 0)
 check("info tables and filter", "    filter A1:B10\n  Rules:" in out and "    table Sales A1:C6 (TableStyleMedium9)\n" in out,
       True)
 check("info --json", '"activeSheet": 0,' in run("info", FORMULAS, "--json")[1], True)
+
+# The JSON workbook form (fixtures of libs/jsonbook/tests/data, made by make_fixtures.py).
+JSON_DATA = os.path.join(DATA, "..", "..", "..", "jsonbook", "tests", "data")
+expect(["info", os.path.join(JSON_DATA, "minimal.json")], 0, "minimal.json\n* Sheet1: used (empty), 0 cells\n", "")
+expect(["eval", "=Data!B4*2", "--in", os.path.join(JSON_DATA, "full.json")], 0, "401\n",
+       "Warning: The store in the hidden name `_qx_scenarios` can't be read (EOF while parsing an object at line 1 "
+       "column 16); it is kept as it was and saved unchanged.\n")
 # A --sheet of digits is a position unless a sheet has that name; a sign other than "+" makes it a name.
 for sheet, status, want in [("+1", 0, "7\n"), ("hidden", 0, "7\n"), ("0", 0, ""), ("-1", 1, "")]:
     expect(["eval", "=A1", "--in", FORMULAS, "--sheet", sheet], status, None if status == 0 and not want else want)
@@ -107,6 +119,76 @@ check("commands count", err, f"{len(out.splitlines()) // 2} commands\n")
 check("commands lists sheet.activate", "sheet.activate  Activate Sheet" in out, True)
 out, err = expect(["functions", "--category", "mathtrig", "--search", "sqrtpi"], 0,
                   "SQRTPI(number)\n    MathTrig: Square root of the number times pi.\n", "1 functions\n")
+
+# send and mcp: a stand-in for the desktop program's control channel answers on a loopback port.
+class StandIn:
+    def __init__(self):
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(4)
+        self.port = self.listener.getsockname()[1]
+        self.requests = []
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            conn, _ = self.listener.accept()
+            with conn, conn.makefile("rwb") as stream:
+                for line in stream:
+                    request = json.loads(line)
+                    self.requests.append(request)
+                    reply = {"id": request["id"], "ok": True, "result": {"method": request["method"]}}
+                    stream.write((json.dumps(reply) + "\n").encode())
+                    stream.flush()
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+stand_in = StandIn()
+expect(["send", str(stand_in.port), "document.inspect"], 0, '{\n  "method": "document.inspect"\n}\n', "")
+check("send request", stand_in.requests[-1], {"id": 1, "method": "document.inspect", "params": {}})
+expect(["send", f"127.0.0.1:{stand_in.port}", "app.open", '{"path": "a.xlsx"}'], 0, None, "")
+check("send params", stand_in.requests[-1]["params"], {"path": "a.xlsx"})
+_, err = expect(["send", "7979", "m", "{nope", "extra"], 1, "")
+check("send bad JSON", err.startswith("tabulon-cli: bad JSON params: "), True)
+closed = free_port()
+expect(["send", str(closed), "ping"], 1, "", f"tabulon-cli: cannot connect to the Merrow Tessel app at 127.0.0.1:{closed}: "
+       f"Connection refused (start it with `tabulon --control {closed}`)\n")
+expect(["mcp", "--connect", str(closed)], 1, "", f"tabulon-cli: cannot connect to the Merrow Tessel app at "
+       f"127.0.0.1:{closed}: Connection refused (start it with `tabulon --control PORT`)\n")
+remote = ("tabulon-cli: `192.0.2.1:7979` is not on this machine: the control channel is reached through a loopback "
+          "address only (a port number, 127.0.0.1:PORT, [::1]:PORT or localhost:PORT)\n")
+expect(["send", "192.0.2.1:7979", "ping"], 1, "", remote)
+expect(["mcp", "--connect", "192.0.2.1:7979"], 1, "", remote)
+
+
+def mcp_session(args, *messages):
+    done = subprocess.run([CLI, "mcp", *args], input="".join(json.dumps(m) + "\n" for m in messages),
+                          capture_output=True, text=True)
+    return done.returncode, [json.loads(line) for line in done.stdout.splitlines()], done.stderr
+
+
+def read_a1(args):
+    return mcp_session(args, {"jsonrpc": "2.0", "id": 1, "method": "tools/call",
+                              "params": {"name": "read_range", "arguments": {"range": "A1"}}})
+
+
+status, replies, err = read_a1(["--in", BOOK, "--sample", "budget"])
+check("mcp --in wins", (status, json.loads(replies[0]["result"]["content"][0]["text"])["values"]), (0, [["name"]]))
+check("mcp start-up line", err, "tabulon-cli: MCP server on stdio (headless (in-process engine, no window))\n")
+check("mcp new workbook", json.loads(read_a1([])[1][0]["result"]["content"][0]["text"])["values"], [[None]])
+status, replies, err = read_a1(["--connect", str(stand_in.port)])
+check("mcp --connect", (status, replies[0]["result"]["isError"], stand_in.requests[-1]["method"],
+                        stand_in.requests[-1]["params"]), (0, False, "sheet.read", {"range": "A1"}))
+check("mcp --connect start-up line", err,
+      f"tabulon-cli: MCP server on stdio (connected to the Merrow Tessel app at 127.0.0.1:{stand_in.port})\n")
+# Nothing but replies on standard output, and nothing at all before the first request.
+done = subprocess.run([CLI, "mcp"], input="", capture_output=True, text=True)
+check("mcp without input", (done.returncode, done.stdout), (0, ""))
 
 with tempfile.TemporaryDirectory() as tmp:
     # convert: the output format is checked before the input is read.

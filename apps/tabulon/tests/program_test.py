@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The desktop program as a user starts it: version, log file, renderer fallback, signals.
 Runs under xvfb-run; argument: the tabulon executable."""
+import json
 import os
 import signal
 import subprocess
@@ -38,12 +39,13 @@ def log_of(appdata, name="tabulon.log"):
     return path.read_text() if path.exists() else ""
 
 
-def run_until_drawn(appdata, sig=signal.SIGTERM, **extra):
-    """Starts the program, waits for its renderer line in the log, then sends `sig`."""
+def run_until_drawn(appdata, sig=signal.SIGTERM, wait_seconds=None, **extra):
+    """Starts the program, waits for its renderer line in the log (or `wait_seconds` when it
+    writes no log), then sends `sig`."""
     proc = subprocess.Popen([EXE], env=env_for(appdata, **extra), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             text=True)
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline and "graphics: running on OpenGL" not in log_of(appdata):
+    deadline = time.monotonic() + (wait_seconds or 30)
+    while time.monotonic() < deadline and (wait_seconds or "graphics: running on OpenGL" not in log_of(appdata)):
         if proc.poll() is not None:
             break
         time.sleep(0.05)
@@ -75,6 +77,28 @@ def main():
         code, _, err = run_until_drawn(tmp, sig=signal.SIGINT)
         check("SIGINT closes normally", code == 0, f"exit {code}: {err}")
         check("second start rotates the log", "Merrow Tessel 0.8.0, log file" in log_of(tmp, "tabulon.1.log"))
+
+    with tempfile.TemporaryDirectory() as tmp:
+        code, _, err = run_until_drawn(tmp, LANG="fr_FR.UTF-8", LC_ALL="", LC_MESSAGES="")
+        ui_path = Path(tmp) / "Tabulon" / "ui.json"
+        check("preferences written at exit", code == 0 and ui_path.exists() and ui_path.with_name("prefs.json").exists(),
+              f"exit {code}: {err}")
+        if ui_path.exists():
+            ui = json.loads(ui_path.read_text())
+            check("ui.json holds all eleven members", len(ui) == 11, ui_path.read_text())
+            check("a first start follows the system", ui.get("systemTheme") is True and ui.get("language") == "fr",
+                  ui_path.read_text())
+            check("no temporary file beside them", sorted(os.listdir(ui_path.parent)) == ["logs", "prefs.json", "ui.json"],
+                  os.listdir(ui_path.parent))
+
+    with tempfile.TemporaryDirectory() as tmp:
+        folder = Path(tmp) / "Tabulon"
+        folder.mkdir()
+        (folder / "ui.json").write_text('{"dark": true}')
+        code, _, err = run_until_drawn(tmp, wait_seconds=4, TABULON_NO_PREFS="1")
+        check("TABULON_NO_PREFS runs", code == 0, f"exit {code}: {err}")
+        check("TABULON_NO_PREFS writes nothing", sorted(os.listdir(folder)) == ["ui.json"] and
+              (folder / "ui.json").read_text() == '{"dark": true}', os.listdir(folder))
 
     with tempfile.TemporaryDirectory() as tmp:
         code, _, err = run_until_drawn(tmp, MESA_GL_VERSION_OVERRIDE="2.1")

@@ -3,17 +3,27 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "shell/fatal_hook.hpp"
 #include "shell/log.hpp"
 #include "shell/startup.hpp"
+#include "tabulon/ui/preference_files.hpp"
 
 namespace tabulon::shell {
 namespace {
 
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
 
 class StartupTest : public ::testing::Test {
  protected:
@@ -73,6 +83,50 @@ TEST_F(StartupTest, TheAppIsBuiltBeforeTheWindow) {
   });
   EXPECT_TRUE(ran);
   EXPECT_TRUE(result);
+}
+
+TEST_F(StartupTest, PreferencesAreReadAtStartAndWrittenAtExit) {
+  unsetenv("TABULON_NO_PREFS");
+  setenv("LANG", "de_DE.UTF-8", 1);
+  unsetenv("LC_ALL");
+  unsetenv("LC_MESSAGES");
+  const fs::path prefs = folder_ / "Tabulon";
+  fs::create_directories(prefs);
+  std::ofstream(prefs / "prefs.json") << R"({"sheetsInNewWorkbook": 3, "userName": "Ada"})";
+  const auto run = [&](const std::function<void(ui::App&)>& check) {
+    ASSERT_TRUE(app_main(Args{}, [&](const WindowOptions&, AppSlot& slot) -> ToolkitResult {
+      check(*slot.app);
+      EXPECT_TRUE(slot.on_exit);
+      slot.on_exit(*slot.app);
+      return {};
+    }));
+  };
+  run([](ui::App& app) {
+    // No ui.json: the system's language, following the system's theme.
+    EXPECT_EQ(app.ui.language, ui::Language::German);
+    EXPECT_TRUE(app.ui.system_theme);
+    EXPECT_EQ(app.engine.prefs.user_name, "Ada");
+    EXPECT_EQ(app.engine.documents.at(0).workbook->sheets.size(), 1u);  // made before the file was read
+    app.ui.ribbon_tab = "Data";
+  });
+  const auto written = ui::UiState::deserialize_json(read_text(prefs / "ui.json"));
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(written->ribbon_tab, "Data");
+  EXPECT_TRUE(written->system_theme);
+  EXPECT_EQ(written->language, ui::Language::German);
+  EXPECT_NE(read_text(prefs / "prefs.json").find("\"userName\": \"Ada\""), std::string::npos);
+
+  // TABULON_NO_PREFS: nothing read, nothing written.
+  setenv("TABULON_NO_PREFS", "", 1);
+  run([](ui::App& app) {
+    EXPECT_EQ(app.ui.ribbon_tab, "Home");
+    EXPECT_EQ(app.ui.language, ui::Language::English);
+    EXPECT_FALSE(app.ui.system_theme);
+    EXPECT_EQ(app.engine.prefs.user_name, "Merrow Tessel User");
+    app.ui.ribbon_tab = "Review";
+  });
+  EXPECT_EQ(ui::UiState::deserialize_json(read_text(prefs / "ui.json"))->ribbon_tab, "Data");
+  unsetenv("LANG");
 }
 
 TEST_F(StartupTest, TheAppIsHandedOverOnce) {

@@ -3,12 +3,19 @@
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "glfw/glfw_window.hpp"
+#include "host/desktop_host.hpp"
+#include "run_while_pumping.hpp"
 #include "tabulon/ui/png.hpp"
+#include "tabulon/ui/visuals.hpp"
+
+#include <gtk/gtk.h>
 
 // Last: Xlib's macros (Bool, None, Status) would break the headers above.
 #include <X11/Xutil.h>
@@ -118,12 +125,128 @@ TEST(Window, OpensAndReadsBackOnOpenGL3) { expect_window(run_window_once(Backend
 
 TEST(Window, OpensAndReadsBackOnOpenGL2) { expect_window(run_window_once(Backend::Gl2)); }
 
+TEST(Window, DrawsTheDarkLook) {
+  const Seen seen = run_window_once(Backend::Gl3, [&](ui::App& app) {
+    app.ui.dark = true;
+  });
+  expect_window(seen);
+  EXPECT_TRUE(ui::visuals_prefer_dark());
+  ASSERT_TRUE(seen.screenshot.has_value());
+  // The top left is a panel in the dark palette's panel fill (#003D39).
+  const std::uint8_t* pixel = seen.screenshot->rgba.data() + (5 * seen.screenshot->width + 1400) * 4;
+  EXPECT_EQ(pixel[0], 0x00);
+  EXPECT_EQ(pixel[1], 0x3D);
+  EXPECT_EQ(pixel[2], 0x39);
+}
+
 TEST(Window, DrawsAMessageBoxOverADialog) {
   const Seen seen = run_window_once(Backend::Gl3, [&](ui::App& app) {
     app.message_box = ui::MessageBox{"Merrow Tessel", "The file could not be opened."};
     app.open_dialog("openPassword", engine::JsonValue::object());
   });
   expect_window(seen);
+}
+
+TEST(Clipboard, OtherProgramsReadTheHtmlAndTheText) {
+  setenv("LC_ALL", "C.utf8", 1);  // a locale every system has, other than "C"
+  auto gtk = GtkServices::start();
+  unsetenv("LC_ALL");
+  ASSERT_NE(gtk, nullptr);
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");  // GTK left the process locale alone
+  const std::string html = "<table><tr><td>1</td><td>\u00e9t\u00e9</td></tr></table>";
+  ASSERT_EQ(gtk->set_clipboard(html, "1\t\u00e9t\u00e9\n"), std::nullopt);
+  EXPECT_TRUE(gtk->owns_clipboard());
+  EXPECT_EQ(testing::run_while_pumping(*gtk, {"xclip", "-selection", "clipboard", "-t", "text/html", "-o"}), html);
+  EXPECT_EQ(testing::run_while_pumping(*gtk, {"xclip", "-selection", "clipboard", "-o"}), "1\t\u00e9t\u00e9\n");
+  EXPECT_EQ(gtk->clipboard_html(), html);
+  EXPECT_EQ(gtk->clipboard_text(), "1\t\u00e9t\u00e9\n");
+
+  // Another program takes the clipboard: we let go, and read what it offers.
+  ASSERT_TRUE(testing::run_while_pumping(*gtk, {"xclip", "-selection", "clipboard", "-i"}, "from elsewhere"));
+  for (int i = 0; i < 100 && gtk->owns_clipboard(); ++i) {
+    gtk->pump();
+    usleep(10'000);
+  }
+  EXPECT_FALSE(gtk->owns_clipboard());
+  EXPECT_EQ(gtk->clipboard_text(), "from elsewhere");
+  ASSERT_EQ(gtk->set_clipboard("<p>x</p>", "x"), std::nullopt);  // and the other program lets go
+}
+
+// Answers the next file picker from inside its modal loop, as a user would.
+struct PickerAnswer {
+  std::string folder;  // empty: cancel
+  std::string name;    // typed into the save picker, or the file selected in the open picker
+  std::string seen_name;
+  std::string seen_first_filter;
+  int filters = 0;
+  int tries = 0;
+};
+
+gboolean answer_picker(gpointer data) {
+  auto& answer = *static_cast<PickerAnswer*>(data);
+  GtkWidget* dialog = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next)
+    if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) dialog = GTK_WIDGET(w->data);
+  g_list_free(windows);
+  if (!dialog) return G_SOURCE_CONTINUE;
+  auto* chooser = GTK_FILE_CHOOSER(dialog);
+  if (answer.tries++ == 0) {
+    if (gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
+      gchar* name = gtk_file_chooser_get_current_name(chooser);
+      answer.seen_name = name ? name : "";
+      g_free(name);
+    }
+    GSList* filters = gtk_file_chooser_list_filters(chooser);
+    answer.filters = static_cast<int>(g_slist_length(filters));
+    if (filters) answer.seen_first_filter = gtk_file_filter_get_name(GTK_FILE_FILTER(filters->data));
+    g_slist_free(filters);
+    if (answer.folder.empty()) {
+      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+      return G_SOURCE_REMOVE;
+    }
+    if (gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
+      gtk_file_chooser_set_current_folder(chooser, answer.folder.c_str());
+      gtk_file_chooser_set_current_name(chooser, answer.name.c_str());
+    } else {
+      gtk_file_chooser_set_filename(chooser, (answer.folder + "/" + answer.name).c_str());
+    }
+  }
+  // The open picker selects a file once it has read the folder.
+  gchar* chosen = gtk_file_chooser_get_filename(chooser);
+  const bool ready = chosen != nullptr || answer.tries > 100;
+  g_free(chosen);
+  if (!ready) return G_SOURCE_CONTINUE;
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  return G_SOURCE_REMOVE;
+}
+
+TEST(Pickers, ModalPickersReturnTheChosenPath) {
+  auto gtk = GtkServices::start();
+  ASSERT_NE(gtk, nullptr);
+  const std::string folder = ::testing::TempDir() + "tabulon_pickers";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/data.csv") << "1,2\n";
+
+  PickerAnswer save{folder, "chosen.csv"};
+  g_timeout_add(50, answer_picker, &save);
+  EXPECT_EQ(gtk->pick_save_path("report.final.CSV"), folder + "/chosen.csv");
+  EXPECT_EQ(save.seen_name, "report.final.csv");
+  EXPECT_EQ(save.seen_first_filter, "CSV UTF-8 (.csv)");
+  EXPECT_EQ(save.filters, 4);
+
+  PickerAnswer open{folder, "data.csv"};
+  g_timeout_add(50, answer_picker, &open);
+  EXPECT_EQ(gtk->pick_open_path(), folder + "/data.csv");
+  EXPECT_EQ(open.seen_first_filter, "Spreadsheets");
+  EXPECT_EQ(open.filters, 6);
+
+  PickerAnswer cancel;
+  g_timeout_add(50, answer_picker, &cancel);
+  EXPECT_EQ(gtk->pick_picture(), std::nullopt);
+  EXPECT_EQ(cancel.seen_first_filter, "Pictures (PNG, JPEG)");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

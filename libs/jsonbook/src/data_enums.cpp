@@ -1,5 +1,7 @@
 #include "tabulon/jsonbook/data_enums.hpp"
 
+#include <algorithm>
+
 #include "variant_payload.hpp"
 
 namespace tabulon::jsonbook {
@@ -109,7 +111,11 @@ ReadStatus Codec<model::PasswordHash>::read(Reader& reader, model::PasswordHash&
   if (head->index == 0) {
     ok = payload(reader, hold<model::PasswordHash::Legacy>(out.kind).verifier);
   } else {
-    ok = payload(reader, hold<model::PasswordHash::Iterated>(out.kind));
+    auto& iterated = hold<model::PasswordHash::Iterated>(out.kind);
+    ok = payload(reader, iterated);
+    // A file may ask for billions of rounds; checking a password would then hang the
+    // program, so the count is kept within what the model computes.
+    iterated.spin_count = std::min(iterated.spin_count, model::kMaxSpinCount);
   }
   if (!ok) return ok;
   return finish_variant(reader, *head);

@@ -160,7 +160,28 @@ ReadStatus Codec<std::int16_t>::read(Reader& reader, std::int16_t& out) {
   return {};
 }
 
+ReadStatus Codec<std::int32_t>::read(Reader& reader, std::int32_t& out) {
+  auto n = reader.read_signed(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), "i32");
+  if (!n) return std::unexpected(std::move(n).error());
+  out = static_cast<std::int32_t>(*n);
+  return {};
+}
+
+// A writer puts null for a number that is not finite; a file gives it back as NaN, and
+// the check after reading puts back what can't stay so. Parameters keep refusing null.
+template <class T>
+ReadResult<bool> took_nan(Reader& reader, T& out) {
+  if (reader.is_parsed()) return false;
+  auto is_null = reader.take_null_if_present();
+  if (!is_null) return std::unexpected(std::move(is_null).error());
+  if (*is_null) out = std::numeric_limits<T>::quiet_NaN();
+  return *is_null;
+}
+
 ReadStatus Codec<float>::read(Reader& reader, float& out) {
+  auto nan = took_nan(reader, out);
+  if (!nan) return std::unexpected(std::move(nan).error());
+  if (*nan) return {};
   auto value = reader.read_f32();
   if (!value) return std::unexpected(std::move(value).error());
   out = *value;
@@ -168,6 +189,9 @@ ReadStatus Codec<float>::read(Reader& reader, float& out) {
 }
 
 ReadStatus Codec<double>::read(Reader& reader, double& out) {
+  auto nan = took_nan(reader, out);
+  if (!nan) return std::unexpected(std::move(nan).error());
+  if (*nan) return {};
   auto value = reader.read_f64();
   if (!value) return std::unexpected(std::move(value).error());
   out = *value;

@@ -99,7 +99,7 @@ TEST(DataEnums, ThresholdsTrendlinesAndPasswords) {
   auto number = read_json<model::CfValue>(R"({"Number": 5})");
   ASSERT_TRUE(number.has_value());
   EXPECT_EQ(std::get<model::CfValue::Number>(number->kind).value, 5.0);
-  EXPECT_EQ(failure<model::CfValue>(R"({"Number": null})"), "invalid type: null, expected f64 at line 1 column 15");
+  EXPECT_EQ(failure<model::CfValue>(R"({"Number": null})"), "ok");  // a number written as null, kept as NaN
   EXPECT_EQ(failure<model::CfValue>(R"("Percent")"), "invalid type: unit variant, expected newtype variant at line 1 column 9");
   EXPECT_EQ(failure<model::CfValue>(R"({"Max": null})"), "ok");
   EXPECT_EQ(std::get<model::CfValue::Formula>(read_json<model::CfValue>(R"({"Formula": "=A1*2"})")->kind).text, "=A1*2");

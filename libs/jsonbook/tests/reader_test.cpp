@@ -162,7 +162,9 @@ TEST(Reader, Floats) {
   // The decimal text nearest to a float between two doubles rounds once, to the float.
   EXPECT_EQ(*read_json<float>("1.00000005960464477539062500001"), 1.00000011920928955078125f);
   EXPECT_EQ(failure<float>("true"), "invalid type: boolean `true`, expected f32 at line 1 column 4");
-  EXPECT_EQ(failure<double>("null"), "invalid type: null, expected f64 at line 1 column 4");
+  // A non-finite number is written as null; a file reads it back as NaN.
+  EXPECT_TRUE(std::isnan(*read_json<double>("null")));
+  EXPECT_TRUE(std::isnan(*read_json<float>("null")));
 }
 
 TEST(Reader, FloatDescriptions) {

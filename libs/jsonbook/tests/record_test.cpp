@@ -64,6 +64,22 @@ namespace {
 using testing::FailureCase;
 using testing::failure;
 
+// A field's shape says what its reader takes, for schemas made from a description.
+TEST(Record, FieldShapes) {
+  namespace kind = json_kind;
+  const FieldSpec* fields = RecordOf<Line>::kFields;
+  EXPECT_EQ(fields[0].shape.kinds, kind::kNumber | kind::kNull);  // optional float
+  EXPECT_EQ(fields[1].shape.kinds, kind::kBoolean);
+  EXPECT_EQ(fields[2].shape.kinds, kind::kInteger);
+  EXPECT_TRUE(fields[2].shape.non_negative);
+  EXPECT_EQ(fields[4].shape.kinds, kind::kInteger | kind::kNull);  // optional u32
+  EXPECT_TRUE(fields[4].shape.non_negative);
+  EXPECT_EQ(RecordOf<Book>::kFields[0].shape.kinds, kind::kArray);
+  EXPECT_EQ(shape_of<std::int16_t>().non_negative, false);
+  EXPECT_EQ(shape_of<Usize>().kinds, kind::kInteger);
+  EXPECT_EQ(shape_of<std::string>().kinds, kind::kString);
+}
+
 TEST(Record, ObjectForm) {
   const FailureCase kCases[] = {
       {"{}", "missing field `sheets` at line 1 column 2"},

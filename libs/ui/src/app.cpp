@@ -10,6 +10,7 @@
 #include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/panels.hpp"
 #include "tabulon/ui/tr.hpp"
+#include "tabulon/ui/visuals.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -45,6 +46,7 @@ bool App::raw_input(Platform&, std::vector<RawEvent> events) {
 }
 
 void App::logic(Platform& platform) {
+  clock_ms_ = platform.now_ms();
   ui.menu_to_open.reset();
   const bool non_japanese = ui.language != Language::Japanese;
   if (fonts_non_japanese && *fonts_non_japanese != non_japanese) {
@@ -89,6 +91,8 @@ void App::logic_fonts(Platform& platform) {
 
 void App::logic_theme(Platform& platform) {
   // The window system tells us nothing of the system theme; only the watcher may (`system_dark`).
+  if (const SystemTheme reported = poll_desktop_theme(theme_rx); reported != SystemTheme::NoInformation)
+    system_dark = reported == SystemTheme::Dark;
   ThemePreference wanted = ThemePreference::System;
   if (ui.system_theme && system_dark)
     wanted = *system_dark ? ThemePreference::Dark : ThemePreference::Light;
@@ -101,7 +105,7 @@ void App::logic_theme(Platform& platform) {
   const bool dark = theme_preference == ThemePreference::Dark;  // the fallback theme is light
   if (dark != effective_dark) {
     effective_dark = dark;
-    if (fonts_requested_) set_visuals(dark);
+    if (fonts_requested_) apply_visuals(dark);
   }
 }
 
@@ -128,6 +132,7 @@ void App::logic_pending_opens() {
 }
 
 void App::update(Platform& platform) {
+  clock_ms_ = platform.now_ms();
   drew_last_frame_ = false;
   if (!fonts_ready_ || fonts_changed_) {
     platform.request_repaint();
@@ -191,13 +196,16 @@ void App::update_title(Platform& platform) {
 }
 
 bool App::is_text_box_shape(std::uint32_t shape) const {
-  if (!text_box_edit || text_box_edit->shape != shape) return false;
+  if (!text_box_edit || text_box_edit->shape_id != shape) return false;
   auto doc = engine.active_document();
   return doc && (*doc)->id == text_box_edit->document_id && (*doc)->workbook->active_sheet == text_box_edit->sheet;
 }
 
+double App::now_ms() const { return clock_ms_ > 0.0 ? clock_ms_ : unix_time_ms(); }
+
 void App::on_exit() {
-  // Print jobs are waited for here once printing exists.
+  // Nothing of the App's own yet: the shell's exit hook then waits for print jobs and writes
+  // the preference files.
 }
 
 void App::open_workbook_path(const std::string& path) {
@@ -220,35 +228,6 @@ void App::note_recent_file(const std::optional<std::string>& path, const engine:
     if (ui.recent.size() > kMaxRecentFiles) ui.recent.resize(kMaxRecentFiles);
   }
   // The open result's warnings are shown here once the cell editor's messages exist.
-}
-
-std::expected<engine::JsonValue, std::string> App::run_command_tracking_copy(std::string_view id,
-                                                                            engine::JsonValue params) {
-  return engine.run(id, std::move(params));
-}
-
-void App::apply_ui_requests() {
-  auto requests = std::move(engine.ui_requests);
-  engine.ui_requests.clear();
-  for (auto& request : requests) {
-    std::visit(
-        [&](auto& r) {
-          using R = std::decay_t<decltype(r)>;
-          if constexpr (std::is_same_v<R, engine::DialogRequest>) {
-            open_dialog(std::move(r.name), std::move(r.params));
-          } else if constexpr (std::is_same_v<R, engine::MessageRequest>) {
-            message_box = MessageBox{kProgramTitle, std::move(r.text)};
-          } else if constexpr (std::is_same_v<R, engine::OpenUrlRequest>) {
-            if (host.open_external) host.open_external(r.url);
-          }
-          // Beginning an edit is the cell editor's, which comes with it.
-        },
-        request);
-  }
-}
-
-void App::open_dialog(std::string name, engine::JsonValue params) {
-  dialog = DialogState::open(std::move(name), std::move(params));
 }
 
 }  // namespace tabulon::ui

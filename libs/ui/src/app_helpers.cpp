@@ -11,6 +11,11 @@ std::string error_detail(std::string_view error) {
   return std::string(at == std::string_view::npos ? error : error.substr(at + kMark.size()));
 }
 
+std::string display_name_or_book1(const engine::Engine& engine) {
+  auto doc = engine.active_document();
+  return doc ? (*doc)->display_name() : std::string("Book1");
+}
+
 double unix_time_ms() {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   const double ms = std::chrono::duration<double, std::milli>(since_epoch).count();

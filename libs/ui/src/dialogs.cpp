@@ -18,11 +18,14 @@ bool begin_modal(const char* id, const std::string& title, bool on_top) {
   ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
   ImGui::SetNextWindowSize(io.DisplaySize);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_ModalWindowDimBg));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);  // the layer covers the window to its edges
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   const std::string layer = std::string("##modal_layer_") + id;
   ImGui::Begin(layer.c_str(), nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBringToFrontOnFocus |
                    ImGuiWindowFlags_NoFocusOnAppearing);
+  ImGui::PopStyleVar(2);
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   ImGui::End();
   ImGui::PopStyleColor();

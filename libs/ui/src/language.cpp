@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "tabulon/core/unicode.hpp"
+
 namespace tabulon::ui {
 namespace {
 
@@ -18,6 +20,7 @@ std::string_view language_code(Language language) noexcept {
 }
 
 std::optional<Language> language_from_code(std::string_view code) noexcept {
+  code = core::trim_white_space(code);
   const auto region = code.find_first_of("-_");
   if (region != std::string_view::npos) code = code.substr(0, region);
   if (code.size() != 2) return std::nullopt;

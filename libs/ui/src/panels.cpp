@@ -37,10 +37,17 @@ constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWi
                                          ImGuiWindowFlags_NoSavedSettings |
                                          ImGuiWindowFlags_NoBringToFrontOnFocus;
 
+// Panels tile the window edge to edge: square, without a frame line of their own.
 bool begin_panel(const char* id, float y, float height) {
   ImGui::SetNextWindowPos(ImVec2(0.0f, y));
   ImGui::SetNextWindowSize(ImVec2(ImGui::GetIO().DisplaySize.x, height));
-  return ImGui::Begin(id, nullptr, kPanelFlags);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_ChildBg));
+  const bool visible = ImGui::Begin(id, nullptr, kPanelFlags);
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(2);
+  return visible;
 }
 bool begin_top_panel(const char* id, float height) {
   const float y = g_band.top;
@@ -59,18 +66,6 @@ const engine::Document* active_document(const App& app) {
 
 }  // namespace
 
-void set_visuals(bool dark) {
-  if (dark)
-    ImGui::StyleColorsDark();
-  else
-    ImGui::StyleColorsLight();
-  ImGuiStyle& style = ImGui::GetStyle();
-  style.WindowRounding = 0.0f;
-  style.WindowBorderSize = 0.0f;
-  style.FrameRounding = 3.0f;
-  style.WindowPadding = ImVec2(8.0f, 6.0f);
-}
-
 void title_bar_panel(App&) {
   // The system draws the title bar; reset the free band for the panels below it.
   g_band = FreeBand{0.0f, ImGui::GetIO().DisplaySize.y};
@@ -80,9 +75,10 @@ void backstage_panel(App& app) {
   if (begin_panel("##backstage", g_band.top, g_band.bottom - g_band.top)) {
     if (ImGui::Button(tr("backstage|Back").data())) app.backstage.reset();
     ImGui::Separator();
-    constexpr std::array<const char*, 7> kPages = {"info", "new", "open", "save", "print", "options", "close"};
-    for (const char* page : kPages) {
-      if (ImGui::Selectable(page, app.backstage && app.backstage->page == page) && app.backstage)
+    for (int i = 0; i < static_cast<int>(BackstagePage::Close); ++i) {
+      const auto page = static_cast<BackstagePage>(i);
+      const std::string name(backstage_page_name(page));
+      if (ImGui::Selectable(name.c_str(), app.backstage && app.backstage->page == page) && app.backstage)
         app.backstage->page = page;
     }
   }

@@ -208,13 +208,13 @@ TEST_F(AppTest, AClickInOneBatchReachesTheWidgets) {
 TEST_F(AppTest, EngineRequestsOpenDialogsAndMessages) {
   std::vector<std::string> opened;
   app_.host.open_external = [&](const std::string& link) { opened.push_back(link); };
-  app_.engine.ui_requests.emplace_back(engine::DialogRequest{"open", engine::JsonValue{{"x", 1}}});
+  app_.engine.ui_requests.emplace_back(engine::DialogRequest{"goTo", engine::JsonValue{{"x", 1}}});
   app_.engine.ui_requests.emplace_back(engine::MessageRequest{"Saved with warnings."});
   app_.engine.ui_requests.emplace_back(engine::OpenUrlRequest{"https://example.com/"});
   app_.apply_ui_requests();
   EXPECT_TRUE(app_.engine.ui_requests.empty());
   ASSERT_TRUE(app_.dialog.has_value());
-  EXPECT_EQ(app_.dialog->name, "open");
+  EXPECT_EQ(app_.dialog->name, "goTo");
   EXPECT_EQ(app_.dialog->params["x"], 1);
   ASSERT_TRUE(app_.message_box.has_value());
   EXPECT_EQ(app_.message_box->title, "Merrow Tessel");
@@ -239,7 +239,7 @@ TEST_F(AppTest, AToastStaysTwoAndAHalfSeconds) {
 TEST_F(AppTest, TextBoxShapeIsOfTheActiveSheet) {
   frames(2);
   EXPECT_FALSE(app_.is_text_box_shape(0));
-  app_.text_box_edit = TextBoxEdit{active().id, 0, 3, "text"};
+  app_.text_box_edit = TextBoxEdit{"text", "text", active().id, 0, 3};
   EXPECT_TRUE(app_.is_text_box_shape(3));
   EXPECT_FALSE(app_.is_text_box_shape(2));
   app_.text_box_edit->document_id += 1;

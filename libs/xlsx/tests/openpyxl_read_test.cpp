@@ -88,7 +88,7 @@ TEST(OpenpyxlReads, ItsOwnBooksAfterOurSave) {
   const std::string script = TABULON_TEST_DATA_DIR "/tests/openpyxl_dump.py ";
   for (std::string name : {"openpyxl_book.xlsx", "reader_formulas.xlsx",
                            "reader_formulas_1904.xlsx", "reader_styles.xlsx",
-                           "sheet_records.xlsx"}) {
+                           "sheet_records.xlsx", "charts_pivots.xlsx"}) {
     SCOPED_TRACE(name);
     const std::string original = TABULON_TEST_DATA_DIR "/tests/data/" + name;
     auto imported = read_xlsx(read_file(original));

@@ -10,6 +10,7 @@
 #include "tabulon/xlsx/package.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
+#include "model_print.hpp"
 #include "read_file.hpp"
 #include "zip_fixture.hpp"
 
@@ -86,6 +87,8 @@ void expect_same_model(const model::Workbook& a, const model::Workbook& b, bool 
     EXPECT_EQ(sa.tables, sb.tables);
     EXPECT_EQ(sa.comments, sb.comments);
     EXPECT_EQ(sa.images, sb.images);
+    EXPECT_EQ(sa.charts, sb.charts);
+    EXPECT_EQ(sa.pivots, sb.pivots);
     EXPECT_EQ(sa.cells.size(), sb.cells.size());
     for (auto entry : sa.cells.iter()) {
       SCOPED_TRACE((core::CellRef{entry.row, entry.col}.to_a1()));
@@ -101,7 +104,7 @@ void expect_same_model(const model::Workbook& a, const model::Workbook& b, bool 
 TEST(RoundTrip, EveryReaderFixtureReadsBackTheSame) {
   for (std::string_view name : {"openpyxl_book.xlsx", "reader_formulas.xlsx",
                                 "reader_formulas_1904.xlsx", "reader_styles.xlsx",
-                                "sheet_records.xlsx"}) {
+                                "sheet_records.xlsx", "charts_pivots.xlsx"}) {
     SCOPED_TRACE(name);
     auto first = read_xlsx(read_file(TABULON_TEST_DATA_DIR "/tests/data/" + std::string(name)));
     ASSERT_TRUE(first);

@@ -354,15 +354,6 @@ TEST(WriteXlsx, MacrosAreKeptOnlyByMacroPackagesAndTheLossIsReported) {
   EXPECT_TRUE(has(macro.part("[Content_Types].xml"), "application/vnd.ms-excel.sheet.macroEnabled.main+xml"));
 }
 
-TEST(WriteXlsx, WhatIsNotWrittenYetIsReported) {
-  model::Workbook workbook;
-  model::Sheet& sheet = first_sheet(workbook);
-  sheet.charts.push_back(model::Chart{});
-  const auto saved = save(workbook);
-  const std::vector<std::string> expected = {"charts were not saved"};
-  EXPECT_EQ(saved.warnings, expected);
-}
-
 TEST(WriteXlsx, AnOversizedSpillIsCutAndReported) {
   model::Workbook workbook;
   model::Sheet& sheet = first_sheet(workbook);

@@ -153,6 +153,7 @@ class GlfwLoop {
     if (auto started = start(); !started) return started;
     loop();
     app_->on_exit();
+    if (slot_.on_exit) slot_.on_exit(*app_);
     return {};
   }
 
@@ -162,7 +163,7 @@ class GlfwLoop {
   void loop();
   /// Returns whether input was held back for later frames.
   bool frame(std::vector<ui::RawEvent> events);
-  void wait_for_events(bool busy);
+  void wait_for_events(bool busy, bool pump_soon);
   void read_back_screenshots();
   void shut_down();
   void install_callbacks();
@@ -306,7 +307,8 @@ void GlfwLoop::loop() {
   bool held_back = false;
   while (true) {
     const bool busy = platform_->repaint_.exchange(false) || settle > 0 || held_back;
-    wait_for_events(busy);
+    const bool pump_soon = slot_.pump_host && slot_.pump_host();
+    wait_for_events(busy, pump_soon);
     std::vector<ui::RawEvent> events;
     events.swap(events_);
     bool due = busy;
@@ -326,7 +328,7 @@ void GlfwLoop::loop() {
   }
 }
 
-void GlfwLoop::wait_for_events(bool busy) {
+void GlfwLoop::wait_for_events(bool busy, bool pump_soon) {
   if (busy) {
     glfwPollEvents();
     return;
@@ -336,6 +338,8 @@ void GlfwLoop::wait_for_events(bool busy) {
     std::lock_guard lock(platform_->deadline_mutex_);
     deadline = platform_->deadline_ms_;
   }
+  // The host's events (another program reading our clipboard) need the loop to come round.
+  if (pump_soon) deadline = std::min(deadline.value_or(INFINITY), platform_->now_ms() + slot_.pump_interval_ms);
   if (deadline)
     glfwWaitEventsTimeout(std::max(0.0, *deadline - platform_->now_ms()) / 1000.0);
   else

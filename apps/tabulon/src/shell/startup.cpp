@@ -4,9 +4,13 @@
 
 #include <cstdlib>
 
+#include "host/desktop_host.hpp"
 #include "shell/fatal_hook.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/log.hpp"
+#include "shell/print_workers.hpp"
+#include "tabulon/ui/preference_files.hpp"
+#include "tabulon/ui/visuals.hpp"
 
 namespace tabulon::shell {
 namespace {
@@ -30,19 +34,21 @@ void open_log_file_or_not(Logger* logger) {
     log(LogLevel::Warn, "tabulon", "no log file: " + opened.error());
 }
 
-std::unique_ptr<ui::App> build_app(const LaunchOptions& options) {
+std::unique_ptr<ui::App> build_app(const LaunchOptions& options, const std::shared_ptr<GtkServices>& gtk) {
   engine::Engine engine;
   if (options.sample) {
     auto made = engine.execute("file.new", engine::JsonValue{{"sample", *options.sample}});
     if (!made) log(LogLevel::Warn, "tabulon", "sample " + *options.sample + ": " + made.error().text());
   }
   if (!engine.has_active_document()) engine.new_workbook();
-  // The desktop's clipboard, pickers, links and printing fill the host record as they arrive.
-  auto app = std::make_unique<ui::App>(std::move(engine), ui::HostCallbacks{});
+  auto app = std::make_unique<ui::App>(std::move(engine), desktop_host_callbacks(gtk, no_printer_backend()));
+  app->theme_rx = ui::spawn_desktop_theme_watcher();
   app->apply_ui_requests();
   if (!env_set("TABULON_NO_PREFS")) {
-    app->ui.language = ui::detect_system_language();
+    const ui::Language system_language = ui::detect_system_language();
+    app->ui.language = system_language;
     app->ui.system_theme = true;
+    if (const auto folder = prefs_dir()) ui::load_preference_files(*app, *folder, system_language);
   }
   for (const std::string& path : options.paths) app->open_workbook_path(path);
   return app;
@@ -59,6 +65,12 @@ std::optional<std::filesystem::path> prefs_dir() {
   return std::nullopt;
 }
 
+void save_state_on_exit(ui::App& app) {
+  join_print_workers();
+  if (env_set("TABULON_NO_PREFS")) return;  // read afresh: the run may have been told late
+  if (const auto folder = prefs_dir()) ui::save_preference_files(app, *folder);
+}
+
 ToolkitResult app_main(std::span<const std::string> args, const EventLoop& loop) {
   Logger* logger = init_logging();
   install_fatal_error_hook();
@@ -70,7 +82,13 @@ ToolkitResult app_main(std::span<const std::string> args, const EventLoop& loop)
   const LaunchOptions options = read_launch_options(args, std::getenv("TABULON_CONTROL_PORT"));
   open_log_file_or_not(logger);
 
-  AppSlot slot{build_app(options), options.control_port};
+  const std::shared_ptr<GtkServices> gtk = GtkServices::start();
+  AppSlot slot{build_app(options, gtk), options.control_port};
+  slot.on_exit = save_state_on_exit;
+  if (gtk) {
+    slot.pump_host = [gtk] { return gtk->pump(); };
+    slot.pump_interval_ms = kClipboardPumpMs;
+  }
   WindowOptions window;
   window.icon = program_icon();
   return run_window(std::move(window), read_backend_override(std::getenv("TABULON_GRAPHICS")), slot, loop);

@@ -18,6 +18,10 @@ namespace tabulon::shell {
 /// folder ($XDG_CONFIG_HOME/Tabulon, else $HOME/.config/Tabulon); none when nothing names one.
 [[nodiscard]] std::optional<std::filesystem::path> prefs_dir();
 
+/// The exit hook: waits for print jobs, then writes ui.json and prefs.json unless
+/// TABULON_NO_PREFS is set or there is no preference folder.
+void save_state_on_exit(ui::App& app);
+
 /// Everything from reading the arguments (without the program's path) to the window closing.
 [[nodiscard]] ToolkitResult app_main(std::span<const std::string> args, const EventLoop& loop);
 

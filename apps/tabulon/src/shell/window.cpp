@@ -4,8 +4,8 @@
 
 #include "shell/log.hpp"
 #include "tabulon/ui/fonts.hpp"
-#include "tabulon/ui/panels.hpp"
 #include "tabulon/ui/png.hpp"
+#include "tabulon/ui/visuals.hpp"
 
 namespace tabulon::shell {
 namespace {

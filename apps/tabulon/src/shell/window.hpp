@@ -49,6 +49,12 @@ using ToolkitResult = std::expected<void, ToolkitError>;
 struct AppSlot {
   std::unique_ptr<ui::App> app;
   std::optional<std::uint16_t> control_port;
+  /// Called once the window has closed, after the App's own exit hook.
+  std::function<void(ui::App&)> on_exit;
+  /// Called on every pass of the event loop: the host's own events. True: call it again
+  /// within `pump_interval_ms` even when the window is idle.
+  std::function<bool()> pump_host;
+  double pump_interval_ms = 100.0;
 };
 
 /// The creation callback: takes the App out of the slot and installs its fonts and visuals.

@@ -130,6 +130,9 @@ EngineResult<JsonValue> enter_array(Txn& txn, std::size_t sheet, core::CellRef t
 
 }  // namespace
 
+const jsonbook::RecordSpec& cell_set_params() { return CellSetParams::record_spec(); }
+const jsonbook::RecordSpec& range_set_values_params() { return SetValuesParams::record_spec(); }
+
 EngineResult<JsonValue> run_cell_set(Engine& engine, const JsonValue& params) {
   TB_TRY(const CellSetParams p, read_params<CellSetParams>(params));
   TB_TRY(const std::size_t sheet, resolve_sheet(engine, p.sheet, reference_text(p.range, p.cell)));

@@ -75,6 +75,8 @@ EngineResult<JsonValue> step(Engine& engine, const JsonValue& params, bool undo)
 
 }  // namespace
 
+const jsonbook::RecordSpec& history_steps_params() { return StepsParams::record_spec(); }
+
 EngineResult<JsonValue> run_undo(Engine& engine, const JsonValue& params) { return step(engine, params, true); }
 
 EngineResult<JsonValue> run_redo(Engine& engine, const JsonValue& params) { return step(engine, params, false); }

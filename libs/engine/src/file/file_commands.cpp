@@ -382,13 +382,13 @@ std::optional<std::string> import_warning_message(const std::vector<std::string>
 std::vector<CommandSpec> file_command_table() {
   return {
       {"Cmd+N", "file.new", "New Workbook", {"File"}, R"({sample?: "budget"|"sales"|"grades"})", always_enabled,
-       run_new, true, false},
+       run_new, true, false, &NewParams::record_spec},
       {"Cmd+O", "file.open", "Open…", {"File"},
        "{path} | {name, base64}, plus {password} for a password-protected workbook (xlsx, xlsm, xls import, xlsb "
        "and ods data import, csv, tsv, txt, json)",
-       always_enabled, run_open, true, false},
+       always_enabled, run_open, true, false, &OpenParams::record_spec},
       {"Cmd+S", "file.save", "Save", {"File"}, "{path?} (xlsx by default; .csv/.tsv/.json/.html/.pdf by extension)",
-       enabled_when_workbook_open, run_save, true, false},
+       enabled_when_workbook_open, run_save, true, false, &PathParams::record_spec},
       {"Cmd+Shift+S", "file.saveAs", "Save As…", {"File"},
        "{path} (.xlsx, .csv, .tsv, .json, .html, or .pdf: a PDF of the active sheet)", enabled_when_workbook_open,
        run_save_as, true, false},

@@ -4,6 +4,7 @@
 
 #include "core/row_fit.hpp"
 #include "file/html_export.hpp"
+#include "tabulon/jsonbook/workbook_json.hpp"
 #include "tabulon/xlsx/encryption.hpp"
 #include "tabulon/xlsx/file_kind.hpp"
 #include "tabulon/xlsx/package.hpp"
@@ -75,7 +76,10 @@ EngineResult<OpenedWorkbook> not_available(std::string_view verb, std::string_vi
 EngineResult<OpenedWorkbook> read_package(std::string_view name, std::string_view bytes) {
   auto read = xlsx::read_xlsx(bytes);
   if (!read) return std::unexpected(fail(quoted_name_error("open", name, read.error())));
-  return OpenedWorkbook{std::move(read->workbook), std::move(read->warnings)};
+  OpenedWorkbook opened{std::move(read->workbook), std::move(read->warnings)};
+  // The JSON stores live in hidden names: one that can't be read is kept as it is, and said so.
+  for (std::string& warning : jsonbook::damaged_store_warnings(opened.workbook)) opened.warnings.push_back(std::move(warning));
+  return opened;
 }
 
 EngineResult<OpenedWorkbook> read_delimited(std::string_view name, std::string_view bytes, std::uint8_t delimiter) {
@@ -201,6 +205,28 @@ EngineResult<SavedBytes> workbook_bytes_for_path(const model::Workbook& workbook
   return workbook_bytes(workbook, path, *format);
 }
 
+namespace {
+
+// The JSON workbook form: read, checked against what the model relies on, and only then
+// handed over; a damaged store in a hidden name is kept and reported.
+EngineResult<OpenedWorkbook> read_json_workbook(std::string_view bytes) {
+  constexpr std::string_view kNotJson = "not a Merrow Tessel JSON workbook: ";
+  auto read = jsonbook::parse_workbook_json(bytes);
+  if (!read) return std::unexpected(fail(std::string(kNotJson) + read.error().text()));
+  OpenedWorkbook opened;
+  // A workbook without sheets opens as a new one.
+  if (read->sheets.empty()) return opened;
+  opened.workbook = std::move(*read);
+  opened.workbook.styles.rebuild_index();
+  if (auto refused = jsonbook::check_workbook(opened.workbook)) {
+    return std::unexpected(fail(std::string(kNotJson) + *refused));
+  }
+  opened.warnings = jsonbook::damaged_store_warnings(opened.workbook);
+  return opened;
+}
+
+}  // namespace
+
 EngineResult<OpenedWorkbook> import_workbook_bytes(std::string_view name, std::string_view bytes) {
   return import_workbook_bytes(name, bytes, detect_kind(bytes));
 }
@@ -225,9 +251,7 @@ EngineResult<OpenedWorkbook> import_workbook_bytes(std::string_view name, std::s
   if (format == FileFormat::Xlsb) return not_available("import", name, "XLSB");
   if (format == FileFormat::Ods) return not_available("import", name, "ODS");
   if (format == FileFormat::Xlsx && kind != FileKind::Text) return read_package(name, bytes);
-  if (format == FileFormat::Json)
-    return std::unexpected(fail("not a Merrow Tessel JSON workbook: JSON workbook files can't be read by this "
-                                "version yet"));
+  if (format == FileFormat::Json) return read_json_workbook(bytes);
   auto opened = read_delimited(name, bytes, format == FileFormat::Tsv ? '\t' : 0);
   // A workbook's name on plain text: say so rather than show the text as if it were the book.
   if (opened && format == FileFormat::Xlsx) {

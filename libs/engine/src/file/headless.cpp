@@ -50,10 +50,11 @@ std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_vi
   auto result = engine.execute_programmatic(id, std::move(params));
   if (!result) return std::unexpected(result.error().text());
   // Opening and saving both say what they could not carry in "warnings".
-  if (result->is_object()) {
-    if (auto it = result->find("warnings"); it != result->end() && it->is_array()) {
-      for (const JsonValue& warning : *it) {
-        if (warning.is_string() && warn) warn(warning.get_ref<const std::string&>());
+  if (warn && result->is_object() && result->contains("warnings")) {
+    const JsonValue& warnings = result->at("warnings");
+    if (warnings.is_array()) {
+      for (const JsonValue& warning : warnings) {
+        if (warning.is_string()) warn(warning.get_ref<const std::string&>());
       }
     }
   }

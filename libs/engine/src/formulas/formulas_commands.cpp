@@ -24,7 +24,8 @@ std::vector<CommandSpec> formulas_command_table() {
        always_enabled,
        list_functions,
        false,
-       false},
+       false,
+       functions_params},
       {std::nullopt,
        "formulas.evaluate",
        "Evaluate",
@@ -33,6 +34,16 @@ std::vector<CommandSpec> formulas_command_table() {
        enabled_when_workbook_open,
        evaluate,
        false,
+       false,
+       evaluate_params},
+      {std::nullopt,
+       "formulas.removeArrows",
+       "Remove Arrows",
+       {"Formulas", "Formula Auditing"},
+       "{}",
+       enabled_when_workbook_open,
+       remove_arrows,
+       true,
        false},
   };
 }
@@ -66,6 +77,9 @@ struct EvaluateParams {
 };
 
 }  // namespace
+
+const jsonbook::RecordSpec& functions_params() { return FunctionsParams::record_spec(); }
+const jsonbook::RecordSpec& evaluate_params() { return EvaluateParams::record_spec(); }
 
 std::vector<CatalogRow> function_catalog() {
   std::vector<CatalogRow> rows;
@@ -110,6 +124,12 @@ EngineResult<JsonValue> evaluate(Engine& engine, const JsonValue& params) {
   if (!tree) return std::unexpected(failed_error_from_str("There's a problem with this formula: " + tree.error().message));
   return value_to_json(calc::evaluate_in_context(*doc->workbook, doc->workbook->active_sheet, at.row, at.col, *tree,
                                                  &doc->calc->graph));
+}
+
+EngineResult<JsonValue> remove_arrows(Engine& engine, const JsonValue& params) {
+  (void)engine;
+  (void)params;
+  return JsonValue();
 }
 
 }  // namespace formulas

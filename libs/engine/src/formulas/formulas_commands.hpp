@@ -1,4 +1,5 @@
-// The formulas module: the function catalogue and one-off formula evaluation.
+// The formulas module: the function catalogue, one-off formula evaluation and the auditing
+// commands.
 #pragma once
 
 #include <string>
@@ -24,6 +25,10 @@ struct CatalogRow {
 
 EngineResult<JsonValue> list_functions(Engine& engine, const JsonValue& params);
 EngineResult<JsonValue> evaluate(Engine& engine, const JsonValue& params);
+/// Trace arrows live in the interface: the engine has nothing to remove.
+EngineResult<JsonValue> remove_arrows(Engine& engine, const JsonValue& params);
+const jsonbook::RecordSpec& functions_params();
+const jsonbook::RecordSpec& evaluate_params();
 
 }  // namespace formulas
 

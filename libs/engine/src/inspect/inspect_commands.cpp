@@ -33,15 +33,6 @@ JsonValue labels_recent_first(const std::vector<UndoEntry>& entries, std::size_t
   return out;
 }
 
-std::string ranges_to_a1_list(const std::vector<core::RangeRef>& ranges) {
-  std::string out;
-  for (const core::RangeRef& range : ranges) {
-    if (!out.empty()) out += ',';
-    out += range.to_a1();
-  }
-  return out;
-}
-
 EngineResult<const model::Sheet*> sheet_or_no_workbook(const model::Workbook& workbook, std::size_t index) {
   const model::Sheet* sheet = workbook.sheet(index);
   if (sheet == nullptr) return std::unexpected(EngineError::no_workbook());
@@ -96,6 +87,9 @@ struct SearchParams {
 };
 
 }  // namespace
+
+const jsonbook::RecordSpec& read_range_params() { return ReadParams::record_spec(); }
+const jsonbook::RecordSpec& get_cell_params() { return CellParams::record_spec(); }
 
 EngineResult<JsonValue> inspect_workbook(Engine& engine, const JsonValue& params) {
   TB_TRY_STATUS(read_params<NoParams>(params));

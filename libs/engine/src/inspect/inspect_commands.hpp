@@ -18,6 +18,8 @@ EngineResult<JsonValue> get_cell(Engine& engine, const JsonValue& params);
 EngineResult<JsonValue> selection_stats(Engine& engine, const JsonValue& params);
 EngineResult<JsonValue> history_list(Engine& engine, const JsonValue& params);
 EngineResult<JsonValue> list_commands(Engine& engine, const JsonValue& params);
+const jsonbook::RecordSpec& read_range_params();
+const jsonbook::RecordSpec& get_cell_params();
 }  // namespace inspect
 
 }  // namespace tabulon::engine

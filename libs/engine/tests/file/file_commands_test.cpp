@@ -134,6 +134,26 @@ TEST_F(FileCommands, FailedOpenAndSaveLoseNothing) {
   EXPECT_EQ(fail("file.save", {{"path", path("no/such/dir.xlsx")}}), path("no/such/dir.xlsx") + ": No such file or directory");
 }
 
+TEST_F(FileCommands, JsonWorkbooksOpenAndHostileOnesLoseNothing) {
+  const std::string fixtures = std::string(TABULON_TEST_DATA_DIR) + "/../jsonbook/tests/data/";
+  fs::copy_file(fixtures + "full.json", path("book.qxjson"));
+  const JsonValue opened = run("file.open", {{"path", path("book.qxjson")}});
+  EXPECT_EQ(opened["sheets"], JsonValue::array({"Data", "Report"}));
+  const model::Workbook& book = *engine_.documents.back().workbook;
+  EXPECT_EQ(book.sheets[0]->value_at(3, 1), core::Value::number(200.5));  // recalculated on open
+  const std::size_t open_count = engine_.documents.size();
+
+  // A file the check refuses (a merge whose start is past its end) opens nothing.
+  std::string hostile = slurp(fixtures + "minimal.json");
+  hostile.replace(hostile.find("\"merges\": []"), 12,
+                  R"("merges": [{"start": {"row": 9, "col": 0}, "end": {"row": 1, "col": 0}}])");
+  std::ofstream(path("hostile.json"), std::ios::binary) << hostile;
+  EXPECT_EQ(fail("file.open", {{"path", path("hostile.json")}}),
+            "not a Merrow Tessel JSON workbook: sheet 1 ('Sheet1'): `merges`: the range from row 9, column 0 to row "
+            "1, column 0 starts after its end");
+  EXPECT_EQ(engine_.documents.size(), open_count);
+}
+
 TEST_F(FileCommands, OpenFromBase64AndEncodeBack) {
   run("cell.set", {{"cell", "A1"}, {"value", "7"}});
   const JsonValue encoded = run("file.saveBytes", {{"format", "csv"}});

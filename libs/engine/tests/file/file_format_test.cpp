@@ -1,5 +1,8 @@
 // The format layer: extensions, delimited text out and in, the password flow with a fake
 // decryptor, the formats whose readers are not built.
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "file/file_format.hpp"
@@ -258,8 +261,8 @@ TEST(OpenWorkbookBytes, TextByNameAndSheetNamedAfterTheFile) {
   auto tsv = open_workbook_bytes("Data.TXT", "a,b\tc\n", std::nullopt);
   EXPECT_EQ(tsv->workbook.sheets[0]->value_at(0, 0).as_text(), "a,b");
   EXPECT_EQ(tsv->workbook.csv_delimiter, std::optional<std::uint8_t>('\t'));
-  EXPECT_TRUE(open_workbook_bytes("data.json", "{}", std::nullopt).error().text().starts_with(
-      "not a Merrow Tessel JSON workbook: "));
+  EXPECT_EQ(open_workbook_bytes("data.json", "{}", std::nullopt).error().text(),
+            "not a Merrow Tessel JSON workbook: missing field `sheets` at line 1 column 2");
   // Text under a workbook's name is read, and the reader is told.
   auto named = open_workbook_bytes("dir/sheet.xlsx", "a,b\n", std::nullopt);
   ASSERT_TRUE(named);
@@ -268,4 +271,47 @@ TEST(OpenWorkbookBytes, TextByNameAndSheetNamedAfterTheFile) {
 }
 
 }  // namespace
+std::string json_fixture(std::string_view name) {
+  std::ifstream in(std::string(TABULON_TEST_DATA_DIR) + "/../jsonbook/tests/data/" + std::string(name), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(OpenWorkbookBytes, JsonWorkbooksAreReadCheckedAndTheirDamagedStoresKept) {
+  auto opened = open_workbook_bytes("book.qxjson", json_fixture("full.json"), std::nullopt);
+  ASSERT_TRUE(opened) << opened.error().text();
+  const model::Workbook& book = opened->workbook;
+  ASSERT_EQ(book.sheet_count(), 2u);
+  EXPECT_EQ(book.sheets[0]->name, "Data");  // not named after the file
+  EXPECT_EQ(book.sheets[0]->value_at(1, 1), core::Value::number(120.5));
+  ASSERT_EQ(opened->warnings.size(), 1u);
+  EXPECT_TRUE(opened->warnings[0].starts_with("The store in the hidden name `_qx_scenarios` can't be read")) << opened->warnings[0];
+  EXPECT_EQ(book.names.at(2).formula, "[{\"name\": \"Base\"");
+
+  std::string hostile = json_fixture("minimal.json");
+  hostile.replace(hostile.find("\"active_sheet\": 0"), 17, "\"active_sheet\": 3");
+  EXPECT_EQ(open_workbook_bytes("book.json", hostile, std::nullopt).error().text(),
+            "not a Merrow Tessel JSON workbook: `active_sheet`: sheet 3 is asked for, but the workbook has 1 sheet");
+
+  std::string no_sheets = json_fixture("minimal.json");
+  no_sheets.replace(no_sheets.find("\"sheets\": ["), 11, "\"sheets\": [], \"x\": [");
+  auto fresh = open_workbook_bytes("book.json", no_sheets, std::nullopt);
+  ASSERT_TRUE(fresh) << fresh.error().text();
+  EXPECT_EQ(fresh->workbook.sheet_count(), 1u);
+  EXPECT_EQ(fresh->workbook.sheets[0]->name, "Sheet1");
+}
+
+TEST(OpenWorkbookBytes, DamagedStoresOfAPackageAreKeptAndReported) {
+  model::Workbook book;
+  book.names.push_back({"_qx_watch", std::nullopt, R"(="{""cells"": [")", "", true});
+  auto saved = workbook_bytes(book, "book.xlsx", FileFormat::Xlsx);
+  ASSERT_TRUE(saved) << saved.error().text();
+  auto opened = open_workbook_bytes("book.xlsx", saved->bytes, std::nullopt);
+  ASSERT_TRUE(opened) << opened.error().text();
+  ASSERT_EQ(opened->warnings.size(), 1u);
+  EXPECT_TRUE(opened->warnings[0].starts_with("The store in the hidden name `_qx_watch` can't be read")) << opened->warnings[0];
+  EXPECT_EQ(opened->workbook.names.at(0).formula, book.names[0].formula.substr(1));
+}
+
 }  // namespace tabulon::engine

@@ -113,6 +113,10 @@ class PackageWriter {
   /// Picture and drawing parts written so far; the next are image{n+1} and drawing{n+1}.
   std::uint32_t image_parts = 0;
   std::uint32_t drawing_parts = 0;
+  /// Chart parts written so far, classic and extended together; the next is {n+1}.
+  std::uint32_t chart_parts = 0;
+  /// The data references of extended charts, written as the hidden names `_xlchart.v1.{k}`.
+  std::vector<std::string> chart_names;
   /// Sheets with comments written so far; the next set is comments{n+1}.xml.
   std::uint32_t comment_sets = 0;
   /// Authors of threaded comments in first-use order (exact text), by person index.

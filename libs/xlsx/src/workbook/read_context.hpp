@@ -22,6 +22,8 @@ namespace tabulon::xlsx {
 /// every sheet together.
 inline constexpr std::uint64_t kMaxPictureBytesTotal = 128ull << 20;
 
+struct PivotReadState;
+
 struct WorkbookReadContext {
   explicit WorkbookReadContext(PackageReader& package_reader) : package(package_reader) {}
 
@@ -36,7 +38,14 @@ struct WorkbookReadContext {
   /// need no intersection where they use them.
   std::unordered_set<std::string> single_value_names;
 
-  std::map<std::string, std::string> persons;  ///< person id -> display name
+  /// The hidden `_xlchart.*` names (lower case) and the references extended charts read
+  /// through them.
+  std::map<std::string, std::string> chart_names;
+  std::map<std::string, std::string> persons;
+  /// Custom number formats of the styles part by id.
+  std::map<std::uint32_t, std::string> num_fmts;
+  /// The workbook's pivot caches, shared by the pivot tables of every sheet.
+  std::shared_ptr<PivotReadState> pivots;  ///< person id -> display name
   std::uint32_t next_object_id = 1;  ///< ids of tables and drawing objects, counted up
   ReadOptions options;
   std::uint64_t picture_bytes = 0;   ///< bytes of pictures read so far, against kMaxPictureBytesTotal

@@ -76,9 +76,10 @@ void write_cond_formats(const model::Sheet& sheet, const std::vector<std::uint32
 [[nodiscard]] std::string_view sniff_image_type(std::string_view mime, std::string_view data);
 /// The media type an extension of `sniff_image_type` is registered with.
 [[nodiscard]] std::string_view image_mime_for_ext(std::string_view ext);
-/// Writes each floating picture with bytes as a media part and the drawing part anchoring
-/// them and the shapes, and appends the `drawing` element; nothing without either.
-void write_drawing(const model::Sheet& sheet, const model::Theme& theme, PackageWriter& package,
+/// Writes each floating picture with bytes as a media part, each chart as a chart part (an
+/// extended one with its style and colour parts), the drawing part anchoring them and the
+/// shapes, and appends the `drawing` element; nothing without any of them.
+void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, PackageWriter& package,
                    Relationships& rels, std::string& out);
 /// The pen width of an ink stroke from its fill (red channel; 2 for a fill not RGB); none
 /// past 40 pixels.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "workbook/read_context.hpp"
+#include "workbook/records/pivot_parts.hpp"
 #include "workbook/records/sheet_records.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
@@ -35,6 +36,7 @@ void read_styles(WorkbookReadContext& ctx, model::Workbook& wb, const XmlElement
   StylesPart styles = read_styles_part(root, checkboxes);
   ctx.palette = std::move(styles.palette);
   ctx.dxfs = std::move(styles.dxfs);
+  ctx.num_fmts = styles.num_fmts;
   wb.cell_styles = std::move(styles.named_styles);
   if (styles.cell_xfs.empty()) return;
   model::Style base;
@@ -207,8 +209,12 @@ void read_workbook_settings(WorkbookReadContext& ctx, const XmlElement& book, mo
   }
   if (const XmlElement* names = book.child("definedNames"))
     for (const XmlElement* dn : names->children_named("definedName"))
-      if (auto name = dn->attr_raw("name"); name && is_single_value_formula(core::trim_white_space(dn->text)))
-        ctx.single_value_names.insert(core::ascii_lower(*name));
+      if (auto name = dn->attr_raw("name")) {
+        const std::string_view text = core::trim_white_space(dn->text);
+        if (is_single_value_formula(text)) ctx.single_value_names.insert(core::ascii_lower(*name));
+        if (core::ascii_lower(*name).starts_with("_xlchart."))
+          ctx.chart_names[core::ascii_lower(*name)] = name_formula_from_file(text);
+      }
 }
 
 // One `sheet` entry: its worksheet, or nothing (warned) when it has no part or is not a
@@ -244,6 +250,11 @@ XlsxResult<std::optional<model::Sheet>> read_sheet_entry(WorkbookReadContext& ct
     if (sheet.error().kind == XlsxErrorKind::TooLarge) return std::unexpected(sheet.error());
     ctx.warn("sheet \"" + name + "\" could not be read: " + sheet.error().display());
     sheet = model::Sheet(name);
+  } else if (ctx.pivots) {
+    auto pivots = read_sheet_pivot_tables(ctx, *ctx.pivots, rel->target, name);
+    if (!pivots && pivots.error().kind == XlsxErrorKind::TooLarge) return std::unexpected(pivots.error());
+    if (!pivots) ctx.warn("PivotTables on sheet \"" + name + "\" could not be read: " + pivots.error().display());
+    else sheet->pivots = std::move(*pivots);
   }
   const auto state = entry.attr_raw("state");
   sheet->visibility = state == std::optional<std::string_view>("hidden")       ? model::Visibility::Hidden
@@ -323,12 +334,12 @@ XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions
   wb.sheets.clear();
   if (auto shared = read_shared_parts(ctx, *rels, wb); !shared) return std::unexpected(shared.error());
   read_workbook_settings(ctx, book->root, wb);
+  ctx.pivots = read_pivot_cache_refs(book->root, *rels);
   auto slots = read_sheets(ctx, book->root, *rels, wb);
   if (!slots) return std::unexpected(slots.error());
   if (const XmlElement* names = book->root.child("definedNames")) read_defined_names(*names, *slots, wb);
   read_doc_props(*package, *root_rels, wb.props);
   if (auto macros = read_macros(ctx, *rels, wb); !macros) return std::unexpected(macros.error());
-  if (find_relationship_by_type(*rels, "pivotCacheDefinition") != nullptr) ctx.warn("PivotTables are not imported yet");
 
   wb.rewrite_all_formulas();
   return ImportedWorkbook{std::move(wb), std::move(ctx.warnings)};

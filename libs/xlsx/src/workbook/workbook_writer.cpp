@@ -12,7 +12,9 @@
 #include "tabulon/formula/printer.hpp"
 #include "workbook/formula_convert.hpp"
 #include "package/package_writer.hpp"
+#include "workbook/lookup_tables.hpp"
 #include "workbook/part_writers.hpp"
+#include "workbook/records/pivot_parts.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
 #include "tabulon/xlsx/xml.hpp"
 
@@ -147,6 +149,10 @@ std::string defined_names_xml(const model::Workbook& workbook, PackageWriter& pa
              "</definedName>";
     }
   }
+  // The references of extended charts, which point at them by these names.
+  for (std::size_t k = 0; k < package.chart_names.size(); ++k)
+    out += "<definedName name=\"_xlchart.v1." + std::to_string(k) + "\" hidden=\"1\">" +
+           xml_escape_text(name_formula_to_file(package.chart_names[k])) + "</definedName>";
   return out;
 }
 
@@ -173,25 +179,6 @@ std::string shared_strings_xml(const SharedStrings& strings) {
   for (const std::string& text : strings.texts()) out += "<si>" + write_t_element(text) + "</si>";
   out += "</sst>";
   return out;
-}
-
-// What the model holds that this writer does not store yet; said once per kind, so a save
-// never drops something without saying so.
-void note_left_out(const model::Workbook& workbook, PackageWriter& package) {
-  struct Kind {
-    bool (*present)(const model::Sheet&);
-    std::string_view sentence;
-  };
-  static constexpr Kind kKinds[] = {
-      {[](const model::Sheet& s) { return !s.pivots.empty(); },
-       "pivot tables were saved as plain cells"},
-      {[](const model::Sheet& s) { return !s.charts.empty(); }, "charts were not saved"},
-  };
-  for (const Kind& kind : kKinds) {
-    const bool present = std::any_of(workbook.sheets.begin(), workbook.sheets.end(),
-                                     [&](const auto& sheet) { return kind.present(*sheet); });
-    if (present) package.warnings.emplace_back(kind.sentence);
-  }
 }
 
 }  // namespace
@@ -231,7 +218,7 @@ XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant v
 
   PackageWriter package;
   Relationships workbook_rels;
-  note_left_out(workbook, package);
+  PivotWriteState pivots;
   const std::size_t active = active_index(workbook);
   const bool all_hidden = workbook.sheet(active)->visibility != model::Visibility::Visible;
 
@@ -239,6 +226,7 @@ XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant v
   for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
     Relationships sheet_rels;
     std::string text = detail::write_sheet_part(workbook, i, i == active, package, sheet_rels);
+    detail::write_sheet_pivot_caches(pivots, workbook, i, package, sheet_rels);
     const std::string file = "sheet" + std::to_string(i + 1) + ".xml";
     package.add_part("xl/worksheets/" + file, kWorksheetType, std::move(text));
     if (!sheet_rels.empty())
@@ -271,11 +259,21 @@ XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant v
   if (std::string names = defined_names_xml(workbook, package); !names.empty())
     book += "<definedNames>" + names + "</definedNames>";
   book += calc_pr_xml(workbook.calc, package.full_calc_on_load);
+  book += detail::pivot_caches_xml(pivots, workbook_rels);
   book += "</workbook>";
 
+  const std::vector<std::string> value_formats = detail::pivot_value_number_formats(pivots, workbook);
+  WrittenStyles styles_part = write_styles_part(workbook, package.dxfs, value_formats);
   package.add_part("xl/styles.xml",
                    "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml",
-                   write_styles_part(workbook, package.dxfs, {}).xml);
+                   std::move(styles_part.xml));
+  detail::write_pivot_table_definitions(pivots, workbook, package, [&](std::string_view code) -> std::optional<std::uint32_t> {
+    if (is_builtin_num_fmt_code(code))
+      for (std::uint32_t id = 0; id <= 49; ++id)
+        if ((id < 5 || id > 8) && (id < 41 || id > 44) && builtin_num_fmt(id) == code) return id;
+    if (auto it = styles_part.custom_ids.find(std::string(code)); it != styles_part.custom_ids.end()) return it->second;
+    return std::nullopt;
+  });
   workbook_rels.add_kind("styles", "styles.xml");
   // Checkbox cell formats point into this part.
   const auto styles = workbook.styles.styles();

@@ -23,6 +23,8 @@ class Engine;
 using Availability = std::expected<void, std::string>;
 using AvailabilityCheck = Availability (*)(const Engine&);
 using CommandHandler = EngineResult<JsonValue> (*)(Engine&, const JsonValue&);
+/// The description of a command's parameters: its parameter struct's `record_spec`.
+using ParamsDescription = const jsonbook::RecordSpec& (*)();
 
 /// One command. Plain constant data: fixed texts and two plain functions.
 struct CommandSpec {
@@ -35,6 +37,9 @@ struct CommandSpec {
   CommandHandler run = nullptr;
   bool record = true;    ///< successful runs go to the action log
   bool undoable = true;  ///< a run that changes the snapshot pushes an undo entry
+  /// What the handler reads its parameters as, for callers that describe them to others
+  /// (the MCP tools' input schemas); none where no caller needs it yet.
+  ParamsDescription params_spec = nullptr;
 };
 
 /// A module's command table: a function returning its command entries in order.

@@ -72,7 +72,10 @@ template <auto Member>
   } else if constexpr (std::is_same_v<Type, AnyParam>) {
     return {key, jsonbook::field<Member>(jsonbook::FieldRule::Defaulted)};
   } else {
-    return {key, jsonbook::FieldSpec{jsonbook::FieldRule::Defaulted, &detail::read_param_or_null<Member>}};
+    constexpr jsonbook::FieldShape shape = jsonbook::shape_of<Type>();
+    return {key, jsonbook::FieldSpec{jsonbook::FieldRule::Defaulted, &detail::read_param_or_null<Member>,
+                                     {static_cast<std::uint8_t>(shape.kinds | jsonbook::json_kind::kNull),
+                                      shape.non_negative}}};
   }
 }
 
@@ -124,6 +127,10 @@ struct Codec<engine::AnyParam> {
 template <>
 struct Codec<engine::SheetParam> {
   static ReadStatus read(Reader& reader, engine::SheetParam& out);
+};
+template <>
+struct ShapeOf<engine::SheetParam> {
+  static constexpr FieldShape shape{json_kind::kString | json_kind::kInteger, true};
 };
 
 }  // namespace tabulon::jsonbook

@@ -3,8 +3,10 @@
 //   Selection sel = Selection::single({1, 1});   // B2:B2, active and anchor B2
 //   sel.ranges.push_back(*core::RangeRef::parse_a1("D4:E5"));
 //   sel == Selection::single({1, 1});             // false now
+//   ranges_to_a1_list(sel.ranges);                // "B2,D4:E5"
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "tabulon/core/cell_ref.hpp"
@@ -22,5 +24,9 @@ struct Selection {
   }
   friend bool operator==(const Selection&, const Selection&) = default;
 };
+
+/// The ranges' A1 texts joined by "," without blanks ("A1:B2,D4", whole rows "3:5", whole
+/// columns "A:C"); how every command reports a selection.
+[[nodiscard]] std::string ranges_to_a1_list(const std::vector<core::RangeRef>& ranges);
 
 }  // namespace tabulon::engine

@@ -49,6 +49,8 @@ class Reader {
   [[nodiscard]] Source source() const noexcept { return source_; }
   [[nodiscard]] bool is_parsed() const noexcept { return source_ == Source::Parsed; }
   [[nodiscard]] std::size_t offset() const noexcept { return pos_; }
+  /// The whole text read.
+  [[nodiscard]] std::string_view input() const noexcept { return input_; }
   /// Units of the nesting budget left.
   [[nodiscard]] int budget() const noexcept { return budget_; }
 

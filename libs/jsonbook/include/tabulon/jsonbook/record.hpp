@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -32,10 +33,32 @@ namespace tabulon::jsonbook {
 /// end of the array form, it keeps the record's default.
 enum class FieldRule : std::uint8_t { Required, Optional, Defaulted };
 
-/// One key of a record: its rule and the reader that fills the field of a record object.
+/// The kinds of JSON value a field's reader takes, as a set of bits: what a schema made from
+/// a description says of the field. `Integer` is a number without fraction or exponent;
+/// `Number` any number.
+namespace json_kind {
+inline constexpr std::uint8_t kNull = 1;
+inline constexpr std::uint8_t kBoolean = 2;
+inline constexpr std::uint8_t kInteger = 4;
+inline constexpr std::uint8_t kNumber = 8;
+inline constexpr std::uint8_t kString = 16;
+inline constexpr std::uint8_t kArray = 32;
+inline constexpr std::uint8_t kObject = 64;
+inline constexpr std::uint8_t kAny = 127;
+}  // namespace json_kind
+
+/// What a field's reader takes: its kinds, and whether a number must not be negative.
+struct FieldShape {
+  std::uint8_t kinds = json_kind::kAny;
+  bool non_negative = false;
+};
+
+/// One key of a record: its rule, the reader that fills the field of a record object, and
+/// the shape of what that reader takes.
 struct FieldSpec {
   FieldRule rule = FieldRule::Required;
   ReadStatus (*read)(Reader&, void* record) = nullptr;
+  FieldShape shape{};
 };
 
 /// A record described as data: its key table and one field per key, in the same order.
@@ -82,6 +105,44 @@ template <class T>
   return Codec<T>::read(reader, out);
 }
 
+/// The shape of what a type's codec takes; any value unless specialised below.
+template <class T, class = void>
+struct ShapeOf {
+  static constexpr FieldShape shape{};
+};
+template <>
+struct ShapeOf<bool> {
+  static constexpr FieldShape shape{json_kind::kBoolean};
+};
+template <>
+struct ShapeOf<std::string> {
+  static constexpr FieldShape shape{json_kind::kString};
+};
+template <class T>
+struct ShapeOf<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+  static constexpr FieldShape shape{json_kind::kInteger, std::is_unsigned_v<T>};
+};
+template <class T>
+struct ShapeOf<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+  static constexpr FieldShape shape{json_kind::kNumber};
+};
+template <class T>
+struct ShapeOf<std::vector<T>> {
+  static constexpr FieldShape shape{json_kind::kArray};
+};
+/// Null, or what T takes.
+template <class T>
+struct ShapeOf<std::optional<T>> {
+  static constexpr FieldShape shape{static_cast<std::uint8_t>(ShapeOf<T>::shape.kinds | json_kind::kNull),
+                                    ShapeOf<T>::shape.non_negative};
+};
+
+/// The shape of a field of type T.
+template <class T>
+[[nodiscard]] constexpr FieldShape shape_of() {
+  return ShapeOf<T>::shape;
+}
+
 // ---- Describing a record -----------------------------------------------------------------
 
 namespace detail {
@@ -102,7 +163,8 @@ ReadStatus read_member(Reader& reader, void* record) {
 /// The field held by `Member`, read by its type's codec.
 template <auto Member>
 [[nodiscard]] constexpr FieldSpec field(FieldRule rule = FieldRule::Required) {
-  return FieldSpec{rule, &detail::read_member<Member>};
+  return FieldSpec{rule, &detail::read_member<Member>,
+                   shape_of<typename detail::MemberOf<decltype(Member)>::Type>()};
 }
 
 /// A field read by a reader of its own (an enumeration with data, a pair of a kind the
@@ -202,6 +264,10 @@ struct Codec<std::int16_t> {
   static ReadStatus read(Reader& reader, std::int16_t& out);
 };
 template <>
+struct Codec<std::int32_t> {
+  static ReadStatus read(Reader& reader, std::int32_t& out);
+};
+template <>
 struct Codec<float> {
   static ReadStatus read(Reader& reader, float& out);
 };
@@ -218,6 +284,10 @@ struct Usize {
 template <>
 struct Codec<Usize> {
   static ReadStatus read(Reader& reader, Usize& out);
+};
+template <>
+struct ShapeOf<Usize> {
+  static constexpr FieldShape shape{json_kind::kInteger, true};
 };
 
 /// `null` is absent; anything else is read as T. Takes no nesting unit of its own.

@@ -120,7 +120,8 @@ struct CfRule {
   std::variant<CellIs, Expression, ContainsText, NotContainsText, BeginsWith, EndsWith, Blanks,
                NoBlanks, Errors, NoErrors, Duplicate, Unique, Top10, AboveAverage, TimePeriod,
                ColorScale, DataBar, IconSet>
-      kind;
+      // Initialised explicitly so the rule has a default constructor under GCC (see FilterCriterion).
+      kind = CellIs{};
   friend bool operator==(const CfRule&, const CfRule&) = default;
 };
 

@@ -77,6 +77,9 @@ struct PivotTable {
   std::vector<PivotCalcField> calculated_fields;
   bool values_on_rows = false;                 ///< values pseudo-field among the row fields
   std::optional<std::size_t> values_position;  ///< its position among those fields
+  /// False for a table whose source lies in another workbook: it is kept as read and never
+  /// recomputed from this workbook's cells. Not part of the record form.
+  bool refreshable = true;
   friend bool operator==(const PivotTable&, const PivotTable&) = default;
 };
 

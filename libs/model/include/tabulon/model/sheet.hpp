@@ -156,6 +156,21 @@ struct Sheet {
   [[nodiscard]] float filter_button_width(std::uint32_t row, std::uint32_t col) const noexcept;
   /// The row is hidden by a filter (as opposed to hidden by hand).
   [[nodiscard]] bool row_filtered_out(std::uint32_t row) const noexcept;
+
+  // Navigation (sheet_navigation.cpp): walks that cost in proportion to stored cells.
+  /// The block of content around the cell, corner neighbours included: a position holds
+  /// content when a stored cell there has a value or a formula (a style alone does not), or a
+  /// spilled value sits there. The cell itself when nothing around it holds content.
+  [[nodiscard]] core::RangeRef current_region(std::uint32_t row, std::uint32_t col) const;
+  /// Where a jump to the edge of the data (Ctrl+arrow) from the cell lands; the steps are
+  /// read by their sign. A position is filled when its value is not Empty (an empty text
+  /// is filled, a formula showing Empty is not); beyond the used range the jump goes to
+  /// the sheet's edge.
+  [[nodiscard]] core::CellRef data_edge_from(std::uint32_t row, std::uint32_t col, std::int64_t row_step,
+                                             std::int64_t col_step) const;
 };
+
+/// Grows every range, in place, until no merged range of the sheet sticks out of it.
+void expand_selection_to_merges(std::vector<core::RangeRef>& ranges, const Sheet& sheet);
 
 }  // namespace tabulon::model

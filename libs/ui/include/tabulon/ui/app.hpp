@@ -8,17 +8,20 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tabulon/engine/engine.hpp"
+#include "tabulon/ui/backstage_page.hpp"
 #include "tabulon/ui/dialogs.hpp"
 #include "tabulon/ui/host.hpp"
 #include "tabulon/ui/language.hpp"
 #include "tabulon/ui/platform.hpp"
 #include "tabulon/ui/raw_input.hpp"
+#include "tabulon/ui/visuals.hpp"
 
 namespace tabulon::ui {
 
@@ -30,6 +33,8 @@ inline constexpr double kAutoSaveIntervalMs = 2000.0;
 inline constexpr double kToastMs = 2500.0;
 /// The title of the program's message boxes.
 inline constexpr const char* kProgramTitle = "Merrow Tessel";
+/// The title of the message boxes about text-box edits.
+inline constexpr const char* kTextBoxTitle = "Text Box";
 
 /// What the interface remembers between runs (ui.json), plus `menu_to_open`.
 struct UiState {
@@ -46,6 +51,13 @@ struct UiState {
   Language language = Language::English;
   /// A ribbon control whose drop-down opens in this frame; never saved.
   std::optional<std::string> menu_to_open;
+
+  /// ui.json's text as a state; none when the file is unusable in any way.
+  [[nodiscard]] static std::optional<UiState> deserialize_json(std::string_view bytes);
+  /// Appends ui.json's indented text, the eleven members in their fixed order.
+  void write_json(std::string& out) const;
+  /// The eleven members as a JSON object, in ui.json's value forms.
+  [[nodiscard]] engine::JsonValue to_json() const;
 };
 
 /// The interface's editing mode, shown in the status bar.
@@ -67,15 +79,19 @@ struct Notice {
   std::optional<std::string> action;
 };
 
-/// The cell editor and the text-box edit; their contents arrive with the cell editor.
+/// The cell editor; its working state arrives with the cell editor.
 struct CellEditor {
   std::string text;
 };
+
+/// The open edit of a text-box shape, stored through "shape.setText" when committed.
 struct TextBoxEdit {
+  std::string text;          ///< as currently edited
+  std::string initial_text;  ///< the shape's text when the edit began
   std::uint64_t document_id = 0;
-  std::size_t sheet = 0;
-  std::uint32_t shape = 0;
-  std::string text;
+  std::size_t sheet = 0;  ///< index of the sheet holding the shape
+  std::uint32_t shape_id = 0;
+  bool just_began = true;  ///< set when the edit begins; the overlay clears it
 };
 
 /// The grid's mouse gestures; none is active while idle.
@@ -97,9 +113,10 @@ struct KeyTips {
   bool alt_pending = false;
 };
 
-/// The File view's page.
+/// The File view's state: its page and the save type of its Save As page.
 struct Backstage {
-  std::string page = "info";
+  BackstagePage page = BackstagePage::Home;
+  std::string save_type = "xlsx";
 };
 
 /// What the theme handed to the toolkit follows.
@@ -130,7 +147,7 @@ class App {
   void logic(Platform& platform);
   /// Draws the window and does the per-frame work after it (statistics, AutoSave, title).
   void update(Platform& platform);
-  /// Once, when the event loop ends: waits for print jobs.
+  /// Once, when the event loop ends, before the shell's exit hook.
   void on_exit();
 
   // Workbooks.
@@ -138,12 +155,42 @@ class App {
   void open_workbook_path(const std::string& path);
   /// After a successful open: closes the File view and puts `path` first in `recent`.
   void note_recent_file(const std::optional<std::string>& path, const engine::JsonValue& result);
-  /// Runs an engine command for the interface.
+
+  // Commands: every gesture ends as a command id with parameters.
+  /// Handles an interface-level id itself, else runs the engine and carries out its requests.
+  /// Shows nothing: the caller decides how to report a failure.
+  [[nodiscard]] std::expected<engine::JsonValue, std::string> run_command(std::string_view id,
+                                                                          engine::JsonValue params);
+  /// `run_command`, then remembers the clipboard's text after a copy or cut.
   [[nodiscard]] std::expected<engine::JsonValue, std::string> run_command_tracking_copy(
       std::string_view id, engine::JsonValue params);
-  /// Carries out what the engine asked of the interface.
+  /// The entry point of every button, menu item and key tip: runs the command, shows a failure.
+  void dispatch(std::string_view id, engine::JsonValue params);
+  /// A "not available right now" error as a toast, any other as its reason in a message box.
+  void show_command_error(std::string error);
+
+  // Engine requests, dialogs and the File view.
+  /// Carries out what the engine asked of the interface, in order.
   void apply_ui_requests();
+  /// Opens a dialog by name: the system's pickers for "open" and "saveAs", the File view for
+  /// "options" and "backstage", else the dialog of that name (replacing any open one).
   void open_dialog(std::string name, engine::JsonValue params);
+  /// Shows the File view at the page, once the cell editor has committed.
+  void open_backstage(BackstagePage page);
+
+  // The cell editor, until its full form arrives.
+  /// Starts editing the active cell with `text`, or with the cell's own content.
+  bool begin_cell_edit(std::optional<std::string> text);
+  /// Enters the editor's text into its cell; false, with a message box, when it is refused.
+  bool commit_editor();
+
+  // Text-box editing.
+  /// Begins editing the text box of the active sheet; false when it cannot begin.
+  bool begin_text_box_edit(std::uint32_t shape_id);
+  /// Stores an open text-box edit; returns the failure's text, the edit kept open.
+  [[nodiscard]] std::optional<std::string> commit_text_box();
+  /// Drops an open text-box edit without storing it.
+  void cancel_text_box_edit();
 
   // Scroll positions.
   [[nodiscard]] ScrollOffset initial_scroll_offset() const;
@@ -199,6 +246,8 @@ class App {
   ThemePreference theme_preference = ThemePreference::System;
   /// Screenshots read back for this program, oldest first, until their requester takes them.
   std::vector<ScreenshotEvent> screenshots;
+  /// The system-theme watcher's reports; empty when it did not start.
+  std::shared_ptr<Channel<SystemTheme>> theme_rx;
 
  private:
   void logic_fonts(Platform& platform);
@@ -208,6 +257,14 @@ class App {
   void after_frame(Platform& platform, double t0);
   void autosave_if_due(double now);
   void update_title(Platform& platform);
+  [[nodiscard]] std::optional<std::expected<engine::JsonValue, std::string>> run_interface_command(
+      std::string_view id, const engine::JsonValue& params);
+  void after_engine_command(std::string_view id, const engine::JsonValue& result);
+  void save_as_dialog();
+  [[nodiscard]] std::optional<std::string> read_clipboard_text();
+  [[nodiscard]] double now_ms() const;
+
+  double clock_ms_ = 0.0;  // the platform's clock at the last frame hook
 
   bool fonts_ready_ = false;
   bool fonts_requested_ = false;
@@ -218,6 +275,8 @@ class App {
 
 /// The reason part of an engine error: the text after the first "`: ", else the whole text.
 [[nodiscard]] std::string error_detail(std::string_view error);
+/// The active document's display name, "Book1" without one.
+[[nodiscard]] std::string display_name_or_book1(const engine::Engine& engine);
 /// Wall-clock milliseconds since 1970 with the fraction; a time before 1970 gives 0.
 [[nodiscard]] double unix_time_ms();
 /// A percentage from a number: none for infinities and NaN, else rounded and kept in 75..200.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <future>
 #include <memory>
@@ -31,8 +32,8 @@ struct PrintSettings {
   std::uint8_t duplex = 255;
 };
 
-/// A print job's outcome: empty on success, else the failure's text.
-using PrintOutcome = std::optional<std::string>;
+/// A print job's outcome: the backend's report on success, else the failure's text.
+using PrintOutcome = std::expected<std::string, std::string>;
 
 /// Files a host hands in as bytes, taken by the interface once per frame.
 struct PendingOpens {
@@ -40,27 +41,51 @@ struct PendingOpens {
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;  ///< (name, bytes)
 };
 
-/// Where print jobs go. The desktop program's backend lists and drives the system's printers;
-/// `FakePrintBackend` records what it was given.
+/// How a page is fitted to the paper.
+enum class PrintScaling : std::uint8_t { None, ShrinkToFit, FitToPage };
+
+/// One job for the print backend.
+struct PrintJob {
+  std::string title;
+  std::string printer;  ///< empty: the system's default printer
+  std::uint32_t copies = 1;
+  bool collate = false;
+  PrintScaling scaling = PrintScaling::None;
+  bool grayscale = false;
+  std::uint8_t duplex = 255;  ///< as in `PrintSettings`
+  friend bool operator==(const PrintJob&, const PrintJob&) = default;
+};
+
+/// Where print jobs go: lists the system's printers and spools a PDF. Called from worker
+/// threads, one call per thread.
 class PrintBackend {
  public:
   virtual ~PrintBackend() = default;
   [[nodiscard]] virtual std::vector<PrinterInfo> printers() = 0;
-  [[nodiscard]] virtual PrintOutcome print(const std::vector<std::uint8_t>& pdf,
-                                           const PrintSettings& settings) = 0;
+  /// Blocks until the job is spooled or has failed.
+  [[nodiscard]] virtual PrintOutcome print(const std::vector<std::uint8_t>& pdf, const PrintJob& job) = 0;
 };
 
+/// Records the jobs it was given and answers with `next_outcome`.
 class FakePrintBackend final : public PrintBackend {
  public:
   std::vector<PrinterInfo> installed{{"Fake Printer", true}};
-  std::vector<std::pair<std::vector<std::uint8_t>, PrintSettings>> jobs;
-  PrintOutcome next_outcome;
+  PrintOutcome next_outcome = std::string("spooled");
 
   std::vector<PrinterInfo> printers() override { return installed; }
-  PrintOutcome print(const std::vector<std::uint8_t>& pdf, const PrintSettings& settings) override {
-    jobs.emplace_back(pdf, settings);
+  PrintOutcome print(const std::vector<std::uint8_t>& pdf, const PrintJob& job) override {
+    std::lock_guard lock(mutex_);
+    jobs_.emplace_back(pdf, job);
     return next_outcome;
   }
+  [[nodiscard]] std::vector<std::pair<std::vector<std::uint8_t>, PrintJob>> jobs() {
+    std::lock_guard lock(mutex_);
+    return jobs_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::pair<std::vector<std::uint8_t>, PrintJob>> jobs_;
 };
 
 struct HostCallbacks {

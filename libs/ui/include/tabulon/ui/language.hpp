@@ -18,7 +18,7 @@ enum class Language : std::uint8_t {
 [[nodiscard]] std::string_view language_code(Language language) noexcept;
 
 /// The language of a code, also with a region after a hyphen or underscore ("pt-BR");
-/// ASCII case is ignored.
+/// white space around it and ASCII case are ignored.
 [[nodiscard]] std::optional<Language> language_from_code(std::string_view code) noexcept;
 
 /// The user's interface language from the locale settings (LC_ALL, LC_MESSAGES, LANG, the

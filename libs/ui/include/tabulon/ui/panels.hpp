@@ -22,7 +22,5 @@ void sheet_tabs_panel(App& app);
 void task_pane_panel(App& app);
 /// The central area: the grid, and the time it took in `App::grid_ms`.
 void grid_panel_body(App& app, Platform& platform);
-/// Light or dark colours for every widget.
-void set_visuals(bool dark);
 
 }  // namespace tabulon::ui

@@ -1,4 +1,4 @@
-// The drawing of a worksheet: its floating pictures with their anchors. One picture that
+// The drawing of a worksheet: its floating pictures, shapes and charts with their anchors. One picture that
 // cannot be read is skipped with a warning; the sheet and the other pictures stay.
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/records/chart_parts.hpp"
 #include "workbook/records/sheet_records.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
@@ -164,6 +165,36 @@ void read_picture(WorkbookReadContext& ctx, const XmlElement& pic, std::span<con
   sheet.images.push_back(std::move(image));
 }
 
+// A chart frame: the classic or extended chart part it names. Errors: a part over a size limit.
+XlsxStatus read_chart_frame(WorkbookReadContext& ctx, const XmlElement& frame, std::span<const Relationship> rels,
+                            const model::Anchor& anchor, model::Sheet& sheet) {
+  static constexpr std::string_view kPath[] = {"graphic", "graphicData"};
+  const XmlElement* data = frame.child_path(kPath);
+  const XmlElement* chart_el = data != nullptr ? data->child("chart") : nullptr;
+  const auto id = chart_el != nullptr ? chart_el->attr_raw("id") : std::nullopt;
+  if (!id) {
+    ctx.warn("embedded objects other than charts are not imported");
+    return {};
+  }
+  auto rel = std::find_if(rels.begin(), rels.end(), [&](const Relationship& r) { return r.id == *id && !r.external; });
+  if (rel == rels.end()) return {};
+  const bool extended = core::ascii_lower(rel->type).ends_with("chartex");
+  if (!extended && rel->type != "chart") return {};
+  auto root = read_part_xml_or_warn(ctx.package, rel->target, ctx.warnings);
+  if (!root) return std::unexpected(root.error());
+  if (!*root) return {};
+  std::optional<model::Chart> chart = extended ? read_chartex_part(**root, ctx.chart_names) : read_chart_part(**root);
+  if (!chart) {
+    ctx.warn("chart " + rel->target + " holds no chart this program reads; skipped");
+    return {};
+  }
+  chart->anchor = anchor;
+  chart->id = ctx.next_object_id;
+  if (ctx.next_object_id != UINT32_MAX) ++ctx.next_object_id;
+  sheet.charts.push_back(std::move(*chart));
+  return {};
+}
+
 }  // namespace
 
 XlsxStatus read_drawing(WorkbookReadContext& ctx, std::string_view part, model::Sheet& sheet) {
@@ -186,7 +217,7 @@ XlsxStatus read_drawing(WorkbookReadContext& ctx, std::string_view part, model::
         if (ctx.next_object_id != UINT32_MAX) ++ctx.next_object_id;
         sheet.shapes.push_back(std::move(shape));
       } else if (content->name == "graphicFrame") {
-        ctx.warn("charts and embedded objects are not imported yet");
+        if (auto read = read_chart_frame(ctx, *content, *rels, *anchor, sheet); !read) return read;
       } else if (content->name == "grpSp") {
         ctx.warn("grouped shapes are not supported and were skipped");
       }

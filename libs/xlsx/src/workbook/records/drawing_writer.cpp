@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "workbook/records/chart_parts.hpp"
 #include "workbook/sheet_writer.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/xlsx/xml.hpp"
@@ -16,6 +17,8 @@ namespace tabulon::xlsx::detail {
 namespace {
 
 constexpr std::string_view kDrawingType = "application/vnd.openxmlformats-officedocument.drawing+xml";
+constexpr std::string_view kChartType = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
+constexpr std::string_view kChartExType = "application/vnd.ms-office.chartex+xml";
 
 std::string emu(double pixels) {
   if (!(pixels > 0)) return "0";
@@ -50,6 +53,30 @@ std::string xfrm_xml(const model::Anchor& anchor) {
          "\"/></a:xfrm>";
 }
 
+// The frame that places a chart; an extended chart is offered to programs that know it, with a
+// plain box for the others.
+std::string chart_frame(const model::Chart& chart, const std::string& rel, std::size_t id, const std::string& number) {
+  const std::string nv = "<xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"Chart " + number + "\"/>";
+  const std::string ext = "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + emu(chart.anchor.width) + "\" cy=\"" +
+                          emu(chart.anchor.height) + "\"/>";
+  const bool extended = is_extended_chart_kind(chart.kind);
+  std::string frame = "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr>" + nv +
+                      "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm>" + ext + "</xdr:xfrm><a:graphic>";
+  if (!extended)
+    return frame + "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart r:id=\"" +
+           rel + "\"/></a:graphicData></a:graphic></xdr:graphicFrame>";
+  frame += "<a:graphicData uri=\"http://schemas.microsoft.com/office/drawing/2014/chartex\"><cx:chart "
+           "xmlns:cx=\"http://schemas.microsoft.com/office/drawing/2014/chartex\" r:id=\"" + rel +
+           "\"/></a:graphicData></a:graphic></xdr:graphicFrame>";
+  return "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"><mc:Choice "
+         "xmlns:cx1=\"http://schemas.microsoft.com/office/drawing/2015/9/8/chartex\" Requires=\"cx1\">" + frame +
+         "</mc:Choice><mc:Fallback><xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr>" + nv +
+         "<xdr:cNvSpPr><a:spLocks noTextEdit=\"1\"/></xdr:cNvSpPr></xdr:nvSpPr><xdr:spPr><a:xfrm>" + ext +
+         "</a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr><xdr:txBody><a:bodyPr/><a:lstStyle/>"
+         "<a:p><a:r><a:t>This chart cannot be shown by this program.</a:t></a:r></a:p></xdr:txBody></xdr:sp>"
+         "</mc:Fallback></mc:AlternateContent>";
+}
+
 }  // namespace
 
 std::string_view sniff_image_type(std::string_view mime, std::string_view data) {
@@ -77,9 +104,11 @@ std::string_view image_mime_for_ext(std::string_view ext) {
   return "image/png";
 }
 
-void write_drawing(const model::Sheet& sheet, const model::Theme& theme, PackageWriter& package,
+void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, PackageWriter& package,
                    Relationships& rels, std::string& out) {
-  if (sheet.images.empty() && sheet.shapes.empty()) return;
+  const model::Sheet& sheet = *workbook.sheet(sheet_index);
+  const model::Theme& theme = workbook.theme;
+  if (sheet.images.empty() && sheet.shapes.empty() && sheet.charts.empty()) return;
   const std::string d = std::to_string(++package.drawing_parts);
   Relationships drawing_rels;
   std::string text(kXmlDeclaration);
@@ -103,6 +132,30 @@ void write_drawing(const model::Sheet& sheet, const model::Theme& theme, Package
             "<xdr:blipFill><a:blip r:embed=\"" + rel + "\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill>"
             "<xdr:spPr>" + xfrm_xml(image.anchor) + "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
             "</xdr:spPr></xdr:pic><xdr:clientData/></xdr:twoCellAnchor>";
+    ++p;
+  }
+  for (const model::Chart& chart : sheet.charts) {
+    const std::string n = std::to_string(++package.chart_parts);
+    std::string rel;
+    if (is_extended_chart_kind(chart.kind)) {
+      package.add_part("xl/charts/chartEx" + n + ".xml", kChartExType,
+                       write_chartex_part(workbook, sheet_index, chart, package.chart_names));
+      package.add_part("xl/charts/style" + n + ".xml", "application/vnd.ms-office.chartstyle+xml",
+                       write_chart_style_part());
+      package.add_part("xl/charts/colors" + n + ".xml", "application/vnd.ms-office.chartcolorstyle+xml",
+                       write_chart_colors_part());
+      Relationships chart_rels;
+      chart_rels.add_type("http://schemas.microsoft.com/office/2011/relationships/chartStyle", "style" + n + ".xml");
+      chart_rels.add_type("http://schemas.microsoft.com/office/2011/relationships/chartColorStyle", "colors" + n + ".xml");
+      package.add_part("xl/charts/_rels/chartEx" + n + ".xml.rels", std::nullopt, chart_rels.to_xml());
+      rel = drawing_rels.add_type("http://schemas.microsoft.com/office/2014/relationships/chartEx",
+                                  "../charts/chartEx" + n + ".xml");
+    } else {
+      package.add_part("xl/charts/chart" + n + ".xml", kChartType, write_chart_part(workbook, sheet_index, chart));
+      rel = drawing_rels.add_kind("chart", "../charts/chart" + n + ".xml");
+    }
+    text += two_cell_anchor_open(sheet, chart.anchor) + chart_frame(chart, rel, p + 2, n) +
+            "<xdr:clientData/></xdr:twoCellAnchor>";
     ++p;
   }
   for (const model::Shape& shape : sheet.shapes) {

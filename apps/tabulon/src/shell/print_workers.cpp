@@ -1,0 +1,116 @@
+#include "shell/print_workers.hpp"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "shell/log.hpp"
+
+namespace tabulon::shell {
+namespace {
+
+constexpr std::uint32_t kMaxCopies = 999;
+
+// A submitted job's thread and whether it ended by an unexpected failure instead of returning.
+struct SubmitWorker {
+  std::thread thread;
+  std::shared_ptr<std::atomic<bool>> failed;
+};
+
+// The one process-wide list; its lock is held to append one worker or to take them all.
+std::mutex g_workers_mutex;
+std::vector<SubmitWorker> g_workers;
+
+void name_thread(const char* name) {
+  set_log_thread_name(name);
+  pthread_setname_np(pthread_self(), name);
+}
+
+class NoPrinterBackend final : public ui::PrintBackend {
+ public:
+  std::vector<ui::PrinterInfo> printers() override { return {}; }
+  ui::PrintOutcome print(const std::vector<std::uint8_t>&, const ui::PrintJob&) override {
+    return std::unexpected(std::string("no printer is available on this system"));
+  }
+};
+
+}  // namespace
+
+ui::PrintJob print_job_for(const ui::PrintSettings& settings) {
+  ui::PrintJob job;
+  job.title = "Merrow Tessel document";
+  job.printer = settings.printer;
+  job.copies = settings.copies == 0 ? 1 : std::min(settings.copies, kMaxCopies);
+  job.collate = true;
+  job.scaling = ui::PrintScaling::ShrinkToFit;
+  job.grayscale = settings.grayscale;
+  job.duplex = settings.duplex;
+  return job;
+}
+
+std::future<std::vector<ui::PrinterInfo>> spawn_print_discovery(
+    std::shared_ptr<ui::PrintBackend> backend) {
+  std::promise<std::vector<ui::PrinterInfo>> promise;
+  auto future = promise.get_future();
+  try {
+    std::thread([promise = std::move(promise), backend = std::move(backend)]() mutable {
+      name_thread("print-discovery");
+      try {
+        promise.set_value(backend->printers());
+      } catch (...) {
+        // The promise breaks: the interface ends the operation without a list.
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // The promise went with the unstarted work: the future is already broken.
+  }
+  return future;
+}
+
+std::future<ui::PrintOutcome> spawn_print_submit(std::shared_ptr<ui::PrintBackend> backend,
+                                                 std::vector<std::uint8_t> pdf,
+                                                 ui::PrintSettings settings) {
+  std::promise<ui::PrintOutcome> promise;
+  auto future = promise.get_future();
+  auto failed = std::make_shared<std::atomic<bool>>(false);
+  try {
+    std::thread thread([promise = std::move(promise), backend = std::move(backend),
+                        pdf = std::move(pdf), job = print_job_for(settings), failed]() mutable {
+      name_thread("print-submit");
+      try {
+        promise.set_value(backend->print(pdf, job));
+      } catch (...) {
+        failed->store(true);
+      }
+    });
+    std::lock_guard lock(g_workers_mutex);
+    g_workers.push_back(SubmitWorker{std::move(thread), std::move(failed)});
+  } catch (const std::system_error&) {
+    // Not started: nothing to wait for, and the future is already broken.
+  }
+  return future;
+}
+
+void join_print_workers() {
+  std::vector<SubmitWorker> workers;
+  {
+    std::lock_guard lock(g_workers_mutex);
+    workers.swap(g_workers);
+  }
+  for (SubmitWorker& worker : workers) {
+    worker.thread.join();
+    if (worker.failed->load())
+      log(LogLevel::Error, "tabulon::print",
+          "the print worker stopped unexpectedly during shutdown");
+  }
+}
+
+std::shared_ptr<ui::PrintBackend> no_printer_backend() {
+  return std::make_shared<NoPrinterBackend>();
+}
+
+}  // namespace tabulon::shell

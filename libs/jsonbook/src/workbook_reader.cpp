@@ -1,0 +1,375 @@
+// The document entry and the records with readers of their own: the workbook, its sheets,
+// a sheet's cell store (bands of rows of cells, filed straight into the model's store) and
+// the maps a sheet keeps by cell.
+#include <algorithm>
+#include <unordered_set>
+
+#include "tabulon/jsonbook/cell_value.hpp"
+#include "tabulon/jsonbook/data_enums.hpp"
+#include "tabulon/jsonbook/records.hpp"
+#include "tabulon/jsonbook/workbook_json.hpp"
+#include "tabulon/model/formula.hpp"
+#include "tabulon/model/sheet.hpp"
+
+namespace tabulon::jsonbook {
+namespace {
+
+using namespace model;
+constexpr FieldRule O = FieldRule::Optional;
+constexpr FieldRule D = FieldRule::Defaulted;
+
+// ---- Cells -----------------------------------------------------------------------------
+
+struct FormulaRecord {
+  std::string text;
+  std::optional<core::RangeRef> array;
+};
+constexpr FieldSpec kFormulaFields[] = {field<&FormulaRecord::text>(), field<&FormulaRecord::array>(O)};
+const RecordSpec kFormulaSpec{&kFormulaKeys, kFormulaFields};
+
+ReadStatus read_formula(Reader& reader, FormulaPtr& out) {
+  auto is_null = reader.take_null_if_present();
+  if (!is_null) return std::unexpected(std::move(is_null).error());
+  out.reset();
+  if (*is_null) return {};
+  FormulaRecord record;
+  if (auto ok = read_record(reader, kFormulaSpec, &record); !ok) return ok;
+  // Kept as written; the tree is built when the formula is first needed.
+  Formula formula;
+  formula.text = std::move(record.text);
+  formula.array = record.array;
+  out = share(std::move(formula));
+  return {};
+}
+
+constexpr FieldSpec kCellFields[] = {field<&Cell::value>(), field_with<&Cell::formula, read_formula>(O),
+                                     field<&Cell::style>()};
+const RecordSpec kCellSpec{&kCellKeys, kCellFields};
+
+struct PlacedEntry {
+  std::uint32_t row;
+  std::uint32_t col;
+  Cell cell;
+};
+
+// The cells of one band as read, in the order written.
+struct BandRows {
+  std::uint32_t band = 0;
+  std::vector<PlacedEntry>* cells = nullptr;
+};
+
+ReadStatus open_map(Reader& reader) {
+  const int c = reader.peek_ws();
+  if (c == -1) return std::unexpected(reader.error("EOF while parsing a value"));
+  if (c != '{') return std::unexpected(reader.invalid_type("a map"));
+  if (auto ok = reader.enter(); !ok) return ok;
+  reader.take();
+  return {};
+}
+
+void close_map(Reader& reader) {
+  reader.take();
+  reader.leave();
+}
+
+ReadStatus read_row_cells(Reader& reader, std::uint32_t row, std::vector<PlacedEntry>& cells) {
+  if (auto ok = open_map(reader); !ok) return ok;
+  const std::size_t row_start = cells.size();
+  bool first = true;
+  while (true) {
+    auto key = reader.read_numeric_key(first);
+    if (!key) return std::unexpected(std::move(key).error());
+    if (!*key) break;
+    const std::uint32_t col = **key;
+    if (col > core::kLastCol) {
+      return std::unexpected(reader.error("column " + std::to_string(col) + " is past the last column of a sheet (" +
+                                          std::to_string(core::kLastCol) + ")"));
+    }
+    if (auto ok = reader.take_colon(); !ok) return ok;
+    Cell cell;
+    if (auto ok = read_record(reader, kCellSpec, &cell); !ok) return ok;
+    // A column given twice in one row keeps its later cell; columns in order can't repeat.
+    const bool in_order = cells.size() == row_start || cells.back().col < col;
+    auto same = in_order ? cells.end()
+                         : std::find_if(cells.begin() + static_cast<std::ptrdiff_t>(row_start), cells.end(),
+                                        [&](const PlacedEntry& e) { return e.col == col; });
+    if (same != cells.end()) {
+      same->cell = std::move(cell);
+    } else {
+      cells.push_back({row, col, std::move(cell)});
+    }
+  }
+  close_map(reader);
+  return {};
+}
+
+ReadStatus read_band_rows(Reader& reader, BandRows& out) {
+  if (auto ok = open_map(reader); !ok) return ok;
+  std::vector<PlacedEntry>& cells = *out.cells;
+  RowMask seen = 0;
+  bool first = true;
+  while (true) {
+    auto key = reader.read_numeric_key(first);
+    if (!key) return std::unexpected(std::move(key).error());
+    if (!*key) break;
+    const std::uint32_t row = **key;
+    // The store finds a row in band row / 64: a row filed elsewhere could never be found.
+    if (row / kBandRows != out.band) {
+      const std::uint64_t lo = std::uint64_t{out.band} * kBandRows;
+      return std::unexpected(reader.error("row " + std::to_string(row) + " is filed in band " +
+                                          std::to_string(out.band) + ", which holds rows " + std::to_string(lo) +
+                                          " to " + std::to_string(lo + kBandRows - 1)));
+    }
+    const RowMask bit = RowMask{1} << (row % kBandRows);
+    if ((seen & bit) != 0) {
+      // A row given twice keeps its later cells only, as any map keeps its later value.
+      std::erase_if(cells, [&](const PlacedEntry& e) { return e.row == row; });
+    }
+    seen |= bit;
+    if (auto ok = reader.take_colon(); !ok) return ok;
+    if (auto ok = read_row_cells(reader, row, cells); !ok) return ok;
+  }
+  close_map(reader);
+  return {};
+}
+
+
+struct BandRecord {
+  BandRows rows;
+};
+ReadStatus read_band_rows_field(Reader& reader, BandRows& rows) { return read_band_rows(reader, rows); }
+constexpr FieldSpec kBandRecordFields[] = {field_with<&BandRecord::rows, read_band_rows_field>()};
+const RecordSpec kBandSpec{&kBandKeys, kBandRecordFields};
+
+// The store's `bands`, filed into the model's store band by band.
+struct Bands {
+  CellStore* store = nullptr;
+};
+
+ReadStatus read_bands(Reader& reader, Bands& out) {
+  if (auto ok = open_map(reader); !ok) return ok;
+  std::unordered_set<std::uint32_t> seen;
+  std::vector<PlacedEntry> cells;
+  bool first = true;
+  while (true) {
+    auto key = reader.read_numeric_key(first);
+    if (!key) return std::unexpected(std::move(key).error());
+    if (!*key) break;
+    const std::uint32_t band = **key;
+    if (band > core::kLastRow / kBandRows) {
+      return std::unexpected(reader.error("band " + std::to_string(band) + " is past the last row of a sheet"));
+    }
+    // A band given twice would lose the cells of the first without a word: refuse the file.
+    if (!seen.insert(band).second) {
+      return std::unexpected(reader.error("band " + std::to_string(band) +
+                                          " is given twice in `bands`; the cells of one would be lost"));
+    }
+    if (auto ok = reader.take_colon(); !ok) return ok;
+    cells.clear();
+    BandRecord record{BandRows{band, &cells}};
+    if (auto ok = read_record(reader, kBandSpec, &record); !ok) return ok;
+    const auto row_major = [](const PlacedEntry& a, const PlacedEntry& b) {
+      return a.row != b.row ? a.row < b.row : a.col < b.col;
+    };
+    if (!std::is_sorted(cells.begin(), cells.end(), row_major)) std::sort(cells.begin(), cells.end(), row_major);
+    for (PlacedEntry& entry : cells) out.store->append(entry.row, entry.col, std::move(entry.cell));
+  }
+  close_map(reader);
+  return {};
+}
+
+struct StoreRecord {
+  Bands bands;
+  Usize len;  // the store counts its cells itself
+};
+constexpr FieldSpec kStoreFields[] = {field_with<&StoreRecord::bands, read_bands>(), field<&StoreRecord::len>()};
+const RecordSpec kStoreSpec{&kCellStoreKeys, kStoreFields};
+
+ReadStatus read_cell_store(Reader& reader, CellStore& out) {
+  out = CellStore();
+  StoreRecord record{Bands{&out}, {}};
+  return read_record(reader, kStoreSpec, &record);
+}
+
+// ---- Maps by cell --------------------------------------------------------------------------
+
+// "B7", "$b$07": one to three letters up to XFD, then one to seven digits from 1 to 1048576.
+std::optional<core::CellRef> parse_cell_key(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && text[i] == '$') ++i;
+  std::uint32_t col = 0;
+  std::size_t letters = 0;
+  while (i < text.size() && letters < 4) {
+    const char c = text[i];
+    const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    if (upper < 'A' || upper > 'Z') break;
+    col = col * 26 + static_cast<std::uint32_t>(upper - 'A' + 1);
+    ++letters;
+    ++i;
+  }
+  if (letters == 0 || letters > 3 || col - 1 > core::kLastCol) return std::nullopt;
+  if (i < text.size() && text[i] == '$') ++i;
+  std::uint32_t row = 0;
+  std::size_t digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 8) {
+    row = row * 10 + static_cast<std::uint32_t>(text[i] - '0');
+    ++digits;
+    ++i;
+  }
+  if (digits == 0 || digits > 7 || i != text.size() || row == 0 || row > core::kMaxRows) return std::nullopt;
+  return core::CellRef{row - 1, col - 1};
+}
+
+template <class T>
+ReadStatus read_cell_text_map(Reader& reader, std::map<core::CellRef, T>& out) {
+  if (auto ok = open_map(reader); !ok) return ok;
+  std::map<std::string, T> by_text;  // a key given twice keeps its later value
+  bool first = true;
+  while (true) {
+    auto more = reader.has_next_key(first);
+    if (!more) return std::unexpected(std::move(more).error());
+    if (!*more) break;
+    auto key = reader.take_string();
+    if (!key) return std::unexpected(std::move(key).error());
+    std::string text(*key);
+    if (auto ok = reader.take_colon(); !ok) return ok;
+    T value{};
+    if (auto ok = Codec<T>::read(reader, value); !ok) return ok;
+    by_text.insert_or_assign(std::move(text), std::move(value));
+  }
+  close_map(reader);
+  out.clear();
+  // In byte order of the texts, so of two texts naming one cell the later-sorting wins.
+  for (auto& [text, value] : by_text) {
+    const auto cell = parse_cell_key(text);
+    if (!cell) return std::unexpected(reader.error("invalid cell reference `" + text + "`"));
+    out.insert_or_assign(*cell, std::move(value));
+  }
+  return {};
+}
+
+using PictureMap = std::map<core::CellRef, std::shared_ptr<const CellPicture>>;
+
+ReadStatus read_cell_pictures(Reader& reader, PictureMap& out) {
+  std::vector<std::pair<core::CellRef, CellPicture>> pairs;
+  if (auto ok = Codec<decltype(pairs)>::read(reader, pairs); !ok) return ok;
+  out.clear();
+  // In list order: of two pairs for one cell the later stays.
+  for (auto& [cell, picture] : pairs) {
+    out.insert_or_assign(cell, std::make_shared<const CellPicture>(std::move(picture)));
+  }
+  return {};
+}
+
+// ---- Sheet ---------------------------------------------------------------------------------
+
+ReadStatus read_comments(Reader& reader, std::map<core::CellRef, Comment>& out) { return read_cell_text_map(reader, out); }
+ReadStatus read_hyperlinks(Reader& reader, std::map<core::CellRef, Hyperlink>& out) {
+  return read_cell_text_map(reader, out);
+}
+
+constexpr FieldSpec kSheetFields[] = {
+    field<&Sheet::name>(),
+    field_with<&Sheet::cells, read_cell_store>(),
+    field_with<&Sheet::cell_pictures, read_cell_pictures>(D),
+    field<&Sheet::cols>(),
+    field<&Sheet::rows>(),
+    field<&Sheet::default_col_width>(),
+    field<&Sheet::default_row_height>(),
+    field<&Sheet::merges>(),
+    field<&Sheet::freeze>(O),
+    field<&Sheet::tab_color>(O),
+    field<&Sheet::visibility>(),
+    field<&Sheet::show_gridlines>(),
+    field<&Sheet::show_headings>(),
+    field<&Sheet::show_formulas>(),
+    field<&Sheet::show_zeros>(),
+    field<&Sheet::right_to_left>(),
+    field<&Sheet::zoom>(),
+    field<&Sheet::cond_formats>(),
+    field<&Sheet::validations>(),
+    field<&Sheet::tables>(),
+    field<&Sheet::autofilter>(O),
+    field_with<&Sheet::comments, read_comments>(),
+    field_with<&Sheet::hyperlinks, read_hyperlinks>(),
+    field<&Sheet::charts>(),
+    field<&Sheet::images>(),
+    field<&Sheet::shapes>(),
+    field<&Sheet::sparklines>(),
+    field<&Sheet::slicers>(D),
+    field<&Sheet::pivots>(D),
+    field<&Sheet::protection>(O),
+    field<&Sheet::edit_ranges>(D),
+    field<&Sheet::print>(),
+    field<&Sheet::view_active>(),
+    field<&Sheet::view_top_left>(),
+    field<&Sheet::view>(D)};
+const RecordSpec kSheetSpec{&kSheetKeys, kSheetFields};
+
+// ---- Workbook ------------------------------------------------------------------------------
+
+struct StyleTableRecord {
+  std::vector<Style> styles;
+};
+constexpr FieldSpec kStyleTableFields[] = {field<&StyleTableRecord::styles>()};
+const RecordSpec kStyleTableSpec{&kStyleTableKeys, kStyleTableFields};
+
+ReadStatus read_style_table(Reader& reader, StyleTable& out) {
+  StyleTableRecord record;
+  if (auto ok = read_record(reader, kStyleTableSpec, &record); !ok) return ok;
+  out = StyleTable::from_styles(std::move(record.styles));
+  return {};
+}
+
+ReadStatus read_date_system(Reader& reader, core::DateSystem& out) {
+  static constexpr std::string_view kNames[] = {"D1900", "D1904"};
+  static const EnumSpec kSpec{kNames, {}};
+  auto index = read_unit_variant(reader, kSpec);
+  if (!index) return std::unexpected(std::move(index).error());
+  out = static_cast<core::DateSystem>(*index);
+  return {};
+}
+
+ReadStatus read_usize(Reader& reader, std::size_t& out) {
+  Usize count;
+  if (auto ok = Codec<Usize>::read(reader, count); !ok) return ok;
+  out = static_cast<std::size_t>(count.value);
+  return {};
+}
+
+constexpr FieldSpec kWorkbookFields[] = {
+    field<&Workbook::sheets>(),
+    field<&Workbook::names>(),
+    field_with<&Workbook::styles, read_style_table>(),
+    field<&Workbook::theme>(),
+    field_with<&Workbook::date_system, read_date_system>(),
+    field<&Workbook::calc>(),
+    field_with<&Workbook::active_sheet, read_usize>(),
+    field<&Workbook::props>(),
+    field<&Workbook::protected_structure>(),
+    field<&Workbook::structure_password>(D),
+    field<&Workbook::custom_lists>(),
+    field<&Workbook::cell_styles>(),
+    field_with<&Workbook::vba_project, read_optional_base64>(D),
+    field<&Workbook::csv_delimiter>(D)};
+const RecordSpec kWorkbookSpec{&kWorkbookKeys, kWorkbookFields};
+
+}  // namespace
+
+// Each sheet is held shared from the start, so that snapshots share it until an edit.
+ReadStatus Codec<CowPtr<Sheet>>::read(Reader& reader, CowPtr<Sheet>& out) {
+  Sheet sheet;
+  if (auto ok = read_record(reader, kSheetSpec, &sheet); !ok) return ok;
+  out = CowPtr<Sheet>(std::move(sheet));
+  return {};
+}
+
+ReadResult<Workbook> parse_workbook_json(std::string_view bytes) {
+  Reader reader(bytes);
+  Workbook workbook;
+  if (auto ok = read_record(reader, kWorkbookSpec, &workbook); !ok) return std::unexpected(std::move(ok).error());
+  if (auto ok = reader.finish(); !ok) return std::unexpected(std::move(ok).error());
+  return workbook;
+}
+
+}  // namespace tabulon::jsonbook

@@ -1,0 +1,46 @@
+// What the MCP server drives: one backend, either an engine in this process (headless) or a
+// running desktop program reached over its control channel (connected).
+//
+//   std::unique_ptr<Backend> backend = std::make_unique<HeadlessBackend>(std::move(engine));
+//   auto answer = backend->call("engine.execute", {{"command", "cell.get"}, {"params", {{"cell",
+//   "A1"}}}}); if (!answer) report(answer.error());   // one line of error text
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "tabulon/engine/json.hpp"
+
+namespace tabulon::mcp {
+
+using engine::JsonValue;
+
+/// A backend call's answer: a JSON value, or one line of error text.
+using CallResult = std::expected<JsonValue, std::string>;
+
+/// The one door through which tools, resources and the server's self-description reach an
+/// engine. Called from one thread, one call at a time.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  /// Runs a method ("engine.execute", "engine.commands", "document.inspect", "sheet.read",
+  /// "ui.screenshot", ...) with its params.
+  [[nodiscard]] virtual CallResult call(std::string_view method, JsonValue params) = 0;
+  /// Whether a program window exists behind the backend.
+  [[nodiscard]] virtual bool has_ui() const = 0;
+  /// One line naming the backend, for the start-up line and the initialize instructions.
+  [[nodiscard]] virtual std::string describe() const = 0;
+};
+
+/// The control address a `--connect` or `send` argument names: a port number (decimal digits
+/// with an optional "+", at most 65535) becomes "127.0.0.1:" and the text as given; any other
+/// text is the address unchanged.
+[[nodiscard]] std::string control_address(std::string_view text);
+
+/// The control channel speaks clear text, so it is reached on this machine only: nothing when
+/// the address's host ("host:port", "[v6]:port" or a bare host) is a loopback address
+/// (127.0.0.0/8, ::1, "localhost"), else the error text that says so.
+[[nodiscard]] std::expected<void, std::string> check_loopback_address(std::string_view address);
+
+}  // namespace tabulon::mcp

@@ -1,0 +1,45 @@
+// The backend that drives an engine of its own, in this process, with no window. It answers
+// the methods of the control channel that the MCP server sends in the same shapes as the
+// desktop program does.
+//
+//   Engine engine;
+//   engine.new_workbook();
+//   HeadlessBackend backend(std::move(engine));
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tabulon/engine/engine.hpp"
+#include "tabulon/mcp/backend.hpp"
+
+namespace tabulon::mcp {
+
+/// The refusal of methods that need a window, after "{method}: ".
+inline constexpr std::string_view kNoUiText =
+    "no UI in headless mode: start the app with `tabulon --control 7979` and run the MCP server "
+    "with "
+    "`tabulon-cli mcp --connect 7979`";
+
+class HeadlessBackend final : public Backend {
+ public:
+  explicit HeadlessBackend(engine::Engine engine) : engine_(std::move(engine)) {}
+
+  /// "engine.commands", "engine.execute", "engine.journal", "ping"; "ui.*" and
+  /// "app.screenshot*" refused; any registered command id runs with the params.
+  [[nodiscard]] CallResult call(std::string_view method, JsonValue params) override;
+  [[nodiscard]] bool has_ui() const override { return false; }
+  [[nodiscard]] std::string describe() const override {
+    return "headless (in-process engine, no window)";
+  }
+
+  /// Runs a command without an interface; a failure is the engine's error text.
+  [[nodiscard]] CallResult execute(std::string_view command, JsonValue params);
+
+  [[nodiscard]] engine::Engine& engine() noexcept { return engine_; }
+
+ private:
+  engine::Engine engine_;
+};
+
+}  // namespace tabulon::mcp

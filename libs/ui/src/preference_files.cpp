@@ -1,0 +1,364 @@
+#include "tabulon/ui/preference_files.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "tabulon/jsonbook/json_value.hpp"
+#include "tabulon/jsonbook/record.hpp"
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using jsonbook::FieldRule;
+using jsonbook::FieldSpec;
+using jsonbook::Reader;
+using jsonbook::ReadStatus;
+
+// ---- Writing -------------------------------------------------------------------------------
+
+// The text of a JSON string: quote, backslash and control characters escaped, the rest as is.
+void append_json_string(std::string& out, std::string_view text) {
+  out += engine::JsonValue(std::string(text))
+             .dump(-1, ' ', false, engine::JsonValue::error_handler_t::replace);
+}
+
+// The shortest text that reads back as the same 32-bit float, whole numbers with ".0" (11.0)
+// and exponents without "+" or leading zeros (1e20, 1.5e-7); null when not finite.
+std::string float_text(float value) {
+  if (!std::isfinite(value)) return "null";
+  std::array<char, 32> buffer{};
+  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+  std::string text(buffer.data(), end);
+  const auto e = text.find('e');
+  if (e == std::string::npos) {
+    if (text.find('.') == std::string::npos) text += ".0";
+    return text;
+  }
+  std::string exponent = text.substr(e + 1);
+  const bool negative = !exponent.empty() && exponent[0] == '-';
+  exponent.erase(0, exponent.find_first_not_of("+-0"));
+  return text.substr(0, e + 1) + (negative ? "-" : "") + (exponent.empty() ? "0" : exponent);
+}
+
+// One record's indented text: "{", one member per line indented by two spaces, "}".
+class MemberWriter {
+ public:
+  explicit MemberWriter(std::string& out) : out_(out) { out_ += '{'; }
+  void finish() { out_ += "\n}"; }
+
+  void raw(std::string_view key, std::string_view value) {
+    start(key);
+    out_ += value;
+  }
+  void boolean(std::string_view key, bool value) { raw(key, value ? "true" : "false"); }
+  void text(std::string_view key, std::string_view value) {
+    start(key);
+    append_json_string(out_, value);
+  }
+  void list(std::string_view key, const std::vector<std::string>& items) {
+    start(key);
+    if (items.empty()) {
+      out_ += "[]";
+      return;
+    }
+    out_ += '[';
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      out_ += i == 0 ? "\n    " : ",\n    ";
+      append_json_string(out_, items[i]);
+    }
+    out_ += "\n  ]";
+  }
+
+ private:
+  void start(std::string_view key) {
+    out_ += first_ ? "\n  " : ",\n  ";
+    first_ = false;
+    append_json_string(out_, key);
+    out_ += ": ";
+  }
+  std::string& out_;
+  bool first_ = true;
+};
+
+// ---- The two records, each described once: key, reader, writer ------------------------------
+
+template <class Record>
+struct Member {
+  std::string_view key;
+  FieldSpec read;
+  void (*write)(const Record&, std::string_view key, MemberWriter&);
+};
+
+ReadStatus read_scale_member(Reader& reader, std::uint16_t& out) {
+  engine::JsonValue value;
+  if (auto ok = jsonbook::read_value(reader, value); !ok) return ok;
+  out = read_interface_scale(value);
+  return {};
+}
+
+ReadStatus read_language_member(Reader& reader, Language& out) {
+  engine::JsonValue value;
+  if (auto ok = jsonbook::read_value(reader, value); !ok) return ok;
+  out = read_language(value);
+  return {};
+}
+
+template <auto M>
+constexpr FieldSpec kept() {
+  return jsonbook::field<M>(FieldRule::Defaulted);
+}
+
+const Member<UiState> kUiMembers[] = {
+    {"dark", kept<&UiState::dark>(),
+     [](const UiState& s, auto k, MemberWriter& w) { w.boolean(k, s.dark); }},
+    {"systemTheme", kept<&UiState::system_theme>(),
+     [](const UiState& s, auto k, MemberWriter& w) { w.boolean(k, s.system_theme); }},
+    {"ribbonTab", kept<&UiState::ribbon_tab>(),
+     [](const UiState& s, auto k, MemberWriter& w) { w.text(k, s.ribbon_tab); }},
+    {"ribbonCollapsed", kept<&UiState::ribbon_collapsed>(),
+     [](const UiState& s, auto k, MemberWriter& w) { w.boolean(k, s.ribbon_collapsed); }},
+    {"formulaBarExpanded", kept<&UiState::formula_bar_expanded>(),
+     [](const UiState& s, auto k, MemberWriter& w) { w.boolean(k, s.formula_bar_expanded); }},
+    {"statusBar", kept<&UiState::status_bar>(),
+     [](const UiState& s, auto k, MemberWriter& w) { w.boolean(k, s.status_bar); }},
+    {"animations", kept<&UiState::animations>(),
+     [](const UiState& s, auto k, MemberWriter& w) { w.boolean(k, s.animations); }},
+    {"autocomplete", kept<&UiState::autocomplete>(),
+     [](const UiState& s, auto k, MemberWriter& w) { w.boolean(k, s.autocomplete); }},
+    {"recent", kept<&UiState::recent>(),
+     [](const UiState& s, auto k, MemberWriter& w) { w.list(k, s.recent); }},
+    {"language",
+     jsonbook::field_with<&UiState::language, read_language_member>(FieldRule::Defaulted),
+     [](const UiState& s, auto k, MemberWriter& w) { w.text(k, language_code(s.language)); }},
+    {"interfaceScale",
+     jsonbook::field_with<&UiState::interface_scale, read_scale_member>(FieldRule::Defaulted),
+     [](const UiState& s, auto k, MemberWriter& w) {
+       w.raw(k, std::to_string(s.interface_scale));
+     }},
+};
+
+using engine::Prefs;
+const Member<Prefs> kPrefsMembers[] = {
+    {"enterDirection", kept<&Prefs::enter_direction>(),
+     [](const Prefs& p, auto k, MemberWriter& w) { w.text(k, p.enter_direction); }},
+    {"autocomplete", kept<&Prefs::autocomplete>(),
+     [](const Prefs& p, auto k, MemberWriter& w) { w.boolean(k, p.autocomplete); }},
+    {"userName", kept<&Prefs::user_name>(),
+     [](const Prefs& p, auto k, MemberWriter& w) { w.text(k, p.user_name); }},
+    {"defaultFont", kept<&Prefs::default_font>(),
+     [](const Prefs& p, auto k, MemberWriter& w) { w.text(k, p.default_font); }},
+    {"defaultFontSize", kept<&Prefs::default_font_size>(),
+     [](const Prefs& p, auto k, MemberWriter& w) { w.raw(k, float_text(p.default_font_size)); }},
+    {"sheetsInNewWorkbook", kept<&Prefs::sheets_in_new_workbook>(),
+     [](const Prefs& p, auto k, MemberWriter& w) {
+       w.raw(k, std::to_string(p.sheets_in_new_workbook));
+     }},
+    {"r1c1", kept<&Prefs::r1c1>(),
+     [](const Prefs& p, auto k, MemberWriter& w) { w.boolean(k, p.r1c1); }},
+    {"userDictionary", kept<&Prefs::user_dictionary>(),
+     [](const Prefs& p, auto k, MemberWriter& w) { w.list(k, p.user_dictionary); }},
+    {"formulaBar", kept<&Prefs::formula_bar>(),
+     [](const Prefs& p, auto k, MemberWriter& w) { w.boolean(k, p.formula_bar); }},
+};
+
+// The reader's record table made from the members' keys and readers.
+template <class Record, std::size_t N>
+class MemberTable {
+ public:
+  MemberTable(std::string_view name, const Member<Record> (&members)[N])
+      : table_(name, (fill(members), named_)) {}
+  [[nodiscard]] const jsonbook::RecordSpec& spec() const { return table_.spec(); }
+
+ private:
+  void fill(const Member<Record> (&members)[N]) {
+    for (std::size_t i = 0; i < N; ++i)
+      named_[i] = jsonbook::NamedField{members[i].key, members[i].read};
+  }
+  jsonbook::NamedField named_[N];
+  jsonbook::RecordTable<N> table_;
+};
+
+// Whether no array or object nests deeper than `max_depth`, the outermost counted. The record
+// reader skips unknown members without counting their depth, so this looks at the text first.
+bool nests_within(std::string_view text, int max_depth) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_depth) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+template <class Record, std::size_t N>
+std::optional<Record> read_record_text(std::string_view bytes,
+                                       const MemberTable<Record, N>& table) {
+  if (!nests_within(bytes, Reader::kNestingBudget)) return std::nullopt;
+  Reader reader(bytes);
+  Record record;
+  if (!jsonbook::read_record(reader, table.spec(), &record)) return std::nullopt;
+  if (!reader.finish()) return std::nullopt;
+  return record;
+}
+
+template <class Record, std::size_t N>
+void write_record(const Record& record, const Member<Record> (&members)[N], std::string& out) {
+  MemberWriter writer(out);
+  for (const Member<Record>& member : members) member.write(record, member.key, writer);
+  writer.finish();
+}
+
+const MemberTable<UiState, std::size(kUiMembers)>& ui_table() {
+  static const MemberTable<UiState, std::size(kUiMembers)> table("UiState", kUiMembers);
+  return table;
+}
+const MemberTable<Prefs, std::size(kPrefsMembers)>& prefs_table() {
+  static const MemberTable<Prefs, std::size(kPrefsMembers)> table("Prefs", kPrefsMembers);
+  return table;
+}
+
+std::optional<std::string> read_whole_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), size)) return std::nullopt;
+  return bytes;
+}
+
+// The language named by the text read as a plain JSON document, if any.
+std::optional<Language> language_member(std::string_view bytes) {
+  auto json = engine::parse_json_bounded(bytes, Reader::kNestingBudget);
+  if (!json || !json->is_object()) return std::nullopt;
+  const auto it = json->find("language");
+  if (it == json->end() || !it->is_string()) return std::nullopt;
+  return language_from_code(it->get_ref<const std::string&>());
+}
+
+// Temporary files "{.name}.{pid}.tmp" left beside `path` by runs that died while writing.
+void remove_stale_temporaries(const fs::path& path) {
+  const std::string prefix = "." + path.filename().string() + ".";
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(path.parent_path(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix) || !name.ends_with(".tmp")) continue;
+    const std::string_view digits =
+        std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - 4);
+    pid_t pid = 0;
+    const auto [end, parsed] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (parsed != std::errc() || end != digits.data() + digits.size() || pid <= 0 ||
+        pid == ::getpid())
+      continue;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) fs::remove(entry.path(), error);
+  }
+}
+
+}  // namespace
+
+std::uint16_t read_interface_scale(const engine::JsonValue& value) {
+  if (!value.is_number()) return 100;
+  const double x = value.get<double>();
+  const double rounded = std::floor(x + 0.5);  // a half goes up
+  return static_cast<std::uint16_t>(rounded < 75.0 ? 75.0 : rounded > 200.0 ? 200.0 : rounded);
+}
+
+Language read_language(const engine::JsonValue& value) {
+  if (!value.is_string()) return Language::English;
+  return language_from_code(value.get_ref<const std::string&>()).value_or(Language::English);
+}
+
+engine::JsonValue language_to_json(Language language) {
+  return std::string(language_code(language));
+}
+
+std::optional<UiState> UiState::deserialize_json(std::string_view bytes) {
+  return read_record_text(bytes, ui_table());
+}
+
+void UiState::write_json(std::string& out) const { write_record(*this, kUiMembers, out); }
+
+engine::JsonValue UiState::to_json() const {
+  std::string text;
+  write_json(text);
+  return engine::JsonValue::parse(text);
+}
+
+std::optional<engine::Prefs> deserialize_prefs_json(std::string_view bytes) {
+  return read_record_text(bytes, prefs_table());
+}
+
+void write_prefs_json(const engine::Prefs& prefs, std::string& out) {
+  write_record(prefs, kPrefsMembers, out);
+}
+
+core::Status write_file_replacing(const fs::path& path, std::string_view bytes) {
+  remove_stale_temporaries(path);
+  const fs::path temp = path.parent_path() / ("." + path.filename().string() + "." +
+                                              std::to_string(::getpid()) + ".tmp");
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return core::fail(core::ErrorCode::Io, "cannot create " + temp.string());
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return core::fail(core::ErrorCode::Io, "cannot write " + path.string());
+  }
+  return {};
+}
+
+void load_preference_files(App& app, const fs::path& folder, Language system_language) {
+  if (auto bytes = read_whole_file(folder / kUiStateFile)) {
+    if (auto state = UiState::deserialize_json(*bytes)) {
+      app.ui = std::move(*state);
+      app.ui.language = language_member(*bytes).value_or(system_language);
+    }
+  }
+  if (auto bytes = read_whole_file(folder / kPrefsFile)) {
+    if (auto prefs = deserialize_prefs_json(*bytes)) app.engine.prefs = std::move(*prefs);
+  }
+}
+
+void save_preference_files(const App& app, const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  std::string ui_text;
+  app.ui.write_json(ui_text);
+  (void)write_file_replacing(folder / kUiStateFile,
+                             ui_text);  // ignored: the next start keeps its defaults
+  std::string prefs_text;
+  write_prefs_json(app.engine.prefs, prefs_text);
+  (void)write_file_replacing(folder / kPrefsFile, prefs_text);
+}
+
+}  // namespace tabulon::ui

@@ -1,0 +1,302 @@
+// The command router: interface-level ids handled here, every other id run by the engine.
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
+#include "tabulon/core/ascii.hpp"
+#include "tabulon/core/unicode.hpp"
+#include "tabulon/model/base64.hpp"
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+using Outcome = std::expected<JsonValue, std::string>;
+
+// Ids that change what the user works on as a whole: an open text-box edit is stored first.
+constexpr std::array<std::string_view, 16> kCommitTextBoxFirst = {
+    "edit.undo",      "edit.redo",       "sheet.next",       "sheet.previous",
+    "sheet.move",     "sheet.hide",      "sheet.unhide",     "sheet.activate",
+    "object.move",    "object.delete",   "home.insertSheet", "home.deleteSheet",
+    "view.newWindow", "window.activate", "view.hideWindow",  "view.unhideWindow"};
+
+bool commits_text_box_first(std::string_view id) {
+  return id.starts_with("file.") ||
+         std::find(kCommitTextBoxFirst.begin(), kCommitTextBoxFirst.end(), id) !=
+             kCommitTextBoxFirst.end();
+}
+
+// A member of an object of the wanted JSON type; anything else counts as absent.
+const JsonValue* member(const JsonValue& params, std::string_view key) {
+  if (!params.is_object()) return nullptr;
+  const auto it = params.find(key);
+  return it == params.end() ? nullptr : &*it;
+}
+std::optional<bool> bool_member(const JsonValue& params, std::string_view key) {
+  const JsonValue* value = member(params, key);
+  if (!value || !value->is_boolean()) return std::nullopt;
+  return value->get<bool>();
+}
+std::optional<std::string> text_member(const JsonValue& params, std::string_view key) {
+  const JsonValue* value = member(params, key);
+  if (!value || !value->is_string()) return std::nullopt;
+  return value->get<std::string>();
+}
+
+// The text as a JSON string: in quotes, with quotes, backslashes and control characters escaped.
+std::string quoted(const std::string& text) {
+  return JsonValue(text).dump(-1, ' ', false, JsonValue::error_handler_t::replace);
+}
+
+std::string page_error(const std::string& given) {
+  return "unknown File page " + quoted(given) +
+         " (use home, new, open, info, saveAs, print, export, options or close)";
+}
+std::string language_error(const std::string& given) {
+  return "unknown language " + quoted(given) +
+         " (use \"en\", \"es\", \"zh\", \"ja\", \"ko\", \"ru\", \"pt\" or \"cs\")";
+}
+constexpr std::string_view kScaleError = "missing `percent` (75\u2013200, or \"auto\")";
+constexpr std::string_view kThemeError = "theme mode must be system, light, or dark";
+
+JsonValue page_result(const App& app) {
+  if (!app.backstage) return JsonValue{{"page", nullptr}};
+  return JsonValue{{"page", std::string(backstage_page_name(app.backstage->page))}};
+}
+
+JsonValue language_result(Language language) {
+  return JsonValue{{"language", std::string(language_code(language))}};
+}
+
+// ---- The interface-level commands, one row each ---------------------------------------------
+
+using Handler = Outcome (*)(App&, const JsonValue&);
+
+Outcome ui_dialog(App& app, const JsonValue& params) {
+  app.open_dialog(text_member(params, "name").value_or(""), params);
+  if (!app.dialog) return JsonValue{{"dialog", nullptr}};
+  return JsonValue{{"dialog", app.dialog->name}};
+}
+
+Outcome ui_notice(App& app, const JsonValue&) {
+  if (!app.notice) return JsonValue();
+  return JsonValue{{"text", app.notice->text},
+                   {"kind", app.notice->kind == 0 ? "info" : "warning"},
+                   {"action", app.notice->action ? JsonValue(*app.notice->action) : JsonValue()}};
+}
+
+Outcome ui_notice_dismiss(App& app, const JsonValue&) {
+  app.notice.reset();
+  return JsonValue();
+}
+
+Outcome ui_message_dismiss(App& app, const JsonValue&) {
+  app.message_box.reset();
+  return JsonValue();
+}
+
+Outcome ui_ribbon_tab(App& app, const JsonValue& params) {
+  app.ui.ribbon_tab = text_member(params, "tab").value_or("Home");
+  return JsonValue();
+}
+
+Outcome ui_backstage(App& app, const JsonValue& params) {
+  const std::optional<std::string> given = text_member(params, "page");
+  if (!given) {
+    app.open_backstage(BackstagePage::Home);
+    return page_result(app);
+  }
+  const std::string_view name = core::trim_white_space(*given);
+  if (name.empty() || name == "close" || name == "none") {
+    app.backstage.reset();
+    return page_result(app);
+  }
+  const std::optional<BackstagePage> page = parse_backstage_page(name);
+  if (!page) return std::unexpected(page_error(*given));
+  app.open_backstage(*page);
+  return page_result(app);
+}
+
+Outcome view_dark_mode(App& app, const JsonValue& params) {
+  const bool dark_now = app.ui.system_theme ? app.effective_dark : app.ui.dark;
+  app.ui.dark = bool_member(params, "on").value_or(!dark_now);
+  app.ui.system_theme = false;
+  return JsonValue{{"on", app.ui.dark}};
+}
+
+Outcome view_theme(App& app, const JsonValue& params) {
+  const std::optional<std::string> mode = text_member(params, "mode");
+  if (mode == "dark" || mode == "light") {
+    app.ui.dark = mode == "dark";
+    app.ui.system_theme = false;
+  } else if (mode == "system") {
+    app.ui.system_theme = true;
+  } else {
+    return std::unexpected(std::string(kThemeError));
+  }
+  return JsonValue{{"mode", app.ui.system_theme ? "system" : app.ui.dark ? "dark" : "light"}};
+}
+
+Outcome view_animations(App& app, const JsonValue& params) {
+  app.ui.animations = bool_member(params, "on").value_or(!app.ui.animations);
+  return JsonValue{{"on", app.ui.animations}};
+}
+
+Outcome view_collapse_ribbon(App& app, const JsonValue&) {
+  app.ui.ribbon_collapsed = !app.ui.ribbon_collapsed;
+  return JsonValue();
+}
+
+Outcome view_interface_scale(App& app, const JsonValue& params) {
+  const JsonValue* percent = member(params, "percent");
+  std::optional<std::uint16_t> scale;
+  if (percent && percent->is_number())
+    scale = scale_from_number(percent->get<double>());
+  else if (percent && percent->is_string() &&
+           core::eq_ignore_ascii_case(percent->get_ref<const std::string&>(), "auto"))
+    scale = 100;
+  if (!scale) return std::unexpected(std::string(kScaleError));
+  app.ui.interface_scale = *scale;
+  return JsonValue{{"percent", *scale}};
+}
+
+Outcome options_auto_complete(App& app, const JsonValue& params) {
+  app.ui.autocomplete = bool_member(params, "on").value_or(!app.ui.autocomplete);
+  return JsonValue{{"on", app.ui.autocomplete}};
+}
+
+Outcome app_language_set(App& app, const JsonValue& params) {
+  const std::string code = text_member(params, "language")
+                               .or_else([&] { return text_member(params, "code"); })
+                               .value_or("");
+  const std::optional<Language> language = language_from_code(code);
+  if (!language) return std::unexpected(language_error(code));
+  app.ui.language = *language;
+  return language_result(*language);
+}
+
+Outcome app_language_english(App& app, const JsonValue&) {
+  app.ui.language = Language::English;
+  return language_result(Language::English);
+}
+
+Outcome app_language_japanese(App& app, const JsonValue&) {
+  app.ui.language = Language::Japanese;
+  return language_result(Language::Japanese);
+}
+
+struct InterfaceCommand {
+  std::string_view id;
+  Handler run;
+};
+
+constexpr InterfaceCommand kInterfaceCommands[] = {
+    {"ui.dialog", ui_dialog},
+    {"ui.notice", ui_notice},
+    {"ui.notice.dismiss", ui_notice_dismiss},
+    {"ui.message.dismiss", ui_message_dismiss},
+    {"ui.ribbonTab", ui_ribbon_tab},
+    {"ui.backstage", ui_backstage},
+    {"view.darkMode", view_dark_mode},
+    {"view.theme", view_theme},
+    {"view.animations", view_animations},
+    {"view.collapseRibbon", view_collapse_ribbon},
+    {"view.interfaceScale", view_interface_scale},
+    {"options.autoComplete", options_auto_complete},
+    {"app.language.set", app_language_set},
+    {"app.language.english", app_language_english},
+    {"app.language.japanese", app_language_japanese},
+};
+
+// The display name's stem, "Book1" when it has none.
+std::string stem_or_book1(const std::string& name) {
+  const std::string stem = std::filesystem::path(name).stem().string();
+  return stem.empty() || !is_valid_utf8(stem) ? std::string("Book1") : stem;
+}
+
+}  // namespace
+
+std::optional<Outcome> App::run_interface_command(std::string_view id, const JsonValue& params) {
+  for (const InterfaceCommand& command : kInterfaceCommands)
+    if (command.id == id) return command.run(*this, params);
+  return std::nullopt;
+}
+
+Outcome App::run_command(std::string_view id, JsonValue params) {
+  if (id == "file.save" || id == "file.saveAs" || id == "file.saveBytes") store_scroll_positions();
+  if (commits_text_box_first(id)) {
+    if (auto refused = commit_text_box()) return std::unexpected(std::move(*refused));
+  }
+  if (auto handled = run_interface_command(id, params)) return std::move(*handled);
+  Outcome result = engine.run(id, std::move(params));
+  apply_ui_requests();
+  if (result) after_engine_command(id, *result);
+  return result;
+}
+
+void App::after_engine_command(std::string_view id, const JsonValue& result) {
+  if (id == "insert.chart") {
+    if (const JsonValue* chart = member(result, "chart");
+        chart && chart->is_number_unsigned() && chart->get<std::uint64_t>() <= 0xFFFFFFFFu)
+      selected_chart = static_cast<std::uint32_t>(chart->get<std::uint64_t>());
+    return;
+  }
+  if (id != "file.exportPdf" || !result.is_object() || result.contains("path") ||
+      !host.save_via_host)
+    return;
+  const std::optional<std::string> base64 = text_member(result, "base64");
+  if (!base64) return;
+  auto bytes = model::base64_decode(*base64);
+  if (!bytes) return;
+  host.save_via_host(
+      std::filesystem::path(display_name_or_book1(engine)).replace_extension("pdf").string(),
+      *bytes);
+}
+
+Outcome App::run_command_tracking_copy(std::string_view id, JsonValue params) {
+  const bool copy = id == "edit.copy";
+  const bool cut = id == "edit.cut";
+  Outcome result = run_command(id, std::move(params));
+  if (result && (copy || cut)) {
+    last_copy = read_clipboard_text();
+    cut_text = cut ? last_copy : std::nullopt;
+  }
+  return result;
+}
+
+std::optional<std::string> App::read_clipboard_text() {
+  if (!host.get_clipboard_text) return std::nullopt;
+  return host.get_clipboard_text();
+}
+
+void App::dispatch(std::string_view id, JsonValue params) {
+  if (id == "file.print" && host.submit_print) {
+    if (commit_editor()) open_backstage(BackstagePage::Print);
+    return;
+  }
+  const std::optional<std::string> path = text_member(params, "path");
+  if (id == "file.exportPdf" && host.pick_save_path && (!path || path->empty())) {
+    if (!commit_editor()) return;
+    const std::optional<std::string> chosen =
+        host.pick_save_path(stem_or_book1(display_name_or_book1(engine)) + ".pdf");
+    if (!chosen) return;
+    if (!params.is_object()) params = JsonValue::object();
+    params["path"] = std::filesystem::path(*chosen).replace_extension("pdf").string();
+    if (auto done = run_command("file.exportPdf", std::move(params)); !done)
+      show_command_error(std::move(done).error());
+    return;
+  }
+  if (auto done = run_command_tracking_copy(id, std::move(params)); !done)
+    show_command_error(std::move(done).error());
+}
+
+void App::show_command_error(std::string error) {
+  if (error.find("is not available right now") != std::string::npos) {
+    toast = Toast{std::move(error), now_ms()};
+    return;
+  }
+  message_box = MessageBox{kProgramTitle, error_detail(error)};
+}
+
+}  // namespace tabulon::ui

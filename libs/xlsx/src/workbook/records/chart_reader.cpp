@@ -1,0 +1,283 @@
+// The classic chart part read into a chart record: the kind from its plot groups, series with
+// references or literal arrays, colours, smoothing and trend lines, titles, legend, style.
+// Nothing here fails; what is missing or malformed falls back to a default.
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "workbook/formula_convert.hpp"
+#include "workbook/records/chart_parts.hpp"
+#include "workbook/records/sheet_records.hpp"
+#include "tabulon/core/unicode.hpp"
+
+namespace tabulon::xlsx {
+
+namespace {
+
+using model::ChartKind;
+
+// A present element is true unless its `val` reads false; an absent one is false.
+bool logical(const XmlElement* el) {
+  return el != nullptr && el->attr_bool("val") != std::optional<bool>(false);
+}
+
+std::string_view val_of(const XmlElement* el) {
+  return el == nullptr ? std::string_view() : el->attr_raw("val").value_or("");
+}
+
+template <class T>
+std::optional<T> read_unsigned(std::string_view text) {
+  text = core::trim_white_space(text);
+  if (text.starts_with('+')) text.remove_prefix(1);
+  T value{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+bool series_hides_symbol(const XmlElement& ser) {
+  const XmlElement* marker = ser.child("marker");
+  const XmlElement* symbol = marker != nullptr ? marker->child("symbol") : nullptr;
+  return symbol != nullptr && symbol->attr_raw("val") == std::optional<std::string_view>("none");
+}
+
+bool series_shows_line(const XmlElement& ser) {
+  const XmlElement* sp = ser.child("spPr");
+  const XmlElement* ln = sp != nullptr ? sp->child("ln") : nullptr;
+  return ln == nullptr || ln->child("noFill") == nullptr;
+}
+
+std::optional<ChartKind> group_kind(const XmlElement& el) {
+  const std::string_view grouping = val_of(el.child("grouping"));
+  const bool percent = grouping == "percentStacked", stacked = grouping == "stacked";
+  const std::string& n = el.name;
+  if (n == "barChart" || n == "bar3DChart") {
+    if (val_of(el.child("barDir")) == "bar")
+      return stacked ? ChartKind::BarStacked : percent ? ChartKind::BarStacked100 : ChartKind::BarClustered;
+    return stacked ? ChartKind::ColumnStacked : percent ? ChartKind::ColumnStacked100 : ChartKind::ColumnClustered;
+  }
+  if (n == "lineChart" || n == "line3DChart") {
+    if (stacked || percent) return ChartKind::LineStacked;
+    const XmlElement* marker = el.child("marker");
+    const auto mv = marker != nullptr ? marker->attr_raw("val") : std::nullopt;
+    if (mv && *mv != "1" && *mv != "true") return ChartKind::Line;
+    const auto series = el.children_named("ser");
+    for (const XmlElement* ser : series)
+      if (!series_hides_symbol(*ser)) return ChartKind::LineMarkers;
+    return series.empty() ? ChartKind::LineMarkers : ChartKind::Line;
+  }
+  if (n == "pieChart" || n == "pie3DChart" || n == "ofPieChart") return ChartKind::Pie;
+  if (n == "doughnutChart") return ChartKind::Doughnut;
+  if (n == "areaChart" || n == "area3DChart") return stacked || percent ? ChartKind::AreaStacked : ChartKind::Area;
+  if (n == "scatterChart") {
+    if (val_of(el.child("scatterStyle")) == "marker") return ChartKind::Scatter;
+    const auto series = el.children_named("ser");
+    for (const XmlElement* ser : series)
+      if (series_shows_line(*ser)) return ChartKind::ScatterLines;
+    return series.empty() ? ChartKind::ScatterLines : ChartKind::Scatter;
+  }
+  if (n == "bubbleChart") return ChartKind::Bubble;
+  if (n == "radarChart") return ChartKind::Radar;
+  if (n == "stockChart") return ChartKind::Stock;
+  return std::nullopt;
+}
+
+// A reference as the model writes it (sheet names quoted only where needed).
+std::string reference_text(std::string_view f) {
+  f = core::trim_white_space(f);
+  if (f.starts_with('=')) f.remove_prefix(1);
+  return formula_from_file(f);
+}
+
+std::optional<std::string> read_data_ref(const XmlElement* el) {
+  if (el == nullptr) return std::nullopt;
+  for (std::string_view kind : {"numRef", "strRef", "multiLvlStrRef"})
+    if (const XmlElement* ref = el->child(kind))
+      if (const XmlElement* f = ref->child("f")) return reference_text(f->text);
+  for (std::string_view kind : {"numLit", "strLit"}) {
+    const XmlElement* lit = el->child(kind);
+    if (lit == nullptr) continue;
+    std::string out = "{";
+    bool first = true;
+    for (const XmlElement* pt : lit->children_named("pt")) {
+      const XmlElement* v = pt->child("v");
+      if (v == nullptr) continue;
+      if (!first) out += ',';
+      first = false;
+      if (kind == "numLit") {
+        out += core::trim_white_space(v->text);
+      } else {
+        out += '"';
+        for (char c : v->text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+        out += '"';
+      }
+    }
+    return out + "}";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> read_title_text(const XmlElement* title) {
+  const XmlElement* tx = title != nullptr ? title->child("tx") : nullptr;
+  if (tx == nullptr) return std::nullopt;
+  if (const XmlElement* rich = tx->child("rich")) return rich_text_paragraphs(*rich);
+  if (const XmlElement* ref = tx->child("strRef")) {
+    if (const XmlElement* cache = ref->child("strCache"))
+      if (const XmlElement* pt = cache->child("pt"))
+        if (const XmlElement* v = pt->child("v")) return v->text;
+    if (const XmlElement* f = ref->child("f")) return std::string(core::trim_white_space(f->text));
+    return std::string();
+  }
+  return std::nullopt;
+}
+
+std::optional<model::Trendline> read_trendline(const XmlElement& el) {
+  model::Trendline t;
+  const XmlElement* type = el.child("trendlineType");
+  const auto name = type != nullptr ? type->attr_raw("val") : std::nullopt;
+  if (!name || *name == "linear") t.kind.kind = model::TrendlineKind::Linear{};
+  else if (*name == "exp") t.kind.kind = model::TrendlineKind::Exponential{};
+  else if (*name == "log") t.kind.kind = model::TrendlineKind::Logarithmic{};
+  else if (*name == "poly") {
+    const auto order = read_unsigned<std::uint8_t>(val_of(el.child("order")));
+    t.kind.kind = model::TrendlineKind::Polynomial{
+        static_cast<std::uint8_t>(order ? std::clamp<int>(*order, 2, 6) : 2)};
+  } else if (*name == "power") t.kind.kind = model::TrendlineKind::Power{};
+  else if (*name == "movingAvg") {
+    const auto period = read_unsigned<std::uint32_t>(val_of(el.child("period")));
+    t.kind.kind = model::TrendlineKind::MovingAverage{period ? std::clamp<std::uint32_t>(*period, 2, 255) : 2};
+  } else return std::nullopt;
+  if (const XmlElement* n = el.child("name")) t.name = n->text;
+  t.forward = std::max(parse_chart_number(val_of(el.child("forward"))).value_or(0), 0.0);
+  t.backward = std::max(parse_chart_number(val_of(el.child("backward"))).value_or(0), 0.0);
+  if (el.child("intercept") != nullptr) t.intercept = parse_chart_number(val_of(el.child("intercept")));
+  t.display_equation = logical(el.child("dispEq"));
+  t.display_r_squared = logical(el.child("dispRSqr"));
+  const XmlElement* sp = el.child("spPr");
+  if (const XmlElement* ln = sp != nullptr ? sp->child("ln") : nullptr) {
+    if (const XmlElement* fill = ln->child("solidFill")) t.color = drawing_color(*fill);
+    if (auto w = parse_chart_number(ln->attr_raw("w").value_or("")); w && *w >= 0) {
+      const float points = static_cast<float>(*w / 12700.0);
+      if (std::isfinite(points)) t.width = points;
+    }
+    static constexpr std::string_view kDashes[] = {"solid",   "dot",        "dash",         "lgDash",
+                                                   "dashDot", "lgDashDot",  "lgDashDotDot", "sysDash",
+                                                   "sysDot",  "sysDashDot", "sysDashDotDot"};
+    const std::string_view dash = val_of(ln->child("prstDash"));
+    for (std::size_t i = 0; i < std::size(kDashes); ++i)
+      if (ln->child("prstDash") != nullptr && dash == kDashes[i]) t.dash = static_cast<model::LineDash>(i);
+  }
+  return t;
+}
+
+std::optional<model::Color> series_color(const XmlElement& ser) {
+  auto fill_of = [](const XmlElement* parent) -> std::optional<model::Color> {
+    const XmlElement* fill = parent != nullptr ? parent->child("solidFill") : nullptr;
+    return fill != nullptr ? drawing_color(*fill) : std::nullopt;
+  };
+  const XmlElement* sp = ser.child("spPr");
+  if (auto c = fill_of(sp)) return c;
+  if (auto c = fill_of(sp != nullptr ? sp->child("ln") : nullptr)) return c;
+  const XmlElement* marker = ser.child("marker");
+  return fill_of(marker != nullptr ? marker->child("spPr") : nullptr);
+}
+
+std::vector<std::string> axis_ids(const XmlElement& group) {
+  std::vector<std::string> out;
+  for (const XmlElement* id : group.children_named("axId"))
+    if (auto v = id->attr_raw("val")) out.emplace_back(*v);
+  return out;
+}
+
+bool shows_values(const XmlElement& owner) {
+  const XmlElement* labels = owner.child("dLbls");
+  return labels != nullptr && logical(labels->child("showVal"));
+}
+
+}  // namespace
+
+std::optional<model::Chart> read_chart_part(const XmlElement& root) {
+  const XmlElement* chart_el = root.child("chart");
+  const XmlElement* plot = chart_el != nullptr ? chart_el->child("plotArea") : nullptr;
+  if (plot == nullptr) return std::nullopt;
+  std::vector<std::pair<const XmlElement*, ChartKind>> groups;
+  for (const XmlElement& c : plot->children)
+    if (auto kind = group_kind(c)) groups.emplace_back(&c, *kind);
+  if (groups.empty()) return std::nullopt;
+
+  model::Chart chart;
+  chart.kind = groups.size() == 1 ? groups.front().second : ChartKind::Combo;
+  chart.style = 2;
+  const std::vector<std::string> reference_ids = axis_ids(*groups.front().first);
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const auto& [group, kind] = groups[g];
+    if (shows_values(*group)) chart.data_labels = true;
+    for (const XmlElement* ser : group->children_named("ser")) {
+      model::Series s;
+      if (const XmlElement* tx = ser->child("tx")) {
+        const XmlElement* ref = tx->child("strRef");
+        if (const XmlElement* f = ref != nullptr ? ref->child("f") : nullptr)
+          s.name = series_name_from_reference(reference_text(f->text));
+        else if (const XmlElement* v = tx->child("v"))
+          s.name = v->text;
+      }
+      s.color = series_color(*ser);
+      s.categories = read_data_ref(ser->child("cat"));
+      if (!s.categories) s.categories = read_data_ref(ser->child("xVal"));
+      auto values = read_data_ref(ser->child("val"));
+      if (!values) values = read_data_ref(ser->child("yVal"));
+      s.values = values.value_or("");
+      s.bubble_sizes = read_data_ref(ser->child("bubbleSize"));
+      s.smooth = logical(ser->child("smooth"));
+      for (const XmlElement* t : ser->children_named("trendline"))
+        if (auto line = read_trendline(*t)) s.trendlines.push_back(std::move(*line));
+      if (g > 0) {
+        s.kind = kind;
+        s.secondary = axis_ids(*group) != reference_ids;
+      }
+      if (shows_values(*ser)) chart.data_labels = true;
+      chart.series.push_back(std::move(s));
+    }
+  }
+
+  const auto value_axes = plot->children_named("valAx");
+  const XmlElement* category = plot->child("catAx");
+  if (category == nullptr) category = plot->child("dateAx");
+  const XmlElement* x_axis = category;
+  const XmlElement* y_axis = value_axes.empty() ? nullptr : value_axes.front();
+  const ChartKind first = groups.front().second;
+  if (first == ChartKind::Scatter || first == ChartKind::ScatterLines || first == ChartKind::Bubble) {
+    x_axis = y_axis = nullptr;
+    for (const XmlElement* ax : value_axes) {
+      const std::string_view pos = val_of(ax->child("axPos"));
+      if (x_axis == nullptr && (pos == "b" || pos == "t")) x_axis = ax;
+      if (y_axis == nullptr && (pos == "l" || pos == "r")) y_axis = ax;
+    }
+  }
+  if (x_axis != nullptr) chart.x_title = read_title_text(x_axis->child("title"));
+  if (y_axis != nullptr) chart.y_title = read_title_text(y_axis->child("title"));
+
+  if (const XmlElement* legend = chart_el->child("legend")) {
+    const std::string_view pos = val_of(legend->child("legendPos"));
+    chart.legend = pos == "b" ? model::LegendPos::Bottom
+                   : pos == "t" ? model::LegendPos::Top
+                   : pos == "l" ? model::LegendPos::Left
+                                : model::LegendPos::Right;
+  } else {
+    chart.legend = model::LegendPos::None;
+  }
+  chart.title = read_title_text(chart_el->child("title"));
+  chart.gridlines = false;
+  for (const XmlElement* ax : value_axes)
+    if (ax->child("majorGridlines") != nullptr) chart.gridlines = true;
+  if (const XmlElement* style = root.child("style"))
+    chart.style = read_unsigned<std::uint32_t>(val_of(style)).value_or(2);
+  if (const XmlElement* pivot = root.child("pivotSource"))
+    if (const XmlElement* name = pivot->child("name"))
+      if (const std::string_view n = core::trim_white_space(name->text); !n.empty()) chart.pivot = std::string(n);
+  return chart;
+}
+
+}  // namespace tabulon::xlsx

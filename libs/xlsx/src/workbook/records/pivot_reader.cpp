@@ -1,0 +1,482 @@
+// Pivot table definitions read into pivot records, each through its cache definition (source,
+// field names, item texts, date groupings, calculated fields). The records part is never
+// opened: a pivot is computed again from its source. A table that cannot be used is left out
+// with a warning and its cells stay ordinary cells.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "workbook/iso_datetime.hpp"
+#include "workbook/lookup_tables.hpp"
+#include "workbook/part_writers.hpp"
+#include "workbook/records/pivot_parts.hpp"
+#include "workbook/records/sheet_records.hpp"
+#include "tabulon/core/coercion.hpp"
+#include "tabulon/core/unicode.hpp"
+#include "tabulon/formula/printer.hpp"
+
+namespace tabulon::xlsx {
+
+struct ParsedFieldGroup {
+  std::optional<std::uint32_t> base;
+  std::optional<model::DateGroup> group_by;
+  std::vector<std::string> items;
+};
+
+struct ParsedCacheField {
+  std::optional<ParsedFieldGroup> group;
+  std::string name;
+  std::vector<std::string> items;
+  std::optional<std::string> formula;
+  bool is_database = true;
+
+  const std::vector<std::string>& item_texts() const {
+    return group && !group->items.empty() ? group->items : items;
+  }
+};
+
+struct ParsedPivotCache {
+  std::string source;
+  std::vector<ParsedCacheField> fields;
+  bool external = false;  ///< the source is in another workbook
+};
+
+struct PivotReadState {
+  std::map<std::uint32_t, std::string> cache_targets;
+  std::map<std::string, std::optional<ParsedPivotCache>> parsed_caches;
+  std::uint32_t next_id = 1;
+};
+
+namespace {
+
+constexpr std::size_t kMaxCacheFields = 16'384;
+
+bool attr_true(const XmlElement& el, std::string_view key) { return el.attr_bool(key) == std::optional<bool>(true); }
+
+std::string cache_item_text(const XmlElement& item, core::DateSystem system) {
+  const std::string v(item.attr_raw("v").value_or(""));
+  const std::string_view trimmed = core::trim_white_space(v);
+  if (item.name == "b") return trimmed == "1" || trimmed == "true" ? "TRUE" : "FALSE";
+  if (item.name == "n") {
+    if (auto n = item.attr_f64("v"); n && std::isfinite(*n)) return core::format_general_number(*n);
+    return v;
+  }
+  if (item.name == "d") {
+    if (auto serial = parse_iso_datetime(v, system)) return core::format_general_number(*serial);
+    return v;
+  }
+  if (item.name == "m") return "(blank)";
+  return v;
+}
+
+std::vector<std::string> item_texts(const XmlElement* parent, core::DateSystem system) {
+  std::vector<std::string> out;
+  if (parent != nullptr)
+    for (const XmlElement& item : parent->children) out.push_back(cache_item_text(item, system));
+  return out;
+}
+
+std::optional<model::DateGroup> group_by_of(const XmlElement* range_pr) {
+  const auto text = range_pr != nullptr ? range_pr->attr_raw("groupBy") : std::nullopt;
+  if (!text) return std::nullopt;
+  if (*text == "years") return model::DateGroup::Years;
+  if (*text == "quarters") return model::DateGroup::Quarters;
+  if (*text == "months") return model::DateGroup::Months;
+  if (*text == "days") return model::DateGroup::Days;
+  return std::nullopt;
+}
+
+std::optional<ParsedPivotCache> parse_cache(WorkbookReadContext& ctx, const std::string& part,
+                                            std::string_view sheet_name) {
+  auto loaded = read_part_xml_or_warn(ctx.package, part, ctx.warnings);
+  if (!loaded || !*loaded) return std::nullopt;
+  const XmlElement& root = **loaded;
+  if (root.name != "pivotCacheDefinition") {
+    ctx.warn(part + " is not a pivot cache definition; its PivotTable was kept as plain cells");
+    return std::nullopt;
+  }
+  const XmlElement* source = root.child("cacheSource");
+  const std::string no_source = "a PivotTable's cache has no worksheet source; kept as plain cells";
+  if (source == nullptr) {
+    ctx.warn(no_source);
+    return std::nullopt;
+  }
+  if (auto type = source->attr_raw("type"); type && *type != "worksheet") {
+    ctx.warn("PivotTables with a " + std::string(*type) + " data source are not supported; kept as plain cells");
+    return std::nullopt;
+  }
+  const XmlElement* ws = source->child("worksheetSource");
+  if (ws == nullptr) {
+    ctx.warn(no_source);
+    return std::nullopt;
+  }
+  ParsedPivotCache cache;
+  const std::string_view name = core::trim_white_space(ws->attr_raw("name").value_or(""));
+  if (!name.empty()) {
+    cache.source = std::string(name);
+    cache.external = ws->attr_raw("id").has_value();
+  } else {
+    if (ws->attr_raw("id")) cache.external = true;
+    std::string ref(ws->attr_raw("ref").value_or(""));
+    std::erase(ref, '$');
+    const auto range = core::RangeRef::parse_a1(ref);
+    if (ref.empty() || !range) {
+      ctx.warn("a PivotTable's source reference is missing or invalid; kept as plain cells");
+      return std::nullopt;
+    }
+    const std::string sheet(ws->attr_raw("sheet").value_or(""));
+    cache.source = formula::quote_sheet_name(sheet.empty() ? sheet_name : sheet) + "!" + absolute_range_text(*range);
+  }
+  const XmlElement* fields = root.child("cacheFields");
+  if (fields != nullptr)
+    for (const XmlElement* f : fields->children_named("cacheField")) {
+      if (cache.fields.size() == kMaxCacheFields) break;
+      ParsedCacheField field;
+      field.items = item_texts(f->child("sharedItems"), ctx.date_system);
+      if (const XmlElement* g = f->child("fieldGroup")) {
+        ParsedFieldGroup group;
+        group.base = g->attr_u32("base");
+        group.group_by = group_by_of(g->child("rangePr"));
+        group.items = item_texts(g->child("groupItems"), ctx.date_system);
+        field.group = std::move(group);
+      }
+      field.name = std::string(f->attr_raw("name").value_or(""));
+      field.is_database = f->attr_bool("databaseField").value_or(true);
+      if (auto formula = f->attr_raw("formula")) field.formula = std::string(*formula);
+      cache.fields.push_back(std::move(field));
+    }
+  if (cache.fields.empty()) {
+    ctx.warn("a PivotTable's cache has no fields; kept as plain cells");
+    return std::nullopt;
+  }
+  if (cache.external)
+    ctx.warn("a PivotTable's source is in another workbook; it was kept as read and will not be refreshed");
+  return cache;
+}
+
+struct Resolved {
+  std::string name;
+  model::DateGroup date_group = model::DateGroup::None;
+};
+
+std::optional<Resolved> resolve_axis_field(WorkbookReadContext& ctx, const ParsedPivotCache& cache, std::int64_t x) {
+  if (x < 0 || static_cast<std::uint64_t>(x) >= cache.fields.size()) return std::nullopt;
+  const ParsedCacheField& f = cache.fields[static_cast<std::size_t>(x)];
+  if (f.formula) {
+    ctx.warn("calculated PivotTable fields are not supported");
+    return std::nullopt;
+  }
+  Resolved out;
+  if (!f.group) {
+    if (f.is_database) return Resolved{f.name, model::DateGroup::None};
+    ctx.warn("PivotTable field \"" + f.name + "\" (grouped items) is not supported");
+    return std::nullopt;
+  }
+  if (!f.group->group_by) ctx.warn("PivotTable grouping of \"" + f.name + "\" is not supported; the field is ungrouped");
+  else out.date_group = *f.group->group_by;
+  if (f.is_database) out.name = f.name;
+  else if (f.group->base && *f.group->base < cache.fields.size()) out.name = cache.fields[*f.group->base].name;
+  else return std::nullopt;
+  return out;
+}
+
+std::vector<const XmlElement*> data_items(const XmlElement* pivot_field) {
+  std::vector<const XmlElement*> out;
+  const XmlElement* items = pivot_field != nullptr ? pivot_field->child("items") : nullptr;
+  if (items == nullptr) return out;
+  for (const XmlElement* item : items->children_named("item")) {
+    const auto t = item->attr_raw("t");
+    if (!t || *t == "data") out.push_back(item);
+  }
+  return out;
+}
+
+bool item_hidden(const XmlElement& item) {
+  const std::string_view h = core::trim_white_space(item.attr_raw("h").value_or(""));
+  return h == "true" || h == "on" || h == "1" || h == "t";
+}
+
+std::optional<std::string> text_at(const std::vector<std::string>& texts, const XmlElement& item) {
+  const auto x = item.attr_u32("x");
+  if (!x || *x >= texts.size()) return std::nullopt;
+  return texts[*x];
+}
+
+// The visible items of a field when one of its items is hidden; nothing otherwise.
+std::optional<std::vector<std::string>> visible_items(const XmlElement* pivot_field, const ParsedCacheField& f) {
+  const auto items = data_items(pivot_field);
+  if (std::none_of(items.begin(), items.end(), [](const XmlElement* i) { return item_hidden(*i); })) return std::nullopt;
+  std::vector<std::string> out;
+  for (const XmlElement* item : items)
+    if (!item_hidden(*item))
+      if (auto text = text_at(f.item_texts(), *item)) out.push_back(std::move(*text));
+  return out;
+}
+
+const XmlElement* nth_pivot_field(const XmlElement& root, std::int64_t x) {
+  const XmlElement* fields = root.child("pivotFields");
+  if (fields == nullptr || x < 0) return nullptr;
+  const auto all = fields->children_named("pivotField");
+  return static_cast<std::uint64_t>(x) < all.size() ? all[static_cast<std::size_t>(x)] : nullptr;
+}
+
+std::vector<std::int64_t> field_entries(const XmlElement* list) {
+  std::vector<std::int64_t> out;
+  if (list != nullptr)
+    for (const XmlElement& c : list->children)
+      if (auto x = c.attr_i64("x")) out.push_back(*x);
+  return out;
+}
+
+struct Axis {
+  std::vector<model::PivotField> fields;
+  std::optional<std::size_t> values_at;
+};
+
+Axis read_axis_fields(WorkbookReadContext& ctx, const XmlElement& root, const ParsedPivotCache& cache,
+                      const std::vector<std::int64_t>& entries, std::vector<model::PivotFilter>& hidden) {
+  Axis axis;
+  for (std::int64_t x : entries) {
+    if (x == -2) {
+      axis.values_at = axis.fields.size();
+      continue;
+    }
+    if (x < 0) continue;
+    const auto resolved = resolve_axis_field(ctx, cache, x);
+    if (!resolved) continue;
+    model::PivotField field;
+    field.source_col = resolved->name;
+    field.date_group = resolved->date_group;
+    field.sort = model::PivotSort::None;
+    const XmlElement* pf = nth_pivot_field(root, x);
+    if (pf != nullptr) {
+      const auto sort = pf->attr_raw("sortType");
+      if (sort == std::optional<std::string_view>("ascending")) field.sort = model::PivotSort::Asc;
+      if (sort == std::optional<std::string_view>("descending")) field.sort = model::PivotSort::Desc;
+    }
+    const ParsedCacheField& f = cache.fields[static_cast<std::size_t>(x)];
+    for (const XmlElement* item : data_items(pf))
+      if (item->attr_bool("sd") == std::optional<bool>(false))
+        if (auto text = text_at(f.item_texts(), *item)) field.collapsed_items.push_back(std::move(*text));
+    if (auto visible = visible_items(pf, f)) {
+      const std::string folded = core::to_lower(field.source_col);
+      if (std::none_of(hidden.begin(), hidden.end(),
+                       [&](const model::PivotFilter& h) { return core::to_lower(h.source_col) == folded; }))
+        hidden.push_back({field.source_col, std::move(*visible)});
+    }
+    axis.fields.push_back(std::move(field));
+  }
+  return axis;
+}
+
+constexpr std::pair<std::string_view, model::PivotFunc> kFuncs[] = {
+    {"sum", model::PivotFunc::Sum},         {"count", model::PivotFunc::Count},
+    {"average", model::PivotFunc::Average}, {"max", model::PivotFunc::Max},
+    {"min", model::PivotFunc::Min},         {"product", model::PivotFunc::Product},
+    {"countNums", model::PivotFunc::CountNumbers}, {"stdDev", model::PivotFunc::StdDev},
+    {"stdDevp", model::PivotFunc::StdDevP}, {"var", model::PivotFunc::Var},
+    {"varp", model::PivotFunc::VarP}};
+constexpr std::string_view kFuncNames[] = {"Sum",     "Count",  "Average", "Max", "Min", "Product",
+                                           "Count",   "StdDev", "StdDevp", "Var", "Varp"};
+
+model::PivotValue read_data_field(WorkbookReadContext& ctx, const XmlElement& df, const ParsedCacheField& f) {
+  model::PivotValue v;
+  v.source_col = f.name;
+  if (auto sub = df.attr_raw("subtotal")) {
+    auto it = std::find_if(std::begin(kFuncs), std::end(kFuncs), [&](const auto& p) { return p.first == *sub; });
+    if (it != std::end(kFuncs)) v.func = it->second;
+    else ctx.warn("PivotTable function " + std::string(*sub) + " is not supported; using Sum");
+  }
+  std::optional<std::string_view> show_ext;
+  if (const XmlElement* ext_list = df.child("extLst"))
+    for (const XmlElement* ext : ext_list->children_named("ext"))
+      if (const XmlElement* inner = ext->child("dataField"); inner != nullptr && inner->attr_raw("pivotShowAs")) {
+        show_ext = inner->attr_raw("pivotShowAs");
+        break;
+      }
+  if (show_ext) {
+    if (*show_ext == "rankDescending") v.show_as = model::ShowAs::Rank;
+    else ctx.warn("PivotTable show-values-as " + std::string(*show_ext) + " is not supported");
+  } else if (auto as = df.attr_raw("showDataAs"); as && *as != "normal") {
+    if (*as == "percentOfTotal") v.show_as = model::ShowAs::PercentOfGrandTotal;
+    else if (*as == "percentOfCol") v.show_as = model::ShowAs::PercentOfColumnTotal;
+    else if (*as == "percentOfRow") v.show_as = model::ShowAs::PercentOfRowTotal;
+    else if (*as == "runTotal") v.show_as = model::ShowAs::RunningTotal;
+    else ctx.warn("PivotTable show-values-as " + std::string(*as) + " is not supported");
+  }
+  if (auto id = df.attr_u32("numFmtId")) {
+    if (auto code = builtin_num_fmt(*id)) v.number_format = std::string(*code);
+    else if (auto it = ctx.num_fmts.find(*id); it != ctx.num_fmts.end()) v.number_format = it->second;
+  }
+  if (auto name = df.attr_raw("name")) v.name = std::string(*name);
+  else v.name = std::string(kFuncNames[static_cast<std::size_t>(v.func)]) + " of " + f.name;
+  return v;
+}
+
+std::optional<model::PivotTable> build_table(WorkbookReadContext& ctx, const XmlElement& root,
+                                             const ParsedPivotCache& cache, std::uint32_t next_id) {
+  model::PivotTable table;
+  const std::string written(root.attr_raw("name").value_or(""));
+  table.name = core::trim_white_space(written).empty() ? "PivotTable" + std::to_string(next_id) : written;
+  table.source = cache.source;
+  table.refreshable = !cache.external;
+  const XmlElement* location = root.child("location");
+  std::string ref(location != nullptr ? location->attr_raw("ref").value_or("") : "");
+  std::erase(ref, '$');
+  const auto range = core::RangeRef::parse_a1(ref);
+  if (!range || ref.empty()) {
+    ctx.warn("PivotTable \"" + table.name + "\" has no valid location; kept as plain cells");
+    return std::nullopt;
+  }
+  const XmlElement* pages = root.child("pageFields");
+  const auto page_list = pages != nullptr ? pages->children_named("pageField") : std::vector<const XmlElement*>{};
+  const core::RangeRef body = range->normalized();
+  table.anchor = body.start;
+  table.last_range = body;
+  if (!page_list.empty())
+    table.last_range->start.row =
+        body.start.row > page_list.size() + 1 ? body.start.row - static_cast<std::uint32_t>(page_list.size() + 1) : 0;
+
+  std::vector<model::PivotFilter> hidden;
+  const auto row_entries = field_entries(root.child("rowFields"));
+  const auto col_entries = field_entries(root.child("colFields"));
+  Axis rows = read_axis_fields(ctx, root, cache, row_entries, hidden);
+  Axis cols = read_axis_fields(ctx, root, cache, col_entries, hidden);
+  table.rows = std::move(rows.fields);
+  table.columns = std::move(cols.fields);
+
+  for (const XmlElement* page : page_list) {
+    const auto fld = page->attr_i64("fld");
+    if (!fld || *fld < 0) continue;
+    const auto resolved = resolve_axis_field(ctx, cache, *fld);
+    if (!resolved) continue;
+    model::PivotFilter filter{resolved->name, std::nullopt};
+    const ParsedCacheField& f = cache.fields[static_cast<std::size_t>(*fld)];
+    if (auto item = page->attr_u32("item")) {
+      if (*item < f.item_texts().size()) filter.selected = std::vector<std::string>{f.item_texts()[*item]};
+    } else {
+      filter.selected = visible_items(nth_pivot_field(root, *fld), f);
+    }
+    table.filters.push_back(std::move(filter));
+  }
+  for (model::PivotFilter& h : hidden) table.filters.push_back(std::move(h));
+
+  if (rows.values_at) {
+    table.values_on_rows = true;
+    if (*rows.values_at < table.rows.size()) table.values_position = *rows.values_at;
+  } else if (cols.values_at) {
+    table.values_on_rows = false;
+  } else {
+    table.values_on_rows = attr_true(root, "dataOnRows");
+    if (table.values_on_rows)
+      if (auto pos = root.attr_u32("dataPosition"); pos && *pos < table.rows.size()) table.values_position = *pos;
+  }
+
+  std::optional<std::int64_t> first_entry;
+  for (const auto* list : {&row_entries, &col_entries})
+    for (std::int64_t x : *list)
+      if (!first_entry && x >= 0) first_entry = x;
+  const XmlElement* layout_field = first_entry ? nth_pivot_field(root, *first_entry) : nullptr;
+  if (layout_field != nullptr) {
+    if (layout_field->attr_bool("compact").value_or(true)) table.layout = model::PivotLayout::Compact;
+    else table.layout = layout_field->attr_bool("outline").value_or(true) ? model::PivotLayout::Outline
+                                                                           : model::PivotLayout::Tabular;
+    table.subtotals = layout_field->attr_bool("defaultSubtotal").value_or(true);
+    table.subtotals_top = layout_field->attr_bool("subtotalTop").value_or(true);
+  } else if (root.attr_bool("compact").value_or(true)) {
+    table.layout = model::PivotLayout::Compact;
+  } else {
+    table.layout = attr_true(root, "outline") ? model::PivotLayout::Outline : model::PivotLayout::Tabular;
+  }
+  table.grand_totals_rows = root.attr_bool("rowGrandTotals").value_or(true);
+  table.grand_totals_cols = root.attr_bool("colGrandTotals").value_or(true);
+  table.show_headers = root.attr_bool("showHeaders").value_or(true);
+  table.style.clear();
+  if (const XmlElement* style = root.child("pivotTableStyleInfo")) table.style = std::string(style->attr_raw("name").value_or(""));
+  const XmlElement* filters = root.child("filters");
+  if (root.child("calculatedItems") != nullptr || (filters != nullptr && filters->child("filter") != nullptr))
+    ctx.warn("PivotTable \"" + table.name + "\": calculated items and label/value filters are not supported");
+
+  if (const XmlElement* data = root.child("dataFields"))
+    for (const XmlElement* df : data->children_named("dataField")) {
+      const auto fld = df->attr_u32("fld");
+      if (!fld || *fld >= cache.fields.size()) continue;
+      table.values.push_back(read_data_field(ctx, *df, cache.fields[*fld]));
+    }
+
+  for (const ParsedCacheField& f : cache.fields) {
+    if (!f.formula || core::trim_white_space(f.name).empty()) continue;
+    const std::string folded = core::to_lower(f.name);
+    if (std::any_of(table.calculated_fields.begin(), table.calculated_fields.end(),
+                    [&](const model::PivotCalcField& c) { return core::to_lower(c.name) == folded; }))
+      continue;
+    const std::string_view formula = core::trim_white_space(*f.formula);
+    table.calculated_fields.push_back({f.name, formula.starts_with('=') ? std::string(formula) : "=" + std::string(formula)});
+  }
+  return table;
+}
+
+}  // namespace
+
+std::shared_ptr<PivotReadState> read_pivot_cache_refs(const XmlElement& root, std::span<const Relationship> rels) {
+  auto state = std::make_shared<PivotReadState>();
+  if (const XmlElement* caches = root.child("pivotCaches"))
+    for (const XmlElement* cache : caches->children_named("pivotCache")) {
+      const auto id = cache->attr_u32("cacheId");
+      const auto rel_id = cache->attr_raw("id");
+      if (!id || !rel_id) continue;
+      for (const Relationship& rel : rels)
+        if (rel.id == *rel_id) {
+          state->cache_targets[*id] = rel.target;
+          break;
+        }
+    }
+  return state;
+}
+
+XlsxResult<std::vector<model::PivotTable>> read_sheet_pivot_tables(WorkbookReadContext& ctx, PivotReadState& state,
+                                                                   std::string_view sheet_part,
+                                                                   std::string_view sheet_name) {
+  auto rels = read_part_relationships(ctx.package, sheet_part);
+  if (!rels) return std::unexpected(rels.error());
+  std::vector<model::PivotTable> out;
+  for (const Relationship& rel : *rels) {
+    if (rel.type != "pivotTable" || rel.external) continue;
+    auto loaded = read_part_xml_or_warn(ctx.package, rel.target, ctx.warnings);
+    if (!loaded) return std::unexpected(loaded.error());
+    if (!*loaded) continue;
+    const XmlElement& root = **loaded;
+    if (root.name != "pivotTableDefinition") {
+      ctx.warn(rel.target + " is not a PivotTable definition; skipped");
+      continue;
+    }
+    auto table_rels = read_part_relationships(ctx.package, rel.target);
+    if (!table_rels) return std::unexpected(table_rels.error());
+    std::optional<std::string> cache_part;
+    for (const Relationship& r : *table_rels)
+      if (r.type == "pivotCacheDefinition" && !r.external) {
+        cache_part = r.target;
+        break;
+      }
+    if (!cache_part)
+      if (auto id = root.attr_u32("cacheId"))
+        if (auto it = state.cache_targets.find(*id); it != state.cache_targets.end()) cache_part = it->second;
+    if (!cache_part) {
+      ctx.warn("PivotTable in " + rel.target + " has no cache; kept as plain cells");
+      continue;
+    }
+    auto parsed = state.parsed_caches.find(*cache_part);
+    if (parsed == state.parsed_caches.end())
+      parsed = state.parsed_caches.emplace(*cache_part, parse_cache(ctx, *cache_part, sheet_name)).first;
+    if (!parsed->second) continue;
+    auto table = build_table(ctx, root, *parsed->second, state.next_id);
+    if (!table) continue;
+    table->id = state.next_id;
+    if (state.next_id != std::numeric_limits<std::uint32_t>::max()) ++state.next_id;
+    out.push_back(std::move(*table));
+  }
+  return out;
+}
+
+}  // namespace tabulon::xlsx

@@ -1,0 +1,400 @@
+// The pivot parts of a save: one cache per table (definition and records), the workbook's
+// cache list, and the table definitions laid out over their caches. Every cache asks to be
+// refreshed on load, so the table is computed again by whoever opens the file.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "workbook/records/pivot_parts.hpp"
+#include "tabulon/core/date_serial.hpp"
+#include "tabulon/core/unicode.hpp"
+#include "tabulon/xlsx/xml.hpp"
+
+namespace tabulon::xlsx::detail {
+
+namespace {
+
+std::string fold(std::string_view text) { return core::to_lower(text); }
+
+std::string_view group_by_name(model::DateGroup group) {
+  switch (group) {
+    case model::DateGroup::Years: return "years";
+    case model::DateGroup::Quarters: return "quarters";
+    case model::DateGroup::Months: return "months";
+    default: return "days";
+  }
+}
+
+std::string shared_items_xml(const CacheField& f, bool uses_1904) {
+  const ValueStats& s = f.stats;
+  std::string out = "<sharedItems";
+  if (f.group) {
+    out += " containsSemiMixedTypes=\"0\" containsNonDate=\"0\" containsDate=\"1\" containsString=\"0\"";
+    if (s.has_blank) out += " containsBlank=\"1\"";
+    const std::string min = iso_date_text(uses_1904, s.min), max = iso_date_text(uses_1904, s.max);
+    if (!min.empty() && !max.empty()) out += " minDate=\"" + min + "\" maxDate=\"" + max + "\"";
+    return out + "/>";
+  }
+  if (!s.has_text && !s.has_blank && !s.has_logical && !s.has_error) out += " containsSemiMixedTypes=\"0\"";
+  if (!s.has_text) out += " containsString=\"0\"";
+  if (s.has_blank) out += " containsBlank=\"1\"";
+  if (int{s.has_number} + s.has_text + s.has_logical + s.has_error >= 2) out += " containsMixedTypes=\"1\"";
+  if (s.has_number) {
+    out += " containsNumber=\"1\"";
+    if (!s.has_fraction) out += " containsInteger=\"1\"";
+    out += " minValue=\"" + xml_number(s.min) + "\" maxValue=\"" + xml_number(s.max) + "\"";
+  }
+  if (s.has_long_text) out += " longText=\"1\"";
+  if (!f.list_items) return out + "/>";
+  out += " count=\"" + std::to_string(f.items.size()) + "\">";
+  for (const core::Value& item : f.items) out += cache_item_xml(item, uses_1904, false);
+  return out + "</sharedItems>";
+}
+
+std::string cache_definition_xml(const PivotCacheData& cache, const std::string& records_rel, bool uses_1904) {
+  std::string out(kXmlDeclaration);
+  out += "<pivotCacheDefinition xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+  if (!records_rel.empty())
+    out += " r:id=\"" + records_rel + "\" recordCount=\"" + std::to_string(cache.record_count) + "\"";
+  else
+    out += " saveData=\"0\"";
+  out += " refreshOnLoad=\"1\" refreshedBy=\"Merrow Tessel\" createdVersion=\"6\" refreshedVersion=\"6\" "
+         "minRefreshableVersion=\"3\"><cacheSource type=\"worksheet\">" + cache.source_xml +
+         "</cacheSource><cacheFields count=\"" + std::to_string(cache.fields.size()) + "\">";
+  for (const CacheField& f : cache.fields) {
+    const bool dated = f.group.has_value();
+    out += "<cacheField name=\"" + xml_escape_attr(f.name) + "\" numFmtId=\"" + (dated ? "14" : "0") + "\"";
+    if (f.formula) out += " formula=\"" + xml_escape_attr(*f.formula) + "\"";
+    if (!f.is_database) out += " databaseField=\"0\"";
+    out += ">";
+    if (f.is_database) out += shared_items_xml(f, uses_1904);
+    if (const auto& g = f.group) {
+      out += "<fieldGroup";
+      if (g->parent) out += " par=\"" + std::to_string(*g->parent) + "\"";
+      out += " base=\"" + std::to_string(g->base) + "\"><rangePr groupBy=\"" + std::string(group_by_name(g->group_by)) + "\"";
+      const std::string start = iso_date_text(uses_1904, g->start), end = iso_date_text(uses_1904, g->end);
+      if (!start.empty() && !end.empty()) out += " startDate=\"" + start + "\" endDate=\"" + end + "\"";
+      out += "/><groupItems count=\"" + std::to_string(g->items.size()) + "\">";
+      for (const std::string& item : g->items) out += "<s v=\"" + xml_escape_attr(item) + "\"/>";
+      out += "</groupItems></fieldGroup>";
+    }
+    out += "</cacheField>";
+  }
+  return out + "</cacheFields></pivotCacheDefinition>";
+}
+
+constexpr std::string_view kNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+std::string field_list_xml(std::string_view tag, const std::vector<std::size_t>& fields, bool with_values,
+                           std::size_t position) {
+  if (fields.empty() && !with_values) return {};
+  const std::string t(tag);
+  std::string out = "<" + t + " count=\"" + std::to_string(fields.size() + (with_values ? 1 : 0)) + "\">";
+  for (std::size_t i = 0; i <= fields.size(); ++i) {
+    if (with_values && i == std::min(position, fields.size())) out += "<field x=\"-2\"/>";
+    if (i < fields.size()) out += "<field x=\"" + std::to_string(fields[i]) + "\"/>";
+  }
+  return out + "</" + t + ">";
+}
+
+constexpr std::string_view kFuncCaptions[] = {"Sum",     "Count",  "Average", "Max", "Min", "Product",
+                                              "Count",   "StdDev", "StdDevp", "Var", "Varp"};
+constexpr std::string_view kSubtotals[] = {"",        "count",  "average", "max", "min", "product",
+                                           "countNums", "stdDev", "stdDevp", "var", "varp"};
+
+std::vector<std::string> field_labels(const CacheField& f) {
+  if (f.group) return f.group->items;
+  std::vector<std::string> out;
+  out.reserve(f.items.size());
+  for (const core::Value& v : f.items) out.push_back(cache_value_text(v));
+  return out;
+}
+
+bool selects(const std::vector<std::string>& selected_folded, const std::string& label) {
+  const std::string l = fold(label);
+  return std::find(selected_folded.begin(), selected_folded.end(), l) != selected_folded.end();
+}
+
+std::string table_definition_xml(const PivotTableJob& job, const model::PivotTable& pivot, std::size_t position,
+                                 const NumFmtLookup& num_fmt_id) {
+  const PivotCacheData& cache = job.cache;
+  const std::size_t row_count = pivot.rows.size();
+  std::vector<std::size_t> row_fields, col_fields;
+  for (std::size_t i = 0; i < cache.area_fields.size(); ++i)
+    if (cache.area_fields[i]) (i < row_count ? row_fields : col_fields).push_back(*cache.area_fields[i]);
+  auto entry_for = [&](std::size_t field) -> const model::PivotField* {
+    for (std::size_t i = 0; i < cache.area_fields.size(); ++i)
+      if (cache.area_fields[i] == field) return i < row_count ? &pivot.rows[i] : &pivot.columns[i - row_count];
+    return nullptr;
+  };
+  auto database_field = [&](std::string_view name, bool calculated) -> std::optional<std::size_t> {
+    const std::string n = fold(name);
+    for (std::size_t f = 0; f < cache.fields.size(); ++f)
+      if (cache.fields[f].is_database != calculated && cache.fields[f].formula.has_value() == calculated &&
+          fold(cache.fields[f].name) == n)
+        return f;
+    return std::nullopt;
+  };
+
+  std::map<std::size_t, const model::PivotFilter*> filter_map;
+  std::vector<std::pair<std::size_t, const model::PivotFilter*>> page_fields;
+  for (const model::PivotFilter& filter : pivot.filters) {
+    const std::string name = fold(filter.source_col);
+    std::optional<std::optional<std::size_t>> on_axis;
+    for (std::size_t i = 0; i < cache.area_fields.size() && !on_axis; ++i) {
+      const model::PivotField& e = i < row_count ? pivot.rows[i] : pivot.columns[i - row_count];
+      if (fold(e.source_col) == name) on_axis = cache.area_fields[i];
+    }
+    if (on_axis) {
+      if (*on_axis) filter_map[**on_axis] = &filter;
+      continue;
+    }
+    if (const auto f = database_field(filter.source_col, false)) {
+      auto page = std::find_if(page_fields.begin(), page_fields.end(), [&](const auto& p) { return p.first == *f; });
+      if (page == page_fields.end()) page_fields.emplace_back(*f, &filter);
+      else page->second = &filter;
+      filter_map[*f] = &filter;
+    }
+  }
+  std::vector<std::pair<std::size_t, const model::PivotValue*>> data_fields;
+  for (const model::PivotValue& v : pivot.values) {
+    auto f = database_field(v.source_col, false);
+    if (!f) f = database_field(v.source_col, true);
+    if (f) data_fields.emplace_back(*f, &v);
+  }
+  const std::size_t R = row_fields.size(), C = col_fields.size(), P = page_fields.size(), D = data_fields.size();
+  const std::size_t drow = D >= 2 && pivot.values_on_rows ? 1 : 0, dcol = D >= 2 && !pivot.values_on_rows ? 1 : 0;
+
+  std::string out(kXmlDeclaration);
+  const std::string name = core::trim_white_space(pivot.name).empty() ? "PivotTable" + std::to_string(position + 1)
+                                                                       : pivot.name;
+  out += "<pivotTableDefinition xmlns=\"" + std::string(kNs) + "\" name=\"" + xml_escape_attr(name) +
+         "\" cacheId=\"" + std::to_string(job.cache_id) +
+         "\" applyNumberFormats=\"0\" applyBorderFormats=\"0\" applyFontFormats=\"0\" applyPatternFormats=\"0\" "
+         "applyAlignmentFormats=\"0\" applyWidthHeightFormats=\"1\" dataCaption=\"Values\" updatedVersion=\"6\" "
+         "minRefreshableVersion=\"3\" useAutoFormatting=\"1\" itemPrintTitles=\"1\" createdVersion=\"6\" indent=\"0\"";
+  switch (pivot.layout) {
+    case model::PivotLayout::Compact: out += " outline=\"1\" outlineData=\"1\""; break;
+    case model::PivotLayout::Outline: out += " compact=\"0\" compactData=\"0\" outline=\"1\" outlineData=\"1\""; break;
+    case model::PivotLayout::Tabular: out += " compact=\"0\" compactData=\"0\""; break;
+  }
+  if (pivot.values_on_rows) out += " dataOnRows=\"1\"";
+  if (!pivot.show_headers) out += " showHeaders=\"0\"";
+  if (!pivot.grand_totals_rows) out += " rowGrandTotals=\"0\"";
+  if (!pivot.grand_totals_cols) out += " colGrandTotals=\"0\"";
+  out += " multipleFieldFilters=\"0\">";
+
+  core::CellRef end = pivot.anchor;
+  if (pivot.last_range) {
+    const core::RangeRef last = pivot.last_range->normalized();
+    end = {std::max(end.row, last.end.row), std::max(end.col, last.end.col)};
+  }
+  const std::size_t first_data_col = R + drow + C == 0                            ? 0
+                                     : pivot.layout == model::PivotLayout::Compact ? 1
+                                                                                   : std::max<std::size_t>(1, R + drow);
+  out += "<location ref=\"" + core::RangeRef{pivot.anchor, end}.to_a1() + "\" firstHeaderRow=\"1\" firstDataRow=\"" +
+         std::to_string(C == 0 ? 1 : C + dcol + 1) + "\" firstDataCol=\"" + std::to_string(first_data_col) + "\"";
+  if (P > 0) out += " rowPageCount=\"" + std::to_string(P) + "\" colPageCount=\"1\"";
+  out += "/>";
+
+  out += "<pivotFields count=\"" + std::to_string(cache.fields.size()) + "\">";
+  for (std::size_t i = 0; i < cache.fields.size(); ++i) {
+    const CacheField& f = cache.fields[i];
+    const bool is_row = std::find(row_fields.begin(), row_fields.end(), i) != row_fields.end();
+    const bool is_col = !is_row && std::find(col_fields.begin(), col_fields.end(), i) != col_fields.end();
+    const bool is_page = std::any_of(page_fields.begin(), page_fields.end(), [&](const auto& p) { return p.first == i; });
+    const bool is_data = std::any_of(data_fields.begin(), data_fields.end(), [&](const auto& d) { return d.first == i; });
+    const std::vector<std::string> labels = field_labels(f);
+    std::vector<bool> hidden(labels.size(), false);
+    if (auto it = filter_map.find(i); it != filter_map.end() && it->second->selected) {
+      const auto& selected = *it->second->selected;
+      if (!(is_page && selected.size() == 1)) {
+        std::vector<std::string> folded;
+        for (const std::string& s : selected) folded.push_back(fold(s));
+        std::size_t count = 0;
+        for (std::size_t k = 0; k < labels.size(); ++k) count += hidden[k] = !selects(folded, labels[k]);
+        if (count == labels.size()) std::fill(hidden.begin(), hidden.end(), false);
+      }
+    }
+    const bool any_hidden = std::find(hidden.begin(), hidden.end(), true) != hidden.end();
+    out += "<pivotField";
+    const bool axis = is_row || is_col || is_page;
+    if (is_row) out += " axis=\"axisRow\"";
+    else if (is_col) out += " axis=\"axisCol\"";
+    else if (is_page) out += " axis=\"axisPage\"";
+    if (is_data) out += " dataField=\"1\"";
+    if (f.formula) out += " dragToRow=\"0\" dragToCol=\"0\" dragToPage=\"0\"";
+    if (pivot.layout == model::PivotLayout::Outline) out += " compact=\"0\"";
+    if (pivot.layout == model::PivotLayout::Tabular) out += " compact=\"0\" outline=\"0\"";
+    if (f.group) out += " numFmtId=\"14\"";
+    if (is_page && any_hidden) out += " multipleItemSelectionAllowed=\"1\"";
+    out += " showAll=\"0\"";
+    const model::PivotField* entry = is_row || is_col ? entry_for(i) : nullptr;
+    if (entry != nullptr && entry->sort == model::PivotSort::Asc) out += " sortType=\"ascending\"";
+    if (entry != nullptr && entry->sort == model::PivotSort::Desc) out += " sortType=\"descending\"";
+    if (!pivot.subtotals) out += " defaultSubtotal=\"0\"";
+    if (!pivot.subtotals_top) out += " subtotalTop=\"0\"";
+    if (!axis) {
+      out += "/>";
+      continue;
+    }
+    std::vector<std::string> collapsed;
+    if (entry != nullptr)
+      for (const std::string& c : entry->collapsed_items) collapsed.push_back(fold(c));
+    out += "><items count=\"" + std::to_string(labels.size() + (pivot.subtotals ? 1 : 0)) + "\">";
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+      out += "<item x=\"" + std::to_string(k) + "\"";
+      if (hidden[k]) out += " h=\"1\"";
+      if (selects(collapsed, labels[k])) out += " sd=\"0\"";
+      out += "/>";
+    }
+    if (pivot.subtotals) out += "<item t=\"default\"/>";
+    out += "</items></pivotField>";
+  }
+  out += "</pivotFields>";
+
+  std::size_t values_at = R;
+  if (pivot.values_position) {
+    values_at = 0;
+    for (std::size_t i = 0; i < std::min(*pivot.values_position, row_count); ++i) values_at += cache.area_fields[i] ? 1 : 0;
+  }
+  out += field_list_xml("rowFields", row_fields, drow == 1, values_at);
+  out += field_list_xml("colFields", col_fields, dcol == 1, C);
+  if (P > 0) {
+    out += "<pageFields count=\"" + std::to_string(P) + "\">";
+    for (const auto& [f, filter] : page_fields) {
+      out += "<pageField fld=\"" + std::to_string(f) + "\"";
+      if (filter->selected && filter->selected->size() == 1) {
+        const std::vector<std::string> labels = field_labels(cache.fields[f]);
+        const std::string wanted = fold(filter->selected->front());
+        for (std::size_t k = 0; k < labels.size(); ++k)
+          if (fold(labels[k]) == wanted) {
+            out += " item=\"" + std::to_string(k) + "\"";
+            break;
+          }
+      }
+      out += " hier=\"-1\"/>";
+    }
+    out += "</pageFields>";
+  }
+  if (D > 0) {
+    const std::size_t base = !row_fields.empty() ? row_fields.front() : !col_fields.empty() ? col_fields.front() : 0;
+    std::vector<std::string> taken;
+    out += "<dataFields count=\"" + std::to_string(D) + "\">";
+    for (const auto& [f, v] : data_fields) {
+      const std::string base_name = core::trim_white_space(v->name).empty()
+                                        ? std::string(kFuncCaptions[static_cast<std::size_t>(v->func)]) + " of " +
+                                              cache.fields[f].name
+                                        : v->name;
+      std::string unique = base_name;
+      for (std::size_t n = 2; std::find(taken.begin(), taken.end(), fold(unique)) != taken.end(); ++n)
+        unique = base_name + std::to_string(n);
+      taken.push_back(fold(unique));
+      out += "<dataField name=\"" + xml_escape_attr(unique) + "\" fld=\"" + std::to_string(f) + "\"";
+      if (v->func != model::PivotFunc::Sum)
+        out += " subtotal=\"" + std::string(kSubtotals[static_cast<std::size_t>(v->func)]) + "\"";
+      switch (v->show_as) {
+        case model::ShowAs::Normal: out += " baseField=\"0\" baseItem=\"0\""; break;
+        case model::ShowAs::PercentOfGrandTotal: out += " showDataAs=\"percentOfTotal\" baseField=\"0\" baseItem=\"0\""; break;
+        case model::ShowAs::PercentOfColumnTotal: out += " showDataAs=\"percentOfCol\" baseField=\"0\" baseItem=\"0\""; break;
+        case model::ShowAs::PercentOfRowTotal: out += " showDataAs=\"percentOfRow\" baseField=\"0\" baseItem=\"0\""; break;
+        case model::ShowAs::RunningTotal:
+          out += " showDataAs=\"runTotal\" baseField=\"" + std::to_string(base) + "\" baseItem=\"0\"";
+          break;
+        case model::ShowAs::Rank: out += " baseField=\"" + std::to_string(base) + "\" baseItem=\"0\""; break;
+      }
+      if (v->number_format)
+        if (const auto id = num_fmt_id(*v->number_format)) out += " numFmtId=\"" + std::to_string(*id) + "\"";
+      if (v->show_as == model::ShowAs::Rank)
+        out += "><extLst><ext uri=\"{E15A36E0-9728-4e99-A89B-3F7291B0FE68}\" "
+               "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:dataField "
+               "pivotShowAs=\"rankDescending\"/></ext></extLst></dataField>";
+      else
+        out += "/>";
+    }
+    out += "</dataFields>";
+  }
+  out += "<pivotTableStyleInfo";
+  if (!pivot.style.empty()) out += " name=\"" + xml_escape_attr(pivot.style) + "\"";
+  out += " showRowHeaders=\"1\" showColHeaders=\"1\" showRowStripes=\"0\" showColStripes=\"0\" showLastColumn=\"1\"/>";
+  return out + "</pivotTableDefinition>";
+}
+
+}  // namespace
+
+void write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& workbook, std::size_t sheet_index,
+                              PackageWriter& package, Relationships& sheet_rels) {
+  const model::Sheet* sheet = workbook.sheet(sheet_index);
+  if (sheet == nullptr) return;
+  const bool uses_1904 = workbook.date_system == core::DateSystem::D1904;
+  for (std::size_t j = 0; j < sheet->pivots.size(); ++j) {
+    const model::PivotTable& pivot = sheet->pivots[j];
+    auto cache = pivot.refreshable ? build_pivot_cache(workbook, pivot, sheet_index)
+                                   : std::unexpected(std::string("its source is in another workbook"));
+    if (!cache) {
+      package.warnings.push_back("PivotTable \"" + pivot.name + "\" on sheet \"" + sheet->name + "\" was left out (" +
+                                 cache.error() + "); its cells were saved as plain cells");
+      continue;
+    }
+    const std::uint32_t n = static_cast<std::uint32_t>(state.caches.size() + 1);
+    const std::string num = std::to_string(n);
+    std::string records_rel;
+    if (cache->records) {
+      Relationships rels;
+      records_rel = rels.add_kind("pivotCacheRecords", "pivotCacheRecords" + num + ".xml");
+      package.add_part("xl/pivotCache/_rels/pivotCacheDefinition" + num + ".xml.rels", std::nullopt, rels.to_xml());
+      std::string records(kXmlDeclaration);
+      records += "<pivotCacheRecords xmlns=\"" + std::string(kNs) +
+                 "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" count=\"" +
+                 std::to_string(cache->record_count) + "\">" + *cache->records + "</pivotCacheRecords>";
+      cache->records.reset();
+      package.add_part("xl/pivotCache/pivotCacheRecords" + num + ".xml",
+                       "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheRecords+xml",
+                       std::move(records));
+    }
+    package.add_part("xl/pivotCache/pivotCacheDefinition" + num + ".xml",
+                     "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml",
+                     cache_definition_xml(*cache, records_rel, uses_1904));
+    state.caches.emplace_back(n, "pivotCache/pivotCacheDefinition" + num + ".xml");
+    const std::string t = std::to_string(++state.table_count);
+    sheet_rels.add_kind("pivotTable", "../pivotTables/pivotTable" + t + ".xml");
+    Relationships table_rels;
+    table_rels.add_kind("pivotCacheDefinition", "../pivotCache/pivotCacheDefinition" + num + ".xml");
+    package.add_part("xl/pivotTables/_rels/pivotTable" + t + ".xml.rels", std::nullopt, table_rels.to_xml());
+    state.table_jobs.push_back({"xl/pivotTables/pivotTable" + t + ".xml", std::move(*cache), sheet_index, j, n});
+  }
+}
+
+std::string pivot_caches_xml(const PivotWriteState& state, Relationships& workbook_rels) {
+  if (state.caches.empty()) return {};
+  std::string out = "<pivotCaches>";
+  for (const auto& [id, target] : state.caches)
+    out += "<pivotCache cacheId=\"" + std::to_string(id) + "\" r:id=\"" +
+           workbook_rels.add_kind("pivotCacheDefinition", target) + "\"/>";
+  return out + "</pivotCaches>";
+}
+
+std::vector<std::string> pivot_value_number_formats(const PivotWriteState& state, const model::Workbook& workbook) {
+  std::vector<std::string> out;
+  for (const PivotTableJob& job : state.table_jobs) {
+    const model::Sheet* sheet = workbook.sheet(job.sheet);
+    if (sheet == nullptr || job.pivot >= sheet->pivots.size()) continue;
+    for (const model::PivotValue& v : sheet->pivots[job.pivot].values)
+      if (v.number_format && std::find(out.begin(), out.end(), *v.number_format) == out.end())
+        out.push_back(*v.number_format);
+  }
+  return out;
+}
+
+void write_pivot_table_definitions(const PivotWriteState& state, const model::Workbook& workbook,
+                                   PackageWriter& package, const NumFmtLookup& num_fmt_id) {
+  for (const PivotTableJob& job : state.table_jobs) {
+    const model::Sheet* sheet = workbook.sheet(job.sheet);
+    if (sheet == nullptr || job.pivot >= sheet->pivots.size()) continue;
+    package.add_part(job.part_name, "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml",
+                     table_definition_xml(job, sheet->pivots[job.pivot], job.pivot, num_fmt_id));
+  }
+}
+
+}  // namespace tabulon::xlsx::detail

@@ -1,0 +1,346 @@
+// Chart parts: every kind written and read back, series names and caches, the forms of the
+// classic part, extended charts with their hidden `_xlchart` names, and damaged parts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tabulon/xlsx/workbook_reader.hpp"
+#include "workbook/records/chart_parts.hpp"
+#include "model_print.hpp"
+#include "saved_package.hpp"
+#include "zip_fixture.hpp"
+
+namespace tabulon::xlsx {
+namespace {
+
+using core::Value;
+using model::ChartKind;
+using testing::save;
+
+bool has(const std::string& text, std::string_view piece) { return text.find(piece) != std::string::npos; }
+
+std::size_t count(const std::string& text, std::string_view piece) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
+// Sheet "Data": labels in A2:A5, numbers in B2:D5 (C holds negatives), headers in row 1.
+model::Workbook data_book() {
+  model::Workbook wb;
+  (void)wb.rename_sheet(0, "Data");
+  model::Sheet& s = *wb.sheet_mut(0);
+  s.put_value(0, 1, Value::text_from_str("Sales"));
+  s.put_value(0, 2, Value::error(core::CellError::NA));
+  for (std::uint32_t r = 1; r <= 4; ++r) {
+    s.put_value(r, 0, Value::text_from_str("Q" + std::to_string(r)));
+    s.put_value(r, 1, Value::number(r * 10.0));
+    s.put_value(r, 2, Value::number(r % 2 == 0 ? -1.0 * r : r));
+    s.put_value(r, 3, Value::number(r + 0.5));
+  }
+  return wb;
+}
+
+model::Series series(std::string values, std::optional<std::string> name = std::nullopt) {
+  model::Series s;
+  s.values = std::move(values);
+  s.categories = "Data!$A$2:$A$5";
+  s.name = std::move(name);
+  return s;
+}
+
+model::Chart chart_of(ChartKind kind, std::size_t series_count) {
+  model::Chart c;
+  c.kind = kind;
+  c.style = 2;
+  c.gridlines = true;
+  c.anchor.cell = {6, 1};
+  c.anchor.width = 300;
+  c.anchor.height = 200;
+  static const char* kCols[] = {"B", "C", "D", "B"};
+  for (std::size_t i = 0; i < series_count; ++i) {
+    const std::string col = kCols[i % 4];
+    c.series.push_back(series("Data!$" + col + "$2:$" + col + "$5", "Data!$" + col + "$1"));
+  }
+  return c;
+}
+
+ImportedWorkbook reread(const model::Workbook& wb) {
+  auto saved = write_xlsx(wb, XlsxVariant::Xlsx);
+  EXPECT_TRUE(saved);
+  auto back = read_xlsx(saved ? saved->bytes : std::string());
+  EXPECT_TRUE(back) << (back ? "" : back.error().display());
+  return back ? std::move(*back) : ImportedWorkbook{};
+}
+
+TEST(ChartParts, EveryKindReadsBackAsWritten) {
+  struct Case {
+    ChartKind kind;
+    std::size_t series;
+    ChartKind read_as;
+  };
+  const Case kCases[] = {
+      {ChartKind::ColumnClustered, 2, ChartKind::ColumnClustered}, {ChartKind::ColumnStacked, 2, ChartKind::ColumnStacked},
+      {ChartKind::ColumnStacked100, 2, ChartKind::ColumnStacked100}, {ChartKind::BarClustered, 2, ChartKind::BarClustered},
+      {ChartKind::BarStacked, 2, ChartKind::BarStacked},            {ChartKind::BarStacked100, 2, ChartKind::BarStacked100},
+      {ChartKind::Line, 2, ChartKind::Line},                        {ChartKind::LineMarkers, 2, ChartKind::LineMarkers},
+      {ChartKind::LineStacked, 2, ChartKind::LineStacked},          {ChartKind::Pie, 1, ChartKind::Pie},
+      {ChartKind::Doughnut, 1, ChartKind::Doughnut},                {ChartKind::Area, 2, ChartKind::Area},
+      {ChartKind::AreaStacked, 2, ChartKind::AreaStacked},          {ChartKind::Scatter, 2, ChartKind::Scatter},
+      {ChartKind::ScatterLines, 2, ChartKind::ScatterLines},        {ChartKind::Bubble, 1, ChartKind::Bubble},
+      {ChartKind::Radar, 2, ChartKind::Radar},                      {ChartKind::Stock, 3, ChartKind::Stock},
+      {ChartKind::Stock, 2, ChartKind::Line},                       {ChartKind::Line, 0, ChartKind::LineMarkers},
+      {ChartKind::Scatter, 0, ChartKind::ScatterLines},             {ChartKind::Histogram, 1, ChartKind::Histogram},
+      {ChartKind::Waterfall, 1, ChartKind::Waterfall},              {ChartKind::Funnel, 1, ChartKind::Funnel},
+      {ChartKind::Treemap, 1, ChartKind::Treemap},                  {ChartKind::Sunburst, 1, ChartKind::Sunburst},
+      {ChartKind::BoxWhisker, 2, ChartKind::BoxWhisker},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.kind) * 10 + static_cast<int>(c.series));
+    model::Workbook wb = data_book();
+    model::Chart chart = chart_of(c.kind, c.series);
+    chart.title = "Title";
+    chart.legend = model::LegendPos::Bottom;
+    wb.sheet_mut(0)->charts.push_back(chart);
+    const ImportedWorkbook back = reread(wb);
+    ASSERT_EQ(back.workbook.sheet(0)->charts.size(), 1u);
+    const model::Chart& read = back.workbook.sheet(0)->charts[0];
+    EXPECT_EQ(read.kind, c.read_as);
+    EXPECT_EQ(read.title, chart.title);
+    EXPECT_EQ(read.legend, model::LegendPos::Bottom);
+    EXPECT_EQ(read.anchor.cell, chart.anchor.cell);
+    ASSERT_EQ(read.series.size(), c.series);
+    for (std::size_t i = 0; i < c.series; ++i) {
+      EXPECT_EQ(read.series[i].values, chart.series[i].values);
+      EXPECT_EQ(read.series[i].name, chart.series[i].name);
+      // Histograms carry no categories.
+      if (c.kind != ChartKind::Histogram) EXPECT_EQ(read.series[i].categories, chart.series[i].categories);
+    }
+    EXPECT_TRUE(back.workbook.names.empty());  // the hidden chart names stay out of the model
+  }
+}
+
+TEST(ChartParts, ComboSplitsIntoColumnLineAndSecondaryGroups) {
+  model::Workbook wb = data_book();
+  model::Chart chart = chart_of(ChartKind::Combo, 3);
+  chart.series[1].kind = ChartKind::Line;
+  chart.series[2].secondary = true;
+  chart.series[2].kind = ChartKind::Pie;  // a secondary group draws as lines unless it is a bar kind
+  wb.sheet_mut(0)->charts.push_back(chart);
+  const std::string part = save(wb).part("xl/charts/chart1.xml");
+  EXPECT_TRUE(has(part, "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>"));
+  EXPECT_EQ(count(part, "<c:lineChart>"), 2u);
+  EXPECT_TRUE(has(part, "<c:axId val=\"3\"/><c:axId val=\"4\"/></c:lineChart>"));
+  EXPECT_TRUE(has(part, "<c:delete val=\"1\"/><c:axPos val=\"b\"/>"));
+  EXPECT_TRUE(has(part, "<c:crosses val=\"max\"/>"));
+  const ImportedWorkbook back = reread(wb);
+  const model::Chart& read = back.workbook.sheet(0)->charts.at(0);
+  EXPECT_EQ(read.kind, ChartKind::Combo);
+  ASSERT_EQ(read.series.size(), 3u);
+  EXPECT_FALSE(read.series[0].kind);
+  EXPECT_EQ(read.series[1].kind, ChartKind::Line);
+  EXPECT_FALSE(read.series[1].secondary);
+  EXPECT_EQ(read.series[2].kind, ChartKind::Line);
+  EXPECT_TRUE(read.series[2].secondary);
+}
+
+// A literal name that reads as a cell address stays a literal; names marked as references
+// (a sheet, a "$" or a leading "=") are written as references with their cached text.
+TEST(ChartParts, LiteralSeriesNamesStayLiterals) {
+  struct Case {
+    std::string name;
+    std::string_view written;
+    std::string read_back;
+  };
+  const Case kCases[] = {
+      {"Q1", "<c:tx><c:v>Q1</c:v></c:tx>", "Q1"},
+      {"FY2024", "<c:tx><c:v>FY2024</c:v></c:tx>", "FY2024"},
+      {" \"Sales\" ", "<c:tx><c:v>Sales</c:v></c:tx>", "Sales"},
+      {"  spaced  ", "<c:tx><c:v>  spaced  </c:v></c:tx>", "  spaced  "},
+      {"Data!$B$1", "<c:f>Data!$B$1</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>Sales</c:v>",
+       "Data!$B$1"},
+      {"Data!C1", "<c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>#N/A</c:v>", "Data!C1"},
+      {"=B1", "<c:f>B1</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>Sales</c:v>", "=B1"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    model::Workbook wb = data_book();
+    model::Chart chart = chart_of(ChartKind::Line, 1);
+    chart.series[0].name = c.name;
+    wb.sheet_mut(0)->charts.push_back(chart);
+    EXPECT_TRUE(has(save(wb).part("xl/charts/chart1.xml"), c.written));
+    EXPECT_EQ(reread(wb).workbook.sheet(0)->charts.at(0).series.at(0).name, c.read_back);
+  }
+  // The extended chart parts follow the same rule.
+  model::Workbook wb = data_book();
+  model::Chart chart = chart_of(ChartKind::Funnel, 1);
+  chart.series[0].name = "Q1";
+  wb.sheet_mut(0)->charts.push_back(chart);
+  EXPECT_TRUE(has(save(wb).part("xl/charts/chartEx1.xml"), "<cx:tx><cx:txData><cx:v>Q1</cx:v></cx:txData></cx:tx>"));
+  EXPECT_EQ(reread(wb).workbook.sheet(0)->charts.at(0).series.at(0).name, "Q1");
+}
+
+TEST(ChartParts, SeriesCachesCoverTheUsedCellsUpTo100000) {
+  model::Workbook wb = data_book();
+  EXPECT_EQ(series_cache_values(wb, 0, "Data!$B:$B")->size(), 5u);  // cut to the used range
+  EXPECT_EQ(series_cache_values(wb, 0, "B2:B3")->size(), 2u);       // the chart's own sheet
+  EXPECT_FALSE(series_cache_values(wb, 0, "Nowhere!A1:A3"));
+  EXPECT_FALSE(series_cache_values(wb, 0, "SUM(A1:A3)"));
+  wb.sheet_mut(0)->put_value(99'999, 1, Value::number(1));
+  EXPECT_EQ(series_cache_values(wb, 0, "Data!$B$1:$B$100000")->size(), 100'000u);
+  wb.sheet_mut(0)->put_value(100'000, 1, Value::number(1));
+  EXPECT_FALSE(series_cache_values(wb, 0, "Data!$B$1:$B$100001"));
+  model::Chart chart = chart_of(ChartKind::ColumnClustered, 1);
+  chart.series[0].values = "Data!$B$1:$B$100001";
+  wb.sheet_mut(0)->charts.push_back(chart);
+  const std::string part = save(wb).part("xl/charts/chart1.xml");
+  EXPECT_TRUE(has(part, "<c:val><c:numRef><c:f>Data!$B$1:$B$100001</c:f></c:numRef></c:val>"));
+  model::Workbook empty;
+  EXPECT_FALSE(series_cache_values(empty, 0, "Sheet1!$A:$A"));
+}
+
+TEST(ChartParts, ClassicPartForms) {
+  model::Workbook wb = data_book();
+  model::Chart a = chart_of(ChartKind::ColumnStacked, 1);
+  a.title = "";
+  a.style = 48;
+  a.y_title = "";
+  a.series[0].values = "{1,x,3}";
+  a.series[0].categories = "{\"a \"\"b\"\"\", c }";
+  model::Trendline t;
+  t.kind.kind = model::TrendlineKind::Polynomial{9};
+  t.width = 2.25f;
+  t.forward = -1;
+  a.series[0].trendlines.push_back(t);
+  model::Chart b = chart_of(ChartKind::BarClustered, 1);
+  b.style = 49;
+  b.title = "A\nB";
+  b.legend = model::LegendPos::None;
+  b.pivot = "   ";
+  wb.sheet_mut(0)->charts = {a, b};
+  const auto saved = save(wb);
+  const std::string one = saved.part("xl/charts/chart1.xml"), two = saved.part("xl/charts/chart2.xml");
+  EXPECT_TRUE(has(one, "<c:autoTitleDeleted val=\"1\"/>"));
+  EXPECT_TRUE(has(one, "<c:style val=\"48\"/>"));
+  EXPECT_TRUE(has(one, "<c:gapWidth val=\"150\"/><c:overlap val=\"100\"/>"));
+  EXPECT_TRUE(has(one, "<a:p><a:pPr><a:defRPr/></a:pPr><a:r><a:t></a:t></a:r></a:p>"));  // empty axis title
+  EXPECT_TRUE(has(one, "<c:numLit><c:formatCode>General</c:formatCode><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>1</c:v>"
+                       "</c:pt><c:pt idx=\"2\"><c:v>3</c:v></c:pt></c:numLit>"));
+  EXPECT_TRUE(has(one, "<c:strLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>a \"b\"</c:v></c:pt><c:pt idx=\"1\"><c:v>c</c:v>"));
+  EXPECT_TRUE(has(one, "<a:ln w=\"28575\" cap=\"rnd\"></a:ln></c:spPr><c:trendlineType val=\"poly\"/><c:order val=\"6\"/>"
+                       "<c:dispRSqr val=\"0\"/>"));
+  EXPECT_FALSE(has(two, "<c:style"));
+  EXPECT_FALSE(has(two, "<c:legend>"));
+  EXPECT_FALSE(has(two, "pivotSource"));
+  EXPECT_TRUE(has(two, "<a:t>A</a:t></a:r></a:p><a:p><a:pPr><a:defRPr/></a:pPr><a:r><a:t>B</a:t>"));
+  EXPECT_TRUE(has(two, "<c:catAx><c:axId val=\"1\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete "
+                       "val=\"0\"/><c:axPos val=\"l\"/>"));
+  // Literal arrays come back as the same literal points.
+  const ImportedWorkbook back = reread(wb);
+  const model::Chart& read = back.workbook.sheet(0)->charts.at(0);
+  EXPECT_EQ(read.series.at(0).values, "{1,3}");
+  EXPECT_EQ(read.series.at(0).categories, "{\"a \"\"b\"\"\",\"c\"}");
+  ASSERT_EQ(read.series.at(0).trendlines.size(), 1u);
+  EXPECT_EQ(read.series[0].trendlines[0].width, 2.25f);
+  EXPECT_EQ(read.series[0].trendlines[0].kind, (model::TrendlineKind{model::TrendlineKind::Polynomial{6}}));
+}
+
+// Extended charts name their data through hidden workbook names, numbered across sheets,
+// and read back through them.
+TEST(ChartParts, ExtendedChartsNameTheirDataBothWays) {
+  model::Workbook wb = data_book();
+  (void)wb.insert_sheet(1, "Two");
+  model::Chart fall = chart_of(ChartKind::Waterfall, 1);
+  fall.series[0].values = "Data!$C$2:$C$5";
+  fall.id = 5;
+  model::Chart column = chart_of(ChartKind::ColumnClustered, 1);
+  model::Chart tree = chart_of(ChartKind::Treemap, 1);
+  tree.series[0].values = "Data!$B$2:$D$2";  // one row: dir="row"
+  wb.sheet_mut(0)->charts = {fall, column};
+  wb.sheet_mut(1)->charts = {tree};
+  const auto saved = save(wb);
+  const std::string ex = saved.part("xl/charts/chartEx1.xml");
+  EXPECT_TRUE(has(ex, "<cx:strDim type=\"cat\"><cx:f>_xlchart.v1.0</cx:f></cx:strDim><cx:numDim type=\"val\"><cx:f>"
+                      "_xlchart.v1.1</cx:f></cx:numDim>"));
+  // The series name is a reference too, registered after the values.
+  EXPECT_TRUE(has(ex, "<cx:tx><cx:txData><cx:f>_xlchart.v1.2</cx:f><cx:v>Sales</cx:v></cx:txData></cx:tx>"));
+  EXPECT_TRUE(has(ex, "uniqueId=\"{00000000-0000-0000-0000-000000050000}\""));
+  EXPECT_TRUE(has(ex, "<cx:dataPt idx=\"1\"><cx:spPr><a:solidFill><a:schemeClr val=\"accent2\"/>"));
+  EXPECT_TRUE(has(ex, "<cx:dataPt idx=\"3\">"));
+  EXPECT_FALSE(has(ex, "<cx:dataPt idx=\"0\">"));
+  EXPECT_TRUE(has(saved.part("xl/charts/chart2.xml"), "<c:chartSpace"));
+  EXPECT_EQ(saved.parts.count("xl/charts/chart1.xml"), 0u);
+  EXPECT_TRUE(has(saved.part("xl/charts/chartEx3.xml"), "<cx:numDim type=\"size\"><cx:f dir=\"row\">_xlchart.v1.4</cx:f>"));
+  EXPECT_EQ(count(saved.part("xl/charts/chartEx3.xml"), "<cx:dataPt "), 3u);
+  EXPECT_EQ(count(saved.part("xl/charts/style1.xml"), "<cs:fontRef"), 30u);
+  EXPECT_EQ(saved.part("xl/charts/colors1.xml"), saved.part("xl/charts/colors3.xml"));
+  EXPECT_TRUE(has(saved.part("xl/charts/_rels/chartEx1.xml.rels"), "Target=\"style1.xml\""));
+  EXPECT_TRUE(has(saved.part("xl/drawings/_rels/drawing1.xml.rels"),
+                  "Type=\"http://schemas.microsoft.com/office/2014/relationships/chartEx\" Target=\"../charts/chartEx1.xml\""));
+  const std::string book = saved.part("xl/workbook.xml");
+  EXPECT_TRUE(has(book, "<definedName name=\"_xlchart.v1.0\" hidden=\"1\">Data!$A$2:$A$5</definedName>"));
+  EXPECT_TRUE(has(book, "<definedName name=\"_xlchart.v1.4\" hidden=\"1\">Data!$B$2:$D$2</definedName>"));
+
+  const ImportedWorkbook back = reread(wb);
+  EXPECT_TRUE(back.workbook.names.empty());
+  const model::Chart& read = back.workbook.sheet(0)->charts.at(0);
+  EXPECT_EQ(read.kind, ChartKind::Waterfall);
+  EXPECT_EQ(read.series.at(0).values, "Data!$C$2:$C$5");
+  EXPECT_EQ(read.series.at(0).categories, "Data!$A$2:$A$5");
+  EXPECT_EQ(back.workbook.sheet(1)->charts.at(0).series.at(0).values, "Data!$B$2:$D$2");
+}
+
+// A drawing with one extended chart, as another program writes it.
+std::string chartex_book(std::string_view series) {
+  const std::string frame =
+      R"(<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:row>1</xdr:row></xdr:from><xdr:to><xdr:col>5</xdr:col><xdr:row>9</xdr:row></xdr:to><mc:AlternateContent><mc:Choice Requires="cx1"><xdr:graphicFrame><a:graphic><a:graphicData><cx:chart r:id="rId1"/></a:graphicData></a:graphic></xdr:graphicFrame></mc:Choice><mc:Fallback><xdr:sp><xdr:spPr/></xdr:sp></mc:Fallback></mc:AlternateContent><xdr:clientData/></xdr:twoCellAnchor>)";
+  testing::Entries entries = {
+      {"xl/workbook.xml", R"(<workbook><sheets><sheet name="S" r:id="rId1"/></sheets><definedNames><definedName name="_xlchart.v1.0" hidden="1">S!$A$1:$A$4</definedName><definedName name="_xlchart.v1.1" hidden="1">S!$B$1:$B$4</definedName></definedNames></workbook>)"},
+      {"xl/_rels/workbook.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+      {"xl/worksheets/sheet1.xml", R"(<worksheet><sheetData/><drawing r:id="rId1"/></worksheet>)"},
+      {"xl/worksheets/_rels/sheet1.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/drawing" Target="../drawings/drawing1.xml"/></Relationships>)"},
+      {"xl/drawings/drawing1.xml", "<xdr:wsDr>" + frame + "</xdr:wsDr>"},
+      {"xl/drawings/_rels/drawing1.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="http://schemas.microsoft.com/office/2014/relationships/chartEx" Target="../charts/chartEx1.xml"/></Relationships>)"},
+      {"xl/charts/chartEx1.xml",
+       R"(<cx:chartSpace><cx:chartData><cx:data id="0"><cx:strDim type="cat"><cx:f>_xlchart.v1.0</cx:f></cx:strDim><cx:numDim type="val"><cx:f>_xlchart.v1.1</cx:f></cx:numDim></cx:data></cx:chartData><cx:chart><cx:plotArea><cx:plotAreaRegion>)" +
+           std::string(series) +
+           R"(</cx:plotAreaRegion><cx:axis id="0"><cx:title><cx:tx><cx:txData><cx:v>Bins</cx:v></cx:txData></cx:tx></cx:title></cx:axis></cx:plotArea><cx:legend pos="x"/></cx:chart></cx:chartSpace>)"}};
+  return testing::make_zip(entries);
+}
+
+TEST(ChartParts, ExtendedChartsOfOtherProgramsAndTheirDamage) {
+  const std::string pareto = R"(<cx:series layoutId="paretoLine"><cx:dataId val="0"/></cx:series>)";
+  const std::string column =
+      R"(<cx:series layoutId="clusteredColumn"><cx:tx><cx:txData><cx:v>Counts</cx:v></cx:txData></cx:tx><cx:spPr><a:solidFill><a:schemeClr val="accent1"/></a:solidFill></cx:spPr><cx:dataId val="0"/></cx:series>)";
+  {
+    auto book = read_xlsx(chartex_book(column + pareto));
+    ASSERT_TRUE(book);
+    const model::Chart& chart = book->workbook.sheet(0)->charts.at(0);
+    EXPECT_EQ(chart.kind, ChartKind::Histogram);
+    ASSERT_EQ(chart.series.size(), 1u);  // the pareto line is not a series of its own
+    EXPECT_EQ(chart.series[0].values, "S!$B$1:$B$4");
+    EXPECT_EQ(chart.series[0].categories, "S!$A$1:$A$4");
+    EXPECT_EQ(chart.series[0].name, "Counts");
+    EXPECT_FALSE(chart.series[0].color);  // the default colour of the first series
+    EXPECT_EQ(chart.x_title, "Bins");
+    EXPECT_EQ(chart.legend, model::LegendPos::Right);
+    EXPECT_EQ(chart.anchor.cell, (core::CellRef{1, 1}));
+    EXPECT_TRUE(book->workbook.names.empty());
+  }
+  for (const std::string& series : {pareto, std::string(R"(<cx:series layoutId="regionMap"><cx:dataId val="0"/></cx:series>)"),
+                                     column + R"(<cx:series><cx:dataId val="0"/></cx:series>)"}) {
+    SCOPED_TRACE(series);
+    auto book = read_xlsx(chartex_book(series));
+    ASSERT_TRUE(book);
+    EXPECT_TRUE(book->workbook.sheet(0)->charts.empty());
+    EXPECT_NE(std::find(book->warnings.begin(), book->warnings.end(),
+                        "chart xl/charts/chartEx1.xml holds no chart this program reads; skipped"),
+              book->warnings.end());
+  }
+}
+
+}  // namespace
+}  // namespace tabulon::xlsx

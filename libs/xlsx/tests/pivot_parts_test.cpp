@@ -1,0 +1,457 @@
+// Pivot parts: the cache built from the source cells, the cache and table definitions as
+// saved, what a save leaves out (and says so), and pivot parts of other programs with their
+// damage.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "tabulon/xlsx/workbook_reader.hpp"
+#include "workbook/records/pivot_parts.hpp"
+#include "model_print.hpp"
+#include "saved_package.hpp"
+#include "read_file.hpp"
+#include "zip_fixture.hpp"
+
+namespace tabulon::xlsx {
+namespace {
+
+using core::Value;
+using testing::save;
+
+bool has(const std::string& text, std::string_view piece) { return text.find(piece) != std::string::npos; }
+
+bool has_warning(const std::vector<std::string>& warnings, std::string_view text) {
+  return std::find(warnings.begin(), warnings.end(), text) != warnings.end();
+}
+
+void put_row(model::Sheet& s, std::uint32_t row, std::initializer_list<Value> values) {
+  std::uint32_t col = 0;
+  for (const Value& v : values) {
+    if (!v.is_empty()) s.put_value(row, col, v);
+    ++col;
+  }
+}
+
+Value t(std::string_view text) { return Value::text_from_str(text); }
+Value n(double x) { return Value::number(x); }
+
+// "Data": Region, Product, Date, Amount over six rows, one of them blank.
+model::Workbook sales_book() {
+  model::Workbook wb;
+  (void)wb.rename_sheet(0, "Data");
+  model::Sheet& s = *wb.sheet_mut(0);
+  put_row(s, 0, {t("Region"), t("Product"), t("Date"), t("Amount")});
+  put_row(s, 1, {t("North"), t("Apples"), n(45292), n(10)});
+  put_row(s, 2, {t("south"), t("Pears"), n(45323), n(2.5)});
+  put_row(s, 4, {t("North"), t("Pears"), n(45658), n(-0.0)});
+  put_row(s, 5, {t("East"), t("APPLES"), n(45352), n(0)});
+  put_row(s, 6, {t("South"), t("Plums"), n(45383), n(7)});
+  return wb;
+}
+
+model::PivotTable sales_pivot() {
+  model::PivotTable p;
+  p.name = "Sales";
+  p.source = "Data!$A$1:$D$7";
+  p.anchor = {2, 6};
+  p.rows.push_back({"Region"});
+  p.values.push_back({"Amount", model::PivotFunc::Sum, "Total"});
+  return p;
+}
+
+TEST(PivotCache, FieldsItemsAndRecordsFromTheSourceCells) {
+  model::Workbook wb = sales_book();
+  model::Sheet& s = *wb.sheet_mut(0);
+  put_row(s, 0, {t("Region"), t("region"), Value(), t("Region2")});
+  s.remove_cell(0, 2);
+  auto cache = build_pivot_cache(wb, sales_pivot(), 0);
+  ASSERT_TRUE(cache);
+  ASSERT_EQ(cache->fields.size(), 4u);
+  EXPECT_EQ(cache->fields[0].name, "Region");
+  EXPECT_EQ(cache->fields[1].name, "region2");
+  EXPECT_EQ(cache->fields[2].name, "Column3");
+  EXPECT_EQ(cache->fields[3].name, "Region22");
+  EXPECT_EQ(cache->record_count, 5u);  // the blank row is no record
+  // Texts differing only in case are one item, the first met; so are 0 and -0.
+  ASSERT_EQ(cache->fields[0].items.size(), 3u);
+  EXPECT_EQ(cache->fields[0].items[1], t("south"));
+  EXPECT_TRUE(cache->fields[1].list_items);  // texts always list their items
+  EXPECT_EQ(cache->fields[1].items.size(), 3u);
+  EXPECT_FALSE(cache->fields[3].list_items);  // numbers off the axes are written inline
+  EXPECT_EQ(cache->fields[3].stats.min, 0);
+  EXPECT_TRUE(cache->fields[3].stats.has_fraction);
+  EXPECT_EQ(cache->records->substr(0, 52), "<r><x v=\"0\"/><x v=\"0\"/><n v=\"45292\"/><n v=\"10\"/></r>");
+}
+
+TEST(PivotCache, SourcesResolveThroughSheetsTablesAndNames) {
+  model::Workbook wb = sales_book();
+  wb.sheets.emplace_back(model::Sheet("My 'Data'"));  // a name files may carry
+  wb.sheet_mut(1)->put_value(0, 0, t("H"));
+  wb.sheet_mut(1)->put_value(3, 1, n(1));
+  model::Table sales;
+  sales.name = "SalesTable";
+  sales.range = *core::RangeRef::parse_a1("A1:D7");
+  sales.totals_row = true;
+  model::Table short_name = sales;
+  short_name.name = "T1";
+  short_name.totals_row = false;
+  wb.sheet_mut(0)->tables = {sales};
+  wb.sheet_mut(1)->tables = {short_name};
+  wb.names.push_back({.name = "Book", .formula = "Data!$A$1:$B$3"});
+  wb.names.push_back({.name = "Local", .scope = 0, .formula = "Data!$A$1:$B$3"});
+  struct Case {
+    std::string text;
+    std::optional<std::string> range;
+    std::string xml;
+  };
+  const Case kCases[] = {
+      {"=Data!$A:$D", "A1:D7", "<worksheetSource ref=\"A1:D7\" sheet=\"Data\"/>"},
+      {"'My ''Data'''!A1:B5", "A1:B5", "<worksheetSource ref=\"A1:B5\" sheet=\"My 'Data'\"/>"},
+      {"B2:C3", "B2:C3", "<worksheetSource ref=\"B2:C3\" sheet=\"Data\"/>"},
+      {"salestable", "A1:D6", "<worksheetSource name=\"SalesTable\"/>"},
+      {"T1", "A1:D7", "<worksheetSource ref=\"A1:D7\" sheet=\"My 'Data'\"/>"},
+      {"Book", "A1:B3", "<worksheetSource name=\"Book\"/>"},
+      {"Local", "A1:B3", "<worksheetSource ref=\"A1:B3\" sheet=\"Data\"/>"},
+      {"Nowhere!A1:B2", std::nullopt, ""},
+      {"NoSuchName", std::nullopt, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    const auto source = resolve_pivot_source(wb, c.text, 0);
+    ASSERT_EQ(source.has_value(), c.range.has_value());
+    if (!source) continue;
+    EXPECT_EQ(source->range.to_a1(), *c.range);
+    EXPECT_EQ(source->source_xml, c.xml);
+  }
+  model::Workbook empty;
+  EXPECT_FALSE(resolve_pivot_source(empty, "Sheet1!$A:$C", 0));
+}
+
+TEST(PivotCache, DateGroupsMakeAGroupFieldPerLevel) {
+  model::Workbook wb = sales_book();
+  model::PivotTable p = sales_pivot();
+  p.rows = {{"Date", model::PivotSort::Asc, model::DateGroup::Months}};
+  p.columns = {{"Date", model::PivotSort::Asc, model::DateGroup::Years}};
+  auto cache = build_pivot_cache(wb, p, 0);
+  ASSERT_TRUE(cache);
+  ASSERT_EQ(cache->fields.size(), 5u);
+  const FieldGroup& months = *cache->fields[2].group;
+  EXPECT_EQ(months.group_by, model::DateGroup::Months);
+  EXPECT_EQ(months.parent, 4u);
+  EXPECT_EQ(months.items.front(), "<1/1/2024");
+  EXPECT_EQ(months.items.size(), 14u);
+  EXPECT_EQ(cache->fields[4].name, "Years");
+  EXPECT_FALSE(cache->fields[4].is_database);
+  EXPECT_EQ(cache->fields[4].group->items, (std::vector<std::string>{"<1/1/2024", "2024", "2025", ">1/2/2025"}));
+  EXPECT_EQ(cache->area_fields, (std::vector<std::optional<std::size_t>>{2, 4}));
+  // A text among the dates: no grouping, the values listed as they are.
+  wb.sheet_mut(0)->put_value(3, 2, t("soon"));
+  wb.sheet_mut(0)->put_value(3, 0, t("West"));
+  cache = build_pivot_cache(wb, p, 0);
+  ASSERT_TRUE(cache);
+  EXPECT_EQ(cache->fields.size(), 4u);
+  EXPECT_FALSE(cache->fields[2].group);
+  EXPECT_TRUE(cache->fields[2].list_items);
+}
+
+TEST(PivotParts, SavedDefinitionsAskForARefreshAndReadBackTheSame) {
+  model::Workbook wb = sales_book();
+  model::PivotTable p = sales_pivot();
+  p.layout = model::PivotLayout::Tabular;
+  p.rows.push_back({"Product", model::PivotSort::Desc, model::DateGroup::None, {"Pears"}});
+  p.values.push_back({"Amount", model::PivotFunc::Average, "", model::ShowAs::Rank, "0.00"});
+  p.values.push_back({"Amount", model::PivotFunc::Average, ""});
+  p.values_on_rows = true;
+  p.values_position = 0;
+  p.filters.push_back({"Region", std::vector<std::string>{"north", "South"}});
+  p.filters.push_back({"Date", std::vector<std::string>{"45323"}});
+  p.calculated_fields.push_back({"Double", "=Amount*2"});
+  p.last_range = *core::RangeRef::parse_a1("G3:K12");
+  p.style = "PivotStyleMedium2";
+  wb.sheet_mut(0)->pivots.push_back(p);
+  const auto saved = save(wb);
+  EXPECT_TRUE(saved.warnings.empty());
+  const std::string cache = saved.part("xl/pivotCache/pivotCacheDefinition1.xml");
+  EXPECT_TRUE(has(cache, " r:id=\"rId1\" recordCount=\"5\" refreshOnLoad=\"1\""));
+  EXPECT_TRUE(has(cache, "<worksheetSource ref=\"A1:D7\" sheet=\"Data\"/>"));
+  EXPECT_TRUE(has(cache, "<cacheField name=\"Double\" numFmtId=\"0\" formula=\"Amount*2\" databaseField=\"0\"></cacheField>"));
+  EXPECT_TRUE(has(saved.part("xl/pivotCache/pivotCacheRecords1.xml"), "count=\"5\"><r><x v=\"0\"/>"));
+  EXPECT_TRUE(has(saved.part("xl/workbook.xml"), "<pivotCaches><pivotCache cacheId=\"1\" r:id=\""));
+  EXPECT_TRUE(has(saved.part("xl/worksheets/_rels/sheet1.xml.rels"), "Target=\"../pivotTables/pivotTable1.xml\""));
+  const std::string table = saved.part("xl/pivotTables/pivotTable1.xml");
+  EXPECT_TRUE(has(table, "<location ref=\"G3:K12\" firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"3\" "
+                         "rowPageCount=\"1\" colPageCount=\"1\"/>"));
+  EXPECT_TRUE(has(table, "<rowFields count=\"3\"><field x=\"-2\"/><field x=\"0\"/><field x=\"1\"/></rowFields>"));
+  EXPECT_TRUE(has(table, "<dataField name=\"Average of Amount\" fld=\"3\" subtotal=\"average\" baseField=\"0\" "
+                         "baseItem=\"0\" numFmtId=\"2\"><extLst>"));
+  EXPECT_TRUE(has(table, "name=\"Average of Amount2\""));
+  EXPECT_TRUE(has(table, "<item x=\"2\" h=\"1\"/>"));  // East is hidden
+  EXPECT_TRUE(has(table, "<item x=\"1\" sd=\"0\"/>"));  // Pears collapsed
+  EXPECT_TRUE(has(table, "<pageField fld=\"2\" item=\"1\" hier=\"-1\"/>"));
+
+  auto back = read_xlsx(saved.bytes);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->workbook.sheet(0)->pivots.size(), 1u);
+  const model::PivotTable& read = back->workbook.sheet(0)->pivots[0];
+  EXPECT_EQ(read.source, "Data!$A$1:$D$7");
+  EXPECT_EQ(read.rows, p.rows);
+  EXPECT_EQ(read.layout, p.layout);
+  EXPECT_EQ(read.values_on_rows, true);
+  EXPECT_EQ(read.values_position, 0u);
+  EXPECT_EQ(read.values.at(1).name, "Average of Amount");
+  EXPECT_EQ(read.values.at(1).show_as, model::ShowAs::Rank);
+  EXPECT_EQ(read.values.at(1).number_format, "0.00");
+  EXPECT_EQ(read.calculated_fields, p.calculated_fields);
+  EXPECT_EQ(read.style, p.style);
+  EXPECT_TRUE(read.refreshable);
+  ASSERT_EQ(read.filters.size(), 2u);
+  EXPECT_EQ(read.filters[0].source_col, "Date");  // page fields first
+  EXPECT_EQ(read.filters[0].selected, std::vector<std::string>{"45323"});
+  EXPECT_EQ(read.filters[1].selected, (std::vector<std::string>{"North", "south"}));
+  // Saving what was read gives the same parts again.
+  EXPECT_EQ(save(back->workbook).part("xl/pivotTables/pivotTable1.xml"), table);
+}
+
+// The table definition of the second pivot on the data sheet (the first is a plain one).
+std::string table_xml(const model::PivotTable& p) {
+  model::Workbook wb = sales_book();
+  wb.sheet_mut(0)->pivots = {sales_pivot(), p};
+  return save(wb).part("xl/pivotTables/pivotTable2.xml");
+}
+
+TEST(PivotParts, TableDefinitionForms) {
+  model::PivotTable p = sales_pivot();
+  p.name = " ";
+  std::string xml = table_xml(p);
+  EXPECT_TRUE(has(xml, "name=\"PivotTable2\""));
+  EXPECT_TRUE(has(xml, "firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"1\"/>"));
+  EXPECT_TRUE(has(xml, "<rowFields count=\"1\"><field x=\"0\"/></rowFields>"));
+  EXPECT_FALSE(has(xml, "<colFields"));
+
+  p = sales_pivot();
+  p.rows.clear();
+  p.values.push_back({"Amount", model::PivotFunc::Max, ""});
+  p.values.push_back({"Gone", model::PivotFunc::Sum, ""});  // no such column: left out
+  xml = table_xml(p);
+  EXPECT_TRUE(has(xml, "<colFields count=\"1\"><field x=\"-2\"/></colFields>"));
+  EXPECT_TRUE(has(xml, "firstDataRow=\"1\""));
+  EXPECT_TRUE(has(xml, "<dataFields count=\"2\">"));
+
+  p = sales_pivot();
+  p.rows.push_back({"Product"});
+  p.layout = model::PivotLayout::Tabular;
+  EXPECT_TRUE(has(table_xml(p), "firstDataCol=\"2\""));
+  p.layout = model::PivotLayout::Compact;
+  EXPECT_TRUE(has(table_xml(p), "firstDataCol=\"1\""));
+
+  // A page filter of two items hides the others; a row filter matching nothing hides nothing.
+  p = sales_pivot();
+  p.filters = {{"Product", std::vector<std::string>{"apples", "Plums"}}, {"Region", std::vector<std::string>{"Nowhere"}}};
+  xml = table_xml(p);
+  EXPECT_TRUE(has(xml, "<pivotField axis=\"axisPage\" multipleItemSelectionAllowed=\"1\" showAll=\"0\"><items "
+                       "count=\"4\"><item x=\"0\"/><item x=\"1\" h=\"1\"/><item x=\"2\"/>"));
+  EXPECT_TRUE(has(xml, "<pageField fld=\"1\" hier=\"-1\"/>"));
+  EXPECT_FALSE(has(xml.substr(0, xml.find("axisPage")), "h=\"1\""));
+}
+
+TEST(PivotParts, PivotsLeftOutOfASaveAreReported) {
+  model::Workbook wb = sales_book();
+  model::PivotTable lost = sales_pivot();
+  lost.source = "Nowhere!A1:B2";
+  model::PivotTable huge = sales_pivot();
+  huge.name = "Huge";
+  huge.source = "Data!A1:J1000001";  // 10,000,010 cells
+  wb.sheet_mut(0)->put_value(1'000'000, 9, n(1));
+  model::PivotTable external = sales_pivot();
+  external.name = "Linked";
+  external.refreshable = false;
+  wb.sheet_mut(0)->pivots = {lost, huge, external, sales_pivot()};
+  const auto saved = save(wb);
+  const std::vector<std::string> expected = {
+      "PivotTable \"Sales\" on sheet \"Data\" was left out (its source \"Nowhere!A1:B2\" does not name cells of this "
+      "workbook); its cells were saved as plain cells",
+      "PivotTable \"Huge\" on sheet \"Data\" was left out (its source holds more than 10,000,000 cells); its cells were "
+      "saved as plain cells",
+      "PivotTable \"Linked\" on sheet \"Data\" was left out (its source is in another workbook); its cells were saved as "
+      "plain cells"};
+  EXPECT_EQ(saved.warnings, expected);
+  // The one good table takes the first numbers.
+  EXPECT_TRUE(has(saved.part("xl/pivotTables/pivotTable1.xml"), "cacheId=\"1\""));
+  EXPECT_EQ(saved.parts.count("xl/pivotTables/pivotTable2.xml"), 0u);
+}
+
+// One sheet "S" with a pivot table part and, when given, its cache part.
+std::string pivot_book(std::string_view table_rels, std::string_view cache, std::string_view workbook_tail = "") {
+  testing::Entries entries = {
+      {"xl/workbook.xml", "<workbook><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets>" + std::string(workbook_tail) +
+                              "</workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId9" Type="x/pivotCacheDefinition" Target="pivotCache/pivotCacheDefinition1.xml"/></Relationships>)"},
+      {"xl/worksheets/sheet1.xml", "<worksheet><sheetData/></worksheet>"},
+      {"xl/worksheets/_rels/sheet1.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/pivotTable" Target="../pivotTables/pivotTable1.xml"/><Relationship Id="rId2" Type="x/pivotTable" Target="../pivotTables/pivotTable1.xml"/></Relationships>)"},
+      {"xl/pivotTables/pivotTable1.xml",
+       R"(<pivotTableDefinition name=" " cacheId="4"><location ref="$C$5:$D$9"/><pivotFields><pivotField axis="axisRow"><items><item x="0"/><item x="1"/></items></pivotField><pivotField dataField="1"/></pivotFields><rowFields><field x="0"/></rowFields><pageFields><pageField fld="0"/></pageFields><dataFields><dataField fld="1" subtotal="distinctCount"/></dataFields></pivotTableDefinition>)"}};
+  if (!table_rels.empty())
+    entries.emplace_back("xl/pivotTables/_rels/pivotTable1.xml.rels",
+                         "<Relationships>" + std::string(table_rels) + "</Relationships>");
+  if (!cache.empty()) entries.emplace_back("xl/pivotCache/pivotCacheDefinition1.xml", std::string(cache));
+  return testing::make_zip(entries);
+}
+
+constexpr std::string_view kCacheRel =
+    R"(<Relationship Id="rId1" Type="x/pivotCacheDefinition" Target="../pivotCache/pivotCacheDefinition1.xml"/>)";
+constexpr std::string_view kFields =
+    R"(<cacheFields><cacheField name="Region"><sharedItems><s v="N"/><d v="2024-01-01T00:00:00"/></sharedItems></cacheField><cacheField name="Amount"/></cacheFields>)";
+
+std::string cache_with(std::string_view source) {
+  return "<pivotCacheDefinition>" + std::string(source) + std::string(kFields) + "</pivotCacheDefinition>";
+}
+
+TEST(PivotParts, OtherProgramsPivotsAndTheirDamage) {
+  const std::string good = cache_with(R"(<cacheSource type="worksheet"><worksheetSource ref="$A$1:$B$9"/></cacheSource>)");
+  {
+    // Two tables share one cache, parsed once; the cache is found through the workbook's list.
+    auto book = read_xlsx(pivot_book("", good, R"(<pivotCaches><pivotCache cacheId="4" r:id="rId9"/></pivotCaches>)"));
+    ASSERT_TRUE(book);
+    const auto& pivots = book->workbook.sheet(0)->pivots;
+    ASSERT_EQ(pivots.size(), 2u);
+    EXPECT_EQ(pivots[0].name, "PivotTable1");
+    EXPECT_EQ(pivots[1].id, 2u);
+    EXPECT_EQ(pivots[0].source, "S!$A$1:$B$9");
+    EXPECT_EQ(pivots[0].anchor, (core::CellRef{4, 2}));
+    EXPECT_EQ(pivots[0].last_range, core::RangeRef::parse_a1("C3:D9"));
+    ASSERT_EQ(pivots[0].values.size(), 1u);
+    EXPECT_EQ(pivots[0].values[0].name, "Sum of Amount");
+    EXPECT_TRUE(has_warning(book->warnings, "PivotTable function distinctCount is not supported; using Sum"));
+  }
+  struct Case {
+    std::string name;
+    std::string rels, cache;
+    std::string warning;
+    bool kept;
+  };
+  const Case kCases[] = {
+      {"no cache", "", "", "PivotTable in xl/pivotTables/pivotTable1.xml has no cache; kept as plain cells", false},
+      {"missing cache part", std::string(kCacheRel), "", "missing part xl/pivotCache/pivotCacheDefinition1.xml", false},
+      {"external cache type", std::string(kCacheRel), cache_with(R"(<cacheSource type="external" connectionId="1"/>)"),
+       "PivotTables with a external data source are not supported; kept as plain cells", false},
+      {"no fields", std::string(kCacheRel),
+       R"(<pivotCacheDefinition><cacheSource><worksheetSource ref="A1:B2"/></cacheSource></pivotCacheDefinition>)",
+       "a PivotTable's cache has no fields; kept as plain cells", false},
+      {"bad reference", std::string(kCacheRel), cache_with(R"(<cacheSource><worksheetSource ref="nowhere"/></cacheSource>)"),
+       "a PivotTable's source reference is missing or invalid; kept as plain cells", false},
+      {"other workbook", std::string(kCacheRel),
+       cache_with(R"(<cacheSource type="worksheet"><worksheetSource ref="A1:B9" sheet="Far" r:id="rId3"/></cacheSource>)"),
+       "a PivotTable's source is in another workbook; it was kept as read and will not be refreshed", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto book = read_xlsx(pivot_book(c.rels, c.cache));
+    ASSERT_TRUE(book);
+    EXPECT_TRUE(has_warning(book->warnings, c.warning));
+    const auto& pivots = book->workbook.sheet(0)->pivots;
+    EXPECT_EQ(pivots.size(), c.kept ? 2u : 0u);
+    if (!c.kept) continue;
+    EXPECT_EQ(pivots[0].source, "Far!$A$1:$B$9");
+    EXPECT_FALSE(pivots[0].refreshable);
+  }
+}
+
+TEST(PivotParts, FixtureOfAnotherProgramReadsAsItsLayout) {
+  auto book = read_xlsx(testing::read_file(TABULON_TEST_DATA_DIR "/tests/data/charts_pivots.xlsx"));
+  ASSERT_TRUE(book);
+  const auto& pivots = book->workbook.sheet(0)->pivots;
+  ASSERT_EQ(pivots.size(), 1u);
+  const model::PivotTable& p = pivots[0];
+  EXPECT_EQ(p.name, "Sales by region");
+  EXPECT_EQ(p.source, "Data!$A$1:$D$9");
+  ASSERT_EQ(p.rows.size(), 1u);
+  EXPECT_EQ(p.rows[0].sort, model::PivotSort::Desc);
+  EXPECT_EQ(p.rows[0].collapsed_items, std::vector<std::string>{"South"});
+  ASSERT_EQ(p.filters.size(), 2u);
+  EXPECT_EQ(p.filters[0].selected, std::vector<std::string>{"Apples"});  // the page field's one item
+  EXPECT_EQ(p.filters[1].selected, (std::vector<std::string>{"North", "South", "West"}));
+  ASSERT_EQ(p.values.size(), 2u);
+  EXPECT_EQ(p.values[1].func, model::PivotFunc::Average);
+  EXPECT_EQ(p.values[1].number_format, "#,##0.00");
+  EXPECT_FALSE(p.values_on_rows);
+  EXPECT_EQ(p.style, "PivotStyleMedium9");
+  EXPECT_EQ(p.last_range, core::RangeRef::parse_a1("G3:I11"));
+}
+
+}  // namespace
+}  // namespace tabulon::xlsx
+
+namespace tabulon::xlsx {
+namespace {
+
+// Files for checking by other programs (not run in CI): with TABULON_WRITE_INTEROP_FILES set
+// to a folder, writes a workbook of every chart kind and one whose first sheet holds a pivot
+// table with the cells its refresh should give.
+TEST(InteropFiles, WrittenWhenAsked) {
+  const char* folder = std::getenv("TABULON_WRITE_INTEROP_FILES");
+  if (folder == nullptr) GTEST_SKIP() << "TABULON_WRITE_INTEROP_FILES is not set";
+  model::Workbook pivots;
+  (void)pivots.rename_sheet(0, "Report");
+  ASSERT_TRUE(pivots.insert_sheet(1, "Data"));
+  model::Sheet& data = *pivots.sheet_mut(1);
+  put_row(data, 0, {t("Region"), t("Product"), t("Amount")});
+  const char* regions[] = {"North", "South", "East", "North", "South", "North"};
+  const char* products[] = {"Apples", "Pears", "Apples", "Plums", "Apples", "Pears"};
+  const double amounts[] = {10, 2.5, 4, 7, 1.5, 3};
+  for (std::uint32_t r = 0; r < 6; ++r) put_row(data, r + 1, {t(regions[r]), t(products[r]), n(amounts[r])});
+  model::PivotTable p;
+  p.name = "ByRegion";
+  p.source = "Data!$A$1:$C$7";
+  p.anchor = {0, 0};
+  p.layout = model::PivotLayout::Tabular;
+  p.rows.push_back({"Region"});
+  p.values.push_back({"Amount", model::PivotFunc::Sum, "Total"});
+  p.last_range = *core::RangeRef::parse_a1("A1:B4");
+  // No grand total: its caption is each program's own.
+  p.grand_totals_rows = p.grand_totals_cols = false;
+  model::Sheet& report = *pivots.sheet_mut(0);
+  put_row(report, 0, {t("Region"), t("Total")});
+  put_row(report, 1, {t("East"), n(4)});
+  put_row(report, 2, {t("North"), n(20)});
+  put_row(report, 3, {t("South"), n(4)});
+  report.pivots.push_back(p);
+  auto saved = write_xlsx(pivots, XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  std::ofstream(std::string(folder) + "/pivot.xlsx", std::ios::binary) << saved->bytes;
+
+  model::Workbook charts;
+  model::Sheet& s = *charts.sheet_mut(0);
+  put_row(s, 0, {t("Label"), t("One"), t("Two"), t("Three"), t("Four")});
+  for (std::uint32_t r = 1; r <= 6; ++r)
+    put_row(s, r, {t("L" + std::to_string(r)), n(r), n(r % 2 ? -1.0 * r : 2.0 * r), n(r + 3), n(10 - r)});
+  for (int k = 0; k <= static_cast<int>(model::ChartKind::Combo); ++k) {
+    model::Chart c;
+    c.id = static_cast<std::uint32_t>(k + 1);
+    c.kind = static_cast<model::ChartKind>(k);
+    c.title = "Kind " + std::to_string(k);
+    c.anchor.cell = {static_cast<std::uint32_t>(8 + 16 * (k / 3)), static_cast<std::uint32_t>(8 * (k % 3))};
+    c.anchor.width = 400;
+    c.anchor.height = 280;
+    const int series = c.kind == model::ChartKind::Stock ? 4 : c.kind == model::ChartKind::Pie ? 1 : 2;
+    for (int i = 0; i < series; ++i) {
+      const std::string col(1, static_cast<char>('B' + i));
+      model::Series one;
+      one.name = i == 0 ? "Sheet1!$" + col + "$1" : "Q" + std::to_string(i);
+      one.categories = "Sheet1!$A$2:$A$7";
+      one.values = "Sheet1!$" + col + "$2:$" + col + "$7";
+      if (c.kind == model::ChartKind::Combo && i == 1) one.secondary = true;
+      c.series.push_back(one);
+    }
+    s.charts.push_back(c);
+  }
+  saved = write_xlsx(charts, XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  std::ofstream(std::string(folder) + "/charts.xlsx", std::ios::binary) << saved->bytes;
+}
+
+}  // namespace
+}  // namespace tabulon::xlsx
