@@ -171,7 +171,7 @@ ReadStatus Codec<std::int32_t>::read(Reader& reader, std::int32_t& out) {
 // the check after reading puts back what can't stay so. Parameters keep refusing null.
 template <class T>
 ReadResult<bool> took_nan(Reader& reader, T& out) {
-  if (reader.is_parsed()) return false;
+  if (!reader.null_numbers_read_as_nan()) return false;
   auto is_null = reader.take_null_if_present();
   if (!is_null) return std::unexpected(std::move(is_null).error());
   if (*is_null) out = std::numeric_limits<T>::quiet_NaN();

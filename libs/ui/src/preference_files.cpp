@@ -216,6 +216,7 @@ std::optional<Record> read_record_text(std::string_view bytes,
                                        const MemberTable<Record, N>& table) {
   if (!nests_within(bytes, Reader::kNestingBudget)) return std::nullopt;
   Reader reader(bytes);
+  reader.refuse_null_numbers();
   Record record;
   if (!jsonbook::read_record(reader, table.spec(), &record)) return std::nullopt;
   if (!reader.finish()) return std::nullopt;

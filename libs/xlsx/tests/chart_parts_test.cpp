@@ -114,7 +114,9 @@ TEST(ChartParts, EveryKindReadsBackAsWritten) {
       EXPECT_EQ(read.series[i].values, chart.series[i].values);
       EXPECT_EQ(read.series[i].name, chart.series[i].name);
       // Histograms carry no categories.
-      if (c.kind != ChartKind::Histogram) EXPECT_EQ(read.series[i].categories, chart.series[i].categories);
+      if (c.kind != ChartKind::Histogram) {
+        EXPECT_EQ(read.series[i].categories, chart.series[i].categories);
+      }
     }
     EXPECT_TRUE(back.workbook.names.empty());  // the hidden chart names stay out of the model
   }

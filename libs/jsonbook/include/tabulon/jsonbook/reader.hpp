@@ -48,6 +48,10 @@ class Reader {
 
   [[nodiscard]] Source source() const noexcept { return source_; }
   [[nodiscard]] bool is_parsed() const noexcept { return source_ == Source::Parsed; }
+  /// Workbook files written `null` for numbers that were not finite, so by default a text
+  /// reads them back as NaN; documents that never held such numbers refuse them instead.
+  [[nodiscard]] bool null_numbers_read_as_nan() const noexcept { return null_as_nan_ && !is_parsed(); }
+  void refuse_null_numbers() noexcept { null_as_nan_ = false; }
   [[nodiscard]] std::size_t offset() const noexcept { return pos_; }
   /// The whole text read.
   [[nodiscard]] std::string_view input() const noexcept { return input_; }
@@ -148,6 +152,7 @@ class Reader {
   std::size_t pos_ = 0;
   Source source_;
   int budget_;
+  bool null_as_nan_ = true;
   std::string scratch_;
   std::vector<char> stack_;  ///< open brackets of `skip_value`
 };
