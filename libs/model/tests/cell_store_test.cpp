@@ -119,6 +119,35 @@ TEST(CellStore, StyleOnlyCellIsStoredButHasNoContent) {
   EXPECT_TRUE(store.contains(1, 2));
 }
 
+// A cursor answers as the store does, whichever band each cell falls in and in any order.
+TEST(CellStore, CursorAnswersAsTheStore) {
+  CellStore store;
+  const FormulaPtr plain = share(Formula::parse("=A1+1"));
+  const FormulaPtr group = make_group(Formula::parse("=B1*2").cached, {0, 3});
+  for (std::uint32_t row = 0; row < 300; row += 3) {
+    store.set(row, 0, number(row));
+    store.set(row, 1, Cell{Value(), nullptr, 5});  // a style alone
+    store.set(row + 1, 2, Cell{Value::number(1), plain, 0});
+    store.set(row, 3, Cell{Value(), group, 0});
+  }
+  std::vector<CellRef> visits;
+  for (std::uint32_t row = 0; row < 310; ++row)
+    for (std::uint32_t col = 0; col < 5; ++col) visits.push_back({row, col});
+  for (const bool reversed : {false, true}) {
+    if (reversed) std::reverse(visits.begin(), visits.end());
+    CellCursor cursor(store);
+    for (const CellRef& at : visits) {
+      SCOPED_TRACE(at.to_a1());
+      const StoredFormula expected = store.formula_at(at.row, at.col);
+      const StoredFormula got = cursor.formula_at(at.row, at.col);
+      ASSERT_EQ(got.formula, expected.formula);
+      ASSERT_EQ(got.dr, expected.dr);
+      ASSERT_EQ(got.dc, expected.dc);
+      ASSERT_EQ(cursor.contains(at.row, at.col), store.contains(at.row, at.col));
+    }
+  }
+}
+
 TEST(CellStore, RemoveAndSetValue) {
   CellStore store;
   store.set(3, 3, number(1));

@@ -229,6 +229,25 @@ class CellStore {
   std::size_t len_ = 0;
 };
 
+/// Reads the cells of a store visited band by band (a list of cells in key order) with one
+/// band lookup per band, for the loops that walk millions of cells of a fill or a wave.
+class CellCursor {
+ public:
+  explicit CellCursor(const CellStore& store) noexcept : store_(&store) {}
+  /// As `CellStore::formula_at`.
+  StoredFormula formula_at(std::uint32_t row, std::uint32_t col) noexcept;
+  /// As `CellStore::contains`.
+  bool contains(std::uint32_t row, std::uint32_t col) noexcept;
+
+ private:
+  const Band* band(std::uint32_t row) noexcept;
+
+  const CellStore* store_;
+  const Band* band_ = nullptr;
+  std::uint32_t index_ = 0;
+  bool looked_up_ = false;
+};
+
 template <class Make>
 void CellStore::write_rect(core::RangeRef rect, Make&& make) {
   rect = rect.normalized();
