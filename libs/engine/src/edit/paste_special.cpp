@@ -194,8 +194,8 @@ class Paster {
     if (plan_.cut_move) {
       if (auto it = cut_cells_.find(at); it != cut_cells_.end()) s.cell = it->second;
       if (auto it = cut_pictures_.find(at); it != cut_pictures_.end()) s.picture = it->second;
+      // Spilled values are not cells: they stay readable in the snapshot.
       s.shown = s.cell ? s.cell->value : plan_.source_sheet->value_at(at.row, at.col);
-      if (!s.cell && plan_.source_sheet->cells.holds(at.row, at.col)) s.shown = core::Value();
     } else {
       s.cell = plan_.source_sheet->cell(at.row, at.col);
       s.shown = plan_.source_sheet->value_at(at.row, at.col);
@@ -481,7 +481,7 @@ EngineResult<JsonValue> paste_special(Engine& engine, const JsonValue& params) {
 
   TB_TRY_STATUS(engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     Paster paster(plan, txn);
-    TB_TRY_STATUS(paster.run());
+    if (EngineResult<void> done = paster.run(); !done) return std::unexpected(std::move(done).error());
     return JsonValue();
   }));
   if (plan.cut_move) engine.clipboard.reset();
