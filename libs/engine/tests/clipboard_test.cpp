@@ -269,6 +269,33 @@ TEST(PasteSpecial, StylesCommentsValidationsAndColumns) {
   EXPECT_EQ(fill_at(engine, "B2"), 0xFF0000u);
 }
 
+// allExceptBorders keeps the target's borders; formulasAndNumberFormats takes only the
+// source's number format onto the target's own style.
+TEST(PasteSpecial, PartialStyles) {
+  Engine engine = engine_with_book();
+  model::Style source = filled(0xFF0000);
+  source.num_fmt = std::make_shared<const std::string>("0.00");
+  const std::uint32_t src = fixture_style(engine, source);
+  model::Style boxed = filled(0x00FF00);
+  boxed.borders.top.style = model::BorderStyle::Thin;
+  const std::uint32_t box = fixture_style(engine, boxed);
+  model::Sheet& sheet = fixture_sheet(engine);
+  sheet.set_cell(0, 0, model::Cell{core::Value::number(2), nullptr, src});
+  sheet.set_style_at(2, 0, box);
+  sheet.set_style_at(3, 0, box);
+
+  ASSERT_TRUE(run(engine, "edit.copy", R"({"range":"A1"})"));
+  ASSERT_TRUE(run(engine, "edit.pasteSpecial", R"({"what":"allExceptBorders","at":"A3"})"));
+  const model::Style& a3 = doc(engine).workbook->styles.get(style_at(engine, "A3"));
+  EXPECT_EQ(a3.fill.fg.rgb_value(), 0xFF0000u);
+  EXPECT_EQ(a3.borders.top.style, model::BorderStyle::Thin);
+  ASSERT_TRUE(run(engine, "edit.pasteSpecial", R"({"what":"formulasAndNumberFormats","at":"A4"})"));
+  const model::Style& a4 = doc(engine).workbook->styles.get(style_at(engine, "A4"));
+  EXPECT_EQ(a4.fill.fg.rgb_value(), 0x00FF00u);
+  EXPECT_EQ(a4.number_format(), "0.00");
+  EXPECT_EQ(cell_at(engine, "A4")->value, core::Value::number(2));
+}
+
 TEST(PasteSpecial, CutMoveTakesCommentsAndRewritesRecords) {
   Engine engine = engine_with_book();
   model::Sheet& sheet = fixture_sheet(engine);
@@ -283,6 +310,9 @@ TEST(PasteSpecial, CutMoveTakesCommentsAndRewritesRecords) {
   cf.ranges = {rng("H2")};
   cf.rule.kind = model::CfRule::Expression{.formula = "$A$1>0"};
   sheet.cond_formats.push_back(cf);
+  model::Chart chart;
+  chart.series.push_back(model::Series{.values = "Sheet1!$A$1"});
+  sheet.charts.push_back(chart);
 
   ASSERT_TRUE(run(engine, "edit.cut", R"({"range":"A1"})"));
   ASSERT_TRUE(run(engine, "edit.pasteSpecial", R"({"at":"C3"})"));
@@ -291,6 +321,7 @@ TEST(PasteSpecial, CutMoveTakesCommentsAndRewritesRecords) {
   EXPECT_EQ(after.comments.at(at("C3")).text, "moves");
   EXPECT_EQ(after.validations.front().f1, "H1>$C$3");
   EXPECT_EQ(std::get<model::CfRule::Expression>(after.cond_formats.front().rule.kind).formula, "$C$3>0");
+  EXPECT_EQ(after.charts.front().series.front().values, "Sheet1!$C$3");
   EXPECT_FALSE(engine.clipboard.has_value());
 }
 

@@ -59,7 +59,7 @@ EngineResult<JsonValue> clear_range(Engine& engine, const JsonValue& params, Cle
       const std::optional<core::RangeRef> area = cleared_area(*txn.workbook.sheets[sheet_index], range);
       if (!area) continue;
       model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[sheet_index]);
-      const std::vector<model::CellEntry> cells = collect_cell_entries_in_rect(sheet, *area);
+      const std::vector<model::CellEntry> cells = collect_cells_to_clear(sheet, *area);
       for (const model::CellEntry& e : cells) {
         txn.changed.push_back({sheet_index, e.row, e.col});
         switch (kind) {

@@ -171,10 +171,10 @@ std::optional<CombinedBlock> build_combined_block(const model::Workbook& workboo
     for (auto& [at, cell] : cells) {
       if (std::optional<core::CellRef> to = shifted(at)) dst.cells.set(to->row, to->col, std::move(cell));
     }
-    for (const auto& [at, picture] : collect_cleared_entries(src.cell_pictures, area)) {
+    for (const auto& [at, picture] : collect_cell_entries_in_rect(src.cell_pictures, area)) {
       if (std::optional<core::CellRef> to = shifted(at)) dst.cell_pictures[*to] = picture;
     }
-    for (const auto& [at, comment] : collect_cleared_entries(src.comments, area)) {
+    for (const auto& [at, comment] : collect_cell_entries_in_rect(src.comments, area)) {
       if (std::optional<core::CellRef> to = shifted(at)) dst.comments[*to] = comment;
     }
     for (const core::RangeRef& m : collect_ranges_inside_rect(src.merges, area)) {

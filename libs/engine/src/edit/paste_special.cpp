@@ -177,8 +177,8 @@ class Paster {
     const Clipboard& rec = *plan_.record;
     if (rec.sheet >= txn_.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
     model::Sheet& from = model::sheet_make_mut(txn_.workbook.sheets[rec.sheet]);
-    for (auto& [at, picture] : collect_cleared_entries(from.cell_pictures, rec.block)) cut_pictures_[at] = picture;
-    for (auto& [at, comment] : collect_cleared_entries(from.comments, rec.block)) cut_comments_[at] = comment;
+    for (auto& [at, picture] : collect_cell_entries_in_rect(from.cell_pictures, rec.block)) cut_pictures_[at] = picture;
+    for (auto& [at, comment] : collect_cell_entries_in_rect(from.comments, rec.block)) cut_comments_[at] = comment;
     erase_entries_inside(from.comments, rec.block);
     cut_merges_ = collect_ranges_inside_rect(from.merges, rec.block);
     retain_ranges_not_inside(from.merges, rec.block);

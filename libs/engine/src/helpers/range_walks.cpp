@@ -11,16 +11,10 @@ std::optional<core::RangeRef> cleared_area(const model::Sheet& sheet, core::Rang
   return core::RangeRef::intersect(range.normalized(), *used);
 }
 
-std::vector<model::CellEntry> collect_cell_entries_in_rect(const model::Sheet& sheet, core::RangeRef rect) {
+std::vector<model::CellEntry> collect_cells_to_clear(const model::Sheet& sheet, core::RangeRef rect) {
   std::vector<model::CellEntry> out;
   for (model::CellEntry entry : sheet.cells.iter_range(rect.normalized())) out.push_back(std::move(entry));
   return out;
-}
-
-std::vector<model::CellEntry> collect_cells_to_clear(const model::Sheet& sheet, core::RangeRef range) {
-  const std::optional<core::RangeRef> area = cleared_area(sheet, range);
-  if (!area) return {};
-  return collect_cell_entries_in_rect(sheet, *area);
 }
 
 bool range_inside(core::RangeRef inner, core::RangeRef outer) noexcept {

@@ -3,7 +3,8 @@
 // never its area, so whole columns cost what their used part holds.
 //
 //   std::optional<core::RangeRef> area = cleared_area(sheet, range);   // range within the used range
-//   for (const model::CellEntry& e : collect_cell_entries_in_rect(sheet, *area)) ...
+//   for (const model::CellEntry& e : collect_cells_to_clear(sheet, *area)) ...
+//   auto pictures = collect_cell_entries_in_rect(sheet.cell_pictures, block);
 #pragma once
 
 #include <cstddef>
@@ -19,16 +20,14 @@ namespace tabulon::engine {
 /// The range cut to the sheet's used range; none when they do not meet.
 [[nodiscard]] std::optional<core::RangeRef> cleared_area(const model::Sheet& sheet, core::RangeRef range);
 
-/// Every stored cell inside the rectangle, in store order.
-[[nodiscard]] std::vector<model::CellEntry> collect_cell_entries_in_rect(const model::Sheet& sheet,
-                                                                       core::RangeRef rect);
+/// A copy of every stored cell inside the rectangle, row by row: what a clear changes, taken
+/// before it writes.
+[[nodiscard]] std::vector<model::CellEntry> collect_cells_to_clear(const model::Sheet& sheet, core::RangeRef rect);
 
-/// The stored cells a clear of the rectangle changes: those inside its cleared area.
-[[nodiscard]] std::vector<model::CellEntry> collect_cells_to_clear(const model::Sheet& sheet, core::RangeRef range);
-
-/// The records keyed by a cell inside the rectangle (comments, hyperlinks), as (cell, record).
+/// The records keyed by a cell inside the rectangle (cell pictures, comments), as (cell,
+/// record), in key order; shared records are shared, not copied.
 template <class T>
-[[nodiscard]] std::vector<std::pair<core::CellRef, T>> collect_cleared_entries(
+[[nodiscard]] std::vector<std::pair<core::CellRef, T>> collect_cell_entries_in_rect(
     const std::map<core::CellRef, T>& records, core::RangeRef rect) {
   std::vector<std::pair<core::CellRef, T>> out;
   for (auto it = records.lower_bound(rect.start); it != records.end() && it->first.row <= rect.end.row; ++it) {
