@@ -94,7 +94,7 @@ ui::Key key_from_glfw(int key) {
 
 ui::Modifiers modifiers_from_glfw(int mods) {
   return ui::Modifiers{(mods & GLFW_MOD_CONTROL) != 0, (mods & GLFW_MOD_SHIFT) != 0, (mods & GLFW_MOD_ALT) != 0,
-                       (mods & GLFW_MOD_SUPER) != 0};
+                       (mods & GLFW_MOD_SUPER) != 0, (mods & GLFW_MOD_CONTROL) != 0};
 }
 
 std::string utf8_of(unsigned int code) {
@@ -152,6 +152,7 @@ class GlfwLoop {
   ToolkitResult run() {
     if (auto started = start(); !started) return started;
     loop();
+    if (slot_.waker) slot_.waker->set(nullptr);  // the window goes; control threads stop waking it
     app_->on_exit();
     if (slot_.on_exit) slot_.on_exit(*app_);
     return {};
@@ -225,7 +226,7 @@ ToolkitResult GlfwLoop::start() {
   platform_ = std::make_unique<GlfwPlatform>(window_);
   glfwSetWindowUserPointer(window_, this);
   install_callbacks();
-  auto app = create_app(slot_);
+  auto app = create_app(slot_, platform_.get());
   if (!app) return std::unexpected(ToolkitError{ToolkitError::Kind::Other, app.error()});
   app_ = std::move(*app);
   return {};
