@@ -97,6 +97,13 @@ def main():
         check("document.inspect shows the workbook", code == 0 and isinstance(result, dict) and
               Path(BOOK).name in json.dumps(result), f"{code} {err} {result}")
 
+        code, _, err = send(env, port, "ui.resize", {"width": 100})
+        time.sleep(0.5)
+        code, result, err = send(env, port, "ui.inspect")
+        check("the window keeps its minimum size", code == 0 and result["window"] == [640, 420], f"{err} {result}")
+        send(env, port, "ui.resize", {"width": 1440, "height": 900})
+        time.sleep(0.5)
+
         code, _, err = send(env, port, "ui.edit.begin", {"text": "42"})
         check("ui.edit.begin", code == 0, err)
         code, result, err = send(env, port, "ui.inspect")
@@ -148,6 +155,7 @@ def main():
             program.proc.kill()
             exit_code = None
         check("app.quit exits 0", exit_code == 0, f"{exit_code} {program.stderr()}")
+        check("the token file goes with the window", not token_file.exists(), str(token_file))
 
     print(f"{passed} passed, {len(failures)} failed")
     return 1 if failures else 0

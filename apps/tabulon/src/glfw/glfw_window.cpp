@@ -14,6 +14,7 @@
 #endif
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -153,6 +154,10 @@ class GlfwLoop {
     if (auto started = start(); !started) return started;
     loop();
     if (slot_.waker) slot_.waker->set(nullptr);  // the window goes; control threads stop waking it
+    if (slot_.token_file) {
+      std::error_code ignored;
+      std::filesystem::remove(*slot_.token_file, ignored);
+    }
     app_->on_exit();
     if (slot_.on_exit) slot_.on_exit(*app_);
     return {};
@@ -224,6 +229,7 @@ ToolkitResult GlfwLoop::start() {
   if (auto renderer = start_renderer(); !renderer) return renderer;
 
   platform_ = std::make_unique<GlfwPlatform>(window_);
+  platform_->min_size_ = ui::Size{static_cast<float>(options_.min_width), static_cast<float>(options_.min_height)};
   glfwSetWindowUserPointer(window_, this);
   install_callbacks();
   auto app = create_app(slot_, platform_.get());
@@ -462,6 +468,9 @@ ui::Size GlfwPlatform::inner_size() const {
 }
 
 void GlfwPlatform::set_inner_size(ui::Size size) {
+  // Without a window manager nothing enforces the size limits: the window keeps them itself.
+  size.width = std::max(size.width * zoom_, min_size_.width) / zoom_;
+  size.height = std::max(size.height * zoom_, min_size_.height) / zoom_;
   glfwSetWindowSize(window_, static_cast<int>(std::lround(size.width * zoom_)),
                     static_cast<int>(std::lround(size.height * zoom_)));
 }

@@ -25,11 +25,10 @@ std::string_view backend_name(Backend backend) { return backend == Backend::Gl3 
 
 Backend other_backend(Backend backend) { return backend == Backend::Gl3 ? Backend::Gl2 : Backend::Gl3; }
 
-std::shared_ptr<ui::Channel<control::ControlRequest>> start_control_channel(std::uint16_t port,
-                                                                            std::function<void()> wake) {
-  const auto failed = [&](const std::string& why) {
+std::optional<ControlChannel> start_control_channel(std::uint16_t port, std::function<void()> wake) {
+  const auto failed = [&](const std::string& why) -> std::optional<ControlChannel> {
     log(LogLevel::Error, "tabulon", "control channel on port " + std::to_string(port) + ": " + why);
-    return nullptr;
+    return std::nullopt;
   };
   const std::optional<std::string> token = control::make_token();
   if (!token) return failed("no random token could be made");
@@ -52,7 +51,7 @@ std::shared_ptr<ui::Channel<control::ControlRequest>> start_control_channel(std:
   }
   // The port bound, not the one asked for: with 0 the system picks it and clients learn it here.
   log(LogLevel::Info, "tabulon::control_server", "control channel listening on 127.0.0.1:" + std::to_string(bound));
-  return *requests;
+  return ControlChannel{*requests, *written};
 }
 
 std::expected<std::unique_ptr<ui::App>, std::string> create_app(AppSlot& slot, ui::Platform* platform) {
@@ -63,7 +62,10 @@ std::expected<std::unique_ptr<ui::App>, std::string> create_app(AppSlot& slot, u
   if (slot.control_port) {
     slot.waker = std::make_shared<Waker>();
     slot.waker->set(platform);
-    app->control_rx = start_control_channel(*slot.control_port, [waker = slot.waker] { waker->wake(); });
+    if (auto channel = start_control_channel(*slot.control_port, [waker = slot.waker] { waker->wake(); })) {
+      app->control_rx = std::move(channel->requests);
+      slot.token_file = std::move(channel->token_file);
+    }
   }
   return app;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,8 @@ struct AppSlot {
   std::optional<std::uint16_t> control_port;
   /// Set by `create_app` when the control channel starts.
   std::shared_ptr<Waker> waker;
+  /// The control channel's token file, removed once the window has closed.
+  std::optional<std::filesystem::path> token_file;
   /// Called once the window has closed, after the App's own exit hook.
   std::function<void(ui::App&)> on_exit;
   /// Called on every pass of the event loop: the host's own events. True: call it again
@@ -85,9 +88,12 @@ struct AppSlot {
                                                                              ui::Platform* platform = nullptr);
 
 /// Binds the control port, writes the token file and starts the server; logs the port bound
-/// (or why there is no channel). Returns the request queue, or none.
-std::shared_ptr<ui::Channel<control::ControlRequest>> start_control_channel(std::uint16_t port,
-                                                                            std::function<void()> wake);
+/// (or why there is no channel). Returns the request queue and the token file, or none.
+struct ControlChannel {
+  std::shared_ptr<ui::Channel<control::ControlRequest>> requests;
+  std::filesystem::path token_file;
+};
+std::optional<ControlChannel> start_control_channel(std::uint16_t port, std::function<void()> wake);
 
 /// Opens the window with the options, runs it until it closes, then calls the App's exit hook.
 using EventLoop = std::function<ToolkitResult(const WindowOptions&, AppSlot&)>;
