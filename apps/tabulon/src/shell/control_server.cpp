@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -45,8 +46,48 @@ struct Shared {
   std::atomic<std::size_t> open{0};
 };
 
-// Reads one line at a time through an 8,192-byte buffer. The line grows with the bytes that
-// arrive, never past the limit plus one, so a client cannot make it reserve more.
+// One line's bytes. It grows with the bytes that arrive, never past the limit plus one, and
+// through realloc: the C library moves a large block by remapping its pages, so growing never
+// holds the old and the new block at once (eight maximal lines cost eight lines, not twelve).
+class LineBuffer {
+ public:
+  LineBuffer() = default;
+  LineBuffer(const LineBuffer&) = delete;
+  LineBuffer& operator=(const LineBuffer&) = delete;
+  ~LineBuffer() { std::free(data_); }
+
+  void clear() noexcept { size_ = 0; }
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
+  [[nodiscard]] std::string_view view() const noexcept { return {data_, size_}; }
+  /// Appends; false when memory ran out.
+  bool append(std::string_view bytes) {
+    const std::size_t needed = size_ + bytes.size();
+    if (needed > capacity_) {
+      const std::size_t grown = std::min(std::max(needed, capacity_ * 2), control::kMaxLineBytes + 1);
+      char* moved = static_cast<char*>(std::realloc(data_, grown));
+      if (!moved) return false;
+      data_ = moved;
+      capacity_ = grown;
+    }
+    std::memcpy(data_ + size_, bytes.data(), bytes.size());
+    size_ = needed;
+    return true;
+  }
+  /// Gives a large block back; the small lines that usually follow do not need it.
+  void release_if_large() noexcept {
+    if (capacity_ <= (std::size_t{1} << 20)) return;
+    std::free(data_);
+    data_ = nullptr;
+    capacity_ = size_ = 0;
+  }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// Reads one line at a time through an 8,192-byte buffer.
 class LineReader {
  public:
   explicit LineReader(int fd) : fd_(fd) {}
@@ -58,7 +99,7 @@ class LineReader {
     int error = 0;
   };
 
-  Read next(std::string& line) {
+  Read next(LineBuffer& line) {
     line.clear();
     Read read;
     constexpr std::size_t kCap = control::kMaxLineBytes + 1;
@@ -83,7 +124,11 @@ class LineReader {
       const auto* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
       std::size_t take = lf ? static_cast<std::size_t>(lf - start) : end_ - begin_;
       take = std::min(take, kCap - line.size());
-      append(line, std::string_view(start, take));
+      if (!line.append(std::string_view(start, take))) {
+        read.outcome = Outcome::Error;
+        read.error = ENOMEM;
+        return read;
+      }
       begin_ += take;
       if (lf && begin_ < end_ && buffer_[begin_] == '\n') {
         ++begin_;
@@ -94,13 +139,6 @@ class LineReader {
   }
 
  private:
-  static void append(std::string& line, std::string_view bytes) {
-    const std::size_t needed = line.size() + bytes.size();
-    if (needed > line.capacity())
-      line.reserve(std::min(std::max(needed, line.capacity() * 2), control::kMaxLineBytes + 1));
-    line.append(bytes);
-  }
-
   int fd_;
   std::array<char, 8'192> buffer_{};
   std::size_t begin_ = 0;
@@ -109,7 +147,7 @@ class LineReader {
 
 void serve_connection(int fd, const std::shared_ptr<Shared>& shared) {
   LineReader reader(fd);
-  std::string line;
+  LineBuffer line;
   while (true) {
     const LineReader::Read read = reader.next(line);
     if (read.outcome == LineReader::Outcome::End) return;
@@ -121,9 +159,8 @@ void serve_connection(int fd, const std::shared_ptr<Shared>& shared) {
       (void)write_all(fd, control::error_line(control::too_large_text()));
       return;
     }
-    control::CheckedLine checked = control::check_request_line(line);
-    // A large line's buffer is not kept for the small ones that usually follow.
-    if (line.capacity() > (std::size_t{1} << 20)) std::string().swap(line);
+    control::CheckedLine checked = control::check_request_line(line.view());
+    line.release_if_large();
     if (std::holds_alternative<control::BlankLine>(checked)) continue;
     if (const auto* refused = std::get_if<control::Refusal>(&checked)) {
       (void)write_all(fd, control::error_line(refused->text));
