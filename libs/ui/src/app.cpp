@@ -27,7 +27,11 @@ App::App(engine::Engine engine_in, HostCallbacks host_in)
     : engine(std::move(engine_in)), host(std::move(host_in)), started_at_ms(unix_time_ms()) {}
 
 bool App::raw_input(Platform&, std::vector<RawEvent> events) {
-  // Synthetic input of control clients joins here once the control channel exists.
+  // One batch of a control client's synthetic input joins each frame, after the real events.
+  if (!synthetic_input.empty()) {
+    for (RawEvent& event : synthetic_input.front()) events.push_back(std::move(event));
+    synthetic_input.pop_front();
+  }
   std::vector<RawEvent> toolkit;
   toolkit.reserve(events.size());
   std::vector<std::string> dropped;
@@ -61,7 +65,7 @@ void App::logic(Platform& platform) {
     platform.set_zoom(zoom);
     platform.request_repaint();
   }
-  // Control requests are drained here once the control channel exists.
+  control_drain(platform);
   logic_pending_opens();
   if (!engine.has_active_document()) engine.new_workbook();
 }
@@ -166,7 +170,8 @@ void App::draw_panels(Platform& platform, double t0) {
 }
 
 void App::after_frame(Platform& platform, double t0) {
-  // The control channel's frame tick runs here once it exists.
+  control_frame_tick(platform);
+  control_finish_replies(platform);
   const double now = platform.now_ms();
   frame_ms = now - t0;
   if (last_frame_at_ms > 0.0 && now - last_frame_at_ms > 0.0)
@@ -220,14 +225,14 @@ void App::open_workbook_path(const std::string& path) {
   apply_ui_requests();
 }
 
-void App::note_recent_file(const std::optional<std::string>& path, const engine::JsonValue&) {
+void App::note_recent_file(const std::optional<std::string>& path, const engine::JsonValue& result) {
   backstage.reset();
   if (path) {
     std::erase(ui.recent, *path);
     ui.recent.insert(ui.recent.begin(), *path);
     if (ui.recent.size() > kMaxRecentFiles) ui.recent.resize(kMaxRecentFiles);
   }
-  // The open result's warnings are shown here once the cell editor's messages exist.
+  show_open_warnings(result);
 }
 
 }  // namespace tabulon::ui

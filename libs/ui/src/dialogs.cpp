@@ -47,7 +47,11 @@ void end_modal() { ImGui::End(); }
 }  // namespace
 
 DialogState DialogState::open(std::string name, engine::JsonValue params) {
-  return DialogState{std::move(name), std::move(params)};
+  DialogState state;
+  state.title = name;
+  state.name = std::move(name);
+  state.params = std::move(params);
+  return state;
 }
 
 void dialogs_show(App& app) {

@@ -22,6 +22,7 @@ bool HeadlessPlatform::run_frame(App& app) {
   ImGui::SetCurrentContext(context_);
   std::vector<RawEvent> events;
   events.swap(events_);
+  if (!presents) screenshot_tags_.clear();
   for (std::uint64_t tag : screenshot_tags_) {
     // No pixels without a renderer: the picture has the window's size, opaque white.
     Image image;

@@ -207,4 +207,25 @@ void grid_panel_body(App& app, Platform& platform) {
   app.grid_ms = platform.now_ms() - started;
 }
 
+std::optional<Rect> grid_cell_rect(const App& app, std::uint32_t row, std::uint32_t col) {
+  if (!app.content_rect) return std::nullopt;
+  const Rect& area = *app.content_rect;
+  const ScrollOffset offset = app.scroll_offset();
+  const auto first_col = static_cast<std::uint32_t>(std::max(0.0f, offset.x) / kColumnWidth);
+  const auto first_row = static_cast<std::uint32_t>(std::max(0.0f, offset.y) / kRowHeight);
+  std::uint32_t last_row = row, last_col = col;
+  if (const engine::Document* doc = active_document(app)) {
+    const model::Workbook& book = *doc->workbook;
+    if (book.active_sheet < book.sheets.size())
+      if (auto merged = book.sheets[book.active_sheet]->merged_range_at(row, col)) {
+        row = merged->start.row, col = merged->start.col;
+        last_row = merged->end.row, last_col = merged->end.col;
+      }
+  }
+  const float left = area.x + kHeaderWidth + (static_cast<float>(col) - static_cast<float>(first_col)) * kColumnWidth;
+  const float top = area.y + kRowHeight + (static_cast<float>(row) - static_cast<float>(first_row)) * kRowHeight;
+  return Rect{left, top, static_cast<float>(last_col - col + 1) * kColumnWidth,
+              static_cast<float>(last_row - row + 1) * kRowHeight};
+}
+
 }  // namespace tabulon::ui

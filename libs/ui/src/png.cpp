@@ -12,6 +12,10 @@ std::vector<std::uint8_t> encode_png(const Image& image) {
       image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
     return {};
   std::vector<std::uint8_t> png;
+  // Screenshots are encoded while a client waits; light compression takes a fraction of the
+  // time of the default and the window's flat areas still shrink well.
+  stbi_write_png_compression_level = 2;
+  stbi_write_force_png_filter = 1;
   stbi_write_png_to_func(
       [](void* context, void* data, int size) {
         auto* out = static_cast<std::vector<std::uint8_t>*>(context);

@@ -1,5 +1,4 @@
-// What the engine asks of the interface, dialogs by name, the File view, and the stand-in
-// cell editor the other parts commit before they change what the user works on.
+// What the engine asks of the interface, dialogs by name and the File view.
 #include <filesystem>
 #include <type_traits>
 
@@ -83,44 +82,6 @@ void App::open_backstage(BackstagePage page) {
   if (!commit_editor()) return;
   if (!backstage) backstage = Backstage{};
   backstage->page = page;
-}
-
-bool App::begin_cell_edit(std::optional<std::string> text) {
-  if (auto refused = commit_text_box()) {
-    message_box = MessageBox{kTextBoxTitle, error_detail(*refused)};
-    return false;
-  }
-  auto doc = engine.active_document();
-  if (!doc) return false;
-  const engine::Document& document = **doc;
-  if (!text) {
-    const model::Workbook& book = *document.workbook;
-    const core::CellRef at = document.selection.active;
-    text = book.active_sheet < book.sheets.size()
-               ? engine::display::edit_text(book, *book.sheets[book.active_sheet], at.row, at.col)
-               : std::string();
-  }
-  editor = CellEditor{std::move(*text)};
-  entry_mode = EntryMode::Edit;
-  return true;
-}
-
-bool App::commit_editor() {
-  if (!editor) return true;
-  auto doc = engine.active_document();
-  if (!doc) {
-    editor.reset();
-    return true;
-  }
-  const std::string cell = (*doc)->selection.active.to_a1();
-  auto entered = run_command("cell.set", JsonValue{{"cell", cell}, {"input", editor->text}});
-  if (!entered) {
-    message_box = MessageBox{kProgramTitle, error_detail(entered.error())};
-    return false;
-  }
-  editor.reset();
-  entry_mode = EntryMode::Ready;
-  return true;
 }
 
 }  // namespace tabulon::ui

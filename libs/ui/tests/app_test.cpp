@@ -106,7 +106,7 @@ TEST_F(AppTest, AutoSaveWaitsWhileTheEditorIsOpen) {
   const std::string path = (folder_ / "book.xlsx").string();
   ASSERT_TRUE(app_.engine.run("file.saveAs", engine::JsonValue{{"path", path}}));
   app_.autosave = true;
-  app_.editor = CellEditor{"=1+"};
+  app_.editor = Editor{.text = "=1+"};
   edit(1);
   frames(3);
   EXPECT_TRUE(active().is_dirty());

@@ -14,6 +14,7 @@
 #endif
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -94,7 +95,7 @@ ui::Key key_from_glfw(int key) {
 
 ui::Modifiers modifiers_from_glfw(int mods) {
   return ui::Modifiers{(mods & GLFW_MOD_CONTROL) != 0, (mods & GLFW_MOD_SHIFT) != 0, (mods & GLFW_MOD_ALT) != 0,
-                       (mods & GLFW_MOD_SUPER) != 0};
+                       (mods & GLFW_MOD_SUPER) != 0, (mods & GLFW_MOD_CONTROL) != 0};
 }
 
 std::string utf8_of(unsigned int code) {
@@ -152,6 +153,11 @@ class GlfwLoop {
   ToolkitResult run() {
     if (auto started = start(); !started) return started;
     loop();
+    if (slot_.waker) slot_.waker->set(nullptr);  // the window goes; control threads stop waking it
+    if (slot_.token_file) {
+      std::error_code ignored;
+      std::filesystem::remove(*slot_.token_file, ignored);
+    }
     app_->on_exit();
     if (slot_.on_exit) slot_.on_exit(*app_);
     return {};
@@ -223,9 +229,10 @@ ToolkitResult GlfwLoop::start() {
   if (auto renderer = start_renderer(); !renderer) return renderer;
 
   platform_ = std::make_unique<GlfwPlatform>(window_);
+  platform_->min_size_ = ui::Size{static_cast<float>(options_.min_width), static_cast<float>(options_.min_height)};
   glfwSetWindowUserPointer(window_, this);
   install_callbacks();
-  auto app = create_app(slot_);
+  auto app = create_app(slot_, platform_.get());
   if (!app) return std::unexpected(ToolkitError{ToolkitError::Kind::Other, app.error()});
   app_ = std::move(*app);
   return {};
@@ -461,6 +468,9 @@ ui::Size GlfwPlatform::inner_size() const {
 }
 
 void GlfwPlatform::set_inner_size(ui::Size size) {
+  // Without a window manager nothing enforces the size limits: the window keeps them itself.
+  size.width = std::max(size.width * zoom_, min_size_.width) / zoom_;
+  size.height = std::max(size.height * zoom_, min_size_.height) / zoom_;
   glfwSetWindowSize(window_, static_cast<int>(std::lround(size.width * zoom_)),
                     static_cast<int>(std::lround(size.height * zoom_)));
 }

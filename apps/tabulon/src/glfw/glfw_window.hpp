@@ -44,6 +44,7 @@ class GlfwPlatform final : public ui::Platform {
   GLFWwindow* window_;
   bool close_pending_ = false;
   float zoom_ = 1.0f;
+  ui::Size min_size_;  ///< in window pixels
   std::vector<std::uint64_t> screenshot_tags_;
   std::atomic<bool> repaint_{true};
   std::mutex deadline_mutex_;

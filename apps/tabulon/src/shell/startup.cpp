@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "host/desktop_host.hpp"
+#include "tabulon/control/token.hpp"
 #include "shell/fatal_hook.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/log.hpp"
@@ -56,14 +57,7 @@ std::unique_ptr<ui::App> build_app(const LaunchOptions& options, const std::shar
 
 }  // namespace
 
-std::optional<std::filesystem::path> prefs_dir() {
-  if (const char* appdata = std::getenv("APPDATA")) return std::filesystem::path(appdata) / "Tabulon";
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-    return std::filesystem::path(config) / "Tabulon";
-  if (const char* home = std::getenv("HOME"); home && *home == '/')
-    return std::filesystem::path(home) / ".config" / "Tabulon";
-  return std::nullopt;
-}
+std::optional<std::filesystem::path> prefs_dir() { return control::preference_folder(); }
 
 void save_state_on_exit(ui::App& app) {
   join_print_workers();

@@ -1,8 +1,13 @@
 #include "shell/window.hpp"
 
-#include <cstring>
+#include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
+
+#include "shell/control_server.hpp"
 #include "shell/log.hpp"
+#include "tabulon/control/token.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/png.hpp"
 #include "tabulon/ui/visuals.hpp"
@@ -20,12 +25,48 @@ std::string_view backend_name(Backend backend) { return backend == Backend::Gl3 
 
 Backend other_backend(Backend backend) { return backend == Backend::Gl3 ? Backend::Gl2 : Backend::Gl3; }
 
-std::expected<std::unique_ptr<ui::App>, std::string> create_app(AppSlot& slot) {
+std::optional<ControlChannel> start_control_channel(std::uint16_t port, std::function<void()> wake) {
+  const auto failed = [&](const std::string& why) -> std::optional<ControlChannel> {
+    log(LogLevel::Error, "tabulon", "control channel on port " + std::to_string(port) + ": " + why);
+    return std::nullopt;
+  };
+  const std::optional<std::string> token = control::make_token();
+  if (!token) return failed("no random token could be made");
+  const std::vector<std::filesystem::path> folders = control::token_folders();
+  if (folders.empty()) return failed("no folder for its token file (set HOME or XDG_RUNTIME_DIR)");
+  auto listener = bind_control_listener(port);
+  if (!listener) return failed(listener.error());
+  const std::uint16_t bound = listener->port;
+  auto written = control::write_token_file(folders.front(), bound, *token);
+  if (!written) {
+    ::close(listener->fd);
+    return failed("token file " + written.error());
+  }
+  auto requests = serve_control_listener(*listener, ControlServerOptions{*token, control::kReplyTimeout,
+                                                                         control::kMaxConnections, std::move(wake)});
+  if (!requests) {
+    std::error_code ignored;
+    std::filesystem::remove(*written, ignored);
+    return failed(requests.error());
+  }
+  // The port bound, not the one asked for: with 0 the system picks it and clients learn it here.
+  log(LogLevel::Info, "tabulon::control_server", "control channel listening on 127.0.0.1:" + std::to_string(bound));
+  return ControlChannel{*requests, *written};
+}
+
+std::expected<std::unique_ptr<ui::App>, std::string> create_app(AppSlot& slot, ui::Platform* platform) {
   if (!slot.app) return std::unexpected(std::string("the app was already created"));
   std::unique_ptr<ui::App> app = std::move(slot.app);
   ui::set_fonts(ui::install_fonts(app->ui.language, {}));
   ui::set_visuals(app->ui.dark);
-  // The control channel starts here (on `slot.control_port`) once it exists.
+  if (slot.control_port) {
+    slot.waker = std::make_shared<Waker>();
+    slot.waker->set(platform);
+    if (auto channel = start_control_channel(*slot.control_port, [waker = slot.waker] { waker->wake(); })) {
+      app->control_rx = std::move(channel->requests);
+      slot.token_file = std::move(channel->token_file);
+    }
+  }
   return app;
 }
 

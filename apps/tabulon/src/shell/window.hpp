@@ -8,13 +8,17 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "tabulon/control/protocol.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/channel.hpp"
 
 namespace tabulon::shell {
 
@@ -45,10 +49,31 @@ struct ToolkitError {
 };
 using ToolkitResult = std::expected<void, ToolkitError>;
 
+/// Reaches the window from the control threads while it exists; cleared before it goes.
+class Waker {
+ public:
+  void set(ui::Platform* platform) {
+    std::lock_guard lock(mutex_);
+    platform_ = platform;
+  }
+  void wake() {
+    std::lock_guard lock(mutex_);
+    if (platform_) platform_->request_repaint();
+  }
+
+ private:
+  std::mutex mutex_;
+  ui::Platform* platform_ = nullptr;
+};
+
 /// The hand-over slot: full until the toolkit's creation callback takes the App.
 struct AppSlot {
   std::unique_ptr<ui::App> app;
   std::optional<std::uint16_t> control_port;
+  /// Set by `create_app` when the control channel starts.
+  std::shared_ptr<Waker> waker;
+  /// The control channel's token file, removed once the window has closed.
+  std::optional<std::filesystem::path> token_file;
   /// Called once the window has closed, after the App's own exit hook.
   std::function<void(ui::App&)> on_exit;
   /// Called on every pass of the event loop: the host's own events. True: call it again
@@ -57,8 +82,18 @@ struct AppSlot {
   double pump_interval_ms = 100.0;
 };
 
-/// The creation callback: takes the App out of the slot and installs its fonts and visuals.
-[[nodiscard]] std::expected<std::unique_ptr<ui::App>, std::string> create_app(AppSlot& slot);
+/// The creation callback: takes the App out of the slot, installs its fonts and visuals and,
+/// with a control port, starts the control channel, whose requests wake `platform`.
+[[nodiscard]] std::expected<std::unique_ptr<ui::App>, std::string> create_app(AppSlot& slot,
+                                                                             ui::Platform* platform = nullptr);
+
+/// Binds the control port, writes the token file and starts the server; logs the port bound
+/// (or why there is no channel). Returns the request queue and the token file, or none.
+struct ControlChannel {
+  std::shared_ptr<ui::Channel<control::ControlRequest>> requests;
+  std::filesystem::path token_file;
+};
+std::optional<ControlChannel> start_control_channel(std::uint16_t port, std::function<void()> wake);
 
 /// Opens the window with the options, runs it until it closes, then calls the App's exit hook.
 using EventLoop = std::function<ToolkitResult(const WindowOptions&, AppSlot&)>;

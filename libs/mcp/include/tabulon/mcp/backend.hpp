@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "tabulon/control/client.hpp"
 #include "tabulon/engine/json.hpp"
 
 namespace tabulon::mcp {
@@ -33,14 +34,8 @@ class Backend {
   [[nodiscard]] virtual std::string describe() const = 0;
 };
 
-/// The control address a `--connect` or `send` argument names: a port number (decimal digits
-/// with an optional "+", at most 65535) becomes "127.0.0.1:" and the text as given; any other
-/// text is the address unchanged.
-[[nodiscard]] std::string control_address(std::string_view text);
-
-/// The control channel speaks clear text, so it is reached on this machine only: nothing when
-/// the address's host ("host:port", "[v6]:port" or a bare host) is a loopback address
-/// (127.0.0.0/8, ::1, "localhost"), else the error text that says so.
-[[nodiscard]] std::expected<void, std::string> check_loopback_address(std::string_view address);
+// The control address and its loopback check are the control channel's own.
+using control::check_loopback_address;
+using control::control_address;
 
 }  // namespace tabulon::mcp

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,8 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "tabulon/control/protocol.hpp"
+#include "tabulon/core/cell_ref.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/ui/backstage_page.hpp"
+#include "tabulon/ui/channel.hpp"
 #include "tabulon/ui/dialogs.hpp"
 #include "tabulon/ui/host.hpp"
 #include "tabulon/ui/language.hpp"
@@ -79,9 +83,17 @@ struct Notice {
   std::optional<std::string> action;
 };
 
-/// The cell editor; its working state arrives with the cell editor.
-struct CellEditor {
-  std::string text;
+/// The open cell edit. The editor widget's own working state arrives with the widget.
+struct Editor {
+  std::string text;  ///< as the user sees it, in the interface language
+  std::size_t caret = 0;  ///< in characters, not bytes
+  std::size_t sheet = 0;  ///< the active sheet when the edit began
+  core::CellRef cell;     ///< the active cell, or the top-left cell of its merged range
+  std::optional<std::string> autocomplete;
+  std::optional<core::CellRef> pointed;
+  bool spanish = false;
+  bool started_by_typing = false;
+  bool in_formula_bar = false;
 };
 
 /// The open edit of a text-box shape, stored through "shape.setText" when committed.
@@ -178,11 +190,35 @@ class App {
   /// Shows the File view at the page, once the cell editor has committed.
   void open_backstage(BackstagePage page);
 
-  // The cell editor, until its full form arrives.
-  /// Starts editing the active cell with `text`, or with the cell's own content.
-  bool begin_cell_edit(std::optional<std::string> text);
-  /// Enters the editor's text into its cell; false, with a message box, when it is refused.
-  bool commit_editor();
+  // The cell editor.
+  /// Starts editing the active cell (the top-left cell of its merged range) with `text`
+  /// (Enter mode), or with the cell's own content (Edit mode); any open editor is discarded.
+  /// False when no editor opened.
+  bool begin_cell_edit(std::optional<std::string> text, bool in_formula_bar = false);
+  /// Stores the entry ("cell.set", or "range.fill" over the selection) and moves the active
+  /// cell by the steps; true when stored or no editor was open. False when refused: the editor
+  /// stays open in Edit mode and a message box says why.
+  bool commit_editor(std::int64_t row_step = 0, std::int64_t col_step = 0, bool array = false, bool fill = false);
+  /// Moves the active cell after a commit: within a selection of several cells, else by the steps.
+  void move_after_commit(std::int64_t row_step, std::int64_t col_step);
+  /// Drops the editor without storing it.
+  void cancel_cell_edit();
+  /// What the name box shows: a defined name for exactly the selected range, "{r}R x {c}C"
+  /// while a selection is dragged, else the active cell.
+  [[nodiscard]] std::string name_box_text() const;
+  /// The notice after a workbook opened, from the "warnings" of its result.
+  void show_open_warnings(const engine::JsonValue& result);
+  /// The font names the active workbook uses: styles, theme fonts, then shapes; duplicates kept.
+  [[nodiscard]] std::vector<std::string> workbook_font_names() const;
+
+  // The control channel (see control.hpp).
+  /// Queues the batches of a click: a move, then `count` (0 as 1) presses and releases.
+  void queue_click(float x, float y, int button, std::uint32_t count, Modifiers modifiers);
+  /// Queues a primary-button drag in `steps` (0 as 1) moves: s + 3 batches.
+  void queue_drag(float x, float y, float to_x, float to_y, std::uint32_t steps, Modifiers modifiers);
+  /// The centre of the cell on the active sheet in the last frame's layout; none before the
+  /// grid was drawn or without an active sheet.
+  [[nodiscard]] std::optional<std::pair<float, float>> cell_screen_center(std::uint32_t row, std::uint32_t col) const;
 
   // Text-box editing.
   /// Begins editing the text box of the active sheet; false when it cannot begin.
@@ -218,7 +254,7 @@ class App {
   std::optional<Rect> cells_rect;
   GridGestures grid_gestures;
   bool autosave = false;
-  std::optional<CellEditor> editor;
+  std::optional<Editor> editor;
   std::optional<DialogState> dialog;
   UiState ui;
   std::vector<std::string> workbook_fonts;
@@ -246,6 +282,31 @@ class App {
   ThemePreference theme_preference = ThemePreference::System;
   /// Screenshots read back for this program, oldest first, until their requester takes them.
   std::vector<ScreenshotEvent> screenshots;
+  /// Whether a selection is being dragged with the mouse (the grid's flag).
+  bool selection_dragging = false;
+
+  // The control channel.
+  /// Requests of control clients; empty when the program runs without a control port.
+  std::shared_ptr<Channel<control::ControlRequest>> control_rx;
+  /// Synthetic input: one batch of events joins the raw input of each frame.
+  std::deque<std::vector<RawEvent>> synthetic_input;
+  struct PendingCapture {
+    std::uint64_t request = 0;
+    double due_ms = 0.0;
+    std::uint32_t frames = 0;
+  };
+  struct PendingScreenshot {
+    control::ReplySender reply;
+    std::optional<std::string> path;
+    std::uint64_t request = 0;
+    double deadline_ms = 0.0;
+  };
+  std::vector<PendingCapture> control_pending;
+  std::vector<PendingScreenshot> control_after_frame;
+  std::uint64_t control_counter = 0;
+  /// How long a screenshot may take to arrive; tests shorten it.
+  double screenshot_timeout_ms = control::kScreenshotTimeoutMs;
+
   /// The system-theme watcher's reports; empty when it did not start.
   std::shared_ptr<Channel<SystemTheme>> theme_rx;
 
@@ -255,6 +316,9 @@ class App {
   void logic_pending_opens();
   void draw_panels(Platform& platform, double t0);
   void after_frame(Platform& platform, double t0);
+  void control_drain(Platform& platform);
+  void control_frame_tick(Platform& platform);
+  void control_finish_replies(Platform& platform);
   void autosave_if_due(double now);
   void update_title(Platform& platform);
   [[nodiscard]] std::optional<std::expected<engine::JsonValue, std::string>> run_interface_command(
@@ -287,6 +351,8 @@ class App {
 [[nodiscard]] Language current_language_or_english();
 /// Called by `App::update` before anything is drawn.
 void set_frame_language(Language language);
+/// Characters (Unicode scalar values) of UTF-8 text.
+[[nodiscard]] std::size_t character_count(std::string_view utf8) noexcept;
 /// Whether the bytes are UTF-8 text (no overlong forms, surrogates or values past U+10FFFF).
 [[nodiscard]] bool is_valid_utf8(std::string_view text) noexcept;
 

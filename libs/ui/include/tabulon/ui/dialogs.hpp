@@ -4,6 +4,7 @@
 //   dialogs_show(app);                       // once per frame, after the panels
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "tabulon/engine/json.hpp"
@@ -16,8 +17,16 @@ class App;
 struct DialogState {
   std::string name;
   engine::JsonValue params;
+  std::string title;  ///< the name until each dialog brings its own
+  std::string tab;    ///< the selected tab
+  std::string search;
+  engine::JsonValue fields = engine::JsonValue::object();  ///< the field map, submitted on OK
 
   [[nodiscard]] static DialogState open(std::string name, engine::JsonValue params);
+  /// Stores the value under the name in the field map.
+  void set_field(const std::string& field, engine::JsonValue value) { fields[field] = std::move(value); }
+  /// The command OK runs with the field map; none until the dialog kinds bring theirs.
+  [[nodiscard]] std::optional<std::string> ok_command() const { return std::nullopt; }
 };
 
 /// Draws the open dialog, if any.

@@ -51,6 +51,8 @@ class HeadlessPlatform final : public Platform {
   double clock_ms = 1'000'000.0;
   double frame_step_ms = 16.0;
   Size size{1440.0f, 900.0f};
+  /// False: screenshots asked for are never delivered, as from a window that presents nothing.
+  bool presents = true;
   std::vector<std::string> titles;
   int focus_count = 0;
   int repaints = 0;

@@ -5,10 +5,14 @@
 //   grid_panel_body(app, platform);
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 namespace tabulon::ui {
 
 class App;
 class Platform;
+struct Rect;
 
 void title_bar_panel(App& app);
 void backstage_panel(App& app);
@@ -22,5 +26,8 @@ void sheet_tabs_panel(App& app);
 void task_pane_panel(App& app);
 /// The central area: the grid, and the time it took in `App::grid_ms`.
 void grid_panel_body(App& app, Platform& platform);
+/// The cell's rectangle (a merged range's whole area) in the grid's last layout, at the
+/// active sheet's scroll offset; none before the grid was drawn.
+[[nodiscard]] std::optional<Rect> grid_cell_rect(const App& app, std::uint32_t row, std::uint32_t col);
 
 }  // namespace tabulon::ui

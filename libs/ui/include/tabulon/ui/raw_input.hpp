@@ -36,6 +36,8 @@ struct Modifiers {
   bool shift = false;
   bool alt = false;
   bool super = false;
+  /// The platform's command modifier: Ctrl here.
+  bool command = false;
   friend bool operator==(const Modifiers&, const Modifiers&) = default;
 };
 

@@ -1,0 +1,261 @@
+#include "shell/control_server.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "shell/log.hpp"
+#include "tabulon/control/token.hpp"
+
+namespace tabulon::shell {
+namespace {
+
+using control::JsonValue;
+
+std::string system_text(int error) { return std::strerror(error); }
+
+void name_thread(const char* name) {
+  set_log_thread_name(name);
+  pthread_setname_np(pthread_self(), name);
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+// The shared state of the accept thread and its connections.
+struct Shared {
+  ControlServerOptions options;
+  std::weak_ptr<ControlQueue> requests;
+  std::atomic<std::size_t> open{0};
+};
+
+// One line's bytes. It grows with the bytes that arrive, never past the limit plus one, and
+// through realloc: the C library moves a large block by remapping its pages, so growing never
+// holds the old and the new block at once (eight maximal lines cost eight lines, not twelve).
+class LineBuffer {
+ public:
+  LineBuffer() = default;
+  LineBuffer(const LineBuffer&) = delete;
+  LineBuffer& operator=(const LineBuffer&) = delete;
+  ~LineBuffer() { std::free(data_); }
+
+  void clear() noexcept { size_ = 0; }
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
+  [[nodiscard]] std::string_view view() const noexcept { return {data_, size_}; }
+  /// Appends; false when memory ran out.
+  bool append(std::string_view bytes) {
+    const std::size_t needed = size_ + bytes.size();
+    if (needed > capacity_) {
+      const std::size_t grown = std::min(std::max(needed, capacity_ * 2), control::kMaxLineBytes + 1);
+      char* moved = static_cast<char*>(std::realloc(data_, grown));
+      if (!moved) return false;
+      data_ = moved;
+      capacity_ = grown;
+    }
+    std::memcpy(data_ + size_, bytes.data(), bytes.size());
+    size_ = needed;
+    return true;
+  }
+  /// Gives a large block back; the small lines that usually follow do not need it.
+  void release_if_large() noexcept {
+    if (capacity_ <= (std::size_t{1} << 20)) return;
+    std::free(data_);
+    data_ = nullptr;
+    capacity_ = size_ = 0;
+  }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// Reads one line at a time through an 8,192-byte buffer.
+class LineReader {
+ public:
+  explicit LineReader(int fd) : fd_(fd) {}
+
+  enum class Outcome { Line, End, Error };
+  struct Read {
+    Outcome outcome = Outcome::Line;
+    bool got_any = false;  ///< bytes of this line were read
+    int error = 0;
+  };
+
+  Read next(LineBuffer& line) {
+    line.clear();
+    Read read;
+    constexpr std::size_t kCap = control::kMaxLineBytes + 1;
+    while (true) {
+      if (begin_ == end_) {
+        const ssize_t got = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+          read.outcome = Outcome::Error;
+          read.error = errno;
+          return read;
+        }
+        if (got == 0) {
+          if (!read.got_any) read.outcome = Outcome::End;
+          return read;
+        }
+        begin_ = 0;
+        end_ = static_cast<std::size_t>(got);
+      }
+      read.got_any = true;
+      const char* start = buffer_.data() + begin_;
+      const auto* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+      std::size_t take = lf ? static_cast<std::size_t>(lf - start) : end_ - begin_;
+      take = std::min(take, kCap - line.size());
+      if (!line.append(std::string_view(start, take))) {
+        read.outcome = Outcome::Error;
+        read.error = ENOMEM;
+        return read;
+      }
+      begin_ += take;
+      if (lf && begin_ < end_ && buffer_[begin_] == '\n') {
+        ++begin_;
+        return read;
+      }
+      if (line.size() >= kCap) return read;
+    }
+  }
+
+ private:
+  int fd_;
+  std::array<char, 8'192> buffer_{};
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+};
+
+void serve_connection(int fd, const std::shared_ptr<Shared>& shared) {
+  LineReader reader(fd);
+  LineBuffer line;
+  while (true) {
+    const LineReader::Read read = reader.next(line);
+    if (read.outcome == LineReader::Outcome::End) return;
+    if (read.outcome == LineReader::Outcome::Error) {
+      if (read.got_any) (void)write_all(fd, control::error_line(system_text(read.error)));
+      return;
+    }
+    if (line.size() > control::kMaxLineBytes) {
+      (void)write_all(fd, control::error_line(control::too_large_text()));
+      return;
+    }
+    control::CheckedLine checked = control::check_request_line(line.view());
+    line.release_if_large();
+    if (std::holds_alternative<control::BlankLine>(checked)) continue;
+    if (const auto* refused = std::get_if<control::Refusal>(&checked)) {
+      (void)write_all(fd, control::error_line(refused->text));
+      return;
+    }
+    auto& request = std::get<control::Request>(checked);
+    if (!request.token || !control::tokens_equal(*request.token, shared->options.token)) {
+      (void)write_all(fd, control::error_line(control::token_refusal_text()));
+      return;
+    }
+    control::ReplyReceiver receiver;
+    {
+      const std::shared_ptr<ControlQueue> queue = shared->requests.lock();
+      if (!queue) return;  // the window is gone
+      (void)ControlQueue::send(queue, control::ControlRequest{receiver.take_sender(), std::move(request.method),
+                                                              std::move(request.params)});
+    }
+    if (shared->options.wake) shared->options.wake();
+    std::optional<JsonValue> reply = receiver.wait(shared->options.reply_timeout);
+    if (!reply) reply = control::error_reply(control::kTimedOut);
+    if (!write_all(fd, control::reply_line(std::move(*reply), request.id))) return;
+  }
+}
+
+void accept_loop(int listen_fd, const std::shared_ptr<Shared>& shared) {
+  name_thread("control");
+  while (true) {
+    const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EBADF || errno == EINVAL) return;
+      continue;
+    }
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (shared->open.fetch_add(1) >= shared->options.max_connections) {
+      // The refusal is short; a client that does not read it is not waited for long.
+      timeval timeout{1, 0};
+      ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+      (void)write_all(fd, control::error_line(control::too_many_connections_text()));
+      ::close(fd);
+      shared->open.fetch_sub(1);
+      continue;
+    }
+    try {
+      std::thread([fd, shared] {
+        name_thread("control-conn");
+        serve_connection(fd, shared);
+        ::close(fd);
+        shared->open.fetch_sub(1);
+      }).detach();
+    } catch (const std::system_error&) {
+      ::close(fd);
+      shared->open.fetch_sub(1);
+    }
+  }
+}
+
+}  // namespace
+
+std::expected<ControlListener, std::string> bind_control_listener(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::unexpected(system_text(errno));
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // this machine only
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return std::unexpected(system_text(error));
+  }
+  socklen_t length = sizeof address;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return std::unexpected(system_text(error));
+  }
+  return ControlListener{fd, ntohs(address.sin_port)};
+}
+
+std::expected<std::shared_ptr<ControlQueue>, std::string> serve_control_listener(ControlListener listener,
+                                                                                 ControlServerOptions options) {
+  auto requests = std::make_shared<ControlQueue>();
+  auto shared = std::make_shared<Shared>();
+  shared->options = std::move(options);
+  shared->requests = requests;
+  try {
+    std::thread([fd = listener.fd, shared] { accept_loop(fd, shared); }).detach();
+  } catch (const std::system_error& error) {
+    ::close(listener.fd);
+    return std::unexpected(std::string(error.what()));
+  }
+  return requests;
+}
+
+}  // namespace tabulon::shell

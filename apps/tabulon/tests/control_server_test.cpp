@@ -1,0 +1,229 @@
+// The control channel's server over real sockets, with a stand-in interface thread.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "shell/control_server.hpp"
+#include "tabulon/control/client.hpp"
+
+namespace tabulon::shell {
+namespace {
+
+using control::JsonValue;
+using namespace std::chrono_literals;
+
+constexpr const char* kToken = "secret";
+
+// A server and an interface thread that answers {"method", "params"} of each request,
+// sleeps for "sleep" ms first, and leaves "drop" unanswered.
+class ControlServerTest : public ::testing::Test {
+ protected:
+  void start(std::chrono::milliseconds timeout = 5000ms) {
+    auto listener = bind_control_listener(0);
+    ASSERT_TRUE(listener) << listener.error();
+    port_ = listener->port;
+    ASSERT_NE(port_, 0);
+    auto requests = serve_control_listener(*listener, ControlServerOptions{kToken, timeout, 8, [this] { ++wakes_; }});
+    ASSERT_TRUE(requests);
+    queue_ = *requests;
+    interface_ = std::thread([this] {
+      while (!stop_) {
+        while (auto request = queue_->try_receive()) {
+          const int sleep = request->params.is_object() ? request->params.value("sleep", 0) : 0;
+          std::this_thread::sleep_for(std::chrono::milliseconds(sleep));
+          if (request->method == "drop") continue;
+          (void)request->reply.send(
+              control::result_reply(JsonValue{{"method", request->method}, {"params", request->params}}));
+        }
+        std::this_thread::sleep_for(1ms);
+      }
+    });
+  }
+  ~ControlServerTest() override {
+    stop_ = true;
+    if (interface_.joinable()) interface_.join();
+  }
+
+  int connect_raw() const {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port_);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    timeval timeout{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    return fd;
+  }
+  static void send_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n <= 0) return;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  // Everything the server writes until it closes the connection, or until `lines` lines.
+  static std::string read_lines(int fd, int lines = 1 << 30) {
+    std::string out;
+    char buffer[4096];
+    while (std::count(out.begin(), out.end(), '\n') < lines) {
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  static bool closed(int fd) {
+    char byte = 0;
+    return ::recv(fd, &byte, 1, 0) == 0;
+  }
+  static std::string request(std::string_view method, std::string_view more = "") {
+    return "{\"method\":\"" + std::string(method) + "\",\"token\":\"" + kToken + "\"" + std::string(more) + "}\n";
+  }
+
+  std::uint16_t port_ = 0;
+  std::shared_ptr<ControlQueue> queue_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> wakes_{0};
+  std::thread interface_;
+};
+
+TEST_F(ControlServerTest, BoundToLoopbackWithThePortTheSystemPicked) {
+  start();
+  auto other = bind_control_listener(port_);
+  EXPECT_FALSE(other);  // in use: the bind error comes back
+  auto client = control::Client::connect("127.0.0.1:" + std::to_string(port_));
+  ASSERT_TRUE(client);
+  (*client)->set_token(kToken);
+  auto result = (*client)->call("cell.get", JsonValue{{"cell", "A1"}});
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(*result, (JsonValue{{"method", "cell.get"}, {"params", {{"cell", "A1"}}}}));
+  EXPECT_GE(wakes_.load(), 1);
+}
+
+TEST_F(ControlServerTest, ProtocolFaultsCloseWithoutId) {
+  start();
+  struct Case {
+    std::string line;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {"GET / HTTP/1.1\r\n",
+       R"({"error":"HTTP is not served here: this port takes JSON lines; closing the connection","ok":false})"},
+      {"[1]\n", R"({"error":"not a control request (expected a JSON object); closing the connection","ok":false})"},
+      {"{\"id\":3,\"method\":1}\n",
+       R"({"error":"not a control request (missing string `method`); closing the connection","ok":false})"},
+  };
+  for (const Case& c : cases) {
+    const int fd = connect_raw();
+    send_all(fd, c.line);
+    const std::string got = read_lines(fd);
+    if (!c.reply.empty()) EXPECT_EQ(got, c.reply + "\n") << c.line;
+    EXPECT_EQ(got.find("\"id\""), std::string::npos) << c.line;
+    ::close(fd);
+  }
+  // Without the token, or with a wrong one: refused and closed.
+  for (std::string_view line : {"{\"method\":\"m\"}\n", "{\"method\":\"m\",\"token\":\"guess\"}\n"}) {
+    const int fd = connect_raw();
+    send_all(fd, line);
+    EXPECT_EQ(read_lines(fd), control::error_line(control::token_refusal_text()));
+    ::close(fd);
+  }
+}
+
+TEST_F(ControlServerTest, LinesPipelinedInOrderBlankLinesSkipped) {
+  start();
+  const int fd = connect_raw();
+  send_all(fd, "\r\n   \n" + request("a", ",\"id\":1,\"params\":{\"sleep\":30}") + " \t" + request("b") +
+                   request("c", ",\"params\":[1]").substr(0, request("c", ",\"params\":[1]").size() - 1) + "\r\n");
+  const std::string got = read_lines(fd, 3);
+  EXPECT_EQ(got,
+            "{\"id\":1,\"ok\":true,\"result\":{\"method\":\"a\",\"params\":{\"sleep\":30}}}\n"
+            "{\"id\":null,\"ok\":true,\"result\":{\"method\":\"b\",\"params\":{}}}\n"
+            "{\"id\":null,\"ok\":true,\"result\":{\"method\":\"c\",\"params\":[1]}}\n");
+  // A last request without LF, then the client's end: still answered, then closed.
+  send_all(fd, request("d").substr(0, request("d").size() - 1));
+  ::shutdown(fd, SHUT_WR);
+  EXPECT_EQ(read_lines(fd), "{\"id\":null,\"ok\":true,\"result\":{\"method\":\"d\",\"params\":{}}}\n");
+  ::close(fd);
+}
+
+TEST_F(ControlServerTest, TimeoutKeepsTheConnection) {
+  start(100ms);
+  const int fd = connect_raw();
+  send_all(fd, request("drop", ",\"id\":9"));
+  EXPECT_EQ(read_lines(fd, 1),
+            "{\"error\":\"timed out waiting for the UI (is the window minimised?)\",\"id\":9,\"ok\":false}\n");
+  send_all(fd, request("after", ",\"id\":10"));
+  EXPECT_EQ(read_lines(fd, 1), "{\"id\":10,\"ok\":true,\"result\":{\"method\":\"after\",\"params\":{}}}\n");
+  ::close(fd);
+}
+
+TEST_F(ControlServerTest, LineLimit) {
+  start();
+  // Exactly the limit before the LF is served; one byte more is refused.
+  std::string line = request("big");
+  line.pop_back();
+  line.insert(0, control::kMaxLineBytes - line.size(), ' ');
+  ASSERT_EQ(line.size(), control::kMaxLineBytes);
+  int fd = connect_raw();
+  std::thread writer([&] { send_all(fd, line + "\n"); });
+  EXPECT_EQ(read_lines(fd, 1), "{\"id\":null,\"ok\":true,\"result\":{\"method\":\"big\",\"params\":{}}}\n");
+  writer.join();
+  ::close(fd);
+
+  fd = connect_raw();
+  line.insert(0, " ");
+  std::thread writer2([&] { send_all(fd, line + "\n"); });
+  EXPECT_EQ(read_lines(fd), control::error_line(control::too_large_text()));
+  ::shutdown(fd, SHUT_RDWR);
+  writer2.join();
+  ::close(fd);
+}
+
+TEST_F(ControlServerTest, NinthConnectionRefused) {
+  start();
+  std::vector<int> open;
+  for (int i = 0; i < 8; ++i) {
+    open.push_back(connect_raw());
+    send_all(open.back(), request("hello"));
+    EXPECT_NE(read_lines(open.back(), 1).find("\"ok\":true"), std::string::npos);
+  }
+  const int ninth = connect_raw();
+  EXPECT_EQ(read_lines(ninth),
+            "{\"error\":\"too many control connections (8 open); closing the connection\",\"ok\":false}\n");
+  ::close(ninth);
+  ::close(open.back());
+  open.pop_back();
+  // Once one closes, a new connection is served again.
+  bool served = false;
+  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+    const int fd = connect_raw();
+    send_all(fd, request("again"));
+    served = read_lines(fd, 1).find("\"ok\":true") != std::string::npos;
+    ::close(fd);
+    if (!served) std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(served);
+  for (int fd : open) ::close(fd);
+}
+
+TEST_F(ControlServerTest, WindowGoneClosesTheConnection) {
+  start();
+  stop_ = true;
+  interface_.join();
+  queue_.reset();
+  const int fd = connect_raw();
+  send_all(fd, request("m"));
+  EXPECT_TRUE(closed(fd));
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace tabulon::shell

@@ -1,0 +1,220 @@
+// The control channel against the real program: round trips to an idle window, a screenshot,
+// and the memory eight clients sending maximal lines cost. Needs an X display:
+//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" control_bench
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tabulon/control/client.hpp"
+#include "tabulon/control/protocol.hpp"
+#include "tabulon/control/token.hpp"
+#include "tabulon/ui/control.hpp"
+#include "tabulon/ui/png.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using tabulon::control::JsonValue;
+
+// The program with its control channel on a port the system picks, preferences in a folder
+// of its own; the port is read from the listening line on standard error.
+class Program {
+ public:
+  Program() {
+    folder_ = std::filesystem::temp_directory_path() / ("tabulon_control_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(pipe_fds[1], STDERR_FILENO);
+      ::close(pipe_fds[0]);
+      ::setenv("APPDATA", folder_.c_str(), 1);
+      ::unsetenv("TABULON_NO_PREFS");
+      ::execl(TABULON_EXE, TABULON_EXE, "--control", "0", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(pipe_fds[1]);
+    std::string seen;
+    char buffer[4096];
+    const std::regex listening("control channel listening on 127\\.0\\.0\\.1:(\\d+)");
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < deadline) {
+      const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      seen.append(buffer, static_cast<std::size_t>(n));
+      std::smatch match;
+      if (std::regex_search(seen, match, listening) && seen.find("graphics: running on OpenGL") != std::string::npos) {
+        port_ = static_cast<std::uint16_t>(std::stoi(match[1]));
+        break;
+      }
+    }
+    // Keep reading the log so the program never blocks on a full pipe.
+    std::thread([fd = pipe_fds[0]] {
+      char sink[4096];
+      while (::read(fd, sink, sizeof sink) > 0) {
+      }
+      ::close(fd);
+    }).detach();
+    ::setenv("APPDATA", folder_.c_str(), 1);  // where the client finds the token
+    ::unsetenv("TABULON_NO_PREFS");
+  }
+  ~Program() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  [[nodiscard]] std::uint16_t port() const { return port_; }
+  [[nodiscard]] pid_t pid() const { return pid_; }
+  [[nodiscard]] std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  std::filesystem::path folder_;
+  pid_t pid_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+// Kilobytes of a /proc/PID/status line ("VmHWM", "VmRSS").
+long status_kb(pid_t pid, const std::string& key) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with(key + ":")) return std::stol(line.substr(key.size() + 1));
+  return -1;
+}
+
+bool ready(benchmark::State& state, const Program& program) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("needs an X display (run under xvfb-run)");
+    return false;
+  }
+  if (program.port() == 0) {
+    state.SkipWithError("the program did not start its control channel");
+    return false;
+  }
+  return true;
+}
+
+// 1,000 cell.get round trips to an idle window, one connection: p50 and p99 in milliseconds.
+void BM_CellGetRoundTrips(benchmark::State& state) {
+  Program program;
+  if (!ready(state, program)) return;
+  auto client = tabulon::control::Client::connect(program.address());
+  if (!client) {
+    state.SkipWithError(client.error().c_str());
+    return;
+  }
+  std::vector<double> ms;
+  for (auto _ : state) {
+    ms.clear();
+    const auto start = Clock::now();
+    for (int i = 0; i < 1000; ++i) {
+      const auto t0 = Clock::now();
+      auto got = (*client)->call("cell.get", JsonValue{{"cell", "A1"}});
+      if (!got) {
+        state.SkipWithError(got.error().c_str());
+        return;
+      }
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["p50_ms"] = ms[ms.size() / 2];
+  state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
+}
+BENCHMARK(BM_CellGetRoundTrips)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One screenshot of a 1440 × 900 window, from the request to the base64 PNG in the reply.
+void BM_Screenshot1440x900(benchmark::State& state) {
+  Program program;
+  if (!ready(state, program)) return;
+  auto client = tabulon::control::Client::connect(program.address());
+  if (!client || !(*client)->call("ui.inspect", JsonValue::object())) {
+    state.SkipWithError("no connection");
+    return;
+  }
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    auto shot = (*client)->call("ui.screenshot", JsonValue::object());
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    if (!shot || (*shot)["width"] != 1440) {
+      state.SkipWithError(shot ? "the picture is not 1440 wide" : shot.error().c_str());
+      return;
+    }
+  }
+}
+BENCHMARK(BM_Screenshot1440x900)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The encoding part of a screenshot reply: a 1440 × 900 picture of a grid to base64 PNG.
+void BM_ScreenshotReplyEncode(benchmark::State& state) {
+  tabulon::ui::Image image;
+  image.width = 1440;
+  image.height = 900;
+  image.rgba.assign(static_cast<std::size_t>(1440) * 900 * 4, 0xF0);
+  for (int y = 0; y < 900; y += 20)
+    for (int x = 0; x < 1440; ++x) image.rgba[(static_cast<std::size_t>(y) * 1440 + x) * 4] = 0x80;
+  for (auto _ : state) benchmark::DoNotOptimize(tabulon::ui::screenshot_reply(image, std::nullopt));
+}
+BENCHMARK(BM_ScreenshotReplyEncode)->Unit(benchmark::kMillisecond);
+
+// Eight clients at once, each sending a line of the largest size (64 MiB of padding around a
+// request): the program's peak resident memory above what it held before, in MB.
+void BM_EightMaximalLines(benchmark::State& state) {
+  Program program;
+  if (!ready(state, program)) return;
+  const long before_kb = status_kb(program.pid(), "VmRSS");
+  const std::optional<std::string> token = tabulon::control::find_token(program.port());
+  std::string line = R"({"method":"cell.get","params":{"cell":"A1"},"token":")" + token.value_or("") + "\"}";
+  line.insert(0, tabulon::control::kMaxLineBytes - line.size(), ' ');
+  line += '\n';
+  for (auto _ : state) {
+    std::vector<std::thread> clients;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < 8; ++i) {
+      clients.emplace_back([&] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(program.port());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
+        std::string_view rest = line;
+        while (!rest.empty()) {
+          const ssize_t n = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
+          if (n <= 0) break;
+          rest.remove_prefix(static_cast<std::size_t>(n));
+        }
+        char reply[256];
+        if (::recv(fd, reply, sizeof reply, 0) > 0) ++answered;
+        ::close(fd);
+      });
+    }
+    for (std::thread& client : clients) client.join();
+    if (answered != 8) state.SkipWithError("not every client was answered");
+  }
+  const long peak_kb = status_kb(program.pid(), "VmHWM");
+  state.counters["peak_above_start_MB"] = static_cast<double>(peak_kb - before_kb) / 1024.0;
+  state.counters["bound_MB"] = (8.0 * 67'108'864.0 + 50e6) / 1'048'576.0;
+}
+BENCHMARK(BM_EightMaximalLines)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,54 @@
+// The control channel on the interface thread: each frame `App::logic` drains the queued
+// requests and runs their methods; synthetic input joins later frames; screenshots are
+// answered once a later frame has been read back.
+//
+//   Outcome outcome = control_handle_request(app, platform, "cell.get", {{"cell", "A1"}});
+//   JsonValue snapshot = control_state_snapshot(app, platform);   // the result of ui.inspect
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "tabulon/engine/engine.hpp"
+#include "tabulon/ui/platform.hpp"
+#include "tabulon/ui/raw_input.hpp"
+
+namespace tabulon::ui {
+
+class App;
+
+/// A screenshot whose reply waits for a later frame; only `ui.screenshot` has this outcome.
+struct DeferredScreenshot {
+  std::optional<std::string> path;
+};
+/// What one method came to: a result, an error text, or a deferred screenshot.
+using ControlOutcome = std::variant<engine::JsonValue, std::string, DeferredScreenshot>;
+
+/// Runs one method against the application state (method names compared byte for byte).
+[[nodiscard]] ControlOutcome control_handle_request(App& app, Platform& platform, std::string_view method,
+                                                    const engine::JsonValue& params);
+
+/// The interface state a control client sees (`ui.inspect`); changes nothing.
+[[nodiscard]] engine::JsonValue control_state_snapshot(const App& app, const Platform& platform);
+/// {"dirty", "title"} for each open document, in the engine's order.
+[[nodiscard]] engine::JsonValue documents_json(const engine::Engine& engine);
+/// {"command", "params"} for each entry of the action log, oldest first.
+[[nodiscard]] engine::JsonValue journal_json(const engine::Engine& engine);
+/// The engine's commands with their availability, then the interface-level ones; filtered
+/// by a text "search" (ASCII lower-cased, in "id", "label" or a "menu" text).
+[[nodiscard]] engine::JsonValue command_catalogue(const engine::Engine& engine, const engine::JsonValue& params);
+
+/// A key by the toolkit's own name (exact), else by an alias in any letter case.
+[[nodiscard]] std::optional<Key> parse_key_name(std::string_view text);
+/// The flags "alt", "ctrl", "shift" and "cmd"; the command modifier is "cmd", else "ctrl".
+[[nodiscard]] Modifiers control_modifiers(const engine::JsonValue& params);
+/// The reply to a screenshot: the PNG as base64, or written to `path`.
+[[nodiscard]] engine::JsonValue screenshot_reply(const Image& image, const std::optional<std::string>& path);
+
+/// The screenshot tags of control requests carry this bit, apart from other requesters'.
+inline constexpr std::uint64_t kControlScreenshotTag = std::uint64_t{1} << 63;
+
+}  // namespace tabulon::ui

@@ -1,0 +1,137 @@
+// What control clients read of the interface: the state snapshot, the open documents, the
+// action log and the command catalogue.
+#include <cmath>
+
+#include "tabulon/core/ascii.hpp"
+#include "tabulon/engine/command.hpp"
+#include "tabulon/ui/app.hpp"
+#include "tabulon/ui/control.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+
+JsonValue number_or_null(double x) { return std::isfinite(x) ? JsonValue(x) : JsonValue(); }
+
+std::string_view mode_name(EntryMode mode) {
+  switch (mode) {
+    case EntryMode::Ready: return "Ready";
+    case EntryMode::Enter: return "Enter";
+    case EntryMode::Edit: return "Edit";
+    case EntryMode::Point: return "Point";
+  }
+  return "Ready";
+}
+
+struct InterfaceEntry {
+  std::string_view id;
+  std::string_view label;
+  std::string_view params;
+};
+
+constexpr InterfaceEntry kInterfaceEntries[] = {
+    {"ui.ribbonTab", "Ribbon Tab", ""},
+    {"view.collapseRibbon", "Collapse Ribbon", ""},
+    {"view.darkMode", "Dark Mode", ""},
+    {"view.theme", "Display Theme", ""},
+    {"view.animations", "Animations", "{on?: bool} (toggles without it) \u2192 {on}"},
+    {"options.autoComplete", "Enable AutoComplete for cell values", "{on?: bool} (toggles without it) \u2192 {on}"},
+    {"view.interfaceScale", "Interface Size", "{percent: 75\u2013200 | \"auto\"} (100 = auto; clamped)"},
+    {"ui.dialog", "Open Dialog", ""},
+    {"ui.backstage", "File (Backstage view)", "{page?: home|new|open|info|saveAs|print|export|options|close}"},
+    {"ui.printSettings", "Print Settings",
+     "{printer?: discovered name, copies?: 1..999, duplex?: printerDefault|off|longEdge|shortEdge|null, grayscale?: "
+     "bool, refresh?: bool} \u2192 {printer,copies,duplex,grayscale,printers,ready,busy,discovering,status,detail}; {} "
+     "inspects without submitting"},
+    {"ui.printSubmit", "Submit Print Job",
+     "existing file.print sheet/pagination params \u2192 {printing,bytes,pending}; submits without opening a dialog"},
+    {"app.language.set", "Interface Language",
+     "{language: \"en\"|\"zh\"|\"ja\"|\"ko\"|\"ru\"|\"pt\"|\"de\"|\"cs\"} (alias: code)"},
+    {"app.language.english", "Interface Language: English", ""},
+    {"app.language.japanese", "Interface Language: Japanese", ""},
+};
+
+bool contains_lower(const JsonValue& value, std::string_view search) {
+  return value.is_string() && core::ascii_lower(value.get_ref<const std::string&>()).find(search) != std::string::npos;
+}
+
+}  // namespace
+
+JsonValue documents_json(const engine::Engine& engine) {
+  JsonValue list = JsonValue::array();
+  for (const engine::Document& doc : engine.documents)
+    list.push_back(JsonValue{{"dirty", doc.is_dirty()}, {"title", doc.display_name()}});
+  return list;
+}
+
+JsonValue journal_json(const engine::Engine& engine) {
+  JsonValue list = JsonValue::array();
+  for (const engine::RecordedAction& action : engine.action_log)
+    list.push_back(JsonValue{{"command", action.id}, {"params", action.params}});
+  return list;
+}
+
+JsonValue command_catalogue(const engine::Engine& engine, const JsonValue& params) {
+  JsonValue list = JsonValue::array();
+  for (const engine::CommandInfo& info : engine.list_commands()) list.push_back(info.serialize());
+  for (const InterfaceEntry& entry : kInterfaceEntries)
+    list.push_back(
+        JsonValue{{"enabled", true}, {"id", entry.id}, {"label", entry.label}, {"params", entry.params}, {"ui", true}});
+  if (!params.is_object()) return list;
+  const auto search = params.find("search");
+  if (search == params.end() || !search->is_string()) return list;
+  const std::string needle = core::ascii_lower(search->get_ref<const std::string&>());
+  JsonValue kept = JsonValue::array();
+  for (JsonValue& entry : list) {
+    if (!entry.is_object()) continue;
+    bool match = contains_lower(entry.value("id", JsonValue()), needle) ||
+                 contains_lower(entry.value("label", JsonValue()), needle);
+    if (!match)
+      if (const auto menu = entry.find("menu"); menu != entry.end() && menu->is_array())
+        for (const JsonValue& item : *menu) match = match || contains_lower(item, needle);
+    if (match) kept.push_back(std::move(entry));
+  }
+  return kept;
+}
+
+JsonValue control_state_snapshot(const App& app, const Platform& platform) {
+  const Size window = platform.inner_size();
+  JsonValue snapshot = JsonValue::object();
+  snapshot["ui"] = app.ui.to_json();
+  snapshot["window"] = JsonValue::array({number_or_null(window.width), number_or_null(window.height)});
+  snapshot["grid"] = app.cells_rect ? JsonValue::array({number_or_null(app.cells_rect->x), number_or_null(app.cells_rect->y),
+                                                        number_or_null(app.cells_rect->width),
+                                                        number_or_null(app.cells_rect->height)})
+                                    : JsonValue();
+  const ScrollOffset scroll = app.scroll_offset();
+  snapshot["scroll"] = JsonValue::array({number_or_null(scroll.x), number_or_null(scroll.y)});
+  if (app.editor) {
+    // A formula whose caret sits at its end takes references from the arrow keys.
+    const bool formula = app.editor->text.starts_with('=');
+    const std::size_t characters = character_count(app.editor->text);
+    snapshot["editor"] = JsonValue{{"cell", app.editor->cell.to_a1()},
+                                   {"formulaBar", app.editor->in_formula_bar},
+                                   {"point", formula && app.editor->caret == characters},
+                                   {"text", app.editor->text}};
+  } else {
+    snapshot["editor"] = nullptr;
+  }
+  snapshot["dialog"] = app.dialog ? JsonValue{{"name", app.dialog->name},
+                                              {"tab", app.dialog->tab},
+                                              {"title", app.dialog->title},
+                                              {"values", app.dialog->fields}}
+                                  : JsonValue();
+  snapshot["backstage"] = app.backstage ? JsonValue(std::string(backstage_page_name(app.backstage->page))) : JsonValue();
+  snapshot["message"] =
+      app.message_box ? JsonValue{{"text", app.message_box->text}, {"title", app.message_box->title}} : JsonValue();
+  snapshot["selectedChart"] = app.selected_chart ? JsonValue(*app.selected_chart) : JsonValue();
+  snapshot["mode"] = std::string(mode_name(app.entry_mode));
+  snapshot["documents"] = documents_json(app.engine);
+  snapshot["activeDocument"] = app.engine.active;
+  snapshot["perf"] =
+      JsonValue{{"fps", number_or_null(app.fps)}, {"frameMs", number_or_null(app.frame_ms)}, {"gridMs", number_or_null(app.grid_ms)}};
+  return snapshot;
+}
+
+}  // namespace tabulon::ui

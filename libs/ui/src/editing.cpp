@@ -1,0 +1,171 @@
+// The cell editor's begin, commit and cancel, the name box, the notice after an open and the
+// workbook's font names.
+#include <algorithm>
+
+#include "tabulon/core/unicode.hpp"
+#include "tabulon/engine/appearance.hpp"
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+
+bool eq_ascii_ci(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+}  // namespace
+
+std::size_t character_count(std::string_view utf8) noexcept {
+  return static_cast<std::size_t>(
+      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+bool App::begin_cell_edit(std::optional<std::string> text, bool in_formula_bar) {
+  if (auto refused = commit_text_box()) {
+    message_box = MessageBox{kTextBoxTitle, error_detail(*refused)};
+    return false;
+  }
+  auto doc = engine.active_document();
+  if (!doc) return false;
+  const engine::Document& document = **doc;
+  const model::Workbook& book = *document.workbook;
+  if (book.active_sheet >= book.sheets.size()) return false;
+  const model::Sheet& sheet = *book.sheets[book.active_sheet];
+  core::CellRef cell = document.selection.active;
+  if (auto merged = sheet.merged_range_at(cell.row, cell.col)) cell = merged->start;
+  const bool typed = text.has_value();
+  if (!typed) {
+    if (sheet.cell_pictures.contains(cell)) return false;
+    // Formulas keep the English form until the localised interface's conversion arrives.
+    text = engine::display::edit_text(book, sheet, cell.row, cell.col);
+  }
+  Editor opened;
+  opened.caret = character_count(*text);
+  opened.text = std::move(*text);
+  opened.sheet = book.active_sheet;
+  opened.cell = cell;
+  opened.spanish = ui.language == Language::Spanish;
+  opened.started_by_typing = typed;
+  opened.in_formula_bar = in_formula_bar;
+  // AutoComplete proposals come from the column once the in-cell editor arrives.
+  editor = std::move(opened);
+  entry_mode = typed ? EntryMode::Enter : EntryMode::Edit;
+  return true;
+}
+
+bool App::commit_editor(std::int64_t row_step, std::int64_t col_step, bool array, bool fill) {
+  if (!editor) return true;
+  Editor record = std::move(*editor);
+  editor.reset();
+  entry_mode = EntryMode::Ready;
+  std::string entry = record.text;
+  if (record.autocomplete && core::to_lower(*record.autocomplete).starts_with(core::to_lower(record.text)))
+    entry = *record.autocomplete;
+  const auto refuse = [&](MessageBox box) {
+    message_box = std::move(box);
+    editor = std::move(record);
+    entry_mode = EntryMode::Edit;
+    return false;
+  };
+  // The Spanish formula conversion and the data-validation check join here when they land.
+  std::expected<JsonValue, std::string> stored =
+      fill ? engine.run("range.fill", JsonValue{{"input", entry}})
+           : engine.run("cell.set", JsonValue{{"cell", record.cell.to_a1()}, {"input", entry}, {"array", array}});
+  if (!stored) return refuse(MessageBox{kProgramTitle, error_detail(stored.error())});
+  if (row_step != 0 || col_step != 0) move_after_commit(row_step, col_step);
+  apply_ui_requests();
+  return true;
+}
+
+void App::move_after_commit(std::int64_t row_step, std::int64_t col_step) {
+  auto doc = engine.active_document();
+  const bool single = !doc || ((*doc)->selection.ranges.size() == 1 &&
+                               (*doc)->selection.ranges.front().start == (*doc)->selection.ranges.front().end);
+  if (single)
+    (void)engine.run("selection.move", JsonValue{{"dr", row_step}, {"dc", col_step}});
+  else
+    (void)engine.run("selection.next",
+                     JsonValue{{"forward", row_step > 0 || col_step > 0}, {"byRow", col_step != 0}});
+  // The grid brings the active cell into view once it scrolls.
+}
+
+void App::cancel_cell_edit() {
+  editor.reset();
+  entry_mode = EntryMode::Ready;
+}
+
+std::string App::name_box_text() const {
+  auto doc = engine.active_document();
+  if (!doc) return {};
+  const engine::Document& document = **doc;
+  const model::Workbook& book = *document.workbook;
+  const core::RangeRef range = document.selection.ranges.empty()
+                                   ? core::RangeRef{document.selection.active, document.selection.active}
+                                   : document.selection.ranges.back();
+  const std::string_view sheet_name =
+      book.active_sheet < book.sheets.size() ? std::string_view(book.sheets[book.active_sheet]->name) : "";
+  for (const model::DefinedName& name : book.names) {
+    std::string reference = name.formula;
+    if (reference.starts_with('=')) reference.erase(0, 1);
+    std::erase(reference, '$');
+    std::string_view address = reference;
+    if (const std::size_t bang = reference.find('!'); bang != std::string::npos) {
+      std::string_view sheet = std::string_view(reference).substr(0, bang);
+      while (sheet.starts_with('\'')) sheet.remove_prefix(1);
+      while (sheet.ends_with('\'')) sheet.remove_suffix(1);
+      if (!eq_ascii_ci(sheet, sheet_name)) continue;
+      address = std::string_view(reference).substr(bang + 1);
+    }
+    if (auto parsed = core::RangeRef::parse_a1(address); parsed && parsed->start == range.start && parsed->end == range.end)
+      return name.name;
+  }
+  const std::uint64_t rows = std::uint64_t{range.end.row} - range.start.row + 1;
+  const std::uint64_t cols = std::uint64_t{range.end.col} - range.start.col + 1;
+  if (selection_dragging && rows * cols > 1) return std::to_string(rows) + "R x " + std::to_string(cols) + "C";
+  return document.selection.active.to_a1();
+}
+
+void App::show_open_warnings(const JsonValue& result) {
+  notice.reset();
+  if (!result.is_object()) return;
+  const auto list = result.find("warnings");
+  if (list == result.end() || !list->is_array()) return;
+  std::vector<std::string> warnings;
+  for (const JsonValue& item : *list)
+    if (item.is_string()) warnings.push_back(item.get<std::string>());
+  if (warnings.empty()) return;
+  const bool macros = std::ranges::any_of(warnings, [](const std::string& w) {
+    return core::to_lower(w).find("macro") != std::string::npos || w.find("VBA") != std::string::npos;
+  });
+  if (macros) {
+    notice = Notice{"This workbook contains VBA macros. Merrow Tessel keeps them intact when you save, but does not run them.",
+                    1, "macros"};
+    return;
+  }
+  const std::string text = warnings.size() == 1 ? warnings.front()
+                                                 : std::to_string(warnings.size()) +
+                                                       " items in this file were handled differently. First: " +
+                                                       warnings.front();
+  notice = Notice{text, 0, std::nullopt};
+}
+
+std::vector<std::string> App::workbook_font_names() const {
+  auto doc = engine.active_document();
+  if (!doc) return {};
+  const model::Workbook& book = *(*doc)->workbook;
+  std::vector<std::string> names;
+  for (const model::Style& style : book.styles.styles()) names.push_back(style.font.name);
+  names.push_back(book.theme.major_font);
+  names.push_back(book.theme.minor_font);
+  for (const auto& sheet : book.sheets)
+    for (const model::Shape& shape : sheet->shapes)
+      if (shape.format && shape.format->font) names.push_back(*shape.format->font);
+  return names;
+}
+
+}  // namespace tabulon::ui

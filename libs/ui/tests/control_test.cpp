@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tabulon/model/base64.hpp"
+#include "tabulon/ui/app.hpp"
+#include "tabulon/ui/control.hpp"
+#include "tabulon/ui/headless_platform.hpp"
+#include "tabulon/ui/png.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::JsonValue;
+
+engine::Engine engine_with_blank_book() {
+  engine::Engine engine;
+  engine.new_workbook();
+  return engine;
+}
+
+class ControlTest : public ::testing::Test {
+ protected:
+  ControlTest() : app_(engine_with_blank_book(), HostCallbacks{}) {
+    app_.control_rx = std::make_shared<Channel<control::ControlRequest>>();
+  }
+
+  JsonValue ok(std::string_view method, const JsonValue& params = JsonValue::object()) {
+    ControlOutcome outcome = control_handle_request(app_, platform_, method, params);
+    const auto* result = std::get_if<JsonValue>(&outcome);
+    EXPECT_TRUE(result) << method << ": " << (std::holds_alternative<std::string>(outcome) ? std::get<std::string>(outcome) : "");
+    return result ? *result : JsonValue();
+  }
+  std::string error(std::string_view method, const JsonValue& params = JsonValue::object()) {
+    ControlOutcome outcome = control_handle_request(app_, platform_, method, params);
+    const auto* text = std::get_if<std::string>(&outcome);
+    EXPECT_TRUE(text) << method;
+    return text ? *text : std::string();
+  }
+  // Queues a request as a connection would; the receiver to wait on.
+  std::unique_ptr<control::ReplyReceiver> queue(std::string method, JsonValue params = JsonValue::object()) {
+    auto receiver = std::make_unique<control::ReplyReceiver>();
+    (void)Channel<control::ControlRequest>::send(app_.control_rx,
+                                                 control::ControlRequest{receiver->take_sender(), std::move(method), std::move(params)});
+    return receiver;
+  }
+  JsonValue frames_until_reply(control::ReplyReceiver& receiver, int max_frames = 200) {
+    for (int i = 0; i < max_frames; ++i) {
+      platform_.run_frame(app_);
+      if (auto reply = receiver.wait(std::chrono::milliseconds(0))) return *reply;
+    }
+    return JsonValue("no reply");
+  }
+  std::vector<std::vector<RawEvent>> batches() const { return {app_.synthetic_input.begin(), app_.synthetic_input.end()}; }
+
+  HeadlessPlatform platform_;
+  App app_;
+};
+
+TEST_F(ControlTest, EngineExecuteAndCommandsAsMethods) {
+  EXPECT_EQ(error("engine.execute"), "missing `command`");
+  EXPECT_EQ(error("engine.execute", JsonValue::array({1})), "missing `command`");
+  EXPECT_EQ(error("command", {{"params", {}}}), "missing `command`");
+  ok("engine.execute", {{"id", "cell.set"}, {"params", {{"cell", "A1"}, {"input", "5"}}}});
+  // "command" wins over "id"; null params become {}.
+  EXPECT_EQ(error("ui.menu.invoke", {{"command", "cell.set"}, {"id", "edit.undo"}, {"params", nullptr}}),
+            error("engine.execute", {{"command", "cell.set"}, {"params", JsonValue::object()}}));
+  ok("cell.set", {{"cell", "A2"}, {"input", "7"}});
+  EXPECT_EQ(ok("cell.get", {{"cell", "A2"}}).value("value", JsonValue()), JsonValue(7));
+  EXPECT_EQ(error("ui.backstage"), "unknown method `ui.backstage`");
+  EXPECT_EQ(error("CELL.GET"), "unknown method `CELL.GET`");
+  ok("engine.execute", {{"command", "ui.backstage"}, {"params", {{"page", "info"}}}});
+  EXPECT_TRUE(app_.backstage);
+}
+
+TEST_F(ControlTest, CommandCatalogueSearch) {
+  const JsonValue all = ok("engine.commands");
+  const JsonValue print = ok("engine.commands", {{"search", "PRINT"}});
+  std::vector<std::string> ids;
+  for (const JsonValue& entry : print) ids.push_back(entry["id"]);
+  EXPECT_NE(std::find(ids.begin(), ids.end(), "ui.printSettings"), ids.end());
+  EXPECT_NE(std::find(ids.begin(), ids.end(), "ui.printSubmit"), ids.end());
+  // Every entry whose id, label or menu mentions print in any case, and only those.
+  std::size_t expected = 0;
+  for (const JsonValue& entry : all) {
+    std::string haystack = entry["id"].get<std::string>() + "\n" + entry["label"].get<std::string>();
+    if (entry.contains("menu"))
+      for (const JsonValue& item : entry["menu"]) haystack += "\n" + item.get<std::string>();
+    std::transform(haystack.begin(), haystack.end(), haystack.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (haystack.find("print") != std::string::npos) ++expected;
+  }
+  EXPECT_EQ(print.size(), expected);
+  const JsonValue backstage = ok("engine.commands", {{"search", "backstage"}});
+  ASSERT_EQ(backstage.size(), 1u);
+  EXPECT_EQ(backstage[0], (JsonValue{{"enabled", true}, {"id", "ui.backstage"}, {"label", "File (Backstage view)"},
+                                     {"params", "{page?: home|new|open|info|saveAs|print|export|options|close}"},
+                                     {"ui", true}}));
+  EXPECT_EQ(ok("engine.commands", {{"search", 5}}).size(), all.size());
+}
+
+TEST_F(ControlTest, OpenFailureAnswersTheReasonAndResizeKeepsAMinimum) {
+  const fs::path damaged = fs::temp_directory_path() / "tabulon_control_damaged.xlsx";
+  std::ofstream(damaged) << "PK\x03\x04 not a zip";
+  const std::string reason = error("app.open", {{"path", damaged.string()}});
+  EXPECT_EQ(reason.find("file.open"), std::string::npos) << reason;
+  EXPECT_FALSE(reason.empty());
+  EXPECT_FALSE(app_.message_box);
+  fs::remove(damaged);
+  EXPECT_EQ(error("app.open"), "missing `path`");
+
+  ok("ui.resize", {{"width", 100}});
+  EXPECT_EQ(platform_.size.width, 400.0f);
+  EXPECT_EQ(platform_.size.height, 300.0f);
+  ok("ui.resize", {{"width", 900}, {"height", 700}});
+  EXPECT_EQ(platform_.size.width, 900.0f);
+  ok("app.quit");
+  EXPECT_TRUE(platform_.close_requested());
+}
+
+TEST_F(ControlTest, Snapshot) {
+  platform_.run_frame(app_);  // fonts only: nothing drawn yet
+  JsonValue snapshot = ok("ui.inspect");
+  EXPECT_TRUE(snapshot["grid"].is_null());
+  EXPECT_EQ(snapshot["window"], JsonValue::array({1440.0, 900.0}));
+  EXPECT_EQ(snapshot["perf"], (JsonValue{{"fps", 0.0}, {"frameMs", 0.0}, {"gridMs", 0.0}}));
+  EXPECT_EQ(snapshot["mode"], "Ready");
+  for (const char* none : {"editor", "dialog", "message", "backstage", "selectedChart"})
+    EXPECT_TRUE(snapshot[none].is_null()) << none;
+  EXPECT_EQ(snapshot["documents"], JsonValue::array({{{"dirty", false}, {"title", "Book1"}}}));
+
+  platform_.run_frame(app_);
+  ok("ui.edit.begin", {{"text", "42"}});
+  snapshot = ok("ui.inspect");
+  EXPECT_EQ(snapshot["grid"].size(), 4u);
+  EXPECT_EQ(snapshot["editor"],
+            (JsonValue{{"cell", "A1"}, {"formulaBar", false}, {"point", false}, {"text", "42"}}));
+  EXPECT_EQ(snapshot["mode"], "Enter");
+  ok("ui.edit.cancel");
+  snapshot = ok("ui.inspect");
+  EXPECT_TRUE(snapshot["editor"].is_null());
+  EXPECT_EQ(snapshot["mode"], "Ready");
+
+  ok("ui.dialog", {{"name", "zoom"}});
+  EXPECT_EQ(ok("ui.dialog.set", {{"field", "tab"}, {"value", "Font"}}), JsonValue::object());
+  EXPECT_EQ(ok("ui.dialog.set", {{"field", "percent"}, {"value", 150}}), (JsonValue{{"percent", 150}}));
+  snapshot = ok("ui.inspect");
+  EXPECT_EQ(snapshot["dialog"]["tab"], "Font");
+  EXPECT_FALSE(snapshot["dialog"]["values"].contains("tab"));
+  EXPECT_EQ(error("ui.dialog.confirm"), "this dialog has no OK command; drive it with its own commands");
+  EXPECT_TRUE(app_.dialog);
+  ok("ui.dialog.cancel");
+  EXPECT_EQ(error("ui.dialog.set", {{"field", "x"}}), "no dialog is open");
+}
+
+TEST_F(ControlTest, EditorMethods) {
+  EXPECT_EQ(error("ui.edit.text", {{"text", "x"}}), "not editing");
+  EXPECT_TRUE(ok("ui.edit.commit").is_null());  // nothing open
+  ok("ui.edit.begin", {{"text", "1"}});
+  ok("ui.edit.text", {{"text", "\u00e9\u00e8\u00ea"}});
+  EXPECT_EQ(app_.editor->caret, 3u);
+  ok("ui.edit.text", {{"text", "42"}});
+  ok("ui.edit.commit", {{"move", "none"}});
+  EXPECT_EQ(ok("cell.get", {{"cell", "A1"}}).value("value", JsonValue()), JsonValue(42));
+  EXPECT_EQ((**app_.engine.active_document()).selection.active.to_a1(), "A1");
+  ok("ui.edit.begin", {{"text", "5"}});
+  ok("ui.edit.commit");  // down by default
+  EXPECT_EQ((**app_.engine.active_document()).selection.active.to_a1(), "A2");
+  // A refused entry keeps the editor open and answers the message box's text.
+  ok("ui.edit.begin", {{"text", "=1+"}});
+  const std::string refused = error("ui.edit.commit");
+  EXPECT_FALSE(refused.empty());
+  EXPECT_TRUE(app_.editor);
+  EXPECT_FALSE(app_.message_box);
+  EXPECT_EQ(app_.entry_mode, EntryMode::Edit);
+}
+
+TEST_F(ControlTest, SyntheticInputBatches) {
+  ok("ui.drag", {{"x", 0}, {"y", 0}, {"toX", 80}, {"toY", 40}, {"steps", 0}});
+  EXPECT_EQ(batches().size(), 4u);
+  app_.synthetic_input.clear();
+  ok("ui.drag", {{"x", 0}, {"y", 0}, {"toX", 80}, {"toY", 40}});
+  auto queued = batches();
+  ASSERT_EQ(queued.size(), 11u);
+  const auto& first_step = std::get<PointerMoved>(queued[2][0]);
+  EXPECT_FLOAT_EQ(first_step.x, 10.0f);
+  EXPECT_FLOAT_EQ(first_step.y, 5.0f);
+  app_.synthetic_input.clear();
+
+  EXPECT_EQ(error("ui.drag", {{"steps", 1001}}), "`steps` must be at most 1000");
+  EXPECT_EQ(error("ui.click", {{"count", 101}}), "`count` must be at most 100");
+  EXPECT_TRUE(app_.synthetic_input.empty());
+  ok("ui.click", {{"x", 5}, {"y", 6}, {"count", 0}});
+  ok("ui.click", {{"count", 2}, {"button", "right"}});
+  queued = batches();
+  ASSERT_EQ(queued.size(), 4u);
+  EXPECT_EQ(queued[1].size(), 2u);
+  EXPECT_EQ(queued[3].size(), 4u);
+  EXPECT_EQ(std::get<PointerButton>(queued[3][0]).button, 1);
+  app_.synthetic_input.clear();
+
+  struct KeyCase {
+    std::string name;
+    std::optional<Key> key;
+  };
+  for (const KeyCase& c : {KeyCase{"Enter", Key::Enter}, KeyCase{"ENTER", Key::Enter}, KeyCase{"return", Key::Enter},
+                           KeyCase{"F5", Key::F5}, KeyCase{"f5", std::nullopt}, KeyCase{"PageDown", Key::PageDown}})
+    EXPECT_EQ(parse_key_name(c.name), c.key) << c.name;
+  EXPECT_EQ(error("ui.key", {{"key", "f5"}}), "unknown or missing `key`");
+  ok("ui.key", {{"key", "a"}, {"ctrl", true}});
+  ok("ui.key", {{"key", "a"}, {"cmd", true}});
+  EXPECT_EQ(batches().size(), 2u);
+  EXPECT_EQ(parse_key_name("a"), Key::A);
+}
+
+TEST_F(ControlTest, KeyModifiers) {
+  const Modifiers ctrl = control_modifiers({{"ctrl", true}});
+  EXPECT_TRUE(ctrl.ctrl && ctrl.command);
+  const Modifiers cmd = control_modifiers({{"cmd", true}});
+  EXPECT_TRUE(cmd.command && !cmd.ctrl);
+  ok("ui.key", {{"key", "a"}, {"ctrl", true}});
+  const auto& press = std::get<KeyEvent>(app_.synthetic_input.front()[0]);
+  EXPECT_TRUE(press.pressed && press.modifiers.ctrl && press.modifiers.command);
+  EXPECT_EQ(press.key, Key::A);
+}
+
+TEST_F(ControlTest, CellClickNeedsTheGrid) {
+  EXPECT_EQ(error("ui.cell.click", {{"cell", "B2"}}), "no grid yet");
+  EXPECT_EQ(error("ui.cell.click", {{"cell", "B2:C3"}}), "missing `cell`");
+  EXPECT_EQ(error("ui.cell.drag", {{"from", "A1"}}), "missing `from`/`to`");
+  platform_.run_frame(app_);
+  platform_.run_frame(app_);
+  const JsonValue point = ok("ui.cell.click", {{"cell", "C3"}});
+  // Clicking there selects the cell once the batches have played out.
+  for (int i = 0; i < 6; ++i) platform_.run_frame(app_);
+  EXPECT_GT(point["x"].get<double>(), app_.cells_rect->x);
+  EXPECT_GT(point["y"].get<double>(), app_.cells_rect->y);
+}
+
+TEST_F(ControlTest, ScreenshotsThroughTheQueue) {
+  platform_.run_frame(app_);
+  auto first = queue("ui.screenshot");
+  auto second = queue("ui.screenshot");
+  auto inspect = queue("ui.inspect");
+  platform_.run_frame(app_);
+  EXPECT_TRUE(inspect->wait(std::chrono::milliseconds(0)));  // answered in the frame that drained it
+  const JsonValue a = frames_until_reply(*first);
+  const JsonValue b = frames_until_reply(*second);
+  for (const JsonValue* reply : {&a, &b}) {
+    ASSERT_EQ((*reply)["ok"], true) << reply->dump();
+    const JsonValue& result = (*reply)["result"];
+    auto bytes = model::base64_decode(result["base64"].get<std::string>());
+    ASSERT_TRUE(bytes);
+    const std::optional<Image> image = decode_png(*bytes);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, result["width"]);
+    EXPECT_EQ(image->height, result["height"]);
+  }
+  EXPECT_TRUE(app_.control_after_frame.empty());
+
+  const fs::path file = fs::temp_directory_path() / "tabulon_control_shot.png";
+  auto to_file = queue("ui.screenshot", {{"path", file.string()}});
+  const JsonValue written = frames_until_reply(*to_file);
+  EXPECT_EQ(written["result"]["path"], file.string());
+  EXPECT_TRUE(fs::exists(file));
+  fs::remove(file);
+  auto missing_folder = queue("ui.screenshot", {{"path", "/nonexistent-folder/x.png"}});
+  EXPECT_EQ(frames_until_reply(*missing_folder)["error"], "No such file or directory");
+}
+
+TEST_F(ControlTest, ScreenshotTimesOutWithoutAPresentedFrame) {
+  platform_.presents = false;
+  app_.screenshot_timeout_ms = 200.0;
+  platform_.run_frame(app_);
+  auto shot = queue("ui.screenshot");
+  EXPECT_EQ(frames_until_reply(*shot)["error"],
+            "no frame was presented before the screenshot timeout; make the window visible, use `ui.focus`, then "
+            "retry `ui.screenshot`");
+  EXPECT_TRUE(app_.control_after_frame.empty());
+}
+
+}  // namespace
+}  // namespace tabulon::ui

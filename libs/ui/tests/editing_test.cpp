@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "tabulon/ui/app.hpp"
+#include "tabulon/ui/headless_platform.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+
+// A workbook whose sheet "My Sheet" merges B2:C4, which the name "Budget" names.
+engine::Engine engine_with_merge() {
+  model::Workbook book;
+  model::Sheet& sheet = *book.sheet_mut(0);
+  sheet.name = "My Sheet";
+  sheet.merges.push_back(*core::RangeRef::parse_a1("B2:C4"));
+  book.names.push_back(model::DefinedName{"Budget", std::nullopt, "'my sheet'!$B$2:$C$4"});
+  book.names.push_back(model::DefinedName{"Elsewhere", std::nullopt, "Other!$B$2:$C$4"});
+  engine::Engine engine;
+  engine.add_document(engine::Document(std::move(book), std::nullopt, "Book1"));
+  return engine;
+}
+
+class EditingTest : public ::testing::Test {
+ protected:
+  EditingTest() : app_(engine_with_merge(), HostCallbacks{}) {}
+  void select(std::string_view range, std::string_view active) {
+    ASSERT_TRUE(app_.engine.run("selection.set", JsonValue{{"range", range}, {"active", active}}));
+  }
+  std::string active_cell() { return (**app_.engine.active_document()).selection.active.to_a1(); }
+  JsonValue value_at(std::string_view cell) {
+    auto got = app_.engine.run("cell.get", JsonValue{{"cell", cell}});
+    return got ? got->value("value", JsonValue()) : JsonValue("error");
+  }
+
+  App app_;
+};
+
+TEST_F(EditingTest, MergedRangeEditsItsTopLeftCell) {
+  select("C3", "C3");
+  ASSERT_TRUE(app_.begin_cell_edit(std::string("9")));
+  EXPECT_EQ(app_.editor->cell.to_a1(), "B2");
+  EXPECT_EQ(app_.entry_mode, EntryMode::Enter);
+  EXPECT_TRUE(app_.commit_editor(0, 0));
+  EXPECT_EQ(value_at("B2"), JsonValue(9));
+  EXPECT_EQ(app_.entry_mode, EntryMode::Ready);
+  // Without typed text the editor opens on the cell's own content, in Edit mode.
+  ASSERT_TRUE(app_.begin_cell_edit(std::nullopt));
+  EXPECT_EQ(app_.editor->text, "9");
+  EXPECT_EQ(app_.editor->caret, 1u);
+  EXPECT_EQ(app_.entry_mode, EntryMode::Edit);
+  app_.cancel_cell_edit();
+  EXPECT_FALSE(app_.editor);
+}
+
+TEST_F(EditingTest, NameBoxShowsTheNameOfExactlyTheSelectedRange) {
+  select("B2:C4", "B2");
+  EXPECT_EQ(app_.name_box_text(), "Budget");  // sheet name matched ignoring ASCII case
+  select("B2:C5", "B2");
+  EXPECT_EQ(app_.name_box_text(), "B2");
+  app_.selection_dragging = true;
+  EXPECT_EQ(app_.name_box_text(), "4R x 2C");
+  select("D7", "D7");
+  EXPECT_EQ(app_.name_box_text(), "D7");
+}
+
+TEST_F(EditingTest, MovesAfterCommit) {
+  struct Case {
+    std::string range;
+    std::int64_t dr, dc;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"E5", 1, 0, "E6"},           {"E5", 0, -1, "D5"},          {"E5", 0, 0, "E5"},
+      {"E5:F6", 1, 0, "E6"},        // down within the selection
+      {"E5:F6", 0, 1, "F5"},        // across within the selection
+  };
+  for (const Case& c : cases) {
+    select(c.range, "E5");
+    ASSERT_TRUE(app_.begin_cell_edit(std::string("x")));
+    EXPECT_TRUE(app_.commit_editor(c.dr, c.dc));
+    EXPECT_EQ(active_cell(), c.expected) << c.range << " " << c.dr << "," << c.dc;
+  }
+  EXPECT_TRUE(app_.commit_editor(1, 0));  // nothing open: nothing moves
+  EXPECT_EQ(active_cell(), "F5");
+}
+
+TEST_F(EditingTest, RefusedCommitKeepsTheEditor) {
+  select("A1", "A1");
+  ASSERT_TRUE(app_.begin_cell_edit(std::string("=SUM(")));
+  EXPECT_FALSE(app_.commit_editor(1, 0));
+  ASSERT_TRUE(app_.editor);
+  EXPECT_EQ(app_.editor->text, "=SUM(");
+  EXPECT_EQ(app_.entry_mode, EntryMode::Edit);
+  ASSERT_TRUE(app_.message_box);
+  EXPECT_EQ(app_.message_box->title, "Merrow Tessel");
+  EXPECT_EQ(active_cell(), "A1");
+}
+
+TEST_F(EditingTest, OpenWarningsAndFontNames) {
+  app_.show_open_warnings(JsonValue{{"warnings", {"Kept the Macro project", 5}}});
+  ASSERT_TRUE(app_.notice);
+  EXPECT_EQ(app_.notice->kind, 1);
+  app_.show_open_warnings(JsonValue{{"warnings", {"first", "second"}}});
+  EXPECT_EQ(app_.notice->text, "2 items in this file were handled differently. First: first");
+  EXPECT_EQ(app_.notice->kind, 0);
+  app_.show_open_warnings(JsonValue{{"warnings", {"only"}}});
+  EXPECT_EQ(app_.notice->text, "only");
+  app_.show_open_warnings(JsonValue{{"warnings", JsonValue::array()}});
+  EXPECT_FALSE(app_.notice);
+  const std::vector<std::string> fonts = app_.workbook_font_names();
+  ASSERT_GE(fonts.size(), 3u);
+  EXPECT_EQ(fonts[fonts.size() - 2], "Calibri");  // the two theme fonts close the list
+}
+
+}  // namespace
+}  // namespace tabulon::ui
