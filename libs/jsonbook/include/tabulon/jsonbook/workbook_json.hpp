@@ -23,6 +23,10 @@ namespace tabulon::jsonbook {
 /// workbook is as the text has it: run `check_workbook` before handing it to the model's users.
 [[nodiscard]] ReadResult<model::Workbook> parse_workbook_json(std::string_view bytes);
 
+/// The whole workbook as its JSON document: pretty (two blanks per level), members in
+/// declared order, starting with "{" and ending with "}" and no line break. Never fails.
+[[nodiscard]] std::string serialize_workbook_json(const model::Workbook& workbook);
+
 /// What the rest of the system relies on and the reader leaves to the text: positions within
 /// the sheet, ranges with ordered corners, the active sheet and every name's scope among the
 /// sheets, filter criteria on columns of their range, unique and valid sheet names. Nothing
