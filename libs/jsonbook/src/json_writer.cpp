@@ -236,6 +236,8 @@ void JsonWriter::key(std::string_view key) {
 
 void JsonWriter::element() { separate(); }
 
+void write_json_value(JsonWriter& writer, const nlohmann::json& value) { write_value(writer, value); }
+
 std::string json_text(const nlohmann::json& value, int indent) {
   JsonWriter w(indent);
   write_value(w, value);

@@ -73,6 +73,9 @@ class JsonWriter {
   bool has_value_ = false;
 };
 
+/// Writes a parsed value at the writer's place, laid out as the writer lays out records.
+void write_json_value(JsonWriter& writer, const nlohmann::json& value);
+
 /// A parsed value's text, objects in ascending byte order of their keys, numbers keeping
 /// their kind (3 and 3.0 differ), floats by `append_f64`; pretty with `indent` >= 0.
 [[nodiscard]] std::string json_text(const nlohmann::json& value, int indent = -1);

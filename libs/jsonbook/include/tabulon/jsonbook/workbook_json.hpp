@@ -67,6 +67,15 @@ struct StoreRead {
   std::string warning;
 };
 
+/// The scenario list as compact JSON text: members in declared order, no blank anywhere.
+[[nodiscard]] std::string scenario_list_json(const std::vector<Scenario>& scenarios);
+/// The store's formula: the list's JSON text cut into pieces of at most 250 characters (never
+/// inside a character), each a quoted text literal with its quotes doubled, joined by "&".
+[[nodiscard]] std::string scenario_store_text(const std::vector<Scenario>& scenarios);
+/// Replaces the workbook's scenario store (every workbook-level `_qx_scenarios`, in any
+/// letter case) by one hidden name at the end of the name list; no name when the list is empty.
+void save_scenario_store(model::Workbook& workbook, const std::vector<Scenario>& scenarios);
+
 /// The scenarios kept in `_qx_scenarios` (an empty list when the name is absent).
 [[nodiscard]] StoreRead<std::vector<Scenario>> read_scenario_store(const model::Workbook& workbook);
 /// The JSON object kept, quoted, in one of the other stores (an empty object when absent).
