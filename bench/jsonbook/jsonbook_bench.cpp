@@ -1,4 +1,5 @@
-// The JSON workbook reader: the tokenizer alone over a 100 MB document of numbers and
+// The JSON workbook reader and writer: writing the 1,000,000-cell books and reading them
+// back, 1,000,000 numbers and 10 MB of text through the encoders; the tokenizer alone over a 100 MB document of numbers and
 // strings, record reading of 1,000,000 cell records, and whole workbooks of 1,000,000 cells
 // on 10 sheets (plain, text-heavy, style-heavy) read into the model (MB/s, peak memory
 // against the model's size).
@@ -8,6 +9,7 @@
 
 #include <new>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/jsonbook/record.hpp"
 #include "tabulon/jsonbook/workbook_json.hpp"
 #include "tabulon/model/sheet.hpp"
@@ -302,6 +305,63 @@ void BM_Workbook_Read1M(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kBookSheets * kBookRows * kBookCols));
 }
 
+// Writes the 1,000,000-cell workbook as saving does, then reads the text back (the round
+// trip must give the same text).
+void BM_Workbook_Write1M(benchmark::State& state) {
+  const auto kind = static_cast<BookKind>(state.range(0));
+  auto book = parse_workbook_json(book_document(kind));
+  if (!book || check_workbook(*book)) wrong_answer("write input");
+  std::size_t bytes = 0, peak_bytes = 0;
+  for (auto _ : state) {
+    const std::size_t before = g_heap_now;
+    g_heap_peak = before;
+    const std::string text = serialize_workbook_json(*book);
+    peak_bytes = g_heap_peak - before;
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  const std::string text = serialize_workbook_json(*book);
+  auto back = parse_workbook_json(text);
+  if (!back || serialize_workbook_json(*back) != text) wrong_answer("write round trip");
+  state.counters["text_MB"] = static_cast<double>(bytes) / 1e6;
+  state.counters["peak_MB"] = static_cast<double>(peak_bytes) / 1e6;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kBookSheets * kBookRows * kBookCols));
+}
+
+// 1,000,000 doubles of every magnitude through the number formatter.
+void BM_Encode_Numbers1M(benchmark::State& state) {
+  std::mt19937_64 rng(11);
+  std::vector<double> numbers(1'000'000);
+  for (double& n : numbers) n = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 200) - 150);
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    for (const double n : numbers) append_f64(out, n);
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (out.size() < numbers.size()) wrong_answer("numbers");
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * numbers.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size()));
+}
+
+// 10 MB of text (plain words, some quotes, control bytes and UTF-8) through the escaper.
+void BM_Encode_Text10MB(benchmark::State& state) {
+  std::string text;
+  std::mt19937 rng(5);
+  static constexpr std::string_view kPieces[] = {"plain words ", "\"quoted\" ", "tab\tline\n", "\xC3\xA9t\xC3\xA9 ",
+                                                 "back\\slash ", "long run of ordinary text without escapes "};
+  while (text.size() < 10'000'000) text += kPieces[rng() % std::size(kPieces)];
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    append_escaped(out, text);
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (out.size() < text.size()) wrong_answer("text");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 // The cell records and the workbooks run first, so that their peak memory is not hidden
 // behind the 100 MB text.
 BENCHMARK(BM_Records_Cells1M)->Unit(benchmark::kMillisecond);
@@ -311,6 +371,14 @@ BENCHMARK(BM_Workbook_Read1M)
     ->Arg(static_cast<int>(BookKind::TextHeavy))
     ->Arg(static_cast<int>(BookKind::StyleHeavy))
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Workbook_Write1M)
+    ->ArgName("plain0_text1_style2")
+    ->Arg(static_cast<int>(BookKind::Plain))
+    ->Arg(static_cast<int>(BookKind::TextHeavy))
+    ->Arg(static_cast<int>(BookKind::StyleHeavy))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Encode_Numbers1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Encode_Text10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tokenize_Skip100MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tokenize_Values100MB)->Unit(benchmark::kMillisecond);
 

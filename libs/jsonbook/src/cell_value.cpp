@@ -299,6 +299,52 @@ ReadStatus Codec<Value>::read(Reader& reader, Value& out) {
   return std::unexpected(reader.invalid_type(kExpectValue));
 }
 
+// Arrays nest only as deep as the values the model made; each level is one array.
+void Codec<Value>::write(JsonWriter& writer, const Value& value) {
+  const auto tag = static_cast<std::size_t>(value.kind());
+  writer.begin_object();
+  writer.key("t");
+  writer.string(kTagNames[tag]);
+  switch (value.kind()) {
+    case ValueKind::Empty: break;
+    case ValueKind::Number:
+      writer.key("v");
+      writer.f64(value.as_number());
+      break;
+    case ValueKind::Text:
+      writer.key("v");
+      writer.string(value.as_text());
+      break;
+    case ValueKind::Bool:
+      writer.key("v");
+      writer.boolean(value.as_bool());
+      break;
+    case ValueKind::Error:
+      writer.key("v");
+      writer.string(kErrorNames[value.as_error().code()]);
+      break;
+    default: {
+      const core::Array& array = value.as_array();
+      writer.key("v");
+      writer.begin_object();
+      writer.key("rows");
+      writer.u64(array.rows());
+      writer.key("cols");
+      writer.u64(array.cols());
+      writer.key("data");
+      writer.begin_array();
+      for (const Value& element : array.data()) {
+        writer.element();
+        write(writer, element);
+      }
+      writer.end_array();
+      writer.end_object();
+      break;
+    }
+  }
+  writer.end_object();
+}
+
 bool values_equal(const Value& a, const Value& b) noexcept {
   if (a.kind() != b.kind()) return false;
   // Arrays cell by cell even when shared: a NaN inside equals nothing, not even itself.

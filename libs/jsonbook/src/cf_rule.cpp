@@ -101,4 +101,39 @@ ReadStatus Codec<Rule>::read(Reader& reader, Rule& out) {
   return finish_variant(reader, *head);
 }
 
+namespace {
+
+template <int Tag>
+std::span<const FieldSpec> fields_of(const Rule::TextRule<Tag>*) { return kTextFields<Tag>; }
+template <int Tag>
+std::span<const FieldSpec> fields_of(const Rule::StyleRule<Tag>*) { return kStyleFields<Tag>; }
+
+// The payload fields of each kind, the ones reading uses.
+template <class T>
+std::span<const FieldSpec> payload_fields() {
+  if constexpr (std::is_same_v<T, Rule::CellIs>) return kCellIsFields;
+  else if constexpr (std::is_same_v<T, Rule::Expression>) return kExpressionFields;
+  else if constexpr (std::is_same_v<T, Rule::TimePeriod>) return kPeriodFields;
+  else if constexpr (std::is_same_v<T, Rule::Top10>) return kTop10Fields;
+  else if constexpr (std::is_same_v<T, Rule::AboveAverage>) return kAboveFields;
+  else if constexpr (std::is_same_v<T, Rule::ColorScale>) return kScaleFields;
+  else if constexpr (std::is_same_v<T, Rule::DataBar>) return kBarFields;
+  else if constexpr (std::is_same_v<T, Rule::IconSet>) return kIconFields;
+  else return fields_of(static_cast<const T*>(nullptr));
+}
+
+}  // namespace
+
+void Codec<Rule>::write(JsonWriter& writer, const Rule& value) {
+  const std::size_t i = value.kind.index();
+  write_variant(writer, kRuleNames[i], [&] {
+    std::visit(
+        [&]<class T>(const T& payload) {
+          const RecordSpec spec{&kPayloadKeys[i], payload_fields<T>()};
+          write_record(writer, spec, &payload);
+        },
+        value.kind);
+  });
+}
+
 }  // namespace tabulon::jsonbook

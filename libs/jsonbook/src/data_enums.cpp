@@ -121,6 +121,62 @@ ReadStatus Codec<model::PasswordHash>::read(Reader& reader, model::PasswordHash&
   return finish_variant(reader, *head);
 }
 
+void Codec<model::Color>::write(JsonWriter& writer, const model::Color& value) {
+  switch (value.kind()) {
+    case model::Color::Kind::Auto: writer.string("Auto"); return;
+    case model::Color::Kind::Rgb:
+      write_variant(writer, "Rgb", [&] { writer.u64(value.rgb_value()); });
+      return;
+    case model::Color::Kind::Theme:
+      write_variant(writer, "Theme", [&] {
+        writer.begin_array();
+        writer.element();
+        writer.u64(value.theme_index());
+        writer.element();
+        writer.i64(value.tint());
+        writer.end_array();
+      });
+      return;
+  }
+}
+
+void Codec<model::CfValue>::write(JsonWriter& writer, const model::CfValue& value) {
+  using V = model::CfValue;
+  const std::string_view name = kCfValueNames[value.kind.index()];
+  std::visit(
+      [&]<class T>(const T& v) {
+        if constexpr (std::is_same_v<T, V::Min> || std::is_same_v<T, V::Max>) {
+          writer.string(name);
+        } else if constexpr (std::is_same_v<T, V::Formula>) {
+          write_variant(writer, name, [&] { writer.string(v.text); });
+        } else {
+          write_variant(writer, name, [&] { writer.f64(v.value); });
+        }
+      },
+      value.kind);
+}
+
+void Codec<model::TrendlineKind>::write(JsonWriter& writer, const model::TrendlineKind& value) {
+  using K = model::TrendlineKind;
+  const std::string_view name = kTrendlineNames[value.kind.index()];
+  if (const auto* p = std::get_if<K::Polynomial>(&value.kind)) {
+    write_variant(writer, name, [&] { writer.u64(p->order); });
+  } else if (const auto* m = std::get_if<K::MovingAverage>(&value.kind)) {
+    write_variant(writer, name, [&] { writer.u64(m->period); });
+  } else {
+    writer.string(name);
+  }
+}
+
+void Codec<model::PasswordHash>::write(JsonWriter& writer, const model::PasswordHash& value) {
+  if (const auto* legacy = std::get_if<model::PasswordHash::Legacy>(&value.kind)) {
+    write_variant(writer, "Legacy", [&] { writer.u64(legacy->verifier); });
+  } else {
+    write_variant(writer, "Iterated",
+                  [&] { Codec<model::PasswordHash::Iterated>::write(writer, std::get<1>(value.kind)); });
+  }
+}
+
 namespace {
 using Iterated = model::PasswordHash::Iterated;
 constexpr FieldSpec kIteratedFields[] = {field<&Iterated::algorithm>(), field<&Iterated::hash>(),

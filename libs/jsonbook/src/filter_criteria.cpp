@@ -44,4 +44,20 @@ ReadStatus Codec<FC>::read(Reader& reader, FC& out) {
   return finish_variant(reader, *head);
 }
 
+void Codec<FC>::write(JsonWriter& writer, const FC& value) {
+  write_variant(writer, kNames[value.kind.index()], [&] {
+    std::visit(
+        [&]<class T>(const T& v) {
+          if constexpr (std::is_same_v<T, FC::AboveAverage>) {
+            writer.boolean(v.above);
+          } else if constexpr (std::is_same_v<T, FC::FillColor> || std::is_same_v<T, FC::FontColor>) {
+            Codec<model::Color>::write(writer, v.color);
+          } else {
+            Codec<T>::write(writer, v);
+          }
+        },
+        value.kind);
+  });
+}
+
 }  // namespace tabulon::jsonbook

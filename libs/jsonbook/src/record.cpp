@@ -1,6 +1,8 @@
 // The one reader of every record, from its description.
 #include "tabulon/jsonbook/record.hpp"
 
+#include "tabulon/core/result.hpp"
+
 #include <cassert>
 #include <limits>
 
@@ -196,6 +198,22 @@ ReadStatus Codec<double>::read(Reader& reader, double& out) {
   if (!value) return std::unexpected(std::move(value).error());
   out = *value;
   return {};
+}
+
+}  // namespace tabulon::jsonbook
+
+namespace tabulon::jsonbook {
+
+void write_record(JsonWriter& writer, const RecordSpec& spec, const void* record) {
+  writer.begin_object();
+  for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+    const FieldSpec& field = spec.fields[i];
+    if (field.left_out != nullptr && field.left_out(record)) continue;
+    TB_DCHECK(field.write != nullptr, "a written record has a field without a writer");
+    writer.key(spec.keys->keys[i]);
+    field.write(writer, record);
+  }
+  writer.end_object();
 }
 
 }  // namespace tabulon::jsonbook

@@ -16,6 +16,18 @@ ReadStatus read_base64(Reader& reader, std::vector<std::uint8_t>& out) {
   return {};
 }
 
+void write_base64(JsonWriter& writer, const std::vector<std::uint8_t>& bytes) {
+  writer.string(model::base64_encode(bytes));
+}
+
+void write_optional_base64(JsonWriter& writer, const std::optional<std::vector<std::uint8_t>>& bytes) {
+  if (bytes) {
+    write_base64(writer, *bytes);
+  } else {
+    writer.null();
+  }
+}
+
 ReadStatus read_optional_base64(Reader& reader, std::optional<std::vector<std::uint8_t>>& out) {
   auto is_null = reader.take_null_if_present();
   if (!is_null) return std::unexpected(std::move(is_null).error());
@@ -53,6 +65,16 @@ ReadStatus read_calc_mode(Reader& reader, CalcMode& out) {
   return {};
 }
 
+void write_calc_mode(JsonWriter& writer, const CalcMode& mode) {
+  static constexpr std::string_view kNames[] = {"Automatic", "AutomaticExceptTables", "Manual"};
+  writer.string(kNames[static_cast<std::size_t>(mode)]);
+}
+
+// A shape's format is always written as an object, the defaults when the shape has none.
+void write_shape_format(JsonWriter& writer, const std::optional<ShapeFormat>& format) {
+  Codec<ShapeFormat>::write(writer, format.value_or(ShapeFormat{}));
+}
+
 // A shape's format is a whole record; unlike an optional field it takes no null.
 ReadStatus read_shape_format(Reader& reader, std::optional<ShapeFormat>& out) {
   ShapeFormat format;
@@ -85,7 +107,7 @@ constexpr FieldSpec kThemeFields[] = {field<&Theme::name>(), field<&Theme::color
 constexpr FieldSpec kLineInfoFields[] = {field<&LineInfo::size>(O),      field<&LineInfo::hidden>(),
                                          field<&LineInfo::outline>(),    field<&LineInfo::collapsed>(),
                                          field<&LineInfo::style>(O),     field<&LineInfo::custom>(D)};
-constexpr FieldSpec kCellPictureFields[] = {field_with<&CellPicture::data, read_base64>(), field<&CellPicture::mime>(),
+constexpr FieldSpec kCellPictureFields[] = {field_with<&CellPicture::data, read_base64, write_base64>(), field<&CellPicture::mime>(),
                                             field<&CellPicture::alt>()};
 
 using PS = PrintSettings;
@@ -100,13 +122,14 @@ constexpr FieldSpec kPrintSettingsFields[] = {
     field<&PS::even_footer>(D),     field<&PS::hf_scale_with_doc>(D), field<&PS::hf_align_with_margins>(D)};
 using SP = SheetProtection;
 constexpr FieldSpec kSheetProtectionFields[] = {
-    field<&SP::password>(D),       field<&SP::password_hash>(D), field<&SP::select_locked>(),
+    left_out_when_empty<&SP::password>(field<&SP::password>(D)),
+    left_out_when_empty<&SP::password_hash>(field<&SP::password_hash>(D)), field<&SP::select_locked>(),
     field<&SP::select_unlocked>(), field<&SP::format_cells>(),   field<&SP::format_columns>(),
     field<&SP::format_rows>(),     field<&SP::insert_columns>(), field<&SP::insert_rows>(),
     field<&SP::delete_columns>(),  field<&SP::delete_rows>(),    field<&SP::sort>(),
     field<&SP::autofilter>()};
 constexpr FieldSpec kEditRangeFields[] = {field<&EditRange::title>(), field<&EditRange::ranges>(),
-                                          field<&EditRange::password>(O), field<&EditRange::security_descriptor>(D)};
+                                          field<&EditRange::password>(O), left_out_when_empty<&EditRange::security_descriptor>(field<&EditRange::security_descriptor>(D))};
 
 constexpr FieldSpec kTableFields[] = {
     field<&Table::id>(),          field<&Table::name>(),        field<&Table::range>(),
@@ -159,11 +182,11 @@ constexpr FieldSpec kSparklineFields[] = {field<&Sparkline::cell>(), field<&Spar
 
 constexpr FieldSpec kAnchorFields[] = {field<&Anchor::cell>(),  field<&Anchor::dx>(),     field<&Anchor::dy>(),
                                        field<&Anchor::width>(), field<&Anchor::height>(), field<&Anchor::mode>(D)};
-constexpr FieldSpec kImageFields[] = {field<&Image::id>(), field<&Image::anchor>(), field_with<&Image::data, read_base64>(),
+constexpr FieldSpec kImageFields[] = {field<&Image::id>(), field<&Image::anchor>(), field_with<&Image::data, read_base64, write_base64>(),
                                       field<&Image::mime>(), field<&Image::alt>()};
 constexpr FieldSpec kShapeFields[] = {field<&Shape::id>(),   field<&Shape::kind>(), field<&Shape::anchor>(),
                                       field<&Shape::fill>(), field<&Shape::line>(), field<&Shape::text>(),
-                                      field_with<&Shape::format, read_shape_format>(D)};
+                                      field_with<&Shape::format, read_shape_format, write_shape_format>(D)};
 constexpr FieldSpec kShapeFormatFields[] = {
     field<&ShapeFormat::no_line>(), field<&ShapeFormat::font_size>(),  field<&ShapeFormat::bold>(),
     field<&ShapeFormat::italic>(),  field<&ShapeFormat::font>(),       field<&ShapeFormat::text_color>(),
@@ -172,7 +195,7 @@ constexpr FieldSpec kShapeFormatFields[] = {
 constexpr FieldSpec kCommentFields[] = {field<&Comment::author>(),   field<&Comment::text>(),
                                         field<&Comment::replies>(),  field<&Comment::threaded>(),
                                         field<&Comment::resolved>(), field<&Comment::visible>(),
-                                        field<&Comment::dates>(D)};
+                                        left_out_when_empty<&Comment::dates>(field<&Comment::dates>(D))};
 constexpr FieldSpec kHyperlinkFields[] = {field<&Hyperlink::target>(), field<&Hyperlink::tooltip>(O),
                                           field<&Hyperlink::external>(D)};
 
@@ -186,7 +209,7 @@ constexpr FieldSpec kValidationFields[] = {
     field<&Validation::error_style>(),   field<&Validation::show_error>()};
 
 constexpr FieldSpec kCalcSettingsFields[] = {
-    field_with<&CalcSettings::mode, read_calc_mode>(), field<&CalcSettings::iterative>(),
+    field_with<&CalcSettings::mode, read_calc_mode, write_calc_mode>(), field<&CalcSettings::iterative>(),
     field<&CalcSettings::max_iterations>(), field<&CalcSettings::max_change>(),
     field<&CalcSettings::precision_as_displayed>()};
 constexpr FieldSpec kDefinedNameFields[] = {field<&DefinedName::name>(),

@@ -31,6 +31,31 @@ std::optional<std::string_view> store_text(const model::Workbook& workbook, std:
   return std::nullopt;
 }
 
+// The contents of the formula's text literals, concatenated: outside a literal everything
+// but the opening quote (the "&" joins, blanks) is passed over; a literal left open runs to
+// the end. Nothing when the formula holds no literal.
+std::optional<std::string> literal_contents(std::string_view text) {
+  std::string out;
+  bool inside = false, any = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!inside) {
+      if (c == '"') inside = any = true;
+      continue;
+    }
+    if (c != '"') {
+      out.push_back(c);
+    } else if (i + 1 < text.size() && text[i + 1] == '"') {
+      out.push_back('"');
+      ++i;
+    } else {
+      inside = false;
+    }
+  }
+  if (!any) return std::nullopt;
+  return out;
+}
+
 // The stores are kept as a quoted formula constant: "=" and the quotes off, "" made ".
 std::optional<std::string> unquote(std::string_view text) {
   if (!text.empty() && text.front() == '=') text.remove_prefix(1);
@@ -69,8 +94,10 @@ StoreRead<std::vector<Scenario>> read_scenario_store(const model::Workbook& work
   StoreRead<std::vector<Scenario>> out;
   const auto text = store_text(workbook, kScenarioStoreName);
   if (!text) return out;
-  // Written as a quoted constant or as the bare list.
-  const auto unquoted = unquote(*text);
+  // Written as text literals joined by "&", or as the bare list.
+  std::string_view head = *text;
+  if (!head.empty() && head.front() == '=') head.remove_prefix(1);
+  const auto unquoted = !head.empty() && head.front() == '"' ? literal_contents(head) : std::nullopt;
   std::string_view body = unquoted ? std::string_view(*unquoted) : *text;
   if (!unquoted && !body.empty() && body.front() == '=') body.remove_prefix(1);
   auto list = parse_scenario_list_json(body);
@@ -81,6 +108,49 @@ StoreRead<std::vector<Scenario>> read_scenario_store(const model::Workbook& work
   }
   out.value = std::move(*list);
   return out;
+}
+
+std::string scenario_list_json(const std::vector<Scenario>& scenarios) {
+  JsonWriter writer(-1);
+  Codec<std::vector<Scenario>>::write(writer, scenarios);
+  return writer.take();
+}
+
+std::string scenario_store_text(const std::vector<Scenario>& scenarios) {
+  constexpr std::size_t kPieceChars = 250;
+  const std::string json = scenario_list_json(scenarios);
+  std::string out;
+  out.reserve(json.size() + json.size() / 8 + 4);
+  std::size_t chars = 0;
+  out += '"';
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(json[i]);
+    const bool starts_char = (byte & 0xC0) != 0x80;
+    if (starts_char) {
+      if (chars == kPieceChars) {
+        out += "\"&\"";
+        chars = 0;
+      }
+      ++chars;
+    }
+    out += json[i];
+    if (json[i] == '"') out += '"';
+  }
+  out += '"';
+  return out;
+}
+
+void save_scenario_store(model::Workbook& workbook, const std::vector<Scenario>& scenarios) {
+  std::erase_if(workbook.names, [](const model::DefinedName& defined) {
+    return !defined.scope && core::eq_ignore_ascii_case(defined.name, kScenarioStoreName);
+  });
+  if (scenarios.empty()) return;
+  model::DefinedName store;
+  store.name = std::string(kScenarioStoreName);
+  store.formula = scenario_store_text(scenarios);
+  store.comment = "Merrow Tessel Scenario Manager data";
+  store.hidden = true;
+  workbook.names.push_back(std::move(store));
 }
 
 StoreRead<JsonValue> read_json_store(const model::Workbook& workbook, std::string_view store_name) {

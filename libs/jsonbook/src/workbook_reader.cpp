@@ -1,6 +1,6 @@
-// The document entry and the records with readers of their own: the workbook, its sheets,
-// a sheet's cell store (bands of rows of cells, filed straight into the model's store) and
-// the maps a sheet keeps by cell.
+// The document entry and the records with readers and writers of their own: the workbook,
+// its sheets, a sheet's cell store (bands of rows of cells, filed straight into the model's
+// store, and written in one ordered walk over it) and the maps a sheet keeps by cell.
 #include <algorithm>
 #include <unordered_set>
 
@@ -191,6 +191,83 @@ ReadStatus read_cell_store(Reader& reader, CellStore& out) {
   return read_record(reader, kStoreSpec, &record);
 }
 
+void write_formula(JsonWriter& writer, const FormulaPtr& formula) {
+  if (!formula) {
+    writer.null();
+    return;
+  }
+  writer.begin_object();
+  writer.key(kFormulaKeys.keys[0]);
+  writer.string(formula->text);
+  writer.key(kFormulaKeys.keys[1]);
+  Codec<std::optional<core::RangeRef>>::write(writer, formula->array);
+  writer.end_object();
+}
+
+void write_cell(JsonWriter& writer, const Cell& cell) {
+  writer.begin_object();
+  writer.key(kCellKeys.keys[0]);
+  Codec<core::Value>::write(writer, cell.value);
+  writer.key(kCellKeys.keys[1]);
+  write_formula(writer, cell.formula);
+  writer.key(kCellKeys.keys[2]);
+  writer.u64(cell.style);
+  writer.end_object();
+}
+
+// One ordered walk: bands, rows within a band and cells within a row all ascend, so each
+// object opens when its first cell comes and closes when the next one's does.
+void write_cell_store(JsonWriter& writer, const CellStore& store) {
+  writer.begin_object();
+  writer.key(kCellStoreKeys.keys[0]);
+  writer.begin_object();
+  std::string key;
+  const auto number_key = [&](std::uint32_t n) {
+    key.clear();
+    append_u64(key, n);
+    writer.key(key);
+  };
+  bool open = false;
+  std::uint32_t band = 0, row = 0;
+  std::uint64_t count = 0;
+  for (const CellEntry& entry : store.iter()) {
+    const std::uint32_t entry_band = entry.row / kBandRows;
+    if (!open || entry_band != band) {
+      if (open) {
+        writer.end_object();  // row
+        writer.end_object();  // rows
+        writer.end_object();  // band
+      }
+      number_key(entry_band);
+      writer.begin_object();
+      writer.key(kBandKeys.keys[0]);
+      writer.begin_object();
+      number_key(entry.row);
+      writer.begin_object();
+      band = entry_band;
+      row = entry.row;
+      open = true;
+    } else if (entry.row != row) {
+      writer.end_object();
+      number_key(entry.row);
+      writer.begin_object();
+      row = entry.row;
+    }
+    number_key(entry.col);
+    write_cell(writer, entry.cell);
+    ++count;
+  }
+  if (open) {
+    writer.end_object();
+    writer.end_object();
+    writer.end_object();
+  }
+  writer.end_object();
+  writer.key(kCellStoreKeys.keys[1]);
+  writer.u64(count);
+  writer.end_object();
+}
+
 // ---- Maps by cell --------------------------------------------------------------------------
 
 // "B7", "$b$07": one to three letters up to XFD, then one to seven digits from 1 to 1048576.
@@ -250,6 +327,30 @@ ReadStatus read_cell_text_map(Reader& reader, std::map<core::CellRef, T>& out) {
 
 using PictureMap = std::map<core::CellRef, std::shared_ptr<const CellPicture>>;
 
+template <class T>
+void write_cell_text_map(JsonWriter& writer, const std::map<core::CellRef, T>& map) {
+  writer.begin_object();
+  for (const auto& [cell, value] : map) {
+    writer.key(cell.to_a1());
+    Codec<T>::write(writer, value);
+  }
+  writer.end_object();
+}
+
+void write_cell_pictures(JsonWriter& writer, const PictureMap& map) {
+  writer.begin_array();
+  for (const auto& [cell, picture] : map) {
+    writer.element();
+    writer.begin_array();
+    writer.element();
+    Codec<core::CellRef>::write(writer, cell);
+    writer.element();
+    Codec<CellPicture>::write(writer, picture ? *picture : CellPicture{});
+    writer.end_array();
+  }
+  writer.end_array();
+}
+
 ReadStatus read_cell_pictures(Reader& reader, PictureMap& out) {
   std::vector<std::pair<core::CellRef, CellPicture>> pairs;
   if (auto ok = Codec<decltype(pairs)>::read(reader, pairs); !ok) return ok;
@@ -267,11 +368,18 @@ ReadStatus read_comments(Reader& reader, std::map<core::CellRef, Comment>& out) 
 ReadStatus read_hyperlinks(Reader& reader, std::map<core::CellRef, Hyperlink>& out) {
   return read_cell_text_map(reader, out);
 }
+void write_comments(JsonWriter& writer, const std::map<core::CellRef, Comment>& map) {
+  write_cell_text_map(writer, map);
+}
+void write_hyperlinks(JsonWriter& writer, const std::map<core::CellRef, Hyperlink>& map) {
+  write_cell_text_map(writer, map);
+}
 
 constexpr FieldSpec kSheetFields[] = {
     field<&Sheet::name>(),
-    field_with<&Sheet::cells, read_cell_store>(),
-    field_with<&Sheet::cell_pictures, read_cell_pictures>(D),
+    field_with<&Sheet::cells, read_cell_store, write_cell_store>(),
+    left_out_when_empty<&Sheet::cell_pictures>(
+        field_with<&Sheet::cell_pictures, read_cell_pictures, write_cell_pictures>(D)),
     field<&Sheet::cols>(),
     field<&Sheet::rows>(),
     field<&Sheet::default_col_width>(),
@@ -290,8 +398,8 @@ constexpr FieldSpec kSheetFields[] = {
     field<&Sheet::validations>(),
     field<&Sheet::tables>(),
     field<&Sheet::autofilter>(O),
-    field_with<&Sheet::comments, read_comments>(),
-    field_with<&Sheet::hyperlinks, read_hyperlinks>(),
+    field_with<&Sheet::comments, read_comments, write_comments>(),
+    field_with<&Sheet::hyperlinks, read_hyperlinks, write_hyperlinks>(),
     field<&Sheet::charts>(),
     field<&Sheet::images>(),
     field<&Sheet::shapes>(),
@@ -299,7 +407,7 @@ constexpr FieldSpec kSheetFields[] = {
     field<&Sheet::slicers>(D),
     field<&Sheet::pivots>(D),
     field<&Sheet::protection>(O),
-    field<&Sheet::edit_ranges>(D),
+    left_out_when_empty<&Sheet::edit_ranges>(field<&Sheet::edit_ranges>(D)),
     field<&Sheet::print>(),
     field<&Sheet::view_active>(),
     field<&Sheet::view_top_left>(),
@@ -321,6 +429,22 @@ ReadStatus read_style_table(Reader& reader, StyleTable& out) {
   return {};
 }
 
+void write_style_table(JsonWriter& writer, const StyleTable& table) {
+  writer.begin_object();
+  writer.key(kStyleTableKeys.keys[0]);
+  writer.begin_array();
+  for (const Style& style : table.styles()) {
+    writer.element();
+    Codec<Style>::write(writer, style);
+  }
+  writer.end_array();
+  writer.end_object();
+}
+
+void write_date_system(JsonWriter& writer, const core::DateSystem& system) {
+  writer.string(system == core::DateSystem::D1904 ? "D1904" : "D1900");
+}
+
 ReadStatus read_date_system(Reader& reader, core::DateSystem& out) {
   static constexpr std::string_view kNames[] = {"D1900", "D1904"};
   static const EnumSpec kSpec{kNames, {}};
@@ -340,18 +464,18 @@ ReadStatus read_usize(Reader& reader, std::size_t& out) {
 constexpr FieldSpec kWorkbookFields[] = {
     field<&Workbook::sheets>(),
     field<&Workbook::names>(),
-    field_with<&Workbook::styles, read_style_table>(),
+    field_with<&Workbook::styles, read_style_table, write_style_table>(),
     field<&Workbook::theme>(),
-    field_with<&Workbook::date_system, read_date_system>(),
+    field_with<&Workbook::date_system, read_date_system, write_date_system>(),
     field<&Workbook::calc>(),
     field_with<&Workbook::active_sheet, read_usize>(),
     field<&Workbook::props>(),
     field<&Workbook::protected_structure>(),
-    field<&Workbook::structure_password>(D),
+    left_out_when_empty<&Workbook::structure_password>(field<&Workbook::structure_password>(D)),
     field<&Workbook::custom_lists>(),
     field<&Workbook::cell_styles>(),
-    field_with<&Workbook::vba_project, read_optional_base64>(D),
-    field<&Workbook::csv_delimiter>(D)};
+    field_with<&Workbook::vba_project, read_optional_base64, write_optional_base64>(D),
+    left_out_when_empty<&Workbook::csv_delimiter>(field<&Workbook::csv_delimiter>(D))};
 const RecordSpec kWorkbookSpec{&kWorkbookKeys, kWorkbookFields};
 
 }  // namespace
@@ -362,6 +486,16 @@ ReadStatus Codec<CowPtr<Sheet>>::read(Reader& reader, CowPtr<Sheet>& out) {
   if (auto ok = read_record(reader, kSheetSpec, &sheet); !ok) return ok;
   out = CowPtr<Sheet>(std::move(sheet));
   return {};
+}
+
+void Codec<CowPtr<Sheet>>::write(JsonWriter& writer, const CowPtr<Sheet>& sheet) {
+  write_record(writer, kSheetSpec, sheet.operator->());
+}
+
+std::string serialize_workbook_json(const Workbook& workbook) {
+  JsonWriter writer(2, 128);
+  write_record(writer, kWorkbookSpec, &workbook);
+  return writer.take();
 }
 
 ReadResult<Workbook> parse_workbook_json(std::string_view bytes) {

@@ -67,6 +67,63 @@ TEST(JsonStores, DamagedStoresAreKeptAndReported) {
   EXPECT_EQ(book.names, before.names);  // the text stays for the next save
 }
 
+Scenario best() { return Scenario{"Best", "Sheet1", "B1,B2", {JsonValue(1.0), JsonValue(2.0)}, ""}; }
+
+TEST(ScenarioStore, CompactTextAndLiterals) {
+  const std::string json = scenario_list_json({best()});
+  EXPECT_EQ(json, R"([{"name":"Best","sheet":"Sheet1","changing":"B1,B2","values":[1.0,2.0],"comment":""}])");
+  EXPECT_EQ(json.size(), 85u);
+  const std::string store = scenario_store_text({best()});
+  EXPECT_EQ(store.size(), 105u);
+  EXPECT_EQ(store.substr(0, 10), R"("[{""name")");
+
+  // Pieces of 250 characters: padding the comment moves the text across the boundary.
+  const auto with_length = [](std::size_t chars, std::string_view filler) {
+    Scenario s = best();
+    const std::size_t base = scenario_list_json({s}).size();
+    for (std::size_t i = base; i < chars; ++i) s.comment += filler;
+    return std::vector<Scenario>{s};
+  };
+  const std::string at250 = scenario_store_text(with_length(250, "x"));
+  EXPECT_EQ(at250.find("\"&\""), std::string::npos);
+  const std::string at251 = scenario_store_text(with_length(251, "x"));
+  ASSERT_NE(at251.find("\"&\""), std::string::npos);
+  EXPECT_TRUE(at251.ends_with("\"&\"]\""));  // the second literal holds one character
+  // Characters, not bytes: a piece of 250 two-byte letters is never split.
+  const std::string wide = scenario_store_text(with_length(600, "\xC3\xA9"));
+  for (std::size_t at = wide.find('&'); at != std::string::npos; at = wide.find('&', at + 1)) {
+    EXPECT_NE(static_cast<unsigned char>(wide[at + 2]) & 0xC0, 0x80u);
+  }
+}
+
+TEST(ScenarioStore, SavedListsReadBackAndReplaceTheOldStore) {
+  model::Workbook book;
+  book.names.push_back(model::DefinedName{"_QX_Scenarios", std::nullopt, "\"[]\"", "", true});
+  book.names.push_back(model::DefinedName{"_qx_scenarios", 0, "1", "", false});  // a sheet's own: kept
+  book.names.push_back(model::DefinedName{"Other", std::nullopt, "1", "", false});
+  Scenario quoted = best();
+  quoted.comment = std::string(300, 'q') + "say \"hi\" \xF0\x9F\x98\x80";
+  quoted.values = {JsonValue(1), JsonValue("x"), JsonValue(nullptr), JsonValue::parse(R"({"b":1,"a":[true]})")};
+  save_scenario_store(book, {best(), quoted});
+  ASSERT_EQ(book.names.size(), 3u);
+  EXPECT_EQ(book.names[1].name, "Other");
+  EXPECT_EQ(book.names[2].name, "_qx_scenarios");
+  EXPECT_EQ(book.names[2].comment, "Merrow Tessel Scenario Manager data");
+  EXPECT_TRUE(book.names[2].hidden);
+  const auto read = read_scenario_store(book);
+  EXPECT_FALSE(read.damaged) << read.warning;
+  EXPECT_EQ(read.value, (std::vector<Scenario>{best(), quoted}));
+  // Literals joined by blanks read the same.
+  std::string spaced = book.names[2].formula;
+  for (std::size_t at = spaced.find("\"&\""); at != std::string::npos; at = spaced.find("\"&\"", at)) spaced[at + 1] = ' ';
+  book.names[2].formula = spaced;
+  EXPECT_EQ(read_scenario_store(book).value.size(), 2u);
+
+  save_scenario_store(book, {});
+  EXPECT_EQ(book.names.size(), 2u);
+  EXPECT_TRUE(read_scenario_store(book).value.empty());
+}
+
 TEST(StylePatch, MergesRecordsAndReplacesColours) {
   const JsonValue base = JsonValue::parse(R"({"font": {"bold": false, "size": 11, "color": {"Rgb": 255}},
                                                 "fill": {"pattern": "None", "fg": "Auto", "bg": "Auto"}})");

@@ -1,5 +1,7 @@
 #include "tabulon/model/style.hpp"
 
+#include <cmath>
+
 #include <bit>
 #include <functional>
 
@@ -38,6 +40,12 @@ const Style& Style::default_instance() noexcept {
   return kDefault;
 }
 
+bool operator==(const Font& a, const Font& b) noexcept {
+  const bool same_size = a.size == b.size || (std::isnan(a.size) && std::isnan(b.size));
+  return same_size && a.name == b.name && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline &&
+         a.strike == b.strike && a.color == b.color && a.vert == b.vert;
+}
+
 bool operator==(const Style& a, const Style& b) noexcept {
   const bool same_format = a.num_fmt == b.num_fmt || a.number_format() == b.number_format();
   return same_format && a.font == b.font && a.fill == b.fill && a.borders == b.borders &&
@@ -49,7 +57,8 @@ std::size_t StyleHash::operator()(const Style& style) const noexcept {
   const Font& f = style.font;
   h.add(std::hash<std::string>{}(f.name));
   // Zero of either sign compares equal, so both must hash alike.
-  h.add(f.size == 0.0f ? 0u : std::bit_cast<std::uint32_t>(f.size));
+  // Every NaN compares equal to every other, so all of them hash alike too.
+  h.add(f.size == 0.0f ? 0u : std::isnan(f.size) ? 0x7FC00000u : std::bit_cast<std::uint32_t>(f.size));
   h.add((f.bold ? 1u : 0u) | (f.italic ? 2u : 0u) | (f.strike ? 4u : 0u));
   h.add(static_cast<std::size_t>(f.underline));
   h.add(f.color);

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "tabulon/model/color.hpp"
@@ -55,6 +57,20 @@ TEST(StyleTable, InternGivesStableIds) {
   EXPECT_TRUE(table.get(1).font.bold);
   EXPECT_EQ(table.get(99), table.get(0));  // past the end: style 0
   EXPECT_EQ(StyleTable().get(5), Style::default_instance());
+}
+
+// A size that is not a number must find its entry again, or every save of such a style
+// would add one more.
+TEST(StyleTable, NotANumberSizesInternToOneEntry) {
+  StyleTable table = StyleTable::with_defaults();
+  Style odd;
+  odd.font.size = std::numeric_limits<float>::quiet_NaN();
+  Style other = odd;
+  other.font.size = -std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(table.intern(odd), 1u);
+  EXPECT_EQ(table.intern(other), 1u);
+  EXPECT_EQ(table.size(), 2u);
+  EXPECT_NE(odd, Style{});
 }
 
 TEST(StyleTable, TableReadWithoutIndexInternsToTheLaterEqualStyle) {

@@ -185,7 +185,7 @@ EngineResult<SavedBytes> workbook_bytes(const model::Workbook& workbook, std::st
     case FileFormat::Tsv:
       return active_text('\t');
     case FileFormat::Json:
-      return std::unexpected(fail("JSON workbook files can't be written by this version yet."));
+      return SavedBytes{jsonbook::serialize_workbook_json(workbook), {}};
     case FileFormat::Html: {
       TB_TRY(std::string text, html::export_document(workbook, workbook.active_sheet));
       return SavedBytes{std::move(text), {}};

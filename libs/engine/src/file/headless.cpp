@@ -6,6 +6,7 @@
 
 #include "file/file_bytes.hpp"
 #include "file/file_format.hpp"
+#include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/core/ascii.hpp"
 
 namespace tabulon::engine {
@@ -149,7 +150,7 @@ std::string cli_value_text(const JsonValue& value) {
   }
   if (auto it = value.find("error"); it != value.end() && it->is_string())
     return it->get<std::string>();
-  return value.dump();
+  return jsonbook::json_text(value);
 }
 
 bool known_file_format(std::string_view path) { return file_format_from_path(path).has_value(); }

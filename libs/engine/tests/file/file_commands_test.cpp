@@ -11,6 +11,7 @@
 #include "file/file_commands.hpp"
 #include "file/file_format.hpp"
 #include "tabulon/engine/engine.hpp"
+#include "tabulon/jsonbook/workbook_json.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
 #include "slurp.hpp"
@@ -152,6 +153,38 @@ TEST_F(FileCommands, JsonWorkbooksOpenAndHostileOnesLoseNothing) {
             "not a Merrow Tessel JSON workbook: sheet 1 ('Sheet1'): `merges`: the range from row 9, column 0 to row "
             "1, column 0 starts after its end");
   EXPECT_EQ(engine_.documents.size(), open_count);
+}
+
+// Saving the JSON form is a full save: the reopened book holds what was saved, the document
+// is clean, and a save that fails leaves the old file byte for byte.
+TEST_F(FileCommands, JsonWorkbooksSaveInEitherCaseAndReopenEqual) {
+  const std::string fixtures = std::string(TABULON_TEST_DATA_DIR) + "/../jsonbook/tests/data/";
+  fs::copy_file(fixtures + "full.json", path("in.json"));
+  run("file.open", {{"path", path("in.json")}});
+  const std::size_t index = engine_.active;
+  for (const std::string name : {"out.JSON", "out.QXJSON", "out.qxjson"}) {
+    SCOPED_TRACE(name);
+    const JsonValue saved = run("file.saveAs", {{"path", path(name)}});
+    EXPECT_EQ(saved["path"], path(name));
+    EXPECT_FALSE(engine_.documents[index].is_dirty());
+    const std::string bytes = slurp(path(name));
+    EXPECT_TRUE(bytes.starts_with("{\n  \"sheets\": ["));
+    EXPECT_TRUE(bytes.ends_with("\n}"));
+    EXPECT_EQ(bytes, jsonbook::serialize_workbook_json(*engine_.documents[index].workbook));
+  }
+  const std::string before = slurp(path("out.qxjson"));
+  fs::copy_file(path("out.qxjson"), path("again.qxjson"));
+  run("file.open", {{"path", path("again.qxjson")}});
+  EXPECT_EQ(jsonbook::serialize_workbook_json(*engine_.documents.back().workbook), before);
+  EXPECT_FALSE(engine_.documents.back().is_dirty());
+
+  run("cell.set", {{"cell", "A1"}, {"value", "changed"}});
+  if (::geteuid() != 0) {
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(fail("file.saveAs", {{"path", path("out.qxjson")}}), path("out.qxjson") + ": Permission denied");
+    fs::permissions(dir_, fs::perms::owner_all);
+    EXPECT_EQ(slurp(path("out.qxjson")), before);
+  }
 }
 
 TEST_F(FileCommands, OpenFromBase64AndEncodeBack) {

@@ -17,6 +17,9 @@ namespace tabulon::jsonbook {
 template <>
 struct Codec<core::Value> {
   static ReadStatus read(Reader& reader, core::Value& out);
+  /// {"t": tag} for Empty, else {"t": tag, "v": content}; a number that is not finite is
+  /// written `null` and so reads back as #NUM!.
+  static void write(JsonWriter& writer, const core::Value& value);
 };
 
 }  // namespace tabulon::jsonbook

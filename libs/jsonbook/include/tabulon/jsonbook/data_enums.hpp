@@ -20,26 +20,31 @@ namespace tabulon::jsonbook {
 template <>
 struct Codec<model::Color> {
   static ReadStatus read(Reader& reader, model::Color& out);
+  static void write(JsonWriter& writer, const model::Color& value);
 };
 /// `Min`, `Max`, {"Number"|"Percent"|"Percentile": f64}, {"Formula": text}.
 template <>
 struct Codec<model::CfValue> {
   static ReadStatus read(Reader& reader, model::CfValue& out);
+  static void write(JsonWriter& writer, const model::CfValue& value);
 };
 /// `Linear`, `Exponential`, `Logarithmic`, {"Polynomial": u8}, `Power`, {"MovingAverage": u32}.
 template <>
 struct Codec<model::TrendlineKind> {
   static ReadStatus read(Reader& reader, model::TrendlineKind& out);
+  static void write(JsonWriter& writer, const model::TrendlineKind& value);
 };
 /// {"Legacy": u16}, {"Iterated": {algorithm, hash, salt, spin_count}}.
 template <>
 struct Codec<model::PasswordHash> {
   static ReadStatus read(Reader& reader, model::PasswordHash& out);
+  static void write(JsonWriter& writer, const model::PasswordHash& value);
 };
 /// The AutoFilter criteria: Values, Custom, Top10, AboveAverage, FillColor, FontColor, Icon.
 template <>
 struct Codec<model::FilterCriterion> {
   static ReadStatus read(Reader& reader, model::FilterCriterion& out);
+  static void write(JsonWriter& writer, const model::FilterCriterion& value);
 };
 
 // The payloads of struct variants are records of their own.
@@ -63,6 +68,16 @@ template <>
 struct RecordOf<model::FilterCriterion::Icon> {
   static const RecordSpec spec;
 };
+
+/// Writes a variant with data: a one-key object naming the variant, whose value `payload`
+/// writes.
+template <class F>
+void write_variant(JsonWriter& writer, std::string_view name, F&& payload) {
+  writer.begin_object();
+  writer.key(name);
+  payload();
+  writer.end_object();
+}
 
 /// The names of the enumerations with data, for messages and writers.
 extern const EnumSpec kColorSpec, kCfValueSpec, kTrendlineKindSpec, kPasswordHashSpec, kFilterCriterionSpec;

@@ -23,6 +23,8 @@ using JsonValue = nlohmann::json;
 template <>
 struct Codec<JsonValue> {
   static ReadStatus read(Reader& reader, JsonValue& out);
+  /// Objects in key order, numbers of their own kind, as `json_text` prints them.
+  static void write(JsonWriter& writer, const JsonValue& value) { write_json_value(writer, value); }
 };
 
 /// The value's JSON text, as the reader over parsed values takes it.

@@ -1,6 +1,7 @@
 // The record engine: every record is described once, as data (its key table and, per key,
-// the rule and the reader of the field's type), and one table-driven reader takes it from
-// its object form (by key, any order) or its array form (key-table order).
+// the rule, the reader and the writer of the field's type), and one table-driven reader takes
+// it from its object form (by key, any order) or its array form (key-table order); one
+// table-driven writer writes the object form, keys in table order.
 //
 //   template <> struct RecordOf<model::Fill> { static const RecordSpec spec; };
 //   const RecordSpec RecordOf<model::Fill>::spec = describe<model::Fill>(kFillKeys,
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "tabulon/jsonbook/enums.hpp"
+#include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/jsonbook/key_tables.hpp"
 #include "tabulon/jsonbook/reader.hpp"
 
@@ -53,12 +55,15 @@ struct FieldShape {
   bool non_negative = false;
 };
 
-/// One key of a record: its rule, the reader that fills the field of a record object, and
-/// the shape of what that reader takes.
+/// One key of a record: its rule, the reader that fills the field of a record object, the
+/// shape of what that reader takes, the writer of the field's value and, for the few keys
+/// left out of a written record when empty or absent, the test for that.
 struct FieldSpec {
   FieldRule rule = FieldRule::Required;
   ReadStatus (*read)(Reader&, void* record) = nullptr;
   FieldShape shape{};
+  void (*write)(JsonWriter&, const void* record) = nullptr;
+  bool (*left_out)(const void* record) = nullptr;
 };
 
 /// A record described as data: its key table and one field per key, in the same order.
@@ -73,9 +78,17 @@ struct RecordSpec {
 /// every record of every source.
 [[nodiscard]] ReadStatus read_record(Reader& reader, const RecordSpec& spec, void* record);
 
-/// Reading one value of type T; specialised per type below and for records and enumerations.
+/// Writes one record's object form: every key in table order, but for those left out.
+void write_record(JsonWriter& writer, const RecordSpec& spec, const void* record);
+
+/// Reading and writing one value of type T; specialised per type below and for records and
+/// enumerations.
 template <class T, class = void>
 struct Codec;
+
+/// T's codec can write it.
+template <class T>
+concept Writable = requires(JsonWriter& w, const T& value) { Codec<T>::write(w, value); };
 
 /// A record type's description; specialised per record.
 template <class T>
@@ -158,23 +171,63 @@ ReadStatus read_member(Reader& reader, void* record) {
   using M = MemberOf<decltype(Member)>;
   return Codec<typename M::Type>::read(reader, static_cast<typename M::Class*>(record)->*Member);
 }
+template <auto Member>
+void write_member(JsonWriter& writer, const void* record) {
+  using M = MemberOf<decltype(Member)>;
+  Codec<typename M::Type>::write(writer, static_cast<const typename M::Class*>(record)->*Member);
+}
+template <auto Member>
+constexpr auto member_writer() -> void (*)(JsonWriter&, const void*) {
+  if constexpr (Writable<typename MemberOf<decltype(Member)>::Type>) {
+    return &write_member<Member>;
+  } else {
+    return nullptr;
+  }
+}
+template <auto Member>
+bool member_is_empty(const void* record) {
+  using M = MemberOf<decltype(Member)>;
+  const auto& value = static_cast<const typename M::Class*>(record)->*Member;
+  if constexpr (requires { value.has_value(); }) {
+    return !value.has_value();
+  } else {
+    return value.empty();
+  }
+}
 }  // namespace detail
 
-/// The field held by `Member`, read by its type's codec.
+/// The field held by `Member`, read and written by its type's codec.
 template <auto Member>
 [[nodiscard]] constexpr FieldSpec field(FieldRule rule = FieldRule::Required) {
   return FieldSpec{rule, &detail::read_member<Member>,
-                   shape_of<typename detail::MemberOf<decltype(Member)>::Type>()};
+                   shape_of<typename detail::MemberOf<decltype(Member)>::Type>(), detail::member_writer<Member>()};
 }
 
-/// A field read by a reader of its own (an enumeration with data, a pair of a kind the
-/// codecs do not cover).
-template <auto Member, ReadStatus (*Read)(Reader&, typename detail::MemberOf<decltype(Member)>::Type&)>
+/// A field read (and written, when `Write` is given) by functions of its own (an
+/// enumeration with data, bytes as base64, a pair of a kind the codecs do not cover).
+template <auto Member, ReadStatus (*Read)(Reader&, typename detail::MemberOf<decltype(Member)>::Type&),
+          void (*Write)(JsonWriter&, const typename detail::MemberOf<decltype(Member)>::Type&) = nullptr>
 [[nodiscard]] constexpr FieldSpec field_with(FieldRule rule = FieldRule::Required) {
-  return FieldSpec{rule, [](Reader& reader, void* record) {
-                     using M = detail::MemberOf<decltype(Member)>;
+  using M = detail::MemberOf<decltype(Member)>;
+  void (*write)(JsonWriter&, const void*) = detail::member_writer<Member>();
+  if constexpr (Write != nullptr) {
+    write = [](JsonWriter& writer, const void* record) {
+      Write(writer, static_cast<const typename M::Class*>(record)->*Member);
+    };
+  }
+  return FieldSpec{rule,
+                   [](Reader& reader, void* record) {
                      return Read(reader, static_cast<typename M::Class*>(record)->*Member);
-                   }};
+                   },
+                   {}, write};
+}
+
+/// The field `spec` of `Member`, left out of a written record while the member is empty (a
+/// list) or absent (an optional value).
+template <auto Member>
+[[nodiscard]] constexpr FieldSpec left_out_when_empty(FieldSpec spec) {
+  spec.left_out = &detail::member_is_empty<Member>;
+  return spec;
 }
 
 /// One key and its field, for a record whose key table is written only in its description
@@ -226,6 +279,7 @@ class RecordTable<0> {
 template <class T>
 struct Codec<T, std::enable_if_t<DescribedRecord<T>>> {
   static ReadStatus read(Reader& reader, T& out) { return read_record(reader, record_spec_of<T>(), &out); }
+  static void write(JsonWriter& writer, const T& value) { write_record(writer, record_spec_of<T>(), &value); }
 };
 
 // ---- Values ------------------------------------------------------------------------------
@@ -233,47 +287,60 @@ struct Codec<T, std::enable_if_t<DescribedRecord<T>>> {
 template <>
 struct Codec<bool> {
   static ReadStatus read(Reader& reader, bool& out);
+  static void write(JsonWriter& writer, bool value) { writer.boolean(value); }
 };
 template <>
 struct Codec<std::string> {
   static ReadStatus read(Reader& reader, std::string& out);
+  static void write(JsonWriter& writer, const std::string& value) { writer.string(value); }
 };
 /// A text the model keeps shared (a number-format code).
 template <>
 struct Codec<std::shared_ptr<const std::string>> {
   static ReadStatus read(Reader& reader, std::shared_ptr<const std::string>& out);
+  static void write(JsonWriter& writer, const std::shared_ptr<const std::string>& value) {
+    writer.string(value ? std::string_view(*value) : std::string_view());
+  }
 };
 template <>
 struct Codec<std::uint8_t> {
   static ReadStatus read(Reader& reader, std::uint8_t& out);
+  static void write(JsonWriter& writer, std::uint8_t value) { writer.u64(value); }
 };
 template <>
 struct Codec<std::uint16_t> {
   static ReadStatus read(Reader& reader, std::uint16_t& out);
+  static void write(JsonWriter& writer, std::uint16_t value) { writer.u64(value); }
 };
 template <>
 struct Codec<std::uint32_t> {
   static ReadStatus read(Reader& reader, std::uint32_t& out);
+  static void write(JsonWriter& writer, std::uint32_t value) { writer.u64(value); }
 };
 template <>
 struct Codec<std::uint64_t> {
   static ReadStatus read(Reader& reader, std::uint64_t& out);
+  static void write(JsonWriter& writer, std::uint64_t value) { writer.u64(value); }
 };
 template <>
 struct Codec<std::int16_t> {
   static ReadStatus read(Reader& reader, std::int16_t& out);
+  static void write(JsonWriter& writer, std::int16_t value) { writer.i64(value); }
 };
 template <>
 struct Codec<std::int32_t> {
   static ReadStatus read(Reader& reader, std::int32_t& out);
+  static void write(JsonWriter& writer, std::int32_t value) { writer.i64(value); }
 };
 template <>
 struct Codec<float> {
   static ReadStatus read(Reader& reader, float& out);
+  static void write(JsonWriter& writer, float value) { writer.f32(value); }
 };
 template <>
 struct Codec<double> {
   static ReadStatus read(Reader& reader, double& out);
+  static void write(JsonWriter& writer, double value) { writer.f64(value); }
 };
 
 /// A platform-size count ("usize").
@@ -284,6 +351,7 @@ struct Usize {
 template <>
 struct Codec<Usize> {
   static ReadStatus read(Reader& reader, Usize& out);
+  static void write(JsonWriter& writer, Usize value) { writer.u64(value.value); }
 };
 template <>
 struct ShapeOf<Usize> {
@@ -304,6 +372,15 @@ struct Codec<std::optional<T>> {
     if (auto ok = Codec<T>::read(reader, value); !ok) return ok;
     out = std::move(value);
     return {};
+  }
+  static void write(JsonWriter& writer, const std::optional<T>& value)
+    requires Writable<T>
+  {
+    if (value) {
+      Codec<T>::write(writer, *value);
+    } else {
+      writer.null();
+    }
   }
 };
 
@@ -330,6 +407,16 @@ struct Codec<std::vector<T>> {
     reader.leave();
     return {};
   }
+  static void write(JsonWriter& writer, const std::vector<T>& value)
+    requires Writable<T>
+  {
+    writer.begin_array();
+    for (const T& element : value) {
+      writer.element();
+      Codec<T>::write(writer, element);
+    }
+    writer.end_array();
+  }
 };
 
 /// Inside a fixed-length array: element `index` of `count`, or "invalid length {index},
@@ -351,6 +438,16 @@ struct Codec<std::pair<A, B>> {
     if (auto ok = Codec<B>::read(reader, out.second); !ok) return ok;
     return close_fixed(reader, 2);
   }
+  static void write(JsonWriter& writer, const std::pair<A, B>& value)
+    requires Writable<A> && Writable<B>
+  {
+    writer.begin_array();
+    writer.element();
+    Codec<A>::write(writer, value.first);
+    writer.element();
+    Codec<B>::write(writer, value.second);
+    writer.end_array();
+  }
 };
 
 /// A fixed array: "an array of length N".
@@ -365,6 +462,16 @@ struct Codec<std::array<T, N>> {
       if (auto ok = Codec<T>::read(reader, out[i]); !ok) return ok;
     }
     return close_fixed(reader, N);
+  }
+  static void write(JsonWriter& writer, const std::array<T, N>& value)
+    requires Writable<T>
+  {
+    writer.begin_array();
+    for (const T& element : value) {
+      writer.element();
+      Codec<T>::write(writer, element);
+    }
+    writer.end_array();
   }
 };
 
@@ -393,6 +500,20 @@ struct Codec<std::map<std::uint32_t, T>> {
     reader.leave();
     return {};
   }
+  /// Keys in ascending numeric order, each the decimal text of the number.
+  static void write(JsonWriter& writer, const std::map<std::uint32_t, T>& value)
+    requires Writable<T>
+  {
+    writer.begin_object();
+    std::string key;
+    for (const auto& [number, element] : value) {
+      key.clear();
+      append_u64(key, number);
+      writer.key(key);
+      Codec<T>::write(writer, element);
+    }
+    writer.end_object();
+  }
 };
 
 /// A unit enumeration, by the names of its `EnumOf` description.
@@ -404,9 +525,21 @@ struct Codec<E, std::enable_if_t<UnitEnum<E>>> {
     out = static_cast<E>(*index);
     return {};
   }
+  static void write(JsonWriter& writer, E value) {
+    writer.string(EnumOf<E>::spec.names[static_cast<std::size_t>(value)]);
+  }
 };
 
 // ---- Entry points ------------------------------------------------------------------------
+
+/// A T's JSON text as the workbook form writes it (pretty with `indent` >= 0, else compact).
+template <class T>
+  requires Writable<T>
+[[nodiscard]] std::string write_json(const T& value, int indent = 2) {
+  JsonWriter writer(indent);
+  Codec<T>::write(writer, value);
+  return writer.take();
+}
 
 /// Reads one T from JSON text: nesting budget 128, then only whitespace may follow.
 template <class T>

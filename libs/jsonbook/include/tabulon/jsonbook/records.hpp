@@ -78,17 +78,23 @@ TB_JSONBOOK_RECORD(model::DocProps);
 template <>
 struct Codec<model::CfRule> {
   static ReadStatus read(Reader& reader, model::CfRule& out);
+  static void write(JsonWriter& writer, const model::CfRule& value);
 };
 
 /// A sheet, held shared from the start.
 template <>
 struct Codec<model::CowPtr<model::Sheet>> {
   static ReadStatus read(Reader& reader, model::CowPtr<model::Sheet>& out);
+  static void write(JsonWriter& writer, const model::CowPtr<model::Sheet>& value);
 };
 
 /// Bytes written as base64 text: white space and "=" anywhere are passed over, any other
 /// character outside the standard alphabet gives "invalid base64".
 [[nodiscard]] ReadStatus read_base64(Reader& reader, std::vector<std::uint8_t>& out);
+/// Bytes as base64 text.
+void write_base64(JsonWriter& writer, const std::vector<std::uint8_t>& bytes);
+/// `null`, or bytes as base64 text.
+void write_optional_base64(JsonWriter& writer, const std::optional<std::vector<std::uint8_t>>& bytes);
 /// `null`, or bytes as `read_base64`.
 [[nodiscard]] ReadStatus read_optional_base64(Reader& reader, std::optional<std::vector<std::uint8_t>>& out);
 /// A platform-size count ("usize"), with `null` for none.

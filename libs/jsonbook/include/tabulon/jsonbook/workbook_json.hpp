@@ -23,6 +23,10 @@ namespace tabulon::jsonbook {
 /// workbook is as the text has it: run `check_workbook` before handing it to the model's users.
 [[nodiscard]] ReadResult<model::Workbook> parse_workbook_json(std::string_view bytes);
 
+/// The whole workbook as its JSON document: pretty (two blanks per level), members in
+/// declared order, starting with "{" and ending with "}" and no line break. Never fails.
+[[nodiscard]] std::string serialize_workbook_json(const model::Workbook& workbook);
+
 /// What the rest of the system relies on and the reader leaves to the text: positions within
 /// the sheet, ranges with ordered corners, the active sheet and every name's scope among the
 /// sheets, filter criteria on columns of their range, unique and valid sheet names. Nothing
@@ -62,6 +66,15 @@ struct StoreRead {
   bool damaged = false;
   std::string warning;
 };
+
+/// The scenario list as compact JSON text: members in declared order, no blank anywhere.
+[[nodiscard]] std::string scenario_list_json(const std::vector<Scenario>& scenarios);
+/// The store's formula: the list's JSON text cut into pieces of at most 250 characters (never
+/// inside a character), each a quoted text literal with its quotes doubled, joined by "&".
+[[nodiscard]] std::string scenario_store_text(const std::vector<Scenario>& scenarios);
+/// Replaces the workbook's scenario store (every workbook-level `_qx_scenarios`, in any
+/// letter case) by one hidden name at the end of the name list; no name when the list is empty.
+void save_scenario_store(model::Workbook& workbook, const std::vector<Scenario>& scenarios);
 
 /// The scenarios kept in `_qx_scenarios` (an empty list when the name is absent).
 [[nodiscard]] StoreRead<std::vector<Scenario>> read_scenario_store(const model::Workbook& workbook);

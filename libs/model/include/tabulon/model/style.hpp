@@ -48,7 +48,9 @@ struct Font {
   Color color;
   VertAlign vert = VertAlign::Baseline;
 
-  friend bool operator==(const Font&, const Font&) = default;
+  /// Every field equal; sizes as numbers (0 equals -0), and two sizes that are not numbers
+  /// count as equal, so that interning such a style finds its entry again.
+  friend bool operator==(const Font& a, const Font& b) noexcept;
 };
 
 struct Fill {
