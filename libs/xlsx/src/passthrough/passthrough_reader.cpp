@@ -450,12 +450,19 @@ std::optional<std::string> walk_kept_parts(GatherContext& gather, PackageReader&
                                            std::span<const Relationship> start,
                                            std::unordered_set<std::string>& visited,
                                            std::span<const std::string_view> exceptions) {
-  std::unordered_set<std::string> seen = visited;
+  // Keys are added to the owner's set as walks succeed and taken out again when a later one
+  // fails, so a call costs what it keeps, not the size of everything kept before it.
+  std::vector<std::string> added;
+  auto fail = [&](std::string reason) -> std::optional<std::string> {
+    for (const std::string& key : added) visited.erase(key);
+    return reason;
+  };
+  std::unordered_set<std::string>& seen = visited;
   std::vector<KeptPart> gathered;
   for (const Relationship& first : start) {
     if (first.external) continue;
     if (is_modelled_relationship(first, exceptions))
-      return "it refers to " + std::string(relationship_kind(first.type));
+      return fail("it refers to " + std::string(relationship_kind(first.type)));
     std::deque<std::pair<std::string, std::size_t>> queue{{first.target, 0}};
     std::unordered_set<std::string> walked;
     std::vector<KeptPart> parts;
@@ -465,20 +472,20 @@ std::optional<std::string> walk_kept_parts(GatherContext& gather, PackageReader&
       queue.pop_front();
       const std::string key = part_key(name);
       if (seen.contains(key) || !walked.insert(key).second) continue;
-      if (depth > kMaxDepth) return std::string("its relationships are nested too deeply");
-      if (parts.size() >= gather.parts_budget) return std::string("it has too many parts");
+      if (depth > kMaxDepth) return fail("its relationships are nested too deeply");
+      if (parts.size() >= gather.parts_budget) return fail("it has too many parts");
       auto type = gather.content_type(key);
-      if (!type) return name + " has no content type";
+      if (!type) return fail(name + " has no content type");
       auto bytes = read_part_bytes(package, name, kPartLimit);
-      if (!bytes) return bytes.error().display();
-      if (!*bytes) return name + " is missing";
+      if (!bytes) return fail(bytes.error().display());
+      if (!*bytes) return fail(name + " is missing");
       total = total + (*bytes)->size() < total ? UINT64_MAX : total + (*bytes)->size();
-      if (total > gather.bytes_budget) return std::string("it is too large");
+      if (total > gather.bytes_budget) return fail("it is too large");
       auto rels = read_kept_relationships(package, name);
-      if (!rels) return rels.error();
+      if (!rels) return fail(rels.error());
       for (const Relationship& rel : *rels) {
         if (rel.external) continue;
-        if (is_modelled_relationship(rel, exceptions)) return "it refers to " + std::string(relationship_kind(rel.type));
+        if (is_modelled_relationship(rel, exceptions)) return fail("it refers to " + std::string(relationship_kind(rel.type)));
         queue.emplace_back(rel.target, depth + 1);
       }
       parts.push_back({std::move(name), std::move(*type), std::move(*rels),
@@ -487,11 +494,10 @@ std::optional<std::string> walk_kept_parts(GatherContext& gather, PackageReader&
     gather.bytes_budget -= std::min(gather.bytes_budget, total);
     gather.parts_budget -= std::min<std::uint64_t>(gather.parts_budget, parts.size());
     for (KeptPart& part : parts) {
-      seen.insert(part_key(part.name));
+      if (std::string key = part_key(part.name); seen.insert(key).second) added.push_back(std::move(key));
       gathered.push_back(std::move(part));
     }
   }
-  visited = std::move(seen);
   for (KeptPart& part : gathered) owner.parts.push_back(std::move(part));
   for (const Relationship& rel : start) append_unique_relationship(owner.relationships, rel);
   return std::nullopt;
