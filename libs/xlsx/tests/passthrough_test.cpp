@@ -203,9 +203,11 @@ struct Walk {
   KeptContent owner;
   std::unordered_set<std::string> visited;
 
-  explicit Walk(Entries entries) {
+  // `declared`: an uncompressed size the first entry claims, for the size limits.
+  explicit Walk(Entries entries, std::optional<std::uint32_t> declared = std::nullopt) {
     entries.emplace_back("[Content_Types].xml", kTypes);
     zip = make_zip(entries);
+    if (declared) testing::declare_size(zip, 0, *declared);
     auto opened = open_package(zip);
     EXPECT_TRUE(opened);
     package.emplace(std::move(*opened));
@@ -268,6 +270,12 @@ TEST(PassthroughWalk, LimitsDepthRelationshipCountAndBudgets) {
     else
       EXPECT_EQ(result, "_rels/a.xml.rels: too many relationships");
   }
+
+  // A part over 64 MiB is refused with the reader's own reason.
+  auto big = Walk({{"big.xml", "<a/>"}}, 67'108'865).run("big.xml");
+  ASSERT_TRUE(big);
+  EXPECT_NE(big->find("big.xml expands to 67108865 bytes"), std::string::npos) << *big;
+  EXPECT_EQ(Walk({{"big.xml", "<a/>"}}, 67'108'864).run("big.xml").value_or("").find("expands to"), std::string::npos);
 
   // Spent budgets refuse later walks before anything is read.
   Walk budget({{"a.xml", "<a/>"}, {"b.xml", "<bb/>"}});
