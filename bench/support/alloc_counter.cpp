@@ -2,6 +2,7 @@
 // in a header so that deletion can subtract it.
 #include "alloc_counter.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -14,23 +15,63 @@ std::atomic<std::int64_t> g_live{0};
 std::atomic<std::int64_t> g_peak{0};
 constexpr std::size_t kHeader = alignof(std::max_align_t);
 
+// Each thread sums its own changes and adds them to the shared counters once they pass a
+// threshold: shared counters touched at every allocation serialise the threads of a parallel
+// recalculation and would measure the counter, not the program. Readings include the
+// reading thread's own sums, so a single-threaded count stays exact; other threads' may lag
+// by less than the threshold each, and so may the peak.
+constexpr std::int64_t kFlushBytes = 64 * 1024;
+
+struct Pending {
+  std::uint64_t allocated = 0;
+  std::int64_t live = 0;
+  bool direct = false;  // set once the thread's guard is gone: count straight into the totals
+};
+thread_local Pending t_pending;  // trivially destructible: usable until the thread ends
+
+void raise_peak(std::int64_t live) {
+  std::int64_t peak = g_peak.load(std::memory_order_relaxed);
+  while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+  }
+}
+
+void flush(Pending& p) {
+  g_allocated.fetch_add(p.allocated, std::memory_order_relaxed);
+  raise_peak(g_live.fetch_add(p.live, std::memory_order_relaxed) + p.live);
+  p.allocated = 0;
+  p.live = 0;
+}
+
+struct FlushAtExit {
+  ~FlushAtExit() {
+    flush(t_pending);
+    t_pending.direct = true;
+  }
+};
+thread_local FlushAtExit t_flush_at_exit;
+
+void count(std::int64_t bytes) {
+  Pending& p = t_pending;
+  if (bytes > 0) p.allocated += static_cast<std::uint64_t>(bytes);
+  p.live += bytes;
+  if (p.direct || p.live >= kFlushBytes || p.live <= -kFlushBytes || p.allocated >= kFlushBytes) {
+    (void)&t_flush_at_exit;  // constructs the guard on the thread's first flush
+    flush(p);
+  }
+}
+
 void* counted_alloc(std::size_t size) {
   void* block = std::malloc(size + kHeader);
   if (block == nullptr) throw std::bad_alloc();
   *static_cast<std::size_t*>(block) = size;
-  g_allocated.fetch_add(size, std::memory_order_relaxed);
-  const std::int64_t live =
-      g_live.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed) + static_cast<std::int64_t>(size);
-  std::int64_t peak = g_peak.load(std::memory_order_relaxed);
-  while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-  }
+  count(static_cast<std::int64_t>(size));
   return static_cast<char*>(block) + kHeader;
 }
 
 void counted_free(void* ptr) noexcept {
   if (ptr == nullptr) return;
   void* block = static_cast<char*>(ptr) - kHeader;
-  g_live.fetch_sub(static_cast<std::int64_t>(*static_cast<std::size_t*>(block)), std::memory_order_relaxed);
+  count(-static_cast<std::int64_t>(*static_cast<std::size_t*>(block)));
   std::free(block);
 }
 
@@ -45,12 +86,14 @@ void operator delete[](void* ptr, std::size_t) noexcept { counted_free(ptr); }
 
 namespace tabulon::bench {
 
-std::uint64_t allocated_bytes() noexcept { return g_allocated.load(std::memory_order_relaxed); }
-std::int64_t live_bytes() noexcept { return g_live.load(std::memory_order_relaxed); }
-std::int64_t peak_live_bytes() noexcept { return g_peak.load(std::memory_order_relaxed); }
+std::uint64_t allocated_bytes() noexcept {
+  return g_allocated.load(std::memory_order_relaxed) + t_pending.allocated;
+}
+std::int64_t live_bytes() noexcept { return g_live.load(std::memory_order_relaxed) + t_pending.live; }
+std::int64_t peak_live_bytes() noexcept { return std::max(g_peak.load(std::memory_order_relaxed), live_bytes()); }
 
 std::int64_t restart_peak() noexcept {
-  const std::int64_t live = g_live.load(std::memory_order_relaxed);
+  const std::int64_t live = live_bytes();
   g_peak.store(live, std::memory_order_relaxed);
   return live;
 }

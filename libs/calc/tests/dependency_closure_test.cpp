@@ -346,6 +346,10 @@ TEST(DependencyGraph, BlockWritesReachWhatEachCellReaches) {
       for (const CellKey& d : found) add(d);
     }
     EXPECT_EQ(sorted_names(dirty_closure(graph, changed)), sorted_names(expected));
+    // In key order (as one block write lists them) the changed formulas are listed apart
+    // from the found readers, which holds some of them: still each once.
+    std::sort(changed.begin(), changed.end());
+    EXPECT_EQ(sorted_names(dirty_closure(graph, changed)), sorted_names(expected));
   }
 }
 

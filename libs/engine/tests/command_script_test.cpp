@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "helpers/style_json.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/params.hpp"
@@ -249,6 +250,18 @@ class ScriptRunner {
       engine_.documents[engine_.active].selection = std::move(selection);
       return;
     }
+    if (word == "protect") {
+      // Protects the active sheet; "format_cells" still lets users format cells.
+      if (!engine_.has_active_document()) return fail("@protect: no workbook open");
+      if (!rest.empty() && rest != "format_cells") return fail("@protect takes nothing or format_cells");
+      Document& doc = engine_.documents[engine_.active];
+      model::Workbook workbook = *doc.workbook;
+      model::SheetProtection protection;
+      protection.format_cells = !rest.empty();
+      model::sheet_make_mut(workbook.sheets[workbook.active_sheet]).protection = protection;
+      doc.workbook = WorkbookPtr(std::move(workbook));
+      return;
+    }
     fail("unknown directive @" + std::string(word));
   }
 
@@ -288,6 +301,12 @@ class ScriptRunner {
       actual = display::cell_style(workbook, sheet, at->row, at->col).number_format();
     } else if (property == "text") {
       actual = display::shown_text(workbook, sheet, at->row, at->col);
+    } else if (property == "style") {
+      const JsonValue want = JsonValue::parse(expected, nullptr, false);
+      if (want.is_discarded()) return fail("expected style is not JSON: " + std::string(expected));
+      const JsonValue style = style_json(display::cell_style(workbook, sheet, at->row, at->col));
+      if (!json_contains(style, want)) fail(std::string(where) + " style is " + style.dump());
+      return;
     } else if (property == "cell") {
       actual = !cell.has_value() ? "none" : cell->has_content() ? "content" : "styled";
     } else {

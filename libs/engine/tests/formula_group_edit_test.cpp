@@ -1,5 +1,7 @@
 // A sheet whose fills are formula groups behaves, through random edits, undo and redo,
-// exactly as the same sheet with every formula standalone: texts, values and dependents.
+// exactly as the same sheet typed cell by cell: texts, values and dependents. Typed formulas
+// join a neighbour's group only where their forms match, so the typed sheet holds groups of
+// other shapes (a column each, started by the second row) and standalone formulas.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,6 +74,7 @@ void random_edits_match(std::uint32_t seed) {
   Engine plain = engine_with_book();
   std::size_t group_members = 0;
   std::size_t group_records = 0;
+  std::size_t typed_records = 0;
   for (int step = 0; step < 160; ++step) {
     const std::uint32_t op = pick(10);
     if (op < 4) {
@@ -121,10 +124,11 @@ void random_edits_match(std::uint32_t seed) {
     expect_same_sheets(grouped, plain, step);
     if (::testing::Test::HasFatalFailure()) return;
     group_records += doc(grouped).calc->graph.deps.group_count();
-    EXPECT_EQ(doc(plain).calc->graph.deps.group_count(), 0u);
+    typed_records += doc(plain).calc->graph.deps.group_count();
   }
   EXPECT_GT(group_members, 100u);  // the walk did exercise groups
   EXPECT_GT(group_records, 100u);  // recorded once in the graph
+  EXPECT_GT(typed_records, 0u);    // typing formed groups too
 }
 
 TEST(FormulaGroupEdits, RandomEditsMatchStandaloneFormulas) {

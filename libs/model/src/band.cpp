@@ -285,6 +285,47 @@ bool Band::set_value(std::uint32_t row, std::uint32_t col, Value value) {
   return true;
 }
 
+std::ptrdiff_t Band::restyle_column(std::uint32_t col, RowMask rows,
+                                    const std::array<std::uint32_t, kBandRows>& styles) {
+  std::size_t c = lower_bound(col);
+  if (c == columns_.size() || columns_[c].col != col) {
+    bool any = false;
+    for (RowMask left = rows; left != 0 && !any; left &= left - 1) any = styles[std::countr_zero(left)] != 0;
+    if (!any) return 0;
+    insert_at(columns_, c, BandColumn{col, CowPtr<ColumnInputs>(), nullptr});
+  }
+  ColumnInputs& in = columns_[c].inputs.make_mut();
+  // Rows that store nothing have style 0 in the runs, so the expanded runs are the styles
+  // of the stored rows.
+  std::array<std::uint32_t, kBandRows> all{};
+  for (const StyleRun& run : in.styles) std::fill(all.begin() + run.first, all.begin() + run.last + 1, run.style);
+  const RowMask stored = in.stored();
+  RowMask added = 0;
+  RowMask dropped = 0;
+  for (RowMask left = rows; left != 0; left &= left - 1) {
+    const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+    const RowMask bit = bit_of(offset);
+    all[offset] = styles[offset];
+    if ((stored & bit) == 0) {
+      if (styles[offset] != 0) added |= bit;
+    } else if ((in.styled & bit) != 0 && styles[offset] == 0) {
+      dropped |= bit;
+    }
+  }
+  in.styled = (in.styled | added) & ~dropped;
+  in.styles.clear();
+  for (std::uint32_t at = 0; at < kBandRows; ++at) {
+    if (all[at] == 0) continue;
+    if (!in.styles.empty() && in.styles.back().last + 1u == at && in.styles.back().style == all[at]) {
+      in.styles.back().last = static_cast<std::uint8_t>(at);
+    } else {
+      in.styles.push_back({static_cast<std::uint8_t>(at), static_cast<std::uint8_t>(at), all[at]});
+    }
+  }
+  if (in.stored() == 0) erase_at(columns_, c);
+  return static_cast<std::ptrdiff_t>(count_rows(added)) - static_cast<std::ptrdiff_t>(count_rows(dropped));
+}
+
 std::optional<Cell> Band::take(std::uint32_t row, std::uint32_t col) {
   const std::uint32_t offset = row % kBandRows;
   const std::size_t c = lower_bound(col);

@@ -41,8 +41,9 @@ std::optional<Cell> CellStore::get(std::uint32_t row, std::uint32_t col) const {
   return band ? band->find(row, col) : std::nullopt;
 }
 
-StoredFormula CellStore::formula_at(std::uint32_t row, std::uint32_t col) const noexcept {
-  const Band* band = band_of(row);
+namespace {
+
+StoredFormula formula_in(const Band* band, std::uint32_t row, std::uint32_t col) noexcept {
   const BandColumn* column = band ? band->find_column(col) : nullptr;
   const FormulaPtr* stored = column ? column->stored_formula(row % kBandRows) : nullptr;
   if (stored == nullptr) return {};
@@ -50,6 +51,19 @@ StoredFormula CellStore::formula_at(std::uint32_t row, std::uint32_t col) const 
   if (!formula.anchor) return {*stored, 0, 0};
   return {*stored, static_cast<std::int32_t>(std::int64_t{row} - formula.anchor->row),
           static_cast<std::int32_t>(std::int64_t{col} - formula.anchor->col)};
+}
+
+bool contains_in(const Band* band, std::uint32_t row, std::uint32_t col) noexcept {
+  const BandColumn* column = band ? band->find_column(col) : nullptr;
+  if (column == nullptr) return false;
+  const RowMask bit = RowMask{1} << (row % kBandRows);
+  return ((column->inputs->stored() & ~column->inputs->styled) & bit) != 0;
+}
+
+}  // namespace
+
+StoredFormula CellStore::formula_at(std::uint32_t row, std::uint32_t col) const noexcept {
+  return formula_in(band_of(row), row, col);
 }
 
 core::Value CellStore::value_at(std::uint32_t row, std::uint32_t col) const {
@@ -88,12 +102,24 @@ std::optional<core::Value> CellStore::content_at(std::uint32_t row, std::uint32_
   return content_in(band_of(row), row, col);
 }
 
+const Band* CellCursor::band(std::uint32_t row) noexcept {
+  const std::uint32_t index = row / kBandRows;
+  if (!looked_up_ || index != index_) {
+    band_ = store_->band_of(row);
+    index_ = index;
+    looked_up_ = true;
+  }
+  return band_;
+}
+
+StoredFormula CellCursor::formula_at(std::uint32_t row, std::uint32_t col) noexcept {
+  return formula_in(band(row), row, col);
+}
+
+bool CellCursor::contains(std::uint32_t row, std::uint32_t col) noexcept { return contains_in(band(row), row, col); }
+
 bool CellStore::contains(std::uint32_t row, std::uint32_t col) const noexcept {
-  const Band* band = band_of(row);
-  const BandColumn* column = band ? band->find_column(col) : nullptr;
-  if (column == nullptr) return false;
-  const RowMask bit = RowMask{1} << (row % kBandRows);
-  return ((column->inputs->stored() & ~column->inputs->styled) & bit) != 0;
+  return contains_in(band_of(row), row, col);
 }
 
 std::optional<RangeRef> CellStore::used_range() const noexcept {

@@ -119,6 +119,35 @@ TEST(CellStore, StyleOnlyCellIsStoredButHasNoContent) {
   EXPECT_TRUE(store.contains(1, 2));
 }
 
+// A cursor answers as the store does, whichever band each cell falls in and in any order.
+TEST(CellStore, CursorAnswersAsTheStore) {
+  CellStore store;
+  const FormulaPtr plain = share(Formula::parse("=A1+1"));
+  const FormulaPtr group = make_group(Formula::parse("=B1*2").cached, {0, 3});
+  for (std::uint32_t row = 0; row < 300; row += 3) {
+    store.set(row, 0, number(row));
+    store.set(row, 1, Cell{Value(), nullptr, 5});  // a style alone
+    store.set(row + 1, 2, Cell{Value::number(1), plain, 0});
+    store.set(row, 3, Cell{Value(), group, 0});
+  }
+  std::vector<CellRef> visits;
+  for (std::uint32_t row = 0; row < 310; ++row)
+    for (std::uint32_t col = 0; col < 5; ++col) visits.push_back({row, col});
+  for (const bool reversed : {false, true}) {
+    if (reversed) std::reverse(visits.begin(), visits.end());
+    CellCursor cursor(store);
+    for (const CellRef& at : visits) {
+      SCOPED_TRACE(at.to_a1());
+      const StoredFormula expected = store.formula_at(at.row, at.col);
+      const StoredFormula got = cursor.formula_at(at.row, at.col);
+      ASSERT_EQ(got.formula, expected.formula);
+      ASSERT_EQ(got.dr, expected.dr);
+      ASSERT_EQ(got.dc, expected.dc);
+      ASSERT_EQ(cursor.contains(at.row, at.col), store.contains(at.row, at.col));
+    }
+  }
+}
+
 TEST(CellStore, RemoveAndSetValue) {
   CellStore store;
   store.set(3, 3, number(1));
@@ -397,6 +426,67 @@ TEST(CellStore, WriteCopiesOnlyTheTouchedBand) {
   const Band* mine = copy.bands()[1].band.get();
   copy.set(65, 3, number(-2));
   EXPECT_EQ(copy.bands()[1].band.get(), mine);
+}
+
+TEST(CellStore, RestyleRectTouchesStylesAlone) {
+  CellStore original;
+  original.set(0, 0, number(1, 3));                                    // A1: a number, style 3
+  original.set(1, 0, Cell{Value(), nullptr, 3});                      // A2: a style alone
+  const FormulaPtr group = make_group(Formula::parse("=A1*2").cached, CellRef{0, 1});
+  original.set(0, 1, Cell{Value::number(2), group, 0});               // B1:B2 share one formula
+  original.set(1, 1, Cell{Value::number(4), group, 0});
+  original.set(200, 0, number(9));                                    // another band, outside
+  CellStore store = original;
+
+  // Stored cells only: style 3 becomes 0, everything else gets 5.
+  const auto map = [](std::uint32_t, std::uint32_t, std::optional<std::uint32_t> old) -> std::optional<std::uint32_t> {
+    return *old == 3 ? 0u : 5u;
+  };
+  EXPECT_FALSE(store.restyle_would_change(range("C1:D10"), false, map));
+  EXPECT_TRUE(store.restyle_would_change(range("A1:B2"), false, map));
+  EXPECT_TRUE(store.restyle_rect(range("A1:B2"), false, map));
+  expect_invariants(store);
+  EXPECT_EQ(store.get(0, 0), number(1));
+  EXPECT_FALSE(store.holds(1, 0));  // the style alone went with its style
+  EXPECT_EQ(store.style_at(0, 1), 5u);
+  EXPECT_EQ(store.formula_at(1, 1).formula, group);  // still the group's formula
+  EXPECT_EQ(store.value_at(1, 1), Value::number(4));
+  EXPECT_EQ(store.size(), 4u);
+  // The untouched band is still shared; the snapshot kept its styles.
+  EXPECT_EQ(store.bands()[1].band.get(), original.bands()[1].band.get());
+  EXPECT_EQ(original.style_at(0, 0), 3u);
+  EXPECT_FALSE(store.restyle_rect(range("A1:B2"), false,
+                                  [](auto, auto, auto) { return std::optional<std::uint32_t>(); }));
+}
+
+TEST(CellStore, RestyleRectWithEmptyPositions) {
+  CellStore store;
+  store.set(1, 1, number(7, 2));  // B2
+  std::vector<std::string> asked;
+  // Empty positions get style 4, except those in column C; stored ones keep theirs.
+  const auto map = [&](std::uint32_t row, std::uint32_t col,
+                       std::optional<std::uint32_t> old) -> std::optional<std::uint32_t> {
+    asked.push_back(CellRef{row, col}.to_a1());
+    if (old) return std::nullopt;
+    return col == 2 ? 0u : 4u;
+  };
+  EXPECT_TRUE(store.restyle_rect(range("A1:C130"), true, map));
+  expect_invariants(store);
+  EXPECT_EQ(asked.size(), 390u);
+  EXPECT_EQ(store.size(), 130u * 2);  // columns A and B, one cell already there
+  EXPECT_EQ(store.style_at(1, 1), 2u);
+  EXPECT_EQ(store.value_at(1, 1), Value::number(7));
+  EXPECT_EQ(store.style_at(129, 0), 4u);
+  EXPECT_FALSE(store.holds(0, 2));
+  EXPECT_EQ(store.bands().size(), 3u);
+  // Taking the styles away again removes the style-only cells.
+  EXPECT_TRUE(store.restyle_rect(range("A1:C130"), true,
+                                 [](auto, auto, std::optional<std::uint32_t> old) -> std::optional<std::uint32_t> {
+                                   return old ? std::optional<std::uint32_t>(0) : std::nullopt;
+                                 }));
+  expect_invariants(store);
+  EXPECT_EQ(store.size(), 1u);
+  EXPECT_EQ(store.get(1, 1), number(7));
 }
 
 TEST(CellStore, ChangedCells) {

@@ -1,5 +1,6 @@
 // Building the dependency index from a whole workbook, the dirty closure of an edit, and
 // the per-document graph with its random state.
+#include <algorithm>
 #include <chrono>
 #include <bit>
 #include <cstdint>
@@ -215,20 +216,33 @@ std::vector<WrittenBlock> written_blocks(std::span<const CellKey> changed) {
 
 std::vector<CellKey> dirty_closure(const CalcGraph& graph, std::span<const CellKey> changed) {
   const DependencyIndex& index = graph.deps;
+  // The changed cells that are formulas are listed apart from the set while they come in key
+  // order, as a block write's do: a fill of millions of formulas then costs no set insert each.
+  std::vector<CellKey> direct;
+  bool ordered = true;
+  for (const CellKey& cell : changed) {
+    if (!index.has_formula(cell)) continue;
+    if (!direct.empty() && !(direct.back() < cell)) ordered = false;
+    direct.push_back(cell);
+  }
   CellSet seen;
-  seen.reserve(changed.size());
+  if (!ordered) {
+    seen.reserve(direct.size());
+    for (const CellKey& cell : direct) seen.insert(cell);
+    direct.clear();
+  }
+  const auto add = [&](const CellKey& d) {
+    if (direct.empty() || !std::binary_search(direct.begin(), direct.end(), d)) seen.insert(d);
+  };
   std::vector<CellKey> found;
   const auto reach_dependents = [&](const CellKey& cell) {
     found.clear();
     index.dependents_of(cell.sheet, cell.row, cell.col, found);
-    for (const CellKey& d : found) seen.insert(d);
+    for (const CellKey& d : found) add(d);
   };
   // The changed cells are expanded a written block at a time: the readers of a filled
   // rectangle are found in one search, not one per cell. A block too large to probe cell by
   // cell is searched through every cell edge, so only when it has more cells than edges.
-  for (const CellKey& cell : changed) {
-    if (index.has_formula(cell)) seen.insert(cell);
-  }
   const std::size_t expanded = seen.size();
   std::optional<std::size_t> edges;
   for (const WrittenBlock& block : written_blocks(changed)) {
@@ -237,7 +251,7 @@ std::vector<CellKey> dirty_closure(const CalcGraph& graph, std::span<const CellK
     if (cells > 1 && (cells <= kProbeCellLimit || cells >= *edges)) {
       found.clear();
       index.dependents_of_range(block.sheet, block.area, found);
-      for (const CellKey& d : found) seen.insert(d);
+      for (const CellKey& d : found) add(d);
       continue;
     }
     for (std::uint32_t row = block.area.start.row; row <= block.area.end.row; ++row) {
@@ -246,14 +260,17 @@ std::vector<CellKey> dirty_closure(const CalcGraph& graph, std::span<const CellK
       }
     }
   }
-  for (const CellKey& cell : index.volatile_cells()) seen.insert(cell);
+  for (const CellKey& cell : index.volatile_cells()) add(cell);
   // The set's dense items, in arrival order, are the first-in-first-out queue: each cell is
   // expanded exactly once, with no native recursion however long the chain.
   for (std::size_t head = expanded; head < seen.size(); ++head) {
     const CellKey cell = seen.items()[head];  // copied: expanding may move the items
     reach_dependents(cell);
   }
-  return seen.release();
+  if (direct.empty()) return seen.release();
+  std::vector<CellKey> rest = seen.release();
+  direct.insert(direct.end(), rest.begin(), rest.end());
+  return direct;
 }
 
 std::uint64_t system_random_seed() noexcept {

@@ -2,6 +2,7 @@
 // anchor and its members as rectangles. "Who reads cell X" solves, per area, for the
 // members whose moved area holds X: a rectangle of members, never a walk over all of them.
 #include <algorithm>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -171,6 +172,27 @@ const GroupRecord* DependencyIndex::Impl::group_of(const CellKey& cell) const {
   return found;
 }
 
+namespace {
+
+// The first of the rectangles that `rect` continues (the same rows beside it, or the same
+// columns above or below it), with the two joined.
+std::optional<std::pair<std::uint32_t, core::RangeRef>> grown_rect(const std::vector<core::RangeRef>& rects,
+                                                                   const core::RangeRef& rect) {
+  for (std::uint32_t i = 0; i < rects.size(); ++i) {
+    const core::RangeRef& r = rects[i];
+    const bool same_cols = r.start.col == rect.start.col && r.end.col == rect.end.col;
+    const bool same_rows = r.start.row == rect.start.row && r.end.row == rect.end.row;
+    if ((same_cols && (std::uint64_t{r.end.row} + 1 == rect.start.row || std::uint64_t{rect.end.row} + 1 == r.start.row)) ||
+        (same_rows && (std::uint64_t{r.end.col} + 1 == rect.start.col || std::uint64_t{rect.end.col} + 1 == r.start.col))) {
+      return std::pair{i, core::RangeRef{{std::min(r.start.row, rect.start.row), std::min(r.start.col, rect.start.col)},
+                                         {std::max(r.end.row, rect.end.row), std::max(r.end.col, rect.end.col)}}};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::vector<CellKey> DependencyIndex::Impl::add_group_members(const model::FormulaPtr& formula, std::size_t sheet,
                                                               const GroupScan& scan, std::vector<CellKey> cells) {
   const GroupKey key{formula.get(), sheet};
@@ -208,6 +230,16 @@ std::vector<CellKey> DependencyIndex::Impl::add_group_members(const model::Formu
   std::vector<core::RangeRef> rects = rectangles(cells);
   std::vector<CellKey> refused;
   for (const core::RangeRef& rect : rects) {
+    // Cells typed one at a time beside the group grow one of its rectangles rather than
+    // each adding a rectangle of their own.
+    if (const auto grown = grown_rect(g.rects, rect)) {
+      index_rect(id, grown->first, false);
+      g.rects[grown->first] = grown->second;
+      index_rect(id, grown->first, true);
+      g.live += rect.cell_count();
+      group_member_count += rect.cell_count();
+      continue;
+    }
     if (g.rects.size() >= kMaxGroupRects) {
       for (std::uint32_t row = rect.start.row; row <= rect.end.row; ++row) {
         for (std::uint32_t col = rect.start.col; col <= rect.end.col; ++col) refused.push_back({sheet, row, col});

@@ -46,7 +46,7 @@ constexpr std::size_t kMinParallelLevel = 8;
 // A larger thread count asked for is taken as this many.
 constexpr unsigned kMaxThreads = 64;
 // Formulas a worker takes at a time.
-constexpr std::size_t kChunk = 16;
+constexpr std::size_t kChunk = 64;
 // An area read holding more of the wave's formulas than this is searched once for all readers.
 constexpr std::size_t kDirectReads = 16;
 // Formula-to-formula reads recorded at the most; a wave with more is computed serially.
@@ -55,7 +55,13 @@ constexpr std::size_t kMaxEdges = 32'000'000;
 // below which planning and the handing out cost more than a worker saves.
 constexpr std::size_t kSampleFormulas = 1024;
 constexpr std::size_t kSampledWave = 16 * kSampleFormulas;  // smaller waves plan cheaply anyway
-constexpr double kPlanWorthNanos = 320;
+// Planning costs about 120 ns a formula, and cheap formulas gain little from workers (they
+// spend their time reading what others wrote): measured on the benchmark books, formulas
+// under a microsecond each ran no faster in levels than serially once the plan was paid.
+constexpr double kPlanWorthNanos = 1000;
+// A level handed to workers must take less than this share of its serial estimate, or the
+// rest of the wave runs on the calling thread.
+constexpr double kSerialShare = 0.8;
 
 // Workers that run one job at a time, the calling thread taking part as worker 0.
 class WorkerPool {
@@ -313,6 +319,7 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   threads = std::min(threads, kMaxThreads);
   std::size_t sampled = 0;
+  double sampled_nanos = 0;  // a formula's serial cost as sampled; 0 when not sampled
   bool worth_planning = threads > 1 && !iterative_ && index_ != nullptr && formulas_.size() >= kMinParallelWave &&
                         !chained_beyond_plan();
   if (worth_planning && formulas_.size() >= kSampledWave) {
@@ -325,6 +332,7 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
     const std::size_t computed = std::max<std::size_t>(1, result_count_ - before);
     const double per_formula = spent / static_cast<double>(computed);
     detail::profile_line("  first %zu formulas %.0f ns each", computed, per_formula);
+    sampled_nanos = per_formula;
     worth_planning = sampled < cells.size() && per_formula >= kPlanWorthNanos;
   }
   if (worth_planning) {
@@ -334,21 +342,21 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
                          plan ? plan->levels.size() : std::size_t{0});
     if (plan) {
       const double t1 = detail::profile_clock();
-      eval_levels(*plan, threads);
+      eval_levels(*plan, threads, sampled_nanos);
       detail::profile_line("  parallel levels %.1f ms, %zu formulas", detail::profile_clock() - t1, result_count_);
     }
   }
   for (const CellKey& cell : cells.subspan(sampled)) (void)eval_formula_cell(cell);
 }
 
-void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads) {
+void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double serial_nanos) {
   // Filled now so that workers only read it.
   for (std::size_t sheet = 0; sheet < used_ranges_.size(); ++sheet) (void)sheet_used_range(sheet);
   std::optional<WorkerPool> pool;
   levels_ = &plan.level;
   struct Clear {
     RecalcContext& ctx;
-    ~Clear() { ctx.levels_ = nullptr; }
+    ~Clear() { ctx.end_levels(); }
   } clear{*this};
   // Results by position in the level, made here so that workers share no growing buffer.
   std::vector<Value> results;
@@ -360,15 +368,20 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads) {
   for (std::uint32_t level = 0; level < plan.levels.size(); ++level) {
     const std::vector<std::uint32_t>& slots = plan.levels[level];
     running_level_ = level;
+    begin_level();
+    const auto level_start = std::chrono::steady_clock::now();
+    const double tl = detail::profile_clock();
     results.assign(slots.size(), Value());
     deferred.assign(slots.size(), 0);
     out_of_time.assign(slots.size(), 0);
     std::atomic<std::size_t> next{0};
+    // Small levels in small pieces, so that every worker gets some.
+    const std::size_t chunk = std::clamp<std::size_t>(slots.size() / (std::size_t{threads} * 8), 1, kChunk);
     const auto job = [&](unsigned) {
       for (;;) {
-        const std::size_t begin = next.fetch_add(kChunk, std::memory_order_relaxed);
+        const std::size_t begin = next.fetch_add(chunk, std::memory_order_relaxed);
         if (begin >= slots.size()) return;
-        for (std::size_t at = begin; at < std::min(begin + kChunk, slots.size()); ++at) {
+        for (std::size_t at = begin; at < std::min(begin + chunk, slots.size()); ++at) {
           try {
             bool cut = false;
             results[at] = formula_value(slots[at], cut);
@@ -384,13 +397,26 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads) {
         }
       }
     };
-    if (slots.size() >= kMinParallelLevel) {
+    const bool handed_out = slots.size() >= kMinParallelLevel;
+    if (handed_out) {
       if (!pool) pool.emplace(threads);
       pool->run(job);
     } else {
       job(0);
     }
     if (failure) std::rethrow_exception(failure);
+    // A busy machine, or formulas that queue on what they share, can make the workers slower
+    // together than the calling thread alone: after a level that took longer than the serial
+    // road would have, the rest of the wave is left to it. Answers do not change, as each
+    // free formula's result does not depend on where it is computed.
+    bool give_up = false;
+    if (handed_out && serial_nanos > 0) {
+      const double wall = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - level_start).count();
+      give_up = wall > kSerialShare * serial_nanos * static_cast<double>(slots.size());
+    }
+    const double spent = detail::profile_clock() - tl;
+    detail::profile_line("   level %u: %zu formulas %.1f ms%s", level, slots.size(), spent,
+                         give_up ? ", the rest on one thread" : "");
     for (std::size_t at = 0; at < slots.size(); ++at) {
       if (deferred[at]) {
         plan.level[slots[at]] = kOrdered;
@@ -399,6 +425,7 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads) {
         shape_and_store(slots[at], std::move(results[at]));
       }
     }
+    if (give_up) return;
   }
 }
 

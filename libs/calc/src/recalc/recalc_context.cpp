@@ -1,6 +1,8 @@
 // The recalculation context's reading side: cell values (pending formulas computed on
 // demand), areas, used ranges, spill areas, the random generator and the results.
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
 #include <mutex>
 #include <shared_mutex>
@@ -269,14 +271,97 @@ bool RecalcContext::reads_stored_cells(std::size_t sheet, const RangeRef& rect) 
   return !keys_->any_in(sheet, rect) && !may_spill_into(sheet, rect);
 }
 
+namespace {
+
+std::atomic<std::uint64_t> g_level_serials{0};
+
+// What a worker of a parallel level found ready in the kept ranges, remembered for the rest
+// of the level: a kept range or index ready once stays unchanged until the level ends, and
+// asking the shared tables under their lock at every formula makes the workers queue on it.
+// A small range is handed out as the worker's own copy: every reader of one shared array
+// changes its count of holders, and workers doing little else per formula then spend their
+// time passing that count between processors.
+struct WorkerMemo {
+  static constexpr std::size_t kSize = 4;
+  static constexpr std::size_t kOwnCopyCells = 4096;
+  struct Kept {
+    std::size_t sheet = 0;
+    RangeRef rect;
+    Value values;             // the worker's copy, or the shared values when large
+    const Value* shared = nullptr;  // the first cell of the shared values
+  };
+  struct Lookup {
+    const Value* table;
+    std::size_t line;
+    bool across;
+    const functions::LookupIndex* index;
+  };
+  std::uint64_t serial = 0;
+  std::array<Kept, kSize> kept{};
+  std::array<Lookup, kSize> lookups{};
+  std::size_t kept_count = 0;
+  std::size_t lookup_count = 0;
+
+  static WorkerMemo& of_level(std::uint64_t serial) {
+    thread_local WorkerMemo memo;
+    if (memo.serial != serial) memo = WorkerMemo{.serial = serial};
+    return memo;
+  }
+  const Value* find_kept(std::size_t sheet, const RangeRef& rect) const {
+    for (std::size_t i = 0; i < std::min(kept_count, kSize); ++i) {
+      if (kept[i].sheet == sheet && kept[i].rect == rect) return &kept[i].values;
+    }
+    return nullptr;
+  }
+  const Value& add_kept(std::size_t sheet, const RangeRef& rect, const Value& shared) {
+    const core::Array& a = shared.as_array();
+    Value values = shared;
+    if (a.data().size() <= kOwnCopyCells) {
+      if (auto own = core::Array::create(a.rows(), a.cols(), {a.data().begin(), a.data().end()})) {
+        values = Value::from_array(std::move(*own));
+      }
+    }
+    Kept& k = kept[kept_count++ % kSize];
+    k = {sheet, rect, std::move(values), a.data().data()};
+    return k.values;
+  }
+  // The shared values' first cell for a range this worker was handed, itself otherwise.
+  const Value* shared_cells(const Value* cells) const {
+    for (std::size_t i = 0; i < std::min(kept_count, kSize); ++i) {
+      if (kept[i].values.is_array() && kept[i].values.as_array().data().data() == cells) return kept[i].shared;
+    }
+    return cells;
+  }
+  const functions::LookupIndex* find_lookup(const Value* table, std::size_t line, bool across) const {
+    for (std::size_t i = 0; i < std::min(lookup_count, kSize); ++i) {
+      if (lookups[i].table == table && lookups[i].line == line && lookups[i].across == across) return lookups[i].index;
+    }
+    return nullptr;
+  }
+  void add_lookup(const Value* table, std::size_t line, bool across, const functions::LookupIndex* index) {
+    lookups[lookup_count++ % kSize] = {table, line, across, index};
+  }
+};
+
+}  // namespace
+
+void RecalcContext::begin_level() { level_serial_ = g_level_serials.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+void RecalcContext::end_levels() {
+  levels_ = nullptr;
+  WorkerMemo::of_level(0);  // the calling thread lets go of what it was handed
+}
+
 std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef& rect) {
   if (iterative_ || rect.cell_count() < kKeepAboveCells) return std::nullopt;
   // Workers of a parallel level share the kept ranges: looked up together, changed alone.
   if (levels_ != nullptr) {
+    WorkerMemo& memo = WorkerMemo::of_level(level_serial_);
+    if (const Value* values = memo.find_kept(sheet, rect)) return *values;
     std::shared_lock read(cache_mutex_);
     const auto found = kept_ranges_.find({sheet, rect});
     if (found != kept_ranges_.end() && found->second->values && found->second->spill_count == spills_.size()) {
-      return found->second->values;
+      return memo.add_kept(sheet, rect, *found->second->values);
     }
   }
   std::unique_lock lock(cache_mutex_, std::defer_lock);
@@ -333,15 +418,17 @@ std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef
 
 const functions::CriteriaIndex* RecalcContext::criteria_index(const Value& range) {
   if (!range.is_array()) return nullptr;
+  const Value* cells = range.as_array().data().data();
   if (levels_ != nullptr) {
+    cells = WorkerMemo::of_level(level_serial_).shared_cells(cells);
     std::shared_lock read(cache_mutex_);
-    const auto found = kept_arrays_.find(range.as_array().data().data());
+    const auto found = kept_arrays_.find(cells);
     if (found == kept_arrays_.end()) return nullptr;
     if (const auto& criteria = found->second->criteria) return *criteria ? &**criteria : nullptr;
   }
   std::unique_lock lock(cache_mutex_, std::defer_lock);
   if (levels_ != nullptr) lock.lock();
-  const auto it = kept_arrays_.find(range.as_array().data().data());
+  const auto it = kept_arrays_.find(cells);
   if (it == kept_arrays_.end()) return nullptr;
   KeptRange& kept = *it->second;
   if (!kept.criteria) {
@@ -354,17 +441,25 @@ const functions::CriteriaIndex* RecalcContext::criteria_index(const Value& range
 
 const functions::LookupIndex* RecalcContext::lookup_index(const Value& table, std::size_t line, bool across) {
   if (!table.is_array()) return nullptr;
+  const Value* data = table.as_array().data().data();
+  const Value* cells = data;
   if (levels_ != nullptr) {
+    WorkerMemo& memo = WorkerMemo::of_level(level_serial_);
+    if (const functions::LookupIndex* index = memo.find_lookup(data, line, across)) return index;
+    cells = memo.shared_cells(data);
     std::shared_lock read(cache_mutex_);
-    const auto found = kept_arrays_.find(table.as_array().data().data());
+    const auto found = kept_arrays_.find(cells);
     if (found == kept_arrays_.end()) return nullptr;
     for (const KeptRange::Line& l : found->second->lookups) {
-      if (l.line == line && l.across == across) return l.index.get();
+      if (l.line != line || l.across != across) continue;
+      // Remembered only while its kept range is current, so its array outlives the level.
+      if (found->second->spill_count == spills_.size()) memo.add_lookup(data, line, across, l.index.get());
+      return l.index.get();
     }
   }
   std::unique_lock lock(cache_mutex_, std::defer_lock);
   if (levels_ != nullptr) lock.lock();
-  const auto it = kept_arrays_.find(table.as_array().data().data());
+  const auto it = kept_arrays_.find(cells);
   if (it == kept_arrays_.end()) return nullptr;
   KeptRange& kept = *it->second;
   for (const KeptRange::Line& l : kept.lookups) {

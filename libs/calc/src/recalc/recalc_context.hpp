@@ -147,7 +147,9 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] core::Value formula_value(std::uint32_t idx, bool& out_of_time);
   [[nodiscard]] bool chained_beyond_plan() const;
   [[nodiscard]] std::optional<ParallelPlan> plan_parallel() const;
-  void eval_levels(ParallelPlan& plan, unsigned threads);
+  void eval_levels(ParallelPlan& plan, unsigned threads, double serial_nanos);
+  void begin_level();
+  void end_levels();
   void shape_and_store(std::uint32_t idx, core::Value value);
   [[nodiscard]] bool spill_blocked(const Slot& slot, const core::Array& array) const;
   [[nodiscard]] bool stack_exhausted() const noexcept;
@@ -195,6 +197,7 @@ class RecalcContext final : public EvalContext {
   // levels) and the level running; the kept ranges and their indexes are shared then.
   const std::vector<std::uint32_t>* levels_ = nullptr;
   std::uint32_t running_level_ = 0;
+  std::uint64_t level_serial_ = 0;  // names the running level for the workers' memos
   std::shared_mutex cache_mutex_;
 };
 

@@ -41,11 +41,13 @@ void append_positions(std::vector<CellKey>& out, std::size_t sheet, const RangeR
 
 // Brings the graph's record of one edited cell up to date. A cell that no longer holds a
 // formula that parses loses its record and its spill; its area is remembered in `cleared`.
-// Without `batch` the graph was rebuilt for the edit and only the rest is done.
+// Without `batch` the graph was rebuilt for the edit and only the rest is done. The cell's
+// sheet is read through `cursors`, told when it is written.
 void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& cell, std::vector<Area>& cleared,
-                  FormulaBatch* batch) {
+                  FormulaBatch* batch, detail::SheetCursors& cursors) {
   const model::Sheet* sheet = workbook.sheet(cell.sheet);
-  const model::StoredFormula stored = sheet ? sheet->cells.formula_at(cell.row, cell.col) : model::StoredFormula{};
+  model::CellCursor* cursor = sheet ? cursors.of(cell.sheet) : nullptr;
+  const model::StoredFormula stored = cursor ? cursor->formula_at(cell.row, cell.col) : model::StoredFormula{};
   const bool cached = stored.formula && stored.formula->cached;
   const model::SharedExpr tree = cached ? nullptr : stored.formula ? stored.formula->parsed() : nullptr;
   const formula::Expr* parsed = cached ? stored.formula->cached.get() : tree.get();
@@ -62,12 +64,14 @@ void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& ce
   const CellRef at{cell.row, cell.col};
   if (const auto found = sheet->spill_areas.find(at); found != sheet->spill_areas.end()) {
     const RangeRef area = found->second;
+    cursors.forget(cell.sheet);
     model::Sheet& writable = model::sheet_make_mut(workbook.sheets[cell.sheet]);
     detail::erase_spilled_values(writable, area);
     writable.spill_areas.erase(at);
     cleared.push_back(Area::from_range(cell.sheet, area));
   }
   if (unparsable) {
+    cursors.forget(cell.sheet);
     model::Sheet& writable = model::sheet_make_mut(workbook.sheets[cell.sheet]);
     (void)writable.cells.set_value(cell.row, cell.col, Value::error(CellError::Name));
   }
@@ -98,10 +102,11 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
   }
   // Emptied cells, and spills taken away with their formulas, free room for blocked anchors.
   std::vector<Area> freed(cleared.begin(), cleared.end());
+  detail::SheetCursors cursors(workbook);
   for (const CellKey& c : changed) {
-    const model::Sheet* sheet = workbook.sheet(c.sheet);
-    if (sheet == nullptr) continue;
-    if (!sheet->cells.contains(c.row, c.col)) freed.push_back(Area::from_range(c.sheet, RangeRef::single({c.row, c.col})));
+    model::CellCursor* cursor = cursors.of(c.sheet);
+    if (cursor == nullptr) continue;
+    if (!cursor->contains(c.row, c.col)) freed.push_back(Area::from_range(c.sheet, RangeRef::single({c.row, c.col})));
   }
   detail::seed_blocked_anchors(graph, workbook, freed, seeds);
   for (const CellKey& c : changed) {
@@ -178,7 +183,10 @@ void recalc_from_cells(CalcGraph& graph, model::Workbook& workbook, std::span<co
   const bool rebuild = changed.size() > 1024 && changed.size() > graph.deps.formula_count() / 2;
   if (rebuild) rebuild_dependency_graph(graph, workbook);
   FormulaBatch batch(graph.deps, workbook.sheets);
-  for (const CellKey& cell : changed) update_graph(graph, workbook, cell, cleared, rebuild ? nullptr : &batch);
+  detail::SheetCursors cursors(workbook);
+  for (const CellKey& cell : changed) {
+    update_graph(graph, workbook, cell, cleared, rebuild ? nullptr : &batch, cursors);
+  }
   batch.finish();
   flush_interval_indexes(graph.deps);
 

@@ -12,6 +12,27 @@
 
 namespace tabulon::calc::detail {
 
+/// A cell cursor per sheet, made on first use: for lists of cells in key order.
+class SheetCursors {
+ public:
+  explicit SheetCursors(const model::Workbook& workbook) : workbook_(workbook) {}
+  /// The sheet's cursor; null when there is no such sheet.
+  model::CellCursor* of(std::size_t sheet) {
+    if (sheet >= workbook_.sheet_count()) return nullptr;
+    if (cursors_.size() <= sheet) cursors_.resize(sheet + 1);
+    if (!cursors_[sheet]) cursors_[sheet].emplace(workbook_.sheet(sheet)->cells);
+    return &*cursors_[sheet];
+  }
+  /// To be called when the sheet is written: its cursor may point into bands replaced.
+  void forget(std::size_t sheet) {
+    if (sheet < cursors_.size()) cursors_[sheet].reset();
+  }
+
+ private:
+  const model::Workbook& workbook_;
+  std::vector<std::optional<model::CellCursor>> cursors_;
+};
+
 /// Whether a stored value is the #SPILL! error a blocked spill shows.
 [[nodiscard]] inline bool shows_spill_error(const std::optional<core::Value>& v) {
   return v && v->is_error() && v->as_error() == core::CellError::Spill;

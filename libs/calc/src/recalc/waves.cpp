@@ -15,8 +15,29 @@ using core::Value;
 namespace {
 
 void sort_unique(std::vector<CellKey>& cells) {
-  // A block write's closure often arrives in order already.
-  if (!std::is_sorted(cells.begin(), cells.end())) std::sort(cells.begin(), cells.end());
+  // A block write's closure often arrives in order already, and the formula cells of a
+  // rebuilt graph as a few ordered runs (one per group rectangle): those are merged.
+  constexpr std::size_t kMostRuns = 64;
+  std::vector<std::size_t> runs{0};
+  for (std::size_t i = 1; i < cells.size() && runs.size() <= kMostRuns; ++i) {
+    if (cells[i] < cells[i - 1]) runs.push_back(i);
+  }
+  if (runs.size() > kMostRuns) {
+    std::sort(cells.begin(), cells.end());
+  } else {
+    runs.push_back(cells.size());
+    while (runs.size() > 2) {
+      std::vector<std::size_t> merged{0};
+      for (std::size_t r = 0; r + 2 < runs.size(); r += 2) {
+        std::inplace_merge(cells.begin() + static_cast<std::ptrdiff_t>(runs[r]),
+                           cells.begin() + static_cast<std::ptrdiff_t>(runs[r + 1]),
+                           cells.begin() + static_cast<std::ptrdiff_t>(runs[r + 2]));
+        merged.push_back(runs[r + 2]);
+      }
+      if (runs.size() % 2 == 0) merged.push_back(runs.back());
+      runs = std::move(merged);
+    }
+  }
   cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
 }
 
@@ -24,11 +45,12 @@ void sort_unique(std::vector<CellKey>& cells) {
 std::vector<FormulaCell> formulas_of(const model::Workbook& workbook, const std::vector<CellKey>& cells) {
   std::vector<FormulaCell> out;
   out.reserve(cells.size());
+  detail::SheetCursors cursors(workbook);
   for (const CellKey& cell : cells) {
-    const model::Sheet* sheet = workbook.sheet(cell.sheet);
-    if (sheet == nullptr) continue;
+    model::CellCursor* cursor = cursors.of(cell.sheet);
+    if (cursor == nullptr) continue;
     // A group member evaluates its group's tree in place, at its offset.
-    const model::StoredFormula stored = sheet->cells.formula_at(cell.row, cell.col);
+    const model::StoredFormula stored = cursor->formula_at(cell.row, cell.col);
     if (!stored.formula) continue;
     model::SharedExpr tree = stored.formula->parsed();
     if (tree) out.push_back({cell, std::move(tree), stored.formula->array, stored.dr, stored.dc, stored.formula->legacy});

@@ -124,22 +124,29 @@ std::string edit_text(const model::Workbook& workbook, const model::Sheet& sheet
   return fallback;
 }
 
-std::string range_text_tsv(const model::Workbook& workbook, std::size_t sheet_index, core::RangeRef range) {
-  const model::Sheet* sheet = workbook.sheet(sheet_index);
-  if (sheet == nullptr) return {};
+core::RangeRef copy_text_extent(const model::Sheet& sheet, core::RangeRef range, bool* capped) {
   range = range.normalized();
   // Cut at the used range's bottom and right, keeping the selection's top-left corner so
   // that pasting lines up; copying whole columns then yields just the rows in use.
-  const std::optional<core::RangeRef> used = sheet->used_range();
+  const std::optional<core::RangeRef> used = sheet.used_range();
   const core::CellRef used_end = used ? used->end : range.start;
   range.end.row = std::max(range.start.row, std::min(range.end.row, used_end.row));
   range.end.col = std::max(range.start.col, std::min(range.end.col, used_end.col));
-  if (range.cell_count() > kCopyCellLimit) {
+  const bool over = range.cell_count() > kCopyCellLimit;
+  if (capped != nullptr) *capped = over;
+  if (over) {
     range.end.row = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(range.end.row, std::uint64_t{range.start.row} + kCopyBlockRows - 1));
     range.end.col = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(range.end.col, std::uint64_t{range.start.col} + kCopyBlockCols - 1));
   }
+  return range;
+}
+
+std::string range_text_tsv(const model::Workbook& workbook, std::size_t sheet_index, core::RangeRef range) {
+  const model::Sheet* sheet = workbook.sheet(sheet_index);
+  if (sheet == nullptr) return {};
+  range = copy_text_extent(*sheet, range, nullptr);
   std::string out;
   for (std::uint32_t row = range.start.row; row <= range.end.row; ++row) {
     if (sheet->row_hidden(row)) continue;

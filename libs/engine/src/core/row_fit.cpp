@@ -25,9 +25,18 @@ bool has_line_break(const core::Value& value) noexcept {
   return value.is_text() && value.as_text().find('\n') != std::string_view::npos;
 }
 
+// Read straight from the row's band, without making cells: edits that restyle many rows
+// ask this of every one of them.
 bool needs_measuring(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row) {
-  for (auto entry : sheet.cells.iter_row_span(row, 0, core::kLastCol)) {
-    if (tall_style(workbook.styles.get(entry.cell.style)) || has_line_break(entry.cell.value)) return true;
+  const model::Band* band = sheet.cells.band_of(row);
+  if (band == nullptr) return false;
+  const std::uint32_t offset = row % model::kBandRows;
+  for (const model::BandColumn& column : band->columns()) {
+    const model::ColumnInputs& in = *column.inputs;
+    if (((in.stored() >> offset) & 1) == 0) continue;
+    if (tall_style(workbook.styles.get(in.style_at(offset)))) return true;
+    // Only texts, kept or a formula's result, can hold a line break.
+    if ((((in.others | in.formulas) >> offset) & 1) != 0 && has_line_break(column.value_at(offset))) return true;
   }
   return false;
 }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "edit/edit_commands.hpp"
+#include "edit/group_join.hpp"
 #include "edit/typed_input.hpp"
 #include "core/checks.hpp"
 #include "tabulon/engine/engine.hpp"
@@ -74,6 +75,12 @@ void store_content(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, st
   } else {
     sheet.remove_cell(row, col);
   }
+}
+
+// Typed and pasted content; a formula joins the group of its neighbours where it can.
+void store_typed(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, std::optional<model::Cell> content) {
+  if (content && content->formula) content->formula = joined_formula(sheet, row, col, content->formula);
+  store_content(sheet, row, col, std::move(content));
 }
 
 bool overlaps_table(const model::Sheet& sheet, const core::RangeRef& block) {
@@ -150,7 +157,7 @@ EngineResult<JsonValue> run_cell_set(Engine& engine, const JsonValue& params) {
     if (as_array) return enter_array(txn, sheet, target, text);
     TB_TRY(model::Sheet * out, txn_sheet(txn, sheet));
     TB_TRY(std::optional<model::Cell> content, cell_input_to_content(text, sheet, target.row, target.col, txn.workbook));
-    store_content(*out, target.row, target.col, std::move(content));
+    store_typed(*out, target.row, target.col, std::move(content));
     txn.changed.push_back({sheet, target.row, target.col});
     return JsonValue();
   }));
@@ -200,7 +207,7 @@ EngineResult<JsonValue> run_range_set_values(Engine& engine, const JsonValue& pa
         } else {
           TB_TRY(std::optional<model::Cell> content,
                  cell_input_to_content(json_value_to_input_text(item), sheet, row, col, txn.workbook));
-          store_content(*out, row, col, std::move(content));
+          store_typed(*out, row, col, std::move(content));
         }
         txn.changed.push_back({sheet, row, col});
         ++count;

@@ -1,6 +1,8 @@
 // The edit module: its command table and the handlers the table's rows point to.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "tabulon/engine/command.hpp"
@@ -31,6 +33,29 @@ EngineResult<JsonValue> run_go_to_special(Engine& engine, const JsonValue& param
 // Find and replace.
 EngineResult<JsonValue> run_find(Engine& engine, const JsonValue& params);
 EngineResult<JsonValue> run_replace(Engine& engine, const JsonValue& params);
+
+// Copy, cut, paste and Paste Special.
+EngineResult<JsonValue> run_copy(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_cut(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_paste(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_paste_special(Engine& engine, const JsonValue& params);
+const jsonbook::RecordSpec& copy_params();
+const jsonbook::RecordSpec& paste_params();
+const jsonbook::RecordSpec& paste_special_params();
+/// "the clipboard is empty" without a clipboard record.
+Availability enabled_when_clipboard(const Engine& engine);
+/// The system clipboard's tab-separated text as rows of cell texts.
+[[nodiscard]] std::vector<std::vector<std::string>> parse_clipboard_text(std::string_view text);
+
+// Clear commands and the format painter.
+EngineResult<JsonValue> run_clear_all(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_clear_formats(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_clear_contents(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_clear_comments(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_clear_hyperlinks(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_format_painter(Engine& engine, const JsonValue& params);
+const jsonbook::RecordSpec& clear_params();
+const jsonbook::RecordSpec& format_painter_params();
 
 // History and the interface.
 EngineResult<JsonValue> run_undo(Engine& engine, const JsonValue& params);

@@ -1,8 +1,15 @@
 // The edit module's command table. Rows keep the listing order; each later group of
 // editing commands adds its rows in its place.
 #include "edit/edit_commands.hpp"
+#include "tabulon/engine/engine.hpp"
 
 namespace tabulon::engine {
+
+Availability enabled_when_clipboard(const Engine& engine) {
+  if (Availability open = enabled_when_workbook_open(engine); !open) return open;
+  if (!engine.clipboard) return std::unexpected(std::string("the clipboard is empty"));
+  return {};
+}
 
 std::vector<CommandSpec> edit_command_table() {
   return {
@@ -41,14 +48,43 @@ std::vector<CommandSpec> edit_command_table() {
        history_steps_params},
       {"Cmd+Y", "edit.redo", "Redo", {"Edit"}, "{steps?: 1}", enabled_when_can_redo, run_redo, true, false,
        history_steps_params},
+      {"Cmd+C", "edit.copy", "Copy", {"Home", "Clipboard"},
+       "{range?, html?: bool} → {range, text, html?} (html: a styled HTML table, only when requested and small "
+       "enough)",
+       enabled_when_workbook_open, run_copy, true, false, copy_params},
+      {"Cmd+X", "edit.cut", "Cut", {"Home", "Clipboard"},
+       "{range?, html?: bool} → {range, text, html?} (html: a styled HTML table, only when requested and small "
+       "enough)",
+       enabled_when_workbook_open, run_cut, true, false, copy_params},
+      {"Cmd+V", "edit.paste", "Paste", {"Home", "Clipboard"},
+       R"({at?: "C3", text?: "tab-separated text from the system clipboard", html?: "the clipboard's HTML flavour; cells the source recorded as numbers (x:num, sdval) stay numbers"})",
+       enabled_when_workbook_open, run_paste, true, true, paste_params},
+      {"Ctrl+Cmd+V", "edit.pasteSpecial", "Paste Special…", {"Home", "Clipboard"},
+       "{what: all|formulas|values|formats|comments|validation|allExceptBorders|columnWidths|"
+       "formulasAndNumberFormats|valuesAndNumberFormats, operation?: none|add|subtract|multiply|divide, skipBlanks?, "
+       "transpose?, link?}",
+       enabled_when_clipboard, run_paste_special, true, true, paste_special_params},
       {"Escape", "edit.clearClipboard", "Cancel Copy", {}, "{}", enabled_when_workbook_open, run_clear_clipboard,
        true, false},
+      {std::nullopt, "edit.clearAll", "Clear All", {"Home", "Editing", "Clear"}, "{range?}",
+       enabled_when_workbook_open, run_clear_all, true, true, clear_params},
+      {std::nullopt, "edit.clearFormats", "Clear Formats", {"Home", "Editing", "Clear"}, "{range?}",
+       enabled_when_workbook_open, run_clear_formats, true, true, clear_params},
+      {"Delete", "edit.clearContents", "Clear Contents", {"Home", "Editing", "Clear"}, "{range?}",
+       enabled_when_workbook_open, run_clear_contents, true, true, clear_params},
+      {std::nullopt, "edit.clearComments", "Clear Comments and Notes", {"Home", "Editing", "Clear"}, "{range?}",
+       enabled_when_workbook_open, run_clear_comments, true, true, clear_params},
+      {std::nullopt, "edit.clearHyperlinks", "Clear Hyperlinks", {"Home", "Editing", "Clear"}, "{range?}",
+       enabled_when_workbook_open, run_clear_hyperlinks, true, true, clear_params},
       {"Cmd+F", "edit.find", "Find…", {"Home", "Editing", "Find & Select"},
        "{what, matchCase?, wholeCell?, lookIn?: formulas|values, byColumns?, all?: bool, within?: sheet|workbook}",
        enabled_when_workbook_open, run_find, true, false},
       {"Ctrl+H", "edit.replace", "Replace…", {"Home", "Editing", "Find & Select"},
        "{what, with, matchCase?, wholeCell?, all?: true, within?: sheet|workbook}", enabled_when_workbook_open,
        run_replace, true, true},
+      {std::nullopt, "edit.formatPainter", "Format Painter", {"Home", "Clipboard"},
+       R"({sticky?: bool} — first call picks up the selection's formats; with {apply: "C3:D4"} pastes them)",
+       enabled_when_workbook_open, run_format_painter, true, true, format_painter_params},
       {"F2", "edit.beginEdit", "Edit Cell", {}, "{}", enabled_when_workbook_open, run_begin_edit, true, false},
   };
 }

@@ -81,10 +81,11 @@ EngineResult<JsonValue> run_undo(Engine& engine, const JsonValue& params) { retu
 
 EngineResult<JsonValue> run_redo(Engine& engine, const JsonValue& params) { return step(engine, params, false); }
 
-// Nothing can be copied yet: the clipboard and the format painter arrive with the copy and
-// paste commands, which give this command its effect.
-EngineResult<JsonValue> run_clear_clipboard(Engine&, const JsonValue& params) {
+// Drops the clipboard record and the format painter's pick-up.
+EngineResult<JsonValue> run_clear_clipboard(Engine& engine, const JsonValue& params) {
   TB_TRY_STATUS(read_params<NoParams>(params));
+  engine.clipboard.reset();
+  engine.format_pick.reset();
   return JsonValue();
 }
 

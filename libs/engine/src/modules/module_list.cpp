@@ -3,6 +3,7 @@
 #include "core/module_list.hpp"
 #include "edit/edit_commands.hpp"
 #include "file/file_commands.hpp"
+#include "format/format_commands.hpp"
 #include "formulas/formulas_commands.hpp"
 #include "inspect/inspect_commands.hpp"
 #include "sheet/sheet_commands.hpp"
@@ -13,6 +14,7 @@ std::span<const CommandTable> builtin_command_tables() {
   static constexpr CommandTable kTables[] = {
       file_command_table,
       edit_command_table,
+      format_command_table,
       inspect_command_table,
       sheet_command_table,
       formulas_command_table,

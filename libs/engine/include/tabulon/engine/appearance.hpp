@@ -64,6 +64,10 @@ inline constexpr std::uint32_t kCopyBlockCols = 1'000;
 [[nodiscard]] std::string edit_text(const model::Workbook& workbook, const model::Sheet& sheet,
                                     std::uint32_t row, std::uint32_t col);
 
+/// The part of the rectangle the copy text shows: cut to the used range, then to the capped
+/// corner; `capped` (when given) tells whether the cap applied.
+[[nodiscard]] core::RangeRef copy_text_extent(const model::Sheet& sheet, core::RangeRef range, bool* capped);
+
 /// Tab-separated copy text of a rectangle: hidden rows left out, fields holding a tab, line
 /// feed or double quote quoted, every line ending in a line feed. The rectangle is first cut
 /// at the bottom and right to the sheet's used range; what is still over `kCopyCellLimit`

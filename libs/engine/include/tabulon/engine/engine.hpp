@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tabulon/calc/eval_budget.hpp"
+#include "tabulon/engine/clipboard.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/engine/document.hpp"
 #include "tabulon/engine/engine_error.hpp"
@@ -60,9 +61,8 @@ using UiRequest = std::variant<DialogRequest, MessageRequest, BeginEditRequest, 
 /// The interface's editing mode, reported by inspection commands.
 enum class EditMode : std::uint8_t { Ready, Enter, Edit, Point };
 
-/// State that belongs to one command module (the clipboard and format painter of the editing
-/// commands, the last find, the ink of the draw commands) is not kept here: the module adds
-/// its own type, as one field, when its commands land.
+/// State that belongs to one command module (the last find, the ink of the draw commands) is
+/// not kept here: the module adds its own type, as one field, when its commands land.
 class Engine {
  public:
   Engine() = default;
@@ -82,6 +82,10 @@ class Engine {
   std::vector<RecordedAction> action_log;
   std::vector<UiRequest> ui_requests;
   EditMode mode = EditMode::Ready;  ///< written by the interface
+  /// The last successful copy or cut; never saved with a workbook.
+  std::optional<Clipboard> clipboard;
+  /// The format painter's pick-up.
+  std::optional<FormatPick> format_pick;
 
   // Documents.
   /// Appends an untitled workbook ("Book{n}", the first n no untitled document uses)

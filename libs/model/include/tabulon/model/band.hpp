@@ -6,6 +6,7 @@
 //     for (double x : column.inputs->numbers) use(column.col, x);
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -145,6 +146,10 @@ class Band {
   /// Replaces the shown value of a stored cell: a formula's result, else the constant
   /// (Empty leaves a style alone; the cell must not become blank). False when none is stored.
   bool set_value(std::uint32_t row, std::uint32_t col, core::Value value);
+  /// Gives rows of one column new styles: each row of `rows` takes `styles[offset]`. A stored
+  /// cell keeps its content; an empty row becomes a style-only cell (none for style 0), and a
+  /// style-only cell given style 0 is removed. Returns the cells added less those removed.
+  std::ptrdiff_t restyle_column(std::uint32_t col, RowMask rows, const std::array<std::uint32_t, kBandRows>& styles);
   /// Takes the cell out, dropping its column when that empties it.
   std::optional<Cell> take(std::uint32_t row, std::uint32_t col);
   /// Moves out the cells in rows [first_row, last_row] (both in this band) and columns

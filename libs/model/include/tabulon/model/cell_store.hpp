@@ -167,6 +167,18 @@ class CellStore {
   /// or nothing to leave the position alone. One band lookup and copy per band.
   template <class Make>
   void write_rect(core::RangeRef rect, Make&& make);
+  /// Restyles the (normalised) rectangle column by column inside each band, never touching
+  /// values or formulas: `style_for(row, col, old)` is asked for every stored cell (`old` its
+  /// style) and, when `empty_too`, for every empty position (`old` nothing), and returns the
+  /// new style, or nothing to leave the position alone. An empty position given a style other
+  /// than 0 becomes a style-only cell; a style-only cell given style 0 is removed. Only the
+  /// bands and column blocks whose styles change are copied. True when anything changed.
+  template <class StyleFor>
+  bool restyle_rect(core::RangeRef rect, bool empty_too, StyleFor&& style_for);
+  /// Whether `restyle_rect` with these arguments would change anything; stops at the first
+  /// change, so `style_for` may not be asked for every position.
+  template <class StyleFor>
+  bool restyle_would_change(core::RangeRef rect, bool empty_too, StyleFor&& style_for) const;
   /// Replaces the shown value of a stored cell: a formula's result (only the band's
   /// result block is copied), else the constant. False, copying nothing, when none is stored.
   bool set_value(std::uint32_t row, std::uint32_t col, core::Value value);
@@ -193,11 +205,47 @@ class CellStore {
 
  private:
   std::size_t slot_lower_bound(std::uint32_t band_index) const noexcept;
+  // The new styles of one column of a band, gathered before the band is written.
+  struct ColumnRestyle {
+    std::uint32_t col = 0;
+    RowMask rows = 0;
+    std::array<std::uint32_t, kBandRows> styles{};
+  };
+  // Gathers the restyled columns of one band (`band` null when none is stored there) into
+  // `out`; with `first_only`, stops after the first column that changes.
+  template <class StyleFor>
+  static void gather_restyle(const Band* band, std::uint32_t base, RowMask rows, std::uint32_t first_col,
+                             std::uint32_t last_col, bool empty_too, StyleFor& style_for, bool first_only,
+                             std::vector<ColumnRestyle>& out);
+  // Calls `visit(band_index, slot, has_band, rows, first_col, last_col)` for each band the
+  // clamped rectangle reaches (every band when `empty_too`, else the stored ones) until it
+  // returns false; `slot` is where the band is or would go.
+  template <class Visit>
+  void for_restyle_bands(core::RangeRef rect, bool empty_too, Visit&& visit) const;
   void drop_slot_if_empty(std::size_t slot);
   void shift(core::RangeRef moved, std::int64_t row_delta, std::int64_t col_delta);
 
   std::vector<BandSlot> bands_;
   std::size_t len_ = 0;
+};
+
+/// Reads the cells of a store visited band by band (a list of cells in key order) with one
+/// band lookup per band, for the loops that walk millions of cells of a fill or a wave.
+class CellCursor {
+ public:
+  explicit CellCursor(const CellStore& store) noexcept : store_(&store) {}
+  /// As `CellStore::formula_at`.
+  StoredFormula formula_at(std::uint32_t row, std::uint32_t col) noexcept;
+  /// As `CellStore::contains`.
+  bool contains(std::uint32_t row, std::uint32_t col) noexcept;
+
+ private:
+  const Band* band(std::uint32_t row) noexcept;
+
+  const CellStore* store_;
+  const Band* band_ = nullptr;
+  std::uint32_t index_ = 0;
+  bool looked_up_ = false;
 };
 
 template <class Make>
@@ -230,6 +278,110 @@ void CellStore::write_rect(core::RangeRef rect, Make&& make) {
       if (writable->put(row, col, std::move(*cell))) ++len_;
     }
   }
+}
+
+template <class StyleFor>
+void CellStore::gather_restyle(const Band* band, std::uint32_t base, RowMask rows, std::uint32_t first_col,
+                               std::uint32_t last_col, bool empty_too, StyleFor& style_for, bool first_only,
+                               std::vector<ColumnRestyle>& out) {
+  const std::span<const BandColumn> columns = band ? band->columns() : std::span<const BandColumn>();
+  std::size_t next = band ? band->lower_bound(first_col) : 0;
+  ColumnRestyle change;
+  std::array<std::uint32_t, kBandRows> old{};
+  const auto restyle_one = [&](std::uint32_t col, const BandColumn* column) {
+    const RowMask stored = column ? column->inputs->stored() & rows : 0;
+    const RowMask visit = empty_too ? rows : stored;
+    if (visit == 0) return false;
+    if (stored != 0) {
+      old.fill(0);
+      for (const StyleRun& run : column->inputs->styles) {
+        std::fill(old.begin() + run.first, old.begin() + run.last + 1, run.style);
+      }
+    }
+    change.col = col;
+    change.rows = 0;
+    for (RowMask left = visit; left != 0; left &= left - 1) {
+      const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+      const bool is_stored = ((stored >> offset) & 1) != 0;
+      const std::optional<std::uint32_t> now = style_for(
+          base + offset, col, is_stored ? std::optional<std::uint32_t>(old[offset]) : std::nullopt);
+      if (!now || (is_stored ? *now == old[offset] : *now == 0)) continue;
+      change.rows |= RowMask{1} << offset;
+      change.styles[offset] = *now;
+    }
+    if (change.rows == 0) return false;
+    out.push_back(change);
+    return first_only;
+  };
+  if (!empty_too) {
+    for (; next < columns.size() && columns[next].col <= last_col; ++next) {
+      if (restyle_one(columns[next].col, &columns[next])) return;
+    }
+    return;
+  }
+  for (std::uint64_t col = first_col; col <= last_col; ++col) {
+    const BandColumn* column = nullptr;
+    if (next < columns.size() && columns[next].col == col) column = &columns[next++];
+    if (restyle_one(static_cast<std::uint32_t>(col), column)) return;
+  }
+}
+
+template <class Visit>
+void CellStore::for_restyle_bands(core::RangeRef rect, bool empty_too, Visit&& visit) const {
+  rect = rect.normalized();
+  if (rect.start.row > core::kLastRow || rect.start.col > core::kLastCol) return;
+  rect.end = {std::min(rect.end.row, core::kLastRow), std::min(rect.end.col, core::kLastCol)};
+  const std::uint32_t last_band = rect.end.row / kBandRows;
+  for (std::uint32_t index = rect.start.row / kBandRows; index <= last_band; ++index) {
+    const std::size_t slot = slot_lower_bound(index);
+    const bool has_band = slot < bands_.size() && bands_[slot].index == index;
+    if (!has_band && !empty_too) {
+      // Straight on to the next stored band.
+      if (slot == bands_.size() || bands_[slot].index > last_band) return;
+      index = bands_[slot].index - 1;
+      continue;
+    }
+    const std::uint32_t base = index * kBandRows;
+    const RowMask rows = rows_between(std::max(rect.start.row, base) - base, std::min(rect.end.row, base + kBandRows - 1) - base);
+    if (!visit(index, slot, has_band, rows, rect.start.col, rect.end.col)) return;
+  }
+}
+
+template <class StyleFor>
+bool CellStore::restyle_rect(core::RangeRef rect, bool empty_too, StyleFor&& style_for) {
+  bool changed = false;
+  std::vector<ColumnRestyle> changes;
+  for_restyle_bands(rect, empty_too, [&](std::uint32_t index, std::size_t slot, bool has_band, RowMask rows,
+                                         std::uint32_t first_col, std::uint32_t last_col) {
+    changes.clear();
+    gather_restyle(has_band ? bands_[slot].band.get() : nullptr, index * kBandRows, rows, first_col, last_col,
+                   empty_too, style_for, false, changes);
+    if (changes.empty()) return true;
+    changed = true;
+    if (!has_band) bands_.insert(bands_.begin() + static_cast<std::ptrdiff_t>(slot), BandSlot{index, CowPtr<Band>()});
+    Band& band = band_make_mut(bands_[slot].band);
+    for (const ColumnRestyle& change : changes) {
+      len_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(len_) +
+                                      band.restyle_column(change.col, change.rows, change.styles));
+    }
+    drop_slot_if_empty(slot);
+    return true;
+  });
+  return changed;
+}
+
+template <class StyleFor>
+bool CellStore::restyle_would_change(core::RangeRef rect, bool empty_too, StyleFor&& style_for) const {
+  bool changed = false;
+  std::vector<ColumnRestyle> changes;
+  for_restyle_bands(rect, empty_too, [&](std::uint32_t index, std::size_t slot, bool has_band, RowMask rows,
+                                         std::uint32_t first_col, std::uint32_t last_col) {
+    gather_restyle(has_band ? bands_[slot].band.get() : nullptr, index * kBandRows, rows, first_col, last_col,
+                   empty_too, style_for, true, changes);
+    changed = !changes.empty();
+    return !changed;
+  });
+  return changed;
 }
 
 template <class Numbers, class Others>

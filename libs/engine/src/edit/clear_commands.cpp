@@ -1,0 +1,135 @@
+// edit.clearAll, clearFormats, clearContents, clearComments, clearHyperlinks: one core that
+// differs by what it clears, run in one transaction over every given range. Only the used
+// part of each range is visited.
+#include <string_view>
+
+#include "edit/edit_commands.hpp"
+#include "helpers/range_walks.hpp"
+#include "helpers/style_rewrite.hpp"
+#include "tabulon/engine/command_params.hpp"
+#include "tabulon/engine/engine.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+enum class ClearKind : std::uint8_t { All, Formats, Contents, Comments, Hyperlinks };
+
+struct ClearParams {
+  std::optional<std::string> range;
+  std::optional<std::string> cell;
+  std::optional<SheetParam> sheet;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = ClearParams;
+    static const jsonbook::RecordTable table(
+        "ClearParams", {param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet")});
+    return table.spec();
+  }
+};
+
+bool is_checkbox(const model::Workbook& workbook, const model::Cell& cell) {
+  return workbook.styles.get(cell.style).number_format() == "checkbox";
+}
+
+bool any_checked_checkbox(const model::Workbook& workbook, const model::Sheet& sheet,
+                          const std::vector<core::RangeRef>& ranges) {
+  for (const core::RangeRef& range : ranges) {
+    const std::optional<core::RangeRef> area = cleared_area(sheet, range);
+    if (!area) continue;
+    for (const model::CellEntry& e : sheet.cells.iter_range(*area)) {
+      if (e.cell.value.as_bool() && is_checkbox(workbook, e.cell)) return true;
+    }
+  }
+  return false;
+}
+
+EngineResult<JsonValue> clear_range(Engine& engine, const JsonValue& params, ClearKind kind) {
+  TB_TRY(const ClearParams p, read_params<ClearParams>(params));
+  const std::optional<std::string>& reference = reference_text(p.range, p.cell);
+  TB_TRY(const std::size_t sheet_index, resolve_sheet(engine, p.sheet, reference));
+  TB_TRY(const std::vector<core::RangeRef> ranges, resolve_ranges(engine, reference));
+  TB_TRY(const Document* doc, engine.active_document());
+  bool checked = false;
+  if (kind == ClearKind::Contents && sheet_index < doc->workbook->sheets.size()) {
+    checked = any_checked_checkbox(*doc->workbook, *doc->workbook->sheets[sheet_index], ranges);
+  }
+
+  TB_TRY_STATUS(engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    if (sheet_index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
+    for (const core::RangeRef& range : ranges) {
+      const std::optional<core::RangeRef> area = cleared_area(*txn.workbook.sheets[sheet_index], range);
+      if (!area) continue;
+      model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[sheet_index]);
+      const std::vector<model::CellEntry> cells = collect_cells_to_clear(sheet, *area);
+      for (const model::CellEntry& e : cells) {
+        txn.changed.push_back({sheet_index, e.row, e.col});
+        switch (kind) {
+          case ClearKind::All:
+            sheet.remove_cell(e.row, e.col);
+            break;
+          case ClearKind::Formats: {
+            model::Cell cell = e.cell;
+            cell.style = 0;
+            sheet.cells.set(e.row, e.col, std::move(cell));
+            break;
+          }
+          case ClearKind::Contents: {
+            model::Cell cell = e.cell;
+            cell.formula = nullptr;
+            if (is_checkbox(txn.workbook, cell)) {
+              // Checked boxes are first unchecked; only a clear of unchecked boxes removes them.
+              if (checked) {
+                cell.value = core::Value::boolean(false);
+              } else {
+                cell.value = core::Value();
+                cell.style = restyle_cleared_cells(txn.workbook.styles, cell.style);
+              }
+            } else {
+              cell.value = core::Value();
+            }
+            sheet.set_cell(e.row, e.col, std::move(cell));
+            break;
+          }
+          case ClearKind::Comments:
+          case ClearKind::Hyperlinks:
+            break;
+        }
+      }
+      if (kind == ClearKind::All || kind == ClearKind::Comments) erase_entries_inside(sheet.comments, *area);
+      if (kind == ClearKind::All || kind == ClearKind::Hyperlinks) erase_entries_inside(sheet.hyperlinks, *area);
+      if ((kind == ClearKind::All || kind == ClearKind::Formats) && retain_ranges_not_inside(sheet.merges, *area) > 0) {
+        // A removed merge may have blocked a spill: formulas above and left of the area's far
+        // corner that show #SPILL! are calculated again.
+        const core::RangeRef upto{{0, 0}, area->end};
+        for (const model::CellEntry& e : sheet.cells.iter_range(upto)) {
+          if (e.cell.formula && e.cell.value.is_error() && e.cell.value.as_error() == core::CellError::Spill) {
+            txn.changed.push_back({sheet_index, e.row, e.col});
+          }
+        }
+      }
+    }
+    return JsonValue();
+  }));
+  return JsonValue();
+}
+
+}  // namespace
+
+const jsonbook::RecordSpec& clear_params() { return ClearParams::record_spec(); }
+
+EngineResult<JsonValue> run_clear_all(Engine& engine, const JsonValue& params) {
+  return clear_range(engine, params, ClearKind::All);
+}
+EngineResult<JsonValue> run_clear_formats(Engine& engine, const JsonValue& params) {
+  return clear_range(engine, params, ClearKind::Formats);
+}
+EngineResult<JsonValue> run_clear_contents(Engine& engine, const JsonValue& params) {
+  return clear_range(engine, params, ClearKind::Contents);
+}
+EngineResult<JsonValue> run_clear_comments(Engine& engine, const JsonValue& params) {
+  return clear_range(engine, params, ClearKind::Comments);
+}
+EngineResult<JsonValue> run_clear_hyperlinks(Engine& engine, const JsonValue& params) {
+  return clear_range(engine, params, ClearKind::Hyperlinks);
+}
+
+}  // namespace tabulon::engine

@@ -1,0 +1,84 @@
+// The parameters of the formatting commands, each set described once for the record
+// engine. Every command takes `range` (else `cell`, else the selection) and `sheet`.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "tabulon/engine/command_params.hpp"
+
+namespace tabulon::engine::format {
+
+/// Only where the command works.
+struct TargetParams {
+  std::optional<std::string> range;
+  std::optional<std::string> cell;
+  std::optional<SheetParam> sheet;
+  static const jsonbook::RecordSpec& record_spec();
+};
+
+/// A flag or an alignment: `on` set or cleared; absent, the opposite of the active cell.
+struct ToggleParams {
+  std::optional<std::string> range;
+  std::optional<std::string> cell;
+  std::optional<SheetParam> sheet;
+  std::optional<bool> on;
+  static const jsonbook::RecordSpec& record_spec();
+};
+
+/// "home.underline": the kind ("single", "double", "singleAccounting", "doubleAccounting",
+/// "none"; anything else single) and `on`.
+struct UnderlineParams {
+  std::optional<std::string> range;
+  std::optional<std::string> cell;
+  std::optional<SheetParam> sheet;
+  std::optional<bool> on;
+  std::optional<std::string> style;
+  static const jsonbook::RecordSpec& record_spec();
+};
+
+/// A colour in any form a colour parameter takes, read by `parse_color_param`.
+struct ColorParams {
+  std::optional<std::string> range;
+  std::optional<std::string> cell;
+  std::optional<SheetParam> sheet;
+  AnyParam color;
+  static const jsonbook::RecordSpec& record_spec();
+};
+
+/// A name: of a font, or of a cell style.
+struct NameParams {
+  std::optional<std::string> range;
+  std::optional<std::string> cell;
+  std::optional<SheetParam> sheet;
+  std::optional<std::string> name;
+  static const jsonbook::RecordSpec& record_spec();
+};
+
+struct FontSizeParams {
+  std::optional<std::string> range;
+  std::optional<std::string> cell;
+  std::optional<SheetParam> sheet;
+  std::optional<double> size;
+  static const jsonbook::RecordSpec& record_spec();
+};
+
+/// "home.orientation": degrees, or a direction word.
+struct OrientationParams {
+  std::optional<std::string> range;
+  std::optional<std::string> cell;
+  std::optional<SheetParam> sheet;
+  AnyParam angle;
+  static const jsonbook::RecordSpec& record_spec();
+};
+
+/// "home.formatCells": a partial style in the workbook form; absent, the dialog opens.
+struct FormatCellsParams {
+  std::optional<std::string> range;
+  std::optional<std::string> cell;
+  std::optional<SheetParam> sheet;
+  AnyParam style;
+  static const jsonbook::RecordSpec& record_spec();
+};
+
+}  // namespace tabulon::engine::format

@@ -1,0 +1,245 @@
+// The format module's table and what its commands do that scripts cannot show: the listing
+// order, the workbook's own named styles, recalculation, style interning, shared sheets,
+// formula groups and row fitting.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <variant>
+#include <string_view>
+#include <vector>
+
+#include "edit/edit_commands.hpp"
+#include "format/cell_styles.hpp"
+#include "format/format_cells.hpp"
+#include "format/format_ranges.hpp"
+#include "helpers/style_rewrite.hpp"
+#include "test_support.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+using testing::active_doc;
+using testing::engine_with_workbook;
+
+JsonValue json(std::string_view text) { return JsonValue::parse(text); }
+
+void run(Engine& engine, std::string_view id, std::string_view params) {
+  const auto result = engine.execute(id, json(params));
+  ASSERT_TRUE(result) << id << ": " << result.error().text();
+}
+
+const model::Style& style_at(const Engine& engine, std::string_view a1) {
+  const model::Workbook& workbook = *engine.documents[engine.active].workbook;
+  const core::CellRef at = *core::CellRef::parse_a1(a1);
+  return workbook.styles.get(workbook.sheet(workbook.active_sheet)->style_index_at(at.row, at.col));
+}
+
+struct Row {
+  std::string_view id;
+  std::string_view label;
+  std::optional<std::string_view> shortcut;
+  std::vector<std::string_view> menu;
+  std::string_view params;
+};
+
+TEST(FormatTable, RowsInOrderAfterTheEditCommands) {
+  const std::vector<Row> kRows = {
+      {"home.bold", "Bold", "Cmd+B", {"Home", "Font"}, R"({range?, on?: bool})"},
+      {"home.italic", "Italic", "Cmd+I", {"Home", "Font"}, R"({range?, on?})"},
+      {"home.underline", "Underline", "Cmd+U", {"Home", "Font"}, R"({range?, on?, style?: single|double|singleAccounting|doubleAccounting})"},
+      {"home.doubleUnderline", "Double Underline", std::nullopt, {"Home", "Font"}, R"({range?})"},
+      {"home.strikethrough", "Strikethrough", "Cmd+Shift+X", {"Home", "Font"}, R"({range?, on?})"},
+      {"home.superscript", "Superscript", std::nullopt, {"Home", "Font"}, R"({range?, on?})"},
+      {"home.subscript", "Subscript", std::nullopt, {"Home", "Font"}, R"({range?, on?})"},
+      {"home.fontName", "Font", std::nullopt, {"Home", "Font"}, R"({range?, name: "Calibri"})"},
+      {"home.fontSize", "Font Size", std::nullopt, {"Home", "Font"}, R"({range?, size: 11})"},
+      {"home.increaseFontSize", "Increase Font Size", "Cmd+Shift+>", {"Home", "Font"}, R"({range?})"},
+      {"home.decreaseFontSize", "Decrease Font Size", "Cmd+Shift+<", {"Home", "Font"}, R"({range?})"},
+      {"home.fontColor", "Font Color", std::nullopt, {"Home", "Font"}, R"({range?, color: "#C00000" | "auto" | {theme: 4, tint: -0.25}})"},
+      {"home.fillColor", "Fill Color", std::nullopt, {"Home", "Font"}, R"({range?, color: "#FFFF00" | "none" | {theme, tint}})"},
+      {"home.formatCells", "Format Cells…", "Cmd+1", {"Home", "Cells", "Format"}, R"({range?, style: {font?, fill?, borders?, align?, numFmt?, protection?}} (partial Style JSON merged in))"},
+      {"home.alignLeft", "Align Left", "Cmd+L", {"Home", "Alignment"}, R"({range?})"},
+      {"home.alignCenter", "Center", "Cmd+E", {"Home", "Alignment"}, R"({range?})"},
+      {"home.alignRight", "Align Right", std::nullopt, {"Home", "Alignment"}, R"({range?})"},
+      {"home.justify", "Justify", std::nullopt, {"Home", "Alignment"}, R"({range?})"},
+      {"home.alignTop", "Top Align", std::nullopt, {"Home", "Alignment"}, R"({range?})"},
+      {"home.alignMiddle", "Middle Align", std::nullopt, {"Home", "Alignment"}, R"({range?})"},
+      {"home.alignBottom", "Bottom Align", std::nullopt, {"Home", "Alignment"}, R"({range?})"},
+      {"home.wrapText", "Wrap Text", std::nullopt, {"Home", "Alignment"}, R"({range?, on?})"},
+      {"home.shrinkToFit", "Shrink to Fit", std::nullopt, {}, R"({range?, on?})"},
+      {"home.increaseIndent", "Increase Indent", "Ctrl+Alt+Tab", {"Home", "Alignment"}, R"({range?})"},
+      {"home.decreaseIndent", "Decrease Indent", "Ctrl+Alt+Shift+Tab", {"Home", "Alignment"}, R"({range?})"},
+      {"home.orientation", "Orientation", std::nullopt, {"Home", "Alignment"}, R"({range?, angle: -90..90 | "vertical" | "counterclockwise" | "clockwise" | "up" | "down" | 0})"},
+      {"home.cellStyle", "Cell Styles", std::nullopt, {"Home", "Styles"}, R"({range?, name: "Good"|"Bad"|"Neutral"|"Heading 1"|"Title"|"Total"|"Accent1"…|"Normal"})"},
+      {"home.lockCell", "Lock Cell", std::nullopt, {"Home", "Cells", "Format"}, R"({range?, on?})"},
+  };
+  const std::span<const CommandSpec> all = all_commands();
+  const auto first = std::ranges::find(all, std::string_view("home.bold"), &CommandSpec::id);
+  ASSERT_NE(first, all.end());
+  ASSERT_NE(first, all.begin());
+  EXPECT_EQ(std::prev(first)->id, edit_command_table().back().id);
+  ASSERT_GE(static_cast<std::size_t>(all.end() - first), kRows.size());
+  for (std::size_t i = 0; i < kRows.size(); ++i) {
+    const Row& want = kRows[i];
+    const CommandSpec& spec = first[static_cast<std::ptrdiff_t>(i)];
+    SCOPED_TRACE(want.id);
+    EXPECT_EQ(spec.id, want.id);
+    EXPECT_EQ(spec.label, want.label);
+    EXPECT_EQ(spec.shortcut, want.shortcut);
+    EXPECT_EQ(spec.menu, want.menu);
+    EXPECT_EQ(spec.params, want.params);
+    EXPECT_TRUE(spec.record);
+    EXPECT_TRUE(spec.undoable);
+  }
+  EXPECT_FALSE(first[static_cast<std::ptrdiff_t>(kRows.size())].id.starts_with("home."));
+
+  // Without a workbook every row is unavailable, and says why.
+  Engine empty;
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.id);
+    const CommandInfo info = CommandInfo::from_spec(*command_spec_by_id(row.id), empty);
+    EXPECT_FALSE(info.enabled);
+    EXPECT_EQ(info.disabled_reason, "no workbook open");
+    EXPECT_EQ(empty.execute(row.id, json("{}")).error().text(),
+              "command `" + std::string(row.id) + "` is not available right now: no workbook open");
+  }
+}
+
+TEST(FormatCommands, WorkbookStylesComeFirstByNameInAnyCase) {
+  Engine engine = engine_with_workbook();
+  {
+    model::Workbook workbook = *active_doc(engine).workbook;
+    model::Style highlight;
+    highlight.font.italic = true;
+    highlight.num_fmt = model::make_format_code("0.0");
+    model::Style good;
+    good.font.color = model::Color::rgb(0x123456);
+    model::Style currency;
+    currency.font.bold = true;
+    currency.num_fmt = model::make_format_code("#,##0 \"EUR\"");
+    workbook.cell_styles = {{"Highlight", highlight}, {"Good", good}, {"Currency", currency}};
+    workbook.theme.major_font = "Cambria";
+    active_doc(engine).workbook = WorkbookPtr(std::move(workbook));
+  }
+  run(engine, "home.cellStyle", R"({"range":"A1","name":"HIGHLIGHT"})");
+  EXPECT_TRUE(style_at(engine, "A1").font.italic);
+  EXPECT_EQ(style_at(engine, "A1").number_format(), "0.0");
+  run(engine, "home.cellStyle", R"({"range":"A2","name":"Good"})");
+  EXPECT_EQ(style_at(engine, "A2").font.color, model::Color::rgb(0x123456));
+  EXPECT_EQ(style_at(engine, "A2").fill.pattern, model::PatternType::None);
+
+  // The exact name "Currency" applies the number format alone; another case applies it whole.
+  run(engine, "home.italic", R"({"range":"B1:B2","on":true})");
+  run(engine, "home.cellStyle", R"({"range":"B1","name":"Currency"})");
+  EXPECT_TRUE(style_at(engine, "B1").font.italic);
+  EXPECT_FALSE(style_at(engine, "B1").font.bold);
+  EXPECT_EQ(style_at(engine, "B1").number_format(), "#,##0 \"EUR\"");
+  run(engine, "home.cellStyle", R"({"range":"B2","name":"currency"})");
+  EXPECT_FALSE(style_at(engine, "B2").font.italic);
+  EXPECT_TRUE(style_at(engine, "B2").font.bold);
+
+  // "Title" takes the theme's heading font.
+  run(engine, "home.cellStyle", R"({"range":"C1","name":"Title"})");
+  EXPECT_EQ(style_at(engine, "C1").font.name, "Cambria");
+  EXPECT_EQ(format::builtin_cell_style("Title", model::Theme{})->font.name, model::Theme{}.major_font);
+}
+
+TEST(FormatCommands, NoRecalculationAndOneStylePerDistinctResult) {
+  Engine engine = engine_with_workbook();
+  run(engine, "cell.set", R"j({"cell":"A1","input":"=RAND()"})j");
+  run(engine, "range.fill", R"({"range":"B1:B500","input":"=A1*2"})");
+  run(engine, "home.italic", R"({"range":"B1:B250","on":true})");
+  const model::Workbook& before = *active_doc(engine).workbook;
+  const double random = before.sheet(0)->value_at(0, 0).as_number();
+  const std::size_t styles = before.styles.size();
+
+  // Two distinct old styles (plain and italic) give two new ones, however many cells.
+  run(engine, "home.bold", R"({"range":"A1:B500,D:D","on":true})");
+  const model::Workbook& after = *active_doc(engine).workbook;
+  EXPECT_EQ(after.styles.size(), styles + 2);
+  EXPECT_EQ(after.sheet(0)->value_at(0, 0).as_number(), random);  // nothing recalculated
+  EXPECT_TRUE(style_at(engine, "B500").font.bold);
+
+  // Formula group members keep sharing their formula.
+  const model::StoredFormula first = after.sheet(0)->cells.formula_at(0, 1);
+  const model::StoredFormula last = after.sheet(0)->cells.formula_at(499, 1);
+  ASSERT_TRUE(first.formula);
+  EXPECT_EQ(first.formula, last.formula);
+  EXPECT_EQ(before.sheet(0)->cells.formula_at(499, 1).formula, last.formula);
+}
+
+TEST(FormatCommands, ABlockThatKeepsItsStylesLeavesTheSheetShared) {
+  Engine engine = engine_with_workbook();
+  run(engine, "cell.set", R"({"cell":"B2","value":1})");
+  const WorkbookPtr before = active_doc(engine).workbook;
+  run(engine, "home.bold", R"({"range":"A1:C3","on":false})");
+  const WorkbookPtr after = active_doc(engine).workbook;
+  EXPECT_FALSE(same_snapshot(before, after));  // still an undo step
+  EXPECT_EQ(before->sheets[0].get(), after->sheets[0].get());
+}
+
+TEST(FormatCommands, RowsOfSmallerBlocksAreFitted) {
+  struct Case {
+    std::string_view range;
+    bool fitted;
+  };
+  constexpr Case kCases[] = {{"A1:A100000", true}, {"A1:A100001", false}, {"A:A", true}, {"1:1", true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.range);
+    Engine engine = engine_with_workbook();
+    run(engine, "cell.set", R"({"cell":"A1","value":"tall"})");
+    run(engine, "home.fontSize", R"({"range":")" + std::string(c.range) + R"(","size":30})");
+    const model::Sheet& sheet = *active_doc(engine).workbook->sheet(0);
+    EXPECT_EQ(sheet.row_height(0) > sheet.default_row_height, c.fitted);
+  }
+}
+
+TEST(FormatCommands, FormatCellsWithoutAStyleAsksForTheDialog) {
+  Engine engine = engine_with_workbook();
+  const WorkbookPtr before = active_doc(engine).workbook;
+  run(engine, "home.formatCells", R"({"range":"A1:B2"})");
+  ASSERT_EQ(engine.ui_requests.size(), 1u);
+  const auto* dialog = std::get_if<DialogRequest>(&engine.ui_requests.front());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->name, "formatCells");
+  EXPECT_EQ(dialog->params, JsonValue::object());
+  EXPECT_TRUE(same_snapshot(before, active_doc(engine).workbook));
+  // Callers without an interface get null and no dialog.
+  engine.ui_requests.clear();
+  const auto programmatic = engine.execute_programmatic("home.formatCells", json("{}"));
+  ASSERT_TRUE(programmatic);
+  EXPECT_TRUE(programmatic->is_null());
+  EXPECT_TRUE(engine.ui_requests.empty());
+  // A formatting command that ran is in the action log with its parameters.
+  run(engine, "home.formatCells", R"({"range":"A1","style":{"font":{"bold":true}}})");
+  EXPECT_EQ(engine.action_log.back().id, "home.formatCells");
+  EXPECT_EQ(engine.action_log.back().params, json(R"({"range":"A1","style":{"font":{"bold":true}}})"));
+}
+
+TEST(FormatRanges, ASheetThatIsGone) {
+  Engine engine = engine_with_workbook();
+  const std::vector<core::RangeRef> column = {*core::RangeRef::parse_a1("B:B")};
+  const std::vector<core::RangeRef> block = {*core::RangeRef::parse_a1("B2:C3")};
+  const format::StyleRewrite bold = [](model::StyleTable& table, std::uint32_t id) {
+    return restyle(table, id, [](model::Style& s) { s.font.bold = true; });
+  };
+  const format::StyleRewrite same = [](model::StyleTable&, std::uint32_t id) { return id; };
+  EXPECT_EQ(format::format_ranges(engine, 3, column, same).error().text(), "no such sheet");
+  EXPECT_EQ(format::format_ranges(engine, 3, block, bold).error().text(), "no such sheet");
+  EXPECT_TRUE(format::format_ranges(engine, 3, block, same));  // nothing to write
+}
+
+TEST(FormatHelpers, StylePatchLeavesAStyleThatWouldNotReadBack) {
+  model::Style style;
+  style.font.color = model::Color::rgb(0xFF);
+  format::apply_style_patch_via_json(json(R"({"font":{"size":"big","bold":true}})"), style);
+  EXPECT_FALSE(style.font.bold);
+  format::apply_style_patch_via_json(json(R"({"font":{"color":{"Rgb":1,"Theme":[4,0]},"bold":true}})"), style);
+  EXPECT_FALSE(style.font.bold);
+  format::apply_style_patch_via_json(json(R"({"font":{"bold":true},"extra":1})"), style);
+  EXPECT_TRUE(style.font.bold);
+  EXPECT_EQ(style.font.color, model::Color::rgb(0xFF));
+}
+
+}  // namespace
+}  // namespace tabulon::engine
