@@ -30,7 +30,8 @@ void expect_parts_well_formed(const std::string& bytes) {
   auto package = open_package(bytes);
   ASSERT_TRUE(package);
   for (std::string_view name : package->part_names()) {
-    if (name.starts_with("xl/media/")) continue;  // picture files, not markup
+    // Picture files and kept binary parts are not markup.
+    if (!name.ends_with(".xml") && !name.ends_with(".rels") && !name.ends_with(".vml")) continue;
     SCOPED_TRACE(name);
     auto part = read_part_bytes(*package, name, 1u << 30);
     ASSERT_TRUE(part && *part);
@@ -104,7 +105,7 @@ void expect_same_model(const model::Workbook& a, const model::Workbook& b, bool 
 TEST(RoundTrip, EveryReaderFixtureReadsBackTheSame) {
   for (std::string_view name : {"openpyxl_book.xlsx", "reader_formulas.xlsx",
                                 "reader_formulas_1904.xlsx", "reader_styles.xlsx",
-                                "sheet_records.xlsx", "charts_pivots.xlsx"}) {
+                                "sheet_records.xlsx", "charts_pivots.xlsx", "passthrough.xlsx"}) {
     SCOPED_TRACE(name);
     auto first = read_xlsx(read_file(TABULON_TEST_DATA_DIR "/tests/data/" + std::string(name)));
     ASSERT_TRUE(first);

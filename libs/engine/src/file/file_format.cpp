@@ -5,7 +5,9 @@
 #include "core/row_fit.hpp"
 #include "file/html_export.hpp"
 #include "tabulon/jsonbook/workbook_json.hpp"
+#include "file/file_bytes.hpp"
 #include "tabulon/xlsx/encryption.hpp"
+#include "tabulon/xlsx/external_links.hpp"
 #include "tabulon/xlsx/file_kind.hpp"
 #include "tabulon/xlsx/package.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
@@ -167,8 +169,14 @@ EngineResult<SavedBytes> workbook_bytes(const model::Workbook& workbook, std::st
   };
   switch (format) {
     case FileFormat::Xlsx: {
-      auto saved = xlsx::write_xlsx(workbook, xlsx::xlsx_variant_from_path(path));
+      // Kept links to other workbooks are made to suit the folder written to.
+      xlsx::RebasedLinks links;
+      if (workbook.source_path)
+        if (const auto folder = absolute_folder(path))
+          links = xlsx::rebase_external_links(workbook, std::filesystem::path(*folder) / std::string(file_name_part(path)));
+      auto saved = xlsx::write_xlsx(links.workbook ? *links.workbook : workbook, xlsx::xlsx_variant_from_path(path));
       if (!saved) return std::unexpected(fail(saved.error().display()));
+      for (std::string& warning : links.warnings) saved->warnings.push_back(std::move(warning));
       return SavedBytes{std::move(saved->bytes), std::move(saved->warnings)};
     }
     case FileFormat::Xls:

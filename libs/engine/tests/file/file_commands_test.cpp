@@ -13,7 +13,9 @@
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/jsonbook/workbook_json.hpp"
 #include "tabulon/model/formula.hpp"
+#include "tabulon/xlsx/package.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
+#include "tabulon/xlsx/zip_writer.hpp"
 #include "slurp.hpp"
 
 namespace tabulon::engine {
@@ -209,6 +211,50 @@ TEST_F(FileCommands, SaveAndExportResultsCarryTheWritersWarnings) {
   EXPECT_EQ(run("file.save", {{"path", path("book.xlsm")}})["warnings"], JsonValue::array());
   EXPECT_EQ(run("file.exportCsv", {{"path", path("out")}})["warnings"], JsonValue::array());
   EXPECT_EQ(run("file.exportHtml", {{"path", path("out")}})["warnings"], JsonValue::array());
+}
+
+// A kept link to another workbook still names the same file from the folder saved to, as long
+// as that file lies in the folder's tree; otherwise its target stays as read and that is said.
+TEST_F(FileCommands, SavingElsewhereRebasesKeptLinksWithinTheSavedFolderTree) {
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string rels_ns = "http://schemas.openxmlformats.org/package/2006/relationships";
+  xlsx::ZipWriter zip;
+  auto add = [&](std::string_view name, std::string data) { ASSERT_TRUE(zip.add(name, data)); };
+  add("[Content_Types].xml",
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/></Types>");
+  add("_rels/.rels", "<Relationships xmlns=\"" + rels_ns + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+                         "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+  add("xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                             "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets><externalReferences>"
+                             "<externalReference r:id=\"rId2\"/></externalReferences></workbook>");
+  add("xl/_rels/workbook.xml.rels", "<Relationships xmlns=\"" + rels_ns + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+                                        "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+                                        rel + "/externalLink\" Target=\"externalLinks/externalLink1.xml\"/></Relationships>");
+  add("xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + main + "\"><sheetData/></worksheet>");
+  add("xl/externalLinks/externalLink1.xml", "<externalLink xmlns=\"" + main + "\"/>");
+  add("xl/externalLinks/_rels/externalLink1.xml.rels",
+      "<Relationships xmlns=\"" + rels_ns + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+          "/externalLinkPath\" Target=\"data/b.xlsx\" TargetMode=\"External\"/></Relationships>");
+  fs::create_directories(dir_ / "a");
+  fs::create_directories(dir_ / "c");
+  std::ofstream(path("a/book.xlsx"), std::ios::binary) << std::move(zip).finish();
+  run("file.open", {{"path", path("a/book.xlsx")}});
+  auto link_target = [&](const std::string& file) {
+    const std::string bytes = slurp(file);
+    auto package = xlsx::open_package(bytes);
+    auto rels = xlsx::read_part_relationships(*package, "xl/externalLinks/externalLink1.xml");
+    return rels && !rels->empty() ? rels->front().target : std::string("<none>");
+  };
+  EXPECT_EQ(run("file.saveAs", {{"path", path("up.xlsx")}})["warnings"].size(), 0u);
+  EXPECT_EQ(link_target(path("up.xlsx")), "a/data/b.xlsx");
+  const JsonValue sideways = run("file.saveAs", {{"path", path("c/x.xlsx")}});
+  EXPECT_EQ(sideways["warnings"],
+            JsonValue::array({"links to workbooks outside the folder saved to keep their paths as read; from the new "
+                              "folder they may not find their files"}));
+  EXPECT_EQ(link_target(path("c/x.xlsx")), "data/b.xlsx");
 }
 
 TEST_F(FileCommands, DroppedFieldsAreReportedAndShown) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tabulon/xlsx/file_kind.hpp"
+#include "tabulon/xlsx/package.hpp"
 #include "tabulon/xlsx/xml.hpp"
 #include "tabulon/xlsx/zip_writer.hpp"
 
@@ -46,7 +47,7 @@ std::string Relationships::to_xml() const {
   std::string out(kXmlDeclaration);
   out += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
   for (const Entry& entry : entries_) {
-    out += "<Relationship Id=\"" + entry.id + "\" Type=\"" + entry.type + "\" Target=\"" +
+    out += "<Relationship Id=\"" + entry.id + "\" Type=\"" + xml_escape_attr(entry.type) + "\" Target=\"" +
            xml_escape_attr(entry.target) + "\"";
     if (entry.external) out += " TargetMode=\"External\"";
     out += "/>";
@@ -84,8 +85,11 @@ PackageWriter::PackageWriter() {
 void PackageWriter::add_part(std::string path, std::optional<std::string_view> content_type,
                              std::string bytes) {
   if (content_type) overrides_.emplace_back("/" + path, std::string(*content_type));
+  part_keys_.insert(part_key(path));
   parts_.emplace_back(std::move(path), std::move(bytes));
 }
+
+bool PackageWriter::has_part(std::string_view path) const { return part_keys_.contains(part_key(path)); }
 
 std::uint32_t PackageWriter::intern_cell_image(const std::shared_ptr<const model::CellPicture>& picture) {
   auto [it, added] = cell_image_index_.try_emplace(picture.get(), static_cast<std::uint32_t>(cell_images_.size() + 1));

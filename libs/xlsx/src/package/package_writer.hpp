@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "tabulon/model/annotations.hpp"
@@ -123,12 +124,21 @@ class PackageWriter {
   std::vector<std::string> persons;
   /// What the save left out, one sentence each.
   std::vector<std::string> warnings;
+  /// Whether a part of that name (compared by part key) was added already.
+  [[nodiscard]] bool has_part(std::string_view path) const;
+
+  // Kept parts of the source package (passthrough): package relationships waiting for
+  // `_rels/.rels`, the names (lower case) kept parts took, and the counter of numbered names.
+  std::vector<Relationships::Entry> root_relationships;
+  std::unordered_set<std::string> kept_part_keys;
+  std::uint32_t kept_name_counter = 0;
 
  private:
   std::unordered_map<model::Style, std::uint32_t, model::StyleHash> dxf_index_;
   std::vector<std::shared_ptr<const model::CellPicture>> cell_images_;
   std::unordered_map<const model::CellPicture*, std::uint32_t> cell_image_index_;
   std::vector<std::pair<std::string, std::string>> parts_;
+  std::unordered_set<std::string> part_keys_;
   std::vector<std::pair<std::string, std::string>> overrides_;
   std::map<std::string, std::string> defaults_;
 };

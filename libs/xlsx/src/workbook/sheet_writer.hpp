@@ -10,6 +10,7 @@
 #include "tabulon/core/value.hpp"
 #include "tabulon/model/workbook.hpp"
 #include "package/package_writer.hpp"
+#include "passthrough/passthrough.hpp"
 
 namespace tabulon::xlsx::detail {
 
@@ -29,10 +30,10 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index,
                       const PreparedCells& prepared, PackageWriter& package, std::string& out);
 
 /// Appends the records after `sheetData`: protection, the sheet filter, merges, validations,
-/// hyperlinks (their relationships go into `rels`) and the page setup. `priorities` are the
-/// sheet's `cond_format_priorities`.
+/// hyperlinks (their relationships go into `rels`), the sheet's kept parts (into `kept`) and
+/// the page setup. `priorities` are the sheet's `cond_format_priorities`.
 void write_sheet_records(const model::Sheet& sheet, const std::vector<std::uint32_t>& priorities,
-                         PackageWriter& package, Relationships& rels, std::string& out);
+                         PackageWriter& package, Relationships& rels, KeptPartsContext& kept, std::string& out);
 
 /// The record writers of write_sheet_records, one file per record kind
 /// (records/<kind>_writer.cpp); each appends nothing when the sheet has no such record.
@@ -41,7 +42,9 @@ void write_sheet_filter(const model::Sheet& sheet, PackageWriter& package, std::
 void write_merges(const model::Sheet& sheet, std::string& out);
 void write_validations(const model::Sheet& sheet, std::string& out);
 void write_hyperlinks(const model::Sheet& sheet, Relationships& rels, std::string& out);
-void write_print(const model::PrintSettings& print, std::string& out);
+/// `printer_settings_id`: the relationship of the kept printer settings, for `pageSetup`.
+void write_print(const model::PrintSettings& print, const std::optional<std::string>& printer_settings_id,
+                 std::string& out);
 /// The `ext` element of the sheet's sparklines, or nothing without one.
 void write_sparkline_groups(const model::Sheet& sheet, std::string& out);
 
@@ -94,9 +97,10 @@ void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, Pac
 [[nodiscard]] std::string write_preset_shape(const model::Shape& shape, const model::Theme& theme,
                                              std::size_t id, std::size_t number, const std::string& xfrm);
 /// Writes the comments part, the threaded-comments part (when a comment is threaded) and the
-/// note drawing of the sheet, and appends the `legacyDrawing` element; nothing without comments.
+/// note drawing of the sheet (merged with its kept drawing), and appends the `legacyDrawing`
+/// element; without comments only the kept drawing, if any.
 void write_notes(std::size_t sheet_index, const model::Sheet& sheet, PackageWriter& package,
-                 Relationships& rels, std::string& out);
+                 Relationships& rels, const KeptPartsContext& kept, std::string& out);
 /// The person part of the authors of threaded comments, by index in `persons`.
 [[nodiscard]] std::string persons_xml(const std::vector<std::string>& persons);
 /// Writes a part per table and appends the `tableParts` element.

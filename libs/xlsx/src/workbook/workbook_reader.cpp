@@ -6,6 +6,7 @@
 #include <span>
 #include <utility>
 
+#include "passthrough/passthrough.hpp"
 #include "workbook/read_context.hpp"
 #include "workbook/records/pivot_parts.hpp"
 #include "workbook/records/sheet_records.hpp"
@@ -219,7 +220,8 @@ void read_workbook_settings(WorkbookReadContext& ctx, const XmlElement& book, mo
 
 // One `sheet` entry: its worksheet, or nothing (warned) when it has no part or is not a
 // worksheet. Errors: a size limit.
-XlsxResult<std::optional<model::Sheet>> read_sheet_entry(WorkbookReadContext& ctx, const XmlElement& entry,
+XlsxResult<std::optional<model::Sheet>> read_sheet_entry(WorkbookReadContext& ctx, GatherContext& gather,
+                                                         const XmlElement& entry,
                                                          std::span<const Relationship> rels,
                                                          const model::Workbook& wb, std::size_t position) {
   const std::string written(entry.attr_raw("name").value_or(""));
@@ -234,10 +236,7 @@ XlsxResult<std::optional<model::Sheet>> read_sheet_entry(WorkbookReadContext& ct
     ctx.warn("sheet \"" + written + "\" has no part; skipped");
     return std::nullopt;
   }
-  if (rel->type == "chartsheet") {
-    ctx.warn("chart sheets are not imported yet");
-    return std::nullopt;
-  }
+  if (rel->type == "chartsheet") return std::nullopt;  // kept with the workbook's kept content
   if (rel->type != "worksheet") {
     ctx.warn("sheet \"" + written + "\" is a " + rel->type + " and was skipped");
     return std::nullopt;
@@ -246,6 +245,7 @@ XlsxResult<std::optional<model::Sheet>> read_sheet_entry(WorkbookReadContext& ct
   for (const auto& s : wb.sheets) existing.push_back(s->name);
   std::string name = unique_sheet_name(existing, written, position);
   auto sheet = read_worksheet(ctx, rel->target, name);
+  const bool read = sheet.has_value();
   if (!sheet) {
     if (sheet.error().kind == XlsxErrorKind::TooLarge) return std::unexpected(sheet.error());
     ctx.warn("sheet \"" + name + "\" could not be read: " + sheet.error().display());
@@ -256,6 +256,7 @@ XlsxResult<std::optional<model::Sheet>> read_sheet_entry(WorkbookReadContext& ct
     if (!pivots) ctx.warn("PivotTables on sheet \"" + name + "\" could not be read: " + pivots.error().display());
     else sheet->pivots = std::move(*pivots);
   }
+  if (read) sheet->passthrough = gather_sheet_passthrough(gather, ctx.package, rel->target, name, ctx.warnings);
   const auto state = entry.attr_raw("state");
   sheet->visibility = state == std::optional<std::string_view>("hidden")       ? model::Visibility::Hidden
                       : state == std::optional<std::string_view>("veryHidden") ? model::Visibility::VeryHidden
@@ -265,14 +266,15 @@ XlsxResult<std::optional<model::Sheet>> read_sheet_entry(WorkbookReadContext& ct
 
 // Every worksheet in workbook order (at least one) and the active one. Gives, per `sheet`
 // entry, the index of the sheet read from it, for sheet-scoped names. Errors: a size limit.
-XlsxResult<std::vector<std::optional<std::size_t>>> read_sheets(WorkbookReadContext& ctx, const XmlElement& book,
+XlsxResult<std::vector<std::optional<std::size_t>>> read_sheets(WorkbookReadContext& ctx, GatherContext& gather,
+                                                                const XmlElement& book,
                                                                 std::span<const Relationship> rels,
                                                                 model::Workbook& wb) {
   std::vector<std::optional<std::size_t>> slots;
   if (const XmlElement* sheets = book.child("sheets")) {
     for (const XmlElement& entry : sheets->children) {
       if (entry.name != "sheet") continue;
-      auto sheet = read_sheet_entry(ctx, entry, rels, wb, slots.size());
+      auto sheet = read_sheet_entry(ctx, gather, entry, rels, wb, slots.size());
       if (!sheet) return std::unexpected(sheet.error());
       if (!*sheet) {
         slots.emplace_back();
@@ -335,11 +337,15 @@ XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions
   if (auto shared = read_shared_parts(ctx, *rels, wb); !shared) return std::unexpected(shared.error());
   read_workbook_settings(ctx, book->root, wb);
   ctx.pivots = read_pivot_cache_refs(book->root, *rels);
-  auto slots = read_sheets(ctx, book->root, *rels, wb);
+  GatherContext gather = read_gather_context(*package);
+  auto slots = read_sheets(ctx, gather, book->root, *rels, wb);
   if (!slots) return std::unexpected(slots.error());
   if (const XmlElement* names = book->root.child("definedNames")) read_defined_names(*names, *slots, wb);
   read_doc_props(*package, *root_rels, wb.props);
   if (auto macros = read_macros(ctx, *rels, wb); !macros) return std::unexpected(macros.error());
+  std::vector<bool> became_worksheet;
+  for (const auto& slot : *slots) became_worksheet.push_back(slot.has_value());
+  wb.passthrough = gather_workbook_passthrough(gather, *package, book->name, book->root, became_worksheet, ctx.warnings);
 
   wb.rewrite_all_formulas();
   return ImportedWorkbook{std::move(wb), std::move(ctx.warnings)};

@@ -12,6 +12,7 @@
 #include "tabulon/formula/printer.hpp"
 #include "workbook/formula_convert.hpp"
 #include "package/package_writer.hpp"
+#include "passthrough/passthrough.hpp"
 #include "workbook/lookup_tables.hpp"
 #include "workbook/part_writers.hpp"
 #include "workbook/records/pivot_parts.hpp"
@@ -106,7 +107,10 @@ bool refers_to_other_workbook(std::string_view text) {
   return false;
 }
 
-std::string defined_names_xml(const model::Workbook& workbook, PackageWriter& package) {
+// `tab_index`: each worksheet's index among the written `sheet` entries (kept chart sheets
+// take places among them).
+std::string defined_names_xml(const model::Workbook& workbook, const std::vector<std::size_t>& tab_index,
+                              PackageWriter& package) {
   std::string out;
   // Keyed by folded name and scope (none as the sheet count, past every sheet index).
   std::unordered_set<std::string> written;
@@ -120,7 +124,7 @@ std::string defined_names_xml(const model::Workbook& workbook, PackageWriter& pa
     key += std::to_string(name.scope.value_or(workbook.sheet_count()));
     if (!written.insert(std::move(key)).second) continue;
     out += "<definedName name=\"" + xml_escape_attr(name.name) + "\"";
-    if (name.scope) out += " localSheetId=\"" + std::to_string(*name.scope) + "\"";
+    if (name.scope) out += " localSheetId=\"" + std::to_string(tab_index[*name.scope]) + "\"";
     if (name.hidden) out += " hidden=\"1\"";
     if (!name.comment.empty()) out += " comment=\"" + xml_escape_attr(name.comment) + "\"";
     out += ">" + xml_escape_text(name_formula_to_file(name.formula)) + "</definedName>";
@@ -132,7 +136,7 @@ std::string defined_names_xml(const model::Workbook& workbook, PackageWriter& pa
   for (std::size_t j = 0; j < workbook.sheet_count(); ++j) {
     const model::Sheet& sheet = *workbook.sheet(j);
     const std::string quoted = formula::quote_sheet_name(sheet.name);
-    const std::string local = " localSheetId=\"" + std::to_string(j) + "\"";
+    const std::string local = " localSheetId=\"" + std::to_string(tab_index[j]) + "\"";
     if (sheet.print.print_area)
       out += "<definedName name=\"_xlnm.Print_Area\"" + local + ">" +
              xml_escape_text(quoted + "!" + absolute_range_text(*sheet.print.print_area)) +
@@ -222,8 +226,18 @@ XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant v
   const std::size_t active = active_index(workbook);
   const bool all_hidden = workbook.sheet(active)->visibility != model::Visibility::Visible;
 
-  std::string sheets_xml;
+  // Kept parts first, so the kept workbook relationships take the first ids.
+  const WorkbookKeptOutput kept = write_workbook_kept_parts(workbook, workbook_rels, package);
+  std::vector<std::size_t> tab_index(workbook.sheet_count());
   for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
+    tab_index[i] = i;
+    for (const KeptChartSheet& chart_sheet : kept.chart_sheets) tab_index[i] += chart_sheet.position <= i ? 1 : 0;
+  }
+
+  std::string sheets_xml;
+  std::uint32_t sheet_id = 1;
+  for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
+    sheets_xml += write_kept_chart_sheet_entries(kept.chart_sheets, i, false, sheet_id);
     Relationships sheet_rels;
     std::string text = detail::write_sheet_part(workbook, i, i == active, package, sheet_rels);
     detail::write_sheet_pivot_caches(pivots, workbook, i, package, sheet_rels);
@@ -234,18 +248,20 @@ XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant v
     const std::string id = workbook_rels.add_kind("worksheet", "worksheets/" + file);
     const model::Sheet& sheet = *workbook.sheet(i);
     sheets_xml += "<sheet name=\"" + xml_escape_attr(first_chars(sheet.name, 31)) +
-                  "\" sheetId=\"" + std::to_string(i + 1) + "\"";
+                  "\" sheetId=\"" + std::to_string(sheet_id++) + "\"";
     if (!(all_hidden && i == 0)) {
       if (sheet.visibility == model::Visibility::Hidden) sheets_xml += " state=\"hidden\"";
       if (sheet.visibility == model::Visibility::VeryHidden) sheets_xml += " state=\"veryHidden\"";
     }
     sheets_xml += " r:id=\"" + id + "\"/>";
   }
+  sheets_xml += write_kept_chart_sheet_entries(kept.chart_sheets, workbook.sheet_count(), true, sheet_id);
 
   std::string book(kXmlDeclaration);
   book +=
       "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+  book += kept_workbook_elements(workbook, "fileVersion");
   book += workbook.date_system == core::DateSystem::D1904 ? "<workbookPr date1904=\"1\"/>"
                                                            : "<workbookPr/>";
   if (workbook.protected_structure) {
@@ -254,12 +270,14 @@ XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant v
       book += password_hash_attributes(*workbook.structure_password, "workbook");
     book += " lockStructure=\"1\"/>";
   }
-  book += "<bookViews><workbookView activeTab=\"" + std::to_string(active) +
+  book += "<bookViews><workbookView activeTab=\"" + std::to_string(tab_index[active]) +
           "\"/></bookViews><sheets>" + sheets_xml + "</sheets>";
-  if (std::string names = defined_names_xml(workbook, package); !names.empty())
+  book += kept.external_references;
+  if (std::string names = defined_names_xml(workbook, tab_index, package); !names.empty())
     book += "<definedNames>" + names + "</definedNames>";
   book += calc_pr_xml(workbook.calc, package.full_calc_on_load);
   book += detail::pivot_caches_xml(pivots, workbook_rels);
+  if (std::string ext = kept_workbook_elements(workbook, "ext"); !ext.empty()) book += "<extLst>" + ext + "</extLst>";
   book += "</workbook>";
 
   const std::vector<std::string> value_formats = detail::pivot_value_number_formats(pivots, workbook);
@@ -327,6 +345,7 @@ XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant v
   root_rels.add_kind("officeDocument", "xl/workbook.xml");
   root_rels.add_kind("core-properties", "docProps/core.xml");
   root_rels.add_kind("extended-properties", "docProps/app.xml");
+  add_kept_package_relationships(root_rels, package);
   package.add_part("_rels/.rels", std::nullopt, root_rels.to_xml());
 
   SaveResult result;

@@ -50,6 +50,13 @@ struct SplitView {
   friend bool operator==(const SplitView&, const SplitView&) = default;
 };
 
+/// The parts of a source package the model does not hold, for the workbook or one sheet.
+/// Opaque here: the package reader derives its own record from it and the writer reads
+/// that back. Shared by every copy, never changed once read.
+struct Passthrough {
+  virtual ~Passthrough() = default;
+};
+
 /// A worksheet. Held by the workbook through `CowPtr<Sheet>`; changed only after
 /// `sheet_make_mut` gave a private copy.
 struct Sheet {
@@ -92,6 +99,9 @@ struct Sheet {
   core::CellRef view_active;
   core::CellRef view_top_left;
   ViewMode view = ViewMode::Normal;
+  /// Package content of this sheet the model does not hold, kept for saving; not part of
+  /// the record form.
+  std::shared_ptr<const Passthrough> passthrough;
 
   // Written only by recalculation; not part of the record form.
   /// Values a dynamic-array result wrote into cells other than its anchor.

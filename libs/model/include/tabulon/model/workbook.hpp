@@ -26,12 +26,6 @@
 
 namespace tabulon::model {
 
-/// The parts of a source package the model does not hold. Opaque here: the package
-/// reader derives its own record from it and the writer reads that back.
-struct Passthrough {
-  virtual ~Passthrough() = default;
-};
-
 enum class CalcMode : std::uint8_t { Automatic, AutomaticExceptTables, Manual };
 
 /// Largest iteration limit `CalcSettings::set_max_iterations` keeps.

@@ -78,8 +78,11 @@ std::string note_shape(std::uint32_t set, std::size_t k, core::CellRef at, bool 
 }  // namespace
 
 void write_notes(std::size_t sheet_index, const model::Sheet& sheet, PackageWriter& package,
-                 Relationships& rels, std::string& out) {
-  if (sheet.comments.empty()) return;
+                 Relationships& rels, const KeptPartsContext& kept, std::string& out) {
+  if (sheet.comments.empty()) {
+    if (auto id = write_kept_vml_part(kept, rels, package)) out += "<legacyDrawing r:id=\"" + *id + "\"/>";
+    return;
+  }
   const std::uint32_t n = ++package.comment_sets;
 
   // Identifiers of every threaded entry, in cell order: the comment, then its replies.
@@ -149,7 +152,9 @@ void write_notes(std::size_t sheet_index, const model::Sheet& sheet, PackageWrit
       "<o:idmap v:ext=\"edit\" data=\"" + number + "\"/></o:shapelayout><v:shapetype id=\"_x0000_t202\" "
       "coordsize=\"21600,21600\" o:spt=\"202\" path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/>"
       "<v:path gradientshapeok=\"t\" o:connecttype=\"rect\"/></v:shapetype>" + shapes + "</xml>";
-  package.add_part("xl/drawings/vmlDrawing" + number + ".vml", std::nullopt, std::move(vml));
+  const std::string vml_name = "xl/drawings/vmlDrawing" + number + ".vml";
+  vml = build_comments_vml(kept, std::move(vml), vml_name, package);
+  package.add_part(vml_name, std::nullopt, std::move(vml));
 
   rels.add_kind("comments", "../comments" + number + ".xml");
   out += "<legacyDrawing r:id=\"" + rels.add_kind("vmlDrawing", "../drawings/vmlDrawing" + number + ".vml") + "\"/>";

@@ -32,7 +32,8 @@ void write_breaks(std::string_view name, const std::vector<std::uint32_t>& break
 
 }  // namespace
 
-void write_print(const model::PrintSettings& print, std::string& out) {
+void write_print(const model::PrintSettings& print, const std::optional<std::string>& printer_settings_id,
+                 std::string& out) {
   if (print.gridlines || print.headings || print.center_h || print.center_v) {
     out += "<printOptions";
     if (print.center_h) out += " horizontalCentered=\"1\"";
@@ -53,8 +54,10 @@ void write_print(const model::PrintSettings& print, std::string& out) {
   if (print.fit_to)
     out += " fitToWidth=\"" + std::to_string(print.fit_to->first) + "\" fitToHeight=\"" +
            std::to_string(print.fit_to->second) + "\"";
-  out += print.orientation == model::Orientation::Landscape ? " orientation=\"landscape\"/>"
-                                                            : " orientation=\"portrait\"/>";
+  out += print.orientation == model::Orientation::Landscape ? " orientation=\"landscape\""
+                                                            : " orientation=\"portrait\"";
+  if (printer_settings_id) out += " r:id=\"" + xml_escape_attr(*printer_settings_id) + "\"";
+  out += "/>";
   const bool texts = !print.header.empty() || !print.footer.empty() || !print.even_header.empty() ||
                      !print.even_footer.empty() || !print.first_header.empty() ||
                      !print.first_footer.empty();

@@ -40,14 +40,16 @@ std::string_view comparison_operator_name(model::ValidationOp op) {
 }
 
 void write_sheet_records(const model::Sheet& sheet, const std::vector<std::uint32_t>& priorities,
-                         PackageWriter& package, Relationships& rels, std::string& out) {
+                         PackageWriter& package, Relationships& rels, KeptPartsContext& kept, std::string& out) {
   write_protection(sheet, out);
   write_sheet_filter(sheet, package, out);
   write_merges(sheet, out);
   write_cond_formats(sheet, priorities, package, out);
   write_validations(sheet, out);
   write_hyperlinks(sheet, rels, out);
-  write_print(sheet.print, out);
+  // Kept relationships take the ids after the hyperlinks' and before the drawing's.
+  kept = write_sheet_kept_parts(sheet, rels, package);
+  write_print(sheet.print, kept_page_setup_relationship_id(kept), out);
 }
 
 void write_sheet_ext_list(const model::Sheet& sheet, const std::vector<std::uint32_t>& priorities,
