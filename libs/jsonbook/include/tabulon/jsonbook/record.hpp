@@ -206,11 +206,14 @@ template <auto Member>
 /// A field read (and written, when `Write` is given) by functions of its own (an
 /// enumeration with data, bytes as base64, a pair of a kind the codecs do not cover).
 template <auto Member, ReadStatus (*Read)(Reader&, typename detail::MemberOf<decltype(Member)>::Type&),
-          void (*Write)(JsonWriter&, const typename detail::MemberOf<decltype(Member)>::Type&) = nullptr>
+          auto Write = nullptr>
 [[nodiscard]] constexpr FieldSpec field_with(FieldRule rule = FieldRule::Required) {
   using M = detail::MemberOf<decltype(Member)>;
   void (*write)(JsonWriter&, const void*) = detail::member_writer<Member>();
-  if constexpr (Write != nullptr) {
+  // Decided by the argument's type: an instrumented build cannot compare a function's
+  // address with null while it evaluates constants.
+  if constexpr (!std::is_null_pointer_v<decltype(Write)>) {
+    static_assert(std::is_invocable_v<decltype(Write), JsonWriter&, const typename M::Type&>);
     write = [](JsonWriter& writer, const void* record) {
       Write(writer, static_cast<const typename M::Class*>(record)->*Member);
     };
