@@ -230,10 +230,7 @@ EngineResult<JsonValue> list_commands(Engine& engine, const JsonValue& params) {
   std::optional<std::string> search;
   if (p.search) search.emplace(core::ascii_lower(*p.search));
   const std::vector<CommandInfo> infos = engine.list_commands();
-  std::vector<JsonValue> kept = collect_matching_command_infos(infos, search);
-  JsonValue out = JsonValue::array();
-  for (JsonValue& info : kept) out.push_back(std::move(info));
-  return out;
+  return jsonbook::json_array_from_values(collect_matching_command_infos(infos, search));
 }
 
 }  // namespace tabulon::engine::inspect
