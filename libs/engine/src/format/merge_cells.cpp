@@ -13,6 +13,8 @@ namespace {
 
 /// The cells of a larger merge keep their contents.
 constexpr std::uint64_t kMaxClearedMergeCells = 1'000'000;
+/// From this many cells on, emptying walks the rectangle once instead of cell by cell.
+constexpr std::size_t kBulkClearCells = 4'096;
 
 enum class MergeMode : std::uint8_t { Center, Across, Cells, Unmerge };
 
@@ -35,10 +37,27 @@ void clear_covered_cells(model::Sheet& sheet, std::size_t index, const core::Ran
                                                                         entry.col == rect.start.col;
     if (!kept) covered.push_back(entry);
   }
-  for (const model::CellEntry& entry : covered) {
-    sheet.set_cell(entry.row, entry.col, model::Cell{core::Value{}, nullptr, entry.cell.style});
-    changed.push_back({index, entry.row, entry.col});
+  for (const model::CellEntry& entry : covered) changed.push_back({index, entry.row, entry.col});
+  if (covered.size() < kBulkClearCells) {
+    for (const model::CellEntry& entry : covered) {
+      sheet.set_cell(entry.row, entry.col, model::Cell{core::Value{}, nullptr, entry.cell.style});
+    }
+    return;
   }
+  // Many cells: one pass over the rectangle, band by band, instead of a lookup per cell.
+  const auto is_covered = [&](std::uint32_t row, std::uint32_t col) {
+    return keep_first_col ? col != rect.start.col : row != rect.start.row || col != rect.start.col;
+  };
+  for (auto it = sheet.cell_pictures.lower_bound(rect.start);
+       it != sheet.cell_pictures.end() && it->first.row <= rect.end.row;) {
+    it = rect.contains(it->first) && is_covered(it->first.row, it->first.col) ? sheet.cell_pictures.erase(it)
+                                                                               : std::next(it);
+  }
+  sheet.cells.write_rect(rect, [&](std::uint32_t row, std::uint32_t col,
+                                   std::optional<std::uint32_t> style) -> std::optional<model::Cell> {
+    if (!style || !is_covered(row, col)) return std::nullopt;
+    return model::Cell{core::Value{}, nullptr, *style};
+  });
 }
 
 // The dynamic arrays near the changed areas: those whose spill range meets an area, and
