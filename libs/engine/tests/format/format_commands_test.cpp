@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/row_fit.hpp"
 #include "edit/edit_commands.hpp"
 #include "format/cell_styles.hpp"
 #include "format/format_cells.hpp"
@@ -259,6 +260,58 @@ TEST(FormatHelpers, StylePatchLeavesAStyleThatWouldNotReadBack) {
   format::apply_style_patch_via_json(json(R"({"font":{"bold":true},"extra":1})"), style);
   EXPECT_TRUE(style.font.bold);
   EXPECT_EQ(style.font.color, model::Color::rgb(0xFF));
+}
+
+TEST(TextWidth, FactorsPerCharacter) {
+  struct Case {
+    std::string_view text;
+    float size;
+    bool bold;
+    float width;
+  };
+  const Case kCases[] = {
+      {"Hello", 11.0f, false, 33.0f},          // 0.65 + 0.52 + 0.28 + 0.28 + 0.52 ems
+      {"Hello", 11.0f, true, 35.31f},          // times 1.07
+      {"1", 11.0f, false, 8.213333f},          // a digit
+      {"\xC3\xA9", 11.0f, false, 14.666667f},  // past U+007F: a full em
+      {"MW", 12.0f, false, 27.2f},             // the widest letters
+      {" ()-Ifrt", 3.0f, false, 12.16f},       // the narrow set
+      {"\n", 72.0f, false, 49.92f},            // a control character, as other ASCII
+      {"", 11.0f, true, 0.0f},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_NEAR(estimate_text_width(c.text, c.size, c.bold), c.width, 1e-3f);
+  }
+}
+
+// Header cells of a filter leave room for the drop-down, more when zoomed out; a sheet that
+// shows formulas is measured by its formula texts unless the formula is hidden.
+TEST(Autofit, FilterButtonsAndShownFormulas) {
+  Engine engine = engine_with_workbook();
+  run(engine, "range.setValues", R"({"range":"A1","values":[["Hello","Hello"],["Hello","Hello"]]})");
+  run(engine, "cell.set", R"({"cell":"D1","input":"=1+1"})");
+  {
+    model::Workbook workbook = *active_doc(engine).workbook;
+    model::Sheet& sheet = *workbook.sheet_mut(0);
+    sheet.autofilter = model::AutoFilter{*core::RangeRef::parse_a1("A1:A2"), {}};
+    active_doc(engine).workbook = WorkbookPtr(std::move(workbook));
+  }
+  const auto width = [&engine](std::uint32_t col) { return active_doc(engine).workbook->sheet(0)->col_width(col); };
+  run(engine, "home.autofitColumnWidth", R"({"cols":"A:D"})");
+  EXPECT_EQ(width(0), 56.0f);  // 33 + 6 + 16.67 for the drop-down
+  EXPECT_EQ(width(1), 39.0f);
+  EXPECT_EQ(width(3), 15.0f);  // "2"
+  {
+    model::Workbook workbook = *active_doc(engine).workbook;
+    model::Sheet& sheet = *workbook.sheet_mut(0);
+    sheet.zoom = 50;
+    sheet.show_formulas = true;
+    active_doc(engine).workbook = WorkbookPtr(std::move(workbook));
+  }
+  run(engine, "home.autofitColumnWidth", R"({"cols":"A:D"})");
+  EXPECT_EQ(width(0), 73.0f);  // 33 + 6 + 33.33
+  EXPECT_EQ(width(3), 38.0f);  // "=1+1": 2.16 ems
 }
 
 }  // namespace
