@@ -1,7 +1,7 @@
 // Row heights, column widths, the default column width, and hiding and showing rows and
 // columns of the active sheet. Sizes are in screen points (96 to 72 typographic points).
+#include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "format/format_commands.hpp"
 #include "format/format_params.hpp"
@@ -143,8 +143,6 @@ EngineResult<JsonValue> run_column_width(Engine& engine, const JsonValue& params
 EngineResult<JsonValue> run_default_width(Engine& engine, const JsonValue& params) {
   TB_TRY(const DefaultWidthParams p, read_params<DefaultWidthParams>(params));
   if (!p.width) return std::unexpected(EngineError::invalid_params_here("missing `width`"));
-  // Out-of-range widths are clamped, but a width that is not a number at all has no place.
-  if (std::isnan(*p.width)) return std::unexpected(failed_error_from_str(kColWidthRange));
   const auto width = static_cast<float>(std::clamp(*p.width, 0.0, kMaxDefaultWidth));
   return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     TB_TRY(model::Sheet* const sheet, active_sheet_of(txn));

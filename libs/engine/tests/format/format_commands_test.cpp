@@ -3,6 +3,7 @@
 // formula groups and row fitting.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <variant>
 #include <string_view>
@@ -312,6 +313,38 @@ TEST(Autofit, FilterButtonsAndShownFormulas) {
   run(engine, "home.autofitColumnWidth", R"({"cols":"A:D"})");
   EXPECT_EQ(width(0), 73.0f);  // 33 + 6 + 33.33
   EXPECT_EQ(width(3), 38.0f);  // "=1+1": 2.16 ems
+}
+
+// Sizes that are not numbers at all, or infinite, reach the engine only from programs (JSON
+// text cannot hold them); they read as absent, so the command asks for its size and changes
+// nothing.
+TEST(LineSizes, NotANumberIsRefused) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::string_view id;
+    std::string_view key;
+    double size;
+    std::string_view error;
+  };
+  const Case kCases[] = {
+      {"home.rowHeight", "height", nan, "invalid parameters for `home.rowHeight`: missing `height`"},
+      {"home.rowHeight", "height", -inf, "invalid parameters for `home.rowHeight`: missing `height`"},
+      {"home.columnWidth", "width", nan, "invalid parameters for `home.columnWidth`: missing `width`"},
+      {"home.columnWidth", "chars", inf, "invalid parameters for `home.columnWidth`: missing `width`"},
+      {"home.defaultWidth", "width", nan, "invalid parameters for `home.defaultWidth`: missing `width`"},
+  };
+  Engine engine = engine_with_workbook();
+  const WorkbookPtr before = active_doc(engine).workbook;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.id) + " " + std::string(c.key));
+    JsonValue params = JsonValue::object();
+    params[std::string(c.key)] = c.size;
+    const auto result = engine.execute(c.id, params);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().text(), c.error);
+    EXPECT_TRUE(same_snapshot(active_doc(engine).workbook, before));
+  }
 }
 
 }  // namespace
