@@ -27,27 +27,26 @@ std::uint64_t cell_count(const core::RangeRef& range) noexcept {
   return (std::uint64_t{range.end.row} - range.start.row + 1) * (std::uint64_t{range.end.col} - range.start.col + 1);
 }
 
-// Empties the stored cells of the rectangle whose column is past `first_col` or whose
-// position is not the rectangle's top-left, keeping their styles; pictures go with them.
+// Empties the stored cells the merge covers, keeping their styles; pictures go with them.
+// "Merge Across" keeps the first column, the others the top-left cell.
 void clear_covered_cells(model::Sheet& sheet, std::size_t index, const core::RangeRef& rect, bool keep_first_col,
                          std::vector<ChangedCell>& changed) {
+  const auto is_covered = [&](std::uint32_t row, std::uint32_t col) {
+    return keep_first_col ? col != rect.start.col : row != rect.start.row || col != rect.start.col;
+  };
   std::vector<model::CellEntry> covered;
   for (const model::CellEntry& entry : sheet.cells.iter_range(rect)) {
-    const bool kept = keep_first_col ? entry.col == rect.start.col : entry.row == rect.start.row &&
-                                                                        entry.col == rect.start.col;
-    if (!kept) covered.push_back(entry);
+    if (is_covered(entry.row, entry.col)) covered.push_back(entry);
   }
   for (const model::CellEntry& entry : covered) changed.push_back({index, entry.row, entry.col});
-  if (covered.size() < kBulkClearCells) {
+  // Many cells of a rectangle small enough to walk: one pass band by band instead of a
+  // lookup per cell.
+  if (covered.size() < kBulkClearCells || cell_count(rect) > kMaxClearedMergeCells) {
     for (const model::CellEntry& entry : covered) {
       sheet.set_cell(entry.row, entry.col, model::Cell{core::Value{}, nullptr, entry.cell.style});
     }
     return;
   }
-  // Many cells: one pass over the rectangle, band by band, instead of a lookup per cell.
-  const auto is_covered = [&](std::uint32_t row, std::uint32_t col) {
-    return keep_first_col ? col != rect.start.col : row != rect.start.row || col != rect.start.col;
-  };
   for (auto it = sheet.cell_pictures.lower_bound(rect.start);
        it != sheet.cell_pictures.end() && it->first.row <= rect.end.row;) {
     it = rect.contains(it->first) && is_covered(it->first.row, it->first.col) ? sheet.cell_pictures.erase(it)
