@@ -323,6 +323,11 @@ void fit_rows_after_open(model::Workbook& workbook) {
 void name_sheet_after_file(model::Workbook& workbook, std::string_view name) {
   if (workbook.sheets.empty()) return;
   const std::string_view stem = file_stem(file_name_part(name));
+  // A name that is not UTF-8 would carry its stray bytes into every file the book is saved as.
+  for (std::size_t pos = 0; pos < stem.size();) {
+    const std::size_t start = pos;
+    if (core::decode_utf8(stem, pos) == 0xFFFD && stem.substr(start, pos - start) != "\xEF\xBF\xBD") return;
+  }
   std::string kept = core::strip_invalid_sheet_name_chars(stem, model::kMaxSheetNameLength);
   const auto first = kept.find_first_not_of('\'');
   if (first == std::string::npos) return;

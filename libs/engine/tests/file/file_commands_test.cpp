@@ -229,6 +229,34 @@ TEST_F(FileCommands, JsonWorkbookFilesAreKnownByNameAndRefusedWithTheReadersReas
   EXPECT_EQ(engine_.documents.back().workbook->sheets[0]->value_at(0, 0), core::Value::number(7));
 }
 
+// The first sheet of a delimited text file is named after the file, less what a sheet name
+// may not hold; a name that leaves nothing, names the history sheet or is not UTF-8 keeps the
+// default.
+TEST_F(FileCommands, DelimitedTextNamesItsSheetAfterTheFile) {
+  struct Case {
+    std::string file;
+    std::string sheet;
+  };
+  const Case kCases[] = {{"'budget'.csv", "budget"},
+                         {"Q1: [final]?.tsv", "Q1 final"},
+                         {std::string(30, 'x') + "*:?[\\]" + "yz.csv", std::string(30, 'x') + "y"},
+                         {"añb€c.csv", "añb€c"},
+                         {"HISTORY.csv", "Sheet1"},
+                         {"[]?.csv", "Sheet1"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    std::ofstream(path(c.file), std::ios::binary) << "1,2\n";
+    run("file.open", {{"path", path(c.file)}});
+    EXPECT_EQ(engine_.documents.back().workbook->sheets[0]->name, c.sheet);
+  }
+  // Parameters are JSON text, so only a caller below the commands can hand over such a name.
+  model::Workbook book;
+  name_sheet_after_file(book, "/data/bad\xFFname.csv");
+  EXPECT_EQ(book.sheets[0]->name, "Sheet1");
+  name_sheet_after_file(book, "/data/\xEF\xBF\xBD.csv");
+  EXPECT_EQ(book.sheets[0]->name, "\xEF\xBF\xBD");
+}
+
 TEST_F(FileCommands, OpenFromBase64AndEncodeBack) {
   run("cell.set", {{"cell", "A1"}, {"value", "7"}});
   const JsonValue encoded = run("file.saveBytes", {{"format", "csv"}});
