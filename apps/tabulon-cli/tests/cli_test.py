@@ -9,7 +9,6 @@ import json
 import os
 import re
 import socket
-import re
 import subprocess
 import sys
 import tempfile
