@@ -53,6 +53,17 @@ std::uint32_t line_under(const model::LineOffsets& lines, float pos, float origi
   return line_at(lines, o);
 }
 
+// The line under the pointer, or the one before it, whose far edge is within reach.
+template <class FarEdge>
+std::optional<std::pair<std::uint32_t, float>> far_edge_hit(float pos, std::uint32_t line, FarEdge far_edge) noexcept {
+  const float edge = far_edge(line);
+  if (std::fabs(pos - edge) <= kResizeReach) return std::pair{line, edge};
+  const std::uint32_t before = line == 0 ? 0 : line - 1;
+  const float edge_before = far_edge(before);
+  if (std::fabs(pos - edge_before) <= kResizeReach) return std::pair{before, edge_before};
+  return std::nullopt;
+}
+
 }  // namespace
 
 float round_half_away(float v) noexcept { return std::round(v); }
@@ -180,23 +191,11 @@ std::vector<RectF> GridGeometry::pane_clip_rects(const core::RangeRef& range) co
 }
 
 std::optional<std::pair<std::uint32_t, float>> GridGeometry::column_resize_hit(float x) const noexcept {
-  const std::uint32_t c = col_at_x(x);
-  const float edge = col_x(c) + static_cast<float>(col_size(c)) * scale;
-  if (std::fabs(x - edge) <= kResizeReach) return std::pair{c, edge};
-  const std::uint32_t before = c == 0 ? 0 : c - 1;
-  const float edge_before = col_x(before) + static_cast<float>(col_size(before)) * scale;
-  if (std::fabs(x - edge_before) <= kResizeReach) return std::pair{before, edge_before};
-  return std::nullopt;
+  return far_edge_hit(x, col_at_x(x), [this](std::uint32_t c) { return col_x(c) + static_cast<float>(col_size(c)) * scale; });
 }
 
 std::optional<std::pair<std::uint32_t, float>> GridGeometry::row_resize_hit(float y) const noexcept {
-  const std::uint32_t r = row_at_y(y);
-  const float edge = row_y(r) + static_cast<float>(row_size(r)) * scale;
-  if (std::fabs(y - edge) <= kResizeReach) return std::pair{r, edge};
-  const std::uint32_t before = r == 0 ? 0 : r - 1;
-  const float edge_before = row_y(before) + static_cast<float>(row_size(before)) * scale;
-  if (std::fabs(y - edge_before) <= kResizeReach) return std::pair{before, edge_before};
-  return std::nullopt;
+  return far_edge_hit(y, row_at_y(y), [this](std::uint32_t r) { return row_y(r) + static_cast<float>(row_size(r)) * scale; });
 }
 
 }  // namespace tabulon::ui::grid
