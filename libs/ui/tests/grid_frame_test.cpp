@@ -265,6 +265,42 @@ TEST_F(GridFrameTest, BringIntoViewScrollsTheActiveCellIn) {
   EXPECT_FALSE(app_.reveal_request);
 }
 
+TEST_F(GridFrameTest, VerticalBarPagesOnAClickAndTakesTheWheel) {
+  ASSERT_TRUE(state().vscroll_rect);
+  const RectF bar = *state().vscroll_rect;
+  const float page = bar.height() / geometry().scale;
+  app_.queue_click((bar.left + bar.right) / 2, bar.bottom - 5.0f, 0, 1, {});
+  frames(4);
+  EXPECT_FLOAT_EQ(app_.scroll_offset().y, page);
+  app_.queue_click((bar.left + bar.right) / 2, bar.top + 5.0f, 0, 1, {});
+  frames(4);
+  EXPECT_EQ(app_.scroll_offset().y, 0.0f);
+  platform_.inject(PointerMoved{(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2});
+  platform_.inject(Scroll{0.0f, -1.0f});
+  frames(2);
+  EXPECT_FLOAT_EQ(app_.scroll_offset().y, grid::kWheelLinePoints / 0.8f);
+}
+
+TEST_F(GridFrameTest, HorizontalBarTakesTheVerticalWheelAndRunsBackwardsRightToLeft) {
+  ASSERT_TRUE(state().hscroll_rect);
+  const RectF bar = *state().hscroll_rect;
+  platform_.inject(PointerMoved{(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2});
+  platform_.inject(Scroll{0.0f, -1.0f});
+  frames(2);
+  EXPECT_FLOAT_EQ(app_.scroll_offset().x, grid::kWheelLinePoints / 0.8f);
+
+  // Right to left, the thumb starts at the right end: a click at the left end pages forward.
+  run("cell.set", {{"cell", "CV1"}, {"value", 1}});
+  run("view.rightToLeft", {{"on", true}});
+  app_.scroll_state_mut()->x = 0.0f;
+  frames(2);
+  const grid::GridGeometry& g = geometry();
+  const float view = (g.cells.width() - g.frozen_width) / g.scale;
+  app_.queue_click(bar.left + 3.0f, (bar.top + bar.bottom) / 2, 0, 1, {});
+  frames(4);
+  EXPECT_FLOAT_EQ(app_.scroll_offset().x, view);
+}
+
 TEST(ScrollExtents, ReachTenPastTheUsedRangeWithAMinimum) {
   model::Sheet empty("S");
   EXPECT_EQ(grid::vertical_extent_row(empty), 100u);

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "collect_lists.hpp"
+
 namespace tabulon::ui::grid {
 namespace {
 
@@ -184,10 +186,7 @@ std::vector<RectF> GridGeometry::pane_clip_rects(const core::RangeRef& range) co
   if (range.end.col >= frozen_cols) xs.emplace_back(cells.left + frozen_width, cells.right);
   if (range.start.row < frozen_rows) ys.emplace_back(cells.top, cells.top + frozen_height);
   if (range.end.row >= frozen_rows) ys.emplace_back(cells.top + frozen_height, cells.bottom);
-  std::vector<RectF> out;
-  for (const auto& [top, bottom] : ys)
-    for (const auto& [left, right] : xs) out.push_back(RectF{left, top, right, bottom});
-  return out;
+  return collect_pane_rects(ys, xs);
 }
 
 std::optional<std::pair<std::uint32_t, float>> GridGeometry::column_resize_hit(float x) const noexcept {

@@ -198,7 +198,7 @@ void vertical_scrollbar(App& app, Platform& platform, const model::Sheet& sheet,
 }
 
 void horizontal_scrollbar(App& app, RectF rect) {
-  if (!app.grid) return;
+  if (!app.grid) app.grid = std::make_shared<GridState>();
   GridState& state = *app.grid;
   state.hscroll_rect = rect;
   if (!(rect.width() > 0.0f) || !(rect.height() > 0.0f) || !state.last_geometry) return;
