@@ -265,6 +265,19 @@ TEST_F(GridFrameTest, BringIntoViewScrollsTheActiveCellIn) {
   EXPECT_FALSE(app_.reveal_request);
 }
 
+TEST_F(GridFrameTest, ACellWiderThanTheViewKeepsItsLeftEdgeInView) {
+  app_.engine.active_document().value()->workbook.make_mut().sheets[0].make_mut().cols[5].size = 5000.0f;
+  run("selection.set", {{"range", "F1"}});
+  app_.reveal_request = 0;
+  frames(1);
+  EXPECT_FLOAT_EQ(geometry().col_x(5), geometry().cells.left);
+  // The moving corner of an extended selection, not its active cell.
+  run("selection.set", {{"range", "A1:A300"}, {"active", "A1"}});
+  app_.reveal_request = 1;
+  frames(1);
+  EXPECT_LE(geometry().cell_rect(299, 0).bottom, geometry().cells.bottom - 2.0f + 0.01f);
+}
+
 TEST_F(GridFrameTest, VerticalBarPagesOnAClickAndTakesTheWheel) {
   ASSERT_TRUE(state().vscroll_rect);
   const RectF bar = *state().vscroll_rect;
