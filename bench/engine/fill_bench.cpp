@@ -34,7 +34,8 @@ void run_fill(benchmark::State& state, Engine& engine, std::string_view id, cons
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     auto result = engine.execute(id, params);
-    nanos += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    nanos +=
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     benchmark::DoNotOptimize(result);
     state.PauseTiming();
     if (!result) fail("the fill was refused");
@@ -56,7 +57,8 @@ void BM_AutoFill_Series(benchmark::State& state) {
   Engine engine = engine_with(std::move(workbook));
   const JsonValue params{{"source", "A1:A2"}, {"target", "A1:A" + std::to_string(rows)}};
   run_fill(state, engine, "edit.autoFill", params, rows - 2, [rows](const model::Sheet& filled) {
-    if (filled.value_at(rows - 1, 0) != Value::number(2.0 * rows - 1)) fail("the series ends on the wrong number");
+    if (filled.value_at(rows - 1, 0) != Value::number(2.0 * rows - 1))
+      fail("the series ends on the wrong number");
   });
 }
 BENCHMARK(BM_AutoFill_Series)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -78,8 +80,10 @@ void BM_FillDown(benchmark::State& state) {
   const JsonValue params{{"range", "A1:E" + std::to_string(rows)}};
   run_fill(state, engine, "edit.fillDown", params, cells - 5, [rows](const model::Sheet& filled) {
     const std::uint32_t last = rows - 1;
-    if (filled.value_at(last, 0) != Value::number(7) || filled.value_at(last, 1) != Value::text_from_str("kept") ||
-        filled.value_at(last, 2) != Value::number(2.0 * last) || filled.value_at(last, 3) != Value::number(2.0 * last + 7) ||
+    if (filled.value_at(last, 0) != Value::number(7) ||
+        filled.value_at(last, 1) != Value::text_from_str("kept") ||
+        filled.value_at(last, 2) != Value::number(2.0 * last) ||
+        filled.value_at(last, 3) != Value::number(2.0 * last + 7) ||
         filled.value_at(last, 4) != Value::number(8)) {
       fail("the last filled row holds the wrong values");
     }
@@ -93,7 +97,9 @@ void BM_FlashFill(benchmark::State& state) {
   model::Workbook workbook;
   model::Sheet& sheet = *workbook.sheet_mut(0);
   for (std::uint32_t row = 0; row < rows; ++row) {
-    sheet.put_value(row, 0, Value::text_from_string("first" + std::to_string(row) + " Last" + std::to_string(row)));
+    sheet.put_value(
+        row, 0,
+        Value::text_from_string("first" + std::to_string(row) + " Last" + std::to_string(row)));
   }
   sheet.put_value(0, 1, Value::text_from_str("LAST0, F."));
   Engine engine = engine_with(std::move(workbook));

@@ -27,7 +27,7 @@ struct Geometry {
   std::int64_t seed_count = 0;  // n, the seeds per line
   std::int64_t along_lo = 0;    // positions written, inside the target
   std::int64_t along_hi = -1;
-  std::int64_t across_lo = 0;   // lines written: the source's lines inside the target
+  std::int64_t across_lo = 0;  // lines written: the source's lines inside the target
   std::int64_t across_hi = -1;
 
   [[nodiscard]] bool empty() const { return along_lo > along_hi || across_lo > across_hi; }
@@ -141,14 +141,21 @@ model::FormulaPtr formula_at(const SeedCopy& seed, CellRef to) {
   return model::share(std::move(moved));
 }
 
-std::string_view format_code_of(const model::Workbook& workbook, const model::CellStore& cells, CellRef at) {
+std::string_view format_code_of(const model::Workbook& workbook, const model::CellStore& cells,
+                                CellRef at) {
   return workbook.styles.get(cells.style_at(at.row, at.col).value_or(0)).number_format();
 }
 
 class LineFill {
  public:
-  LineFill(Txn& txn, std::size_t sheet, const Geometry& g, AutoFillMode mode, const FillLists& lists)
-      : txn_(txn), sheet_(sheet), g_(g), mode_(mode), lists_(lists), system_(txn.workbook.date_system) {}
+  LineFill(Txn& txn, std::size_t sheet, const Geometry& g, AutoFillMode mode,
+           const FillLists& lists)
+      : txn_(txn),
+        sheet_(sheet),
+        g_(g),
+        mode_(mode),
+        lists_(lists),
+        system_(txn.workbook.date_system) {}
 
   void run(std::int64_t line) {
     line_ = line;
@@ -157,19 +164,21 @@ class LineFill {
     model::Sheet& out = model::sheet_make_mut(txn_.workbook.sheets[sheet_]);
     const RangeRef area{g_.at(line, g_.along_lo), g_.at(line, g_.along_hi)};
     if (mode_ == AutoFillMode::Formats) {
-      out.cells.restyle_rect(area, true, [&](std::uint32_t row, std::uint32_t col, std::optional<std::uint32_t>) {
-        txn_.changed.push_back({sheet_, row, col});
-        const SeedCopy& seed = seed_for(g_.index_of(g_.vertical ? row : col));
-        return std::optional<std::uint32_t>(seed.cell ? seed.cell->style : 0);
-      });
+      out.cells.restyle_rect(
+          area, true, [&](std::uint32_t row, std::uint32_t col, std::optional<std::uint32_t>) {
+            txn_.changed.push_back({sheet_, row, col});
+            const SeedCopy& seed = seed_for(g_.index_of(g_.vertical ? row : col));
+            return std::optional<std::uint32_t>(seed.cell ? seed.cell->style : 0);
+          });
       return;
     }
     pictures_.clear();
-    out.cells.write_rect(area, [&](std::uint32_t row, std::uint32_t col, std::optional<std::uint32_t> existing) {
-      if (!out.cell_pictures.empty()) out.cell_pictures.erase({row, col});
-      txn_.changed.push_back({sheet_, row, col});
-      return std::optional<model::Cell>(cell_at({row, col}, existing));
-    });
+    out.cells.write_rect(
+        area, [&](std::uint32_t row, std::uint32_t col, std::optional<std::uint32_t> existing) {
+          if (!out.cell_pictures.empty()) out.cell_pictures.erase({row, col});
+          txn_.changed.push_back({sheet_, row, col});
+          return std::optional<model::Cell>(cell_at({row, col}, existing));
+        });
     for (auto& [at, picture] : pictures_) out.cell_pictures[at] = std::move(picture);
   }
 
@@ -185,7 +194,8 @@ class LineFill {
     base_seed_ = g_.seed_of(lo);
     line_pattern_.reset();
     per_seed_ = false;
-    if (mode_ == AutoFillMode::Series || (mode_ == AutoFillMode::Alternate && n == 1)) detect_line(sheet);
+    if (mode_ == AutoFillMode::Series || (mode_ == AutoFillMode::Alternate && n == 1))
+      detect_line(sheet);
 
     seeds_.clear();
     seeds_.resize(static_cast<std::size_t>(used_));
@@ -195,12 +205,14 @@ class LineFill {
       seed.at = g_.at(line_, g_.seed_first + s);
       seed.cell = sheet.cells.get(seed.at.row, seed.at.col);
       if (!sheet.cell_pictures.empty()) {
-        if (auto it = sheet.cell_pictures.find(seed.at); it != sheet.cell_pictures.end()) seed.picture = it->second;
+        if (auto it = sheet.cell_pictures.find(seed.at); it != sheet.cell_pictures.end())
+          seed.picture = it->second;
       }
       if (seed.cell && seed.cell->formula && copies_formulas()) plan_formula(sheet.cells, seed);
       if (per_seed_ && seed.cell) {
         const SeedValue alone{seed.cell->value, seed.cell->formula != nullptr};
-        seed.own = detect_pattern({&alone, 1}, lists_, system_, format_code_of(txn_.workbook, sheet.cells, seed.at));
+        seed.own = detect_pattern({&alone, 1}, lists_, system_,
+                                  format_code_of(txn_.workbook, sheet.cells, seed.at));
       }
     }
   }
@@ -210,7 +222,8 @@ class LineFill {
     values.reserve(static_cast<std::size_t>(g_.seed_count));
     for (std::int64_t s = 0; s < g_.seed_count; ++s) {
       const CellRef at = g_.at(line_, g_.seed_first + s);
-      values.push_back({sheet.cells.value_at(at.row, at.col), sheet.cells.formula_at(at.row, at.col).formula != nullptr});
+      values.push_back({sheet.cells.value_at(at.row, at.col),
+                        sheet.cells.formula_at(at.row, at.col).formula != nullptr});
     }
     const CellRef first = g_.at(line_, g_.seed_first);
     std::optional<FillPattern> found =
@@ -254,11 +267,13 @@ class LineFill {
       if (!seed.keeps_value) cell.value = core::Value();
     }
     if (line_pattern_) {
-      if (std::optional<core::Value> v = step_pattern(*line_pattern_, index + 1, g_.forward, system_)) {
+      if (std::optional<core::Value> v =
+              step_pattern(*line_pattern_, index + 1, g_.forward, system_)) {
         cell.value = *std::move(v);
       }
     } else if (seed.own) {
-      if (std::optional<core::Value> v = step_pattern(*seed.own, index / g_.seed_count + 1, g_.forward, system_)) {
+      if (std::optional<core::Value> v =
+              step_pattern(*seed.own, index / g_.seed_count + 1, g_.forward, system_)) {
         cell.value = *std::move(v);
       }
     }
@@ -291,7 +306,8 @@ AutoFillMode autofill_mode_from_text(std::string_view text) noexcept {
   return AutoFillMode::Series;
 }
 
-EngineStatus autofill(Txn& txn, std::size_t sheet, RangeRef source, RangeRef target, AutoFillMode mode) {
+EngineStatus autofill(Txn& txn, std::size_t sheet, RangeRef source, RangeRef target,
+                      AutoFillMode mode) {
   if (sheet >= txn.workbook.sheets.size()) return {};
   const Geometry g = geometry_of(source, target);
   if (g.empty()) return {};

@@ -29,7 +29,7 @@ enum class AutoFillMode : std::uint8_t {
 
 /// Fills the target from the source inside the transaction. Only cells inside the target
 /// are written, on the source's columns (a vertical fill) or rows (a horizontal one).
-[[nodiscard]] EngineStatus autofill(Txn& txn, std::size_t sheet, core::RangeRef source, core::RangeRef target,
-                                    AutoFillMode mode);
+[[nodiscard]] EngineStatus autofill(Txn& txn, std::size_t sheet, core::RangeRef source,
+                                    core::RangeRef target, AutoFillMode mode);
 
 }  // namespace tabulon::engine::fill

@@ -24,7 +24,8 @@ struct FillRangeParams {
   static const jsonbook::RecordSpec& record_spec() {
     using P = FillRangeParams;
     static const jsonbook::RecordTable table(
-        "FillRangeParams", {param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet")});
+        "FillRangeParams",
+        {param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet")});
     return table.spec();
   }
 };
@@ -39,8 +40,9 @@ struct AutoFillParams {
   static const jsonbook::RecordSpec& record_spec() {
     using P = AutoFillParams;
     static const jsonbook::RecordTable table(
-        "AutoFillParams", {param<&P::source>("source"), param<&P::target>("target"), param<&P::mode>("mode"),
-                           param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet")});
+        "AutoFillParams",
+        {param<&P::source>("source"), param<&P::target>("target"), param<&P::mode>("mode"),
+         param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet")});
     return table.spec();
   }
 };
@@ -79,11 +81,13 @@ EngineResult<FillPlace> fill_place(const Engine& engine, const std::optional<She
 }
 
 std::uint64_t cell_count(const RangeRef& r) {
-  return (std::uint64_t{r.end.row} - r.start.row + 1) * (std::uint64_t{r.end.col} - r.start.col + 1);
+  return (std::uint64_t{r.end.row} - r.start.row + 1) *
+         (std::uint64_t{r.end.col} - r.start.col + 1);
 }
 
 // Whole rows or columns are cut to the sheet's used range; nothing when that leaves nothing.
-EngineResult<std::optional<RangeRef>> cut_to_data(const Engine& engine, std::size_t sheet, RangeRef range) {
+EngineResult<std::optional<RangeRef>> cut_to_data(const Engine& engine, std::size_t sheet,
+                                                  RangeRef range) {
   if (!range.spans_all_rows() && !range.spans_all_columns()) return range;
   TB_TRY(const Document* doc, engine.active_document());
   const model::Sheet* shown = doc->workbook->sheet(sheet);
@@ -93,7 +97,8 @@ EngineResult<std::optional<RangeRef>> cut_to_data(const Engine& engine, std::siz
 }
 
 // The cut and the cap every fill of a selection shares.
-EngineResult<std::optional<RangeRef>> fill_area(const Engine& engine, std::size_t sheet, RangeRef range) {
+EngineResult<std::optional<RangeRef>> fill_area(const Engine& engine, std::size_t sheet,
+                                                RangeRef range) {
   TB_TRY(const std::optional<RangeRef> area, cut_to_data(engine, sheet, range));
   if (area && cell_count(*area) > kMaxFillCells) {
     return std::unexpected(EngineError::invalid_params("edit.fill", "range too large"));
@@ -101,7 +106,8 @@ EngineResult<std::optional<RangeRef>> fill_area(const Engine& engine, std::size_
   return area;
 }
 
-EngineResult<JsonValue> fill_direction(Engine& engine, const JsonValue& params, int rows, int cols) {
+EngineResult<JsonValue> fill_direction(Engine& engine, const JsonValue& params, int rows,
+                                       int cols) {
   TB_TRY(const FillRangeParams p, read_params<FillRangeParams>(params));
   TB_TRY(const FillPlace place, fill_place(engine, p.sheet, reference_text(p.range, p.cell)));
   TB_TRY(const std::optional<RangeRef> area, fill_area(engine, place.sheet, place.range));
@@ -121,7 +127,9 @@ EngineResult<JsonValue> fill_direction(Engine& engine, const JsonValue& params, 
     source = {{target.start.row, target.end.col}, target.end};
   }
   TB_TRY_STATUS(engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
-    if (EngineStatus done = fill::autofill(txn, place.sheet, source, target, fill::AutoFillMode::Copy); !done) {
+    if (EngineStatus done =
+            fill::autofill(txn, place.sheet, source, target, fill::AutoFillMode::Copy);
+        !done) {
       return std::unexpected(std::move(done).error());
     }
     return JsonValue();
@@ -175,8 +183,10 @@ EngineResult<JsonValue> run_auto_fill(Engine& engine, const JsonValue& params) {
       return std::unexpected(std::move(done).error());
     }
     if (sheet == txn.workbook.active_sheet) {
-      const RangeRef span{{std::min(source->start.row, target->start.row), std::min(source->start.col, target->start.col)},
-                          {std::max(source->end.row, target->end.row), std::max(source->end.col, target->end.col)}};
+      const RangeRef span{
+          {std::min(source->start.row, target->start.row),
+           std::min(source->start.col, target->start.col)},
+          {std::max(source->end.row, target->end.row), std::max(source->end.col, target->end.col)}};
       txn.selection = Selection{{span}, source->start, source->start};
     }
     return JsonValue();
@@ -218,7 +228,8 @@ EngineResult<JsonValue> run_flash_fill(Engine& engine, const JsonValue& params) 
   TB_TRY(const FillRangeParams p, read_params<FillRangeParams>(params));
   TB_TRY(const FillPlace place, fill_place(engine, p.sheet, reference_text(p.range, p.cell)));
   return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
-    TB_TRY(const std::uint64_t filled, fill::flash_fill(txn, place.sheet, place.range.start.row, place.range.start.col));
+    TB_TRY(const std::uint64_t filled,
+           fill::flash_fill(txn, place.sheet, place.range.start.row, place.range.start.col));
     if (filled == 0) return std::unexpected(failed_error_from_str(fill::kNoPatternMessage));
     JsonValue result = JsonValue::object();
     result["filled"] = filled;

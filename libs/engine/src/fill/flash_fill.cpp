@@ -15,7 +15,9 @@ constexpr int kMaxSteps = 64;
 constexpr std::uint32_t kMaxBlockRows = 1'000'000;
 
 bool is_token_char(char32_t cp) {
-  if (cp < 0x80) return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') || cp == '\'';
+  if (cp < 0x80)
+    return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') ||
+           cp == '\'';
   return (cp >= 170 && core::is_alphabetic(cp)) || (cp >= 178 && core::is_numeric(cp));
 }
 
@@ -34,10 +36,10 @@ std::string text_of(const core::Value& value) {
   return text ? *std::move(text) : std::string();
 }
 
-constexpr std::array<CaseTransform, 4> kTokenTransforms = {CaseTransform::AsIs, CaseTransform::Upper,
-                                                           CaseTransform::Lower, CaseTransform::Proper};
-constexpr std::array<CaseTransform, 3> kInitialTransforms = {CaseTransform::AsIs, CaseTransform::Upper,
-                                                             CaseTransform::Lower};
+constexpr std::array<CaseTransform, 4> kTokenTransforms = {
+    CaseTransform::AsIs, CaseTransform::Upper, CaseTransform::Lower, CaseTransform::Proper};
+constexpr std::array<CaseTransform, 3> kInitialTransforms = {
+    CaseTransform::AsIs, CaseTransform::Upper, CaseTransform::Lower};
 
 // The program walked from the example's output, token indexes counted from the first.
 FlashFillProgram build_program(const FlashFillExample& example) {
@@ -52,8 +54,10 @@ FlashFillProgram build_program(const FlashFillExample& example) {
     for (std::size_t t = 0; t < tokens.size(); ++t) {
       for (const CaseTransform transform : kTokenTransforms) {
         const std::string candidate = apply_case_transform(tokens[t], transform);
-        if (candidate.empty() || candidate.size() <= best_length || !rest.starts_with(candidate)) continue;
-        best = FlashFillPiece{FlashFillPiece::Kind::Token, {}, static_cast<std::int32_t>(t), transform};
+        if (candidate.empty() || candidate.size() <= best_length || !rest.starts_with(candidate))
+          continue;
+        best = FlashFillPiece{
+            FlashFillPiece::Kind::Token, {}, static_cast<std::int32_t>(t), transform};
         best_length = candidate.size();
       }
     }
@@ -62,7 +66,8 @@ FlashFillProgram build_program(const FlashFillExample& example) {
       for (const CaseTransform transform : kInitialTransforms) {
         const std::string candidate = apply_case_transform(initial, transform);
         if (candidate.empty() || !rest.starts_with(candidate)) continue;
-        best = FlashFillPiece{FlashFillPiece::Kind::Initial, {}, static_cast<std::int32_t>(t), transform};
+        best = FlashFillPiece{
+            FlashFillPiece::Kind::Initial, {}, static_cast<std::int32_t>(t), transform};
         best_length = candidate.size();
         break;
       }
@@ -73,7 +78,8 @@ FlashFillProgram build_program(const FlashFillExample& example) {
       continue;
     }
     const std::size_t length = first_char_length(rest);
-    if (program.empty() || program.back().kind != FlashFillPiece::Kind::Literal) program.push_back({});
+    if (program.empty() || program.back().kind != FlashFillPiece::Kind::Literal)
+      program.push_back({});
     program.back().text += rest.substr(0, length);
     pos += length;
   }
@@ -109,12 +115,16 @@ std::vector<std::string_view> flash_fill_tokens(std::string_view text) {
 std::string apply_case_transform(std::string_view text, CaseTransform transform) {
   const bool ascii = core::is_ascii(text);
   switch (transform) {
-    case CaseTransform::AsIs: return std::string(text);
-    case CaseTransform::Upper: return ascii ? core::ascii_upper(text) : core::to_upper(text);
-    case CaseTransform::Lower: return ascii ? core::ascii_lower(text) : core::to_lower(text);
+    case CaseTransform::AsIs:
+      return std::string(text);
+    case CaseTransform::Upper:
+      return ascii ? core::ascii_upper(text) : core::to_upper(text);
+    case CaseTransform::Lower:
+      return ascii ? core::ascii_lower(text) : core::to_lower(text);
     case CaseTransform::Proper: {
       const std::size_t head = first_char_length(text);
-      if (ascii) return core::ascii_upper(text.substr(0, head)) + core::ascii_lower(text.substr(head));
+      if (ascii)
+        return core::ascii_upper(text.substr(0, head)) + core::ascii_lower(text.substr(head));
       // Each later character on its own, without the context of the word around it.
       return core::to_upper(text.substr(0, head)) + core::lower_for_ordering(text.substr(head));
     }
@@ -122,7 +132,8 @@ std::string apply_case_transform(std::string_view text, CaseTransform transform)
   return std::string(text);
 }
 
-std::optional<std::string> flash_fill_apply(const FlashFillProgram& program, std::string_view input) {
+std::optional<std::string> flash_fill_apply(const FlashFillProgram& program,
+                                            std::string_view input) {
   const std::vector<std::string_view> tokens = flash_fill_tokens(input);
   const auto count = static_cast<std::int64_t>(tokens.size());
   std::string out;
@@ -134,7 +145,8 @@ std::optional<std::string> flash_fill_apply(const FlashFillProgram& program, std
     const std::int64_t index = piece.index >= 0 ? piece.index : count + piece.index;
     if (index < 0 || index >= count) return std::nullopt;
     std::string_view token = tokens[static_cast<std::size_t>(index)];
-    if (piece.kind == FlashFillPiece::Kind::Initial) token = token.substr(0, first_char_length(token));
+    if (piece.kind == FlashFillPiece::Kind::Initial)
+      token = token.substr(0, first_char_length(token));
     out += apply_case_transform(token, piece.transform);
   }
   return out;
@@ -159,11 +171,14 @@ EngineResult<std::uint64_t> flash_fill(Txn& txn, std::size_t sheet_index, std::u
   if (sheet_index >= txn.workbook.sheets.size() || fill_col == 0) return 0;
   const model::Sheet& sheet = *txn.workbook.sheets[sheet_index];
   const std::uint32_t input_col = fill_col - 1;
-  const auto filled = [&](std::uint32_t row, std::uint32_t col) { return !sheet.value_at(row, col).is_empty(); };
+  const auto filled = [&](std::uint32_t row, std::uint32_t col) {
+    return !sheet.value_at(row, col).is_empty();
+  };
   std::uint32_t top = start_row;
   while (top > 0 && filled(top - 1, input_col)) --top;
   std::uint32_t bottom = start_row;
-  while (bottom < core::kLastRow && bottom - top < kMaxBlockRows && filled(bottom + 1, input_col)) ++bottom;
+  while (bottom < core::kLastRow && bottom - top < kMaxBlockRows && filled(bottom + 1, input_col))
+    ++bottom;
 
   struct RowToFill {
     std::uint32_t row;
@@ -190,7 +205,8 @@ EngineResult<std::uint64_t> flash_fill(Txn& txn, std::size_t sheet_index, std::u
   for (const RowToFill& row : rows) {
     std::optional<std::string> text = flash_fill_apply(*program, row.input);
     if (!text) continue;
-    out.set_cell(row.row, fill_col, model::Cell{core::Value::text_from_string(*std::move(text)), nullptr, style});
+    out.set_cell(row.row, fill_col,
+                 model::Cell{core::Value::text_from_string(*std::move(text)), nullptr, style});
     txn.changed.push_back({sheet_index, row.row, fill_col});
     ++count;
   }

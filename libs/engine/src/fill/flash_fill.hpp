@@ -40,19 +40,23 @@ struct FlashFillExample {
 };
 
 inline constexpr std::string_view kNoPatternMessage =
-    "We looked at all the data next to your selection and didn't see a pattern for filling in values for you.";
+    "We looked at all the data next to your selection and didn't see a pattern for filling in "
+    "values for you.";
 
 /// The maximal runs of letters, digits and apostrophes of the text.
 [[nodiscard]] std::vector<std::string_view> flash_fill_tokens(std::string_view text);
 [[nodiscard]] std::string apply_case_transform(std::string_view text, CaseTransform transform);
 /// The program's output for the input; nothing when it names a token the input lacks.
-[[nodiscard]] std::optional<std::string> flash_fill_apply(const FlashFillProgram& program, std::string_view input);
+[[nodiscard]] std::optional<std::string> flash_fill_apply(const FlashFillProgram& program,
+                                                          std::string_view input);
 /// The program learnt from the first example that reproduces every example, or nothing.
-[[nodiscard]] std::optional<FlashFillProgram> learn_flash_fill(std::span<const FlashFillExample> examples);
+[[nodiscard]] std::optional<FlashFillProgram> learn_flash_fill(
+    std::span<const FlashFillExample> examples);
 
 /// Fills the empty cells of the fill column in the block around the starting row; the
 /// number of cells written.
-[[nodiscard]] EngineResult<std::uint64_t> flash_fill(Txn& txn, std::size_t sheet, std::uint32_t start_row,
+[[nodiscard]] EngineResult<std::uint64_t> flash_fill(Txn& txn, std::size_t sheet,
+                                                     std::uint32_t start_row,
                                                      std::uint32_t fill_col);
 
 }  // namespace tabulon::engine::fill

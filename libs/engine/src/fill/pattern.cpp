@@ -12,7 +12,8 @@ namespace {
 
 using List = std::vector<std::string>;
 
-const List kDayNames = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const List kDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                        "Thursday", "Friday", "Saturday"};
 const List kMonthNames = {"January", "February", "March",     "April",   "May",      "June",
                           "July",    "August",   "September", "October", "November", "December"};
 
@@ -80,7 +81,8 @@ bool is_date_code(std::string_view code) {
   for (const numfmt::FormatSection& section : format->sections) {
     for (const numfmt::FormatToken& token : section.tokens) {
       if (token.kind != numfmt::TokenKind::DateTime) continue;
-      if (token.field == numfmt::DateTimeField::Year || token.field == numfmt::DateTimeField::Month ||
+      if (token.field == numfmt::DateTimeField::Year ||
+          token.field == numfmt::DateTimeField::Month ||
           token.field == numfmt::DateTimeField::Day) {
         return true;
       }
@@ -115,19 +117,22 @@ std::optional<FillPattern> number_pattern(std::span<const double> ys, core::Date
     const std::optional<core::DateParts> a = core::serial_to_date(uses_1904, ys[0]);
     const std::optional<core::DateParts> b = core::serial_to_date(uses_1904, ys[1]);
     if (a && b && a->day == b->day && (a->year != b->year || a->month != b->month)) {
-      const std::int64_t months = (std::int64_t{b->year} * 12 + b->month) - (std::int64_t{a->year} * 12 + a->month);
+      const std::int64_t months =
+          (std::int64_t{b->year} * 12 + b->month) - (std::int64_t{a->year} * 12 + a->month);
       return MonthsPattern{ys.back(), ys.front(), months};
     }
     return trend(ys);
   }
   if (ys.size() == 1) {
-    if (numfmt::cached_number_format(format_code)->category() != numfmt::FormatCategory::Time) return std::nullopt;
+    if (numfmt::cached_number_format(format_code)->category() != numfmt::FormatCategory::Time)
+      return std::nullopt;
     return LinearPattern{ys[0], ys[0], 1.0 / 24};
   }
   return trend(ys);
 }
 
-std::optional<FillPattern> list_pattern(std::span<const std::string_view> texts, const FillLists& lists) {
+std::optional<FillPattern> list_pattern(std::span<const std::string_view> texts,
+                                        const FillLists& lists) {
   for (const List* list : lists.chain()) {
     std::vector<std::int64_t> positions;
     positions.reserve(texts.size());
@@ -157,7 +162,8 @@ std::optional<FillPattern> text_number_pattern(std::span<const std::string_view>
   std::int64_t last = first->number;
   for (std::size_t i = 1; i < texts.size(); ++i) {
     const std::optional<TextNumberParts> parts = split_text_number(texts[i]);
-    if (!parts || parts->prefix != first->prefix || parts->suffix != first->suffix) return std::nullopt;
+    if (!parts || parts->prefix != first->prefix || parts->suffix != first->suffix)
+      return std::nullopt;
     if (i == 1) second = parts->number;
     last = parts->number;
   }
@@ -191,10 +197,17 @@ std::string ordinal_suffix(const std::string& suffix, std::uint64_t number) {
   const std::uint64_t tens = number % 100;
   if (tens < 11 || tens > 13) {
     switch (number % 10) {
-      case 1: ending = "st"; break;
-      case 2: ending = "nd"; break;
-      case 3: ending = "rd"; break;
-      default: break;
+      case 1:
+        ending = "st";
+        break;
+      case 2:
+        ending = "nd";
+        break;
+      case 3:
+        ending = "rd";
+        break;
+      default:
+        break;
     }
   }
   const auto is_upper = [](char c) { return c >= 'A' && c <= 'Z'; };
@@ -202,18 +215,22 @@ std::string ordinal_suffix(const std::string& suffix, std::uint64_t number) {
   return ending + suffix.substr(2);
 }
 
-std::optional<core::Value> step_text_number(const TextNumberPattern& p, std::int64_t k, bool forward) {
+std::optional<core::Value> step_text_number(const TextNumberPattern& p, std::int64_t k,
+                                            bool forward) {
   const std::int64_t base = forward ? p.last : p.first;
   std::int64_t moved = 0;
   std::int64_t m = 0;
   if (__builtin_mul_overflow(k, p.step, &moved) ||
-      (forward ? __builtin_add_overflow(base, moved, &m) : __builtin_sub_overflow(base, moved, &m))) {
+      (forward ? __builtin_add_overflow(base, moved, &m)
+               : __builtin_sub_overflow(base, moved, &m))) {
     return std::nullopt;
   }
   std::int64_t number = m;
-  if (p.suffix.empty() && base >= 1 && base <= 4 && is_quarter_word(p.prefix)) number = (m % 4 + 3) % 4 + 1;  // 1, 2, 3, 4 again
+  if (p.suffix.empty() && base >= 1 && base <= 4 && is_quarter_word(p.prefix))
+    number = (m % 4 + 3) % 4 + 1;  // 1, 2, 3, 4 again
   // A descending series keeps descending past zero: the sign is written.
-  const std::uint64_t magnitude = number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
+  const std::uint64_t magnitude =
+      number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
   std::string digits = std::to_string(magnitude);
   std::string text = p.prefix;
   if (number < 0) text += '-';
@@ -237,10 +254,12 @@ std::optional<core::Value> step_list(const ListPattern& p, std::int64_t k, bool 
   return core::Value::text_from_str(item);
 }
 
-std::optional<core::Value> step_months(const MonthsPattern& p, std::int64_t k, bool forward, core::DateSystem system) {
+std::optional<core::Value> step_months(const MonthsPattern& p, std::int64_t k, bool forward,
+                                       core::DateSystem system) {
   std::int64_t m = 0;
   if (__builtin_mul_overflow(k, p.months, &m)) return std::nullopt;
-  const std::optional<double> serial = forward ? add_months(system, p.last, m) : add_months(system, p.first, -m);
+  const std::optional<double> serial =
+      forward ? add_months(system, p.last, m) : add_months(system, p.first, -m);
   if (!serial) return std::nullopt;
   return series_value(*serial);
 }
@@ -269,7 +288,9 @@ std::optional<TextNumberParts> split_text_number(std::string_view text) {
   out.prefix = std::string(text.substr(0, start));
   out.suffix = std::string(text.substr(last + 1));
   out.number = number;
-  out.width = run.front() == '0' ? static_cast<std::uint32_t>(std::min<std::size_t>(run.size(), UINT32_MAX)) : 1;
+  out.width = run.front() == '0'
+                  ? static_cast<std::uint32_t>(std::min<std::size_t>(run.size(), UINT32_MAX))
+                  : 1;
   return out;
 }
 
@@ -301,9 +322,11 @@ std::optional<core::Value> step_pattern(const FillPattern& pattern, std::int64_t
                                         core::DateSystem system) {
   if (const auto* linear = std::get_if<LinearPattern>(&pattern)) {
     const double k_real = static_cast<double>(k);
-    return series_value(forward ? linear->last + k_real * linear->step : linear->first - k_real * linear->step);
+    return series_value(forward ? linear->last + k_real * linear->step
+                                : linear->first - k_real * linear->step);
   }
-  if (const auto* months = std::get_if<MonthsPattern>(&pattern)) return step_months(*months, k, forward, system);
+  if (const auto* months = std::get_if<MonthsPattern>(&pattern))
+    return step_months(*months, k, forward, system);
   if (const auto* list = std::get_if<ListPattern>(&pattern)) return step_list(*list, k, forward);
   return step_text_number(std::get<TextNumberPattern>(pattern), k, forward);
 }

@@ -36,7 +36,9 @@ class FillLists {
   FillLists(const FillLists&) = delete;
   FillLists& operator=(const FillLists&) = delete;
 
-  [[nodiscard]] std::span<const std::vector<std::string>* const> chain() const noexcept { return chain_; }
+  [[nodiscard]] std::span<const std::vector<std::string>* const> chain() const noexcept {
+    return chain_;
+  }
 
  private:
   std::vector<std::vector<std::string>> custom_;
@@ -95,12 +97,14 @@ struct TextNumberParts {
 
 /// The pattern the seeds follow, or nothing. `format_code` is the number format of the
 /// first seed's style: it tells dates and times from plain numbers.
-[[nodiscard]] std::optional<FillPattern> detect_pattern(std::span<const SeedValue> seeds, const FillLists& lists,
-                                                        core::DateSystem system, std::string_view format_code);
+[[nodiscard]] std::optional<FillPattern> detect_pattern(std::span<const SeedValue> seeds,
+                                                        const FillLists& lists,
+                                                        core::DateSystem system,
+                                                        std::string_view format_code);
 
 /// The value k ≥ 1 cells after the last seed (forward) or before the first; nothing when the
 /// pattern has no value there.
-[[nodiscard]] std::optional<core::Value> step_pattern(const FillPattern& pattern, std::int64_t k, bool forward,
-                                                      core::DateSystem system);
+[[nodiscard]] std::optional<core::Value> step_pattern(const FillPattern& pattern, std::int64_t k,
+                                                      bool forward, core::DateSystem system);
 
 }  // namespace tabulon::engine::fill

@@ -17,7 +17,8 @@ constexpr int kMaxPower = 340;
 double power_of_ten(int p) {
   static const std::array<double, kMaxPower - kMinPower + 1> kPowers = [] {
     std::array<double, kMaxPower - kMinPower + 1> out{};
-    for (int i = kMinPower; i <= kMaxPower; ++i) out[static_cast<std::size_t>(i - kMinPower)] = std::pow(10.0, i);
+    for (int i = kMinPower; i <= kMaxPower; ++i)
+      out[static_cast<std::size_t>(i - kMinPower)] = std::pow(10.0, i);
     return out;
   }();
   if (p < kMinPower) return 0.0;
@@ -27,9 +28,15 @@ double power_of_ten(int p) {
 
 int month_length(std::int64_t year, std::int64_t month) {
   switch (month) {
-    case 2: return core::is_leap_year(year) ? 29 : 28;
-    case 4: case 6: case 9: case 11: return 30;
-    default: return 31;
+    case 2:
+      return core::is_leap_year(year) ? 29 : 28;
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+      return 30;
+    default:
+      return 31;
   }
 }
 
@@ -45,7 +52,9 @@ bool is_weekend(const core::DateParts& date) { return date.weekday == 0 || date.
 
 // k working days after (dir +1) or before (dir -1) the serial, the time of day kept.
 EngineResult<double> step_weekdays(bool uses_1904, double serial, double k, double dir) {
-  const auto off_calendar = [] { return std::unexpected(failed_error_from_str(kWeekdayRangeMessage)); };
+  const auto off_calendar = [] {
+    return std::unexpected(failed_error_from_str(kWeekdayRangeMessage));
+  };
   // Any seven days in a row hold five working days; more weekdays than the calendar has
   // days cannot fit at all.
   constexpr double kMostDays = 3'000'000;
@@ -64,8 +73,8 @@ EngineResult<double> step_weekdays(bool uses_1904, double serial, double k, doub
 }
 
 // The value after `prev` in a date series; `j` counts the cells after the seed.
-EngineResult<double> next_date(const SeriesRequest& request, core::DateSystem system, double seed, double prev,
-                               std::int64_t j) {
+EngineResult<double> next_date(const SeriesRequest& request, core::DateSystem system, double seed,
+                               double prev, std::int64_t j) {
   const bool uses_1904 = core::uses_1904(system);
   if (!core::serial_to_date(uses_1904, prev)) return prev + request.step;
   switch (request.unit) {
@@ -73,7 +82,8 @@ EngineResult<double> next_date(const SeriesRequest& request, core::DateSystem sy
     case DateUnit::Year: {
       std::int64_t months = 0;
       if (__builtin_mul_overflow(j, truncate_saturating(request.step), &months) ||
-          (request.unit == DateUnit::Year && __builtin_mul_overflow(months, std::int64_t{12}, &months))) {
+          (request.unit == DateUnit::Year &&
+           __builtin_mul_overflow(months, std::int64_t{12}, &months))) {
         return prev;
       }
       // Always from the seed, so a day clamped in a short month comes back in a long one.
@@ -84,17 +94,21 @@ EngineResult<double> next_date(const SeriesRequest& request, core::DateSystem sy
       if (!(k >= 1)) return prev;
       return step_weekdays(uses_1904, prev, k, request.step < 0 ? -1.0 : 1.0);
     }
-    case DateUnit::Day: break;
+    case DateUnit::Day:
+      break;
   }
   return prev + request.step;
 }
 
-EngineResult<double> next_value(const SeriesRequest& request, core::DateSystem system, double seed, double prev,
-                                std::int64_t j) {
+EngineResult<double> next_value(const SeriesRequest& request, core::DateSystem system, double seed,
+                                double prev, std::int64_t j) {
   switch (request.type) {
-    case SeriesType::Growth: return prev * request.step;
-    case SeriesType::Date: return next_date(request, system, seed, prev, j);
-    case SeriesType::Linear: break;
+    case SeriesType::Growth:
+      return prev * request.step;
+    case SeriesType::Date:
+      return next_date(request, system, seed, prev, j);
+    case SeriesType::Linear:
+      break;
   }
   return prev + request.step;
 }
@@ -142,8 +156,9 @@ core::Value series_value(double x) {
 EngineStatus fill_series(Txn& txn, std::size_t sheet_index, const SeriesRequest& request) {
   if (sheet_index >= txn.workbook.sheets.size()) return {};
   const core::RangeRef range = request.range.normalized();
-  const std::uint64_t length = request.along_rows ? range.end.col - range.start.col + std::uint64_t{1}
-                                                  : range.end.row - range.start.row + std::uint64_t{1};
+  const std::uint64_t length = request.along_rows
+                                   ? range.end.col - range.start.col + std::uint64_t{1}
+                                   : range.end.row - range.start.row + std::uint64_t{1};
   if (length <= 1) return {};
   const core::DateSystem system = txn.workbook.date_system;
   const std::uint32_t first_line = request.along_rows ? range.start.row : range.start.col;
@@ -151,8 +166,10 @@ EngineStatus fill_series(Txn& txn, std::size_t sheet_index, const SeriesRequest&
   model::Sheet* out = nullptr;
   for (std::uint64_t line = first_line; line <= last_line; ++line) {
     const auto at = [&](std::uint64_t j) {
-      return request.along_rows ? core::CellRef{static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(range.start.col + j)}
-                                : core::CellRef{static_cast<std::uint32_t>(range.start.row + j), static_cast<std::uint32_t>(line)};
+      return request.along_rows ? core::CellRef{static_cast<std::uint32_t>(line),
+                                                static_cast<std::uint32_t>(range.start.col + j)}
+                                : core::CellRef{static_cast<std::uint32_t>(range.start.row + j),
+                                                static_cast<std::uint32_t>(line)};
     };
     const core::CellRef seed_at = at(0);
     // Lines never overlap and a seed is never written, so seeds are read as the fill goes.
@@ -163,7 +180,8 @@ EngineStatus fill_series(Txn& txn, std::size_t sheet_index, const SeriesRequest&
     if (out == nullptr) out = &model::sheet_make_mut(txn.workbook.sheets[sheet_index]);
     double prev = seed.as_number();
     for (std::uint64_t j = 1; j < length; ++j) {
-      TB_TRY(const double next, next_value(request, system, seed.as_number(), prev, static_cast<std::int64_t>(j)));
+      TB_TRY(const double next,
+             next_value(request, system, seed.as_number(), prev, static_cast<std::int64_t>(j)));
       if (request.stop) {
         const double stop = *request.stop;
         if ((next >= prev && next > stop) || (next < prev && next < stop)) break;

@@ -20,7 +20,8 @@ namespace tabulon::engine::fill {
 /// The date `months` whole months after the serial's date (before it when negative), its day
 /// clamped to the new month's length and any time of day dropped; nothing when the serial
 /// is not a date or the result leaves the date system.
-[[nodiscard]] std::optional<double> add_months(core::DateSystem system, double serial, std::int64_t months);
+[[nodiscard]] std::optional<double> add_months(core::DateSystem system, double serial,
+                                               std::int64_t months);
 /// x rounded half away from zero to 15 significant digits; zero, infinities and NaN unchanged.
 [[nodiscard]] double round_to_15_digits(double x);
 /// What a series writes for x: rounded to 15 digits, #NUM! when not finite, +0 for either zero.
@@ -38,7 +39,8 @@ struct SeriesRequest {
   DateUnit unit = DateUnit::Day;
 };
 
-inline constexpr std::string_view kWeekdayRangeMessage = "The weekday series runs past the supported date range.";
+inline constexpr std::string_view kWeekdayRangeMessage =
+    "The weekday series runs past the supported date range.";
 
 /// Extends every line of the range from its first cell when that shows a number; the
 /// generated cells are plain numbers with the seed's style in effect.

@@ -1,9 +1,9 @@
 // What the fill command scripts cannot reach: the workbook's custom lists, in-cell pictures,
 // and the series arithmetic at its limits.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 #include "edit_support.hpp"
 #include "fill/pattern.hpp"
@@ -38,14 +38,15 @@ TEST(FillLists, CustomListsComeAfterTheBuiltInOnes) {
   EXPECT_EQ(out.value_at(1, 0), text("High"));
   EXPECT_EQ(out.value_at(2, 0), text("Low"));
   EXPECT_EQ(out.value_at(3, 0), text("Medium"));
-  EXPECT_EQ(out.value_at(1, 1), text("Feb"));  // the month abbreviations are searched first
+  EXPECT_EQ(out.value_at(1, 1), text("Feb"));     // the month abbreviations are searched first
   EXPECT_EQ(out.value_at(1, 2), text("Medium"));  // an entry with a capital keeps it
 }
 
 TEST(FillPictures, CopiedWithTheCellAndClearedByAnEmptySeed) {
   model::Workbook workbook;
   model::Sheet& sheet = *workbook.sheet_mut(0);
-  const auto picture = std::make_shared<const model::CellPicture>(model::CellPicture{{1, 2, 3}, "image/png", "dot"});
+  const auto picture =
+      std::make_shared<const model::CellPicture>(model::CellPicture{{1, 2, 3}, "image/png", "dot"});
   sheet.place_picture_in_cell(0, 0, picture);
   sheet.place_picture_in_cell(2, 1, picture);
   sheet.place_picture_in_cell(3, 1, picture);
@@ -72,8 +73,12 @@ TEST(SplitTextNumber, LastDigitRun) {
     std::uint32_t width;
   };
   constexpr Case kCases[] = {
-      {"Item 12", "Item ", 12, "", 1},     {"Q3-2024", "Q3-", 2024, "", 1}, {"File007.txt", "File", 7, ".txt", 3},
-      {"File0", "File", 0, "", 1},          {"-5", "-", 5, "", 1},           {"x0009223372036854775807", "x", INT64_MAX, "", 22},
+      {"Item 12", "Item ", 12, "", 1},
+      {"Q3-2024", "Q3-", 2024, "", 1},
+      {"File007.txt", "File", 7, ".txt", 3},
+      {"File0", "File", 0, "", 1},
+      {"-5", "-", 5, "", 1},
+      {"x0009223372036854775807", "x", INT64_MAX, "", 22},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -104,7 +109,8 @@ TEST(SeriesArithmetic, RoundingAndMonths) {
   EXPECT_EQ(fill::add_months(d1900, jan31, 12 * 8000), std::nullopt);
   EXPECT_EQ(fill::add_months(d1900, jan31, -12 * 125), std::nullopt);  // 1899 is no date
   EXPECT_EQ(fill::add_months(d1900, jan31, std::numeric_limits<std::int64_t>::max()), std::nullopt);
-  EXPECT_EQ(fill::add_months(core::DateSystem::D1904, 0, 1), core::date_to_serial(true, 1904, 2, 1));
+  EXPECT_EQ(fill::add_months(core::DateSystem::D1904, 0, 1),
+            core::date_to_serial(true, 1904, 2, 1));
 
   // A text number stepped past the 64-bit range has no value: the seed is copied.
   fill::TextNumberPattern big{"n", "", INT64_MAX, INT64_MAX, 1, 1};
