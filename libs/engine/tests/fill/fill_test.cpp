@@ -8,6 +8,8 @@
 #include "edit_support.hpp"
 #include "fill/pattern.hpp"
 #include "fill/series.hpp"
+#include "tabulon/xlsx/workbook_reader.hpp"
+#include "tabulon/xlsx/xlsx_writer.hpp"
 
 namespace tabulon::engine {
 namespace {
@@ -62,6 +64,27 @@ TEST(FillPictures, CopiedWithTheCellAndClearedByAnEmptySeed) {
   ASSERT_TRUE(run(engine, "edit.autoFill", R"({"source":"C1","target":"C1:C4","mode":"formats"})"));
   ASSERT_TRUE(run(engine, "edit.autoFill", R"({"source":"B1","target":"B1:B4","mode":"formats"})"));
   EXPECT_TRUE(sheet_of(engine).cell_pictures.contains({3, 1}));
+}
+
+// Filled formulas share a group written for the seed, which is not one of its members: the
+// package keeps every member's own formula.
+TEST(FillFormulas, FilledGroupRoundTripsThroughAPackage) {
+  Engine engine = edit_testing::engine_with_book();
+  ASSERT_TRUE(run(engine, "range.setValues", R"({"range":"A1","values":[[1,"=A1*2"],[2],[3]]})"));
+  ASSERT_TRUE(run(engine, "edit.fillDown", R"({"range":"B1:B3"})"));
+  EXPECT_EQ(sheet_of(engine).value_at(2, 1), Value::number(6));
+  auto saved = xlsx::write_xlsx(*edit_testing::doc(engine).workbook, xlsx::XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved.has_value());
+  auto read = xlsx::read_xlsx(saved->bytes);
+  ASSERT_TRUE(read.has_value());
+  const model::Sheet& back = *read->workbook.sheet(0);
+  for (std::uint32_t row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    const std::optional<model::Cell> cell = back.cell(row, 1);
+    ASSERT_TRUE(cell && cell->formula);
+    EXPECT_EQ(model::formula_for_cell(cell->formula, row, 1)->text,
+              "A" + std::to_string(row + 1) + "*2");
+  }
 }
 
 TEST(SplitTextNumber, LastDigitRun) {
