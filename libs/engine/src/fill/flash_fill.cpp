@@ -180,37 +180,50 @@ EngineResult<std::uint64_t> flash_fill(Txn& txn, std::size_t sheet_index, std::u
   while (bottom < core::kLastRow && bottom - top < kMaxBlockRows && filled(bottom + 1, input_col))
     ++bottom;
 
+  // Inputs stay shared values; only those that are not texts are turned into one.
   struct RowToFill {
     std::uint32_t row;
-    std::string input;
+    core::Value input;
   };
   std::vector<FlashFillExample> examples;
   std::vector<RowToFill> rows;
   for (std::uint32_t row = top; row <= bottom; ++row) {
-    std::string input = text_of(sheet.value_at(row, input_col));
+    core::Value input = sheet.value_at(row, input_col);
     const core::Value result = sheet.value_at(row, fill_col);
     if (result.is_empty()) {
+      if (!input.is_text()) input = core::Value::text_from_string(text_of(input));
       rows.push_back({row, std::move(input)});
     } else {
-      examples.push_back({std::move(input), text_of(result)});
+      examples.push_back({text_of(input), text_of(result)});
     }
   }
-  if (examples.empty()) return 0;
+  if (examples.empty() || rows.empty()) return 0;
   const std::optional<FlashFillProgram> program = learn_flash_fill(examples);
   if (!program) return 0;
 
+  std::vector<std::pair<std::uint32_t, core::Value>> written;
+  written.reserve(rows.size());
+  for (const RowToFill& row : rows) {
+    if (std::optional<std::string> text = flash_fill_apply(*program, row.input.as_text())) {
+      written.emplace_back(row.row, core::Value::text_from_string(*std::move(text)));
+    }
+  }
+  if (written.empty()) return 0;
   const std::uint32_t style = sheet.style_index_at(top, fill_col);
   model::Sheet& out = model::sheet_make_mut(txn.workbook.sheets[sheet_index]);
-  std::uint64_t count = 0;
-  for (const RowToFill& row : rows) {
-    std::optional<std::string> text = flash_fill_apply(*program, row.input);
-    if (!text) continue;
-    out.set_cell(row.row, fill_col,
-                 model::Cell{core::Value::text_from_string(*std::move(text)), nullptr, style});
-    txn.changed.push_back({sheet_index, row.row, fill_col});
-    ++count;
-  }
-  return count;
+  // One pass down the fill column, in row order, writing the rows the program filled.
+  std::size_t next = 0;
+  const core::RangeRef span{{written.front().first, fill_col}, {written.back().first, fill_col}};
+  out.cells.write_rect(span,
+                       [&](std::uint32_t row, std::uint32_t col, std::optional<std::uint32_t>) {
+                         if (next == written.size() || written[next].first != row)
+                           return std::optional<model::Cell>();
+                         if (!out.cell_pictures.empty()) out.cell_pictures.erase({row, col});
+                         txn.changed.push_back({sheet_index, row, col});
+                         return std::optional<model::Cell>(
+                             model::Cell{std::move(written[next++].second), nullptr, style});
+                       });
+  return written.size();
 }
 
 }  // namespace tabulon::engine::fill
