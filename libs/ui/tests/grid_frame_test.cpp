@@ -187,6 +187,18 @@ TEST_F(GridFrameTest, SelectionOutlineGlidesOnlyWithAnimations) {
   EXPECT_TRUE(moved_outline(true, true));
 }
 
+// An idle window must go quiet: an outline that does not move asks for no frames.
+TEST_F(GridFrameTest, AnOutlineThatStaysPutAsksForNoRepaints) {
+  app_.ui.animations = true;
+  run("selection.set", {{"range", "C3"}});
+  frames(12);
+  const int before = platform_.repaints;
+  app_.grid->glide.stored = false;  // as on the first frame a sheet is shown
+  frames(3);
+  EXPECT_FALSE(state().glide.animating);
+  EXPECT_EQ(platform_.repaints, before);
+}
+
 TEST(ZoomStep, StepsBetweenPresetsSkippingStepsUnderFivePercent) {
   struct Case {
     std::uint16_t from;

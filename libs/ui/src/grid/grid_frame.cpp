@@ -106,7 +106,10 @@ RectF glide(App& app, GridState& state, std::uint64_t document, std::size_t shee
     s.offset = RectF{};
   } else {
     const double t = (now - s.start_s) / kGlideSeconds;
-    if (t >= 0.0 && t < 1.0) {
+    // An outline that appears where it stays has nothing to glide; repainting for it would
+    // keep an idle window busy.
+    const bool moves = s.offset.left != 0.0f || s.offset.top != 0.0f || s.offset.right != 0.0f || s.offset.bottom != 0.0f;
+    if (moves && t >= 0.0 && t < 1.0) {
       const auto k = static_cast<float>(std::pow(1.0 - t, 3.0));
       shown = RectF{target.left + s.offset.left * k, target.top + s.offset.top * k, target.right + s.offset.right * k,
                     target.bottom + s.offset.bottom * k};
