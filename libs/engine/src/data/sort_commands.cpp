@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::size_t kMaxSortKeys = 64;
 constexpr std::uint64_t kMaxSortCells = 20'000'000;
+constexpr std::uint32_t kPrefetchAhead = 32;
 constexpr std::string_view kMergedMessage = "To do this, all the merged cells need to be the same size.";
 
 struct SortByColumnParams {
@@ -160,17 +161,37 @@ EngineResult<JsonValue> commit_data_sort(Txn& txn, std::size_t sheet_index, cons
 
   model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[sheet_index]);
   const std::uint32_t first = job.by_columns ? job.range.start.col : job.range.start.row;
-  sheet.cells.write_rect(job.range, [&](std::uint32_t row, std::uint32_t col,
+  if (job.by_columns) {
+    sheet.cells.write_rect(job.range, [&](std::uint32_t row, std::uint32_t col,
+                                          std::optional<std::uint32_t> stored) -> std::optional<model::Cell> {
+      const std::uint32_t source = first + order[col - first];
+      if (source == col) return std::nullopt;
+      std::optional<model::Cell> cell = old.cells.get(row, source);
+      if (!cell) return stored ? std::optional<model::Cell>(model::Cell{}) : std::nullopt;
+      return moved_cell(std::move(*cell), 0, std::int64_t{col} - source);
+    });
+  } else {
+    // Column by column: the source column is read in one sequential walk, then written in
+    // the new row order.
+    std::vector<std::optional<model::Cell>> column(order.size());
+    for (std::uint64_t col64 = job.range.start.col; col64 <= job.range.end.col; ++col64) {
+      const auto col = static_cast<std::uint32_t>(col64);
+      const core::RangeRef strip{{job.range.start.row, col}, {job.range.end.row, col}};
+      std::ranges::fill(column, std::nullopt);
+      for (const model::CellEntry& e : old.cells.iter_range(strip)) column[e.row - first] = e.cell;
+      sheet.cells.write_rect(strip, [&](std::uint32_t row, std::uint32_t,
                                         std::optional<std::uint32_t> stored) -> std::optional<model::Cell> {
-    const std::uint32_t line = job.by_columns ? col : row;
-    const std::uint32_t source = first + order[line - first];
-    if (source == line) return std::nullopt;
-    const std::uint32_t src_row = job.by_columns ? row : source;
-    const std::uint32_t src_col = job.by_columns ? source : col;
-    std::optional<model::Cell> cell = old.cells.get(src_row, src_col);
-    if (!cell) return stored ? std::optional<model::Cell>(model::Cell{}) : std::nullopt;
-    return moved_cell(std::move(*cell), std::int64_t{row} - src_row, std::int64_t{col} - src_col);
-  });
+        const std::uint32_t t = row - first;
+        // The sources lie in random order: fetch ahead so the misses overlap.
+        if (t + kPrefetchAhead < order.size()) __builtin_prefetch(&column[order[t + kPrefetchAhead]]);
+        const std::uint32_t source = order[t];
+        if (source == t) return std::nullopt;
+        std::optional<model::Cell>& cell = column[source];
+        if (!cell) return stored ? std::optional<model::Cell>(model::Cell{}) : std::nullopt;
+        return moved_cell(std::move(*cell), std::int64_t{row} - (first + source), 0);
+      });
+    }
+  }
 
   std::vector<std::pair<core::CellRef, std::shared_ptr<const model::CellPicture>>> pictures;
   for (auto it = sheet.cell_pictures.begin(); it != sheet.cell_pictures.end();) {
