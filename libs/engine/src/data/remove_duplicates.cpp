@@ -12,6 +12,8 @@
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
+#include "tabulon/numfmt/format_value.hpp"
+#include "tabulon/numfmt/number_format.hpp"
 
 namespace tabulon::engine {
 namespace {
@@ -48,25 +50,40 @@ void append_key_text(std::string& key, std::string text) {
   key += text;
 }
 
-// The duplicate key of a row: each key cell's shown text, lower-cased.
-std::string row_display_key(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
-                            const std::vector<std::uint32_t>& columns) {
-  std::string key;
-  for (const std::uint32_t col : columns) {
-    if (col > core::kLastCol) {
-      append_key_text(key, {});
-      continue;
+// The duplicate key of a row: each key cell's shown text, lower-cased. Number formats are
+// looked up once per style.
+class RowKeys {
+ public:
+  RowKeys(const model::Workbook& workbook, const model::Sheet& sheet) : workbook_(workbook), sheet_(sheet) {}
+
+  void build(std::uint32_t row, const std::vector<std::uint32_t>& columns, std::string& key) {
+    key.clear();
+    for (const std::uint32_t col : columns) {
+      const core::Value value = col > core::kLastCol ? core::Value() : sheet_.value_at(row, col);
+      if (value.is_empty()) {
+        append_key_text(key, {});
+        continue;
+      }
+      const numfmt::NumberFormat& format = format_of(sheet_.style_index_at(row, col));
+      append_key_text(key, numfmt::text_without_width(numfmt::format_value(value, format, date1904_)));
     }
-    const core::Value value = sheet.value_at(row, col);
-    if (value.is_empty()) {
-      append_key_text(key, {});
-      continue;
-    }
-    append_key_text(key, display::format_value(workbook, value,
-                                               display::cell_style(workbook, sheet, row, col).number_format()));
   }
-  return key;
-}
+
+ private:
+  const numfmt::NumberFormat& format_of(std::uint32_t style) {
+    if (style >= formats_.size()) formats_.resize(std::size_t{style} + 1);
+    if (!formats_[style]) {
+      const std::uint32_t known = style < workbook_.styles.size() ? style : 0;
+      formats_[style] = numfmt::cached_number_format(workbook_.styles.get(known).number_format());
+    }
+    return *formats_[style];
+  }
+
+  const model::Workbook& workbook_;
+  const model::Sheet& sheet_;
+  const bool date1904_ = core::uses_1904(workbook_.date_system);
+  std::vector<numfmt::NumberFormatPtr> formats_;
+};
 
 struct DedupJob {
   std::uint32_t first_data_row = 0;
@@ -85,9 +102,13 @@ EngineResult<JsonValue> commit_data_remove_duplicates(Txn& txn, std::size_t shee
 
   std::vector<std::uint32_t> kept;
   std::unordered_set<std::string> seen;
+  seen.reserve(std::size_t{job.end_row} - job.first_data_row + 1);
+  RowKeys keys(txn.workbook, old);
+  std::string key;
   for (std::uint64_t row = job.first_data_row; row <= job.end_row; ++row) {
     const auto r = static_cast<std::uint32_t>(row);
-    if (seen.insert(row_display_key(txn.workbook, old, r, job.columns)).second) {
+    keys.build(r, job.columns, key);
+    if (seen.insert(key).second) {
       kept.push_back(r);
     } else {
       ++removed;
