@@ -223,17 +223,6 @@ std::vector<std::string> collect_values_as_text(const core::Value& result) {
 
 }  // namespace
 
-std::string rebase_validation_formula(std::string_view text, core::CellRef anchor, core::CellRef target) {
-  if (anchor == target) return std::string(text);
-  std::string_view body = text;
-  while (body.starts_with('=')) body.remove_prefix(1);
-  auto tree = formula::formula_parse_body(body, formula::ParseOptions::English);
-  if (!tree) return std::string(text);
-  return std::move(*tree)
-      .offset_references(std::int64_t{target.row} - anchor.row, std::int64_t{target.col} - anchor.col)
-      .to_text();
-}
-
 std::vector<std::string> validation_list_items(const model::Workbook& workbook, std::size_t sheet,
                                                const model::Validation& rule) {
   const std::string_view source = core::trim_white_space(rule.f1);
