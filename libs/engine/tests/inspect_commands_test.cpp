@@ -57,7 +57,9 @@ TEST(AppCommands, SearchWithoutAWorkbook) {
   bool found = false;
   for (const JsonValue& info : *listed) {
     found = found || info["id"] == "sheet.read";
-    EXPECT_NE(info["id"].get<std::string>().find("sheet"), std::string::npos);
+    // The search matches ids and labels ("Sheet Right-to-Left"), case folded.
+    const std::string text = info["id"].get<std::string>() + " " + info["label"].get<std::string>();
+    EXPECT_TRUE(text.find("sheet") != std::string::npos || text.find("Sheet") != std::string::npos) << text;
   }
   EXPECT_TRUE(found);
 }
