@@ -157,6 +157,20 @@ TEST(DataRemoveDuplicates, PicturesOfKeptRowsMoveAndThoseOfRemovedRowsGo) {
   EXPECT_FALSE(sheet0(engine).cell_pictures.contains({2, 1}));
 }
 
+TEST(DataTextToColumns, FieldsPastTheLastColumnAreDroppedWithAMessage) {
+  Engine engine = engine_with_workbook();
+  ASSERT_TRUE(engine.execute("range.setValues", JsonValue::parse(R"({"range":"A1","values":["1,2,3"]})")));
+  engine.ui_requests.clear();
+  ASSERT_TRUE(engine.execute("data.textToColumns",
+                             JsonValue::parse(R"({"range":"A1","delimiters":[","],"destination":"XFD1"})")));
+  EXPECT_EQ(sheet0(engine).value_at(0, core::kLastCol).as_number(), 1);
+  ASSERT_EQ(engine.ui_requests.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<MessageRequest>(engine.ui_requests[0]));
+  engine.ui_requests.clear();
+  ASSERT_TRUE(engine.execute("data.textToColumns", JsonValue::parse(R"({"range":"A1","delimiters":[","]})")));
+  EXPECT_TRUE(engine.ui_requests.empty());
+}
+
 // The comparison must be a strict weak order for any keys, descending colour keys with blank
 // cells included, or the sort is undefined.
 TEST(SortCompare, StrictWeakOrderOnRandomKeys) {
