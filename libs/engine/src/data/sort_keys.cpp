@@ -217,14 +217,27 @@ std::vector<SortKeyValue> collect_sort_keys(const model::Workbook& workbook, con
                                             const std::vector<SortKeySpec>& specs) {
   const std::uint32_t first = by_columns ? block.start.col : block.start.row;
   const std::uint32_t last = by_columns ? block.end.col : block.end.row;
-  std::vector<SortKeyValue> table;
-  table.reserve((std::size_t{last} - first + 1) * specs.size());
+  const std::size_t lines = std::size_t{last} - first + 1;
+  std::vector<SortKeyValue> table(lines * specs.size());
+  // Sorting rows, a key column's values are read in one walk over its stored cells; spilled
+  // values, and keys along a row, are looked up cell by cell.
+  const bool walk_columns = !by_columns && sheet.spilled_values.empty();
+  if (walk_columns) {
+    for (std::size_t k = 0; k < specs.size(); ++k) {
+      if (specs[k].index > core::kLastCol) continue;
+      const core::RangeRef strip{{first, specs[k].index}, {last, specs[k].index}};
+      for (const model::CellEntry& e : sheet.cells.iter_range_stored(strip)) {
+        table[(e.row - first) * specs.size() + k].value = e.cell.value;
+      }
+    }
+  }
   for (std::uint64_t line = first; line <= last; ++line) {
-    for (const SortKeySpec& spec : specs) {
+    for (std::size_t k = 0; k < specs.size(); ++k) {
+      const SortKeySpec& spec = specs[k];
       const std::uint32_t row = by_columns ? spec.index : static_cast<std::uint32_t>(line);
       const std::uint32_t col = by_columns ? static_cast<std::uint32_t>(line) : spec.index;
-      SortKeyValue key;
-      if (row <= core::kLastRow && col <= core::kLastCol) key.value = sheet.value_at(row, col);
+      SortKeyValue& key = table[(line - first) * specs.size() + k];
+      if (!walk_columns && row <= core::kLastRow && col <= core::kLastCol) key.value = sheet.value_at(row, col);
       const KeyKind kind = kind_of(spec);
       if (kind == KeyKind::Values && key.value.is_text()) key.order = core::ValueSortKey::of(key.value);
       if (kind == KeyKind::CustomList) key.list_pos = list_position(key.value, *spec.custom_list);
@@ -234,7 +247,6 @@ std::vector<SortKeyValue> collect_sort_keys(const model::Workbook& workbook, con
                                         : workbook.styles.get(0);
         key.colour = colour_number(spec.by == "cellColor" ? style.fill.fg : style.font.color, workbook.theme);
       }
-      table.push_back(std::move(key));
     }
   }
   return table;
