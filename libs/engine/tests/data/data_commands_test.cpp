@@ -5,6 +5,7 @@
 #include <random>
 
 #include "data/sort_keys.hpp"
+#include "tabulon/engine/validation_check.hpp"
 #include "test_support.hpp"
 
 namespace tabulon::engine {
@@ -80,6 +81,34 @@ TEST(DataValidation, ANewRuleCutsTheOlderOneInOrder) {
   ASSERT_TRUE(engine.execute("data.validation", JsonValue::parse(R"({"range":"B2","type":"decimal","formula1":"==5","operator":"lessThanOrEqual"})")));
   EXPECT_EQ(sheet0(engine).validations.back().f1, "5");
   EXPECT_EQ(sheet0(engine).validations.back().op, model::ValidationOp::LessOrEqual);
+}
+
+TEST(DataValidation, ListItemsAndTheEarlierOfTwoOverlappingRules) {
+  Engine engine = engine_with_workbook();
+  ASSERT_TRUE(engine.execute("range.setValues", JsonValue::parse(R"({"range":"A1","values":[1,null,"Yes"]})")));
+  model::Validation list;
+  list.ranges = {*core::RangeRef::parse_a1("C1")};
+  list.kind = model::ValidationKind::List;
+  list.f1 = "$A$1:$A$3";
+  const model::Workbook& book = *active_doc(engine).workbook;
+  EXPECT_EQ(validation_list_items(book, 0, list), (std::vector<std::string>{"1", "Yes"}));
+  list.f1 = " Red,,Green , ";
+  EXPECT_EQ(validation_list_items(book, 0, list), (std::vector<std::string>{"Red", "Green"}));
+
+  // Rules read from a file may overlap: the first in the list decides.
+  prepare(engine, [](model::Sheet& sheet) {
+    model::Validation whole;
+    whole.ranges = {*core::RangeRef::parse_a1("B1:B5")};
+    whole.kind = model::ValidationKind::Whole;
+    whole.f1 = "1";
+    whole.f2 = "3";
+    model::Validation text = whole;
+    text.kind = model::ValidationKind::TextLength;
+    sheet.validations = {whole, text};
+  });
+  EXPECT_TRUE(validation_check_value(*active_doc(engine).workbook, 0, 1, 1, "2") == std::nullopt);
+  EXPECT_TRUE(validation_check_value(*active_doc(engine).workbook, 0, 1, 1, "abcd").has_value());
+  EXPECT_TRUE(validation_check_value(*active_doc(engine).workbook, 0, 1, 1, "ab").has_value());
 }
 
 TEST(DataValidation, CircleInvalidVisitsAtMostAHundredThousandCellsOfARange) {
