@@ -125,9 +125,8 @@ TEST_F(HeadlessServerTest, WriteReadUndo) {
 }
 
 TEST_F(HeadlessServerTest, MissingCommandsAreNamed) {
-  const JsonValue sorted = tool("sort_range", {{"keys", {"A"}}})["result"];
-  EXPECT_EQ(sorted["isError"], true);
-  EXPECT_EQ(sorted["content"][0]["text"], "sort_range: unknown command `data.sort`");
+  // The sort command exists now: its tool runs it.
+  EXPECT_EQ(tool("sort_range", {{"keys", {"A"}}})["result"]["isError"], false);
   EXPECT_EQ(
       tool("insert_chart", {{"range", "A1:B2"}, {"type", "line"}})["result"]["content"][0]["text"],
       "insert_chart: unknown command `insert.chart`");

@@ -72,7 +72,15 @@ bool App::commit_editor(std::int64_t row_step, std::int64_t col_step, bool array
     entry_mode = EntryMode::Edit;
     return false;
   };
-  // The Spanish formula conversion and the data-validation check join here when they land.
+  // The Spanish formula conversion joins here when it lands. A rule with the Stop style keeps
+  // the entry out; the others only advise, and there is nothing to ask here.
+  if (!fill) {
+    const auto judged = engine.run("data.validate", JsonValue{{"cell", record.cell.to_a1()}, {"input", entry}});
+    if (judged && judged->value("ok", true) == false && judged->value("style", "") == "Stop") {
+      const std::string title = judged->value("title", "");
+      return refuse(MessageBox{title.empty() ? kProgramTitle : title, judged->value("message", "")});
+    }
+  }
   std::expected<JsonValue, std::string> stored =
       fill ? engine.run("range.fill", JsonValue{{"input", entry}})
            : engine.run("cell.set", JsonValue{{"cell", record.cell.to_a1()}, {"input", entry}, {"array", array}});

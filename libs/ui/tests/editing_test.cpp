@@ -53,6 +53,23 @@ TEST_F(EditingTest, MergedRangeEditsItsTopLeftCell) {
   EXPECT_FALSE(app_.editor);
 }
 
+TEST_F(EditingTest, AStopRuleKeepsARejectedEntryInTheEditor) {
+  ASSERT_TRUE(app_.engine.run("data.validation",
+                              JsonValue{{"range", "E1"}, {"type", "whole"}, {"formula1", "1"}, {"formula2", "9"},
+                                        {"errorTitle", "Digits"}}));
+  select("E1", "E1");
+  ASSERT_TRUE(app_.begin_cell_edit(std::string("12")));
+  EXPECT_FALSE(app_.commit_editor(1, 0));
+  ASSERT_TRUE(app_.message_box);
+  EXPECT_EQ(app_.message_box->title, "Digits");
+  EXPECT_EQ(app_.message_box->text, "This value doesn't match the data validation restrictions defined for this cell.");
+  EXPECT_TRUE(app_.editor);
+  EXPECT_EQ(value_at("E1"), JsonValue());
+  app_.editor->text = "7";
+  EXPECT_TRUE(app_.commit_editor(0, 0));
+  EXPECT_EQ(value_at("E1"), JsonValue(7));
+}
+
 TEST_F(EditingTest, NameBoxShowsTheNameOfExactlyTheSelectedRange) {
   select("B2:C4", "B2");
   EXPECT_EQ(app_.name_box_text(), "Budget");  // sheet name matched ignoring ASCII case

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "tabulon/engine/validation_check.hpp"
 #include "tabulon/formula/parser.hpp"
 
 namespace tabulon::engine {
@@ -37,18 +38,25 @@ void validations_remove_ranges(std::vector<model::Validation>& rules, const std:
   std::erase_if(rules, [](const model::Validation& rule) { return rule.ranges.empty(); });
 }
 
+std::string rebase_validation_formula(std::string_view text, core::CellRef anchor, core::CellRef target) {
+  if (anchor == target) return std::string(text);
+  std::string_view body = text;
+  while (body.starts_with('=')) body.remove_prefix(1);
+  auto tree = formula::formula_parse_body(body, formula::ParseOptions::English);
+  if (!tree) return std::string(text);
+  return std::move(*tree)
+      .offset_references(std::int64_t{target.row} - anchor.row, std::int64_t{target.col} - anchor.col)
+      .to_text();
+}
+
 std::string offset_formula_text(std::string_view text, core::CellRef source, core::CellRef target) {
   if (source == target) return std::string(text);
   std::string_view body = text;
   while (body.starts_with('=')) body.remove_prefix(1);
   auto tree = formula::formula_parse_body(body, formula::ParseOptions::English);
   if (!tree) return std::string(text);
-  const std::string printed = tree->to_text();
-  std::string moved = std::move(*tree)
-                          .offset_references(std::int64_t{target.row} - source.row,
-                                             std::int64_t{target.col} - source.col)
-                          .to_text();
-  if (moved == printed) return std::string(text);
+  std::string moved = rebase_validation_formula(text, source, target);
+  if (moved == tree->to_text()) return std::string(text);
   return text.starts_with('=') ? "=" + moved : moved;
 }
 

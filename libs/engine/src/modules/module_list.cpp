@@ -1,6 +1,7 @@
 // The command modules, in registry order. A module adds its table here (and its folder
 // to CMakeLists.txt); see ADDING_COMMANDS.md.
 #include "core/module_list.hpp"
+#include "data/data_commands.hpp"
 #include "edit/edit_commands.hpp"
 #include "file/file_commands.hpp"
 #include "format/format_commands.hpp"
@@ -20,6 +21,7 @@ std::span<const CommandTable> builtin_command_tables() {
       sheet_command_table,
       formulas_command_table,
       view_command_table,
+      data_command_table,
   };
   return kTables;
 }

@@ -1,0 +1,130 @@
+// The data commands at scale: sorting 1,000,000 rows of 10 columns by 3 keys, removing the
+// duplicates of 1,000,000 rows of 5 columns, splitting 1,000,000 texts into 5 fields each,
+// and 10,000 input checks on a workbook of 1,000,000 cells. Each command is undone after its
+// iteration, so every iteration starts from the same workbook.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+
+#include "tabulon/engine/engine.hpp"
+#include "../support/check.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+using bench::fail;
+
+constexpr std::uint32_t kRows = 1'000'000;
+
+Document& doc(Engine& engine) { return engine.documents[engine.active]; }
+const model::Sheet& first_sheet(Engine& engine) { return *doc(engine).workbook->sheet(0); }
+
+template <class Make>
+Engine engine_with(std::uint32_t rows, std::uint32_t cols, Make make) {
+  model::Workbook workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  for (std::uint32_t row = 0; row < rows; ++row) {
+    for (std::uint32_t col = 0; col < cols; ++col) sheet.cells.append(row, col, make(row, col));
+  }
+  Engine engine;
+  engine.add_document(Document(std::move(workbook), std::nullopt, "Book1"));
+  doc(engine).selection = Selection::single(core::CellRef{0, 0});
+  return engine;
+}
+
+model::Cell number_cell(double x) { return model::Cell{core::Value::number(x), nullptr, 0}; }
+
+// Runs the command once per iteration, checks it and undoes it outside the timing.
+template <class Check>
+void time_command(benchmark::State& state, Engine& engine, std::string_view id, const JsonValue& params,
+                  Check check) {
+  double nanos = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto result = engine.execute(id, params);
+    nanos += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(result);
+    state.PauseTiming();
+    if (!result) fail("command refused");
+    if (!check(*result)) fail("command gave a wrong result");
+    if (!engine.execute("edit.undo", JsonValue::object())) fail("edit.undo refused");
+    state.ResumeTiming();
+  }
+  state.counters["ms_per_command"] = nanos / 1e6 / static_cast<double>(state.iterations());
+}
+
+void BM_Data_Sort_1Mx10_3Keys(benchmark::State& state) {
+  std::mt19937 gen(7);
+  std::uniform_int_distribution<int> small(0, 99);
+  Engine engine = engine_with(kRows, 10, [&](std::uint32_t row, std::uint32_t col) {
+    return number_cell(col < 3 ? small(gen) : row);
+  });
+  const JsonValue params = JsonValue::parse(
+      R"({"range":"A1:J1000000","header":false,"keys":[{"column":"A"},{"column":"B","order":"desc"},{"column":"C"}]})");
+  time_command(state, engine, "data.sort", params, [&](const JsonValue&) {
+    const model::Sheet& sheet = first_sheet(engine);
+    for (std::uint32_t row = 1; row < kRows; row += 997) {
+      if (sheet.value_at(row - 1, 0).as_number() > sheet.value_at(row, 0).as_number()) return false;
+    }
+    return sheet.cells.size() == std::size_t{kRows} * 10;
+  });
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows);
+}
+BENCHMARK(BM_Data_Sort_1Mx10_3Keys)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Data_RemoveDuplicates_1Mx5(benchmark::State& state) {
+  // Every other row repeats the row before it, so half the rows go.
+  Engine engine = engine_with(kRows, 5, [](std::uint32_t row, std::uint32_t col) {
+    return col == 4 ? model::Cell{core::Value::text_from_str("Item " + std::to_string(row / 2)), nullptr, 0}
+                    : number_cell(row / 2 * 5 + col);
+  });
+  const JsonValue params = JsonValue::parse(R"({"range":"A1:E1000000","header":false})");
+  time_command(state, engine, "data.removeDuplicates", params, [](const JsonValue& result) {
+    return result == JsonValue{{"removed", kRows / 2}, {"remaining", kRows / 2}};
+  });
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows);
+}
+BENCHMARK(BM_Data_RemoveDuplicates_1Mx5)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Data_TextToColumns_1Mx5(benchmark::State& state) {
+  Engine engine = engine_with(kRows, 1, [](std::uint32_t row, std::uint32_t) {
+    const std::string n = std::to_string(row);
+    return model::Cell{core::Value::text_from_str("name" + n + "," + n + ",x,2.5,TRUE"), nullptr, 0};
+  });
+  const JsonValue params = JsonValue::parse(R"({"range":"A1:A1000000","delimiters":[","]})");
+  time_command(state, engine, "data.textToColumns", params, [&](const JsonValue&) {
+    const model::Sheet& sheet = first_sheet(engine);
+    return sheet.value_at(kRows - 1, 1).as_number() == kRows - 1 && sheet.value_at(5, 4).is_bool();
+  });
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows);
+}
+BENCHMARK(BM_Data_TextToColumns_1Mx5)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Data_Validate_10000Calls(benchmark::State& state) {
+  Engine engine = engine_with(kRows, 1, [](std::uint32_t row, std::uint32_t) { return number_cell(row % 100); });
+  if (!engine.execute("data.validation",
+                      JsonValue::parse(R"({"range":"A1:A1000000","type":"whole","formula1":"1","formula2":"50"})"))) {
+    fail("data.validation refused");
+  }
+  double nanos = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    int rejected = 0;
+    for (int i = 0; i < 10'000; ++i) {
+      JsonValue params{{"cell", "A" + std::to_string(i * 97 + 1)}, {"input", std::to_string(i % 100)}};
+      auto result = engine.execute("data.validate", std::move(params));
+      if (!result) fail("data.validate refused");
+      if (!(*result)["ok"].get<bool>()) ++rejected;
+    }
+    nanos += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    if (rejected != 10'000 / 100 * 50) fail("data.validate judged wrongly");
+  }
+  state.counters["ms_per_10000"] = nanos / 1e6 / static_cast<double>(state.iterations());
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 10'000);
+}
+BENCHMARK(BM_Data_Validate_10000Calls)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace tabulon::engine

@@ -1,0 +1,265 @@
+// The data commands where a script cannot build the fixture (merged cells, row records,
+// charts, pictures in cells, the interface's requests) and the sort comparison itself.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "data/sort_keys.hpp"
+#include "tabulon/engine/validation_check.hpp"
+#include "test_support.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+using testing::active_doc;
+using testing::engine_with_workbook;
+
+const model::Sheet& sheet0(Engine& engine) { return *active_doc(engine).workbook->sheet(0); }
+
+// Changes the first sheet directly, as a file would have left it.
+template <class Fn>
+void prepare(Engine& engine, Fn fn) {
+  auto done = engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    fn(model::sheet_make_mut(txn.workbook.sheets[0]));
+    txn.structural = true;
+    return JsonValue();
+  });
+  ASSERT_TRUE(done.has_value());
+}
+
+void put_column(Engine& engine, std::vector<double> values) {
+  prepare(engine, [&](model::Sheet& sheet) {
+    for (std::uint32_t row = 0; row < values.size(); ++row) sheet.put_value(row, 0, core::Value::number(values[row]));
+  });
+}
+
+JsonValue sort_a(std::string range) {
+  return JsonValue{{"range", range}, {"header", false}, {"keys", JsonValue::parse(R"([{"column":"A"}])")}};
+}
+
+TEST(DataSort, EmptyKeysAskForTheDialogAndChangeNothing) {
+  Engine engine = engine_with_workbook();
+  ASSERT_TRUE(engine.execute("range.setValues", JsonValue::parse(R"({"range":"A1","values":[["Name","n"],[2,"x"]]})")));
+  const auto before = active_doc(engine).workbook;
+  const std::size_t undo = active_doc(engine).undo.size();
+  engine.ui_requests.clear();
+  auto result = engine.execute("data.sort", JsonValue::parse(R"({"range":"A1:B2","keys":[{"column":"Q1"}]})"));
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->is_null());
+  ASSERT_EQ(engine.ui_requests.size(), 1u);
+  const auto* dialog = std::get_if<DialogRequest>(&engine.ui_requests[0]);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->name, "sort");
+  EXPECT_EQ(dialog->params, JsonValue::parse(R"({"header":true,"range":"A1:B2"})"));
+  EXPECT_EQ(active_doc(engine).workbook.get(), before.get());
+  EXPECT_EQ(active_doc(engine).undo.size(), undo);
+}
+
+TEST(DataValidation, OnlyARangeAsksForTheDialog) {
+  Engine engine = engine_with_workbook();
+  engine.ui_requests.clear();
+  auto result = engine.execute("data.validation", JsonValue::parse(R"({"range":"A1:B2"})"));
+  ASSERT_TRUE(result.has_value());
+  ASSERT_EQ(engine.ui_requests.size(), 1u);
+  EXPECT_EQ(std::get<DialogRequest>(engine.ui_requests[0]).name, "dataValidation");
+  EXPECT_TRUE(sheet0(engine).validations.empty());
+}
+
+TEST(DataValidation, ANewRuleCutsTheOlderOneInOrder) {
+  Engine engine = engine_with_workbook();
+  ASSERT_TRUE(engine.execute("data.validation", JsonValue::parse(R"({"range":"A1:E5","type":"whole","formula1":"1"})")));
+  ASSERT_TRUE(engine.execute("data.validation", JsonValue::parse(R"({"range":"B2:D4","type":"list","formula1":"a"})")));
+  const auto& rules = sheet0(engine).validations;
+  ASSERT_EQ(rules.size(), 2u);
+  std::vector<std::string> kept;
+  for (const core::RangeRef& r : rules[0].ranges) kept.push_back(r.to_a1());
+  EXPECT_EQ(kept, (std::vector<std::string>{"A1:E1", "A5:E5", "A2:A4", "E2:E4"}));
+  EXPECT_EQ(rules[1].kind, model::ValidationKind::List);
+  ASSERT_TRUE(engine.execute("data.validation", JsonValue::parse(R"({"range":"B2:D4","type":"any"})")));
+  EXPECT_EQ(sheet0(engine).validations.size(), 2u);  // the same cells: the older list rule went
+  EXPECT_EQ(sheet0(engine).validations[1].kind, model::ValidationKind::Any);
+  ASSERT_TRUE(engine.execute("data.validation", JsonValue::parse(R"({"range":"B2","type":"decimal","formula1":"==5","operator":"lessThanOrEqual"})")));
+  EXPECT_EQ(sheet0(engine).validations.back().f1, "5");
+  EXPECT_EQ(sheet0(engine).validations.back().op, model::ValidationOp::LessOrEqual);
+}
+
+TEST(DataValidation, ListItemsAndTheEarlierOfTwoOverlappingRules) {
+  Engine engine = engine_with_workbook();
+  ASSERT_TRUE(engine.execute("range.setValues", JsonValue::parse(R"({"range":"A1","values":[1,null,"Yes"]})")));
+  model::Validation list;
+  list.ranges = {*core::RangeRef::parse_a1("C1")};
+  list.kind = model::ValidationKind::List;
+  list.f1 = "$A$1:$A$3";
+  const model::Workbook& book = *active_doc(engine).workbook;
+  EXPECT_EQ(validation_list_items(book, 0, list), (std::vector<std::string>{"1", "Yes"}));
+  list.f1 = " Red,,Green , ";
+  EXPECT_EQ(validation_list_items(book, 0, list), (std::vector<std::string>{"Red", "Green"}));
+
+  // Rules read from a file may overlap: the first in the list decides.
+  prepare(engine, [](model::Sheet& sheet) {
+    model::Validation whole;
+    whole.ranges = {*core::RangeRef::parse_a1("B1:B5")};
+    whole.kind = model::ValidationKind::Whole;
+    whole.f1 = "1";
+    whole.f2 = "3";
+    model::Validation text = whole;
+    text.kind = model::ValidationKind::TextLength;
+    sheet.validations = {whole, text};
+  });
+  EXPECT_TRUE(validation_check_value(*active_doc(engine).workbook, 0, 1, 1, "2") == std::nullopt);
+  EXPECT_TRUE(validation_check_value(*active_doc(engine).workbook, 0, 1, 1, "abcd").has_value());
+  EXPECT_TRUE(validation_check_value(*active_doc(engine).workbook, 0, 1, 1, "ab").has_value());
+}
+
+TEST(DataValidation, CircleInvalidVisitsAtMostAHundredThousandCellsOfARange) {
+  Engine engine = engine_with_workbook();
+  prepare(engine, [](model::Sheet& sheet) {
+    for (std::uint32_t row = 0; row < 100'010; ++row) sheet.put_value(row, 0, core::Value::text_from_str("x"));
+  });
+  ASSERT_TRUE(engine.execute("data.validation", JsonValue::parse(R"({"range":"A:A","type":"whole","formula1":"1","formula2":"2"})")));
+  auto result = engine.execute("data.circleInvalid", JsonValue::object());
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ((*result)["invalid"].size(), 100'000u);
+  EXPECT_EQ((*result)["invalid"].back(), "A100000");
+}
+
+TEST(DataSort, MergedCellsOfMoreThanOneCellRefuse) {
+  Engine engine = engine_with_workbook();
+  put_column(engine, {3, 1, 2});
+  prepare(engine, [](model::Sheet& sheet) { sheet.merges.push_back(*core::RangeRef::parse_a1("B2:C2")); });
+  const auto before = active_doc(engine).workbook;
+  auto refused = engine.execute("data.sort", sort_a("A1:C3"));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().text(), "To do this, all the merged cells need to be the same size.");
+  EXPECT_EQ(active_doc(engine).workbook.get(), before.get());
+  prepare(engine, [](model::Sheet& sheet) { sheet.merges = {*core::RangeRef::parse_a1("B2")}; });
+  EXPECT_TRUE(engine.execute("data.sort", sort_a("A1:C3")).has_value());
+}
+
+TEST(DataSort, RowHeightsMoveAndHiddenFlagsStay) {
+  Engine engine = engine_with_workbook();
+  put_column(engine, {3, 1, 2});
+  prepare(engine, [](model::Sheet& sheet) {
+    sheet.rows[0] = model::LineInfo{.size = 40.0f, .custom = true};
+    sheet.rows[1] = model::LineInfo{.hidden = true};
+  });
+  ASSERT_TRUE(engine.execute("data.sort", sort_a("A1:A3")));
+  const model::Sheet& sheet = sheet0(engine);
+  EXPECT_EQ(sheet.value_at(2, 0).as_number(), 3);
+  EXPECT_EQ(sheet.row_height(2), 40.0f);  // the 3 took its height to row 3
+  EXPECT_FALSE(sheet.rows.contains(0) && sheet.rows.at(0).size.has_value());
+  EXPECT_TRUE(sheet.row_hidden(1));  // row 2 stays hidden
+  EXPECT_FALSE(sheet.row_hidden(0));
+}
+
+TEST(DataSort, AChartMovesWithItsFirstRowAndPicturesInCellsFollowTheirRows) {
+  Engine engine = engine_with_workbook();
+  // Rows 2 to 10 hold 9, 1, 2 ... 8: the 1 in row 3 goes to row 2.
+  prepare(engine, [](model::Sheet& sheet) {
+    for (std::uint32_t row = 1; row <= 9; ++row) sheet.put_value(row, 0, core::Value::number(row == 1 ? 9 : row - 1));
+    model::Chart chart;
+    chart.anchor = model::Anchor{{2, 3}, 0, 0, 64, 4 * model::kDefaultRowHeight, model::AnchorMode::MoveAndSize};
+    sheet.charts.push_back(chart);
+    sheet.place_picture_in_cell(2, 1, std::make_shared<const model::CellPicture>());
+  });
+  ASSERT_TRUE(engine.execute("data.sort", sort_a("A2:B10")));
+  const model::Sheet& sheet = sheet0(engine);
+  EXPECT_EQ(sheet.value_at(1, 0).as_number(), 1);
+  EXPECT_EQ(sheet.charts[0].anchor.cell.row, 1u);
+  EXPECT_GE(sheet.charts[0].anchor.height, 0.0f);
+  EXPECT_TRUE(sheet.cell_pictures.contains({1, 1}));
+  EXPECT_FALSE(sheet.cell_pictures.contains({2, 1}));
+}
+
+TEST(DataRemoveDuplicates, PicturesOfKeptRowsMoveAndThoseOfRemovedRowsGo) {
+  Engine engine = engine_with_workbook();
+  prepare(engine, [](model::Sheet& sheet) {
+    for (std::uint32_t row = 0; row < 3; ++row) sheet.put_value(row, 0, core::Value::number(row == 2 ? 2 : 1));
+    sheet.place_picture_in_cell(1, 1, std::make_shared<const model::CellPicture>());
+    sheet.place_picture_in_cell(2, 1, std::make_shared<const model::CellPicture>());
+  });
+  auto result = engine.execute("data.removeDuplicates",
+                               JsonValue::parse(R"({"range":"A1:B3","header":false,"columns":["A"]})"));
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, JsonValue::parse(R"({"removed":1,"remaining":2})"));
+  EXPECT_TRUE(sheet0(engine).cell_pictures.contains({1, 1}));
+  EXPECT_FALSE(sheet0(engine).cell_pictures.contains({2, 1}));
+}
+
+TEST(DataTextToColumns, FieldsPastTheLastColumnAreDroppedWithAMessage) {
+  Engine engine = engine_with_workbook();
+  ASSERT_TRUE(engine.execute("range.setValues", JsonValue::parse(R"({"range":"A1","values":["1,2,3"]})")));
+  engine.ui_requests.clear();
+  ASSERT_TRUE(engine.execute("data.textToColumns",
+                             JsonValue::parse(R"({"range":"A1","delimiters":[","],"destination":"XFD1"})")));
+  EXPECT_EQ(sheet0(engine).value_at(0, core::kLastCol).as_number(), 1);
+  ASSERT_EQ(engine.ui_requests.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<MessageRequest>(engine.ui_requests[0]));
+  engine.ui_requests.clear();
+  ASSERT_TRUE(engine.execute("data.textToColumns", JsonValue::parse(R"({"range":"A1","delimiters":[","]})")));
+  EXPECT_TRUE(engine.ui_requests.empty());
+}
+
+// The comparison must be a strict weak order for any keys, descending colour keys with blank
+// cells included, or the sort is undefined.
+TEST(SortCompare, StrictWeakOrderOnRandomKeys) {
+  std::mt19937 gen(11);
+  const std::vector<data::SortKeySpec> spec_sets[] = {
+      {{"cellColor", std::nullopt, 0, true}},
+      {{"values", std::nullopt, 0, true}, {"fontColor", std::nullopt, 1, false}},
+      {{"values", std::vector<std::string>{"b", "a"}, 0, true}},
+      {{"values", std::nullopt, 0, false}},
+  };
+  const core::Value values[] = {core::Value(), core::Value::number(1), core::Value::number(2),
+                                core::Value::text_from_str("a"), core::Value::text_from_str("A"),
+                                core::Value::text_from_str("b"), core::Value::boolean(true),
+                                core::Value::error(core::CellError::NA)};
+  for (const auto& specs : spec_sets) {
+    for (const bool match_case : {false, true}) {
+      std::vector<data::SortKeyValue> table;
+      constexpr std::uint32_t kLines = 40;
+      for (std::uint32_t i = 0; i < kLines * specs.size(); ++i) {
+        data::SortKeyValue key;
+        key.value = values[gen() % std::size(values)];
+        key.order = core::ValueSortKey::of(key.value);
+        key.colour = gen() % 3 == 0 ? data::kNoColour : gen() % 4;
+        key.list_pos = key.value.is_text() ? (key.value.as_text() == "b" ? 0 : 2) : 2;
+        table.push_back(key);
+      }
+      const auto before = [&](std::uint32_t a, std::uint32_t b) {
+        return data::line_before(specs, table, match_case, a, b);
+      };
+      for (std::uint32_t a = 0; a < kLines; ++a) {
+        EXPECT_FALSE(before(a, a));
+        for (std::uint32_t b = 0; b < kLines; ++b) {
+          EXPECT_FALSE(before(a, b) && before(b, a));
+          for (std::uint32_t c = 0; c < kLines; ++c) {
+            if (before(a, b) && before(b, c)) EXPECT_TRUE(before(a, c));
+            const bool ab = !before(a, b) && !before(b, a);
+            const bool bc = !before(b, c) && !before(c, b);
+            if (ab && bc) EXPECT_FALSE(before(a, c) || before(c, a));
+          }
+        }
+      }
+      const std::vector<std::uint32_t> order = data::sorted_line_order(specs, table, match_case);
+      for (std::uint32_t t = 1; t < kLines; ++t) {
+        EXPECT_FALSE(before(order[t], order[t - 1]));
+        if (!before(order[t - 1], order[t])) EXPECT_LT(order[t - 1], order[t]);  // ties keep their order
+      }
+    }
+  }
+}
+
+TEST(SortCompare, DescendingColourKeysReverseWhole) {
+  const std::vector<data::SortKeySpec> specs{{"cellColor", std::nullopt, 0, true}};
+  std::vector<data::SortKeyValue> table(3);
+  table[0].colour = 0xFF0000;
+  table[1].colour = data::kNoColour;  // a blank cell without a fill
+  table[2].colour = 0x00FF00;
+  table[0].value = core::Value::number(1);
+  table[2].value = core::Value::number(1);
+  EXPECT_EQ(data::sorted_line_order(specs, table, false), (std::vector<std::uint32_t>{1, 0, 2}));
+}
+
+}  // namespace
+}  // namespace tabulon::engine
