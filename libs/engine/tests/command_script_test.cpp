@@ -12,7 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "helpers/style_json.hpp"
+#include "tabulon/jsonbook/json_value.hpp"
+#include "tabulon/jsonbook/records.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/params.hpp"
@@ -273,6 +274,7 @@ class ScriptRunner {
     const std::string_view expected = trim(text.substr(arrow + 2));
     if (!engine_.has_active_document()) return fail("no workbook open");
     const model::Workbook& workbook = *engine_.documents[engine_.active].workbook;
+    if (where == "row" || where == "col" || where == "merges") return check_sheet(workbook, where, property, expected);
     const SheetPrefix prefix = split_sheet_prefix(where);
     std::size_t sheet_index = workbook.active_sheet;
     if (prefix.sheet) {
@@ -304,7 +306,7 @@ class ScriptRunner {
     } else if (property == "style") {
       const JsonValue want = JsonValue::parse(expected, nullptr, false);
       if (want.is_discarded()) return fail("expected style is not JSON: " + std::string(expected));
-      const JsonValue style = style_json(display::cell_style(workbook, sheet, at->row, at->col));
+      const JsonValue style = jsonbook::to_json_value(display::cell_style(workbook, sheet, at->row, at->col));
       if (!json_contains(style, want)) fail(std::string(where) + " style is " + style.dump());
       return;
     } else if (property == "cell") {
@@ -313,6 +315,40 @@ class ScriptRunner {
       return fail("unknown cell property " + std::string(property));
     }
     if (actual != expected) fail(std::string(where) + " " + std::string(property) + " is " + actual);
+  }
+
+  // "row 3 -> {...}", "col B -> none", "merges -> A1:C3 E1:F1": the active sheet's line
+  // records and merged ranges.
+  void check_sheet(const model::Workbook& workbook, std::string_view what, std::string_view line,
+                   std::string_view expected) {
+    const model::Sheet& sheet = *workbook.sheet(workbook.active_sheet);
+    if (what == "merges") {
+      std::string actual;
+      for (const core::RangeRef& merge : sheet.merges) actual += (actual.empty() ? "" : " ") + merge.to_a1();
+      if (actual != expected) fail("merges are " + actual);
+      return;
+    }
+    const bool rows = what == "row";
+    const auto at = core::CellRef::parse_a1(rows ? "A" + std::string(line) : std::string(line) + "1");
+    if (!at) return fail("not a " + std::string(what) + ": " + std::string(line));
+    const std::uint32_t index = rows ? at->row : at->col;
+    const model::LineMap& lines = rows ? sheet.rows : sheet.cols;
+    const auto record = lines.find(index);
+    if (expected == "none") {
+      if (record != lines.end()) fail(std::string(what) + " " + std::string(line) + " has a record");
+      return;
+    }
+    const JsonValue want = JsonValue::parse(expected, nullptr, false);
+    if (want.is_discarded()) return fail("expected line is not JSON: " + std::string(expected));
+    JsonValue actual = JsonValue::object();
+    actual["shown"] = rows ? sheet.row_height(index) : sheet.col_width(index);
+    if (record != lines.end()) {
+      const model::LineInfo& info = record->second;
+      actual["size"] = info.size ? JsonValue(*info.size) : JsonValue(nullptr);
+      actual["hidden"] = info.hidden;
+      actual["custom"] = info.custom;
+    }
+    if (!json_contains(actual, want)) fail(std::string(what) + " " + std::string(line) + " is " + actual.dump());
   }
 
   fs::path path_;

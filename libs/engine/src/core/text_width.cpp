@@ -1,4 +1,4 @@
-#include <array>
+#include <string_view>
 
 #include "tabulon/core/unicode.hpp"
 #include "core/row_fit.hpp"
@@ -6,32 +6,30 @@
 namespace tabulon::engine {
 namespace {
 
-// Advance widths of the printable ASCII characters (space to tilde) in ems of a
-// proportional sans-serif face.
-constexpr std::array<float, 95> kAsciiWidths = {
-    0.226f, 0.326f, 0.401f, 0.498f, 0.507f, 0.715f, 0.682f, 0.221f, 0.303f, 0.303f,  // space ) 
-    0.498f, 0.498f, 0.250f, 0.306f, 0.252f, 0.386f,                                  // * + , - . /
-    0.507f, 0.507f, 0.507f, 0.507f, 0.507f, 0.507f, 0.507f, 0.507f, 0.507f, 0.507f,  // 0-9
-    0.268f, 0.268f, 0.498f, 0.498f, 0.498f, 0.463f, 0.894f,                          // : ; < = > ? @
-    0.579f, 0.544f, 0.533f, 0.615f, 0.488f, 0.459f, 0.631f, 0.623f, 0.252f, 0.319f,  // A-J
-    0.520f, 0.420f, 0.855f, 0.646f, 0.662f, 0.517f, 0.673f, 0.543f, 0.459f, 0.487f,  // K-T
-    0.642f, 0.567f, 0.890f, 0.519f, 0.487f, 0.468f,                                  // U-Z
-    0.307f, 0.386f, 0.307f, 0.498f, 0.498f, 0.291f,                                  // [ \ ] ^ _ `
-    0.479f, 0.525f, 0.423f, 0.525f, 0.498f, 0.305f, 0.471f, 0.525f, 0.229f, 0.239f,  // a-j
-    0.455f, 0.229f, 0.799f, 0.525f, 0.527f, 0.525f, 0.525f, 0.349f, 0.391f, 0.335f,  // k-t
-    0.525f, 0.452f, 0.715f, 0.433f, 0.453f, 0.395f,                                  // u-z
-    0.314f, 0.460f, 0.314f, 0.498f,                                                  // { | } ~
-};
+// Width factors in ems of the font size. The estimate needs no font data: the column
+// autofit, the row fitting after every edit and the pivot columns all measure with it, so
+// they agree with each other.
+constexpr std::string_view kNarrow = " ()-Ifrt";
+constexpr std::string_view kThinnest = "!',.:;ijl|";
+constexpr std::string_view kWidest = "MWmw";
+constexpr float kNarrowWidth = 0.38f;
+constexpr float kThinnestWidth = 0.28f;
+constexpr float kWidestWidth = 0.85f;
+constexpr float kCapitalWidth = 0.65f;
+constexpr float kDigitWidth = 0.56f;
+constexpr float kOtherAsciiWidth = 0.52f;  // control characters too
+constexpr float kNonAsciiWidth = 1.0f;
+constexpr float kBoldFactor = 1.07f;
 
-// Characters outside ASCII: wide for the East Asian blocks, average otherwise.
-constexpr float kWideWidth = 1.0f;
-constexpr float kOtherWidth = 0.55f;
-constexpr float kControlWidth = 0.0f;
-
-bool is_wide(char32_t cp) noexcept {
-  return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) || (cp >= 0xAC00 && cp <= 0xD7A3) ||
-         (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
-         (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x1F300 && cp <= 0x1FAFF) || (cp >= 0x20000 && cp <= 0x3FFFD);
+float char_width(char32_t cp) noexcept {
+  if (cp >= 0x80) return kNonAsciiWidth;
+  const char ch = static_cast<char>(cp);
+  if (kNarrow.find(ch) != std::string_view::npos) return kNarrowWidth;
+  if (kThinnest.find(ch) != std::string_view::npos) return kThinnestWidth;
+  if (kWidest.find(ch) != std::string_view::npos) return kWidestWidth;
+  if (ch >= 'A' && ch <= 'Z') return kCapitalWidth;
+  if (ch >= '0' && ch <= '9') return kDigitWidth;
+  return kOtherAsciiWidth;
 }
 
 }  // namespace
@@ -39,19 +37,11 @@ bool is_wide(char32_t cp) noexcept {
 float estimate_text_width(std::string_view text, float size_pt, bool bold) noexcept {
   float ems = 0.0f;
   std::size_t pos = 0;
-  while (pos < text.size()) {
-    const char32_t cp = core::decode_utf8(text, pos);
-    if (cp >= 0x20 && cp <= 0x7E) {
-      ems += kAsciiWidths[cp - 0x20];
-    } else if (cp < 0x20 || cp == 0x7F) {
-      ems += kControlWidth;
-    } else {
-      ems += is_wide(cp) ? kWideWidth : kOtherWidth;
-    }
-  }
-  float width = ems * size_pt;
-  if (bold) width *= 1.07f;
-  return width * 96.0f / 72.0f;
+  while (pos < text.size()) ems += char_width(core::decode_utf8(text, pos));
+  float width = size_pt * ems;
+  width *= bold ? kBoldFactor : 1.0f;
+  width *= 96.0f;
+  return width / 72.0f;
 }
 
 }  // namespace tabulon::engine

@@ -1,5 +1,6 @@
 // The format module: the Home tab's formatting commands (fonts, fills, alignment, flags,
-// named cell styles, Format Cells), its command table and the handlers its rows point to.
+// named cell styles, Format Cells, number formats, borders, row and column sizes, hiding and
+// merging), its command table and the handlers its rows point to.
 #pragma once
 
 #include <vector>
@@ -48,6 +49,34 @@ EngineResult<JsonValue> run_orientation(Engine& engine, const JsonValue& params)
 // Whole styles.
 EngineResult<JsonValue> run_format_cells(Engine& engine, const JsonValue& params);
 EngineResult<JsonValue> run_cell_style(Engine& engine, const JsonValue& params);
+
+// Number formats.
+EngineResult<JsonValue> run_number_format(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_accounting(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_percent(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_comma(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_increase_decimal(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_decrease_decimal(Engine& engine, const JsonValue& params);
+
+// Borders.
+EngineResult<JsonValue> run_borders(Engine& engine, const JsonValue& params);
+
+// Merging.
+EngineResult<JsonValue> run_merge_center(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_merge_across(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_merge_cells(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_unmerge_cells(Engine& engine, const JsonValue& params);
+
+// Rows and columns: sizes, autofit, hiding.
+EngineResult<JsonValue> run_row_height(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_column_width(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_default_width(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_autofit_row_height(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_autofit_column_width(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_hide_rows(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_hide_columns(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_unhide_rows(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> run_unhide_columns(Engine& engine, const JsonValue& params);
 
 }  // namespace format
 

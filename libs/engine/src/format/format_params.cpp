@@ -61,4 +61,59 @@ const jsonbook::RecordSpec& FormatCellsParams::record_spec() {
   return table.spec();
 }
 
+const jsonbook::RecordSpec& NumberFormatParams::record_spec() {
+  using P = NumberFormatParams;
+  static const jsonbook::RecordTable table(
+      "NumberFormatParams", {param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet"),
+                             param<&P::code>("code"), param<&P::format>("format")});
+  return table.spec();
+}
+
+const jsonbook::RecordSpec& AccountingParams::record_spec() {
+  using P = AccountingParams;
+  static const jsonbook::RecordTable table(
+      "AccountingParams",
+      {param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet"), param<&P::symbol>("symbol")});
+  return table.spec();
+}
+
+const jsonbook::RecordSpec& BorderParams::record_spec() {
+  using P = BorderParams;
+  static const jsonbook::RecordTable table(
+      "BorderParams", {param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet"),
+                       param<&P::preset>("preset"), param<&P::style>("style"), param<&P::color>("color")});
+  return table.spec();
+}
+
+const jsonbook::RecordSpec& RowsParams::record_spec() {
+  using P = RowsParams;
+  static const jsonbook::RecordTable table("RowsParams", {param<&P::rows>("rows")});
+  return table.spec();
+}
+
+const jsonbook::RecordSpec& ColsParams::record_spec() {
+  using P = ColsParams;
+  static const jsonbook::RecordTable table("ColsParams", {param<&P::cols>("cols")});
+  return table.spec();
+}
+
+const jsonbook::RecordSpec& RowHeightParams::record_spec() {
+  using P = RowHeightParams;
+  static const jsonbook::RecordTable table("RowHeightParams", {param<&P::rows>("rows"), param<&P::height>("height")});
+  return table.spec();
+}
+
+const jsonbook::RecordSpec& ColumnWidthParams::record_spec() {
+  using P = ColumnWidthParams;
+  static const jsonbook::RecordTable table(
+      "ColumnWidthParams", {param<&P::cols>("cols"), param<&P::width>("width"), param<&P::chars>("chars")});
+  return table.spec();
+}
+
+const jsonbook::RecordSpec& DefaultWidthParams::record_spec() {
+  using P = DefaultWidthParams;
+  static const jsonbook::RecordTable table("DefaultWidthParams", {param<&P::width>("width")});
+  return table.spec();
+}
+
 }  // namespace tabulon::engine::format

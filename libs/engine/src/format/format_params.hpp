@@ -81,4 +81,68 @@ struct FormatCellsParams {
   static const jsonbook::RecordSpec& record_spec();
 };
 
+/// "home.numberFormat": a literal `code`, else a preset or code named by `format`.
+struct NumberFormatParams {
+  std::optional<std::string> range;
+  std::optional<std::string> cell;
+  std::optional<SheetParam> sheet;
+  std::optional<std::string> code;
+  std::optional<std::string> format;
+  static const jsonbook::RecordSpec& record_spec();
+};
+
+/// "home.accounting": the currency symbol, "$" when left out.
+struct AccountingParams {
+  std::optional<std::string> range;
+  std::optional<std::string> cell;
+  std::optional<SheetParam> sheet;
+  std::optional<std::string> symbol;
+  static const jsonbook::RecordSpec& record_spec();
+};
+
+/// "home.borders": the preset word ("bottom" when left out), the line style word ("thin")
+/// and a colour in any form a colour parameter takes (automatic when unreadable).
+struct BorderParams {
+  std::optional<std::string> range;
+  std::optional<std::string> cell;
+  std::optional<SheetParam> sheet;
+  std::optional<std::string> preset;
+  std::optional<std::string> style;
+  AnyParam color;
+  static const jsonbook::RecordSpec& record_spec();
+};
+
+/// The rows a row command works on ("2:5", "2:2,4:5"); absent, the selection's rows.
+struct RowsParams {
+  std::optional<std::string> rows;
+  static const jsonbook::RecordSpec& record_spec();
+};
+
+/// The columns a column command works on ("B:D", "B:B,D:F"); absent, the selection's.
+struct ColsParams {
+  std::optional<std::string> cols;
+  static const jsonbook::RecordSpec& record_spec();
+};
+
+/// "home.rowHeight": the height in screen points.
+struct RowHeightParams {
+  std::optional<std::string> rows;
+  std::optional<double> height;
+  static const jsonbook::RecordSpec& record_spec();
+};
+
+/// "home.columnWidth": the width in screen points, else in characters.
+struct ColumnWidthParams {
+  std::optional<std::string> cols;
+  std::optional<double> width;
+  std::optional<double> chars;
+  static const jsonbook::RecordSpec& record_spec();
+};
+
+/// "home.defaultWidth": the sheet's default column width in screen points.
+struct DefaultWidthParams {
+  std::optional<double> width;
+  static const jsonbook::RecordSpec& record_spec();
+};
+
 }  // namespace tabulon::engine::format

@@ -180,17 +180,23 @@ EngineStatus check_may_format(const Engine& engine, std::size_t sheet) {
   return {};
 }
 
+EngineStatus format_ranges_in(Txn& txn, std::size_t sheet, std::span<const core::RangeRef> ranges,
+                              const StyleRewrite& rewrite) {
+  RewriteCache cache(txn.workbook.styles, rewrite);
+  for (const core::RangeRef& range : ranges) {
+    switch (kind_of(range)) {
+      case RangeKind::WholeColumns: TB_TRY_STATUS(format_lines(txn, sheet, range, true, cache)); break;
+      case RangeKind::WholeRows: TB_TRY_STATUS(format_lines(txn, sheet, range, false, cache)); break;
+      case RangeKind::Block: TB_TRY_STATUS(format_block(txn, sheet, range, cache)); break;
+    }
+  }
+  return {};
+}
+
 EngineResult<JsonValue> format_ranges(Engine& engine, std::size_t sheet, std::span<const core::RangeRef> ranges,
                                       const StyleRewrite& rewrite) {
   return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
-    RewriteCache cache(txn.workbook.styles, rewrite);
-    for (const core::RangeRef& range : ranges) {
-      switch (kind_of(range)) {
-        case RangeKind::WholeColumns: TB_TRY_STATUS(format_lines(txn, sheet, range, true, cache)); break;
-        case RangeKind::WholeRows: TB_TRY_STATUS(format_lines(txn, sheet, range, false, cache)); break;
-        case RangeKind::Block: TB_TRY_STATUS(format_block(txn, sheet, range, cache)); break;
-      }
-    }
+    TB_TRY_STATUS(format_ranges_in(txn, sheet, ranges, rewrite));
     return JsonValue(nullptr);
   });
 }

@@ -54,6 +54,10 @@ struct FormatTarget {
                                                     std::span<const core::RangeRef> ranges,
                                                     const StyleRewrite& rewrite);
 
+/// The body of `format_ranges`, for an edit that does more in the same step.
+[[nodiscard]] EngineStatus format_ranges_in(Txn& txn, std::size_t sheet, std::span<const core::RangeRef> ranges,
+                                            const StyleRewrite& rewrite);
+
 /// `check_may_format`, then `format_ranges` over the target.
 [[nodiscard]] EngineResult<JsonValue> format_target(Engine& engine, const FormatTarget& target,
                                                     const StyleRewrite& rewrite);

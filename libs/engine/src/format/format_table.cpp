@@ -1,6 +1,4 @@
-// The format module's command table, in listing order. The number format, border, row and
-// column, hiding and merging commands take their rows in this order too, where the
-// comments say.
+// The format module's command table, in listing order.
 #include "format/format_commands.hpp"
 
 namespace tabulon::engine {
@@ -10,6 +8,8 @@ std::vector<CommandSpec> format_command_table() {
   const std::vector<std::string_view> font = {"Home", "Font"};
   const std::vector<std::string_view> alignment = {"Home", "Alignment"};
   const std::vector<std::string_view> cells_format = {"Home", "Cells", "Format"};
+  const std::vector<std::string_view> number = {"Home", "Number"};
+  const std::vector<std::string_view> hide_unhide = {"Home", "Cells", "Format", "Hide & Unhide"};
   return {
       {"Cmd+B", "home.bold", "Bold", font, "{range?, on?: bool}", enabled_when_workbook_open, run_bold, true, true},
       {"Cmd+I", "home.italic", "Italic", font, "{range?, on?}", enabled_when_workbook_open, run_italic, true, true},
@@ -37,7 +37,11 @@ std::vector<CommandSpec> format_command_table() {
        run_font_color, true, true},
       {std::nullopt, "home.fillColor", "Fill Color", font, R"({range?, color: "#FFFF00" | "none" | {theme, tint}})",
        enabled_when_workbook_open, run_fill_color, true, true},
-      // home.borders
+      {std::nullopt, "home.borders", "Borders", font,
+       "{range?, preset: bottom|top|left|right|none|all|outside|thickOutside|thickBottom|doubleBottom|topBottom|"
+       "topThickBottom|topDoubleBottom|insideHorizontal|insideVertical|inside|diagonalDown|diagonalUp, style?: "
+       "thin|medium|thick|dashed|dotted|double|hair…, color?}",
+       enabled_when_workbook_open, run_borders, true, true},
       {"Cmd+1", "home.formatCells", "Format Cells…", cells_format,
        "{range?, style: {font?, fill?, borders?, align?, numFmt?, protection?}} (partial Style JSON merged in)",
        enabled_when_workbook_open, run_format_cells, true, true},
@@ -66,14 +70,51 @@ std::vector<CommandSpec> format_command_table() {
       {std::nullopt, "home.orientation", "Orientation", alignment,
        R"({range?, angle: -90..90 | "vertical" | "counterclockwise" | "clockwise" | "up" | "down" | 0})",
        enabled_when_workbook_open, run_orientation, true, true},
-      // home.mergeCenter, home.mergeAcross, home.mergeCells, home.unmergeCells;
-      // home.numberFormat, home.accounting, home.percent, home.comma, home.increaseDecimal,
-      // home.decreaseDecimal
+      {std::nullopt, "home.mergeCenter", "Merge & Center", alignment, "{range?}", enabled_when_workbook_open,
+       run_merge_center, true, true},
+      {std::nullopt, "home.mergeAcross", "Merge Across", alignment, "{range?}", enabled_when_workbook_open,
+       run_merge_across, true, true},
+      {std::nullopt, "home.mergeCells", "Merge Cells", alignment, "{range?}", enabled_when_workbook_open,
+       run_merge_cells, true, true},
+      {std::nullopt, "home.unmergeCells", "Unmerge Cells", alignment, "{range?}", enabled_when_workbook_open,
+       run_unmerge_cells, true, true},
+      {std::nullopt, "home.numberFormat", "Number Format", number,
+       R"({range?, format: "General"|"Number"|"Currency"|"Accounting"|"Short Date"|"Long Date"|"Time"|)"
+       R"("Percentage"|"Fraction"|"Scientific"|"Text" | code: "0.00"})",
+       enabled_when_workbook_open, run_number_format, true, true},
+      {std::nullopt, "home.accounting", "Accounting Number Format", number, R"({range?, symbol?: "$"})",
+       enabled_when_workbook_open, run_accounting, true, true},
+      {"Ctrl+Shift+%", "home.percent", "Percent Style", number, "{range?}", enabled_when_workbook_open, run_percent,
+       true, true},
+      {std::nullopt, "home.comma", "Comma Style", number, "{range?}", enabled_when_workbook_open, run_comma, true,
+       true},
+      {std::nullopt, "home.increaseDecimal", "Increase Decimal", number, "{range?}", enabled_when_workbook_open,
+       run_increase_decimal, true, true},
+      {std::nullopt, "home.decreaseDecimal", "Decrease Decimal", number, "{range?}", enabled_when_workbook_open,
+       run_decrease_decimal, true, true},
       {std::nullopt, "home.cellStyle", "Cell Styles", {"Home", "Styles"},
        R"({range?, name: "Good"|"Bad"|"Neutral"|"Heading 1"|"Title"|"Total"|"Accent1"…|"Normal"})",
        enabled_when_workbook_open, run_cell_style, true, true},
-      // home.rowHeight, home.columnWidth, home.autofitRowHeight, home.autofitColumnWidth,
-      // home.defaultWidth; home.hideRows, home.hideColumns, home.unhideRows, home.unhideColumns
+      {std::nullopt, "home.rowHeight", "Row Height…", cells_format,
+       R"({rows?: "2:5" | "2:2,4:5", height: 20 (points on screen)})", enabled_when_workbook_open, run_row_height,
+       true, true},
+      {std::nullopt, "home.columnWidth", "Column Width…", cells_format,
+       R"({cols?: "B:D" | "B:B,D:F", width: 64 (points) | chars: 8.43})", enabled_when_workbook_open,
+       run_column_width, true, true},
+      {std::nullopt, "home.autofitRowHeight", "AutoFit Row Height", cells_format, "{rows?}",
+       enabled_when_workbook_open, run_autofit_row_height, true, true},
+      {std::nullopt, "home.autofitColumnWidth", "AutoFit Column Width", cells_format, "{cols?}",
+       enabled_when_workbook_open, run_autofit_column_width, true, true},
+      {std::nullopt, "home.defaultWidth", "Default Width…", cells_format, "{width: 64}", enabled_when_workbook_open,
+       run_default_width, true, true},
+      {"Cmd+9", "home.hideRows", "Hide Rows", hide_unhide, "{rows?}", enabled_when_workbook_open, run_hide_rows, true,
+       true},
+      {"Cmd+0", "home.hideColumns", "Hide Columns", hide_unhide, "{cols?}", enabled_when_workbook_open,
+       run_hide_columns, true, true},
+      {"Cmd+Shift+9", "home.unhideRows", "Unhide Rows", hide_unhide, "{rows?}", enabled_when_workbook_open,
+       run_unhide_rows, true, true},
+      {"Cmd+Shift+0", "home.unhideColumns", "Unhide Columns", hide_unhide, "{cols?}", enabled_when_workbook_open,
+       run_unhide_columns, true, true},
       {std::nullopt, "home.lockCell", "Lock Cell", cells_format, "{range?, on?}", enabled_when_workbook_open,
        run_lock_cell, true, true},
   };

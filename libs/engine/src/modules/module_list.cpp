@@ -7,6 +7,7 @@
 #include "formulas/formulas_commands.hpp"
 #include "inspect/inspect_commands.hpp"
 #include "sheet/sheet_commands.hpp"
+#include "view/view_commands.hpp"
 
 namespace tabulon::engine {
 
@@ -18,6 +19,7 @@ std::span<const CommandTable> builtin_command_tables() {
       inspect_command_table,
       sheet_command_table,
       formulas_command_table,
+      view_command_table,
   };
   return kTables;
 }

@@ -3,11 +3,13 @@
 // formula groups and row fitting.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <variant>
 #include <string_view>
 #include <vector>
 
+#include "core/row_fit.hpp"
 #include "edit/edit_commands.hpp"
 #include "format/cell_styles.hpp"
 #include "format/format_cells.hpp"
@@ -57,6 +59,7 @@ TEST(FormatTable, RowsInOrderAfterTheEditCommands) {
       {"home.decreaseFontSize", "Decrease Font Size", "Cmd+Shift+<", {"Home", "Font"}, R"({range?})"},
       {"home.fontColor", "Font Color", std::nullopt, {"Home", "Font"}, R"({range?, color: "#C00000" | "auto" | {theme: 4, tint: -0.25}})"},
       {"home.fillColor", "Fill Color", std::nullopt, {"Home", "Font"}, R"({range?, color: "#FFFF00" | "none" | {theme, tint}})"},
+      {"home.borders", "Borders", std::nullopt, {"Home", "Font"}, R"({range?, preset: bottom|top|left|right|none|all|outside|thickOutside|thickBottom|doubleBottom|topBottom|topThickBottom|topDoubleBottom|insideHorizontal|insideVertical|inside|diagonalDown|diagonalUp, style?: thin|medium|thick|dashed|dotted|double|hair…, color?})"},
       {"home.formatCells", "Format Cells…", "Cmd+1", {"Home", "Cells", "Format"}, R"({range?, style: {font?, fill?, borders?, align?, numFmt?, protection?}} (partial Style JSON merged in))"},
       {"home.alignLeft", "Align Left", "Cmd+L", {"Home", "Alignment"}, R"({range?})"},
       {"home.alignCenter", "Center", "Cmd+E", {"Home", "Alignment"}, R"({range?})"},
@@ -70,7 +73,26 @@ TEST(FormatTable, RowsInOrderAfterTheEditCommands) {
       {"home.increaseIndent", "Increase Indent", "Ctrl+Alt+Tab", {"Home", "Alignment"}, R"({range?})"},
       {"home.decreaseIndent", "Decrease Indent", "Ctrl+Alt+Shift+Tab", {"Home", "Alignment"}, R"({range?})"},
       {"home.orientation", "Orientation", std::nullopt, {"Home", "Alignment"}, R"({range?, angle: -90..90 | "vertical" | "counterclockwise" | "clockwise" | "up" | "down" | 0})"},
+      {"home.mergeCenter", "Merge & Center", std::nullopt, {"Home", "Alignment"}, R"({range?})"},
+      {"home.mergeAcross", "Merge Across", std::nullopt, {"Home", "Alignment"}, R"({range?})"},
+      {"home.mergeCells", "Merge Cells", std::nullopt, {"Home", "Alignment"}, R"({range?})"},
+      {"home.unmergeCells", "Unmerge Cells", std::nullopt, {"Home", "Alignment"}, R"({range?})"},
+      {"home.numberFormat", "Number Format", std::nullopt, {"Home", "Number"}, R"({range?, format: "General"|"Number"|"Currency"|"Accounting"|"Short Date"|"Long Date"|"Time"|"Percentage"|"Fraction"|"Scientific"|"Text" | code: "0.00"})"},
+      {"home.accounting", "Accounting Number Format", std::nullopt, {"Home", "Number"}, R"({range?, symbol?: "$"})"},
+      {"home.percent", "Percent Style", "Ctrl+Shift+%", {"Home", "Number"}, R"({range?})"},
+      {"home.comma", "Comma Style", std::nullopt, {"Home", "Number"}, R"({range?})"},
+      {"home.increaseDecimal", "Increase Decimal", std::nullopt, {"Home", "Number"}, R"({range?})"},
+      {"home.decreaseDecimal", "Decrease Decimal", std::nullopt, {"Home", "Number"}, R"({range?})"},
       {"home.cellStyle", "Cell Styles", std::nullopt, {"Home", "Styles"}, R"({range?, name: "Good"|"Bad"|"Neutral"|"Heading 1"|"Title"|"Total"|"Accent1"…|"Normal"})"},
+      {"home.rowHeight", "Row Height…", std::nullopt, {"Home", "Cells", "Format"}, R"({rows?: "2:5" | "2:2,4:5", height: 20 (points on screen)})"},
+      {"home.columnWidth", "Column Width…", std::nullopt, {"Home", "Cells", "Format"}, R"({cols?: "B:D" | "B:B,D:F", width: 64 (points) | chars: 8.43})"},
+      {"home.autofitRowHeight", "AutoFit Row Height", std::nullopt, {"Home", "Cells", "Format"}, R"({rows?})"},
+      {"home.autofitColumnWidth", "AutoFit Column Width", std::nullopt, {"Home", "Cells", "Format"}, R"({cols?})"},
+      {"home.defaultWidth", "Default Width…", std::nullopt, {"Home", "Cells", "Format"}, R"({width: 64})"},
+      {"home.hideRows", "Hide Rows", "Cmd+9", {"Home", "Cells", "Format", "Hide & Unhide"}, R"({rows?})"},
+      {"home.hideColumns", "Hide Columns", "Cmd+0", {"Home", "Cells", "Format", "Hide & Unhide"}, R"({cols?})"},
+      {"home.unhideRows", "Unhide Rows", "Cmd+Shift+9", {"Home", "Cells", "Format", "Hide & Unhide"}, R"({rows?})"},
+      {"home.unhideColumns", "Unhide Columns", "Cmd+Shift+0", {"Home", "Cells", "Format", "Hide & Unhide"}, R"({cols?})"},
       {"home.lockCell", "Lock Cell", std::nullopt, {"Home", "Cells", "Format"}, R"({range?, on?})"},
   };
   const std::span<const CommandSpec> all = all_commands();
@@ -239,6 +261,90 @@ TEST(FormatHelpers, StylePatchLeavesAStyleThatWouldNotReadBack) {
   format::apply_style_patch_via_json(json(R"({"font":{"bold":true},"extra":1})"), style);
   EXPECT_TRUE(style.font.bold);
   EXPECT_EQ(style.font.color, model::Color::rgb(0xFF));
+}
+
+TEST(TextWidth, FactorsPerCharacter) {
+  struct Case {
+    std::string_view text;
+    float size;
+    bool bold;
+    float width;
+  };
+  const Case kCases[] = {
+      {"Hello", 11.0f, false, 33.0f},          // 0.65 + 0.52 + 0.28 + 0.28 + 0.52 ems
+      {"Hello", 11.0f, true, 35.31f},          // times 1.07
+      {"1", 11.0f, false, 8.213333f},          // a digit
+      {"\xC3\xA9", 11.0f, false, 14.666667f},  // past U+007F: a full em
+      {"MW", 12.0f, false, 27.2f},             // the widest letters
+      {" ()-Ifrt", 3.0f, false, 12.16f},       // the narrow set
+      {"\n", 72.0f, false, 49.92f},            // a control character, as other ASCII
+      {"", 11.0f, true, 0.0f},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_NEAR(estimate_text_width(c.text, c.size, c.bold), c.width, 1e-3f);
+  }
+}
+
+// Header cells of a filter leave room for the drop-down, more when zoomed out; a sheet that
+// shows formulas is measured by its formula texts unless the formula is hidden.
+TEST(Autofit, FilterButtonsAndShownFormulas) {
+  Engine engine = engine_with_workbook();
+  run(engine, "range.setValues", R"({"range":"A1","values":[["Hello","Hello"],["Hello","Hello"]]})");
+  run(engine, "cell.set", R"({"cell":"D1","input":"=1+1"})");
+  {
+    model::Workbook workbook = *active_doc(engine).workbook;
+    model::Sheet& sheet = *workbook.sheet_mut(0);
+    sheet.autofilter = model::AutoFilter{*core::RangeRef::parse_a1("A1:A2"), {}};
+    active_doc(engine).workbook = WorkbookPtr(std::move(workbook));
+  }
+  const auto width = [&engine](std::uint32_t col) { return active_doc(engine).workbook->sheet(0)->col_width(col); };
+  run(engine, "home.autofitColumnWidth", R"({"cols":"A:D"})");
+  EXPECT_EQ(width(0), 56.0f);  // 33 + 6 + 16.67 for the drop-down
+  EXPECT_EQ(width(1), 39.0f);
+  EXPECT_EQ(width(3), 15.0f);  // "2"
+  {
+    model::Workbook workbook = *active_doc(engine).workbook;
+    model::Sheet& sheet = *workbook.sheet_mut(0);
+    sheet.zoom = 50;
+    sheet.show_formulas = true;
+    active_doc(engine).workbook = WorkbookPtr(std::move(workbook));
+  }
+  run(engine, "home.autofitColumnWidth", R"({"cols":"A:D"})");
+  EXPECT_EQ(width(0), 73.0f);  // 33 + 6 + 33.33
+  EXPECT_EQ(width(3), 38.0f);  // "=1+1": 2.16 ems
+}
+
+// Sizes that are not numbers at all, or infinite, reach the engine only from programs (JSON
+// text cannot hold them); they read as absent, so the command asks for its size and changes
+// nothing.
+TEST(LineSizes, NotANumberIsRefused) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::string_view id;
+    std::string_view key;
+    double size;
+    std::string_view error;
+  };
+  const Case kCases[] = {
+      {"home.rowHeight", "height", nan, "invalid parameters for `home.rowHeight`: missing `height`"},
+      {"home.rowHeight", "height", -inf, "invalid parameters for `home.rowHeight`: missing `height`"},
+      {"home.columnWidth", "width", nan, "invalid parameters for `home.columnWidth`: missing `width`"},
+      {"home.columnWidth", "chars", inf, "invalid parameters for `home.columnWidth`: missing `width`"},
+      {"home.defaultWidth", "width", nan, "invalid parameters for `home.defaultWidth`: missing `width`"},
+  };
+  Engine engine = engine_with_workbook();
+  const WorkbookPtr before = active_doc(engine).workbook;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.id) + " " + std::string(c.key));
+    JsonValue params = JsonValue::object();
+    params[std::string(c.key)] = c.size;
+    const auto result = engine.execute(c.id, params);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().text(), c.error);
+    EXPECT_TRUE(same_snapshot(active_doc(engine).workbook, before));
+  }
 }
 
 }  // namespace
