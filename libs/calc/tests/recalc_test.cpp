@@ -384,7 +384,9 @@ TEST(RecalcContext, ComputesEachFormulaOnceOnDemand) {
   set(wb, 0, 1, "=C1*2");
   set(wb, 0, 2, "5");
   std::vector<FormulaCell> cells;
-  for (std::uint32_t col : {0u, 1u}) cells.push_back({{0, 0, col}, wb.sheet(0)->cell(0, col)->formula->parsed(), {}});
+  for (std::uint32_t col : {0u, 1u}) {
+    cells.push_back({{0, 0, col}, wb.sheet(0)->cell(0, col)->formula->parsed().get(), nullptr});
+  }
   std::uint64_t rng = 1;
   RecalcContext ctx(wb, cells, rng, 0.0);
   EXPECT_EQ(describe(ctx.eval_formula_cell({0, 0, 0})), "11");
@@ -399,7 +401,7 @@ TEST(RecalcContext, SpilledValuesOfTheWave) {
   model::Workbook wb;
   set(wb, 0, 0, "={1,2;3,4}");
   set(wb, 5, 0, "=SUM(A1:B2)");
-  std::vector<FormulaCell> cells = {{{0, 0, 0}, wb.sheet(0)->cell(0, 0)->formula->parsed(), {}}};
+  std::vector<FormulaCell> cells = {{{0, 0, 0}, wb.sheet(0)->cell(0, 0)->formula->parsed().get(), nullptr}};
   std::uint64_t rng = 1;
   RecalcContext ctx(wb, cells, rng, 0.0);
   EXPECT_EQ(describe(ctx.eval_formula_cell({0, 0, 0})), "1");
@@ -424,7 +426,7 @@ TEST(RecalcContext, ForEachCellWalksStoredCells) {
   set(wb, 0, 0, "1");
   set(wb, 2, 0, "=A1+1");
   set(wb, 3, 0, "3");
-  std::vector<FormulaCell> cells = {{{0, 2, 0}, wb.sheet(0)->cell(2, 0)->formula->parsed(), {}}};
+  std::vector<FormulaCell> cells = {{{0, 2, 0}, wb.sheet(0)->cell(2, 0)->formula->parsed().get(), nullptr}};
   std::uint64_t rng = 1;
   RecalcContext ctx(wb, cells, rng, 0.0);
   std::vector<std::string> seen;

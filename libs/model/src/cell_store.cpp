@@ -43,14 +43,27 @@ std::optional<Cell> CellStore::get(std::uint32_t row, std::uint32_t col) const {
 
 namespace {
 
-StoredFormula formula_in(const Band* band, std::uint32_t row, std::uint32_t col) noexcept {
+// The cell's stored formula object with the cell's offset from its group's anchor.
+struct FoundFormula {
+  const FormulaPtr* stored = nullptr;
+  std::int32_t dr = 0;
+  std::int32_t dc = 0;
+};
+
+FoundFormula find_formula(const Band* band, std::uint32_t row, std::uint32_t col) noexcept {
   const BandColumn* column = band ? band->find_column(col) : nullptr;
   const FormulaPtr* stored = column ? column->stored_formula(row % kBandRows) : nullptr;
   if (stored == nullptr) return {};
   const Formula& formula = **stored;
-  if (!formula.anchor) return {*stored, 0, 0};
-  return {*stored, static_cast<std::int32_t>(std::int64_t{row} - formula.anchor->row),
+  if (!formula.anchor) return {stored, 0, 0};
+  return {stored, static_cast<std::int32_t>(std::int64_t{row} - formula.anchor->row),
           static_cast<std::int32_t>(std::int64_t{col} - formula.anchor->col)};
+}
+
+StoredFormula formula_in(const Band* band, std::uint32_t row, std::uint32_t col) noexcept {
+  const FoundFormula found = find_formula(band, row, col);
+  if (found.stored == nullptr) return {};
+  return {*found.stored, found.dr, found.dc};
 }
 
 bool contains_in(const Band* band, std::uint32_t row, std::uint32_t col) noexcept {
@@ -114,6 +127,12 @@ const Band* CellCursor::band(std::uint32_t row) noexcept {
 
 StoredFormula CellCursor::formula_at(std::uint32_t row, std::uint32_t col) noexcept {
   return formula_in(band(row), row, col);
+}
+
+StoredFormulaView CellCursor::formula_view_at(std::uint32_t row, std::uint32_t col) noexcept {
+  const FoundFormula found = find_formula(band(row), row, col);
+  if (found.stored == nullptr) return {};
+  return {found.stored, found.dr, found.dc};
 }
 
 bool CellCursor::contains(std::uint32_t row, std::uint32_t col) noexcept { return contains_in(band(row), row, col); }

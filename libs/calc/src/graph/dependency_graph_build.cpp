@@ -77,7 +77,7 @@ void DependencyIndex::Impl::rebuild(DependencyIndex& index, const model::Workboo
           const std::uint32_t row = slot.index * model::kBandRows + offset;
           std::optional<ScannedFormula> scanned;
           if (formula.anchor) {
-            const model::StoredFormula stored{stored_ptr,
+            const model::StoredFormulaView stored{&stored_ptr,
                                               static_cast<std::int32_t>(std::int64_t{row} - formula.anchor->row),
                                               static_cast<std::int32_t>(std::int64_t{column.col} - formula.anchor->col)};
             scanned = batch.add({sheet, row, column.col}, stored, *tree);
@@ -146,7 +146,7 @@ void patch_dependency_graph(CalcGraph& graph, const model::Workbook& before, con
         remove_formula_cell(graph.deps, key);
         continue;
       }
-      if (auto scanned = batch.add(key, stored, *tree)) {
+      if (auto scanned = batch.add(key, {&stored.formula, stored.dr, stored.dc}, *tree)) {
         add_formula_cell(graph.deps, key, std::move(scanned->precedents), scanned->is_volatile);
       }
     }

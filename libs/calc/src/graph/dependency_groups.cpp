@@ -85,6 +85,23 @@ std::pair<std::int64_t, std::int64_t> solve(std::uint32_t lo, std::uint32_t hi, 
           std::min<std::int64_t>(last, std::int64_t{at} + q1 - lo)};
 }
 
+// Column runs joined across neighbouring columns with the same rows.
+std::vector<core::RangeRef> joined_runs(std::vector<core::RangeRef> runs) {
+  std::sort(runs.begin(), runs.end(), [](const core::RangeRef& a, const core::RangeRef& b) {
+    return std::tie(a.start.row, a.end.row, a.start.col) < std::tie(b.start.row, b.end.row, b.start.col);
+  });
+  std::vector<core::RangeRef> out;
+  for (const core::RangeRef& run : runs) {
+    if (!out.empty() && out.back().start.row == run.start.row && out.back().end.row == run.end.row &&
+        out.back().end.col + 1 == run.start.col) {
+      out.back().end.col = run.end.col;
+    } else {
+      out.push_back(run);
+    }
+  }
+  return out;
+}
+
 // Cells as rectangles: runs down each column, joined across neighbouring columns with the
 // same rows.
 std::vector<core::RangeRef> rectangles(std::vector<CellKey>& cells) {
@@ -110,22 +127,67 @@ std::vector<core::RangeRef> rectangles(std::vector<CellKey>& cells) {
     last = runs.size() - 1;
     open[c.col] = last;
   }
-  std::sort(runs.begin(), runs.end(), [](const core::RangeRef& a, const core::RangeRef& b) {
-    return std::tie(a.start.row, a.end.row, a.start.col) < std::tie(b.start.row, b.end.row, b.start.col);
-  });
-  std::vector<core::RangeRef> out;
-  for (const core::RangeRef& run : runs) {
-    if (!out.empty() && out.back().start.row == run.start.row && out.back().end.row == run.end.row &&
-        out.back().end.col + 1 == run.start.col) {
-      out.back().end.col = run.end.col;
-    } else {
-      out.push_back(run);
-    }
-  }
-  return out;
+  return joined_runs(std::move(runs));
 }
 
 }  // namespace
+
+void GroupMembers::add(const CellKey& cell) {
+  if (!cells_.empty()) {
+    cells_.push_back(cell);
+    return;
+  }
+  if (!runs_.empty()) {
+    const core::RangeRef& last = runs_[row_runs_.empty() ? above_.back() : row_runs_.back()];
+    const CellKey previous{sheet_, last.end.row, last.end.col};
+    if (!(previous < cell)) {
+      // Out of key order: listed cell by cell from here on.
+      cells_ = cells();
+      cells_.push_back(cell);
+      runs_.clear();
+      row_runs_.clear();
+      above_.clear();
+      return;
+    }
+    if (cell.row != previous.row) {
+      // A new row: the runs that reached the row just ended may go on below it.
+      if (cell.row == previous.row + 1) {
+        above_.swap(row_runs_);
+      } else {
+        above_.clear();
+      }
+      row_runs_.clear();
+      next_above_ = 0;
+    }
+  } else {
+    sheet_ = cell.sheet;
+  }
+  // The runs above come in column order, as the cells of a row do.
+  while (next_above_ < above_.size() && runs_[above_[next_above_]].end.col < cell.col) ++next_above_;
+  if (next_above_ < above_.size() && runs_[above_[next_above_]].end.col == cell.col) {
+    const std::uint32_t run = above_[next_above_++];
+    runs_[run].end.row = cell.row;
+    row_runs_.push_back(run);
+    return;
+  }
+  runs_.push_back(core::RangeRef::single({cell.row, cell.col}));
+  row_runs_.push_back(static_cast<std::uint32_t>(runs_.size() - 1));
+}
+
+std::vector<CellKey> GroupMembers::cells() const {
+  std::vector<CellKey> out = cells_;
+  for (const core::RangeRef& run : runs_) {
+    for (std::uint32_t row = run.start.row; row <= run.end.row; ++row) out.push_back({sheet_, row, run.start.col});
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<core::RangeRef> GroupMembers::rectangles() const {
+  if (cells_.empty()) return joined_runs(runs_);
+  std::vector<CellKey> cells = cells_;
+  return calc::rectangles(cells);
+}
 
 void DependencyIndex::Impl::index_rect(std::uint32_t id, std::uint32_t rect_idx, bool insert) {
   const GroupRecord& g = groups[id];
@@ -194,14 +256,14 @@ std::optional<std::pair<std::uint32_t, core::RangeRef>> grown_rect(const std::ve
 }  // namespace
 
 std::vector<CellKey> DependencyIndex::Impl::add_group_members(const model::FormulaPtr& formula, std::size_t sheet,
-                                                              const GroupScan& scan, std::vector<CellKey> cells) {
+                                                              const GroupScan& scan, const GroupMembers& members) {
   const GroupKey key{formula.get(), sheet};
   std::uint32_t id = 0;
   if (const GroupId* known = group_ids.find(key)) {
     id = known->value;
   } else {
     const auto indexed = distinct_areas(scan);
-    if (!indexed) return cells;
+    if (!indexed) return members.cells();
     if (free_groups.empty()) {
       id = static_cast<std::uint32_t>(groups.size());
       groups.emplace_back();
@@ -219,15 +281,19 @@ std::vector<CellKey> DependencyIndex::Impl::add_group_members(const model::Formu
   }
   GroupRecord& g = groups[id];
   // Members coming back (an undo) fill their holes; the others make new rectangles.
-  if (!g.holes.empty()) {
+  std::vector<core::RangeRef> rects;
+  if (g.holes.empty()) {
+    rects = members.rectangles();
+  } else {
+    std::vector<CellKey> cells = members.cells();
     std::erase_if(cells, [&](const CellKey& c) {
       if (!g.holes.erase(c)) return false;
       ++g.live;
       ++group_member_count;
       return true;
     });
+    rects = rectangles(cells);
   }
-  std::vector<core::RangeRef> rects = rectangles(cells);
   std::vector<CellKey> refused;
   for (const core::RangeRef& rect : rects) {
     // Cells typed one at a time beside the group grow one of its rectangles rather than
@@ -302,15 +368,15 @@ void DependencyIndex::Impl::leave_group(const CellKey& cell) {
   if (g.live == 0) drop_group(id);
 }
 
-std::optional<ScannedFormula> FormulaBatch::add(const CellKey& cell, const model::StoredFormula& stored,
+std::optional<ScannedFormula> FormulaBatch::add(const CellKey& cell, const model::StoredFormulaView& stored,
                                                 const formula::Expr& tree) {
-  if (!stored.formula->is_group()) return scan_formula(tree, cell.sheet, sheets_);
-  const GroupKey key{stored.formula.get(), cell.sheet};
+  if (!(*stored.formula)->is_group()) return scan_formula(tree, cell.sheet, sheets_);
+  const GroupKey key{stored.formula->get(), cell.sheet};
   if (last_ == nullptr || last_->formula.get() != key.formula || last_->sheet != key.sheet) {
     auto [it, fresh] = pending_.try_emplace(key);
     Pending& p = it->second;
     if (fresh) {
-      p.formula = stored.formula;
+      p.formula = *stored.formula;
       p.sheet = cell.sheet;
       p.scan = scan_group(tree, cell.sheet, sheets_);
       p.reach = model::group_reach(tree);
@@ -322,17 +388,18 @@ std::optional<ScannedFormula> FormulaBatch::add(const CellKey& cell, const model
     return scans_.scan(stored, tree, cell.sheet, sheets_);
   }
   if (!fresh_) index_.remove(cell);
-  last_->cells.push_back(cell);
+  last_->members.add(cell);
   return std::nullopt;
 }
 
 void FormulaBatch::finish() {
   for (auto& [key, p] : pending_) {
-    if (p.cells.empty()) continue;
-    for (const CellKey& cell : index_.add_group_members(p.formula, p.sheet, p.scan, std::move(p.cells))) {
-      ScannedFormula scanned = scans_.scan({p.formula, static_cast<std::int32_t>(std::int64_t{cell.row} - p.formula->anchor->row),
-                                            static_cast<std::int32_t>(std::int64_t{cell.col} - p.formula->anchor->col)},
-                                           *p.formula->parsed(), cell.sheet, sheets_);
+    if (p.members.empty()) continue;
+    for (const CellKey& cell : index_.add_group_members(p.formula, p.sheet, p.scan, p.members)) {
+      const model::StoredFormulaView stored{
+          &p.formula, static_cast<std::int32_t>(std::int64_t{cell.row} - p.formula->anchor->row),
+          static_cast<std::int32_t>(std::int64_t{cell.col} - p.formula->anchor->col)};
+      ScannedFormula scanned = scans_.scan(stored, *p.formula->parsed(), cell.sheet, sheets_);
       index_.add(cell, std::move(scanned.precedents), scanned.is_volatile);
     }
   }

@@ -145,6 +145,28 @@ struct GroupSpans {
   IntervalIndex<GroupSpanEntry> value;
 };
 
+/// A group's members of one edit or rebuild, gathered as runs down each column while they
+/// arrive in key order (as a rebuild and a block write give them), so a fill of millions of
+/// cells is a few runs, never a list of its cells; cells in any other order are listed.
+class GroupMembers {
+ public:
+  void add(const CellKey& cell);
+  [[nodiscard]] bool empty() const noexcept { return runs_.empty() && cells_.empty(); }
+  /// Every member cell, in key order.
+  [[nodiscard]] std::vector<CellKey> cells() const;
+  /// The members as rectangles: runs down each column joined across neighbouring columns
+  /// with the same rows.
+  [[nodiscard]] std::vector<core::RangeRef> rectangles() const;
+
+ private:
+  std::size_t sheet_ = 0;
+  std::vector<core::RangeRef> runs_;      // while in order: one column each
+  std::vector<std::uint32_t> row_runs_;   // runs ending at the current row, by column
+  std::vector<std::uint32_t> above_;      // runs ending at the row above, by column
+  std::size_t next_above_ = 0;
+  std::vector<CellKey> cells_;            // once the order broke: every cell
+};
+
 struct DependencyIndex::Impl {
   DenseTable<FormulaRecord, CellTraits<FormulaRecord, record_cell>> formulas;
   DenseTable<CellDependents, CellTraits<CellDependents, dependents_key>> cell_dependents;
@@ -187,10 +209,10 @@ struct DependencyIndex::Impl {
   void remove(CellKey cell);
   /// The group holding the cell as a live member, or null.
   const GroupRecord* group_of(const CellKey& cell) const;
-  /// Records `cells` (none recorded now, all within the group's reach) as members of the
+  /// Records `members` (none recorded now, all within the group's reach) as members of the
   /// group of `formula` on `sheet`; returns the cells it could not take.
   std::vector<CellKey> add_group_members(const model::FormulaPtr& formula, std::size_t sheet,
-                                         const GroupScan& scan, std::vector<CellKey> cells);
+                                         const GroupScan& scan, const GroupMembers& members);
   /// Calls visit(cell) for every member of group entry `e` whose moved area `area` meets rows
   /// [r0, r1] and columns [c0, c1].
   template <class Visit>
@@ -217,7 +239,7 @@ class FormulaBatch {
       : index_(index.impl_mut()), sheets_(sheets), fresh_(fresh) {}
   /// Takes the cell storing `stored`, whose tree (its group's one too) is `tree`, into its
   /// group's record; else gives its scan for the caller to record.
-  [[nodiscard]] std::optional<ScannedFormula> add(const CellKey& cell, const model::StoredFormula& stored,
+  [[nodiscard]] std::optional<ScannedFormula> add(const CellKey& cell, const model::StoredFormulaView& stored,
                                                   const formula::Expr& tree);
   /// Records the group members gathered so far.
   void finish();
@@ -229,7 +251,7 @@ class FormulaBatch {
     GroupScan scan;
     model::GroupReach reach;
     bool recordable = false;
-    std::vector<CellKey> cells;
+    GroupMembers members;
   };
   DependencyIndex::Impl& index_;
   SheetList sheets_;

@@ -401,10 +401,10 @@ void GroupScan::move_to(std::int32_t dr, std::int32_t dc, std::vector<Area>& mov
   }
 }
 
-ScannedFormula GroupScans::scan(const model::StoredFormula& stored, const formula::Expr& tree, std::size_t sheet,
+ScannedFormula GroupScans::scan(const model::StoredFormulaView& stored, const formula::Expr& tree, std::size_t sheet,
                                 SheetList sheets) {
-  if (!stored.formula->is_group()) return scan_formula(tree, sheet, sheets);
-  const Key key{stored.formula.get(), sheet};
+  if (!(*stored.formula)->is_group()) return scan_formula(tree, sheet, sheets);
+  const Key key{stored.formula->get(), sheet};
   if (!(last_ && last_key_ == key)) {
     auto [it, fresh] = scans_.try_emplace(key);
     if (fresh) {

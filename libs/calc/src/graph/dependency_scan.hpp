@@ -79,7 +79,7 @@ struct GroupScan {
 class GroupScans {
  public:
   /// The scan of the cell storing `stored`, whose tree (a group's shared one too) is `tree`.
-  [[nodiscard]] ScannedFormula scan(const model::StoredFormula& stored, const formula::Expr& tree,
+  [[nodiscard]] ScannedFormula scan(const model::StoredFormulaView& stored, const formula::Expr& tree,
                                     std::size_t sheet, SheetList sheets);
 
  private:

@@ -156,7 +156,9 @@ Value RecalcContext::formula_value(std::uint32_t idx, bool& out_of_time) {
   // A formula cut short gives its budget's error even where it would have been caught.
   if (const auto stop = ev.meter->stop()) value = Value::error(*stop);
   out_of_time = ev.meter->out_of_time();
-  if (fc.array_range && workbook_.sheet(fc.cell.sheet) != nullptr) value = fit_to_array_range(value, *fc.array_range);
+  if (fc.array_range != nullptr && workbook_.sheet(fc.cell.sheet) != nullptr) {
+    value = fit_to_array_range(value, *fc.array_range);
+  }
   return value;
 }
 

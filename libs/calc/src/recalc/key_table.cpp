@@ -28,10 +28,13 @@ RecalcContext::KeyTable::KeyTable(std::span<const FormulaCell> formulas) {
     }
   };
 
-  // First pass: which columns, how many cells and which rows they span.
+  // First pass: which columns, how many cells and which rows they span, and whether the
+  // rows follow one another with slots one step apart.
   struct Extent {
     std::uint32_t first = 0, last = 0;
     std::size_t count = 0;
+    std::uint32_t first_slot = 0, last_slot = 0, stride = 0;
+    bool even = true;
   };
   std::vector<Extent> extents;
   each([&](std::uint32_t idx) {
@@ -41,30 +44,45 @@ RecalcContext::KeyTable::KeyTable(std::span<const FormulaCell> formulas) {
     if (cols.size() <= k.col) cols.resize(k.col + 1, kNone);
     if (cols[k.col] == kNone) {
       cols[k.col] = static_cast<std::uint32_t>(extents.size());
-      extents.push_back({k.row, k.row, 0});
+      extents.push_back({k.row, k.row, 0, idx, idx, 0, true});
     }
     Extent& e = extents[cols[k.col]];
+    if (e.count > 0) {
+      const bool next = in_order && k.row == e.last + 1 && idx > e.last_slot &&
+                        (e.count == 1 || idx - e.last_slot == e.stride);
+      if (next && e.count == 1) e.stride = idx - e.last_slot;
+      e.even = e.even && next;
+    }
     e.first = std::min(e.first, k.row);
     e.last = std::max(e.last, k.row);
+    e.last_slot = idx;
     ++e.count;
   });
   // Dense when at least one row in four holds a formula.
   columns_.resize(extents.size());
   for (std::size_t i = 0; i < extents.size(); ++i) {
     Column& column = columns_[i];
-    column.first_row = extents[i].first;
-    const std::uint64_t span = std::uint64_t{extents[i].last} - extents[i].first + 1;
-    column.dense = span <= 4 * extents[i].count;
+    const Extent& e = extents[i];
+    column.first_row = e.first;
+    if (e.even && e.count > 1) {
+      column.stride = e.stride;
+      column.first_slot = e.first_slot;
+      column.count = static_cast<std::uint32_t>(e.count);
+      continue;
+    }
+    const std::uint64_t span = std::uint64_t{e.last} - e.first + 1;
+    column.dense = span <= 4 * e.count;
     if (column.dense) {
       column.slots.assign(span, kNone);
     } else {
-      column.rows.reserve(extents[i].count);
-      column.slots.reserve(extents[i].count);
+      column.rows.reserve(e.count);
+      column.slots.reserve(e.count);
     }
   }
   each([&](std::uint32_t idx) {
     const CellKey& k = formulas[idx].cell;
     Column& column = columns_[sheets_[k.sheet][k.col]];
+    if (column.stride != 0) return;
     if (column.dense) {
       std::uint32_t& slot = column.slots[k.row - column.first_row];
       if (slot == kNone) slot = idx;
@@ -81,6 +99,10 @@ bool RecalcContext::KeyTable::any_in(std::size_t sheet, const core::RangeRef& re
   for (std::size_t col = rect.start.col; col <= rect.end.col && col < cols.size(); ++col) {
     if (cols[col] == kNone) continue;
     const Column& column = columns_[cols[col]];
+    if (column.stride != 0) {
+      if (rect.start.row < column.first_row + column.count && rect.end.row >= column.first_row) return true;
+      continue;
+    }
     if (!column.dense) {
       const auto it = std::lower_bound(column.rows.begin(), column.rows.end(), rect.start.row);
       if (it != column.rows.end() && *it <= rect.end.row) return true;

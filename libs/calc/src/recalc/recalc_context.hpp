@@ -35,11 +35,13 @@ namespace tabulon::calc {
 inline constexpr std::uint64_t kMaxArrayFormulaCells = 16'000'000;
 
 /// A formula cell a wave may compute, with its parsed tree and, for a multi-cell array
-/// formula, the range its result is fitted to.
+/// formula, the range its result is fitted to. The tree and the range are borrowed: whoever
+/// lists the cell keeps them alive for the context's life (a wave keeps each formula it
+/// lists once, so the millions of members of a group cost no hold each).
 struct FormulaCell {
   CellKey cell;
-  model::SharedExpr tree;
-  std::optional<core::RangeRef> array_range;
+  const formula::Expr* tree = nullptr;
+  const core::RangeRef* array_range = nullptr;
   /// The cell's offset from its group's anchor when `tree` is a group's shared tree.
   std::int32_t dr = 0;
   std::int32_t dc = 0;

@@ -40,6 +40,11 @@ class RecalcContext::KeyTable {
     if (key.col >= cols.size() || cols[key.col] == kNone) return std::nullopt;
     const Column& column = columns_[cols[key.col]];
     if (key.row < column.first_row) return std::nullopt;
+    if (column.stride != 0) {
+      const std::uint32_t at = key.row - column.first_row;
+      if (at >= column.count) return std::nullopt;
+      return column.first_slot + at * column.stride;
+    }
     if (column.dense) {
       const std::size_t at = key.row - column.first_row;
       if (at >= column.slots.size() || column.slots[at] == kNone) return std::nullopt;
@@ -56,6 +61,11 @@ class RecalcContext::KeyTable {
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
   struct Column {
     std::uint32_t first_row = 0;
+    // A column of consecutive rows whose slots step evenly (a filled block listed row by
+    // row) is its first slot and the step: it needs no table of its own.
+    std::uint32_t stride = 0;
+    std::uint32_t first_slot = 0;
+    std::uint32_t count = 0;
     bool dense = false;
     std::vector<std::uint32_t> rows;   // sparse: ascending rows
     std::vector<std::uint32_t> slots;  // dense: by row - first_row; sparse: beside rows

@@ -47,10 +47,13 @@ void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& ce
                   FormulaBatch* batch, detail::SheetCursors& cursors) {
   const model::Sheet* sheet = workbook.sheet(cell.sheet);
   model::CellCursor* cursor = sheet ? cursors.of(cell.sheet) : nullptr;
-  const model::StoredFormula stored = cursor ? cursor->formula_at(cell.row, cell.col) : model::StoredFormula{};
-  const bool cached = stored.formula && stored.formula->cached;
-  const model::SharedExpr tree = cached ? nullptr : stored.formula ? stored.formula->parsed() : nullptr;
-  const formula::Expr* parsed = cached ? stored.formula->cached.get() : tree.get();
+  // Read without a hold on the formula: a fill's millions of members share one.
+  const model::StoredFormulaView stored =
+      cursor ? cursor->formula_view_at(cell.row, cell.col) : model::StoredFormulaView{};
+  const model::Formula* formula = stored.formula ? stored.formula->get() : nullptr;
+  const bool cached = formula != nullptr && formula->cached;
+  const model::SharedExpr tree = cached ? nullptr : formula ? formula->parsed() : nullptr;
+  const formula::Expr* parsed = cached ? formula->cached.get() : tree.get();
   if (parsed != nullptr) {
     if (batch == nullptr) return;
     if (auto scanned = batch->add(cell, stored, *parsed)) {

@@ -41,38 +41,64 @@ void sort_unique(std::vector<CellKey>& cells) {
   cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
 }
 
+// The formula cells of a wave with what keeps their trees alive: each formula object once
+// for a run of cells sharing it (a group's members), and a tree parsed only now.
+struct WaveFormulas {
+  std::vector<FormulaCell> cells;
+  std::vector<model::FormulaPtr> formulas;
+  std::vector<model::SharedExpr> parsed_now;
+};
+
 // The formula cells of the list that can be computed: stored with a formula that parses.
-std::vector<FormulaCell> formulas_of(const model::Workbook& workbook, const std::vector<CellKey>& cells) {
-  std::vector<FormulaCell> out;
-  out.reserve(cells.size());
+WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<CellKey>& cells) {
+  WaveFormulas out;
+  out.cells.reserve(cells.size());
   detail::SheetCursors cursors(workbook);
+  const model::Formula* last = nullptr;
+  const formula::Expr* last_tree = nullptr;
   for (const CellKey& cell : cells) {
     model::CellCursor* cursor = cursors.of(cell.sheet);
     if (cursor == nullptr) continue;
     // A group member evaluates its group's tree in place, at its offset.
-    const model::StoredFormula stored = cursor->formula_at(cell.row, cell.col);
-    if (!stored.formula) continue;
-    model::SharedExpr tree = stored.formula->parsed();
-    if (tree) out.push_back({cell, std::move(tree), stored.formula->array, stored.dr, stored.dc, stored.formula->legacy});
+    const model::StoredFormulaView stored = cursor->formula_view_at(cell.row, cell.col);
+    if (stored.formula == nullptr) continue;
+    const model::Formula& formula = **stored.formula;
+    if (&formula != last) {
+      last = &formula;
+      last_tree = formula.cached.get();
+      if (last_tree == nullptr) {
+        model::SharedExpr tree = formula.parsed();
+        last_tree = tree.get();
+        if (tree) out.parsed_now.push_back(std::move(tree));
+      }
+      out.formulas.push_back(*stored.formula);
+    }
+    if (last_tree == nullptr) continue;
+    const core::RangeRef* array = formula.array ? &*formula.array : nullptr;
+    out.cells.push_back({cell, last_tree, array, stored.dr, stored.dc, formula.legacy});
   }
   return out;
 }
 
-// Writes the wave's results into stored cells whose value differs, a sheet's results at a
-// time; sheets and bands are copied only where a value is actually rewritten.
+// Writes the wave's results into stored cells whose value differs, a few thousand results
+// of one sheet at a time (a list of millions would only be written once and freed);
+// sheets and bands are copied only where a value is actually rewritten.
 void write_back(model::Workbook& workbook, const RecalcContext& ctx) {
+  constexpr std::size_t kChunk = 4096;
   std::vector<model::PlacedValue> run;
   std::size_t run_sheet = 0;
   const auto flush = [&] {
     const model::Sheet* sheet = workbook.sheet(run_sheet);
-    if (sheet != nullptr && sheet->cells.shows_other(run)) {
+    // A sheet no other snapshot holds is written in place without a look first: its bands
+    // are copied only where a value changes.
+    if (sheet != nullptr && (!workbook.sheets[run_sheet].is_shared() || sheet->cells.shows_other(run))) {
       model::sheet_make_mut(workbook.sheets[run_sheet]).cells.set_shown_values(run);
     }
     run.clear();
   };
-  run.reserve(ctx.result_count());
+  run.reserve(std::min(ctx.result_count(), kChunk));
   ctx.for_each_result([&](const CellKey& cell, const Value& value) {
-    if (cell.sheet != run_sheet && !run.empty()) flush();
+    if ((cell.sheet != run_sheet && !run.empty()) || run.size() == kChunk) flush();
     run_sheet = cell.sheet;
     run.push_back({cell.row, cell.col, value});
   });
@@ -92,7 +118,8 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
   std::vector<CellKey> out_of_time;
   for (int wave = 0; wave < kMaxWaves && !cells.empty(); ++wave) {
     sort_unique(cells);
-    const std::vector<FormulaCell> formulas = formulas_of(workbook, cells);
+    const WaveFormulas wave_formulas = formulas_of(workbook, cells);
+    const std::vector<FormulaCell>& formulas = wave_formulas.cells;
     const double now = graph.fixed_now.value_or(clock_serial());
     std::uint64_t rng = graph.rng_state;
     RecalcContext ctx(workbook, formulas, rng, now);

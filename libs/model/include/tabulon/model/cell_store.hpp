@@ -57,6 +57,13 @@ struct StoredFormula {
   std::int32_t dc = 0;
 };
 
+/// A stored formula seen without taking a hold on it: valid while the store is unchanged.
+struct StoredFormulaView {
+  const FormulaPtr* formula = nullptr;  ///< the cell's own pointer; null without a formula
+  std::int32_t dr = 0;
+  std::int32_t dc = 0;
+};
+
 class CellStore;
 
 /// Forward walk over the stored cells of a rectangle, row-major; yields CellEntry.
@@ -236,6 +243,9 @@ class CellCursor {
   explicit CellCursor(const CellStore& store) noexcept : store_(&store) {}
   /// As `CellStore::formula_at`.
   StoredFormula formula_at(std::uint32_t row, std::uint32_t col) noexcept;
+  /// As `formula_at`, without a hold on the formula: lists of millions of cells of one group
+  /// then pass no count of holders back and forth.
+  StoredFormulaView formula_view_at(std::uint32_t row, std::uint32_t col) noexcept;
   /// As `CellStore::contains`.
   bool contains(std::uint32_t row, std::uint32_t col) noexcept;
 
