@@ -234,17 +234,23 @@ TEST(SortCompare, StrictWeakOrderOnRandomKeys) {
         for (std::uint32_t b = 0; b < kLines; ++b) {
           EXPECT_FALSE(before(a, b) && before(b, a));
           for (std::uint32_t c = 0; c < kLines; ++c) {
-            if (before(a, b) && before(b, c)) EXPECT_TRUE(before(a, c));
+            if (before(a, b) && before(b, c)) {
+              EXPECT_TRUE(before(a, c));
+            }
             const bool ab = !before(a, b) && !before(b, a);
             const bool bc = !before(b, c) && !before(c, b);
-            if (ab && bc) EXPECT_FALSE(before(a, c) || before(c, a));
+            if (ab && bc) {
+              EXPECT_FALSE(before(a, c) || before(c, a));
+            }
           }
         }
       }
       const std::vector<std::uint32_t> order = data::sorted_line_order(specs, table, match_case);
       for (std::uint32_t t = 1; t < kLines; ++t) {
         EXPECT_FALSE(before(order[t], order[t - 1]));
-        if (!before(order[t - 1], order[t])) EXPECT_LT(order[t - 1], order[t]);  // ties keep their order
+        if (!before(order[t - 1], order[t])) {
+          EXPECT_LT(order[t - 1], order[t]);  // ties keep their order
+        }
       }
     }
   }
