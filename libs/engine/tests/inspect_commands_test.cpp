@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/model/formula.hpp"
 
@@ -57,7 +58,7 @@ TEST(AppCommands, SearchWithoutAWorkbook) {
   bool found = false;
   for (const JsonValue& info : *listed) {
     found = found || info["id"] == "sheet.read";
-    EXPECT_NE(info["id"].get<std::string>().find("sheet"), std::string::npos);
+    EXPECT_NE(core::ascii_lower(info["id"].get<std::string>()).find("sheet"), std::string::npos);
   }
   EXPECT_TRUE(found);
 }

@@ -6,6 +6,7 @@
 #include "format/format_commands.hpp"
 #include "formulas/formulas_commands.hpp"
 #include "inspect/inspect_commands.hpp"
+#include "review/review_commands.hpp"
 #include "sheet/sheet_commands.hpp"
 
 namespace tabulon::engine {
@@ -18,6 +19,7 @@ std::span<const CommandTable> builtin_command_tables() {
       inspect_command_table,
       sheet_command_table,
       formulas_command_table,
+      review_command_table,
   };
   return kTables;
 }
