@@ -17,10 +17,26 @@ std::vector<CommandSpec> review_command_table() {
        "{on?: bool (default: toggle), password?} (structure protection; unprotecting needs the password when one "
        "was set)",
        enabled_when_workbook_open, protect_workbook, true, true, protect_workbook_params},
+      {std::nullopt, "review.workbookStatistics", "Workbook Statistics", {"Review", "Proofing"}, "{}",
+       enabled_when_workbook_open, workbook_statistics, false, false},
       {std::nullopt, "review.allowEditRanges", "Allow Edit Ranges…", {"Review", "Protect"},
        "{action?: list (default) | add | modify | delete | unlock, title?, range?, password?, newTitle?, sheet?} "
        "→ ranges",
        enabled_when_workbook_open, allow_edit_ranges, false, true, allow_edit_ranges_params},
+      {std::nullopt, "review.checkAccessibility", "Check Accessibility", {"Review", "Accessibility"},
+       "{} → issues", enabled_when_workbook_open, check_accessibility, false, false},
+      {std::nullopt, "review.previousComment", "Previous Comment", {"Review", "Comments"}, "{} → {sheet, cell}",
+       comments_available, previous_comment, true, false},
+      {std::nullopt, "review.nextComment", "Next Comment", {"Review", "Comments"}, "{} → {sheet, cell}",
+       comments_available, next_comment, true, false},
+      {std::nullopt, "review.showComments", "Show Comments", {"Review", "Comments"},
+       "{on?: bool} (toggles the Comments pane)", enabled_when_workbook_open, show_comments, false, false,
+       show_flag_params},
+      {std::nullopt, "review.showAllNotes", "Show All Notes", {"Review", "Notes"}, "{on?: bool}",
+       enabled_when_workbook_open, show_all_notes, false, false, show_flag_params},
+      {std::nullopt, "review.convertToComments", "Convert to Comments", {"Review", "Notes"},
+       "{} (every note in the workbook) → {converted}", enabled_when_workbook_open, convert_to_comments, true,
+       true},
   };
 }
 

@@ -95,5 +95,131 @@ TEST(Protection, PasswordsAppearInNoLogResultOrError) {
 }
 
 
+model::Comment comment(bool threaded, bool visible = false) {
+  model::Comment c;
+  c.author = "Ann";
+  c.text = "check";
+  c.threaded = threaded;
+  c.visible = visible;
+  return c;
+}
+
+// Sheet1: a note at A1, a threaded comment at B2 inside the merge B2:C3.
+// Hidden:  a threaded comment at A1 and three visible notes.
+// Data:    threaded comments at D4 and C10.
+Engine engine_with_comments() {
+  Engine engine = engine_with_workbook(3);
+  model::Workbook& book = workbook_make_mut(active_doc(engine).workbook);
+  model::Sheet& first = model::sheet_make_mut(book.sheets[0]);
+  first.comments[{0, 0}] = comment(false);
+  first.comments[{1, 1}] = comment(true);
+  first.merges.push_back(*core::RangeRef::parse_a1("B2:C3"));
+  model::Sheet& hidden = model::sheet_make_mut(book.sheets[1]);
+  hidden.name = "Hidden";
+  hidden.visibility = model::Visibility::Hidden;
+  hidden.comments[{0, 0}] = comment(true);
+  for (std::uint32_t row = 1; row <= 3; ++row) hidden.comments[{row, 0}] = comment(false, true);
+  model::Sheet& data = model::sheet_make_mut(book.sheets[2]);
+  data.name = "Data";
+  data.comments[{3, 3}] = comment(true);
+  data.comments[{9, 2}] = comment(true);
+  return engine;
+}
+
+TEST(CommentNavigation, WalksThreadedCommentsOfVisibleSheetsAndWraps) {
+  Engine engine = engine_with_comments();
+  struct Step {
+    std::string_view id;
+    std::string_view sheet;
+    std::string_view cell;
+  };
+  constexpr Step kSteps[] = {
+      {"review.nextComment", "Sheet1", "B2"},     {"review.nextComment", "Data", "D4"},
+      {"review.nextComment", "Data", "C10"},      {"review.nextComment", "Sheet1", "B2"},  // wraps
+      {"review.previousComment", "Data", "C10"},  // wraps back
+      {"review.previousComment", "Data", "D4"},
+  };
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(std::string(step.id) + " to " + std::string(step.cell));
+    EXPECT_EQ(run_ok(engine, step.id), (JsonValue{{"sheet", step.sheet}, {"cell", step.cell}}));
+    const Document& doc = active_doc(engine);
+    EXPECT_EQ(doc.workbook->sheets[doc.workbook->active_sheet]->name, step.sheet);
+    EXPECT_EQ(doc.selection.active.to_a1(), step.cell);
+  }
+  run_ok(engine, "review.previousComment");
+  // The merge around the comment's cell is selected whole, the active cell on the comment.
+  const Document& doc = active_doc(engine);
+  EXPECT_EQ(ranges_to_a1_list(doc.selection.ranges), "B2:C3");
+  EXPECT_EQ(doc.selection.active.to_a1(), "B2");
+  EXPECT_TRUE(doc.undo.empty());
+}
+
+TEST(CommentNavigation, OneCommentOnTheActiveCellIsFoundAgain) {
+  Engine engine = engine_with_workbook();
+  model::sheet_make_mut(workbook_make_mut(active_doc(engine).workbook).sheets[0]).comments[{0, 0}] =
+      comment(true);
+  EXPECT_EQ(run_ok(engine, "review.nextComment"), (JsonValue{{"sheet", "Sheet1"}, {"cell", "A1"}}));
+  EXPECT_EQ(run_ok(engine, "review.previousComment"), (JsonValue{{"sheet", "Sheet1"}, {"cell", "A1"}}));
+}
+
+TEST(CommentNavigation, UnavailableWithoutThreadedComments) {
+  Engine engine = engine_with_workbook();
+  model::sheet_make_mut(workbook_make_mut(active_doc(engine).workbook).sheets[0]).comments[{0, 0}] =
+      comment(false);
+  EXPECT_EQ(run_error(engine, "review.nextComment", "{}"),
+            "command `review.nextComment` is not available right now: there are no comments in this workbook");
+  EXPECT_EQ(review::next_comment(engine, JsonValue::object()).error().text(),
+            "There are no comments in this workbook.");
+}
+
+TEST(ConvertToComments, TurnsEveryNoteIntoAHiddenThreadedComment) {
+  Engine engine = engine_with_comments();
+  EXPECT_EQ(run_ok(engine, "review.convertToComments"), (JsonValue{{"converted", 4}}));
+  for (const auto& sheet : active_doc(engine).workbook->sheets) {
+    for (const auto& [cell, c] : sheet->comments) {
+      SCOPED_TRACE(sheet->name + "!" + cell.to_a1());
+      EXPECT_TRUE(c.threaded);
+      EXPECT_FALSE(c.visible);
+      EXPECT_EQ(c.text, "check");
+    }
+  }
+  EXPECT_EQ(active_doc(engine).undo.size(), 1u);
+  EXPECT_EQ(run_ok(engine, "review.convertToComments"), (JsonValue{{"converted", 0}}));
+  EXPECT_EQ(active_doc(engine).undo.size(), 1u);
+}
+
+TEST(ShowComments, SwitchesBelongToTheEngine) {
+  Engine engine = engine_with_workbook();
+  EXPECT_EQ(run_ok(engine, "review.showComments"), (JsonValue{{"on", true}}));
+  EXPECT_EQ(run_ok(engine, "review.showComments", R"({"on":true})"), (JsonValue{{"on", true}}));
+  EXPECT_EQ(run_ok(engine, "review.showAllNotes", R"({"on":false})"), (JsonValue{{"on", false}}));
+  EXPECT_EQ(run_ok(engine, "review.showAllNotes"), (JsonValue{{"on", true}}));
+  engine.new_workbook();
+  EXPECT_TRUE(engine.review_display.comments_pane && engine.review_display.all_notes);
+  EXPECT_TRUE(active_doc(engine).undo.empty());
+}
+
+TEST(CheckAccessibility, PicturesMergesAndDefaultNamesOfEverySheet) {
+  Engine engine = engine_with_comments();
+  model::Workbook& book = workbook_make_mut(active_doc(engine).workbook);
+  model::Sheet& hidden = model::sheet_make_mut(book.sheets[1]);
+  hidden.name = "Sheets";
+  for (const auto& [id, alt] : {std::pair{7u, ""}, std::pair{8u, " "}, std::pair{9u, ""}}) {
+    model::Image image;
+    image.id = id;
+    image.alt = alt;
+    hidden.images.push_back(image);
+  }
+  for (const char* merge : {"A1:B1", "A3:B3", "A5:B5"}) hidden.merges.push_back(*core::RangeRef::parse_a1(merge));
+  const JsonValue expected = JsonValue::parse(R"([
+    {"sheet":"Sheet1","issue":"Merged cells","count":1},
+    {"sheet":"Sheet1","issue":"Default sheet name"},
+    {"sheet":"Sheets","issue":"Missing alternative text","object":"Picture 7"},
+    {"sheet":"Sheets","issue":"Missing alternative text","object":"Picture 9"},
+    {"sheet":"Sheets","issue":"Merged cells","count":3},
+    {"sheet":"Sheets","issue":"Default sheet name"}])");
+  EXPECT_EQ(run_ok(engine, "review.checkAccessibility"), expected);
+}
+
 }  // namespace
 }  // namespace tabulon::engine
