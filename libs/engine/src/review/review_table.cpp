@@ -37,6 +37,16 @@ std::vector<CommandSpec> review_command_table() {
       {std::nullopt, "review.convertToComments", "Convert to Comments", {"Review", "Notes"},
        "{} (every note in the workbook) → {converted}", enabled_when_workbook_open, convert_to_comments, true,
        true},
+      {"F7", "review.spelling", "Spelling", {"Review", "Proofing"},
+       "{range?, sheet?} → misspelled words with cells and suggestions", enabled_when_workbook_open, spelling, false,
+       false, spelling_params},
+      {std::nullopt, "review.addToDictionary", "Add to Dictionary", {}, "{word}", enabled_when_workbook_open,
+       add_to_dictionary, true, false, word_params},
+      {std::nullopt, "review.changeSpelling", "Change", {}, "{cell, word, to, all?: bool}", enabled_when_workbook_open,
+       change_spelling, true, true, change_spelling_params},
+      {std::nullopt, "review.thesaurus", "Thesaurus", {"Review", "Proofing"},
+       "{word} → related words (words sharing the stem in the dictionary)", enabled_when_workbook_open, thesaurus,
+       false, false, word_params},
   };
 }
 
