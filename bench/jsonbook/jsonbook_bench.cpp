@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "tabulon/jsonbook/json_value.hpp"
 #include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/jsonbook/record.hpp"
+#include "tabulon/jsonbook/records.hpp"
 #include "tabulon/jsonbook/workbook_json.hpp"
 #include "tabulon/model/sheet.hpp"
 
@@ -345,13 +347,19 @@ void BM_Encode_Numbers1M(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size()));
 }
 
-// 10 MB of text (plain words, some quotes, control bytes and UTF-8) through the escaper.
-void BM_Encode_Text10MB(benchmark::State& state) {
+// 10 MB of text: plain words, some quotes, control bytes and UTF-8.
+std::string ten_megabytes_of_text() {
   std::string text;
   std::mt19937 rng(5);
   static constexpr std::string_view kPieces[] = {"plain words ", "\"quoted\" ", "tab\tline\n", "\xC3\xA9t\xC3\xA9 ",
                                                  "back\\slash ", "long run of ordinary text without escapes "};
   while (text.size() < 10'000'000) text += kPieces[rng() % std::size(kPieces)];
+  return text;
+}
+
+// The 10 MB text through the escaper.
+void BM_Encode_Text10MB(benchmark::State& state) {
+  const std::string text = ten_megabytes_of_text();
   std::string out;
   for (auto _ : state) {
     out.clear();
@@ -360,6 +368,44 @@ void BM_Encode_Text10MB(benchmark::State& state) {
   }
   if (out.size() < text.size()) wrong_answer("text");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+// The same 10 MB text inside a result value, printed by the result printer: one member of an
+// object, and the text again as 10,000 array elements of 1 kB.
+void BM_Encode_ResultText10MB(benchmark::State& state) {
+  const std::string text = ten_megabytes_of_text();
+  JsonValue value = JsonValue::object();
+  value["text"] = text;
+  JsonValue pieces = JsonValue::array();
+  for (std::size_t at = 0; at < text.size(); at += 1000) pieces.push_back(text.substr(at, 1000));
+  value["pieces"] = std::move(pieces);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string out = json_text(value);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (bytes < 2 * text.size()) wrong_answer("result text");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 2 * text.size()));
+}
+
+// Records converted for command results (the style of "cell.get"): 100,000 styles, each through
+// the written form into a value.
+void BM_Result_Styles100k(benchmark::State& state) {
+  std::vector<model::Style> styles(100'000);
+  for (std::size_t i = 0; i < styles.size(); ++i) {
+    styles[i].font.size = 8.0f + static_cast<float>(i % 40) * 0.5f;
+    styles[i].font.bold = i % 3 == 0;
+    styles[i].fill.fg = model::Color::rgb(static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF);
+  }
+  for (auto _ : state) {
+    for (const model::Style& style : styles) {
+      JsonValue value = to_json_value(style);
+      benchmark::DoNotOptimize(value);
+    }
+  }
+  if (to_json_value(styles[1])["font"]["size"] != 8.5) wrong_answer("style value");
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * styles.size()));
 }
 
 // The cell records and the workbooks run first, so that their peak memory is not hidden
@@ -379,6 +425,8 @@ BENCHMARK(BM_Workbook_Write1M)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode_Numbers1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode_Text10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Encode_ResultText10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Result_Styles100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tokenize_Skip100MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tokenize_Values100MB)->Unit(benchmark::kMillisecond);
 

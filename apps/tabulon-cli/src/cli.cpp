@@ -17,6 +17,7 @@
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/headless.hpp"
+#include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/mcp/connected.hpp"
 #include "tabulon/mcp/headless.hpp"
 #include "tabulon/mcp/server.hpp"
@@ -310,7 +311,7 @@ Outcome cmd_info(Args args) {
   auto result = cli_execute(*engine, "document.inspect", JsonValue::object());
   if (!result) return fail(result.error());
   if (parsed->flag("json")) {
-    out_line(result->dump(2));
+    out_line(jsonbook::json_text(*result, 2));
     return {};
   }
   out_line(field_text<void>(*result, "title", path));
@@ -344,7 +345,7 @@ Outcome cmd_info(Args args) {
           text += " \"" + chart["title"].get<std::string>() + "\"";
         const JsonValue series =
             chart.is_object() ? chart.value("series", JsonValue()) : JsonValue();
-        out_line(text + " at " + field_text<void>(chart, "at", "?") + ", " + series.dump() +
+        out_line(text + " at " + field_text<void>(chart, "at", "?") + ", " + jsonbook::json_text(series) +
                  " series");
       }
     }
@@ -390,7 +391,7 @@ Outcome cmd_eval(Args args) {
   if (auto cell = parsed->option("cell")) params["cell"] = *cell;
   auto result = cli_execute(*engine, "formulas.evaluate", std::move(params));
   if (!result) return fail(result.error());
-  out_line(parsed->flag("json") ? result->dump() : engine::cli_value_text(*result));
+  out_line(parsed->flag("json") ? jsonbook::json_text(*result) : engine::cli_value_text(*result));
   return {};
 }
 
@@ -468,7 +469,7 @@ Outcome cmd_run(Args args) {
       }
       if (!result->is_null() && !quiet) {
         // Built by hand so "command" comes before "result".
-        out_line("{\"command\":" + JsonValue(step.id).dump() + ",\"result\":" + result->dump() +
+        out_line("{\"command\":" + jsonbook::json_text(JsonValue(step.id)) + ",\"result\":" + jsonbook::json_text(*result) +
                  "}");
       }
     }
@@ -526,7 +527,7 @@ Outcome cmd_commands(Args args) {
            {"shortcut", info.shortcut ? JsonValue(std::string(*info.shortcut)) : JsonValue()},
            {"params", std::string(info.params)}});
     }
-    out_line(list.dump(2));
+    out_line(jsonbook::json_text(list, 2));
   } else {
     std::size_t width = 0;
     for (const auto& info : kept) width = std::max(width, char_count(info.id));
@@ -563,7 +564,7 @@ Outcome cmd_functions(Args args) {
   auto result = cli_execute(engine, "formulas.functions", std::move(params));
   if (!result) return fail(result.error());
   if (parsed->flag("json")) {
-    out_line(result->dump(2));
+    out_line(jsonbook::json_text(*result, 2));
     return {};
   }
   if (result->is_array()) {
@@ -607,8 +608,7 @@ int cmd_check(Args args) {
     results.push_back(check::check_path(path, options));
   const check::CheckTotals totals = check::sum_check_totals(results);
   if (parsed->flag("json")) {
-    out_line(check::check_report_json(results, totals, options.tolerance)
-                 .dump(2, ' ', false, JsonValue::error_handler_t::replace));
+    out_line(jsonbook::json_text(check::check_report_json(results, totals, options.tolerance), 2));
   } else {
     check::check_report_text(results, totals, options.max_report, out_line);
   }
@@ -635,7 +635,7 @@ Outcome cmd_send(Args args) {
   }
   auto result = (*backend)->call(args[1], std::move(params));
   if (!result) return fail(result.error());
-  out_line(result->dump(2, ' ', false, JsonValue::error_handler_t::replace));
+  out_line(jsonbook::json_text(*result, 2));
   return {};
 }
 

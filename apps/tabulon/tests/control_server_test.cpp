@@ -124,7 +124,9 @@ TEST_F(ControlServerTest, ProtocolFaultsCloseWithoutId) {
     const int fd = connect_raw();
     send_all(fd, c.line);
     const std::string got = read_lines(fd);
-    if (!c.reply.empty()) EXPECT_EQ(got, c.reply + "\n") << c.line;
+    if (!c.reply.empty()) {
+      EXPECT_EQ(got, c.reply + "\n") << c.line;
+    }
     EXPECT_EQ(got.find("\"id\""), std::string::npos) << c.line;
     ::close(fd);
   }

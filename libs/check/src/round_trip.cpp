@@ -11,6 +11,7 @@
 #include "tabulon/check/record_text.hpp"
 #include "tabulon/engine/headless.hpp"
 #include "tabulon/formula/printer.hpp"
+#include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/model/formula.hpp"
 
 namespace tabulon::check {
@@ -49,29 +50,9 @@ class Notes {
 };
 
 std::string json_quote(std::string_view text) {
-  std::string out = "\"";
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          static constexpr char kHex[] = "0123456789abcdef";
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
-        } else {
-          out += ch;
-        }
-    }
-  }
-  return out + "\"";
+  std::string out;
+  jsonbook::append_escaped(out, text);
+  return out;
 }
 
 std::string number_report_text(double x) {

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fixture.hpp"
 #include "tabulon/check/check_files.hpp"
+#include "tabulon/jsonbook/workbook_json.hpp"
 
 namespace tabulon::check {
 namespace {
@@ -116,6 +118,27 @@ TEST(CheckPath, FilesThatCannotBeRead) {
   const FileCheck too_big = check_path(big.string(), {});
   EXPECT_EQ(too_big.error, "files larger than 2 GB aren't supported");
   EXPECT_EQ(too_big.path, big.string());
+}
+
+// A JSON workbook named on the command line is opened by its own reader and checked like any
+// other workbook; a folder search passes it over; text that is no workbook says why.
+TEST(CheckPath, JsonWorkbooksNamedAsArguments) {
+  TempFolder folder;
+  const fs::path book = folder.path() / "book.json";
+  std::ofstream(book, std::ios::binary) << jsonbook::serialize_workbook_json(testing::book({{"A1", "2"}, {"B1", "=A1*2"}}));
+  const FileCheck checked = check_path(book.string(), {});
+  EXPECT_FALSE(checked.error) << *checked.error;
+  EXPECT_EQ(checked.formula_cells, 1u);
+
+  const fs::path notes = folder.path() / "notes.json";
+  std::ofstream(notes, std::ios::binary) << R"({"name": "not a book"})";
+  const FileCheck refused = check_path(notes.string(), {});
+  ASSERT_TRUE(refused.error);
+  EXPECT_NE(refused.error->find("not a Merrow Tessel JSON workbook: missing field `sheets`"), std::string::npos)
+      << *refused.error;
+
+  const std::vector<std::string> arguments = {folder.path().string()};
+  EXPECT_TRUE(collect_check_paths(arguments).empty());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "tabulon/control/token.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
+#include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/engine/engine.hpp"
 
 namespace tabulon::control {
@@ -257,7 +258,7 @@ std::expected<JsonValue, std::string> Client::call(std::string_view method, Json
   const std::uint64_t id = next_id_++;
   JsonValue object{{"id", id}, {"method", method}, {"params", std::move(params)}};
   if (token_) object["token"] = *token_;
-  std::string request = object.dump(-1, ' ', false, JsonValue::error_handler_t::replace);
+  std::string request = jsonbook::json_text(object);
   request += '\n';
 
   // One exchange: sends the line and reads the reply line.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "tabulon/core/unicode.hpp"
+#include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/engine/engine.hpp"
 
 namespace tabulon::control {
@@ -113,13 +114,13 @@ JsonValue result_reply(JsonValue value) {
 
 std::string reply_line(JsonValue reply, const JsonValue& id) {
   if (reply.is_object()) reply["id"] = id;
-  std::string line = reply.dump(-1, ' ', false, JsonValue::error_handler_t::replace);
+  std::string line = jsonbook::json_text(reply);
   line += '\n';
   return line;
 }
 
 std::string error_line(std::string_view text) {
-  std::string line = error_reply(text).dump(-1, ' ', false, JsonValue::error_handler_t::replace);
+  std::string line = jsonbook::json_text(error_reply(text));
   line += '\n';
   return line;
 }

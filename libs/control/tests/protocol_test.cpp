@@ -73,6 +73,11 @@ TEST(ReplyLine, IdAddedToObjectsOnly) {
   EXPECT_EQ(reply_line(result_reply(JsonValue{{"b", 1}, {"a", 2}}), 7), "{\"id\":7,\"ok\":true,\"result\":{\"a\":2,\"b\":1}}\n");
   EXPECT_EQ(reply_line(JsonValue{{"id", "old"}, {"ok", false}}, nullptr), "{\"id\":null,\"ok\":false}\n");
   EXPECT_EQ(reply_line(JsonValue(5), 7), "5\n");
+  // Numbers as every JSON text of the program prints them; a text that is not UTF-8 still goes out.
+  EXPECT_EQ(reply_line(result_reply(JsonValue::array({1e-6, 3.0, 3, 1e16, -0.0, 0.00001})), 1),
+            "{\"id\":1,\"ok\":true,\"result\":[1e-6,3.0,3,1e+16,-0.0,0.00001]}\n");
+  EXPECT_EQ(reply_line(result_reply(std::string("a\xFF\x1B\x7F")), 1),
+            "{\"id\":1,\"ok\":true,\"result\":\"a\xEF\xBF\xBD\\u001b\x7F\"}\n");
   EXPECT_EQ(error_line("bad"), "{\"error\":\"bad\",\"ok\":false}\n");
   EXPECT_EQ(too_large_text(), "request too large (over 67108864 bytes); closing the connection");
   EXPECT_EQ(too_many_connections_text(), "too many control connections (8 open); closing the connection");

@@ -174,6 +174,21 @@ bool is_alphabetic(char32_t cp) noexcept {
   return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_ALPHABETIC) != 0;
 }
 
+bool is_lowercase(char32_t cp) noexcept {
+  if (cp < 0x80) return cp >= 'a' && cp <= 'z';
+  return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_LOWERCASE) != 0;
+}
+
+bool is_uppercase(char32_t cp) noexcept {
+  if (cp < 0x80) return cp >= 'A' && cp <= 'Z';
+  return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_UPPERCASE) != 0;
+}
+
+bool is_numeric(char32_t cp) noexcept {
+  if (cp < 0x80) return cp >= '0' && cp <= '9';
+  return (U_GET_GC_MASK(static_cast<UChar32>(cp)) & U_GC_N_MASK) != 0;
+}
+
 std::string_view trim_white_space_start(std::string_view utf8) noexcept {
   std::size_t pos = 0;
   while (pos < utf8.size()) {

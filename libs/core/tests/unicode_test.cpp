@@ -45,6 +45,14 @@ TEST(CharacterClasses, WhiteSpaceAndAlphabetic) {
   for (char32_t cp : {U'1', U' ', U'-', U'€'}) EXPECT_FALSE(is_alphabetic(cp));
 }
 
+TEST(CharacterClasses, CaseAndNumeric) {
+  for (char32_t cp : {U'a', U'é', U'ß', U'ж'}) EXPECT_TRUE(is_lowercase(cp) && !is_uppercase(cp));
+  for (char32_t cp : {U'A', U'É', U'Ж'}) EXPECT_TRUE(is_uppercase(cp) && !is_lowercase(cp));
+  for (char32_t cp : {U'中', U'1', U'\''}) EXPECT_FALSE(is_lowercase(cp) || is_uppercase(cp));
+  for (char32_t cp : {U'0', U'9', U'²', U'½', U'٣', U'Ⅻ'}) EXPECT_TRUE(is_numeric(cp));
+  for (char32_t cp : {U'a', U'-', U'中'}) EXPECT_FALSE(is_numeric(cp));
+}
+
 TEST(Trim, UnicodeWhiteSpace) {
   EXPECT_EQ(trim_white_space("\u00A0 x y\u3000\t"), "x y");
   EXPECT_EQ(trim_white_space("   "), "");

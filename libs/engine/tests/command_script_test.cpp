@@ -12,7 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "helpers/style_json.hpp"
+#include "tabulon/jsonbook/json_value.hpp"
+#include "tabulon/jsonbook/records.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/params.hpp"
@@ -305,7 +306,7 @@ class ScriptRunner {
     } else if (property == "style") {
       const JsonValue want = JsonValue::parse(expected, nullptr, false);
       if (want.is_discarded()) return fail("expected style is not JSON: " + std::string(expected));
-      const JsonValue style = style_json(display::cell_style(workbook, sheet, at->row, at->col));
+      const JsonValue style = jsonbook::to_json_value(display::cell_style(workbook, sheet, at->row, at->col));
       if (!json_contains(style, want)) fail(std::string(where) + " style is " + style.dump());
       return;
     } else if (property == "cell") {

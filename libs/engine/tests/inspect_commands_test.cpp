@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/model/formula.hpp"
 
@@ -51,6 +50,27 @@ TEST(CellGet, EmptyCellTakesItsRowStyle) {
   EXPECT_EQ(empty["style"]["font"]["bold"], true);
 }
 
+// The records of a cell come back in the form of the workbook file, members by key, 32-bit
+// floats as the exact 64-bit value.
+TEST(CellGet, RecordsInTheirResultForm) {
+  Fixture f;
+  model::Style style;
+  style.font.size = 10.1f;
+  const std::uint32_t id = workbook_make_mut(f.doc().workbook).styles.intern(style);
+  f.sheet().set_cell(0, 0, model::Cell{Value::number(3), nullptr, id});
+  f.sheet().comments[{0, 0}] = model::Comment{"ann", "look", {{"bob", "ok"}}, true, false, false, {}};
+  model::Hyperlink link;
+  link.target = "https://example.com";
+  link.tooltip = "go";
+  f.sheet().hyperlinks[{0, 0}] = link;
+  const JsonValue got = f.run("cell.get", R"({"cell":"A1"})");
+  EXPECT_EQ(jsonbook::json_text(got["comment"]),
+            R"({"author":"ann","replies":[["bob","ok"]],"resolved":false,"text":"look","threaded":true,"visible":false})");
+  EXPECT_EQ(jsonbook::json_text(got["hyperlink"]), R"({"external":false,"target":"https://example.com","tooltip":"go"})");
+  EXPECT_EQ(jsonbook::json_text(got["style"]["font"]["size"]), "10.100000381469727");
+  EXPECT_EQ(jsonbook::json_text(got["value"]), "3.0");
+}
+
 TEST(AppCommands, SearchWithoutAWorkbook) {
   Engine engine;
   auto listed = engine.execute("app.commands", JsonValue::parse(R"({"search":"SHEET"})"));
@@ -58,7 +78,9 @@ TEST(AppCommands, SearchWithoutAWorkbook) {
   bool found = false;
   for (const JsonValue& info : *listed) {
     found = found || info["id"] == "sheet.read";
-    EXPECT_NE(core::ascii_lower(info["id"].get<std::string>()).find("sheet"), std::string::npos);
+    // The search matches ids and labels ("Sheet Right-to-Left"), case folded.
+    const std::string text = info["id"].get<std::string>() + " " + info["label"].get<std::string>();
+    EXPECT_TRUE(text.find("sheet") != std::string::npos || text.find("Sheet") != std::string::npos) << text;
   }
   EXPECT_TRUE(found);
 }

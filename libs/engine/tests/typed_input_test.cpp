@@ -197,7 +197,7 @@ TEST(TypedInput, JsonValuesAsInputText) {
   };
   constexpr Case kCases[] = {{"null", ""},        {"true", "TRUE"},     {"false", "FALSE"}, {"1.5", "1.5"},
                              {"3", "3"},          {"\"=A1\"", "=A1"},   {"[1,2]", "[1,2]"}, {R"({"a":1})", R"({"a":1})"},
-                             {"-2", "-2"}};
+                             {"-2", "-2"},        {"0.000001", "1e-6"}, {"[\"\\u001b\"]", "[\"\\u001b\"]"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.json);
     EXPECT_EQ(json_value_to_input_text(JsonValue::parse(c.json)), c.want);

@@ -2,6 +2,7 @@
 
 #include "tabulon/jsonbook/json_writer.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace tabulon::jsonbook {
@@ -10,6 +11,38 @@ namespace tabulon::jsonbook {
 // with a point or an exponent (1.0, 1e+20). Texts built in code that are not UTF-8 are
 // replaced rather than thrown on.
 std::string parsed_text(const JsonValue& value) { return json_text(value); }
+
+JsonValue value_from_written(std::string_view json) {
+  Reader reader(json, Source::Parsed);
+  JsonValue value;
+  // The writer's own text: it always reads; a failure would leave null.
+  if (!Codec<JsonValue>::read(reader, value)) return nullptr;
+  return value;
+}
+
+JsonValue json_array_from_values(std::span<const JsonValue> values) {
+  JsonValue array = JsonValue::array();
+  array.get_ref<JsonValue::array_t&>().assign(values.begin(), values.end());
+  return array;
+}
+
+JsonValue json_array_from_value_rows(std::span<const std::vector<JsonValue>> rows) {
+  JsonValue array = JsonValue::array();
+  array.get_ref<JsonValue::array_t&>().reserve(rows.size());
+  for (const auto& row : rows) array.push_back(json_array_from_values(row));
+  return array;
+}
+
+JsonValue json_array_from_strings(std::span<const std::string> texts) {
+  JsonValue array = JsonValue::array();
+  array.get_ref<JsonValue::array_t&>().assign(texts.begin(), texts.end());
+  return array;
+}
+
+void clone_json_values_into(std::span<const JsonValue> source, std::size_t n, std::vector<JsonValue>& destination) {
+  const std::size_t count = std::min(n, source.size());
+  destination.insert(destination.end(), source.begin(), source.begin() + static_cast<std::ptrdiff_t>(count));
+}
 
 namespace {
 

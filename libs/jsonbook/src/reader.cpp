@@ -711,4 +711,8 @@ ReadStatus Reader::finish() {
   return {};
 }
 
+ReadError invalid_cell_reference_error(const Reader& reader, std::string_view key) {
+  return reader.error("invalid cell reference `" + std::string(key) + "`");
+}
+
 }  // namespace tabulon::jsonbook

@@ -80,6 +80,8 @@ std::string damaged_warning(std::string_view store_name, std::string_view why) {
 
 }  // namespace
 
+JsonValue scenario_json_value(const Scenario& scenario) { return to_json_value(scenario); }
+
 ReadResult<std::vector<Scenario>> parse_scenario_list_json(std::string_view text) {
   return read_whole<std::vector<Scenario>>(text);
 }

@@ -319,7 +319,7 @@ ReadStatus read_cell_text_map(Reader& reader, std::map<core::CellRef, T>& out) {
   // In byte order of the texts, so of two texts naming one cell the later-sorting wins.
   for (auto& [text, value] : by_text) {
     const auto cell = parse_cell_key(text);
-    if (!cell) return std::unexpected(reader.error("invalid cell reference `" + text + "`"));
+    if (!cell) return std::unexpected(invalid_cell_reference_error(reader, text));
     out.insert_or_assign(*cell, std::move(value));
   }
   return {};

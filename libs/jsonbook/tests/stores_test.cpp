@@ -96,6 +96,15 @@ TEST(ScenarioStore, CompactTextAndLiterals) {
   }
 }
 
+// In a command result the store's declared order gives way to key order; values keep their kind.
+TEST(ScenarioStore, ResultObjectsListTheirMembersByKey) {
+  Scenario s = best();
+  s.values = {JsonValue(1), JsonValue(1.0)};
+  s.comment = "say \"hi\"";
+  EXPECT_EQ(json_text(scenario_json_value(s)),
+            R"({"changing":"B1,B2","comment":"say \"hi\"","name":"Best","sheet":"Sheet1","values":[1,1.0]})");
+}
+
 TEST(ScenarioStore, SavedListsReadBackAndReplaceTheOldStore) {
   model::Workbook book;
   book.names.push_back(model::DefinedName{"_QX_Scenarios", std::nullopt, "\"[]\"", "", true});

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "tabulon/core/unicode.hpp"
+#include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/mcp/tools.hpp"
 #include "text.hpp"
@@ -146,11 +147,11 @@ std::string parse_fault(std::string_view what) {
 }  // namespace
 
 std::string json_compact(const JsonValue& value) {
-  return value.dump(-1, ' ', false, JsonValue::error_handler_t::replace);
+  return jsonbook::json_text(value);
 }
 
 std::string json_indented(const JsonValue& value) {
-  return value.dump(2, ' ', false, JsonValue::error_handler_t::replace);
+  return jsonbook::json_text(value, 2);
 }
 
 JsonValue mcp_error_response(JsonValue id, std::int64_t code, std::string_view message) {

@@ -40,6 +40,9 @@ bool App::raw_input(Platform&, std::vector<RawEvent> events) {
       for (std::string& path : files->paths) dropped.push_back(std::move(path));
     } else if (auto* shot = std::get_if<ScreenshotEvent>(&event)) {
       screenshots.push_back(std::move(*shot));
+    } else if (const auto* pinch = std::get_if<Pinch>(&event)) {
+      // The toolkit knows no pinch: the grid reads the factor as a zoom gesture.
+      if (std::isfinite(pinch->factor) && pinch->factor > 0.0f) pinch_factor *= pinch->factor;
     } else {
       toolkit.push_back(std::move(event));
     }

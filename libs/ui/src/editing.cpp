@@ -91,7 +91,7 @@ void App::move_after_commit(std::int64_t row_step, std::int64_t col_step) {
   else
     (void)engine.run("selection.next",
                      JsonValue{{"forward", row_step > 0 || col_step > 0}, {"byRow", col_step != 0}});
-  // The grid brings the active cell into view once it scrolls.
+  reveal_request = 0;  // the grid brings the new active cell into view
 }
 
 void App::cancel_cell_edit() {

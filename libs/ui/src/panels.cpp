@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "grid/grid_state.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
@@ -18,9 +19,6 @@ constexpr float kFormulaBarHeight = 30.0f;
 constexpr float kNoticeHeight = 30.0f;
 constexpr float kSheetTabsHeight = 28.0f;
 constexpr float kStatusBarHeight = 24.0f;
-constexpr float kHeaderWidth = 44.0f;
-constexpr float kColumnWidth = 64.0f;
-constexpr float kRowHeight = 20.0f;
 
 constexpr std::array<const char*, 8> kRibbonTabs = {
     "ribbon.tab|Home",     "ribbon.tab|Insert", "ribbon.tab|Page Layout", "ribbon.tab|Formulas",
@@ -135,6 +133,11 @@ void status_bar_panel(App& app) {
 
 void sheet_tabs_panel(App& app) {
   if (begin_bottom_panel("##sheet_tabs", kSheetTabsHeight)) {
+    // The horizontal scroll bar takes the right part of the tab row.
+    const float width = ImGui::GetIO().DisplaySize.x;
+    const float top = g_band.bottom;
+    grid::horizontal_scrollbar(app, grid::RectF{width * 0.6f, top + 4.0f, width - 14.0f, top + kSheetTabsHeight - 4.0f});
+    ImGui::SetCursorScreenPos(ImVec2(8.0f, top + 4.0f));
     if (const engine::Document* doc = active_document(app)) {
       const model::Workbook& book = *doc->workbook;
       for (std::size_t i = 0; i < book.sheets.size(); ++i) {
@@ -156,51 +159,14 @@ void task_pane_panel(App& app) {
 
 void grid_panel_body(App& app, Platform& platform) {
   const double started = platform.now_ms();
-  const Rect area{0.0f, g_band.top, ImGui::GetIO().DisplaySize.x, std::max(0.0f, g_band.bottom - g_band.top)};
-  app.content_rect = area;
-  app.cells_rect = Rect{area.x + kHeaderWidth, area.y + kRowHeight, std::max(0.0f, area.width - kHeaderWidth),
-                        std::max(0.0f, area.height - kRowHeight)};
+  const float width = ImGui::GetIO().DisplaySize.x;
+  const float top = g_band.top;
+  const float height = std::max(0.0f, g_band.bottom - g_band.top);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
-  if (begin_panel("##grid", area.y, area.height)) {
-    ImDrawList& draw = *ImGui::GetWindowDrawList();
-    const ImU32 line = ImGui::GetColorU32(ImGuiCol_Separator, 0.35f);
-    const ImU32 header_line = ImGui::GetColorU32(ImGuiCol_Separator, 0.8f);
-    const ImU32 header_bg = ImGui::GetColorU32(ImGuiCol_WindowBg);
-    const ImU32 cells_bg = ImGui::GetColorU32(ImGuiCol_PopupBg, 1.0f);
-    const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
-    const ImVec2 origin(area.x, area.y);
-    const ImVec2 end(area.x + area.width, area.y + area.height);
-    draw.AddRectFilled(origin, end, cells_bg);
-    draw.AddRectFilled(origin, ImVec2(end.x, origin.y + kRowHeight), header_bg);
-    draw.AddRectFilled(origin, ImVec2(origin.x + kHeaderWidth, end.y), header_bg);
-    draw.AddLine(ImVec2(origin.x, origin.y + kRowHeight), ImVec2(end.x, origin.y + kRowHeight), header_line);
-    draw.AddLine(ImVec2(origin.x + kHeaderWidth, origin.y), ImVec2(origin.x + kHeaderWidth, end.y), header_line);
-    const ScrollOffset offset = app.scroll_offset();
-    const auto first_col = static_cast<std::uint32_t>(std::max(0.0f, offset.x) / kColumnWidth);
-    const auto first_row = static_cast<std::uint32_t>(std::max(0.0f, offset.y) / kRowHeight);
-    std::uint32_t col = first_col;
-    for (float x = origin.x + kHeaderWidth; x < end.x && col < 16384; x += kColumnWidth, ++col) {
-      draw.AddLine(ImVec2(x, origin.y), ImVec2(x, end.y), line);
-      const std::string letters = core::column_letters(col);
-      const ImVec2 size = ImGui::CalcTextSize(letters.c_str());
-      draw.AddText(ImVec2(x + (kColumnWidth - size.x) * 0.5f, origin.y + 3.0f), text, letters.c_str());
-    }
-    std::uint32_t row = first_row;
-    for (float y = origin.y + kRowHeight; y < end.y && row < 1048576; y += kRowHeight, ++row) {
-      draw.AddLine(ImVec2(origin.x, y), ImVec2(end.x, y), line);
-      const std::string number = std::to_string(row + 1);
-      const ImVec2 size = ImGui::CalcTextSize(number.c_str());
-      draw.AddText(ImVec2(origin.x + (kHeaderWidth - size.x) * 0.5f, y + 3.0f), text, number.c_str());
-    }
-    if (const engine::Document* doc = active_document(app)) {
-      const core::CellRef active = doc->selection.active;
-      if (active.col >= first_col && active.row >= first_row) {
-        const float x = origin.x + kHeaderWidth + static_cast<float>(active.col - first_col) * kColumnWidth;
-        const float y = origin.y + kRowHeight + static_cast<float>(active.row - first_row) * kRowHeight;
-        draw.AddRect(ImVec2(x, y), ImVec2(x + kColumnWidth, y + kRowHeight),
-                     ImGui::GetColorU32(ImGuiCol_CheckMark), 0.0f, 0, 2.0f);
-      }
-    }
+  if (begin_panel("##grid", top, height)) {
+    grid::grid_ui(app, platform, grid::RectF{0.0f, top, width, top + height});
+  } else {
+    app.content_rect = Rect{0.0f, top, width, height};
   }
   ImGui::End();
   ImGui::PopStyleVar();
@@ -208,24 +174,17 @@ void grid_panel_body(App& app, Platform& platform) {
 }
 
 std::optional<Rect> grid_cell_rect(const App& app, std::uint32_t row, std::uint32_t col) {
-  if (!app.content_rect) return std::nullopt;
-  const Rect& area = *app.content_rect;
-  const ScrollOffset offset = app.scroll_offset();
-  const auto first_col = static_cast<std::uint32_t>(std::max(0.0f, offset.x) / kColumnWidth);
-  const auto first_row = static_cast<std::uint32_t>(std::max(0.0f, offset.y) / kRowHeight);
-  std::uint32_t last_row = row, last_col = col;
+  if (!app.grid || !app.grid->last_geometry) return std::nullopt;
+  const grid::GridGeometry& g = *app.grid->last_geometry;
+  core::RangeRef range = core::RangeRef::single({row, col});
   if (const engine::Document* doc = active_document(app)) {
     const model::Workbook& book = *doc->workbook;
     if (book.active_sheet < book.sheets.size())
-      if (auto merged = book.sheets[book.active_sheet]->merged_range_at(row, col)) {
-        row = merged->start.row, col = merged->start.col;
-        last_row = merged->end.row, last_col = merged->end.col;
-      }
+      if (auto merged = book.sheets[book.active_sheet]->merged_range_at(row, col)) range = *merged;
   }
-  const float left = area.x + kHeaderWidth + (static_cast<float>(col) - static_cast<float>(first_col)) * kColumnWidth;
-  const float top = area.y + kRowHeight + (static_cast<float>(row) - static_cast<float>(first_row)) * kRowHeight;
-  return Rect{left, top, static_cast<float>(last_col - col + 1) * kColumnWidth,
-              static_cast<float>(last_row - row + 1) * kRowHeight};
+  grid::RectF r = g.range_rect(range);
+  if (g.right_to_left) r = grid::RectF{g.mirror_x(r.right), r.top, g.mirror_x(r.left), r.bottom};
+  return Rect{r.left, r.top, r.width(), r.height()};
 }
 
 }  // namespace tabulon::ui

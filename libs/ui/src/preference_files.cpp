@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "tabulon/jsonbook/json_value.hpp"
+#include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/jsonbook/record.hpp"
 #include "tabulon/ui/app.hpp"
 
@@ -27,27 +28,14 @@ using jsonbook::ReadStatus;
 // ---- Writing -------------------------------------------------------------------------------
 
 // The text of a JSON string: quote, backslash and control characters escaped, the rest as is.
-void append_json_string(std::string& out, std::string_view text) {
-  out += engine::JsonValue(std::string(text))
-             .dump(-1, ' ', false, engine::JsonValue::error_handler_t::replace);
-}
+void append_json_string(std::string& out, std::string_view text) { jsonbook::append_escaped(out, text); }
 
-// The shortest text that reads back as the same 32-bit float, whole numbers with ".0" (11.0)
-// and exponents without "+" or leading zeros (1e20, 1.5e-7); null when not finite.
+// The shortest text that reads back as the same 32-bit float, whole numbers with ".0" (11.0);
+// null when not finite.
 std::string float_text(float value) {
-  if (!std::isfinite(value)) return "null";
-  std::array<char, 32> buffer{};
-  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
-  std::string text(buffer.data(), end);
-  const auto e = text.find('e');
-  if (e == std::string::npos) {
-    if (text.find('.') == std::string::npos) text += ".0";
-    return text;
-  }
-  std::string exponent = text.substr(e + 1);
-  const bool negative = !exponent.empty() && exponent[0] == '-';
-  exponent.erase(0, exponent.find_first_not_of("+-0"));
-  return text.substr(0, e + 1) + (negative ? "-" : "") + (exponent.empty() ? "0" : exponent);
+  std::string text;
+  jsonbook::append_f32(text, value);
+  return text;
 }
 
 // One record's indented text: "{", one member per line indented by two spaces, "}".

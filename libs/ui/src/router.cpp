@@ -5,6 +5,7 @@
 
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
+#include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/model/base64.hpp"
 #include "tabulon/ui/app.hpp"
 
@@ -46,7 +47,9 @@ std::optional<std::string> text_member(const JsonValue& params, std::string_view
 
 // The text as a JSON string: in quotes, with quotes, backslashes and control characters escaped.
 std::string quoted(const std::string& text) {
-  return JsonValue(text).dump(-1, ' ', false, JsonValue::error_handler_t::replace);
+  std::string out;
+  jsonbook::append_escaped(out, text);
+  return out;
 }
 
 std::string page_error(const std::string& given) {

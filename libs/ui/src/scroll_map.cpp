@@ -52,6 +52,14 @@ ScrollOffset* App::scroll_state_mut() {
   return &it->second;
 }
 
+void App::scroll_by(float dx, float dy) {
+  if (dx == 0.0f && dy == 0.0f) return;
+  ScrollOffset* offset = scroll_state_mut();
+  if (offset == nullptr) return;
+  offset->x = std::max(offset->x + dx, 0.0f);
+  offset->y = std::max(offset->y + dy, 0.0f);
+}
+
 void App::store_scroll_positions() {
   auto doc = engine.active_document();
   if (!doc) return;

@@ -169,7 +169,7 @@ TEST(PrefsFile, NumbersKeepTheirForms) {
     float size;
     std::string_view written;
   };
-  const Case kSizes[] = {{10.5f, "10.5"}, {0.1f, "0.1"}, {1e20f, "1e20"}, {1.5e-7f, "1.5e-7"}};
+  const Case kSizes[] = {{10.5f, "10.5"}, {0.1f, "0.1"}, {1e20f, "1e+20"}, {1.5e-7f, "1.5e-7"}};
   for (const Case& c : kSizes) {
     engine::Prefs prefs;
     prefs.default_font_size = c.size;

@@ -43,17 +43,24 @@ CommandInfo CommandInfo::from_spec(const CommandSpec& spec, const Engine& engine
   return info;
 }
 
-JsonValue CommandInfo::serialize() const {
-  JsonValue json = JsonValue::object();
-  json["id"] = id;
-  json["label"] = label;
-  json["menu"] = menu;
-  json["shortcut"] = shortcut ? JsonValue(*shortcut) : JsonValue(nullptr);
-  json["params"] = params;
-  json["enabled"] = enabled;
-  if (disabled_reason) json["disabled_reason"] = *disabled_reason;
-  return json;
+const jsonbook::RecordSpec& CommandInfo::record_spec() {
+  using jsonbook::field;
+  using jsonbook::FieldRule;
+  using C = CommandInfo;
+  static const jsonbook::RecordTable table(
+      "CommandInfo",
+      {{"id", field<&C::id>()},
+       {"label", field<&C::label>()},
+       {"menu", field<&C::menu>()},
+       {"shortcut", field<&C::shortcut>(FieldRule::Optional)},
+       {"params", field<&C::params>()},
+       {"enabled", field<&C::enabled>()},
+       {"disabled_reason",
+        jsonbook::left_out_when_empty<&C::disabled_reason>(field<&C::disabled_reason>(FieldRule::Optional))}});
+  return table.spec();
 }
+
+JsonValue CommandInfo::serialize() const { return jsonbook::to_json_value(*this); }
 
 std::vector<CommandInfo> collect_command_infos(std::span<const CommandSpec> specs, const Engine& engine) {
   std::vector<CommandInfo> infos;

@@ -1,6 +1,7 @@
 // The edit module's command table. Rows keep the listing order; each later group of
 // editing commands adds its rows in its place.
 #include "edit/edit_commands.hpp"
+#include "fill/fill_commands.hpp"
 #include "tabulon/engine/engine.hpp"
 
 namespace tabulon::engine {
@@ -76,6 +77,23 @@ std::vector<CommandSpec> edit_command_table() {
        enabled_when_workbook_open, run_clear_comments, true, true, clear_params},
       {std::nullopt, "edit.clearHyperlinks", "Clear Hyperlinks", {"Home", "Editing", "Clear"}, "{range?}",
        enabled_when_workbook_open, run_clear_hyperlinks, true, true, clear_params},
+      {"Cmd+D", "edit.fillDown", "Fill Down", {"Home", "Editing", "Fill"}, "{range?}", enabled_when_workbook_open,
+       run_fill_down, true, true, fill_range_params},
+      {"Cmd+R", "edit.fillRight", "Fill Right", {"Home", "Editing", "Fill"}, "{range?}", enabled_when_workbook_open,
+       run_fill_right, true, true, fill_range_params},
+      {std::nullopt, "edit.fillUp", "Fill Up", {"Home", "Editing", "Fill"}, "{range?}", enabled_when_workbook_open,
+       run_fill_up, true, true, fill_range_params},
+      {std::nullopt, "edit.fillLeft", "Fill Left", {"Home", "Editing", "Fill"}, "{range?}", enabled_when_workbook_open,
+       run_fill_left, true, true, fill_range_params},
+      {std::nullopt, "edit.autoFill", "AutoFill", {},
+       R"({source: "A1:A2", target: "A1:A10", mode?: series|alternate|copy|formats|values}: the fill-handle drag (alternate = Ctrl+drag: a lone number counts up, any other series copies))",
+       enabled_when_workbook_open, run_auto_fill, true, true, auto_fill_params},
+      {std::nullopt, "edit.fillSeries", "Series…", {"Home", "Editing", "Fill"},
+       "{range?, direction?: columns|rows, type?: linear|growth|date|autofill, step?: 1, stop?, dateUnit?: "
+       "day|weekday|month|year}",
+       enabled_when_workbook_open, run_fill_series, true, true, fill_series_params},
+      {"Ctrl+E", "edit.flashFill", "Flash Fill", {"Home", "Editing", "Fill"}, "{range?}", enabled_when_workbook_open,
+       run_flash_fill, true, true, fill_range_params},
       {"Cmd+F", "edit.find", "Find…", {"Home", "Editing", "Find & Select"},
        "{what, matchCase?, wholeCell?, lookIn?: formulas|values, byColumns?, all?: bool, within?: sheet|workbook}",
        enabled_when_workbook_open, run_find, true, false},

@@ -9,6 +9,7 @@
 #include "tabulon/formula/lexer.hpp"
 #include "tabulon/formula/parser.hpp"
 #include "tabulon/functions/function_spec.hpp"
+#include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine {
@@ -141,7 +142,7 @@ std::string json_value_to_input_text(const JsonValue& value) {
   if (value.is_null()) return {};
   if (value.is_boolean()) return value.get<bool>() ? "TRUE" : "FALSE";
   if (value.is_string()) return value.get<std::string>();
-  return value.dump();
+  return jsonbook::json_text(value);
 }
 
 }  // namespace tabulon::engine

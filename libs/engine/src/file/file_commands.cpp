@@ -5,11 +5,9 @@
 #include "core/recalc_bridge.hpp"
 #include "file/file_bytes.hpp"
 #include "file/file_format.hpp"
-
-#include <tuple>
-
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/command_params.hpp"
+#include "tabulon/jsonbook/records.hpp"
 #include "tabulon/xlsx/file_kind.hpp"
 
 namespace tabulon::engine {
@@ -324,17 +322,14 @@ EngineResult<JsonValue> run_properties(Engine& engine, const JsonValue& params) 
   if (!engine.has_active_document()) return std::unexpected(EngineError::no_workbook());
   return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     model::DocProps& props = txn.workbook.props;
-    const std::tuple<std::string_view, const std::optional<std::string>*, std::string*> fields[] = {
-        {"title", &p.title, &props.title},          {"subject", &p.subject, &props.subject},
-        {"author", &p.author, &props.author},       {"company", &p.company, &props.company},
-        {"keywords", &p.keywords, &props.keywords}, {"description", &p.description, &props.description},
+    const std::pair<const std::optional<std::string>*, std::string*> fields[] = {
+        {&p.title, &props.title},       {&p.subject, &props.subject},   {&p.author, &props.author},
+        {&p.company, &props.company},   {&p.keywords, &props.keywords}, {&p.description, &props.description},
     };
-    JsonValue result = JsonValue::object();
-    for (const auto& [key, given, field] : fields) {
+    for (const auto& [given, field] : fields) {
       if (*given) *field = **given;
-      result[std::string(key)] = *field;
     }
-    return result;
+    return jsonbook::to_json_value(props);
   });
 }
 

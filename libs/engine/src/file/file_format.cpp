@@ -4,6 +4,7 @@
 
 #include "core/row_fit.hpp"
 #include "file/html_export.hpp"
+#include "tabulon/core/text_build.hpp"
 #include "tabulon/jsonbook/workbook_json.hpp"
 #include "file/file_bytes.hpp"
 #include "tabulon/xlsx/encryption.hpp"
@@ -322,16 +323,12 @@ void fit_rows_after_open(model::Workbook& workbook) {
 void name_sheet_after_file(model::Workbook& workbook, std::string_view name) {
   if (workbook.sheets.empty()) return;
   const std::string_view stem = file_stem(file_name_part(name));
-  std::string kept;
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < stem.size() && chars < model::kMaxSheetNameLength; ++i) {
-    const char c = stem[i];
-    if (std::string_view("*/:?[\\]").find(c) != std::string_view::npos) continue;
-    kept.push_back(c);
-    // Count characters, not bytes: continuation bytes belong to the character before.
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
-    while (i + 1 < stem.size() && (static_cast<unsigned char>(stem[i + 1]) & 0xC0) == 0x80) kept.push_back(stem[++i]);
+  // A name that is not UTF-8 would carry its stray bytes into every file the book is saved as.
+  for (std::size_t pos = 0; pos < stem.size();) {
+    const std::size_t start = pos;
+    if (core::decode_utf8(stem, pos) == 0xFFFD && stem.substr(start, pos - start) != "\xEF\xBF\xBD") return;
   }
+  std::string kept = core::strip_invalid_sheet_name_chars(stem, model::kMaxSheetNameLength);
   const auto first = kept.find_first_not_of('\'');
   if (first == std::string::npos) return;
   kept = kept.substr(first, kept.find_last_not_of('\'') - first + 1);

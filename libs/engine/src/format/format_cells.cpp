@@ -7,8 +7,8 @@
 #include "format/format_commands.hpp"
 #include "format/format_params.hpp"
 #include "format/format_ranges.hpp"
-#include "helpers/style_json.hpp"
 #include "helpers/style_rewrite.hpp"
+#include "tabulon/jsonbook/json_value.hpp"
 #include "tabulon/jsonbook/records.hpp"
 #include "tabulon/jsonbook/workbook_json.hpp"
 
@@ -58,7 +58,7 @@ std::string describe_failure(const JsonValue& base, const JsonValue& patch, std:
 }  // namespace
 
 EngineResult<model::Style> patched_style(const JsonValue& patch, const model::Style& style) {
-  const JsonValue base = style_json(style);
+  const JsonValue base = jsonbook::to_json_value(style);
   auto read = read_merged(base, patch);
   if (read) return *std::move(read);
   return std::unexpected(
@@ -66,7 +66,7 @@ EngineResult<model::Style> patched_style(const JsonValue& patch, const model::St
 }
 
 void apply_style_patch_via_json(const JsonValue& patch, model::Style& style) {
-  auto read = read_merged(style_json(style), patch);
+  auto read = read_merged(jsonbook::to_json_value(style), patch);
   if (read) style = *std::move(read);
 }
 

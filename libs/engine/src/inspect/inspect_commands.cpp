@@ -12,6 +12,7 @@
 #include "tabulon/engine/command_params.hpp"
 #include "inspect/selection_stats.hpp"
 #include "tabulon/engine/json.hpp"
+#include "tabulon/jsonbook/records.hpp"
 #include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine::inspect {
@@ -193,16 +194,16 @@ EngineResult<JsonValue> get_cell(Engine& engine, const JsonValue& params) {
 
   JsonValue out = JsonValue::object();
   out["cell"] = at.to_a1();
-  out["comment"] = comment != sheet->comments.end() ? comment_json(comment->second) : JsonValue(nullptr);
+  out["comment"] = comment != sheet->comments.end() ? jsonbook::to_json_value(comment->second) : JsonValue(nullptr);
   out["formula"] = cell.has_value() && cell->formula ? JsonValue("=" + cell->formula->text) : JsonValue(nullptr);
-  out["hyperlink"] = link != sheet->hyperlinks.end() ? hyperlink_json(link->second) : JsonValue(nullptr);
+  out["hyperlink"] = link != sheet->hyperlinks.end() ? jsonbook::to_json_value(link->second) : JsonValue(nullptr);
   out["input"] = sheet->edit_text_at(row, col);
   out["merge"] = merge ? JsonValue(merge->to_a1()) : JsonValue(nullptr);
   out["picture"] = picture != sheet->cell_pictures.end() && picture->second ? cell_picture_json(*picture->second)
                                                                              : JsonValue(nullptr);
   out["spill"] = spill != sheet->spill_areas.end() ? JsonValue(spill->second.to_a1()) : JsonValue(nullptr);
   out["spilledFrom"] = source != sheet->spill_areas.end() ? JsonValue(source->first.to_a1()) : JsonValue(nullptr);
-  out["style"] = style_json(display::cell_style(workbook, *sheet, row, col));
+  out["style"] = jsonbook::to_json_value(display::cell_style(workbook, *sheet, row, col));
   out["text"] = display::shown_text(workbook, *sheet, row, col);
   out["type"] = picture != sheet->cell_pictures.end() ? "picture" : type_name(value.kind());
   out["value"] = value_to_json(value);
@@ -229,10 +230,7 @@ EngineResult<JsonValue> list_commands(Engine& engine, const JsonValue& params) {
   std::optional<std::string> search;
   if (p.search) search.emplace(core::ascii_lower(*p.search));
   const std::vector<CommandInfo> infos = engine.list_commands();
-  std::vector<JsonValue> kept = collect_matching_command_infos(infos, search);
-  JsonValue out = JsonValue::array();
-  for (JsonValue& info : kept) out.push_back(std::move(info));
-  return out;
+  return jsonbook::json_array_from_values(collect_matching_command_infos(infos, search));
 }
 
 }  // namespace tabulon::engine::inspect

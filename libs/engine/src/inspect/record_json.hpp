@@ -1,14 +1,11 @@
 // JSON forms of the model records that inspection results carry.
 #pragma once
 
-#include "helpers/style_json.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/workbook.hpp"
 
 namespace tabulon::engine::inspect {
 
-[[nodiscard]] JsonValue comment_json(const model::Comment& comment);
-[[nodiscard]] JsonValue hyperlink_json(const model::Hyperlink& link);
 /// {alt, bytes, mime}.
 [[nodiscard]] JsonValue cell_picture_json(const model::CellPicture& picture);
 /// One sheet's summary for "document.inspect".

@@ -6,8 +6,6 @@
 namespace tabulon::engine {
 namespace {
 
-JsonValue finite_or_null(double x) { return std::isfinite(x) ? JsonValue(x) : JsonValue(nullptr); }
-
 struct Accumulator {
   SelectionStats stats;
   bool has_number = false;
@@ -32,16 +30,20 @@ struct Accumulator {
 
 }  // namespace
 
-JsonValue SelectionStats::to_json() const {
-  JsonValue out = JsonValue::object();
-  out["count"] = count;
-  out["numeric"] = numeric;
-  out["sum"] = finite_or_null(sum);
-  out["min"] = finite_or_null(min);
-  out["max"] = finite_or_null(max);
-  out["average"] = average ? finite_or_null(*average) : JsonValue(nullptr);
-  return out;
+const jsonbook::RecordSpec& SelectionStats::record_spec() {
+  using jsonbook::field;
+  using S = SelectionStats;
+  static const jsonbook::RecordTable table(
+      "SelectionStats", {{"count", field<&S::count>()},
+                         {"numeric", field<&S::numeric>()},
+                         {"sum", field<&S::sum>()},
+                         {"min", field<&S::min>()},
+                         {"max", field<&S::max>()},
+                         {"average", field<&S::average>(jsonbook::FieldRule::Optional)}});
+  return table.spec();
 }
+
+JsonValue SelectionStats::to_json() const { return jsonbook::to_json_value(*this); }
 
 namespace display {
 

@@ -1,7 +1,7 @@
 // Statistics of a selection for the status bar and "selection.stats".
 //
 //   SelectionStats stats = display::selection_stats(sheet, selection.ranges);
-//   stats.to_json().dump();
+//   jsonbook::json_text(stats.to_json());
 //   // {"average":2.0,"count":3,"max":3.0,"min":1.0,"numeric":2,"sum":4.0}
 #pragma once
 
@@ -27,6 +27,8 @@ struct SelectionStats {
   /// {"average", "count", "max", "min", "numeric", "sum"}; non-finite numbers and a missing
   /// average are null.
   [[nodiscard]] JsonValue to_json() const;
+  /// The members `to_json` writes.
+  [[nodiscard]] static const jsonbook::RecordSpec& record_spec();
 
   friend bool operator==(const SelectionStats&, const SelectionStats&) = default;
 };

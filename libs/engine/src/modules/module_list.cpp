@@ -8,6 +8,7 @@
 #include "inspect/inspect_commands.hpp"
 #include "review/review_commands.hpp"
 #include "sheet/sheet_commands.hpp"
+#include "view/view_commands.hpp"
 
 namespace tabulon::engine {
 
@@ -19,6 +20,7 @@ std::span<const CommandTable> builtin_command_tables() {
       inspect_command_table,
       sheet_command_table,
       formulas_command_table,
+      view_command_table,
       review_command_table,
   };
   return kTables;

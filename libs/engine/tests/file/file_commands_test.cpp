@@ -189,6 +189,74 @@ TEST_F(FileCommands, JsonWorkbooksSaveInEitherCaseAndReopenEqual) {
   }
 }
 
+// A file is a JSON workbook by its name unless its bytes are a package; what is not one is
+// refused with the reader's own reason and opens nothing.
+TEST_F(FileCommands, JsonWorkbookFilesAreKnownByNameAndRefusedWithTheReadersReason) {
+  const std::size_t open_count = engine_.documents.size();
+  const std::string saved = jsonbook::serialize_workbook_json(model::Workbook());
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string_view error;
+  };
+  const Case kCases[] = {
+      {"notes.json", R"({"name": "not a book"})", "not a Merrow Tessel JSON workbook: missing field `sheets` at line 1 column 22"},
+      {"after.json", saved + " x", "not a Merrow Tessel JSON workbook: trailing characters at line "},
+      {"cut.qxjson", saved.substr(0, 40), "not a Merrow Tessel JSON workbook: EOF while parsing "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path(c.name), std::ios::binary) << c.bytes;
+    const std::string error = fail("file.open", {{"path", path(c.name)}});
+    EXPECT_TRUE(error.starts_with(c.error)) << error;
+    EXPECT_EQ(engine_.documents.size(), open_count);
+  }
+
+  // No sheets at all: a new workbook, whatever else the file held.
+  std::string empty = saved;
+  const std::size_t from = empty.find("\"sheets\": [") + 10;
+  empty.replace(from, empty.find("\n  ],", from) + 4 - from, "[]");
+  std::ofstream(path("empty.json"), std::ios::binary) << empty;
+  const JsonValue opened = run("file.open", {{"path", path("empty.json")}});
+  EXPECT_EQ(opened["sheets"], JsonValue::array({"Sheet1"}));
+  EXPECT_FALSE(engine_.documents.back().is_dirty());
+
+  // Package bytes under a JSON name open as the package they are.
+  run("cell.set", {{"cell", "A1"}, {"value", "7"}});
+  const JsonValue package = run("file.saveBytes");
+  std::ofstream(path("data.json"), std::ios::binary) << file_base64_decode(package["base64"].get<std::string>()).value();
+  run("file.open", {{"path", path("data.json")}});
+  EXPECT_EQ(engine_.documents.back().workbook->sheets[0]->value_at(0, 0), core::Value::number(7));
+}
+
+// The first sheet of a delimited text file is named after the file, less what a sheet name
+// may not hold; a name that leaves nothing, names the history sheet or is not UTF-8 keeps the
+// default.
+TEST_F(FileCommands, DelimitedTextNamesItsSheetAfterTheFile) {
+  struct Case {
+    std::string file;
+    std::string sheet;
+  };
+  const Case kCases[] = {{"'budget'.csv", "budget"},
+                         {"Q1: [final]?.tsv", "Q1 final"},
+                         {std::string(30, 'x') + "*:?[\\]" + "yz.csv", std::string(30, 'x') + "y"},
+                         {"añb€c.csv", "añb€c"},
+                         {"HISTORY.csv", "Sheet1"},
+                         {"[]?.csv", "Sheet1"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    std::ofstream(path(c.file), std::ios::binary) << "1,2\n";
+    run("file.open", {{"path", path(c.file)}});
+    EXPECT_EQ(engine_.documents.back().workbook->sheets[0]->name, c.sheet);
+  }
+  // Parameters are JSON text, so only a caller below the commands can hand over such a name.
+  model::Workbook book;
+  name_sheet_after_file(book, "/data/bad\xFFname.csv");
+  EXPECT_EQ(book.sheets[0]->name, "Sheet1");
+  name_sheet_after_file(book, "/data/\xEF\xBF\xBD.csv");
+  EXPECT_EQ(book.sheets[0]->name, "\xEF\xBF\xBD");
+}
+
 TEST_F(FileCommands, OpenFromBase64AndEncodeBack) {
   run("cell.set", {{"cell", "A1"}, {"value", "7"}});
   const JsonValue encoded = run("file.saveBytes", {{"format", "csv"}});

@@ -9,6 +9,7 @@
 
 #include "passthrough/passthrough.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/core/text_build.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "xml/utf8.hpp"
 
@@ -159,13 +160,7 @@ RelationshipIdMap map_relationship_id(const KeptRelationshipIds& ids) {
 // ---- Chart sheets ----
 
 bool same_sheet_name(std::string_view a, std::string_view b) {
-  auto first31 = [](std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
-      if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == 31) return text.substr(0, i);
-    return text;
-  };
-  return core::eq_ignore_ascii_case(first31(a), first31(b));
+  return core::eq_ignore_ascii_case(core::take_chars(a, 31), core::take_chars(b, 31));
 }
 
 bool is_worksheet_name(const model::Workbook& workbook, std::string_view name) {
@@ -463,13 +458,7 @@ std::string write_kept_chart_sheet_entries(std::span<const KeptChartSheet> entri
   std::string out;
   for (const KeptChartSheet& entry : entries) {
     if (at_end ? entry.position < position : entry.position != position) continue;
-    std::size_t count = 0, cut = entry.name.size();
-    for (std::size_t i = 0; i < entry.name.size(); ++i)
-      if ((static_cast<unsigned char>(entry.name[i]) & 0xC0) != 0x80 && count++ == 31) {
-        cut = i;
-        break;
-      }
-    out += "<sheet name=\"" + xml_escape_attr(entry.name.substr(0, cut)) + "\" sheetId=\"" +
+    out += "<sheet name=\"" + xml_escape_attr(core::take_chars(entry.name, 31)) + "\" sheetId=\"" +
            std::to_string(next_sheet_id++) + "\"";
     if (entry.state == 1) out += " state=\"hidden\"";
     if (entry.state > 1) out += " state=\"veryHidden\"";

@@ -8,6 +8,7 @@
 
 #include "workbook/sheet_writer.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/core/text_build.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/formula/printer.hpp"
 #include "workbook/formula_convert.hpp"
@@ -78,16 +79,6 @@ std::size_t active_index(const model::Workbook& workbook) {
   for (std::size_t i = 0; i < workbook.sheet_count(); ++i)
     if (visible(i)) return i;
   return 0;
-}
-
-// The first `limit` characters of a UTF-8 text.
-std::string first_chars(std::string_view text, std::size_t limit) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == limit)
-      return std::string(text.substr(0, i));
-  }
-  return std::string(text);
 }
 
 // Whether a name's formula points into another workbook: "[n]" (the n-th external link)
@@ -247,7 +238,7 @@ XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant v
       package.add_part("xl/worksheets/_rels/" + file + ".rels", std::nullopt, sheet_rels.to_xml());
     const std::string id = workbook_rels.add_kind("worksheet", "worksheets/" + file);
     const model::Sheet& sheet = *workbook.sheet(i);
-    sheets_xml += "<sheet name=\"" + xml_escape_attr(first_chars(sheet.name, 31)) +
+    sheets_xml += "<sheet name=\"" + xml_escape_attr(core::take_chars(sheet.name, 31)) +
                   "\" sheetId=\"" + std::to_string(sheet_id++) + "\"";
     if (!(all_hidden && i == 0)) {
       if (sheet.visibility == model::Visibility::Hidden) sheets_xml += " state=\"hidden\"";

@@ -24,6 +24,12 @@ std::string lower_for_ordering(std::string_view utf8);
 bool is_white_space(char32_t code_point) noexcept;
 /// The Unicode Alphabetic property.
 bool is_alphabetic(char32_t code_point) noexcept;
+/// The Unicode Lowercase property.
+bool is_lowercase(char32_t code_point) noexcept;
+/// The Unicode Uppercase property.
+bool is_uppercase(char32_t code_point) noexcept;
+/// A numeric character: general category Nd, Nl or No.
+bool is_numeric(char32_t code_point) noexcept;
 
 /// The text without Unicode white space at both ends.
 std::string_view trim_white_space(std::string_view utf8) noexcept;

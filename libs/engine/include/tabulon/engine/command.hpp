@@ -76,8 +76,11 @@ struct CommandInfo {
 
   /// Copies the entry and runs its check against the engine.
   [[nodiscard]] static CommandInfo from_spec(const CommandSpec& spec, const Engine& engine);
-  /// {"disabled_reason"?, "enabled", "id", "label", "menu", "params", "shortcut"}.
+  /// {"disabled_reason"?, "enabled", "id", "label", "menu", "params", "shortcut"}: the reason
+  /// only for a disabled command, a shortcut null when there is none.
   [[nodiscard]] JsonValue serialize() const;
+  /// The members `serialize` writes.
+  [[nodiscard]] static const jsonbook::RecordSpec& record_spec();
 };
 
 [[nodiscard]] std::vector<CommandInfo> collect_command_infos(std::span<const CommandSpec> specs,

@@ -7,7 +7,11 @@
 //   // "invalid type: map, expected struct Style" ... or the first problem by key order
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +30,38 @@ struct Codec<JsonValue> {
   /// Objects in key order, numbers of their own kind, as `json_text` prints them.
   static void write(JsonWriter& writer, const JsonValue& value) { write_json_value(writer, value); }
 };
+
+/// Reads JSON text that a `JsonWriter` wrote into a value; kinds of numbers are kept.
+[[nodiscard]] JsonValue value_from_written(std::string_view json);
+
+/// A record or value as a command result carries it: the members of its written form (the
+/// same ones left out), in the object's key order, a 32-bit float as the exact 64-bit value
+/// it widens to, a number that is not finite as null. Model data always converts.
+///
+///   to_json_value(core::CellRef{0, 2});      // {"col":2,"row":0}
+///   to_json_value(print_settings)["margins"]; // [0.699999988079071, ...]
+template <class T>
+  requires Writable<T>
+[[nodiscard]] JsonValue to_json_value(const T& value) {
+  JsonWriter writer = JsonWriter::for_result();
+  Codec<T>::write(writer, value);
+  return value_from_written(writer.output());
+}
+
+/// Converts `value` and sets it as the member `key` of `object`, replacing one already there.
+template <class T>
+void value_map_field(JsonValue& object, std::string_view key, const T& value) {
+  object[std::string(key)] = to_json_value(value);
+}
+
+/// An array of copies of the values, in order; `[]` for none.
+[[nodiscard]] JsonValue json_array_from_values(std::span<const JsonValue> values);
+/// An array holding one array per row.
+[[nodiscard]] JsonValue json_array_from_value_rows(std::span<const std::vector<JsonValue>> rows);
+/// An array of JSON texts.
+[[nodiscard]] JsonValue json_array_from_strings(std::span<const std::string> texts);
+/// Appends copies of the first `n` values of `source` (all of them when it is shorter).
+void clone_json_values_into(std::span<const JsonValue> source, std::size_t n, std::vector<JsonValue>& destination);
 
 /// The value's JSON text, as the reader over parsed values takes it.
 [[nodiscard]] std::string parsed_text(const JsonValue& value);

@@ -38,6 +38,14 @@ class JsonWriter {
   /// Compact (indent < 0): no blank or line break anywhere.
   explicit JsonWriter(int indent = 2, std::size_t reserve = 128);
 
+  /// A compact writer for the values of command results: a 32-bit float is written as the
+  /// exact 64-bit value it widens to (0.7f gives "0.699999988079071", not the file's "0.7").
+  [[nodiscard]] static JsonWriter for_result() {
+    JsonWriter writer(-1);
+    writer.widen_f32_ = true;
+    return writer;
+  }
+
   void begin_object() { open('{'); }
   void end_object() { close('}'); }
   void begin_array() { open('['); }
@@ -53,7 +61,13 @@ class JsonWriter {
   void u64(std::uint64_t value) { append_u64(out_, value); }
   void i64(std::int64_t value) { append_i64(out_, value); }
   void f64(double value) { append_f64(out_, value); }
-  void f32(float value) { append_f32(out_, value); }
+  void f32(float value) {
+    if (widen_f32_) {
+      append_f64(out_, static_cast<double>(value));
+    } else {
+      append_f32(out_, value);
+    }
+  }
   void string(std::string_view text) { append_escaped(out_, text); }
   /// Appends text that is already JSON.
   void raw(std::string_view json) { out_ += json; }
@@ -71,6 +85,7 @@ class JsonWriter {
   int indent_;
   std::size_t level_ = 0;
   bool has_value_ = false;
+  bool widen_f32_ = false;
 };
 
 /// Writes a parsed value at the writer's place, laid out as the writer lays out records.

@@ -157,4 +157,8 @@ class Reader {
   std::vector<char> stack_;  ///< open brackets of `skip_value`
 };
 
+/// The failure of a member key that is not a cell's A1 text: "invalid cell reference `{key}`"
+/// at the reader's place.
+[[nodiscard]] ReadError invalid_cell_reference_error(const Reader& reader, std::string_view key);
+
 }  // namespace tabulon::jsonbook

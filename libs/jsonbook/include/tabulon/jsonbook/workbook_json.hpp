@@ -44,6 +44,9 @@ struct Scenario {
   friend bool operator==(const Scenario&, const Scenario&) = default;
 };
 
+/// A scenario as command results carry it: {"changing", "comment", "name", "sheet", "values"}.
+[[nodiscard]] JsonValue scenario_json_value(const Scenario& scenario);
+
 /// A JSON array of `Scenario` records.
 [[nodiscard]] ReadResult<std::vector<Scenario>> parse_scenario_list_json(std::string_view text);
 /// One free JSON value.

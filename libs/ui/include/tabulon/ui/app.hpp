@@ -29,6 +29,10 @@
 
 namespace tabulon::ui {
 
+namespace grid {
+struct GridState;
+}
+
 /// Recent files kept in `UiState::recent`.
 inline constexpr std::size_t kMaxRecentFiles = 20;
 /// Time between two AutoSave attempts, at least.
@@ -139,7 +143,8 @@ struct Rect {
   float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
 };
 
-/// Scroll offset of one sheet in points, below the frozen rows and right of the frozen columns.
+/// Scroll offset of one sheet in sheet units (the unit of the default row height 20 and column
+/// width 64), from the first row and column that are not frozen.
 struct ScrollOffset {
   float x = 0.0f;
   float y = 0.0f;
@@ -232,6 +237,13 @@ class App {
   [[nodiscard]] ScrollOffset initial_scroll_offset() const;
   [[nodiscard]] ScrollOffset scroll_offset() const;
   ScrollOffset* scroll_state_mut();
+  /// Moves the active sheet's scroll offset by (dx, dy) sheet units, never below 0; the next
+  /// frame applies the upper limits.
+  void scroll_by(float dx, float dy);
+  /// Whether a control client waits for a reply or a screenshot (animations then jump).
+  [[nodiscard]] bool control_waiting() const noexcept {
+    return !control_pending.empty() || !control_after_frame.empty();
+  }
   void store_scroll_positions();
 
   /// Whether a text-box edit is open for this shape of the active sheet of the active document.
@@ -284,6 +296,13 @@ class App {
   std::vector<ScreenshotEvent> screenshots;
   /// Whether a selection is being dragged with the mouse (the grid's flag).
   bool selection_dragging = false;
+  /// The grid's state between frames: zoom gesture, selection glide, this frame's layout and
+  /// recorded shapes (`src/grid/grid_state.hpp`).
+  std::shared_ptr<grid::GridState> grid;
+  /// Bring into view on the next grid frame: 1 the selection's moving corner, else the active cell.
+  std::optional<std::uint8_t> reveal_request;
+  /// Pinch zoom gathered for this frame, as a factor (1: none).
+  float pinch_factor = 1.0f;
 
   // The control channel.
   /// Requests of control clients; empty when the program runs without a control port.

@@ -59,6 +59,10 @@ struct Scroll {
   float dx = 0.0f;
   float dy = 0.0f;
 };
+/// A pinch on a touchpad: the factor by which the fingers' distance changed since the last one.
+struct Pinch {
+  float factor = 1.0f;
+};
 /// A key: `key` is the logical key, `physical` the platform's code of the key's position.
 struct KeyEvent {
   Key key = Key::None;
@@ -96,7 +100,7 @@ struct ScreenshotEvent {
   Image image;
 };
 
-using RawEvent = std::variant<PointerMoved, PointerLeft, PointerButton, Scroll, KeyEvent, TextEvent,
+using RawEvent = std::variant<PointerMoved, PointerLeft, PointerButton, Scroll, Pinch, KeyEvent, TextEvent,
                               CopyEvent, CutEvent, PasteEvent, DroppedFiles, FocusChanged,
                               ScreenshotEvent>;
 

@@ -12,6 +12,7 @@
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/core/date_serial.hpp"
+#include "tabulon/core/text_build.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/xlsx/xml.hpp"
 
@@ -34,14 +35,7 @@ core::Value scalar(core::Value v) {
 }
 
 std::string worksheet_source_xml(std::string_view sheet_name, const core::RangeRef& range) {
-  std::string sheet(sheet_name);
-  std::size_t chars = 0, cut = sheet.size();
-  for (std::size_t i = 0; i < sheet.size(); ++i)
-    if ((static_cast<unsigned char>(sheet[i]) & 0xC0) != 0x80 && chars++ == 31) {
-      cut = i;
-      break;
-    }
-  sheet.resize(cut);
+  const std::string sheet = core::take_chars(sheet_name, 31);
   return "<worksheetSource ref=\"" + range.to_a1() + "\" sheet=\"" + xml_escape_attr(sheet) + "\"/>";
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tabulon/core/text_build.hpp"
 #include "workbook/lookup_tables.hpp"
 #include "xml/text_numbers.hpp"
 
@@ -25,12 +26,7 @@ std::uint16_t fit_pages(const XmlElement& el, std::string_view key) {
 std::string first_255(const XmlElement& el, std::string_view name) {
   const XmlElement* child = el.child(name);
   if (child == nullptr) return {};
-  std::string_view text = child->text;
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == 255)
-      return std::string(text.substr(0, i));
-  return std::string(text);
+  return core::take_chars(child->text, 255);
 }
 
 }  // namespace

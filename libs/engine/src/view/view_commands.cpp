@@ -1,0 +1,195 @@
+// Sheet view settings live in the sheet record, so they are saved, undone and shared by every
+// window; the formula-bar switch is a preference and never touches the workbook.
+#include <algorithm>
+#include <cmath>
+
+#include "tabulon/engine/command_params.hpp"
+#include "tabulon/engine/engine.hpp"
+#include "tabulon/engine/txn.hpp"
+#include "view/view_commands.hpp"
+
+namespace tabulon::engine {
+namespace view {
+namespace {
+
+using Freeze = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
+
+struct CellParams {
+  AnyParam cell;
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table("FreezeParams", {param<&CellParams::cell>("cell")});
+    return table.spec();
+  }
+};
+
+// `on` of any kind: only a boolean sets the flag, anything else toggles it.
+struct ToggleParams {
+  AnyParam on;
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table("ToggleParams", {param<&ToggleParams::on>("on")});
+    return table.spec();
+  }
+};
+
+struct ZoomParams {
+  AnyParam percent;
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table("ZoomParams", {param<&ZoomParams::percent>("percent")});
+    return table.spec();
+  }
+};
+
+struct ZoomToSelectionParams {
+  AnyParam view_width;
+  AnyParam view_height;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = ZoomToSelectionParams;
+    static const jsonbook::RecordTable table(
+        "ZoomToSelectionParams", {param<&P::view_width>("viewWidth"), param<&P::view_height>("viewHeight")});
+    return table.spec();
+  }
+};
+
+// The sheet flags the toggle commands address, by the name the toggle operation takes.
+struct FlagRow {
+  std::string_view name;
+  bool model::Sheet::*field;
+};
+constexpr FlagRow kFlags[] = {
+    {"gridlines", &model::Sheet::show_gridlines},
+    {"headings", &model::Sheet::show_headings},
+    {"zeros", &model::Sheet::show_zeros},
+    {"rtl", &model::Sheet::right_to_left},
+};
+
+std::optional<bool> given_bool(const AnyParam& p) {
+  if (p.value && p.value->is_boolean()) return p.value->get<bool>();
+  return std::nullopt;
+}
+
+std::optional<double> given_number(const AnyParam& p) {
+  if (p.value && p.value->is_number()) return p.value->get<double>();
+  return std::nullopt;
+}
+
+JsonValue freeze_json(const Freeze& freeze) {
+  if (!freeze) return JsonValue{{"freeze", nullptr}};
+  return JsonValue{{"freeze", JsonValue::array({freeze->first, freeze->second})}};
+}
+
+// Sets the active sheet's freeze inside the edit transaction; (0, 0) is stored as none.
+EngineResult<JsonValue> set_freeze(Engine& engine, Freeze freeze) {
+  if (freeze && freeze->first == 0 && freeze->second == 0) freeze.reset();
+  return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    const std::size_t index = txn.workbook.active_sheet;
+    if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
+    model::sheet_make_mut(txn.workbook.sheets[index]).freeze = freeze;
+    return freeze_json(freeze);
+  });
+}
+
+EngineResult<JsonValue> toggle(Engine& engine, const JsonValue& params, std::string_view flag) {
+  TB_TRY(const ToggleParams p, read_params<ToggleParams>(params));
+  const auto row = std::find_if(std::begin(kFlags), std::end(kFlags), [&](const FlagRow& r) { return r.name == flag; });
+  return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    const std::size_t index = txn.workbook.active_sheet;
+    if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
+    model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[index]);
+    bool& field = sheet.*(row->field);
+    field = given_bool(p.on).value_or(!field);
+    return JsonValue{{"on", field}};
+  });
+}
+
+// The one place a zoom is stored. A zoom is no edit: no transaction, and a clean document
+// stays clean; the engine still keeps the undo step.
+EngineResult<JsonValue> set_zoom(Engine& engine, double percent) {
+  TB_TRY(Document * doc, engine.active_document());
+  if (doc->workbook->active_sheet >= doc->workbook->sheets.size()) return std::unexpected(EngineError::no_workbook());
+  const auto zoom = static_cast<std::uint16_t>(std::trunc(std::clamp(percent, 10.0, 400.0)));
+  const bool was_clean = !doc->is_dirty();
+  model::Workbook& book = doc->workbook.make_mut();
+  model::sheet_make_mut(book.sheets[book.active_sheet]).zoom = zoom;
+  if (was_clean) doc->saved = doc->workbook;
+  return JsonValue{{"zoom", zoom}};
+}
+
+}  // namespace
+
+EngineResult<JsonValue> freeze_panes(Engine& engine, const JsonValue& params) {
+  TB_TRY(const CellParams p, read_params<CellParams>(params));
+  TB_TRY(const Document* doc, engine.active_document());
+  const model::Workbook& book = *doc->workbook;
+  if (book.active_sheet >= book.sheets.size()) return std::unexpected(EngineError::no_workbook());
+  const bool has_cell = p.cell.value && !p.cell.value->is_null();
+  // Without a cell the command is a switch: it unfreezes frozen panes.
+  if (book.sheets[book.active_sheet]->freeze && !has_cell) return set_freeze(engine, std::nullopt);
+  TB_TRY(const std::optional<core::CellRef> given, resolve_cell(engine, p.cell, "cell", book.active_sheet));
+  const core::CellRef cell = given.value_or(doc->selection.active);
+  return set_freeze(engine, std::pair{cell.row, cell.col});
+}
+
+EngineResult<JsonValue> freeze_top_row(Engine& engine, const JsonValue& params) {
+  TB_TRY(const NoParams p, read_params<NoParams>(params));
+  (void)p;
+  return set_freeze(engine, std::pair{1u, 0u});
+}
+
+EngineResult<JsonValue> freeze_first_column(Engine& engine, const JsonValue& params) {
+  TB_TRY(const NoParams p, read_params<NoParams>(params));
+  (void)p;
+  return set_freeze(engine, std::pair{0u, 1u});
+}
+
+EngineResult<JsonValue> unfreeze_panes(Engine& engine, const JsonValue& params) {
+  TB_TRY(const NoParams p, read_params<NoParams>(params));
+  (void)p;
+  return set_freeze(engine, std::nullopt);
+}
+
+EngineResult<JsonValue> gridlines(Engine& engine, const JsonValue& params) { return toggle(engine, params, "gridlines"); }
+EngineResult<JsonValue> headings(Engine& engine, const JsonValue& params) { return toggle(engine, params, "headings"); }
+EngineResult<JsonValue> show_zeros(Engine& engine, const JsonValue& params) { return toggle(engine, params, "zeros"); }
+EngineResult<JsonValue> right_to_left(Engine& engine, const JsonValue& params) { return toggle(engine, params, "rtl"); }
+
+EngineResult<JsonValue> zoom(Engine& engine, const JsonValue& params) {
+  TB_TRY(const ZoomParams p, read_params<ZoomParams>(params));
+  const std::optional<double> percent = given_number(p.percent);
+  if (!percent || std::isnan(*percent)) return std::unexpected(EngineError::invalid_params_here("missing `percent`"));
+  return set_zoom(engine, *percent);
+}
+
+EngineResult<JsonValue> zoom100(Engine& engine, const JsonValue& params) {
+  TB_TRY(const NoParams p, read_params<NoParams>(params));
+  (void)p;
+  return set_zoom(engine, 100);
+}
+
+EngineResult<JsonValue> zoom_to_selection(Engine& engine, const JsonValue& params) {
+  TB_TRY(const ZoomToSelectionParams p, read_params<ZoomToSelectionParams>(params));
+  TB_TRY(const Document* doc, engine.active_document());
+  const model::Workbook& book = *doc->workbook;
+  if (book.active_sheet >= book.sheets.size()) return std::unexpected(EngineError::no_workbook());
+  const model::Sheet& sheet = *book.sheets[book.active_sheet];
+  const core::RangeRef range =
+      doc->selection.ranges.empty() ? core::RangeRef::single(doc->selection.active) : doc->selection.ranges.back();
+  // Offsets at 100 %: the sheet's own sizes, hidden lines counting 0.
+  const double width = std::max(1.0, sheet.col_offset(range.end.col + 1) - sheet.col_offset(range.start.col));
+  const double height = std::max(1.0, sheet.row_offset(range.end.row + 1) - sheet.row_offset(range.start.row));
+  const double view_width = given_number(p.view_width).value_or(1200.0);
+  const double view_height = given_number(p.view_height).value_or(700.0);
+  double ratio = view_width / width;
+  const double down = view_height / height;
+  if (!std::isnan(down)) ratio = std::isnan(ratio) ? down : std::min(ratio, down);
+  const double percent = std::floor(std::clamp(ratio * 100.0, 10.0, 400.0));
+  return set_zoom(engine, std::isnan(percent) ? 100.0 : percent);
+}
+
+EngineResult<JsonValue> formula_bar(Engine& engine, const JsonValue& params) {
+  TB_TRY(const ToggleParams p, read_params<ToggleParams>(params));
+  engine.prefs.formula_bar = given_bool(p.on).value_or(!engine.prefs.formula_bar);
+  return JsonValue{{"on", engine.prefs.formula_bar}};
+}
+
+}  // namespace view
+}  // namespace tabulon::engine

@@ -1,0 +1,29 @@
+// Small lists the interface builds while it draws a frame: each walks its input once and
+// returns a new list in input order.
+//
+//   auto panes = collect_pane_rects({{0, 40}, {40, 600}}, {{0, 100}, {100, 800}});  // 4 rects
+//   auto up = collect_values_beyond(presets, 100, true);                           // 120, 140, …
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "grid/grid_geometry.hpp"
+
+namespace tabulon::ui {
+
+/// Usable: every coordinate finite and min < max on both axes.
+[[nodiscard]] bool is_usable_rect(const grid::RectF& rect) noexcept;
+
+/// For each vertical span (top, bottom), for each horizontal span (left, right): the rectangle.
+[[nodiscard]] std::vector<grid::RectF> collect_pane_rects(std::span<const std::pair<float, float>> vertical,
+                                                          std::span<const std::pair<float, float>> horizontal);
+/// Each rectangle intersected with the clip; only usable results.
+[[nodiscard]] std::vector<grid::RectF> collect_visible_rects(std::span<const grid::RectF> rects, grid::RectF clip);
+/// The values greater than the bound (`above`), else those less than it.
+[[nodiscard]] std::vector<std::uint16_t> collect_values_beyond(std::span<const std::uint16_t> values,
+                                                               std::uint16_t bound, bool above);
+
+}  // namespace tabulon::ui

@@ -1,0 +1,264 @@
+// One frame of the grid: the scroll-bar strip, scrolling and zoom, the layout, the panes,
+// the split lines, headers, the right-to-left mirror and the vertical scroll bar. Cells are
+// painted pane by pane, each under its own clip; only visible lines are visited.
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "collect_lists.hpp"
+#include "grid/grid_state.hpp"
+#include "paint/ui_palette.hpp"
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui::grid {
+namespace {
+
+constexpr float kScrollStrip = 14.0f;
+constexpr double kGlideSeconds = 0.12;
+constexpr float kGlideReach = 48.0f;
+constexpr ImU32 kSplitLine = paint::rgb(150, 150, 150);
+
+float round_32nd(float v) { return std::round(v * 32.0f) / 32.0f; }
+
+bool animations_allowed(const App& app) {
+  return app.ui.animations && ImGui::GetIO().DeltaTime > 0.0f && !app.control_waiting();
+}
+
+// Rows (or columns) shown in the scrolled part: from the line at the scroll offset to the
+// line at the far edge.
+std::pair<std::uint32_t, std::uint32_t> scrolled_span(const model::LineOffsets& lines, std::uint32_t frozen,
+                                                      float scroll, float visible, float scale) {
+  const double start = lines.offset_of(frozen) + scroll;
+  const std::uint32_t first = std::max(start > 0 ? lines.index_at(start) : 0u, frozen);
+  const double end = start + std::max(visible, 0.0f) / scale;
+  const std::uint32_t last = std::min(end > 0 ? lines.index_at(end) : 0u, lines.count - 1);
+  return {first, last};
+}
+
+void clamp_scroll(ScrollOffset& offset, const SheetLines& lines) {
+  offset.x = std::max(offset.x, 0.0f);
+  offset.y = std::max(offset.y, 0.0f);
+  offset.x = std::min(offset.x, static_cast<float>(lines.cols.offset_of(kLastScrollColumn)));
+  offset.y = std::min(offset.y, static_cast<float>(lines.rows.offset_of(kLastScrollRow)));
+}
+
+// Scrolls the active cell (or the selection's moving corner) into view.
+void bring_into_view(App& app, const engine::Document& doc, GridGeometry& g, ScrollOffset& offset,
+                     const model::Sheet& sheet, const std::shared_ptr<const SheetLines>& lines) {
+  const std::uint8_t kind = *app.reveal_request;
+  app.reveal_request.reset();
+  core::CellRef target = doc.selection.active;
+  if (kind == 1 && !doc.selection.ranges.empty()) {
+    const core::RangeRef& last = doc.selection.ranges.back();
+    target.row = doc.selection.anchor.row != last.start.row ? last.start.row : last.end.row;
+    target.col = doc.selection.anchor.col != last.start.col ? last.start.col : last.end.col;
+  }
+  if (app.editor && app.editor->pointed) target = *app.editor->pointed;
+  const RectF r = g.cell_rect(target.row, target.col);
+  const RectF& c = g.cells;
+  if (target.row >= g.frozen_rows) {
+    if (r.top < c.top + g.frozen_height)
+      offset.y -= (c.top + g.frozen_height - r.top) / g.scale;
+    else if (r.bottom > c.bottom - 2.0f)
+      offset.y += (r.bottom - c.bottom + 2.0f) / g.scale;
+  }
+  if (target.col >= g.frozen_cols) {
+    if (r.left < c.left + g.frozen_width)
+      offset.x -= (c.left + g.frozen_width - r.left) / g.scale;
+    else if (r.right > c.right - 2.0f)
+      // A cell wider than the view keeps its left edge in view.
+      offset.x += std::min((r.right - c.right + 2.0f) / g.scale, (r.left - c.left - g.frozen_width) / g.scale);
+  }
+  offset.x = std::max(offset.x, 0.0f);
+  offset.y = std::max(offset.y, 0.0f);
+  g = GridGeometry::build(sheet, g.area, offset.x, offset.y, lines);
+}
+
+// The displayed outline: slides from where it was shown to the new rectangle.
+RectF glide(App& app, GridState& state, std::uint64_t document, std::size_t sheet, const core::RangeRef& range,
+            RectF target, const RectF& cells, double now) {
+  SelectionGlide& s = state.glide;
+  const int frame = ImGui::GetFrameCount();
+  if (!s.stored || s.document != document || s.sheet != sheet || !(s.range == range)) {
+    const auto within = [&](const RectF& r) {
+      return r.left >= cells.left - kGlideReach && r.right <= cells.right + kGlideReach &&
+             r.top >= cells.top - kGlideReach && r.bottom <= cells.bottom + kGlideReach;
+    };
+    RectF offset{};
+    if (s.stored && s.document == document && s.sheet == sheet && (s.frame == frame || s.frame == frame - 1) &&
+        within(s.displayed) && within(target)) {
+      const float w = cells.width(), h = cells.height();
+      const auto limit = [](float v, float reach) { return std::isfinite(v) ? std::clamp(v, -reach, reach) : 0.0f; };
+      offset = RectF{limit(s.displayed.left - target.left, w), limit(s.displayed.top - target.top, h),
+                     limit(s.displayed.right - target.right, w), limit(s.displayed.bottom - target.bottom, h)};
+    }
+    s.offset = offset;
+    s.start_s = now;
+    s.document = document;
+    s.sheet = sheet;
+    s.range = range;
+    s.stored = true;
+  }
+  s.frame = frame;
+  RectF shown = target;
+  if (!animations_allowed(app)) {
+    s.offset = RectF{};
+  } else {
+    const double t = (now - s.start_s) / kGlideSeconds;
+    if (t >= 0.0 && t < 1.0) {
+      const auto k = static_cast<float>(std::pow(1.0 - t, 3.0));
+      shown = RectF{target.left + s.offset.left * k, target.top + s.offset.top * k, target.right + s.offset.right * k,
+                    target.bottom + s.offset.bottom * k};
+      s.animating = true;
+    } else {
+      s.animating = false;
+    }
+  }
+  s.displayed = shown;
+  return shown;
+}
+
+// Until the cells are painted in full: the gridlines of a pane.
+void paint_pane_gridlines(paint::Painter& painter, const GridGeometry& g, const Pane& pane, const paint::UiPalette& palette) {
+  for (std::uint32_t col = pane.first_col; col <= pane.last_col; ++col) {
+    if (g.col_size(col) <= 0) continue;
+    const float x = g.col_x(col) + static_cast<float>(g.col_size(col)) * g.scale - 0.5f;
+    painter.line(ImVec2(x, pane.clip.top), ImVec2(x, pane.clip.bottom), palette.gridline, 1.0f);
+  }
+  for (std::uint32_t row = pane.first_row; row <= pane.last_row; ++row) {
+    if (g.row_size(row) <= 0) continue;
+    const float y = g.row_y(row) + static_cast<float>(g.row_size(row)) * g.scale - 0.5f;
+    painter.line(ImVec2(pane.clip.left, y), ImVec2(pane.clip.right, y), palette.gridline, 1.0f);
+  }
+}
+
+}  // namespace
+
+std::vector<Pane> visible_panes(const GridGeometry& g) {
+  const auto [first_row, last_row] = scrolled_span(g.lines->rows, g.frozen_rows, g.scroll_y,
+                                                   g.cells.height() - g.frozen_height, g.scale);
+  const auto [first_col, last_col] = scrolled_span(g.lines->cols, g.frozen_cols, g.scroll_x,
+                                                   g.cells.width() - g.frozen_width, g.scale);
+  const float fx = g.cells.left + g.frozen_width;
+  const float fy = g.cells.top + g.frozen_height;
+  std::vector<Pane> panes;
+  panes.push_back(Pane{first_row, last_row, first_col, last_col, RectF{fx, fy, g.cells.right, g.cells.bottom}});
+  if (g.frozen_rows > 0)
+    panes.push_back(Pane{0, g.frozen_rows - 1, first_col, last_col, RectF{fx, g.cells.top, g.cells.right, fy}});
+  if (g.frozen_cols > 0)
+    panes.push_back(Pane{first_row, last_row, 0, g.frozen_cols - 1, RectF{g.cells.left, fy, fx, g.cells.bottom}});
+  if (g.frozen_rows > 0 && g.frozen_cols > 0)
+    panes.push_back(Pane{0, g.frozen_rows - 1, 0, g.frozen_cols - 1, RectF{g.cells.left, g.cells.top, fx, fy}});
+  return panes;
+}
+
+void grid_ui(App& app, Platform& platform, RectF region) {
+  if (!app.grid) app.grid = std::make_shared<GridState>();
+  GridState& state = *app.grid;
+  state.paint.shapes.clear();
+  state.panes.clear();
+  state.last_geometry.reset();
+  state.selection_outline.reset();
+  state.vscroll_rect.reset();
+  const float pinch = app.pinch_factor;
+  app.pinch_factor = 1.0f;
+
+  // 1-2. The region on a 1/32-point grid; the scroll-bar strip on the far side.
+  region = RectF{round_32nd(region.left), round_32nd(region.top), round_32nd(region.right), round_32nd(region.bottom)};
+  auto doc_result = app.engine.active_document();
+  engine::Document* doc = doc_result ? *doc_result : nullptr;
+  const model::Workbook* book = doc ? doc->workbook.get() : nullptr;
+  const bool has_sheet = book && book->active_sheet < book->sheets.size();
+  const bool rtl = has_sheet && book->sheets[book->active_sheet]->right_to_left;
+  const float strip_width = std::min(kScrollStrip, std::max(region.width(), 0.0f));
+  RectF strip = rtl ? RectF{region.left, region.top, region.left + strip_width, region.bottom}
+                    : RectF{region.right - strip_width, region.top, region.right, region.bottom};
+  RectF area = rtl ? RectF{strip.right, region.top, region.right, region.bottom}
+                   : RectF{region.left, region.top, strip.left, region.bottom};
+  bool hovered = false;
+  if (area.width() > 0.0f && area.height() > 0.0f) {
+    ImGui::SetCursorScreenPos(ImVec2(area.left, area.top));
+    ImGui::InvisibleButton("grid", ImVec2(area.width(), area.height()));
+    hovered = ImGui::IsItemHovered();
+  }
+  app.content_rect = Rect{area.left, area.top, std::max(area.width(), 0.0f), std::max(area.height(), 0.0f)};
+  app.cells_rect.reset();
+
+  // 3. Nothing more without a sheet.
+  if (!has_sheet) return;
+  const std::size_t sheet_index = book->active_sheet;
+  const model::Sheet& sheet = *book->sheets[sheet_index];
+  const std::shared_ptr<const model::Sheet> shared_sheet = book->sheets[sheet_index].share();
+  const engine::Selection selection = doc->selection;
+
+  // 6. Wheel and zoom input, the zoom animation, the limits and bringing into view.
+  app.pinch_factor = pinch;
+  scroll_and_zoom_input(app, platform, sheet, hovered);
+  app.pinch_factor = 1.0f;
+  zoom_animation(app, platform, sheet);
+  // The zoom may have changed the snapshot: read the sheet again.
+  const model::Sheet& shown = *doc->workbook->sheets[sheet_index];
+  const std::shared_ptr<const SheetLines> lines = cached_sheet_lines(doc->workbook->sheets[sheet_index].share());
+  ScrollOffset* stored = app.scroll_state_mut();
+  ScrollOffset offset = stored ? *stored : ScrollOffset{};
+  clamp_scroll(offset, *lines);
+
+  // 7. The layout.
+  GridGeometry g = GridGeometry::build(shown, area, offset.x, offset.y, lines);
+  if (app.reveal_request) bring_into_view(app, *doc, g, offset, shown, lines);
+  if (stored) *stored = offset;
+  const RectF mirrored = rtl ? RectF{g.mirror_x(g.cells.right), g.cells.top, g.mirror_x(g.cells.left), g.cells.bottom}
+                             : g.cells;
+  app.cells_rect = Rect{mirrored.left, mirrored.top, std::max(mirrored.width(), 0.0f), std::max(mirrored.height(), 0.0f)};
+
+  // 8. The selection outline, gliding.
+  const core::RangeRef last_range =
+      selection.ranges.empty() ? core::RangeRef::single(selection.active) : selection.ranges.back();
+  const double now = platform.now_ms() / 1000.0;
+  const RectF outline = glide(app, state, doc->id, sheet_index, last_range, g.range_rect(last_range), g.cells, now);
+  if (state.glide.animating) platform.request_repaint();
+  state.selection_outline = outline;
+
+  // 9-10. The panes, each under its own clip.
+  const paint::UiPalette& palette = paint::UiPalette::current();
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  const RectF window_clip{draw.GetClipRectMin().x, draw.GetClipRectMin().y, draw.GetClipRectMax().x,
+                          draw.GetClipRectMax().y};
+  paint::Painter painter(state.paint, paint::intersect(area, window_clip));
+  painter.fill_rect(area, palette.grid_cell_fill);
+  const std::size_t mirror_begin = painter.marker();
+  state.panes = visible_panes(g);
+  for (const Pane& pane : state.panes) {
+    if (pane.first_row > pane.last_row || pane.first_col > pane.last_col) continue;
+    paint::Painter pane_painter = painter.clipped(pane.clip);
+    if (shown.show_gridlines) paint_pane_gridlines(pane_painter, g, pane, palette);
+    pane_painter.stroke_rect(outline, palette.edit_outline, 2.0f);
+  }
+
+  // 11. Split lines of frozen panes.
+  if (g.frozen_rows > 0) {
+    const float y = g.cells.top + g.frozen_height;
+    painter.line(ImVec2(g.cells.left, y), ImVec2(g.cells.right, y), kSplitLine, 1.0f);
+  }
+  if (g.frozen_cols > 0) {
+    const float x = g.cells.left + g.frozen_width;
+    painter.line(ImVec2(x, g.cells.top), ImVec2(x, g.cells.bottom), kSplitLine, 1.0f);
+  }
+
+  // 18. Headers, the corner box and the freeze handles.
+  if (shown.show_headings) paint_headers(painter, g, state.panes, selection.ranges);
+
+  // 19. A right-to-left sheet is drawn left to right, then mirrored shape by shape.
+  if (g.right_to_left) {
+    const std::size_t mirror_end = painter.marker();
+    paint::mirror_shapes_x(state.paint, mirror_begin, mirror_end, area.left + area.right);
+  }
+
+  // 24. The vertical scroll bar.
+  state.last_geometry = g;
+  vertical_scrollbar(app, platform, shown, g, strip);
+  paint::replay(state.paint, draw);
+}
+
+}  // namespace tabulon::ui::grid

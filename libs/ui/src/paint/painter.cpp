@@ -1,0 +1,112 @@
+#include "paint/painter.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "tabulon/ui/fonts.hpp"
+
+namespace tabulon::ui::paint {
+
+RectF intersect(RectF a, RectF b) noexcept {
+  return RectF{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
+}
+
+Painter Painter::clipped(RectF clip) const { return Painter(*list_, intersect(clip_, clip)); }
+
+void Painter::add(Shape shape) {
+  shape.clip = clip_;
+  list_->shapes.push_back(std::move(shape));
+}
+
+std::size_t Painter::marker() {
+  add(Shape{});
+  return list_->shapes.size() - 1;
+}
+
+void Painter::fill_rect(RectF rect, ImU32 color, float rounding) {
+  add(Shape{.kind = ShapeKind::FillRect, .a = {rect.left, rect.top}, .b = {rect.right, rect.bottom},
+            .color = color, .rounding = rounding});
+}
+
+void Painter::stroke_rect(RectF rect, ImU32 color, float thickness, float rounding) {
+  add(Shape{.kind = ShapeKind::StrokeRect, .a = {rect.left, rect.top}, .b = {rect.right, rect.bottom},
+            .color = color, .thickness = thickness, .rounding = rounding});
+}
+
+void Painter::line(ImVec2 from, ImVec2 to, ImU32 color, float thickness) {
+  add(Shape{.kind = ShapeKind::Line, .a = from, .b = to, .color = color, .thickness = thickness});
+}
+
+void Painter::fill_triangle(ImVec2 a, ImVec2 b, ImVec2 c, ImU32 color) {
+  add(Shape{.kind = ShapeKind::FillTriangle, .a = a, .b = b, .c = c, .color = color});
+}
+
+void Painter::text_centered(ImVec2 centre, std::string text, std::string_view family, float size, ImU32 color) {
+  add(Shape{.kind = ShapeKind::Text, .a = centre, .color = color, .text = std::move(text),
+            .family = std::string(family), .size = size});
+}
+
+void mirror_shapes_x(PaintList& list, std::size_t begin, std::size_t end, float axis_sum) {
+  end = std::min(end, list.shapes.size());
+  const auto flip = [axis_sum](float x) { return axis_sum - x; };
+  for (std::size_t i = begin; i < end; ++i) {
+    Shape& s = list.shapes[i];
+    s.clip = RectF{flip(s.clip.right), s.clip.top, flip(s.clip.left), s.clip.bottom};
+    switch (s.kind) {
+      case ShapeKind::FillRect:
+      case ShapeKind::StrokeRect: {
+        const float left = flip(s.b.x);
+        s.b.x = flip(s.a.x);
+        s.a.x = left;
+        break;
+      }
+      case ShapeKind::FillTriangle:
+        s.c.x = flip(s.c.x);
+        [[fallthrough]];
+      case ShapeKind::Line:
+        s.a.x = flip(s.a.x);
+        s.b.x = flip(s.b.x);
+        break;
+      case ShapeKind::Text:
+        s.a.x = flip(s.a.x);  // the text keeps its reading direction
+        break;
+      case ShapeKind::Marker:
+        break;
+    }
+  }
+}
+
+void replay(const PaintList& list, ImDrawList& draw) {
+  for (const Shape& s : list.shapes) {
+    if (s.kind == ShapeKind::Marker) continue;
+    if (s.clip.right <= s.clip.left || s.clip.bottom <= s.clip.top) continue;
+    draw.PushClipRect(ImVec2(s.clip.left, s.clip.top), ImVec2(s.clip.right, s.clip.bottom), true);
+    switch (s.kind) {
+      case ShapeKind::FillRect:
+        draw.AddRectFilled(s.a, s.b, s.color, s.rounding);
+        break;
+      case ShapeKind::StrokeRect:
+        draw.AddRect(s.a, s.b, s.color, s.rounding, 0, s.thickness);
+        break;
+      case ShapeKind::Line:
+        draw.AddLine(s.a, s.b, s.color, s.thickness);
+        break;
+      case ShapeKind::FillTriangle:
+        draw.AddTriangleFilled(s.a, s.b, s.c, s.color);
+        break;
+      case ShapeKind::Text: {
+        ImFont* font = font_for_family(s.family);
+        if (font == nullptr) font = ImGui::GetFont();
+        const ImVec2 size = font->CalcTextSizeA(s.size, FLT_MAX, 0.0f, s.text.c_str());
+        draw.AddText(font, s.size, ImVec2(s.a.x - size.x * 0.5f, s.a.y - size.y * 0.5f), s.color, s.text.c_str());
+        break;
+      }
+      case ShapeKind::Marker:
+        break;
+    }
+    draw.PopClipRect();
+  }
+}
+
+}  // namespace tabulon::ui::paint

@@ -1,0 +1,84 @@
+// A recording painter: the grid adds shapes to a list, each with the clip it was drawn under;
+// the list is replayed into the toolkit's draw list at the end of the frame. Tests read the
+// recorded shapes instead of pixels, and a right-to-left sheet mirrors a span of them.
+//
+//   PaintList list;
+//   Painter painter(list, RectF{0, 0, 800, 600});
+//   painter.fill_rect(RectF{10, 10, 50, 30}, rgb(150, 150, 150));
+#pragma once
+
+#include <imgui.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "grid/grid_geometry.hpp"
+
+namespace tabulon::ui::paint {
+
+using grid::RectF;
+
+enum class ShapeKind : std::uint8_t { Marker, FillRect, StrokeRect, Line, FillTriangle, Text };
+
+/// One recorded shape. Points a, b (and c for a triangle) in screen points; a rectangle runs
+/// from a to b; a text is centred on a.
+struct Shape {
+  ShapeKind kind = ShapeKind::Marker;
+  ImVec2 a, b, c;
+  ImU32 color = 0;
+  float thickness = 1.0f;
+  float rounding = 0.0f;
+  std::string text;
+  std::string family;  ///< font family of a text
+  float size = 0.0f;   ///< text size in points
+  RectF clip;
+};
+
+/// A frame's shapes, in drawing order.
+struct PaintList {
+  std::vector<Shape> shapes;
+};
+
+/// Adds shapes to a list under one clip rectangle.
+class Painter {
+ public:
+  Painter(PaintList& list, RectF clip) : list_(&list), clip_(clip) {}
+
+  /// A painter on the same list, clipped to the intersection with `clip`.
+  [[nodiscard]] Painter clipped(RectF clip) const;
+  [[nodiscard]] const RectF& clip() const noexcept { return clip_; }
+  /// Index the next shape will take.
+  [[nodiscard]] std::size_t next_index() const noexcept { return list_->shapes.size(); }
+
+  /// An empty shape that marks a place in the list; returns its index.
+  std::size_t marker();
+  void fill_rect(RectF rect, ImU32 color, float rounding = 0.0f);
+  void stroke_rect(RectF rect, ImU32 color, float thickness, float rounding = 0.0f);
+  void line(ImVec2 from, ImVec2 to, ImU32 color, float thickness);
+  void fill_triangle(ImVec2 a, ImVec2 b, ImVec2 c, ImU32 color);
+  void text_centered(ImVec2 centre, std::string text, std::string_view family, float size, ImU32 color);
+
+ private:
+  void add(Shape shape);
+  PaintList* list_;  // the list outlives every painter of the frame
+  RectF clip_;
+};
+
+/// Intersection of two rectangles (may be empty: right < left or bottom < top).
+[[nodiscard]] RectF intersect(RectF a, RectF b) noexcept;
+
+/// Mirrors the shapes [begin, end) about the vertical line x = axis_sum / 2 (x ↦ axis_sum − x).
+/// Texts are moved, not reflected.
+void mirror_shapes_x(PaintList& list, std::size_t begin, std::size_t end, float axis_sum);
+
+/// Draws the shapes into a draw list, each under its clip.
+void replay(const PaintList& list, ImDrawList& draw);
+
+/// An opaque colour.
+[[nodiscard]] constexpr ImU32 rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return IM_COL32(r, g, b, 255);
+}
+
+}  // namespace tabulon::ui::paint

@@ -1,0 +1,35 @@
+// The interface colours the grid draws with, light and dark.
+//
+//   const UiPalette& palette = UiPalette::current();   // follows the toolkit's look
+//   painter.fill_rect(cells, palette.grid_cell_fill);
+#pragma once
+
+#include <imgui.h>
+
+namespace tabulon::ui::paint {
+
+struct UiPalette {
+  ImU32 text_muted;
+  ImU32 text_faint;
+  ImU32 accent;
+  ImU32 grid_cell_fill;
+  ImU32 gridline;
+  ImU32 header_fill;
+  ImU32 header_text;
+  ImU32 header_rule;
+  ImU32 header_selected_fill;
+  ImU32 header_text_selected;
+  ImU32 header_full_fill;
+  ImU32 selection_fill;  ///< premultiplied
+  ImU32 edit_outline;
+  ImU32 button_fill;
+  ImU32 button_stroke;
+  ImU32 scroll_track;
+
+  static const UiPalette& light();
+  static const UiPalette& dark();
+  /// The palette of the look the toolkit shows now.
+  static const UiPalette& current();
+};
+
+}  // namespace tabulon::ui::paint
