@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev libdeflate-dev libexpat1-dev python3-openpyxl python3-pil python3-cryptography
   libimgui-dev libglfw3-dev libstb-dev xvfb xauth libgtk-3-dev xclip
   nodejs
+  wamerican
 )
 # npm runs the MCP client tests; a Node.js build that carries its own npm conflicts with the
 # separate package, so it is asked for only when the command is missing.

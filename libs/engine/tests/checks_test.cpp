@@ -50,11 +50,14 @@ TEST(CellsSameContent, Table) {
   }
 }
 
+const model::PasswordHash kHash{model::PasswordHash::Legacy{0x1234}};
+const model::PasswordHash kOtherHash{model::PasswordHash::Legacy{0x4321}};
+
 model::EditRange edit_range(std::string title, std::string_view range, bool password) {
   model::EditRange r;
   r.title = std::move(title);
   r.ranges.push_back(*core::RangeRef::parse_a1(range));
-  if (password) r.password = model::PasswordHash{model::PasswordHash::Legacy{0x1234}};
+  if (password) r.password = kHash;
   return r;
 }
 
@@ -73,8 +76,9 @@ TEST(ProtectedCellError, EditRanges) {
       {"D4", {}, kSheet},
       {"C3", {}, std::nullopt},                    // range without password
       {"A1", {}, kBudget},
-      {"A1", {{"Plan", "Budget"}}, std::nullopt},  // unlocked in this document
-      {"A1", {{"Other", "Budget"}}, kBudget},
+      {"A1", {{"Plan", "Budget", kHash}}, std::nullopt},  // unlocked in this document
+      {"A1", {{"Other", "Budget", kHash}}, kBudget},
+      {"A1", {{"Plan", "Budget", kOtherHash}}, kBudget},  // unlocked under an earlier password
       {"B2", {}, std::nullopt},                    // password range first, open range second
   };
   for (const auto& c : kCases) {

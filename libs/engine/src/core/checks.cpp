@@ -68,8 +68,10 @@ std::optional<std::string> protected_cell_error(const model::Sheet& sheet, std::
     for (const core::RangeRef& r : range.ranges) contains = contains || r.contains(cell);
     if (!contains) continue;
     if (!range.password) return std::nullopt;
-    for (const auto& [sheet_name, title] : unlocked) {
-      if (sheet_name == sheet.name && title == range.title) return std::nullopt;
+    for (const UnlockedEditRange& open : unlocked) {
+      if (open.sheet == sheet.name && open.title == range.title && open.password == *range.password) {
+        return std::nullopt;
+      }
     }
     if (first_locked_range == nullptr) first_locked_range = &range;
   }

@@ -12,13 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "tabulon/engine/document.hpp"
 #include "tabulon/engine/engine_error.hpp"
 #include "tabulon/model/workbook.hpp"
 
 namespace tabulon::engine {
 
 using SheetList = std::vector<model::CowPtr<model::Sheet>>;
-using UnlockedEditRanges = std::vector<std::pair<std::string, std::string>>;
+using UnlockedEditRanges = std::vector<UnlockedEditRange>;
 
 /// Same content: values (formula cells: formula text and array range); styles and cached
 /// results of formulas are not compared. An absent cell equals an empty one.

@@ -7,6 +7,7 @@
 #include "format/format_commands.hpp"
 #include "formulas/formulas_commands.hpp"
 #include "inspect/inspect_commands.hpp"
+#include "review/review_commands.hpp"
 #include "sheet/sheet_commands.hpp"
 #include "view/view_commands.hpp"
 
@@ -22,6 +23,7 @@ std::span<const CommandTable> builtin_command_tables() {
       formulas_command_table,
       view_command_table,
       data_command_table,
+      review_command_table,
   };
   return kTables;
 }

@@ -41,6 +41,15 @@ struct UndoEntry {
   WorkbookPtr workbook;
 };
 
+/// An edit range unlocked by its password in one document. The password's hash belongs to
+/// the key, so a range given a new password (even under the same title) is locked again.
+struct UnlockedEditRange {
+  std::string sheet;  ///< the sheet's name, byte for byte
+  std::string title;  ///< the range's title, byte for byte
+  model::PasswordHash password;
+  friend bool operator==(const UnlockedEditRange&, const UnlockedEditRange&) = default;
+};
+
 /// Undo entries a document keeps at most.
 inline constexpr std::size_t kMaxUndoEntries = 100;
 
@@ -66,8 +75,8 @@ class Document {
   std::string name;
   std::optional<std::string> path;
   std::vector<Selection> sheet_views;  ///< by sheet position: selections of sheets left
-  /// (sheet name, edit-range title) pairs unlocked by password in this document.
-  std::vector<std::pair<std::string, std::string>> unlocked_edit_ranges;
+  /// Edit ranges unlocked by password in this document; never saved.
+  std::vector<UnlockedEditRange> unlocked_edit_ranges;
   std::uint64_t version = 1;  ///< raised with every undo entry pushed, and by undo and redo
   std::uint64_t id = 0;       ///< unique in the process, never reused
   std::optional<std::uint8_t> save_format;

@@ -61,6 +61,12 @@ using UiRequest = std::variant<DialogRequest, MessageRequest, BeginEditRequest, 
 /// The interface's editing mode, reported by inspection commands.
 enum class EditMode : std::uint8_t { Ready, Enter, Edit, Point };
 
+/// What the interface shows of comments and notes; the engine's, not a document's, never undone.
+struct ReviewDisplay {
+  bool comments_pane = false;  ///< the Comments pane is open
+  bool all_notes = false;      ///< every note is shown on its sheet
+};
+
 /// State that belongs to one command module (the last find, the ink of the draw commands) is
 /// not kept here: the module adds its own type, as one field, when its commands land.
 class Engine {
@@ -86,6 +92,7 @@ class Engine {
   std::optional<Clipboard> clipboard;
   /// The format painter's pick-up.
   std::optional<FormatPick> format_pick;
+  ReviewDisplay review_display;
 
   // Documents.
   /// Appends an untitled workbook ("Book{n}", the first n no untitled document uses)
