@@ -7,6 +7,7 @@ Workbooks beyond the shared xlsx fixtures are made by the tool itself (`run ... 
 import base64
 import json
 import os
+import re
 import socket
 import subprocess
 import sys
@@ -116,7 +117,7 @@ for sheet, status, want in [("+1", 0, "7\n"), ("hidden", 0, "7\n"), ("0", 0, "")
 out, err = expect(["commands", "--search", "SHEET"], 0)
 check("commands positional search", run("commands", "sheet", "extra")[1], out)
 check("commands count", err, f"{len(out.splitlines()) // 2} commands\n")
-check("commands lists sheet.activate", "sheet.activate  Activate Sheet" in out, True)
+check("commands lists sheet.activate", re.search(r"^sheet\.activate +Activate Sheet$", out, re.M) is not None, True)
 out, err = expect(["functions", "--category", "mathtrig", "--search", "sqrtpi"], 0,
                   "SQRTPI(number)\n    MathTrig: Square root of the number times pi.\n", "1 functions\n")
 

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include "tabulon/engine/engine.hpp"
@@ -57,7 +60,10 @@ TEST(AppCommands, SearchWithoutAWorkbook) {
   bool found = false;
   for (const JsonValue& info : *listed) {
     found = found || info["id"] == "sheet.read";
-    EXPECT_NE(info["id"].get<std::string>().find("sheet"), std::string::npos);
+    // The search reads ids and labels alike, ignoring case.
+    std::string text = info["id"].get<std::string>() + " " + info["label"].get<std::string>();
+    std::ranges::transform(text, text.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    EXPECT_NE(text.find("sheet"), std::string::npos);
   }
   EXPECT_TRUE(found);
 }
