@@ -125,6 +125,23 @@ TEST(SheetShift, CellBlocksMoveRecordsInTheirBand) {
   EXPECT_TRUE(s.comments.contains(c("C5")));
 }
 
+TEST(SheetShift, TablesRefuseCellShiftsThatCutThem) {
+  Engine engine = edit_testing::engine_with_book();
+  model::Table table;
+  table.id = 1;
+  table.name = "T";
+  table.range = r("A5:C10");
+  table.columns = {{"a"}, {"b"}, {"c"}};
+  sheet0(engine).tables.push_back(table);
+  constexpr std::string_view kRefusal = "This operation isn't allowed: it would shift cells in a table on your worksheet.";
+  EXPECT_EQ(run(engine, "home.insertCells", R"({"range":"A2:B2"})").error(), kRefusal);
+  ASSERT_TRUE(run(engine, "home.insertCells", R"({"range":"A2:C2"})"));
+  EXPECT_EQ(doc(engine).workbook->sheet(0)->tables[0].range, r("A6:C11"));
+  EXPECT_EQ(run(engine, "home.deleteCells", R"({"range":"A6:C7","shift":"up"})").error(), kRefusal);
+  ASSERT_TRUE(run(engine, "home.deleteCells", R"({"range":"A6:C11","shift":"up"})"));
+  EXPECT_TRUE(doc(engine).workbook->sheet(0)->tables.empty());
+}
+
 TEST(SheetShift, ShiftRangeIsTheFormulaRule) {
   const ShiftOp insert{ShiftOp::InsertLines{4, 2, false}};
   EXPECT_EQ(shift_range(r("A1:A10"), insert), r("A1:A12"));
