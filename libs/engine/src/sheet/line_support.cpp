@@ -77,7 +77,7 @@ EngineStatus check_line_edit_allowed(const model::Workbook& workbook, std::size_
 }
 
 void shift_lines(model::Workbook& workbook, std::size_t sheet_index, bool columns, std::uint32_t first,
-                 std::uint32_t count, bool insert) {
+                 std::uint32_t count, bool insert, bool bare) {
   model::Sheet& sheet = model::sheet_make_mut(workbook.sheets[sheet_index]);
   const std::int64_t delta = insert ? std::int64_t{count} : -std::int64_t{count};
   if (!insert) {
@@ -95,7 +95,7 @@ void shift_lines(model::Workbook& workbook, std::size_t sheet_index, bool column
     }
   }
   shift_sheet_records_for_lines(sheet, columns, first, count, insert);
-  if (insert && first > 0) {
+  if (insert && first > 0 && !bare) {
     // New lines take the size, style and custom flag of the line before them.
     model::LineMap& lines = columns ? sheet.cols : sheet.rows;
     if (auto before = lines.find(first - 1); before != lines.end()) {

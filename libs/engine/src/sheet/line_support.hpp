@@ -30,9 +30,10 @@ struct LineSpan {
                                                    std::uint32_t first, std::uint32_t count, bool insert);
 
 /// Inside an edit: inserts or deletes the lines of one sheet, moving its cells and records
-/// and every reference to it in the workbook.
+/// and every reference to it in the workbook. Inserted lines take the settings of the line
+/// before them unless `bare`.
 void shift_lines(model::Workbook& workbook, std::size_t sheet, bool columns, std::uint32_t first,
-                 std::uint32_t count, bool insert);
+                 std::uint32_t count, bool insert, bool bare = false);
 
 /// Empties the clipboard when it was copied or cut from the active document.
 void drop_clipboard_of_active_document(Engine& engine);

@@ -17,6 +17,8 @@ std::vector<CommandSpec> sheet_command_table() {
        true},
       {std::nullopt, "home.deleteColumns", "Delete Sheet Columns", {"Home", "Cells", "Delete"}, "{cols?}", on,
        delete_columns, true, true},
+      {std::nullopt, "sheet.moveColumns", "Move Columns", {}, "{cols?: \"B:C\", before: zero-based column index}", on,
+       move_columns, true, true},
       {std::nullopt, "home.insertCells", "Insert Cells…", {"Home", "Cells", "Insert"},
        "{range?, shift: right|down|row|column}", on, insert_cells, true, true},
       {std::nullopt, "home.deleteCells", "Delete Cells…", {"Home", "Cells", "Delete"},

@@ -142,6 +142,27 @@ TEST(SheetShift, TablesRefuseCellShiftsThatCutThem) {
   EXPECT_TRUE(doc(engine).workbook->sheet(0)->tables.empty());
 }
 
+TEST(SheetShift, MovedColumnsTakeTheirWidthsAndObjects) {
+  Engine engine = edit_testing::engine_with_book();
+  model::Sheet& s = sheet0(engine);
+  s.cols[1].size = 100.0f;  // B
+  model::Image moving;
+  moving.id = 1;
+  moving.anchor.cell = c("C2");
+  model::Image fixed = moving;
+  fixed.id = 2;
+  fixed.anchor.mode = model::AnchorMode::Absolute;
+  s.images = {moving, fixed};
+  s.comments[c("B3")] = model::Comment{};
+  ASSERT_TRUE(run(engine, "sheet.moveColumns", R"({"cols":"B:C","before":5})"));
+  const model::Sheet& after = *doc(engine).workbook->sheet(0);
+  EXPECT_FLOAT_EQ(after.col_width(3), 100.0f);  // D
+  EXPECT_FLOAT_EQ(after.col_width(1), model::kDefaultColWidth);
+  EXPECT_EQ(after.images[0].anchor.cell, c("E2"));
+  EXPECT_EQ(after.images[1].anchor.cell, c("C2"));
+  EXPECT_TRUE(after.comments.contains(c("D3")));
+}
+
 TEST(SheetShift, ShiftRangeIsTheFormulaRule) {
   const ShiftOp insert{ShiftOp::InsertLines{4, 2, false}};
   EXPECT_EQ(shift_range(r("A1:A10"), insert), r("A1:A12"));
