@@ -1,5 +1,6 @@
 #include "sheet/sheet_commands.hpp"
 
+#include "edit/edit_commands.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/command_params.hpp"
 
@@ -21,6 +22,11 @@ std::vector<CommandSpec> sheet_command_table() {
        move_columns, true, true},
       {std::nullopt, "home.insertCells", "Insert Cells…", {"Home", "Cells", "Insert"},
        "{range?, shift: right|down|row|column}", on, insert_cells, true, true},
+      {std::nullopt, "home.insertCopiedCells", "Insert Copied Cells", {"Home", "Cells", "Insert"},
+       "{at?: \"B3\", shift?: down|right}: inserts the copied cells at `at` (the active cell) and pastes them there. "
+       "Whole copied rows or columns insert whole rows or columns; other blocks shift the cells at `at` down (default) "
+       "or right. A cut of whole rows or columns moves them (Insert Cut Cells)",
+       enabled_when_clipboard, insert_copied_cells, true, true},
       {std::nullopt, "home.deleteCells", "Delete Cells…", {"Home", "Cells", "Delete"},
        "{range?, shift: left|up|row|column}", on, delete_cells, true, true},
       {"Shift+F11", "home.insertSheet", "Insert Sheet", {"Home", "Cells", "Insert"}, "{name?, before?: index}", on,

@@ -80,5 +80,17 @@ TEST(SheetRefs, DeleteWritesOnlyFormulasThatChange) {
   EXPECT_EQ(s.cell(1, 0)->formula->text, "#REF!");
 }
 
+TEST(InsertCopiedCells, LogsOnlyItself) {
+  Engine engine = edit_testing::engine_with_book();
+  ASSERT_TRUE(run(engine, "range.setValues", R"({"range":"A1","values":[[1],[2],[3]]})"));
+  ASSERT_TRUE(run(engine, "edit.cut", R"({"range":"3:3"})"));
+  ASSERT_TRUE(run(engine, "home.insertCopiedCells", R"({"at":"A1"})"));
+  std::vector<std::string> ids;
+  for (const RecordedAction& action : engine.action_log) ids.push_back(action.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"range.setValues", "edit.cut", "home.insertCopiedCells"}));
+  EXPECT_EQ(doc(engine).undo.size(), 2u);
+  EXPECT_FALSE(engine.clipboard.has_value());
+}
+
 }  // namespace
 }  // namespace tabulon::engine
