@@ -192,6 +192,11 @@ bool span_covers(const SheetSpan& span, std::string_view target, std::span<const
 
 Expr Expr::adjust_for_edit(std::string_view home_sheet, std::string_view target_sheet, const RefEdit& edit,
                            std::span<const std::string> sheet_order) && {
+  return std::move(*this).adjust_for_edits(home_sheet, target_sheet, std::span<const RefEdit>(&edit, 1), sheet_order);
+}
+
+Expr Expr::adjust_for_edits(std::string_view home_sheet, std::string_view target_sheet, std::span<const RefEdit> edits,
+                            std::span<const std::string> sheet_order) && {
   const bool home_is_target = eq_ignore_ascii_case(home_sheet, target_sheet);
   return map_references(std::move(*this), [&](Reference ref) -> std::optional<Reference> {
     const bool applies = std::visit(Overloaded{
@@ -201,7 +206,7 @@ Expr Expr::adjust_for_edit(std::string_view home_sheet, std::string_view target_
                                     },
                                     ref.sheet);
     if (!applies) return ref;
-    return ref.adjust_for_edit(edit);
+    return ref.adjust_for_edits(edits);
   });
 }
 

@@ -49,12 +49,15 @@ struct ReferenceRewrite {
 /// it is.
 ReferenceRewrite rewrite_workbook_references(model::Workbook& workbook, std::string_view changed_sheet,
                                              const formula::RefEdit& edit);
+/// The same for several changes of one sheet made one after the other, in one pass.
+ReferenceRewrite rewrite_workbook_references(model::Workbook& workbook, std::string_view changed_sheet,
+                                             std::span<const formula::RefEdit> edits);
 
 /// The same adjustment for one formula text held by a record of `home_sheet`; nothing when
 /// the text does not parse or the adjustment leaves it unchanged. The result has no "=".
 [[nodiscard]] std::optional<std::string> adjust_formula_text(std::string_view text, std::string_view home_sheet,
                                                              std::string_view changed_sheet,
-                                                             const formula::RefEdit& edit,
+                                                             std::span<const formula::RefEdit> edits,
                                                              std::span<const std::string> sheet_order = {});
 
 }  // namespace tabulon::engine

@@ -128,7 +128,7 @@ EngineResult<JsonValue> delete_lines(Engine& engine, const JsonValue& params, bo
   }
   TB_TRY(JsonValue result, engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
-    for (const LineSpan& span : spans) shift_lines(txn.workbook, index, columns, span.first, span.count, false);
+    delete_line_spans(txn.workbook, index, columns, spans);
     txn.structural = true;
     txn.skip_protection_check = true;
     return JsonValue();

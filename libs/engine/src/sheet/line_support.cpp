@@ -1,7 +1,9 @@
 #include "sheet/line_support.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "helpers/reference_rewrite.hpp"
 #include "sheet/sheet_shift.hpp"
@@ -111,6 +113,46 @@ void shift_lines(model::Workbook& workbook, std::size_t sheet_index, bool column
   const ShiftOp op = insert ? ShiftOp{ShiftOp::InsertLines{first, count, columns}}
                             : ShiftOp{ShiftOp::DeleteLines{first, count, columns}};
   (void)rewrite_workbook_references(workbook, name, op);
+}
+
+void delete_line_spans(model::Workbook& workbook, std::size_t sheet_index, bool columns, std::span<const LineSpan> spans) {
+  if (spans.empty()) return;
+  if (spans.size() == 1) {
+    shift_lines(workbook, sheet_index, columns, spans[0].first, spans[0].count, false);
+    return;
+  }
+  model::Sheet& sheet = model::sheet_make_mut(workbook.sheets[sheet_index]);
+  const std::uint32_t lines = line_count(columns);
+  auto last_of = [&](const LineSpan& span) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{span.first} + span.count - 1, lines - 1));
+  };
+  for (const LineSpan& span : spans) {
+    (void)sheet.remove_range(columns ? core::RangeRef::whole_columns(span.first, last_of(span))
+                                     : core::RangeRef::whole_rows(span.first, last_of(span)));
+  }
+  // The cells after the first gap move back once, by the lines deleted before them.
+  const std::uint32_t from = spans.back().first;
+  std::vector<model::PlacedCell> moved = sheet.cells.take_range(
+      columns ? core::RangeRef::whole_columns(from, core::kLastCol) : core::RangeRef::whole_rows(from, core::kLastRow));
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> gaps;  // first line, lines deleted up to its end
+  std::uint32_t total = 0;
+  for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
+    total += last_of(*it) - it->first + 1;
+    gaps.emplace_back(it->first, total);
+  }
+  for (model::PlacedCell& placed : moved) {
+    std::uint32_t& x = columns ? placed.col : placed.row;
+    const auto after = std::ranges::upper_bound(gaps, x, {}, &std::pair<std::uint32_t, std::uint32_t>::first);
+    x -= after == gaps.begin() ? 0 : std::prev(after)->second;
+    sheet.cells.set(placed.row, placed.col, std::move(placed.cell));
+  }
+  std::vector<ShiftOp> ops;
+  for (const LineSpan& span : spans) {
+    shift_sheet_records_for_lines(sheet, columns, span.first, span.count, false);
+    ops.push_back(ShiftOp{ShiftOp::DeleteLines{span.first, span.count, columns}});
+  }
+  const std::string name = sheet.name;
+  (void)rewrite_workbook_references(workbook, name, ops);
 }
 
 void drop_clipboard_of_active_document(Engine& engine) {

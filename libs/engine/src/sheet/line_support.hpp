@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,10 @@ struct LineSpan {
 /// before them unless `bare`.
 void shift_lines(model::Workbook& workbook, std::size_t sheet, bool columns, std::uint32_t first,
                  std::uint32_t count, bool insert, bool bare = false);
+
+/// Inside an edit: deletes several spans of lines of one sheet, given from the last to the
+/// first, as one change: the cells move once and every formula is rewritten once.
+void delete_line_spans(model::Workbook& workbook, std::size_t sheet, bool columns, std::span<const LineSpan> spans);
 
 /// Empties the clipboard when it was copied or cut from the active document.
 void drop_clipboard_of_active_document(Engine& engine);

@@ -191,6 +191,10 @@ class Expr {
   /// target follows the edit too; without them 3-D references stay.
   Expr adjust_for_edit(std::string_view home_sheet, std::string_view target_sheet, const RefEdit& edit,
                        std::span<const std::string> sheet_order = {}) &&;
+  /// As `adjust_for_edit` for several edits of the same sheet made one after the other; each
+  /// reference is mapped through all of them in one pass over the tree.
+  Expr adjust_for_edits(std::string_view home_sheet, std::string_view target_sheet, std::span<const RefEdit> edits,
+                        std::span<const std::string> sheet_order = {}) &&;
 };
 
 /// Receives every node of Expr::walk; a visitor keeps its own state.
