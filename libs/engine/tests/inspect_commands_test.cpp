@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include "tabulon/engine/engine.hpp"

@@ -2,6 +2,8 @@
 // (rename_sheet also sheet-qualified names). An invalidated reference becomes #REF! in place.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "char_class.hpp"
 #include "overloaded.hpp"
@@ -172,17 +174,39 @@ Expr Expr::remove_sheet(std::string_view deleted, const std::vector<std::string>
   });
 }
 
-Expr Expr::adjust_for_edit(std::string_view home_sheet, std::string_view target_sheet, const RefEdit& edit) && {
+namespace {
+
+// A 3-D span covers the target when the target lies between its two ends in tab order.
+bool span_covers(const SheetSpan& span, std::string_view target, std::span<const std::string> order) {
+  std::optional<std::size_t> first, last, at;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (!first && eq_ignore_ascii_case(order[i], span.first)) first = i;
+    if (!last && eq_ignore_ascii_case(order[i], span.last)) last = i;
+    if (!at && eq_ignore_ascii_case(order[i], target)) at = i;
+  }
+  if (!first || !last || !at) return false;
+  return std::min(*first, *last) <= *at && *at <= std::max(*first, *last);
+}
+
+}  // namespace
+
+Expr Expr::adjust_for_edit(std::string_view home_sheet, std::string_view target_sheet, const RefEdit& edit,
+                           std::span<const std::string> sheet_order) && {
+  return std::move(*this).adjust_for_edits(home_sheet, target_sheet, std::span<const RefEdit>(&edit, 1), sheet_order);
+}
+
+Expr Expr::adjust_for_edits(std::string_view home_sheet, std::string_view target_sheet, std::span<const RefEdit> edits,
+                            std::span<const std::string> sheet_order) && {
   const bool home_is_target = eq_ignore_ascii_case(home_sheet, target_sheet);
   return map_references(std::move(*this), [&](Reference ref) -> std::optional<Reference> {
     const bool applies = std::visit(Overloaded{
                                         [&](const NoSheet&) { return home_is_target; },
                                         [&](const SingleSheet& s) { return eq_ignore_ascii_case(s.name, target_sheet); },
-                                        [](const SheetSpan&) { return false; },
+                                        [&](const SheetSpan& s) { return span_covers(s, target_sheet, sheet_order); },
                                     },
                                     ref.sheet);
     if (!applies) return ref;
-    return ref.adjust_for_edit(edit);
+    return ref.adjust_for_edits(edits);
   });
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "overloaded.hpp"
@@ -64,9 +65,9 @@ struct LineEdit {
   }
 };
 
-std::optional<Reference> apply_lines(const Reference& ref, const LineEdit& edit) {
-  Reference out = ref;
-  const bool ok = std::visit(
+// The area after the edit, changed in place; false when the edit destroys it.
+bool apply_lines_in_place(RefArea& area, const LineEdit& edit) {
+  return std::visit(
       Overloaded{
           [&](CellArea& a) {
             auto& x = edit.columns ? a.start.col : a.start.row;
@@ -94,8 +95,12 @@ std::optional<Reference> apply_lines(const Reference& ref, const LineEdit& edit)
             return span.has_value();
           },
       },
-      out.area);
-  if (!ok) return std::nullopt;
+      area);
+}
+
+std::optional<Reference> apply_lines(const Reference& ref, const LineEdit& edit) {
+  Reference out = ref;
+  if (!apply_lines_in_place(out.area, edit)) return std::nullopt;
   return out;
 }
 
@@ -178,6 +183,23 @@ std::optional<Reference> Reference::adjust_for_edit(const RefEdit& edit) const {
           },
       },
       edit.edit);
+}
+
+std::optional<Reference> Reference::adjust_for_edits(std::span<const RefEdit> edits) const {
+  Reference out = *this;
+  for (const RefEdit& edit : edits) {
+    // Line edits, the common case of a long list, change the area in place.
+    if (const auto* del = std::get_if<RefEdit::DeleteLines>(&edit.edit)) {
+      if (!apply_lines_in_place(out.area, LineEdit{del->columns, false, del->at, del->count})) return std::nullopt;
+    } else if (const auto* ins = std::get_if<RefEdit::InsertLines>(&edit.edit)) {
+      if (!apply_lines_in_place(out.area, LineEdit{ins->columns, true, ins->at, ins->count})) return std::nullopt;
+    } else {
+      std::optional<Reference> moved = out.adjust_for_edit(edit);
+      if (!moved) return std::nullopt;
+      out = std::move(*moved);
+    }
+  }
+  return out;
 }
 
 }  // namespace tabulon::formula

@@ -117,6 +117,22 @@ TEST(AdjustForEdit, OnlyReferencesToTheEditedSheetMove) {
   check({"A3+Sheet1!A3", insert_rows(0, 1), "A3+Sheet1!A4"}, "Sheet2");
 }
 
+TEST(AdjustForEdit, ThreeDReferencesFollowWhenTheyCoverTheSheet) {
+  const std::vector<std::string> order{"Jan", "Sheet1", "Mar", "Apr"};
+  const struct {
+    std::string_view before, after;
+  } kCases[] = {
+      {"SUM(Jan:Mar!B2)", "SUM(Jan:Mar!B3)"},        // Sheet1 lies between the ends
+      {"SUM(Mar:Jan!B2:B4)", "SUM(Mar:Jan!B3:B5)"},  // ends written in either order
+      {"SUM(sheet1:Apr!B2)", "SUM(sheet1:Apr!B3)"},  // an end in another letter case
+      {"SUM(Mar:Apr!B2)", "SUM(Mar:Apr!B2)"},        // Sheet1 outside the span
+      {"SUM(Jan:Gone!B2)", "SUM(Jan:Gone!B2)"},      // an end that names no sheet
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(parse(c.before).adjust_for_edit("Jan", "Sheet1", insert_rows(1, 1), order).to_text(), c.after);
+  }
+}
+
 TEST(AdjustForEdit, ReferenceLevel) {
   const Reference range{SingleSheet{"Elsewhere"}, RangeArea{{2, 0}, {9, 0}}};
   auto moved = range.adjust_for_edit(delete_rows(2, 2));

@@ -9,6 +9,7 @@
 #include <concepts>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -186,7 +187,14 @@ class Expr {
   /// before the deletion, the deleted one included.
   Expr remove_sheet(std::string_view deleted, const std::vector<std::string>& sheet_names) &&;
   /// Adjusts references to `target_sheet` for a structural edit; `home_sheet` holds the formula.
-  Expr adjust_for_edit(std::string_view home_sheet, std::string_view target_sheet, const RefEdit& edit) &&;
+  /// Given the workbook's sheet names in tab order, a 3-D reference whose sheets include the
+  /// target follows the edit too; without them 3-D references stay.
+  Expr adjust_for_edit(std::string_view home_sheet, std::string_view target_sheet, const RefEdit& edit,
+                       std::span<const std::string> sheet_order = {}) &&;
+  /// As `adjust_for_edit` for several edits of the same sheet made one after the other; each
+  /// reference is mapped through all of them in one pass over the tree.
+  Expr adjust_for_edits(std::string_view home_sheet, std::string_view target_sheet, std::span<const RefEdit> edits,
+                        std::span<const std::string> sheet_order = {}) &&;
 };
 
 /// Receives every node of Expr::walk; a visitor keeps its own state.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -100,6 +101,9 @@ struct Reference {
   /// The reference after a structural edit of its sheet, or nothing when the edit
   /// invalidates it. The sheet prefix is not consulted.
   std::optional<Reference> adjust_for_edit(const RefEdit& edit) const;
+  /// The reference after several edits made one after the other; nothing when one of them
+  /// invalidates it.
+  std::optional<Reference> adjust_for_edits(std::span<const RefEdit> edits) const;
 
   friend bool operator==(const Reference&, const Reference&) = default;
 };

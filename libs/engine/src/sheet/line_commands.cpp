@@ -1,0 +1,151 @@
+// Inserting and deleting whole rows and columns.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "sheet/line_support.hpp"
+#include "sheet/sheet_commands.hpp"
+#include "tabulon/engine/command_params.hpp"
+#include "tabulon/engine/params.hpp"
+
+namespace tabulon::engine::sheet {
+namespace {
+
+struct LineParams {
+  std::optional<std::string> rows;
+  std::optional<std::string> cols;
+  std::optional<std::string> range;
+  std::optional<std::uint64_t> count;
+  std::optional<SheetParam> sheet;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = LineParams;
+    static const jsonbook::RecordTable table("LineParams",
+                                             {param<&P::rows>("rows"), param<&P::cols>("cols"),
+                                              param<&P::range>("range"), param<&P::count>("count"),
+                                              param<&P::sheet>("sheet")});
+    return table.spec();
+  }
+  [[nodiscard]] const std::optional<std::string>& text(bool columns) const {
+    const std::optional<std::string>& own = columns ? cols : rows;
+    return own ? own : range;
+  }
+};
+
+std::uint32_t line_count(bool columns) { return columns ? core::kMaxCols : core::kMaxRows; }
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+EngineResult<JsonValue> insert_lines(Engine& engine, const JsonValue& params, bool columns) {
+  TB_TRY(const LineParams p, read_params<LineParams>(params));
+  TB_TRY(const std::size_t index, resolve_sheet(engine, p.sheet, p.range));
+  TB_TRY(const LineSpan span, read_line_span(engine, p.text(columns), p.count, columns));
+  const std::uint32_t lines = line_count(columns);
+  if (std::uint64_t{span.first} + span.count > lines) {
+    return std::unexpected(
+        EngineError::invalid_params_here("the inserted lines would extend past the end of the worksheet"));
+  }
+  TB_TRY(Document * doc, engine.active_document());
+  const model::Workbook& workbook = *doc->workbook;
+  TB_TRY_STATUS(check_line_edit_allowed(workbook, index, columns, span.first, span.count, true));
+  if (const auto used = workbook.sheets[index]->used_range()) {
+    const std::uint32_t last = columns ? used->end.col : used->end.row;
+    if (last >= span.first && std::uint64_t{last} + span.count >= lines) {
+      return std::unexpected(failed_error_from_str(
+          "To prevent possible loss of data, Merrow Tessel cannot shift nonblank cells off of the worksheet."));
+    }
+  }
+  TB_TRY(JsonValue result, engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
+    shift_lines(txn.workbook, index, columns, span.first, span.count, true);
+    txn.structural = true;
+    txn.skip_protection_check = true;
+    return JsonValue();
+  }));
+  drop_clipboard_of_active_document(engine);
+  return result;
+}
+
+// The spans to delete, merged and ordered from the last to the first.
+EngineResult<std::vector<LineSpan>> deleted_spans(const Engine& engine, const LineParams& p, bool columns) {
+  const std::uint32_t lines = line_count(columns);
+  if (p.count) {
+    TB_TRY(const LineSpan span, read_line_span(engine, p.text(columns), p.count, columns));
+    const std::uint64_t left = std::uint64_t{lines} - span.first;
+    return std::vector<LineSpan>{{span.first, static_cast<std::uint32_t>(std::clamp<std::uint64_t>(span.count, 1, left))}};
+  }
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pieces;  // first, last
+  if (const std::optional<std::string>& text = p.text(columns)) {
+    std::string_view rest = *text;
+    for (;;) {
+      const std::size_t comma = rest.find(',');
+      const std::string_view piece = trim(rest.substr(0, comma));
+      const auto range = core::RangeRef::parse_a1(split_sheet_prefix(piece).rest);
+      if (!range) {
+        return std::unexpected(EngineError::invalid_params_msg(axis_key(columns), "not a range: " + std::string(piece)));
+      }
+      pieces.emplace_back(columns ? range->start.col : range->start.row, columns ? range->end.col : range->end.row);
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+  } else {
+    TB_TRY(const Document* doc, engine.active_document());
+    for (const core::RangeRef& r : doc->selection.ranges) {
+      pieces.emplace_back(columns ? r.start.col : r.start.row, columns ? r.end.col : r.end.row);
+    }
+    if (pieces.empty()) {
+      const std::uint32_t at = columns ? doc->selection.active.col : doc->selection.active.row;
+      pieces.emplace_back(at, at);
+    }
+  }
+  for (auto& [a, b] : pieces) {
+    if (a > b) std::swap(a, b);
+  }
+  std::ranges::sort(pieces);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> merged;
+  for (const auto& piece : pieces) {
+    if (!merged.empty() && std::uint64_t{piece.first} <= std::uint64_t{merged.back().second} + 1) {
+      merged.back().second = std::max(merged.back().second, piece.second);
+    } else {
+      merged.push_back(piece);
+    }
+  }
+  std::vector<LineSpan> spans;
+  for (auto it = merged.rbegin(); it != merged.rend(); ++it) spans.push_back({it->first, it->second - it->first + 1});
+  return spans;
+}
+
+EngineResult<JsonValue> delete_lines(Engine& engine, const JsonValue& params, bool columns) {
+  TB_TRY(const LineParams p, read_params<LineParams>(params));
+  TB_TRY(const std::size_t index, resolve_sheet(engine, p.sheet, p.range));
+  TB_TRY(const std::vector<LineSpan> spans, deleted_spans(engine, p, columns));
+  TB_TRY(Document * doc, engine.active_document());
+  for (const LineSpan& span : spans) {
+    TB_TRY_STATUS(check_line_edit_allowed(*doc->workbook, index, columns, span.first, span.count, false));
+  }
+  TB_TRY(JsonValue result, engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
+    delete_line_spans(txn.workbook, index, columns, spans);
+    txn.structural = true;
+    txn.skip_protection_check = true;
+    return JsonValue();
+  }));
+  drop_clipboard_of_active_document(engine);
+  return result;
+}
+
+}  // namespace
+
+EngineResult<JsonValue> insert_rows(Engine& engine, const JsonValue& params) { return insert_lines(engine, params, false); }
+EngineResult<JsonValue> insert_columns(Engine& engine, const JsonValue& params) {
+  return insert_lines(engine, params, true);
+}
+EngineResult<JsonValue> delete_rows(Engine& engine, const JsonValue& params) { return delete_lines(engine, params, false); }
+EngineResult<JsonValue> delete_columns(Engine& engine, const JsonValue& params) {
+  return delete_lines(engine, params, true);
+}
+
+}  // namespace tabulon::engine::sheet

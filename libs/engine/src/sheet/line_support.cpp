@@ -1,0 +1,164 @@
+#include "sheet/line_support.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <vector>
+
+#include "helpers/reference_rewrite.hpp"
+#include "sheet/sheet_shift.hpp"
+#include "tabulon/engine/params.hpp"
+
+namespace tabulon::engine::sheet {
+namespace {
+
+std::uint32_t line_count(bool columns) { return columns ? core::kMaxCols : core::kMaxRows; }
+
+// A line is locked by its own style, else by the workbook's first style.
+bool style_locked(const model::Workbook& workbook, std::optional<std::uint32_t> style) {
+  return workbook.styles.get(style.value_or(0)).protection.locked;
+}
+
+}  // namespace
+
+std::string lines_a1(bool columns, std::uint32_t first, std::uint32_t last) {
+  if (columns) return core::column_letters(first) + ":" + core::column_letters(last);
+  return std::to_string(std::uint64_t{first} + 1) + ":" + std::to_string(std::uint64_t{last} + 1);
+}
+
+EngineResult<LineSpan> read_line_span(const Engine& engine, const std::optional<std::string>& text,
+                                      std::optional<std::uint64_t> count, bool columns) {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  if (text) {
+    const std::optional<core::RangeRef> range = core::RangeRef::parse_a1(split_sheet_prefix(*text).rest);
+    if (!range) {
+      return std::unexpected(EngineError::invalid_params_msg(axis_key(columns), "not a range: " + *text));
+    }
+    first = columns ? range->start.col : range->start.row;
+    last = columns ? range->end.col : range->end.row;
+  } else {
+    TB_TRY(const Document* doc, engine.active_document());
+    const core::RangeRef area =
+        doc->selection.ranges.empty() ? core::RangeRef::single(doc->selection.active) : doc->selection.ranges.back();
+    first = columns ? area.start.col : area.start.row;
+    last = columns ? area.end.col : area.end.row;
+  }
+  LineSpan span{first, last - first + 1};
+  if (count) span.count = static_cast<std::uint32_t>(std::min<std::uint64_t>(*count, UINT32_MAX));
+  if (span.count == 0) span.count = 1;
+  return span;
+}
+
+EngineStatus check_line_edit_allowed(const model::Workbook& workbook, std::size_t sheet_index, bool columns,
+                                     std::uint32_t first, std::uint32_t count, bool insert) {
+  const model::Sheet* sheet = workbook.sheet(sheet_index);
+  if (sheet == nullptr || !sheet->protection) return {};
+  const model::SheetProtection& p = *sheet->protection;
+  const auto refuse = [] { return EngineStatus(std::unexpected(protected_sheet_error())); };
+  if (insert) {
+    if (!(columns ? p.insert_columns : p.insert_rows)) return refuse();
+    return {};
+  }
+  if (!(columns ? p.delete_columns : p.delete_rows)) return refuse();
+  const std::uint32_t last_line = line_count(columns) - 1;
+  const std::uint32_t last = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{first} + count - 1, last_line));
+  const model::LineMap& lines = columns ? sheet->cols : sheet->rows;
+  std::uint64_t with_entry = 0;
+  for (auto it = lines.lower_bound(first); it != lines.end() && it->first <= last; ++it) {
+    if (style_locked(workbook, it->second.style)) return refuse();
+    ++with_entry;
+  }
+  // Lines without an entry are judged by the first style.
+  if (with_entry < std::uint64_t{last} - first + 1 && style_locked(workbook, std::nullopt)) return refuse();
+  const core::RangeRef band = columns ? core::RangeRef::whole_columns(first, last) : core::RangeRef::whole_rows(first, last);
+  for (const model::CellEntry& entry : sheet->cells.iter_range_stored(band)) {
+    if (workbook.styles.get(entry.cell.style).protection.locked) return refuse();
+  }
+  return {};
+}
+
+void shift_lines(model::Workbook& workbook, std::size_t sheet_index, bool columns, std::uint32_t first,
+                 std::uint32_t count, bool insert, bool bare) {
+  model::Sheet& sheet = model::sheet_make_mut(workbook.sheets[sheet_index]);
+  const std::int64_t delta = insert ? std::int64_t{count} : -std::int64_t{count};
+  if (!insert) {
+    const std::uint32_t last = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::uint64_t{first} + count - 1, line_count(columns) - 1));
+    (void)sheet.remove_range(columns ? core::RangeRef::whole_columns(first, last)
+                                     : core::RangeRef::whole_rows(first, last));
+  }
+  const std::uint64_t from = insert ? first : std::uint64_t{first} + count;
+  if (from < line_count(columns)) {
+    if (columns) {
+      sheet.cells.shift_cols_from(static_cast<std::uint32_t>(from), delta);
+    } else {
+      sheet.cells.shift_rows_from(static_cast<std::uint32_t>(from), delta);
+    }
+  }
+  shift_sheet_records_for_lines(sheet, columns, first, count, insert);
+  if (insert && first > 0 && !bare) {
+    // New lines take the size, style and custom flag of the line before them.
+    model::LineMap& lines = columns ? sheet.cols : sheet.rows;
+    if (auto before = lines.find(first - 1); before != lines.end()) {
+      model::LineInfo copy;
+      copy.size = before->second.size;
+      copy.style = before->second.style;
+      copy.custom = before->second.custom;
+      const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{first} + count, line_count(columns));
+      for (std::uint64_t line = first; line < end; ++line) lines[static_cast<std::uint32_t>(line)] = copy;
+    }
+  }
+  const std::string name = sheet.name;
+  const ShiftOp op = insert ? ShiftOp{ShiftOp::InsertLines{first, count, columns}}
+                            : ShiftOp{ShiftOp::DeleteLines{first, count, columns}};
+  (void)rewrite_workbook_references(workbook, name, op);
+}
+
+void delete_line_spans(model::Workbook& workbook, std::size_t sheet_index, bool columns, std::span<const LineSpan> spans) {
+  if (spans.empty()) return;
+  if (spans.size() == 1) {
+    shift_lines(workbook, sheet_index, columns, spans[0].first, spans[0].count, false);
+    return;
+  }
+  model::Sheet& sheet = model::sheet_make_mut(workbook.sheets[sheet_index]);
+  const std::uint32_t lines = line_count(columns);
+  auto last_of = [&](const LineSpan& span) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{span.first} + span.count - 1, lines - 1));
+  };
+  for (const LineSpan& span : spans) {
+    (void)sheet.remove_range(columns ? core::RangeRef::whole_columns(span.first, last_of(span))
+                                     : core::RangeRef::whole_rows(span.first, last_of(span)));
+  }
+  // The cells after the first gap move back once, by the lines deleted before them.
+  const std::uint32_t from = spans.back().first;
+  std::vector<model::PlacedCell> moved = sheet.cells.take_range(
+      columns ? core::RangeRef::whole_columns(from, core::kLastCol) : core::RangeRef::whole_rows(from, core::kLastRow));
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> gaps;  // first line, lines deleted up to its end
+  std::uint32_t total = 0;
+  for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
+    total += last_of(*it) - it->first + 1;
+    gaps.emplace_back(it->first, total);
+  }
+  for (model::PlacedCell& placed : moved) {
+    std::uint32_t& x = columns ? placed.col : placed.row;
+    const auto after = std::ranges::upper_bound(gaps, x, {}, &std::pair<std::uint32_t, std::uint32_t>::first);
+    x -= after == gaps.begin() ? 0 : std::prev(after)->second;
+    sheet.cells.set(placed.row, placed.col, std::move(placed.cell));
+  }
+  std::vector<ShiftOp> ops;
+  for (const LineSpan& span : spans) {
+    shift_sheet_records_for_lines(sheet, columns, span.first, span.count, false);
+    ops.push_back(ShiftOp{ShiftOp::DeleteLines{span.first, span.count, columns}});
+  }
+  const std::string name = sheet.name;
+  (void)rewrite_workbook_references(workbook, name, ops);
+}
+
+void drop_clipboard_of_active_document(Engine& engine) {
+  if (!engine.clipboard) return;
+  auto doc = engine.active_document();
+  if (doc && engine.clipboard->document == (*doc)->id) engine.clipboard.reset();
+}
+
+}  // namespace tabulon::engine::sheet

@@ -1,0 +1,125 @@
+#include "sheet/sheet_refs.hpp"
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "tabulon/core/ascii.hpp"
+#include "tabulon/engine/params.hpp"
+#include "tabulon/formula/parser.hpp"
+#include "tabulon/formula/printer.hpp"
+#include "tabulon/model/formula.hpp"
+
+namespace tabulon::engine::sheet {
+namespace {
+
+struct FormulaCell {
+  std::uint32_t row;
+  std::uint32_t col;
+  model::FormulaPtr formula;
+};
+
+// Applies `map` to every formula cell of the sheet, writing only cells whose text changes;
+// the array range stays.
+template <class Map>
+void rewrite_cells(model::CowPtr<model::Sheet>& handle, Map map) {
+  std::vector<FormulaCell> cells;
+  for (const model::CellEntry& entry : handle->cells.iter()) {
+    if (entry.cell.formula) cells.push_back({entry.row, entry.col, entry.cell.formula});
+  }
+  model::Sheet* sheet = nullptr;
+  for (FormulaCell& fc : cells) {
+    std::optional<formula::Expr> tree = fc.formula->expr();
+    if (!tree) continue;
+    formula::Expr mapped = map(std::move(*tree));
+    if (mapped.to_text() == fc.formula->text) continue;
+    model::Formula rebuilt = model::Formula::from_expr(std::move(mapped));
+    rebuilt.array = fc.formula->array;
+    if (sheet == nullptr) sheet = &model::sheet_make_mut(handle);
+    std::optional<model::Cell> cell = sheet->cells.get(fc.row, fc.col);
+    if (!cell) continue;
+    cell->formula = std::make_shared<const model::Formula>(std::move(rebuilt));
+    sheet->cells.set(fc.row, fc.col, std::move(*cell));
+  }
+}
+
+// Rewrites a record text in place; reports whether it changed.
+template <class Map>
+bool rewrite_text(std::string& text, Map map) {
+  auto tree = formula::formula_parse(text, formula::ParseOptions::English);
+  if (!tree) return false;
+  std::string out = map(std::move(*tree)).to_text();
+  if (out == formula::strip_leading_equals(text)) return false;
+  text = std::move(out);
+  return true;
+}
+
+}  // namespace
+
+std::string rename_sheet_in_formula_text(std::string_view old_name, std::string_view new_name, std::string_view text) {
+  auto tree = formula::formula_parse(text, formula::ParseOptions::English);
+  if (!tree) return std::string(text);
+  return std::move(*tree).rename_sheet(old_name, new_name).to_text();
+}
+
+void rename_sheet_references(model::Workbook& workbook, std::string_view old_name, std::string_view new_name) {
+  auto map = [&](formula::Expr tree) { return std::move(tree).rename_sheet(old_name, new_name); };
+  for (model::CowPtr<model::Sheet>& handle : workbook.sheets) {
+    rewrite_cells(handle, map);
+    // The records' own formula texts: copied only when one of them changes.
+    model::Sheet probe;
+    probe.charts = handle->charts;
+    probe.validations = handle->validations;
+    probe.cond_formats = handle->cond_formats;
+    probe.sparklines = handle->sparklines;
+    bool changed = false;
+    for (model::Chart& chart : probe.charts) {
+      for (model::Series& series : chart.series) {
+        changed |= rewrite_text(series.values, map);
+        if (series.categories) changed |= rewrite_text(*series.categories, map);
+        if (series.name) changed |= rewrite_text(*series.name, map);
+      }
+      if (chart.source) changed |= rewrite_text(*chart.source, map);
+      if (chart.pivot) {
+        const SheetPrefix link = split_sheet_prefix(*chart.pivot);
+        if (link.sheet && core::eq_ignore_ascii_case(*link.sheet, old_name)) {
+          chart.pivot = formula::quote_sheet_name(new_name) + "!" + std::string(link.rest);
+          changed = true;
+        }
+      }
+    }
+    // Validation lists and rules often name other sheets; they follow a rename like cells.
+    for (model::Validation& v : probe.validations) {
+      changed |= rewrite_text(v.f1, map);
+      if (v.f2) changed |= rewrite_text(*v.f2, map);
+    }
+    for (model::CondFormat& cf : probe.cond_formats) {
+      if (auto* cell_is = std::get_if<model::CfRule::CellIs>(&cf.rule.kind)) {
+        changed |= rewrite_text(cell_is->a, map);
+        if (cell_is->b) changed |= rewrite_text(*cell_is->b, map);
+      } else if (auto* expression = std::get_if<model::CfRule::Expression>(&cf.rule.kind)) {
+        changed |= rewrite_text(expression->formula, map);
+      }
+    }
+    for (model::Sparkline& sparkline : probe.sparklines) changed |= rewrite_text(sparkline.source, map);
+    if (!changed) continue;
+    model::Sheet& out = model::sheet_make_mut(handle);
+    out.charts = std::move(probe.charts);
+    out.validations = std::move(probe.validations);
+    out.cond_formats = std::move(probe.cond_formats);
+    out.sparklines = std::move(probe.sparklines);
+  }
+  for (model::DefinedName& name : workbook.names) {
+    auto tree = formula::formula_parse(name.formula, formula::ParseOptions::English);
+    if (tree) name.formula = std::move(*tree).rename_sheet(old_name, new_name).to_text();
+  }
+}
+
+void delete_sheet_references(model::Workbook& workbook, std::string_view deleted,
+                             const std::vector<std::string>& order) {
+  auto map = [&](formula::Expr tree) { return std::move(tree).remove_sheet(deleted, order); };
+  for (model::CowPtr<model::Sheet>& handle : workbook.sheets) rewrite_cells(handle, map);
+  for (model::DefinedName& name : workbook.names) (void)rewrite_text(name.formula, map);
+}
+
+}  // namespace tabulon::engine::sheet

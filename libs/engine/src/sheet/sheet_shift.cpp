@@ -1,0 +1,307 @@
+#include "sheet/sheet_shift.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "tabulon/core/ascii.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+using core::CellRef;
+using core::RangeRef;
+
+ShiftOp line_op(bool columns, std::uint32_t first, std::uint32_t count, bool insert) {
+  if (insert) return ShiftOp{ShiftOp::InsertLines{first, count, columns}};
+  return ShiftOp{ShiftOp::DeleteLines{first, count, columns}};
+}
+
+// The index rule: where a line index goes; nothing for a deleted line or one pushed past the
+// last line.
+std::optional<std::uint32_t> shift_index(std::uint32_t x, std::uint32_t first, std::uint32_t count, bool insert,
+                                         std::uint32_t last) {
+  if (x < first) return x;
+  if (insert) {
+    const std::uint64_t moved = std::uint64_t{x} + count;
+    if (moved > last) return std::nullopt;
+    return static_cast<std::uint32_t>(moved);
+  }
+  if (std::uint64_t{x} < std::uint64_t{first} + count) return std::nullopt;
+  return x - count;
+}
+
+std::optional<CellRef> shift_cell(CellRef cell, const ShiftOp& op) {
+  const std::optional<RangeRef> moved = shift_range({cell, cell}, op);
+  if (!moved) return std::nullopt;
+  return moved->start;
+}
+
+void shift_ranges(std::vector<RangeRef>& ranges, const ShiftOp& op) {
+  std::vector<RangeRef> kept;
+  kept.reserve(ranges.size());
+  for (const RangeRef& range : ranges) {
+    if (std::optional<RangeRef> moved = shift_range(range, op)) kept.push_back(*moved);
+  }
+  ranges = std::move(kept);
+}
+
+void shift_merges(std::vector<RangeRef>& merges, const ShiftOp& op) {
+  shift_ranges(merges, op);
+  std::erase_if(merges, [](const RangeRef& r) { return r.start == r.end; });
+}
+
+// A filter criterion names a column by its offset in the filtered range: the column strip
+// it names is mapped like any range, and a criterion whose column went is dropped.
+void shift_criteria(std::vector<model::ColumnCriterion>& criteria, RangeRef old_range, RangeRef new_range,
+                    const ShiftOp& op) {
+  std::vector<model::ColumnCriterion> kept;
+  for (model::ColumnCriterion& criterion : criteria) {
+    const std::uint64_t col = std::uint64_t{old_range.start.col} + criterion.first;
+    if (col > core::kLastCol) continue;
+    const auto c = static_cast<std::uint32_t>(col);
+    const std::optional<RangeRef> strip = shift_range({{old_range.start.row, c}, {old_range.end.row, c}}, op);
+    if (!strip || strip->start.col != strip->end.col) continue;
+    if (strip->start.col < new_range.start.col || strip->start.col > new_range.end.col) continue;
+    criterion.first = strip->start.col - new_range.start.col;
+    kept.push_back(std::move(criterion));
+  }
+  criteria = std::move(kept);
+}
+
+template <class Record>
+void shift_record_ranges(std::vector<Record>& records, const ShiftOp& op) {
+  for (Record& record : records) shift_ranges(record.ranges, op);
+  std::erase_if(records, [](const Record& r) { return r.ranges.empty(); });
+}
+
+void shift_autofilter(model::Sheet& sheet, const ShiftOp& op) {
+  if (!sheet.autofilter) return;
+  const RangeRef old_range = sheet.autofilter->range;
+  const std::optional<RangeRef> moved = shift_range(old_range, op);
+  if (!moved) {
+    sheet.autofilter.reset();
+    return;
+  }
+  sheet.autofilter->range = *moved;
+  shift_criteria(sheet.autofilter->criteria, old_range, *moved, op);
+}
+
+void shift_print_area(model::Sheet& sheet, const ShiftOp& op) {
+  if (sheet.print.print_area) sheet.print.print_area = shift_range(*sheet.print.print_area, op);
+}
+
+// Rebuilds a cell-keyed map with each key moved (or dropped when `move` gives nothing).
+template <class Value, class Move>
+void rekey(std::map<CellRef, Value>& map, Move move) {
+  if (map.empty()) return;
+  std::map<CellRef, Value> out;
+  for (auto& [cell, value] : map) {
+    if (std::optional<CellRef> to = move(cell)) out.insert_or_assign(*to, std::move(value));
+  }
+  map = std::move(out);
+}
+
+// The bottom-right corner of an object: the line under it and the offset inside that line.
+struct Corner {
+  std::uint32_t line = 0;
+  double offset = 0;
+};
+
+Corner far_corner(const model::Sheet& sheet, const model::Anchor& anchor, bool columns) {
+  if (columns) {
+    const double right = sheet.col_offset(anchor.cell.col) + anchor.dx + std::max(anchor.width, 0.0f);
+    const std::uint32_t col = sheet.col_index_at_offset(right);
+    return {col, right - sheet.col_offset(col)};
+  }
+  const double bottom = sheet.row_offset(anchor.cell.row) + anchor.dy + std::max(anchor.height, 0.0f);
+  const std::uint32_t row = sheet.row_index_at_offset(bottom);
+  return {row, bottom - sheet.row_offset(row)};
+}
+
+// The anchor rule: the top-left line follows the index rule (a deleted one lands on
+// `first`); a moved-and-sized object stretches to its moved bottom-right corner.
+void shift_anchor(const model::Sheet& sheet, model::Anchor& anchor, Corner corner, bool columns,
+                  std::uint32_t first, std::uint32_t count, bool insert) {
+  if (anchor.mode == model::AnchorMode::Absolute) return;
+  const std::uint32_t last = columns ? core::kLastCol : core::kLastRow;
+  auto move = [&](std::uint32_t x) {
+    if (std::optional<std::uint32_t> to = shift_index(x, first, count, insert, last)) return *to;
+    return insert ? last : first;  // pushed past the last line: held at the last one
+  };
+  std::uint32_t& top = columns ? anchor.cell.col : anchor.cell.row;
+  top = move(top);
+  if (anchor.mode != model::AnchorMode::MoveAndSize) return;
+  const std::uint32_t far = move(corner.line);
+  if (columns) {
+    const double size = sheet.col_offset(far) + corner.offset - (sheet.col_offset(top) + anchor.dx);
+    anchor.width = static_cast<float>(std::max(size, 0.0));
+  } else {
+    const double size = sheet.row_offset(far) + corner.offset - (sheet.row_offset(top) + anchor.dy);
+    anchor.height = static_cast<float>(std::max(size, 0.0));
+  }
+}
+
+std::string next_column_name(const model::Table& table) {
+  for (std::size_t n = table.columns.size() + 1;; ++n) {
+    std::string name = "Column" + std::to_string(n);
+    const bool taken = std::ranges::any_of(
+        table.columns, [&](const model::TableColumn& c) { return core::eq_ignore_ascii_case(c.name, name); });
+    if (!taken) return name;
+  }
+}
+
+void shift_table_filter(model::Table& table, RangeRef old_range, const ShiftOp& op) {
+  shift_criteria(table.filter, old_range, table.range, op);
+}
+
+}  // namespace
+
+void adjust_table_columns_for_shift(model::Table& table, RangeRef old_range, std::uint32_t first, std::uint32_t count,
+                                    bool insert) {
+  const std::uint32_t start = old_range.start.col;
+  const std::uint32_t end = old_range.end.col;
+  if (insert) {
+    if (!(start < first && first <= end)) return;
+    const std::size_t at = std::min<std::size_t>(first - start, table.columns.size());
+    for (std::uint32_t i = 0; i < count; ++i) {
+      model::TableColumn column;
+      column.name = next_column_name(table);
+      table.columns.insert(table.columns.begin() + static_cast<std::ptrdiff_t>(at + i), std::move(column));
+    }
+    return;
+  }
+  const std::uint64_t from = std::max(first, start);
+  const std::uint64_t to = std::min(std::uint64_t{first} + count, std::uint64_t{end} + 1);
+  if (from >= to) return;
+  const std::size_t a = std::min<std::size_t>(from - start, table.columns.size());
+  const std::size_t b = std::min<std::size_t>(to - start, table.columns.size());
+  table.columns.erase(table.columns.begin() + static_cast<std::ptrdiff_t>(a),
+                      table.columns.begin() + static_cast<std::ptrdiff_t>(b));
+}
+
+void shift_sheet_records_for_lines(model::Sheet& sheet, bool columns, std::uint32_t first, std::uint32_t count,
+                                   bool insert) {
+  if (count == 0) return;
+  const ShiftOp op = line_op(columns, first, count, insert);
+  const std::uint32_t last = columns ? core::kLastCol : core::kLastRow;
+  auto index = [&](std::uint32_t x) { return shift_index(x, first, count, insert, last); };
+
+  // 1. Object corners, measured with the line sizes before anything moves.
+  std::vector<Corner> corners;
+  for (const model::Chart& c : sheet.charts) corners.push_back(far_corner(sheet, c.anchor, columns));
+  for (const model::Image& i : sheet.images) corners.push_back(far_corner(sheet, i.anchor, columns));
+  for (const model::Shape& s : sheet.shapes) corners.push_back(far_corner(sheet, s.anchor, columns));
+
+  // 2. Line settings.
+  model::LineMap& lines = columns ? sheet.cols : sheet.rows;
+  if (!lines.empty()) {
+    model::LineMap out;
+    for (auto& [line, info] : lines) {
+      if (std::optional<std::uint32_t> to = index(line)) out.emplace(*to, std::move(info));
+    }
+    lines = std::move(out);
+  }
+
+  // 3. Ranged records.
+  shift_merges(sheet.merges, op);
+  shift_record_ranges(sheet.cond_formats, op);
+  shift_record_ranges(sheet.edit_ranges, op);
+  shift_record_ranges(sheet.validations, op);
+
+  // 4. Tables.
+  for (model::Table& table : sheet.tables) {
+    const RangeRef old_range = table.range;
+    std::optional<RangeRef> moved = shift_range(old_range, op);
+    if (!moved) {
+      table.columns.clear();
+      continue;
+    }
+    table.range = *moved;
+    if (columns) adjust_table_columns_for_shift(table, old_range, first, count, insert);
+    shift_table_filter(table, old_range, op);
+  }
+  std::erase_if(sheet.tables, [](const model::Table& t) { return t.columns.empty(); });
+
+  // 5. AutoFilter.
+  shift_autofilter(sheet, op);
+
+  // 6. Cell-keyed maps; a key pushed off the sheet goes with the cells that went there.
+  auto move_key = [&](CellRef cell) -> std::optional<CellRef> {
+    std::uint32_t& x = columns ? cell.col : cell.row;
+    const std::optional<std::uint32_t> to = index(x);
+    if (!to) return std::nullopt;
+    x = *to;
+    return cell;
+  };
+  rekey(sheet.cell_pictures, move_key);
+  rekey(sheet.comments, move_key);
+  rekey(sheet.hyperlinks, move_key);
+
+  // 7. Anchors, now that the lines have their new sizes.
+  std::size_t k = 0;
+  for (model::Chart& c : sheet.charts) shift_anchor(sheet, c.anchor, corners[k++], columns, first, count, insert);
+  for (model::Image& i : sheet.images) shift_anchor(sheet, i.anchor, corners[k++], columns, first, count, insert);
+  for (model::Shape& s : sheet.shapes) shift_anchor(sheet, s.anchor, corners[k++], columns, first, count, insert);
+
+  // 8. Sparklines: a deleted or overflowing cell stays where it was.
+  for (model::Sparkline& sparkline : sheet.sparklines) {
+    std::uint32_t& x = columns ? sparkline.cell.col : sparkline.cell.row;
+    if (std::optional<std::uint32_t> to = index(x)) x = *to;
+  }
+
+  // 9. Print area.
+  shift_print_area(sheet, op);
+}
+
+void shift_sheet_records_for_cells(model::Sheet& sheet, const ShiftOp& op) {
+  shift_merges(sheet.merges, op);
+  shift_record_ranges(sheet.cond_formats, op);
+  shift_record_ranges(sheet.edit_ranges, op);
+  shift_record_ranges(sheet.validations, op);
+
+  // A horizontal shift whose band holds all of a table's rows inserts or removes its columns.
+  std::optional<std::pair<RangeRef, bool>> sideways;
+  if (const auto* ins = std::get_if<ShiftOp::InsertCells>(&op.edit); ins && ins->horizontal) {
+    sideways = std::pair{RangeRef{{ins->first_row, ins->first_col}, {ins->last_row, ins->last_col}}, true};
+  } else if (const auto* del = std::get_if<ShiftOp::DeleteCells>(&op.edit); del && del->horizontal) {
+    sideways = std::pair{RangeRef{{del->first_row, del->first_col}, {del->last_row, del->last_col}}, false};
+  }
+  for (model::Table& table : sheet.tables) {
+    const RangeRef old_range = table.range;
+    if (sideways) {
+      const RangeRef band = sideways->first;
+      if (band.start.row <= old_range.start.row && band.end.row >= old_range.end.row) {
+        adjust_table_columns_for_shift(table, old_range, band.start.col, band.end.col - band.start.col + 1,
+                                       sideways->second);
+      }
+    }
+    std::optional<RangeRef> moved = shift_range(old_range, op);
+    if (!moved) {
+      table.columns.clear();
+      continue;
+    }
+    table.range = *moved;
+    shift_table_filter(table, old_range, op);
+  }
+  std::erase_if(sheet.tables, [](const model::Table& t) { return t.columns.empty(); });
+
+  shift_autofilter(sheet, op);
+
+  auto move_key = [&](CellRef cell) { return shift_cell(cell, op); };
+  rekey(sheet.cell_pictures, move_key);
+  rekey(sheet.comments, move_key);
+  rekey(sheet.hyperlinks, move_key);
+
+  for (model::Sparkline& sparkline : sheet.sparklines) {
+    if (std::optional<CellRef> to = shift_cell(sparkline.cell, op)) sparkline.cell = *to;
+  }
+  shift_print_area(sheet, op);
+}
+
+}  // namespace tabulon::engine

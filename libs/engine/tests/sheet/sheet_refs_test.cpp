@@ -1,0 +1,96 @@
+// Sheet references on rename, delete and copy where the records cannot be made by commands.
+#include <gtest/gtest.h>
+
+#include "edit_support.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+using edit_testing::doc;
+using edit_testing::run;
+
+model::Workbook& book_of(Engine& engine) { return workbook_make_mut(doc(engine).workbook); }
+
+TEST(SheetRefs, CopyTakesItsScopedNamesAndGivesObjectsNewIds) {
+  Engine engine = edit_testing::engine_with_book(2);
+  ASSERT_TRUE(run(engine, "sheet.rename", R"({"sheet":0,"name":"Sales"})"));
+  model::Workbook& book = book_of(engine);
+  book.names.push_back({"Total", 0, "Sales!B2:B9", "note", false});
+  book.names.push_back({"Other", 1, "Sheet2!A1", "", false});
+  book.names.push_back({"Global", std::nullopt, "Sales!A1", "", false});
+  model::Sheet& sales = model::sheet_make_mut(book.sheets[0]);
+  model::Chart chart;
+  chart.id = 7;
+  sales.charts.push_back(chart);
+  model::Table table;
+  table.id = 8;
+  table.name = "T";
+  table.range = *core::RangeRef::parse_a1("A1:B3");
+  table.columns = {{"a"}, {"b"}};
+  sales.tables.push_back(table);
+
+  ASSERT_TRUE(run(engine, "sheet.move", R"({"sheet":"Sales","to":1,"copy":true})"));
+  const model::Workbook& after = *doc(engine).workbook;
+  ASSERT_EQ(after.sheets.size(), 3u);
+  const model::Sheet& copy = *after.sheet(1);
+  EXPECT_EQ(copy.name, "Sales (2)");
+  EXPECT_TRUE(copy.tables.empty());
+  EXPECT_EQ(after.sheet(0)->tables.size(), 1u);
+  ASSERT_EQ(copy.charts.size(), 1u);
+  EXPECT_NE(copy.charts[0].id, 7u);
+  EXPECT_NE(copy.charts[0].id, 8u);
+  EXPECT_EQ(after.active_sheet, 1u);
+  ASSERT_EQ(after.names.size(), 4u);
+  EXPECT_EQ(after.names[1].scope, 2u);  // Sheet2 moved to index 2
+  EXPECT_EQ(after.names[3].name, "Total");
+  EXPECT_EQ(after.names[3].scope, 1u);
+  EXPECT_EQ(after.names[3].formula, "'Sales (2)'!B2:B9");
+  EXPECT_EQ(after.names[3].comment, "note");
+}
+
+TEST(SheetRefs, RenameFollowsInValidationsAndCharts) {
+  Engine engine = edit_testing::engine_with_book(2);
+  model::Workbook& book = book_of(engine);
+  model::Sheet& first = model::sheet_make_mut(book.sheets[0]);
+  model::Validation list;
+  list.ranges = {*core::RangeRef::parse_a1("A1")};
+  list.f1 = "Sheet2!$A$1:$A$5";
+  first.validations.push_back(list);
+  model::Chart chart;
+  chart.series.push_back(model::Series{std::string("Sheet2!A1"), std::string("Bad("), "Sheet2!B2:B9"});
+  chart.pivot = "Sheet2!Pivot1";
+  first.charts.push_back(chart);
+  ASSERT_TRUE(run(engine, "sheet.rename", R"({"sheet":"Sheet2","name":"My Data"})"));
+  const model::Sheet& s = *doc(engine).workbook->sheet(0);
+  EXPECT_EQ(s.validations[0].f1, "'My Data'!$A$1:$A$5");
+  EXPECT_EQ(s.charts[0].series[0].values, "'My Data'!B2:B9");
+  EXPECT_EQ(*s.charts[0].series[0].name, "'My Data'!A1");
+  EXPECT_EQ(*s.charts[0].series[0].categories, "Bad(");  // does not parse: kept
+  EXPECT_EQ(*s.charts[0].pivot, "'My Data'!Pivot1");
+}
+
+TEST(SheetRefs, DeleteWritesOnlyFormulasThatChange) {
+  Engine engine = edit_testing::engine_with_book(3);
+  ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"Sheet1!A1","value":"=1+2"})"));
+  ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"Sheet1!A2","value":"=Sheet2!A1"})"));
+  const model::FormulaPtr before = doc(engine).workbook->sheet(0)->cell(0, 0)->formula;
+  ASSERT_TRUE(run(engine, "home.deleteSheet", R"({"sheet":"Sheet2"})"));
+  const model::Sheet& s = *doc(engine).workbook->sheet(0);
+  EXPECT_EQ(s.cell(0, 0)->formula.get(), before.get());  // untouched
+  EXPECT_EQ(s.cell(1, 0)->formula->text, "#REF!");
+}
+
+TEST(InsertCopiedCells, LogsOnlyItself) {
+  Engine engine = edit_testing::engine_with_book();
+  ASSERT_TRUE(run(engine, "range.setValues", R"({"range":"A1","values":[[1],[2],[3]]})"));
+  ASSERT_TRUE(run(engine, "edit.cut", R"({"range":"3:3"})"));
+  ASSERT_TRUE(run(engine, "home.insertCopiedCells", R"({"at":"A1"})"));
+  std::vector<std::string> ids;
+  for (const RecordedAction& action : engine.action_log) ids.push_back(action.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"range.setValues", "edit.cut", "home.insertCopiedCells"}));
+  EXPECT_EQ(doc(engine).undo.size(), 2u);
+  EXPECT_FALSE(engine.clipboard.has_value());
+}
+
+}  // namespace
+}  // namespace tabulon::engine
