@@ -88,7 +88,7 @@ test('open, write, read, evaluate, undo and save a workbook', async () => {
 test('bad calls are refused or reported', async () => {
   await assert.rejects(client.callTool({ name: 'undo', arguments: { steps: -1 } }),
     /undo: argument `steps` must be at least 0/);
-  const missing = await client.callTool({ name: 'sort_range', arguments: { keys: ['A'] } });
+  const missing = await client.callTool({ name: 'insert_chart', arguments: { range: 'A1:B2', type: 'line' } });
   assert.equal(missing.isError, true);
-  assert.equal(missing.content[0].text, 'sort_range: unknown command `data.sort`');
+  assert.equal(missing.content[0].text, 'insert_chart: unknown command `insert.chart`');
 });
