@@ -9,6 +9,8 @@
 namespace tabulon::engine::fill {
 namespace {
 
+using core::month_length;
+
 constexpr int kMinPower = -340;
 constexpr int kMaxPower = 340;
 
@@ -24,20 +26,6 @@ double power_of_ten(int p) {
   if (p < kMinPower) return 0.0;
   if (p > kMaxPower) return std::numeric_limits<double>::infinity();
   return kPowers[static_cast<std::size_t>(p - kMinPower)];
-}
-
-int month_length(std::int64_t year, std::int64_t month) {
-  switch (month) {
-    case 2:
-      return core::is_leap_year(year) ? 29 : 28;
-    case 4:
-    case 6:
-    case 9:
-    case 11:
-      return 30;
-    default:
-      return 31;
-  }
 }
 
 // The step truncated toward zero, saturating at the 64-bit range.

@@ -15,20 +15,6 @@ ArgResult<std::int64_t> date_arg(std::span<const FunctionArg> args, std::size_t 
   return whole_day(serial);
 }
 
-int month_length(std::int64_t year, std::int64_t month) noexcept {
-  switch (month) {
-    case 2:
-      return core::is_leap_year(year) ? 29 : 28;
-    case 4:
-    case 6:
-    case 9:
-    case 11:
-      return 30;
-    default:
-      return 31;
-  }
-}
-
 ArgResult<core::DateParts> calendar_of(bool uses_1904, std::int64_t day) {
   const auto parts = core::serial_to_date(uses_1904, static_cast<double>(day));
   if (!parts) return std::unexpected(CellError::Num);

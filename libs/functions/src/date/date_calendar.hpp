@@ -44,9 +44,7 @@ constexpr std::int64_t floor_mod(std::int64_t a, std::int64_t b) noexcept {
   return static_cast<int>(floor_mod(day + 6 - (uses_1904 ? 1 : 0), 7));
 }
 
-/// Days in a month (1-12) by the Gregorian rule: February 1900 has 28 days here, although
-/// serial 60 reads as 29 February 1900.
-[[nodiscard]] int month_length(std::int64_t year, std::int64_t month) noexcept;
+using core::month_length;
 
 /// Calendar fields of a whole-day serial; #NUM! where the system has no such day.
 [[nodiscard]] ArgResult<core::DateParts> calendar_of(bool uses_1904, std::int64_t day);

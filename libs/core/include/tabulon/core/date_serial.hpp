@@ -57,6 +57,21 @@ int days_in_month(bool uses_1904, std::int64_t year, std::int64_t month) noexcep
 constexpr bool is_leap_year(std::int64_t year) noexcept {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
+/// Days in a month (1-12) by the Gregorian rule: February 1900 has 28 days here, although
+/// serial 60 of the 1900 system reads as 29 February 1900. Other months give 31.
+[[nodiscard]] constexpr int month_length(std::int64_t year, std::int64_t month) noexcept {
+  switch (month) {
+    case 2:
+      return is_leap_year(year) ? 29 : 28;
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+      return 30;
+    default:
+      return 31;
+  }
+}
 
 /// Milliseconds since 1970-01-01 00:00 of the wall clock in the machine's local time zone;
 /// nothing before 1970.
