@@ -51,7 +51,16 @@ function(tabulon_test)
   endforeach()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(TABULON_PCH)
-    target_precompile_headers(${ARG_NAME} PRIVATE ${pch})
+    # Test programs with the same header list share one precompiled header: each is a
+    # quarter of a gigabyte and several builds share one disk.
+    string(MD5 pch_key "${pch}")
+    get_property(pch_owner GLOBAL PROPERTY TABULON_PCH_OWNER_${pch_key})
+    if(pch_owner)
+      target_precompile_headers(${ARG_NAME} REUSE_FROM ${pch_owner})
+    else()
+      target_precompile_headers(${ARG_NAME} PRIVATE ${pch})
+      set_property(GLOBAL PROPERTY TABULON_PCH_OWNER_${pch_key} ${ARG_NAME})
+    endif()
     # GCC 12 loses the system-header mark of a precompiled <string> and then reports its
     # known false bounds warnings on long string literals; the sanitizer pass checks bounds.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -92,6 +101,8 @@ function(tabulon_bench)
     target_link_libraries(${ARG_NAME} PRIVATE tabulon::${dep})
   endforeach()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  # Figures, not stack traces, are what a benchmark run is for.
+  target_link_options(${ARG_NAME} PRIVATE -Wl,--strip-debug)
   set_property(GLOBAL APPEND PROPERTY TABULON_BENCH_TARGETS ${ARG_NAME})
 endfunction()
 
