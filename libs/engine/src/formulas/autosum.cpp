@@ -86,8 +86,8 @@ EngineResult<JsonValue> sum_one_cell(Engine& engine, const model::Sheet& sheet, 
   }
   // The cell entry's own handler, so its checks and messages apply and the whole command
   // stays one undo step.
-  TB_TRY(JsonValue written, run_cell_set(engine, JsonValue{{"cell", cell.to_a1()}, {"input", formula}}));
-  (void)written;
+  EngineResult<JsonValue> written = run_cell_set(engine, JsonValue{{"cell", cell.to_a1()}, {"input", formula}});
+  if (!written) return std::unexpected(std::move(written).error());
   return JsonValue{{"formula", std::move(formula)}};
 }
 
@@ -152,7 +152,7 @@ EngineResult<JsonValue> auto_sum(Engine& engine, const JsonValue& params) {
   TB_TRY(std::vector<Total> totals, block_totals(*sheet, target, function));
   // Nothing to total writes nothing: no edit, no undo step.
   if (totals.empty()) return JsonValue();
-  TB_TRY(JsonValue done, engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+  return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     if (sheet_index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
     for (const Total& total : totals) {
       const CellRef cell = total.cell;
@@ -164,8 +164,7 @@ EngineResult<JsonValue> auto_sum(Engine& engine, const JsonValue& params) {
       txn.changed.push_back({sheet_index, cell.row, cell.col});
     }
     return JsonValue();
-  }));
-  return done;
+  });
 }
 
 }  // namespace tabulon::engine::formulas
