@@ -69,11 +69,4 @@ struct OverlayInputs {
 /// clipped to the cell area (the outline may reach 4 points past the pane).
 void paint_cell_overlays(paint::Painter& painter, const CellPaintContext& ctx, const OverlayInputs& in);
 
-// The font a cell's text is drawn in, and text measurement in it.
-
-/// The interface font family for a workbook font.
-[[nodiscard]] std::string cell_font_family(std::string_view name, bool bold, bool italic);
-/// Laid-out size of one line of text in a family at a size (points).
-[[nodiscard]] ImVec2 measure_text(std::string_view family, float size, std::string_view text);
-
 }  // namespace tabulon::ui::cells

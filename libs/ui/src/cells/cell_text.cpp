@@ -10,6 +10,7 @@
 #include "tabulon/model/formula.hpp"
 #include "tabulon/numfmt/decimal15.hpp"
 #include "tabulon/numfmt/format_value.hpp"
+#include "tabulon/ui/fonts.hpp"
 
 namespace tabulon::ui::cells {
 namespace {
@@ -30,6 +31,12 @@ struct Shown {
   std::optional<char32_t> fill_char;
   std::size_t fill_pos = 0;
 };
+
+// Laid-out size of a text: the widest line, one line height (the size) per line.
+ImVec2 measure_text(std::string_view family, float size, std::string_view text) {
+  const auto lines = static_cast<float>(std::count(text.begin(), text.end(), '\n') + 1);
+  return ImVec2(text_width(family, size, text), size * lines);
+}
 
 ImU32 format_color(const numfmt::FormatColor& c) {
   using Name = numfmt::FormatColor::Name;
@@ -241,7 +248,7 @@ void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const
   const float s = g.scale;
   const float pad = 2.5f * s, pad2 = 5.0f * s, indent = static_cast<float>(align.indent) * 9.0f * s;
 
-  const std::string family = cell_font_family(style.font.name, style.font.bold, style.font.italic);
+  const std::string family = font_family_for(style.font.name, style.font.bold, style.font.italic);
   const float font_points = std::isfinite(style.font.size) && style.font.size > 0 ? style.font.size : 11.0f;
   float size = s * font_points * 96.0f / 72.0f;
   const float digit = std::max(measure_text(family, size, "0").x, 1.0f);
