@@ -36,11 +36,6 @@ CellVisual cell_visual(const model::Workbook& workbook, std::size_t sheet_index,
   return visual;
 }
 
-std::uint32_t icon_count(std::string_view set) noexcept {
-  if (set.empty() || std::isdigit(static_cast<unsigned char>(set.front())) == 0) return 3;
-  return std::clamp<std::uint32_t>(static_cast<std::uint32_t>(set.front() - '0'), 3, 5);
-}
-
 ImU32 icon_color(std::uint32_t count, std::uint64_t index) {
   if (count <= 3) {
     switch (index) {
@@ -69,7 +64,7 @@ void paint_data_bar(paint::Painter& painter, grid::RectF cell, const engine::CfD
 }
 
 void paint_cf_icon(paint::Painter& painter, grid::RectF cell, const engine::CfIcon& icon, float scale) {
-  const std::uint32_t n = icon_count(icon.set);
+  const std::uint32_t n = model::CfRule::IconSet::icon_count(icon.set);
   const ImU32 color = icon_color(n, icon.index);
   const float side = 12.0f * scale, h = side / 2.0f;
   const float cx = cell.left + 2.0f + h, cy = (cell.top + cell.bottom) / 2.0f;

@@ -39,8 +39,6 @@ struct CellVisual {
 
 /// The colour of icon `index` in a set of `count` icons (3 to 5).
 [[nodiscard]] ImU32 icon_color(std::uint32_t count, std::uint64_t index);
-/// The number of icons a set name stands for: its leading digit, 3 to 5; 3 without one.
-[[nodiscard]] std::uint32_t icon_count(std::string_view set) noexcept;
 
 /// A data bar inside the cell rectangle.
 void paint_data_bar(paint::Painter& painter, grid::RectF cell, const engine::CfDataBar& bar);
