@@ -339,13 +339,16 @@ void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const
     }
   }
   if ((left < rect.left || right > right0) && !rec.visual.has_fill) {
-    // Hides the gridlines inside the span; those at its ends and the row's stay.
+    // Hides the gridlines inside the span; those at its ends and the row's stay. A gridline
+    // at x covers the pixel column [floor(x) - 1, floor(x)], so the cover's ends are snapped
+    // to those columns.
     if (left < rect.left)
-      painter.fill_rect(grid::RectF{left + 1.0f, rect.top + 0.5f, rect.left + 1.0f, rect.bottom - 1.0f},
+      painter.fill_rect(grid::RectF{std::floor(left), rect.top + 0.5f, std::floor(rect.left), rect.bottom - 1.0f},
                         ctx.palette.grid_cell_fill);
     if (right > right0)
-      painter.fill_rect(grid::RectF{right0 - 1.0f, rect.top + 0.5f, right - 1.0f, rect.bottom - 1.0f},
-                        ctx.palette.grid_cell_fill);
+      painter.fill_rect(
+          grid::RectF{std::floor(right0) - 1.0f, rect.top + 0.5f, std::floor(right) - 1.0f, rect.bottom - 1.0f},
+          ctx.palette.grid_cell_fill);
   }
   const grid::RectF clip_rect{left, rect.top, right, rect.bottom};
   if (rotated) {
