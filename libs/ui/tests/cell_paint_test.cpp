@@ -276,6 +276,29 @@ TEST_F(CellPaintTest, FillColoursFromPatternsAndConditionalFormats) {
   EXPECT_EQ(cells::icon_color(3, 7), paint::rgb(160, 160, 160));
 }
 
+TEST_F(CellPaintTest, DataBarsAndIconsInsideTheCell) {
+  paint::PaintList list;
+  paint::Painter painter(list, kArea);
+  const RectF cell{10, 20, 110, 40};
+  cells::paint_data_bar(painter, cell, {0.0f, {0, 0, 200}, true});  // empty, still outlined
+  cells::paint_cf_icon(painter, cell, {"3Arrows", 2}, 1.0f);
+  cells::paint_cf_icon(painter, cell, {"4Rating", 0}, 1.0f);
+  ASSERT_EQ(list.shapes.size(), 5u);
+  EXPECT_EQ(list.shapes[0].kind, ShapeKind::GradientRect);
+  EXPECT_EQ(list.shapes[0].a.x, list.shapes[0].b.x);
+  EXPECT_EQ(list.shapes[0].color2, paint::rgb(191, 191, 241));
+  EXPECT_EQ(list.shapes[1].kind, ShapeKind::StrokeRect);
+  // The top arrow points up from the box's centre line: apex 6 points above it.
+  const Shape& arrow = list.shapes[2];
+  EXPECT_EQ(arrow.kind, ShapeKind::FillTriangle);
+  EXPECT_EQ(arrow.color, paint::rgb(46, 158, 79));
+  EXPECT_EQ(xy(arrow.a), xy({18.0f, 24.0f}));
+  // A rating at the lowest index: a grey ring and a level bar of no height.
+  EXPECT_EQ(list.shapes[3].kind, ShapeKind::StrokeCircle);
+  EXPECT_EQ(list.shapes[3].color, paint::rgb(160, 160, 160));
+  EXPECT_EQ(list.shapes[4].a.y, list.shapes[4].b.y);
+}
+
 // ---------------------------------------------------------------------------------------
 // Text.
 
