@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "fonts/icon_text.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 
 namespace tabulon::ui {
@@ -282,6 +283,28 @@ TEST_F(FontTree, TheAtlasAddsFamiliesSizesAndCharactersAsTheyAreDrawn) {
   if (has_han) EXPECT_NE(cell->FindGlyphNoFallback(0x6F22), nullptr);
   EXPECT_EQ(cell->FindGlyphNoFallback(0x6F23), nullptr);
   EXPECT_FALSE(refresh_and_build());
+}
+
+TEST(IconText, CentredOnTheScaledPointInTheCellFamily) {
+  struct Case {
+    bool bold, italic;
+    std::string_view family;
+  };
+  for (const Case c : {Case{true, true, "cell-bold"}, Case{false, true, "cell-italic"}, Case{false, false, "cell"}}) {
+    SCOPED_TRACE(c.family);
+    paint::PaintList list;
+    paint::Painter painter(list, grid::RectF{0, 0, 100, 100});
+    icon_text(IconCanvas{&painter, ImVec2(40, 20), 0.5f}, ImVec2(10, 30), "B", 12.0f, paint::rgb(1, 2, 3), c.bold,
+              c.italic);
+    ASSERT_EQ(list.shapes.size(), 1u);
+    const paint::Shape& shape = list.shapes[0];
+    EXPECT_EQ(shape.kind, paint::ShapeKind::Text);
+    EXPECT_EQ(shape.family, c.family);
+    EXPECT_FLOAT_EQ(shape.a.x, 45.0f);
+    EXPECT_FLOAT_EQ(shape.a.y, 35.0f);
+    EXPECT_FLOAT_EQ(shape.size, 6.0f);
+    EXPECT_EQ(shape.text, "B");
+  }
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ constexpr ImWchar kBaseRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04F
                                    0x2212, 0x2212, 0x2260, 0x2265, 0xFFFD, 0xFFFD};
 // More characters than this met outside the base ranges are drawn with the fallback glyph.
 constexpr std::size_t kMaxExtraCharacters = 8192;
+// Families at sizes the atlas keeps before it drops those not drawn lately.
+constexpr std::size_t kMaxBakedFonts = 16;
 
 using Entry = std::pair<std::string, int>;  // family, size step
 
@@ -211,8 +213,14 @@ bool refresh_fonts() {
     return true;
   }
   if (s.missing.empty() && !s.extra_grew) return false;
-  std::set<Entry> wanted = s.used;
-  wanted.insert(s.missing.begin(), s.missing.end());
+  // Fonts baked earlier stay while the atlas is small, so a dialog that comes and goes does
+  // not rebuild it each time; past that only what the last frames drew is kept.
+  std::set<Entry> wanted = s.missing;
+  for (const auto& [entry, font] : s.baked) wanted.insert(entry);
+  if (wanted.size() > kMaxBakedFonts) {
+    wanted = s.used;
+    wanted.insert(s.missing.begin(), s.missing.end());
+  }
   build(s, std::move(wanted));
   return true;
 }
