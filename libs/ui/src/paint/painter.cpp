@@ -151,7 +151,7 @@ void replay(const PaintList& list, ImDrawList& draw) {
         draw.AddTriangleFilled(s.a, s.b, s.c, s.color);
         break;
       case ShapeKind::Text: {
-        ImFont* font = font_for_family(s.family);
+        ImFont* font = font_for_text(s.family, s.size, s.text);
         if (font == nullptr) font = ImGui::GetFont();
         const ImVec2 size = font->CalcTextSizeA(s.size, FLT_MAX, 0.0f, s.text.c_str());
         draw.AddText(font, s.size, ImVec2(s.a.x - size.x * 0.5f, s.a.y - size.y * 0.5f), s.color, s.text.c_str());

@@ -1,29 +1,15 @@
-#include "tabulon/ui/fonts.hpp"
-
-#include <imgui.h>
-
+// Which drawing family a workbook font uses, the families the last font build made usable,
+// and the names the font pickers offer.
 #include <algorithm>
-#include <cfloat>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <shared_mutex>
 
+#include "tabulon/ui/fonts.hpp"
+
 namespace tabulon::ui {
 namespace {
-
-// Family name → toolkit font of the set last handed over. Fonts belong to the toolkit's atlas,
-// which lives as long as its context; the map is replaced with every new set.
-struct FamilyFonts {
-  const ImFontAtlas* atlas = nullptr;  // the atlas the fonts belong to
-  std::map<std::string, ImFont*, std::less<>> by_family;
-};
-
-FamilyFonts& family_fonts() {
-  static FamilyFonts fonts;
-  return fonts;
-}
 
 // Family names the last build left usable; replaced whole, read while painting.
 struct RegisteredFamilies {
@@ -38,6 +24,11 @@ RegisteredFamilies& registered_families() {
 }
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+constexpr std::string_view kPickerNames[] = {
+    "Aptos",    "Aptos Narrow", "Arial",     "Calibri",  "Cambria",         "Candara",
+    "Consolas", "Courier New",  "Garamond",  "Georgia",  "Helvetica",       "Helvetica Neue",
+    "Segoe UI", "Tahoma",       "Times New Roman", "Trebuchet MS", "Verdana"};
 
 }  // namespace
 
@@ -74,41 +65,9 @@ std::string font_family_for(std::string_view name, bool bold, bool italic) {
   return "cell";
 }
 
-FontSet install_fonts(Language language, const std::vector<std::string>& workbook_fonts) {
-  FontSet set;
-  set.language = language;
-  set.workbook_fonts = workbook_fonts;
-  for (std::string_view family : kFontFamilies) set.families.emplace_back(family);
-  for (const std::string& family : workbook_fonts) set.families.push_back(family);
-  return set;
-}
-
-void set_fonts(const FontSet& set) {
-  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-  atlas.Clear();
-  ImFontConfig config;
-  config.SizePixels = 15.0f;
-  ImFont* face = atlas.AddFontDefault(&config);
-  FamilyFonts& fonts = family_fonts();
-  fonts.atlas = &atlas;
-  fonts.by_family.clear();
-  for (const std::string& family : set.families) fonts.by_family[family] = face;
-}
-
-ImFont* font_for_family(std::string_view family) {
-  const FamilyFonts& fonts = family_fonts();
-  if (fonts.atlas != ImGui::GetIO().Fonts) return ImGui::GetFont();
-  if (auto it = fonts.by_family.find(family); it != fonts.by_family.end()) return it->second;
-  if (auto it = fonts.by_family.find(std::string_view("ui")); it != fonts.by_family.end()) return it->second;
-  return ImGui::GetFont();
-}
-
-ImFont* font_for_family(std::string_view family, float) { return font_for_family(family); }
-
-float text_width(std::string_view family, float size, std::string_view text) {
-  ImFont* font = font_for_family(family, size);
-  if (font == nullptr || text.empty()) return 0.0f;
-  return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
+std::vector<std::string> font_names_for_pickers() {
+  // The catalogue of installed faces would add the machine's own families; it is never built.
+  return {std::begin(kPickerNames), std::end(kPickerNames)};
 }
 
 }  // namespace tabulon::ui
