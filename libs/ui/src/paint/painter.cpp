@@ -12,7 +12,7 @@ namespace {
 // The toolkit draws text only upright: a turned text is drawn upright, then the vertices of
 // its glyphs are turned about the pivot.
 void add_text_at(ImDrawList& draw, const Shape& s) {
-  ImFont* font = font_for_family(s.family, s.size);
+  ImFont* font = font_for_text(s.family, s.size, s.text);
   if (font == nullptr) font = ImGui::GetFont();
   const int first = draw.VtxBuffer.Size;
   draw.AddText(font, s.size, s.a, s.color, s.text.data(), s.text.data() + s.text.size());
