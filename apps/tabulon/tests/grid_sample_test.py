@@ -9,14 +9,12 @@ look at."""
 import base64
 import json
 import os
-import re
 import struct
-import subprocess
 import sys
-import tempfile
-import threading
 import time
 import zlib
+
+from window_session import window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -83,87 +81,53 @@ def near(a, b, tolerance=2):
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
-with tempfile.TemporaryDirectory() as appdata:
-    env = {k: v for k, v in os.environ.items() if k not in ("TABULON_NO_PREFS", "TABULON_LOG", "TABULON_CONTROL_PORT")}
-    env["APPDATA"] = appdata
-    proc = subprocess.Popen([EXE, "--control", "0", BOOK], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                            text=True)
-    port = []
-    ready = threading.Event()
-
-    def read_stderr():
-        for line in proc.stderr:
-            found = re.search(r"listening on 127\.0\.0\.1:(\d+)", line)
-            if found:
-                port.append(int(found.group(1)))
-                ready.set()
-        ready.set()
-
-    threading.Thread(target=read_stderr, daemon=True).start()
-    ready.wait(60)
-    if not port:
-        proc.kill()
-        sys.exit("the program announced no control port")
-
-    def send(method, params=None):
-        done = subprocess.run([CLI, "send", str(port[0]), method, json.dumps(params or {})], env=env,
-                              capture_output=True, text=True, timeout=90)
-        if done.returncode != 0:
-            raise RuntimeError(f"{method}: {done.stderr}")
-        return json.loads(done.stdout)
-
-    try:
-        name = os.path.basename(BOOK)
-        for _ in range(100):
-            state = send("ui.inspect")
-            docs = state.get("documents") or []
-            active = state.get("activeDocument")
-            if isinstance(active, int) and active < len(docs) and docs[active]["title"] == name and state.get("grid"):
-                break
-            time.sleep(0.1)
-        docs = state.get("documents") or []
-        check("workbook active", docs and docs[state["activeDocument"]]["title"] == name, json.dumps(docs))
-        check("grid shown", bool(state.get("grid")), json.dumps(state.get("grid")))
-
-        rows = send("sheet.read", {"range": "A1:G7"})
-        print("sheet.read:", json.dumps(rows))
-        read = rows["values"]
-        for row, expected in EXPECTED_ROWS.items():
-            got = read[row - 1][:len(expected)]
-            same = all((e is None and g in (None, "")) or g == e or
-                       (isinstance(e, float) and isinstance(g, (int, float)) and abs(g - e) < 1e-9)
-                       for e, g in zip(expected, got))
-            check(f"row {row}", same, f"{got} vs {expected}")
-
-        # The selection is put on the swatch, then moved away from it, so that its outline
-        # and handle lie elsewhere when the picture is taken.
-        cell, fill = SWATCH
-        send("selection.set", {"range": cell})
-        centre = send("ui.cell.click", {"cell": cell})
-        check("swatch selected", send("cell.get", {}).get("cell") == cell, send("cell.get", {}).get("cell"))
-        empty_centre = send("ui.cell.click", {"cell": EMPTY})
-        send("selection.set", {"range": "B10"})
-        check("selection moved away", send("cell.get", {}).get("cell") == "B10", send("cell.get", {}).get("cell"))
+with window_session(EXE, CLI, BOOK) as send:
+    name = os.path.basename(BOOK)
+    for _ in range(100):
         state = send("ui.inspect")
-        window_width = state["window"][0]
-        shot = send("ui.screenshot")
-        png = base64.b64decode(shot["base64"])
-        if KEEP_SHOT:
-            with open(KEEP_SHOT, "wb") as out:
-                out.write(png)
-        width, height, pixel = png_pixels(png)
-        k = width / window_width
+        docs = state.get("documents") or []
+        active = state.get("activeDocument")
+        if isinstance(active, int) and active < len(docs) and docs[active]["title"] == name and state.get("grid"):
+            break
+        time.sleep(0.1)
+    docs = state.get("documents") or []
+    check("workbook active", docs and docs[state["activeDocument"]]["title"] == name, json.dumps(docs))
+    check("grid shown", bool(state.get("grid")), json.dumps(state.get("grid")))
 
-        def at(point):
-            return pixel(int(point["x"] * k), int(point["y"] * k))
+    rows = send("sheet.read", {"range": "A1:G7"})
+    print("sheet.read:", json.dumps(rows))
+    read = rows["values"]
+    for row, expected in EXPECTED_ROWS.items():
+        got = read[row - 1][:len(expected)]
+        same = all((e is None and g in (None, "")) or g == e or
+                   (isinstance(e, float) and isinstance(g, (int, float)) and abs(g - e) < 1e-9)
+                   for e, g in zip(expected, got))
+        check(f"row {row}", same, f"{got} vs {expected}")
 
-        check("swatch has its fill", near(at(centre), fill), f"{at(centre)} vs {fill}")
-        check("empty cell is white", near(at(empty_centre), (255, 255, 255)), f"{at(empty_centre)}")
-        send("app.quit")
-        proc.wait(30)
-    finally:
-        if proc.poll() is None:
-            proc.kill()
+    # The selection is put on the swatch, then moved away from it, so that its outline
+    # and handle lie elsewhere when the picture is taken.
+    cell, fill = SWATCH
+    send("selection.set", {"range": cell})
+    centre = send("ui.cell.click", {"cell": cell})
+    check("swatch selected", send("cell.get", {}).get("cell") == cell, send("cell.get", {}).get("cell"))
+    empty_centre = send("ui.cell.click", {"cell": EMPTY})
+    send("selection.set", {"range": "B10"})
+    check("selection moved away", send("cell.get", {}).get("cell") == "B10", send("cell.get", {}).get("cell"))
+    state = send("ui.inspect")
+    window_width = state["window"][0]
+    shot = send("ui.screenshot")
+    png = base64.b64decode(shot["base64"])
+    if KEEP_SHOT:
+        with open(KEEP_SHOT, "wb") as out:
+            out.write(png)
+    width, height, pixel = png_pixels(png)
+    k = width / window_width
+
+    def at(point):
+        return pixel(int(point["x"] * k), int(point["y"] * k))
+
+    check("swatch has its fill", near(at(centre), fill), f"{at(centre)} vs {fill}")
+    check("empty cell is white", near(at(empty_centre), (255, 255, 255)), f"{at(empty_centre)}")
 
 if failures:
     sys.exit(f"{len(failures)} checks failed")

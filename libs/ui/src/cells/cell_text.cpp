@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "cells/cell_paint.hpp"
+#include "tabulon/core/unicode.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/numfmt/decimal15.hpp"
 #include "tabulon/numfmt/format_value.hpp"
@@ -49,24 +50,6 @@ ImU32 format_color(const numfmt::FormatColor& c) {
     case Name::White: return paint::rgb(255, 255, 255);
     case Name::Yellow: return paint::rgb(255, 255, 0);
     default: return paint::rgb(0, 0, 0);
-  }
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
 
@@ -293,7 +276,7 @@ void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const
   }
   if (shown.fill_char && !hashed && shown.fill_pos <= text.size()) {
     std::string one;
-    append_utf8(one, *shown.fill_char);
+    core::append_utf8(one, *shown.fill_char);
     const float char_width = std::max(measure_text(family, size, one).x, 1.0f);
     const float n = std::floor((avail - pad2 - ext.x) / char_width);
     if (n >= 1.0f) {
