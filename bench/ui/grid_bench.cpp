@@ -134,16 +134,28 @@ model::Workbook formatted_book() {
   return book;
 }
 
+// A 1440 x 900 headless window on the formatted workbook, after its first frames.
+struct FormattedWindow {
+  explicit FormattedWindow(int warm_up_frames) : app(engine_with(formatted_book()), HostCallbacks{}) {
+    app.ui.animations = false;
+    platform.size = Size{1440.0f, 900.0f};
+    for (int i = 0; i < warm_up_frames; ++i) platform.run_frame(app);
+  }
+  static engine::Engine engine_with(model::Workbook book) {
+    engine::Engine engine;
+    engine.add_document(engine::Document(std::move(book), std::nullopt, "Formatted"));
+    return engine;
+  }
+  HeadlessPlatform platform;
+  App app;
+};
+
 // One whole headless window frame showing the formatted cells: an upper bound of the grid's
 // share (`grid_ms`).
 void BM_GridPaint_FormattedViewport(benchmark::State& state) {
-  engine::Engine engine;
-  engine.add_document(engine::Document(formatted_book(), std::nullopt, "Formatted"));
-  App app(std::move(engine), HostCallbacks{});
-  app.ui.animations = false;
-  HeadlessPlatform platform;
-  platform.size = Size{1440.0f, 900.0f};
-  for (int i = 0; i < 3; ++i) platform.run_frame(app);
+  FormattedWindow window(3);
+  App& app = window.app;
+  HeadlessPlatform& platform = window.platform;
   std::size_t texts = 0;
   for (auto _ : state) {
     platform.run_frame(app);
@@ -193,13 +205,9 @@ BENCHMARK(BM_GridPaint_CellsOnly)->Unit(benchmark::kMillisecond);
 
 // A thousand frames of the formatted viewport leave the heap where the first ones left it.
 void BM_GridPaint_HeapOver1000Frames(benchmark::State& state) {
-  engine::Engine engine;
-  engine.add_document(engine::Document(formatted_book(), std::nullopt, "Formatted"));
-  App app(std::move(engine), HostCallbacks{});
-  app.ui.animations = false;
-  HeadlessPlatform platform;
-  platform.size = Size{1440.0f, 900.0f};
-  for (int i = 0; i < 20; ++i) platform.run_frame(app);
+  FormattedWindow window(20);
+  App& app = window.app;
+  HeadlessPlatform& platform = window.platform;
   double growth = 0.0;
   for (auto _ : state) {
     const auto before = static_cast<double>(mallinfo2().uordblks);
