@@ -368,6 +368,59 @@ TEST_F(CellPaintTest, WhatTheTextShows) {
   EXPECT_EQ(shown, (std::vector<std::string>{"first", "0.0001"}));
 }
 
+TEST_F(CellPaintTest, WrappedTextStaysInItsCellAndCentreAcrossSpansItsRun) {
+  model::Style wrap;
+  wrap.align.wrap = true;
+  wrap.align.v = model::VAlign::Top;
+  sheet().rows[0].size = 100.0f;
+  style("A1", wrap);
+  put("A1", core::Value::text_from_str("several short words that need more than one line"));
+  model::Style across;
+  across.align.h = model::HAlign::CenterAcross;
+  style("B3", across);
+  style("C3", across);
+  style("D3", across);
+  put("B3", core::Value::text_from_str("Head"));
+  paint();
+  const RectF a1 = rect("A1");
+  int lines = 0;
+  for (const Shape& s : texts()) {
+    if (s.text == "Head") continue;
+    ++lines;
+    EXPECT_GE(s.a.x, a1.left);
+    EXPECT_LE(s.clip.right, a1.right);
+  }
+  EXPECT_GT(lines, 1);
+  const std::optional<Shape> head = text("Head");
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->clip.right, rect("D3").right);
+  EXPECT_NEAR((head->a.x + head->b.x) / 2, (rect("B3").left + rect("D3").right) / 2, 0.01);
+}
+
+TEST_F(CellPaintTest, CheckboxesAndNoteMarkers) {
+  model::Style box;
+  box.num_fmt = model::make_format_code("checkbox");
+  style("A1", box);
+  style("A2", box);
+  put("A1", core::Value::boolean(true));
+  put("A2", core::Value::text_from_str("abc"));
+  sheet().comments[at("C3")] = model::Comment{};
+  model::Comment thread;
+  thread.threaded = true;
+  sheet().comments[at("D3")] = thread;
+  paint();
+  EXPECT_EQ(shapes(ShapeKind::FillRect, paint::rgb(16, 124, 65)).size(), 1u);
+  std::vector<std::string> shown;
+  for (const Shape& s : texts()) shown.push_back(s.text);
+  EXPECT_EQ(shown, (std::vector<std::string>{"abc"}));
+  const std::vector<Shape> red = shapes(ShapeKind::FillTriangle, paint::rgb(208, 46, 46));
+  const std::vector<Shape> purple = shapes(ShapeKind::FillTriangle, paint::rgb(136, 85, 200));
+  ASSERT_EQ(red.size(), 1u);
+  ASSERT_EQ(purple.size(), 1u);
+  EXPECT_EQ(xy(red[0].a), xy({rect("C3").right, rect("C3").top}));
+  EXPECT_EQ(xy(purple[0].a), xy({rect("D3").right, rect("D3").top}));
+}
+
 TEST_F(CellPaintTest, ShrinkToFitNeverGoesBelowOnePoint) {
   sheet().cols[0].size = 2.0f;
   model::Style shrink;
