@@ -340,6 +340,15 @@ TEST_F(CellPaintTest, LongTextOverflowsIntoEmptyNeighboursAndHidesOnlyTheirGridl
   EXPECT_TRUE(shapes(ShapeKind::FillRect, palette_.grid_cell_fill).empty());
   ASSERT_TRUE(text(long_text));
   EXPECT_EQ(text(long_text)->clip.right, rect("C1").left);
+
+  // An empty merged area stops it too.
+  put("A5", core::Value::text_from_str(long_text));
+  sheet().merges.push_back(*core::RangeRef::parse_a1("C5:D5"));
+  paint();
+  std::vector<float> rights;
+  for (const Shape& s : texts())
+    if (s.text == long_text) rights.push_back(s.clip.right);
+  EXPECT_EQ(rights, (std::vector<float>{rect("C1").left, rect("C5").left}));
 }
 
 TEST_F(CellPaintTest, RightAlignedTextOverflowsLeft) {

@@ -101,7 +101,9 @@ void collect_pane_merges(CellPaintContext& ctx) {
   std::vector<core::RangeRef> normalized;
   normalized.reserve(ctx.sheet.merges.size());
   for (const core::RangeRef& m : ctx.sheet.merges) normalized.push_back(m.normalized());
-  ctx.merges = collect_intersecting_ranges(normalized, core::RangeRef{{p.first_row, p.first_col}, {p.last_row, p.last_col}});
+  const std::uint32_t first_col = p.first_col > kOverflowReach ? p.first_col - kOverflowReach : 0;
+  const std::uint32_t last_col = std::min(p.last_col + kOverflowReach, core::kMaxCols - 1);
+  ctx.merges = collect_intersecting_ranges(normalized, core::RangeRef{{p.first_row, first_col}, {p.last_row, last_col}});
 }
 
 void grid_paint_cells(paint::Painter& painter, const CellPaintContext& ctx) {

@@ -20,6 +20,9 @@
 
 namespace tabulon::ui::cells {
 
+/// Overflowing text reaches at most this many columns past the pane's edges.
+inline constexpr std::uint32_t kOverflowReach = 20;
+
 /// What one pane's painting reads.
 struct CellPaintContext {
   const model::Workbook& workbook;
@@ -29,7 +32,9 @@ struct CellPaintContext {
   const paint::UiPalette& palette;
   engine::CondFormatCache* cf = nullptr;  ///< none: conditional formats left out
   grid::Pane pane;
-  std::vector<core::RangeRef> merges;  ///< the sheet's merged ranges that meet the pane
+  /// The sheet's merged ranges (normalized) that meet the pane's rows within the columns
+  /// overflowing text may reach.
+  std::vector<core::RangeRef> merges;
 };
 
 /// One painted cell: a merged area is one record, owned by its top-left cell.

@@ -19,8 +19,6 @@ namespace {
 using model::HAlign;
 using model::VAlign;
 
-// Neighbours further than this past the pane's edge never take overflowing text.
-constexpr std::uint32_t kOverflowReach = 20;
 constexpr std::uint32_t kLastCol = core::kMaxCols - 1;
 // Bounds the "#" and repeat-character runs of absurdly wide cells.
 constexpr float kMaxRun = 4096.0f;
@@ -67,14 +65,10 @@ bool is_filter_button_cell(const model::Sheet& sheet, std::uint32_t row, std::ui
   return false;
 }
 
-bool in_merge(const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
-  return std::any_of(sheet.merges.begin(), sheet.merges.end(),
-                     [&](const core::RangeRef& m) { return m.normalized().contains({row, col}); });
-}
-
 // A neighbour takes overflowing text when nothing shows in it and it is not merged.
-bool takes_overflow(const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
-  return sheet.value_at(row, col).is_empty() && !in_merge(sheet, row, col);
+bool takes_overflow(const CellPaintContext& ctx, std::uint32_t row, std::uint32_t col) {
+  return ctx.sheet.value_at(row, col).is_empty() &&
+         std::none_of(ctx.merges.begin(), ctx.merges.end(), [&](const core::RangeRef& m) { return m.contains({row, col}); });
 }
 
 float col_right(const grid::GridGeometry& g, std::uint32_t col) {
@@ -294,7 +288,7 @@ void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const
   std::uint32_t last_taken = rec.col;
   const std::uint32_t right_limit = std::min(ctx.pane.last_col + kOverflowReach, kLastCol);
   if (may_extend && h == HAlign::CenterAcross && !rotated) {
-    while (last_taken + 1 <= right_limit && takes_overflow(sheet, rec.row, last_taken + 1) &&
+    while (last_taken + 1 <= right_limit && takes_overflow(ctx, rec.row, last_taken + 1) &&
            engine::display::cell_style(ctx.workbook, sheet, rec.row, last_taken + 1).align.h == HAlign::CenterAcross)
       ++last_taken;
     if (last_taken > rec.col) {
@@ -306,7 +300,7 @@ void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const
   if (may_extend && !number_like && upright_or_slanted && (pad2 + ext.x > right0 - rect.left || across)) {
     if (h == HAlign::Left || h == HAlign::Center || h == HAlign::Justify) {
       while (pad2 + ext.x > right - rect.left && last_taken + 1 <= right_limit &&
-             takes_overflow(sheet, rec.row, last_taken + 1)) {
+             takes_overflow(ctx, rec.row, last_taken + 1)) {
         ++last_taken;
         right = col_right(g, last_taken);
       }
@@ -315,7 +309,7 @@ void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const
       const std::uint32_t left_limit = ctx.pane.first_col > kOverflowReach ? ctx.pane.first_col - kOverflowReach : 0;
       std::uint32_t first_taken = rec.col;
       while (pad2 + ext.x > right0 - left && first_taken > left_limit &&
-             takes_overflow(sheet, rec.row, first_taken - 1)) {
+             takes_overflow(ctx, rec.row, first_taken - 1)) {
         --first_taken;
         left = g.col_x(first_taken);
       }
