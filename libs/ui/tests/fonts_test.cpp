@@ -270,11 +270,21 @@ TEST_F(FontTree, TheAtlasAddsFamiliesSizesAndCharactersAsTheyAreDrawn) {
   ImFont* cell = font_for_family("cell", 30.0f);
   EXPECT_FALSE(refresh_and_build());
   EXPECT_NE(cell, font_for_family("ui", 30.0f));
-  EXPECT_NEAR(cell->FontSize, 32.0f, 0.01f);
+  EXPECT_NEAR(cell->FontSize, 32.0f, 0.01f);  // the size step at or above 30
   // Carlito is narrower than DejaVu Sans.
   EXPECT_LT(text_width("cell", 30.0f, "Width"), text_width("ui", 30.0f, "Width"));
   EXPECT_NEAR(chart_text_width(2.0f, "Width", 15.0f, false) * 2.0f, text_width("ui", 30.0f, "Width"), 0.01f);
   EXPECT_EQ(chart_text_width(0.0f, "Width", 15.0f, false), 0.0f);
+
+  // Another screen scale bakes the body font for it; widgets still draw it at 13 points.
+  ImGui::GetIO().DisplayFramebufferScale = ImVec2(1.5f, 1.5f);
+  EXPECT_TRUE(refresh_and_build());
+  EXPECT_NEAR(ImGui::GetIO().FontDefault->FontSize * ImGui::GetIO().FontGlobalScale, 13.0f, 0.01f);
+  EXPECT_NEAR(ImGui::GetIO().FontDefault->FontSize, 20.0f, 0.01f);
+  EXPECT_NEAR(font_for_family("cell", 30.0f)->FontSize, 45.0f, 0.01f);
+  EXPECT_FALSE(refresh_and_build());
+  ImGui::GetIO().DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
+  EXPECT_TRUE(refresh_and_build());
 
   // A Han character joins the atlas at the next refresh when a face has it.
   (void)text_width("cell", 30.0f, "\u6F22");

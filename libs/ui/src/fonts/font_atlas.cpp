@@ -19,8 +19,10 @@
 namespace tabulon::ui {
 namespace {
 
-// Baked sizes in screen pixels; a text takes the first step at least as large as it is drawn.
-constexpr std::array<float, 10> kSizeSteps = {10, 13, 16, 20, 25, 32, 40, 50, 64, 80};
+// Baked sizes in screen pixels; a text takes the first step at least as large as it is drawn,
+// so it is scaled down by at most a tenth. Larger texts scale the largest step up.
+constexpr std::array<float, 20> kSizeSteps = {8,  9,  10, 11, 12, 13, 14, 15, 16, 18,
+                                              20, 22, 24, 26, 29, 32, 36, 40, 45, 50};
 constexpr float kBodySize = 13.0f;  // the widgets' text, in points
 // Characters always in the atlas: Latin, Greek, Cyrillic, punctuation, currency and the few
 // symbols the interface itself writes.
@@ -41,6 +43,7 @@ struct AtlasState {
   float scale = 1.0f;            // screen pixels per point the atlas was baked for
   std::map<Entry, ImFont*> baked;
   std::set<Entry> used;     // asked for since the last build
+  std::map<Entry, float> points;  // the size in points each font was first asked for at
   std::set<Entry> missing;  // asked for and not baked
   std::set<ImWchar> extra;  // characters beyond the base ranges
   bool extra_grew = false;
@@ -196,6 +199,7 @@ void set_fonts(FontDefinitions definitions) {
     for (const auto& [entry, font] : s.baked) wanted.insert(entry);
   } else {
     s.extra.clear();
+    s.points.clear();
     wanted = {{"ui", size_step(kBodySize, s.scale)}, {"ui-bold", size_step(kBodySize, s.scale)}};
   }
   std::erase_if(wanted, [&](const Entry& e) { return !s.defs.families.contains(e.first); });
@@ -207,9 +211,17 @@ bool refresh_fonts() {
   if (!is_current(s)) return false;
   const float scale = screen_scale();
   if (std::fabs(scale - s.scale) > 0.001f) {
-    // Another screen scale: the sizes in use are asked for again by the next frame.
+    // Another screen scale: the same fonts, baked for it.
+    std::set<Entry> wanted;
+    for (const auto& [entry, font] : s.baked) {
+      auto asked = s.points.find(entry);
+      const float points =
+          asked != s.points.end() ? asked->second : kSizeSteps[static_cast<std::size_t>(entry.second)] / s.scale;
+      wanted.insert({entry.first, size_step(points, scale)});
+    }
+    s.points.clear();
     s.scale = scale;
-    build(s, {{"ui-bold", size_step(kBodySize, scale)}});
+    build(s, std::move(wanted));
     return true;
   }
   if (s.missing.empty() && !s.extra_grew) return false;
@@ -232,13 +244,10 @@ ImFont* font_for_family(std::string_view family, float size) {
   if (!s.defs.families.contains(name)) name = "ui";
   const float points = std::isfinite(size) && size > 0.0f ? size : kBodySize;
   Entry entry{std::move(name), size_step(points, s.scale)};
-  if (auto it = s.baked.find(entry); it != s.baked.end()) {
-    s.used.insert(entry);
-    return it->second;
-  }
+  if (s.used.insert(entry).second) s.points.try_emplace(entry, points);
+  if (auto it = s.baked.find(entry); it != s.baked.end()) return it->second;
   ImFont* stand_in = nearest(s, entry.first, entry.second);
   if (stand_in == nullptr) stand_in = nearest(s, "ui", entry.second);
-  s.used.insert(entry);
   s.missing.insert(std::move(entry));
   return stand_in != nullptr ? stand_in : s.first;
 }
