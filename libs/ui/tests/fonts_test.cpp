@@ -157,6 +157,27 @@ TEST_F(FontTree, AFileThatIsNoFontIsPassedOverWithAWarning) {
   ASSERT_EQ(warnings().size(), 1u);
   EXPECT_NE(warnings()[0].find("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf (face 0)"), std::string::npos);
 
+  // Damaged files are refused before the parser reads past their end.
+  const auto good = read_bytes(kDejaVu);
+  auto truncated = good;
+  truncated.resize(4096);
+  auto bad_cmap = good;
+  const std::size_t tables = (std::size_t{good[4]} << 8) | good[5];
+  for (std::size_t t = 0; t < tables; ++t) {
+    const std::size_t record = 12 + 16 * t;
+    if (get_u32(good, record) != 0x636D6170u) continue;
+    const std::size_t cmap = get_u32(good, record + 8);
+    bad_cmap[cmap + 2] = 0xFF;  // more encoding records than the table holds
+    bad_cmap[cmap + 3] = 0xFF;
+  }
+  for (const auto& [name, bytes] : {std::pair{"truncated", truncated}, std::pair{"bad cmap", bad_cmap}}) {
+    SCOPED_TRACE(name);
+    write_bytes(root_ / "damaged.ttf", bytes);
+    warnings().clear();
+    EXPECT_FALSE(load_first_font({{"/damaged.ttf", 0}}, root_));
+    EXPECT_EQ(warnings().size(), 1u);
+  }
+
   // A face index past the collection's end does not parse either.
   write_bytes(root_ / "c.ttc", make_collection(read_bytes(kDejaVu), 2));
   EXPECT_FALSE(load_first_font({{"/c.ttc", 2}}, root_));

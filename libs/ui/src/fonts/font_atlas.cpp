@@ -10,6 +10,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -36,15 +37,23 @@ constexpr std::size_t kMaxBakedFonts = 16;
 
 using Entry = std::pair<std::string, int>;  // family, size step
 
+// A family baked at one size step. Looked up for every text drawn, so a short list searched
+// without building a key.
+struct Baked {
+  std::string family;
+  int step = 0;
+  ImFont* font = nullptr;
+  bool used = false;    // drawn since the last build
+  float points = 0.0f;  // the size in points it was asked for at
+};
+
 struct AtlasState {
   FontDefinitions defs;
   ImFontAtlas* atlas = nullptr;  // the atlas built last; the toolkit context owns it
   ImFont* first = nullptr;       // its first font, to tell a new atlas at the same address
   float scale = 1.0f;            // screen pixels per point the atlas was baked for
-  std::map<Entry, ImFont*> baked;
-  std::set<Entry> used;     // asked for since the last build
-  std::map<Entry, float> points;  // the size in points each font was first asked for at
-  std::set<Entry> missing;  // asked for and not baked
+  std::vector<Baked> baked;
+  std::map<Entry, float> missing;  // asked for and not baked, with the size in points
   std::set<ImWchar> extra;  // characters beyond the base ranges
   bool extra_grew = false;
   std::vector<ImWchar> ranges;  // the toolkit reads the ranges while it builds
@@ -152,7 +161,7 @@ ImFont* add_family(AtlasState& s, const std::string& family, float pixels) {
   return atlas.Fonts.back();
 }
 
-void build(AtlasState& s, std::set<Entry> wanted) {
+void build(AtlasState& s, std::map<Entry, float> wanted) {
   ImGuiIO& io = ImGui::GetIO();
   s.atlas = io.Fonts;
   s.atlas->Clear();
@@ -162,25 +171,26 @@ void build(AtlasState& s, std::set<Entry> wanted) {
   wanted.erase(body);
   // The body font comes first: the toolkit's widgets draw with the first font.
   ImFont* body_font = add_family(s, body.first, kSizeSteps[static_cast<std::size_t>(body.second)]);
-  s.baked.emplace(body, body_font);
-  for (const Entry& entry : wanted)
-    s.baked.emplace(entry, add_family(s, entry.first, kSizeSteps[static_cast<std::size_t>(entry.second)]));
+  s.baked.push_back({body.first, body.second, body_font, false, kBodySize});
+  for (const auto& [entry, points] : wanted) {
+    ImFont* font = add_family(s, entry.first, kSizeSteps[static_cast<std::size_t>(entry.second)]);
+    s.baked.push_back({entry.first, entry.second, font, false, points});
+  }
   s.first = s.atlas->Fonts[0];
   io.FontDefault = body_font;
   // Widgets draw the body font at its size in points; it is baked in screen pixels.
   io.FontGlobalScale = kBodySize / kSizeSteps[static_cast<std::size_t>(body.second)];
-  s.used.clear();
   s.missing.clear();
   s.extra_grew = false;
 }
 
-ImFont* nearest(const AtlasState& s, const std::string& family, int step) {
+ImFont* nearest(const AtlasState& s, std::string_view family, int step) {
   ImFont* best = nullptr;
   int best_distance = 1 << 20;
-  for (const auto& [entry, font] : s.baked) {
-    if (entry.first != family) continue;
-    if (const int distance = std::abs(entry.second - step); distance < best_distance) {
-      best = font;
+  for (const Baked& b : s.baked) {
+    if (b.family != family) continue;
+    if (const int distance = std::abs(b.step - step); distance < best_distance) {
+      best = b.font;
       best_distance = distance;
     }
   }
@@ -194,15 +204,14 @@ void set_fonts(FontDefinitions definitions) {
   s.defs = std::move(definitions);
   s.scale = screen_scale();
   // Families and characters of the last atlas carry over when it is the same toolkit's.
-  std::set<Entry> wanted;
+  std::map<Entry, float> wanted;
   if (is_current(s)) {
-    for (const auto& [entry, font] : s.baked) wanted.insert(entry);
+    for (const Baked& b : s.baked) wanted.emplace(Entry{b.family, b.step}, b.points);
   } else {
     s.extra.clear();
-    s.points.clear();
-    wanted = {{"ui", size_step(kBodySize, s.scale)}, {"ui-bold", size_step(kBodySize, s.scale)}};
+    wanted = {{{"ui", size_step(kBodySize, s.scale)}, kBodySize}, {{"ui-bold", size_step(kBodySize, s.scale)}, kBodySize}};
   }
-  std::erase_if(wanted, [&](const Entry& e) { return !s.defs.families.contains(e.first); });
+  std::erase_if(wanted, [&](const auto& e) { return !s.defs.families.contains(e.first.first); });
   build(s, std::move(wanted));
 }
 
@@ -212,14 +221,8 @@ bool refresh_fonts() {
   const float scale = screen_scale();
   if (std::fabs(scale - s.scale) > 0.001f) {
     // Another screen scale: the same fonts, baked for it.
-    std::set<Entry> wanted;
-    for (const auto& [entry, font] : s.baked) {
-      auto asked = s.points.find(entry);
-      const float points =
-          asked != s.points.end() ? asked->second : kSizeSteps[static_cast<std::size_t>(entry.second)] / s.scale;
-      wanted.insert({entry.first, size_step(points, scale)});
-    }
-    s.points.clear();
+    std::map<Entry, float> wanted;
+    for (const Baked& b : s.baked) wanted.emplace(Entry{b.family, size_step(b.points, scale)}, b.points);
     s.scale = scale;
     build(s, std::move(wanted));
     return true;
@@ -227,12 +230,10 @@ bool refresh_fonts() {
   if (s.missing.empty() && !s.extra_grew) return false;
   // Fonts baked earlier stay while the atlas is small, so a dialog that comes and goes does
   // not rebuild it each time; past that only what the last frames drew is kept.
-  std::set<Entry> wanted = s.missing;
-  for (const auto& [entry, font] : s.baked) wanted.insert(entry);
-  if (wanted.size() > kMaxBakedFonts) {
-    wanted = s.used;
-    wanted.insert(s.missing.begin(), s.missing.end());
-  }
+  std::map<Entry, float> wanted = s.missing;
+  const bool crowded = s.baked.size() + s.missing.size() > kMaxBakedFonts;
+  for (const Baked& b : s.baked)
+    if (b.used || !crowded) wanted.emplace(Entry{b.family, b.step}, b.points);
   build(s, std::move(wanted));
   return true;
 }
@@ -240,15 +241,17 @@ bool refresh_fonts() {
 ImFont* font_for_family(std::string_view family, float size) {
   AtlasState& s = state();
   if (!is_current(s)) return ImGui::GetCurrentContext() ? ImGui::GetFont() : nullptr;
-  std::string name(family);
-  if (!s.defs.families.contains(name)) name = "ui";
+  if (!s.defs.families.contains(family)) family = "ui";
   const float points = std::isfinite(size) && size > 0.0f ? size : kBodySize;
-  Entry entry{std::move(name), size_step(points, s.scale)};
-  if (s.used.insert(entry).second) s.points.try_emplace(entry, points);
-  if (auto it = s.baked.find(entry); it != s.baked.end()) return it->second;
-  ImFont* stand_in = nearest(s, entry.first, entry.second);
-  if (stand_in == nullptr) stand_in = nearest(s, "ui", entry.second);
-  s.missing.insert(std::move(entry));
+  const int step = size_step(points, s.scale);
+  for (Baked& b : s.baked) {
+    if (b.step != step || b.family != family) continue;
+    b.used = true;
+    return b.font;
+  }
+  ImFont* stand_in = nearest(s, family, step);
+  if (stand_in == nullptr) stand_in = nearest(s, "ui", step);
+  s.missing.try_emplace(Entry{std::string(family), step}, points);
   return stand_in != nullptr ? stand_in : s.first;
 }
 
