@@ -311,7 +311,9 @@ TEST_F(FontTree, TheAtlasAddsFamiliesSizesAndCharactersAsTheyAreDrawn) {
   (void)text_width("cell", 30.0f, "\u6F22");
   EXPECT_TRUE(refresh_and_build());
   cell = font_for_family("cell", 30.0f);
-  if (has_han) EXPECT_NE(cell->FindGlyphNoFallback(0x6F22), nullptr);
+  if (has_han) {
+    EXPECT_NE(cell->FindGlyphNoFallback(0x6F22), nullptr);
+  }
   EXPECT_EQ(cell->FindGlyphNoFallback(0x6F23), nullptr);
   EXPECT_FALSE(refresh_and_build());
 }

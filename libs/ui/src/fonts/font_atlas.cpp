@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "fonts/font_internal.hpp"
+#include "tabulon/core/unicode.hpp"
 #include "tabulon/ui/fonts.hpp"
 
 namespace tabulon::ui {
@@ -93,17 +94,12 @@ bool in_base_ranges(std::uint32_t c) {
 void note_characters(AtlasState& s, std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
       continue;
     }
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    std::uint32_t c = length == 4 ? lead & 0x07u : length == 3 ? lead & 0x0Fu : lead & 0x1Fu;
-    for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
-      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-    i += length;
-    if (length == 1 || c > 0xFFFF || in_base_ranges(c)) continue;  // the toolkit holds 16-bit characters
+    const char32_t c = core::decode_utf8(text, i);
+    if (c > 0xFFFF || in_base_ranges(c)) continue;  // the toolkit holds 16-bit characters
     const auto ch = static_cast<ImWchar>(c);
     if (s.extra.size() < kMaxExtraCharacters && s.extra.insert(ch).second) s.extra_grew = true;
   }
