@@ -157,6 +157,27 @@ TEST_F(FontTree, AFileThatIsNoFontIsPassedOverWithAWarning) {
   ASSERT_EQ(warnings().size(), 1u);
   EXPECT_NE(warnings()[0].find("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf (face 0)"), std::string::npos);
 
+  // Damaged files are refused before the parser reads past their end.
+  const auto good = read_bytes(kDejaVu);
+  auto truncated = good;
+  truncated.resize(4096);
+  auto bad_cmap = good;
+  const std::size_t tables = (std::size_t{good[4]} << 8) | good[5];
+  for (std::size_t t = 0; t < tables; ++t) {
+    const std::size_t record = 12 + 16 * t;
+    if (get_u32(good, record) != 0x636D6170u) continue;
+    const std::size_t cmap = get_u32(good, record + 8);
+    bad_cmap[cmap + 2] = 0xFF;  // more encoding records than the table holds
+    bad_cmap[cmap + 3] = 0xFF;
+  }
+  for (const auto& [name, bytes] : {std::pair{"truncated", truncated}, std::pair{"bad cmap", bad_cmap}}) {
+    SCOPED_TRACE(name);
+    write_bytes(root_ / "damaged.ttf", bytes);
+    warnings().clear();
+    EXPECT_FALSE(load_first_font({{"/damaged.ttf", 0}}, root_));
+    EXPECT_EQ(warnings().size(), 1u);
+  }
+
   // A face index past the collection's end does not parse either.
   write_bytes(root_ / "c.ttc", make_collection(read_bytes(kDejaVu), 2));
   EXPECT_FALSE(load_first_font({{"/c.ttc", 2}}, root_));
@@ -270,17 +291,29 @@ TEST_F(FontTree, TheAtlasAddsFamiliesSizesAndCharactersAsTheyAreDrawn) {
   ImFont* cell = font_for_family("cell", 30.0f);
   EXPECT_FALSE(refresh_and_build());
   EXPECT_NE(cell, font_for_family("ui", 30.0f));
-  EXPECT_NEAR(cell->FontSize, 32.0f, 0.01f);
+  EXPECT_NEAR(cell->FontSize, 32.0f, 0.01f);  // the size step at or above 30
   // Carlito is narrower than DejaVu Sans.
   EXPECT_LT(text_width("cell", 30.0f, "Width"), text_width("ui", 30.0f, "Width"));
   EXPECT_NEAR(chart_text_width(2.0f, "Width", 15.0f, false) * 2.0f, text_width("ui", 30.0f, "Width"), 0.01f);
   EXPECT_EQ(chart_text_width(0.0f, "Width", 15.0f, false), 0.0f);
 
+  // Another screen scale bakes the body font for it; widgets still draw it at 13 points.
+  ImGui::GetIO().DisplayFramebufferScale = ImVec2(1.5f, 1.5f);
+  EXPECT_TRUE(refresh_and_build());
+  EXPECT_NEAR(ImGui::GetIO().FontDefault->FontSize * ImGui::GetIO().FontGlobalScale, 13.0f, 0.01f);
+  EXPECT_NEAR(ImGui::GetIO().FontDefault->FontSize, 20.0f, 0.01f);
+  EXPECT_NEAR(font_for_family("cell", 30.0f)->FontSize, 45.0f, 0.01f);
+  EXPECT_FALSE(refresh_and_build());
+  ImGui::GetIO().DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
+  EXPECT_TRUE(refresh_and_build());
+
   // A Han character joins the atlas at the next refresh when a face has it.
   (void)text_width("cell", 30.0f, "\u6F22");
   EXPECT_TRUE(refresh_and_build());
   cell = font_for_family("cell", 30.0f);
-  if (has_han) EXPECT_NE(cell->FindGlyphNoFallback(0x6F22), nullptr);
+  if (has_han) {
+    EXPECT_NE(cell->FindGlyphNoFallback(0x6F22), nullptr);
+  }
   EXPECT_EQ(cell->FindGlyphNoFallback(0x6F23), nullptr);
   EXPECT_FALSE(refresh_and_build());
 }

@@ -10,17 +10,21 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <map>
 #include <set>
 #include <utility>
 
 #include "fonts/font_internal.hpp"
+#include "tabulon/core/unicode.hpp"
 #include "tabulon/ui/fonts.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-// Baked sizes in screen pixels; a text takes the first step at least as large as it is drawn.
-constexpr std::array<float, 10> kSizeSteps = {10, 13, 16, 20, 25, 32, 40, 50, 64, 80};
+// Baked sizes in screen pixels; a text takes the first step at least as large as it is drawn,
+// so it is scaled down by at most a tenth. Larger texts scale the largest step up.
+constexpr std::array<float, 20> kSizeSteps = {8,  9,  10, 11, 12, 13, 14, 15, 16, 18,
+                                              20, 22, 24, 26, 29, 32, 36, 40, 45, 50};
 constexpr float kBodySize = 13.0f;  // the widgets' text, in points
 // Characters always in the atlas: Latin, Greek, Cyrillic, punctuation, currency and the few
 // symbols the interface itself writes.
@@ -34,14 +38,23 @@ constexpr std::size_t kMaxBakedFonts = 16;
 
 using Entry = std::pair<std::string, int>;  // family, size step
 
+// A family baked at one size step. Looked up for every text drawn, so a short list searched
+// without building a key.
+struct Baked {
+  std::string family;
+  int step = 0;
+  ImFont* font = nullptr;
+  bool used = false;    // drawn since the last build
+  float points = 0.0f;  // the size in points it was asked for at
+};
+
 struct AtlasState {
   FontDefinitions defs;
   ImFontAtlas* atlas = nullptr;  // the atlas built last; the toolkit context owns it
   ImFont* first = nullptr;       // its first font, to tell a new atlas at the same address
   float scale = 1.0f;            // screen pixels per point the atlas was baked for
-  std::map<Entry, ImFont*> baked;
-  std::set<Entry> used;     // asked for since the last build
-  std::set<Entry> missing;  // asked for and not baked
+  std::vector<Baked> baked;
+  std::map<Entry, float> missing;  // asked for and not baked, with the size in points
   std::set<ImWchar> extra;  // characters beyond the base ranges
   bool extra_grew = false;
   std::vector<ImWchar> ranges;  // the toolkit reads the ranges while it builds
@@ -81,17 +94,12 @@ bool in_base_ranges(std::uint32_t c) {
 void note_characters(AtlasState& s, std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
       continue;
     }
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    std::uint32_t c = length == 4 ? lead & 0x07u : length == 3 ? lead & 0x0Fu : lead & 0x1Fu;
-    for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
-      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-    i += length;
-    if (length == 1 || c > 0xFFFF || in_base_ranges(c)) continue;  // the toolkit holds 16-bit characters
+    const char32_t c = core::decode_utf8(text, i);
+    if (c > 0xFFFF || in_base_ranges(c)) continue;  // the toolkit holds 16-bit characters
     const auto ch = static_cast<ImWchar>(c);
     if (s.extra.size() < kMaxExtraCharacters && s.extra.insert(ch).second) s.extra_grew = true;
   }
@@ -149,7 +157,7 @@ ImFont* add_family(AtlasState& s, const std::string& family, float pixels) {
   return atlas.Fonts.back();
 }
 
-void build(AtlasState& s, std::set<Entry> wanted) {
+void build(AtlasState& s, std::map<Entry, float> wanted) {
   ImGuiIO& io = ImGui::GetIO();
   s.atlas = io.Fonts;
   s.atlas->Clear();
@@ -159,25 +167,26 @@ void build(AtlasState& s, std::set<Entry> wanted) {
   wanted.erase(body);
   // The body font comes first: the toolkit's widgets draw with the first font.
   ImFont* body_font = add_family(s, body.first, kSizeSteps[static_cast<std::size_t>(body.second)]);
-  s.baked.emplace(body, body_font);
-  for (const Entry& entry : wanted)
-    s.baked.emplace(entry, add_family(s, entry.first, kSizeSteps[static_cast<std::size_t>(entry.second)]));
+  s.baked.push_back({body.first, body.second, body_font, false, kBodySize});
+  for (const auto& [entry, points] : wanted) {
+    ImFont* font = add_family(s, entry.first, kSizeSteps[static_cast<std::size_t>(entry.second)]);
+    s.baked.push_back({entry.first, entry.second, font, false, points});
+  }
   s.first = s.atlas->Fonts[0];
   io.FontDefault = body_font;
   // Widgets draw the body font at its size in points; it is baked in screen pixels.
   io.FontGlobalScale = kBodySize / kSizeSteps[static_cast<std::size_t>(body.second)];
-  s.used.clear();
   s.missing.clear();
   s.extra_grew = false;
 }
 
-ImFont* nearest(const AtlasState& s, const std::string& family, int step) {
+ImFont* nearest(const AtlasState& s, std::string_view family, int step) {
   ImFont* best = nullptr;
   int best_distance = 1 << 20;
-  for (const auto& [entry, font] : s.baked) {
-    if (entry.first != family) continue;
-    if (const int distance = std::abs(entry.second - step); distance < best_distance) {
-      best = font;
+  for (const Baked& b : s.baked) {
+    if (b.family != family) continue;
+    if (const int distance = std::abs(b.step - step); distance < best_distance) {
+      best = b.font;
       best_distance = distance;
     }
   }
@@ -191,14 +200,14 @@ void set_fonts(FontDefinitions definitions) {
   s.defs = std::move(definitions);
   s.scale = screen_scale();
   // Families and characters of the last atlas carry over when it is the same toolkit's.
-  std::set<Entry> wanted;
+  std::map<Entry, float> wanted;
   if (is_current(s)) {
-    for (const auto& [entry, font] : s.baked) wanted.insert(entry);
+    for (const Baked& b : s.baked) wanted.emplace(Entry{b.family, b.step}, b.points);
   } else {
     s.extra.clear();
-    wanted = {{"ui", size_step(kBodySize, s.scale)}, {"ui-bold", size_step(kBodySize, s.scale)}};
+    wanted = {{{"ui", size_step(kBodySize, s.scale)}, kBodySize}, {{"ui-bold", size_step(kBodySize, s.scale)}, kBodySize}};
   }
-  std::erase_if(wanted, [&](const Entry& e) { return !s.defs.families.contains(e.first); });
+  std::erase_if(wanted, [&](const auto& e) { return !s.defs.families.contains(e.first.first); });
   build(s, std::move(wanted));
 }
 
@@ -207,20 +216,20 @@ bool refresh_fonts() {
   if (!is_current(s)) return false;
   const float scale = screen_scale();
   if (std::fabs(scale - s.scale) > 0.001f) {
-    // Another screen scale: the sizes in use are asked for again by the next frame.
+    // Another screen scale: the same fonts, baked for it.
+    std::map<Entry, float> wanted;
+    for (const Baked& b : s.baked) wanted.emplace(Entry{b.family, size_step(b.points, scale)}, b.points);
     s.scale = scale;
-    build(s, {{"ui-bold", size_step(kBodySize, scale)}});
+    build(s, std::move(wanted));
     return true;
   }
   if (s.missing.empty() && !s.extra_grew) return false;
   // Fonts baked earlier stay while the atlas is small, so a dialog that comes and goes does
   // not rebuild it each time; past that only what the last frames drew is kept.
-  std::set<Entry> wanted = s.missing;
-  for (const auto& [entry, font] : s.baked) wanted.insert(entry);
-  if (wanted.size() > kMaxBakedFonts) {
-    wanted = s.used;
-    wanted.insert(s.missing.begin(), s.missing.end());
-  }
+  std::map<Entry, float> wanted = s.missing;
+  const bool crowded = s.baked.size() + s.missing.size() > kMaxBakedFonts;
+  for (const Baked& b : s.baked)
+    if (b.used || !crowded) wanted.emplace(Entry{b.family, b.step}, b.points);
   build(s, std::move(wanted));
   return true;
 }
@@ -228,18 +237,17 @@ bool refresh_fonts() {
 ImFont* font_for_family(std::string_view family, float size) {
   AtlasState& s = state();
   if (!is_current(s)) return ImGui::GetCurrentContext() ? ImGui::GetFont() : nullptr;
-  std::string name(family);
-  if (!s.defs.families.contains(name)) name = "ui";
+  if (!s.defs.families.contains(family)) family = "ui";
   const float points = std::isfinite(size) && size > 0.0f ? size : kBodySize;
-  Entry entry{std::move(name), size_step(points, s.scale)};
-  if (auto it = s.baked.find(entry); it != s.baked.end()) {
-    s.used.insert(entry);
-    return it->second;
+  const int step = size_step(points, s.scale);
+  for (Baked& b : s.baked) {
+    if (b.step != step || b.family != family) continue;
+    b.used = true;
+    return b.font;
   }
-  ImFont* stand_in = nearest(s, entry.first, entry.second);
-  if (stand_in == nullptr) stand_in = nearest(s, "ui", entry.second);
-  s.used.insert(entry);
-  s.missing.insert(std::move(entry));
+  ImFont* stand_in = nearest(s, family, step);
+  if (stand_in == nullptr) stand_in = nearest(s, "ui", step);
+  s.missing.try_emplace(Entry{std::string(family), step}, points);
   return stand_in != nullptr ? stand_in : s.first;
 }
 

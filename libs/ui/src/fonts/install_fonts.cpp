@@ -25,6 +25,19 @@ std::uint32_t read_u32(const unsigned char* p) {
 }
 std::uint16_t read_u16(const unsigned char* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
 
+// A character map of at least 4 bytes whose encoding records, and the start of each subtable
+// they point to, lie inside it.
+bool cmap_in_bounds(const unsigned char* cmap, std::size_t length) {
+  if (length < 4) return false;
+  const std::size_t records = read_u16(cmap + 2);
+  if (4 + records * 8 > length) return false;
+  for (std::size_t r = 0; r < records; ++r) {
+    const std::size_t subtable = read_u32(cmap + 4 + r * 8 + 4);
+    if (subtable > length || length - subtable < 4) return false;
+  }
+  return true;
+}
+
 // The font parser trusts the offsets in a file; a damaged file must not send it past the end.
 // True when the face's table directory lies inside the file, every table too, and the
 // character map is at least 4 bytes long.
@@ -47,7 +60,10 @@ bool tables_in_bounds(const std::vector<unsigned char>& bytes, std::uint32_t ind
     const unsigned char* record = bytes.data() + directory + 12 + t * 16;
     const std::size_t offset = read_u32(record + 8), length = read_u32(record + 12);
     if (offset > size || length > size - offset) return false;
-    if (read_u32(record) == 0x636D6170u) has_cmap = length >= 4;  // "cmap"
+    if (read_u32(record) == 0x636D6170u) {  // "cmap"
+      if (has_cmap || !cmap_in_bounds(bytes.data() + offset, length)) return false;
+      has_cmap = true;
+    }
   }
   return has_cmap;
 }
