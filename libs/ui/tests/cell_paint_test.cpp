@@ -156,6 +156,13 @@ TEST_F(CellPaintTest, AnErrorIsCentredUnderGeneral) {
   ASSERT_TRUE(shown);
   const RectF cell = rect("B2");
   EXPECT_NEAR((shown->a.x + shown->b.x) / 2, (cell.left + cell.right) / 2, 0.01);
+
+  // Too wide for its column, it still keeps to its cell: only text runs on.
+  sheet().cols[1].size = 20.0f;
+  paint();
+  ASSERT_TRUE(text("#DIV/0!"));
+  EXPECT_EQ(text("#DIV/0!")->clip.left, rect("B2").left);
+  EXPECT_EQ(text("#DIV/0!")->clip.right, rect("B2").right);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -25,6 +25,7 @@ constexpr float kMaxRun = 4096.0f;
 
 struct Shown {
   std::string text;
+  bool formula = false;  ///< the formula's text, shown instead of the value
   std::optional<ImU32> color;
   bool numeric = false;
   std::optional<char32_t> fill_char;
@@ -84,6 +85,7 @@ Shown display_text(const CellPaintContext& ctx, const CellRecord& rec, const cor
     const std::optional<model::Cell> cell = sheet.cell(rec.row, rec.col);
     if (cell && cell->formula && !engine::display::formula_hidden(ctx.workbook, sheet, rec.row, rec.col)) {
       shown.text = "=" + cell->formula->text;
+      shown.formula = true;
       shown.numeric = value.is_number();
       return shown;
     }
@@ -297,7 +299,9 @@ void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const
     }
   }
   const bool upright_or_slanted = align.rotation != 90 && align.rotation != -90;
-  if (may_extend && !number_like && upright_or_slanted && (pad2 + ext.x > right0 - rect.left || across)) {
+  // Only text runs on: numbers became "#" above, logicals and errors stay in their cell.
+  const bool is_text = !number_like && (value.is_text() || shown.formula);
+  if (may_extend && is_text && upright_or_slanted && (pad2 + ext.x > right0 - rect.left || across)) {
     if (h == HAlign::Left || h == HAlign::Center || h == HAlign::Justify) {
       while (pad2 + ext.x > right - rect.left && last_taken + 1 <= right_limit &&
              takes_overflow(ctx, rec.row, last_taken + 1)) {
