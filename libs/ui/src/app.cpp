@@ -79,6 +79,8 @@ void App::logic_fonts(Platform& platform) {
       fonts_changed_ = false;
       return;
     }
+    // The last frame drew a family, size or character the atlas lacks.
+    if (refresh_fonts()) platform.request_repaint();
     // The workbook's own font families join the set once the system font catalogue exists.
     return;
   }
@@ -86,7 +88,7 @@ void App::logic_fonts(Platform& platform) {
     fonts_ready_ = true;
     return;
   }
-  set_fonts(install_fonts(ui.language, {}));
+  set_fonts(install_fonts(ui.language, {}, font_root));
   set_visuals(ui.dark);
   effective_dark = ui.dark;
   fonts_requested_ = true;
