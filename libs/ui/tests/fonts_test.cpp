@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "fonts/icon_text.hpp"
+#include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 
 namespace tabulon::ui {
@@ -191,6 +192,27 @@ TEST_F(FontTree, WithoutAnyFontFileEveryFamilyDrawsWithTheBuiltInFace) {
   set_fonts(defs);
   ASSERT_TRUE(ImGui::GetIO().Fonts->Build());
   EXPECT_GT(text_width("cell", 13.0f, "abc"), 0.0f);
+}
+
+TEST_F(FontTree, TheAppDrawsWithTheFontsUnderItsRootAndAddsTypedCharacters) {
+  // Only an interface face: the cell family has the built-in face alone, which lacks Cyrillic.
+  copy(kDejaVu, "/usr/share/fonts/abattis-cantarell-fonts/Cantarell-Regular.otf");
+  HeadlessPlatform platform;
+  App app(engine::Engine{}, HostCallbacks{});
+  app.font_root = root_;
+  for (int i = 0; i < 3; ++i) platform.run_frame(app);
+  ASSERT_TRUE(app.drew_last_frame());
+  (void)font_for_family("cell", 13.0f);
+  platform.run_frame(app);
+  EXPECT_NE(font_for_family("ui", 13.0f)->FindGlyphNoFallback(0x0416), nullptr);
+  EXPECT_EQ(font_for_family("cell", 13.0f)->FindGlyphNoFallback(0x0416), nullptr);
+
+  // A typed character outside the base ranges joins the atlas by the next frame.
+  EXPECT_EQ(ImGui::GetIO().FontDefault->FindGlyphNoFallback(0x263A), nullptr);
+  platform.inject(TextEvent{"\u263A"});
+  platform.run_frame(app);
+  platform.run_frame(app);
+  EXPECT_NE(ImGui::GetIO().FontDefault->FindGlyphNoFallback(0x263A), nullptr);
 }
 
 TEST(FontCandidates, FoldersComeFromTheEnvironment) {

@@ -253,9 +253,13 @@ ImFont* font_for_family(std::string_view family, float size) {
 
 ImFont* font_for_family(std::string_view family) { return font_for_family(family, kBodySize); }
 
-ImFont* font_for_text(std::string_view family, float size, std::string_view text) {
+void note_drawn_text(std::string_view text) {
   AtlasState& s = state();
   if (is_current(s)) note_characters(s, text);
+}
+
+ImFont* font_for_text(std::string_view family, float size, std::string_view text) {
+  note_drawn_text(text);
   return font_for_family(family, size);
 }
 
