@@ -329,6 +329,17 @@ TEST_F(FontTree, TheAtlasAddsFamiliesSizesAndCharactersAsTheyAreDrawn) {
   ImGui::GetIO().DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
   EXPECT_TRUE(refresh_and_build());
 
+  // Zooming through every size keeps the atlas to the fonts drawn lately.
+  for (float points = 6.0f; points <= 60.0f; points += 6.0f) {
+    (void)text_width("cell", points, "Width");
+    (void)text_width("ui", 13.0f, "Ready");
+    (void)refresh_and_build();
+  }
+  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  EXPECT_LE(atlas.Fonts.Size, 16);
+  EXPECT_LE(atlas.TexWidth * atlas.TexHeight, 4096 * 4096);
+  EXPECT_NE(font_for_family("cell", 60.0f), nullptr);
+
   // A Han character joins the atlas at the next refresh when a face has it.
   (void)text_width("cell", 30.0f, "\u6F22");
   EXPECT_TRUE(refresh_and_build());
