@@ -44,6 +44,8 @@ bool App::raw_input(Platform&, std::vector<RawEvent> events) {
       // The toolkit knows no pinch: the grid reads the factor as a zoom gesture.
       if (std::isfinite(pinch->factor) && pinch->factor > 0.0f) pinch_factor *= pinch->factor;
     } else {
+      // Typed characters reach the toolkit's text fields: the atlas needs their glyphs.
+      if (const auto* text = std::get_if<TextEvent>(&event)) note_drawn_text(text->text);
       toolkit.push_back(std::move(event));
     }
   }

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "fonts/icon_text.hpp"
+#include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 
 namespace tabulon::ui {
@@ -193,6 +194,27 @@ TEST_F(FontTree, WithoutAnyFontFileEveryFamilyDrawsWithTheBuiltInFace) {
   EXPECT_GT(text_width("cell", 13.0f, "abc"), 0.0f);
 }
 
+TEST_F(FontTree, TheAppDrawsWithTheFontsUnderItsRootAndAddsTypedCharacters) {
+  // Only an interface face: the cell family has the built-in face alone, which lacks Cyrillic.
+  copy(kDejaVu, "/usr/share/fonts/abattis-cantarell-fonts/Cantarell-Regular.otf");
+  HeadlessPlatform platform;
+  App app(engine::Engine{}, HostCallbacks{});
+  app.font_root = root_;
+  for (int i = 0; i < 3; ++i) platform.run_frame(app);
+  ASSERT_TRUE(app.drew_last_frame());
+  (void)font_for_family("cell", 13.0f);
+  platform.run_frame(app);
+  EXPECT_NE(font_for_family("ui", 13.0f)->FindGlyphNoFallback(0x0416), nullptr);
+  EXPECT_EQ(font_for_family("cell", 13.0f)->FindGlyphNoFallback(0x0416), nullptr);
+
+  // A typed character outside the base ranges joins the atlas by the next frame.
+  EXPECT_EQ(ImGui::GetIO().FontDefault->FindGlyphNoFallback(0x263A), nullptr);
+  platform.inject(TextEvent{"\u263A"});
+  platform.run_frame(app);
+  platform.run_frame(app);
+  EXPECT_NE(ImGui::GetIO().FontDefault->FindGlyphNoFallback(0x263A), nullptr);
+}
+
 TEST(FontCandidates, FoldersComeFromTheEnvironment) {
   const char* home = std::getenv("HOME");
   const std::string saved_home = home ? home : "";
@@ -306,6 +328,17 @@ TEST_F(FontTree, TheAtlasAddsFamiliesSizesAndCharactersAsTheyAreDrawn) {
   EXPECT_FALSE(refresh_and_build());
   ImGui::GetIO().DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
   EXPECT_TRUE(refresh_and_build());
+
+  // Zooming through every size keeps the atlas to the fonts drawn lately.
+  for (float points = 6.0f; points <= 60.0f; points += 6.0f) {
+    (void)text_width("cell", points, "Width");
+    (void)text_width("ui", 13.0f, "Ready");
+    (void)refresh_and_build();
+  }
+  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  EXPECT_LE(atlas.Fonts.Size, 16);
+  EXPECT_LE(atlas.TexWidth * atlas.TexHeight, 4096 * 4096);
+  EXPECT_NE(font_for_family("cell", 60.0f), nullptr);
 
   // A Han character joins the atlas at the next refresh when a face has it.
   (void)text_width("cell", 30.0f, "\u6F22");

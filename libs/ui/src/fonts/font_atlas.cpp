@@ -32,9 +32,16 @@ constexpr ImWchar kBaseRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04F
                                    0x20A0, 0x20BF, 0x2116, 0x2116, 0x2122, 0x2122, 0x2190, 0x21FF,
                                    0x2212, 0x2212, 0x2260, 0x2265, 0xFFFD, 0xFFFD};
 // More characters than this met outside the base ranges are drawn with the fallback glyph.
-constexpr std::size_t kMaxExtraCharacters = 8192;
-// Families at sizes the atlas keeps before it drops those not drawn lately.
+constexpr std::size_t kMaxExtraCharacters = 3000;
+// How many fonts (families at sizes), and how much of their summed squared pixel sizes, the
+// atlas keeps before it drops those not drawn lately; the texture stays a few megapixels.
 constexpr std::size_t kMaxBakedFonts = 16;
+constexpr float kMaxBakedArea = 8000.0f;
+
+float step_area(int step) {
+  const float pixels = kSizeSteps[static_cast<std::size_t>(step)];
+  return pixels * pixels;
+}
 
 using Entry = std::pair<std::string, int>;  // family, size step
 
@@ -202,7 +209,7 @@ void set_fonts(FontDefinitions definitions) {
   // Families and characters of the last atlas carry over when it is the same toolkit's.
   std::map<Entry, float> wanted;
   if (is_current(s)) {
-    for (const Baked& b : s.baked) wanted.emplace(Entry{b.family, b.step}, b.points);
+    for (const Baked& b : s.baked) wanted.emplace(Entry{b.family, size_step(b.points, s.scale)}, b.points);
   } else {
     s.extra.clear();
     wanted = {{{"ui", size_step(kBodySize, s.scale)}, kBodySize}, {{"ui-bold", size_step(kBodySize, s.scale)}, kBodySize}};
@@ -227,7 +234,10 @@ bool refresh_fonts() {
   // Fonts baked earlier stay while the atlas is small, so a dialog that comes and goes does
   // not rebuild it each time; past that only what the last frames drew is kept.
   std::map<Entry, float> wanted = s.missing;
-  const bool crowded = s.baked.size() + s.missing.size() > kMaxBakedFonts;
+  float area = 0.0f;
+  for (const Baked& b : s.baked) area += step_area(b.step);
+  for (const auto& [entry, points] : s.missing) area += step_area(entry.second);
+  const bool crowded = s.baked.size() + s.missing.size() > kMaxBakedFonts || area > kMaxBakedArea;
   for (const Baked& b : s.baked)
     if (b.used || !crowded) wanted.emplace(Entry{b.family, b.step}, b.points);
   build(s, std::move(wanted));
@@ -253,9 +263,13 @@ ImFont* font_for_family(std::string_view family, float size) {
 
 ImFont* font_for_family(std::string_view family) { return font_for_family(family, kBodySize); }
 
-ImFont* font_for_text(std::string_view family, float size, std::string_view text) {
+void note_drawn_text(std::string_view text) {
   AtlasState& s = state();
   if (is_current(s)) note_characters(s, text);
+}
+
+ImFont* font_for_text(std::string_view family, float size, std::string_view text) {
+  note_drawn_text(text);
   return font_for_family(family, size);
 }
 

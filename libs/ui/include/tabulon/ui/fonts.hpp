@@ -93,6 +93,9 @@ bool refresh_fonts();
 /// As `font_for_family`, noting the text's characters so that the next refresh adds those
 /// the atlas lacks.
 [[nodiscard]] ImFont* font_for_text(std::string_view family, float size, std::string_view text);
+/// Notes the characters of a text the toolkit's widgets draw, so that the next refresh adds
+/// those the atlas lacks.
+void note_drawn_text(std::string_view text);
 
 /// The family that draws a workbook font: its own family when the last font build made one,
 /// else one of the fixed families by the name ("mono", "serif", "cell", "cell-bold",
