@@ -1,5 +1,5 @@
-// The formulas module: the function catalogue, one-off formula evaluation and the auditing
-// commands.
+// The formulas module: the function catalogue, one-off formula evaluation, the auditing
+// commands, defined names and the calculation settings.
 #pragma once
 
 #include <string>
@@ -29,6 +29,21 @@ EngineResult<JsonValue> evaluate(Engine& engine, const JsonValue& params);
 EngineResult<JsonValue> remove_arrows(Engine& engine, const JsonValue& params);
 const jsonbook::RecordSpec& functions_params();
 const jsonbook::RecordSpec& evaluate_params();
+
+// Defined names (names_commands.cpp, names_from_selection.cpp).
+EngineResult<JsonValue> define_name(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> delete_name(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> name_manager(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> create_from_selection(Engine& engine, const JsonValue& params);
+const jsonbook::RecordSpec& define_name_params();
+const jsonbook::RecordSpec& delete_name_params();
+const jsonbook::RecordSpec& create_from_selection_params();
+
+// Calculation settings and formula display (calc_options.cpp).
+EngineResult<JsonValue> calculation_options(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> show_formulas(Engine& engine, const JsonValue& params);
+const jsonbook::RecordSpec& calculation_options_params();
+const jsonbook::RecordSpec& show_formulas_params();
 
 }  // namespace formulas
 
