@@ -115,16 +115,25 @@ std::vector<ChangedCell> name_reader_cells(const model::Workbook& workbook, std:
   std::vector<ChangedCell> cells;
   if (stale.empty()) return cells;
   for (std::size_t sheet = 0; sheet < workbook.sheets.size(); ++sheet) {
-    // A group's shared formula is looked at once for all its members.
-    std::unordered_map<const model::Formula*, bool> reads;
-    for (const StoredFormulaCell& fc : stored_formula_cells(*workbook.sheets[sheet])) {
-      const auto [it, fresh] = reads.try_emplace(fc.formula.get(), false);
-      if (fresh) {
-        if (const model::SharedExpr tree = fc.formula->parsed()) {
-          for_each_name_node(*tree, [&](std::string_view text) { it->second = it->second || stale.contains(name_key(text)); });
-        }
+    const auto reads_stale = [&](const model::Formula& formula) {
+      bool found = false;
+      if (const model::SharedExpr tree = formula.parsed()) {
+        for_each_name_node(*tree, [&](std::string_view text) { found = found || stale.contains(name_key(text)); });
       }
-      if (it->second) cells.push_back({sheet, fc.row, fc.col});
+      return found;
+    };
+    // A group's shared formula is looked at once for all its members.
+    std::unordered_map<const model::Formula*, bool> groups;
+    for (const StoredFormulaCell& fc : stored_formula_cells(*workbook.sheets[sheet])) {
+      bool reads = false;
+      if (fc.formula->is_group()) {
+        const auto [it, fresh] = groups.try_emplace(fc.formula.get(), false);
+        if (fresh) it->second = reads_stale(*fc.formula);
+        reads = it->second;
+      } else {
+        reads = reads_stale(*fc.formula);
+      }
+      if (reads) cells.push_back({sheet, fc.row, fc.col});
     }
   }
   return cells;

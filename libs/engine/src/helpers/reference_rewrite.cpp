@@ -142,6 +142,21 @@ bool has_formula_records(const model::Sheet& sheet) {
          !sheet.sparklines.empty();
 }
 
+// Whether some name node of the tree reads the name, bare or with a sheet (the cheap test
+// that spares the formulas that do not use it a copy of their tree).
+bool reads_name(const formula::Expr& tree, std::string_view name) {
+  bool found = false;
+  tree.walk([&](const formula::Expr& node) {
+    const auto* n = node.get_if<formula::Expr::Name>();
+    if (found || n == nullptr) return;
+    const std::size_t bang = n->text.rfind('!');
+    found = core::eq_ignore_ascii_case(bang == std::string::npos ? std::string_view(n->text)
+                                                                : std::string_view(n->text).substr(bang + 1),
+                                       name);
+  });
+  return found;
+}
+
 }  // namespace
 
 std::vector<StoredFormulaCell> stored_formula_cells(const model::Sheet& sheet) {
@@ -157,7 +172,6 @@ std::vector<StoredFormulaCell> stored_formula_cells(const model::Sheet& sheet) {
       }
     }
   }
-  std::ranges::sort(cells, {}, [](const StoredFormulaCell& c) { return std::pair{c.row, c.col}; });
   return cells;
 }
 
@@ -238,25 +252,28 @@ ReferenceRewrite rename_defined_name_references(model::Workbook& workbook, std::
     const auto map = [&](formula::Expr tree) {
       return std::move(tree).rename_defined_name(old_name, new_name, plain, qualified);
     };
+    const auto rename = [&](const model::Formula& stored) -> model::FormulaPtr {
+      const model::SharedExpr tree = stored.parsed();
+      if (!tree || !reads_name(*tree, old_name)) return nullptr;
+      formula::Expr after = map(tree->clone());
+      if (after == *tree) return nullptr;
+      model::Formula rebuilt = model::Formula::from_expr(std::move(after));
+      rebuilt.array = stored.array;
+      rebuilt.legacy = stored.legacy;
+      rebuilt.dynamic_form = stored.dynamic_form;
+      rebuilt.anchor = stored.anchor;
+      return model::share(std::move(rebuilt));
+    };
     // The rename does not depend on where a cell sits: a group's shared formula is renamed
     // once for all its members, which stay one group.
-    std::unordered_map<const model::Formula*, model::FormulaPtr> renamed;
+    std::unordered_map<const model::Formula*, model::FormulaPtr> renamed_groups;
     model::CowPtr<model::Sheet>& handle = workbook.sheets[index];
     rewrite_sheet_cells(
         handle, index,
         [&](const model::FormulaPtr& stored, std::uint32_t, std::uint32_t) -> model::FormulaPtr {
-          const auto [it, fresh] = renamed.try_emplace(stored.get());
-          if (!fresh) return it->second;
-          const model::SharedExpr tree = stored->parsed();
-          if (!tree) return nullptr;
-          formula::Expr after = map(tree->clone());
-          if (after == *tree) return nullptr;
-          model::Formula rebuilt = model::Formula::from_expr(std::move(after));
-          rebuilt.array = stored->array;
-          rebuilt.legacy = stored->legacy;
-          rebuilt.dynamic_form = stored->dynamic_form;
-          rebuilt.anchor = stored->anchor;
-          it->second = model::share(std::move(rebuilt));
+          if (!stored->is_group()) return rename(*stored);
+          const auto [it, fresh] = renamed_groups.try_emplace(stored.get());
+          if (fresh) it->second = rename(*stored);
           return it->second;
         },
         report);

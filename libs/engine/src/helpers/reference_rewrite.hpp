@@ -37,7 +37,8 @@ struct StoredFormulaCell {
   model::FormulaPtr formula;
 };
 
-/// Every formula cell of the sheet, row by row, read band by band without copying a cell.
+/// Every formula cell of the sheet, band by band and column by column inside a band, read
+/// without copying a cell.
 [[nodiscard]] std::vector<StoredFormulaCell> stored_formula_cells(const model::Sheet& sheet);
 
 /// What a rewrite changed, so the edit recalculates only that.

@@ -1,0 +1,125 @@
+// Defined names at scale: a name renamed under the 100,000 formulas that read it (each its
+// own formula, and as one filled group), names made from 10,000 labels, and Calculate Now
+// over 1,000,000 formulas.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "../support/check.hpp"
+#include "tabulon/engine/engine.hpp"
+#include "tabulon/model/formula.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+using bench::fail;
+using core::Value;
+
+Document& doc(Engine& engine) { return engine.documents[engine.active]; }
+
+Engine engine_with(model::Workbook workbook) {
+  Engine engine;
+  engine.add_document(Document(std::move(workbook), std::nullopt, "Book1"));
+  doc(engine).selection = Selection::single(core::CellRef{0, 0});
+  return engine;
+}
+
+void run_or_fail(Engine& engine, const char* id, const std::string& json) {
+  if (!engine.execute(id, JsonValue::parse(json))) fail(id);
+}
+
+constexpr std::uint32_t kReaders = 100'000;
+
+// Column A numbers; column B reads them through the name Rate, "=A{n}*Rate" typed one by
+// one (every cell its own formula) or filled (one group).
+model::Workbook rate_readers(bool grouped) {
+  model::Workbook workbook;
+  workbook.names.push_back({"Rate", std::nullopt, "2", "", false});
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  const model::FormulaPtr group =
+      grouped ? model::make_group(model::Formula::parse("=A1*Rate").parsed(), {0, 1}) : nullptr;
+  for (std::uint32_t row = 0; row < kReaders; ++row) {
+    sheet.cells.append(row, 0, model::Cell{Value::number(row)});
+    model::Cell cell;
+    cell.formula = grouped ? group : model::share(model::Formula::parse("=A" + std::to_string(row + 1) + "*Rate"));
+    sheet.cells.append(row, 1, std::move(cell));
+  }
+  return workbook;
+}
+
+void rename_under_readers(benchmark::State& state, bool grouped) {
+  Engine engine = engine_with(rate_readers(grouped));
+  run_or_fail(engine, "formulas.calculationOptions", R"({"mode":"automatic"})");
+  for (auto _ : state) {
+    run_or_fail(engine, "formulas.defineName", R"({"name":"Factor","oldName":"Rate","refersTo":"=3"})");
+    state.PauseTiming();
+    run_or_fail(engine, "edit.undo", "{}");
+    state.ResumeTiming();
+  }
+  run_or_fail(engine, "formulas.defineName", R"({"name":"Factor","oldName":"Rate","refersTo":"=3"})");
+  const model::Sheet& sheet = *doc(engine).workbook->sheet(0);
+  const std::optional<model::Cell> last = sheet.cell(kReaders - 1, 1);
+  if (!last || !last->formula || last->formula->text != "A100000*Factor") fail("the formulas did not follow the name");
+  if (sheet.value_at(kReaders - 1, 1).as_number() != 3.0 * (kReaders - 1)) fail("the readers were not recalculated");
+}
+
+void BM_RenameName_100kFormulas(benchmark::State& state) { rename_under_readers(state, false); }
+BENCHMARK(BM_RenameName_100kFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RenameName_100kFormulasOneGroup(benchmark::State& state) { rename_under_readers(state, true); }
+BENCHMARK(BM_RenameName_100kFormulasOneGroup)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 10,000 row labels in column A ("Item1" ...) over three columns of numbers.
+void BM_NamesFromSelection_10kLabels(benchmark::State& state) {
+  constexpr std::uint32_t kLabels = 10'000;
+  model::Workbook workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  for (std::uint32_t row = 0; row < kLabels; ++row) {
+    sheet.cells.append(row, 0, model::Cell{Value::text_from_str("Item" + std::to_string(row + 1))});
+    for (std::uint32_t col = 1; col < 4; ++col) sheet.cells.append(row, col, model::Cell{Value::number(row + col)});
+  }
+  Engine engine = engine_with(std::move(workbook));
+  const std::string params = R"({"range":"A1:D10000","top":false,"left":true})";
+  for (auto _ : state) {
+    run_or_fail(engine, "formulas.createFromSelection", params);
+    state.PauseTiming();
+    run_or_fail(engine, "edit.undo", "{}");
+    state.ResumeTiming();
+  }
+  const auto result = engine.execute("formulas.createFromSelection", JsonValue::parse(params));
+  if (!result || (*result)["created"] != kLabels) fail("names from labels");
+  if (doc(engine).workbook->names.back().formula != "Sheet1!$B$10000:$D$10000") fail("the last name's range");
+}
+BENCHMARK(BM_NamesFromSelection_10kLabels)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 1,000,000 formulas "=A{n}*2+1" (one filled group) over a column of numbers, all computed
+// again. Calculate Now is the full recalculation that switching to automatic also runs.
+void BM_CalculateNow_1MFormulas(benchmark::State& state) {
+  constexpr std::uint32_t kRows = 1'000'000;
+  model::Workbook workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  const model::FormulaPtr group = model::make_group(model::Formula::parse("=A1*2+1").parsed(), {0, 1});
+  for (std::uint32_t row = 0; row < kRows; ++row) {
+    sheet.cells.append(row, 0, model::Cell{Value::number(row)});
+    model::Cell cell;
+    cell.formula = group;
+    sheet.cells.append(row, 1, std::move(cell));
+  }
+  Engine engine = engine_with(std::move(workbook));
+  // The command of its own where the module has it, else the same recalculation reached
+  // through the calculation mode.
+  const bool own_command = engine.execute("formulas.calculateNow", JsonValue::object()).has_value();
+  const char* id = own_command ? "formulas.calculateNow" : "formulas.calculationOptions";
+  const std::string params = own_command ? "{}" : R"({"mode":"automatic"})";
+  for (auto _ : state) run_or_fail(engine, id, params);
+  if (doc(engine).workbook->sheet(0)->value_at(kRows - 1, 1).as_number() != 2.0 * (kRows - 1) + 1) {
+    fail("the formulas were not computed");
+  }
+  state.counters["formulas"] = kRows;
+}
+BENCHMARK(BM_CalculateNow_1MFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace tabulon::engine
