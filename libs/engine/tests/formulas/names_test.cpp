@@ -97,5 +97,20 @@ TEST(DefinedNames, RenameKeepsFormulaGroups) {
   EXPECT_EQ(after.value_at(39, 1).as_number(), 15);
 }
 
+// Records that hold formulas of their own follow a rename as cells do, so a list rule does
+// not lose its source.
+TEST(DefinedNames, RenameReachesRuleFormulas) {
+  Engine engine = edit_testing::engine_with_book();
+  ASSERT_TRUE(run(engine, "formulas.defineName", R"({"name":"Items","refersTo":"=Sheet1!$A$1:$A$3"})"));
+  model::Validation rule;
+  rule.ranges = {*core::RangeRef::parse_a1("C1")};
+  rule.kind = model::ValidationKind::List;
+  rule.f1 = "Items";
+  model::sheet_make_mut(workbook_make_mut(doc(engine).workbook).sheets[0]).validations.push_back(rule);
+
+  ASSERT_TRUE(run(engine, "formulas.defineName", R"({"name":"Choices","oldName":"Items","refersTo":"=Sheet1!$A$1:$A$3"})"));
+  EXPECT_EQ(edit_testing::sheet_of(engine).validations.at(0).f1, "Choices");
+}
+
 }  // namespace
 }  // namespace tabulon::engine
