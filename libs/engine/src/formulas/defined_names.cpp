@@ -1,8 +1,10 @@
 #include "formulas/defined_names.hpp"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/recalc_bridge.hpp"
 #include "helpers/reference_rewrite.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/cell_ref.hpp"
@@ -136,6 +138,16 @@ std::vector<ChangedCell> name_reader_cells(const model::Workbook& workbook, std:
       if (reads) cells.push_back({sheet, fc.row, fc.col});
     }
   }
+  return cells;
+}
+
+std::vector<ChangedCell> cells_after_name_change(const Document& doc, const model::Workbook& changed,
+                                                 std::span<const std::string> names) {
+  std::vector<ChangedCell> cells = name_reader_cells(changed, names);
+  for (const calc::CellKey& cell : doc.calc->graph.deps.volatile_cells()) cells.push_back({cell.sheet, cell.row, cell.col});
+  // Readers of names are mostly volatile themselves: each cell once.
+  std::ranges::sort(cells);
+  cells.erase(std::ranges::unique(cells).begin(), cells.end());
   return cells;
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tabulon/engine/document.hpp"
 #include "tabulon/engine/engine_error.hpp"
 #include "tabulon/engine/txn.hpp"
 #include "tabulon/model/workbook.hpp"
@@ -46,5 +47,11 @@ inline constexpr std::string_view kWorkbookScope = "Workbook";
 /// formulas of other names: the cells a change of those names makes stale.
 [[nodiscard]] std::vector<ChangedCell> name_reader_cells(const model::Workbook& workbook,
                                                          std::span<const std::string> names);
+
+/// What a change of the names recalculates: their readers (`name_reader_cells` of the
+/// changed workbook) and the volatile formulas of the document, which may reach any name
+/// (INDIRECT of a name's text).
+[[nodiscard]] std::vector<ChangedCell> cells_after_name_change(const Document& doc, const model::Workbook& changed,
+                                                               std::span<const std::string> names);
 
 }  // namespace tabulon::engine::formulas

@@ -137,9 +137,9 @@ EngineResult<JsonValue> define_name(Engine& engine, const JsonValue& params) {
     }
     std::erase_if(names, [&](const model::DefinedName& n) { return !n.hidden && names_match(n, name, scope); });
     names.push_back(model::DefinedName{name, scope, formula_text, comment, false});
-    // The formulas reading the old or the new name, and only those, are recalculated; the
-    // renamed ones among them.
-    txn.changed = name_reader_cells(txn.workbook, changed_names);
+    // The formulas reading the old or the new name (the renamed ones among them) are
+    // recalculated, not the workbook.
+    txn.changed = cells_after_name_change(*doc, txn.workbook, changed_names);
     return JsonValue{{"name", name}, {"refersTo", "=" + formula_text}};
   });
 }
@@ -158,7 +158,7 @@ EngineResult<JsonValue> delete_name(Engine& engine, const JsonValue& params) {
       return !n.hidden && core::eq_ignore_ascii_case(n.name, *p.name) && (!only || n.scope == *only);
     });
     if (removed == 0) return std::unexpected(EngineError::invalid_params_here("no such name"));
-    txn.changed = name_reader_cells(txn.workbook, std::vector<std::string>{*p.name});
+    txn.changed = cells_after_name_change(*doc, txn.workbook, std::vector<std::string>{*p.name});
     return JsonValue();
   });
 }

@@ -131,7 +131,7 @@ EngineResult<JsonValue> create_from_selection(Engine& engine, const JsonValue& p
       names.push_back(model::DefinedName{fresh[i].name, std::nullopt, fresh[i].formula, "", false});
       written.push_back(fresh[i].name);
     }
-    txn.changed = name_reader_cells(txn.workbook, written);
+    txn.changed = cells_after_name_change(*doc, txn.workbook, written);
     return JsonValue{{"created", fresh.size()}, {"skipped", skipped}};
   });
 }
