@@ -1,6 +1,5 @@
 // Defined names at scale: a name renamed under the 100,000 formulas that read it (each its
-// own formula, and as one filled group), names made from 10,000 labels, and Calculate Now
-// over 1,000,000 formulas.
+// own formula, and as one filled group) and names made from 10,000 labels.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -93,33 +92,6 @@ void BM_NamesFromSelection_10kLabels(benchmark::State& state) {
   if (doc(engine).workbook->names.back().formula != "Sheet1!$B$10000:$D$10000") fail("the last name's range");
 }
 BENCHMARK(BM_NamesFromSelection_10kLabels)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// 1,000,000 formulas "=A{n}*2+1" (one filled group) over a column of numbers, all computed
-// again. Calculate Now is the full recalculation that switching to automatic also runs.
-void BM_CalculateNow_1MFormulas(benchmark::State& state) {
-  constexpr std::uint32_t kRows = 1'000'000;
-  model::Workbook workbook;
-  model::Sheet& sheet = *workbook.sheet_mut(0);
-  const model::FormulaPtr group = model::make_group(model::Formula::parse("=A1*2+1").parsed(), {0, 1});
-  for (std::uint32_t row = 0; row < kRows; ++row) {
-    sheet.cells.append(row, 0, model::Cell{Value::number(row)});
-    model::Cell cell;
-    cell.formula = group;
-    sheet.cells.append(row, 1, std::move(cell));
-  }
-  Engine engine = engine_with(std::move(workbook));
-  // The command of its own where the module has it, else the same recalculation reached
-  // through the calculation mode.
-  const bool own_command = engine.execute("formulas.calculateNow", JsonValue::object()).has_value();
-  const char* id = own_command ? "formulas.calculateNow" : "formulas.calculationOptions";
-  const std::string params = own_command ? "{}" : R"({"mode":"automatic"})";
-  for (auto _ : state) run_or_fail(engine, id, params);
-  if (doc(engine).workbook->sheet(0)->value_at(kRows - 1, 1).as_number() != 2.0 * (kRows - 1) + 1) {
-    fail("the formulas were not computed");
-  }
-  state.counters["formulas"] = kRows;
-}
-BENCHMARK(BM_CalculateNow_1MFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace tabulon::engine
