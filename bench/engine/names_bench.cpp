@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../support/check.hpp"
+#include "bench_support.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/model/formula.hpp"
 
@@ -18,16 +19,8 @@ using core::Value;
 
 Document& doc(Engine& engine) { return engine.documents[engine.active]; }
 
-Engine engine_with(model::Workbook workbook) {
-  Engine engine;
-  engine.add_document(Document(std::move(workbook), std::nullopt, "Book1"));
-  doc(engine).selection = Selection::single(core::CellRef{0, 0});
-  return engine;
-}
-
-void run_or_fail(Engine& engine, const char* id, const std::string& json) {
-  if (!engine.execute(id, JsonValue::parse(json))) fail(id);
-}
+using bench::engine_with;
+using bench::run_or_fail;
 
 constexpr std::uint32_t kReaders = 100'000;
 
