@@ -15,12 +15,27 @@ std::vector<CommandSpec> formulas_command_table() {
       {std::nullopt, "formulas.functions", "List Functions", {},
        "{category?, search?} → [{name, category, signature, description}]", always_enabled, list_functions, false,
        false, functions_params},
+      {std::nullopt, "formulas.defineName", "Define Name…", {"Formulas", "Defined Names"},
+       "{name, refersTo?: \"=Sheet1!$A$1:$A$10\" (default: the selection), scope?: \"Workbook\"|sheet name, comment?, "
+       "oldName?, oldScope?} (oldName: edit that name (Name Manager › Edit); a new name also renames it in formulas)",
+       enabled_when_workbook_open, define_name, true, true, define_name_params},
+      {std::nullopt, "formulas.deleteName", "Delete Name", {},
+       "{name, scope?: \"Workbook\"|sheet name (default: every scope)}", enabled_when_workbook_open, delete_name, true,
+       true, delete_name_params},
+      {"Cmd+F3", "formulas.nameManager", "Name Manager", {"Formulas", "Defined Names"}, "{} → names with values",
+       enabled_when_workbook_open, name_manager, false, false},
+      {"Cmd+Shift+F3", "formulas.createFromSelection", "Create from Selection", {"Formulas", "Defined Names"},
+       "{range?, top?: true, left?: false, bottom?: false, right?: false, replace?: false (existing names are kept and "
+       "listed in `skipped`)}",
+       enabled_when_workbook_open, create_from_selection, true, true, create_from_selection_params},
       {std::nullopt, "formulas.tracePrecedents", "Trace Precedents", {"Formulas", "Formula Auditing"},
        "{cell?} → ranges", enabled_when_workbook_open, trace_precedents, false, false, trace_params},
       {std::nullopt, "formulas.traceDependents", "Trace Dependents", {"Formulas", "Formula Auditing"},
        "{cell?} → cells", enabled_when_workbook_open, trace_dependents, false, false, trace_params},
       {std::nullopt, "formulas.removeArrows", "Remove Arrows", {"Formulas", "Formula Auditing"}, "{}",
        enabled_when_workbook_open, remove_arrows, true, false},
+      {"Ctrl+`", "formulas.showFormulas", "Show Formulas", {"Formulas", "Formula Auditing"}, "{on?}",
+       enabled_when_workbook_open, show_formulas, true, true, show_formulas_params},
       {std::nullopt, "formulas.errorChecking", "Error Checking", {"Formulas", "Formula Auditing"},
        "{} → cells with errors", enabled_when_workbook_open, error_checking, false, false},
       {std::nullopt, "formulas.evaluateFormula", "Evaluate Formula", {"Formulas", "Formula Auditing"},
@@ -33,6 +48,11 @@ std::vector<CommandSpec> formulas_command_table() {
        calculate_now, true, false},
       {"Shift+F9", "formulas.calculateSheet", "Calculate Sheet", {"Formulas", "Calculation"}, "{}",
        enabled_when_workbook_open, calculate_now, true, false},
+      {std::nullopt, "formulas.calculationOptions", "Calculation Options", {"Formulas", "Calculation"},
+       "{mode?: automatic|automaticExceptTables|manual, iterative?: bool (Enable iterative calculation), "
+       "maxIterations?: 1–32767 (100), maxChange?: number (0.001)} → the settings. File › Options › Formulas › "
+       "Calculation options; stored in the workbook.",
+       enabled_when_workbook_open, calculation_options, true, true, calculation_options_params},
   };
 }
 

@@ -1,5 +1,6 @@
 // The formulas module: the function catalogue and Insert Function, AutoSum, one-off formula
-// evaluation, Evaluate Formula, Calculate Now and the auditing commands.
+// evaluation, Evaluate Formula, Calculate Now, the auditing commands, defined names and the
+// calculation settings.
 #pragma once
 
 #include <vector>
@@ -36,6 +37,21 @@ EngineResult<JsonValue> error_checking(Engine& engine, const JsonValue& params);
 /// Trace arrows live in the interface: the engine has nothing to remove.
 EngineResult<JsonValue> remove_arrows(Engine& engine, const JsonValue& params);
 const jsonbook::RecordSpec& trace_params();
+
+// Defined names (names_commands.cpp, names_from_selection.cpp).
+EngineResult<JsonValue> define_name(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> delete_name(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> name_manager(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> create_from_selection(Engine& engine, const JsonValue& params);
+const jsonbook::RecordSpec& define_name_params();
+const jsonbook::RecordSpec& delete_name_params();
+const jsonbook::RecordSpec& create_from_selection_params();
+
+// Calculation settings and formula display (calc_options.cpp).
+EngineResult<JsonValue> calculation_options(Engine& engine, const JsonValue& params);
+EngineResult<JsonValue> show_formulas(Engine& engine, const JsonValue& params);
+const jsonbook::RecordSpec& calculation_options_params();
+const jsonbook::RecordSpec& show_formulas_params();
 
 }  // namespace formulas
 
