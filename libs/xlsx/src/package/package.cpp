@@ -85,6 +85,38 @@ XlsxResult<std::optional<std::string>> read_part_bytes(PackageReader& reader, st
   return std::optional<std::string>(std::move(*data));
 }
 
+XlsxResult<std::optional<std::uint64_t>> read_part_stream(PackageReader& reader, std::string_view name,
+                                                          std::uint64_t limit,
+                                                          const std::function<bool(std::string_view)>& sink,
+                                                          std::uint64_t counted_before) {
+  const PackageLimits& limits = reader.limits_;
+  reader.expanded_ -= std::min(counted_before, reader.expanded_);
+  const std::uint64_t effective = std::min(limit, limits.max_read);
+  auto found = reader.index_.find(part_key(name));
+  if (found == reader.index_.end()) return std::optional<std::uint64_t>();
+  const detail::ZipEntry& entry = reader.archive_->entries()[found->second];
+  if (entry.uncompressed_size > effective)
+    return std::unexpected(XlsxError::too_large(
+        std::string(name) + " expands to " + std::to_string(entry.uncompressed_size) + " bytes"));
+  const std::uint64_t budget = limits.budget > reader.expanded_ ? limits.budget - reader.expanded_ : 0;
+  const std::uint64_t cap = std::min(budget, effective);
+  bool stopped = false;
+  std::uint64_t handed = 0;
+  auto produced = reader.archive_->stream(entry, cap, [&](std::string_view slice) {
+    handed += slice.size();
+    stopped = !sink(slice);
+    return !stopped;
+  });
+  if (!stopped) reader.expanded_ += handed;
+  if (!produced) return std::unexpected(XlsxError::zip(std::string(name) + ": " + produced.error().message));
+  if (*produced > cap) {
+    if (budget < effective) return std::unexpected(XlsxError::too_large("package expands to more than 1 GB"));
+    return std::unexpected(XlsxError::too_large(std::string(name) + " expands to more than " +
+                                                std::to_string(effective) + " bytes"));
+  }
+  return std::optional<std::uint64_t>(handed);
+}
+
 XlsxResult<std::optional<XmlElement>> read_part_as_xml(
     PackageReader& reader, std::string_view name, std::span<const std::string_view> intercepted,
     const XmlVisitor& visitor) {

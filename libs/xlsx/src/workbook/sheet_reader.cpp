@@ -1,8 +1,12 @@
 // Worksheet parts: rows and cells (streamed), columns, default sizes, the view and the tab
 // colour. Sheet records read by later readers are skipped here with a warning.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -14,6 +18,7 @@
 #include "workbook/records/sheet_records.hpp"
 #include "xml/text_numbers.hpp"
 #include "xml/xml_input.hpp"
+#include "xml/xml_stream.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/core/unicode.hpp"
@@ -602,8 +607,9 @@ std::size_t end_of_last_row(std::string_view xml) {
   return 0;
 }
 
-constexpr unsigned kMostPieces = 16;
+constexpr unsigned kMostThreads = 16;
 constexpr std::uint32_t kBand = 64;  // the cell store's band height: pieces start at band starts
+constexpr std::string_view kRowElement[] = {"row"};
 
 // A row start tag at `at` ("<row" then a space) whose r= is the first row of a band: its
 // 0-based index, else nothing.
@@ -629,120 +635,330 @@ bool has_markup_after_lt(std::string_view bytes, char mark) {
   return false;
 }
 
-struct Piece {
-  std::size_t begin = 0, end = 0;  // bytes of the XML
-  PieceRows rows;
+// What reading a sheet part's rows gave: the rest of the part as a tree (or the fault that
+// stopped the parse), and the damage of compressed data broken part-way, before which the
+// rows read are kept.
+struct SheetRead {
+  XlsxResult<XmlElement> root = std::unexpected(XlsxError::xml("not read"));
+  std::optional<XlsxError> zip_damage;
 };
 
-// The rows of the sheet's data cut at band starts into about `parts` pieces of bytes; empty
-// when the data cannot be cut safely (no plain <sheetData>, markup other than elements).
-std::vector<Piece> cut_rows(std::string_view xml, unsigned parts) {
-  std::vector<Piece> pieces;
-  const std::size_t open = xml.find("<sheetData>");
-  const std::size_t close = xml.rfind("</sheetData>");
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return pieces;
-  const std::size_t begin = open + 11;
-  std::vector<std::pair<std::size_t, std::uint32_t>> cuts;  // byte, first row
-  const std::size_t first = xml.find("<row ", begin);
-  if (first == std::string_view::npos || first >= close) return pieces;
-  const auto first_row = band_start_row(xml, first);
-  cuts.emplace_back(begin, first_row ? *first_row : 0);
-  const std::size_t step = (close - begin) / parts;
-  for (unsigned k = 1; k < parts; ++k) {
-    std::size_t at = std::max(begin + k * step, cuts.back().first + 1);
-    // Look at most a band's worth of rows ahead for the next band start.
-    for (int tries = 0; tries < 2 * static_cast<int>(kBand) + 2; ++tries) {
-      at = xml.find("<row ", at);
-      if (at == std::string_view::npos || at >= close) break;
-      if (auto row = band_start_row(xml, at); row && *row > cuts.back().second) {
-        cuts.emplace_back(at, *row);
-        break;
-      }
-      ++at;
-    }
+// The part inflated whole, then parsed: for text that is not UTF-8 as it stands.
+XlsxResult<SheetRead> read_rows_whole(WorkbookReadContext& ctx, std::string_view part, SheetReader& reader) {
+  // Compressed data cut off or damaged part-way still gives the rows inflated before the fault.
+  std::string salvaged;
+  auto bytes = read_part_bytes(ctx.package, part, kMaxPartBytes, &salvaged);
+  SheetRead out;
+  if (!bytes) {
+    if (bytes.error().kind != XlsxErrorKind::Zip || salvaged.empty()) return std::unexpected(bytes.error());
+    out.zip_damage = bytes.error();
+    salvaged.resize(end_of_last_row(salvaged));
+  } else if (!*bytes) {
+    return std::unexpected(XlsxError::spreadsheet("missing part " + std::string(part)));
   }
-  if (cuts.size() < 2) return pieces;
-  for (std::size_t i = 0; i < cuts.size(); ++i) {
-    Piece piece;
-    piece.begin = cuts[i].first;
-    piece.end = i + 1 < cuts.size() ? cuts[i + 1].first : close;
-    piece.rows.first = i == 0 ? 0 : cuts[i].second;
-    piece.rows.end = i + 1 < cuts.size() ? cuts[i + 1].second : kMaxRow + 1;
-    pieces.push_back(std::move(piece));
-  }
-  return pieces;
+  out.root = parse_xml(
+      out.zip_damage ? salvaged : **bytes, kRowElement, [&](XmlElement&& row) { return reader.read_row(row); },
+      [&](const XmlElement& child) { return reader.keep_row_child(child); });
+  return out;
 }
 
-// Reads the rows of a large sheet in pieces on several threads and joins them into the
-// sheet, as reading them in one pass would. False, with the sheet and reader untouched,
-// when some piece found what only the whole pass settles (an array reaching past it, a
-// shared formula's master in no earlier piece, rows out of order, other markup, damage).
-bool read_rows_in_pieces(WorkbookReadContext& ctx, std::string_view xml, model::Sheet& sheet, SheetReader& whole) {
-  const unsigned threads = std::min(ctx.options.threads != 0 ? ctx.options.threads
-                                                             : std::max(1u, std::thread::hardware_concurrency()),
-                                     kMostPieces);
-  const auto parts =
-      static_cast<unsigned>(std::min<std::size_t>(threads, xml.size() / std::max<std::size_t>(ctx.options.piece_bytes, 1)));
-  if (parts < 2) return false;
-  std::vector<Piece> pieces = cut_rows(xml, parts);
-  if (pieces.size() < 2) return false;
-  std::vector<model::Sheet> sheets(pieces.size());
-  std::vector<std::optional<SheetReader>> readers(pieces.size());
-  auto read_piece = [&](std::size_t i) {
-    Piece& piece = pieces[i];
-    const std::string_view bytes = xml.substr(piece.begin, piece.end - piece.begin);
-    if (has_markup_after_lt(bytes, '!') || has_markup_after_lt(bytes, '?')) {
-      piece.rows.unsure = true;
+// One pass over the part while it is inflated: only the construct being read is held, never
+// the whole text. `counted_before` are bytes an abandoned reading of the part counted.
+XlsxResult<SheetRead> read_rows_streamed(WorkbookReadContext& ctx, std::string_view part, SheetReader& reader,
+                                         std::uint64_t counted_before) {
+  XmlStreamParser parser(
+      kRowElement, [&](XmlElement&& row) { return reader.read_row(row); },
+      [&](const XmlElement& child) { return reader.keep_row_child(child); });
+  std::optional<XlsxError> parse_fault;
+  const auto feed = [&](std::string_view bytes) {
+    // After a fault the rest is still inflated, so damage and checksums are found as before.
+    if (parse_fault) return;
+    if (auto status = parser.feed(bytes); !status) parse_fault = std::move(status).error();
+  };
+  std::string head;  // the first bytes, until they show the encoding
+  bool decided = false, whole = false;
+  const auto decide = [&] {
+    decided = true;
+    const auto start = detail::utf8_text_start(head);
+    if (!start) {
+      whole = true;
       return;
     }
-    SheetReader& reader = readers[i].emplace(ctx, sheets[i], &piece.rows);
-    static constexpr std::string_view kRow[] = {"row"};
-    auto root = parse_xml_fragment(
-        bytes, kRow, [&](XmlElement&& row) { return reader.read_row(row); },
-        [&](const XmlElement& child) { return reader.keep_row_child(child); });
-    if (!root || !root->children.empty()) piece.rows.unsure = true;
+    feed(std::string_view(head).substr(*start));
+    head = std::string();
   };
-  // An exception (out of memory) must not escape a worker, which would end the program:
-  // it is carried to this thread and thrown here, where the open reports it.
-  std::vector<std::exception_ptr> failures(pieces.size());
-  {
-    std::vector<std::jthread> workers;
-    workers.reserve(pieces.size());
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-      workers.emplace_back([&, i] {
-        try {
-          read_piece(i);
-        } catch (...) {
-          failures[i] = std::current_exception();
+  std::uint64_t handed = 0;
+  auto streamed = read_part_stream(
+      ctx.package, part, kMaxPartBytes,
+      [&](std::string_view slice) {
+        handed += slice.size();
+        if (decided) {
+          feed(slice);
+          return true;
         }
-      });
+        head.append(slice);
+        if (head.size() >= 1024) decide();
+        return !whole;
+      },
+      counted_before);
+  if (whole) return read_rows_whole(ctx, part, reader);
+  SheetRead out;
+  if (!streamed) {
+    if (streamed.error().kind != XlsxErrorKind::Zip || handed == 0) return std::unexpected(streamed.error());
+    if (!decided) decide();
+    if (whole) return read_rows_whole(ctx, part, reader);
+    out.zip_damage = streamed.error();
+    return out;
+  }
+  if (!*streamed) return std::unexpected(XlsxError::spreadsheet("missing part " + std::string(part)));
+  if (!decided) decide();
+  if (whole) return read_rows_whole(ctx, part, reader);
+  out.root = parse_fault ? XlsxResult<XmlElement>(std::unexpected(*parse_fault)) : parser.finish();
+  return out;
+}
+
+// One piece of a sheet's rows, cut at a band start, read on a worker into a sheet of its own.
+struct PieceJob {
+  std::string bytes;
+  PieceRows rows;
+  model::Sheet sheet;
+  std::optional<SheetReader> reader;
+  std::exception_ptr failure;
+};
+
+// Workers reading pieces in the order they are given; at most a few pieces wait, so the
+// bytes held stay a few pieces' worth whatever the sheet's size.
+class PieceWorkers {
+ public:
+  PieceWorkers(WorkbookReadContext& ctx, unsigned threads) : ctx_(ctx), most_held_(threads + 2) {
+    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+  }
+  ~PieceWorkers() {
+    unsure_ = true;  // pieces not yet read are passed over
+    stop();
+  }
+
+  void give(std::unique_ptr<PieceJob> job) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return jobs_.size() - done_ < most_held_ || unsure_; });
+    jobs_.push_back(std::move(job));
+    ready_.notify_one();
+  }
+
+  // Whether a piece found what only the whole pass settles (then the rest need not be read).
+  bool unsure() const { return unsure_; }
+
+  // Every piece read; an exception (out of memory) inside a worker is thrown here.
+  std::vector<std::unique_ptr<PieceJob>> finish() {
+    stop();
+    for (const auto& job : jobs_)
+      if (job->failure) std::rethrow_exception(job->failure);
+    return std::move(jobs_);
+  }
+
+ private:
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+    }
+    ready_.notify_all();
+    threads_.clear();
+  }
+
+  void work() {
+    for (;;) {
+      PieceJob* job = nullptr;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return taken_ < jobs_.size() || closed_; });
+        if (taken_ == jobs_.size()) return;
+        job = jobs_[taken_++].get();
+      }
+      if (!unsure_) {
+        // An exception must not escape a worker, which would end the program.
+        try {
+          read(*job);
+        } catch (...) {
+          job->failure = std::current_exception();
+          job->rows.unsure = true;
+        }
+        if (job->rows.unsure) unsure_ = true;
+      }
+      job->bytes = std::string();
+      {
+        std::lock_guard lock(mutex_);
+        ++done_;
+      }
+      room_.notify_all();
     }
   }
-  for (const std::exception_ptr& failure : failures)
-    if (failure) std::rethrow_exception(failure);
-  for (const Piece& piece : pieces)
-    if (piece.rows.unsure) return false;
+
+  void read(PieceJob& job) {
+    if (has_markup_after_lt(job.bytes, '!') || has_markup_after_lt(job.bytes, '?')) {
+      job.rows.unsure = true;
+      return;
+    }
+    SheetReader& reader = job.reader.emplace(ctx_, job.sheet, &job.rows);
+    auto root = parse_xml_fragment(
+        job.bytes, kRowElement, [&](XmlElement&& row) { return reader.read_row(row); },
+        [&](const XmlElement& child) { return reader.keep_row_child(child); });
+    if (!root || !root->children.empty()) job.rows.unsure = true;
+  }
+
+  WorkbookReadContext& ctx_;
+  const std::size_t most_held_;
+  std::mutex mutex_;
+  std::condition_variable ready_, room_;
+  std::vector<std::unique_ptr<PieceJob>> jobs_;
+  std::size_t taken_ = 0, done_ = 0;
+  bool closed_ = false;
+  std::atomic<bool> unsure_ = false;
+  std::vector<std::jthread> threads_;
+};
+
+// Reads the rows of a large sheet while it is inflated: the text is cut at band starts into
+// pieces that workers read apart, then joined into the sheet as one pass would read them.
+// Nothing, with the sheet and reader untouched, when the sheet is better read in one pass:
+// it is small, or some piece found what only the whole pass settles (an array reaching past
+// it, a shared formula's master in no earlier piece, rows out of order, other markup,
+// damage), or no cut came within a bound. `counted` gets the bytes the package counted.
+std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ctx, std::string_view part,
+                                                         model::Sheet& sheet, SheetReader& whole,
+                                                         std::uint64_t& counted) {
+  counted = 0;
+  const unsigned threads = std::min(ctx.options.threads != 0 ? ctx.options.threads
+                                                             : std::max(1u, std::thread::hardware_concurrency()),
+                                     kMostThreads);
+  if (threads < 2) return std::nullopt;
+  const std::size_t piece_bytes = std::max<std::size_t>(ctx.options.piece_bytes, 1);
+  // Past this without a cut (one huge row, a part without plain rows) one pass reads it.
+  const std::size_t most_uncut = std::max<std::size_t>(8 * piece_bytes, std::size_t{16} << 20);
+  std::string head;    // up to and with "<sheetData>"
+  std::string buffer;  // bytes after the head not yet in a piece
+  bool in_rows = false, cutting = true, give_up = false, decided = false;
+  std::size_t scan_from = 0;
+  std::uint32_t last_cut_row = 0;
+  std::optional<PieceWorkers> workers;
+  const auto send = [&](std::size_t at, std::uint32_t end_row) {
+    auto job = std::make_unique<PieceJob>();
+    job->bytes.assign(buffer, 0, at);
+    buffer.erase(0, at);
+    job->rows.first = last_cut_row;
+    job->rows.end = end_row;
+    last_cut_row = end_row;
+    if (!workers) workers.emplace(ctx, threads);
+    workers->give(std::move(job));
+  };
+  // Cuts what the buffer holds at band starts past a piece's worth of bytes.
+  const auto cut = [&] {
+    while (cutting && buffer.size() > piece_bytes) {
+      const std::size_t at = buffer.find("<row ", std::max(scan_from, piece_bytes));
+      if (at == std::string::npos) {
+        scan_from = buffer.size() - std::min<std::size_t>(buffer.size(), 4);
+        return;
+      }
+      if (buffer.find('>', at) == std::string::npos) {
+        scan_from = at;  // the tag is not all here yet
+        return;
+      }
+      scan_from = at + 1;
+      const auto row = band_start_row(buffer, at);
+      if (!row || *row <= last_cut_row) continue;
+      if (std::string_view(buffer).substr(0, at).find("</sheetData>") != std::string_view::npos) {
+        cutting = false;  // the rest holds no more rows
+        return;
+      }
+      send(at, *row);
+      scan_from = 0;
+    }
+  };
+  std::uint64_t handed = 0;
+  auto streamed = read_part_stream(ctx.package, part, kMaxPartBytes, [&](std::string_view slice) {
+    handed += slice.size();
+    if (!in_rows) {
+      head.append(slice);
+      if (!decided && head.size() >= 1024) {
+        decided = true;
+        const auto start = detail::utf8_text_start(head);
+        if (!start) return !(give_up = true);
+        head.erase(0, *start);
+      }
+      const std::size_t open = head.find("<sheetData>");
+      if (open == std::string::npos) return head.size() <= most_uncut || !(give_up = true);
+      if (!decided) return true;  // a part of fewer than 1,024 bytes: read below
+      buffer.assign(head, open + 11);
+      head.resize(open + 11);
+      in_rows = true;
+      if (has_markup_after_lt(head, '!')) return !(give_up = true);
+    } else {
+      buffer.append(slice);
+    }
+    cut();
+    if ((workers && workers->unsure()) || buffer.size() > most_uncut) return !(give_up = true);
+    return true;
+  });
+  if (!give_up) counted = handed;
+  if (!streamed && streamed.error().kind != XlsxErrorKind::Zip) return std::unexpected(std::move(streamed).error());
+  if (give_up || !streamed || !*streamed) return std::nullopt;  // one pass, from the start
+  if (!workers) {
+    // Too small to cut: the bytes held are the whole part, read here in one pass.
+    if (!decided) {
+      const auto start = detail::utf8_text_start(head);
+      if (!start) return std::nullopt;
+      head.erase(0, *start);
+    }
+    XmlStreamParser parser(
+        kRowElement, [&](XmlElement&& row) { return whole.read_row(row); },
+        [&](const XmlElement& child) { return whole.keep_row_child(child); });
+    SheetRead out;
+    if (auto fed = parser.feed(head); !fed) {
+      out.root = std::unexpected(std::move(fed).error());
+    } else if (fed = parser.feed(buffer); !fed) {
+      out.root = std::unexpected(std::move(fed).error());
+    } else {
+      out.root = parser.finish();
+    }
+    return out;
+  }
+  const std::size_t close = buffer.rfind("</sheetData>");
+  if (close == std::string::npos) return std::nullopt;
+  send(close, kMaxRow + 1);
+  std::vector<std::unique_ptr<PieceJob>> jobs = workers->finish();
+  for (const auto& job : jobs)
+    if (job->rows.unsure) return std::nullopt;
   // Members whose master came in an earlier piece take the master in force where that piece
   // ended, as one pass would have; a master found nowhere sends the sheet to one pass.
   std::unordered_map<std::uint32_t, SharedMaster> known;
-  std::vector<std::unordered_map<std::uint32_t, SharedMaster>> known_at(pieces.size());
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    for (const PieceRows::Pending& member : pieces[i].rows.pending)
-      if (!known.contains(member.si)) return false;
-    if (!pieces[i].rows.pending.empty()) known_at[i] = known;
-    for (const auto& [si, master] : readers[i]->masters()) known[si] = master;
+  std::vector<std::unordered_map<std::uint32_t, SharedMaster>> known_at(jobs.size());
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    for (const PieceRows::Pending& member : jobs[i]->rows.pending)
+      if (!known.contains(member.si)) return std::nullopt;
+    if (!jobs[i]->rows.pending.empty()) known_at[i] = known;
+    for (const auto& [si, master] : jobs[i]->reader->masters()) known[si] = master;
   }
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (!sheet.cells.append_bands(std::move(sheets[i].cells))) return false;  // cannot happen: rows were checked
-    whole.take_rows_of(*readers[i]);
-    for (std::string& warning : pieces[i].rows.warnings) ctx.warn(std::move(warning));
-    for (const PieceRows::Pending& member : pieces[i].rows.pending) {
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    PieceJob& job = *jobs[i];
+    if (!sheet.cells.append_bands(std::move(job.sheet.cells))) return std::nullopt;  // cannot happen: rows were checked
+    whole.take_rows_of(*job.reader);
+    for (std::string& warning : job.rows.warnings) ctx.warn(std::move(warning));
+    for (const PieceRows::Pending& member : job.rows.pending) {
       model::Cell cell = sheet.cells.get(member.row, member.col).value_or(model::Cell{});
       cell.formula = whole.member_formula(known_at[i].at(member.si), member.row, member.col);
       sheet.cells.set(member.row, member.col, std::move(cell));
     }
   }
-  return true;
+  // The rows are in; the rest of the part is read around them.
+  XmlStreamParser rest(kRowElement, [&](XmlElement&& row) { return whole.read_row(row); });
+  SheetRead out;
+  if (auto fed = rest.feed(head); !fed) {
+    out.root = std::unexpected(std::move(fed).error());
+  } else if (fed = rest.feed(buffer); !fed) {  // from "</sheetData>" on
+    out.root = std::unexpected(std::move(fed).error());
+  } else {
+    out.root = rest.finish();
+  }
+  return out;
 }
 
 }  // namespace
@@ -760,51 +976,33 @@ core::Value WorkbookReadContext::cell_text(std::string text) {
 }
 
 XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_view part, std::string name) {
-  // Compressed data cut off or damaged part-way still gives the rows inflated before the fault.
-  std::string salvaged;
-  auto bytes = read_part_bytes(ctx.package, part, kMaxPartBytes, &salvaged);
-  std::optional<XlsxError> zip_damage;
-  if (!bytes) {
-    if (bytes.error().kind != XlsxErrorKind::Zip || salvaged.empty()) return std::unexpected(bytes.error());
-    zip_damage = bytes.error();
-    salvaged.resize(end_of_last_row(salvaged));
-  } else if (!*bytes) {
-    return std::unexpected(XlsxError::spreadsheet("missing part " + std::string(part)));
-  }
-
   model::Sheet sheet(std::move(name));
-  SheetReader reader(ctx, sheet);
-  const std::string& xml = zip_damage ? salvaged : **bytes;
-  static constexpr std::string_view kIntercepted[] = {"row"};
-  XlsxResult<XmlElement> root = std::unexpected(XlsxError::xml("not read"));
-  std::string storage;
-  auto decoded = detail::decode_xml_input(xml, storage);
-  if (!zip_damage && decoded && storage.empty() && read_rows_in_pieces(ctx, *decoded, sheet, reader)) {
-    // The rows are in; the rest of the part is read around them.
-    const std::size_t open = decoded->find("<sheetData>") + 11;
-    const std::size_t close = decoded->rfind("</sheetData>");
-    std::string rest;
-    rest.reserve(decoded->size() - (close - open));
-    rest.append(decoded->substr(0, open)).append(decoded->substr(close));
-    root = parse_xml(rest, kIntercepted, [&](XmlElement&& row) { return reader.read_row(row); });
-  } else {
-    root = parse_xml(
-        xml, kIntercepted, [&](XmlElement&& row) { return reader.read_row(row); },
-        [&](const XmlElement& child) { return reader.keep_row_child(child); });
+  std::optional<SheetReader> reader(std::in_place, ctx, sheet);
+  std::uint64_t counted = 0;
+  auto rows = read_rows_in_pieces(ctx, part, sheet, *reader, counted);
+  if (!rows) {
+    // Anything the pieces left is thrown away; one pass reads the part from its start.
+    const std::string sheet_name = sheet.name;
+    sheet = model::Sheet(sheet_name);
+    reader.emplace(ctx, sheet);
+    rows = read_rows_streamed(ctx, part, *reader, counted);
   }
+  if (!*rows) return std::unexpected(rows->error());
+  XlsxResult<XmlElement>& root = (*rows)->root;
+  const std::optional<XlsxError>& zip_damage = (*rows)->zip_damage;
   const std::string& sheet_name = sheet.name;
   if (zip_damage && root) root = std::unexpected(*zip_damage);  // whole-looking XML is still cut
   if (!root) {
     const XlsxError& fault = zip_damage ? *zip_damage : root.error();
     ctx.warn("sheet \"" + sheet_name + "\" is damaged (" + fault.display() + "); kept " +
-             std::to_string(reader.rows_seen()) + " rows");
+             std::to_string(reader->rows_seen()) + " rows");
   }
-  if (reader.dropped() != 0) {
-    ctx.warn("sheet \"" + sheet_name + "\": " + std::to_string(reader.dropped()) +
+  if (reader->dropped() != 0) {
+    ctx.warn("sheet \"" + sheet_name + "\": " + std::to_string(reader->dropped()) +
              " cells or rows outside the 1,048,576 × 16,384 grid were dropped");
   }
   if (!root) {
-    reader.apply_row_heights();
+    reader->apply_row_heights();
     return sheet;
   }
   auto rels = read_part_relationships(ctx.package, part);
@@ -830,7 +1028,7 @@ XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_vi
     }
   }
   if (auto notes = read_notes(ctx, sheet, *rels); !notes) return std::unexpected(notes.error());
-  reader.apply_row_heights();
+  reader->apply_row_heights();
   // Anchors become pixels through the row heights, so drawings come after them.
   for (const std::string& drawing : drawings)
     if (auto read = read_drawing(ctx, drawing, sheet); !read) return std::unexpected(read.error());
