@@ -3,6 +3,7 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <random>
 
@@ -174,24 +175,35 @@ std::string rows_xml(std::uint32_t n, F cells, bool numbered = true) {
 }
 
 // Reading a large sheet in pieces on several threads gives the model one pass gives, for
-// the fixtures, random books and sheets whose pieces depend on each other (those go back
-// to one pass).
+// every fixture (the reader's and the damaged files of the fuzz corpora), random books and
+// sheets whose pieces depend on each other (those go back to one pass).
 TEST(RoundTrip, PiecesReadAsOnePass) {
   const ReadOptions pieces{.piece_bytes = 1, .threads = 4};
   const ReadOptions one_pass{.threads = 1};
   const auto expect_same_reads = [&](const std::string& bytes) -> std::optional<ImportedWorkbook> {
     auto whole = read_xlsx(bytes, one_pass);
     auto cut = read_xlsx(bytes, pieces);
-    EXPECT_TRUE(whole && cut);
-    if (!whole || !cut) return std::nullopt;
-    expect_same_model(whole->workbook, cut->workbook);
+    EXPECT_EQ(whole.has_value(), cut.has_value());
+    if (!whole || !cut) {
+      if (!whole && !cut) {
+        EXPECT_EQ(whole.error(), cut.error());
+      }
+      return std::nullopt;
+    }
+    expect_same_model(whole->workbook, cut->workbook, true);
     EXPECT_EQ(whole->warnings, cut->warnings);
     return std::move(*cut);
   };
-  for (std::string_view name : {"openpyxl_book.xlsx", "reader_formulas.xlsx", "reader_styles.xlsx", "sheet_records.xlsx"}) {
-    SCOPED_TRACE(name);
-    expect_same_reads(read_file(TABULON_TEST_DATA_DIR "/tests/data/" + std::string(name)));
+  std::size_t fixtures = 0;
+  for (const char* dir : {"/tests/data", "/../../fuzz/corpus/xlsx_reader", "/../../fuzz/corpus/xlsx_round_trip"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(TABULON_TEST_DATA_DIR) + dir)) {
+      if (entry.path().extension() != ".xlsx") continue;
+      SCOPED_TRACE(entry.path().string());
+      expect_same_reads(read_file(entry.path().string()));
+      ++fixtures;
+    }
   }
+  EXPECT_GE(fixtures, 20u);
   for (std::uint32_t seed = 1; seed <= 3; ++seed) {
     SCOPED_TRACE(seed);
     auto saved = write_xlsx(random_book(seed, 700), XlsxVariant::Xlsx);
