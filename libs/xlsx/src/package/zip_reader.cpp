@@ -278,14 +278,14 @@ XlsxResult<std::uint64_t> ZipArchive::stream(const ZipEntry& entry, std::uint64_
   const std::string_view data = bytes_.substr(data_at, entry.compressed_size);
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   std::uint64_t produced = 0;
-  uLong crc = crc32_z(0L, nullptr, 0);
+  std::uint32_t crc = 0;  // libdeflate's CRC-32 is zlib's, several times faster
   if (entry.method == 0) {
     const std::string_view kept = data.substr(0, std::min<std::uint64_t>(data.size(), cap + 1));
     for (std::size_t i = 0; i < kept.size(); i += kChunk) {
       const std::string_view slice = kept.substr(i, kChunk);
       produced += slice.size();
       if (produced > cap) return produced;
-      crc = crc32_z(crc, reinterpret_cast<const Bytef*>(slice.data()), slice.size());
+      crc = libdeflate_crc32(crc, slice.data(), slice.size());
       if (!sink(slice)) return produced;
     }
     if (cut_off) return std::unexpected(zip_error("entry data is cut short (the file may be truncated)"));
@@ -326,7 +326,7 @@ XlsxResult<std::uint64_t> ZipArchive::stream(const ZipEntry& entry, std::uint64_
       zs.avail_out = static_cast<uInt>(room);
       const int rc = inflate(&zs, Z_NO_FLUSH);
       const std::size_t fresh = room - zs.avail_out;
-      crc = crc32_z(crc, reinterpret_cast<const Bytef*>(out.data() + filled), fresh);
+      crc = libdeflate_crc32(crc, out.data() + filled, fresh);
       filled += fresh;
       if (rc == Z_STREAM_END) break;
       const bool ran_dry = rc == Z_BUF_ERROR && zs.avail_in == 0 && in_left == 0;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -685,7 +686,7 @@ XlsxResult<SheetRead> read_rows_streamed(WorkbookReadContext& ctx, std::string_v
       return;
     }
     feed(std::string_view(head).substr(*start));
-    head = std::string();
+    std::string().swap(head);  // swapped: assigning an empty string keeps the old buffer
   };
   std::uint64_t handed = 0;
   auto streamed = read_part_stream(
@@ -785,7 +786,7 @@ class PieceWorkers {
         }
         if (job->rows.unsure) unsure_ = true;
       }
-      job->bytes = std::string();
+      std::string().swap(job->bytes);  // swapped: assigning an empty string keeps the old buffer
       {
         std::lock_guard lock(mutex_);
         ++done_;
@@ -842,8 +843,10 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
   std::optional<PieceWorkers> workers;
   const auto send = [&](std::size_t at, std::uint32_t end_row) {
     auto job = std::make_unique<PieceJob>();
-    job->bytes.assign(buffer, 0, at);
-    buffer.erase(0, at);
+    job->bytes = std::move(buffer);  // the piece keeps the buffer; only the rest is copied
+    buffer.reserve(piece_bytes + (std::size_t{2} << 20));  // a piece and a slice, without doubling
+    buffer.assign(job->bytes, at);
+    job->bytes.resize(at);
     job->rows.first = last_cut_row;
     job->rows.end = end_row;
     last_cut_row = end_row;
@@ -865,7 +868,8 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
       scan_from = at + 1;
       const auto row = band_start_row(buffer, at);
       if (!row || *row <= last_cut_row) continue;
-      if (std::string_view(buffer).substr(0, at).find("</sheetData>") != std::string_view::npos) {
+      // Searched with memmem: "<" starts many of the bytes, which a search keyed on it visits.
+      if (::memmem(buffer.data(), at, "</sheetData>", 12) != nullptr) {
         cutting = false;  // the rest holds no more rows
         return;
       }

@@ -399,7 +399,8 @@ class TreeBuilder {
     element.name.clear();
     element.attributes.clear();
     if (element.text.capacity() > 256) {
-      element.text = std::string();  // a large text is released, not kept for later
+      // A large text is released, not kept for later (assigning an empty string would keep it).
+      std::string().swap(element.text);
     } else {
       element.text.clear();
     }
