@@ -644,21 +644,27 @@ struct SheetRead {
   std::optional<XlsxError> zip_damage;
 };
 
-// The part inflated whole, then parsed: for text that is not UTF-8 as it stands.
-XlsxResult<SheetRead> read_rows_whole(WorkbookReadContext& ctx, std::string_view part, SheetReader& reader) {
+// The part inflated whole (or the short part already read), then parsed: for text that is
+// not UTF-8 as it stands.
+XlsxResult<SheetRead> read_rows_whole(WorkbookReadContext& ctx, std::string_view part, SheetReader& reader,
+                                      std::optional<std::string> short_part) {
   // Compressed data cut off or damaged part-way still gives the rows inflated before the fault.
   std::string salvaged;
-  auto bytes = read_part_bytes(ctx.package, part, kMaxPartBytes, &salvaged);
   SheetRead out;
-  if (!bytes) {
-    if (bytes.error().kind != XlsxErrorKind::Zip || salvaged.empty()) return std::unexpected(bytes.error());
-    out.zip_damage = bytes.error();
-    salvaged.resize(end_of_last_row(salvaged));
-  } else if (!*bytes) {
-    return std::unexpected(XlsxError::spreadsheet("missing part " + std::string(part)));
+  if (!short_part) {
+    auto bytes = read_part_bytes(ctx.package, part, kMaxPartBytes, &salvaged);
+    if (!bytes) {
+      if (bytes.error().kind != XlsxErrorKind::Zip || salvaged.empty()) return std::unexpected(bytes.error());
+      out.zip_damage = bytes.error();
+      salvaged.resize(end_of_last_row(salvaged));
+    } else if (!*bytes) {
+      return std::unexpected(XlsxError::spreadsheet("missing part " + std::string(part)));
+    } else {
+      short_part = std::move(**bytes);
+    }
   }
   out.root = parse_xml(
-      out.zip_damage ? salvaged : **bytes, kRowElement, [&](XmlElement&& row) { return reader.read_row(row); },
+      out.zip_damage ? salvaged : *short_part, kRowElement, [&](XmlElement&& row) { return reader.read_row(row); },
       [&](const XmlElement& child) { return reader.keep_row_child(child); });
   return out;
 }
@@ -670,51 +676,18 @@ XlsxResult<SheetRead> read_rows_streamed(WorkbookReadContext& ctx, std::string_v
   XmlStreamParser parser(
       kRowElement, [&](XmlElement&& row) { return reader.read_row(row); },
       [&](const XmlElement& child) { return reader.keep_row_child(child); });
-  std::optional<XlsxError> parse_fault;
-  const auto feed = [&](std::string_view bytes) {
-    // After a fault the rest is still inflated, so damage and checksums are found as before.
-    if (parse_fault) return;
-    if (auto status = parser.feed(bytes); !status) parse_fault = std::move(status).error();
-  };
-  std::string head;  // the first bytes, until they show the encoding
-  bool decided = false, whole = false;
-  const auto decide = [&] {
-    decided = true;
-    const auto start = detail::utf8_text_start(head);
-    if (!start) {
-      whole = true;
-      return;
-    }
-    feed(std::string_view(head).substr(*start));
-    std::string().swap(head);  // swapped: assigning an empty string keeps the old buffer
-  };
-  std::uint64_t handed = 0;
-  auto streamed = read_part_stream(
-      ctx.package, part, kMaxPartBytes,
-      [&](std::string_view slice) {
-        handed += slice.size();
-        if (decided) {
-          feed(slice);
-          return true;
-        }
-        head.append(slice);
-        if (head.size() >= 1024) decide();
-        return !whole;
-      },
-      counted_before);
-  if (whole) return read_rows_whole(ctx, part, reader);
+  StreamedPart streamed = stream_part_xml(ctx.package, part, kMaxPartBytes, parser, counted_before);
+  if (streamed.not_utf8) return read_rows_whole(ctx, part, reader, std::move(streamed.whole_bytes));
   SheetRead out;
-  if (!streamed) {
-    if (streamed.error().kind != XlsxErrorKind::Zip || handed == 0) return std::unexpected(streamed.error());
-    if (!decided) decide();
-    if (whole) return read_rows_whole(ctx, part, reader);
-    out.zip_damage = streamed.error();
+  if (!streamed.read) {
+    // The rows inflated before damage are kept; damage before any byte loses the part.
+    if (streamed.read.error().kind != XlsxErrorKind::Zip || streamed.inflated == 0)
+      return std::unexpected(streamed.read.error());
+    out.zip_damage = streamed.read.error();
     return out;
   }
-  if (!*streamed) return std::unexpected(XlsxError::spreadsheet("missing part " + std::string(part)));
-  if (!decided) decide();
-  if (whole) return read_rows_whole(ctx, part, reader);
-  out.root = parse_fault ? XlsxResult<XmlElement>(std::unexpected(*parse_fault)) : parser.finish();
+  if (!*streamed.read) return std::unexpected(XlsxError::spreadsheet("missing part " + std::string(part)));
+  out.root = streamed.parse_fault ? XlsxResult<XmlElement>(std::unexpected(*streamed.parse_fault)) : parser.finish();
   return out;
 }
 
