@@ -102,6 +102,27 @@ XlsxResult<std::optional<std::uint64_t>> read_part_stream(PackageReader& reader,
   const std::uint64_t cap = std::min(budget, effective);
   bool stopped = false;
   std::uint64_t handed = 0;
+  // A part declared under this size inflates whole in one pass (libdeflate, about three times
+  // the speed of inflating in slices) and is handed over in slices of that; a larger one, or
+  // one that comes out larger than declared, is handed over as it is inflated.
+  constexpr std::uint64_t kStreamFrom = std::uint64_t{64} << 20;
+  constexpr std::size_t kSlice = std::size_t{1} << 20;
+  if (entry.uncompressed_size < kStreamFrom) {
+    const std::uint64_t small_cap = std::min(cap, kStreamFrom);
+    std::string salvaged;
+    auto data = reader.archive_->read(entry, small_cap, limits.max_reserve, &salvaged);
+    if (!data || data->size() <= small_cap) {
+      const std::string_view bytes = data ? std::string_view(*data) : std::string_view(salvaged);
+      for (std::size_t at = 0; at < bytes.size() && !stopped; at += kSlice) {
+        const std::string_view slice = bytes.substr(at, kSlice);
+        handed += slice.size();
+        stopped = !sink(slice);
+      }
+      if (!stopped) reader.expanded_ += bytes.size();
+      if (!data) return std::unexpected(XlsxError::zip(std::string(name) + ": " + data.error().message));
+      return std::optional<std::uint64_t>(handed);
+    }
+  }
   auto produced = reader.archive_->stream(entry, cap, [&](std::string_view slice) {
     handed += slice.size();
     stopped = !sink(slice);

@@ -704,8 +704,8 @@ struct PieceJob {
 // bytes held stay a few pieces' worth whatever the sheet's size.
 class PieceWorkers {
  public:
-  PieceWorkers(WorkbookReadContext& ctx, unsigned threads) : ctx_(ctx), most_held_(threads + 2) {
-    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+  PieceWorkers(WorkbookReadContext& ctx, unsigned threads) : ctx_(ctx), most_threads_(threads), most_held_(threads + 2) {
+    threads_.reserve(threads);
   }
   ~PieceWorkers() {
     unsure_ = true;  // pieces not yet read are passed over
@@ -716,7 +716,12 @@ class PieceWorkers {
     std::unique_lock lock(mutex_);
     room_.wait(lock, [&] { return jobs_.size() - done_ < most_held_ || unsure_; });
     jobs_.push_back(std::move(job));
-    ready_.notify_one();
+    // A worker per piece up to the most: a sheet of a few pieces starts no idle threads.
+    if (threads_.size() < most_threads_ && jobs_.size() - taken_ > idle_) {
+      threads_.emplace_back([this] { work(); });
+    } else {
+      ready_.notify_one();
+    }
   }
 
   // Whether a piece found what only the whole pass settles (then the rest need not be read).
@@ -745,7 +750,9 @@ class PieceWorkers {
       PieceJob* job = nullptr;
       {
         std::unique_lock lock(mutex_);
+        ++idle_;
         ready_.wait(lock, [&] { return taken_ < jobs_.size() || closed_; });
+        --idle_;
         if (taken_ == jobs_.size()) return;
         job = jobs_[taken_++].get();
       }
@@ -781,11 +788,11 @@ class PieceWorkers {
   }
 
   WorkbookReadContext& ctx_;
-  const std::size_t most_held_;
+  const std::size_t most_threads_, most_held_;
   std::mutex mutex_;
   std::condition_variable ready_, room_;
   std::vector<std::unique_ptr<PieceJob>> jobs_;
-  std::size_t taken_ = 0, done_ = 0;
+  std::size_t taken_ = 0, done_ = 0, idle_ = 0;
   bool closed_ = false;
   std::atomic<bool> unsure_ = false;
   std::vector<std::jthread> threads_;
