@@ -271,7 +271,9 @@ TEST(ReadXlsx, PartsInOtherEncodingsReadAsTheirText) {
     const std::string sheet = latin_head + "<worksheet>" + pad + "<sheetData>" + rows + "</sheetData></worksheet>";
     const std::string strings = utf16("<sst>" + pad + "<si><t>wide</t></si></sst>");
     const std::string bytes = package_with(sheet, strings);
-    for (const ReadOptions& options : {ReadOptions{.threads = 1}, ReadOptions{.piece_bytes = 1, .threads = 3}}) {
+    for (const ReadOptions& options : {ReadOptions{.threads = 1}, ReadOptions{.piece_bytes = 1, .threads = 3},
+                                       ReadOptions{.threads = 1, .stream_bytes = 0},
+                                       ReadOptions{.piece_bytes = 1, .threads = 3, .stream_bytes = 0}}) {
       auto imported = read_xlsx(bytes, options);
       ASSERT_TRUE(imported.has_value());
       const model::Sheet& read = *imported->workbook.sheets[0];

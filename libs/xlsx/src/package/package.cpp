@@ -58,6 +58,12 @@ bool package_has_part(const PackageReader& reader, std::string_view name) {
   return reader.index_.contains(part_key(name));
 }
 
+std::optional<std::uint64_t> part_declared_size(const PackageReader& reader, std::string_view name) {
+  auto found = reader.index_.find(part_key(name));
+  if (found == reader.index_.end()) return std::nullopt;
+  return reader.archive_->entries()[found->second].uncompressed_size;
+}
+
 XlsxResult<std::optional<std::string>> read_part_bytes(PackageReader& reader, std::string_view name,
                                                        std::uint64_t limit, std::string* salvaged) {
   const PackageLimits& limits = reader.limits_;
@@ -88,7 +94,7 @@ XlsxResult<std::optional<std::string>> read_part_bytes(PackageReader& reader, st
 XlsxResult<std::optional<std::uint64_t>> read_part_stream(PackageReader& reader, std::string_view name,
                                                           std::uint64_t limit,
                                                           const std::function<bool(std::string_view)>& sink,
-                                                          std::uint64_t counted_before) {
+                                                          std::uint64_t counted_before, std::uint64_t whole_below) {
   const PackageLimits& limits = reader.limits_;
   reader.expanded_ -= std::min(counted_before, reader.expanded_);
   const std::uint64_t effective = std::min(limit, limits.max_read);
@@ -102,13 +108,12 @@ XlsxResult<std::optional<std::uint64_t>> read_part_stream(PackageReader& reader,
   const std::uint64_t cap = std::min(budget, effective);
   bool stopped = false;
   std::uint64_t handed = 0;
-  // A part declared under this size inflates whole in one pass (libdeflate, about three times
-  // the speed of inflating in slices) and is handed over in slices of that; a larger one, or
-  // one that comes out larger than declared, is handed over as it is inflated.
-  constexpr std::uint64_t kStreamFrom = std::uint64_t{64} << 20;
+  // A small part inflates whole in one pass (libdeflate, about three times the speed of
+  // inflating in slices) and is handed over in slices of that; a larger one, or one that
+  // comes out larger than declared, is handed over as it is inflated.
   constexpr std::size_t kSlice = std::size_t{1} << 20;
-  if (entry.uncompressed_size < kStreamFrom) {
-    const std::uint64_t small_cap = std::min(cap, kStreamFrom);
+  if (entry.uncompressed_size < whole_below) {
+    const std::uint64_t small_cap = std::min(cap, whole_below);
     std::string salvaged;
     auto data = reader.archive_->read(entry, small_cap, limits.max_reserve, &salvaged);
     if (!data || data->size() <= small_cap) {

@@ -143,7 +143,7 @@ const Relationship* find_relationship_by_type(std::span<const Relationship> rels
 }
 
 StreamedPart stream_part_xml(PackageReader& reader, std::string_view name, std::uint64_t limit,
-                             XmlStreamParser& parser, std::uint64_t counted_before) {
+                             XmlStreamParser& parser, std::uint64_t counted_before, std::uint64_t whole_below) {
   StreamedPart out;
   const auto feed = [&](std::string_view text) {
     if (out.parse_fault) return;
@@ -169,7 +169,7 @@ StreamedPart stream_part_xml(PackageReader& reader, std::string_view name, std::
         if (head.size() >= 1024) start();
         return !out.not_utf8;
       },
-      counted_before);
+      counted_before, whole_below);
   if (!started && !head.empty()) {
     start();  // a short part, or one damaged before 1,024 bytes came out
     if (out.not_utf8 && out.read && *out.read) out.whole_bytes = std::move(head);

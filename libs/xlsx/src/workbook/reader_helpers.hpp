@@ -48,10 +48,10 @@ struct StreamedPart {
 };
 
 /// Feeds a part to `parser` as it is inflated (a byte-order mark dropped); see
-/// `read_part_stream` for `counted_before`.
+/// `read_part_stream` for `counted_before` and `whole_below`.
 [[nodiscard]] StreamedPart stream_part_xml(PackageReader& reader, std::string_view name,
                                            std::uint64_t limit, XmlStreamParser& parser,
-                                           std::uint64_t counted_before = 0);
+                                           std::uint64_t counted_before, std::uint64_t whole_below);
 
 /// A legal sheet name not used by `existing` (compared ignoring ASCII case): forbidden
 /// characters dropped, at most 31 characters, "Sheet{position + 1}" when blank, then

@@ -676,7 +676,8 @@ XlsxResult<SheetRead> read_rows_streamed(WorkbookReadContext& ctx, std::string_v
   XmlStreamParser parser(
       kRowElement, [&](XmlElement&& row) { return reader.read_row(row); },
       [&](const XmlElement& child) { return reader.keep_row_child(child); });
-  StreamedPart streamed = stream_part_xml(ctx.package, part, kMaxPartBytes, parser, counted_before);
+  StreamedPart streamed =
+      stream_part_xml(ctx.package, part, kMaxPartBytes, parser, counted_before, ctx.options.stream_bytes);
   if (streamed.not_utf8) return read_rows_whole(ctx, part, reader, std::move(streamed.whole_bytes));
   SheetRead out;
   if (!streamed.read) {
@@ -693,6 +694,7 @@ XlsxResult<SheetRead> read_rows_streamed(WorkbookReadContext& ctx, std::string_v
 
 // One piece of a sheet's rows, cut at a band start, read on a worker into a sheet of its own.
 struct PieceJob {
+  std::string_view text;  // the piece's bytes: `bytes`, or part of a text held whole
   std::string bytes;
   PieceRows rows;
   model::Sheet sheet;
@@ -776,13 +778,13 @@ class PieceWorkers {
   }
 
   void read(PieceJob& job) {
-    if (has_markup_after_lt(job.bytes, '!') || has_markup_after_lt(job.bytes, '?')) {
+    if (has_markup_after_lt(job.text, '!') || has_markup_after_lt(job.text, '?')) {
       job.rows.unsure = true;
       return;
     }
     SheetReader& reader = job.reader.emplace(ctx_, job.sheet, &job.rows);
     auto root = parse_xml_fragment(
-        job.bytes, kRowElement, [&](XmlElement&& row) { return reader.read_row(row); },
+        job.text, kRowElement, [&](XmlElement&& row) { return reader.read_row(row); },
         [&](const XmlElement& child) { return reader.keep_row_child(child); });
     if (!root || !root->children.empty()) job.rows.unsure = true;
   }
@@ -798,6 +800,129 @@ class PieceWorkers {
   std::vector<std::jthread> threads_;
 };
 
+// Joins the pieces read into the sheet, as one pass would have read them; false, with the
+// sheet and reader untouched, when a piece found what only one pass settles.
+bool join_pieces(WorkbookReadContext& ctx, std::vector<std::unique_ptr<PieceJob>> jobs, model::Sheet& sheet,
+                 SheetReader& whole) {
+  for (const auto& job : jobs)
+    if (job->rows.unsure) return false;
+  // Members whose master came in an earlier piece take the master in force where that piece
+  // ended, as one pass would have; a master found nowhere sends the sheet to one pass.
+  std::unordered_map<std::uint32_t, SharedMaster> known;
+  std::vector<std::unordered_map<std::uint32_t, SharedMaster>> known_at(jobs.size());
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    for (const PieceRows::Pending& member : jobs[i]->rows.pending)
+      if (!known.contains(member.si)) return false;
+    if (!jobs[i]->rows.pending.empty()) known_at[i] = known;
+    for (const auto& [si, master] : jobs[i]->reader->masters()) known[si] = master;
+  }
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    PieceJob& job = *jobs[i];
+    if (!sheet.cells.append_bands(std::move(job.sheet.cells))) return false;  // cannot happen: rows were checked
+    whole.take_rows_of(*job.reader);
+    for (std::string& warning : job.rows.warnings) ctx.warn(std::move(warning));
+    for (const PieceRows::Pending& member : job.rows.pending) {
+      model::Cell cell = sheet.cells.get(member.row, member.col).value_or(model::Cell{});
+      cell.formula = whole.member_formula(known_at[i].at(member.si), member.row, member.col);
+      sheet.cells.set(member.row, member.col, std::move(cell));
+    }
+  }
+  return true;
+}
+
+struct HeldPiece {
+  std::size_t begin = 0, end = 0;  // bytes of the XML
+  PieceRows rows;
+};
+
+// The rows of the sheet's data cut at band starts into about `parts` pieces of bytes; empty
+// when the data cannot be cut safely (no plain <sheetData>, markup other than elements).
+std::vector<HeldPiece> cut_rows(std::string_view xml, unsigned parts) {
+  std::vector<HeldPiece> pieces;
+  const std::size_t open = xml.find("<sheetData>");
+  const std::size_t close = xml.rfind("</sheetData>");
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return pieces;
+  const std::size_t begin = open + 11;
+  std::vector<std::pair<std::size_t, std::uint32_t>> cuts;  // byte, first row
+  const std::size_t first = xml.find("<row ", begin);
+  if (first == std::string_view::npos || first >= close) return pieces;
+  const auto first_row = band_start_row(xml, first);
+  cuts.emplace_back(begin, first_row ? *first_row : 0);
+  const std::size_t step = (close - begin) / parts;
+  for (unsigned k = 1; k < parts; ++k) {
+    std::size_t at = std::max(begin + k * step, cuts.back().first + 1);
+    // Look at most a band's worth of rows ahead for the next band start.
+    for (int tries = 0; tries < 2 * static_cast<int>(kBand) + 2; ++tries) {
+      at = xml.find("<row ", at);
+      if (at == std::string_view::npos || at >= close) break;
+      if (auto row = band_start_row(xml, at); row && *row > cuts.back().second) {
+        cuts.emplace_back(at, *row);
+        break;
+      }
+      ++at;
+    }
+  }
+  if (cuts.size() < 2) return pieces;
+  for (std::size_t i = 0; i < cuts.size(); ++i) {
+    HeldPiece piece;
+    piece.begin = cuts[i].first;
+    piece.end = i + 1 < cuts.size() ? cuts[i + 1].first : close;
+    piece.rows.first = i == 0 ? 0 : cuts[i].second;
+    piece.rows.end = i + 1 < cuts.size() ? cuts[i + 1].second : kMaxRow + 1;
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
+// A sheet part under `ReadOptions::stream_bytes`: inflated whole (faster than in slices, and small),
+// then cut into one piece per thread read in place, as `read_rows_in_pieces` reads larger
+// ones. Read here in one pass when it is too small to cut or cannot be cut.
+std::optional<XlsxResult<SheetRead>> read_held_rows_in_pieces(WorkbookReadContext& ctx, std::string_view part,
+                                                              model::Sheet& sheet, SheetReader& whole,
+                                                              unsigned threads, std::uint64_t& counted) {
+  auto bytes = read_part_bytes(ctx.package, part, kMaxPartBytes);
+  if (!bytes) {
+    if (bytes.error().kind != XlsxErrorKind::Zip) return std::unexpected(std::move(bytes).error());
+    return std::nullopt;  // the one pass keeps the rows before the damage
+  }
+  if (!*bytes) return std::nullopt;
+  const std::string& text = **bytes;
+  counted = text.size();
+  const std::size_t piece_bytes = std::max<std::size_t>(ctx.options.piece_bytes, 1);
+  const auto parts = static_cast<unsigned>(std::min<std::size_t>(threads, text.size() / piece_bytes));
+  const auto start = detail::utf8_text_start(text);
+  if (parts >= 2 && start) {
+    const std::string_view xml = std::string_view(text).substr(*start);
+    const std::size_t open = xml.find("<sheetData>");
+    std::vector<HeldPiece> pieces;
+    if (open != std::string_view::npos && !has_markup_after_lt(xml.substr(0, open), '!')) pieces = cut_rows(xml, parts);
+    if (pieces.size() >= 2) {
+      std::optional<PieceWorkers> workers(std::in_place, ctx, static_cast<unsigned>(pieces.size()));
+      for (HeldPiece& piece : pieces) {
+        auto job = std::make_unique<PieceJob>();
+        job->text = xml.substr(piece.begin, piece.end - piece.begin);
+        job->rows = std::move(piece.rows);
+        workers->give(std::move(job));
+      }
+      if (join_pieces(ctx, workers->finish(), sheet, whole)) {
+        // The rows are in; the rest of the part is read around them.
+        const std::size_t close = xml.rfind("</sheetData>");
+        std::string rest;
+        rest.reserve(open + 11 + xml.size() - close);
+        rest.append(xml.substr(0, open + 11)).append(xml.substr(close));
+        SheetRead out;
+        out.root = parse_xml(rest, kRowElement, [&](XmlElement&& row) { return whole.read_row(row); });
+        return out;
+      }
+    }
+  }
+  SheetRead out;
+  out.root = parse_xml(
+      text, kRowElement, [&](XmlElement&& row) { return whole.read_row(row); },
+      [&](const XmlElement& child) { return whole.keep_row_child(child); });
+  return out;
+}
+
 // Reads the rows of a large sheet while it is inflated: the text is cut at band starts into
 // pieces that workers read apart, then joined into the sheet as one pass would read them.
 // Nothing, with the sheet and reader untouched, when the sheet is better read in one pass:
@@ -812,6 +937,8 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
                                                              : std::max(1u, std::thread::hardware_concurrency()),
                                      kMostThreads);
   if (threads < 2) return std::nullopt;
+  if (const auto declared = part_declared_size(ctx.package, part); declared && *declared < ctx.options.stream_bytes)
+    return read_held_rows_in_pieces(ctx, part, sheet, whole, threads, counted);
   const std::size_t piece_bytes = std::max<std::size_t>(ctx.options.piece_bytes, 1);
   // Past this without a cut (one huge row, a part without plain rows) one pass reads it.
   const std::size_t most_uncut = std::max<std::size_t>(8 * piece_bytes, std::size_t{16} << 20);
@@ -827,6 +954,7 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
     buffer.reserve(piece_bytes + (std::size_t{2} << 20));  // a piece and a slice, without doubling
     buffer.assign(job->bytes, at);
     job->bytes.resize(at);
+    job->text = job->bytes;
     job->rows.first = last_cut_row;
     job->rows.end = end_row;
     last_cut_row = end_row;
@@ -881,7 +1009,7 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
     cut();
     if ((workers && workers->unsure()) || buffer.size() > most_uncut) return !(give_up = true);
     return true;
-  });
+  }, 0, ctx.options.stream_bytes);
   if (!give_up) counted = handed;
   if (!streamed && streamed.error().kind != XlsxErrorKind::Zip) return std::unexpected(std::move(streamed).error());
   if (give_up || !streamed || !*streamed) return std::nullopt;  // one pass, from the start
@@ -908,30 +1036,7 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
   const std::size_t close = buffer.rfind("</sheetData>");
   if (close == std::string::npos) return std::nullopt;
   send(close, kMaxRow + 1);
-  std::vector<std::unique_ptr<PieceJob>> jobs = workers->finish();
-  for (const auto& job : jobs)
-    if (job->rows.unsure) return std::nullopt;
-  // Members whose master came in an earlier piece take the master in force where that piece
-  // ended, as one pass would have; a master found nowhere sends the sheet to one pass.
-  std::unordered_map<std::uint32_t, SharedMaster> known;
-  std::vector<std::unordered_map<std::uint32_t, SharedMaster>> known_at(jobs.size());
-  for (std::size_t i = 0; i < jobs.size(); ++i) {
-    for (const PieceRows::Pending& member : jobs[i]->rows.pending)
-      if (!known.contains(member.si)) return std::nullopt;
-    if (!jobs[i]->rows.pending.empty()) known_at[i] = known;
-    for (const auto& [si, master] : jobs[i]->reader->masters()) known[si] = master;
-  }
-  for (std::size_t i = 0; i < jobs.size(); ++i) {
-    PieceJob& job = *jobs[i];
-    if (!sheet.cells.append_bands(std::move(job.sheet.cells))) return std::nullopt;  // cannot happen: rows were checked
-    whole.take_rows_of(*job.reader);
-    for (std::string& warning : job.rows.warnings) ctx.warn(std::move(warning));
-    for (const PieceRows::Pending& member : job.rows.pending) {
-      model::Cell cell = sheet.cells.get(member.row, member.col).value_or(model::Cell{});
-      cell.formula = whole.member_formula(known_at[i].at(member.si), member.row, member.col);
-      sheet.cells.set(member.row, member.col, std::move(cell));
-    }
-  }
+  if (!join_pieces(ctx, workers->finish(), sheet, whole)) return std::nullopt;
   // The rows are in; the rest of the part is read around them.
   XmlStreamParser rest(kRowElement, [&](XmlElement&& row) { return whole.read_row(row); });
   SheetRead out;

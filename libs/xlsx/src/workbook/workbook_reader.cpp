@@ -59,7 +59,7 @@ XlsxStatus read_shared_strings(WorkbookReadContext& ctx, std::span<const Relatio
   };
   // Read while inflated, so a large part is never held whole beside its strings.
   XmlStreamParser parser(kIntercepted, take);
-  StreamedPart streamed = stream_part_xml(ctx.package, rel->target, kMaxPartBytes, parser);
+  StreamedPart streamed = stream_part_xml(ctx.package, rel->target, kMaxPartBytes, parser, 0, ctx.options.stream_bytes);
   if (!streamed.read) return std::unexpected(streamed.read.error());
   if (!*streamed.read) {
     ctx.warn("missing part " + rel->target);
