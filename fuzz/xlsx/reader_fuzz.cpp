@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "stored cells are on the grid and not blank");
   }
   for (const auto& name : wb.names) check(!name.scope || *name.scope < wb.sheet_count(), "name scopes exist");
-  // Sheets cut into pieces on several threads read as one pass reads them.
+  // Sheets cut into pieces on several threads while inflated read as one pass reads them.
   auto cut = xlsx::read_xlsx(std::string_view(reinterpret_cast<const char*>(data), size),
-                             xlsx::ReadOptions{.piece_bytes = 1, .threads = 3});
+                             xlsx::ReadOptions{.piece_bytes = 1, .threads = 3, .stream_bytes = 0});
   check(cut.has_value() && cut->warnings == imported->warnings && cut->workbook.sheet_count() == wb.sheet_count(),
         "pieces read as one pass");
   for (std::size_t i = 0; i < wb.sheet_count(); ++i)
