@@ -2,6 +2,7 @@
 // $TABULON_BOOKS, default /tmp/tabulon_books; a missing book skips its cases):
 //   Open      file bytes -> open command -> recalculated model (what `tabulon-cli info` does)
 //   Engine    the same bytes read into the model and recalculated, nothing else: the floor
+//   Read      the bytes (already in memory) read into the model, not recalculated
 //   Recalc    a full recalculation of the opened model
 //   Save      the model saved as .xlsx through the command path
 //   Csv       the model saved as CSV (what `tabulon-cli convert x.xlsx x.csv` adds to Open)
@@ -112,6 +113,29 @@ void BM_Engine(benchmark::State& state) {
   report(state, peak, cells);
 }
 
+// The bytes read into the model and nothing else: the peak is what reading holds (the
+// inflated text of a sheet beside the cells read from it); model_MiB is what stays. Second
+// argument: reading threads, 0 for the default (one per hardware thread), 1 for one pass.
+void BM_Read(benchmark::State& state) {
+  if (!have_book(state)) return;
+  const std::string bytes = read_bytes(book_path(state.range(0)));
+  std::int64_t peak = 0, kept = 0;
+  std::size_t cells = 0;
+  for (auto _ : state) {
+    const std::int64_t before = tabulon::bench::restart_peak();
+    auto read = xlsx::read_xlsx(bytes, {.threads = static_cast<unsigned>(state.range(1))});
+    tabulon::bench::abort_if(!read, "read");
+    peak = std::max(peak, tabulon::bench::peak_live_bytes() - before);
+    kept = tabulon::bench::live_bytes() - before;
+    cells = cell_count(read->workbook);
+    state.PauseTiming();
+    { auto gone = std::move(*read); }
+    state.ResumeTiming();
+  }
+  report(state, peak, cells);
+  state.counters["model_MiB"] = static_cast<double>(kept) / 1048576.0;  // what the read model keeps
+}
+
 // Second argument: recalculation threads, 0 for the default (one per hardware thread).
 void BM_Recalc(benchmark::State& state) {
   if (!have_book(state)) return;
@@ -151,6 +175,11 @@ void books(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Open)->Apply(books);
 BENCHMARK(BM_Engine)->Apply(books);
+BENCHMARK(BM_Read)->Apply([](benchmark::internal::Benchmark* b) {
+  for (std::int64_t i = 0; i < static_cast<std::int64_t>(std::size(kBooks)); ++i)
+    for (std::int64_t threads : {0, 1}) b->Args({i, threads});
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+});
 BENCHMARK(BM_Recalc)->Apply([](benchmark::internal::Benchmark* b) {
   for (std::int64_t i = 0; i < static_cast<std::int64_t>(std::size(kBooks)); ++i)
     for (std::int64_t threads : {0, 1}) b->Args({i, threads});

@@ -8,6 +8,8 @@
 
 #include "../core/fuzz_check.hpp"
 #include "tabulon/xlsx/xml.hpp"
+#include "xml/xml_input.hpp"
+#include "xml/xml_stream.hpp"
 
 using namespace tabulon::xlsx;
 
@@ -108,5 +110,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < w.expected_b.size(); ++i)
     check(handed[i] == w.expected_b[i], "a handed element equals its place in the full tree");
   check(dump(*split, true) == dump(*full, true), "the rest of the tree is unchanged");
+
+  // Given in slices (their size taken from the input), UTF-8 text reads as it reads whole.
+  if (const auto start = detail::utf8_text_start(bytes.substr(0, 1024))) {
+    std::vector<std::string> streamed;
+    XmlStreamParser parser(names, [&](XmlElement&& element) -> XlsxStatus {
+      streamed.push_back(dump(element, false));
+      return {};
+    });
+    const std::size_t slice = 1 + (size > 0 ? data[size - 1] % 61 : 0);
+    const std::string_view text = bytes.substr(*start);
+    for (std::size_t at = 0; at < text.size(); at += slice) check(parser.feed(text.substr(at, slice)).has_value(), "slices read");
+    auto whole = parser.finish();
+    check(whole.has_value() && dump(*whole, false) == dump(*split, false), "slices give the tree the whole text gives");
+    check(streamed == handed, "slices hand over the elements the whole text hands over");
+  }
   return 0;
 }

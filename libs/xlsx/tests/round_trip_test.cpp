@@ -3,6 +3,7 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <random>
 
@@ -174,24 +175,44 @@ std::string rows_xml(std::uint32_t n, F cells, bool numbered = true) {
 }
 
 // Reading a large sheet in pieces on several threads gives the model one pass gives, for
-// the fixtures, random books and sheets whose pieces depend on each other (those go back
-// to one pass).
+// every fixture (the reader's and the damaged files of the fuzz corpora), random books and
+// sheets whose pieces depend on each other (those go back to one pass): pieces cut from a
+// part inflated whole and pieces cut while it is inflated, and one pass while inflated.
 TEST(RoundTrip, PiecesReadAsOnePass) {
-  const ReadOptions pieces{.piece_bytes = 1, .threads = 4};
   const ReadOptions one_pass{.threads = 1};
+  const ReadOptions kOthers[] = {{.piece_bytes = 1, .threads = 4},
+                                 {.piece_bytes = 1, .threads = 4, .stream_bytes = 0},
+                                 {.threads = 1, .stream_bytes = 0}};
+  // The last read in pieces, while inflated.
   const auto expect_same_reads = [&](const std::string& bytes) -> std::optional<ImportedWorkbook> {
     auto whole = read_xlsx(bytes, one_pass);
-    auto cut = read_xlsx(bytes, pieces);
-    EXPECT_TRUE(whole && cut);
-    if (!whole || !cut) return std::nullopt;
-    expect_same_model(whole->workbook, cut->workbook);
-    EXPECT_EQ(whole->warnings, cut->warnings);
-    return std::move(*cut);
+    std::optional<ImportedWorkbook> streamed;
+    for (const ReadOptions& options : kOthers) {
+      SCOPED_TRACE(options.stream_bytes == 0 ? (options.threads == 1 ? "one pass streamed" : "pieces streamed") : "pieces");
+      auto cut = read_xlsx(bytes, options);
+      EXPECT_EQ(whole.has_value(), cut.has_value());
+      if (!whole || !cut) {
+        if (!whole && !cut) {
+          EXPECT_EQ(whole.error(), cut.error());
+        }
+        continue;
+      }
+      expect_same_model(whole->workbook, cut->workbook, true);
+      EXPECT_EQ(whole->warnings, cut->warnings);
+      if (options.threads != 1 && options.stream_bytes == 0) streamed = std::move(*cut);
+    }
+    return streamed;
   };
-  for (std::string_view name : {"openpyxl_book.xlsx", "reader_formulas.xlsx", "reader_styles.xlsx", "sheet_records.xlsx"}) {
-    SCOPED_TRACE(name);
-    expect_same_reads(read_file(TABULON_TEST_DATA_DIR "/tests/data/" + std::string(name)));
+  std::size_t fixtures = 0;
+  for (const char* dir : {"/tests/data", "/../../fuzz/corpus/xlsx_reader", "/../../fuzz/corpus/xlsx_round_trip"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(TABULON_TEST_DATA_DIR) + dir)) {
+      if (entry.path().extension() != ".xlsx") continue;
+      SCOPED_TRACE(entry.path().string());
+      expect_same_reads(read_file(entry.path().string()));
+      ++fixtures;
+    }
   }
+  EXPECT_GE(fixtures, 20u);
   for (std::uint32_t seed = 1; seed <= 3; ++seed) {
     SCOPED_TRACE(seed);
     auto saved = write_xlsx(random_book(seed, 700), XlsxVariant::Xlsx);
@@ -202,6 +223,17 @@ TEST(RoundTrip, PiecesReadAsOnePass) {
     const auto far = cut->workbook.sheet(0)->cells.formula_at(650, 8);
     ASSERT_TRUE(far.formula && far.formula->anchor);
     EXPECT_GT(far.formula->anchor->row, 64u);
+  }
+  {
+    // A sheet inflated in several slices, cut into pieces as they come.
+    auto saved = write_xlsx(random_book(9, 12'000), XlsxVariant::Xlsx);
+    ASSERT_TRUE(saved);
+    auto package = open_package(saved->bytes);
+    ASSERT_TRUE(package);
+    ASSERT_GT(part_declared_size(*package, "xl/worksheets/sheet1.xml").value_or(0), 2u << 20);
+    auto cut = expect_same_reads(saved->bytes);
+    ASSERT_TRUE(cut);
+    EXPECT_GT(cut->workbook.sheet(0)->cells.formula_at(11'990, 8).formula->anchor->row, 11'000u);
   }
   const auto number = [](std::uint32_t r) { return "<c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) + "</v></c>"; };
   struct Case {

@@ -252,6 +252,39 @@ TEST(ReadXlsx, DamagedSharedStringsKeepWhatWasRead) {
   EXPECT_TRUE(damaged);
 }
 
+// Parts are read while they are inflated; those whose text must be converted first (a
+// single-byte label, UTF-16) are read whole, short or long, in one pass or in pieces.
+TEST(ReadXlsx, PartsInOtherEncodingsReadAsTheirText) {
+  const auto utf16 = [](std::string_view ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) out += std::string{c, '\0'};
+    return out;
+  };
+  const std::string latin_head = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>";
+  for (std::size_t padding : {std::size_t{0}, std::size_t{3000}}) {
+    SCOPED_TRACE(padding);
+    const std::string pad(padding, ' ');
+    std::string rows;
+    for (int r = 1; r <= 200; ++r)
+      rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\" t=\"inlineStr\"><is><t>caf\xE9 \x80</t></is></c>"
+              "<c r=\"B" + std::to_string(r) + "\" t=\"s\"><v>0</v></c></row>";
+    const std::string sheet = latin_head + "<worksheet>" + pad + "<sheetData>" + rows + "</sheetData></worksheet>";
+    const std::string strings = utf16("<sst>" + pad + "<si><t>wide</t></si></sst>");
+    const std::string bytes = package_with(sheet, strings);
+    for (const ReadOptions& options : {ReadOptions{.threads = 1}, ReadOptions{.piece_bytes = 1, .threads = 3},
+                                       ReadOptions{.threads = 1, .stream_bytes = 0},
+                                       ReadOptions{.piece_bytes = 1, .threads = 3, .stream_bytes = 0}}) {
+      auto imported = read_xlsx(bytes, options);
+      ASSERT_TRUE(imported.has_value());
+      const model::Sheet& read = *imported->workbook.sheets[0];
+      EXPECT_EQ(read.cells.size(), 400u);
+      EXPECT_EQ(read.value_at(199, 0), Value::text_from_str("caf\xC3\xA9 \xE2\x82\xAC"));
+      EXPECT_EQ(read.value_at(199, 1), Value::text_from_str("wide"));
+      EXPECT_EQ(imported->warnings, std::vector<std::string>{"no styles part"});
+    }
+  }
+}
+
 TEST(ReadXlsx, BadCellsAreDroppedAndCounted) {
   auto imported = read_xlsx(package_with(R"(<worksheet><sheetData>
       <row r="0"><c><v>1</v></c></row>

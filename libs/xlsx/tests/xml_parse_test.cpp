@@ -1,10 +1,16 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tabulon/xlsx/xml.hpp"
+#include "xml/xml_input.hpp"
+#include "xml/xml_stream.hpp"
 
 namespace tabulon::xlsx {
 namespace {
@@ -309,6 +315,74 @@ TEST(ParseXml, AgreesWithAConformingParserOnWellFormedInput) {
     ASSERT_TRUE(ours);
     EXPECT_EQ(dump(*ours), dump(*oracle));
   }
+}
+
+// Given in slices of any sizes, a document reads as it reads whole: the same tree, the same
+// intercepted elements in the same order, children dropped alike, and the same error (its
+// byte index counted from the document's start).
+TEST(XmlStream, SlicesReadAsTheWholeText) {
+  std::vector<std::string> inputs = {
+      "<a>x<b/>y</a>",
+      "<s><row r=\"1\"><c t=\"s\"><v>1&amp;2 &#x42; &bogus; a & b</v></c><d/><c>x\r\ny\rz</c></row><row/></s>",
+      "<?xml version=\"1.0\"?><!DOCTYPE s [<!ENTITY e \"x>\"> <!-- ' -->]><s><!-- c --><?pi x?>"
+      "<row><![CDATA[<row>&]]></row><x:row xmlns:x=\"u\" x:r='2' v=\"a\r\nb\"/></s>",
+      "<s><row><c>caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80</c></row><row a=\"\xC3\xA9\"/></s>",
+      "<s><row><c>ok</c></row><row><c>bad \xC3 here</c></row><row/></s>",
+      "<s><row><c>x</c><d>dropped</d></row></b><row/></s></x><row><c/>",
+      "<s><row><c b=\"unterminated",
+      "<s><row><c>1</c></row><!-- never closed",
+      "<s>" + std::string(300, ' ') + "<row>" + std::string(5000, 'x') + "</row></s>",
+  };
+  const std::filesystem::path corpus = TABULON_TEST_DATA_DIR "/../../fuzz/corpus/xlsx_xml";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    inputs.push_back(bytes.str());
+  }
+  const std::string_view intercepted[] = {"row", "b"};
+  struct Read {
+    std::string result;
+    std::vector<std::string> visits;
+  };
+  const auto visitor = [](Read& read) {
+    return [&read](XmlElement&& e) -> XlsxStatus {
+      read.visits.push_back(dump(e));
+      if (e.name == "b" && e.text == "stop") return std::unexpected(XlsxError::spreadsheet("stopped"));
+      return {};
+    };
+  };
+  const auto keep = [](const XmlElement& child) { return child.name != "d"; };
+  const auto shown = [](const XlsxResult<XmlElement>& root) {
+    return root ? dump(*root) : "error: " + root.error().display();
+  };
+  std::mt19937 rng(7);
+  std::size_t compared = 0;
+  for (const std::string& input : inputs) {
+    const auto start = detail::utf8_text_start(input.substr(0, 1024));
+    if (!start) continue;  // converted text is read whole
+    const std::string_view text = std::string_view(input).substr(*start);
+    SCOPED_TRACE(std::string(text.substr(0, 80)));
+    Read whole;
+    whole.result = shown(parse_xml(input, intercepted, visitor(whole), keep));
+    for (std::size_t most : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{64}, std::size_t{0}}) {
+      SCOPED_TRACE(most);
+      Read sliced;
+      XmlStreamParser parser(intercepted, visitor(sliced), keep);
+      std::optional<XlsxError> fault;
+      for (std::size_t at = 0; at < text.size() && !fault;) {
+        const std::size_t n = most != 0 ? most : 1 + rng() % 300;
+        if (auto fed = parser.feed(text.substr(at, n)); !fed) fault = fed.error();
+        at += n;
+      }
+      sliced.result = fault ? "error: " + fault->display() : shown(parser.finish());
+      EXPECT_EQ(sliced.result, whole.result);
+      EXPECT_EQ(sliced.visits, whole.visits);
+    }
+    ++compared;
+  }
+  EXPECT_GT(compared, 200u);
 }
 
 }  // namespace

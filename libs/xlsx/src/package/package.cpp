@@ -58,6 +58,12 @@ bool package_has_part(const PackageReader& reader, std::string_view name) {
   return reader.index_.contains(part_key(name));
 }
 
+std::optional<std::uint64_t> part_declared_size(const PackageReader& reader, std::string_view name) {
+  auto found = reader.index_.find(part_key(name));
+  if (found == reader.index_.end()) return std::nullopt;
+  return reader.archive_->entries()[found->second].uncompressed_size;
+}
+
 XlsxResult<std::optional<std::string>> read_part_bytes(PackageReader& reader, std::string_view name,
                                                        std::uint64_t limit, std::string* salvaged) {
   const PackageLimits& limits = reader.limits_;
@@ -83,6 +89,58 @@ XlsxResult<std::optional<std::string>> read_part_bytes(PackageReader& reader, st
   }
   reader.expanded_ += data->size();
   return std::optional<std::string>(std::move(*data));
+}
+
+XlsxResult<std::optional<std::uint64_t>> read_part_stream(PackageReader& reader, std::string_view name,
+                                                          std::uint64_t limit,
+                                                          const std::function<bool(std::string_view)>& sink,
+                                                          std::uint64_t counted_before, std::uint64_t whole_below) {
+  const PackageLimits& limits = reader.limits_;
+  reader.expanded_ -= std::min(counted_before, reader.expanded_);
+  const std::uint64_t effective = std::min(limit, limits.max_read);
+  auto found = reader.index_.find(part_key(name));
+  if (found == reader.index_.end()) return std::optional<std::uint64_t>();
+  const detail::ZipEntry& entry = reader.archive_->entries()[found->second];
+  if (entry.uncompressed_size > effective)
+    return std::unexpected(XlsxError::too_large(
+        std::string(name) + " expands to " + std::to_string(entry.uncompressed_size) + " bytes"));
+  const std::uint64_t budget = limits.budget > reader.expanded_ ? limits.budget - reader.expanded_ : 0;
+  const std::uint64_t cap = std::min(budget, effective);
+  bool stopped = false;
+  std::uint64_t handed = 0;
+  // A small part inflates whole in one pass (libdeflate, about three times the speed of
+  // inflating in slices) and is handed over in slices of that; a larger one, or one that
+  // comes out larger than declared, is handed over as it is inflated.
+  constexpr std::size_t kSlice = std::size_t{1} << 20;
+  if (entry.uncompressed_size < whole_below) {
+    const std::uint64_t small_cap = std::min(cap, whole_below);
+    std::string salvaged;
+    auto data = reader.archive_->read(entry, small_cap, limits.max_reserve, &salvaged);
+    if (!data || data->size() <= small_cap) {
+      const std::string_view bytes = data ? std::string_view(*data) : std::string_view(salvaged);
+      for (std::size_t at = 0; at < bytes.size() && !stopped; at += kSlice) {
+        const std::string_view slice = bytes.substr(at, kSlice);
+        handed += slice.size();
+        stopped = !sink(slice);
+      }
+      if (!stopped) reader.expanded_ += bytes.size();
+      if (!data) return std::unexpected(XlsxError::zip(std::string(name) + ": " + data.error().message));
+      return std::optional<std::uint64_t>(handed);
+    }
+  }
+  auto produced = reader.archive_->stream(entry, cap, [&](std::string_view slice) {
+    handed += slice.size();
+    stopped = !sink(slice);
+    return !stopped;
+  });
+  if (!stopped) reader.expanded_ += handed;
+  if (!produced) return std::unexpected(XlsxError::zip(std::string(name) + ": " + produced.error().message));
+  if (*produced > cap) {
+    if (budget < effective) return std::unexpected(XlsxError::too_large("package expands to more than 1 GB"));
+    return std::unexpected(XlsxError::too_large(std::string(name) + " expands to more than " +
+                                                std::to_string(effective) + " bytes"));
+  }
+  return std::optional<std::uint64_t>(handed);
 }
 
 XlsxResult<std::optional<XmlElement>> read_part_as_xml(

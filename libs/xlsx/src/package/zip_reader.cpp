@@ -264,4 +264,87 @@ XlsxResult<std::string> ZipArchive::read(const ZipEntry& entry, std::uint64_t ca
   return out;
 }
 
+XlsxResult<std::uint64_t> ZipArchive::stream(const ZipEntry& entry, std::uint64_t cap,
+                                              const std::function<bool(std::string_view)>& sink) const {
+  if (entry.flags & 0x0001) return std::unexpected(zip_error("encrypted entries are not supported"));
+  if (entry.method != 0 && entry.method != 8)
+    return std::unexpected(zip_error("unsupported compression method " + std::to_string(entry.method)));
+  std::uint64_t at = entry.local_offset;
+  if (at > bytes_.size() || bytes_.size() - at < kLocalSize || u32(bytes_, at) != kLocalSig)
+    return std::unexpected(zip_error("local header not found"));
+  std::uint64_t data_at = at + kLocalSize + u16(bytes_, at + 26) + u16(bytes_, at + 28);
+  if (data_at > bytes_.size()) return std::unexpected(zip_error("entry data is cut short (the file may be truncated)"));
+  const bool cut_off = bytes_.size() - data_at < entry.compressed_size;
+  const std::string_view data = bytes_.substr(data_at, entry.compressed_size);
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  std::uint64_t produced = 0;
+  std::uint32_t crc = 0;  // libdeflate's CRC-32 is zlib's, several times faster
+  if (entry.method == 0) {
+    const std::string_view kept = data.substr(0, std::min<std::uint64_t>(data.size(), cap + 1));
+    for (std::size_t i = 0; i < kept.size(); i += kChunk) {
+      const std::string_view slice = kept.substr(i, kChunk);
+      produced += slice.size();
+      if (produced > cap) return produced;
+      crc = libdeflate_crc32(crc, slice.data(), slice.size());
+      if (!sink(slice)) return produced;
+    }
+    if (cut_off) return std::unexpected(zip_error("entry data is cut short (the file may be truncated)"));
+  } else {
+    z_stream zs{};
+    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return std::unexpected(zip_error("cannot start decompression"));
+    struct End {
+      z_stream* zs;
+      ~End() { inflateEnd(zs); }
+    } end{&zs};
+    std::string out;
+    out.resize_and_overwrite(kChunk, [](char*, std::size_t n) { return n; });
+    std::size_t filled = 0;
+    const auto* in = reinterpret_cast<const Bytef*>(data.data());
+    std::uint64_t in_left = data.size();
+    // Hands over what is in the buffer; false when the sink stopped or the cap is passed.
+    const auto hand_over = [&] {
+      if (filled == 0) return true;
+      produced += filled;
+      if (produced > cap) return false;
+      const bool go_on = sink(std::string_view(out.data(), filled));
+      filled = 0;
+      return go_on;
+    };
+    for (;;) {
+      if (zs.avail_in == 0 && in_left > 0) {
+        auto chunk = static_cast<uInt>(std::min<std::uint64_t>(in_left, std::numeric_limits<uInt>::max()));
+        zs.next_in = const_cast<Bytef*>(in);
+        zs.avail_in = chunk;
+        in += chunk;
+        in_left -= chunk;
+      }
+      if (filled == out.size() && !hand_over()) return produced;
+      // Inflated a slice at a time so the CRC reads bytes still in cache.
+      constexpr std::size_t kSlice = std::size_t{1} << 18;
+      const std::size_t room = std::min<std::size_t>(out.size() - filled, kSlice);
+      zs.next_out = reinterpret_cast<Bytef*>(out.data() + filled);
+      zs.avail_out = static_cast<uInt>(room);
+      const int rc = inflate(&zs, Z_NO_FLUSH);
+      const std::size_t fresh = room - zs.avail_out;
+      crc = libdeflate_crc32(crc, out.data() + filled, fresh);
+      filled += fresh;
+      if (rc == Z_STREAM_END) break;
+      const bool ran_dry = rc == Z_BUF_ERROR && zs.avail_in == 0 && in_left == 0;
+      if (ran_dry || rc == Z_DATA_ERROR) {
+        // What came out before the fault is handed over, as a read salvages it.
+        if (!hand_over()) return produced;
+        if (rc == Z_DATA_ERROR)
+          return std::unexpected(zip_error(std::string("invalid compressed data: ") + (zs.msg ? zs.msg : "")));
+        return std::unexpected(zip_error(cut_off ? "entry data is cut short (the file may be truncated)"
+                                                 : "unexpected end of compressed data (the file may be truncated)"));
+      }
+      if (rc != Z_OK && rc != Z_BUF_ERROR) return std::unexpected(zip_error("decompression failed"));
+    }
+    if (!hand_over()) return produced;
+    if (cut_off) return std::unexpected(zip_error("entry data is cut short (the file may be truncated)"));
+  }
+  if (crc != entry.crc) return std::unexpected(zip_error("CRC mismatch"));
+  return produced;
+}
+
 }  // namespace tabulon::xlsx::detail

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,13 @@ class ZipArchive {
   [[nodiscard]] XlsxResult<std::string> read(const ZipEntry& entry, std::uint64_t cap,
                                              std::uint64_t reserve_limit,
                                              std::string* salvaged = nullptr) const;
+
+  /// The entry's data a slice at a time (up to 1 MiB each, in order) handed to `sink`, which
+  /// returns false to stop. Gives how many bytes came out; it stops once that passes `cap`
+  /// (the caller refuses the entry). Faults are those of `read`, found as the data comes: what
+  /// `sink` was given before a fault is what `read` would salvage.
+  [[nodiscard]] XlsxResult<std::uint64_t> stream(const ZipEntry& entry, std::uint64_t cap,
+                                                 const std::function<bool(std::string_view)>& sink) const;
 
  private:
   std::string_view bytes_;

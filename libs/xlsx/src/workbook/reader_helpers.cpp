@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "xml/text_numbers.hpp"
+#include "xml/xml_input.hpp"
+#include "xml/xml_stream.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 
@@ -138,6 +140,41 @@ const Relationship* find_relationship_by_type(std::span<const Relationship> rels
   for (const auto& rel : rels)
     if (rel.type == type) return &rel;
   return nullptr;
+}
+
+StreamedPart stream_part_xml(PackageReader& reader, std::string_view name, std::uint64_t limit,
+                             XmlStreamParser& parser, std::uint64_t counted_before, std::uint64_t whole_below) {
+  StreamedPart out;
+  const auto feed = [&](std::string_view text) {
+    if (out.parse_fault) return;
+    if (auto fed = parser.feed(text); !fed) out.parse_fault = std::move(fed).error();
+  };
+  std::string head;  // the first bytes, until they show the encoding
+  bool started = false;
+  const auto start = [&] {
+    started = true;
+    const auto at = detail::utf8_text_start(head);
+    out.not_utf8 = !at;
+    if (at) feed(std::string_view(head).substr(*at));
+  };
+  out.read = read_part_stream(
+      reader, name, limit,
+      [&](std::string_view slice) {
+        out.inflated += slice.size();
+        if (started) {
+          feed(slice);
+          return true;
+        }
+        head.append(slice);
+        if (head.size() >= 1024) start();
+        return !out.not_utf8;
+      },
+      counted_before, whole_below);
+  if (!started && !head.empty()) {
+    start();  // a short part, or one damaged before 1,024 bytes came out
+    if (out.not_utf8 && out.read && *out.read) out.whole_bytes = std::move(head);
+  }
+  return out;
 }
 
 }  // namespace tabulon::xlsx

@@ -30,6 +30,29 @@ void add_warning(std::vector<std::string>& warnings, std::string text);
 [[nodiscard]] XlsxResult<std::optional<XmlElement>> read_part_xml_or_warn(
     PackageReader& reader, std::string_view name, std::vector<std::string>& warnings);
 
+class XmlStreamParser;
+
+/// What reading a part through a stream parser while it is inflated gave.
+struct StreamedPart {
+  /// As `read_part_stream`: the bytes inflated, nothing for a missing part, or the error
+  /// (a Zip error after the bytes before the damage were parsed).
+  XlsxResult<std::optional<std::uint64_t>> read = std::optional<std::uint64_t>();
+  /// Bytes that came out, before any damage.
+  std::uint64_t inflated = 0;
+  /// The parser's error; the rest of the part was still inflated to find damage.
+  std::optional<XlsxError> parse_fault;
+  /// The text is not UTF-8 as it stands and must be read whole: nothing was parsed. A part
+  /// of fewer than 1,024 bytes is then in `whole_bytes` already.
+  bool not_utf8 = false;
+  std::optional<std::string> whole_bytes;
+};
+
+/// Feeds a part to `parser` as it is inflated (a byte-order mark dropped); see
+/// `read_part_stream` for `counted_before` and `whole_below`.
+[[nodiscard]] StreamedPart stream_part_xml(PackageReader& reader, std::string_view name,
+                                           std::uint64_t limit, XmlStreamParser& parser,
+                                           std::uint64_t counted_before, std::uint64_t whole_below);
+
 /// A legal sheet name not used by `existing` (compared ignoring ASCII case): forbidden
 /// characters dropped, at most 31 characters, "Sheet{position + 1}" when blank, then
 /// "{name} ({k})" for k = 2, 3, ... on a clash.

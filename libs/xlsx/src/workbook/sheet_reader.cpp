@@ -1,8 +1,13 @@
 // Worksheet parts: rows and cells (streamed), columns, default sizes, the view and the tab
 // colour. Sheet records read by later readers are skipped here with a warning.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -14,6 +19,7 @@
 #include "workbook/records/sheet_records.hpp"
 #include "xml/text_numbers.hpp"
 #include "xml/xml_input.hpp"
+#include "xml/xml_stream.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/core/unicode.hpp"
@@ -602,8 +608,9 @@ std::size_t end_of_last_row(std::string_view xml) {
   return 0;
 }
 
-constexpr unsigned kMostPieces = 16;
+constexpr unsigned kMostThreads = 16;
 constexpr std::uint32_t kBand = 64;  // the cell store's band height: pieces start at band starts
+constexpr std::string_view kRowElement[] = {"row"};
 
 // A row start tag at `at` ("<row" then a space) whose r= is the first row of a band: its
 // 0-based index, else nothing.
@@ -629,15 +636,209 @@ bool has_markup_after_lt(std::string_view bytes, char mark) {
   return false;
 }
 
-struct Piece {
+// What reading a sheet part's rows gave: the rest of the part as a tree (or the fault that
+// stopped the parse), and the damage of compressed data broken part-way, before which the
+// rows read are kept.
+struct SheetRead {
+  XlsxResult<XmlElement> root = std::unexpected(XlsxError::xml("not read"));
+  std::optional<XlsxError> zip_damage;
+};
+
+// The part inflated whole (or the short part already read), then parsed: for text that is
+// not UTF-8 as it stands.
+XlsxResult<SheetRead> read_rows_whole(WorkbookReadContext& ctx, std::string_view part, SheetReader& reader,
+                                      std::optional<std::string> short_part) {
+  // Compressed data cut off or damaged part-way still gives the rows inflated before the fault.
+  std::string salvaged;
+  SheetRead out;
+  if (!short_part) {
+    auto bytes = read_part_bytes(ctx.package, part, kMaxPartBytes, &salvaged);
+    if (!bytes) {
+      if (bytes.error().kind != XlsxErrorKind::Zip || salvaged.empty()) return std::unexpected(bytes.error());
+      out.zip_damage = bytes.error();
+      salvaged.resize(end_of_last_row(salvaged));
+    } else if (!*bytes) {
+      return std::unexpected(XlsxError::spreadsheet("missing part " + std::string(part)));
+    } else {
+      short_part = std::move(**bytes);
+    }
+  }
+  out.root = parse_xml(
+      out.zip_damage ? salvaged : *short_part, kRowElement, [&](XmlElement&& row) { return reader.read_row(row); },
+      [&](const XmlElement& child) { return reader.keep_row_child(child); });
+  return out;
+}
+
+// One pass over the part while it is inflated: only the construct being read is held, never
+// the whole text. `counted_before` are bytes an abandoned reading of the part counted.
+XlsxResult<SheetRead> read_rows_streamed(WorkbookReadContext& ctx, std::string_view part, SheetReader& reader,
+                                         std::uint64_t counted_before) {
+  XmlStreamParser parser(
+      kRowElement, [&](XmlElement&& row) { return reader.read_row(row); },
+      [&](const XmlElement& child) { return reader.keep_row_child(child); });
+  StreamedPart streamed =
+      stream_part_xml(ctx.package, part, kMaxPartBytes, parser, counted_before, ctx.options.stream_bytes);
+  if (streamed.not_utf8) return read_rows_whole(ctx, part, reader, std::move(streamed.whole_bytes));
+  SheetRead out;
+  if (!streamed.read) {
+    // The rows inflated before damage are kept; damage before any byte loses the part.
+    if (streamed.read.error().kind != XlsxErrorKind::Zip || streamed.inflated == 0)
+      return std::unexpected(streamed.read.error());
+    out.zip_damage = streamed.read.error();
+    return out;
+  }
+  if (!*streamed.read) return std::unexpected(XlsxError::spreadsheet("missing part " + std::string(part)));
+  out.root = streamed.parse_fault ? XlsxResult<XmlElement>(std::unexpected(*streamed.parse_fault)) : parser.finish();
+  return out;
+}
+
+// One piece of a sheet's rows, cut at a band start, read on a worker into a sheet of its own.
+struct PieceJob {
+  std::string_view text;  // the piece's bytes: `bytes`, or part of a text held whole
+  std::string bytes;
+  PieceRows rows;
+  model::Sheet sheet;
+  std::optional<SheetReader> reader;
+  std::exception_ptr failure;
+};
+
+// Workers reading pieces in the order they are given; at most a few pieces wait, so the
+// bytes held stay a few pieces' worth whatever the sheet's size.
+class PieceWorkers {
+ public:
+  PieceWorkers(WorkbookReadContext& ctx, unsigned threads) : ctx_(ctx), most_threads_(threads), most_held_(threads + 2) {
+    threads_.reserve(threads);
+  }
+  ~PieceWorkers() {
+    unsure_ = true;  // pieces not yet read are passed over
+    stop();
+  }
+
+  void give(std::unique_ptr<PieceJob> job) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return jobs_.size() - done_ < most_held_ || unsure_; });
+    jobs_.push_back(std::move(job));
+    // A worker per piece up to the most: a sheet of a few pieces starts no idle threads.
+    if (threads_.size() < most_threads_ && jobs_.size() - taken_ > idle_) {
+      threads_.emplace_back([this] { work(); });
+    } else {
+      ready_.notify_one();
+    }
+  }
+
+  // Whether a piece found what only the whole pass settles (then the rest need not be read).
+  bool unsure() const { return unsure_; }
+
+  // Every piece read; an exception (out of memory) inside a worker is thrown here.
+  std::vector<std::unique_ptr<PieceJob>> finish() {
+    stop();
+    for (const auto& job : jobs_)
+      if (job->failure) std::rethrow_exception(job->failure);
+    return std::move(jobs_);
+  }
+
+ private:
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+    }
+    ready_.notify_all();
+    threads_.clear();
+  }
+
+  void work() {
+    for (;;) {
+      PieceJob* job = nullptr;
+      {
+        std::unique_lock lock(mutex_);
+        ++idle_;
+        ready_.wait(lock, [&] { return taken_ < jobs_.size() || closed_; });
+        --idle_;
+        if (taken_ == jobs_.size()) return;
+        job = jobs_[taken_++].get();
+      }
+      if (!unsure_) {
+        // An exception must not escape a worker, which would end the program.
+        try {
+          read(*job);
+        } catch (...) {
+          job->failure = std::current_exception();
+          job->rows.unsure = true;
+        }
+        if (job->rows.unsure) unsure_ = true;
+      }
+      std::string().swap(job->bytes);  // swapped: assigning an empty string keeps the old buffer
+      {
+        std::lock_guard lock(mutex_);
+        ++done_;
+      }
+      room_.notify_all();
+    }
+  }
+
+  void read(PieceJob& job) {
+    if (has_markup_after_lt(job.text, '!') || has_markup_after_lt(job.text, '?')) {
+      job.rows.unsure = true;
+      return;
+    }
+    SheetReader& reader = job.reader.emplace(ctx_, job.sheet, &job.rows);
+    auto root = parse_xml_fragment(
+        job.text, kRowElement, [&](XmlElement&& row) { return reader.read_row(row); },
+        [&](const XmlElement& child) { return reader.keep_row_child(child); });
+    if (!root || !root->children.empty()) job.rows.unsure = true;
+  }
+
+  WorkbookReadContext& ctx_;
+  const std::size_t most_threads_, most_held_;
+  std::mutex mutex_;
+  std::condition_variable ready_, room_;
+  std::vector<std::unique_ptr<PieceJob>> jobs_;
+  std::size_t taken_ = 0, done_ = 0, idle_ = 0;
+  bool closed_ = false;
+  std::atomic<bool> unsure_ = false;
+  std::vector<std::jthread> threads_;
+};
+
+// Joins the pieces read into the sheet, as one pass would have read them; false, with the
+// sheet and reader untouched, when a piece found what only one pass settles.
+bool join_pieces(WorkbookReadContext& ctx, std::vector<std::unique_ptr<PieceJob>> jobs, model::Sheet& sheet,
+                 SheetReader& whole) {
+  for (const auto& job : jobs)
+    if (job->rows.unsure) return false;
+  // Members whose master came in an earlier piece take the master in force where that piece
+  // ended, as one pass would have; a master found nowhere sends the sheet to one pass.
+  std::unordered_map<std::uint32_t, SharedMaster> known;
+  std::vector<std::unordered_map<std::uint32_t, SharedMaster>> known_at(jobs.size());
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    for (const PieceRows::Pending& member : jobs[i]->rows.pending)
+      if (!known.contains(member.si)) return false;
+    if (!jobs[i]->rows.pending.empty()) known_at[i] = known;
+    for (const auto& [si, master] : jobs[i]->reader->masters()) known[si] = master;
+  }
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    PieceJob& job = *jobs[i];
+    if (!sheet.cells.append_bands(std::move(job.sheet.cells))) return false;  // cannot happen: rows were checked
+    whole.take_rows_of(*job.reader);
+    for (std::string& warning : job.rows.warnings) ctx.warn(std::move(warning));
+    for (const PieceRows::Pending& member : job.rows.pending) {
+      model::Cell cell = sheet.cells.get(member.row, member.col).value_or(model::Cell{});
+      cell.formula = whole.member_formula(known_at[i].at(member.si), member.row, member.col);
+      sheet.cells.set(member.row, member.col, std::move(cell));
+    }
+  }
+  return true;
+}
+
+struct HeldPiece {
   std::size_t begin = 0, end = 0;  // bytes of the XML
   PieceRows rows;
 };
 
 // The rows of the sheet's data cut at band starts into about `parts` pieces of bytes; empty
 // when the data cannot be cut safely (no plain <sheetData>, markup other than elements).
-std::vector<Piece> cut_rows(std::string_view xml, unsigned parts) {
-  std::vector<Piece> pieces;
+std::vector<HeldPiece> cut_rows(std::string_view xml, unsigned parts) {
+  std::vector<HeldPiece> pieces;
   const std::size_t open = xml.find("<sheetData>");
   const std::size_t close = xml.rfind("</sheetData>");
   if (open == std::string_view::npos || close == std::string_view::npos || close < open) return pieces;
@@ -663,7 +864,7 @@ std::vector<Piece> cut_rows(std::string_view xml, unsigned parts) {
   }
   if (cuts.size() < 2) return pieces;
   for (std::size_t i = 0; i < cuts.size(); ++i) {
-    Piece piece;
+    HeldPiece piece;
     piece.begin = cuts[i].first;
     piece.end = i + 1 < cuts.size() ? cuts[i + 1].first : close;
     piece.rows.first = i == 0 ? 0 : cuts[i].second;
@@ -673,76 +874,180 @@ std::vector<Piece> cut_rows(std::string_view xml, unsigned parts) {
   return pieces;
 }
 
-// Reads the rows of a large sheet in pieces on several threads and joins them into the
-// sheet, as reading them in one pass would. False, with the sheet and reader untouched,
-// when some piece found what only the whole pass settles (an array reaching past it, a
-// shared formula's master in no earlier piece, rows out of order, other markup, damage).
-bool read_rows_in_pieces(WorkbookReadContext& ctx, std::string_view xml, model::Sheet& sheet, SheetReader& whole) {
+// A sheet part under `ReadOptions::stream_bytes`: inflated whole (faster than in slices, and small),
+// then cut into one piece per thread read in place, as `read_rows_in_pieces` reads larger
+// ones. Read here in one pass when it is too small to cut or cannot be cut.
+std::optional<XlsxResult<SheetRead>> read_held_rows_in_pieces(WorkbookReadContext& ctx, std::string_view part,
+                                                              model::Sheet& sheet, SheetReader& whole,
+                                                              unsigned threads, std::uint64_t& counted) {
+  auto bytes = read_part_bytes(ctx.package, part, kMaxPartBytes);
+  if (!bytes) {
+    if (bytes.error().kind != XlsxErrorKind::Zip) return std::unexpected(std::move(bytes).error());
+    return std::nullopt;  // the one pass keeps the rows before the damage
+  }
+  if (!*bytes) return std::nullopt;
+  const std::string& text = **bytes;
+  counted = text.size();
+  const std::size_t piece_bytes = std::max<std::size_t>(ctx.options.piece_bytes, 1);
+  const auto parts = static_cast<unsigned>(std::min<std::size_t>(threads, text.size() / piece_bytes));
+  const auto start = detail::utf8_text_start(text);
+  if (parts >= 2 && start) {
+    const std::string_view xml = std::string_view(text).substr(*start);
+    const std::size_t open = xml.find("<sheetData>");
+    std::vector<HeldPiece> pieces;
+    if (open != std::string_view::npos && !has_markup_after_lt(xml.substr(0, open), '!')) pieces = cut_rows(xml, parts);
+    if (pieces.size() >= 2) {
+      std::optional<PieceWorkers> workers(std::in_place, ctx, static_cast<unsigned>(pieces.size()));
+      for (HeldPiece& piece : pieces) {
+        auto job = std::make_unique<PieceJob>();
+        job->text = xml.substr(piece.begin, piece.end - piece.begin);
+        job->rows = std::move(piece.rows);
+        workers->give(std::move(job));
+      }
+      if (join_pieces(ctx, workers->finish(), sheet, whole)) {
+        // The rows are in; the rest of the part is read around them.
+        const std::size_t close = xml.rfind("</sheetData>");
+        std::string rest;
+        rest.reserve(open + 11 + xml.size() - close);
+        rest.append(xml.substr(0, open + 11)).append(xml.substr(close));
+        SheetRead out;
+        out.root = parse_xml(rest, kRowElement, [&](XmlElement&& row) { return whole.read_row(row); });
+        return out;
+      }
+    }
+  }
+  SheetRead out;
+  out.root = parse_xml(
+      text, kRowElement, [&](XmlElement&& row) { return whole.read_row(row); },
+      [&](const XmlElement& child) { return whole.keep_row_child(child); });
+  return out;
+}
+
+// Reads the rows of a large sheet while it is inflated: the text is cut at band starts into
+// pieces that workers read apart, then joined into the sheet as one pass would read them.
+// Nothing, with the sheet and reader untouched, when the sheet is better read in one pass:
+// it is small, or some piece found what only the whole pass settles (an array reaching past
+// it, a shared formula's master in no earlier piece, rows out of order, other markup,
+// damage), or no cut came within a bound. `counted` gets the bytes the package counted.
+std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ctx, std::string_view part,
+                                                         model::Sheet& sheet, SheetReader& whole,
+                                                         std::uint64_t& counted) {
+  counted = 0;
   const unsigned threads = std::min(ctx.options.threads != 0 ? ctx.options.threads
                                                              : std::max(1u, std::thread::hardware_concurrency()),
-                                     kMostPieces);
-  const auto parts =
-      static_cast<unsigned>(std::min<std::size_t>(threads, xml.size() / std::max<std::size_t>(ctx.options.piece_bytes, 1)));
-  if (parts < 2) return false;
-  std::vector<Piece> pieces = cut_rows(xml, parts);
-  if (pieces.size() < 2) return false;
-  std::vector<model::Sheet> sheets(pieces.size());
-  std::vector<std::optional<SheetReader>> readers(pieces.size());
-  auto read_piece = [&](std::size_t i) {
-    Piece& piece = pieces[i];
-    const std::string_view bytes = xml.substr(piece.begin, piece.end - piece.begin);
-    if (has_markup_after_lt(bytes, '!') || has_markup_after_lt(bytes, '?')) {
-      piece.rows.unsure = true;
-      return;
-    }
-    SheetReader& reader = readers[i].emplace(ctx, sheets[i], &piece.rows);
-    static constexpr std::string_view kRow[] = {"row"};
-    auto root = parse_xml_fragment(
-        bytes, kRow, [&](XmlElement&& row) { return reader.read_row(row); },
-        [&](const XmlElement& child) { return reader.keep_row_child(child); });
-    if (!root || !root->children.empty()) piece.rows.unsure = true;
+                                     kMostThreads);
+  if (threads < 2) return std::nullopt;
+  if (const auto declared = part_declared_size(ctx.package, part); declared && *declared < ctx.options.stream_bytes)
+    return read_held_rows_in_pieces(ctx, part, sheet, whole, threads, counted);
+  const std::size_t piece_bytes = std::max<std::size_t>(ctx.options.piece_bytes, 1);
+  // Past this without a cut (one huge row, a part without plain rows) one pass reads it.
+  const std::size_t most_uncut = std::max<std::size_t>(8 * piece_bytes, std::size_t{16} << 20);
+  std::string head;    // up to and with "<sheetData>"
+  std::string buffer;  // bytes after the head not yet in a piece
+  bool in_rows = false, cutting = true, give_up = false, decided = false;
+  std::size_t scan_from = 0;
+  std::uint32_t last_cut_row = 0;
+  std::optional<PieceWorkers> workers;
+  const auto send = [&](std::size_t at, std::uint32_t end_row) {
+    auto job = std::make_unique<PieceJob>();
+    job->bytes = std::move(buffer);  // the piece keeps the buffer; only the rest is copied
+    buffer.reserve(piece_bytes + (std::size_t{2} << 20));  // a piece and a slice, without doubling
+    buffer.assign(job->bytes, at);
+    job->bytes.resize(at);
+    job->text = job->bytes;
+    job->rows.first = last_cut_row;
+    job->rows.end = end_row;
+    last_cut_row = end_row;
+    if (!workers) workers.emplace(ctx, threads);
+    workers->give(std::move(job));
   };
-  // An exception (out of memory) must not escape a worker, which would end the program:
-  // it is carried to this thread and thrown here, where the open reports it.
-  std::vector<std::exception_ptr> failures(pieces.size());
-  {
-    std::vector<std::jthread> workers;
-    workers.reserve(pieces.size());
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-      workers.emplace_back([&, i] {
-        try {
-          read_piece(i);
-        } catch (...) {
-          failures[i] = std::current_exception();
-        }
-      });
+  // Cuts what the buffer holds at band starts past a piece's worth of bytes.
+  const auto cut = [&] {
+    while (cutting && buffer.size() > piece_bytes) {
+      const std::size_t at = buffer.find("<row ", std::max(scan_from, piece_bytes));
+      if (at == std::string::npos) {
+        scan_from = buffer.size() - std::min<std::size_t>(buffer.size(), 4);
+        return;
+      }
+      if (buffer.find('>', at) == std::string::npos) {
+        scan_from = at;  // the tag is not all here yet
+        return;
+      }
+      scan_from = at + 1;
+      const auto row = band_start_row(buffer, at);
+      if (!row || *row <= last_cut_row) continue;
+      // Searched with memmem: "<" starts many of the bytes, which a search keyed on it visits.
+      if (::memmem(buffer.data(), at, "</sheetData>", 12) != nullptr) {
+        cutting = false;  // the rest holds no more rows
+        return;
+      }
+      send(at, *row);
+      scan_from = 0;
     }
-  }
-  for (const std::exception_ptr& failure : failures)
-    if (failure) std::rethrow_exception(failure);
-  for (const Piece& piece : pieces)
-    if (piece.rows.unsure) return false;
-  // Members whose master came in an earlier piece take the master in force where that piece
-  // ended, as one pass would have; a master found nowhere sends the sheet to one pass.
-  std::unordered_map<std::uint32_t, SharedMaster> known;
-  std::vector<std::unordered_map<std::uint32_t, SharedMaster>> known_at(pieces.size());
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    for (const PieceRows::Pending& member : pieces[i].rows.pending)
-      if (!known.contains(member.si)) return false;
-    if (!pieces[i].rows.pending.empty()) known_at[i] = known;
-    for (const auto& [si, master] : readers[i]->masters()) known[si] = master;
-  }
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (!sheet.cells.append_bands(std::move(sheets[i].cells))) return false;  // cannot happen: rows were checked
-    whole.take_rows_of(*readers[i]);
-    for (std::string& warning : pieces[i].rows.warnings) ctx.warn(std::move(warning));
-    for (const PieceRows::Pending& member : pieces[i].rows.pending) {
-      model::Cell cell = sheet.cells.get(member.row, member.col).value_or(model::Cell{});
-      cell.formula = whole.member_formula(known_at[i].at(member.si), member.row, member.col);
-      sheet.cells.set(member.row, member.col, std::move(cell));
+  };
+  std::uint64_t handed = 0;
+  auto streamed = read_part_stream(ctx.package, part, kMaxPartBytes, [&](std::string_view slice) {
+    handed += slice.size();
+    if (!in_rows) {
+      head.append(slice);
+      if (!decided && head.size() >= 1024) {
+        decided = true;
+        const auto start = detail::utf8_text_start(head);
+        if (!start) return !(give_up = true);
+        head.erase(0, *start);
+      }
+      const std::size_t open = head.find("<sheetData>");
+      if (open == std::string::npos) return head.size() <= most_uncut || !(give_up = true);
+      if (!decided) return true;  // a part of fewer than 1,024 bytes: read below
+      buffer.assign(head, open + 11);
+      head.resize(open + 11);
+      in_rows = true;
+      if (has_markup_after_lt(head, '!')) return !(give_up = true);
+    } else {
+      buffer.append(slice);
     }
+    cut();
+    if ((workers && workers->unsure()) || buffer.size() > most_uncut) return !(give_up = true);
+    return true;
+  }, 0, ctx.options.stream_bytes);
+  if (!give_up) counted = handed;
+  if (!streamed && streamed.error().kind != XlsxErrorKind::Zip) return std::unexpected(std::move(streamed).error());
+  if (give_up || !streamed || !*streamed) return std::nullopt;  // one pass, from the start
+  if (!workers) {
+    // Too small to cut: the bytes held are the whole part, read here in one pass.
+    if (!decided) {
+      const auto start = detail::utf8_text_start(head);
+      if (!start) return std::nullopt;
+      head.erase(0, *start);
+    }
+    XmlStreamParser parser(
+        kRowElement, [&](XmlElement&& row) { return whole.read_row(row); },
+        [&](const XmlElement& child) { return whole.keep_row_child(child); });
+    SheetRead out;
+    if (auto fed = parser.feed(head); !fed) {
+      out.root = std::unexpected(std::move(fed).error());
+    } else if (fed = parser.feed(buffer); !fed) {
+      out.root = std::unexpected(std::move(fed).error());
+    } else {
+      out.root = parser.finish();
+    }
+    return out;
   }
-  return true;
+  const std::size_t close = buffer.rfind("</sheetData>");
+  if (close == std::string::npos) return std::nullopt;
+  send(close, kMaxRow + 1);
+  if (!join_pieces(ctx, workers->finish(), sheet, whole)) return std::nullopt;
+  // The rows are in; the rest of the part is read around them.
+  XmlStreamParser rest(kRowElement, [&](XmlElement&& row) { return whole.read_row(row); });
+  SheetRead out;
+  if (auto fed = rest.feed(head); !fed) {
+    out.root = std::unexpected(std::move(fed).error());
+  } else if (fed = rest.feed(buffer); !fed) {  // from "</sheetData>" on
+    out.root = std::unexpected(std::move(fed).error());
+  } else {
+    out.root = rest.finish();
+  }
+  return out;
 }
 
 }  // namespace
@@ -760,51 +1065,33 @@ core::Value WorkbookReadContext::cell_text(std::string text) {
 }
 
 XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_view part, std::string name) {
-  // Compressed data cut off or damaged part-way still gives the rows inflated before the fault.
-  std::string salvaged;
-  auto bytes = read_part_bytes(ctx.package, part, kMaxPartBytes, &salvaged);
-  std::optional<XlsxError> zip_damage;
-  if (!bytes) {
-    if (bytes.error().kind != XlsxErrorKind::Zip || salvaged.empty()) return std::unexpected(bytes.error());
-    zip_damage = bytes.error();
-    salvaged.resize(end_of_last_row(salvaged));
-  } else if (!*bytes) {
-    return std::unexpected(XlsxError::spreadsheet("missing part " + std::string(part)));
-  }
-
   model::Sheet sheet(std::move(name));
-  SheetReader reader(ctx, sheet);
-  const std::string& xml = zip_damage ? salvaged : **bytes;
-  static constexpr std::string_view kIntercepted[] = {"row"};
-  XlsxResult<XmlElement> root = std::unexpected(XlsxError::xml("not read"));
-  std::string storage;
-  auto decoded = detail::decode_xml_input(xml, storage);
-  if (!zip_damage && decoded && storage.empty() && read_rows_in_pieces(ctx, *decoded, sheet, reader)) {
-    // The rows are in; the rest of the part is read around them.
-    const std::size_t open = decoded->find("<sheetData>") + 11;
-    const std::size_t close = decoded->rfind("</sheetData>");
-    std::string rest;
-    rest.reserve(decoded->size() - (close - open));
-    rest.append(decoded->substr(0, open)).append(decoded->substr(close));
-    root = parse_xml(rest, kIntercepted, [&](XmlElement&& row) { return reader.read_row(row); });
-  } else {
-    root = parse_xml(
-        xml, kIntercepted, [&](XmlElement&& row) { return reader.read_row(row); },
-        [&](const XmlElement& child) { return reader.keep_row_child(child); });
+  std::optional<SheetReader> reader(std::in_place, ctx, sheet);
+  std::uint64_t counted = 0;
+  auto rows = read_rows_in_pieces(ctx, part, sheet, *reader, counted);
+  if (!rows) {
+    // Anything the pieces left is thrown away; one pass reads the part from its start.
+    const std::string sheet_name = sheet.name;
+    sheet = model::Sheet(sheet_name);
+    reader.emplace(ctx, sheet);
+    rows = read_rows_streamed(ctx, part, *reader, counted);
   }
+  if (!*rows) return std::unexpected(rows->error());
+  XlsxResult<XmlElement>& root = (*rows)->root;
+  const std::optional<XlsxError>& zip_damage = (*rows)->zip_damage;
   const std::string& sheet_name = sheet.name;
   if (zip_damage && root) root = std::unexpected(*zip_damage);  // whole-looking XML is still cut
   if (!root) {
     const XlsxError& fault = zip_damage ? *zip_damage : root.error();
     ctx.warn("sheet \"" + sheet_name + "\" is damaged (" + fault.display() + "); kept " +
-             std::to_string(reader.rows_seen()) + " rows");
+             std::to_string(reader->rows_seen()) + " rows");
   }
-  if (reader.dropped() != 0) {
-    ctx.warn("sheet \"" + sheet_name + "\": " + std::to_string(reader.dropped()) +
+  if (reader->dropped() != 0) {
+    ctx.warn("sheet \"" + sheet_name + "\": " + std::to_string(reader->dropped()) +
              " cells or rows outside the 1,048,576 × 16,384 grid were dropped");
   }
   if (!root) {
-    reader.apply_row_heights();
+    reader->apply_row_heights();
     return sheet;
   }
   auto rels = read_part_relationships(ctx.package, part);
@@ -830,7 +1117,7 @@ XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_vi
     }
   }
   if (auto notes = read_notes(ctx, sheet, *rels); !notes) return std::unexpected(notes.error());
-  reader.apply_row_heights();
+  reader->apply_row_heights();
   // Anchors become pixels through the row heights, so drawings come after them.
   for (const std::string& drawing : drawings)
     if (auto read = read_drawing(ctx, drawing, sheet); !read) return std::unexpected(read.error());

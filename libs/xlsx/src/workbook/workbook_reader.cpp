@@ -16,6 +16,7 @@
 #include "workbook/formula_convert.hpp"
 #include "workbook/reader_helpers.hpp"
 #include "workbook/styles_reader.hpp"
+#include "xml/xml_stream.hpp"
 
 namespace tabulon::xlsx {
 
@@ -51,17 +52,31 @@ void read_styles(WorkbookReadContext& ctx, model::Workbook& wb, const XmlElement
 XlsxStatus read_shared_strings(WorkbookReadContext& ctx, std::span<const Relationship> rels) {
   const Relationship* rel = find_relationship_by_type(rels, "sharedStrings");
   if (rel == nullptr) return {};
-  auto bytes = read_part_bytes(ctx.package, rel->target, kMaxPartBytes);
-  if (!bytes) return std::unexpected(bytes.error());
-  if (!*bytes) {
+  static constexpr std::string_view kIntercepted[] = {"si"};
+  const auto take = [&](XmlElement&& si) -> XlsxStatus {
+    ctx.shared_strings.push_back(ctx.cell_text(string_item_text(si)));
+    return {};
+  };
+  // Read while inflated, so a large part is never held whole beside its strings.
+  XmlStreamParser parser(kIntercepted, take);
+  StreamedPart streamed = stream_part_xml(ctx.package, rel->target, kMaxPartBytes, parser, 0, ctx.options.stream_bytes);
+  if (!streamed.read) return std::unexpected(streamed.read.error());
+  if (!*streamed.read) {
     ctx.warn("missing part " + rel->target);
     return {};
   }
-  static constexpr std::string_view kIntercepted[] = {"si"};
-  auto parsed = parse_xml(**bytes, kIntercepted, [&](XmlElement&& si) -> XlsxStatus {
-    ctx.shared_strings.push_back(ctx.cell_text(string_item_text(si)));
-    return {};
-  });
+  XlsxResult<XmlElement> parsed = std::unexpected(XlsxError::xml("not read"));
+  if (streamed.not_utf8) {  // converted text is read whole
+    std::optional<std::string> bytes = std::move(streamed.whole_bytes);
+    if (!bytes) {
+      auto read = read_part_bytes(ctx.package, rel->target, kMaxPartBytes);
+      if (!read) return std::unexpected(read.error());
+      bytes = std::move(*read);
+    }
+    parsed = parse_xml(bytes.value_or(""), kIntercepted, take);
+  } else {
+    parsed = streamed.parse_fault ? XlsxResult<XmlElement>(std::unexpected(*streamed.parse_fault)) : parser.finish();
+  }
   if (!parsed) {
     ctx.warn("shared strings are damaged (" + parsed.error().display() + "); kept " +
              std::to_string(ctx.shared_strings.size()) + " strings");

@@ -147,4 +147,16 @@ XlsxResult<std::string_view> decode_xml_input(std::string_view bytes, std::strin
   return std::unexpected(XlsxError::xml("unsupported encoding \"" + shown + "\""));
 }
 
+std::optional<std::size_t> utf8_text_start(std::string_view head) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(head[i]); };
+  if (head.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) return 3;
+  if (head.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF)))
+    return std::nullopt;
+  if (head.size() >= 4 && ((byte(1) == 0 && byte(3) == 0 && byte(0) != 0) || (byte(0) == 0 && byte(2) == 0 && byte(1) != 0)))
+    return std::nullopt;
+  // A single-byte label is settled by the whole part's bytes, so it is read whole.
+  if (classify(declared_encoding(head)) != Encoding::Utf8) return std::nullopt;
+  return 0;
+}
+
 }  // namespace tabulon::xlsx::detail

@@ -1,6 +1,8 @@
 // Turns the raw bytes of a part into the UTF-8 text the XML reader tokenises.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,5 +13,10 @@ namespace tabulon::xlsx::detail {
 /// The UTF-8 text of a part: a view of `bytes` when they are UTF-8 already, else a view of
 /// `storage`, which receives the converted text (UTF-16, ISO-8859-1, windows-1252).
 XlsxResult<std::string_view> decode_xml_input(std::string_view bytes, std::string& storage);
+
+/// For a part read in slices, from its first bytes (1,024 or more, or all of them): where
+/// its text starts (after a byte-order mark) when `decode_xml_input` would take the bytes as
+/// they are; nothing when it would convert them or refuse them.
+std::optional<std::size_t> utf8_text_start(std::string_view head);
 
 }  // namespace tabulon::xlsx::detail

@@ -15,6 +15,7 @@
 #include "tabulon/xlsx/xml.hpp"
 #include "xml/utf8.hpp"
 #include "xml/xml_input.hpp"
+#include "xml/xml_stream.hpp"
 
 namespace tabulon::xlsx {
 
@@ -149,19 +150,33 @@ class TreeBuilder {
   }
 
   XlsxResult<XmlElement> run() {
+    if (auto status = consume(true); !status) return std::unexpected(std::move(status).error());
+    return close_all();
+  }
+
+  // Reads the constructs the input holds whole. Unless `last`, it stops before a construct
+  // the input ends inside (text included, which must end at a "<"), so that the same
+  // construct is read whole once more input has come; the result is the one-string read's.
+  XlsxStatus consume(bool last) {
     const std::size_t n = in_.size();
     while (pos_ < n) {
       if (in_[pos_] != '<') {
         std::size_t end = find_byte('<', pos_);
-        if (auto status = text(pos_, end); !status)
-          return std::unexpected(std::move(status).error());
+        if (end == n && !last) return {};
+        if (auto status = text(pos_, end); !status) return status;
         pos_ = end;
         continue;
       }
       std::optional<XlsxStatus> step = markup();
-      if (!step) break;  // input ends inside markup: close what is open
-      if (!*step) return std::unexpected(std::move(*step).error());
+      if (!step) {
+        return {};  // at the end, what is open is closed and the rest never read
+      }
+      if (!*step) return std::move(*step);
     }
+    return {};
+  }
+
+  XlsxResult<XmlElement> close_all() {
     while (!stack_.empty()) {
       if (auto status = close_innermost(); !status)
         return std::unexpected(std::move(status).error());
@@ -169,6 +184,14 @@ class TreeBuilder {
     if (!root_) return std::unexpected(XlsxError::xml("no root element"));
     return std::move(*root_);
   }
+
+  // Reading in slices: the input is now `input`, which starts at byte `base` of the document.
+  void set_input(std::string_view input, std::size_t base) {
+    in_ = input;
+    base_ = base;
+    pos_ = 0;
+  }
+  std::size_t position() const { return pos_; }
 
  private:
   std::size_t find(std::string_view what, std::size_t from) const { return in_.find(what, from); }
@@ -376,7 +399,8 @@ class TreeBuilder {
     element.name.clear();
     element.attributes.clear();
     if (element.text.capacity() > 256) {
-      element.text = std::string();  // a large text is released, not kept for later
+      // A large text is released, not kept for later (assigning an empty string would keep it).
+      std::string().swap(element.text);
     } else {
       element.text.clear();
     }
@@ -426,7 +450,7 @@ class TreeBuilder {
         bad != npos) {
       return std::unexpected(XlsxError::xml("cannot decode input using UTF-8: invalid byte " +
                                             hex_byte(chunk[bad]) + " at byte index " +
-                                            std::to_string(begin + bad)));
+                                            std::to_string(base_ + begin + bad)));
     }
     std::string& out = stack_.back().element->text;
     std::size_t i = 0;
@@ -470,6 +494,7 @@ class TreeBuilder {
 
   std::string_view in_;
   std::size_t pos_ = 0;
+  std::size_t base_ = 0;  // where `in_` starts in the document, when read in slices
   std::span<const std::string_view> intercepted_;
   const XmlVisitor& visitor_;
   const XmlChildFilter& keep_child_;
@@ -507,6 +532,44 @@ XlsxResult<XmlElement> parse_xml_fragment(std::string_view bytes, std::span<cons
   TreeBuilder builder(bytes, intercepted, visitor, keep_child);
   builder.open_fragment_root();
   return builder.run();
+}
+
+struct XmlStreamParser::State {
+  State(std::span<const std::string_view> intercepted, XmlVisitor v, XmlChildFilter k)
+      : visitor(std::move(v)), keep_child(std::move(k)), builder({}, intercepted, visitor, keep_child) {}
+  XmlVisitor visitor;
+  XmlChildFilter keep_child;
+  TreeBuilder builder;  // reads through the two above
+  std::string pending;  // bytes of constructs not yet complete
+  std::size_t base = 0;         // where `pending` starts in the document
+  std::size_t stalled_at = 0;   // the size of `pending` when a read last stopped short
+};
+
+XmlStreamParser::XmlStreamParser(std::span<const std::string_view> intercepted, XmlVisitor visitor,
+                                 XmlChildFilter keep_child)
+    : state_(std::make_unique<State>(intercepted, std::move(visitor), std::move(keep_child))) {}
+XmlStreamParser::~XmlStreamParser() = default;
+
+XlsxStatus XmlStreamParser::feed(std::string_view bytes) {
+  State& s = *state_;
+  s.pending.append(bytes);
+  // A construct longer than a slice is read again only once the input has doubled, so even
+  // one huge text costs linear time.
+  if (s.stalled_at != 0 && s.pending.size() < 2 * s.stalled_at) return {};
+  s.builder.set_input(s.pending, s.base);
+  XlsxStatus status = s.builder.consume(false);
+  const std::size_t read = s.builder.position();
+  s.pending.erase(0, read);
+  s.base += read;
+  s.stalled_at = s.pending.size();
+  return status;
+}
+
+XlsxResult<XmlElement> XmlStreamParser::finish() {
+  State& s = *state_;
+  s.builder.set_input(s.pending, s.base);
+  if (auto status = s.builder.consume(true); !status) return std::unexpected(std::move(status).error());
+  return s.builder.close_all();
 }
 
 }  // namespace tabulon::xlsx

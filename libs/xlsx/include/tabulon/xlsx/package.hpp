@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -60,8 +61,12 @@ class PackageReader {
   PackageReader() = default;
   friend XlsxResult<PackageReader> open_package(std::string_view, const PackageLimits&);
   friend bool package_has_part(const PackageReader&, std::string_view);
+  friend std::optional<std::uint64_t> part_declared_size(const PackageReader&, std::string_view);
   friend XlsxResult<std::optional<std::string>> read_part_bytes(PackageReader&, std::string_view,
                                                                 std::uint64_t, std::string*);
+  friend XlsxResult<std::optional<std::uint64_t>> read_part_stream(PackageReader&, std::string_view, std::uint64_t,
+                                                                   const std::function<bool(std::string_view)>&,
+                                                                   std::uint64_t, std::uint64_t);
 
   std::unique_ptr<detail::ZipArchive> archive_;
   std::unordered_map<std::string, std::uint32_t> index_;
@@ -77,6 +82,9 @@ class PackageReader {
 /// The lookup key of a part name: "\" as "/", leading "/" removed, ASCII letters lower-cased.
 [[nodiscard]] std::string part_key(std::string_view name);
 [[nodiscard]] bool package_has_part(const PackageReader& reader, std::string_view name);
+/// The expanded size a part's directory entry declares (untrusted), or nothing when missing.
+[[nodiscard]] std::optional<std::uint64_t> part_declared_size(const PackageReader& reader, std::string_view name);
+
 
 /// A part's bytes, nothing when the package has no such part, or an error (TooLarge past the
 /// limit or the budget, Zip for damage). When the compressed data is cut off or damaged and
@@ -85,6 +93,17 @@ class PackageReader {
                                                                      std::string_view name,
                                                                      std::uint64_t limit,
                                                                      std::string* salvaged = nullptr);
+/// A part's bytes handed to `sink` a slice at a time as they are inflated (`sink` returns
+/// false to stop early). Gives the bytes handed over, or nothing when the package has no such
+/// part. Errors as `read_part_bytes`; a Zip error comes after the slices inflated before the
+/// damage. The bytes count against the budget unless `sink` stopped the reading;
+/// `counted_before` are bytes an earlier whole reading of the same part counted, which are
+/// not counted twice. A part declaring less than `whole_below` bytes is inflated whole first
+/// (faster) and handed over in slices of that.
+[[nodiscard]] XlsxResult<std::optional<std::uint64_t>> read_part_stream(
+    PackageReader& reader, std::string_view name, std::uint64_t limit,
+    const std::function<bool(std::string_view)>& sink, std::uint64_t counted_before = 0,
+    std::uint64_t whole_below = std::uint64_t{64} << 20);
 /// A part parsed as XML (optionally with intercepted elements), or nothing when missing.
 [[nodiscard]] XlsxResult<std::optional<XmlElement>> read_part_as_xml(
     PackageReader& reader, std::string_view name,

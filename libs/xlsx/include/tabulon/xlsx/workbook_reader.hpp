@@ -30,6 +30,9 @@ struct ReadOptions {
   std::size_t piece_bytes = std::size_t{4} << 20;
   /// Threads reading pieces: 0 for one per hardware thread (at most 16); 1 for one pass.
   unsigned threads = 0;
+  /// Sheet and shared-strings parts declaring at least this many bytes are read while they
+  /// are inflated, never held whole; smaller ones inflate whole, which is faster.
+  std::size_t stream_bytes = std::size_t{64} << 20;
 };
 
 /// Reads the whole package. Damaged or missing secondary parts become warnings; only a
