@@ -117,9 +117,12 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
   budget.deadline = &deadline;
   std::vector<CellKey> out_of_time;
   for (int wave = 0; wave < kMaxWaves && !cells.empty(); ++wave) {
+    const double t_list = detail::profile_clock();
     sort_unique(cells);
+    const double t_sorted = detail::profile_clock();
     const WaveFormulas wave_formulas = formulas_of(workbook, cells);
     const std::vector<FormulaCell>& formulas = wave_formulas.cells;
+    const double t_listed = detail::profile_clock();
     const double now = graph.fixed_now.value_or(clock_serial());
     std::uint64_t rng = graph.rng_state;
     RecalcContext ctx(workbook, formulas, rng, now);
@@ -128,6 +131,8 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
     ctx.set_budget(budget);
     if (!ctx.iterative()) ctx.set_range_cache(graph.range_cache.get(), true);
     const double t0 = detail::profile_clock();
+    detail::profile_line("  sort %.1f ms, formula list %.1f ms, context %.1f ms", t_sorted - t_list, t_listed - t_sorted,
+                         t0 - t_listed);
 
     ctx.eval_cells(cells, graph.budget.threads);
     if (ctx.iterative() && !ctx.cycle_cells().empty()) {
