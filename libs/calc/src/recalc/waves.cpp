@@ -19,9 +19,16 @@ void sort_unique(std::vector<CellKey>& cells) {
   // rebuilt graph as a few ordered runs (one per group rectangle): those are merged.
   constexpr std::size_t kMostRuns = 64;
   std::vector<std::size_t> runs{0};
+  bool repeats = false;
   for (std::size_t i = 1; i < cells.size() && runs.size() <= kMostRuns; ++i) {
-    if (cells[i] < cells[i - 1]) runs.push_back(i);
+    if (cells[i] < cells[i - 1]) {
+      runs.push_back(i);
+    } else {
+      repeats = repeats || cells[i] == cells[i - 1];
+    }
   }
+  // A list in order without a repeat, as a fill's closure comes, is left as it is.
+  if (runs.size() == 1 && !repeats) return;
   if (runs.size() > kMostRuns) {
     std::sort(cells.begin(), cells.end());
   } else {
