@@ -56,6 +56,7 @@ TEST(Recalc, ProfileLines) {
     ::testing::internal::CaptureStderr();
     recalc_all(graph, wb);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "  sort 0.0 ms, formula list 0.0 ms, context 0.0 ms\n"
               "  eval 2 formulas 0.0 ms\n  write-back 0.0 ms\n");
 
     set(wb, 0, 0, "5");
@@ -63,6 +64,8 @@ TEST(Recalc, ProfileLines) {
     const CellKey changed[] = {{0, 0, 0}};
     recalc_from_cells(graph, wb, changed);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "recalc: graph patch 0.0 ms, update 0.0 ms\nrecalc: seeds 0.0 ms\n"
+              "  sort 0.0 ms, formula list 0.0 ms, context 0.0 ms\n"
               "  eval 1 formulas 0.0 ms\n  write-back 0.0 ms\n"
               "recalc: 1 seeds, closure 1 cells 0.0 ms, run 0.0 ms\n");
 
@@ -72,6 +75,7 @@ TEST(Recalc, ProfileLines) {
     ::testing::internal::CaptureStderr();
     recalc_all(graph, wb);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "  sort 0.0 ms, formula list 0.0 ms, context 0.0 ms\n"
               "  iterative calculation: 11 passes over 2 formulas\n"
               "  eval 4 formulas 0.0 ms\n  write-back 0.0 ms\n");
     EXPECT_EQ(shown(wb, 1, 0), "1.9990234375");
@@ -97,7 +101,10 @@ TEST(Recalc, SpillsStartAnotherWave) {
   const CellKey changed[] = {{0, 0, 2}};
   recalc_from_cells(graph, wb, changed);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "recalc: graph patch 0.0 ms, update 0.0 ms\nrecalc: seeds 0.0 ms\n"
+            "  sort 0.0 ms, formula list 0.0 ms, context 0.0 ms\n"
             "  eval 1 formulas 0.0 ms\n  write-back 0.0 ms\n"
+            "  sort 0.0 ms, formula list 0.0 ms, context 0.0 ms\n"
             "  eval 1 formulas 0.0 ms\n  write-back 0.0 ms\n"
             "recalc: 1 seeds, closure 1 cells 0.0 ms, run 0.0 ms\n");
   EXPECT_EQ(shown(wb, 0, 1), "50");

@@ -139,5 +139,89 @@ TEST(FormulaGroupEdits, RandomEditsMatchStandaloneFormulas) {
   }
 }
 
+// Fills of waves large enough for the sampled parallel road (16,384 formulas), over three input
+// columns, with edits inside the filled block, input columns rewritten and undo: values and
+// texts match the same formulas typed cell by cell and computed on one thread.
+void large_fills_match(std::uint32_t seed) {
+  constexpr std::uint32_t kInputRows = 2600;
+  const char* kFormulas[] = {"=A1*2",           "=$B$1+A1",       "=SUM(A1:C2)",   "=IF(A1>B1,A1,C1)",
+                             "=A1&\"x\"",       "=COUNT($A1:A1)", "=E1+1",         "=D2-A1",
+                             "=INDIRECT(\"A\"&ROW())+1", "=ROW()+$C1"};
+  std::mt19937 rng(seed);
+  const auto pick = [&rng](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+  Engine grouped = engine_with_book();
+  Engine plain = engine_with_book();
+  grouped.recalc_budget.threads = 4;
+  plain.recalc_budget.threads = 1;
+  const auto both = [&](std::string_view id, const JsonValue& params) {
+    ASSERT_TRUE(grouped.run(id, params).has_value()) << id;
+    ASSERT_TRUE(plain.run(id, params).has_value()) << id;
+  };
+  JsonValue inputs = JsonValue::array();
+  for (std::uint32_t row = 0; row < kInputRows; ++row) {
+    inputs.push_back(JsonValue::array({static_cast<double>(row % 17), static_cast<double>(row % 5) - 2.0,
+                                       static_cast<double>(row) / 8}));
+  }
+  both("range.setValues", JsonValue{{"range", "A1"}, {"values", inputs}});
+  core::RangeRef last{{0, 3}, {0, 3}};
+  for (int step = 0; step < 14; ++step) {
+    const std::uint32_t op = step < 2 ? 0 : pick(6);
+    if (op < 2) {
+      // A fill of at least 16,800 cells; the plain sheet gets the texts it shows, typed.
+      const std::uint32_t r0 = pick(200), c0 = 3 + pick(3);
+      last = {{r0, c0}, {r0 + 2099 + pick(300), c0 + 7 + pick(2)}};
+      const std::string active = a1(last.start.row + pick(3), last.start.col + pick(2));
+      select(grouped, last.to_a1(), active);
+      ASSERT_TRUE(grouped.run("range.fill", JsonValue{{"range", last.to_a1()},
+                                                      {"input", kFormulas[pick(std::size(kFormulas))]}})
+                      .has_value());
+      JsonValue rows = JsonValue::array();
+      for (std::uint32_t row = last.start.row; row <= last.end.row; ++row) {
+        JsonValue line = JsonValue::array();
+        for (std::uint32_t col = last.start.col; col <= last.end.col; ++col) {
+          line.push_back(sheet_of(grouped).cell(row, col)->edit_text());
+        }
+        rows.push_back(std::move(line));
+      }
+      ASSERT_TRUE(plain.run("range.setValues", JsonValue{{"range", last.to_a1()}, {"values", std::move(rows)}})
+                      .has_value());
+    } else if (op < 4) {
+      // Typing inside the last filled block: a number or a formula.
+      const std::string cell = a1(last.start.row + pick(static_cast<std::uint32_t>(last.row_count())),
+                                  last.start.col + pick(static_cast<std::uint32_t>(last.col_count())));
+      const std::string input = pick(2) == 0 ? std::to_string(pick(9)) : std::string(kFormulas[pick(std::size(kFormulas))]);
+      both("cell.set", JsonValue{{"cell", cell}, {"input", input}});
+    } else if (op < 5) {
+      // An input column rewritten whole: every reader is recomputed at once.
+      const std::string col(1, static_cast<char>('A' + pick(3)));
+      both("range.fill", JsonValue{{"range", col + "1:" + col + std::to_string(kInputRows)}, {"input", "=ROW()*3"}});
+    } else {
+      const char* id = pick(3) == 0 ? "edit.redo" : "edit.undo";
+      (void)grouped.run(id, JsonValue::object());
+      (void)plain.run(id, JsonValue::object());
+    }
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_EQ(doc(grouped).calc->graph.deps.formula_count(), doc(plain).calc->graph.deps.formula_count()) << step;
+    const model::Sheet& g = sheet_of(grouped);
+    const model::Sheet& p = sheet_of(plain);
+    for (std::uint32_t row = 0; row < kInputRows + 300; ++row) {
+      for (std::uint32_t col = 0; col < 12; ++col) {
+        const std::optional<model::Cell> a = g.cell(row, col);
+        const std::optional<model::Cell> b = p.cell(row, col);
+        ASSERT_EQ(a ? a->edit_text() : "", b ? b->edit_text() : "") << "step " << step << " at " << a1(row, col);
+        ASSERT_EQ(g.value_at(row, col), p.value_at(row, col)) << "step " << step << " at " << a1(row, col);
+      }
+    }
+  }
+}
+
+TEST(FormulaGroupEdits, LargeFillsMatchTypedFormulasOnOneThread) {
+  for (const std::uint32_t seed : {5u, 20261218u}) {
+    SCOPED_TRACE(seed);
+    large_fills_match(seed);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
 }  // namespace
 }  // namespace tabulon::engine

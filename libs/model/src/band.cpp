@@ -285,6 +285,11 @@ bool Band::set_value(std::uint32_t row, std::uint32_t col, Value value) {
   return true;
 }
 
+void Band::set_result(std::size_t at, std::uint32_t row, Value value) {
+  BandColumn& column = columns_[at];
+  write_result(results_mut(column), column.inputs->formulas, row % kBandRows, std::move(value), false);
+}
+
 std::ptrdiff_t Band::restyle_column(std::uint32_t col, RowMask rows,
                                     const std::array<std::uint32_t, kBandRows>& styles) {
   std::size_t c = lower_bound(col);

@@ -50,8 +50,7 @@ struct FoundFormula {
   std::int32_t dc = 0;
 };
 
-FoundFormula find_formula(const Band* band, std::uint32_t row, std::uint32_t col) noexcept {
-  const BandColumn* column = band ? band->find_column(col) : nullptr;
+FoundFormula formula_in_column(const BandColumn* column, std::uint32_t row, std::uint32_t col) noexcept {
   const FormulaPtr* stored = column ? column->stored_formula(row % kBandRows) : nullptr;
   if (stored == nullptr) return {};
   const Formula& formula = **stored;
@@ -60,17 +59,24 @@ FoundFormula find_formula(const Band* band, std::uint32_t row, std::uint32_t col
           static_cast<std::int32_t>(std::int64_t{col} - formula.anchor->col)};
 }
 
+FoundFormula find_formula(const Band* band, std::uint32_t row, std::uint32_t col) noexcept {
+  return formula_in_column(band ? band->find_column(col) : nullptr, row, col);
+}
+
 StoredFormula formula_in(const Band* band, std::uint32_t row, std::uint32_t col) noexcept {
   const FoundFormula found = find_formula(band, row, col);
   if (found.stored == nullptr) return {};
   return {*found.stored, found.dr, found.dc};
 }
 
-bool contains_in(const Band* band, std::uint32_t row, std::uint32_t col) noexcept {
-  const BandColumn* column = band ? band->find_column(col) : nullptr;
+bool column_contains(const BandColumn* column, std::uint32_t row) noexcept {
   if (column == nullptr) return false;
   const RowMask bit = RowMask{1} << (row % kBandRows);
   return ((column->inputs->stored() & ~column->inputs->styled) & bit) != 0;
+}
+
+bool contains_in(const Band* band, std::uint32_t row, std::uint32_t col) noexcept {
+  return column_contains(band ? band->find_column(col) : nullptr, row);
 }
 
 }  // namespace
@@ -121,21 +127,40 @@ const Band* CellCursor::band(std::uint32_t row) noexcept {
     band_ = store_->band_of(row);
     index_ = index;
     looked_up_ = true;
+    column_count_ = 0;
   }
   return band_;
 }
 
+const BandColumn* CellCursor::column(std::uint32_t row, std::uint32_t col) noexcept {
+  const Band* b = band(row);
+  if (b == nullptr) return nullptr;
+  for (std::size_t i = 0; i < column_count_; ++i) {
+    if (columns_[i].col == col) return columns_[i].column;
+  }
+  const BandColumn* found = b->find_column(col);
+  if (column_count_ < kCachedColumns) {
+    columns_[column_count_++] = {col, found};
+  } else {
+    columns_[next_column_] = {col, found};
+    next_column_ = (next_column_ + 1) % kCachedColumns;
+  }
+  return found;
+}
+
 StoredFormula CellCursor::formula_at(std::uint32_t row, std::uint32_t col) noexcept {
-  return formula_in(band(row), row, col);
+  const FoundFormula found = formula_in_column(column(row, col), row, col);
+  if (found.stored == nullptr) return {};
+  return {*found.stored, found.dr, found.dc};
 }
 
 StoredFormulaView CellCursor::formula_view_at(std::uint32_t row, std::uint32_t col) noexcept {
-  const FoundFormula found = find_formula(band(row), row, col);
+  const FoundFormula found = formula_in_column(column(row, col), row, col);
   if (found.stored == nullptr) return {};
   return {found.stored, found.dr, found.dc};
 }
 
-bool CellCursor::contains(std::uint32_t row, std::uint32_t col) noexcept { return contains_in(band(row), row, col); }
+bool CellCursor::contains(std::uint32_t row, std::uint32_t col) noexcept { return column_contains(column(row, col), row); }
 
 bool CellStore::contains(std::uint32_t row, std::uint32_t col) const noexcept {
   return contains_in(band_of(row), row, col);
@@ -438,18 +463,22 @@ void CellStore::set_shown_values(std::span<const PlacedValue> cells) {
       writable = nullptr;
     }
     if (slot == bands_.size()) continue;
+    // One column lookup per cell: a copy made for writing keeps the columns' positions.
     const Band& band = writable ? *writable : *bands_[slot].band;
-    const std::optional<core::Value> shown = content_in(&band, cell.row, cell.col);
-    if (!shown || *shown == cell.value) continue;
     const BandColumn* column = band.find_column(cell.col);
-    if (((column->inputs->formulas >> (cell.row % kBandRows)) & 1) == 0 || cell.value.is_empty()) {
+    if (column == nullptr) continue;
+    const std::uint32_t offset = cell.row % kBandRows;
+    if ((((column->inputs->stored() & ~column->inputs->styled) >> offset) & 1) == 0) continue;
+    if (column->value_at(offset) == cell.value) continue;
+    if (((column->inputs->formulas >> offset) & 1) == 0 || cell.value.is_empty()) {
       // A constant may change kind or become blank: the general path, which may move bands.
       (void)set_value(cell.row, cell.col, cell.value);
       band_index = std::numeric_limits<std::uint32_t>::max();
       continue;
     }
+    const auto at = static_cast<std::size_t>(column - band.columns().data());
     if (writable == nullptr) writable = &band_make_mut(bands_[slot].band);
-    (void)writable->set_value(cell.row, cell.col, cell.value);
+    writable->set_result(at, cell.row, cell.value);
   }
 }
 

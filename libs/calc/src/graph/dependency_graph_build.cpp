@@ -215,16 +215,21 @@ std::vector<WrittenBlock> written_blocks(std::span<const CellKey> changed) {
 }
 
 std::vector<CellKey> dirty_closure(const CalcGraph& graph, std::span<const CellKey> changed) {
+  std::vector<CellKey> direct;
+  for (const CellKey& cell : changed) {
+    if (graph.deps.has_formula(cell)) direct.push_back(cell);
+  }
+  return dirty_closure_of(graph, std::move(direct), written_blocks(changed), {});
+}
+
+std::vector<CellKey> dirty_closure_of(const CalcGraph& graph, std::vector<CellKey> direct,
+                                      std::span<const WrittenBlock> blocks, std::span<const CellKey> more) {
   const DependencyIndex& index = graph.deps;
   // The changed cells that are formulas are listed apart from the set while they come in key
   // order, as a block write's do: a fill of millions of formulas then costs no set insert each.
-  std::vector<CellKey> direct;
-  bool ordered = true;
-  for (const CellKey& cell : changed) {
-    if (!index.has_formula(cell)) continue;
-    if (!direct.empty() && !(direct.back() < cell)) ordered = false;
-    direct.push_back(cell);
-  }
+  const bool ordered =
+      std::adjacent_find(direct.begin(), direct.end(), [](const CellKey& a, const CellKey& b) { return !(a < b); }) ==
+      direct.end();
   CellSet seen;
   if (!ordered) {
     seen.reserve(direct.size());
@@ -234,6 +239,9 @@ std::vector<CellKey> dirty_closure(const CalcGraph& graph, std::span<const CellK
   const auto add = [&](const CellKey& d) {
     if (direct.empty() || !std::binary_search(direct.begin(), direct.end(), d)) seen.insert(d);
   };
+  for (const CellKey& cell : more) {
+    if (index.has_formula(cell)) add(cell);
+  }
   std::vector<CellKey> found;
   const auto reach_dependents = [&](const CellKey& cell) {
     found.clear();
@@ -245,20 +253,24 @@ std::vector<CellKey> dirty_closure(const CalcGraph& graph, std::span<const CellK
   // cell is searched through every cell edge, so only when it has more cells than edges.
   const std::size_t expanded = seen.size();
   std::optional<std::size_t> edges;
-  for (const WrittenBlock& block : written_blocks(changed)) {
+  const auto expand = [&](const WrittenBlock& block) {
     const std::uint64_t cells = block.area.cell_count();
     if (cells > kProbeCellLimit && !edges) edges = index.cell_edge_count();
     if (cells > 1 && (cells <= kProbeCellLimit || cells >= *edges)) {
       found.clear();
       index.dependents_of_range(block.sheet, block.area, found);
       for (const CellKey& d : found) add(d);
-      continue;
+      return;
     }
     for (std::uint32_t row = block.area.start.row; row <= block.area.end.row; ++row) {
       for (std::uint32_t col = block.area.start.col; col <= block.area.end.col; ++col) {
         reach_dependents(CellKey{block.sheet, row, col});
       }
     }
+  };
+  for (const WrittenBlock& block : blocks) expand(block);
+  if (!more.empty()) {
+    for (const WrittenBlock& block : written_blocks(more)) expand(block);
   }
   for (const CellKey& cell : index.volatile_cells()) add(cell);
   // The set's dense items, in arrival order, are the first-in-first-out queue: each cell is

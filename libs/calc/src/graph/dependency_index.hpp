@@ -274,4 +274,11 @@ struct WrittenBlock {
 /// whole rows of one width join into one block; any other order gives smaller blocks.
 [[nodiscard]] std::vector<WrittenBlock> written_blocks(std::span<const CellKey> changed);
 
+/// The dirty closure of an edit given in parts: `direct`, the changed cells that have a
+/// record (in the order met); `blocks`, every changed cell as rectangles; `more`, further
+/// cells to start from. The same set as `dirty_closure` over all of them.
+[[nodiscard]] std::vector<CellKey> dirty_closure_of(const CalcGraph& graph, std::vector<CellKey> direct,
+                                                    std::span<const WrittenBlock> blocks,
+                                                    std::span<const CellKey> more);
+
 }  // namespace tabulon::calc

@@ -60,6 +60,7 @@ RecalcContext::KeyTable::KeyTable(std::span<const FormulaCell> formulas) {
   });
   // Dense when at least one row in four holds a formula.
   columns_.resize(extents.size());
+  bool tables = false;
   for (std::size_t i = 0; i < extents.size(); ++i) {
     Column& column = columns_[i];
     const Extent& e = extents[i];
@@ -70,6 +71,7 @@ RecalcContext::KeyTable::KeyTable(std::span<const FormulaCell> formulas) {
       column.count = static_cast<std::uint32_t>(e.count);
       continue;
     }
+    tables = true;
     const std::uint64_t span = std::uint64_t{e.last} - e.first + 1;
     column.dense = span <= 4 * e.count;
     if (column.dense) {
@@ -79,6 +81,7 @@ RecalcContext::KeyTable::KeyTable(std::span<const FormulaCell> formulas) {
       column.slots.reserve(e.count);
     }
   }
+  if (!tables) return;
   each([&](std::uint32_t idx) {
     const CellKey& k = formulas[idx].cell;
     Column& column = columns_[sheets_[k.sheet][k.col]];

@@ -39,12 +39,44 @@ void append_positions(std::vector<CellKey>& out, std::size_t sheet, const RangeR
   }
 }
 
+// What the graph update learns of the edited cells on its way: those left with a formula
+// record (in the order met), and those left empty. While every cell met so far has a record
+// the list is not written: a fill's millions of formulas are copied once at the end.
+class UpdatedCells {
+ public:
+  explicit UpdatedCells(std::span<const CellKey> changed) : changed_(changed) {}
+  void formula(const CellKey& cell) {
+    if (all_) {
+      ++met_;
+      return;
+    }
+    direct_.push_back(cell);
+  }
+  void other() {
+    if (!all_) return;
+    all_ = false;
+    direct_.assign(changed_.begin(), changed_.begin() + static_cast<std::ptrdiff_t>(met_));
+  }
+  std::vector<CellKey> take_direct() {
+    if (all_) direct_.assign(changed_.begin(), changed_.begin() + static_cast<std::ptrdiff_t>(met_));
+    all_ = false;
+    return std::move(direct_);
+  }
+  std::vector<Area> emptied;
+
+ private:
+  std::span<const CellKey> changed_;
+  std::vector<CellKey> direct_;
+  std::size_t met_ = 0;
+  bool all_ = true;
+};
+
 // Brings the graph's record of one edited cell up to date. A cell that no longer holds a
 // formula that parses loses its record and its spill; its area is remembered in `cleared`.
 // Without `batch` the graph was rebuilt for the edit and only the rest is done. The cell's
 // sheet is read through `cursors`, told when it is written.
 void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& cell, std::vector<Area>& cleared,
-                  FormulaBatch* batch, detail::SheetCursors& cursors) {
+                  FormulaBatch* batch, detail::SheetCursors& cursors, UpdatedCells& updated) {
   const model::Sheet* sheet = workbook.sheet(cell.sheet);
   model::CellCursor* cursor = sheet ? cursors.of(cell.sheet) : nullptr;
   // Read without a hold on the formula: a fill's millions of members share one.
@@ -55,14 +87,20 @@ void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& ce
   const model::SharedExpr tree = cached ? nullptr : formula ? formula->parsed() : nullptr;
   const formula::Expr* parsed = cached ? formula->cached.get() : tree.get();
   if (parsed != nullptr) {
+    // A formula that parses always gets a record, by the rebuild or here.
+    updated.formula(cell);
     if (batch == nullptr) return;
     if (auto scanned = batch->add(cell, stored, *parsed)) {
       add_formula_cell(graph.deps, cell, std::move(scanned->precedents), scanned->is_volatile);
     }
     return;
   }
+  updated.other();
   if (batch != nullptr) remove_formula_cell(graph.deps, cell);
   if (sheet == nullptr) return;
+  if (!cursor->contains(cell.row, cell.col)) {
+    updated.emptied.push_back(Area::from_range(cell.sheet, RangeRef::single({cell.row, cell.col})));
+  }
   const bool unparsable = stored.formula != nullptr;
   const CellRef at{cell.row, cell.col};
   if (const auto found = sheet->spill_areas.find(at); found != sheet->spill_areas.end()) {
@@ -80,13 +118,15 @@ void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& ce
   }
 }
 
-// The cells whose spills an edit may have changed, blocked or unblocked.
+// The cells besides the edited ones whose spills an edit may have changed, blocked or
+// unblocked; the edited cells themselves start the closure as `blocks`.
 std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& workbook,
-                                 std::span<const CellKey> changed, const std::vector<Area>& cleared) {
-  std::vector<CellKey> seeds(changed.begin(), changed.end());
+                                 std::span<const CellKey> changed, std::span<const WrittenBlock> blocks,
+                                 const std::vector<Area>& cleared, const std::vector<Area>& emptied) {
+  std::vector<CellKey> seeds;
   // Searched once per written block: spills covering it may change, and anchors above and to
   // the left of it showing #SPILL! may fit now. A cell of the block is a seed already.
-  for (const WrittenBlock& block : written_blocks(changed)) {
+  for (const WrittenBlock& block : blocks) {
     const model::Sheet* sheet = workbook.sheet(block.sheet);
     if (sheet == nullptr) continue;
     for (const auto& [anchor, area] : sheet->spill_areas) {
@@ -105,12 +145,7 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
   }
   // Emptied cells, and spills taken away with their formulas, free room for blocked anchors.
   std::vector<Area> freed(cleared.begin(), cleared.end());
-  detail::SheetCursors cursors(workbook);
-  for (const CellKey& c : changed) {
-    model::CellCursor* cursor = cursors.of(c.sheet);
-    if (cursor == nullptr) continue;
-    if (!cursor->contains(c.row, c.col)) freed.push_back(Area::from_range(c.sheet, RangeRef::single({c.row, c.col})));
-  }
+  freed.insert(freed.end(), emptied.begin(), emptied.end());
   detail::seed_blocked_anchors(graph, workbook, freed, seeds);
   for (const CellKey& c : changed) {
     const model::Sheet* sheet = workbook.sheet(c.sheet);
@@ -180,36 +215,40 @@ void seed_large_readers(const CalcGraph& graph, const std::vector<Area>& bands, 
 }  // namespace
 
 void recalc_from_cells(CalcGraph& graph, model::Workbook& workbook, std::span<const CellKey> changed) {
+  const double t_start = detail::profile_clock();
   std::vector<Area> cleared;
   const std::vector<Area> bands = moved_bounds(graph, workbook, changed);
   // Past about half the formulas one pass over the formula blocks is cheaper than patching.
   const bool rebuild = changed.size() > 1024 && changed.size() > graph.deps.formula_count() / 2;
   if (rebuild) rebuild_dependency_graph(graph, workbook);
+  const double t_rebuilt = detail::profile_clock();
   FormulaBatch batch(graph.deps, workbook.sheets);
   detail::SheetCursors cursors(workbook);
+  UpdatedCells updated(changed);
   for (const CellKey& cell : changed) {
-    update_graph(graph, workbook, cell, cleared, rebuild ? nullptr : &batch, cursors);
+    update_graph(graph, workbook, cell, cleared, rebuild ? nullptr : &batch, cursors, updated);
   }
   batch.finish();
   flush_interval_indexes(graph.deps);
+  const double t_updated = detail::profile_clock();
+  detail::profile_line("recalc: graph %s %.1f ms, update %.1f ms", rebuild ? "rebuild" : "patch", t_rebuilt - t_start,
+                       t_updated - t_rebuilt);
 
   if (workbook.calc.mode == model::CalcMode::Manual) {
-    std::vector<CellKey> edited;
-    for (const CellKey& cell : changed) {
-      if (graph.deps.has_formula(cell)) edited.push_back(cell);
-    }
-    run_recalc(graph, workbook, std::move(edited));
+    run_recalc(graph, workbook, updated.take_direct());
     return;
   }
-  std::vector<CellKey> seeds = spill_seeds(graph, workbook, changed, cleared);
+  const std::vector<WrittenBlock> blocks = written_blocks(changed);
+  std::vector<CellKey> seeds = spill_seeds(graph, workbook, changed, blocks, cleared, updated.emptied);
   seed_large_readers(graph, bands, seeds);
   const double t0 = detail::profile_clock();
-  std::vector<CellKey> cells = dirty_closure(graph, seeds);
+  detail::profile_line("recalc: seeds %.1f ms", t0 - t_updated);
+  std::vector<CellKey> cells = dirty_closure_of(graph, updated.take_direct(), blocks, seeds);
   const double t1 = detail::profile_clock();
   const std::size_t closure = cells.size();
   run_recalc(graph, workbook, std::move(cells));
   const double t2 = detail::profile_clock();
-  detail::profile_line("recalc: %zu seeds, closure %zu cells %.1f ms, run %.1f ms", seeds.size(), closure,
+  detail::profile_line("recalc: %zu seeds, closure %zu cells %.1f ms, run %.1f ms", changed.size() + seeds.size(), closure,
                        t1 - t0, t2 - t1);
 }
 

@@ -19,9 +19,16 @@ void sort_unique(std::vector<CellKey>& cells) {
   // rebuilt graph as a few ordered runs (one per group rectangle): those are merged.
   constexpr std::size_t kMostRuns = 64;
   std::vector<std::size_t> runs{0};
+  bool repeats = false;
   for (std::size_t i = 1; i < cells.size() && runs.size() <= kMostRuns; ++i) {
-    if (cells[i] < cells[i - 1]) runs.push_back(i);
+    if (cells[i] < cells[i - 1]) {
+      runs.push_back(i);
+    } else {
+      repeats = repeats || cells[i] == cells[i - 1];
+    }
   }
+  // A list in order without a repeat, as a fill's closure comes, is left as it is.
+  if (runs.size() == 1 && !repeats) return;
   if (runs.size() > kMostRuns) {
     std::sort(cells.begin(), cells.end());
   } else {
@@ -117,9 +124,12 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
   budget.deadline = &deadline;
   std::vector<CellKey> out_of_time;
   for (int wave = 0; wave < kMaxWaves && !cells.empty(); ++wave) {
+    const double t_list = detail::profile_clock();
     sort_unique(cells);
+    const double t_sorted = detail::profile_clock();
     const WaveFormulas wave_formulas = formulas_of(workbook, cells);
     const std::vector<FormulaCell>& formulas = wave_formulas.cells;
+    const double t_listed = detail::profile_clock();
     const double now = graph.fixed_now.value_or(clock_serial());
     std::uint64_t rng = graph.rng_state;
     RecalcContext ctx(workbook, formulas, rng, now);
@@ -128,6 +138,8 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
     ctx.set_budget(budget);
     if (!ctx.iterative()) ctx.set_range_cache(graph.range_cache.get(), true);
     const double t0 = detail::profile_clock();
+    detail::profile_line("  sort %.1f ms, formula list %.1f ms, context %.1f ms", t_sorted - t_list, t_listed - t_sorted,
+                         t0 - t_listed);
 
     ctx.eval_cells(cells, graph.budget.threads);
     if (ctx.iterative() && !ctx.cycle_cells().empty()) {

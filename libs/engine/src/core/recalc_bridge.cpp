@@ -13,10 +13,7 @@ void RecalcStateDeleter::operator()(RecalcState* state) const noexcept { delete 
 void recalc_full(RecalcState& state, model::Workbook& workbook) { calc::recalc_all(state.graph, workbook); }
 
 void recalc_changed(RecalcState& state, model::Workbook& workbook, std::span<const ChangedCell> changed) {
-  std::vector<calc::CellKey> keys;
-  keys.reserve(changed.size());
-  for (const ChangedCell& cell : changed) keys.push_back({static_cast<std::size_t>(cell.sheet), cell.row, cell.col});
-  calc::recalc_from_cells(state.graph, workbook, keys);
+  calc::recalc_from_cells(state.graph, workbook, changed);
 }
 
 void rebuild_graph(RecalcState& state, const model::Workbook& workbook) {

@@ -261,18 +261,20 @@ EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) 
       if (!out->cell_pictures.empty()) out->cell_pictures.erase({row, col});
       txn.changed.push_back({sheet, row, col});
       if (!content) return model::Cell{core::Value{}, nullptr, *existing_style};
-      model::Cell cell{content->value, content->formula, existing_style.value_or(content->style)};
-      if (tree) {
-        const std::int64_t dr = std::int64_t{row} - active.row;
-        const std::int64_t dc = std::int64_t{col} - active.col;
-        if (group && reach.allows(dr, dc)) {
-          cell.formula = group;
-        } else if (dr != 0 || dc != 0) {
-          cell.formula = model::share(model::Formula::from_expr(tree->clone().offset_references(dr, dc)));
-        }
+      model::Cell cell{content->value, nullptr, existing_style.value_or(content->style)};
+      // The formula is counted once per cell: a fill's millions of members share one.
+      const std::int64_t dr = std::int64_t{row} - active.row;
+      const std::int64_t dc = std::int64_t{col} - active.col;
+      if (tree && group && reach.allows(dr, dc)) {
+        cell.formula = group;
+      } else if (tree && (dr != 0 || dc != 0)) {
+        cell.formula = model::share(model::Formula::from_expr(tree->clone().offset_references(dr, dc)));
+      } else {
+        cell.formula = content->formula;
       }
       return cell;
     };
+    txn.changed.reserve(txn.changed.size() + static_cast<std::size_t>(total));
     for (const core::RangeRef& range : ranges) out->cells.write_rect(range, make);
     return JsonValue();
   }));

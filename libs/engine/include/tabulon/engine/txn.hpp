@@ -10,18 +10,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "tabulon/calc/dependency_graph.hpp"
 #include "tabulon/engine/selection.hpp"
 #include "tabulon/model/workbook.hpp"
 
 namespace tabulon::engine {
 
-/// A cell written by a body: sheet index, row, column.
-struct ChangedCell {
-  std::uint64_t sheet = 0;
-  std::uint32_t row = 0;
-  std::uint32_t col = 0;
-  friend auto operator<=>(const ChangedCell&, const ChangedCell&) = default;
-};
+/// A cell written by a body: sheet index, row, column. The recalculation's own cell key, so
+/// the millions of cells of a fill reach it without a copy.
+using ChangedCell = calc::CellKey;
 
 /// A row whose height is to be fitted: sheet index, row.
 struct RowKey {

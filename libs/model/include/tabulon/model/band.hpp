@@ -146,6 +146,9 @@ class Band {
   /// Replaces the shown value of a stored cell: a formula's result, else the constant
   /// (Empty leaves a style alone; the cell must not become blank). False when none is stored.
   bool set_value(std::uint32_t row, std::uint32_t col, core::Value value);
+  /// Replaces the result of the formula stored at the row of the column at position `at` of
+  /// `columns()`, as `set_value` does without looking the column up.
+  void set_result(std::size_t at, std::uint32_t row, core::Value value);
   /// Gives rows of one column new styles: each row of `rows` takes `styles[offset]`. A stored
   /// cell keeps its content; an empty row becomes a style-only cell (none for style 0), and a
   /// style-only cell given style 0 is removed. Returns the cells added less those removed.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <iterator>
@@ -237,7 +238,8 @@ class CellStore {
 };
 
 /// Reads the cells of a store visited band by band (a list of cells in key order) with one
-/// band lookup per band, for the loops that walk millions of cells of a fill or a wave.
+/// band lookup per band, for the loops that walk millions of cells of a fill or a wave. The
+/// store must not change while a cursor reads it.
 class CellCursor {
  public:
   explicit CellCursor(const CellStore& store) noexcept : store_(&store) {}
@@ -251,11 +253,22 @@ class CellCursor {
 
  private:
   const Band* band(std::uint32_t row) noexcept;
+  // The band's column, remembered for the band's few last columns asked: a list of a
+  // block's cells row by row turns between the same columns.
+  const BandColumn* column(std::uint32_t row, std::uint32_t col) noexcept;
 
+  static constexpr std::size_t kCachedColumns = 4;
+  struct CachedColumn {
+    std::uint32_t col = 0;
+    const BandColumn* column = nullptr;
+  };
   const CellStore* store_;
   const Band* band_ = nullptr;
   std::uint32_t index_ = 0;
   bool looked_up_ = false;
+  std::array<CachedColumn, kCachedColumns> columns_{};
+  std::size_t column_count_ = 0;  // columns cached for the band, up to kCachedColumns
+  std::size_t next_column_ = 0;   // the entry replaced next
 };
 
 template <class Make>
