@@ -1,0 +1,144 @@
+// Recalculation after a structural edit (lines or cells inserted, deleted or moved, sheets
+// renamed, inserted, deleted, moved or copied). The edit says where cells moved; what it
+// rewrote is found by comparing formula objects, which a rewrite replaces and a move
+// carries along. Only those formulas, the formulas in and reading the moved areas, and
+// their dependents are recomputed.
+#include <algorithm>
+#include <bit>
+#include <optional>
+#include <utility>
+
+#include "graph/dependency_index.hpp"
+#include "profile.hpp"
+#include "recalc_steps.hpp"
+#include "tabulon/calc/recalc.hpp"
+
+namespace tabulon::calc {
+namespace {
+
+// The formula cells stored inside the area, read from the formula masks of its bands.
+void append_formulas_in(const model::Sheet& sheet, const Area& area, std::vector<CellKey>& out) {
+  for (const model::BandSlot& slot : sheet.cells.bands()) {
+    const std::uint32_t base = slot.index * model::kBandRows;
+    if (base + model::kBandRows - 1 < area.start_row) continue;
+    if (base > area.end_row) break;
+    const model::RowMask rows = model::rows_between(std::max(area.start_row, base) - base,
+                                                    std::min(area.end_row, base + model::kBandRows - 1) - base);
+    for (const model::BandColumn& column : slot.band->columns()) {
+      if (column.col < area.start_col || column.col > area.end_col) continue;
+      for (model::RowMask left = column.inputs->formulas & rows; left != 0; left &= left - 1) {
+        out.push_back({area.sheet, base + static_cast<std::uint32_t>(std::countr_zero(left)), column.col});
+      }
+    }
+  }
+}
+
+// Formulas whose object differs between the two versions of each sheet kept: the ones the
+// edit rewrote, at their places after it. Sheets still shared are skipped.
+std::vector<CellKey> rewritten_formulas(const model::Workbook& before, const model::Workbook& after,
+                                        const GridChange& change) {
+  std::vector<CellKey> out;
+  for (std::size_t old = 0; old < before.sheet_count(); ++old) {
+    const std::optional<std::size_t> now = change.sheet_after.empty() ? std::optional<std::size_t>(old)
+                                           : old < change.sheet_after.size() ? change.sheet_after[old]
+                                                                             : std::nullopt;
+    if (!now || *now >= after.sheet_count()) continue;
+    const model::Sheet* was = before.sheet(old);
+    const model::Sheet* is = after.sheet(*now);
+    if (was == is) continue;
+    for (const core::CellRef& at : was->cells.changed_formulas(is->cells)) out.push_back({*now, at.row, at.col});
+  }
+  return out;
+}
+
+// Rescans the listed cells only; for edits that moved no cell and kept the sheet positions.
+void patch_cells(CalcGraph& graph, const model::Workbook& workbook, std::span<const CellKey> cells) {
+  FormulaBatch batch(graph.deps, workbook.sheets);
+  for (const CellKey& cell : cells) {
+    const model::Sheet* sheet = workbook.sheet(cell.sheet);
+    const model::StoredFormula stored = sheet ? sheet->cells.formula_at(cell.row, cell.col) : model::StoredFormula{};
+    const model::SharedExpr tree = stored.formula ? stored.formula->parsed() : nullptr;
+    if (!tree) {
+      remove_formula_cell(graph.deps, cell);
+      continue;
+    }
+    if (auto scanned = batch.add(cell, {&stored.formula, stored.dr, stored.dc}, *tree)) {
+      add_formula_cell(graph.deps, cell, std::move(scanned->precedents), scanned->is_volatile);
+    }
+  }
+  batch.finish();
+  flush_interval_indexes(graph.deps);
+}
+
+}  // namespace
+
+void recalc_after_grid_change(CalcGraph& graph, const model::Workbook& before, model::Workbook& after,
+                              const GridChange& change) {
+  const double t0 = detail::profile_clock();
+  std::vector<CellKey> seeds(change.touched.begin(), change.touched.end());
+  // Readers before the edit, from the graph while it still matches `before`.
+  std::vector<CellKey> found;
+  for (const Area& area : change.read_before) graph.dependents_of_range(area.sheet, area.range(), found);
+  for (const CellKey& reader : found) {
+    if (change.sheet_after.empty()) {
+      seeds.push_back(reader);
+    } else if (reader.sheet < change.sheet_after.size() && change.sheet_after[reader.sheet]) {
+      seeds.push_back({*change.sheet_after[reader.sheet], reader.row, reader.col});
+    }
+  }
+  const std::vector<CellKey> rewritten = rewritten_formulas(before, after, change);
+  seeds.insert(seeds.end(), rewritten.begin(), rewritten.end());
+
+  const bool same_places =
+      change.moved.empty() && change.sheet_after.empty() && before.sheet_count() == after.sheet_count();
+  if (same_places && seeds.size() <= std::max<std::size_t>(1024, graph.deps.formula_count() / 2)) {
+    patch_cells(graph, after, seeds);
+    record_stored_bounds(graph, after);
+  } else {
+    rebuild_dependency_graph(graph, after);
+  }
+
+  // Spills are kept by anchor position, which the edit moved: a sheet with moved cells and
+  // spills drops them and recomputes all its formulas and their readers, as a full run would.
+  std::vector<Area> moved;
+  for (const Area& area : change.moved) {
+    if (area.sheet >= after.sheet_count()) continue;
+    const model::Sheet& sheet = *after.sheet(area.sheet);
+    if (sheet.spill_areas.empty() && sheet.spilled_values.empty()) {
+      moved.push_back(area);
+      continue;
+    }
+    model::Sheet& writable = model::sheet_make_mut(after.sheets[area.sheet]);
+    writable.spill_areas.clear();
+    writable.spilled_values.clear();
+    moved.push_back(Area::from_range(area.sheet, core::RangeRef::whole_sheet()));
+  }
+  for (const Area& area : moved) {
+    append_formulas_in(*after.sheet(area.sheet), area, seeds);
+    graph.dependents_of_range(area.sheet, area.range(), seeds);
+  }
+  for (const Area& area : change.read_after) {
+    if (area.sheet < after.sheet_count()) graph.dependents_of_range(area.sheet, area.range(), seeds);
+  }
+  // Anchors showing #SPILL! may fit now that cells moved away.
+  detail::seed_blocked_anchors(graph, after, moved, seeds);
+
+  std::erase_if(seeds, [&](const CellKey& cell) { return !graph.deps.has_formula(cell); });
+  std::ranges::sort(seeds);
+  const auto [first_dup, last_dup] = std::ranges::unique(seeds);
+  seeds.erase(first_dup, last_dup);
+  const double t1 = detail::profile_clock();
+  if (after.calc.mode == model::CalcMode::Manual) {
+    run_recalc(graph, after, std::move(seeds));
+    return;
+  }
+  const std::size_t seed_count = seeds.size();
+  std::vector<CellKey> cells = dirty_closure(graph, seeds);
+  const double t2 = detail::profile_clock();
+  const std::size_t closure = cells.size();
+  run_recalc(graph, after, std::move(cells));
+  detail::profile_line("recalc: grid change %zu seeds %.1f ms, closure %zu cells %.1f ms, run %.1f ms", seed_count,
+                       t1 - t0, closure, t2 - t1, detail::profile_clock() - t2);
+}
+
+}  // namespace tabulon::calc
