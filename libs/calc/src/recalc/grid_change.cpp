@@ -113,10 +113,15 @@ void recalc_after_grid_change(CalcGraph& graph, const model::Workbook& before, m
     writable.spilled_values.clear();
     moved.push_back(Area::from_range(area.sheet, core::RangeRef::whole_sheet()));
   }
-  for (const Area& area : moved) {
-    append_formulas_in(*after.sheet(area.sheet), area, seeds);
-    graph.dependents_of_range(area.sheet, area.range(), seeds);
+  for (const Area& area : moved) append_formulas_in(*after.sheet(area.sheet), area, seeds);
+  // When the edit moved or rewrote most formulas, finding their readers costs more than
+  // computing every formula.
+  if (after.calc.mode != model::CalcMode::Manual && seeds.size() > 1024 && seeds.size() > graph.deps.formula_count() / 2) {
+    run_recalc(graph, after, graph.deps.formula_cells());
+    detail::profile_line("recalc: grid change, most formulas %.1f ms", detail::profile_clock() - t0);
+    return;
   }
+  for (const Area& area : moved) graph.dependents_of_range(area.sheet, area.range(), seeds);
   for (const Area& area : change.read_after) {
     if (area.sheet < after.sheet_count()) graph.dependents_of_range(area.sheet, area.range(), seeds);
   }
