@@ -104,8 +104,10 @@ std::pair<std::string, std::string> random_edit(std::mt19937& rng, const model::
   const std::string sheet = std::to_string(pick(static_cast<std::uint32_t>(sheets)));
   const bool columns = pick(2) == 0;
   const std::string axis = columns ? "cols" : "rows";
-  const std::uint32_t first = pick(columns ? 10 : 14);
-  const std::uint32_t count = 1 + pick(3);
+  // Now and then a whole band of rows, which moves bands instead of cells.
+  const bool band = !columns && pick(5) == 0;
+  const std::uint32_t first = band && pick(2) == 0 ? 0 : pick(columns ? 10 : 14);
+  const std::uint32_t count = band ? 64 : 1 + pick(3);
   const core::CellRef corner{pick(12), pick(9)};
   const std::string block = corner.to_a1() + ":" + core::CellRef{corner.row + pick(3), corner.col + pick(2)}.to_a1();
   switch (pick(12)) {
