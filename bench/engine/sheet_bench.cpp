@@ -1,5 +1,5 @@
 // Structural edits at scale: a row inserted at row 2 above 1,000,000 cells of which 100,000
-// are formulas (time, peak memory, cell bands copied), 1,000 separate row spans deleted in one
+// are formulas (time, peak memory, cell bands copied), 64 rows inserted there (bands moved whole), 1,000 separate row spans deleted in one
 // command, a sheet renamed under 1,000,000 formulas that name it, and a copy of a
 // 1,000,000-cell sheet (its bands shared, not copied).
 #include <benchmark/benchmark.h>
@@ -54,9 +54,23 @@ std::size_t bands_copied(const model::Sheet& before, const model::Sheet& after) 
   return copied;
 }
 
+// Column input blocks of the sheet now that were not in the sheet before: copied or new.
+std::size_t blocks_copied(const model::Sheet& before, const model::Sheet& after) {
+  std::set<const model::ColumnInputs*> old;
+  for (const model::BandSlot& slot : before.cells.bands()) {
+    for (const model::BandColumn& column : slot.band->columns()) old.insert(column.inputs.get());
+  }
+  std::size_t copied = 0;
+  for (const model::BandSlot& slot : after.cells.bands()) {
+    for (const model::BandColumn& column : slot.band->columns()) copied += old.contains(column.inputs.get()) ? 0 : 1;
+  }
+  return copied;
+}
+
 void BM_InsertRow_1MCells_100kFormulas(benchmark::State& state) {
   Engine engine = engine_with(million_cells());
   std::size_t copied = 0;
+  std::size_t blocks = 0;
   std::int64_t peak = 0;
   for (auto _ : state) {
     const WorkbookPtr before = doc(engine).workbook;
@@ -64,11 +78,13 @@ void BM_InsertRow_1MCells_100kFormulas(benchmark::State& state) {
     run_or_fail(engine, "home.insertRows", R"({"rows":"2:2"})");
     peak = bench::peak_live_bytes() - base;
     copied = bands_copied(*before->sheet(0), *doc(engine).workbook->sheet(0));
+    blocks = blocks_copied(*before->sheet(0), *doc(engine).workbook->sheet(0));
     state.PauseTiming();
     run_or_fail(engine, "edit.undo", "{}");
     state.ResumeTiming();
   }
   state.counters["bands_copied"] = static_cast<double>(copied);
+  state.counters["blocks_copied"] = static_cast<double>(blocks);
   state.counters["bands"] = static_cast<double>(doc(engine).workbook->sheet(0)->cells.bands().size());
   state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
   run_or_fail(engine, "home.insertRows", R"({"rows":"2:2"})");
@@ -76,6 +92,30 @@ void BM_InsertRow_1MCells_100kFormulas(benchmark::State& state) {
   if (!last || !last->formula || last->formula->text != "A100001+B100001") fail("formulas did not follow the rows");
 }
 BENCHMARK(BM_InsertRow_1MCells_100kFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 64 rows at row 2: the bands below the first move whole, shared.
+void BM_InsertRows64_1MCells_100kFormulas(benchmark::State& state) {
+  Engine engine = engine_with(million_cells());
+  std::size_t copied = 0;
+  std::size_t blocks = 0;
+  for (auto _ : state) {
+    const WorkbookPtr before = doc(engine).workbook;
+    run_or_fail(engine, "home.insertRows", R"({"rows":"2:65"})");
+    copied = bands_copied(*before->sheet(0), *doc(engine).workbook->sheet(0));
+    blocks = blocks_copied(*before->sheet(0), *doc(engine).workbook->sheet(0));
+    state.PauseTiming();
+    run_or_fail(engine, "edit.undo", "{}");
+    state.ResumeTiming();
+  }
+  // Every band holds a formula whose text changes, so every band is copied; the nine
+  // columns of numbers in each keep their blocks.
+  state.counters["bands_copied"] = static_cast<double>(copied);
+  state.counters["blocks_copied"] = static_cast<double>(blocks);
+  run_or_fail(engine, "home.insertRows", R"({"rows":"2:65"})");
+  const std::optional<model::Cell> last = doc(engine).workbook->sheet(0)->cell(100'063, 9);
+  if (!last || !last->formula || last->formula->text != "A100064+B100064") fail("formulas did not follow the rows");
+}
+BENCHMARK(BM_InsertRows64_1MCells_100kFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Delete_1000Spans(benchmark::State& state) {
   Engine engine = engine_with(million_cells());
