@@ -89,9 +89,27 @@ void recalc_after_grid_change(CalcGraph& graph, const model::Workbook& before, m
   const std::vector<CellKey> rewritten = rewritten_formulas(before, after, change);
   seeds.insert(seeds.end(), rewritten.begin(), rewritten.end());
 
-  const bool same_places =
-      change.moved.empty() && change.sheet_after.empty() && before.sheet_count() == after.sheet_count();
-  if (same_places && seeds.size() <= std::max<std::size_t>(1024, graph.deps.formula_count() / 2)) {
+  // Where every old sheet keeps its place and cells moved only on sheets added after them
+  // (a sheet inserted or copied at the end), the graph's records stay right: the rewritten
+  // formulas and the added ones are scanned, the rest is not.
+  bool old_places_kept = before.sheet_count() <= after.sheet_count();
+  for (std::size_t old = 0; old_places_kept && old < change.sheet_after.size(); ++old) {
+    old_places_kept = change.sheet_after[old] == old;
+  }
+  std::vector<CellKey> added;
+  for (const Area& area : change.moved) {
+    if (area.sheet < before.sheet_count()) old_places_kept = false;
+  }
+  if (old_places_kept) {
+    for (const Area& area : change.moved) {
+      if (area.sheet < after.sheet_count()) append_formulas_in(*after.sheet(area.sheet), area, added);
+    }
+  }
+  const std::size_t rescans = seeds.size() + added.size();
+  const bool patch =
+      old_places_kept && rescans <= std::max<std::size_t>(1024, (graph.deps.formula_count() + added.size()) / 2);
+  if (patch) {
+    seeds.insert(seeds.end(), added.begin(), added.end());
     patch_cells(graph, after, seeds);
     record_stored_bounds(graph, after);
   } else {
@@ -113,7 +131,9 @@ void recalc_after_grid_change(CalcGraph& graph, const model::Workbook& before, m
     writable.spilled_values.clear();
     moved.push_back(Area::from_range(area.sheet, core::RangeRef::whole_sheet()));
   }
-  for (const Area& area : moved) append_formulas_in(*after.sheet(area.sheet), area, seeds);
+  if (!patch) {
+    for (const Area& area : moved) append_formulas_in(*after.sheet(area.sheet), area, seeds);
+  }
   // When the edit moved or rewrote most formulas, finding their readers costs more than
   // computing every formula.
   if (after.calc.mode != model::CalcMode::Manual && seeds.size() > 1024 && seeds.size() > graph.deps.formula_count() / 2) {
