@@ -10,6 +10,7 @@ packages=(
   libimgui-dev libglfw3-dev libstb-dev xvfb xauth libgtk-3-dev xclip
   nodejs
   wamerican
+  fonts-crosextra-carlito fonts-dejavu-core
 )
 # npm runs the MCP client tests; a Node.js build that carries its own npm conflicts with the
 # separate package, so it is asked for only when the command is missing.

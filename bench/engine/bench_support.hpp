@@ -3,12 +3,20 @@
 //   std::vector<double> nanos;            // one entry per command, in nanoseconds
 //   ... time each command into nanos ...
 //   bench::report_percentiles(state, nanos);   // adds median_ns and p99_ns
+//   Engine engine = bench::engine_with(std::move(workbook));   // the workbook's document, active
+//   bench::run_or_fail(engine, "edit.undo", "{}");
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include "../support/check.hpp"
+#include "tabulon/engine/engine.hpp"
 
 namespace tabulon::bench {
 
@@ -18,6 +26,19 @@ inline void report_percentiles(benchmark::State& state, std::vector<double>& nan
   std::ranges::sort(nanos);
   state.counters["median_ns"] = nanos[nanos.size() / 2];
   state.counters["p99_ns"] = nanos[std::min(nanos.size() - 1, nanos.size() * 99 / 100)];
+}
+
+/// An engine holding one document made from the workbook, active, with A1 selected.
+inline engine::Engine engine_with(model::Workbook workbook) {
+  engine::Engine engine;
+  engine.add_document(engine::Document(std::move(workbook), std::nullopt, "Book1"));
+  engine.documents[engine.active].selection = engine::Selection::single(core::CellRef{0, 0});
+  return engine;
+}
+
+/// Runs a command that must succeed; a failure stops the program as a wrong answer.
+inline void run_or_fail(engine::Engine& engine, const char* id, const std::string& json) {
+  if (!engine.execute(id, engine::JsonValue::parse(json))) fail(id);
 }
 
 }  // namespace tabulon::bench

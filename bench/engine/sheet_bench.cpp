@@ -11,6 +11,7 @@
 
 #include "../support/alloc_counter.hpp"
 #include "../support/check.hpp"
+#include "bench_support.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/model/formula.hpp"
 
@@ -34,16 +35,8 @@ model::Workbook million_cells() {
   return workbook;
 }
 
-Engine engine_with(model::Workbook workbook) {
-  Engine engine;
-  engine.add_document(Document(std::move(workbook), std::nullopt, "Book1"));
-  doc(engine).selection = Selection::single(core::CellRef{0, 0});
-  return engine;
-}
-
-void run_or_fail(Engine& engine, const char* id, const std::string& json) {
-  if (!engine.execute(id, JsonValue::parse(json))) fail(id);
-}
+using bench::engine_with;
+using bench::run_or_fail;
 
 // Bands of the sheet now that were not in the sheet before: copied or new.
 std::size_t bands_copied(const model::Sheet& before, const model::Sheet& after) {

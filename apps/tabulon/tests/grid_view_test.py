@@ -7,12 +7,11 @@ workbook, and optionally a path where the screenshot is kept for a person to loo
 import base64
 import json
 import os
-import re
 import subprocess
 import sys
-import tempfile
-import threading
 import time
+
+from window_session import window_session
 
 EXE, CLI, PROBE, BOOK = sys.argv[1:5]
 KEEP_SHOT = sys.argv[5] if len(sys.argv) > 5 else None
@@ -29,65 +28,31 @@ def close(a, b, tolerance=0.01):
     return len(a) == len(b) and all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
-with tempfile.TemporaryDirectory() as appdata:
-    env = {k: v for k, v in os.environ.items() if k not in ("TABULON_NO_PREFS", "TABULON_LOG", "TABULON_CONTROL_PORT")}
-    env["APPDATA"] = appdata
-    proc = subprocess.Popen([EXE, "--control", "0", BOOK], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                            text=True)
-    port = []
-    ready = threading.Event()
-
-    def read_stderr():
-        for line in proc.stderr:
-            found = re.search(r"listening on 127\.0\.0\.1:(\d+)", line)
-            if found:
-                port.append(int(found.group(1)))
-                ready.set()
-        ready.set()
-
-    threading.Thread(target=read_stderr, daemon=True).start()
-    ready.wait(60)
-    if not port:
-        proc.kill()
-        sys.exit("the program announced no control port")
-
-    def send(method, params=None):
-        done = subprocess.run([CLI, "send", str(port[0]), method, json.dumps(params or {})], env=env,
-                              capture_output=True, text=True, timeout=90)
-        if done.returncode != 0:
-            raise RuntimeError(f"{method}: {done.stderr}")
-        return json.loads(done.stdout)
-
-    try:
-        # The workbook from the command line is the active document once the first frames ran.
-        for _ in range(100):
-            state = send("ui.inspect")
-            docs = state.get("documents") or []
-            if any(os.path.basename(BOOK) in json.dumps(d) for d in docs) and state.get("grid"):
-                break
-            time.sleep(0.1)
-        check("zoom", send("view.zoom", {"percent": 150}) == {"zoom": 150})
-        send("ui.inspect")  # one more frame at the new zoom
+with window_session(EXE, CLI, BOOK) as send:
+    # The workbook from the command line is the active document once the first frames ran.
+    for _ in range(100):
         state = send("ui.inspect")
-        width, height = state["window"]
-        probe = json.loads(subprocess.run([PROBE, str(width), str(height), BOOK, "150", "B2", "F30"], check=True,
-                                          capture_output=True, text=True).stdout)
-        check("grid rectangle", close(state["grid"], probe["grid"]), f"{state['grid']} vs {probe['grid']}")
-        for cell in ("B2", "F30"):
-            centre = send("ui.cell.click", {"cell": cell})
-            check(f"centre of {cell}", close([centre["x"], centre["y"]], probe["cells"][cell]),
-                  f"{centre} vs {probe['cells'][cell]}")
-        shot = send("ui.screenshot")
-        png = base64.b64decode(shot["base64"])
-        check("screenshot", png[:8] == b"\x89PNG\r\n\x1a\n", "no PNG")
-        if KEEP_SHOT:
-            with open(KEEP_SHOT, "wb") as out:
-                out.write(png)
-        send("app.quit")
-        proc.wait(30)
-    finally:
-        if proc.poll() is None:
-            proc.kill()
+        docs = state.get("documents") or []
+        if any(os.path.basename(BOOK) in json.dumps(d) for d in docs) and state.get("grid"):
+            break
+        time.sleep(0.1)
+    check("zoom", send("view.zoom", {"percent": 150}) == {"zoom": 150})
+    send("ui.inspect")  # one more frame at the new zoom
+    state = send("ui.inspect")
+    width, height = state["window"]
+    probe = json.loads(subprocess.run([PROBE, str(width), str(height), BOOK, "150", "B2", "F30"], check=True,
+                                      capture_output=True, text=True).stdout)
+    check("grid rectangle", close(state["grid"], probe["grid"]), f"{state['grid']} vs {probe['grid']}")
+    for cell in ("B2", "F30"):
+        centre = send("ui.cell.click", {"cell": cell})
+        check(f"centre of {cell}", close([centre["x"], centre["y"]], probe["cells"][cell]),
+              f"{centre} vs {probe['cells'][cell]}")
+    shot = send("ui.screenshot")
+    png = base64.b64decode(shot["base64"])
+    check("screenshot", png[:8] == b"\x89PNG\r\n\x1a\n", "no PNG")
+    if KEEP_SHOT:
+        with open(KEEP_SHOT, "wb") as out:
+            out.write(png)
 
 if failures:
     sys.exit(f"{len(failures)} checks failed")

@@ -1,9 +1,10 @@
 // Reference adjustments over whole trees, each a rewrite that changes only Ref nodes
-// (rename_sheet also sheet-qualified names). An invalidated reference becomes #REF! in place.
+// (rename_sheet also sheet-qualified names; rename_defined_name only names). An invalidated reference becomes #REF! in place.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "char_class.hpp"
 #include "overloaded.hpp"
@@ -155,6 +156,34 @@ Expr Expr::rename_sheet(std::string_view old_name, std::string_view new_name) &&
           eq_ignore_ascii_case(text.substr(0, old_name.size()), old_name)) {
         name->text = std::string(new_name) + std::string(text.substr(old_name.size()));
       }
+    }
+    return std::move(e);
+  });
+}
+
+Expr Expr::rename_defined_name(std::string_view old_name, std::string_view new_name, bool plain,
+                               const std::function<bool(std::string_view sheet)>& qualified) && {
+  return std::move(*this).rewrite([&](Expr&& e) -> Expr {
+    auto* name = e.get_if<Name>();
+    if (name == nullptr) return std::move(e);
+    const std::string_view text = name->text;
+    const std::size_t bang = text.rfind('!');
+    if (bang == std::string_view::npos) {
+      if (plain && eq_ignore_ascii_case(text, old_name)) name->text = std::string(new_name);
+      return std::move(e);
+    }
+    if (!eq_ignore_ascii_case(text.substr(bang + 1), old_name)) return std::move(e);
+    std::string sheet(text.substr(0, bang));
+    if (sheet.size() >= 2 && sheet.front() == '\'' && sheet.back() == '\'') {
+      std::string inner;
+      for (std::size_t i = 1; i + 1 < sheet.size(); ++i) {
+        inner.push_back(sheet[i]);
+        if (sheet[i] == '\'' && sheet[i + 1] == '\'') ++i;  // a doubled quote stands for one
+      }
+      sheet = std::move(inner);
+    }
+    if (qualified(sheet)) {
+      name->text = std::string(text.substr(0, bang + 1)) + std::string(new_name);
     }
     return std::move(e);
   });

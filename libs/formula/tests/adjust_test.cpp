@@ -156,6 +156,24 @@ TEST(SheetRewrites, RenameSheet) {
   EXPECT_EQ(parse("Old!A1").rename_sheet("Old", "New Sheet").to_text(), "'New Sheet'!A1");
 }
 
+TEST(SheetRewrites, RenameDefinedName) {
+  // Sheet-qualified names are renamed only where the sheet's own name does not hide the
+  // renamed one; here 'It''s' has its own.
+  const auto qualified = [](std::string_view sheet) { return sheet != "It's"; };
+  const std::pair<std::string_view, std::string_view> kCases[] = {
+      {"rate*2+RATE", "Price*2+Price"},
+      {"Sheet1!Rate+'It''s'!Rate", "Sheet1!Price+'It''s'!Rate"},
+      {"'Q1 Data'!rate", "'Q1 Data'!Price"},
+      {"Rates+RATE(1,2,3)+\"Rate\"", "Rates+RATE(1,2,3)+\"Rate\""},  // other names, a function, a text
+  };
+  for (const auto& [before, after] : kCases) {
+    SCOPED_TRACE(before);
+    EXPECT_EQ(parse(before).rename_defined_name("Rate", "Price", true, qualified).to_text(), after);
+  }
+  EXPECT_EQ(parse("Rate+Sheet1!Rate").rename_defined_name("Rate", "Price", false, qualified).to_text(),
+            "Rate+Sheet1!Price");
+}
+
 TEST(SheetRewrites, RemoveSheet) {
   const std::vector<std::string> sheets = {"Jan", "Feb", "Mar"};
   struct Case {

@@ -44,6 +44,8 @@ bool App::raw_input(Platform&, std::vector<RawEvent> events) {
       // The toolkit knows no pinch: the grid reads the factor as a zoom gesture.
       if (std::isfinite(pinch->factor) && pinch->factor > 0.0f) pinch_factor *= pinch->factor;
     } else {
+      // Typed characters reach the toolkit's text fields: the atlas needs their glyphs.
+      if (const auto* text = std::get_if<TextEvent>(&event)) note_drawn_text(text->text);
       toolkit.push_back(std::move(event));
     }
   }
@@ -79,6 +81,8 @@ void App::logic_fonts(Platform& platform) {
       fonts_changed_ = false;
       return;
     }
+    // The last frame drew a family, size or character the atlas lacks.
+    if (refresh_fonts()) platform.request_repaint();
     // The workbook's own font families join the set once the system font catalogue exists.
     return;
   }
@@ -86,7 +90,7 @@ void App::logic_fonts(Platform& platform) {
     fonts_ready_ = true;
     return;
   }
-  set_fonts(install_fonts(ui.language, {}));
+  set_fonts(install_fonts(ui.language, {}, font_root));
   set_visuals(ui.dark);
   effective_dark = ui.dark;
   fonts_requested_ = true;

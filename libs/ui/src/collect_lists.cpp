@@ -29,6 +29,42 @@ std::vector<grid::RectF> collect_visible_rects(std::span<const grid::RectF> rect
   return out;
 }
 
+std::vector<grid::RectF> collect_selection_shading(std::span<const core::RangeRef> ranges,
+                                                   const core::RangeRef& visible, grid::RectF hole,
+                                                   const grid::GridGeometry& geometry) {
+  std::vector<grid::RectF> out;
+  for (const core::RangeRef& range : ranges) {
+    if (range.end.row < visible.start.row || range.start.row > visible.end.row || range.start.col > visible.end.col ||
+        range.end.col < visible.start.col)
+      continue;
+    const grid::RectF r = geometry.range_rect(range);
+    const bool overlaps = is_usable_rect(hole) && hole.left < r.right && hole.right > r.left && hole.top < r.bottom &&
+                          hole.bottom > r.top;
+    if (!overlaps) {
+      if (is_usable_rect(r)) out.push_back(r);
+      continue;
+    }
+    const float top = std::max(hole.top, r.top), bottom = std::min(hole.bottom, r.bottom);
+    const grid::RectF strips[] = {{r.left, r.top, r.right, hole.top},
+                                  {r.left, hole.bottom, r.right, r.bottom},
+                                  {r.left, top, hole.left, bottom},
+                                  {hole.right, top, r.right, bottom}};
+    for (const grid::RectF& strip : strips)
+      if (is_usable_rect(strip)) out.push_back(strip);
+  }
+  return out;
+}
+
+std::vector<core::RangeRef> collect_intersecting_ranges(std::span<const core::RangeRef> ranges,
+                                                        const core::RangeRef& area) {
+  std::vector<core::RangeRef> out;
+  for (const core::RangeRef& r : ranges)
+    if (r.start.row <= area.end.row && r.end.row >= area.start.row && r.start.col <= area.end.col &&
+        r.end.col >= area.start.col)
+      out.push_back(r);
+  return out;
+}
+
 std::vector<std::uint16_t> collect_values_beyond(std::span<const std::uint16_t> values, std::uint16_t bound,
                                                  bool above) {
   std::vector<std::uint16_t> out;

@@ -3,6 +3,7 @@
 //
 //   auto panes = collect_pane_rects({{0, 40}, {40, 600}}, {{0, 100}, {100, 800}});  // 4 rects
 //   auto up = collect_values_beyond(presets, 100, true);                           // 120, 140, …
+//   auto merges = collect_intersecting_ranges(sheet.merges, pane_range);           // those in view
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,15 @@ namespace tabulon::ui {
                                                           std::span<const std::pair<float, float>> horizontal);
 /// Each rectangle intersected with the clip; only usable results.
 [[nodiscard]] std::vector<grid::RectF> collect_visible_rects(std::span<const grid::RectF> rects, grid::RectF clip);
+/// The screen rectangles of the ranges that meet the visible span, each with the hole of the
+/// active cell's rectangle cut out: up to four strips (above, below, left, right), only the
+/// usable ones. A hole that is not usable or does not overlap cuts nothing.
+[[nodiscard]] std::vector<grid::RectF> collect_selection_shading(std::span<const core::RangeRef> ranges,
+                                                                 const core::RangeRef& visible, grid::RectF hole,
+                                                                 const grid::GridGeometry& geometry);
+/// The ranges that overlap `area` on both axes (inclusive bounds).
+[[nodiscard]] std::vector<core::RangeRef> collect_intersecting_ranges(std::span<const core::RangeRef> ranges,
+                                                                      const core::RangeRef& area);
 /// The values greater than the bound (`above`), else those less than it.
 [[nodiscard]] std::vector<std::uint16_t> collect_values_beyond(std::span<const std::uint16_t> values,
                                                                std::uint16_t bound, bool above);

@@ -9,6 +9,7 @@
 #include "grid/grid_state.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/tr.hpp"
 
 namespace tabulon::ui {
@@ -143,6 +144,7 @@ void sheet_tabs_panel(App& app) {
       for (std::size_t i = 0; i < book.sheets.size(); ++i) {
         if (i > 0) ImGui::SameLine();
         const std::string& name = book.sheets[i]->name;
+        note_drawn_text(name);
         ImGui::PushID(static_cast<int>(i));
         ImGui::Selectable(name.c_str(), i == book.active_sheet, 0, ImGui::CalcTextSize(name.c_str()));
         ImGui::PopID();

@@ -148,5 +148,39 @@ TEST(CollectLists, PanesVisibleRectsAndValuesBeyond) {
   EXPECT_EQ(collect_values_beyond(values, 100, false), (std::vector<std::uint16_t>{10, 85}));
 }
 
+TEST(CollectLists, SelectionShadingCutsTheActiveCellAndMergesMeetingAnArea) {
+  const model::Sheet sheet("S");
+  const GridGeometry g = GridGeometry::build(sheet, RectF{0, 0, 800, 600}, 0, 0);
+  const auto range = [](std::string_view a1) { return *core::RangeRef::parse_a1(a1); };
+  const core::RangeRef visible = range("A1:J30");
+  const RectF b2 = g.cell_rect(1, 1), b3 = g.cell_rect(2, 1);
+  const RectF block = g.range_rect(range("B2:D4"));
+  struct Case {
+    const char* name;
+    std::vector<core::RangeRef> ranges;
+    RectF hole;
+    std::vector<RectF> strips;
+  };
+  const Case kCases[] = {
+      {"hole in a corner: below and right", {range("B2:D4")}, b2,
+       {{block.left, b2.bottom, block.right, block.bottom}, {b2.right, block.top, block.right, b2.bottom}}},
+      {"hole in the middle edge: above, below, right", {range("B2:D4")}, b3,
+       {{block.left, block.top, block.right, b3.top},
+        {block.left, b3.bottom, block.right, block.bottom},
+        {b3.right, b3.top, block.right, b3.bottom}}},
+      {"hole elsewhere: the whole range", {range("B2:D4")}, g.cell_rect(20, 8), {block}},
+      {"unusable hole: the whole range", {range("B2:D4")}, RectF{5, 5, 5, 5}, {block}},
+      {"range out of view: nothing", {range("M40:N41")}, b2, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(collect_selection_shading(c.ranges, visible, c.hole, g), c.strips);
+  }
+
+  const core::RangeRef merges[] = {range("A1:B2"), range("K1:L2"), range("C3:C3"), range("J30:K31")};
+  EXPECT_EQ(collect_intersecting_ranges(merges, range("B2:J30")),
+            (std::vector<core::RangeRef>{range("A1:B2"), range("C3:C3"), range("J30:K31")}));
+}
+
 }  // namespace
 }  // namespace tabulon::ui::grid

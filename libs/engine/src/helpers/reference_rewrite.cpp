@@ -2,9 +2,11 @@
 #include "helpers/reference_rewrite.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -41,80 +43,92 @@ struct SheetOrder {
   }
 };
 
-struct FormulaCell {
-  std::uint32_t row;
-  std::uint32_t col;
-  model::FormulaPtr formula;
-};
+// Gives a stored cell another formula; its value (the last result) and style stay.
+void put_formula(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, model::FormulaPtr formula) {
+  model::Cell cell{sheet.cells.value_at(row, col), std::move(formula), sheet.cells.style_at(row, col).value_or(0)};
+  sheet.cells.set(row, col, std::move(cell));
+}
 
-void rewrite_sheet_cells(model::CowPtr<model::Sheet>& handle, std::size_t index, std::string_view changed_sheet,
-                         std::span<const formula::RefEdit> edits, bool arrays_follow, std::span<const std::string> order,
+// The cell pass every rewrite shares: `rewrite(stored, row, col)` gives the cell's new
+// formula, or null to leave it; only the cells given one are written (the sheet is copied on
+// the first) and reported.
+template <class Rewrite>
+void rewrite_sheet_cells(model::CowPtr<model::Sheet>& handle, std::size_t index, Rewrite&& rewrite,
                          ReferenceRewrite& report) {
-  std::vector<FormulaCell> cells;
-  for (const model::CellEntry& entry : handle->cells.iter()) {
-    if (entry.cell.formula) cells.push_back({entry.row, entry.col, entry.cell.formula});
-  }
-  if (cells.empty()) return;
-  const std::string home = handle->name;
+  const std::vector<StoredFormulaCell> cells = stored_formula_cells(*handle);
   model::Sheet* sheet = nullptr;
-  for (FormulaCell& fc : cells) {
-    std::optional<formula::Expr> tree = fc.formula->expr();
-    if (!tree) continue;
-    formula::Expr adjusted = std::move(*tree).adjust_for_edits(home, changed_sheet, edits, order);
-    std::optional<core::RangeRef> array = fc.formula->array;
-    if (arrays_follow && array) array = shift_range_through(*array, edits);
-    std::string text = adjusted.to_text();
-    if (text == fc.formula->text && array == fc.formula->array) continue;
-    model::Formula rebuilt = model::Formula::from_expr(std::move(adjusted));
-    rebuilt.array = array;
+  for (const StoredFormulaCell& fc : cells) {
+    model::FormulaPtr replaced = rewrite(fc.formula, fc.row, fc.col);
+    if (!replaced) continue;
     if (sheet == nullptr) sheet = &model::sheet_make_mut(handle);
-    std::optional<model::Cell> cell = sheet->cells.get(fc.row, fc.col);
-    if (!cell) continue;
-    cell->formula = std::make_shared<const model::Formula>(std::move(rebuilt));
-    sheet->cells.set(fc.row, fc.col, std::move(*cell));
+    put_formula(*sheet, fc.row, fc.col, std::move(replaced));
     report.cells.push_back({index, fc.row, fc.col});
   }
 }
 
-// Rewrites one record text in place; reports whether it changed.
-bool rewrite_text(std::string& text, std::string_view home, std::string_view changed_sheet,
-                  std::span<const formula::RefEdit> edits, std::span<const std::string> order) {
-  std::optional<std::string> moved = adjust_formula_text(text, home, changed_sheet, edits, order);
-  if (!moved) return false;
-  text = std::move(*moved);
+// A structural edit moves references by where each cell sits, so a group member is adjusted
+// as the formula it shows and leaves its group when that changes.
+void adjust_sheet_cells(model::CowPtr<model::Sheet>& handle, std::size_t index, std::string_view changed_sheet,
+                        std::span<const formula::RefEdit> edits, bool arrays_follow, std::span<const std::string> order,
+                        ReferenceRewrite& report) {
+  const std::string home = handle->name;
+  rewrite_sheet_cells(
+      handle, index,
+      [&](const model::FormulaPtr& stored, std::uint32_t row, std::uint32_t col) -> model::FormulaPtr {
+        const model::FormulaPtr own = model::formula_for_cell(stored, row, col);
+        std::optional<formula::Expr> tree = own->expr();
+        if (!tree) return nullptr;
+        formula::Expr adjusted = std::move(*tree).adjust_for_edits(home, changed_sheet, edits, order);
+        std::optional<core::RangeRef> array = own->array;
+        if (arrays_follow && array) array = shift_range_through(*array, edits);
+        if (adjusted.to_text() == own->text && array == own->array) return nullptr;
+        model::Formula rebuilt = model::Formula::from_expr(std::move(adjusted));
+        rebuilt.array = array;
+        return model::share(std::move(rebuilt));
+      },
+      report);
+}
+
+// Rewrites one record text in place through `map` (a tree to its new tree); reports
+// whether it changed.
+template <class Map>
+bool rewrite_text(std::string& text, Map&& map) {
+  auto tree = formula::formula_parse(text, formula::ParseOptions::English);
+  if (!tree) return false;
+  formula::Expr before = tree->clone();
+  formula::Expr after = map(std::move(*tree));
+  if (after == before) return false;
+  text = after.to_text();
   return true;
 }
 
 // Validations, conditional formats and chart series keep formula texts of their own; they
-// follow the same adjustment so a moved block leaves no stale reference behind.
-void rewrite_sheet_records(model::CowPtr<model::Sheet>& handle, std::string_view changed_sheet,
-                           std::span<const formula::RefEdit> edits, std::span<const std::string> order) {
+// follow the same rewrite as cells so no stale reference is left behind.
+template <class Map>
+void rewrite_sheet_records(model::CowPtr<model::Sheet>& handle, Map&& map) {
   model::Sheet probe = *handle;  // cheap for the records; cells are shared bands
-  const std::string home = probe.name;
   bool changed = false;
   for (model::Validation& v : probe.validations) {
-    changed |= rewrite_text(v.f1, home, changed_sheet, edits, order);
-    if (v.f2) changed |= rewrite_text(*v.f2, home, changed_sheet, edits, order);
+    changed |= rewrite_text(v.f1, map);
+    if (v.f2) changed |= rewrite_text(*v.f2, map);
   }
   for (model::CondFormat& cf : probe.cond_formats) {
     if (auto* cell_is = std::get_if<model::CfRule::CellIs>(&cf.rule.kind)) {
-      changed |= rewrite_text(cell_is->a, home, changed_sheet, edits, order);
-      if (cell_is->b) changed |= rewrite_text(*cell_is->b, home, changed_sheet, edits, order);
+      changed |= rewrite_text(cell_is->a, map);
+      if (cell_is->b) changed |= rewrite_text(*cell_is->b, map);
     } else if (auto* expression = std::get_if<model::CfRule::Expression>(&cf.rule.kind)) {
-      changed |= rewrite_text(expression->formula, home, changed_sheet, edits, order);
+      changed |= rewrite_text(expression->formula, map);
     }
   }
   for (model::Chart& chart : probe.charts) {
     for (model::Series& series : chart.series) {
-      if (series.name) changed |= rewrite_text(*series.name, home, changed_sheet, edits, order);
-      if (series.categories) changed |= rewrite_text(*series.categories, home, changed_sheet, edits, order);
-      changed |= rewrite_text(series.values, home, changed_sheet, edits, order);
+      if (series.name) changed |= rewrite_text(*series.name, map);
+      if (series.categories) changed |= rewrite_text(*series.categories, map);
+      changed |= rewrite_text(series.values, map);
     }
-    if (chart.source) changed |= rewrite_text(*chart.source, home, changed_sheet, edits, order);
+    if (chart.source) changed |= rewrite_text(*chart.source, map);
   }
-  for (model::Sparkline& sparkline : probe.sparklines) {
-    changed |= rewrite_text(sparkline.source, home, changed_sheet, edits, order);
-  }
+  for (model::Sparkline& sparkline : probe.sparklines) changed |= rewrite_text(sparkline.source, map);
   if (!changed) return;
   model::Sheet& out = model::sheet_make_mut(handle);
   out.validations = std::move(probe.validations);
@@ -128,7 +142,38 @@ bool has_formula_records(const model::Sheet& sheet) {
          !sheet.sparklines.empty();
 }
 
+// Whether some name node of the tree reads the name, bare or with a sheet (the cheap test
+// that spares the formulas that do not use it a copy of their tree).
+bool reads_name(const formula::Expr& tree, std::string_view name) {
+  bool found = false;
+  tree.walk([&](const formula::Expr& node) {
+    const auto* n = node.get_if<formula::Expr::Name>();
+    if (found || n == nullptr) return;
+    const std::size_t bang = n->text.rfind('!');
+    found = core::eq_ignore_ascii_case(bang == std::string::npos ? std::string_view(n->text)
+                                                                : std::string_view(n->text).substr(bang + 1),
+                                       name);
+  });
+  return found;
+}
+
 }  // namespace
+
+std::vector<StoredFormulaCell> stored_formula_cells(const model::Sheet& sheet) {
+  std::vector<StoredFormulaCell> cells;
+  for (const model::BandSlot& slot : sheet.cells.bands()) {
+    const std::uint32_t base = slot.index * model::kBandRows;
+    for (const model::BandColumn& column : slot.band->columns()) {
+      const model::ColumnInputs& inputs = *column.inputs;
+      std::size_t k = 0;
+      for (model::RowMask rows = inputs.formulas; rows != 0; rows &= rows - 1, ++k) {
+        const auto offset = static_cast<std::uint32_t>(std::countr_zero(rows));
+        cells.push_back({base + offset, column.col, inputs.formula_data[k]});
+      }
+    }
+  }
+  return cells;
+}
 
 std::optional<core::RangeRef> shift_range(core::RangeRef range, const ShiftOp& op) {
   const formula::Reference ref{formula::NoSheet{},
@@ -164,8 +209,13 @@ ReferenceRewrite rewrite_workbook_references(model::Workbook& workbook, std::str
   for (std::size_t index = 0; index < workbook.sheets.size(); ++index) {
     model::CowPtr<model::Sheet>& handle = workbook.sheets[index];
     const bool arrays_follow = line_change && core::eq_ignore_ascii_case(handle->name, changed_sheet);
-    rewrite_sheet_cells(handle, index, changed_sheet, edits, arrays_follow, order.names, report);
-    if (has_formula_records(*handle)) rewrite_sheet_records(handle, changed_sheet, edits, order.names);
+    adjust_sheet_cells(handle, index, changed_sheet, edits, arrays_follow, order.names, report);
+    if (has_formula_records(*handle)) {
+      const std::string home = handle->name;
+      rewrite_sheet_records(handle, [&](formula::Expr tree) {
+        return std::move(tree).adjust_for_edits(home, changed_sheet, edits, order.names);
+      });
+    }
   }
   // A name belongs to no sheet: only references naming a sheet can follow (the empty home
   // sheet matches none).
@@ -175,6 +225,71 @@ ReferenceRewrite rewrite_workbook_references(model::Workbook& workbook, std::str
     std::string text = std::move(*tree).adjust_for_edits("", changed_sheet, edits, order.names).to_text();
     if (text != formula::strip_leading_equals(name.formula)) report.names_changed = true;
     name.formula = std::move(text);
+  }
+  return report;
+}
+
+ReferenceRewrite rename_defined_name_references(model::Workbook& workbook, std::string_view old_name,
+                                               std::optional<std::size_t> old_scope, std::string_view new_name) {
+  ReferenceRewrite report;
+  // Sheets with a name of their own by the old name: there the old name means that one.
+  std::vector<bool> shadowing(workbook.sheets.size(), false);
+  for (const model::DefinedName& name : workbook.names) {
+    if (name.scope && *name.scope < shadowing.size() && core::eq_ignore_ascii_case(name.name, old_name)) {
+      shadowing[*name.scope] = true;
+    }
+  }
+  // Whether the old name, read on (or qualified with) sheet `index`, is the renamed one.
+  const auto means_renamed = [&](std::size_t index) {
+    return old_scope ? index == *old_scope : index < shadowing.size() && !shadowing[index];
+  };
+  const auto qualified = [&](std::string_view sheet) {
+    const std::optional<std::size_t> index = workbook.sheet_index(sheet);
+    return index && means_renamed(*index);
+  };
+  for (std::size_t index = 0; index < workbook.sheets.size(); ++index) {
+    const bool plain = means_renamed(index);
+    const auto map = [&](formula::Expr tree) {
+      return std::move(tree).rename_defined_name(old_name, new_name, plain, qualified);
+    };
+    const auto rename = [&](const model::Formula& stored) -> model::FormulaPtr {
+      const model::SharedExpr tree = stored.parsed();
+      if (!tree || !reads_name(*tree, old_name)) return nullptr;
+      formula::Expr after = map(tree->clone());
+      if (after == *tree) return nullptr;
+      model::Formula rebuilt = model::Formula::from_expr(std::move(after));
+      rebuilt.array = stored.array;
+      rebuilt.legacy = stored.legacy;
+      rebuilt.dynamic_form = stored.dynamic_form;
+      rebuilt.anchor = stored.anchor;
+      return model::share(std::move(rebuilt));
+    };
+    // The rename does not depend on where a cell sits: a group's shared formula is renamed
+    // once for all its members, which stay one group.
+    std::unordered_map<const model::Formula*, model::FormulaPtr> renamed_groups;
+    model::CowPtr<model::Sheet>& handle = workbook.sheets[index];
+    rewrite_sheet_cells(
+        handle, index,
+        [&](const model::FormulaPtr& stored, std::uint32_t, std::uint32_t) -> model::FormulaPtr {
+          if (!stored->is_group()) return rename(*stored);
+          const auto [it, fresh] = renamed_groups.try_emplace(stored.get());
+          if (fresh) it->second = rename(*stored);
+          return it->second;
+        },
+        report);
+    if (has_formula_records(*handle)) rewrite_sheet_records(handle, map);
+  }
+  // A sheet's names are read on their sheet; a workbook-level name is read wherever it is
+  // used, so its formula follows the rename.
+  for (model::DefinedName& name : workbook.names) {
+    const bool plain = !name.scope || means_renamed(*name.scope);
+    auto tree = formula::formula_parse(name.formula, formula::ParseOptions::English);
+    if (!tree) continue;
+    formula::Expr before = tree->clone();
+    formula::Expr after = std::move(*tree).rename_defined_name(old_name, new_name, plain, qualified);
+    if (after == before) continue;
+    name.formula = after.to_text();
+    report.names_changed = true;
   }
   return report;
 }

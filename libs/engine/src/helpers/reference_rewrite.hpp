@@ -30,6 +30,17 @@ using ShiftOp = formula::RefEdit;
 /// when the change removes it.
 [[nodiscard]] std::optional<core::RangeRef> shift_range(core::RangeRef range, const ShiftOp& op);
 
+/// A formula cell as the sheet stores it: a group member holds its group's shared formula.
+struct StoredFormulaCell {
+  std::uint32_t row;
+  std::uint32_t col;
+  model::FormulaPtr formula;
+};
+
+/// Every formula cell of the sheet, band by band and column by column inside a band, read
+/// without copying a cell.
+[[nodiscard]] std::vector<StoredFormulaCell> stored_formula_cells(const model::Sheet& sheet);
+
 /// What a rewrite changed, so the edit recalculates only that.
 struct ReferenceRewrite {
   struct Place {
@@ -52,6 +63,15 @@ ReferenceRewrite rewrite_workbook_references(model::Workbook& workbook, std::str
 /// The same for several changes of one sheet made one after the other, in one pass.
 ReferenceRewrite rewrite_workbook_references(model::Workbook& workbook, std::string_view changed_sheet,
                                              std::span<const formula::RefEdit> edits);
+
+/// Renames the defined name `old_name` of `old_scope` (a sheet index, or none for the
+/// workbook) to `new_name` wherever formulas reach it: cell formulas and the records' formula
+/// texts of the sheets where the old name means it (not those with a name of their own by the
+/// old name; for a sheet's name only that sheet), sheet-qualified uses on any sheet, and the
+/// formulas of the names read there and of every workbook-level name. Run after the old
+/// record left `names`. A formula group is renamed once and stays one group.
+ReferenceRewrite rename_defined_name_references(model::Workbook& workbook, std::string_view old_name,
+                                               std::optional<std::size_t> old_scope, std::string_view new_name);
 
 /// The same adjustment for one formula text held by a record of `home_sheet`; nothing when
 /// the text does not parse or the adjustment leaves it unchanged. The result has no "=".

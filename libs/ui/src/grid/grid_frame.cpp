@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cells/cell_paint.hpp"
 #include "collect_lists.hpp"
 #include "grid/grid_state.hpp"
 #include "paint/ui_palette.hpp"
@@ -122,20 +123,6 @@ RectF glide(App& app, GridState& state, std::uint64_t document, std::size_t shee
   return shown;
 }
 
-// Until the cells are painted in full: the gridlines of a pane.
-void paint_pane_gridlines(paint::Painter& painter, const GridGeometry& g, const Pane& pane, const paint::UiPalette& palette) {
-  for (std::uint32_t col = pane.first_col; col <= pane.last_col; ++col) {
-    if (g.col_size(col) <= 0) continue;
-    const float x = g.col_x(col) + static_cast<float>(g.col_size(col)) * g.scale - 0.5f;
-    painter.line(ImVec2(x, pane.clip.top), ImVec2(x, pane.clip.bottom), palette.gridline, 1.0f);
-  }
-  for (std::uint32_t row = pane.first_row; row <= pane.last_row; ++row) {
-    if (g.row_size(row) <= 0) continue;
-    const float y = g.row_y(row) + static_cast<float>(g.row_size(row)) * g.scale - 0.5f;
-    painter.line(ImVec2(pane.clip.left, y), ImVec2(pane.clip.right, y), palette.gridline, 1.0f);
-  }
-}
-
 }  // namespace
 
 std::vector<Pane> visible_panes(const GridGeometry& g) {
@@ -232,11 +219,16 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   painter.fill_rect(area, palette.grid_cell_fill);
   const std::size_t mirror_begin = painter.marker();
   state.panes = visible_panes(g);
+  engine::CondFormatCache cf;  // one per frame: the snapshot may change between frames
+  const cells::OverlayInputs overlay{selection, app.editor.has_value(), outline};
+  paint::Painter cells_painter = painter.clipped(g.cells);
   for (const Pane& pane : state.panes) {
     if (pane.first_row > pane.last_row || pane.first_col > pane.last_col) continue;
+    cells::CellPaintContext ctx{*doc->workbook, sheet_index, shown, g, palette, &cf, pane, {}};
+    cells::collect_pane_merges(ctx);
     paint::Painter pane_painter = painter.clipped(pane.clip);
-    if (shown.show_gridlines) paint_pane_gridlines(pane_painter, g, pane, palette);
-    pane_painter.stroke_rect(outline, palette.edit_outline, 2.0f);
+    cells::grid_paint_cells(pane_painter, ctx);
+    cells::paint_cell_overlays(cells_painter, ctx, overlay);
   }
 
   // 11. Split lines of frozen panes.

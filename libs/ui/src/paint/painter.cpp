@@ -1,11 +1,31 @@
 #include "paint/painter.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "tabulon/ui/fonts.hpp"
 
 namespace tabulon::ui::paint {
+namespace {
+
+// The toolkit draws text only upright: a turned text is drawn upright, then the vertices of
+// its glyphs are turned about the pivot.
+void add_text_at(ImDrawList& draw, const Shape& s) {
+  ImFont* font = font_for_text(s.family, s.size, s.text);
+  if (font == nullptr) font = ImGui::GetFont();
+  const int first = draw.VtxBuffer.Size;
+  draw.AddText(font, s.size, s.a, s.color, s.text.data(), s.text.data() + s.text.size());
+  if (s.angle == 0.0f) return;
+  const float cos_a = std::cos(s.angle), sin_a = std::sin(s.angle);
+  for (int i = first; i < draw.VtxBuffer.Size; ++i) {
+    ImVec2& p = draw.VtxBuffer[i].pos;
+    const float dx = p.x - s.c.x, dy = p.y - s.c.y;
+    p = ImVec2(s.c.x + dx * cos_a - dy * sin_a, s.c.y + dx * sin_a + dy * cos_a);
+  }
+}
+
+}  // namespace
 
 RectF intersect(RectF a, RectF b) noexcept {
   return RectF{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -47,6 +67,26 @@ void Painter::text_centered(ImVec2 centre, std::string text, std::string_view fa
             .family = std::string(family), .size = size});
 }
 
+void Painter::fill_circle(ImVec2 centre, float radius, ImU32 color) {
+  add(Shape{.kind = ShapeKind::FillCircle, .a = centre, .b = {radius, radius}, .color = color});
+}
+
+void Painter::stroke_circle(ImVec2 centre, float radius, ImU32 color, float thickness) {
+  add(Shape{.kind = ShapeKind::StrokeCircle, .a = centre, .b = {radius, radius}, .color = color,
+            .thickness = thickness});
+}
+
+void Painter::gradient_rect(RectF rect, ImU32 left, ImU32 right) {
+  add(Shape{.kind = ShapeKind::GradientRect, .a = {rect.left, rect.top}, .b = {rect.right, rect.bottom},
+            .color = left, .color2 = right});
+}
+
+void Painter::text_at(RectF box, std::string text, std::string_view family, float size, ImU32 color, float angle,
+                      ImVec2 pivot) {
+  add(Shape{.kind = ShapeKind::TextAt, .a = {box.left, box.top}, .b = {box.right, box.bottom}, .c = pivot,
+            .color = color, .angle = angle, .text = std::move(text), .family = std::string(family), .size = size});
+}
+
 void mirror_shapes_x(PaintList& list, std::size_t begin, std::size_t end, float axis_sum) {
   end = std::min(end, list.shapes.size());
   const auto flip = [axis_sum](float x) { return axis_sum - x; };
@@ -54,11 +94,26 @@ void mirror_shapes_x(PaintList& list, std::size_t begin, std::size_t end, float 
     Shape& s = list.shapes[i];
     s.clip = RectF{flip(s.clip.right), s.clip.top, flip(s.clip.left), s.clip.bottom};
     switch (s.kind) {
+      case ShapeKind::GradientRect:
+        std::swap(s.color, s.color2);
+        [[fallthrough]];
       case ShapeKind::FillRect:
       case ShapeKind::StrokeRect: {
         const float left = flip(s.b.x);
         s.b.x = flip(s.a.x);
         s.a.x = left;
+        break;
+      }
+      case ShapeKind::FillCircle:
+      case ShapeKind::StrokeCircle:
+        s.a.x = flip(s.a.x);
+        break;
+      case ShapeKind::TextAt: {
+        // Moved so that its box lands on the mirrored place; the glyphs keep their direction.
+        const float shift = axis_sum - s.a.x - s.b.x;
+        s.a.x += shift;
+        s.b.x += shift;
+        s.c.x += shift;
         break;
       }
       case ShapeKind::FillTriangle:
@@ -96,12 +151,24 @@ void replay(const PaintList& list, ImDrawList& draw) {
         draw.AddTriangleFilled(s.a, s.b, s.c, s.color);
         break;
       case ShapeKind::Text: {
-        ImFont* font = font_for_family(s.family);
+        ImFont* font = font_for_text(s.family, s.size, s.text);
         if (font == nullptr) font = ImGui::GetFont();
         const ImVec2 size = font->CalcTextSizeA(s.size, FLT_MAX, 0.0f, s.text.c_str());
         draw.AddText(font, s.size, ImVec2(s.a.x - size.x * 0.5f, s.a.y - size.y * 0.5f), s.color, s.text.c_str());
         break;
       }
+      case ShapeKind::FillCircle:
+        draw.AddCircleFilled(s.a, s.b.x, s.color);
+        break;
+      case ShapeKind::StrokeCircle:
+        draw.AddCircle(s.a, s.b.x, s.color, 0, s.thickness);
+        break;
+      case ShapeKind::GradientRect:
+        draw.AddRectFilledMultiColor(s.a, s.b, s.color, s.color2, s.color2, s.color);
+        break;
+      case ShapeKind::TextAt:
+        add_text_at(draw, s);
+        break;
       case ShapeKind::Marker:
         break;
     }

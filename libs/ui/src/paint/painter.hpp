@@ -20,14 +20,20 @@ namespace tabulon::ui::paint {
 
 using grid::RectF;
 
-enum class ShapeKind : std::uint8_t { Marker, FillRect, StrokeRect, Line, FillTriangle, Text };
+enum class ShapeKind : std::uint8_t {
+  Marker, FillRect, StrokeRect, Line, FillTriangle, Text, FillCircle, StrokeCircle, GradientRect, TextAt
+};
 
 /// One recorded shape. Points a, b (and c for a triangle) in screen points; a rectangle runs
-/// from a to b; a text is centred on a.
+/// from a to b; a `Text` is centred on a; a circle has its centre at a and radius b.x; a
+/// `GradientRect` runs from `color` on its left to `color2` on its right; a `TextAt` has its
+/// unrotated box from a to b and is turned by `angle` (radians, clockwise on screen) about c.
 struct Shape {
   ShapeKind kind = ShapeKind::Marker;
   ImVec2 a, b, c;
   ImU32 color = 0;
+  ImU32 color2 = 0;
+  float angle = 0.0f;
   float thickness = 1.0f;
   float rounding = 0.0f;
   std::string text;
@@ -59,6 +65,14 @@ class Painter {
   void line(ImVec2 from, ImVec2 to, ImU32 color, float thickness);
   void fill_triangle(ImVec2 a, ImVec2 b, ImVec2 c, ImU32 color);
   void text_centered(ImVec2 centre, std::string text, std::string_view family, float size, ImU32 color);
+  void fill_circle(ImVec2 centre, float radius, ImU32 color);
+  void stroke_circle(ImVec2 centre, float radius, ImU32 color, float thickness);
+  /// A rectangle shaded from `left` at its left edge to `right` at its right edge.
+  void gradient_rect(RectF rect, ImU32 left, ImU32 right);
+  /// A text with its top-left corner at `box`'s, `box` being its laid-out size; turned by
+  /// `angle` radians (clockwise on screen) about `pivot`.
+  void text_at(RectF box, std::string text, std::string_view family, float size, ImU32 color, float angle = 0.0f,
+               ImVec2 pivot = {});
 
  private:
   void add(Shape shape);

@@ -8,6 +8,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -183,6 +184,12 @@ class Expr {
   Expr offset_references(std::int64_t row_delta, std::int64_t col_delta) &&;
   /// Renames a sheet in references and sheet-qualified names (ASCII case-insensitive).
   Expr rename_sheet(std::string_view old_name, std::string_view new_name) &&;
+  /// Renames a defined name where formulas write it: a Name node reading `old_name` (ASCII
+  /// case-insensitive) reads `new_name`. An unqualified one is renamed when `plain`; a
+  /// sheet-qualified one ("Data!Rate") keeps its sheet part and is renamed when
+  /// `qualified(sheet)` says the name it reaches there is the renamed one.
+  Expr rename_defined_name(std::string_view old_name, std::string_view new_name, bool plain,
+                           const std::function<bool(std::string_view sheet)>& qualified) &&;
   /// Adjusts references for the deletion of a sheet; `sheet_names` are all sheets in order
   /// before the deletion, the deleted one included.
   Expr remove_sheet(std::string_view deleted, const std::vector<std::string>& sheet_names) &&;

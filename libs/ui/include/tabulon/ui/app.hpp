@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -270,6 +271,8 @@ class App {
   std::optional<DialogState> dialog;
   UiState ui;
   std::vector<std::string> workbook_fonts;
+  /// Where the font folders are looked for: the machine's own at "/".
+  std::filesystem::path font_root = "/";
   KeyTips keytips;
   std::optional<TextBoxEdit> text_box_edit;
   std::optional<Backstage> backstage;

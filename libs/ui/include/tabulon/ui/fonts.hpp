@@ -1,11 +1,17 @@
-// The interface's font families and the font set handed to the toolkit.
+// The interface's font families: which font files they draw with, and the toolkit fonts that
+// draw them.
 //
-//   FontSet set = install_fonts(Language::English, {});
-//   set_fonts(set);                         // before ImGui::NewFrame(); the platform uploads it
-//   ImGui::PushFont(font_for_family("ui-bold"));
+//   set_fonts(install_fonts(Language::English, {}));   // before ImGui::NewFrame()
+//   ImFont* font = font_for_family(font_family_for("Calibri", true, false), 14.0f);
+//   float width = text_width("cell", 14.0f, "Total");
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,22 +22,107 @@ struct ImFont;
 
 namespace tabulon::ui {
 
+/// The fixed families the interface draws with.
 inline constexpr std::array<std::string_view, 8> kFontFamilies = {
     "ui", "ui-bold", "cell", "cell-bold", "cell-italic", "cell-bold-italic", "serif", "mono"};
 
-/// The fonts of an interface language and the workbook's font families.
-struct FontSet {
-  Language language = Language::English;
-  std::vector<std::string> workbook_fonts;
-  std::vector<std::string> families;  ///< every family name the set answers to
+/// One loaded face: the whole font file and the face's index inside it. Without bytes it is
+/// the toolkit's built-in face.
+struct FontData {
+  std::shared_ptr<const std::vector<unsigned char>> bytes;
+  std::uint32_t index = 0;
+  [[nodiscard]] bool is_builtin() const noexcept { return bytes == nullptr; }
 };
 
-/// The font set for a language and the workbook's font families. Until the interface has
-/// fonts of its own, every family is the toolkit's default face.
-[[nodiscard]] FontSet install_fonts(Language language, const std::vector<std::string>& workbook_fonts);
-/// Replaces the toolkit's fonts with the set; call between frames.
-void set_fonts(const FontSet& set);
-/// The toolkit font of a family name, the "ui" font for a name not in the set.
+/// Faces by name and families as ordered fallback lists of face names: a character is drawn
+/// by the first face of the list that has it.
+struct FontDefinitions {
+  std::map<std::string, FontData, std::less<>> faces;
+  std::map<std::string, std::vector<std::string>, std::less<>> families;
+  std::vector<std::string> proportional;  ///< the toolkit's default family
+  std::vector<std::string> monospace;     ///< the toolkit's default fixed-pitch family
+};
+
+/// One place to look for a face: a full path as the system writes it and the face's index.
+struct FontCandidate {
+  std::string path;
+  std::uint32_t index = 0;
+  bool operator==(const FontCandidate&) const = default;
+};
+
+/// The faces tried for one script ("sys-cjk-han-ja", "sys-thai", ...).
+struct ScriptFallback {
+  std::string name;
+  std::vector<FontCandidate> candidates;
+};
+
+/// The seven script fallbacks in fallback order; Japanese Han first only for a Japanese
+/// interface. Reads nothing.
+[[nodiscard]] std::vector<ScriptFallback> find_system_fonts(bool non_japanese);
+/// Where a fixed family looks for its face, in order; empty for other names.
+[[nodiscard]] std::vector<FontCandidate> family_candidates(std::string_view family);
+/// The first candidate that reads and parses, its path taken under `root`. A missing file is
+/// passed over silently, one that does not parse with a warning.
+[[nodiscard]] std::optional<FontData> load_first_font(const std::vector<FontCandidate>& candidates,
+                                                      const std::filesystem::path& root = "/");
+/// Builds every family from the fonts found under `root` (the machine's own at "/"), and
+/// makes the usable ones known to `font_family_for`.
+[[nodiscard]] FontDefinitions install_fonts(Language language, const std::vector<std::string>& workbook_fonts,
+                                            const std::filesystem::path& root = "/");
+/// Where font warnings go (a file that does not parse, a face the toolkit cannot use); none
+/// by default.
+using FontWarningHandler = void (*)(std::string_view message);
+void set_font_warning_handler(FontWarningHandler handler) noexcept;
+
+/// Whether the catalogue of the machine's installed faces exists; it is never built, so a
+/// workbook's own font names map to the fixed families.
+[[nodiscard]] bool catalogue_ready() noexcept;
+
+/// Hands the definitions to the toolkit; call between frames. The atlas holds the families
+/// and sizes drawn so far; a family, size or character it lacks is added at the next
+/// `refresh_fonts`.
+void set_fonts(FontDefinitions definitions);
+/// Rebuilds the atlas when the last frame asked for a family, size or character it lacks, or
+/// the screen's scale changed. Call between frames; true when it rebuilt.
+bool refresh_fonts();
+
+/// The toolkit font of a family, the "ui" font for an unknown name.
 [[nodiscard]] ImFont* font_for_family(std::string_view family);
+/// The toolkit font of a family that draws best at `size` points.
+[[nodiscard]] ImFont* font_for_family(std::string_view family, float size);
+/// As `font_for_family`, noting the text's characters so that the next refresh adds those
+/// the atlas lacks.
+[[nodiscard]] ImFont* font_for_text(std::string_view family, float size, std::string_view text);
+/// Notes the characters of a text the toolkit's widgets draw, so that the next refresh adds
+/// those the atlas lacks.
+void note_drawn_text(std::string_view text);
+
+/// The family that draws a workbook font: its own family when the last font build made one,
+/// else one of the fixed families by the name ("mono", "serif", "cell", "cell-bold",
+/// "cell-italic", "cell-bold-italic"). Never fails.
+[[nodiscard]] std::string font_family_for(std::string_view name, bool bold, bool italic);
+/// Width in points of a text laid out on one line in a family at `size` points (the widest
+/// line when it holds line feeds). Needs a toolkit context.
+[[nodiscard]] float text_width(std::string_view family, float size, std::string_view text);
+/// Width in unzoomed chart points of a chart text drawn at `size` × `zoom` points.
+[[nodiscard]] float chart_text_width(float zoom, std::string_view text, float size, bool bold);
+
+/// A family at a size, as the interface's widgets ask for it.
+struct FontId {
+  std::string family;
+  float size = 13.0f;
+  bool operator==(const FontId&) const = default;
+};
+[[nodiscard]] FontId ui_font_family(float size);
+[[nodiscard]] FontId ui_bold_font_family(float size);
+[[nodiscard]] ImFont* font_for(const FontId& id);
+
+/// The font names the font pickers offer.
+[[nodiscard]] std::vector<std::string> font_names_for_pickers();
+
+/// Whether the last font build left the family usable.
+[[nodiscard]] bool is_registered_family(std::string_view family);
+/// Replaces the set of usable family names.
+void publish_registered_families(const std::vector<std::string>& families);
 
 }  // namespace tabulon::ui

@@ -1,0 +1,55 @@
+"""The real window of a window test: the program started on a workbook with its control channel
+on a port the system picks (read from its standard error), a `send` that calls a control
+method through tabulon-cli, and a quit at the end.
+
+    with window_session(EXE, CLI, BOOK) as send:
+        state = send("ui.inspect")
+"""
+import contextlib
+import json
+import os
+import re
+import subprocess
+import tempfile
+import threading
+
+
+@contextlib.contextmanager
+def window_session(exe, cli, book):
+    with tempfile.TemporaryDirectory() as appdata:
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("TABULON_NO_PREFS", "TABULON_LOG", "TABULON_CONTROL_PORT")}
+        env["APPDATA"] = appdata
+        proc = subprocess.Popen([exe, "--control", "0", book], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, text=True)
+        port = []
+        ready = threading.Event()
+
+        def read_stderr():
+            for line in proc.stderr:
+                found = re.search(r"listening on 127\.0\.0\.1:(\d+)", line)
+                if found:
+                    port.append(int(found.group(1)))
+                    ready.set()
+            ready.set()
+
+        threading.Thread(target=read_stderr, daemon=True).start()
+        ready.wait(60)
+        if not port:
+            proc.kill()
+            raise SystemExit("the program announced no control port")
+
+        def send(method, params=None):
+            done = subprocess.run([cli, "send", str(port[0]), method, json.dumps(params or {})], env=env,
+                                  capture_output=True, text=True, timeout=90)
+            if done.returncode != 0:
+                raise RuntimeError(f"{method}: {done.stderr}")
+            return json.loads(done.stdout)
+
+        try:
+            yield send
+            send("app.quit")
+            proc.wait(30)
+        finally:
+            if proc.poll() is None:
+                proc.kill()

@@ -1,0 +1,357 @@
+// A cell's display text and its place: the number format (General fitted to the column),
+// "#" for numbers that do not fit, hidden zeros, shown formulas, shrink to fit, overflow into
+// empty neighbours, alignment, indent, wrapping, rotation, underline and strikethrough.
+// Sizes are screen points; s is the grid's points per sheet unit.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "cells/cell_paint.hpp"
+#include "tabulon/core/unicode.hpp"
+#include "tabulon/model/formula.hpp"
+#include "tabulon/numfmt/decimal15.hpp"
+#include "tabulon/numfmt/format_value.hpp"
+#include "tabulon/ui/fonts.hpp"
+
+namespace tabulon::ui::cells {
+namespace {
+
+using model::HAlign;
+using model::VAlign;
+
+constexpr std::uint32_t kLastCol = core::kMaxCols - 1;
+// Bounds the "#" and repeat-character runs of absurdly wide cells.
+constexpr float kMaxRun = 4096.0f;
+
+struct Shown {
+  std::string text;
+  bool formula = false;  ///< the formula's text, shown instead of the value
+  std::optional<ImU32> color;
+  bool numeric = false;
+  std::optional<char32_t> fill_char;
+  std::size_t fill_pos = 0;
+};
+
+// Laid-out size of a text: the widest line, one line height (the size) per line.
+ImVec2 measure_text(std::string_view family, float size, std::string_view text) {
+  const auto lines = static_cast<float>(std::count(text.begin(), text.end(), '\n') + 1);
+  return ImVec2(text_width(family, size, text), size * lines);
+}
+
+ImU32 format_color(const numfmt::FormatColor& c) {
+  using Name = numfmt::FormatColor::Name;
+  switch (c.name) {
+    case Name::Blue: return paint::rgb(0, 0, 255);
+    case Name::Cyan: return paint::rgb(0, 255, 255);
+    case Name::Green: return paint::rgb(0, 128, 0);
+    case Name::Magenta: return paint::rgb(255, 0, 255);
+    case Name::Red: return paint::rgb(255, 0, 0);
+    case Name::White: return paint::rgb(255, 255, 255);
+    case Name::Yellow: return paint::rgb(255, 255, 0);
+    default: return paint::rgb(0, 0, 0);
+  }
+}
+
+std::size_t run_length(float n) { return static_cast<std::size_t>(std::clamp(n, 1.0f, kMaxRun)); }
+
+bool is_filter_button_cell(const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
+  if (sheet.autofilter) {
+    const core::RangeRef r = sheet.autofilter->range.normalized();
+    if (row == r.start.row && col >= r.start.col && col <= r.end.col) return true;
+  }
+  for (const model::Table& t : sheet.tables) {
+    const core::RangeRef r = t.range.normalized();
+    if (t.header_row && t.filter_button && row == r.start.row && col >= r.start.col && col <= r.end.col) return true;
+  }
+  return false;
+}
+
+// A neighbour takes overflowing text when nothing shows in it and it is not merged.
+bool takes_overflow(const CellPaintContext& ctx, std::uint32_t row, std::uint32_t col) {
+  return ctx.sheet.value_at(row, col).is_empty() &&
+         std::none_of(ctx.merges.begin(), ctx.merges.end(), [&](const core::RangeRef& m) { return m.contains({row, col}); });
+}
+
+float col_right(const grid::GridGeometry& g, std::uint32_t col) {
+  return g.col_x(col) + static_cast<float>(g.col_size(col)) * g.scale;
+}
+
+Shown display_text(const CellPaintContext& ctx, const CellRecord& rec, const core::Value& value, float avail,
+                   float digit) {
+  const model::Sheet& sheet = ctx.sheet;
+  const std::string_view code = rec.visual.style.number_format();
+  Shown shown;
+  if (sheet.show_formulas) {
+    const std::optional<model::Cell> cell = sheet.cell(rec.row, rec.col);
+    if (cell && cell->formula && !engine::display::formula_hidden(ctx.workbook, sheet, rec.row, rec.col)) {
+      shown.text = "=" + cell->formula->text;
+      shown.formula = true;
+      shown.numeric = value.is_number();
+      return shown;
+    }
+  }
+  if (!sheet.show_zeros && value.is_number() && value.as_number() == 0.0) return shown;
+  if (code == "General" && value.is_number()) {
+    const float s = ctx.geometry.scale;
+    const float chars = std::floor((s * avail / std::max(s, 0.1f) - 4.0f) / digit);
+    const std::size_t n = run_length(chars);
+    std::optional<std::string> text =
+        numfmt::format_general_to_width(value.as_number(), static_cast<unsigned>(std::min<std::size_t>(n, 11)));
+    shown.text = text ? std::move(*text) : std::string(n, '#');
+    shown.numeric = true;
+    return shown;
+  }
+  if (code == "checkbox" && (value.is_bool() || value.is_empty())) return shown;
+  numfmt::FormattedText f = numfmt::format_value(value, *numfmt::cached_number_format(code),
+                                                 ctx.workbook.date_system == core::DateSystem::D1904);
+  shown.text = std::move(f.text);
+  if (f.color) shown.color = format_color(*f.color);
+  shown.numeric = f.is_number;
+  shown.fill_char = f.fill_char;
+  shown.fill_pos = f.fill_pos;
+  return shown;
+}
+
+HAlign effective_halign(HAlign h, const core::Value& value, bool numeric) {
+  if (h != HAlign::General) return h;
+  if (value.is_bool() || value.is_error()) return HAlign::Center;
+  if (value.is_number() || numeric) return HAlign::Right;
+  return HAlign::Left;
+}
+
+float vertical_place(VAlign v, float top, float bottom) {
+  if (v == VAlign::Top) return top;
+  if (v == VAlign::Bottom) return bottom;
+  return (top + bottom) / 2.0f;
+}
+
+// Lines of at most `width` points, broken at blanks; line feeds start new lines. A word
+// wider than the width keeps a line of its own.
+std::vector<std::string> wrap_lines(std::string_view text, std::string_view family, float size, float width) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view para = text.substr(start, end - start);
+    if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
+    std::string line;
+    std::size_t pos = 0;
+    while (pos < para.size()) {
+      std::size_t next = para.find(' ', pos);
+      next = next == std::string_view::npos ? para.size() : next + 1;
+      const std::string_view word = para.substr(pos, next - pos);
+      std::string candidate = line + std::string(word);
+      if (!line.empty() && measure_text(family, size, candidate).x > width) {
+        lines.push_back(std::move(line));
+        line = std::string(word);
+      } else {
+        line = std::move(candidate);
+      }
+      pos = next;
+    }
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+void paint_wrapped(paint::Painter& painter, const CellPaintContext& ctx, const CellRecord& rec, const Shown& shown,
+                   HAlign h, std::string_view family, float size, ImU32 color, float right0, float text_left) {
+  const float s = ctx.geometry.scale;
+  const grid::RectF& rect = rec.rect;
+  const model::Alignment& align = rec.visual.style.align;
+  const float indent = static_cast<float>(align.indent) * 9.0f * s;
+  const float width = std::max(right0 - rect.left - 5.0f * s - indent, 4.0f);
+  const std::vector<std::string> lines = wrap_lines(shown.text, family, size, width);
+  const float block = static_cast<float>(lines.size()) * size;
+  const bool centre = h == HAlign::Center || h == HAlign::CenterAcross;
+  const float anchor = centre ? (rect.left + right0) / 2.0f
+                       : h == HAlign::Right ? right0 - 2.5f * s
+                                            : text_left + 2.5f * s + indent;
+  const float top = rect.top + 1.5f * s;
+  const float y = vertical_place(align.v, top, std::max(top, rect.bottom - block - 1.5f * s));
+  paint::Painter clip = painter.clipped(grid::RectF{rect.left, rect.top, right0, rect.bottom});
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const float w = measure_text(family, size, lines[i]).x;
+    const float x = centre ? anchor - w / 2.0f : h == HAlign::Right ? anchor - w : anchor;
+    const float line_y = y + static_cast<float>(i) * size;
+    if (lines[i].empty()) continue;
+    clip.text_at(grid::RectF{x, line_y, x + w, line_y + size}, lines[i], family, size, color);
+  }
+}
+
+void paint_rotated(paint::Painter& painter, const CellRecord& rec, std::string text, std::string_view family,
+                   float size, ImU32 color, float right0, float s, grid::RectF clip_rect) {
+  const model::Alignment& align = rec.visual.style.align;
+  const grid::RectF& rect = rec.rect;
+  const int r = align.rotation;
+  if ((r == 90 || r == -90) && align.wrap) {
+    std::string joined;
+    for (const std::string& line : wrap_lines(text, family, size, std::max(rect.height() - 5.0f * s, 4.0f))) {
+      if (!joined.empty()) joined += '\n';
+      joined += line;
+    }
+    text = std::move(joined);
+  }
+  const ImVec2 ext = measure_text(family, size, text);
+  const float angle = -static_cast<float>(r) * std::numbers::pi_v<float> / 180.0f;
+  const float c = std::fabs(std::cos(angle)), sn = std::fabs(std::sin(angle));
+  const float bw = ext.x * c + ext.y * sn, bh = ext.x * sn + ext.y * c;
+  const float pad = 2.5f * s, indent = static_cast<float>(align.indent) * 9.0f * s;
+  float bx = rect.left + pad + indent;
+  if (align.h == HAlign::Center || align.h == HAlign::CenterAcross || align.h == HAlign::Distributed)
+    bx = (rect.left + right0) / 2.0f - bw / 2.0f;
+  else if (align.h == HAlign::Right)
+    bx = right0 - pad - indent - bw;
+  float by = rect.top + pad;
+  if (align.v == VAlign::Center || align.v == VAlign::Justify || align.v == VAlign::Distributed)
+    by = (rect.top + rect.bottom) / 2.0f - bh / 2.0f;
+  else if (align.v == VAlign::Bottom)
+    by = r > 0 ? rect.bottom - pad - bh : rect.top + pad;
+  const ImVec2 centre(bx + bw / 2.0f, by + bh / 2.0f);
+  painter.clipped(clip_rect).text_at(
+      grid::RectF{centre.x - ext.x / 2.0f, centre.y - ext.y / 2.0f, centre.x + ext.x / 2.0f, centre.y + ext.y / 2.0f},
+      std::move(text), family, size, color, angle, centre);
+}
+
+}  // namespace
+
+void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const CellRecord& rec,
+                     const core::Value& value, float text_left) {
+  const grid::GridGeometry& g = ctx.geometry;
+  const model::Sheet& sheet = ctx.sheet;
+  const model::Style& style = rec.visual.style;
+  const model::Alignment& align = style.align;
+  const grid::RectF& rect = rec.rect;
+  const float s = g.scale;
+  const float pad = 2.5f * s, pad2 = 5.0f * s, indent = static_cast<float>(align.indent) * 9.0f * s;
+
+  const std::string family = font_family_for(style.font.name, style.font.bold, style.font.italic);
+  const float font_points = std::isfinite(style.font.size) && style.font.size > 0 ? style.font.size : 11.0f;
+  float size = s * font_points * 96.0f / 72.0f;
+  const float digit = std::max(measure_text(family, size, "0").x, 1.0f);
+  const bool button = is_filter_button_cell(sheet, rec.row, rec.col);
+  const float reserve =
+      button ? s * 16.666666f / std::min(1.0f, std::max(0.1f, static_cast<float>(sheet.zoom) / 100.0f)) : 0.0f;
+  const float right0 = std::max(rect.right - reserve, rect.left);
+  const float avail = right0 - text_left;
+
+  Shown shown = display_text(ctx, rec, value, avail, digit);
+  if (shown.text.empty()) return;
+  const ImU32 color = shown.color.value_or(rec.visual.font_color);
+  const HAlign h = effective_halign(align.h, value, shown.numeric);
+  const bool rotated = align.rotation != 0 && align.rotation != 255;
+  if (!rotated && (h == HAlign::Justify || align.wrap)) {
+    paint_wrapped(painter, ctx, rec, shown, h, family, size, color, right0, text_left);
+    return;
+  }
+
+  // One line: the text up to its first line feed.
+  std::string text = std::move(shown.text);
+  if (const std::size_t lf = text.find('\n'); lf != std::string::npos) {
+    text.resize(lf);
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+  }
+  bool shrunk = false;
+  if (align.shrink && !rotated && !shown.fill_char && h != HAlign::Fill) {
+    const float room = std::max(avail - pad2 - indent, 1.0f);
+    const float width = measure_text(family, size, text).x;
+    if (width > room) {
+      size = std::max(size * room / width * 0.97f, 1.0f);
+      shrunk = true;
+    }
+  }
+  ImVec2 ext = measure_text(family, size, text);
+  const bool number_like = value.is_number() || shown.numeric;
+  bool hashed = false;
+  if (!shrunk && number_like && h != HAlign::Fill && avail - pad2 < ext.x) {
+    text.assign(run_length(std::floor((avail - pad2) / digit)), '#');
+    ext = measure_text(family, size, text);
+    hashed = true;
+  }
+  if (shown.fill_char && !hashed && shown.fill_pos <= text.size()) {
+    std::string one;
+    core::append_utf8(one, *shown.fill_char);
+    const float char_width = std::max(measure_text(family, size, one).x, 1.0f);
+    const float n = std::floor((avail - pad2 - ext.x) / char_width);
+    if (n >= 1.0f) {
+      std::string run;
+      for (std::size_t i = 0, count = run_length(n); i < count; ++i) run += one;
+      text.insert(shown.fill_pos, run);
+      ext = measure_text(family, size, text);
+    }
+  }
+
+  // The span the text may cover: its own cell, widened over empty neighbours.
+  float left = rect.left, right = right0;
+  const bool may_extend = !button && !rec.merged;
+  bool across = false;
+  std::uint32_t last_taken = rec.col;
+  const std::uint32_t right_limit = std::min(ctx.pane.last_col + kOverflowReach, kLastCol);
+  if (may_extend && h == HAlign::CenterAcross && !rotated) {
+    while (last_taken + 1 <= right_limit && takes_overflow(ctx, rec.row, last_taken + 1) &&
+           engine::display::cell_style(ctx.workbook, sheet, rec.row, last_taken + 1).align.h == HAlign::CenterAcross)
+      ++last_taken;
+    if (last_taken > rec.col) {
+      right = col_right(g, last_taken);
+      across = true;
+    }
+  }
+  const bool upright_or_slanted = align.rotation != 90 && align.rotation != -90;
+  // Only text runs on: numbers became "#" above, logicals and errors stay in their cell.
+  const bool is_text = !number_like && (value.is_text() || shown.formula);
+  if (may_extend && is_text && upright_or_slanted && (pad2 + ext.x > right0 - rect.left || across)) {
+    if (h == HAlign::Left || h == HAlign::Center || h == HAlign::Justify) {
+      while (pad2 + ext.x > right - rect.left && last_taken + 1 <= right_limit &&
+             takes_overflow(ctx, rec.row, last_taken + 1)) {
+        ++last_taken;
+        right = col_right(g, last_taken);
+      }
+    }
+    if (h == HAlign::Center || h == HAlign::Right) {
+      const std::uint32_t left_limit = ctx.pane.first_col > kOverflowReach ? ctx.pane.first_col - kOverflowReach : 0;
+      std::uint32_t first_taken = rec.col;
+      while (pad2 + ext.x > right0 - left && first_taken > left_limit &&
+             takes_overflow(ctx, rec.row, first_taken - 1)) {
+        --first_taken;
+        left = g.col_x(first_taken);
+      }
+    }
+  }
+  if ((left < rect.left || right > right0) && !rec.visual.has_fill) {
+    // Hides the gridlines inside the span; those at its ends and the row's stay. A gridline
+    // at x covers the pixel column [floor(x) - 1, floor(x)], so the cover's ends are snapped
+    // to those columns.
+    if (left < rect.left)
+      painter.fill_rect(grid::RectF{std::floor(left), rect.top + 0.5f, std::floor(rect.left), rect.bottom - 1.0f},
+                        ctx.palette.grid_cell_fill);
+    if (right > right0)
+      painter.fill_rect(
+          grid::RectF{std::floor(right0) - 1.0f, rect.top + 0.5f, std::floor(right) - 1.0f, rect.bottom - 1.0f},
+          ctx.palette.grid_cell_fill);
+  }
+  const grid::RectF clip_rect{left, rect.top, right, rect.bottom};
+  if (rotated) {
+    paint_rotated(painter, rec, std::move(text), family, size, color, right0, s, clip_rect);
+    return;
+  }
+
+  float x = text_left + pad + indent;
+  if (h == HAlign::Right) x = right0 - pad - ext.x - indent;
+  else if (h == HAlign::Center || h == HAlign::Distributed) x = (rect.left + right0) / 2.0f - ext.x / 2.0f;
+  else if (h == HAlign::CenterAcross) x = (left + right) / 2.0f - ext.x / 2.0f;
+  const float top = rect.top - s;
+  const float y = vertical_place(align.v, top, std::max(top, rect.bottom - ext.y - 0.5f * s));
+  paint::Painter clip = painter.clipped(clip_rect);
+  clip.text_at(grid::RectF{x, y, x + ext.x, y + ext.y}, std::move(text), family, size, color);
+
+  const model::Underline u = style.font.underline;
+  const float base = y + 0.82f * ext.y;
+  if (u != model::Underline::None) clip.line({x, base + 1.0f}, {x + ext.x, base + 1.0f}, color, 1.0f);
+  if (u == model::Underline::Double || u == model::Underline::DoubleAccounting)
+    clip.line({x, base + 3.0f}, {x + ext.x, base + 3.0f}, color, 1.0f);
+  if (style.font.strike) clip.line({x, y + 0.55f * ext.y}, {x + ext.x, y + 0.55f * ext.y}, color, 1.0f);
+}
+
+}  // namespace tabulon::ui::cells
