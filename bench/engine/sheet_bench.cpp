@@ -1,6 +1,6 @@
-// Structural edits at scale: a row inserted at row 2 above 1,000,000 cells of which 100,000
-// are formulas (time, peak memory, cell bands copied), 64 rows inserted there (bands moved whole), 1,000 separate row spans deleted in one
-// command, a sheet renamed under 1,000,000 formulas that name it, and a copy of a
+// Structural edits at scale: a row (and 64 rows, which move bands whole) inserted at row 2
+// above 1,000,000 cells of which 100,000 are formulas (time, peak memory, cell bands and
+// column blocks copied), 1,000 separate row spans deleted in one command, a sheet renamed under 1,000,000 formulas that name it, and a copy of a
 // 1,000,000-cell sheet (its bands shared, not copied).
 #include <benchmark/benchmark.h>
 
@@ -60,7 +60,12 @@ std::size_t blocks_copied(const model::Sheet& before, const model::Sheet& after)
   return copied;
 }
 
+// Rows inserted at row 2 (1, or 64: then the bands below the first move whole). Every band
+// holds a formula whose text changes, so every band is copied; with 64 rows the nine columns
+// of numbers in each keep their blocks.
 void BM_InsertRow_1MCells_100kFormulas(benchmark::State& state) {
+  const auto rows = static_cast<std::uint32_t>(state.range(0));
+  const std::string json = R"({"rows":"2:)" + std::to_string(rows + 1) + R"("})";
   Engine engine = engine_with(million_cells());
   std::size_t copied = 0;
   std::size_t blocks = 0;
@@ -68,7 +73,7 @@ void BM_InsertRow_1MCells_100kFormulas(benchmark::State& state) {
   for (auto _ : state) {
     const WorkbookPtr before = doc(engine).workbook;
     const std::int64_t base = bench::restart_peak();
-    run_or_fail(engine, "home.insertRows", R"({"rows":"2:2"})");
+    run_or_fail(engine, "home.insertRows", json);
     peak = bench::peak_live_bytes() - base;
     copied = bands_copied(*before->sheet(0), *doc(engine).workbook->sheet(0));
     blocks = blocks_copied(*before->sheet(0), *doc(engine).workbook->sheet(0));
@@ -80,35 +85,12 @@ void BM_InsertRow_1MCells_100kFormulas(benchmark::State& state) {
   state.counters["blocks_copied"] = static_cast<double>(blocks);
   state.counters["bands"] = static_cast<double>(doc(engine).workbook->sheet(0)->cells.bands().size());
   state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
-  run_or_fail(engine, "home.insertRows", R"({"rows":"2:2"})");
-  const std::optional<model::Cell> last = doc(engine).workbook->sheet(0)->cell(100'000, 9);
-  if (!last || !last->formula || last->formula->text != "A100001+B100001") fail("formulas did not follow the rows");
+  run_or_fail(engine, "home.insertRows", json);
+  const std::optional<model::Cell> last = doc(engine).workbook->sheet(0)->cell(99'999 + rows, 9);
+  const std::string n = std::to_string(100'000 + rows);
+  if (!last || !last->formula || last->formula->text != "A" + n + "+B" + n) fail("formulas did not follow the rows");
 }
-BENCHMARK(BM_InsertRow_1MCells_100kFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// 64 rows at row 2: the bands below the first move whole, shared.
-void BM_InsertRows64_1MCells_100kFormulas(benchmark::State& state) {
-  Engine engine = engine_with(million_cells());
-  std::size_t copied = 0;
-  std::size_t blocks = 0;
-  for (auto _ : state) {
-    const WorkbookPtr before = doc(engine).workbook;
-    run_or_fail(engine, "home.insertRows", R"({"rows":"2:65"})");
-    copied = bands_copied(*before->sheet(0), *doc(engine).workbook->sheet(0));
-    blocks = blocks_copied(*before->sheet(0), *doc(engine).workbook->sheet(0));
-    state.PauseTiming();
-    run_or_fail(engine, "edit.undo", "{}");
-    state.ResumeTiming();
-  }
-  // Every band holds a formula whose text changes, so every band is copied; the nine
-  // columns of numbers in each keep their blocks.
-  state.counters["bands_copied"] = static_cast<double>(copied);
-  state.counters["blocks_copied"] = static_cast<double>(blocks);
-  run_or_fail(engine, "home.insertRows", R"({"rows":"2:65"})");
-  const std::optional<model::Cell> last = doc(engine).workbook->sheet(0)->cell(100'063, 9);
-  if (!last || !last->formula || last->formula->text != "A100064+B100064") fail("formulas did not follow the rows");
-}
-BENCHMARK(BM_InsertRows64_1MCells_100kFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertRow_1MCells_100kFormulas)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Delete_1000Spans(benchmark::State& state) {
   Engine engine = engine_with(million_cells());
