@@ -1,7 +1,8 @@
 // Structural edits at scale: a row (and 64 rows, which move bands whole) inserted at row 2
 // above 1,000,000 cells of which 100,000 are formulas (time, peak memory, cell bands and
-// column blocks copied), 1,000 separate row spans deleted in one command, a sheet renamed under 1,000,000 formulas that name it, and a copy of a
-// 1,000,000-cell sheet (its bands shared, not copied).
+// column blocks copied), 1,000 separate row spans deleted in one command, a sheet renamed
+// under 1,000,000 formulas that name it, and a copy of a 1,000,000-cell sheet (its bands
+// shared, not copied).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

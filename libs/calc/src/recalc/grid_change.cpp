@@ -16,8 +16,10 @@
 namespace tabulon::calc {
 namespace {
 
-// The formula cells stored inside the area, read from the formula masks of its bands.
-void append_formulas_in(const model::Sheet& sheet, const Area& area, std::vector<CellKey>& out) {
+// Calls visit(base_row, column, rows) for each column of each band of the area holding
+// formulas in the area's rows, read from the formula masks.
+template <class Visit>
+void for_formula_masks(const model::Sheet& sheet, const Area& area, Visit&& visit) {
   for (const model::BandSlot& slot : sheet.cells.bands()) {
     const std::uint32_t base = slot.index * model::kBandRows;
     if (base + model::kBandRows - 1 < area.start_row) continue;
@@ -26,11 +28,42 @@ void append_formulas_in(const model::Sheet& sheet, const Area& area, std::vector
                                                     std::min(area.end_row, base + model::kBandRows - 1) - base);
     for (const model::BandColumn& column : slot.band->columns()) {
       if (column.col < area.start_col || column.col > area.end_col) continue;
-      for (model::RowMask left = column.inputs->formulas & rows; left != 0; left &= left - 1) {
-        out.push_back({area.sheet, base + static_cast<std::uint32_t>(std::countr_zero(left)), column.col});
-      }
+      if (const model::RowMask hit = column.inputs->formulas & rows) visit(base, column.col, hit);
     }
   }
+}
+
+// The formula cells stored inside the area.
+void append_formulas_in(const model::Sheet& sheet, const Area& area, std::vector<CellKey>& out) {
+  for_formula_masks(sheet, area, [&](std::uint32_t base, std::uint32_t col, model::RowMask rows) {
+    for (; rows != 0; rows &= rows - 1) out.push_back({area.sheet, base + static_cast<std::uint32_t>(std::countr_zero(rows)), col});
+  });
+}
+
+std::size_t count_formulas_in(const model::Sheet& sheet, const Area& area) {
+  std::size_t count = 0;
+  for_formula_masks(sheet, area, [&](std::uint32_t, std::uint32_t, model::RowMask rows) { count += model::count_rows(rows); });
+  return count;
+}
+
+// Spills are kept by anchor position, which the edit moved: a sheet with moved cells and
+// spills drops them and recomputes all its formulas and their readers, as a full run would.
+// Returns the moved areas, those of such sheets widened to the whole sheet.
+std::vector<Area> drop_moved_spills(model::Workbook& after, const std::vector<Area>& areas) {
+  std::vector<Area> moved;
+  for (const Area& area : areas) {
+    if (area.sheet >= after.sheet_count()) continue;
+    const model::Sheet& sheet = *after.sheet(area.sheet);
+    if (sheet.spill_areas.empty() && sheet.spilled_values.empty()) {
+      moved.push_back(area);
+      continue;
+    }
+    model::Sheet& writable = model::sheet_make_mut(after.sheets[area.sheet]);
+    writable.spill_areas.clear();
+    writable.spilled_values.clear();
+    moved.push_back(Area::from_range(area.sheet, core::RangeRef::whole_sheet()));
+  }
+  return moved;
 }
 
 // Formulas whose object differs between the two versions of each sheet kept: the ones the
@@ -86,6 +119,25 @@ void recalc_after_grid_change(CalcGraph& graph, const model::Workbook& before, m
       seeds.push_back({*change.sheet_after[reader.sheet], reader.row, reader.col});
     }
   }
+  // An edit that moved most formulas computes them all: finding what it rewrote and what
+  // reads the moved cells would cost more.
+  std::size_t moved_formulas = 0;
+  for (const Area& area : change.moved) {
+    if (area.sheet < after.sheet_count()) moved_formulas += count_formulas_in(*after.sheet(area.sheet), area);
+  }
+  std::size_t all_formulas = 0;
+  if (moved_formulas > 1024) {
+    for (std::size_t sheet = 0; sheet < after.sheet_count(); ++sheet) {
+      all_formulas += count_formulas_in(*after.sheet(sheet), Area::from_range(sheet, core::RangeRef::whole_sheet()));
+    }
+  }
+  if (after.calc.mode != model::CalcMode::Manual && moved_formulas > 1024 && moved_formulas > all_formulas / 2) {
+    rebuild_dependency_graph(graph, after);
+    (void)drop_moved_spills(after, change.moved);
+    run_recalc(graph, after, graph.deps.formula_cells());
+    detail::profile_line("recalc: grid change moved most formulas %.1f ms", detail::profile_clock() - t0);
+    return;
+  }
   const std::vector<CellKey> rewritten = rewritten_formulas(before, after, change);
   seeds.insert(seeds.end(), rewritten.begin(), rewritten.end());
 
@@ -116,21 +168,7 @@ void recalc_after_grid_change(CalcGraph& graph, const model::Workbook& before, m
     rebuild_dependency_graph(graph, after);
   }
 
-  // Spills are kept by anchor position, which the edit moved: a sheet with moved cells and
-  // spills drops them and recomputes all its formulas and their readers, as a full run would.
-  std::vector<Area> moved;
-  for (const Area& area : change.moved) {
-    if (area.sheet >= after.sheet_count()) continue;
-    const model::Sheet& sheet = *after.sheet(area.sheet);
-    if (sheet.spill_areas.empty() && sheet.spilled_values.empty()) {
-      moved.push_back(area);
-      continue;
-    }
-    model::Sheet& writable = model::sheet_make_mut(after.sheets[area.sheet]);
-    writable.spill_areas.clear();
-    writable.spilled_values.clear();
-    moved.push_back(Area::from_range(area.sheet, core::RangeRef::whole_sheet()));
-  }
+  const std::vector<Area> moved = drop_moved_spills(after, change.moved);
   if (!patch) {
     for (const Area& area : moved) append_formulas_in(*after.sheet(area.sheet), area, seeds);
   }
