@@ -131,6 +131,26 @@ void BM_Rename_1MReferencingFormulas(benchmark::State& state) {
 }
 BENCHMARK(BM_Rename_1MReferencingFormulas)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The usual case: a rename that 10 formulas follow, beside 1,000,000 cells and 100,000
+// formulas that do not name the sheet and are not recalculated.
+void BM_Rename_10Of100kFormulas(benchmark::State& state) {
+  model::Workbook workbook = million_cells();
+  if (!workbook.insert_sheet(1, "Data")) fail("insert sheet");
+  model::Sheet& sums = *workbook.sheet_mut(0);
+  for (std::uint32_t row = 0; row < 10; ++row) {
+    sums.cells.set(row, 12, model::Cell::from_formula(model::Formula::parse("=Data!A" + std::to_string(row + 1) + "+1")));
+  }
+  Engine engine = engine_with(std::move(workbook));
+  bool flip = false;
+  for (auto _ : state) {
+    run_or_fail(engine, "sheet.rename", flip ? R"({"sheet":1,"name":"Data"})" : R"({"sheet":1,"name":"My Data"})");
+    flip = !flip;
+  }
+  const std::optional<model::Cell> cell = doc(engine).workbook->sheet(0)->cell(9, 12);
+  if (!cell || !cell->formula || cell->formula->text.find("Data!A10") == std::string::npos) fail("rename missed a formula");
+}
+BENCHMARK(BM_Rename_10Of100kFormulas)->Unit(benchmark::kMillisecond)->Iterations(4);
+
 void BM_CopySheet_1MCells(benchmark::State& state) {
   Engine engine = engine_with(million_cells());
   std::size_t copied = 0;
