@@ -1,7 +1,8 @@
-// Structural edits at scale: a row inserted at row 2 above 1,000,000 cells of which 100,000
-// are formulas (time, peak memory, cell bands copied), 1,000 separate row spans deleted in one
-// command, a sheet renamed under 1,000,000 formulas that name it, and a copy of a
-// 1,000,000-cell sheet (its bands shared, not copied).
+// Structural edits at scale: a row (and 64 rows, which move bands whole) inserted at row 2
+// above 1,000,000 cells of which 100,000 are formulas (time, peak memory, cell bands and
+// column blocks copied), 1,000 separate row spans deleted in one command, a sheet renamed
+// under 1,000,000 formulas that name it, and a copy of a 1,000,000-cell sheet (its bands
+// shared, not copied).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -47,28 +48,50 @@ std::size_t bands_copied(const model::Sheet& before, const model::Sheet& after) 
   return copied;
 }
 
+// Column input blocks of the sheet now that were not in the sheet before: copied or new.
+std::size_t blocks_copied(const model::Sheet& before, const model::Sheet& after) {
+  std::set<const model::ColumnInputs*> old;
+  for (const model::BandSlot& slot : before.cells.bands()) {
+    for (const model::BandColumn& column : slot.band->columns()) old.insert(column.inputs.get());
+  }
+  std::size_t copied = 0;
+  for (const model::BandSlot& slot : after.cells.bands()) {
+    for (const model::BandColumn& column : slot.band->columns()) copied += old.contains(column.inputs.get()) ? 0 : 1;
+  }
+  return copied;
+}
+
+// Rows inserted at row 2 (1, or 64: then the bands below the first move whole). Every band
+// holds a formula whose text changes, so every band is copied; with 64 rows the nine columns
+// of numbers in each keep their blocks.
 void BM_InsertRow_1MCells_100kFormulas(benchmark::State& state) {
+  const auto rows = static_cast<std::uint32_t>(state.range(0));
+  const std::string json = R"({"rows":"2:)" + std::to_string(rows + 1) + R"("})";
   Engine engine = engine_with(million_cells());
   std::size_t copied = 0;
+  std::size_t blocks = 0;
   std::int64_t peak = 0;
   for (auto _ : state) {
     const WorkbookPtr before = doc(engine).workbook;
     const std::int64_t base = bench::restart_peak();
-    run_or_fail(engine, "home.insertRows", R"({"rows":"2:2"})");
+    run_or_fail(engine, "home.insertRows", json);
     peak = bench::peak_live_bytes() - base;
     copied = bands_copied(*before->sheet(0), *doc(engine).workbook->sheet(0));
+    blocks = blocks_copied(*before->sheet(0), *doc(engine).workbook->sheet(0));
     state.PauseTiming();
     run_or_fail(engine, "edit.undo", "{}");
     state.ResumeTiming();
   }
   state.counters["bands_copied"] = static_cast<double>(copied);
+  state.counters["blocks_copied"] = static_cast<double>(blocks);
   state.counters["bands"] = static_cast<double>(doc(engine).workbook->sheet(0)->cells.bands().size());
   state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
-  run_or_fail(engine, "home.insertRows", R"({"rows":"2:2"})");
-  const std::optional<model::Cell> last = doc(engine).workbook->sheet(0)->cell(100'000, 9);
-  if (!last || !last->formula || last->formula->text != "A100001+B100001") fail("formulas did not follow the rows");
+  run_or_fail(engine, "home.insertRows", json);
+  const std::optional<model::Cell> last = doc(engine).workbook->sheet(0)->cell(99'999 + rows, 9);
+  const std::string n = std::to_string(100'000 + rows);
+  if (!last || !last->formula || last->formula->text != "A" + n + "+B" + n) fail("formulas did not follow the rows");
 }
-BENCHMARK(BM_InsertRow_1MCells_100kFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertRow_1MCells_100kFormulas)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Delete_1000Spans(benchmark::State& state) {
   Engine engine = engine_with(million_cells());
@@ -107,6 +130,26 @@ void BM_Rename_1MReferencingFormulas(benchmark::State& state) {
   if (!cell || !cell->formula || cell->formula->text.find("Data!J100000") == std::string::npos) fail("rename missed a formula");
 }
 BENCHMARK(BM_Rename_1MReferencingFormulas)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The usual case: a rename that 10 formulas follow, beside 1,000,000 cells and 100,000
+// formulas that do not name the sheet and are not recalculated.
+void BM_Rename_10Of100kFormulas(benchmark::State& state) {
+  model::Workbook workbook = million_cells();
+  if (!workbook.insert_sheet(1, "Data")) fail("insert sheet");
+  model::Sheet& sums = *workbook.sheet_mut(0);
+  for (std::uint32_t row = 0; row < 10; ++row) {
+    sums.cells.set(row, 12, model::Cell::from_formula(model::Formula::parse("=Data!A" + std::to_string(row + 1) + "+1")));
+  }
+  Engine engine = engine_with(std::move(workbook));
+  bool flip = false;
+  for (auto _ : state) {
+    run_or_fail(engine, "sheet.rename", flip ? R"({"sheet":1,"name":"Data"})" : R"({"sheet":1,"name":"My Data"})");
+    flip = !flip;
+  }
+  const std::optional<model::Cell> cell = doc(engine).workbook->sheet(0)->cell(9, 12);
+  if (!cell || !cell->formula || cell->formula->text.find("Data!A10") == std::string::npos) fail("rename missed a formula");
+}
+BENCHMARK(BM_Rename_10Of100kFormulas)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 void BM_CopySheet_1MCells(benchmark::State& state) {
   Engine engine = engine_with(million_cells());

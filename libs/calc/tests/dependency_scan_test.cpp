@@ -49,9 +49,9 @@ TEST(DependencyScan, NodeKinds) {
       {"SUM(2:3)", {"0!2:3"}, false},
       {"'sheet3'!B7", {"2!B7"}, false},
       {"A1#", {"0!A1"}, false},
-      // Missing sheets record nothing and are not volatile.
-      {"Sheet9!A1", {}, false},
-      {"Sheet1:Sheet9!A1", {}, false},
+      // Missing sheets record nothing; a sheet may take the name later, so they are volatile.
+      {"Sheet9!A1", {}, true},
+      {"Sheet1:Sheet9!A1", {}, true},
       // 3-D spans, in either order.
       {"SUM(Sheet1:Sheet3!A1)", {"0!A1", "1!A1", "2!A1"}, false},
       {"SUM(Sheet3:Sheet2!B1:B2)", {"1!B1:B2", "2!B1:B2"}, false},

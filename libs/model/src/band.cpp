@@ -384,3 +384,59 @@ bool Band::any_in_rect(std::uint32_t first_row, std::uint32_t last_row, std::uin
 }
 
 }  // namespace tabulon::model
+
+namespace tabulon::model {
+
+namespace {
+
+bool on_sheet_at(std::int64_t row, std::int64_t col) noexcept {
+  return row >= 0 && row <= core::kLastRow && col >= 0 && col <= core::kLastCol;
+}
+
+}  // namespace
+
+bool Band::move_columns_from(std::uint32_t from_col, std::int64_t row_delta, std::int64_t col_delta,
+                             MovedGroups& groups, std::size_t& dropped) {
+  const std::size_t first = lower_bound(from_col);
+  if (first == columns_.size()) return true;
+  // Moved columns keep their order, so only the first of them can reach one that stays.
+  if (first > 0 && std::int64_t{columns_[first].col} + col_delta <= std::int64_t{columns_[first - 1].col}) return false;
+  if (std::int64_t{columns_[first].col} + col_delta < 0) return false;
+  for (std::size_t i = first; i < columns_.size(); ++i) {
+    if (std::int64_t{columns_[i].col} + col_delta > core::kLastCol) break;  // dropped
+    for (const FormulaPtr& f : columns_[i].inputs->formula_data) {
+      if (f->anchor && !on_sheet_at(f->anchor->row + row_delta, f->anchor->col + col_delta)) return false;
+    }
+  }
+  std::size_t keep = first;
+  for (std::size_t i = first; i < columns_.size(); ++i) {
+    BandColumn& column = columns_[i];
+    const std::int64_t to = std::int64_t{column.col} + col_delta;
+    if (to > core::kLastCol) {
+      dropped += count_rows(column.inputs->stored());
+      continue;
+    }
+    column.col = static_cast<std::uint32_t>(to);
+    const bool grouped = std::ranges::any_of(column.inputs->formula_data, [](const FormulaPtr& f) { return f->anchor.has_value(); });
+    if (grouped) {
+      for (FormulaPtr& f : column.inputs.make_mut().formula_data) {
+        if (!f->anchor) continue;
+        auto [it, fresh] = groups.try_emplace(f.get());
+        if (fresh) {
+          Formula moved = *f;
+          moved.anchor = core::CellRef{static_cast<std::uint32_t>(f->anchor->row + row_delta),
+                                       static_cast<std::uint32_t>(f->anchor->col + col_delta)};
+          it->second = {f, share(std::move(moved))};
+        }
+        f = it->second.second;
+      }
+    }
+    if (keep != i) columns_[keep] = std::move(column);
+    ++keep;
+  }
+  columns_.erase(columns_.begin() + static_cast<std::ptrdiff_t>(keep), columns_.end());
+  append_cursor_ = 0;
+  return true;
+}
+
+}  // namespace tabulon::model

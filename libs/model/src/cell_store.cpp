@@ -529,12 +529,112 @@ void CellStore::shift(RangeRef moved, std::int64_t row_delta, std::int64_t col_d
 
 void CellStore::shift_rows_from(std::uint32_t row, std::int64_t delta) {
   if (delta == 0 || row > core::kLastRow) return;
+  if (delta % kBandRows == 0) {
+    shift_bands_from(row, delta / kBandRows);
+    return;
+  }
   shift({{row, 0}, {core::kLastRow, core::kLastCol}}, delta, 0);
 }
 
+namespace {
+
+bool holds_groups(const Band& band) {
+  for (const BandColumn& column : band.columns()) {
+    for (const FormulaPtr& f : column.inputs->formula_data) {
+      if (f->anchor) return true;
+    }
+  }
+  return false;
+}
+
+std::size_t stored_count(const Band& band) {
+  std::size_t count = 0;
+  for (const BandColumn& column : band.columns()) count += count_rows(column.inputs->stored());
+  return count;
+}
+
+}  // namespace
+
+// Bands below the one `row` cuts move whole: a band without formula groups only changes its
+// number; one with groups is copied for its groups' anchors. The cut band's cells, and any
+// band that cannot move whole (it would land on a band that stays, or an anchor would leave
+// the sheet), move cell by cell after them, as `shift` moves them.
+void CellStore::shift_bands_from(std::uint32_t row, std::int64_t bands) {
+  const std::int64_t delta = bands * kBandRows;
+  const std::uint32_t first_whole = (row + kBandRows - 1) / kBandRows;
+  std::vector<PlacedCell> loose;
+  if (row % kBandRows != 0) {
+    const std::uint32_t cut_end = std::min<std::uint32_t>(first_whole * kBandRows - 1, core::kLastRow);
+    loose = take_range({{row, 0}, {cut_end, core::kLastCol}});
+  }
+  const auto from = static_cast<std::ptrdiff_t>(slot_lower_bound(first_whole));
+  std::vector<BandSlot> moving(std::make_move_iterator(bands_.begin() + from), std::make_move_iterator(bands_.end()));
+  bands_.erase(bands_.begin() + from, bands_.end());
+  constexpr std::int64_t kLastBand = core::kLastRow / kBandRows;
+  MovedGroups groups;
+  for (BandSlot& slot : moving) {
+    const std::int64_t to = std::int64_t{slot.index} + bands;
+    if (to > kLastBand) {
+      len_ -= stored_count(*slot.band);
+      continue;
+    }
+    const std::size_t at = to < 0 ? 0 : slot_lower_bound(static_cast<std::uint32_t>(to));
+    bool whole = to >= 0 && (at == bands_.size() || bands_[at].index != to);
+    if (whole && holds_groups(*slot.band)) {
+      std::size_t dropped = 0;
+      whole = band_make_mut(slot.band).move_columns_from(0, delta, 0, groups, dropped);
+    }
+    if (!whole) {
+      const std::size_t before = loose.size();
+      const std::uint32_t base = slot.index * kBandRows;
+      band_make_mut(slot.band).take_rect(base, base + kBandRows - 1, 0, core::kLastCol, loose);
+      len_ -= loose.size() - before;
+      continue;
+    }
+    slot.index = static_cast<std::uint32_t>(to);
+    bands_.insert(bands_.begin() + static_cast<std::ptrdiff_t>(at), std::move(slot));
+  }
+  for (PlacedCell& placed : loose) {
+    const std::int64_t to = std::int64_t{placed.row} + delta;
+    if (to < 0 || to > core::kLastRow) continue;
+    set(static_cast<std::uint32_t>(to), placed.col, std::move(placed.cell));
+  }
+}
+
+// Every band's columns at or right of `col` are renumbered, their blocks shared; a band that
+// cannot be renumbered (a moved column would reach one that stays, or an anchor would leave
+// the sheet) moves its cells one by one, as `shift` moves them.
 void CellStore::shift_cols_from(std::uint32_t col, std::int64_t delta) {
   if (delta == 0 || col > core::kLastCol) return;
-  shift({{0, col}, {core::kLastRow, core::kLastCol}}, 0, delta);
+  MovedGroups groups;
+  std::vector<PlacedCell> loose;
+  for (std::size_t slot = 0; slot < bands_.size();) {
+    const Band& shared = *bands_[slot].band;
+    if (shared.lower_bound(col) == shared.columns().size()) {
+      ++slot;
+      continue;
+    }
+    Band& band = band_make_mut(bands_[slot].band);
+    std::size_t dropped = 0;
+    if (band.move_columns_from(col, 0, delta, groups, dropped)) {
+      len_ -= dropped;
+    } else {
+      const std::size_t before = loose.size();
+      const std::uint32_t base = bands_[slot].index * kBandRows;
+      band.take_rect(base, base + kBandRows - 1, col, core::kLastCol, loose);
+      len_ -= loose.size() - before;
+    }
+    if (bands_[slot].band->empty()) {
+      bands_.erase(bands_.begin() + static_cast<std::ptrdiff_t>(slot));
+    } else {
+      ++slot;
+    }
+  }
+  for (PlacedCell& placed : loose) {
+    const std::int64_t to = std::int64_t{placed.col} + delta;
+    if (to < 0 || to > core::kLastCol) continue;
+    set(placed.row, static_cast<std::uint32_t>(to), std::move(placed.cell));
+  }
 }
 
 void CellStore::shift_rows_in_cols(std::uint32_t col_a, std::uint32_t col_b, std::uint32_t row,

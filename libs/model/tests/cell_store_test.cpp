@@ -583,5 +583,83 @@ TEST(CellStore, ShiftKeepsCellsAndUntouchedBands) {
   EXPECT_FALSE(before.get(201, 0).has_value());
 }
 
+// What a store shows, cell by cell: position, value, style and the cell's own formula text.
+std::vector<std::string> shown(const CellStore& store) {
+  std::vector<std::string> out;
+  for (const CellEntry& e : store.iter()) {
+    out.push_back(CellRef{e.row, e.col}.to_a1() + " " + e.cell.value.to_display_text() + " s" +
+                  std::to_string(e.cell.style) + (e.cell.formula ? " =" + e.cell.formula->text : ""));
+  }
+  return out;
+}
+
+// Whole-band row moves and column renumbering against moving each cell: what every cell
+// shows, formula groups across the moved edge included, and the snapshot left unchanged.
+TEST(CellStore, BandShiftsMatchCellByCellMoves) {
+  CellStore base;
+  for (std::uint32_t row = 0; row < 400; row += 3) {
+    for (std::uint32_t col = 0; col < 6; ++col) base.set(row, col, number(row * 10 + col, (row + col) % 3));
+  }
+  base.set(70, 7, Cell{Value::text_from_str("t"), nullptr, 0});
+  const FormulaPtr group = make_group(Formula::parse("=A1+$B$1+C2").cached, {10, 8});
+  for (std::uint32_t row = 10; row < 300; ++row) base.set(row, 8, Cell{Value(), group, 0});
+  const FormulaPtr wide = make_group(Formula::parse("=B1*2").cached, {5, 9});
+  for (std::uint32_t row = 5; row < 150; ++row) {
+    for (std::uint32_t col = 9; col < 12; ++col) base.set(row, col, Cell{Value(), wide, 0});
+  }
+  base.set(200, 13, Cell::from_formula(Formula::parse("=A1")));
+  struct Case {
+    const char* name;
+    bool columns;
+    std::uint32_t from;
+    std::int64_t delta;
+  };
+  const Case kCases[] = {
+      {"64 rows at a band edge", false, 128, 64},  {"128 rows inside a band", false, 100, 128},
+      {"64 rows up", false, 192, -64},             {"rows up over the cut band", false, 70, -64},
+      {"rows past the last band", false, 0, 1048512}, {"rows up past row 1", false, 64, -128},
+      {"2 columns right", true, 3, 2},             {"1 column left", true, 9, -1},
+      {"columns onto kept ones", true, 4, -2},     {"anchor off the sheet", true, 8, -8},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // The old way: every moved cell taken out, then put at its new place.
+    std::vector<PlacedCell> moved;
+    CellStore expected = base;
+    moved = expected.take_range(c.columns ? RangeRef{{0, c.from}, {core::kLastRow, core::kLastCol}}
+                                          : RangeRef{{c.from, 0}, {core::kLastRow, core::kLastCol}});
+    for (PlacedCell& p : moved) {
+      const std::int64_t row = std::int64_t{p.row} + (c.columns ? 0 : c.delta);
+      const std::int64_t col = std::int64_t{p.col} + (c.columns ? c.delta : 0);
+      if (row < 0 || col < 0 || row > core::kLastRow || col > core::kLastCol) continue;
+      expected.set(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), std::move(p.cell));
+    }
+    const std::vector<std::string> before = shown(base);
+    CellStore store = base;
+    if (c.columns) {
+      store.shift_cols_from(c.from, c.delta);
+    } else {
+      store.shift_rows_from(c.from, c.delta);
+    }
+    EXPECT_EQ(shown(store), shown(expected));
+    EXPECT_EQ(store.size(), expected.size());
+    expect_invariants(store);
+    EXPECT_EQ(shown(base), before);
+  }
+}
+
+TEST(CellStore, WholeBandRowMovesShareTheirBands) {
+  CellStore store;
+  for (std::uint32_t row = 0; row < 640; ++row) store.set(row, 0, number(row));
+  const CellStore before = store;
+  store.shift_rows_from(64, 128);
+  std::size_t shared = 0;
+  for (const BandSlot& slot : store.bands()) {
+    for (const BandSlot& old : before.bands()) shared += slot.band.get() == old.band.get() ? 1 : 0;
+  }
+  EXPECT_EQ(shared, store.bands().size());
+  EXPECT_EQ(store.get(64 + 128, 0), number(64));
+}
+
 }  // namespace
 }  // namespace tabulon::model

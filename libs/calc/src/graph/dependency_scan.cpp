@@ -118,10 +118,11 @@ bool is_constant(const Expr& node) {
   }
 }
 
-// Names no row has (a lambda in a defined name, a misspelt function) may read anything.
+// Names no row has (a lambda in a defined name, a misspelt function) may read anything;
+// a function reading the sheet list changes when sheets are inserted, moved or renamed.
 void scan_call(DependencyScanState& state, const Expr::Call& call) {
   const functions::FunctionSpec* spec = functions::FunctionSpec::lookup(call.name);
-  if (spec == nullptr || spec->is_volatile) {
+  if (spec == nullptr || spec->is_volatile || spec->eval.reads_sheet_list) {
     state.is_volatile = true;
     return;
   }
@@ -156,11 +157,21 @@ void add_precedent(std::size_t sheet, SheetList sheets, std::vector<Area>& out,
 
 namespace {
 
+bool names_missing_sheet(const formula::SheetPrefix& prefix, SheetList sheets) {
+  if (const auto* single = std::get_if<formula::SingleSheet>(&prefix)) return !find_sheet(sheets, single->name);
+  if (const auto* span = std::get_if<formula::SheetSpan>(&prefix)) {
+    return !find_sheet(sheets, span->first) || !find_sheet(sheets, span->last);
+  }
+  return false;
+}
+
 // What a node reads by itself; its children are scanned separately.
 void scan_node(DependencyScanState& state, const formula::Expr& node) {
   switch (node.kind()) {
     case formula::ExprKind::Ref: {
       const auto& ref = *node.get_if<formula::Reference>();
+      // A sheet named but not there reads nothing until a sheet takes the name.
+      if (names_missing_sheet(ref.sheet, state.sheets)) state.is_volatile = true;
       if (const auto rect = rect_of(ref, state.dr, state.dc)) {
         add_precedent(state.sheet, state.sheets, state.precedents, ref.sheet, *rect);
       }

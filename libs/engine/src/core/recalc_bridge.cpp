@@ -16,6 +16,18 @@ void recalc_changed(RecalcState& state, model::Workbook& workbook, std::span<con
   calc::recalc_from_cells(state.graph, workbook, changed);
 }
 
+void recalc_grid_change(RecalcState& state, const model::Workbook& before, model::Workbook& after,
+                        const GridChange& change) {
+  const auto areas = [](const std::vector<GridChange::Area>& list) {
+    std::vector<calc::Area> out;
+    out.reserve(list.size());
+    for (const GridChange::Area& a : list) out.push_back(calc::Area::from_range(a.sheet, a.area.normalized()));
+    return out;
+  };
+  calc::GridChange grid{areas(change.moved), areas(change.read_after), areas(change.read_before), change.sheet_after, {}};
+  calc::recalc_after_grid_change(state.graph, before, after, grid);
+}
+
 void rebuild_graph(RecalcState& state, const model::Workbook& workbook) {
   calc::rebuild_dependency_graph(state.graph, workbook);
 }

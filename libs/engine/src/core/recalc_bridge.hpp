@@ -21,6 +21,9 @@ struct RecalcState {
 void recalc_full(RecalcState& state, model::Workbook& workbook);
 /// Re-evaluates the written cells and their dependents.
 void recalc_changed(RecalcState& state, model::Workbook& workbook, std::span<const ChangedCell> changed);
+/// Recalculates what a structural edit touched; the graph matches `before`.
+void recalc_grid_change(RecalcState& state, const model::Workbook& before, model::Workbook& after,
+                        const GridChange& change);
 /// Rebuilds the graph to match a restored snapshot, evaluating nothing.
 void rebuild_graph(RecalcState& state, const model::Workbook& workbook);
 /// Brings the graph, which matches `before`, up to date for `after` (undo and redo).

@@ -101,6 +101,10 @@ EngineResult<JsonValue> shift_cells(Engine& engine, const JsonValue& params, boo
     const std::string name = sheet.name;
     (void)rewrite_workbook_references(txn.workbook, name, op);
     txn.structural = true;
+    // The cells from the block to the sheet's edge, along the shift.
+    txn.grid_change = GridChange{};
+    txn.grid_change->moved.push_back({index, horizontal ? core::RangeRef{{r0, c0}, {r1, core::kLastCol}}
+                                                        : core::RangeRef{{r0, c0}, {core::kLastRow, c1}}});
     return JsonValue();
   }));
   drop_clipboard_of_active_document(engine);

@@ -62,6 +62,7 @@ EngineResult<JsonValue> insert_lines(Engine& engine, const JsonValue& params, bo
     if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
     shift_lines(txn.workbook, index, columns, span.first, span.count, true);
     txn.structural = true;
+    txn.grid_change = lines_moved_from(index, columns, span.first);
     txn.skip_protection_check = true;
     return JsonValue();
   }));
@@ -130,6 +131,7 @@ EngineResult<JsonValue> delete_lines(Engine& engine, const JsonValue& params, bo
     if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
     delete_line_spans(txn.workbook, index, columns, spans);
     txn.structural = true;
+    txn.grid_change = lines_moved_from(index, columns, spans.back().first);
     txn.skip_protection_check = true;
     return JsonValue();
   }));

@@ -155,6 +155,14 @@ void delete_line_spans(model::Workbook& workbook, std::size_t sheet_index, bool 
   (void)rewrite_workbook_references(workbook, name, ops);
 }
 
+GridChange lines_moved_from(std::size_t sheet, bool columns, std::uint32_t first) {
+  const core::RangeRef lines =
+      columns ? core::RangeRef::whole_columns(first, core::kLastCol) : core::RangeRef::whole_rows(first, core::kLastRow);
+  GridChange change;
+  change.moved.push_back({sheet, lines});
+  return change;
+}
+
 void drop_clipboard_of_active_document(Engine& engine) {
   if (!engine.clipboard) return;
   auto doc = engine.active_document();

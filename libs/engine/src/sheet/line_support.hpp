@@ -40,6 +40,9 @@ void shift_lines(model::Workbook& workbook, std::size_t sheet, bool columns, std
 /// first, as one change: the cells move once and every formula is rewritten once.
 void delete_line_spans(model::Workbook& workbook, std::size_t sheet, bool columns, std::span<const LineSpan> spans);
 
+/// What a line edit of one sheet moved: its lines from `first` to the sheet's end.
+[[nodiscard]] GridChange lines_moved_from(std::size_t sheet, bool columns, std::uint32_t first);
+
 /// Empties the clipboard when it was copied or cut from the active document.
 void drop_clipboard_of_active_document(Engine& engine);
 

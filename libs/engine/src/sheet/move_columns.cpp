@@ -115,6 +115,7 @@ EngineResult<JsonValue> move_columns(Engine& engine, const JsonValue& params) {
                               {active_row, final_first},
                               {active_row, final_first}};
     txn.structural = true;
+    txn.grid_change = lines_moved_from(index, true, static_cast<std::uint32_t>(std::min<std::uint64_t>(first, final_first)));
     txn.skip_protection_check = true;
     return cols_result(final_first, n);
   }));

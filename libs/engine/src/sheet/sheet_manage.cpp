@@ -110,6 +110,22 @@ std::string copy_sheet_name(const model::Workbook& workbook, std::string_view so
   }
 }
 
+// A sheet list in which the sheet at `from` went to `to` (copied: a new sheet at `to`,
+// nothing removed; deleted: `to` unused), as each old sheet's new position.
+std::vector<std::optional<std::size_t>> sheets_after_insert(std::size_t count, std::size_t at) {
+  std::vector<std::optional<std::size_t>> after(count);
+  for (std::size_t i = 0; i < count; ++i) after[i] = i < at ? i : i + 1;
+  return after;
+}
+
+std::vector<std::optional<std::size_t>> sheets_after_delete(std::size_t count, std::size_t at) {
+  std::vector<std::optional<std::size_t>> after(count);
+  for (std::size_t i = 0; i < count; ++i) after[i] = i < at ? std::optional<std::size_t>(i) : i == at ? std::nullopt : std::optional<std::size_t>(i - 1);
+  return after;
+}
+
+GridChange::Area whole_sheet(std::size_t sheet) { return {sheet, core::RangeRef::whole_sheet()}; }
+
 }  // namespace
 
 EngineResult<JsonValue> insert_sheet(Engine& engine, const JsonValue& params) {
@@ -129,6 +145,8 @@ EngineResult<JsonValue> insert_sheet(Engine& engine, const JsonValue& params) {
     txn.workbook.active_sheet = *inserted;
     txn.selection = Selection::single({});
     txn.structural = true;
+    // 3-D spans may take the new sheet in.
+    txn.grid_change = GridChange{{}, {whole_sheet(*inserted)}, {}, sheets_after_insert(txn.workbook.sheets.size() - 1, *inserted)};
     return JsonValue(*inserted);
   }));
   const std::size_t position = result.get<std::size_t>();
@@ -179,6 +197,8 @@ EngineResult<JsonValue> delete_sheet(Engine& engine, const JsonValue& params) {
     }
     txn.selection = Selection::single({});
     txn.structural = true;
+    // Formulas that named the sheet were rewritten; 3-D spans over it lose it.
+    txn.grid_change = GridChange{{}, {}, {whole_sheet(index)}, sheets_after_delete(order.size(), index)};
     return JsonValue();
   }));
   doc = engine.active_document().value();
@@ -202,6 +222,8 @@ EngineResult<JsonValue> rename(Engine& engine, const JsonValue& params) {
     sheet.name = name;
     rename_sheet_references(txn.workbook, old_name, name);
     txn.structural = true;
+    // Cells stay where they are: the rewritten formulas and their dependents recalculate.
+    txn.grid_change = GridChange{};
     return JsonValue();
   });
 }
@@ -319,6 +341,28 @@ EngineResult<JsonValue> move(Engine& engine, const JsonValue& params) {
         return std::unexpected(failed_error_from_str(moved.error().message));
       }
       workbook.active_sheet = placed;
+      // Only the sheets between the two places change position, so only 3-D spans ending
+      // among them can gain or lose a sheet: their readers before and after recalculate.
+      GridChange change;
+      const std::size_t low = std::min(from, placed);
+      const std::size_t high = std::max(from, placed);
+      change.sheet_after.resize(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        std::size_t now = i;
+        if (i == from) {
+          now = placed;
+        } else if (from < placed && i > from && i <= placed) {
+          now = i - 1;
+        } else if (placed < from && i >= placed && i < from) {
+          now = i + 1;
+        }
+        change.sheet_after[i] = now;
+      }
+      for (std::size_t i = low; i <= high; ++i) {
+        change.read_before.push_back(whole_sheet(i));
+        change.read_after.push_back(whole_sheet(i));
+      }
+      txn.grid_change = std::move(change);
       return JsonValue();
     }
     placed = static_cast<std::size_t>(std::min<std::uint64_t>(to, n));
@@ -347,6 +391,8 @@ EngineResult<JsonValue> move(Engine& engine, const JsonValue& params) {
     workbook.sheets.insert(workbook.sheets.begin() + static_cast<std::ptrdiff_t>(placed),
                            model::CowPtr<model::Sheet>(std::move(copy)));
     workbook.active_sheet = placed;
+    // The copy's formulas, and 3-D spans that now cover it.
+    txn.grid_change = GridChange{{whole_sheet(placed)}, {}, {}, sheets_after_insert(n, placed)};
     return JsonValue();
   }));
   Document* doc = engine.active_document().value();

@@ -11,6 +11,7 @@ namespace {
 
 using C = FunctionCategory;
 constexpr EvalTraits kForm = {.by_form = true};
+constexpr EvalTraits kSheetListForm = {.by_form = true, .reads_sheet_list = true};
 
 // name, param_kinds, signature, description, min_args, max_args, func, category, is_volatile,
 // eval
@@ -33,9 +34,9 @@ constexpr FunctionSpec kFormFunctions[] = {
     {"FORMULATEXT", {}, "FORMULATEXT([reference])", "The formula of a cell as text.", 0, 1, nullptr, C::Lookup, false, kForm, {.prefix = FilePrefix::Xlfn}},
     {"ISFORMULA", {}, "ISFORMULA([reference])", "TRUE when the cell has a formula.", 0, 1, nullptr, C::Information, false, kForm, {.prefix = FilePrefix::Xlfn}},
     {"ISREF", {}, "ISREF([value])", "TRUE for references.", 0, 1, nullptr, C::Information, false, kForm, {.array_args = ArrayArgs::All}},
-    {"SHEET", {}, "SHEET([value])", "Sheet number.", 0, 1, nullptr, C::Information, false, kForm,
+    {"SHEET", {}, "SHEET([value])", "Sheet number.", 0, 1, nullptr, C::Information, false, kSheetListForm,
      {.prefix = FilePrefix::Xlfn}},
-    {"SHEETS", {}, "SHEETS([reference])", "Number of sheets.", 0, 1, nullptr, C::Information, false, kForm, {.prefix = FilePrefix::Xlfn}},
+    {"SHEETS", {}, "SHEETS([reference])", "Number of sheets.", 0, 1, nullptr, C::Information, false, kSheetListForm, {.prefix = FilePrefix::Xlfn}},
     {"CELL", {}, "CELL(info_type, [reference])", "Information about a cell.", 1, 2, nullptr, C::Information, true, kForm},
     {"SUBTOTAL", {}, "SUBTOTAL(function_num, ref1, ...)", "A subtotal that can skip hidden rows.", 2, kUnbounded, nullptr, C::MathTrig, false, kForm, {.array_args = ArrayArgs::AllButFirst}},
     {"AGGREGATE", {}, "AGGREGATE(function_num, options, ref1, ...)", "An aggregate that can skip hidden rows and errors.", 3, kUnbounded, nullptr, C::MathTrig, false, kForm, {.prefix = FilePrefix::Xlfn, .array_args = ArrayArgs::ThirdOn}},

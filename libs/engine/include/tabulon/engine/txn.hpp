@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tabulon/calc/dependency_graph.hpp"
@@ -30,6 +31,22 @@ struct RowKey {
 /// Changed cells up to which the rows of every changed cell are fitted.
 inline constexpr std::size_t kMaxCellsForRowFit = 200'000;
 
+/// Where a structural edit moved cells, so that the commit recalculates what it touched:
+/// the formulas it rewrote, the formulas in and reading these areas, and their dependents.
+struct GridChange {
+  /// A rectangle of one sheet.
+  struct Area {
+    std::size_t sheet = 0;
+    core::RangeRef area;
+  };
+  std::vector<Area> moved;        ///< after the edit: cells moved, appeared or went here
+  std::vector<Area> read_after;   ///< after the edit: areas whose readers recalculate
+  std::vector<Area> read_before;  ///< before the edit, by old sheet positions: the same
+  /// Each old sheet's new position, nothing for a deleted one; empty when the sheet list
+  /// kept its order and length.
+  std::vector<std::optional<std::size_t>> sheet_after;
+};
+
 struct Txn {
   /// The working copy: a clone of the snapshot whose sheets stay shared until written
   /// through `model::sheet_make_mut`.
@@ -37,10 +54,13 @@ struct Txn {
   std::vector<ChangedCell> changed;  ///< every cell the body wrote
   std::vector<RowKey> rows;          ///< further rows to fit
   Selection selection;               ///< becomes the document's selection
-  /// The change reaches beyond the listed cells: full recalculation, no array check.
+  /// The change reaches beyond the listed cells: no array check, and a full recalculation
+  /// unless `grid_change` says what moved.
   bool structural = false;
   /// The body shifts cells: no cell-by-cell protection check.
   bool skip_protection_check = false;
+  /// Set by structural edits that say where cells moved.
+  std::optional<GridChange> grid_change;
 };
 
 }  // namespace tabulon::engine

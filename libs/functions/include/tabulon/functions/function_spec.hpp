@@ -118,6 +118,9 @@ struct EvalTraits {
   bool streams = false;
   /// The binary search of an approximate lookup, which may probe a range in place.
   SortedSearch sorted_search = SortedSearch::None;
+  /// The result follows the workbook's sheet list (positions, count, names), which no cell
+  /// holds: the dependency scan treats the formula as volatile (SHEET, SHEETS).
+  bool reads_sheet_list = false;
 };
 
 /// The prefix a workbook file writes before a function's name: newer functions carry

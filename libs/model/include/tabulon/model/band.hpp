@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "tabulon/model/cell.hpp"
@@ -119,6 +121,10 @@ struct BandColumn {
   core::Value result_at(std::uint32_t offset) const noexcept;
 };
 
+/// The group formulas of one move of cells, each moved once: the old formula (held, so its
+/// address stays its key) and the same formula with its anchor moved.
+using MovedGroups = std::unordered_map<const Formula*, std::pair<FormulaPtr, FormulaPtr>>;
+
 /// The columns of one band that hold cells, ascending. Held through `CowPtr<Band>`;
 /// a band reachable from two stores is changed only after `band_make_mut` copied it,
 /// and then only the blocks written are copied.
@@ -159,6 +165,13 @@ class Band {
   /// [first_col, last_col], appending them row-major to `out`; drops columns left empty.
   void take_rect(std::uint32_t first_row, std::uint32_t last_row, std::uint32_t first_col,
                  std::uint32_t last_col, std::vector<PlacedCell>& out);
+  /// Moves the columns at or right of `from_col` by `col_delta` columns, their blocks still
+  /// shared, and the anchors of the group formulas in them by (row_delta, col_delta), for a
+  /// band that moves whole by `row_delta` rows; columns moved off the sheet are dropped and
+  /// their stored cells counted in `dropped`. False, nothing changed, when a moved column
+  /// would reach a column that stays or an anchor would leave the sheet.
+  bool move_columns_from(std::uint32_t from_col, std::int64_t row_delta, std::int64_t col_delta,
+                         MovedGroups& groups, std::size_t& dropped);
   /// Whether any cell lies in the rectangle (rows in this band).
   bool any_in_rect(std::uint32_t first_row, std::uint32_t last_row, std::uint32_t first_col,
                    std::uint32_t last_col) const noexcept;

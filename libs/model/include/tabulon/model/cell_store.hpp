@@ -201,8 +201,11 @@ class CellStore {
   std::vector<PlacedCell> take_range(core::RangeRef range);
 
   /// Moves every cell at or below `row` by `delta` rows; cells pushed off the sheet are dropped.
+  /// By whole bands (a multiple of 64 rows) the bands below the one `row` cuts keep their
+  /// blocks shared, and bands without formula groups are not copied at all.
   void shift_rows_from(std::uint32_t row, std::int64_t delta);
   /// Moves every cell at or right of `col` by `delta` columns; cells pushed off are dropped.
+  /// Each band's columns are renumbered, their blocks still shared.
   void shift_cols_from(std::uint32_t col, std::int64_t delta);
   /// Moves the cells of columns a..b (either order) at or below `row` by `delta` rows.
   void shift_rows_in_cols(std::uint32_t col_a, std::uint32_t col_b, std::uint32_t row,
@@ -232,6 +235,7 @@ class CellStore {
   void for_restyle_bands(core::RangeRef rect, bool empty_too, Visit&& visit) const;
   void drop_slot_if_empty(std::size_t slot);
   void shift(core::RangeRef moved, std::int64_t row_delta, std::int64_t col_delta);
+  void shift_bands_from(std::uint32_t row, std::int64_t bands);
 
   std::vector<BandSlot> bands_;
   std::size_t len_ = 0;

@@ -1,0 +1,167 @@
+// Structural edits recalculate only what they touch. Random row, column, cell and sheet
+// edits, with undo and redo, on a workbook with formulas of many shapes: after each step
+// every cell must show what a full recalculation of the same workbook shows.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+
+#include "edit_support.hpp"
+#include "tabulon/calc/recalc.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+using edit_testing::doc;
+using edit_testing::run;
+
+void must(Engine& engine, std::string_view id, const std::string& params) {
+  const auto result = run(engine, id, params);
+  ASSERT_TRUE(result.has_value()) << id << " " << params << ": " << result.error();
+}
+
+void set(Engine& engine, std::string_view sheet, std::string_view cell, std::string_view input) {
+  JsonValue params{{"sheet", std::string(sheet)}, {"cell", std::string(cell)}, {"input", std::string(input)}};
+  ASSERT_TRUE(engine.run("cell.set", params).has_value()) << sheet << "!" << cell << " " << input;
+}
+
+// Data holds numbers in A1:F12 and formulas reading them; Calc and Other read Data, across
+// sheets, through a name, as a 3-D span and by position.
+Engine build_workbook() {
+  Engine engine = edit_testing::engine_with_book();
+  must(engine, "sheet.rename", R"({"sheet":0,"name":"Data"})");
+  must(engine, "home.insertSheet", R"({"name":"Calc","before":1})");
+  must(engine, "home.insertSheet", R"({"name":"Other","before":2})");
+  for (int row = 1; row <= 12; ++row) {
+    for (char col = 'A'; col <= 'F'; ++col) {
+      set(engine, "Data", col + std::to_string(row), std::to_string((row * 7 + (col - 'A') * 3) % 11));
+    }
+  }
+  must(engine, "sheet.activate", R"({"sheet":0})");
+  must(engine, "range.fill", R"({"range":"G1:G12","input":"=A1+B1*2"})");
+  model::Workbook& book = workbook_make_mut(doc(engine).workbook);
+  book.names.push_back({"Total", std::nullopt, "Data!$A$1:$A$6", "", false});
+  const char* data[][2] = {
+      {"H1", "=SUM(A1:A12)"},     {"H2", "=ROW()+COLUMN()"},  {"H3", "=OFFSET(A1,2,1)"},
+      {"H4", "=INDIRECT(\"B3\")"}, {"H5", "=$A$1*2+G2"},       {"H6", "=INDEX(A:A,4)"},
+      {"H7", "=SUM(Total)"},       {"H8", "=COUNT(B:B)"},      {"H9", "=MATCH(5,C1:C12,0)"},
+      {"H10", "=SUM(B3:D8)"},      {"H11", "=AVERAGE(E:E)"},   {"H12", "=H1-H10"},
+      {"J1", "=SEQUENCE(3,1,A1)"}, {"K2", "=ROWS(A2:A9)"},     {"K3", "=COLUMN(F1)"},
+  };
+  for (const auto& [cell, input] : data) set(engine, "Data", cell, input);
+  const char* calc[][2] = {
+      {"A1", "=Data!A1+Data!B2"},   {"A2", "=SUM(Data!A1:C5)"},    {"A3", "=SUM(Data:Other!A1)"},
+      {"A4", "=SHEET()"},           {"A5", "=SHEETS()"},           {"A6", "=Data!H1*2"},
+      {"A7", "=ROW(Data!A5)"},      {"A8", "=Missing!A1"},         {"A9", "=SUM(Data!A:A)"},
+      {"A10", "=VLOOKUP(3,Data!A1:C12,2,FALSE)"}, {"A11", "=INDEX(Data!B1:B12,3)"}, {"A12", "=SHEET(\"Other\")"},
+      {"B1", "=COUNT(Data:Other!A1:B3)"}, {"B2", "=Data!G5*A2"},   {"B3", "=SUM(Data!2:4)"},
+  };
+  for (const auto& [cell, input] : calc) set(engine, "Calc", cell, input);
+  set(engine, "Other", "A1", "5");
+  set(engine, "Other", "B1", "=Calc!A2+A1");
+  set(engine, "Other", "B2", "=SUM(Data!C:D)");
+  return engine;
+}
+
+// Every cell's shown value against a full recalculation of the same workbook.
+void expect_as_full_recalc(const Engine& engine, const std::string& step) {
+  const model::Workbook& now = *engine.documents[engine.active].workbook;
+  model::Workbook full = now;
+  calc::CalcGraph graph(1);
+  calc::recalc_all(graph, full);
+  ASSERT_EQ(now.sheet_count(), full.sheet_count());
+  for (std::size_t s = 0; s < now.sheet_count(); ++s) {
+    std::set<std::pair<std::uint32_t, std::uint32_t>> places;
+    for (const model::Sheet* sheet : {now.sheet(s), full.sheet(s)}) {
+      for (const model::CellEntry& entry : sheet->cells.iter_range_stored(core::RangeRef::whole_sheet())) {
+        places.insert({entry.row, entry.col});
+      }
+      for (const auto& [at, value] : sheet->spilled_values) places.insert({at.row, at.col});
+    }
+    for (const auto& [row, col] : places) {
+      const core::Value shown = now.sheet(s)->value_at(row, col);
+      const core::Value expected = full.sheet(s)->value_at(row, col);
+      if (shown == expected) continue;
+      const std::optional<model::Cell> cell = now.sheet(s)->cell(row, col);
+      ADD_FAILURE() << "after " << step << ": " << now.sheet(s)->name << "!" << core::CellRef{row, col}.to_a1()
+                    << " " << (cell && cell->formula ? "=" + cell->formula->text : std::string("(value)"))
+                    << " shows " << shown.to_display_text() << ", full recalculation " << expected.to_display_text();
+      return;
+    }
+  }
+}
+
+std::string lines(bool columns, std::uint32_t first, std::uint32_t count) {
+  if (columns) return core::column_letters(first) + ":" + core::column_letters(first + count - 1);
+  return std::to_string(first + 1) + ":" + std::to_string(first + count);
+}
+
+// One random structural edit, as a command and its parameters.
+std::pair<std::string, std::string> random_edit(std::mt19937& rng, const model::Workbook& book) {
+  const auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+  const std::size_t sheets = book.sheet_count();
+  const std::string sheet = std::to_string(pick(static_cast<std::uint32_t>(sheets)));
+  const bool columns = pick(2) == 0;
+  const std::string axis = columns ? "cols" : "rows";
+  // Now and then a whole band of rows, which moves bands instead of cells.
+  const bool band = !columns && pick(5) == 0;
+  const std::uint32_t first = band && pick(2) == 0 ? 0 : pick(columns ? 10 : 14);
+  const std::uint32_t count = band ? 64 : 1 + pick(3);
+  const core::CellRef corner{pick(12), pick(9)};
+  const std::string block = corner.to_a1() + ":" + core::CellRef{corner.row + pick(3), corner.col + pick(2)}.to_a1();
+  switch (pick(12)) {
+    case 0:
+    case 1:
+      return {columns ? "home.insertColumns" : "home.insertRows",
+              R"({"sheet":)" + sheet + R"(,")" + axis + R"(":")" + lines(columns, first, count) + R"("})"};
+    case 2:
+      return {columns ? "home.deleteColumns" : "home.deleteRows",
+              R"({"sheet":)" + sheet + R"(,")" + axis + R"(":")" + lines(columns, first, count) + R"("})"};
+    case 3:
+      return {"home.deleteRows", R"({"sheet":)" + sheet + R"(,"rows":")" + lines(false, first, 1) + "," +
+                                     lines(false, first + 3, count) + R"("})"};
+    case 4:
+      return {"home.insertCells", R"({"sheet":)" + sheet + R"(,"range":")" + block + R"(","shift":")" +
+                                      (columns ? "right" : "down") + R"("})"};
+    case 5:
+      return {"home.deleteCells", R"({"sheet":)" + sheet + R"(,"range":")" + block + R"(","shift":")" +
+                                      (columns ? "left" : "up") + R"("})"};
+    case 6:
+      return {"sheet.moveColumns", R"({"sheet":)" + sheet + R"(,"cols":")" + lines(true, first, count) +
+                                       R"(","before":)" + std::to_string(pick(12)) + "}"};
+    case 7: {
+      const char* names[] = {"Data", "Calc", "Missing", "Other", "Fresh"};
+      return {"sheet.rename", R"({"sheet":)" + sheet + R"(,"name":")" + names[pick(5)] + R"("})"};
+    }
+    case 8:
+      if (sheets < 6) return {"sheet.move", R"({"sheet":)" + sheet + R"(,"to":)" + std::to_string(pick(4)) + R"(,"copy":true})"};
+      return {"home.deleteSheet", R"({"sheet":)" + sheet + "}"};
+    case 9:
+      if (sheets > 2) return {"home.deleteSheet", R"({"sheet":)" + sheet + "}"};
+      return {"home.insertSheet", R"({"before":)" + std::to_string(pick(3)) + "}"};
+    case 10:
+      return {"sheet.move", R"({"sheet":)" + sheet + R"(,"to":)" + std::to_string(pick(static_cast<std::uint32_t>(sheets))) + "}"};
+    default:
+      return {pick(2) == 0 ? "edit.undo" : "edit.redo", "{}"};
+  }
+}
+
+TEST(StructuralRecalc, RandomEditsMatchFullRecalculation) {
+  for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Engine engine = build_workbook();
+    expect_as_full_recalc(engine, "setup");
+    std::mt19937 rng(seed);
+    for (int step = 0; step < 40 && !::testing::Test::HasFailure(); ++step) {
+      const auto [id, params] = random_edit(rng, *doc(engine).workbook);
+      // Refusals (a name taken, cells pushed off the sheet, nothing to undo) are fine.
+      (void)run(engine, id, params);
+      expect_as_full_recalc(engine, std::to_string(step) + " " + id + " " + params);
+    }
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace tabulon::engine
