@@ -1,5 +1,6 @@
 // The workbook package reader: finds the workbook part, reads styles, theme, shared strings
-// and workbook settings, then every worksheet, then defined names and document properties.
+// and workbook settings, then every worksheet (their rows at once), then defined names and
+// document properties.
 #include "tabulon/xlsx/workbook_reader.hpp"
 
 #include <algorithm>
