@@ -214,7 +214,6 @@ class SheetReader {
   }
 
  private:
-
   void read_row_settings(const XmlElement& row, std::uint32_t index) {
     model::LineInfo info;
     if (auto ht = attr_f64_first(row, "ht")) {
@@ -1100,10 +1099,7 @@ std::shared_ptr<WorksheetRows> read_worksheet_rows(WorkbookReadContext& ctx, std
     const std::string sheet_name = sheet.name;
     sheet = model::Sheet(sheet_name);
     reader.emplace(ctx, sheet);
-    if (own_warnings) {
-      out->warnings.clear();
-      reader->warn_into(out->warnings);
-    }
+    if (own_warnings) reader->warn_into(out->warnings);
     rows = read_rows_streamed(ctx, part, *reader, counted);
   }
   return out;
