@@ -174,31 +174,41 @@ std::string rows_xml(std::uint32_t n, F cells, bool numbered = true) {
   return xml + "</sheetData><mergeCells><mergeCell ref=\"K1:L2\"/></mergeCells></worksheet>";
 }
 
-// Reading a large sheet in pieces on several threads gives the model one pass gives, for
-// every fixture (the reader's and the damaged files of the fuzz corpora), random books and
-// sheets whose pieces depend on each other (those go back to one pass): pieces cut from a
-// part inflated whole and pieces cut while it is inflated, and one pass while inflated.
+// Two reads of the same bytes agree: the same error, or the same model and warnings. True
+// when both read.
+bool expect_same_read(const XlsxResult<ImportedWorkbook>& one, const XlsxResult<ImportedWorkbook>& other) {
+  EXPECT_EQ(one.has_value(), other.has_value());
+  if (!one || !other) {
+    if (!one && !other) {
+      EXPECT_EQ(one.error(), other.error());
+    }
+    return false;
+  }
+  expect_same_model(one->workbook, other->workbook, true);
+  EXPECT_EQ(one->warnings, other->warnings);
+  return true;
+}
+
+// Reading a large sheet in pieces on several threads, and a workbook's sheets at once, gives
+// the model one pass gives, for every fixture (the reader's and the damaged files of the fuzz
+// corpora), random books and sheets whose pieces depend on each other (those go back to one
+// pass): pieces cut from a part inflated whole and pieces cut while it is inflated, one pass
+// while inflated, and sheets at once cut only where large.
 TEST(RoundTrip, PiecesReadAsOnePass) {
   const ReadOptions one_pass{.threads = 1};
   const ReadOptions kOthers[] = {{.piece_bytes = 1, .threads = 4},
                                  {.piece_bytes = 1, .threads = 4, .stream_bytes = 0},
-                                 {.threads = 1, .stream_bytes = 0}};
+                                 {.threads = 1, .stream_bytes = 0},
+                                 {.threads = 8}};
   // The last read in pieces, while inflated.
   const auto expect_same_reads = [&](const std::string& bytes) -> std::optional<ImportedWorkbook> {
     auto whole = read_xlsx(bytes, one_pass);
     std::optional<ImportedWorkbook> streamed;
     for (const ReadOptions& options : kOthers) {
-      SCOPED_TRACE(options.stream_bytes == 0 ? (options.threads == 1 ? "one pass streamed" : "pieces streamed") : "pieces");
+      SCOPED_TRACE(options.stream_bytes == 0 ? (options.threads == 1 ? "one pass streamed" : "pieces streamed")
+                                             : (options.piece_bytes == 1 ? "pieces" : "sheets at once"));
       auto cut = read_xlsx(bytes, options);
-      EXPECT_EQ(whole.has_value(), cut.has_value());
-      if (!whole || !cut) {
-        if (!whole && !cut) {
-          EXPECT_EQ(whole.error(), cut.error());
-        }
-        continue;
-      }
-      expect_same_model(whole->workbook, cut->workbook, true);
-      EXPECT_EQ(whole->warnings, cut->warnings);
+      if (!expect_same_read(whole, cut)) continue;
       if (options.threads != 1 && options.stream_bytes == 0) streamed = std::move(*cut);
     }
     return streamed;
@@ -281,16 +291,7 @@ TEST(RoundTrip, SheetsReadAtOnceAsOnePass) {
     auto serial = read_xlsx(bytes, one_pass);
     for (const ReadOptions& options : kAtOnce) {
       SCOPED_TRACE(options.threads);
-      auto at_once = read_xlsx(bytes, options);
-      EXPECT_EQ(serial.has_value(), at_once.has_value());
-      if (!serial || !at_once) {
-        if (!serial && !at_once) {
-          EXPECT_EQ(serial.error(), at_once.error());
-        }
-        continue;
-      }
-      expect_same_model(serial->workbook, at_once->workbook, true);
-      EXPECT_EQ(serial->warnings, at_once->warnings);
+      expect_same_read(serial, read_xlsx(bytes, options));
     }
     return serial ? std::optional<ImportedWorkbook>(std::move(*serial)) : std::nullopt;
   };
