@@ -7,6 +7,7 @@
               (200,000 formulas) and 150 SUMIFS/COUNTIFS/COUNTIF on a summary sheet
   big.xlsx    1,000,000 rows x 10 numbers with a SUM per row (11 M cells)
   big<N>.xlsx the same shape with N rows, for the scaling curve (--scale)
+  sheets.xlsx eight sheets of 25,000 rows x 10 numbers with a SUM per row (2.2 M cells)
 
 Each row's formula is written out in full, as most writers do, with no cached values, so
 an open has to parse and group them. The parts are written directly (zipfile) because the
@@ -150,6 +151,7 @@ def main():
         "chain": lambda p: write_book(p, [("Sheet1", chain_rows(100_000))], []),
         "mix": mix_book,
         "big": lambda p: write_book(p, [("Sheet1", sums_rows(1_000_000))], []),
+        "sheets": lambda p: write_book(p, [(f"Sheet{i}", sums_rows(25_000)) for i in range(1, 9)], []),
     }
     if args.scale:
         for n in (100_000, 300_000, 500_000):

@@ -174,31 +174,41 @@ std::string rows_xml(std::uint32_t n, F cells, bool numbered = true) {
   return xml + "</sheetData><mergeCells><mergeCell ref=\"K1:L2\"/></mergeCells></worksheet>";
 }
 
-// Reading a large sheet in pieces on several threads gives the model one pass gives, for
-// every fixture (the reader's and the damaged files of the fuzz corpora), random books and
-// sheets whose pieces depend on each other (those go back to one pass): pieces cut from a
-// part inflated whole and pieces cut while it is inflated, and one pass while inflated.
+// Two reads of the same bytes agree: the same error, or the same model and warnings. True
+// when both read.
+bool expect_same_read(const XlsxResult<ImportedWorkbook>& one, const XlsxResult<ImportedWorkbook>& other) {
+  EXPECT_EQ(one.has_value(), other.has_value());
+  if (!one || !other) {
+    if (!one && !other) {
+      EXPECT_EQ(one.error(), other.error());
+    }
+    return false;
+  }
+  expect_same_model(one->workbook, other->workbook, true);
+  EXPECT_EQ(one->warnings, other->warnings);
+  return true;
+}
+
+// Reading a large sheet in pieces on several threads, and a workbook's sheets at once, gives
+// the model one pass gives, for every fixture (the reader's and the damaged files of the fuzz
+// corpora), random books and sheets whose pieces depend on each other (those go back to one
+// pass): pieces cut from a part inflated whole and pieces cut while it is inflated, one pass
+// while inflated, and sheets at once cut only where large.
 TEST(RoundTrip, PiecesReadAsOnePass) {
   const ReadOptions one_pass{.threads = 1};
   const ReadOptions kOthers[] = {{.piece_bytes = 1, .threads = 4},
                                  {.piece_bytes = 1, .threads = 4, .stream_bytes = 0},
-                                 {.threads = 1, .stream_bytes = 0}};
+                                 {.threads = 1, .stream_bytes = 0},
+                                 {.threads = 8}};
   // The last read in pieces, while inflated.
   const auto expect_same_reads = [&](const std::string& bytes) -> std::optional<ImportedWorkbook> {
     auto whole = read_xlsx(bytes, one_pass);
     std::optional<ImportedWorkbook> streamed;
     for (const ReadOptions& options : kOthers) {
-      SCOPED_TRACE(options.stream_bytes == 0 ? (options.threads == 1 ? "one pass streamed" : "pieces streamed") : "pieces");
+      SCOPED_TRACE(options.stream_bytes == 0 ? (options.threads == 1 ? "one pass streamed" : "pieces streamed")
+                                             : (options.piece_bytes == 1 ? "pieces" : "sheets at once"));
       auto cut = read_xlsx(bytes, options);
-      EXPECT_EQ(whole.has_value(), cut.has_value());
-      if (!whole || !cut) {
-        if (!whole && !cut) {
-          EXPECT_EQ(whole.error(), cut.error());
-        }
-        continue;
-      }
-      expect_same_model(whole->workbook, cut->workbook, true);
-      EXPECT_EQ(whole->warnings, cut->warnings);
+      if (!expect_same_read(whole, cut)) continue;
       if (options.threads != 1 && options.stream_bytes == 0) streamed = std::move(*cut);
     }
     return streamed;
@@ -269,6 +279,67 @@ TEST(RoundTrip, PiecesReadAsOnePass) {
     SCOPED_TRACE(c.name);
     expect_same_reads(one_sheet_package(c.sheet));
   }
+}
+
+// The rows of several sheets read at once give what reading them one after another gives:
+// the model, the warnings in sheet order (a sheet without a part, a missing one, cells past
+// the grid and text cut to a cell's size among them) and the sheet names settled before reading.
+TEST(RoundTrip, SheetsReadAtOnceAsOnePass) {
+  const ReadOptions one_pass{.threads = 1};
+  const ReadOptions kAtOnce[] = {{.threads = 8}, {.piece_bytes = 1, .threads = 4}, {.threads = 3, .stream_bytes = 0}};
+  const auto expect_same_reads = [&](const std::string& bytes) -> std::optional<ImportedWorkbook> {
+    auto serial = read_xlsx(bytes, one_pass);
+    for (const ReadOptions& options : kAtOnce) {
+      SCOPED_TRACE(options.threads);
+      expect_same_read(serial, read_xlsx(bytes, options));
+    }
+    return serial ? std::optional<ImportedWorkbook>(std::move(*serial)) : std::nullopt;
+  };
+  for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE(seed);
+    model::Workbook wb = random_book(seed, 300);
+    for (std::uint32_t k = 1; k <= 4; ++k) {
+      model::Sheet sheet = *random_book(seed * 10 + k, 150 * k).sheet(0);
+      sheet.name = "S" + std::to_string(k);
+      wb.sheets.emplace_back(std::move(sheet));
+    }
+    auto saved = write_xlsx(wb, XlsxVariant::Xlsx);
+    ASSERT_TRUE(saved);
+    auto read = expect_same_reads(saved->bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->workbook.sheet_count(), 5u);
+  }
+  const std::string long_text(40'000, 'x');
+  const std::string sheet_xml = R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>9</v></c>)"
+                                R"(<c r="C1" t="inlineStr"><is><t>)" + long_text + R"(</t></is></c></row></sheetData></worksheet>)";
+  const std::string package = testing::make_zip(
+      {{"xl/workbook.xml",
+        R"(<workbook><sheets><sheet name="A" r:id="rId1"/><sheet name="Lost" r:id="rId9"/><sheet name="A" r:id="rId2"/>)"
+        R"(<sheet name="" r:id="rId3"/><sheet name="Gone" r:id="rId4"/><sheet name="Chart" r:id="rId5"/>)"
+        R"(<sheet name="Z" r:id="rId6"/></sheets></workbook>)"},
+       {"xl/_rels/workbook.xml.rels",
+        R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/>)"
+        R"(<Relationship Id="rId2" Type="x/worksheet" Target="worksheets/sheet2.xml"/>)"
+        R"(<Relationship Id="rId3" Type="x/worksheet" Target="worksheets/sheet3.xml"/>)"
+        R"(<Relationship Id="rId4" Type="x/worksheet" Target="worksheets/missing.xml"/>)"
+        R"(<Relationship Id="rId5" Type="x/chartsheet" Target="chartsheets/sheet1.xml"/>)"
+        R"(<Relationship Id="rId6" Type="x/worksheet" Target="worksheets/sheet4.xml"/>)"
+        R"(<Relationship Id="rId7" Type="x/sharedStrings" Target="sharedStrings.xml"/></Relationships>)"},
+       {"xl/sharedStrings.xml", R"(<sst><si><t>first</t></si></sst>)"},
+       {"xl/worksheets/sheet1.xml", sheet_xml},
+       {"xl/worksheets/sheet2.xml", R"(<worksheet><sheetData><row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><v>2</v></d></row></sheetData></worksheet>)"},
+       {"xl/worksheets/sheet3.xml", sheet_xml},
+       {"xl/worksheets/sheet4.xml", R"(<worksheet><sheetData><row r="2000000"><c r="A1"><v>1</v></c></row></sheetData></worksheet>)"}});
+  auto read = expect_same_reads(package);
+  ASSERT_TRUE(read);
+  std::vector<std::string> names;
+  for (std::size_t s = 0; s < read->workbook.sheet_count(); ++s) names.push_back(read->workbook.sheet(s)->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "A (2)", "Sheet4", "Gone", "Z"}));
+  EXPECT_EQ(read->workbook.sheet(0)->cell(0, 0)->value, core::Value::text_from_str("first"));
+  for (const char* part : {"sheet \"Lost\" has no part", "sheet \"Gone\" could not be read",
+                           "some cells refer to missing shared strings", "texts were longer", "sheet \"Z\": 1 cells", "\"Chart\" was skipped"})
+    EXPECT_TRUE(std::ranges::any_of(read->warnings, [&](const std::string& w) { return w.find(part) != std::string::npos; }))
+        << part;
 }
 
 // A formula group is saved once, as a shared formula whose first member carries the text

@@ -20,8 +20,16 @@ std::string_view strip_leading_slashes(std::string_view name) {
 
 }  // namespace
 
-PackageReader::PackageReader(PackageReader&&) noexcept = default;
-PackageReader& PackageReader::operator=(PackageReader&&) noexcept = default;
+PackageReader::PackageReader(PackageReader&& other) noexcept
+    : archive_(std::move(other.archive_)), index_(std::move(other.index_)), limits_(other.limits_),
+      expanded_(other.expanded_.load()) {}
+PackageReader& PackageReader::operator=(PackageReader&& other) noexcept {
+  archive_ = std::move(other.archive_);
+  index_ = std::move(other.index_);
+  limits_ = other.limits_;
+  expanded_ = other.expanded_.load();
+  return *this;
+}
 PackageReader::~PackageReader() = default;
 
 std::vector<std::string_view> PackageReader::part_names() const {
@@ -74,7 +82,7 @@ XlsxResult<std::optional<std::string>> read_part_bytes(PackageReader& reader, st
   if (entry.uncompressed_size > effective)
     return std::unexpected(XlsxError::too_large(
         std::string(name) + " expands to " + std::to_string(entry.uncompressed_size) + " bytes"));
-  std::uint64_t budget = limits.budget > reader.expanded_ ? limits.budget - reader.expanded_ : 0;
+  std::uint64_t budget = limits.budget - std::min(limits.budget, reader.expanded_.load());
   std::uint64_t cap = std::min(budget, effective);
   auto data = reader.archive_->read(entry, cap, limits.max_reserve, salvaged);
   if (!data) {
@@ -96,7 +104,7 @@ XlsxResult<std::optional<std::uint64_t>> read_part_stream(PackageReader& reader,
                                                           const std::function<bool(std::string_view)>& sink,
                                                           std::uint64_t counted_before, std::uint64_t whole_below) {
   const PackageLimits& limits = reader.limits_;
-  reader.expanded_ -= std::min(counted_before, reader.expanded_);
+  reader.expanded_ -= std::min(counted_before, reader.expanded_.load());
   const std::uint64_t effective = std::min(limit, limits.max_read);
   auto found = reader.index_.find(part_key(name));
   if (found == reader.index_.end()) return std::optional<std::uint64_t>();
@@ -104,7 +112,7 @@ XlsxResult<std::optional<std::uint64_t>> read_part_stream(PackageReader& reader,
   if (entry.uncompressed_size > effective)
     return std::unexpected(XlsxError::too_large(
         std::string(name) + " expands to " + std::to_string(entry.uncompressed_size) + " bytes"));
-  const std::uint64_t budget = limits.budget > reader.expanded_ ? limits.budget - reader.expanded_ : 0;
+  const std::uint64_t budget = limits.budget - std::min(limits.budget, reader.expanded_.load());
   const std::uint64_t cap = std::min(budget, effective);
   bool stopped = false;
   std::uint64_t handed = 0;

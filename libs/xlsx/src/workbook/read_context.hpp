@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -57,7 +58,9 @@ struct WorkbookReadContext {
 
   /// A text read for a cell: cut to the 32,767 characters a cell holds (as typed input is
   /// kept to), with a warning.
-  core::Value cell_text(std::string text);
+  core::Value cell_text(std::string text) { return cell_text(std::move(text), warnings); }
+  /// The same, warning into `into`.
+  core::Value cell_text(std::string text, std::vector<std::string>& into);
 };
 
 /// The pictures in cells of the workbook, by value-metadata entry. Fails only on a rich-data
@@ -69,5 +72,20 @@ struct WorkbookReadContext {
 /// read (damage or a size limit); damage inside the XML keeps the rows read before it.
 [[nodiscard]] XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& context,
                                                       std::string_view part, std::string name);
+
+/// A worksheet's rows read ahead of the rest of its part; `finish_worksheet` reads the rest.
+struct WorksheetRows;
+struct WorksheetToRead {
+  std::string part;
+  std::string name;
+};
+/// The rows of every sheet, read at once on up to `threads` threads, each sheet's warnings
+/// kept apart. Reads only what the shared parts and workbook settings gave the context.
+[[nodiscard]] std::vector<std::shared_ptr<WorksheetRows>> read_worksheets_rows(
+    WorkbookReadContext& context, std::span<const WorksheetToRead> sheets, unsigned threads);
+/// The sheet whose rows were read ahead: their warnings, then the rest of the part, as
+/// `read_worksheet` reads it. Called in sheet order, on one thread.
+[[nodiscard]] XlsxResult<model::Sheet> finish_worksheet(WorkbookReadContext& context, std::string_view part,
+                                                        WorksheetRows& rows);
 
 }  // namespace tabulon::xlsx

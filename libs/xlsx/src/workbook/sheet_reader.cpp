@@ -99,7 +99,10 @@ struct PieceRows {
 class SheetReader {
  public:
   SheetReader(WorkbookReadContext& context, model::Sheet& sheet, PieceRows* piece = nullptr)
-      : ctx_(context), sheet_(sheet), sink_(sheet), piece_(piece) {}
+      : ctx_(context), sheet_(sheet), sink_(sheet), piece_(piece), warnings_(&context.warnings) {}
+
+  // Where the whole pass's warnings go: a sheet read beside others keeps its own list.
+  void warn_into(std::vector<std::string>& warnings) { warnings_ = &warnings; }
 
   // Whether a child of the row being parsed is worth keeping until the row ends: a cell past
   // the grid's last column (or with a reference that does not read) is dropped and counted
@@ -198,17 +201,19 @@ class SheetReader {
       piece_->unsure = true;
       return Value::text_from_string(std::move(text));
     }
-    return ctx_.cell_text(std::move(text));
+    return ctx_.cell_text(std::move(text), *warnings_);
   }
 
+ public:
   void warn(std::string text) {
     if (piece_ != nullptr) {
       add_warning(piece_->warnings, std::move(text));
     } else {
-      ctx_.warn(std::move(text));
+      add_warning(*warnings_, std::move(text));
     }
   }
 
+ private:
   void read_row_settings(const XmlElement& row, std::uint32_t index) {
     model::LineInfo info;
     if (auto ht = attr_f64_first(row, "ht")) {
@@ -466,6 +471,7 @@ class SheetReader {
   model::Sheet& sheet_;
   CellSink sink_;
   PieceRows* piece_;  // set when reading one piece of the sheet's data
+  std::vector<std::string>* warnings_;
   std::unordered_map<std::uint32_t, SharedMaster> masters_;
   ArrayIndex arrays_;
   // Per column, the run of repeated formulas the next row may join: its group, or the
@@ -802,7 +808,7 @@ class PieceWorkers {
 
 // Joins the pieces read into the sheet, as one pass would have read them; false, with the
 // sheet and reader untouched, when a piece found what only one pass settles.
-bool join_pieces(WorkbookReadContext& ctx, std::vector<std::unique_ptr<PieceJob>> jobs, model::Sheet& sheet,
+bool join_pieces(std::vector<std::unique_ptr<PieceJob>> jobs, model::Sheet& sheet,
                  SheetReader& whole) {
   for (const auto& job : jobs)
     if (job->rows.unsure) return false;
@@ -820,7 +826,7 @@ bool join_pieces(WorkbookReadContext& ctx, std::vector<std::unique_ptr<PieceJob>
     PieceJob& job = *jobs[i];
     if (!sheet.cells.append_bands(std::move(job.sheet.cells))) return false;  // cannot happen: rows were checked
     whole.take_rows_of(*job.reader);
-    for (std::string& warning : job.rows.warnings) ctx.warn(std::move(warning));
+    for (std::string& warning : job.rows.warnings) whole.warn(std::move(warning));
     for (const PieceRows::Pending& member : job.rows.pending) {
       model::Cell cell = sheet.cells.get(member.row, member.col).value_or(model::Cell{});
       cell.formula = whole.member_formula(known_at[i].at(member.si), member.row, member.col);
@@ -904,7 +910,7 @@ std::optional<XlsxResult<SheetRead>> read_held_rows_in_pieces(WorkbookReadContex
         job->rows = std::move(piece.rows);
         workers->give(std::move(job));
       }
-      if (join_pieces(ctx, workers->finish(), sheet, whole)) {
+      if (join_pieces(workers->finish(), sheet, whole)) {
         // The rows are in; the rest of the part is read around them.
         const std::size_t close = xml.rfind("</sheetData>");
         std::string rest;
@@ -1036,7 +1042,7 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
   const std::size_t close = buffer.rfind("</sheetData>");
   if (close == std::string::npos) return std::nullopt;
   send(close, kMaxRow + 1);
-  if (!join_pieces(ctx, workers->finish(), sheet, whole)) return std::nullopt;
+  if (!join_pieces(workers->finish(), sheet, whole)) return std::nullopt;
   // The rows are in; the rest of the part is read around them.
   XmlStreamParser rest(kRowElement, [&](XmlElement&& row) { return whole.read_row(row); });
   SheetRead out;
@@ -1052,33 +1058,91 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
 
 }  // namespace
 
-core::Value WorkbookReadContext::cell_text(std::string text) {
+core::Value WorkbookReadContext::cell_text(std::string text, std::vector<std::string>& into) {
   constexpr std::size_t kMaxCellChars = 32'767;
   // Fewer bytes than the limit cannot hold more characters.
   if (text.size() > kMaxCellChars && core::utf8_length(text) > kMaxCellChars) {
     std::size_t pos = 0;
     for (std::size_t n = 0; n < kMaxCellChars && pos < text.size(); ++n) (void)core::decode_utf8(text, pos);
     text.resize(pos);
-    warn("some texts were longer than the 32,767 characters a cell holds and were cut");
+    add_warning(into, "some texts were longer than the 32,767 characters a cell holds and were cut");
   }
   return core::Value::text_from_string(std::move(text));
 }
 
-XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_view part, std::string name) {
-  model::Sheet sheet(std::move(name));
-  std::optional<SheetReader> reader(std::in_place, ctx, sheet);
+// A worksheet's rows, read ahead (perhaps beside other sheets) of the rest of its part.
+struct WorksheetRows {
+  model::Sheet sheet;
+  std::optional<SheetReader> reader;
+  std::optional<XlsxResult<SheetRead>> rows;
+  std::vector<std::string> warnings;  // of the rows, when read beside other sheets
+  bool own_warnings = false;
+  std::exception_ptr failure;
+};
+
+namespace {
+
+std::shared_ptr<WorksheetRows> read_worksheet_rows(WorkbookReadContext& ctx, std::string_view part, std::string name,
+                                                   bool own_warnings) {
+  auto out = std::make_shared<WorksheetRows>();
+  out->own_warnings = own_warnings;
+  out->sheet = model::Sheet(std::move(name));
+  model::Sheet& sheet = out->sheet;
+  std::optional<SheetReader>& reader = out->reader;
+  reader.emplace(ctx, sheet);
+  if (own_warnings) reader->warn_into(out->warnings);
   std::uint64_t counted = 0;
-  auto rows = read_rows_in_pieces(ctx, part, sheet, *reader, counted);
-  if (!rows) {
+  auto& rows = out->rows;
+  rows = read_rows_in_pieces(ctx, part, sheet, *reader, counted);
+  if (!*rows) {
     // Anything the pieces left is thrown away; one pass reads the part from its start.
     const std::string sheet_name = sheet.name;
     sheet = model::Sheet(sheet_name);
     reader.emplace(ctx, sheet);
+    if (own_warnings) reader->warn_into(out->warnings);
     rows = read_rows_streamed(ctx, part, *reader, counted);
   }
-  if (!*rows) return std::unexpected(rows->error());
-  XlsxResult<XmlElement>& root = (*rows)->root;
-  const std::optional<XlsxError>& zip_damage = (*rows)->zip_damage;
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<WorksheetRows>> read_worksheets_rows(WorkbookReadContext& ctx,
+                                                                 std::span<const WorksheetToRead> sheets,
+                                                                 unsigned threads) {
+  std::vector<std::shared_ptr<WorksheetRows>> out(sheets.size());
+  std::atomic<std::size_t> next = 0;
+  const auto work = [&] {
+    for (std::size_t i = next++; i < sheets.size(); i = next++) {
+      // An exception must not escape a worker; it is thrown where the sheet is finished.
+      try {
+        out[i] = read_worksheet_rows(ctx, sheets[i].part, sheets[i].name, true);
+      } catch (...) {
+        out[i] = std::make_shared<WorksheetRows>();
+        out[i]->failure = std::current_exception();
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (unsigned t = 1; t < std::min<std::size_t>(threads, sheets.size()); ++t) workers.emplace_back(work);
+    work();
+  }
+  return out;
+}
+
+XlsxResult<model::Sheet> finish_worksheet(WorkbookReadContext& ctx, std::string_view part, WorksheetRows& read) {
+  if (read.failure) std::rethrow_exception(read.failure);
+  if (read.own_warnings) {
+    for (std::string& warning : read.warnings) ctx.warn(std::move(warning));
+    read.reader->warn_into(ctx.warnings);
+  }
+  model::Sheet& sheet = read.sheet;
+  std::optional<SheetReader>& reader = read.reader;
+  auto& rows = *read.rows;
+  if (!rows) return std::unexpected(rows.error());
+  XlsxResult<XmlElement>& root = rows->root;
+  const std::optional<XlsxError>& zip_damage = rows->zip_damage;
   const std::string& sheet_name = sheet.name;
   if (zip_damage && root) root = std::unexpected(*zip_damage);  // whole-looking XML is still cut
   if (!root) {
@@ -1092,7 +1156,7 @@ XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_vi
   }
   if (!root) {
     reader->apply_row_heights();
-    return sheet;
+    return std::move(sheet);
   }
   auto rels = read_part_relationships(ctx.package, part);
   if (!rels) return std::unexpected(rels.error());
@@ -1109,7 +1173,7 @@ XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_vi
     } else if (el.name == "cols") {
       read_cols(el, ctx, sheet);
     } else if (el.name == "tableParts") {
-      if (auto read = read_table_parts(ctx, el, sheet, records); !read) return std::unexpected(read.error());
+      if (auto tables = read_table_parts(ctx, el, sheet, records); !tables) return std::unexpected(tables.error());
     } else if (el.name == "drawing") {
       if (auto id = el.attr_raw("id"))
         for (const Relationship& rel : *rels)
@@ -1120,8 +1184,13 @@ XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_vi
   reader->apply_row_heights();
   // Anchors become pixels through the row heights, so drawings come after them.
   for (const std::string& drawing : drawings)
-    if (auto read = read_drawing(ctx, drawing, sheet); !read) return std::unexpected(read.error());
-  return sheet;
+    if (auto drawn = read_drawing(ctx, drawing, sheet); !drawn) return std::unexpected(drawn.error());
+  return std::move(sheet);
+}
+
+XlsxResult<model::Sheet> read_worksheet(WorkbookReadContext& ctx, std::string_view part, std::string name) {
+  auto rows = read_worksheet_rows(ctx, part, std::move(name), false);
+  return finish_worksheet(ctx, part, *rows);
 }
 
 }  // namespace tabulon::xlsx

@@ -1,9 +1,12 @@
 // The workbook package reader: finds the workbook part, reads styles, theme, shared strings
-// and workbook settings, then every worksheet, then defined names and document properties.
+// and workbook settings, then every worksheet (their rows at once), then defined names and
+// document properties.
 #include "tabulon/xlsx/workbook_reader.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <span>
+#include <thread>
 #include <utility>
 
 #include "passthrough/passthrough.hpp"
@@ -24,6 +27,8 @@ namespace {
 
 constexpr std::uint64_t kMaxPartBytes = 536'870'912;
 constexpr std::string_view kDefaultWorkbookPart = "xl/workbook.xml";
+// Sheets read at once: each may cut its own rows into pieces on threads of its own.
+constexpr unsigned kMostSheetThreads = 8;
 
 // An optional XML part by relationship type: nothing when absent or unreadable (warned).
 XlsxResult<std::optional<XmlElement>> related_xml(WorkbookReadContext& ctx, std::span<const Relationship> rels,
@@ -235,18 +240,22 @@ void read_workbook_settings(WorkbookReadContext& ctx, const XmlElement& book, mo
 
 // One `sheet` entry: its worksheet, or nothing (warned) when it has no part or is not a
 // worksheet. Errors: a size limit.
+// The relationship of a `sheet` entry, or null.
+const Relationship* sheet_entry_relationship(const XmlElement& entry, std::span<const Relationship> rels) {
+  if (auto id = entry.attr_raw("id"))
+    for (const Relationship& r : rels)
+      if (r.id == *id) return &r;
+  return nullptr;
+}
+
+// `rows` are the sheet's rows read ahead, else null (read here).
 XlsxResult<std::optional<model::Sheet>> read_sheet_entry(WorkbookReadContext& ctx, GatherContext& gather,
                                                          const XmlElement& entry,
                                                          std::span<const Relationship> rels,
-                                                         const model::Workbook& wb, std::size_t position) {
+                                                         const model::Workbook& wb, std::size_t position,
+                                                         WorksheetRows* rows) {
   const std::string written(entry.attr_raw("name").value_or(""));
-  const Relationship* rel = nullptr;
-  if (auto id = entry.attr_raw("id"))
-    for (const Relationship& r : rels)
-      if (r.id == *id) {
-        rel = &r;
-        break;
-      }
+  const Relationship* rel = sheet_entry_relationship(entry, rels);
   if (rel == nullptr) {
     ctx.warn("sheet \"" + written + "\" has no part; skipped");
     return std::nullopt;
@@ -259,7 +268,7 @@ XlsxResult<std::optional<model::Sheet>> read_sheet_entry(WorkbookReadContext& ct
   std::vector<std::string> existing;
   for (const auto& s : wb.sheets) existing.push_back(s->name);
   std::string name = unique_sheet_name(existing, written, position);
-  auto sheet = read_worksheet(ctx, rel->target, name);
+  auto sheet = rows != nullptr ? finish_worksheet(ctx, rel->target, *rows) : read_worksheet(ctx, rel->target, name);
   const bool read = sheet.has_value();
   if (!sheet) {
     if (sheet.error().kind == XlsxErrorKind::TooLarge) return std::unexpected(sheet.error());
@@ -284,12 +293,37 @@ XlsxResult<std::optional<model::Sheet>> read_sheet_entry(WorkbookReadContext& ct
 XlsxResult<std::vector<std::optional<std::size_t>>> read_sheets(WorkbookReadContext& ctx, GatherContext& gather,
                                                                 const XmlElement& book,
                                                                 std::span<const Relationship> rels,
-                                                                model::Workbook& wb) {
+                                                                model::Workbook& wb, unsigned threads) {
   std::vector<std::optional<std::size_t>> slots;
   if (const XmlElement* sheets = book.child("sheets")) {
+    // The worksheets and their names are known before any is read, so their rows can be
+    // read at once; the rest of each sheet is read in order below, as one pass would.
+    std::vector<WorksheetToRead> to_read;
+    if (threads >= 2) {
+      std::vector<std::string> names;
+      std::size_t position = 0;
+      for (const XmlElement& entry : sheets->children) {
+        if (entry.name != "sheet") continue;
+        const Relationship* rel = sheet_entry_relationship(entry, rels);
+        if (rel != nullptr && rel->type == "worksheet") {
+          names.push_back(unique_sheet_name(names, std::string(entry.attr_raw("name").value_or("")), position));
+          to_read.push_back({rel->target, names.back()});
+        }
+        ++position;
+      }
+      if (to_read.size() < 2) to_read.clear();
+    }
+    std::vector<std::shared_ptr<WorksheetRows>> ahead;
+    if (!to_read.empty()) ahead = read_worksheets_rows(ctx, to_read, threads);
+    std::size_t next_ahead = 0;
     for (const XmlElement& entry : sheets->children) {
       if (entry.name != "sheet") continue;
-      auto sheet = read_sheet_entry(ctx, gather, entry, rels, wb, slots.size());
+      WorksheetRows* rows = nullptr;
+      if (!ahead.empty()) {
+        const Relationship* rel = sheet_entry_relationship(entry, rels);
+        if (rel != nullptr && rel->type == "worksheet") rows = ahead[next_ahead++].get();
+      }
+      auto sheet = read_sheet_entry(ctx, gather, entry, rels, wb, slots.size(), rows);
       if (!sheet) return std::unexpected(sheet.error());
       if (!*sheet) {
         slots.emplace_back();
@@ -327,9 +361,10 @@ XlsxStatus read_macros(WorkbookReadContext& ctx, std::span<const Relationship> r
   return {};
 }
 
-}  // namespace
-
-XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions& options) {
+// `sheet_threads`: threads reading the rows of several sheets at once (below 2, one after
+// another). `expanded` gets the bytes the package inflated.
+XlsxResult<ImportedWorkbook> read_package(std::string_view bytes, const ReadOptions& options, unsigned sheet_threads,
+                                          std::uint64_t& expanded) {
   auto package = open_package(bytes);
   if (!package) return std::unexpected(package.error());
   WorkbookReadContext ctx(*package);
@@ -353,7 +388,7 @@ XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions
   read_workbook_settings(ctx, book->root, wb);
   ctx.pivots = read_pivot_cache_refs(book->root, *rels);
   GatherContext gather = read_gather_context(*package);
-  auto slots = read_sheets(ctx, gather, book->root, *rels, wb);
+  auto slots = read_sheets(ctx, gather, book->root, *rels, wb, sheet_threads);
   if (!slots) return std::unexpected(slots.error());
   if (const XmlElement* names = book->root.child("definedNames")) read_defined_names(*names, *slots, wb);
   read_doc_props(*package, *root_rels, wb.props);
@@ -363,7 +398,24 @@ XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions
   wb.passthrough = gather_workbook_passthrough(gather, *package, book->name, book->root, became_worksheet, ctx.warnings);
 
   wb.rewrite_all_formulas();
+  expanded = package->expanded_bytes();
   return ImportedWorkbook{std::move(wb), std::move(ctx.warnings)};
+}
+
+}  // namespace
+
+XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions& options) {
+  const unsigned threads = std::min(options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency()),
+                                    kMostSheetThreads);
+  std::uint64_t expanded = 0;
+  auto read = read_package(bytes, options, threads, expanded);
+  // Past a size limit, which part stops the reading can depend on the order the sheets were
+  // read in (the package's budget is shared), and reads racing for the last of the budget
+  // may pass it together: such a package is read again one sheet after another, so the
+  // answer is the one-pass answer.
+  if (threads >= 2 && (read ? expanded > PackageLimits{}.budget : read.error().kind == XlsxErrorKind::TooLarge))
+    read = read_package(bytes, options, 1, expanded);
+  return read;
 }
 
 }  // namespace tabulon::xlsx

@@ -6,6 +6,7 @@
 //   auto sheet = read_part_as_xml(*package, "xl/worksheets/sheet1.xml");
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,7 +56,7 @@ class PackageReader {
   /// Entry names as stored, in central-directory order (duplicates included).
   [[nodiscard]] std::vector<std::string_view> part_names() const;
   /// Expanded bytes read so far through this reader.
-  [[nodiscard]] std::uint64_t expanded_bytes() const noexcept { return expanded_; }
+  [[nodiscard]] std::uint64_t expanded_bytes() const noexcept { return expanded_.load(); }
 
  private:
   PackageReader() = default;
@@ -71,7 +72,8 @@ class PackageReader {
   std::unique_ptr<detail::ZipArchive> archive_;
   std::unordered_map<std::string, std::uint32_t> index_;
   PackageLimits limits_;
-  std::uint64_t expanded_ = 0;
+  /// Counted atomically: the rows of several sheets are read at once on worker threads.
+  std::atomic<std::uint64_t> expanded_ = 0;
 };
 
 /// Opens a package: at most `limits.max_entries` entries; of entries whose keys collide, the
