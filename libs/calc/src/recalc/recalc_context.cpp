@@ -40,7 +40,16 @@ double RecalcContext::random() {
 
 Value RecalcContext::stored_value(std::size_t sheet, std::uint32_t row, std::uint32_t col) const {
   const model::Sheet* s = workbook_.sheet(sheet);
-  return s == nullptr ? Value() : s->value_at(row, col);
+  if (s == nullptr) return Value();
+  // The workers of a parallel level share no cursor.
+  if (levels_ != nullptr) return s->value_at(row, col);
+  if (stored_cursors_.size() <= sheet) stored_cursors_.resize(sheet + 1);
+  if (!stored_cursors_[sheet]) stored_cursors_[sheet].emplace(s->cells);
+  if (std::optional<Value> stored = stored_cursors_[sheet]->content_at(row, col)) return std::move(*stored);
+  // As Sheet::value_at: a cell without content may show a spilled value.
+  if (s->spilled_values.empty()) return Value();
+  const auto spilled = s->spilled_values.find({row, col});
+  return spilled == s->spilled_values.end() ? Value() : spilled->second;
 }
 
 // The element a spill of this wave puts in the cell, or null; an anchor is not covered.

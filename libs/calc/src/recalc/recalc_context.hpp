@@ -183,6 +183,9 @@ class RecalcContext final : public EvalContext {
   std::vector<CellKey> circular_cells_;
   std::vector<CellKey> eval_stack_;            // kept while iterating only
   std::vector<std::optional<std::optional<core::RangeRef>>> used_ranges_;  // per sheet, cached
+  // Per sheet, for stored values read by the serial part of a wave: the formulas of a
+  // block read their neighbours band by band, so the band and columns are looked up once.
+  mutable std::vector<std::optional<model::CellCursor>> stored_cursors_;
   struct KeptKeyHash {
     std::size_t operator()(const std::pair<std::size_t, core::RangeRef>& k) const noexcept;
   };
