@@ -228,12 +228,6 @@ std::vector<std::pair<CellKey, Value>> RecalcContext::results() const {
   return out;
 }
 
-void RecalcContext::for_each_result(const std::function<void(const CellKey&, const Value&)>& fn) const {
-  for (std::uint32_t idx = 0; idx < slots_.size(); ++idx) {
-    if (slots_[idx].state == SlotState::Done) fn(formulas_[idx].cell, slots_[idx].value);
-  }
-}
-
 const Value* RecalcContext::spill(CellKey cell) const {
   const auto idx = find(cell);
   if (!idx) return nullptr;

@@ -117,8 +117,10 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] const core::Value* result(CellKey cell) const;
   /// Every computed (cell, value), in CellKey order.
   [[nodiscard]] std::vector<std::pair<CellKey, core::Value>> results() const;
-  /// Calls `fn` with each computed (cell, value), in the order the cells were handed over.
-  void for_each_result(const std::function<void(const CellKey&, const core::Value&)>& fn) const;
+  /// Calls `fn(cell, value)` with each computed cell, in the order the cells were handed
+  /// over. Defined in recalc_internal.hpp: a wave's millions of results make no indirect call.
+  template <class Fn>
+  void for_each_result(Fn&& fn) const;
   /// The unblocked array result anchored at a cell (more than 1 x 1), or null.
   [[nodiscard]] const core::Value* spill(CellKey cell) const;
   /// Whether any unblocked array result is held.

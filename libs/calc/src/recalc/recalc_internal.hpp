@@ -74,6 +74,13 @@ class RecalcContext::KeyTable {
   std::vector<Column> columns_;
 };
 
+template <class Fn>
+void RecalcContext::for_each_result(Fn&& fn) const {
+  for (std::uint32_t idx = 0; idx < slots_.size(); ++idx) {
+    if (slots_[idx].state == SlotState::Done) fn(formulas_[idx].cell, slots_[idx].value);
+  }
+}
+
 namespace detail {
 
 /// Thrown when on-demand evaluation nests too deep for the native stack: the nearest
