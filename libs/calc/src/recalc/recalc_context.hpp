@@ -145,6 +145,7 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] std::optional<std::uint32_t> find(CellKey cell) const noexcept;
   [[nodiscard]] core::Value stored_value(std::size_t sheet, std::uint32_t row, std::uint32_t col) const;
   [[nodiscard]] core::Value on_cycle(std::uint32_t idx);
+  [[nodiscard]] core::Value eval_slot(std::uint32_t idx);
   [[nodiscard]] core::Value compute(std::uint32_t idx);
   [[nodiscard]] core::Value drive(std::uint32_t idx);
   [[nodiscard]] core::Value evaluate(std::uint32_t idx);
