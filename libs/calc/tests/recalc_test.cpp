@@ -404,6 +404,31 @@ TEST(RecalcContext, ComputesEachFormulaOnceOnDemand) {
   EXPECT_EQ(describe(ctx.cell_value(3, 0, 0)), "empty");       // no such sheet
 }
 
+// The cells handed to eval_cells may repeat, come out of order or hold no formula of the
+// wave; a formula listed twice is computed from its first listing, as a key lookup finds it.
+TEST(RecalcContext, EvalCellsFindsTheFirstOfRepeatedFormulas) {
+  model::Workbook wb;
+  set(wb, 0, 0, "=1");
+  set(wb, 0, 1, "=2");
+  set(wb, 0, 2, "=3");
+  const auto tree = [&wb](std::uint32_t col) { return wb.sheet(0)->cell(0, col)->formula->parsed(); };
+  const auto one = tree(0), two = tree(1), three = tree(2);
+  // B1 listed twice, the second time with C1's tree.
+  const std::vector<FormulaCell> formulas = {
+      {{0, 0, 0}, one.get(), nullptr}, {{0, 0, 1}, two.get(), nullptr}, {{0, 0, 1}, three.get(), nullptr}};
+  const std::vector<std::vector<CellKey>> orders = {{{0, 0, 0}, {0, 0, 1}, {0, 0, 1}, {0, 5, 5}},
+                                                    {{0, 5, 5}, {0, 0, 1}, {0, 0, 0}, {0, 0, 1}}};
+  for (const auto& order : orders) {
+    std::uint64_t rng = 1;
+    RecalcContext ctx(wb, formulas, rng, 0.0);
+    ctx.eval_cells(order, 1);
+    ASSERT_NE(ctx.result({0, 0, 1}), nullptr);
+    EXPECT_EQ(describe(*ctx.result({0, 0, 1})), "2");
+    EXPECT_EQ(describe(*ctx.result({0, 0, 0})), "1");
+    EXPECT_EQ(ctx.result_count(), 2u);
+  }
+}
+
 TEST(RecalcContext, SpilledValuesOfTheWave) {
   model::Workbook wb;
   set(wb, 0, 0, "={1,2;3,4}");

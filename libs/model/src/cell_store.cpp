@@ -107,12 +107,15 @@ bool CellStore::holds(std::uint32_t row, std::uint32_t col) const noexcept {
 namespace {
 
 // The content shown at the cell, read from its band (null: no band there).
-std::optional<core::Value> content_in(const Band* band, std::uint32_t row, std::uint32_t col) {
-  const BandColumn* column = band ? band->find_column(col) : nullptr;
+std::optional<core::Value> content_of(const BandColumn* column, std::uint32_t row) {
   if (column == nullptr) return std::nullopt;
   const std::uint32_t offset = row % kBandRows;
   if ((((column->inputs->stored() & ~column->inputs->styled) >> offset) & 1) == 0) return std::nullopt;
   return column->value_at(offset);
+}
+
+std::optional<core::Value> content_in(const Band* band, std::uint32_t row, std::uint32_t col) {
+  return content_of(band ? band->find_column(col) : nullptr, row);
 }
 
 }  // namespace
@@ -146,6 +149,10 @@ const BandColumn* CellCursor::column(std::uint32_t row, std::uint32_t col) noexc
     next_column_ = (next_column_ + 1) % kCachedColumns;
   }
   return found;
+}
+
+std::optional<core::Value> CellCursor::content_at(std::uint32_t row, std::uint32_t col) {
+  return content_of(column(row, col), row);
 }
 
 StoredFormula CellCursor::formula_at(std::uint32_t row, std::uint32_t col) noexcept {

@@ -144,6 +144,7 @@ TEST(CellStore, CursorAnswersAsTheStore) {
       ASSERT_EQ(got.dr, expected.dr);
       ASSERT_EQ(got.dc, expected.dc);
       ASSERT_EQ(cursor.contains(at.row, at.col), store.contains(at.row, at.col));
+      ASSERT_EQ(cursor.content_at(at.row, at.col), store.content_at(at.row, at.col));
     }
   }
 }

@@ -41,9 +41,13 @@ bool keeps_empty_cells(const formula::Expr& tree) {
 Value RecalcContext::eval_formula_cell(CellKey cell) {
   const auto idx = find(cell);
   if (!idx) return stored_value(cell.sheet, cell.row, cell.col);
-  Slot& slot = slots_[*idx];
+  return eval_slot(*idx);
+}
+
+Value RecalcContext::eval_slot(std::uint32_t idx) {
+  Slot& slot = slots_[idx];
   // Slots are written between levels only, so a finished one may be read by any worker.
-  if (levels_ != nullptr && slot.state != SlotState::Done && (*levels_)[*idx] >= running_level_) {
+  if (levels_ != nullptr && slot.state != SlotState::Done && (*levels_)[idx] >= running_level_) {
     throw detail::Deferred{};
   }
   switch (slot.state) {
@@ -51,11 +55,11 @@ Value RecalcContext::eval_formula_cell(CellKey cell) {
       if (iterative_ && slot.cycle_affected) cycle_hit_ = true;
       return slot.value;
     case SlotState::InProgress:
-      return on_cycle(*idx);
+      return on_cycle(idx);
     case SlotState::Pending:
       break;
   }
-  return compute(*idx);
+  return compute(idx);
 }
 
 Value RecalcContext::on_cycle(std::uint32_t idx) {

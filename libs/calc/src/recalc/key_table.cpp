@@ -12,6 +12,7 @@ RecalcContext::KeyTable::KeyTable(std::span<const FormulaCell> formulas) {
   // A list in key order already is visited as it stands, without an order of its own.
   const bool in_order = std::is_sorted(formulas.begin(), formulas.end(),
                                        [](const FormulaCell& a, const FormulaCell& b) { return a.cell < b.cell; });
+  in_order_ = in_order;
   std::vector<std::uint32_t> order(in_order ? 0 : formulas.size());
   if (!in_order) {
     std::iota(order.begin(), order.end(), 0u);

@@ -346,7 +346,22 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
       detail::profile_line("  parallel levels %.1f ms, %zu formulas", detail::profile_clock() - t1, result_count_);
     }
   }
-  for (const CellKey& cell : cells.subspan(sampled)) (void)eval_formula_cell(cell);
+  if (!keys_->in_order()) {
+    for (const CellKey& cell : cells.subspan(sampled)) (void)eval_formula_cell(cell);
+    return;
+  }
+  // A wave's formulas are its cells in key order less those without a formula, so a cell's
+  // slot is found by walking both lists rather than by a key lookup. The walk stays on a
+  // match, so a cell repeated finds the first of equal slots as the key table does.
+  std::size_t next = 0;
+  for (const CellKey& cell : cells.subspan(sampled)) {
+    while (next < formulas_.size() && formulas_[next].cell < cell) ++next;
+    if (next < formulas_.size() && formulas_[next].cell == cell) {
+      (void)eval_slot(static_cast<std::uint32_t>(next));
+    } else {
+      (void)eval_formula_cell(cell);
+    }
+  }
 }
 
 void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double serial_nanos) {

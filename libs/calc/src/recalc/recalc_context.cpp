@@ -40,7 +40,16 @@ double RecalcContext::random() {
 
 Value RecalcContext::stored_value(std::size_t sheet, std::uint32_t row, std::uint32_t col) const {
   const model::Sheet* s = workbook_.sheet(sheet);
-  return s == nullptr ? Value() : s->value_at(row, col);
+  if (s == nullptr) return Value();
+  // The workers of a parallel level share no cursor.
+  if (levels_ != nullptr) return s->value_at(row, col);
+  if (stored_cursors_.size() <= sheet) stored_cursors_.resize(sheet + 1);
+  if (!stored_cursors_[sheet]) stored_cursors_[sheet].emplace(s->cells);
+  if (std::optional<Value> stored = stored_cursors_[sheet]->content_at(row, col)) return std::move(*stored);
+  // As Sheet::value_at: a cell without content may show a spilled value.
+  if (s->spilled_values.empty()) return Value();
+  const auto spilled = s->spilled_values.find({row, col});
+  return spilled == s->spilled_values.end() ? Value() : spilled->second;
 }
 
 // The element a spill of this wave puts in the cell, or null; an anchor is not covered.
@@ -217,12 +226,6 @@ std::vector<std::pair<CellKey, Value>> RecalcContext::results() const {
   const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
   if (!std::is_sorted(out.begin(), out.end(), by_key)) std::sort(out.begin(), out.end(), by_key);
   return out;
-}
-
-void RecalcContext::for_each_result(const std::function<void(const CellKey&, const Value&)>& fn) const {
-  for (std::uint32_t idx = 0; idx < slots_.size(); ++idx) {
-    if (slots_[idx].state == SlotState::Done) fn(formulas_[idx].cell, slots_[idx].value);
-  }
 }
 
 const Value* RecalcContext::spill(CellKey cell) const {

@@ -117,8 +117,10 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] const core::Value* result(CellKey cell) const;
   /// Every computed (cell, value), in CellKey order.
   [[nodiscard]] std::vector<std::pair<CellKey, core::Value>> results() const;
-  /// Calls `fn` with each computed (cell, value), in the order the cells were handed over.
-  void for_each_result(const std::function<void(const CellKey&, const core::Value&)>& fn) const;
+  /// Calls `fn(cell, value)` with each computed cell, in the order the cells were handed
+  /// over. Defined in recalc_internal.hpp: a wave's millions of results make no indirect call.
+  template <class Fn>
+  void for_each_result(Fn&& fn) const;
   /// The unblocked array result anchored at a cell (more than 1 x 1), or null.
   [[nodiscard]] const core::Value* spill(CellKey cell) const;
   /// Whether any unblocked array result is held.
@@ -143,6 +145,7 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] std::optional<std::uint32_t> find(CellKey cell) const noexcept;
   [[nodiscard]] core::Value stored_value(std::size_t sheet, std::uint32_t row, std::uint32_t col) const;
   [[nodiscard]] core::Value on_cycle(std::uint32_t idx);
+  [[nodiscard]] core::Value eval_slot(std::uint32_t idx);
   [[nodiscard]] core::Value compute(std::uint32_t idx);
   [[nodiscard]] core::Value drive(std::uint32_t idx);
   [[nodiscard]] core::Value evaluate(std::uint32_t idx);
@@ -183,6 +186,9 @@ class RecalcContext final : public EvalContext {
   std::vector<CellKey> circular_cells_;
   std::vector<CellKey> eval_stack_;            // kept while iterating only
   std::vector<std::optional<std::optional<core::RangeRef>>> used_ranges_;  // per sheet, cached
+  // Per sheet, for stored values read by the serial part of a wave: the formulas of a
+  // block read their neighbours band by band, so the band and columns are looked up once.
+  mutable std::vector<std::optional<model::CellCursor>> stored_cursors_;
   struct KeptKeyHash {
     std::size_t operator()(const std::pair<std::size_t, core::RangeRef>& k) const noexcept;
   };

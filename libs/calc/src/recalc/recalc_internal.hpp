@@ -56,6 +56,8 @@ class RecalcContext::KeyTable {
   }
   /// Whether any formula cell of the table lies inside the range.
   bool any_in(std::size_t sheet, const core::RangeRef& rect) const noexcept;
+  /// Whether the formulas were handed over in key order (equal keys side by side).
+  bool in_order() const noexcept { return in_order_; }
 
  private:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
@@ -72,7 +74,15 @@ class RecalcContext::KeyTable {
   };
   std::vector<std::vector<std::uint32_t>> sheets_;  // sheet -> column -> index into columns_
   std::vector<Column> columns_;
+  bool in_order_ = false;
 };
+
+template <class Fn>
+void RecalcContext::for_each_result(Fn&& fn) const {
+  for (std::uint32_t idx = 0; idx < slots_.size(); ++idx) {
+    if (slots_[idx].state == SlotState::Done) fn(formulas_[idx].cell, slots_[idx].value);
+  }
+}
 
 namespace detail {
 

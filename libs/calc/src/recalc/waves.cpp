@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "profile.hpp"
+#include "recalc_internal.hpp"
 #include "recalc_steps.hpp"
 #include "tabulon/calc/recalc.hpp"
 

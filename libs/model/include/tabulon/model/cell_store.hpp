@@ -254,6 +254,8 @@ class CellCursor {
   StoredFormulaView formula_view_at(std::uint32_t row, std::uint32_t col) noexcept;
   /// As `CellStore::contains`.
   bool contains(std::uint32_t row, std::uint32_t col) noexcept;
+  /// As `CellStore::content_at`.
+  std::optional<core::Value> content_at(std::uint32_t row, std::uint32_t col);
 
  private:
   const Band* band(std::uint32_t row) noexcept;
