@@ -387,6 +387,46 @@ TEST(ReadXlsx, SheetWithCutCompressedDataKeepsTheRowsBeforeTheCut) {
   }
 }
 
+// A sheet whose text stops short (cut mid-row, or before the worksheet's end tag) keeps what
+// was read, and says so in every way of reading it: a save would drop the rest.
+TEST(ReadXlsx, SheetTextEndingEarlyKeepsItsRowsAndSaysSo) {
+  constexpr std::uint32_t kRows = 3000;
+  std::string xml = "<worksheet><sheetData>";
+  for (std::uint32_t r = 1; r <= kRows; ++r) {
+    const std::string n = std::to_string(r);
+    xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c></row>";
+  }
+  const std::size_t mid_row = xml.find("<row r=\"2000\"") + 12;
+  xml += "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"B1:C1\"/></mergeCells></worksheet>";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::uint32_t kept;
+  };
+  const Case kCases[] = {
+      {"cut inside a row", xml.substr(0, mid_row), 1999},
+      {"cut before the worksheet's end tag", xml.substr(0, xml.size() - 12), kRows},
+  };
+  const ReadOptions kWays[] = {{.threads = 1}, {.piece_bytes = 1, .threads = 4},
+                               {.piece_bytes = 1, .threads = 4, .stream_bytes = 0}, {.threads = 1, .stream_bytes = 0}};
+  for (const Case& c : kCases) {
+    for (const ReadOptions& options : kWays) {
+      SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(options.threads) + ", stream from " +
+                   std::to_string(options.stream_bytes));
+      auto imported = read_xlsx(package_with(c.text), options);
+      ASSERT_TRUE(imported.has_value());
+      const model::Sheet& sheet = *imported->workbook.sheets[0];
+      EXPECT_EQ(sheet.value_at(c.kept - 1, 0), Value::number(c.kept));
+      EXPECT_FALSE(sheet.cell(c.kept, 0).has_value());
+      EXPECT_TRUE(has_warning(*imported, "sheet \"S\" is damaged (its text ends early); kept " +
+                                             std::to_string(c.kept) + " rows"));
+    }
+  }
+  auto whole = read_xlsx(package_with(xml));
+  ASSERT_TRUE(whole.has_value());
+  for (const std::string& warning : whole->warnings) EXPECT_EQ(warning.find("damaged"), std::string::npos) << warning;
+}
+
 TEST(ReadXlsx, SharedFormulaWithBrokenMasterGivesItsDependentsAnError) {
   auto imported = read_xlsx(package_with(R"(<worksheet><sheetData>
       <row r="1"><c r="B1"><f t="shared" si="0" ref="B1:B3">A1+(</f></c></row>

@@ -648,6 +648,7 @@ bool has_markup_after_lt(std::string_view bytes, char mark) {
 struct SheetRead {
   XlsxResult<XmlElement> root = std::unexpected(XlsxError::xml("not read"));
   std::optional<XlsxError> zip_damage;
+  bool cut_short = false;  // the text ended before the worksheet's end tag
 };
 
 // The part inflated whole (or the short part already read), then parsed: for text that is
@@ -671,7 +672,7 @@ XlsxResult<SheetRead> read_rows_whole(WorkbookReadContext& ctx, std::string_view
   }
   out.root = parse_xml(
       out.zip_damage ? salvaged : *short_part, kRowElement, [&](XmlElement&& row) { return reader.read_row(row); },
-      [&](const XmlElement& child) { return reader.keep_row_child(child); });
+      [&](const XmlElement& child) { return reader.keep_row_child(child); }, &out.cut_short);
   return out;
 }
 
@@ -695,6 +696,7 @@ XlsxResult<SheetRead> read_rows_streamed(WorkbookReadContext& ctx, std::string_v
   }
   if (!*streamed.read) return std::unexpected(XlsxError::spreadsheet("missing part " + std::string(part)));
   out.root = streamed.parse_fault ? XlsxResult<XmlElement>(std::unexpected(*streamed.parse_fault)) : parser.finish();
+  out.cut_short = !streamed.parse_fault && parser.cut_short();
   return out;
 }
 
@@ -917,7 +919,8 @@ std::optional<XlsxResult<SheetRead>> read_held_rows_in_pieces(WorkbookReadContex
         rest.reserve(open + 11 + xml.size() - close);
         rest.append(xml.substr(0, open + 11)).append(xml.substr(close));
         SheetRead out;
-        out.root = parse_xml(rest, kRowElement, [&](XmlElement&& row) { return whole.read_row(row); });
+        out.root = parse_xml(rest, kRowElement, [&](XmlElement&& row) { return whole.read_row(row); }, {},
+                             &out.cut_short);
         return out;
       }
     }
@@ -925,7 +928,7 @@ std::optional<XlsxResult<SheetRead>> read_held_rows_in_pieces(WorkbookReadContex
   SheetRead out;
   out.root = parse_xml(
       text, kRowElement, [&](XmlElement&& row) { return whole.read_row(row); },
-      [&](const XmlElement& child) { return whole.keep_row_child(child); });
+      [&](const XmlElement& child) { return whole.keep_row_child(child); }, &out.cut_short);
   return out;
 }
 
@@ -1036,6 +1039,7 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
       out.root = std::unexpected(std::move(fed).error());
     } else {
       out.root = parser.finish();
+      out.cut_short = parser.cut_short();
     }
     return out;
   }
@@ -1052,6 +1056,7 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
     out.root = std::unexpected(std::move(fed).error());
   } else {
     out.root = rest.finish();
+    out.cut_short = rest.cut_short();
   }
   return out;
 }
@@ -1148,6 +1153,10 @@ XlsxResult<model::Sheet> finish_worksheet(WorkbookReadContext& ctx, std::string_
   if (!root) {
     const XlsxError& fault = zip_damage ? *zip_damage : root.error();
     ctx.warn("sheet \"" + sheet_name + "\" is damaged (" + fault.display() + "); kept " +
+             std::to_string(reader->rows_seen()) + " rows");
+  } else if (rows->cut_short) {
+    // What was read stays, but a save would drop the rest: the user has to know.
+    ctx.warn("sheet \"" + sheet_name + "\" is damaged (its text ends early); kept " +
              std::to_string(reader->rows_seen()) + " rows");
   }
   if (reader->dropped() != 0) {

@@ -147,12 +147,16 @@ class TreeBuilder {
     root_.emplace();
     root_complete_ = true;
     stack_.push_back({&*root_, 0});
+    fragment_ = true;
   }
 
   XlsxResult<XmlElement> run() {
     if (auto status = consume(true); !status) return std::unexpected(std::move(status).error());
     return close_all();
   }
+
+  // The input ended before the root's end tag: elements were still open when it was closed.
+  bool cut_short() const { return cut_short_; }
 
   // Reads the constructs the input holds whole. Unless `last`, it stops before a construct
   // the input ends inside (text included, which must end at a "<"), so that the same
@@ -177,6 +181,7 @@ class TreeBuilder {
   }
 
   XlsxResult<XmlElement> close_all() {
+    cut_short_ = stack_.size() > (fragment_ ? 1u : 0u);
     while (!stack_.empty()) {
       if (auto status = close_innermost(); !status)
         return std::unexpected(std::move(status).error());
@@ -513,6 +518,8 @@ class TreeBuilder {
   std::array<std::uint32_t, kMaxXmlDepth + 1> attr_hint_{};
   std::optional<XmlElement> root_;
   bool root_complete_ = false;  // the root's start tag was read whole
+  bool fragment_ = false;
+  bool cut_short_ = false;
   XmlElement dropped_;
 };
 
@@ -520,11 +527,14 @@ class TreeBuilder {
 
 XlsxResult<XmlElement> parse_xml(std::string_view bytes,
                                  std::span<const std::string_view> intercepted,
-                                 const XmlVisitor& visitor, const XmlChildFilter& keep_child) {
+                                 const XmlVisitor& visitor, const XmlChildFilter& keep_child, bool* cut_short) {
   std::string storage;
   auto input = detail::decode_xml_input(bytes, storage);
   if (!input) return std::unexpected(std::move(input).error());
-  return TreeBuilder(*input, intercepted, visitor, keep_child).run();
+  TreeBuilder builder(*input, intercepted, visitor, keep_child);
+  auto root = builder.run();
+  if (cut_short != nullptr) *cut_short = builder.cut_short();
+  return root;
 }
 
 XlsxResult<XmlElement> parse_xml_fragment(std::string_view bytes, std::span<const std::string_view> intercepted,
@@ -571,5 +581,7 @@ XlsxResult<XmlElement> XmlStreamParser::finish() {
   if (auto status = s.builder.consume(true); !status) return std::unexpected(std::move(status).error());
   return s.builder.close_all();
 }
+
+bool XmlStreamParser::cut_short() const { return state_->builder.cut_short(); }
 
 }  // namespace tabulon::xlsx

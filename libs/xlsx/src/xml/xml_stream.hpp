@@ -29,6 +29,8 @@ class XmlStreamParser {
   XlsxStatus feed(std::string_view bytes);
   /// The document has ended: what is open is closed, as at the end of a whole read.
   [[nodiscard]] XlsxResult<XmlElement> finish();
+  /// After `finish`: the document ended before its root's end tag.
+  [[nodiscard]] bool cut_short() const;
 
  private:
   struct State;

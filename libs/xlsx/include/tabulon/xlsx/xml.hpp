@@ -69,12 +69,14 @@ inline constexpr std::size_t kMaxXmlDepth = 256;
 /// Parses the bytes of a part. Elements named in `intercepted` are handed to `visitor` when
 /// finished instead of joining their parent, so a large part is read with flat memory. The
 /// reading is lenient: end tags are not matched, stray end tags and bare "&" are kept going,
-/// unknown references stay literal text, and truncated input is closed silently. Entities are
-/// never expanded beyond the predefined five and character references.
+/// unknown references stay literal text, and truncated input is closed silently (`cut_short`,
+/// when given, says whether it was). Entities are never expanded beyond the predefined five and
+/// character references.
 [[nodiscard]] XlsxResult<XmlElement> parse_xml(std::string_view bytes,
                                                std::span<const std::string_view> intercepted = {},
                                                const XmlVisitor& visitor = {},
-                                               const XmlChildFilter& keep_child = {});
+                                               const XmlChildFilter& keep_child = {},
+                                               bool* cut_short = nullptr);
 
 /// As `parse_xml`, for a run of sibling elements cut from inside a document (the rows of a
 /// sheet's data, read in pieces): they are parsed as the children of an unnamed root, which
