@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
@@ -21,7 +22,7 @@ class AppTest : public ::testing::Test {
  protected:
   AppTest() : app_(engine_with_blank_book(), HostCallbacks{}) {
     folder_ = fs::temp_directory_path() /
-              ("tabulon_ui_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("tabulon_ui_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }

@@ -193,7 +193,7 @@ class PreferenceFolder : public ::testing::Test {
  protected:
   PreferenceFolder() {
     folder_ = fs::temp_directory_path() /
-              ("tabulon_prefs_" +
+              ("tabulon_prefs_" + std::to_string(::getpid()) + "_" +
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder_);
   }

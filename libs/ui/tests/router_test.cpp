@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
@@ -21,7 +22,7 @@ class RouterTest : public ::testing::Test {
  protected:
   RouterTest() : app_(engine_with_blank_book(), HostCallbacks{}) {
     folder_ = fs::temp_directory_path() /
-              ("tabulon_router_" +
+              ("tabulon_router_" + std::to_string(::getpid()) + "_" +
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);

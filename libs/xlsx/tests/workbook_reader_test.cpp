@@ -387,9 +387,9 @@ TEST(ReadXlsx, SheetWithCutCompressedDataKeepsTheRowsBeforeTheCut) {
   }
 }
 
-// A sheet whose text stops short (cut mid-row, or before the worksheet's end tag) keeps what
+// A sheet or string table whose text stops short (cut mid-row, or before the end tag) keeps what
 // was read, and says so in every way of reading it: a save would drop the rest.
-TEST(ReadXlsx, SheetTextEndingEarlyKeepsItsRowsAndSaysSo) {
+TEST(ReadXlsx, TextEndingEarlyKeepsWhatWasReadAndSaysSo) {
   constexpr std::uint32_t kRows = 3000;
   std::string xml = "<worksheet><sheetData>";
   for (std::uint32_t r = 1; r <= kRows; ++r) {
@@ -425,6 +425,15 @@ TEST(ReadXlsx, SheetTextEndingEarlyKeepsItsRowsAndSaysSo) {
   auto whole = read_xlsx(package_with(xml));
   ASSERT_TRUE(whole.has_value());
   for (const std::string& warning : whole->warnings) EXPECT_EQ(warning.find("damaged"), std::string::npos) << warning;
+
+  const std::string cells = R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c>)"
+                            R"(<c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c></row></sheetData></worksheet>)";
+  for (const ReadOptions& options : kWays) {
+    auto cut = read_xlsx(package_with(cells, "<sst><si><t>a</t></si><si><t>b"), options);
+    ASSERT_TRUE(cut.has_value());
+    EXPECT_EQ(cut->workbook.sheets[0]->value_at(0, 0), Value::text_from_str("a"));
+    EXPECT_TRUE(has_warning(*cut, "shared strings are damaged (their text ends early); kept 2 strings"));
+  }
 }
 
 TEST(ReadXlsx, SharedFormulaWithBrokenMasterGivesItsDependentsAnError) {

@@ -71,6 +71,7 @@ XlsxStatus read_shared_strings(WorkbookReadContext& ctx, std::span<const Relatio
     return {};
   }
   XlsxResult<XmlElement> parsed = std::unexpected(XlsxError::xml("not read"));
+  bool cut_short = false;
   if (streamed.not_utf8) {  // converted text is read whole
     std::optional<std::string> bytes = std::move(streamed.whole_bytes);
     if (!bytes) {
@@ -78,12 +79,17 @@ XlsxStatus read_shared_strings(WorkbookReadContext& ctx, std::span<const Relatio
       if (!read) return std::unexpected(read.error());
       bytes = std::move(*read);
     }
-    parsed = parse_xml(bytes.value_or(""), kIntercepted, take);
+    parsed = parse_xml(bytes.value_or(""), kIntercepted, take, {}, &cut_short);
   } else {
     parsed = streamed.parse_fault ? XlsxResult<XmlElement>(std::unexpected(*streamed.parse_fault)) : parser.finish();
+    cut_short = !streamed.parse_fault && parser.cut_short();
   }
   if (!parsed) {
     ctx.warn("shared strings are damaged (" + parsed.error().display() + "); kept " +
+             std::to_string(ctx.shared_strings.size()) + " strings");
+  } else if (cut_short) {
+    // Cells past the last string read show empty; a save would keep them so.
+    ctx.warn("shared strings are damaged (their text ends early); kept " +
              std::to_string(ctx.shared_strings.size()) + " strings");
   }
   return {};
