@@ -159,6 +159,11 @@ bool reads_name(const formula::Expr& tree, std::string_view name) {
 
 }  // namespace
 
+void rewrite_record_formulas(model::CowPtr<model::Sheet>& sheet,
+                             const std::function<formula::Expr(formula::Expr)>& map) {
+  if (has_formula_records(*sheet)) rewrite_sheet_records(sheet, map);
+}
+
 std::vector<StoredFormulaCell> stored_formula_cells(const model::Sheet& sheet) {
   std::vector<StoredFormulaCell> cells;
   for (const model::BandSlot& slot : sheet.cells.bands()) {

@@ -11,12 +11,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tabulon/formula/expr.hpp"
 #include "tabulon/formula/ref_edit.hpp"
 #include "tabulon/model/workbook.hpp"
 
@@ -29,6 +31,11 @@ using ShiftOp = formula::RefEdit;
 /// The range after the change, treated as a two-corner range of the changed sheet; nothing
 /// when the change removes it.
 [[nodiscard]] std::optional<core::RangeRef> shift_range(core::RangeRef range, const ShiftOp& op);
+
+/// Applies `map` to the formula texts of the sheet's validations, conditional formats, chart
+/// series and sparklines; the sheet is copied only when one of them changes.
+void rewrite_record_formulas(model::CowPtr<model::Sheet>& sheet,
+                             const std::function<formula::Expr(formula::Expr)>& map);
 
 /// A formula cell as the sheet stores it: a group member holds its group's shared formula.
 struct StoredFormulaCell {

@@ -10,6 +10,8 @@
 #include "tabulon/formula/printer.hpp"
 #include "tabulon/model/formula.hpp"
 
+#include "helpers/reference_rewrite.hpp"
+
 namespace tabulon::engine::sheet {
 namespace {
 
@@ -66,48 +68,18 @@ void rename_sheet_references(model::Workbook& workbook, std::string_view old_nam
   auto map = [&](formula::Expr tree) { return std::move(tree).rename_sheet(old_name, new_name); };
   for (model::CowPtr<model::Sheet>& handle : workbook.sheets) {
     rewrite_cells(handle, map);
-    // The records' own formula texts: copied only when one of them changes.
-    model::Sheet probe;
-    probe.charts = handle->charts;
-    probe.validations = handle->validations;
-    probe.cond_formats = handle->cond_formats;
-    probe.sparklines = handle->sparklines;
-    bool changed = false;
-    for (model::Chart& chart : probe.charts) {
-      for (model::Series& series : chart.series) {
-        changed |= rewrite_text(series.values, map);
-        if (series.categories) changed |= rewrite_text(*series.categories, map);
-        if (series.name) changed |= rewrite_text(*series.name, map);
-      }
-      if (chart.source) changed |= rewrite_text(*chart.source, map);
-      if (chart.pivot) {
-        const SheetPrefix link = split_sheet_prefix(*chart.pivot);
-        if (link.sheet && core::eq_ignore_ascii_case(*link.sheet, old_name)) {
-          chart.pivot = formula::quote_sheet_name(new_name) + "!" + std::string(link.rest);
-          changed = true;
-        }
-      }
+    // Validation lists, rules and chart sources often name other sheets; they follow a
+    // rename like cells.
+    rewrite_record_formulas(handle, map);
+    // A chart's pivot link names its sheet but is no formula.
+    for (std::size_t i = 0; i < handle->charts.size(); ++i) {
+      const std::optional<std::string>& pivot = handle->charts[i].pivot;
+      if (!pivot) continue;
+      const SheetPrefix link = split_sheet_prefix(*pivot);
+      if (!link.sheet || !core::eq_ignore_ascii_case(*link.sheet, old_name)) continue;
+      std::string renamed = formula::quote_sheet_name(new_name) + "!" + std::string(link.rest);
+      model::sheet_make_mut(handle).charts[i].pivot = std::move(renamed);
     }
-    // Validation lists and rules often name other sheets; they follow a rename like cells.
-    for (model::Validation& v : probe.validations) {
-      changed |= rewrite_text(v.f1, map);
-      if (v.f2) changed |= rewrite_text(*v.f2, map);
-    }
-    for (model::CondFormat& cf : probe.cond_formats) {
-      if (auto* cell_is = std::get_if<model::CfRule::CellIs>(&cf.rule.kind)) {
-        changed |= rewrite_text(cell_is->a, map);
-        if (cell_is->b) changed |= rewrite_text(*cell_is->b, map);
-      } else if (auto* expression = std::get_if<model::CfRule::Expression>(&cf.rule.kind)) {
-        changed |= rewrite_text(expression->formula, map);
-      }
-    }
-    for (model::Sparkline& sparkline : probe.sparklines) changed |= rewrite_text(sparkline.source, map);
-    if (!changed) continue;
-    model::Sheet& out = model::sheet_make_mut(handle);
-    out.charts = std::move(probe.charts);
-    out.validations = std::move(probe.validations);
-    out.cond_formats = std::move(probe.cond_formats);
-    out.sparklines = std::move(probe.sparklines);
   }
   for (model::DefinedName& name : workbook.names) {
     auto tree = formula::formula_parse(name.formula, formula::ParseOptions::English);
