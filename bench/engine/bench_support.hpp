@@ -10,8 +10,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,6 +36,30 @@ inline engine::Engine engine_with(model::Workbook workbook) {
   engine.add_document(engine::Document(std::move(workbook), std::nullopt, "Book1"));
   engine.documents[engine.active].selection = engine::Selection::single(core::CellRef{0, 0});
   return engine;
+}
+
+/// The active document and its first sheet.
+inline engine::Document& doc(engine::Engine& engine) { return engine.documents[engine.active]; }
+inline const model::Sheet& first_sheet(engine::Engine& engine) { return *doc(engine).workbook->sheet(0); }
+
+/// Runs the command once per iteration, checks its result (`check(result)` true when right)
+/// and undoes it outside the timing; returns the time the command took, in nanoseconds.
+template <class Check>
+double time_command(benchmark::State& state, engine::Engine& engine, std::string_view id,
+                    const engine::JsonValue& params, Check check) {
+  double nanos = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto result = engine.execute(id, params);
+    nanos += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(result);
+    state.PauseTiming();
+    if (!result) fail((std::string(id) + " refused: " + result.error().text()).c_str());
+    if (!check(*result)) fail((std::string(id) + " gave a wrong result").c_str());
+    if (!engine.execute("edit.undo", engine::JsonValue::object())) fail("edit.undo refused");
+    state.ResumeTiming();
+  }
+  return nanos;
 }
 
 /// Runs a command that must succeed; a failure stops the program as a wrong answer.

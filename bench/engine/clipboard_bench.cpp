@@ -7,18 +7,19 @@
 #include <optional>
 #include <string>
 
+#include "../support/check.hpp"
+#include "bench_support.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/model/formula.hpp"
-#include "../support/check.hpp"
 
 namespace tabulon::engine {
 namespace {
 
+using bench::doc;
 using bench::fail;
+using bench::first_sheet;
 using core::Value;
 
-Document& doc(Engine& engine) { return engine.documents[engine.active]; }
-const model::Sheet& first_sheet(Engine& engine) { return *doc(engine).workbook->sheet(0); }
 
 // Numbers in columns A and B over `rows` rows; with `formulas`, column D holds "=A{n}*2"
 // for the first `formulas` rows.

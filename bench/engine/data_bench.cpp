@@ -8,18 +8,18 @@
 #include <random>
 #include <string>
 
-#include "tabulon/engine/engine.hpp"
 #include "../support/check.hpp"
+#include "bench_support.hpp"
+#include "tabulon/engine/engine.hpp"
 
 namespace tabulon::engine {
 namespace {
 
 using bench::fail;
+using bench::first_sheet;
 
 constexpr std::uint32_t kRows = 1'000'000;
 
-Document& doc(Engine& engine) { return engine.documents[engine.active]; }
-const model::Sheet& first_sheet(Engine& engine) { return *doc(engine).workbook->sheet(0); }
 
 template <class Make>
 Engine engine_with(std::uint32_t rows, std::uint32_t cols, Make make) {
@@ -28,30 +28,16 @@ Engine engine_with(std::uint32_t rows, std::uint32_t cols, Make make) {
   for (std::uint32_t row = 0; row < rows; ++row) {
     for (std::uint32_t col = 0; col < cols; ++col) sheet.cells.append(row, col, make(row, col));
   }
-  Engine engine;
-  engine.add_document(Document(std::move(workbook), std::nullopt, "Book1"));
-  doc(engine).selection = Selection::single(core::CellRef{0, 0});
-  return engine;
+  return bench::engine_with(std::move(workbook));
 }
 
 model::Cell number_cell(double x) { return model::Cell{core::Value::number(x), nullptr, 0}; }
 
-// Runs the command once per iteration, checks it and undoes it outside the timing.
+// Times the command as `bench::time_command` does and reports milliseconds per command.
 template <class Check>
 void time_command(benchmark::State& state, Engine& engine, std::string_view id, const JsonValue& params,
                   Check check) {
-  double nanos = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    auto result = engine.execute(id, params);
-    nanos += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    benchmark::DoNotOptimize(result);
-    state.PauseTiming();
-    if (!result) fail("command refused");
-    if (!check(*result)) fail("command gave a wrong result");
-    if (!engine.execute("edit.undo", JsonValue::object())) fail("edit.undo refused");
-    state.ResumeTiming();
-  }
+  const double nanos = bench::time_command(state, engine, id, params, check);
   state.counters["ms_per_command"] = nanos / 1e6 / static_cast<double>(state.iterations());
 }
 

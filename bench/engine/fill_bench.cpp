@@ -8,23 +8,18 @@
 #include <string>
 
 #include "../support/check.hpp"
+#include "bench_support.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine {
 namespace {
 
+using bench::engine_with;
 using bench::fail;
+using bench::first_sheet;
 using core::Value;
 
-Document& doc(Engine& engine) { return engine.documents[engine.active]; }
-const model::Sheet& first_sheet(Engine& engine) { return *doc(engine).workbook->sheet(0); }
-
-Engine engine_with(model::Workbook workbook) {
-  Engine engine;
-  engine.add_document(Document(std::move(workbook), std::nullopt, "Book1"));
-  return engine;
-}
 
 // Times one command per iteration; `check` sees the sheet after it, then it is undone.
 template <class Check>

@@ -8,43 +8,18 @@
 #include <optional>
 #include <string>
 
-#include "tabulon/engine/engine.hpp"
 #include "../support/check.hpp"
+#include "bench_support.hpp"
+#include "tabulon/engine/engine.hpp"
 
 namespace tabulon::engine {
 namespace {
 
+using bench::doc;
+using bench::engine_with;
 using bench::fail;
-
-Document& doc(Engine& engine) { return engine.documents[engine.active]; }
-const model::Sheet& first_sheet(Engine& engine) { return *doc(engine).workbook->sheet(0); }
-
-Engine engine_with(model::Workbook workbook) {
-  Engine engine;
-  engine.add_document(Document(std::move(workbook), std::nullopt, "Book1"));
-  doc(engine).selection = Selection::single(core::CellRef{0, 0});
-  return engine;
-}
-
-// Runs the command once per iteration, checks what it did and undoes it; returns the time
-// the command took, in nanoseconds.
-template <class Check>
-double time_command(benchmark::State& state, Engine& engine, std::string_view id, const JsonValue& params,
-                    Check did_right) {
-  double nanos = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    auto result = engine.execute(id, params);
-    nanos += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    benchmark::DoNotOptimize(result);
-    state.PauseTiming();
-    if (!result) fail((std::string(id) + " refused: " + result.error().text()).c_str());
-    if (!did_right()) fail((std::string(id) + " gave a wrong result").c_str());
-    if (!engine.execute("edit.undo", JsonValue::object())) fail("edit.undo refused");
-    state.ResumeTiming();
-  }
-  return nanos;
-}
+using bench::first_sheet;
+using bench::time_command;
 
 const model::Style& style_at(Engine& engine, std::uint32_t row, std::uint32_t col) {
   const model::Workbook& workbook = *doc(engine).workbook;
@@ -56,7 +31,7 @@ const model::Style& style_at(Engine& engine, std::uint32_t row, std::uint32_t co
 void BM_Borders_All(benchmark::State& state) {
   Engine engine = engine_with(model::Workbook());
   const JsonValue params{{"range", "A1:T100000"}, {"preset", "all"}};
-  const double nanos = time_command(state, engine, "home.borders", params, [&engine] {
+  const double nanos = time_command(state, engine, "home.borders", params, [&engine](const JsonValue&) {
     const model::Style& corner = style_at(engine, 99'999, 19);
     return first_sheet(engine).cells.size() == 2'000'000 && corner.borders.right.style == model::BorderStyle::Thin &&
            corner.borders.top.style == model::BorderStyle::Thin &&
@@ -82,7 +57,7 @@ void BM_Autofit_Columns(benchmark::State& state) {
   }
   Engine engine = engine_with(std::move(workbook));
   const JsonValue params{{"cols", "A:D"}};
-  const double nanos = time_command(state, engine, "home.autofitColumnWidth", params, [&engine] {
+  const double nanos = time_command(state, engine, "home.autofitColumnWidth", params, [&engine](const JsonValue&) {
     const model::Sheet& fitted = first_sheet(engine);
     // The longest text, "Item 99993" and sixteen x (13.63 ems at 11 points), is 206 wide.
     return fitted.col_width(0) == 206.0f && fitted.col_width(1) > fitted.col_width(3) &&
@@ -106,7 +81,7 @@ void BM_Merge_Cells(benchmark::State& state) {
   }
   Engine engine = engine_with(std::move(workbook));
   const JsonValue params{{"range", "A1:J100000"}};
-  const double nanos = time_command(state, engine, "home.mergeCells", params, [&engine] {
+  const double nanos = time_command(state, engine, "home.mergeCells", params, [&engine](const JsonValue&) {
     const model::Sheet& merged = first_sheet(engine);
     return merged.merges.size() == 1 && merged.cells.size() == 1 && merged.value_at(0, 0) == core::Value::number(0);
   });
