@@ -62,6 +62,19 @@ std::string format_general_number(double x) {
   if (x == 0.0 || !std::isfinite(x)) return "0";
   const double a = std::fabs(x);
   if (a >= 1e-9 && a < 1e15) {
+    // A shortest round-trip text of at most 15 significant digits is already the 15-digit
+    // rounding: x lies within half an ulp of it, far less than half a step of the 15-digit
+    // grid. Most numbers people type or files hold take this path, with no rounding pass.
+    char shortest[64];
+    const auto printed = std::to_chars(shortest, shortest + sizeof shortest, x, std::chars_format::fixed);
+    int significant = 0;
+    bool leading = true;
+    for (const char* c = shortest; c != printed.ptr; ++c) {
+      if (*c < '0' || *c > '9') continue;
+      leading = leading && *c == '0';
+      if (!leading) ++significant;
+    }
+    if (printed.ec == std::errc{} && significant <= 15) return std::string(shortest, printed.ptr);
     // The exponent of the number rounded to 15 digits: floor(log10) rounds up past a power
     // of ten for numbers just below one (9999999999999.98 would lose its last digit).
     const std::string rounded = chars_scientific(a, 14);

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace tabulon::core {
 namespace {
@@ -143,6 +149,38 @@ TEST(GeneralNumber, Texts) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(format_general_number(c.x), c.text);
+  }
+}
+
+// The General text by its definition: round to 15 significant digits, print in fixed
+// notation, drop trailing zeros. The formatter's shortcuts must agree with it everywhere.
+std::string general_by_rounding(double x) {
+  char buffer[400];
+  auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific, 14).ptr;
+  int exponent = 0;
+  const char* e = std::find(buffer, end, 'e') + 1;
+  std::from_chars(e + (*e == '+' ? 1 : 0), end, exponent);
+  end = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, std::clamp(14 - exponent, 0, 30)).ptr;
+  return trim_decimal_zeros(std::string(buffer, end));
+}
+
+TEST(GeneralNumber, AgreesWithRoundingTo15Digits) {
+  std::mt19937_64 rng(20261219);
+  std::uniform_int_distribution<std::int64_t> integer(-999'999'999'999'999, 999'999'999'999'999);
+  std::uniform_int_distribution<int> scale(0, 24);
+  std::uniform_real_distribution<double> exponent(-9.0, 15.0);
+  for (int i = 0; i < 200'000; ++i) {
+    double x = 0;
+    switch (i % 4) {
+      case 0: x = static_cast<double>(integer(rng)); break;                              // whole numbers
+      case 1: x = static_cast<double>(integer(rng) % 100'000'000) / std::pow(10.0, scale(rng)); break;  // typed decimals
+      case 2: x = std::pow(10.0, exponent(rng)); break;                                  // every magnitude, all digits
+      default: x = std::bit_cast<double>((rng() >> 2) | 0x3000000000000000ull);          // raw bit patterns
+    }
+    if (x == 0.0 || std::fabs(x) < 1e-9 || std::fabs(x) >= 1e15) continue;
+    SCOPED_TRACE(general_by_rounding(x));
+    ASSERT_EQ(format_general_number(x), general_by_rounding(x));
+    ASSERT_EQ(format_general_number(std::nextafter(x, 0.0)), general_by_rounding(std::nextafter(x, 0.0)));
   }
 }
 
