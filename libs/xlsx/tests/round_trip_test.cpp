@@ -342,6 +342,96 @@ TEST(RoundTrip, SheetsReadAtOnceAsOnePass) {
         << part;
 }
 
+// The shared strings read beside the sheets give what one pass gives: cells naming strings
+// anywhere in a large table (from pieces read at once, which wait for them), or past its
+// end; a table that is damaged, cut short, missing, not UTF-8, too large or unreadable; and
+// the warnings in one-pass order (a missing styles part before the table's, a text cut in
+// the table before the same warning from a sheet).
+TEST(RoundTrip, SharedStringsReadBesideSheetsAsOnePass) {
+  constexpr std::uint32_t kStrings = 6000;
+  const auto table = [&](std::uint32_t count, std::string_view head, std::string_view tail) {
+    std::string xml(head);
+    xml += "<sst>";
+    for (std::uint32_t i = 0; i < count; ++i)
+      xml += i == 10 ? "<si><t>" + std::string(40'000, 'y') + "</t></si>"
+                     : "<si><r><t>text " + std::to_string(i) + "</t></r><r><t xml:space=\"preserve\"> run</t></r></si>";
+    return xml += tail;
+  };
+  // Rows naming strings spread over the table, one past its end on row 300.
+  const auto sheet = [](std::uint32_t step, bool long_inline) {
+    std::string xml = "<worksheet><sheetData>";
+    for (std::uint32_t r = 1; r <= 700; ++r) {
+      const std::string row = std::to_string(r);
+      const std::uint32_t index = r == 300 ? kStrings + 5 : (r * step) % kStrings;
+      xml += "<row r=\"" + row + "\"><c r=\"A" + row + "\" t=\"s\"><v>" + std::to_string(index) + "</v></c><c r=\"B" + row +
+             "\"><v>" + row + "</v></c>";
+      if (long_inline && r == 2) xml += "<c r=\"C2\" t=\"inlineStr\"><is><t>" + std::string(33'000, 'z') + "</t></is></c>";
+      xml += "</row>";
+    }
+    return xml + "</sheetData></worksheet>";
+  };
+  const auto package = [&](const std::string& strings, bool with_part = true) {
+    testing::Entries entries{
+        {"xl/workbook.xml", R"(<workbook><sheets><sheet name="A" r:id="rId1"/><sheet name="B" r:id="rId2"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/>)"
+         R"(<Relationship Id="rId2" Type="x/worksheet" Target="worksheets/sheet2.xml"/>)"
+         R"(<Relationship Id="rId3" Type="x/sharedStrings" Target="sharedStrings.xml"/></Relationships>)"},
+        {"xl/worksheets/sheet1.xml", sheet(7, false)},
+        {"xl/worksheets/sheet2.xml", sheet(kStrings - 13, true)}};
+    if (with_part) entries.emplace_back("xl/sharedStrings.xml", strings);
+    return testing::make_zip(entries);
+  };
+  const std::string whole = table(kStrings, "", "</sst>");
+  // The table is the last entry: its sizes and bytes are changed in place.
+  std::string too_large = package(whole);
+  testing::declare_size(too_large, 4, 600'000'000);
+  std::string unreadable = package(whole);
+  const std::size_t data = unreadable.find("xl/sharedStrings.xml") + 20;
+  for (std::size_t at = data + 400; at < data + 440; ++at) unreadable[at] = static_cast<char>(0xFF);
+  std::string latin = table(kStrings, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "</sst>");
+  latin.replace(latin.find("text 5<"), 6, "t\xE9xt 5");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* warning;  // one the read gives, else empty
+  };
+  const Case kCases[] = {
+      {"whole", package(whole), "some cells refer to missing shared strings"},
+      {"damaged", package(table(kStrings / 2, "", "<si><t>lo\xFFst</t></si></sst>")), "shared strings are damaged"},
+      {"cut short", package(table(kStrings / 2, "", "<si><t>half")), "their text ends early"},
+      {"missing", package("", false), "missing part xl/sharedStrings.xml"},
+      {"not UTF-8", package(latin), "texts were longer"},
+      {"too large", too_large, ""},
+      {"unreadable", unreadable, ""},
+  };
+  const ReadOptions kBeside[] = {{.threads = 2},
+                                 {.piece_bytes = 1, .threads = 4},
+                                 {.piece_bytes = 1, .threads = 3, .stream_bytes = 0},
+                                 {.piece_bytes = 1, .threads = 16}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto serial = read_xlsx(c.bytes, {.threads = 1});
+    for (const ReadOptions& options : kBeside) {
+      SCOPED_TRACE(options.threads);
+      expect_same_read(serial, read_xlsx(c.bytes, options));
+    }
+    if (*c.warning == '\0') {
+      ASSERT_FALSE(serial);
+      EXPECT_EQ(serial.error().kind, std::string_view(c.name) == "too large" ? XlsxErrorKind::TooLarge : XlsxErrorKind::Zip);
+      continue;
+    }
+    ASSERT_TRUE(serial);
+    EXPECT_EQ(serial->warnings.front(), "no styles part");
+    EXPECT_TRUE(std::ranges::any_of(serial->warnings, [&](const std::string& w) { return w.find(c.warning) != std::string::npos; }))
+        << ::testing::PrintToString(serial->warnings);
+  }
+  auto read = read_xlsx(kCases[0].bytes, {.piece_bytes = 1, .threads = 4});
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->workbook.sheet(0)->cell(698, 0)->value, core::Value::text_from_str("text " + std::to_string(699 * 7 % kStrings) + " run"));
+  EXPECT_FALSE(read->workbook.sheet(1)->cell(299, 0));
+}
+
 // A formula group is saved once, as a shared formula whose first member carries the text
 // and the members' bounds; the others name it by index. It reads back as the group, and the
 // cells are those the same formulas written one by one give.

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "tabulon/core/value.hpp"
 
@@ -57,10 +58,13 @@ class SharedStringTable {
   const core::Value* find(std::uint32_t index) {
     if (index >= published_.load(std::memory_order_acquire)) {
       if (!finished_.load(std::memory_order_acquire)) {
+        // Each waiter is woken alone, once its string is there: waking all of them at every
+        // batch would take the table's reader's time.
         std::unique_lock lock(mutex_);
-        ++waiting_;
-        more_.wait(lock, [&] { return index < published_.load(std::memory_order_relaxed) || finished_.load(); });
-        --waiting_;
+        std::condition_variable there;
+        waiting_.push_back({index, &there});
+        there.wait(lock, [&] { return index < published_.load(std::memory_order_relaxed) || finished_.load(); });
+        std::erase_if(waiting_, [&](const Waiter& waiter) { return waiter.there == &there; });
       }
       if (index >= published_.load(std::memory_order_acquire)) return nullptr;
     }
@@ -88,16 +92,20 @@ class SharedStringTable {
     std::lock_guard lock(mutex_);
     published_.store(count_, std::memory_order_release);
     if (finished) finished_.store(true, std::memory_order_release);
-    if (waiting_ != 0) more_.notify_all();
+    for (const Waiter& waiter : waiting_)
+      if (waiter.index < count_ || finished) waiter.there->notify_one();
   }
 
   std::array<core::Value*, kChunks> chunks_{};
   std::size_t count_ = 0;                 // strings added, of which the first `published_` are seen
   std::atomic<std::size_t> published_ = 0;
   std::mutex mutex_;
-  std::condition_variable more_;
   std::atomic<bool> finished_ = true;  // set under mutex_
-  unsigned waiting_ = 0;                // under mutex_
+  struct Waiter {
+    std::size_t index;
+    std::condition_variable* there;
+  };
+  std::vector<Waiter> waiting_;  // under mutex_
 };
 
 }  // namespace tabulon::xlsx

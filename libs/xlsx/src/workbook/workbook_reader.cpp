@@ -61,7 +61,8 @@ void read_styles(WorkbookReadContext& ctx, model::Workbook& wb, const XmlElement
 }
 
 // The shared-string table at `target`, warning into `warnings`; it is finished however this
-// ends. `stop` ends the reading early (its answer is then not used).
+// ends. `stop`, given when the table is read beside the sheets, ends the reading early (its
+// answer is then not used).
 XlsxStatus read_shared_strings(WorkbookReadContext& ctx, const std::string& target, std::vector<std::string>& warnings,
                                const std::atomic<bool>* stop = nullptr) {
   struct Finish {
@@ -76,7 +77,10 @@ XlsxStatus read_shared_strings(WorkbookReadContext& ctx, const std::string& targ
   };
   // Read while inflated, so a large part is never held whole beside its strings.
   XmlStreamParser parser(kIntercepted, take);
-  StreamedPart streamed = stream_part_xml(ctx.package, target, kMaxPartBytes, parser, 0, ctx.options.stream_bytes);
+  // Read beside the sheets (`stop` given), the part is never held whole: the sheets' texts
+  // are held at the same time, and the table's reader is no slower in slices.
+  StreamedPart streamed =
+      stream_part_xml(ctx.package, target, kMaxPartBytes, parser, 0, stop != nullptr ? 0 : ctx.options.stream_bytes);
   if (!streamed.read) return std::unexpected(streamed.read.error());
   if (!*streamed.read) {
     add_warning(warnings, "missing part " + target);
@@ -490,10 +494,10 @@ XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions
   auto read = read_package(bytes, options, threads, expanded);
   // Past a size limit, which part stops the reading can depend on the order the parts were
   // read in (the package's budget is shared), and reads racing for the last of the budget
-  // may pass it together: such a package is read again in one pass, so the answer is the
-  // one-pass answer.
-  if (threads >= 2 && (read ? expanded > PackageLimits{}.budget : read.error().kind == XlsxErrorKind::TooLarge))
-    read = read_package(bytes, options, 1, expanded);
+  // may pass it together; and a part that fails may fail another way read beside others
+  // (the shared strings are read in slices then). Such a package is read again in one pass,
+  // so the answer is the one-pass answer.
+  if (threads >= 2 && (!read || expanded > PackageLimits{}.budget)) read = read_package(bytes, options, 1, expanded);
   return read;
 }
 
