@@ -3,9 +3,11 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "tabulon/model/formula.hpp"
 #include "tabulon/xlsx/package.hpp"
@@ -430,6 +432,41 @@ TEST(RoundTrip, SharedStringsReadBesideSheetsAsOnePass) {
   ASSERT_TRUE(read);
   EXPECT_EQ(read->workbook.sheet(0)->cell(698, 0)->value, core::Value::text_from_str("text " + std::to_string(699 * 7 % kStrings) + " run"));
   EXPECT_FALSE(read->workbook.sheet(1)->cell(299, 0));
+}
+
+// One import reads on at most `threads` threads, the caller among them, however many sheets
+// and pieces there are: each sheet does not start threads of its own.
+TEST(RoundTrip, ReadingKeepsToItsThreads) {
+  model::Workbook wb = random_book(5, 2000);
+  for (std::uint32_t k = 1; k <= 5; ++k) {
+    model::Sheet sheet = *random_book(50 + k, 2000).sheet(0);
+    sheet.name = "S" + std::to_string(k);
+    wb.sheets.emplace_back(std::move(sheet));
+  }
+  auto saved = write_xlsx(wb, XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  const auto threads_now = [] {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+  };
+  std::atomic<bool> reading = true;
+  std::atomic<std::size_t> most = 0;
+  std::thread watcher([&] {
+    while (reading) most = std::max<std::size_t>(most, threads_now());
+  });
+  const std::size_t before = threads_now();  // the watcher and this thread among them
+  for (unsigned threads : {2u, 3u}) {
+    SCOPED_TRACE(threads);
+    most = 0;
+    auto read = read_xlsx(saved->bytes, {.piece_bytes = 1 << 14, .threads = threads});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->workbook.sheet_count(), 6u);
+    EXPECT_LE(most.load(), before + threads - 1);
+    EXPECT_GT(most.load(), before);
+  }
+  reading = false;
+  watcher.join();
 }
 
 // A formula group is saved once, as a shared formula whose first member carries the text
