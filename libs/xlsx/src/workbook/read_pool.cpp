@@ -14,25 +14,31 @@ ReadPool::~ReadPool() {
     std::lock_guard lock(mutex_);
     closed_ = true;
   }
-  changed_.notify_all();
+  idle_.notify_all();
   workers_.clear();
 }
 
 void ReadPool::add_task(std::function<void()> task) {
-  {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
-  }
-  changed_.notify_all();
+  std::lock_guard lock(mutex_);
+  tasks_.push_back(std::move(task));
+  wake_for_new();
 }
 
 void ReadPool::add_job(std::function<void()> job) {
-  {
-    std::lock_guard lock(mutex_);
-    jobs_.push_back(std::move(job));
+  std::lock_guard lock(mutex_);
+  jobs_.push_back(std::move(job));
+  wake_for_new();
+}
+
+// One idle worker for new work, else the threads waiting for their own work (which run jobs
+// meanwhile). Waking every thread at every change would make each change cost a wake-up of
+// all of them, and move the threads reading onto other cores.
+void ReadPool::wake_for_new() {
+  if (idle_workers_ != 0) {
+    idle_.notify_one();
+  } else {
+    progress_.notify_all();
   }
-  // All, not one: a thread woken may be waiting for something else and run nothing.
-  changed_.notify_all();
 }
 
 // Runs the first job, else (with `tasks_too`) the first task while fewer than the most run;
@@ -56,20 +62,21 @@ bool ReadPool::run_one(std::unique_lock<std::mutex>& lock, bool tasks_too) {
   next = nullptr;  // what the work held goes before its end is seen
   lock.lock();
   if (task) --running_tasks_;
-  changed_.notify_all();
+  progress_.notify_all();  // what the waiters wait for may have come
+  if (task && !tasks_.empty() && idle_workers_ != 0) idle_.notify_one();
   return true;
 }
 
 void ReadPool::help_until(const std::function<bool()>& done) {
   std::unique_lock lock(mutex_);
   while (!done())
-    if (!run_one(lock, false)) changed_.wait(lock);
+    if (!run_one(lock, false)) progress_.wait(lock);
 }
 
 void ReadPool::work_until(const std::function<bool()>& done) {
   std::unique_lock lock(mutex_);
   while (!done())
-    if (!run_one(lock, true)) changed_.wait(lock);
+    if (!run_one(lock, true)) progress_.wait(lock);
 }
 
 void ReadPool::work() {
@@ -77,7 +84,9 @@ void ReadPool::work() {
   for (;;) {
     if (run_one(lock, true)) continue;
     if (closed_) return;
-    changed_.wait(lock);
+    ++idle_workers_;
+    idle_.wait(lock);
+    --idle_workers_;
   }
 }
 

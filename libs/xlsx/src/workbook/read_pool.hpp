@@ -41,13 +41,15 @@ class ReadPool {
 
  private:
   bool run_one(std::unique_lock<std::mutex>& lock, bool tasks_too);
+  void wake_for_new();
   void work();
 
   const unsigned threads_, most_tasks_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable idle_;      // workers with nothing to run
+  std::condition_variable progress_;  // threads waiting in help_until or work_until
   std::deque<std::function<void()>> jobs_, tasks_;
-  unsigned running_tasks_ = 0;
+  unsigned running_tasks_ = 0, idle_workers_ = 0;
   bool closed_ = false;
   std::vector<std::jthread> workers_;  // last: they end before the queues go
 };
