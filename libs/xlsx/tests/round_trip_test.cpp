@@ -346,7 +346,8 @@ TEST(RoundTrip, SheetsReadAtOnceAsOnePass) {
 
 // The shared strings read beside the sheets give what one pass gives: cells naming strings
 // anywhere in a large table (from pieces read at once, which wait for them), or past its
-// end; a table that is damaged, cut short, missing, not UTF-8, too large or unreadable; and
+// end; a table that is damaged, cut short, missing, not UTF-8, too large or unreadable, or
+// one given up because the styles fail beside it; and
 // the warnings in one-pass order (a missing styles part before the table's, a text cut in
 // the table before the same warning from a sheet).
 TEST(RoundTrip, SharedStringsReadBesideSheetsAsOnePass) {
@@ -372,22 +373,28 @@ TEST(RoundTrip, SharedStringsReadBesideSheetsAsOnePass) {
     }
     return xml + "</sheetData></worksheet>";
   };
-  const auto package = [&](const std::string& strings, bool with_part = true) {
+  // With `styles`, a styles part after the table.
+  const auto package = [&](const std::string& strings, bool with_part = true, bool styles = false) {
     testing::Entries entries{
         {"xl/workbook.xml", R"(<workbook><sheets><sheet name="A" r:id="rId1"/><sheet name="B" r:id="rId2"/></sheets></workbook>)"},
         {"xl/_rels/workbook.xml.rels",
-         R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/>)"
-         R"(<Relationship Id="rId2" Type="x/worksheet" Target="worksheets/sheet2.xml"/>)"
-         R"(<Relationship Id="rId3" Type="x/sharedStrings" Target="sharedStrings.xml"/></Relationships>)"},
+         std::string(R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/>)"
+                     R"(<Relationship Id="rId2" Type="x/worksheet" Target="worksheets/sheet2.xml"/>)"
+                     R"(<Relationship Id="rId3" Type="x/sharedStrings" Target="sharedStrings.xml"/>)") +
+             (styles ? R"(<Relationship Id="rId4" Type="x/styles" Target="styles.xml"/>)" : "") + "</Relationships>"},
         {"xl/worksheets/sheet1.xml", sheet(7, false)},
         {"xl/worksheets/sheet2.xml", sheet(kStrings - 13, true)}};
     if (with_part) entries.emplace_back("xl/sharedStrings.xml", strings);
+    if (styles) entries.emplace_back("xl/styles.xml", "<styleSheet/>");
     return testing::make_zip(entries);
   };
   const std::string whole = table(kStrings, "", "</sst>");
   // The table is the last entry: its sizes and bytes are changed in place.
   std::string too_large = package(whole);
   testing::declare_size(too_large, 4, 600'000'000);
+  // The styles fail while the table is being read beside them: the table's reading stops.
+  std::string styles_too_large = package(whole, true, true);
+  testing::declare_size(styles_too_large, 5, 600'000'000);
   std::string unreadable = package(whole);
   const std::size_t data = unreadable.find("xl/sharedStrings.xml") + 20;
   for (std::size_t at = data + 400; at < data + 440; ++at) unreadable[at] = static_cast<char>(0xFF);
@@ -405,6 +412,7 @@ TEST(RoundTrip, SharedStringsReadBesideSheetsAsOnePass) {
       {"missing", package("", false), "missing part xl/sharedStrings.xml"},
       {"not UTF-8", package(latin), "texts were longer"},
       {"too large", too_large, ""},
+      {"styles too large", styles_too_large, ""},
       {"unreadable", unreadable, ""},
   };
   const ReadOptions kBeside[] = {{.threads = 2},
@@ -420,7 +428,7 @@ TEST(RoundTrip, SharedStringsReadBesideSheetsAsOnePass) {
     }
     if (*c.warning == '\0') {
       ASSERT_FALSE(serial);
-      EXPECT_EQ(serial.error().kind, std::string_view(c.name) == "too large" ? XlsxErrorKind::TooLarge : XlsxErrorKind::Zip);
+      EXPECT_EQ(serial.error().kind, std::string_view(c.name).ends_with("too large") ? XlsxErrorKind::TooLarge : XlsxErrorKind::Zip);
       continue;
     }
     ASSERT_TRUE(serial);
