@@ -28,7 +28,7 @@ namespace {
 using namespace tabulon;
 using namespace tabulon::engine;
 
-const char* const kBooks[] = {"sums", "chain", "mix", "big100000", "big300000", "big500000", "big", "sheets"};
+const char* const kBooks[] = {"sums", "chain", "mix", "big100000", "big300000", "big500000", "big", "sheets", "strings"};
 
 std::filesystem::path book_path(std::int64_t book) {
   const char* dir = std::getenv("TABULON_BOOKS");

@@ -8,6 +8,8 @@
   big.xlsx    1,000,000 rows x 10 numbers with a SUM per row (11 M cells)
   big<N>.xlsx the same shape with N rows, for the scaling curve (--scale)
   sheets.xlsx eight sheets of 25,000 rows x 10 numbers with a SUM per row (2.2 M cells)
+  strings.xlsx 1,000,000 texts (100,000 rows x 10), 95% of them distinct, in a shared-string
+              table of 950,000 entries (about 48 MB of XML) ahead of the sheet
 
 Each row's formula is written out in full, as most writers do, with no cached values, so
 an open has to parse and group them. The parts are written directly (zipfile) because the
@@ -139,6 +141,29 @@ def mix_book(path):
     write_book(path, [("Data", data()), ("Summary", summary()), ("Rates", rates())], strings)
 
 
+def strings_book(path):
+    rows, width = 100_000, 10
+    strings = []
+
+    def data():
+        for i in range(rows):
+            r = i + 1
+            cells = []
+            for c in range(width):
+                k = i * width + c
+                if k % 20 == 19:
+                    index = (k * 7919) % len(strings)  # a text met before
+                else:
+                    index = len(strings)
+                    strings.append(f"item {k} of the list, {'north' if k % 3 else 'south'} side")
+                cells.append(shared(f"{col(c)}{r}", index))
+            yield cells
+
+    # The table is written first but its texts come from the cells: build the rows first.
+    sheet_rows = list(data())
+    write_book(path, [("Texts", iter(sheet_rows))], strings)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", default="/tmp/tabulon_books")
@@ -152,6 +177,7 @@ def main():
         "mix": mix_book,
         "big": lambda p: write_book(p, [("Sheet1", sums_rows(1_000_000))], []),
         "sheets": lambda p: write_book(p, [(f"Sheet{i}", sums_rows(25_000)) for i in range(1, 9)], []),
+        "strings": strings_book,
     }
     if args.scale:
         for n in (100_000, 300_000, 500_000):

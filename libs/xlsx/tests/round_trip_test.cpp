@@ -3,9 +3,11 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "tabulon/model/formula.hpp"
 #include "tabulon/xlsx/package.hpp"
@@ -340,6 +342,139 @@ TEST(RoundTrip, SheetsReadAtOnceAsOnePass) {
                            "some cells refer to missing shared strings", "texts were longer", "sheet \"Z\": 1 cells", "\"Chart\" was skipped"})
     EXPECT_TRUE(std::ranges::any_of(read->warnings, [&](const std::string& w) { return w.find(part) != std::string::npos; }))
         << part;
+}
+
+// The shared strings read beside the sheets give what one pass gives: cells naming strings
+// anywhere in a large table (from pieces read at once, which wait for them), or past its
+// end; a table that is damaged, cut short, missing, not UTF-8, too large or unreadable, or
+// one given up because the styles fail beside it; and
+// the warnings in one-pass order (a missing styles part before the table's, a text cut in
+// the table before the same warning from a sheet).
+TEST(RoundTrip, SharedStringsReadBesideSheetsAsOnePass) {
+  constexpr std::uint32_t kStrings = 6000;
+  const auto table = [&](std::uint32_t count, std::string_view head, std::string_view tail) {
+    std::string xml(head);
+    xml += "<sst>";
+    for (std::uint32_t i = 0; i < count; ++i)
+      xml += i == 10 ? "<si><t>" + std::string(40'000, 'y') + "</t></si>"
+                     : "<si><r><t>text " + std::to_string(i) + "</t></r><r><t xml:space=\"preserve\"> run</t></r></si>";
+    return xml += tail;
+  };
+  // Rows naming strings spread over the table, one past its end on row 300.
+  const auto sheet = [](std::uint32_t step, bool long_inline) {
+    std::string xml = "<worksheet><sheetData>";
+    for (std::uint32_t r = 1; r <= 700; ++r) {
+      const std::string row = std::to_string(r);
+      const std::uint32_t index = r == 300 ? kStrings + 5 : (r * step) % kStrings;
+      xml += "<row r=\"" + row + "\"><c r=\"A" + row + "\" t=\"s\"><v>" + std::to_string(index) + "</v></c><c r=\"B" + row +
+             "\"><v>" + row + "</v></c>";
+      if (long_inline && r == 2) xml += "<c r=\"C2\" t=\"inlineStr\"><is><t>" + std::string(33'000, 'z') + "</t></is></c>";
+      xml += "</row>";
+    }
+    return xml + "</sheetData></worksheet>";
+  };
+  // With `styles`, a styles part after the table.
+  const auto package = [&](const std::string& strings, bool with_part = true, bool styles = false) {
+    testing::Entries entries{
+        {"xl/workbook.xml", R"(<workbook><sheets><sheet name="A" r:id="rId1"/><sheet name="B" r:id="rId2"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+         std::string(R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/>)"
+                     R"(<Relationship Id="rId2" Type="x/worksheet" Target="worksheets/sheet2.xml"/>)"
+                     R"(<Relationship Id="rId3" Type="x/sharedStrings" Target="sharedStrings.xml"/>)") +
+             (styles ? R"(<Relationship Id="rId4" Type="x/styles" Target="styles.xml"/>)" : "") + "</Relationships>"},
+        {"xl/worksheets/sheet1.xml", sheet(7, false)},
+        {"xl/worksheets/sheet2.xml", sheet(kStrings - 13, true)}};
+    if (with_part) entries.emplace_back("xl/sharedStrings.xml", strings);
+    if (styles) entries.emplace_back("xl/styles.xml", "<styleSheet/>");
+    return testing::make_zip(entries);
+  };
+  const std::string whole = table(kStrings, "", "</sst>");
+  // The table is the last entry: its sizes and bytes are changed in place.
+  std::string too_large = package(whole);
+  testing::declare_size(too_large, 4, 600'000'000);
+  // The styles fail while the table is being read beside them: the table's reading stops.
+  std::string styles_too_large = package(whole, true, true);
+  testing::declare_size(styles_too_large, 5, 600'000'000);
+  std::string unreadable = package(whole);
+  const std::size_t data = unreadable.find("xl/sharedStrings.xml") + 20;
+  for (std::size_t at = data + 400; at < data + 440; ++at) unreadable[at] = static_cast<char>(0xFF);
+  std::string latin = table(kStrings, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "</sst>");
+  latin.replace(latin.find("text 5<"), 6, "t\xE9xt 5");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* warning;  // one the read gives, else empty
+  };
+  const Case kCases[] = {
+      {"whole", package(whole), "some cells refer to missing shared strings"},
+      {"damaged", package(table(kStrings / 2, "", "<si><t>lo\xFFst</t></si></sst>")), "shared strings are damaged"},
+      {"cut short", package(table(kStrings / 2, "", "<si><t>half")), "their text ends early"},
+      {"missing", package("", false), "missing part xl/sharedStrings.xml"},
+      {"not UTF-8", package(latin), "texts were longer"},
+      {"too large", too_large, ""},
+      {"styles too large", styles_too_large, ""},
+      {"unreadable", unreadable, ""},
+  };
+  const ReadOptions kBeside[] = {{.threads = 2},
+                                 {.piece_bytes = 1, .threads = 4},
+                                 {.piece_bytes = 1, .threads = 3, .stream_bytes = 0},
+                                 {.piece_bytes = 1, .threads = 16}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto serial = read_xlsx(c.bytes, {.threads = 1});
+    for (const ReadOptions& options : kBeside) {
+      SCOPED_TRACE(options.threads);
+      expect_same_read(serial, read_xlsx(c.bytes, options));
+    }
+    if (*c.warning == '\0') {
+      ASSERT_FALSE(serial);
+      EXPECT_EQ(serial.error().kind, std::string_view(c.name).ends_with("too large") ? XlsxErrorKind::TooLarge : XlsxErrorKind::Zip);
+      continue;
+    }
+    ASSERT_TRUE(serial);
+    EXPECT_EQ(serial->warnings.front(), "no styles part");
+    EXPECT_TRUE(std::ranges::any_of(serial->warnings, [&](const std::string& w) { return w.find(c.warning) != std::string::npos; }))
+        << ::testing::PrintToString(serial->warnings);
+  }
+  auto read = read_xlsx(kCases[0].bytes, {.piece_bytes = 1, .threads = 4});
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->workbook.sheet(0)->cell(698, 0)->value, core::Value::text_from_str("text " + std::to_string(699 * 7 % kStrings) + " run"));
+  EXPECT_FALSE(read->workbook.sheet(1)->cell(299, 0));
+}
+
+// One import reads on at most `threads` threads, the caller among them, however many sheets
+// and pieces there are: each sheet does not start threads of its own.
+TEST(RoundTrip, ReadingKeepsToItsThreads) {
+  model::Workbook wb = random_book(5, 2000);
+  for (std::uint32_t k = 1; k <= 5; ++k) {
+    model::Sheet sheet = *random_book(50 + k, 2000).sheet(0);
+    sheet.name = "S" + std::to_string(k);
+    wb.sheets.emplace_back(std::move(sheet));
+  }
+  auto saved = write_xlsx(wb, XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  const auto threads_now = [] {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+  };
+  std::atomic<bool> reading = true;
+  std::atomic<std::size_t> most = 0;
+  std::thread watcher([&] {
+    while (reading) most = std::max<std::size_t>(most, threads_now());
+  });
+  const std::size_t before = threads_now();  // the watcher and this thread among them
+  for (unsigned threads : {2u, 3u}) {
+    SCOPED_TRACE(threads);
+    most = 0;
+    auto read = read_xlsx(saved->bytes, {.piece_bytes = 1 << 14, .threads = threads});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->workbook.sheet_count(), 6u);
+    EXPECT_LE(most.load(), before + threads - 1);
+    EXPECT_GT(most.load(), before);
+  }
+  reading = false;
+  watcher.join();
 }
 
 // A formula group is saved once, as a shared formula whose first member carries the text

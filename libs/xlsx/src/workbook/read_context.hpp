@@ -16,6 +16,7 @@
 #include "tabulon/xlsx/package.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "workbook/reader_helpers.hpp"
+#include "workbook/shared_string_table.hpp"
 
 namespace tabulon::xlsx {
 
@@ -24,12 +25,13 @@ namespace tabulon::xlsx {
 inline constexpr std::uint64_t kMaxPictureBytesTotal = 128ull << 20;
 
 struct PivotReadState;
+class ReadPool;
 
 struct WorkbookReadContext {
   explicit WorkbookReadContext(PackageReader& package_reader) : package(package_reader) {}
 
   std::vector<std::string> warnings;
-  std::vector<core::Value> shared_strings;  ///< Text values, shared into cells
+  SharedStringTable shared_strings;         ///< Text values, shared into cells
   std::vector<std::uint32_t> style_map;     ///< `cellXfs` index -> style table index
   std::vector<std::uint32_t> palette;       ///< indexed colours
   std::vector<model::Style> dxfs;           ///< differential formats by `dxfId`
@@ -49,6 +51,8 @@ struct WorkbookReadContext {
   std::shared_ptr<PivotReadState> pivots;  ///< person id -> display name
   std::uint32_t next_object_id = 1;  ///< ids of tables and drawing objects, counted up
   ReadOptions options;
+  /// The threads reading at once, when there are several; it outlives the reads it runs.
+  ReadPool* pool = nullptr;
   std::uint64_t picture_bytes = 0;   ///< bytes of pictures read so far, against kMaxPictureBytesTotal
   /// The picture of each value-metadata entry (`vm` n is entry n - 1); empty entries keep
   /// the cell's own value.
@@ -79,10 +83,11 @@ struct WorksheetToRead {
   std::string part;
   std::string name;
 };
-/// The rows of every sheet, read at once on up to `threads` threads, each sheet's warnings
-/// kept apart. Reads only what the shared parts and workbook settings gave the context.
+/// The rows of every sheet, read at once on the context's pool, each sheet's warnings kept
+/// apart. Reads only what the shared parts and workbook settings gave the context (the shared
+/// strings may still be being read: a cell waits for its string).
 [[nodiscard]] std::vector<std::shared_ptr<WorksheetRows>> read_worksheets_rows(
-    WorkbookReadContext& context, std::span<const WorksheetToRead> sheets, unsigned threads);
+    WorkbookReadContext& context, std::span<const WorksheetToRead> sheets);
 /// The sheet whose rows were read ahead: their warnings, then the rest of the part, as
 /// `read_worksheet` reads it. Called in sheet order, on one thread.
 [[nodiscard]] XlsxResult<model::Sheet> finish_worksheet(WorkbookReadContext& context, std::string_view part,

@@ -3,19 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "workbook/cell_sink.hpp"
 #include "workbook/read_context.hpp"
+#include "workbook/read_pool.hpp"
 #include "workbook/records/sheet_records.hpp"
 #include "xml/text_numbers.hpp"
 #include "xml/xml_input.hpp"
@@ -281,11 +279,13 @@ class SheetReader {
     if (type == "s") {
       auto index = read_plain_unsigned<std::uint32_t>(text);
       if (!index) return Value();
-      if (*index >= ctx_.shared_strings.size()) {
+      // Waits while the table is still being read and may yet reach the index.
+      const Value* shared = ctx_.shared_strings.find(*index);
+      if (shared == nullptr) {
         warn("some cells refer to missing shared strings");
         return Value();
       }
-      return ctx_.shared_strings[*index];
+      return *shared;
     }
     if (type == "str" || type == "inlineStr") return cell_text(decode_xstring_escapes(v->text));
     if (type == "b") return Value::boolean(text == "1" || text == "true" || text == "TRUE");
@@ -614,7 +614,6 @@ std::size_t end_of_last_row(std::string_view xml) {
   return 0;
 }
 
-constexpr unsigned kMostThreads = 16;
 constexpr std::uint32_t kBand = 64;  // the cell store's band height: pieces start at band starts
 constexpr std::string_view kRowElement[] = {"row"};
 
@@ -710,79 +709,54 @@ struct PieceJob {
   std::exception_ptr failure;
 };
 
-// Workers reading pieces in the order they are given; at most a few pieces wait, so the
-// bytes held stay a few pieces' worth whatever the sheet's size.
+// Pieces read on the pool in the order they are given; at most a few wait, so the bytes held
+// stay a few pieces' worth whatever the sheet's size. The giver helps with pieces (of any
+// sheet) while it waits.
 class PieceWorkers {
  public:
-  PieceWorkers(WorkbookReadContext& ctx, unsigned threads) : ctx_(ctx), most_threads_(threads), most_held_(threads + 2) {
-    threads_.reserve(threads);
-  }
+  PieceWorkers(WorkbookReadContext& ctx, ReadPool& pool) : ctx_(ctx), pool_(pool), most_held_(pool.threads() + 2) {}
   ~PieceWorkers() {
     unsure_ = true;  // pieces not yet read are passed over
-    stop();
+    wait_all();
   }
 
   void give(std::unique_ptr<PieceJob> job) {
-    std::unique_lock lock(mutex_);
-    room_.wait(lock, [&] { return jobs_.size() - done_ < most_held_ || unsure_; });
+    pool_.help_until([&] { return given_ - done_ < most_held_ || unsure_; });
+    PieceJob* piece = job.get();
     jobs_.push_back(std::move(job));
-    // A worker per piece up to the most: a sheet of a few pieces starts no idle threads.
-    if (threads_.size() < most_threads_ && jobs_.size() - taken_ > idle_) {
-      threads_.emplace_back([this] { work(); });
-    } else {
-      ready_.notify_one();
-    }
+    ++given_;
+    pool_.add_job([this, piece] { work(*piece); });
   }
 
   // Whether a piece found what only the whole pass settles (then the rest need not be read).
   bool unsure() const { return unsure_; }
 
-  // Every piece read; an exception (out of memory) inside a worker is thrown here.
+  // Every piece read; an exception (out of memory) inside a piece is thrown here.
   std::vector<std::unique_ptr<PieceJob>> finish() {
-    stop();
+    wait_all();
     for (const auto& job : jobs_)
       if (job->failure) std::rethrow_exception(job->failure);
     return std::move(jobs_);
   }
 
  private:
-  void stop() {
-    {
-      std::lock_guard lock(mutex_);
-      closed_ = true;
-    }
-    ready_.notify_all();
-    threads_.clear();
+  void wait_all() {
+    pool_.help_until([&] { return done_ == given_; });
   }
 
-  void work() {
-    for (;;) {
-      PieceJob* job = nullptr;
-      {
-        std::unique_lock lock(mutex_);
-        ++idle_;
-        ready_.wait(lock, [&] { return taken_ < jobs_.size() || closed_; });
-        --idle_;
-        if (taken_ == jobs_.size()) return;
-        job = jobs_[taken_++].get();
+  void work(PieceJob& job) {
+    if (!unsure_) {
+      // An exception must not escape a worker, which would end the program.
+      try {
+        read(job);
+      } catch (...) {
+        job.failure = std::current_exception();
+        job.rows.unsure = true;
       }
-      if (!unsure_) {
-        // An exception must not escape a worker, which would end the program.
-        try {
-          read(*job);
-        } catch (...) {
-          job->failure = std::current_exception();
-          job->rows.unsure = true;
-        }
-        if (job->rows.unsure) unsure_ = true;
-      }
-      std::string().swap(job->bytes);  // swapped: assigning an empty string keeps the old buffer
-      {
-        std::lock_guard lock(mutex_);
-        ++done_;
-      }
-      room_.notify_all();
+      if (job.rows.unsure) unsure_ = true;
     }
+    std::string().swap(job.bytes);  // swapped: assigning an empty string keeps the old buffer
+    ++done_;
   }
 
   void read(PieceJob& job) {
@@ -798,14 +772,12 @@ class PieceWorkers {
   }
 
   WorkbookReadContext& ctx_;
-  const std::size_t most_threads_, most_held_;
-  std::mutex mutex_;
-  std::condition_variable ready_, room_;
-  std::vector<std::unique_ptr<PieceJob>> jobs_;
-  std::size_t taken_ = 0, done_ = 0, idle_ = 0;
-  bool closed_ = false;
+  ReadPool& pool_;
+  const std::size_t most_held_;
+  std::vector<std::unique_ptr<PieceJob>> jobs_;  // the giver's
+  std::size_t given_ = 0;                        // the giver's
+  std::atomic<std::size_t> done_ = 0;
   std::atomic<bool> unsure_ = false;
-  std::vector<std::jthread> threads_;
 };
 
 // Joins the pieces read into the sheet, as one pass would have read them; false, with the
@@ -905,7 +877,7 @@ std::optional<XlsxResult<SheetRead>> read_held_rows_in_pieces(WorkbookReadContex
     std::vector<HeldPiece> pieces;
     if (open != std::string_view::npos && !has_markup_after_lt(xml.substr(0, open), '!')) pieces = cut_rows(xml, parts);
     if (pieces.size() >= 2) {
-      std::optional<PieceWorkers> workers(std::in_place, ctx, static_cast<unsigned>(pieces.size()));
+      std::optional<PieceWorkers> workers(std::in_place, ctx, *ctx.pool);
       for (HeldPiece& piece : pieces) {
         auto job = std::make_unique<PieceJob>();
         job->text = xml.substr(piece.begin, piece.end - piece.begin);
@@ -942,10 +914,8 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
                                                          model::Sheet& sheet, SheetReader& whole,
                                                          std::uint64_t& counted) {
   counted = 0;
-  const unsigned threads = std::min(ctx.options.threads != 0 ? ctx.options.threads
-                                                             : std::max(1u, std::thread::hardware_concurrency()),
-                                     kMostThreads);
-  if (threads < 2) return std::nullopt;
+  if (ctx.pool == nullptr) return std::nullopt;
+  const unsigned threads = ctx.pool->threads();
   if (const auto declared = part_declared_size(ctx.package, part); declared && *declared < ctx.options.stream_bytes)
     return read_held_rows_in_pieces(ctx, part, sheet, whole, threads, counted);
   const std::size_t piece_bytes = std::max<std::size_t>(ctx.options.piece_bytes, 1);
@@ -967,7 +937,7 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
     job->rows.first = last_cut_row;
     job->rows.end = end_row;
     last_cut_row = end_row;
-    if (!workers) workers.emplace(ctx, threads);
+    if (!workers) workers.emplace(ctx, *ctx.pool);
     workers->give(std::move(job));
   };
   // Cuts what the buffer holds at band starts past a piece's worth of bytes.
@@ -1113,12 +1083,11 @@ std::shared_ptr<WorksheetRows> read_worksheet_rows(WorkbookReadContext& ctx, std
 }  // namespace
 
 std::vector<std::shared_ptr<WorksheetRows>> read_worksheets_rows(WorkbookReadContext& ctx,
-                                                                 std::span<const WorksheetToRead> sheets,
-                                                                 unsigned threads) {
+                                                                 std::span<const WorksheetToRead> sheets) {
   std::vector<std::shared_ptr<WorksheetRows>> out(sheets.size());
-  std::atomic<std::size_t> next = 0;
-  const auto work = [&] {
-    for (std::size_t i = next++; i < sheets.size(); i = next++) {
+  std::atomic<std::size_t> done = 0;
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    ctx.pool->add_task([&, i] {
       // An exception must not escape a worker; it is thrown where the sheet is finished.
       try {
         out[i] = read_worksheet_rows(ctx, sheets[i].part, sheets[i].name, true);
@@ -1126,13 +1095,10 @@ std::vector<std::shared_ptr<WorksheetRows>> read_worksheets_rows(WorkbookReadCon
         out[i] = std::make_shared<WorksheetRows>();
         out[i]->failure = std::current_exception();
       }
-    }
-  };
-  {
-    std::vector<std::jthread> workers;
-    for (unsigned t = 1; t < std::min<std::size_t>(threads, sheets.size()); ++t) workers.emplace_back(work);
-    work();
+      ++done;
+    });
   }
+  ctx.pool->work_until([&] { return done == sheets.size(); });
   return out;
 }
 

@@ -1,9 +1,12 @@
 // The workbook package reader: finds the workbook part, reads styles, theme, shared strings
-// and workbook settings, then every worksheet (their rows at once), then defined names and
-// document properties.
+// and workbook settings, then every worksheet (their rows at once, beside the shared strings),
+// then defined names and document properties.
 #include "tabulon/xlsx/workbook_reader.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <latch>
 #include <optional>
 #include <span>
 #include <thread>
@@ -17,6 +20,7 @@
 #include "tabulon/core/unicode.hpp"
 #include "workbook/feature_bags.hpp"
 #include "workbook/formula_convert.hpp"
+#include "workbook/read_pool.hpp"
 #include "workbook/reader_helpers.hpp"
 #include "workbook/styles_reader.hpp"
 #include "xml/xml_stream.hpp"
@@ -27,8 +31,10 @@ namespace {
 
 constexpr std::uint64_t kMaxPartBytes = 536'870'912;
 constexpr std::string_view kDefaultWorkbookPart = "xl/workbook.xml";
-// Sheets read at once: each may cut its own rows into pieces on threads of its own.
-constexpr unsigned kMostSheetThreads = 8;
+// Threads reading at once, and of them the most reading tasks (the shared strings, a sheet's
+// rows, each holding its text's slices and pieces) rather than pieces of a sheet.
+constexpr unsigned kMostThreads = 16;
+constexpr unsigned kMostTasks = 8;
 
 // An optional XML part by relationship type: nothing when absent or unreadable (warned).
 XlsxResult<std::optional<XmlElement>> related_xml(WorkbookReadContext& ctx, std::span<const Relationship> rels,
@@ -54,20 +60,30 @@ void read_styles(WorkbookReadContext& ctx, model::Workbook& wb, const XmlElement
   for (model::Style& style : styles.cell_xfs) ctx.style_map.push_back(wb.styles.intern(std::move(style)));
 }
 
-XlsxStatus read_shared_strings(WorkbookReadContext& ctx, std::span<const Relationship> rels) {
-  const Relationship* rel = find_relationship_by_type(rels, "sharedStrings");
-  if (rel == nullptr) return {};
+// The shared-string table at `target`, warning into `warnings`; it is finished however this
+// ends. `stop`, given when the table is read beside the sheets, ends the reading early (its
+// answer is then not used).
+XlsxStatus read_shared_strings(WorkbookReadContext& ctx, const std::string& target, std::vector<std::string>& warnings,
+                               const std::atomic<bool>* stop = nullptr) {
+  struct Finish {
+    SharedStringTable& table;
+    ~Finish() { table.finish(); }
+  } finish{ctx.shared_strings};
   static constexpr std::string_view kIntercepted[] = {"si"};
   const auto take = [&](XmlElement&& si) -> XlsxStatus {
-    ctx.shared_strings.push_back(ctx.cell_text(string_item_text(si)));
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return std::unexpected(XlsxError::xml("stopped"));
+    ctx.shared_strings.push(ctx.cell_text(string_item_text(si), warnings));
     return {};
   };
   // Read while inflated, so a large part is never held whole beside its strings.
   XmlStreamParser parser(kIntercepted, take);
-  StreamedPart streamed = stream_part_xml(ctx.package, rel->target, kMaxPartBytes, parser, 0, ctx.options.stream_bytes);
+  // Read beside the sheets (`stop` given), the part is never held whole: the sheets' texts
+  // are held at the same time, and the table's reader is no slower in slices.
+  StreamedPart streamed =
+      stream_part_xml(ctx.package, target, kMaxPartBytes, parser, 0, stop != nullptr ? 0 : ctx.options.stream_bytes);
   if (!streamed.read) return std::unexpected(streamed.read.error());
   if (!*streamed.read) {
-    ctx.warn("missing part " + rel->target);
+    add_warning(warnings, "missing part " + target);
     return {};
   }
   XlsxResult<XmlElement> parsed = std::unexpected(XlsxError::xml("not read"));
@@ -75,7 +91,7 @@ XlsxStatus read_shared_strings(WorkbookReadContext& ctx, std::span<const Relatio
   if (streamed.not_utf8) {  // converted text is read whole
     std::optional<std::string> bytes = std::move(streamed.whole_bytes);
     if (!bytes) {
-      auto read = read_part_bytes(ctx.package, rel->target, kMaxPartBytes);
+      auto read = read_part_bytes(ctx.package, target, kMaxPartBytes);
       if (!read) return std::unexpected(read.error());
       bytes = std::move(*read);
     }
@@ -85,15 +101,58 @@ XlsxStatus read_shared_strings(WorkbookReadContext& ctx, std::span<const Relatio
     cut_short = !streamed.parse_fault && parser.cut_short();
   }
   if (!parsed) {
-    ctx.warn("shared strings are damaged (" + parsed.error().display() + "); kept " +
-             std::to_string(ctx.shared_strings.size()) + " strings");
+    add_warning(warnings, "shared strings are damaged (" + parsed.error().display() + "); kept " +
+                              std::to_string(ctx.shared_strings.size()) + " strings");
   } else if (cut_short) {
     // Cells past the last string read show empty; a save would keep them so.
-    ctx.warn("shared strings are damaged (their text ends early); kept " +
-             std::to_string(ctx.shared_strings.size()) + " strings");
+    add_warning(warnings, "shared strings are damaged (their text ends early); kept " +
+                              std::to_string(ctx.shared_strings.size()) + " strings");
   }
   return {};
 }
+
+// The shared strings read on the pool while the parts before the sheets and the sheets' rows
+// are read; a cell waits only for the string it names. Their warnings and failure are held
+// until `join`, where one pass would meet them.
+class SharedStringsReading {
+ public:
+  SharedStringsReading(WorkbookReadContext& ctx, std::string target) : ctx_(ctx), target_(std::move(target)) {
+    ctx.shared_strings.open();
+    ctx.pool->add_task([this] {
+      try {
+        status_ = read_shared_strings(ctx_, target_, warnings_, &stop_);
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+      done_.count_down();
+    });
+  }
+  SharedStringsReading(const SharedStringsReading&) = delete;
+  SharedStringsReading& operator=(const SharedStringsReading&) = delete;
+  // A read given up early (another part failed) stops soon; the table must not outlive it.
+  ~SharedStringsReading() {
+    stop_ = true;
+    done_.wait();
+  }
+
+  // Waits for the table; its warnings join the workbook's. Errors: the table's read failed.
+  XlsxStatus join() {
+    done_.wait();
+    if (failure_) std::rethrow_exception(failure_);
+    for (std::string& warning : warnings_) ctx_.warn(std::move(warning));
+    warnings_.clear();
+    return status_;
+  }
+
+ private:
+  WorkbookReadContext& ctx_;
+  const std::string target_;
+  std::vector<std::string> warnings_;
+  XlsxStatus status_;
+  std::exception_ptr failure_;
+  std::atomic<bool> stop_ = false;
+  std::latch done_{1};
+};
 
 void read_calc(const XmlElement& calc, model::CalcSettings& out) {
   const auto mode = calc.attr_raw("calcMode");
@@ -192,9 +251,10 @@ XlsxResult<WorkbookPart> find_workbook_part(PackageReader& package,
 }
 
 // The parts every sheet reads through: styles (with the check boxes of the feature bags),
-// theme, shared strings and the persons of threaded comments.
+// theme, shared strings (unless they are read beside, `strings_beside`) and the persons of
+// threaded comments.
 XlsxStatus read_shared_parts(WorkbookReadContext& ctx, std::span<const Relationship> rels,
-                             model::Workbook& wb) {
+                             model::Workbook& wb, bool strings_beside) {
   std::vector<bool> checkboxes;
   {
     auto bags = related_xml(ctx, rels, "FeaturePropertyBag");
@@ -213,7 +273,8 @@ XlsxStatus read_shared_parts(WorkbookReadContext& ctx, std::span<const Relations
     if (!theme) return std::unexpected(theme.error());
     if (*theme) wb.theme = read_theme_part(**theme);
   }
-  if (auto status = read_shared_strings(ctx, rels); !status) return std::unexpected(status.error());
+  if (const Relationship* rel = find_relationship_by_type(rels, "sharedStrings"); rel != nullptr && !strings_beside)
+    if (auto status = read_shared_strings(ctx, rel->target, ctx.warnings); !status) return std::unexpected(status.error());
   if (const Relationship* person = find_relationship_by_type(rels, "person"))
     if (auto root = read_part_as_xml(ctx.package, person->target); root && *root)
       for (const XmlElement& p : (*root)->children)
@@ -295,37 +356,42 @@ XlsxResult<std::optional<model::Sheet>> read_sheet_entry(WorkbookReadContext& ct
 }
 
 // Every worksheet in workbook order (at least one) and the active one. Gives, per `sheet`
-// entry, the index of the sheet read from it, for sheet-scoped names. Errors: a size limit.
+// entry, the index of the sheet read from it, for sheet-scoped names. `strings` are the
+// shared strings still being read, else null. Errors: a size limit, a failed read of the
+// shared strings.
 XlsxResult<std::vector<std::optional<std::size_t>>> read_sheets(WorkbookReadContext& ctx, GatherContext& gather,
                                                                 const XmlElement& book,
                                                                 std::span<const Relationship> rels,
-                                                                model::Workbook& wb, unsigned threads) {
+                                                                model::Workbook& wb, SharedStringsReading* strings) {
   std::vector<std::optional<std::size_t>> slots;
-  if (const XmlElement* sheets = book.child("sheets")) {
-    // The worksheets and their names are known before any is read, so their rows can be
-    // read at once; the rest of each sheet is read in order below, as one pass would.
+  const XmlElement* sheets = book.child("sheets");
+  // The worksheets and their names are known before any is read, so their rows can be read
+  // at once (beside the shared strings); the rest of each sheet is read in order below, as
+  // one pass would.
+  std::vector<std::shared_ptr<WorksheetRows>> ahead;
+  if (sheets != nullptr && ctx.pool != nullptr) {
     std::vector<WorksheetToRead> to_read;
-    if (threads >= 2) {
-      std::vector<std::string> names;
-      std::size_t position = 0;
-      for (const XmlElement& entry : sheets->children) {
-        if (entry.name != "sheet") continue;
-        const Relationship* rel = sheet_entry_relationship(entry, rels);
-        if (rel != nullptr && rel->type == "worksheet") {
-          names.push_back(unique_sheet_name(names, std::string(entry.attr_raw("name").value_or("")), position));
-          to_read.push_back({rel->target, names.back()});
-        }
-        ++position;
+    std::vector<std::string> names;
+    std::size_t position = 0;
+    for (const XmlElement& entry : sheets->children) {
+      if (entry.name != "sheet") continue;
+      const Relationship* rel = sheet_entry_relationship(entry, rels);
+      if (rel != nullptr && rel->type == "worksheet") {
+        names.push_back(unique_sheet_name(names, std::string(entry.attr_raw("name").value_or("")), position));
+        to_read.push_back({rel->target, names.back()});
       }
-      if (to_read.size() < 2) to_read.clear();
+      ++position;
     }
-    std::vector<std::shared_ptr<WorksheetRows>> ahead;
-    if (!to_read.empty()) ahead = read_worksheets_rows(ctx, to_read, threads);
+    ahead = read_worksheets_rows(ctx, to_read);
+  }
+  if (strings != nullptr)
+    if (auto read = strings->join(); !read) return std::unexpected(read.error());
+  if (sheets != nullptr) {
     std::size_t next_ahead = 0;
     for (const XmlElement& entry : sheets->children) {
       if (entry.name != "sheet") continue;
       WorksheetRows* rows = nullptr;
-      if (!ahead.empty()) {
+      if (ctx.pool != nullptr) {
         const Relationship* rel = sheet_entry_relationship(entry, rels);
         if (rel != nullptr && rel->type == "worksheet") rows = ahead[next_ahead++].get();
       }
@@ -367,15 +433,20 @@ XlsxStatus read_macros(WorkbookReadContext& ctx, std::span<const Relationship> r
   return {};
 }
 
-// `sheet_threads`: threads reading the rows of several sheets at once (below 2, one after
-// another). `expanded` gets the bytes the package inflated.
-XlsxResult<ImportedWorkbook> read_package(std::string_view bytes, const ReadOptions& options, unsigned sheet_threads,
+// `threads`: threads reading at once (below 2, one pass). `expanded` gets the bytes the
+// package inflated.
+XlsxResult<ImportedWorkbook> read_package(std::string_view bytes, const ReadOptions& options, unsigned threads,
                                           std::uint64_t& expanded) {
   auto package = open_package(bytes);
   if (!package) return std::unexpected(package.error());
   WorkbookReadContext ctx(*package);
   ctx.options = options;
   ctx.palette.assign(default_indexed_palette().begin(), default_indexed_palette().end());
+  std::optional<ReadPool> pool;  // after the context: its threads end before what they read
+  if (threads >= 2) {
+    pool.emplace(threads, kMostTasks);
+    ctx.pool = &*pool;
+  }
 
   auto root_rels = read_part_relationships(*package, "");
   if (!root_rels) return std::unexpected(root_rels.error());
@@ -383,6 +454,11 @@ XlsxResult<ImportedWorkbook> read_package(std::string_view bytes, const ReadOpti
   if (!book) return std::unexpected(book.error());
   auto rels = read_part_relationships(*package, book->name);
   if (!rels) return std::unexpected(rels.error());
+  // The shared strings need nothing read after the workbook's relationships, so they are read
+  // from here on beside the rest (before the pool ends: the reading ends first).
+  std::optional<SharedStringsReading> strings;
+  if (const Relationship* rel = find_relationship_by_type(*rels, "sharedStrings"); rel != nullptr && pool)
+    strings.emplace(ctx, rel->target);
   if (auto pictures = read_cell_pictures(ctx, *rels))
     ctx.value_pictures = std::move(*pictures);
   else
@@ -390,11 +466,12 @@ XlsxResult<ImportedWorkbook> read_package(std::string_view bytes, const ReadOpti
 
   model::Workbook wb;
   wb.sheets.clear();
-  if (auto shared = read_shared_parts(ctx, *rels, wb); !shared) return std::unexpected(shared.error());
+  if (auto shared = read_shared_parts(ctx, *rels, wb, strings.has_value()); !shared)
+    return std::unexpected(shared.error());
   read_workbook_settings(ctx, book->root, wb);
   ctx.pivots = read_pivot_cache_refs(book->root, *rels);
   GatherContext gather = read_gather_context(*package);
-  auto slots = read_sheets(ctx, gather, book->root, *rels, wb, sheet_threads);
+  auto slots = read_sheets(ctx, gather, book->root, *rels, wb, strings ? &*strings : nullptr);
   if (!slots) return std::unexpected(slots.error());
   if (const XmlElement* names = book->root.child("definedNames")) read_defined_names(*names, *slots, wb);
   read_doc_props(*package, *root_rels, wb.props);
@@ -412,15 +489,15 @@ XlsxResult<ImportedWorkbook> read_package(std::string_view bytes, const ReadOpti
 
 XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions& options) {
   const unsigned threads = std::min(options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency()),
-                                    kMostSheetThreads);
+                                    kMostThreads);
   std::uint64_t expanded = 0;
   auto read = read_package(bytes, options, threads, expanded);
-  // Past a size limit, which part stops the reading can depend on the order the sheets were
+  // Past a size limit, which part stops the reading can depend on the order the parts were
   // read in (the package's budget is shared), and reads racing for the last of the budget
-  // may pass it together: such a package is read again one sheet after another, so the
-  // answer is the one-pass answer.
-  if (threads >= 2 && (read ? expanded > PackageLimits{}.budget : read.error().kind == XlsxErrorKind::TooLarge))
-    read = read_package(bytes, options, 1, expanded);
+  // may pass it together; and a part that fails may fail another way read beside others
+  // (the shared strings are read in slices then). Such a package is read again in one pass,
+  // so the answer is the one-pass answer.
+  if (threads >= 2 && (!read || expanded > PackageLimits{}.budget)) read = read_package(bytes, options, 1, expanded);
   return read;
 }
 

@@ -1,0 +1,93 @@
+#include "workbook/read_pool.hpp"
+
+#include <utility>
+
+namespace tabulon::xlsx {
+
+ReadPool::ReadPool(unsigned threads, unsigned most_tasks) : threads_(threads), most_tasks_(most_tasks) {
+  workers_.reserve(threads - 1);
+  for (unsigned t = 1; t < threads; ++t) workers_.emplace_back([this] { work(); });
+}
+
+ReadPool::~ReadPool() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  idle_.notify_all();
+  workers_.clear();
+}
+
+void ReadPool::add_task(std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  tasks_.push_back(std::move(task));
+  wake_for_new();
+}
+
+void ReadPool::add_job(std::function<void()> job) {
+  std::lock_guard lock(mutex_);
+  jobs_.push_back(std::move(job));
+  wake_for_new();
+}
+
+// One idle worker for new work, else the threads waiting for their own work (which run jobs
+// meanwhile). Waking every thread at every change would make each change cost a wake-up of
+// all of them, and move the threads reading onto other cores.
+void ReadPool::wake_for_new() {
+  if (idle_workers_ != 0) {
+    idle_.notify_one();
+  } else {
+    progress_.notify_all();
+  }
+}
+
+// Runs the first job, else (with `tasks_too`) the first task while fewer than the most run;
+// false when there was nothing to run. The lock is held again on return.
+bool ReadPool::run_one(std::unique_lock<std::mutex>& lock, bool tasks_too) {
+  std::function<void()> next;
+  bool task = false;
+  if (!jobs_.empty()) {
+    next = std::move(jobs_.front());
+    jobs_.pop_front();
+  } else if (tasks_too && !tasks_.empty() && running_tasks_ < most_tasks_) {
+    next = std::move(tasks_.front());
+    tasks_.pop_front();
+    task = true;
+    ++running_tasks_;
+  } else {
+    return false;
+  }
+  lock.unlock();
+  next();
+  next = nullptr;  // what the work held goes before its end is seen
+  lock.lock();
+  if (task) --running_tasks_;
+  progress_.notify_all();  // what the waiters wait for may have come
+  if (task && !tasks_.empty() && idle_workers_ != 0) idle_.notify_one();
+  return true;
+}
+
+void ReadPool::help_until(const std::function<bool()>& done) {
+  std::unique_lock lock(mutex_);
+  while (!done())
+    if (!run_one(lock, false)) progress_.wait(lock);
+}
+
+void ReadPool::work_until(const std::function<bool()>& done) {
+  std::unique_lock lock(mutex_);
+  while (!done())
+    if (!run_one(lock, true)) progress_.wait(lock);
+}
+
+void ReadPool::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (run_one(lock, true)) continue;
+    if (closed_) return;
+    ++idle_workers_;
+    idle_.wait(lock);
+    --idle_workers_;
+  }
+}
+
+}  // namespace tabulon::xlsx

@@ -1,0 +1,57 @@
+// The threads one import reads on: the shared strings, the rows of several sheets and the
+// pieces of large sheets all share them, so no more run than `ReadOptions::threads`.
+//
+//   ReadPool pool(8, 4);                       // the caller and 7 workers; 4 tasks at once
+//   pool.add_task([&] { read_rows(sheet); });  // a task may wait for its jobs, helping with them
+//   pool.work_until([&] { return sheets_done == sheets; });
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tabulon::xlsx {
+
+/// Tasks (the shared strings, a sheet's rows) run in the order given, at most a few at once;
+/// jobs (a piece of a sheet) never wait on the pool and run before any task waiting to start.
+/// A task waiting for its jobs runs queued jobs meanwhile, so waits always end. Neither may
+/// throw: each keeps its own failure.
+class ReadPool {
+ public:
+  /// `threads` counts the caller, which works in `work_until`; at least 2.
+  ReadPool(unsigned threads, unsigned most_tasks);
+  ReadPool(const ReadPool&) = delete;
+  ReadPool& operator=(const ReadPool&) = delete;
+  /// Runs what is still queued, then ends the workers.
+  ~ReadPool();
+
+  unsigned threads() const { return threads_; }
+
+  void add_task(std::function<void()> task);
+  void add_job(std::function<void()> job);
+
+  /// Runs queued jobs on this thread until `done()`, which is checked under the pool's lock
+  /// and after every job or task ends: what it reads must change only inside them.
+  void help_until(const std::function<bool()>& done);
+  /// The same, running tasks as well: the caller's share of the work.
+  void work_until(const std::function<bool()>& done);
+
+ private:
+  bool run_one(std::unique_lock<std::mutex>& lock, bool tasks_too);
+  void wake_for_new();
+  void work();
+
+  const unsigned threads_, most_tasks_;
+  std::mutex mutex_;
+  std::condition_variable idle_;      // workers with nothing to run
+  std::condition_variable progress_;  // threads waiting in help_until or work_until
+  std::deque<std::function<void()>> jobs_, tasks_;
+  unsigned running_tasks_ = 0, idle_workers_ = 0;
+  bool closed_ = false;
+  std::vector<std::jthread> workers_;  // last: they end before the queues go
+};
+
+}  // namespace tabulon::xlsx
