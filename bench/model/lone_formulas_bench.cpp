@@ -74,5 +74,19 @@ void BM_LoneFormulas_Free(benchmark::State& state) {
 }
 BENCHMARK(BM_LoneFormulas_Free)->Arg(200'000)->Unit(benchmark::kMillisecond);
 
+// A group member handed out as a formula of its own (what the general cell readers do, and
+// what a member moved out of its group keeps): the group's tree copied, moved and kept.
+void BM_LoneFormulas_FromGroup(benchmark::State& state) {
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  const FormulaPtr group = make_group(Formula::parse(bench::lone_formula(0)).cached, {0, 9});
+  for (auto _ : state) {
+    std::size_t text_bytes = 0;
+    for (std::uint32_t row = 0; row < n; ++row) text_bytes += formula_for_cell(group, row, 9)->text.size();
+    benchmark::DoNotOptimize(text_bytes);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LoneFormulas_FromGroup)->Arg(200'000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace tabulon::model

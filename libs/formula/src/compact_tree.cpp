@@ -14,7 +14,9 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "overloaded.hpp"
@@ -49,49 +51,55 @@ struct InBlock {
   }
 };
 
+template <class Source>
 struct Pending {
-  Expr* source;
+  Source* source;
   Expr* slot;  // null while counting
 };
 
 // The work stack of the compaction, kept by each thread so that making a tree allocates
 // nothing but its block; one left by a huge tree is let go.
-std::vector<Pending>& scratch() {
+template <class Source>
+std::vector<Pending<Source>>& scratch() {
   constexpr std::size_t kKept = 4096;
-  thread_local std::vector<Pending> stack;
-  if (stack.capacity() > kKept) std::vector<Pending>().swap(stack);
+  thread_local std::vector<Pending<Source>> stack;
+  if (stack.capacity() > kKept) std::vector<Pending<Source>>().swap(stack);
   stack.clear();
   return stack;
 }
 
 // The nodes the block holds: all but the elements of array constants.
-std::size_t block_nodes(Expr& tree, std::vector<Pending>& stack) {
+template <class Source>
+std::size_t block_nodes(Source& tree, std::vector<Pending<Source>>& stack) {
   std::size_t count = 0;
   const auto push_box = [&](const std::unique_ptr<Expr>& box) {
     if (box) stack.push_back({box.get(), nullptr});
   };
-  const auto push_list = [&](ExprList& list) {
-    for (Expr& e : list) stack.push_back({&e, nullptr});
+  const auto push_list = [&](auto& list) {
+    for (auto& e : list) stack.push_back({&e, nullptr});
   };
   stack.push_back({&tree, nullptr});
   while (!stack.empty()) {
-    Expr* node = stack.back().source;
+    Source* node = stack.back().source;
     stack.pop_back();
     ++count;
-    std::visit(Overloaded{
-                   [&](Expr::Unary& u) { push_box(u.operand); },
-                   [&](Expr::Binary& b) {
-                     push_box(b.left);
-                     push_box(b.right);
-                   },
-                   [&](Expr::Paren& p) { push_box(p.inner); },
-                   [&](Expr::Call& c) { push_list(c.args); },
-                   [&](Expr::CallExpr& c) {
-                     push_box(c.callee);
-                     push_list(c.args);
-                   },
-                   [](auto&) {},
-               },
+    std::visit(
+        [&](auto& payload) {
+          using T = std::remove_cvref_t<decltype(payload)>;
+          if constexpr (std::is_same_v<T, Expr::Unary>) {
+            push_box(payload.operand);
+          } else if constexpr (std::is_same_v<T, Expr::Binary>) {
+            push_box(payload.left);
+            push_box(payload.right);
+          } else if constexpr (std::is_same_v<T, Expr::Paren>) {
+            push_box(payload.inner);
+          } else if constexpr (std::is_same_v<T, Expr::Call>) {
+            push_list(payload.args);
+          } else if constexpr (std::is_same_v<T, Expr::CallExpr>) {
+            push_box(payload.callee);
+            push_list(payload.args);
+          }
+        },
                node->node);
   }
   return count;
@@ -101,7 +109,10 @@ std::size_t block_nodes(Expr& tree, std::vector<Pending>& stack) {
 
 class CompactTree {
  public:
-  static std::shared_ptr<const Expr> make(Expr tree);
+  // Builds the block from `tree`, moving payloads out of it when it is not const and copying
+  // them otherwise; every Reference goes through `map_ref` (no value: a #REF! error).
+  template <class Source, class MapRef>
+  static std::shared_ptr<const Expr> make(Source& tree, MapRef&& map_ref);
 
  private:
   struct Release {
@@ -134,77 +145,92 @@ class CompactTree {
   }
 };
 
-std::shared_ptr<const Expr> CompactTree::make(Expr tree) {
-  std::vector<Pending>& stack = scratch();
+template <class Source, class MapRef>
+std::shared_ptr<const Expr> CompactTree::make(Source& tree, MapRef&& map_ref) {
+  constexpr bool kMove = !std::is_const_v<Source>;
+  std::vector<Pending<Source>>& stack = scratch<Source>();
   const std::size_t count = block_nodes(tree, stack);
   if (count > UINT32_MAX) throw std::length_error("formula tree too large");
-  // Everything that can fail comes first: once nodes move into the block, nothing throws.
   stack.reserve(count);
   void* block = ::operator new(kControlRoom + count * sizeof(Expr));
   auto* nodes = reinterpret_cast<Expr*>(static_cast<std::byte*>(block) + kControlRoom);
-
-  // Each node takes its payload from the source node and its children's slots from the
-  // block; the source keeps its own children until it is released at the end. Children
-  // are queued last first so that each subtree's nodes come out together, left to right.
-  Expr* next = nodes + 1;
-  const auto box = [&](const std::unique_ptr<Expr>& from) -> std::unique_ptr<Expr> {
-    if (!from) return nullptr;
-    return std::unique_ptr<Expr>(next++);
-  };
-  const auto list = [&](const ExprList& from) {
-    Expr* first = next;
-    next += from.size();
-    return ExprList(first, static_cast<std::uint32_t>(from.size()));
-  };
-  const auto queue_box = [&](const std::unique_ptr<Expr>& from, const std::unique_ptr<Expr>& to) {
-    if (from) stack.push_back({from.get(), to.get()});
-  };
-  const auto queue_list = [&](ExprList& from, ExprList& to) {
-    for (std::size_t i = from.size(); i-- > 0;) stack.push_back({&from[i], &to[i]});
-  };
-  stack.push_back({&tree, nodes});
-  while (!stack.empty()) {
-    const Pending at = stack.back();
-    stack.pop_back();
-    std::visit(
-        Overloaded{
-            [&](Expr::Unary& u) {
-              Expr* node = std::construct_at(at.slot, Expr::Unary{u.op, box(u.operand)});
-              queue_box(u.operand, std::get<Expr::Unary>(node->node).operand);
-              return node;
-            },
-            [&](Expr::Binary& b) {
-              Expr* node = std::construct_at(at.slot, Expr::Binary{b.op, box(b.left), box(b.right)});
-              const auto& made_b = std::get<Expr::Binary>(node->node);
-              queue_box(b.right, made_b.right);
-              queue_box(b.left, made_b.left);
-              return node;
-            },
-            [&](Expr::Paren& p) {
-              Expr* node = std::construct_at(at.slot, Expr::Paren{box(p.inner)});
-              queue_box(p.inner, std::get<Expr::Paren>(node->node).inner);
-              return node;
-            },
-            [&](Expr::Call& c) {
-              Expr* node = std::construct_at(at.slot, Expr::Call{std::move(c.name), list(c.args)});
-              queue_list(c.args, std::get<Expr::Call>(node->node).args);
-              return node;
-            },
-            [&](Expr::CallExpr& c) {
-              Expr* node = std::construct_at(at.slot, Expr::CallExpr{box(c.callee), list(c.args)});
-              auto& made_c = std::get<Expr::CallExpr>(node->node);
-              queue_list(c.args, made_c.args);
-              queue_box(c.callee, made_c.callee);
-              return node;
-            },
-            [&](auto& leaf) { return std::construct_at(at.slot, std::move(leaf)); },
-        },
-        at.source->node);
+  // Every slot holds a node from the start, so that a copy failing half way (a long name, an
+  // array constant) leaves a block that releases like any other.
+  std::uninitialized_default_construct_n(nodes, count);
+  try {
+    // Each node takes its payload from the source node and its children's slots from the
+    // block; the source keeps its own children. Children are queued last first so that each
+    // subtree's nodes come out together, left to right.
+    Expr* next = nodes + 1;
+    const auto box = [&](const std::unique_ptr<Expr>& from) -> std::unique_ptr<Expr> {
+      if (!from) return nullptr;
+      return std::unique_ptr<Expr>(next++);
+    };
+    const auto list = [&](const ExprList& from) {
+      Expr* first = next;
+      next += from.size();
+      return ExprList(first, static_cast<std::uint32_t>(from.size()));
+    };
+    const auto queue_box = [&](const std::unique_ptr<Expr>& from, const std::unique_ptr<Expr>& to) {
+      if (from) stack.push_back({from.get(), to.get()});
+    };
+    const auto queue_list = [&](auto& from, ExprList& to) {
+      for (std::size_t i = from.size(); i-- > 0;) stack.push_back({&from[i], &to[i]});
+    };
+    stack.push_back({&tree, nodes});
+    while (!stack.empty()) {
+      const Pending<Source> at = stack.back();
+      stack.pop_back();
+      Expr& slot = *at.slot;
+      // std::move of a const source's member copies it.
+      std::visit(
+          [&](auto& payload) {
+            using T = std::remove_cvref_t<decltype(payload)>;
+            if constexpr (std::is_same_v<T, Expr::Unary>) {
+              slot = Expr(Expr::Unary{payload.op, box(payload.operand)});
+              queue_box(payload.operand, std::get<T>(slot.node).operand);
+            } else if constexpr (std::is_same_v<T, Expr::Binary>) {
+              slot = Expr(Expr::Binary{payload.op, box(payload.left), box(payload.right)});
+              const auto& made = std::get<T>(slot.node);
+              queue_box(payload.right, made.right);
+              queue_box(payload.left, made.left);
+            } else if constexpr (std::is_same_v<T, Expr::Paren>) {
+              slot = Expr(Expr::Paren{box(payload.inner)});
+              queue_box(payload.inner, std::get<T>(slot.node).inner);
+            } else if constexpr (std::is_same_v<T, Expr::Call>) {
+              slot = Expr(Expr::Call{std::move(payload.name), list(payload.args)});
+              queue_list(payload.args, std::get<T>(slot.node).args);
+            } else if constexpr (std::is_same_v<T, Expr::CallExpr>) {
+              slot = Expr(Expr::CallExpr{box(payload.callee), list(payload.args)});
+              auto& made = std::get<T>(slot.node);
+              queue_list(payload.args, made.args);
+              queue_box(payload.callee, made.callee);
+            } else if constexpr (std::is_same_v<T, Reference>) {
+              std::optional<Reference> mapped = map_ref(std::move(payload));
+              slot = mapped ? Expr(std::move(*mapped)) : Expr::error(core::CellError::Ref);
+            } else if constexpr (std::is_same_v<T, Expr::Array> && !kMove) {
+              slot = at.source->clone();  // rows of literals, kept apart
+            } else {
+              slot = Expr(std::move(payload));
+            }
+          },
+          at.source->node);
+    }
+  } catch (...) {
+    Release{nodes, count}(nodes);
+    ::operator delete(block);
+    throw;
   }
   // `next` has reached nodes + count: block_nodes counted what was placed.
   return std::shared_ptr<const Expr>(nodes, Release{nodes, count}, InBlock<Expr>(block));
 }
 
-std::shared_ptr<const Expr> compact_tree(Expr tree) { return CompactTree::make(std::move(tree)); }
+std::shared_ptr<const Expr> compact_tree(Expr tree) {
+  return CompactTree::make(tree, [](Reference&& ref) { return std::optional<Reference>(std::move(ref)); });
+}
+
+std::shared_ptr<const Expr> compact_moved(const Expr& tree, std::int64_t row_delta, std::int64_t col_delta) {
+  return CompactTree::make(tree, [&](Reference ref) { return offset_reference(std::move(ref), row_delta, col_delta); });
+}
 
 }  // namespace tabulon::formula

@@ -45,6 +45,25 @@ TEST(CompactTree, ReadsAsTheTreeItWasMadeFrom) {
   }
 }
 
+TEST(CompactTree, MovedCopyIsTheCopyMoved) {
+  struct Delta {
+    std::int64_t rows, cols;
+  };
+  // Within the sheet, back to its first row and column, and off both edges (#REF!).
+  constexpr Delta kDeltas[] = {{0, 0}, {3, 1}, {-1, 0}, {0, -1}, {1'048'575, 0}, {0, 16'383}};
+  for (const std::string_view text : kFormulas) {
+    const Expr original = parsed(text);
+    for (const Delta d : kDeltas) {
+      SCOPED_TRACE(std::string(text) + " moved " + std::to_string(d.rows) + "," + std::to_string(d.cols));
+      const Expr expected = original.clone().offset_references(d.rows, d.cols);
+      const std::shared_ptr<const Expr> moved = compact_moved(original, d.rows, d.cols);
+      EXPECT_EQ(*moved, expected);
+      EXPECT_EQ(moved->to_text(), expected.to_text());
+    }
+    EXPECT_EQ(original, parsed(text));  // the source is only read
+  }
+}
+
 TEST(CompactTree, ClonesAndRewritesLeaveItUntouchedAndOutliveIt) {
   for (const std::string_view text : kFormulas) {
     SCOPED_TRACE(text);

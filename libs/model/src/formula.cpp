@@ -103,8 +103,10 @@ FormulaPtr formula_for_cell(const FormulaPtr& stored, std::uint32_t row, std::ui
   if ((row == anchor.row && col == anchor.col) || !stored->cached) {
     own = *stored;
   } else {
-    own = Formula::from_expr(stored->cached->clone().offset_references(std::int64_t{row} - anchor.row,
-                                                                      std::int64_t{col} - anchor.col));
+    own.cached =
+        formula::compact_moved(*stored->cached, std::int64_t{row} - anchor.row, std::int64_t{col} - anchor.col);
+    own.text = own.cached->to_text();
+    own.parse_tried = true;
     own.legacy = stored->legacy;
     own.dynamic_form = stored->dynamic_form;
   }

@@ -441,7 +441,7 @@ class SheetReader {
     if (!prints_as(*previous_->cached, dr, dc, text)) return nullptr;
     Formula out;
     out.text = text;
-    out.cached = formula::compact_tree(previous_->cached->clone().offset_references(dr, dc));
+    out.cached = formula::compact_moved(*previous_->cached, dr, dc);
     out.legacy = !dynamic;
     out.dynamic_form = dynamic;
     FormulaPtr formula = model::share(std::move(out));
