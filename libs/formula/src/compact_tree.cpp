@@ -54,7 +54,11 @@ struct InBlock {
 template <class Source>
 struct Pending {
   Source* source;
-  Expr* slot;  // null while counting
+  Expr* slot = nullptr;  // null while counting, and for a list's end
+  // Taking a tree apart as it is moved: `source` is a node to delete once moved from, or
+  // (with no slot) the buffer of `list_size` nodes, all moved from, of an argument list.
+  bool owned = false;
+  std::uint32_t list_size = 0;
 };
 
 // The work stack of the compaction, kept by each thread so that making a tree allocates
@@ -151,7 +155,7 @@ std::shared_ptr<const Expr> CompactTree::make(Source& tree, MapRef&& map_ref) {
   std::vector<Pending<Source>>& stack = scratch<Source>();
   const std::size_t count = block_nodes(tree, stack);
   if (count > UINT32_MAX) throw std::length_error("formula tree too large");
-  stack.reserve(count);
+  stack.reserve(2 * count);  // nodes and the ends of lists
   void* block = ::operator new(kControlRoom + count * sizeof(Expr));
   auto* nodes = reinterpret_cast<Expr*>(static_cast<std::byte*>(block) + kControlRoom);
   // Every slot holds a node from the start, so that a copy failing half way (a long name, an
@@ -159,8 +163,10 @@ std::shared_ptr<const Expr> CompactTree::make(Source& tree, MapRef&& map_ref) {
   std::uninitialized_default_construct_n(nodes, count);
   try {
     // Each node takes its payload from the source node and its children's slots from the
-    // block; the source keeps its own children. Children are queued last first so that each
-    // subtree's nodes come out together, left to right.
+    // block. A source that is copied keeps its children; one that is moved from is taken
+    // apart on the way, each node freed once moved, so that no second walk releases it.
+    // Children are queued last first so that each subtree's nodes come out together, left
+    // to right.
     Expr* next = nodes + 1;
     const auto box = [&](const std::unique_ptr<Expr>& from) -> std::unique_ptr<Expr> {
       if (!from) return nullptr;
@@ -171,16 +177,34 @@ std::shared_ptr<const Expr> CompactTree::make(Source& tree, MapRef&& map_ref) {
       next += from.size();
       return ExprList(first, static_cast<std::uint32_t>(from.size()));
     };
-    const auto queue_box = [&](const std::unique_ptr<Expr>& from, const std::unique_ptr<Expr>& to) {
-      if (from) stack.push_back({from.get(), to.get()});
+    const auto queue_box = [&](auto& from, const std::unique_ptr<Expr>& to) {
+      if (!from) return;
+      if constexpr (kMove) {
+        stack.push_back({from.release(), to.get(), true});
+      } else {
+        stack.push_back({from.get(), to.get()});
+      }
     };
     const auto queue_list = [&](auto& from, ExprList& to) {
-      for (std::size_t i = from.size(); i-- > 0;) stack.push_back({&from[i], &to[i]});
+      Source* items = from.data();
+      const auto size = static_cast<std::uint32_t>(from.size());
+      if constexpr (kMove) {
+        from.forget();
+        stack.push_back({items, nullptr, false, size});
+      }
+      for (std::uint32_t i = size; i-- > 0;) stack.push_back({items + i, &to[i]});
     };
     stack.push_back({&tree, nodes});
     while (!stack.empty()) {
       const Pending<Source> at = stack.back();
       stack.pop_back();
+      if constexpr (kMove) {
+        if (at.slot == nullptr) {  // a list whose nodes have all been moved from
+          std::destroy_n(at.source, at.list_size);
+          ::operator delete(at.source);
+          continue;
+        }
+      }
       Expr& slot = *at.slot;
       // std::move of a const source's member copies it.
       std::visit(
@@ -215,6 +239,9 @@ std::shared_ptr<const Expr> CompactTree::make(Source& tree, MapRef&& map_ref) {
             }
           },
           at.source->node);
+      if constexpr (kMove) {
+        if (at.owned) delete at.source;  // its children are queued apart from it
+      }
     }
   } catch (...) {
     Release{nodes, count}(nodes);
