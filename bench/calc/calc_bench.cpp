@@ -6,10 +6,14 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "../support/lone_formulas.hpp"
 #include "recalc_runner.hpp"
 
 namespace tabulon::calc {
@@ -126,6 +130,29 @@ void BM_RecalcAll_OrdinaryFormulas(benchmark::State& state) {
   abort_if(number_at(check, 0, 1) != 111.0, "0+SUM(A1:A10*2)+1");
 }
 
+// n distinct formulas that stay alone (one tree each) in column J over inputs in A:E and a
+// lookup table in G1:H200.
+void BM_RecalcAll_LoneFormulas(benchmark::State& state) {
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  model::Workbook base;
+  model::Sheet& sheet = *base.sheet_mut(0);
+  for (std::uint32_t row = 0; row < n; ++row) {
+    for (std::uint32_t col = 0; col < 5; ++col) sheet.put_value(row, col, Value::number(tabulon::bench::lone_input(row, col)));
+    if (row < 200) {
+      sheet.put_value(row, 6, Value::number(row));
+      sheet.put_value(row, 7, Value::number(tabulon::bench::lone_table(row)));
+    }
+    put_formula(sheet, row, 9, tabulon::bench::lone_formula(row));
+  }
+  const model::Workbook done = run_recalc_all(state, base, n, threads_of(state));
+  for (std::uint32_t row = 0; row < n; row += 997) {
+    const Value got = done.sheet(0)->value_at(row, 9);
+    const std::optional<double> want = tabulon::bench::lone_expected(row);
+    abort_if(got.is_error(), "no formula gives an error");
+    if (want) abort_if(std::abs(got.as_number() - *want) > 1e-9 * std::max(1.0, std::abs(*want)), "lone formula value");
+  }
+}
+
 // Columns A and B hold inputs, K the chain K(r) = K(r-1)+A(r)*B(r)/1000 of n formulas.
 model::Workbook deep_chain_workbook(std::uint32_t n) {
   model::Workbook wb;
@@ -226,6 +253,7 @@ BENCHMARK(BM_RecalcAll_WindowedSums)->ArgsProduct({{kMillion}, {1, 8}})->Unit(be
 BENCHMARK(BM_RecalcFromCells_OneEdit)->Arg(kMillion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecalcAll_ChainAgainstKeyOrder)->ArgsProduct({{kMillion}, {1, 8}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecalcAll_OrdinaryFormulas)->ArgsProduct({{100'000}, {1, 8}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcAll_LoneFormulas)->ArgsProduct({{200'000}, {1, 8}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecalcAll_DeepChain)->ArgsProduct({{100'000}, {1, 8}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecalcAll_DeepChainGrouped)->ArgsProduct({{100'000}, {1, 8}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecalcAll_RowSums)

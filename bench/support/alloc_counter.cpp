@@ -11,6 +11,8 @@
 namespace {
 
 std::atomic<std::uint64_t> g_allocated{0};
+std::atomic<std::uint64_t> g_blocks{0};
+std::atomic<std::int64_t> g_live_blocks{0};
 std::atomic<std::int64_t> g_live{0};
 std::atomic<std::int64_t> g_peak{0};
 constexpr std::size_t kHeader = alignof(std::max_align_t);
@@ -24,7 +26,9 @@ constexpr std::int64_t kFlushBytes = 64 * 1024;
 
 struct Pending {
   std::uint64_t allocated = 0;
+  std::uint64_t blocks = 0;
   std::int64_t live = 0;
+  std::int64_t live_blocks = 0;
   bool direct = false;  // set once the thread's guard is gone: count straight into the totals
 };
 thread_local Pending t_pending;  // trivially destructible: usable until the thread ends
@@ -37,9 +41,13 @@ void raise_peak(std::int64_t live) {
 
 void flush(Pending& p) {
   g_allocated.fetch_add(p.allocated, std::memory_order_relaxed);
+  g_blocks.fetch_add(p.blocks, std::memory_order_relaxed);
+  g_live_blocks.fetch_add(p.live_blocks, std::memory_order_relaxed);
   raise_peak(g_live.fetch_add(p.live, std::memory_order_relaxed) + p.live);
   p.allocated = 0;
+  p.blocks = 0;
   p.live = 0;
+  p.live_blocks = 0;
 }
 
 struct FlushAtExit {
@@ -50,9 +58,14 @@ struct FlushAtExit {
 };
 thread_local FlushAtExit t_flush_at_exit;
 
-void count(std::int64_t bytes) {
+// `bytes` is negative for a block returned.
+void count(std::int64_t bytes, bool allocated) {
   Pending& p = t_pending;
-  if (bytes > 0) p.allocated += static_cast<std::uint64_t>(bytes);
+  if (allocated) {
+    p.allocated += static_cast<std::uint64_t>(bytes);
+    ++p.blocks;
+  }
+  p.live_blocks += allocated ? 1 : -1;
   p.live += bytes;
   if (p.direct || p.live >= kFlushBytes || p.live <= -kFlushBytes || p.allocated >= kFlushBytes) {
     (void)&t_flush_at_exit;  // constructs the guard on the thread's first flush
@@ -64,14 +77,14 @@ void* counted_alloc(std::size_t size) {
   void* block = std::malloc(size + kHeader);
   if (block == nullptr) throw std::bad_alloc();
   *static_cast<std::size_t*>(block) = size;
-  count(static_cast<std::int64_t>(size));
+  count(static_cast<std::int64_t>(size), true);
   return static_cast<char*>(block) + kHeader;
 }
 
 void counted_free(void* ptr) noexcept {
   if (ptr == nullptr) return;
   void* block = static_cast<char*>(ptr) - kHeader;
-  count(-static_cast<std::int64_t>(*static_cast<std::size_t*>(block)));
+  count(-static_cast<std::int64_t>(*static_cast<std::size_t*>(block)), false);
   std::free(block);
 }
 
@@ -88,6 +101,10 @@ namespace tabulon::bench {
 
 std::uint64_t allocated_bytes() noexcept {
   return g_allocated.load(std::memory_order_relaxed) + t_pending.allocated;
+}
+std::uint64_t allocation_count() noexcept { return g_blocks.load(std::memory_order_relaxed) + t_pending.blocks; }
+std::int64_t live_allocations() noexcept {
+  return g_live_blocks.load(std::memory_order_relaxed) + t_pending.live_blocks;
 }
 std::int64_t live_bytes() noexcept { return g_live.load(std::memory_order_relaxed) + t_pending.live; }
 std::int64_t peak_live_bytes() noexcept { return std::max(g_peak.load(std::memory_order_relaxed), live_bytes()); }

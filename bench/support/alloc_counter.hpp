@@ -13,6 +13,10 @@ namespace tabulon::bench {
 
 /// Bytes handed out by operator new since the program started.
 std::uint64_t allocated_bytes() noexcept;
+/// Blocks handed out by operator new since the program started.
+std::uint64_t allocation_count() noexcept;
+/// Blocks handed out and not yet returned.
+std::int64_t live_allocations() noexcept;
 /// Bytes handed out and not yet returned.
 std::int64_t live_bytes() noexcept;
 /// The most bytes live at once since restart_peak (or the program start).

@@ -3,6 +3,11 @@
 // an explicit stack, and clone follows the left spine of Binary chains in a loop.
 #include "tabulon/formula/expr.hpp"
 
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <span>
+#include <stdexcept>
 #include <utility>
 
 #include "overloaded.hpp"
@@ -27,6 +32,11 @@ void take_box(std::unique_ptr<Expr>& box, std::vector<Expr>& out) {
   if (!box) return;
   out.push_back(std::move(*box));
   box.reset();
+}
+
+void take_list(ExprList& list, std::vector<Expr>& out) {
+  for (auto& e : list) out.push_back(std::move(e));
+  list.clear();
 }
 
 void take_list(std::vector<Expr>& list, std::vector<Expr>& out) {
@@ -83,8 +93,9 @@ std::unique_ptr<Expr> clone_box(const std::unique_ptr<Expr>& box) {
   return box ? std::make_unique<Expr>(box->clone()) : nullptr;
 }
 
-std::vector<Expr> clone_list(const std::vector<Expr>& list) {
-  std::vector<Expr> out;
+template <class List>
+List clone_list(const List& list) {
+  List out;
   out.reserve(list.size());
   for (const auto& e : list) out.push_back(e.clone());
   return out;
@@ -125,7 +136,7 @@ bool push_box(const std::unique_ptr<Expr>& a, const std::unique_ptr<Expr>& b, st
   return true;
 }
 
-bool push_list(const std::vector<Expr>& a, const std::vector<Expr>& b, std::vector<Pair>& stack) {
+bool push_list(std::span<const Expr> a, std::span<const Expr> b, std::vector<Pair>& stack) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) stack.emplace_back(&a[i], &b[i]);
   return true;
@@ -174,6 +185,53 @@ bool same_node(const Expr& a, const Expr& b, std::vector<Pair>& stack) {
 
 }  // namespace
 
+ExprList::ExprList(std::vector<Expr>&& items) {
+  reserve(items.size());
+  for (Expr& item : items) std::construct_at(data_ + size_++, std::move(item));
+}
+
+ExprList& ExprList::operator=(ExprList&& other) noexcept {
+  if (this != &other) {
+    ExprList old(std::move(*this));  // released after other's items are ours
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+  }
+  return *this;
+}
+
+void ExprList::reserve(std::size_t capacity) {
+  if (capacity <= capacity_) return;
+  if (capacity > UINT32_MAX) throw std::length_error("formula argument list too long");
+  auto* grown = static_cast<Expr*>(::operator new(capacity * sizeof(Expr)));
+  for (std::uint32_t i = 0; i < size_; ++i) {
+    std::construct_at(grown + i, std::move(data_[i]));
+    std::destroy_at(data_ + i);
+  }
+  ::operator delete(data_);
+  data_ = grown;
+  capacity_ = static_cast<std::uint32_t>(capacity);
+}
+
+void ExprList::push_back(Expr item) {
+  if (size_ == capacity_) reserve(capacity_ == 0 ? 4 : std::size_t{capacity_} * 2);
+  std::construct_at(data_ + size_, std::move(item));
+  ++size_;
+}
+
+void ExprList::clear() noexcept {
+  // Each item is released alone: an item's own destructor handles deep subtrees.
+  for (std::uint32_t i = size_; i-- > 0;) std::destroy_at(data_ + i);
+  size_ = 0;
+}
+
+void ExprList::clear_and_free() noexcept {
+  clear();
+  ::operator delete(data_);
+  data_ = nullptr;
+  capacity_ = 0;
+}
+
 Expr::~Expr() {
   if (!has_children(*this) || !any_grandchildren(*this)) return;
   std::vector<Expr> pending;
@@ -201,7 +259,7 @@ Expr Expr::binary(BinaryOp op, Expr left, Expr right) {
   return Expr(Binary{op, std::make_unique<Expr>(std::move(left)), std::make_unique<Expr>(std::move(right))});
 }
 
-Expr Expr::call_expr(Expr callee, std::vector<Expr> args) {
+Expr Expr::call_expr(Expr callee, ExprList args) {
   return Expr(CallExpr{std::make_unique<Expr>(std::move(callee)), std::move(args)});
 }
 

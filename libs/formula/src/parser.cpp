@@ -116,7 +116,7 @@ class Parser {
 
   ParseResult<Expr> parse_expression(int min_precedence, bool union_allowed);
   ParseResult<Expr> parse_primary(bool union_allowed);
-  ParseResult<std::vector<Expr>> parse_args();
+  ParseResult<ExprList> parse_args();
   ParseResult<Expr> parse_array();
   ParseResult<Expr> parse_reference(SheetPrefix sheet, const std::string& word);
   ParseResult<Expr> parse_function(const Token& func);
@@ -229,7 +229,7 @@ ParseResult<Expr> Parser::parse_function(const Token& func) {
   std::string name = normalized_function_name(func.text);
   auto args_or = parse_args();
   if (!args_or) return std::unexpected(std::move(args_or).error());
-  std::vector<Expr> args = std::move(*args_or);
+  ExprList args = std::move(*args_or);
   if (args.size() == 1) {
     Expr& a = args[0];
     if (name == "SINGLE") return Expr::unary(UnaryOp::Implicit, std::move(a));
@@ -244,8 +244,8 @@ ParseResult<Expr> Parser::parse_function(const Token& func) {
   return Expr::call(std::move(name), std::move(args));
 }
 
-ParseResult<std::vector<Expr>> Parser::parse_args() {
-  std::vector<Expr> args;
+ParseResult<ExprList> Parser::parse_args() {
+  ExprList args;
   if (current().kind == TokenKind::RParen) {
     consume();
     return args;

@@ -41,7 +41,7 @@ void print_box(const std::unique_ptr<Expr>& box, std::string& out) {
   if (box) print(*box, out);
 }
 
-void print_args(const std::vector<Expr>& args, std::string& out) {
+void print_args(const ExprList& args, std::string& out) {
   out += '(';
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (i > 0) out += ',';

@@ -11,7 +11,7 @@ namespace {
 
 // Pushes the children of `e` so that they pop in walk order (left to right).
 void push_children(const Expr& e, std::vector<const Expr*>& stack) {
-  auto push_list = [&](const std::vector<Expr>& list) {
+  auto push_list = [&](std::span<const Expr> list) {
     for (auto it = list.rbegin(); it != list.rend(); ++it) stack.push_back(&*it);
   };
   auto push_box = [&](const std::unique_ptr<Expr>& box) {
@@ -41,7 +41,8 @@ void rewrite_box(std::unique_ptr<Expr>& box, ExprMapper& mapper) {
   if (box) *box = std::move(*box).rewrite(mapper);
 }
 
-void rewrite_list(std::vector<Expr>& list, ExprMapper& mapper) {
+template <class List>
+void rewrite_list(List& list, ExprMapper& mapper) {
   for (auto& e : list) e = std::move(e).rewrite(mapper);
 }
 

@@ -1,6 +1,7 @@
 #include "tree_dump.hpp"
 
 #include <array>
+#include <span>
 
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/core/coercion.hpp"
@@ -59,7 +60,7 @@ std::string binary_name(BinaryOp op) {
   return std::string(binary_op_text(op));
 }
 
-std::string args(const std::vector<Expr>& list) {
+std::string args(std::span<const Expr> list) {
   std::string out = "(";
   for (std::size_t i = 0; i < list.size(); ++i) out += (i ? ", " : "") + dump(list[i]);
   return out + ")";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "tabulon/formula/compact_tree.hpp"
 #include "tabulon/formula/parser.hpp"
 
 namespace tabulon::model {
@@ -18,14 +19,14 @@ Formula Formula::parse(std::string_view text) {
 
 Formula Formula::from_body(std::string body) {
   auto tree = formula::formula_parse_body(body, ParseOptions::English);
-  SharedExpr kept = tree ? std::make_shared<const Expr>(std::move(*tree)) : nullptr;
+  SharedExpr kept = tree ? formula::compact_tree(std::move(*tree)) : nullptr;
   return Formula{std::move(body), std::nullopt, std::move(kept), true};
 }
 
 Formula Formula::from_expr(Expr tree) {
   Formula out;
   out.text = tree.to_text();
-  out.cached = std::make_shared<const Expr>(std::move(tree));
+  out.cached = formula::compact_tree(std::move(tree));
   out.parse_tried = true;
   return out;
 }
@@ -102,8 +103,10 @@ FormulaPtr formula_for_cell(const FormulaPtr& stored, std::uint32_t row, std::ui
   if ((row == anchor.row && col == anchor.col) || !stored->cached) {
     own = *stored;
   } else {
-    own = Formula::from_expr(stored->cached->clone().offset_references(std::int64_t{row} - anchor.row,
-                                                                      std::int64_t{col} - anchor.col));
+    own.cached =
+        formula::compact_moved(*stored->cached, std::int64_t{row} - anchor.row, std::int64_t{col} - anchor.col);
+    own.text = own.cached->to_text();
+    own.parse_tried = true;
     own.legacy = stored->legacy;
     own.dynamic_form = stored->dynamic_form;
   }

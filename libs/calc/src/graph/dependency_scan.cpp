@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <variant>
 
@@ -235,7 +236,7 @@ struct Pending {
 // Pushes the children of `node` so that they pop in Expr::walk's order, which scan_group
 // relies on to compare its references with the scan. Array elements are constants.
 void push_children(const Expr& node, std::size_t scope, std::vector<Pending>& stack) {
-  const auto push_list = [&](const std::vector<Expr>& list) {
+  const auto push_list = [&](std::span<const Expr> list) {
     for (auto it = list.rbegin(); it != list.rend(); ++it) stack.push_back({&*it, scope});
   };
   const auto push_box = [&](const std::unique_ptr<Expr>& box) {
@@ -260,7 +261,7 @@ void push_children(const Expr& node, std::size_t scope, std::vector<Pending>& st
 // names themselves are declarations, not reads. False for a malformed LET, which is then
 // scanned as an ordinary call.
 bool push_let(const Expr::Call& call, std::size_t scope, LocalScopes& scopes, std::vector<Pending>& stack) {
-  const std::vector<Expr>& args = call.args;
+  const formula::ExprList& args = call.args;
   if (args.size() < 3 || args.size() % 2 == 0) return false;
   // The k names bind entries first .. first+k-1, each inside the one before (those of a
   // malformed LET stay unreachable).
@@ -300,7 +301,7 @@ std::optional<std::string_view> parameter_name(const Expr& arg) {
 // LAMBDA(p1, ..., body): the parameters are bound in the body only, which also sees the
 // names bound where the LAMBDA is written. False for a malformed LAMBDA.
 bool push_lambda(const Expr::Call& call, std::size_t scope, LocalScopes& scopes, std::vector<Pending>& stack) {
-  const std::vector<Expr>& args = call.args;
+  const formula::ExprList& args = call.args;
   if (args.empty()) return false;
   for (std::size_t i = 0; i + 1 < args.size(); ++i) {
     if (!parameter_name(args[i])) return false;

@@ -21,6 +21,7 @@
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/core/unicode.hpp"
+#include "tabulon/formula/compact_tree.hpp"
 #include "tabulon/model/formula.hpp"
 #include "workbook/formula_convert.hpp"
 #include "workbook/iso_datetime.hpp"
@@ -440,7 +441,7 @@ class SheetReader {
     if (!prints_as(*previous_->cached, dr, dc, text)) return nullptr;
     Formula out;
     out.text = text;
-    out.cached = std::make_shared<const formula::Expr>(previous_->cached->clone().offset_references(dr, dc));
+    out.cached = formula::compact_moved(*previous_->cached, dr, dc);
     out.legacy = !dynamic;
     out.dynamic_form = dynamic;
     FormulaPtr formula = model::share(std::move(out));

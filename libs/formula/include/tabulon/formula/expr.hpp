@@ -48,9 +48,58 @@ enum class ExprKind : std::uint8_t {
 class Expr;
 class ExprVisitor;
 class ExprMapper;
+class CompactTree;
+
+/// The argument list of a call: nodes side by side, owned by the list. Move-only, like Expr;
+/// a std::vector<Expr> converts to it.
+class ExprList {
+ public:
+  ExprList() noexcept = default;
+  ExprList(std::vector<Expr>&& items);  // NOLINT: implicit, so builders take either
+  ExprList(ExprList&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  ExprList& operator=(ExprList&& other) noexcept;
+  ExprList(const ExprList&) = delete;
+  ExprList& operator=(const ExprList&) = delete;
+  ~ExprList() { clear_and_free(); }
+
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  Expr* data() noexcept { return data_; }
+  const Expr* data() const noexcept { return data_; }
+  Expr* begin() noexcept { return data_; }
+  Expr* end() noexcept;
+  const Expr* begin() const noexcept { return data_; }
+  const Expr* end() const noexcept;
+  Expr& operator[](std::size_t i) noexcept;
+  const Expr& operator[](std::size_t i) const noexcept;
+  Expr& front() noexcept { return *data_; }
+  const Expr& front() const noexcept { return *data_; }
+  Expr& back() noexcept;
+  const Expr& back() const noexcept;
+
+  void reserve(std::size_t capacity);
+  void push_back(Expr item);
+  /// Destroys the items, keeping the storage.
+  void clear() noexcept;
+
+ private:
+  friend class CompactTree;
+  // A view of `size` nodes a compact tree's block holds; the block, not the list, owns them.
+  ExprList(Expr* nodes, std::uint32_t size) noexcept : data_(nodes), size_(size), capacity_(size) {}
+  void forget() noexcept { data_ = nullptr, size_ = 0, capacity_ = 0; }
+  void clear_and_free() noexcept;
+
+  Expr* data_ = nullptr;
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 0;
+};
 
 /// One node of a formula and, through its children, the whole formula. A node owns its
 /// children outright; only the text of Text nodes is shared. Move-only: copy with clone().
+/// A tree may also live compactly in one block (compact_tree.hpp), reachable only as const.
 class Expr {
  public:
   struct Number {
@@ -89,12 +138,12 @@ class Expr {
   /// A call of a named function; `name` upper case with file prefixes removed.
   struct Call {
     std::string name;
-    std::vector<Expr> args;
+    ExprList args;
   };
   /// A call of a computed function: LAMBDA(x,x+1)(2).
   struct CallExpr {
     std::unique_ptr<Expr> callee;
-    std::vector<Expr> args;
+    ExprList args;
   };
   /// An omitted argument: both arguments of F(,).
   struct Missing {};
@@ -129,8 +178,8 @@ class Expr {
   static Expr structured(StructuredRef s) { return Expr(std::move(s)); }
   static Expr unary(UnaryOp op, Expr operand);
   static Expr binary(BinaryOp op, Expr left, Expr right);
-  static Expr call(std::string name, std::vector<Expr> args) { return Expr(Call{std::move(name), std::move(args)}); }
-  static Expr call_expr(Expr callee, std::vector<Expr> args);
+  static Expr call(std::string name, ExprList args) { return Expr(Call{std::move(name), std::move(args)}); }
+  static Expr call_expr(Expr callee, ExprList args);
   static Expr missing() { return Expr(Missing{}); }
   static Expr paren(Expr inner);
 
@@ -203,6 +252,13 @@ class Expr {
   Expr adjust_for_edits(std::string_view home_sheet, std::string_view target_sheet, std::span<const RefEdit> edits,
                         std::span<const std::string> sheet_order = {}) &&;
 };
+
+inline Expr* ExprList::end() noexcept { return data_ + size_; }
+inline const Expr* ExprList::end() const noexcept { return data_ + size_; }
+inline Expr& ExprList::operator[](std::size_t i) noexcept { return data_[i]; }
+inline const Expr& ExprList::operator[](std::size_t i) const noexcept { return data_[i]; }
+inline Expr& ExprList::back() noexcept { return data_[size_ - 1]; }
+inline const Expr& ExprList::back() const noexcept { return data_[size_ - 1]; }
 
 /// Receives every node of Expr::walk; a visitor keeps its own state.
 class ExprVisitor {

@@ -21,7 +21,8 @@
 
 namespace tabulon::model {
 
-/// A parsed formula tree shared by the formula and its readers.
+/// A parsed formula tree shared by the formula and its readers. The factories keep theirs
+/// compact (formula::compact_tree: one block per tree); edits go through a clone.
 using SharedExpr = std::shared_ptr<const formula::Expr>;
 
 /// Immutable once made; cells share it by reference count.
