@@ -193,6 +193,46 @@ TEST(CellStore, WriteRectAgreesWithSet) {
   expect_invariants(batched);
 }
 
+// Columns the write covers wholly are built anew; the cells, results and styles must be those
+// set cell by cell gives: formulas with number, text, error and empty results between
+// constants, a blank over an empty position, and a column holding cells the write keeps.
+TEST(CellStore, WriteRectRebuildsCoveredColumns) {
+  const FormulaPtr f = share(Formula::parse("=1+1"));
+  CellStore before;
+  before.set(5, 0, Cell{Value::number(8), f, 2});  // A6: replaced, its column rebuilt
+  before.set(3, 2, number(1));                     // C4: kept, so column C goes cell by cell
+  before.set(64, 1, number(6));                    // B65: a band the write reaches
+  const auto make = [&](std::uint32_t row, std::uint32_t col, std::optional<std::uint32_t> style) -> std::optional<Cell> {
+    if (row == 3 && col == 2) return std::nullopt;
+    if (row == 7) return Cell{};
+    const std::uint32_t kept = style.value_or(row % 3);
+    switch ((row + col) % 5) {
+      case 0: return Cell{Value::number(row), f, kept};
+      case 1: return Cell{Value::text_from_str("t" + std::to_string(row)), f, kept};
+      case 2: return Cell{Value::error(core::CellError::Div0), f, kept};
+      case 3: return Cell{Value(), f, kept};
+      default: return number(row * 2.0, kept);
+    }
+  };
+  CellStore batched = before;
+  batched.write_rect(range("A3:C70"), make);
+  CellStore one_by_one = before;
+  for (std::uint32_t row = 2; row < 70; ++row) {
+    for (std::uint32_t col = 0; col < 3; ++col) {
+      if (std::optional<Cell> cell = make(row, col, one_by_one.style_at(row, col))) one_by_one.set(row, col, std::move(*cell));
+    }
+  }
+  EXPECT_TRUE(batched.changed_cells(one_by_one).empty());
+  EXPECT_EQ(batched.size(), one_by_one.size());
+  for (std::uint32_t row = 0; row < 72; ++row) {
+    for (std::uint32_t col = 0; col < 3; ++col) {
+      EXPECT_EQ(batched.get(row, col), one_by_one.get(row, col)) << row << "," << col;
+    }
+  }
+  EXPECT_EQ(batched.get(5, 0)->style, 2u);
+  expect_invariants(batched);
+}
+
 // Shown values written in one pass agree with set_value cell by cell, and a band whose
 // values already show stays shared with the copy it came from.
 TEST(CellStore, SetShownValuesAgreesWithSetValue) {
