@@ -6,18 +6,17 @@
 
 namespace tabulon::calc {
 
-RecalcContext::KeyTable::KeyTable(std::span<const FormulaCell> formulas) {
+RecalcContext::KeyTable::KeyTable(std::span<const CellKey> formulas) {
   // Visit the cells in key order (a wave hands them over sorted already), so the rows of
   // each column arrive ascending; for a repeated cell the first slot wins.
   // A list in key order already is visited as it stands, without an order of its own.
-  const bool in_order = std::is_sorted(formulas.begin(), formulas.end(),
-                                       [](const FormulaCell& a, const FormulaCell& b) { return a.cell < b.cell; });
+  const bool in_order = std::is_sorted(formulas.begin(), formulas.end());
   in_order_ = in_order;
   std::vector<std::uint32_t> order(in_order ? 0 : formulas.size());
   if (!in_order) {
     std::iota(order.begin(), order.end(), 0u);
     const auto by_key = [&formulas](std::uint32_t a, std::uint32_t b) {
-      return formulas[a].cell < formulas[b].cell || (formulas[a].cell == formulas[b].cell && a < b);
+      return formulas[a] < formulas[b] || (formulas[a] == formulas[b] && a < b);
     };
     std::sort(order.begin(), order.end(), by_key);
   }
@@ -39,7 +38,7 @@ RecalcContext::KeyTable::KeyTable(std::span<const FormulaCell> formulas) {
   };
   std::vector<Extent> extents;
   each([&](std::uint32_t idx) {
-    const CellKey& k = formulas[idx].cell;
+    const CellKey& k = formulas[idx];
     if (sheets_.size() <= k.sheet) sheets_.resize(k.sheet + 1);
     auto& cols = sheets_[k.sheet];
     if (cols.size() <= k.col) cols.resize(k.col + 1, kNone);
@@ -84,7 +83,7 @@ RecalcContext::KeyTable::KeyTable(std::span<const FormulaCell> formulas) {
   }
   if (!tables) return;
   each([&](std::uint32_t idx) {
-    const CellKey& k = formulas[idx].cell;
+    const CellKey& k = formulas[idx];
     Column& column = columns_[sheets_[k.sheet][k.col]];
     if (column.stride != 0) return;
     if (column.dense) {

@@ -50,6 +50,48 @@ struct FormulaCell {
   bool legacy = false;
 };
 
+/// The formula cells a wave may compute, kept compactly: the cells in order (the wave's own
+/// list, borrowed, while every cell of it holds a formula) and, for each run of consecutive
+/// cells sharing one formula object, its tree once; so a group's millions of members cost
+/// a cell key each and one run.
+class FormulaList {
+ public:
+  FormulaList() = default;
+  /// Explicit formula cells, one run each.
+  explicit FormulaList(std::span<const FormulaCell> formulas);
+  FormulaList(FormulaList&&) noexcept = default;
+  FormulaList& operator=(FormulaList&&) noexcept = default;
+
+  [[nodiscard]] std::size_t size() const noexcept { return cells_.size(); }
+  [[nodiscard]] const CellKey& cell(std::uint32_t idx) const noexcept { return cells_[idx]; }
+  [[nodiscard]] std::span<const CellKey> cells() const noexcept { return cells_; }
+  /// The formula cell at the position, its group offset worked out from the run.
+  [[nodiscard]] FormulaCell at(std::uint32_t idx) const noexcept;
+
+  /// Building, from the wave's list `all` (borrowed for as long as this list lives): the
+  /// cell at position `from` of `all`, with what its formula cell holds; in order of `from`.
+  void add(std::span<const CellKey> all, std::size_t from, const FormulaCell& formula);
+  /// Ends the building.
+  void finish();
+
+ private:
+  struct Run {
+    std::uint32_t first = 0;  // position of the run's first cell
+    const formula::Expr* tree = nullptr;
+    const core::RangeRef* array_range = nullptr;
+    // A cell's offset is its position less this corner (the group's anchor).
+    std::int64_t anchor_row = 0;
+    std::int64_t anchor_col = 0;
+    bool legacy = false;
+  };
+  [[nodiscard]] std::size_t run_of(std::uint32_t idx) const noexcept;
+
+  std::span<const CellKey> cells_;
+  std::vector<CellKey> own_cells_;     // the cells, once not all of the wave's list is taken
+  std::vector<Run> runs_;
+  std::vector<std::uint32_t> run_of_;  // each cell's run, while runs are many and not one a cell
+};
+
 /// One recalculation wave's (or one one-off evaluation's) view of the workbook. Borrows the
 /// workbook and the random state; both outlive it. Not copyable.
 class RecalcContext final : public EvalContext {
@@ -57,6 +99,8 @@ class RecalcContext final : public EvalContext {
   /// `formulas`: the cells this context may compute, borrowed (duplicates keep the first).
   RecalcContext(const model::Workbook& workbook, std::span<const FormulaCell> formulas,
                 std::uint64_t& rng_state, double now);
+  /// As above, from a wave's list of formula cells, taken over.
+  RecalcContext(const model::Workbook& workbook, std::uint64_t& rng_state, double now, FormulaList formulas);
   ~RecalcContext() override;
   RecalcContext(const RecalcContext&) = delete;
   RecalcContext& operator=(const RecalcContext&) = delete;
@@ -174,7 +218,7 @@ class RecalcContext final : public EvalContext {
   RangeCache* cache_ = nullptr;
   bool publish_ = false;
 
-  std::span<const FormulaCell> formulas_;
+  FormulaList formulas_;
   std::vector<Slot> slots_;                    // parallel to formulas_
   std::unique_ptr<KeyTable> keys_;             // CellKey -> slot
   std::size_t result_count_ = 0;

@@ -32,7 +32,7 @@ struct RecalcContext::Slot {
 /// array.
 class RecalcContext::KeyTable {
  public:
-  explicit KeyTable(std::span<const FormulaCell> formulas);
+  explicit KeyTable(std::span<const CellKey> cells);
 
   std::optional<std::uint32_t> find(const CellKey& key) const noexcept {
     if (key.sheet >= sheets_.size()) return std::nullopt;
@@ -80,7 +80,7 @@ class RecalcContext::KeyTable {
 template <class Fn>
 void RecalcContext::for_each_result(Fn&& fn) const {
   for (std::uint32_t idx = 0; idx < slots_.size(); ++idx) {
-    if (slots_[idx].state == SlotState::Done) fn(formulas_[idx].cell, slots_[idx].value);
+    if (slots_[idx].state == SlotState::Done) fn(formulas_.cell(idx), slots_[idx].value);
   }
 }
 
