@@ -2,6 +2,7 @@
 
 #include "tabulon/model/formula.hpp"
 
+#include <array>
 #include <algorithm>
 #include <bit>
 #include <limits>
@@ -462,6 +463,14 @@ void CellStore::set_shown_values(std::span<const PlacedValue> cells) {
   std::size_t slot = bands_.size();
   std::uint32_t band_index = std::numeric_limits<std::uint32_t>::max();
   Band* writable = nullptr;  // the slot's band once copied for writing
+  // Where the columns met in the band are among its columns, by column number.
+  constexpr std::uint32_t kNoColumn = std::numeric_limits<std::uint32_t>::max();
+  struct CachedColumn {
+    std::uint32_t col;
+    std::size_t at;
+  };
+  std::array<CachedColumn, 8> cached;
+  std::uint32_t cached_band = std::numeric_limits<std::uint32_t>::max();
   for (const PlacedValue& cell : cells) {
     if (cell.row / kBandRows != band_index) {
       band_index = cell.row / kBandRows;
@@ -470,10 +479,21 @@ void CellStore::set_shown_values(std::span<const PlacedValue> cells) {
       writable = nullptr;
     }
     if (slot == bands_.size()) continue;
-    // One column lookup per cell: a copy made for writing keeps the columns' positions.
+    // A copy made for writing keeps the columns' positions, so a column found stays found
+    // for the band: cells arrive row by row, turning between the same few columns.
     const Band& band = writable ? *writable : *bands_[slot].band;
-    const BandColumn* column = band.find_column(cell.col);
-    if (column == nullptr) continue;
+    if (cell.row / kBandRows != cached_band) {
+      cached_band = cell.row / kBandRows;
+      cached.fill({kNoColumn, 0});
+    }
+    CachedColumn& entry = cached[cell.col % cached.size()];
+    if (entry.col != cell.col) {
+      const std::size_t at = band.lower_bound(cell.col);
+      entry = {cell.col, at};
+    }
+    const std::span<const BandColumn> columns = band.columns();
+    if (entry.at >= columns.size() || columns[entry.at].col != cell.col) continue;
+    const BandColumn* column = &columns[entry.at];
     const std::uint32_t offset = cell.row % kBandRows;
     if ((((column->inputs->stored() & ~column->inputs->styled) >> offset) & 1) == 0) continue;
     if (column->value_at(offset) == cell.value) continue;
@@ -481,6 +501,7 @@ void CellStore::set_shown_values(std::span<const PlacedValue> cells) {
       // A constant may change kind or become blank: the general path, which may move bands.
       (void)set_value(cell.row, cell.col, cell.value);
       band_index = std::numeric_limits<std::uint32_t>::max();
+      cached_band = std::numeric_limits<std::uint32_t>::max();
       continue;
     }
     const auto at = static_cast<std::size_t>(column - band.columns().data());

@@ -110,7 +110,6 @@ void RecalcContext::mark_cycle_affected(Slot& slot, bool on) {
 
 Value RecalcContext::evaluate(std::uint32_t idx) {
   Slot& slot = slots_[idx];
-  const FormulaCell fc = formulas_.at(idx);
   const bool saved_hit = cycle_hit_;
   // Undoes the bookkeeping when a Suspend abandons this evaluation.
   struct Undo {
@@ -129,7 +128,7 @@ Value RecalcContext::evaluate(std::uint32_t idx) {
   slot.state = SlotState::InProgress;
   ++depth_;
   cycle_hit_ = false;
-  if (iterative_) eval_stack_.push_back(fc.cell);
+  if (iterative_) eval_stack_.push_back(formulas_.cell(idx));
 
   bool out_of_time = false;
   Value value = formula_value(idx, out_of_time);
@@ -168,8 +167,8 @@ Value RecalcContext::formula_value(std::uint32_t idx, bool& out_of_time) {
 
 void RecalcContext::shape_and_store(std::uint32_t idx, Value value) {
   Slot& slot = slots_[idx];
-  const FormulaCell fc = formulas_.at(idx);
   if (value.is_array()) {
+    const FormulaCell fc = formulas_.at(idx);
     const auto data = value.as_array().data();
     const bool has_empty = std::any_of(data.begin(), data.end(), [](const Value& v) { return v.is_empty(); });
     if (has_empty && !keeps_empty_cells(*fc.tree)) {

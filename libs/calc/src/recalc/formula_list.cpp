@@ -54,23 +54,10 @@ void FormulaList::finish() {
   }
 }
 
-std::size_t FormulaList::run_of(std::uint32_t idx) const noexcept {
-  if (runs_.size() == cells_.size()) return idx;
-  if (!run_of_.empty()) return run_of_[idx];
+std::size_t FormulaList::searched_run_of(std::uint32_t idx) const noexcept {
   const auto after = std::upper_bound(runs_.begin(), runs_.end(), idx,
                                       [](std::uint32_t at, const Run& run) { return at < run.first; });
   return static_cast<std::size_t>(after - runs_.begin()) - 1;
-}
-
-FormulaCell FormulaList::at(std::uint32_t idx) const noexcept {
-  const Run& run = runs_[run_of(idx)];
-  const CellKey& cell = cells_[idx];
-  return {cell,
-          run.tree,
-          run.array_range,
-          static_cast<std::int32_t>(std::int64_t{cell.row} - run.anchor_row),
-          static_cast<std::int32_t>(std::int64_t{cell.col} - run.anchor_col),
-          run.legacy};
 }
 
 }  // namespace tabulon::calc

@@ -66,7 +66,16 @@ class FormulaList {
   [[nodiscard]] const CellKey& cell(std::uint32_t idx) const noexcept { return cells_[idx]; }
   [[nodiscard]] std::span<const CellKey> cells() const noexcept { return cells_; }
   /// The formula cell at the position, its group offset worked out from the run.
-  [[nodiscard]] FormulaCell at(std::uint32_t idx) const noexcept;
+  [[nodiscard]] FormulaCell at(std::uint32_t idx) const noexcept {
+    const Run& run = runs_[run_of(idx)];
+    const CellKey& cell = cells_[idx];
+    return {cell,
+            run.tree,
+            run.array_range,
+            static_cast<std::int32_t>(std::int64_t{cell.row} - run.anchor_row),
+            static_cast<std::int32_t>(std::int64_t{cell.col} - run.anchor_col),
+            run.legacy};
+  }
 
   /// Building, from the wave's list `all` (borrowed for as long as this list lives): the
   /// cell at position `from` of `all`, with what its formula cell holds; in order of `from`.
@@ -84,7 +93,13 @@ class FormulaList {
     std::int64_t anchor_col = 0;
     bool legacy = false;
   };
-  [[nodiscard]] std::size_t run_of(std::uint32_t idx) const noexcept;
+  [[nodiscard]] std::size_t run_of(std::uint32_t idx) const noexcept {
+    if (runs_.size() == 1) return 0;
+    if (!run_of_.empty()) return run_of_[idx];
+    if (runs_.size() == cells_.size()) return idx;
+    return searched_run_of(idx);
+  }
+  [[nodiscard]] std::size_t searched_run_of(std::uint32_t idx) const noexcept;
 
   std::span<const CellKey> cells_;
   std::vector<CellKey> own_cells_;     // the cells, once not all of the wave's list is taken
