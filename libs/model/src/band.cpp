@@ -290,6 +290,37 @@ void Band::set_result(std::size_t at, std::uint32_t row, Value value) {
   write_result(results_mut(column), column.inputs->formulas, row % kBandRows, std::move(value), false);
 }
 
+void Band::set_results(std::size_t at, RowMask rows, std::span<Value> values) {
+  BandColumn& column = columns_[at];
+  const RowMask formulas = column.inputs->formulas;
+  std::size_t i = 0;
+  if (rows != formulas) {
+    ColumnResults& results = results_mut(column);
+    for (RowMask left = rows; left != 0; left &= left - 1) {
+      write_result(results, formulas, static_cast<std::uint32_t>(std::countr_zero(left)), std::move(values[i++]), false);
+    }
+    return;
+  }
+  auto fresh = std::make_shared<ColumnResults>();
+  fresh->numbers.reserve(values.size());
+  for (RowMask left = rows; left != 0; left &= left - 1) {
+    Value& value = values[i++];
+    if (value.is_number()) {
+      fresh->numbers.push_back(value.as_number());
+      continue;
+    }
+    fresh->numbers.push_back(0.0);
+    const RowMask bit = left & -left;
+    if (value.is_empty()) {
+      fresh->empties |= bit;
+    } else {
+      fresh->others |= bit;
+      fresh->other_values.push_back(std::move(value));
+    }
+  }
+  column.results = std::move(fresh);
+}
+
 std::ptrdiff_t Band::restyle_column(std::uint32_t col, RowMask rows,
                                     const std::array<std::uint32_t, kBandRows>& styles) {
   std::size_t c = lower_bound(col);

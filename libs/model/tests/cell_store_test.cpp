@@ -259,6 +259,42 @@ TEST(CellStore, SetShownValuesAgreesWithSetValue) {
   expect_invariants(batched);
 }
 
+// A column whose every formula gets a result has its results made anew; the shown values
+// must be those set_value gives cell by cell: every kind of result, a cell given twice,
+// cells out of row order, and a column given only some results beside it.
+TEST(CellStore, SetShownValuesRebuildsWholeResultColumns) {
+  const FormulaPtr f = share(Formula::parse("=1+1"));
+  CellStore before;
+  for (std::uint32_t row = 0; row < 6; ++row) {
+    before.set(row, 0, Cell{Value(), f, 0});
+    before.set(row, 1, Cell{Value::number(row), f, 0});
+  }
+  before.set(3, 2, Cell{Value::number(1), f, 0});
+  const Value text = Value::text_from_str("t");
+  const Value div0 = Value::error(core::CellError::Div0);
+  const std::vector<PlacedValue> orders[] = {
+      {{0, 0, Value::number(1)}, {0, 1, text}, {1, 0, text}, {1, 1, Value::number(7)}, {2, 0, div0},
+       {3, 0, Value::number(4)}, {3, 0, Value::number(5)}, {3, 2, text}, {4, 0, Value::number(0)}, {5, 0, text}},
+      {{5, 0, Value::number(2)}, {0, 0, div0}, {1, 0, Value::number(3)}, {2, 0, text}, {3, 0, text},
+       {4, 0, Value::number(9)}, {2, 1, Value()}, {4, 1, div0}},
+  };
+  for (const std::vector<PlacedValue>& values : orders) {
+    CellStore batched = before;
+    CellStore one_by_one = before;
+    batched.set_shown_values(values);
+    for (const PlacedValue& v : values) {
+      const std::optional<Value> shown = one_by_one.content_at(v.row, v.col);
+      if (shown && *shown != v.value) (void)one_by_one.set_value(v.row, v.col, v.value);
+    }
+    for (std::uint32_t row = 0; row < 6; ++row) {
+      for (std::uint32_t col = 0; col < 3; ++col) {
+        EXPECT_EQ(batched.get(row, col), one_by_one.get(row, col)) << row << "," << col;
+      }
+    }
+    expect_invariants(batched);
+  }
+}
+
 // Random writes in a few columns across two bands, checked against a plain map: every
 // kind, styles, results, replacement by another kind, removal and range takes.
 TEST(CellStore, AgreesWithAMapUnderRandomWrites) {

@@ -155,6 +155,10 @@ class Band {
   /// Replaces the result of the formula stored at the row of the column at position `at` of
   /// `columns()`, as `set_value` does without looking the column up.
   void set_result(std::size_t at, std::uint32_t row, core::Value value);
+  /// `set_result` for the formula rows `rows` of the column at position `at`, given their
+  /// results in row order (moved from); a column whose every formula is given one gets a new
+  /// results block made in one pass.
+  void set_results(std::size_t at, RowMask rows, std::span<core::Value> values);
   /// Gives rows of one column new styles: each row of `rows` takes `styles[offset]`. A stored
   /// cell keeps its content; an empty row becomes a style-only cell (none for style 0), and a
   /// style-only cell given style 0 is removed. Returns the cells added less those removed.
