@@ -61,6 +61,9 @@ class RecalcContext::KeyTable {
 
  private:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  // Builds the table of a list that is one block listed row by row; false, nothing built,
+  // for any other list.
+  bool fill_rectangle(std::span<const CellKey> cells);
   struct Column {
     std::uint32_t first_row = 0;
     // A column of consecutive rows whose slots step evenly (a filled block listed row by
