@@ -23,25 +23,14 @@ FormulaList::FormulaList(std::span<const FormulaCell> formulas) {
   cells_ = own_cells_;
 }
 
-void FormulaList::add(std::span<const CellKey> all, std::size_t from, const FormulaCell& formula) {
-  const auto idx = static_cast<std::uint32_t>(cells_.size());
-  // While the cells taken are the first of the wave's list, in order, they are that list.
-  if (own_cells_.empty() && from == cells_.size()) {
-    cells_ = all.first(from + 1);
-  } else {
-    if (own_cells_.empty()) own_cells_.assign(cells_.begin(), cells_.end());
-    own_cells_.push_back(formula.cell);
-    cells_ = own_cells_;
-  }
-  const std::int64_t anchor_row = std::int64_t{formula.cell.row} - formula.dr;
-  const std::int64_t anchor_col = std::int64_t{formula.cell.col} - formula.dc;
-  if (!runs_.empty()) {
-    const Run& last = runs_.back();
-    if (last.tree == formula.tree && last.array_range == formula.array_range && last.legacy == formula.legacy &&
-        last.anchor_row == anchor_row && last.anchor_col == anchor_col) {
-      return;
-    }
-  }
+void FormulaList::add_copied(const FormulaCell& formula) {
+  if (own_cells_.empty()) own_cells_.assign(cells_.begin(), cells_.end());
+  own_cells_.push_back(formula.cell);
+  cells_ = own_cells_;
+}
+
+void FormulaList::add_run(std::uint32_t idx, const FormulaCell& formula, std::int64_t anchor_row,
+                          std::int64_t anchor_col) {
   runs_.push_back({idx, formula.tree, formula.array_range, anchor_row, anchor_col, formula.legacy});
 }
 

@@ -79,7 +79,25 @@ class FormulaList {
 
   /// Building, from the wave's list `all` (borrowed for as long as this list lives): the
   /// cell at position `from` of `all`, with what its formula cell holds; in order of `from`.
-  void add(std::span<const CellKey> all, std::size_t from, const FormulaCell& formula);
+  void add(std::span<const CellKey> all, std::size_t from, const FormulaCell& formula) {
+    const auto idx = static_cast<std::uint32_t>(cells_.size());
+    // While the cells taken are the first of the wave's list, in order, they are that list.
+    if (own_cells_.empty() && from == idx) {
+      cells_ = all.first(from + 1);
+    } else {
+      add_copied(formula);
+    }
+    const std::int64_t anchor_row = std::int64_t{formula.cell.row} - formula.dr;
+    const std::int64_t anchor_col = std::int64_t{formula.cell.col} - formula.dc;
+    if (!runs_.empty()) {
+      const Run& last = runs_.back();
+      if (last.tree == formula.tree && last.anchor_row == anchor_row && last.anchor_col == anchor_col &&
+          last.array_range == formula.array_range && last.legacy == formula.legacy) {
+        return;
+      }
+    }
+    add_run(idx, formula, anchor_row, anchor_col);
+  }
   /// Ends the building.
   void finish();
 
@@ -100,6 +118,8 @@ class FormulaList {
     return searched_run_of(idx);
   }
   [[nodiscard]] std::size_t searched_run_of(std::uint32_t idx) const noexcept;
+  void add_copied(const FormulaCell& formula);
+  void add_run(std::uint32_t idx, const FormulaCell& formula, std::int64_t anchor_row, std::int64_t anchor_col);
 
   std::span<const CellKey> cells_;
   std::vector<CellKey> own_cells_;     // the cells, once not all of the wave's list is taken
