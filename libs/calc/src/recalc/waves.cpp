@@ -130,6 +130,7 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
     const double t_list = detail::profile_clock();
     sort_unique(cells);
     const double t_sorted = detail::profile_clock();
+    // Borrows `cells`, which stays as it is until the next wave's list replaces it.
     WaveFormulas wave_formulas = formulas_of(workbook, cells);
     const double t_listed = detail::profile_clock();
     const double now = graph.fixed_now.value_or(clock_serial());
