@@ -16,8 +16,9 @@ FormulaList::FormulaList(std::span<const FormulaCell> formulas) {
   own_cells_.reserve(formulas.size());
   runs_.reserve(formulas.size());
   for (const FormulaCell& fc : formulas) {
-    runs_.push_back({static_cast<std::uint32_t>(own_cells_.size()), fc.tree, fc.array_range,
-                     std::int64_t{fc.cell.row} - fc.dr, std::int64_t{fc.cell.col} - fc.dc, fc.legacy});
+    runs_.push_back({fc.tree, fc.array_range, static_cast<std::uint32_t>(own_cells_.size()),
+                     static_cast<std::int32_t>(std::int64_t{fc.cell.row} - fc.dr),
+                     static_cast<std::int32_t>(std::int64_t{fc.cell.col} - fc.dc), fc.legacy});
     own_cells_.push_back(fc.cell);
   }
   cells_ = own_cells_;
@@ -29,9 +30,9 @@ void FormulaList::add_copied(const FormulaCell& formula) {
   cells_ = own_cells_;
 }
 
-void FormulaList::add_run(std::uint32_t idx, const FormulaCell& formula, std::int64_t anchor_row,
-                          std::int64_t anchor_col) {
-  runs_.push_back({idx, formula.tree, formula.array_range, anchor_row, anchor_col, formula.legacy});
+void FormulaList::add_run(std::uint32_t idx, const FormulaCell& formula, std::int32_t anchor_row,
+                          std::int32_t anchor_col) {
+  runs_.push_back({formula.tree, formula.array_range, idx, anchor_row, anchor_col, formula.legacy});
 }
 
 void FormulaList::finish() {

@@ -87,8 +87,8 @@ class FormulaList {
     } else {
       add_copied(formula);
     }
-    const std::int64_t anchor_row = std::int64_t{formula.cell.row} - formula.dr;
-    const std::int64_t anchor_col = std::int64_t{formula.cell.col} - formula.dc;
+    const auto anchor_row = static_cast<std::int32_t>(std::int64_t{formula.cell.row} - formula.dr);
+    const auto anchor_col = static_cast<std::int32_t>(std::int64_t{formula.cell.col} - formula.dc);
     if (!runs_.empty()) {
       const Run& last = runs_.back();
       if (last.tree == formula.tree && last.anchor_row == anchor_row && last.anchor_col == anchor_col &&
@@ -102,15 +102,18 @@ class FormulaList {
   void finish();
 
  private:
+  // 32 bytes: a wave without groups costs what a list of formula cells did.
   struct Run {
-    std::uint32_t first = 0;  // position of the run's first cell
     const formula::Expr* tree = nullptr;
     const core::RangeRef* array_range = nullptr;
-    // A cell's offset is its position less this corner (the group's anchor).
-    std::int64_t anchor_row = 0;
-    std::int64_t anchor_col = 0;
+    std::uint32_t first = 0;  // position of the run's first cell
+    // A cell's offset is its position less this corner: the group's anchor, a cell of the
+    // sheet, or the cell itself outside a group.
+    std::int32_t anchor_row = 0;
+    std::int32_t anchor_col = 0;
     bool legacy = false;
   };
+  static_assert(sizeof(Run) <= 32);
   [[nodiscard]] std::size_t run_of(std::uint32_t idx) const noexcept {
     if (runs_.size() == 1) return 0;
     if (!run_of_.empty()) return run_of_[idx];
@@ -119,7 +122,7 @@ class FormulaList {
   }
   [[nodiscard]] std::size_t searched_run_of(std::uint32_t idx) const noexcept;
   void add_copied(const FormulaCell& formula);
-  void add_run(std::uint32_t idx, const FormulaCell& formula, std::int64_t anchor_row, std::int64_t anchor_col);
+  void add_run(std::uint32_t idx, const FormulaCell& formula, std::int32_t anchor_row, std::int32_t anchor_col);
 
   std::span<const CellKey> cells_;
   std::vector<CellKey> own_cells_;     // the cells, once not all of the wave's list is taken
