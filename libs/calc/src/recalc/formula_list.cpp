@@ -24,15 +24,13 @@ FormulaList::FormulaList(std::span<const FormulaCell> formulas) {
   cells_ = own_cells_;
 }
 
-void FormulaList::add_copied(const FormulaCell& formula) {
-  if (own_cells_.empty()) own_cells_.assign(cells_.begin(), cells_.end());
+void FormulaList::add_copied(std::span<const CellKey> all, const FormulaCell& formula) {
+  if (own_cells_.empty()) {
+    own_cells_.reserve(all.size());
+    own_cells_.assign(cells_.begin(), cells_.end());
+  }
   own_cells_.push_back(formula.cell);
   cells_ = own_cells_;
-}
-
-void FormulaList::add_run(std::uint32_t idx, const FormulaCell& formula, std::int32_t anchor_row,
-                          std::int32_t anchor_col) {
-  runs_.push_back({formula.tree, formula.array_range, idx, anchor_row, anchor_col, formula.legacy});
 }
 
 void FormulaList::finish() {

@@ -85,7 +85,7 @@ class FormulaList {
     if (own_cells_.empty() && from == idx) {
       cells_ = all.first(from + 1);
     } else {
-      add_copied(formula);
+      add_copied(all, formula);
     }
     const auto anchor_row = static_cast<std::int32_t>(std::int64_t{formula.cell.row} - formula.dr);
     const auto anchor_col = static_cast<std::int32_t>(std::int64_t{formula.cell.col} - formula.dc);
@@ -96,8 +96,10 @@ class FormulaList {
         return;
       }
     }
-    add_run(idx, formula, anchor_row, anchor_col);
+    runs_.push_back({formula.tree, formula.array_range, idx, anchor_row, anchor_col, formula.legacy});
   }
+  /// Room for runs of `cells` cells, before the building (memory never touched is not paid for).
+  void reserve(std::size_t cells) { runs_.reserve(cells); }
   /// Ends the building.
   void finish();
 
@@ -121,8 +123,7 @@ class FormulaList {
     return searched_run_of(idx);
   }
   [[nodiscard]] std::size_t searched_run_of(std::uint32_t idx) const noexcept;
-  void add_copied(const FormulaCell& formula);
-  void add_run(std::uint32_t idx, const FormulaCell& formula, std::int32_t anchor_row, std::int32_t anchor_col);
+  void add_copied(std::span<const CellKey> all, const FormulaCell& formula);
 
   std::span<const CellKey> cells_;
   std::vector<CellKey> own_cells_;     // the cells, once not all of the wave's list is taken

@@ -61,6 +61,7 @@ struct WaveFormulas {
 // The list is borrowed by the result.
 WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<CellKey>& cells) {
   WaveFormulas out;
+  out.cells.reserve(cells.size());
   detail::SheetCursors cursors(workbook);
   const model::Formula* last = nullptr;
   const formula::Expr* last_tree = nullptr;
