@@ -385,6 +385,78 @@ TEST(Recalc, MissingSheetsAreSkipped) {
   EXPECT_EQ(shown(wb, 0, 0), "1");
 }
 
+// A group's members are listed in a wave as runs of one formula and their results written a
+// band column at a time; they must compute what the same cells with formulas of their own
+// compute. The book has groups across band boundaries with holes, a member reading the
+// member above, text and error results, waves where only some members are dirty, and a
+// block written and recalculated as an edit (its list taken over, every cell a formula).
+TEST(Recalc, GroupWavesAgreeWithOwnFormulas) {
+  constexpr std::uint32_t kRows = 140;
+  const auto fill = [](model::Workbook& wb, std::string_view text, core::RangeRef area, bool grouped,
+                       std::vector<CellKey>* written = nullptr) {
+    const model::FormulaPtr group = model::make_group(model::Formula::parse(text).cached, area.start);
+    for (std::uint32_t row = area.start.row; row <= area.end.row; ++row) {
+      for (std::uint32_t col = area.start.col; col <= area.end.col; ++col) {
+        const model::FormulaPtr own = grouped ? group : model::formula_for_cell(group, row, col);
+        wb.sheet_mut(0)->set_cell(row, col, model::Cell{Value(), own, 0});
+        if (written != nullptr) written->push_back({0, row, col});
+      }
+    }
+  };
+  const auto book = [&](bool grouped) {
+    model::Workbook wb;
+    for (std::uint32_t row = 0; row < kRows; ++row) {
+      set(wb, row, 2, std::to_string(row % 9));
+      set(wb, row, 3, std::to_string(row));
+    }
+    wb.sheet_mut(0)->put_value(20, 2, Value::text_from_str("x"));            // #VALUE! below
+    wb.sheet_mut(0)->put_value(90, 3, Value::error(core::CellError::Div0));  // an error read
+    fill(wb, "=C1*2", {{0, 0}, {kRows - 1, 1}}, grouped);
+    set(wb, 69, 0, "5");         // holes: a constant and another formula
+    set(wb, 100, 1, "=D1+100");
+    fill(wb, "=E1+N(C1)", {{1, 4}, {kRows - 1, 4}}, grouped);  // each member reads the one above
+    set(wb, 0, 4, "1");
+    fill(wb, "=IF(C1>5,\"big\",IF(C1=0,D91,C1))", {{0, 5}, {kRows - 1, 5}}, grouped);
+    return wb;
+  };
+  const auto expect_same = [&](const model::Workbook& grouped, const model::Workbook& plain, const char* step) {
+    for (std::uint32_t row = 0; row < kRows; ++row) {
+      for (std::uint32_t col = 0; col < 8; ++col) {
+        ASSERT_EQ(shown(grouped, row, col), shown(plain, row, col)) << step << " at " << row << "," << col;
+      }
+    }
+  };
+  model::Workbook grouped = book(true);
+  model::Workbook plain = book(false);
+  CalcGraph grouped_graph;
+  CalcGraph plain_graph;
+  recalc_all(grouped_graph, grouped);
+  recalc_all(plain_graph, plain);
+  EXPECT_EQ(shown(grouped, 139, 4), "545");
+  EXPECT_EQ(shown(grouped, 20, 0), "#VALUE!");
+  expect_same(grouped, plain, "all");
+
+  // Inputs changed in two bands: some members of each group are dirty, the rest not.
+  for (model::Workbook* wb : {&grouped, &plain}) {
+    set(*wb, 4, 2, "7");
+    set(*wb, 100, 2, "0");
+  }
+  const std::vector<CellKey> inputs = {{0, 4, 2}, {0, 100, 2}};
+  recalc_from_cells(grouped_graph, grouped, inputs);
+  recalc_from_cells(plain_graph, plain, inputs);
+  expect_same(grouped, plain, "inputs");
+
+  // A block written row by row and handed over, as a fill is: a wave of formulas only.
+  std::vector<CellKey> written_grouped;
+  std::vector<CellKey> written_plain;
+  fill(grouped, "=A1&\"-\"&F1", {{0, 6}, {kRows - 1, 7}}, true, &written_grouped);  // H reads G
+  fill(plain, "=A1&\"-\"&F1", {{0, 6}, {kRows - 1, 7}}, false, &written_plain);
+  recalc_from_cells(grouped_graph, grouped, std::move(written_grouped));
+  recalc_from_cells(plain_graph, plain, std::move(written_plain));
+  EXPECT_EQ(shown(grouped, 130, 7), "\"260-8-4\"");  // H reads G, a member of its own row
+  expect_same(grouped, plain, "block");
+}
+
 TEST(RecalcContext, ComputesEachFormulaOnceOnDemand) {
   model::Workbook wb;
   set(wb, 0, 0, "=B1+1");

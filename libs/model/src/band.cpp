@@ -290,6 +290,37 @@ void Band::set_result(std::size_t at, std::uint32_t row, Value value) {
   write_result(results_mut(column), column.inputs->formulas, row % kBandRows, std::move(value), false);
 }
 
+void Band::set_results(std::size_t at, RowMask rows, std::span<Value> values) {
+  BandColumn& column = columns_[at];
+  const RowMask formulas = column.inputs->formulas;
+  std::size_t i = 0;
+  if (rows != formulas) {
+    ColumnResults& results = results_mut(column);
+    for (RowMask left = rows; left != 0; left &= left - 1) {
+      write_result(results, formulas, static_cast<std::uint32_t>(std::countr_zero(left)), std::move(values[i++]), false);
+    }
+    return;
+  }
+  auto fresh = std::make_shared<ColumnResults>();
+  fresh->numbers.reserve(values.size());
+  for (RowMask left = rows; left != 0; left &= left - 1) {
+    Value& value = values[i++];
+    if (value.is_number()) {
+      fresh->numbers.push_back(value.as_number());
+      continue;
+    }
+    fresh->numbers.push_back(0.0);
+    const RowMask bit = left & -left;
+    if (value.is_empty()) {
+      fresh->empties |= bit;
+    } else {
+      fresh->others |= bit;
+      fresh->other_values.push_back(std::move(value));
+    }
+  }
+  column.results = std::move(fresh);
+}
+
 std::ptrdiff_t Band::restyle_column(std::uint32_t col, RowMask rows,
                                     const std::array<std::uint32_t, kBandRows>& styles) {
   std::size_t c = lower_bound(col);
@@ -329,6 +360,82 @@ std::ptrdiff_t Band::restyle_column(std::uint32_t col, RowMask rows,
   }
   if (in.stored() == 0) erase_at(columns_, c);
   return static_cast<std::ptrdiff_t>(count_rows(added)) - static_cast<std::ptrdiff_t>(count_rows(dropped));
+}
+
+std::ptrdiff_t Band::write_column(std::uint32_t col, RowMask rows, std::span<Cell> cells) {
+  const std::size_t c = lower_bound(col);
+  const bool exists = c < columns_.size() && columns_[c].col == col;
+  const RowMask before = exists ? columns_[c].inputs->stored() : 0;
+  if ((before & ~rows) != 0) {
+    // Cells the write leaves alone stay where they are: cell by cell.
+    std::ptrdiff_t added = 0;
+    std::size_t i = 0;
+    for (RowMask left = rows; left != 0; left &= left - 1, ++i) {
+      const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+      if (cells[i].is_blank()) {
+        if (take(offset, col)) --added;
+      } else if (put(offset, col, std::move(cells[i]))) {
+        ++added;
+      }
+    }
+    return added;
+  }
+  // Every cell of the column is rewritten: its blocks are made in row order, each sized once,
+  // so nothing is inserted in the middle of a block and no block grows step by step.
+  BandColumn fresh{col, CowPtr<ColumnInputs>(), nullptr};
+  ColumnInputs& in = fresh.inputs.make_mut();
+  std::size_t formulas = 0;
+  std::size_t numbers = 0;
+  for (const Cell& cell : cells) {
+    if (cell.formula) {
+      ++formulas;
+    } else if (cell.value.is_number()) {
+      ++numbers;
+    }
+  }
+  in.formula_data.reserve(formulas);
+  in.number_data.reserve(numbers);
+  ColumnResults* results = nullptr;
+  if (formulas > 0) {
+    fresh.results = std::make_shared<ColumnResults>();
+    results = fresh.results.get();
+    results->numbers.reserve(formulas);
+  }
+  std::size_t i = 0;
+  for (RowMask left = rows; left != 0; left &= left - 1, ++i) {
+    Cell& cell = cells[i];
+    if (cell.is_blank()) continue;
+    const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+    if (!cell.formula) {
+      place(fresh, in, offset, std::move(cell));
+      continue;
+    }
+    // A formula appended below every other: its result goes at the end of the results.
+    const RowMask bit = bit_of(offset);
+    if (cell.style != 0) set_style(in, offset, cell.style);
+    in.formula_data.push_back(std::move(cell.formula));
+    in.formulas |= bit;
+    if (cell.value.is_number()) {
+      results->numbers.push_back(cell.value.as_number());
+      continue;
+    }
+    results->numbers.push_back(0.0);
+    if (cell.value.is_empty()) {
+      results->empties |= bit;
+    } else {
+      results->other_values.push_back(std::move(cell.value));
+      results->others |= bit;
+    }
+  }
+  const RowMask after = in.stored();
+  if (after == 0) {
+    if (exists) erase_at(columns_, c);
+  } else if (exists) {
+    columns_[c] = std::move(fresh);
+  } else {
+    insert_at(columns_, c, std::move(fresh));
+  }
+  return static_cast<std::ptrdiff_t>(count_rows(after)) - static_cast<std::ptrdiff_t>(count_rows(before));
 }
 
 std::optional<Cell> Band::take(std::uint32_t row, std::uint32_t col) {

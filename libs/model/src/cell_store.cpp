@@ -2,6 +2,7 @@
 
 #include "tabulon/model/formula.hpp"
 
+#include <array>
 #include <algorithm>
 #include <bit>
 #include <limits>
@@ -462,31 +463,92 @@ void CellStore::set_shown_values(std::span<const PlacedValue> cells) {
   std::size_t slot = bands_.size();
   std::uint32_t band_index = std::numeric_limits<std::uint32_t>::max();
   Band* writable = nullptr;  // the slot's band once copied for writing
+  // Where the columns met in the band are among its columns, by column number.
+  constexpr std::uint32_t kNoColumn = std::numeric_limits<std::uint32_t>::max();
+  struct CachedColumn {
+    std::uint32_t col;
+    std::size_t at;
+  };
+  std::array<CachedColumn, 8> cached;
+  std::uint32_t cached_band = std::numeric_limits<std::uint32_t>::max();
+  // The new results of the band's columns, held until the band is left, so a column whose
+  // every formula gets a new result has its results block made once.
+  struct Pending {
+    std::size_t at = 0;
+    RowMask rows = 0;
+    std::vector<core::Value> values;
+  };
+  std::vector<Pending> pending;
+  std::size_t pending_count = 0;
+  const auto flush = [&] {
+    for (std::size_t i = 0; i < pending_count; ++i) {
+      writable->set_results(pending[i].at, pending[i].rows, pending[i].values);
+      pending[i].values.clear();
+    }
+    pending_count = 0;
+  };
   for (const PlacedValue& cell : cells) {
     if (cell.row / kBandRows != band_index) {
+      flush();
       band_index = cell.row / kBandRows;
       slot = slot_lower_bound(band_index);
       if (slot < bands_.size() && bands_[slot].index != band_index) slot = bands_.size();
       writable = nullptr;
     }
     if (slot == bands_.size()) continue;
-    // One column lookup per cell: a copy made for writing keeps the columns' positions.
+    // A copy made for writing keeps the columns' positions, so a column found stays found
+    // for the band: cells arrive row by row, turning between the same few columns.
     const Band& band = writable ? *writable : *bands_[slot].band;
-    const BandColumn* column = band.find_column(cell.col);
-    if (column == nullptr) continue;
+    if (cell.row / kBandRows != cached_band) {
+      cached_band = cell.row / kBandRows;
+      cached.fill({kNoColumn, 0});
+    }
+    CachedColumn& entry = cached[cell.col % cached.size()];
+    if (entry.col != cell.col) {
+      const std::size_t at = band.lower_bound(cell.col);
+      entry = {cell.col, at};
+    }
+    const std::span<const BandColumn> columns = band.columns();
+    if (entry.at >= columns.size() || columns[entry.at].col != cell.col) continue;
+    const BandColumn* column = &columns[entry.at];
     const std::uint32_t offset = cell.row % kBandRows;
-    if ((((column->inputs->stored() & ~column->inputs->styled) >> offset) & 1) == 0) continue;
-    if (column->value_at(offset) == cell.value) continue;
-    if (((column->inputs->formulas >> offset) & 1) == 0 || cell.value.is_empty()) {
+    const RowMask bit = RowMask{1} << offset;
+    if (((column->inputs->stored() & ~column->inputs->styled) & bit) == 0) continue;
+    Pending* held = nullptr;
+    for (std::size_t i = 0; i < pending_count && held == nullptr; ++i) {
+      if (pending[i].at == entry.at) held = &pending[i];
+    }
+    // A cell given twice compares with what it was given first.
+    const bool given = held != nullptr && (held->rows & bit) != 0;
+    if (given ? held->values.back() == cell.value : column->value_at(offset) == cell.value) continue;
+    if ((column->inputs->formulas & bit) == 0 || cell.value.is_empty()) {
       // A constant may change kind or become blank: the general path, which may move bands.
+      if (writable != nullptr) flush();
       (void)set_value(cell.row, cell.col, cell.value);
       band_index = std::numeric_limits<std::uint32_t>::max();
+      cached_band = std::numeric_limits<std::uint32_t>::max();
       continue;
     }
-    const auto at = static_cast<std::size_t>(column - band.columns().data());
     if (writable == nullptr) writable = &band_make_mut(bands_[slot].band);
-    writable->set_result(at, cell.row, cell.value);
+    if (given) {
+      held->values.back() = cell.value;
+      continue;
+    }
+    if (held != nullptr && (held->rows >> offset) != 0) {
+      // Out of row order: what is held goes first.
+      flush();
+      held = nullptr;
+    }
+    if (held == nullptr) {
+      if (pending_count == pending.size()) pending.emplace_back();
+      held = &pending[pending_count++];
+      held->at = entry.at;
+      held->rows = 0;
+    }
+    held->rows |= bit;
+    held->values.push_back(cell.value);
   }
+  if (writable != nullptr) flush();
 }
 
 std::optional<Cell> CellStore::remove(std::uint32_t row, std::uint32_t col) {

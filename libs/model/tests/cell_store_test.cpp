@@ -193,6 +193,46 @@ TEST(CellStore, WriteRectAgreesWithSet) {
   expect_invariants(batched);
 }
 
+// Columns the write covers wholly are built anew; the cells, results and styles must be those
+// set cell by cell gives: formulas with number, text, error and empty results between
+// constants, a blank over an empty position, and a column holding cells the write keeps.
+TEST(CellStore, WriteRectRebuildsCoveredColumns) {
+  const FormulaPtr f = share(Formula::parse("=1+1"));
+  CellStore before;
+  before.set(5, 0, Cell{Value::number(8), f, 2});  // A6: replaced, its column rebuilt
+  before.set(3, 2, number(1));                     // C4: kept, so column C goes cell by cell
+  before.set(64, 1, number(6));                    // B65: a band the write reaches
+  const auto make = [&](std::uint32_t row, std::uint32_t col, std::optional<std::uint32_t> style) -> std::optional<Cell> {
+    if (row == 3 && col == 2) return std::nullopt;
+    if (row == 7) return Cell{};
+    const std::uint32_t kept = style.value_or(row % 3);
+    switch ((row + col) % 5) {
+      case 0: return Cell{Value::number(row), f, kept};
+      case 1: return Cell{Value::text_from_str("t" + std::to_string(row)), f, kept};
+      case 2: return Cell{Value::error(core::CellError::Div0), f, kept};
+      case 3: return Cell{Value(), f, kept};
+      default: return number(row * 2.0, kept);
+    }
+  };
+  CellStore batched = before;
+  batched.write_rect(range("A3:C70"), make);
+  CellStore one_by_one = before;
+  for (std::uint32_t row = 2; row < 70; ++row) {
+    for (std::uint32_t col = 0; col < 3; ++col) {
+      if (std::optional<Cell> cell = make(row, col, one_by_one.style_at(row, col))) one_by_one.set(row, col, std::move(*cell));
+    }
+  }
+  EXPECT_TRUE(batched.changed_cells(one_by_one).empty());
+  EXPECT_EQ(batched.size(), one_by_one.size());
+  for (std::uint32_t row = 0; row < 72; ++row) {
+    for (std::uint32_t col = 0; col < 3; ++col) {
+      EXPECT_EQ(batched.get(row, col), one_by_one.get(row, col)) << row << "," << col;
+    }
+  }
+  EXPECT_EQ(batched.get(5, 0)->style, 2u);
+  expect_invariants(batched);
+}
+
 // Shown values written in one pass agree with set_value cell by cell, and a band whose
 // values already show stays shared with the copy it came from.
 TEST(CellStore, SetShownValuesAgreesWithSetValue) {
@@ -217,6 +257,42 @@ TEST(CellStore, SetShownValuesAgreesWithSetValue) {
   EXPECT_FALSE(batched.shows_other(kValues));
   EXPECT_EQ(batched.bands()[1].band.get(), before.bands()[1].band.get());
   expect_invariants(batched);
+}
+
+// A column whose every formula gets a result has its results made anew; the shown values
+// must be those set_value gives cell by cell: every kind of result, a cell given twice,
+// cells out of row order, and a column given only some results beside it.
+TEST(CellStore, SetShownValuesRebuildsWholeResultColumns) {
+  const FormulaPtr f = share(Formula::parse("=1+1"));
+  CellStore before;
+  for (std::uint32_t row = 0; row < 6; ++row) {
+    before.set(row, 0, Cell{Value(), f, 0});
+    before.set(row, 1, Cell{Value::number(row), f, 0});
+  }
+  before.set(3, 2, Cell{Value::number(1), f, 0});
+  const Value text = Value::text_from_str("t");
+  const Value div0 = Value::error(core::CellError::Div0);
+  const std::vector<PlacedValue> orders[] = {
+      {{0, 0, Value::number(1)}, {0, 1, text}, {1, 0, text}, {1, 1, Value::number(7)}, {2, 0, div0},
+       {3, 0, Value::number(4)}, {3, 0, Value::number(5)}, {3, 2, text}, {4, 0, Value::number(0)}, {5, 0, text}},
+      {{5, 0, Value::number(2)}, {0, 0, div0}, {1, 0, Value::number(3)}, {2, 0, text}, {3, 0, text},
+       {4, 0, Value::number(9)}, {2, 1, Value()}, {4, 1, div0}},
+  };
+  for (const std::vector<PlacedValue>& values : orders) {
+    CellStore batched = before;
+    CellStore one_by_one = before;
+    batched.set_shown_values(values);
+    for (const PlacedValue& v : values) {
+      const std::optional<Value> shown = one_by_one.content_at(v.row, v.col);
+      if (shown && *shown != v.value) (void)one_by_one.set_value(v.row, v.col, v.value);
+    }
+    for (std::uint32_t row = 0; row < 6; ++row) {
+      for (std::uint32_t col = 0; col < 3; ++col) {
+        EXPECT_EQ(batched.get(row, col), one_by_one.get(row, col)) << row << "," << col;
+      }
+    }
+    expect_invariants(batched);
+  }
 }
 
 // Random writes in a few columns across two bands, checked against a plain map: every

@@ -63,19 +63,19 @@ struct RecalcContext::Driver {
   void wait(Frame& f) {
     f.waiting = true;
     ctx.slots_[f.idx].state = SlotState::InProgress;
-    if (ctx.iterative_) ctx.eval_stack_.push_back(ctx.formulas_[f.idx].cell);
+    if (ctx.iterative_) ctx.eval_stack_.push_back(ctx.formulas_.cell(f.idx));
   }
   void unwait(const Frame& f) {
     ctx.slots_[f.idx].state = SlotState::Pending;
     if (ctx.iterative_) {
-      const CellKey cell = ctx.formulas_[f.idx].cell;
+      const CellKey cell = ctx.formulas_.cell(f.idx);
       const auto it = std::find(ctx.eval_stack_.rbegin(), ctx.eval_stack_.rend(), cell);
       if (it != ctx.eval_stack_.rend()) ctx.eval_stack_.erase(std::next(it).base());
     }
   }
 
   const std::vector<Area>& precedents(std::uint32_t idx) {
-    const FormulaCell& fc = ctx.formulas_[idx];
+    const FormulaCell fc = ctx.formulas_.at(idx);
     auto [it, fresh] = scanned.try_emplace(idx);
     if (!fresh) return it->second;
     if (ctx.index_ != nullptr && ctx.index_->has_formula(fc.cell)) {

@@ -63,7 +63,7 @@ Value RecalcContext::eval_slot(std::uint32_t idx) {
 }
 
 Value RecalcContext::on_cycle(std::uint32_t idx) {
-  const CellKey cell = formulas_[idx].cell;
+  const CellKey cell = formulas_.cell(idx);
   if (!iterative_) {
     circular_cells_.push_back(cell);
     return Value::error(CellError::Circ);
@@ -110,7 +110,6 @@ void RecalcContext::mark_cycle_affected(Slot& slot, bool on) {
 
 Value RecalcContext::evaluate(std::uint32_t idx) {
   Slot& slot = slots_[idx];
-  const FormulaCell& fc = formulas_[idx];
   const bool saved_hit = cycle_hit_;
   // Undoes the bookkeeping when a Suspend abandons this evaluation.
   struct Undo {
@@ -129,7 +128,7 @@ Value RecalcContext::evaluate(std::uint32_t idx) {
   slot.state = SlotState::InProgress;
   ++depth_;
   cycle_hit_ = false;
-  if (iterative_) eval_stack_.push_back(fc.cell);
+  if (iterative_) eval_stack_.push_back(formulas_.cell(idx));
 
   bool out_of_time = false;
   Value value = formula_value(idx, out_of_time);
@@ -148,7 +147,7 @@ Value RecalcContext::evaluate(std::uint32_t idx) {
 
 // The evaluation proper; it touches no state of the context but what reading cells does.
 Value RecalcContext::formula_value(std::uint32_t idx, bool& out_of_time) {
-  const FormulaCell& fc = formulas_[idx];
+  const FormulaCell fc = formulas_.at(idx);
   Evaluator ev(*this, fc.cell.sheet, fc.cell.row, fc.cell.col);
   ev.depth = 1;  // the root counts as one level of the nesting limit
   ev.ref_dr = fc.dr;
@@ -168,8 +167,8 @@ Value RecalcContext::formula_value(std::uint32_t idx, bool& out_of_time) {
 
 void RecalcContext::shape_and_store(std::uint32_t idx, Value value) {
   Slot& slot = slots_[idx];
-  const FormulaCell& fc = formulas_[idx];
   if (value.is_array()) {
+    const FormulaCell fc = formulas_.at(idx);
     const auto data = value.as_array().data();
     const bool has_empty = std::any_of(data.begin(), data.end(), [](const Value& v) { return v.is_empty(); });
     if (has_empty && !keeps_empty_cells(*fc.tree)) {
@@ -201,7 +200,7 @@ void RecalcContext::shape_and_store(std::uint32_t idx, Value value) {
 }
 
 bool RecalcContext::spill_blocked(const Slot& slot, const core::Array& array) const {
-  const CellKey anchor = formulas_[static_cast<std::size_t>(&slot - slots_.data())].cell;
+  const CellKey anchor = formulas_.cell(static_cast<std::uint32_t>(&slot - slots_.data()));
   const std::uint64_t end_row = std::uint64_t{anchor.row} + array.rows() - 1;
   const std::uint64_t end_col = std::uint64_t{anchor.col} + array.cols() - 1;
   if (end_row > core::kLastRow || end_col > core::kLastCol) return true;

@@ -30,7 +30,7 @@ bool RecalcContext::converged() const {
     if (slot.state != SlotState::Done) continue;
     const Value& now = slot.value;
     const auto prev = previous_.find(idx);
-    const CellKey cell = formulas_[idx].cell;
+    const CellKey cell = formulas_.cell(idx);
     const Value old = as_old(prev != previous_.end()      ? prev->second
                              : workbook_.sheet(cell.sheet) ? stored_value(cell.sheet, cell.row, cell.col)
                                                            : Value::number(0));
@@ -71,7 +71,7 @@ std::uint32_t RecalcContext::iterate(const std::vector<CellKey>& cells, std::uin
       slot.state = SlotState::Pending;
       spills_.erase(idx);
     }
-    for (const std::uint32_t idx : affected) (void)eval_formula_cell(formulas_[idx].cell);
+    for (const std::uint32_t idx : affected) (void)eval_formula_cell(formulas_.cell(idx));
     ++passes;
     if (passes >= limit) break;
   }

@@ -6,18 +6,18 @@
 
 namespace tabulon::calc {
 
-RecalcContext::KeyTable::KeyTable(std::span<const FormulaCell> formulas) {
+RecalcContext::KeyTable::KeyTable(std::span<const CellKey> formulas) {
   // Visit the cells in key order (a wave hands them over sorted already), so the rows of
   // each column arrive ascending; for a repeated cell the first slot wins.
   // A list in key order already is visited as it stands, without an order of its own.
-  const bool in_order = std::is_sorted(formulas.begin(), formulas.end(),
-                                       [](const FormulaCell& a, const FormulaCell& b) { return a.cell < b.cell; });
+  const bool in_order = std::is_sorted(formulas.begin(), formulas.end());
   in_order_ = in_order;
+  if (in_order && fill_rectangle(formulas)) return;
   std::vector<std::uint32_t> order(in_order ? 0 : formulas.size());
   if (!in_order) {
     std::iota(order.begin(), order.end(), 0u);
     const auto by_key = [&formulas](std::uint32_t a, std::uint32_t b) {
-      return formulas[a].cell < formulas[b].cell || (formulas[a].cell == formulas[b].cell && a < b);
+      return formulas[a] < formulas[b] || (formulas[a] == formulas[b] && a < b);
     };
     std::sort(order.begin(), order.end(), by_key);
   }
@@ -39,7 +39,7 @@ RecalcContext::KeyTable::KeyTable(std::span<const FormulaCell> formulas) {
   };
   std::vector<Extent> extents;
   each([&](std::uint32_t idx) {
-    const CellKey& k = formulas[idx].cell;
+    const CellKey& k = formulas[idx];
     if (sheets_.size() <= k.sheet) sheets_.resize(k.sheet + 1);
     auto& cols = sheets_[k.sheet];
     if (cols.size() <= k.col) cols.resize(k.col + 1, kNone);
@@ -84,7 +84,7 @@ RecalcContext::KeyTable::KeyTable(std::span<const FormulaCell> formulas) {
   }
   if (!tables) return;
   each([&](std::uint32_t idx) {
-    const CellKey& k = formulas[idx].cell;
+    const CellKey& k = formulas[idx];
     Column& column = columns_[sheets_[k.sheet][k.col]];
     if (column.stride != 0) return;
     if (column.dense) {
@@ -95,6 +95,44 @@ RecalcContext::KeyTable::KeyTable(std::span<const FormulaCell> formulas) {
       column.slots.push_back(idx);
     }
   });
+}
+
+bool RecalcContext::KeyTable::fill_rectangle(std::span<const CellKey> cells) {
+  // A block of formulas listed row by row, as a fill's wave is, is one stepping column per
+  // column of the block: told by one look at each cell, without the general passes.
+  if (cells.size() < 2) return false;
+  const CellKey first = cells.front();
+  std::uint32_t width = 1;
+  while (width < cells.size() && cells[width].sheet == first.sheet && cells[width].row == first.row &&
+         cells[width].col == first.col + width) {
+    ++width;
+  }
+  if (cells.size() % width != 0) return false;
+  const std::size_t height = cells.size() / width;
+  for (std::size_t i = width; i < cells.size(); ++i) {
+    const CellKey& k = cells[i];
+    const CellKey& above = cells[i - width];
+    if (k.sheet != first.sheet || k.col != above.col || k.row != above.row + 1) return false;
+  }
+  sheets_.resize(first.sheet + 1);
+  std::vector<std::uint32_t>& cols = sheets_[first.sheet];
+  cols.resize(std::size_t{first.col} + width, kNone);
+  columns_.resize(width);
+  for (std::uint32_t c = 0; c < width; ++c) {
+    cols[first.col + c] = c;
+    Column& column = columns_[c];
+    column.first_row = first.row;
+    column.first_slot = c;
+    column.count = static_cast<std::uint32_t>(height);
+    // One row: a single slot, found by the dense table of one entry.
+    if (height > 1) {
+      column.stride = width;
+    } else {
+      column.dense = true;
+      column.slots.assign(1, c);
+    }
+  }
+  return true;
 }
 
 bool RecalcContext::KeyTable::any_in(std::size_t sheet, const core::RangeRef& rect) const noexcept {

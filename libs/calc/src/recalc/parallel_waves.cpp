@@ -154,7 +154,7 @@ bool RecalcContext::chained_beyond_plan() const {
     std::uint32_t idx = forward ? 0 : n - 1;
     std::uint64_t length = 1;
     for (;;) {
-      if (!index_->read_entry(formulas_[idx].cell, entry) || entry.is_volatile) break;
+      if (!index_->read_entry(formulas_.cell(idx), entry) || entry.is_volatile) break;
       std::optional<std::uint32_t> next;
       for (const Area& a : entry.precedents) {
         if (!a.is_single_cell()) continue;
@@ -186,7 +186,7 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel() const 
   std::vector<std::pair<std::uint32_t, std::uint32_t>>* column = nullptr;
   std::pair<std::size_t, std::uint32_t> column_key;
   for (std::uint32_t idx = 0; idx < n; ++idx) {
-    const CellKey& cell = formulas_[idx].cell;
+    const CellKey& cell = formulas_.cell(idx);
     // A duplicate is never computed; one computed already is only read.
     if (find(cell) != idx || slots_[idx].state == SlotState::Done) continue;
     used[idx] = true;
@@ -209,7 +209,7 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel() const 
   for (std::uint32_t idx = 0; idx < n; ++idx) {
     first[idx] = static_cast<std::uint32_t>(reads.size());
     if (!used[idx]) continue;
-    if (!index_->read_entry(formulas_[idx].cell, entry) || entry.is_volatile) {
+    if (!index_->read_entry(formulas_.cell(idx), entry) || entry.is_volatile) {
       ordered[idx] = true;
       continue;
     }
@@ -355,8 +355,8 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
   // match, so a cell repeated finds the first of equal slots as the key table does.
   std::size_t next = 0;
   for (const CellKey& cell : cells.subspan(sampled)) {
-    while (next < formulas_.size() && formulas_[next].cell < cell) ++next;
-    if (next < formulas_.size() && formulas_[next].cell == cell) {
+    while (next < formulas_.size() && formulas_.cell(static_cast<std::uint32_t>(next)) < cell) ++next;
+    if (next < formulas_.size() && formulas_.cell(static_cast<std::uint32_t>(next)) == cell) {
       (void)eval_slot(static_cast<std::uint32_t>(next));
     } else {
       (void)eval_formula_cell(cell);

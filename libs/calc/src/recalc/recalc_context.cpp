@@ -20,8 +20,12 @@ using core::Value;
 
 RecalcContext::RecalcContext(const model::Workbook& workbook, std::span<const FormulaCell> formulas,
                              std::uint64_t& rng_state, double now)
-    : workbook_(workbook), rng_(rng_state), now_(now), formulas_(formulas), slots_(formulas.size()),
-      keys_(std::make_unique<KeyTable>(formulas)), used_ranges_(workbook.sheet_count()) {}
+    : RecalcContext(workbook, rng_state, now, FormulaList(formulas)) {}
+
+RecalcContext::RecalcContext(const model::Workbook& workbook, std::uint64_t& rng_state, double now,
+                             FormulaList formulas)
+    : workbook_(workbook), rng_(rng_state), now_(now), formulas_(std::move(formulas)), slots_(formulas_.size()),
+      keys_(std::make_unique<KeyTable>(formulas_.cells())), used_ranges_(workbook.sheet_count()) {}
 
 RecalcContext::~RecalcContext() = default;
 
@@ -55,7 +59,7 @@ Value RecalcContext::stored_value(std::size_t sheet, std::uint32_t row, std::uin
 // The element a spill of this wave puts in the cell, or null; an anchor is not covered.
 const Value* RecalcContext::spilled_into(std::size_t sheet, std::uint32_t row, std::uint32_t col) {
   for (const auto& [idx, spill] : spills_) {
-    const CellKey& anchor = formulas_[idx].cell;
+    const CellKey& anchor = formulas_.cell(idx);
     if (anchor.sheet != sheet || row < anchor.row || col < anchor.col) continue;
     const core::Array& a = spill.as_array();
     const std::uint64_t dr = row - anchor.row;
@@ -121,7 +125,7 @@ std::vector<Value> RecalcContext::range_values(std::size_t sheet, const RangeRef
   }
   for (const core::CellRef cell : formula_cells) at(cell.row, cell.col) = cell_value(sheet, cell.row, cell.col);
   for (const auto& [idx, spill] : spills_) {
-    const CellKey& anchor = formulas_[idx].cell;
+    const CellKey& anchor = formulas_.cell(idx);
     if (anchor.sheet != sheet) continue;
     const core::Array& a = spill.as_array();
     const RangeRef area{{anchor.row, anchor.col},
@@ -173,7 +177,7 @@ bool RecalcContext::may_spill_into(std::size_t sheet, const RangeRef& rect) {
   const model::Sheet* s = workbook_.sheet(sheet);
   if (s == nullptr) return false;
   for (const auto& [idx, spill] : spills_) {
-    if (formulas_[idx].cell.sheet == sheet) return true;
+    if (formulas_.cell(idx).sheet == sheet) return true;
   }
   auto it = s->spilled_values.lower_bound(rect.start);
   const auto end = s->spilled_values.upper_bound(rect.end);
@@ -221,7 +225,7 @@ std::vector<std::pair<CellKey, Value>> RecalcContext::results() const {
   std::vector<std::pair<CellKey, Value>> out;
   out.reserve(result_count_);
   for (std::uint32_t idx = 0; idx < slots_.size(); ++idx) {
-    if (slots_[idx].state == SlotState::Done) out.emplace_back(formulas_[idx].cell, slots_[idx].value);
+    if (slots_[idx].state == SlotState::Done) out.emplace_back(formulas_.cell(idx), slots_[idx].value);
   }
   const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
   if (!std::is_sorted(out.begin(), out.end(), by_key)) std::sort(out.begin(), out.end(), by_key);
@@ -237,14 +241,14 @@ const Value* RecalcContext::spill(CellKey cell) const {
 
 void RecalcContext::out_of_time_cells(std::vector<CellKey>& out) const {
   for (std::uint32_t idx = 0; idx < slots_.size(); ++idx) {
-    if (slots_[idx].out_of_time && slots_[idx].state == SlotState::Done) out.push_back(formulas_[idx].cell);
+    if (slots_[idx].out_of_time && slots_[idx].state == SlotState::Done) out.push_back(formulas_.cell(idx));
   }
 }
 
 std::vector<CellKey> RecalcContext::cycle_cells() const {
   std::vector<CellKey> out;
   out.reserve(cycle_list_.size());
-  for (const std::uint32_t idx : cycle_list_) out.push_back(formulas_[idx].cell);
+  for (const std::uint32_t idx : cycle_list_) out.push_back(formulas_.cell(idx));
   return out;
 }
 

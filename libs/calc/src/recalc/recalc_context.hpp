@@ -50,6 +50,87 @@ struct FormulaCell {
   bool legacy = false;
 };
 
+/// The formula cells a wave may compute, kept compactly: the cells in order (the wave's own
+/// list, borrowed, while every cell of it holds a formula) and, for each run of consecutive
+/// cells sharing one formula object, its tree once; so a group's millions of members cost
+/// a cell key each and one run.
+class FormulaList {
+ public:
+  FormulaList() = default;
+  /// Explicit formula cells, one run each.
+  explicit FormulaList(std::span<const FormulaCell> formulas);
+  FormulaList(FormulaList&&) noexcept = default;
+  FormulaList& operator=(FormulaList&&) noexcept = default;
+
+  [[nodiscard]] std::size_t size() const noexcept { return cells_.size(); }
+  [[nodiscard]] const CellKey& cell(std::uint32_t idx) const noexcept { return cells_[idx]; }
+  [[nodiscard]] std::span<const CellKey> cells() const noexcept { return cells_; }
+  /// The formula cell at the position, its group offset worked out from the run.
+  [[nodiscard]] FormulaCell at(std::uint32_t idx) const noexcept {
+    const Run& run = runs_[run_of(idx)];
+    const CellKey& cell = cells_[idx];
+    return {cell,
+            run.tree,
+            run.array_range,
+            static_cast<std::int32_t>(std::int64_t{cell.row} - run.anchor_row),
+            static_cast<std::int32_t>(std::int64_t{cell.col} - run.anchor_col),
+            run.legacy};
+  }
+
+  /// Building, from the wave's list `all` (borrowed for as long as this list lives): the
+  /// cell at position `from` of `all`, with what its formula cell holds; in order of `from`.
+  void add(std::span<const CellKey> all, std::size_t from, const FormulaCell& formula) {
+    const auto idx = static_cast<std::uint32_t>(cells_.size());
+    // While the cells taken are the first of the wave's list, in order, they are that list.
+    if (own_cells_.empty() && from == idx) {
+      cells_ = all.first(from + 1);
+    } else {
+      add_copied(all, formula);
+    }
+    const auto anchor_row = static_cast<std::int32_t>(std::int64_t{formula.cell.row} - formula.dr);
+    const auto anchor_col = static_cast<std::int32_t>(std::int64_t{formula.cell.col} - formula.dc);
+    if (!runs_.empty()) {
+      const Run& last = runs_.back();
+      if (last.tree == formula.tree && last.anchor_row == anchor_row && last.anchor_col == anchor_col &&
+          last.array_range == formula.array_range && last.legacy == formula.legacy) {
+        return;
+      }
+    }
+    runs_.push_back({formula.tree, formula.array_range, idx, anchor_row, anchor_col, formula.legacy});
+  }
+  /// Room for runs of `cells` cells, before the building (memory never touched is not paid for).
+  void reserve(std::size_t cells) { runs_.reserve(cells); }
+  /// Ends the building.
+  void finish();
+
+ private:
+  // 32 bytes: a wave without groups costs what a list of formula cells did.
+  struct Run {
+    const formula::Expr* tree = nullptr;
+    const core::RangeRef* array_range = nullptr;
+    std::uint32_t first = 0;  // position of the run's first cell
+    // A cell's offset is its position less this corner: the group's anchor, a cell of the
+    // sheet, or the cell itself outside a group.
+    std::int32_t anchor_row = 0;
+    std::int32_t anchor_col = 0;
+    bool legacy = false;
+  };
+  static_assert(sizeof(Run) <= 32);
+  [[nodiscard]] std::size_t run_of(std::uint32_t idx) const noexcept {
+    if (runs_.size() == 1) return 0;
+    if (!run_of_.empty()) return run_of_[idx];
+    if (runs_.size() == cells_.size()) return idx;
+    return searched_run_of(idx);
+  }
+  [[nodiscard]] std::size_t searched_run_of(std::uint32_t idx) const noexcept;
+  void add_copied(std::span<const CellKey> all, const FormulaCell& formula);
+
+  std::span<const CellKey> cells_;
+  std::vector<CellKey> own_cells_;     // the cells, once not all of the wave's list is taken
+  std::vector<Run> runs_;
+  std::vector<std::uint32_t> run_of_;  // each cell's run, while runs are many and not one a cell
+};
+
 /// One recalculation wave's (or one one-off evaluation's) view of the workbook. Borrows the
 /// workbook and the random state; both outlive it. Not copyable.
 class RecalcContext final : public EvalContext {
@@ -57,6 +138,8 @@ class RecalcContext final : public EvalContext {
   /// `formulas`: the cells this context may compute, borrowed (duplicates keep the first).
   RecalcContext(const model::Workbook& workbook, std::span<const FormulaCell> formulas,
                 std::uint64_t& rng_state, double now);
+  /// As above, from a wave's list of formula cells, taken over.
+  RecalcContext(const model::Workbook& workbook, std::uint64_t& rng_state, double now, FormulaList formulas);
   ~RecalcContext() override;
   RecalcContext(const RecalcContext&) = delete;
   RecalcContext& operator=(const RecalcContext&) = delete;
@@ -174,7 +257,7 @@ class RecalcContext final : public EvalContext {
   RangeCache* cache_ = nullptr;
   bool publish_ = false;
 
-  std::span<const FormulaCell> formulas_;
+  FormulaList formulas_;
   std::vector<Slot> slots_;                    // parallel to formulas_
   std::unique_ptr<KeyTable> keys_;             // CellKey -> slot
   std::size_t result_count_ = 0;

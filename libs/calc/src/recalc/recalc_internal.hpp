@@ -32,7 +32,7 @@ struct RecalcContext::Slot {
 /// array.
 class RecalcContext::KeyTable {
  public:
-  explicit KeyTable(std::span<const FormulaCell> formulas);
+  explicit KeyTable(std::span<const CellKey> cells);
 
   std::optional<std::uint32_t> find(const CellKey& key) const noexcept {
     if (key.sheet >= sheets_.size()) return std::nullopt;
@@ -61,6 +61,9 @@ class RecalcContext::KeyTable {
 
  private:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  // Builds the table of a list that is one block listed row by row; false, nothing built,
+  // for any other list.
+  bool fill_rectangle(std::span<const CellKey> cells);
   struct Column {
     std::uint32_t first_row = 0;
     // A column of consecutive rows whose slots step evenly (a filled block listed row by
@@ -80,7 +83,7 @@ class RecalcContext::KeyTable {
 template <class Fn>
 void RecalcContext::for_each_result(Fn&& fn) const {
   for (std::uint32_t idx = 0; idx < slots_.size(); ++idx) {
-    if (slots_[idx].state == SlotState::Done) fn(formulas_[idx].cell, slots_[idx].value);
+    if (slots_[idx].state == SlotState::Done) fn(formulas_.cell(idx), slots_[idx].value);
   }
 }
 

@@ -44,7 +44,8 @@ void append_positions(std::vector<CellKey>& out, std::size_t sheet, const RangeR
 // the list is not written: a fill's millions of formulas are copied once at the end.
 class UpdatedCells {
  public:
-  explicit UpdatedCells(std::span<const CellKey> changed) : changed_(changed) {}
+  /// `owned`: the list `changed` views, when it may be taken over; null otherwise.
+  UpdatedCells(std::span<const CellKey> changed, std::vector<CellKey>* owned) : changed_(changed), owned_(owned) {}
   void formula(const CellKey& cell) {
     if (all_) {
       ++met_;
@@ -58,6 +59,10 @@ class UpdatedCells {
     direct_.assign(changed_.begin(), changed_.begin() + static_cast<std::ptrdiff_t>(met_));
   }
   std::vector<CellKey> take_direct() {
+    if (all_ && owned_ != nullptr && met_ == owned_->size()) {
+      all_ = false;
+      return std::move(*owned_);
+    }
     if (all_) direct_.assign(changed_.begin(), changed_.begin() + static_cast<std::ptrdiff_t>(met_));
     all_ = false;
     return std::move(direct_);
@@ -66,6 +71,7 @@ class UpdatedCells {
 
  private:
   std::span<const CellKey> changed_;
+  std::vector<CellKey>* owned_;
   std::vector<CellKey> direct_;
   std::size_t met_ = 0;
   bool all_ = true;
@@ -214,7 +220,12 @@ void seed_large_readers(const CalcGraph& graph, const std::vector<Area>& bands, 
 
 }  // namespace
 
-void recalc_from_cells(CalcGraph& graph, model::Workbook& workbook, std::span<const CellKey> changed) {
+namespace {
+
+// `owned`: the list `changed` views, which the run may take over once it has read it; null
+// when it belongs to the caller.
+void recalc_changed(CalcGraph& graph, model::Workbook& workbook, std::span<const CellKey> changed,
+                    std::vector<CellKey>* owned) {
   const double t_start = detail::profile_clock();
   std::vector<Area> cleared;
   const std::vector<Area> bands = moved_bounds(graph, workbook, changed);
@@ -224,7 +235,7 @@ void recalc_from_cells(CalcGraph& graph, model::Workbook& workbook, std::span<co
   const double t_rebuilt = detail::profile_clock();
   FormulaBatch batch(graph.deps, workbook.sheets);
   detail::SheetCursors cursors(workbook);
-  UpdatedCells updated(changed);
+  UpdatedCells updated(changed, owned);
   for (const CellKey& cell : changed) {
     update_graph(graph, workbook, cell, cleared, rebuild ? nullptr : &batch, cursors, updated);
   }
@@ -243,13 +254,25 @@ void recalc_from_cells(CalcGraph& graph, model::Workbook& workbook, std::span<co
   seed_large_readers(graph, bands, seeds);
   const double t0 = detail::profile_clock();
   detail::profile_line("recalc: seeds %.1f ms", t0 - t_updated);
+  const std::size_t seed_count = changed.size() + seeds.size();
+  // `changed` may be taken from here on.
   std::vector<CellKey> cells = dirty_closure_of(graph, updated.take_direct(), blocks, seeds);
   const double t1 = detail::profile_clock();
   const std::size_t closure = cells.size();
   run_recalc(graph, workbook, std::move(cells));
   const double t2 = detail::profile_clock();
-  detail::profile_line("recalc: %zu seeds, closure %zu cells %.1f ms, run %.1f ms", changed.size() + seeds.size(), closure,
-                       t1 - t0, t2 - t1);
+  detail::profile_line("recalc: %zu seeds, closure %zu cells %.1f ms, run %.1f ms", seed_count, closure, t1 - t0,
+                       t2 - t1);
+}
+
+}  // namespace
+
+void recalc_from_cells(CalcGraph& graph, model::Workbook& workbook, std::span<const CellKey> changed) {
+  recalc_changed(graph, workbook, changed, nullptr);
+}
+
+void recalc_from_cells(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey>&& changed) {
+  recalc_changed(graph, workbook, changed, &changed);
 }
 
 }  // namespace tabulon::calc

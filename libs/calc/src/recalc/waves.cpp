@@ -52,19 +52,21 @@ void sort_unique(std::vector<CellKey>& cells) {
 // The formula cells of a wave with what keeps their trees alive: each formula object once
 // for a run of cells sharing it (a group's members), and a tree parsed only now.
 struct WaveFormulas {
-  std::vector<FormulaCell> cells;
+  FormulaList cells;
   std::vector<model::FormulaPtr> formulas;
   std::vector<model::SharedExpr> parsed_now;
 };
 
 // The formula cells of the list that can be computed: stored with a formula that parses.
+// The list is borrowed by the result.
 WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<CellKey>& cells) {
   WaveFormulas out;
   out.cells.reserve(cells.size());
   detail::SheetCursors cursors(workbook);
   const model::Formula* last = nullptr;
   const formula::Expr* last_tree = nullptr;
-  for (const CellKey& cell : cells) {
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const CellKey& cell = cells[i];
     model::CellCursor* cursor = cursors.of(cell.sheet);
     if (cursor == nullptr) continue;
     // A group member evaluates its group's tree in place, at its offset.
@@ -83,8 +85,9 @@ WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<Cell
     }
     if (last_tree == nullptr) continue;
     const core::RangeRef* array = formula.array ? &*formula.array : nullptr;
-    out.cells.push_back({cell, last_tree, array, stored.dr, stored.dc, formula.legacy});
+    out.cells.add(cells, i, {cell, last_tree, array, stored.dr, stored.dc, formula.legacy});
   }
+  out.cells.finish();
   return out;
 }
 
@@ -128,12 +131,12 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
     const double t_list = detail::profile_clock();
     sort_unique(cells);
     const double t_sorted = detail::profile_clock();
-    const WaveFormulas wave_formulas = formulas_of(workbook, cells);
-    const std::vector<FormulaCell>& formulas = wave_formulas.cells;
+    // Borrows `cells`, which stays as it is until the next wave's list replaces it.
+    WaveFormulas wave_formulas = formulas_of(workbook, cells);
     const double t_listed = detail::profile_clock();
     const double now = graph.fixed_now.value_or(clock_serial());
     std::uint64_t rng = graph.rng_state;
-    RecalcContext ctx(workbook, formulas, rng, now);
+    RecalcContext ctx(workbook, rng, now, std::move(wave_formulas.cells));
     ctx.set_iterative(workbook.calc.iterative);
     ctx.set_dependency_index(&graph.deps);
     ctx.set_budget(budget);

@@ -56,7 +56,7 @@ EngineResult<JsonValue> Engine::commit_edit_erased(void* ctx, ErasedBody body) {
   } else if (txn.structural) {
     recalc_full(*doc->calc, txn.workbook);
   } else if (!txn.changed.empty()) {
-    recalc_changed(*doc->calc, txn.workbook, txn.changed);
+    recalc_changed(*doc->calc, txn.workbook, std::move(txn.changed));
   }
   profile_line(profiling, "commit: + recalc " + elapsed());
 

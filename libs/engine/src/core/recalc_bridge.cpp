@@ -12,8 +12,8 @@ void RecalcStateDeleter::operator()(RecalcState* state) const noexcept { delete 
 
 void recalc_full(RecalcState& state, model::Workbook& workbook) { calc::recalc_all(state.graph, workbook); }
 
-void recalc_changed(RecalcState& state, model::Workbook& workbook, std::span<const ChangedCell> changed) {
-  calc::recalc_from_cells(state.graph, workbook, changed);
+void recalc_changed(RecalcState& state, model::Workbook& workbook, std::vector<ChangedCell>&& changed) {
+  calc::recalc_from_cells(state.graph, workbook, std::move(changed));
 }
 
 void recalc_grid_change(RecalcState& state, const model::Workbook& before, model::Workbook& after,

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "tabulon/calc/dependency_graph.hpp"
 #include "tabulon/engine/document.hpp"
@@ -19,8 +20,8 @@ struct RecalcState {
 [[nodiscard]] RecalcStatePtr make_recalc_state();
 /// Rebuilds the graph from every formula and evaluates everything.
 void recalc_full(RecalcState& state, model::Workbook& workbook);
-/// Re-evaluates the written cells and their dependents.
-void recalc_changed(RecalcState& state, model::Workbook& workbook, std::span<const ChangedCell> changed);
+/// Re-evaluates the written cells and their dependents; the list is taken over.
+void recalc_changed(RecalcState& state, model::Workbook& workbook, std::vector<ChangedCell>&& changed);
 /// Recalculates what a structural edit touched; the graph matches `before`.
 void recalc_grid_change(RecalcState& state, const model::Workbook& before, model::Workbook& after,
                         const GridChange& change);

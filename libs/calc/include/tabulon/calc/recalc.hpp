@@ -27,6 +27,8 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook);
 /// Brings the graph up to date for the cells an edit wrote (any order, duplicates allowed)
 /// and recomputes what depends on them; in manual mode only the edited formulas.
 void recalc_from_cells(CalcGraph& graph, model::Workbook& workbook, std::span<const CellKey> changed);
+/// As above, taking the list over: a block write's millions of cells are then not copied.
+void recalc_from_cells(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey>&& changed);
 /// What a structural edit did to a workbook's grid, for `recalc_after_grid_change`.
 struct GridChange {
   /// After the edit: areas whose cells moved, appeared or went; the formulas in them and

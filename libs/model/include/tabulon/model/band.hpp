@@ -155,10 +155,18 @@ class Band {
   /// Replaces the result of the formula stored at the row of the column at position `at` of
   /// `columns()`, as `set_value` does without looking the column up.
   void set_result(std::size_t at, std::uint32_t row, core::Value value);
+  /// `set_result` for the formula rows `rows` of the column at position `at`, given their
+  /// results in row order (moved from); a column whose every formula is given one gets a new
+  /// results block made in one pass.
+  void set_results(std::size_t at, RowMask rows, std::span<core::Value> values);
   /// Gives rows of one column new styles: each row of `rows` takes `styles[offset]`. A stored
   /// cell keeps its content; an empty row becomes a style-only cell (none for style 0), and a
   /// style-only cell given style 0 is removed. Returns the cells added less those removed.
   std::ptrdiff_t restyle_column(std::uint32_t col, RowMask rows, const std::array<std::uint32_t, kBandRows>& styles);
+  /// Writes cells into rows of one column: `cells` holds one cell per bit of `rows`, in row
+  /// order, a blank one removing what is there. A column that keeps no other cell is built
+  /// anew in one pass. Returns the cells added less those removed; `cells` is left moved from.
+  std::ptrdiff_t write_column(std::uint32_t col, RowMask rows, std::span<Cell> cells);
   /// Takes the cell out, dropping its column when that empties it.
   std::optional<Cell> take(std::uint32_t row, std::uint32_t col);
   /// Moves out the cells in rows [first_row, last_row] (both in this band) and columns

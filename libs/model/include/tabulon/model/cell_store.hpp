@@ -282,30 +282,59 @@ void CellStore::write_rect(core::RangeRef rect, Make&& make) {
   rect = rect.normalized();
   if (rect.start.row > core::kLastRow || rect.start.col > core::kLastCol) return;
   rect.end = {std::min(rect.end.row, core::kLastRow), std::min(rect.end.col, core::kLastCol)};
-  for (std::uint64_t row64 = rect.start.row; row64 <= rect.end.row; ++row64) {
-    const auto row = static_cast<std::uint32_t>(row64);
-    const std::uint32_t index = row / kBandRows;
-    const std::uint32_t offset = row % kBandRows;
+  // The cells of one band are made row-major, then written a column at a time: a column the
+  // write covers is built anew instead of taking its cells one by one.
+  struct ColumnWrite {
+    const BandColumn* stored = nullptr;  // the column as it was, or null
+    RowMask rows = 0;
+    std::vector<Cell> cells;
+  };
+  const std::size_t width = std::size_t{rect.end.col} - rect.start.col + 1;
+  std::vector<ColumnWrite> writes(width);
+  for (std::uint32_t index = rect.start.row / kBandRows; index <= rect.end.row / kBandRows; ++index) {
+    const std::uint32_t base = index * kBandRows;
+    const std::uint32_t first = std::max(rect.start.row, base);
+    const std::uint32_t last = std::min(rect.end.row, base + (kBandRows - 1));
     std::size_t slot = slot_lower_bound(index);
-    Band* writable = nullptr;  // the row's band once copied for writing
-    for (std::uint64_t col64 = rect.start.col; col64 <= rect.end.col; ++col64) {
-      const auto col = static_cast<std::uint32_t>(col64);
-      const bool has_band = slot < bands_.size() && bands_[slot].index == index;
-      const BandColumn* column = has_band ? bands_[slot].band->find_column(col) : nullptr;
-      std::optional<std::uint32_t> style;
-      if (column != nullptr && ((column->inputs->stored() >> offset) & 1) != 0) style = column->inputs->style_at(offset);
-      std::optional<Cell> cell = make(row, col, style);
-      if (!cell) continue;
-      if (cell->is_blank() || !has_band) {
-        // Removing, or making the band: the general path, which may move the slots.
-        set(row, col, std::move(*cell));
-        slot = slot_lower_bound(index);
-        writable = nullptr;
-        continue;
-      }
-      if (writable == nullptr) writable = &band_make_mut(bands_[slot].band);
-      if (writable->put(row, col, std::move(*cell))) ++len_;
+    const bool has_band = slot < bands_.size() && bands_[slot].index == index;
+    const std::span<const BandColumn> columns = has_band ? bands_[slot].band->columns() : std::span<const BandColumn>();
+    std::size_t next = has_band ? bands_[slot].band->lower_bound(rect.start.col) : 0;
+    for (std::size_t c = 0; c < width; ++c) {
+      const std::size_t col = rect.start.col + c;
+      const bool stored_here = next < columns.size() && columns[next].col == col;
+      writes[c].stored = stored_here ? &columns[next++] : nullptr;
+      writes[c].rows = 0;
+      writes[c].cells.clear();
     }
+    bool any = false;
+    for (std::uint32_t row = first; row <= last; ++row) {
+      const std::uint32_t offset = row - base;
+      for (std::size_t c = 0; c < width; ++c) {
+        ColumnWrite& write = writes[c];
+        std::optional<std::uint32_t> style;
+        if (write.stored != nullptr && ((write.stored->inputs->stored() >> offset) & 1) != 0) {
+          style = write.stored->inputs->style_at(offset);
+        }
+        std::optional<Cell> cell = make(row, static_cast<std::uint32_t>(rect.start.col + c), style);
+        if (!cell) continue;
+        // A blank cell removes what is stored; where nothing is, it changes nothing.
+        if (cell->is_blank() && !style) continue;
+        write.rows |= RowMask{1} << offset;
+        write.cells.push_back(*std::move(cell));
+        any = true;
+      }
+      if (row == core::kLastRow) break;
+    }
+    if (!any) continue;
+    if (!has_band) bands_.insert(bands_.begin() + static_cast<std::ptrdiff_t>(slot), BandSlot{index, CowPtr<Band>()});
+    Band& band = band_make_mut(bands_[slot].band);
+    for (std::size_t c = 0; c < width; ++c) {
+      if (writes[c].rows == 0) continue;
+      len_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(len_) +
+                                      band.write_column(static_cast<std::uint32_t>(rect.start.col + c), writes[c].rows,
+                                                        writes[c].cells));
+    }
+    drop_slot_if_empty(slot);
   }
 }
 

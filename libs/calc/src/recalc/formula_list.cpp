@@ -1,0 +1,51 @@
+// A wave's formula cells as cell keys and runs of one formula object.
+#include <algorithm>
+
+#include "recalc_context.hpp"
+
+namespace tabulon::calc {
+
+namespace {
+
+// Past this many runs, not one a cell, each cell remembers its run instead of a search.
+constexpr std::size_t kSearchedRuns = 8;
+
+}  // namespace
+
+FormulaList::FormulaList(std::span<const FormulaCell> formulas) {
+  own_cells_.reserve(formulas.size());
+  runs_.reserve(formulas.size());
+  for (const FormulaCell& fc : formulas) {
+    runs_.push_back({fc.tree, fc.array_range, static_cast<std::uint32_t>(own_cells_.size()),
+                     static_cast<std::int32_t>(std::int64_t{fc.cell.row} - fc.dr),
+                     static_cast<std::int32_t>(std::int64_t{fc.cell.col} - fc.dc), fc.legacy});
+    own_cells_.push_back(fc.cell);
+  }
+  cells_ = own_cells_;
+}
+
+void FormulaList::add_copied(std::span<const CellKey> all, const FormulaCell& formula) {
+  if (own_cells_.empty()) {
+    own_cells_.reserve(all.size());
+    own_cells_.assign(cells_.begin(), cells_.end());
+  }
+  own_cells_.push_back(formula.cell);
+  cells_ = own_cells_;
+}
+
+void FormulaList::finish() {
+  if (runs_.size() == cells_.size() || runs_.size() <= kSearchedRuns) return;
+  run_of_.resize(cells_.size());
+  for (std::size_t run = 0; run < runs_.size(); ++run) {
+    const std::uint32_t end = run + 1 < runs_.size() ? runs_[run + 1].first : static_cast<std::uint32_t>(cells_.size());
+    std::fill(run_of_.begin() + runs_[run].first, run_of_.begin() + end, static_cast<std::uint32_t>(run));
+  }
+}
+
+std::size_t FormulaList::searched_run_of(std::uint32_t idx) const noexcept {
+  const auto after = std::upper_bound(runs_.begin(), runs_.end(), idx,
+                                      [](std::uint32_t at, const Run& run) { return at < run.first; });
+  return static_cast<std::size_t>(after - runs_.begin()) - 1;
+}
+
+}  // namespace tabulon::calc
