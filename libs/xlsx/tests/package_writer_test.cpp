@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "tabulon/xlsx/package.hpp"
 #include "workbook/part_writers.hpp"
 
@@ -89,6 +92,22 @@ TEST(SharedStrings, CountsReferencesAndKeepsFirstUseOrder) {
   EXPECT_EQ(strings.intern("A"), 2u);
   EXPECT_EQ(strings.references(), 4u);
   EXPECT_EQ(strings.texts().size(), 3u);
+}
+
+TEST(SharedStrings, ManyTextsKeepTheirIndexesAcrossGrowth) {
+  SharedStrings strings;
+  std::map<std::string, std::uint32_t> expected;
+  for (std::uint32_t i = 0; i < 200'000; ++i) {
+    // Repeats, an empty text, texts one byte apart and texts with a zero byte inside.
+    std::string text = i % 3 == 0 ? std::to_string(i / 7) : "t" + std::to_string(i % 50'000);
+    if (i % 1000 == 1) text.clear();
+    if (i % 1000 == 2) text.push_back('\0');
+    const auto [it, added] = expected.try_emplace(text, static_cast<std::uint32_t>(expected.size()));
+    ASSERT_EQ(strings.intern(text), it->second) << i;
+  }
+  ASSERT_EQ(strings.texts().size(), expected.size());
+  for (const auto& [text, index] : expected) EXPECT_EQ(strings.texts()[index], text);
+  EXPECT_EQ(strings.references(), 200'000u);
 }
 
 TEST(DocumentProperties, WriteOnlyNonEmptyFieldsEscaped) {

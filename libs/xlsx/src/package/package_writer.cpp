@@ -56,12 +56,34 @@ std::string Relationships::to_xml() const {
   return out;
 }
 
+// A flat table of indexes into the texts: a book of a million distinct texts would otherwise
+// copy each text into a map node of its own and free them all again after the save.
 std::uint32_t SharedStrings::intern(std::string_view text) {
   ++references_;
-  auto [it, inserted] =
-      index_.try_emplace(std::string(text), static_cast<std::uint32_t>(texts_.size()));
-  if (inserted) texts_.emplace_back(text);
-  return it->second;
+  if (2 * (texts_.size() + 1) > slots_.size()) grow();
+  const std::size_t hash = std::hash<std::string_view>{}(text);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const std::uint32_t slot = slots_[at];
+    if (slot == 0) {
+      slots_[at] = static_cast<std::uint32_t>(texts_.size() + 1);
+      texts_.emplace_back(text);
+      hashes_.push_back(hash);
+      return static_cast<std::uint32_t>(texts_.size() - 1);
+    }
+    if (hashes_[slot - 1] == hash && texts_[slot - 1] == text) return slot - 1;
+  }
+}
+
+void SharedStrings::grow() {
+  std::vector<std::uint32_t> slots(std::max<std::size_t>(64, 2 * slots_.size()), 0);
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t i = 0; i < texts_.size(); ++i) {
+    std::size_t at = hashes_[i] & mask;
+    while (slots[at] != 0) at = (at + 1) & mask;
+    slots[at] = static_cast<std::uint32_t>(i + 1);
+  }
+  slots_ = std::move(slots);
 }
 
 std::uint32_t PackageWriter::intern_dxf(const model::Style& style) {

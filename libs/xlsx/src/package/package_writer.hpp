@@ -66,8 +66,11 @@ class SharedStrings {
   [[nodiscard]] const std::vector<std::string>& texts() const noexcept { return texts_; }
 
  private:
+  void grow();
+
   std::vector<std::string> texts_;
-  std::unordered_map<std::string, std::uint32_t> index_;
+  std::vector<std::size_t> hashes_;   // of texts_, side by side
+  std::vector<std::uint32_t> slots_;  // open addressing: index + 1, 0 empty; a power of two long
   std::uint64_t references_ = 0;
 };
 
