@@ -167,6 +167,17 @@ TEST(CellStore, RemoveAndSetValue) {
   expect_invariants(store);
 }
 
+// What `write_rect` must match: the maker's cells set one at a time, row by row.
+template <class Make>
+CellStore written_cell_by_cell(CellStore store, const core::RangeRef& rect, Make make) {
+  for (std::uint32_t row = rect.start.row; row <= rect.end.row; ++row) {
+    for (std::uint32_t col = rect.start.col; col <= rect.end.col; ++col) {
+      if (std::optional<Cell> cell = make(row, col, store.style_at(row, col))) store.set(row, col, std::move(*cell));
+    }
+  }
+  return store;
+}
+
 // A rectangle written band by band agrees with set cell by cell: new bands, replaced and
 // removed cells, positions left alone, and each position's old style handed to the maker.
 TEST(CellStore, WriteRectAgreesWithSet) {
@@ -181,12 +192,7 @@ TEST(CellStore, WriteRectAgreesWithSet) {
   };
   CellStore batched = before;
   batched.write_rect(range("B2:C140"), make);
-  CellStore one_by_one = before;
-  for (std::uint32_t row = 1; row < 140; ++row) {
-    for (std::uint32_t col = 1; col < 3; ++col) {
-      if (std::optional<Cell> cell = make(row, col, one_by_one.style_at(row, col))) one_by_one.set(row, col, std::move(*cell));
-    }
-  }
+  const CellStore one_by_one = written_cell_by_cell(before, range("B2:C140"), make);
   EXPECT_TRUE(batched.changed_cells(one_by_one).empty());
   EXPECT_EQ(batched.size(), one_by_one.size());
   EXPECT_EQ(batched.get(1, 1)->style, 4u);
@@ -216,12 +222,7 @@ TEST(CellStore, WriteRectRebuildsCoveredColumns) {
   };
   CellStore batched = before;
   batched.write_rect(range("A3:C70"), make);
-  CellStore one_by_one = before;
-  for (std::uint32_t row = 2; row < 70; ++row) {
-    for (std::uint32_t col = 0; col < 3; ++col) {
-      if (std::optional<Cell> cell = make(row, col, one_by_one.style_at(row, col))) one_by_one.set(row, col, std::move(*cell));
-    }
-  }
+  const CellStore one_by_one = written_cell_by_cell(before, range("A3:C70"), make);
   EXPECT_TRUE(batched.changed_cells(one_by_one).empty());
   EXPECT_EQ(batched.size(), one_by_one.size());
   for (std::uint32_t row = 0; row < 72; ++row) {
