@@ -63,6 +63,22 @@ void write_result(ColumnResults& results, RowMask formulas, std::uint32_t offset
   }
 }
 
+// Appends the result of a formula below every other of its column: the fast form of
+// write_result for results made in row order.
+void append_result(ColumnResults& results, RowMask bit, Value&& value) {
+  if (value.is_number()) {
+    results.numbers.push_back(value.as_number());
+    return;
+  }
+  results.numbers.push_back(0.0);
+  if (value.is_empty()) {
+    results.empties |= bit;
+  } else {
+    results.others |= bit;
+    results.other_values.push_back(std::move(value));
+  }
+}
+
 void erase_result(ColumnResults& results, RowMask formulas, std::uint32_t offset) {
   erase_at(results.numbers, rank(formulas, offset));
   const RowMask bit = bit_of(offset);
@@ -303,21 +319,7 @@ void Band::set_results(std::size_t at, RowMask rows, std::span<Value> values) {
   }
   auto fresh = std::make_shared<ColumnResults>();
   fresh->numbers.reserve(values.size());
-  for (RowMask left = rows; left != 0; left &= left - 1) {
-    Value& value = values[i++];
-    if (value.is_number()) {
-      fresh->numbers.push_back(value.as_number());
-      continue;
-    }
-    fresh->numbers.push_back(0.0);
-    const RowMask bit = left & -left;
-    if (value.is_empty()) {
-      fresh->empties |= bit;
-    } else {
-      fresh->others |= bit;
-      fresh->other_values.push_back(std::move(value));
-    }
-  }
+  for (RowMask left = rows; left != 0; left &= left - 1) append_result(*fresh, left & -left, std::move(values[i++]));
   column.results = std::move(fresh);
 }
 
@@ -415,17 +417,7 @@ std::ptrdiff_t Band::write_column(std::uint32_t col, RowMask rows, std::span<Cel
     if (cell.style != 0) set_style(in, offset, cell.style);
     in.formula_data.push_back(std::move(cell.formula));
     in.formulas |= bit;
-    if (cell.value.is_number()) {
-      results->numbers.push_back(cell.value.as_number());
-      continue;
-    }
-    results->numbers.push_back(0.0);
-    if (cell.value.is_empty()) {
-      results->empties |= bit;
-    } else {
-      results->other_values.push_back(std::move(cell.value));
-      results->others |= bit;
-    }
+    append_result(*results, bit, std::move(cell.value));
   }
   const RowMask after = in.stored();
   if (after == 0) {
