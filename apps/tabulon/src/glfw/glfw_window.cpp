@@ -214,6 +214,7 @@ ToolkitResult GlfwLoop::start() {
   glfwWindowHintString(GLFW_X11_CLASS_NAME, options_.app_id.c_str());
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options_.app_id.c_str());
   window_ = glfwCreateWindow(options_.width, options_.height, options_.title.c_str(), nullptr, nullptr);
+  keep_libraries_loaded();  // a failed context loads the driver too, and it can leak before falling back
   if (!window_)
     return std::unexpected(
         ToolkitError{ToolkitError::Kind::Renderer, last_glfw_error("the OpenGL context could not be made")});
