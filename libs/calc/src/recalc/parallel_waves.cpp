@@ -17,13 +17,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <span>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -31,6 +29,7 @@
 
 #include "profile.hpp"
 #include "recalc_internal.hpp"
+#include "worker_pool.hpp"
 
 namespace tabulon::calc {
 
@@ -62,76 +61,6 @@ constexpr double kPlanWorthNanos = 1000;
 // A level handed to workers must take less than this share of its serial estimate, or the
 // rest of the wave runs on the calling thread.
 constexpr double kSerialShare = 0.8;
-
-// Workers that run one job at a time, the calling thread taking part as worker 0.
-class WorkerPool {
- public:
-  // Fewer workers when the system refuses more threads.
-  explicit WorkerPool(unsigned workers) {
-    threads_.reserve(workers - 1);
-    for (unsigned i = 1; i < workers; ++i) {
-      try {
-        threads_.emplace_back([this, i] { loop(i); });
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-  }
-  ~WorkerPool() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
-  WorkerPool(const WorkerPool&) = delete;
-  WorkerPool& operator=(const WorkerPool&) = delete;
-
-  [[nodiscard]] unsigned size() const noexcept { return static_cast<unsigned>(threads_.size()) + 1; }
-
-  /// Runs job(worker) on every worker and returns when all have finished.
-  void run(const std::function<void(unsigned)>& job) {
-    {
-      std::lock_guard lock(mutex_);
-      job_ = &job;
-      busy_ = threads_.size();
-      ++generation_;
-    }
-    wake_.notify_all();
-    job(0);
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return busy_ == 0; });
-    job_ = nullptr;
-  }
-
- private:
-  void loop(unsigned worker) {
-    std::uint64_t seen = 0;
-    for (;;) {
-      const std::function<void(unsigned)>* job = nullptr;
-      {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-        if (stopping_) return;
-        seen = generation_;
-        job = job_;
-      }
-      (*job)(worker);
-      std::lock_guard lock(mutex_);
-      if (--busy_ == 0) done_.notify_one();
-    }
-  }
-
-  std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
-  const std::function<void(unsigned)>* job_ = nullptr;
-  std::size_t busy_ = 0;
-  std::uint64_t generation_ = 0;
-  bool stopping_ = false;
-};
 
 }  // namespace
 
@@ -353,11 +282,26 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
   // A wave's formulas are its cells in key order less those without a formula, so a cell's
   // slot is found by walking both lists rather than by a key lookup. The walk stays on a
   // match, so a cell repeated finds the first of equal slots as the key table does.
+  // A group's members that read no formula of the wave are computed in a loop where the
+  // walk meets them (member_runs.cpp); the walk goes on after the last one computed.
   std::size_t next = 0;
-  for (const CellKey& cell : cells.subspan(sampled)) {
+  std::uint32_t members_retry_at = 0;  // the loop was refused for the positions below
+  for (std::size_t at = sampled; at < cells.size(); ++at) {
+    const CellKey& cell = cells[at];
     while (next < formulas_.size() && formulas_.cell(static_cast<std::uint32_t>(next)) < cell) ++next;
     if (next < formulas_.size() && formulas_.cell(static_cast<std::uint32_t>(next)) == cell) {
-      (void)eval_slot(static_cast<std::uint32_t>(next));
+      const auto idx = static_cast<std::uint32_t>(next);
+      if (idx >= members_retry_at && slots_[idx].state == SlotState::Pending) {
+        const std::uint32_t done = eval_members(idx, cells, at, threads, members_retry_at);
+        if (done > idx) {
+          const CellKey& last = formulas_.cell(done - 1);
+          at = static_cast<std::size_t>(std::upper_bound(cells.begin() + static_cast<std::ptrdiff_t>(at), cells.end(), last) -
+                                        cells.begin()) - 1;
+          next = done;
+          continue;
+        }
+      }
+      (void)eval_slot(idx);
     } else {
       (void)eval_formula_cell(cell);
     }
@@ -367,7 +311,7 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
 void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double serial_nanos) {
   // Filled now so that workers only read it.
   for (std::size_t sheet = 0; sheet < used_ranges_.size(); ++sheet) (void)sheet_used_range(sheet);
-  std::optional<WorkerPool> pool;
+  std::optional<detail::WorkerPool> pool;
   levels_ = &plan.level;
   struct Clear {
     RecalcContext& ctx;

@@ -77,6 +77,12 @@ class FormulaList {
             run.legacy};
   }
 
+  /// The position after the last cell of the run the cell at the position belongs to.
+  [[nodiscard]] std::uint32_t run_end(std::uint32_t idx) const noexcept {
+    const std::size_t run = run_of(idx);
+    return run + 1 < runs_.size() ? runs_[run + 1].first : static_cast<std::uint32_t>(cells_.size());
+  }
+
   /// Building, from the wave's list `all` (borrowed for as long as this list lives): the
   /// cell at position `from` of `all`, with what its formula cell holds; in order of `from`.
   void add(std::span<const CellKey> all, std::size_t from, const FormulaCell& formula) {
@@ -233,6 +239,8 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] core::Value drive(std::uint32_t idx);
   [[nodiscard]] core::Value evaluate(std::uint32_t idx);
   [[nodiscard]] core::Value formula_value(std::uint32_t idx, bool& out_of_time);
+  [[nodiscard]] std::uint32_t eval_members(std::uint32_t idx, std::span<const CellKey> cells, std::size_t at,
+                                           unsigned threads, std::uint32_t& retry_at);
   [[nodiscard]] bool chained_beyond_plan() const;
   [[nodiscard]] std::optional<ParallelPlan> plan_parallel() const;
   void eval_levels(ParallelPlan& plan, unsigned threads, double serial_nanos);

@@ -1,0 +1,115 @@
+// A formula of operators over single cells and constants, flattened into a postfix program
+// so that the many members of a group sharing it are computed in a loop, each from the
+// values of the cells it reads, with what the evaluator gives for the same tree: the same
+// operators, the same #REF! for a reference moved off the sheet, the same coercions.
+//
+//   auto program = MemberProgram::compile(tree, workbook);          // nothing: not such a tree
+//   auto v = program->run(sheet, dr, dc, uses_1904, read_stored);   // one member's result
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "operators.hpp"
+#include "tabulon/core/cell_ref.hpp"
+#include "tabulon/core/value.hpp"
+#include "tabulon/formula/expr.hpp"
+#include "tabulon/model/workbook.hpp"
+
+namespace tabulon::calc {
+
+class MemberProgram {
+ public:
+  /// One single-cell reference of the tree.
+  struct CellRead {
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+    bool row_abs = false;
+    bool col_abs = false;
+    bool own_sheet = true;     // no sheet prefix: the member's sheet
+    bool sheet_known = true;   // a named sheet exists (else the reference gives #REF!)
+    std::size_t sheet = 0;     // the named sheet's position
+
+    /// The cell a member at the offset reads; nothing when the offset moves it off the sheet.
+    [[nodiscard]] std::optional<core::CellRef> at(std::int32_t dr, std::int32_t dc) const noexcept {
+      const std::int64_t r = row_abs ? std::int64_t{row} : std::int64_t{row} + dr;
+      const std::int64_t c = col_abs ? std::int64_t{col} : std::int64_t{col} + dc;
+      if (r < 0 || r > std::int64_t{core::kLastRow} || c < 0 || c > std::int64_t{core::kLastCol}) return std::nullopt;
+      return core::CellRef{static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)};
+    }
+  };
+
+  /// The program of a tree made only of numbers, texts, logicals, error literals, single-cell
+  /// references (no 3-D ones), parentheses, the unary -, + and %, and the ordinary binary
+  /// operators; nothing for any other tree or one too large to be worth a program.
+  [[nodiscard]] static std::optional<MemberProgram> compile(const formula::Expr& tree, const model::Workbook& workbook);
+
+  [[nodiscard]] std::span<const CellRead> reads() const noexcept { return reads_; }
+  /// Whether the evaluator takes a guarded step on the tree, where a formula's budget (its
+  /// cancel flag, work and the recalculation's time) is looked at; a bare literal or
+  /// reference takes none.
+  [[nodiscard]] bool takes_steps() const noexcept { return takes_steps_; }
+
+  /// The result of the member at offset (dr, dc) on `sheet`, before it is stored (an empty
+  /// result stays empty); `read(sheet, row, col)` gives a cell's stored value. Nothing when
+  /// a value met is an array, which the evaluator's road must handle.
+  template <class Read>
+  [[nodiscard]] std::optional<core::Value> run(std::size_t sheet, std::int32_t dr, std::int32_t dc, bool uses_1904,
+                                               Read&& read) const {
+    std::array<core::Value, kMaxStack> stack;
+    std::size_t top = 0;
+    for (const Op& op : ops_) {
+      switch (op.kind) {
+        case OpKind::Const:
+          stack[top++] = consts_[op.index];
+          break;
+        case OpKind::Read: {
+          const CellRead& r = reads_[op.index];
+          const std::optional<core::CellRef> cell = r.sheet_known ? r.at(dr, dc) : std::nullopt;
+          if (!cell) {
+            stack[top++] = core::Value::error(core::CellError::Ref);
+            break;
+          }
+          core::Value v = read(r.own_sheet ? sheet : r.sheet, cell->row, cell->col);
+          if (v.is_array()) return std::nullopt;
+          stack[top++] = std::move(v);
+          break;
+        }
+        case OpKind::Unary:
+          stack[top - 1] = unary_op(stack[top - 1], static_cast<formula::UnaryOp>(op.code), uses_1904);
+          break;
+        case OpKind::Binary: {
+          --top;
+          core::Value v = binary_op(static_cast<formula::BinaryOp>(op.code), stack[top - 1], stack[top], uses_1904);
+          if (v.is_array()) return std::nullopt;
+          stack[top - 1] = std::move(v);
+          break;
+        }
+      }
+    }
+    return std::move(stack[0]);
+  }
+
+ private:
+  static constexpr std::size_t kMaxStack = 8;
+  static constexpr std::size_t kMaxOps = 64;
+  enum class OpKind : std::uint8_t { Const, Read, Unary, Binary };
+  struct Op {
+    OpKind kind;
+    std::uint8_t code = 0;    // the operator
+    std::uint16_t index = 0;  // into consts_ or reads_
+  };
+  [[nodiscard]] bool add(const formula::Expr& node, const model::Workbook& workbook, std::size_t depth);
+
+  std::vector<Op> ops_;
+  std::vector<core::Value> consts_;
+  std::vector<CellRead> reads_;
+  bool takes_steps_ = false;
+};
+
+}  // namespace tabulon::calc

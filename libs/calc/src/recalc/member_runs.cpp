@@ -1,0 +1,245 @@
+// A group's members computed in a loop. A run of the wave's formula list is consecutive cells
+// sharing one formula object: a group's members, each at its offset from the anchor. When the
+// tree is a small operator tree over single cells (MemberProgram) and every reference of it,
+// moved over the offsets of a block of members, misses every formula of the wave, the block's
+// members are pure functions of stored cells. They are then computed from the program without
+// the evaluator, the slot bookkeeping or a key lookup per read, on several threads when there
+// are many, and stored straight into their slots.
+//
+// Nothing such a member reads is computed in the wave, so neither the order nor the thread
+// count can change its answer. Spills of the wave could: the loop starts only while the wave
+// holds none, at the place where the walk of the wave reaches the members, and the members
+// make none. Past the first block that fails the check (or the first member whose program
+// meets an array) nothing counts: the members computed beyond it are put back, and the walk
+// takes them on the general road in order.
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "eval/member_program.hpp"
+#include "profile.hpp"
+#include "recalc_internal.hpp"
+#include "tabulon/core/date_serial.hpp"
+#include "worker_pool.hpp"
+
+namespace tabulon::calc {
+
+using core::CellError;
+using core::Value;
+
+namespace {
+
+// Runs shorter than this are left to the general road: the check costs more than it saves.
+constexpr std::uint32_t kMinMembers = 256;
+// Members checked and computed together, a multiple of 64 (one word of the computed marks).
+constexpr std::uint32_t kBlock = 4096;
+// Fewer members than this are computed on the calling thread alone.
+constexpr std::uint32_t kMinParallelMembers = 32 * 1024;
+// A budget this small stops formulas part way through their steps: the general road counts them.
+constexpr std::uint64_t kMinWork = 2 * EvalMeter::kCheckInterval;
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+// Stored values as the context reads them, with cursors of one thread's own.
+class StoredReader {
+ public:
+  explicit StoredReader(const model::Workbook& workbook) : workbook_(workbook) {}
+
+  Value operator()(std::size_t sheet, std::uint32_t row, std::uint32_t col) {
+    if (sheet != sheet_index_ || sheet_ == nullptr) {
+      sheet_ = workbook_.sheet(sheet);
+      if (sheet_ == nullptr) return Value();
+      sheet_index_ = sheet;
+      if (cursors_.size() <= sheet) cursors_.resize(sheet + 1);
+      if (!cursors_[sheet]) cursors_[sheet].emplace(sheet_->cells);
+      cursor_ = &*cursors_[sheet];
+    }
+    if (std::optional<Value> stored = cursor_->content_at(row, col)) return std::move(*stored);
+    if (sheet_->spilled_values.empty()) return Value();
+    const auto spilled = sheet_->spilled_values.find({row, col});
+    return spilled == sheet_->spilled_values.end() ? Value() : spilled->second;
+  }
+
+ private:
+  const model::Workbook& workbook_;
+  const model::Sheet* sheet_ = nullptr;
+  std::size_t sheet_index_ = 0;
+  model::CellCursor* cursor_ = nullptr;
+  std::vector<std::optional<model::CellCursor>> cursors_;
+};
+
+}  // namespace
+
+std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const CellKey> cells, std::size_t at,
+                                          unsigned threads, std::uint32_t& retry_at) {
+  const std::uint32_t run_end = formulas_.run_end(idx);
+  retry_at = run_end;
+  if (iterative_ || !spills_.empty() || levels_ != nullptr || depth_ != 0 || budget_.max_work < kMinWork ||
+      run_end - idx < kMinMembers) {
+    return idx;
+  }
+  const FormulaCell fc = formulas_.at(idx);
+  if (fc.array_range != nullptr) return idx;
+  const std::optional<MemberProgram> program = MemberProgram::compile(*fc.tree, workbook_);
+  if (!program) return idx;
+
+  // The members the walk computes: those among the wave's cells, all of them when the wave's
+  // list is the list of formulas.
+  std::uint32_t end = run_end;
+  if (formulas_.cells().data() != cells.data()) {
+    end = idx;
+    for (std::size_t c = at; end < run_end; ++end) {
+      const CellKey& cell = formulas_.cell(end);
+      while (c < cells.size() && cells[c] < cell) ++c;
+      if (c == cells.size() || cells[c] != cell) break;
+    }
+    if (end - idx < kMinMembers) return idx;
+  }
+
+  const std::int64_t anchor_row = std::int64_t{fc.cell.row} - fc.dr;
+  const std::int64_t anchor_col = std::int64_t{fc.cell.col} - fc.dc;
+  const bool uses_1904 = core::uses_1904(workbook_.date_system);
+  const std::span<const MemberProgram::CellRead> reads = program->reads();
+
+  // Whether no member of [b, e) can read a formula of the wave: the box each reference covers
+  // over the block's offsets holds none. The list is in key order, so the rows ascend.
+  const auto independent = [&](std::uint32_t b, std::uint32_t e) {
+    const CellKey& first = formulas_.cell(b);
+    const CellKey& last = formulas_.cell(e - 1);
+    if (first.sheet != last.sheet) return false;
+    std::uint32_t min_col = first.col;
+    std::uint32_t max_col = first.col;
+    for (std::uint32_t j = b + 1; j < e; ++j) {
+      min_col = std::min(min_col, formulas_.cell(j).col);
+      max_col = std::max(max_col, formulas_.cell(j).col);
+    }
+    const auto extent = [](std::uint32_t line, bool absolute, std::int64_t lo, std::int64_t hi, std::uint32_t last_line,
+                         std::uint32_t& from, std::uint32_t& to) {
+      const std::int64_t a = absolute ? line : std::max<std::int64_t>(0, line + lo);
+      const std::int64_t z = absolute ? line : std::min<std::int64_t>(last_line, line + hi);
+      from = static_cast<std::uint32_t>(a);
+      to = static_cast<std::uint32_t>(std::max<std::int64_t>(z, 0));
+      return a <= z;
+    };
+    for (const MemberProgram::CellRead& read : reads) {
+      if (!read.sheet_known) continue;
+      core::RangeRef rect;
+      if (!extent(read.row, read.row_abs, first.row - anchor_row, last.row - anchor_row, core::kLastRow, rect.start.row,
+                rect.end.row) ||
+          !extent(read.col, read.col_abs, min_col - anchor_col, max_col - anchor_col, core::kLastCol, rect.start.col,
+                rect.end.col)) {
+        continue;
+      }
+      if (keys_->any_in(read.own_sheet ? first.sheet : read.sheet, rect)) return false;
+    }
+    return true;
+  };
+
+  const std::uint32_t count = end - idx;
+  const std::uint32_t blocks = (count + kBlock - 1) / kBlock;
+  std::vector<std::uint64_t> computed((count + 63) / 64, 0);  // by position from idx
+  std::vector<std::uint32_t> made(blocks, 0);                 // members computed per block
+  std::vector<std::uint32_t> retry(blocks, kNone);            // where the general road may hand back
+  std::atomic<std::uint32_t> failed{kNone};                   // the first member not computed
+  std::atomic<std::uint32_t> next_block{0};
+  const bool checks_budget = program->takes_steps();
+
+  const auto fail = [&](std::uint32_t block, std::uint32_t at_member, std::uint32_t retry_from) {
+    retry[block] = retry_from;
+    std::uint32_t seen = failed.load(std::memory_order_relaxed);
+    while (at_member < seen && !failed.compare_exchange_weak(seen, at_member, std::memory_order_relaxed)) {
+    }
+  };
+  const auto job = [&](unsigned) {
+    StoredReader read(workbook_);
+    for (;;) {
+      const std::uint32_t block = next_block.fetch_add(1, std::memory_order_relaxed);
+      if (block >= blocks) return;
+      const std::uint32_t b = idx + block * kBlock;
+      const std::uint32_t e = std::min(end, b + kBlock);
+      if (b > failed.load(std::memory_order_relaxed)) return;  // past a failure nothing counts
+      if (!independent(b, e)) {
+        fail(block, b, e);
+        continue;
+      }
+      std::uint32_t j = b;
+      std::uint32_t made_here = 0;  // counted here: neighbouring blocks' counts share a cache line
+      try {
+        for (; j < e; ++j) {
+          Slot& slot = slots_[j];
+          // A slot already computed on demand stays; a repeated cell's slot is never used.
+          if (slot.state != SlotState::Pending || (j > 0 && formulas_.cell(j) == formulas_.cell(j - 1))) continue;
+          const CellKey& cell = formulas_.cell(j);
+          // The first step of an evaluation looks at the budget as EvalMeter::check does.
+          bool out_of_time = false;
+          std::optional<CellError> stop;
+          if (checks_budget) {
+            if (budget_.cancel != nullptr && budget_.cancel->load(std::memory_order_relaxed)) {
+              stop = CellError::Calc;
+            } else if (budget_.deadline != nullptr && budget_.deadline->passed(false)) {
+              stop = CellError::Calc;
+              out_of_time = true;
+            }
+          }
+          Value value;
+          if (stop) {
+            value = Value::error(*stop);
+          } else {
+            std::optional<Value> result =
+                program->run(cell.sheet, static_cast<std::int32_t>(std::int64_t{cell.row} - anchor_row),
+                             static_cast<std::int32_t>(std::int64_t{cell.col} - anchor_col), uses_1904, read);
+            if (!result) break;
+            value = result->is_empty() ? Value::number(0) : std::move(*result);
+          }
+          slot.value = std::move(value);
+          slot.out_of_time = out_of_time;
+          slot.state = SlotState::Done;
+          computed[(j - idx) / 64] |= std::uint64_t{1} << ((j - idx) % 64);
+          ++made_here;
+        }
+      } catch (...) {
+        // Left to the general road, which meets the same failure where the error belongs.
+      }
+      made[block] = made_here;
+      if (j < e) fail(block, j, j + 1);
+    }
+  };
+  const double t0 = detail::profile_clock();
+  if (threads > 1 && count >= kMinParallelMembers) {
+    detail::WorkerPool pool(std::min(threads, blocks));
+    pool.run(job);
+  } else {
+    job(0);
+  }
+
+  std::size_t total = 0;
+  for (const std::uint32_t m : made) total += m;
+  const std::uint32_t first_failed = failed.load(std::memory_order_relaxed);
+  std::uint32_t done = end;
+  if (first_failed != kNone) {
+    done = first_failed;
+    retry_at = retry[(first_failed - idx) / kBlock];
+    // What was computed beyond the failure is put back: the walk computes it in order.
+    for (std::uint32_t j = first_failed; j < end; ++j) {
+      const std::uint32_t pos = j - idx;
+      if ((computed[pos / 64] >> (pos % 64) & 1) == 0) continue;
+      Slot& slot = slots_[j];
+      slot.value = Value();
+      slot.out_of_time = false;
+      slot.state = SlotState::Pending;
+      --total;
+    }
+  } else {
+    retry_at = end;
+  }
+  result_count_ += total;
+  if (count >= kMinParallelMembers) {
+    detail::profile_line("  %zu group members computed in a loop %.1f ms, %u left to the general road", total,
+                         detail::profile_clock() - t0, end - done);
+  }
+  return done;
+}
+
+}  // namespace tabulon::calc

@@ -1,0 +1,87 @@
+// A small pool of threads that run one job at a time, shared by the parallel parts of a wave.
+//
+//   WorkerPool pool(threads);
+//   pool.run([&](unsigned worker) { /* take pieces of the work until none are left */ });
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace tabulon::calc::detail {
+
+// Workers that run one job at a time, the calling thread taking part as worker 0.
+class WorkerPool {
+ public:
+  // Fewer workers when the system refuses more threads.
+  explicit WorkerPool(unsigned workers) {
+    threads_.reserve(workers - 1);
+    for (unsigned i = 1; i < workers; ++i) {
+      try {
+        threads_.emplace_back([this, i] { loop(i); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+  }
+  ~WorkerPool() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  [[nodiscard]] unsigned size() const noexcept { return static_cast<unsigned>(threads_.size()) + 1; }
+
+  /// Runs job(worker) on every worker and returns when all have finished.
+  void run(const std::function<void(unsigned)>& job) {
+    {
+      std::lock_guard lock(mutex_);
+      job_ = &job;
+      busy_ = threads_.size();
+      ++generation_;
+    }
+    wake_.notify_all();
+    job(0);
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return busy_ == 0; });
+    job_ = nullptr;
+  }
+
+ private:
+  void loop(unsigned worker) {
+    std::uint64_t seen = 0;
+    for (;;) {
+      const std::function<void(unsigned)>* job = nullptr;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+        if (stopping_) return;
+        seen = generation_;
+        job = job_;
+      }
+      (*job)(worker);
+      std::lock_guard lock(mutex_);
+      if (--busy_ == 0) done_.notify_one();
+    }
+  }
+
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  const std::function<void(unsigned)>* job_ = nullptr;
+  std::size_t busy_ = 0;
+  std::uint64_t generation_ = 0;
+  bool stopping_ = false;
+};
+
+}  // namespace tabulon::calc::detail
