@@ -22,11 +22,6 @@ using formula::Expr;
 
 namespace {
 
-Value finish(double x) {
-  if (!std::isfinite(x)) return Value::error(CellError::Num);
-  return Value::number(x == 0.0 ? 0.0 : x);
-}
-
 bool is_arithmetic(BinaryOp op) { return op <= BinaryOp::Pow; }
 
 Value concat(const Value& left, const Value& right) {
@@ -70,26 +65,10 @@ Value make_array(std::size_t rows, std::size_t cols, std::vector<Value> cells) {
 
 namespace {
 
-Value arithmetic(BinaryOp op, double a, double b) {
-  switch (op) {
-    case BinaryOp::Add: return finish(a + b);
-    case BinaryOp::Sub: return finish(a - b);
-    case BinaryOp::Mul: return finish(a * b);
-    case BinaryOp::Div:
-      if (b == 0.0) return Value::error(CellError::Div0);
-      return finish(a / b);
-    case BinaryOp::Pow:
-      if (a == 0.0 && b == 0.0) return Value::error(CellError::Num);
-      if (a == 0.0 && b < 0.0) return Value::error(CellError::Div0);
-      return finish(std::pow(a, b));
-    default: return Value::error(CellError::Value);
-  }
-}
-
 // One element of an array operation: two numbers skip the coercions and error checks.
 Value element_op(BinaryOp op, const Value& left, const Value& right, bool uses_1904) {
   if (left.is_number() && right.is_number() && op != BinaryOp::Concat) {
-    if (is_arithmetic(op)) return arithmetic(op, left.as_number(), right.as_number());
+    if (is_arithmetic(op)) return arithmetic_op(op, left.as_number(), right.as_number());
     return compare(op, left, right);
   }
   return binary_op_scalar(op, left, right, uses_1904);
@@ -113,7 +92,7 @@ Value numeric_op(const Value& left, const Value& right, bool uses_1904, BinaryOp
   if (!a) return Value::error(a.error());
   const auto b = right.to_number(uses_1904);
   if (!b) return Value::error(b.error());
-  return arithmetic(op, *a, *b);
+  return arithmetic_op(op, *a, *b);
 }
 
 Value binary_op_scalar(BinaryOp op, const Value& left, const Value& right, bool uses_1904) {
@@ -165,9 +144,9 @@ Value unary_op(const Value& value, formula::UnaryOp op, bool uses_1904) {
   const auto x = value.to_number(uses_1904);
   if (!x) return Value::error(x.error());
   switch (op) {
-    case formula::UnaryOp::Neg: return finish(-*x);
-    case formula::UnaryOp::Percent: return finish(*x / 100.0);
-    default: return finish(*x);
+    case formula::UnaryOp::Neg: return finite_number(-*x);
+    case formula::UnaryOp::Percent: return finite_number(*x / 100.0);
+    default: return finite_number(*x);
   }
 }
 
@@ -254,7 +233,7 @@ std::optional<Value> block_op(BinaryOp op, Operand& left, Operand& right) {
   std::vector<Value> cells;
   cells.reserve(n);
   if (is_arithmetic(op)) {
-    for (std::size_t i = 0; i < n; ++i) cells.push_back(arithmetic(op, xs ? xs[i] : x0, ys ? ys[i] : y0));
+    for (std::size_t i = 0; i < n; ++i) cells.push_back(arithmetic_op(op, xs ? xs[i] : x0, ys ? ys[i] : y0));
   } else {
     for (std::size_t i = 0; i < n; ++i) {
       cells.push_back(compare(op, Value::number(xs ? xs[i] : x0), Value::number(ys ? ys[i] : y0)));

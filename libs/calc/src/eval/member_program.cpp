@@ -34,7 +34,7 @@ bool MemberProgram::add(const Expr& node, const model::Workbook& workbook, std::
   if (ops_.size() >= kMaxOps || depth >= kMaxStack) return false;
   const auto push_const = [&](Value v) {
     ops_.push_back({OpKind::Const, 0, static_cast<std::uint16_t>(consts_.size())});
-    consts_.push_back(std::move(v));
+    consts_.emplace_back().set(std::move(v));
     return true;
   };
   switch (node.kind()) {

@@ -55,44 +55,76 @@ class MemberProgram {
   /// reference takes none.
   [[nodiscard]] bool takes_steps() const noexcept { return takes_steps_; }
 
+  /// One value on the program's stack: a number kept as a double, anything else as a value.
+  struct Operand {
+    double number = 0;
+    bool is_number = false;
+    core::Value value;
+
+    void set(core::Value v) {
+      is_number = v.is_number();
+      if (is_number) {
+        number = v.as_number();
+      } else {
+        value = std::move(v);
+      }
+    }
+    [[nodiscard]] core::Value take() { return is_number ? core::Value::number(number) : std::move(value); }
+  };
+
   /// The result of the member at offset (dr, dc) on `sheet`, before it is stored (an empty
-  /// result stays empty); `read(sheet, row, col)` gives a cell's stored value. Nothing when
-  /// a value met is an array, which the evaluator's road must handle.
+  /// result stays empty); `read(sheet, row, col, operand)` sets an operand to a cell's stored
+  /// value. Nothing when a value met is an array, which the evaluator's road must handle.
   template <class Read>
   [[nodiscard]] std::optional<core::Value> run(std::size_t sheet, std::int32_t dr, std::int32_t dc, bool uses_1904,
                                                Read&& read) const {
-    std::array<core::Value, kMaxStack> stack;
+    std::array<Operand, kMaxStack> stack;
     std::size_t top = 0;
     for (const Op& op : ops_) {
       switch (op.kind) {
-        case OpKind::Const:
-          stack[top++] = consts_[op.index];
+        case OpKind::Const: {
+          const Operand& c = consts_[op.index];
+          Operand& to = stack[top++];
+          to.is_number = c.is_number;
+          to.number = c.number;
+          if (!c.is_number) to.value = c.value;
           break;
+        }
         case OpKind::Read: {
           const CellRead& r = reads_[op.index];
           const std::optional<core::CellRef> cell = r.sheet_known ? r.at(dr, dc) : std::nullopt;
+          Operand& to = stack[top++];
           if (!cell) {
-            stack[top++] = core::Value::error(core::CellError::Ref);
+            to.set(core::Value::error(core::CellError::Ref));
             break;
           }
-          core::Value v = read(r.own_sheet ? sheet : r.sheet, cell->row, cell->col);
-          if (v.is_array()) return std::nullopt;
-          stack[top++] = std::move(v);
+          read(r.own_sheet ? sheet : r.sheet, cell->row, cell->col, to);
+          if (!to.is_number && to.value.is_array()) return std::nullopt;
           break;
         }
-        case OpKind::Unary:
-          stack[top - 1] = unary_op(stack[top - 1], static_cast<formula::UnaryOp>(op.code), uses_1904);
+        case OpKind::Unary: {
+          Operand& x = stack[top - 1];
+          x.set(unary_op(x.take(), static_cast<formula::UnaryOp>(op.code), uses_1904));
           break;
+        }
         case OpKind::Binary: {
           --top;
-          core::Value v = binary_op(static_cast<formula::BinaryOp>(op.code), stack[top - 1], stack[top], uses_1904);
+          Operand& left = stack[top - 1];
+          Operand& right = stack[top];
+          const auto code = static_cast<formula::BinaryOp>(op.code);
+          // Two numbers under arithmetic need no coercion: what binary_op computes for them.
+          if (left.is_number && right.is_number && code <= formula::BinaryOp::Pow) {
+            left.set(arithmetic_op(code, left.number, right.number));
+            break;
+          }
+          core::Value v = binary_op(code, left.take(), right.take(), uses_1904);
           if (v.is_array()) return std::nullopt;
-          stack[top - 1] = std::move(v);
+          left.set(std::move(v));
           break;
         }
       }
     }
-    return std::move(stack[0]);
+    return stack[0].take();
   }
 
  private:
@@ -107,7 +139,7 @@ class MemberProgram {
   [[nodiscard]] bool add(const formula::Expr& node, const model::Workbook& workbook, std::size_t depth);
 
   std::vector<Op> ops_;
-  std::vector<core::Value> consts_;
+  std::vector<Operand> consts_;
   std::vector<CellRead> reads_;
   bool takes_steps_ = false;
 };

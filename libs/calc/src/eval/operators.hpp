@@ -7,6 +7,7 @@
 //   auto r = trim_range(ctx, EvalResult::area(a), TrimFlags::from_mode(TrimMode::All));
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -26,6 +27,29 @@ struct Evaluator;
 inline constexpr std::uint64_t kMaxBroadcastCells = 10'000'000;
 /// The longest text concatenation may build, in UTF-8 bytes; longer gives #VALUE!.
 inline constexpr std::size_t kMaxConcatBytes = 131'068;
+
+/// A number as an arithmetic result: -0 as 0, and #NUM! when not finite.
+[[nodiscard]] inline core::Value finite_number(double x) noexcept {
+  if (!std::isfinite(x)) return core::Value::error(core::CellError::Num);
+  return core::Value::number(x == 0.0 ? 0.0 : x);
+}
+/// One arithmetic operator (codes 0 to 4) on two numbers.
+[[nodiscard]] inline core::Value arithmetic_op(formula::BinaryOp op, double a, double b) {
+  using formula::BinaryOp;
+  switch (op) {
+    case BinaryOp::Add: return finite_number(a + b);
+    case BinaryOp::Sub: return finite_number(a - b);
+    case BinaryOp::Mul: return finite_number(a * b);
+    case BinaryOp::Div:
+      if (b == 0.0) return core::Value::error(core::CellError::Div0);
+      return finite_number(a / b);
+    case BinaryOp::Pow:
+      if (a == 0.0 && b == 0.0) return core::Value::error(core::CellError::Num);
+      if (a == 0.0 && b < 0.0) return core::Value::error(core::CellError::Div0);
+      return finite_number(std::pow(a, b));
+    default: return core::Value::error(core::CellError::Value);
+  }
+}
 
 /// An ordinary binary operator (codes 0 to 11) with broadcasting over arrays.
 [[nodiscard]] core::Value binary_op(formula::BinaryOp op, const core::Value& left,

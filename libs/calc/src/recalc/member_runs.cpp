@@ -13,6 +13,7 @@
 // meets an array) nothing counts: the members computed beyond it are put back, and the walk
 // takes them on the general road in order.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <limits>
@@ -42,32 +43,63 @@ constexpr std::uint32_t kMinParallelMembers = 32 * 1024;
 constexpr std::uint64_t kMinWork = 2 * EvalMeter::kCheckInterval;
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-// Stored values as the context reads them, with cursors of one thread's own.
+// Stored values as the context reads them (a cell's content, else a value spilled there),
+// one thread's own: the band column of each column read is looked up once per band, and a
+// stored number is read without making a value.
 class StoredReader {
  public:
   explicit StoredReader(const model::Workbook& workbook) : workbook_(workbook) {}
 
-  Value operator()(std::size_t sheet, std::uint32_t row, std::uint32_t col) {
+  void operator()(std::size_t sheet, std::uint32_t row, std::uint32_t col, MemberProgram::Operand& out) {
     if (sheet != sheet_index_ || sheet_ == nullptr) {
       sheet_ = workbook_.sheet(sheet);
-      if (sheet_ == nullptr) return Value();
       sheet_index_ = sheet;
-      if (cursors_.size() <= sheet) cursors_.resize(sheet + 1);
-      if (!cursors_[sheet]) cursors_[sheet].emplace(sheet_->cells);
-      cursor_ = &*cursors_[sheet];
+      lines_ = {};
+      if (sheet_ == nullptr) {
+        out.set(Value());
+        return;
+      }
     }
-    if (std::optional<Value> stored = cursor_->content_at(row, col)) return std::move(*stored);
-    if (sheet_->spilled_values.empty()) return Value();
+    const std::uint32_t band = row / model::kBandRows;
+    Line& line = lines_[col % kLines];
+    if (!line.known || line.band != band || line.col != col) {
+      const model::Band* b = sheet_->cells.band_of(row);
+      line = {band, col, b != nullptr ? b->find_column(col) : nullptr, true};
+    }
+    const std::uint32_t offset = row % model::kBandRows;
+    const model::RowMask bit = model::RowMask{1} << offset;
+    if (line.column != nullptr) {
+      const model::ColumnInputs& in = *line.column->inputs;
+      if ((in.numbers & bit) != 0) {
+        out.is_number = true;
+        out.number = in.number_data[model::rank(in.numbers, offset)];
+        return;
+      }
+      if (((in.stored() & ~in.styled) & bit) != 0) {
+        out.set(line.column->value_at(offset));
+        return;
+      }
+    }
+    if (sheet_->spilled_values.empty()) {
+      out.set(Value());
+      return;
+    }
     const auto spilled = sheet_->spilled_values.find({row, col});
-    return spilled == sheet_->spilled_values.end() ? Value() : spilled->second;
+    out.set(spilled == sheet_->spilled_values.end() ? Value() : spilled->second);
   }
 
  private:
+  static constexpr std::size_t kLines = 8;
+  struct Line {
+    std::uint32_t band = 0;
+    std::uint32_t col = 0;
+    const model::BandColumn* column = nullptr;
+    bool known = false;
+  };
   const model::Workbook& workbook_;
   const model::Sheet* sheet_ = nullptr;
   std::size_t sheet_index_ = 0;
-  model::CellCursor* cursor_ = nullptr;
-  std::vector<std::optional<model::CellCursor>> cursors_;
+  std::array<Line, kLines> lines_{};
 };
 
 }  // namespace
