@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "eval/member_program.hpp"
-#include "profile.hpp"
 #include "recalc_internal.hpp"
 #include "tabulon/core/date_serial.hpp"
 #include "worker_pool.hpp"
@@ -238,7 +237,6 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
       if (j < e) fail(block, j, j + 1);
     }
   };
-  const double t0 = detail::profile_clock();
   if (threads > 1 && count >= kMinParallelMembers) {
     detail::WorkerPool pool(std::min(threads, blocks));
     pool.run(job);
@@ -267,10 +265,7 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
     retry_at = end;
   }
   result_count_ += total;
-  if (count >= kMinParallelMembers) {
-    detail::profile_line("  %zu group members computed in a loop %.1f ms, %u left to the general road", total,
-                         detail::profile_clock() - t0, end - done);
-  }
+  looped_ += total;
   return done;
 }
 

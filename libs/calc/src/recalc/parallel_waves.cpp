@@ -306,6 +306,7 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
       (void)eval_formula_cell(cell);
     }
   }
+  if (looped_ > 0) detail::profile_line("  %zu group members computed in loops", looped_);
 }
 
 void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double serial_nanos) {

@@ -269,6 +269,7 @@ class RecalcContext final : public EvalContext {
   std::vector<Slot> slots_;                    // parallel to formulas_
   std::unique_ptr<KeyTable> keys_;             // CellKey -> slot
   std::size_t result_count_ = 0;
+  std::size_t looped_ = 0;                     // results computed by eval_members
   std::unordered_map<std::uint32_t, core::Value> spills_;    // slot -> unblocked array result
   std::unordered_map<std::uint32_t, core::Value> previous_;  // slot -> value of the last pass
   std::vector<std::uint32_t> cycle_list_;      // slots on a cycle, each once

@@ -1,0 +1,238 @@
+// A group's members that read no formula of their wave are computed in a loop, apart from
+// the evaluator: each must come out exactly as the same cell with a formula of its own
+// (always evaluated one by one) does, bit for bit, whatever the inputs, the settings and the
+// thread count; and a member that can read a formula of the wave must not be looped.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <bit>
+#include <cstdlib>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tabulon/calc/recalc.hpp"
+#include "tabulon/core/date_serial.hpp"
+#include "tabulon/model/formula.hpp"
+#include "value_text.hpp"
+
+namespace tabulon::calc {
+namespace {
+
+using core::Value;
+using testing::describe;
+
+void set(model::Workbook& wb, std::uint32_t row, std::uint32_t col, std::string_view input) {
+  model::Sheet& s = *wb.sheet_mut(0);
+  if (input.starts_with('=')) {
+    s.set_cell(row, col, model::Cell::from_formula(model::Formula::parse(input)));
+  } else {
+    s.put_value(row, col, Value::number(std::stod(std::string(input))));
+  }
+}
+
+// Writes `text` over the area as one group, or as a formula of its own in each cell.
+void fill(model::Workbook& wb, std::string_view text, const core::RangeRef& area, bool grouped, bool legacy = false) {
+  const model::FormulaPtr group = model::make_group(model::Formula::parse(text).cached, area.start, legacy);
+  for (std::uint32_t row = area.start.row; row <= area.end.row; ++row) {
+    for (std::uint32_t col = area.start.col; col <= area.end.col; ++col) {
+      const model::FormulaPtr own = grouped ? group : model::formula_for_cell(group, row, col);
+      wb.sheet_mut(0)->set_cell(row, col, model::Cell{Value(), own, 0});
+    }
+  }
+}
+
+// Inputs in A:C of `rows` rows: numbers with zeros and a date-time in A, every kind of value
+// in B, small numbers with zeros in C; and numbers on a second sheet "Data".
+model::Workbook inputs(std::uint32_t rows) {
+  model::Workbook wb;
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  for (std::uint32_t row = 0; row < rows; ++row) {
+    sheet.put_value(row, 0, Value::number(row % 50 == 0 ? 0.0 : row * 1.25 + (row == 77 ? 45000.5 : 0.0)));
+    switch (row % 8) {
+      case 0: sheet.put_value(row, 1, Value::number(row / 3.0)); break;
+      case 1: sheet.put_value(row, 1, Value::text_from_str("abc")); break;
+      case 2: sheet.put_value(row, 1, Value::text_from_str("3")); break;
+      case 3: sheet.put_value(row, 1, Value::boolean(true)); break;
+      case 4: break;  // empty
+      case 5: sheet.put_value(row, 1, Value::error(core::CellError::NA)); break;
+      case 6: sheet.put_value(row, 1, Value::boolean(false)); break;
+      default: sheet.put_value(row, 1, Value::number(-0.5 * row)); break;
+    }
+    if (row % 3 != 0) sheet.put_value(row, 2, Value::number(row % 7));
+  }
+  model::Sheet& data = *wb.sheet_mut(*wb.insert_sheet(1, "Data"));
+  for (std::uint32_t row = 0; row < rows; row += 2) data.put_value(row, 0, Value::number(row + 0.5));
+  return wb;
+}
+
+// Same kind and same payload; numbers compared by their bits.
+bool identical(const Value& a, const Value& b) {
+  if (a.kind() != b.kind()) return false;
+  if (a.is_number()) return std::bit_cast<std::uint64_t>(a.as_number()) == std::bit_cast<std::uint64_t>(b.as_number());
+  return describe(a) == describe(b);
+}
+
+void expect_same(const model::Workbook& grouped, const model::Workbook& plain, const core::RangeRef& area) {
+  for (std::uint32_t row = area.start.row; row <= area.end.row; ++row) {
+    for (std::uint32_t col = area.start.col; col <= area.end.col; ++col) {
+      const Value g = grouped.sheet(0)->value_at(row, col);
+      const Value p = plain.sheet(0)->value_at(row, col);
+      ASSERT_TRUE(identical(g, p)) << "at " << row << "," << col << ": " << describe(g) << " vs " << describe(p);
+    }
+  }
+}
+
+// Runs a recalculation with the profile on and returns the members it computed in loops.
+template <class Run>
+std::size_t looped(Run&& run) {
+  setenv("TABULON_PROFILE", "1", 1);
+  ::testing::internal::CaptureStderr();
+  run();
+  const std::string lines = ::testing::internal::GetCapturedStderr();
+  unsetenv("TABULON_PROFILE");
+  std::size_t total = 0;
+  static const std::regex kLine(R"((\d+) group members computed in loops)");
+  for (auto it = std::sregex_iterator(lines.begin(), lines.end(), kLine); it != std::sregex_iterator(); ++it) {
+    total += std::stoul((*it)[1]);
+  }
+  return total;
+}
+
+core::RangeRef area(const char* a1) { return *core::RangeRef::parse_a1(a1); }
+
+TEST(GroupLoops, MembersAgreeWithOwnFormulas) {
+  constexpr std::uint32_t kRows = 800;
+  struct Case {
+    const char* name;
+    const char* formula;
+    const char* area;
+    std::vector<std::pair<const char*, const char*>> extra;  // cells written as they are
+    std::optional<std::size_t> looped;                      // members looped in the first recalculation
+    bool legacy = false;
+  };
+  const Case cases[] = {
+      {"numbers across bands", "=A38*2", "E38:E737", {}, 700},
+      {"every kind of input", "=B38*2+1", "E38:E737", {}, 700},
+      {"division by zero", "=A38/C38", "E38:F737", {}, 1400},
+      {"text", "=B38&\"-\"&A38", "E38:E737", {}, 700},
+      {"comparison", "=A38>=B38", "E38:E737", {}, 700},
+      {"unary and power", "=-A38%+C38^2-+B38", "E38:E737", {}, 700},
+      {"a bare reference", "=B38", "E38:E737", {}, 700},
+      {"absolute parts", "=$A$1+A$2*$C38", "E38:F737", {}, 1400},
+      {"moved off the sheet", "=A1048000+1", "E1:E700", {}, 700},
+      {"another sheet", "=Data!A38+1", "E38:E737", {}, 700},
+      {"a missing sheet", "=Nope!A38+1", "E38:E737", {}, 700},
+      {"legacy", "=A38*B38", "E38:E737", {}, 700, true},
+      // A constant and another formula in the group: the members after the formula are too few.
+      {"holes", "=A38*2", "E38:E737", {{"E300", "5"}, {"E500", "=A1+1000"}}, 461},
+      // Each member reads the one above: a chain through the wave.
+      {"reads the member above", "=E37+A38", "E38:E737", {}, 0},
+      // The members up to row 400 may read F400, a formula of the wave; those after may not.
+      {"reads a formula of the wave", "=F38*2", "E38:E737", {{"F400", "=A1+1"}}, 337},
+      // A spill of the wave lies under what the members read: they are computed after it.
+      {"a spill of the wave", "=J38+1", "E38:E737", {{"J1", "=SEQUENCE(790)"}}, std::nullopt},
+      {"not worth a loop", "=A38*2", "E38:E100", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const core::RangeRef members = area(c.area);
+    model::Workbook grouped = inputs(kRows);
+    model::Workbook plain = inputs(kRows);
+    for (const bool is_grouped : {true, false}) {
+      model::Workbook& wb = is_grouped ? grouped : plain;
+      fill(wb, c.formula, members, is_grouped, c.legacy);
+      for (const auto& [cell, input] : c.extra) {
+        const auto at = core::CellRef::parse_a1(cell);
+        set(wb, at->row, at->col, input);
+      }
+    }
+    // One thread: a wave this small may otherwise be planned and computed level by level.
+    CalcGraph grouped_graph;
+    CalcGraph plain_graph;
+    grouped_graph.budget.threads = 1;
+    plain_graph.budget.threads = 1;
+    const std::size_t loops = looped([&] { recalc_all(grouped_graph, grouped); });
+    EXPECT_EQ(looped([&] { recalc_all(plain_graph, plain); }), 0u);
+    if (c.looped) {
+      EXPECT_EQ(loops, *c.looped);
+    }
+    expect_same(grouped, plain, members);
+
+    // Inputs changed in two bands: some members are dirty, the rest not.
+    for (model::Workbook* wb : {&grouped, &plain}) {
+      set(*wb, 99, 0, "0");
+      set(*wb, 99, 2, "3");
+      set(*wb, 600, 1, "-7");
+    }
+    const std::vector<CellKey> changed = {{0, 99, 0}, {0, 99, 2}, {0, 600, 1}};
+    recalc_from_cells(grouped_graph, grouped, changed);
+    recalc_from_cells(plain_graph, plain, changed);
+    expect_same(grouped, plain, members);
+  }
+}
+
+// A long group split among threads, with one block of members that may read a formula of the
+// wave: that block is left to the general road and the loop takes up again after it.
+TEST(GroupLoops, SameOnOneThreadAndMany) {
+  constexpr std::uint32_t kMembers = 40'000;
+  const core::RangeRef members{{0, 4}, {kMembers - 1, 4}};  // E1:E40000
+  const auto book = [&](bool grouped) {
+    model::Workbook wb = inputs(kMembers + 10'000);
+    fill(wb, "=A1*B1+G50001", members, grouped);
+    set(wb, 59'999, 6, "=A1*3");  // G60000, read by the member in row 10000
+    return wb;
+  };
+  model::Workbook plain = book(false);
+  CalcGraph plain_graph;
+  recalc_all(plain_graph, plain);
+  for (const unsigned threads : {1u, 8u}) {
+    SCOPED_TRACE(threads);
+    model::Workbook grouped = book(true);
+    CalcGraph graph;
+    graph.budget.threads = threads;
+    // All but the block of 4096 members holding that one, and on many threads the first 1024
+    // formulas, computed one by one to tell whether a plan may pay.
+    EXPECT_EQ(looped([&] { recalc_all(graph, grouped); }), kMembers - 4096 - (threads > 1 ? 1024 : 0));
+    expect_same(grouped, plain, members);
+  }
+}
+
+// Settings under which a member may stop part way, or must not be looped, give what the
+// members' own formulas give.
+TEST(GroupLoops, BudgetsAndIteration) {
+  constexpr std::uint32_t kRows = 600;
+  const core::RangeRef members = area("E1:F600");
+  std::atomic<bool> cancelled{true};
+  struct Case {
+    const char* name;
+    void (*setup)(CalcGraph&, model::Workbook&, std::atomic<bool>&);
+    std::size_t looped;
+  };
+  const Case cases[] = {
+      {"cancelled", [](CalcGraph& g, model::Workbook&, std::atomic<bool>& c) { g.budget.cancel = &c; }, 1200},
+      {"a budget of one step", [](CalcGraph& g, model::Workbook&, std::atomic<bool>&) { g.budget.max_work = 1; }, 0},
+      {"iteration on", [](CalcGraph&, model::Workbook& wb, std::atomic<bool>&) { wb.calc.iterative = true; }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Workbook grouped = inputs(kRows);
+    model::Workbook plain = inputs(kRows);
+    fill(grouped, "=A1*2+B1", members, true);
+    fill(plain, "=A1*2+B1", members, false);
+    CalcGraph grouped_graph;
+    CalcGraph plain_graph;
+    grouped_graph.budget.threads = 1;
+    plain_graph.budget.threads = 1;
+    c.setup(grouped_graph, grouped, cancelled);
+    c.setup(plain_graph, plain, cancelled);
+    EXPECT_EQ(looped([&] { recalc_all(grouped_graph, grouped); }), c.looped);
+    recalc_all(plain_graph, plain);
+    expect_same(grouped, plain, members);
+    EXPECT_EQ(grouped_graph.last_out_of_time_count, plain_graph.last_out_of_time_count);
+  }
+}
+
+}  // namespace
+}  // namespace tabulon::calc
