@@ -131,8 +131,9 @@ TEST(GroupLoops, MembersAgreeWithOwnFormulas) {
       {"reads the member above", "=E37+A38", "E38:E737", {}, 0},
       // The members up to row 400 may read F400, a formula of the wave; those after may not.
       {"reads a formula of the wave", "=F38*2", "E38:E737", {{"F400", "=A1+1"}}, 337},
-      // A spill of the wave lies under what the members read: they are computed after it.
-      {"a spill of the wave", "=J38+1", "E38:E737", {{"J1", "=SEQUENCE(790)"}}, std::nullopt},
+      // A spill of the wave lies under what the members read: they are computed after it, on
+      // the general road, and looped only in the next wave, which the placed spill starts.
+      {"a spill of the wave", "=J38+1", "E38:E737", {{"J1", "=SEQUENCE(790)"}}, 700},
       {"not worth a loop", "=A38*2", "E38:E100", {}, 0},
   };
   for (const Case& c : cases) {
