@@ -183,6 +183,9 @@ TEST(GroupLoops, SameOnOneThreadAndMany) {
     model::Workbook wb = inputs(kMembers + 10'000);
     fill(wb, "=A1*B1+G50001", members, grouped);
     set(wb, 59'999, 6, "=A1*3");  // G60000, read by the member in row 10000
+    // An array read by a member further down: that member's result spills, so it and those
+    // after it are left to the general road.
+    wb.sheet_mut(0)->put_value(33'782, 1, Value::from_array(*core::Array::create(1, 2, {Value::number(1), Value::number(2)})));
     return wb;
   };
   model::Workbook plain = book(false);
@@ -193,9 +196,9 @@ TEST(GroupLoops, SameOnOneThreadAndMany) {
     model::Workbook grouped = book(true);
     CalcGraph graph;
     graph.budget.threads = threads;
-    // All but the block of 4096 members holding that one, and on many threads the first 1024
-    // formulas, computed one by one to tell whether a plan may pay.
-    EXPECT_EQ(looped([&] { recalc_all(graph, grouped); }), kMembers - 4096 - (threads > 1 ? 1024 : 0));
+    // All before the array but the block of 4096 members holding the reader of G60000, and on
+    // many threads the first 1024 formulas, computed one by one to tell whether a plan may pay.
+    EXPECT_EQ(looped([&] { recalc_all(graph, grouped); }), 33'782 - 4096 - (threads > 1 ? 1024 : 0));
     expect_same(grouped, plain, members);
   }
 }
