@@ -285,13 +285,14 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
   // A group's members that read no formula of the wave are computed in a loop where the
   // walk meets them (member_runs.cpp); the walk goes on after the last one computed.
   std::size_t next = 0;
+  const bool may_loop = !iterative_ && formulas_.run_count() < formulas_.size();
   std::uint32_t members_retry_at = 0;  // the loop was refused for the positions below
   for (std::size_t at = sampled; at < cells.size(); ++at) {
     const CellKey& cell = cells[at];
     while (next < formulas_.size() && formulas_.cell(static_cast<std::uint32_t>(next)) < cell) ++next;
     if (next < formulas_.size() && formulas_.cell(static_cast<std::uint32_t>(next)) == cell) {
       const auto idx = static_cast<std::uint32_t>(next);
-      if (idx >= members_retry_at && slots_[idx].state == SlotState::Pending) {
+      if (may_loop && idx >= members_retry_at && slots_[idx].state == SlotState::Pending) {
         const std::uint32_t done = eval_members(idx, cells, at, threads, members_retry_at);
         if (done > idx) {
           const CellKey& last = formulas_.cell(done - 1);

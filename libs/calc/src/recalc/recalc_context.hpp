@@ -77,6 +77,8 @@ class FormulaList {
             run.legacy};
   }
 
+  /// The number of runs: as many as cells when no two consecutive cells share a formula.
+  [[nodiscard]] std::size_t run_count() const noexcept { return runs_.size(); }
   /// The position after the last cell of the run the cell at the position belongs to.
   [[nodiscard]] std::uint32_t run_end(std::uint32_t idx) const noexcept {
     const std::size_t run = run_of(idx);
