@@ -17,6 +17,7 @@
 #include <atomic>
 #include <bit>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -168,6 +169,14 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
     return true;
   };
 
+  // A run whose first block may read the wave (a chain) is handed back at once, before any
+  // thread is asked for.
+  const std::uint32_t first_end = std::min(end, idx + kBlock);
+  if (!independent(idx, first_end)) {
+    retry_at = first_end;
+    return idx;
+  }
+
   const std::uint32_t count = end - idx;
   const std::uint32_t blocks = (count + kBlock - 1) / kBlock;
   std::vector<std::uint64_t> computed((count + 63) / 64, 0);  // by position from idx
@@ -238,8 +247,8 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
     }
   };
   if (threads > 1 && count >= kMinParallelMembers) {
-    detail::WorkerPool pool(std::min(threads, blocks));
-    pool.run(job);
+    if (!member_pool_) member_pool_ = std::make_unique<detail::WorkerPool>(threads);
+    member_pool_->run(job);
   } else {
     job(0);
   }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "recalc_internal.hpp"
+#include "worker_pool.hpp"
 #include "tabulon/functions/criteria.hpp"
 #include "tabulon/functions/lookup_index.hpp"
 

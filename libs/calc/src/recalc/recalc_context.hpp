@@ -31,6 +31,10 @@
 
 namespace tabulon::calc {
 
+namespace detail {
+class WorkerPool;
+}
+
 /// The most cells a multi-cell array formula may cover; more gives #NUM!.
 inline constexpr std::uint64_t kMaxArrayFormulaCells = 16'000'000;
 
@@ -301,6 +305,7 @@ class RecalcContext final : public EvalContext {
   std::uint32_t running_level_ = 0;
   std::uint64_t level_serial_ = 0;  // names the running level for the workers' memos
   std::shared_mutex cache_mutex_;
+  std::unique_ptr<detail::WorkerPool> member_pool_;  // made once per wave for member loops
 };
 
 /// Fits a result to the range of a multi-cell array formula: a scalar fills it, an array
