@@ -72,13 +72,15 @@ class MemberProgram {
     [[nodiscard]] core::Value take() { return is_number ? core::Value::number(number) : std::move(value); }
   };
 
+  /// The values a program works on, kept by its caller from one member to the next.
+  using Stack = std::array<Operand, 8>;
+
   /// The result of the member at offset (dr, dc) on `sheet`, before it is stored (an empty
   /// result stays empty); `read(sheet, row, col, operand)` sets an operand to a cell's stored
   /// value. Nothing when a value met is an array, which the evaluator's road must handle.
   template <class Read>
   [[nodiscard]] std::optional<core::Value> run(std::size_t sheet, std::int32_t dr, std::int32_t dc, bool uses_1904,
-                                               Read&& read) const {
-    std::array<Operand, kMaxStack> stack;
+                                               Read&& read, Stack& stack) const {
     std::size_t top = 0;
     for (const Op& op : ops_) {
       switch (op.kind) {
@@ -128,7 +130,7 @@ class MemberProgram {
   }
 
  private:
-  static constexpr std::size_t kMaxStack = 8;
+  static constexpr std::size_t kMaxStack = std::tuple_size_v<Stack>;
   static constexpr std::size_t kMaxOps = 64;
   enum class OpKind : std::uint8_t { Const, Read, Unary, Binary };
   struct Op {

@@ -194,6 +194,7 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
   };
   const auto job = [&](unsigned) {
     StoredReader read(workbook_);
+    MemberProgram::Stack stack;
     for (;;) {
       const std::uint32_t block = next_block.fetch_add(1, std::memory_order_relaxed);
       if (block >= blocks) return;
@@ -229,7 +230,7 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
           } else {
             std::optional<Value> result =
                 program->run(cell.sheet, static_cast<std::int32_t>(std::int64_t{cell.row} - anchor_row),
-                             static_cast<std::int32_t>(std::int64_t{cell.col} - anchor_col), uses_1904, read);
+                             static_cast<std::int32_t>(std::int64_t{cell.col} - anchor_col), uses_1904, read, stack);
             if (!result) break;
             value = result->is_empty() ? Value::number(0) : std::move(*result);
           }
