@@ -323,6 +323,35 @@ void Band::set_results(std::size_t at, RowMask rows, std::span<Value> values) {
   column.results = std::move(fresh);
 }
 
+void Band::set_results(std::size_t at, RowMask rows, const Value* const* by_offset) {
+  BandColumn& column = columns_[at];
+  const RowMask formulas = column.inputs->formulas;
+  if (rows != formulas) {
+    ColumnResults& results = results_mut(column);
+    for (RowMask left = rows; left != 0; left &= left - 1) {
+      const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+      write_result(results, formulas, offset, *by_offset[offset], false);
+    }
+    return;
+  }
+  // Every formula gets a result: the block is made again, in its own memory when it is ours.
+  if (!column.results || column.results.use_count() > 1) column.results = std::make_shared<ColumnResults>();
+  ColumnResults& results = *column.results;
+  results.numbers.clear();
+  results.numbers.reserve(count_rows(rows));
+  results.empties = 0;
+  results.others = 0;
+  results.other_values.clear();
+  for (RowMask left = rows; left != 0; left &= left - 1) {
+    const Value& value = *by_offset[std::countr_zero(left)];
+    if (value.is_number()) {
+      results.numbers.push_back(value.as_number());
+    } else {
+      append_result(results, left & -left, Value(value));
+    }
+  }
+}
+
 std::ptrdiff_t Band::restyle_column(std::uint32_t col, RowMask rows,
                                     const std::array<std::uint32_t, kBandRows>& styles) {
   std::size_t c = lower_bound(col);

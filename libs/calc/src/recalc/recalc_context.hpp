@@ -85,7 +85,7 @@ class FormulaList {
     if (own_cells_.empty() && from == idx) {
       cells_ = all.first(from + 1);
     } else {
-      add_copied(all, formula);
+      add_copied(all, formula.cell);
     }
     const auto anchor_row = static_cast<std::int32_t>(std::int64_t{formula.cell.row} - formula.dr);
     const auto anchor_col = static_cast<std::int32_t>(std::int64_t{formula.cell.col} - formula.dc);
@@ -97,6 +97,15 @@ class FormulaList {
       }
     }
     runs_.push_back({formula.tree, formula.array_range, idx, anchor_row, anchor_col, formula.legacy});
+  }
+  /// Building, as `add`: the cell at position `from` of `all`, whose formula cell the last run
+  /// holds too (a member of the group the last cell added belongs to).
+  void extend(std::span<const CellKey> all, std::size_t from) {
+    if (own_cells_.empty() && from == cells_.size()) {
+      cells_ = all.first(from + 1);
+    } else {
+      add_copied(all, all[from]);
+    }
   }
   /// Room for runs of `cells` cells, before the building (memory never touched is not paid for).
   void reserve(std::size_t cells) { runs_.reserve(cells); }
@@ -123,7 +132,7 @@ class FormulaList {
     return searched_run_of(idx);
   }
   [[nodiscard]] std::size_t searched_run_of(std::uint32_t idx) const noexcept;
-  void add_copied(std::span<const CellKey> all, const FormulaCell& formula);
+  void add_copied(std::span<const CellKey> all, const CellKey& cell);
 
   std::span<const CellKey> cells_;
   std::vector<CellKey> own_cells_;     // the cells, once not all of the wave's list is taken

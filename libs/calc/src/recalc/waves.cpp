@@ -63,57 +63,135 @@ WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<Cell
   WaveFormulas out;
   out.cells.reserve(cells.size());
   detail::SheetCursors cursors(workbook);
+  model::CellCursor* cursor = nullptr;
+  // The formulas of the band's columns met so far: the cells of a band arrive row by row,
+  // turning between the same columns, so each column of a band is looked at once.
+  struct Seen {
+    std::uint32_t col = 0;
+    model::BandFormulas formulas;
+  };
+  std::vector<Seen> seen;
+  std::size_t last_seen = 0;
+  std::size_t sheet = 0;
+  std::uint32_t band = 0;
+  bool in_band = false;
+  const auto seen_of = [&](const CellKey& cell) -> const model::BandFormulas& {
+    if (last_seen + 1 < seen.size() && seen[last_seen + 1].col == cell.col) return seen[++last_seen].formulas;
+    if (!seen.empty() && seen[0].col == cell.col) return seen[last_seen = 0].formulas;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      if (seen[i].col == cell.col) return seen[last_seen = i].formulas;
+    }
+    seen.push_back({cell.col, cursor->band_formulas(cell.row, cell.col)});
+    return seen[last_seen = seen.size() - 1].formulas;
+  };
   const model::Formula* last = nullptr;
   const formula::Expr* last_tree = nullptr;
+  bool last_goes_on = false;  // a cell of `last` goes on the last run: `last` is a group's, listed
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const CellKey& cell = cells[i];
-    model::CellCursor* cursor = cursors.of(cell.sheet);
+    if (!in_band || cell.sheet != sheet || cell.row / model::kBandRows != band) {
+      cursor = cursors.of(cell.sheet);
+      sheet = cell.sheet;
+      band = cell.row / model::kBandRows;
+      in_band = true;
+      seen.clear();
+      last_seen = 0;
+    }
     if (cursor == nullptr) continue;
-    // A group member evaluates its group's tree in place, at its offset.
-    const model::StoredFormulaView stored = cursor->formula_view_at(cell.row, cell.col);
-    if (stored.formula == nullptr) continue;
-    const model::Formula& formula = **stored.formula;
-    if (&formula != last) {
+    const model::BandFormulas& column = seen_of(cell);
+    const std::uint32_t offset = cell.row % model::kBandRows;
+    if (((column.rows >> offset) & 1) == 0) continue;
+    const model::FormulaPtr& stored = *column.at(offset);
+    const model::Formula& formula = *stored;
+    if (&formula == last) {
+      if (last_tree == nullptr) continue;
+      if (last_goes_on) {
+        out.cells.extend(cells, i);
+        continue;
+      }
+    } else {
       last = &formula;
+      last_goes_on = false;
       last_tree = formula.cached.get();
       if (last_tree == nullptr) {
         model::SharedExpr tree = formula.parsed();
         last_tree = tree.get();
         if (tree) out.parsed_now.push_back(std::move(tree));
       }
-      out.formulas.push_back(*stored.formula);
+      out.formulas.push_back(stored);
+      if (last_tree == nullptr) continue;
     }
-    if (last_tree == nullptr) continue;
+    // A group member evaluates its group's tree in place, at its offset.
+    std::int32_t dr = 0;
+    std::int32_t dc = 0;
+    if (formula.anchor) {
+      dr = static_cast<std::int32_t>(std::int64_t{cell.row} - formula.anchor->row);
+      dc = static_cast<std::int32_t>(std::int64_t{cell.col} - formula.anchor->col);
+    }
     const core::RangeRef* array = formula.array ? &*formula.array : nullptr;
-    out.cells.add(cells, i, {cell, last_tree, array, stored.dr, stored.dc, formula.legacy});
+    out.cells.add(cells, i, {cell, last_tree, array, dr, dc, formula.legacy});
+    // Every member of a group lies at its offset from one anchor: the same run.
+    last_goes_on = formula.anchor.has_value();
   }
   out.cells.finish();
   return out;
 }
 
-// Writes the wave's results into stored cells whose value differs, a few thousand results
-// of one sheet at a time (a list of millions would only be written once and freed);
-// sheets and bands are copied only where a value is actually rewritten.
+// Writes the wave's results into stored cells whose value differs, a band of one sheet at a
+// time and each column of it at once; sheets and bands are copied only where a value is
+// actually rewritten.
 void write_back(model::Workbook& workbook, const RecalcContext& ctx) {
-  constexpr std::size_t kChunk = 4096;
-  std::vector<model::PlacedValue> run;
-  std::size_t run_sheet = 0;
+  std::size_t sheet = 0;
+  std::uint32_t band = 0;
+  // The columns of the band met so far, in the order met; entries past `used` are spare.
+  std::vector<model::ColumnValues> columns;
+  std::size_t used = 0;
+  std::size_t last = 0;  // the entry of the last cell
+  bool ascending = true;
   const auto flush = [&] {
-    const model::Sheet* sheet = workbook.sheet(run_sheet);
+    if (used == 0) return;
+    const std::span<model::ColumnValues> given(columns.data(), used);
+    if (!ascending) {
+      std::sort(given.begin(), given.end(),
+                [](const model::ColumnValues& a, const model::ColumnValues& b) { return a.col < b.col; });
+    }
+    used = 0;
+    ascending = true;
+    const model::Sheet* current = workbook.sheet(sheet);
+    if (current == nullptr) return;
     // A sheet no other snapshot holds is written in place without a look first: its bands
     // are copied only where a value changes.
-    if (sheet != nullptr && (!workbook.sheets[run_sheet].is_shared() || sheet->cells.shows_other(run))) {
-      model::sheet_make_mut(workbook.sheets[run_sheet]).cells.set_shown_values(run);
-    }
-    run.clear();
+    model::CowPtr<model::Sheet>& held = workbook.sheets[sheet];
+    if (held.is_shared() && !current->cells.band_shows_other(band, given)) return;
+    model::sheet_make_mut(held).cells.set_band_values(band, given);
   };
-  run.reserve(std::min(ctx.result_count(), kChunk));
+  const auto entry_of = [&](std::uint32_t col) -> model::ColumnValues& {
+    // Cells arrive row by row, turning between the same columns: the entry after the last
+    // one's, or the first, comes next.
+    if (last + 1 < used && columns[last + 1].col == col) return columns[++last];
+    if (used > 0 && columns[0].col == col) return columns[last = 0];
+    for (std::size_t i = 0; i < used; ++i) {
+      if (columns[i].col == col) return columns[last = i];
+    }
+    if (used == columns.size()) columns.emplace_back();
+    if (used > 0 && columns[used - 1].col > col) ascending = false;
+    model::ColumnValues& fresh = columns[last = used++];
+    fresh.col = col;
+    fresh.rows = 0;
+    return fresh;
+  };
   ctx.for_each_result([&](const CellKey& cell, const Value& value) {
-    if ((cell.sheet != run_sheet && !run.empty()) || run.size() == kChunk) flush();
-    run_sheet = cell.sheet;
-    run.push_back({cell.row, cell.col, value});
+    if (cell.sheet != sheet || cell.row / model::kBandRows != band) {
+      flush();
+      sheet = cell.sheet;
+      band = cell.row / model::kBandRows;
+    }
+    model::ColumnValues& column = entry_of(cell.col);
+    const std::uint32_t offset = cell.row % model::kBandRows;
+    column.rows |= model::RowMask{1} << offset;
+    column.values[offset] = &value;
   });
-  if (!run.empty()) flush();
+  flush();
 }
 
 }  // namespace
