@@ -107,6 +107,15 @@ class FormulaList {
       add_copied(all, all[from]);
     }
   }
+  /// What the building saw of the cells' order, for the key table: in key order without a
+  /// repeat, and the width of the block of two or more cells they form listed row by row
+  /// (0: not known to form one).
+  struct Layout {
+    bool ascending = false;
+    std::uint32_t block_width = 0;
+  };
+  void set_layout(Layout layout) noexcept { layout_ = layout; }
+  [[nodiscard]] const Layout& layout() const noexcept { return layout_; }
   /// Room for runs of `cells` cells, before the building (memory never touched is not paid for).
   void reserve(std::size_t cells) { runs_.reserve(cells); }
   /// Ends the building.
@@ -138,6 +147,7 @@ class FormulaList {
   std::vector<CellKey> own_cells_;     // the cells, once not all of the wave's list is taken
   std::vector<Run> runs_;
   std::vector<std::uint32_t> run_of_;  // each cell's run, while runs are many and not one a cell
+  Layout layout_;
 };
 
 /// One recalculation wave's (or one one-off evaluation's) view of the workbook. Borrows the

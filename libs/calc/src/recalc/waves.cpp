@@ -52,15 +52,22 @@ void sort_unique(std::vector<CellKey>& cells) {
 // The formula cells of a wave with what keeps their trees alive: each formula object once
 // for a run of cells sharing it (a group's members), and a tree parsed only now.
 struct WaveFormulas {
+  bool in_order = true;  // false: the list was not in key order without a repeat, and is not listed
   FormulaList cells;
   std::vector<model::FormulaPtr> formulas;
   std::vector<model::SharedExpr> parsed_now;
 };
 
 // The formula cells of the list that can be computed: stored with a formula that parses.
-// The list is borrowed by the result.
+// The list is borrowed by the result. A list not in key order without a repeat is left
+// unlisted (`in_order` false), to be sorted first: most waves come in order, and are then
+// looked at once.
 WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<CellKey>& cells) {
   WaveFormulas out;
+  // Whether the list is one block listed row by row, `width` cells a row (0 while the first
+  // row goes on), told on the way for the key table.
+  std::size_t width = 0;
+  bool block = cells.size() >= 2;
   out.cells.reserve(cells.size());
   detail::SheetCursors cursors(workbook);
   model::CellCursor* cursor = nullptr;
@@ -89,6 +96,20 @@ WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<Cell
   bool last_goes_on = false;  // a cell of `last` goes on the last run: `last` is a group's, listed
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const CellKey& cell = cells[i];
+    if (i > 0) {
+      const CellKey& before = cells[i - 1];
+      if (!(before < cell)) {
+        out.in_order = false;
+        return out;
+      }
+      if (block) {
+        if (width == 0 && (cell.sheet != before.sheet || cell.row != before.row || cell.col != before.col + 1)) width = i;
+        if (width != 0) {
+          const CellKey& above = cells[i - width];
+          block = cell.sheet == above.sheet && cell.col == above.col && cell.row == above.row + 1;
+        }
+      }
+    }
     if (!in_band || cell.sheet != sheet || cell.row / model::kBandRows != band) {
       cursor = cursors.of(cell.sheet);
       sheet = cell.sheet;
@@ -133,6 +154,10 @@ WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<Cell
     // Every member of a group lies at its offset from one anchor: the same run.
     last_goes_on = formula.anchor.has_value();
   }
+  if (width == 0) width = cells.size();
+  // The shape found is the list's, so it is the formula list's only while that is all of it.
+  const bool whole = out.cells.size() == cells.size();
+  out.cells.set_layout({true, whole && block && cells.size() % width == 0 ? static_cast<std::uint32_t>(width) : 0});
   out.cells.finish();
   return out;
 }
@@ -207,10 +232,15 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
   std::vector<CellKey> out_of_time;
   for (int wave = 0; wave < kMaxWaves && !cells.empty(); ++wave) {
     const double t_list = detail::profile_clock();
-    sort_unique(cells);
-    const double t_sorted = detail::profile_clock();
     // Borrows `cells`, which stays as it is until the next wave's list replaces it.
     WaveFormulas wave_formulas = formulas_of(workbook, cells);
+    double sorting = 0;
+    if (!wave_formulas.in_order) {
+      const double t_sort = detail::profile_clock();
+      sort_unique(cells);
+      sorting = detail::profile_clock() - t_sort;
+      wave_formulas = formulas_of(workbook, cells);
+    }
     const double t_listed = detail::profile_clock();
     const double now = graph.fixed_now.value_or(clock_serial());
     std::uint64_t rng = graph.rng_state;
@@ -220,7 +250,7 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
     ctx.set_budget(budget);
     if (!ctx.iterative()) ctx.set_range_cache(graph.range_cache.get(), true);
     const double t0 = detail::profile_clock();
-    detail::profile_line("  sort %.1f ms, formula list %.1f ms, context %.1f ms", t_sorted - t_list, t_listed - t_sorted,
+    detail::profile_line("  sort %.1f ms, formula list %.1f ms, context %.1f ms", sorting, t_listed - t_list - sorting,
                          t0 - t_listed);
 
     ctx.eval_cells(cells, graph.budget.threads);
