@@ -223,6 +223,11 @@ class RecalcContext final : public EvalContext {
   /// over. Defined in recalc_internal.hpp: a wave's millions of results make no indirect call.
   template <class Fn>
   void for_each_result(Fn&& fn) const;
+  /// The cells handed over, in order, with what is known of their order.
+  [[nodiscard]] const FormulaList& formula_list() const noexcept { return formulas_; }
+  /// The computed value of the cell at a position of `formula_list()`, or null. Defined in
+  /// recalc_internal.hpp.
+  [[nodiscard]] const core::Value* result_at(std::uint32_t idx) const noexcept;
   /// The unblocked array result anchored at a cell (more than 1 x 1), or null.
   [[nodiscard]] const core::Value* spill(CellKey cell) const;
   /// Whether any unblocked array result is held.

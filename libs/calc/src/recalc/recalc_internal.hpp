@@ -90,6 +90,10 @@ void RecalcContext::for_each_result(Fn&& fn) const {
   }
 }
 
+inline const core::Value* RecalcContext::result_at(std::uint32_t idx) const noexcept {
+  return slots_[idx].state == SlotState::Done ? &slots_[idx].value : nullptr;
+}
+
 namespace detail {
 
 /// Thrown when on-demand evaluation nests too deep for the native stack: the nearest

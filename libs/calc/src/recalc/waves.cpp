@@ -162,61 +162,112 @@ WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<Cell
   return out;
 }
 
+// The results of one band of one sheet, gathered column by column and then written.
+class BandWriter {
+ public:
+  explicit BandWriter(model::Workbook& workbook) : workbook_(workbook) {}
+
+  // Starts the band; what was gathered before is written first.
+  void start(std::size_t sheet, std::uint32_t band) {
+    write();
+    sheet_ = sheet;
+    band_ = band;
+  }
+  // The entry of a column of the band, made when the column is new to it.
+  model::ColumnValues& column(std::uint32_t col) {
+    // Cells arrive row by row, turning between the same columns: the entry after the last
+    // one's, or the first, comes next.
+    if (last_ + 1 < used_ && columns_[last_ + 1].col == col) return columns_[++last_];
+    if (used_ > 0 && columns_[0].col == col) return columns_[last_ = 0];
+    for (std::size_t i = 0; i < used_; ++i) {
+      if (columns_[i].col == col) return columns_[last_ = i];
+    }
+    if (used_ == columns_.size()) columns_.emplace_back();
+    if (used_ > 0 && columns_[used_ - 1].col > col) ascending_ = false;
+    model::ColumnValues& fresh = columns_[last_ = used_++];
+    fresh.col = col;
+    fresh.rows = 0;
+    return fresh;
+  }
+  // The entry made `i`-th for the band.
+  model::ColumnValues& entry(std::size_t i) { return columns_[i]; }
+  // Writes what was gathered for the band.
+  void write() {
+    if (used_ == 0) return;
+    const std::span<model::ColumnValues> given(columns_.data(), used_);
+    if (!ascending_) {
+      std::sort(given.begin(), given.end(),
+                [](const model::ColumnValues& a, const model::ColumnValues& b) { return a.col < b.col; });
+    }
+    used_ = 0;
+    ascending_ = true;
+    const model::Sheet* current = workbook_.sheet(sheet_);
+    if (current == nullptr) return;
+    // A sheet no other snapshot holds is written in place without a look first: its bands
+    // are copied only where a value changes.
+    model::CowPtr<model::Sheet>& held = workbook_.sheets[sheet_];
+    if (held.is_shared() && !current->cells.band_shows_other(band_, given)) return;
+    model::sheet_make_mut(held).cells.set_band_values(band_, given);
+  }
+
+ private:
+  model::Workbook& workbook_;
+  std::size_t sheet_ = 0;
+  std::uint32_t band_ = 0;
+  // The columns of the band met so far, in the order met; entries past `used_` are spare.
+  std::vector<model::ColumnValues> columns_;
+  std::size_t used_ = 0;
+  std::size_t last_ = 0;  // the entry of the last cell
+  bool ascending_ = true;
+};
+
 // Writes the wave's results into stored cells whose value differs, a band of one sheet at a
 // time and each column of it at once; sheets and bands are copied only where a value is
 // actually rewritten.
 void write_back(model::Workbook& workbook, const RecalcContext& ctx) {
+  BandWriter writer(workbook);
+  const FormulaList& list = ctx.formula_list();
+  // A block listed row by row has its cells where its shape puts them: no key is read.
+  constexpr std::uint32_t kWidestBlock = 256;
+  if (const std::uint32_t width = list.layout().block_width; width != 0 && width <= kWidestBlock) {
+    const CellKey first = list.cell(0);
+    const std::uint32_t height = static_cast<std::uint32_t>(list.size() / width);
+    for (std::uint32_t top = 0; top < height;) {
+      const std::uint32_t band = (first.row + top) / model::kBandRows;
+      const std::uint32_t end = std::min(height, (band + 1) * model::kBandRows - first.row);
+      writer.start(first.sheet, band);
+      for (std::uint32_t c = 0; c < width; ++c) (void)writer.column(first.col + c);
+      for (std::uint32_t r = top; r < end; ++r) {
+        const std::uint32_t offset = (first.row + r) % model::kBandRows;
+        for (std::uint32_t c = 0; c < width; ++c) {
+          const Value* value = ctx.result_at(r * width + c);
+          if (value == nullptr) continue;
+          model::ColumnValues& column = writer.entry(c);
+          column.rows |= model::RowMask{1} << offset;
+          column.values[offset] = value;
+        }
+      }
+      top = end;
+    }
+    writer.write();
+    return;
+  }
+  bool started = false;
   std::size_t sheet = 0;
   std::uint32_t band = 0;
-  // The columns of the band met so far, in the order met; entries past `used` are spare.
-  std::vector<model::ColumnValues> columns;
-  std::size_t used = 0;
-  std::size_t last = 0;  // the entry of the last cell
-  bool ascending = true;
-  const auto flush = [&] {
-    if (used == 0) return;
-    const std::span<model::ColumnValues> given(columns.data(), used);
-    if (!ascending) {
-      std::sort(given.begin(), given.end(),
-                [](const model::ColumnValues& a, const model::ColumnValues& b) { return a.col < b.col; });
-    }
-    used = 0;
-    ascending = true;
-    const model::Sheet* current = workbook.sheet(sheet);
-    if (current == nullptr) return;
-    // A sheet no other snapshot holds is written in place without a look first: its bands
-    // are copied only where a value changes.
-    model::CowPtr<model::Sheet>& held = workbook.sheets[sheet];
-    if (held.is_shared() && !current->cells.band_shows_other(band, given)) return;
-    model::sheet_make_mut(held).cells.set_band_values(band, given);
-  };
-  const auto entry_of = [&](std::uint32_t col) -> model::ColumnValues& {
-    // Cells arrive row by row, turning between the same columns: the entry after the last
-    // one's, or the first, comes next.
-    if (last + 1 < used && columns[last + 1].col == col) return columns[++last];
-    if (used > 0 && columns[0].col == col) return columns[last = 0];
-    for (std::size_t i = 0; i < used; ++i) {
-      if (columns[i].col == col) return columns[last = i];
-    }
-    if (used == columns.size()) columns.emplace_back();
-    if (used > 0 && columns[used - 1].col > col) ascending = false;
-    model::ColumnValues& fresh = columns[last = used++];
-    fresh.col = col;
-    fresh.rows = 0;
-    return fresh;
-  };
   ctx.for_each_result([&](const CellKey& cell, const Value& value) {
-    if (cell.sheet != sheet || cell.row / model::kBandRows != band) {
-      flush();
+    if (!started || cell.sheet != sheet || cell.row / model::kBandRows != band) {
       sheet = cell.sheet;
       band = cell.row / model::kBandRows;
+      started = true;
+      writer.start(sheet, band);
     }
-    model::ColumnValues& column = entry_of(cell.col);
+    model::ColumnValues& column = writer.column(cell.col);
     const std::uint32_t offset = cell.row % model::kBandRows;
     column.rows |= model::RowMask{1} << offset;
     column.values[offset] = &value;
   });
-  flush();
+  writer.write();
 }
 
 }  // namespace
