@@ -332,7 +332,7 @@ TEST(CellStore, SetBandValuesAgreesWithSetValue) {
   const Value array = Value::from_array(core::Array::from_value(Value::number(3)));
   CellStore before;
   for (std::uint32_t row = 0; row < 64; ++row) {
-    before.set(row, 0, Cell{row % 3 == 0 ? Value() : row % 5 == 0 ? text : Value::number(row), f, 0});
+    before.set(row, 0, Cell{row % 3 == 1 ? Value() : row % 5 == 0 ? text : Value::number(row), f, 0});
     before.set(row, 1, Cell{row % 4 == 0 ? text : Value::number(row), f, 0});
     before.set(row, 3, Cell{Value::number(row), f, 0});
   }
@@ -387,14 +387,14 @@ TEST(CellStore, SetBandValuesAgreesWithSetValue) {
     EXPECT_EQ(after[0].results.get() == own_a, !shared_results);
     if (shared_results) {
       EXPECT_EQ(after[3].results, sharer.bands()[0].band->columns()[3].results);
-      EXPECT_EQ(sharer.value_at(1, 0), Value::number(1));
+      EXPECT_EQ(sharer.value_at(2, 0), Value::number(2));
     }
-    EXPECT_EQ(before.value_at(1, 0), Value::number(1));
+    EXPECT_EQ(before.value_at(2, 0), Value::number(2));
     expect_invariants(batched);
   }
   // Values that all show already leave a shared band shared; a band not stored is no write.
   CellStore copy = before;
-  const std::vector<PlacedValue> same = {{0, 3, Value::number(0)}, {5, 3, Value::number(5)}, {4, 0, Value::number(4)}};
+  const std::vector<PlacedValue> same = {{0, 3, Value::number(0)}, {5, 3, Value::number(5)}, {2, 0, Value::number(2)}};
   EXPECT_FALSE(copy.band_shows_other(0, by_column(same)));
   copy.set_band_values(0, by_column(same));
   const std::vector<PlacedValue> nowhere = {{200, 0, Value::number(1)}};
