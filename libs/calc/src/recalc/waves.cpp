@@ -98,7 +98,10 @@ WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<Cell
     const CellKey& cell = cells[i];
     if (i > 0) {
       const CellKey& before = cells[i - 1];
-      if (!(before < cell)) {
+      // Spelled out: the generated comparison is a call per cell.
+      const std::uint64_t at = std::uint64_t{cell.row} << 32 | cell.col;
+      const std::uint64_t at_before = std::uint64_t{before.row} << 32 | before.col;
+      if (cell.sheet < before.sheet || (cell.sheet == before.sheet && at <= at_before)) {
         out.in_order = false;
         return out;
       }
