@@ -15,21 +15,24 @@ using core::Value;
 
 namespace {
 
+// Whether a comes before b in key order; spelled out, as the generated comparison is a call.
+bool key_before(const CellKey& a, const CellKey& b) noexcept {
+  return a.sheet < b.sheet ||
+         (a.sheet == b.sheet && (std::uint64_t{a.row} << 32 | a.col) < (std::uint64_t{b.row} << 32 | b.col));
+}
+
 void sort_unique(std::vector<CellKey>& cells) {
+  // A list in order without a repeat, as a fill's closure comes, is left as it is.
+  std::size_t ordered = 1;
+  while (ordered < cells.size() && key_before(cells[ordered - 1], cells[ordered])) ++ordered;
+  if (ordered >= cells.size()) return;
   // A block write's closure often arrives in order already, and the formula cells of a
   // rebuilt graph as a few ordered runs (one per group rectangle): those are merged.
   constexpr std::size_t kMostRuns = 64;
   std::vector<std::size_t> runs{0};
-  bool repeats = false;
-  for (std::size_t i = 1; i < cells.size() && runs.size() <= kMostRuns; ++i) {
-    if (cells[i] < cells[i - 1]) {
-      runs.push_back(i);
-    } else {
-      repeats = repeats || cells[i] == cells[i - 1];
-    }
+  for (std::size_t i = ordered; i < cells.size() && runs.size() <= kMostRuns; ++i) {
+    if (cells[i] < cells[i - 1]) runs.push_back(i);
   }
-  // A list in order without a repeat, as a fill's closure comes, is left as it is.
-  if (runs.size() == 1 && !repeats) return;
   if (runs.size() > kMostRuns) {
     std::sort(cells.begin(), cells.end());
   } else {
@@ -52,16 +55,13 @@ void sort_unique(std::vector<CellKey>& cells) {
 // The formula cells of a wave with what keeps their trees alive: each formula object once
 // for a run of cells sharing it (a group's members), and a tree parsed only now.
 struct WaveFormulas {
-  bool in_order = true;  // false: the list was not in key order without a repeat, and is not listed
   FormulaList cells;
   std::vector<model::FormulaPtr> formulas;
   std::vector<model::SharedExpr> parsed_now;
 };
 
-// The formula cells of the list that can be computed: stored with a formula that parses.
-// The list is borrowed by the result. A list not in key order without a repeat is left
-// unlisted (`in_order` false), to be sorted first: most waves come in order, and are then
-// looked at once.
+// The formula cells of the list (in key order without a repeat) that can be computed: stored
+// with a formula that parses. The list is borrowed by the result.
 WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<CellKey>& cells) {
   WaveFormulas out;
   // Whether the list is one block listed row by row, `width` cells a row (0 while the first
@@ -96,21 +96,12 @@ WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<Cell
   bool last_goes_on = false;  // a cell of `last` goes on the last run: `last` is a group's, listed
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const CellKey& cell = cells[i];
-    if (i > 0) {
+    if (i > 0 && block) {
       const CellKey& before = cells[i - 1];
-      // Spelled out: the generated comparison is a call per cell.
-      const std::uint64_t at = std::uint64_t{cell.row} << 32 | cell.col;
-      const std::uint64_t at_before = std::uint64_t{before.row} << 32 | before.col;
-      if (cell.sheet < before.sheet || (cell.sheet == before.sheet && at <= at_before)) {
-        out.in_order = false;
-        return out;
-      }
-      if (block) {
-        if (width == 0 && (cell.sheet != before.sheet || cell.row != before.row || cell.col != before.col + 1)) width = i;
-        if (width != 0) {
-          const CellKey& above = cells[i - width];
-          block = cell.sheet == above.sheet && cell.col == above.col && cell.row == above.row + 1;
-        }
+      if (width == 0 && (cell.sheet != before.sheet || cell.row != before.row || cell.col != before.col + 1)) width = i;
+      if (width != 0) {
+        const CellKey& above = cells[i - width];
+        block = cell.sheet == above.sheet && cell.col == above.col && cell.row == above.row + 1;
       }
     }
     if (!in_band || cell.sheet != sheet || cell.row / model::kBandRows != band) {
@@ -286,15 +277,10 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
   std::vector<CellKey> out_of_time;
   for (int wave = 0; wave < kMaxWaves && !cells.empty(); ++wave) {
     const double t_list = detail::profile_clock();
+    sort_unique(cells);
+    const double t_sorted = detail::profile_clock();
     // Borrows `cells`, which stays as it is until the next wave's list replaces it.
     WaveFormulas wave_formulas = formulas_of(workbook, cells);
-    double sorting = 0;
-    if (!wave_formulas.in_order) {
-      const double t_sort = detail::profile_clock();
-      sort_unique(cells);
-      sorting = detail::profile_clock() - t_sort;
-      wave_formulas = formulas_of(workbook, cells);
-    }
     const double t_listed = detail::profile_clock();
     const double now = graph.fixed_now.value_or(clock_serial());
     std::uint64_t rng = graph.rng_state;
@@ -304,7 +290,7 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
     ctx.set_budget(budget);
     if (!ctx.iterative()) ctx.set_range_cache(graph.range_cache.get(), true);
     const double t0 = detail::profile_clock();
-    detail::profile_line("  sort %.1f ms, formula list %.1f ms, context %.1f ms", sorting, t_listed - t_list - sorting,
+    detail::profile_line("  sort %.1f ms, formula list %.1f ms, context %.1f ms", t_sorted - t_list, t_listed - t_sorted,
                          t0 - t_listed);
 
     ctx.eval_cells(cells, graph.budget.threads);
