@@ -334,22 +334,19 @@ void Band::set_results(std::size_t at, RowMask rows, const Value* const* by_offs
     }
     return;
   }
-  // Every formula gets a result: the block is made again, in its own memory when it is ours.
-  if (!column.results || column.results.use_count() > 1) column.results = std::make_shared<ColumnResults>();
-  ColumnResults& results = *column.results;
-  results.numbers.clear();
-  results.numbers.reserve(count_rows(rows));
-  results.empties = 0;
-  results.others = 0;
-  results.other_values.clear();
+  // Every formula gets a result: the block is made again. (Refilling an unshared block in
+  // place was tried: undoing a fill became slower.)
+  auto fresh = std::make_shared<ColumnResults>();
+  fresh->numbers.reserve(count_rows(rows));
   for (RowMask left = rows; left != 0; left &= left - 1) {
     const Value& value = *by_offset[std::countr_zero(left)];
     if (value.is_number()) {
-      results.numbers.push_back(value.as_number());
+      fresh->numbers.push_back(value.as_number());
     } else {
-      append_result(results, left & -left, Value(value));
+      append_result(*fresh, left & -left, Value(value));
     }
   }
+  column.results = std::move(fresh);
 }
 
 std::ptrdiff_t Band::restyle_column(std::uint32_t col, RowMask rows,

@@ -320,10 +320,10 @@ std::vector<ColumnValues> by_column(std::span<const PlacedValue> values) {
 }
 
 // A band's values written column by column agree with set_value cell by cell: a column
-// whose every formula changes (its results made again, in place or, while a copy shares
-// them, anew), one only partly given with some values unchanged, constants that change kind
-// or become blank, a style alone, and a column whose values all show already, which keeps
-// its results shared. The store copied from is never changed.
+// whose every formula changes (its results made again, alone or while a copy shares them),
+// one only partly given with some values unchanged, constants that change kind or become
+// blank, a style alone, and a column whose values all show already, which keeps its results
+// shared. The store copied from is never changed.
 TEST(CellStore, SetBandValuesAgreesWithSetValue) {
   const FormulaPtr f = share(Formula::parse("=1+1"));
   const Value text = Value::text_from_str("t");
@@ -368,11 +368,10 @@ TEST(CellStore, SetBandValuesAgreesWithSetValue) {
       const std::optional<Value> shown = one_by_one.content_at(v.row, v.col);
       if (shown && *shown != v.value) (void)one_by_one.set_value(v.row, v.col, v.value);
     }
-    // A store whose band is its own (its results too, unless a third store shares them).
+    // A store whose band is its own (its results too, unless another store shares them).
     CellStore batched;
     for (const CellEntry entry : before.iter()) batched.set(entry.row, entry.col, entry.cell);
     const CellStore sharer = shared_results ? batched : CellStore();
-    const ColumnResults* own_a = batched.bands()[0].band->columns()[0].results.get();
     const std::vector<ColumnValues> columns = by_column(values);
     EXPECT_TRUE(batched.band_shows_other(0, columns));
     batched.set_band_values(0, columns);
@@ -383,10 +382,8 @@ TEST(CellStore, SetBandValuesAgreesWithSetValue) {
         ASSERT_EQ(batched.get(row, col), one_by_one.get(row, col)) << row << "," << col;
       }
     }
-    const auto after = batched.bands()[0].band->columns();
-    EXPECT_EQ(after[0].results.get() == own_a, !shared_results);
     if (shared_results) {
-      EXPECT_EQ(after[3].results, sharer.bands()[0].band->columns()[3].results);
+      EXPECT_EQ(batched.bands()[0].band->columns()[3].results, sharer.bands()[0].band->columns()[3].results);
       EXPECT_EQ(sharer.value_at(2, 0), Value::number(2));
     }
     EXPECT_EQ(before.value_at(2, 0), Value::number(2));

@@ -160,8 +160,8 @@ class Band {
   /// results block made in one pass.
   void set_results(std::size_t at, RowMask rows, std::span<core::Value> values);
   /// As `set_results` with the results given by row offset (`by_offset[offset]` for each row
-  /// of `rows`, copied); a column whose every formula is given one has its results block
-  /// rebuilt in one pass, in place when no other band shares it.
+  /// of `rows`, copied); a column whose every formula is given one gets a new results block
+  /// made in one pass.
   void set_results(std::size_t at, RowMask rows, const core::Value* const* by_offset);
   /// Gives rows of one column new styles: each row of `rows` takes `styles[offset]`. A stored
   /// cell keeps its content; an empty row becomes a style-only cell (none for style 0), and a
