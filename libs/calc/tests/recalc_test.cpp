@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -455,6 +456,79 @@ TEST(Recalc, GroupWavesAgreeWithOwnFormulas) {
   recalc_from_cells(plain_graph, plain, std::move(written_plain));
   EXPECT_EQ(shown(grouped, 130, 7), "\"260-8-4\"");  // H reads G, a member of its own row
   expect_same(grouped, plain, "block");
+}
+
+// A wave's results are written back band column by band column, into sheets another
+// snapshot may share: a block of a group over two bands with number, text and error results,
+// a second sheet in the same wave with a spill, cells handed over out of order, waves whose
+// results are partly those shown already, and a snapshot taken before, which never changes
+// and keeps sharing what no result rewrites.
+TEST(Recalc, WaveWriteBackAcrossSheetsAndSnapshots) {
+  constexpr std::uint32_t kRows = 130;
+  model::Workbook wb;
+  ASSERT_TRUE(wb.insert_sheet(1, "Other"));
+  const auto put_inputs = [&](const auto& input_of) {
+    std::vector<CellKey> changed;
+    for (std::uint32_t row = 0; row < kRows; ++row) {
+      wb.sheet_mut(0)->put_value(row, 2, Value::number(input_of(row)));
+      changed.push_back({0, row, 2});
+    }
+    std::reverse(changed.begin(), changed.end());
+    return changed;
+  };
+  (void)put_inputs([](std::uint32_t row) { return row % 7; });
+  const model::FormulaPtr group =
+      model::make_group(model::Formula::parse("=IF(MOD(C1,7)=3,\"three\",IF(MOD(C1,7)=5,1/0,MOD(C1,7)*2))").cached, {0, 0});
+  for (std::uint32_t row = 0; row < kRows; ++row) {
+    for (std::uint32_t col = 0; col < 2; ++col) wb.sheet_mut(0)->set_cell(row, col, model::Cell{Value(), group, 0});
+    set(wb, row, 0, "=MOD(" + wb.sheet(0)->name + "!C" + std::to_string(row + 1) + ",7)+1", 1);
+  }
+  set(wb, 0, 2, "=SEQUENCE(2,2)", 1);
+  // What each cell shows for the inputs; B reads the empty column D.
+  const auto expect_shows = [&](const model::Workbook& book, const auto& input_of, const char* step) {
+    for (std::uint32_t row = 0; row < kRows; ++row) {
+      const auto m = static_cast<std::uint32_t>(input_of(row)) % 7;
+      const Value a = m == 3 ? Value::text_from_str("three") : m == 5 ? Value::error(core::CellError::Div0) : Value::number(m * 2);
+      ASSERT_EQ(shown(book, row, 0), describe(a)) << step << " row " << row;
+      ASSERT_EQ(shown(book, row, 1), "0") << step << " row " << row;
+      ASSERT_EQ(shown(book, row, 0, 1), describe(Value::number(m + 1))) << step << " row " << row;
+    }
+    ASSERT_EQ(shown(book, 1, 3, 1), "4") << step;
+  };
+  CalcGraph graph;
+  recalc_all(graph, wb);
+  const auto first = [](std::uint32_t row) { return row % 7; };
+  expect_shows(wb, first, "all");
+
+  // Every input changes, every other one to a value the first sheet's formulas show already.
+  const model::Workbook before = wb;
+  const auto second = [](std::uint32_t row) { return row % 7 + (row % 2 == 0 ? 1 : 7); };
+  recalc_from_cells(graph, wb, put_inputs(second));
+  expect_shows(wb, second, "second");
+  expect_shows(before, first, "snapshot");
+
+  // Inputs that change no result: the sheets a snapshot shares stay shared.
+  const model::Workbook same = wb;
+  const auto third = [&](std::uint32_t row) { return second(row) + (row % 2 == 0 ? 0 : 7); };
+  std::vector<CellKey> changed = put_inputs(third);
+  std::erase_if(changed, [](const CellKey& cell) { return cell.row % 2 == 0; });
+  recalc_from_cells(graph, wb, changed);
+  expect_shows(wb, third, "third");
+  EXPECT_EQ(wb.sheets[1].get(), same.sheets[1].get());
+  EXPECT_NE(wb.sheets[0].get(), same.sheets[0].get());  // its inputs were written
+  for (std::uint32_t band = 0; band <= (kRows - 1) / model::kBandRows; ++band) {
+    const auto cols = wb.sheet(0)->cells.bands()[band].band->columns();
+    const auto same_cols = same.sheet(0)->cells.bands()[band].band->columns();
+    EXPECT_EQ(cols[0].results, same_cols[0].results) << "band " << band;
+  }
+
+  // The group's block handed over as a fill hands it, row by row, its results unchanged.
+  const model::Workbook last = wb;
+  std::vector<CellKey> block;
+  for (std::uint32_t row = 0; row < kRows; ++row) block.insert(block.end(), {{0, row, 0}, {0, row, 1}});
+  recalc_from_cells(graph, wb, std::move(block));
+  expect_shows(wb, third, "block");
+  EXPECT_EQ(wb.sheets[0].get(), last.sheets[0].get());
 }
 
 TEST(RecalcContext, ComputesEachFormulaOnceOnDemand) {

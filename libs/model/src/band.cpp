@@ -323,6 +323,32 @@ void Band::set_results(std::size_t at, RowMask rows, std::span<Value> values) {
   column.results = std::move(fresh);
 }
 
+void Band::set_results(std::size_t at, RowMask rows, const Value* const* by_offset) {
+  BandColumn& column = columns_[at];
+  const RowMask formulas = column.inputs->formulas;
+  if (rows != formulas) {
+    ColumnResults& results = results_mut(column);
+    for (RowMask left = rows; left != 0; left &= left - 1) {
+      const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+      write_result(results, formulas, offset, *by_offset[offset], false);
+    }
+    return;
+  }
+  // Every formula gets a result: the block is made again. (Refilling an unshared block in
+  // place was tried: undoing a fill became slower.)
+  auto fresh = std::make_shared<ColumnResults>();
+  fresh->numbers.reserve(count_rows(rows));
+  for (RowMask left = rows; left != 0; left &= left - 1) {
+    const Value& value = *by_offset[std::countr_zero(left)];
+    if (value.is_number()) {
+      fresh->numbers.push_back(value.as_number());
+    } else {
+      append_result(*fresh, left & -left, Value(value));
+    }
+  }
+  column.results = std::move(fresh);
+}
+
 std::ptrdiff_t Band::restyle_column(std::uint32_t col, RowMask rows,
                                     const std::array<std::uint32_t, kBandRows>& styles) {
   std::size_t c = lower_bound(col);

@@ -168,6 +168,20 @@ StoredFormulaView CellCursor::formula_view_at(std::uint32_t row, std::uint32_t c
   return {found.stored, found.dr, found.dc};
 }
 
+BandFormulas CellCursor::band_formulas(std::uint32_t row, std::uint32_t col) noexcept {
+  const BandColumn* found = column(row, col);
+  if (found == nullptr || found->inputs->formulas == 0) return {};
+  const ColumnInputs& in = *found->inputs;
+  BandFormulas out{in.formulas, in.formula_data.data(), in.formula_data.data()};
+  for (const FormulaPtr& formula : in.formula_data) {
+    if (formula != *out.only) {
+      out.only = nullptr;
+      break;
+    }
+  }
+  return out;
+}
+
 bool CellCursor::contains(std::uint32_t row, std::uint32_t col) noexcept { return column_contains(column(row, col), row); }
 
 bool CellStore::contains(std::uint32_t row, std::uint32_t col) const noexcept {
@@ -549,6 +563,82 @@ void CellStore::set_shown_values(std::span<const PlacedValue> cells) {
     held->values.push_back(cell.value);
   }
   if (writable != nullptr) flush();
+}
+
+namespace {
+
+// The rows of `rows` storing content whose shown value differs from `values[offset]`.
+RowMask rows_showing_other(const BandColumn& column, RowMask rows, const core::Value* const* values) {
+  const ColumnInputs& in = *column.inputs;
+  rows &= in.stored() & ~in.styled;
+  RowMask differ = 0;
+  if (const RowMask formula_rows = rows & in.formulas) {
+    const ColumnResults& results = *column.results;
+    // A formula's number sits at its rank among the column's formulas, counted on the way.
+    std::size_t at = 0;
+    for (RowMask left = in.formulas; left != 0; left &= left - 1, ++at) {
+      const RowMask bit = left & -left;
+      if ((formula_rows & bit) == 0) continue;
+      const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+      const core::Value& value = *values[offset];
+      bool same = false;
+      if (results.empties & bit) {
+        same = value.is_empty();
+      } else if (results.others & bit) {
+        same = results.other_values[rank(results.others, offset)] == value;
+      } else {
+        same = value.is_number() && results.numbers[at] == value.as_number();
+      }
+      if (!same) differ |= bit;
+    }
+  }
+  for (RowMask left = rows & ~in.formulas; left != 0; left &= left - 1) {
+    const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+    if (column.value_at(offset) != *values[offset]) differ |= left & -left;
+  }
+  return differ;
+}
+
+}  // namespace
+
+bool CellStore::band_shows_other(std::uint32_t band_index, std::span<const ColumnValues> columns) const {
+  const std::size_t slot = slot_lower_bound(band_index);
+  if (slot == bands_.size() || bands_[slot].index != band_index) return false;
+  const std::span<const BandColumn> stored = bands_[slot].band->columns();
+  std::size_t at = 0;
+  for (const ColumnValues& given : columns) {
+    while (at < stored.size() && stored[at].col < given.col) ++at;
+    if (at == stored.size()) return false;
+    if (stored[at].col == given.col && rows_showing_other(stored[at], given.rows, given.values.data()) != 0) return true;
+  }
+  return false;
+}
+
+void CellStore::set_band_values(std::uint32_t band_index, std::span<const ColumnValues> columns) {
+  const std::size_t slot = slot_lower_bound(band_index);
+  if (slot == bands_.size() || bands_[slot].index != band_index) return;
+  Band* writable = nullptr;  // the band once copied for writing; a copy keeps the columns' positions
+  // Constants that change may change kind or become blank: written by the general path,
+  // which may move bands, once the band's results are written.
+  std::vector<PlacedValue> constants;
+  std::size_t at = 0;
+  for (const ColumnValues& given : columns) {
+    const std::span<const BandColumn> stored = (writable ? *writable : *bands_[slot].band).columns();
+    while (at < stored.size() && stored[at].col < given.col) ++at;
+    if (at == stored.size()) break;
+    if (stored[at].col != given.col) continue;
+    const RowMask differ = rows_showing_other(stored[at], given.rows, given.values.data());
+    if (differ == 0) continue;
+    const RowMask formulas = stored[at].inputs->formulas;
+    for (RowMask left = differ & ~formulas; left != 0; left &= left - 1) {
+      const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+      constants.push_back({band_index * kBandRows + offset, given.col, *given.values[offset]});
+    }
+    if ((differ & formulas) == 0) continue;
+    if (writable == nullptr) writable = &band_make_mut(bands_[slot].band);
+    writable->set_results(at, differ & formulas, given.values.data());
+  }
+  for (PlacedValue& cell : constants) (void)set_value(cell.row, cell.col, std::move(cell.value));
 }
 
 std::optional<Cell> CellStore::remove(std::uint32_t row, std::uint32_t col) {

@@ -123,11 +123,12 @@ TEST(CellStore, StyleOnlyCellIsStoredButHasNoContent) {
 TEST(CellStore, CursorAnswersAsTheStore) {
   CellStore store;
   const FormulaPtr plain = share(Formula::parse("=A1+1"));
+  const FormulaPtr other = share(Formula::parse("=A1+2"));
   const FormulaPtr group = make_group(Formula::parse("=B1*2").cached, {0, 3});
   for (std::uint32_t row = 0; row < 300; row += 3) {
     store.set(row, 0, number(row));
     store.set(row, 1, Cell{Value(), nullptr, 5});  // a style alone
-    store.set(row + 1, 2, Cell{Value::number(1), plain, 0});
+    store.set(row + 1, 2, Cell{Value::number(1), row % 6 == 0 ? plain : other, 0});
     store.set(row, 3, Cell{Value(), group, 0});
   }
   std::vector<CellRef> visits;
@@ -145,6 +146,13 @@ TEST(CellStore, CursorAnswersAsTheStore) {
       ASSERT_EQ(got.dc, expected.dc);
       ASSERT_EQ(cursor.contains(at.row, at.col), store.contains(at.row, at.col));
       ASSERT_EQ(cursor.content_at(at.row, at.col), store.content_at(at.row, at.col));
+      // A band column's formulas, read once: the same formula at each formula row, and one
+      // object for the group's column only (column C mixes two).
+      const BandFormulas formulas = cursor.band_formulas(at.row, at.col);
+      const bool is_formula = ((formulas.rows >> (at.row % kBandRows)) & 1) != 0;
+      ASSERT_EQ(is_formula, expected.formula != nullptr);
+      if (is_formula) ASSERT_EQ(*formulas.at(at.row % kBandRows), expected.formula);
+      ASSERT_EQ(formulas.only != nullptr, at.col == 3);
     }
   }
 }
@@ -294,6 +302,103 @@ TEST(CellStore, SetShownValuesRebuildsWholeResultColumns) {
     }
     expect_invariants(batched);
   }
+}
+
+// The values of one band given column by column, as set_band_values takes them (columns
+// ascending); `values` must outlive the result.
+std::vector<ColumnValues> by_column(std::span<const PlacedValue> values) {
+  std::vector<ColumnValues> out;
+  for (const PlacedValue& v : values) {
+    auto it = std::find_if(out.begin(), out.end(), [&](const ColumnValues& c) { return c.col == v.col; });
+    if (it == out.end()) it = out.insert(std::upper_bound(out.begin(), out.end(), v.col,
+                                                          [](std::uint32_t col, const ColumnValues& c) { return col < c.col; }),
+                                         ColumnValues{v.col, 0, {}});
+    it->rows |= RowMask{1} << (v.row % kBandRows);
+    it->values[v.row % kBandRows] = &v.value;
+  }
+  return out;
+}
+
+// A band's values written column by column agree with set_value cell by cell: a column
+// whose every formula changes (its results made again, alone or while a copy shares them),
+// one only partly given with some values unchanged, constants that change kind or become
+// blank, a style alone, and a column whose values all show already, which keeps its results
+// shared. The store copied from is never changed.
+TEST(CellStore, SetBandValuesAgreesWithSetValue) {
+  const FormulaPtr f = share(Formula::parse("=1+1"));
+  const Value text = Value::text_from_str("t");
+  const Value other_text = Value::text_from_str("u");
+  const Value div0 = Value::error(core::CellError::Div0);
+  const Value array = Value::from_array(core::Array::from_value(Value::number(3)));
+  CellStore before;
+  for (std::uint32_t row = 0; row < 64; ++row) {
+    before.set(row, 0, Cell{row % 3 == 1 ? Value() : row % 5 == 0 ? text : Value::number(row), f, 0});
+    before.set(row, 1, Cell{row % 4 == 0 ? text : Value::number(row), f, 0});
+    before.set(row, 3, Cell{Value::number(row), f, 0});
+  }
+  before.set(2, 2, number(5));
+  before.set(3, 2, Cell{text, nullptr, 0});
+  before.set(4, 2, Cell{Value(), nullptr, 7});  // a style alone: shows nothing, is not written
+  before.set(64, 0, Cell{Value::number(1), f, 0});  // another band
+  // One value a row: column A all new (every kind of result), B every other row with half
+  // the values as they show, C constants, D as it shows.
+  const auto value_for = [&](std::uint32_t row, std::uint32_t col) -> Value {
+    switch (col) {
+      case 0: {
+        const Value kinds[] = {Value::number(-double(row)), text, div0, Value(), array, other_text};
+        return kinds[row % 6];
+      }
+      case 1: return row % 4 == 0 ? (row % 8 == 0 ? text : other_text) : Value::number(row % 3 == 0 ? row : row + 1.0);
+      case 2: return row == 2 ? text : Value();
+      default: return Value::number(row);
+    }
+  };
+  for (const bool shared_results : {false, true}) {
+    SCOPED_TRACE(shared_results ? "results shared" : "results our own");
+    std::vector<PlacedValue> values;
+    for (std::uint32_t row = 0; row < 64; ++row) {
+      for (std::uint32_t col = 0; col < 4; ++col) {
+        if (col == 1 && row % 2 == 1) continue;
+        if (col == 2 && (row < 2 || row > 4)) continue;
+        values.push_back({row, col, value_for(row, col)});
+      }
+    }
+    CellStore one_by_one = before;
+    for (const PlacedValue& v : values) {
+      const std::optional<Value> shown = one_by_one.content_at(v.row, v.col);
+      if (shown && *shown != v.value) (void)one_by_one.set_value(v.row, v.col, v.value);
+    }
+    // A store whose band is its own (its results too, unless another store shares them).
+    CellStore batched;
+    for (const CellEntry entry : before.iter()) batched.set(entry.row, entry.col, entry.cell);
+    const CellStore sharer = shared_results ? batched : CellStore();
+    const std::vector<ColumnValues> columns = by_column(values);
+    EXPECT_TRUE(batched.band_shows_other(0, columns));
+    batched.set_band_values(0, columns);
+    EXPECT_FALSE(batched.band_shows_other(0, columns));
+    EXPECT_TRUE(batched.changed_cells(one_by_one).empty());
+    for (std::uint32_t row = 0; row < 65; ++row) {
+      for (std::uint32_t col = 0; col < 4; ++col) {
+        ASSERT_EQ(batched.get(row, col), one_by_one.get(row, col)) << row << "," << col;
+      }
+    }
+    if (shared_results) {
+      EXPECT_EQ(batched.bands()[0].band->columns()[3].results, sharer.bands()[0].band->columns()[3].results);
+      EXPECT_EQ(sharer.value_at(2, 0), Value::number(2));
+    }
+    EXPECT_EQ(before.value_at(2, 0), Value::number(2));
+    expect_invariants(batched);
+  }
+  // Values that all show already leave a shared band shared; a band not stored is no write.
+  CellStore copy = before;
+  const std::vector<PlacedValue> same = {{0, 3, Value::number(0)}, {5, 3, Value::number(5)}, {2, 0, Value::number(2)}};
+  EXPECT_FALSE(copy.band_shows_other(0, by_column(same)));
+  copy.set_band_values(0, by_column(same));
+  const std::vector<PlacedValue> nowhere = {{200, 0, Value::number(1)}};
+  EXPECT_FALSE(copy.band_shows_other(3, by_column(nowhere)));
+  copy.set_band_values(3, by_column(nowhere));
+  EXPECT_EQ(copy.bands()[0].band.get(), before.bands()[0].band.get());
+  EXPECT_EQ(copy.size(), before.size());
 }
 
 // Random writes in a few columns across two bands, checked against a plain map: every

@@ -24,12 +24,12 @@ FormulaList::FormulaList(std::span<const FormulaCell> formulas) {
   cells_ = own_cells_;
 }
 
-void FormulaList::add_copied(std::span<const CellKey> all, const FormulaCell& formula) {
+void FormulaList::add_copied(std::span<const CellKey> all, const CellKey& cell) {
   if (own_cells_.empty()) {
     own_cells_.reserve(all.size());
     own_cells_.assign(cells_.begin(), cells_.end());
   }
-  own_cells_.push_back(formula.cell);
+  own_cells_.push_back(cell);
   cells_ = own_cells_;
 }
 

@@ -6,12 +6,16 @@
 
 namespace tabulon::calc {
 
-RecalcContext::KeyTable::KeyTable(std::span<const CellKey> formulas) {
+RecalcContext::KeyTable::KeyTable(std::span<const CellKey> formulas, FormulaList::Layout layout) {
   // Visit the cells in key order (a wave hands them over sorted already), so the rows of
   // each column arrive ascending; for a repeated cell the first slot wins.
   // A list in key order already is visited as it stands, without an order of its own.
-  const bool in_order = std::is_sorted(formulas.begin(), formulas.end());
+  const bool in_order = layout.ascending || std::is_sorted(formulas.begin(), formulas.end());
   in_order_ = in_order;
+  if (layout.ascending && layout.block_width != 0 && formulas.size() % layout.block_width == 0) {
+    fill_block(formulas.front(), layout.block_width, formulas.size() / layout.block_width);
+    return;
+  }
   if (in_order && fill_rectangle(formulas)) return;
   std::vector<std::uint32_t> order(in_order ? 0 : formulas.size());
   if (!in_order) {
@@ -114,6 +118,11 @@ bool RecalcContext::KeyTable::fill_rectangle(std::span<const CellKey> cells) {
     const CellKey& above = cells[i - width];
     if (k.sheet != first.sheet || k.col != above.col || k.row != above.row + 1) return false;
   }
+  fill_block(first, width, height);
+  return true;
+}
+
+void RecalcContext::KeyTable::fill_block(const CellKey& first, std::uint32_t width, std::size_t height) {
   sheets_.resize(first.sheet + 1);
   std::vector<std::uint32_t>& cols = sheets_[first.sheet];
   cols.resize(std::size_t{first.col} + width, kNone);
@@ -132,7 +141,6 @@ bool RecalcContext::KeyTable::fill_rectangle(std::span<const CellKey> cells) {
       column.slots.assign(1, c);
     }
   }
-  return true;
 }
 
 bool RecalcContext::KeyTable::any_in(std::size_t sheet, const core::RangeRef& rect) const noexcept {

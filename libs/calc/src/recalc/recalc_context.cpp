@@ -26,7 +26,7 @@ RecalcContext::RecalcContext(const model::Workbook& workbook, std::span<const Fo
 RecalcContext::RecalcContext(const model::Workbook& workbook, std::uint64_t& rng_state, double now,
                              FormulaList formulas)
     : workbook_(workbook), rng_(rng_state), now_(now), formulas_(std::move(formulas)), slots_(formulas_.size()),
-      keys_(std::make_unique<KeyTable>(formulas_.cells())), used_ranges_(workbook.sheet_count()) {}
+      keys_(std::make_unique<KeyTable>(formulas_.cells(), formulas_.layout())), used_ranges_(workbook.sheet_count()) {}
 
 RecalcContext::~RecalcContext() = default;
 

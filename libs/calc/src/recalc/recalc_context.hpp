@@ -97,7 +97,7 @@ class FormulaList {
     if (own_cells_.empty() && from == idx) {
       cells_ = all.first(from + 1);
     } else {
-      add_copied(all, formula);
+      add_copied(all, formula.cell);
     }
     const auto anchor_row = static_cast<std::int32_t>(std::int64_t{formula.cell.row} - formula.dr);
     const auto anchor_col = static_cast<std::int32_t>(std::int64_t{formula.cell.col} - formula.dc);
@@ -110,6 +110,24 @@ class FormulaList {
     }
     runs_.push_back({formula.tree, formula.array_range, idx, anchor_row, anchor_col, formula.legacy});
   }
+  /// Building, as `add`: the cell at position `from` of `all`, whose formula cell the last run
+  /// holds too (a member of the group the last cell added belongs to).
+  void extend(std::span<const CellKey> all, std::size_t from) {
+    if (own_cells_.empty() && from == cells_.size()) {
+      cells_ = all.first(from + 1);
+    } else {
+      add_copied(all, all[from]);
+    }
+  }
+  /// What the building saw of the cells' order, for the key table: in key order without a
+  /// repeat, and the width of the block of two or more cells they form listed row by row
+  /// (0: not known to form one).
+  struct Layout {
+    bool ascending = false;
+    std::uint32_t block_width = 0;
+  };
+  void set_layout(Layout layout) noexcept { layout_ = layout; }
+  [[nodiscard]] const Layout& layout() const noexcept { return layout_; }
   /// Room for runs of `cells` cells, before the building (memory never touched is not paid for).
   void reserve(std::size_t cells) { runs_.reserve(cells); }
   /// Ends the building.
@@ -135,12 +153,13 @@ class FormulaList {
     return searched_run_of(idx);
   }
   [[nodiscard]] std::size_t searched_run_of(std::uint32_t idx) const noexcept;
-  void add_copied(std::span<const CellKey> all, const FormulaCell& formula);
+  void add_copied(std::span<const CellKey> all, const CellKey& cell);
 
   std::span<const CellKey> cells_;
   std::vector<CellKey> own_cells_;     // the cells, once not all of the wave's list is taken
   std::vector<Run> runs_;
   std::vector<std::uint32_t> run_of_;  // each cell's run, while runs are many and not one a cell
+  Layout layout_;
 };
 
 /// One recalculation wave's (or one one-off evaluation's) view of the workbook. Borrows the
@@ -216,6 +235,11 @@ class RecalcContext final : public EvalContext {
   /// over. Defined in recalc_internal.hpp: a wave's millions of results make no indirect call.
   template <class Fn>
   void for_each_result(Fn&& fn) const;
+  /// The cells handed over, in order, with what is known of their order.
+  [[nodiscard]] const FormulaList& formula_list() const noexcept { return formulas_; }
+  /// The computed value of the cell at a position of `formula_list()`, or null. Defined in
+  /// recalc_internal.hpp.
+  [[nodiscard]] const core::Value* result_at(std::uint32_t idx) const noexcept;
   /// The unblocked array result anchored at a cell (more than 1 x 1), or null.
   [[nodiscard]] const core::Value* spill(CellKey cell) const;
   /// Whether any unblocked array result is held.

@@ -32,7 +32,8 @@ struct RecalcContext::Slot {
 /// array.
 class RecalcContext::KeyTable {
  public:
-  explicit KeyTable(std::span<const CellKey> cells);
+  /// `layout`: what the list's maker already knows of its order (nothing by default).
+  explicit KeyTable(std::span<const CellKey> cells, FormulaList::Layout layout = {});
 
   std::optional<std::uint32_t> find(const CellKey& key) const noexcept {
     if (key.sheet >= sheets_.size()) return std::nullopt;
@@ -64,6 +65,8 @@ class RecalcContext::KeyTable {
   // Builds the table of a list that is one block listed row by row; false, nothing built,
   // for any other list.
   bool fill_rectangle(std::span<const CellKey> cells);
+  // The table of a block `width` cells wide listed row by row from `first`.
+  void fill_block(const CellKey& first, std::uint32_t width, std::size_t height);
   struct Column {
     std::uint32_t first_row = 0;
     // A column of consecutive rows whose slots step evenly (a filled block listed row by
@@ -85,6 +88,10 @@ void RecalcContext::for_each_result(Fn&& fn) const {
   for (std::uint32_t idx = 0; idx < slots_.size(); ++idx) {
     if (slots_[idx].state == SlotState::Done) fn(formulas_.cell(idx), slots_[idx].value);
   }
+}
+
+inline const core::Value* RecalcContext::result_at(std::uint32_t idx) const noexcept {
+  return slots_[idx].state == SlotState::Done ? &slots_[idx].value : nullptr;
 }
 
 namespace detail {

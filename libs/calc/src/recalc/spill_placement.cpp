@@ -74,6 +74,12 @@ bool inside(const RangeRef& inner, const RangeRef& outer) {
 
 void place_spills(CalcGraph& graph, model::Workbook& workbook, const std::vector<CellKey>& cells,
                   const RecalcContext& ctx, std::vector<CellKey>& seeds, std::vector<Area>& freed) {
+  // Without a spill of this wave or one placed before, no cell has anything to place.
+  if (!ctx.has_spills() && std::ranges::all_of(workbook.sheets, [](const model::CowPtr<model::Sheet>& sheet) {
+        return sheet->spill_areas.empty();
+      })) {
+    return;
+  }
   for (const CellKey& cell : cells) {
     if (cell.sheet >= workbook.sheet_count()) continue;
     if (!ctx.has_spills() && workbook.sheet(cell.sheet)->spill_areas.empty()) continue;

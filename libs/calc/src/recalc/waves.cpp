@@ -15,21 +15,24 @@ using core::Value;
 
 namespace {
 
+// Whether a comes before b in key order; spelled out, as the generated comparison is a call.
+bool key_before(const CellKey& a, const CellKey& b) noexcept {
+  return a.sheet < b.sheet ||
+         (a.sheet == b.sheet && (std::uint64_t{a.row} << 32 | a.col) < (std::uint64_t{b.row} << 32 | b.col));
+}
+
 void sort_unique(std::vector<CellKey>& cells) {
+  // A list in order without a repeat, as a fill's closure comes, is left as it is.
+  std::size_t ordered = 1;
+  while (ordered < cells.size() && key_before(cells[ordered - 1], cells[ordered])) ++ordered;
+  if (ordered >= cells.size()) return;
   // A block write's closure often arrives in order already, and the formula cells of a
   // rebuilt graph as a few ordered runs (one per group rectangle): those are merged.
   constexpr std::size_t kMostRuns = 64;
   std::vector<std::size_t> runs{0};
-  bool repeats = false;
-  for (std::size_t i = 1; i < cells.size() && runs.size() <= kMostRuns; ++i) {
-    if (cells[i] < cells[i - 1]) {
-      runs.push_back(i);
-    } else {
-      repeats = repeats || cells[i] == cells[i - 1];
-    }
+  for (std::size_t i = ordered; i < cells.size() && runs.size() <= kMostRuns; ++i) {
+    if (cells[i] < cells[i - 1]) runs.push_back(i);
   }
-  // A list in order without a repeat, as a fill's closure comes, is left as it is.
-  if (runs.size() == 1 && !repeats) return;
   if (runs.size() > kMostRuns) {
     std::sort(cells.begin(), cells.end());
   } else {
@@ -57,63 +60,208 @@ struct WaveFormulas {
   std::vector<model::SharedExpr> parsed_now;
 };
 
-// The formula cells of the list that can be computed: stored with a formula that parses.
-// The list is borrowed by the result.
+// The formula cells of the list (in key order without a repeat) that can be computed: stored
+// with a formula that parses. The list is borrowed by the result.
 WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<CellKey>& cells) {
   WaveFormulas out;
+  // Whether the list is one block listed row by row, `width` cells a row (0 while the first
+  // row goes on), told on the way for the key table.
+  std::size_t width = 0;
+  bool block = cells.size() >= 2;
   out.cells.reserve(cells.size());
   detail::SheetCursors cursors(workbook);
+  model::CellCursor* cursor = nullptr;
+  // The formulas of the band's columns met so far: the cells of a band arrive row by row,
+  // turning between the same columns, so each column of a band is looked at once.
+  struct Seen {
+    std::uint32_t col = 0;
+    model::BandFormulas formulas;
+  };
+  std::vector<Seen> seen;
+  std::size_t last_seen = 0;
+  std::size_t sheet = 0;
+  std::uint32_t band = 0;
+  bool in_band = false;
+  const auto seen_of = [&](const CellKey& cell) -> const model::BandFormulas& {
+    if (last_seen + 1 < seen.size() && seen[last_seen + 1].col == cell.col) return seen[++last_seen].formulas;
+    if (!seen.empty() && seen[0].col == cell.col) return seen[last_seen = 0].formulas;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      if (seen[i].col == cell.col) return seen[last_seen = i].formulas;
+    }
+    seen.push_back({cell.col, cursor->band_formulas(cell.row, cell.col)});
+    return seen[last_seen = seen.size() - 1].formulas;
+  };
   const model::Formula* last = nullptr;
   const formula::Expr* last_tree = nullptr;
+  bool last_goes_on = false;  // a cell of `last` goes on the last run: `last` is a group's, listed
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const CellKey& cell = cells[i];
-    model::CellCursor* cursor = cursors.of(cell.sheet);
+    if (i > 0 && block) {
+      const CellKey& before = cells[i - 1];
+      if (width == 0 && (cell.sheet != before.sheet || cell.row != before.row || cell.col != before.col + 1)) width = i;
+      if (width != 0) {
+        const CellKey& above = cells[i - width];
+        block = cell.sheet == above.sheet && cell.col == above.col && cell.row == above.row + 1;
+      }
+    }
+    if (!in_band || cell.sheet != sheet || cell.row / model::kBandRows != band) {
+      cursor = cursors.of(cell.sheet);
+      sheet = cell.sheet;
+      band = cell.row / model::kBandRows;
+      in_band = true;
+      seen.clear();
+      last_seen = 0;
+    }
     if (cursor == nullptr) continue;
-    // A group member evaluates its group's tree in place, at its offset.
-    const model::StoredFormulaView stored = cursor->formula_view_at(cell.row, cell.col);
-    if (stored.formula == nullptr) continue;
-    const model::Formula& formula = **stored.formula;
-    if (&formula != last) {
+    const model::BandFormulas& column = seen_of(cell);
+    const std::uint32_t offset = cell.row % model::kBandRows;
+    if (((column.rows >> offset) & 1) == 0) continue;
+    const model::FormulaPtr& stored = *column.at(offset);
+    const model::Formula& formula = *stored;
+    if (&formula == last) {
+      if (last_tree == nullptr) continue;
+      if (last_goes_on) {
+        out.cells.extend(cells, i);
+        continue;
+      }
+    } else {
       last = &formula;
+      last_goes_on = false;
       last_tree = formula.cached.get();
       if (last_tree == nullptr) {
         model::SharedExpr tree = formula.parsed();
         last_tree = tree.get();
         if (tree) out.parsed_now.push_back(std::move(tree));
       }
-      out.formulas.push_back(*stored.formula);
+      out.formulas.push_back(stored);
+      if (last_tree == nullptr) continue;
     }
-    if (last_tree == nullptr) continue;
+    // A group member evaluates its group's tree in place, at its offset.
+    std::int32_t dr = 0;
+    std::int32_t dc = 0;
+    if (formula.anchor) {
+      dr = static_cast<std::int32_t>(std::int64_t{cell.row} - formula.anchor->row);
+      dc = static_cast<std::int32_t>(std::int64_t{cell.col} - formula.anchor->col);
+    }
     const core::RangeRef* array = formula.array ? &*formula.array : nullptr;
-    out.cells.add(cells, i, {cell, last_tree, array, stored.dr, stored.dc, formula.legacy});
+    out.cells.add(cells, i, {cell, last_tree, array, dr, dc, formula.legacy});
+    // Every member of a group lies at its offset from one anchor: the same run.
+    last_goes_on = formula.anchor.has_value();
   }
+  if (width == 0) width = cells.size();
+  // The shape found is the list's, so it is the formula list's only while that is all of it.
+  const bool whole = out.cells.size() == cells.size();
+  out.cells.set_layout({true, whole && block && cells.size() % width == 0 ? static_cast<std::uint32_t>(width) : 0});
   out.cells.finish();
   return out;
 }
 
-// Writes the wave's results into stored cells whose value differs, a few thousand results
-// of one sheet at a time (a list of millions would only be written once and freed);
-// sheets and bands are copied only where a value is actually rewritten.
-void write_back(model::Workbook& workbook, const RecalcContext& ctx) {
-  constexpr std::size_t kChunk = 4096;
-  std::vector<model::PlacedValue> run;
-  std::size_t run_sheet = 0;
-  const auto flush = [&] {
-    const model::Sheet* sheet = workbook.sheet(run_sheet);
+// The results of one band of one sheet, gathered column by column and then written.
+class BandWriter {
+ public:
+  explicit BandWriter(model::Workbook& workbook) : workbook_(workbook) {}
+
+  // Starts the band; what was gathered before is written first.
+  void start(std::size_t sheet, std::uint32_t band) {
+    write();
+    sheet_ = sheet;
+    band_ = band;
+  }
+  // The entry of a column of the band, made when the column is new to it.
+  model::ColumnValues& column(std::uint32_t col) {
+    // Cells arrive row by row, turning between the same columns: the entry after the last
+    // one's, or the first, comes next.
+    if (last_ + 1 < used_ && columns_[last_ + 1].col == col) return columns_[++last_];
+    if (used_ > 0 && columns_[0].col == col) return columns_[last_ = 0];
+    for (std::size_t i = 0; i < used_; ++i) {
+      if (columns_[i].col == col) return columns_[last_ = i];
+    }
+    if (used_ == columns_.size()) columns_.emplace_back();
+    if (used_ > 0 && columns_[used_ - 1].col > col) ascending_ = false;
+    model::ColumnValues& fresh = columns_[last_ = used_++];
+    fresh.col = col;
+    fresh.rows = 0;
+    return fresh;
+  }
+  // The entry made `i`-th for the band.
+  model::ColumnValues& entry(std::size_t i) { return columns_[i]; }
+  // Writes what was gathered for the band.
+  void write() {
+    if (used_ == 0) return;
+    const std::span<model::ColumnValues> given(columns_.data(), used_);
+    if (!ascending_) {
+      std::sort(given.begin(), given.end(),
+                [](const model::ColumnValues& a, const model::ColumnValues& b) { return a.col < b.col; });
+    }
+    used_ = 0;
+    ascending_ = true;
+    const model::Sheet* current = workbook_.sheet(sheet_);
+    if (current == nullptr) return;
     // A sheet no other snapshot holds is written in place without a look first: its bands
     // are copied only where a value changes.
-    if (sheet != nullptr && (!workbook.sheets[run_sheet].is_shared() || sheet->cells.shows_other(run))) {
-      model::sheet_make_mut(workbook.sheets[run_sheet]).cells.set_shown_values(run);
+    model::CowPtr<model::Sheet>& held = workbook_.sheets[sheet_];
+    if (held.is_shared() && !current->cells.band_shows_other(band_, given)) return;
+    model::sheet_make_mut(held).cells.set_band_values(band_, given);
+  }
+
+ private:
+  model::Workbook& workbook_;
+  std::size_t sheet_ = 0;
+  std::uint32_t band_ = 0;
+  // The columns of the band met so far, in the order met; entries past `used_` are spare.
+  std::vector<model::ColumnValues> columns_;
+  std::size_t used_ = 0;
+  std::size_t last_ = 0;  // the entry of the last cell
+  bool ascending_ = true;
+};
+
+// Writes the wave's results into stored cells whose value differs, a band of one sheet at a
+// time and each column of it at once; sheets and bands are copied only where a value is
+// actually rewritten.
+void write_back(model::Workbook& workbook, const RecalcContext& ctx) {
+  BandWriter writer(workbook);
+  const FormulaList& list = ctx.formula_list();
+  // A block listed row by row has its cells where its shape puts them: no key is read.
+  constexpr std::uint32_t kWidestBlock = 256;
+  if (const std::uint32_t width = list.layout().block_width; width != 0 && width <= kWidestBlock) {
+    const CellKey first = list.cell(0);
+    const std::uint32_t height = static_cast<std::uint32_t>(list.size() / width);
+    for (std::uint32_t top = 0; top < height;) {
+      const std::uint32_t band = (first.row + top) / model::kBandRows;
+      const std::uint32_t end = std::min(height, (band + 1) * model::kBandRows - first.row);
+      writer.start(first.sheet, band);
+      for (std::uint32_t c = 0; c < width; ++c) (void)writer.column(first.col + c);
+      for (std::uint32_t r = top; r < end; ++r) {
+        const std::uint32_t offset = (first.row + r) % model::kBandRows;
+        for (std::uint32_t c = 0; c < width; ++c) {
+          const Value* value = ctx.result_at(r * width + c);
+          if (value == nullptr) continue;
+          model::ColumnValues& column = writer.entry(c);
+          column.rows |= model::RowMask{1} << offset;
+          column.values[offset] = value;
+        }
+      }
+      top = end;
     }
-    run.clear();
-  };
-  run.reserve(std::min(ctx.result_count(), kChunk));
+    writer.write();
+    return;
+  }
+  bool started = false;
+  std::size_t sheet = 0;
+  std::uint32_t band = 0;
   ctx.for_each_result([&](const CellKey& cell, const Value& value) {
-    if ((cell.sheet != run_sheet && !run.empty()) || run.size() == kChunk) flush();
-    run_sheet = cell.sheet;
-    run.push_back({cell.row, cell.col, value});
+    if (!started || cell.sheet != sheet || cell.row / model::kBandRows != band) {
+      sheet = cell.sheet;
+      band = cell.row / model::kBandRows;
+      started = true;
+      writer.start(sheet, band);
+    }
+    model::ColumnValues& column = writer.column(cell.col);
+    const std::uint32_t offset = cell.row % model::kBandRows;
+    column.rows |= model::RowMask{1} << offset;
+    column.values[offset] = &value;
   });
-  if (!run.empty()) flush();
+  writer.write();
 }
 
 }  // namespace

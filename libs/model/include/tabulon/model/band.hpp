@@ -159,6 +159,10 @@ class Band {
   /// results in row order (moved from); a column whose every formula is given one gets a new
   /// results block made in one pass.
   void set_results(std::size_t at, RowMask rows, std::span<core::Value> values);
+  /// As `set_results` with the results given by row offset (`by_offset[offset]` for each row
+  /// of `rows`, copied); a column whose every formula is given one gets a new results block
+  /// made in one pass.
+  void set_results(std::size_t at, RowMask rows, const core::Value* const* by_offset);
   /// Gives rows of one column new styles: each row of `rows` takes `styles[offset]`. A stored
   /// cell keeps its content; an empty row becomes a style-only cell (none for style 0), and a
   /// style-only cell given style 0 is removed. Returns the cells added less those removed.

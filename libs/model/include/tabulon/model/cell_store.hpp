@@ -65,6 +65,25 @@ struct StoredFormulaView {
   std::int32_t dc = 0;
 };
 
+/// New shown values for rows of one column of one band, for writers that write a band at a
+/// time: `values[offset]` for each row offset of `rows`, borrowed.
+struct ColumnValues {
+  std::uint32_t col = 0;
+  RowMask rows = 0;
+  std::array<const core::Value*, kBandRows> values{};
+};
+
+/// The formulas of one column within one band, for readers that visit many of its rows.
+struct BandFormulas {
+  RowMask rows = 0;                  ///< row offsets holding a formula
+  const FormulaPtr* data = nullptr;  ///< one per bit of `rows`, in row order
+  /// The formula object every row of `rows` stores (a group's), or null when they store several.
+  const FormulaPtr* only = nullptr;
+
+  /// The formula stored at a row offset of `rows`, as `BandColumn::stored_formula`.
+  const FormulaPtr* at(std::uint32_t offset) const noexcept { return only ? only : data + rank(rows, offset); }
+};
+
 class CellStore;
 
 /// Forward walk over the stored cells of a rectangle, row-major; yields CellEntry.
@@ -195,6 +214,13 @@ class CellStore {
   /// `set_value` for each cell (row-major) storing content that shows other than its value;
   /// one band lookup per band, and only bands written are copied.
   void set_shown_values(std::span<const PlacedValue> cells);
+  /// As `shows_other` for cells of the band `band_index` given column by column, columns
+  /// ascending and each once.
+  bool band_shows_other(std::uint32_t band_index, std::span<const ColumnValues> columns) const;
+  /// As `set_shown_values` for cells of the band `band_index` given column by column, columns
+  /// ascending and each once: the band is copied only when a value differs, and a column's
+  /// results are written at once.
+  void set_band_values(std::uint32_t band_index, std::span<const ColumnValues> columns);
   /// Removes and returns the cell, or nothing.
   std::optional<Cell> remove(std::uint32_t row, std::uint32_t col);
   /// Removes every cell inside the (normalised) range, returned row-major.
@@ -252,6 +278,9 @@ class CellCursor {
   /// As `formula_at`, without a hold on the formula: lists of millions of cells of one group
   /// then pass no count of holders back and forth.
   StoredFormulaView formula_view_at(std::uint32_t row, std::uint32_t col) noexcept;
+  /// The formulas of column `col` in the band holding `row` (none without a band or column
+  /// there); looks at each of them once, so callers keep it for the rows they visit.
+  BandFormulas band_formulas(std::uint32_t row, std::uint32_t col) noexcept;
   /// As `CellStore::contains`.
   bool contains(std::uint32_t row, std::uint32_t col) noexcept;
   /// As `CellStore::content_at`.
