@@ -1,5 +1,6 @@
 // cell.set, range.setValues and range.fill: typed content into cells, inside the edit
 // transaction.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -275,7 +276,30 @@ EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) 
       return cell;
     };
     txn.changed.reserve(txn.changed.size() + static_cast<std::size_t>(total));
-    for (const core::RangeRef& range : ranges) out->cells.write_rect(range, make);
+    // Where every filled cell stores the same content (one group's members, or a formula
+    // without relative references, or a constant) the store copies it a band column at a time.
+    const auto reaches = [&](const core::RangeRef& range) {
+      const core::RangeRef r = range.normalized();
+      return reach.allows(std::int64_t{r.start.row} - active.row, std::int64_t{r.start.col} - active.col) &&
+             reach.allows(std::int64_t{r.end.row} - active.row, std::int64_t{r.end.col} - active.col);
+    };
+    const bool same_everywhere = content && content->has_content() &&
+                                 (!tree || (group && std::ranges::all_of(ranges, reaches)));
+    if (!same_everywhere) {
+      for (const core::RangeRef& range : ranges) out->cells.write_rect(range, make);
+      return JsonValue();
+    }
+    const model::Cell cell{content->value, tree ? group : content->formula, content->style};
+    for (const core::RangeRef& range : ranges) {
+      const core::RangeRef r = range.normalized();
+      if (!out->cell_pictures.empty()) {
+        std::erase_if(out->cell_pictures, [&](const auto& picture) { return r.contains(picture.first); });
+      }
+      out->cells.fill_rect(r, cell);
+      for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) {
+        for (std::uint32_t col = r.start.col; col <= r.end.col; ++col) txn.changed.push_back({sheet, row, col});
+      }
+    }
     return JsonValue();
   }));
   return JsonValue();
