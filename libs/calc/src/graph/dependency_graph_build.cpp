@@ -254,13 +254,15 @@ std::vector<CellKey> dirty_closure(const CalcGraph& graph, std::span<const CellK
 }
 
 std::vector<CellKey> dirty_closure_of(const CalcGraph& graph, std::vector<CellKey> direct,
-                                      std::span<const WrittenBlock> blocks, std::span<const CellKey> more) {
+                                      std::span<const WrittenBlock> blocks, std::span<const CellKey> more,
+                                      bool in_order) {
   const DependencyIndex& index = graph.deps;
   // The changed cells that are formulas are listed apart from the set while they come in key
   // order, as a block write's do: a fill of millions of formulas then costs no set insert each.
   const bool ordered =
+      in_order ||
       std::adjacent_find(direct.begin(), direct.end(), [](const CellKey& a, const CellKey& b) { return !(a < b); }) ==
-      direct.end();
+          direct.end();
   CellSet seen;
   if (!ordered) {
     seen.reserve(direct.size());

@@ -276,6 +276,21 @@ const GroupRecord* DependencyIndex::Impl::group_of(const CellKey& cell) const {
   return found;
 }
 
+bool DependencyIndex::group_covers(std::size_t sheet, const core::RangeRef& area) const {
+  const Impl& impl = this->impl();
+  const GroupSpans* spans = impl.group_members.find(sheet);
+  if (spans == nullptr) return false;
+  bool covered = false;
+  spans->value.query(area.start.row, area.start.row, [&](const GroupSpanEntry& e) {
+    if (covered || e.start_col > area.start.col || e.end_col < area.end.col || e.end_row < area.end.row) return;
+    const GroupRecord& g = impl.groups[e.group];
+    covered = std::none_of(g.holes.items().begin(), g.holes.items().end(), [&](const CellKey& hole) {
+      return area.contains({hole.row, hole.col});
+    });
+  });
+  return covered;
+}
+
 namespace {
 
 // The first of the rectangles that `rect` continues (the same rows beside it, or the same

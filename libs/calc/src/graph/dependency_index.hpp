@@ -293,9 +293,10 @@ struct WrittenBlock {
 
 /// The dirty closure of an edit given in parts: `direct`, the changed cells that have a
 /// record (in the order met); `blocks`, every changed cell as rectangles; `more`, further
-/// cells to start from. The same set as `dirty_closure` over all of them.
+/// cells to start from. The same set as `dirty_closure` over all of them. `in_order`: the
+/// caller knows `direct` to be in key order without repeats.
 [[nodiscard]] std::vector<CellKey> dirty_closure_of(const CalcGraph& graph, std::vector<CellKey> direct,
                                                     std::span<const WrittenBlock> blocks,
-                                                    std::span<const CellKey> more);
+                                                    std::span<const CellKey> more, bool in_order = false);
 
 }  // namespace tabulon::calc

@@ -75,6 +75,8 @@ class UpdatedCells {
     all_ = false;
     return std::move(direct_);
   }
+  /// Every cell met so far was left with a formula record.
+  [[nodiscard]] bool all() const noexcept { return all_; }
   std::vector<Area> emptied;
 
  private:
@@ -295,7 +297,7 @@ void recalc_changed(CalcGraph& graph, model::Workbook& workbook, std::span<const
       const std::size_t count = block.area.cell_count();
       const std::span<const CellKey> part = changed.subspan(at, count);
       at += count;
-      if (holds_formulas(workbook, block)) {
+      if (graph.deps.group_covers(block.sheet, block.area) || holds_formulas(workbook, block)) {
         updated.formulas(part);
         continue;
       }
@@ -320,7 +322,13 @@ void recalc_changed(CalcGraph& graph, model::Workbook& workbook, std::span<const
   detail::profile_line("recalc: seeds %.1f ms", t0 - t_updated);
   const std::size_t seed_count = changed.size() + seeds.size();
   // `changed` may be taken from here on.
-  std::vector<CellKey> cells = dirty_closure_of(graph, updated.take_direct(), blocks, seeds);
+  // Every written cell a formula, the blocks in key order: the direct list is in key order.
+  const bool in_order = updated.all() && std::adjacent_find(blocks.begin(), blocks.end(), [](const WrittenBlock& a,
+                                                                                            const WrittenBlock& b) {
+                          return !(CellKey{a.sheet, a.area.end.row, a.area.end.col} <
+                                   CellKey{b.sheet, b.area.start.row, b.area.start.col});
+                        }) == blocks.end();
+  std::vector<CellKey> cells = dirty_closure_of(graph, updated.take_direct(), blocks, seeds, in_order);
   const double t1 = detail::profile_clock();
   const std::size_t closure = cells.size();
   run_recalc(graph, workbook, std::move(cells));
