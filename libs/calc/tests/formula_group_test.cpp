@@ -2,8 +2,12 @@
 // offset moves the references of the group's tree, and nothing else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "tabulon/calc/dependency_graph.hpp"
 #include "tabulon/calc/recalc.hpp"
 #include "tabulon/model/formula.hpp"
 #include "value_text.hpp"
@@ -132,6 +136,102 @@ TEST(FormulaGroups, LargeEditRebuildsTheGraphAndStillClearsWhatItMust) {
   recalc_from_cells(graph, wb, a1);
   EXPECT_EQ(testing::describe(wb.sheet(0)->value_at(kMembers - 1, 1)), std::to_string(kMembers + 6));
   EXPECT_EQ(graph.last_formula_count, kMembers);
+}
+
+// What the graph answers about one position, lists sorted.
+std::string graph_answers(const CalcGraph& graph, std::size_t sheet, std::uint32_t row, std::uint32_t col) {
+  const auto names = [](std::vector<CellKey> cells) {
+    std::sort(cells.begin(), cells.end());
+    std::string out;
+    for (const CellKey& c : cells) out += " " + std::to_string(c.sheet) + "!" + core::CellRef{c.row, c.col}.to_a1();
+    return out;
+  };
+  const CellKey at{sheet, row, col};
+  std::string out = graph.deps.has_formula(at) ? "formula |" : "- |";
+  for (const Area& a : graph.precedents_of(at)) {
+    out += " " + std::to_string(a.sheet) + "!" + a.range().to_a1();
+  }
+  std::vector<CellKey> found;
+  graph.dependents_of(sheet, row, col, found);
+  out += " | reads it:" + names(found);
+  found.clear();
+  graph.dependents_of_range(sheet, core::RangeRef{{row, col}, {row + 1, col + 2}}, found);
+  out += " | reads the block:" + names(found);
+  const CellKey changed[] = {at};
+  return out + " | dirty:" + names(dirty_closure(graph, changed));
+}
+
+// A rebuild takes a band column of one group's members as runs of rows; its graph must answer
+// as one built cell by cell through patches: groups across band edges, a member stored over
+// by a constant and by a formula of its own, a band column holding two groups, members out
+// of their group's reach, a volatile group, and a group on a second sheet reading the first.
+TEST(FormulaGroups, RebuiltGraphAnswersAsOneBuiltByPatches) {
+  model::Workbook wb;
+  wb.sheets.emplace_back(model::Sheet("Sheet2"));
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  const auto fill = [](model::Sheet& s, const char* text, core::CellRef anchor, const core::RangeRef& area) {
+    const model::FormulaPtr group = model::make_group(model::Formula::parse(text).cached, anchor);
+    for (std::uint32_t row = area.start.row; row <= area.end.row; ++row) {
+      for (std::uint32_t col = area.start.col; col <= area.end.col; ++col) {
+        s.set_cell(row, col, model::Cell{Value(), group, 0});
+      }
+    }
+  };
+  for (std::uint32_t row = 0; row < 300; ++row) {
+    sheet.put_value(row, 0, Value::number(row % 7));
+    sheet.put_value(row, 1, Value::number(row % 5));
+  }
+  fill(sheet, "=A1*2+B1", {0, 3}, *core::RangeRef::parse_a1("D1:E200"));
+  sheet.put_value(69, 3, Value::number(5));
+  sheet.set_cell(129, 4, model::Cell::from_formula(model::Formula::parse("=A130*3")));
+  fill(sheet, "=SUM(A1:A3)", {0, 5}, *core::RangeRef::parse_a1("F1:F100"));
+  fill(sheet, "=A10-1", {9, 5}, *core::RangeRef::parse_a1("F10:F11"));
+  fill(sheet, "=A1", {10, 7}, *core::RangeRef::parse_a1("H1:H40"));  // H1:H10 would read above row 1
+  fill(sheet, "=A1+RAND()", {0, 8}, *core::RangeRef::parse_a1("I1:I70"));
+  fill(*wb.sheet_mut(1), "=Sheet1!D1*2", {0, 1}, *core::RangeRef::parse_a1("B1:B150"));
+
+  CalcGraph rebuilt(1);
+  rebuild_dependency_graph(rebuilt, wb);
+  ASSERT_EQ(rebuilt.deps.group_count(), 5u);  // all but the volatile one
+  // The same formulas recorded a few hundred at a time, each batch patched in.
+  model::Workbook copy = wb;
+  CalcGraph patched(1);
+  rebuild_dependency_graph(patched, model::Workbook{});
+  std::vector<CellKey> cells;
+  for (std::size_t s = 0; s < copy.sheets.size(); ++s) {
+    for (const model::CellEntry entry : copy.sheet(s)->cells.iter_range_stored(core::RangeRef::whole_sheet())) {
+      if (entry.cell.formula) cells.push_back({s, entry.row, entry.col});
+    }
+  }
+  for (std::size_t at = 0; at < cells.size(); at += 300) {
+    const std::span<const CellKey> part(cells.data() + at, std::min<std::size_t>(300, cells.size() - at));
+    recalc_from_cells(patched, copy, part);
+  }
+  // Blocks one group's rectangle holds whole, and blocks it does not.
+  const std::pair<const char*, bool> kCovers[] = {
+      {"D1:D69", true},  {"D1:D70", false}, {"D71:D200", true}, {"D200:D201", false}, {"E1:E129", true},
+      {"F10:F11", true}, {"F9:F10", false}, {"H11:H40", true},  {"H10:H11", false},   {"I1:I2", false},
+  };
+  for (const auto& [area, covered] : kCovers) {
+    EXPECT_EQ(rebuilt.deps.group_covers(0, *core::RangeRef::parse_a1(area)), covered) << area;
+  }
+  EXPECT_TRUE(rebuilt.deps.group_covers(1, *core::RangeRef::parse_a1("B1:B150")));
+  EXPECT_FALSE(rebuilt.deps.group_covers(0, *core::RangeRef::parse_a1("B1:B150")));
+  ASSERT_EQ(rebuilt.deps.formula_count(), patched.deps.formula_count());
+  for (std::size_t s = 0; s < 2; ++s) {
+    for (std::uint32_t row = 0; row < (s == 0 ? 302u : 152u); ++row) {
+      for (std::uint32_t col = 0; col < (s == 0 ? 10u : 3u); ++col) {
+        ASSERT_EQ(graph_answers(rebuilt, s, row, col), graph_answers(patched, s, row, col))
+            << s << "!" << core::CellRef{row, col}.to_a1();
+      }
+    }
+  }
+  // A member typed over leaves a hole: the blocks around it are no longer held whole.
+  wb.sheet_mut(0)->put_value(4, 3, Value::number(1));
+  const CellKey d5[] = {{0, 4, 3}};
+  recalc_from_cells(rebuilt, wb, d5);
+  EXPECT_FALSE(rebuilt.deps.group_covers(0, *core::RangeRef::parse_a1("D1:D69")));
+  EXPECT_TRUE(rebuilt.deps.group_covers(0, *core::RangeRef::parse_a1("D6:D69")));
 }
 
 }  // namespace

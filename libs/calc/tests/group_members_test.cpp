@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -61,6 +62,41 @@ TEST(GroupMembers, RunsInKeyOrderAnswerAsTheCellList) {
         }
       }
     }
+  }
+}
+
+// Runs of rows added band by band, column by column, as a rebuild adds them, some columns' cells
+// added one by one instead: the same cells and rectangles as every cell added in key order.
+TEST(GroupMembers, RunsByBandAnswerAsTheCellList) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 100; ++round) {
+    const std::uint32_t rows = 1 + rng() % 200;
+    const std::uint32_t cols = 1 + rng() % 5;
+    const std::vector<CellKey> cells = random_cells(rng, rows, cols);
+    if (cells.empty()) continue;
+    GroupMembers ordered;
+    for (const CellKey& c : cells) ordered.add(c);
+    const std::uint32_t one_by_one_col = 5 + static_cast<std::uint32_t>(rng() % (cols + 1));  // maybe none
+    GroupMembers by_runs;
+    for (const CellKey& c : cells) {
+      if (c.col == one_by_one_col) by_runs.add(c);
+    }
+    for (std::uint32_t band = 100 / 64; band <= (100 + rows) / 64; ++band) {
+      for (std::uint32_t col = 5; col < 5 + cols; ++col) {
+        if (col == one_by_one_col) continue;
+        std::optional<std::uint32_t> start;
+        for (std::uint32_t row = std::max(100u, band * 64); row <= band * 64 + 64; ++row) {
+          const bool member = row < band * 64 + 64 && std::binary_search(cells.begin(), cells.end(), CellKey{2, row, col});
+          if (member && !start) start = row;
+          if (!member && start) {
+            by_runs.add_run(2, col, *start, row - 1);
+            start.reset();
+          }
+        }
+      }
+    }
+    EXPECT_EQ(by_runs.cells(), cells);
+    EXPECT_EQ(by_runs.rectangles(), ordered.rectangles());
   }
 }
 

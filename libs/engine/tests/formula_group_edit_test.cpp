@@ -223,5 +223,71 @@ TEST(FormulaGroupEdits, LargeFillsMatchTypedFormulasOnOneThread) {
   }
 }
 
+// Fills past a thousand cells rebuild the graph, the store written a band column at a time:
+// over values, a group and a member typed over, a refill of part of a group, a constant fill,
+// then undo and redo. The graph answers as for the same texts typed cell by cell.
+TEST(FormulaGroupEdits, LargeFillsOverExistingCellsAnswerAsTypedCells) {
+  constexpr std::uint32_t kInputRows = 1200;
+  Engine grouped = engine_with_book();
+  Engine plain = engine_with_book();
+  const auto both = [&](std::string_view id, const JsonValue& params) {
+    ASSERT_TRUE(grouped.run(id, params).has_value()) << id;
+    ASSERT_TRUE(plain.run(id, params).has_value()) << id;
+  };
+  // A fill in one, the texts it shows typed in the other.
+  const auto fill = [&](const std::string& range, const std::string& input) {
+    const core::RangeRef area = *core::RangeRef::parse_a1(range);
+    select(grouped, range, a1(area.start.row, area.start.col));
+    ASSERT_TRUE(grouped.run("range.fill", JsonValue{{"range", range}, {"input", input}}).has_value());
+    JsonValue rows = JsonValue::array();
+    for (std::uint32_t row = area.start.row; row <= area.end.row; ++row) {
+      JsonValue line = JsonValue::array();
+      for (std::uint32_t col = area.start.col; col <= area.end.col; ++col) {
+        line.push_back(sheet_of(grouped).cell(row, col)->edit_text());
+      }
+      rows.push_back(std::move(line));
+    }
+    ASSERT_TRUE(plain.run("range.setValues", JsonValue{{"range", range}, {"values", std::move(rows)}}).has_value());
+  };
+  const std::uint32_t kProbedRows[] = {0, 1, 62, 63, 64, 65, 99, 100, 128, 299, 300, 301, 699, 700, 701, 799, 800, 1199, 1200};
+  const auto expect_same = [&](int step) {
+    ASSERT_EQ(doc(grouped).calc->graph.deps.formula_count(), doc(plain).calc->graph.deps.formula_count()) << step;
+    for (std::uint32_t row = 0; row <= kInputRows; ++row) {
+      for (std::uint32_t col = 0; col < 7; ++col) {
+        const std::optional<model::Cell> a = sheet_of(grouped).cell(row, col);
+        const std::optional<model::Cell> b = sheet_of(plain).cell(row, col);
+        ASSERT_EQ(a ? a->edit_text() : "", b ? b->edit_text() : "") << "step " << step << " at " << a1(row, col);
+        ASSERT_EQ(sheet_of(grouped).value_at(row, col), sheet_of(plain).value_at(row, col))
+            << "step " << step << " at " << a1(row, col);
+      }
+    }
+    for (const std::uint32_t row : kProbedRows) {
+      for (std::uint32_t col = 0; col < 7; ++col) {
+        ASSERT_EQ(describe(grouped, row, col), describe(plain, row, col)) << "step " << step << " at " << a1(row, col);
+      }
+    }
+  };
+  JsonValue inputs = JsonValue::array();
+  for (std::uint32_t row = 0; row < kInputRows; ++row) {
+    inputs.push_back(JsonValue::array({static_cast<double>(row % 13), static_cast<double>(row % 4)}));
+  }
+  both("range.setValues", JsonValue{{"range", "A1"}, {"values", inputs}});
+  both("range.setValues", JsonValue{{"range", "D650"}, {"values", JsonValue::array({JsonValue::array({3, "t"})})}});
+  int step = 0;
+  fill("D1:E700", "=A1*2+$B$1");
+  expect_same(step++);
+  both("cell.set", JsonValue{{"cell", "D300"}, {"input", "7"}});
+  expect_same(step++);
+  fill("D100:E800", "=SUM(A1:B2)-D1");
+  expect_same(step++);
+  fill("E1:E1200", "5");
+  expect_same(step++);
+  for (const char* id : {"edit.undo", "edit.undo", "edit.redo", "edit.undo", "edit.undo"}) {
+    both(id, JsonValue::object());
+    expect_same(step++);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
 }  // namespace
 }  // namespace tabulon::engine

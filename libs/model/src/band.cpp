@@ -456,6 +456,87 @@ std::ptrdiff_t Band::write_column(std::uint32_t col, RowMask rows, std::span<Cel
   return static_cast<std::ptrdiff_t>(count_rows(after)) - static_cast<std::ptrdiff_t>(count_rows(before));
 }
 
+std::ptrdiff_t Band::fill_column(std::uint32_t col, RowMask rows, const Cell& cell) {
+  const std::size_t c = lower_bound(col);
+  const bool exists = c < columns_.size() && columns_[c].col == col;
+  const RowMask before = exists ? columns_[c].inputs->stored() : 0;
+  // Each row's style: the stored cell's, else the one given.
+  std::array<std::uint32_t, kBandRows> styles;
+  styles.fill(cell.style);
+  if (exists) {
+    for (RowMask left = before & rows; left != 0; left &= left - 1) styles[std::countr_zero(left)] = 0;
+    for (const StyleRun& run : columns_[c].inputs->styles) {
+      for (std::uint32_t at = run.first; at <= run.last; ++at) {
+        if ((rows >> at) & 1) styles[at] = run.style;
+      }
+    }
+  }
+  if ((before & ~rows) != 0) {
+    // Cells the write leaves alone stay where they are: cell by cell.
+    std::ptrdiff_t added = 0;
+    for (RowMask left = rows; left != 0; left &= left - 1) {
+      const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+      Cell copy = cell;
+      copy.style = styles[offset];
+      if (put(offset, col, std::move(copy))) ++added;
+    }
+    return added;
+  }
+  BandColumn fresh{col, CowPtr<ColumnInputs>(), nullptr};
+  ColumnInputs& in = fresh.inputs.make_mut();
+  for (std::uint32_t at = 0; at < kBandRows; ++at) {
+    if (((rows >> at) & 1) == 0 || styles[at] == 0) continue;
+    if (!in.styles.empty() && in.styles.back().last + 1u == at && in.styles.back().style == styles[at]) {
+      in.styles.back().last = static_cast<std::uint8_t>(at);
+    } else {
+      in.styles.push_back({static_cast<std::uint8_t>(at), static_cast<std::uint8_t>(at), styles[at]});
+    }
+  }
+  const std::size_t n = count_rows(rows);
+  const Value& value = cell.value;
+  if (cell.formula) {
+    in.formulas = rows;
+    in.formula_data.assign(n, cell.formula);
+    auto results = std::make_shared<ColumnResults>();
+    results->numbers.assign(n, value.is_number() ? value.as_number() : 0.0);
+    if (value.is_empty()) {
+      results->empties = rows;
+    } else if (!value.is_number()) {
+      results->others = rows;
+      results->other_values.assign(n, value);
+    }
+    fresh.results = std::move(results);
+  } else {
+    switch (value.kind()) {
+      case core::ValueKind::Number:
+        in.numbers = rows;
+        in.number_data.assign(n, value.as_number());
+        break;
+      case core::ValueKind::Bool:
+        in.bools = rows;
+        if (value.as_bool()) in.trues = rows;
+        break;
+      case core::ValueKind::Error:
+        in.errors = rows;
+        in.error_data.assign(n, value.as_error().code());
+        break;
+      case core::ValueKind::Empty:
+        in.styled = rows;
+        break;
+      default:
+        in.others = rows;
+        in.other_data.assign(n, value);
+        break;
+    }
+  }
+  if (exists) {
+    columns_[c] = std::move(fresh);
+  } else {
+    insert_at(columns_, c, std::move(fresh));
+  }
+  return static_cast<std::ptrdiff_t>(n) - static_cast<std::ptrdiff_t>(count_rows(before));
+}
+
 std::optional<Cell> Band::take(std::uint32_t row, std::uint32_t col) {
   const std::uint32_t offset = row % kBandRows;
   const std::size_t c = lower_bound(col);

@@ -420,6 +420,24 @@ void CellStore::set(std::uint32_t row, std::uint32_t col, Cell cell) {
   if (band_make_mut(bands_[slot].band).put(row, col, std::move(cell))) ++len_;
 }
 
+void CellStore::fill_rect(core::RangeRef rect, const Cell& cell) {
+  rect = rect.normalized();
+  if (rect.start.row > core::kLastRow || rect.start.col > core::kLastCol) return;
+  rect.end = {std::min(rect.end.row, core::kLastRow), std::min(rect.end.col, core::kLastCol)};
+  for (std::uint32_t index = rect.start.row / kBandRows; index <= rect.end.row / kBandRows; ++index) {
+    const std::uint32_t base = index * kBandRows;
+    const RowMask rows = rows_between(std::max(rect.start.row, base) - base, std::min(rect.end.row, base + (kBandRows - 1)) - base);
+    const std::size_t slot = slot_lower_bound(index);
+    if (slot == bands_.size() || bands_[slot].index != index) {
+      bands_.insert(bands_.begin() + static_cast<std::ptrdiff_t>(slot), BandSlot{index, CowPtr<Band>()});
+    }
+    Band& band = band_make_mut(bands_[slot].band);
+    for (std::uint32_t col = rect.start.col; col <= rect.end.col; ++col) {
+      len_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(len_) + band.fill_column(col, rows, cell));
+    }
+  }
+}
+
 void CellStore::append(std::uint32_t row, std::uint32_t col, Cell cell) {
   const std::uint32_t index = row / kBandRows;
   if (on_sheet(row, col) && !cell.is_blank() && (bands_.empty() || bands_.back().index <= index)) {

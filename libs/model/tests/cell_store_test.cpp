@@ -242,6 +242,46 @@ TEST(CellStore, WriteRectRebuildsCoveredColumns) {
   expect_invariants(batched);
 }
 
+// A rectangle filled with one cell agrees with the same cell set one at a time, keeping the
+// style of what was stored: over formulas, constants and styles alone, beside cells the fill
+// leaves in the same columns and bands, across band edges, for each kind of content.
+TEST(CellStore, FillRectAgreesWithSet) {
+  const FormulaPtr f = share(Formula::parse("=1+1"));
+  CellStore before;
+  before.set(5, 0, Cell{Value::number(8), f, 2});                  // A6: a formula replaced
+  before.set(63, 1, Cell{Value(), nullptr, 5});                    // B64: a style alone
+  before.set(64, 1, number(6, 3));                                 // B65: a styled number
+  before.set(1, 1, number(1));                                     // B2: above the rect, kept
+  before.set(140, 2, Cell{Value::text_from_str("below"), nullptr, 4});  // C141: kept
+  before.set(70, 3, number(9));                                    // D71: right of the rect
+  const Cell kCells[] = {
+      Cell{Value(), f, 0},                               // a formula not yet calculated
+      Cell{Value::number(4), f, 7},                      // a formula with its result
+      Cell{Value::text_from_str("x"), f, 0},             // a formula showing text
+      number(2.5, 1),
+      Cell{Value::boolean(true), nullptr, 0},
+      Cell{Value::error(core::CellError::Div0), nullptr, 0},
+      Cell{Value::text_from_str("t"), nullptr, 6},
+  };
+  for (const Cell& cell : kCells) {
+    SCOPED_TRACE(cell.value.to_text().value_or("?"));
+    const auto make = [&](std::uint32_t, std::uint32_t, std::optional<std::uint32_t> style) -> std::optional<Cell> {
+      return Cell{cell.value, cell.formula, style.value_or(cell.style)};
+    };
+    CellStore filled = before;
+    filled.fill_rect(range("C140:A3"), cell);
+    const CellStore one_by_one = written_cell_by_cell(before, range("A3:C140"), make);
+    EXPECT_TRUE(filled.changed_cells(one_by_one).empty());
+    EXPECT_EQ(filled.size(), one_by_one.size());
+    for (std::uint32_t row = 0; row < 142; ++row) {
+      for (std::uint32_t col = 0; col < 4; ++col) {
+        ASSERT_EQ(filled.get(row, col), one_by_one.get(row, col)) << row << "," << col;
+      }
+    }
+    expect_invariants(filled);
+  }
+}
+
 // Shown values written in one pass agree with set_value cell by cell, and a band whose
 // values already show stays shared with the copy it came from.
 TEST(CellStore, SetShownValuesAgreesWithSetValue) {

@@ -35,6 +35,27 @@ std::uint64_t usable_state(std::uint64_t seed) noexcept {
   return seed == 0 ? kFallbackRngState : seed;
 }
 
+// Takes the column's group members into their group's record a run of rows at a time,
+// when the whole column of the band stores one group formula; returns the rows taken.
+model::RowMask take_group_runs(FormulaBatch& batch, std::size_t sheet, std::uint32_t base,
+                               const model::BandColumn& column) {
+  const model::ColumnInputs& in = *column.inputs;
+  const model::FormulaPtr& first = in.formula_data.front();
+  if (!first->anchor || !first->cached) return 0;
+  for (const model::FormulaPtr& f : in.formula_data) {
+    if (f.get() != first.get()) return 0;
+  }
+  model::RowMask taken = 0;
+  for (model::RowMask left = in.formulas; left != 0;) {
+    const auto start = static_cast<std::uint32_t>(std::countr_zero(left));
+    const auto length = static_cast<std::uint32_t>(std::countr_zero(~(left >> start)));
+    const model::RowMask run = model::rows_between(start, start + length - 1);
+    if (batch.add_run(sheet, column.col, base + start, base + start + length - 1, first, *first->cached)) taken |= run;
+    left &= ~run;
+  }
+  return taken;
+}
+
 }  // namespace
 
 // A whole rebuild collects each interval index's entries first and sorts them once,
@@ -56,17 +77,27 @@ void DependencyIndex::Impl::rebuild(DependencyIndex& index, const model::Workboo
   std::vector<FormulaRecord> records;  // store positions are distinct: no lookups needed
   const SheetList sheets = workbook.sheets;
   FormulaBatch batch(index, sheets, true);
+  std::vector<model::RowMask> one_by_one;  // per column of a band: the formula rows left to visit
   for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
-    // Only the formula blocks are read, in row-major order.
+    // Only the formula blocks are read. A band column of one group's members is taken as
+    // runs; the other formulas are visited in row-major order.
     for (const model::BandSlot& slot : sheets[sheet]->cells.bands()) {
       const auto band_columns = slot.band->columns();
+      const std::uint32_t base = slot.index * model::kBandRows;
+      one_by_one.assign(band_columns.size(), 0);
       model::RowMask rows = 0;
-      for (const model::BandColumn& column : band_columns) rows |= column.inputs->formulas;
+      for (std::size_t c = 0; c < band_columns.size(); ++c) {
+        const model::RowMask in_column = band_columns[c].inputs->formulas;
+        if (in_column == 0) continue;
+        one_by_one[c] = in_column & ~take_group_runs(batch, sheet, base, band_columns[c]);
+        rows |= one_by_one[c];
+      }
       for (; rows != 0; rows &= rows - 1) {
         const auto offset = static_cast<std::uint32_t>(std::countr_zero(rows));
-        for (const model::BandColumn& column : band_columns) {
+        for (std::size_t c = 0; c < band_columns.size(); ++c) {
+          if (((one_by_one[c] >> offset) & 1) == 0) continue;
+          const model::BandColumn& column = band_columns[c];
           const model::ColumnInputs& in = *column.inputs;
-          if (((in.formulas >> offset) & 1) == 0) continue;
           // The cached tree is read in place: the store keeps it alive, and a million
           // reference counts touched for nothing cost more than the scan of a short formula.
           const model::FormulaPtr& stored_ptr = in.formula_data[model::rank(in.formulas, offset)];
@@ -74,7 +105,7 @@ void DependencyIndex::Impl::rebuild(DependencyIndex& index, const model::Workboo
           const model::SharedExpr parsed_now = formula.cached ? nullptr : formula.parsed();
           const formula::Expr* tree = formula.cached ? formula.cached.get() : parsed_now.get();
           if (!tree) continue;  // an unparsable formula keeps its stored value and reads nothing
-          const std::uint32_t row = slot.index * model::kBandRows + offset;
+          const std::uint32_t row = base + offset;
           std::optional<ScannedFormula> scanned;
           if (formula.anchor) {
             const model::StoredFormulaView stored{&stored_ptr,
@@ -223,13 +254,15 @@ std::vector<CellKey> dirty_closure(const CalcGraph& graph, std::span<const CellK
 }
 
 std::vector<CellKey> dirty_closure_of(const CalcGraph& graph, std::vector<CellKey> direct,
-                                      std::span<const WrittenBlock> blocks, std::span<const CellKey> more) {
+                                      std::span<const WrittenBlock> blocks, std::span<const CellKey> more,
+                                      bool in_order) {
   const DependencyIndex& index = graph.deps;
   // The changed cells that are formulas are listed apart from the set while they come in key
   // order, as a block write's do: a fill of millions of formulas then costs no set insert each.
   const bool ordered =
+      in_order ||
       std::adjacent_find(direct.begin(), direct.end(), [](const CellKey& a, const CellKey& b) { return !(a < b); }) ==
-      direct.end();
+          direct.end();
   CellSet seen;
   if (!ordered) {
     seen.reserve(direct.size());

@@ -142,7 +142,7 @@ void GroupMembers::add(const CellKey& cell) {
     const CellKey previous{sheet_, last.end.row, last.end.col};
     if (!(previous < cell)) {
       // Out of key order: listed cell by cell from here on.
-      cells_ = cells();
+      cells_ = run_cells();
       cells_.push_back(cell);
       runs_.clear();
       row_runs_.clear();
@@ -174,9 +174,33 @@ void GroupMembers::add(const CellKey& cell) {
   row_runs_.push_back(static_cast<std::uint32_t>(runs_.size() - 1));
 }
 
+void GroupMembers::add_run(std::size_t sheet, std::uint32_t col, std::uint32_t first_row, std::uint32_t last_row) {
+  if (empty()) sheet_ = sheet;
+  const auto [open, fresh] = open_column_runs_.try_emplace(col, static_cast<std::uint32_t>(column_runs_.size()));
+  if (!fresh) {
+    core::RangeRef& last = column_runs_[open->second];
+    if (std::uint64_t{last.end.row} + 1 == first_row) {
+      last.end.row = last_row;
+      return;
+    }
+    open->second = static_cast<std::uint32_t>(column_runs_.size());
+  }
+  column_runs_.push_back({{first_row, col}, {last_row, col}});
+}
+
+std::vector<CellKey> GroupMembers::run_cells() const {
+  std::vector<CellKey> out;
+  for (const core::RangeRef& run : runs_) {
+    for (std::uint32_t row = run.start.row; row <= run.end.row; ++row) out.push_back({sheet_, row, run.start.col});
+  }
+  return out;
+}
+
 std::vector<CellKey> GroupMembers::cells() const {
   std::vector<CellKey> out = cells_;
-  for (const core::RangeRef& run : runs_) {
+  const std::vector<CellKey> in_runs = run_cells();
+  out.insert(out.end(), in_runs.begin(), in_runs.end());
+  for (const core::RangeRef& run : column_runs_) {
     for (std::uint32_t row = run.start.row; row <= run.end.row; ++row) out.push_back({sheet_, row, run.start.col});
   }
   std::sort(out.begin(), out.end());
@@ -184,9 +208,27 @@ std::vector<CellKey> GroupMembers::cells() const {
 }
 
 std::vector<core::RangeRef> GroupMembers::rectangles() const {
-  if (cells_.empty()) return joined_runs(runs_);
-  std::vector<CellKey> cells = cells_;
-  return calc::rectangles(cells);
+  if (!cells_.empty()) {
+    std::vector<CellKey> all = cells();
+    return calc::rectangles(all);
+  }
+  if (column_runs_.empty()) return joined_runs(runs_);
+  // Runs of the two kinds may meet down a column: joined there first.
+  std::vector<core::RangeRef> runs = runs_;
+  runs.insert(runs.end(), column_runs_.begin(), column_runs_.end());
+  std::sort(runs.begin(), runs.end(), [](const core::RangeRef& a, const core::RangeRef& b) {
+    return std::tie(a.start.col, a.start.row) < std::tie(b.start.col, b.start.row);
+  });
+  std::vector<core::RangeRef> down;
+  for (const core::RangeRef& run : runs) {
+    if (!down.empty() && down.back().start.col == run.start.col &&
+        std::uint64_t{down.back().end.row} + 1 == run.start.row) {
+      down.back().end.row = run.end.row;
+    } else {
+      down.push_back(run);
+    }
+  }
+  return joined_runs(std::move(down));
 }
 
 void DependencyIndex::Impl::index_rect(std::uint32_t id, std::uint32_t rect_idx, bool insert) {
@@ -232,6 +274,21 @@ const GroupRecord* DependencyIndex::Impl::group_of(const CellKey& cell) const {
     }
   });
   return found;
+}
+
+bool DependencyIndex::group_covers(std::size_t sheet, const core::RangeRef& area) const {
+  const Impl& impl = this->impl();
+  const GroupSpans* spans = impl.group_members.find(sheet);
+  if (spans == nullptr) return false;
+  bool covered = false;
+  spans->value.query(area.start.row, area.start.row, [&](const GroupSpanEntry& e) {
+    if (covered || e.start_col > area.start.col || e.end_col < area.end.col || e.end_row < area.end.row) return;
+    const GroupRecord& g = impl.groups[e.group];
+    covered = std::none_of(g.holes.items().begin(), g.holes.items().end(), [&](const CellKey& hole) {
+      return area.contains({hole.row, hole.col});
+    });
+  });
+  return covered;
 }
 
 namespace {
@@ -368,22 +425,40 @@ void DependencyIndex::Impl::leave_group(const CellKey& cell) {
   if (g.live == 0) drop_group(id);
 }
 
+FormulaBatch::Pending& FormulaBatch::pending_for(const model::FormulaPtr& formula, std::size_t sheet,
+                                                const formula::Expr& tree) {
+  if (last_ != nullptr && last_->formula.get() == formula.get() && last_->sheet == sheet) return *last_;
+  auto [it, fresh] = pending_.try_emplace(GroupKey{formula.get(), sheet});
+  Pending& p = it->second;
+  if (fresh) {
+    p.formula = formula;
+    p.sheet = sheet;
+    p.scan = scan_group(tree, sheet, sheets_);
+    p.reach = model::group_reach(tree);
+    p.recordable = p.scan.exact && !p.scan.is_volatile;
+  }
+  last_ = &p;
+  return p;
+}
+
+bool FormulaBatch::add_run(std::size_t sheet, std::uint32_t col, std::uint32_t first_row, std::uint32_t last_row,
+                           const model::FormulaPtr& formula, const formula::Expr& tree) {
+  const Pending& p = pending_for(formula, sheet, tree);
+  const core::CellRef anchor = *formula->anchor;
+  const std::int64_t dc = std::int64_t{col} - anchor.col;
+  // The reach is a box: the run's two ends in it, every member is.
+  if (!p.recordable || !p.reach.allows(std::int64_t{first_row} - anchor.row, dc) ||
+      !p.reach.allows(std::int64_t{last_row} - anchor.row, dc)) {
+    return false;
+  }
+  last_->members.add_run(sheet, col, first_row, last_row);
+  return true;
+}
+
 std::optional<ScannedFormula> FormulaBatch::add(const CellKey& cell, const model::StoredFormulaView& stored,
                                                 const formula::Expr& tree) {
   if (!(*stored.formula)->is_group()) return scan_formula(tree, cell.sheet, sheets_);
-  const GroupKey key{stored.formula->get(), cell.sheet};
-  if (last_ == nullptr || last_->formula.get() != key.formula || last_->sheet != key.sheet) {
-    auto [it, fresh] = pending_.try_emplace(key);
-    Pending& p = it->second;
-    if (fresh) {
-      p.formula = *stored.formula;
-      p.sheet = cell.sheet;
-      p.scan = scan_group(tree, cell.sheet, sheets_);
-      p.reach = model::group_reach(tree);
-      p.recordable = p.scan.exact && !p.scan.is_volatile;
-    }
-    last_ = &p;
-  }
+  pending_for(*stored.formula, cell.sheet, tree);
   if (!last_->recordable || !last_->reach.allows(stored.dr, stored.dc)) {
     return scans_.scan(stored, tree, cell.sheet, sheets_);
   }

@@ -151,7 +151,11 @@ struct GroupSpans {
 class GroupMembers {
  public:
   void add(const CellKey& cell);
-  [[nodiscard]] bool empty() const noexcept { return runs_.empty() && cells_.empty(); }
+  /// Adds the cells of rows [first_row, last_row] of one column, none of them added before;
+  /// runs may come in any order (a rebuild gives them band by band, column by column), and
+  /// each continues the column's last run where it starts right below it.
+  void add_run(std::size_t sheet, std::uint32_t col, std::uint32_t first_row, std::uint32_t last_row);
+  [[nodiscard]] bool empty() const noexcept { return runs_.empty() && cells_.empty() && column_runs_.empty(); }
   /// Every member cell, in key order.
   [[nodiscard]] std::vector<CellKey> cells() const;
   /// The members as rectangles: runs down each column joined across neighbouring columns
@@ -164,7 +168,11 @@ class GroupMembers {
   std::vector<std::uint32_t> row_runs_;   // runs ending at the current row, by column
   std::vector<std::uint32_t> above_;      // runs ending at the row above, by column
   std::size_t next_above_ = 0;
-  std::vector<CellKey> cells_;            // once the order broke: every cell
+  std::vector<CellKey> cells_;            // once the order broke: every cell added one by one
+  std::vector<core::RangeRef> column_runs_;  // by add_run: one column each
+  std::unordered_map<std::uint32_t, std::uint32_t> open_column_runs_;  // column -> its last run
+
+  [[nodiscard]] std::vector<CellKey> run_cells() const;
 };
 
 struct DependencyIndex::Impl {
@@ -241,6 +249,12 @@ class FormulaBatch {
   /// group's record; else gives its scan for the caller to record.
   [[nodiscard]] std::optional<ScannedFormula> add(const CellKey& cell, const model::StoredFormulaView& stored,
                                                   const formula::Expr& tree);
+  /// Takes rows [first_row, last_row] of column `col`, each storing the group formula
+  /// `formula` with tree `tree`, into the group's record as one run; false, taking none,
+  /// when the record cannot hold all of them (the caller then adds them one by one).
+  /// Only for a fresh batch.
+  [[nodiscard]] bool add_run(std::size_t sheet, std::uint32_t col, std::uint32_t first_row, std::uint32_t last_row,
+                             const model::FormulaPtr& formula, const formula::Expr& tree);
   /// Records the group members gathered so far.
   void finish();
 
@@ -253,6 +267,9 @@ class FormulaBatch {
     bool recordable = false;
     GroupMembers members;
   };
+  // The pending record of the group formula on the sheet, made on first use.
+  Pending& pending_for(const model::FormulaPtr& formula, std::size_t sheet, const formula::Expr& tree);
+
   DependencyIndex::Impl& index_;
   SheetList sheets_;
   bool fresh_;
@@ -276,9 +293,10 @@ struct WrittenBlock {
 
 /// The dirty closure of an edit given in parts: `direct`, the changed cells that have a
 /// record (in the order met); `blocks`, every changed cell as rectangles; `more`, further
-/// cells to start from. The same set as `dirty_closure` over all of them.
+/// cells to start from. The same set as `dirty_closure` over all of them. `in_order`: the
+/// caller knows `direct` to be in key order without repeats.
 [[nodiscard]] std::vector<CellKey> dirty_closure_of(const CalcGraph& graph, std::vector<CellKey> direct,
                                                     std::span<const WrittenBlock> blocks,
-                                                    std::span<const CellKey> more);
+                                                    std::span<const CellKey> more, bool in_order = false);
 
 }  // namespace tabulon::calc

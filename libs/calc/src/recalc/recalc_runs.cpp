@@ -53,6 +53,14 @@ class UpdatedCells {
     }
     direct_.push_back(cell);
   }
+  /// The next cells of `changed`, each left with a formula record.
+  void formulas(std::span<const CellKey> cells) {
+    if (all_) {
+      met_ += cells.size();
+      return;
+    }
+    direct_.insert(direct_.end(), cells.begin(), cells.end());
+  }
   void other() {
     if (!all_) return;
     all_ = false;
@@ -67,6 +75,8 @@ class UpdatedCells {
     all_ = false;
     return std::move(direct_);
   }
+  /// Every cell met so far was left with a formula record.
+  [[nodiscard]] bool all() const noexcept { return all_; }
   std::vector<Area> emptied;
 
  private:
@@ -124,6 +134,39 @@ void update_graph(CalcGraph& graph, model::Workbook& workbook, const CellKey& ce
   }
 }
 
+// Whether every cell of the block stores a formula that parses, read from the bands'
+// masks and a look at each distinct formula: a fill's block of one group's members is
+// known to hold formulas without a look at each cell.
+bool holds_formulas(const model::Workbook& workbook, const WrittenBlock& block) {
+  const model::Sheet* sheet = workbook.sheet(block.sheet);
+  if (sheet == nullptr) return false;
+  const core::RangeRef& area = block.area;
+  const model::Formula* parses = nullptr;  // the last formula found to parse
+  for (std::uint32_t index = area.start.row / model::kBandRows; index <= area.end.row / model::kBandRows; ++index) {
+    const std::uint32_t base = index * model::kBandRows;
+    const model::Band* band = sheet->cells.band_of(base);
+    if (band == nullptr) return false;
+    const std::uint32_t first = std::max(area.start.row, base) - base;
+    const std::uint32_t last = std::min(area.end.row, base + (model::kBandRows - 1)) - base;
+    const model::RowMask rows = model::rows_between(first, last);
+    const std::span<const model::BandColumn> columns = band->columns();
+    std::size_t next = band->lower_bound(area.start.col);
+    for (std::uint64_t col = area.start.col; col <= area.end.col; ++col, ++next) {
+      if (next >= columns.size() || columns[next].col != col) return false;
+      const model::ColumnInputs& in = *columns[next].inputs;
+      if ((in.formulas & rows) != rows) return false;
+      const std::size_t from = model::rank(in.formulas, first);
+      for (std::size_t i = from; i < from + model::count_rows(rows); ++i) {
+        const model::Formula* formula = in.formula_data[i].get();
+        if (formula == parses) continue;
+        if (!formula->cached && !formula->parsed()) return false;
+        parses = formula;
+      }
+    }
+  }
+  return true;
+}
+
 // The cells besides the edited ones whose spills an edit may have changed, blocked or
 // unblocked; the edited cells themselves start the closure as `blocks`.
 std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& workbook,
@@ -153,11 +196,19 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
   std::vector<Area> freed(cleared.begin(), cleared.end());
   freed.insert(freed.end(), emptied.begin(), emptied.end());
   detail::seed_blocked_anchors(graph, workbook, freed, seeds);
-  for (const CellKey& c : changed) {
-    const model::Sheet* sheet = workbook.sheet(c.sheet);
+  // The blocks cover `changed` in its order, so a sheet without spills is passed over a
+  // block at a time.
+  std::size_t at = 0;
+  for (const WrittenBlock& block : blocks) {
+    const std::size_t count = block.area.cell_count();
+    const std::span<const CellKey> part = changed.subspan(at, count);
+    at += count;
+    const model::Sheet* sheet = workbook.sheet(block.sheet);
     if (sheet == nullptr || sheet->spill_areas.empty()) continue;
-    const auto found = sheet->spill_areas.find({c.row, c.col});
-    if (found != sheet->spill_areas.end()) append_positions(seeds, c.sheet, found->second);
+    for (const CellKey& c : part) {
+      const auto found = sheet->spill_areas.find({c.row, c.col});
+      if (found != sheet->spill_areas.end()) append_positions(seeds, c.sheet, found->second);
+    }
   }
   for (const Area& area : cleared) append_positions(seeds, area.sheet, area.range());
   return seeds;
@@ -167,14 +218,15 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
 // a sheet's bounds, what such a read sees changes in the rows and columns between the old
 // and the new end. Those bands, from the bounds the graph last recorded; the record is
 // brought up to date.
-std::vector<Area> moved_bounds(CalcGraph& graph, const model::Workbook& workbook, std::span<const CellKey> changed) {
+std::vector<Area> moved_bounds(CalcGraph& graph, const model::Workbook& workbook,
+                               std::span<const WrittenBlock> blocks) {
   std::vector<Area> bands;
   if (graph.stored_bounds.size() != workbook.sheet_count()) {
     record_stored_bounds(graph, workbook);
     return bands;
   }
   std::vector<bool> seen(workbook.sheet_count());
-  for (const CellKey& cell : changed) {
+  for (const WrittenBlock& cell : blocks) {
     if (cell.sheet >= seen.size() || seen[cell.sheet]) continue;
     seen[cell.sheet] = true;
     const std::optional<RangeRef> now = workbook.sheet(cell.sheet)->cells.used_range();
@@ -228,7 +280,8 @@ void recalc_changed(CalcGraph& graph, model::Workbook& workbook, std::span<const
                     std::vector<CellKey>* owned) {
   const double t_start = detail::profile_clock();
   std::vector<Area> cleared;
-  const std::vector<Area> bands = moved_bounds(graph, workbook, changed);
+  const std::vector<WrittenBlock> blocks = written_blocks(changed);
+  const std::vector<Area> bands = moved_bounds(graph, workbook, blocks);
   // Past about half the formulas one pass over the formula blocks is cheaper than patching.
   const bool rebuild = changed.size() > 1024 && changed.size() > graph.deps.formula_count() / 2;
   if (rebuild) rebuild_dependency_graph(graph, workbook);
@@ -236,8 +289,22 @@ void recalc_changed(CalcGraph& graph, model::Workbook& workbook, std::span<const
   FormulaBatch batch(graph.deps, workbook.sheets);
   detail::SheetCursors cursors(workbook);
   UpdatedCells updated(changed, owned);
-  for (const CellKey& cell : changed) {
-    update_graph(graph, workbook, cell, cleared, rebuild ? nullptr : &batch, cursors, updated);
+  if (rebuild) {
+    // The rebuild recorded every formula: a block known to hold only formulas needs no
+    // look at its cells.
+    std::size_t at = 0;
+    for (const WrittenBlock& block : blocks) {
+      const std::size_t count = block.area.cell_count();
+      const std::span<const CellKey> part = changed.subspan(at, count);
+      at += count;
+      if (graph.deps.group_covers(block.sheet, block.area) || holds_formulas(workbook, block)) {
+        updated.formulas(part);
+        continue;
+      }
+      for (const CellKey& cell : part) update_graph(graph, workbook, cell, cleared, nullptr, cursors, updated);
+    }
+  } else {
+    for (const CellKey& cell : changed) update_graph(graph, workbook, cell, cleared, &batch, cursors, updated);
   }
   batch.finish();
   flush_interval_indexes(graph.deps);
@@ -249,14 +316,19 @@ void recalc_changed(CalcGraph& graph, model::Workbook& workbook, std::span<const
     run_recalc(graph, workbook, updated.take_direct());
     return;
   }
-  const std::vector<WrittenBlock> blocks = written_blocks(changed);
   std::vector<CellKey> seeds = spill_seeds(graph, workbook, changed, blocks, cleared, updated.emptied);
   seed_large_readers(graph, bands, seeds);
   const double t0 = detail::profile_clock();
   detail::profile_line("recalc: seeds %.1f ms", t0 - t_updated);
   const std::size_t seed_count = changed.size() + seeds.size();
   // `changed` may be taken from here on.
-  std::vector<CellKey> cells = dirty_closure_of(graph, updated.take_direct(), blocks, seeds);
+  // Every written cell a formula, the blocks in key order: the direct list is in key order.
+  const bool in_order = updated.all() && std::adjacent_find(blocks.begin(), blocks.end(), [](const WrittenBlock& a,
+                                                                                            const WrittenBlock& b) {
+                          return !(CellKey{a.sheet, a.area.end.row, a.area.end.col} <
+                                   CellKey{b.sheet, b.area.start.row, b.area.start.col});
+                        }) == blocks.end();
+  std::vector<CellKey> cells = dirty_closure_of(graph, updated.take_direct(), blocks, seeds, in_order);
   const double t1 = detail::profile_clock();
   const std::size_t closure = cells.size();
   run_recalc(graph, workbook, std::move(cells));

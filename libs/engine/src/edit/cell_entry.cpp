@@ -1,7 +1,11 @@
 // cell.set, range.setValues and range.fill: typed content into cells, inside the edit
 // transaction.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "edit/edit_commands.hpp"
 #include "edit/group_join.hpp"
@@ -15,6 +19,8 @@ namespace tabulon::engine {
 namespace {
 
 constexpr std::uint64_t kMaxFillCells = 2'000'000;
+// From this many cells a fill lists its cells on a thread of its own while it writes them.
+constexpr std::uint64_t kListBesideCells = 65'536;
 constexpr std::size_t kMaxValueRows = 1'048'576;
 constexpr std::uint64_t kMaxArrayClearVisits = 1'000'000;
 constexpr std::string_view kArrayInTableMessage = "Multi-cell array formulas aren't allowed in tables.";
@@ -275,7 +281,50 @@ EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) 
       return cell;
     };
     txn.changed.reserve(txn.changed.size() + static_cast<std::size_t>(total));
-    for (const core::RangeRef& range : ranges) out->cells.write_rect(range, make);
+    // Where every filled cell stores the same content (one group's members, or a formula
+    // without relative references, or a constant) the store copies it a band column at a time.
+    const auto reaches = [&](const core::RangeRef& range) {
+      const core::RangeRef r = range.normalized();
+      return reach.allows(std::int64_t{r.start.row} - active.row, std::int64_t{r.start.col} - active.col) &&
+             reach.allows(std::int64_t{r.end.row} - active.row, std::int64_t{r.end.col} - active.col);
+    };
+    const bool same_everywhere = content && content->has_content() &&
+                                 (!tree || (group && std::ranges::all_of(ranges, reaches)));
+    if (!same_everywhere) {
+      for (const core::RangeRef& range : ranges) out->cells.write_rect(range, make);
+      return JsonValue();
+    }
+    const model::Cell cell{content->value, tree ? group : content->formula, content->style};
+    const auto list_changed = [&] {
+      for (const core::RangeRef& range : ranges) {
+        const core::RangeRef r = range.normalized();
+        for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) {
+          for (std::uint32_t col = r.start.col; col <= r.end.col; ++col) txn.changed.push_back({sheet, row, col});
+        }
+      }
+    };
+    // The list, reserved above, is written beside the store: both are fresh memory, whose
+    // first touch costs more than the writing.
+    std::optional<std::jthread> lister;
+    if (total >= kListBesideCells) {
+      try {
+        lister.emplace(list_changed);
+      } catch (const std::system_error&) {
+        // No thread to be had: listed after the write.
+      }
+    }
+    for (const core::RangeRef& range : ranges) {
+      const core::RangeRef r = range.normalized();
+      if (!out->cell_pictures.empty()) {
+        std::erase_if(out->cell_pictures, [&](const auto& picture) { return r.contains(picture.first); });
+      }
+      out->cells.fill_rect(r, cell);
+    }
+    if (lister) {
+      lister->join();
+    } else {
+      list_changed();
+    }
     return JsonValue();
   }));
   return JsonValue();

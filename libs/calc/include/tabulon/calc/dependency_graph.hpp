@@ -109,6 +109,10 @@ class DependencyIndex {
   bool read_entry(CellKey cell, FormulaEntry& out) const;
   /// Whether the cell has a record, of its own or as a member of a formula group.
   [[nodiscard]] bool has_formula(CellKey cell) const;
+  /// Whether one of a formula group's rectangles holds every cell of the area as a member,
+  /// recorded with a tree that parses (a block filled with the group, no member edited out);
+  /// false too for members of one group lying in several of its rectangles.
+  [[nodiscard]] bool group_covers(std::size_t sheet, const core::RangeRef& area) const;
   /// Number of formula cells recorded, group members included.
   [[nodiscard]] std::size_t formula_count() const;
   /// Every formula cell recorded, in no particular order.

@@ -171,6 +171,10 @@ class Band {
   /// order, a blank one removing what is there. A column that keeps no other cell is built
   /// anew in one pass. Returns the cells added less those removed; `cells` is left moved from.
   std::ptrdiff_t write_column(std::uint32_t col, RowMask rows, std::span<Cell> cells);
+  /// Writes copies of `cell` (which has content) into rows of one column, each keeping the
+  /// style of a cell stored there. A column that keeps no other cell is built anew with each
+  /// block made whole at once. Returns the cells added.
+  std::ptrdiff_t fill_column(std::uint32_t col, RowMask rows, const Cell& cell);
   /// Takes the cell out, dropping its column when that empties it.
   std::optional<Cell> take(std::uint32_t row, std::uint32_t col);
   /// Moves out the cells in rows [first_row, last_row] (both in this band) and columns

@@ -194,6 +194,10 @@ class CellStore {
   /// or nothing to leave the position alone. One band lookup and copy per band.
   template <class Make>
   void write_rect(core::RangeRef rect, Make&& make);
+  /// Stores a copy of `cell` (which has content) at every position of the (normalised)
+  /// rectangle, each keeping the style of a cell stored there: `write_rect` with a maker
+  /// giving that cell everywhere, a band column at a time with no cell made one by one.
+  void fill_rect(core::RangeRef rect, const Cell& cell);
   /// Restyles the (normalised) rectangle column by column inside each band, never touching
   /// values or formulas: `style_for(row, col, old)` is asked for every stored cell (`old` its
   /// style) and, when `empty_too`, for every empty position (`old` nothing), and returns the
