@@ -306,23 +306,6 @@ void Band::set_result(std::size_t at, std::uint32_t row, Value value) {
   write_result(results_mut(column), column.inputs->formulas, row % kBandRows, std::move(value), false);
 }
 
-void Band::set_results(std::size_t at, RowMask rows, std::span<Value> values) {
-  BandColumn& column = columns_[at];
-  const RowMask formulas = column.inputs->formulas;
-  std::size_t i = 0;
-  if (rows != formulas) {
-    ColumnResults& results = results_mut(column);
-    for (RowMask left = rows; left != 0; left &= left - 1) {
-      write_result(results, formulas, static_cast<std::uint32_t>(std::countr_zero(left)), std::move(values[i++]), false);
-    }
-    return;
-  }
-  auto fresh = std::make_shared<ColumnResults>();
-  fresh->numbers.reserve(values.size());
-  for (RowMask left = rows; left != 0; left &= left - 1) append_result(*fresh, left & -left, std::move(values[i++]));
-  column.results = std::move(fresh);
-}
-
 void Band::set_results(std::size_t at, RowMask rows, const Value* const* by_offset) {
   BandColumn& column = columns_[at];
   const RowMask formulas = column.inputs->formulas;

@@ -151,7 +151,9 @@ TEST(CellStore, CursorAnswersAsTheStore) {
       const BandFormulas formulas = cursor.band_formulas(at.row, at.col);
       const bool is_formula = ((formulas.rows >> (at.row % kBandRows)) & 1) != 0;
       ASSERT_EQ(is_formula, expected.formula != nullptr);
-      if (is_formula) ASSERT_EQ(*formulas.at(at.row % kBandRows), expected.formula);
+      if (is_formula) {
+        ASSERT_EQ(*formulas.at(at.row % kBandRows), expected.formula);
+      }
       ASSERT_EQ(formulas.only != nullptr, at.col == 3);
     }
   }
@@ -279,68 +281,6 @@ TEST(CellStore, FillRectAgreesWithSet) {
       }
     }
     expect_invariants(filled);
-  }
-}
-
-// Shown values written in one pass agree with set_value cell by cell, and a band whose
-// values already show stays shared with the copy it came from.
-TEST(CellStore, SetShownValuesAgreesWithSetValue) {
-  CellStore before;
-  const FormulaPtr f = share(Formula::parse("=1+1"));
-  before.set(0, 0, Cell{Value::number(1), f, 0});
-  before.set(1, 0, number(5));
-  before.set(2, 1, Cell{Value::number(3), f, 0});
-  before.set(70, 0, Cell{Value::number(4), f, 0});  // a second band, left as it shows
-  before.set(130, 0, Cell{Value::text_from_str("x"), nullptr, 0});
-  const PlacedValue kValues[] = {{0, 0, Value::number(2)},  {1, 0, Value::text_from_str("five")}, {1, 1, Value::number(9)},
-                                 {2, 1, Value()},           {70, 0, Value::number(4)},   {130, 0, Value()}};
-  CellStore batched = before;
-  CellStore one_by_one = before;
-  EXPECT_TRUE(batched.shows_other(kValues));
-  batched.set_shown_values(kValues);
-  for (const PlacedValue& v : kValues) {
-    const std::optional<Value> shown = one_by_one.content_at(v.row, v.col);
-    if (shown && *shown != v.value) (void)one_by_one.set_value(v.row, v.col, v.value);
-  }
-  EXPECT_TRUE(batched.changed_cells(one_by_one).empty());
-  EXPECT_FALSE(batched.shows_other(kValues));
-  EXPECT_EQ(batched.bands()[1].band.get(), before.bands()[1].band.get());
-  expect_invariants(batched);
-}
-
-// A column whose every formula gets a result has its results made anew; the shown values
-// must be those set_value gives cell by cell: every kind of result, a cell given twice,
-// cells out of row order, and a column given only some results beside it.
-TEST(CellStore, SetShownValuesRebuildsWholeResultColumns) {
-  const FormulaPtr f = share(Formula::parse("=1+1"));
-  CellStore before;
-  for (std::uint32_t row = 0; row < 6; ++row) {
-    before.set(row, 0, Cell{Value(), f, 0});
-    before.set(row, 1, Cell{Value::number(row), f, 0});
-  }
-  before.set(3, 2, Cell{Value::number(1), f, 0});
-  const Value text = Value::text_from_str("t");
-  const Value div0 = Value::error(core::CellError::Div0);
-  const std::vector<PlacedValue> orders[] = {
-      {{0, 0, Value::number(1)}, {0, 1, text}, {1, 0, text}, {1, 1, Value::number(7)}, {2, 0, div0},
-       {3, 0, Value::number(4)}, {3, 0, Value::number(5)}, {3, 2, text}, {4, 0, Value::number(0)}, {5, 0, text}},
-      {{5, 0, Value::number(2)}, {0, 0, div0}, {1, 0, Value::number(3)}, {2, 0, text}, {3, 0, text},
-       {4, 0, Value::number(9)}, {2, 1, Value()}, {4, 1, div0}},
-  };
-  for (const std::vector<PlacedValue>& values : orders) {
-    CellStore batched = before;
-    CellStore one_by_one = before;
-    batched.set_shown_values(values);
-    for (const PlacedValue& v : values) {
-      const std::optional<Value> shown = one_by_one.content_at(v.row, v.col);
-      if (shown && *shown != v.value) (void)one_by_one.set_value(v.row, v.col, v.value);
-    }
-    for (std::uint32_t row = 0; row < 6; ++row) {
-      for (std::uint32_t col = 0; col < 3; ++col) {
-        EXPECT_EQ(batched.get(row, col), one_by_one.get(row, col)) << row << "," << col;
-      }
-    }
-    expect_invariants(batched);
   }
 }
 

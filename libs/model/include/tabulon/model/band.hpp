@@ -156,12 +156,8 @@ class Band {
   /// `columns()`, as `set_value` does without looking the column up.
   void set_result(std::size_t at, std::uint32_t row, core::Value value);
   /// `set_result` for the formula rows `rows` of the column at position `at`, given their
-  /// results in row order (moved from); a column whose every formula is given one gets a new
-  /// results block made in one pass.
-  void set_results(std::size_t at, RowMask rows, std::span<core::Value> values);
-  /// As `set_results` with the results given by row offset (`by_offset[offset]` for each row
-  /// of `rows`, copied); a column whose every formula is given one gets a new results block
-  /// made in one pass.
+  /// results by row offset (`by_offset[offset]` for each row of `rows`, copied); a column
+  /// whose every formula is given one gets a new results block made in one pass.
   void set_results(std::size_t at, RowMask rows, const core::Value* const* by_offset);
   /// Gives rows of one column new styles: each row of `rows` takes `styles[offset]`. A stored
   /// cell keeps its content; an empty row becomes a style-only cell (none for style 0), and a

@@ -213,17 +213,12 @@ class CellStore {
   /// Replaces the shown value of a stored cell: a formula's result (only the band's
   /// result block is copied), else the constant. False, copying nothing, when none is stored.
   bool set_value(std::uint32_t row, std::uint32_t col, core::Value value);
-  /// Whether any of the cells (row-major) stores content showing other than its value.
-  bool shows_other(std::span<const PlacedValue> cells) const;
-  /// `set_value` for each cell (row-major) storing content that shows other than its value;
-  /// one band lookup per band, and only bands written are copied.
-  void set_shown_values(std::span<const PlacedValue> cells);
-  /// As `shows_other` for cells of the band `band_index` given column by column, columns
-  /// ascending and each once.
+  /// Whether any of the cells of the band `band_index`, given column by column (columns
+  /// ascending and each once), stores content showing other than its value.
   bool band_shows_other(std::uint32_t band_index, std::span<const ColumnValues> columns) const;
-  /// As `set_shown_values` for cells of the band `band_index` given column by column, columns
-  /// ascending and each once: the band is copied only when a value differs, and a column's
-  /// results are written at once.
+  /// `set_value` for each cell of the band `band_index` (given as for `band_shows_other`)
+  /// storing content that shows other than its value: the band is copied only when a value
+  /// differs, and a column's results are written at once.
   void set_band_values(std::uint32_t band_index, std::span<const ColumnValues> columns);
   /// Removes and returns the cell, or nothing.
   std::optional<Cell> remove(std::uint32_t row, std::uint32_t col);
