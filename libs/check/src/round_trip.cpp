@@ -165,7 +165,9 @@ void compare_sheet_pair(Notes& notes, const model::Workbook& input, const model:
   compare_counts(notes, kComments, sheet, a.comments.size(), b.comments.size());
   compare_counts(notes, kHyperlinks, sheet, a.hyperlinks.size(), b.hyperlinks.size());
   compare_counts(notes, kPivots, sheet, a.pivots.size(), b.pivots.size());
-  compare_counts(notes, kDrawings, sheet, a.images.size() + a.shapes.size(), b.images.size() + b.shapes.size());
+  // Pictures in cells are drawings too: a cell that lost its picture keeps its value.
+  const auto drawing_count = [](const model::Sheet& s) { return s.images.size() + s.shapes.size() + s.cell_pictures.size(); };
+  compare_counts(notes, kDrawings, sheet, drawing_count(a), drawing_count(b));
 
   const auto table_style = [](const model::Table& table) {
     return table.name + " " + (table.style.empty() ? std::string("(no style)") : table.style) + " rows=" +

@@ -76,6 +76,24 @@ TEST(RoundTrip, RelationshipsMacrosAndDrawingsAreReportedAsTheyAre) {
   EXPECT_EQ(category(r, "drawings").diffs, 0U) << ::testing::PrintToString(category(r, "drawings").examples);
 }
 
+// Pictures in cells count with the drawings: one the package keeps is no loss; one the save
+// cannot carry (here beside a text the cell holds) is reported, though the values agree.
+TEST(RoundTrip, CellPicturesCountWithTheDrawings) {
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x04\0\0\0\x04", 24);
+  png.resize(33, '\0');
+  const auto picture = std::make_shared<const model::CellPicture>(
+      model::CellPicture{std::vector<std::uint8_t>(png.begin(), png.end()), "image/png", ""});
+  model::Workbook workbook = book({{"A1", "1"}});
+  workbook.sheet_mut(0)->place_picture_in_cell(1, 0, picture);
+  workbook.sheet_mut(0)->place_picture_in_cell(2, 0, picture);
+  const RoundTripResult kept = check_round_trip(workbook, "", 20);
+  EXPECT_EQ(category(kept, "drawings").diffs, 0U) << ::testing::PrintToString(category(kept, "drawings").examples);
+
+  workbook.sheet_mut(0)->cells.set(2, 0, model::Cell{Value::text_from_str("logo"), nullptr, 0});
+  const RoundTripResult lost = check_round_trip(workbook, "", 20);
+  EXPECT_EQ(category(lost, "drawings").examples, std::vector<std::string>{"Sheet1: 2 \u2192 1"});
+}
+
 TEST(RoundTrip, RefusedWriteIsTheError) {
   model::Workbook workbook;
   workbook.sheets.clear();

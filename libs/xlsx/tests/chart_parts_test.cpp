@@ -247,6 +247,53 @@ TEST(ChartParts, ClassicPartForms) {
   EXPECT_EQ(read.series[0].trendlines[0].kind, (model::TrendlineKind{model::TrendlineKind::Polynomial{6}}));
 }
 
+// Frames that show the same chart share one part (one relationship), however many there are;
+// each frame comes back at its own place, and a chart that differs gets a part of its own.
+TEST(ChartParts, FramesOfOneChartShareItsPart) {
+  model::Workbook wb = data_book();
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  constexpr std::uint32_t kFrames = 2'000;
+  for (std::uint32_t i = 0; i < kFrames; ++i) {
+    model::Chart chart = chart_of(ChartKind::Line, 2);
+    chart.id = i + 1;
+    chart.anchor.cell = {i, 6};
+    chart.anchor.width = 100.0f + static_cast<float>(i % 7);
+    sheet.charts.push_back(std::move(chart));
+  }
+  sheet.charts.push_back(chart_of(ChartKind::Line, 1));
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    model::Chart fall = chart_of(ChartKind::Waterfall, 1);
+    fall.id = kFrames + 10 + i;
+    fall.anchor.cell = {i, 12};
+    sheet.charts.push_back(std::move(fall));
+  }
+  const auto saved = save(wb);
+  std::vector<std::string> chart_parts;
+  for (const std::string& name : saved.order)
+    if (name.starts_with("xl/charts/")) chart_parts.push_back(name);
+  std::sort(chart_parts.begin(), chart_parts.end());
+  ASSERT_EQ(chart_parts, (std::vector<std::string>{"xl/charts/_rels/chartEx3.xml.rels", "xl/charts/chart1.xml",
+                                                   "xl/charts/chart2.xml", "xl/charts/chartEx3.xml",
+                                                   "xl/charts/colors3.xml", "xl/charts/style3.xml"}))
+      << chart_parts.size() << " chart parts";
+  EXPECT_EQ(count(saved.part("xl/drawings/_rels/drawing1.xml.rels"), "<Relationship "), 3u);
+  EXPECT_EQ(count(saved.part("xl/drawings/drawing1.xml"), "<xdr:graphicFrame "), kFrames + 4);
+  // One extended chart's series name, categories and values.
+  EXPECT_EQ(count(saved.part("xl/workbook.xml"), "<definedName name=\"_xlchart."), 3u);
+
+  const ImportedWorkbook back = reread(wb);
+  const std::vector<model::Chart>& read = back.workbook.sheet(0)->charts;
+  ASSERT_EQ(read.size(), kFrames + 4);
+  for (std::uint32_t i = 0; i < kFrames + 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(read[i].kind, sheet.charts[i].kind);
+    EXPECT_EQ(read[i].anchor.cell, sheet.charts[i].anchor.cell);
+    EXPECT_EQ(read[i].anchor.width, sheet.charts[i].anchor.width);
+    EXPECT_EQ(read[i].series.size(), sheet.charts[i].series.size());
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
 // Extended charts name their data through hidden workbook names, numbered across sheets,
 // and read back through them.
 TEST(ChartParts, ExtendedChartsNameTheirDataBothWays) {

@@ -156,6 +156,20 @@ TEST_F(PassthroughFixture, SaveWritesKeptPartsBackByteForByte) {
   EXPECT_NE(saved.part("xl/drawings/_rels/vmlDrawing1.vml.rels").find("Target=\"/xl/media/kept"), std::string::npos);
 }
 
+// A name into a kept link is saved with that link, so the save has nothing to say about it;
+// a name into a link the package does not hold still is reported.
+TEST_F(PassthroughFixture, NamesIntoKeptLinksAreSavedWithThem) {
+  model::Workbook book = imported.workbook;
+  book.names.push_back({"Rate", std::nullopt, "[1]Prices!$A$1", "", false});
+  const testing::SavedPackage linked = testing::save(book);
+  EXPECT_TRUE(linked.warnings.empty()) << ::testing::PrintToString(linked.warnings);
+  EXPECT_NE(linked.part("xl/workbook.xml").find("<definedName name=\"Rate\">[1]Prices!$A$1</definedName>"),
+            std::string::npos);
+  book.names.push_back({"Elsewhere", std::nullopt, "SUM([2]Prices!$A$1:$A$3)", "", false});
+  EXPECT_EQ(testing::save(book).warnings,
+            std::vector<std::string>{"names that refer to other workbooks were saved without the links to those workbooks"});
+}
+
 TEST_F(PassthroughFixture, ReadingTheSaveKeepsTheSameAndSavesTheSame) {
   auto saved = write_xlsx(imported.workbook, XlsxVariant::Xlsx);
   ASSERT_TRUE(saved);

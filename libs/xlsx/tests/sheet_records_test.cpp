@@ -822,6 +822,44 @@ TEST(SheetRecords, CellPicturesThatCannotBeSavedFailTheSave) {
   EXPECT_EQ(refused.error().message, "too many cell pictures");
 }
 
+// A picture a formula made in its cell (its value in the rich-value parts, the formula beside
+// it) is read as the static picture it shows, the formula left out and said; a save keeps it.
+TEST(SheetRecords, FormulaMadeCellPicturesAreReadAsStaticPictures) {
+  model::Workbook workbook;
+  model::Sheet& sheet = testing::first_sheet(workbook);
+  const auto logo = cell_picture(png_of(40, 20));
+  sheet.place_picture_in_cell(0, 0, logo);
+  sheet.place_picture_in_cell(1, 0, logo);
+  const testing::SavedPackage saved = save(workbook);
+  const std::string plain = R"(<c r="A1" t="e" vm="1"><v>#VALUE!</v></c>)";
+  std::string cells = saved.part("xl/worksheets/sheet1.xml");
+  ASSERT_NE(cells.find(plain), std::string::npos) << cells;
+  cells.replace(cells.find(plain), plain.size(),
+                R"(<c r="A1" t="e" vm="1"><f>_xlfn.IMAGE("https://example.com/logo.png","Logo")</f><v>#VALUE!</v></c>)");
+  testing::Entries entries;
+  for (const std::string& name : saved.order)
+    entries.emplace_back(name, name == "xl/worksheets/sheet1.xml" ? cells : saved.part(name));
+
+  const ImportedWorkbook book = read_ok(make_zip(entries));
+  EXPECT_EQ(book.warnings, std::vector<std::string>{
+                               "formula-generated cell pictures were imported as static pictures; their formulas were "
+                               "not retained"});
+  const model::Sheet& read = *book.workbook.sheets[0];
+  for (std::string_view at : {"A1", "A2"}) {
+    SCOPED_TRACE(at);
+    const std::optional<model::Cell> cell_read = read.cells.get(cell(at).row, cell(at).col);
+    ASSERT_TRUE(cell_read);
+    EXPECT_EQ(cell_read->formula, nullptr);
+    EXPECT_EQ(cell_read->value, core::Value::error(core::CellError::Value));
+    ASSERT_TRUE(read.cell_pictures.contains(cell(at)));
+    EXPECT_EQ(read.cell_pictures.at(cell(at))->data, logo->data);
+  }
+  const testing::SavedPackage again = save(book.workbook);
+  EXPECT_TRUE(again.warnings.empty()) << ::testing::PrintToString(again.warnings);
+  EXPECT_NE(again.part("xl/worksheets/sheet1.xml").find(plain), std::string::npos);
+  EXPECT_EQ(again.part("xl/media/cellImage1.png"), png_of(40, 20));
+}
+
 // Damaged cell-picture data costs the pictures concerned, with a warning, never the workbook.
 TEST(SheetRecords, DamagedCellPicturesKeepTheirCellsValue) {
   model::Workbook workbook;

@@ -10,6 +10,7 @@
 #include "tabulon/xlsx/encryption.hpp"
 #include "tabulon/xlsx/external_links.hpp"
 #include "tabulon/xlsx/file_kind.hpp"
+#include "tabulon/xlsx/kept_content.hpp"
 #include "tabulon/xlsx/package.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
@@ -97,6 +98,16 @@ EngineResult<OpenedWorkbook> read_delimited(std::string_view name, std::string_v
     opened.warnings.emplace_back("Texts longer than 32,767 characters were cut to their first 32,767.");
   name_sheet_after_file(opened.workbook, name);
   return opened;
+}
+
+// A JSON workbook holds the model only: what the package it was read from kept beside the
+// model is left out, and said.
+std::vector<std::string> json_save_warnings(const model::Workbook& workbook) {
+  const std::vector<std::string> kinds = xlsx::kept_content_kinds(workbook);
+  if (kinds.empty()) return {};
+  std::string text = "what a JSON workbook cannot hold was left out: ";
+  for (std::size_t i = 0; i < kinds.size(); ++i) text += (i == 0 ? "" : ", ") + kinds[i];
+  return {std::move(text)};
 }
 
 }  // namespace
@@ -194,7 +205,7 @@ EngineResult<SavedBytes> workbook_bytes(const model::Workbook& workbook, std::st
     case FileFormat::Tsv:
       return active_text('\t');
     case FileFormat::Json:
-      return SavedBytes{jsonbook::serialize_workbook_json(workbook), {}};
+      return SavedBytes{jsonbook::serialize_workbook_json(workbook), json_save_warnings(workbook)};
     case FileFormat::Html: {
       TB_TRY(std::string text, html::export_document(workbook, workbook.active_sheet));
       return SavedBytes{std::move(text), {}};

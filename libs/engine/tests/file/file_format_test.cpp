@@ -315,3 +315,29 @@ TEST(OpenWorkbookBytes, DamagedStoresOfAPackageAreKeptAndReported) {
 }
 
 }  // namespace tabulon::engine
+
+namespace tabulon::engine {
+namespace {
+
+// A JSON workbook holds what the model holds: content an opened package kept beside it (custom
+// XML, connections, links, controls, embedded objects, printer settings, chart sheets) is
+// named in the save's warnings, and a workbook without any saves with none.
+TEST(WorkbookBytes, JsonSavesNameTheKeptContentTheyLeaveOut) {
+  std::ifstream in(std::string(TABULON_TEST_DATA_DIR) + "/../xlsx/tests/data/passthrough.xlsx", std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  auto opened = open_workbook_bytes("passthrough.xlsx", bytes.str(), std::nullopt);
+  ASSERT_TRUE(opened) << opened.error().text();
+  auto saved = workbook_bytes(opened->workbook, "out.json", FileFormat::Json);
+  ASSERT_TRUE(saved) << saved.error().text();
+  EXPECT_EQ(saved->warnings,
+            std::vector<std::string>{"what a JSON workbook cannot hold was left out: custom document properties, "
+                                     "custom XML, data connections, links to external workbooks, chart sheets, "
+                                     "query tables, printer settings, background pictures, embedded objects, controls"});
+  auto plain = workbook_bytes(model::Workbook(), "out.json", FileFormat::Json);
+  ASSERT_TRUE(plain);
+  EXPECT_TRUE(plain->warnings.empty());
+}
+
+}  // namespace
+}  // namespace tabulon::engine

@@ -145,6 +145,7 @@ struct KeptPartsContext {
 /// entries to place.
 struct WorkbookKeptOutput {
   std::string external_references;
+  std::size_t external_links = 0;  ///< links written: formulas name them [1] to [n]
   std::vector<KeptChartSheet> chart_sheets;
 };
 [[nodiscard]] WorkbookKeptOutput write_workbook_kept_parts(const model::Workbook& workbook,

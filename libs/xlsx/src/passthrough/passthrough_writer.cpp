@@ -298,10 +298,14 @@ WorkbookKeptOutput write_workbook_kept_parts(const model::Workbook& workbook, Re
   for (const KeptElement& element : kept->elements) {
     if (element.key != "externalReferences") continue;
     // A link whose part was not written would leave a dangling id: the element goes, said.
-    if (auto text = rewrite_relationship_ids(element.xml, map_relationship_id(ids)))
+    if (auto text = rewrite_relationship_ids(element.xml, map_relationship_id(ids))) {
+      constexpr std::string_view kLink = "<externalReference ";
+      for (std::size_t at = text->find(kLink); at != std::string::npos; at = text->find(kLink, at + 1))
+        ++output.external_links;
       output.external_references += *text;
-    else
+    } else {
       package.warnings.push_back("links to external workbooks were left out: a linked part could not be written");
+    }
   }
   for (KeptChartSheet& chart_sheet : written) {
     auto it = ids.find(chart_sheet.relationship_id);

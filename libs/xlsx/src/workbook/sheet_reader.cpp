@@ -258,15 +258,28 @@ class SheetReader {
     const std::uint32_t xf = c.attr_u32("s").value_or(0);
     if (xf < ctx_.style_map.size()) cell.style = ctx_.style_map[xf];
     cell.value = read_value(c);
+    bool picture = false;
     if (c.attr_raw("vm") && c.attr_raw("vm") != std::optional<std::string_view>("0")) {
       const auto vm = c.attr_u32("vm");
-      if (vm && *vm >= 1 && *vm <= ctx_.value_pictures.size() && ctx_.value_pictures[*vm - 1])
+      picture = vm && *vm >= 1 && *vm <= ctx_.value_pictures.size() && ctx_.value_pictures[*vm - 1];
+      if (picture)
         sheet_.cell_pictures[{row, col}] = ctx_.value_pictures[*vm - 1];
       else
         warn("some cells have unsupported or missing value metadata; kept their scalar fallback (cell pictures may be missing)");
     }
-    if (const XmlElement* f = c.child("f")) cell.formula = read_formula(*f, c.attr_raw("cm").has_value(), row, col);
-    if (!cell.formula && arrays_.covers_member(row, col)) cell.value = Value();
+    const XmlElement* f = c.child("f");
+    if (f != nullptr) cell.formula = read_formula(*f, c.attr_raw("cm").has_value(), row, col);
+    if (picture) {
+      // The picture is what the cell shows: the formula that made it (a function this program
+      // does not have) would only recalculate it away, so the picture stays as a static one.
+      // The formula is still read above, so a shared formula's members keep their master.
+      if (f != nullptr)
+        warn("formula-generated cell pictures were imported as static pictures; their formulas were not retained");
+      cell.formula = nullptr;
+      cell.value = Value::error(core::CellError::Value);
+    } else if (!cell.formula && arrays_.covers_member(row, col)) {
+      cell.value = Value();
+    }
     sink_.put(row, col, std::move(cell));
   }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <unordered_set>
 
@@ -81,9 +82,10 @@ std::size_t active_index(const model::Workbook& workbook) {
   return 0;
 }
 
-// Whether a name's formula points into another workbook: "[n]" (the n-th external link)
-// outside text literals, where a reference may start.
-bool refers_to_other_workbook(std::string_view text) {
+// Whether a name's formula points into another workbook through a link the package does not
+// hold: "[n]" (the n-th external link) outside text literals, where a reference may start,
+// with n past the `links` written.
+bool refers_to_missing_link(std::string_view text, std::size_t links) {
   bool in_string = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -93,7 +95,10 @@ bool refers_to_other_workbook(std::string_view text) {
     if (std::isalnum(static_cast<unsigned char>(before)) || before == '_' || before == '.' || before == ']') continue;
     std::size_t j = i + 1;
     while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
-    if (j > i + 1 && j < text.size() && text[j] == ']') return true;
+    if (j == i + 1 || j >= text.size() || text[j] != ']') continue;
+    std::size_t link = 0;
+    if (std::from_chars(text.data() + i + 1, text.data() + j, link).ec != std::errc{} || link == 0 || link > links)
+      return true;
   }
   return false;
 }
@@ -101,7 +106,7 @@ bool refers_to_other_workbook(std::string_view text) {
 // `tab_index`: each worksheet's index among the written `sheet` entries (kept chart sheets
 // take places among them).
 std::string defined_names_xml(const model::Workbook& workbook, const std::vector<std::size_t>& tab_index,
-                              PackageWriter& package) {
+                              std::size_t links, PackageWriter& package) {
   std::string out;
   // Keyed by folded name and scope (none as the sheet count, past every sheet index).
   std::unordered_set<std::string> written;
@@ -119,7 +124,7 @@ std::string defined_names_xml(const model::Workbook& workbook, const std::vector
     if (name.hidden) out += " hidden=\"1\"";
     if (!name.comment.empty()) out += " comment=\"" + xml_escape_attr(name.comment) + "\"";
     out += ">" + xml_escape_text(name_formula_to_file(name.formula)) + "</definedName>";
-    if (!external_noted && refers_to_other_workbook(name.formula)) {
+    if (!external_noted && refers_to_missing_link(name.formula, links)) {
       package.warnings.emplace_back("names that refer to other workbooks were saved without the links to those workbooks");
       external_noted = true;
     }
@@ -264,7 +269,7 @@ XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant v
   book += "<bookViews><workbookView activeTab=\"" + std::to_string(tab_index[active]) +
           "\"/></bookViews><sheets>" + sheets_xml + "</sheets>";
   book += kept.external_references;
-  if (std::string names = defined_names_xml(workbook, tab_index, package); !names.empty())
+  if (std::string names = defined_names_xml(workbook, tab_index, kept.external_links, package); !names.empty())
     book += "<definedNames>" + names + "</definedNames>";
   book += calc_pr_xml(workbook.calc, package.full_calc_on_load);
   book += detail::pivot_caches_xml(pivots, workbook_rels);

@@ -3,9 +3,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "workbook/records/chart_parts.hpp"
 #include "workbook/sheet_writer.hpp"
@@ -77,6 +81,66 @@ std::string chart_frame(const model::Chart& chart, const std::string& rel, std::
          "</mc:Fallback></mc:AlternateContent>";
 }
 
+// Writes the chart's part (and an extended chart's style and colour parts) numbered `n`;
+// returns the drawing's relationship id for it.
+std::string add_chart_parts(const model::Workbook& workbook, std::size_t sheet_index, const model::Chart& chart,
+                            const std::string& n, PackageWriter& package, Relationships& drawing_rels) {
+  if (!is_extended_chart_kind(chart.kind)) {
+    package.add_part("xl/charts/chart" + n + ".xml", kChartType, write_chart_part(workbook, sheet_index, chart));
+    return drawing_rels.add_kind("chart", "../charts/chart" + n + ".xml");
+  }
+  package.add_part("xl/charts/chartEx" + n + ".xml", kChartExType,
+                   write_chartex_part(workbook, sheet_index, chart, package.chart_names));
+  package.add_part("xl/charts/style" + n + ".xml", "application/vnd.ms-office.chartstyle+xml", write_chart_style_part());
+  package.add_part("xl/charts/colors" + n + ".xml", "application/vnd.ms-office.chartcolorstyle+xml",
+                   write_chart_colors_part());
+  Relationships chart_rels;
+  chart_rels.add_type("http://schemas.microsoft.com/office/2011/relationships/chartStyle", "style" + n + ".xml");
+  chart_rels.add_type("http://schemas.microsoft.com/office/2011/relationships/chartColorStyle", "colors" + n + ".xml");
+  package.add_part("xl/charts/_rels/chartEx" + n + ".xml.rels", std::nullopt, chart_rels.to_xml());
+  return drawing_rels.add_type("http://schemas.microsoft.com/office/2014/relationships/chartEx",
+                               "../charts/chartEx" + n + ".xml");
+}
+
+// Frames that show the same chart share its part: charts that differ only in their id and
+// place are written once. Charts are bucketed by a few fields and then compared whole, so a
+// sheet of many frames of one chart costs one part, and one of many different charts no
+// more comparisons than it has look-alikes.
+class SharedChartParts {
+ public:
+  /// The relationship id and part number of a chart equal to this one already written.
+  [[nodiscard]] const std::pair<std::string, std::string>* find(const model::Chart& chart) const {
+    auto bucket = buckets_.find(bucket_key(chart));
+    if (bucket == buckets_.end()) return nullptr;
+    for (const Written& written : bucket->second)
+      if (same_part(*written.chart, chart)) return &written.part;
+    return nullptr;
+  }
+  /// Records a written chart; `chart` outlives this index (it is the sheet's).
+  void add(const model::Chart& chart, std::string rel, std::string number) {
+    buckets_[bucket_key(chart)].push_back({&chart, {std::move(rel), std::move(number)}});
+  }
+
+ private:
+  struct Written {
+    const model::Chart* chart;
+    std::pair<std::string, std::string> part;
+  };
+  static std::size_t bucket_key(const model::Chart& chart) {
+    const std::string_view values = chart.series.empty() ? std::string_view() : chart.series.front().values;
+    return std::hash<std::string_view>{}(values) ^ (static_cast<std::size_t>(chart.kind) << 1) ^
+           (chart.series.size() << 9);
+  }
+  static bool same_part(const model::Chart& a, const model::Chart& b) {
+    if (a.kind != b.kind || a.series.size() != b.series.size() || a.title != b.title) return false;
+    model::Chart placed = b;
+    placed.id = a.id;
+    placed.anchor = a.anchor;
+    return placed == a;
+  }
+  std::unordered_map<std::size_t, std::vector<Written>> buckets_;
+};
+
 }  // namespace
 
 std::string_view sniff_image_type(std::string_view mime, std::string_view data) {
@@ -134,25 +198,17 @@ void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, Pac
             "</xdr:spPr></xdr:pic><xdr:clientData/></xdr:twoCellAnchor>";
     ++p;
   }
+  SharedChartParts shared_charts;
   for (const model::Chart& chart : sheet.charts) {
-    const std::string n = std::to_string(++package.chart_parts);
     std::string rel;
-    if (is_extended_chart_kind(chart.kind)) {
-      package.add_part("xl/charts/chartEx" + n + ".xml", kChartExType,
-                       write_chartex_part(workbook, sheet_index, chart, package.chart_names));
-      package.add_part("xl/charts/style" + n + ".xml", "application/vnd.ms-office.chartstyle+xml",
-                       write_chart_style_part());
-      package.add_part("xl/charts/colors" + n + ".xml", "application/vnd.ms-office.chartcolorstyle+xml",
-                       write_chart_colors_part());
-      Relationships chart_rels;
-      chart_rels.add_type("http://schemas.microsoft.com/office/2011/relationships/chartStyle", "style" + n + ".xml");
-      chart_rels.add_type("http://schemas.microsoft.com/office/2011/relationships/chartColorStyle", "colors" + n + ".xml");
-      package.add_part("xl/charts/_rels/chartEx" + n + ".xml.rels", std::nullopt, chart_rels.to_xml());
-      rel = drawing_rels.add_type("http://schemas.microsoft.com/office/2014/relationships/chartEx",
-                                  "../charts/chartEx" + n + ".xml");
+    std::string n;
+    if (const auto* written = shared_charts.find(chart)) {
+      rel = written->first;
+      n = written->second;
     } else {
-      package.add_part("xl/charts/chart" + n + ".xml", kChartType, write_chart_part(workbook, sheet_index, chart));
-      rel = drawing_rels.add_kind("chart", "../charts/chart" + n + ".xml");
+      n = std::to_string(++package.chart_parts);
+      rel = add_chart_parts(workbook, sheet_index, chart, n, package, drawing_rels);
+      shared_charts.add(chart, rel, n);
     }
     text += two_cell_anchor_open(sheet, chart.anchor) + chart_frame(chart, rel, p + 2, n) +
             "<xdr:clientData/></xdr:twoCellAnchor>";
