@@ -73,6 +73,7 @@ void App::logic(Platform& platform) {
   control_drain(platform);
   logic_pending_opens();
   if (!engine.has_active_document()) engine.new_workbook();
+  logic_window_close(platform);
 }
 
 void App::logic_fonts(Platform& platform) {
