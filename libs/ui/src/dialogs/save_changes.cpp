@@ -20,7 +20,7 @@ void save_changes_body(App& app, DialogState& dialog, bool& open) {
   ImGui::PushTextWrapPos(560.0f);
   ImGui::TextUnformatted(save_changes_question(dialog.fields).c_str());
   ImGui::PopTextWrapPos();
-  ImGui::Spacing();
+  ImGui::Dummy(ImVec2(0.0f, 8.0f));
   if (dialog_button(dialog, "Don't Save")) {
     app.dispatch("file.close", JsonValue{{"force", true}});
     open = false;
