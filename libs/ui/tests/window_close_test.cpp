@@ -215,12 +215,45 @@ TEST_F(WindowCloseTest, SeveralModifiedWorkbooksAreAskedAboutInTurn) {
 }
 
 TEST_F(WindowCloseTest, AnEntryBeingTypedIsKeptAndAskedAbout) {
+  // One that cannot be stored keeps the window, its editor and the reason on screen.
+  app_.editor = Editor{.text = "=1+"};
+  platform_.user_close();
+  EXPECT_FALSE(frames(3));
+  EXPECT_TRUE(app_.editor);
+  EXPECT_TRUE(app_.message_box);
+  EXPECT_FALSE(app_.dialog);
+  app_.message_box.reset();
+  app_.cancel_cell_edit();
+
   ASSERT_TRUE(app_.begin_cell_edit(std::string("42")));
   platform_.user_close();
   EXPECT_FALSE(frames(3));
   EXPECT_FALSE(app_.editor);
   EXPECT_TRUE(asking());
   EXPECT_EQ(app_.engine.run("cell.get", JsonValue{{"cell", "A1"}})->value("value", JsonValue()), 42);
+}
+
+TEST_F(WindowCloseTest, ClosingOneWorkbookAsksTheSameQuestionAndKeepsTheWindow) {
+  edit(5);
+  app_.dispatch("file.close", JsonValue::object());
+  EXPECT_FALSE(frames(2));
+  ASSERT_TRUE(asking());
+  // An entry that cannot be stored keeps the question open, and nothing is saved.
+  picked_ = (folder_ / "never.xlsx").string();
+  app_.editor = Editor{.text = "=1+"};
+  EXPECT_FALSE(click("Save"));
+  EXPECT_TRUE(app_.message_box);
+  EXPECT_TRUE(asking());
+  EXPECT_TRUE(suggestions_.empty());
+  app_.message_box.reset();
+  app_.cancel_cell_edit();
+  EXPECT_FALSE(frames(2));
+
+  EXPECT_FALSE(click("Don't Save"));
+  EXPECT_FALSE(app_.dialog);
+  EXPECT_FALSE(frames(5));
+  ASSERT_EQ(app_.engine.documents.size(), 1u);  // a new blank book in place of the closed one
+  EXPECT_FALSE(app_.engine.documents[0].is_dirty());
 }
 
 TEST_F(WindowCloseTest, ControlQuitAsksUnlessForced) {
