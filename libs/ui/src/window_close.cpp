@@ -61,7 +61,7 @@ void App::logic_window_close(Platform& platform) {
   }
   asked_document_ = engine.documents[*next].id;
   auto asked = run_command("window.activate", JsonValue{{"index", *next}});
-  // A modified workbook is not closed without force: the engine asks for the question.
+  // Without force the engine keeps a modified workbook open and asks for the question.
   if (asked) asked = run_command("file.close", JsonValue::object());
   if (!asked) {
     window_closing = false;
