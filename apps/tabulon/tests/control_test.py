@@ -147,7 +147,8 @@ def main():
         check("mcp --connect reads the window's cell", "42" in json.dumps(tool.get("result", {})) and
               not tool.get("result", {}).get("isError"), f"{out} {mcp_err}")
 
-        code, result, err = send(env, port, "app.quit")
+        # The edit above is discarded: a forced quit asks nothing.
+        code, result, err = send(env, port, "app.quit", {"force": True})
         check("app.quit answers", code == 0, err)
         try:
             exit_code = program.proc.wait(timeout=30)

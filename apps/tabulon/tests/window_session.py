@@ -1,6 +1,6 @@
 """The real window of a window test: the program started on a workbook with its control channel
 on a port the system picks (read from its standard error), a `send` that calls a control
-method through tabulon-cli, and a quit at the end.
+method through tabulon-cli, and a quit at the end that discards any changes unasked.
 
     with window_session(EXE, CLI, BOOK) as send:
         state = send("ui.inspect")
@@ -48,7 +48,7 @@ def window_session(exe, cli, book):
 
         try:
             yield send
-            send("app.quit")
+            send("app.quit", {"force": True})
             proc.wait(30)
         finally:
             if proc.poll() is None:

@@ -147,6 +147,66 @@ TEST(Window, DrawsAMessageBoxOverADialog) {
   expect_window(seen);
 }
 
+// What a window manager sends when the title bar's close button is clicked.
+void send_close_button(GLFWwindow* window) {
+  Display* display = glfwGetX11Display();
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = glfwGetX11Window(window);
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+TEST(Window, TheCloseButtonAsksAboutChangesAndCancelKeepsTheWindow) {
+  WindowOptions options;
+  options.backend = Backend::Gl3;
+  options.icon = program_icon();
+  AppSlot slot{blank_app(), std::nullopt};
+  ASSERT_TRUE(slot.app->engine.run("cell.set", engine::JsonValue{{"cell", "A1"}, {"value", 5}}));
+  int drawn = 0;
+  bool sent = false;
+  bool asked = false;
+  bool cancel_clicked = false;
+  int frames_after_cancel = 0;
+  bool dirty_after_cancel = false;
+  const auto result = run_glfw_event_loop(options, slot, [&](ui::App& app, GlfwPlatform& platform) {
+    if (app.drew_last_frame()) ++drawn;
+    platform.request_repaint();
+    if (drawn > 600) app.quit_discarding_changes(platform);  // never hang the test
+    if (drawn < 3) return;
+    if (!sent) {
+      send_close_button(platform.window());
+      sent = true;
+      return;
+    }
+    const bool asking = app.dialog && app.dialog->name == "saveChanges";
+    if (asking && !asked) {
+      asked = true;
+      return;  // the buttons are recorded once the question was drawn
+    }
+    if (asking && !cancel_clicked) {
+      for (const ui::DialogButton& button : app.dialog->buttons)
+        if (button.label == "Cancel")
+          app.queue_click(button.x + button.width / 2, button.y + button.height / 2, 0, 1, {});
+      cancel_clicked = true;
+      return;
+    }
+    if (!cancel_clicked || asking) return;
+    if (++frames_after_cancel < 20) return;
+    dirty_after_cancel = (*app.engine.active_document())->is_dirty();
+    app.quit_discarding_changes(platform);
+  });
+  ASSERT_TRUE(result) << result.error().description;
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(cancel_clicked);
+  EXPECT_EQ(frames_after_cancel, 20);
+  EXPECT_TRUE(dirty_after_cancel);
+}
+
 TEST(Clipboard, OtherProgramsReadTheHtmlAndTheText) {
   setenv("LC_ALL", "C.utf8", 1);  // a locale every system has, other than "C"
   auto gtk = GtkServices::start();

@@ -73,6 +73,7 @@ void App::logic(Platform& platform) {
   control_drain(platform);
   logic_pending_opens();
   if (!engine.has_active_document()) engine.new_workbook();
+  logic_window_close(platform);
 }
 
 void App::logic_fonts(Platform& platform) {
@@ -186,6 +187,8 @@ void App::after_frame(Platform& platform, double t0) {
   last_frame_at_ms = now;
   autosave_if_due(now);
   update_title(platform);
+  // A question answered while the window closes: the next frame asks the next one or closes.
+  if (window_closing && !(dialog && dialog->name == "saveChanges")) platform.request_repaint();
 }
 
 void App::autosave_if_due(double now) {

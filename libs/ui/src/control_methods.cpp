@@ -213,7 +213,10 @@ ControlOutcome run_method(App& app, Platform& platform, std::string_view method,
     return from(app.run_command_tracking_copy("file.save", JsonValue{{"path", path ? JsonValue(*path) : JsonValue()}}));
   }
   if (method == "app.quit") {
-    platform.close();
+    if (flag(params, "force").value_or(false))
+      app.quit_discarding_changes(platform);
+    else
+      platform.close();
     return JsonValue();
   }
   if (method == "ui.focus") {

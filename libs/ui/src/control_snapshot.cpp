@@ -117,11 +117,20 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
   } else {
     snapshot["editor"] = nullptr;
   }
-  snapshot["dialog"] = app.dialog ? JsonValue{{"name", app.dialog->name},
-                                              {"tab", app.dialog->tab},
-                                              {"title", app.dialog->title},
-                                              {"values", app.dialog->fields}}
-                                  : JsonValue();
+  if (app.dialog) {
+    JsonValue buttons = JsonValue::array();
+    for (const DialogButton& button : app.dialog->buttons)
+      buttons.push_back(JsonValue{{"label", button.label},
+                                  {"rect", JsonValue::array({number_or_null(button.x), number_or_null(button.y),
+                                                             number_or_null(button.width), number_or_null(button.height)})}});
+    snapshot["dialog"] = JsonValue{{"buttons", std::move(buttons)},
+                                   {"name", app.dialog->name},
+                                   {"tab", app.dialog->tab},
+                                   {"title", app.dialog->title},
+                                   {"values", app.dialog->fields}};
+  } else {
+    snapshot["dialog"] = nullptr;
+  }
   snapshot["backstage"] = app.backstage ? JsonValue(std::string(backstage_page_name(app.backstage->page))) : JsonValue();
   snapshot["message"] =
       app.message_box ? JsonValue{{"text", app.message_box->text}, {"title", app.message_box->title}} : JsonValue();

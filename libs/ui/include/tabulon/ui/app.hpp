@@ -168,6 +168,13 @@ class App {
   /// Once, when the event loop ends, before the shell's exit hook.
   void on_exit();
 
+  // Closing the window.
+  /// Closes the window without asking about modified workbooks, whose changes are lost. Any
+  /// other close request (the window's close button, a signal, `Platform::close`) first asks
+  /// the Save Changes question about each modified workbook in turn; a cancelled question keeps
+  /// the window open.
+  void quit_discarding_changes(Platform& platform);
+
   // Workbooks.
   /// Opens a workbook file, reporting a failure in the window.
   void open_workbook_path(const std::string& path);
@@ -267,6 +274,8 @@ class App {
   std::optional<Rect> cells_rect;
   GridGestures grid_gestures;
   bool autosave = false;
+  /// Whether the window is closing: modified workbooks are being asked about one by one.
+  bool window_closing = false;
   std::optional<Editor> editor;
   std::optional<DialogState> dialog;
   UiState ui;
@@ -336,6 +345,7 @@ class App {
   void logic_fonts(Platform& platform);
   void logic_theme(Platform& platform);
   void logic_pending_opens();
+  void logic_window_close(Platform& platform);
   void draw_panels(Platform& platform, double t0);
   void after_frame(Platform& platform, double t0);
   void control_drain(Platform& platform);
@@ -351,6 +361,8 @@ class App {
   [[nodiscard]] double now_ms() const;
 
   double clock_ms_ = 0.0;  // the platform's clock at the last frame hook
+  bool quit_unasked_ = false;  // the next close request skips the questions
+  std::optional<std::uint64_t> asked_document_;  // the workbook the last question was about
 
   bool fonts_ready_ = false;
   bool fonts_requested_ = false;

@@ -6,12 +6,20 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tabulon/engine/json.hpp"
 
 namespace tabulon::ui {
 
 class App;
+
+/// A button a dialog body drew in the last frame, in the toolkit's points; control clients
+/// read it to click the button as a user would.
+struct DialogButton {
+  std::string label;
+  float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+};
 
 /// A dialog by name with the parameters it was opened with; its fields come with each dialog.
 struct DialogState {
@@ -21,6 +29,7 @@ struct DialogState {
   std::string tab;    ///< the selected tab
   std::string search;
   engine::JsonValue fields = engine::JsonValue::object();  ///< the field map, submitted on OK
+  std::vector<DialogButton> buttons;  ///< redrawn each frame by bodies with buttons of their own
 
   [[nodiscard]] static DialogState open(std::string name, engine::JsonValue params);
   /// Stores the value under the name in the field map.

@@ -26,7 +26,8 @@ class Platform {
 
   /// Sets the window title.
   virtual void set_title(const std::string& title) = 0;
-  /// Asks the window to close once this frame is over.
+  /// Asks the window to close once this frame is over. The App withdraws the request while it
+  /// asks about modified workbooks (`App::quit_discarding_changes` closes without asking).
   virtual void close() = 0;
   /// Withdraws a close request of this frame (the user's or `close`).
   virtual void cancel_close() = 0;

@@ -1,0 +1,43 @@
+// The question asked before a modified workbook is closed. Its texts are shown as written,
+// untranslated. Each button acts on the active workbook, the one the question is about.
+#include <imgui.h>
+
+#include "dialogs/dialog_bodies.hpp"
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui {
+
+using engine::JsonValue;
+
+std::string save_changes_question(const JsonValue& fields) {
+  const auto title = fields.is_object() ? fields.find("title") : fields.end();
+  const std::string name =
+      title != fields.end() && title->is_string() ? title->get<std::string>() : std::string("this workbook");
+  return "Do you want to save the changes you made to " + name + "?";
+}
+
+void save_changes_body(App& app, DialogState& dialog, bool& open) {
+  ImGui::PushTextWrapPos(560.0f);
+  ImGui::TextUnformatted(save_changes_question(dialog.fields).c_str());
+  ImGui::PopTextWrapPos();
+  ImGui::Dummy(ImVec2(0.0f, 8.0f));
+  if (dialog_button(dialog, "Don't Save")) {
+    app.dispatch("file.close", JsonValue{{"force", true}});
+    open = false;
+  }
+  ImGui::SameLine();
+  if (dialog_button(dialog, "Cancel")) open = false;
+  ImGui::SameLine();
+  if (dialog_button(dialog, "Save")) {
+    // A refused entry keeps the question open; the editor's message box says why.
+    if (!app.commit_editor()) return;
+    // A book without a file goes through Save As; a cancelled or failed save leaves it
+    // modified, and then it stays open.
+    app.dispatch("file.save", JsonValue::object());
+    auto doc = app.engine.active_document();
+    if (doc && !(*doc)->is_dirty()) app.dispatch("file.close", JsonValue{{"force", true}});
+    open = false;
+  }
+}
+
+}  // namespace tabulon::ui

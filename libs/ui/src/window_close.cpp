@@ -1,0 +1,73 @@
+// Closing the window: each modified workbook is asked about in turn, one question per frame
+// at most, and the window goes once none is left. The question's buttons do the work
+// (`save_changes_body`); this walk only starts each question and reads how it ended.
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+
+// The modified workbook to ask about next: the active one first, then in opening order.
+std::optional<std::size_t> next_modified(const engine::Engine& engine) {
+  if (engine.has_active_document() && engine.documents[engine.active].is_dirty()) return engine.active;
+  for (std::size_t index = 0; index < engine.documents.size(); ++index)
+    if (engine.documents[index].is_dirty()) return index;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void App::quit_discarding_changes(Platform& platform) {
+  quit_unasked_ = true;
+  platform.close();
+}
+
+void App::logic_window_close(Platform& platform) {
+  if (platform.close_requested()) {
+    if (std::exchange(quit_unasked_, false)) return;
+    platform.cancel_close();
+    if (!window_closing) {
+      // An entry being typed is part of the work the question is about. A refused one keeps
+      // the window, and its message box says why.
+      if (!commit_editor()) return;
+      if (auto refused = commit_text_box()) {
+        message_box = MessageBox{kTextBoxTitle, error_detail(*refused)};
+        return;
+      }
+      window_closing = true;
+    }
+  }
+  if (!window_closing) return;
+  const bool asking = dialog && dialog->name == "saveChanges";
+  if (asking) {
+    // Also a question that was open before the window was closed (Close of one workbook).
+    if (auto doc = engine.active_document()) asked_document_ = (*doc)->id;
+    return;
+  }
+  // The question went. Its workbook still open means Cancel, a save that did not complete or
+  // a question that could not be asked: the window stays, and so do the changes.
+  if (asked_document_ && engine.document_by_id(*asked_document_)) {
+    window_closing = false;
+    asked_document_.reset();
+    return;
+  }
+  asked_document_.reset();
+  const std::optional<std::size_t> next = next_modified(engine);
+  if (!next) {
+    window_closing = false;
+    platform.close();
+    return;
+  }
+  asked_document_ = engine.documents[*next].id;
+  auto asked = run_command("window.activate", JsonValue{{"index", *next}});
+  // Without force the engine keeps a modified workbook open and asks for the question.
+  if (asked) asked = run_command("file.close", JsonValue::object());
+  if (!asked) {
+    window_closing = false;
+    asked_document_.reset();
+    show_command_error(std::move(asked).error());
+  }
+}
+
+}  // namespace tabulon::ui
