@@ -332,6 +332,98 @@ TEST(PasteSpecial, CopiedSheetGoneIsRefused) {
   EXPECT_EQ(run(engine, "edit.pasteSpecial").error(), "The copied sheet no longer exists.");
 }
 
+// --- The clipboard across structural edits ------------------------------------------------
+
+// Sheet1 holds A1 "moved" and B2 =A1; Sheet2 holds A1 "other".
+Engine two_sheets_with_a_cut() {
+  Engine engine = engine_with_book(2);
+  EXPECT_TRUE(run(engine, "cell.set", R"({"cell":"A1","value":"moved","sheet":"Sheet1"})"));
+  EXPECT_TRUE(run(engine, "cell.set", R"({"cell":"B2","value":"=A1","sheet":"Sheet1"})"));
+  EXPECT_TRUE(run(engine, "cell.set", R"({"cell":"A1","value":"other","sheet":"Sheet2"})"));
+  EXPECT_TRUE(run(engine, "edit.cut", R"({"range":"A1","sheet":"Sheet1"})"));
+  return engine;
+}
+
+// The command's error text; "(done)" when it succeeded.
+std::string error_of(const std::expected<JsonValue, std::string>& result) {
+  return result ? std::string("(done)") : result.error();
+}
+
+std::string text_on(Engine& engine, std::string_view sheet, std::string_view a1) {
+  const model::Workbook& book = *doc(engine).workbook;
+  const std::optional<std::size_t> index = book.sheet_index(std::string(sheet));
+  if (!index) return "(no sheet)";
+  const core::CellRef c = at(a1);
+  const core::Value v = book.sheets[*index]->value_at(c.row, c.col);
+  return v.is_text() ? std::string(v.as_text()) : v.is_empty() ? "" : "(not text)";
+}
+
+std::string formula_on(Engine& engine, std::string_view sheet, std::string_view a1) {
+  const model::Workbook& book = *doc(engine).workbook;
+  const std::optional<std::size_t> index = book.sheet_index(std::string(sheet));
+  const core::CellRef c = at(a1);
+  const std::optional<model::Cell> cell = index ? book.sheets[*index]->cell(c.row, c.col) : std::nullopt;
+  return cell && cell->formula ? cell->formula->text : std::string();
+}
+
+TEST(ClipboardAfterStructuralEdits, EverySheetAndLineEditEmptiesIt) {
+  struct Case {
+    std::string_view id;
+    std::string_view params;
+  };
+  constexpr Case kCases[] = {
+      {"home.insertSheet", R"({"name":"New","before":0})"},
+      {"home.deleteSheet", R"({"sheet":"Sheet2"})"},
+      {"sheet.rename", R"({"sheet":"Sheet2","name":"Other"})"},
+      {"sheet.move", R"({"sheet":"Sheet2","to":0})"},
+      {"sheet.move", R"({"sheet":"Sheet1","to":1,"copy":true})"},
+      {"home.insertRows", R"({"rows":"5:5","sheet":"Sheet1"})"},
+      {"home.deleteColumns", R"({"cols":"E:E","sheet":"Sheet1"})"},
+      {"home.insertCells", R"({"range":"E5","shift":"down","sheet":"Sheet1"})"},
+      {"home.deleteCells", R"({"range":"E5","shift":"left","sheet":"Sheet1"})"},
+      {"sheet.moveColumns", R"({"cols":"E:E","before":7,"sheet":"Sheet1"})"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));
+    Engine engine = two_sheets_with_a_cut();
+    ASSERT_TRUE(run(engine, c.id, c.params));
+    EXPECT_FALSE(engine.clipboard.has_value());
+    ASSERT_TRUE(run(engine, "sheet.activate", R"({"sheet":"Sheet1"})"));
+    EXPECT_EQ(error_of(run(engine, "edit.paste", R"({"at":"C3"})")), "Nothing to paste.");
+    EXPECT_EQ(text_on(engine, "Sheet1", "A1"), "moved");
+    EXPECT_EQ(text_on(engine, "Sheet1", "C3"), "");
+    EXPECT_EQ(formula_on(engine, "Sheet1", "B2"), "A1");
+  }
+}
+
+// A record that outlived a change of the sheets (undo clears nothing) still acts on the
+// sheet it was cut from, wherever that sheet now stands, and on no other.
+TEST(ClipboardAfterStructuralEdits, ACutFollowsItsSheetNotItsPosition) {
+  Engine engine = two_sheets_with_a_cut();
+  ASSERT_TRUE(run(engine, "home.insertSheet", R"({"name":"New","before":0})"));
+  ASSERT_TRUE(run(engine, "edit.cut", R"({"range":"A1","sheet":"Sheet1"})"));
+  ASSERT_TRUE(run(engine, "edit.undo"));  // Sheet1 is the first sheet again
+  ASSERT_TRUE(run(engine, "sheet.activate", R"({"sheet":"Sheet1"})"));
+  ASSERT_TRUE(run(engine, "edit.paste", R"({"at":"C3"})"));
+  EXPECT_EQ(text_on(engine, "Sheet1", "A1"), "");
+  EXPECT_EQ(text_on(engine, "Sheet1", "C3"), "moved");
+  EXPECT_EQ(formula_on(engine, "Sheet1", "B2"), "C3");
+  EXPECT_EQ(text_on(engine, "Sheet2", "A1"), "other");
+}
+
+TEST(ClipboardAfterStructuralEdits, ACutFromASheetNoLongerThereIsRefused) {
+  Engine engine = two_sheets_with_a_cut();
+  ASSERT_TRUE(run(engine, "home.insertSheet", R"({"name":"New","before":0})"));
+  ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"A1","value":"gone","sheet":"New"})"));
+  ASSERT_TRUE(run(engine, "edit.cut", R"({"range":"A1","sheet":"New"})"));
+  ASSERT_TRUE(run(engine, "edit.undo"));
+  ASSERT_TRUE(run(engine, "edit.undo"));  // New is gone; Sheet1 is the first sheet
+  ASSERT_TRUE(run(engine, "sheet.activate", R"({"sheet":"Sheet1"})"));
+  EXPECT_EQ(error_of(run(engine, "edit.paste", R"({"at":"C3"})")), "The copied sheet no longer exists.");
+  EXPECT_EQ(text_on(engine, "Sheet1", "A1"), "moved");
+  EXPECT_EQ(text_on(engine, "Sheet1", "C3"), "");
+}
+
 // --- Workbook reference rewrite ----------------------------------------------------------
 
 TEST(ReferenceRewrite, MovesReferencesIntoTheBlockEverywhere) {

@@ -1,6 +1,7 @@
 #include "tabulon/model/sheet.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 namespace tabulon::model {
 
@@ -28,6 +29,12 @@ bool in_filter_rows(const RangeRef& range, std::uint32_t row) noexcept {
 }
 
 }  // namespace
+
+std::uint64_t new_sheet_identity() noexcept {
+  // Sheets are made on reader threads too.
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 // ---- content ---------------------------------------------------------------
 

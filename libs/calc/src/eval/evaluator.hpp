@@ -43,7 +43,7 @@ struct Evaluator {
   Evaluator(Evaluator& outer, std::size_t at_sheet, std::uint32_t at_row, std::uint32_t at_col) noexcept
       : context(outer.context), sheet(at_sheet), row(at_row), col(at_col),
         computes_cell(outer.computes_cell && at_sheet == outer.sheet && at_row == outer.row && at_col == outer.col),
-        meter(outer.meter) {}
+        reads_in_full(outer.reads_in_full), meter(outer.meter) {}
   Evaluator(const Evaluator&) = delete;
   Evaluator& operator=(const Evaluator&) = delete;
 
@@ -64,6 +64,19 @@ struct Evaluator {
   /// Set when the formula evaluated is the one stored in the current cell (a recalculation,
   /// not a one-off evaluation there): the cell's spill is then its own result.
   bool computes_cell = false;
+  /// Large areas read for their values are read whole (up to kMaxAreaCells), not cut at
+  /// the used range: set for the second evaluation of a formula whose first one both cut
+  /// such a read and numbered the lines of a large area, so that the two line up.
+  bool reads_in_full = false;
+  /// This evaluation cut an area read at the used range.
+  bool cut_a_read = false;
+  /// This evaluation numbered the lines of an area a value read would cut (ROW, COLUMN).
+  bool numbered_large_area = false;
+
+  /// Whether the formula is to be evaluated again with `reads_in_full`.
+  [[nodiscard]] bool needs_reads_in_full() const noexcept {
+    return !reads_in_full && cut_a_read && numbered_large_area;
+  }
 
  private:
   std::optional<EvalMeter> own_meter_;
@@ -102,15 +115,16 @@ struct Evaluator {
 /// areas that meet the area, except the reader's own; nothing when there are neither.
 [[nodiscard]] std::optional<core::CellRef> used_end(EvalContext& ctx, const Area& area,
                                                     const Evaluator* reader = nullptr);
-/// The rectangle area_value reads: an area above kNarrowAboveCells cut at the used end, any
-/// other area whole.
+/// The rectangle area_value reads: an area above kNarrowAboveCells cut at the used end
+/// (noted in the evaluator; whole under `reads_in_full` when it fits), any other area whole.
 [[nodiscard]] core::RangeRef read_extent(Evaluator& ev, const Area& area);
 /// The cells of a rectangle as an array, row by row, never narrowed (#NUM! above kMaxAreaCells).
 [[nodiscard]] core::Value rect_value(Evaluator& ev, std::size_t sheet, const core::RangeRef& rect);
 /// The areas a reference covers, one per sheet of its sheet part; #REF! for a sheet name
 /// that does not exist.
 [[nodiscard]] core::CellResult<Refs> resolve_reference(Evaluator& ev, const formula::Reference& ref);
-/// A whole-column or whole-row area cut at the used end; any other area unchanged.
+/// A whole-column or whole-row area cut at the used end; any other area unchanged. For
+/// reads whose result does not depend on the area's shape.
 [[nodiscard]] core::RangeRef clip_whole_lines(Evaluator& ev, const Area& area);
 /// The one area a structured (table) reference selects, or its error.
 [[nodiscard]] EvalResult resolve_structured(Evaluator& ev, const formula::StructuredRef& ref);

@@ -119,8 +119,11 @@ std::optional<core::CellRef> used_end(EvalContext& ctx, const Area& area, const 
 }
 
 RangeRef read_extent(Evaluator& ev, const Area& area) {
-  if (area.cell_count() > kNarrowAboveCells && sheet_exists(ev.context, area.sheet)) return narrow_to_used(ev, area);
-  return area.range();
+  if (area.cell_count() <= kNarrowAboveCells || !sheet_exists(ev.context, area.sheet)) return area.range();
+  if (ev.reads_in_full && area.cell_count() <= kMaxAreaCells) return area.range();
+  const RangeRef cut = narrow_to_used(ev, area);
+  if (cut != area.range()) ev.cut_a_read = true;
+  return cut;
 }
 
 Value rect_value(Evaluator& ev, std::size_t sheet, const RangeRef& rect) {

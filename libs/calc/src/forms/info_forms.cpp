@@ -18,14 +18,19 @@ namespace {
 
 enum class Axis : std::uint8_t { Rows, Columns };
 
-// ROW and COLUMN: the line numbers of the first area, whole lines cut at the used range.
+// ROW and COLUMN: the line numbers of the first area, all of them: the numbers of a whole
+// column run to the last row however little of it is used.
 EvalResult line_numbers(Evaluator& ev, Args args, Axis axis) {
   if (is_absent(args, 0)) return Value::number(double(axis == Axis::Rows ? ev.row : ev.col) + 1);
   const EvalResult r = eval_guarded(ev, args[0]);
   if (r.is_lambda()) return EvalResult::error(CellError::Value);
   if (r.is_value()) return r.is_error() ? r : EvalResult::error(CellError::Value);
   if (r.as_refs().empty()) return EvalResult::error(CellError::Ref);
-  const core::RangeRef rect = clip_whole_lines(ev, r.as_refs().front());
+  const Area& area = r.as_refs().front();
+  // Values read from the same area are cut at the used range; the formula is then worked out
+  // again with whole reads so that both have the area's shape.
+  if (area.cell_count() > kNarrowAboveCells) ev.numbered_large_area = true;
+  const core::RangeRef rect = area.range();
   const std::uint32_t first = axis == Axis::Rows ? rect.start.row : rect.start.col;
   const std::uint32_t last = axis == Axis::Rows ? rect.end.row : rect.end.col;
   if (first == last) return Value::number(double(first) + 1);

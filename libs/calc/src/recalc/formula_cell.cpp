@@ -148,17 +148,25 @@ Value RecalcContext::evaluate(std::uint32_t idx) {
 // The evaluation proper; it touches no state of the context but what reading cells does.
 Value RecalcContext::formula_value(std::uint32_t idx, bool& out_of_time) {
   const FormulaCell fc = formulas_.at(idx);
-  Evaluator ev(*this, fc.cell.sheet, fc.cell.row, fc.cell.col);
-  ev.depth = 1;  // the root counts as one level of the nesting limit
-  ev.ref_dr = fc.dr;
-  ev.ref_dc = fc.dc;
-  ev.computes_cell = true;
-  EvalResult result = eval_node(ev, *fc.tree);
-  if (fc.legacy) result = single_value(ev, std::move(result));
-  Value value = to_value(ev, result);
-  // A formula cut short gives its budget's error even where it would have been caught.
-  if (const auto stop = ev.meter->stop()) value = Value::error(*stop);
-  out_of_time = ev.meter->out_of_time();
+  const auto evaluate = [&](bool reads_in_full, bool& again) {
+    Evaluator ev(*this, fc.cell.sheet, fc.cell.row, fc.cell.col);
+    ev.depth = 1;  // the root counts as one level of the nesting limit
+    ev.ref_dr = fc.dr;
+    ev.ref_dc = fc.dc;
+    ev.computes_cell = true;
+    ev.reads_in_full = reads_in_full;
+    EvalResult result = eval_node(ev, *fc.tree);
+    if (fc.legacy) result = single_value(ev, std::move(result));
+    Value value = to_value(ev, result);
+    // A formula cut short gives its budget's error even where it would have been caught.
+    if (const auto stop = ev.meter->stop()) value = Value::error(*stop);
+    out_of_time = ev.meter->out_of_time();
+    again = ev.needs_reads_in_full() && !out_of_time;
+    return value;
+  };
+  bool again = false;
+  Value value = evaluate(false, again);
+  if (again) value = evaluate(true, again);
   if (fc.array_range != nullptr && workbook_.sheet(fc.cell.sheet) != nullptr) {
     value = fit_to_array_range(value, *fc.array_range);
   }

@@ -20,10 +20,18 @@ Value evaluate_in_context(const model::Workbook& workbook, std::size_t sheet, st
   RecalcContext ctx(workbook, {}, rng, clock_serial());
   // Read only: what a one-off evaluation reads is not kept for later ones.
   if (kept != nullptr) ctx.set_range_cache(kept->range_cache.get(), false);
-  Evaluator ev(ctx, sheet, row, col);
-  ev.depth = 1;  // the root counts as one level of the nesting limit
-  Value value = to_value(ev, eval_node(ev, tree));
-  if (const auto stop = ev.meter->stop()) return Value::error(*stop);
+  const auto evaluate = [&](bool reads_in_full, bool& again) {
+    Evaluator ev(ctx, sheet, row, col);
+    ev.depth = 1;  // the root counts as one level of the nesting limit
+    ev.reads_in_full = reads_in_full;
+    Value value = to_value(ev, eval_node(ev, tree));
+    again = ev.needs_reads_in_full() && !ev.meter->stop();
+    if (const auto stop = ev.meter->stop()) return Value::error(*stop);
+    return value;
+  };
+  bool again = false;
+  Value value = evaluate(false, again);
+  if (again) value = evaluate(true, again);
   return value;
 }
 

@@ -1,6 +1,7 @@
 // edit.clearAll, clearFormats, clearContents, clearComments, clearHyperlinks: one core that
 // differs by what it clears, run in one transaction over every given range. Only the used
-// part of each range is visited.
+// part of each range is visited for cells; merges are looked for in the whole range.
+#include <algorithm>
 #include <string_view>
 
 #include "edit/edit_commands.hpp"
@@ -42,6 +43,26 @@ bool any_checked_checkbox(const model::Workbook& workbook, const model::Sheet& s
   return false;
 }
 
+// Takes away the merges lying wholly inside the range, though the cells under them past the
+// top-left one hold nothing (a merged title), and hands the formulas a removed merge may
+// have kept from spilling (those above and left of it showing #SPILL!) to the calculation.
+void unmerge_inside(Txn& txn, std::size_t sheet_index, core::RangeRef range) {
+  const std::vector<core::RangeRef> gone = collect_ranges_inside_rect(txn.workbook.sheets[sheet_index]->merges, range);
+  if (gone.empty()) return;
+  model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[sheet_index]);
+  (void)retain_ranges_not_inside(sheet.merges, range);
+  core::CellRef far{0, 0};
+  for (const core::RangeRef& merge : gone) {
+    far.row = std::max(far.row, merge.end.row);
+    far.col = std::max(far.col, merge.end.col);
+  }
+  for (const model::CellEntry& e : sheet.cells.iter_range({{0, 0}, far})) {
+    if (e.cell.formula && e.cell.value.is_error() && e.cell.value.as_error() == core::CellError::Spill) {
+      txn.changed.push_back({sheet_index, e.row, e.col});
+    }
+  }
+}
+
 EngineResult<JsonValue> clear_range(Engine& engine, const JsonValue& params, ClearKind kind) {
   TB_TRY(const ClearParams p, read_params<ClearParams>(params));
   const std::optional<std::string>& reference = reference_text(p.range, p.cell);
@@ -56,6 +77,7 @@ EngineResult<JsonValue> clear_range(Engine& engine, const JsonValue& params, Cle
   TB_TRY_STATUS(engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     if (sheet_index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
     for (const core::RangeRef& range : ranges) {
+      if (kind == ClearKind::All || kind == ClearKind::Formats) unmerge_inside(txn, sheet_index, range.normalized());
       const std::optional<core::RangeRef> area = cleared_area(*txn.workbook.sheets[sheet_index], range);
       if (!area) continue;
       model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[sheet_index]);
@@ -96,16 +118,6 @@ EngineResult<JsonValue> clear_range(Engine& engine, const JsonValue& params, Cle
       }
       if (kind == ClearKind::All || kind == ClearKind::Comments) erase_entries_inside(sheet.comments, *area);
       if (kind == ClearKind::All || kind == ClearKind::Hyperlinks) erase_entries_inside(sheet.hyperlinks, *area);
-      if ((kind == ClearKind::All || kind == ClearKind::Formats) && retain_ranges_not_inside(sheet.merges, *area) > 0) {
-        // A removed merge may have blocked a spill: formulas above and left of the area's far
-        // corner that show #SPILL! are calculated again.
-        const core::RangeRef upto{{0, 0}, area->end};
-        for (const model::CellEntry& e : sheet.cells.iter_range(upto)) {
-          if (e.cell.formula && e.cell.value.is_error() && e.cell.value.as_error() == core::CellError::Spill) {
-            txn.changed.push_back({sheet_index, e.row, e.col});
-          }
-        }
-      }
     }
     return JsonValue();
   }));

@@ -93,6 +93,9 @@ struct PastePlan {
   bool transpose = false;
   bool link = false;
   std::size_t target_sheet = 0;
+  /// The copied sheet's position and name in the document now (same document only).
+  std::size_t home_sheet = 0;
+  std::string home_name;
   core::CellRef anchor;
   std::uint64_t tiles_down = 1;
   std::uint64_t tiles_across = 1;
@@ -175,15 +178,17 @@ class Paster {
   // moved cells are the source of the paste.
   EngineResult<void> take_cut_cells() {
     const Clipboard& rec = *plan_.record;
-    if (rec.sheet >= txn_.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
-    model::Sheet& from = model::sheet_make_mut(txn_.workbook.sheets[rec.sheet]);
+    if (plan_.home_sheet >= txn_.workbook.sheets.size()) {
+      return std::unexpected(failed_error_from_str("no such sheet"));
+    }
+    model::Sheet& from = model::sheet_make_mut(txn_.workbook.sheets[plan_.home_sheet]);
     for (auto& [at, picture] : collect_cell_entries_in_rect(from.cell_pictures, rec.block)) cut_pictures_[at] = picture;
     for (auto& [at, comment] : collect_cell_entries_in_rect(from.comments, rec.block)) cut_comments_[at] = comment;
     erase_entries_inside(from.comments, rec.block);
     cut_merges_ = collect_ranges_inside_rect(from.merges, rec.block);
     retain_ranges_not_inside(from.merges, rec.block);
     for (model::PlacedCell& placed : from.remove_range(rec.block)) {
-      txn_.changed.push_back({rec.sheet, placed.row, placed.col});
+      txn_.changed.push_back({plan_.home_sheet, placed.row, placed.col});
       cut_cells_.emplace(core::CellRef{placed.row, placed.col}, std::move(placed.cell));
     }
     return {};
@@ -230,9 +235,9 @@ class Paster {
       return model::Formula::from_expr(std::move(*tree).offset_references(
           std::int64_t{dst.row} - src.row, std::int64_t{dst.col} - src.col));
     }
-    if (plan_.target_sheet != plan_.record->sheet) {
+    if (plan_.target_sheet != plan_.home_sheet) {
       // Moved to another sheet, a reference without a sheet keeps pointing at the source sheet.
-      const std::string home = plan_.source_sheet->name;
+      const std::string home = plan_.home_name;
       *tree = std::move(*tree).rewrite([&](formula::Expr&& node) {
         if (auto* ref = node.get_if<formula::Reference>();
             ref != nullptr && std::holds_alternative<formula::NoSheet>(ref->sheet)) {
@@ -255,8 +260,10 @@ class Paster {
 
   std::string link_formula(core::CellRef src) const {
     std::string text;
-    if (plan_.target_sheet != plan_.record->sheet || !plan_.same_document) {
+    if (!plan_.same_document) {
       text = formula::quote_sheet_name(plan_.source_sheet->name) + "!";
+    } else if (plan_.target_sheet != plan_.home_sheet) {
+      text = formula::quote_sheet_name(plan_.home_name) + "!";
     }
     return text + src.to_a1();
   }
@@ -406,13 +413,13 @@ class Paster {
     const Clipboard& rec = *plan_.record;
     const core::RangeRef b = rec.block;
     const formula::RefEdit edit =
-        plan_.target_sheet == rec.sheet
+        plan_.target_sheet == plan_.home_sheet
             ? formula::RefEdit{formula::RefEdit::MoveBlock{b.start.row, b.start.col, b.end.row, b.end.col,
                                                            plan_.anchor.row, plan_.anchor.col}}
             : formula::RefEdit{formula::RefEdit::MoveBlockToSheet{target_->name, b.start.row, b.start.col,
                                                                   b.end.row, b.end.col, plan_.anchor.row,
                                                                   plan_.anchor.col}};
-    const std::string from_name = plan_.source_sheet->name;
+    const std::string from_name = plan_.home_name;
     target_ = nullptr;  // the rewrite may copy sheets afresh
     const ReferenceRewrite report = rewrite_workbook_references(txn_.workbook, from_name, edit);
     for (const ReferenceRewrite::Place& p : report.cells) txn_.changed.push_back({p.sheet, p.row, p.col});
@@ -478,6 +485,17 @@ EngineResult<JsonValue> paste_special(Engine& engine, const JsonValue& params) {
     return std::unexpected(failed_error_from_str("The copied sheet no longer exists."));
   }
   plan.source_sheet = rec.source->sheets[rec.sheet].get();
+  // A cut moves cells off, and a link names, the copied sheet as it stands now.
+  if (plan.same_document) {
+    const std::optional<std::size_t> home = copied_sheet_now(rec, *doc->workbook);
+    if (!home && (plan.cut_move || plan.link)) {
+      return std::unexpected(failed_error_from_str("The copied sheet no longer exists."));
+    }
+    if (home) {
+      plan.home_sheet = *home;
+      plan.home_name = doc->workbook->sheets[*home]->name;
+    }
+  }
 
   TB_TRY_STATUS(engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     Paster paster(plan, txn);

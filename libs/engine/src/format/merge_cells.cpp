@@ -7,6 +7,7 @@
 #include "format/format_params.hpp"
 #include "format/format_ranges.hpp"
 #include "helpers/style_rewrite.hpp"
+#include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine::format {
 namespace {
@@ -87,10 +88,58 @@ void add_spill_neighbours(const model::Sheet& sheet, std::size_t index, const st
   }
 }
 
+// The ranges of the multi-cell array formulas anchored above and left of the far corner of
+// the areas, so possibly meeting one of them.
+std::vector<core::RangeRef> array_ranges_near(const model::Sheet& sheet, const std::vector<core::RangeRef>& areas) {
+  std::uint32_t far_row = 0;
+  std::uint32_t far_col = 0;
+  for (const core::RangeRef& area : areas) {
+    far_row = std::max(far_row, area.end.row);
+    far_col = std::max(far_col, area.end.col);
+  }
+  std::vector<core::RangeRef> arrays;
+  if (areas.empty()) return arrays;
+  for (const model::CellEntry& entry : sheet.cells.iter_range({{0, 0}, {far_row, far_col}})) {
+    if (entry.cell.formula && entry.cell.formula->array && cell_count(*entry.cell.formula->array) > 1) {
+      arrays.push_back(*entry.cell.formula->array);
+    }
+  }
+  return arrays;
+}
+
+// The merges the mode adds for the ranges.
+std::vector<core::RangeRef> new_merges(const std::vector<core::RangeRef>& ranges, MergeMode mode) {
+  std::vector<core::RangeRef> made;
+  for (const core::RangeRef& range : ranges) {
+    if (mode == MergeMode::Unmerge || range.start == range.end) continue;
+    if (mode != MergeMode::Across) {
+      made.push_back(range);
+    } else if (range.start.col != range.end.col) {
+      // Its rows, merged one by one, together cover the range.
+      made.push_back(range);
+    }
+  }
+  return made;
+}
+
+// A merge over any cell of a multi-cell array formula would hide the array's values and
+// block it from showing: refused, as changing part of an array is.
+EngineStatus check_merges_keep_arrays(const model::Sheet& sheet, const std::vector<core::RangeRef>& ranges,
+                                      MergeMode mode) {
+  const std::vector<core::RangeRef> made = new_merges(ranges, mode);
+  for (const core::RangeRef& array : array_ranges_near(sheet, made)) {
+    for (const core::RangeRef& merge : made) {
+      if (meets(merge, array)) return std::unexpected(failed_error_from_str(kArrayPartMessage));
+    }
+  }
+  return {};
+}
+
 // The merge itself, on the working copy: every merge meeting a range goes, then the mode
 // adds its own and empties the cells it covers.
 EngineStatus merge_ranges_in(Txn& txn, std::size_t index, const std::vector<core::RangeRef>& ranges, MergeMode mode) {
   if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
+  TB_TRY_STATUS(check_merges_keep_arrays(*txn.workbook.sheets[index], ranges, mode));
   model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[index]);
   std::vector<core::RangeRef> areas = ranges;
   std::vector<ChangedCell> changed;

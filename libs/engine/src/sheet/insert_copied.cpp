@@ -4,6 +4,7 @@
 // in the action log.
 #include <string>
 
+#include "edit/clipboard_ops.hpp"
 #include "edit/edit_commands.hpp"
 #include "sheet/line_support.hpp"
 #include "sheet/sheet_commands.hpp"
@@ -95,6 +96,7 @@ EngineResult<JsonValue> run_steps(Engine& engine, const Plan& plan, Clipboard cl
   if (plan.move) {
     TB_TRY(const Document* doc, engine.active_document());
     clip.source = doc->workbook;
+    clip.sheet = plan.source_sheet;
     const std::uint32_t cut_first = plan.rows ? area.start.row : area.start.col;
     const std::uint32_t target = plan.rows ? plan.at.row : plan.at.col;
     if (plan.source_sheet == plan.sheet && cut_first >= target) move_clip(clip, plan.cols, inserted);
@@ -159,9 +161,8 @@ EngineResult<JsonValue> insert_copied_cells(Engine& engine, const JsonValue& par
       return std::unexpected(failed_error_from_str(
           "Insert Cut Cells works on whole rows or columns; cut whole rows or columns, or use Paste."));
     }
-    const model::Sheet* source = clip.source->sheet(clip.sheet);
-    const std::optional<std::size_t> source_index = source ? doc->workbook->sheet_index(source->name) : std::nullopt;
-    if (!source_index) return std::unexpected(failed_error_from_str("Nothing to paste."));
+    const std::optional<std::size_t> source_index = copied_sheet_now(clip, *doc->workbook);
+    if (!source_index) return std::unexpected(failed_error_from_str("The copied sheet no longer exists."));
     plan.source_sheet = *source_index;
     if (plan.source_sheet == plan.sheet) {
       const std::uint32_t first = plan.rows ? clip.selection.start.row : clip.selection.start.col;

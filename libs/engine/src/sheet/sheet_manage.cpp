@@ -150,6 +150,7 @@ EngineResult<JsonValue> insert_sheet(Engine& engine, const JsonValue& params) {
     return JsonValue(*inserted);
   }));
   const std::size_t position = result.get<std::size_t>();
+  drop_clipboard_of_active_document(engine);
   doc = engine.active_document().value();
   if (!doc->sheet_views.empty()) {
     doc->sheet_views.insert(doc->sheet_views.begin() + static_cast<std::ptrdiff_t>(std::min(position, doc->sheet_views.size())),
@@ -201,6 +202,7 @@ EngineResult<JsonValue> delete_sheet(Engine& engine, const JsonValue& params) {
     txn.grid_change = GridChange{{}, {}, {whole_sheet(index)}, sheets_after_delete(order.size(), index)};
     return JsonValue();
   }));
+  drop_clipboard_of_active_document(engine);
   doc = engine.active_document().value();
   if (index < doc->sheet_views.size()) doc->sheet_views.erase(doc->sheet_views.begin() + static_cast<std::ptrdiff_t>(index));
   return result;
@@ -215,7 +217,7 @@ EngineResult<JsonValue> rename(Engine& engine, const JsonValue& params) {
   if (auto valid = model::validate_sheet_name(*doc->workbook, name, index); !valid) {
     return std::unexpected(failed_error_from_str(valid.error().message));
   }
-  return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+  TB_TRY(JsonValue result, engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
     model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[index]);
     const std::string old_name = sheet.name;
@@ -225,7 +227,9 @@ EngineResult<JsonValue> rename(Engine& engine, const JsonValue& params) {
     // Cells stay where they are: the rewritten formulas and their dependents recalculate.
     txn.grid_change = GridChange{};
     return JsonValue();
-  });
+  }));
+  drop_clipboard_of_active_document(engine);
+  return result;
 }
 
 EngineResult<JsonValue> tab_color(Engine& engine, const JsonValue& params) {
@@ -367,6 +371,7 @@ EngineResult<JsonValue> move(Engine& engine, const JsonValue& params) {
     }
     placed = static_cast<std::size_t>(std::min<std::uint64_t>(to, n));
     model::Sheet copy = *workbook.sheets[from];
+    copy.identity = model::new_sheet_identity();
     const std::string source_name = copy.name;
     copy.name = copy_sheet_name(workbook, source_name);
     copy.tables.clear();
@@ -395,6 +400,7 @@ EngineResult<JsonValue> move(Engine& engine, const JsonValue& params) {
     txn.grid_change = GridChange{{whole_sheet(placed)}, {}, {}, sheets_after_insert(n, placed)};
     return JsonValue();
   }));
+  drop_clipboard_of_active_document(engine);
   Document* doc = engine.active_document().value();
   std::vector<Selection>& views = doc->sheet_views;
   if (p.copy) {

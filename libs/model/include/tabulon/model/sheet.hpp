@@ -57,9 +57,16 @@ struct Passthrough {
   virtual ~Passthrough() = default;
 };
 
+/// A number no other sheet made in this process has; thread-safe.
+[[nodiscard]] std::uint64_t new_sheet_identity() noexcept;
+
 /// A worksheet. Held by the workbook through `CowPtr<Sheet>`; changed only after
 /// `sheet_make_mut` gave a private copy.
 struct Sheet {
+  /// Tells this sheet apart from every other, whatever its name or position: the private
+  /// copies an edit makes keep it, a copy that becomes a sheet of its own takes a
+  /// `new_sheet_identity()`. Not part of the record form.
+  std::uint64_t identity = new_sheet_identity();
   std::string name;
   CellStore cells;
   /// Pictures placed in cells; such a cell holds #VALUE!.
