@@ -315,6 +315,8 @@ TEST(CommandParams, WrongTypeFailsEveryCommand) {
       {"data.removeDuplicates", R"({"columns": "A"})", "invalid type: string \"A\", expected a sequence"},
       {"data.textToColumns", R"({"delimiters": ","})", "invalid type: string \",\", expected a sequence"},
       {"data.textToColumns", R"({"fixedWidths": 5})", "invalid type: integer `5`, expected a sequence"},
+      {"edit.autoFill", R"({"source": 5, "target": "A1:A4"})", "invalid type: integer `5`, expected a string"},
+      {"edit.autoFill", R"({"target": ["A1:A4"]})", "invalid type: sequence, expected a string"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));
