@@ -284,3 +284,57 @@ TEST(CommandParams, NullIsAbsentAndWrongTypesAreRefused) {
 
 }  // namespace
 }  // namespace tabulon::engine
+
+namespace tabulon::engine {
+namespace {
+
+// A parameter of the wrong type is the command's type error, whatever the command: never
+// read as absent, so a switch does not toggle and a default is not taken.
+TEST(CommandParams, WrongTypeFailsEveryCommand) {
+  struct Case {
+    std::string_view id;
+    std::string_view params;
+    std::string_view message;  ///< after "invalid parameters for `{id}`: "
+  };
+  const Case kCases[] = {
+      {"view.gridlines", R"({"on": "yes"})", "invalid type: string \"yes\", expected a boolean"},
+      {"view.headings", R"({"on": 1})", "invalid type: integer `1`, expected a boolean"},
+      {"view.showZeros", R"({"on": "false"})", "invalid type: string \"false\", expected a boolean"},
+      {"view.rightToLeft", R"({"on": [true]})", "invalid type: sequence, expected a boolean"},
+      {"view.formulaBar", R"({"on": 0})", "invalid type: integer `0`, expected a boolean"},
+      {"view.zoom", R"({"percent": "100"})", "invalid type: string \"100\", expected f64"},
+      {"view.zoomToSelection", R"({"viewWidth": "800"})", "invalid type: string \"800\", expected f64"},
+      {"view.zoomToSelection", R"({"viewHeight": true})", "invalid type: boolean `true`, expected f64"},
+      {"selection.move", R"({"dr": 1, "page": "yes"})", "invalid type: string \"yes\", expected a boolean"},
+      {"home.borders", R"({"preset": "all", "color": 255})", "invalid type: integer `255`, expected a string or map"},
+      {"sheet.tabColor", R"({"color": true})", "invalid type: boolean `true`, expected a string or map"},
+      {"data.sortAscending", R"({"column": true})", "invalid type: boolean `true`, expected a column letter or index"},
+      {"data.sortDescending", R"({"column": 1.5})",
+       "invalid type: floating point `1.5`, expected a column letter or index"},
+      {"data.sort", R"({"keys": {"column": "A"}})", "invalid type: map, expected a sequence"},
+      {"data.removeDuplicates", R"({"columns": "A"})", "invalid type: string \"A\", expected a sequence"},
+      {"data.textToColumns", R"({"delimiters": ","})", "invalid type: string \",\", expected a sequence"},
+      {"data.textToColumns", R"({"fixedWidths": 5})", "invalid type: integer `5`, expected a sequence"},
+      {"edit.autoFill", R"({"source": 5, "target": "A1:A4"})", "invalid type: integer `5`, expected a string"},
+      {"edit.autoFill", R"({"target": ["A1:A4"]})", "invalid type: sequence, expected a string"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));
+    Engine engine = testing::engine_with_workbook();
+    ASSERT_TRUE(engine.execute("cell.set", JsonValue::parse(R"({"cell": "A1", "value": "b"})")));
+    ASSERT_TRUE(engine.execute("cell.set", JsonValue::parse(R"({"cell": "A2", "value": "a"})")));
+    const bool formula_bar = engine.prefs.formula_bar;
+    const WorkbookPtr before = engine.documents[0].workbook;  // held, so any change makes a new snapshot
+    auto result = engine.execute(c.id, JsonValue::parse(c.params));
+    if (result.has_value()) {
+      ADD_FAILURE() << "answered " << result->dump();
+      continue;
+    }
+    EXPECT_EQ(result.error().text(), "invalid parameters for `" + std::string(c.id) + "`: " + std::string(c.message));
+    EXPECT_EQ(engine.documents[0].workbook.get(), before.get());
+    EXPECT_EQ(engine.prefs.formula_bar, formula_bar);
+  }
+}
+
+}  // namespace
+}  // namespace tabulon::engine

@@ -5,6 +5,7 @@
 
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
+#include "tabulon/engine/command_params.hpp"
 #include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/model/base64.hpp"
 #include "tabulon/ui/app.hpp"
@@ -33,11 +34,6 @@ const JsonValue* member(const JsonValue& params, std::string_view key) {
   if (!params.is_object()) return nullptr;
   const auto it = params.find(key);
   return it == params.end() ? nullptr : &*it;
-}
-std::optional<bool> bool_member(const JsonValue& params, std::string_view key) {
-  const JsonValue* value = member(params, key);
-  if (!value || !value->is_boolean()) return std::nullopt;
-  return value->get<bool>();
 }
 std::optional<std::string> text_member(const JsonValue& params, std::string_view key) {
   const JsonValue* value = member(params, key);
@@ -72,40 +68,95 @@ JsonValue language_result(Language language) {
   return JsonValue{{"language", std::string(language_code(language))}};
 }
 
+// ---- Parameters, read as the engine's commands read theirs ----------------------------------
+
+// A switch: `on` sets it, left out or null toggles it.
+struct SwitchParams {
+  std::optional<bool> on;
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table("SwitchParams", {engine::param<&SwitchParams::on>("on")});
+    return table.spec();
+  }
+};
+
+// The commands that take one text: the dialog's `name`, the ribbon `tab`, the File view
+// `page` and the theme `mode`.
+#define TB_UI_TEXT_PARAMS(Type, key)                                                        \
+  struct Type {                                                                             \
+    std::optional<std::string> text;                                                        \
+    static const jsonbook::RecordSpec& record_spec() {                                      \
+      static const jsonbook::RecordTable table(#Type, {engine::param<&Type::text>(key)});   \
+      return table.spec();                                                                  \
+    }                                                                                       \
+  }
+TB_UI_TEXT_PARAMS(DialogParams, "name");
+TB_UI_TEXT_PARAMS(RibbonTabParams, "tab");
+TB_UI_TEXT_PARAMS(PageParams, "page");
+TB_UI_TEXT_PARAMS(ThemeParams, "mode");
+#undef TB_UI_TEXT_PARAMS
+
+struct LanguageParams {
+  std::optional<std::string> language;
+  std::optional<std::string> code;  ///< another name for `language`
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = LanguageParams;
+    static const jsonbook::RecordTable table(
+        "LanguageParams", {engine::param<&P::language>("language"), engine::param<&P::code>("code")});
+    return table.spec();
+  }
+};
+
+// The parameters of the command `id`; a wrong type is its invalid-parameters error.
+template <class P>
+std::expected<P, std::string> read_params(std::string_view id, const JsonValue& params) {
+  auto read = engine::read_params<P>(params);
+  if (read) return *std::move(read);
+  engine::EngineError error = std::move(read).error();
+  error.first = std::string(id);
+  return std::unexpected(error.text());
+}
+
 // ---- The interface-level commands, one row each ---------------------------------------------
 
-using Handler = Outcome (*)(App&, const JsonValue&);
+// A handler gets its own id, for the errors of its parameters.
+using Handler = Outcome (*)(App&, const JsonValue&, std::string_view id);
 
-Outcome ui_dialog(App& app, const JsonValue& params) {
-  app.open_dialog(text_member(params, "name").value_or(""), params);
+Outcome ui_dialog(App& app, const JsonValue& params, std::string_view id) {
+  auto p = read_params<DialogParams>(id, params);
+  if (!p) return std::unexpected(std::move(p).error());
+  app.open_dialog(p->text.value_or(""), params);
   if (!app.dialog) return JsonValue{{"dialog", nullptr}};
   return JsonValue{{"dialog", app.dialog->name}};
 }
 
-Outcome ui_notice(App& app, const JsonValue&) {
+Outcome ui_notice(App& app, const JsonValue&, std::string_view) {
   if (!app.notice) return JsonValue();
   return JsonValue{{"text", app.notice->text},
                    {"kind", app.notice->kind == 0 ? "info" : "warning"},
                    {"action", app.notice->action ? JsonValue(*app.notice->action) : JsonValue()}};
 }
 
-Outcome ui_notice_dismiss(App& app, const JsonValue&) {
+Outcome ui_notice_dismiss(App& app, const JsonValue&, std::string_view) {
   app.notice.reset();
   return JsonValue();
 }
 
-Outcome ui_message_dismiss(App& app, const JsonValue&) {
+Outcome ui_message_dismiss(App& app, const JsonValue&, std::string_view) {
   app.message_box.reset();
   return JsonValue();
 }
 
-Outcome ui_ribbon_tab(App& app, const JsonValue& params) {
-  app.ui.ribbon_tab = text_member(params, "tab").value_or("Home");
+Outcome ui_ribbon_tab(App& app, const JsonValue& params, std::string_view id) {
+  auto p = read_params<RibbonTabParams>(id, params);
+  if (!p) return std::unexpected(std::move(p).error());
+  app.ui.ribbon_tab = p->text.value_or("Home");
   return JsonValue();
 }
 
-Outcome ui_backstage(App& app, const JsonValue& params) {
-  const std::optional<std::string> given = text_member(params, "page");
+Outcome ui_backstage(App& app, const JsonValue& params, std::string_view id) {
+  auto p = read_params<PageParams>(id, params);
+  if (!p) return std::unexpected(std::move(p).error());
+  const std::optional<std::string>& given = p->text;
   if (!given) {
     app.open_backstage(BackstagePage::Home);
     return page_result(app);
@@ -121,15 +172,19 @@ Outcome ui_backstage(App& app, const JsonValue& params) {
   return page_result(app);
 }
 
-Outcome view_dark_mode(App& app, const JsonValue& params) {
+Outcome view_dark_mode(App& app, const JsonValue& params, std::string_view id) {
+  auto p = read_params<SwitchParams>(id, params);
+  if (!p) return std::unexpected(std::move(p).error());
   const bool dark_now = app.ui.system_theme ? app.effective_dark : app.ui.dark;
-  app.ui.dark = bool_member(params, "on").value_or(!dark_now);
+  app.ui.dark = p->on.value_or(!dark_now);
   app.ui.system_theme = false;
   return JsonValue{{"on", app.ui.dark}};
 }
 
-Outcome view_theme(App& app, const JsonValue& params) {
-  const std::optional<std::string> mode = text_member(params, "mode");
+Outcome view_theme(App& app, const JsonValue& params, std::string_view id) {
+  auto p = read_params<ThemeParams>(id, params);
+  if (!p) return std::unexpected(std::move(p).error());
+  const std::optional<std::string>& mode = p->text;
   if (mode == "dark" || mode == "light") {
     app.ui.dark = mode == "dark";
     app.ui.system_theme = false;
@@ -141,17 +196,19 @@ Outcome view_theme(App& app, const JsonValue& params) {
   return JsonValue{{"mode", app.ui.system_theme ? "system" : app.ui.dark ? "dark" : "light"}};
 }
 
-Outcome view_animations(App& app, const JsonValue& params) {
-  app.ui.animations = bool_member(params, "on").value_or(!app.ui.animations);
+Outcome view_animations(App& app, const JsonValue& params, std::string_view id) {
+  auto p = read_params<SwitchParams>(id, params);
+  if (!p) return std::unexpected(std::move(p).error());
+  app.ui.animations = p->on.value_or(!app.ui.animations);
   return JsonValue{{"on", app.ui.animations}};
 }
 
-Outcome view_collapse_ribbon(App& app, const JsonValue&) {
+Outcome view_collapse_ribbon(App& app, const JsonValue&, std::string_view) {
   app.ui.ribbon_collapsed = !app.ui.ribbon_collapsed;
   return JsonValue();
 }
 
-Outcome view_interface_scale(App& app, const JsonValue& params) {
+Outcome view_interface_scale(App& app, const JsonValue& params, std::string_view) {
   const JsonValue* percent = member(params, "percent");
   std::optional<std::uint16_t> scale;
   if (percent && percent->is_number())
@@ -164,27 +221,29 @@ Outcome view_interface_scale(App& app, const JsonValue& params) {
   return JsonValue{{"percent", *scale}};
 }
 
-Outcome options_auto_complete(App& app, const JsonValue& params) {
-  app.ui.autocomplete = bool_member(params, "on").value_or(!app.ui.autocomplete);
+Outcome options_auto_complete(App& app, const JsonValue& params, std::string_view id) {
+  auto p = read_params<SwitchParams>(id, params);
+  if (!p) return std::unexpected(std::move(p).error());
+  app.ui.autocomplete = p->on.value_or(!app.ui.autocomplete);
   return JsonValue{{"on", app.ui.autocomplete}};
 }
 
-Outcome app_language_set(App& app, const JsonValue& params) {
-  const std::string code = text_member(params, "language")
-                               .or_else([&] { return text_member(params, "code"); })
-                               .value_or("");
+Outcome app_language_set(App& app, const JsonValue& params, std::string_view id) {
+  auto p = read_params<LanguageParams>(id, params);
+  if (!p) return std::unexpected(std::move(p).error());
+  const std::string code = p->language.or_else([&] { return p->code; }).value_or("");
   const std::optional<Language> language = language_from_code(code);
   if (!language) return std::unexpected(language_error(code));
   app.ui.language = *language;
   return language_result(*language);
 }
 
-Outcome app_language_english(App& app, const JsonValue&) {
+Outcome app_language_english(App& app, const JsonValue&, std::string_view) {
   app.ui.language = Language::English;
   return language_result(Language::English);
 }
 
-Outcome app_language_japanese(App& app, const JsonValue&) {
+Outcome app_language_japanese(App& app, const JsonValue&, std::string_view) {
   app.ui.language = Language::Japanese;
   return language_result(Language::Japanese);
 }
@@ -222,7 +281,7 @@ std::string stem_or_book1(const std::string& name) {
 
 std::optional<Outcome> App::run_interface_command(std::string_view id, const JsonValue& params) {
   for (const InterfaceCommand& command : kInterfaceCommands)
-    if (command.id == id) return command.run(*this, params);
+    if (command.id == id) return command.run(*this, params, id);
   return std::nullopt;
 }
 

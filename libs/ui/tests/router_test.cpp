@@ -65,7 +65,41 @@ TEST_F(RouterTest, DarkModeToggleStartsFromWhatIsShown) {
   app_.effective_dark = true;  // the system is dark
   EXPECT_EQ(ok("view.darkMode", JsonValue()), (JsonValue{{"on", false}}));
   EXPECT_FALSE(app_.ui.system_theme);
-  EXPECT_EQ(ok("view.darkMode", {{"on", "yes"}}), (JsonValue{{"on", true}}));  // wrong type: toggle
+  EXPECT_EQ(ok("view.darkMode", {{"on", nullptr}}), (JsonValue{{"on", true}}));  // null: toggle
+}
+
+// The interface's own commands refuse a wrong-typed parameter as the engine's commands do,
+// and change nothing: a switch does not toggle, a default is not taken.
+TEST_F(RouterTest, WrongTypesAreRefused) {
+  struct Case {
+    std::string_view id;
+    JsonValue params;
+    std::string_view message;  ///< after "invalid parameters for `{id}`: "
+  };
+  const Case kCases[] = {
+      {"view.darkMode", {{"on", "yes"}}, "invalid type: string \"yes\", expected a boolean"},
+      {"view.animations", {{"on", 1}}, "invalid type: integer `1`, expected a boolean"},
+      {"options.autoComplete", {{"on", "true"}}, "invalid type: string \"true\", expected a boolean"},
+      {"view.theme", {{"mode", true}}, "invalid type: boolean `true`, expected a string"},
+      {"ui.ribbonTab", {{"tab", 3}}, "invalid type: integer `3`, expected a string"},
+      {"ui.backstage", {{"page", 3}}, "invalid type: integer `3`, expected a string"},
+      {"ui.dialog", {{"name", JsonValue::array()}}, "invalid type: sequence, expected a string"},
+      {"app.language.set", {{"language", 5}, {"code", "sr"}}, "invalid type: integer `5`, expected a string"},
+      {"app.language.set", {{"code", false}}, "invalid type: boolean `false`, expected a string"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.id) + " " + c.params.dump());
+    const UiState before = app_.ui;
+    const bool had_backstage = app_.backstage.has_value();
+    EXPECT_EQ(error(c.id, c.params), "invalid parameters for `" + std::string(c.id) + "`: " + std::string(c.message));
+    EXPECT_EQ(app_.ui.dark, before.dark);
+    EXPECT_EQ(app_.ui.animations, before.animations);
+    EXPECT_EQ(app_.ui.autocomplete, before.autocomplete);
+    EXPECT_EQ(app_.ui.ribbon_tab, before.ribbon_tab);
+    EXPECT_EQ(app_.ui.language, before.language);
+    EXPECT_EQ(app_.backstage.has_value(), had_backstage);
+    EXPECT_FALSE(app_.dialog.has_value());
+  }
 }
 
 TEST_F(RouterTest, InterfaceScale) {
@@ -101,7 +135,7 @@ TEST_F(RouterTest, FileViewPages) {
   EXPECT_EQ(app_.backstage->page, BackstagePage::SaveAs);
   EXPECT_EQ(ok("ui.backstage", {{"page", "close"}}), (JsonValue{{"page", nullptr}}));
   EXPECT_FALSE(app_.backstage.has_value());
-  EXPECT_EQ(ok("ui.backstage", {{"page", 3}}), (JsonValue{{"page", "home"}}));
+  EXPECT_EQ(ok("ui.backstage", {{"page", nullptr}}), (JsonValue{{"page", "home"}}));
   EXPECT_EQ(ok("ui.backstage", {{"page", ""}}), (JsonValue{{"page", nullptr}}));
   EXPECT_EQ(error("ui.backstage", {{"page", "a\"b"}}).substr(0, 24),
             "unknown File page \"a\\\"b\"");
@@ -130,7 +164,7 @@ TEST_F(RouterTest, LanguageAndSmallSettings) {
   EXPECT_EQ(error("app.language.set", {{"language", "xx"}}),
             "unknown language \"xx\" (use \"en\", \"es\", \"zh\", \"ja\", \"ko\", \"ru\", \"pt\" "
             "or \"cs\")");
-  EXPECT_EQ(ok("app.language.set", {{"language", 5}, {"code", "sr"}}),
+  EXPECT_EQ(ok("app.language.set", {{"language", nullptr}, {"code", "sr"}}),
             (JsonValue{{"language", "sr"}}));
   EXPECT_EQ(ok("app.language.japanese"), (JsonValue{{"language", "ja"}}));
 

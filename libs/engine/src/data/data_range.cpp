@@ -9,6 +9,17 @@
 namespace tabulon::engine::data {
 namespace {
 
+std::optional<std::uint32_t> column_of_letters(std::string_view letters) {
+  while (letters.starts_with('$')) letters.remove_prefix(1);
+  return core::parse_column(letters);
+}
+
+std::optional<std::uint32_t> column_at_offset(std::uint64_t offset, std::uint32_t first_col) {
+  const std::uint64_t sum = std::uint64_t{first_col} + offset;
+  if (sum < offset || sum > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  return static_cast<std::uint32_t>(sum);
+}
+
 bool votes_for_header(const core::Value& top, const core::Value& below) {
   if (!top.is_text()) return false;
   return below.is_number() || below.is_bool() || below.is_error() || below.is_array();
@@ -66,23 +77,19 @@ bool detect_header_row(const model::Workbook& workbook, const model::Sheet& shee
   return false;
 }
 
+std::optional<std::uint32_t> column_param(const ColumnParam& given, std::uint32_t first_col) {
+  if (const auto* letters = std::get_if<std::string>(&given.ref)) return column_of_letters(*letters);
+  return column_at_offset(std::get<std::uint64_t>(given.ref), first_col);
+}
+
 std::optional<std::uint32_t> column_param(const JsonValue& given, std::uint32_t first_col) {
-  if (given.is_string()) {
-    std::string_view letters = given.get_ref<const std::string&>();
-    while (letters.starts_with('$')) letters.remove_prefix(1);
-    return core::parse_column(letters);
-  }
-  if (given.is_number_unsigned()) {
-    const std::uint64_t sum = std::uint64_t{first_col} + given.get<std::uint64_t>();
-    if (sum > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    return static_cast<std::uint32_t>(sum);
-  }
+  if (given.is_string()) return column_of_letters(given.get_ref<const std::string&>());
+  if (given.is_number_unsigned()) return column_at_offset(given.get<std::uint64_t>(), first_col);
   return std::nullopt;
 }
 
-std::vector<std::uint32_t> collect_dedup_columns(const JsonValue& columns, std::uint32_t first_col) {
+std::vector<std::uint32_t> collect_dedup_columns(std::span<const JsonValue> columns, std::uint32_t first_col) {
   std::vector<std::uint32_t> out;
-  if (!columns.is_array()) return out;
   for (const JsonValue& entry : columns) {
     if (const std::optional<std::uint32_t> col = column_param(entry, first_col)) out.push_back(*col);
   }
@@ -90,3 +97,26 @@ std::vector<std::uint32_t> collect_dedup_columns(const JsonValue& columns, std::
 }
 
 }  // namespace tabulon::engine::data
+
+namespace tabulon::jsonbook {
+
+ReadStatus Codec<engine::data::ColumnParam>::read(Reader& reader, engine::data::ColumnParam& out) {
+  static constexpr std::string_view kExpect = "a column letter or index";
+  const int c = reader.peek_ws();
+  if (c == '"') {
+    auto letters = reader.take_string();
+    if (!letters) return std::unexpected(std::move(letters).error());
+    out.ref = std::string(*letters);
+    return {};
+  }
+  if (c == '-' || (c >= '0' && c <= '9')) {
+    auto offset = reader.read_unsigned(std::numeric_limits<std::uint64_t>::max(), kExpect);
+    if (!offset) return std::unexpected(std::move(offset).error());
+    out.ref = *offset;
+    return {};
+  }
+  if (c == -1) return std::unexpected(reader.error("EOF while parsing a value"));
+  return std::unexpected(reader.invalid_type(kExpect));
+}
+
+}  // namespace tabulon::jsonbook

@@ -3,17 +3,20 @@
 //
 //   TB_TRY(core::RangeRef block, data_target_range(engine, p.range));
 //   bool header = p.header.value_or(detect_header_row(workbook, sheet, block));
-//   std::vector<std::uint32_t> cols = collect_dedup_columns(*p.columns.value, block.start.col);
+//   std::vector<std::uint32_t> cols = collect_dedup_columns(*p.columns, block.start.col);
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/engine/engine_error.hpp"
 #include "tabulon/engine/json.hpp"
+#include "tabulon/jsonbook/record.hpp"
 #include "tabulon/model/workbook.hpp"
 
 namespace tabulon::engine {
@@ -33,11 +36,33 @@ namespace tabulon::engine::data {
 [[nodiscard]] bool detect_header_row(const model::Workbook& workbook, const model::Sheet& sheet,
                                      core::RangeRef range);
 
+/// A column parameter: letters, or a non-negative integer counted from the block's first column.
+struct ColumnParam {
+  std::variant<std::string, std::uint64_t> ref;
+};
+
 /// A column named by letters (any leading "$", one to three letters, below XFD+1) or by a
 /// non-negative integer counted from `first_col` (a sum past 32 bits names none).
+[[nodiscard]] std::optional<std::uint32_t> column_param(const ColumnParam& given, std::uint32_t first_col);
+/// The same for an element of a list, which may be of any kind: other kinds name none.
 [[nodiscard]] std::optional<std::uint32_t> column_param(const JsonValue& given, std::uint32_t first_col);
 
 /// The columns a "columns" list names, in list order with repeats; unusable entries skipped.
-[[nodiscard]] std::vector<std::uint32_t> collect_dedup_columns(const JsonValue& columns, std::uint32_t first_col);
+[[nodiscard]] std::vector<std::uint32_t> collect_dedup_columns(std::span<const JsonValue> columns,
+                                                              std::uint32_t first_col);
 
 }  // namespace tabulon::engine::data
+
+namespace tabulon::jsonbook {
+
+/// A column parameter: a string, or a non-negative integer.
+template <>
+struct Codec<engine::data::ColumnParam> {
+  static ReadStatus read(Reader& reader, engine::data::ColumnParam& out);
+};
+template <>
+struct ShapeOf<engine::data::ColumnParam> {
+  static constexpr FieldShape shape{json_kind::kString | json_kind::kInteger, true};
+};
+
+}  // namespace tabulon::jsonbook

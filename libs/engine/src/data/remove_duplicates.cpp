@@ -20,7 +20,7 @@ namespace {
 
 struct RemoveDuplicatesParams {
   std::optional<std::string> range;
-  AnyParam columns;
+  std::optional<std::vector<JsonValue>> columns;  ///< absent: every column of the block
   std::optional<bool> header;
   static const jsonbook::RecordSpec& record_spec() {
     using P = RemoveDuplicatesParams;
@@ -180,8 +180,8 @@ EngineResult<JsonValue> remove_duplicates(Engine& engine, const JsonValue& param
   job.end_row = block.end.row;
   job.first_col = block.start.col;
   job.last_col = block.end.col;
-  if (p.columns.value && p.columns.value->is_array()) {
-    job.columns = collect_dedup_columns(*p.columns.value, block.start.col);
+  if (p.columns) {
+    job.columns = collect_dedup_columns(*p.columns, block.start.col);
   } else {
     for (std::uint64_t col = block.start.col; col <= block.end.col; ++col) {
       job.columns.push_back(static_cast<std::uint32_t>(col));

@@ -22,7 +22,7 @@ constexpr std::string_view kMergedMessage = "To do this, all the merged cells ne
 
 struct SortByColumnParams {
   std::optional<std::string> range;
-  AnyParam column;
+  std::optional<data::ColumnParam> column;
   static const jsonbook::RecordSpec& record_spec() {
     using P = SortByColumnParams;
     static const jsonbook::RecordTable table("SortByColumnParams",
@@ -34,7 +34,7 @@ struct SortByColumnParams {
 struct SortParams {
   std::optional<std::string> range;
   std::optional<bool> header;
-  AnyParam keys;
+  std::vector<JsonValue> keys;  ///< each read by `read_sort_key`, which skips what it cannot use
   std::optional<std::string> orientation;
   bool match_case = false;
   static const jsonbook::RecordSpec& record_spec() {
@@ -245,7 +245,7 @@ EngineResult<JsonValue> sort_by_active_column(Engine& engine, const JsonValue& p
   TB_TRY(const core::RangeRef target, data::data_target_range(engine, p.range));
   TB_TRY(const Document* doc, engine.active_document());
   std::uint32_t col = doc->selection.active.col;
-  if (p.column.value) col = data::column_param(*p.column.value, target.start.col).value_or(col);
+  if (p.column) col = data::column_param(*p.column, target.start.col).value_or(col);
   col = std::clamp(col, target.start.col, target.end.col);
   const bool header = data::detect_header_row(*doc->workbook, active_sheet(*doc), target);
   SortJob job;
@@ -316,11 +316,9 @@ EngineResult<JsonValue> sort(Engine& engine, const JsonValue& params) {
   SortJob job;
   job.by_columns = p.orientation == "columns";
   job.match_case = p.match_case;
-  if (p.keys.value && p.keys.value->is_array()) {
-    for (const JsonValue& entry : *p.keys.value) {
-      TB_TRY(std::optional<SortKeySpec> key, read_sort_key(entry, target, job.by_columns));
-      if (key) job.keys.push_back(std::move(*key));
-    }
+  for (const JsonValue& entry : p.keys) {
+    TB_TRY(std::optional<SortKeySpec> key, read_sort_key(entry, target, job.by_columns));
+    if (key) job.keys.push_back(std::move(*key));
   }
   if (job.keys.size() > kMaxSortKeys) {
     return std::unexpected(EngineError::invalid_params("data.sort", "too many sort levels (64 max)"));

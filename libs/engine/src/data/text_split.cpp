@@ -16,9 +16,8 @@ std::vector<char32_t> decode_all(std::string_view text) {
 
 }  // namespace
 
-std::vector<char32_t> collect_delimiter_chars(const JsonValue& list) {
+std::vector<char32_t> collect_delimiter_chars(std::span<const JsonValue> list) {
   std::vector<char32_t> out;
-  if (!list.is_array()) return out;
   for (const JsonValue& entry : list) {
     if (!entry.is_string()) continue;
     const std::string& text = entry.get_ref<const std::string&>();
@@ -29,9 +28,8 @@ std::vector<char32_t> collect_delimiter_chars(const JsonValue& list) {
   return out;
 }
 
-std::vector<std::uint64_t> collect_json_uints_text_columns(const JsonValue& list) {
+std::vector<std::uint64_t> collect_json_uints_text_columns(std::span<const JsonValue> list) {
   std::vector<std::uint64_t> out;
-  if (!list.is_array()) return out;
   for (const JsonValue& entry : list) {
     if (entry.is_number_unsigned()) out.push_back(entry.get<std::uint64_t>());
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +15,10 @@
 namespace tabulon::engine::data {
 
 /// The first character of each non-empty text element; other elements are skipped.
-[[nodiscard]] std::vector<char32_t> collect_delimiter_chars(const JsonValue& list);
+[[nodiscard]] std::vector<char32_t> collect_delimiter_chars(std::span<const JsonValue> list);
 
 /// The non-negative integer elements, in order; everything else (2.0, -3, "5") is skipped.
-[[nodiscard]] std::vector<std::uint64_t> collect_json_uints_text_columns(const JsonValue& list);
+[[nodiscard]] std::vector<std::uint64_t> collect_json_uints_text_columns(std::span<const JsonValue> list);
 
 /// For each pair of consecutive boundaries, the characters between them, trimmed of white
 /// space; a pair running backwards or past the end gives the empty text.

@@ -18,9 +18,9 @@ struct TextToColumnsParams {
   std::optional<std::string> range;
   std::optional<std::string> cell;
   std::optional<SheetParam> sheet;
-  AnyParam delimiters;
+  std::optional<std::vector<JsonValue>> delimiters;
   std::optional<std::string> other;
-  AnyParam fixed_widths;
+  std::optional<std::vector<JsonValue>> fixed_widths;
   bool treat_consecutive = false;
   std::optional<std::string> text_qualifier;
   AnyParam destination;
@@ -117,13 +117,9 @@ EngineResult<JsonValue> text_to_columns(Engine& engine, const JsonValue& params)
   const core::RangeRef source = ranges.empty() ? core::RangeRef::single({0, 0}) : ranges.front().normalized();
   TB_TRY(const std::size_t sheet_index, resolve_sheet(engine, p.sheet, reference));
   SplitOptions options;
-  if (p.delimiters.value && p.delimiters.value->is_array()) {
-    options.delimiters = collect_delimiter_chars(*p.delimiters.value);
-  }
+  if (p.delimiters) options.delimiters = collect_delimiter_chars(*p.delimiters);
   if (p.other && !p.other->empty()) options.delimiters.push_back(first_char(*p.other));
-  if (p.fixed_widths.value && p.fixed_widths.value->is_array()) {
-    options.fixed_widths = collect_json_uints_text_columns(*p.fixed_widths.value);
-  }
+  if (p.fixed_widths) options.fixed_widths = collect_json_uints_text_columns(*p.fixed_widths);
   options.treat_consecutive = p.treat_consecutive;
   if (p.text_qualifier && !p.text_qualifier->empty()) options.qualifier = first_char(*p.text_qualifier);
   TB_TRY(const std::optional<core::CellRef> given, resolve_cell(engine, p.destination, "destination", sheet_index));

@@ -111,9 +111,13 @@ std::optional<double> bound_number(core::Value value) {
   return std::nullopt;
 }
 
+// `typed`: a date or time rule, whose bounds may be written as the dates and times they are.
 std::optional<double> validation_bound(EvalBook& book, std::size_t sheet, core::CellRef anchor, core::CellRef at,
-                                       const std::optional<std::string>& text) {
+                                       const std::optional<std::string>& text, bool typed, bool uses_1904) {
   if (!text) return std::nullopt;
+  if (typed) {
+    if (const std::optional<double> n = typed_date_time_bound(*text, uses_1904)) return n;
+  }
   // A plain number needs no evaluation, and so no copy of the workbook.
   std::string_view body = *text;
   while (body.starts_with('=')) body.remove_prefix(1);
@@ -165,8 +169,8 @@ bool passes(const model::Workbook& workbook, std::size_t sheet, std::uint32_t ro
     }
     case ValidationKind::TextLength: {
       const auto length = static_cast<double>(core::utf8_length(input));
-      return validation_operator_holds(rule.op, length, validation_bound(book, sheet, anchor, at, rule.f1),
-                                       validation_bound(book, sheet, anchor, at, rule.f2));
+      return validation_operator_holds(rule.op, length, validation_bound(book, sheet, anchor, at, rule.f1, false, false),
+                                       validation_bound(book, sheet, anchor, at, rule.f2, false, false));
     }
     case ValidationKind::Whole:
     case ValidationKind::Decimal:
@@ -175,8 +179,10 @@ bool passes(const model::Workbook& workbook, std::size_t sheet, std::uint32_t ro
       if (!parsed.value.is_number()) return false;
       const double x = parsed.value.as_number();
       if (rule.kind == ValidationKind::Whole && x - std::trunc(x) != 0.0) return false;
-      return validation_operator_holds(rule.op, x, validation_bound(book, sheet, anchor, at, rule.f1),
-                                       validation_bound(book, sheet, anchor, at, rule.f2));
+      const bool typed = rule.kind == ValidationKind::Date || rule.kind == ValidationKind::Time;
+      const bool uses_1904 = core::uses_1904(workbook.date_system);
+      return validation_operator_holds(rule.op, x, validation_bound(book, sheet, anchor, at, rule.f1, typed, uses_1904),
+                                       validation_bound(book, sheet, anchor, at, rule.f2, typed, uses_1904));
     }
   }
   return true;
@@ -222,6 +228,12 @@ std::vector<std::string> collect_values_as_text(const core::Value& result) {
 }
 
 }  // namespace
+
+std::optional<double> typed_date_time_bound(std::string_view text, bool uses_1904) {
+  // A formula is evaluated, never read as typed input; "=" marks one only where it is kept.
+  if (text.starts_with('=')) return std::nullopt;
+  return core::parse_number_trimmed_in(text, uses_1904);
+}
 
 std::vector<std::string> validation_list_items(const model::Workbook& workbook, std::size_t sheet,
                                                const model::Validation& rule) {

@@ -1,9 +1,14 @@
 // data.validation sets or clears rules (a new rule first takes its cells out of every older
 // one, so rules never overlap), data.validate judges an input for a cell, and
 // data.circleInvalid lists the cells whose contents their rule would reject.
+#include <array>
+#include <charconv>
+
 #include "core/recalc_bridge.hpp"
 #include "data/data_commands.hpp"
 #include "helpers/validation_edits.hpp"
+#include "tabulon/core/typed_input.hpp"
+#include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/validation_check.hpp"
@@ -88,6 +93,21 @@ std::string without_equals(std::string_view text) {
   return std::string(text);
 }
 
+// A rule formula as stored. A date or time rule's bound typed as a date or time ("12:00") is
+// stored as its serial number, so that a saved file holds a formula; a plain number stays as
+// written.
+std::string rule_formula(std::string_view text, ValidationKind kind, bool uses_1904) {
+  if (kind == ValidationKind::Date || kind == ValidationKind::Time) {
+    const std::optional<double> serial = typed_date_time_bound(text, uses_1904);
+    if (serial && !core::parse_decimal_literal(core::trim_white_space(text))) {
+      std::array<char, 32> digits{};
+      const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), *serial);
+      return std::string(digits.data(), written.ptr);
+    }
+  }
+  return without_equals(text);
+}
+
 std::string_view style_name(model::ErrorStyle style) {
   switch (style) {
     case model::ErrorStyle::Warning: return "Warning";
@@ -115,12 +135,14 @@ EngineResult<JsonValue> validation(Engine& engine, const JsonValue& params) {
     engine.ui_requests.emplace_back(DialogRequest{"dataValidation", JsonValue::object(), "`type`"});
     return JsonValue();
   }
+  TB_TRY(const Document* doc, engine.active_document());
+  const bool uses_1904 = core::uses_1904(doc->workbook->date_system);
   model::Validation rule;
   rule.ranges = ranges;
   rule.kind = kind_from_text(*p.type);
   rule.op = op_from_text(p.op.value_or(""));
-  rule.f1 = without_equals(p.formula1.value_or(""));
-  if (p.formula2) rule.f2 = without_equals(*p.formula2);
+  rule.f1 = rule_formula(p.formula1.value_or(""), rule.kind, uses_1904);
+  if (p.formula2) rule.f2 = rule_formula(*p.formula2, rule.kind, uses_1904);
   rule.allow_blank = p.ignore_blank;
   rule.in_cell_dropdown = p.dropdown;
   rule.input_title = p.input_title;

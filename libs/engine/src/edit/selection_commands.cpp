@@ -87,11 +87,12 @@ struct MoveParams {
   std::int32_t dc = 0;
   bool extend = false;
   bool jump = false;
+  bool page = false;  ///< the move is `dr` and `dc` whatever its size: the flag changes nothing
   static const jsonbook::RecordSpec& record_spec() {
     using P = MoveParams;
     static const jsonbook::RecordTable table("SelectionMoveParams",
                                              {param<&P::dr>("dr"), param<&P::dc>("dc"), param<&P::extend>("extend"),
-                                              param<&P::jump>("jump")});
+                                              param<&P::jump>("jump"), param<&P::page>("page")});
     return table.spec();
   }
 };

@@ -31,8 +31,8 @@ struct FillRangeParams {
 };
 
 struct AutoFillParams {
-  AnyParam source;  ///< a text that is not a range falls back to `range`
-  AnyParam target;  ///< anything but a range text is missing
+  std::optional<std::string> source;  ///< a text that is not a range falls back to `range`
+  std::optional<std::string> target;  ///< a text that is not a range is missing
   std::optional<std::string> mode;
   std::optional<std::string> range;
   std::optional<std::string> cell;
@@ -137,9 +137,9 @@ EngineResult<JsonValue> fill_direction(Engine& engine, const JsonValue& params, 
   return JsonValue();
 }
 
-std::optional<RangeRef> range_text(const AnyParam& given) {
-  if (!given.value || !given.value->is_string()) return std::nullopt;
-  std::optional<RangeRef> range = RangeRef::parse_a1(given.value->get<std::string>());
+std::optional<RangeRef> range_text(const std::optional<std::string>& given) {
+  if (!given) return std::nullopt;
+  std::optional<RangeRef> range = RangeRef::parse_a1(*given);
   if (range) range = range->normalized();
   return range;
 }

@@ -140,7 +140,7 @@ EngineResult<JsonValue> commit_home_borders(Engine& engine, const FormatTarget& 
 
 EngineResult<JsonValue> run_borders(Engine& engine, const JsonValue& params) {
   TB_TRY(const BorderParams p, read_params<BorderParams>(params));
-  const std::optional<model::Color> color = p.color.value ? parse_color_param(*p.color.value) : std::nullopt;
+  const std::optional<model::Color> color = parse_color_param(p.color);
   const std::string preset_name = p.preset.value_or("bottom");
   const BorderPreset preset{preset_name, color.value_or(model::Color{}), style_of_word(p.style)};
   TB_TRY(const FormatTarget target, resolve_format_target(engine, p.sheet, p.range, p.cell));

@@ -16,8 +16,8 @@ constexpr float kMaxFontSize = 409.0f;
 // The sizes the step commands move between; past the last step comes the largest size.
 constexpr std::array<float, 15> kFontSizeSteps = {8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36, 48, 72, 96};
 
-EngineResult<model::Color> read_color(const AnyParam& given) {
-  std::optional<model::Color> color = given.value ? parse_color_param(*given.value) : std::nullopt;
+EngineResult<model::Color> read_color(const std::optional<ColorParam>& given) {
+  std::optional<model::Color> color = parse_color_param(given);
   if (!color) return std::unexpected(EngineError::invalid_params_here("missing or invalid `color`"));
   return *color;
 }

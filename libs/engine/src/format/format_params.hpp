@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "helpers/color_param.hpp"
 #include "tabulon/engine/command_params.hpp"
 
 namespace tabulon::engine::format {
@@ -42,7 +43,7 @@ struct ColorParams {
   std::optional<std::string> range;
   std::optional<std::string> cell;
   std::optional<SheetParam> sheet;
-  AnyParam color;
+  std::optional<ColorParam> color;
   static const jsonbook::RecordSpec& record_spec();
 };
 
@@ -108,7 +109,7 @@ struct BorderParams {
   std::optional<SheetParam> sheet;
   std::optional<std::string> preset;
   std::optional<std::string> style;
-  AnyParam color;
+  std::optional<ColorParam> color;
   static const jsonbook::RecordSpec& record_spec();
 };
 

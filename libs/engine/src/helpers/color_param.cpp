@@ -56,4 +56,19 @@ std::optional<model::Color> parse_color_param(const JsonValue& value) {
   return hex_color(text);
 }
 
+std::optional<model::Color> parse_color_param(const std::optional<ColorParam>& given) {
+  return given ? parse_color_param(given->value) : std::nullopt;
+}
+
 }  // namespace tabulon::engine
+
+namespace tabulon::jsonbook {
+
+ReadStatus Codec<engine::ColorParam>::read(Reader& reader, engine::ColorParam& out) {
+  const int c = reader.peek_ws();
+  if (c == '"' || c == '{') return Codec<JsonValue>::read(reader, out.value);
+  if (c == -1) return std::unexpected(reader.error("EOF while parsing a value"));
+  return std::unexpected(reader.invalid_type("a string or map"));
+}
+
+}  // namespace tabulon::jsonbook

@@ -59,7 +59,7 @@ struct TabColorParams {
   std::optional<SheetParam> sheet;
   std::optional<std::string> range;
   std::optional<std::string> cell;
-  AnyParam color;
+  std::optional<ColorParam> color;
   static const jsonbook::RecordSpec& record_spec() {
     using P = TabColorParams;
     static const jsonbook::RecordTable table("TabColorParams", {param<&P::sheet>("sheet"), param<&P::range>("range"),
@@ -235,7 +235,7 @@ EngineResult<JsonValue> rename(Engine& engine, const JsonValue& params) {
 EngineResult<JsonValue> tab_color(Engine& engine, const JsonValue& params) {
   TB_TRY(const TabColorParams p, read_params<TabColorParams>(params));
   TB_TRY(const std::size_t index, target_sheet(engine, p.sheet, p.range, p.cell));
-  std::optional<model::Color> color = p.color.value ? parse_color_param(*p.color.value) : std::nullopt;
+  std::optional<model::Color> color = parse_color_param(p.color);
   if (color && *color == model::Color::automatic()) color.reset();
   return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));

@@ -22,9 +22,9 @@ struct CellParams {
   }
 };
 
-// `on` of any kind: only a boolean sets the flag, anything else toggles it.
+// `on` sets the flag; left out, the command toggles it.
 struct ToggleParams {
-  AnyParam on;
+  std::optional<bool> on;
   static const jsonbook::RecordSpec& record_spec() {
     static const jsonbook::RecordTable table("ToggleParams", {param<&ToggleParams::on>("on")});
     return table.spec();
@@ -32,7 +32,7 @@ struct ToggleParams {
 };
 
 struct ZoomParams {
-  AnyParam percent;
+  std::optional<double> percent;
   static const jsonbook::RecordSpec& record_spec() {
     static const jsonbook::RecordTable table("ZoomParams", {param<&ZoomParams::percent>("percent")});
     return table.spec();
@@ -40,8 +40,8 @@ struct ZoomParams {
 };
 
 struct ZoomToSelectionParams {
-  AnyParam view_width;
-  AnyParam view_height;
+  std::optional<double> view_width;
+  std::optional<double> view_height;
   static const jsonbook::RecordSpec& record_spec() {
     using P = ZoomToSelectionParams;
     static const jsonbook::RecordTable table(
@@ -61,16 +61,6 @@ constexpr FlagRow kFlags[] = {
     {"zeros", &model::Sheet::show_zeros},
     {"rtl", &model::Sheet::right_to_left},
 };
-
-std::optional<bool> given_bool(const AnyParam& p) {
-  if (p.value && p.value->is_boolean()) return p.value->get<bool>();
-  return std::nullopt;
-}
-
-std::optional<double> given_number(const AnyParam& p) {
-  if (p.value && p.value->is_number()) return p.value->get<double>();
-  return std::nullopt;
-}
 
 JsonValue freeze_json(const Freeze& freeze) {
   if (!freeze) return JsonValue{{"freeze", nullptr}};
@@ -96,7 +86,7 @@ EngineResult<JsonValue> toggle(Engine& engine, const JsonValue& params, std::str
     if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
     model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[index]);
     bool& field = sheet.*(row->field);
-    field = given_bool(p.on).value_or(!field);
+    field = p.on.value_or(!field);
     return JsonValue{{"on", field}};
   });
 }
@@ -154,9 +144,10 @@ EngineResult<JsonValue> right_to_left(Engine& engine, const JsonValue& params) {
 
 EngineResult<JsonValue> zoom(Engine& engine, const JsonValue& params) {
   TB_TRY(const ZoomParams p, read_params<ZoomParams>(params));
-  const std::optional<double> percent = given_number(p.percent);
-  if (!percent || std::isnan(*percent)) return std::unexpected(EngineError::invalid_params_here("missing `percent`"));
-  return set_zoom(engine, *percent);
+  if (!p.percent || std::isnan(*p.percent)) {
+    return std::unexpected(EngineError::invalid_params_here("missing `percent`"));
+  }
+  return set_zoom(engine, *p.percent);
 }
 
 EngineResult<JsonValue> zoom100(Engine& engine, const JsonValue& params) {
@@ -176,8 +167,8 @@ EngineResult<JsonValue> zoom_to_selection(Engine& engine, const JsonValue& param
   // Offsets at 100 %: the sheet's own sizes, hidden lines counting 0.
   const double width = std::max(1.0, sheet.col_offset(range.end.col + 1) - sheet.col_offset(range.start.col));
   const double height = std::max(1.0, sheet.row_offset(range.end.row + 1) - sheet.row_offset(range.start.row));
-  const double view_width = given_number(p.view_width).value_or(1200.0);
-  const double view_height = given_number(p.view_height).value_or(700.0);
+  const double view_width = p.view_width.value_or(1200.0);
+  const double view_height = p.view_height.value_or(700.0);
   double ratio = view_width / width;
   const double down = view_height / height;
   if (!std::isnan(down)) ratio = std::isnan(ratio) ? down : std::min(ratio, down);
@@ -187,7 +178,7 @@ EngineResult<JsonValue> zoom_to_selection(Engine& engine, const JsonValue& param
 
 EngineResult<JsonValue> formula_bar(Engine& engine, const JsonValue& params) {
   TB_TRY(const ToggleParams p, read_params<ToggleParams>(params));
-  engine.prefs.formula_bar = given_bool(p.on).value_or(!engine.prefs.formula_bar);
+  engine.prefs.formula_bar = p.on.value_or(!engine.prefs.formula_bar);
   return JsonValue{{"on", engine.prefs.formula_bar}};
 }
 

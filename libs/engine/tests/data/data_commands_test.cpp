@@ -111,6 +111,107 @@ TEST(DataValidation, ListItemsAndTheEarlierOfTwoOverlappingRules) {
   EXPECT_TRUE(validation_check_value(*active_doc(engine).workbook, 0, 1, 1, "ab").has_value());
 }
 
+// Time and date bounds in every form they are written: as typed times and dates, as serial
+// numbers, and as formulas (one reading a cell that holds a typed time).
+TEST(DataValidation, TimeAndDateBoundsInEveryForm) {
+  struct Rule {
+    std::string_view type;
+    std::string_view op;
+    std::string_view f1;
+    std::string_view f2;  ///< empty: none
+  };
+  struct Case {
+    Rule rule;
+    std::string_view input;
+    bool ok;
+  };
+  constexpr std::string_view kNoon[] = {"12:00",        "12:00 PM",        "12:00:00", "0.5",   "=0.5",
+                                        "TIME(12,0,0)", "=TIME(12,0,0)", "=$C$1",    "=\"12:00\""};
+  constexpr std::pair<std::string_view, bool> kBeforeNoon[] = {
+      {"9:30", true},   {"11:59:59", true}, {"9:30 AM", true}, {"0.25", true},
+      {"12:00", false}, {"9:30 PM", false}, {"13:15", false},  {"abc", false}};
+  std::vector<Case> cases;
+  for (std::string_view noon : kNoon) {
+    for (const auto& [input, ok] : kBeforeNoon) cases.push_back({{"time", "less", noon, ""}, input, ok});
+  }
+  constexpr Rule kOfficeHours{"time", "between", "9:00", "17:00"};
+  for (const auto& [input, ok] : {std::pair<std::string_view, bool>{"8:59", false}, {"9:00", true}, {"12:30", true},
+                                  {"5:00 PM", true}, {"17:01", false}}) {
+    cases.push_back({kOfficeHours, input, ok});
+  }
+  constexpr Rule kThisYear{"date", "greaterOrEqual", "2024-01-01", ""};
+  cases.push_back({kThisYear, "2024-03-15", true});
+  cases.push_back({kThisYear, "12/31/2023", false});
+  constexpr Rule kMarch{"date", "between", "3/1/2024", "=DATE(2024,3,31)"};
+  cases.push_back({kMarch, "3/15/2024", true});
+  cases.push_back({kMarch, "4/1/2024", false});
+  cases.push_back({kMarch, "2024-02-29", false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rule.type) + " " + std::string(c.rule.op) + " " + std::string(c.rule.f1) + " " +
+                 std::string(c.rule.f2) + " <- " + std::string(c.input));
+    Engine engine = engine_with_workbook();
+    ASSERT_TRUE(engine.execute("cell.set", JsonValue::parse(R"({"cell":"C1","input":"12:00"})")));
+    JsonValue rule{{"range", "A1"}, {"type", c.rule.type}, {"operator", c.rule.op}, {"formula1", c.rule.f1}};
+    if (!c.rule.f2.empty()) rule["formula2"] = c.rule.f2;
+    ASSERT_TRUE(engine.execute("data.validation", std::move(rule)));
+    auto judged = engine.execute("data.validate", JsonValue{{"cell", "A1"}, {"input", c.input}});
+    ASSERT_TRUE(judged.has_value()) << judged.error().text();
+    EXPECT_EQ(judged->at("ok"), c.ok);
+  }
+}
+
+// A bound typed as a time or date is stored as its serial number, so a saved file holds a
+// formula; one written as a formula is kept as written.
+TEST(DataValidation, TypedTimeAndDateBoundsAreStoredAsNumbers) {
+  struct Case {
+    std::string_view type;
+    std::string_view typed;
+    std::string_view stored;
+  };
+  constexpr Case kCases[] = {
+      {"time", "12:00", "0.5"},          {"time", "6:00 PM", "0.75"},  {"date", "2024-01-01", "45292"},
+      {"time", "=TIME(12,0,0)", "TIME(12,0,0)"}, {"time", "0.5", "0.5"}, {"time", "$C$1", "$C$1"},
+      {"decimal", "1/2", "1/2"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    Engine engine = engine_with_workbook();
+    ASSERT_TRUE(engine.execute("data.validation", JsonValue{{"range", "A1"}, {"type", c.type}, {"formula1", c.typed},
+                                                            {"formula2", c.typed}}));
+    const std::vector<model::Validation>& rules = sheet0(engine).validations;
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0].f1, c.stored);
+    EXPECT_EQ(rules[0].f2, std::optional<std::string>(c.stored));
+  }
+  // A book in the 1904 date system counts its serials from there.
+  Engine engine = engine_with_workbook();
+  ASSERT_TRUE(engine.commit_edit([](Txn& txn) -> EngineResult<JsonValue> {
+    txn.workbook.date_system = core::DateSystem::D1904;
+    return JsonValue();
+  }));
+  ASSERT_TRUE(engine.execute("data.validation", JsonValue::parse(R"({"range":"A1","type":"date","operator":"equal","formula1":"2024-01-01"})")));
+  EXPECT_EQ(sheet0(engine).validations[0].f1, "43830");
+  auto judged = engine.execute("data.validate", JsonValue{{"cell", "A1"}, {"input", "2024-01-01"}});
+  ASSERT_TRUE(judged.has_value());
+  EXPECT_EQ(judged->at("ok"), true);
+}
+
+// A rule read from a file may hold a time as written; it is judged as the time it shows.
+TEST(DataValidation, ATimeBoundWrittenAsTextInABookIsReadAsATime) {
+  Engine engine = engine_with_workbook();
+  prepare(engine, [](model::Sheet& sheet) {
+    model::Validation rule;
+    rule.ranges = {core::RangeRef::single({0, 0})};
+    rule.kind = model::ValidationKind::Time;
+    rule.op = model::ValidationOp::Less;
+    rule.f1 = "12:00";
+    sheet.validations.push_back(rule);
+  });
+  const model::Workbook& book = *active_doc(engine).workbook;
+  EXPECT_FALSE(validation_check_value(book, 0, 0, 0, "9:30").has_value());
+  EXPECT_TRUE(validation_check_value(book, 0, 0, 0, "12:30").has_value());
+}
+
 TEST(DataValidation, CircleInvalidVisitsAtMostAHundredThousandCellsOfARange) {
   Engine engine = engine_with_workbook();
   prepare(engine, [](model::Sheet& sheet) {

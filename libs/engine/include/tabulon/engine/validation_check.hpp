@@ -32,6 +32,11 @@ struct ValidationFailure {
   std::string message;  ///< the rule's error message, else kDefaultValidationMessage
 };
 
+/// A bound of a date or time rule written as typed input ("12:00", "6:00 PM", "2024-01-01",
+/// "3/1/2024 9:30"): its serial number in the workbook's date system. None for a formula
+/// ("TIME(12,0,0)", "$C$1") or any other text that typed input does not read as a number.
+[[nodiscard]] std::optional<double> typed_date_time_bound(std::string_view text, bool uses_1904);
+
 /// Nothing when the input is accepted for the cell (no rule covers it, or its first rule
 /// lets it pass), else the failure. `graph`, when given, is the recalculation state that
 /// matches `workbook`; it spares rebuilding the dependencies of a condition's cells.

@@ -1,0 +1,176 @@
+// Every command of the catalogue, each of its parameters given values of every JSON kind: a
+// parameter that answers as if it were left out for most kinds is read as absent when its
+// type is wrong.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "tabulon/engine/command.hpp"
+#include "tabulon/engine/selection.hpp"
+#include "tabulon/jsonbook/workbook_json.hpp"
+#include "test_support.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+bool is_key_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// The keys a parameter description names: in each of its objects, the names at the
+// object's top level that stand before "?", ":", "," or "}" (the words after a ":" are the
+// member's value, up to the next ","). What follows "→" describes the result.
+std::set<std::string> described_keys(std::string_view text) {
+  text = text.substr(0, text.find("→"));
+  std::set<std::string> keys;
+  std::string open;  // the brackets open at this point
+  bool at_key = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool in_object = open == "{";
+    if (c == '"') {
+      const std::size_t close = text.find('"', i + 1);
+      if (close == std::string_view::npos) break;
+      i = close;
+      at_key = false;
+    } else if (c == '{' || c == '[' || c == '(') {
+      open.push_back(c);
+      at_key = open == "{";
+    } else if (c == '}' || c == ']' || c == ')') {
+      if (!open.empty()) open.pop_back();
+      at_key = false;
+    } else if (in_object && c == ',') {
+      at_key = true;
+    } else if (in_object && c == ':') {
+      at_key = false;
+    } else if (in_object && at_key && is_key_char(c)) {
+      std::size_t end = i;
+      while (end < text.size() && is_key_char(text[end])) ++end;
+      std::size_t next = end;
+      while (next < text.size() && text[next] == ' ') ++next;
+      if (next < text.size() && std::string_view("?:,}").find(text[next]) != std::string_view::npos) {
+        keys.emplace(text.substr(i, end - i));
+      }
+      i = end - 1;
+      at_key = false;
+    }
+  }
+  return keys;
+}
+
+// Parameters that let a command run that fails without them, so that the others are read.
+struct Runnable {
+  std::string_view id;
+  std::string_view params;
+};
+constexpr Runnable kRunnable[] = {
+    {"file.exportCsv", R"({"path": "out.csv"})"},
+    {"file.exportHtml", R"({"path": "out.html"})"},
+    {"window.activate", R"({"index": 0})"},
+    {"cell.set", R"({"cell": "C1", "value": "x"})"},  // `value` is the other name of `input`
+    {"range.setValues", R"({"range": "C1", "values": [[1]]})"},
+    {"edit.goTo", R"({"reference": "B2"})"},
+    {"edit.goToSpecial", R"({"kind": "constants"})"},
+    {"edit.autoFill", R"({"source": "B2", "target": "B2:B5"})"},
+    {"edit.find", R"({"what": "a"})"},
+    {"edit.replace", R"({"what": "a", "with": "c"})"},
+    {"home.fontName", R"({"name": "Arial"})"},
+    {"home.fontSize", R"({"size": 12})"},
+    {"home.fontColor", R"({"color": "#FF0000"})"},
+    {"home.fillColor", R"({"color": "#FF0000"})"},
+    {"home.numberFormat", R"({"code": "0.00"})"},
+    {"home.rowHeight", R"({"height": 20})"},
+    {"home.columnWidth", R"({"width": 80})"},
+    {"home.defaultWidth", R"({"width": 80})"},
+    {"sheet.moveColumns", R"({"before": 3})"},
+    {"sheet.rename", R"({"name": "Renamed"})"},
+    {"sheet.move", R"({"to": 1})"},
+    {"sheet.unhide", R"({"sheet": 2})"},
+    {"formulas.deleteName", R"({"name": "Total"})"},
+    {"formulas.evaluateFormula", R"({"cell": "B3"})"},
+    {"formulas.evaluate", R"({"formula": "=1+1"})"},
+    {"view.zoom", R"({"percent": 120})"},
+    {"review.addToDictionary", R"({"word": "zzq"})"},
+    {"review.changeSpelling", R"({"word": "name", "to": "nome"})"},
+};
+
+JsonValue runnable_params(std::string_view id) {
+  for (const Runnable& r : kRunnable) {
+    if (r.id == id) return JsonValue::parse(r.params);
+  }
+  return JsonValue::object();
+}
+
+// What a run answers: its result or error text, the workbook it leaves, the selection and
+// the interface requests it queues. Each run starts from the same book: three sheets, the
+// third hidden, a small table on the first, a name, and A1:B3 copied.
+std::string answer(std::string_view id, const JsonValue& params) {
+  Engine engine = testing::engine_with_workbook(3);
+  for (const char* step : {R"({"cell":"A1","value":"name"})", R"({"cell":"A2","value":"b"})",
+                           R"({"cell":"A3","value":"a"})", R"({"cell":"B1","value":"n"})",
+                           R"({"cell":"B2","value":2})", R"({"cell":"B3","value":"=B2+1"})"}) {
+    EXPECT_TRUE(engine.execute("cell.set", JsonValue::parse(step)));
+  }
+  EXPECT_TRUE(engine.execute("formulas.defineName", JsonValue::parse(R"({"name":"Total","refersTo":"=Sheet1!$B$2"})")));
+  EXPECT_TRUE(engine.execute("sheet.hide", JsonValue::parse(R"({"sheet":2})")));
+  EXPECT_TRUE(engine.execute("edit.copy", JsonValue::parse(R"({"range":"A1:B3"})")));
+  engine.ui_requests.clear();
+  auto result = engine.execute(id, params);
+  std::string out = result ? "ok " + result->dump() : "error " + result.error().text();
+  if (engine.has_active_document()) {
+    const Document& doc = testing::active_doc(engine);
+    out += "\n" + jsonbook::serialize_workbook_json(*doc.workbook);
+    out += "\n" + ranges_to_a1_list(doc.selection.ranges) + " " + doc.selection.active.to_a1();
+  }
+  out += "\n" + std::to_string(engine.ui_requests.size()) + " requests";
+  return out;
+}
+
+TEST(CommandParams, NoCommandReadsAWrongTypeAsAbsent) {
+  // Commands may write files named by their parameters: keep them in a folder of their own.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tabulon-params-sweep-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  const std::vector<JsonValue> kKinds = {JsonValue(true), JsonValue("zz"), JsonValue(7), JsonValue(1.5),
+                                         JsonValue::array(), JsonValue::object()};
+  std::vector<std::string> flagged;
+  for (const CommandSpec& spec : all_commands()) {
+    std::set<std::string> keys = described_keys(spec.params);
+    if (spec.params_spec != nullptr) {
+      const jsonbook::RecordSpec& record = spec.params_spec();
+      for (std::string_view key : record.keys->keys) keys.emplace(key);
+    }
+    const JsonValue runnable = runnable_params(spec.id);
+    for (const std::string& key : keys) {
+      JsonValue params = runnable;
+      params.erase(key);
+      const std::string absent = answer(spec.id, params);
+      if (absent.starts_with("error command `")) continue;  // not available in this book
+      std::string same;
+      int count = 0;
+      for (const JsonValue& value : kKinds) {
+        params[key] = value;
+        if (answer(spec.id, params) != absent) continue;
+        same += " " + value.dump();
+        ++count;
+      }
+      // A parameter of one type takes at most two of the kinds (an integer and a fraction).
+      if (count >= 3) {
+        flagged.push_back(std::string(spec.id) + " `" + key + "`:" + same + " answer as if left out: " +
+                          absent.substr(0, absent.find('\n')));
+      }
+    }
+  }
+  std::filesystem::current_path(before);
+  std::filesystem::remove_all(dir);
+  for (const std::string& f : flagged) ADD_FAILURE() << f;
+}
+
+}  // namespace
+}  // namespace tabulon::engine
