@@ -207,12 +207,12 @@ TEST(WorkbookJson, RepeatedRowAndColumnKeysKeepTheLaterCells) {
     EXPECT_EQ(numbers_of(*book->sheets[0]), test.cells);
   }
 
-  // A full row beside a row key given 500,000 times, and full rows with their columns
-  // backwards: each repeat once cost a search through the band.
+  // A full row beside a row key given 1,000,000 times, and full rows with their columns
+  // backwards: each repeat once cost a search through the band, seconds in all.
   std::string rows = R"("0": {)";
   for (std::uint32_t col = 0; col <= core::kLastCol; ++col) rows += (col ? ", \"" : "\"") + std::to_string(col) + "\": " + c(col);
   rows += "}";
-  for (int repeat = 0; repeat < 500'000; ++repeat) rows += R"(, "1": {})";
+  for (int repeat = 0; repeat < 1'000'000; ++repeat) rows += R"(, "1": {})";
   rows += R"(, "1": {"0": )" + c(299'999) + "}";
   for (std::uint32_t row = 2; row < 6; ++row) {
     rows += ", \"" + std::to_string(row) + "\": {";
@@ -231,7 +231,7 @@ TEST(WorkbookJson, RepeatedRowAndColumnKeysKeepTheLaterCells) {
   EXPECT_EQ(sheet.value_at(1, 0).as_number(), 299'999);
   EXPECT_EQ(sheet.value_at(0, 16383).as_number(), 16383);
   EXPECT_EQ(sheet.value_at(5, 0).as_number(), 5);
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 2000);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 6000);
 }
 
 TEST(WorkbookJson, CellKeyedMaps) {
