@@ -1,5 +1,5 @@
-// The JSON workbook reader and writer: writing the 1,000,000-cell books and reading them
-// back, 1,000,000 numbers and 10 MB of text through the encoders; the tokenizer alone over a 100 MB document of numbers and
+// The JSON workbook reader and writer: writing the 1,000,000-cell books (whole, and streamed
+// as a save writes them) and reading them back, 1,000,000 numbers and 10 MB of text through the encoders; the tokenizer alone over a 100 MB document of numbers and
 // strings, record reading of 1,000,000 cell records, and whole workbooks of 1,000,000 cells
 // on 10 sheets (plain, text-heavy, style-heavy) read into the model (MB/s, peak memory
 // against the model's size).
@@ -331,6 +331,33 @@ void BM_Workbook_Write1M(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kBookSheets * kBookRows * kBookCols));
 }
 
+// Writes the same workbook as a save does, streamed in pieces to a sink that only counts
+// them: the peak is about one piece, not the document (the text must equal the whole one).
+void BM_Workbook_StreamWrite1M(benchmark::State& state) {
+  const auto kind = static_cast<BookKind>(state.range(0));
+  auto book = parse_workbook_json(book_document(kind));
+  if (!book || check_workbook(*book)) wrong_answer("stream write input");
+  std::size_t bytes = 0, peak_bytes = 0;
+  for (auto _ : state) {
+    const std::size_t before = g_heap_now;
+    g_heap_peak = before;
+    bytes = 0;
+    if (!write_workbook_json(*book, [&](std::string_view piece) {
+          bytes += piece.size();
+          benchmark::DoNotOptimize(piece.data());
+          return true;
+        })) {
+      wrong_answer("stream write");
+    }
+    peak_bytes = g_heap_peak - before;
+  }
+  if (bytes != serialize_workbook_json(*book).size()) wrong_answer("stream write size");
+  state.counters["text_MB"] = static_cast<double>(bytes) / 1e6;
+  state.counters["peak_MB"] = static_cast<double>(peak_bytes) / 1e6;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kBookSheets * kBookRows * kBookCols));
+}
+
 // 1,000,000 doubles of every magnitude through the number formatter.
 void BM_Encode_Numbers1M(benchmark::State& state) {
   std::mt19937_64 rng(11);
@@ -418,6 +445,12 @@ BENCHMARK(BM_Workbook_Read1M)
     ->Arg(static_cast<int>(BookKind::StyleHeavy))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Workbook_Write1M)
+    ->ArgName("plain0_text1_style2")
+    ->Arg(static_cast<int>(BookKind::Plain))
+    ->Arg(static_cast<int>(BookKind::TextHeavy))
+    ->Arg(static_cast<int>(BookKind::StyleHeavy))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Workbook_StreamWrite1M)
     ->ArgName("plain0_text1_style2")
     ->Arg(static_cast<int>(BookKind::Plain))
     ->Arg(static_cast<int>(BookKind::TextHeavy))

@@ -38,19 +38,28 @@ constexpr std::string_view kUsage =
     "usage:\n"
     "  tabulon-cli info <file> [--json]                      sheets, used ranges, tables, charts, "
     "names\n"
+    "                     [--password-file FILE | --password-stdin]\n"
     "  tabulon-cli convert <in> <out> [--sheet NAME]         xlsx/csv/tsv/json/html by extension\n"
+    "                     [--password-file FILE | --password-stdin]\n"
     "  tabulon-cli eval <formula> [--in FILE] [--sheet S] [--cell A1] [--json]\n"
+    "                     [--password-file FILE | --password-stdin]\n"
     "  tabulon-cli cat <file> [--range A1:D20] [--sheet S] [--formulas] [--csv]\n"
+    "                     [--password-file FILE | --password-stdin]\n"
     "  tabulon-cli check <file-or-dir>... [--json] [--tolerance 1e-9] [--max-report N]\n"
+    "                     [--password-file FILE | --password-stdin]\n"
     "                     cached-value calc oracle + XLSX round-trip fidelity (exit 1 on any "
     "difference)\n"
     "  tabulon-cli run [--in FILE | --sample NAME] [--cmd 'id={json}']... [--script FILE.jsonl]\n"
     "                     [--out FILE] [--print RANGE] [--quiet]\n"
+    "                     [--password-file FILE | --password-stdin]\n"
     "  tabulon-cli commands [--json] [--search X]\n"
     "  tabulon-cli functions [--json] [--search X] [--category C]\n"
-    "  tabulon-cli mcp [--connect PORT] [--in FILE | --sample NAME]\n"
+    "  tabulon-cli mcp [--connect PORT] [--in FILE | --sample NAME] [--password-file FILE]\n"
     "  tabulon-cli send <port> <method> [json]\n"
-    "  tabulon-cli version";
+    "  tabulon-cli version\n"
+    "\n"
+    "The password of an encrypted workbook is the first line of FILE or of standard input;\n"
+    "it is never given on the command line.";
 
 [[noreturn]] void exit_on_stdout_error(int error) {
   if (error == EPIPE) std::_Exit(0);
@@ -96,13 +105,49 @@ std::expected<ParsedArgs, std::string> parse_checked(Args args,
 
 void print_warning(std::string_view warning) { err_line("Warning: " + std::string(warning)); }
 
+// The password of an encrypted input is read from a file or standard input, never taken
+// from an argument, which every process can read in the process list.
+constexpr std::string_view kPasswordFile = "password-file";
+constexpr std::string_view kPasswordStdin = "password-stdin";
+constexpr std::size_t kMaxPasswordLine = 65'536;
+
+// The first line of the stream, without its line end ("\n" or "\r\n").
+std::expected<std::string, std::string> read_first_line(std::FILE* file, const std::string& source) {
+  std::string line;
+  for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
+    if (line.size() == kMaxPasswordLine)
+      return fail("the first line of " + source + " is longer than 65,536 bytes");
+    line.push_back(static_cast<char>(c));
+  }
+  if (std::ferror(file)) return fail("can't read the password from " + source + ": " + std::strerror(errno));
+  if (line.ends_with('\r')) line.pop_back();
+  return line;
+}
+
+/// The password the options give: `--password-file FILE` or `--password-stdin`, or none.
+std::expected<std::optional<std::string>, std::string> password_option(const ParsedArgs& parsed) {
+  const auto path = parsed.option(kPasswordFile);
+  const bool from_stdin = parsed.flag(kPasswordStdin);
+  if (path && from_stdin) return fail("give --password-file or --password-stdin, not both");
+  if (from_stdin) return read_first_line(stdin, "standard input");
+  if (!path) return std::nullopt;
+  std::FILE* file = std::fopen(path->c_str(), "rb");
+  if (file == nullptr) return fail("can't read the password file " + *path + ": " + std::strerror(errno));
+  auto line = read_first_line(file, *path);
+  std::fclose(file);
+  return line;
+}
+
 std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_view id,
                                                   JsonValue params) {
   return engine::cli_execute(engine, id, std::move(params), print_warning);
 }
 
-std::expected<Engine, std::string> open_input_workbook(const std::string& path, bool recalculate = true) {
-  return engine::open_input_workbook(path, print_warning, recalculate);
+std::expected<Engine, std::string> open_input_workbook(const std::string& path, const ParsedArgs& parsed,
+                                                       bool recalculate = true) {
+  auto password = password_option(parsed);
+  if (!password) return fail(password.error());
+  return engine::open_input_workbook(path, print_warning, recalculate, *password);
 }
 
 Outcome activate_sheet_option(Engine& engine, const std::optional<std::string>& value) {
@@ -300,13 +345,14 @@ std::string field_text(const JsonValue& object, const char* key, std::string_vie
 }
 
 Outcome cmd_info(Args args) {
-  static constexpr std::string_view kFlags[] = {"json"};
+  static constexpr std::string_view kOptions[] = {kPasswordFile};
+  static constexpr std::string_view kFlags[] = {"json", kPasswordStdin};
   static constexpr std::string_view kRequired[] = {"<file>"};
-  auto parsed = parse_checked(args, {}, kFlags, kRequired, 1);
+  auto parsed = parse_checked(args, kOptions, kFlags, kRequired, 1);
   if (!parsed) return fail(parsed.error());
   const std::string& path = parsed->positionals[0];
   // The structure needs no computed value.
-  auto engine = open_input_workbook(path, false);
+  auto engine = open_input_workbook(path, *parsed, false);
   if (!engine) return fail(engine.error());
   auto result = cli_execute(*engine, "document.inspect", JsonValue::object());
   if (!result) return fail(result.error());
@@ -364,26 +410,26 @@ Outcome cmd_info(Args args) {
 }
 
 Outcome cmd_cat_args(Args args) {
-  static constexpr std::string_view kOptions[] = {"range", "sheet"};
-  static constexpr std::string_view kFlags[] = {"formulas", "csv"};
+  static constexpr std::string_view kOptions[] = {"range", "sheet", kPasswordFile};
+  static constexpr std::string_view kFlags[] = {"formulas", "csv", kPasswordStdin};
   static constexpr std::string_view kRequired[] = {"<file>"};
   auto parsed = parse_checked(args, kOptions, kFlags, kRequired, 1);
   if (!parsed) return fail(parsed.error());
   // Formula texts need no computed value.
-  auto engine = open_input_workbook(parsed->positionals[0], !parsed->flag("formulas"));
+  auto engine = open_input_workbook(parsed->positionals[0], *parsed, !parsed->flag("formulas"));
   if (!engine) return fail(engine.error());
   return cmd_cat(*engine, parsed->option("range"), parsed->option("sheet"),
                  parsed->flag("formulas"), parsed->flag("csv"));
 }
 
 Outcome cmd_eval(Args args) {
-  static constexpr std::string_view kOptions[] = {"in", "sheet", "cell"};
-  static constexpr std::string_view kFlags[] = {"json"};
+  static constexpr std::string_view kOptions[] = {"in", "sheet", "cell", kPasswordFile};
+  static constexpr std::string_view kFlags[] = {"json", kPasswordStdin};
   static constexpr std::string_view kRequired[] = {"<formula>"};
   auto parsed = parse_checked(args, kOptions, kFlags, kRequired, 1);
   if (!parsed) return fail(parsed.error());
   std::expected<Engine, std::string> engine =
-      parsed->option("in") ? open_input_workbook(*parsed->option("in")) : new_workbook_engine();
+      parsed->option("in") ? open_input_workbook(*parsed->option("in"), *parsed) : new_workbook_engine();
   if (!engine) return fail(engine.error());
   if (auto done = activate_sheet_option(*engine, parsed->option("sheet")); !done) return done;
   const std::string& text = parsed->positionals[0];
@@ -396,15 +442,16 @@ Outcome cmd_eval(Args args) {
 }
 
 Outcome cmd_convert(Args args) {
-  static constexpr std::string_view kOptions[] = {"sheet"};
+  static constexpr std::string_view kOptions[] = {"sheet", kPasswordFile};
+  static constexpr std::string_view kFlags[] = {kPasswordStdin};
   static constexpr std::string_view kRequired[] = {"<in>", "<out>"};
-  auto parsed = parse_checked(args, kOptions, {}, kRequired, 2);
+  auto parsed = parse_checked(args, kOptions, kFlags, kRequired, 2);
   if (!parsed) return fail(parsed.error());
   const std::string& output = parsed->positionals[1];
   if (!engine::known_file_format(output)) {
     return fail(output + ": unknown output format (use .xlsx, .csv, .tsv, .json or .html)");
   }
-  auto engine = open_input_workbook(parsed->positionals[0]);
+  auto engine = open_input_workbook(parsed->positionals[0], *parsed);
   if (!engine) return fail(engine.error());
   if (auto done = activate_sheet_option(*engine, parsed->option("sheet")); !done) return done;
   return save_output(*engine, output);
@@ -418,8 +465,8 @@ struct ScriptStep {
 
 Outcome cmd_run(Args args) {
   static constexpr std::string_view kOptions[] = {"in",  "sample", "cmd",  "script",
-                                                  "out", "print",  "sheet"};
-  static constexpr std::string_view kFlags[] = {"quiet", "csv", "formulas"};
+                                                  "out", "print",  "sheet", kPasswordFile};
+  static constexpr std::string_view kFlags[] = {"quiet", "csv", "formulas", kPasswordStdin};
   auto parsed = parse_checked(args, kOptions, kFlags, {}, 0);
   if (!parsed) return fail(parsed.error());
   const auto in = parsed->option("in");
@@ -431,7 +478,7 @@ Outcome cmd_run(Args args) {
     if (auto made = cli_execute(*engine, "file.new", JsonValue{{"sample", *sample}}); !made)
       return fail(made.error());
   } else if (in) {
-    engine = open_input_workbook(*in);
+    engine = open_input_workbook(*in, *parsed);
     if (!engine) return fail(engine.error());
   }
   const bool quiet = parsed->flag("quiet");
@@ -587,8 +634,8 @@ int check_argument_error(std::string_view text) {
 }
 
 int cmd_check(Args args) {
-  static constexpr std::string_view kOptions[] = {"tolerance", "max-report"};
-  static constexpr std::string_view kFlags[] = {"json"};
+  static constexpr std::string_view kOptions[] = {"tolerance", "max-report", kPasswordFile};
+  static constexpr std::string_view kFlags[] = {"json", kPasswordStdin};
   auto parsed = parse_cli_args(args, kOptions, kFlags);
   if (!parsed) return check_argument_error(parsed.error());
   if (parsed->positionals.empty()) return check_argument_error("missing <file-or-dir>");
@@ -603,6 +650,9 @@ int cmd_check(Args args) {
     if (!max_report) return check_argument_error("--max-report needs a whole number, not `" + *text + "`");
     options.max_report = *max_report;
   }
+  auto password = password_option(*parsed);
+  if (!password) return check_argument_error(password.error());
+  options.password = *std::move(password);
   std::vector<check::FileCheck> results;
   for (const std::string& path : check::collect_check_paths(parsed->positionals))
     results.push_back(check::check_path(path, options));
@@ -642,7 +692,8 @@ Outcome cmd_send(Args args) {
 // `mcp [--connect PORT] [--in FILE | --sample NAME]`: the MCP server on standard input and
 // output, bridged to the desktop program or on an engine of its own.
 Outcome cmd_mcp(Args args) {
-  static constexpr std::string_view kOptions[] = {"connect", "in", "sample"};
+  // Standard input carries the protocol, so the password comes only from a file.
+  static constexpr std::string_view kOptions[] = {"connect", "in", "sample", kPasswordFile};
   auto parsed = parse_checked(args, kOptions, {}, {}, 0);
   if (!parsed) return fail(parsed.error());
   std::unique_ptr<mcp::Backend> backend;
@@ -658,7 +709,7 @@ Outcome cmd_mcp(Args args) {
   } else {
     std::optional<Engine> engine;
     if (const auto in = parsed->option("in")) {
-      auto opened = open_input_workbook(*in);
+      auto opened = open_input_workbook(*in, *parsed);
       if (!opened) return fail(opened.error());
       engine = std::move(*opened);
     } else if (const auto sample = parsed->option("sample")) {

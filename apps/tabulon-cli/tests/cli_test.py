@@ -43,7 +43,7 @@ def expect(args, status, stdout=None, stderr=None, cwd=None):
 _, usage_err = expect([], 1, stdout="")
 usage = usage_err[len("tabulon-cli: "):-1]
 check("usage first line", usage_err.splitlines()[0], "tabulon-cli: Merrow Tessel command line")
-check("usage length", len(usage.splitlines()), 16)
+check("usage length", len(usage.splitlines()), 25)
 
 # Dispatch and the shared argument parser.
 for args, status, out, err in [
@@ -281,6 +281,88 @@ for name, password in [("agile_sha512_aes256.xlsx", "Pässwörd1"), ("agile_sha1
            "incorrect. Check that Caps Lock is off and try again.\n", cwd=ENCRYPTED)
 expect(["run", "--cmd", 'file.open {"path": "tiny_agile.xlsx"}'], 1, "", "tabulon-cli: step 1 (--cmd, file.open): "
        "'tiny_agile.xlsx' is password-protected. Enter its password to open it.\n", cwd=ENCRYPTED)
+
+# The password of an encrypted input comes from a file or standard input, never an argument, and
+# is never repeated in what the tool prints; a decrypted copy keeps the encrypted file's mode.
+SECRET = "Pässwörd1"
+with tempfile.TemporaryDirectory() as tmp:
+    book = os.path.join(tmp, "secret.xlsx")
+    with open(os.path.join(ENCRYPTED, "agile_sha512_aes256.xlsx"), "rb") as f, open(book, "wb") as g:
+        g.write(f.read())
+    os.chmod(book, 0o600)
+    pw = os.path.join(tmp, "pw.txt")
+    with open(pw, "w", encoding="utf-8") as f:
+        f.write(SECRET + "\r\nnot the password\n")
+    wrong = os.path.join(tmp, "wrong.txt")
+    with open(wrong, "w", encoding="utf-8") as f:
+        f.write(SECRET + "x")
+    source = os.path.join(ENCRYPTED, "source.xlsx")
+    printed = []
+
+    def expect_secret(args, status, stdout=None, stderr=None, stdin=None):
+        done = subprocess.run([CLI, *args], capture_output=True, input=stdin, text=True, cwd=tmp)
+        label = " ".join(args)
+        check(label + " [status]", done.returncode, status)
+        if stdout is not None:
+            check(label + " [stdout]", done.stdout, stdout)
+        if stderr is not None:
+            check(label + " [stderr]", done.stderr, stderr)
+        printed.append(done.stdout + done.stderr)
+        return done.stdout, done.stderr
+
+    def mode_of(path):
+        return oct(os.stat(path).st_mode & 0o777) if os.path.exists(path) else None
+
+    opened = f"Warning: {NOTICE}\n"
+    cat_source, _ = expect(["cat", source], 0)
+    expect_secret(["cat", book, "--password-file", pw], 0, cat_source, opened)
+    expect_secret(["cat", book, "--password-stdin"], 0, cat_source, opened, stdin=SECRET + "\n")
+    expect_secret(["run", "--in", book, "--password-file=" + pw, "--print", "used"], 0, source_cells, opened)
+    expect_secret(["run", "--in", book, "--password-stdin", "--quiet", "--print", "used"], 0, source_cells,
+                  opened, stdin=SECRET)
+    info, _ = expect_secret(["info", "--password-file", pw, book], 0, stderr=opened)
+    check("info of an encrypted book", info.splitlines()[:1], ["secret.xlsx"])
+    expect_secret(["eval", "=1+1", "--in", book, "--password-file", pw], 0, "2\n", opened)
+    expect_secret(["mcp", "--in", book, "--password-file", pw], 0, "",
+                  opened + "tabulon-cli: MCP server on stdio (headless (in-process engine, no window))\n", stdin="")
+    out, _ = expect_secret(["check", book, "--password-file", pw], 0, stderr="")
+    check("check of an encrypted book", "can't open" in out, False)
+    out, _ = expect_secret(["check", book], 1, stderr="")
+    check("check without the password", "is password-protected" in out, True)
+    for name in ["plain.xlsx", "plain.csv", "plain.json"]:
+        expect_secret(["convert", book, name, "--password-file", pw], 0)
+        check(name + " mode", mode_of(os.path.join(tmp, name)), "0o600")
+    expect_secret(["cat", "plain.xlsx"], 0, cat_source, "")
+    # The same when the output is there already, and for a copy made by a command.
+    with open(os.path.join(tmp, "plain.xlsx"), "ab"):
+        os.chmod(os.path.join(tmp, "plain.xlsx"), 0o644)
+    expect_secret(["run", "--in", book, "--password-file", pw, "--out", "plain.xlsx", "--cmd",
+                   'file.exportCsv {"path": "exported.csv"}'], 0)
+    for name in ["plain.xlsx", "exported.csv"]:
+        check(name + " mode after a save", mode_of(os.path.join(tmp, name)), "0o600")
+    incorrect = "tabulon-cli: The password is incorrect. Check that Caps Lock is off and try again.\n"
+    for args in [["cat", book, "--password-file", wrong], ["info", book, "--password-file", wrong],
+                 ["convert", book, "x.csv", "--password-file", wrong],
+                 ["run", "--in", book, "--password-file", wrong]]:
+        expect_secret(args, 1, "", incorrect)
+    expect_secret(["cat", book, "--password-stdin"], 1, "", incorrect, stdin="Pässwörd2\n")
+    out, _ = expect_secret(["check", book, "--password-file", wrong], 1, stderr="")
+    check("check with a wrong password", "The password is incorrect." in out, True)
+    expect_secret(["cat", book, "--password-file", "nosuch.txt"], 1, "",
+                  "tabulon-cli: can't read the password file nosuch.txt: No such file or directory\n")
+    expect_secret(["check", book, "--password-file", "nosuch.txt"], 2, "",
+                  "tabulon-cli: can't read the password file nosuch.txt: No such file or directory\n" + usage + "\n")
+    expect_secret(["cat", book, "--password-file", pw, "--password-stdin"], 1, "",
+                  "tabulon-cli: give --password-file or --password-stdin, not both\n", stdin=SECRET)
+    expect_secret(["mcp", "--password-stdin"], 1, "", "tabulon-cli: unknown option --password-stdin\n")
+    with open(os.path.join(tmp, "long.txt"), "w") as f:
+        f.write("x" * 70000)
+    expect_secret(["cat", book, "--password-file", "long.txt"], 1, "",
+                  "tabulon-cli: the first line of long.txt is longer than 65,536 bytes\n")
+    check("the password is never printed", [text for text in printed if SECRET in text], [])
+for word in ["info", "convert", "eval", "cat", "check", "run", "mcp"]:
+    line = [n for n, text in enumerate(usage.splitlines()) if text.startswith("  tabulon-cli " + word + " ")][0]
+    check("usage of " + word + " names --password-file", "--password-file FILE" in "".join(usage.splitlines()[line:line + 3]), True)
 
 # check: arguments are judged before any path, and every argument failure shows the usage.
 CHECK_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "libs", "check", "tests", "data")

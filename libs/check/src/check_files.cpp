@@ -140,6 +140,7 @@ std::vector<std::string> collect_check_paths(std::span<const std::string> argume
 FileCheck check_path(std::string_view path, const CheckOptions& options) {
   const std::string text = utf8_text(fs::path(std::string(path)));
   auto bytes = engine::read_input_file(text);
+  if (bytes && options.password) bytes = engine::decrypted_input_bytes(text, *std::move(bytes), *options.password);
   if (!bytes) {
     FileCheck result;
     result.path = text;

@@ -219,7 +219,26 @@ void JsonWriter::close(char bracket) {
   has_value_ = true;
 }
 
+void JsonWriter::stream_to(TextSink sink, std::size_t chunk) {
+  sink_ = std::move(sink);
+  chunk_ = chunk;
+  out_.reserve(chunk + chunk / 8);
+}
+
+void JsonWriter::hand_on() {
+  if (!refused_ && !out_.empty()) refused_ = !sink_(out_);
+  // Once refused, the rest is dropped as it comes: the text is lost anyway.
+  out_.clear();
+}
+
+bool JsonWriter::finish() {
+  if (sink_) hand_on();
+  return !refused_;
+}
+
 void JsonWriter::separate() {
+  // Every member and element passes here, so a streaming writer holds about one piece.
+  if (sink_ && out_.size() >= chunk_) hand_on();
   if (has_value_) out_ += ',';
   if (indent_ >= 0) {
     out_ += '\n';

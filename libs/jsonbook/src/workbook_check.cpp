@@ -2,9 +2,14 @@
 // reading, so that no file that reads can break a rule the rest of the program assumes.
 // Positions and ranges that break one refuse the file; a size that can't be drawn is put
 // back to its default.
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <numeric>
+#include <queue>
 
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/core/unicode.hpp"
 #include "tabulon/jsonbook/workbook_json.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/model/sheet.hpp"
@@ -227,6 +232,9 @@ std::optional<std::string> check_workbook(Workbook& workbook) {
   }
   for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
     const std::string& name = workbook.sheets[i]->name;
+    // Every file form ends a name there, so it could not be saved as it reads.
+    if (name.find('\0') != std::string::npos)
+      return "`sheets`: sheet " + std::to_string(i + 1) + ": a sheet name can't contain the NUL character";
     if (auto ok = validate_sheet_name(workbook, name, i); !ok) {
       return "`sheets`: sheet " + std::to_string(i + 1) + " ('" + name + "'): " + ok.error().message;
     }
@@ -246,6 +254,111 @@ std::optional<std::string> check_workbook(Workbook& workbook) {
     if (auto bad = check.run()) return bad;
   }
   return std::nullopt;
+}
+
+namespace {
+
+constexpr std::size_t kMaxCellChars = 32'767;
+
+// Cuts the sheet's texts to what a cell holds; true when one was cut.
+bool cut_long_texts(Sheet& sheet) {
+  std::vector<std::pair<CellRef, core::Value>> cut;
+  sheet.cells.read_runs(
+      RangeRef::whole_sheet(), [](const NumberRun&) { return true; },
+      [&](const OtherCell& other) {
+        if (!other.value.is_text()) return true;
+        const std::string_view text = other.value.as_text();
+        // Fewer bytes than the limit cannot hold more characters.
+        if (text.size() <= kMaxCellChars || core::utf8_length(text) <= kMaxCellChars) return true;
+        std::size_t pos = 0;
+        for (std::size_t n = 0; n < kMaxCellChars && pos < text.size(); ++n) (void)core::decode_utf8(text, pos);
+        cut.emplace_back(CellRef{other.row, other.col}, core::Value::text_from_string(std::string(text.substr(0, pos))));
+        return true;
+      });
+  for (auto& [at, value] : cut) (void)sheet.cells.set_value(at.row, at.col, std::move(value));
+  return !cut.empty();
+}
+
+// Gives every style index past the table the default style; true when one was past it.
+bool reset_unknown_styles(Sheet& sheet, std::size_t styles) {
+  // Style 0 is the default style, whatever the table holds.
+  const auto unknown = [&](std::uint32_t style) { return style != 0 && style >= styles; };
+  const auto past = [&](std::uint32_t, std::uint32_t, std::optional<std::uint32_t> old) -> std::optional<std::uint32_t> {
+    if (old && unknown(*old)) return 0;
+    return std::nullopt;
+  };
+  bool changed = false;
+  if (sheet.cells.restyle_would_change(RangeRef::whole_sheet(), false, past))
+    changed = sheet.cells.restyle_rect(RangeRef::whole_sheet(), false, past);
+  for (LineMap* lines : {&sheet.cols, &sheet.rows}) {
+    for (auto& [line, info] : *lines) {
+      if (info.style && unknown(*info.style)) {
+        info.style.reset();
+        changed = true;
+      }
+    }
+  }
+  return changed;
+}
+
+// Drops each merged range that overlaps one kept before it, in the order of their top rows
+// (then left columns, then places in the list). A sweep down the rows: the kept ranges that
+// reach the current top row are disjoint, so their column spans are too, and one look-up in
+// them by column answers whether a new range meets any. True when a range was dropped.
+bool drop_overlapping_merges(Sheet& sheet) {
+  std::vector<RangeRef>& merges = sheet.merges;
+  std::vector<std::size_t> order(merges.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const RangeRef& x = merges[a];
+    const RangeRef& y = merges[b];
+    return x.start.row != y.start.row ? x.start.row < y.start.row : x.start.col < y.start.col;
+  });
+  std::map<std::uint32_t, std::uint32_t> spans;  // first column -> last column, of the kept ranges reaching the row
+  using Ending = std::pair<std::uint32_t, std::uint32_t>;  // (last row, first column)
+  std::priority_queue<Ending, std::vector<Ending>, std::greater<>> endings;
+  std::vector<bool> dropped(merges.size(), false);
+  bool any = false;
+  for (const std::size_t index : order) {
+    const RangeRef& merge = merges[index];
+    while (!endings.empty() && endings.top().first < merge.start.row) {
+      spans.erase(endings.top().second);
+      endings.pop();
+    }
+    auto after = spans.upper_bound(merge.end.col);
+    if (after != spans.begin() && std::prev(after)->second >= merge.start.col) {
+      dropped[index] = true;
+      any = true;
+      continue;
+    }
+    spans.emplace(merge.start.col, merge.end.col);
+    endings.emplace(merge.end.row, merge.start.col);
+  }
+  if (!any) return false;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < merges.size(); ++i) {
+    if (!dropped[i]) merges[kept++] = merges[i];
+  }
+  merges.resize(kept);
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> fit_workbook_limits(Workbook& workbook) {
+  bool texts = false, styles = false, merges = false;
+  for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
+    // Just read, so held once: writable without a copy.
+    Sheet& sheet = *workbook.sheet_mut(i);
+    texts = cut_long_texts(sheet) || texts;
+    styles = reset_unknown_styles(sheet, workbook.styles.styles().size()) || styles;
+    merges = drop_overlapping_merges(sheet) || merges;
+  }
+  std::vector<std::string> warnings;
+  if (texts) warnings.emplace_back("some texts were longer than the 32,767 characters a cell holds and were cut");
+  if (styles) warnings.emplace_back("some cells, rows or columns had a style past the style table and were given the default style");
+  if (merges) warnings.emplace_back("some merged ranges overlapped one before them and were dropped");
+  return warnings;
 }
 
 }  // namespace tabulon::jsonbook

@@ -2,6 +2,7 @@
 // its sheets, a sheet's cell store (bands of rows of cells, filed straight into the model's
 // store, and written in one ordered walk over it) and the maps a sheet keeps by cell.
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 
 #include "tabulon/jsonbook/cell_value.hpp"
@@ -52,11 +53,17 @@ struct PlacedEntry {
   Cell cell;
 };
 
-// The cells of one band as read, in the order written.
+// The cells of one band as read, in the order written. A row's cells from one occurrence of
+// its key sit together; when the key comes again, the earlier run is marked dead (its column
+// set to kDeadCol) and dropped once the band is read, so a repeat costs only its own cells.
 struct BandRows {
   std::uint32_t band = 0;
   std::vector<PlacedEntry>* cells = nullptr;
+  bool reordered = false;  ///< a column came before or again after a greater or equal one
+  bool dead = false;       ///< some cells belong to a row key given again later
 };
+
+constexpr std::uint32_t kDeadCol = UINT32_MAX;
 
 ReadStatus open_map(Reader& reader) {
   const int c = reader.peek_ws();
@@ -72,8 +79,9 @@ void close_map(Reader& reader) {
   reader.leave();
 }
 
-ReadStatus read_row_cells(Reader& reader, std::uint32_t row, std::vector<PlacedEntry>& cells) {
+ReadStatus read_row_cells(Reader& reader, std::uint32_t row, BandRows& band) {
   if (auto ok = open_map(reader); !ok) return ok;
+  std::vector<PlacedEntry>& cells = *band.cells;
   const std::size_t row_start = cells.size();
   bool first = true;
   while (true) {
@@ -88,16 +96,14 @@ ReadStatus read_row_cells(Reader& reader, std::uint32_t row, std::vector<PlacedE
     if (auto ok = reader.take_colon(); !ok) return ok;
     Cell cell;
     if (auto ok = read_record(reader, kCellSpec, &cell); !ok) return ok;
-    // A column given twice in one row keeps its later cell; columns in order can't repeat.
-    const bool in_order = cells.size() == row_start || cells.back().col < col;
-    auto same = in_order ? cells.end()
-                         : std::find_if(cells.begin() + static_cast<std::ptrdiff_t>(row_start), cells.end(),
-                                        [&](const PlacedEntry& e) { return e.col == col; });
-    if (same != cells.end()) {
-      same->cell = std::move(cell);
-    } else {
-      cells.push_back({row, col, std::move(cell)});
+    // A column given twice in one row keeps its later cell. The same column again at once
+    // replaces in place; any other column out of order is sorted out with the band.
+    if (cells.size() > row_start && cells.back().col == col) {
+      cells.back().cell = std::move(cell);
+      continue;
     }
+    if (cells.size() > row_start && cells.back().col > col) band.reordered = true;
+    cells.push_back({row, col, std::move(cell)});
   }
   close_map(reader);
   return {};
@@ -106,6 +112,8 @@ ReadStatus read_row_cells(Reader& reader, std::uint32_t row, std::vector<PlacedE
 ReadStatus read_band_rows(Reader& reader, BandRows& out) {
   if (auto ok = open_map(reader); !ok) return ok;
   std::vector<PlacedEntry>& cells = *out.cells;
+  // Where each row's latest run of cells begins and ends.
+  std::array<std::pair<std::size_t, std::size_t>, kBandRows> runs{};
   RowMask seen = 0;
   bool first = true;
   while (true) {
@@ -121,16 +129,41 @@ ReadStatus read_band_rows(Reader& reader, BandRows& out) {
                                           " to " + std::to_string(lo + kBandRows - 1)));
     }
     const RowMask bit = RowMask{1} << (row % kBandRows);
+    auto& run = runs[row % kBandRows];
     if ((seen & bit) != 0) {
       // A row given twice keeps its later cells only, as any map keeps its later value.
-      std::erase_if(cells, [&](const PlacedEntry& e) { return e.row == row; });
+      for (std::size_t i = run.first; i < run.second; ++i) cells[i].col = kDeadCol;
+      out.dead = out.dead || run.second > run.first;
     }
     seen |= bit;
     if (auto ok = reader.take_colon(); !ok) return ok;
-    if (auto ok = read_row_cells(reader, row, cells); !ok) return ok;
+    run.first = cells.size();
+    if (auto ok = read_row_cells(reader, row, out); !ok) return ok;
+    run.second = cells.size();
   }
   close_map(reader);
   return {};
+}
+
+// Puts a band's cells in row-major order with one cell per position: the dead runs dropped,
+// then of the cells a row gave one column several times the last.
+void settle_band(BandRows& band) {
+  std::vector<PlacedEntry>& cells = *band.cells;
+  if (band.dead) std::erase_if(cells, [](const PlacedEntry& e) { return e.col == kDeadCol; });
+  const auto row_major = [](const PlacedEntry& a, const PlacedEntry& b) {
+    return a.row != b.row ? a.row < b.row : a.col < b.col;
+  };
+  if (std::is_sorted(cells.begin(), cells.end(), row_major) && !band.reordered) return;
+  // Stable, so of equal positions the one read last comes last.
+  std::stable_sort(cells.begin(), cells.end(), row_major);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const bool repeated = i + 1 < cells.size() && cells[i + 1].row == cells[i].row && cells[i + 1].col == cells[i].col;
+    if (repeated) continue;
+    if (kept != i) cells[kept] = std::move(cells[i]);
+    ++kept;
+  }
+  cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(kept), cells.end());
 }
 
 
@@ -168,10 +201,7 @@ ReadStatus read_bands(Reader& reader, Bands& out) {
     cells.clear();
     BandRecord record{BandRows{band, &cells}};
     if (auto ok = read_record(reader, kBandSpec, &record); !ok) return ok;
-    const auto row_major = [](const PlacedEntry& a, const PlacedEntry& b) {
-      return a.row != b.row ? a.row < b.row : a.col < b.col;
-    };
-    if (!std::is_sorted(cells.begin(), cells.end(), row_major)) std::sort(cells.begin(), cells.end(), row_major);
+    settle_band(record.rows);
     for (PlacedEntry& entry : cells) out.store->append(entry.row, entry.col, std::move(entry.cell));
   }
   close_map(reader);
@@ -492,10 +522,20 @@ void Codec<CowPtr<Sheet>>::write(JsonWriter& writer, const CowPtr<Sheet>& sheet)
   write_record(writer, kSheetSpec, sheet.operator->());
 }
 
-std::string serialize_workbook_json(const Workbook& workbook) {
-  JsonWriter writer(2, 128);
+bool write_workbook_json(const Workbook& workbook, const TextSink& sink, std::size_t chunk) {
+  JsonWriter writer(2, 0);
+  writer.stream_to(sink, chunk);
   write_record(writer, kWorkbookSpec, &workbook);
-  return writer.take();
+  return writer.finish();
+}
+
+std::string serialize_workbook_json(const Workbook& workbook) {
+  std::string text;
+  (void)write_workbook_json(workbook, [&](std::string_view piece) {
+    text += piece;
+    return true;
+  });
+  return text;
 }
 
 ReadResult<Workbook> parse_workbook_json(std::string_view bytes) {

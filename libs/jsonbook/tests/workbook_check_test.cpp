@@ -54,6 +54,7 @@ TEST(WorkbookCheck, RefusesHostileFiles) {
        "`names`: `N` belongs to sheet 3, but the workbook has 1 sheet"},
       {R"("name": "Sheet1")", R"("name": "a/b")", "`sheets`: sheet 1 ('a/b'): "},
       {R"("name": "Sheet1")", R"("name": "")", "`sheets`: sheet 1 (''): "},
+      {R"("name": "Sheet1")", R"("name": "Sheet\u00001")", "`sheets`: sheet 1: a sheet name can't contain the NUL character"},
       {R"("merges": [])", "\"merges\": [" + kBackwards + "]",
        "sheet 1 ('Sheet1'): `merges`: the range from row 5, column 0 to row 2, column 1 starts after its end"},
       {R"("merges": [])", "\"merges\": [" + kPastEnd + "]",
@@ -108,6 +109,57 @@ TEST(WorkbookCheck, PutsUnusableSizesBack) {
   EXPECT_EQ(book->sheets[0]->print.margins, model::kNormalMargins);
   EXPECT_EQ(book->sheets[0]->images[0].anchor.width, 0.0f);
   EXPECT_EQ(book->calc.max_iterations, model::kMaxIterationsLimit);
+}
+
+// What a workbook file can't hold is cut or dropped as a file's reader does, each kind of
+// change said once; a workbook within the limits is left as it is.
+TEST(WorkbookLimits, CutsTextsResetsStylesAndDropsOverlappingMerges) {
+  model::Workbook book;
+  model::Sheet& sheet = *book.sheet_mut(0);
+  const auto styles = static_cast<std::uint32_t>(book.styles.size());
+  std::string longest;
+  for (int i = 0; i < 32'767; ++i) longest += "\u00e9";
+  sheet.put_value(0, 0, core::Value::text_from_string(longest + "\u00e9x"));
+  sheet.put_value(1, 0, core::Value::text_from_str(longest));
+  sheet.put_value(2, 0, core::Value::text_from_string(std::string(40'000, 'a')));
+  sheet.cells.set(3, 0, model::Cell{core::Value::number(1), nullptr, styles + 4});
+  sheet.cells.set(4, 0, model::Cell{core::Value(), nullptr, styles});
+  sheet.cells.set(5, 0, model::Cell{core::Value::number(2), nullptr, styles - 1});
+  sheet.rows[7].style = styles + 1;
+  sheet.cols[2].style = 0;
+  sheet.cols[3].style = styles;
+  const auto range = [](std::string_view a1) { return *core::RangeRef::parse_a1(a1); };
+  // C3:D4 is listed first but starts lower, so A1:C3 stays.
+  sheet.merges = {range("C3:D4"), range("A1:C3"), range("F1:G2"), range("G2:H3"), range("F1:G2"),
+                  range("A5:B6"), range("J1:J9"), range("I5:K5")};
+  model::Workbook untouched = book;
+
+  EXPECT_EQ(fit_workbook_limits(book),
+            (std::vector<std::string>{
+                "some texts were longer than the 32,767 characters a cell holds and were cut",
+                "some cells, rows or columns had a style past the style table and were given the default style",
+                "some merged ranges overlapped one before them and were dropped"}));
+  const model::Sheet& fitted = *book.sheets[0];
+  // Compared whole but not printed: a failure would show 64 KB.
+  EXPECT_TRUE(fitted.value_at(0, 0).as_text() == longest);
+  EXPECT_TRUE(fitted.value_at(1, 0).as_text() == longest);
+  EXPECT_TRUE(fitted.value_at(2, 0).as_text() == std::string(32'767, 'a'));
+  EXPECT_EQ(fitted.cells.style_at(3, 0), 0u);
+  EXPECT_FALSE(fitted.cells.holds(4, 0));
+  EXPECT_EQ(fitted.cells.style_at(5, 0), styles - 1);
+  EXPECT_EQ(fitted.rows.at(7).style, std::nullopt);
+  EXPECT_EQ(fitted.cols.at(2).style, 0u);
+  EXPECT_EQ(fitted.cols.at(3).style, std::nullopt);
+  EXPECT_EQ(fitted.merges, (std::vector<core::RangeRef>{range("A1:C3"), range("F1:G2"), range("A5:B6"), range("J1:J9")}));
+
+  // Once fitted, nothing more changes.
+  EXPECT_EQ(fit_workbook_limits(book), std::vector<std::string>{});
+  model::Sheet& clean = *untouched.sheet_mut(0);
+  clean = model::Sheet("Sheet1");
+  clean.put_value(0, 0, core::Value::text_from_str(longest));
+  clean.merges = {range("A1:B2"), range("C1:D2"), range("A3:D3")};
+  EXPECT_EQ(fit_workbook_limits(untouched), std::vector<std::string>{});
+  EXPECT_EQ(untouched.sheets[0]->merges.size(), 3u);
 }
 
 TEST(WorkbookCheck, NumbersWrittenAsNullRead) {

@@ -1,6 +1,9 @@
 // The document: the workbook record in both forms, the sheet and its cell store filed into
 // the model, the maps kept by cell, and the generated fixtures read whole.
+#include <chrono>
 #include <fstream>
+#include <tuple>
+#include <vector>
 #include <sstream>
 
 #include "tabulon/jsonbook/workbook_json.hpp"
@@ -164,6 +167,71 @@ TEST(WorkbookJson, CellStoreIsFiledIntoTheModel) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(failure(with_cells(c.input)), c.message);
   }
+}
+
+// The cells of a sheet as (row, column, number) in stored order.
+std::vector<std::tuple<std::uint32_t, std::uint32_t, double>> numbers_of(const model::Sheet& sheet) {
+  std::vector<std::tuple<std::uint32_t, std::uint32_t, double>> cells;
+  for (const model::CellEntry& entry : sheet.cells.iter())
+    cells.emplace_back(entry.row, entry.col, entry.cell.value.as_number());
+  return cells;
+}
+
+std::string number_cell(double n) { return R"({"value": ["Number", )" + std::to_string(n) + R"(], "style": 0})"; }
+
+// A row key given again keeps only its later cells; a column given again in a row keeps its
+// later cell; columns and rows in any order are filed in order. Repeats cost no search.
+TEST(WorkbookJson, RepeatedRowAndColumnKeysKeepTheLaterCells) {
+  using Cells = std::vector<std::tuple<std::uint32_t, std::uint32_t, double>>;
+  const auto c = [](double n) { return number_cell(n); };
+  struct Case {
+    std::string rows;
+    Cells cells;
+  };
+  const Case kCases[] = {
+      {R"("0": {"5": )" + c(1) + R"(, "2": )" + c(2) + R"(, "9": )" + c(3) + "}", {{0, 2, 2}, {0, 5, 1}, {0, 9, 3}}},
+      {R"("0": {"5": )" + c(1) + R"(, "2": )" + c(2) + R"(, "5": )" + c(3) + "}", {{0, 2, 2}, {0, 5, 3}}},
+      {R"("0": {"1": )" + c(1) + R"(, "1": )" + c(2) + R"(, "1": )" + c(3) + "}", {{0, 1, 3}}},
+      {R"("1": {"0": )" + c(1) + R"(, "7": )" + c(5) + R"(}, "0": {"3": )" + c(2) + R"(}, "1": {"4": )" + c(3) +
+           R"(, "2": )" + c(4) + "}",
+       {{0, 3, 2}, {1, 2, 4}, {1, 4, 3}}},
+      {R"("3": {"1": )" + c(1) + R"(}, "3": {}, "2": {"0": )" + c(2) + "}", {{2, 0, 2}}},
+      {R"("0": {"9": )" + c(1) + R"(, "3": )" + c(2) + R"(}, "0": {"8": )" + c(3) + R"(, "8": )" + c(4) + "}",
+       {{0, 8, 4}}},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.rows);
+    auto book = parse_workbook_json(
+        minimal_with(kEmptyCells, R"("cells": {"bands": {"0": {"rows": {)" + test.rows + R"(}}}, "len": 0})"));
+    ASSERT_TRUE(book) << book.error().text();
+    EXPECT_EQ(numbers_of(*book->sheets[0]), test.cells);
+  }
+
+  // A full row beside a row key given 1,000,000 times, and full rows with their columns
+  // backwards: each repeat once cost a search through the band, seconds in all.
+  std::string rows = R"("0": {)";
+  for (std::uint32_t col = 0; col <= core::kLastCol; ++col) rows += (col ? ", \"" : "\"") + std::to_string(col) + "\": " + c(col);
+  rows += "}";
+  for (int repeat = 0; repeat < 1'000'000; ++repeat) rows += R"(, "1": {})";
+  rows += R"(, "1": {"0": )" + c(299'999) + "}";
+  for (std::uint32_t row = 2; row < 6; ++row) {
+    rows += ", \"" + std::to_string(row) + "\": {";
+    for (std::uint32_t col = core::kLastCol + 1; col-- > 0;)
+      rows += "\"" + std::to_string(col) + "\": " + c(row) + (col ? ", " : "");
+    rows += "}";
+  }
+  const std::string text =
+      minimal_with(kEmptyCells, R"("cells": {"bands": {"0": {"rows": {)" + rows + R"(}}}, "len": 0})");
+  const auto started = std::chrono::steady_clock::now();
+  auto book = parse_workbook_json(text);
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(book) << book.error().text();
+  const model::Sheet& sheet = *book->sheets[0];
+  EXPECT_EQ(sheet.cells.size(), 5u * (core::kLastCol + 1) + 1);
+  EXPECT_EQ(sheet.value_at(1, 0).as_number(), 299'999);
+  EXPECT_EQ(sheet.value_at(0, 16383).as_number(), 16383);
+  EXPECT_EQ(sheet.value_at(5, 0).as_number(), 5);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 6000);
 }
 
 TEST(WorkbookJson, CellKeyedMaps) {

@@ -1,5 +1,6 @@
 // The workbook document written: layout, members left out, every record read back equal,
 // numbers that are not finite, and generated books of many cells.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -111,6 +112,38 @@ TEST(WorkbookWriter, FullFixtureReadsBackEqualWithEveryLeftOutMember) {
     EXPECT_NE(text.find(key), std::string::npos) << key;
   }
   EXPECT_NE(text.find("\"vba_project\": \"AQID\""), std::string::npos);
+}
+
+// A saved document streams in bounded pieces whose text is the document's, whatever the
+// piece size; a sink that refuses a piece gets nothing more.
+TEST(WorkbookWriter, StreamsTheDocumentInBoundedPieces) {
+  Workbook book = read_back(fixture("full.json"));
+  model::Sheet& sheet = *book.sheet_mut(0);
+  for (std::uint32_t row = 0; row < 3000; ++row) sheet.put_value(row, 7, core::Value::number(row));
+  const std::string whole = serialize_workbook_json(book);
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{4096}, kStreamChunkBytes}) {
+    SCOPED_TRACE(chunk);
+    std::string joined;
+    std::size_t pieces = 0, largest = 0;
+    ASSERT_TRUE(write_workbook_json(book, [&](std::string_view piece) {
+      joined += piece;
+      ++pieces;
+      largest = std::max(largest, piece.size());
+      return true;
+    }, chunk));
+    EXPECT_EQ(joined, whole);
+    // A piece ends with the first member or element past the chunk: a cell at most.
+    EXPECT_LE(largest, chunk + 256);
+    if (chunk < whole.size()) {
+      EXPECT_GT(pieces, whole.size() / (chunk + 256));
+    }
+  }
+  std::size_t calls = 0;
+  EXPECT_FALSE(write_workbook_json(book, [&](std::string_view) {
+    ++calls;
+    return false;
+  }, 4096));
+  EXPECT_EQ(calls, 1u);
 }
 
 TEST(WorkbookWriter, MinimalFixtureAndEmptyMembers) {

@@ -159,6 +159,19 @@ EngineResult<std::string> read_file_bytes(std::string_view path, std::uint64_t l
 }
 
 EngineStatus write_file_atomic(std::string_view path, std::string_view bytes, WriteFault fault) {
+  return write_file_atomic(path, bytes, std::nullopt, fault);
+}
+
+EngineStatus write_file_atomic(std::string_view path, std::string_view bytes, std::optional<std::uint32_t> mode,
+                               WriteFault fault) {
+  auto written = write_file_atomic(
+      path, [&](const ByteSink& sink) { return sink(bytes); }, mode, fault);
+  if (!written) return std::unexpected(written.error());
+  return {};
+}
+
+EngineResult<std::uint64_t> write_file_atomic(std::string_view path, const ByteSource& source,
+                                              std::optional<std::uint32_t> mode, WriteFault fault) {
   static std::atomic<std::uint64_t> counter{0};
   const auto destination = write_destination(std::string(path));
   if (!destination) return std::unexpected(destination.error());
@@ -171,7 +184,8 @@ EngineStatus write_file_atomic(std::string_view path, std::string_view bytes, Wr
   struct stat old {};
   const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   std::string temp;
-  auto fail = [&](int err) -> EngineStatus {
+  std::uint64_t total = 0;
+  auto fail = [&](int err) -> EngineResult<std::uint64_t> {
     ::unlink(temp.c_str());
     return std::unexpected(os_error(path, err));
   };
@@ -180,7 +194,7 @@ EngineStatus write_file_atomic(std::string_view path, std::string_view bytes, Wr
     for (int attempt = 0; raw < 0 && attempt < 8; ++attempt) {
       temp = (folder == "/" ? "/" : folder + "/") + "." + std::to_string(::getpid()) + "." +
              std::to_string(counter.fetch_add(1)) + ".qxtmp";
-      raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
+      raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing || mode ? 0600 : 0666);
       if (raw < 0 && errno != EEXIST) break;
     }
     Fd fd(raw);
@@ -190,29 +204,43 @@ EngineStatus write_file_atomic(std::string_view path, std::string_view bytes, Wr
       return std::unexpected(os_error(path, err));
     }
     if (fault == WriteFault::Write) return fail(ENOSPC);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return fail(errno);
+    int write_error = 0;
+    const ByteSink sink = [&](std::string_view piece) {
+      std::size_t done = 0;
+      while (done < piece.size()) {
+        const ssize_t n = ::write(fd.get(), piece.data() + done, piece.size() - done);
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          write_error = errno;
+          return false;
+        }
+        done += static_cast<std::size_t>(n);
       }
-      done += static_cast<std::size_t>(n);
-    }
+      total += piece.size();
+      return true;
+    };
+    if (!source(sink)) return fail(write_error != 0 ? write_error : EIO);
     if (replacing) {
       // A change of owner may clear set-id bits, so the mode comes after it.
       if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
         [[maybe_unused]] const int owned = ::fchown(fd.get(), old.st_uid, old.st_gid);
       }
-      if (::fchmod(fd.get(), old.st_mode & 07777) != 0) return fail(errno);
+      if (!mode && ::fchmod(fd.get(), old.st_mode & 07777) != 0) return fail(errno);
     }
+    if (mode && ::fchmod(fd.get(), *mode & 0777) != 0) return fail(errno);
     if (::fsync(fd.get()) != 0) return fail(errno);
     if (fd.close() != 0) return fail(errno);
   }
   if (fault == WriteFault::Rename) return fail(EBUSY);
   if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
   sync_folder(folder);
-  return {};
+  return total;
+}
+
+std::optional<std::uint32_t> file_mode(std::string_view path) {
+  struct stat st {};
+  if (::stat(std::string(path).c_str(), &st) != 0) return std::nullopt;
+  return static_cast<std::uint32_t>(st.st_mode & 0777);
 }
 
 std::optional<std::string> absolute_folder(std::string_view path) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,23 @@ enum class WriteFault : std::uint8_t { None, Write, Rename };
 /// and the target is untouched.
 [[nodiscard]] EngineStatus write_file_atomic(std::string_view path, std::string_view bytes,
                                              WriteFault fault = WriteFault::None);
+/// As above; the file written (new or replaced) gets the permission bits `mode` when given.
+[[nodiscard]] EngineStatus write_file_atomic(std::string_view path, std::string_view bytes,
+                                             std::optional<std::uint32_t> mode,
+                                             WriteFault fault = WriteFault::None);
+
+/// Takes a file's bytes in order, piece by piece; false when a piece could not be written.
+using ByteSink = std::function<bool(std::string_view)>;
+/// Makes a file's bytes into a sink; false when the sink refused a piece.
+using ByteSource = std::function<bool(const ByteSink&)>;
+/// As above, the bytes written to the temporary file piece by piece as `source` makes them,
+/// so they are never held whole. The number of bytes written.
+[[nodiscard]] EngineResult<std::uint64_t> write_file_atomic(std::string_view path, const ByteSource& source,
+                                                            std::optional<std::uint32_t> mode,
+                                                            WriteFault fault = WriteFault::None);
+
+/// The permission bits of the file at the path (links followed), or none.
+[[nodiscard]] std::optional<std::uint32_t> file_mode(std::string_view path);
 
 /// The absolute folder holding the path (links not followed, need not exist), or none.
 [[nodiscard]] std::optional<std::string> absolute_folder(std::string_view path);

@@ -200,6 +200,7 @@ EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
   Document doc(std::move(workbook), doc_path, doc_name, engine.recalc_budget, engine.recalculate_on_open);
   if (auto warning = out_of_time_warning(doc, engine.recalc_budget)) opened->warnings.push_back(std::move(*warning));
   if (!format && kind == xlsx::FileKind::Xlsx) doc.save_format = static_cast<std::uint8_t>(FileFormat::Xlsx);
+  if (path && kind == xlsx::FileKind::EncryptedOoxml) doc.decrypted_mode = file_mode(*path);
   const std::size_t index = engine.add_document(std::move(doc));
 
   if (auto message = import_warning_message(opened->warnings)) engine.ui_requests.emplace_back(MessageRequest{*message});
@@ -238,12 +239,15 @@ EngineResult<JsonValue> save_to(Engine& engine, std::optional<std::string_view> 
   auto saved = format ? workbook_bytes(*document.workbook, *target, *format)
                       : workbook_bytes_for_path(*document.workbook, *target);
   if (!saved) return std::unexpected(saved.error());
-  if (auto written = write_file_atomic(*target, saved->bytes); !written) return std::unexpected(written.error());
+  // A format made as it is written goes to the file piece by piece, never held whole.
+  const ByteSource whole = [&](const ByteSink& sink) { return sink(saved->bytes); };
+  auto written = write_file_atomic(*target, saved->stream ? saved->stream : whole, document.decrypted_mode);
+  if (!written) return std::unexpected(written.error());
   if (format == FileFormat::Xlsx || format == FileFormat::Json) {
     document.saved = document.workbook;
     document.path = *target;
   }
-  return JsonValue{{"path", *target}, {"bytes", saved->bytes.size()}, {"warnings", saved->warnings}};
+  return JsonValue{{"path", *target}, {"bytes", *written}, {"warnings", saved->warnings}};
 }
 
 EngineResult<JsonValue> run_save(Engine& engine, const JsonValue& params) {
@@ -268,12 +272,14 @@ EngineResult<JsonValue> run_save_bytes(Engine& engine, const JsonValue& params) 
   const std::string& format = p.format;
   auto saved = workbook_bytes_for_path(*(*doc)->workbook, "x." + format);
   if (!saved) return std::unexpected(saved.error());
+  std::vector<std::string> warnings = std::move(saved->warnings);
+  const std::string bytes = whole_bytes(*std::move(saved));
   const std::string display = (*doc)->display_name();
   const std::string_view stem = file_stem(display);
   return JsonValue{{"name", (stem.empty() ? std::string("Book") : std::string(stem)) + "." + format},
-                   {"base64", file_base64_encode(saved->bytes)},
-                   {"bytes", saved->bytes.size()},
-                   {"warnings", saved->warnings}};
+                   {"base64", file_base64_encode(bytes)},
+                   {"bytes", bytes.size()},
+                   {"warnings", std::move(warnings)}};
 }
 
 EngineResult<JsonValue> run_close(Engine& engine, const JsonValue& params) {
@@ -305,7 +311,8 @@ EngineResult<JsonValue> run_export(Engine& engine, const JsonValue& params, std:
   if (!target.ends_with(suffix)) target += suffix;
   auto saved = workbook_bytes_for_path(copy, target);
   if (!saved) return std::unexpected(saved.error());
-  if (auto written = write_file_atomic(target, saved->bytes); !written) return std::unexpected(written.error());
+  if (auto written = write_file_atomic(target, saved->bytes, (*doc)->decrypted_mode); !written)
+    return std::unexpected(written.error());
   return JsonValue{{"path", target}, {"bytes", saved->bytes.size()}, {"warnings", saved->warnings}};
 }
 

@@ -1,9 +1,12 @@
 #include "file/file_format.hpp"
 
 #include <algorithm>
+#include <set>
 
 #include "core/row_fit.hpp"
 #include "file/html_export.hpp"
+#include "formulas/defined_names.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/text_build.hpp"
 #include "tabulon/jsonbook/workbook_json.hpp"
 #include "file/file_bytes.hpp"
@@ -205,13 +208,25 @@ EngineResult<SavedBytes> workbook_bytes(const model::Workbook& workbook, std::st
     case FileFormat::Tsv:
       return active_text('\t');
     case FileFormat::Json:
-      return SavedBytes{jsonbook::serialize_workbook_json(workbook), json_save_warnings(workbook)};
+      return SavedBytes{{}, json_save_warnings(workbook), [&workbook](const ByteSink& sink) {
+                          return jsonbook::write_workbook_json(workbook, sink);
+                        }};
     case FileFormat::Html: {
       TB_TRY(std::string text, html::export_document(workbook, workbook.active_sheet));
       return SavedBytes{std::move(text), {}};
     }
   }
   return std::unexpected(fail("unknown file format"));
+}
+
+std::string whole_bytes(SavedBytes&& saved) {
+  if (!saved.stream) return std::move(saved.bytes);
+  std::string bytes;
+  (void)saved.stream([&](std::string_view piece) {
+    bytes += piece;
+    return true;
+  });
+  return bytes;
 }
 
 EngineResult<SavedBytes> workbook_bytes_for_path(const model::Workbook& workbook, std::string_view path) {
@@ -227,6 +242,28 @@ EngineResult<SavedBytes> workbook_bytes_for_path(const model::Workbook& workbook
 
 namespace {
 
+// Drops the defined names no formula could use or a workbook file could hold: those that are
+// not valid names, and of the names one scope gives twice (letter case aside) the later.
+std::vector<std::string> keep_usable_names(model::Workbook& workbook) {
+  std::set<std::pair<std::optional<std::size_t>, std::string>> seen;
+  bool invalid = false, repeated = false;
+  std::erase_if(workbook.names, [&](const model::DefinedName& defined) {
+    if (!formulas::is_valid_defined_name(defined.name)) {
+      invalid = true;
+      return true;
+    }
+    if (!seen.emplace(defined.scope, core::ascii_lower(defined.name)).second) {
+      repeated = true;
+      return true;
+    }
+    return false;
+  });
+  std::vector<std::string> warnings;
+  if (invalid) warnings.emplace_back("some defined names were not valid names and were dropped");
+  if (repeated) warnings.emplace_back("some defined names were given twice in one scope; the later ones were dropped");
+  return warnings;
+}
+
 // The JSON workbook form: read, checked against what the model relies on, and only then
 // handed over; a damaged store in a hidden name is kept and reported.
 EngineResult<OpenedWorkbook> read_json_workbook(std::string_view bytes) {
@@ -241,7 +278,10 @@ EngineResult<OpenedWorkbook> read_json_workbook(std::string_view bytes) {
   if (auto refused = jsonbook::check_workbook(opened.workbook)) {
     return std::unexpected(fail(std::string(kNotJson) + *refused));
   }
-  opened.warnings = jsonbook::damaged_store_warnings(opened.workbook);
+  opened.warnings = jsonbook::fit_workbook_limits(opened.workbook);
+  for (std::string& warning : keep_usable_names(opened.workbook)) opened.warnings.push_back(std::move(warning));
+  for (std::string& warning : jsonbook::damaged_store_warnings(opened.workbook))
+    opened.warnings.push_back(std::move(warning));
   return opened;
 }
 

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "file/file_bytes.hpp"
 #include "tabulon/engine/engine_error.hpp"
 #include "tabulon/model/workbook.hpp"
 #include "tabulon/xlsx/error.hpp"
@@ -69,10 +70,16 @@ const Decryptor* set_decryptor(const Decryptor* decryptor);
 [[nodiscard]] EngineError decryption_error_text(std::string_view name, const DecryptFailure& failure);
 
 /// A workbook encoded for a file, and one sentence per thing the format could not carry.
+/// A format written as it is made (JSON) leaves `bytes` empty and sets `stream`, which
+/// borrows the workbook: use it while the workbook lives.
 struct SavedBytes {
   std::string bytes;
   std::vector<std::string> warnings;
+  ByteSource stream;
 };
+
+/// The bytes whole: `bytes`, or what `stream` makes.
+[[nodiscard]] std::string whole_bytes(SavedBytes&& saved);
 
 /// The file bytes of the workbook in the format (the path only chooses the package flavour).
 [[nodiscard]] EngineResult<SavedBytes> workbook_bytes(const model::Workbook& workbook, std::string_view path,

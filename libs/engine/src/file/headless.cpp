@@ -62,11 +62,13 @@ std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_vi
   return *std::move(result);
 }
 
-std::expected<Engine, std::string> open_input_workbook(const std::string& path,
-                                                       const WarningSink& warn, bool recalculate) {
+std::expected<Engine, std::string> open_input_workbook(const std::string& path, const WarningSink& warn,
+                                                       bool recalculate, const std::optional<std::string>& password) {
   Engine engine;
   engine.recalculate_on_open = recalculate;
-  auto opened = cli_execute(engine, "file.open", JsonValue{{"path", path}}, warn);
+  JsonValue params{{"path", path}};
+  if (password) params["password"] = *password;
+  auto opened = cli_execute(engine, "file.open", std::move(params), warn);
   if (!opened) return std::unexpected(opened.error());
   return engine;
 }
@@ -158,13 +160,22 @@ bool known_file_format(std::string_view path) { return file_format_from_path(pat
 EngineResult<std::string> export_workbook_bytes(const model::Workbook& workbook,
                                                 std::string_view path) {
   TB_TRY(SavedBytes saved, workbook_bytes_for_path(workbook, path));
-  return std::move(saved.bytes);
+  return whole_bytes(std::move(saved));
 }
 
 EngineResult<OpenedBytes> open_bytes(std::string_view name, std::string_view bytes) {
   auto opened = open_workbook_bytes(name, bytes, std::nullopt);
   if (!opened) return std::unexpected(std::move(opened).error());
   return OpenedBytes{std::move(opened->workbook), std::move(opened->warnings)};
+}
+
+EngineResult<std::string> decrypted_input_bytes(std::string_view name, std::string bytes,
+                                                std::string_view password) {
+  if (detect_kind(bytes) != xlsx::FileKind::EncryptedOoxml) return bytes;
+  auto decrypted = current_decryptor().decrypt(bytes, password);
+  if (auto* failure = std::get_if<DecryptFailure>(&decrypted))
+    return std::unexpected(decryption_error_text(name, *failure));
+  return std::get<std::string>(std::move(decrypted));
 }
 
 EngineResult<std::string> read_input_file(std::string_view path) { return read_file_bytes(path); }

@@ -84,6 +84,30 @@ TEST_F(FileBytes, FailedWriteOrRenameLeavesTheOldFileByteIdentical) {
   }
 }
 
+// Bytes made as they are written go to the file piece by piece; a maker that stops leaves
+// the old file and no temporary one. A given mode is the written file's, new or replaced.
+TEST_F(FileBytes, StreamedWriteIsAtomicAndTakesAGivenMode) {
+  const ByteSource pieces = [](const ByteSink& sink) { return sink("one ") && sink("") && sink("two"); };
+  auto written = write_file_atomic(path("book.json"), pieces, 0600);
+  ASSERT_TRUE(written) << written.error().text();
+  EXPECT_EQ(*written, 7u);
+  EXPECT_EQ(slurp(path("book.json")), "one two");
+  EXPECT_EQ(fs::status(path("book.json")).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(path("book.json"), fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  ASSERT_TRUE(write_file_atomic(path("book.json"), "again", 0640));
+  EXPECT_EQ(fs::status(path("book.json")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  const ByteSource stops = [](const ByteSink& sink) { return sink("partial") && false; };
+  for (const WriteFault fault : {WriteFault::None, WriteFault::Write, WriteFault::Rename}) {
+    const auto failed = write_file_atomic(path("book.json"), fault == WriteFault::None ? stops : pieces, std::nullopt, fault);
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(failed.error().text().starts_with(path("book.json") + ": ")) << failed.error().text();
+    EXPECT_EQ(slurp(path("book.json")), "again");
+    EXPECT_EQ(entries(), std::vector<std::string>{"book.json"});
+  }
+}
+
 TEST_F(FileBytes, WriteIntoAMissingOrReadOnlyFolderFails) {
   const auto missing = write_file_atomic(path("nope/out.csv"), "x");
   ASSERT_FALSE(missing);

@@ -302,6 +302,32 @@ TEST(OpenWorkbookBytes, JsonWorkbooksAreReadCheckedAndTheirDamagedStoresKept) {
   EXPECT_EQ(fresh->workbook.sheets[0]->name, "Sheet1");
 }
 
+// A JSON workbook holds what a workbook file can: names no formula could use and names given
+// twice in one scope are dropped, cut texts and the rest said as warnings.
+TEST(OpenWorkbookBytes, JsonWorkbooksKeepOnlyWhatAFileCanHold) {
+  model::Workbook book;
+  book.sheets.push_back(model::CowPtr<model::Sheet>(model::Sheet("Two")));
+  const auto name = [](std::string text, std::optional<std::size_t> scope) {
+    return model::DefinedName{std::move(text), scope, "1", "", false};
+  };
+  book.names = {name("Total", std::nullopt), name("A1", std::nullopt),      name("TOTAL", std::nullopt),
+                name("Total", 1),            name("has space", std::nullopt), name("total", 1),
+                name("R1C1", 0),             name("Rate_2", 0)};
+  book.sheet_mut(0)->put_value(0, 0, core::Value::text_from_string(std::string(33'000, 'x')));
+  auto opened = open_workbook_bytes("book.json", whole_bytes(*workbook_bytes(book, "book.json", FileFormat::Json)),
+                                    std::nullopt);
+  ASSERT_TRUE(opened) << opened.error().text();
+  std::vector<std::pair<std::string, std::optional<std::size_t>>> kept;
+  for (const model::DefinedName& each : opened->workbook.names) kept.emplace_back(each.name, each.scope);
+  EXPECT_EQ(kept, (std::vector<std::pair<std::string, std::optional<std::size_t>>>{
+                      {"Total", std::nullopt}, {"Total", 1}, {"Rate_2", 0}}));
+  EXPECT_EQ(opened->workbook.sheets[0]->value_at(0, 0).as_text().size(), 32'767u);
+  EXPECT_EQ(opened->warnings,
+            (std::vector<std::string>{"some texts were longer than the 32,767 characters a cell holds and were cut",
+                                      "some defined names were not valid names and were dropped",
+                                      "some defined names were given twice in one scope; the later ones were dropped"}));
+}
+
 TEST(OpenWorkbookBytes, DamagedStoresOfAPackageAreKeptAndReported) {
   model::Workbook book;
   book.names.push_back({"_qx_watch", std::nullopt, R"(="{""cells"": [")", "", true});

@@ -27,6 +27,8 @@ inline constexpr std::uint32_t kMaxCheckDepth = 32;
 struct CheckOptions {
   double tolerance = 1e-9;
   std::uint64_t max_report = 20;
+  /// Opens every encrypted package checked; other files ignore it.
+  std::optional<std::string> password;
 };
 
 /// A decimal number (sign, digits with an optional point, optional exponent), finite and not
@@ -43,7 +45,8 @@ void collect_check_files(const std::filesystem::path& folder, std::uint32_t dept
 /// it is; at most kMaxCheckFiles paths.
 [[nodiscard]] std::vector<std::string> collect_check_paths(std::span<const std::string> arguments);
 
-/// Reads the file (at most 2 GiB) and checks it; a read failure is the result's error.
+/// Reads the file (at most 2 GiB), decrypts it with the options' password when it is an
+/// encrypted package, and checks it; a read or decryption failure is the result's error.
 [[nodiscard]] FileCheck check_path(std::string_view path, const CheckOptions& options);
 
 }  // namespace tabulon::check

@@ -80,6 +80,9 @@ class Document {
   std::uint64_t version = 1;  ///< raised with every undo entry pushed, and by undo and redo
   std::uint64_t id = 0;       ///< unique in the process, never reused
   std::optional<std::uint8_t> save_format;
+  /// The permission bits of the encrypted file the document was decrypted from: every file
+  /// saved from it gets them, so a copy without the password is no easier to read.
+  std::optional<std::uint32_t> decrypted_mode;
   RecalcStatePtr calc;  ///< matches `workbook`
 
   /// Dirty: the current snapshot is not the one last loaded or saved.

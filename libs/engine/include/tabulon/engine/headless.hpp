@@ -29,10 +29,11 @@ using WarningSink = std::function<void(std::string_view)>;
                                                                 JsonValue params,
                                                                 const WarningSink& warn);
 /// A new engine holding the workbook at the path as its active document; without
-/// `recalculate` its formulas are not computed and the values stay as read.
-[[nodiscard]] std::expected<Engine, std::string> open_input_workbook(const std::string& path,
-                                                                     const WarningSink& warn,
-                                                                     bool recalculate = true);
+/// `recalculate` its formulas are not computed and the values stay as read. `password`
+/// opens an encrypted package (and is ignored for any other file).
+[[nodiscard]] std::expected<Engine, std::string> open_input_workbook(
+    const std::string& path, const WarningSink& warn, bool recalculate = true,
+    const std::optional<std::string>& password = std::nullopt);
 /// Saves the active workbook to the path in the format of its extension, as "file.save" does;
 /// what the format could not carry goes to `warn`. The number of bytes written.
 [[nodiscard]] std::expected<std::uint64_t, std::string> save_output_file(Engine& engine, const std::string& path,
@@ -64,6 +65,10 @@ struct OpenedBytes {
 };
 /// Opens file bytes under a name (a file name or path text), as "file.open" does.
 [[nodiscard]] EngineResult<OpenedBytes> open_bytes(std::string_view name, std::string_view bytes);
+/// The package inside encrypted file bytes, decrypted with the password; any other bytes as
+/// they are. A wrong password or a damaged file is the open command's error text.
+[[nodiscard]] EngineResult<std::string> decrypted_input_bytes(std::string_view name, std::string bytes,
+                                                              std::string_view password);
 /// The whole file; a file over 2 GiB is refused unread.
 [[nodiscard]] EngineResult<std::string> read_input_file(std::string_view path);
 

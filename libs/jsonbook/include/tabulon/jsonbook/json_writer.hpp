@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,13 @@ void append_i64(std::string& out, std::int64_t value);
 /// \n \f \r or \u00xx, everything else (the solidus, 0x7F, UTF-8) as it is. A byte that
 /// does not belong to a well-formed UTF-8 character becomes U+FFFD, so the text reads back.
 void append_escaped(std::string& out, std::string_view text);
+
+/// Receives a text in pieces, in order; false refuses the piece and stops the writing.
+using TextSink = std::function<bool(std::string_view)>;
+
+/// The size of the pieces a streaming writer hands on: a piece is this long, or longer by
+/// the last value written (a long text is never split).
+inline constexpr std::size_t kStreamChunkBytes = 1 << 20;
 
 /// The layout state of one JSON text being written.
 class JsonWriter {
@@ -76,12 +84,23 @@ class JsonWriter {
   [[nodiscard]] std::string take() noexcept { return std::move(out_); }
   [[nodiscard]] bool is_pretty() const noexcept { return indent_ >= 0; }
 
+  /// Streams: from now on the text goes to `sink` whenever `chunk` bytes of it have gathered,
+  /// so no more than about a piece is held. `finish` hands on the rest.
+  void stream_to(TextSink sink, std::size_t chunk = kStreamChunkBytes);
+  /// Hands the text not yet handed on to the sink; false when the sink refused a piece (then
+  /// nothing after it was handed on).
+  [[nodiscard]] bool finish();
+
  private:
   void open(char bracket);
   void close(char bracket);
   void separate();
+  void hand_on();
 
   std::string out_;
+  TextSink sink_;
+  std::size_t chunk_ = 0;
+  bool refused_ = false;
   int indent_;
   std::size_t level_ = 0;
   bool has_value_ = false;

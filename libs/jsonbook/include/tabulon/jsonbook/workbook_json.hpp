@@ -14,6 +14,7 @@
 
 #include "tabulon/core/value.hpp"
 #include "tabulon/jsonbook/json_value.hpp"
+#include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/jsonbook/read_error.hpp"
 #include "tabulon/model/workbook.hpp"
 
@@ -26,6 +27,10 @@ namespace tabulon::jsonbook {
 /// The whole workbook as its JSON document: pretty (two blanks per level), members in
 /// declared order, starting with "{" and ending with "}" and no line break. Never fails.
 [[nodiscard]] std::string serialize_workbook_json(const model::Workbook& workbook);
+/// The same document handed to `sink` in pieces of about `chunk` bytes as it is written, so
+/// a workbook of any size is saved holding one piece; false when the sink refused a piece.
+[[nodiscard]] bool write_workbook_json(const model::Workbook& workbook, const TextSink& sink,
+                                       std::size_t chunk = kStreamChunkBytes);
 
 /// What the rest of the system relies on and the reader leaves to the text: positions within
 /// the sheet, ranges with ordered corners, the active sheet and every name's scope among the
@@ -33,6 +38,12 @@ namespace tabulon::jsonbook {
 /// when the workbook holds; otherwise a message naming the first member that breaks a rule.
 /// Sizes that would be unusable (not finite, negative) are put back to their defaults.
 [[nodiscard]] std::optional<std::string> check_workbook(model::Workbook& workbook);
+
+/// Brings what a checked workbook holds within what a workbook file can hold, as a file is
+/// read: texts longer than a cell's 32,767 characters cut, cell, row and column styles past
+/// the style table made the default style, merged ranges that overlap one before them
+/// dropped. One warning per kind of change made, none when nothing changed.
+[[nodiscard]] std::vector<std::string> fit_workbook_limits(model::Workbook& workbook);
 
 /// One what-if scenario as the scenario store keeps it.
 struct Scenario {
