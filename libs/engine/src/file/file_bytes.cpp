@@ -223,6 +223,14 @@ EngineStatus write_file_atomic(std::string_view path, std::string_view bytes, Wr
   return {};
 }
 
+std::optional<FileStamp> file_stamp(std::string_view path) {
+  struct stat st {};
+  if (::stat(std::string(path).c_str(), &st) != 0) return std::nullopt;
+  return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                   static_cast<std::uint64_t>(st.st_size),
+                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
 std::optional<std::string> absolute_folder(std::string_view path) {
   if (path.empty()) return std::nullopt;
   std::error_code ec;

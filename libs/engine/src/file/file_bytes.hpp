@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "tabulon/engine/document.hpp"
 #include "tabulon/engine/engine_error.hpp"
 
 namespace tabulon::engine {
@@ -34,6 +35,9 @@ enum class WriteFault : std::uint8_t { None, Write, Rename };
 /// and the target is untouched.
 [[nodiscard]] EngineStatus write_file_atomic(std::string_view path, std::string_view bytes,
                                              WriteFault fault = WriteFault::None);
+
+/// The stamp of the file a path names now (links followed), or none when it cannot be read.
+[[nodiscard]] std::optional<FileStamp> file_stamp(std::string_view path);
 
 /// The absolute folder holding the path (links not followed, need not exist), or none.
 [[nodiscard]] std::optional<std::string> absolute_folder(std::string_view path);

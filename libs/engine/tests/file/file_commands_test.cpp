@@ -78,6 +78,30 @@ TEST_F(FileCommands, SaveAndReopenAPackageKeepsValuesAndClearsDirt) {
   EXPECT_FALSE(engine_.documents[2].is_dirty());
 }
 
+// Opening a path already open switches to it without reading; when the file has changed on
+// disk since this document read or wrote it, the answer says the open copy was kept.
+TEST_F(FileCommands, OpeningAnOpenFileChangedOnDiskSaysTheOpenCopyWasKept) {
+  const std::string book = path("book.csv");
+  std::ofstream(book) << "1,2\n";
+  run("file.open", {{"path", book}});
+  run("file.new");
+  EXPECT_EQ(run("file.open", {{"path", book}}), (JsonValue{{"index", 0}, {"alreadyOpen", true}}));
+
+  std::ofstream(book) << "10,20,30\n";
+  const std::string note = book + " has changed on disk since it was opened; the open copy was kept. "
+                                  "Close it and open the file again to read the changes.";
+  run("file.new");
+  EXPECT_EQ(run("file.open", {{"path", book}}),
+            (JsonValue{{"index", 0}, {"alreadyOpen", true}, {"changedOnDisk", true}, {"warnings", {note}}}));
+  EXPECT_EQ(engine_.documents[0].workbook->sheets[0]->value_at(0, 0).as_number(), 1);
+  ASSERT_FALSE(engine_.ui_requests.empty());
+  EXPECT_EQ(std::get<MessageRequest>(engine_.ui_requests.back()).text, note);
+
+  // Saving from the open copy makes it the file's contents again.
+  run("file.save");
+  EXPECT_EQ(run("file.open", {{"path", book}}), (JsonValue{{"index", 0}, {"alreadyOpen", true}}));
+}
+
 TEST_F(FileCommands, CsvSaveKeepsPathAndDirtAndAnOddNameWritesAPackageAgain) {
   run("cell.set", {{"cell", "A1"}, {"value", "x;y"}});
   const JsonValue csv = run("file.save", {{"path", path("out.csv")}});
