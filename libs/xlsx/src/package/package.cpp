@@ -112,10 +112,9 @@ XlsxResult<std::optional<std::string>> read_part_bytes(PackageReader& reader, st
     if (salvaged != nullptr) reader.expanded_ += salvaged->size();
     return std::unexpected(XlsxError::zip(std::string(name) + ": " + data.error().message));
   }
-  if (data->size() <= declared) {
-    reader.refund(declared - data->size());
-    return std::optional<std::string>(std::move(*data));
-  }
+  // A part that comes out smaller keeps its declared charge: what the package counts then
+  // does not depend on which reads ran at once.
+  if (data->size() <= declared) return std::optional<std::string>(std::move(*data));
   // More than declared: inflated again, each slice charged before it is kept.
   data->clear();
   data->shrink_to_fit();
@@ -157,12 +156,14 @@ XlsxResult<std::optional<std::uint64_t>> read_part_stream(PackageReader& reader,
         std::string(name) + " expands to " + std::to_string(entry.uncompressed_size) + " bytes"));
   // As for a whole read: the declared size is charged first, anything past it slice by slice
   // before the slice is handed over. A reading the sink stops keeps no charge (it is read
-  // again); any other keeps what was handed over.
+  // again); any other keeps it.
   std::uint64_t charged = entry.uncompressed_size;
   if (!reader.charge(charged)) return std::unexpected(over_budget());
   bool stopped = false;
   std::uint64_t handed = 0;
-  const auto settle = [&] { reader.refund(stopped ? charged : charged - std::min(charged, handed)); };
+  const auto settle = [&] {
+    if (stopped) reader.refund(charged);
+  };
   // A small part inflates whole in one pass (libdeflate, about three times the speed of
   // inflating in slices) and is handed over in slices of that; a larger one, or one that
   // comes out larger than declared, is handed over as it is inflated.

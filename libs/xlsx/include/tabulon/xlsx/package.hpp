@@ -97,9 +97,9 @@ class PackageReader {
 
 
 /// A part's bytes, nothing when the package has no such part, or an error (TooLarge past the
-/// limit or the budget, Zip for damage). The declared size is charged before inflating; a
-/// part that comes out larger is charged as it inflates. A failed read keeps no charge but
-/// for the bytes salvaged. When the compressed data is cut off or damaged and
+/// limit or the budget, Zip for damage). The declared size is charged before inflating (and
+/// kept when the part comes out smaller); a part that comes out larger is charged as it
+/// inflates. A failed read keeps no charge but for the bytes salvaged. When the compressed data is cut off or damaged and
 /// `salvaged` is given, it receives the bytes inflated before the damage.
 [[nodiscard]] XlsxResult<std::optional<std::string>> read_part_bytes(PackageReader& reader,
                                                                      std::string_view name,
