@@ -64,11 +64,13 @@ ControlOutcome app_open(App& app, const JsonValue& params) {
       "file.open", JsonValue{{"path", *path}, {"password", password ? JsonValue(*password) : JsonValue()}});
   if (opened) app.note_recent_file(*path, *opened);
   app.apply_ui_requests();
-  std::optional<MessageBox> box = std::exchange(app.message_box, std::nullopt);
+  // The box an open shows (its warnings, or that the copy already open was kept) is closed:
+  // the answer carries what it said, and a book that opened with warnings is still open.
+  app.message_box.reset();
   if (!opened) return error_detail(opened.error());
-  if (box) return std::move(box->text);
   auto doc = app.engine.active_document();
-  return JsonValue{{"title", doc ? JsonValue((*doc)->display_name()) : JsonValue()}};
+  JsonValue warnings = opened->is_object() ? opened->value("warnings", JsonValue::array()) : JsonValue::array();
+  return JsonValue{{"title", doc ? JsonValue((*doc)->display_name()) : JsonValue()}, {"warnings", std::move(warnings)}};
 }
 
 ControlOutcome ui_set(App& app, const JsonValue& params) {

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -117,6 +119,28 @@ TEST_F(ControlTest, OpenFailureAnswersTheReasonAndResizeKeepsAMinimum) {
   EXPECT_EQ(platform_.size.width, 900.0f);
   ok("app.quit");
   EXPECT_TRUE(platform_.close_requested());
+}
+
+// A book that opens with warnings is opened: the answer carries them, and the box that would
+// have shown them is closed. A file already open but changed on disk says the open copy stays.
+TEST_F(ControlTest, OpenWithWarningsSucceedsAndSaysWhenTheOpenCopyIsKept) {
+  const fs::path book = fs::temp_directory_path() / ("tabulon_control_warned_" + std::to_string(::getpid()) + ".csv");
+  std::ofstream(book) << "a," << std::string(40'000, 'x') << "\n";
+  const JsonValue opened = ok("app.open", {{"path", book.string()}});
+  EXPECT_EQ(opened["title"], book.filename().string());
+  ASSERT_TRUE(opened["warnings"].is_array());
+  EXPECT_FALSE(opened["warnings"].empty());
+  EXPECT_FALSE(app_.message_box);
+
+  EXPECT_EQ(ok("app.open", {{"path", book.string()}}), (JsonValue{{"title", book.filename().string()}, {"warnings", JsonValue::array()}}));
+  std::ofstream(book) << "b,c,d\n";
+  const JsonValue again = ok("app.open", {{"path", book.string()}});
+  ASSERT_EQ(again["warnings"].size(), 1u);
+  EXPECT_EQ(again["warnings"][0], book.string() + " has changed on disk since it was opened; the open copy was kept. "
+                                                  "Close it and open the file again to read the changes.");
+  EXPECT_FALSE(app_.message_box);
+  EXPECT_EQ(ok("cell.get", {{"cell", "A1"}}).value("value", JsonValue()), JsonValue("a"));
+  fs::remove(book);
 }
 
 TEST_F(ControlTest, Snapshot) {

@@ -391,5 +391,52 @@ TEST(ChartParts, ExtendedChartsOfOtherProgramsAndTheirDamage) {
   }
 }
 
+// A classic chart as another program writes it: a referenced series with its cache and a
+// literal one, each far longer than a chart keeps.
+std::string long_series_book(std::size_t cached, std::size_t literal) {
+  std::string cache, points;
+  for (std::size_t i = 0; i < cached; ++i) cache += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + std::to_string(i) + "</c:v></c:pt>";
+  for (std::size_t i = 0; i < literal; ++i) points += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + std::to_string(i % 10) + "</c:v></c:pt>";
+  const std::string chart =
+      R"(<c:chartSpace><c:chart><c:title><c:tx><c:strRef><c:f>S!$A$1</c:f><c:strCache><c:pt idx="0"><c:v>Sales</c:v></c:pt></c:strCache></c:strRef></c:tx></c:title><c:plotArea><c:lineChart><c:ser><c:val><c:numRef><c:f>S!$B$1:$B$)" +
+      std::to_string(cached) + "</c:f><c:numCache>" + cache +
+      R"(</c:numCache></c:numRef></c:val></c:ser><c:ser><c:val><c:numLit>)" + points +
+      R"(</c:numLit></c:val></c:ser></c:lineChart></c:plotArea></c:chart></c:chartSpace>)";
+  const std::string frame =
+      R"(<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:row>1</xdr:row></xdr:from><xdr:to><xdr:col>5</xdr:col><xdr:row>9</xdr:row></xdr:to><xdr:graphicFrame><a:graphic><a:graphicData><c:chart r:id="rId1"/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:twoCellAnchor>)";
+  testing::Entries entries = {
+      {"xl/workbook.xml", R"(<workbook><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
+      {"xl/_rels/workbook.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+      {"xl/worksheets/sheet1.xml", R"(<worksheet><sheetData/><drawing r:id="rId1"/></worksheet>)"},
+      {"xl/worksheets/_rels/sheet1.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/drawing" Target="../drawings/drawing1.xml"/></Relationships>)"},
+      {"xl/drawings/drawing1.xml", "<xdr:wsDr>" + frame + "</xdr:wsDr>"},
+      {"xl/drawings/_rels/drawing1.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/chart" Target="../charts/chart1.xml"/></Relationships>)"},
+      {"xl/charts/chart1.xml", chart}};
+  return testing::make_zip(entries);
+}
+
+// A chart keeps at most the points a saved series caches; a reference's cached points are
+// never held (the values are the cells'), and literal points past the bound are dropped
+// with a warning.
+TEST(ChartParts, LongSeriesKeepAtMostTheBoundAndSaySo) {
+  auto book = read_xlsx(long_series_book(150'000, 120'000));
+  ASSERT_TRUE(book);
+  const model::Chart& chart = book->workbook.sheet(0)->charts.at(0);
+  EXPECT_EQ(chart.title, "Sales");
+  ASSERT_EQ(chart.series.size(), 2u);
+  EXPECT_EQ(chart.series[0].values, "S!$B$1:$B$150000");
+  EXPECT_EQ(count(chart.series[1].values, ",") + 1, 100'000u);
+  const std::string dropped = "chart xl/charts/chart1.xml: data points past the first 100000 were dropped";
+  EXPECT_NE(std::find(book->warnings.begin(), book->warnings.end(), dropped), book->warnings.end());
+
+  auto short_book = read_xlsx(long_series_book(10, 10));
+  ASSERT_TRUE(short_book);
+  EXPECT_EQ(short_book->workbook.sheet(0)->charts.at(0).series[1].values, "{0,1,2,3,4,5,6,7,8,9}");
+  EXPECT_EQ(std::find(short_book->warnings.begin(), short_book->warnings.end(), dropped), short_book->warnings.end());
+}
+
 }  // namespace
 }  // namespace tabulon::xlsx

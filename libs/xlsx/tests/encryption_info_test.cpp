@@ -84,6 +84,8 @@ TEST(EncryptionInfo, RefusalsCarryTheirKindAndText) {
       {"header size beyond", version(4, 2) + le32(0x24) + le32(0xFFFFFFF0) + std::string(20, '\0'), Kind::Damaged,
        "truncated Standard encryption header"},
       {"not XML", version(4, 4) + le32(0x40) + "<a", Kind::Damaged, "the file contains invalid XML: no root element"},
+      {"descriptor over 1 MiB", version(4, 4) + le32(0x40) + "<encryption>" + std::string(1u << 20, ' ') + "</encryption>",
+       Kind::Damaged, "an encryption descriptor larger than 1 MiB"},
       {"no keyData", version(4, 4) + le32(0x40) + "<encryption/>", Kind::Damaged, "no keyData"},
       {"DES", agile_info(std::string(kKeyData) + R"( cipherAlgorithm="DES")", kUri), Kind::Unsupported, "DES"},
       {"ECB", agile_info(std::string(kKeyData) + R"( cipherChaining="ChainingModeECB")", kUri), Kind::Unsupported,

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 #include <iterator>
 #include <sstream>
 
@@ -108,6 +110,60 @@ TEST(Package, BudgetCoversEveryReadOfOneReader) {
   EXPECT_TRUE(read_part_bytes(*package, "missing", 1000));
   auto fresh = open_package(zip, limits);
   EXPECT_TRUE(read_part_bytes(*fresh, "c", 1000));
+}
+
+// Entries whose directory records all point at one compressed stream: each read alone fits
+// the budget, together they pass it many times. Reads running at once share one budget charged
+// before inflating, so no more is ever held than it allows.
+TEST(Package, OverlappingEntriesReadAtOnceShareOneBudget) {
+  constexpr int kEntries = 16;
+  constexpr std::uint64_t kEntryBytes = 16u << 20;
+  ZipWriter writer(1);
+  ASSERT_TRUE(writer.add("xl/worksheets/sheet0.xml", std::string(kEntryBytes, ' ')));
+  for (int i = 1; i < kEntries; ++i) ASSERT_TRUE(writer.add("xl/worksheets/sheet" + std::to_string(i) + ".xml", ""));
+  std::string zip = std::move(writer).finish();
+  const std::size_t first = testing::central_record(zip, 0);
+  for (int i = 1; i < kEntries; ++i) {  // every record a copy of the first but for its name
+    const std::size_t at = testing::central_record(zip, static_cast<std::size_t>(i));
+    zip.replace(at + 8, 20, zip, first + 8, 20);   // flags, method, times, CRC, sizes
+    zip.replace(at + 42, 4, zip, first + 42, 4);   // the local header's offset
+  }
+  PackageLimits limits;
+  limits.budget = 4 * kEntryBytes;
+  for (const bool streamed : {false, true}) {
+    SCOPED_TRACE(streamed ? "streamed" : "whole");
+    auto reader = open_package(zip, limits);
+    ASSERT_TRUE(reader);
+    std::vector<XlsxResult<std::uint64_t>> results(kEntries, 0);
+    std::atomic<int> ready = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kEntries; ++i) {
+      threads.emplace_back([&, i] {
+        const std::string name = "xl/worksheets/sheet" + std::to_string(i) + ".xml";
+        ++ready;
+        while (ready.load() < kEntries) std::this_thread::yield();
+        if (streamed) {
+          auto read = read_part_stream(*reader, name, kEntryBytes, [](std::string_view) { return true; }, 0, 0);
+          results[i] = read ? XlsxResult<std::uint64_t>(**read) : std::unexpected(read.error());
+        } else {
+          auto read = read_part_bytes(*reader, name, kEntryBytes);
+          results[i] = read ? XlsxResult<std::uint64_t>((*read)->size()) : std::unexpected(read.error());
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    int kept = 0;
+    for (const auto& result : results) {
+      if (result) {
+        EXPECT_EQ(*result, kEntryBytes);
+        ++kept;
+      } else {
+        EXPECT_EQ(result.error().display(), "the file is too large: package expands to more than 1 GB");
+      }
+    }
+    EXPECT_EQ(kept, 4);
+    EXPECT_EQ(reader->expanded_bytes(), 4 * kEntryBytes);
+  }
 }
 
 TEST(Package, DamageIsAZipErrorNamingThePart) {

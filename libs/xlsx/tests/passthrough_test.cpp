@@ -273,16 +273,12 @@ TEST(PassthroughWalk, LimitsDepthRelationshipCountAndBudgets) {
   EXPECT_EQ(Walk(chain(17)).run("p0.xml"), std::nullopt);
   EXPECT_EQ(Walk(chain(18)).run("p0.xml"), "its relationships are nested too deeply");
 
-  // 10,000 relationships are read whole, 10,001 are refused.
-  for (std::size_t count : {10'000u, 10'001u}) {
+  // Many relationships are read whole: their count is bounded by the part's bytes alone.
+  {
     std::vector<std::tuple<std::string, std::string, std::string>> many;
-    for (std::size_t i = 0; i < count; ++i) many.emplace_back("r" + std::to_string(i), "x", "http://e/" + std::to_string(i));
+    for (std::size_t i = 0; i < 30'000; ++i) many.emplace_back("r" + std::to_string(i), "x", "http://e/" + std::to_string(i));
     Walk walk({{"a.xml", "<a/>"}, {"_rels/a.xml.rels", rels_xml(many, " TargetMode=\"External\"")}});
-    auto result = walk.run("a.xml");
-    if (count == 10'000u)
-      EXPECT_EQ(result, std::nullopt);
-    else
-      EXPECT_EQ(result, "_rels/a.xml.rels: too many relationships");
+    EXPECT_EQ(walk.run("a.xml"), std::nullopt);
   }
 
   // A part over 64 MiB is refused with the reader's own reason.

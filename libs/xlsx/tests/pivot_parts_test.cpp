@@ -282,6 +282,27 @@ TEST(PivotParts, PivotsLeftOutOfASaveAreReported) {
   EXPECT_EQ(saved.parts.count("xl/pivotTables/pivotTable2.xml"), 0u);
 }
 
+// A sheet whose relationships are mostly external links: every link and the pivot table with
+// its cache are read back, none crowded out by the others.
+TEST(PivotParts, ASheetWithManyLinksKeepsThemAllAndItsPivot) {
+  model::Workbook wb = sales_book();
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  constexpr std::uint32_t kLinks = 20'000;
+  for (std::uint32_t row = 0; row < kLinks; ++row)
+    sheet.hyperlinks[{row + 10, 12}] = model::Hyperlink{"https://example.com/" + std::to_string(row), std::nullopt, true};
+  sheet.pivots.push_back(sales_pivot());
+  const auto saved = save(wb);
+  EXPECT_TRUE(saved.warnings.empty());
+  auto back = read_xlsx(saved.bytes);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->warnings, std::vector<std::string>{});
+  const model::Sheet& read = *back->workbook.sheet(0);
+  EXPECT_EQ(read.hyperlinks.size(), kLinks);
+  EXPECT_EQ(read.hyperlinks.at({kLinks + 9, 12}).target, "https://example.com/" + std::to_string(kLinks - 1));
+  ASSERT_EQ(read.pivots.size(), 1u);
+  EXPECT_EQ(read.pivots[0].source, "Data!$A$1:$D$7");
+}
+
 // One sheet "S" with a pivot table part and, when given, its cache part.
 std::string pivot_book(std::string_view table_rels, std::string_view cache, std::string_view workbook_tail = "") {
   testing::Entries entries = {

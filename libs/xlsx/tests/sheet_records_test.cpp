@@ -103,15 +103,15 @@ TEST(SheetRecords, HyperlinkTargetsFromRelationshipsAndLocations) {
 // A whole-column link and many `hyperlinks` elements: the cap holds for the sheet as a whole.
 TEST(SheetRecords, HyperlinkCellsAreCappedPerSheet) {
   std::string many;
-  for (std::string_view column : {"A", "B", "C"})  // 4,000 cells each
+  for (std::string_view column : {"A", "B", "C"})  // 400,000 cells each
     many += "<hyperlinks><hyperlink ref=\"" + std::string(column) + "1:" + std::string(column) +
-            "4000\" location=\"S!A1\"/></hyperlinks>";
+            "400000\" location=\"S!A1\"/></hyperlinks>";
   for (const std::string& records :
        {std::string(R"(<hyperlinks><hyperlink ref="B:B" location="S!A1"/><hyperlink ref="C1" location="S!A1"/></hyperlinks>)"),
         many}) {
     const ImportedWorkbook book = read_ok(book_with_records(records));
-    EXPECT_EQ(book.workbook.sheets[0]->hyperlinks.size(), 10000u);
-    EXPECT_TRUE(has_warning(book.warnings, "sheet \"S\": hyperlinks past the first 10000 cells were dropped"));
+    EXPECT_EQ(book.workbook.sheets[0]->hyperlinks.size(), 1'048'576u);
+    EXPECT_TRUE(has_warning(book.warnings, "sheet \"S\": hyperlinks past the first 1048576 cells were dropped"));
   }
 }
 

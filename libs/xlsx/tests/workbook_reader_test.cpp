@@ -229,6 +229,40 @@ TEST(ReadXlsx, PackagesThatAreNoWorkbook) {
   }
 }
 
+// Sheets whose entries overlap one compressed stream, together declaring more than the 1 GB
+// budget: the open is refused once the declared sizes pass it, read in parallel or not, and
+// the refusal is the answer (the package is not read again in one pass).
+TEST(ReadXlsx, OverlappingSheetsPastTheBudgetAreRefused) {
+  constexpr int kSheets = 3;
+  std::string sheets, rels;
+  for (int i = 1; i <= kSheets; ++i) {
+    const std::string n = std::to_string(i);
+    sheets += "<sheet name=\"S" + n + "\" r:id=\"rId" + n + "\"/>";
+    rels += "<Relationship Id=\"rId" + n + "\" Type=\"x/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+  }
+  testing::Entries entries = {{"xl/worksheets/sheet1.xml", "<worksheet><sheetData/></worksheet>"},
+                              {"xl/worksheets/sheet2.xml", ""},
+                              {"xl/worksheets/sheet3.xml", ""},
+                              {"xl/workbook.xml", "<workbook><sheets>" + sheets + "</sheets></workbook>"},
+                              {"xl/_rels/workbook.xml.rels", "<Relationships>" + rels + "</Relationships>"}};
+  std::string zip = testing::make_zip(entries);
+  const std::size_t first = testing::central_record(zip, 0);
+  for (std::size_t i = 1; i < kSheets; ++i) {
+    const std::size_t at = testing::central_record(zip, i);
+    zip.replace(at + 8, 20, zip, first + 8, 20);
+    zip.replace(at + 42, 4, zip, first + 42, 4);
+  }
+  for (std::size_t i = 0; i < kSheets; ++i) testing::declare_size(zip, i, 400'000'000);
+  for (const unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    ReadOptions options;
+    options.threads = threads;
+    auto book = read_xlsx(zip, options);
+    ASSERT_FALSE(book);
+    EXPECT_EQ(book.error().display(), "the file is too large: package expands to more than 1 GB");
+  }
+}
+
 TEST(ReadXlsx, ChartSheetAloneGivesAnEmptySheet) {
   auto bytes = make_zip({{"xl/workbook.xml", R"(<workbook><sheets><sheet name="C" r:id="rId1"/></sheets></workbook>)"},
                          {"xl/_rels/workbook.xml.rels",

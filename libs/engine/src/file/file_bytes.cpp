@@ -120,16 +120,20 @@ void clear_stale_temporaries(const std::string& folder) {
 
 EngineResult<std::string> read_file_bytes(std::string_view path, std::uint64_t limit) {
   const std::string p(path);
+  // Opened without waiting, then asked what it is: a pipe would block the open itself until a
+  // writer came, and a device or a folder has no end to read to.
+  Fd fd(::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) return std::unexpected(os_error(path, errno));
   struct stat st {};
-  if (::stat(p.c_str(), &st) != 0) return std::unexpected(os_error(path, errno));
+  if (::fstat(fd.get(), &st) != 0) return std::unexpected(os_error(path, errno));
+  if (!S_ISREG(st.st_mode)) return std::unexpected(failed_error_from_str(p + " is not a file"));
   if (static_cast<std::uint64_t>(st.st_size) > limit) {
     return std::unexpected(failed_error_from_str(
         limit == kMaxFileBytes ? std::string("files larger than 2 GB aren't supported")
                                : "files larger than " + std::to_string(limit / 1'048'576) +
                                      " MiB aren't supported"));
   }
-  Fd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::unexpected(os_error(path, errno));
+  if (const int flags = ::fcntl(fd.get(), F_GETFL); flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   std::string bytes;
   bytes.resize(static_cast<std::size_t>(st.st_size));
   std::size_t done = 0;
@@ -176,13 +180,17 @@ EngineResult<std::uint64_t> write_file_atomic(std::string_view path, const ByteS
   const auto destination = write_destination(std::string(path));
   if (!destination) return std::unexpected(destination.error());
   const std::string& target = *destination;
+  // Only a regular file is replaced: renaming over a pipe, a device or a folder would turn it
+  // into a file (or fail late), whatever a link on the way said.
+  struct stat old {};
+  const bool replacing = ::lstat(target.c_str(), &old) == 0;
+  if (replacing && !S_ISREG(old.st_mode))
+    return std::unexpected(failed_error_from_str(std::string(path) + " is not a regular file; nothing was saved"));
   const std::string folder = folder_of(target);
   clear_stale_temporaries(folder);
 
   // A file being replaced keeps its permissions (and owner, where allowed); until they are
   // set the temporary file is readable by its owner only.
-  struct stat old {};
-  const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   std::string temp;
   std::uint64_t total = 0;
   auto fail = [&](int err) -> EngineResult<std::uint64_t> {
@@ -241,6 +249,14 @@ std::optional<std::uint32_t> file_mode(std::string_view path) {
   struct stat st {};
   if (::stat(std::string(path).c_str(), &st) != 0) return std::nullopt;
   return static_cast<std::uint32_t>(st.st_mode & 0777);
+}
+
+std::optional<FileStamp> file_stamp(std::string_view path) {
+  struct stat st {};
+  if (::stat(std::string(path).c_str(), &st) != 0) return std::nullopt;
+  return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                   static_cast<std::uint64_t>(st.st_size),
+                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
 std::optional<std::string> absolute_folder(std::string_view path) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "tabulon/engine/document.hpp"
 #include "tabulon/engine/engine_error.hpp"
 
 namespace tabulon::engine {
@@ -18,7 +19,8 @@ namespace tabulon::engine {
 /// Largest file read: 2 GiB (a file of exactly this size is still read).
 inline constexpr std::uint64_t kMaxFileBytes = 2'147'483'648ULL;
 
-/// The whole file, refused unread when larger than `limit`.
+/// The whole file, refused unread when larger than `limit` or not a regular file ("{path} is
+/// not a file": a pipe, a device or a folder is refused at once, never waited on).
 [[nodiscard]] EngineResult<std::string> read_file_bytes(std::string_view path,
                                                         std::uint64_t limit = kMaxFileBytes);
 
@@ -27,7 +29,9 @@ enum class WriteFault : std::uint8_t { None, Write, Rename };
 
 /// Writes a uniquely named temporary file (".{pid}.{n}.qxtmp") beside the target, syncs it,
 /// renames it onto the target and syncs the folder. A replaced file keeps its permissions;
-/// a symbolic link is written through, not replaced. Temporary files left in the folder by
+/// a symbolic link is written through, not replaced. Only a regular file (or none) is replaced:
+/// anything else, named directly or through links, is refused ("{path} is not a regular file;
+/// nothing was saved"). Temporary files left in the folder by
 /// processes that no longer run are removed first. On failure the temporary file is removed
 /// and the target is untouched.
 [[nodiscard]] EngineStatus write_file_atomic(std::string_view path, std::string_view bytes,
@@ -49,6 +53,9 @@ using ByteSource = std::function<bool(const ByteSink&)>;
 
 /// The permission bits of the file at the path (links followed), or none.
 [[nodiscard]] std::optional<std::uint32_t> file_mode(std::string_view path);
+
+/// The stamp of the file a path names now (links followed), or none when it cannot be read.
+[[nodiscard]] std::optional<FileStamp> file_stamp(std::string_view path);
 
 /// The absolute folder holding the path (links not followed, need not exist), or none.
 [[nodiscard]] std::optional<std::string> absolute_folder(std::string_view path);

@@ -149,12 +149,29 @@ EngineResult<JsonValue> run_new(Engine& engine, const JsonValue& params) {
   return JsonValue{{"index", engine.active}, {"title", engine.documents[engine.active].display_name()}};
 }
 
+// A path already open is switched to, never read again: edits in the open copy are not lost
+// to a reread. When the file changed on disk since this copy read or wrote it, the answer
+// (and a message) says the open copy was kept.
+JsonValue already_open(Engine& engine, std::size_t index, const std::string& path) {
+  JsonValue answer{{"index", index}, {"alreadyOpen", true}};
+  const std::optional<FileStamp>& known = engine.documents[index].disk_stamp;
+  const std::optional<FileStamp> now = file_stamp(path);
+  if (!known || !now || *known == *now) return answer;
+  std::string note = path + " has changed on disk since it was opened; the open copy was kept. "
+                            "Close it and open the file again to read the changes.";
+  answer["changedOnDisk"] = true;
+  answer["warnings"] = JsonValue::array({note});
+  engine.ui_requests.emplace_back(MessageRequest{std::move(note)});
+  return answer;
+}
+
 EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
   TB_TRY(const OpenParams p, read_params<OpenParams>(params));
   const std::optional<std::string>& base64 = p.base64;
   const std::optional<std::string>& path = p.path;
   const std::optional<std::string_view> password = p.password;
   std::string bytes, name;
+  std::optional<FileStamp> stamp;
   if (base64) {
     name = p.name.value_or("Book.xlsx");
     auto decoded = file_base64_decode(*base64);
@@ -164,11 +181,12 @@ EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
     for (std::size_t i = 0; i < engine.documents.size(); ++i) {
       if (engine.documents[i].path == *path) {
         engine.active = i;
-        return JsonValue{{"index", i}, {"alreadyOpen", true}};
+        return already_open(engine, i, *path);
       }
     }
     auto read = read_file_bytes(*path);
     if (!read) return std::unexpected(read.error());
+    stamp = file_stamp(*path);
     bytes = std::move(*read);
     name = std::string(*path);
   } else {
@@ -201,6 +219,7 @@ EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
   if (auto warning = out_of_time_warning(doc, engine.recalc_budget)) opened->warnings.push_back(std::move(*warning));
   if (!format && kind == xlsx::FileKind::Xlsx) doc.save_format = static_cast<std::uint8_t>(FileFormat::Xlsx);
   if (path && kind == xlsx::FileKind::EncryptedOoxml) doc.decrypted_mode = file_mode(*path);
+  if (doc_path) doc.disk_stamp = stamp;
   const std::size_t index = engine.add_document(std::move(doc));
 
   if (auto message = import_warning_message(opened->warnings)) engine.ui_requests.emplace_back(MessageRequest{*message});
@@ -247,6 +266,7 @@ EngineResult<JsonValue> save_to(Engine& engine, std::optional<std::string_view> 
     document.saved = document.workbook;
     document.path = *target;
   }
+  if (document.path == *target) document.disk_stamp = file_stamp(*target);
   return JsonValue{{"path", *target}, {"bytes", *written}, {"warnings", saved->warnings}};
 }
 

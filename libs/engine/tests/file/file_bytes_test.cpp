@@ -51,6 +51,22 @@ TEST_F(FileBytes, ReadsWholeFilesAndNamesThePathOnFailure) {
   EXPECT_EQ(missing.error().text(), path("none") + ": No such file or directory");
 }
 
+// Only regular files are read: a pipe would wait for a writer and a device never ends.
+TEST_F(FileBytes, ReadsOnlyRegularFilesAndRefusesOthersAtOnce) {
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  fs::create_directory(path("folder"));
+  fs::create_symlink(path("pipe"), path("to-pipe"));
+  ASSERT_TRUE(write_file_atomic(path("real"), "bytes"));
+  fs::create_symlink(path("real"), path("to-real"));
+  for (const std::string& name : {path("pipe"), path("to-pipe"), path("folder"), std::string("/dev/zero")}) {
+    SCOPED_TRACE(name);
+    const auto read = read_file_bytes(name);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().text(), name + " is not a file");
+  }
+  EXPECT_EQ(read_file_bytes(path("to-real")).value_or(""), "bytes");
+}
+
 TEST_F(FileBytes, RefusesFilesOverTwoGigabytesUnread) {
   // A sparse file: no disk is used for the hole.
   const int fd = ::open(path("big").c_str(), O_CREAT | O_WRONLY, 0644);
@@ -113,11 +129,11 @@ TEST_F(FileBytes, WriteIntoAMissingOrReadOnlyFolderFails) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text(), path("nope/out.csv") + ": No such file or directory");
 
-  // A target that cannot be replaced (a folder): the rename fails for real.
+  // A target that is not a regular file (a folder) is never replaced.
   fs::create_directory(path("taken"));
   const auto refused = write_file_atomic(path("taken"), "x");
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().text(), path("taken") + ": Is a directory");
+  EXPECT_EQ(refused.error().text(), path("taken") + " is not a regular file; nothing was saved");
   EXPECT_EQ(entries(), std::vector<std::string>{"taken"});
 
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
@@ -157,6 +173,28 @@ TEST_F(FileBytes, ReplacedFileKeepsItsModeAndLinksAreWrittenThrough) {
   fs::create_symlink("loop", path("loop"));
   EXPECT_EQ(write_file_atomic(path("loop"), "x").error().text(),
             path("loop") + ": Too many levels of symbolic links");
+}
+
+// A link is written through only to a regular file: what else it names (a pipe, a folder, a
+// device) stays what it was, and the link stays a link.
+TEST_F(FileBytes, LinksToWhatIsNotARegularFileAreNotWrittenThrough) {
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  fs::create_directory(path("folder"));
+  fs::create_symlink(path("pipe"), path("to-pipe.xlsx"));
+  fs::create_symlink("folder", path("to-folder.xlsx"));
+  fs::create_symlink(path("to-pipe.xlsx"), path("to-link.xlsx"));
+  for (const char* name : {"pipe", "to-pipe.xlsx", "to-folder.xlsx", "to-link.xlsx"}) {
+    SCOPED_TRACE(name);
+    const auto saved = write_file_atomic(path(name), "book");
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().text(), path(name) + " is not a regular file; nothing was saved");
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(path("pipe"))));
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(path("folder"))));
+  EXPECT_TRUE(fs::is_empty(path("folder")));
+  for (const char* link : {"to-pipe.xlsx", "to-folder.xlsx", "to-link.xlsx"})
+    EXPECT_TRUE(fs::is_symlink(path(link))) << link;
+  EXPECT_EQ(entries(), (std::vector<std::string>{"folder", "pipe", "to-folder.xlsx", "to-link.xlsx", "to-pipe.xlsx"}));
 }
 
 TEST_F(FileBytes, TemporaryNameIsShortWhateverTheTargetsLength) {

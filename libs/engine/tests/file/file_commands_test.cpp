@@ -1,5 +1,6 @@
 // The file commands against real files in a scratch folder: open, save, dirty state,
 // already open, and that failures lose nothing.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -77,6 +78,30 @@ TEST_F(FileCommands, SaveAndReopenAPackageKeepsValuesAndClearsDirt) {
   EXPECT_FALSE(engine_.documents[2].is_dirty());
 }
 
+// Opening a path already open switches to it without reading; when the file has changed on
+// disk since this document read or wrote it, the answer says the open copy was kept.
+TEST_F(FileCommands, OpeningAnOpenFileChangedOnDiskSaysTheOpenCopyWasKept) {
+  const std::string book = path("book.csv");
+  std::ofstream(book) << "1,2\n";
+  run("file.open", {{"path", book}});
+  run("file.new");
+  EXPECT_EQ(run("file.open", {{"path", book}}), (JsonValue{{"index", 0}, {"alreadyOpen", true}}));
+
+  std::ofstream(book) << "10,20,30\n";
+  const std::string note = book + " has changed on disk since it was opened; the open copy was kept. "
+                                  "Close it and open the file again to read the changes.";
+  run("file.new");
+  EXPECT_EQ(run("file.open", {{"path", book}}),
+            (JsonValue{{"index", 0}, {"alreadyOpen", true}, {"changedOnDisk", true}, {"warnings", {note}}}));
+  EXPECT_EQ(engine_.documents[0].workbook->sheets[0]->value_at(0, 0).as_number(), 1);
+  ASSERT_FALSE(engine_.ui_requests.empty());
+  EXPECT_EQ(std::get<MessageRequest>(engine_.ui_requests.back()).text, note);
+
+  // Saving from the open copy makes it the file's contents again.
+  run("file.save");
+  EXPECT_EQ(run("file.open", {{"path", book}}), (JsonValue{{"index", 0}, {"alreadyOpen", true}}));
+}
+
 TEST_F(FileCommands, CsvSaveKeepsPathAndDirtAndAnOddNameWritesAPackageAgain) {
   run("cell.set", {{"cell", "A1"}, {"value", "x;y"}});
   const JsonValue csv = run("file.save", {{"path", path("out.csv")}});
@@ -123,6 +148,10 @@ TEST_F(FileCommands, FailedOpenAndSaveLoseNothing) {
   EXPECT_TRUE(fail("file.open", {{"path", path("bad.xlsx")}}).starts_with("We can't open '" + path("bad.xlsx") + "': "));
   EXPECT_EQ(fail("file.open", {{"path", path("none.xlsx")}}), path("none.xlsx") + ": No such file or directory");
   EXPECT_EQ(fail("file.open", {{"base64", "!!"}}), "invalid parameters for `file.open`: invalid base64");
+  // What is not a regular file is refused at once: a pipe without a writer, an endless device.
+  ASSERT_EQ(::mkfifo(path("pipe.xlsx").c_str(), 0600), 0);
+  EXPECT_EQ(fail("file.open", {{"path", path("pipe.xlsx")}}), path("pipe.xlsx") + " is not a file");
+  EXPECT_EQ(fail("file.open", {{"path", "/dev/zero"}}), "/dev/zero is not a file");
   EXPECT_EQ(engine_.documents.size(), 1u);
 
   // A read-only folder: the save fails and the file on disk is untouched.
@@ -135,6 +164,11 @@ TEST_F(FileCommands, FailedOpenAndSaveLoseNothing) {
     EXPECT_TRUE(engine_.documents[0].is_dirty());
   }
   EXPECT_EQ(fail("file.save", {{"path", path("no/such/dir.xlsx")}}), path("no/such/dir.xlsx") + ": No such file or directory");
+  // A link to the pipe: the save refuses and the pipe stays a pipe.
+  fs::create_symlink(path("pipe.xlsx"), path("link.xlsx"));
+  EXPECT_EQ(fail("file.save", {{"path", path("link.xlsx")}}), path("link.xlsx") + " is not a regular file; nothing was saved");
+  EXPECT_TRUE(fs::is_fifo(path("pipe.xlsx")));
+  EXPECT_TRUE(engine_.documents[0].is_dirty());
 }
 
 TEST_F(FileCommands, JsonWorkbooksOpenAndHostileOnesLoseNothing) {

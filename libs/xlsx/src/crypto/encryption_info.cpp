@@ -106,7 +106,12 @@ DecryptResult<AgileKeyParams> read_key_params(const XmlElement& element) {
   return params;
 }
 
+// Real descriptors hold a few kilobytes; the bound keeps a hostile one from growing into a
+// tree many times its size before any field is checked.
+constexpr std::size_t kMaxAgileDescriptorBytes = std::size_t{1} << 20;
+
 DecryptResult<EncryptionDescriptor> read_agile(std::string_view info) {
+  if (info.size() - 8 > kMaxAgileDescriptorBytes) return damaged("an encryption descriptor larger than 1 MiB");
   auto root = parse_xml(info.substr(8));
   if (!root) return damaged(root.error().display());
   const XmlElement* key_data = root->child("keyData");

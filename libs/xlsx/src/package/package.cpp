@@ -72,31 +72,73 @@ std::optional<std::uint64_t> part_declared_size(const PackageReader& reader, std
   return reader.archive_->entries()[found->second].uncompressed_size;
 }
 
+bool PackageReader::charge(std::uint64_t bytes) noexcept {
+  std::uint64_t now = expanded_.load();
+  do {
+    if (bytes > limits_.budget || now > limits_.budget - bytes) return false;
+  } while (!expanded_.compare_exchange_weak(now, now + bytes));
+  return true;
+}
+
+void PackageReader::refund(std::uint64_t bytes) noexcept { expanded_.fetch_sub(std::min(bytes, expanded_.load())); }
+
+namespace {
+
+XlsxError over_budget() { return XlsxError::too_large("package expands to more than 1 GB"); }
+
+XlsxError over_limit(std::string_view name, std::uint64_t limit) {
+  return XlsxError::too_large(std::string(name) + " expands to more than " + std::to_string(limit) + " bytes");
+}
+
+}  // namespace
+
 XlsxResult<std::optional<std::string>> read_part_bytes(PackageReader& reader, std::string_view name,
                                                        std::uint64_t limit, std::string* salvaged) {
   const PackageLimits& limits = reader.limits_;
-  std::uint64_t effective = std::min(limit, limits.max_read);
+  const std::uint64_t effective = std::min(limit, limits.max_read);
   auto found = reader.index_.find(part_key(name));
   if (found == reader.index_.end()) return std::optional<std::string>();
   const detail::ZipEntry& entry = reader.archive_->entries()[found->second];
   if (entry.uncompressed_size > effective)
     return std::unexpected(XlsxError::too_large(
         std::string(name) + " expands to " + std::to_string(entry.uncompressed_size) + " bytes"));
-  std::uint64_t budget = limits.budget - std::min(limits.budget, reader.expanded_.load());
-  std::uint64_t cap = std::min(budget, effective);
-  auto data = reader.archive_->read(entry, cap, limits.max_reserve, salvaged);
+  // The declared size is charged before anything is inflated, so parts read at once on other
+  // threads see it; inflating stops one byte past it.
+  const std::uint64_t declared = entry.uncompressed_size;
+  if (!reader.charge(declared)) return std::unexpected(over_budget());
+  auto data = reader.archive_->read(entry, declared, limits.max_reserve, salvaged);
   if (!data) {
+    reader.refund(declared);
     if (salvaged != nullptr) reader.expanded_ += salvaged->size();
     return std::unexpected(XlsxError::zip(std::string(name) + ": " + data.error().message));
   }
-  if (data->size() > cap) {
-    if (budget < effective)
-      return std::unexpected(XlsxError::too_large("package expands to more than 1 GB"));
-    return std::unexpected(XlsxError::too_large(std::string(name) + " expands to more than " +
-                                                std::to_string(effective) + " bytes"));
+  // A part that comes out smaller keeps its declared charge: what the package counts then
+  // does not depend on which reads ran at once.
+  if (data->size() <= declared) return std::optional<std::string>(std::move(*data));
+  // More than declared: inflated again, each slice charged before it is kept.
+  data->clear();
+  data->shrink_to_fit();
+  reader.refund(declared);
+  std::string out;
+  bool refused = false;
+  auto produced = reader.archive_->stream(entry, effective, [&](std::string_view slice) {
+    if (!reader.charge(slice.size())) return !(refused = true);
+    out.append(slice);
+    return true;
+  });
+  if (refused || !produced || *produced > effective) {
+    reader.refund(out.size());
+    if (refused) return std::unexpected(over_budget());
+    if (!produced) {
+      if (salvaged != nullptr) {
+        reader.expanded_ += out.size();
+        *salvaged = std::move(out);
+      }
+      return std::unexpected(XlsxError::zip(std::string(name) + ": " + produced.error().message));
+    }
+    return std::unexpected(over_limit(name, effective));
   }
-  reader.expanded_ += data->size();
-  return std::optional<std::string>(std::move(*data));
+  return std::optional<std::string>(std::move(out));
 }
 
 XlsxResult<std::optional<std::uint64_t>> read_part_stream(PackageReader& reader, std::string_view name,
@@ -104,7 +146,7 @@ XlsxResult<std::optional<std::uint64_t>> read_part_stream(PackageReader& reader,
                                                           const std::function<bool(std::string_view)>& sink,
                                                           std::uint64_t counted_before, std::uint64_t whole_below) {
   const PackageLimits& limits = reader.limits_;
-  reader.expanded_ -= std::min(counted_before, reader.expanded_.load());
+  reader.refund(counted_before);
   const std::uint64_t effective = std::min(limit, limits.max_read);
   auto found = reader.index_.find(part_key(name));
   if (found == reader.index_.end()) return std::optional<std::uint64_t>();
@@ -112,42 +154,50 @@ XlsxResult<std::optional<std::uint64_t>> read_part_stream(PackageReader& reader,
   if (entry.uncompressed_size > effective)
     return std::unexpected(XlsxError::too_large(
         std::string(name) + " expands to " + std::to_string(entry.uncompressed_size) + " bytes"));
-  const std::uint64_t budget = limits.budget - std::min(limits.budget, reader.expanded_.load());
-  const std::uint64_t cap = std::min(budget, effective);
+  // As for a whole read: the declared size is charged first, anything past it slice by slice
+  // before the slice is handed over. A reading the sink stops keeps no charge (it is read
+  // again); any other keeps it.
+  std::uint64_t charged = entry.uncompressed_size;
+  if (!reader.charge(charged)) return std::unexpected(over_budget());
   bool stopped = false;
   std::uint64_t handed = 0;
+  const auto settle = [&] {
+    if (stopped) reader.refund(charged);
+  };
   // A small part inflates whole in one pass (libdeflate, about three times the speed of
   // inflating in slices) and is handed over in slices of that; a larger one, or one that
   // comes out larger than declared, is handed over as it is inflated.
   constexpr std::size_t kSlice = std::size_t{1} << 20;
   if (entry.uncompressed_size < whole_below) {
-    const std::uint64_t small_cap = std::min(cap, whole_below);
     std::string salvaged;
-    auto data = reader.archive_->read(entry, small_cap, limits.max_reserve, &salvaged);
-    if (!data || data->size() <= small_cap) {
+    auto data = reader.archive_->read(entry, entry.uncompressed_size, limits.max_reserve, &salvaged);
+    if (!data || data->size() <= entry.uncompressed_size) {
       const std::string_view bytes = data ? std::string_view(*data) : std::string_view(salvaged);
       for (std::size_t at = 0; at < bytes.size() && !stopped; at += kSlice) {
         const std::string_view slice = bytes.substr(at, kSlice);
         handed += slice.size();
         stopped = !sink(slice);
       }
-      if (!stopped) reader.expanded_ += bytes.size();
+      settle();
       if (!data) return std::unexpected(XlsxError::zip(std::string(name) + ": " + data.error().message));
       return std::optional<std::uint64_t>(handed);
     }
   }
-  auto produced = reader.archive_->stream(entry, cap, [&](std::string_view slice) {
+  bool refused = false;
+  auto produced = reader.archive_->stream(entry, effective, [&](std::string_view slice) {
+    if (handed + slice.size() > charged) {
+      const std::uint64_t more = handed + slice.size() - charged;
+      if (!reader.charge(more)) return !(refused = true);
+      charged += more;
+    }
     handed += slice.size();
     stopped = !sink(slice);
     return !stopped;
   });
-  if (!stopped) reader.expanded_ += handed;
+  settle();
+  if (refused) return std::unexpected(over_budget());
   if (!produced) return std::unexpected(XlsxError::zip(std::string(name) + ": " + produced.error().message));
-  if (*produced > cap) {
-    if (budget < effective) return std::unexpected(XlsxError::too_large("package expands to more than 1 GB"));
-    return std::unexpected(XlsxError::too_large(std::string(name) + " expands to more than " +
-                                                std::to_string(effective) + " bytes"));
-  }
+  if (*produced > effective) return std::unexpected(over_limit(name, effective));
   return std::optional<std::uint64_t>(handed);
 }
 

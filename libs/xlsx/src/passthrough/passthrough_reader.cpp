@@ -18,9 +18,11 @@ namespace tabulon::xlsx {
 namespace {
 
 constexpr std::uint64_t kRelationshipsLimit = 16'777'216;
+// A relationships part is read whole up to the limit of any XML part, its count bounded by its
+// bytes within the package's budget: a sheet with many links must not lose the rest.
+constexpr std::uint64_t kRelationshipsPartLimit = 536'870'912;
 constexpr std::uint64_t kPartLimit = 67'108'864;
 constexpr std::uint64_t kSheetLimit = 536'870'912;
-constexpr std::size_t kMaxRelationships = 10'000;
 constexpr std::size_t kMaxDepth = 16;
 constexpr std::size_t kMaxElementBytes = 4'194'304;
 constexpr std::string_view kStrictPrefix = "http://purl.oclc.org/";
@@ -423,7 +425,7 @@ std::expected<std::vector<Relationship>, std::string> read_kept_relationships(Pa
   const std::string_view file = slash == std::string_view::npos ? part : part.substr(slash + 1);
   const std::string rels_name =
       folder.empty() ? "_rels/" + std::string(file) + ".rels" : folder + "/_rels/" + std::string(file) + ".rels";
-  auto bytes = read_part_bytes(package, rels_name, kRelationshipsLimit);
+  auto bytes = read_part_bytes(package, rels_name, kRelationshipsPartLimit);
   if (!bytes) return std::unexpected(bytes.error().display());
   if (!*bytes) return std::vector<Relationship>();
   auto root = parse_xml(**bytes);
@@ -431,7 +433,6 @@ std::expected<std::vector<Relationship>, std::string> read_kept_relationships(Pa
   std::vector<Relationship> out;
   for (const XmlElement& child : root->children) {
     if (child.name != "Relationship") continue;
-    if (out.size() == kMaxRelationships) return std::unexpected(rels_name + ": too many relationships");
     auto id = child.attr_raw("Id");
     auto target = child.attr_raw("Target");
     if (!id || !target) continue;

@@ -492,12 +492,12 @@ XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions
                                     kMostThreads);
   std::uint64_t expanded = 0;
   auto read = read_package(bytes, options, threads, expanded);
-  // Past a size limit, which part stops the reading can depend on the order the parts were
-  // read in (the package's budget is shared), and reads racing for the last of the budget
-  // may pass it together; and a part that fails may fail another way read beside others
-  // (the shared strings are read in slices then). Such a package is read again in one pass,
-  // so the answer is the one-pass answer.
-  if (threads >= 2 && (!read || expanded > PackageLimits{}.budget)) read = read_package(bytes, options, 1, expanded);
+  // A part that fails may fail another way read beside others (the shared strings are read in
+  // slices then): such a package is read again in one pass, so the answer is the one-pass
+  // answer. A package refused for its size is not: the budget is charged before inflating,
+  // so reads running together never pass it, and reading a bomb twice only doubles its cost.
+  if (threads >= 2 && !read && read.error().kind != XlsxErrorKind::TooLarge)
+    read = read_package(bytes, options, 1, expanded);
   return read;
 }
 

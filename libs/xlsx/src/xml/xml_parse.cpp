@@ -142,6 +142,8 @@ class TreeBuilder {
     stack_.reserve(16);
   }
 
+  void keep_only(const XmlElementFilter& keep) { keep_element_ = &keep; }
+
   // The input's elements become the children of an unnamed root, already open.
   void open_fragment_root() {
     root_.emplace();
@@ -424,6 +426,10 @@ class TreeBuilder {
   // What the visitor leaves of it (all of it when it only reads) becomes the spare subtree.
   XlsxStatus finish(XmlElement& element) {
     if (stack_.empty()) return {};
+    if (keep_element_ != nullptr && !(*keep_element_)(*stack_.back().element, element)) {
+      --stack_.back().live;  // its slot is reused by the next sibling
+      return {};
+    }
     if (keep_child_ && is_intercepted(stack_.back().element->name) && !keep_child_(element)) {
       --stack_.back().live;  // its slot is reused by the next sibling
       return {};
@@ -503,6 +509,7 @@ class TreeBuilder {
   std::span<const std::string_view> intercepted_;
   const XmlVisitor& visitor_;
   const XmlChildFilter& keep_child_;
+  const XmlElementFilter* keep_element_ = nullptr;
   // Open elements, innermost last, each with the number of its children in use. A parent
   // gains no child while one of its children is open, so these pointers stay valid.
   struct Open {
@@ -535,6 +542,17 @@ XlsxResult<XmlElement> parse_xml(std::string_view bytes,
   auto root = builder.run();
   if (cut_short != nullptr) *cut_short = builder.cut_short();
   return root;
+}
+
+XlsxResult<XmlElement> parse_xml_filtered(std::string_view bytes, const XmlElementFilter& keep) {
+  std::string storage;
+  auto input = detail::decode_xml_input(bytes, storage);
+  if (!input) return std::unexpected(std::move(input).error());
+  static const XmlVisitor kNoVisitor;
+  static const XmlChildFilter kNoChildFilter;
+  TreeBuilder builder(*input, {}, kNoVisitor, kNoChildFilter);
+  builder.keep_only(keep);
+  return builder.run();
 }
 
 XlsxResult<XmlElement> parse_xml_fragment(std::string_view bytes, std::span<const std::string_view> intercepted,

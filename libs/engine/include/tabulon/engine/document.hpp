@@ -53,6 +53,14 @@ struct UnlockedEditRange {
 /// Undo entries a document keeps at most.
 inline constexpr std::size_t kMaxUndoEntries = 100;
 
+/// Which file a path named when it was read or written: a later look that differs means the
+/// file changed on disk (or was replaced) since.
+struct FileStamp {
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t modified_ns = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 class Document {
  public:
   /// Takes the workbook over, recalculates it in full under the budget (or, without
@@ -83,6 +91,7 @@ class Document {
   /// The permission bits of the encrypted file the document was decrypted from: every file
   /// saved from it gets them, so a copy without the password is no easier to read.
   std::optional<std::uint32_t> decrypted_mode;
+  std::optional<FileStamp> disk_stamp;  ///< the file at `path` as this document last read or wrote it
   RecalcStatePtr calc;  ///< matches `workbook`
 
   /// Dirty: the current snapshot is not the one last loaded or saved.

@@ -69,10 +69,18 @@ class PackageReader {
                                                                    const std::function<bool(std::string_view)>&,
                                                                    std::uint64_t, std::uint64_t);
 
+  /// Charges `bytes` against the budget before they are inflated; false, charging nothing,
+  /// when they would pass it.
+  bool charge(std::uint64_t bytes) noexcept;
+  /// Gives back bytes charged and not kept.
+  void refund(std::uint64_t bytes) noexcept;
+
   std::unique_ptr<detail::ZipArchive> archive_;
   std::unordered_map<std::string, std::uint32_t> index_;
   PackageLimits limits_;
-  /// Counted atomically: the rows of several sheets are read at once on worker threads.
+  /// One budget for every reader thread (the shared strings, several sheets and the pieces of
+  /// sheets are read at once): a read charges it before it inflates, so reads running together
+  /// never pass it between them.
   std::atomic<std::uint64_t> expanded_ = 0;
 };
 
@@ -89,7 +97,9 @@ class PackageReader {
 
 
 /// A part's bytes, nothing when the package has no such part, or an error (TooLarge past the
-/// limit or the budget, Zip for damage). When the compressed data is cut off or damaged and
+/// limit or the budget, Zip for damage). The declared size is charged before inflating (and
+/// kept when the part comes out smaller); a part that comes out larger is charged as it
+/// inflates. A failed read keeps no charge but for the bytes salvaged. When the compressed data is cut off or damaged and
 /// `salvaged` is given, it receives the bytes inflated before the damage.
 [[nodiscard]] XlsxResult<std::optional<std::string>> read_part_bytes(PackageReader& reader,
                                                                      std::string_view name,

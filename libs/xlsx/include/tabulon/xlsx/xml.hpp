@@ -63,6 +63,10 @@ using XmlVisitor = std::function<XlsxStatus(XmlElement&&)>;
 /// false drops the child at once, so a huge element never holds what its reader drops.
 using XmlChildFilter = std::function<bool(const XmlElement&)>;
 
+/// Asked for each finished element below the root, with the element it belongs to (still
+/// open): false drops the element at once, so what a reader never uses is never held.
+using XmlElementFilter = std::function<bool(const XmlElement& parent, const XmlElement& element)>;
+
 /// The most elements that may be open at once.
 inline constexpr std::size_t kMaxXmlDepth = 256;
 
@@ -77,6 +81,10 @@ inline constexpr std::size_t kMaxXmlDepth = 256;
                                                const XmlVisitor& visitor = {},
                                                const XmlChildFilter& keep_child = {},
                                                bool* cut_short = nullptr);
+
+/// As `parse_xml` without intercepted elements, each finished element kept only when `keep`
+/// says so.
+[[nodiscard]] XlsxResult<XmlElement> parse_xml_filtered(std::string_view bytes, const XmlElementFilter& keep);
 
 /// As `parse_xml`, for a run of sibling elements cut from inside a document (the rows of a
 /// sheet's data, read in pieces): they are parsed as the children of an unnamed root, which

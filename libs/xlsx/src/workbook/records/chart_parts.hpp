@@ -17,12 +17,26 @@
 #include "tabulon/core/value.hpp"
 #include "tabulon/model/chart.hpp"
 #include "tabulon/model/workbook.hpp"
+#include "tabulon/xlsx/package.hpp"
 #include "tabulon/xlsx/xml.hpp"
 
 namespace tabulon::xlsx {
 
 /// Most cells one series reference caches.
 inline constexpr std::size_t kMaxSeriesCacheCells = 100'000;
+
+/// Most data points one chart keeps from a file: the points a saved series caches, so a
+/// chart read and saved again keeps all it draws.
+inline constexpr std::size_t kMaxChartPoints = kMaxSeriesCacheCells;
+
+/// A chart part (classic or extended) parsed without what the model never reads: the points
+/// a reference caches are dropped as they are parsed (the values are the cells'), but for
+/// the first, which titles read, and literal points past kMaxChartPoints over the part are
+/// dropped with `points_dropped` set. Missing: the warning "missing part {}" and nothing;
+/// damaged: the warning "skipped {}: {}" and nothing; a size limit is the error.
+[[nodiscard]] XlsxResult<std::optional<XmlElement>> read_chart_part_xml(PackageReader& package, std::string_view name,
+                                                                        std::vector<std::string>& warnings,
+                                                                        bool& points_dropped);
 
 /// A reference of a chart resolved to a sheet and a normalised rectangle.
 struct ChartReference {

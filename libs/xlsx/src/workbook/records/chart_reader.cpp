@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "workbook/formula_convert.hpp"
+#include "workbook/reader_helpers.hpp"
 #include "workbook/records/chart_parts.hpp"
 #include "workbook/records/sheet_records.hpp"
 #include "tabulon/core/unicode.hpp"
@@ -197,6 +198,38 @@ bool shows_values(const XmlElement& owner) {
 }
 
 }  // namespace
+
+XlsxResult<std::optional<XmlElement>> read_chart_part_xml(PackageReader& package, std::string_view name,
+                                                          std::vector<std::string>& warnings, bool& points_dropped) {
+  auto bytes = read_part_bytes(package, name, PackageLimits{}.max_read);
+  if (!bytes) {
+    if (bytes.error().kind == XlsxErrorKind::TooLarge) return std::unexpected(std::move(bytes).error());
+    add_warning(warnings, "skipped " + std::string(name) + ": " + bytes.error().display());
+    return std::optional<XmlElement>();
+  }
+  if (!*bytes) {
+    add_warning(warnings, "missing part " + std::string(name));
+    return std::optional<XmlElement>();
+  }
+  std::size_t literal_points = 0;
+  const XmlElementFilter keep = [&](const XmlElement& parent, const XmlElement& element) {
+    if (element.name != "pt") return true;
+    if (parent.name == "numLit" || parent.name == "strLit") {
+      if (literal_points < kMaxChartPoints) return ++literal_points, true;
+      points_dropped = true;
+      return false;
+    }
+    return element.attr_raw("idx") == std::optional<std::string_view>("0");
+  };
+  auto root = parse_xml_filtered(**bytes, keep);
+  if (!root) {
+    XlsxError error = std::move(root).error();
+    if (error.kind == XlsxErrorKind::Xml) error.message = std::string(name) + ": " + error.message;
+    add_warning(warnings, "skipped " + std::string(name) + ": " + error.display());
+    return std::optional<XmlElement>();
+  }
+  return std::optional<XmlElement>(std::move(*root));
+}
 
 std::optional<model::Chart> read_chart_part(const XmlElement& root) {
   const XmlElement* chart_el = root.child("chart");

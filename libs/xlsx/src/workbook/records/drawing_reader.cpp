@@ -180,9 +180,13 @@ XlsxStatus read_chart_frame(WorkbookReadContext& ctx, const XmlElement& frame, s
   if (rel == rels.end()) return {};
   const bool extended = core::ascii_lower(rel->type).ends_with("chartex");
   if (!extended && rel->type != "chart") return {};
-  auto root = read_part_xml_or_warn(ctx.package, rel->target, ctx.warnings);
+  bool points_dropped = false;
+  auto root = read_chart_part_xml(ctx.package, rel->target, ctx.warnings, points_dropped);
   if (!root) return std::unexpected(root.error());
   if (!*root) return {};
+  if (points_dropped)
+    ctx.warn("chart " + rel->target + ": data points past the first " + std::to_string(kMaxChartPoints) +
+             " were dropped");
   std::optional<model::Chart> chart = extended ? read_chartex_part(**root, ctx.chart_names) : read_chart_part(**root);
   if (!chart) {
     ctx.warn("chart " + rel->target + " holds no chart this program reads; skipped");

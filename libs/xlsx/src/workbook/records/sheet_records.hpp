@@ -16,8 +16,10 @@
 
 namespace tabulon::xlsx {
 
-/// Most hyperlink cells stored from one worksheet, over all of its `hyperlinks` elements.
-inline constexpr std::uint64_t kMaxHyperlinkCells = 10'000;
+/// Most hyperlink cells stored from one worksheet, over all of its `hyperlinks` elements: a
+/// link in every cell of a full column. The count of links a file holds is bounded by its
+/// bytes; this bounds what one link over a large range expands to.
+inline constexpr std::uint64_t kMaxHyperlinkCells = 1'048'576;
 
 
 /// What the record readers of one worksheet share.
