@@ -25,7 +25,7 @@ struct RoundTripCategory {
   std::vector<std::string> examples;
 };
 
-/// The fourteen categories in report order ("package" alone when the read-back failed, none
+/// The eighteen categories in report order ("package" alone when the read-back failed, none
 /// when the write failed) and the error of a failed write or read-back.
 struct RoundTripResult {
   std::vector<RoundTripCategory> categories;
