@@ -108,17 +108,13 @@ endfunction()
 
 # tabulon_fuzz(NAME formula_parse SRC parse_fuzz.cpp DEPS formula)
 # Normally the target links a replay main and CTest replays fuzz/corpus/<NAME>/; with
-# TABULON_FUZZ=ON (clang) it is a libFuzzer fuzzer over libraries built with coverage; with
-# TABULON_FUZZ_DRIVER it links that engine's main (AFL++'s libAFLDriver.a under afl-g++-fast).
+# TABULON_FUZZ=ON (clang) it is a libFuzzer fuzzer over libraries built with coverage.
 function(tabulon_fuzz)
   cmake_parse_arguments(ARG "" "NAME;SRC" "DEPS;LIBS" ${ARGN})
   set(target fuzz_${ARG_NAME})
   if(TABULON_FUZZ)
     add_executable(${target} ${ARG_SRC})
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
-  elseif(TABULON_FUZZ_DRIVER)
-    add_executable(${target} ${ARG_SRC})
-    target_link_libraries(${target} PRIVATE ${TABULON_FUZZ_DRIVER})
   else()
     add_executable(${target} ${ARG_SRC} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
     if(BUILD_TESTING)
