@@ -266,6 +266,20 @@ with tempfile.TemporaryDirectory() as tmp:
         f.write('cell.set {"cell":"A1","value":"1"}\n\nx.y {bad\n')
     _, err = expect(["run", "--script", "bad.txt"], 1, "", cwd=tmp)
     check("bad script line", err.startswith("tabulon-cli: bad.txt:3: x.y: bad JSON params: "), True)
+    # Numbers past the double range are bad JSON with their place on every surface.
+    expect(["run", "--cmd", 'cell.set {"cell":"A1","value":1e400}'], 1, "",
+           "tabulon-cli: cell.set: bad JSON params: number out of range at line 1 column 26\n")
+    with open(os.path.join(tmp, "huge.txt"), "w") as f:
+        f.write('{"id":"cell.set","params":{"cell":"A1","value":-1e999}}\n')
+    expect(["run", "--script", "huge.txt"], 1, "",
+           "tabulon-cli: huge.txt:1: bad JSON: number out of range at line 1 column 53\n", cwd=tmp)
+    expect(["send", "7979", "m", '{"x":1e400}'], 1, "",
+           "tabulon-cli: bad JSON params: number out of range at line 1 column 10\n")
+    mcp = subprocess.run([CLI, "mcp"], input='{"jsonrpc":"2.0","id":1e400}\n{"jsonrpc":"2.0","id":2,"method":"ping"}\n',
+                         capture_output=True, text=True, timeout=60)
+    check("mcp out of range", (mcp.returncode, mcp.stdout.splitlines()),
+          (0, ['{"error":{"code":-32700,"message":"parse error: number out of range at line 1 column 27"},"id":null,'
+               '"jsonrpc":"2.0"}', '{"id":2,"jsonrpc":"2.0","result":{}}']))
 
 # Password-protected packages open through file.open with their password, equal to their source.
 ENCRYPTED = os.path.join(DATA, "encrypted")

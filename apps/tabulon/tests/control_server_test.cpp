@@ -25,11 +25,14 @@ constexpr const char* kToken = "secret";
 class ControlServerTest : public ::testing::Test {
  protected:
   void start(std::chrono::milliseconds timeout = 5000ms) {
+    start_with(ControlServerOptions{kToken, timeout, 8, [this] { ++wakes_; }});
+  }
+  void start_with(ControlServerOptions options) {
     auto listener = bind_control_listener(0);
     ASSERT_TRUE(listener) << listener.error();
     port_ = listener->port;
     ASSERT_NE(port_, 0);
-    auto requests = serve_control_listener(*listener, ControlServerOptions{kToken, timeout, 8, [this] { ++wakes_; }});
+    auto requests = serve_control_listener(*listener, std::move(options));
     ASSERT_TRUE(requests);
     queue_ = *requests;
     interface_ = std::thread([this] {
@@ -57,7 +60,7 @@ class ControlServerTest : public ::testing::Test {
     address.sin_port = htons(port_);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    timeval timeout{10, 0};
+    timeval timeout{30, 0};  // a 64 MiB line under the sanitizers takes some 10 s
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     return fd;
   }
@@ -169,10 +172,10 @@ TEST_F(ControlServerTest, TimeoutKeepsTheConnection) {
 
 TEST_F(ControlServerTest, LineLimit) {
   start();
-  // Exactly the limit before the LF is served; one byte more is refused.
-  std::string line = request("big");
-  line.pop_back();
-  line.insert(0, control::kMaxLineBytes - line.size(), ' ');
+  // Exactly the limit before the LF is served; one byte more is refused. A line this long is
+  // read whole only when it begins with the token.
+  std::string line = "{\"token\":\"" + std::string(kToken) + "\",\"method\":\"big\"}";
+  line.append(control::kMaxLineBytes - line.size(), ' ');
   ASSERT_EQ(line.size(), control::kMaxLineBytes);
   int fd = connect_raw();
   std::thread writer([&] { send_all(fd, line + "\n"); });
@@ -197,7 +200,9 @@ TEST_F(ControlServerTest, NinthConnectionRefused) {
     send_all(open.back(), request("hello"));
     EXPECT_NE(read_lines(open.back(), 1).find("\"ok\":true"), std::string::npos);
   }
+  // A connection counts once its request carried the token: the ninth is refused then.
   const int ninth = connect_raw();
+  send_all(ninth, request("hello"));
   EXPECT_EQ(read_lines(ninth),
             "{\"error\":\"too many control connections (8 open); closing the connection\",\"ok\":false}\n");
   ::close(ninth);
@@ -214,6 +219,129 @@ TEST_F(ControlServerTest, NinthConnectionRefused) {
   }
   EXPECT_TRUE(served);
   for (int fd : open) ::close(fd);
+}
+
+// Connections that never send a whole request, or trickle one, take none of the owner's slots.
+TEST_F(ControlServerTest, SilentConnectionsDoNotLockTheOwnerOut) {
+  start();
+  std::vector<int> strangers;
+  for (int i = 0; i < 16; ++i) {
+    strangers.push_back(connect_raw());
+    if (i % 2 == 1) send_all(strangers.back(), "{\"method\":\"m\",");  // a line begun, never ended
+  }
+  auto client = control::Client::connect("127.0.0.1:" + std::to_string(port_));
+  ASSERT_TRUE(client);
+  (*client)->set_token(kToken);
+  auto result = (*client)->call("owner", JsonValue::object());
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ((*result)["method"], "owner");
+  for (int fd : strangers) ::close(fd);
+}
+
+// Before its token a connection has a deadline for its first whole request, which neither
+// silence nor a byte now and then extends; a trusted connection is closed when idle, quietly.
+TEST_F(ControlServerTest, DeadlinesBeforeTheTokenAndWhenIdle) {
+  ControlServerOptions options{kToken, 5000ms, 8, nullptr};
+  options.first_request_timeout = 300ms;
+  options.idle_timeout = 400ms;
+  start_with(std::move(options));
+  const std::string late = control::error_line("no complete request with the token within 300 ms of connecting; closing the connection");
+  const auto started = std::chrono::steady_clock::now();
+  const int silent = connect_raw();
+  const int trickle = connect_raw();
+  std::thread trickler([&] {
+    for (char c : std::string_view("{\"method\":\"slow\",\"token\":\"secret\"}")) {
+      send_all(trickle, std::string_view(&c, 1));
+      std::this_thread::sleep_for(30ms);  // the whole line would take over a second
+    }
+  });
+  EXPECT_EQ(read_lines(silent), late);
+  EXPECT_EQ(read_lines(trickle), late);
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(waited, 290ms);
+  EXPECT_LT(waited, 1000ms);
+  ::shutdown(trickle, SHUT_RDWR);
+  trickler.join();
+
+  const int owner = connect_raw();
+  send_all(owner, request("first"));
+  EXPECT_NE(read_lines(owner, 1).find("\"ok\":true"), std::string::npos);
+  std::this_thread::sleep_for(350ms);  // past the first deadline, within the idle limit
+  send_all(owner, request("second"));
+  EXPECT_NE(read_lines(owner, 1).find("\"second\""), std::string::npos);
+  EXPECT_EQ(read_lines(owner), "");  // idle: closed without a reply
+  ::close(silent);
+  ::close(trickle);
+  ::close(owner);
+}
+
+// A long line is read past 64 KiB only when it begins with the right token; the client puts it
+// first, so the owner's long requests still go through.
+TEST_F(ControlServerTest, LongLinesBeginWithTheToken) {
+  start();
+  const std::string padding(1 << 20, 'x');
+  struct Case {
+    std::string line;
+    bool served;
+  };
+  const Case cases[] = {
+      {"{\"method\":\"m\",\"params\":\"" + padding + "\",\"token\":\"secret\"}\n", false},
+      {"{\"token\":\"guess!\",\"method\":\"m\",\"params\":\"" + padding + "\"}\n", false},
+      {std::string(100'000, ' ') + "{\"token\":\"secret\",\"method\":\"m\"}\n", false},
+      {" { \"token\" : \"secret\", \"method\":\"m\",\"params\":\"" + padding + "\"}\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 40));
+    const int fd = connect_raw();
+    std::thread writer([&] { send_all(fd, c.line); });
+    const std::string got = read_lines(fd, 1);
+    if (c.served) {
+      EXPECT_NE(got.find("\"ok\":true"), std::string::npos);
+    } else {
+      EXPECT_EQ(got, control::error_line(control::token_not_first_text()));
+    }
+    ::shutdown(fd, SHUT_RDWR);
+    writer.join();
+    ::close(fd);
+  }
+  auto client = control::Client::connect("127.0.0.1:" + std::to_string(port_));
+  ASSERT_TRUE(client);
+  (*client)->set_token(kToken);
+  auto result = (*client)->call("long", JsonValue{{"text", padding}});
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ((*result)["params"]["text"], padding);
+}
+
+// When strangers fill the pending list, the oldest makes room: the owner still gets in.
+TEST_F(ControlServerTest, FullPendingListClosesTheOldest) {
+  ControlServerOptions options{kToken, 5000ms, 8, nullptr};
+  options.max_pending = 4;
+  start_with(std::move(options));
+  std::vector<int> strangers;
+  for (int i = 0; i < 4; ++i) strangers.push_back(connect_raw());
+  std::this_thread::sleep_for(50ms);  // all four listed before the owner comes
+  const int owner = connect_raw();
+  send_all(owner, request("owner"));
+  EXPECT_NE(read_lines(owner, 1).find("\"ok\":true"), std::string::npos);
+  EXPECT_TRUE(closed(strangers.front()));
+  for (int fd : strangers) ::close(fd);
+  ::close(owner);
+}
+
+// A number past the double range, before any token, is refused like other bad JSON; the
+// server goes on serving.
+TEST_F(ControlServerTest, NumberOutOfRangeBeforeTheToken) {
+  start();
+  const int fd = connect_raw();
+  send_all(fd, "{\"id\":1e400}\n");
+  EXPECT_EQ(read_lines(fd),
+            control::error_line("invalid JSON (number out of range at line 1 column 11); expected one JSON request "
+                                "object per line; closing the connection"));
+  ::close(fd);
+  const int owner = connect_raw();
+  send_all(owner, request("after"));
+  EXPECT_NE(read_lines(owner, 1).find("\"after\""), std::string::npos);
+  ::close(owner);
 }
 
 TEST_F(ControlServerTest, WindowGoneClosesTheConnection) {

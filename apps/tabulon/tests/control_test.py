@@ -40,8 +40,11 @@ def env_for(appdata):
 class Program:
     """The window with its control channel on a port the system picks, read from standard error."""
 
-    def __init__(self, appdata, *args):
-        self.proc = subprocess.Popen([EXE, "--control", "0", *args], env=env_for(appdata), stdout=subprocess.DEVNULL,
+    def __init__(self, appdata, *args, log=None):
+        env = env_for(appdata)
+        if log:
+            env["TABULON_LOG"] = log
+        self.proc = subprocess.Popen([EXE, "--control", "0", *args], env=env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.PIPE, text=True)
         self.err = []
         self.port = None
@@ -81,7 +84,7 @@ def png_size(data):
 def main():
     with tempfile.TemporaryDirectory() as tmp:
         env = env_for(tmp)
-        program = Program(tmp, BOOK)
+        program = Program(tmp, BOOK, log="trace")
         check("listening line names the bound port", program.ready.wait(60) and program.port not in (None, 0),
               program.stderr())
         port = program.port
@@ -92,6 +95,9 @@ def main():
         token_file = Path(tmp) / "Tabulon" / "logs" / f"control-{port}.token"
         check("token file for the user alone", token_file.exists() and (token_file.stat().st_mode & 0o777) == 0o600,
               str(token_file))
+        check("token and log folder for the user alone", (token_file.parent.stat().st_mode & 0o777) == 0o700,
+              oct(token_file.parent.stat().st_mode))
+        token = token_file.read_text().strip()
 
         code, result, err = send(env, port, "document.inspect")
         check("document.inspect shows the workbook", code == 0 and isinstance(result, dict) and
@@ -132,6 +138,19 @@ def main():
         check("a request without the token is refused", reply.get("ok") is False and "token" in reply.get("error", "") and
               "id" not in reply, reply)
 
+        # A number past the double range, before any token: refused as bad JSON, and the window
+        # lives on and answers its owner.
+        with socket.create_connection(("127.0.0.1", port), timeout=10) as raw:
+            raw.sendall(b'{"id":1e400}\n')
+            reply = json.loads(raw.makefile().readline())
+        check("1e400 without the token is refused", reply.get("ok") is False and
+              "number out of range at line 1 column 11" in reply.get("error", ""), reply)
+        code, result, err = send(env, port, "cell.get", {"cell": "A1"})
+        check("the window answers after 1e400", code == 0 and result.get("value") == 42, f"{code} {err} {result}")
+        secret_value = "Zebra-7781-value"
+        code, _, err = send(env, port, "cell.set", {"cell": "B7", "value": secret_value})
+        check("cell.set of the value kept from the log", code == 0, err)
+
         # The MCP server bridged to the window.
         mcp = subprocess.Popen([CLI, "mcp", "--connect", str(port)], env=env, stdin=subprocess.PIPE,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -157,6 +176,12 @@ def main():
             exit_code = None
         check("app.quit exits 0", exit_code == 0, f"{exit_code} {program.stderr()}")
         check("the token file goes with the window", not token_file.exists(), str(token_file))
+        # The log, readable by others, never holds what requests carried.
+        log_text = (Path(tmp) / "Tabulon" / "logs" / "tabulon.log").read_text(errors="replace")
+        check("the log was written", "control channel listening" in log_text, log_text[:500])
+        for name, secret in [("token", token), ("cell value", secret_value)]:
+            check(f"the {name} reaches neither log nor standard error",
+                  secret not in log_text and secret not in program.stderr(), name)
 
     print(f"{passed} passed, {len(failures)} failed")
     return 1 if failures else 0

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,12 @@ std::vector<std::string> lines_of(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+unsigned current_umask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
 }
 
 class LogFolder : public ::testing::Test {
@@ -162,6 +169,29 @@ TEST_F(LogFolder, TheCapEndsTheFileWithOneNotice) {
   ASSERT_TRUE(text.ends_with(notice));
   EXPECT_LE(text.size() - notice.size(), kLogFileCap);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 16);  // 15 records and the notice
+}
+
+// The folder holds the control channel's token too: the user's alone, also when an earlier run
+// made it open to others. The log itself holds no request content and stays readable.
+TEST_F(LogFolder, MadeForTheUserAlone) {
+  const auto mode = [](const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 0777;
+  };
+  for (const bool existed : {false, true}) {
+    SCOPED_TRACE(existed);
+    fs::remove_all(folder_);
+    if (existed) {
+      fs::create_directories(folder_);
+      fs::permissions(folder_, fs::perms(0755));
+    }
+    Logger logger(LogFilter::parse("info"), false);
+    auto path = logger.open_log_file(folder_);
+    ASSERT_TRUE(path) << path.error();
+    EXPECT_EQ(mode(folder_), 0700u);
+    EXPECT_EQ(mode(*path), 0644u & ~current_umask());
+  }
 }
 
 TEST_F(LogFolder, AFolderThatCannotBeMadeIsReported) {

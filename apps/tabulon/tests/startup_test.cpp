@@ -205,5 +205,20 @@ TEST(FatalErrorHook, ReportsThroughTheLog) {
       "ERROR \\[\\?\\] tabulon: internal error: uncaught exception: worker failed");
 }
 
+// The control channel's token file does not outlive a window that ends on a fatal error.
+TEST(FatalErrorHook, RemovesTheTokenFile) {
+  const std::filesystem::path token = std::filesystem::temp_directory_path() / "tabulon_fatal_token_test.token";
+  std::ofstream(token) << "secret";
+  EXPECT_DEATH(
+      {
+        install_fatal_error_hook();
+        remove_on_fatal_error(token);
+        std::terminate();
+      },
+      "internal error");
+  EXPECT_FALSE(std::filesystem::exists(token));
+  std::filesystem::remove(token);
+}
+
 }  // namespace
 }  // namespace tabulon::shell

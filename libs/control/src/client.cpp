@@ -256,9 +256,10 @@ std::expected<void, std::string> Client::reconnect() {
 
 std::expected<JsonValue, std::string> Client::call(std::string_view method, JsonValue params) {
   const std::uint64_t id = next_id_++;
-  JsonValue object{{"id", id}, {"method", method}, {"params", std::move(params)}};
-  if (token_) object["token"] = *token_;
+  const JsonValue object{{"id", id}, {"method", method}, {"params", std::move(params)}};
   std::string request = jsonbook::json_text(object);
+  // The token goes first: the window reads a long line only once it has seen its token.
+  if (token_) request.insert(1, "\"token\":" + jsonbook::json_text(JsonValue(*token_)) + ",");
   request += '\n';
 
   // One exchange: sends the line and reads the reply line.

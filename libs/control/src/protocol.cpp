@@ -103,6 +103,38 @@ std::string too_many_connections_text() {
   return "too many control connections (" + std::to_string(kMaxConnections) + " open); closing the connection";
 }
 
+std::string first_request_late_text(std::chrono::milliseconds limit) {
+  const auto ms = limit.count();
+  const std::string span = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+  return "no complete request with the token within " + span + " of connecting; closing the connection";
+}
+
+std::string token_not_first_text() {
+  return "request too large before its `token` was checked (over " + std::to_string(kMaxUnauthenticatedLineBytes) +
+         " bytes; a longer request must begin with its \"token\" member); closing the connection";
+}
+
+std::optional<std::string_view> leading_token(std::string_view line) noexcept {
+  std::size_t at = 0;
+  const auto skip_space = [&] {
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r' || line[at] == '\n')) ++at;
+  };
+  const auto take = [&](std::string_view word) {
+    skip_space();
+    if (line.substr(at, word.size()) != word) return false;
+    at += word.size();
+    return true;
+  };
+  if (!take("{") || !take("\"token\"") || !take(":") || !take("\"")) return std::nullopt;
+  const std::size_t begin = at;
+  while (at < line.size() && line[at] != '"') {
+    if (line[at] == '\\' || static_cast<unsigned char>(line[at]) < 0x20) return std::nullopt;
+    ++at;
+  }
+  if (at >= line.size()) return std::nullopt;
+  return line.substr(begin, at - begin);
+}
+
 JsonValue error_reply(std::string_view text) { return JsonValue{{"error", text}, {"ok", false}}; }
 
 JsonValue result_reply(JsonValue value) {

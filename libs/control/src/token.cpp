@@ -60,11 +60,25 @@ std::optional<std::string> make_token() {
   return token;
 }
 
+std::expected<void, std::string> make_private_folder(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), error);
+  if (error) return std::unexpected(folder.string() + ": " + error.message());
+  if (::mkdir(folder.c_str(), 0700) == 0) return {};
+  if (errno != EEXIST) return std::unexpected(folder.string() + ": " + system_text(errno));
+  // Made open to others by an earlier run: the token and the log are for the user alone.
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0) return std::unexpected(folder.string() + ": " + system_text(errno));
+  if (S_ISLNK(info.st_mode)) return {};
+  if (!S_ISDIR(info.st_mode)) return std::unexpected(folder.string() + ": " + system_text(ENOTDIR));
+  if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0 && ::chmod(folder.c_str(), info.st_mode & 0700) != 0)
+    return std::unexpected(folder.string() + ": " + system_text(errno));
+  return {};
+}
+
 std::expected<std::filesystem::path, std::string> write_token_file(const std::filesystem::path& folder,
                                                                    std::uint16_t port, std::string_view token) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return std::unexpected(folder.string() + ": " + error.message());
+  if (auto made = make_private_folder(folder); !made) return std::unexpected(made.error());
   const std::filesystem::path path = token_path(folder, port);
   const std::filesystem::path temporary = folder / (".control-" + std::to_string(port) + ".token.new");
   // Made with the user's bits only from the start: never readable by others, not even briefly.

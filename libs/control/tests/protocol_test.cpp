@@ -47,6 +47,13 @@ TEST(CheckRequestLine, Refusals) {
     EXPECT_TRUE(text.starts_with(c.expected)) << c.line << " -> " << text;
   }
   EXPECT_TRUE(refusal("{").ends_with("); expected one JSON request object per line; closing the connection"));
+  // A number past the double range is invalid JSON with its place, wherever it sits.
+  EXPECT_EQ(refusal(R"({"id":1e400})"),
+            "invalid JSON (number out of range at line 1 column 11); expected one JSON request object per line; "
+            "closing the connection");
+  EXPECT_EQ(refusal(R"({"method":"cell.set","params":{"value":-1e999},"token":"t"})"),
+            "invalid JSON (number out of range at line 1 column 45); expected one JSON request object per line; "
+            "closing the connection");
   EXPECT_NE(refusal("{").find("line 1"), std::string::npos);
 }
 
@@ -110,6 +117,28 @@ TEST(ReplyChannel, ValueTimeoutAndDroppedSender) {
   }
 }
 
+TEST(LeadingToken, OnlyAFirstMemberWithoutEscapes) {
+  struct Case {
+    std::string_view line;
+    std::optional<std::string_view> token;
+  };
+  const Case kCases[] = {
+      {R"({"token":"abc","method":"m"})", "abc"},
+      {" \t{ \"token\" :\r\n \"abc\" , \"method\":\"m\"}", "abc"},
+      {R"({"token":""})", ""},
+      {R"({"method":"m","token":"abc"})", std::nullopt},  // not first
+      {R"({"token":"a\u0062c"})", std::nullopt},          // escaped: left to the parser
+      {R"({"token":"abc)", std::nullopt},                 // the text does not end
+      {R"({"token":1})", std::nullopt},
+      {R"(["token","abc"])", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(leading_token(c.line), c.token);
+  }
+}
+
 TEST(Token, WrittenForTheUserAloneAndFound) {
   const fs::path folder = fs::temp_directory_path() / "tabulon_control_token_test";
   fs::remove_all(folder);
@@ -125,11 +154,18 @@ TEST(Token, WrittenForTheUserAloneAndFound) {
   struct stat info {};
   ASSERT_EQ(::stat(written->c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(token_folders().front().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);  // the folder too, for the user alone
   EXPECT_EQ(find_token(4321), token);
   EXPECT_FALSE(find_token(4322));
   EXPECT_TRUE(tokens_equal("abc", "abc"));
   EXPECT_FALSE(tokens_equal("abc", "abd"));
   EXPECT_FALSE(tokens_equal("abc", "ab"));
+  // A folder an earlier run made open to others is closed to them.
+  fs::permissions(token_folders().front(), fs::perms(0755));
+  ASSERT_TRUE(write_token_file(token_folders().front(), 4321, *token));
+  ASSERT_EQ(::stat(token_folders().front().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
   ::unsetenv("TABULON_NO_PREFS");
   fs::remove_all(folder);
 }

@@ -70,6 +70,7 @@ TEST(ConnectedBackend, RequestsAndReplies) {
     if (method == "array") return Action{"[1, 2]"};
     if (method == "spaced") return Action{"  {\"ok\":true,\"result\":5}  \r"};
     if (method == "garbage") return Action{"this is not json"};
+    if (method == "huge") return Action{R"~({"ok": true, "result": 1e400})~"};
     return Action{R"~({"ok": true, "result": "pong"})~"};
   });
   auto backend = connect_to(server);
@@ -87,12 +88,15 @@ TEST(ConnectedBackend, RequestsAndReplies) {
   const auto garbage = backend->call("garbage", JsonValue::object());
   ASSERT_FALSE(garbage.has_value());
   EXPECT_TRUE(garbage.error().starts_with("bad reply from app: ")) << garbage.error();
+  // A number past the double range is a bad reply like any other, not the end of the client.
+  EXPECT_EQ(backend->call("huge", JsonValue::object()).error(),
+            "bad reply from app: number out of range at line 1 column 28");
   EXPECT_EQ(*backend->call("ping", JsonValue{{"x", 1}}), "pong");
 
   const auto requests = server.requests();
-  ASSERT_EQ(requests.size(), 9U);
+  ASSERT_EQ(requests.size(), 10U);
   EXPECT_EQ(requests[0], R"~({"id":1,"method":"null","params":{}})~");
-  EXPECT_EQ(requests[8], R"~({"id":9,"method":"ping","params":{"x":1}})~");
+  EXPECT_EQ(requests[9], R"~({"id":10,"method":"ping","params":{"x":1}})~");
   EXPECT_EQ(server.connections(), 1);  // a bad reply keeps the connection
 }
 

@@ -115,6 +115,17 @@ TEST_F(ServerTest, ParseErrorsCarryNullId) {
   }
 }
 
+// A number past the double range is a parse error with its place; the loop goes on.
+TEST_F(ServerTest, NumbersOutOfRangeAreParseErrors) {
+  const std::string fault =
+      R"~({"error":{"code":-32700,"message":"parse error: number out of range at line 1 column 11"},"id":null,"jsonrpc":"2.0"})~";
+  EXPECT_EQ(*reply(R"~({"id":1e400,"method":"ping"})~"), fault);
+  EXPECT_EQ(serve("{\"id\":1e400}\n[-1e999]\n{\"id\":1,\"method\":\"ping\"}\n"),
+            fault + "\n" +
+                R"~({"error":{"code":-32700,"message":"parse error: number out of range at line 1 column 7"},"id":null,"jsonrpc":"2.0"})~" +
+                "\n{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+}
+
 TEST_F(ServerTest, NestingLimit) {
   const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
   // 127 levels parse (and are a batch whose element is no object); 128 do not.

@@ -326,16 +326,54 @@ core::Status write_file_replacing(const fs::path& path, std::string_view bytes) 
   return {};
 }
 
-void load_preference_files(App& app, const fs::path& folder, Language system_language) {
+namespace {
+
+// A file that is there but cannot be used goes to "{name}.damaged", since the exit would
+// write over what it holds, and is reported.
+std::string set_aside(const fs::path& path, std::string_view why) {
+  const fs::path aside = path.string() + ".damaged";
+  const std::string name = path.filename().string();
+  std::error_code error;
+  fs::rename(path, aside, error);
+  if (error) return name + " could not be read (" + std::string(why) + "); the defaults are used";
+  return name + " could not be read (" + std::string(why) + "); it was set aside as " + aside.filename().string() +
+         " and the defaults are used";
+}
+
+// Why the text is unusable as a plain JSON document, if it is.
+std::optional<std::string> json_fault(std::string_view bytes) {
+  auto json = engine::parse_json_bounded(bytes, Reader::kNestingBudget);
+  if (json) return std::nullopt;
+  return std::move(json).error();
+}
+
+}  // namespace
+
+std::vector<std::string> load_preference_files(App& app, const fs::path& folder, Language system_language) {
+  std::vector<std::string> warnings;
+  constexpr std::string_view kNotOfTheForm = "not of the expected form";
   if (auto bytes = read_whole_file(folder / kUiStateFile)) {
-    if (auto state = UiState::deserialize_json(*bytes)) {
+    std::optional<UiState> state;
+    std::optional<std::string> fault = json_fault(*bytes);
+    if (!fault) state = UiState::deserialize_json(*bytes);
+    if (state) {
       app.ui = std::move(*state);
       app.ui.language = language_member(*bytes).value_or(system_language);
+    } else {
+      warnings.push_back(set_aside(folder / kUiStateFile, fault.value_or(std::string(kNotOfTheForm))));
     }
   }
   if (auto bytes = read_whole_file(folder / kPrefsFile)) {
-    if (auto prefs = deserialize_prefs_json(*bytes)) app.engine.prefs = std::move(*prefs);
+    std::optional<engine::Prefs> prefs;
+    std::optional<std::string> fault = json_fault(*bytes);
+    if (!fault) prefs = deserialize_prefs_json(*bytes);
+    if (prefs) {
+      app.engine.prefs = std::move(*prefs);
+    } else {
+      warnings.push_back(set_aside(folder / kPrefsFile, fault.value_or(std::string(kNotOfTheForm))));
+    }
   }
+  return warnings;
 }
 
 void save_preference_files(const App& app, const fs::path& folder) {

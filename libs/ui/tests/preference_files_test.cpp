@@ -216,7 +216,7 @@ TEST_F(PreferenceFolder, SavedStateComesBack) {
   save_preference_files(app, folder_ / "nested");
 
   App again = blank_app();
-  load_preference_files(again, folder_ / "nested", Language::French);
+  EXPECT_TRUE(load_preference_files(again, folder_ / "nested", Language::French).empty());
   EXPECT_TRUE(again.ui.dark);
   EXPECT_EQ(again.ui.language, Language::German);
   EXPECT_EQ(again.ui.recent, app.ui.recent);
@@ -247,11 +247,32 @@ TEST_F(PreferenceFolder, LanguageFallsBackToTheSystemsAndUnusableFilesChangeNoth
     write("prefs.json", R"({"sheetsInNewWorkbook": 2.0})");
     App app = blank_app();
     app.ui.language = Language::Korean;
-    load_preference_files(app, folder_, Language::French);
+    (void)load_preference_files(app, folder_, Language::French);
     EXPECT_EQ(app.ui.language, c.language);
     EXPECT_EQ(app.ui.dark, c.dark);
     EXPECT_EQ(app.engine.prefs, engine::Prefs{});
   }
+}
+
+// A number past the double range, known member or not, makes the file unusable like any other
+// fault: the defaults stay, the file is set aside so the exit keeps it, and the log says why.
+TEST_F(PreferenceFolder, NumbersOutOfRangeSetTheFileAside) {
+  write("ui.json", R"({"dark": true, "zoom": 1e400})");
+  write("prefs.json", R"({"sheetsInNewWorkbook": -1e999})");
+  App app = blank_app();
+  app.ui.language = Language::Korean;
+  const std::vector<std::string> warnings = load_preference_files(app, folder_, Language::French);
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "ui.json could not be read (number out of range at line 1 column 28); it was set aside "
+                          "as ui.json.damaged and the defaults are used",
+                          "prefs.json could not be read (number out of range at line 1 column 30); it was set "
+                          "aside as prefs.json.damaged and the defaults are used"}));
+  EXPECT_FALSE(app.ui.dark);
+  EXPECT_EQ(app.ui.language, Language::Korean);
+  EXPECT_EQ(app.engine.prefs, engine::Prefs{});
+  EXPECT_EQ(read_file(folder_ / "ui.json.damaged"), R"({"dark": true, "zoom": 1e400})");
+  EXPECT_FALSE(fs::exists(folder_ / "ui.json"));
+  EXPECT_TRUE(fs::exists(folder_ / "prefs.json.damaged"));
 }
 
 TEST_F(PreferenceFolder, ReplacingAFileIsAtomic) {

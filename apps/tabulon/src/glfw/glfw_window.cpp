@@ -505,6 +505,7 @@ void install_close_on_signals() {
   sigemptyset(&signals);
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGHUP);  // the terminal went away: close as asked, token file and all
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::thread([signals] {
     set_log_thread_name("signals");

@@ -59,7 +59,7 @@ using FrameHook = std::function<void(ui::App&, GlfwPlatform&)>;
 [[nodiscard]] ToolkitResult run_glfw_event_loop(const WindowOptions& options, AppSlot& slot,
                                                 const FrameHook& after_frame = {});
 
-/// SIGTERM and SIGINT ask the window to close, so the normal exit runs. Call in main before
+/// SIGTERM, SIGINT and SIGHUP ask the window to close, so the normal exit runs. Call in main before
 /// any other thread starts: the signals are handled on a thread of their own.
 void install_close_on_signals();
 

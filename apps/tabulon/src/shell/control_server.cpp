@@ -3,15 +3,19 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <list>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "shell/log.hpp"
@@ -39,11 +43,55 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+using Clock = std::chrono::steady_clock;
+constexpr Clock::time_point kNoDeadline = Clock::time_point::max();
+
+// A connection not yet past the token check. Its socket stays open while it is listed, so the
+// accept thread may shut it down to make room; the connection's thread unlists it before it
+// closes the socket.
+struct Pending {
+  std::uint64_t id;
+  int fd;
+};
+
 // The shared state of the accept thread and its connections.
 struct Shared {
   ControlServerOptions options;
   std::weak_ptr<ControlQueue> requests;
-  std::atomic<std::size_t> open{0};
+  std::mutex mutex;
+  std::list<Pending> pending;  ///< oldest first
+  std::size_t trusted = 0;     ///< connections whose request carried the token
+  std::uint64_t next_id = 0;
+
+  /// Lists a new connection, shutting the oldest pending one down when the list is full.
+  std::uint64_t add_pending(int fd) {
+    std::lock_guard lock(mutex);
+    if (!pending.empty() && pending.size() >= options.max_pending) {
+      ::shutdown(pending.front().fd, SHUT_RDWR);
+      pending.pop_front();
+    }
+    pending.push_back({next_id, fd});
+    return next_id++;
+  }
+  void drop_pending(std::uint64_t id) {
+    std::lock_guard lock(mutex);
+    std::erase_if(pending, [id](const Pending& each) { return each.id == id; });
+  }
+  /// Moves a pending connection to the trusted ones; false when they are all taken or the
+  /// connection was shut down to make room.
+  bool admit(std::uint64_t id) {
+    std::lock_guard lock(mutex);
+    const auto it = std::ranges::find(pending, id, &Pending::id);
+    if (it == pending.end()) return false;
+    pending.erase(it);
+    if (trusted >= options.max_connections) return false;
+    ++trusted;
+    return true;
+  }
+  void drop_trusted() {
+    std::lock_guard lock(mutex);
+    --trusted;
+  }
 };
 
 // One line's bytes. It grows with the bytes that arrive, never past the limit plus one, and
@@ -92,19 +140,35 @@ class LineReader {
  public:
   explicit LineReader(int fd) : fd_(fd) {}
 
-  enum class Outcome { Line, End, Error };
+  enum class Outcome { Line, End, Error, TimedOut };
   struct Read {
     Outcome outcome = Outcome::Line;
     bool got_any = false;  ///< bytes of this line were read
+    bool lf = false;       ///< the line ended with its LF (which is not kept)
     int error = 0;
   };
 
-  Read next(LineBuffer& line) {
-    line.clear();
+  /// Appends to `line` up to its LF, until it holds `cap` bytes, or the input ends. Nothing
+  /// arriving within `idle`, or by `deadline` (`kNoDeadline`: none), is `TimedOut`.
+  Read next(LineBuffer& line, std::size_t cap, Clock::time_point deadline, std::chrono::milliseconds idle) {
     Read read;
-    constexpr std::size_t kCap = control::kMaxLineBytes + 1;
     while (true) {
       if (begin_ == end_) {
+        auto wait = idle;
+        if (deadline != kNoDeadline) {
+          wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()));
+        }
+        if (wait.count() <= 0) {
+          read.outcome = Outcome::TimedOut;
+          return read;
+        }
+        pollfd ready{fd_, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, static_cast<int>(std::min<std::int64_t>(wait.count(), 1 << 30)));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled == 0) {
+          read.outcome = Outcome::TimedOut;
+          return read;
+        }
         const ssize_t got = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
@@ -123,7 +187,7 @@ class LineReader {
       const char* start = buffer_.data() + begin_;
       const auto* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
       std::size_t take = lf ? static_cast<std::size_t>(lf - start) : end_ - begin_;
-      take = std::min(take, kCap - line.size());
+      take = std::min(take, cap - std::min(cap, line.size()));
       if (!line.append(std::string_view(start, take))) {
         read.outcome = Outcome::Error;
         read.error = ENOMEM;
@@ -132,9 +196,10 @@ class LineReader {
       begin_ += take;
       if (lf && begin_ < end_ && buffer_[begin_] == '\n') {
         ++begin_;
+        read.lf = true;
         return read;
       }
-      if (line.size() >= kCap) return read;
+      if (line.size() >= cap) return read;
     }
   }
 
@@ -145,12 +210,44 @@ class LineReader {
   std::size_t end_ = 0;
 };
 
-void serve_connection(int fd, const std::shared_ptr<Shared>& shared) {
+// Serves one connection until it closes. Before a request of it carried the token it is
+// pending: its first request must be complete by a deadline, and of a line that does not begin
+// with the token only the first 64 KiB are read, so strangers hold neither slots nor memory.
+void serve_connection(int fd, std::uint64_t id, const std::shared_ptr<Shared>& shared, bool& trusted) {
+  const ControlServerOptions& options = shared->options;
+  const Clock::time_point deadline = Clock::now() + options.first_request_timeout;
+  const auto trust = [&] {
+    if (!shared->admit(id)) return false;
+    trusted = true;
+    return true;
+  };
   LineReader reader(fd);
   LineBuffer line;
   while (true) {
-    const LineReader::Read read = reader.next(line);
+    line.clear();
+    const Clock::time_point by = trusted ? kNoDeadline : deadline;
+    LineReader::Read read = reader.next(line, (trusted ? control::kMaxLineBytes : control::kMaxUnauthenticatedLineBytes) + 1,
+                                        by, options.idle_timeout);
+    if (!trusted && read.outcome == LineReader::Outcome::Line && !read.lf &&
+        line.size() > control::kMaxUnauthenticatedLineBytes) {
+      const std::optional<std::string_view> token = control::leading_token(line.view());
+      if (!token || !control::tokens_equal(*token, options.token)) {
+        (void)write_all(fd, control::error_line(control::token_not_first_text()));
+        return;
+      }
+      if (!trust()) {
+        (void)write_all(fd, control::error_line(control::too_many_connections_text()));
+        return;
+      }
+      read = reader.next(line, control::kMaxLineBytes + 1, kNoDeadline, options.idle_timeout);
+    }
     if (read.outcome == LineReader::Outcome::End) return;
+    if (read.outcome == LineReader::Outcome::TimedOut) {
+      // Idle past the limit: closed without a word, as a client may be about to send; a
+      // stranger's missed deadline is told why.
+      if (!trusted) (void)write_all(fd, control::error_line(control::first_request_late_text(options.first_request_timeout)));
+      return;
+    }
     if (read.outcome == LineReader::Outcome::Error) {
       if (read.got_any) (void)write_all(fd, control::error_line(system_text(read.error)));
       return;
@@ -167,8 +264,12 @@ void serve_connection(int fd, const std::shared_ptr<Shared>& shared) {
       return;
     }
     auto& request = std::get<control::Request>(checked);
-    if (!request.token || !control::tokens_equal(*request.token, shared->options.token)) {
+    if (!request.token || !control::tokens_equal(*request.token, options.token)) {
       (void)write_all(fd, control::error_line(control::token_refusal_text()));
+      return;
+    }
+    if (!trusted && !trust()) {
+      (void)write_all(fd, control::error_line(control::too_many_connections_text()));
       return;
     }
     control::ReplyReceiver receiver;
@@ -178,8 +279,8 @@ void serve_connection(int fd, const std::shared_ptr<Shared>& shared) {
       (void)ControlQueue::send(queue, control::ControlRequest{receiver.take_sender(), std::move(request.method),
                                                               std::move(request.params)});
     }
-    if (shared->options.wake) shared->options.wake();
-    std::optional<JsonValue> reply = receiver.wait(shared->options.reply_timeout);
+    if (options.wake) options.wake();
+    std::optional<JsonValue> reply = receiver.wait(options.reply_timeout);
     if (!reply) reply = control::error_reply(control::kTimedOut);
     if (!write_all(fd, control::reply_line(std::move(*reply), request.id))) return;
   }
@@ -195,25 +296,26 @@ void accept_loop(int listen_fd, const std::shared_ptr<Shared>& shared) {
     }
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    if (shared->open.fetch_add(1) >= shared->options.max_connections) {
-      // The refusal is short; a client that does not read it is not waited for long.
-      timeval timeout{1, 0};
-      ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-      (void)write_all(fd, control::error_line(control::too_many_connections_text()));
-      ::close(fd);
-      shared->open.fetch_sub(1);
-      continue;
-    }
+    // A reply that a client does not read holds its thread no longer than an idle connection.
+    const auto idle = std::chrono::duration_cast<std::chrono::microseconds>(shared->options.idle_timeout).count();
+    timeval send_timeout{static_cast<time_t>(idle / 1'000'000), static_cast<suseconds_t>(idle % 1'000'000)};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
+    const std::uint64_t id = shared->add_pending(fd);
     try {
-      std::thread([fd, shared] {
+      std::thread([fd, id, shared] {
         name_thread("control-conn");
-        serve_connection(fd, shared);
+        bool trusted = false;
+        serve_connection(fd, id, shared, trusted);
+        if (trusted) {
+          shared->drop_trusted();
+        } else {
+          shared->drop_pending(id);
+        }
         ::close(fd);
-        shared->open.fetch_sub(1);
       }).detach();
     } catch (const std::system_error&) {
+      shared->drop_pending(id);
       ::close(fd);
-      shared->open.fetch_sub(1);
     }
   }
 }

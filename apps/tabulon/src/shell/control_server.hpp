@@ -34,13 +34,22 @@ struct ControlServerOptions {
   std::size_t max_connections = control::kMaxConnections;
   /// Asks the interface thread for a frame; called from connection threads.
   std::function<void()> wake;
+  /// A connection's first complete request with the token must arrive this soon.
+  std::chrono::milliseconds first_request_timeout = control::kFirstRequestTimeout;
+  /// A connection on which nothing arrives for this long is closed without a reply.
+  std::chrono::milliseconds idle_timeout = control::kIdleTimeout;
+  /// Connections still before the token check; one more closes the oldest of them.
+  std::size_t max_pending = control::kMaxPendingConnections;
 };
 
 /// Binds 127.0.0.1 on the port (0: one the system picks); the system's text on failure.
 [[nodiscard]] std::expected<ControlListener, std::string> bind_control_listener(std::uint16_t port);
 
 /// Starts the "control" thread accepting on the listener, one "control-conn" thread per
-/// connection; neither is joined. Returns the receiving end of the request queue: once it is
+/// connection; neither is joined. A connection counts against `max_connections` only once a
+/// request of it carried the token; until then it is one of at most `max_pending`, lives at
+/// most `first_request_timeout` and reads at most `kMaxUnauthenticatedLineBytes` of a line
+/// that does not begin with the token. Returns the receiving end of the request queue: once it is
 /// gone, connections close. The system's text when the thread cannot start.
 [[nodiscard]] std::expected<std::shared_ptr<ControlQueue>, std::string> serve_control_listener(
     ControlListener listener, ControlServerOptions options);

@@ -3,6 +3,8 @@
 #include <execinfo.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -11,6 +13,10 @@
 
 namespace tabulon::shell {
 namespace {
+
+// The path is kept in a fixed buffer so the report needs no allocation to remove it.
+std::array<char, 4096> g_remove_path{};
+std::atomic<bool> g_remove_set{false};
 
 bool backtrace_wanted() {
   const char* setting = std::getenv("TABULON_BACKTRACE");
@@ -43,6 +49,7 @@ std::string current_failure() {
 }
 
 [[noreturn]] void on_terminate() {
+  if (g_remove_set.exchange(false)) ::unlink(g_remove_path.data());
   const std::string message = fatal_error_message(current_failure());
   if (log_enabled(LogLevel::Error, "tabulon")) {
     log(LogLevel::Error, "tabulon", message);
@@ -61,5 +68,13 @@ std::string fatal_error_message(const std::string& description) {
 }
 
 void install_fatal_error_hook() { std::set_terminate(on_terminate); }
+
+void remove_on_fatal_error(const std::filesystem::path& path) {
+  g_remove_set = false;
+  const std::string& text = path.native();
+  if (text.empty() || text.size() >= g_remove_path.size()) return;
+  std::memcpy(g_remove_path.data(), text.c_str(), text.size() + 1);
+  g_remove_set = true;
+}
 
 }  // namespace tabulon::shell

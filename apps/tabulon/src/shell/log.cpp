@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "tabulon/control/token.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::shell {
@@ -206,8 +207,12 @@ std::expected<std::filesystem::path, std::string> Logger::open_log_file(const st
     return std::unexpected(with_error(folder, error));
   };
   std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) return fail(error);
+  // The folder also holds the control channel's token: the user's alone.
+  if (auto made = control::make_private_folder(folder); !made) {
+    pending_.clear();
+    closed_ = true;
+    return std::unexpected(made.error());
+  }
   // The previous two runs' logs stay: .log becomes .1.log, .1.log becomes .2.log.
   const std::pair<const char*, const char*> kRenames[] = {{"tabulon.1.log", "tabulon.2.log"},
                                                           {"tabulon.log", "tabulon.1.log"}};

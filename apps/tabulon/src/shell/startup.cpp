@@ -49,7 +49,10 @@ std::unique_ptr<ui::App> build_app(const LaunchOptions& options, const std::shar
     const ui::Language system_language = ui::detect_system_language();
     app->ui.language = system_language;
     app->ui.system_theme = true;
-    if (const auto folder = prefs_dir()) ui::load_preference_files(*app, *folder, system_language);
+    if (const auto folder = prefs_dir()) {
+      for (const std::string& warning : ui::load_preference_files(*app, *folder, system_language))
+        log(LogLevel::Warn, "tabulon", warning);
+    }
   }
   for (const std::string& path : options.paths) app->open_workbook_path(path);
   return app;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "shell/control_server.hpp"
+#include "shell/fatal_hook.hpp"
 #include "shell/log.hpp"
 #include "tabulon/control/token.hpp"
 #include "tabulon/ui/fonts.hpp"
@@ -49,6 +50,7 @@ std::optional<ControlChannel> start_control_channel(std::uint16_t port, std::fun
     std::filesystem::remove(*written, ignored);
     return failed(requests.error());
   }
+  remove_on_fatal_error(*written);
   // The port bound, not the one asked for: with 0 the system picks it and clients learn it here.
   log(LogLevel::Info, "tabulon::control_server", "control channel listening on 127.0.0.1:" + std::to_string(bound));
   return ControlChannel{*requests, *written};

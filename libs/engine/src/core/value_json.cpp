@@ -1,8 +1,50 @@
+#include <algorithm>
 #include <cmath>
 
 #include "tabulon/engine/json.hpp"
+#include "tabulon/jsonbook/read_error.hpp"
 
 namespace tabulon::engine {
+namespace {
+
+// Takes every event without storing anything, and keeps where the parser stopped: the offset
+// just past the last byte it read, which for a number is its last digit.
+struct FaultLocator final : JsonValue::json_sax_t {
+  std::size_t position = 0;
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t at, const std::string&, const nlohmann::detail::exception&) override {
+    position = at;
+    return false;
+  }
+};
+
+// A number past the double range, described as the record readers describe it, at its last
+// digit. The parser names the number but not where it is, so a second pass that builds
+// nothing finds the place.
+std::string out_of_range_text(std::string_view text) {
+  FaultLocator locator;
+  (void)JsonValue::sax_parse(text, &locator);
+  const std::size_t end = std::min(locator.position, text.size());
+  const std::string_view before = text.substr(0, end);
+  const std::size_t lf = before.rfind('\n');
+  jsonbook::ReadError error{"number out of range"};
+  error.line = 1 + static_cast<std::uint32_t>(std::count(before.begin(), before.end(), '\n'));
+  error.column = static_cast<std::uint32_t>(lf == std::string_view::npos ? end : end - (lf + 1));
+  return error.text();
+}
+
+}  // namespace
 
 std::expected<JsonValue, std::string> parse_json_bounded(std::string_view text,
                                                         std::size_t max_depth) {
@@ -22,7 +64,10 @@ std::expected<JsonValue, std::string> parse_json_bounded(std::string_view text,
   JsonValue value;
   try {
     value = JsonValue::parse(text, limit);
-  } catch (const JsonValue::parse_error& error) {
+  } catch (const JsonValue::out_of_range&) {
+    // The one range fault of reading: a number whose nearest double is infinite.
+    return std::unexpected(out_of_range_text(text));
+  } catch (const JsonValue::exception& error) {
     return std::unexpected(std::string(error.what()));
   }
   if (too_deep) {

@@ -76,5 +76,36 @@ TEST(ParseJsonCommand, NestingIsBoundedWhileReading) {
   }
 }
 
+// A number past the double range is a read error with its place, never an escaping exception:
+// every JSON entry point reads through here.
+TEST(ParseJsonBounded, NumberOutOfRangeIsAnErrorWithItsPlace) {
+  struct Case {
+    std::string_view text;
+    std::string_view error;
+  };
+  constexpr Case kCases[] = {
+      {"1e400", "number out of range at line 1 column 5"},
+      {"-1e999", "number out of range at line 1 column 6"},
+      {R"({"id":1e400})", "number out of range at line 1 column 11"},
+      {"[1,\n  2e308 ]", "number out of range at line 2 column 7"},
+      {"[[[1e400]]]", "number out of range at line 1 column 8"},  // inside a skipped level too
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    auto parsed = parse_json_bounded(c.text, 2);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error(), c.error);
+  }
+  // The edges of the range read, a magnitude too small becomes zero.
+  auto edges = parse_json_bounded("[1.7976931348623157e308, -1e-400]", 4);
+  ASSERT_TRUE(edges) << edges.error();
+  EXPECT_EQ((*edges)[0].get<double>(), 1.7976931348623157e308);
+  EXPECT_EQ((*edges)[1].get<double>(), 0.0);
+  EXPECT_EQ(parse_json_command(R"({"id":"cell.set","params":{"value":1e400}})").error(),
+            "bad JSON: number out of range at line 1 column 40");
+  EXPECT_EQ(parse_json_command("cell.set {\"value\": -1e999}").error(),
+            "cell.set: bad JSON params: number out of range at line 1 column 16");
+}
+
 }  // namespace
 }  // namespace tabulon::engine

@@ -51,7 +51,7 @@ class Client {
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 
-  /// Sends {"id", "method", "params", "token"} and reads the reply: its "result" when "ok" is
+  /// Sends {"token", "id", "method", "params"} (the token first) and reads the reply: its "result" when "ok" is
   /// true, else its "error" text ("unknown error" without one). A request that could not be
   /// delivered is sent once more on a new connection; one that was delivered is never sent
   /// again, since the program may have run it, and a reply that does not come in time is

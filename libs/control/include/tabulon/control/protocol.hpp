@@ -25,8 +25,18 @@ using engine::JsonValue;
 
 /// The content of one request line, before its LF, is at most this many bytes.
 inline constexpr std::size_t kMaxLineBytes = 67'108'864;
-/// Connections served at once; one more is refused and closed.
+/// Connections served at once once their first request carried the token; one more is
+/// refused and closed.
 inline constexpr std::size_t kMaxConnections = 8;
+/// Connections not yet past the token check; one more closes the oldest of them.
+inline constexpr std::size_t kMaxPendingConnections = 64;
+/// A connection's first complete request, with the token, must arrive this soon after it opens.
+inline constexpr std::chrono::milliseconds kFirstRequestTimeout{5'000};
+/// A connection on which nothing arrives for this long is closed, without a reply.
+inline constexpr std::chrono::milliseconds kIdleTimeout{300'000};
+/// Before the token has been checked, a line is read this far; a longer one must begin with
+/// its "token" member.
+inline constexpr std::size_t kMaxUnauthenticatedLineBytes = 65'536;
 /// How long a connection waits for the interface's reply.
 inline constexpr std::chrono::milliseconds kReplyTimeout{60'000};
 /// How long a screenshot may take to arrive.
@@ -62,6 +72,14 @@ using CheckedLine = std::variant<Request, BlankLine, Refusal>;
 [[nodiscard]] std::string token_refusal_text();
 /// The refusal of a connection past `kMaxConnections`.
 [[nodiscard]] std::string too_many_connections_text();
+/// The refusal of a connection whose first request did not arrive within `limit`.
+[[nodiscard]] std::string first_request_late_text(std::chrono::milliseconds limit);
+/// The refusal of a line past `kMaxUnauthenticatedLineBytes` that does not begin with the token.
+[[nodiscard]] std::string token_not_first_text();
+/// The "token" member's text when the line begins with it: `{"token":"…"` (white space
+/// allowed around the brace, key and colon; the text without escapes), else none. Lets a long
+/// line be judged by its first bytes.
+[[nodiscard]] std::optional<std::string_view> leading_token(std::string_view line) noexcept;
 
 /// {"error": text, "ok": false}.
 [[nodiscard]] JsonValue error_reply(std::string_view text);

@@ -28,7 +28,10 @@ namespace tabulon::control {
 /// 32 random bytes from the system's generator as 64 hexadecimal digits; none when the
 /// generator cannot be read.
 [[nodiscard]] std::optional<std::string> make_token();
-/// Writes the token into the folder (made for the user alone when missing), readable and
+/// Makes the folder (its parents as usual) with the user's bits only (0700); an existing one
+/// the user owns loses any bits of others. A link is left as it is. The system's text on failure.
+[[nodiscard]] std::expected<void, std::string> make_private_folder(const std::filesystem::path& folder);
+/// Writes the token into the folder (made for the user alone, `make_private_folder`), readable and
 /// writable by the user only, replacing any old file; the file's path, or the system's text.
 [[nodiscard]] std::expected<std::filesystem::path, std::string> write_token_file(
     const std::filesystem::path& folder, std::uint16_t port, std::string_view token);

@@ -21,7 +21,9 @@ using JsonValue = jsonbook::JsonValue;
 
 /// Reads JSON text whose arrays and objects nest at most `max_depth` deep (the outermost one
 /// is level 1). Deeper ones are skipped while reading, never built, and make the read fail
-/// with "nested deeper than {max_depth} levels"; malformed text fails with the parser's text.
+/// with "nested deeper than {max_depth} levels"; a number beyond the double range with
+/// "number out of range at line {l} column {c}" (its last digit); other malformed text fails
+/// with the parser's text. Never throws.
 [[nodiscard]] std::expected<JsonValue, std::string> parse_json_bounded(std::string_view text,
                                                                        std::size_t max_depth);
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tabulon/core/result.hpp"
 #include "tabulon/engine/json.hpp"
@@ -45,8 +46,11 @@ void write_prefs_json(const engine::Prefs& prefs, std::string& out);
 
 /// Reads both files from the folder: ui.json replaces `app.ui` (then the language is decided
 /// again from the same text, `system_language` when it names none of ours), prefs.json the
-/// engine's preferences. A missing or unusable file changes nothing.
-void load_preference_files(App& app, const std::filesystem::path& folder, Language system_language);
+/// engine's preferences. A missing file changes nothing; an unusable one (not JSON, a number
+/// out of range, not of the form) changes nothing either and is set aside as "{name}.damaged",
+/// so that the exit does not write over it. Returns one warning for the log per such file.
+[[nodiscard]] std::vector<std::string> load_preference_files(App& app, const std::filesystem::path& folder,
+                                                             Language system_language);
 /// Creates the folder and writes both files; a failure of one does not stop the other.
 void save_preference_files(const App& app, const std::filesystem::path& folder);
 
