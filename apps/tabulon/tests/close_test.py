@@ -74,6 +74,17 @@ def question(env, port):
     return dialog if isinstance(dialog, dict) and dialog.get("name") == "saveChanges" else None
 
 
+def settled_question(env, port):
+    """The Save Changes question once two snapshots agree on where its buttons are: on the frame
+    it appears the window is not yet placed, and a slow build may answer from that frame."""
+    first = question(env, port)
+    if not first:
+        return None
+    time.sleep(0.2)
+    second = question(env, port)
+    return second if second and second.get("buttons") == first.get("buttons") else None
+
+
 def press(env, port, dialog, label):
     """Clicks a button of the dialog where the window drew it."""
     rect = next((b["rect"] for b in dialog.get("buttons", []) if b["label"] == label), None)
@@ -98,7 +109,7 @@ def main():
             check("the edit makes the workbook modified", documents and documents[0]["dirty"], documents)
 
             proc.send_signal(signal.SIGTERM)
-            dialog = wait_for(lambda: proc.poll() is None and question(env, port))
+            dialog = wait_for(lambda: proc.poll() is None and settled_question(env, port))
             check("SIGTERM asks the Save Changes question", dialog is not None, f"exit {proc.poll()}")
             check("the window stays open while asking", proc.poll() is None, "".join(lines))
             if dialog:
@@ -120,7 +131,7 @@ def main():
                 check("with its edit", cell.get("value") == 5, cell)
 
             proc.send_signal(signal.SIGINT)
-            dialog = wait_for(lambda: proc.poll() is None and question(env, port))
+            dialog = wait_for(lambda: proc.poll() is None and settled_question(env, port))
             check("SIGINT asks again", dialog is not None, f"exit {proc.poll()}")
             if dialog:
                 check("Don't Save is pressed", press(env, port, dialog, "Don't Save"), dialog)
