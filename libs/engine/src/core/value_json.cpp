@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "tabulon/engine/json.hpp"
+#include "tabulon/core/unicode.hpp"
 #include "tabulon/jsonbook/read_error.hpp"
 
 namespace tabulon::engine {
@@ -44,6 +45,15 @@ std::string out_of_range_text(std::string_view text) {
   return error.text();
 }
 
+// The parser's own message quotes the last bytes it read, which may end inside a character
+// or be no UTF-8 at all; the message goes into replies and logs, so it is made well formed.
+std::string well_formed(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) core::append_utf8(out, core::decode_utf8(text, pos));
+  return out;
+}
+
 }  // namespace
 
 std::expected<JsonValue, std::string> parse_json_bounded(std::string_view text,
@@ -68,7 +78,7 @@ std::expected<JsonValue, std::string> parse_json_bounded(std::string_view text,
     // The one range fault of reading: a number whose nearest double is infinite.
     return std::unexpected(out_of_range_text(text));
   } catch (const JsonValue::exception& error) {
-    return std::unexpected(std::string(error.what()));
+    return std::unexpected(well_formed(error.what()));
   }
   if (too_deep) {
     return std::unexpected("nested deeper than " + std::to_string(max_depth) + " levels");
