@@ -121,9 +121,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CalcGraph graph(kSeed);
   graph.fixed_now = kNow;
   recalc_all_from_seed(graph, wb);
-  order_dependent = order_dependent || !graph.circular_cells.empty();
+  // A recalculation that ran out of time leaves #CALC! where it stopped, which a faster run
+  // need not: values then depend on the machine's speed, not on the order of evaluation.
+  const auto unsettled = [](const CalcGraph& g) { return !g.circular_cells.empty() || g.last_out_of_time_count > 0; };
+  order_dependent = order_dependent || unsettled(graph);
   const std::vector<Value> first = snapshot(wb);
   recalc_all_from_seed(graph, wb);
+  order_dependent = order_dependent || unsettled(graph);
   if (const std::vector<Value> second = snapshot(wb); !order_dependent && second != first) {
     fail("a second full recalculation changed values", input, first, second);
   }
@@ -138,14 +142,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   graph.rng_state = kSeed;
   const CellKey changed[] = {CellKey{0, edit_row, edit_col}};
   tabulon::calc::recalc_from_cells(graph, wb, changed);
-  order_dependent = order_dependent || !graph.circular_cells.empty();
+  order_dependent = order_dependent || unsettled(graph);
   const std::vector<Value> incremental = snapshot(wb);
 
   model::Workbook fresh = wb;
   CalcGraph full(kSeed);
   full.fixed_now = kNow;
   recalc_all_from_seed(full, fresh);
-  order_dependent = order_dependent || !full.circular_cells.empty();
+  order_dependent = order_dependent || unsettled(full);
   if (const std::vector<Value> whole = snapshot(fresh); !order_dependent && whole != incremental) {
     fail("recalculating after an edit differs from a full recalculation", input, whole, incremental);
   }

@@ -2,6 +2,7 @@
 // never exhaust the native stack; only true cycles give #CIRC!.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "tabulon/calc/recalc.hpp"
@@ -13,6 +14,9 @@ namespace {
 using core::Value;
 
 constexpr std::uint32_t kLong = 1'000'000;
+// What is checked is the values and the stack, not the speed: a loaded or instrumented machine
+// must not reach the recalculation's time limit and leave #CALC!.
+constexpr std::chrono::milliseconds kNoTimeLimit = std::chrono::milliseconds::zero();
 
 // A column chain of `n` cells: each reads the next one down (against key order) or the one
 // above (with key order); the cell at the end holds 1.
@@ -40,6 +44,7 @@ double value_at(const model::Workbook& wb, std::uint32_t row, std::uint32_t col 
 TEST(Chains, MillionCellsAgainstKeyOrder) {
   model::Workbook wb = chain(kLong, true);
   CalcGraph graph(1);
+  graph.budget.max_recalc_time = kNoTimeLimit;
   recalc_all(graph, wb);
   EXPECT_EQ(value_at(wb, 0), kLong);
   EXPECT_EQ(value_at(wb, kLong / 2), kLong / 2);
@@ -57,6 +62,7 @@ TEST(Chains, MillionCellsAgainstKeyOrder) {
 TEST(Chains, MillionCellsWithKeyOrder) {
   model::Workbook wb = chain(kLong, false);
   CalcGraph graph(1);
+  graph.budget.max_recalc_time = kNoTimeLimit;
   recalc_all(graph, wb);
   EXPECT_EQ(value_at(wb, kLong - 1), kLong);
   EXPECT_TRUE(graph.circular_cells.empty());
@@ -73,6 +79,7 @@ TEST(Chains, LongCycleIsStillCircular) {
   }
   sheet.set_cell(0, 0, model::Cell::from_formula(model::Formula::parse("=A2")));
   CalcGraph graph(1);
+  graph.budget.max_recalc_time = kNoTimeLimit;
   recalc_all(graph, wb);
   for (std::uint32_t row : {0u, 1u, 2500u, kRows - 1}) {
     const Value v = wb.sheet(0)->value_at(row, 0);
@@ -93,6 +100,7 @@ TEST(Chains, ChainThroughNamesFallsBackToTheWorkStack) {
   for (std::uint32_t row = 0; row + 1 < kRows; ++row) sheet.set_cell(row, 0, model::Cell{Value(), step, 0});
   sheet.put_value(kRows - 1, 0, Value::number(1));
   CalcGraph graph(1);
+  graph.budget.max_recalc_time = kNoTimeLimit;
   recalc_all(graph, wb);
   EXPECT_EQ(value_at(wb, 0), kRows);
   EXPECT_EQ(value_at(wb, kRows / 3), kRows - kRows / 3);
