@@ -225,12 +225,10 @@ void add_kept_package_relationships(Relationships& root_rels, PackageWriter& pac
 /// The kept twins of the controls, for the sheet's drawing part.
 [[nodiscard]] std::string kept_drawing_anchors_xml(const KeptPartsContext& kept);
 [[nodiscard]] std::optional<std::string> kept_page_setup_relationship_id(const KeptPartsContext& kept);
-/// The kept `picture`, `oleObjects` and `controls` elements of the sheet.
-[[nodiscard]] std::string kept_sheet_elements_xml(const KeptPartsContext& kept, PackageWriter& package,
-                                                  std::string_view sheet_name);
-/// The kept `customProperties` element of the sheet, written before its drawing.
-[[nodiscard]] std::string kept_custom_properties_xml(const KeptPartsContext& kept, PackageWriter& package,
-                                                     std::string_view sheet_name);
+/// The sheet's kept element of that name (`picture`, `controls`...), its relationship ids
+/// renamed for this save; nothing, said, when a part it refers to could not be written.
+[[nodiscard]] std::string kept_sheet_element_xml(const KeptPartsContext& kept, PackageWriter& package,
+                                                 std::string_view sheet_name, std::string_view key);
 /// The kept rich value of the cell at `at`, while the cell holds the formula it was read with
 /// and its value is written as it was read (`written`, a value in stored form); null otherwise.
 [[nodiscard]] std::shared_ptr<const KeptRichValue> kept_rich_value_of(const model::Sheet& sheet, core::CellRef at,

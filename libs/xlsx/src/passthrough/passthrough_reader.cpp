@@ -11,6 +11,7 @@
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/model/formula.hpp"
 #include "workbook/reader_helpers.hpp"
+#include "workbook/worksheet_elements.hpp"
 #include "tabulon/core/utf8.hpp"
 #include "xml/xml_input.hpp"
 
@@ -100,7 +101,7 @@ void keep_sheet_element(std::vector<Candidate>& candidates, std::string_view tex
     if (choice == nullptr || choice->children.empty()) return;
     key = choice->children.front().name;
   }
-  if (key != "oleObjects" && key != "controls" && key != "picture" && key != "customProperties") return;
+  if (!is_kept_worksheet_element(key)) return;
   for (const Candidate& c : candidates)
     if (c.key == key) return;
   candidates.push_back({std::move(key), std::move(xml)});
@@ -217,8 +218,7 @@ void gather_sheet_elements(GatherContext& gather, PackageReader& package, std::s
     if (token->kind == Kind::Start) ++depth;
     if (token->kind == Kind::End && --depth == 1) {
       const std::size_t size = token->end - child_begin;
-      const bool candidate = child_local == "picture" || child_local == "controls" || child_local == "oleObjects" ||
-                             child_local == "customProperties" || child_local == "AlternateContent";
+      const bool candidate = is_kept_worksheet_element(child_local) || child_local == "AlternateContent";
       if (candidate && size <= kMaxElementBytes) {
         keep_sheet_element(candidates, text.substr(child_begin, size), namespaces, child_local);
       } else if (candidate) {

@@ -425,35 +425,19 @@ std::optional<std::string> kept_page_setup_relationship_id(const KeptPartsContex
   return std::nullopt;
 }
 
-namespace {
-
-std::string kept_elements_xml(const KeptPartsContext& kept, PackageWriter& package, std::string_view sheet_name,
-                              std::initializer_list<std::string_view> keys) {
+std::string kept_sheet_element_xml(const KeptPartsContext& kept, PackageWriter& package, std::string_view sheet_name,
+                                   std::string_view key) {
   std::string out;
   if (kept.kept == nullptr) return out;
-  for (std::string_view key : keys) {
-    for (const KeptElement& element : kept.kept->elements) {
-      if (element.key != key) continue;
-      if (auto text = rewrite_relationship_ids(element.xml, map_relationship_id(kept.relationship_ids)))
-        out += *text;
-      else
-        package.warnings.push_back("sheet \"" + std::string(sheet_name) + "\": kept " + std::string(key) +
-                                   " were left out: a part they refer to could not be written");
-    }
+  for (const KeptElement& element : kept.kept->elements) {
+    if (element.key != key) continue;
+    if (auto text = rewrite_relationship_ids(element.xml, map_relationship_id(kept.relationship_ids)))
+      out += *text;
+    else
+      package.warnings.push_back("sheet \"" + std::string(sheet_name) + "\": kept " + std::string(key) +
+                                 " were left out: a part they refer to could not be written");
   }
   return out;
-}
-
-}  // namespace
-
-std::string kept_sheet_elements_xml(const KeptPartsContext& kept, PackageWriter& package,
-                                    std::string_view sheet_name) {
-  return kept_elements_xml(kept, package, sheet_name, {"picture", "oleObjects", "controls"});
-}
-
-std::string kept_custom_properties_xml(const KeptPartsContext& kept, PackageWriter& package,
-                                       std::string_view sheet_name) {
-  return kept_elements_xml(kept, package, sheet_name, {"customProperties"});
 }
 
 std::shared_ptr<const KeptRichValue> kept_rich_value_of(const model::Sheet& sheet, core::CellRef at,

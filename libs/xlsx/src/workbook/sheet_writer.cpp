@@ -1,4 +1,5 @@
-// The worksheet part: skeleton, view, default sizes and columns around the cell data.
+// The worksheet part: its elements in the worksheet's order, and the sheet properties, view,
+// default sizes and columns before the cell data.
 
 #include "workbook/sheet_writer.hpp"
 
@@ -7,6 +8,7 @@
 
 #include "workbook/cell_source.hpp"
 #include "workbook/part_writers.hpp"
+#include "workbook/worksheet_elements.hpp"
 #include "tabulon/xlsx/xml.hpp"
 
 namespace tabulon::xlsx::detail {
@@ -17,7 +19,38 @@ constexpr std::uint32_t kCols = core::kLastCol + 1;
 
 double round_half_away(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
 
-core::RangeRef dimension_of(const model::Sheet& sheet, const PreparedCells& prepared) {
+std::uint8_t max_outline(const model::LineMap& lines) {
+  std::uint8_t level = 0;
+  for (const auto& [index, info] : lines) level = std::max(level, info.outline);
+  return level;
+}
+
+void write_col_run(const model::Sheet& sheet, std::size_t style_count, std::uint32_t first,
+                   std::uint32_t last, const model::LineInfo& info, std::string& out) {
+  out += "<col min=\"" + std::to_string(first + 1) + "\" max=\"" + std::to_string(last + 1) +
+         "\" width=\"" + xml_number(width_from_pixels(info.size.value_or(sheet.default_col_width))) +
+         "\"";
+  if (info.style)
+    out += " style=\"" + std::to_string(*info.style < style_count ? *info.style : 0) + "\"";
+  if (info.hidden) out += " hidden=\"1\"";
+  if (info.size) out += " customWidth=\"1\"";
+  if (info.outline != 0)
+    out += " outlineLevel=\"" + std::to_string(std::min<int>(info.outline, 7)) + "\"";
+  if (info.collapsed) out += " collapsed=\"1\"";
+  out += "/>";
+}
+
+}  // namespace
+
+void write_sheet_properties(const model::Sheet& sheet, std::string& out) {
+  if (!sheet.tab_color && !sheet.print.fit_to) return;
+  out += "<sheetPr>";
+  if (sheet.tab_color) out += "<tabColor " + color_attrs(*sheet.tab_color) + "/>";
+  if (sheet.print.fit_to) out += "<pageSetUpPr fitToPage=\"1\"/>";
+  out += "</sheetPr>";
+}
+
+void write_dimension(const model::Sheet& sheet, const PreparedCells& prepared, std::string& out) {
   std::optional<core::RangeRef> box = stored_bounds(sheet);
   auto widen = [&](core::CellRef at) {
     if (!box) {
@@ -31,7 +64,7 @@ core::RangeRef dimension_of(const model::Sheet& sheet, const PreparedCells& prep
   };
   for (const auto& [at, name] : prepared.header_names) widen(at);
   for (const auto& [at, value] : prepared.spilled) widen(at);
-  return box.value_or(core::RangeRef::single({0, 0}));
+  out += "<dimension ref=\"" + box.value_or(core::RangeRef::single({0, 0})).to_a1() + "\"/>";
 }
 
 void write_sheet_views(const model::Sheet& sheet, bool is_active, std::string& out) {
@@ -79,12 +112,6 @@ void write_sheet_views(const model::Sheet& sheet, bool is_active, std::string& o
   out += "</sheetView></sheetViews>";
 }
 
-std::uint8_t max_outline(const model::LineMap& lines) {
-  std::uint8_t level = 0;
-  for (const auto& [index, info] : lines) level = std::max(level, info.outline);
-  return level;
-}
-
 void write_sheet_format(const model::Sheet& sheet, std::string& out) {
   out += "<sheetFormatPr";
   if (std::fabs(sheet.default_col_width - model::kDefaultColWidth) > 0.01f)
@@ -96,21 +123,6 @@ void write_sheet_format(const model::Sheet& sheet, std::string& out) {
     out += " outlineLevelRow=\"" + std::to_string(level) + "\"";
   if (std::uint8_t level = max_outline(sheet.cols))
     out += " outlineLevelCol=\"" + std::to_string(level) + "\"";
-  out += "/>";
-}
-
-void write_col_run(const model::Sheet& sheet, std::size_t style_count, std::uint32_t first,
-                   std::uint32_t last, const model::LineInfo& info, std::string& out) {
-  out += "<col min=\"" + std::to_string(first + 1) + "\" max=\"" + std::to_string(last + 1) +
-         "\" width=\"" + xml_number(width_from_pixels(info.size.value_or(sheet.default_col_width))) +
-         "\"";
-  if (info.style)
-    out += " style=\"" + std::to_string(*info.style < style_count ? *info.style : 0) + "\"";
-  if (info.hidden) out += " hidden=\"1\"";
-  if (info.size) out += " customWidth=\"1\"";
-  if (info.outline != 0)
-    out += " outlineLevel=\"" + std::to_string(std::min<int>(info.outline, 7)) + "\"";
-  if (info.collapsed) out += " collapsed=\"1\"";
   out += "/>";
 }
 
@@ -132,8 +144,6 @@ void write_cols(const model::Sheet& sheet, std::size_t style_count, std::string&
   if (run != nullptr) write_col_run(sheet, style_count, *first, *last, *run, out);
   out += "</cols>";
 }
-
-}  // namespace
 
 double points_from_pixels(double pixels) {
   return round_half_away(std::max(pixels, 0.0) * 0.75 * 100.0) / 100.0;
@@ -164,25 +174,13 @@ std::string write_sheet_part(const model::Workbook& workbook, std::size_t sheet_
   out +=
       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
-  if (sheet->tab_color || sheet->print.fit_to) {
-    out += "<sheetPr>";
-    if (sheet->tab_color) out += "<tabColor " + color_attrs(*sheet->tab_color) + "/>";
-    if (sheet->print.fit_to) out += "<pageSetUpPr fitToPage=\"1\"/>";
-    out += "</sheetPr>";
+  WorksheetWriting writing{workbook, sheet_index, *sheet, is_active, prepared, package, rels,
+                           cond_format_priorities(*sheet), out, std::nullopt};
+  for (const WorksheetElement& element : worksheet_elements()) {
+    if (element.kept) out += kept_sheet_element_xml(writing.kept(), package, sheet->name, element.name);
+    if (element.write != nullptr) element.write(writing);
   }
-  out += "<dimension ref=\"" + dimension_of(*sheet, prepared).to_a1() + "\"/>";
-  write_sheet_views(*sheet, is_active, out);
-  write_sheet_format(*sheet, out);
-  write_cols(*sheet, workbook.styles.size(), out);
-  write_sheet_data(workbook, sheet_index, prepared, package, out);
-  const std::vector<std::uint32_t> priorities = cond_format_priorities(*sheet);
-  KeptPartsContext kept;
-  write_sheet_records(workbook, *sheet, priorities, package, rels, kept, out);
-  write_drawing(workbook, sheet_index, kept, package, rels, out);
-  write_notes(sheet_index, *sheet, package, rels, kept, out);
-  out += kept_sheet_elements_xml(kept, package, sheet->name);
-  write_table_parts(*sheet, package, rels, kept, out);
-  write_sheet_ext_list(*sheet, priorities, out);
+  (void)writing.kept();  // kept parts that no element names are written all the same
   out += "</worksheet>";
   return out;
 }

@@ -29,23 +29,29 @@ struct PreparedCells {
 void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index,
                       const PreparedCells& prepared, PackageWriter& package, std::string& out);
 
-/// Appends the records after `sheetData`: protection, the sheet filter, merges, validations,
-/// hyperlinks (their relationships go into `rels`), the sheet's kept parts (into `kept`) and
-/// the page setup. `priorities` are the sheet's `cond_format_priorities`.
-void write_sheet_records(const model::Workbook& workbook, const model::Sheet& sheet,
-                         const std::vector<std::uint32_t>& priorities, PackageWriter& package, Relationships& rels,
-                         KeptPartsContext& kept, std::string& out);
-
-/// The record writers of write_sheet_records, one file per record kind
-/// (records/<kind>_writer.cpp); each appends nothing when the sheet has no such record.
-void write_protection(const model::Sheet& sheet, std::string& out);
+/// The writers of the worksheet's elements, called in the worksheet's order from its element
+/// table (worksheet_elements.cpp); each appends nothing when the sheet has no such element.
+/// Those before the cell data are in sheet_writer.cpp, the records after it one file per
+/// record kind (records/<kind>_writer.cpp).
+void write_sheet_properties(const model::Sheet& sheet, std::string& out);
+void write_dimension(const model::Sheet& sheet, const PreparedCells& prepared, std::string& out);
+void write_sheet_views(const model::Sheet& sheet, bool is_active, std::string& out);
+void write_sheet_format(const model::Sheet& sheet, std::string& out);
+void write_cols(const model::Sheet& sheet, std::size_t style_count, std::string& out);
+void write_sheet_protection(const model::Sheet& sheet, std::string& out);
+void write_protected_ranges(const model::Sheet& sheet, std::string& out);
 void write_sheet_filter(const model::Sheet& sheet, PackageWriter& package, std::string& out);
 void write_merges(const model::Sheet& sheet, std::string& out);
 void write_validations(const model::Sheet& sheet, std::string& out);
 void write_hyperlinks(const model::Sheet& sheet, Relationships& rels, std::string& out);
-/// `printer_settings_id`: the relationship of the kept printer settings, for `pageSetup`.
-void write_print(const model::PrintSettings& print, const std::optional<std::string>& printer_settings_id,
-                 std::string& out);
+void write_print_options(const model::PrintSettings& print, std::string& out);
+void write_page_margins(const model::PrintSettings& print, std::string& out);
+/// `printer_settings_id`: the relationship of the kept printer settings.
+void write_page_setup(const model::PrintSettings& print, const std::optional<std::string>& printer_settings_id,
+                      std::string& out);
+void write_header_footer(const model::PrintSettings& print, std::string& out);
+void write_row_breaks(const model::PrintSettings& print, std::string& out);
+void write_col_breaks(const model::PrintSettings& print, std::string& out);
 /// The `ext` element of the sheet's sparklines, or nothing without one.
 void write_sparkline_groups(const model::Sheet& sheet, std::string& out);
 

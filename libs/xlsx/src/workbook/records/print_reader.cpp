@@ -1,4 +1,4 @@
-// Print settings of a worksheet: margins, page setup, header and footer, page breaks.
+// Print settings of a worksheet: options, margins, page setup, header and footer, page breaks.
 
 #include "workbook/records/sheet_records.hpp"
 
@@ -32,6 +32,13 @@ std::string first_255(const XmlElement& el, std::string_view name) {
 }
 
 }  // namespace
+
+void read_print_options(const XmlElement& el, model::PrintSettings& print) {
+  print.gridlines = is_true(el, "gridLines");
+  print.headings = is_true(el, "headings");
+  print.center_h = is_true(el, "horizontalCentered");
+  print.center_v = is_true(el, "verticalCentered");
+}
 
 void read_margins(const XmlElement& el, model::PrintSettings& print) {
   static constexpr std::string_view kNames[] = {"left", "right", "top", "bottom", "header", "footer"};

@@ -33,8 +33,7 @@ void write_breaks(std::string_view name, const std::vector<std::uint32_t>& break
 
 }  // namespace
 
-void write_print(const model::PrintSettings& print, const std::optional<std::string>& printer_settings_id,
-                 std::string& out) {
+void write_print_options(const model::PrintSettings& print, std::string& out) {
   if (print.gridlines || print.headings || print.center_h || print.center_v) {
     out += "<printOptions";
     if (print.center_h) out += " horizontalCentered=\"1\"";
@@ -43,11 +42,19 @@ void write_print(const model::PrintSettings& print, const std::optional<std::str
     if (print.gridlines) out += " gridLines=\"1\"";
     out += "/>";
   }
+}
+
+void write_page_margins(const model::PrintSettings& print, std::string& out) {
   static constexpr std::string_view kMargins[] = {"left", "right", "top", "bottom", "header", "footer"};
   out += "<pageMargins";
   for (std::size_t i = 0; i < std::size(kMargins); ++i)
     out += " " + std::string(kMargins[i]) + "=\"" + xml_number(print.margins[i]) + "\"";
-  out += "/><pageSetup";
+  out += "/>";
+}
+
+void write_page_setup(const model::PrintSettings& print, const std::optional<std::string>& printer_settings_id,
+                      std::string& out) {
+  out += "<pageSetup";
   if (auto code = paper_size_code(print.paper); code && *code != 1)
     out += " paperSize=\"" + std::to_string(*code) + "\"";
   if (print.scale != 100 && print.scale >= 10 && print.scale <= 400)
@@ -67,6 +74,9 @@ void write_print(const model::PrintSettings& print, const std::optional<std::str
                                                             : " orientation=\"portrait\"";
   if (printer_settings_id) out += " r:id=\"" + xml_escape_attr(*printer_settings_id) + "\"";
   out += "/>";
+}
+
+void write_header_footer(const model::PrintSettings& print, std::string& out) {
   const bool texts = !print.header.empty() || !print.footer.empty() || !print.even_header.empty() ||
                      !print.even_footer.empty() || !print.first_header.empty() ||
                      !print.first_footer.empty();
@@ -87,7 +97,13 @@ void write_print(const model::PrintSettings& print, const std::optional<std::str
         out += "<" + std::string(name) + ">" + xml_escape_text(*text) + "</" + std::string(name) + ">";
     out += "</headerFooter>";
   }
+}
+
+void write_row_breaks(const model::PrintSettings& print, std::string& out) {
   write_breaks("rowBreaks", print.row_breaks, core::kLastCol, out);
+}
+
+void write_col_breaks(const model::PrintSettings& print, std::string& out) {
   write_breaks("colBreaks", print.col_breaks, core::kLastRow, out);
 }
 

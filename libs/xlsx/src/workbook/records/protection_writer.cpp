@@ -12,7 +12,7 @@
 
 namespace tabulon::xlsx::detail {
 
-void write_protection(const model::Sheet& sheet, std::string& out) {
+void write_sheet_protection(const model::Sheet& sheet, std::string& out) {
   if (const auto& p = sheet.protection) {
     out += "<sheetProtection sheet=\"1\" objects=\"1\" scenarios=\"1\"";
     const std::pair<bool, std::string_view> allowed[] = {
@@ -28,6 +28,9 @@ void write_protection(const model::Sheet& sheet, std::string& out) {
     if (p->password) out += password_hash_attributes(*p->password, "");
     out += "/>";
   }
+}
+
+void write_protected_ranges(const model::Sheet& sheet, std::string& out) {
   std::string ranges;
   for (const model::EditRange& range : sheet.edit_ranges) {
     if (range.ranges.empty()) continue;

@@ -1,5 +1,7 @@
-// Readers of the worksheet records that follow the cell data, one file per record kind
-// (records/<kind>_reader.cpp). They fill one sheet under construction.
+// Readers of the worksheet's elements other than the cell data: those before it
+// (sheet_layout_reader.cpp) and the records after it, one file per record kind
+// (records/<kind>_reader.cpp). They fill one sheet under construction; the worksheet's
+// element table (workbook/worksheet_elements.cpp) calls each under its element's name.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "workbook/read_context.hpp"
+#include "xml/text_numbers.hpp"
 #include "tabulon/model/sheet.hpp"
 #include "tabulon/xlsx/package.hpp"
 #include "tabulon/xlsx/xml.hpp"
@@ -40,6 +43,11 @@ inline bool is_true(const XmlElement& el, std::string_view key) {
 inline bool is_false(const XmlElement& el, std::string_view key) {
   return el.attr_bool(key) == std::optional<bool>(false);
 }
+/// A number attribute, when it reads as a finite number.
+inline std::optional<double> attr_f64_first(const XmlElement& el, std::string_view key) {
+  auto raw = el.attr_raw(key);
+  return raw ? read_finite(*raw) : std::nullopt;
+}
 /// An attribute's raw text, empty when absent.
 inline std::string text_attr(const XmlElement& el, std::string_view key) {
   return std::string(el.attr_raw(key).value_or(""));
@@ -61,11 +69,23 @@ inline std::string text_attr(const XmlElement& el, std::string_view key) {
 /// None without a readable range.
 [[nodiscard]] std::optional<model::Validation> read_data_validation(const XmlElement& el);
 
+/// The tab colour of `sheetPr`.
+void read_sheet_properties(const XmlElement& el, WorkbookReadContext& ctx, model::Sheet& sheet);
+/// The first `sheetView` of `sheetViews`: display flags, zoom, frozen or split panes, the
+/// active cell.
+void read_view(const XmlElement& views, model::Sheet& sheet);
+/// The default row height and column width of `sheetFormatPr`.
+void read_format(const XmlElement& fmt, model::Sheet& sheet);
+/// The column settings of `cols`, kept only for columns that differ from the default.
+void read_cols(const XmlElement& cols, WorkbookReadContext& ctx, model::Sheet& sheet);
+
 /// Merged ranges of a `mergeCells` element.
 void read_merges(const XmlElement& el, model::Sheet& sheet);
 /// Hyperlinks of a `hyperlinks` element, at most kMaxHyperlinkCells cells per sheet.
 void read_hyperlinks(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet,
                      SheetRecordState& state);
+/// `printOptions`.
+void read_print_options(const XmlElement& el, model::PrintSettings& print);
 /// `pageMargins`.
 void read_margins(const XmlElement& el, model::PrintSettings& print);
 /// `pageSetup`; a printer settings part is named through the worksheet's relationships.
@@ -108,8 +128,8 @@ void merge_conditional_format_extensions(WorkbookReadContext& ctx, const XmlElem
 [[nodiscard]] XlsxStatus read_notes(WorkbookReadContext& ctx, model::Sheet& sheet,
                                     std::span<const Relationship> rels);
 
-/// Reads `el` when it is one of the records above; false when it is not one of them.
-bool read_sheet_record(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet,
-                       SheetRecordState& state);
+/// The extensions of the worksheet's `extLst`: validations, data-bar fills, sparklines.
+void read_sheet_extensions(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet,
+                           const SheetRecordState& state);
 
 }  // namespace tabulon::xlsx

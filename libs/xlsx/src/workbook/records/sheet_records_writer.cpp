@@ -1,6 +1,5 @@
-// The worksheet records after the cell data in the order a worksheet holds them, each from
-// the writer of its kind (one file per kind beside this one), what those writers share, and
-// the closing extension list.
+// What the writers of the worksheet records share (one file per record kind beside this one),
+// and the closing extension list.
 
 #include <string>
 
@@ -37,21 +36,6 @@ std::string_view comparison_operator_name(model::ValidationOp op) {
                                                 "notEqual",    "greaterThan", "lessThan",
                                                 "greaterThanOrEqual", "lessThanOrEqual"};
   return kNames[static_cast<std::size_t>(op)];
-}
-
-void write_sheet_records(const model::Workbook& workbook, const model::Sheet& sheet,
-                         const std::vector<std::uint32_t>& priorities, PackageWriter& package, Relationships& rels,
-                         KeptPartsContext& kept, std::string& out) {
-  write_protection(sheet, out);
-  write_sheet_filter(sheet, package, out);
-  write_merges(sheet, out);
-  write_cond_formats(sheet, priorities, package, out);
-  write_validations(sheet, out);
-  write_hyperlinks(sheet, rels, out);
-  // Kept relationships take the ids after the hyperlinks' and before the drawing's.
-  kept = write_sheet_kept_parts(workbook, sheet, rels, package);
-  write_print(sheet.print, kept_page_setup_relationship_id(kept), out);
-  out += kept_custom_properties_xml(kept, package, sheet.name);
 }
 
 void write_sheet_ext_list(const model::Sheet& sheet, const std::vector<std::uint32_t>& priorities,

@@ -1,0 +1,379 @@
+// A worksheet's rows read in pieces: the part's text cut at band starts, each piece read by
+// its own reader on the pool into its own sheet, and the pieces joined in order as one pass
+// would have read them. Whatever only one pass settles sends the sheet back to one pass.
+#include "workbook/sheet_rows.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "workbook/read_pool.hpp"
+#include "xml/text_numbers.hpp"
+#include "xml/xml_input.hpp"
+#include "xml/xml_stream.hpp"
+
+namespace tabulon::xlsx {
+
+namespace {
+
+constexpr std::uint32_t kBand = 64;  // the cell store's band height: pieces start at band starts
+
+// A row start tag at `at` ("<row" then a space) whose r= is the first row of a band: its
+// 0-based index, else nothing.
+std::optional<std::uint32_t> band_start_row(std::string_view xml, std::size_t at) {
+  const std::size_t close = xml.find('>', at);
+  if (close == std::string_view::npos) return std::nullopt;
+  const std::string_view tag = xml.substr(at, close - at);
+  const std::size_t r = tag.find(" r=\"");
+  if (r == std::string_view::npos) return std::nullopt;
+  const std::size_t digits = r + 4;
+  const std::size_t quote = tag.find('"', digits);
+  if (quote == std::string_view::npos) return std::nullopt;
+  const auto number = read_plain_unsigned<std::uint32_t>(tag.substr(digits, quote - digits));
+  if (!number || *number == 0 || *number > kMaxRow + 1 || (*number - 1) % kBand != 0) return std::nullopt;
+  return *number - 1;
+}
+
+// Whether "<" then `mark` (a comment, section or instruction) occurs: the mark is rare in
+// sheet data and "<" is not, so the scan looks for the mark.
+bool has_markup_after_lt(std::string_view bytes, char mark) {
+  for (std::size_t at = bytes.find(mark); at != std::string_view::npos; at = bytes.find(mark, at + 1))
+    if (at > 0 && bytes[at - 1] == '<') return true;
+  return false;
+}
+
+// One piece of a sheet's rows, cut at a band start, read on a worker into a sheet of its own.
+struct PieceJob {
+  std::string_view text;  // the piece's bytes: `bytes`, or part of a text held whole
+  std::string bytes;
+  PieceRows rows;
+  model::Sheet sheet;
+  std::optional<SheetReader> reader;
+  std::exception_ptr failure;
+};
+
+// Pieces read on the pool in the order they are given; at most a few wait, so the bytes held
+// stay a few pieces' worth whatever the sheet's size. The giver helps with pieces (of any
+// sheet) while it waits.
+class PieceWorkers {
+ public:
+  PieceWorkers(WorkbookReadContext& ctx, ReadPool& pool) : ctx_(ctx), pool_(pool), most_held_(pool.threads() + 2) {}
+  ~PieceWorkers() {
+    unsure_ = true;  // pieces not yet read are passed over
+    wait_all();
+  }
+
+  void give(std::unique_ptr<PieceJob> job) {
+    pool_.help_until([&] { return given_ - done_ < most_held_ || unsure_; });
+    PieceJob* piece = job.get();
+    jobs_.push_back(std::move(job));
+    ++given_;
+    pool_.add_job([this, piece] { work(*piece); });
+  }
+
+  // Whether a piece found what only the whole pass settles (then the rest need not be read).
+  bool unsure() const { return unsure_; }
+
+  // Every piece read; an exception (out of memory) inside a piece is thrown here.
+  std::vector<std::unique_ptr<PieceJob>> finish() {
+    wait_all();
+    for (const auto& job : jobs_)
+      if (job->failure) std::rethrow_exception(job->failure);
+    return std::move(jobs_);
+  }
+
+ private:
+  void wait_all() {
+    pool_.help_until([&] { return done_ == given_; });
+  }
+
+  void work(PieceJob& job) {
+    if (!unsure_) {
+      // An exception must not escape a worker, which would end the program.
+      try {
+        read(job);
+      } catch (...) {
+        job.failure = std::current_exception();
+        job.rows.unsure = true;
+      }
+      if (job.rows.unsure) unsure_ = true;
+    }
+    std::string().swap(job.bytes);  // swapped: assigning an empty string keeps the old buffer
+    ++done_;
+  }
+
+  void read(PieceJob& job) {
+    if (has_markup_after_lt(job.text, '!') || has_markup_after_lt(job.text, '?')) {
+      job.rows.unsure = true;
+      return;
+    }
+    SheetReader& reader = job.reader.emplace(ctx_, job.sheet, &job.rows);
+    auto root = parse_xml_fragment(
+        job.text, kRowElement, [&](XmlElement&& row) { return reader.read_row(row); },
+        [&](const XmlElement& child) { return reader.keep_row_child(child); });
+    if (!root || !root->children.empty()) job.rows.unsure = true;
+  }
+
+  WorkbookReadContext& ctx_;
+  ReadPool& pool_;
+  const std::size_t most_held_;
+  std::vector<std::unique_ptr<PieceJob>> jobs_;  // the giver's
+  std::size_t given_ = 0;                        // the giver's
+  std::atomic<std::size_t> done_ = 0;
+  std::atomic<bool> unsure_ = false;
+};
+
+// Joins the pieces read into the sheet, as one pass would have read them; false, with the
+// sheet and reader untouched, when a piece found what only one pass settles.
+bool join_pieces(std::vector<std::unique_ptr<PieceJob>> jobs, model::Sheet& sheet,
+                 SheetReader& whole) {
+  for (const auto& job : jobs)
+    if (job->rows.unsure) return false;
+  // Members whose master came in an earlier piece take the master in force where that piece
+  // ended, as one pass would have; a master found nowhere sends the sheet to one pass.
+  std::unordered_map<std::uint32_t, SharedMaster> known;
+  std::vector<std::unordered_map<std::uint32_t, SharedMaster>> known_at(jobs.size());
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    for (const PieceRows::Pending& member : jobs[i]->rows.pending)
+      if (!known.contains(member.si)) return false;
+    if (!jobs[i]->rows.pending.empty()) known_at[i] = known;
+    for (const auto& [si, master] : jobs[i]->reader->masters()) known[si] = master;
+  }
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    PieceJob& job = *jobs[i];
+    if (!sheet.cells.append_bands(std::move(job.sheet.cells))) return false;  // cannot happen: rows were checked
+    whole.take_rows_of(*job.reader);
+    for (std::string& warning : job.rows.warnings) whole.warn(std::move(warning));
+    for (const PieceRows::Pending& member : job.rows.pending) {
+      model::Cell cell = sheet.cells.get(member.row, member.col).value_or(model::Cell{});
+      cell.formula = whole.member_formula(known_at[i].at(member.si), member.row, member.col);
+      sheet.cells.set(member.row, member.col, std::move(cell));
+    }
+  }
+  return true;
+}
+
+struct HeldPiece {
+  std::size_t begin = 0, end = 0;  // bytes of the XML
+  PieceRows rows;
+};
+
+// The rows of the sheet's data cut at band starts into about `parts` pieces of bytes; empty
+// when the data cannot be cut safely (no plain <sheetData>, markup other than elements).
+std::vector<HeldPiece> cut_rows(std::string_view xml, unsigned parts) {
+  std::vector<HeldPiece> pieces;
+  const std::size_t open = xml.find("<sheetData>");
+  const std::size_t close = xml.rfind("</sheetData>");
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return pieces;
+  const std::size_t begin = open + 11;
+  std::vector<std::pair<std::size_t, std::uint32_t>> cuts;  // byte, first row
+  const std::size_t first = xml.find("<row ", begin);
+  if (first == std::string_view::npos || first >= close) return pieces;
+  const auto first_row = band_start_row(xml, first);
+  cuts.emplace_back(begin, first_row ? *first_row : 0);
+  const std::size_t step = (close - begin) / parts;
+  for (unsigned k = 1; k < parts; ++k) {
+    std::size_t at = std::max(begin + k * step, cuts.back().first + 1);
+    // Look at most a band's worth of rows ahead for the next band start.
+    for (int tries = 0; tries < 2 * static_cast<int>(kBand) + 2; ++tries) {
+      at = xml.find("<row ", at);
+      if (at == std::string_view::npos || at >= close) break;
+      if (auto row = band_start_row(xml, at); row && *row > cuts.back().second) {
+        cuts.emplace_back(at, *row);
+        break;
+      }
+      ++at;
+    }
+  }
+  if (cuts.size() < 2) return pieces;
+  for (std::size_t i = 0; i < cuts.size(); ++i) {
+    HeldPiece piece;
+    piece.begin = cuts[i].first;
+    piece.end = i + 1 < cuts.size() ? cuts[i + 1].first : close;
+    piece.rows.first = i == 0 ? 0 : cuts[i].second;
+    piece.rows.end = i + 1 < cuts.size() ? cuts[i + 1].second : kMaxRow + 1;
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
+// A sheet part under `ReadOptions::stream_bytes`: inflated whole (faster than in slices, and small),
+// then cut into one piece per thread read in place, as `read_rows_in_pieces` reads larger
+// ones. Read here in one pass when it is too small to cut or cannot be cut.
+std::optional<XlsxResult<SheetRead>> read_held_rows_in_pieces(WorkbookReadContext& ctx, std::string_view part,
+                                                              model::Sheet& sheet, SheetReader& whole,
+                                                              unsigned threads, std::uint64_t& counted) {
+  auto bytes = read_part_bytes(ctx.package, part, kMaxPartBytes);
+  if (!bytes) {
+    if (bytes.error().kind != XlsxErrorKind::Zip) return std::unexpected(std::move(bytes).error());
+    return std::nullopt;  // the one pass keeps the rows before the damage
+  }
+  if (!*bytes) return std::nullopt;
+  const std::string& text = **bytes;
+  counted = text.size();
+  const std::size_t piece_bytes = std::max<std::size_t>(ctx.options.piece_bytes, 1);
+  const auto parts = static_cast<unsigned>(std::min<std::size_t>(threads, text.size() / piece_bytes));
+  const auto start = detail::utf8_text_start(text);
+  if (parts >= 2 && start) {
+    const std::string_view xml = std::string_view(text).substr(*start);
+    const std::size_t open = xml.find("<sheetData>");
+    std::vector<HeldPiece> pieces;
+    if (open != std::string_view::npos && !has_markup_after_lt(xml.substr(0, open), '!')) pieces = cut_rows(xml, parts);
+    if (pieces.size() >= 2) {
+      std::optional<PieceWorkers> workers(std::in_place, ctx, *ctx.pool);
+      for (HeldPiece& piece : pieces) {
+        auto job = std::make_unique<PieceJob>();
+        job->text = xml.substr(piece.begin, piece.end - piece.begin);
+        job->rows = std::move(piece.rows);
+        workers->give(std::move(job));
+      }
+      if (join_pieces(workers->finish(), sheet, whole)) {
+        // The rows are in; the rest of the part is read around them.
+        const std::size_t close = xml.rfind("</sheetData>");
+        std::string rest;
+        rest.reserve(open + 11 + xml.size() - close);
+        rest.append(xml.substr(0, open + 11)).append(xml.substr(close));
+        SheetRead out;
+        out.root = parse_xml(rest, kRowElement, [&](XmlElement&& row) { return whole.read_row(row); }, {},
+                             &out.cut_short);
+        return out;
+      }
+    }
+  }
+  SheetRead out;
+  out.root = parse_xml(
+      text, kRowElement, [&](XmlElement&& row) { return whole.read_row(row); },
+      [&](const XmlElement& child) { return whole.keep_row_child(child); }, &out.cut_short);
+  return out;
+}
+
+}  // namespace
+
+std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ctx, std::string_view part,
+                                                         model::Sheet& sheet, SheetReader& whole,
+                                                         std::uint64_t& counted) {
+  counted = 0;
+  if (ctx.pool == nullptr) return std::nullopt;
+  const unsigned threads = ctx.pool->threads();
+  if (const auto declared = part_declared_size(ctx.package, part); declared && *declared < ctx.options.stream_bytes)
+    return read_held_rows_in_pieces(ctx, part, sheet, whole, threads, counted);
+  const std::size_t piece_bytes = std::max<std::size_t>(ctx.options.piece_bytes, 1);
+  // Past this without a cut (one huge row, a part without plain rows) one pass reads it.
+  const std::size_t most_uncut = std::max<std::size_t>(8 * piece_bytes, std::size_t{16} << 20);
+  std::string head;    // up to and with "<sheetData>"
+  std::string buffer;  // bytes after the head not yet in a piece
+  bool in_rows = false, cutting = true, give_up = false, decided = false;
+  std::size_t scan_from = 0;
+  std::uint32_t last_cut_row = 0;
+  std::optional<PieceWorkers> workers;
+  const auto send = [&](std::size_t at, std::uint32_t end_row) {
+    auto job = std::make_unique<PieceJob>();
+    job->bytes = std::move(buffer);  // the piece keeps the buffer; only the rest is copied
+    buffer.reserve(piece_bytes + (std::size_t{2} << 20));  // a piece and a slice, without doubling
+    buffer.assign(job->bytes, at);
+    job->bytes.resize(at);
+    job->text = job->bytes;
+    job->rows.first = last_cut_row;
+    job->rows.end = end_row;
+    last_cut_row = end_row;
+    if (!workers) workers.emplace(ctx, *ctx.pool);
+    workers->give(std::move(job));
+  };
+  // Cuts what the buffer holds at band starts past a piece's worth of bytes.
+  const auto cut = [&] {
+    while (cutting && buffer.size() > piece_bytes) {
+      const std::size_t at = buffer.find("<row ", std::max(scan_from, piece_bytes));
+      if (at == std::string::npos) {
+        scan_from = buffer.size() - std::min<std::size_t>(buffer.size(), 4);
+        return;
+      }
+      if (buffer.find('>', at) == std::string::npos) {
+        scan_from = at;  // the tag is not all here yet
+        return;
+      }
+      scan_from = at + 1;
+      const auto row = band_start_row(buffer, at);
+      if (!row || *row <= last_cut_row) continue;
+      // Searched with memmem: "<" starts many of the bytes, which a search keyed on it visits.
+      if (::memmem(buffer.data(), at, "</sheetData>", 12) != nullptr) {
+        cutting = false;  // the rest holds no more rows
+        return;
+      }
+      send(at, *row);
+      scan_from = 0;
+    }
+  };
+  std::uint64_t handed = 0;
+  auto streamed = read_part_stream(ctx.package, part, kMaxPartBytes, [&](std::string_view slice) {
+    handed += slice.size();
+    if (!in_rows) {
+      head.append(slice);
+      if (!decided && head.size() >= 1024) {
+        decided = true;
+        const auto start = detail::utf8_text_start(head);
+        if (!start) return !(give_up = true);
+        head.erase(0, *start);
+      }
+      const std::size_t open = head.find("<sheetData>");
+      if (open == std::string::npos) return head.size() <= most_uncut || !(give_up = true);
+      if (!decided) return true;  // a part of fewer than 1,024 bytes: read below
+      buffer.assign(head, open + 11);
+      head.resize(open + 11);
+      in_rows = true;
+      if (has_markup_after_lt(head, '!')) return !(give_up = true);
+    } else {
+      buffer.append(slice);
+    }
+    cut();
+    if ((workers && workers->unsure()) || buffer.size() > most_uncut) return !(give_up = true);
+    return true;
+  }, 0, ctx.options.stream_bytes);
+  if (!give_up) counted = handed;
+  if (!streamed && streamed.error().kind != XlsxErrorKind::Zip) return std::unexpected(std::move(streamed).error());
+  if (give_up || !streamed || !*streamed) return std::nullopt;  // one pass, from the start
+  if (!workers) {
+    // Too small to cut: the bytes held are the whole part, read here in one pass.
+    if (!decided) {
+      const auto start = detail::utf8_text_start(head);
+      if (!start) return std::nullopt;
+      head.erase(0, *start);
+    }
+    XmlStreamParser parser(
+        kRowElement, [&](XmlElement&& row) { return whole.read_row(row); },
+        [&](const XmlElement& child) { return whole.keep_row_child(child); });
+    SheetRead out;
+    if (auto fed = parser.feed(head); !fed) {
+      out.root = std::unexpected(std::move(fed).error());
+    } else if (fed = parser.feed(buffer); !fed) {
+      out.root = std::unexpected(std::move(fed).error());
+    } else {
+      out.root = parser.finish();
+      out.cut_short = parser.cut_short();
+    }
+    return out;
+  }
+  const std::size_t close = buffer.rfind("</sheetData>");
+  if (close == std::string::npos) return std::nullopt;
+  send(close, kMaxRow + 1);
+  if (!join_pieces(workers->finish(), sheet, whole)) return std::nullopt;
+  // The rows are in; the rest of the part is read around them.
+  XmlStreamParser rest(kRowElement, [&](XmlElement&& row) { return whole.read_row(row); });
+  SheetRead out;
+  if (auto fed = rest.feed(head); !fed) {
+    out.root = std::unexpected(std::move(fed).error());
+  } else if (fed = rest.feed(buffer); !fed) {  // from "</sheetData>" on
+    out.root = std::unexpected(std::move(fed).error());
+  } else {
+    out.root = rest.finish();
+    out.cut_short = rest.cut_short();
+  }
+  return out;
+}
+
+}  // namespace tabulon::xlsx
