@@ -241,6 +241,7 @@ constexpr HintDifference kHintDifferences[] = {
     {"review.protectSheet", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
     {"review.unprotectSheet", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
     {"edit.autoFill", "range", "without a `source` range the drag starts from `range`, else the selection"},
+    {"formulas.autoSum", "enter", "the interface's switch to begin editing the proposed formula instead of writing it"},
 };
 
 bool is_hint_difference(std::string_view id, std::string_view key) {
