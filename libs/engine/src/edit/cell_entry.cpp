@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "edit/edit_commands.hpp"
-#include "edit/group_join.hpp"
+#include "helpers/group_join.hpp"
 #include "helpers/typed_input.hpp"
 #include "core/checks.hpp"
 #include "tabulon/engine/engine.hpp"

@@ -5,7 +5,7 @@
 
 #include "core/row_fit.hpp"
 #include "file/html_export.hpp"
-#include "formulas/defined_names.hpp"
+#include "helpers/defined_names.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/text_build.hpp"
 #include "tabulon/core/utf8.hpp"

@@ -7,10 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "edit/edit_commands.hpp"
-#include "edit/group_join.hpp"
+#include "cmd/formulas/formulas_commands.hpp"
+#include "helpers/group_join.hpp"
 #include "helpers/typed_input.hpp"
-#include "formulas/formulas_commands.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
@@ -86,7 +85,9 @@ EngineResult<JsonValue> sum_one_cell(Engine& engine, const model::Sheet& sheet, 
   }
   // The cell entry's own handler, so its checks and messages apply and the whole command
   // stays one undo step.
-  EngineResult<JsonValue> written = run_cell_set(engine, JsonValue{{"cell", cell.to_a1()}, {"input", formula}});
+  const CommandSpec* cell_set = command_spec_by_id("cell.set");
+  if (cell_set == nullptr) return std::unexpected(failed_error_from_str("no cell entry command"));
+  EngineResult<JsonValue> written = cell_set->run(engine, JsonValue{{"cell", cell.to_a1()}, {"input", formula}});
   if (!written) return std::unexpected(std::move(written).error());
   return JsonValue{{"formula", std::move(formula)}};
 }
@@ -128,10 +129,6 @@ EngineResult<std::vector<Total>> block_totals(const model::Sheet& sheet, const R
   return totals;
 }
 
-}  // namespace
-
-const jsonbook::RecordSpec& auto_sum_params() { return AutoSumParams::record_spec(); }
-
 EngineResult<JsonValue> auto_sum(Engine& engine, const JsonValue& params) {
   TB_TRY(const AutoSumParams p, read_params<AutoSumParams>(params));
   const std::string function = p.function ? core::ascii_upper(*p.function) : std::string("SUM");
@@ -165,6 +162,16 @@ EngineResult<JsonValue> auto_sum(Engine& engine, const JsonValue& params) {
     }
     return JsonValue();
   });
+}
+
+}  // namespace
+
+std::vector<CommandSpec> autosum_rows() {
+  return {
+      {.shortcut = "Cmd+Shift+T", .id = "formulas.autoSum", .label = "AutoSum",
+       .menu = {"Formulas", "Function Library"}, .params = "{function?: SUM|AVERAGE|COUNT|MAX|MIN, range?}",
+       .enabled = enabled_when_workbook_open, .run = auto_sum, .params_spec = &AutoSumParams::record_spec},
+  };
 }
 
 }  // namespace tabulon::engine::formulas

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "formulas/defined_names.hpp"
-#include "formulas/formulas_commands.hpp"
+#include "cmd/formulas/formulas_commands.hpp"
+#include "helpers/defined_names.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
@@ -86,10 +86,6 @@ std::vector<Candidate> make_candidates(const model::Sheet& sheet, core::RangeRef
   return out;
 }
 
-}  // namespace
-
-const jsonbook::RecordSpec& create_from_selection_params() { return CreateFromSelectionParams::record_spec(); }
-
 EngineResult<JsonValue> create_from_selection(Engine& engine, const JsonValue& params) {
   TB_TRY(const CreateFromSelectionParams p, read_params<CreateFromSelectionParams>(params));
   TB_TRY(const std::vector<core::RangeRef> ranges, resolve_ranges(engine, reference_text(p.range, p.cell)));
@@ -134,6 +130,19 @@ EngineResult<JsonValue> create_from_selection(Engine& engine, const JsonValue& p
     txn.changed = cells_after_name_change(*doc, txn.workbook, written);
     return JsonValue{{"created", fresh.size()}, {"skipped", skipped}};
   });
+}
+
+}  // namespace
+
+std::vector<CommandSpec> names_from_selection_rows() {
+  return {
+      {.shortcut = "Cmd+Shift+F3", .id = "formulas.createFromSelection", .label = "Create from Selection",
+       .menu = {"Formulas", "Defined Names"},
+       .params = "{range?, top?: true, left?: false, bottom?: false, right?: false, replace?: false (existing names "
+                 "are kept and listed in `skipped`)}",
+       .enabled = enabled_when_workbook_open, .run = create_from_selection,
+       .params_spec = &CreateFromSelectionParams::record_spec},
+  };
 }
 
 }  // namespace tabulon::engine::formulas

@@ -1,5 +1,6 @@
 // Formula auditing: the precedents and dependents of a cell as the dependency graph records
-// them, and error checking over every stored cell. None of these changes the workbook.
+// them, error checking over every stored cell, and the active sheet's formula display. Only
+// the display switch changes the workbook.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -8,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
+#include "cmd/formulas/formulas_commands.hpp"
 #include "core/recalc_bridge.hpp"
-#include "formulas/formulas_commands.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/model/formula.hpp"
@@ -26,6 +27,14 @@ struct TraceParams {
   static const jsonbook::RecordSpec& record_spec() {
     using P = TraceParams;
     static const jsonbook::RecordTable table("TraceParams", {param<&P::cell>("cell")});
+    return table.spec();
+  }
+};
+
+struct ShowFormulasParams {
+  std::optional<bool> on;  ///< absent: the opposite of the sheet's flag
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table("ShowFormulasParams", {param<&ShowFormulasParams::on>("on")});
     return table.spec();
   }
 };
@@ -76,10 +85,6 @@ void band_error_cells(const model::Band& band, std::uint32_t base_row, std::vect
             [](const ErrorCell& a, const ErrorCell& b) { return std::tie(a.row, a.col) < std::tie(b.row, b.col); });
 }
 
-}  // namespace
-
-const jsonbook::RecordSpec& trace_params() { return TraceParams::record_spec(); }
-
 EngineResult<JsonValue> trace_precedents(Engine& engine, const JsonValue& params) {
   TB_TRY(const TracedCell traced, traced_cell(engine, params));
   const model::Workbook& workbook = *traced.doc->workbook;
@@ -106,7 +111,9 @@ EngineResult<JsonValue> trace_dependents(Engine& engine, const JsonValue& params
   return rows;
 }
 
-EngineResult<JsonValue> error_checking(Engine& engine, const JsonValue&) {
+EngineResult<JsonValue> error_checking(Engine& engine, const JsonValue& params) {
+  TB_TRY(const NoParams p, read_params<NoParams>(params));
+  (void)p;
   TB_TRY(const Document* doc, engine.active_document());
   const model::Workbook& workbook = *doc->workbook;
   JsonValue errors = JsonValue::array();
@@ -139,6 +146,47 @@ EngineResult<JsonValue> error_checking(Engine& engine, const JsonValue&) {
   return JsonValue{{"errors", std::move(errors)}, {"circular", std::move(circular)}};
 }
 
-EngineResult<JsonValue> remove_arrows(Engine&, const JsonValue&) { return JsonValue(); }
+/// Trace arrows live in the interface: the engine has nothing to remove.
+EngineResult<JsonValue> remove_arrows(Engine&, const JsonValue& params) {
+  TB_TRY(const NoParams p, read_params<NoParams>(params));
+  (void)p;
+  return JsonValue();
+}
+
+EngineResult<JsonValue> show_formulas(Engine& engine, const JsonValue& params) {
+  TB_TRY(const ShowFormulasParams p, read_params<ShowFormulasParams>(params));
+  TB_TRY(const Document* doc, engine.active_document());
+  (void)doc;
+  return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    const std::size_t index = txn.workbook.active_sheet;
+    if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
+    model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[index]);
+    sheet.show_formulas = p.on.value_or(!sheet.show_formulas);
+    return JsonValue{{"on", sheet.show_formulas}};
+  });
+}
+
+}  // namespace
+
+std::vector<CommandSpec> auditing_rows() {
+  const std::vector<std::string_view> auditing = {"Formulas", "Formula Auditing"};
+  return {
+      {.id = "formulas.tracePrecedents", .label = "Trace Precedents", .menu = auditing, .params = "{cell?} → ranges",
+       .enabled = enabled_when_workbook_open, .run = trace_precedents, .record = false, .undoable = false,
+       .params_spec = &TraceParams::record_spec},
+      {.id = "formulas.traceDependents", .label = "Trace Dependents", .menu = auditing, .params = "{cell?} → cells",
+       .enabled = enabled_when_workbook_open, .run = trace_dependents, .record = false, .undoable = false,
+       .params_spec = &TraceParams::record_spec},
+      {.id = "formulas.removeArrows", .label = "Remove Arrows", .menu = auditing, .params = "{}",
+       .enabled = enabled_when_workbook_open, .run = remove_arrows, .undoable = false,
+       .params_spec = &NoParams::record_spec},
+      {.shortcut = "Ctrl+`", .id = "formulas.showFormulas", .label = "Show Formulas", .menu = auditing,
+       .params = "{on?}", .enabled = enabled_when_workbook_open, .run = show_formulas,
+       .params_spec = &ShowFormulasParams::record_spec},
+      {.id = "formulas.errorChecking", .label = "Error Checking", .menu = auditing, .params = "{} → cells with errors",
+       .enabled = enabled_when_workbook_open, .run = error_checking, .record = false, .undoable = false,
+       .params_spec = &NoParams::record_spec},
+  };
+}
 
 }  // namespace tabulon::engine::formulas

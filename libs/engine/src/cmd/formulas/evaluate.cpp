@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cmd/formulas/formulas_commands.hpp"
 #include "core/recalc_bridge.hpp"
-#include "formulas/formulas_commands.hpp"
 #include "tabulon/calc/evaluate.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
@@ -46,10 +46,6 @@ std::vector<const formula::Expr*> step_nodes(const formula::Expr& tree) {
   });
   return out;
 }
-
-}  // namespace
-
-const jsonbook::RecordSpec& evaluate_params() { return EvaluateParams::record_spec(); }
 
 EngineResult<JsonValue> evaluate(Engine& engine, const JsonValue& params) {
   TB_TRY(const EvaluateParams p, read_params<EvaluateParams>(params));
@@ -99,6 +95,20 @@ EngineResult<JsonValue> evaluate_formula(Engine& engine, const JsonValue& params
     steps.push_back({{"expression", node.to_text()}, {"value", value_of(node)}});
   }
   return JsonValue{{"formula", "=" + text}, {"steps", std::move(steps)}, {"result", value_of(*tree)}};
+}
+
+}  // namespace
+
+std::vector<CommandSpec> evaluate_rows() {
+  return {
+      {.id = "formulas.evaluateFormula", .label = "Evaluate Formula", .menu = {"Formulas", "Formula Auditing"},
+       .params = "{cell?, formula?} → steps", .enabled = enabled_when_workbook_open, .run = evaluate_formula,
+       .record = false, .undoable = false, .params_spec = &EvaluateParams::record_spec},
+      {.id = "formulas.evaluate", .label = "Evaluate",
+       .params = "{formula: \"=SUM(A1:A3)\", cell?} → value without changing the sheet",
+       .enabled = enabled_when_workbook_open, .run = evaluate, .record = false, .undoable = false,
+       .params_spec = &EvaluateParams::record_spec},
+  };
 }
 
 }  // namespace tabulon::engine::formulas

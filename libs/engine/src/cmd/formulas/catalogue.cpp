@@ -4,10 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "formulas/formulas_commands.hpp"
+#include "cmd/formulas/formulas_commands.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
+#include "tabulon/engine/function_catalog.hpp"
 #include "tabulon/functions/registry.hpp"
 
 namespace tabulon::engine {
@@ -121,9 +122,7 @@ std::vector<CatalogRow> filter_function_catalog(std::vector<CatalogRow> rows,
 }
 
 namespace formulas {
-
-const jsonbook::RecordSpec& functions_params() { return FunctionsParams::record_spec(); }
-const jsonbook::RecordSpec& insert_function_params() { return InsertFunctionParams::record_spec(); }
+namespace {
 
 EngineResult<JsonValue> list_functions(Engine&, const JsonValue& params) {
   TB_TRY(const FunctionsParams p, read_params<FunctionsParams>(params));
@@ -146,6 +145,21 @@ EngineResult<JsonValue> insert_function(Engine& engine, const JsonValue& params)
     engine.ui_requests.emplace_back(DialogRequest{"insertFunction", JsonValue::object(), "`name`"});
   }
   return JsonValue();
+}
+
+}  // namespace
+
+std::vector<CommandSpec> catalogue_rows() {
+  return {
+      {.shortcut = "Shift+F3", .id = "formulas.insertFunction", .label = "Insert Function…",
+       .menu = {"Formulas", "Function Library"},
+       .params = "{name?: \"VLOOKUP\"} (UI opens the dialog; with a name, starts the formula in the active cell)",
+       .enabled = enabled_when_workbook_open, .run = insert_function,
+       .params_spec = &InsertFunctionParams::record_spec},
+      {.id = "formulas.functions", .label = "List Functions",
+       .params = "{category?, search?} → [{name, category, signature, description}]", .enabled = always_enabled,
+       .run = list_functions, .record = false, .undoable = false, .params_spec = &FunctionsParams::record_spec},
+  };
 }
 
 }  // namespace formulas

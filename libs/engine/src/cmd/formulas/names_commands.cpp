@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "cmd/formulas/formulas_commands.hpp"
 #include "core/recalc_bridge.hpp"
-#include "formulas/defined_names.hpp"
-#include "formulas/formulas_commands.hpp"
+#include "helpers/defined_names.hpp"
 #include "helpers/reference_rewrite.hpp"
 #include "tabulon/calc/evaluate.hpp"
 #include "tabulon/core/ascii.hpp"
@@ -79,11 +79,6 @@ bool hidden_name_exists(const model::Workbook& workbook, std::string_view name, 
   return std::ranges::any_of(workbook.names,
                              [&](const model::DefinedName& n) { return n.hidden && names_match(n, name, scope); });
 }
-
-}  // namespace
-
-const jsonbook::RecordSpec& define_name_params() { return DefineNameParams::record_spec(); }
-const jsonbook::RecordSpec& delete_name_params() { return DeleteNameParams::record_spec(); }
 
 EngineResult<JsonValue> define_name(Engine& engine, const JsonValue& params) {
   TB_TRY(const DefineNameParams p, read_params<DefineNameParams>(params));
@@ -181,6 +176,25 @@ EngineResult<JsonValue> name_manager(Engine& engine, const JsonValue& params) {
                     {"comment", name.comment}});
   }
   return rows;
+}
+
+}  // namespace
+
+std::vector<CommandSpec> names_rows() {
+  const std::vector<std::string_view> defined_names = {"Formulas", "Defined Names"};
+  return {
+      {.id = "formulas.defineName", .label = "Define Name…", .menu = defined_names,
+       .params = "{name, refersTo?: \"=Sheet1!$A$1:$A$10\" (default: the selection), scope?: \"Workbook\"|sheet name, "
+                 "comment?, oldName?, oldScope?} (oldName: edit that name (Name Manager › Edit); a new name also "
+                 "renames it in formulas)",
+       .enabled = enabled_when_workbook_open, .run = define_name, .params_spec = &DefineNameParams::record_spec},
+      {.id = "formulas.deleteName", .label = "Delete Name",
+       .params = "{name, scope?: \"Workbook\"|sheet name (default: every scope)}",
+       .enabled = enabled_when_workbook_open, .run = delete_name, .params_spec = &DeleteNameParams::record_spec},
+      {.shortcut = "Cmd+F3", .id = "formulas.nameManager", .label = "Name Manager", .menu = defined_names,
+       .params = "{} → names with values", .enabled = enabled_when_workbook_open, .run = name_manager,
+       .record = false, .undoable = false, .params_spec = &NoParams::record_spec},
+  };
 }
 
 }  // namespace tabulon::engine::formulas

@@ -1,10 +1,10 @@
-// The workbook's calculation settings and the active sheet's formula display.
+// The workbook's calculation settings: the calculation mode and iteration.
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
 
-#include "formulas/formulas_commands.hpp"
+#include "cmd/formulas/formulas_commands.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
 
@@ -21,14 +21,6 @@ struct CalculationOptionsParams {
     static const jsonbook::RecordTable table(
         "CalculationOptionsParams", {param<&P::mode>("mode"), param<&P::iterative>("iterative"),
                                      param<&P::max_iterations>("maxIterations"), param<&P::max_change>("maxChange")});
-    return table.spec();
-  }
-};
-
-struct ShowFormulasParams {
-  std::optional<bool> on;  ///< absent: the opposite of the sheet's flag
-  static const jsonbook::RecordSpec& record_spec() {
-    static const jsonbook::RecordTable table("ShowFormulasParams", {param<&ShowFormulasParams::on>("on")});
     return table.spec();
   }
 };
@@ -59,11 +51,6 @@ JsonValue settings_json(const model::CalcSettings& calc) {
                    {"maxChange", std::isfinite(calc.max_change) ? JsonValue(calc.max_change) : JsonValue()}};
 }
 
-}  // namespace
-
-const jsonbook::RecordSpec& calculation_options_params() { return CalculationOptionsParams::record_spec(); }
-const jsonbook::RecordSpec& show_formulas_params() { return ShowFormulasParams::record_spec(); }
-
 EngineResult<JsonValue> calculation_options(Engine& engine, const JsonValue& params) {
   TB_TRY(const CalculationOptionsParams p, read_params<CalculationOptionsParams>(params));
   const std::optional<model::CalcMode> mode = p.mode ? mode_from_text(*p.mode) : std::nullopt;
@@ -86,17 +73,17 @@ EngineResult<JsonValue> calculation_options(Engine& engine, const JsonValue& par
   });
 }
 
-EngineResult<JsonValue> show_formulas(Engine& engine, const JsonValue& params) {
-  TB_TRY(const ShowFormulasParams p, read_params<ShowFormulasParams>(params));
-  TB_TRY(const Document* doc, engine.active_document());
-  (void)doc;
-  return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
-    const std::size_t index = txn.workbook.active_sheet;
-    if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
-    model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[index]);
-    sheet.show_formulas = p.on.value_or(!sheet.show_formulas);
-    return JsonValue{{"on", sheet.show_formulas}};
-  });
+}  // namespace
+
+std::vector<CommandSpec> calc_options_rows() {
+  return {
+      {.id = "formulas.calculationOptions", .label = "Calculation Options", .menu = {"Formulas", "Calculation"},
+       .params = "{mode?: automatic|automaticExceptTables|manual, iterative?: bool (Enable iterative calculation), "
+                 "maxIterations?: 1–32767 (100), maxChange?: number (0.001)} → the settings. File › Options › "
+                 "Formulas › Calculation options; stored in the workbook.",
+       .enabled = enabled_when_workbook_open, .run = calculation_options,
+       .params_spec = &CalculationOptionsParams::record_spec},
+  };
 }
 
 }  // namespace tabulon::engine::formulas
