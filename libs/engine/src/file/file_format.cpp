@@ -4,7 +4,7 @@
 #include <set>
 
 #include "core/row_fit.hpp"
-#include "file/html_export.hpp"
+#include "helpers/html_export.hpp"
 #include "formulas/defined_names.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/text_build.hpp"

@@ -7,8 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "edit/edit_commands.hpp"
-#include "edit/group_join.hpp"
+#include "helpers/group_join.hpp"
 #include "helpers/typed_input.hpp"
 #include "formulas/formulas_commands.hpp"
 #include "tabulon/core/ascii.hpp"
@@ -86,7 +85,9 @@ EngineResult<JsonValue> sum_one_cell(Engine& engine, const model::Sheet& sheet, 
   }
   // The cell entry's own handler, so its checks and messages apply and the whole command
   // stays one undo step.
-  EngineResult<JsonValue> written = run_cell_set(engine, JsonValue{{"cell", cell.to_a1()}, {"input", formula}});
+  const CommandSpec* cell_set = command_spec_by_id("cell.set");
+  if (cell_set == nullptr) return std::unexpected(failed_error_from_str("no cell entry command"));
+  EngineResult<JsonValue> written = cell_set->run(engine, JsonValue{{"cell", cell.to_a1()}, {"input", formula}});
   if (!written) return std::unexpected(std::move(written).error());
   return JsonValue{{"formula", std::move(formula)}};
 }

@@ -1,4 +1,4 @@
-#include "edit/group_join.hpp"
+#include "helpers/group_join.hpp"
 
 #include <array>
 #include <string>
