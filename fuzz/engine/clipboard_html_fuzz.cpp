@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "edit/html_clipboard.hpp"
+#include "cmd/edit/html_clipboard.hpp"
 
 using namespace tabulon::engine;
 

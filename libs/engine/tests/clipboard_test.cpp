@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "edit/html_clipboard.hpp"
+#include "cmd/edit/html_clipboard.hpp"
 #include "edit_support.hpp"
 #include "helpers/reference_rewrite.hpp"
 #include "helpers/validation_edits.hpp"

@@ -11,9 +11,7 @@
 
 #include <unistd.h>
 
-#include "cmd/fill/fill_commands.hpp"
 #include "core/module_list.hpp"
-#include "edit/edit_commands.hpp"
 #include "file/file_commands.hpp"
 #include "sheet/sheet_commands.hpp"
 #include "tabulon/engine/command.hpp"
@@ -196,12 +194,8 @@ TEST(CommandParams, EveryDescribedCommandRefusesAnUnknownKey) {
 // The modules whose rows do not all name their parameter struct yet; every other module's
 // rows must. A module leaves this list when its rows are rewritten.
 const std::set<CommandTable> kNotYetDescribed = {
-    file_command_table, edit_command_table, sheet_command_table,
+    file_command_table, sheet_command_table,
 };
-
-// The tables of modules whose rows one of the modules above lists among its own: checked
-// on their own.
-constexpr CommandTable kListedInsideOthers[] = {fill::fill_command_table};
 
 // Every table whose rows must each name their parameter struct.
 std::vector<CommandTable> described_tables() {
@@ -209,7 +203,6 @@ std::vector<CommandTable> described_tables() {
   for (CommandTable table : builtin_command_tables()) {
     if (table != nullptr && !kNotYetDescribed.contains(table)) tables.push_back(table);
   }
-  tables.insert(tables.end(), std::begin(kListedInsideOthers), std::end(kListedInsideOthers));
   return tables;
 }
 
@@ -242,6 +235,12 @@ constexpr HintDifference kHintDifferences[] = {
     {"review.unprotectSheet", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
     {"edit.autoFill", "range", "without a `source` range the drag starts from `range`, else the selection"},
     {"formulas.autoSum", "enter", "the interface's switch to begin editing the proposed formula instead of writing it"},
+    {"cell.set", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
+    {"cell.set", "value", "the other name of `input`"},
+    {"edit.paste", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
+    {"edit.goTo", "range", "the other name of `reference`"},
+    {"edit.pasteSpecial", "at", "where the paste lands, given by callers such as Insert Copied Cells; else the selection"},
+    {"edit.pasteSpecial", "sheet", "the sheet pasted into, given with `at`; else the active sheet"},
 };
 
 bool is_hint_difference(std::string_view id, std::string_view key) {

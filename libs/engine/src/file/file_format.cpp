@@ -4,8 +4,8 @@
 #include <set>
 
 #include "core/row_fit.hpp"
-#include "file/html_export.hpp"
 #include "helpers/defined_names.hpp"
+#include "helpers/html_export.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/text_build.hpp"
 #include "tabulon/core/utf8.hpp"

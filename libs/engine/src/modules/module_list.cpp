@@ -1,22 +1,29 @@
 // The command modules, in registry order. A module adds its table here (and its folder
 // to CMakeLists.txt); see ADDING_COMMANDS.md.
 #include "cmd/data/data_commands.hpp"
+#include "cmd/edit/edit_commands.hpp"
+#include "cmd/fill/fill_commands.hpp"
 #include "cmd/format/format_commands.hpp"
 #include "cmd/formulas/formulas_commands.hpp"
 #include "cmd/inspect/inspect_commands.hpp"
 #include "cmd/review/review_commands.hpp"
 #include "cmd/view/view_commands.hpp"
 #include "core/module_list.hpp"
-#include "edit/edit_commands.hpp"
 #include "file/file_commands.hpp"
 #include "sheet/sheet_commands.hpp"
 
 namespace tabulon::engine {
+namespace {
+
+// The fill module's rows stand in their place among the edit module's Editing rows.
+std::vector<CommandSpec> edit_and_fill_table() { return edit::edit_command_table(fill::fill_command_table); }
+
+}  // namespace
 
 std::span<const CommandTable> builtin_command_tables() {
   static constexpr CommandTable kTables[] = {
       file_command_table,
-      edit_command_table,
+      edit_and_fill_table,
       format_command_table,
       inspect::inspect_command_table,
       sheet_command_table,

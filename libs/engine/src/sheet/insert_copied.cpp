@@ -4,8 +4,7 @@
 // in the action log.
 #include <string>
 
-#include "edit/clipboard_ops.hpp"
-#include "edit/edit_commands.hpp"
+#include "helpers/clipboard_state.hpp"
 #include "sheet/line_support.hpp"
 #include "sheet/sheet_commands.hpp"
 #include "tabulon/core/ascii.hpp"
@@ -103,9 +102,8 @@ EngineResult<JsonValue> run_steps(Engine& engine, const Plan& plan, Clipboard cl
   }
   const core::RangeRef cut_lines = clip.selection;
   engine.clipboard = std::move(clip);
-  TB_TRY(JsonValue result, run_paste_special(engine, JsonValue{{"what", "all"},
-                                                                     {"at", paste_cell.to_a1()},
-                                                                     {"sheet", plan.sheet}}));
+  TB_TRY(JsonValue result, command_spec_by_id("edit.pasteSpecial")
+                               ->run(engine, JsonValue{{"what", "all"}, {"at", paste_cell.to_a1()}, {"sheet", plan.sheet}}));
   if (plan.move) {
     const std::uint32_t first = plan.rows ? cut_lines.start.row : cut_lines.start.col;
     const std::uint32_t last = plan.rows ? cut_lines.end.row : cut_lines.end.col;

@@ -1,6 +1,6 @@
 #include "sheet/sheet_commands.hpp"
 
-#include "edit/edit_commands.hpp"
+#include "helpers/clipboard_state.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/command_params.hpp"
 

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "core/row_fit.hpp"
-#include "edit/edit_commands.hpp"
+#include "cmd/edit/edit_commands.hpp"
+#include "cmd/fill/fill_commands.hpp"
 #include "cmd/format/cell_styles.hpp"
 #include "cmd/format/format_cells.hpp"
 #include "cmd/format/format_ranges.hpp"
@@ -99,7 +100,7 @@ TEST(FormatTable, RowsInOrderAfterTheEditCommands) {
   const auto first = std::ranges::find(all, std::string_view("home.bold"), &CommandSpec::id);
   ASSERT_NE(first, all.end());
   ASSERT_NE(first, all.begin());
-  EXPECT_EQ(std::prev(first)->id, edit_command_table().back().id);
+  EXPECT_EQ(std::prev(first)->id, edit::edit_command_table(fill::fill_command_table).back().id);
   ASSERT_GE(static_cast<std::size_t>(all.end() - first), kRows.size());
   for (std::size_t i = 0; i < kRows.size(); ++i) {
     const Row& want = kRows[i];

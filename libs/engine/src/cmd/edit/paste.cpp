@@ -3,9 +3,9 @@
 // HTML flavour supplying numbers the text alone would not read as numbers.
 #include <string_view>
 
-#include "edit/clipboard_ops.hpp"
-#include "edit/edit_commands.hpp"
-#include "edit/html_clipboard.hpp"
+#include "cmd/edit/clipboard_ops.hpp"
+#include "cmd/edit/edit_commands.hpp"
+#include "cmd/edit/html_clipboard.hpp"
 #include "helpers/typed_input.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
@@ -37,8 +37,7 @@ std::string_view without_trailing_line_ends(std::string_view s) {
   return s;
 }
 
-}  // namespace
-
+// The system clipboard's tab-separated text as rows of cell texts.
 std::vector<std::vector<std::string>> parse_clipboard_text(std::string_view text) {
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> row;
@@ -160,6 +159,18 @@ EngineResult<JsonValue> run_paste(Engine& engine, const JsonValue& params) {
   return result;
 }
 
-const jsonbook::RecordSpec& paste_params() { return PasteParams::record_spec(); }
+}  // namespace
 
+namespace edit {
+
+std::vector<CommandSpec> paste_rows() {
+  return {
+      {.shortcut = "Cmd+V", .id = "edit.paste", .label = "Paste", .menu = {"Home", "Clipboard"},
+       .params =
+           R"({at?: "C3", text?: "tab-separated text from the system clipboard", html?: "the clipboard's HTML flavour; cells the source recorded as numbers (x:num, sdval) stay numbers"})",
+       .enabled = enabled_when_workbook_open, .run = run_paste, .params_spec = &PasteParams::record_spec},
+  };
+}
+
+}  // namespace edit
 }  // namespace tabulon::engine

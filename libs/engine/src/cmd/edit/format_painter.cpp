@@ -3,7 +3,7 @@
 // pattern. Only cell styles travel.
 #include <unordered_map>
 
-#include "edit/edit_commands.hpp"
+#include "cmd/edit/edit_commands.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
 
@@ -29,8 +29,6 @@ struct PainterParams {
 std::uint32_t picked_style(const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
   return sheet.style_index_at(row, col);
 }
-
-}  // namespace
 
 EngineResult<JsonValue> run_format_painter(Engine& engine, const JsonValue& params) {
   TB_TRY(const PainterParams p, read_params<PainterParams>(params));
@@ -108,6 +106,18 @@ EngineResult<JsonValue> run_format_painter(Engine& engine, const JsonValue& para
   return JsonValue();
 }
 
-const jsonbook::RecordSpec& format_painter_params() { return PainterParams::record_spec(); }
+}  // namespace
 
+namespace edit {
+
+std::vector<CommandSpec> format_painter_rows() {
+  return {
+      {.id = "edit.formatPainter", .label = "Format Painter", .menu = {"Home", "Clipboard"},
+       .params = R"({sticky?: bool} — first call picks up the selection's formats; with {apply: "C3:D4"} pastes them)",
+       .enabled = enabled_when_workbook_open, .run = run_format_painter,
+       .params_spec = &PainterParams::record_spec},
+  };
+}
+
+}  // namespace edit
 }  // namespace tabulon::engine

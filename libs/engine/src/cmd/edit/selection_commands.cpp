@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "edit/edit_commands.hpp"
-#include "edit/selection_ops.hpp"
+#include "cmd/edit/edit_commands.hpp"
+#include "cmd/edit/selection_ops.hpp"
 #include "tabulon/engine/selection.hpp"
 
 namespace tabulon::engine {
@@ -143,10 +143,10 @@ EngineResult<JsonValue> select_current_region(Engine& engine) {
 
 }  // namespace edit
 
+namespace {
+
 using edit::active_sheet;
 using edit::ActiveSheet;
-
-const jsonbook::RecordSpec& selection_set_params() { return edit::SetParams::record_spec(); }
 
 EngineResult<JsonValue> run_selection_set(Engine& engine, const JsonValue& params) {
   TB_TRY(edit::SetParams p, read_params<edit::SetParams>(params));
@@ -252,8 +252,6 @@ EngineResult<JsonValue> run_selection_next(Engine& engine, const JsonValue& para
   return out;
 }
 
-namespace {
-
 // The whole rows (or columns) spanned by the last range; the anchor goes to their start.
 EngineResult<JsonValue> select_whole_lines(Engine& engine, const JsonValue& params, bool rows) {
   TB_TRY(const NoParams p, read_params<NoParams>(params));
@@ -265,16 +263,6 @@ EngineResult<JsonValue> select_whole_lines(Engine& engine, const JsonValue& para
                            : core::RangeRef::whole_columns(last.start.col, last.end.col)};
   selection.anchor = selection.ranges.front().start;
   return edit::selection_result(selection, false);
-}
-
-}  // namespace
-
-EngineResult<JsonValue> run_selection_row(Engine& engine, const JsonValue& params) {
-  return select_whole_lines(engine, params, true);
-}
-
-EngineResult<JsonValue> run_selection_column(Engine& engine, const JsonValue& params) {
-  return select_whole_lines(engine, params, false);
 }
 
 EngineResult<JsonValue> run_selection_current_region(Engine& engine, const JsonValue& params) {
@@ -296,4 +284,37 @@ EngineResult<JsonValue> run_select_all(Engine& engine, const JsonValue& params) 
   return edit::selection_result(selection, false);
 }
 
+}  // namespace
+
+namespace edit {
+
+std::vector<CommandSpec> selection_rows() {
+  return {
+      {.id = "selection.set", .label = "Select", .params = R"({range: "A1:B2,D4" | cell, active?: "A1", sheet?})",
+       .enabled = enabled_when_workbook_open, .run = run_selection_set, .undoable = false,
+       .params_spec = &SetParams::record_spec},
+      {.id = "selection.move", .label = "Move Selection",
+       .params = "{dr, dc, extend?: bool, jump?: bool (Ctrl+arrow), page?: bool}",
+       .enabled = enabled_when_workbook_open, .run = run_selection_move, .undoable = false,
+       .params_spec = &MoveParams::record_spec},
+      {.id = "selection.next", .label = "Next Cell in Selection",
+       .params = "{forward?: true, byRow?: false} (Enter/Tab inside a selection)",
+       .enabled = enabled_when_workbook_open, .run = run_selection_next, .undoable = false,
+       .params_spec = &NextParams::record_spec},
+      {.shortcut = "Cmd+A", .id = "edit.selectAll", .label = "Select All", .menu = {"Edit"},
+       .params = "{} (current region first, then the whole sheet)", .enabled = enabled_when_workbook_open,
+       .run = run_select_all, .undoable = false, .params_spec = &NoParams::record_spec},
+      {.shortcut = "Ctrl+Shift+8", .id = "selection.currentRegion", .label = "Select Current Region",
+       .params = "{}", .enabled = enabled_when_workbook_open, .run = run_selection_current_region,
+       .undoable = false, .params_spec = &NoParams::record_spec},
+      {.shortcut = "Shift+Space", .id = "selection.row", .label = "Select Entire Row", .params = "{}",
+       .enabled = enabled_when_workbook_open, .run = with<select_whole_lines, true>, .undoable = false,
+       .params_spec = &NoParams::record_spec},
+      {.shortcut = "Ctrl+Space", .id = "selection.column", .label = "Select Entire Column", .params = "{}",
+       .enabled = enabled_when_workbook_open, .run = with<select_whole_lines, false>, .undoable = false,
+       .params_spec = &NoParams::record_spec},
+  };
+}
+
+}  // namespace edit
 }  // namespace tabulon::engine

@@ -1,10 +1,9 @@
-// Undo, redo, Cancel Copy and Edit Cell: commands that move between snapshots or talk to
-// the interface, without the edit transaction.
+// Undo and redo: they move between the document's snapshots, without the edit transaction.
 #include <algorithm>
 #include <limits>
 
 #include "core/recalc_bridge.hpp"
-#include "edit/edit_commands.hpp"
+#include "cmd/edit/edit_commands.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
 
@@ -75,24 +74,18 @@ EngineResult<JsonValue> step(Engine& engine, const JsonValue& params, bool undo)
 
 }  // namespace
 
-const jsonbook::RecordSpec& history_steps_params() { return StepsParams::record_spec(); }
+namespace edit {
 
-EngineResult<JsonValue> run_undo(Engine& engine, const JsonValue& params) { return step(engine, params, true); }
-
-EngineResult<JsonValue> run_redo(Engine& engine, const JsonValue& params) { return step(engine, params, false); }
-
-// Drops the clipboard record and the format painter's pick-up.
-EngineResult<JsonValue> run_clear_clipboard(Engine& engine, const JsonValue& params) {
-  TB_TRY_STATUS(read_params<NoParams>(params));
-  engine.clipboard.reset();
-  engine.format_pick.reset();
-  return JsonValue();
+std::vector<CommandSpec> history_rows() {
+  return {
+      {.shortcut = "Cmd+Z", .id = "edit.undo", .label = "Undo", .menu = {"Edit"}, .params = "{steps?: 1}",
+       .enabled = enabled_when_can_undo, .run = with<step, true>, .undoable = false,
+       .params_spec = &StepsParams::record_spec},
+      {.shortcut = "Cmd+Y", .id = "edit.redo", .label = "Redo", .menu = {"Edit"}, .params = "{steps?: 1}",
+       .enabled = enabled_when_can_redo, .run = with<step, false>, .undoable = false,
+       .params_spec = &StepsParams::record_spec},
+  };
 }
 
-EngineResult<JsonValue> run_begin_edit(Engine& engine, const JsonValue& params) {
-  TB_TRY_STATUS(read_params<NoParams>(params));
-  engine.ui_requests.emplace_back(BeginEditRequest{});
-  return JsonValue();
-}
-
+}  // namespace edit
 }  // namespace tabulon::engine

@@ -1,5 +1,5 @@
 // The clipboard's HTML flavour: a forward scan over tags, cells of the first table kept.
-#include "edit/html_clipboard.hpp"
+#include "cmd/edit/html_clipboard.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "edit/edit_commands.hpp"
+#include "cmd/edit/edit_commands.hpp"
 #include "helpers/group_join.hpp"
 #include "helpers/typed_input.hpp"
 #include "core/checks.hpp"
@@ -133,11 +133,6 @@ EngineResult<JsonValue> enter_array(Txn& txn, std::size_t sheet, core::CellRef t
   txn.changed.push_back({sheet, corner.row, corner.col});
   return JsonValue();
 }
-
-}  // namespace
-
-const jsonbook::RecordSpec& cell_set_params() { return CellSetParams::record_spec(); }
-const jsonbook::RecordSpec& range_set_values_params() { return SetValuesParams::record_spec(); }
 
 EngineResult<JsonValue> run_cell_set(Engine& engine, const JsonValue& params) {
   TB_TRY(const CellSetParams p, read_params<CellSetParams>(params));
@@ -338,4 +333,25 @@ EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) 
   return JsonValue();
 }
 
+}  // namespace
+
+namespace edit {
+
+std::vector<CommandSpec> cell_entry_rows() {
+  return {
+      {.id = "cell.set", .label = "Enter Cell",
+       .params = R"({cell?: "B2", input: "text, number or =formula", sheet?, array?: bool})",
+       .enabled = enabled_when_workbook_open, .run = run_cell_set, .params_spec = &CellSetParams::record_spec},
+      {.id = "range.setValues", .label = "Set Values",
+       .params =
+           R"({range?: "A1", values: [[...]] (rows of numbers/strings/bools/null; strings starting with = are formulas)})",
+       .enabled = enabled_when_workbook_open, .run = run_range_set_values,
+       .params_spec = &SetValuesParams::record_spec},
+      {.shortcut = "Ctrl+Enter", .id = "range.fill", .label = "Fill Range With Input",
+       .params = "{range?, input}: enters the same input in every selected cell (relative formulas adjust)",
+       .enabled = enabled_when_workbook_open, .run = run_range_fill, .params_spec = &FillParams::record_spec},
+  };
+}
+
+}  // namespace edit
 }  // namespace tabulon::engine

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "edit/edit_commands.hpp"
-#include "edit/selection_ops.hpp"
+#include "cmd/edit/edit_commands.hpp"
+#include "cmd/edit/selection_ops.hpp"
 #include "helpers/typed_input.hpp"
 #include "helpers/cell_walks.hpp"
 #include "helpers/listing_rows.hpp"
@@ -87,8 +87,6 @@ struct Rewrite {
   bool keep_as_text = false;  ///< the cell held text: the new text stays text
   std::uint32_t style = 0;    ///< the cell's own style
 };
-
-}  // namespace
 
 EngineResult<JsonValue> run_find(Engine& engine, const JsonValue& params) {
   TB_TRY(FindParams p, read_params<FindParams>(params));
@@ -201,4 +199,23 @@ EngineResult<JsonValue> run_replace(Engine& engine, const JsonValue& params) {
   return out;
 }
 
+}  // namespace
+
+namespace edit {
+
+std::vector<CommandSpec> find_replace_rows() {
+  const std::vector<std::string_view> find_select = {"Home", "Editing", "Find & Select"};
+  return {
+      {.shortcut = "Cmd+F", .id = "edit.find", .label = "Find…", .menu = find_select,
+       .params = "{what, matchCase?, wholeCell?, lookIn?: formulas|values, byColumns?, all?: bool, within?: "
+                 "sheet|workbook}",
+       .enabled = enabled_when_workbook_open, .run = run_find, .undoable = false,
+       .params_spec = &FindParams::record_spec},
+      {.shortcut = "Ctrl+H", .id = "edit.replace", .label = "Replace…", .menu = find_select,
+       .params = "{what, with, matchCase?, wholeCell?, all?: true, within?: sheet|workbook}",
+       .enabled = enabled_when_workbook_open, .run = run_replace, .params_spec = &ReplaceParams::record_spec},
+  };
+}
+
+}  // namespace edit
 }  // namespace tabulon::engine

@@ -1,15 +1,16 @@
 // edit.pasteSpecial: the clipboard record pasted into the active document, by part (what),
 // combined with the numbers in place (operation), with blanks skipped, transposed, or as
 // links; a cut pasted whole into its own document moves its cells and every reference to
-// them.
+// them. edit.clearClipboard forgets the record.
 #include <array>
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
-#include "edit/clipboard_ops.hpp"
-#include "edit/edit_commands.hpp"
+#include "cmd/edit/clipboard_ops.hpp"
+#include "cmd/edit/edit_commands.hpp"
+#include "helpers/clipboard_state.hpp"
 #include "helpers/range_walks.hpp"
 #include "helpers/reference_rewrite.hpp"
 #include "helpers/style_rewrite.hpp"
@@ -509,9 +510,33 @@ EngineResult<JsonValue> paste_special(Engine& engine, const JsonValue& params) {
   return result;
 }
 
-EngineResult<JsonValue> run_paste_special(Engine& engine, const JsonValue& params) {
-  return paste_special(engine, params);
-}
-const jsonbook::RecordSpec& paste_special_params() { return PasteSpecialParams::record_spec(); }
+namespace {
 
+// edit.clearClipboard (Cancel Copy): drops the clipboard record and the format painter's
+// pick-up, without the edit transaction.
+EngineResult<JsonValue> run_clear_clipboard(Engine& engine, const JsonValue& params) {
+  TB_TRY_STATUS(read_params<NoParams>(params));
+  engine.clipboard.reset();
+  engine.format_pick.reset();
+  return JsonValue();
+}
+
+}  // namespace
+
+namespace edit {
+
+std::vector<CommandSpec> paste_special_rows() {
+  return {
+      {.shortcut = "Ctrl+Cmd+V", .id = "edit.pasteSpecial", .label = "Paste Special…", .menu = {"Home", "Clipboard"},
+       .params = "{what: all|formulas|values|formats|comments|validation|allExceptBorders|columnWidths|"
+                 "formulasAndNumberFormats|valuesAndNumberFormats, operation?: none|add|subtract|multiply|divide, "
+                 "skipBlanks?, transpose?, link?}",
+       .enabled = enabled_when_clipboard, .run = paste_special, .params_spec = &PasteSpecialParams::record_spec},
+      {.shortcut = "Escape", .id = "edit.clearClipboard", .label = "Cancel Copy", .params = "{}",
+       .enabled = enabled_when_workbook_open, .run = run_clear_clipboard, .undoable = false,
+       .params_spec = &NoParams::record_spec},
+  };
+}
+
+}  // namespace edit
 }  // namespace tabulon::engine

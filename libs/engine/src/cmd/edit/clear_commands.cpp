@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "edit/edit_commands.hpp"
+#include "cmd/edit/edit_commands.hpp"
 #include "helpers/range_walks.hpp"
 #include "helpers/style_rewrite.hpp"
 #include "tabulon/engine/command_params.hpp"
@@ -126,22 +126,28 @@ EngineResult<JsonValue> clear_range(Engine& engine, const JsonValue& params, Cle
 
 }  // namespace
 
-const jsonbook::RecordSpec& clear_params() { return ClearParams::record_spec(); }
+namespace edit {
 
-EngineResult<JsonValue> run_clear_all(Engine& engine, const JsonValue& params) {
-  return clear_range(engine, params, ClearKind::All);
-}
-EngineResult<JsonValue> run_clear_formats(Engine& engine, const JsonValue& params) {
-  return clear_range(engine, params, ClearKind::Formats);
-}
-EngineResult<JsonValue> run_clear_contents(Engine& engine, const JsonValue& params) {
-  return clear_range(engine, params, ClearKind::Contents);
-}
-EngineResult<JsonValue> run_clear_comments(Engine& engine, const JsonValue& params) {
-  return clear_range(engine, params, ClearKind::Comments);
-}
-EngineResult<JsonValue> run_clear_hyperlinks(Engine& engine, const JsonValue& params) {
-  return clear_range(engine, params, ClearKind::Hyperlinks);
+std::vector<CommandSpec> clear_rows() {
+  const std::vector<std::string_view> clear = {"Home", "Editing", "Clear"};
+  return {
+      {.id = "edit.clearAll", .label = "Clear All", .menu = clear, .params = "{range?}",
+       .enabled = enabled_when_workbook_open, .run = with<clear_range, ClearKind::All>,
+       .params_spec = &ClearParams::record_spec},
+      {.id = "edit.clearFormats", .label = "Clear Formats", .menu = clear, .params = "{range?}",
+       .enabled = enabled_when_workbook_open, .run = with<clear_range, ClearKind::Formats>,
+       .params_spec = &ClearParams::record_spec},
+      {.shortcut = "Delete", .id = "edit.clearContents", .label = "Clear Contents", .menu = clear,
+       .params = "{range?}", .enabled = enabled_when_workbook_open, .run = with<clear_range, ClearKind::Contents>,
+       .params_spec = &ClearParams::record_spec},
+      {.id = "edit.clearComments", .label = "Clear Comments and Notes", .menu = clear, .params = "{range?}",
+       .enabled = enabled_when_workbook_open, .run = with<clear_range, ClearKind::Comments>,
+       .params_spec = &ClearParams::record_spec},
+      {.id = "edit.clearHyperlinks", .label = "Clear Hyperlinks", .menu = clear, .params = "{range?}",
+       .enabled = enabled_when_workbook_open, .run = with<clear_range, ClearKind::Hyperlinks>,
+       .params_spec = &ClearParams::record_spec},
+  };
 }
 
+}  // namespace edit
 }  // namespace tabulon::engine

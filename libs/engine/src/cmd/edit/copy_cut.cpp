@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "edit/clipboard_ops.hpp"
-#include "edit/edit_commands.hpp"
-#include "file/html_export.hpp"
+#include "cmd/edit/clipboard_ops.hpp"
+#include "cmd/edit/edit_commands.hpp"
+#include "helpers/html_export.hpp"
 #include "helpers/range_walks.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/command_params.hpp"
@@ -193,19 +193,22 @@ std::optional<CombinedBlock> build_combined_block(const model::Workbook& workboo
   return CombinedBlock{std::move(out), block};
 }
 
-std::optional<std::size_t> copied_sheet_now(const Clipboard& record, const model::Workbook& workbook) {
-  if (record.sheet >= record.source->sheets.size()) return std::nullopt;
-  const std::uint64_t identity = record.source->sheets[record.sheet]->identity;
-  for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
-    if (workbook.sheets[i]->identity == identity) return i;
-  }
-  return std::nullopt;
+namespace edit {
+
+std::vector<CommandSpec> copy_cut_rows() {
+  const std::vector<std::string_view> clipboard = {"Home", "Clipboard"};
+  constexpr std::string_view kHint =
+      "{range?, html?: bool} → {range, text, html?} (html: a styled HTML table, only when requested and small "
+      "enough)";
+  return {
+      {.shortcut = "Cmd+C", .id = "edit.copy", .label = "Copy", .menu = clipboard, .params = kHint,
+       .enabled = enabled_when_workbook_open, .run = with<copy_or_cut, false>, .undoable = false,
+       .params_spec = &CopyParams::record_spec},
+      {.shortcut = "Cmd+X", .id = "edit.cut", .label = "Cut", .menu = clipboard, .params = kHint,
+       .enabled = enabled_when_workbook_open, .run = with<copy_or_cut, true>, .undoable = false,
+       .params_spec = &CopyParams::record_spec},
+  };
 }
 
-EngineResult<JsonValue> run_copy(Engine& engine, const JsonValue& params) {
-  return copy_or_cut(engine, params, false);
-}
-EngineResult<JsonValue> run_cut(Engine& engine, const JsonValue& params) { return copy_or_cut(engine, params, true); }
-const jsonbook::RecordSpec& copy_params() { return CopyParams::record_spec(); }
-
+}  // namespace edit
 }  // namespace tabulon::engine

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "edit/edit_commands.hpp"
-#include "edit/selection_ops.hpp"
+#include "cmd/edit/edit_commands.hpp"
+#include "cmd/edit/selection_ops.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/params.hpp"
 #include "tabulon/engine/selection.hpp"
@@ -317,8 +317,6 @@ bool take_kind(std::string_view kind, const model::Sheet& sheet, TakenCells& tak
   return true;
 }
 
-}  // namespace
-
 EngineResult<JsonValue> run_go_to(Engine& engine, const JsonValue& params) {
   TB_TRY(const GoToParams p, read_params<GoToParams>(params));
   const std::optional<std::string>& reference = p.reference ? p.reference : p.range;
@@ -361,4 +359,23 @@ EngineResult<JsonValue> run_go_to_special(Engine& engine, const JsonValue& param
   return out;
 }
 
+}  // namespace
+
+namespace edit {
+
+std::vector<CommandSpec> go_to_rows() {
+  const std::vector<std::string_view> find_select = {"Home", "Editing", "Find & Select"};
+  return {
+      {.shortcut = "Ctrl+G", .id = "edit.goTo", .label = "Go To…", .menu = find_select,
+       .params = R"({reference: "B5" | "Sheet2!A1:C3" | name})", .enabled = enabled_when_workbook_open,
+       .run = run_go_to, .undoable = false, .params_spec = &GoToParams::record_spec},
+      {.id = "edit.goToSpecial", .label = "Go To Special…", .menu = find_select,
+       .params = "{kind: blanks|constants|formulas|comments|lastCell|currentRegion|visible|conditionalFormats|"
+                 "dataValidation|errors|numbers|text}",
+       .enabled = enabled_when_workbook_open, .run = run_go_to_special, .undoable = false,
+       .params_spec = &GoToSpecialParams::record_spec},
+  };
+}
+
+}  // namespace edit
 }  // namespace tabulon::engine
