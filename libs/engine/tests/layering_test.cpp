@@ -77,6 +77,6 @@ TEST(Layering, CommandModulesIncludeNoOtherModule) {
   }
 }
 
-TEST(Layering, HelpersIncludeNoModule) { expect_only(kRoot / "src/helpers", {"helpers", "tabulon"}); }
+TEST(Layering, HelpersIncludeNoModule) { expect_only(kRoot / "src/helpers", {"core", "helpers", "tabulon"}); }
 
 }  // namespace

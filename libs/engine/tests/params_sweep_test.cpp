@@ -14,7 +14,6 @@
 #include "cmd/fill/fill_commands.hpp"
 #include "core/module_list.hpp"
 #include "edit/edit_commands.hpp"
-#include "file/file_commands.hpp"
 #include "formulas/formulas_commands.hpp"
 #include "sheet/sheet_commands.hpp"
 #include "tabulon/engine/command.hpp"
@@ -197,7 +196,7 @@ TEST(CommandParams, EveryDescribedCommandRefusesAnUnknownKey) {
 // The modules whose rows do not all name their parameter struct yet; every other module's
 // rows must. A module leaves this list when its rows are rewritten.
 const std::set<CommandTable> kNotYetDescribed = {
-    file_command_table, edit_command_table, sheet_command_table, formulas_command_table,
+    edit_command_table, sheet_command_table, formulas_command_table,
 };
 
 // The tables of modules whose rows one of the modules above lists among its own: checked
@@ -242,6 +241,7 @@ constexpr HintDifference kHintDifferences[] = {
     {"review.protectSheet", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
     {"review.unprotectSheet", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
     {"edit.autoFill", "range", "without a `source` range the drag starts from `range`, else the selection"},
+    {"file.exportHtml", "sheet", "the page shows the active sheet; `sheet` picks another, as in CSV export"},
 };
 
 bool is_hint_difference(std::string_view id, std::string_view key) {

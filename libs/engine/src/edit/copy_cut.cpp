@@ -6,7 +6,7 @@
 
 #include "edit/clipboard_ops.hpp"
 #include "edit/edit_commands.hpp"
-#include "file/html_export.hpp"
+#include "helpers/html_export.hpp"
 #include "helpers/range_walks.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/command_params.hpp"

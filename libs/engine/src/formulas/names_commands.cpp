@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/recalc_bridge.hpp"
-#include "formulas/defined_names.hpp"
+#include "helpers/defined_names.hpp"
 #include "formulas/formulas_commands.hpp"
 #include "helpers/reference_rewrite.hpp"
 #include "tabulon/calc/evaluate.hpp"

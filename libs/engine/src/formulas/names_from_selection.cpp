@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "formulas/defined_names.hpp"
+#include "helpers/defined_names.hpp"
 #include "formulas/formulas_commands.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/command_params.hpp"

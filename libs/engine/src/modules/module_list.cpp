@@ -1,13 +1,13 @@
 // The command modules, in registry order. A module adds its table here (and its folder
 // to CMakeLists.txt); see ADDING_COMMANDS.md.
 #include "cmd/data/data_commands.hpp"
+#include "cmd/file/file_commands.hpp"
 #include "cmd/format/format_commands.hpp"
 #include "cmd/inspect/inspect_commands.hpp"
 #include "cmd/review/review_commands.hpp"
 #include "cmd/view/view_commands.hpp"
 #include "core/module_list.hpp"
 #include "edit/edit_commands.hpp"
-#include "file/file_commands.hpp"
 #include "formulas/formulas_commands.hpp"
 #include "sheet/sheet_commands.hpp"
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "file/file_bytes.hpp"
+#include "cmd/file/file_bytes.hpp"
 #include "slurp.hpp"
 
 namespace tabulon::engine {

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "file/file_bytes.hpp"
-#include "file/file_commands.hpp"
-#include "file/file_format.hpp"
+#include "cmd/file/file_bytes.hpp"
+#include "cmd/file/file_commands.hpp"
+#include "cmd/file/file_format.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/jsonbook/workbook_json.hpp"
 #include "tabulon/model/formula.hpp"

@@ -1,7 +1,7 @@
 // HTML page and clipboard table: markup, styles, merges across hidden rows, limits.
 #include <gtest/gtest.h>
 
-#include "file/html_export.hpp"
+#include "helpers/html_export.hpp"
 #include "tabulon/model/style_table.hpp"
 
 namespace tabulon::engine {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "edit_support.hpp"
-#include "formulas/defined_names.hpp"
+#include "helpers/defined_names.hpp"
 
 namespace tabulon::engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "file/html_export.hpp"
+#include "helpers/html_export.hpp"
 
 #include "tabulon/engine/appearance.hpp"
 

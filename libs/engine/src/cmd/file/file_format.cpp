@@ -1,16 +1,16 @@
-#include "file/file_format.hpp"
+#include "cmd/file/file_format.hpp"
 
 #include <algorithm>
 #include <set>
 
+#include "cmd/file/file_bytes.hpp"
 #include "core/row_fit.hpp"
-#include "file/html_export.hpp"
-#include "formulas/defined_names.hpp"
+#include "helpers/defined_names.hpp"
+#include "helpers/html_export.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/text_build.hpp"
 #include "tabulon/core/utf8.hpp"
 #include "tabulon/jsonbook/workbook_json.hpp"
-#include "file/file_bytes.hpp"
 #include "tabulon/xlsx/encryption.hpp"
 #include "tabulon/xlsx/external_links.hpp"
 #include "tabulon/xlsx/file_kind.hpp"

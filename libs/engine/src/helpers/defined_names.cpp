@@ -1,4 +1,4 @@
-#include "formulas/defined_names.hpp"
+#include "helpers/defined_names.hpp"
 
 #include <algorithm>
 #include <unordered_map>
