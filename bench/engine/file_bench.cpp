@@ -9,7 +9,7 @@
 
 #include "../support/alloc_counter.hpp"
 #include "../support/check.hpp"
-#include "file/file_format.hpp"
+#include "cmd/file/file_format.hpp"
 #include "tabulon/engine/engine.hpp"
 
 namespace {

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include "core/module_list.hpp"
-#include "file/file_commands.hpp"
 #include "sheet/sheet_commands.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/engine/selection.hpp"
@@ -194,7 +193,7 @@ TEST(CommandParams, EveryDescribedCommandRefusesAnUnknownKey) {
 // The modules whose rows do not all name their parameter struct yet; every other module's
 // rows must. A module leaves this list when its rows are rewritten.
 const std::set<CommandTable> kNotYetDescribed = {
-    file_command_table, sheet_command_table,
+    sheet_command_table,
 };
 
 // Every table whose rows must each name their parameter struct.
@@ -241,6 +240,7 @@ constexpr HintDifference kHintDifferences[] = {
     {"edit.goTo", "range", "the other name of `reference`"},
     {"edit.pasteSpecial", "at", "where the paste lands, given by callers such as Insert Copied Cells; else the selection"},
     {"edit.pasteSpecial", "sheet", "the sheet pasted into, given with `at`; else the active sheet"},
+    {"file.exportHtml", "sheet", "the page shows the active sheet; `sheet` picks another, as in CSV export"},
 };
 
 bool is_hint_difference(std::string_view id, std::string_view key) {

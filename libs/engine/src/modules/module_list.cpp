@@ -3,13 +3,13 @@
 #include "cmd/data/data_commands.hpp"
 #include "cmd/edit/edit_commands.hpp"
 #include "cmd/fill/fill_commands.hpp"
+#include "cmd/file/file_commands.hpp"
 #include "cmd/format/format_commands.hpp"
 #include "cmd/formulas/formulas_commands.hpp"
 #include "cmd/inspect/inspect_commands.hpp"
 #include "cmd/review/review_commands.hpp"
 #include "cmd/view/view_commands.hpp"
 #include "core/module_list.hpp"
-#include "file/file_commands.hpp"
 #include "sheet/sheet_commands.hpp"
 
 namespace tabulon::engine {

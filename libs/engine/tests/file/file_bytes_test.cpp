@@ -10,7 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "file/file_bytes.hpp"
+#include "cmd/file/file_bytes.hpp"
+#include "scratch_folder.hpp"
 #include "slurp.hpp"
 
 namespace tabulon::engine {
@@ -18,27 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FileBytes : public ::testing::Test {
+class FileBytes : public testing::ScratchFolder {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tabulon_file_bytes_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, ec);
-    fs::remove_all(dir_, ec);
-  }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
-  fs::path dir_;
 };
 
 using testing::slurp;

@@ -8,15 +8,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "file/file_bytes.hpp"
-#include "file/file_commands.hpp"
-#include "file/file_format.hpp"
+#include "cmd/file/file_bytes.hpp"
+#include "cmd/file/file_commands.hpp"
+#include "cmd/file/file_format.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/jsonbook/workbook_json.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/xlsx/package.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
 #include "tabulon/xlsx/zip_writer.hpp"
+#include "scratch_folder.hpp"
 #include "slurp.hpp"
 
 namespace tabulon::engine {
@@ -24,21 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FileCommands : public ::testing::Test {
+class FileCommands : public testing::ScratchFolder {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tabulon_file_cmds_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    ScratchFolder::SetUp();
     engine_.new_workbook();
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, ec);
-    fs::remove_all(dir_, ec);
-  }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
   JsonValue run(std::string_view id, JsonValue params = JsonValue::object()) {
     auto result = engine_.execute(id, std::move(params));
     EXPECT_TRUE(result.has_value()) << id << ": " << (result ? "" : result.error().text());
@@ -50,7 +42,6 @@ class FileCommands : public ::testing::Test {
     return result ? std::string() : result.error().text();
   }
   static std::string slurp(const std::string& p) { return testing::slurp(p); }
-  fs::path dir_;
   Engine engine_;
 };
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "file/file_format.hpp"
+#include "cmd/file/file_format.hpp"
 #include "tabulon/core/typed_input.hpp"
 #include "tabulon/model/style_table.hpp"
 

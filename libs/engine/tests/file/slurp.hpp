@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "file/file_bytes.hpp"
+#include "cmd/file/file_bytes.hpp"
 
 namespace tabulon::engine::testing {
 

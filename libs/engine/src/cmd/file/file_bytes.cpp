@@ -1,4 +1,4 @@
-#include "file/file_bytes.hpp"
+#include "cmd/file/file_bytes.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "file/file_format.hpp"
+#include "cmd/file/file_format.hpp"
 #include "tabulon/core/typed_input.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/core/utf8.hpp"

@@ -1,7 +1,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "file/file_format.hpp"
+#include "cmd/file/file_format.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/appearance.hpp"
 

@@ -1,5 +1,6 @@
 // The file module: new, open, save, save as, encode, close, export, properties, options
-// and switching windows.
+// and switching windows. Each handler file holds its commands' rows; the module table
+// gathers them.
 #pragma once
 
 #include <optional>
@@ -12,6 +13,15 @@ namespace tabulon::engine {
 
 /// The file module's rows, in listing order.
 [[nodiscard]] std::vector<CommandSpec> file_command_table();
+
+namespace file {
+
+// Each file's rows, in listing order.
+std::vector<CommandSpec> open_rows();      // open_commands.cpp
+std::vector<CommandSpec> save_rows();      // save_commands.cpp
+std::vector<CommandSpec> document_rows();  // document_commands.cpp
+
+}  // namespace file
 
 /// The message shown after an open with import warnings: the first five (the password note
 /// left out), then how many more there were; nothing without warnings.

@@ -1,8 +1,9 @@
-#include "file/file_format.hpp"
+#include "cmd/file/file_format.hpp"
 
 #include <algorithm>
 #include <set>
 
+#include "cmd/file/file_bytes.hpp"
 #include "core/row_fit.hpp"
 #include "helpers/defined_names.hpp"
 #include "helpers/html_export.hpp"
@@ -10,7 +11,6 @@
 #include "tabulon/core/text_build.hpp"
 #include "tabulon/core/utf8.hpp"
 #include "tabulon/jsonbook/workbook_json.hpp"
-#include "file/file_bytes.hpp"
 #include "tabulon/xlsx/encryption.hpp"
 #include "tabulon/xlsx/external_links.hpp"
 #include "tabulon/xlsx/file_kind.hpp"

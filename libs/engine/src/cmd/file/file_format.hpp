@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "file/file_bytes.hpp"
+#include "cmd/file/file_bytes.hpp"
 #include "tabulon/engine/engine_error.hpp"
 #include "tabulon/model/workbook.hpp"
 #include "tabulon/xlsx/error.hpp"

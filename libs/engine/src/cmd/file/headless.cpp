@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "file/file_bytes.hpp"
-#include "file/file_format.hpp"
+#include "cmd/file/file_bytes.hpp"
+#include "cmd/file/file_format.hpp"
 #include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/core/ascii.hpp"
 

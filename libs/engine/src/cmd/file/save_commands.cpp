@@ -1,0 +1,184 @@
+// Saving and closing: save (as) by the path's format, encoding for callers without files,
+// closing with or without the question, and exporting a sheet as CSV or a web page.
+#include "cmd/file/file_bytes.hpp"
+#include "cmd/file/file_commands.hpp"
+#include "cmd/file/file_format.hpp"
+#include "tabulon/core/ascii.hpp"
+#include "tabulon/engine/command_params.hpp"
+#include "tabulon/engine/engine.hpp"
+
+namespace tabulon::engine::file {
+namespace {
+
+struct PathParams {
+  std::optional<std::string> path;
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table("PathParams", {param<&PathParams::path>("path")});
+    return table.spec();
+  }
+};
+
+struct SaveBytesParams {
+  std::string format = "xlsx";
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table("SaveBytesParams", {param<&SaveBytesParams::format>("format")});
+    return table.spec();
+  }
+};
+
+struct CloseParams {
+  bool force = false;
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table("CloseParams", {param<&CloseParams::force>("force")});
+    return table.spec();
+  }
+};
+
+struct ExportParams {
+  std::optional<std::string> path;
+  std::optional<SheetParam> sheet;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = ExportParams;
+    static const jsonbook::RecordTable table("ExportParams", {param<&P::path>("path"), param<&P::sheet>("sheet")});
+    return table.spec();
+  }
+};
+
+bool extension_is_pdf(std::string_view path) {
+  const std::string_view file = file_name_part(path);
+  const auto dot = file.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  const std::string_view ext = file.substr(dot + 1);
+  return core::eq_ignore_ascii_case(ext, "pdf");
+}
+
+EngineResult<JsonValue> save_to(Engine& engine, std::optional<std::string_view> given) {
+  std::optional<std::string> target;
+  if (given) target = std::string(*given);
+  else if (engine.has_active_document() && engine.documents[engine.active].path)
+    target = *engine.documents[engine.active].path;
+  if (!target) {
+    engine.ui_requests.emplace_back(DialogRequest{"saveAs", JsonValue::object()});
+    return JsonValue();
+  }
+  if (extension_is_pdf(*target))
+    return std::unexpected(failed_error_from_str("PDF export is not available in this version yet."));
+  auto doc = engine.active_document();
+  if (!doc) return std::unexpected(doc.error());
+  Document& document = **doc;
+  std::optional<FileFormat> format = file_format_from_path(*target);
+  if (!format && document.save_format && document.path == *target)
+    format = static_cast<FileFormat>(*document.save_format);
+  auto saved = format ? workbook_bytes(*document.workbook, *target, *format)
+                      : workbook_bytes_for_path(*document.workbook, *target);
+  if (!saved) return std::unexpected(saved.error());
+  // A format made as it is written goes to the file piece by piece, never held whole.
+  const ByteSource whole = [&](const ByteSink& sink) { return sink(saved->bytes); };
+  auto written = write_file_atomic(*target, saved->stream ? saved->stream : whole, document.decrypted_mode);
+  if (!written) return std::unexpected(written.error());
+  if (format == FileFormat::Xlsx || format == FileFormat::Json) {
+    document.saved = document.workbook;
+    document.path = *target;
+  }
+  if (document.path == *target) document.disk_stamp = file_stamp(*target);
+  return JsonValue{{"path", *target}, {"bytes", *written}, {"warnings", saved->warnings}};
+}
+
+EngineResult<JsonValue> run_save(Engine& engine, const JsonValue& params) {
+  TB_TRY(const PathParams p, read_params<PathParams>(params));
+  return save_to(engine, p.path);
+}
+
+EngineResult<JsonValue> run_save_as(Engine& engine, const JsonValue& params) {
+  TB_TRY(const PathParams p, read_params<PathParams>(params));
+  const std::optional<std::string_view> path = p.path;
+  if (!path) {
+    engine.ui_requests.emplace_back(DialogRequest{"saveAs", JsonValue::object()});
+    return JsonValue();
+  }
+  return save_to(engine, path);
+}
+
+EngineResult<JsonValue> run_save_bytes(Engine& engine, const JsonValue& params) {
+  TB_TRY(const SaveBytesParams p, read_params<SaveBytesParams>(params));
+  auto doc = engine.active_document();
+  if (!doc) return std::unexpected(doc.error());
+  const std::string& format = p.format;
+  auto saved = workbook_bytes_for_path(*(*doc)->workbook, "x." + format);
+  if (!saved) return std::unexpected(saved.error());
+  std::vector<std::string> warnings = std::move(saved->warnings);
+  const std::string bytes = whole_bytes(*std::move(saved));
+  const std::string display = (*doc)->display_name();
+  const std::string_view stem = file_stem(display);
+  return JsonValue{{"name", (stem.empty() ? std::string("Book") : std::string(stem)) + "." + format},
+                   {"base64", file_base64_encode(bytes)},
+                   {"bytes", bytes.size()},
+                   {"warnings", std::move(warnings)}};
+}
+
+EngineResult<JsonValue> run_close(Engine& engine, const JsonValue& params) {
+  TB_TRY(const CloseParams p, read_params<CloseParams>(params));
+  auto doc = engine.active_document();
+  if (!doc) return std::unexpected(doc.error());
+  if ((*doc)->is_dirty() && !p.force) {
+    engine.ui_requests.emplace_back(DialogRequest{"saveChanges", JsonValue{{"title", (*doc)->display_name()}}});
+    return JsonValue{{"closed", false}, {"dirty", true}};
+  }
+  engine.close_document(engine.active);
+  return JsonValue{{"closed", true}};
+}
+
+EngineResult<JsonValue> run_export(Engine& engine, const JsonValue& params, std::string_view extension) {
+  TB_TRY(const ExportParams p, read_params<ExportParams>(params));
+  const std::optional<std::string>& path = p.path;
+  if (!path) return std::unexpected(EngineError::invalid_params("file.export", "missing `path`"));
+  auto doc = engine.active_document();
+  if (!doc) return std::unexpected(doc.error());
+  model::Workbook copy = *(*doc)->workbook;
+  if (p.sheet) {
+    auto sheet = resolve_sheet(engine, p.sheet, std::nullopt);
+    if (!sheet) return std::unexpected(sheet.error());
+    copy.active_sheet = *sheet;
+  }
+  std::string target(*path);
+  const std::string suffix = "." + std::string(extension);
+  if (!target.ends_with(suffix)) target += suffix;
+  auto saved = workbook_bytes_for_path(copy, target);
+  if (!saved) return std::unexpected(saved.error());
+  if (auto written = write_file_atomic(target, saved->bytes, (*doc)->decrypted_mode); !written)
+    return std::unexpected(written.error());
+  return JsonValue{{"path", target}, {"bytes", saved->bytes.size()}, {"warnings", saved->warnings}};
+}
+
+}  // namespace
+
+std::vector<CommandSpec> save_rows() {
+  const std::vector<std::string_view> file_menu = {"File"};
+  const std::vector<std::string_view> export_menu = {"File", "Export"};
+  return {
+      {.shortcut = "Cmd+S", .id = "file.save", .label = "Save", .menu = file_menu,
+       .params = "{path?} (xlsx by default; .csv/.tsv/.json/.html/.pdf by extension)",
+       .enabled = enabled_when_workbook_open, .run = run_save, .undoable = false,
+       .params_spec = &PathParams::record_spec},
+      {.shortcut = "Cmd+Shift+S", .id = "file.saveAs", .label = "Save As…", .menu = file_menu,
+       .params = "{path} (.xlsx, .csv, .tsv, .json, .html, or .pdf: a PDF of the active sheet)",
+       .enabled = enabled_when_workbook_open, .run = run_save_as, .undoable = false,
+       .params_spec = &PathParams::record_spec},
+      {.id = "file.saveBytes", .label = "Encode Workbook", .params = "{format?: xlsx|csv|tsv|json|html} → {base64}",
+       .enabled = enabled_when_workbook_open, .run = run_save_bytes, .record = false, .undoable = false,
+       .params_spec = &SaveBytesParams::record_spec},
+      {.shortcut = "Cmd+W", .id = "file.close", .label = "Close", .menu = file_menu, .params = "{force?: bool}",
+       .enabled = enabled_when_workbook_open, .run = run_close, .undoable = false,
+       .params_spec = &CloseParams::record_spec},
+      {.id = "file.exportCsv", .label = "Export as CSV", .menu = export_menu, .params = "{path, sheet?}",
+       .enabled = enabled_when_workbook_open,
+       .run = [](Engine& engine, const JsonValue& params) { return run_export(engine, params, "csv"); },
+       .undoable = false, .params_spec = &ExportParams::record_spec},
+      {.id = "file.exportHtml", .label = "Save as Web Page", .menu = export_menu, .params = "{path}",
+       .enabled = enabled_when_workbook_open,
+       .run = [](Engine& engine, const JsonValue& params) { return run_export(engine, params, "html"); },
+       .undoable = false, .params_spec = &ExportParams::record_spec},
+  };
+}
+
+}  // namespace tabulon::engine::file
