@@ -16,7 +16,6 @@
 #include "edit/edit_commands.hpp"
 #include "file/file_commands.hpp"
 #include "formulas/formulas_commands.hpp"
-#include "sheet/sheet_commands.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/engine/selection.hpp"
 #include "tabulon/jsonbook/workbook_json.hpp"
@@ -197,7 +196,7 @@ TEST(CommandParams, EveryDescribedCommandRefusesAnUnknownKey) {
 // The modules whose rows do not all name their parameter struct yet; every other module's
 // rows must. A module leaves this list when its rows are rewritten.
 const std::set<CommandTable> kNotYetDescribed = {
-    file_command_table, edit_command_table, sheet_command_table, formulas_command_table,
+    file_command_table, edit_command_table, formulas_command_table,
 };
 
 // The tables of modules whose rows one of the modules above lists among its own: checked
@@ -242,6 +241,23 @@ constexpr HintDifference kHintDifferences[] = {
     {"review.protectSheet", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
     {"review.unprotectSheet", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
     {"edit.autoFill", "range", "without a `source` range the drag starts from `range`, else the selection"},
+    {"home.insertRows", "range", "without `rows` the rows of `range` are inserted, else the selection's"},
+    {"home.insertColumns", "range", "without `cols` the columns of `range` are inserted, else the selection's"},
+    {"home.insertColumns", "count", "`count` replaces the number of lines, as for the rows"},
+    {"home.deleteRows", "range", "without `rows` the rows of `range` go, else the selection's"},
+    {"home.deleteRows", "count", "`count` replaces the number of lines, as for inserted rows"},
+    {"home.deleteColumns", "range", "without `cols` the columns of `range` go, else the selection's"},
+    {"home.deleteColumns", "count", "`count` replaces the number of lines, as for inserted rows"},
+    {"sheet.moveColumns", "range", "without `cols` the columns of `range` move, else the selection's"},
+    {"sheet.moveColumns", "count", "`count` replaces the number of columns moved"},
+    {"home.insertCopiedCells", "sheet", "`sheet` names the sheet of `at`, as beside a `range`"},
+    {"home.deleteSheet", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
+    {"sheet.rename", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
+    {"sheet.move", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
+    {"sheet.tabColor", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
+    {"sheet.hide", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
+    {"sheet.unhide", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
+    {"sheet.activate", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
 };
 
 bool is_hint_difference(std::string_view id, std::string_view key) {

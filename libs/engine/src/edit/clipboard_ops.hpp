@@ -33,11 +33,6 @@ struct CombinedBlock {
                                                                 std::size_t sheet_index,
                                                                 const std::vector<core::RangeRef>& areas);
 
-/// Where the record's copied sheet stands now in the workbook, found by the sheet's
-/// identity: a sheet inserted, deleted or moved since never makes the record act on another.
-/// Nothing when the sheet is no longer there.
-[[nodiscard]] std::optional<std::size_t> copied_sheet_now(const Clipboard& record, const model::Workbook& workbook);
-
 /// Paste Special as `edit.paste` runs it for the clipboard record: the parameters of
 /// `edit.pasteSpecial`.
 [[nodiscard]] EngineResult<JsonValue> paste_special(Engine& engine, const JsonValue& params);

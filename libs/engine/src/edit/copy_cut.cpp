@@ -193,15 +193,6 @@ std::optional<CombinedBlock> build_combined_block(const model::Workbook& workboo
   return CombinedBlock{std::move(out), block};
 }
 
-std::optional<std::size_t> copied_sheet_now(const Clipboard& record, const model::Workbook& workbook) {
-  if (record.sheet >= record.source->sheets.size()) return std::nullopt;
-  const std::uint64_t identity = record.source->sheets[record.sheet]->identity;
-  for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
-    if (workbook.sheets[i]->identity == identity) return i;
-  }
-  return std::nullopt;
-}
-
 EngineResult<JsonValue> run_copy(Engine& engine, const JsonValue& params) {
   return copy_or_cut(engine, params, false);
 }

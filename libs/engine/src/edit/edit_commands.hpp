@@ -42,8 +42,6 @@ EngineResult<JsonValue> run_paste_special(Engine& engine, const JsonValue& param
 const jsonbook::RecordSpec& copy_params();
 const jsonbook::RecordSpec& paste_params();
 const jsonbook::RecordSpec& paste_special_params();
-/// "the clipboard is empty" without a clipboard record.
-Availability enabled_when_clipboard(const Engine& engine);
 /// The system clipboard's tab-separated text as rows of cell texts.
 [[nodiscard]] std::vector<std::vector<std::string>> parse_clipboard_text(std::string_view text);
 

@@ -2,15 +2,10 @@
 // editing commands adds its rows in its place.
 #include "cmd/fill/fill_commands.hpp"
 #include "edit/edit_commands.hpp"
+#include "helpers/clipboard_state.hpp"
 #include "tabulon/engine/engine.hpp"
 
 namespace tabulon::engine {
-
-Availability enabled_when_clipboard(const Engine& engine) {
-  if (Availability open = enabled_when_workbook_open(engine); !open) return open;
-  if (!engine.clipboard) return std::unexpected(std::string("the clipboard is empty"));
-  return {};
-}
 
 std::vector<CommandSpec> edit_command_table() {
   std::vector<CommandSpec> rows = {

@@ -10,6 +10,7 @@
 
 #include "edit/clipboard_ops.hpp"
 #include "edit/edit_commands.hpp"
+#include "helpers/clipboard_state.hpp"
 #include "helpers/range_walks.hpp"
 #include "helpers/reference_rewrite.hpp"
 #include "helpers/style_rewrite.hpp"

@@ -4,12 +4,12 @@
 #include "cmd/format/format_commands.hpp"
 #include "cmd/inspect/inspect_commands.hpp"
 #include "cmd/review/review_commands.hpp"
+#include "cmd/sheet/sheet_commands.hpp"
 #include "cmd/view/view_commands.hpp"
 #include "core/module_list.hpp"
 #include "edit/edit_commands.hpp"
 #include "file/file_commands.hpp"
 #include "formulas/formulas_commands.hpp"
-#include "sheet/sheet_commands.hpp"
 
 namespace tabulon::engine {
 
@@ -19,7 +19,7 @@ std::span<const CommandTable> builtin_command_tables() {
       edit_command_table,
       format_command_table,
       inspect::inspect_command_table,
-      sheet_command_table,
+      sheet::sheet_command_table,
       formulas_command_table,
       view::view_command_table,
       data::data_command_table,

@@ -1,12 +1,12 @@
-#include "sheet/line_support.hpp"
+#include "cmd/sheet/line_support.hpp"
 
 #include <algorithm>
 #include <iterator>
 #include <limits>
 #include <vector>
 
+#include "cmd/sheet/sheet_shift.hpp"
 #include "helpers/reference_rewrite.hpp"
-#include "sheet/sheet_shift.hpp"
 #include "tabulon/engine/params.hpp"
 
 namespace tabulon::engine::sheet {
