@@ -28,8 +28,6 @@ struct LineParams {
   [[nodiscard]] const std::optional<std::string>& text() const { return lines ? lines : range; }
 };
 
-std::uint32_t line_count(bool columns) { return columns ? core::kMaxCols : core::kMaxRows; }
-
 std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);

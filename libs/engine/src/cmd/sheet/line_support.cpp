@@ -12,8 +12,6 @@
 namespace tabulon::engine::sheet {
 namespace {
 
-std::uint32_t line_count(bool columns) { return columns ? core::kMaxCols : core::kMaxRows; }
-
 // A line is locked by its own style, else by the workbook's first style.
 bool style_locked(const model::Workbook& workbook, std::optional<std::uint32_t> style) {
   return workbook.styles.get(style.value_or(0)).protection.locked;
