@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include "core/module_list.hpp"
-#include "sheet/sheet_commands.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/engine/selection.hpp"
 #include "tabulon/jsonbook/workbook_json.hpp"
@@ -175,11 +174,10 @@ TEST(CommandParams, NoCommandReadsAWrongTypeAsAbsent) {
   for (const std::string& f : flagged) ADD_FAILURE() << f;
 }
 
-// An unknown key is refused by every command whose row names its struct, before anything
-// runs, with the keys the command takes.
-TEST(CommandParams, EveryDescribedCommandRefusesAnUnknownKey) {
+// An unknown key is refused by every command before anything runs, with the keys the
+// command takes.
+TEST(CommandParams, EveryCommandRefusesAnUnknownKey) {
   for (const CommandSpec& spec : all_commands()) {
-    if (spec.params_spec == nullptr) continue;
     SCOPED_TRACE(spec.id);
     JsonValue params = runnable_params(spec.id);
     params["zzUnknown"] = 1;
@@ -190,27 +188,8 @@ TEST(CommandParams, EveryDescribedCommandRefusesAnUnknownKey) {
   }
 }
 
-// The modules whose rows do not all name their parameter struct yet; every other module's
-// rows must. A module leaves this list when its rows are rewritten.
-const std::set<CommandTable> kNotYetDescribed = {
-    sheet_command_table,
-};
-
-// Every table whose rows must each name their parameter struct.
-std::vector<CommandTable> described_tables() {
-  std::vector<CommandTable> tables;
-  for (CommandTable table : builtin_command_tables()) {
-    if (table != nullptr && !kNotYetDescribed.contains(table)) tables.push_back(table);
-  }
-  return tables;
-}
-
 TEST(CommandRows, EveryRowNamesItsParameterStruct) {
-  for (CommandTable table : described_tables()) {
-    for (const CommandSpec& spec : table()) {
-      EXPECT_NE(spec.params_spec, nullptr) << spec.id;
-    }
-  }
+  for (const CommandSpec& spec : all_commands()) EXPECT_NE(spec.params_spec, nullptr) << spec.id;
 }
 
 // Keys a row's hint text and its struct may disagree on. Beside these, a command that takes
@@ -241,6 +220,23 @@ constexpr HintDifference kHintDifferences[] = {
     {"edit.pasteSpecial", "at", "where the paste lands, given by callers such as Insert Copied Cells; else the selection"},
     {"edit.pasteSpecial", "sheet", "the sheet pasted into, given with `at`; else the active sheet"},
     {"file.exportHtml", "sheet", "the page shows the active sheet; `sheet` picks another, as in CSV export"},
+    {"home.insertRows", "range", "without `rows` the rows of `range` are inserted, else the selection's"},
+    {"home.insertColumns", "range", "without `cols` the columns of `range` are inserted, else the selection's"},
+    {"home.insertColumns", "count", "`count` replaces the number of lines, as for the rows"},
+    {"home.deleteRows", "range", "without `rows` the rows of `range` go, else the selection's"},
+    {"home.deleteRows", "count", "`count` replaces the number of lines, as for inserted rows"},
+    {"home.deleteColumns", "range", "without `cols` the columns of `range` go, else the selection's"},
+    {"home.deleteColumns", "count", "`count` replaces the number of lines, as for inserted rows"},
+    {"sheet.moveColumns", "range", "without `cols` the columns of `range` move, else the selection's"},
+    {"sheet.moveColumns", "count", "`count` replaces the number of columns moved"},
+    {"home.insertCopiedCells", "sheet", "`sheet` names the sheet of `at`, as beside a `range`"},
+    {"home.deleteSheet", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
+    {"sheet.rename", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
+    {"sheet.move", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
+    {"sheet.tabColor", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
+    {"sheet.hide", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
+    {"sheet.unhide", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
+    {"sheet.activate", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
 };
 
 bool is_hint_difference(std::string_view id, std::string_view key) {
@@ -253,9 +249,7 @@ bool is_hint_difference(std::string_view id, std::string_view key) {
 // The hint text is written for people; the keys it names are the struct's keys.
 TEST(CommandRows, HintTextNamesTheStructsKeys) {
   std::set<std::pair<std::string, std::string>> used;
-  std::vector<CommandSpec> rows;
-  for (CommandTable table : described_tables()) extend_command_specs(rows, table);
-  for (const CommandSpec& spec : rows) {
+  for (const CommandSpec& spec : all_commands()) {
     SCOPED_TRACE(spec.id);
     const std::set<std::string> hinted = described_keys(spec.params);
     std::set<std::string> taken;

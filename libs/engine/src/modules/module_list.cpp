@@ -8,9 +8,9 @@
 #include "cmd/formulas/formulas_commands.hpp"
 #include "cmd/inspect/inspect_commands.hpp"
 #include "cmd/review/review_commands.hpp"
+#include "cmd/sheet/sheet_commands.hpp"
 #include "cmd/view/view_commands.hpp"
 #include "core/module_list.hpp"
-#include "sheet/sheet_commands.hpp"
 
 namespace tabulon::engine {
 namespace {
@@ -26,7 +26,7 @@ std::span<const CommandTable> builtin_command_tables() {
       edit_and_fill_table,
       format_command_table,
       inspect::inspect_command_table,
-      sheet_command_table,
+      sheet::sheet_command_table,
       formulas::formulas_command_table,
       view::view_command_table,
       data::data_command_table,

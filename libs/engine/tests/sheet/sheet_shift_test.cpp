@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "edit_support.hpp"
-#include "sheet/sheet_shift.hpp"
+#include "cmd/sheet/sheet_shift.hpp"
 
 namespace tabulon::engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "sheet/sheet_shift.hpp"
+#include "cmd/sheet/sheet_shift.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "cmd/sheet/line_support.hpp"
+#include "cmd/sheet/sheet_commands.hpp"
+#include "cmd/sheet/sheet_shift.hpp"
 #include "helpers/reference_rewrite.hpp"
-#include "sheet/line_support.hpp"
-#include "sheet/sheet_commands.hpp"
-#include "sheet/sheet_shift.hpp"
 #include "tabulon/engine/command_params.hpp"
 
 namespace tabulon::engine::sheet {
@@ -33,8 +33,6 @@ constexpr std::uint32_t kCols = core::kMaxCols;
 JsonValue cols_result(std::uint32_t first, std::uint32_t count) {
   return JsonValue{{"cols", lines_a1(true, first, first + count - 1)}};
 }
-
-}  // namespace
 
 EngineResult<JsonValue> move_columns(Engine& engine, const JsonValue& params) {
   TB_TRY(const MoveColumnsParams p, read_params<MoveColumnsParams>(params));
@@ -121,6 +119,15 @@ EngineResult<JsonValue> move_columns(Engine& engine, const JsonValue& params) {
   }));
   drop_clipboard_of_active_document(engine);
   return result;
+}
+
+}  // namespace
+
+std::vector<CommandSpec> move_columns_rows() {
+  return {
+      {.id = "sheet.moveColumns", .label = "Move Columns", .params = "{cols?: \"B:C\", before: zero-based column index}",
+       .enabled = enabled_when_workbook_open, .run = move_columns, .params_spec = &MoveColumnsParams::record_spec},
+  };
 }
 
 }  // namespace tabulon::engine::sheet

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "cmd/sheet/line_support.hpp"
+#include "cmd/sheet/sheet_commands.hpp"
+#include "cmd/sheet/sheet_refs.hpp"
 #include "helpers/color_param.hpp"
-#include "sheet/line_support.hpp"
-#include "sheet/sheet_commands.hpp"
-#include "sheet/sheet_refs.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/command_params.hpp"
@@ -125,8 +125,6 @@ std::vector<std::optional<std::size_t>> sheets_after_delete(std::size_t count, s
 }
 
 GridChange::Area whole_sheet(std::size_t sheet) { return {sheet, core::RangeRef::whole_sheet()}; }
-
-}  // namespace
 
 EngineResult<JsonValue> insert_sheet(Engine& engine, const JsonValue& params) {
   TB_TRY(const InsertSheetParams p, read_params<InsertSheetParams>(params));
@@ -290,9 +288,10 @@ EngineResult<JsonValue> activate(Engine& engine, const JsonValue& params) {
   return JsonValue{{"sheet", index}, {"name", doc->workbook->sheets[index]->name}};
 }
 
-namespace {
-
-EngineResult<JsonValue> step_sheet(Engine& engine, bool forward) {
+// Ctrl+PageDown and Ctrl+PageUp: the next visible sheet after the active one, or before it.
+EngineResult<JsonValue> step_sheet(Engine& engine, const JsonValue& params, bool forward) {
+  TB_TRY(const NoParams p, read_params<NoParams>(params));
+  (void)p;
   TB_TRY(Document * doc, engine.active_document());
   const model::Workbook& workbook = *doc->workbook;
   const std::size_t active = workbook.active_sheet;
@@ -312,20 +311,6 @@ EngineResult<JsonValue> step_sheet(Engine& engine, bool forward) {
     }
   }
   return JsonValue();
-}
-
-}  // namespace
-
-EngineResult<JsonValue> next(Engine& engine, const JsonValue& params) {
-  TB_TRY(const NoParams p, read_params<NoParams>(params));
-  (void)p;
-  return step_sheet(engine, true);
-}
-
-EngineResult<JsonValue> previous(Engine& engine, const JsonValue& params) {
-  TB_TRY(const NoParams p, read_params<NoParams>(params));
-  (void)p;
-  return step_sheet(engine, false);
 }
 
 EngineResult<JsonValue> move(Engine& engine, const JsonValue& params) {
@@ -411,6 +396,41 @@ EngineResult<JsonValue> move(Engine& engine, const JsonValue& params) {
     views.insert(views.begin() + static_cast<std::ptrdiff_t>(std::min(placed, views.size())), std::move(kept));
   }
   return result;
+}
+
+}  // namespace
+
+std::vector<CommandSpec> sheet_rows() {
+  const std::vector<std::string_view> insert = {"Home", "Cells", "Insert"};
+  const std::vector<std::string_view> remove = {"Home", "Cells", "Delete"};
+  const std::vector<std::string_view> format = {"Home", "Cells", "Format"};
+  const std::vector<std::string_view> hide_unhide = {"Home", "Cells", "Format", "Hide & Unhide"};
+  return {
+      {.shortcut = "Shift+F11", .id = "home.insertSheet", .label = "Insert Sheet", .menu = insert,
+       .params = "{name?, before?: index}", .enabled = enabled_when_workbook_open, .run = insert_sheet,
+       .params_spec = &InsertSheetParams::record_spec},
+      {.id = "home.deleteSheet", .label = "Delete Sheet", .menu = remove, .params = "{sheet?}",
+       .enabled = enabled_when_workbook_open, .run = delete_sheet, .params_spec = &SheetOnlyParams::record_spec},
+      {.id = "sheet.rename", .label = "Rename Sheet", .menu = format, .params = "{sheet?, name}",
+       .enabled = enabled_when_workbook_open, .run = rename, .params_spec = &RenameParams::record_spec},
+      {.id = "sheet.move", .label = "Move or Copy Sheet…", .menu = format, .params = "{sheet?, to: index, copy?: bool}",
+       .enabled = enabled_when_workbook_open, .run = move, .params_spec = &MoveSheetParams::record_spec},
+      {.id = "sheet.tabColor", .label = "Tab Color", .menu = format, .params = "{sheet?, color: \"#FF0000\"|\"none\"}",
+       .enabled = enabled_when_workbook_open, .run = tab_color, .params_spec = &TabColorParams::record_spec},
+      {.id = "sheet.hide", .label = "Hide Sheet", .menu = hide_unhide, .params = "{sheet?}",
+       .enabled = enabled_when_workbook_open, .run = hide, .params_spec = &SheetOnlyParams::record_spec},
+      {.id = "sheet.unhide", .label = "Unhide Sheet…", .menu = hide_unhide, .params = "{sheet}",
+       .enabled = enabled_when_workbook_open, .run = unhide, .params_spec = &SheetOnlyParams::record_spec},
+      {.id = "sheet.activate", .label = "Activate Sheet", .params = "{sheet: index | name}",
+       .enabled = enabled_when_workbook_open, .run = activate, .undoable = false,
+       .params_spec = &SheetOnlyParams::record_spec},
+      {.shortcut = "Ctrl+PageDown", .id = "sheet.next", .label = "Next Sheet", .params = "{}",
+       .enabled = enabled_when_workbook_open, .run = with<step_sheet, /*forward=*/true>, .undoable = false,
+       .params_spec = &NoParams::record_spec},
+      {.shortcut = "Ctrl+PageUp", .id = "sheet.previous", .label = "Previous Sheet", .params = "{}",
+       .enabled = enabled_when_workbook_open, .run = with<step_sheet, /*forward=*/false>, .undoable = false,
+       .params_spec = &NoParams::record_spec},
+  };
 }
 
 }  // namespace tabulon::engine::sheet

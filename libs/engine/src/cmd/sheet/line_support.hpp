@@ -46,6 +46,9 @@ void delete_line_spans(model::Workbook& workbook, std::size_t sheet, bool column
 /// Empties the clipboard when it was copied or cut from the active document.
 void drop_clipboard_of_active_document(Engine& engine);
 
+/// The number of lines along the axis: 16,384 columns or 1,048,576 rows.
+[[nodiscard]] inline std::uint32_t line_count(bool columns) { return columns ? core::kMaxCols : core::kMaxRows; }
+
 /// The axis key: "cols" or "rows".
 [[nodiscard]] inline std::string_view axis_key(bool columns) { return columns ? "cols" : "rows"; }
 

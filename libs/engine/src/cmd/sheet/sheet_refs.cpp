@@ -1,4 +1,4 @@
-#include "sheet/sheet_refs.hpp"
+#include "cmd/sheet/sheet_refs.hpp"
 
 #include <memory>
 #include <optional>

@@ -1,18 +1,16 @@
-#include "sheet/line_support.hpp"
+#include "cmd/sheet/line_support.hpp"
 
 #include <algorithm>
 #include <iterator>
 #include <limits>
 #include <vector>
 
+#include "cmd/sheet/sheet_shift.hpp"
 #include "helpers/reference_rewrite.hpp"
-#include "sheet/sheet_shift.hpp"
 #include "tabulon/engine/params.hpp"
 
 namespace tabulon::engine::sheet {
 namespace {
-
-std::uint32_t line_count(bool columns) { return columns ? core::kMaxCols : core::kMaxRows; }
 
 // A line is locked by its own style, else by the workbook's first style.
 bool style_locked(const model::Workbook& workbook, std::optional<std::uint32_t> style) {

@@ -3,35 +3,30 @@
 #include <string>
 #include <vector>
 
-#include "sheet/line_support.hpp"
-#include "sheet/sheet_commands.hpp"
+#include "cmd/sheet/line_support.hpp"
+#include "cmd/sheet/sheet_commands.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/params.hpp"
 
 namespace tabulon::engine::sheet {
 namespace {
 
+// The lines of one axis: `rows` (or `cols`), else the lines of `range`, else the selection's.
+template <bool Columns>
 struct LineParams {
-  std::optional<std::string> rows;
-  std::optional<std::string> cols;
-  std::optional<std::string> range;
+  std::optional<std::string> lines;  ///< "3:5" or "B:C", or several for a deletion: "2:3,6:6"
+  std::optional<std::string> range;  ///< its lines when `rows`/`cols` is left out; a sheet prefix names the sheet
   std::optional<std::uint64_t> count;
   std::optional<SheetParam> sheet;
   static const jsonbook::RecordSpec& record_spec() {
     using P = LineParams;
-    static const jsonbook::RecordTable table("LineParams",
-                                             {param<&P::rows>("rows"), param<&P::cols>("cols"),
-                                              param<&P::range>("range"), param<&P::count>("count"),
-                                              param<&P::sheet>("sheet")});
+    static const jsonbook::RecordTable table(Columns ? "ColumnLineParams" : "RowLineParams",
+                                             {param<&P::lines>(axis_key(Columns)), param<&P::range>("range"),
+                                              param<&P::count>("count"), param<&P::sheet>("sheet")});
     return table.spec();
   }
-  [[nodiscard]] const std::optional<std::string>& text(bool columns) const {
-    const std::optional<std::string>& own = columns ? cols : rows;
-    return own ? own : range;
-  }
+  [[nodiscard]] const std::optional<std::string>& text() const { return lines ? lines : range; }
 };
-
-std::uint32_t line_count(bool columns) { return columns ? core::kMaxCols : core::kMaxRows; }
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -39,20 +34,21 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
-EngineResult<JsonValue> insert_lines(Engine& engine, const JsonValue& params, bool columns) {
-  TB_TRY(const LineParams p, read_params<LineParams>(params));
+template <bool Columns>
+EngineResult<JsonValue> insert_lines(Engine& engine, const JsonValue& params) {
+  TB_TRY(const LineParams<Columns> p, read_params<LineParams<Columns>>(params));
   TB_TRY(const std::size_t index, resolve_sheet(engine, p.sheet, p.range));
-  TB_TRY(const LineSpan span, read_line_span(engine, p.text(columns), p.count, columns));
-  const std::uint32_t lines = line_count(columns);
+  TB_TRY(const LineSpan span, read_line_span(engine, p.text(), p.count, Columns));
+  const std::uint32_t lines = line_count(Columns);
   if (std::uint64_t{span.first} + span.count > lines) {
     return std::unexpected(
         EngineError::invalid_params_here("the inserted lines would extend past the end of the worksheet"));
   }
   TB_TRY(Document * doc, engine.active_document());
   const model::Workbook& workbook = *doc->workbook;
-  TB_TRY_STATUS(check_line_edit_allowed(workbook, index, columns, span.first, span.count, true));
+  TB_TRY_STATUS(check_line_edit_allowed(workbook, index, Columns, span.first, span.count, true));
   if (const auto used = workbook.sheets[index]->used_range()) {
-    const std::uint32_t last = columns ? used->end.col : used->end.row;
+    const std::uint32_t last = Columns ? used->end.col : used->end.row;
     if (last >= span.first && std::uint64_t{last} + span.count >= lines) {
       return std::unexpected(failed_error_from_str(
           "To prevent possible loss of data, Merrow Tessel cannot shift nonblank cells off of the worksheet."));
@@ -60,9 +56,9 @@ EngineResult<JsonValue> insert_lines(Engine& engine, const JsonValue& params, bo
   }
   TB_TRY(JsonValue result, engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
-    shift_lines(txn.workbook, index, columns, span.first, span.count, true);
+    shift_lines(txn.workbook, index, Columns, span.first, span.count, true);
     txn.structural = true;
-    txn.grid_change = lines_moved_from(index, columns, span.first);
+    txn.grid_change = lines_moved_from(index, Columns, span.first);
     txn.skip_protection_check = true;
     return JsonValue();
   }));
@@ -71,16 +67,17 @@ EngineResult<JsonValue> insert_lines(Engine& engine, const JsonValue& params, bo
 }
 
 // The spans to delete, merged and ordered from the last to the first.
-EngineResult<std::vector<LineSpan>> deleted_spans(const Engine& engine, const LineParams& p, bool columns) {
+EngineResult<std::vector<LineSpan>> deleted_spans(const Engine& engine, const std::optional<std::string>& given,
+                                                  std::optional<std::uint64_t> count, bool columns) {
   const std::uint32_t lines = line_count(columns);
-  if (p.count) {
-    TB_TRY(const LineSpan span, read_line_span(engine, p.text(columns), p.count, columns));
+  if (count) {
+    TB_TRY(const LineSpan span, read_line_span(engine, given, count, columns));
     const std::uint64_t left = std::uint64_t{lines} - span.first;
     return std::vector<LineSpan>{{span.first, static_cast<std::uint32_t>(std::clamp<std::uint64_t>(span.count, 1, left))}};
   }
   std::vector<std::pair<std::uint32_t, std::uint32_t>> pieces;  // first, last
-  if (const std::optional<std::string>& text = p.text(columns)) {
-    std::string_view rest = *text;
+  if (given) {
+    std::string_view rest = *given;
     for (;;) {
       const std::size_t comma = rest.find(',');
       const std::string_view piece = trim(rest.substr(0, comma));
@@ -119,19 +116,20 @@ EngineResult<std::vector<LineSpan>> deleted_spans(const Engine& engine, const Li
   return spans;
 }
 
-EngineResult<JsonValue> delete_lines(Engine& engine, const JsonValue& params, bool columns) {
-  TB_TRY(const LineParams p, read_params<LineParams>(params));
+template <bool Columns>
+EngineResult<JsonValue> delete_lines(Engine& engine, const JsonValue& params) {
+  TB_TRY(const LineParams<Columns> p, read_params<LineParams<Columns>>(params));
   TB_TRY(const std::size_t index, resolve_sheet(engine, p.sheet, p.range));
-  TB_TRY(const std::vector<LineSpan> spans, deleted_spans(engine, p, columns));
+  TB_TRY(const std::vector<LineSpan> spans, deleted_spans(engine, p.text(), p.count, Columns));
   TB_TRY(Document * doc, engine.active_document());
   for (const LineSpan& span : spans) {
-    TB_TRY_STATUS(check_line_edit_allowed(*doc->workbook, index, columns, span.first, span.count, false));
+    TB_TRY_STATUS(check_line_edit_allowed(*doc->workbook, index, Columns, span.first, span.count, false));
   }
   TB_TRY(JsonValue result, engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
-    delete_line_spans(txn.workbook, index, columns, spans);
+    delete_line_spans(txn.workbook, index, Columns, spans);
     txn.structural = true;
-    txn.grid_change = lines_moved_from(index, columns, spans.back().first);
+    txn.grid_change = lines_moved_from(index, Columns, spans.back().first);
     txn.skip_protection_check = true;
     return JsonValue();
   }));
@@ -141,13 +139,21 @@ EngineResult<JsonValue> delete_lines(Engine& engine, const JsonValue& params, bo
 
 }  // namespace
 
-EngineResult<JsonValue> insert_rows(Engine& engine, const JsonValue& params) { return insert_lines(engine, params, false); }
-EngineResult<JsonValue> insert_columns(Engine& engine, const JsonValue& params) {
-  return insert_lines(engine, params, true);
-}
-EngineResult<JsonValue> delete_rows(Engine& engine, const JsonValue& params) { return delete_lines(engine, params, false); }
-EngineResult<JsonValue> delete_columns(Engine& engine, const JsonValue& params) {
-  return delete_lines(engine, params, true);
+std::vector<CommandSpec> line_rows() {
+  const std::vector<std::string_view> insert = {"Home", "Cells", "Insert"};
+  const std::vector<std::string_view> remove = {"Home", "Cells", "Delete"};
+  return {
+      {.shortcut = "Ctrl+Shift+=", .id = "home.insertRows", .label = "Insert Sheet Rows", .menu = insert,
+       .params = "{rows?: \"3:5\", count?}", .enabled = enabled_when_workbook_open, .run = insert_lines<false>,
+       .params_spec = &LineParams<false>::record_spec},
+      {.id = "home.insertColumns", .label = "Insert Sheet Columns", .menu = insert, .params = "{cols?: \"B:C\"}",
+       .enabled = enabled_when_workbook_open, .run = insert_lines<true>, .params_spec = &LineParams<true>::record_spec},
+      {.shortcut = "Cmd+-", .id = "home.deleteRows", .label = "Delete Sheet Rows", .menu = remove, .params = "{rows?}",
+       .enabled = enabled_when_workbook_open, .run = delete_lines<false>,
+       .params_spec = &LineParams<false>::record_spec},
+      {.id = "home.deleteColumns", .label = "Delete Sheet Columns", .menu = remove, .params = "{cols?}",
+       .enabled = enabled_when_workbook_open, .run = delete_lines<true>, .params_spec = &LineParams<true>::record_spec},
+  };
 }
 
 }  // namespace tabulon::engine::sheet
