@@ -87,6 +87,15 @@ TB_UI_TEXT_PARAMS(PageParams, "page");
 TB_UI_TEXT_PARAMS(ThemeParams, "mode");
 #undef TB_UI_TEXT_PARAMS
 
+// The size of the interface: a percentage, or "auto".
+struct ScaleParams {
+  engine::AnyParam percent;
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table("ScaleParams", {engine::param<&ScaleParams::percent>("percent")});
+    return table.spec();
+  }
+};
+
 struct LanguageParams {
   std::optional<std::string> language;
   std::optional<std::string> code;  ///< another name for `language`
@@ -200,8 +209,10 @@ Outcome view_collapse_ribbon(App& app, const JsonValue&, std::string_view) {
   return JsonValue();
 }
 
-Outcome view_interface_scale(App& app, const JsonValue& params, std::string_view) {
-  const JsonValue* percent = member(params, "percent");
+Outcome view_interface_scale(App& app, const JsonValue& params, std::string_view id) {
+  auto p = read_params<ScaleParams>(id, params);
+  if (!p) return std::unexpected(std::move(p).error());
+  const JsonValue* percent = p->percent.value ? &*p->percent.value : nullptr;
   std::optional<std::uint16_t> scale;
   if (percent && percent->is_number())
     scale = scale_from_number(percent->get<double>());
@@ -240,27 +251,30 @@ Outcome app_language_japanese(App& app, const JsonValue&, std::string_view) {
   return language_result(Language::Japanese);
 }
 
+// `params_spec`: the keys the command takes, others refused before it runs, as the engine
+// refuses them; none for a dialog, which takes the parameters of the dialog it opens.
 struct InterfaceCommand {
   std::string_view id;
   Handler run;
+  engine::ParamsDescription params_spec;
 };
 
 constexpr InterfaceCommand kInterfaceCommands[] = {
-    {"ui.dialog", ui_dialog},
-    {"ui.notice", ui_notice},
-    {"ui.notice.dismiss", ui_notice_dismiss},
-    {"ui.message.dismiss", ui_message_dismiss},
-    {"ui.ribbonTab", ui_ribbon_tab},
-    {"ui.backstage", ui_backstage},
-    {"view.darkMode", view_dark_mode},
-    {"view.theme", view_theme},
-    {"view.animations", view_animations},
-    {"view.collapseRibbon", view_collapse_ribbon},
-    {"view.interfaceScale", view_interface_scale},
-    {"options.autoComplete", options_auto_complete},
-    {"app.language.set", app_language_set},
-    {"app.language.english", app_language_english},
-    {"app.language.japanese", app_language_japanese},
+    {"ui.dialog", ui_dialog, nullptr},
+    {"ui.notice", ui_notice, &engine::NoParams::record_spec},
+    {"ui.notice.dismiss", ui_notice_dismiss, &engine::NoParams::record_spec},
+    {"ui.message.dismiss", ui_message_dismiss, &engine::NoParams::record_spec},
+    {"ui.ribbonTab", ui_ribbon_tab, &RibbonTabParams::record_spec},
+    {"ui.backstage", ui_backstage, &PageParams::record_spec},
+    {"view.darkMode", view_dark_mode, &SwitchParams::record_spec},
+    {"view.theme", view_theme, &ThemeParams::record_spec},
+    {"view.animations", view_animations, &SwitchParams::record_spec},
+    {"view.collapseRibbon", view_collapse_ribbon, &engine::NoParams::record_spec},
+    {"view.interfaceScale", view_interface_scale, &ScaleParams::record_spec},
+    {"options.autoComplete", options_auto_complete, &SwitchParams::record_spec},
+    {"app.language.set", app_language_set, &LanguageParams::record_spec},
+    {"app.language.english", app_language_english, &engine::NoParams::record_spec},
+    {"app.language.japanese", app_language_japanese, &engine::NoParams::record_spec},
 };
 
 // The display name's stem, "Book1" when it has none.
@@ -272,8 +286,14 @@ std::string stem_or_book1(const std::string& name) {
 }  // namespace
 
 std::optional<Outcome> App::run_interface_command(std::string_view id, const JsonValue& params) {
-  for (const InterfaceCommand& command : kInterfaceCommands)
-    if (command.id == id) return command.run(*this, params, id);
+  for (const InterfaceCommand& command : kInterfaceCommands) {
+    if (command.id != id) continue;
+    if (command.params_spec != nullptr) {
+      if (auto known = engine::check_param_keys(id, params, command.params_spec()); !known)
+        return std::unexpected(known.error().text());
+    }
+    return command.run(*this, params, id);
+  }
   return std::nullopt;
 }
 

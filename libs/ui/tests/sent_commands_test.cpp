@@ -28,7 +28,7 @@ constexpr UnregisteredId kNamedNotRegistered[] = {
 
 // Ids sent whose rows do not name their parameter struct yet; empty once every module's
 // rows do.
-constexpr std::string_view kRowsWithoutStructYet[] = {
+const std::vector<std::string_view> kRowsWithoutStructYet = {
     "file.saveBytes", "file.close", "window.activate", "range.fill", "selection.move", "selection.next",
 };
 
