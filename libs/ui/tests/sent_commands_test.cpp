@@ -36,8 +36,9 @@ SentObject from(SentCommand command, std::string sender) {
   return {std::string(command.id), std::move(command.params), std::move(sender)};
 }
 
-// Each builder with sample values; objects passed through unchanged from a control client
-// (`engine.execute`, a method that is a command) or a dialog's fields are not built here.
+// Each builder with sample values. Objects passed on unchanged from a control client
+// (`engine.execute`, a method that is a command) are not the interface's own; a ribbon table's
+// rows and a dialog's OK form, when they come, join this list.
 std::vector<SentObject> sent_objects() {
   const core::CellRef b2{1, 1};
   return {
