@@ -1,11 +1,13 @@
-// What the tools send the engine: every parameter object a tool call builds reads through its
-// command's struct, and every command a tool names has a row or is listed here.
+// What the tools and resources send the engine: every parameter object a tool call or a
+// resource read builds reads through its command's struct, and every command a tool names
+// has a row or is listed here.
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "fake_backend.hpp"
 #include "sent_params.hpp"
+#include "tabulon/mcp/server.hpp"
 #include "tabulon/mcp/tools.hpp"
 
 namespace tabulon::mcp {
@@ -84,7 +86,7 @@ std::vector<SentObject> sent_objects(FakeBackend& backend, std::string_view tool
   return sent;
 }
 
-TEST(SentCommands, EveryToolsObjectReadsThroughItsCommandsStruct) {
+TEST(SentCommands, EveryToolAndResourceObjectReadsThroughItsCommandsStruct) {
   std::vector<SentObject> sent;
   std::set<std::pair<std::string, std::string>> given;
   for (const ToolCall& call : kToolCalls) {
@@ -97,6 +99,16 @@ TEST(SentCommands, EveryToolsObjectReadsThroughItsCommandsStruct) {
     EXPECT_FALSE(result.is_error) << result.text;
     for (SentObject& s : sent_objects(backend, call.tool)) sent.push_back(std::move(s));
     for (const auto& [key, value] : arguments.items()) given.emplace(call.tool, key);
+  }
+  // Each resource read sends its command too.
+  FakeBackend lister;
+  auto resources = mcp_dispatch_method(lister, "resources/list", JsonValue::object());
+  ASSERT_TRUE(resources.has_value());
+  for (const JsonValue& resource : (*resources)["resources"]) {
+    FakeBackend backend;
+    const std::string uri = resource["uri"];
+    EXPECT_TRUE(mcp_dispatch_method(backend, "resources/read", {{"uri", uri}}).has_value()) << uri;
+    for (SentObject& s : sent_objects(backend, uri)) sent.push_back(std::move(s));
   }
   // A new tool or argument needs a call above.
   for (const JsonValue& tool : mcp_tool_table()) {
