@@ -99,7 +99,8 @@ inline void expect_sent_objects_read(std::span<const SentObject> sent, std::span
   }
   for (std::string_view id : without_struct) {
     if (!unstructured_sent.contains(id))
-      ADD_FAILURE() << "`" << id << "` names its struct now, or is no longer sent: take it out of the rows without a struct yet";
+      ADD_FAILURE() << "`" << id << "` names its struct now, or is no longer sent: "
+                    << "take it out of the rows without a struct yet";
   }
 }
 

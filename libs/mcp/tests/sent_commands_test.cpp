@@ -74,13 +74,13 @@ constexpr ToolCall kToolCalls[] = {
 
 // What each call sends: an "engine.execute" as its command, a method that is a command as
 // itself.
-std::vector<SentObject> sent_objects(FakeBackend& backend, std::string_view tool) {
+std::vector<SentObject> sent_objects(FakeBackend& backend, std::string_view sender) {
   std::vector<SentObject> sent;
   for (FakeBackend::Call& call : backend.calls) {
     if (call.method == "engine.execute") {
-      sent.push_back({call.params["command"].get<std::string>(), call.params["params"], std::string(tool)});
+      sent.push_back({call.params["command"].get<std::string>(), call.params["params"], std::string(sender)});
     } else if (!kBackendMethods.contains(call.method)) {
-      sent.push_back({call.method, call.params, std::string(tool)});
+      sent.push_back({call.method, call.params, std::string(sender)});
     }
   }
   return sent;
