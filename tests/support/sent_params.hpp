@@ -37,13 +37,20 @@ struct UnregisteredId {
 inline bool shape_takes(const jsonbook::FieldShape& shape, const engine::JsonValue& value) {
   namespace kind = jsonbook::json_kind;
   std::uint8_t kinds = 0;
-  if (value.is_null()) kinds = kind::kNull;
-  else if (value.is_boolean()) kinds = kind::kBoolean;
-  else if (value.is_number_integer()) kinds = kind::kInteger | kind::kNumber;
-  else if (value.is_number()) kinds = kind::kNumber;
-  else if (value.is_string()) kinds = kind::kString;
-  else if (value.is_array()) kinds = kind::kArray;
-  else kinds = kind::kObject;
+  if (value.is_null())
+    kinds = kind::kNull;
+  else if (value.is_boolean())
+    kinds = kind::kBoolean;
+  else if (value.is_number_integer())
+    kinds = kind::kInteger | kind::kNumber;
+  else if (value.is_number())
+    kinds = kind::kNumber;
+  else if (value.is_string())
+    kinds = kind::kString;
+  else if (value.is_array())
+    kinds = kind::kArray;
+  else
+    kinds = kind::kObject;
   if ((shape.kinds & kinds) == 0) return false;
   return !(shape.non_negative && value.is_number() && value.get<double>() < 0);
 }
@@ -52,7 +59,8 @@ inline bool shape_takes(const jsonbook::FieldShape& shape, const engine::JsonVal
 inline std::string sent_params_fault(std::string_view id, const engine::JsonValue& params,
                                      const jsonbook::RecordSpec& spec) {
   if (!params.is_object()) return "the parameters are " + params.dump() + ", not an object";
-  if (engine::EngineStatus known = engine::check_param_keys(id, params, spec); !known) return known.error().text();
+  if (engine::EngineStatus known = engine::check_param_keys(id, params, spec); !known)
+    return known.error().text();
   for (const auto& [key, value] : params.items()) {
     if (!shape_takes(spec.fields[spec.keys->match(key)].shape, value))
       return "`" + key + "` is " + value.dump() + ", which its parameter does not take";
@@ -64,7 +72,8 @@ inline std::string sent_params_fault(std::string_view id, const engine::JsonValu
 /// or is in `not_registered`; every sent id whose row names no struct yet is in
 /// `without_struct`. A listed id that gets a row (or a struct), or is no longer named, fails
 /// too, so both lists only shrink.
-inline void expect_sent_objects_read(std::span<const SentObject> sent, std::span<const std::string_view> named,
+inline void expect_sent_objects_read(std::span<const SentObject> sent,
+                                     std::span<const std::string_view> named,
                                      std::span<const UnregisteredId> not_registered,
                                      std::span<const std::string_view> without_struct) {
   std::map<std::string, std::string, std::less<>> named_where;
@@ -75,7 +84,8 @@ inline void expect_sent_objects_read(std::span<const SentObject> sent, std::span
   };
   for (const auto& [id, where] : named_where) {
     if (engine::command_spec_by_id(id) == nullptr && !is_unregistered(id))
-      ADD_FAILURE() << "`" << id << "` (" << where << ") has no row: give it one or list it as not registered";
+      ADD_FAILURE() << "`" << id << "` (" << where
+                    << ") has no row: give it one or list it as not registered";
   }
   for (const UnregisteredId& u : not_registered) {
     if (engine::command_spec_by_id(u.id) != nullptr)
@@ -92,7 +102,8 @@ inline void expect_sent_objects_read(std::span<const SentObject> sent, std::span
     if (spec->params_spec == nullptr) {
       unstructured_sent.insert(spec->id);
       EXPECT_TRUE(std::ranges::find(without_struct, spec->id) != without_struct.end())
-          << "its row names no parameter struct: name one, or list it among the rows without a struct yet";
+          << "its row names no parameter struct: name one, or list it among the rows without a "
+             "struct yet";
       continue;
     }
     EXPECT_EQ(sent_params_fault(s.id, s.params, spec->params_spec()), "");

@@ -57,11 +57,13 @@ constexpr ToolCall kToolCalls[] = {
                          "borders": {"preset": "outside", "style": "thick", "color": "#000000"}})"},
     {"format_range", R"({"range": "A1", "horizontalAlign": "left"})"},
     {"format_range", R"({"range": "A1", "horizontalAlign": "right"})"},
-    {"insert_chart", R"({"range": "A1:B5", "type": "bar", "subtype": "clustered", "title": "T", "at": "D2"})"},
-    {"create_table", R"({"range": "A1:B5", "style": "TableStyleMedium2", "header": true, "name": "Sales"})"},
+    {"insert_chart",
+     R"({"range": "A1:B5", "type": "bar", "subtype": "clustered", "title": "T", "at": "D2"})"},
+    {"create_table",
+     R"({"range": "A1:B5", "style": "TableStyleMedium2", "header": true, "name": "Sales"})"},
     {"sort_range", R"({"range": "A1:B5", "header": true, "keys": ["B desc", {"column": "A"}]})"},
-    {"filter", R"({"range": "A1:B5", "column": "A", "values": ["x"], "custom": {}, "top": {}, "blanks": true,
-                   "clear": false})"},
+    {"filter", R"({"range": "A1:B5", "column": "A", "values": ["x"], "custom": {}, "top": {},
+                   "blanks": true, "clear": false})"},
     {"open_workbook", R"({"path": "/tmp/a.xlsx"})"},
     {"save_workbook", R"({"path": "/tmp/a.xlsx"})"},
     {"save_workbook", "{}", R"([{"path": "/tmp/a.xlsx"}])"},
@@ -78,7 +80,8 @@ std::vector<SentObject> sent_objects(FakeBackend& backend, std::string_view send
   std::vector<SentObject> sent;
   for (FakeBackend::Call& call : backend.calls) {
     if (call.method == "engine.execute") {
-      sent.push_back({call.params["command"].get<std::string>(), call.params["params"], std::string(sender)});
+      sent.push_back(
+          {call.params["command"].get<std::string>(), call.params["params"], std::string(sender)});
     } else if (!kBackendMethods.contains(call.method)) {
       sent.push_back({call.method, call.params, std::string(sender)});
     }
@@ -93,7 +96,8 @@ TEST(SentCommands, EveryToolAndResourceObjectReadsThroughItsCommandsStruct) {
     SCOPED_TRACE(std::string(call.tool) + " " + std::string(call.arguments));
     FakeBackend backend;
     backend.ui = true;
-    for (const JsonValue& answer : JsonValue::parse(call.answers)) backend.answers.push_back(answer);
+    for (const JsonValue& answer : JsonValue::parse(call.answers))
+      backend.answers.push_back(answer);
     const JsonValue arguments = JsonValue::parse(call.arguments);
     const ToolResult result = mcp_call_tool(backend, call.tool, arguments);
     EXPECT_FALSE(result.is_error) << result.text;

@@ -25,7 +25,9 @@ SentCommand close_book(bool force) {
   return {"file.close", force ? JsonValue{{"force", true}} : JsonValue::object()};
 }
 
-SentCommand activate_window(std::size_t index) { return {"window.activate", JsonValue{{"index", index}}}; }
+SentCommand activate_window(std::size_t index) {
+  return {"window.activate", JsonValue{{"index", index}}};
+}
 
 SentCommand validate_entry(const core::CellRef& cell, const std::string& input) {
   return {"data.validate", JsonValue{{"cell", cell.to_a1()}, {"input", input}}};
@@ -35,7 +37,9 @@ SentCommand store_entry(const core::CellRef& cell, const std::string& input, boo
   return {"cell.set", JsonValue{{"cell", cell.to_a1()}, {"input", input}, {"array", array}}};
 }
 
-SentCommand fill_entry(const std::string& input) { return {"range.fill", JsonValue{{"input", input}}}; }
+SentCommand fill_entry(const std::string& input) {
+  return {"range.fill", JsonValue{{"input", input}}};
+}
 
 SentCommand move_active_cell(std::int64_t rows, std::int64_t cols) {
   return {"selection.move", JsonValue{{"dr", rows}, {"dc", cols}}};

@@ -26,7 +26,8 @@ struct SentCommand {
 namespace sent {
 
 /// "file.open" of a file, with the password when one was given.
-[[nodiscard]] SentCommand open_book(const std::string& path, const std::optional<std::string>& password = {});
+[[nodiscard]] SentCommand open_book(const std::string& path,
+                                    const std::optional<std::string>& password = {});
 /// "file.open" of a file's bytes handed over by the system (a drop, an open request).
 [[nodiscard]] SentCommand open_bytes(const std::string& name, const std::string& base64);
 /// "file.save", to `path` when given, else where the workbook was saved.
@@ -40,7 +41,8 @@ namespace sent {
 /// "data.validate": what the cell's validation rule says of the entry.
 [[nodiscard]] SentCommand validate_entry(const core::CellRef& cell, const std::string& input);
 /// "cell.set" of the editor's entry; `array` stores a formula over the selection as one.
-[[nodiscard]] SentCommand store_entry(const core::CellRef& cell, const std::string& input, bool array);
+[[nodiscard]] SentCommand store_entry(const core::CellRef& cell, const std::string& input,
+                                      bool array);
 /// "range.fill" of the entry over the selection.
 [[nodiscard]] SentCommand fill_entry(const std::string& input);
 /// "selection.move" of the active cell by rows and columns.
@@ -76,18 +78,30 @@ struct RoutedId {
 
 /// Every id the router names, with what it does around it.
 inline constexpr RoutedId kRoutedIds[] = {
-    {"file.save", Routing::StoreScrollFirst},           {"file.saveAs", Routing::StoreScrollFirst},
-    {"file.saveBytes", Routing::StoreScrollFirst},      {"edit.undo", Routing::CommitTextBoxFirst},
-    {"edit.redo", Routing::CommitTextBoxFirst},         {"sheet.next", Routing::CommitTextBoxFirst},
-    {"sheet.previous", Routing::CommitTextBoxFirst},    {"sheet.move", Routing::CommitTextBoxFirst},
-    {"sheet.hide", Routing::CommitTextBoxFirst},        {"sheet.unhide", Routing::CommitTextBoxFirst},
-    {"sheet.activate", Routing::CommitTextBoxFirst},    {"object.move", Routing::CommitTextBoxFirst},
-    {"object.delete", Routing::CommitTextBoxFirst},     {"home.insertSheet", Routing::CommitTextBoxFirst},
-    {"home.deleteSheet", Routing::CommitTextBoxFirst},  {"view.newWindow", Routing::CommitTextBoxFirst},
-    {"window.activate", Routing::CommitTextBoxFirst},   {"view.hideWindow", Routing::CommitTextBoxFirst},
-    {"view.unhideWindow", Routing::CommitTextBoxFirst}, {"edit.copy", Routing::RememberCopy},
-    {"edit.cut", Routing::RememberCut},                 {"insert.chart", Routing::SelectNewChart},
-    {"file.exportPdf", Routing::PdfToHost},             {"file.print", Routing::PrintView},
+    {"file.save", Routing::StoreScrollFirst},
+    {"file.saveAs", Routing::StoreScrollFirst},
+    {"file.saveBytes", Routing::StoreScrollFirst},
+    {"edit.undo", Routing::CommitTextBoxFirst},
+    {"edit.redo", Routing::CommitTextBoxFirst},
+    {"sheet.next", Routing::CommitTextBoxFirst},
+    {"sheet.previous", Routing::CommitTextBoxFirst},
+    {"sheet.move", Routing::CommitTextBoxFirst},
+    {"sheet.hide", Routing::CommitTextBoxFirst},
+    {"sheet.unhide", Routing::CommitTextBoxFirst},
+    {"sheet.activate", Routing::CommitTextBoxFirst},
+    {"object.move", Routing::CommitTextBoxFirst},
+    {"object.delete", Routing::CommitTextBoxFirst},
+    {"home.insertSheet", Routing::CommitTextBoxFirst},
+    {"home.deleteSheet", Routing::CommitTextBoxFirst},
+    {"view.newWindow", Routing::CommitTextBoxFirst},
+    {"window.activate", Routing::CommitTextBoxFirst},
+    {"view.hideWindow", Routing::CommitTextBoxFirst},
+    {"view.unhideWindow", Routing::CommitTextBoxFirst},
+    {"edit.copy", Routing::RememberCopy},
+    {"edit.cut", Routing::RememberCut},
+    {"insert.chart", Routing::SelectNewChart},
+    {"file.exportPdf", Routing::PdfToHost},
+    {"file.print", Routing::PrintView},
 };
 
 /// Whether the router does `routing` around `id`.

@@ -29,7 +29,8 @@ constexpr UnregisteredId kNamedNotRegistered[] = {
 // Ids sent whose rows do not name their parameter struct yet; empty once every module's
 // rows do.
 const std::vector<std::string_view> kRowsWithoutStructYet = {
-    "file.saveBytes", "file.close", "window.activate", "range.fill", "selection.move", "selection.next",
+    "file.saveBytes", "file.close",     "window.activate",
+    "range.fill",     "selection.move", "selection.next",
 };
 
 SentObject from(SentCommand command, std::string sender) {
@@ -66,17 +67,20 @@ std::vector<SentObject> sent_objects() {
 TEST(SentCommands, EveryObjectReadsThroughItsCommandsStruct) {
   std::vector<std::string_view> routed;
   for (const RoutedId& row : kRoutedIds) routed.push_back(row.id);
-  tabulon::testing::expect_sent_objects_read(sent_objects(), routed, kNamedNotRegistered, kRowsWithoutStructYet);
+  tabulon::testing::expect_sent_objects_read(sent_objects(), routed, kNamedNotRegistered,
+                                             kRowsWithoutStructYet);
 }
 
 // A misspelt or wrongly typed key in a sent object is caught, with the command's own message.
 TEST(SentCommands, TheCheckCatchesAWrongKeyAndAWrongType) {
   const engine::CommandSpec* spec = engine::command_spec_by_id("view.zoom");
   ASSERT_TRUE(spec != nullptr && spec->params_spec != nullptr);
-  EXPECT_EQ(tabulon::testing::sent_params_fault("view.zoom", {{"percnt", 120}}, spec->params_spec()),
-            "unknown parameter `percnt` for `view.zoom`; it takes `percent`");
-  EXPECT_EQ(tabulon::testing::sent_params_fault("view.zoom", {{"percent", "120"}}, spec->params_spec()),
-            "`percent` is \"120\", which its parameter does not take");
+  EXPECT_EQ(
+      tabulon::testing::sent_params_fault("view.zoom", {{"percnt", 120}}, spec->params_spec()),
+      "unknown parameter `percnt` for `view.zoom`; it takes `percent`");
+  EXPECT_EQ(
+      tabulon::testing::sent_params_fault("view.zoom", {{"percent", "120"}}, spec->params_spec()),
+      "`percent` is \"120\", which its parameter does not take");
 }
 
 }  // namespace
