@@ -6,6 +6,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "sent_commands.hpp"
 #include "tabulon/model/base64.hpp"
 #include "tabulon/core/utf8.hpp"
 #include "tabulon/ui/fonts.hpp"
@@ -130,8 +131,9 @@ void App::logic_pending_opens() {
     files.swap(host.pending_opens->files);
   }
   for (auto& [name, bytes] : files) {
-    engine::JsonValue params{{"base64", model::base64_encode(bytes)}, {"name", name}};
-    auto opened = run_command_tracking_copy("file.open", params);
+    SentCommand open = sent::open_bytes(name, model::base64_encode(bytes));
+    engine::JsonValue params = open.params;
+    auto opened = run_command_tracking_copy(open.id, std::move(open.params));
     if (opened) {
       backstage.reset();
     } else if (opened.error().find(kPasswordNeeded) != std::string::npos) {
@@ -198,7 +200,8 @@ void App::autosave_if_due(double now) {
   if (!doc || !(*doc)->is_dirty() || !(*doc)->path || !ends_with_xlsx(*(*doc)->path)) return;
   last_autosave_ms = now;
   store_scroll_positions();
-  (void)engine.run("file.save", engine::JsonValue::object());  // a failure waits for the next try
+  SentCommand save = sent::save_book();
+  (void)engine.run(save.id, std::move(save.params));  // a failure waits for the next try
 }
 
 void App::update_title(Platform& platform) {
@@ -225,7 +228,8 @@ void App::on_exit() {
 }
 
 void App::open_workbook_path(const std::string& path) {
-  auto opened = run_command_tracking_copy("file.open", engine::JsonValue{{"path", path}});
+  SentCommand open = sent::open_book(path);
+  auto opened = run_command_tracking_copy(open.id, std::move(open.params));
   if (opened) {
     note_recent_file(path, *opened);
   } else if (opened.error().find(kPasswordNeeded) != std::string::npos) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sent_commands.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/control.hpp"
@@ -60,8 +61,8 @@ ControlOutcome app_open(App& app, const JsonValue& params) {
   const std::optional<std::string> path = text(params, "path");
   if (!path) return std::string("missing `path`");
   const std::optional<std::string> password = text(params, "password");
-  auto opened = app.run_command_tracking_copy(
-      "file.open", JsonValue{{"path", *path}, {"password", password ? JsonValue(*password) : JsonValue()}});
+  SentCommand open = sent::open_book(*path, password);
+  auto opened = app.run_command_tracking_copy(open.id, std::move(open.params));
   if (opened) app.note_recent_file(*path, *opened);
   app.apply_ui_requests();
   // The box an open shows (its warnings, or that the copy already open was kept) is closed:
@@ -79,7 +80,10 @@ ControlOutcome ui_set(App& app, const JsonValue& params) {
       app.ui.dark = *dark;
       app.ui.system_theme = false;
     }
-    if (auto on = flag(params, "formulaBar")) (void)app.run_command("view.formulaBar", JsonValue{{"on", *on}});
+    if (auto on = flag(params, "formulaBar")) {
+      SentCommand show = sent::show_formula_bar(*on);
+      (void)app.run_command(show.id, std::move(show.params));
+    }
     if (auto collapsed = flag(params, "ribbonCollapsed")) app.ui.ribbon_collapsed = *collapsed;
     if (auto animations = flag(params, "animations")) app.ui.animations = *animations;
   }
@@ -211,8 +215,8 @@ ControlOutcome run_method(App& app, Platform& platform, std::string_view method,
   if (engine_query(method)) return from(app.engine.run(method, params));
   if (method == "app.open") return app_open(app, params);
   if (method == "app.save") {
-    const std::optional<std::string> path = text(params, "path");
-    return from(app.run_command_tracking_copy("file.save", JsonValue{{"path", path ? JsonValue(*path) : JsonValue()}}));
+    SentCommand save = sent::save_book(text(params, "path"));
+    return from(app.run_command_tracking_copy(save.id, std::move(save.params)));
   }
   if (method == "app.quit") {
     if (flag(params, "force").value_or(false))

@@ -5,6 +5,7 @@
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/appearance.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
@@ -69,15 +70,15 @@ bool App::commit_editor(std::int64_t row_step, std::int64_t col_step, bool array
   // The Spanish formula conversion joins here when it lands. A rule with the Stop style keeps
   // the entry out; the others only advise, and there is nothing to ask here.
   if (!fill) {
-    const auto judged = engine.run("data.validate", JsonValue{{"cell", record.cell.to_a1()}, {"input", entry}});
+    SentCommand validate = sent::validate_entry(record.cell, entry);
+    const auto judged = engine.run(validate.id, std::move(validate.params));
     if (judged && judged->value("ok", true) == false && judged->value("style", "") == "Stop") {
       const std::string title = judged->value("title", "");
       return refuse(MessageBox{title.empty() ? kProgramTitle : title, judged->value("message", "")});
     }
   }
-  std::expected<JsonValue, std::string> stored =
-      fill ? engine.run("range.fill", JsonValue{{"input", entry}})
-           : engine.run("cell.set", JsonValue{{"cell", record.cell.to_a1()}, {"input", entry}, {"array", array}});
+  SentCommand store = fill ? sent::fill_entry(entry) : sent::store_entry(record.cell, entry, array);
+  std::expected<JsonValue, std::string> stored = engine.run(store.id, std::move(store.params));
   if (!stored) return refuse(MessageBox{kProgramTitle, error_detail(stored.error())});
   if (row_step != 0 || col_step != 0) move_after_commit(row_step, col_step);
   apply_ui_requests();
@@ -88,11 +89,9 @@ void App::move_after_commit(std::int64_t row_step, std::int64_t col_step) {
   auto doc = engine.active_document();
   const bool single = !doc || ((*doc)->selection.ranges.size() == 1 &&
                                (*doc)->selection.ranges.front().start == (*doc)->selection.ranges.front().end);
-  if (single)
-    (void)engine.run("selection.move", JsonValue{{"dr", row_step}, {"dc", col_step}});
-  else
-    (void)engine.run("selection.next",
-                     JsonValue{{"forward", row_step > 0 || col_step > 0}, {"byRow", col_step != 0}});
+  SentCommand move = single ? sent::move_active_cell(row_step, col_step)
+                            : sent::next_in_selection(row_step > 0 || col_step > 0, col_step != 0);
+  (void)engine.run(move.id, std::move(move.params));
   reveal_request = 0;  // the grid brings the new active cell into view
 }
 

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <type_traits>
 
+#include "sent_commands.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/model/base64.hpp"
 #include "tabulon/ui/app.hpp"
@@ -63,11 +64,13 @@ void App::save_as_dialog() {
     std::optional<std::string> path = host.pick_save_path(suggestion);
     if (!path) return;
     if (std::filesystem::path(*path).extension().empty()) *path += ".xlsx";
-    dispatch("file.save", JsonValue{{"path", *path}});
+    SentCommand save = sent::save_book(*path);
+    dispatch(save.id, std::move(save.params));
     return;
   }
   if (!host.save_via_host) return;
-  auto saved = run_command("file.saveBytes", JsonValue{{"format", "xlsx"}});
+  SentCommand save = sent::save_xlsx_bytes();
+  auto saved = run_command(save.id, std::move(save.params));
   if (!saved || !saved->is_object()) return;  // dropped without a message
   const auto base64 = saved->find("base64");
   if (base64 == saved->end() || !base64->is_string()) return;

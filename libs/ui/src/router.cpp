@@ -1,6 +1,4 @@
 // The command router: interface-level ids handled here, every other id run by the engine.
-#include <algorithm>
-#include <array>
 #include <filesystem>
 
 #include "tabulon/core/ascii.hpp"
@@ -9,6 +7,7 @@
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/model/base64.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
@@ -18,16 +17,8 @@ using engine::JsonValue;
 using Outcome = std::expected<JsonValue, std::string>;
 
 // Ids that change what the user works on as a whole: an open text-box edit is stored first.
-constexpr std::array<std::string_view, 16> kCommitTextBoxFirst = {
-    "edit.undo",      "edit.redo",       "sheet.next",       "sheet.previous",
-    "sheet.move",     "sheet.hide",      "sheet.unhide",     "sheet.activate",
-    "object.move",    "object.delete",   "home.insertSheet", "home.deleteSheet",
-    "view.newWindow", "window.activate", "view.hideWindow",  "view.unhideWindow"};
-
 bool commits_text_box_first(std::string_view id) {
-  return id.starts_with("file.") ||
-         std::find(kCommitTextBoxFirst.begin(), kCommitTextBoxFirst.end(), id) !=
-             kCommitTextBoxFirst.end();
+  return id.starts_with("file.") || is_routed(id, Routing::CommitTextBoxFirst);
 }
 
 // A member of an object of the wanted JSON type; anything else counts as absent.
@@ -95,6 +86,15 @@ TB_UI_TEXT_PARAMS(RibbonTabParams, "tab");
 TB_UI_TEXT_PARAMS(PageParams, "page");
 TB_UI_TEXT_PARAMS(ThemeParams, "mode");
 #undef TB_UI_TEXT_PARAMS
+
+// The size of the interface: a percentage, or "auto".
+struct ScaleParams {
+  engine::AnyParam percent;
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table("ScaleParams", {engine::param<&ScaleParams::percent>("percent")});
+    return table.spec();
+  }
+};
 
 struct LanguageParams {
   std::optional<std::string> language;
@@ -209,8 +209,10 @@ Outcome view_collapse_ribbon(App& app, const JsonValue&, std::string_view) {
   return JsonValue();
 }
 
-Outcome view_interface_scale(App& app, const JsonValue& params, std::string_view) {
-  const JsonValue* percent = member(params, "percent");
+Outcome view_interface_scale(App& app, const JsonValue& params, std::string_view id) {
+  auto p = read_params<ScaleParams>(id, params);
+  if (!p) return std::unexpected(std::move(p).error());
+  const JsonValue* percent = p->percent.value ? &*p->percent.value : nullptr;
   std::optional<std::uint16_t> scale;
   if (percent && percent->is_number())
     scale = scale_from_number(percent->get<double>());
@@ -249,27 +251,30 @@ Outcome app_language_japanese(App& app, const JsonValue&, std::string_view) {
   return language_result(Language::Japanese);
 }
 
+// `params_spec`: the keys the command takes, others refused before it runs, as the engine
+// refuses them; none for a dialog, which takes the parameters of the dialog it opens.
 struct InterfaceCommand {
   std::string_view id;
   Handler run;
+  engine::ParamsDescription params_spec;
 };
 
 constexpr InterfaceCommand kInterfaceCommands[] = {
-    {"ui.dialog", ui_dialog},
-    {"ui.notice", ui_notice},
-    {"ui.notice.dismiss", ui_notice_dismiss},
-    {"ui.message.dismiss", ui_message_dismiss},
-    {"ui.ribbonTab", ui_ribbon_tab},
-    {"ui.backstage", ui_backstage},
-    {"view.darkMode", view_dark_mode},
-    {"view.theme", view_theme},
-    {"view.animations", view_animations},
-    {"view.collapseRibbon", view_collapse_ribbon},
-    {"view.interfaceScale", view_interface_scale},
-    {"options.autoComplete", options_auto_complete},
-    {"app.language.set", app_language_set},
-    {"app.language.english", app_language_english},
-    {"app.language.japanese", app_language_japanese},
+    {"ui.dialog", ui_dialog, nullptr},
+    {"ui.notice", ui_notice, &engine::NoParams::record_spec},
+    {"ui.notice.dismiss", ui_notice_dismiss, &engine::NoParams::record_spec},
+    {"ui.message.dismiss", ui_message_dismiss, &engine::NoParams::record_spec},
+    {"ui.ribbonTab", ui_ribbon_tab, &RibbonTabParams::record_spec},
+    {"ui.backstage", ui_backstage, &PageParams::record_spec},
+    {"view.darkMode", view_dark_mode, &SwitchParams::record_spec},
+    {"view.theme", view_theme, &ThemeParams::record_spec},
+    {"view.animations", view_animations, &SwitchParams::record_spec},
+    {"view.collapseRibbon", view_collapse_ribbon, &engine::NoParams::record_spec},
+    {"view.interfaceScale", view_interface_scale, &ScaleParams::record_spec},
+    {"options.autoComplete", options_auto_complete, &SwitchParams::record_spec},
+    {"app.language.set", app_language_set, &LanguageParams::record_spec},
+    {"app.language.english", app_language_english, &engine::NoParams::record_spec},
+    {"app.language.japanese", app_language_japanese, &engine::NoParams::record_spec},
 };
 
 // The display name's stem, "Book1" when it has none.
@@ -281,13 +286,19 @@ std::string stem_or_book1(const std::string& name) {
 }  // namespace
 
 std::optional<Outcome> App::run_interface_command(std::string_view id, const JsonValue& params) {
-  for (const InterfaceCommand& command : kInterfaceCommands)
-    if (command.id == id) return command.run(*this, params, id);
+  for (const InterfaceCommand& command : kInterfaceCommands) {
+    if (command.id != id) continue;
+    if (command.params_spec != nullptr) {
+      if (auto known = engine::check_param_keys(id, params, command.params_spec()); !known)
+        return std::unexpected(known.error().text());
+    }
+    return command.run(*this, params, id);
+  }
   return std::nullopt;
 }
 
 Outcome App::run_command(std::string_view id, JsonValue params) {
-  if (id == "file.save" || id == "file.saveAs" || id == "file.saveBytes") store_scroll_positions();
+  if (is_routed(id, Routing::StoreScrollFirst)) store_scroll_positions();
   if (commits_text_box_first(id)) {
     if (auto refused = commit_text_box()) return std::unexpected(std::move(*refused));
   }
@@ -299,13 +310,13 @@ Outcome App::run_command(std::string_view id, JsonValue params) {
 }
 
 void App::after_engine_command(std::string_view id, const JsonValue& result) {
-  if (id == "insert.chart") {
+  if (is_routed(id, Routing::SelectNewChart)) {
     if (const JsonValue* chart = member(result, "chart");
         chart && chart->is_number_unsigned() && chart->get<std::uint64_t>() <= 0xFFFFFFFFu)
       selected_chart = static_cast<std::uint32_t>(chart->get<std::uint64_t>());
     return;
   }
-  if (id != "file.exportPdf" || !result.is_object() || result.contains("path") ||
+  if (!is_routed(id, Routing::PdfToHost) || !result.is_object() || result.contains("path") ||
       !host.save_via_host)
     return;
   const std::optional<std::string> base64 = text_member(result, "base64");
@@ -318,8 +329,8 @@ void App::after_engine_command(std::string_view id, const JsonValue& result) {
 }
 
 Outcome App::run_command_tracking_copy(std::string_view id, JsonValue params) {
-  const bool copy = id == "edit.copy";
-  const bool cut = id == "edit.cut";
+  const bool copy = is_routed(id, Routing::RememberCopy);
+  const bool cut = is_routed(id, Routing::RememberCut);
   Outcome result = run_command(id, std::move(params));
   if (result && (copy || cut)) {
     last_copy = read_clipboard_text();
@@ -334,19 +345,19 @@ std::optional<std::string> App::read_clipboard_text() {
 }
 
 void App::dispatch(std::string_view id, JsonValue params) {
-  if (id == "file.print" && host.submit_print) {
+  if (is_routed(id, Routing::PrintView) && host.submit_print) {
     if (commit_editor()) open_backstage(BackstagePage::Print);
     return;
   }
   const std::optional<std::string> path = text_member(params, "path");
-  if (id == "file.exportPdf" && host.pick_save_path && (!path || path->empty())) {
+  if (is_routed(id, Routing::PdfToHost) && host.pick_save_path && (!path || path->empty())) {
     if (!commit_editor()) return;
     const std::optional<std::string> chosen =
         host.pick_save_path(stem_or_book1(display_name_or_book1(engine)) + ".pdf");
     if (!chosen) return;
-    if (!params.is_object()) params = JsonValue::object();
-    params["path"] = std::filesystem::path(*chosen).replace_extension("pdf").string();
-    if (auto done = run_command("file.exportPdf", std::move(params)); !done)
+    SentCommand exported =
+        sent::export_pdf_to(std::move(params), std::filesystem::path(*chosen).replace_extension("pdf").string());
+    if (auto done = run_command(exported.id, std::move(exported.params)); !done)
       show_command_error(std::move(done).error());
     return;
   }

@@ -2,6 +2,7 @@
 // changes what the user works on.
 #include <algorithm>
 
+#include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
@@ -50,8 +51,8 @@ std::optional<std::string> App::commit_text_box() {
     return std::string(kSheetNoLongerActive);
   }
   if (edit->text != edit->initial_text) {
-    auto stored = engine.run("shape.setText",
-                             engine::JsonValue{{"id", edit->shape_id}, {"text", edit->text}});
+    SentCommand store = sent::store_text_box(edit->shape_id, edit->text);
+    auto stored = engine.run(store.id, std::move(store.params));
     if (!stored) {
       text_box_edit = std::move(edit);
       return std::move(stored).error();

@@ -1,12 +1,11 @@
 // Closing the window: each modified workbook is asked about in turn, one question per frame
 // at most, and the window goes once none is left. The question's buttons do the work
 // (`save_changes_body`); this walk only starts each question and reads how it ended.
+#include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
-
-using engine::JsonValue;
 
 // The modified workbook to ask about next: the active one first, then in opening order.
 std::optional<std::size_t> next_modified(const engine::Engine& engine) {
@@ -60,9 +59,13 @@ void App::logic_window_close(Platform& platform) {
     return;
   }
   asked_document_ = engine.documents[*next].id;
-  auto asked = run_command("window.activate", JsonValue{{"index", *next}});
+  SentCommand activate = sent::activate_window(*next);
+  auto asked = run_command(activate.id, std::move(activate.params));
   // Without force the engine keeps a modified workbook open and asks for the question.
-  if (asked) asked = run_command("file.close", JsonValue::object());
+  if (asked) {
+    SentCommand close = sent::close_book(false);
+    asked = run_command(close.id, std::move(close.params));
+  }
   if (!asked) {
     window_closing = false;
     asked_document_.reset();

@@ -102,6 +102,35 @@ TEST_F(RouterTest, WrongTypesAreRefused) {
   }
 }
 
+// A misspelt key is refused before anything changes, as the engine refuses it, with the keys
+// the command takes; a dialog takes the parameters of the dialog it opens.
+TEST_F(RouterTest, UnknownKeysAreRefused) {
+  struct Case {
+    std::string_view id;
+    JsonValue params;
+    std::string_view taken;
+  };
+  const Case kCases[] = {
+      {"view.darkMode", {{"onn", true}}, "it takes `on`"},
+      {"view.collapseRibbon", {{"on", false}}, "it takes no parameters"},
+      {"view.interfaceScale", {{"percent", 150}, {"animate", true}}, "it takes `percent`"},
+      {"ui.backstage", {{"pgae", "info"}}, "it takes `page`"},
+      {"app.language.set", {{"lang", "ja"}}, "it takes `language`, `code`"},
+      {"app.language.japanese", {{"language", "en"}}, "it takes no parameters"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.id) + " " + c.params.dump());
+    const UiState before = app_.ui;
+    const std::string key = c.params.begin().key();
+    EXPECT_EQ(error(c.id, c.params),
+              "unknown parameter `" + key + "` for `" + std::string(c.id) + "`; " + std::string(c.taken));
+    EXPECT_EQ(app_.ui.to_json(), before.to_json());
+    EXPECT_FALSE(app_.backstage.has_value());
+  }
+  EXPECT_EQ(ok("ui.dialog", {{"name", "saveChanges"}, {"title", "Book1"}}), (JsonValue{{"dialog", "saveChanges"}}));
+  EXPECT_EQ(app_.dialog->fields["title"], "Book1");
+}
+
 TEST_F(RouterTest, InterfaceScale) {
   const std::string kScaleError = "missing `percent` (75\u2013200, or \"auto\")";
   struct Case {

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "dialogs/dialog_bodies.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
@@ -22,7 +23,8 @@ void save_changes_body(App& app, DialogState& dialog, bool& open) {
   ImGui::PopTextWrapPos();
   ImGui::Dummy(ImVec2(0.0f, 8.0f));
   if (dialog_button(dialog, "Don't Save")) {
-    app.dispatch("file.close", JsonValue{{"force", true}});
+    SentCommand close = sent::close_book(true);
+    app.dispatch(close.id, std::move(close.params));
     open = false;
   }
   ImGui::SameLine();
@@ -33,9 +35,13 @@ void save_changes_body(App& app, DialogState& dialog, bool& open) {
     if (!app.commit_editor()) return;
     // A book without a file goes through Save As; a cancelled or failed save leaves it
     // modified, and then it stays open.
-    app.dispatch("file.save", JsonValue::object());
+    SentCommand save = sent::save_book();
+    app.dispatch(save.id, std::move(save.params));
     auto doc = app.engine.active_document();
-    if (doc && !(*doc)->is_dirty()) app.dispatch("file.close", JsonValue{{"force", true}});
+    if (doc && !(*doc)->is_dirty()) {
+      SentCommand close = sent::close_book(true);
+      app.dispatch(close.id, std::move(close.params));
+    }
     open = false;
   }
 }

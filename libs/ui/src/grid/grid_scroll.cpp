@@ -8,6 +8,7 @@
 #include "collect_lists.hpp"
 #include "grid/grid_state.hpp"
 #include "paint/ui_palette.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui::grid {
@@ -148,7 +149,8 @@ void zoom_animation(App& app, Platform& platform, const model::Sheet& sheet) {
     if (static_cast<std::uint16_t>(next) == sheet.zoom) next += z.target > sheet.zoom ? 1.0 : -1.0;
   }
   const auto applied = static_cast<std::uint16_t>(next);
-  (void)app.engine.run("view.zoom", engine::JsonValue{{"percent", applied}});  // a failure cancels next frame
+  SentCommand zoom = sent::zoom(applied);
+  (void)app.engine.run(zoom.id, std::move(zoom.params));  // a failure cancels next frame
   platform.request_repaint();
   if (applied == z.target) z.state = ZoomState::Idle;
   z.last_applied = applied;

@@ -1,0 +1,66 @@
+// The parameter objects the interface builds for the engine commands it runs by itself.
+#include "sent_commands.hpp"
+
+namespace tabulon::ui::sent {
+
+using engine::JsonValue;
+
+SentCommand open_book(const std::string& path, const std::optional<std::string>& password) {
+  JsonValue params{{"path", path}};
+  if (password) params["password"] = *password;
+  return {"file.open", std::move(params)};
+}
+
+SentCommand open_bytes(const std::string& name, const std::string& base64) {
+  return {"file.open", JsonValue{{"base64", base64}, {"name", name}}};
+}
+
+SentCommand save_book(const std::optional<std::string>& path) {
+  return {"file.save", path ? JsonValue{{"path", *path}} : JsonValue::object()};
+}
+
+SentCommand save_xlsx_bytes() { return {"file.saveBytes", JsonValue{{"format", "xlsx"}}}; }
+
+SentCommand close_book(bool force) {
+  return {"file.close", force ? JsonValue{{"force", true}} : JsonValue::object()};
+}
+
+SentCommand activate_window(std::size_t index) {
+  return {"window.activate", JsonValue{{"index", index}}};
+}
+
+SentCommand validate_entry(const core::CellRef& cell, const std::string& input) {
+  return {"data.validate", JsonValue{{"cell", cell.to_a1()}, {"input", input}}};
+}
+
+SentCommand store_entry(const core::CellRef& cell, const std::string& input, bool array) {
+  return {"cell.set", JsonValue{{"cell", cell.to_a1()}, {"input", input}, {"array", array}}};
+}
+
+SentCommand fill_entry(const std::string& input) {
+  return {"range.fill", JsonValue{{"input", input}}};
+}
+
+SentCommand move_active_cell(std::int64_t rows, std::int64_t cols) {
+  return {"selection.move", JsonValue{{"dr", rows}, {"dc", cols}}};
+}
+
+SentCommand next_in_selection(bool forward, bool by_row) {
+  return {"selection.next", JsonValue{{"forward", forward}, {"byRow", by_row}}};
+}
+
+SentCommand store_text_box(std::uint32_t shape, const std::string& text) {
+  return {"shape.setText", JsonValue{{"id", shape}, {"text", text}}};
+}
+
+SentCommand zoom(std::uint16_t percent) { return {"view.zoom", JsonValue{{"percent", percent}}}; }
+
+SentCommand show_formula_bar(bool on) { return {"view.formulaBar", JsonValue{{"on", on}}}; }
+
+SentCommand export_pdf_to(JsonValue params, const std::string& path) {
+  if (!params.is_object()) params = JsonValue::object();
+  params["path"] = path;
+  return {"file.exportPdf", std::move(params)};
+}
+
+}  // namespace tabulon::ui::sent

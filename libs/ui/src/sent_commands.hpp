@@ -1,0 +1,114 @@
+// The engine commands the interface runs by itself, and the ids the router treats specially.
+// Each sender builds its parameter object with one function here, so a test can build every
+// object with sample values and read it through its command's parameter struct.
+//
+//   SentCommand zoom = sent::zoom(120);  // {"view.zoom", {"percent": 120}}
+//   (void)app.engine.run(zoom.id, std::move(zoom.params));
+//   if (is_routed(id, Routing::StoreScrollFirst)) store_scroll_positions();
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tabulon/core/cell_ref.hpp"
+#include "tabulon/engine/json.hpp"
+
+namespace tabulon::ui {
+
+/// A command id and the parameter object the interface runs it with.
+struct SentCommand {
+  std::string_view id;
+  engine::JsonValue params;
+};
+
+namespace sent {
+
+/// "file.open" of a file, with the password when one was given.
+[[nodiscard]] SentCommand open_book(const std::string& path,
+                                    const std::optional<std::string>& password = {});
+/// "file.open" of a file's bytes handed over by the system (a drop, an open request).
+[[nodiscard]] SentCommand open_bytes(const std::string& name, const std::string& base64);
+/// "file.save", to `path` when given, else where the workbook was saved.
+[[nodiscard]] SentCommand save_book(const std::optional<std::string>& path = {});
+/// "file.saveBytes" of the workbook as an xlsx file, for a host that stores the bytes.
+[[nodiscard]] SentCommand save_xlsx_bytes();
+/// "file.close" of the active workbook; `force` closes it without asking about changes.
+[[nodiscard]] SentCommand close_book(bool force);
+/// "window.activate" of the workbook at `index`.
+[[nodiscard]] SentCommand activate_window(std::size_t index);
+/// "data.validate": what the cell's validation rule says of the entry.
+[[nodiscard]] SentCommand validate_entry(const core::CellRef& cell, const std::string& input);
+/// "cell.set" of the editor's entry; `array` stores a formula over the selection as one.
+[[nodiscard]] SentCommand store_entry(const core::CellRef& cell, const std::string& input,
+                                      bool array);
+/// "range.fill" of the entry over the selection.
+[[nodiscard]] SentCommand fill_entry(const std::string& input);
+/// "selection.move" of the active cell by rows and columns.
+[[nodiscard]] SentCommand move_active_cell(std::int64_t rows, std::int64_t cols);
+/// "selection.next": the next cell within the selection.
+[[nodiscard]] SentCommand next_in_selection(bool forward, bool by_row);
+/// "shape.setText" of an edited text box.
+[[nodiscard]] SentCommand store_text_box(std::uint32_t shape, const std::string& text);
+/// "view.zoom" of the active sheet.
+[[nodiscard]] SentCommand zoom(std::uint16_t percent);
+/// "view.formulaBar", shown or hidden.
+[[nodiscard]] SentCommand show_formula_bar(bool on);
+/// "file.exportPdf" with the caller's parameters and the path the user picked.
+[[nodiscard]] SentCommand export_pdf_to(engine::JsonValue params, const std::string& path);
+
+}  // namespace sent
+
+/// What the router does around an engine command besides running it.
+enum class Routing : std::uint8_t {
+  StoreScrollFirst,    ///< the sheets' scroll positions go into the workbook before a save
+  CommitTextBoxFirst,  ///< an open text-box edit is stored first (so is it before every "file." id)
+  RememberCopy,        ///< the clipboard's text is remembered after a copy
+  RememberCut,         ///< ... and after a cut, as the text a paste moves
+  SelectNewChart,      ///< the chart the command made is selected
+  PdfToHost,           ///< a path is asked for first, or the bytes go to the host
+  PrintView,           ///< with a print service the File view's Print page opens instead
+};
+
+struct RoutedId {
+  std::string_view id;
+  Routing routing;
+};
+
+/// Every id the router names, with what it does around it.
+inline constexpr RoutedId kRoutedIds[] = {
+    {"file.save", Routing::StoreScrollFirst},
+    {"file.saveAs", Routing::StoreScrollFirst},
+    {"file.saveBytes", Routing::StoreScrollFirst},
+    {"edit.undo", Routing::CommitTextBoxFirst},
+    {"edit.redo", Routing::CommitTextBoxFirst},
+    {"sheet.next", Routing::CommitTextBoxFirst},
+    {"sheet.previous", Routing::CommitTextBoxFirst},
+    {"sheet.move", Routing::CommitTextBoxFirst},
+    {"sheet.hide", Routing::CommitTextBoxFirst},
+    {"sheet.unhide", Routing::CommitTextBoxFirst},
+    {"sheet.activate", Routing::CommitTextBoxFirst},
+    {"object.move", Routing::CommitTextBoxFirst},
+    {"object.delete", Routing::CommitTextBoxFirst},
+    {"home.insertSheet", Routing::CommitTextBoxFirst},
+    {"home.deleteSheet", Routing::CommitTextBoxFirst},
+    {"view.newWindow", Routing::CommitTextBoxFirst},
+    {"window.activate", Routing::CommitTextBoxFirst},
+    {"view.hideWindow", Routing::CommitTextBoxFirst},
+    {"view.unhideWindow", Routing::CommitTextBoxFirst},
+    {"edit.copy", Routing::RememberCopy},
+    {"edit.cut", Routing::RememberCut},
+    {"insert.chart", Routing::SelectNewChart},
+    {"file.exportPdf", Routing::PdfToHost},
+    {"file.print", Routing::PrintView},
+};
+
+/// Whether the router does `routing` around `id`.
+[[nodiscard]] constexpr bool is_routed(std::string_view id, Routing routing) {
+  for (const RoutedId& row : kRoutedIds)
+    if (row.id == id && row.routing == routing) return true;
+  return false;
+}
+
+}  // namespace tabulon::ui

@@ -1,0 +1,87 @@
+// What the interface sends the engine by itself: every parameter object it builds reads
+// through its command's struct, and every id it names has a row or is listed here.
+#include "sent_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include "sent_params.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+using tabulon::testing::SentObject;
+using tabulon::testing::UnregisteredId;
+
+// Ids the interface names that have no row yet, and where.
+constexpr UnregisteredId kNamedNotRegistered[] = {
+    {"file.exportPdf", "router.cpp: a picked path, the bytes to the host"},
+    {"file.print", "router.cpp: the print view"},
+    {"insert.chart", "router.cpp: the new chart selected"},
+    {"object.move", "router.cpp: a text-box edit stored first"},
+    {"object.delete", "router.cpp: a text-box edit stored first"},
+    {"view.newWindow", "router.cpp: a text-box edit stored first"},
+    {"view.hideWindow", "router.cpp: a text-box edit stored first"},
+    {"view.unhideWindow", "router.cpp: a text-box edit stored first"},
+    {"shape.setText", "text_box.cpp: the edited text stored"},
+};
+
+// Ids sent whose rows do not name their parameter struct yet; empty once every module's
+// rows do.
+const std::vector<std::string_view> kRowsWithoutStructYet = {
+    "file.saveBytes", "file.close",     "window.activate",
+    "range.fill",     "selection.move", "selection.next",
+};
+
+SentObject from(SentCommand command, std::string sender) {
+  return {std::string(command.id), std::move(command.params), std::move(sender)};
+}
+
+// Each builder with sample values. Objects passed on unchanged from a control client
+// (`engine.execute`, a method that is a command) are not the interface's own; a ribbon table's
+// rows and a dialog's OK form, when they come, join this list.
+std::vector<SentObject> sent_objects() {
+  const core::CellRef b2{1, 1};
+  return {
+      from(sent::open_book("a.xlsx"), "app.cpp"),
+      from(sent::open_book("a.xlsx", "secret"), "control_methods.cpp"),
+      from(sent::open_bytes("a.xlsx", "UEsDBA=="), "app.cpp"),
+      from(sent::save_book(), "save_changes.cpp"),
+      from(sent::save_book("a.xlsx"), "requests.cpp"),
+      from(sent::save_xlsx_bytes(), "requests.cpp"),
+      from(sent::close_book(false), "window_close.cpp"),
+      from(sent::close_book(true), "save_changes.cpp"),
+      from(sent::activate_window(1), "window_close.cpp"),
+      from(sent::validate_entry(b2, "12"), "editing.cpp"),
+      from(sent::store_entry(b2, "=A1", true), "editing.cpp"),
+      from(sent::fill_entry("x"), "editing.cpp"),
+      from(sent::move_active_cell(-1, 0), "editing.cpp"),
+      from(sent::next_in_selection(false, true), "editing.cpp"),
+      from(sent::store_text_box(7, "text"), "text_box.cpp"),
+      from(sent::zoom(120), "grid_scroll.cpp"),
+      from(sent::show_formula_bar(false), "control_methods.cpp"),
+      from(sent::export_pdf_to({{"sheet", 0}}, "a.pdf"), "router.cpp"),
+  };
+}
+
+TEST(SentCommands, EveryObjectReadsThroughItsCommandsStruct) {
+  std::vector<std::string_view> routed;
+  for (const RoutedId& row : kRoutedIds) routed.push_back(row.id);
+  tabulon::testing::expect_sent_objects_read(sent_objects(), routed, kNamedNotRegistered,
+                                             kRowsWithoutStructYet);
+}
+
+// A misspelt or wrongly typed key in a sent object is caught, with the command's own message.
+TEST(SentCommands, TheCheckCatchesAWrongKeyAndAWrongType) {
+  const engine::CommandSpec* spec = engine::command_spec_by_id("view.zoom");
+  ASSERT_TRUE(spec != nullptr && spec->params_spec != nullptr);
+  EXPECT_EQ(
+      tabulon::testing::sent_params_fault("view.zoom", {{"percnt", 120}}, spec->params_spec()),
+      "unknown parameter `percnt` for `view.zoom`; it takes `percent`");
+  EXPECT_EQ(
+      tabulon::testing::sent_params_fault("view.zoom", {{"percent", "120"}}, spec->params_spec()),
+      "`percent` is \"120\", which its parameter does not take");
+}
+
+}  // namespace
+}  // namespace tabulon::ui
