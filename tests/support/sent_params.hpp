@@ -3,14 +3,13 @@
 // takes. The interface's and the MCP server's tests each gather what their senders build.
 //
 //   std::vector<SentObject> sent = {{"view.zoom", {{"percent", 120}}, "grid_scroll.cpp"}};
-//   expect_sent_objects_read(sent, {}, kNamedNotRegistered, kRowsWithoutStructYet);
+//   expect_sent_objects_read(sent, {}, kNamedNotRegistered);
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,13 +68,11 @@ inline std::string sent_params_fault(std::string_view id, const engine::JsonValu
 }
 
 /// Every sent object reads through its command's struct. Every id sent or `named` has a row,
-/// or is in `not_registered`; every sent id whose row names no struct yet is in
-/// `without_struct`. A listed id that gets a row (or a struct), or is no longer named, fails
-/// too, so both lists only shrink.
+/// or is in `not_registered`; a listed id that gets a row, or is no longer named, fails too,
+/// so the list only shrinks.
 inline void expect_sent_objects_read(std::span<const SentObject> sent,
                                      std::span<const std::string_view> named,
-                                     std::span<const UnregisteredId> not_registered,
-                                     std::span<const std::string_view> without_struct) {
+                                     std::span<const UnregisteredId> not_registered) {
   std::map<std::string, std::string, std::less<>> named_where;
   for (const SentObject& s : sent) named_where.emplace(s.id, s.sender);
   for (std::string_view id : named) named_where.emplace(std::string(id), "named");
@@ -94,24 +91,15 @@ inline void expect_sent_objects_read(std::span<const SentObject> sent,
       ADD_FAILURE() << "`" << u.id << "` is no longer named: take it out of the ids not registered";
   }
 
-  std::set<std::string_view> unstructured_sent;
   for (const SentObject& s : sent) {
     SCOPED_TRACE(s.id + " " + s.params.dump() + " from " + s.sender);
     const engine::CommandSpec* spec = engine::command_spec_by_id(s.id);
     if (spec == nullptr) continue;
     if (spec->params_spec == nullptr) {
-      unstructured_sent.insert(spec->id);
-      EXPECT_TRUE(std::ranges::find(without_struct, spec->id) != without_struct.end())
-          << "its row names no parameter struct: name one, or list it among the rows without a "
-             "struct yet";
+      ADD_FAILURE() << "its row names no parameter struct";
       continue;
     }
     EXPECT_EQ(sent_params_fault(s.id, s.params, spec->params_spec()), "");
-  }
-  for (std::string_view id : without_struct) {
-    if (!unstructured_sent.contains(id))
-      ADD_FAILURE() << "`" << id << "` names its struct now, or is no longer sent: "
-                    << "take it out of the rows without a struct yet";
   }
 }
 

@@ -24,10 +24,6 @@ constexpr UnregisteredId kNamedNotRegistered[] = {
     {"data.filterBy", "tool_calls.cpp: filter"},
 };
 
-// Commands sent whose rows do not name their parameter struct yet; empty once every module's
-// rows do.
-const std::vector<std::string_view> kRowsWithoutStructYet = {};
-
 // Backend methods the tools call that are not commands.
 const std::set<std::string, std::less<>> kBackendMethods = {"engine.commands", "ui.screenshot"};
 
@@ -122,7 +118,7 @@ TEST(SentCommands, EveryToolAndResourceObjectReadsThroughItsCommandsStruct) {
     for (const auto& [key, property] : tool["inputSchema"]["properties"].items())
       EXPECT_TRUE(given.contains({name, key})) << name << " `" << key << "` is given in no call";
   }
-  tabulon::testing::expect_sent_objects_read(sent, {}, kNamedNotRegistered, kRowsWithoutStructYet);
+  tabulon::testing::expect_sent_objects_read(sent, {}, kNamedNotRegistered);
 }
 
 }  // namespace

@@ -26,12 +26,6 @@ constexpr UnregisteredId kNamedNotRegistered[] = {
     {"shape.setText", "text_box.cpp: the edited text stored"},
 };
 
-// Ids sent whose rows do not name their parameter struct yet; empty once every module's
-// rows do.
-const std::vector<std::string_view> kRowsWithoutStructYet = {
-    "file.saveBytes", "file.close",     "window.activate",
-    "range.fill",     "selection.move", "selection.next",
-};
 
 SentObject from(SentCommand command, std::string sender) {
   return {std::string(command.id), std::move(command.params), std::move(sender)};
@@ -67,8 +61,7 @@ std::vector<SentObject> sent_objects() {
 TEST(SentCommands, EveryObjectReadsThroughItsCommandsStruct) {
   std::vector<std::string_view> routed;
   for (const RoutedId& row : kRoutedIds) routed.push_back(row.id);
-  tabulon::testing::expect_sent_objects_read(sent_objects(), routed, kNamedNotRegistered,
-                                             kRowsWithoutStructYet);
+  tabulon::testing::expect_sent_objects_read(sent_objects(), routed, kNamedNotRegistered);
 }
 
 // A misspelt or wrongly typed key in a sent object is caught, with the command's own message.
