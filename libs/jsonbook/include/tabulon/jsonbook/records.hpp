@@ -79,6 +79,8 @@ template <>
 struct Codec<model::CfRule> {
   static ReadStatus read(Reader& reader, model::CfRule& out);
   static void write(JsonWriter& writer, const model::CfRule& value);
+  /// The kind as a record of its name: "CellIs { op: Between, … }".
+  static void show(ValueVisitor& visitor, const model::CfRule& value);
 };
 
 /// A sheet, held shared from the start.
