@@ -1,4 +1,4 @@
-// Record descriptions: one field per key of the record's key table, in the same order.
+// Record descriptions: one table per record, each row a key and the member it fills.
 // R: required; O: optional, absent or null is none, but the array form needs its element;
 // D: defaulted, may be left out of the object and off the end of the array.
 #include "tabulon/jsonbook/records.hpp"
