@@ -56,9 +56,10 @@ constexpr FieldRule R = FieldRule::Required;
 constexpr FieldRule O = FieldRule::Optional;
 constexpr FieldRule D = FieldRule::Defaulted;
 
+constexpr std::string_view kCalcModeNames[] = {"Automatic", "AutomaticExceptTables", "Manual"};
+
 ReadStatus read_calc_mode(Reader& reader, CalcMode& out) {
-  static constexpr std::string_view kNames[] = {"Automatic", "AutomaticExceptTables", "Manual"};
-  static const EnumSpec kSpec{kNames, {}};
+  static const EnumSpec kSpec{kCalcModeNames, {}};
   auto index = read_unit_variant(reader, kSpec);
   if (!index) return std::unexpected(std::move(index).error());
   out = static_cast<CalcMode>(*index);
@@ -66,8 +67,7 @@ ReadStatus read_calc_mode(Reader& reader, CalcMode& out) {
 }
 
 void write_calc_mode(JsonWriter& writer, const CalcMode& mode) {
-  static constexpr std::string_view kNames[] = {"Automatic", "AutomaticExceptTables", "Manual"};
-  writer.string(kNames[static_cast<std::size_t>(mode)]);
+  writer.string(kCalcModeNames[static_cast<std::size_t>(mode)]);
 }
 
 // A shape's format is always written as an object, the defaults when the shape has none.
@@ -205,7 +205,8 @@ constexpr RecordTable kEditRangeRecord("EditRange", {
     field<&EditRange::title>("title"),
     field<&EditRange::ranges>("ranges"),
     field<&EditRange::password>("password", O),
-    left_out_when_empty<&EditRange::security_descriptor>(field<&EditRange::security_descriptor>("security_descriptor", D))});
+    left_out_when_empty<&EditRange::security_descriptor>(
+        field<&EditRange::security_descriptor>("security_descriptor", D))});
 
 constexpr RecordTable kTableRecord("Table", {
     field<&Table::id>("id"),

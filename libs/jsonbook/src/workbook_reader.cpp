@@ -416,7 +416,8 @@ void write_hyperlinks(JsonWriter& writer, const std::map<core::CellRef, Hyperlin
 constexpr RecordTable kSheetRecord("Sheet", {
     field<&Sheet::name>("name"),
     field_with<&Sheet::cells, read_cell_store, write_cell_store>("cells"),
-    left_out_when_empty<&Sheet::cell_pictures>(field_with<&Sheet::cell_pictures, read_cell_pictures, write_cell_pictures>("cell_pictures", D)),
+    left_out_when_empty<&Sheet::cell_pictures>(
+        field_with<&Sheet::cell_pictures, read_cell_pictures, write_cell_pictures>("cell_pictures", D)),
     field<&Sheet::cols>("cols"),
     field<&Sheet::rows>("rows"),
     field<&Sheet::default_col_width>("default_col_width"),

@@ -363,11 +363,13 @@ TEST(Record, ShownInTableOrderFromTheDescription) {
   fill.pattern = model::PatternType::Solid;
   fill.fg = model::Color::theme(4, -250);
   EXPECT_EQ(tokens(fill), "Fill{ pattern= Solid fg= Theme( u4 i-250 ) bg= Auto } ");
-  const model::CfRule scale{model::CfRule::ColorScale{{{model::CfValue{model::CfValue::Percent{50}}, model::Color::rgb(255)}}}};
+  const model::CfRule scale{
+      model::CfRule::ColorScale{{{model::CfValue{model::CfValue::Percent{50}}, model::Color::rgb(255)}}}};
   EXPECT_EQ(tokens(scale), "ColorScale{ stops= [ ( Percent( d50.000000 ) Rgb( u255 ) ) ] } ");
   const model::CfRule begins{model::CfRule::BeginsWith{"ab", {}}};
   EXPECT_TRUE(tokens(begins).starts_with("BeginsWith{ text= 'ab' style= Style{ font= Font{ name= 'Calibri' size= f11"));
-  EXPECT_TRUE(tokens(model::Style{}).find("num_fmt= NumFmt( 'General' ) protection= Protection{ locked= T hidden= F }") !=
+  EXPECT_TRUE(tokens(model::Style{}).find(
+                  "num_fmt= NumFmt( 'General' ) protection= Protection{ locked= T hidden= F }") !=
               std::string::npos);
 }
 
