@@ -2,7 +2,6 @@
 
 #include <unicode/uchar.h>
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,56 +11,6 @@
 namespace tabulon::check {
 
 namespace {
-
-using namespace std::string_view_literals;
-
-constexpr std::array kPatternNames = {"None"sv,         "Solid"sv,          "Gray50"sv,       "Gray75"sv,
-                                      "Gray25"sv,       "Gray125"sv,        "Gray0625"sv,     "DarkHorizontal"sv,
-                                      "DarkVertical"sv, "DarkDown"sv,       "DarkUp"sv,       "DarkGrid"sv,
-                                      "DarkTrellis"sv,  "LightHorizontal"sv, "LightVertical"sv, "LightDown"sv,
-                                      "LightUp"sv,      "LightGrid"sv,      "LightTrellis"sv};
-constexpr std::array kHAlignNames = {"General"sv, "Left"sv,    "Center"sv,       "Right"sv,
-                                     "Fill"sv,    "Justify"sv, "CenterAcross"sv, "Distributed"sv};
-constexpr std::array kVAlignNames = {"Top"sv, "Center"sv, "Bottom"sv, "Justify"sv, "Distributed"sv};
-constexpr std::array kUnderlineNames = {"None"sv, "Single"sv, "Double"sv, "SingleAccounting"sv,
-                                        "DoubleAccounting"sv};
-constexpr std::array kVertAlignNames = {"Baseline"sv, "Superscript"sv, "Subscript"sv};
-constexpr std::array kValidationOpNames = {"Between"sv, "NotBetween"sv, "Equal"sv,          "NotEqual"sv,
-                                           "Greater"sv, "Less"sv,       "GreaterOrEqual"sv, "LessOrEqual"sv};
-constexpr std::array kChartKindNames = {
-    "ColumnClustered"sv, "ColumnStacked"sv, "ColumnStacked100"sv, "BarClustered"sv, "BarStacked"sv,
-    "BarStacked100"sv,   "Line"sv,          "LineMarkers"sv,      "LineStacked"sv,  "Pie"sv,
-    "Doughnut"sv,        "Area"sv,          "AreaStacked"sv,      "Scatter"sv,      "ScatterLines"sv,
-    "Bubble"sv,          "Radar"sv,         "Histogram"sv,        "Waterfall"sv,    "Funnel"sv,
-    "Treemap"sv,         "Sunburst"sv,      "BoxWhisker"sv,       "Stock"sv,        "Combo"sv};
-/// CfRule's alternatives, in the variant's order.
-constexpr std::array kCfRuleNames = {"CellIs"sv,   "Expression"sv,  "ContainsText"sv, "NotContainsText"sv,
-                                     "BeginsWith"sv, "EndsWith"sv,  "Blanks"sv,       "NoBlanks"sv,
-                                     "Errors"sv,   "NoErrors"sv,    "Duplicate"sv,    "Unique"sv,
-                                     "Top10"sv,    "AboveAverage"sv, "TimePeriod"sv,  "ColorScale"sv,
-                                     "DataBar"sv,  "IconSet"sv};
-
-template <std::size_t N>
-std::string_view enum_name(const std::array<std::string_view, N>& names, std::size_t index) {
-  return index < N ? names[index] : "?"sv;
-}
-
-std::string boolean(bool value) { return value ? "true" : "false"; }
-
-/// "Name { a: x, b: y }" from (field, text) pairs.
-std::string named(std::string_view name, std::initializer_list<std::pair<std::string_view, std::string>> fields) {
-  std::string out(name);
-  out += " { ";
-  bool first = true;
-  for (const auto& [field, text] : fields) {
-    if (!first) out += ", ";
-    first = false;
-    out += field;
-    out += ": ";
-    out += text;
-  }
-  return out + " }";
-}
 
 bool escaped_as_code(char32_t cp) {
   if (cp == ' ') return false;
@@ -104,22 +53,6 @@ std::string shortest(F value) {
   return text;
 }
 
-/// "[a, b]": each element printed by `print`.
-template <class T, class F>
-std::string record_list(std::span<const T> items, F&& print) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += print(items[i]);
-  }
-  return out + "]";
-}
-
-template <class T>
-std::string optional_text(const std::optional<T>& value) {
-  return value ? "Some(" + record_quote(*value) + ")" : std::string("None");
-}
-
 }  // namespace
 
 std::string record_quote(std::string_view text) {
@@ -149,154 +82,98 @@ std::string record_quote(std::string_view text) {
 std::string record_float(double value) { return shortest(value); }
 std::string record_float(float value) { return shortest(value); }
 
-std::string record_text(const core::CellRef& cell) {
-  return named("CellRef", {{"row", std::to_string(cell.row)}, {"col", std::to_string(cell.col)}});
-}
-
-std::string record_text(const core::RangeRef& range) {
-  return named("RangeRef", {{"start", record_text(range.start)}, {"end", record_text(range.end)}});
-}
-
-std::string record_text(const model::Color& color) {
-  switch (color.kind()) {
-    case model::Color::Kind::Auto: return "Auto";
-    case model::Color::Kind::Rgb: return "Rgb(" + std::to_string(color.rgb_value()) + ")";
-    case model::Color::Kind::Theme:
-      return "Theme(" + std::to_string(color.theme_index()) + ", " + std::to_string(color.tint()) + ")";
+void RecordNotation::next_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
   }
-  return "Auto";
+  if (first_.empty()) return;
+  if (!first_.back()) out_ += ", ";
+  first_.back() = false;
 }
 
-std::string record_text(const model::Font& font) {
-  return named("Font", {{"name", record_quote(font.name)},
-                        {"size", record_float(font.size)},
-                        {"bold", boolean(font.bold)},
-                        {"italic", boolean(font.italic)},
-                        {"underline", std::string(enum_name(kUnderlineNames, static_cast<std::size_t>(font.underline)))},
-                        {"strike", boolean(font.strike)},
-                        {"color", record_text(font.color)},
-                        {"vert", std::string(enum_name(kVertAlignNames, static_cast<std::size_t>(font.vert)))}});
+void RecordNotation::boolean(bool value) {
+  next_value();
+  out_ += value ? "true" : "false";
 }
 
-std::string record_text(const model::Fill& fill) {
-  return named("Fill", {{"pattern", std::string(enum_name(kPatternNames, static_cast<std::size_t>(fill.pattern)))},
-                        {"fg", record_text(fill.fg)},
-                        {"bg", record_text(fill.bg)}});
+void RecordNotation::integer(std::int64_t value) {
+  next_value();
+  out_ += std::to_string(value);
 }
 
-std::string record_text(const model::BorderLine& line) {
-  return named("BorderLine", {{"style", std::string(enum_name(model::kBorderStyleNames, static_cast<std::size_t>(line.style)))},
-                              {"color", record_text(line.color)}});
+void RecordNotation::unsigned_integer(std::uint64_t value) {
+  next_value();
+  out_ += std::to_string(value);
 }
 
-std::string record_text(const model::Borders& b) {
-  return named("Borders", {{"left", record_text(b.left)},
-                           {"right", record_text(b.right)},
-                           {"top", record_text(b.top)},
-                           {"bottom", record_text(b.bottom)},
-                           {"diag_down", record_text(b.diag_down)},
-                           {"diag_up", record_text(b.diag_up)}});
+void RecordNotation::real(double value) {
+  next_value();
+  out_ += record_float(value);
 }
 
-std::string record_text(const model::Alignment& a) {
-  return named("Alignment", {{"h", std::string(enum_name(kHAlignNames, static_cast<std::size_t>(a.h)))},
-                             {"v", std::string(enum_name(kVAlignNames, static_cast<std::size_t>(a.v)))},
-                             {"wrap", boolean(a.wrap)},
-                             {"shrink", boolean(a.shrink)},
-                             {"indent", std::to_string(a.indent)},
-                             {"rotation", std::to_string(a.rotation)}});
+void RecordNotation::real(float value) {
+  next_value();
+  out_ += record_float(value);
 }
 
-std::string record_text(const model::Protection& p) {
-  return named("Protection", {{"locked", boolean(p.locked)}, {"hidden", boolean(p.hidden)}});
+void RecordNotation::text(std::string_view value) {
+  next_value();
+  out_ += record_quote(value);
 }
 
-std::string record_text(const model::Style& s) {
-  return named("Style", {{"font", record_text(s.font)},
-                         {"fill", record_text(s.fill)},
-                         {"borders", record_text(s.borders)},
-                         {"align", record_text(s.align)},
-                         {"num_fmt", "NumFmt(" + record_quote(s.number_format()) + ")"},
-                         {"protection", record_text(s.protection)}});
+void RecordNotation::unit(std::string_view name) {
+  next_value();
+  out_ += name;
 }
 
-std::string record_text(const model::CfValue& value) {
-  using V = model::CfValue;
-  return std::visit(
-      [](const auto& v) -> std::string {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, V::Min>) return "Min";
-        else if constexpr (std::is_same_v<T, V::Max>) return "Max";
-        else if constexpr (std::is_same_v<T, V::Number>) return "Number(" + record_float(v.value) + ")";
-        else if constexpr (std::is_same_v<T, V::Percent>) return "Percent(" + record_float(v.value) + ")";
-        else if constexpr (std::is_same_v<T, V::Percentile>) return "Percentile(" + record_float(v.value) + ")";
-        else return "Formula(" + record_quote(v.text) + ")";
-      },
-      value.kind);
+void RecordNotation::begin_tuple(std::string_view name) {
+  next_value();
+  out_ += name;
+  out_ += '(';
+  first_.push_back(true);
 }
 
-std::string record_text(const model::CfRule& rule) {
-  using R = model::CfRule;
-  const std::string_view name = enum_name(kCfRuleNames, rule.kind.index());
-  return std::visit(
-      [&](const auto& r) -> std::string {
-        using T = std::decay_t<decltype(r)>;
-        if constexpr (std::is_same_v<T, R::CellIs>) {
-          return named(name, {{"op", std::string(enum_name(kValidationOpNames, static_cast<std::size_t>(r.op)))},
-                              {"a", record_quote(r.a)},
-                              {"b", optional_text(r.b)},
-                              {"style", record_text(r.style)}});
-        } else if constexpr (std::is_same_v<T, R::Expression>) {
-          return named(name, {{"formula", record_quote(r.formula)}, {"style", record_text(r.style)}});
-        } else if constexpr (std::is_same_v<T, R::ContainsText> || std::is_same_v<T, R::NotContainsText> ||
-                             std::is_same_v<T, R::BeginsWith> || std::is_same_v<T, R::EndsWith>) {
-          return named(name, {{"text", record_quote(r.text)}, {"style", record_text(r.style)}});
-        } else if constexpr (std::is_same_v<T, R::Top10>) {
-          return named(name, {{"bottom", boolean(r.bottom)},
-                              {"percent", boolean(r.percent)},
-                              {"rank", std::to_string(r.rank)},
-                              {"style", record_text(r.style)}});
-        } else if constexpr (std::is_same_v<T, R::AboveAverage>) {
-          return named(name, {{"below", boolean(r.below)},
-                              {"equal", boolean(r.equal)},
-                              {"std_dev", std::to_string(r.std_dev)},
-                              {"style", record_text(r.style)}});
-        } else if constexpr (std::is_same_v<T, R::TimePeriod>) {
-          return named(name, {{"period", record_quote(r.period)}, {"style", record_text(r.style)}});
-        } else if constexpr (std::is_same_v<T, R::ColorScale>) {
-          const auto pair = [](const std::pair<model::CfValue, model::Color>& stop) {
-            return "(" + record_text(stop.first) + ", " + record_text(stop.second) + ")";
-          };
-          return named(name, {{"stops", record_list(std::span(r.stops), pair)}});
-        } else if constexpr (std::is_same_v<T, R::DataBar>) {
-          return named(name, {{"min", record_text(r.min)},
-                              {"max", record_text(r.max)},
-                              {"color", record_text(r.color)},
-                              {"gradient", boolean(r.gradient)},
-                              {"show_value", boolean(r.show_value)}});
-        } else if constexpr (std::is_same_v<T, R::IconSet>) {
-          const auto threshold = [](const model::CfValue& value) { return record_text(value); };
-          return named(name, {{"set", record_quote(r.set)},
-                              {"thresholds", record_list(std::span(r.thresholds), threshold)},
-                              {"reverse", boolean(r.reverse)},
-                              {"show_value", boolean(r.show_value)}});
-        } else {
-          return named(name, {{"style", record_text(r.style)}});
-        }
-      },
-      rule.kind);
+void RecordNotation::end_tuple() {
+  first_.pop_back();
+  out_ += ')';
 }
 
-std::string record_text(std::span<const core::RangeRef> ranges) {
-  return record_list(ranges, [](const core::RangeRef& range) { return record_text(range); });
+void RecordNotation::begin_record(std::string_view name) {
+  next_value();
+  out_ += name;
+  out_ += " { ";
+  first_.push_back(true);
 }
 
-std::string record_text(std::span<const std::string> texts) {
-  return record_list(texts, [](const std::string& text) { return record_quote(text); });
+void RecordNotation::key(std::string_view key) {
+  if (!first_.back()) out_ += ", ";
+  first_.back() = false;
+  out_ += key;
+  out_ += ": ";
+  after_key_ = true;
+}
+
+void RecordNotation::end_record() {
+  first_.pop_back();
+  out_ += " }";
+}
+
+void RecordNotation::begin_list() {
+  next_value();
+  out_ += '[';
+  first_.push_back(true);
+}
+
+void RecordNotation::end_list() {
+  first_.pop_back();
+  out_ += ']';
 }
 
 std::string_view chart_kind_name(model::ChartKind kind) {
-  return enum_name(kChartKindNames, static_cast<std::size_t>(kind));
+  const auto names = jsonbook::EnumOf<model::ChartKind>::spec.names;
+  const auto index = static_cast<std::size_t>(kind);
+  return index < names.size() ? names[index] : std::string_view("?");
 }
 
 }  // namespace tabulon::check

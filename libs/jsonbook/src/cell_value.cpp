@@ -24,9 +24,11 @@ struct ArrayRecord {
   Usize cols;
   std::vector<Value> data;
 };
-constexpr FieldSpec kArrayFields[] = {field<&ArrayRecord::rows>(), field<&ArrayRecord::cols>(),
-                                      field<&ArrayRecord::data>()};
-const RecordSpec kArraySpec{&kArrayKeys, kArrayFields};
+constexpr RecordTable kArrayRecord("Array", {
+    field<&ArrayRecord::rows>("rows"),
+    field<&ArrayRecord::cols>("cols"),
+    field<&ArrayRecord::data>("data")});
+constexpr const RecordSpec& kArraySpec = kArrayRecord.spec();
 
 // An error name. Kept content may also give it as {"Name": {}}, the empty map standing for
 // the unit payload.
@@ -287,6 +289,8 @@ bool arrays_equal(const core::Array& a, const core::Array& b) noexcept {
 }
 
 }  // namespace
+
+const KeyTable& kArrayKeys = kArrayRecord.keys();
 
 ReadStatus Codec<Value>::read(Reader& reader, Value& out) {
   const int c = reader.peek_ws();

@@ -21,53 +21,76 @@ constexpr VariantKind kRuleKinds[] = {
     VariantKind::Struct, VariantKind::Struct, VariantKind::Struct};
 const EnumSpec kRuleSpec{kRuleNames, kRuleKinds};
 
-constexpr K kCellIsKeys[] = {"op", "a", "b", "style"};
-constexpr K kTextKeys[] = {"text", "style"};
-constexpr K kFormulaKeys[] = {"formula", "style"};
-constexpr K kPeriodKeys[] = {"period", "style"};
-constexpr K kStyleKeys[] = {"style"};
-constexpr K kTop10Keys[] = {"bottom", "percent", "rank", "style"};
-constexpr K kAboveKeys[] = {"below", "equal", "std_dev", "style"};
-constexpr K kScaleKeys[] = {"stops"};
-constexpr K kBarKeys[] = {"min", "max", "color", "gradient", "show_value"};
-constexpr K kIconKeys[] = {"set", "thresholds", "reverse", "show_value"};
-
-// The payload's name in messages is the variant's: one key table per variant.
-const KeyTable kPayloadKeys[] = {
-    {"variant CfRule::CellIs", kCellIsKeys},        {"variant CfRule::Expression", kFormulaKeys},
-    {"variant CfRule::ContainsText", kTextKeys},    {"variant CfRule::NotContainsText", kTextKeys},
-    {"variant CfRule::BeginsWith", kTextKeys},      {"variant CfRule::EndsWith", kTextKeys},
-    {"variant CfRule::Blanks", kStyleKeys},         {"variant CfRule::NoBlanks", kStyleKeys},
-    {"variant CfRule::Errors", kStyleKeys},         {"variant CfRule::NoErrors", kStyleKeys},
-    {"variant CfRule::Duplicate", kStyleKeys},      {"variant CfRule::Unique", kStyleKeys},
-    {"variant CfRule::Top10", kTop10Keys},          {"variant CfRule::AboveAverage", kAboveKeys},
-    {"variant CfRule::TimePeriod", kPeriodKeys},    {"variant CfRule::ColorScale", kScaleKeys},
-    {"variant CfRule::DataBar", kBarKeys},          {"variant CfRule::IconSet", kIconKeys}};
+// The payload's name in messages is the variant's: one table per variant.
+constexpr RecordTable kCellIsRecord("variant CfRule::CellIs", {
+    field<&Rule::CellIs::op>("op"),
+    field<&Rule::CellIs::a>("a"),
+    field<&Rule::CellIs::b>("b", O),
+    field<&Rule::CellIs::style>("style")});
+constexpr RecordTable kExpressionRecord("variant CfRule::Expression", {
+    field<&Rule::Expression::formula>("formula"),
+    field<&Rule::Expression::style>("style")});
+constexpr K kTextVariants[] = {"variant CfRule::ContainsText", "variant CfRule::NotContainsText",
+                               "variant CfRule::BeginsWith", "variant CfRule::EndsWith"};
+template <int Tag>
+constexpr RecordTable<2> kTextRecord(kTextVariants[Tag], {
+    field<&Rule::TextRule<Tag>::text>("text"),
+    field<&Rule::TextRule<Tag>::style>("style")});
+constexpr K kStyleVariants[] = {"variant CfRule::Blanks", "variant CfRule::NoBlanks", "variant CfRule::Errors",
+                                "variant CfRule::NoErrors", "variant CfRule::Duplicate", "variant CfRule::Unique"};
+template <int Tag>
+constexpr RecordTable<1> kStyleRecord(kStyleVariants[Tag], {
+    field<&Rule::StyleRule<Tag>::style>("style")});
+constexpr RecordTable kTop10Record("variant CfRule::Top10", {
+    field<&Rule::Top10::bottom>("bottom"),
+    field<&Rule::Top10::percent>("percent"),
+    field<&Rule::Top10::rank>("rank"),
+    field<&Rule::Top10::style>("style")});
+constexpr RecordTable kAboveRecord("variant CfRule::AboveAverage", {
+    field<&Rule::AboveAverage::below>("below"),
+    field<&Rule::AboveAverage::equal>("equal"),
+    field<&Rule::AboveAverage::std_dev>("std_dev"),
+    field<&Rule::AboveAverage::style>("style")});
+constexpr RecordTable kPeriodRecord("variant CfRule::TimePeriod", {
+    field<&Rule::TimePeriod::period>("period"),
+    field<&Rule::TimePeriod::style>("style")});
+constexpr RecordTable kScaleRecord("variant CfRule::ColorScale", {
+    field<&Rule::ColorScale::stops>("stops")});
+constexpr RecordTable kBarRecord("variant CfRule::DataBar", {
+    field<&Rule::DataBar::min>("min"),
+    field<&Rule::DataBar::max>("max"),
+    field<&Rule::DataBar::color>("color"),
+    field<&Rule::DataBar::gradient>("gradient"),
+    field<&Rule::DataBar::show_value>("show_value")});
+constexpr RecordTable kIconRecord("variant CfRule::IconSet", {
+    field<&Rule::IconSet::set>("set"),
+    field<&Rule::IconSet::thresholds>("thresholds"),
+    field<&Rule::IconSet::reverse>("reverse"),
+    field<&Rule::IconSet::show_value>("show_value")});
 
 template <int Tag>
-constexpr FieldSpec kTextFields[] = {field<&Rule::TextRule<Tag>::text>(), field<&Rule::TextRule<Tag>::style>()};
+const RecordSpec& spec_of(const Rule::TextRule<Tag>*) { return kTextRecord<Tag>.spec(); }
 template <int Tag>
-constexpr FieldSpec kStyleFields[] = {field<&Rule::StyleRule<Tag>::style>()};
-constexpr FieldSpec kCellIsFields[] = {field<&Rule::CellIs::op>(), field<&Rule::CellIs::a>(), field<&Rule::CellIs::b>(O),
-                                       field<&Rule::CellIs::style>()};
-constexpr FieldSpec kExpressionFields[] = {field<&Rule::Expression::formula>(), field<&Rule::Expression::style>()};
-constexpr FieldSpec kPeriodFields[] = {field<&Rule::TimePeriod::period>(), field<&Rule::TimePeriod::style>()};
-constexpr FieldSpec kTop10Fields[] = {field<&Rule::Top10::bottom>(), field<&Rule::Top10::percent>(),
-                                      field<&Rule::Top10::rank>(), field<&Rule::Top10::style>()};
-constexpr FieldSpec kAboveFields[] = {field<&Rule::AboveAverage::below>(), field<&Rule::AboveAverage::equal>(),
-                                      field<&Rule::AboveAverage::std_dev>(), field<&Rule::AboveAverage::style>()};
-constexpr FieldSpec kScaleFields[] = {field<&Rule::ColorScale::stops>()};
-constexpr FieldSpec kBarFields[] = {field<&Rule::DataBar::min>(), field<&Rule::DataBar::max>(),
-                                    field<&Rule::DataBar::color>(), field<&Rule::DataBar::gradient>(),
-                                    field<&Rule::DataBar::show_value>()};
-constexpr FieldSpec kIconFields[] = {field<&Rule::IconSet::set>(), field<&Rule::IconSet::thresholds>(),
-                                     field<&Rule::IconSet::reverse>(), field<&Rule::IconSet::show_value>()};
+const RecordSpec& spec_of(const Rule::StyleRule<Tag>*) { return kStyleRecord<Tag>.spec(); }
 
-// Reads the payload of variant `index` into a fresh alternative T.
+// The description of each kind's payload.
 template <class T>
-ReadStatus read_payload(Reader& reader, Rule& out, std::size_t index, std::span<const FieldSpec> fields) {
-  const RecordSpec spec{&kPayloadKeys[index], fields};
-  return read_record(reader, spec, &hold<T>(out.kind));
+const RecordSpec& payload_spec() {
+  if constexpr (std::is_same_v<T, Rule::CellIs>) return kCellIsRecord.spec();
+  else if constexpr (std::is_same_v<T, Rule::Expression>) return kExpressionRecord.spec();
+  else if constexpr (std::is_same_v<T, Rule::TimePeriod>) return kPeriodRecord.spec();
+  else if constexpr (std::is_same_v<T, Rule::Top10>) return kTop10Record.spec();
+  else if constexpr (std::is_same_v<T, Rule::AboveAverage>) return kAboveRecord.spec();
+  else if constexpr (std::is_same_v<T, Rule::ColorScale>) return kScaleRecord.spec();
+  else if constexpr (std::is_same_v<T, Rule::DataBar>) return kBarRecord.spec();
+  else if constexpr (std::is_same_v<T, Rule::IconSet>) return kIconRecord.spec();
+  else return spec_of(static_cast<const T*>(nullptr));
+}
+
+// Reads the payload of the variant into a fresh alternative T.
+template <class T>
+ReadStatus read_payload(Reader& reader, Rule& out) {
+  return read_record(reader, payload_spec<T>(), &hold<T>(out.kind));
 }
 
 }  // namespace
@@ -75,65 +98,41 @@ ReadStatus read_payload(Reader& reader, Rule& out, std::size_t index, std::span<
 ReadStatus Codec<Rule>::read(Reader& reader, Rule& out) {
   auto head = read_variant_head(reader, kRuleSpec);
   if (!head) return std::unexpected(std::move(head).error());
-  const std::size_t i = head->index;
   ReadStatus ok;
-  switch (i) {
-    case 0: ok = read_payload<Rule::CellIs>(reader, out, i, kCellIsFields); break;
-    case 1: ok = read_payload<Rule::Expression>(reader, out, i, kExpressionFields); break;
-    case 2: ok = read_payload<Rule::ContainsText>(reader, out, i, kTextFields<0>); break;
-    case 3: ok = read_payload<Rule::NotContainsText>(reader, out, i, kTextFields<1>); break;
-    case 4: ok = read_payload<Rule::BeginsWith>(reader, out, i, kTextFields<2>); break;
-    case 5: ok = read_payload<Rule::EndsWith>(reader, out, i, kTextFields<3>); break;
-    case 6: ok = read_payload<Rule::Blanks>(reader, out, i, kStyleFields<0>); break;
-    case 7: ok = read_payload<Rule::NoBlanks>(reader, out, i, kStyleFields<1>); break;
-    case 8: ok = read_payload<Rule::Errors>(reader, out, i, kStyleFields<2>); break;
-    case 9: ok = read_payload<Rule::NoErrors>(reader, out, i, kStyleFields<3>); break;
-    case 10: ok = read_payload<Rule::Duplicate>(reader, out, i, kStyleFields<4>); break;
-    case 11: ok = read_payload<Rule::Unique>(reader, out, i, kStyleFields<5>); break;
-    case 12: ok = read_payload<Rule::Top10>(reader, out, i, kTop10Fields); break;
-    case 13: ok = read_payload<Rule::AboveAverage>(reader, out, i, kAboveFields); break;
-    case 14: ok = read_payload<Rule::TimePeriod>(reader, out, i, kPeriodFields); break;
-    case 15: ok = read_payload<Rule::ColorScale>(reader, out, i, kScaleFields); break;
-    case 16: ok = read_payload<Rule::DataBar>(reader, out, i, kBarFields); break;
-    default: ok = read_payload<Rule::IconSet>(reader, out, i, kIconFields); break;
+  switch (head->index) {
+    case 0: ok = read_payload<Rule::CellIs>(reader, out); break;
+    case 1: ok = read_payload<Rule::Expression>(reader, out); break;
+    case 2: ok = read_payload<Rule::ContainsText>(reader, out); break;
+    case 3: ok = read_payload<Rule::NotContainsText>(reader, out); break;
+    case 4: ok = read_payload<Rule::BeginsWith>(reader, out); break;
+    case 5: ok = read_payload<Rule::EndsWith>(reader, out); break;
+    case 6: ok = read_payload<Rule::Blanks>(reader, out); break;
+    case 7: ok = read_payload<Rule::NoBlanks>(reader, out); break;
+    case 8: ok = read_payload<Rule::Errors>(reader, out); break;
+    case 9: ok = read_payload<Rule::NoErrors>(reader, out); break;
+    case 10: ok = read_payload<Rule::Duplicate>(reader, out); break;
+    case 11: ok = read_payload<Rule::Unique>(reader, out); break;
+    case 12: ok = read_payload<Rule::Top10>(reader, out); break;
+    case 13: ok = read_payload<Rule::AboveAverage>(reader, out); break;
+    case 14: ok = read_payload<Rule::TimePeriod>(reader, out); break;
+    case 15: ok = read_payload<Rule::ColorScale>(reader, out); break;
+    case 16: ok = read_payload<Rule::DataBar>(reader, out); break;
+    default: ok = read_payload<Rule::IconSet>(reader, out); break;
   }
   if (!ok) return ok;
   return finish_variant(reader, *head);
 }
 
-namespace {
-
-template <int Tag>
-std::span<const FieldSpec> fields_of(const Rule::TextRule<Tag>*) { return kTextFields<Tag>; }
-template <int Tag>
-std::span<const FieldSpec> fields_of(const Rule::StyleRule<Tag>*) { return kStyleFields<Tag>; }
-
-// The payload fields of each kind, the ones reading uses.
-template <class T>
-std::span<const FieldSpec> payload_fields() {
-  if constexpr (std::is_same_v<T, Rule::CellIs>) return kCellIsFields;
-  else if constexpr (std::is_same_v<T, Rule::Expression>) return kExpressionFields;
-  else if constexpr (std::is_same_v<T, Rule::TimePeriod>) return kPeriodFields;
-  else if constexpr (std::is_same_v<T, Rule::Top10>) return kTop10Fields;
-  else if constexpr (std::is_same_v<T, Rule::AboveAverage>) return kAboveFields;
-  else if constexpr (std::is_same_v<T, Rule::ColorScale>) return kScaleFields;
-  else if constexpr (std::is_same_v<T, Rule::DataBar>) return kBarFields;
-  else if constexpr (std::is_same_v<T, Rule::IconSet>) return kIconFields;
-  else return fields_of(static_cast<const T*>(nullptr));
+void Codec<Rule>::write(JsonWriter& writer, const Rule& value) {
+  write_variant(writer, kRuleNames[value.kind.index()], [&] {
+    std::visit([&]<class T>(const T& payload) { write_record(writer, payload_spec<T>(), &payload); }, value.kind);
+  });
 }
 
-}  // namespace
-
-void Codec<Rule>::write(JsonWriter& writer, const Rule& value) {
-  const std::size_t i = value.kind.index();
-  write_variant(writer, kRuleNames[i], [&] {
-    std::visit(
-        [&]<class T>(const T& payload) {
-          const RecordSpec spec{&kPayloadKeys[i], payload_fields<T>()};
-          write_record(writer, spec, &payload);
-        },
-        value.kind);
-  });
+// A kind shows as a record named after it: "CellIs { op: Between, … }".
+void Codec<Rule>::show(ValueVisitor& visitor, const Rule& value) {
+  const std::string_view name = kRuleNames[value.kind.index()];
+  std::visit([&]<class T>(const T& payload) { show_record(visitor, payload_spec<T>(), &payload, name); }, value.kind);
 }
 
 }  // namespace tabulon::jsonbook

@@ -156,6 +156,45 @@ void Codec<model::CfValue>::write(JsonWriter& writer, const model::CfValue& valu
       value.kind);
 }
 
+void Codec<model::Color>::show(ValueVisitor& visitor, const model::Color& value) {
+  const std::string_view name = kColorNames[static_cast<std::size_t>(value.kind())];
+  switch (value.kind()) {
+    case model::Color::Kind::Auto: visitor.unit(name); return;
+    case model::Color::Kind::Rgb:
+      visitor.begin_tuple(name);
+      visitor.unsigned_integer(value.rgb_value());
+      visitor.end_tuple();
+      return;
+    case model::Color::Kind::Theme:
+      visitor.begin_tuple(name);
+      visitor.unsigned_integer(value.theme_index());
+      visitor.integer(value.tint());
+      visitor.end_tuple();
+      return;
+  }
+}
+
+void Codec<model::CfValue>::show(ValueVisitor& visitor, const model::CfValue& value) {
+  using V = model::CfValue;
+  const std::string_view name = kCfValueNames[value.kind.index()];
+  std::visit(
+      [&]<class T>(const T& v) {
+        if constexpr (std::is_same_v<T, V::Min> || std::is_same_v<T, V::Max>) {
+          visitor.unit(name);
+          return;
+        } else {
+          visitor.begin_tuple(name);
+          if constexpr (std::is_same_v<T, V::Formula>) {
+            visitor.text(v.text);
+          } else {
+            visitor.real(v.value);
+          }
+          visitor.end_tuple();
+        }
+      },
+      value.kind);
+}
+
 void Codec<model::TrendlineKind>::write(JsonWriter& writer, const model::TrendlineKind& value) {
   using K = model::TrendlineKind;
   const std::string_view name = kTrendlineNames[value.kind.index()];
@@ -179,9 +218,13 @@ void Codec<model::PasswordHash>::write(JsonWriter& writer, const model::Password
 
 namespace {
 using Iterated = model::PasswordHash::Iterated;
-constexpr FieldSpec kIteratedFields[] = {field<&Iterated::algorithm>(), field<&Iterated::hash>(),
-                                         field<&Iterated::salt>(), field<&Iterated::spin_count>()};
+constexpr RecordTable kIteratedRecord("variant PasswordHash::Iterated", {
+    field<&Iterated::algorithm>("algorithm"),
+    field<&Iterated::hash>("hash"),
+    field<&Iterated::salt>("salt"),
+    field<&Iterated::spin_count>("spin_count")});
 }  // namespace
-const RecordSpec RecordOf<Iterated>::spec{&kPasswordIteratedKeys, kIteratedFields};
+const RecordSpec RecordOf<Iterated>::spec = kIteratedRecord.spec();
+const KeyTable& kPasswordIteratedKeys = kIteratedRecord.keys();
 
 }  // namespace tabulon::jsonbook

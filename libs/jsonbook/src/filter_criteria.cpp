@@ -12,20 +12,32 @@ using VK = VariantKind;
 constexpr std::string_view kNames[] = {"Values", "Custom", "Top10", "AboveAverage", "FillColor", "FontColor", "Icon"};
 constexpr VK kKinds[] = {VK::Struct, VK::Struct, VK::Struct, VK::Newtype, VK::Newtype, VK::Newtype, VK::Struct};
 
-constexpr FieldSpec kValuesFields[] = {field<&FC::Values::values>(), field<&FC::Values::blanks>()};
-constexpr FieldSpec kCustomFields[] = {field<&FC::Custom::a>(), field<&FC::Custom::b>(FieldRule::Optional),
-                                       field<&FC::Custom::and_>()};
-constexpr FieldSpec kTop10Fields[] = {field<&FC::Top10::bottom>(), field<&FC::Top10::percent>(),
-                                      field<&FC::Top10::count>()};
-constexpr FieldSpec kIconFields[] = {field<&FC::Icon::set>(), field<&FC::Icon::id>(FieldRule::Optional)};
+constexpr RecordTable kValuesRecord("variant FilterCriterion::Values", {
+    field<&FC::Values::values>("values"),
+    field<&FC::Values::blanks>("blanks")});
+constexpr RecordTable kCustomRecord("variant FilterCriterion::Custom", {
+    field<&FC::Custom::a>("a"),
+    field<&FC::Custom::b>("b", FieldRule::Optional),
+    field<&FC::Custom::and_>("and")});
+constexpr RecordTable kTop10Record("variant FilterCriterion::Top10", {
+    field<&FC::Top10::bottom>("bottom"),
+    field<&FC::Top10::percent>("percent"),
+    field<&FC::Top10::count>("count")});
+constexpr RecordTable kIconRecord("variant FilterCriterion::Icon", {
+    field<&FC::Icon::set>("set"),
+    field<&FC::Icon::id>("id", FieldRule::Optional)});
 
 }  // namespace
 
 const EnumSpec kFilterCriterionSpec{kNames, kKinds};
-const RecordSpec RecordOf<FC::Values>::spec{&kFilterValuesKeys, kValuesFields};
-const RecordSpec RecordOf<FC::Custom>::spec{&kFilterCustomKeys, kCustomFields};
-const RecordSpec RecordOf<FC::Top10>::spec{&kFilterTop10Keys, kTop10Fields};
-const RecordSpec RecordOf<FC::Icon>::spec{&kFilterIconKeys, kIconFields};
+const RecordSpec RecordOf<FC::Values>::spec = kValuesRecord.spec();
+const KeyTable& kFilterValuesKeys = kValuesRecord.keys();
+const RecordSpec RecordOf<FC::Custom>::spec = kCustomRecord.spec();
+const KeyTable& kFilterCustomKeys = kCustomRecord.keys();
+const RecordSpec RecordOf<FC::Top10>::spec = kTop10Record.spec();
+const KeyTable& kFilterTop10Keys = kTop10Record.keys();
+const RecordSpec RecordOf<FC::Icon>::spec = kIconRecord.spec();
+const KeyTable& kFilterIconKeys = kIconRecord.keys();
 
 ReadStatus Codec<FC>::read(Reader& reader, FC& out) {
   auto head = read_variant_head(reader, kFilterCriterionSpec);

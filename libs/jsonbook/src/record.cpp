@@ -216,4 +216,15 @@ void write_record(JsonWriter& writer, const RecordSpec& spec, const void* record
   writer.end_object();
 }
 
+void show_record(ValueVisitor& visitor, const RecordSpec& spec, const void* record, std::string_view name) {
+  visitor.begin_record(name.empty() ? spec.keys->name : name);
+  for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+    const FieldSpec& field = spec.fields[i];
+    if (field.show == nullptr) continue;
+    visitor.key(spec.keys->keys[i]);
+    field.show(visitor, record);
+  }
+  visitor.end_record();
+}
+
 }  // namespace tabulon::jsonbook

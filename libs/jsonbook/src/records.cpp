@@ -1,4 +1,4 @@
-// Record descriptions: one field per key of the record's key table, in the same order.
+// Record descriptions: one table per record, each row a key and the member it fills.
 // R: required; O: optional, absent or null is none, but the array form needs its element;
 // D: defaulted, may be left out of the object and off the end of the array.
 #include "tabulon/jsonbook/records.hpp"
@@ -56,9 +56,10 @@ constexpr FieldRule R = FieldRule::Required;
 constexpr FieldRule O = FieldRule::Optional;
 constexpr FieldRule D = FieldRule::Defaulted;
 
+constexpr std::string_view kCalcModeNames[] = {"Automatic", "AutomaticExceptTables", "Manual"};
+
 ReadStatus read_calc_mode(Reader& reader, CalcMode& out) {
-  static constexpr std::string_view kNames[] = {"Automatic", "AutomaticExceptTables", "Manual"};
-  static const EnumSpec kSpec{kNames, {}};
+  static const EnumSpec kSpec{kCalcModeNames, {}};
   auto index = read_unit_variant(reader, kSpec);
   if (!index) return std::unexpected(std::move(index).error());
   out = static_cast<CalcMode>(*index);
@@ -66,8 +67,7 @@ ReadStatus read_calc_mode(Reader& reader, CalcMode& out) {
 }
 
 void write_calc_mode(JsonWriter& writer, const CalcMode& mode) {
-  static constexpr std::string_view kNames[] = {"Automatic", "AutomaticExceptTables", "Manual"};
-  writer.string(kNames[static_cast<std::size_t>(mode)]);
+  writer.string(kCalcModeNames[static_cast<std::size_t>(mode)]);
 }
 
 // A shape's format is always written as an object, the defaults when the shape has none.
@@ -83,186 +83,418 @@ ReadStatus read_shape_format(Reader& reader, std::optional<ShapeFormat>& out) {
   return {};
 }
 
-constexpr FieldSpec kCellRefFields[] = {field<&core::CellRef::row>(), field<&core::CellRef::col>()};
-constexpr FieldSpec kRangeRefFields[] = {field<&core::RangeRef::start>(), field<&core::RangeRef::end>()};
-constexpr FieldSpec kAutoFilterFields[] = {field<&AutoFilter::range>(), field<&AutoFilter::criteria>()};
+// A number-format code shows as the model's wrapper of it: NumFmt("0.00").
+void show_num_fmt(ValueVisitor& visitor, const SharedText& code) {
+  visitor.begin_tuple("NumFmt");
+  visitor.text(code ? std::string_view(*code) : std::string_view("General"));
+  visitor.end_tuple();
+}
 
-constexpr FieldSpec kStyleFields[] = {field<&Style::font>(), field<&Style::fill>(), field<&Style::borders>(),
-                                      field<&Style::align>(), field<&Style::num_fmt>(), field<&Style::protection>()};
-constexpr FieldSpec kFontFields[] = {field<&Font::name>(),      field<&Font::size>(),   field<&Font::bold>(),
-                                     field<&Font::italic>(),    field<&Font::underline>(), field<&Font::strike>(),
-                                     field<&Font::color>(),     field<&Font::vert>()};
-constexpr FieldSpec kFillFields[] = {field<&Fill::pattern>(), field<&Fill::fg>(), field<&Fill::bg>()};
-constexpr FieldSpec kBorderLineFields[] = {field<&BorderLine::style>(), field<&BorderLine::color>()};
-constexpr FieldSpec kBordersFields[] = {field<&Borders::left>(),   field<&Borders::right>(),
-                                        field<&Borders::top>(),    field<&Borders::bottom>(),
-                                        field<&Borders::diag_down>(), field<&Borders::diag_up>()};
-constexpr FieldSpec kAlignmentFields[] = {field<&Alignment::h>(),      field<&Alignment::v>(),
-                                          field<&Alignment::wrap>(),   field<&Alignment::shrink>(),
-                                          field<&Alignment::indent>(), field<&Alignment::rotation>()};
-constexpr FieldSpec kProtectionFields[] = {field<&Protection::locked>(), field<&Protection::hidden>()};
+constexpr RecordTable kCellRefRecord("CellRef", {
+    field<&core::CellRef::row>("row"),
+    field<&core::CellRef::col>("col")});
+constexpr RecordTable kRangeRefRecord("RangeRef", {
+    field<&core::RangeRef::start>("start"),
+    field<&core::RangeRef::end>("end")});
+constexpr RecordTable kAutoFilterRecord("AutoFilter", {
+    field<&AutoFilter::range>("range"),
+    field<&AutoFilter::criteria>("criteria")});
 
-constexpr FieldSpec kThemeFields[] = {field<&Theme::name>(), field<&Theme::colors>(), field<&Theme::major_font>(),
-                                      field<&Theme::minor_font>()};
-constexpr FieldSpec kLineInfoFields[] = {field<&LineInfo::size>(O),      field<&LineInfo::hidden>(),
-                                         field<&LineInfo::outline>(),    field<&LineInfo::collapsed>(),
-                                         field<&LineInfo::style>(O),     field<&LineInfo::custom>(D)};
-constexpr FieldSpec kCellPictureFields[] = {field_with<&CellPicture::data, read_base64, write_base64>(), field<&CellPicture::mime>(),
-                                            field<&CellPicture::alt>()};
+constexpr RecordTable kStyleRecord("Style", {
+    field<&Style::font>("font"),
+    field<&Style::fill>("fill"),
+    field<&Style::borders>("borders"),
+    field<&Style::align>("align"),
+    field_with<&Style::num_fmt, &Codec<SharedText>::read, nullptr, show_num_fmt>("num_fmt"),
+    field<&Style::protection>("protection")});
+constexpr RecordTable kFontRecord("Font", {
+    field<&Font::name>("name"),
+    field<&Font::size>("size"),
+    field<&Font::bold>("bold"),
+    field<&Font::italic>("italic"),
+    field<&Font::underline>("underline"),
+    field<&Font::strike>("strike"),
+    field<&Font::color>("color"),
+    field<&Font::vert>("vert")});
+constexpr RecordTable kFillRecord("Fill", {
+    field<&Fill::pattern>("pattern"),
+    field<&Fill::fg>("fg"),
+    field<&Fill::bg>("bg")});
+constexpr RecordTable kBorderLineRecord("BorderLine", {
+    field<&BorderLine::style>("style"),
+    field<&BorderLine::color>("color")});
+constexpr RecordTable kBordersRecord("Borders", {
+    field<&Borders::left>("left"),
+    field<&Borders::right>("right"),
+    field<&Borders::top>("top"),
+    field<&Borders::bottom>("bottom"),
+    field<&Borders::diag_down>("diag_down"),
+    field<&Borders::diag_up>("diag_up")});
+constexpr RecordTable kAlignmentRecord("Alignment", {
+    field<&Alignment::h>("h"),
+    field<&Alignment::v>("v"),
+    field<&Alignment::wrap>("wrap"),
+    field<&Alignment::shrink>("shrink"),
+    field<&Alignment::indent>("indent"),
+    field<&Alignment::rotation>("rotation")});
+constexpr RecordTable kProtectionRecord("Protection", {
+    field<&Protection::locked>("locked"),
+    field<&Protection::hidden>("hidden")});
+
+constexpr RecordTable kThemeRecord("Theme", {
+    field<&Theme::name>("name"),
+    field<&Theme::colors>("colors"),
+    field<&Theme::major_font>("major_font"),
+    field<&Theme::minor_font>("minor_font")});
+constexpr RecordTable kLineInfoRecord("LineInfo", {
+    field<&LineInfo::size>("size", O),
+    field<&LineInfo::hidden>("hidden"),
+    field<&LineInfo::outline>("outline"),
+    field<&LineInfo::collapsed>("collapsed"),
+    field<&LineInfo::style>("style", O),
+    field<&LineInfo::custom>("custom", D)});
+constexpr RecordTable kCellPictureRecord("CellPicture", {
+    field_with<&CellPicture::data, read_base64, write_base64>("data"),
+    field<&CellPicture::mime>("mime"),
+    field<&CellPicture::alt>("alt")});
 
 using PS = PrintSettings;
-constexpr FieldSpec kPrintSettingsFields[] = {
-    field<&PS::orientation>(),      field<&PS::paper>(),           field<&PS::margins>(),
-    field<&PS::print_area>(O),      field<&PS::title_rows>(O),     field<&PS::title_cols>(O),
-    field<&PS::scale>(),            field<&PS::fit_to>(O),         field<&PS::gridlines>(),
-    field<&PS::headings>(),         field<&PS::center_h>(),        field<&PS::center_v>(),
-    field<&PS::header>(),           field<&PS::footer>(),          field<&PS::row_breaks>(),
-    field<&PS::col_breaks>(),       field<&PS::different_first>(D), field<&PS::different_odd_even>(D),
-    field<&PS::first_header>(D),    field<&PS::first_footer>(D),   field<&PS::even_header>(D),
-    field<&PS::even_footer>(D),     field<&PS::hf_scale_with_doc>(D), field<&PS::hf_align_with_margins>(D),
-    field<&PS::fit_width>(D),       field<&PS::fit_height>(D)};
+constexpr RecordTable kPrintSettingsRecord("PrintSettings", {
+    field<&PS::orientation>("orientation"),
+    field<&PS::paper>("paper"),
+    field<&PS::margins>("margins"),
+    field<&PS::print_area>("print_area", O),
+    field<&PS::title_rows>("title_rows", O),
+    field<&PS::title_cols>("title_cols", O),
+    field<&PS::scale>("scale"),
+    field<&PS::fit_to>("fit_to", O),
+    field<&PS::gridlines>("gridlines"),
+    field<&PS::headings>("headings"),
+    field<&PS::center_h>("center_h"),
+    field<&PS::center_v>("center_v"),
+    field<&PS::header>("header"),
+    field<&PS::footer>("footer"),
+    field<&PS::row_breaks>("row_breaks"),
+    field<&PS::col_breaks>("col_breaks"),
+    field<&PS::different_first>("different_first", D),
+    field<&PS::different_odd_even>("different_odd_even", D),
+    field<&PS::first_header>("first_header", D),
+    field<&PS::first_footer>("first_footer", D),
+    field<&PS::even_header>("even_header", D),
+    field<&PS::even_footer>("even_footer", D),
+    field<&PS::hf_scale_with_doc>("hf_scale_with_doc", D),
+    field<&PS::hf_align_with_margins>("hf_align_with_margins", D),
+    field<&PS::fit_width>("fit_width", D),
+    field<&PS::fit_height>("fit_height", D)});
 using SP = SheetProtection;
-constexpr FieldSpec kSheetProtectionFields[] = {
-    left_out_when_empty<&SP::password>(field<&SP::password>(D)),
-    left_out_when_empty<&SP::password_hash>(field<&SP::password_hash>(D)), field<&SP::select_locked>(),
-    field<&SP::select_unlocked>(), field<&SP::format_cells>(),   field<&SP::format_columns>(),
-    field<&SP::format_rows>(),     field<&SP::insert_columns>(), field<&SP::insert_rows>(),
-    field<&SP::delete_columns>(),  field<&SP::delete_rows>(),    field<&SP::sort>(),
-    field<&SP::autofilter>()};
-constexpr FieldSpec kEditRangeFields[] = {field<&EditRange::title>(), field<&EditRange::ranges>(),
-                                          field<&EditRange::password>(O), left_out_when_empty<&EditRange::security_descriptor>(field<&EditRange::security_descriptor>(D))};
+constexpr RecordTable kSheetProtectionRecord("SheetProtection", {
+    left_out_when_empty<&SP::password>(field<&SP::password>("password", D)),
+    left_out_when_empty<&SP::password_hash>(field<&SP::password_hash>("password_hash", D)),
+    field<&SP::select_locked>("select_locked"),
+    field<&SP::select_unlocked>("select_unlocked"),
+    field<&SP::format_cells>("format_cells"),
+    field<&SP::format_columns>("format_columns"),
+    field<&SP::format_rows>("format_rows"),
+    field<&SP::insert_columns>("insert_columns"),
+    field<&SP::insert_rows>("insert_rows"),
+    field<&SP::delete_columns>("delete_columns"),
+    field<&SP::delete_rows>("delete_rows"),
+    field<&SP::sort>("sort"),
+    field<&SP::autofilter>("autofilter")});
+constexpr RecordTable kEditRangeRecord("EditRange", {
+    field<&EditRange::title>("title"),
+    field<&EditRange::ranges>("ranges"),
+    field<&EditRange::password>("password", O),
+    left_out_when_empty<&EditRange::security_descriptor>(
+        field<&EditRange::security_descriptor>("security_descriptor", D))});
 
-constexpr FieldSpec kTableFields[] = {
-    field<&Table::id>(),          field<&Table::name>(),        field<&Table::range>(),
-    field<&Table::header_row>(),  field<&Table::totals_row>(),  field<&Table::columns>(),
-    field<&Table::style>(),       field<&Table::banded_rows>(), field<&Table::banded_cols>(),
-    field<&Table::first_col>(),   field<&Table::last_col>(),    field<&Table::filter_button>(),
-    field<&Table::filter>(D),     field<&Table::table_type>(D), field<&Table::connection_id>(D)};
-constexpr FieldSpec kTableColumnFields[] = {field<&TableColumn::name>(),          field<&TableColumn::totals>(),
-                                            field<&TableColumn::totals_label>(O), field<&TableColumn::formula>(O),
-                                            field<&TableColumn::unique_name>(D),  field<&TableColumn::xml>(D)};
-constexpr FieldSpec kXmlColumnPrFields[] = {field<&XmlColumnPr::map_id>(), field<&XmlColumnPr::xpath>(),
-                                            field<&XmlColumnPr::data_type>(), field<&XmlColumnPr::denormalized>()};
-constexpr FieldSpec kSlicerFields[] = {field<&Slicer::id>(),      field<&Slicer::table>(),  field<&Slicer::column>(),
-                                       field<&Slicer::caption>(), field<&Slicer::anchor>(), field<&Slicer::selected>(O),
-                                       field<&Slicer::columns>()};
+constexpr RecordTable kTableRecord("Table", {
+    field<&Table::id>("id"),
+    field<&Table::name>("name"),
+    field<&Table::range>("range"),
+    field<&Table::header_row>("header_row"),
+    field<&Table::totals_row>("totals_row"),
+    field<&Table::columns>("columns"),
+    field<&Table::style>("style"),
+    field<&Table::banded_rows>("banded_rows"),
+    field<&Table::banded_cols>("banded_cols"),
+    field<&Table::first_col>("first_col"),
+    field<&Table::last_col>("last_col"),
+    field<&Table::filter_button>("filter_button"),
+    field<&Table::filter>("filter", D),
+    field<&Table::table_type>("table_type", D),
+    field<&Table::connection_id>("connection_id", D)});
+constexpr RecordTable kTableColumnRecord("TableColumn", {
+    field<&TableColumn::name>("name"),
+    field<&TableColumn::totals>("totals"),
+    field<&TableColumn::totals_label>("totals_label", O),
+    field<&TableColumn::formula>("formula", O),
+    field<&TableColumn::unique_name>("unique_name", D),
+    field<&TableColumn::xml>("xml", D)});
+constexpr RecordTable kXmlColumnPrRecord("XmlColumnPr", {
+    field<&XmlColumnPr::map_id>("map_id"),
+    field<&XmlColumnPr::xpath>("xpath"),
+    field<&XmlColumnPr::data_type>("data_type"),
+    field<&XmlColumnPr::denormalized>("denormalized")});
+constexpr RecordTable kSlicerRecord("Slicer", {
+    field<&Slicer::id>("id"),
+    field<&Slicer::table>("table"),
+    field<&Slicer::column>("column"),
+    field<&Slicer::caption>("caption"),
+    field<&Slicer::anchor>("anchor"),
+    field<&Slicer::selected>("selected", O),
+    field<&Slicer::columns>("columns")});
 
 using PT = PivotTable;
-constexpr FieldSpec kPivotTableFields[] = {
-    field<&PT::id>(),           field<&PT::name>(),          field<&PT::source>(),
-    field<&PT::anchor>(),       field<&PT::rows>(),          field<&PT::columns>(),
-    field<&PT::values>(),       field<&PT::filters>(),       field<&PT::layout>(),
-    field<&PT::grand_totals_rows>(), field<&PT::grand_totals_cols>(), field<&PT::subtotals>(),
-    field<&PT::subtotals_top>(), field<&PT::style>(),        field<&PT::show_headers>(),
-    field<&PT::last_range>(),   field<&PT::calculated_fields>(), field<&PT::values_on_rows>(),
-    field<&PT::values_position>()};
-constexpr FieldSpec kPivotFieldFields[] = {field<&PivotField::source_col>(), field<&PivotField::sort>(),
-                                           field<&PivotField::date_group>(), field<&PivotField::collapsed_items>()};
-constexpr FieldSpec kPivotValueFields[] = {field<&PivotValue::source_col>(), field<&PivotValue::func>(),
-                                           field<&PivotValue::name>(), field<&PivotValue::show_as>(),
-                                           field<&PivotValue::number_format>()};
-constexpr FieldSpec kPivotFilterFields[] = {field<&PivotFilter::source_col>(), field<&PivotFilter::selected>()};
-constexpr FieldSpec kPivotCalcFieldFields[] = {field<&PivotCalcField::name>(), field<&PivotCalcField::formula>()};
+constexpr RecordTable kPivotTableRecord("PivotTable", {
+    field<&PT::id>("id"),
+    field<&PT::name>("name"),
+    field<&PT::source>("source"),
+    field<&PT::anchor>("anchor"),
+    field<&PT::rows>("rows"),
+    field<&PT::columns>("columns"),
+    field<&PT::values>("values"),
+    field<&PT::filters>("filters"),
+    field<&PT::layout>("layout"),
+    field<&PT::grand_totals_rows>("grand_totals_rows"),
+    field<&PT::grand_totals_cols>("grand_totals_cols"),
+    field<&PT::subtotals>("subtotals"),
+    field<&PT::subtotals_top>("subtotals_top"),
+    field<&PT::style>("style"),
+    field<&PT::show_headers>("show_headers"),
+    field<&PT::last_range>("last_range"),
+    field<&PT::calculated_fields>("calculated_fields"),
+    field<&PT::values_on_rows>("values_on_rows"),
+    field<&PT::values_position>("values_position")}, true);
+constexpr RecordTable kPivotFieldRecord("PivotField", {
+    field<&PivotField::source_col>("source_col"),
+    field<&PivotField::sort>("sort"),
+    field<&PivotField::date_group>("date_group"),
+    field<&PivotField::collapsed_items>("collapsed_items")}, true);
+constexpr RecordTable kPivotValueRecord("PivotValue", {
+    field<&PivotValue::source_col>("source_col"),
+    field<&PivotValue::func>("func"),
+    field<&PivotValue::name>("name"),
+    field<&PivotValue::show_as>("show_as"),
+    field<&PivotValue::number_format>("number_format")}, true);
+constexpr RecordTable kPivotFilterRecord("PivotFilter", {
+    field<&PivotFilter::source_col>("source_col"),
+    field<&PivotFilter::selected>("selected")}, true);
+constexpr RecordTable kPivotCalcFieldRecord("PivotCalcField", {
+    field<&PivotCalcField::name>("name"),
+    field<&PivotCalcField::formula>("formula")}, true);
 
-constexpr FieldSpec kChartFields[] = {
-    field<&Chart::id>(),        field<&Chart::kind>(),      field<&Chart::anchor>(),      field<&Chart::title>(O),
-    field<&Chart::series>(),    field<&Chart::legend>(),    field<&Chart::data_labels>(), field<&Chart::gridlines>(),
-    field<&Chart::style>(),     field<&Chart::x_title>(O),  field<&Chart::y_title>(O),    field<&Chart::source>(O),
-    field<&Chart::by_rows>(),   field<&Chart::pivot>(D)};
-constexpr FieldSpec kSeriesFields[] = {
-    field<&Series::name>(O),         field<&Series::categories>(O), field<&Series::values>(),
-    field<&Series::bubble_sizes>(O), field<&Series::color>(O),      field<&Series::secondary>(),
-    field<&Series::kind>(O),         field<&Series::smooth>(D),     field<&Series::trendlines>(D)};
-constexpr FieldSpec kTrendlineFields[] = {
-    field<&Trendline::kind>(),             field<&Trendline::name>(O),      field<&Trendline::forward>(),
-    field<&Trendline::backward>(),         field<&Trendline::intercept>(O), field<&Trendline::display_equation>(),
-    field<&Trendline::display_r_squared>(), field<&Trendline::color>(O),    field<&Trendline::width>(O),
-    field<&Trendline::dash>(O)};
-constexpr FieldSpec kSparklineFields[] = {field<&Sparkline::cell>(), field<&Sparkline::source>(), field<&Sparkline::kind>(),
-                                          field<&Sparkline::color>(), field<&Sparkline::markers>()};
+constexpr RecordTable kChartRecord("Chart", {
+    field<&Chart::id>("id"),
+    field<&Chart::kind>("kind"),
+    field<&Chart::anchor>("anchor"),
+    field<&Chart::title>("title", O),
+    field<&Chart::series>("series"),
+    field<&Chart::legend>("legend"),
+    field<&Chart::data_labels>("data_labels"),
+    field<&Chart::gridlines>("gridlines"),
+    field<&Chart::style>("style"),
+    field<&Chart::x_title>("x_title", O),
+    field<&Chart::y_title>("y_title", O),
+    field<&Chart::source>("source", O),
+    field<&Chart::by_rows>("by_rows"),
+    field<&Chart::pivot>("pivot", D)});
+constexpr RecordTable kSeriesRecord("Series", {
+    field<&Series::name>("name", O),
+    field<&Series::categories>("categories", O),
+    field<&Series::values>("values"),
+    field<&Series::bubble_sizes>("bubble_sizes", O),
+    field<&Series::color>("color", O),
+    field<&Series::secondary>("secondary"),
+    field<&Series::kind>("kind", O),
+    field<&Series::smooth>("smooth", D),
+    field<&Series::trendlines>("trendlines", D)});
+constexpr RecordTable kTrendlineRecord("Trendline", {
+    field<&Trendline::kind>("kind"),
+    field<&Trendline::name>("name", O),
+    field<&Trendline::forward>("forward"),
+    field<&Trendline::backward>("backward"),
+    field<&Trendline::intercept>("intercept", O),
+    field<&Trendline::display_equation>("display_equation"),
+    field<&Trendline::display_r_squared>("display_r_squared"),
+    field<&Trendline::color>("color", O),
+    field<&Trendline::width>("width", O),
+    field<&Trendline::dash>("dash", O)});
+constexpr RecordTable kSparklineRecord("Sparkline", {
+    field<&Sparkline::cell>("cell"),
+    field<&Sparkline::source>("source"),
+    field<&Sparkline::kind>("kind"),
+    field<&Sparkline::color>("color"),
+    field<&Sparkline::markers>("markers")});
 
-constexpr FieldSpec kAnchorFields[] = {field<&Anchor::cell>(),  field<&Anchor::dx>(),     field<&Anchor::dy>(),
-                                       field<&Anchor::width>(), field<&Anchor::height>(), field<&Anchor::mode>(D)};
-constexpr FieldSpec kImageFields[] = {field<&Image::id>(), field<&Image::anchor>(), field_with<&Image::data, read_base64, write_base64>(),
-                                      field<&Image::mime>(), field<&Image::alt>()};
-constexpr FieldSpec kShapeFields[] = {field<&Shape::id>(),   field<&Shape::kind>(), field<&Shape::anchor>(),
-                                      field<&Shape::fill>(), field<&Shape::line>(), field<&Shape::text>(),
-                                      field_with<&Shape::format, read_shape_format, write_shape_format>(D)};
-constexpr FieldSpec kShapeFormatFields[] = {
-    field<&ShapeFormat::no_line>(), field<&ShapeFormat::font_size>(),  field<&ShapeFormat::bold>(),
-    field<&ShapeFormat::italic>(),  field<&ShapeFormat::font>(),       field<&ShapeFormat::text_color>(),
-    field<&ShapeFormat::text_outline>(), field<&ShapeFormat::align>(), field<&ShapeFormat::anchor>()};
+constexpr RecordTable kAnchorRecord("Anchor", {
+    field<&Anchor::cell>("cell"),
+    field<&Anchor::dx>("dx"),
+    field<&Anchor::dy>("dy"),
+    field<&Anchor::width>("width"),
+    field<&Anchor::height>("height"),
+    field<&Anchor::mode>("mode", D)});
+constexpr RecordTable kImageRecord("Image", {
+    field<&Image::id>("id"),
+    field<&Image::anchor>("anchor"),
+    field_with<&Image::data, read_base64, write_base64>("data"),
+    field<&Image::mime>("mime"),
+    field<&Image::alt>("alt")});
+constexpr RecordTable kShapeRecord("Shape", {
+    field<&Shape::id>("id"),
+    field<&Shape::kind>("kind"),
+    field<&Shape::anchor>("anchor"),
+    field<&Shape::fill>("fill"),
+    field<&Shape::line>("line"),
+    field<&Shape::text>("text"),
+    field_with<&Shape::format, read_shape_format, write_shape_format>("format", D)});
+constexpr RecordTable kShapeFormatRecord("ShapeFormat", {
+    field<&ShapeFormat::no_line>("no_line"),
+    field<&ShapeFormat::font_size>("font_size"),
+    field<&ShapeFormat::bold>("bold"),
+    field<&ShapeFormat::italic>("italic"),
+    field<&ShapeFormat::font>("font"),
+    field<&ShapeFormat::text_color>("text_color"),
+    field<&ShapeFormat::text_outline>("text_outline"),
+    field<&ShapeFormat::align>("align"),
+    field<&ShapeFormat::anchor>("anchor")}, true);
 
-constexpr FieldSpec kCommentFields[] = {field<&Comment::author>(),   field<&Comment::text>(),
-                                        field<&Comment::replies>(),  field<&Comment::threaded>(),
-                                        field<&Comment::resolved>(), field<&Comment::visible>(),
-                                        left_out_when_empty<&Comment::dates>(field<&Comment::dates>(D))};
-constexpr FieldSpec kHyperlinkFields[] = {field<&Hyperlink::target>(), field<&Hyperlink::tooltip>(O),
-                                          field<&Hyperlink::external>(D)};
+constexpr RecordTable kCommentRecord("Comment", {
+    field<&Comment::author>("author"),
+    field<&Comment::text>("text"),
+    field<&Comment::replies>("replies"),
+    field<&Comment::threaded>("threaded"),
+    field<&Comment::resolved>("resolved"),
+    field<&Comment::visible>("visible"),
+    left_out_when_empty<&Comment::dates>(field<&Comment::dates>("dates", D))});
+constexpr RecordTable kHyperlinkRecord("Hyperlink", {
+    field<&Hyperlink::target>("target"),
+    field<&Hyperlink::tooltip>("tooltip", O),
+    field<&Hyperlink::external>("external", D)});
 
-constexpr FieldSpec kCondFormatFields[] = {field<&CondFormat::ranges>(), field<&CondFormat::rule>(),
-                                           field<&CondFormat::priority>(), field<&CondFormat::stop_if_true>()};
-constexpr FieldSpec kValidationFields[] = {
-    field<&Validation::ranges>(),        field<&Validation::kind>(),          field<&Validation::op>(),
-    field<&Validation::f1>(),            field<&Validation::f2>(O),           field<&Validation::allow_blank>(),
-    field<&Validation::in_cell_dropdown>(), field<&Validation::input_title>(), field<&Validation::input_message>(),
-    field<&Validation::show_input>(),    field<&Validation::error_title>(),   field<&Validation::error_message>(),
-    field<&Validation::error_style>(),   field<&Validation::show_error>()};
+constexpr RecordTable kCondFormatRecord("CondFormat", {
+    field<&CondFormat::ranges>("ranges"),
+    field<&CondFormat::rule>("rule"),
+    field<&CondFormat::priority>("priority"),
+    field<&CondFormat::stop_if_true>("stop_if_true")});
+constexpr RecordTable kValidationRecord("Validation", {
+    field<&Validation::ranges>("ranges"),
+    field<&Validation::kind>("kind"),
+    field<&Validation::op>("op"),
+    field<&Validation::f1>("f1"),
+    field<&Validation::f2>("f2", O),
+    field<&Validation::allow_blank>("allow_blank"),
+    field<&Validation::in_cell_dropdown>("in_cell_dropdown"),
+    field<&Validation::input_title>("input_title"),
+    field<&Validation::input_message>("input_message"),
+    field<&Validation::show_input>("show_input"),
+    field<&Validation::error_title>("error_title"),
+    field<&Validation::error_message>("error_message"),
+    field<&Validation::error_style>("error_style"),
+    field<&Validation::show_error>("show_error")});
 
-constexpr FieldSpec kCalcSettingsFields[] = {
-    field_with<&CalcSettings::mode, read_calc_mode, write_calc_mode>(), field<&CalcSettings::iterative>(),
-    field<&CalcSettings::max_iterations>(), field<&CalcSettings::max_change>(),
-    field<&CalcSettings::precision_as_displayed>()};
-constexpr FieldSpec kDefinedNameFields[] = {field<&DefinedName::name>(),
-                                            field_with<&DefinedName::scope, read_optional_usize>(O),
-                                            field<&DefinedName::formula>(), field<&DefinedName::comment>(),
-                                            field<&DefinedName::hidden>()};
-constexpr FieldSpec kDocPropsFields[] = {field<&DocProps::title>(),   field<&DocProps::subject>(),
-                                         field<&DocProps::author>(),  field<&DocProps::company>(),
-                                         field<&DocProps::keywords>(), field<&DocProps::description>()};
+constexpr RecordTable kCalcSettingsRecord("CalcSettings", {
+    field_with<&CalcSettings::mode, read_calc_mode, write_calc_mode>("mode"),
+    field<&CalcSettings::iterative>("iterative"),
+    field<&CalcSettings::max_iterations>("max_iterations"),
+    field<&CalcSettings::max_change>("max_change"),
+    field<&CalcSettings::precision_as_displayed>("precision_as_displayed")});
+constexpr RecordTable kDefinedNameRecord("DefinedName", {
+    field<&DefinedName::name>("name"),
+    field_with<&DefinedName::scope, read_optional_usize>("scope", O),
+    field<&DefinedName::formula>("formula"),
+    field<&DefinedName::comment>("comment"),
+    field<&DefinedName::hidden>("hidden")});
+constexpr RecordTable kDocPropsRecord("DocProps", {
+    field<&DocProps::title>("title"),
+    field<&DocProps::subject>("subject"),
+    field<&DocProps::author>("author"),
+    field<&DocProps::company>("company"),
+    field<&DocProps::keywords>("keywords"),
+    field<&DocProps::description>("description")});
 
 }  // namespace
 
-const RecordSpec RecordOf<Theme>::spec{&kThemeKeys, kThemeFields};
-const RecordSpec RecordOf<LineInfo>::spec{&kLineInfoKeys, kLineInfoFields};
-const RecordSpec RecordOf<CellPicture>::spec{&kCellPictureKeys, kCellPictureFields};
-const RecordSpec RecordOf<PrintSettings>::spec{&kPrintSettingsKeys, kPrintSettingsFields};
-const RecordSpec RecordOf<SheetProtection>::spec{&kSheetProtectionKeys, kSheetProtectionFields};
-const RecordSpec RecordOf<EditRange>::spec{&kEditRangeKeys, kEditRangeFields};
-const RecordSpec RecordOf<Table>::spec{&kTableKeys, kTableFields};
-const RecordSpec RecordOf<TableColumn>::spec{&kTableColumnKeys, kTableColumnFields};
-const RecordSpec RecordOf<XmlColumnPr>::spec{&kXmlColumnPrKeys, kXmlColumnPrFields};
-const RecordSpec RecordOf<Slicer>::spec{&kSlicerKeys, kSlicerFields};
-const RecordSpec RecordOf<PivotTable>::spec{&kPivotTableKeys, kPivotTableFields, true};
-const RecordSpec RecordOf<PivotField>::spec{&kPivotFieldKeys, kPivotFieldFields, true};
-const RecordSpec RecordOf<PivotValue>::spec{&kPivotValueKeys, kPivotValueFields, true};
-const RecordSpec RecordOf<PivotFilter>::spec{&kPivotFilterKeys, kPivotFilterFields, true};
-const RecordSpec RecordOf<PivotCalcField>::spec{&kPivotCalcFieldKeys, kPivotCalcFieldFields, true};
-const RecordSpec RecordOf<Chart>::spec{&kChartKeys, kChartFields};
-const RecordSpec RecordOf<Series>::spec{&kSeriesKeys, kSeriesFields};
-const RecordSpec RecordOf<Trendline>::spec{&kTrendlineKeys, kTrendlineFields};
-const RecordSpec RecordOf<Sparkline>::spec{&kSparklineKeys, kSparklineFields};
-const RecordSpec RecordOf<Anchor>::spec{&kAnchorKeys, kAnchorFields};
-const RecordSpec RecordOf<Image>::spec{&kImageKeys, kImageFields};
-const RecordSpec RecordOf<Shape>::spec{&kShapeKeys, kShapeFields};
-const RecordSpec RecordOf<ShapeFormat>::spec{&kShapeFormatKeys, kShapeFormatFields, true};
-const RecordSpec RecordOf<Comment>::spec{&kCommentKeys, kCommentFields};
-const RecordSpec RecordOf<Hyperlink>::spec{&kHyperlinkKeys, kHyperlinkFields};
-const RecordSpec RecordOf<CondFormat>::spec{&kCondFormatKeys, kCondFormatFields};
-const RecordSpec RecordOf<Validation>::spec{&kValidationKeys, kValidationFields};
-const RecordSpec RecordOf<CalcSettings>::spec{&kCalcSettingsKeys, kCalcSettingsFields};
-const RecordSpec RecordOf<DefinedName>::spec{&kDefinedNameKeys, kDefinedNameFields};
-const RecordSpec RecordOf<DocProps>::spec{&kDocPropsKeys, kDocPropsFields};
+const RecordSpec RecordOf<Theme>::spec = kThemeRecord.spec();
+const KeyTable& kThemeKeys = kThemeRecord.keys();
+const RecordSpec RecordOf<LineInfo>::spec = kLineInfoRecord.spec();
+const KeyTable& kLineInfoKeys = kLineInfoRecord.keys();
+const RecordSpec RecordOf<CellPicture>::spec = kCellPictureRecord.spec();
+const KeyTable& kCellPictureKeys = kCellPictureRecord.keys();
+const RecordSpec RecordOf<PrintSettings>::spec = kPrintSettingsRecord.spec();
+const KeyTable& kPrintSettingsKeys = kPrintSettingsRecord.keys();
+const RecordSpec RecordOf<SheetProtection>::spec = kSheetProtectionRecord.spec();
+const KeyTable& kSheetProtectionKeys = kSheetProtectionRecord.keys();
+const RecordSpec RecordOf<EditRange>::spec = kEditRangeRecord.spec();
+const KeyTable& kEditRangeKeys = kEditRangeRecord.keys();
+const RecordSpec RecordOf<Table>::spec = kTableRecord.spec();
+const KeyTable& kTableKeys = kTableRecord.keys();
+const RecordSpec RecordOf<TableColumn>::spec = kTableColumnRecord.spec();
+const KeyTable& kTableColumnKeys = kTableColumnRecord.keys();
+const RecordSpec RecordOf<XmlColumnPr>::spec = kXmlColumnPrRecord.spec();
+const KeyTable& kXmlColumnPrKeys = kXmlColumnPrRecord.keys();
+const RecordSpec RecordOf<Slicer>::spec = kSlicerRecord.spec();
+const KeyTable& kSlicerKeys = kSlicerRecord.keys();
+const RecordSpec RecordOf<PivotTable>::spec = kPivotTableRecord.spec();
+const KeyTable& kPivotTableKeys = kPivotTableRecord.keys();
+const RecordSpec RecordOf<PivotField>::spec = kPivotFieldRecord.spec();
+const KeyTable& kPivotFieldKeys = kPivotFieldRecord.keys();
+const RecordSpec RecordOf<PivotValue>::spec = kPivotValueRecord.spec();
+const KeyTable& kPivotValueKeys = kPivotValueRecord.keys();
+const RecordSpec RecordOf<PivotFilter>::spec = kPivotFilterRecord.spec();
+const KeyTable& kPivotFilterKeys = kPivotFilterRecord.keys();
+const RecordSpec RecordOf<PivotCalcField>::spec = kPivotCalcFieldRecord.spec();
+const KeyTable& kPivotCalcFieldKeys = kPivotCalcFieldRecord.keys();
+const RecordSpec RecordOf<Chart>::spec = kChartRecord.spec();
+const KeyTable& kChartKeys = kChartRecord.keys();
+const RecordSpec RecordOf<Series>::spec = kSeriesRecord.spec();
+const KeyTable& kSeriesKeys = kSeriesRecord.keys();
+const RecordSpec RecordOf<Trendline>::spec = kTrendlineRecord.spec();
+const KeyTable& kTrendlineKeys = kTrendlineRecord.keys();
+const RecordSpec RecordOf<Sparkline>::spec = kSparklineRecord.spec();
+const KeyTable& kSparklineKeys = kSparklineRecord.keys();
+const RecordSpec RecordOf<Anchor>::spec = kAnchorRecord.spec();
+const KeyTable& kAnchorKeys = kAnchorRecord.keys();
+const RecordSpec RecordOf<Image>::spec = kImageRecord.spec();
+const KeyTable& kImageKeys = kImageRecord.keys();
+const RecordSpec RecordOf<Shape>::spec = kShapeRecord.spec();
+const KeyTable& kShapeKeys = kShapeRecord.keys();
+const RecordSpec RecordOf<ShapeFormat>::spec = kShapeFormatRecord.spec();
+const KeyTable& kShapeFormatKeys = kShapeFormatRecord.keys();
+const RecordSpec RecordOf<Comment>::spec = kCommentRecord.spec();
+const KeyTable& kCommentKeys = kCommentRecord.keys();
+const RecordSpec RecordOf<Hyperlink>::spec = kHyperlinkRecord.spec();
+const KeyTable& kHyperlinkKeys = kHyperlinkRecord.keys();
+const RecordSpec RecordOf<CondFormat>::spec = kCondFormatRecord.spec();
+const KeyTable& kCondFormatKeys = kCondFormatRecord.keys();
+const RecordSpec RecordOf<Validation>::spec = kValidationRecord.spec();
+const KeyTable& kValidationKeys = kValidationRecord.keys();
+const RecordSpec RecordOf<CalcSettings>::spec = kCalcSettingsRecord.spec();
+const KeyTable& kCalcSettingsKeys = kCalcSettingsRecord.keys();
+const RecordSpec RecordOf<DefinedName>::spec = kDefinedNameRecord.spec();
+const KeyTable& kDefinedNameKeys = kDefinedNameRecord.keys();
+const RecordSpec RecordOf<DocProps>::spec = kDocPropsRecord.spec();
+const KeyTable& kDocPropsKeys = kDocPropsRecord.keys();
 
-const RecordSpec RecordOf<core::CellRef>::spec{&kCellRefKeys, kCellRefFields};
-const RecordSpec RecordOf<core::RangeRef>::spec{&kRangeRefKeys, kRangeRefFields};
-const RecordSpec RecordOf<AutoFilter>::spec{&kAutoFilterKeys, kAutoFilterFields};
-const RecordSpec RecordOf<Style>::spec{&kStyleKeys, kStyleFields};
-const RecordSpec RecordOf<Font>::spec{&kFontKeys, kFontFields};
-const RecordSpec RecordOf<Fill>::spec{&kFillKeys, kFillFields};
-const RecordSpec RecordOf<BorderLine>::spec{&kBorderLineKeys, kBorderLineFields};
-const RecordSpec RecordOf<Borders>::spec{&kBordersKeys, kBordersFields};
-const RecordSpec RecordOf<Alignment>::spec{&kAlignmentKeys, kAlignmentFields};
-const RecordSpec RecordOf<Protection>::spec{&kProtectionKeys, kProtectionFields};
+const RecordSpec RecordOf<core::CellRef>::spec = kCellRefRecord.spec();
+const KeyTable& kCellRefKeys = kCellRefRecord.keys();
+const RecordSpec RecordOf<core::RangeRef>::spec = kRangeRefRecord.spec();
+const KeyTable& kRangeRefKeys = kRangeRefRecord.keys();
+const RecordSpec RecordOf<AutoFilter>::spec = kAutoFilterRecord.spec();
+const KeyTable& kAutoFilterKeys = kAutoFilterRecord.keys();
+const RecordSpec RecordOf<Style>::spec = kStyleRecord.spec();
+const KeyTable& kStyleKeys = kStyleRecord.keys();
+const RecordSpec RecordOf<Font>::spec = kFontRecord.spec();
+const KeyTable& kFontKeys = kFontRecord.keys();
+const RecordSpec RecordOf<Fill>::spec = kFillRecord.spec();
+const KeyTable& kFillKeys = kFillRecord.keys();
+const RecordSpec RecordOf<BorderLine>::spec = kBorderLineRecord.spec();
+const KeyTable& kBorderLineKeys = kBorderLineRecord.keys();
+const RecordSpec RecordOf<Borders>::spec = kBordersRecord.spec();
+const KeyTable& kBordersKeys = kBordersRecord.keys();
+const RecordSpec RecordOf<Alignment>::spec = kAlignmentRecord.spec();
+const KeyTable& kAlignmentKeys = kAlignmentRecord.keys();
+const RecordSpec RecordOf<Protection>::spec = kProtectionRecord.spec();
+const KeyTable& kProtectionKeys = kProtectionRecord.keys();
 
 }  // namespace tabulon::jsonbook

@@ -11,10 +11,15 @@ struct RecordOf<Scenario> {
   static const RecordSpec spec;
 };
 namespace {
-constexpr FieldSpec kScenarioFields[] = {field<&Scenario::name>(), field<&Scenario::sheet>(), field<&Scenario::changing>(),
-                                         field<&Scenario::values>(), field<&Scenario::comment>(FieldRule::Defaulted)};
+constexpr RecordTable kScenarioRecord("Scenario", {
+    field<&Scenario::name>("name"),
+    field<&Scenario::sheet>("sheet"),
+    field<&Scenario::changing>("changing"),
+    field<&Scenario::values>("values"),
+    field<&Scenario::comment>("comment", FieldRule::Defaulted)});
 }  // namespace
-const RecordSpec RecordOf<Scenario>::spec{&kScenarioKeys, kScenarioFields};
+const RecordSpec RecordOf<Scenario>::spec = kScenarioRecord.spec();
+const KeyTable& kScenarioKeys = kScenarioRecord.keys();
 
 namespace {
 

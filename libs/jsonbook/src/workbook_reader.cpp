@@ -26,8 +26,10 @@ struct FormulaRecord {
   std::string text;
   std::optional<core::RangeRef> array;
 };
-constexpr FieldSpec kFormulaFields[] = {field<&FormulaRecord::text>(), field<&FormulaRecord::array>(O)};
-const RecordSpec kFormulaSpec{&kFormulaKeys, kFormulaFields};
+constexpr RecordTable kFormulaRecord("Formula", {
+    field<&FormulaRecord::text>("text"),
+    field<&FormulaRecord::array>("array", O)});
+constexpr const RecordSpec& kFormulaSpec = kFormulaRecord.spec();
 
 ReadStatus read_formula(Reader& reader, FormulaPtr& out) {
   auto is_null = reader.take_null_if_present();
@@ -44,9 +46,11 @@ ReadStatus read_formula(Reader& reader, FormulaPtr& out) {
   return {};
 }
 
-constexpr FieldSpec kCellFields[] = {field<&Cell::value>(), field_with<&Cell::formula, read_formula>(O),
-                                     field<&Cell::style>()};
-const RecordSpec kCellSpec{&kCellKeys, kCellFields};
+constexpr RecordTable kCellRecord("Cell", {
+    field<&Cell::value>("value"),
+    field_with<&Cell::formula, read_formula>("formula", O),
+    field<&Cell::style>("style")});
+constexpr const RecordSpec& kCellSpec = kCellRecord.spec();
 
 struct PlacedEntry {
   std::uint32_t row;
@@ -172,8 +176,9 @@ struct BandRecord {
   BandRows rows;
 };
 ReadStatus read_band_rows_field(Reader& reader, BandRows& rows) { return read_band_rows(reader, rows); }
-constexpr FieldSpec kBandRecordFields[] = {field_with<&BandRecord::rows, read_band_rows_field>()};
-const RecordSpec kBandSpec{&kBandKeys, kBandRecordFields};
+constexpr RecordTable kBandRecord("Band", {
+    field_with<&BandRecord::rows, read_band_rows_field>("rows")});
+constexpr const RecordSpec& kBandSpec = kBandRecord.spec();
 
 // The store's `bands`, filed into the model's store band by band.
 struct Bands {
@@ -213,8 +218,10 @@ struct StoreRecord {
   Bands bands;
   Usize len;  // the store counts its cells itself
 };
-constexpr FieldSpec kStoreFields[] = {field_with<&StoreRecord::bands, read_bands>(), field<&StoreRecord::len>()};
-const RecordSpec kStoreSpec{&kCellStoreKeys, kStoreFields};
+constexpr RecordTable kStoreRecord("CellStore", {
+    field_with<&StoreRecord::bands, read_bands>("bands"),
+    field<&StoreRecord::len>("len")});
+constexpr const RecordSpec& kStoreSpec = kStoreRecord.spec();
 
 ReadStatus read_cell_store(Reader& reader, CellStore& out) {
   out = CellStore();
@@ -406,52 +413,53 @@ void write_hyperlinks(JsonWriter& writer, const std::map<core::CellRef, Hyperlin
   write_cell_text_map(writer, map);
 }
 
-constexpr FieldSpec kSheetFields[] = {
-    field<&Sheet::name>(),
-    field_with<&Sheet::cells, read_cell_store, write_cell_store>(),
+constexpr RecordTable kSheetRecord("Sheet", {
+    field<&Sheet::name>("name"),
+    field_with<&Sheet::cells, read_cell_store, write_cell_store>("cells"),
     left_out_when_empty<&Sheet::cell_pictures>(
-        field_with<&Sheet::cell_pictures, read_cell_pictures, write_cell_pictures>(D)),
-    field<&Sheet::cols>(),
-    field<&Sheet::rows>(),
-    field<&Sheet::default_col_width>(),
-    field<&Sheet::default_row_height>(),
-    field<&Sheet::merges>(),
-    field<&Sheet::freeze>(O),
-    field<&Sheet::tab_color>(O),
-    field<&Sheet::visibility>(),
-    field<&Sheet::show_gridlines>(),
-    field<&Sheet::show_headings>(),
-    field<&Sheet::show_formulas>(),
-    field<&Sheet::show_zeros>(),
-    field<&Sheet::right_to_left>(),
-    field<&Sheet::zoom>(),
-    field<&Sheet::cond_formats>(),
-    field<&Sheet::validations>(),
-    field<&Sheet::tables>(),
-    field<&Sheet::autofilter>(O),
-    field_with<&Sheet::comments, read_comments, write_comments>(),
-    field_with<&Sheet::hyperlinks, read_hyperlinks, write_hyperlinks>(),
-    field<&Sheet::charts>(),
-    field<&Sheet::images>(),
-    field<&Sheet::shapes>(),
-    field<&Sheet::sparklines>(),
-    field<&Sheet::slicers>(D),
-    field<&Sheet::pivots>(D),
-    field<&Sheet::protection>(O),
-    left_out_when_empty<&Sheet::edit_ranges>(field<&Sheet::edit_ranges>(D)),
-    field<&Sheet::print>(),
-    field<&Sheet::view_active>(),
-    field<&Sheet::view_top_left>(),
-    field<&Sheet::view>(D)};
-const RecordSpec kSheetSpec{&kSheetKeys, kSheetFields};
+        field_with<&Sheet::cell_pictures, read_cell_pictures, write_cell_pictures>("cell_pictures", D)),
+    field<&Sheet::cols>("cols"),
+    field<&Sheet::rows>("rows"),
+    field<&Sheet::default_col_width>("default_col_width"),
+    field<&Sheet::default_row_height>("default_row_height"),
+    field<&Sheet::merges>("merges"),
+    field<&Sheet::freeze>("freeze", O),
+    field<&Sheet::tab_color>("tab_color", O),
+    field<&Sheet::visibility>("visibility"),
+    field<&Sheet::show_gridlines>("show_gridlines"),
+    field<&Sheet::show_headings>("show_headings"),
+    field<&Sheet::show_formulas>("show_formulas"),
+    field<&Sheet::show_zeros>("show_zeros"),
+    field<&Sheet::right_to_left>("right_to_left"),
+    field<&Sheet::zoom>("zoom"),
+    field<&Sheet::cond_formats>("cond_formats"),
+    field<&Sheet::validations>("validations"),
+    field<&Sheet::tables>("tables"),
+    field<&Sheet::autofilter>("autofilter", O),
+    field_with<&Sheet::comments, read_comments, write_comments>("comments"),
+    field_with<&Sheet::hyperlinks, read_hyperlinks, write_hyperlinks>("hyperlinks"),
+    field<&Sheet::charts>("charts"),
+    field<&Sheet::images>("images"),
+    field<&Sheet::shapes>("shapes"),
+    field<&Sheet::sparklines>("sparklines"),
+    field<&Sheet::slicers>("slicers", D),
+    field<&Sheet::pivots>("pivots", D),
+    field<&Sheet::protection>("protection", O),
+    left_out_when_empty<&Sheet::edit_ranges>(field<&Sheet::edit_ranges>("edit_ranges", D)),
+    field<&Sheet::print>("print"),
+    field<&Sheet::view_active>("view_active"),
+    field<&Sheet::view_top_left>("view_top_left"),
+    field<&Sheet::view>("view", D)});
+constexpr const RecordSpec& kSheetSpec = kSheetRecord.spec();
 
 // ---- Workbook ------------------------------------------------------------------------------
 
 struct StyleTableRecord {
   std::vector<Style> styles;
 };
-constexpr FieldSpec kStyleTableFields[] = {field<&StyleTableRecord::styles>()};
-const RecordSpec kStyleTableSpec{&kStyleTableKeys, kStyleTableFields};
+constexpr RecordTable kStyleTableRecord("StyleTable", {
+    field<&StyleTableRecord::styles>("styles")});
+constexpr const RecordSpec& kStyleTableSpec = kStyleTableRecord.spec();
 
 ReadStatus read_style_table(Reader& reader, StyleTable& out) {
   StyleTableRecord record;
@@ -492,24 +500,32 @@ ReadStatus read_usize(Reader& reader, std::size_t& out) {
   return {};
 }
 
-constexpr FieldSpec kWorkbookFields[] = {
-    field<&Workbook::sheets>(),
-    field<&Workbook::names>(),
-    field_with<&Workbook::styles, read_style_table, write_style_table>(),
-    field<&Workbook::theme>(),
-    field_with<&Workbook::date_system, read_date_system, write_date_system>(),
-    field<&Workbook::calc>(),
-    field_with<&Workbook::active_sheet, read_usize>(),
-    field<&Workbook::props>(),
-    field<&Workbook::protected_structure>(),
-    left_out_when_empty<&Workbook::structure_password>(field<&Workbook::structure_password>(D)),
-    field<&Workbook::custom_lists>(),
-    field<&Workbook::cell_styles>(),
-    field_with<&Workbook::vba_project, read_optional_base64, write_optional_base64>(D),
-    left_out_when_empty<&Workbook::csv_delimiter>(field<&Workbook::csv_delimiter>(D))};
-const RecordSpec kWorkbookSpec{&kWorkbookKeys, kWorkbookFields};
+constexpr RecordTable kWorkbookRecord("Workbook", {
+    field<&Workbook::sheets>("sheets"),
+    field<&Workbook::names>("names"),
+    field_with<&Workbook::styles, read_style_table, write_style_table>("styles"),
+    field<&Workbook::theme>("theme"),
+    field_with<&Workbook::date_system, read_date_system, write_date_system>("date_system"),
+    field<&Workbook::calc>("calc"),
+    field_with<&Workbook::active_sheet, read_usize>("active_sheet"),
+    field<&Workbook::props>("props"),
+    field<&Workbook::protected_structure>("protected_structure"),
+    left_out_when_empty<&Workbook::structure_password>(field<&Workbook::structure_password>("structure_password", D)),
+    field<&Workbook::custom_lists>("custom_lists"),
+    field<&Workbook::cell_styles>("cell_styles"),
+    field_with<&Workbook::vba_project, read_optional_base64, write_optional_base64>("vba_project", D),
+    left_out_when_empty<&Workbook::csv_delimiter>(field<&Workbook::csv_delimiter>("csv_delimiter", D))});
+constexpr const RecordSpec& kWorkbookSpec = kWorkbookRecord.spec();
 
 }  // namespace
+
+const KeyTable& kFormulaKeys = kFormulaRecord.keys();
+const KeyTable& kCellKeys = kCellRecord.keys();
+const KeyTable& kBandKeys = kBandRecord.keys();
+const KeyTable& kCellStoreKeys = kStoreRecord.keys();
+const KeyTable& kSheetKeys = kSheetRecord.keys();
+const KeyTable& kStyleTableKeys = kStyleTableRecord.keys();
+const KeyTable& kWorkbookKeys = kWorkbookRecord.keys();
 
 // Each sheet is held shared from the start, so that snapshots share it until an edit.
 ReadStatus Codec<CowPtr<Sheet>>::read(Reader& reader, CowPtr<Sheet>& out) {

@@ -312,3 +312,66 @@ TEST(Record, MapsKeyedByNumbers) {
 
 }  // namespace
 }  // namespace tabulon::jsonbook
+
+namespace tabulon::jsonbook {
+namespace {
+
+// Writes what it is shown as tokens, to see the walk over a description itself.
+class Tokens final : public ValueVisitor {
+ public:
+  std::string out;
+  void boolean(bool value) override { out += value ? "T " : "F "; }
+  void integer(std::int64_t value) override { out += "i" + std::to_string(value) + " "; }
+  void unsigned_integer(std::uint64_t value) override { out += "u" + std::to_string(value) + " "; }
+  void real(double value) override { out += "d" + std::to_string(value) + " "; }
+  void real(float value) override { out += "f" + std::to_string(value) + " "; }
+  void text(std::string_view value) override { out += "'" + std::string(value) + "' "; }
+  void unit(std::string_view name) override { out += std::string(name) + " "; }
+  void begin_tuple(std::string_view name) override { out += std::string(name) + "( "; }
+  void end_tuple() override { out += ") "; }
+  void begin_record(std::string_view name) override { out += std::string(name) + "{ "; }
+  void key(std::string_view key) override { out += std::string(key) + "= "; }
+  void end_record() override { out += "} "; }
+  void begin_list() override { out += "[ "; }
+  void end_list() override { out += "] "; }
+};
+
+template <class T>
+std::string tokens(const T& value) {
+  Tokens visitor;
+  show_value(visitor, value);
+  return visitor.out;
+}
+
+// Members declared in another order than the table's; a map has no shower.
+struct Shown {
+  std::uint32_t b = 7;
+  std::map<std::uint32_t, std::string> skipped;
+  bool a = true;
+  std::optional<std::int16_t> c;
+  static const RecordSpec& record_spec() {
+    static constexpr RecordTable kTable("Shown", {field<&Shown::a>("a"), field<&Shown::skipped>("skipped"),
+                                                  field<&Shown::b>("b"), field<&Shown::c>("c", FieldRule::Optional)});
+    return kTable.spec();
+  }
+};
+
+TEST(Record, ShownInTableOrderFromTheDescription) {
+  EXPECT_EQ(tokens(Shown{}), "Shown{ a= T b= u7 c= None } ");
+  EXPECT_EQ(tokens(Shown{.c = -3}), "Shown{ a= T b= u7 c= Some( i-3 ) } ");
+  model::Fill fill;
+  fill.pattern = model::PatternType::Solid;
+  fill.fg = model::Color::theme(4, -250);
+  EXPECT_EQ(tokens(fill), "Fill{ pattern= Solid fg= Theme( u4 i-250 ) bg= Auto } ");
+  const model::CfRule scale{
+      model::CfRule::ColorScale{{{model::CfValue{model::CfValue::Percent{50}}, model::Color::rgb(255)}}}};
+  EXPECT_EQ(tokens(scale), "ColorScale{ stops= [ ( Percent( d50.000000 ) Rgb( u255 ) ) ] } ");
+  const model::CfRule begins{model::CfRule::BeginsWith{"ab", {}}};
+  EXPECT_TRUE(tokens(begins).starts_with("BeginsWith{ text= 'ab' style= Style{ font= Font{ name= 'Calibri' size= f11"));
+  EXPECT_TRUE(tokens(model::Style{}).find(
+                  "num_fmt= NumFmt( 'General' ) protection= Protection{ locked= T hidden= F }") !=
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace tabulon::jsonbook

@@ -1,6 +1,7 @@
 // The one-line record notation of model records in the check's difference texts: a record
-// is its name and its fields in declaration order, enumerations their variant names, texts
-// quoted with backslash escapes, so every record prints on one line.
+// is its name and its fields in key order, enumerations their variant names, texts quoted
+// with backslash escapes, so every record prints on one line. Names, keys and field order
+// all come from the JSON workbook form's descriptions of the records.
 //
 //   record_text(core::RangeRef{{0, 0}, {9, 2}});
 //       // RangeRef { start: CellRef { row: 0, col: 0 }, end: CellRef { row: 9, col: 2 } }
@@ -10,12 +11,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "tabulon/core/cell_ref.hpp"
-#include "tabulon/model/chart.hpp"
-#include "tabulon/model/color.hpp"
-#include "tabulon/model/cond_format.hpp"
-#include "tabulon/model/style.hpp"
+#include "tabulon/jsonbook/records.hpp"
 
 namespace tabulon::check {
 
@@ -27,21 +25,55 @@ namespace tabulon::check {
 [[nodiscard]] std::string record_float(double value);
 [[nodiscard]] std::string record_float(float value);
 
-[[nodiscard]] std::string record_text(const core::CellRef& cell);
-[[nodiscard]] std::string record_text(const core::RangeRef& range);
-[[nodiscard]] std::string record_text(const model::Color& color);
-[[nodiscard]] std::string record_text(const model::Font& font);
-[[nodiscard]] std::string record_text(const model::Fill& fill);
-[[nodiscard]] std::string record_text(const model::BorderLine& line);
-[[nodiscard]] std::string record_text(const model::Borders& borders);
-[[nodiscard]] std::string record_text(const model::Alignment& align);
-[[nodiscard]] std::string record_text(const model::Protection& protection);
-[[nodiscard]] std::string record_text(const model::Style& style);
-[[nodiscard]] std::string record_text(const model::CfValue& value);
-[[nodiscard]] std::string record_text(const model::CfRule& rule);
+/// Writes what a value shows in the record notation: "Name { a: x, b: y }", "Rgb(255)",
+/// "Some(\"x\")", "[a, b]", "(a, b)".
+class RecordNotation final : public jsonbook::ValueVisitor {
+ public:
+  [[nodiscard]] std::string take() { return std::move(out_); }
+
+  void boolean(bool value) override;
+  void integer(std::int64_t value) override;
+  void unsigned_integer(std::uint64_t value) override;
+  void real(double value) override;
+  void real(float value) override;
+  void text(std::string_view value) override;
+  void unit(std::string_view name) override;
+  void begin_tuple(std::string_view name) override;
+  void end_tuple() override;
+  void begin_record(std::string_view name) override;
+  void key(std::string_view key) override;
+  void end_record() override;
+  void begin_list() override;
+  void end_list() override;
+
+ private:
+  // Before each value: the separator from the value before it in the same tuple or list.
+  void next_value();
+
+  std::string out_;
+  std::vector<bool> first_;  // per open tuple, list or record: nothing written in it yet
+  bool after_key_ = false;
+};
+
+/// The notation of any value the JSON workbook form describes (records, colours, rules,
+/// enumerations, lists of them).
+template <class T>
+  requires jsonbook::Showable<T>
+[[nodiscard]] std::string record_text(const T& value) {
+  RecordNotation notation;
+  jsonbook::show_value(notation, value);
+  return notation.take();
+}
 /// A list: "[", the elements joined by ", ", "]".
-[[nodiscard]] std::string record_text(std::span<const core::RangeRef> ranges);
-[[nodiscard]] std::string record_text(std::span<const std::string> texts);
+template <class T>
+  requires jsonbook::Showable<T>
+[[nodiscard]] std::string record_text(std::span<const T> items) {
+  RecordNotation notation;
+  notation.begin_list();
+  for (const T& item : items) jsonbook::show_value(notation, item);
+  notation.end_list();
+  return notation.take();
+}
 
 /// The variant name of a chart kind ("ColumnClustered", "Pie", …).
 [[nodiscard]] std::string_view chart_kind_name(model::ChartKind kind);

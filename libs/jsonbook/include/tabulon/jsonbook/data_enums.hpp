@@ -21,12 +21,16 @@ template <>
 struct Codec<model::Color> {
   static ReadStatus read(Reader& reader, model::Color& out);
   static void write(JsonWriter& writer, const model::Color& value);
+  /// "Auto", "Rgb" holding the number, "Theme" holding the index and the tint.
+  static void show(ValueVisitor& visitor, const model::Color& value);
 };
 /// `Min`, `Max`, {"Number"|"Percent"|"Percentile": f64}, {"Formula": text}.
 template <>
 struct Codec<model::CfValue> {
   static ReadStatus read(Reader& reader, model::CfValue& out);
   static void write(JsonWriter& writer, const model::CfValue& value);
+  /// "Min", "Max", or the variant holding its number or formula text.
+  static void show(ValueVisitor& visitor, const model::CfValue& value);
 };
 /// `Linear`, `Exponential`, `Logarithmic`, {"Polynomial": u8}, `Power`, {"MovingAverage": u32}.
 template <>

@@ -1,6 +1,8 @@
 // The key table of every record of the JSON workbook form: the record's name in messages
 // and its JSON keys in order, which is at once the set of keys the object form recognises,
-// the element order of the array form and the writer's key order.
+// the element order of the array form and the writer's key order. Each record's table is
+// made from its `RecordTable` (record.hpp), where every key sits beside its member; the
+// names here are handles on those tables.
 //
 //   kSheetKeys.match("name");      // 0
 //   kSheetKeys.match("Name");      // kSheetKeys.size(): ignored
@@ -35,30 +37,31 @@ struct KeyTable {
 };
 
 // Cells and the cell store.
-extern const KeyTable kCellKeys, kFormulaKeys, kCellStoreKeys, kBandKeys, kCellPictureKeys;
+extern const KeyTable &kCellKeys, &kFormulaKeys, &kCellStoreKeys, &kBandKeys, &kCellPictureKeys;
 // Cell references and values.
-extern const KeyTable kCellRefKeys, kRangeRefKeys, kArrayKeys, kValueKeys;
+extern const KeyTable &kCellRefKeys, &kRangeRefKeys, &kArrayKeys;
+extern const KeyTable kValueKeys;
 // The sheet and its line, print and protection records.
-extern const KeyTable kSheetKeys, kLineInfoKeys, kPrintSettingsKeys, kSheetProtectionKeys, kEditRangeKeys;
+extern const KeyTable &kSheetKeys, &kLineInfoKeys, &kPrintSettingsKeys, &kSheetProtectionKeys, &kEditRangeKeys;
 // Tables and filters.
-extern const KeyTable kTableKeys, kTableColumnKeys, kXmlColumnPrKeys, kAutoFilterKeys;
+extern const KeyTable &kTableKeys, &kTableColumnKeys, &kXmlColumnPrKeys, &kAutoFilterKeys;
 // Rules.
-extern const KeyTable kCondFormatKeys, kValidationKeys;
+extern const KeyTable &kCondFormatKeys, &kValidationKeys;
 // Comments and links.
-extern const KeyTable kCommentKeys, kHyperlinkKeys;
+extern const KeyTable &kCommentKeys, &kHyperlinkKeys;
 // Objects on the sheet.
-extern const KeyTable kAnchorKeys, kImageKeys, kShapeKeys, kShapeFormatKeys, kChartKeys, kSeriesKeys,
-    kTrendlineKeys, kSparklineKeys, kSlicerKeys;
+extern const KeyTable &kAnchorKeys, &kImageKeys, &kShapeKeys, &kShapeFormatKeys, &kChartKeys, &kSeriesKeys,
+    &kTrendlineKeys, &kSparklineKeys, &kSlicerKeys;
 // Pivot tables.
-extern const KeyTable kPivotTableKeys, kPivotFieldKeys, kPivotValueKeys, kPivotFilterKeys, kPivotCalcFieldKeys;
+extern const KeyTable &kPivotTableKeys, &kPivotFieldKeys, &kPivotValueKeys, &kPivotFilterKeys, &kPivotCalcFieldKeys;
 // Styles and theme.
-extern const KeyTable kStyleKeys, kFontKeys, kFillKeys, kBorderLineKeys, kBordersKeys, kAlignmentKeys,
-    kProtectionKeys, kStyleTableKeys, kThemeKeys;
+extern const KeyTable &kStyleKeys, &kFontKeys, &kFillKeys, &kBorderLineKeys, &kBordersKeys, &kAlignmentKeys,
+    &kProtectionKeys, &kStyleTableKeys, &kThemeKeys;
 // Workbook parts.
-extern const KeyTable kCalcSettingsKeys, kDefinedNameKeys, kDocPropsKeys, kWorkbookKeys, kScenarioKeys;
+extern const KeyTable &kCalcSettingsKeys, &kDefinedNameKeys, &kDocPropsKeys, &kWorkbookKeys, &kScenarioKeys;
 // Payloads of struct variants.
-extern const KeyTable kFilterValuesKeys, kFilterCustomKeys, kFilterTop10Keys, kFilterIconKeys,
-    kPasswordIteratedKeys;
+extern const KeyTable &kFilterValuesKeys, &kFilterCustomKeys, &kFilterTop10Keys, &kFilterIconKeys,
+    &kPasswordIteratedKeys;
 
 /// Every record's table, for checks over all of them.
 [[nodiscard]] std::span<const KeyTable* const> all_record_key_tables() noexcept;

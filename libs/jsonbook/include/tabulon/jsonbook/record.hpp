@@ -1,11 +1,13 @@
-// The record engine: every record is described once, as data (its key table and, per key,
-// the rule, the reader and the writer of the field's type), and one table-driven reader takes
-// it from its object form (by key, any order) or its array form (key-table order); one
-// table-driven writer writes the object form, keys in table order.
+// The record engine: every record is described once, as one table of its keys and, per key,
+// the member it fills (with the rule, the reader, the writer and the shower of the member's
+// type); one table-driven reader takes it from its object form (by key, any order) or its
+// array form (table order), one table-driven writer writes the object form, keys in table
+// order, and one walk shows it to a `ValueVisitor`.
 //
 //   template <> struct RecordOf<model::Fill> { static const RecordSpec spec; };
-//   const RecordSpec RecordOf<model::Fill>::spec = describe<model::Fill>(kFillKeys,
-//       field<&model::Fill::pattern>(), field<&model::Fill::fg>(), field<&model::Fill::bg>());
+//   constexpr RecordTable kFill("Fill", {field<&model::Fill::pattern>("pattern"),
+//                                        field<&model::Fill::fg>("fg"), field<&model::Fill::bg>("bg")});
+//   const RecordSpec RecordOf<model::Fill>::spec = kFill.spec();
 #pragma once
 
 #include <array>
@@ -26,6 +28,7 @@
 #include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/jsonbook/key_tables.hpp"
 #include "tabulon/jsonbook/reader.hpp"
+#include "tabulon/jsonbook/value_visitor.hpp"
 
 namespace tabulon::jsonbook {
 
@@ -56,17 +59,20 @@ struct FieldShape {
 };
 
 /// One key of a record: its rule, the reader that fills the field of a record object, the
-/// shape of what that reader takes, the writer of the field's value and, for the few keys
-/// left out of a written record when empty or absent, the test for that.
+/// shape of what that reader takes, the writer of the field's value, for the few keys left
+/// out of a written record when empty or absent the test for that, and the shower of the
+/// field's value (none for a type that has no shower).
 struct FieldSpec {
   FieldRule rule = FieldRule::Required;
   ReadStatus (*read)(Reader&, void* record) = nullptr;
   FieldShape shape{};
   void (*write)(JsonWriter&, const void* record) = nullptr;
   bool (*left_out)(const void* record) = nullptr;
+  void (*show)(ValueVisitor&, const void* record) = nullptr;
 };
 
-/// A record described as data: its key table and one field per key, in the same order.
+/// A record described as data: its key table and one field per key, in the same order
+/// (both made from one `RecordTable`).
 /// `all_defaulted`: every key may be left out (the record then has no length text).
 struct RecordSpec {
   const KeyTable* keys = nullptr;
@@ -81,6 +87,10 @@ struct RecordSpec {
 /// Writes one record's object form: every key in table order, but for those left out.
 void write_record(JsonWriter& writer, const RecordSpec& spec, const void* record);
 
+/// Shows one record as `name` (its table's name when empty): every key in table order with
+/// its value; a field whose type has no shower is passed over.
+void show_record(ValueVisitor& visitor, const RecordSpec& spec, const void* record, std::string_view name = {});
+
 /// Reading and writing one value of type T; specialised per type below and for records and
 /// enumerations.
 template <class T, class = void>
@@ -89,6 +99,10 @@ struct Codec;
 /// T's codec can write it.
 template <class T>
 concept Writable = requires(JsonWriter& w, const T& value) { Codec<T>::write(w, value); };
+
+/// T's codec can show it to a `ValueVisitor`.
+template <class T>
+concept Showable = requires(ValueVisitor& v, const T& value) { Codec<T>::show(v, value); };
 
 /// A record type's description; specialised per record.
 template <class T>
@@ -185,6 +199,19 @@ constexpr auto member_writer() -> void (*)(JsonWriter&, const void*) {
   }
 }
 template <auto Member>
+void show_member(ValueVisitor& visitor, const void* record) {
+  using M = MemberOf<decltype(Member)>;
+  Codec<typename M::Type>::show(visitor, static_cast<const typename M::Class*>(record)->*Member);
+}
+template <auto Member>
+constexpr auto member_shower() -> void (*)(ValueVisitor&, const void*) {
+  if constexpr (Showable<typename MemberOf<decltype(Member)>::Type>) {
+    return &show_member<Member>;
+  } else {
+    return nullptr;
+  }
+}
+template <auto Member>
 bool member_is_empty(const void* record) {
   using M = MemberOf<decltype(Member)>;
   const auto& value = static_cast<const typename M::Class*>(record)->*Member;
@@ -196,20 +223,26 @@ bool member_is_empty(const void* record) {
 }
 }  // namespace detail
 
-/// The field held by `Member`, read and written by its type's codec.
+/// The field held by `Member`, read, written and shown by its type's codec.
 template <auto Member>
 [[nodiscard]] constexpr FieldSpec field(FieldRule rule = FieldRule::Required) {
-  return FieldSpec{rule, &detail::read_member<Member>,
-                   shape_of<typename detail::MemberOf<decltype(Member)>::Type>(), detail::member_writer<Member>()};
+  return FieldSpec{rule,
+                   &detail::read_member<Member>,
+                   shape_of<typename detail::MemberOf<decltype(Member)>::Type>(),
+                   detail::member_writer<Member>(),
+                   nullptr,
+                   detail::member_shower<Member>()};
 }
 
-/// A field read (and written, when `Write` is given) by functions of its own (an
-/// enumeration with data, bytes as base64, a pair of a kind the codecs do not cover).
+/// A field read (and written, when `Write` is given, and shown, when `Show` is) by functions
+/// of its own (an enumeration with data, bytes as base64, a pair of a kind the codecs do not
+/// cover).
 template <auto Member, ReadStatus (*Read)(Reader&, typename detail::MemberOf<decltype(Member)>::Type&),
-          auto Write = nullptr>
+          auto Write = nullptr, auto Show = nullptr>
 [[nodiscard]] constexpr FieldSpec field_with(FieldRule rule = FieldRule::Required) {
   using M = detail::MemberOf<decltype(Member)>;
   void (*write)(JsonWriter&, const void*) = detail::member_writer<Member>();
+  void (*show)(ValueVisitor&, const void*) = detail::member_shower<Member>();
   // Decided by the argument's type: an instrumented build cannot compare a function's
   // address with null while it evaluates constants.
   if constexpr (!std::is_null_pointer_v<decltype(Write)>) {
@@ -218,11 +251,20 @@ template <auto Member, ReadStatus (*Read)(Reader&, typename detail::MemberOf<dec
       Write(writer, static_cast<const typename M::Class*>(record)->*Member);
     };
   }
+  if constexpr (!std::is_null_pointer_v<decltype(Show)>) {
+    static_assert(std::is_invocable_v<decltype(Show), ValueVisitor&, const typename M::Type&>);
+    show = [](ValueVisitor& visitor, const void* record) {
+      Show(visitor, static_cast<const typename M::Class*>(record)->*Member);
+    };
+  }
   return FieldSpec{rule,
                    [](Reader& reader, void* record) {
                      return Read(reader, static_cast<typename M::Class*>(record)->*Member);
                    },
-                   {}, write};
+                   {},
+                   write,
+                   nullptr,
+                   show};
 }
 
 /// The field `spec` of `Member`, left out of a written record while the member is empty (a
@@ -233,19 +275,39 @@ template <auto Member>
   return spec;
 }
 
-/// One key and its field, for a record whose key table is written only in its description
-/// (command parameters); the workbook's records share the tables of key_tables.hpp.
+/// One key and its field: a row of a record's table.
 struct NamedField {
   std::string_view key;
   FieldSpec field;
 };
 
-/// A record's key table and fields made from one list of named fields. Keep it in a static:
-/// its description points into it.
+/// The row of key `key` and the member it fills: `field<&Style::font>("font")`.
+template <auto Member>
+[[nodiscard]] constexpr NamedField field(std::string_view key, FieldRule rule = FieldRule::Required) {
+  return {key, field<Member>(rule)};
+}
+
+/// The row of key `key` and a member read (written, shown) by functions of its own.
+template <auto Member, ReadStatus (*Read)(Reader&, typename detail::MemberOf<decltype(Member)>::Type&),
+          auto Write = nullptr, auto Show = nullptr>
+[[nodiscard]] constexpr NamedField field_with(std::string_view key, FieldRule rule = FieldRule::Required) {
+  return {key, field_with<Member, Read, Write, Show>(rule)};
+}
+
+/// The row `row`, left out of a written record while its member is empty or absent.
+template <auto Member>
+[[nodiscard]] constexpr NamedField left_out_when_empty(NamedField row) {
+  row.field = left_out_when_empty<Member>(row.field);
+  return row;
+}
+
+/// A record's key table and fields made from its one table of rows, so that a key and the
+/// member it fills are written side by side. Keep it in a static (constexpr for the
+/// workbook's records): its description points into it.
 template <std::size_t N>
 class RecordTable {
  public:
-  RecordTable(std::string_view name, const NamedField (&fields)[N], bool all_defaulted = false) {
+  constexpr RecordTable(std::string_view name, const NamedField (&fields)[N], bool all_defaulted = false) {
     for (std::size_t i = 0; i < N; ++i) {
       keys_[i] = fields[i].key;
       fields_[i] = fields[i].field;
@@ -256,7 +318,8 @@ class RecordTable {
   RecordTable(const RecordTable&) = delete;
   RecordTable& operator=(const RecordTable&) = delete;
 
-  [[nodiscard]] const RecordSpec& spec() const noexcept { return spec_; }
+  [[nodiscard]] constexpr const RecordSpec& spec() const noexcept { return spec_; }
+  [[nodiscard]] constexpr const KeyTable& keys() const noexcept { return table_; }
 
  private:
   std::array<std::string_view, N> keys_{};
@@ -269,10 +332,11 @@ class RecordTable {
 template <>
 class RecordTable<0> {
  public:
-  explicit RecordTable(std::string_view name) : table_{name, {}}, spec_{&table_, {}, true} {}
+  constexpr explicit RecordTable(std::string_view name) : table_{name, {}}, spec_{&table_, {}, true} {}
   RecordTable(const RecordTable&) = delete;
   RecordTable& operator=(const RecordTable&) = delete;
-  [[nodiscard]] const RecordSpec& spec() const noexcept { return spec_; }
+  [[nodiscard]] constexpr const RecordSpec& spec() const noexcept { return spec_; }
+  [[nodiscard]] constexpr const KeyTable& keys() const noexcept { return table_; }
 
  private:
   KeyTable table_;
@@ -283,6 +347,7 @@ template <class T>
 struct Codec<T, std::enable_if_t<DescribedRecord<T>>> {
   static ReadStatus read(Reader& reader, T& out) { return read_record(reader, record_spec_of<T>(), &out); }
   static void write(JsonWriter& writer, const T& value) { write_record(writer, record_spec_of<T>(), &value); }
+  static void show(ValueVisitor& visitor, const T& value) { show_record(visitor, record_spec_of<T>(), &value); }
 };
 
 // ---- Values ------------------------------------------------------------------------------
@@ -291,11 +356,13 @@ template <>
 struct Codec<bool> {
   static ReadStatus read(Reader& reader, bool& out);
   static void write(JsonWriter& writer, bool value) { writer.boolean(value); }
+  static void show(ValueVisitor& visitor, bool value) { visitor.boolean(value); }
 };
 template <>
 struct Codec<std::string> {
   static ReadStatus read(Reader& reader, std::string& out);
   static void write(JsonWriter& writer, const std::string& value) { writer.string(value); }
+  static void show(ValueVisitor& visitor, const std::string& value) { visitor.text(value); }
 };
 /// A text the model keeps shared (a number-format code).
 template <>
@@ -304,46 +371,57 @@ struct Codec<std::shared_ptr<const std::string>> {
   static void write(JsonWriter& writer, const std::shared_ptr<const std::string>& value) {
     writer.string(value ? std::string_view(*value) : std::string_view());
   }
+  static void show(ValueVisitor& visitor, const std::shared_ptr<const std::string>& value) {
+    visitor.text(value ? std::string_view(*value) : std::string_view());
+  }
 };
 template <>
 struct Codec<std::uint8_t> {
   static ReadStatus read(Reader& reader, std::uint8_t& out);
   static void write(JsonWriter& writer, std::uint8_t value) { writer.u64(value); }
+  static void show(ValueVisitor& visitor, std::uint8_t value) { visitor.unsigned_integer(value); }
 };
 template <>
 struct Codec<std::uint16_t> {
   static ReadStatus read(Reader& reader, std::uint16_t& out);
   static void write(JsonWriter& writer, std::uint16_t value) { writer.u64(value); }
+  static void show(ValueVisitor& visitor, std::uint16_t value) { visitor.unsigned_integer(value); }
 };
 template <>
 struct Codec<std::uint32_t> {
   static ReadStatus read(Reader& reader, std::uint32_t& out);
   static void write(JsonWriter& writer, std::uint32_t value) { writer.u64(value); }
+  static void show(ValueVisitor& visitor, std::uint32_t value) { visitor.unsigned_integer(value); }
 };
 template <>
 struct Codec<std::uint64_t> {
   static ReadStatus read(Reader& reader, std::uint64_t& out);
   static void write(JsonWriter& writer, std::uint64_t value) { writer.u64(value); }
+  static void show(ValueVisitor& visitor, std::uint64_t value) { visitor.unsigned_integer(value); }
 };
 template <>
 struct Codec<std::int16_t> {
   static ReadStatus read(Reader& reader, std::int16_t& out);
   static void write(JsonWriter& writer, std::int16_t value) { writer.i64(value); }
+  static void show(ValueVisitor& visitor, std::int16_t value) { visitor.integer(value); }
 };
 template <>
 struct Codec<std::int32_t> {
   static ReadStatus read(Reader& reader, std::int32_t& out);
   static void write(JsonWriter& writer, std::int32_t value) { writer.i64(value); }
+  static void show(ValueVisitor& visitor, std::int32_t value) { visitor.integer(value); }
 };
 template <>
 struct Codec<float> {
   static ReadStatus read(Reader& reader, float& out);
   static void write(JsonWriter& writer, float value) { writer.f32(value); }
+  static void show(ValueVisitor& visitor, float value) { visitor.real(value); }
 };
 template <>
 struct Codec<double> {
   static ReadStatus read(Reader& reader, double& out);
   static void write(JsonWriter& writer, double value) { writer.f64(value); }
+  static void show(ValueVisitor& visitor, double value) { visitor.real(value); }
 };
 
 /// A platform-size count ("usize").
@@ -355,6 +433,7 @@ template <>
 struct Codec<Usize> {
   static ReadStatus read(Reader& reader, Usize& out);
   static void write(JsonWriter& writer, Usize value) { writer.u64(value.value); }
+  static void show(ValueVisitor& visitor, Usize value) { visitor.unsigned_integer(value.value); }
 };
 template <>
 struct ShapeOf<Usize> {
@@ -384,6 +463,18 @@ struct Codec<std::optional<T>> {
     } else {
       writer.null();
     }
+  }
+  /// "None", or "Some" holding the value.
+  static void show(ValueVisitor& visitor, const std::optional<T>& value)
+    requires Showable<T>
+  {
+    if (!value) {
+      visitor.unit("None");
+      return;
+    }
+    visitor.begin_tuple("Some");
+    Codec<T>::show(visitor, *value);
+    visitor.end_tuple();
   }
 };
 
@@ -419,6 +510,12 @@ struct Codec<std::vector<T>> {
       Codec<T>::write(writer, element);
     }
     writer.end_array();
+  }  static void show(ValueVisitor& visitor, const std::vector<T>& value)
+    requires Showable<T>
+  {
+    visitor.begin_list();
+    for (const T& element : value) Codec<T>::show(visitor, element);
+    visitor.end_list();
   }
 };
 
@@ -451,6 +548,14 @@ struct Codec<std::pair<A, B>> {
     Codec<B>::write(writer, value.second);
     writer.end_array();
   }
+  static void show(ValueVisitor& visitor, const std::pair<A, B>& value)
+    requires Showable<A> && Showable<B>
+  {
+    visitor.begin_tuple({});
+    Codec<A>::show(visitor, value.first);
+    Codec<B>::show(visitor, value.second);
+    visitor.end_tuple();
+  }
 };
 
 /// A fixed array: "an array of length N".
@@ -475,6 +580,12 @@ struct Codec<std::array<T, N>> {
       Codec<T>::write(writer, element);
     }
     writer.end_array();
+  }  static void show(ValueVisitor& visitor, const std::array<T, N>& value)
+    requires Showable<T>
+  {
+    visitor.begin_list();
+    for (const T& element : value) Codec<T>::show(visitor, element);
+    visitor.end_list();
   }
 };
 
@@ -531,9 +642,22 @@ struct Codec<E, std::enable_if_t<UnitEnum<E>>> {
   static void write(JsonWriter& writer, E value) {
     writer.string(EnumOf<E>::spec.names[static_cast<std::size_t>(value)]);
   }
+  /// A value past the names (never made by a reader) shows as "?".
+  static void show(ValueVisitor& visitor, E value) {
+    const auto index = static_cast<std::size_t>(value);
+    const auto names = EnumOf<E>::spec.names;
+    visitor.unit(index < names.size() ? names[index] : std::string_view("?"));
+  }
 };
 
 // ---- Entry points ------------------------------------------------------------------------
+
+/// Shows a T to `visitor`.
+template <class T>
+  requires Showable<T>
+void show_value(ValueVisitor& visitor, const T& value) {
+  Codec<T>::show(visitor, value);
+}
 
 /// A T's JSON text as the workbook form writes it (pretty with `indent` >= 0, else compact).
 template <class T>

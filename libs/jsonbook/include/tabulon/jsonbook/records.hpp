@@ -1,8 +1,9 @@
 // Every record of the JSON workbook form: cell references, the style records, the sheet's
 // records (page setup, protection, tables, pivots, charts, objects, notes, links, rules) and
-// the workbook's small records. Each description is its key table plus one field per key;
-// `read_json<T>` and `read_parsed<T>` read any of them. The cell value, the cell store, the
-// sheet and the workbook have readers of their own (cell_value.hpp, workbook_json.hpp).
+// the workbook's small records. Each description is one table of keys and the members they
+// fill; `read_json<T>` and `read_parsed<T>` read any of them, `show_value` shows them. The
+// cell value, the cell store, the sheet and the workbook have readers of their own
+// (cell_value.hpp, workbook_json.hpp).
 //
 //   auto fill = read_json<model::Fill>(R"({"pattern": "Solid", "fg": {"Rgb": 255}, "bg": "Auto"})");
 //   read_json<model::Style>("{}").error().text();   // "missing field `font` at line 1 column 2"
@@ -79,6 +80,8 @@ template <>
 struct Codec<model::CfRule> {
   static ReadStatus read(Reader& reader, model::CfRule& out);
   static void write(JsonWriter& writer, const model::CfRule& value);
+  /// The kind as a record of its name: "CellIs { op: Between, … }".
+  static void show(ValueVisitor& visitor, const model::CfRule& value);
 };
 
 /// A sheet, held shared from the start.
