@@ -67,15 +67,16 @@ function(tabulon_test)
       target_compile_options(${ARG_NAME} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
     endif()
   endif()
-  # Only the sources that read the data folder get its absolute path, so every other test
-  # object is the same in any clone and comes from ccache. (Re-run cmake after starting to
-  # use TABULON_TEST_DATA_DIR in a file that did not.)
+  # CTest runs every test in the folder that called tabulon_test(), so the data folder is "."
+  # there (run a test program by hand from that folder too): no path of the checkout enters a
+  # compile line, and the objects are the same in any clone and come from ccache. Only the
+  # sources that read the folder get the name, so the others keep the compile line they had.
+  # (Re-run cmake after starting to use TABULON_TEST_DATA_DIR in a file that did not.)
   foreach(src IN LISTS ARG_SRCS)
     file(READ ${src} text)
     string(FIND "${text}" TABULON_TEST_DATA_DIR at)
     if(at GREATER_EQUAL 0)
-      set_property(SOURCE ${src} APPEND PROPERTY COMPILE_DEFINITIONS
-                   TABULON_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+      set_property(SOURCE ${src} APPEND PROPERTY COMPILE_DEFINITIONS TABULON_TEST_DATA_DIR=".")
     endif()
   endforeach()
   include(GoogleTest)
