@@ -20,7 +20,21 @@ function(tabulon_library)
   if(ARG_LIBS)
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
   endif()
+  if(TABULON_PCH AND TABULON_LIB_PCH_${ARG_NAME})
+    target_precompile_headers(${target} PRIVATE ${TABULON_LIB_PCH_${ARG_NAME}})
+    # See tabulon_test(): GCC 12's false bounds warnings on precompiled standard headers.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow
+                             -Wno-stringop-overread)
+    endif()
+  endif()
 endfunction()
+
+# The headers most sources of a large library read, precompiled once for that library: most
+# of the 150,000 lines each engine source reads are the JSON library and the workbook model,
+# and precompiled they take a sixth off its heavy sources' compile.
+set(TABULON_LIB_PCH_engine <nlohmann/json.hpp> <tabulon/model/workbook.hpp> <tabulon/engine/json.hpp>
+    <functional> <map> <memory> <optional> <sstream> <string> <string_view> <vector>)
 
 # The heaviest public header of each library, precompiled into that library's tests.
 set(TABULON_TEST_PCH_core tabulon/core/value.hpp)
