@@ -18,7 +18,8 @@ if [[ "${TABULON_NO_BUILD:-}" != 1 ]]; then
     ./scripts/install-deps.sh
     source scripts/ccache-env.sh
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$build_dir" -j"$(nproc)" 2>&1 | { grep --line-buffered -vx 'ninja: no work to do\.' || true; }
+    # The two programs and what they link, not the tests and benchmarks (./test.sh builds those).
+    cmake --build "$build_dir" -j"$(nproc)" --target tabulon tabulon-cli 2>&1 | { grep --line-buffered -vx 'ninja: no work to do\.' || true; }
   ) >&2
 fi
 

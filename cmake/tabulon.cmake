@@ -20,7 +20,21 @@ function(tabulon_library)
   if(ARG_LIBS)
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
   endif()
+  if(TABULON_PCH AND TABULON_LIB_PCH_${ARG_NAME})
+    target_precompile_headers(${target} PRIVATE ${TABULON_LIB_PCH_${ARG_NAME}})
+    # See tabulon_test(): GCC 12's false bounds warnings on precompiled standard headers.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow
+                             -Wno-stringop-overread)
+    endif()
+  endif()
 endfunction()
+
+# The headers most sources of a large library read, precompiled once for that library: most
+# of the 150,000 lines each engine source reads are the JSON library and the workbook model,
+# and precompiled they take a sixth off its heavy sources' compile.
+set(TABULON_LIB_PCH_engine <nlohmann/json.hpp> <tabulon/model/workbook.hpp> <tabulon/engine/json.hpp>
+    <functional> <map> <memory> <optional> <sstream> <string> <string_view> <vector>)
 
 # The heaviest public header of each library, precompiled into that library's tests.
 set(TABULON_TEST_PCH_core tabulon/core/value.hpp)
@@ -67,15 +81,16 @@ function(tabulon_test)
       target_compile_options(${ARG_NAME} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
     endif()
   endif()
-  # Only the sources that read the data folder get its absolute path, so every other test
-  # object is the same in any clone and comes from ccache. (Re-run cmake after starting to
-  # use TABULON_TEST_DATA_DIR in a file that did not.)
+  # CTest runs every test in the folder that called tabulon_test(), so the data folder is "."
+  # there (run a test program by hand from that folder too): no path of the checkout enters a
+  # compile line, and the objects are the same in any clone and come from ccache. Only the
+  # sources that read the folder get the name, so the others keep the compile line they had.
+  # (Re-run cmake after starting to use TABULON_TEST_DATA_DIR in a file that did not.)
   foreach(src IN LISTS ARG_SRCS)
     file(READ ${src} text)
     string(FIND "${text}" TABULON_TEST_DATA_DIR at)
     if(at GREATER_EQUAL 0)
-      set_property(SOURCE ${src} APPEND PROPERTY COMPILE_DEFINITIONS
-                   TABULON_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+      set_property(SOURCE ${src} APPEND PROPERTY COMPILE_DEFINITIONS TABULON_TEST_DATA_DIR=".")
     endif()
   endforeach()
   include(GoogleTest)

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/paths.hpp"
 #include "tabulon/control/client.hpp"
 #include "tabulon/control/protocol.hpp"
 #include "tabulon/control/token.hpp"
@@ -40,13 +41,14 @@ class Program {
     std::filesystem::create_directories(folder_);
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0) return;
+    const std::string exe = tabulon::bench::beside_program(TABULON_EXE);
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(pipe_fds[1], STDERR_FILENO);
       ::close(pipe_fds[0]);
       ::setenv("APPDATA", folder_.c_str(), 1);
       ::unsetenv("TABULON_NO_PREFS");
-      ::execl(TABULON_EXE, TABULON_EXE, "--control", "0", static_cast<char*>(nullptr));
+      ::execl(exe.c_str(), exe.c_str(), "--control", "0", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(pipe_fds[1]);

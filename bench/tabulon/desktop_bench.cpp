@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../support/paths.hpp"
 #include "glfw/glfw_window.hpp"
 #include "host/desktop_host.hpp"
 #include "run_while_pumping.hpp"
@@ -57,12 +58,13 @@ BENCHMARK(BM_StartToFirstDrawnFrame)->UseManualTime()->Iterations(10)->Unit(benc
 
 // Process start up to the version line: what the in-process measure above leaves out.
 void BM_ProcessStartToVersion(benchmark::State& state) {
+  const std::string exe = tabulon::bench::beside_program(TABULON_EXE);
   for (auto _ : state) {
     const pid_t pid = fork();
     if (pid == 0) {
       const int null = ::open("/dev/null", O_WRONLY);
       dup2(null, STDOUT_FILENO);
-      execl(TABULON_EXE, TABULON_EXE, "-V", static_cast<char*>(nullptr));
+      execl(exe.c_str(), exe.c_str(), "-V", static_cast<char*>(nullptr));
       _exit(127);
     }
     int status = 0;
@@ -91,12 +93,13 @@ double cpu_seconds(pid_t pid) {
 // The program started for real, left alone for 10 s after it settled: it should wait for events.
 void BM_IdleWindowCpu(benchmark::State& state) {
   if (!has_display(state)) return;
+  const std::string exe = tabulon::bench::beside_program(TABULON_EXE);
   for (auto _ : state) {
     const pid_t pid = fork();
     if (pid == 0) {
       setenv("TABULON_NO_PREFS", "1", 1);
       setenv("TABULON_LOG", "off", 1);
-      execl(TABULON_EXE, TABULON_EXE, static_cast<char*>(nullptr));
+      execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     std::this_thread::sleep_for(std::chrono::seconds(2));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../support/check.hpp"
+#include "../support/paths.hpp"
 #include "cfb/compound_file.hpp"
 #include "crypto/cipher.hpp"
 #include "crypto/package_split.hpp"
@@ -20,7 +21,7 @@ using namespace tabulon;
 using namespace tabulon::xlsx;
 
 std::string read_fixture(const char* name) {
-  std::ifstream in(std::string(TABULON_SOURCE_DIR) + "/libs/xlsx/tests/data/encrypted/" + name,
+  std::ifstream in(bench::beside_program(TABULON_SOURCE_DIR) + "/libs/xlsx/tests/data/encrypted/" + name,
                    std::ios::binary | std::ios::ate);
   bench::abort_if(!in, name);
   std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');

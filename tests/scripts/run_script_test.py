@@ -23,7 +23,7 @@ def check(label, got, want):
 
 # What the stand-in build prints when asked to build; the configure step's output is dropped.
 FAKE_CMAKE = """#!/bin/sh
-for arg in "$@"; do [ "$arg" = --build ] && {{ printf '%s\\n' {said}; exit {status}; }}; done
+for arg in "$@"; do [ "$arg" = --build ] && {{ echo "$@" > "$0.args"; printf '%s\\n' {said}; exit {status}; }}; done
 echo "-- Configuring done"
 """
 
@@ -60,6 +60,9 @@ with tempfile.TemporaryDirectory() as home:
     check("building [status]", status, 0)
     check("building [stdout]", out, run([CLI, "version"], os.environ)[1])
     check("building [stderr]", err, b"[1/2] Building x.o\n[2/2] Linking x\n")
+    # Only the programs are built: the tests and benchmarks are ./test.sh's.
+    with open(os.path.join(fake_bin, "cmake.args")) as said:
+        check("building [targets]", said.read().split("--target")[-1].split(), ["tabulon", "tabulon-cli"])
 
     # A failed build stops there, and says why on standard error.
     status, out, err = run([run_sh, "cli", "version"], with_fake_cmake("'FAILED: x.o'", status=1))
