@@ -31,16 +31,6 @@ ControlOutcome from(std::expected<JsonValue, std::string> result) {
   return std::move(result).error();
 }
 
-template <class P>
-Modifiers modifiers_of(const P& p) {
-  Modifiers modifiers;
-  modifiers.alt = p.alt.value_or(false);
-  modifiers.ctrl = p.ctrl.value_or(false);
-  modifiers.shift = p.shift.value_or(false);
-  modifiers.command = p.cmd.value_or(false) || modifiers.ctrl;
-  return modifiers;
-}
-
 // "right" is the secondary button; left out or "left", the primary one.
 std::expected<int, std::string> button_of(const std::optional<std::string>& button) {
   if (!button || *button == "left") return 0;
@@ -50,7 +40,8 @@ std::expected<int, std::string> button_of(const std::optional<std::string>& butt
 
 std::expected<std::uint32_t, std::string> click_count(const std::optional<std::uint64_t>& count) {
   const std::uint64_t n = count.value_or(1);
-  if (n > control::kMaxClickCount) return std::unexpected("`count` must be at most " + std::to_string(control::kMaxClickCount));
+  if (n > control::kMaxClickCount)
+    return std::unexpected("`count` must be at most " + std::to_string(control::kMaxClickCount));
   return static_cast<std::uint32_t>(n);
 }
 
@@ -63,7 +54,8 @@ std::optional<core::CellRef> cell_of(const std::optional<std::string>& given) {
 ControlOutcome engine_execute(const Call& call, const ExecuteParams& p) {
   const std::optional<std::string>& id = p.command ? p.command : p.id;
   if (!id) return std::string("missing `command`");
-  JsonValue inner = p.params.value && !p.params.value->is_null() ? *p.params.value : JsonValue::object();
+  JsonValue inner =
+      p.params.value && !p.params.value->is_null() ? *p.params.value : JsonValue::object();
   return from(call.app.run_command_tracking_copy(*id, std::move(inner)));
 }
 
@@ -71,7 +63,9 @@ ControlOutcome engine_commands(const Call& call, const CatalogueParams& p) {
   return command_catalogue(call.app.engine, p.search);
 }
 
-ControlOutcome engine_journal(const Call& call, const engine::NoParams&) { return journal_json(call.app.engine); }
+ControlOutcome engine_journal(const Call& call, const engine::NoParams&) {
+  return journal_json(call.app.engine);
+}
 
 // The read-only queries run on the engine directly, which reads their parameters.
 ControlOutcome engine_query(App& app, Platform&, std::string_view method, const JsonValue& params) {
@@ -90,8 +84,10 @@ ControlOutcome app_open(const Call& call, const OpenParams& p) {
   app.message_box.reset();
   if (!opened) return error_detail(opened.error());
   auto doc = app.engine.active_document();
-  JsonValue warnings = opened->is_object() ? opened->value("warnings", JsonValue::array()) : JsonValue::array();
-  return JsonValue{{"title", doc ? JsonValue((*doc)->display_name()) : JsonValue()}, {"warnings", std::move(warnings)}};
+  JsonValue warnings =
+      opened->is_object() ? opened->value("warnings", JsonValue::array()) : JsonValue::array();
+  return JsonValue{{"title", doc ? JsonValue((*doc)->display_name()) : JsonValue()},
+                   {"warnings", std::move(warnings)}};
 }
 
 ControlOutcome app_save(const Call& call, const PathParams& p) {
@@ -116,7 +112,8 @@ ControlOutcome ui_resize(const Call& call, const ResizeParams& p) {
   // The window keeps its own minimum on top of this one.
   const float width = std::max(400.0f, p.width.value_or(400.0f));
   const float height = std::max(300.0f, p.height.value_or(300.0f));
-  call.platform.set_inner_size(Size{std::isfinite(width) ? width : 400.0f, std::isfinite(height) ? height : 300.0f});
+  call.platform.set_inner_size(
+      Size{std::isfinite(width) ? width : 400.0f, std::isfinite(height) ? height : 300.0f});
   return JsonValue();
 }
 
@@ -201,13 +198,6 @@ ControlOutcome ui_edit_text(const Call& call, const TextParams& p) {
   return JsonValue();
 }
 
-struct MoveStep {
-  std::string_view name;
-  std::int64_t rows;
-  std::int64_t cols;
-};
-constexpr MoveStep kMoveSteps[] = {{"down", 1, 0}, {"up", -1, 0}, {"right", 0, 1}, {"left", 0, -1}, {"none", 0, 0}};
-
 ControlOutcome ui_edit_commit(const Call& call, const CommitParams& p) {
   const std::string_view move = p.move.value_or("down");
   const auto step = std::ranges::find(kMoveSteps, move, &MoveStep::name);
@@ -228,7 +218,8 @@ ControlOutcome ui_key(const Call& call, const KeyParams& p) {
   const std::optional<Key> key = p.key ? parse_key_name(*p.key) : std::nullopt;
   if (!key) return std::string("unknown or missing `key`");
   const Modifiers modifiers = modifiers_of(p);
-  call.app.synthetic_input.push_back({KeyEvent{*key, 0, true, modifiers, false}, KeyEvent{*key, 0, false, modifiers, false}});
+  call.app.synthetic_input.push_back(
+      {KeyEvent{*key, 0, true, modifiers, false}, KeyEvent{*key, 0, false, modifiers, false}});
   return JsonValue();
 }
 
@@ -253,9 +244,10 @@ ControlOutcome ui_move(const Call& call, const MoveParams& p) {
 
 ControlOutcome ui_drag(const Call& call, const DragParams& p) {
   const std::uint64_t steps = p.steps.value_or(8);
-  if (steps > control::kMaxDragSteps) return "`steps` must be at most " + std::to_string(control::kMaxDragSteps);
-  call.app.queue_drag(p.x.value_or(0.0f), p.y.value_or(0.0f), p.to_x.value_or(0.0f), p.to_y.value_or(0.0f),
-                      static_cast<std::uint32_t>(steps), modifiers_of(p));
+  if (steps > control::kMaxDragSteps)
+    return "`steps` must be at most " + std::to_string(control::kMaxDragSteps);
+  call.app.queue_drag(p.x.value_or(0.0f), p.y.value_or(0.0f), p.to_x.value_or(0.0f),
+                      p.to_y.value_or(0.0f), static_cast<std::uint32_t>(steps), modifiers_of(p));
   return JsonValue();
 }
 
@@ -287,12 +279,15 @@ ControlOutcome ui_inspect(const Call& call, const engine::NoParams&) {
   return control_state_snapshot(call.app, call.platform);
 }
 
-ControlOutcome ui_screenshot(const Call&, const PathParams& p) { return DeferredScreenshot{p.path}; }
+ControlOutcome ui_screenshot(const Call&, const PathParams& p) {
+  return DeferredScreenshot{p.path};
+}
 
 // A handler reading its struct; the keys were checked before (but for a method that hands its
 // other keys on).
 template <class P, ControlOutcome (*Run)(const Call&, const P&)>
-ControlOutcome typed(App& app, Platform& platform, std::string_view method, const JsonValue& params) {
+ControlOutcome typed(App& app, Platform& platform, std::string_view method,
+                     const JsonValue& params) {
   auto p = read_interface_params<P>(method, params);
   if (!p) return std::move(p).error();
   return Run(Call{app, platform, method, params}, *p);
@@ -340,16 +335,19 @@ constexpr ControlMethod kMethods[] = {
     row_of<PathParams, ui_screenshot>("ui.screenshot"),
 };
 
-ControlOutcome run_method(App& app, Platform& platform, std::string_view method, const JsonValue& params) {
+ControlOutcome run_method(App& app, Platform& platform, std::string_view method,
+                          const JsonValue& params) {
   for (const ControlMethod& row : kMethods) {
     if (row.name != method) continue;
     if (row.params_spec != nullptr && !row.passes_rest) {
-      if (auto known = engine::check_param_keys(method, params, row.params_spec()); !known) return known.error().text();
+      if (auto known = engine::check_param_keys(method, params, row.params_spec()); !known)
+        return known.error().text();
     }
     return row.run(app, platform, method, params);
   }
   // A command id as the method: the command reads its parameters, as from any caller.
-  if (engine::command_spec_by_id(method)) return from(app.run_command_tracking_copy(method, params));
+  if (engine::command_spec_by_id(method))
+    return from(app.run_command_tracking_copy(method, params));
   return "unknown method `" + std::string(method) + "`";
 }
 
@@ -368,12 +366,14 @@ void App::control_drain(Platform& platform) {
   std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control_rx);
   if (!rx) return;
   while (std::optional<control::ControlRequest> request = rx->try_receive()) {
-    ControlOutcome outcome = control_handle_request(*this, platform, request->method, request->params);
+    ControlOutcome outcome =
+        control_handle_request(*this, platform, request->method, request->params);
     if (auto* deferred = std::get_if<DeferredScreenshot>(&outcome)) {
       const std::uint64_t n = ++control_counter;
       control_pending.push_back(PendingCapture{n, platform.now_ms() + 100.0, 0});
-      control_after_frame.push_back(
-          PendingScreenshot{std::move(request->reply), std::move(deferred->path), n, platform.now_ms() + screenshot_timeout_ms});
+      control_after_frame.push_back(PendingScreenshot{std::move(request->reply),
+                                                      std::move(deferred->path), n,
+                                                      platform.now_ms() + screenshot_timeout_ms});
     } else if (auto* result = std::get_if<JsonValue>(&outcome)) {
       (void)request->reply.send(control::result_reply(std::move(*result)));
     } else {

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "tabulon/engine/command_params.hpp"
+#include "tabulon/ui/raw_input.hpp"
 
 namespace tabulon::ui::control_params {
 
@@ -16,14 +18,15 @@ using engine::param;
 
 // The modifier flags of synthetic input, the same four keys wherever a method takes them.
 #define TB_MODIFIER_MEMBERS std::optional<bool> alt, ctrl, shift, cmd
-#define TB_MODIFIER_ROWS(P) param<&P::alt>("alt"), param<&P::ctrl>("ctrl"), param<&P::shift>("shift"), param<&P::cmd>("cmd")
+#define TB_MODIFIER_ROWS(P) \
+  param<&P::alt>("alt"), param<&P::ctrl>("ctrl"), param<&P::shift>("shift"), param<&P::cmd>("cmd")
 
 // The record description of `Type` from its rows, which name its members through `P`.
-#define TB_RECORD_SPEC(Type, ...)                                        \
-  static const jsonbook::RecordSpec& record_spec() {                     \
-    using P = Type;                                                      \
-    static const jsonbook::RecordTable table(#Type, {__VA_ARGS__});      \
-    return table.spec();                                                 \
+#define TB_RECORD_SPEC(Type, ...)                                   \
+  static const jsonbook::RecordSpec& record_spec() {                \
+    using P = Type;                                                 \
+    static const jsonbook::RecordTable table(#Type, {__VA_ARGS__}); \
+    return table.spec();                                            \
   }
 
 /// `engine.execute` and its aliases: the id, and the parameters handed to that command.
@@ -31,7 +34,8 @@ struct ExecuteParams {
   std::optional<std::string> command;
   std::optional<std::string> id;  ///< read when `command` is left out
   engine::AnyParam params;
-  TB_RECORD_SPEC(ExecuteParams, param<&P::command>("command"), param<&P::id>("id"), param<&P::params>("params"))
+  TB_RECORD_SPEC(ExecuteParams, param<&P::command>("command"), param<&P::id>("id"),
+                 param<&P::params>("params"))
 };
 
 struct CatalogueParams {
@@ -68,7 +72,8 @@ struct SetParams {
   std::optional<bool> ribbon_collapsed;
   std::optional<bool> animations;
   TB_RECORD_SPEC(SetParams, param<&P::dark>("dark"), param<&P::formula_bar>("formulaBar"),
-                 param<&P::ribbon_collapsed>("ribbonCollapsed"), param<&P::animations>("animations"))
+                 param<&P::ribbon_collapsed>("ribbonCollapsed"),
+                 param<&P::animations>("animations"))
 };
 
 struct RibbonParams {
@@ -134,8 +139,8 @@ struct DragParams {
   std::optional<float> to_y;
   std::optional<std::uint64_t> steps;
   TB_MODIFIER_MEMBERS;
-  TB_RECORD_SPEC(DragParams, param<&P::x>("x"), param<&P::y>("y"), param<&P::to_x>("toX"), param<&P::to_y>("toY"),
-                 param<&P::steps>("steps"), TB_MODIFIER_ROWS(P))
+  TB_RECORD_SPEC(DragParams, param<&P::x>("x"), param<&P::y>("y"), param<&P::to_x>("toX"),
+                 param<&P::to_y>("toY"), param<&P::steps>("steps"), TB_MODIFIER_ROWS(P))
 };
 
 struct CellClickParams {
@@ -143,8 +148,8 @@ struct CellClickParams {
   std::optional<std::string> button;
   std::optional<std::uint64_t> count;
   TB_MODIFIER_MEMBERS;
-  TB_RECORD_SPEC(CellClickParams, param<&P::cell>("cell"), param<&P::button>("button"), param<&P::count>("count"),
-                 TB_MODIFIER_ROWS(P))
+  TB_RECORD_SPEC(CellClickParams, param<&P::cell>("cell"), param<&P::button>("button"),
+                 param<&P::count>("count"), TB_MODIFIER_ROWS(P))
 };
 
 struct CellDragParams {
@@ -153,6 +158,26 @@ struct CellDragParams {
   TB_MODIFIER_MEMBERS;
   TB_RECORD_SPEC(CellDragParams, param<&P::from>("from"), param<&P::to>("to"), TB_MODIFIER_ROWS(P))
 };
+
+/// The modifier flags of a method that takes them; "ctrl" is also the command modifier.
+template <class P>
+Modifiers modifiers_of(const P& p) {
+  Modifiers modifiers;
+  modifiers.alt = p.alt.value_or(false);
+  modifiers.ctrl = p.ctrl.value_or(false);
+  modifiers.shift = p.shift.value_or(false);
+  modifiers.command = p.cmd.value_or(false) || modifiers.ctrl;
+  return modifiers;
+}
+
+/// The steps of `ui.edit.commit`'s `move`, as (rows, columns).
+struct MoveStep {
+  std::string_view name;
+  std::int64_t rows;
+  std::int64_t cols;
+};
+inline constexpr MoveStep kMoveSteps[] = {
+    {"down", 1, 0}, {"up", -1, 0}, {"right", 0, 1}, {"left", 0, -1}, {"none", 0, 0}};
 
 #undef TB_RECORD_SPEC
 #undef TB_MODIFIER_ROWS

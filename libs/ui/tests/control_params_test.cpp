@@ -35,10 +35,12 @@ class ControlParamsTest : public ::testing::Test {
   // log, the input queued and the window.
   std::string state() const {
     const engine::Document& doc = **app_.engine.active_document();
-    return control_state_snapshot(app_, platform_).dump() + "\n" + jsonbook::serialize_workbook_json(*doc.workbook) +
-           "\n" + doc.selection.active.to_a1() + " log " + std::to_string(app_.engine.action_log.size()) + " input " +
-           std::to_string(app_.synthetic_input.size()) + " close " + std::to_string(platform_.close_requested()) +
-           " focus " + std::to_string(platform_.focus_count);
+    return control_state_snapshot(app_, platform_).dump() + "\n" +
+           jsonbook::serialize_workbook_json(*doc.workbook) + "\n" + doc.selection.active.to_a1() +
+           " log " + std::to_string(app_.engine.action_log.size()) + " input " +
+           std::to_string(app_.synthetic_input.size()) + " close " +
+           std::to_string(platform_.close_requested()) + " focus " +
+           std::to_string(platform_.focus_count);
   }
 
   // The method's error text; a result or a deferred screenshot fails the test.
@@ -66,7 +68,8 @@ const jsonbook::RecordSpec& spec_of(const ControlMethod& method) {
 // parameters of `engine.execute`, a dialog field's value), and its reader checks it there.
 std::vector<JsonValue> wrong_values(const jsonbook::FieldShape& shape) {
   std::vector<JsonValue> wrong;
-  for (const auto& [kind, value] : {std::pair{json_kind::kString, JsonValue("5")}, std::pair{json_kind::kBoolean, JsonValue(true)},
+  for (const auto& [kind, value] : {std::pair{json_kind::kString, JsonValue("5")},
+                                    std::pair{json_kind::kBoolean, JsonValue(true)},
                                     std::pair{json_kind::kArray, JsonValue::array()}}) {
     if ((shape.kinds & kind) == 0) {
       wrong.push_back(value);
@@ -86,7 +89,8 @@ TEST_F(ControlParamsTest, EveryMethodRefusesAWrongTypeAndAnUnknownKey) {
     // `ui.dialog` hands the keys it does not read to the dialog it opens.
     if (!method.passes_rest) {
       const std::string refused = refusal(method.name, {{"zzUnknown", 1}});
-      EXPECT_TRUE(refused.starts_with("unknown parameter `zzUnknown` for `" + std::string(method.name) + "`; it takes "))
+      EXPECT_TRUE(refused.starts_with("unknown parameter `zzUnknown` for `" +
+                                      std::string(method.name) + "`; it takes "))
           << refused;
       EXPECT_EQ(state(), before);
     }
@@ -95,7 +99,9 @@ TEST_F(ControlParamsTest, EveryMethodRefusesAWrongTypeAndAnUnknownKey) {
       for (const JsonValue& value : wrong_values(spec.fields[i].shape)) {
         SCOPED_TRACE(key + " " + value.dump());
         const std::string refused = refusal(method.name, {{key, value}});
-        EXPECT_TRUE(refused.starts_with("invalid parameters for `" + std::string(method.name) + "`: invalid ")) << refused;
+        EXPECT_TRUE(refused.starts_with("invalid parameters for `" + std::string(method.name) +
+                                        "`: invalid "))
+            << refused;
         EXPECT_EQ(state(), before);
       }
     }
@@ -110,10 +116,15 @@ TEST_F(ControlParamsTest, UnknownWordsAreRefused) {
     std::string_view error;
   };
   const Case kCases[] = {
-      {"ui.edit.commit", {{"move", "dwon"}}, "unknown `move` \"dwon\" (use down, up, right, left or none)"},
+      {"ui.edit.commit",
+       {{"move", "dwon"}},
+       "unknown `move` \"dwon\" (use down, up, right, left or none)"},
       {"ui.click", {{"button", "Right"}}, "unknown `button` \"Right\" (use left or right)"},
-      {"ui.cell.click", {{"cell", "B2"}, {"button", "middle"}}, "unknown `button` \"middle\" (use left or right)"},
-      {"ui.dialog.set", {{"field", "tab"}, {"value", 5}},
+      {"ui.cell.click",
+       {{"cell", "B2"}, {"button", "middle"}},
+       "unknown `button` \"middle\" (use left or right)"},
+      {"ui.dialog.set",
+       {{"field", "tab"}, {"value", 5}},
        "invalid parameters for `ui.dialog.set`: invalid type: integer `5`, expected a string"},
   };
   for (const Case& c : kCases) {
