@@ -28,13 +28,6 @@ std::optional<std::uint16_t> scale_from_number(double x) {
   return static_cast<std::uint16_t>(rounded < 75.0 ? 75.0 : rounded > 200.0 ? 200.0 : rounded);
 }
 
-std::optional<Language> language_from_params(const engine::JsonValue& params) {
-  if (!params.is_object()) return std::nullopt;
-  const auto it = params.find("language");
-  if (it == params.end() || !it->is_string()) return std::nullopt;
-  return language_from_code(it->get_ref<const std::string&>());
-}
-
 namespace {
 Language g_frame_language = Language::English;  // interface thread only
 }  // namespace

@@ -1,8 +1,11 @@
 // The control methods, run on the interface thread between the frame's housekeeping and its
-// drawing.
+// drawing. Each method is one row: its name, its handler and the struct of its parameters,
+// whose keys are the only ones it takes.
 #include <algorithm>
 #include <cmath>
 
+#include "control_params.hpp"
+#include "interface_params.hpp"
 #include "sent_commands.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/ui/app.hpp"
@@ -12,102 +15,154 @@ namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
+using namespace control_params;
 
-const JsonValue* member(const JsonValue& params, std::string_view key) {
-  if (!params.is_object()) return nullptr;
-  const auto it = params.find(key);
-  return it == params.end() ? nullptr : &*it;
-}
-std::optional<std::string> text(const JsonValue& params, std::string_view key) {
-  const JsonValue* value = member(params, key);
-  if (!value || !value->is_string()) return std::nullopt;
-  return value->get<std::string>();
-}
-std::optional<float> number(const JsonValue& params, std::string_view key) {
-  const JsonValue* value = member(params, key);
-  if (!value || !value->is_number()) return std::nullopt;
-  return static_cast<float>(value->get<double>());
-}
-std::optional<std::uint64_t> count(const JsonValue& params, std::string_view key) {
-  const JsonValue* value = member(params, key);
-  if (!value || !value->is_number_integer()) return std::nullopt;
-  if (value->is_number_unsigned()) return value->get<std::uint64_t>();
-  const std::int64_t signed_value = value->get<std::int64_t>();
-  if (signed_value < 0) return std::nullopt;
-  return static_cast<std::uint64_t>(signed_value);
-}
-std::optional<bool> flag(const JsonValue& params, std::string_view key) {
-  const JsonValue* value = member(params, key);
-  if (!value || !value->is_boolean()) return std::nullopt;
-  return value->get<bool>();
-}
+// One request as a typed handler sees it: `params` as received, for the methods that hand
+// them on.
+struct Call {
+  App& app;
+  Platform& platform;
+  std::string_view method;
+  const JsonValue& params;
+};
 
 ControlOutcome from(std::expected<JsonValue, std::string> result) {
   if (result) return std::move(*result);
   return std::move(result).error();
 }
 
-ControlOutcome engine_execute(App& app, const JsonValue& params) {
-  if (!params.is_object() || params.empty()) return std::string("missing `command`");
-  std::optional<std::string> id = text(params, "command");
-  if (!id) id = text(params, "id");
-  if (!id) return std::string("missing `command`");
-  JsonValue inner = JsonValue::object();
-  if (const JsonValue* given = member(params, "params"); given && !given->is_null()) inner = *given;
-  return from(app.run_command_tracking_copy(*id, std::move(inner)));
+// "right" is the secondary button; left out or "left", the primary one.
+std::expected<int, std::string> button_of(const std::optional<std::string>& button) {
+  if (!button || *button == "left") return 0;
+  if (*button == "right") return 1;
+  return std::unexpected("unknown `button` \"" + *button + "\" (use left or right)");
 }
 
-ControlOutcome app_open(App& app, const JsonValue& params) {
-  const std::optional<std::string> path = text(params, "path");
-  if (!path) return std::string("missing `path`");
-  const std::optional<std::string> password = text(params, "password");
-  SentCommand open = sent::open_book(*path, password);
+std::expected<std::uint32_t, std::string> click_count(const std::optional<std::uint64_t>& count) {
+  const std::uint64_t n = count.value_or(1);
+  if (n > control::kMaxClickCount)
+    return std::unexpected("`count` must be at most " + std::to_string(control::kMaxClickCount));
+  return static_cast<std::uint32_t>(n);
+}
+
+std::optional<core::CellRef> cell_of(const std::optional<std::string>& given) {
+  if (!given) return std::nullopt;
+  return core::CellRef::parse_a1(*given);
+}
+
+// The `params` key is the command's own: the command checks it, as it checks any caller's.
+ControlOutcome engine_execute(const Call& call, const ExecuteParams& p) {
+  const std::optional<std::string>& id = p.command ? p.command : p.id;
+  if (!id) return std::string("missing `command`");
+  JsonValue inner =
+      p.params.value && !p.params.value->is_null() ? *p.params.value : JsonValue::object();
+  return from(call.app.run_command_tracking_copy(*id, std::move(inner)));
+}
+
+ControlOutcome engine_commands(const Call& call, const CatalogueParams& p) {
+  return command_catalogue(call.app.engine, p.search);
+}
+
+ControlOutcome engine_journal(const Call& call, const engine::NoParams&) {
+  return journal_json(call.app.engine);
+}
+
+// The read-only queries run on the engine directly, which reads their parameters.
+ControlOutcome engine_query(App& app, Platform&, std::string_view method, const JsonValue& params) {
+  return from(app.engine.run(method, params));
+}
+
+ControlOutcome app_open(const Call& call, const OpenParams& p) {
+  if (!p.path) return std::string("missing `path`");
+  App& app = call.app;
+  SentCommand open = sent::open_book(*p.path, p.password);
   auto opened = app.run_command_tracking_copy(open.id, std::move(open.params));
-  if (opened) app.note_recent_file(*path, *opened);
+  if (opened) app.note_recent_file(*p.path, *opened);
   app.apply_ui_requests();
   // The box an open shows (its warnings, or that the copy already open was kept) is closed:
   // the answer carries what it said, and a book that opened with warnings is still open.
   app.message_box.reset();
   if (!opened) return error_detail(opened.error());
   auto doc = app.engine.active_document();
-  JsonValue warnings = opened->is_object() ? opened->value("warnings", JsonValue::array()) : JsonValue::array();
-  return JsonValue{{"title", doc ? JsonValue((*doc)->display_name()) : JsonValue()}, {"warnings", std::move(warnings)}};
+  JsonValue warnings =
+      opened->is_object() ? opened->value("warnings", JsonValue::array()) : JsonValue::array();
+  return JsonValue{{"title", doc ? JsonValue((*doc)->display_name()) : JsonValue()},
+                   {"warnings", std::move(warnings)}};
 }
 
-ControlOutcome ui_set(App& app, const JsonValue& params) {
-  if (params.is_object()) {
-    if (auto dark = flag(params, "dark")) {
-      app.ui.dark = *dark;
-      app.ui.system_theme = false;
-    }
-    if (auto on = flag(params, "formulaBar")) {
-      SentCommand show = sent::show_formula_bar(*on);
-      (void)app.run_command(show.id, std::move(show.params));
-    }
-    if (auto collapsed = flag(params, "ribbonCollapsed")) app.ui.ribbon_collapsed = *collapsed;
-    if (auto animations = flag(params, "animations")) app.ui.animations = *animations;
+ControlOutcome app_save(const Call& call, const PathParams& p) {
+  SentCommand save = sent::save_book(p.path);
+  return from(call.app.run_command_tracking_copy(save.id, std::move(save.params)));
+}
+
+ControlOutcome app_quit(const Call& call, const QuitParams& p) {
+  if (p.force)
+    call.app.quit_discarding_changes(call.platform);
+  else
+    call.platform.close();
+  return JsonValue();
+}
+
+ControlOutcome ui_focus(const Call& call, const engine::NoParams&) {
+  call.platform.focus();
+  return JsonValue();
+}
+
+ControlOutcome ui_resize(const Call& call, const ResizeParams& p) {
+  // The window keeps its own minimum on top of this one.
+  const float width = std::max(400.0f, p.width.value_or(400.0f));
+  const float height = std::max(300.0f, p.height.value_or(300.0f));
+  call.platform.set_inner_size(
+      Size{std::isfinite(width) ? width : 400.0f, std::isfinite(height) ? height : 300.0f});
+  return JsonValue();
+}
+
+ControlOutcome ui_set(const Call& call, const SetParams& p) {
+  App& app = call.app;
+  if (p.dark) {
+    app.ui.dark = *p.dark;
+    app.ui.system_theme = false;
   }
+  if (p.formula_bar) {
+    SentCommand show = sent::show_formula_bar(*p.formula_bar);
+    (void)app.run_command(show.id, std::move(show.params));
+  }
+  if (p.ribbon_collapsed) app.ui.ribbon_collapsed = *p.ribbon_collapsed;
+  if (p.animations) app.ui.animations = *p.animations;
   JsonValue state = app.ui.to_json();
   state["formulaBar"] = app.engine.prefs.formula_bar;
   return state;
 }
 
-ControlOutcome ui_dialog_set(App& app, const JsonValue& params) {
-  if (!app.dialog) return std::string("no dialog is open");
-  const std::optional<std::string> field = text(params, "field");
-  if (!field) return std::string("missing `field`");
-  const JsonValue* value = member(params, "value");
-  if (*field == "tab") {
-    app.dialog->tab = value && value->is_string() ? value->get<std::string>() : std::string();
-  } else if (*field == "search") {
-    app.dialog->search = value && value->is_string() ? value->get<std::string>() : std::string();
-  } else {
-    app.dialog->set_field(*field, value ? *value : JsonValue());
-  }
-  return app.dialog->fields;
+ControlOutcome ui_ribbon(const Call& call, const RibbonParams& p) {
+  call.app.ui.ribbon_tab = p.tab.value_or("Home");
+  call.app.ui.ribbon_collapsed = false;
+  return JsonValue();
 }
 
-ControlOutcome ui_dialog_confirm(App& app, const JsonValue&) {
+// Only `name` is read here: the other keys are the fields of the dialog it opens, which takes
+// what it knows of them.
+ControlOutcome ui_dialog(const Call& call, const DialogParams& p) {
+  call.app.open_dialog(p.name.value_or(""), call.params);
+  return JsonValue{{"dialog", call.app.dialog ? JsonValue(call.app.dialog->name) : JsonValue()}};
+}
+
+ControlOutcome ui_dialog_set(const Call& call, const DialogSetParams& p) {
+  std::optional<DialogState>& dialog = call.app.dialog;
+  if (!dialog) return std::string("no dialog is open");
+  if (!p.field) return std::string("missing `field`");
+  if (*p.field == "tab" || *p.field == "search") {
+    auto text = read_interface_params<DialogTextParams>(call.method, call.params);
+    if (!text) return std::move(text).error();
+    (*p.field == "tab" ? dialog->tab : dialog->search) = text->value.value_or("");
+  } else {
+    dialog->set_field(*p.field, p.value.value.value_or(JsonValue()));
+  }
+  return dialog->fields;
+}
+
+ControlOutcome ui_dialog_confirm(const Call& call, const engine::NoParams&) {
+  App& app = call.app;
   std::optional<DialogState> taken = std::exchange(app.dialog, std::nullopt);
   if (!taken) return std::string("no dialog is open");
   const std::optional<std::string> ok = taken->ok_command();
@@ -120,172 +175,185 @@ ControlOutcome ui_dialog_confirm(App& app, const JsonValue&) {
   return from(std::move(done));
 }
 
-ControlOutcome ui_edit_commit(App& app, const JsonValue& params) {
-  const std::optional<std::string> move = text(params, "move");
-  std::int64_t rows = 1, cols = 0;
-  if (move == "up") rows = -1;
-  else if (move == "right") rows = 0, cols = 1;
-  else if (move == "left") rows = 0, cols = -1;
-  else if (move == "none") rows = 0;
-  if (app.commit_editor(rows, cols, false, false)) return JsonValue();
-  std::optional<MessageBox> box = std::exchange(app.message_box, std::nullopt);
-  return box ? std::move(box->text) : std::string("could not commit");
+ControlOutcome ui_dialog_cancel(const Call& call, const engine::NoParams&) {
+  call.app.dialog.reset();
+  return JsonValue();
 }
 
-ControlOutcome ui_edit_text(App& app, const JsonValue& params) {
+ControlOutcome ui_message_dismiss(const Call& call, const engine::NoParams&) {
+  call.app.message_box.reset();
+  return JsonValue();
+}
+
+ControlOutcome ui_edit_begin(const Call& call, const TextParams& p) {
+  call.app.begin_cell_edit(p.text, false);
+  return JsonValue();
+}
+
+ControlOutcome ui_edit_text(const Call& call, const TextParams& p) {
+  App& app = call.app;
   if (!app.editor) return std::string("not editing");
-  app.editor->text = text(params, "text").value_or("");
+  app.editor->text = p.text.value_or("");
   app.editor->caret = character_count(app.editor->text);
   return JsonValue();
 }
 
-std::optional<std::string> click_count_error(const JsonValue& params, std::uint32_t& out) {
-  const std::uint64_t n = count(params, "count").value_or(1);
-  if (n > control::kMaxClickCount) return "`count` must be at most " + std::to_string(control::kMaxClickCount);
-  out = static_cast<std::uint32_t>(n);
-  return std::nullopt;
+ControlOutcome ui_edit_commit(const Call& call, const CommitParams& p) {
+  const std::string_view move = p.move.value_or("down");
+  const auto step = std::ranges::find(kMoveSteps, move, &MoveStep::name);
+  if (step == std::end(kMoveSteps))
+    return "unknown `move` \"" + std::string(move) + "\" (use down, up, right, left or none)";
+  App& app = call.app;
+  if (app.commit_editor(step->rows, step->cols, false, false)) return JsonValue();
+  std::optional<MessageBox> box = std::exchange(app.message_box, std::nullopt);
+  return box ? std::move(box->text) : std::string("could not commit");
 }
 
-int button_of(const JsonValue& params) { return text(params, "button") == "right" ? 1 : 0; }
-
-ControlOutcome ui_click(App& app, const JsonValue& params) {
-  std::uint32_t n = 1;
-  if (auto error = click_count_error(params, n)) return *error;
-  app.queue_click(number(params, "x").value_or(0.0f), number(params, "y").value_or(0.0f), button_of(params), n,
-                  control_modifiers(params));
+ControlOutcome ui_edit_cancel(const Call& call, const engine::NoParams&) {
+  call.app.cancel_cell_edit();
   return JsonValue();
 }
 
-ControlOutcome ui_drag(App& app, const JsonValue& params) {
-  const std::uint64_t steps = count(params, "steps").value_or(8);
-  if (steps > control::kMaxDragSteps) return "`steps` must be at most " + std::to_string(control::kMaxDragSteps);
-  app.queue_drag(number(params, "x").value_or(0.0f), number(params, "y").value_or(0.0f),
-                 number(params, "toX").value_or(0.0f), number(params, "toY").value_or(0.0f),
-                 static_cast<std::uint32_t>(steps), control_modifiers(params));
+ControlOutcome ui_key(const Call& call, const KeyParams& p) {
+  const std::optional<Key> key = p.key ? parse_key_name(*p.key) : std::nullopt;
+  if (!key) return std::string("unknown or missing `key`");
+  const Modifiers modifiers = modifiers_of(p);
+  call.app.synthetic_input.push_back(
+      {KeyEvent{*key, 0, true, modifiers, false}, KeyEvent{*key, 0, false, modifiers, false}});
   return JsonValue();
 }
 
-std::optional<core::CellRef> cell_param(const JsonValue& params, std::string_view key) {
-  const std::optional<std::string> given = text(params, key);
-  if (!given) return std::nullopt;
-  return core::CellRef::parse_a1(*given);
+ControlOutcome ui_text(const Call& call, const TextParams& p) {
+  call.app.synthetic_input.push_back({TextEvent{p.text.value_or("")}});
+  return JsonValue();
 }
 
-ControlOutcome ui_cell_click(App& app, const JsonValue& params) {
-  const std::optional<core::CellRef> cell = cell_param(params, "cell");
+ControlOutcome ui_click(const Call& call, const ClickParams& p) {
+  const auto button = button_of(p.button);
+  if (!button) return button.error();
+  const auto count = click_count(p.count);
+  if (!count) return count.error();
+  call.app.queue_click(p.x.value_or(0.0f), p.y.value_or(0.0f), *button, *count, modifiers_of(p));
+  return JsonValue();
+}
+
+ControlOutcome ui_move(const Call& call, const MoveParams& p) {
+  call.app.synthetic_input.push_back({PointerMoved{p.x.value_or(0.0f), p.y.value_or(0.0f)}});
+  return JsonValue();
+}
+
+ControlOutcome ui_drag(const Call& call, const DragParams& p) {
+  const std::uint64_t steps = p.steps.value_or(8);
+  if (steps > control::kMaxDragSteps)
+    return "`steps` must be at most " + std::to_string(control::kMaxDragSteps);
+  call.app.queue_drag(p.x.value_or(0.0f), p.y.value_or(0.0f), p.to_x.value_or(0.0f),
+                      p.to_y.value_or(0.0f), static_cast<std::uint32_t>(steps), modifiers_of(p));
+  return JsonValue();
+}
+
+ControlOutcome ui_cell_click(const Call& call, const CellClickParams& p) {
+  const std::optional<core::CellRef> cell = cell_of(p.cell);
   if (!cell) return std::string("missing `cell`");
-  std::uint32_t n = 1;
-  if (auto error = click_count_error(params, n)) return *error;
-  const auto centre = app.cell_screen_center(cell->row, cell->col);
+  const auto button = button_of(p.button);
+  if (!button) return button.error();
+  const auto count = click_count(p.count);
+  if (!count) return count.error();
+  const auto centre = call.app.cell_screen_center(cell->row, cell->col);
   if (!centre) return std::string("no grid yet");
-  app.queue_click(centre->first, centre->second, button_of(params), n, control_modifiers(params));
+  call.app.queue_click(centre->first, centre->second, *button, *count, modifiers_of(p));
   return JsonValue{{"x", centre->first}, {"y", centre->second}};
 }
 
-ControlOutcome ui_cell_drag(App& app, const JsonValue& params) {
-  const std::optional<core::CellRef> from_cell = cell_param(params, "from");
-  const std::optional<core::CellRef> to_cell = cell_param(params, "to");
+ControlOutcome ui_cell_drag(const Call& call, const CellDragParams& p) {
+  const std::optional<core::CellRef> from_cell = cell_of(p.from);
+  const std::optional<core::CellRef> to_cell = cell_of(p.to);
   if (!from_cell || !to_cell) return std::string("missing `from`/`to`");
-  const auto a = app.cell_screen_center(from_cell->row, from_cell->col);
-  const auto b = app.cell_screen_center(to_cell->row, to_cell->col);
+  const auto a = call.app.cell_screen_center(from_cell->row, from_cell->col);
+  const auto b = call.app.cell_screen_center(to_cell->row, to_cell->col);
   if (!a || !b) return std::string("no grid yet");
-  app.queue_drag(a->first, a->second, b->first, b->second, 8, control_modifiers(params));
+  call.app.queue_drag(a->first, a->second, b->first, b->second, 8, modifiers_of(p));
   return JsonValue();
 }
 
-ControlOutcome ui_key(App& app, const JsonValue& params) {
-  const std::optional<std::string> name = text(params, "key");
-  const std::optional<Key> key = name ? parse_key_name(*name) : std::nullopt;
-  if (!key) return std::string("unknown or missing `key`");
-  const Modifiers modifiers = control_modifiers(params);
-  app.synthetic_input.push_back({KeyEvent{*key, 0, true, modifiers, false}, KeyEvent{*key, 0, false, modifiers, false}});
-  return JsonValue();
+ControlOutcome ui_inspect(const Call& call, const engine::NoParams&) {
+  return control_state_snapshot(call.app, call.platform);
 }
 
-bool engine_query(std::string_view method) {
-  return method == "cell.get" || method == "sheet.read" || method == "selection.stats" ||
-         method == "document.inspect";
+ControlOutcome ui_screenshot(const Call&, const PathParams& p) {
+  return DeferredScreenshot{p.path};
 }
 
-ControlOutcome run_method(App& app, Platform& platform, std::string_view method, const JsonValue& params) {
-  if (method == "engine.execute" || method == "command" || method == "ui.menu.invoke")
-    return engine_execute(app, params);
-  if (method == "engine.commands") return command_catalogue(app.engine, params);
-  if (method == "engine.journal") return journal_json(app.engine);
-  if (engine_query(method)) return from(app.engine.run(method, params));
-  if (method == "app.open") return app_open(app, params);
-  if (method == "app.save") {
-    SentCommand save = sent::save_book(text(params, "path"));
-    return from(app.run_command_tracking_copy(save.id, std::move(save.params)));
+// A handler reading its struct; the keys were checked before (but for a method that hands its
+// other keys on).
+template <class P, ControlOutcome (*Run)(const Call&, const P&)>
+ControlOutcome typed(App& app, Platform& platform, std::string_view method,
+                     const JsonValue& params) {
+  auto p = read_interface_params<P>(method, params);
+  if (!p) return std::move(p).error();
+  return Run(Call{app, platform, method, params}, *p);
+}
+
+template <class P, ControlOutcome (*Run)(const Call&, const P&)>
+constexpr ControlMethod row_of(std::string_view name, bool passes_rest = false) {
+  return {name, &typed<P, Run>, &P::record_spec, passes_rest};
+}
+
+constexpr ControlMethod kMethods[] = {
+    row_of<ExecuteParams, engine_execute>("engine.execute"),
+    row_of<ExecuteParams, engine_execute>("command"),
+    row_of<ExecuteParams, engine_execute>("ui.menu.invoke"),
+    row_of<CatalogueParams, engine_commands>("engine.commands"),
+    row_of<engine::NoParams, engine_journal>("engine.journal"),
+    {"cell.get", engine_query, nullptr, false},
+    {"sheet.read", engine_query, nullptr, false},
+    {"selection.stats", engine_query, nullptr, false},
+    {"document.inspect", engine_query, nullptr, false},
+    row_of<OpenParams, app_open>("app.open"),
+    row_of<PathParams, app_save>("app.save"),
+    row_of<QuitParams, app_quit>("app.quit"),
+    row_of<engine::NoParams, ui_focus>("ui.focus"),
+    row_of<ResizeParams, ui_resize>("ui.resize"),
+    row_of<SetParams, ui_set>("ui.set"),
+    row_of<RibbonParams, ui_ribbon>("ui.ribbon"),
+    row_of<DialogParams, ui_dialog>("ui.dialog", true),
+    row_of<DialogSetParams, ui_dialog_set>("ui.dialog.set"),
+    row_of<engine::NoParams, ui_dialog_confirm>("ui.dialog.confirm"),
+    row_of<engine::NoParams, ui_dialog_cancel>("ui.dialog.cancel"),
+    row_of<engine::NoParams, ui_message_dismiss>("ui.message.dismiss"),
+    row_of<TextParams, ui_edit_begin>("ui.edit.begin"),
+    row_of<TextParams, ui_edit_text>("ui.edit.text"),
+    row_of<CommitParams, ui_edit_commit>("ui.edit.commit"),
+    row_of<engine::NoParams, ui_edit_cancel>("ui.edit.cancel"),
+    row_of<KeyParams, ui_key>("ui.key"),
+    row_of<TextParams, ui_text>("ui.text"),
+    row_of<ClickParams, ui_click>("ui.click"),
+    row_of<MoveParams, ui_move>("ui.move"),
+    row_of<DragParams, ui_drag>("ui.drag"),
+    row_of<CellClickParams, ui_cell_click>("ui.cell.click"),
+    row_of<CellDragParams, ui_cell_drag>("ui.cell.drag"),
+    row_of<engine::NoParams, ui_inspect>("ui.inspect"),
+    row_of<PathParams, ui_screenshot>("ui.screenshot"),
+};
+
+ControlOutcome run_method(App& app, Platform& platform, std::string_view method,
+                          const JsonValue& params) {
+  for (const ControlMethod& row : kMethods) {
+    if (row.name != method) continue;
+    if (row.params_spec != nullptr && !row.passes_rest) {
+      if (auto known = engine::check_param_keys(method, params, row.params_spec()); !known)
+        return known.error().text();
+    }
+    return row.run(app, platform, method, params);
   }
-  if (method == "app.quit") {
-    if (flag(params, "force").value_or(false))
-      app.quit_discarding_changes(platform);
-    else
-      platform.close();
-    return JsonValue();
-  }
-  if (method == "ui.focus") {
-    platform.focus();
-    return JsonValue();
-  }
-  if (method == "ui.resize") {
-    // The window keeps its own minimum on top of this one.
-    const float width = std::max(400.0f, number(params, "width").value_or(400.0f));
-    const float height = std::max(300.0f, number(params, "height").value_or(300.0f));
-    platform.set_inner_size(Size{std::isfinite(width) ? width : 400.0f, std::isfinite(height) ? height : 300.0f});
-    return JsonValue();
-  }
-  if (method == "ui.set") return ui_set(app, params);
-  if (method == "ui.ribbon") {
-    app.ui.ribbon_tab = text(params, "tab").value_or("Home");
-    app.ui.ribbon_collapsed = false;
-    return JsonValue();
-  }
-  if (method == "ui.dialog") {
-    app.open_dialog(text(params, "name").value_or(""), params);
-    return JsonValue{{"dialog", app.dialog ? JsonValue(app.dialog->name) : JsonValue()}};
-  }
-  if (method == "ui.dialog.set") return ui_dialog_set(app, params);
-  if (method == "ui.dialog.confirm") return ui_dialog_confirm(app, params);
-  if (method == "ui.dialog.cancel") {
-    app.dialog.reset();
-    return JsonValue();
-  }
-  if (method == "ui.message.dismiss") {
-    app.message_box.reset();
-    return JsonValue();
-  }
-  if (method == "ui.edit.begin") {
-    app.begin_cell_edit(text(params, "text"), false);
-    return JsonValue();
-  }
-  if (method == "ui.edit.text") return ui_edit_text(app, params);
-  if (method == "ui.edit.commit") return ui_edit_commit(app, params);
-  if (method == "ui.edit.cancel") {
-    app.cancel_cell_edit();
-    return JsonValue();
-  }
-  if (method == "ui.key") return ui_key(app, params);
-  if (method == "ui.text") {
-    app.synthetic_input.push_back({TextEvent{text(params, "text").value_or("")}});
-    return JsonValue();
-  }
-  if (method == "ui.click") return ui_click(app, params);
-  if (method == "ui.move") {
-    app.synthetic_input.push_back({PointerMoved{number(params, "x").value_or(0.0f), number(params, "y").value_or(0.0f)}});
-    return JsonValue();
-  }
-  if (method == "ui.drag") return ui_drag(app, params);
-  if (method == "ui.cell.click") return ui_cell_click(app, params);
-  if (method == "ui.cell.drag") return ui_cell_drag(app, params);
-  if (method == "ui.inspect") return control_state_snapshot(app, platform);
-  if (method == "ui.screenshot") return DeferredScreenshot{text(params, "path")};
-  if (engine::command_spec_by_id(method)) return from(app.run_command_tracking_copy(method, params));
+  // A command id as the method: the command reads its parameters, as from any caller.
+  if (engine::command_spec_by_id(method))
+    return from(app.run_command_tracking_copy(method, params));
   return "unknown method `" + std::string(method) + "`";
 }
 
 }  // namespace
+
+std::span<const ControlMethod> control_methods() { return kMethods; }
 
 ControlOutcome control_handle_request(App& app, Platform& platform, std::string_view method,
                                       const JsonValue& params) {
@@ -294,25 +362,18 @@ ControlOutcome control_handle_request(App& app, Platform& platform, std::string_
   return outcome;
 }
 
-Modifiers control_modifiers(const JsonValue& params) {
-  Modifiers modifiers;
-  modifiers.alt = flag(params, "alt").value_or(false);
-  modifiers.ctrl = flag(params, "ctrl").value_or(false);
-  modifiers.shift = flag(params, "shift").value_or(false);
-  modifiers.command = flag(params, "cmd").value_or(false) || modifiers.ctrl;
-  return modifiers;
-}
-
 void App::control_drain(Platform& platform) {
   std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control_rx);
   if (!rx) return;
   while (std::optional<control::ControlRequest> request = rx->try_receive()) {
-    ControlOutcome outcome = control_handle_request(*this, platform, request->method, request->params);
+    ControlOutcome outcome =
+        control_handle_request(*this, platform, request->method, request->params);
     if (auto* deferred = std::get_if<DeferredScreenshot>(&outcome)) {
       const std::uint64_t n = ++control_counter;
       control_pending.push_back(PendingCapture{n, platform.now_ms() + 100.0, 0});
-      control_after_frame.push_back(
-          PendingScreenshot{std::move(request->reply), std::move(deferred->path), n, platform.now_ms() + screenshot_timeout_ms});
+      control_after_frame.push_back(PendingScreenshot{std::move(request->reply),
+                                                      std::move(deferred->path), n,
+                                                      platform.now_ms() + screenshot_timeout_ms});
     } else if (auto* result = std::get_if<JsonValue>(&outcome)) {
       (void)request->reply.send(control::result_reply(std::move(*result)));
     } else {

@@ -72,16 +72,14 @@ JsonValue journal_json(const engine::Engine& engine) {
   return list;
 }
 
-JsonValue command_catalogue(const engine::Engine& engine, const JsonValue& params) {
+JsonValue command_catalogue(const engine::Engine& engine, const std::optional<std::string>& search) {
   JsonValue list = JsonValue::array();
   for (const engine::CommandInfo& info : engine.list_commands()) list.push_back(info.serialize());
   for (const InterfaceEntry& entry : kInterfaceEntries)
     list.push_back(
         JsonValue{{"enabled", true}, {"id", entry.id}, {"label", entry.label}, {"params", entry.params}, {"ui", true}});
-  if (!params.is_object()) return list;
-  const auto search = params.find("search");
-  if (search == params.end() || !search->is_string()) return list;
-  const std::string needle = core::ascii_lower(search->get_ref<const std::string&>());
+  if (!search) return list;
+  const std::string needle = core::ascii_lower(*search);
   JsonValue kept = JsonValue::array();
   for (JsonValue& entry : list) {
     if (!entry.is_object()) continue;

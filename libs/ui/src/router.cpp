@@ -7,6 +7,7 @@
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/model/base64.hpp"
+#include "interface_params.hpp"
 #include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 
@@ -19,18 +20,6 @@ using Outcome = std::expected<JsonValue, std::string>;
 // Ids that change what the user works on as a whole: an open text-box edit is stored first.
 bool commits_text_box_first(std::string_view id) {
   return id.starts_with("file.") || is_routed(id, Routing::CommitTextBoxFirst);
-}
-
-// A member of an object of the wanted JSON type; anything else counts as absent.
-const JsonValue* member(const JsonValue& params, std::string_view key) {
-  if (!params.is_object()) return nullptr;
-  const auto it = params.find(key);
-  return it == params.end() ? nullptr : &*it;
-}
-std::optional<std::string> text_member(const JsonValue& params, std::string_view key) {
-  const JsonValue* value = member(params, key);
-  if (!value || !value->is_string()) return std::nullopt;
-  return value->get<std::string>();
 }
 
 // The text as a JSON string: in quotes, with quotes, backslashes and control characters escaped.
@@ -107,15 +96,14 @@ struct LanguageParams {
   }
 };
 
-// The parameters of the command `id`; a wrong type is its invalid-parameters error.
-template <class P>
-std::expected<P, std::string> read_params(std::string_view id, const JsonValue& params) {
-  auto read = engine::read_params<P>(params);
-  if (read) return *std::move(read);
-  engine::EngineError error = std::move(read).error();
-  error.first = std::string(id);
-  return std::unexpected(error.text());
-}
+// The one parameter of an export the router looks at; the engine reads the rest.
+struct ExportPathParams {
+  std::optional<std::string> path;
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table("ExportPathParams", {engine::param<&ExportPathParams::path>("path")});
+    return table.spec();
+  }
+};
 
 // ---- The interface-level commands, one row each ---------------------------------------------
 
@@ -123,7 +111,7 @@ std::expected<P, std::string> read_params(std::string_view id, const JsonValue& 
 using Handler = Outcome (*)(App&, const JsonValue&, std::string_view id);
 
 Outcome ui_dialog(App& app, const JsonValue& params, std::string_view id) {
-  auto p = read_params<DialogParams>(id, params);
+  auto p = read_interface_params<DialogParams>(id, params);
   if (!p) return std::unexpected(std::move(p).error());
   app.open_dialog(p->text.value_or(""), params);
   if (!app.dialog) return JsonValue{{"dialog", nullptr}};
@@ -148,14 +136,14 @@ Outcome ui_message_dismiss(App& app, const JsonValue&, std::string_view) {
 }
 
 Outcome ui_ribbon_tab(App& app, const JsonValue& params, std::string_view id) {
-  auto p = read_params<RibbonTabParams>(id, params);
+  auto p = read_interface_params<RibbonTabParams>(id, params);
   if (!p) return std::unexpected(std::move(p).error());
   app.ui.ribbon_tab = p->text.value_or("Home");
   return JsonValue();
 }
 
 Outcome ui_backstage(App& app, const JsonValue& params, std::string_view id) {
-  auto p = read_params<PageParams>(id, params);
+  auto p = read_interface_params<PageParams>(id, params);
   if (!p) return std::unexpected(std::move(p).error());
   const std::optional<std::string>& given = p->text;
   if (!given) {
@@ -174,7 +162,7 @@ Outcome ui_backstage(App& app, const JsonValue& params, std::string_view id) {
 }
 
 Outcome view_dark_mode(App& app, const JsonValue& params, std::string_view id) {
-  auto p = read_params<SwitchParams>(id, params);
+  auto p = read_interface_params<SwitchParams>(id, params);
   if (!p) return std::unexpected(std::move(p).error());
   const bool dark_now = app.ui.system_theme ? app.effective_dark : app.ui.dark;
   app.ui.dark = p->on.value_or(!dark_now);
@@ -183,7 +171,7 @@ Outcome view_dark_mode(App& app, const JsonValue& params, std::string_view id) {
 }
 
 Outcome view_theme(App& app, const JsonValue& params, std::string_view id) {
-  auto p = read_params<ThemeParams>(id, params);
+  auto p = read_interface_params<ThemeParams>(id, params);
   if (!p) return std::unexpected(std::move(p).error());
   const std::optional<std::string>& mode = p->text;
   if (mode == "dark" || mode == "light") {
@@ -198,7 +186,7 @@ Outcome view_theme(App& app, const JsonValue& params, std::string_view id) {
 }
 
 Outcome view_animations(App& app, const JsonValue& params, std::string_view id) {
-  auto p = read_params<SwitchParams>(id, params);
+  auto p = read_interface_params<SwitchParams>(id, params);
   if (!p) return std::unexpected(std::move(p).error());
   app.ui.animations = p->on.value_or(!app.ui.animations);
   return JsonValue{{"on", app.ui.animations}};
@@ -210,7 +198,7 @@ Outcome view_collapse_ribbon(App& app, const JsonValue&, std::string_view) {
 }
 
 Outcome view_interface_scale(App& app, const JsonValue& params, std::string_view id) {
-  auto p = read_params<ScaleParams>(id, params);
+  auto p = read_interface_params<ScaleParams>(id, params);
   if (!p) return std::unexpected(std::move(p).error());
   const JsonValue* percent = p->percent.value ? &*p->percent.value : nullptr;
   std::optional<std::uint16_t> scale;
@@ -225,14 +213,14 @@ Outcome view_interface_scale(App& app, const JsonValue& params, std::string_view
 }
 
 Outcome options_auto_complete(App& app, const JsonValue& params, std::string_view id) {
-  auto p = read_params<SwitchParams>(id, params);
+  auto p = read_interface_params<SwitchParams>(id, params);
   if (!p) return std::unexpected(std::move(p).error());
   app.ui.autocomplete = p->on.value_or(!app.ui.autocomplete);
   return JsonValue{{"on", app.ui.autocomplete}};
 }
 
 Outcome app_language_set(App& app, const JsonValue& params, std::string_view id) {
-  auto p = read_params<LanguageParams>(id, params);
+  auto p = read_interface_params<LanguageParams>(id, params);
   if (!p) return std::unexpected(std::move(p).error());
   const std::string code = p->language.or_else([&] { return p->code; }).value_or("");
   const std::optional<Language> language = language_from_code(code);
@@ -277,6 +265,13 @@ constexpr InterfaceCommand kInterfaceCommands[] = {
     {"app.language.japanese", app_language_japanese, &engine::NoParams::record_spec},
 };
 
+// An export without a path asks the host for one. A path of the wrong type is not replaced
+// by the one picked: the export refuses it in the engine's words.
+bool lacks_export_path(std::string_view id, const JsonValue& params) {
+  const auto p = read_interface_params<ExportPathParams>(id, params);
+  return p && p->path.value_or("").empty();
+}
+
 // The display name's stem, "Book1" when it has none.
 std::string stem_or_book1(const std::string& name) {
   const std::string stem = std::filesystem::path(name).stem().string();
@@ -311,17 +306,17 @@ Outcome App::run_command(std::string_view id, JsonValue params) {
 
 void App::after_engine_command(std::string_view id, const JsonValue& result) {
   if (is_routed(id, Routing::SelectNewChart)) {
-    if (const JsonValue* chart = member(result, "chart");
-        chart && chart->is_number_unsigned() && chart->get<std::uint64_t>() <= 0xFFFFFFFFu)
+    if (const auto chart = result.find("chart");
+        chart != result.end() && chart->is_number_unsigned() && chart->get<std::uint64_t>() <= 0xFFFFFFFFu)
       selected_chart = static_cast<std::uint32_t>(chart->get<std::uint64_t>());
     return;
   }
   if (!is_routed(id, Routing::PdfToHost) || !result.is_object() || result.contains("path") ||
       !host.save_via_host)
     return;
-  const std::optional<std::string> base64 = text_member(result, "base64");
-  if (!base64) return;
-  auto bytes = model::base64_decode(*base64);
+  const auto base64 = result.find("base64");
+  if (base64 == result.end() || !base64->is_string()) return;
+  auto bytes = model::base64_decode(base64->get_ref<const std::string&>());
   if (!bytes) return;
   host.save_via_host(
       std::filesystem::path(display_name_or_book1(engine)).replace_extension("pdf").string(),
@@ -349,8 +344,7 @@ void App::dispatch(std::string_view id, JsonValue params) {
     if (commit_editor()) open_backstage(BackstagePage::Print);
     return;
   }
-  const std::optional<std::string> path = text_member(params, "path");
-  if (is_routed(id, Routing::PdfToHost) && host.pick_save_path && (!path || path->empty())) {
+  if (is_routed(id, Routing::PdfToHost) && host.pick_save_path && lacks_export_path(id, params)) {
     if (!commit_editor()) return;
     const std::optional<std::string> chosen =
         host.pick_save_path(stem_or_book1(display_name_or_book1(engine)) + ".pdf");

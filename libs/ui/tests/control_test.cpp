@@ -64,7 +64,8 @@ class ControlTest : public ::testing::Test {
 
 TEST_F(ControlTest, EngineExecuteAndCommandsAsMethods) {
   EXPECT_EQ(error("engine.execute"), "missing `command`");
-  EXPECT_EQ(error("engine.execute", JsonValue::array({1})), "missing `command`");
+  EXPECT_EQ(error("engine.execute", JsonValue::array({1})),
+            "invalid parameters for `engine.execute`: invalid type: integer `1`, expected a string");
   EXPECT_EQ(error("command", {{"params", {}}}), "missing `command`");
   ok("engine.execute", {{"id", "cell.set"}, {"params", {{"cell", "A1"}, {"input", "5"}}}});
   // "command" wins over "id"; null params become {}.
@@ -100,7 +101,8 @@ TEST_F(ControlTest, CommandCatalogueSearch) {
   EXPECT_EQ(backstage[0], (JsonValue{{"enabled", true}, {"id", "ui.backstage"}, {"label", "File (Backstage view)"},
                                      {"params", "{page?: home|new|open|info|saveAs|print|export|options|close}"},
                                      {"ui", true}}));
-  EXPECT_EQ(ok("engine.commands", {{"search", 5}}).size(), all.size());
+  EXPECT_EQ(error("engine.commands", {{"search", 5}}),
+            "invalid parameters for `engine.commands`: invalid type: integer `5`, expected a string");
 }
 
 TEST_F(ControlTest, OpenFailureAnswersTheReasonAndResizeKeepsAMinimum) {
@@ -239,15 +241,16 @@ TEST_F(ControlTest, SyntheticInputBatches) {
   EXPECT_EQ(parse_key_name("a"), Key::A);
 }
 
+// "ctrl" is also the command modifier; "cmd" is that alone.
 TEST_F(ControlTest, KeyModifiers) {
-  const Modifiers ctrl = control_modifiers({{"ctrl", true}});
-  EXPECT_TRUE(ctrl.ctrl && ctrl.command);
-  const Modifiers cmd = control_modifiers({{"cmd", true}});
-  EXPECT_TRUE(cmd.command && !cmd.ctrl);
   ok("ui.key", {{"key", "a"}, {"ctrl", true}});
+  ok("ui.key", {{"key", "a"}, {"cmd", true}, {"shift", false}});
+  ASSERT_EQ(app_.synthetic_input.size(), 2u);
   const auto& press = std::get<KeyEvent>(app_.synthetic_input.front()[0]);
   EXPECT_TRUE(press.pressed && press.modifiers.ctrl && press.modifiers.command);
   EXPECT_EQ(press.key, Key::A);
+  const auto& cmd = std::get<KeyEvent>(app_.synthetic_input.back()[0]);
+  EXPECT_TRUE(cmd.modifiers.command && !cmd.modifiers.ctrl && !cmd.modifiers.shift);
 }
 
 TEST_F(ControlTest, CellClickNeedsTheGrid) {

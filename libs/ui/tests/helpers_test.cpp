@@ -41,16 +41,13 @@ TEST(ScaleFromNumber, RoundsAndClamps) {
   }
 }
 
-TEST(Language, FromCodeAndParams) {
+TEST(Language, FromCode) {
   EXPECT_EQ(language_from_code("ja"), Language::Japanese);
   EXPECT_EQ(language_from_code("pt-BR"), Language::Portuguese);
   EXPECT_EQ(language_from_code("SR"), Language::Serbian);
   EXPECT_EQ(language_from_code("it"), std::nullopt);
   EXPECT_EQ(language_from_code("english"), std::nullopt);
   EXPECT_EQ(language_code(Language::Czech), "cs");
-  EXPECT_EQ(language_from_params(engine::JsonValue{{"language", "de"}}), Language::German);
-  EXPECT_EQ(language_from_params(engine::JsonValue{{"language", 3}}), std::nullopt);
-  EXPECT_EQ(language_from_params(engine::JsonValue::array()), std::nullopt);
 }
 
 TEST(Translate, TextAfterTheBar) {

@@ -238,6 +238,11 @@ TEST_F(RouterTest, PdfExportAsksForAPathEndingInPdf) {
   };
   app_.dispatch("file.exportPdf", JsonValue());
   EXPECT_EQ(suggested, std::vector<std::string>{"Book1.pdf"});
+  // A path of the wrong type goes to the export, which refuses it: it is not replaced by one
+  // picked.
+  app_.dispatch("file.exportPdf", JsonValue{{"path", 5}});
+  EXPECT_EQ(suggested, std::vector<std::string>{"Book1.pdf"});
+  EXPECT_TRUE(app_.message_box.has_value());
   app_.host.pick_save_path = [&](const std::string&) { return std::optional<std::string>(); };
   app_.message_box.reset();
   app_.dispatch("file.exportPdf", JsonValue());  // cancelled: nothing runs, nothing is shown

@@ -376,8 +376,6 @@ class App {
 [[nodiscard]] double unix_time_ms();
 /// A percentage from a number: none for infinities and NaN, else rounded and kept in 75..200.
 [[nodiscard]] std::optional<std::uint16_t> scale_from_number(double x);
-/// The language named by the "language" member of an object, if it is a known code.
-[[nodiscard]] std::optional<Language> language_from_params(const engine::JsonValue& params);
 /// The interface language of the frame being drawn, English before any.
 [[nodiscard]] Language current_language_or_english();
 /// Called by `App::update` before anything is drawn.

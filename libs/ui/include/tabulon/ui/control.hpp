@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "tabulon/engine/command.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/ui/platform.hpp"
 #include "tabulon/ui/raw_input.hpp"
@@ -27,6 +29,21 @@ struct DeferredScreenshot {
 /// What one method came to: a result, an error text, or a deferred screenshot.
 using ControlOutcome = std::variant<engine::JsonValue, std::string, DeferredScreenshot>;
 
+/// One control method: its name, its handler, and the struct of the parameters it reads.
+/// A key the struct lacks is refused before the handler runs, as the engine refuses one,
+/// but by a method that `passes_rest`: `ui.dialog` reads only the dialog's name and hands
+/// the other keys to the dialog it opens, which takes what it knows. The engine queries have
+/// no struct here: they hand their parameters whole to the engine, which reads them.
+struct ControlMethod {
+  std::string_view name;
+  ControlOutcome (*run)(App&, Platform&, std::string_view method, const engine::JsonValue& params);
+  engine::ParamsDescription params_spec = nullptr;
+  bool passes_rest = false;
+};
+/// Every control method, in the order they are looked up; a name that is none of them runs
+/// the engine command of that id, if there is one.
+[[nodiscard]] std::span<const ControlMethod> control_methods();
+
 /// Runs one method against the application state (method names compared byte for byte).
 [[nodiscard]] ControlOutcome control_handle_request(App& app, Platform& platform, std::string_view method,
                                                     const engine::JsonValue& params);
@@ -38,13 +55,11 @@ using ControlOutcome = std::variant<engine::JsonValue, std::string, DeferredScre
 /// {"command", "params"} for each entry of the action log, oldest first.
 [[nodiscard]] engine::JsonValue journal_json(const engine::Engine& engine);
 /// The engine's commands with their availability, then the interface-level ones; filtered
-/// by a text "search" (ASCII lower-cased, in "id", "label" or a "menu" text).
-[[nodiscard]] engine::JsonValue command_catalogue(const engine::Engine& engine, const engine::JsonValue& params);
+/// by `search` when given (ASCII lower-cased, in "id", "label" or a "menu" text).
+[[nodiscard]] engine::JsonValue command_catalogue(const engine::Engine& engine, const std::optional<std::string>& search);
 
 /// A key by the toolkit's own name (exact), else by an alias in any letter case.
 [[nodiscard]] std::optional<Key> parse_key_name(std::string_view text);
-/// The flags "alt", "ctrl", "shift" and "cmd"; the command modifier is "cmd", else "ctrl".
-[[nodiscard]] Modifiers control_modifiers(const engine::JsonValue& params);
 /// The reply to a screenshot: the PNG as base64, or written to `path`.
 [[nodiscard]] engine::JsonValue screenshot_reply(const Image& image, const std::optional<std::string>& path);
 
