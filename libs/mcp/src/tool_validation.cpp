@@ -1,5 +1,8 @@
 // Checking a tool call's arguments against the tool's input schema, before anything runs.
 #include "tabulon/mcp/server.hpp"
+#include <cmath>
+
+#include "reply_budget.hpp"
 #include "tabulon/mcp/tools.hpp"
 #include "text.hpp"
 
@@ -7,7 +10,8 @@ namespace tabulon::mcp {
 
 namespace {
 
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
+// Argument names and values are the caller's: a long one is cut where it is repeated.
+std::unexpected<std::string> fail(std::string text) { return std::unexpected(cut_echoes(text)); }
 
 const JsonValue* member(const JsonValue& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
@@ -75,7 +79,11 @@ bool type_matches(std::string_view type, const JsonValue& value) {
   if (type == "null") return value.is_null();
   if (type == "boolean") return value.is_boolean();
   if (type == "number") return value.is_number();
-  if (type == "integer") return value.is_number_integer();
+  // 2.0 is the integer 2 however it is spelt; 2.5 is not.
+  if (type == "integer")
+    return value.is_number_integer() ||
+           (value.is_number_float() && std::isfinite(value.get<double>()) &&
+            value.get<double>() == std::floor(value.get<double>()) && std::fabs(value.get<double>()) <= 9007199254740992.0);
   if (type == "string") return value.is_string();
   if (type == "array") return value.is_array();
   if (type == "object") return value.is_object();
