@@ -202,7 +202,8 @@ def read_a1(args):
 status, replies, err = read_a1(["--in", BOOK, "--sample", "budget"])
 check("mcp --in wins", (status, json.loads(replies[0]["result"]["content"][0]["text"])["values"]), (0, [["name"]]))
 check("mcp start-up line", err, "tabulon-cli: MCP server on stdio (headless (in-process engine, no window))\n")
-check("mcp new workbook", json.loads(read_a1([])[1][0]["result"]["content"][0]["text"])["values"], [[None]])
+check("mcp new workbook", json.loads(read_a1([])[1][0]["result"]["content"][0]["text"])["values"], [])
+expect(["mcp", "--root", BOOK], 1, "", f"tabulon-cli: --root `{BOOK}` is not a folder\n")
 status, replies, err = read_a1(["--connect", str(stand_in.port)])
 check("mcp --connect", (status, replies[0]["result"]["isError"], stand_in.requests[-1]["method"],
                         stand_in.requests[-1]["params"]), (0, False, "sheet.read", {"range": "A1"}))
