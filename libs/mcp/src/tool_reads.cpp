@@ -157,6 +157,8 @@ CallResult tool_read_range(Backend& backend, const JsonValue& arguments) {
   if (areas->empty()) return JsonValue{{"range", nullptr}, {"values", JsonValue::array()}};
   Page page = plan_page(*areas, max_cells_of(arguments));
   params["range"] = areas_text({page.area});
+  // A date reads as the cell shows it, with its serial beside it.
+  params["dates"] = true;
   auto read = backend.call("sheet.read", std::move(params));
   if (!read || !read->is_object() || !read->contains("values")) return read;
   JsonValue& rows = (*read)["values"];

@@ -151,6 +151,14 @@ TEST_F(PagedReadTest, PagesJoinToTheWhole) {
   EXPECT_EQ(tool("read_range", {{"range", "Sheet1!E5:F6"}})["values"].dump(), "[[404,405],[504,505]]");
 }
 
+TEST_F(PagedReadTest, DatesReadAsShownWithTheSerial) {
+  tool("write_range", {{"range", "A1"}, {"values", JsonValue::parse(R"~([["1/2/2024", "18:00", "12%", 5]])~")}});
+  EXPECT_EQ(tool("read_range", {{"range", "A1:D1"}})["values"].dump(),
+            R"~([[{"date":"1/2/2024","serial":45293},{"date":"18:00","serial":0.75},0.12,5]])~");
+  // Formula text and shown text stay texts.
+  EXPECT_EQ(tool("read_range", {{"range", "A1"}, {"formatted", true}})["values"].dump(), R"~([["1/2/2024"]])~");
+}
+
 TEST_F(PagedReadTest, LongTextsAreCutToTheBudget) {
   const std::string text(30'000, 'y');
   JsonValue rows = JsonValue::array();

@@ -205,7 +205,7 @@ TEST_F(ToolCallTest, ThinToolsCopyTheirArguments) {
        R"~(engine.execute {"command":"formulas.functions","params":{"search":"sum"}})~"},
       {"list_commands", "{}", "engine.commands {}"},
       {"read_range", R"~({"range":"A1","formatted":true})~",
-       R"~(sheet.read {"formatted":true,"range":"A1"})~"},
+       R"~(sheet.read {"dates":true,"formatted":true,"range":"A1"})~"},
       {"inspect_workbook", "null", "document.inspect {}"},
       {"evaluate_formula", R"~({"formula":"1+1","cell":"B2"})~",
        R"~(engine.execute {"command":"formulas.evaluate","params":{"cell":"B2","formula":"=1+1"}})~"},
