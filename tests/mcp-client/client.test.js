@@ -100,6 +100,13 @@ test('bad calls are refused or reported', async () => {
   assert.equal(outside.isError, true);
   assert.match(outside.content[0].text, /is outside the folders this server may open and save in/);
   assert.equal(fs.existsSync(path.join(root, 'outside.xlsx')), false);
+  // Only a regular file is ever replaced.
+  const folder = path.join(tmp, 'folder.xlsx');
+  fs.mkdirSync(folder);
+  const notAFile = await client.callTool({ name: 'save_workbook', arguments: { path: folder } });
+  assert.equal(notAFile.isError, true);
+  assert.match(notAFile.content[0].text, /is not a regular file; nothing was saved/);
+  assert.ok(fs.statSync(folder).isDirectory());
 });
 
 test('a million cells read page by page, every reply under 1 MiB', async () => {

@@ -16,7 +16,9 @@ namespace {
 std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 // Room left in a reply for everything beside the rows.
-constexpr std::size_t kRowBudget = kMaxReplyBytes - 4096;
+constexpr std::size_t kRowBudget = kMaxReplyBytes - 64 * 1024;
+// Areas one range text may name, so that the next_range of a reply stays short.
+constexpr std::size_t kMaxAreas = 1000;
 
 constexpr std::string_view kCutNote =
     "this page was cut to fit 1 MiB; read the rest with next_range (or ask a smaller max_cells)";
@@ -79,6 +81,8 @@ std::expected<std::vector<Area>, std::string> read_areas(Backend& backend, const
   std::vector<Area> areas;
   if (range_it != arguments.end() && range_it->is_string()) {
     auto parsed = parse_areas(range_it->get<std::string>());
+    if (parsed && parsed->size() > kMaxAreas)
+      return std::unexpected(std::string("`range` names more than 1,000 areas; read them in fewer calls"));
     if (!parsed) {
       auto whole = backend.call("sheet.read", params);
       if (!whole) return std::unexpected(whole.error());
@@ -179,6 +183,7 @@ JsonValue page_of_array(JsonValue result, const JsonValue& arguments) {
   std::vector<Area> areas;
   if (const auto it = arguments.find("range"); it != arguments.end() && it->is_string()) {
     if (auto parsed = parse_areas(it->get<std::string>())) {
+      if (parsed->size() > kMaxAreas) parsed->resize(kMaxAreas);
       for (Area& area : *parsed) {
         if (auto inside = core::RangeRef::intersect(area.range, whole)) areas.push_back({"", *inside});
       }

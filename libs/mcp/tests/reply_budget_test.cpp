@@ -149,6 +149,10 @@ TEST_F(PagedReadTest, PagesJoinToTheWhole) {
   EXPECT_EQ(read_all({{"range", "A1:AD39"}}, pages), rows);
   EXPECT_EQ(pages, 1U);
   EXPECT_EQ(tool("read_range", {{"range", "Sheet1!E5:F6"}})["values"].dump(), "[[404,405],[504,505]]");
+  std::string many = "A1";
+  for (int i = 0; i < 1000; ++i) many += ",A1";
+  EXPECT_EQ(mcp_call_tool(backend_, "read_range", {{"range", many}}).text,
+            "read_range: `range` names more than 1,000 areas; read them in fewer calls");
 }
 
 TEST_F(PagedReadTest, DatesReadAsShownWithTheSerial) {
