@@ -135,7 +135,8 @@ void BM_Mcp_ReadRange(benchmark::State& state) {
 BENCHMARK(BM_Mcp_ReadRange)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 std::string tool_call(std::string_view name, const JsonValue& arguments) {
-  return JsonValue{{"id", 1}, {"method", "tools/call"}, {"params", {{"name", name}, {"arguments", arguments}}}}
+  return JsonValue{
+      {"id", 1}, {"method", "tools/call"}, {"params", {{"name", name}, {"arguments", arguments}}}}
       .dump();
 }
 
@@ -157,18 +158,21 @@ void BM_Mcp_SmallCalls(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < calls; ++i) {
       const std::string cell = "B" + std::to_string(1 + i % 50);
-      const std::string request = i % 3 == 0   ? tool_call("set_cell", {{"cell", cell}, {"input", i}})
+      const std::string request = i % 3 == 0 ? tool_call("set_cell", {{"cell", cell}, {"input", i}})
                                   : i % 3 == 1 ? tool_call("get_cell", {{"cell", cell}})
                                                : tool_call("read_range", {{"range", "A1:C10"}});
       const auto start = std::chrono::steady_clock::now();
       const JsonValue answer = tool_result(server, request);
-      micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+      micros.push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+              .count());
       benchmark::DoNotOptimize(answer);
     }
   }
   std::ranges::sort(micros);
   state.counters["median_us"] = micros[micros.size() / 2];
-  state.counters["p99_us"] = micros[static_cast<std::size_t>(0.99 * static_cast<double>(micros.size() - 1))];
+  state.counters["p99_us"] =
+      micros[static_cast<std::size_t>(0.99 * static_cast<double>(micros.size() - 1))];
   state.SetItemsProcessed(state.iterations() * calls);
 }
 BENCHMARK(BM_Mcp_SmallCalls)->Arg(1'000)->Unit(benchmark::kMillisecond);

@@ -34,7 +34,8 @@ void Backend::set_roots(const std::vector<std::filesystem::path>& roots) {
   for (const std::filesystem::path& root : roots) roots_.push_back(resolved(root));
 }
 
-std::expected<std::string, std::string> path_within_roots(const Backend& backend, std::string_view path) {
+std::expected<std::string, std::string> path_within_roots(const Backend& backend,
+                                                          std::string_view path) {
   if (backend.roots().empty()) return std::string(path);
   if (path.empty() || path.find('\0') != std::string_view::npos)
     return std::unexpected(std::string("`path` must name a file"));
@@ -45,10 +46,11 @@ std::expected<std::string, std::string> path_within_roots(const Backend& backend
   std::string folders;
   for (const std::filesystem::path& root : backend.roots())
     folders += (folders.empty() ? "" : ", ") + root.string();
-  return std::unexpected(format_text(
-      "`{}` is outside the folders this server may open and save in ({}); start it with --root DIR to allow "
-      "another folder",
-      path, folders));
+  return std::unexpected(
+      format_text("`{}` is outside the folders this server may open and save in ({}); start it "
+                  "with --root DIR to allow "
+                  "another folder",
+                  path, folders));
 }
 
 }  // namespace tabulon::mcp

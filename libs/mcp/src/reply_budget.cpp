@@ -69,7 +69,8 @@ Page plan_page(const std::vector<Area>& areas, std::size_t max_cells) {
   const core::RangeRef whole = areas.front().range;
   const std::string& sheet = areas.front().sheet;
   if (whole.col_count() <= cells) {
-    const std::uint64_t rows = std::min<std::uint64_t>(whole.row_count(), cells / whole.col_count());
+    const std::uint64_t rows =
+        std::min<std::uint64_t>(whole.row_count(), cells / whole.col_count());
     page.area.range.end.row = static_cast<std::uint32_t>(whole.start.row + rows - 1);
     if (page.area.range.end.row < whole.end.row) {
       core::RangeRef below = whole;
@@ -77,7 +78,8 @@ Page plan_page(const std::vector<Area>& areas, std::size_t max_cells) {
       page.rest.push_back({sheet, below});
     }
   } else {
-    page.area.range.end = {whole.start.row, static_cast<std::uint32_t>(whole.start.col + cells - 1)};
+    page.area.range.end = {whole.start.row,
+                           static_cast<std::uint32_t>(whole.start.col + cells - 1)};
     core::RangeRef right = whole;
     right.end.row = whole.start.row;
     right.start.col = page.area.range.end.col + 1;
@@ -98,7 +100,8 @@ void drop_trailing_empties(JsonValue& rows) {
     if (!row.is_array()) continue;
     while (!row.empty() && row.back().is_null()) row.erase(row.size() - 1);
   }
-  while (!rows.empty() && rows.back().is_array() && rows.back().empty()) rows.erase(rows.size() - 1);
+  while (!rows.empty() && rows.back().is_array() && rows.back().empty())
+    rows.erase(rows.size() - 1);
 }
 
 JsonValue shortest_numbers(JsonValue value) {
@@ -106,7 +109,8 @@ JsonValue shortest_numbers(JsonValue value) {
   constexpr double kExact = 9007199254740992.0;
   if (value.is_number_float()) {
     const double x = value.get<double>();
-    if (std::isfinite(x) && x == std::floor(x) && std::fabs(x) <= kExact && !(x == 0 && std::signbit(x)))
+    if (std::isfinite(x) && x == std::floor(x) && std::fabs(x) <= kExact &&
+        !(x == 0 && std::signbit(x)))
       return JsonValue(static_cast<std::int64_t>(x));
     return value;
   }
@@ -118,7 +122,9 @@ JsonValue shortest_numbers(JsonValue value) {
   return value;
 }
 
-std::string compact_text(const JsonValue& value) { return jsonbook::json_text(shortest_numbers(value)); }
+std::string compact_text(const JsonValue& value) {
+  return jsonbook::json_text(shortest_numbers(value));
+}
 
 std::string_view utf8_prefix(std::string_view text, std::size_t bytes) {
   if (text.size() <= bytes) return text;

@@ -3,13 +3,13 @@
 // save_workbook, filter).
 #include <array>
 
+#include "reply_budget.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
+#include "tabulon/engine/command.hpp"
 #include "tabulon/mcp/headless.hpp"
 #include "tabulon/mcp/server.hpp"
 #include "tabulon/mcp/tools.hpp"
-#include "reply_budget.hpp"
-#include "tabulon/engine/command.hpp"
 #include "text.hpp"
 #include "tool_commands.hpp"
 
@@ -62,7 +62,8 @@ CallResult tool_evaluate_formula(Backend& backend, const JsonValue& arguments) {
   params["formula"] = normalised;
   auto result = backend_execute(backend, "formulas.evaluate", std::move(params));
   if (!result) return result;
-  return JsonValue{{"formula", normalised}, {"result", page_of_array(std::move(*result), arguments)}};
+  return JsonValue{{"formula", normalised},
+                   {"result", page_of_array(std::move(*result), arguments)}};
 }
 
 CallResult tool_screenshot(Backend& backend, const JsonValue& arguments) {
@@ -232,16 +233,20 @@ CallResult tool_write_range(Backend& backend, const JsonValue& arguments) {
   if (values != arguments.end() && values->is_array()) {
     for (std::size_t row = 0; row < values->size(); ++row) {
       const JsonValue& line = (*values)[row];
-      if (!line.is_array()) return fail(format_text("`values` row {} must be an array of cells", std::to_string(row + 1)));
+      if (!line.is_array())
+        return fail(
+            format_text("`values` row {} must be an array of cells", std::to_string(row + 1)));
       for (std::size_t col = 0; col < line.size(); ++col) {
         if (line[col].is_object() || line[col].is_array())
-          return fail(format_text("`values` row {}, cell {} is an {}: give a number, text, true/false or null",
-                                  std::to_string(row + 1), std::to_string(col + 1),
-                                  line[col].is_object() ? "object" : "array"));
+          return fail(format_text(
+              "`values` row {}, cell {} is an {}: give a number, text, true/false or null",
+              std::to_string(row + 1), std::to_string(col + 1),
+              line[col].is_object() ? "object" : "array"));
       }
     }
   }
-  return backend_execute(backend, "range.setValues", copy_arguments(arguments, {"range", "values"}));
+  return backend_execute(backend, "range.setValues",
+                         copy_arguments(arguments, {"range", "values"}));
 }
 
 // A file already open is switched to, not read again; `reload` closes that copy (dropping
@@ -261,7 +266,9 @@ CallResult tool_open_workbook(Backend& backend, const JsonValue& arguments) {
     return backend_execute(backend, "file.open", params);
   }
   if (opened->contains("changedOnDisk"))
-    (*opened)["hint"] = "call open_workbook with reload: true to read the file again (unsaved changes in the open copy are dropped)";
+    (*opened)["hint"] =
+        "call open_workbook with reload: true to read the file again (unsaved changes in the open "
+        "copy are dropped)";
   return opened;
 }
 
@@ -319,11 +326,13 @@ bool tool_commands_registered(std::string_view tool) {
       {"filter", {"selection.set", "data.filterBy"}},
       {"open_workbook", {"file.open", "file.close"}},
       {"format_range",
-       {"home.bold", "home.italic", "home.underline", "home.fontName", "home.fontSize", "home.fontColor",
-        "home.fillColor", "home.numberFormat", "home.alignLeft", "home.alignCenter", "home.alignRight",
-        "home.justify", "home.wrapText", "home.borders"}},
+       {"home.bold", "home.italic", "home.underline", "home.fontName", "home.fontSize",
+        "home.fontColor", "home.fillColor", "home.numberFormat", "home.alignLeft",
+        "home.alignCenter", "home.alignRight", "home.justify", "home.wrapText", "home.borders"}},
   }};
-  const auto registered = [](std::string_view id) { return engine::command_spec_by_id(id) != nullptr; };
+  const auto registered = [](std::string_view id) {
+    return engine::command_spec_by_id(id) != nullptr;
+  };
   if (const auto found = std::ranges::find(kNeeds, tool, &Needs::tool); found != kNeeds.end())
     return std::ranges::all_of(found->commands, registered);
   const CopyingTool* row = copying_tool(tool);
@@ -333,7 +342,8 @@ bool tool_commands_registered(std::string_view tool) {
 
 bool is_tool_own_argument(std::string_view tool, std::string_view argument) {
   if (argument == "max_cells") return tool == "read_range" || tool == "evaluate_formula";
-  return (tool == "evaluate_formula" && argument == "range") || (tool == "open_workbook" && argument == "reload");
+  return (tool == "evaluate_formula" && argument == "range") ||
+         (tool == "open_workbook" && argument == "reload");
 }
 
 std::string_view parameters_command(std::string_view tool) {

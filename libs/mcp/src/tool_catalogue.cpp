@@ -1,9 +1,9 @@
-// The tool catalogue: 21 tools, those whose commands are registered listed, as the "tools/list" answer shows them. The texts and the
-// schemas are written as JSON, the form agents read; where a tool passes an argument on to
-// a command, the argument's type (and a lower bound of 0 for a count) is left out here and
-// read from that command's parameter description, so the two cannot disagree. A tool may
-// still state a narrower type than its command takes (set_cell's `input`). The annotations
-// come from one row per tool.
+// The tool catalogue: 21 tools, those whose commands are registered listed, as the "tools/list"
+// answer shows them. The texts and the schemas are written as JSON, the form agents read; where a
+// tool passes an argument on to a command, the argument's type (and a lower bound of 0 for a count)
+// is left out here and read from that command's parameter description, so the two cannot disagree.
+// A tool may still state a narrower type than its command takes (set_cell's `input`). The
+// annotations come from one row per tool.
 #include <array>
 #include <string_view>
 

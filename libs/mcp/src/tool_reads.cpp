@@ -37,7 +37,8 @@ std::string quoted_sheet(std::string_view name) {
 }
 
 std::string unquoted_sheet(std::string_view prefix) {
-  if (prefix.size() < 2 || prefix.front() != '\'' || prefix.back() != '\'') return std::string(prefix);
+  if (prefix.size() < 2 || prefix.front() != '\'' || prefix.back() != '\'')
+    return std::string(prefix);
   std::string name;
   for (std::size_t i = 1; i + 1 < prefix.size(); ++i) {
     name += prefix[i];
@@ -49,7 +50,8 @@ std::string unquoted_sheet(std::string_view prefix) {
 // The used range of the sheet an area names (by its prefix, else by `sheet`, else the
 // active one), from the workbook's summary; null when the sheet is empty.
 JsonValue used_range(const JsonValue& summary, const std::string& prefix, const JsonValue* sheet) {
-  const JsonValue* sheets = summary.is_object() && summary.contains("sheets") ? &summary["sheets"] : nullptr;
+  const JsonValue* sheets =
+      summary.is_object() && summary.contains("sheets") ? &summary["sheets"] : nullptr;
   if (!sheets || !sheets->is_array()) return JsonValue(nullptr);
   std::optional<std::size_t> index;
   std::optional<std::string> name;
@@ -64,9 +66,11 @@ JsonValue used_range(const JsonValue& summary, const std::string& prefix, const 
   }
   for (std::size_t i = 0; i < sheets->size(); ++i) {
     const JsonValue& each = (*sheets)[i];
-    const bool named = name && each.contains("name") && each["name"].is_string() &&
-                       core::ascii_lower(each["name"].get<std::string>()) == core::ascii_lower(*name);
-    if (named || index == i) return each.contains("usedRange") ? each["usedRange"] : JsonValue(nullptr);
+    const bool named =
+        name && each.contains("name") && each["name"].is_string() &&
+        core::ascii_lower(each["name"].get<std::string>()) == core::ascii_lower(*name);
+    if (named || index == i)
+      return each.contains("usedRange") ? each["usedRange"] : JsonValue(nullptr);
   }
   return JsonValue(nullptr);
 }
@@ -74,7 +78,8 @@ JsonValue used_range(const JsonValue& summary, const std::string& prefix, const 
 // The areas a read covers: the range's areas, with whole rows and columns, and a read without
 // a range, cut to the sheet's used range; a range that is no plain cells (a defined name, a
 // table) as the engine resolves it. An empty list: nothing is used.
-std::expected<std::vector<Area>, std::string> read_areas(Backend& backend, const JsonValue& arguments,
+std::expected<std::vector<Area>, std::string> read_areas(Backend& backend,
+                                                         const JsonValue& arguments,
                                                          const JsonValue& params) {
   const auto range_it = arguments.find("range");
   const JsonValue* sheet = arguments.contains("sheet") ? &arguments["sheet"] : nullptr;
@@ -82,13 +87,15 @@ std::expected<std::vector<Area>, std::string> read_areas(Backend& backend, const
   if (range_it != arguments.end() && range_it->is_string()) {
     auto parsed = parse_areas(range_it->get<std::string>());
     if (parsed && parsed->size() > kMaxAreas)
-      return std::unexpected(std::string("`range` names more than 1,000 areas; read them in fewer calls"));
+      return std::unexpected(
+          std::string("`range` names more than 1,000 areas; read them in fewer calls"));
     if (!parsed) {
       auto whole = backend.call("sheet.read", params);
       if (!whole) return std::unexpected(whole.error());
       if (!whole->is_object() || !(*whole)["range"].is_string()) return areas;
-      parsed = parse_areas(quoted_sheet((*whole)["sheet"].is_string() ? (*whole)["sheet"].get<std::string>() : "") +
-                           "!" + (*whole)["range"].get<std::string>());
+      parsed = parse_areas(
+          quoted_sheet((*whole)["sheet"].is_string() ? (*whole)["sheet"].get<std::string>() : "") +
+          "!" + (*whole)["range"].get<std::string>());
       if (!parsed) return areas;
     }
     areas = std::move(*parsed);
@@ -112,7 +119,8 @@ std::expected<std::vector<Area>, std::string> read_areas(Backend& backend, const
     if (!used.is_string()) continue;
     const auto used_rect = core::RangeRef::parse_a1(used.get<std::string>());
     if (!used_rect) continue;
-    area.range = core::RangeRef::intersect(area.range, *used_rect).value_or(core::RangeRef::single(area.range.start));
+    area.range = core::RangeRef::intersect(area.range, *used_rect)
+                     .value_or(core::RangeRef::single(area.range.start));
     clipped.push_back(std::move(area));
   }
   return clipped;
@@ -142,7 +150,8 @@ bool cut_to_budget(JsonValue& rows, Page& page) {
     below.start.row = range.start.row + 1;
     page.rest.insert(page.rest.begin(), {page.area.sheet, below});
   }
-  if (right.start.col <= right.end.col) page.rest.insert(page.rest.begin(), {page.area.sheet, right});
+  if (right.start.col <= right.end.col)
+    page.rest.insert(page.rest.begin(), {page.area.sheet, right});
   range.end = {range.start.row, right.start.col - 1};
   row.erase(row.begin() + static_cast<std::ptrdiff_t>(cells), row.end());
   rows.erase(rows.begin() + 1, rows.end());
@@ -154,7 +163,8 @@ bool cut_to_budget(JsonValue& rows, Page& page) {
 CallResult tool_read_range(Backend& backend, const JsonValue& arguments) {
   JsonValue params = JsonValue::object();
   for (const std::string_view name : {"range", "sheet", "formulas", "formatted"}) {
-    if (const auto it = arguments.find(name); it != arguments.end() && !it->is_null()) params[std::string(name)] = *it;
+    if (const auto it = arguments.find(name); it != arguments.end() && !it->is_null())
+      params[std::string(name)] = *it;
   }
   auto areas = read_areas(backend, arguments, params);
   if (!areas) return fail(areas.error());
@@ -176,7 +186,8 @@ CallResult tool_read_range(Backend& backend, const JsonValue& arguments) {
 }
 
 JsonValue page_of_array(JsonValue result, const JsonValue& arguments) {
-  if (!result.is_array() || result.empty() || !result[0].is_array() || result[0].empty()) return result;
+  if (!result.is_array() || result.empty() || !result[0].is_array() || result[0].empty())
+    return result;
   const auto height = static_cast<std::uint32_t>(result.size());
   const auto width = static_cast<std::uint32_t>(result[0].size());
   const core::RangeRef whole{{0, 0}, {height - 1, width - 1}};
@@ -185,7 +196,8 @@ JsonValue page_of_array(JsonValue result, const JsonValue& arguments) {
     if (auto parsed = parse_areas(it->get<std::string>())) {
       if (parsed->size() > kMaxAreas) parsed->resize(kMaxAreas);
       for (Area& area : *parsed) {
-        if (auto inside = core::RangeRef::intersect(area.range, whole)) areas.push_back({"", *inside});
+        if (auto inside = core::RangeRef::intersect(area.range, whole))
+          areas.push_back({"", *inside});
       }
     }
     if (areas.empty()) return JsonValue{{"values", JsonValue::array()}, {"size", {height, width}}};

@@ -1,8 +1,8 @@
 // Checking a tool call's arguments against the tool's input schema, before anything runs.
-#include "tabulon/mcp/server.hpp"
 #include <cmath>
 
 #include "reply_budget.hpp"
+#include "tabulon/mcp/server.hpp"
 #include "tabulon/mcp/tools.hpp"
 #include "text.hpp"
 
@@ -83,7 +83,8 @@ bool type_matches(std::string_view type, const JsonValue& value) {
   if (type == "integer")
     return value.is_number_integer() ||
            (value.is_number_float() && std::isfinite(value.get<double>()) &&
-            value.get<double>() == std::floor(value.get<double>()) && std::fabs(value.get<double>()) <= 9007199254740992.0);
+            value.get<double>() == std::floor(value.get<double>()) &&
+            std::fabs(value.get<double>()) <= 9007199254740992.0);
   if (type == "string") return value.is_string();
   if (type == "array") return value.is_array();
   if (type == "object") return value.is_object();

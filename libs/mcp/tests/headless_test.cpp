@@ -117,7 +117,8 @@ TEST_F(HeadlessServerTest, WriteReadUndo) {
   EXPECT_EQ(tool("undo", JsonValue::object())["result"]["isError"], false);
   const JsonValue after = tool("read_range", {{"range", "A1:B2"}})["result"];
   // Trailing empty cells and rows are left out.
-  EXPECT_EQ(JsonValue::parse(after["content"][0]["text"].get<std::string>())["values"].dump(), "[]");
+  EXPECT_EQ(JsonValue::parse(after["content"][0]["text"].get<std::string>())["values"].dump(),
+            "[]");
   // Refused before anything runs, and the redo is still there.
   EXPECT_EQ(tool("redo", {{"steps", -3}})["error"]["message"],
             "redo: argument `steps` must be at least 0");

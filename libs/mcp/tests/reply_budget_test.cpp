@@ -27,10 +27,10 @@ TEST(ReplyBudget, PlansPages) {
   const Case kCases[] = {
       {"A1:C10", 2000, "A1:C10", ""},
       {"A1:C10", 7, "A1:C2", "A3:C10"},
-      {"A1:C10", 2, "A1:B1", "C1,A2:C10"},          // a row wider than a page
+      {"A1:C10", 2, "A1:B1", "C1,A2:C10"},  // a row wider than a page
       {"'My, Sheet'!B2:B5,D1", 3, "'My, Sheet'!B2:B4", "'My, Sheet'!B5,D1"},
-      {"C3:A1", 3, "A1:C1", "A2:C3"},               // corners in any order
-      {"A1:A1", 0, "A1", ""},                       // at least one cell
+      {"C3:A1", 3, "A1:C1", "A2:C3"},  // corners in any order
+      {"A1:A1", 0, "A1", ""},          // at least one cell
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.areas);
@@ -60,7 +60,8 @@ TEST(ReplyBudget, PrintsCompactly) {
     drop_trailing_empties(rows);
     EXPECT_EQ(jsonbook::json_text(rows), c.printed) << c.value;
   }
-  EXPECT_EQ(compact_text(JsonValue::parse(R"~({"a":[2.0,-0.0,0.1,1e300,-3.0],"b":{"c":9007199254740993.0}})~")),
+  EXPECT_EQ(compact_text(JsonValue::parse(
+                R"~({"a":[2.0,-0.0,0.1,1e300,-3.0],"b":{"c":9007199254740993.0}})~")),
             R"~({"a":[2,-0.0,0.1,1e+300,-3],"b":{"c":9007199254740992}})~");
 }
 
@@ -69,13 +70,15 @@ TEST(ReplyBudget, CutsLongRepliesAndEchoes) {
   const std::string fitted = fit_reply("é" + long_text);
   EXPECT_LE(fitted.size(), kMaxReplyBytes);
   EXPECT_TRUE(fitted.starts_with("éxxx"));
-  EXPECT_NE(fitted.find("[truncated: this reply holds 3145730 bytes and was cut at 1 MiB"), std::string::npos);
+  EXPECT_NE(fitted.find("[truncated: this reply holds 3145730 bytes and was cut at 1 MiB"),
+            std::string::npos);
   EXPECT_EQ(fit_reply("short"), "short");
   // Never half a character.
   EXPECT_EQ(utf8_prefix("aé", 2), "a");
 
   const std::string echoed = cut_echoes("unknown argument `" + long_text + "` and `ok`");
-  EXPECT_EQ(echoed, "unknown argument `" + std::string(200, 'x') + "…` (cut from 3145728 bytes) and `ok`");
+  EXPECT_EQ(echoed,
+            "unknown argument `" + std::string(200, 'x') + "…` (cut from 3145728 bytes) and `ok`");
   FakeBackend backend;
   const auto refused = validate_tool_arguments("undo", JsonValue{{long_text, 1}});
   ASSERT_FALSE(refused.has_value());
@@ -87,11 +90,12 @@ TEST(ReplyBudget, CutsLongRepliesAndEchoes) {
 
 class PagedReadTest : public ::testing::Test {
  protected:
-  PagedReadTest() : backend_([] {
-    engine::Engine engine;
-    engine.new_workbook();
-    return engine;
-  }()) {}
+  PagedReadTest()
+      : backend_([] {
+          engine::Engine engine;
+          engine.new_workbook();
+          return engine;
+        }()) {}
   JsonValue tool(std::string_view name, const JsonValue& arguments) {
     const ToolResult result = mcp_call_tool(backend_, name, arguments);
     EXPECT_FALSE(result.is_error) << result.text;
@@ -132,7 +136,8 @@ TEST_F(PagedReadTest, PagesJoinToTheWhole) {
   JsonValue rows = JsonValue::array();
   for (int row = 0; row < 40; ++row) {
     JsonValue line = JsonValue::array();
-    for (int col = 0; col < 30; ++col) line.push_back(row % 7 == 3 ? JsonValue(nullptr) : JsonValue(row * 100 + col));
+    for (int col = 0; col < 30; ++col)
+      line.push_back(row % 7 == 3 ? JsonValue(nullptr) : JsonValue(row * 100 + col));
     rows.push_back(std::move(line));
   }
   rows[39] = JsonValue::array();  // a last row left empty is not part of the used range
@@ -148,7 +153,8 @@ TEST_F(PagedReadTest, PagesJoinToTheWhole) {
   EXPECT_EQ(pages, 38U * 5);  // rows read in pieces of 7, 7, 7, 7 and 2 cells
   EXPECT_EQ(read_all({{"range", "A1:AD39"}}, pages), rows);
   EXPECT_EQ(pages, 1U);
-  EXPECT_EQ(tool("read_range", {{"range", "Sheet1!E5:F6"}})["values"].dump(), "[[404,405],[504,505]]");
+  EXPECT_EQ(tool("read_range", {{"range", "Sheet1!E5:F6"}})["values"].dump(),
+            "[[404,405],[504,505]]");
   std::string many = "A1";
   for (int i = 0; i < 1000; ++i) many += ",A1";
   EXPECT_EQ(mcp_call_tool(backend_, "read_range", {{"range", many}}).text,
@@ -156,21 +162,25 @@ TEST_F(PagedReadTest, PagesJoinToTheWhole) {
 }
 
 TEST_F(PagedReadTest, DatesReadAsShownWithTheSerial) {
-  tool("write_range", {{"range", "A1"}, {"values", JsonValue::parse(R"~([["1/2/2024", "18:00", "12%", 5]])~")}});
+  tool("write_range",
+       {{"range", "A1"}, {"values", JsonValue::parse(R"~([["1/2/2024", "18:00", "12%", 5]])~")}});
   EXPECT_EQ(tool("read_range", {{"range", "A1:D1"}})["values"].dump(),
             R"~([[{"date":"1/2/2024","serial":45293},{"date":"18:00","serial":0.75},0.12,5]])~");
   // Formula text and shown text stay texts.
-  EXPECT_EQ(tool("read_range", {{"range", "A1"}, {"formatted", true}})["values"].dump(), R"~([["1/2/2024"]])~");
+  EXPECT_EQ(tool("read_range", {{"range", "A1"}, {"formatted", true}})["values"].dump(),
+            R"~([["1/2/2024"]])~");
 }
 
 TEST_F(PagedReadTest, LongTextsAreCutToTheBudget) {
   const std::string text(30'000, 'y');
   JsonValue rows = JsonValue::array();
-  for (int row = 0; row < 8; ++row) rows.push_back(JsonValue::array({text, text, text, text, text, text, text, text}));
+  for (int row = 0; row < 8; ++row)
+    rows.push_back(JsonValue::array({text, text, text, text, text, text, text, text}));
   tool("write_range", {{"range", "B2"}, {"values", rows}});
   const JsonValue first = tool("read_range", {{"range", "B2:I9"}});
-  EXPECT_EQ(first["truncated"],
-            "this page was cut to fit 1 MiB; read the rest with next_range (or ask a smaller max_cells)");
+  EXPECT_EQ(
+      first["truncated"],
+      "this page was cut to fit 1 MiB; read the rest with next_range (or ask a smaller max_cells)");
   EXPECT_EQ(first["range"], "B2:I5");
   EXPECT_EQ(first["next_range"], "B6:I9");
   std::size_t pages = 0;
@@ -190,16 +200,18 @@ TEST_F(PagedReadTest, ArraysFromFormulasComeInPages) {
   EXPECT_EQ(first["result"]["next_range"], "A3:ALL1000");
   EXPECT_EQ(first["result"]["size"].dump(), "[1000,1000]");
   EXPECT_EQ(first["result"]["values"][1][999], 2000);
-  const JsonValue part = tool("evaluate_formula", {{"formula", "SEQUENCE(1000,1000)"}, {"range", "B999:C1005"}});
+  const JsonValue part =
+      tool("evaluate_formula", {{"formula", "SEQUENCE(1000,1000)"}, {"range", "B999:C1005"}});
   EXPECT_EQ(part["result"]["values"].dump(), "[[998002,998003],[999002,999003]]");
   EXPECT_FALSE(part["result"].contains("next_range"));
-  EXPECT_EQ(tool("evaluate_formula", {{"formula", "SEQUENCE(2,2)"}})["result"].dump(), "[[1,2],[3,4]]");
+  EXPECT_EQ(tool("evaluate_formula", {{"formula", "SEQUENCE(2,2)"}})["result"].dump(),
+            "[[1,2],[3,4]]");
 }
 
 TEST_F(PagedReadTest, CellsTakeOnlyScalars) {
   for (const std::string_view values : {R"~([[1,{"a":1}]])~", R"~([[[1]]])~"}) {
-    const ToolResult refused =
-        mcp_call_tool(backend_, "write_range", {{"range", "A1"}, {"values", JsonValue::parse(values)}});
+    const ToolResult refused = mcp_call_tool(
+        backend_, "write_range", {{"range", "A1"}, {"values", JsonValue::parse(values)}});
     EXPECT_TRUE(refused.is_error);
     EXPECT_TRUE(refused.text.starts_with("write_range: `values` row 1, cell ")) << refused.text;
   }
@@ -215,8 +227,8 @@ class RootsTest : public ::testing::Test {
  protected:
   RootsTest() {
     base_ = std::filesystem::temp_directory_path() /
-            ("tabulon-roots-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("tabulon-roots-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(base_);
     std::filesystem::create_directories(base_ / "root" / "inner");
     std::filesystem::create_directories(base_ / "elsewhere");
@@ -242,7 +254,9 @@ TEST_F(RootsTest, OnlyPathsInsideTheFoldersAreUsed) {
       {"save_workbook", {{"path", root + "/link/book.xlsx"}}, ""},  // a link leading out
       {"save_workbook", {{"path", root + "x/book.xlsx"}}, ""},      // a name that only starts alike
       {"execute_command", {{"command", "file.save"}, {"params", {{"path", "/etc/passwd"}}}}, ""},
-      {"execute_command", {{"command", "file.export"}, {"params", {{"path", root + "/a.pdf"}}}}, root + "/a.pdf"},
+      {"execute_command",
+       {{"command", "file.export"}, {"params", {{"path", root + "/a.pdf"}}}},
+       root + "/a.pdf"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.tool + " " + c.arguments.dump());
@@ -250,7 +264,8 @@ TEST_F(RootsTest, OnlyPathsInsideTheFoldersAreUsed) {
     const ToolResult result = mcp_call_tool(backend_, c.tool, c.arguments);
     if (c.sent_path.empty()) {
       EXPECT_TRUE(result.is_error);
-      EXPECT_NE(result.text.find("is outside the folders this server may open and save in (" + root + ")"),
+      EXPECT_NE(result.text.find("is outside the folders this server may open and save in (" +
+                                 root + ")"),
                 std::string::npos)
           << result.text;
       EXPECT_TRUE(backend_.calls.empty());
@@ -263,7 +278,8 @@ TEST_F(RootsTest, OnlyPathsInsideTheFoldersAreUsed) {
 }
 
 TEST(ReopenTest, ChangedFileIsSaidAndCanBeReloaded) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "tabulon-reopen-test.csv";
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / "tabulon-reopen-test.csv";
   std::ofstream(file) << "1\n";
   HeadlessBackend backend([] {
     engine::Engine engine;
@@ -276,7 +292,8 @@ TEST(ReopenTest, ChangedFileIsSaidAndCanBeReloaded) {
     return JsonValue::parse(result.text);
   };
   call({{"path", file.string()}});
-  std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) - std::chrono::hours(1));
+  std::filesystem::last_write_time(file,
+                                   std::filesystem::last_write_time(file) - std::chrono::hours(1));
   std::ofstream(file) << "2\n";
   const JsonValue again = call({{"path", file.string()}});
   EXPECT_EQ(again["changedOnDisk"], true);

@@ -34,8 +34,9 @@ TEST(ToolCatalogue, Shape) {
   // Tools whose commands have not arrived are not listed.
   ASSERT_EQ(tools.size(), 18U);
   for (const std::string_view absent : {"insert_chart", "create_table", "filter"}) {
-    EXPECT_FALSE(std::ranges::any_of(tools, [&](const JsonValue& tool) { return tool["name"] == absent; }))
-        << absent;
+    EXPECT_FALSE(std::ranges::any_of(tools, [&](const JsonValue& tool) {
+      return tool["name"] == absent;
+    })) << absent;
     EXPECT_EQ(validate_tool_arguments(absent, JsonValue::object()).error(),
               "unknown tool `" + std::string(absent) + "`");
   }
@@ -61,8 +62,8 @@ TEST(ToolCatalogue, Shape) {
             (std::vector<std::string>{"list_commands", "inspect_workbook", "read_range", "get_cell",
                                       "evaluate_formula", "list_functions"}));
   EXPECT_EQ(destructive, (std::vector<std::string>{"execute_command", "write_range", "set_cell",
-                                                   "format_range", "sort_range",
-                                                   "save_workbook", "undo", "redo", "screenshot"}));
+                                                   "format_range", "sort_range", "save_workbook",
+                                                   "undo", "redo", "screenshot"}));
 }
 
 // Tools that pass arguments to a command take their types from its parameter description:
