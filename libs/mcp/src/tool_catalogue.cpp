@@ -253,14 +253,21 @@ JsonValue build_tool(const ToolText& text, const ToolHints& hints) {
 
 }  // namespace
 
-JsonValue mcp_tool_table() {
-  JsonValue tools = JsonValue::array();
-  const auto& texts = tool_texts();
-  // A tool whose commands have not arrived yet is not offered: it could only fail.
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (tool_commands_registered(texts[i].name)) tools.push_back(build_tool(texts[i], kHints[i]));
-  }
+const JsonValue& tool_table() {
+  // The catalogue depends only on constants and the command registry, which never change
+  // while the program runs, so it is built once; every tool call looks its tool up here.
+  static const JsonValue tools = [] {
+    JsonValue built = JsonValue::array();
+    const auto& texts = tool_texts();
+    // A tool whose commands have not arrived yet is not offered: it could only fail.
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (tool_commands_registered(texts[i].name)) built.push_back(build_tool(texts[i], kHints[i]));
+    }
+    return built;
+  }();
   return tools;
 }
+
+JsonValue mcp_tool_table() { return tool_table(); }
 
 }  // namespace tabulon::mcp

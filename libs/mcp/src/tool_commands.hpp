@@ -25,6 +25,8 @@ struct CopyingTool {
 /// for read_range as for get_cell's "cell.get"), or empty.
 [[nodiscard]] std::string_view parameters_command(std::string_view tool);
 
+/// The catalogue, built once: what `mcp_tool_table` copies.
+[[nodiscard]] const JsonValue& tool_table();
 /// Whether every command the tool runs is registered, so that the tool can work.
 [[nodiscard]] bool tool_commands_registered(std::string_view tool);
 /// Arguments a tool reads itself and never hands to its command (the size and part of a page,

@@ -5,6 +5,7 @@
 #include "tabulon/mcp/server.hpp"
 #include "tabulon/mcp/tools.hpp"
 #include "text.hpp"
+#include "tool_commands.hpp"
 
 namespace tabulon::mcp {
 
@@ -140,7 +141,7 @@ bool schema_matches(const JsonValue& schema, const JsonValue& value) {
 
 std::expected<void, std::string> validate_tool_arguments(std::string_view name,
                                                          const JsonValue& arguments) {
-  const JsonValue tools = mcp_tool_table();
+  const JsonValue& tools = tool_table();
   const JsonValue* tool = nullptr;
   for (const JsonValue& each : tools) {
     if (each["name"] == name) {
