@@ -1,7 +1,8 @@
 // The MCP server at an agent's pace: 10,000 pings, each written to a pipe and its reply read
 // back before the next (the server on its own thread, reading and writing pipes as it reads
-// standard input and output), and "tools/call" of read_range over 10,000 cells with the
-// latency of each call (p50, p99).
+// standard input and output), "tools/call" of read_range over 10,000 cells with the
+// latency of each call (p50, p99), 1,000 small tool calls one after another (median), and a
+// 100,000-cell range read page by page as an agent follows next_range.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -111,7 +112,7 @@ void BM_Mcp_ReadRange(benchmark::State& state) {
                              std::string(1, static_cast<char>('A' + (side - 1) % 26)) +
                              std::to_string(side);
   const std::string request =
-      R"({"id":2,"method":"tools/call","params":{"name":"read_range","arguments":{"range":"A1:)" +
+      R"({"id":2,"method":"tools/call","params":{"name":"read_range","arguments":{"max_cells":1000000,"range":"A1:)" +
       corner + "\"}}}";
   std::vector<double> micros;
   for (auto _ : state) {
@@ -132,6 +133,86 @@ void BM_Mcp_ReadRange(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * side * side);
 }
 BENCHMARK(BM_Mcp_ReadRange)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+std::string tool_call(std::string_view name, const JsonValue& arguments) {
+  return JsonValue{
+      {"id", 1}, {"method", "tools/call"}, {"params", {{"name", name}, {"arguments", arguments}}}}
+      .dump();
+}
+
+JsonValue tool_result(McpServer& server, const std::string& request) {
+  const std::optional<std::string> reply = mcp_handle_message(server, request);
+  abort_if(!reply, "reply");
+  const JsonValue parsed = JsonValue::parse(*reply);
+  abort_if(parsed["result"]["isError"] != false, "tool call");
+  return JsonValue::parse(parsed["result"]["content"][0]["text"].get<std::string>());
+}
+
+// What an agent does most: small calls, each answered before the next (set a cell, read it
+// back, read a small range), with the median and 99th percentile of one call.
+void BM_Mcp_SmallCalls(benchmark::State& state) {
+  const auto calls = static_cast<int>(state.range(0));
+  McpServer server{std::make_unique<HeadlessBackend>(new_engine())};
+  std::vector<double> micros;
+  micros.reserve(static_cast<std::size_t>(calls) * 4);
+  for (auto _ : state) {
+    for (int i = 0; i < calls; ++i) {
+      const std::string cell = "B" + std::to_string(1 + i % 50);
+      const std::string request = i % 3 == 0 ? tool_call("set_cell", {{"cell", cell}, {"input", i}})
+                                  : i % 3 == 1 ? tool_call("get_cell", {{"cell", cell}})
+                                               : tool_call("read_range", {{"range", "A1:C10"}});
+      const auto start = std::chrono::steady_clock::now();
+      const JsonValue answer = tool_result(server, request);
+      micros.push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+              .count());
+      benchmark::DoNotOptimize(answer);
+    }
+  }
+  std::ranges::sort(micros);
+  state.counters["median_us"] = micros[micros.size() / 2];
+  state.counters["p99_us"] =
+      micros[static_cast<std::size_t>(0.99 * static_cast<double>(micros.size() - 1))];
+  state.SetItemsProcessed(state.iterations() * calls);
+}
+BENCHMARK(BM_Mcp_SmallCalls)->Arg(1'000)->Unit(benchmark::kMillisecond);
+
+// A 100,000-cell range (1,000 rows of 100 numbers) read in pages of the default size, each
+// page asked for with the last one's next_range; every cell is checked.
+void BM_Mcp_ReadInPages(benchmark::State& state) {
+  const auto cells = static_cast<int>(state.range(0));
+  constexpr int kColumns = 100;
+  const int rows_count = cells / kColumns;
+  McpServer server{std::make_unique<HeadlessBackend>(new_engine())};
+  JsonValue rows = JsonValue::array();
+  for (int r = 0; r < rows_count; ++r) {
+    JsonValue row = JsonValue::array();
+    for (int c = 0; c < kColumns; ++c) row.push_back(r * kColumns + c + 0.25);
+    rows.push_back(std::move(row));
+  }
+  tool_result(server, tool_call("write_range", {{"range", "A1"}, {"values", rows}}));
+  int pages = 0;
+  for (auto _ : state) {
+    std::string range = "A1:CV" + std::to_string(rows_count);
+    int read = 0;
+    pages = 0;
+    while (!range.empty()) {
+      const JsonValue page = tool_result(server, tool_call("read_range", {{"range", range}}));
+      ++pages;
+      for (const JsonValue& row : page["values"]) {
+        for (const JsonValue& value : row) {
+          abort_if(value.get<double>() != read + 0.25, "cell value");
+          ++read;
+        }
+      }
+      range = page.contains("next_range") ? page["next_range"].get<std::string>() : std::string();
+    }
+    abort_if(read != cells, "cells read");
+  }
+  state.counters["pages"] = pages;
+  state.SetItemsProcessed(state.iterations() * cells);
+}
+BENCHMARK(BM_Mcp_ReadInPages)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tabulon::mcp

@@ -1,6 +1,6 @@
 // Drives `tabulon-cli mcp` with the MCP TypeScript SDK's own client over stdio, as an agent's
 // host would: initialize, list tools and resources, open a workbook, write, read, evaluate,
-// undo and save.
+// undo and save; read a million cells in pages that each stay under 1 MiB; call every tool.
 //
 //   TABULON_CLI=build/apps/tabulon-cli/tabulon-cli node --test
 import { test, before, after } from 'node:test';
@@ -19,6 +19,7 @@ const fixture = path.join(root, 'libs/xlsx/tests/data/openpyxl_book.xlsx');
 
 let client;
 let tmp;
+let largestMessage = 0;
 
 // The text of a successful tool call, parsed.
 async function call(name, args) {
@@ -32,8 +33,14 @@ async function call(name, args) {
 before(async () => {
   tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tabulon-mcp-'));
   client = new Client({ name: 'tabulon-tests', version: '1.0.0' });
-  const transport = new StdioClientTransport({ command: cli, args: ['mcp'], stderr: 'pipe' });
+  const transport = new StdioClientTransport({ command: cli, args: ['mcp', '--root', tmp], stderr: 'pipe' });
   await client.connect(transport);
+  // Every message the server sends, measured as the client received it.
+  const deliver = transport.onmessage;
+  transport.onmessage = (message) => {
+    largestMessage = Math.max(largestMessage, Buffer.byteLength(JSON.stringify(message)));
+    deliver(message);
+  };
 });
 
 after(async () => {
@@ -49,7 +56,7 @@ test('initialize names the server and its backend', () => {
 
 test('tools and resources are listed', async () => {
   const { tools } = await client.listTools();
-  assert.equal(tools.length, 21);
+  assert.equal(tools.length, 18);
   assert.equal(tools[0].name, 'execute_command');
   assert.equal(tools.at(-1).name, 'list_functions');
   const save = tools.find((tool) => tool.name === 'save_workbook');
@@ -70,12 +77,13 @@ test('open, write, read, evaluate, undo and save a workbook', async () => {
   assert.deepEqual((await call('read_range', { range: 'A1:B1' })).values, [['name', 'amount']]);
 
   await call('write_range', { range: 'D1', values: [[2, 3], ['=D1*E1', null]] });
-  assert.deepEqual((await call('read_range', { range: 'D1:E2' })).values, [[2, 3], [6, null]]);
+  // Trailing empty cells and rows are left out.
+  assert.deepEqual((await call('read_range', { range: 'D1:E2' })).values, [[2, 3], [6]]);
   assert.deepEqual(await call('evaluate_formula', { formula: 'SUM(D1:E2)' }),
     { formula: '=SUM(D1:E2)', result: 11 });
 
   await call('undo', {});
-  assert.deepEqual((await call('read_range', { range: 'D1:E2' })).values, [[null, null], [null, null]]);
+  assert.deepEqual((await call('read_range', { range: 'D1:E2' })).values, []);
   await call('set_cell', { cell: 'D5', input: 'kept' });
 
   const saved = path.join(tmp, 'saved.xlsx');
@@ -88,7 +96,91 @@ test('open, write, read, evaluate, undo and save a workbook', async () => {
 test('bad calls are refused or reported', async () => {
   await assert.rejects(client.callTool({ name: 'undo', arguments: { steps: -1 } }),
     /undo: argument `steps` must be at least 0/);
-  const missing = await client.callTool({ name: 'insert_chart', arguments: { range: 'A1:B2', type: 'line' } });
-  assert.equal(missing.isError, true);
-  assert.equal(missing.content[0].text, 'insert_chart: unknown command `insert.chart`');
+  const outside = await client.callTool({ name: 'save_workbook', arguments: { path: path.join(root, 'outside.xlsx') } });
+  assert.equal(outside.isError, true);
+  assert.match(outside.content[0].text, /is outside the folders this server may open and save in/);
+  assert.equal(fs.existsSync(path.join(root, 'outside.xlsx')), false);
+  // Only a regular file is ever replaced.
+  const folder = path.join(tmp, 'folder.xlsx');
+  fs.mkdirSync(folder);
+  const notAFile = await client.callTool({ name: 'save_workbook', arguments: { path: folder } });
+  assert.equal(notAFile.isError, true);
+  assert.match(notAFile.content[0].text, /is not a regular file; nothing was saved/);
+  assert.ok(fs.statSync(folder).isDirectory());
+});
+
+test('a million cells read page by page, every reply under 1 MiB', async () => {
+  const side = 1000;
+  const lines = [];
+  for (let row = 0; row < side; ++row) {
+    lines.push(Array.from({ length: side }, (_, col) => row * side + col).join(','));
+  }
+  const book = path.join(tmp, 'million.csv');
+  fs.writeFileSync(book, lines.join('\n') + '\n');
+  await call('open_workbook', { path: book });
+  largestMessage = 0;
+  const seen = new Uint8Array(side * side);
+  let range;
+  let pages = 0;
+  do {
+    const page = await call('read_range', range ? { range } : {});
+    ++pages;
+    const [start] = page.range.split(':');
+    const firstRow = Number(start.match(/\d+/)[0]) - 1;
+    page.values.forEach((values, i) => values.forEach((value, col) => {
+      const at = (firstRow + i) * side + col;
+      assert.equal(value, at, `cell ${at}`);
+      seen[at] += 1;
+    }));
+    range = page.next_range;
+  } while (range);
+  assert.equal(pages, side * side / 2000);
+  assert.ok(seen.every((count) => count === 1), 'every cell read exactly once');
+  assert.ok(largestMessage > 0 && largestMessage <= 1 << 20, `largest message ${largestMessage} bytes`);
+});
+
+// The smallest arguments each tool works with; a listed tool missing here fails the test.
+const minimalArguments = {
+  execute_command: { command: 'cell.get', params: { cell: 'A1' } },
+  list_commands: { search: 'bold' },
+  inspect_workbook: {},
+  read_range: { range: 'A1:B2' },
+  write_range: { range: 'A1', values: [[1, 'x']] },
+  set_cell: { cell: 'C1', input: '=A1*2' },
+  get_cell: { cell: 'C1' },
+  evaluate_formula: { formula: 'SUM(A1:C1)' },
+  select: { range: 'A1:B2' },
+  format_range: { range: 'A1:B2', bold: true },
+  insert_chart: { range: 'A1:B2', type: 'line' },
+  create_table: { range: 'A1:B2' },
+  sort_range: { range: 'A1:A3', keys: ['A'] },
+  filter: { column: 'A', values: ['1'] },
+  open_workbook: { path: 'book.xlsx' },
+  save_workbook: { path: 'every-tool.xlsx' },
+  new_workbook: {},
+  undo: {},
+  redo: {},
+  screenshot: { path: 'shot.png' },
+  list_functions: { search: 'sum' },
+};
+
+test('every listed tool runs: none answers "unknown command"', async () => {
+  const { tools } = await client.listTools();
+  for (const [name, args] of Object.entries(minimalArguments)) {
+    if (args.path) args.path = path.join(tmp, args.path);
+  }
+  fs.copyFileSync(fixture, path.join(tmp, 'book.xlsx'));
+  // The workbook opened first and a new one made last, so that undo and redo have the edits
+  // between them to work on.
+  const rank = (tool) => ({ open_workbook: -1, new_workbook: 1 })[tool.name] ?? 0;
+  for (const tool of [...tools].sort((a, b) => rank(a) - rank(b))) {
+    const args = minimalArguments[tool.name];
+    assert.ok(args, `${tool.name} has no arguments in this test`);
+    const result = await client.callTool({ name: tool.name, arguments: args });
+    const text = result.content[0].text;
+    assert.doesNotMatch(text, /unknown command/, tool.name);
+    // Only the screenshot needs a window, which this server has not.
+    if (tool.name === 'screenshot') assert.match(text, /^screenshot: no UI in headless mode/);
+    else assert.equal(result.isError, false, `${tool.name}: ${text}`);
+  }
 });

@@ -712,13 +712,35 @@ Outcome cmd_send(Args args) {
   return {};
 }
 
-// `mcp [--connect PORT] [--in FILE | --sample NAME]`: the MCP server on standard input and
-// output, bridged to the desktop program or on an engine of its own.
+// The folders the MCP tools may open and save in: each --root, else the folder of --in,
+// else the working folder.
+std::expected<std::vector<std::filesystem::path>, std::string> mcp_roots(const ParsedArgs& parsed) {
+  std::vector<std::filesystem::path> roots;
+  for (const auto& [name, value] : parsed.options) {
+    if (name != "root") continue;
+    std::error_code error;
+    if (!std::filesystem::is_directory(value, error)) return std::unexpected("--root `" + value + "` is not a folder");
+    roots.emplace_back(value);
+  }
+  if (!roots.empty()) return roots;
+  if (const auto in = parsed.option("in")) {
+    const std::filesystem::path folder = std::filesystem::absolute(*in).parent_path();
+    roots.push_back(folder);
+  } else {
+    roots.push_back(std::filesystem::current_path());
+  }
+  return roots;
+}
+
+// `mcp [--connect PORT] [--in FILE | --sample NAME] [--root DIR]...`: the MCP server on
+// standard input and output, bridged to the desktop program or on an engine of its own.
 Outcome cmd_mcp(Args args) {
   // Standard input carries the protocol, so the password comes only from a file.
-  static constexpr std::string_view kOptions[] = {"connect", "in", "sample", kPasswordFile};
+  static constexpr std::string_view kOptions[] = {"connect", "in", "sample", "root", kPasswordFile};
   auto parsed = parse_checked(args, kOptions, {}, {}, 0);
   if (!parsed) return fail(parsed.error());
+  auto roots = mcp_roots(*parsed);
+  if (!roots) return fail(roots.error());
   std::unique_ptr<mcp::Backend> backend;
   if (const auto port = parsed->option("connect")) {
     const std::string address = mcp::control_address(*port);
@@ -741,6 +763,7 @@ Outcome cmd_mcp(Args args) {
     }
     backend = std::make_unique<mcp::HeadlessBackend>(std::move(*engine));
   }
+  backend->set_roots(*roots);
   err_line("tabulon-cli: MCP server on stdio (" + backend->describe() + ")");
   mcp::McpServer server{std::move(backend)};
   // Standard input and output carry only the protocol; the C++ streams read and write them
@@ -937,13 +960,15 @@ constexpr Subcommand kSubcommands[] = {
      "  tabulon-cli functions --search lookup\n",
      run_command<cmd_functions>},
     {"mcp",
-     "  tabulon-cli mcp [--connect PORT] [--in FILE | --sample NAME] [--password-file FILE]\n",
+     "  tabulon-cli mcp [--connect PORT] [--in FILE | --sample NAME] [--root DIR]... [--password-file FILE]\n",
      "Serves the Model Context Protocol on standard input and output, on a workbook of its own or\n"
      "on the desktop program's.\n"
      "options:\n"
      "  --connect PORT         works on the desktop program started with `tabulon --control PORT`\n"
      "  --in FILE              the workbook worked on (default: a new one)\n"
      "  --sample NAME          a sample workbook instead\n"
+     "  --root DIR             a folder whose files the tools may open and save (repeatable;\n"
+     "                         default: the folder of --in, else the working folder)\n"
      "  --password-file FILE   the password of an encrypted workbook: the file's first line\n"
      "example:\n"
      "  tabulon-cli mcp --in book.xlsx\n",

@@ -202,10 +202,11 @@ def read_a1(args):
 status, replies, err = read_a1(["--in", BOOK, "--sample", "budget"])
 check("mcp --in wins", (status, json.loads(replies[0]["result"]["content"][0]["text"])["values"]), (0, [["name"]]))
 check("mcp start-up line", err, "tabulon-cli: MCP server on stdio (headless (in-process engine, no window))\n")
-check("mcp new workbook", json.loads(read_a1([])[1][0]["result"]["content"][0]["text"])["values"], [[None]])
+check("mcp new workbook", json.loads(read_a1([])[1][0]["result"]["content"][0]["text"])["values"], [])
+expect(["mcp", "--root", BOOK], 1, "", f"tabulon-cli: --root `{BOOK}` is not a folder\n")
 status, replies, err = read_a1(["--connect", str(stand_in.port)])
 check("mcp --connect", (status, replies[0]["result"]["isError"], stand_in.requests[-1]["method"],
-                        stand_in.requests[-1]["params"]), (0, False, "sheet.read", {"range": "A1"}))
+                        stand_in.requests[-1]["params"]), (0, False, "sheet.read", {"dates": True, "range": "A1"}))
 check("mcp --connect start-up line", err,
       f"tabulon-cli: MCP server on stdio (connected to the Merrow Tessel app at 127.0.0.1:{stand_in.port})\n")
 # Nothing but replies on standard output, and nothing at all before the first request.

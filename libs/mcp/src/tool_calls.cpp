@@ -3,8 +3,10 @@
 // save_workbook, filter).
 #include <array>
 
+#include "reply_budget.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
+#include "tabulon/engine/command.hpp"
 #include "tabulon/mcp/headless.hpp"
 #include "tabulon/mcp/server.hpp"
 #include "tabulon/mcp/tools.hpp"
@@ -44,6 +46,11 @@ CallResult tool_execute_command(Backend& backend, const JsonValue& arguments) {
     if (!it->is_object()) return fail("`params` must be an object");
     params = *it;
   }
+  if (const auto path = params.find("path"); path != params.end() && path->is_string()) {
+    auto allowed = path_within_roots(backend, path->get_ref<const std::string&>());
+    if (!allowed) return fail(allowed.error());
+    *path = *allowed;
+  }
   return backend_execute(backend, *command, std::move(params));
 }
 
@@ -55,14 +62,17 @@ CallResult tool_evaluate_formula(Backend& backend, const JsonValue& arguments) {
   params["formula"] = normalised;
   auto result = backend_execute(backend, "formulas.evaluate", std::move(params));
   if (!result) return result;
-  return JsonValue{{"formula", normalised}, {"result", std::move(*result)}};
+  return JsonValue{{"formula", normalised},
+                   {"result", page_of_array(std::move(*result), arguments)}};
 }
 
 CallResult tool_screenshot(Backend& backend, const JsonValue& arguments) {
   if (!backend.has_ui()) return fail(std::string(kNoUiText));
   auto path = required_text(arguments, "path");
   if (!path) return fail(path.error());
-  return backend.call("ui.screenshot", JsonValue{{"path", *path}});
+  auto allowed = path_within_roots(backend, *path);
+  if (!allowed) return fail(allowed.error());
+  return backend.call("ui.screenshot", JsonValue{{"path", *allowed}});
 }
 
 // A key text "B desc" reads as a column and an order; anything but "desc"/"descending" sorts up.
@@ -192,8 +202,13 @@ CallResult tool_format_range(Backend& backend, const JsonValue& arguments) {
 }
 
 CallResult tool_save_workbook(Backend& backend, const JsonValue& arguments) {
-  const JsonValue params = copy_arguments(arguments, {"path"});
-  if (params.contains("path")) return backend_execute(backend, "file.save", params);
+  JsonValue params = copy_arguments(arguments, {"path"});
+  if (params.contains("path")) {
+    auto allowed = path_within_roots(backend, params["path"].get_ref<const std::string&>());
+    if (!allowed) return fail(allowed.error());
+    params["path"] = *allowed;
+    return backend_execute(backend, "file.save", params);
+  }
   auto inspected = backend.call("document.inspect", JsonValue::object());
   if (!inspected) return inspected;
   if (inspected->is_object() && inspected->contains("path") && !(*inspected)["path"].is_null())
@@ -211,7 +226,56 @@ CallResult tool_filter(Backend& backend, const JsonValue& arguments) {
       copy_arguments(arguments, {"column", "values", "custom", "top", "blanks", "clear"}));
 }
 
+// Cells take numbers, text, booleans or nothing; an object or array would be written as
+// its JSON text, which nobody means.
+CallResult tool_write_range(Backend& backend, const JsonValue& arguments) {
+  const auto values = arguments.find("values");
+  if (values != arguments.end() && values->is_array()) {
+    for (std::size_t row = 0; row < values->size(); ++row) {
+      const JsonValue& line = (*values)[row];
+      if (!line.is_array())
+        return fail(
+            format_text("`values` row {} must be an array of cells", std::to_string(row + 1)));
+      for (std::size_t col = 0; col < line.size(); ++col) {
+        if (line[col].is_object() || line[col].is_array())
+          return fail(format_text(
+              "`values` row {}, cell {} is an {}: give a number, text, true/false or null",
+              std::to_string(row + 1), std::to_string(col + 1),
+              line[col].is_object() ? "object" : "array"));
+      }
+    }
+  }
+  return backend_execute(backend, "range.setValues",
+                         copy_arguments(arguments, {"range", "values"}));
+}
+
+// A file already open is switched to, not read again; `reload` closes that copy (dropping
+// its unsaved changes) and reads the file anew.
+CallResult tool_open_workbook(Backend& backend, const JsonValue& arguments) {
+  auto path = required_text(arguments, "path");
+  if (!path) return fail(path.error());
+  auto allowed = path_within_roots(backend, *path);
+  if (!allowed) return fail(allowed.error());
+  const JsonValue params{{"path", *allowed}};
+  auto opened = backend_execute(backend, "file.open", params);
+  if (!opened || !opened->is_object() || !opened->contains("alreadyOpen")) return opened;
+  const auto reload = arguments.find("reload");
+  if (reload != arguments.end() && reload->is_boolean() && reload->get<bool>()) {
+    auto closed = backend_execute(backend, "file.close", JsonValue{{"force", true}});
+    if (!closed) return fail("reload: " + closed.error());
+    return backend_execute(backend, "file.open", params);
+  }
+  if (opened->contains("changedOnDisk"))
+    (*opened)["hint"] =
+        "call open_workbook with reload: true to read the file again (unsaved changes in the open "
+        "copy are dropped)";
+  return opened;
+}
+
 CallResult run_tool(Backend& backend, std::string_view name, const JsonValue& arguments) {
+  if (name == "read_range") return tool_read_range(backend, arguments);
+  if (name == "write_range") return tool_write_range(backend, arguments);
+  if (name == "open_workbook") return tool_open_workbook(backend, arguments);
   if (const CopyingTool* tool = copying_tool(name)) {
     JsonValue params = copy_arguments(arguments, tool->arguments);
     return tool->engine_command ? backend_execute(backend, tool->target, std::move(params))
@@ -239,7 +303,7 @@ const CopyingTool* copying_tool(std::string_view name) {
       {"write_range", true, "range.setValues", {"range", "values"}},
       {"insert_chart", true, "insert.chart", {"range", "type", "subtype", "title", "at"}},
       {"create_table", true, "insert.table", {"range", "style", "header", "name"}},
-      {"new_workbook", true, "file.new", {"sample"}},
+      {"new_workbook", true, "file.new", {}},
       {"open_workbook", true, "file.open", {"path"}},
       {"list_functions", true, "formulas.functions", {"search", "category"}},
       {"list_commands", false, "engine.commands", {"search"}},
@@ -248,6 +312,38 @@ const CopyingTool* copying_tool(std::string_view name) {
   }};
   const auto found = std::ranges::find(kTools, name, &CopyingTool::tool);
   return found == kTools.end() ? nullptr : &*found;
+}
+
+bool tool_commands_registered(std::string_view tool) {
+  struct Needs {
+    std::string_view tool;
+    std::initializer_list<std::string_view> commands;
+  };
+  static const std::array<Needs, 6> kNeeds = {{
+      {"evaluate_formula", {"formulas.evaluate"}},
+      {"save_workbook", {"file.save"}},
+      {"sort_range", {"data.sort"}},
+      {"filter", {"selection.set", "data.filterBy"}},
+      {"open_workbook", {"file.open", "file.close"}},
+      {"format_range",
+       {"home.bold", "home.italic", "home.underline", "home.fontName", "home.fontSize",
+        "home.fontColor", "home.fillColor", "home.numberFormat", "home.alignLeft",
+        "home.alignCenter", "home.alignRight", "home.justify", "home.wrapText", "home.borders"}},
+  }};
+  const auto registered = [](std::string_view id) {
+    return engine::command_spec_by_id(id) != nullptr;
+  };
+  if (const auto found = std::ranges::find(kNeeds, tool, &Needs::tool); found != kNeeds.end())
+    return std::ranges::all_of(found->commands, registered);
+  const CopyingTool* row = copying_tool(tool);
+  if (row && row->engine_command) return registered(row->target);
+  return true;
+}
+
+bool is_tool_own_argument(std::string_view tool, std::string_view argument) {
+  if (argument == "max_cells") return tool == "read_range" || tool == "evaluate_formula";
+  return (tool == "evaluate_formula" && argument == "range") ||
+         (tool == "open_workbook" && argument == "reload");
 }
 
 std::string_view parameters_command(std::string_view tool) {
@@ -273,9 +369,10 @@ ToolResult mcp_call_tool(Backend& backend, std::string_view name, const JsonValu
   if (!arguments.is_null() && !arguments.is_object())
     return {"tool arguments must be a JSON object", true};
   const JsonValue object = arguments.is_null() ? JsonValue::object() : arguments;
-  auto outcome = run_tool(backend, name, object);
-  if (!outcome) return {format_text("{}: {}", name, outcome.error()), true};
-  return {json_indented(*outcome), false};
+  // An integral number is an integer whatever its spelling: {"steps": 2.0} is two steps.
+  auto outcome = run_tool(backend, name, shortest_numbers(object));
+  if (!outcome) return {cut_echoes(format_text("{}: {}", name, outcome.error())), true};
+  return {fit_reply(compact_text(*outcome)), false};
 }
 
 }  // namespace tabulon::mcp

@@ -1,13 +1,18 @@
 // Checking a tool call's arguments against the tool's input schema, before anything runs.
+#include <cmath>
+
+#include "reply_budget.hpp"
 #include "tabulon/mcp/server.hpp"
 #include "tabulon/mcp/tools.hpp"
 #include "text.hpp"
+#include "tool_commands.hpp"
 
 namespace tabulon::mcp {
 
 namespace {
 
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
+// Argument names and values are the caller's: a long one is cut where it is repeated.
+std::unexpected<std::string> fail(std::string text) { return std::unexpected(cut_echoes(text)); }
 
 const JsonValue* member(const JsonValue& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
@@ -75,7 +80,12 @@ bool type_matches(std::string_view type, const JsonValue& value) {
   if (type == "null") return value.is_null();
   if (type == "boolean") return value.is_boolean();
   if (type == "number") return value.is_number();
-  if (type == "integer") return value.is_number_integer();
+  // 2.0 is the integer 2 however it is spelt; 2.5 is not.
+  if (type == "integer")
+    return value.is_number_integer() ||
+           (value.is_number_float() && std::isfinite(value.get<double>()) &&
+            value.get<double>() == std::floor(value.get<double>()) &&
+            std::fabs(value.get<double>()) <= 9007199254740992.0);
   if (type == "string") return value.is_string();
   if (type == "array") return value.is_array();
   if (type == "object") return value.is_object();
@@ -131,7 +141,7 @@ bool schema_matches(const JsonValue& schema, const JsonValue& value) {
 
 std::expected<void, std::string> validate_tool_arguments(std::string_view name,
                                                          const JsonValue& arguments) {
-  const JsonValue tools = mcp_tool_table();
+  const JsonValue& tools = tool_table();
   const JsonValue* tool = nullptr;
   for (const JsonValue& each : tools) {
     if (each["name"] == name) {

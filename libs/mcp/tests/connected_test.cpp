@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "stand_in_server.hpp"
+#include "tabulon/control/protocol.hpp"
+#include "tabulon/control/token.hpp"
 
 namespace tabulon::mcp {
 namespace {
@@ -193,6 +198,34 @@ TEST(ConnectedBackend, NothingListening) {
   ASSERT_FALSE(lost.has_value());
   EXPECT_EQ(lost.error(),
             "Merrow Tessel app at " + server_address + " is not reachable: nothing listens at " + server_address);
+}
+
+// A window started again on the same port writes a new token: the call it refused (and did
+// not run) goes once more with the token read again, and nothing else is ever resent.
+TEST(ConnectedBackend, ReadsTheTokenAgainWhenItIsRefused) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tabulon-token-test-" + std::to_string(::getpid()));
+  ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  ::setenv("TABULON_NO_PREFS", "1", 1);
+  StandInServer server([](const std::string& request) {
+    if (request.find(R"~("token":"new")~") != std::string::npos) return Action{R"~({"ok":true,"result":5})~"};
+    Action refusal{control::error_line(control::token_refusal_text())};
+    refusal.reply.pop_back();  // the stand-in adds the line feed
+    refusal.hang_up = true;
+    return refusal;
+  });
+  const auto port = static_cast<std::uint16_t>(server.port());
+  ASSERT_TRUE(control::write_token_file(folder / "tabulon", port, "old").has_value());
+  auto backend = connect_to(server);
+  ASSERT_TRUE(backend);
+  ASSERT_TRUE(control::write_token_file(folder / "tabulon", port, "new").has_value());
+  const auto answer = backend->call("x", JsonValue::object());
+  ASSERT_TRUE(answer.has_value()) << answer.error();
+  EXPECT_EQ(*answer, 5);
+  EXPECT_EQ(server.requests().size(), 2U);
+  std::filesystem::remove_all(folder);
+  ::unsetenv("XDG_RUNTIME_DIR");
+  ::unsetenv("TABULON_NO_PREFS");
 }
 
 }  // namespace

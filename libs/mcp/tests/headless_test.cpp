@@ -110,14 +110,15 @@ TEST_F(HeadlessServerTest, WriteReadUndo) {
       false);
   const JsonValue read = tool("read_range", {{"range", "A1:B2"}})["result"];
   EXPECT_EQ(JsonValue::parse(read["content"][0]["text"].get<std::string>())["values"].dump(),
-            "[[1.0,2.0],[3.0,null]]");
+            "[[1,2],[3]]");
   const JsonValue evaluated = tool("evaluate_formula", {{"formula", "A2*2"}})["result"];
   EXPECT_EQ(JsonValue::parse(evaluated["content"][0]["text"].get<std::string>())["formula"],
             "=A2*2");
   EXPECT_EQ(tool("undo", JsonValue::object())["result"]["isError"], false);
   const JsonValue after = tool("read_range", {{"range", "A1:B2"}})["result"];
+  // Trailing empty cells and rows are left out.
   EXPECT_EQ(JsonValue::parse(after["content"][0]["text"].get<std::string>())["values"].dump(),
-            "[[null,null],[null,null]]");
+            "[]");
   // Refused before anything runs, and the redo is still there.
   EXPECT_EQ(tool("redo", {{"steps", -3}})["error"]["message"],
             "redo: argument `steps` must be at least 0");
@@ -127,9 +128,6 @@ TEST_F(HeadlessServerTest, WriteReadUndo) {
 TEST_F(HeadlessServerTest, MissingCommandsAreNamed) {
   // The sort command exists now: its tool runs it.
   EXPECT_EQ(tool("sort_range", {{"keys", {"A"}}})["result"]["isError"], false);
-  EXPECT_EQ(
-      tool("insert_chart", {{"range", "A1:B2"}, {"type", "line"}})["result"]["content"][0]["text"],
-      "insert_chart: unknown command `insert.chart`");
   const JsonValue never = tool("save_workbook", JsonValue::object())["result"];
   EXPECT_EQ(
       never["content"][0]["text"],

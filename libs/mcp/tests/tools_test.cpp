@@ -31,7 +31,15 @@ TEST(ToolCatalogue, EqualsTheGoldenFile) {
 
 TEST(ToolCatalogue, Shape) {
   const JsonValue tools = mcp_tool_table();
-  ASSERT_EQ(tools.size(), 21U);
+  // Tools whose commands have not arrived are not listed.
+  ASSERT_EQ(tools.size(), 18U);
+  for (const std::string_view absent : {"insert_chart", "create_table", "filter"}) {
+    EXPECT_FALSE(std::ranges::any_of(tools, [&](const JsonValue& tool) {
+      return tool["name"] == absent;
+    })) << absent;
+    EXPECT_EQ(validate_tool_arguments(absent, JsonValue::object()).error(),
+              "unknown tool `" + std::string(absent) + "`");
+  }
   EXPECT_EQ(tools.front()["name"], "execute_command");
   EXPECT_EQ(tools.back()["name"], "list_functions");
   std::vector<std::string> read_only;
@@ -54,8 +62,8 @@ TEST(ToolCatalogue, Shape) {
             (std::vector<std::string>{"list_commands", "inspect_workbook", "read_range", "get_cell",
                                       "evaluate_formula", "list_functions"}));
   EXPECT_EQ(destructive, (std::vector<std::string>{"execute_command", "write_range", "set_cell",
-                                                   "format_range", "create_table", "sort_range",
-                                                   "save_workbook", "undo", "redo", "screenshot"}));
+                                                   "format_range", "sort_range", "save_workbook",
+                                                   "undo", "redo", "screenshot"}));
 }
 
 // Tools that pass arguments to a command take their types from its parameter description:
@@ -78,6 +86,7 @@ TEST(ToolCatalogue, AgreesWithTheCommandsParameters) {
     const jsonbook::RecordSpec& params = spec->params_spec();
     for (const auto& [key, property] : tool["inputSchema"]["properties"].items()) {
       SCOPED_TRACE(name + " " + key);
+      if (is_tool_own_argument(name, key)) continue;
       const std::size_t at = params.keys->match(key);
       ASSERT_LT(at, params.fields.size()) << "not a parameter of " << command;
       const JsonValue types =
@@ -115,7 +124,7 @@ TEST(ToolValidation, Messages) {
       {"read_range", R"~({"range":null})~",
        R"~(read_range: argument `range` must be of type "string")~"},
       {"undo", R"~({"steps":1.5})~", R"~(undo: argument `steps` must be of type "integer")~"},
-      {"undo", R"~({"steps":2.0})~", R"~(undo: argument `steps` must be of type "integer")~"},
+      {"undo", R"~({"steps":2.0})~", ""},
       {"undo", R"~({"steps":-3})~", "undo: argument `steps` must be at least 0"},
       {"redo", R"~({"steps":0})~", ""},
       {"format_range", R"~({"range":"A1","fontSize":410})~",
@@ -152,7 +161,11 @@ TEST(ToolValidation, Messages) {
 TEST(ToolValidation, TypeNames) {
   EXPECT_TRUE(type_matches("integer", JsonValue::parse("2")));
   EXPECT_TRUE(type_matches("integer", JsonValue::parse("18446744073709551615")));
-  EXPECT_FALSE(type_matches("integer", JsonValue::parse("2e0")));
+  // An integral number is an integer however it is spelt.
+  EXPECT_TRUE(type_matches("integer", JsonValue::parse("2e0")));
+  EXPECT_TRUE(type_matches("integer", JsonValue::parse("2.0")));
+  EXPECT_FALSE(type_matches("integer", JsonValue::parse("2.5")));
+  EXPECT_FALSE(type_matches("integer", JsonValue::parse("1e300")));
   EXPECT_TRUE(type_matches("number", JsonValue::parse("2e0")));
   EXPECT_TRUE(type_matches("whatever", JsonValue::parse("[]")));
   EXPECT_FALSE(schema_matches(JsonValue::parse(R"~({"oneOf":[]})~"), 1));
@@ -193,7 +206,7 @@ TEST_F(ToolCallTest, ThinToolsCopyTheirArguments) {
        R"~(engine.execute {"command":"formulas.functions","params":{"search":"sum"}})~"},
       {"list_commands", "{}", "engine.commands {}"},
       {"read_range", R"~({"range":"A1","formatted":true})~",
-       R"~(sheet.read {"formatted":true,"range":"A1"})~"},
+       R"~(sheet.read {"dates":true,"formatted":true,"range":"A1"})~"},
       {"inspect_workbook", "null", "document.inspect {}"},
       {"evaluate_formula", R"~({"formula":"1+1","cell":"B2"})~",
        R"~(engine.execute {"command":"formulas.evaluate","params":{"cell":"B2","formula":"=1+1"}})~"},
@@ -220,7 +233,8 @@ TEST_F(ToolCallTest, Wrapping) {
       R"~({"content":[{"text":"execute_command: unknown command `x.y`","type":"text"}],"isError":true})~");
   backend_.answers.push_back(JsonValue(2.0));
   const ToolResult evaluated = call("evaluate_formula", R"~({"formula":""})~");
-  EXPECT_EQ(evaluated.text, "{\n  \"formula\": \"=\",\n  \"result\": 2.0\n}");
+  // One line, integral numbers without a fraction.
+  EXPECT_EQ(evaluated.text, R"~({"formula":"=","result":2})~");
   EXPECT_EQ(call("undo", "[1]").text, "tool arguments must be a JSON object");
   EXPECT_EQ(call("execute_command", R"~({"command":"x","params":5})~").text,
             "execute_command: `params` must be an object");
@@ -267,10 +281,8 @@ TEST_F(ToolCallTest, FormatRange) {
            R"~({"range":"A1:B2","wrapText":false,"horizontalAlign":"center","fontSize":12,)~"
            R"~("bold":true,"borders":{"preset":"all","range":"Z9"},"numberFormat":"0%"})~");
   EXPECT_EQ(all.text,
-            "{\n  \"applied\": [\n    \"home.bold\",\n    \"home.fontSize\",\n    "
-            "\"home.numberFormat\",\n"
-            "    \"home.alignCenter\",\n    \"home.wrapText\",\n    \"home.borders\"\n  ],\n  "
-            "\"range\": \"A1:B2\"\n}");
+            R"~({"applied":["home.bold","home.fontSize","home.numberFormat","home.alignCenter",)~"
+            R"~("home.wrapText","home.borders"],"range":"A1:B2"})~");
   ASSERT_EQ(backend_.calls.size(), 6U);
   EXPECT_EQ(
       sent(1),

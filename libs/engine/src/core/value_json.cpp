@@ -96,6 +96,16 @@ std::string json_fault_text(const JsonValue::exception& fault) {
 
 std::expected<JsonValue, std::string> parse_json_bounded(std::string_view text,
                                                         std::size_t max_depth) {
+  // The parser takes a NUL byte for the end of the text and would quietly read only what
+  // comes before it; JSON text never holds one, so the text is refused at that byte.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    const std::string_view before = text.substr(0, nul + 1);
+    const std::size_t lf = before.rfind('\n');
+    jsonbook::ReadError error{"a NUL character, which JSON text never holds,"};
+    error.line = 1 + static_cast<std::uint32_t>(std::count(before.begin(), before.end(), '\n'));
+    error.column = static_cast<std::uint32_t>(lf == std::string_view::npos ? nul + 1 : nul - lf);
+    return std::unexpected(error.text());
+  }
   // The parser keeps its own stack of open values; the callback sees each one as it opens
   // and drops those too deep, so their contents are read but never stored.
   bool too_deep = false;

@@ -137,6 +137,9 @@ TEST(ParseJsonBounded, SyntaxErrorsInOwnWords) {
       {R"(["\q"])", "an unknown escape after \\ in a string at line 1 column 4"},
       {"[\"\x01\"]", "a control character in a string (write it as \\u00XX) at line 1 column 3"},
       {"[1,]", "a character where JSON has none at line 1 column 4"},
+      // Nothing after a NUL is ever dropped unseen: the whole text is refused.
+      {std::string_view("{\"a\":1}\0x", 9), "a NUL character, which JSON text never holds, at line 1 column 8"},
+      {std::string_view("[\n\"a\0\"]", 7), "a NUL character, which JSON text never holds, at line 2 column 3"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);

@@ -14,6 +14,7 @@
 #include "tabulon/engine/json.hpp"
 #include "tabulon/jsonbook/records.hpp"
 #include "tabulon/model/formula.hpp"
+#include "tabulon/numfmt/number_format.hpp"
 
 namespace tabulon::engine::inspect {
 namespace {
@@ -58,11 +59,13 @@ struct ReadParams {
   std::optional<SheetParam> sheet;
   bool formulas = false;
   bool formatted = false;
+  bool dates = false;  ///< a number under a date or time format as {date: shown text, serial}
   static const jsonbook::RecordSpec& record_spec() {
     using P = ReadParams;
     static const jsonbook::RecordTable table(
         "ReadParams", {param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet"),
-                       param<&P::formulas>("formulas"), param<&P::formatted>("formatted")});
+                       param<&P::formulas>("formulas"), param<&P::formatted>("formatted"),
+                       param<&P::dates>("dates")});
     return table.spec();
   }
 };
@@ -116,6 +119,18 @@ EngineResult<JsonValue> inspect_workbook(Engine& engine, const JsonValue& params
   return out;
 }
 
+// A number shown as a date or a time: its text as the cell shows it, and the serial.
+std::optional<JsonValue> date_json(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
+                                   std::uint32_t col, const core::Value& value) {
+  if (!value.is_number()) return std::nullopt;
+  const numfmt::NumberFormatPtr format =
+      numfmt::cached_number_format(display::cell_style(workbook, sheet, row, col).number_format());
+  const bool dated = std::ranges::any_of(
+      format->sections, [](const numfmt::FormatSection& section) { return section.kind == numfmt::SectionKind::DateTime; });
+  if (!dated) return std::nullopt;
+  return JsonValue{{"date", display::cell_text(workbook, sheet, row, col)}, {"serial", value.as_number()}};
+}
+
 EngineResult<JsonValue> read_range(Engine& engine, const JsonValue& params) {
   TB_TRY(const ReadParams p, read_params<ReadParams>(params));
   TB_TRY(const Document* doc, std::as_const(engine).active_document());
@@ -158,7 +173,8 @@ EngineResult<JsonValue> read_range(Engine& engine, const JsonValue& params) {
         line.push_back(display::shown_text(workbook, *sheet, row, col));
       } else {
         const std::optional<core::Value> value = sheet->value_if_any(row, col);
-        line.push_back(value ? value_to_json(*value) : JsonValue(nullptr));
+        std::optional<JsonValue> date = value && p.dates ? date_json(workbook, *sheet, row, col, *value) : std::nullopt;
+        line.push_back(date ? *std::move(date) : value ? value_to_json(*value) : JsonValue(nullptr));
       }
       bytes += 8 + (line.back().is_string() ? line.back().get_ref<const std::string&>().size() : 0);
     }
@@ -236,7 +252,8 @@ std::vector<CommandSpec> inspect_command_table() {
        .params = "{} → sheets, selection, names, tables, charts, dirty, history", .enabled = enabled_when_workbook_open,
        .run = inspect_workbook, .record = false, .undoable = false, .params_spec = &NoParams::record_spec},
       {.id = "sheet.read", .label = "Read Range",
-       .params = "{range?: \"A1:D10\" (default: used range), sheet?, formulas?: bool, formatted?: bool} → rows of values",
+       .params = "{range?: \"A1:D10\" (default: used range), sheet?, formulas?: bool, formatted?: bool, dates?: bool "
+                 "(dates and times as {date: shown text, serial})} → rows of values",
        .enabled = enabled_when_workbook_open, .run = read_range, .record = false, .undoable = false,
        .params_spec = &ReadParams::record_spec},
       {.id = "cell.get", .label = "Get Cell", .params = "{cell?, sheet?} → value, formula, display text, style, comment, link",

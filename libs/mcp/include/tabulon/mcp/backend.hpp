@@ -7,8 +7,10 @@
 #pragma once
 
 #include <expected>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tabulon/control/client.hpp"
 #include "tabulon/engine/json.hpp"
@@ -32,6 +34,14 @@ class Backend {
   [[nodiscard]] virtual bool has_ui() const = 0;
   /// One line naming the backend, for the start-up line and the initialize instructions.
   [[nodiscard]] virtual std::string describe() const = 0;
+
+  /// The folders whose files the tools may open and save (made absolute, links resolved);
+  /// none given: any folder.
+  void set_roots(const std::vector<std::filesystem::path>& roots);
+  [[nodiscard]] const std::vector<std::filesystem::path>& roots() const noexcept { return roots_; }
+
+ private:
+  std::vector<std::filesystem::path> roots_;
 };
 
 // The control address and its loopback check are the control channel's own.

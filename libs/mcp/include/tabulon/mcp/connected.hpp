@@ -24,7 +24,9 @@ class ConnectedBackend final : public Backend {
   [[nodiscard]] static std::expected<std::unique_ptr<ConnectedBackend>, std::string> connect(
       std::string address, ConnectionLimits limits = {});
 
-  /// The client's call: never sent twice once it may have reached the program.
+  /// The client's call: never sent twice once it may have reached the program, except when
+  /// the program refused its token (it ran nothing): a window started again on the same port
+  /// has a new one, so the token is read again on a new connection and the call sent once more.
   [[nodiscard]] CallResult call(std::string_view method, JsonValue params) override;
   [[nodiscard]] bool has_ui() const override { return true; }
   /// "connected to the Merrow Tessel app at {address}".
@@ -33,8 +35,10 @@ class ConnectedBackend final : public Backend {
   [[nodiscard]] const std::string& address() const noexcept { return client_->address(); }
 
  private:
-  explicit ConnectedBackend(std::unique_ptr<control::Client> client) : client_(std::move(client)) {}
+  ConnectedBackend(std::unique_ptr<control::Client> client, ConnectionLimits limits)
+      : client_(std::move(client)), limits_(limits) {}
   std::unique_ptr<control::Client> client_;
+  ConnectionLimits limits_;
 };
 
 }  // namespace tabulon::mcp

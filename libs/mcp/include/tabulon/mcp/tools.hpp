@@ -15,7 +15,7 @@
 
 namespace tabulon::mcp {
 
-/// The tool records, in catalogue order, built afresh on each call.
+/// The tool records, in catalogue order: a copy of the catalogue, which is built once.
 [[nodiscard]] JsonValue mcp_tool_table();
 
 /// Nothing, or the first fault of the arguments against the named tool's input schema.

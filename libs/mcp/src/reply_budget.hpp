@@ -1,0 +1,64 @@
+// Keeping tool replies within what an agent's host takes: ranges and arrays read in pages,
+// values printed compactly, any reply cut at 1 MiB with a note, echoed texts cut short.
+//
+//   std::vector<Area> areas = parse_areas("Sheet2!A1:C3000").value();
+//   Page page = plan_page(areas, 2000);          // A1:C666, then A667:C3000
+//   std::string text = compact_text(value);      // one line, integral numbers without ".0"
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tabulon/core/cell_ref.hpp"
+#include "tabulon/mcp/backend.hpp"
+
+namespace tabulon::mcp {
+
+/// Bytes one tool result's text may hold.
+inline constexpr std::size_t kMaxReplyBytes = 1 << 20;
+/// Cells one page of a range or an array holds unless the call asks otherwise.
+inline constexpr std::size_t kDefaultMaxCells = 2000;
+/// Characters of an argument an error message repeats.
+inline constexpr std::size_t kMaxEchoChars = 200;
+
+/// One rectangle of a range text, with the sheet prefix as written ("'My Sheet'"), or none.
+struct Area {
+  std::string sheet;
+  core::RangeRef range;
+};
+
+/// The areas of "A1:B2,Sheet2!C3:D4"; none when a part is not a cell, range, row or column
+/// span (a defined name, a table reference).
+[[nodiscard]] std::optional<std::vector<Area>> parse_areas(std::string_view text);
+/// "Sheet2!A1:B2", or "A1:B2" without a prefix; areas joined with commas.
+[[nodiscard]] std::string areas_text(const std::vector<Area>& areas);
+
+/// The first page of the areas, at most `max_cells` cells (at least one), and what is left.
+struct Page {
+  Area area;
+  std::vector<Area> rest;
+};
+[[nodiscard]] Page plan_page(const std::vector<Area>& areas, std::size_t max_cells);
+
+/// How many of the first elements of an array print within `budget` bytes.
+[[nodiscard]] std::size_t rows_within(const JsonValue& rows, std::size_t budget);
+/// The rows with trailing empty cells and trailing empty rows left out.
+void drop_trailing_empties(JsonValue& rows);
+/// The value with integral numbers held as integers, so they print without a fraction.
+[[nodiscard]] JsonValue shortest_numbers(JsonValue value);
+/// One line of JSON with numbers in their shortest form.
+[[nodiscard]] std::string compact_text(const JsonValue& value);
+
+/// The text cut at a character boundary to at most `bytes` bytes.
+[[nodiscard]] std::string_view utf8_prefix(std::string_view text, std::size_t bytes);
+/// The error text with every quoted part (between backticks) longer than 200 characters cut
+/// to 200 and marked, and the whole held to the reply budget.
+[[nodiscard]] std::string cut_echoes(std::string_view text);
+/// The tool's text held to the reply budget: a longer text is cut and ends with a note
+/// saying how much was left out and how to ask for less.
+[[nodiscard]] std::string fit_reply(std::string text);
+
+}  // namespace tabulon::mcp
