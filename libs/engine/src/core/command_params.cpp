@@ -66,6 +66,13 @@ EngineResult<std::optional<core::CellRef>> resolve_cell(const Engine& engine, co
   return core::CellRef{cell->row, cell->col};
 }
 
+EngineResult<core::CellRef> resolve_cell_or_active(const Engine& engine, const AnyParam& cell, std::size_t sheet) {
+  TB_TRY(const std::optional<core::CellRef> given, resolve_cell(engine, cell, "cell", sheet));
+  if (given) return *given;
+  TB_TRY(const Document* doc, engine.active_document());
+  return doc->selection.active;
+}
+
 EngineResult<std::vector<core::RangeRef>> resolve_ranges(const Engine& engine, const std::optional<std::string>& reference) {
   if (!reference) {
     TB_TRY(const Document* doc, engine.active_document());
@@ -89,23 +96,27 @@ EngineResult<std::vector<core::RangeRef>> resolve_ranges(const Engine& engine, c
 
 namespace tabulon::jsonbook {
 
-ReadStatus Codec<engine::SheetParam>::read(Reader& reader, engine::SheetParam& out) {
-  static constexpr std::string_view kExpect = "a sheet name or index";
+ReadStatus read_text_or_index(Reader& reader, std::variant<std::string, std::uint64_t>& out,
+                              std::string_view expect) {
   const int c = reader.peek_ws();
   if (c == '"') {
-    auto name = reader.take_string();
-    if (!name) return std::unexpected(std::move(name).error());
-    out.ref = std::string(*name);
+    auto text = reader.take_string();
+    if (!text) return std::unexpected(std::move(text).error());
+    out = std::string(*text);
     return {};
   }
   if (c == '-' || (c >= '0' && c <= '9')) {
-    auto index = reader.read_unsigned(std::numeric_limits<std::uint64_t>::max(), kExpect);
+    auto index = reader.read_unsigned(std::numeric_limits<std::uint64_t>::max(), expect);
     if (!index) return std::unexpected(std::move(index).error());
-    out.ref = *index;
+    out = *index;
     return {};
   }
   if (c == -1) return std::unexpected(reader.error("EOF while parsing a value"));
-  return std::unexpected(reader.invalid_type(kExpect));
+  return std::unexpected(reader.invalid_type(expect));
+}
+
+ReadStatus Codec<engine::SheetParam>::read(Reader& reader, engine::SheetParam& out) {
+  return read_text_or_index(reader, out.ref, "a sheet name or index");
 }
 
 }  // namespace tabulon::jsonbook

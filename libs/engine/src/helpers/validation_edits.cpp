@@ -38,25 +38,35 @@ void validations_remove_ranges(std::vector<model::Validation>& rules, const std:
   std::erase_if(rules, [](const model::Validation& rule) { return rule.ranges.empty(); });
 }
 
+namespace {
+
+// A rule's formula parsed without its leading "=" signs; an error when it does not parse.
+formula::ParseResult<formula::Expr> parse_rule_formula(std::string_view text) {
+  while (text.starts_with('=')) text.remove_prefix(1);
+  return formula::formula_parse_body(text, formula::ParseOptions::English);
+}
+
+// The formula's text with its relative references moved by the step from `from` to `to`.
+std::string offset_text(formula::Expr tree, core::CellRef from, core::CellRef to) {
+  return std::move(tree).offset_references(std::int64_t{to.row} - from.row, std::int64_t{to.col} - from.col).to_text();
+}
+
+}  // namespace
+
 std::string rebase_validation_formula(std::string_view text, core::CellRef anchor, core::CellRef target) {
   if (anchor == target) return std::string(text);
-  std::string_view body = text;
-  while (body.starts_with('=')) body.remove_prefix(1);
-  auto tree = formula::formula_parse_body(body, formula::ParseOptions::English);
+  auto tree = parse_rule_formula(text);
   if (!tree) return std::string(text);
-  return std::move(*tree)
-      .offset_references(std::int64_t{target.row} - anchor.row, std::int64_t{target.col} - anchor.col)
-      .to_text();
+  return offset_text(std::move(*tree), anchor, target);
 }
 
 std::string offset_formula_text(std::string_view text, core::CellRef source, core::CellRef target) {
   if (source == target) return std::string(text);
-  std::string_view body = text;
-  while (body.starts_with('=')) body.remove_prefix(1);
-  auto tree = formula::formula_parse_body(body, formula::ParseOptions::English);
+  auto tree = parse_rule_formula(text);
   if (!tree) return std::string(text);
-  std::string moved = rebase_validation_formula(text, source, target);
-  if (moved == tree->to_text()) return std::string(text);
+  const std::string unmoved = tree->to_text();
+  std::string moved = offset_text(std::move(*tree), source, target);
+  if (moved == unmoved) return std::string(text);
   return text.starts_with('=') ? "=" + moved : moved;
 }
 

@@ -45,8 +45,10 @@ struct CommandSpec {
 };
 
 /// A module's command table, or one handler file's rows: a function returning command
-/// entries in order.
-using CommandTable = std::vector<CommandSpec> (*)();
+/// entries in order. A module header declares its files' row functions in one declaration
+/// of this type (`CommandRows sort_rows, validation_rows;`).
+using CommandRows = std::vector<CommandSpec>();
+using CommandTable = CommandRows*;
 
 /// A handler that passes fixed arguments to a shared one: `.run = with<toggle_flag, &kBold>`
 /// runs `toggle_flag(engine, params, &kBold)`. Still a plain function. Arguments are values

@@ -12,6 +12,9 @@
 //   TB_TRY(const CloseParams p, read_params<CloseParams>(params));
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <optional>
@@ -88,6 +91,38 @@ template <auto Member>
   }
 }
 
+/// The description of the parameter struct `P` from its rows, in key order: built on the first
+/// call and kept (a struct's `record_spec` is its one caller, so every call passes the same
+/// rows). `name` names the struct in type errors ("expected struct ToggleParams"). The rows
+/// of `target_params<P>()` come first when given.
+template <class P, std::size_t N>
+[[nodiscard]] const jsonbook::RecordSpec& describe_params(std::string_view name,
+                                                          const std::array<jsonbook::NamedField, N>& rows);
+template <class P, std::size_t N, std::size_t M>
+[[nodiscard]] const jsonbook::RecordSpec& describe_params(std::string_view name,
+                                                          const std::array<jsonbook::NamedField, N>& first,
+                                                          const jsonbook::NamedField (&rest)[M]) {
+  std::array<jsonbook::NamedField, N + M> rows{};
+  std::ranges::copy(first, rows.begin());
+  std::ranges::copy(rest, rows.begin() + N);
+  return describe_params<P>(name, rows);
+}
+
+namespace detail {
+template <std::size_t N>
+jsonbook::RecordTable<N> record_table(std::string_view name, const std::array<jsonbook::NamedField, N>& rows) {
+  jsonbook::NamedField list[N];
+  std::ranges::copy(rows, list);
+  return jsonbook::RecordTable<N>(name, list);
+}
+}  // namespace detail
+
+template <class P, std::size_t N>
+const jsonbook::RecordSpec& describe_params(std::string_view name, const std::array<jsonbook::NamedField, N>& rows) {
+  static const jsonbook::RecordTable<N> table = detail::record_table(name, rows);
+  return table.spec();
+}
+
 /// The parameters of a command that takes none: an empty object (or null).
 struct NoParams {
   static const jsonbook::RecordSpec& record_spec();
@@ -97,6 +132,56 @@ struct NoParams {
 struct SheetParam {
   std::variant<std::string, std::uint64_t> ref;
 };
+
+/// Where a command that works on cells works: `range`, else `cell`, else the selection, on
+/// `sheet`. The command's struct derives from it and describes its keys first:
+///
+///   struct ToggleParams : CellTarget {
+///     std::optional<bool> on;
+///     static const jsonbook::RecordSpec& record_spec() {
+///       using P = ToggleParams;
+///       return describe_params<P>("ToggleParams", target_params<P>(), {param<&P::on>("on")});
+///     }
+///   };
+struct CellTarget {
+  std::optional<std::string> range;
+  std::optional<std::string> cell;
+  std::optional<SheetParam> sheet;
+};
+
+namespace detail {
+// A member of `CellTarget` read through the struct `P` that derives from it: the record
+// pointer is a `P`, so it is turned back into one before the member is reached.
+template <class P, auto Member>
+jsonbook::ReadStatus read_target_member(jsonbook::Reader& reader, void* record) {
+  using Type = typename jsonbook::detail::MemberOf<decltype(Member)>::Type;
+  return jsonbook::Codec<Type>::read(reader, static_cast<P*>(record)->*Member);
+}
+template <class P, auto Member>
+constexpr jsonbook::NamedField target_param(std::string_view key) {
+  using Type = typename jsonbook::detail::MemberOf<decltype(Member)>::Type;
+  return {key, jsonbook::FieldSpec{jsonbook::FieldRule::Optional, &read_target_member<P, Member>,
+                                   jsonbook::shape_of<Type>()}};
+}
+}  // namespace detail
+
+/// The rows of `range`, `cell` and `sheet`, in that order, for a struct that derives from
+/// `CellTarget`. Like every parameter they are only read, never written back.
+template <class P>
+[[nodiscard]] constexpr std::array<jsonbook::NamedField, 3> target_params() {
+  static_assert(std::is_base_of_v<CellTarget, P>, "target_params is for structs deriving from CellTarget");
+  return {detail::target_param<P, &CellTarget::range>("range"), detail::target_param<P, &CellTarget::cell>("cell"),
+          detail::target_param<P, &CellTarget::sheet>("sheet")};
+}
+
+/// The same rows with `sheet` first, for a command on a whole sheet, where `range` and `cell`
+/// only name the sheet by their prefix.
+template <class P>
+[[nodiscard]] constexpr std::array<jsonbook::NamedField, 3> sheet_target_params() {
+  static_assert(std::is_base_of_v<CellTarget, P>, "sheet_target_params is for structs deriving from CellTarget");
+  return {detail::target_param<P, &CellTarget::sheet>("sheet"), detail::target_param<P, &CellTarget::range>("range"),
+          detail::target_param<P, &CellTarget::cell>("cell")};
+}
 
 /// The text that names where a command works: `range` when given, else `cell` when it is text.
 [[nodiscard]] std::optional<std::string> reference_text(const std::optional<std::string>& range, const AnyParam& cell);
@@ -114,6 +199,10 @@ struct SheetParam {
 /// null. A value that is not text fails as a text that names no cell does.
 [[nodiscard]] EngineResult<std::optional<core::CellRef>> resolve_cell(const Engine& engine, const AnyParam& given,
                                                                       std::string_view key, std::size_t sheet);
+/// The cell given under `cell`, as `resolve_cell` reads it, else the active cell: where a
+/// command that works on one cell works.
+[[nodiscard]] EngineResult<core::CellRef> resolve_cell_or_active(const Engine& engine, const AnyParam& cell,
+                                                                 std::size_t sheet);
 /// The comma-separated ranges of the reference text; the active selection when there is none.
 [[nodiscard]] EngineResult<std::vector<core::RangeRef>> resolve_ranges(const Engine& engine,
                                                                        const std::optional<std::string>& reference);
@@ -131,6 +220,11 @@ struct Codec<engine::AnyParam> {
     return {};
   }
 };
+
+/// A text, or an index (a non-negative integer): how a sheet or a column is given. `expect`
+/// names both in type errors ("a sheet name or index").
+[[nodiscard]] ReadStatus read_text_or_index(Reader& reader, std::variant<std::string, std::uint64_t>& out,
+                                            std::string_view expect);
 
 /// A sheet parameter: a name, or an index (a non-negative integer).
 template <>

@@ -11,10 +11,8 @@ namespace tabulon::engine::data {
 /// The data module's rows, in listing order.
 [[nodiscard]] std::vector<CommandSpec> data_command_table();
 
-// Each file's rows, in listing order.
-std::vector<CommandSpec> sort_rows();               // sort_commands.cpp
-std::vector<CommandSpec> remove_duplicates_rows();  // remove_duplicates.cpp
-std::vector<CommandSpec> text_to_columns_rows();    // text_to_columns.cpp
-std::vector<CommandSpec> validation_rows();         // validation_commands.cpp
+// Each file's rows, in listing order: sort_commands.cpp, remove_duplicates.cpp,
+// text_to_columns.cpp, validation_commands.cpp.
+CommandRows sort_rows, remove_duplicates_rows, text_to_columns_rows, validation_rows;
 
 }  // namespace tabulon::engine::data

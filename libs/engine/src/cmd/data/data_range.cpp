@@ -101,22 +101,7 @@ std::vector<std::uint32_t> collect_dedup_columns(std::span<const JsonValue> colu
 namespace tabulon::jsonbook {
 
 ReadStatus Codec<engine::data::ColumnParam>::read(Reader& reader, engine::data::ColumnParam& out) {
-  static constexpr std::string_view kExpect = "a column letter or index";
-  const int c = reader.peek_ws();
-  if (c == '"') {
-    auto letters = reader.take_string();
-    if (!letters) return std::unexpected(std::move(letters).error());
-    out.ref = std::string(*letters);
-    return {};
-  }
-  if (c == '-' || (c >= '0' && c <= '9')) {
-    auto offset = reader.read_unsigned(std::numeric_limits<std::uint64_t>::max(), kExpect);
-    if (!offset) return std::unexpected(std::move(offset).error());
-    out.ref = *offset;
-    return {};
-  }
-  if (c == -1) return std::unexpected(reader.error("EOF while parsing a value"));
-  return std::unexpected(reader.invalid_type(kExpect));
+  return read_text_or_index(reader, out.ref, "a column letter or index");
 }
 
 }  // namespace tabulon::jsonbook

@@ -14,10 +14,7 @@ namespace {
 constexpr std::string_view kFieldsDroppedMessage =
     "Some fields would have gone past the last column or row of the sheet and were not entered.";
 
-struct TextToColumnsParams {
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
-  std::optional<SheetParam> sheet;
+struct TextToColumnsParams : CellTarget {
   std::optional<std::vector<JsonValue>> delimiters;
   std::optional<std::string> other;
   std::optional<std::vector<JsonValue>> fixed_widths;
@@ -26,13 +23,11 @@ struct TextToColumnsParams {
   AnyParam destination;
   static const jsonbook::RecordSpec& record_spec() {
     using P = TextToColumnsParams;
-    static const jsonbook::RecordTable table(
-        "TextToColumnsParams",
-        {param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet"),
-         param<&P::delimiters>("delimiters"), param<&P::other>("other"), param<&P::fixed_widths>("fixedWidths"),
+    return describe_params<P>(
+        "TextToColumnsParams", target_params<P>(),
+        {param<&P::delimiters>("delimiters"), param<&P::other>("other"), param<&P::fixed_widths>("fixedWidths"),
          param<&P::treat_consecutive>("treatConsecutive"), param<&P::text_qualifier>("textQualifier"),
          param<&P::destination>("destination")});
-    return table.spec();
   }
 };
 

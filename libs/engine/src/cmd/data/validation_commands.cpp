@@ -3,6 +3,7 @@
 // data.circleInvalid lists the cells whose contents their rule would reject.
 #include <array>
 #include <charconv>
+#include <utility>
 
 #include "core/recalc_bridge.hpp"
 #include "cmd/data/data_commands.hpp"
@@ -61,31 +62,32 @@ struct ValidateParams {
   }
 };
 
-ValidationKind kind_from_text(std::string_view text) {
-  struct Row { std::string_view name; ValidationKind kind; };
-  static constexpr Row kKinds[] = {{"whole", ValidationKind::Whole},   {"decimal", ValidationKind::Decimal},
-                                   {"list", ValidationKind::List},     {"date", ValidationKind::Date},
-                                   {"time", ValidationKind::Time},     {"textLength", ValidationKind::TextLength},
-                                   {"custom", ValidationKind::Custom}};
-  for (const Row& row : kKinds) {
-    if (row.name == text) return row.kind;
+// The value named by `text` in a table of words; `otherwise` for a word it does not hold.
+template <class Enum, std::size_t N>
+Enum from_word(const std::pair<std::string_view, Enum> (&words)[N], std::string_view text, Enum otherwise) {
+  for (const auto& [word, value] : words) {
+    if (word == text) return value;
   }
-  return ValidationKind::Any;
+  return otherwise;
+}
+
+ValidationKind kind_from_text(std::string_view text) {
+  static constexpr std::pair<std::string_view, ValidationKind> kKinds[] = {
+      {"whole", ValidationKind::Whole}, {"decimal", ValidationKind::Decimal},       {"list", ValidationKind::List},
+      {"date", ValidationKind::Date},   {"time", ValidationKind::Time},             {"custom", ValidationKind::Custom},
+      {"textLength", ValidationKind::TextLength}};
+  return from_word(kKinds, text, ValidationKind::Any);
 }
 
 ValidationOp op_from_text(std::string_view text) {
-  struct Row { std::string_view name; ValidationOp op; };
-  static constexpr Row kOps[] = {
+  static constexpr std::pair<std::string_view, ValidationOp> kOps[] = {
       {"notBetween", ValidationOp::NotBetween},         {"equal", ValidationOp::Equal},
       {"notEqual", ValidationOp::NotEqual},             {"greater", ValidationOp::Greater},
       {"greaterThan", ValidationOp::Greater},           {"less", ValidationOp::Less},
       {"lessThan", ValidationOp::Less},                 {"greaterOrEqual", ValidationOp::GreaterOrEqual},
       {"greaterThanOrEqual", ValidationOp::GreaterOrEqual}, {"lessOrEqual", ValidationOp::LessOrEqual},
       {"lessThanOrEqual", ValidationOp::LessOrEqual}};
-  for (const Row& row : kOps) {
-    if (row.name == text) return row.op;
-  }
-  return ValidationOp::Between;
+  return from_word(kOps, text, ValidationOp::Between);
 }
 
 std::string without_equals(std::string_view text) {
@@ -169,8 +171,7 @@ EngineResult<JsonValue> validate(Engine& engine, const JsonValue& params) {
   TB_TRY(const ValidateParams p, read_params<ValidateParams>(params));
   TB_TRY(const Document* doc, engine.active_document());
   const std::size_t sheet = doc->workbook->active_sheet;
-  TB_TRY(const std::optional<core::CellRef> given, resolve_cell(engine, p.cell, "cell", sheet));
-  const core::CellRef cell = given.value_or(doc->selection.active);
+  TB_TRY(const core::CellRef cell, resolve_cell_or_active(engine, p.cell, sheet));
   const std::optional<ValidationFailure> failure = validation_check_value(
       *doc->workbook, sheet, cell.row, cell.col, p.input.value_or(""), doc->calc ? &doc->calc->graph : nullptr);
   if (!failure) return JsonValue{{"ok", true}};

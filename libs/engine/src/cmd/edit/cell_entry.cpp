@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cmd/edit/edit_commands.hpp"
+#include "helpers/cell_target.hpp"
 #include "helpers/group_join.hpp"
 #include "helpers/typed_input.hpp"
 #include "core/checks.hpp"
@@ -43,30 +44,19 @@ struct CellSetParams {
   }
 };
 
-struct SetValuesParams {
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
-  std::optional<SheetParam> sheet;
+struct SetValuesParams : CellTarget {
   std::optional<std::vector<JsonValue>> values;  ///< rows, each a list of values or one value
   static const jsonbook::RecordSpec& record_spec() {
     using P = SetValuesParams;
-    static const jsonbook::RecordTable table("SetValuesParams",
-                                             {param<&P::range>("range"), param<&P::cell>("cell"),
-                                              param<&P::sheet>("sheet"), param<&P::values>("values")});
-    return table.spec();
+    return describe_params<P>("SetValuesParams", target_params<P>(), {param<&P::values>("values")});
   }
 };
 
-struct FillParams {
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
-  std::optional<SheetParam> sheet;
+struct FillParams : CellTarget {
   std::optional<std::string> input;  ///< none clears the cells
   static const jsonbook::RecordSpec& record_spec() {
     using P = FillParams;
-    static const jsonbook::RecordTable table("FillParams", {param<&P::range>("range"), param<&P::cell>("cell"),
-                                                            param<&P::sheet>("sheet"), param<&P::input>("input")});
-    return table.spec();
+    return describe_params<P>("FillParams", target_params<P>(), {param<&P::input>("input")});
   }
 };
 
@@ -173,10 +163,8 @@ EngineResult<JsonValue> run_cell_set(Engine& engine, const JsonValue& params) {
 
 EngineResult<JsonValue> run_range_set_values(Engine& engine, const JsonValue& params) {
   TB_TRY(const SetValuesParams p, read_params<SetValuesParams>(params));
-  const std::optional<std::string> reference = reference_text(p.range, p.cell);
-  TB_TRY(const std::size_t sheet, resolve_sheet(engine, p.sheet, reference));
-  TB_TRY(const std::vector<core::RangeRef> ranges, resolve_ranges(engine, reference));
-  const core::CellRef corner = ranges.empty() ? core::CellRef{} : ranges.front().start;
+  TB_TRY(const TargetPlace place, resolve_target(engine, p));
+  const core::CellRef corner = place.ranges.empty() ? core::CellRef{} : place.ranges.front().start;
   if (!p.values) {
     return std::unexpected(EngineError::invalid_params_here("missing `values` (array of rows)"));
   }
@@ -187,7 +175,7 @@ EngineResult<JsonValue> run_range_set_values(Engine& engine, const JsonValue& pa
 
   std::uint64_t count = 0;
   TB_TRY_STATUS(engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
-    TB_TRY(model::Sheet * out, txn_sheet(txn, sheet));
+    TB_TRY(model::Sheet * out, txn_sheet(txn, place.sheet));
     for (std::size_t i = 0; i < values->size(); ++i) {
       const std::uint64_t row64 = std::uint64_t{corner.row} + i;
       if (row64 > core::kLastRow) break;
@@ -207,10 +195,10 @@ EngineResult<JsonValue> run_range_set_values(Engine& engine, const JsonValue& pa
           out->set_cell(row, col, model::Cell{std::move(value), nullptr, out->style_index_at(row, col)});
         } else {
           TB_TRY(std::optional<model::Cell> content,
-                 cell_input_to_content(json_value_to_input_text(item), sheet, row, col, txn.workbook));
+                 cell_input_to_content(json_value_to_input_text(item), place.sheet, row, col, txn.workbook));
           store_typed(*out, row, col, std::move(content));
         }
-        txn.changed.push_back({sheet, row, col});
+        txn.changed.push_back({place.sheet, row, col});
         ++count;
       }
     }
@@ -224,12 +212,10 @@ EngineResult<JsonValue> run_range_set_values(Engine& engine, const JsonValue& pa
 EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) {
   // A number or a list as `input` is a caller's mistake, not a request to clear the cells.
   TB_TRY(const FillParams p, read_params<FillParams>(params));
-  const std::optional<std::string> reference = reference_text(p.range, p.cell);
-  TB_TRY(const std::size_t sheet, resolve_sheet(engine, p.sheet, reference));
-  TB_TRY(const std::vector<core::RangeRef> ranges, resolve_ranges(engine, reference));
+  TB_TRY(const TargetPlace place, resolve_target(engine, p));
   const std::string text = p.input.value_or(std::string());
   std::uint64_t total = 0;
-  for (const core::RangeRef& range : ranges) {
+  for (const core::RangeRef& range : place.ranges) {
     total += range.cell_count();
     if (range.cell_count() > kMaxFillCells || total > kMaxFillCells) {
       return std::unexpected(EngineError::invalid_params_here("range too large"));
@@ -242,13 +228,14 @@ EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) 
     // first range's first cell is.
     const core::CellRef active = [&] {
       const core::CellRef typed = txn.selection.active;
-      const bool inside = sheet == txn.workbook.active_sheet &&
-                          std::ranges::any_of(ranges, [&](const core::RangeRef& r) { return r.normalized().contains(typed); });
-      return inside || ranges.empty() ? typed : ranges.front().normalized().start;
+      const bool inside = place.sheet == txn.workbook.active_sheet &&
+                          std::ranges::any_of(place.ranges,
+                                              [&](const core::RangeRef& r) { return r.normalized().contains(typed); });
+      return inside || place.ranges.empty() ? typed : place.ranges.front().normalized().start;
     }();
-    TB_TRY(model::Sheet * out, txn_sheet(txn, sheet));
+    TB_TRY(model::Sheet * out, txn_sheet(txn, place.sheet));
     TB_TRY(const std::optional<model::Cell> content,
-           cell_input_to_content(text, sheet, active.row, active.col, txn.workbook));
+           cell_input_to_content(text, place.sheet, active.row, active.col, txn.workbook));
     // A tree is needed only when the formula has references to move.
     model::SharedExpr tree;
     if (content && content->formula) {
@@ -268,7 +255,7 @@ EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) 
                           std::optional<std::uint32_t> existing_style) -> std::optional<model::Cell> {
       if (!content && !existing_style) return std::nullopt;
       if (!out->cell_pictures.empty()) out->cell_pictures.erase({row, col});
-      txn.changed.push_back({sheet, row, col});
+      txn.changed.push_back({place.sheet, row, col});
       if (!content) return model::Cell{core::Value{}, nullptr, *existing_style};
       model::Cell cell{content->value, nullptr, existing_style.value_or(content->style)};
       // The formula is counted once per cell: a fill's millions of members share one.
@@ -292,17 +279,17 @@ EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) 
              reach.allows(std::int64_t{r.end.row} - active.row, std::int64_t{r.end.col} - active.col);
     };
     const bool same_everywhere = content && content->has_content() &&
-                                 (!tree || (group && std::ranges::all_of(ranges, reaches)));
+                                 (!tree || (group && std::ranges::all_of(place.ranges, reaches)));
     if (!same_everywhere) {
-      for (const core::RangeRef& range : ranges) out->cells.write_rect(range, make);
+      for (const core::RangeRef& range : place.ranges) out->cells.write_rect(range, make);
       return JsonValue();
     }
     const model::Cell cell{content->value, tree ? group : content->formula, content->style};
     const auto list_changed = [&] {
-      for (const core::RangeRef& range : ranges) {
+      for (const core::RangeRef& range : place.ranges) {
         const core::RangeRef r = range.normalized();
         for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) {
-          for (std::uint32_t col = r.start.col; col <= r.end.col; ++col) txn.changed.push_back({sheet, row, col});
+          for (std::uint32_t col = r.start.col; col <= r.end.col; ++col) txn.changed.push_back({place.sheet, row, col});
         }
       }
     };
@@ -316,7 +303,7 @@ EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) 
         // No thread to be had: listed after the write.
       }
     }
-    for (const core::RangeRef& range : ranges) {
+    for (const core::RangeRef& range : place.ranges) {
       const core::RangeRef r = range.normalized();
       if (!out->cell_pictures.empty()) {
         std::erase_if(out->cell_pictures, [&](const auto& picture) { return r.contains(picture.first); });

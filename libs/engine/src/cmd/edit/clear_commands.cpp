@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cmd/edit/edit_commands.hpp"
+#include "helpers/cell_target.hpp"
 #include "helpers/range_walks.hpp"
 #include "helpers/style_rewrite.hpp"
 #include "tabulon/engine/command_params.hpp"
@@ -15,15 +16,10 @@ namespace {
 
 enum class ClearKind : std::uint8_t { All, Formats, Contents, Comments, Hyperlinks };
 
-struct ClearParams {
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
-  std::optional<SheetParam> sheet;
+struct ClearParams : CellTarget {
   static const jsonbook::RecordSpec& record_spec() {
     using P = ClearParams;
-    static const jsonbook::RecordTable table(
-        "ClearParams", {param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet")});
-    return table.spec();
+    return describe_params<P>("ClearParams", target_params<P>());
   }
 };
 
@@ -65,25 +61,23 @@ void unmerge_inside(Txn& txn, std::size_t sheet_index, core::RangeRef range) {
 
 EngineResult<JsonValue> clear_range(Engine& engine, const JsonValue& params, ClearKind kind) {
   TB_TRY(const ClearParams p, read_params<ClearParams>(params));
-  const std::optional<std::string>& reference = reference_text(p.range, p.cell);
-  TB_TRY(const std::size_t sheet_index, resolve_sheet(engine, p.sheet, reference));
-  TB_TRY(const std::vector<core::RangeRef> ranges, resolve_ranges(engine, reference));
+  TB_TRY(const TargetPlace place, resolve_target(engine, p));
   TB_TRY(const Document* doc, engine.active_document());
   bool checked = false;
-  if (kind == ClearKind::Contents && sheet_index < doc->workbook->sheets.size()) {
-    checked = any_checked_checkbox(*doc->workbook, *doc->workbook->sheets[sheet_index], ranges);
+  if (kind == ClearKind::Contents && place.sheet < doc->workbook->sheets.size()) {
+    checked = any_checked_checkbox(*doc->workbook, *doc->workbook->sheets[place.sheet], place.ranges);
   }
 
   TB_TRY_STATUS(engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
-    if (sheet_index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
-    for (const core::RangeRef& range : ranges) {
-      if (kind == ClearKind::All || kind == ClearKind::Formats) unmerge_inside(txn, sheet_index, range.normalized());
-      const std::optional<core::RangeRef> area = cleared_area(*txn.workbook.sheets[sheet_index], range);
+    if (place.sheet >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
+    for (const core::RangeRef& range : place.ranges) {
+      if (kind == ClearKind::All || kind == ClearKind::Formats) unmerge_inside(txn, place.sheet, range.normalized());
+      const std::optional<core::RangeRef> area = cleared_area(*txn.workbook.sheets[place.sheet], range);
       if (!area) continue;
-      model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[sheet_index]);
+      model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[place.sheet]);
       const std::vector<model::CellEntry> cells = collect_cells_to_clear(sheet, *area);
       for (const model::CellEntry& e : cells) {
-        txn.changed.push_back({sheet_index, e.row, e.col});
+        txn.changed.push_back({place.sheet, e.row, e.col});
         switch (kind) {
           case ClearKind::All:
             sheet.remove_cell(e.row, e.col);

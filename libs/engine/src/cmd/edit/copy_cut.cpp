@@ -6,6 +6,7 @@
 
 #include "cmd/edit/clipboard_ops.hpp"
 #include "cmd/edit/edit_commands.hpp"
+#include "helpers/cell_target.hpp"
 #include "helpers/html_export.hpp"
 #include "helpers/range_walks.hpp"
 #include "tabulon/engine/appearance.hpp"
@@ -15,16 +16,11 @@
 namespace tabulon::engine {
 namespace {
 
-struct CopyParams {
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
-  std::optional<SheetParam> sheet;
+struct CopyParams : CellTarget {
   bool html = false;
   static const jsonbook::RecordSpec& record_spec() {
     using P = CopyParams;
-    static const jsonbook::RecordTable table("CopyParams", {param<&P::range>("range"), param<&P::cell>("cell"),
-                                                            param<&P::sheet>("sheet"), param<&P::html>("html")});
-    return table.spec();
+    return describe_params<P>("CopyParams", target_params<P>(), {param<&P::html>("html")});
   }
 };
 
@@ -42,44 +38,42 @@ bool share_cell(core::RangeRef a, core::RangeRef b) { return core::RangeRef::int
 
 EngineResult<JsonValue> copy_or_cut(Engine& engine, const JsonValue& params, bool cut) {
   TB_TRY(const CopyParams p, read_params<CopyParams>(params));
-  const std::optional<std::string>& reference = reference_text(p.range, p.cell);
-  TB_TRY(const std::size_t sheet_index, resolve_sheet(engine, p.sheet, reference));
-  TB_TRY(std::vector<core::RangeRef> ranges, resolve_ranges(engine, reference));
-  for (core::RangeRef& r : ranges) r = r.normalized();
-  if (cut && ranges.size() >= 2) return std::unexpected(multiple_selections_error());
+  TB_TRY(TargetPlace place, resolve_target(engine, p));
+  for (core::RangeRef& r : place.ranges) r = r.normalized();
+  if (cut && place.ranges.size() >= 2) return std::unexpected(multiple_selections_error());
   TB_TRY(const Document* doc, engine.active_document());
-  if (sheet_index >= doc->workbook->sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
-  const model::Sheet& sheet = *doc->workbook->sheets[sheet_index];
+  if (place.sheet >= doc->workbook->sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
+  const model::Sheet& sheet = *doc->workbook->sheets[place.sheet];
 
   Clipboard record;
-  record.sheet = sheet_index;
-  record.selection = ranges.empty() ? core::RangeRef::single({0, 0}) : ranges.front();
+  record.sheet = place.sheet;
+  record.selection = place.ranges.empty() ? core::RangeRef::single({0, 0}) : place.ranges.front();
   record.document = doc->id;
   record.cut = cut;
-  if (ranges.size() <= 1) {
+  if (place.ranges.size() <= 1) {
     record.source = doc->workbook;
     record.block = narrow_to_used_range(sheet, record.selection);
   } else {
-    for (const core::RangeRef& r : ranges) record.areas.push_back(narrow_area(sheet, r));
-    std::optional<CombinedBlock> combined = build_combined_block(*doc->workbook, sheet_index, record.areas);
+    for (const core::RangeRef& r : place.ranges) record.areas.push_back(narrow_area(sheet, r));
+    std::optional<CombinedBlock> combined = build_combined_block(*doc->workbook, place.sheet, record.areas);
     if (!combined) return std::unexpected(multiple_selections_error());
     record.source = WorkbookPtr(std::move(combined->workbook));
     record.block = combined->block;
   }
-  record.text = display::range_text_tsv(*record.source, sheet_index, record.block);
+  record.text = display::range_text_tsv(*record.source, place.sheet, record.block);
 
   JsonValue result = JsonValue::object();
   result["range"] = record.block.to_a1();
   result["text"] = record.text;
   if (p.html) {
     if (std::optional<std::string> html =
-            html_range_table(*record.source, sheet_index, record.block, record.text.size())) {
+            html_range_table(*record.source, place.sheet, record.block, record.text.size())) {
       result["html"] = std::move(*html);
     }
   }
   // A block too large for the text keeps its top-left corner; the caller hears of the cut.
   bool capped = false;
-  (void)display::copy_text_extent(*record.source->sheets[sheet_index], record.block, &capped);
+  (void)display::copy_text_extent(*record.source->sheets[place.sheet], record.block, &capped);
   if (capped) result["truncated"] = true;
   engine.clipboard = std::move(record);
   return result;

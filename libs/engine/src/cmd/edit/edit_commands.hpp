@@ -13,17 +13,10 @@ namespace tabulon::engine::edit {
 /// The edit module's rows, in listing order, with `fill_rows` after the Clear rows.
 [[nodiscard]] std::vector<CommandSpec> edit_command_table(CommandTable fill_rows);
 
-// Each file's rows, in listing order.
-std::vector<CommandSpec> cell_entry_rows();      // cell_entry.cpp
-std::vector<CommandSpec> selection_rows();       // selection_commands.cpp
-std::vector<CommandSpec> go_to_rows();           // goto_commands.cpp
-std::vector<CommandSpec> history_rows();         // history.cpp
-std::vector<CommandSpec> copy_cut_rows();        // copy_cut.cpp
-std::vector<CommandSpec> paste_rows();           // paste.cpp
-std::vector<CommandSpec> paste_special_rows();   // paste_special.cpp
-std::vector<CommandSpec> clear_rows();           // clear_commands.cpp
-std::vector<CommandSpec> find_replace_rows();    // find_replace.cpp
-std::vector<CommandSpec> format_painter_rows();  // format_painter.cpp
-std::vector<CommandSpec> begin_edit_rows();      // begin_edit.cpp
+// Each file's rows, in listing order: cell_entry.cpp, selection_commands.cpp, goto_commands.cpp,
+// history.cpp, copy_cut.cpp, paste.cpp, paste_special.cpp, clear_commands.cpp, find_replace.cpp,
+// format_painter.cpp, begin_edit.cpp.
+CommandRows cell_entry_rows, selection_rows, go_to_rows, history_rows, copy_cut_rows, paste_rows, paste_special_rows,
+            clear_rows, find_replace_rows, format_painter_rows, begin_edit_rows;
 
 }  // namespace tabulon::engine::edit

@@ -16,10 +16,8 @@ namespace tabulon::engine {
 
 namespace file {
 
-// Each file's rows, in listing order.
-std::vector<CommandSpec> open_rows();      // open_commands.cpp
-std::vector<CommandSpec> save_rows();      // save_commands.cpp
-std::vector<CommandSpec> document_rows();  // document_commands.cpp
+// Each file's rows, in listing order: open_commands.cpp, save_commands.cpp, document_commands.cpp.
+CommandRows open_rows, save_rows, document_rows;
 
 }  // namespace file
 

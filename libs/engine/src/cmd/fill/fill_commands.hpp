@@ -12,7 +12,7 @@ namespace tabulon::engine::fill {
 /// The fill module's rows, in listing order.
 [[nodiscard]] std::vector<CommandSpec> fill_command_table();
 
-// Each file's rows, in listing order.
-std::vector<CommandSpec> fill_range_rows();  // fill_ranges.cpp
+// Each file's rows, in listing order: fill_ranges.cpp.
+CommandRows fill_range_rows;
 
 }  // namespace tabulon::engine::fill

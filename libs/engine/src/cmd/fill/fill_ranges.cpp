@@ -16,16 +16,10 @@ using core::RangeRef;
 // The most cells one fill may write or read as its source.
 constexpr std::uint64_t kMaxFillCells = 5'000'000;
 
-struct FillRangeParams {
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
-  std::optional<SheetParam> sheet;
+struct FillRangeParams : CellTarget {
   static const jsonbook::RecordSpec& record_spec() {
     using P = FillRangeParams;
-    static const jsonbook::RecordTable table(
-        "FillRangeParams",
-        {param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet")});
-    return table.spec();
+    return describe_params<P>("FillRangeParams", target_params<P>());
   }
 };
 
@@ -46,10 +40,7 @@ struct AutoFillParams {
   }
 };
 
-struct FillSeriesParams {
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
-  std::optional<SheetParam> sheet;
+struct FillSeriesParams : CellTarget {
   std::optional<std::string> direction;
   std::optional<std::string> type;
   double step = 1;
@@ -57,12 +48,9 @@ struct FillSeriesParams {
   std::optional<std::string> date_unit;
   static const jsonbook::RecordSpec& record_spec() {
     using P = FillSeriesParams;
-    static const jsonbook::RecordTable table(
-        "FillSeriesParams",
-        {param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet"),
-         param<&P::direction>("direction"), param<&P::type>("type"), param<&P::step>("step"),
-         param<&P::stop>("stop"), param<&P::date_unit>("dateUnit")});
-    return table.spec();
+    return describe_params<P>("FillSeriesParams", target_params<P>(),
+                              {param<&P::direction>("direction"), param<&P::type>("type"), param<&P::step>("step"),
+                               param<&P::stop>("stop"), param<&P::date_unit>("dateUnit")});
   }
 };
 

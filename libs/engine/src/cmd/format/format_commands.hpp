@@ -14,16 +14,11 @@ namespace tabulon::engine {
 
 namespace format {
 
-// Each file's rows, in listing order; the files follow the ribbon's groups.
-std::vector<CommandSpec> font_rows();           // font_fill.cpp
-std::vector<CommandSpec> border_rows();         // borders.cpp
-std::vector<CommandSpec> format_cells_rows();   // format_cells.cpp
-std::vector<CommandSpec> alignment_rows();      // alignment.cpp
-std::vector<CommandSpec> merge_rows();          // merge_cells.cpp
-std::vector<CommandSpec> number_format_rows();  // number_formats.cpp
-std::vector<CommandSpec> cell_style_rows();     // cell_styles.cpp
-std::vector<CommandSpec> line_rows();           // line_settings.cpp
-std::vector<CommandSpec> protection_rows();     // style_flags.cpp
+// Each file's rows, in listing order; the files follow the ribbon's groups: font_fill.cpp,
+// borders.cpp, format_cells.cpp, alignment.cpp, merge_cells.cpp, number_formats.cpp,
+// cell_styles.cpp, line_settings.cpp, style_flags.cpp.
+CommandRows font_rows, border_rows, format_cells_rows, alignment_rows, merge_rows, number_format_rows, cell_style_rows,
+            line_rows, protection_rows;
 
 }  // namespace format
 

@@ -4,85 +4,59 @@ namespace tabulon::engine::format {
 
 const jsonbook::RecordSpec& TargetParams::record_spec() {
   using P = TargetParams;
-  static const jsonbook::RecordTable table(
-      "TargetParams", {param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet")});
-  return table.spec();
+  return describe_params<P>("TargetParams", target_params<P>());
 }
 
 const jsonbook::RecordSpec& ToggleParams::record_spec() {
   using P = ToggleParams;
-  static const jsonbook::RecordTable table("ToggleParams", {param<&P::range>("range"), param<&P::cell>("cell"),
-                                                            param<&P::sheet>("sheet"), param<&P::on>("on")});
-  return table.spec();
+  return describe_params<P>("ToggleParams", target_params<P>(), {param<&P::on>("on")});
 }
 
 const jsonbook::RecordSpec& UnderlineParams::record_spec() {
   using P = UnderlineParams;
-  static const jsonbook::RecordTable table(
-      "UnderlineParams", {param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet"),
-                          param<&P::on>("on"), param<&P::style>("style")});
-  return table.spec();
+  return describe_params<P>("UnderlineParams", target_params<P>(), {param<&P::on>("on"), param<&P::style>("style")});
 }
 
 const jsonbook::RecordSpec& ColorParams::record_spec() {
   using P = ColorParams;
-  static const jsonbook::RecordTable table("ColorParams", {param<&P::range>("range"), param<&P::cell>("cell"),
-                                                           param<&P::sheet>("sheet"), param<&P::color>("color")});
-  return table.spec();
+  return describe_params<P>("ColorParams", target_params<P>(), {param<&P::color>("color")});
 }
 
 const jsonbook::RecordSpec& NameParams::record_spec() {
   using P = NameParams;
-  static const jsonbook::RecordTable table("NameParams", {param<&P::range>("range"), param<&P::cell>("cell"),
-                                                          param<&P::sheet>("sheet"), param<&P::name>("name")});
-  return table.spec();
+  return describe_params<P>("NameParams", target_params<P>(), {param<&P::name>("name")});
 }
 
 const jsonbook::RecordSpec& FontSizeParams::record_spec() {
   using P = FontSizeParams;
-  static const jsonbook::RecordTable table("FontSizeParams", {param<&P::range>("range"), param<&P::cell>("cell"),
-                                                              param<&P::sheet>("sheet"), param<&P::size>("size")});
-  return table.spec();
+  return describe_params<P>("FontSizeParams", target_params<P>(), {param<&P::size>("size")});
 }
 
 const jsonbook::RecordSpec& OrientationParams::record_spec() {
   using P = OrientationParams;
-  static const jsonbook::RecordTable table(
-      "OrientationParams",
-      {param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet"), param<&P::angle>("angle")});
-  return table.spec();
+  return describe_params<P>("OrientationParams", target_params<P>(), {param<&P::angle>("angle")});
 }
 
 const jsonbook::RecordSpec& FormatCellsParams::record_spec() {
   using P = FormatCellsParams;
-  static const jsonbook::RecordTable table(
-      "FormatCellsParams",
-      {param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet"), param<&P::style>("style")});
-  return table.spec();
+  return describe_params<P>("FormatCellsParams", target_params<P>(), {param<&P::style>("style")});
 }
 
 const jsonbook::RecordSpec& NumberFormatParams::record_spec() {
   using P = NumberFormatParams;
-  static const jsonbook::RecordTable table(
-      "NumberFormatParams", {param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet"),
-                             param<&P::code>("code"), param<&P::format>("format")});
-  return table.spec();
+  return describe_params<P>("NumberFormatParams", target_params<P>(), {param<&P::code>("code"),
+                                                                       param<&P::format>("format")});
 }
 
 const jsonbook::RecordSpec& AccountingParams::record_spec() {
   using P = AccountingParams;
-  static const jsonbook::RecordTable table(
-      "AccountingParams",
-      {param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet"), param<&P::symbol>("symbol")});
-  return table.spec();
+  return describe_params<P>("AccountingParams", target_params<P>(), {param<&P::symbol>("symbol")});
 }
 
 const jsonbook::RecordSpec& BorderParams::record_spec() {
   using P = BorderParams;
-  static const jsonbook::RecordTable table(
-      "BorderParams", {param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet"),
-                       param<&P::preset>("preset"), param<&P::style>("style"), param<&P::color>("color")});
-  return table.spec();
+  return describe_params<P>("BorderParams", target_params<P>(), {param<&P::preset>("preset"), param<&P::style>("style"),
+                                                                 param<&P::color>("color")});
 }
 
 const jsonbook::RecordSpec& RowsParams::record_spec() {

@@ -11,102 +11,69 @@
 namespace tabulon::engine::format {
 
 /// Only where the command works.
-struct TargetParams {
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
-  std::optional<SheetParam> sheet;
+struct TargetParams : CellTarget {
   static const jsonbook::RecordSpec& record_spec();
 };
 
 /// A flag or an alignment: `on` set or cleared; absent, the opposite of the active cell.
-struct ToggleParams {
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
-  std::optional<SheetParam> sheet;
+struct ToggleParams : CellTarget {
   std::optional<bool> on;
   static const jsonbook::RecordSpec& record_spec();
 };
 
 /// "home.underline": the kind ("single", "double", "singleAccounting", "doubleAccounting",
 /// "none"; anything else single) and `on`.
-struct UnderlineParams {
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
-  std::optional<SheetParam> sheet;
+struct UnderlineParams : CellTarget {
   std::optional<bool> on;
   std::optional<std::string> style;
   static const jsonbook::RecordSpec& record_spec();
 };
 
 /// A colour in any form a colour parameter takes, read by `parse_color_param`.
-struct ColorParams {
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
-  std::optional<SheetParam> sheet;
+struct ColorParams : CellTarget {
   std::optional<ColorParam> color;
   static const jsonbook::RecordSpec& record_spec();
 };
 
 /// A name: of a font, or of a cell style.
-struct NameParams {
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
-  std::optional<SheetParam> sheet;
+struct NameParams : CellTarget {
   std::optional<std::string> name;
   static const jsonbook::RecordSpec& record_spec();
 };
 
-struct FontSizeParams {
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
-  std::optional<SheetParam> sheet;
+struct FontSizeParams : CellTarget {
   std::optional<double> size;
   static const jsonbook::RecordSpec& record_spec();
 };
 
 /// "home.orientation": degrees, or a direction word.
-struct OrientationParams {
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
-  std::optional<SheetParam> sheet;
+struct OrientationParams : CellTarget {
   AnyParam angle;
   static const jsonbook::RecordSpec& record_spec();
 };
 
 /// "home.formatCells": a partial style in the workbook form; absent, the dialog opens.
-struct FormatCellsParams {
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
-  std::optional<SheetParam> sheet;
+struct FormatCellsParams : CellTarget {
   AnyParam style;
   static const jsonbook::RecordSpec& record_spec();
 };
 
 /// "home.numberFormat": a literal `code`, else a preset or code named by `format`.
-struct NumberFormatParams {
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
-  std::optional<SheetParam> sheet;
+struct NumberFormatParams : CellTarget {
   std::optional<std::string> code;
   std::optional<std::string> format;
   static const jsonbook::RecordSpec& record_spec();
 };
 
 /// "home.accounting": the currency symbol, "$" when left out.
-struct AccountingParams {
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
-  std::optional<SheetParam> sheet;
+struct AccountingParams : CellTarget {
   std::optional<std::string> symbol;
   static const jsonbook::RecordSpec& record_spec();
 };
 
 /// "home.borders": the preset word ("bottom" when left out), the line style word ("thin")
 /// and a colour in any form a colour parameter takes (automatic when unreadable).
-struct BorderParams {
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
-  std::optional<SheetParam> sheet;
+struct BorderParams : CellTarget {
   std::optional<std::string> preset;
   std::optional<std::string> style;
   std::optional<ColorParam> color;

@@ -60,20 +60,25 @@ void clear_covered_cells(model::Sheet& sheet, std::size_t index, const core::Ran
   });
 }
 
+// The bottom-right corner of the box around the areas' ends (A1 without areas).
+core::CellRef far_corner(const std::vector<core::RangeRef>& areas) {
+  core::CellRef far{0, 0};
+  for (const core::RangeRef& area : areas) {
+    far.row = std::max(far.row, area.end.row);
+    far.col = std::max(far.col, area.end.col);
+  }
+  return far;
+}
+
 // The dynamic arrays near the changed areas: those whose spill range meets an area, and
 // those showing #SPILL! above and to the left of an area's far corner, which a cleared cell
 // may have been blocking.
 void add_spill_neighbours(const model::Sheet& sheet, std::size_t index, const std::vector<core::RangeRef>& areas,
                           std::vector<ChangedCell>& changed) {
   if (areas.empty()) return;
-  std::uint32_t far_row = 0;
-  std::uint32_t far_col = 0;
-  for (const core::RangeRef& area : areas) {
-    far_row = std::max(far_row, area.end.row);
-    far_col = std::max(far_col, area.end.col);
-  }
+  const core::CellRef far = far_corner(areas);
   std::vector<core::CellRef> blocked;
-  for (const model::CellEntry& entry : sheet.cells.iter_range({{0, 0}, {far_row, far_col}})) {
+  for (const model::CellEntry& entry : sheet.cells.iter_range({{0, 0}, far})) {
     if (entry.cell.formula && entry.cell.value.is_error() && entry.cell.value.as_error() == core::CellError::Spill) {
       blocked.push_back({entry.row, entry.col});
     }
@@ -91,15 +96,10 @@ void add_spill_neighbours(const model::Sheet& sheet, std::size_t index, const st
 // The ranges of the multi-cell array formulas anchored above and left of the far corner of
 // the areas, so possibly meeting one of them.
 std::vector<core::RangeRef> array_ranges_near(const model::Sheet& sheet, const std::vector<core::RangeRef>& areas) {
-  std::uint32_t far_row = 0;
-  std::uint32_t far_col = 0;
-  for (const core::RangeRef& area : areas) {
-    far_row = std::max(far_row, area.end.row);
-    far_col = std::max(far_col, area.end.col);
-  }
+  const core::CellRef far = far_corner(areas);
   std::vector<core::RangeRef> arrays;
   if (areas.empty()) return arrays;
-  for (const model::CellEntry& entry : sheet.cells.iter_range({{0, 0}, {far_row, far_col}})) {
+  for (const model::CellEntry& entry : sheet.cells.iter_range({{0, 0}, far})) {
     if (entry.cell.formula && entry.cell.formula->array && cell_count(*entry.cell.formula->array) > 1) {
       arrays.push_back(*entry.cell.formula->array);
     }

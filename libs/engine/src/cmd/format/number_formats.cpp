@@ -159,7 +159,7 @@ EngineResult<JsonValue> run_number_format(Engine& engine, const JsonValue& param
   } else {
     return std::unexpected(EngineError::invalid_params_here("missing `format` or `code`"));
   }
-  return apply_number_format_code(engine, TargetParams{p.range, p.cell, p.sheet}, code);
+  return apply_number_format_code(engine, TargetParams{{p.range, p.cell, p.sheet}}, code);
 }
 
 EngineResult<JsonValue> run_accounting(Engine& engine, const JsonValue& params) {
@@ -168,7 +168,7 @@ EngineResult<JsonValue> run_accounting(Engine& engine, const JsonValue& params) 
   if (p.symbol && p.symbol->find('"') != std::string::npos) {
     return std::unexpected(EngineError::invalid_params_here("`symbol` cannot hold a double quote"));
   }
-  return apply_number_format_code(engine, TargetParams{p.range, p.cell, p.sheet},
+  return apply_number_format_code(engine, TargetParams{{p.range, p.cell, p.sheet}},
                                   accounting_format_code(p.symbol.value_or("$")));
 }
 

@@ -54,8 +54,7 @@ EngineResult<TracedCell> traced_cell(Engine& engine, const JsonValue& params) {
   TB_TRY(const TraceParams p, read_params<TraceParams>(params));
   TB_TRY(const Document* doc, engine.active_document());
   const std::size_t sheet = doc->workbook->active_sheet;
-  TB_TRY(const std::optional<core::CellRef> cell, resolve_cell(engine, p.cell, "cell", sheet));
-  const core::CellRef at = cell.value_or(doc->selection.active);
+  TB_TRY(const core::CellRef at, resolve_cell_or_active(engine, p.cell, sheet));
   return TracedCell{doc, {sheet, at.row, at.col}};
 }
 

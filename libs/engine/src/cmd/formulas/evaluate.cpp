@@ -52,8 +52,7 @@ EngineResult<JsonValue> evaluate(Engine& engine, const JsonValue& params) {
   const std::optional<std::string>& formula = p.formula;
   if (!formula) return std::unexpected(EngineError::invalid_params_here("missing `formula`"));
   TB_TRY(const Document* doc, engine.active_document());
-  TB_TRY(std::optional<core::CellRef> cell, resolve_cell(engine, p.cell, "cell", doc->workbook->active_sheet));
-  const core::CellRef at = cell.value_or(doc->selection.active);
+  TB_TRY(const core::CellRef at, resolve_cell_or_active(engine, p.cell, doc->workbook->active_sheet));
   // Text that is no formula is the caller's mistake, said as typed input says it; only a
   // formula that parses has a value.
   auto tree = formula::formula_parse(*formula, formula::ParseOptions::English);
@@ -67,8 +66,7 @@ EngineResult<JsonValue> evaluate_formula(Engine& engine, const JsonValue& params
   TB_TRY(const Document* doc, engine.active_document());
   const model::Workbook& workbook = *doc->workbook;
   const std::size_t sheet = workbook.active_sheet;
-  TB_TRY(const std::optional<core::CellRef> cell, resolve_cell(engine, p.cell, "cell", sheet));
-  const core::CellRef at = cell.value_or(doc->selection.active);
+  TB_TRY(const core::CellRef at, resolve_cell_or_active(engine, p.cell, sheet));
 
   std::string text;
   if (p.formula) {

@@ -13,14 +13,9 @@ namespace tabulon::engine::formulas {
 /// The formulas module's rows, in listing order.
 [[nodiscard]] std::vector<CommandSpec> formulas_command_table();
 
-// Each file's rows, in listing order.
-std::vector<CommandSpec> autosum_rows();               // autosum.cpp
-std::vector<CommandSpec> catalogue_rows();             // catalogue.cpp
-std::vector<CommandSpec> names_rows();                 // names_commands.cpp
-std::vector<CommandSpec> names_from_selection_rows();  // names_from_selection.cpp
-std::vector<CommandSpec> auditing_rows();              // auditing.cpp
-std::vector<CommandSpec> evaluate_rows();              // evaluate.cpp
-std::vector<CommandSpec> calculate_rows();             // calculate.cpp
-std::vector<CommandSpec> calc_options_rows();          // calc_options.cpp
+// Each file's rows, in listing order: autosum.cpp, catalogue.cpp, names_commands.cpp,
+// names_from_selection.cpp, auditing.cpp, evaluate.cpp, calculate.cpp, calc_options.cpp.
+CommandRows autosum_rows, catalogue_rows, names_rows, names_from_selection_rows, auditing_rows, evaluate_rows,
+            calculate_rows, calc_options_rows;
 
 }  // namespace tabulon::engine::formulas

@@ -53,20 +53,16 @@ const char* type_name(core::ValueKind kind) {
   return "empty";
 }
 
-struct ReadParams {
-  std::optional<std::string> range;  ///< default: the used range
-  std::optional<std::string> cell;   ///< only its sheet prefix counts here
-  std::optional<SheetParam> sheet;
+// `range` defaults to the used range here, and `cell` counts only for its sheet prefix.
+struct ReadParams : CellTarget {
   bool formulas = false;
   bool formatted = false;
   bool dates = false;  ///< a number under a date or time format as {date: shown text, serial}
   static const jsonbook::RecordSpec& record_spec() {
     using P = ReadParams;
-    static const jsonbook::RecordTable table(
-        "ReadParams", {param<&P::range>("range"), param<&P::cell>("cell"), param<&P::sheet>("sheet"),
-                       param<&P::formulas>("formulas"), param<&P::formatted>("formatted"),
-                       param<&P::dates>("dates")});
-    return table.spec();
+    return describe_params<P>("ReadParams", target_params<P>(),
+                              {param<&P::formulas>("formulas"), param<&P::formatted>("formatted"),
+                               param<&P::dates>("dates")});
   }
 };
 
@@ -189,8 +185,7 @@ EngineResult<JsonValue> get_cell(Engine& engine, const JsonValue& params) {
   TB_TRY(const std::size_t sheet_index, resolve_sheet(engine, p.sheet, reference_text(p.range, p.cell)));
   const model::Workbook& workbook = *doc->workbook;
   TB_TRY(const model::Sheet* sheet, sheet_or_no_workbook(workbook, sheet_index));
-  TB_TRY(const std::optional<core::CellRef> given, resolve_cell(engine, p.cell, "cell", sheet_index));
-  const core::CellRef at = given.value_or(doc->selection.active);
+  TB_TRY(const core::CellRef at, resolve_cell_or_active(engine, p.cell, sheet_index));
   const std::uint32_t row = at.row, col = at.col;
 
   const std::optional<model::Cell> cell = sheet->cell(row, col);

@@ -21,10 +21,7 @@ constexpr std::string_view kSheetHasPassword =
 constexpr std::uint64_t kLegacySheetHashStart = 0x6c62272e07bb0142ULL;
 constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
 
-struct ProtectSheetParams {
-  std::optional<SheetParam> sheet;
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
+struct ProtectSheetParams : CellTarget {
   SecretParam password;
   bool format_cells = false;
   bool format_columns = false;
@@ -37,29 +34,20 @@ struct ProtectSheetParams {
   bool autofilter = false;
   static const jsonbook::RecordSpec& record_spec() {
     using P = ProtectSheetParams;
-    static const jsonbook::RecordTable table(
-        "ProtectSheetParams",
-        {param<&P::sheet>("sheet"), param<&P::range>("range"), param<&P::cell>("cell"),
-         param<&P::password>("password"), param<&P::format_cells>("formatCells"),
-         param<&P::format_columns>("formatColumns"), param<&P::format_rows>("formatRows"),
-         param<&P::insert_columns>("insertColumns"), param<&P::insert_rows>("insertRows"),
-         param<&P::delete_columns>("deleteColumns"), param<&P::delete_rows>("deleteRows"),
-         param<&P::sort>("sort"), param<&P::autofilter>("autofilter")});
-    return table.spec();
+    return describe_params<P>("ProtectSheetParams", sheet_target_params<P>(),
+                              {param<&P::password>("password"), param<&P::format_cells>("formatCells"),
+                               param<&P::format_columns>("formatColumns"), param<&P::format_rows>("formatRows"),
+                               param<&P::insert_columns>("insertColumns"), param<&P::insert_rows>("insertRows"),
+                               param<&P::delete_columns>("deleteColumns"), param<&P::delete_rows>("deleteRows"),
+                               param<&P::sort>("sort"), param<&P::autofilter>("autofilter")});
   }
 };
 
-struct UnprotectSheetParams {
-  std::optional<SheetParam> sheet;
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
+struct UnprotectSheetParams : CellTarget {
   SecretParam password;
   static const jsonbook::RecordSpec& record_spec() {
     using P = UnprotectSheetParams;
-    static const jsonbook::RecordTable table(
-        "UnprotectSheetParams", {param<&P::sheet>("sheet"), param<&P::range>("range"), param<&P::cell>("cell"),
-                                 param<&P::password>("password")});
-    return table.spec();
+    return describe_params<P>("UnprotectSheetParams", sheet_target_params<P>(), {param<&P::password>("password")});
   }
 };
 

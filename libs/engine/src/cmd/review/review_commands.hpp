@@ -15,13 +15,9 @@ namespace tabulon::engine::review {
 /// The review module's rows, in the order the Review tab lists them.
 [[nodiscard]] std::vector<CommandSpec> review_command_table();
 
-// Each file's rows, in listing order.
-std::vector<CommandSpec> protection_rows();     // protection.cpp
-std::vector<CommandSpec> statistics_rows();     // statistics.cpp
-std::vector<CommandSpec> edit_range_rows();     // edit_ranges.cpp
-std::vector<CommandSpec> accessibility_rows();  // accessibility.cpp
-std::vector<CommandSpec> comment_rows();        // comments.cpp
-std::vector<CommandSpec> spelling_rows();       // spelling.cpp
+// Each file's rows, in listing order: protection.cpp, statistics.cpp, edit_ranges.cpp,
+// accessibility.cpp, comments.cpp, spelling.cpp.
+CommandRows protection_rows, statistics_rows, edit_range_rows, accessibility_rows, comment_rows, spelling_rows;
 
 /// A new SHA-512 hash of the password over 16 random bytes, so that two protections with one
 /// password never share a hash; the salt is stored with the hash.

@@ -8,6 +8,7 @@
 #include "cmd/sheet/line_support.hpp"
 #include "cmd/sheet/sheet_commands.hpp"
 #include "cmd/sheet/sheet_shift.hpp"
+#include "helpers/cell_target.hpp"
 #include "helpers/clipboard_state.hpp"
 #include "helpers/reference_rewrite.hpp"
 #include "tabulon/engine/command_params.hpp"
@@ -22,17 +23,11 @@ EngineResult<JsonValue> run_line_command(Engine& engine, bool insert, bool colum
   return command_spec_by_id(id)->run(engine, params);
 }
 
-struct CellShiftParams {
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
-  std::optional<SheetParam> sheet;
+struct CellShiftParams : CellTarget {
   std::optional<std::string> shift;
   static const jsonbook::RecordSpec& record_spec() {
     using P = CellShiftParams;
-    static const jsonbook::RecordTable table("CellShiftParams",
-                                             {param<&P::range>("range"), param<&P::cell>("cell"),
-                                              param<&P::sheet>("sheet"), param<&P::shift>("shift")});
-    return table.spec();
+    return describe_params<P>("CellShiftParams", target_params<P>(), {param<&P::shift>("shift")});
   }
 };
 
@@ -66,21 +61,20 @@ bool table_in_the_way(const model::Sheet& sheet, core::RangeRef block, bool hori
 
 EngineResult<JsonValue> shift_cells(Engine& engine, const JsonValue& params, bool insert) {
   TB_TRY(const CellShiftParams p, read_params<CellShiftParams>(params));
-  const std::optional<std::string>& reference = reference_text(p.range, p.cell);
-  TB_TRY(const std::size_t index, resolve_sheet(engine, p.sheet, reference));
-  TB_TRY(const std::vector<core::RangeRef> ranges, resolve_ranges(engine, reference));
-  const core::RangeRef block = ranges.empty() ? core::RangeRef::single({}) : ranges.front();
+  TB_TRY(const TargetPlace place, resolve_target(engine, p));
+  const core::RangeRef block = place.ranges.empty() ? core::RangeRef::single({}) : place.ranges.front();
   const Shift shift = read_shift(p.shift, insert);
   if (shift == Shift::Rows || shift == Shift::Columns) {
     const bool columns = shift == Shift::Columns;
     const std::uint32_t first = columns ? block.start.col : block.start.row;
     const std::uint32_t last = columns ? block.end.col : block.end.row;
-    const JsonValue line_params{{std::string(axis_key(columns)), lines_a1(columns, first, last)}, {"sheet", index}};
+    const JsonValue line_params{{std::string(axis_key(columns)), lines_a1(columns, first, last)},
+                                {"sheet", place.sheet}};
     return run_line_command(engine, insert, columns, line_params);
   }
   const bool horizontal = shift == Shift::Horizontal;
   TB_TRY(Document * doc, engine.active_document());
-  if (table_in_the_way(*doc->workbook->sheets[index], block, horizontal, !insert && !horizontal)) {
+  if (table_in_the_way(*doc->workbook->sheets[place.sheet], block, horizontal, !insert && !horizontal)) {
     return std::unexpected(
         failed_error_from_str("This operation isn't allowed: it would shift cells in a table on your worksheet."));
   }
@@ -89,8 +83,8 @@ EngineResult<JsonValue> shift_cells(Engine& engine, const JsonValue& params, boo
   const auto [r0, c0] = block.start;
   const auto [r1, c1] = block.end;
   TB_TRY(JsonValue result, engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
-    if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
-    model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[index]);
+    if (place.sheet >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
+    model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[place.sheet]);
     ShiftOp op{ShiftOp::InsertCells{r0, c0, r1, c1, horizontal}};
     if (insert) {
       if (horizontal) {
@@ -113,7 +107,7 @@ EngineResult<JsonValue> shift_cells(Engine& engine, const JsonValue& params, boo
     txn.structural = true;
     // The cells from the block to the sheet's edge, along the shift.
     txn.grid_change = GridChange{};
-    txn.grid_change->moved.push_back({index, horizontal ? core::RangeRef{{r0, c0}, {r1, core::kLastCol}}
+    txn.grid_change->moved.push_back({place.sheet, horizontal ? core::RangeRef{{r0, c0}, {r1, core::kLastCol}}
                                                         : core::RangeRef{{r0, c0}, {core::kLastRow, c1}}});
     return JsonValue();
   }));

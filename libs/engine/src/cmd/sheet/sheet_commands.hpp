@@ -12,10 +12,8 @@ namespace tabulon::engine::sheet {
 /// The sheet module's rows, in listing order.
 [[nodiscard]] std::vector<CommandSpec> sheet_command_table();
 
-// Each file's rows, in listing order.
-std::vector<CommandSpec> line_rows();          // line_commands.cpp
-std::vector<CommandSpec> move_columns_rows();  // move_columns.cpp
-std::vector<CommandSpec> cell_rows();          // cell_commands.cpp
-std::vector<CommandSpec> sheet_rows();         // sheet_manage.cpp
+// Each file's rows, in listing order: line_commands.cpp, move_columns.cpp, cell_commands.cpp,
+// sheet_manage.cpp.
+CommandRows line_rows, move_columns_rows, cell_rows, sheet_rows;
 
 }  // namespace tabulon::engine::sheet

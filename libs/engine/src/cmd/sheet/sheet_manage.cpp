@@ -19,15 +19,10 @@ constexpr std::string_view kStructureProtected = "The workbook is protected and 
 constexpr std::string_view kLastVisible = "A workbook must contain at least one visible worksheet.";
 
 // The sheet a command works on, by "sheet", else the prefix of "range" or "cell".
-struct SheetOnlyParams {
-  std::optional<SheetParam> sheet;
-  std::optional<std::string> range;  ///< a sheet prefix here names the sheet
-  std::optional<std::string> cell;
+struct SheetOnlyParams : CellTarget {
   static const jsonbook::RecordSpec& record_spec() {
     using P = SheetOnlyParams;
-    static const jsonbook::RecordTable table(
-        "SheetOnlyParams", {param<&P::sheet>("sheet"), param<&P::range>("range"), param<&P::cell>("cell")});
-    return table.spec();
+    return describe_params<P>("SheetOnlyParams", sheet_target_params<P>());
   }
 };
 
@@ -42,44 +37,29 @@ struct InsertSheetParams {
   }
 };
 
-struct RenameParams {
-  std::optional<SheetParam> sheet;
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
+struct RenameParams : CellTarget {
   std::optional<std::string> name;
   static const jsonbook::RecordSpec& record_spec() {
     using P = RenameParams;
-    static const jsonbook::RecordTable table("RenameParams", {param<&P::sheet>("sheet"), param<&P::range>("range"),
-                                                              param<&P::cell>("cell"), param<&P::name>("name")});
-    return table.spec();
+    return describe_params<P>("RenameParams", sheet_target_params<P>(), {param<&P::name>("name")});
   }
 };
 
-struct TabColorParams {
-  std::optional<SheetParam> sheet;
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
+struct TabColorParams : CellTarget {
   std::optional<ColorParam> color;
   static const jsonbook::RecordSpec& record_spec() {
     using P = TabColorParams;
-    static const jsonbook::RecordTable table("TabColorParams", {param<&P::sheet>("sheet"), param<&P::range>("range"),
-                                                                param<&P::cell>("cell"), param<&P::color>("color")});
-    return table.spec();
+    return describe_params<P>("TabColorParams", sheet_target_params<P>(), {param<&P::color>("color")});
   }
 };
 
-struct MoveSheetParams {
-  std::optional<SheetParam> sheet;
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
+struct MoveSheetParams : CellTarget {
   std::optional<std::uint64_t> to;
   bool copy = false;
   static const jsonbook::RecordSpec& record_spec() {
     using P = MoveSheetParams;
-    static const jsonbook::RecordTable table(
-        "MoveSheetParams", {param<&P::sheet>("sheet"), param<&P::range>("range"), param<&P::cell>("cell"),
-                            param<&P::to>("to"), param<&P::copy>("copy")});
-    return table.spec();
+    return describe_params<P>("MoveSheetParams", sheet_target_params<P>(),
+                              {param<&P::to>("to"), param<&P::copy>("copy")});
   }
 };
 

@@ -100,8 +100,7 @@ EngineResult<JsonValue> freeze_panes(Engine& engine, const JsonValue& params) {
   const bool has_cell = p.cell.value && !p.cell.value->is_null();
   // Without a cell the command is a switch: it unfreezes frozen panes.
   if (book.sheets[book.active_sheet]->freeze && !has_cell) return set_freeze(engine, std::nullopt);
-  TB_TRY(const std::optional<core::CellRef> given, resolve_cell(engine, p.cell, "cell", book.active_sheet));
-  const core::CellRef cell = given.value_or(doc->selection.active);
+  TB_TRY(const core::CellRef cell, resolve_cell_or_active(engine, p.cell, book.active_sheet));
   return set_freeze(engine, std::pair{cell.row, cell.col});
 }
 
