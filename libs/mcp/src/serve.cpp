@@ -277,6 +277,9 @@ std::expected<void, std::string> mcp_serve(McpServer& server, std::istream& in, 
     if (auto failed = write_line(*reply)) return std::unexpected(std::move(*failed));
   }
   if (auto error = queue.error()) return std::unexpected(std::move(*error));
+  // A progress line may have been the one whose writing failed.
+  const std::lock_guard lock(out_mutex);
+  if (!out.good()) return std::unexpected(std::string("writing standard output"));
   return {};
 }
 
