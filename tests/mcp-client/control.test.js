@@ -43,7 +43,7 @@ test('argument faults come back as tool results the model can read', async () =>
     [{ name: 'set_cell', arguments: {} },
       'set_cell: missing required argument `cell`; `cell` expects a string: Cell, e.g. "B7" or "Sheet2!C3"'],
     [{ name: 'read_range', arguments: { rnage: 'A1' } },
-      'read_range: unknown argument `rnage`; it takes `range`, `formatted`, `formulas`, `sheet`'],
+      'read_range: unknown argument `rnage`; it takes `range`, `formatted`, `formulas`, `max_cells`, `sheet`'],
   ];
   for (const [params, text] of cases) {
     const result = await client.callTool(params);
@@ -88,7 +88,7 @@ async function exchange(lines) {
 test('a batch of large reads is answered with errors past its reply budget', async () => {
   const values = Array.from({ length: 500 }, (_, row) => Array.from({ length: 20 }, (_, col) => row * 20 + col + 0.5));
   const batch = Array.from({ length: 100 }, (_, i) => ({
-    jsonrpc: '2.0', id: i + 1, method: 'tools/call', params: { name: 'read_range', arguments: { range: 'A1:T500' } },
+    jsonrpc: '2.0', id: i + 1, method: 'tools/call', params: { name: 'read_range', arguments: { range: 'A1:T500', max_cells: 10000 } },
   }));
   const replies = await exchange([
     { jsonrpc: '2.0', id: 0, method: 'tools/call', params: { name: 'write_range', arguments: { range: 'A1', values } } },

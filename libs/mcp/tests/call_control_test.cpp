@@ -120,7 +120,7 @@ TEST(ArgumentErrors, AreToolResultsUnderTheNewVersion) {
        "or \"Sheet2!C3\""},
       {"read_range", R"~({"rnage":"A1"})~",
        "read_range: unknown argument `rnage`; it takes `range`, `formatted`, `formulas`, "
-       "`sheet`"},
+       "`max_cells`, `sheet`"},
       {"undo", R"~({"steps":"two"})~",
        "undo: argument `steps` must be of type \"integer\"; `steps` expects a whole number of at "
        "least 0: Number of steps (default 1)"},
@@ -232,7 +232,7 @@ TEST_F(HeadlessServer, BatchOfLargeReadsStopsAtTheReplyBudget) {
   ASSERT_TRUE(backend_->execute("range.setValues", JsonValue{{"range", "A1"}, {"values", rows}}));
   std::string batch = "[";
   for (int id = 1; id <= 100; ++id)
-    batch += (id == 1 ? "" : ",") + tool_call(id, "read_range", R"~({"range":"A1:T500"})~");
+    batch += (id == 1 ? "" : ",") + tool_call(id, "read_range", R"~({"range":"A1:T500","max_cells":10000})~");
   std::istringstream in(batch + "]\n{\"id\":101,\"method\":\"ping\"}\n");
   std::ostringstream out;
   ASSERT_TRUE(mcp_serve(server_, in, out).has_value());
