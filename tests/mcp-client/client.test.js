@@ -94,8 +94,9 @@ test('open, write, read, evaluate, undo and save a workbook', async () => {
 });
 
 test('bad calls are refused or reported', async () => {
-  await assert.rejects(client.callTool({ name: 'undo', arguments: { steps: -1 } }),
-    /undo: argument `steps` must be at least 0/);
+  const refused = await client.callTool({ name: 'undo', arguments: { steps: -1 } });
+  assert.equal(refused.isError, true);
+  assert.match(refused.content[0].text, /^undo: argument `steps` must be at least 0/);
   const outside = await client.callTool({ name: 'save_workbook', arguments: { path: path.join(root, 'outside.xlsx') } });
   assert.equal(outside.isError, true);
   assert.match(outside.content[0].text, /is outside the folders this server may open and save in/);

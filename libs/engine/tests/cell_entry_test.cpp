@@ -19,10 +19,14 @@ TEST(CellSet, RecalculationKeepsTheEngineBudget) {
   auto endless = run(engine, "cell.set", R"j({"cell":"A1","input":"=LET(f,LAMBDA(f,n,IF(n=0,1,f(f,n-1)+f(f,n-1))),f(f,40))"})j");
   ASSERT_TRUE(endless.has_value()) << endless.error();
   EXPECT_EQ((*endless)["value"], "#CALC!");
+  // With the cancel flag up the formula is cut short, and the edit is rolled back.
   std::atomic<bool> cancel{true};
   engine.recalc_budget.cancel = &cancel;
   auto cancelled = run(engine, "cell.set", R"({"cell":"A2","input":"=1+1"})");
-  EXPECT_EQ((*cancelled)["value"], "#CALC!");
+  ASSERT_FALSE(cancelled.has_value());
+  EXPECT_EQ(cancelled.error(), "`cell.set` was cancelled; the workbook was kept as it was.");
+  engine.recalc_budget.cancel = nullptr;
+  EXPECT_EQ((*run(engine, "cell.get", R"({"cell":"A2"})"))["value"], nullptr);
 }
 
 // Parameters from outside may nest without end or carry huge texts: both are refused

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "test_commands.hpp"
 
 namespace tabulon::engine {
@@ -90,6 +92,24 @@ TEST_F(Execute, FailuresLeaveNoTrace) {
   ASSERT_TRUE(engine.execute("test.set", JsonValue{{"value", 4}}));
   EXPECT_EQ(testing::number_at(doc, 0, 0, 0), 4.0);
   EXPECT_TRUE(doc.redo.empty());  // a new edit clears redo
+}
+
+TEST_F(Execute, CancelledCommandLeavesNoTrace) {
+  ASSERT_TRUE(engine.execute("test.set", JsonValue{{"value", 1}}));
+  Document& doc = active_doc(engine);
+  const model::Workbook* snapshot = doc.workbook.get();
+  std::atomic<bool> cancel{true};
+  engine.recalc_budget.cancel = &cancel;
+  const auto cancelled = engine.execute("test.set", JsonValue{{"value", 2}});
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(cancelled.error().text(), "`test.set` was cancelled; the workbook was kept as it was.");
+  EXPECT_EQ(doc.workbook.get(), snapshot);
+  EXPECT_EQ(doc.undo.size(), 1u);
+  // Once the flag is down again, commands run as before.
+  cancel = false;
+  ASSERT_TRUE(engine.execute("test.set", JsonValue{{"value", 3}}));
+  EXPECT_EQ(testing::number_at(doc, 0, 0, 0), 3.0);
+  engine.recalc_budget.cancel = nullptr;
 }
 
 TEST_F(Execute, UndoKeepsTheLastHundredSharedSnapshots) {

@@ -3,19 +3,27 @@
 #include "tabulon/mcp/server.hpp"
 
 #include <array>
+#include <chrono>
+#include <optional>
 
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/mcp/tools.hpp"
+#include "call_watch.hpp"
 #include "text.hpp"
+#include "tool_errors.hpp"
 
 namespace tabulon::mcp {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kProtocolVersions = {"2025-06-18", "2025-03-26",
-                                                               "2024-11-05"};
+constexpr std::array<std::string_view, 4> kProtocolVersions = {"2025-11-25", "2025-06-18",
+                                                               "2025-03-26", "2024-11-05"};
+// Answered to a client whose version is none of the above.
+constexpr std::string_view kFallbackVersion = "2025-06-18";
+
+using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kInstructions =
     "Merrow Tessel is a spreadsheet app; this server drives its workbooks. "
@@ -66,13 +74,17 @@ const JsonValue* member(const JsonValue& object, std::string_view key) {
   return it == object.end() ? nullptr : &*it;
 }
 
-JsonValue initialize_result(Backend& backend, const JsonValue& params) {
-  std::string_view version = kProtocolVersions[0];
+std::string_view chosen_version(const JsonValue& params) {
+  std::string_view version = kFallbackVersion;
   if (const JsonValue* asked = member(params, "protocolVersion"); asked && asked->is_string()) {
     for (std::string_view known : kProtocolVersions) {
       if (asked->get_ref<const std::string&>() == known) version = known;
     }
   }
+  return version;
+}
+
+JsonValue initialize_result(Backend& backend, std::string_view version) {
   return {{"capabilities",
            {{"prompts", {{"listChanged", false}}},
             {"resources", {{"listChanged", false}, {"subscribe", false}}},
@@ -83,7 +95,7 @@ JsonValue initialize_result(Backend& backend, const JsonValue& params) {
            {{"name", kServerName}, {"title", kServerTitle}, {"version", kServerVersion}}}};
 }
 
-MethodOutcome call_tool(Backend& backend, const JsonValue& params) {
+MethodOutcome call_tool(Backend& backend, const JsonValue& params, bool errors_as_results) {
   const JsonValue* name = member(params, "name");
   if (!name || !name->is_string()) return error(-32602, "missing tool `name`");
   JsonValue arguments = JsonValue::object();
@@ -92,8 +104,12 @@ MethodOutcome call_tool(Backend& backend, const JsonValue& params) {
     arguments = *given;
   }
   const std::string& tool = name->get_ref<const std::string&>();
-  if (auto valid = validate_tool_arguments(tool, arguments); !valid)
-    return error(-32602, valid.error());
+  if (auto valid = validate_tool_arguments(tool, arguments); !valid) {
+    // A tool outside the catalogue is no tool call at all; an argument the model can mend
+    // is shown to the model.
+    if (!errors_as_results || !is_listed_tool(tool)) return error(-32602, valid.error());
+    return ToolResult{argument_error_text(tool, arguments, valid.error()), true}.to_json();
+  }
   return mcp_call_tool(backend, tool, arguments).to_json();
 }
 
@@ -164,11 +180,11 @@ JsonValue mcp_result_response(JsonValue id, JsonValue result) {
 }
 
 MethodOutcome mcp_dispatch_method(Backend& backend, std::string_view method,
-                                  const JsonValue& params) {
-  if (method == "initialize") return initialize_result(backend, params);
+                                  const JsonValue& params, bool errors_as_results) {
+  if (method == "initialize") return initialize_result(backend, chosen_version(params));
   if (method == "ping" || method == "logging/setLevel") return JsonValue::object();
   if (method == "tools/list") return JsonValue{{"tools", mcp_tool_table()}};
-  if (method == "tools/call") return call_tool(backend, params);
+  if (method == "tools/call") return call_tool(backend, params, errors_as_results);
   if (method == "resources/list") return resource_list();
   if (method == "resources/templates/list")
     return JsonValue{{"resourceTemplates", JsonValue::array()}};
@@ -180,7 +196,25 @@ MethodOutcome mcp_dispatch_method(Backend& backend, std::string_view method,
   return error(-32601, format_text("method not found: {}", method));
 }
 
-std::optional<JsonValue> mcp_handle_request(McpServer& server, const JsonValue& message) {
+namespace {
+
+// The progress token a request's "_meta" carries, or null.
+JsonValue progress_token(const JsonValue& params) {
+  const JsonValue* meta = member(params, "_meta");
+  const JsonValue* token = meta ? member(*meta, "progressToken") : nullptr;
+  if (token && (token->is_string() || token->is_number_integer())) return *token;
+  return nullptr;
+}
+
+std::string seconds_text(std::chrono::milliseconds time) {
+  const auto tenths = time.count() / 100;
+  return tenths % 10 == 0 ? std::to_string(tenths / 10)
+                          : std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+// One request; `deadline`: when the batch it belongs to must be done.
+std::optional<JsonValue> handle_request(McpServer& server, const JsonValue& message,
+                                        std::optional<Clock::time_point> deadline) {
   if (!message.is_object()) return mcp_error_response(nullptr, -32600, "message must be an object");
   const JsonValue* id = member(message, "id");
   const JsonValue* method = member(message, "method");
@@ -196,10 +230,90 @@ std::optional<JsonValue> mcp_handle_request(McpServer& server, const JsonValue& 
     return mcp_error_response(nullptr, -32600, "`id` must be a string or number");
   if (!params.is_null() && !params.is_object())
     return mcp_error_response(*id, -32602, "`params` must be an object");
-  auto outcome =
-      mcp_dispatch_method(*server.backend, method->get_ref<const std::string&>(), params);
+  const std::string& name = method->get_ref<const std::string&>();
+  if (name == "initialize") server.protocol_version = chosen_version(params);
+  const bool errors_as_results = server.protocol_version == kToolErrorsAsResultsVersion;
+  const JsonValue* tool = name == "tools/call" ? member(params, "name") : nullptr;
+  const std::string_view what =
+      tool && tool->is_string() ? std::string_view(tool->get_ref<const std::string&>()) : name;
+  if (server.watch && !server.watch->begin(*id, progress_token(params), what, deadline))
+    return std::nullopt;  // cancelled before it began
+  auto outcome = mcp_dispatch_method(*server.backend, name, params, errors_as_results);
+  if (server.watch) {
+    const CallWatch::Outcome watched = server.watch->end();
+    // The protocol answers nothing to a cancelled request.
+    if (watched.cancelled) return std::nullopt;
+    if (watched.out_of_time) {
+      return mcp_error_response(
+          *id, -32000,
+          format_text("stopped: the batch's time budget of {} s is spent; the workbook was kept "
+                      "as it was",
+                      seconds_text(server.backend->recalc_time_limit())));
+    }
+  }
   if (!outcome) return mcp_error_response(*id, outcome.error().code, outcome.error().message);
   return mcp_result_response(*id, std::move(*outcome));
+}
+
+bool is_request(const JsonValue& element) {
+  const JsonValue* method = member(element, "method");
+  return method && method->is_string() && element.contains("id");
+}
+
+JsonValue request_id(const JsonValue& element) {
+  const JsonValue& id = element["id"];
+  return id.is_string() || id.is_number() ? id : JsonValue(nullptr);
+}
+
+// A batch's elements share one time budget and one reply budget; a request past either is
+// answered with an error and runs no further.
+std::optional<std::string> handle_batch(McpServer& server, const JsonValue& batch) {
+  const std::chrono::milliseconds limit = server.backend->recalc_time_limit();
+  const std::optional<Clock::time_point> deadline =
+      limit.count() > 0 ? std::optional(Clock::now() + limit) : std::nullopt;
+  std::string reply = "[";
+  std::size_t answered = 0;
+  bool replies_spent = false;
+  const auto add = [&](const JsonValue& response) {
+    reply += answered++ == 0 ? "" : ",";
+    reply += json_compact(response);
+  };
+  for (const JsonValue& element : batch) {
+    if (is_request(element) && deadline && Clock::now() >= *deadline) {
+      add(mcp_error_response(request_id(element), -32000,
+                             format_text("not run: the batch's time budget of {} s is spent",
+                                         seconds_text(limit))));
+      continue;
+    }
+    if (is_request(element) && replies_spent) {
+      add(mcp_error_response(request_id(element), -32000,
+                             "not run: the batch's replies already hold 1 MiB; send the rest "
+                             "in another batch"));
+      continue;
+    }
+    auto response = handle_request(server, element, deadline);
+    if (!response) continue;
+    std::string text = json_compact(*response);
+    if (reply.size() + text.size() > kBatchReplyBudgetBytes && is_request(element)) {
+      // The call ran, but its reply would pass the budget: it is left out, not cut.
+      replies_spent = true;
+      add(mcp_error_response(request_id(element), -32000,
+                             "the reply was left out: the batch's replies may hold 1 MiB in "
+                             "all; send this call alone"));
+      continue;
+    }
+    reply += answered++ == 0 ? "" : ",";
+    reply += text;
+  }
+  if (answered == 0) return std::nullopt;
+  reply += "]";
+  return reply;
+}
+
+}  // namespace
+
+std::optional<JsonValue> mcp_handle_request(McpServer& server, const JsonValue& message) {
+  return handle_request(server, message, std::nullopt);
 }
 
 std::optional<std::string> mcp_handle_message(McpServer& server, std::string_view line) {
@@ -217,13 +331,7 @@ std::optional<std::string> mcp_handle_message(McpServer& server, std::string_vie
     return json_compact(*response);
   }
   if (parsed->empty()) return json_compact(mcp_error_response(nullptr, -32600, "empty batch"));
-  JsonValue responses = JsonValue::array();
-  for (const JsonValue& element : *parsed) {
-    if (auto response = mcp_handle_request(server, element))
-      responses.push_back(std::move(*response));
-  }
-  if (responses.empty()) return std::nullopt;
-  return json_compact(responses);
+  return handle_batch(server, *parsed);
 }
 
 }  // namespace tabulon::mcp

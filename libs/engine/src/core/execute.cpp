@@ -144,6 +144,12 @@ EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
     threw = true;
   }
   --depth_;
+  // A caller that raised the cancel flag wants the command gone, not half done: the formulas
+  // it cut short would otherwise be kept as errors.
+  if (result && depth_ == 0 && recalc_budget.cancel != nullptr && recalc_budget.cancel->load()) {
+    result = std::unexpected(failed_error_from_str("`" + std::string(id) +
+                                                   "` was cancelled; the workbook was kept as it was."));
+  }
 
   if (!result) {
     EngineError& error = result.error();

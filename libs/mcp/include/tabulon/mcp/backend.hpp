@@ -6,12 +6,15 @@
 //   "A1"}}}}); if (!answer) report(answer.error());   // one line of error text
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tabulon/calc/eval_budget.hpp"
 #include "tabulon/control/client.hpp"
 #include "tabulon/engine/json.hpp"
 
@@ -34,6 +37,14 @@ class Backend {
   [[nodiscard]] virtual bool has_ui() const = 0;
   /// One line naming the backend, for the start-up line and the initialize instructions.
   [[nodiscard]] virtual std::string describe() const = 0;
+  /// Lends the flag that, set from another thread, stops a running call; the engine then
+  /// keeps the workbook as it was. Null takes it back. A backend that cannot stop a call
+  /// ignores it.
+  virtual void use_cancel_flag(const std::atomic<bool>* flag) { (void)flag; }
+  /// What one recalculation may take; one batch of calls may spend as much in all.
+  [[nodiscard]] virtual std::chrono::milliseconds recalc_time_limit() const {
+    return calc::kDefaultMaxRecalcTime;
+  }
 
   /// The folders whose files the tools may open and save (made absolute, links resolved);
   /// none given: any folder.

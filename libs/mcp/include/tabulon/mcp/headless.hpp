@@ -32,6 +32,12 @@ class HeadlessBackend final : public Backend {
   [[nodiscard]] std::string describe() const override {
     return "headless (in-process engine, no window)";
   }
+  void use_cancel_flag(const std::atomic<bool>* flag) override {
+    engine_.recalc_budget.cancel = flag;
+  }
+  [[nodiscard]] std::chrono::milliseconds recalc_time_limit() const override {
+    return engine_.recalc_budget.max_recalc_time;
+  }
 
   /// Runs a command without an interface; a failure is the engine's error text.
   [[nodiscard]] CallResult execute(std::string_view command, JsonValue params);

@@ -1,0 +1,136 @@
+// Argument faults said so that a model can mend its call in one more try.
+#include "tool_errors.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "tabulon/mcp/server.hpp"
+#include "tabulon/mcp/tools.hpp"
+#include "text.hpp"
+
+namespace tabulon::mcp {
+
+namespace {
+
+// Names further apart than this are not offered as the one meant.
+constexpr std::size_t kNearEdits = 2;
+// Argument names are short; a longer one is not compared letter by letter.
+constexpr std::size_t kMaxComparedBytes = 64;
+
+std::size_t edits_between(std::string_view a, std::string_view b) {
+  if (a.size() > kMaxComparedBytes || b.size() > kMaxComparedBytes) return kNearEdits + 1;
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+const JsonValue* member(const JsonValue& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  const auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+JsonValue input_schema(std::string_view tool) {
+  for (JsonValue& each : mcp_tool_table()) {
+    if (each["name"] == tool) return std::move(each["inputSchema"]);
+  }
+  return JsonValue::object();
+}
+
+// The first name in backquotes after the tool's own prefix.
+std::string named_argument(std::string_view fault) {
+  const std::size_t open = fault.find('`');
+  if (open == fault.npos) return {};
+  const std::size_t close = fault.find('`', open + 1);
+  if (close == fault.npos) return {};
+  return std::string(fault.substr(open + 1, close - open - 1));
+}
+
+std::string type_words(const JsonValue& type) {
+  const auto one = [](std::string_view name) -> std::string {
+    if (name == "string") return "a string";
+    if (name == "integer") return "a whole number";
+    if (name == "number") return "a number";
+    if (name == "boolean") return "true or false";
+    if (name == "array") return "an array";
+    if (name == "object") return "an object";
+    return std::string(name);
+  };
+  if (type.is_string()) return one(type.get_ref<const std::string&>());
+  std::string words;
+  for (const JsonValue& each : type) {
+    if (!each.is_string()) continue;
+    words += (words.empty() ? "" : " or ") + one(each.get_ref<const std::string&>());
+  }
+  return words;
+}
+
+std::string expectation(std::string_view name, const JsonValue& property) {
+  std::string text = format_text("; `{}` expects ", name);
+  if (const JsonValue* choices = member(property, "enum"))
+    text += "one of " + json_compact(*choices);
+  else if (const JsonValue* type = member(property, "type"))
+    text += type_words(*type);
+  else
+    text += "a value";
+  if (const JsonValue* low = member(property, "minimum"))
+    text += " of at least " + json_compact(*low);
+  if (const JsonValue* description = member(property, "description");
+      description && description->is_string())
+    text += ": " + description->get_ref<const std::string&>();
+  return text;
+}
+
+std::string taken_names(std::string_view unknown, const JsonValue& properties) {
+  std::vector<std::string> names;
+  for (const auto& [key, value] : properties.items()) names.push_back(key);
+  if (names.empty()) return "; it takes no arguments";
+  // The nearest name within reach goes first; the rest keep the schema's order.
+  std::size_t nearest = names.size();
+  std::size_t nearest_edits = kNearEdits + 1;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::size_t edits = edits_between(unknown, names[i]);
+    if (edits < nearest_edits) {
+      nearest = i;
+      nearest_edits = edits;
+    }
+  }
+  if (nearest < names.size()) std::rotate(names.begin(), names.begin() + nearest, names.begin() + nearest + 1);
+  std::string text = "; it takes ";
+  for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "`" : ", `") + names[i] + "`";
+  return text;
+}
+
+}  // namespace
+
+bool is_listed_tool(std::string_view name) {
+  const JsonValue tools = mcp_tool_table();
+  return std::ranges::any_of(tools, [&](const JsonValue& each) { return each["name"] == name; });
+}
+
+std::string argument_error_text(std::string_view tool, const JsonValue& arguments,
+                                std::string_view fault) {
+  std::string_view rest = fault;
+  if (rest.starts_with(tool) && rest.substr(tool.size()).starts_with(": "))
+    rest.remove_prefix(tool.size() + 2);
+  const std::string name = named_argument(rest);
+  const JsonValue schema = input_schema(tool);
+  const JsonValue* properties = member(schema, "properties");
+  if (name.empty() || !properties || !properties->is_object()) return std::string(fault);
+  if (const JsonValue* property = member(*properties, name))
+    return std::string(fault) + expectation(name, *property);
+  if (arguments.is_object() && arguments.contains(name))
+    return std::string(fault) + taken_names(name, *properties);
+  return std::string(fault);
+}
+
+}  // namespace tabulon::mcp
