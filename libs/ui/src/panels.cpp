@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "frame_band.hpp"
 #include "grid/grid_state.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/ui/app.hpp"
@@ -19,44 +20,10 @@ constexpr float kRibbonHeight = 96.0f;
 constexpr float kFormulaBarHeight = 30.0f;
 constexpr float kNoticeHeight = 30.0f;
 constexpr float kSheetTabsHeight = 28.0f;
-constexpr float kStatusBarHeight = 24.0f;
 
 constexpr std::array<const char*, 8> kRibbonTabs = {
     "ribbon.tab|Home",     "ribbon.tab|Insert", "ribbon.tab|Page Layout", "ribbon.tab|Formulas",
     "ribbon.tab|Data",     "ribbon.tab|Review", "ribbon.tab|View",        "ribbon.tab|Help"};
-
-// The frame's free band between the panels already placed at the top and at the bottom.
-struct FreeBand {
-  float top = 0.0f;
-  float bottom = 0.0f;
-};
-FreeBand g_band;
-
-constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                         ImGuiWindowFlags_NoSavedSettings |
-                                         ImGuiWindowFlags_NoBringToFrontOnFocus;
-
-// Panels tile the window edge to edge: square, without a frame line of their own.
-bool begin_panel(const char* id, float y, float height) {
-  ImGui::SetNextWindowPos(ImVec2(0.0f, y));
-  ImGui::SetNextWindowSize(ImVec2(ImGui::GetIO().DisplaySize.x, height));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_ChildBg));
-  const bool visible = ImGui::Begin(id, nullptr, kPanelFlags);
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar(2);
-  return visible;
-}
-bool begin_top_panel(const char* id, float height) {
-  const float y = g_band.top;
-  g_band.top += height;
-  return begin_panel(id, y, height);
-}
-bool begin_bottom_panel(const char* id, float height) {
-  g_band.bottom -= height;
-  return begin_panel(id, g_band.bottom, height);
-}
 
 const engine::Document* active_document(const App& app) {
   auto doc = app.engine.active_document();
@@ -65,13 +32,8 @@ const engine::Document* active_document(const App& app) {
 
 }  // namespace
 
-void title_bar_panel(App&) {
-  // The system draws the title bar; reset the free band for the panels below it.
-  g_band = FreeBand{0.0f, ImGui::GetIO().DisplaySize.y};
-}
-
 void backstage_panel(App& app) {
-  if (begin_panel("##backstage", g_band.top, g_band.bottom - g_band.top)) {
+  if (begin_panel("##backstage", band_top(), band_bottom() - band_top())) {
     if (ImGui::Button(tr("backstage|Back").data())) app.backstage.reset();
     ImGui::Separator();
     for (int i = 0; i < static_cast<int>(BackstagePage::Close); ++i) {
@@ -124,19 +86,11 @@ void formula_bar_panel(App& app) {
   ImGui::End();
 }
 
-void status_bar_panel(App& app) {
-  if (begin_bottom_panel("##status_bar", kStatusBarHeight)) {
-    constexpr std::array<const char*, 4> kModes = {"status|Ready", "status|Enter", "status|Edit", "status|Point"};
-    ImGui::TextUnformatted(tr(kModes[static_cast<std::size_t>(app.entry_mode)]).data());
-  }
-  ImGui::End();
-}
-
 void sheet_tabs_panel(App& app) {
   if (begin_bottom_panel("##sheet_tabs", kSheetTabsHeight)) {
     // The horizontal scroll bar takes the right part of the tab row.
     const float width = ImGui::GetIO().DisplaySize.x;
-    const float top = g_band.bottom;
+    const float top = band_bottom();
     grid::horizontal_scrollbar(app, grid::RectF{width * 0.6f, top + 4.0f, width - 14.0f, top + kSheetTabsHeight - 4.0f});
     ImGui::SetCursorScreenPos(ImVec2(8.0f, top + 4.0f));
     if (const engine::Document* doc = active_document(app)) {
@@ -162,8 +116,8 @@ void task_pane_panel(App& app) {
 void grid_panel_body(App& app, Platform& platform) {
   const double started = platform.now_ms();
   const float width = ImGui::GetIO().DisplaySize.x;
-  const float top = g_band.top;
-  const float height = std::max(0.0f, g_band.bottom - g_band.top);
+  const float top = band_top();
+  const float height = std::max(0.0f, band_bottom() - band_top());
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
   if (begin_panel("##grid", top, height)) {
     grid::grid_ui(app, platform, grid::RectF{0.0f, top, width, top + height});
