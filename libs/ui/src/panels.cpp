@@ -32,20 +32,6 @@ const engine::Document* active_document(const App& app) {
 
 }  // namespace
 
-void backstage_panel(App& app) {
-  if (begin_panel("##backstage", band_top(), band_bottom() - band_top())) {
-    if (ImGui::Button(tr("backstage|Back").data())) app.backstage.reset();
-    ImGui::Separator();
-    for (int i = 0; i < static_cast<int>(BackstagePage::Close); ++i) {
-      const auto page = static_cast<BackstagePage>(i);
-      const std::string name(backstage_page_name(page));
-      if (ImGui::Selectable(name.c_str(), app.backstage && app.backstage->page == page) && app.backstage)
-        app.backstage->page = page;
-    }
-  }
-  ImGui::End();
-}
-
 void ribbon_panel(App& app) {
   const float height = app.ui.ribbon_collapsed ? kRibbonHeight - 64.0f : kRibbonHeight;
   if (begin_top_panel("##ribbon", height)) {
