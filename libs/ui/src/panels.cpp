@@ -3,7 +3,6 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "frame_band.hpp"
@@ -11,19 +10,13 @@
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
-#include "tabulon/ui/tr.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-constexpr float kRibbonHeight = 96.0f;
 constexpr float kFormulaBarHeight = 30.0f;
 constexpr float kNoticeHeight = 30.0f;
 constexpr float kSheetTabsHeight = 28.0f;
-
-constexpr std::array<const char*, 8> kRibbonTabs = {
-    "ribbon.tab|Home",     "ribbon.tab|Insert", "ribbon.tab|Page Layout", "ribbon.tab|Formulas",
-    "ribbon.tab|Data",     "ribbon.tab|Review", "ribbon.tab|View",        "ribbon.tab|Help"};
 
 const engine::Document* active_document(const App& app) {
   auto doc = app.engine.active_document();
@@ -31,24 +24,6 @@ const engine::Document* active_document(const App& app) {
 }
 
 }  // namespace
-
-void ribbon_panel(App& app) {
-  const float height = app.ui.ribbon_collapsed ? kRibbonHeight - 64.0f : kRibbonHeight;
-  if (begin_top_panel("##ribbon", height)) {
-    if (ImGui::Button(tr("ribbon.tab|File").data())) app.backstage = Backstage{};
-    for (const char* key : kRibbonTabs) {
-      const std::string_view name = tr(key);
-      ImGui::SameLine();
-      const bool active = app.ui.ribbon_tab == name;
-      if (ImGui::Selectable(name.data(), active, 0, ImGui::CalcTextSize(name.data()))) {
-        app.ui.ribbon_tab = std::string(name);
-        app.ui.ribbon_collapsed = false;
-      }
-    }
-    ImGui::Separator();
-  }
-  ImGui::End();
-}
 
 void notice_bar_panel(App& app) {
   if (!app.notice) return;
