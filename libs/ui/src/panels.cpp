@@ -14,7 +14,6 @@
 namespace tabulon::ui {
 namespace {
 
-constexpr float kFormulaBarHeight = 30.0f;
 constexpr float kNoticeHeight = 30.0f;
 constexpr float kSheetTabsHeight = 28.0f;
 
@@ -31,18 +30,6 @@ void notice_bar_panel(App& app) {
     ImGui::TextUnformatted(app.notice->text.c_str());
     ImGui::SameLine();
     if (ImGui::SmallButton("x")) app.notice.reset();
-  }
-  ImGui::End();
-}
-
-void formula_bar_panel(App& app) {
-  if (begin_top_panel("##formula_bar", kFormulaBarHeight)) {
-    const engine::Document* doc = active_document(app);
-    const std::string cell = doc ? doc->selection.active.to_a1() : std::string();
-    ImGui::SetNextItemWidth(96.0f);
-    ImGui::TextUnformatted(cell.c_str());
-    ImGui::SameLine(110.0f);
-    ImGui::TextDisabled("fx");
   }
   ImGui::End();
 }
