@@ -56,11 +56,6 @@ void sheet_tabs_panel(App& app) {
   ImGui::End();
 }
 
-void task_pane_panel(App& app) {
-  if (!app.task_pane) return;
-  // The task panes draw themselves from here once they exist.
-}
-
 void grid_panel_body(App& app, Platform& platform) {
   const double started = platform.now_ms();
   const float width = ImGui::GetIO().DisplaySize.x;
