@@ -1,16 +1,14 @@
-#include "tabulon/ui/panels.hpp"
-
 #include <imgui.h>
 
 #include "frame_band.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/panels.hpp"
 
 namespace tabulon::ui {
+
 namespace {
-
 constexpr float kNoticeHeight = 30.0f;
-
-}  // namespace
+}
 
 void notice_bar_panel(App& app) {
   if (!app.notice) return;
