@@ -4,7 +4,7 @@
 namespace tabulon::ui {
 
 void task_pane_panel(App& app) {
-  if (!app.task_pane) return;
+  if (!app.panes.task_pane) return;
   // The task panes draw themselves from here once they exist.
 }
 

@@ -133,6 +133,24 @@ struct Backstage {
   std::string save_type = "xlsx";
 };
 
+/// The ribbon's state between frames: the last choices of its split buttons and the drop-down
+/// asked to open.
+struct RibbonState {
+  std::optional<std::string> pending_popup;
+  std::string last_border = "bottom";
+  std::string last_fill_color = "#FFFF00";
+  std::string last_font_color = "#C00000";
+};
+
+/// The formula bar's state: the name box's text while it is being typed in.
+struct FormulaBarState {
+};
+
+/// The task panes' state: the open pane's name, none while no pane is shown.
+struct PanesState {
+  std::optional<std::string> task_pane;
+};
+
 /// What the theme handed to the toolkit follows.
 enum class ThemePreference : std::uint8_t { System, Light, Dark };
 
@@ -260,12 +278,10 @@ class App {
 
   engine::Engine engine;
   EntryMode entry_mode = EntryMode::Ready;
-  std::optional<std::string> pending_popup;
-  std::string last_border = "bottom";
-  std::string last_fill_color = "#FFFF00";
-  std::string last_font_color = "#C00000";
+  RibbonState ribbon;
+  FormulaBarState formula_bar;
+  PanesState panes;
   std::optional<std::string> last_title;
-  std::optional<std::string> task_pane;
   double last_autosave_ms = 0.0;
   std::optional<Rect> content_rect;
   std::optional<Rect> cells_rect;
@@ -285,7 +301,6 @@ class App {
   std::optional<MessageBox> message_box;
   std::optional<Toast> toast;
   std::optional<Notice> notice;
-  std::optional<std::string> name_box_edit;
   std::optional<std::string> last_copy;
   std::optional<std::string> cut_text;
   std::optional<std::uint32_t> selected_chart;
