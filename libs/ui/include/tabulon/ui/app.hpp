@@ -151,6 +151,16 @@ struct PanesState {
   std::optional<std::string> task_pane;
 };
 
+/// The fonts' state: where the font folders are looked for, and what the installed atlas was
+/// built for.
+struct FontState {
+  /// Where the font folders are looked for: the machine's own at "/".
+  std::filesystem::path root = "/";
+  std::vector<std::string> workbook;  ///< the workbook font names the atlas was built with
+  std::pair<std::uint64_t, std::uint64_t> list_doc{0, 0};
+  std::optional<bool> non_japanese;
+};
+
 /// What the theme handed to the toolkit follows.
 enum class ThemePreference : std::uint8_t { System, Light, Dark };
 
@@ -281,6 +291,7 @@ class App {
   RibbonState ribbon;
   FormulaBarState formula_bar;
   PanesState panes;
+  FontState fonts;
   std::optional<std::string> last_title;
   double last_autosave_ms = 0.0;
   std::optional<Rect> content_rect;
@@ -292,9 +303,6 @@ class App {
   std::optional<Editor> editor;
   std::optional<DialogState> dialog;
   UiState ui;
-  std::vector<std::string> workbook_fonts;
-  /// Where the font folders are looked for: the machine's own at "/".
-  std::filesystem::path font_root = "/";
   KeyTips keytips;
   std::optional<TextBoxEdit> text_box_edit;
   std::optional<Backstage> backstage;
@@ -310,10 +318,8 @@ class App {
   double grid_ms = 0.0;
   double fps = 0.0;
   double last_frame_at_ms = 0.0;
-  std::pair<std::uint64_t, std::uint64_t> font_list_doc{0, 0};
   double started_at_ms = 0.0;
   bool effective_dark = false;
-  std::optional<bool> fonts_non_japanese;
   std::optional<bool> system_dark;
   ThemePreference theme_preference = ThemePreference::System;
   /// Screenshots read back for this program, oldest first, until their requester takes them.
