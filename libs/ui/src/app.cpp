@@ -60,7 +60,7 @@ void App::logic(Platform& platform) {
   clock_ms_ = platform.now_ms();
   ui.menu_to_open.reset();
   const bool non_japanese = ui.language != Language::Japanese;
-  if (fonts_non_japanese && *fonts_non_japanese != non_japanese) {
+  if (fonts.non_japanese && *fonts.non_japanese != non_japanese) {
     fonts_ready_ = false;
     fonts_requested_ = false;
   }
@@ -93,13 +93,13 @@ void App::logic_fonts(Platform& platform) {
     fonts_ready_ = true;
     return;
   }
-  set_fonts(install_fonts(ui.language, {}, font_root));
+  set_fonts(install_fonts(ui.language, {}, fonts.root));
   set_visuals(ui.dark);
   effective_dark = ui.dark;
   fonts_requested_ = true;
-  workbook_fonts.clear();
-  font_list_doc = {0, 0};
-  fonts_non_japanese = ui.language != Language::Japanese;
+  fonts.workbook.clear();
+  fonts.list_doc = {0, 0};
+  fonts.non_japanese = ui.language != Language::Japanese;
   platform.request_repaint();
 }
 

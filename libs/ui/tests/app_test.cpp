@@ -4,6 +4,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "blank_book.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 
@@ -11,12 +12,6 @@ namespace tabulon::ui {
 namespace {
 
 namespace fs = std::filesystem;
-
-engine::Engine engine_with_blank_book() {
-  engine::Engine engine;
-  engine.new_workbook();
-  return engine;
-}
 
 class AppTest : public ::testing::Test {
  protected:

@@ -7,6 +7,7 @@
 
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/model/base64.hpp"
+#include "blank_book.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/control.hpp"
 #include "tabulon/ui/headless_platform.hpp"
@@ -17,12 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::JsonValue;
-
-engine::Engine engine_with_blank_book() {
-  engine::Engine engine;
-  engine.new_workbook();
-  return engine;
-}
 
 class ControlTest : public ::testing::Test {
  protected:

@@ -199,7 +199,7 @@ TEST_F(FontTree, TheAppDrawsWithTheFontsUnderItsRootAndAddsTypedCharacters) {
   copy(kDejaVu, "/usr/share/fonts/abattis-cantarell-fonts/Cantarell-Regular.otf");
   HeadlessPlatform platform;
   App app(engine::Engine{}, HostCallbacks{});
-  app.font_root = root_;
+  app.fonts.root = root_;
   for (int i = 0; i < 3; ++i) platform.run_frame(app);
   ASSERT_TRUE(app.drew_last_frame());
   (void)font_for_family("cell", 13.0f);

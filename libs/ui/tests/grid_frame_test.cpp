@@ -4,6 +4,7 @@
 
 #include "grid/grid_state.hpp"
 #include "paint/ui_palette.hpp"
+#include "blank_book.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 
@@ -13,12 +14,6 @@ namespace {
 using grid::RectF;
 using paint::Shape;
 using paint::ShapeKind;
-
-engine::Engine engine_with_blank_book() {
-  engine::Engine engine;
-  engine.new_workbook();
-  return engine;
-}
 
 class GridFrameTest : public ::testing::Test {
  protected:

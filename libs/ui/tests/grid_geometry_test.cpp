@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "collect_lists.hpp"
+#include "grid/collect_lists.hpp"
 #include "grid/grid_geometry.hpp"
 
 namespace tabulon::ui::grid {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "blank_book.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 
@@ -11,12 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::JsonValue;
-
-engine::Engine engine_with_blank_book() {
-  engine::Engine engine;
-  engine.new_workbook();
-  return engine;
-}
 
 class RouterTest : public ::testing::Test {
  protected:

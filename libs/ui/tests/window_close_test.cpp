@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "dialogs/dialog_bodies.hpp"
+#include "blank_book.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/control.hpp"
 #include "tabulon/ui/headless_platform.hpp"
@@ -15,12 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::JsonValue;
-
-engine::Engine engine_with_blank_book() {
-  engine::Engine engine;
-  engine.new_workbook();
-  return engine;
-}
 
 // A1 of the workbook file, read by an engine of its own.
 JsonValue a1_in_file(const fs::path& path) {

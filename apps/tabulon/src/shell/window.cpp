@@ -60,7 +60,7 @@ std::expected<std::unique_ptr<ui::App>, std::string> create_app(AppSlot& slot, u
   if (!slot.app) return std::unexpected(std::string("the app was already created"));
   std::unique_ptr<ui::App> app = std::move(slot.app);
   ui::set_font_warning_handler([](std::string_view message) { log(LogLevel::Warn, "tabulon::fonts", message); });
-  ui::set_fonts(ui::install_fonts(app->ui.language, {}, app->font_root));
+  ui::set_fonts(ui::install_fonts(app->ui.language, {}, app->fonts.root));
   ui::set_visuals(app->ui.dark);
   if (slot.control_port) {
     slot.waker = std::make_shared<Waker>();

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "cells/cell_paint.hpp"
-#include "collect_lists.hpp"
+#include "grid/collect_lists.hpp"
 
 namespace tabulon::ui::cells {
 namespace {

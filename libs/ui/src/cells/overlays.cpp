@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "cells/cell_paint.hpp"
-#include "collect_lists.hpp"
+#include "grid/collect_lists.hpp"
 
 namespace tabulon::ui::cells {
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "cells/cell_paint.hpp"
-#include "collect_lists.hpp"
+#include "grid/collect_lists.hpp"
 #include "grid/grid_state.hpp"
 #include "paint/ui_palette.hpp"
 #include "tabulon/ui/app.hpp"

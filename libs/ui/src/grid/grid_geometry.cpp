@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "collect_lists.hpp"
+#include "grid/collect_lists.hpp"
 
 namespace tabulon::ui::grid {
 namespace {

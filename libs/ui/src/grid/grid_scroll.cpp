@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "collect_lists.hpp"
+#include "grid/collect_lists.hpp"
 #include "grid/grid_state.hpp"
 #include "paint/ui_palette.hpp"
 #include "sent_commands.hpp"

@@ -133,6 +133,34 @@ struct Backstage {
   std::string save_type = "xlsx";
 };
 
+/// The ribbon's state between frames: the last choices of its split buttons and the drop-down
+/// asked to open.
+struct RibbonState {
+  std::optional<std::string> pending_popup;
+  std::string last_border = "bottom";
+  std::string last_fill_color = "#FFFF00";
+  std::string last_font_color = "#C00000";
+};
+
+/// The formula bar's state: the name box's text while it is being typed in.
+struct FormulaBarState {
+};
+
+/// The task panes' state: the open pane's name, none while no pane is shown.
+struct PanesState {
+  std::optional<std::string> task_pane;
+};
+
+/// The fonts' state: where the font folders are looked for, and what the installed atlas was
+/// built for.
+struct FontState {
+  /// Where the font folders are looked for: the machine's own at "/".
+  std::filesystem::path root = "/";
+  std::vector<std::string> workbook;  ///< the workbook font names the atlas was built with
+  std::pair<std::uint64_t, std::uint64_t> list_doc{0, 0};
+  std::optional<bool> non_japanese;
+};
+
 /// What the theme handed to the toolkit follows.
 enum class ThemePreference : std::uint8_t { System, Light, Dark };
 
@@ -260,12 +288,11 @@ class App {
 
   engine::Engine engine;
   EntryMode entry_mode = EntryMode::Ready;
-  std::optional<std::string> pending_popup;
-  std::string last_border = "bottom";
-  std::string last_fill_color = "#FFFF00";
-  std::string last_font_color = "#C00000";
+  RibbonState ribbon;
+  FormulaBarState formula_bar;
+  PanesState panes;
+  FontState fonts;
   std::optional<std::string> last_title;
-  std::optional<std::string> task_pane;
   double last_autosave_ms = 0.0;
   std::optional<Rect> content_rect;
   std::optional<Rect> cells_rect;
@@ -276,16 +303,12 @@ class App {
   std::optional<Editor> editor;
   std::optional<DialogState> dialog;
   UiState ui;
-  std::vector<std::string> workbook_fonts;
-  /// Where the font folders are looked for: the machine's own at "/".
-  std::filesystem::path font_root = "/";
   KeyTips keytips;
   std::optional<TextBoxEdit> text_box_edit;
   std::optional<Backstage> backstage;
   std::optional<MessageBox> message_box;
   std::optional<Toast> toast;
   std::optional<Notice> notice;
-  std::optional<std::string> name_box_edit;
   std::optional<std::string> last_copy;
   std::optional<std::string> cut_text;
   std::optional<std::uint32_t> selected_chart;
@@ -295,10 +318,8 @@ class App {
   double grid_ms = 0.0;
   double fps = 0.0;
   double last_frame_at_ms = 0.0;
-  std::pair<std::uint64_t, std::uint64_t> font_list_doc{0, 0};
   double started_at_ms = 0.0;
   bool effective_dark = false;
-  std::optional<bool> fonts_non_japanese;
   std::optional<bool> system_dark;
   ThemePreference theme_preference = ThemePreference::System;
   /// Screenshots read back for this program, oldest first, until their requester takes them.

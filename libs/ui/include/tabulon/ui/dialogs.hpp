@@ -21,7 +21,8 @@ struct DialogButton {
   float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
 };
 
-/// A dialog by name with the parameters it was opened with; its fields come with each dialog.
+/// A dialog by name with the parameters it was opened with; its title, width, OK command, form
+/// rows and body come from its row in the dialog host's table (`src/dialogs/dialog_table.cpp`).
 struct DialogState {
   std::string name;
   engine::JsonValue params;
@@ -31,11 +32,12 @@ struct DialogState {
   engine::JsonValue fields = engine::JsonValue::object();  ///< the field map, submitted on OK
   std::vector<DialogButton> buttons;  ///< redrawn each frame by bodies with buttons of their own
 
+  /// The state of a newly opened dialog; a name without a row gets the placeholder.
   [[nodiscard]] static DialogState open(std::string name, engine::JsonValue params);
   /// Stores the value under the name in the field map.
   void set_field(const std::string& field, engine::JsonValue value) { fields[field] = std::move(value); }
-  /// The command OK runs with the field map; none until the dialog kinds bring theirs.
-  [[nodiscard]] std::optional<std::string> ok_command() const { return std::nullopt; }
+  /// The command OK runs with the field map, from the dialog's row; none without one.
+  [[nodiscard]] std::optional<std::string> ok_command() const;
 };
 
 /// Draws the open dialog, if any.

@@ -1,4 +1,4 @@
-#include "collect_lists.hpp"
+#include "grid/collect_lists.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,79 @@
+// The grid's place in the frame: the sheet tabs with the horizontal scroll bar, the central
+// area, and where a cell lies in the last layout.
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+
+#include "frame_band.hpp"
+#include "grid/grid_state.hpp"
+#include "tabulon/core/cell_ref.hpp"
+#include "tabulon/ui/app.hpp"
+#include "tabulon/ui/fonts.hpp"
+#include "tabulon/ui/panels.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+constexpr float kSheetTabsHeight = 28.0f;
+
+const engine::Document* active_document(const App& app) {
+  auto doc = app.engine.active_document();
+  return doc ? *doc : nullptr;
+}
+
+}  // namespace
+
+void sheet_tabs_panel(App& app) {
+  if (begin_bottom_panel("##sheet_tabs", kSheetTabsHeight)) {
+    // The horizontal scroll bar takes the right part of the tab row.
+    const float width = ImGui::GetIO().DisplaySize.x;
+    const float top = band_bottom();
+    grid::horizontal_scrollbar(app, grid::RectF{width * 0.6f, top + 4.0f, width - 14.0f, top + kSheetTabsHeight - 4.0f});
+    ImGui::SetCursorScreenPos(ImVec2(8.0f, top + 4.0f));
+    if (const engine::Document* doc = active_document(app)) {
+      const model::Workbook& book = *doc->workbook;
+      for (std::size_t i = 0; i < book.sheets.size(); ++i) {
+        if (i > 0) ImGui::SameLine();
+        const std::string& name = book.sheets[i]->name;
+        note_drawn_text(name);
+        ImGui::PushID(static_cast<int>(i));
+        ImGui::Selectable(name.c_str(), i == book.active_sheet, 0, ImGui::CalcTextSize(name.c_str()));
+        ImGui::PopID();
+      }
+    }
+  }
+  ImGui::End();
+}
+
+void grid_panel_body(App& app, Platform& platform) {
+  const double started = platform.now_ms();
+  const float width = ImGui::GetIO().DisplaySize.x;
+  const float top = band_top();
+  const float height = std::max(0.0f, band_bottom() - band_top());
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+  if (begin_panel("##grid", top, height)) {
+    grid::grid_ui(app, platform, grid::RectF{0.0f, top, width, top + height});
+  } else {
+    app.content_rect = Rect{0.0f, top, width, height};
+  }
+  ImGui::End();
+  ImGui::PopStyleVar();
+  app.grid_ms = platform.now_ms() - started;
+}
+
+std::optional<Rect> grid_cell_rect(const App& app, std::uint32_t row, std::uint32_t col) {
+  if (!app.grid || !app.grid->last_geometry) return std::nullopt;
+  const grid::GridGeometry& g = *app.grid->last_geometry;
+  core::RangeRef range = core::RangeRef::single({row, col});
+  if (const engine::Document* doc = active_document(app)) {
+    const model::Workbook& book = *doc->workbook;
+    if (book.active_sheet < book.sheets.size())
+      if (auto merged = book.sheets[book.active_sheet]->merged_range_at(row, col)) range = *merged;
+  }
+  grid::RectF r = g.range_rect(range);
+  if (g.right_to_left) r = grid::RectF{g.mirror_x(r.right), r.top, g.mirror_x(r.left), r.bottom};
+  return Rect{r.left, r.top, r.width(), r.height()};
+}
+
+}  // namespace tabulon::ui

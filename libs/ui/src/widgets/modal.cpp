@@ -1,0 +1,42 @@
+#include "widgets/modal.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace tabulon::ui {
+
+// A modal window: a dimmed layer over everything drawn before it, which takes the pointer
+// from the panels below, and the window centred on top. The toolkit's own modal pop-ups would
+// replace one another, and a message box must be able to stand over a dialog.
+bool begin_modal(const char* id, const std::string& title, bool on_top, float min_width) {
+  const ImGuiIO& io = ImGui::GetIO();
+  ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+  ImGui::SetNextWindowSize(io.DisplaySize);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_ModalWindowDimBg));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);  // the layer covers the window to its edges
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  const std::string layer = std::string("##modal_layer_") + id;
+  ImGui::Begin(layer.c_str(), nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                   ImGuiWindowFlags_NoFocusOnAppearing);
+  ImGui::PopStyleVar(2);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  ImGui::End();
+  ImGui::PopStyleColor();
+
+  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(min_width, 0.0f), ImVec2(kModalMaxWidth, io.DisplaySize.y * 0.8f));
+  if (on_top) ImGui::SetNextWindowFocus();
+  const std::string label = title + "###" + id;
+  const bool visible = ImGui::Begin(label.c_str(), nullptr,
+                                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                                        ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  return visible;
+}
+
+void end_modal() { ImGui::End(); }
+
+}  // namespace tabulon::ui
