@@ -171,8 +171,9 @@ ControlOutcome ui_dialog_confirm(const Call& call, const engine::NoParams&) {
     return std::string("this dialog has no OK command; drive it with its own commands");
   }
   auto done = app.run_command_tracking_copy(*ok, taken->fields);
-  if (!done) app.dialog = std::move(taken);
-  return from(std::move(done));
+  if (done) return std::move(*done);
+  app.dialog = std::move(taken);
+  return std::move(done).error();
 }
 
 ControlOutcome ui_dialog_cancel(const Call& call, const engine::NoParams&) {
