@@ -12,7 +12,7 @@
 #include "../support/alloc_counter.hpp"
 #include "bench_support.hpp"
 #include "tabulon/engine/engine.hpp"
-#include "tabulon/engine/params.hpp"
+#include "tabulon/engine/command_params.hpp"
 #include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine {
@@ -22,12 +22,26 @@ using bench::report_percentiles;
 
 EngineResult<JsonValue> run_noop(Engine&, const JsonValue&) { return JsonValue(); }
 
+struct SetParams {
+  std::uint32_t sheet = 0;
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  double value = 0;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = SetParams;
+    static const jsonbook::RecordTable table("SetParams", {param<&P::sheet>("sheet"), param<&P::row>("row"),
+                                                           param<&P::col>("col"), param<&P::value>("value")});
+    return table.spec();
+  }
+};
+
 // Writes "value" at ("sheet", "row", "col").
 EngineResult<JsonValue> run_set(Engine& engine, const JsonValue& params) {
-  const std::size_t sheet = param_u32(params, "sheet").value_or(0).value_or(0);
-  const std::uint32_t row = param_u32(params, "row").value_or(0).value_or(0);
-  const std::uint32_t col = param_u32(params, "col").value_or(0).value_or(0);
-  const double x = param_f64(params, "value").value_or(0.0).value_or(0.0);
+  TB_TRY(const SetParams p, read_params<SetParams>(params));
+  const std::size_t sheet = p.sheet;
+  const std::uint32_t row = p.row;
+  const std::uint32_t col = p.col;
+  const double x = p.value;
   return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     model::sheet_make_mut(txn.workbook.sheets[sheet]).put_value(row, col, core::Value::number(x));
     txn.changed.push_back({sheet, row, col});

@@ -10,60 +10,26 @@ namespace {
 
 JsonValue j(std::string_view text) { return JsonValue::parse(text); }
 
-// The error of a read, or none when it succeeded.
-template <class T>
-std::optional<EngineError> error_of(const EngineResult<T>& read) {
-  if (read) return std::nullopt;
-  return read.error();
-}
-
-TEST(Params, TypedGetters) {
-  const JsonValue p = j(R"({"big": 5000000000, "neg": -1, "seven": 7, "minus": -2, "t": true,
-                            "text": "hi", "none": null})");
-  EXPECT_EQ(*param_u32(p, "big"), 4'294'967'295u);
-  EXPECT_EQ(*param_u32(p, "neg"), std::nullopt);
-  EXPECT_EQ(*param_u32(p, "seven"), 7u);
-  EXPECT_EQ(*param_f64(p, "seven"), 7.0);
-  EXPECT_EQ(*param_f64(p, "minus"), -2.0);
-  EXPECT_EQ(*param_bool(p, "t"), true);
-  EXPECT_EQ(*param_str(p, "text"), "hi");
-  EXPECT_EQ(*param_str(p, "missing"), std::nullopt);
-  EXPECT_EQ(*param_str(p, "none"), std::nullopt);
-  EXPECT_EQ(*param_bool(p, "none"), std::nullopt);
-  const JsonValue array = j(R"([{"t": true}])");
-  EXPECT_EQ(*param_bool(array, "t"), std::nullopt);
-  EXPECT_EQ(*param_str(array, "0"), std::nullopt);
-}
-
-// A member of another type is an error naming what was found, not an absent member.
-TEST(Params, WrongTypeIsAnError) {
+// How a value is named in a type error: what the JSON readers call it, with its text.
+TEST(Params, FoundTextNamesTheValue) {
   struct Case {
-    std::string_view params;
-    std::optional<EngineError> (*read)(const JsonValue&);
-    std::string_view message;
+    std::string_view value;
+    std::string_view found;
   };
-  auto str = +[](const JsonValue& p) { return error_of(param_str(p, "k")); };
-  auto flag = +[](const JsonValue& p) { return error_of(param_bool(p, "k")); };
-  auto number = +[](const JsonValue& p) { return error_of(param_f64(p, "k")); };
-  auto count = +[](const JsonValue& p) { return error_of(param_u32(p, "k")); };
   const Case kCases[] = {
-      {R"({"k": 5})", str, "invalid type: integer `5`, expected a string"},
-      {R"({"k": -5})", str, "invalid type: integer `-5`, expected a string"},
-      {R"({"k": 1.5})", str, "invalid type: floating point `1.5`, expected a string"},
-      {R"({"k": 2.0})", count, "invalid type: floating point `2.0`, expected u32"},
-      {R"({"k": 1e300})", count, "invalid type: floating point `1e300`, expected u32"},
-      {R"({"k": true})", str, "invalid type: boolean `true`, expected a string"},
-      {R"({"k": "x\"y"})", flag, "invalid type: string \"x\\\"y\", expected a boolean"},
-      {R"({"k": [1]})", number, "invalid type: sequence, expected f64"},
-      {R"({"k": {}})", count, "invalid type: map, expected u32"},
-      {R"({"k": false})", number, "invalid type: boolean `false`, expected f64"},
+      {"5", "integer `5`"},
+      {"-5", "integer `-5`"},
+      {"1.5", "floating point `1.5`"},
+      {"2.0", "floating point `2.0`"},
+      {"1e300", "floating point `1e300`"},
+      {"true", "boolean `true`"},
+      {R"("x\"y")", R"(string "x\"y")"},
+      {"[1]", "sequence"},
+      {"{}", "map"},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.params);
-    const std::optional<EngineError> error = c.read(j(c.params));
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->kind, EngineErrorKind::InvalidParams);
-    EXPECT_EQ(error->second, c.message);
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(json_found_text(j("{\"k\": " + std::string(c.value) + "}")["k"]), c.found);
   }
 }
 
@@ -86,146 +52,6 @@ TEST(Params, SplitSheetPrefix) {
     SheetPrefix prefix = split_sheet_prefix(c.text);
     EXPECT_EQ(prefix.sheet, c.sheet);
     EXPECT_EQ(prefix.rest, c.rest);
-  }
-}
-
-class ParamsOnWorkbook : public ::testing::Test {
- protected:
-  void SetUp() override {
-    model::Workbook workbook;
-    workbook.sheets.emplace_back(model::Sheet("Sheet2"));
-    workbook.sheets.emplace_back(model::Sheet("MY SHEET"));
-    workbook.active_sheet = 1;
-    engine.add_document(Document(std::move(workbook), std::nullopt, "Book1"));
-  }
-  Engine engine;
-};
-
-TEST_F(ParamsOnWorkbook, SheetIndex) {
-  struct Case {
-    std::string_view params;
-    std::variant<std::size_t, std::string> expected;
-  };
-  const Case kCases[] = {
-      {R"({"sheet": "sheet2"})", 1u},
-      {R"({"sheet": 0})", 0u},
-      {R"({"sheet": 1.0})", 1u},   // ignored: the active sheet
-      {R"({"sheet": -1, "cell": "'My Sheet'!C3"})", 2u},
-      {R"({"range": "A1", "cell": "Sheet1!B2"})", 1u},  // "cell" only when "range" is not a string
-      {R"({"sheet": 99})", "invalid parameters for `sheet`: no such sheet"},
-      {R"({"sheet": "Nope"})", "invalid parameters for `sheet`: no sheet named `Nope`"},
-      {R"({"cell": "Nope!C3"})", "invalid parameters for `range`: no sheet named `Nope`"},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.params);
-    auto result = params_sheet_index(engine, j(c.params));
-    if (const auto* index = std::get_if<std::size_t>(&c.expected)) {
-      ASSERT_TRUE(result) << result.error().text();
-      EXPECT_EQ(*result, *index);
-    } else {
-      ASSERT_FALSE(result);
-      EXPECT_EQ(result.error().text(), std::get<std::string>(c.expected));
-    }
-  }
-  Engine empty;
-  EXPECT_EQ(params_sheet_index(empty, j("{}")).error().text(), "no workbook open");
-}
-
-TEST_F(ParamsOnWorkbook, Cell) {
-  struct Case {
-    std::string_view params;
-    std::variant<std::optional<core::CellRef>, std::string> expected;
-  };
-  const Case kCases[] = {
-      {R"({"cell": "b7"})", core::CellRef{6, 1}},
-      {R"({"cell": "$XFD$1048576"})", core::CellRef{core::kLastRow, core::kLastCol}},
-      {R"({"cell": "Sheet2!C1"})", core::CellRef{0, 2}},
-      {R"({"cell": null})", std::optional<core::CellRef>{}},
-      {R"({})", std::optional<core::CellRef>{}},
-      {R"({"cell": " B7"})", "invalid parameters for `cell`: invalid cell reference ` B7` for `cell`"},
-      {R"({"cell": "B7 "})", "invalid parameters for `cell`: invalid cell reference `B7 ` for `cell`"},
-      {R"({"cell": "B0"})", "invalid parameters for `cell`: invalid cell reference `B0` for `cell`"},
-      {R"({"cell": 12})", "invalid parameters for `cell`: invalid cell reference `12` for `cell`"},
-      {R"({"cell": "Nope!C3"})",
-       "invalid parameters for `cell`: `Nope!C3` for `cell` names a sheet other than the one this command works on"},
-      {R"({"cell": "'my sheet'!C3"})",
-       "invalid parameters for `cell`: `'my sheet'!C3` for `cell` names a sheet other than the one this command "
-       "works on"},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.params);
-    auto result = params_cell(engine, j(c.params), "cell", 1);
-    if (const auto* cell = std::get_if<std::optional<core::CellRef>>(&c.expected)) {
-      ASSERT_TRUE(result) << result.error().text();
-      EXPECT_EQ(*result, *cell);
-    } else {
-      ASSERT_FALSE(result);
-      EXPECT_EQ(result.error().text(), std::get<std::string>(c.expected));
-    }
-  }
-  auto checked = engine.params_cell_checked(j(R"({"at": "Sheet2!A2"})"), "at");
-  ASSERT_TRUE(checked);
-  EXPECT_EQ(*checked, (core::CellRef{1, 0}));
-  Engine empty;
-  EXPECT_EQ(empty.params_cell_checked(j(R"({"at": "A1"})"), "at").error().text(), "no workbook open");
-}
-
-TEST_F(ParamsOnWorkbook, Ranges) {
-  struct Case {
-    std::string_view params;
-    std::variant<std::string, std::vector<std::string>> expected;  // error text, or A1 texts
-  };
-  const Case kCases[] = {
-      {R"({"range": "A1:B2, D4"})", std::vector<std::string>{"A1:B2", "D4"}},
-      {R"({"range": "Data!C:C"})", std::vector<std::string>{"C:C"}},
-      {R"({"range": "$B$2:A1"})", std::vector<std::string>{"A1:B2"}},
-      {R"({"cell": "3:5"})", std::vector<std::string>{"3:5"}},
-      {R"({"range": "A1,,B2"})", "invalid parameters for `range`: not a range: ``"},
-      {R"({"range": "A1,"})", "invalid parameters for `range`: not a range: ``"},
-      {R"({"range": "A1, nope"})", "invalid parameters for `range`: not a range: ` nope`"},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.params);
-    auto result = params_range(engine, j(c.params));
-    if (const auto* texts = std::get_if<std::vector<std::string>>(&c.expected)) {
-      ASSERT_TRUE(result) << result.error().text();
-      std::vector<std::string> got;
-      for (const auto& range : *result) got.push_back(range.to_a1());
-      EXPECT_EQ(got, *texts);
-    } else {
-      ASSERT_FALSE(result);
-      EXPECT_EQ(result.error().text(), std::get<std::string>(c.expected));
-    }
-  }
-  engine.documents[0].selection.ranges = {*core::RangeRef::parse_a1("A1"), *core::RangeRef::parse_a1("C3:D4")};
-  auto selection = params_range(engine, j("{}"));
-  ASSERT_TRUE(selection);
-  EXPECT_EQ(selection->size(), 2u);
-  Engine empty;
-  EXPECT_EQ(params_range(empty, j("{}")).error().text(), "no workbook open");
-  EXPECT_TRUE(params_range(empty, j(R"({"range": "A1"})")));  // no document needed for a text
-}
-
-TEST(Params, AnchorMode) {
-  using model::AnchorMode;
-  struct Case {
-    std::string_view params;
-    std::optional<AnchorMode> mode;
-  };
-  const Case kCases[] = {
-      {R"({"mode": "moveAndSize"})", AnchorMode::MoveAndSize},
-      {R"({"mode": "MOVE_AND_SIZE"})", AnchorMode::MoveAndSize},
-      {R"({"mode": "twoCell"})", AnchorMode::MoveAndSize},
-      {R"({"mode": "oneCell"})", AnchorMode::MoveOnly},
-      {R"({"mode": "Move but don't size with cells"})", AnchorMode::MoveOnly},
-      {R"({"anchorMode": "Don't move or size with cells"})", AnchorMode::Absolute},
-      {R"({"mode": null, "anchorMode": "oneCell"})", AnchorMode::MoveOnly},
-      {R"({"mode": "sideways", "anchorMode": "absolute"})", std::nullopt},
-      {R"({})", std::nullopt},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.params);
-    EXPECT_EQ(*param_anchor_mode(j(c.params)), c.mode);
   }
 }
 

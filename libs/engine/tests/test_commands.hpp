@@ -4,17 +4,27 @@
 #include <new>
 #include <stdexcept>
 
-#include "tabulon/engine/params.hpp"
+#include "tabulon/engine/command_params.hpp"
 #include "test_support.hpp"
 
 namespace tabulon::engine::testing {
 
 inline EngineResult<JsonValue> run_noop(Engine&, const JsonValue&) { return JsonValue{{"ok", true}}; }
 
+struct SetParams {
+  std::optional<double> value;
+  std::optional<SheetParam> sheet;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = SetParams;
+    static const jsonbook::RecordTable table("SetParams", {param<&P::value>("value"), param<&P::sheet>("sheet")});
+    return table.spec();
+  }
+};
+
 // Writes "value" (default 1) into A1 of the active sheet.
 inline EngineResult<JsonValue> run_set(Engine& engine, const JsonValue& params) {
-  TB_TRY(const auto value, param_f64(params, "value"));
-  const double x = value.value_or(1.0);
+  TB_TRY(const SetParams p, read_params<SetParams>(params));
+  const double x = p.value.value_or(1.0);
   TB_TRY(const Document* doc, engine.active_document());
   const std::size_t sheet = doc->workbook->active_sheet;
   return engine.commit_edit(put_number(sheet, 0, 0, x));
@@ -56,7 +66,8 @@ inline EngineResult<JsonValue> run_set_then_open(Engine& engine, const JsonValue
 }
 
 inline EngineResult<JsonValue> run_needs_sheet(Engine& engine, const JsonValue& params) {
-  TB_TRY(std::size_t sheet, params_sheet_index(engine, params));
+  TB_TRY(const SetParams p, read_params<SetParams>(params));
+  TB_TRY(std::size_t sheet, resolve_sheet(engine, p.sheet, std::nullopt));
   return JsonValue(sheet);
 }
 

@@ -200,7 +200,7 @@ ControlOutcome ui_edit_text(const Call& call, const TextParams& p) {
 }
 
 ControlOutcome ui_edit_commit(const Call& call, const CommitParams& p) {
-  const std::string_view move = p.move.value_or("down");
+  const std::string move = p.move.value_or("down");
   const auto step = std::ranges::find(kMoveSteps, move, &MoveStep::name);
   if (step == std::end(kMoveSteps))
     return "unknown `move` \"" + std::string(move) + "\" (use down, up, right, left or none)";

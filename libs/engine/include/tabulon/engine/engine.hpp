@@ -133,10 +133,6 @@ class Engine {
                               });
   }
 
-  /// The cell read from `key` for the active sheet of the active document.
-  [[nodiscard]] EngineResult<std::optional<core::CellRef>> params_cell_checked(
-      const JsonValue& params, std::string_view key) const;
-
  private:
   // History of a document as it was before a nested command changed it, so that a
   // failing outer command can give it back.
