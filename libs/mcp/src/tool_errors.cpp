@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "tabulon/engine/command_params.hpp"
 #include "tabulon/mcp/server.hpp"
 #include "tabulon/mcp/tools.hpp"
 #include "text.hpp"
@@ -11,27 +12,6 @@
 namespace tabulon::mcp {
 
 namespace {
-
-// Names further apart than this are not offered as the one meant.
-constexpr std::size_t kNearEdits = 2;
-// Argument names are short; a longer one is not compared letter by letter.
-constexpr std::size_t kMaxComparedBytes = 64;
-
-std::size_t edits_between(std::string_view a, std::string_view b) {
-  if (a.size() > kMaxComparedBytes || b.size() > kMaxComparedBytes) return kNearEdits + 1;
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
 
 const JsonValue* member(const JsonValue& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
@@ -91,23 +71,10 @@ std::string expectation(std::string_view name, const JsonValue& property) {
 }
 
 std::string taken_names(std::string_view unknown, const JsonValue& properties) {
-  std::vector<std::string> names;
+  std::vector<std::string_view> names;
   for (const auto& [key, value] : properties.items()) names.push_back(key);
   if (names.empty()) return "; it takes no arguments";
-  // The nearest name within reach goes first; the rest keep the schema's order.
-  std::size_t nearest = names.size();
-  std::size_t nearest_edits = kNearEdits + 1;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::size_t edits = edits_between(unknown, names[i]);
-    if (edits < nearest_edits) {
-      nearest = i;
-      nearest_edits = edits;
-    }
-  }
-  if (nearest < names.size()) std::rotate(names.begin(), names.begin() + nearest, names.begin() + nearest + 1);
-  std::string text = "; it takes ";
-  for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "`" : ", `") + names[i] + "`";
-  return text;
+  return "; " + engine::taken_names_text(unknown, names);
 }
 
 }  // namespace

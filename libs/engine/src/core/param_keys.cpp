@@ -2,6 +2,7 @@
 // selection and report success, so the one description of a command's parameters (its row's
 // struct) is also the list of the keys it accepts.
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,31 +37,35 @@ std::size_t edits_between(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string taken_keys_text(std::string_view unknown, const jsonbook::RecordSpec& spec) {
-  const std::span<const std::string_view> keys = spec.keys->keys;
-  if (keys.empty()) return "it takes no parameters";
-  // The nearest key within reach goes first (the first of equals in struct order); the rest
-  // keep the struct's order, which is the order the hint text gives them.
-  std::size_t nearest = keys.size();
+std::string taken_names_text(std::string_view unknown, std::span<const std::string_view> names) {
+  // The nearest name within reach goes first (the first of equals in the given order); the
+  // rest keep their order, which is the order the hint text gives them.
+  std::size_t nearest = names.size();
   std::size_t nearest_edits = kNearEdits + 1;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    const std::size_t edits = edits_between(unknown, keys[i]);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::size_t edits = edits_between(unknown, names[i]);
     if (edits < nearest_edits) {
       nearest = i;
       nearest_edits = edits;
     }
   }
   std::string text = "it takes ";
-  auto add = [&text, first = true](std::string_view key) mutable {
+  auto add = [&text, first = true](std::string_view name) mutable {
     if (!first) text += ", ";
     first = false;
-    text += "`" + std::string(key) + "`";
+    text += "`" + std::string(name) + "`";
   };
-  if (nearest < keys.size()) add(keys[nearest]);
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (i != nearest) add(keys[i]);
+  if (nearest < names.size()) add(names[nearest]);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i != nearest) add(names[i]);
   }
   return text;
+}
+
+std::string taken_keys_text(std::string_view unknown, const jsonbook::RecordSpec& spec) {
+  const std::span<const std::string_view> keys = spec.keys->keys;
+  if (keys.empty()) return "it takes no parameters";
+  return taken_names_text(unknown, keys);
 }
 
 EngineStatus check_param_keys(std::string_view id, const JsonValue& params, const jsonbook::RecordSpec& spec) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <type_traits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -49,6 +50,9 @@ template <class P>
 /// "it takes `range`, `cell`, …": the struct's keys, the nearest to `unknown` first when one
 /// is within two edits, the rest in the struct's order; "it takes no parameters" when none.
 [[nodiscard]] std::string taken_keys_text(std::string_view unknown, const jsonbook::RecordSpec& spec);
+/// "it takes `a`, `b`, …": `names`, the nearest to `unknown` first when one is within two
+/// edits, the rest in the order given; for callers whose names are not a struct's keys.
+[[nodiscard]] std::string taken_names_text(std::string_view unknown, std::span<const std::string_view> names);
 
 /// A parameter of any JSON kind, null included (typed input, rows of values); absent when
 /// the key is left out.
