@@ -11,6 +11,7 @@
 #include "tabulon/engine/json.hpp"
 #include "tabulon/mcp/tools.hpp"
 #include "call_watch.hpp"
+#include "reply_budget.hpp"
 #include "text.hpp"
 #include "tool_errors.hpp"
 
@@ -25,21 +26,46 @@ constexpr std::string_view kFallbackVersion = "2025-06-18";
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view kInstructions =
+constexpr std::string_view kInstructionsHead =
     "Merrow Tessel is a spreadsheet app; this server drives its workbooks. "
     "Cells use A1 notation (\"B2\", \"A1:D10\", \"Sheet2!A1:B3\"). "
     "Every action is a command: find ids and parameters with list_commands and run any of them "
-    "with "
-    "execute_command. "
-    "Convenience tools cover the common flow: write_range / set_cell to enter values and formulas "
-    "(strings "
-    "starting with = are formulas), read_range / get_cell to read computed values back, "
-    "format_range, "
-    "create_table, insert_chart, sort_range, filter, evaluate_formula (try a formula without "
-    "changing the sheet), "
-    "undo / redo, open_workbook / save_workbook. "
-    "inspect_workbook summarizes sheets, used ranges, tables, charts and names. "
-    "list_functions lists the worksheet functions.";
+    "with execute_command. ";
+
+// The convenience tools in the order the instructions name them, each with what it is for;
+// only those the catalogue lists are named, so a model is never sent to a missing tool.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kToolRoles = {{
+    {"write_range", "enter values and formulas; a string starting with = is a formula"},
+    {"set_cell", ""},
+    {"read_range", "read computed values back"},
+    {"get_cell", ""},
+    {"format_range", ""},
+    {"create_table", ""},
+    {"insert_chart", ""},
+    {"sort_range", ""},
+    {"filter", ""},
+    {"evaluate_formula", "try a formula without changing the sheet"},
+    {"undo", ""},
+    {"redo", ""},
+    {"open_workbook", ""},
+    {"save_workbook", ""},
+    {"inspect_workbook", "summarize sheets, used ranges, tables, charts and names"},
+}};
+
+std::string instructions_text() {
+  std::string text(kInstructionsHead);
+  std::string tools;
+  for (const auto& [name, role] : kToolRoles) {
+    if (!is_listed_tool(name)) continue;
+    if (!tools.empty()) tools += ", ";
+    tools += name;
+    if (!role.empty()) tools += format_text(" ({})", role);
+  }
+  if (!tools.empty()) text += format_text("Convenience tools cover the common flow: {}. ", tools);
+  if (is_listed_tool("list_functions")) text += "list_functions lists the worksheet functions.";
+  while (text.ends_with(' ')) text.pop_back();
+  return text;
+}
 
 // Notifications a client sends in the normal course; others are dropped too.
 constexpr std::array<std::string_view, 4> kKnownNotifications = {
@@ -89,7 +115,7 @@ JsonValue initialize_result(Backend& backend, std::string_view version) {
            {{"prompts", {{"listChanged", false}}},
             {"resources", {{"listChanged", false}, {"subscribe", false}}},
             {"tools", {{"listChanged", false}}}}},
-          {"instructions", format_text("{} Backend: {}.", kInstructions, backend.describe())},
+          {"instructions", format_text("{} Backend: {}.", instructions_text(), backend.describe())},
           {"protocolVersion", version},
           {"serverInfo",
            {{"name", kServerName}, {"title", kServerTitle}, {"version", kServerVersion}}}};
@@ -140,9 +166,14 @@ MethodOutcome read_resource(Backend& backend, const JsonValue& params) {
     return error(-32002, format_text("resource not found: {}", text));
   }
   if (!answer) return error(-32603, answer.error());
-  return JsonValue{{"contents", JsonValue::array({JsonValue{{"mimeType", "application/json"},
-                                                            {"text", json_indented(*answer)},
-                                                            {"uri", text}}})}};
+  // Held to the reply budget like a tool's text; a cut text is no longer JSON, so says so.
+  std::string body = compact_text(*answer);
+  const bool cut = body.size() > kMaxReplyBytes;
+  if (cut) body = fit_reply(std::move(body));
+  return JsonValue{{"contents", JsonValue::array({JsonValue{
+                                    {"mimeType", cut ? "text/plain" : "application/json"},
+                                    {"text", std::move(body)},
+                                    {"uri", text}}})}};
 }
 
 // The reader's fault, said as "what at line L, column C".

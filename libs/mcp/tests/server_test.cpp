@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 
+#include "reply_budget.hpp"
+#include "tool_errors.hpp"
 #include "fake_backend.hpp"
 
 namespace tabulon::mcp {
@@ -211,6 +214,15 @@ TEST_F(ServerTest, InitializeChoosesTheVersion) {
         R"~({"prompts":{"listChanged":false},"resources":{"listChanged":false,"subscribe":false},"tools":{"listChanged":false}})~");
     EXPECT_TRUE(result["instructions"].get<std::string>().ends_with(" Backend: fake."));
   }
+  // The instructions name only tools a model can call.
+  const std::string text =
+      result_of(R"~({"id":1,"method":"initialize","params":{}})~")["result"]["instructions"];
+  const std::regex tool_word("[a-z]+_[a-z_]+");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), tool_word);
+       it != std::sregex_iterator(); ++it) {
+    EXPECT_TRUE(is_listed_tool(it->str())) << it->str();
+  }
+  EXPECT_NE(text.find("read_range"), std::string::npos);
 }
 
 TEST_F(ServerTest, ToolCallRequestErrors) {
@@ -261,7 +273,7 @@ TEST_F(ServerTest, Resources) {
       result_of(R"~({"id":1,"method":"resources/read","params":{"uri":"tabulon://commands"}})~");
   EXPECT_EQ(
       read["result"].dump(),
-      R"~({"contents":[{"mimeType":"application/json","text":"[\n  {\n    \"id\": \"x\"\n  }\n]","uri":"tabulon://commands"}]})~");
+      R"~({"contents":[{"mimeType":"application/json","text":"[{\"id\":\"x\"}]","uri":"tabulon://commands"}]})~");
   backend_->answers.push_back(JsonValue::object());
   result_of(R"~({"id":1,"method":"resources/read","params":{"uri":"tabulon://functions"}})~");
   backend_->answers.push_back(JsonValue::object());
@@ -285,6 +297,15 @@ TEST_F(ServerTest, Resources) {
     EXPECT_EQ(missing["error"]["message"], "missing `uri`");
   }
   EXPECT_EQ(backend_->calls.size(), 3U);
+  // A workbook summary past the reply budget is cut with a note, and no longer claims JSON.
+  backend_->answers.push_back(JsonValue{{"names", std::string(2 << 20, 'n')}});
+  const JsonValue big =
+      result_of(R"~({"id":1,"method":"resources/read","params":{"uri":"tabulon://workbook"}})~");
+  const JsonValue& content = big["result"]["contents"][0];
+  EXPECT_EQ(content["mimeType"], "text/plain");
+  EXPECT_LE(content["text"].get<std::string>().size(), kMaxReplyBytes);
+  EXPECT_NE(content["text"].get<std::string>().find("[truncated"), std::string::npos);
+  backend_->calls.clear();
   backend_->answers.push_back(std::unexpected(std::string("the app went away")));
   const JsonValue failed =
       result_of(R"~({"id":1,"method":"resources/read","params":{"uri":"tabulon://workbook"}})~");
