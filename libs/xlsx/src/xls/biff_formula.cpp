@@ -48,10 +48,12 @@ std::expected<std::string, Reason> read_formula_chars(ByteReader& in, std::size_
   std::string out;
   if (!wide) {
     if (!in.has(count)) return Fail(kTruncated);
-    std::vector<std::uint16_t> units(count);
-    bool narrow = true;
-    for (auto& unit : units) narrow &= (unit = in.u8()) < 0x80;
-    if (narrow) return std::string(in.data.substr(in.pos - count, count));
+    const std::string_view bytes = in.data.substr(in.pos, count);
+    in.pos += count;
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      return std::string(bytes);
+    std::vector<std::uint16_t> units(bytes.begin(), bytes.end());
+    for (auto& unit : units) unit &= 0xFF;
     append_utf16_as_utf8(out, units);
     return out;
   }
@@ -75,7 +77,9 @@ class Decoder {
  public:
   Decoder(std::string_view tokens, std::string_view extra, std::uint32_t row, std::uint32_t col,
           XlsFormulaKind kind, const XlsGlobals& globals)
-      : tokens_{tokens}, extra_{extra}, row_(row & 0xFFFF), col_(col & 0xFF), kind_(kind), globals_(globals) {}
+      : tokens_{tokens}, extra_{extra}, row_(row & 0xFFFF), col_(col & 0xFF), kind_(kind), globals_(globals) {
+    stack_.reserve(16);
+  }
 
   std::expected<BiffDecoded, Reason> run() {
     if (tokens_.data.size() > kMaxBiffFormulaBytes) return Fail("formula too long");
@@ -101,18 +105,28 @@ class Decoder {
     return {};
   }
   Step leaf(Expr expr) { return push(std::move(expr), 0); }
-
-  std::expected<Entry, Reason> pop() {
+  // A leaf made in its stack entry, saving the moves of a large node.
+  template <class Node, class... Args>
+  Step leaf_in_place(Args&&... args) {
+    stack_.emplace_back();
+    stack_.back().expr.node.template emplace<Node>(std::forward<Args>(args)...);
+    return {};
+  }
+  // Replaces the top entry by a node made from it (a unary operator or parentheses).
+  template <class Make>
+  Step wrap_top(Make&& make) {
     if (stack_.empty()) return Fail(kOperandMissing);
-    Entry top = std::move(stack_.back());
-    stack_.pop_back();
-    return top;
+    Entry& top = stack_.back();
+    if (top.depth + 1 > kMaxBiffDepth) return Fail("formula nested too deeply");
+    top.expr = make(std::move(top.expr));
+    ++top.depth;
+    return {};
   }
 
   // A call of `name` with the top `count` entries, first pushed first.
   Step call(std::string name, std::size_t count) {
     if (stack_.size() < count) return Fail(kArgumentMissing);
-    std::vector<Expr> args;
+    formula::ExprList args;
     args.reserve(count);
     std::uint32_t depth = 0;
     for (std::size_t i = stack_.size() - count; i < stack_.size(); ++i) {
@@ -178,16 +192,15 @@ class Decoder {
       sheet = std::move(*resolved);
     }
     const bool offsets = code == 0x2C || code == 0x2D || (three_d && kind_ == XlsFormulaKind::DefinedName);
-    formula::Reference ref;
+    formula::RefArea where;
     if (is_area) {
-      ref.area = area(tokens_, offsets);
+      where = area(tokens_, offsets);
     } else {
       const std::uint16_t r = tokens_.u16(), c = tokens_.u16();
-      ref.area = formula::CellArea{corner(r, c, offsets)};
+      where = formula::CellArea{corner(r, c, offsets)};
     }
     if (!sheet) return leaf(Expr::error(core::CellError::Ref));
-    ref.sheet = std::move(*sheet);
-    return leaf(Expr::ref(std::move(ref)));
+    return leaf_in_place<formula::Reference>(std::move(*sheet), where);
   }
 
   Step skip_token(std::size_t size) {
@@ -300,9 +313,7 @@ class Decoder {
   }
 
   Step unary(formula::UnaryOp op) {
-    auto operand = pop();
-    if (!operand) return Fail(operand.error());
-    return push(Expr::unary(op, std::move(operand->expr)), operand->depth);
+    return wrap_top([op](Expr operand) { return Expr::unary(op, std::move(operand)); });
   }
 
   Step token() {
@@ -314,11 +325,7 @@ class Decoder {
       case 0x12: return unary(formula::UnaryOp::Plus);
       case 0x13: return unary(formula::UnaryOp::Neg);
       case 0x14: return unary(formula::UnaryOp::Percent);
-      case 0x15: {
-        auto inner = pop();
-        if (!inner) return Fail(inner.error());
-        return push(Expr::paren(std::move(inner->expr)), inner->depth);
-      }
+      case 0x15: return wrap_top([](Expr inner) { return Expr::paren(std::move(inner)); });
       case 0x16: return leaf(Expr::missing());
       case 0x17: {
         if (!tokens_.has(2)) return Fail(kTruncated);
@@ -400,12 +407,15 @@ class Decoder {
       default: break;
     }
     if (code >= 0x03 && code <= 0x11) {
-      auto right = pop();
-      if (!right) return Fail(right.error());
-      auto left = pop();
-      if (!left) return Fail(left.error());
-      return push(Expr::binary(binary_op(code), std::move(left->expr), std::move(right->expr)),
-                  std::max(left->depth, right->depth));
+      if (stack_.size() < 2) return Fail(kOperandMissing);
+      Entry& left = stack_[stack_.size() - 2];
+      Entry& right = stack_.back();
+      const std::uint32_t depth = std::max(left.depth, right.depth) + 1;
+      if (depth > kMaxBiffDepth) return Fail("formula nested too deeply");
+      left.expr = Expr::binary(binary_op(code), std::move(left.expr), std::move(right.expr));
+      left.depth = depth;
+      stack_.pop_back();
+      return {};
     }
     return Fail(kUnknownToken);
   }
