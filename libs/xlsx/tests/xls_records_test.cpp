@@ -195,6 +195,17 @@ TEST(XlsGlobals, ReadsSheetsStringsNamesAndFormats) {
   EXPECT_EQ(read->xf_formats, (std::vector<std::uint16_t>{14}));
 }
 
+TEST(XlsGlobals, SharedStringsSpreadOverManyContinueRecordsReadInOnePass) {
+  // One entry per fragment: the bytes left are known without walking the fragments again.
+  std::string sst = biff_record(0x00FC, le32(65'536) + le32(65'536) + le16(1) + byte(0) + "a");
+  for (int i = 1; i < 65'536; ++i) sst += biff_record(kBiffContinue, le16(1) + byte(0) + "b");
+  std::vector<std::string> warnings;
+  auto read = globals_of(sst + biff_eof(), warnings);
+  ASSERT_TRUE(read) << read.error().message;
+  ASSERT_EQ(read->shared_strings.size(), 65'536u);
+  EXPECT_EQ(read->shared_strings.back().as_text(), "b");
+}
+
 struct SheetRead {
   std::optional<XlsSheetResult> result;
   std::vector<std::string> warnings;
@@ -202,10 +213,9 @@ struct SheetRead {
 };
 
 SheetRead sheet_of(const std::string& records, const XlsGlobals& globals = {},
-                   std::vector<std::uint32_t> styles = {}) {
+                   std::vector<std::uint32_t> styles = {}, XlsLimits limits = {}) {
   const std::string stream = worksheet_bof() + records + biff_eof();
   SheetRead out;
-  XlsLimits limits;
   BoundSheet entry{"Sheet1", 0, model::Visibility::Visible, 0};
   auto read = read_xls_sheet(stream, entry, out.warnings, limits, styles, globals);
   if (!read) {
@@ -350,6 +360,14 @@ TEST(XlsSheet, TooManyMergedRanges) {
   const SheetRead read = sheet_of(records);
   ASSERT_TRUE(read.error);
   EXPECT_EQ(*read.error, XlsxError::too_large("XLS: too many merged ranges"));
+}
+
+TEST(XlsSheet, RecordLimitCountsEveryRecordAfterTheBof) {
+  const std::string two = biff_record(0x0203, rcx(0, 0) + le_f64(1)) + biff_record(0x0203, rcx(0, 1) + le_f64(2));
+  EXPECT_TRUE(sheet_of(two, {}, {}, XlsLimits{.max_records = 3}).result);  // two cells and the EOF
+  const SheetRead over = sheet_of(two, {}, {}, XlsLimits{.max_records = 2});
+  ASSERT_TRUE(over.error);
+  EXPECT_EQ(*over.error, XlsxError::too_large("XLS: too many records"));
 }
 
 TEST(XlsSheet, EmbeddedSubstreamsAndFeatureWarnings) {

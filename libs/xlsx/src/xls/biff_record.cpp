@@ -51,6 +51,10 @@ XlsxResult<bool> next_biff_record(BiffStream& stream, BiffRecord& out) {
   return true;
 }
 
+BiffCursor::BiffCursor(const BiffRecord& record) noexcept : fragments_(record.fragments) {
+  for (std::string_view fragment : fragments_) total_ += fragment.size();
+}
+
 bool BiffCursor::settle() noexcept {
   while (index_ < fragments_.size() && offset_ >= fragments_[index_].size()) {
     ++index_;
@@ -67,6 +71,7 @@ XlsxStatus BiffCursor::read_into(std::uint8_t* out, std::size_t count) {
     std::memcpy(out, fragment.data() + offset_, take);
     out += take;
     offset_ += take;
+    passed_ += take;
     count -= take;
   }
   return {};
@@ -103,17 +108,13 @@ XlsxStatus BiffCursor::skip(std::uint64_t count) {
     if (!settle()) return std::unexpected(xls_error(kShort));
     const std::uint64_t take = std::min<std::uint64_t>(count, fragments_[index_].size() - offset_);
     offset_ += static_cast<std::size_t>(take);
+    passed_ += take;
     count -= take;
   }
   return {};
 }
 
-std::uint64_t BiffCursor::bytes_left() const noexcept {
-  std::uint64_t left = 0;
-  for (std::size_t i = index_; i < fragments_.size(); ++i)
-    left += i == index_ ? fragments_[i].size() - std::min(offset_, fragments_[i].size()) : fragments_[i].size();
-  return left;
-}
+std::uint64_t BiffCursor::bytes_left() const noexcept { return total_ - passed_; }
 
 std::string BiffCursor::rest_bytes() {
   std::string out;
@@ -121,6 +122,7 @@ std::string BiffCursor::rest_bytes() {
   for (; index_ < fragments_.size(); ++index_, offset_ = 0)
     if (offset_ < fragments_[index_].size()) out.append(fragments_[index_].substr(offset_));
   offset_ = 0;
+  passed_ = total_;
   return out;
 }
 
@@ -134,6 +136,7 @@ XlsxResult<std::string> BiffCursor::read_chars(std::uint32_t count, bool wide) {
       // A string continued in the next fragment restates its width there.
       if (!settle()) return std::unexpected(xls_error(kShort));
       wide = (static_cast<unsigned char>(fragments_[index_][offset_++]) & 1) != 0;
+      ++passed_;
     }
     if (wide) {
       auto unit = read_u16();

@@ -42,7 +42,7 @@ struct BiffStream {
 /// A forward reading position inside one record.
 class BiffCursor {
  public:
-  explicit BiffCursor(const BiffRecord& record) noexcept : fragments_(record.fragments) {}
+  explicit BiffCursor(const BiffRecord& record) noexcept;
 
   [[nodiscard]] XlsxResult<std::uint8_t> read_u8();
   [[nodiscard]] XlsxResult<std::uint16_t> read_u16();
@@ -71,6 +71,10 @@ class BiffCursor {
   std::span<const std::string_view> fragments_;
   std::size_t index_ = 0;
   std::size_t offset_ = 0;
+  // Bytes of the whole record and bytes passed so far, so `bytes_left` does not walk the
+  // fragments (a record may hold 65,536 of them).
+  std::uint64_t total_ = 0;
+  std::uint64_t passed_ = 0;
 };
 
 /// The formula tokens of a formula-bearing record and the bytes after them.
