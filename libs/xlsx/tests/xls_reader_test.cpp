@@ -76,6 +76,12 @@ TEST(ReadXls, HostileRecordsReadWhole) {
   EXPECT_EQ(array->formula->array, core::RangeRef::parse_a1("F2:G3"));
   EXPECT_EQ(data.cells.value_at(0, 7), core::Value::number(42));
   EXPECT_EQ(formula_text(data, 0, 8), "IFERROR(1/0,2)");
+  const auto style_code = [&](std::uint32_t row, std::uint32_t col) {
+    return std::string(wb.styles.get(data.cells.get(row, col)->style).number_format());
+  };
+  EXPECT_EQ(style_code(10, 0), "m/d/yyyy");  // the built-in code of format 14
+  EXPECT_EQ(style_code(10, 1), "0.00%");
+  EXPECT_EQ(data.cells.get(0, 1)->style, 0u);  // "GENERAL" is the default style
   EXPECT_EQ(data.cols.at(0).size, 70.0f);
   EXPECT_FALSE(data.cols.contains(1));
   EXPECT_EQ(data.merges, (std::vector<core::RangeRef>{*core::RangeRef::parse_a1("A20:B21")}));

@@ -53,6 +53,7 @@ def data_sheet():
     # IFERROR(1/0,2) through the prefixed name (name 3).
     out += formula(0, 8, 2.0, u8(0x43) + u32(3) + int_token(1) + int_token(0) + u8(0x06) + int_token(2) +
                    u8(0x42) + u8(3) + u16(255))
+    out += number(10, 0, 45000.0, xf=1) + number(10, 1, 0.5, xf=2)
     out += rec(0x00E5, u16(1) + u16(19) + u16(20) + u16(0) + u16(1))
     out += rec(0x001C, bytes(12))
     return out + rec(EOF_)
@@ -61,7 +62,12 @@ def data_sheet():
 def hostile():
     sst = split_rec(0x00FC, [u32(2) + u32(2) + u16(5) + u8(0) + b"plain" + u16(4) + u8(0) + b"ab",
                              u8(1) + "αβ".encode("utf-16-le")])
-    globals_records = (rec(0x00E0, bytes(2) + u16(0) + bytes(16)) +
+    # XF 0 General, XF 1 the built-in date format 14, XF 2 format 170; FORMAT 0 spells General
+    # in capitals.
+    globals_records = (rec(0x041E, u16(0) + u16(7) + u8(0) + b"GENERAL") +
+                       rec(0x041E, u16(170) + u16(5) + u8(0) + b"0.00%") +
+                       rec(0x00E0, bytes(2) + u16(0) + bytes(16)) + rec(0x00E0, bytes(2) + u16(14) + bytes(16)) +
+                       rec(0x00E0, bytes(2) + u16(170) + bytes(16)) +
                        rec(0x01AE, u16(4) + u16(0x0401)) + rec(0x0017, u16(1) + u16(0) + u16(0) + u16(0)) +
                        name_record("\x06", area3d_token(0, 0, 19, 0, 3), sheet=1, builtin=True) +
                        name_record("Total", u8(0x3A) + u16(0) + u16(0) + u16(1)) +
