@@ -100,6 +100,13 @@ TEST(ReadXls, HostileRecordsReadWhole) {
                   }));
 }
 
+TEST(ReadXls, OpensOnTheFirstVisibleSheet) {
+  auto read = read_xls(xls_fixture("hidden_first.xls"));
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(read->workbook.active_sheet, 1u);
+  EXPECT_EQ(read->workbook.sheets[0]->visibility, model::Visibility::Hidden);
+}
+
 TEST(ReadXls, DetectsTheWorkbookStream) {
   EXPECT_TRUE(cfb_has_workbook_stream(xls_fixture("hostile.xls")));
   EXPECT_TRUE(cfb_has_workbook_stream(xls_fixture("book_stream.xls")));

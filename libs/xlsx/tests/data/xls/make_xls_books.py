@@ -10,6 +10,7 @@ Outputs, beside this script:
   encrypted.xls     globals holding FILEPASS
   book_stream.xls   a compound file with only a "Book" stream
   truncated.xls     a Workbook stream ending two bytes after its last record
+  hidden_first.xls  a hidden sheet before a visible one
   ../../../../../fuzz/corpus/xlsx_xls/*, ../../../../../fuzz/corpus/xlsx_biff_formula/*
 """
 import os
@@ -84,6 +85,8 @@ def main():
         "only_chart.xls": compound_file([("Workbook", workbook_stream([("Chart1", 2, 0, bof(0x20) + rec(EOF_))]))]),
         "encrypted.xls": compound_file([("Workbook", workbook_stream([("S", 0, 0, bof(0x10) + rec(EOF_))],
                                                                      rec(0x002F, bytes(6))))]),
+        "hidden_first.xls": compound_file([("Workbook", workbook_stream(
+            [("Hidden", 0, 1, bof(0x10) + rec(EOF_)), ("Shown", 0, 0, bof(0x10) + rec(EOF_))]))]),
         "book_stream.xls": compound_file([("Book", rec(0x0809, u16(0x0500) + u16(5) + bytes(4)) + rec(EOF_))]),
         # The sheet's substream runs to the end of the stream, which stops inside a record header.
         "truncated.xls": compound_file([("Workbook", workbook_stream([("S", 0, 0, bof(0x10) + number(0, 0, 1.0) +
