@@ -233,8 +233,8 @@ with tempfile.TemporaryDirectory() as tmp:
     _, err = expect(["convert", BOOK, "out.xlsx"], 0, "", None, cwd=tmp)
     check("convert xlsx [no warning]", err, "wrote out.xlsx (" + str(os.path.getsize(os.path.join(tmp, "out.xlsx"))) + " bytes)\n")
     expect(["convert", BOOK, "o.xls"], 1, "",
-           "tabulon-cli: Legacy 97-2003 (.xls) files can't be written, and this version can't read them yet. Save as "
-           ".xlsx or another supported export format.\n", cwd=tmp)
+           "tabulon-cli: Legacy 97-2003 (.xls) files can't be written. Save as .xlsx or another supported export "
+           "format.\n", cwd=tmp)
 
     # Convert never writes over its input, however the output path names it; the file stays as it was.
     shutil.copy(BOOK, os.path.join(tmp, "x.xlsx"))

@@ -32,8 +32,7 @@ TEST(WorkbookBytes, RefusalsAndUnknownFormatsNameThemselves) {
   const model::Workbook workbook;
   const std::pair<const char*, const char*> cases[] = {
       {"dir/x.pdf", "x.pdf: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
-      {"x.xls", "Legacy 97-2003 (.xls) files can't be written, and this version can't read them yet. Save as .xlsx "
-                "or another supported export format."},
+      {"x.xls", "Legacy 97-2003 (.xls) files can't be written. Save as .xlsx or another supported export format."},
       {"x.xlsb", "XLSB files can't be written, and this version can't read them yet. Save as .xlsx or another "
                  "supported export format."},
       {"x.ods", "ODS files can't be written, and this version can't read them yet. Save as .xlsx or another "

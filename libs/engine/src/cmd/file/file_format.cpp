@@ -17,6 +17,7 @@
 #include "tabulon/xlsx/kept_content.hpp"
 #include "tabulon/xlsx/package.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
+#include "tabulon/xlsx/xls_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
 
 namespace tabulon::engine {
@@ -48,20 +49,6 @@ class PackageDecryptor final : public Decryptor {
 
 const PackageDecryptor kPackageDecryptor;
 const Decryptor* g_decryptor = &kPackageDecryptor;
-
-// Whether the bytes hold the UTF-16LE form of an ASCII name.
-bool holds_utf16_name(std::string_view bytes, std::string_view name) {
-  std::string wide;
-  for (const char c : name) {
-    wide.push_back(c);
-    wide.push_back('\0');
-  }
-  return bytes.find(wide) != std::string_view::npos;
-}
-
-bool cfb_has_workbook_stream(std::string_view bytes) {
-  return holds_utf16_name(bytes, "Workbook") || holds_utf16_name(bytes, "Book");
-}
 
 // A package whose main document is a binary workbook part; read as a package it would only
 // fail on its first XML part.
@@ -97,6 +84,12 @@ EngineResult<OpenedWorkbook> read_package(std::string_view name, std::string_vie
   return opened;
 }
 
+EngineResult<OpenedWorkbook> read_legacy_xls(std::string_view name, std::string_view bytes) {
+  auto read = xlsx::read_xls(bytes);
+  if (!read) return std::unexpected(fail(quoted_name_error("open", name, read.error())));
+  return OpenedWorkbook{std::move(read->workbook), std::move(read->warnings)};
+}
+
 EngineResult<OpenedWorkbook> read_delimited(std::string_view name, std::string_view bytes, std::uint8_t delimiter) {
   auto imported = import_csv(bytes, CsvImportOptions{0, 1, delimiter, 0});
   if (!imported) return std::unexpected(fail(imported.error().display()));
@@ -127,7 +120,7 @@ xlsx::FileKind detect_kind(std::string_view bytes) {
   static const xlsx::FileKindProbes probes = [] {
     xlsx::FileKindProbes p = xlsx::default_file_kind_probes();
     p.package_is_xlsb = &package_is_xlsb;
-    p.cfb_has_workbook_stream = &cfb_has_workbook_stream;
+    p.cfb_has_workbook_stream = &xlsx::cfb_has_workbook_stream;
     return p;
   }();
   return xlsx::detect_file_kind(bytes, probes);
@@ -200,7 +193,9 @@ EngineResult<SavedBytes> workbook_bytes(const model::Workbook& workbook, std::st
       for (std::string& warning : links.warnings) saved->warnings.push_back(std::move(warning));
       return SavedBytes{std::move(saved->bytes), std::move(saved->warnings)};
     }
-    case FileFormat::Xls: return std::unexpected(fail(not_writable("Legacy 97-2003 (.xls)")));
+    case FileFormat::Xls:
+      return std::unexpected(
+          fail("Legacy 97-2003 (.xls) files can't be written. Save as .xlsx or another supported export format."));
     case FileFormat::Xlsb: return std::unexpected(fail(not_writable("XLSB")));
     case FileFormat::Ods: return std::unexpected(fail(not_writable("ODS")));
     case FileFormat::Csv:
@@ -298,7 +293,7 @@ EngineResult<OpenedWorkbook> import_workbook_bytes(std::string_view name, std::s
     case FileKind::Xlsx: return read_package(name, bytes);
     case FileKind::Xlsb: return not_available("import", name, "XLSB");
     case FileKind::Ods: return not_available("import", name, "ODS");
-    case FileKind::Xls: return not_available("open", name, "Legacy 97-2003 (.xls)");
+    case FileKind::Xls: return read_legacy_xls(name, bytes);
     case FileKind::CompoundFile:
       return std::unexpected(fail("'" + std::string(name) +
                                   "' is a legacy binary file but not a BIFF8 workbook (no workbook stream). "

@@ -1,0 +1,509 @@
+#include "xls/xls_sheet.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <unordered_map>
+
+#include "tabulon/core/result.hpp"
+#include "tabulon/model/formula.hpp"
+#include "workbook/reader_helpers.hpp"
+#include "xls/biff_formula.hpp"
+
+namespace tabulon::xlsx {
+
+namespace {
+
+using core::Value;
+
+constexpr std::string_view kMissingShared = "a shared formula that is missing from the file";
+
+std::uint64_t cell_key(std::uint32_t row, std::uint32_t col) noexcept { return (std::uint64_t{row} << 32) | col; }
+
+// Infinities and NaN become #NUM!, negative zero zero.
+Value number_value(double x) {
+  if (!std::isfinite(x)) return Value::error(core::CellError::Num);
+  return Value::number(x == 0 ? 0.0 : x);
+}
+
+Value cell_error_value(std::uint8_t code) {
+  return Value::error(biff_error_code(code).value_or(core::CellError::NA));
+}
+
+float line_pixels_from_twips(std::uint16_t twips) {
+  const double points = (twips & 0x7FFF) / 20.0;
+  if (points == 0) return 0.0f;
+  return static_cast<float>(4.0 * std::min(points, 409.5) / 3.0);
+}
+
+struct ArrayFormula {
+  core::RangeRef range;
+  BiffFormulaBytes bytes;
+};
+
+struct FormulaRef {
+  std::uint32_t row, col, anchor_row, anchor_col;
+};
+
+// A shared formula decoded once and stored as one group for every cell it can serve.
+struct SharedGroup {
+  bool tried = false;
+  model::FormulaPtr same_everywhere;
+  model::FormulaPtr group;
+  model::GroupReach reach;
+  std::uint32_t row = 0, col = 0;
+};
+
+class SheetReader {
+ public:
+  SheetReader(std::string name, std::vector<std::string>& warnings, XlsLimits& limits,
+              std::span<const std::uint32_t> styles, const XlsGlobals& globals)
+      : warnings_(warnings), limits_(limits), styles_(styles), globals_(globals) {
+    sheet_.name = std::move(name);
+    sheet_.default_col_width = 64.0f;
+    sheet_.default_row_height = 20.0f;
+  }
+
+  XlsxResult<XlsSheetResult> read(BiffStream& stream) {
+    BiffRecord record;
+    std::uint32_t depth = 1;
+    while (true) {
+      TB_TRY(bool more, next_biff_record(stream, record));
+      if (!more) break;
+      TB_TRY_STATUS(count_xls_record(limits_));
+      if (record.number == 0x000A) {
+        if (--depth == 0) break;
+        continue;
+      }
+      if (record.number == 0x0809) {
+        ++depth;
+        continue;
+      }
+      if (depth > 1) continue;
+      const std::uint16_t n = record.number;
+      if (n != 0x0207 && n != 0x0221 && n != 0x0236 && n != 0x04BC) pending_.reset();
+      BiffCursor cursor(record);
+      TB_TRY_STATUS(handle(n, cursor));
+    }
+    finish();
+    return XlsSheetResult{std::move(sheet_), calc_};
+  }
+
+ private:
+  struct Pending {
+    std::uint32_t row, col, style;
+  };
+
+  std::uint32_t style_of(std::uint16_t xf) const noexcept { return xf < styles_.size() ? styles_[xf] : 0; }
+
+  void reason(std::string_view text) {
+    if (std::find(reasons_.begin(), reasons_.end(), text) == reasons_.end()) reasons_.emplace_back(text);
+  }
+
+  XlsxStatus store(std::uint32_t row, std::uint32_t col, std::uint16_t xf, Value value) {
+    if (col >= 256) {
+      ++outside_;
+      return {};
+    }
+    const std::uint32_t style = style_of(xf);
+    if (value.is_empty() && style == 0) return {};
+    TB_TRY_STATUS(count_xls_cell(limits_));
+    sheet_.cells.append(row, col, model::Cell{std::move(value), nullptr, style});
+    return {};
+  }
+
+  void place_formula(std::uint32_t row, std::uint32_t col, model::FormulaPtr formula) {
+    model::Cell cell = sheet_.cells.get(row, col).value_or(model::Cell{});
+    cell.formula = std::move(formula);
+    sheet_.cells.set(row, col, std::move(cell));
+  }
+
+  // The formula printed and read back, or nothing with its reason noted.
+  std::optional<model::Formula> parsed_formula(const formula::Expr& tree) {
+    std::string text;
+    tree.write_text(text);
+    model::Formula formula = model::Formula::parse(text);
+    if (!formula.cached) {
+      reason("syntax Merrow Tessel can't parse yet");
+      return std::nullopt;
+    }
+    return formula;
+  }
+
+  void set_formula(std::uint32_t row, std::uint32_t col, const BiffFormulaBytes& bytes, XlsFormulaKind kind,
+                   std::optional<core::RangeRef> array = std::nullopt) {
+    auto decoded = decode_biff8_formula(bytes.tokens, bytes.extra, row, col, kind, globals_);
+    if (!decoded) return reason(decoded.error());
+    auto formula = parsed_formula(*decoded);
+    if (!formula) return;
+    if (array && array->start != array->end) formula->array = *array;
+    place_formula(row, col, model::share(std::move(*formula)));
+  }
+
+  // A cell of a shared formula: the group's formula where it serves, else decoded for the cell.
+  void set_shared(const FormulaRef& ref, const BiffFormulaBytes& bytes, SharedGroup& group) {
+    if (!group.tried) {
+      group.tried = true;
+      auto decoded = decode_biff8_formula_ex(bytes.tokens, bytes.extra, ref.row, ref.col, XlsFormulaKind::Shared,
+                                             globals_);
+      if (decoded && decoded->moves_with_cell) {
+        std::string text;
+        decoded->tree.write_text(text);
+        model::Formula formula = model::Formula::parse(text);
+        if (formula.cached && !formula.cached->has_relative_reference()) {
+          group.same_everywhere = model::share(std::move(formula));
+        } else if (formula.cached && model::groupable(formula)) {
+          group.reach = model::group_reach(*formula.cached);
+          group.group = model::make_group(formula.cached, {ref.row, ref.col});
+          group.row = ref.row;
+          group.col = ref.col;
+        }
+      }
+    }
+    if (group.same_everywhere) return place_formula(ref.row, ref.col, group.same_everywhere);
+    const std::int64_t dr = std::int64_t{ref.row} - group.row, dc = std::int64_t{ref.col} - group.col;
+    if (group.group && group.reach.allows(dr, dc)) return place_formula(ref.row, ref.col, group.group);
+    set_formula(ref.row, ref.col, bytes, XlsFormulaKind::Shared);
+  }
+
+  XlsxStatus read_formula(BiffCursor& cursor) {
+    TB_TRY(std::uint16_t row, cursor.read_u16());
+    TB_TRY(std::uint16_t col, cursor.read_u16());
+    TB_TRY(std::uint16_t xf, cursor.read_u16());
+    std::uint8_t result[8] = {};
+    for (auto& b : result) {
+      TB_TRY(b, cursor.read_u8());
+    }
+    TB_TRY(std::uint16_t flags, cursor.read_u16());
+    (void)flags;
+    TB_TRY_STATUS(cursor.skip(4));
+    TB_TRY(BiffFormulaBytes bytes, read_xls_formula_bytes(cursor));
+    Value cached;
+    bool text_follows = false;
+    if (result[6] != 0xFF || result[7] != 0xFF) {
+      std::uint64_t bits = 0;
+      for (int i = 7; i >= 0; --i) bits = (bits << 8) | result[i];
+      cached = number_value(std::bit_cast<double>(bits));
+    } else {
+      switch (result[0]) {
+        case 0: text_follows = true; break;
+        case 1: cached = Value::boolean(result[2] != 0); break;
+        case 2: cached = cell_error_value(result[2]); break;
+        case 3: cached = Value::text_from_str(""); break;
+        default: break;
+      }
+    }
+    if (col >= 256) {
+      ++outside_;
+      return {};
+    }
+    TB_TRY_STATUS(count_xls_cell(limits_));
+    const std::uint32_t style = style_of(xf);
+    model::Cell cell{std::move(cached), nullptr, style};
+    if (cell.is_blank()) {
+      sheet_.cells.set(row, col, std::move(cell));
+    } else {
+      sheet_.cells.append(row, col, std::move(cell));
+    }
+    last_formula_ = cell_key(row, col);
+    if (text_follows) pending_ = Pending{row, col, style};
+    if (bytes.tokens.size() == 5 && bytes.tokens[0] == 0x01) {
+      const auto u16_at = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes.tokens[at]) |
+                                          (static_cast<unsigned char>(bytes.tokens[at + 1]) << 8));
+      };
+      refs_.push_back({row, col, u16_at(1), u16_at(3)});
+      return {};
+    }
+    set_formula(row, col, bytes, XlsFormulaKind::Cell);
+    return {};
+  }
+
+  XlsxStatus read_string(BiffCursor& cursor) {
+    if (!pending_) return {};
+    TB_TRY(std::string text, cursor.read_string());
+    TB_TRY_STATUS(add_xls_text(limits_, text.size()));
+    model::Cell cell = sheet_.cells.get(pending_->row, pending_->col).value_or(model::Cell{{}, nullptr, pending_->style});
+    cell.value = Value::text_from_string(std::move(text));
+    sheet_.cells.set(pending_->row, pending_->col, std::move(cell));
+    pending_.reset();
+    return {};
+  }
+
+  XlsxStatus read_row(BiffCursor& cursor) {
+    TB_TRY(std::uint16_t row, cursor.read_u16());
+    TB_TRY_STATUS(cursor.skip(4));
+    TB_TRY(std::uint16_t height, cursor.read_u16());
+    TB_TRY_STATUS(cursor.skip(4));
+    TB_TRY(std::uint32_t flags, cursor.read_u32());
+    const float pixels = line_pixels_from_twips(height);
+    model::LineInfo info;
+    info.outline = static_cast<std::uint8_t>(flags & 7);
+    info.collapsed = (flags & 0x10) != 0;
+    info.hidden = (flags & 0x20) != 0;
+    info.custom = (flags & 0x40) != 0;
+    if (info.custom || std::fabs(pixels - sheet_.default_row_height) > 0.5f) info.size = pixels;
+    if ((flags & 0x80) != 0) {
+      const std::uint32_t xf = (flags >> 16) & 0x0FFF;
+      if (xf < styles_.size() && styles_[xf] != 0) info.style = styles_[xf];
+    }
+    if (info != model::LineInfo{}) sheet_.rows[row] = info;
+    return {};
+  }
+
+  XlsxStatus read_colinfo(BiffCursor& cursor) {
+    TB_TRY(std::uint16_t first, cursor.read_u16());
+    TB_TRY(std::uint16_t last_field, cursor.read_u16());
+    TB_TRY(std::uint16_t width, cursor.read_u16());
+    TB_TRY(std::uint16_t xf, cursor.read_u16());
+    TB_TRY(std::uint16_t flags, cursor.read_u16());
+    const std::uint16_t last = std::min<std::uint16_t>(last_field, 255);
+    if (last < first) return {};
+    float pixels = 0.0f;
+    if (width != 0) {
+      const double chars = std::min(width / 256.0, 255.0);
+      pixels = static_cast<float>(std::trunc(((chars * 256 + 18) / 256) * 7));
+    }
+    model::LineInfo info;
+    info.hidden = (flags & 0x01) != 0;
+    info.outline = static_cast<std::uint8_t>((flags >> 8) & 7);
+    info.collapsed = (flags & 0x1000) != 0;
+    if ((flags & 0x02) != 0 || pixels != sheet_.default_col_width) info.size = pixels;
+    if (xf < styles_.size() && styles_[xf] != 0) info.style = styles_[xf];
+    if (info == model::LineInfo{}) return {};
+    for (std::uint32_t col = first; col <= last; ++col) sheet_.cols[col] = info;
+    return {};
+  }
+
+  XlsxStatus read_merges(BiffCursor& cursor) {
+    TB_TRY(std::uint16_t count, cursor.read_u16());
+    const std::uint64_t entries = std::min<std::uint64_t>(count, cursor.bytes_left() / 8);
+    for (std::uint64_t i = 0; i < entries; ++i) {
+      TB_TRY(std::uint16_t r1, cursor.read_u16());
+      TB_TRY(std::uint16_t r2, cursor.read_u16());
+      TB_TRY(std::uint16_t c1, cursor.read_u16());
+      TB_TRY(std::uint16_t c2, cursor.read_u16());
+      if (r2 < r1 || c2 < c1 || c2 >= 256) continue;
+      if (sheet_.merges.size() >= kMaxXlsMerges)
+        return std::unexpected(XlsxError::too_large("XLS: too many merged ranges"));
+      if (r1 != r2 || c1 != c2) sheet_.merges.push_back(core::RangeRef{{r1, c1}, {r2, c2}});
+    }
+    return {};
+  }
+
+  XlsxStatus handle(std::uint16_t number, BiffCursor& cursor) {
+    switch (number) {
+      case 0x0006: return read_formula(cursor);
+      case 0x000C: {  // CALCCOUNT
+        TB_TRY(std::uint16_t count, cursor.read_u16());
+        calc_.max_iterations = std::clamp<std::uint32_t>(count, 1, model::kMaxIterationsLimit);
+        return {};
+      }
+      case 0x000D: {  // CALCMODE
+        TB_TRY(std::uint16_t mode, cursor.read_u16());
+        calc_.mode = mode == 0        ? model::CalcMode::Manual
+                     : mode == 0xFFFF ? model::CalcMode::AutomaticExceptTables
+                                      : model::CalcMode::Automatic;
+        return {};
+      }
+      case 0x0010: {  // DELTA
+        TB_TRY(double delta, cursor.read_f64());
+        if (std::isfinite(delta)) calc_.max_change = std::fabs(delta);
+        return {};
+      }
+      case 0x0011: {  // ITERATION
+        TB_TRY(std::uint16_t flag, cursor.read_u16());
+        calc_.iterative = flag == 1;
+        return {};
+      }
+      case 0x001C: add_warning(warnings_, "Cell comments in .xls files are not imported yet."); return {};
+      case 0x007D: return read_colinfo(cursor);
+      case 0x00B0:
+        add_warning(warnings_, "PivotTables in .xls files are not imported yet; their values were kept.");
+        return {};
+      case 0x00BD: {  // MULRK
+        TB_TRY(std::uint16_t row, cursor.read_u16());
+        TB_TRY(std::uint16_t first, cursor.read_u16());
+        const std::uint64_t left = cursor.bytes_left();
+        const std::uint64_t entries = left < 6 ? 0 : (left - 2) / 6;
+        for (std::uint64_t k = 0; k < entries; ++k) {
+          TB_TRY(std::uint16_t xf, cursor.read_u16());
+          TB_TRY(std::uint32_t rk, cursor.read_u32());
+          const auto col = static_cast<std::uint32_t>(std::min<std::uint64_t>(first + k, 65'535));
+          TB_TRY_STATUS(store(row, col, xf, number_value(decode_rk(rk))));
+        }
+        return {};
+      }
+      case 0x00BE: {  // MULBLANK
+        TB_TRY(std::uint16_t row, cursor.read_u16());
+        TB_TRY(std::uint16_t first, cursor.read_u16());
+        const std::uint64_t left = cursor.bytes_left();
+        const std::uint64_t entries = left < 4 ? 0 : left / 2 - 1;
+        for (std::uint64_t k = 0; k < entries; ++k) {
+          TB_TRY(std::uint16_t xf, cursor.read_u16());
+          const auto col = static_cast<std::uint32_t>(std::min<std::uint64_t>(first + k, 65'535));
+          TB_TRY_STATUS(store(row, col, xf, Value()));
+        }
+        return {};
+      }
+      case 0x00E5: return read_merges(cursor);
+      case 0x00EC: add_warning(warnings_, "Pictures, charts and shapes in .xls files are not imported yet."); return {};
+      case 0x00FD: {  // LABELSST
+        TB_TRY(std::uint16_t row, cursor.read_u16());
+        TB_TRY(std::uint16_t col, cursor.read_u16());
+        TB_TRY(std::uint16_t xf, cursor.read_u16());
+        TB_TRY(std::uint32_t index, cursor.read_u32());
+        if (index >= globals_.shared_strings.size()) {
+          add_warning(warnings_, "Some cells refer to missing shared strings and were left empty.");
+          return {};
+        }
+        return store(row, col, xf, globals_.shared_strings[index]);
+      }
+      case 0x01B0:
+      case 0x0879: add_warning(warnings_, "Conditional formatting in .xls files is not imported yet."); return {};
+      case 0x01B2: add_warning(warnings_, "Data validation in .xls files is not imported yet."); return {};
+      case 0x01B8: add_warning(warnings_, "Hyperlinks in .xls files are not imported yet."); return {};
+      case 0x0201: {  // BLANK
+        TB_TRY(std::uint16_t row, cursor.read_u16());
+        TB_TRY(std::uint16_t col, cursor.read_u16());
+        TB_TRY(std::uint16_t xf, cursor.read_u16());
+        return store(row, col, xf, Value());
+      }
+      case 0x0203: {  // NUMBER
+        TB_TRY(std::uint16_t row, cursor.read_u16());
+        TB_TRY(std::uint16_t col, cursor.read_u16());
+        TB_TRY(std::uint16_t xf, cursor.read_u16());
+        TB_TRY(double x, cursor.read_f64());
+        return store(row, col, xf, number_value(x));
+      }
+      case 0x0204: {  // LABEL
+        TB_TRY(std::uint16_t row, cursor.read_u16());
+        TB_TRY(std::uint16_t col, cursor.read_u16());
+        TB_TRY(std::uint16_t xf, cursor.read_u16());
+        TB_TRY(std::string text, cursor.read_string());
+        TB_TRY_STATUS(add_xls_text(limits_, text.size()));
+        return store(row, col, xf, Value::text_from_string(std::move(text)));
+      }
+      case 0x0205: {  // BOOLERR
+        TB_TRY(std::uint16_t row, cursor.read_u16());
+        TB_TRY(std::uint16_t col, cursor.read_u16());
+        TB_TRY(std::uint16_t xf, cursor.read_u16());
+        TB_TRY(std::uint8_t value, cursor.read_u8());
+        TB_TRY(std::uint8_t is_error, cursor.read_u8());
+        return store(row, col, xf, is_error == 0 ? Value::boolean(value != 0) : cell_error_value(value));
+      }
+      case 0x0207: return read_string(cursor);
+      case 0x0208: return read_row(cursor);
+      case 0x0221: {  // ARRAY
+        TB_TRY(std::uint16_t r1, cursor.read_u16());
+        TB_TRY(std::uint16_t r2, cursor.read_u16());
+        TB_TRY(std::uint8_t c1, cursor.read_u8());
+        TB_TRY(std::uint8_t c2, cursor.read_u8());
+        TB_TRY_STATUS(cursor.skip(6));
+        TB_TRY(BiffFormulaBytes bytes, read_xls_formula_bytes(cursor));
+        if (!last_formula_) return {};
+        const core::RangeRef range{{r1, c1}, {std::max(r1, r2), std::max(c1, c2)}};
+        arrays_[*last_formula_] = ArrayFormula{range, std::move(bytes)};
+        return {};
+      }
+      case 0x0225: {  // DEFAULTROWHEIGHT
+        TB_TRY(std::uint16_t options, cursor.read_u16());
+        TB_TRY(std::uint16_t height, cursor.read_u16());
+        if (height == 0 || (options & 0x02) != 0) return {};
+        sheet_.default_row_height = static_cast<float>(4.0 * std::min(height / 20.0, 409.5) / 3.0);
+        return {};
+      }
+      case 0x0236: add_warning(warnings_, "What-if data tables are not supported; their values were kept."); return {};
+      case 0x027E: {  // RK
+        TB_TRY(std::uint16_t row, cursor.read_u16());
+        TB_TRY(std::uint16_t col, cursor.read_u16());
+        TB_TRY(std::uint16_t xf, cursor.read_u16());
+        TB_TRY(std::uint32_t rk, cursor.read_u32());
+        return store(row, col, xf, number_value(decode_rk(rk)));
+      }
+      case 0x04BC: {  // SHRFMLA
+        TB_TRY_STATUS(cursor.skip(8));
+        TB_TRY(BiffFormulaBytes bytes, read_xls_formula_bytes(cursor));
+        if (last_formula_) shared_[*last_formula_] = std::move(bytes);
+        return {};
+      }
+      default: return {};
+    }
+  }
+
+  void finish() {
+    std::unordered_map<std::uint64_t, SharedGroup> groups;
+    for (const FormulaRef& ref : refs_) {
+      const std::uint64_t anchor = cell_key(ref.anchor_row, ref.anchor_col);
+      if (auto array = arrays_.find(anchor); array != arrays_.end()) {
+        if (ref.row == ref.anchor_row && ref.col == ref.anchor_col)
+          set_formula(ref.row, ref.col, array->second.bytes, XlsFormulaKind::Cell, array->second.range);
+      } else if (auto shared = shared_.find(anchor); shared != shared_.end()) {
+        set_shared(ref, shared->second, groups[anchor]);
+      } else {
+        reason(kMissingShared);
+      }
+    }
+    // The cells an array formula covers get their values from it at recalculation.
+    for (const FormulaRef& ref : refs_) {
+      if (ref.row == ref.anchor_row && ref.col == ref.anchor_col) continue;
+      auto anchor = sheet_.cells.get(ref.anchor_row, ref.anchor_col);
+      if (!anchor || !anchor->formula || !anchor->formula->array) continue;
+      const core::RangeRef& range = *anchor->formula->array;
+      if (ref.row < range.start.row || ref.row > range.end.row || ref.col < range.start.col || ref.col > range.end.col)
+        continue;
+      sheet_.cells.set(ref.row, ref.col, model::Cell{Value(), nullptr, sheet_.style_index_at(ref.row, ref.col)});
+    }
+    if (outside_ != 0) add_warning(warnings_, std::to_string(outside_) + " cells outside the grid were skipped.");
+    for (const std::string& text : reasons_)
+      add_warning(warnings_, "Some formulas use " + text + "; their saved results were kept as values.");
+  }
+
+  std::vector<std::string>& warnings_;
+  XlsLimits& limits_;
+  std::span<const std::uint32_t> styles_;
+  const XlsGlobals& globals_;  // the caller's, alive for the whole read
+  model::Sheet sheet_;
+  model::CalcSettings calc_;
+  std::optional<Pending> pending_;
+  std::optional<std::uint64_t> last_formula_;
+  std::unordered_map<std::uint64_t, BiffFormulaBytes> shared_;
+  std::unordered_map<std::uint64_t, ArrayFormula> arrays_;
+  std::vector<FormulaRef> refs_;
+  std::vector<std::string> reasons_;
+  std::uint64_t outside_ = 0;
+};
+
+}  // namespace
+
+double decode_rk(std::uint32_t rk) noexcept {
+  double value = 0;
+  if ((rk & 0x02) != 0) {
+    value = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+  } else {
+    value = std::bit_cast<double>(std::uint64_t{rk & 0xFFFFFFFCu} << 32);
+  }
+  return (rk & 0x01) != 0 ? value / 100 : value;
+}
+
+XlsxResult<std::optional<XlsSheetResult>> read_xls_sheet(std::string_view stream, const BoundSheet& entry,
+                                                         std::vector<std::string>& warnings, XlsLimits& limits,
+                                                         std::span<const std::uint32_t> styles,
+                                                         const XlsGlobals& globals) {
+  if (entry.position >= stream.size())
+    return std::unexpected(xls_error("sheet '" + entry.name + "' points outside the Workbook stream"));
+  BiffStream reader{stream, entry.position};
+  BiffRecord bof;
+  TB_TRY(bool found, next_biff_record(reader, bof));
+  if (!found) return std::unexpected(xls_error("missing sheet substream"));
+  if (bof.number != 0x0809) return std::unexpected(xls_error("a substream does not start with a BOF record"));
+  BiffCursor cursor(bof);
+  TB_TRY(std::uint16_t version, cursor.read_u16());
+  TB_TRY(std::uint16_t type, cursor.read_u16());
+  if (version != 0x0600 || type != 0x0010) return std::optional<XlsSheetResult>();
+  SheetReader sheet(entry.name, warnings, limits, styles, globals);
+  TB_TRY(XlsSheetResult result, sheet.read(reader));
+  return std::optional<XlsSheetResult>(std::move(result));
+}
+
+}  // namespace tabulon::xlsx

@@ -1,0 +1,178 @@
+// Whole legacy workbooks: the fixtures of our own BIFF8 writer (tests/data/xls/make_xls_books.py)
+// and the files two independent programs converted from openpyxl sources
+// (tests/data/xls/make_interop_books.py).
+#include "tabulon/xlsx/xls_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <utility>
+
+#include "read_file.hpp"
+#include "tabulon/model/formula.hpp"
+#include "tabulon/xlsx/file_kind.hpp"
+
+namespace tabulon::xlsx {
+namespace {
+
+std::string xls_fixture(const std::string& name) {
+  std::string bytes = testing::read_file(std::string(TABULON_TEST_DATA_DIR) + "/tests/data/xls/" + name);
+  EXPECT_FALSE(bytes.empty()) << name;
+  return bytes;
+}
+
+constexpr std::string_view kSummaryStart = "Imported from a legacy 97-2003 (.xls) workbook: ";
+
+std::string formula_text(const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
+  auto cell = sheet.cells.get(row, col);
+  return cell && cell->formula ? cell->formula->text : "";
+}
+
+TEST(ReadXls, RefusedFilesSayWhatToDo) {
+  struct Case {
+    const char* file;
+    XlsxError error;
+  };
+  const Case kCases[] = {
+      {"book_stream.xls",
+       XlsxError::spreadsheet("XLS: BIFF5 (5.0/95) workbooks are not supported; save the file as .xlsx and try again.")},
+      {"encrypted.xls",
+       XlsxError::spreadsheet("XLS: this .xls workbook is password-protected (encrypted). Merrow Tessel can't open "
+                              "encrypted .xls files; remove the password in the program that made it and try again.")},
+      {"only_chart.xls", XlsxError::spreadsheet("XLS: the workbook has no worksheets Merrow Tessel can read")},
+      {"truncated.xls", XlsxError::spreadsheet("XLS: truncated record header")},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    auto read = read_xls(xls_fixture(c.file));
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), c.error);
+  }
+  auto not_cfb = read_xls("plain text");
+  ASSERT_FALSE(not_cfb);
+  EXPECT_EQ(not_cfb.error().message, "XLS: damaged compound file: missing signature");
+}
+
+TEST(ReadXls, HostileRecordsReadWhole) {
+  auto read = read_xls(xls_fixture("hostile.xls"));
+  ASSERT_TRUE(read) << read.error().message;
+  const model::Workbook& wb = read->workbook;
+  ASSERT_EQ(wb.sheets.size(), 2u);
+  const model::Sheet& data = *wb.sheets[0];
+  EXPECT_EQ(data.name, "Data");
+  EXPECT_EQ(wb.sheets[1]->visibility, model::Visibility::Hidden);
+  EXPECT_EQ(data.cells.value_at(0, 0).as_text(), "plain");
+  EXPECT_EQ(data.cells.value_at(1, 0).as_text(), "ab\xCE\xB1\xCE\xB2");
+  EXPECT_EQ(data.cells.value_at(2, 0).as_text(), "split");
+  const double rks[] = {0, -1, 0.03, 0.01};
+  for (std::uint32_t row = 0; row < 4; ++row) EXPECT_DOUBLE_EQ(data.cells.value_at(row, 1).as_number(), rks[row]);
+  EXPECT_EQ(data.cells.value_at(4, 4), core::Value::number(3));  // the third MULRK entry
+  EXPECT_EQ(data.cells.value_at(5, 1), core::Value::error(core::CellError::Num));
+  EXPECT_EQ(data.cells.value_at(0, 2).as_text(), "plain");
+  EXPECT_EQ(formula_text(data, 0, 2), "A1");
+  for (std::uint32_t row = 0; row < 10; ++row) EXPECT_EQ(formula_text(data, row, 3), "B" + std::to_string(row + 1) + "*2");
+  auto array = data.cells.get(1, 5);
+  ASSERT_TRUE(array && array->formula);
+  EXPECT_EQ(array->formula->array, core::RangeRef::parse_a1("F2:G3"));
+  EXPECT_EQ(data.cells.value_at(0, 7), core::Value::number(42));
+  EXPECT_EQ(formula_text(data, 0, 8), "IFERROR(1/0,2)");
+  const auto style_code = [&](std::uint32_t row, std::uint32_t col) {
+    return std::string(wb.styles.get(data.cells.get(row, col)->style).number_format());
+  };
+  EXPECT_EQ(style_code(10, 0), "m/d/yyyy");  // the built-in code of format 14
+  EXPECT_EQ(style_code(10, 1), "0.00%");
+  EXPECT_EQ(data.cells.get(0, 1)->style, 0u);  // "GENERAL" is the default style
+  EXPECT_EQ(data.cols.at(0).size, 70.0f);
+  EXPECT_FALSE(data.cols.contains(1));
+  EXPECT_EQ(data.merges, (std::vector<core::RangeRef>{*core::RangeRef::parse_a1("A20:B21")}));
+  EXPECT_EQ(data.print.print_area, core::RangeRef::parse_a1("A1:D20"));
+  ASSERT_EQ(wb.names.size(), 1u);  // the print area and the prefixed function name make no names
+  EXPECT_EQ(wb.names[0].name, "Total");
+  EXPECT_EQ(wb.names[0].formula, "Data!$B$1");
+  ASSERT_FALSE(read->warnings.empty());
+  EXPECT_TRUE(read->warnings[0].starts_with(kSummaryStart));
+  const std::vector<std::string> rest(read->warnings.begin() + 1, read->warnings.end());
+  EXPECT_EQ(rest, (std::vector<std::string>{
+                      "Cell comments in .xls files are not imported yet.",
+                      "Some formulas use unknown function; their saved results were kept as values.",
+                      "Chart sheets in .xls files are not imported yet and were skipped.",
+                      "VBA modules and other non-worksheet sheets were skipped.",
+                  }));
+}
+
+TEST(ReadXls, OpensOnTheFirstVisibleSheet) {
+  auto read = read_xls(xls_fixture("hidden_first.xls"));
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(read->workbook.active_sheet, 1u);
+  EXPECT_EQ(read->workbook.sheets[0]->visibility, model::Visibility::Hidden);
+}
+
+TEST(ReadXls, DetectsTheWorkbookStream) {
+  EXPECT_TRUE(cfb_has_workbook_stream(xls_fixture("hostile.xls")));
+  EXPECT_TRUE(cfb_has_workbook_stream(xls_fixture("book_stream.xls")));
+  EXPECT_FALSE(cfb_has_workbook_stream("not a compound file"));
+  FileKindProbes probes = default_file_kind_probes();
+  probes.cfb_has_workbook_stream = &cfb_has_workbook_stream;
+  EXPECT_EQ(detect_file_kind(xls_fixture("hostile.xls"), probes), FileKind::Xls);
+}
+
+// The cells of column A of the functions sheet hold formulas whose source text is in column B,
+// compared in normal form. `rewritten` gives what a producer itself wrote differently.
+void expect_source_formulas(const std::string& file,
+                            std::span<const std::pair<std::string_view, std::string_view>> rewritten = {}) {
+  SCOPED_TRACE(file);
+  auto read = read_xls(xls_fixture(file));
+  ASSERT_TRUE(read) << read.error().message;
+  const model::Sheet& sheet = *read->workbook.sheets[0];
+  std::size_t compared = 0;
+  for (std::uint32_t row = 0;; ++row) {
+    const core::Value source = sheet.cells.value_at(row, 1);
+    if (!source.is_text()) break;
+    SCOPED_TRACE(source.as_text());
+    std::string expected = model::Formula::parse(source.as_text()).text;
+    for (const auto& [from, to] : rewritten)
+      if (expected == from) expected = to;
+    EXPECT_EQ(formula_text(sheet, row, 0), expected);
+    ++compared;
+  }
+  EXPECT_GE(compared, 240u);
+}
+
+TEST(ReadXls, IndependentProducersFunctionsDecodeAsTheirSource) {
+  // Program A writes the functions TRUE() and FALSE() as the constants.
+  constexpr std::pair<std::string_view, std::string_view> kProgramA[] = {{"TRUE()", "TRUE"}, {"FALSE()", "FALSE"}};
+  expect_source_formulas("functions_a.xls", kProgramA);
+  // Program B writes the optional second argument of FIXED as a missing one.
+  constexpr std::pair<std::string_view, std::string_view> kProgramB[] = {{"FIXED(1)", "FIXED(1,)"}};
+  expect_source_formulas("functions_b.xls", kProgramB);
+}
+
+TEST(ReadXls, IndependentProducersValuesAndFormulas) {
+  for (const char* file : {"interop_a.xls", "interop_b.xls"}) {
+    SCOPED_TRACE(file);
+    auto read = read_xls(xls_fixture(file));
+    ASSERT_TRUE(read) << read.error().message;
+    const model::Workbook& wb = read->workbook;
+    const model::Sheet& values = *wb.sheets[0];
+    EXPECT_EQ(values.cells.value_at(0, 0), core::Value::number(1.5));
+    EXPECT_EQ(values.cells.value_at(0, 1).as_text(), "text \xC3\xA9");
+    EXPECT_EQ(values.cells.value_at(0, 2), core::Value::boolean(true));
+    EXPECT_EQ(formula_text(values, 1, 1), "A1*2");
+    EXPECT_EQ(formula_text(values, 2, 0), "SUM(A1:A2)");
+    EXPECT_EQ(formula_text(values, 2, 2), "IFERROR(1/0,-1)");
+    EXPECT_EQ(formula_text(values, 3, 0), "Hidden!A1+1");
+    for (std::uint32_t row = 5; row < 15; ++row) EXPECT_EQ(formula_text(values, row, 1), "A" + std::to_string(row + 1) + "*2+1");
+    EXPECT_EQ(values.merges, (std::vector<core::RangeRef>{*core::RangeRef::parse_a1("D6:E7")}));
+    EXPECT_EQ(wb.sheets[1]->visibility, model::Visibility::Hidden);
+    ASSERT_FALSE(wb.names.empty());
+    EXPECT_EQ(wb.names[0].formula, "Values!$F$1");
+    for (const std::string& warning : read->warnings) EXPECT_NE(warning, "Macro names were skipped.");
+  }
+  auto old = read_xls(xls_fixture("interop_b_biff5.xls"));
+  ASSERT_FALSE(old);
+  EXPECT_EQ(old.error().message,
+            "XLS: BIFF5 (5.0/95) workbooks are not supported; save the file as .xlsx and try again.");
+}
+
+}  // namespace
+}  // namespace tabulon::xlsx
