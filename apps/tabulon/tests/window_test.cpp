@@ -141,7 +141,7 @@ TEST(Window, DrawsTheDarkLook) {
 
 TEST(Window, DrawsAMessageBoxOverADialog) {
   const Seen seen = run_window_once(Backend::Gl3, [&](ui::App& app) {
-    app.message_box = ui::MessageBox{"Merrow Tessel", "The file could not be opened."};
+    app.widgets.message_box = ui::MessageBox{"Merrow Tessel", "The file could not be opened."};
     app.open_dialog("openPassword", engine::JsonValue::object());
   });
   expect_window(seen);

@@ -140,7 +140,7 @@ void App::logic_pending_opens() {
       backstage.reset();
       open_dialog("openPassword", std::move(params));
     } else {
-      message_box = MessageBox{kProgramTitle, error_detail(opened.error())};
+      widgets.message_box = MessageBox{kProgramTitle, error_detail(opened.error())};
     }
     apply_ui_requests();
   }
@@ -177,7 +177,7 @@ void App::draw_panels(Platform& platform, double t0) {
   dialogs_show(*this);
   message_box_show(*this);
   toast_show(*this, t0);
-  if (toast) platform.request_repaint_after(std::max(0.0, toast->shown_at_ms + kToastMs - t0));
+  if (widgets.toast) platform.request_repaint_after(std::max(0.0, widgets.toast->shown_at_ms + kToastMs - t0));
 }
 
 void App::after_frame(Platform& platform, double t0) {
@@ -235,7 +235,7 @@ void App::open_workbook_path(const std::string& path) {
   } else if (opened.error().find(kPasswordNeeded) != std::string::npos) {
     open_dialog("openPassword", engine::JsonValue{{"path", path}});
   } else {
-    message_box = MessageBox{kProgramTitle, error_detail(opened.error())};
+    widgets.message_box = MessageBox{kProgramTitle, error_detail(opened.error())};
   }
   apply_ui_requests();
 }

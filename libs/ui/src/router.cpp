@@ -119,19 +119,19 @@ Outcome ui_dialog(App& app, const JsonValue& params, std::string_view id) {
 }
 
 Outcome ui_notice(App& app, const JsonValue&, std::string_view) {
-  if (!app.notice) return JsonValue();
-  return JsonValue{{"text", app.notice->text},
-                   {"kind", app.notice->kind == 0 ? "info" : "warning"},
-                   {"action", app.notice->action ? JsonValue(*app.notice->action) : JsonValue()}};
+  if (!app.widgets.notice) return JsonValue();
+  return JsonValue{{"text", app.widgets.notice->text},
+                   {"kind", app.widgets.notice->kind == 0 ? "info" : "warning"},
+                   {"action", app.widgets.notice->action ? JsonValue(*app.widgets.notice->action) : JsonValue()}};
 }
 
 Outcome ui_notice_dismiss(App& app, const JsonValue&, std::string_view) {
-  app.notice.reset();
+  app.widgets.notice.reset();
   return JsonValue();
 }
 
 Outcome ui_message_dismiss(App& app, const JsonValue&, std::string_view) {
-  app.message_box.reset();
+  app.widgets.message_box.reset();
   return JsonValue();
 }
 
@@ -361,10 +361,10 @@ void App::dispatch(std::string_view id, JsonValue params) {
 
 void App::show_command_error(std::string error) {
   if (error.find("is not available right now") != std::string::npos) {
-    toast = Toast{std::move(error), now_ms()};
+    widgets.toast = Toast{std::move(error), now_ms()};
     return;
   }
-  message_box = MessageBox{kProgramTitle, error_detail(error)};
+  widgets.message_box = MessageBox{kProgramTitle, error_detail(error)};
 }
 
 }  // namespace tabulon::ui

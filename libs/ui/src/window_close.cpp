@@ -31,7 +31,7 @@ void App::logic_window_close(Platform& platform) {
       // the window, and its message box says why.
       if (!commit_editor()) return;
       if (auto refused = commit_text_box()) {
-        message_box = MessageBox{kTextBoxTitle, error_detail(*refused)};
+        widgets.message_box = MessageBox{kTextBoxTitle, error_detail(*refused)};
         return;
       }
       window_closing = true;

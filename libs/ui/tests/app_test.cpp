@@ -130,15 +130,15 @@ TEST_F(AppTest, RecentFilesKeepTheTwentyLatestOnce) {
   EXPECT_EQ(app_.ui.recent.size(), kMaxRecentFiles);
   EXPECT_EQ(app_.ui.recent.front(), paths[5]);
   EXPECT_EQ(std::count(app_.ui.recent.begin(), app_.ui.recent.end(), paths[5]), 1);
-  EXPECT_FALSE(app_.message_box.has_value());
+  EXPECT_FALSE(app_.widgets.message_box.has_value());
 }
 
 TEST_F(AppTest, FailedOpenShowsTheReasonAndKeepsTheBook) {
   app_.backstage = Backstage{};
   app_.open_workbook_path((folder_ / "missing.xlsx").string());
-  ASSERT_TRUE(app_.message_box.has_value());
-  EXPECT_EQ(app_.message_box->title, "Merrow Tessel");
-  EXPECT_FALSE(app_.message_box->text.empty());
+  ASSERT_TRUE(app_.widgets.message_box.has_value());
+  EXPECT_EQ(app_.widgets.message_box->title, "Merrow Tessel");
+  EXPECT_FALSE(app_.widgets.message_box->text.empty());
   EXPECT_TRUE(app_.backstage.has_value());  // only a successful open closes the File view
   EXPECT_TRUE(app_.ui.recent.empty());
   EXPECT_EQ(app_.engine.documents.size(), 1u);
@@ -151,7 +151,7 @@ TEST_F(AppTest, DroppedFilesOpenInOrderSkippingUnusablePaths) {
   frames(1);
   EXPECT_EQ(app_.ui.recent, (std::vector<std::string>{second, first}));
   EXPECT_EQ(active().display_name(), "second.csv");
-  EXPECT_FALSE(app_.message_box.has_value());
+  EXPECT_FALSE(app_.widgets.message_box.has_value());
 }
 
 TEST_F(AppTest, PendingHostFilesOpenFromTheirBytes) {
@@ -162,7 +162,7 @@ TEST_F(AppTest, PendingHostFilesOpenFromTheirBytes) {
   frames(1);
   EXPECT_TRUE(app_.host.pending_opens->files.empty());
   EXPECT_EQ(active().display_name(), "data.csv");
-  EXPECT_TRUE(app_.message_box.has_value());
+  EXPECT_TRUE(app_.widgets.message_box.has_value());
 }
 
 TEST_F(AppTest, ANewBookWhenTheLastOneCloses) {
@@ -212,24 +212,24 @@ TEST_F(AppTest, EngineRequestsOpenDialogsAndMessages) {
   ASSERT_TRUE(app_.dialog.has_value());
   EXPECT_EQ(app_.dialog->name, "goTo");
   EXPECT_EQ(app_.dialog->params["x"], 1);
-  ASSERT_TRUE(app_.message_box.has_value());
-  EXPECT_EQ(app_.message_box->title, "Merrow Tessel");
-  EXPECT_EQ(app_.message_box->text, "Saved with warnings.");
+  ASSERT_TRUE(app_.widgets.message_box.has_value());
+  EXPECT_EQ(app_.widgets.message_box->title, "Merrow Tessel");
+  EXPECT_EQ(app_.widgets.message_box->text, "Saved with warnings.");
   EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/"});
   frames(4);  // both draw over the sheet without closing each other
   EXPECT_TRUE(app_.dialog.has_value());
-  EXPECT_TRUE(app_.message_box.has_value());
+  EXPECT_TRUE(app_.widgets.message_box.has_value());
 }
 
 TEST_F(AppTest, AToastStaysTwoAndAHalfSeconds) {
   frames(2);
-  app_.toast = Toast{"Copied.", platform_.clock_ms};
+  app_.widgets.toast = Toast{"Copied.", platform_.clock_ms};
   platform_.frame_step_ms = 500.0;
   frames(5);  // 0 … 2000 ms
-  ASSERT_TRUE(app_.toast.has_value());
+  ASSERT_TRUE(app_.widgets.toast.has_value());
   EXPECT_FALSE(platform_.repaint_delays.empty());  // a frame is asked for when it ends
   frames(1);  // 2500 ms
-  EXPECT_FALSE(app_.toast.has_value());
+  EXPECT_FALSE(app_.widgets.toast.has_value());
 }
 
 TEST_F(AppTest, TextBoxShapeIsOfTheActiveSheet) {

@@ -28,7 +28,7 @@ class ControlParamsTest : public ::testing::Test {
     platform_.run_frame(app_);
     app_.open_dialog("zoom", JsonValue::object());
     EXPECT_TRUE(app_.begin_cell_edit("1"));
-    app_.message_box = MessageBox{"Tabulon", "shown"};
+    app_.widgets.message_box = MessageBox{"Tabulon", "shown"};
   }
 
   // What a method could change: the interface as a control client sees it, the book, the

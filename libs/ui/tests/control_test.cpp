@@ -106,7 +106,7 @@ TEST_F(ControlTest, OpenFailureAnswersTheReasonAndResizeKeepsAMinimum) {
   const std::string reason = error("app.open", {{"path", damaged.string()}});
   EXPECT_EQ(reason.find("file.open"), std::string::npos) << reason;
   EXPECT_FALSE(reason.empty());
-  EXPECT_FALSE(app_.message_box);
+  EXPECT_FALSE(app_.widgets.message_box);
   fs::remove(damaged);
   EXPECT_EQ(error("app.open"), "missing `path`");
 
@@ -128,7 +128,7 @@ TEST_F(ControlTest, OpenWithWarningsSucceedsAndSaysWhenTheOpenCopyIsKept) {
   EXPECT_EQ(opened["title"], book.filename().string());
   ASSERT_TRUE(opened["warnings"].is_array());
   EXPECT_FALSE(opened["warnings"].empty());
-  EXPECT_FALSE(app_.message_box);
+  EXPECT_FALSE(app_.widgets.message_box);
 
   EXPECT_EQ(ok("app.open", {{"path", book.string()}}), (JsonValue{{"title", book.filename().string()}, {"warnings", JsonValue::array()}}));
   std::ofstream(book) << "b,c,d\n";
@@ -136,7 +136,7 @@ TEST_F(ControlTest, OpenWithWarningsSucceedsAndSaysWhenTheOpenCopyIsKept) {
   ASSERT_EQ(again["warnings"].size(), 1u);
   EXPECT_EQ(again["warnings"][0], book.string() + " has changed on disk since it was opened; the open copy was kept. "
                                                   "Close it and open the file again to read the changes.");
-  EXPECT_FALSE(app_.message_box);
+  EXPECT_FALSE(app_.widgets.message_box);
   EXPECT_EQ(ok("cell.get", {{"cell", "A1"}}).value("value", JsonValue()), JsonValue("a"));
   fs::remove(book);
 }
@@ -194,7 +194,7 @@ TEST_F(ControlTest, EditorMethods) {
   const std::string refused = error("ui.edit.commit");
   EXPECT_FALSE(refused.empty());
   EXPECT_TRUE(app_.editor);
-  EXPECT_FALSE(app_.message_box);
+  EXPECT_FALSE(app_.widgets.message_box);
   EXPECT_EQ(app_.entry_mode, EntryMode::Edit);
 }
 

@@ -60,9 +60,9 @@ TEST_F(EditingTest, AStopRuleKeepsARejectedEntryInTheEditor) {
   select("E1", "E1");
   ASSERT_TRUE(app_.begin_cell_edit(std::string("12")));
   EXPECT_FALSE(app_.commit_editor(1, 0));
-  ASSERT_TRUE(app_.message_box);
-  EXPECT_EQ(app_.message_box->title, "Digits");
-  EXPECT_EQ(app_.message_box->text, "This value doesn't match the data validation restrictions defined for this cell.");
+  ASSERT_TRUE(app_.widgets.message_box);
+  EXPECT_EQ(app_.widgets.message_box->title, "Digits");
+  EXPECT_EQ(app_.widgets.message_box->text, "This value doesn't match the data validation restrictions defined for this cell.");
   EXPECT_TRUE(app_.editor);
   EXPECT_EQ(value_at("E1"), JsonValue());
   app_.editor->text = "7";
@@ -109,22 +109,22 @@ TEST_F(EditingTest, RefusedCommitKeepsTheEditor) {
   ASSERT_TRUE(app_.editor);
   EXPECT_EQ(app_.editor->text, "=SUM(");
   EXPECT_EQ(app_.entry_mode, EntryMode::Edit);
-  ASSERT_TRUE(app_.message_box);
-  EXPECT_EQ(app_.message_box->title, "Merrow Tessel");
+  ASSERT_TRUE(app_.widgets.message_box);
+  EXPECT_EQ(app_.widgets.message_box->title, "Merrow Tessel");
   EXPECT_EQ(active_cell(), "A1");
 }
 
 TEST_F(EditingTest, OpenWarningsAndFontNames) {
   app_.show_open_warnings(JsonValue{{"warnings", {"Kept the Macro project", 5}}});
-  ASSERT_TRUE(app_.notice);
-  EXPECT_EQ(app_.notice->kind, 1);
+  ASSERT_TRUE(app_.widgets.notice);
+  EXPECT_EQ(app_.widgets.notice->kind, 1);
   app_.show_open_warnings(JsonValue{{"warnings", {"first", "second"}}});
-  EXPECT_EQ(app_.notice->text, "2 items in this file were handled differently. First: first");
-  EXPECT_EQ(app_.notice->kind, 0);
+  EXPECT_EQ(app_.widgets.notice->text, "2 items in this file were handled differently. First: first");
+  EXPECT_EQ(app_.widgets.notice->kind, 0);
   app_.show_open_warnings(JsonValue{{"warnings", {"only"}}});
-  EXPECT_EQ(app_.notice->text, "only");
+  EXPECT_EQ(app_.widgets.notice->text, "only");
   app_.show_open_warnings(JsonValue{{"warnings", JsonValue::array()}});
-  EXPECT_FALSE(app_.notice);
+  EXPECT_FALSE(app_.widgets.notice);
   const std::vector<std::string> fonts = app_.workbook_font_names();
   ASSERT_GE(fonts.size(), 3u);
   EXPECT_EQ(fonts[fonts.size() - 2], "Calibri");  // the two theme fonts close the list

@@ -43,13 +43,13 @@ class TextBoxTest : public ::testing::Test {
 TEST_F(TextBoxTest, BeginsOnlyOnATextBoxOfAnUnprotectedActiveSheet) {
   EXPECT_FALSE(app_.begin_text_box_edit(4));  // a rectangle
   EXPECT_FALSE(app_.begin_text_box_edit(5));  // on another sheet
-  EXPECT_FALSE(app_.message_box.has_value());
+  EXPECT_FALSE(app_.widgets.message_box.has_value());
 
   activate(1);
   EXPECT_FALSE(app_.begin_text_box_edit(5));
-  ASSERT_TRUE(app_.message_box.has_value());
-  EXPECT_EQ(app_.message_box->title, "Text Box");
-  EXPECT_EQ(app_.message_box->text,
+  ASSERT_TRUE(app_.widgets.message_box.has_value());
+  EXPECT_EQ(app_.widgets.message_box->title, "Text Box");
+  EXPECT_EQ(app_.widgets.message_box->text,
             "The cell or chart you're trying to change is on a protected sheet.");
   EXPECT_FALSE(app_.text_box_edit.has_value());
 
@@ -70,7 +70,7 @@ TEST_F(TextBoxTest, UnchangedTextRunsNoCommand) {
   EXPECT_EQ(app_.engine.action_log.size(), logged);
   EXPECT_FALSE(app_.text_box_edit.has_value());
   EXPECT_EQ(app_.entry_mode, EntryMode::Ready);
-  EXPECT_TRUE(app_.message_box.has_value());  // pending requests were carried out
+  EXPECT_TRUE(app_.widgets.message_box.has_value());  // pending requests were carried out
 }
 
 TEST_F(TextBoxTest, AnEditWhoseSheetIsNoLongerActiveStaysOpen) {
@@ -84,15 +84,15 @@ TEST_F(TextBoxTest, AnEditWhoseSheetIsNoLongerActiveStaysOpen) {
   // Typing into a cell is refused with the same reason, and opens no editor.
   EXPECT_FALSE(app_.begin_cell_edit(std::nullopt));
   EXPECT_FALSE(app_.editor.has_value());
-  ASSERT_TRUE(app_.message_box.has_value());
-  EXPECT_EQ(app_.message_box->title, "Text Box");
-  EXPECT_EQ(app_.message_box->text, "The text box's worksheet is no longer active.");
+  ASSERT_TRUE(app_.widgets.message_box.has_value());
+  EXPECT_EQ(app_.widgets.message_box->title, "Text Box");
+  EXPECT_EQ(app_.widgets.message_box->text, "The text box's worksheet is no longer active.");
 
   // So are dialogs, and commands that move between sheets.
-  app_.message_box.reset();
+  app_.widgets.message_box.reset();
   app_.open_dialog("goTo", JsonValue::object());
   EXPECT_FALSE(app_.dialog.has_value());
-  EXPECT_EQ(app_.message_box->text, "The text box's worksheet is no longer active.");
+  EXPECT_EQ(app_.widgets.message_box->text, "The text box's worksheet is no longer active.");
   auto moved = app_.run_command("sheet.activate", JsonValue{{"sheet", 0}});
   ASSERT_FALSE(moved.has_value());
   EXPECT_EQ(moved.error(), "The text box's worksheet is no longer active.");

@@ -215,9 +215,9 @@ TEST_F(WindowCloseTest, AnEntryBeingTypedIsKeptAndAskedAbout) {
   platform_.user_close();
   EXPECT_FALSE(frames(3));
   EXPECT_TRUE(app_.editor);
-  EXPECT_TRUE(app_.message_box);
+  EXPECT_TRUE(app_.widgets.message_box);
   EXPECT_FALSE(app_.dialog);
-  app_.message_box.reset();
+  app_.widgets.message_box.reset();
   app_.cancel_cell_edit();
 
   ASSERT_TRUE(app_.begin_cell_edit(std::string("42")));
@@ -237,10 +237,10 @@ TEST_F(WindowCloseTest, ClosingOneWorkbookAsksTheSameQuestionAndKeepsTheWindow) 
   picked_ = (folder_ / "never.xlsx").string();
   app_.editor = Editor{.text = "=1+"};
   EXPECT_FALSE(click("Save"));
-  EXPECT_TRUE(app_.message_box);
+  EXPECT_TRUE(app_.widgets.message_box);
   EXPECT_TRUE(asking());
   EXPECT_TRUE(suggestions_.empty());
-  app_.message_box.reset();
+  app_.widgets.message_box.reset();
   app_.cancel_cell_edit();
   EXPECT_FALSE(frames(2));
 

@@ -40,12 +40,12 @@ void open_log_file_or_not(Logger* logger) {
 class ShownErrors {
  public:
   void log_new(const ui::App& app) {
-    if (!app.message_box) {
+    if (!app.widgets.message_box) {
       last_.reset();
       return;
     }
-    if (last_ == app.message_box->text) return;
-    last_ = app.message_box->text;
+    if (last_ == app.widgets.message_box->text) return;
+    last_ = app.widgets.message_box->text;
     log(LogLevel::Error, "tabulon::ui", *last_);
   }
 

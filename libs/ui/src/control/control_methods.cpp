@@ -81,7 +81,7 @@ ControlOutcome app_open(const Call& call, const OpenParams& p) {
   app.apply_ui_requests();
   // The box an open shows (its warnings, or that the copy already open was kept) is closed:
   // the answer carries what it said, and a book that opened with warnings is still open.
-  app.message_box.reset();
+  app.widgets.message_box.reset();
   if (!opened) return error_detail(opened.error());
   auto doc = app.engine.active_document();
   JsonValue warnings =
@@ -182,7 +182,7 @@ ControlOutcome ui_dialog_cancel(const Call& call, const engine::NoParams&) {
 }
 
 ControlOutcome ui_message_dismiss(const Call& call, const engine::NoParams&) {
-  call.app.message_box.reset();
+  call.app.widgets.message_box.reset();
   return JsonValue();
 }
 
@@ -206,7 +206,7 @@ ControlOutcome ui_edit_commit(const Call& call, const CommitParams& p) {
     return "unknown `move` \"" + std::string(move) + "\" (use down, up, right, left or none)";
   App& app = call.app;
   if (app.commit_editor(step->rows, step->cols, false, false)) return JsonValue();
-  std::optional<MessageBox> box = std::exchange(app.message_box, std::nullopt);
+  std::optional<MessageBox> box = std::exchange(app.widgets.message_box, std::nullopt);
   return box ? std::move(box->text) : std::string("could not commit");
 }
 

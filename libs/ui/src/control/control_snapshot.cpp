@@ -131,7 +131,7 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
   }
   snapshot["backstage"] = app.backstage ? JsonValue(std::string(backstage_page_name(app.backstage->page))) : JsonValue();
   snapshot["message"] =
-      app.message_box ? JsonValue{{"text", app.message_box->text}, {"title", app.message_box->title}} : JsonValue();
+      app.widgets.message_box ? JsonValue{{"text", app.widgets.message_box->text}, {"title", app.widgets.message_box->title}} : JsonValue();
   snapshot["selectedChart"] = app.selected_chart ? JsonValue(*app.selected_chart) : JsonValue();
   snapshot["mode"] = std::string(mode_name(app.entry_mode));
   snapshot["documents"] = documents_json(app.engine);

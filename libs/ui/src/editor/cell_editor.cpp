@@ -22,7 +22,7 @@ std::size_t character_count(std::string_view utf8) noexcept {
 
 bool App::begin_cell_edit(std::optional<std::string> text, bool in_formula_bar) {
   if (auto refused = commit_text_box()) {
-    message_box = MessageBox{kTextBoxTitle, error_detail(*refused)};
+    widgets.message_box = MessageBox{kTextBoxTitle, error_detail(*refused)};
     return false;
   }
   auto doc = engine.active_document();
@@ -62,7 +62,7 @@ bool App::commit_editor(std::int64_t row_step, std::int64_t col_step, bool array
   if (record.autocomplete && core::to_lower(*record.autocomplete).starts_with(core::to_lower(record.text)))
     entry = *record.autocomplete;
   const auto refuse = [&](MessageBox box) {
-    message_box = std::move(box);
+    widgets.message_box = std::move(box);
     editor = std::move(record);
     entry_mode = EntryMode::Edit;
     return false;
@@ -132,7 +132,7 @@ std::string App::name_box_text() const {
 }
 
 void App::show_open_warnings(const JsonValue& result) {
-  notice.reset();
+  widgets.notice.reset();
   if (!result.is_object()) return;
   const auto list = result.find("warnings");
   if (list == result.end() || !list->is_array()) return;
@@ -144,7 +144,7 @@ void App::show_open_warnings(const JsonValue& result) {
     return core::to_lower(w).find("macro") != std::string::npos || w.find("VBA") != std::string::npos;
   });
   if (macros) {
-    notice = Notice{"This workbook contains VBA macros. Merrow Tessel keeps them intact when you save, but does not run them.",
+    widgets.notice = Notice{"This workbook contains VBA macros. Merrow Tessel keeps them intact when you save, but does not run them.",
                     1, "macros"};
     return;
   }
@@ -152,7 +152,7 @@ void App::show_open_warnings(const JsonValue& result) {
                                                  : std::to_string(warnings.size()) +
                                                        " items in this file were handled differently. First: " +
                                                        warnings.front();
-  notice = Notice{text, 0, std::nullopt};
+  widgets.notice = Notice{text, 0, std::nullopt};
 }
 
 std::vector<std::string> App::workbook_font_names() const {

@@ -17,7 +17,7 @@ constexpr std::string_view kSheetNoLongerActive = "The text box's worksheet is n
 bool App::begin_text_box_edit(std::uint32_t shape_id) {
   if (!commit_editor()) return false;
   if (auto refused = commit_text_box()) {
-    message_box = MessageBox{kTextBoxTitle, error_detail(*refused)};
+    widgets.message_box = MessageBox{kTextBoxTitle, error_detail(*refused)};
     return false;
   }
   auto doc = engine.active_document();
@@ -31,7 +31,7 @@ bool App::begin_text_box_edit(std::uint32_t shape_id) {
       });
   if (shape == sheet.shapes.end()) return false;
   if (sheet.protection) {
-    message_box = MessageBox{kTextBoxTitle, std::string(kProtectedSheet)};
+    widgets.message_box = MessageBox{kTextBoxTitle, std::string(kProtectedSheet)};
     return false;
   }
   text_box_edit =

@@ -6,9 +6,9 @@
 namespace tabulon::ui {
 
 void toast_show(App& app, double now_ms) {
-  if (!app.toast) return;
-  if (now_ms - app.toast->shown_at_ms >= kToastMs) {
-    app.toast.reset();
+  if (!app.widgets.toast) return;
+  if (now_ms - app.widgets.toast->shown_at_ms >= kToastMs) {
+    app.widgets.toast.reset();
     return;
   }
   const ImGuiIO& io = ImGui::GetIO();
@@ -18,7 +18,7 @@ void toast_show(App& app, double now_ms) {
   constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                                       ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
-  if (ImGui::Begin("##toast", nullptr, kFlags)) ImGui::TextUnformatted(app.toast->text.c_str());
+  if (ImGui::Begin("##toast", nullptr, kFlags)) ImGui::TextUnformatted(app.widgets.toast->text.c_str());
   ImGui::End();
 }
 

@@ -27,6 +27,7 @@
 #include "tabulon/ui/platform.hpp"
 #include "tabulon/ui/raw_input.hpp"
 #include "tabulon/ui/visuals.hpp"
+#include "tabulon/ui/widgets.hpp"
 
 namespace tabulon::ui {
 
@@ -38,8 +39,6 @@ struct GridState;
 inline constexpr std::size_t kMaxRecentFiles = 20;
 /// Time between two AutoSave attempts, at least.
 inline constexpr double kAutoSaveIntervalMs = 2000.0;
-/// How long a toast stays.
-inline constexpr double kToastMs = 2500.0;
 /// The title of the program's message boxes.
 inline constexpr const char* kProgramTitle = "Merrow Tessel";
 /// The title of the message boxes about text-box edits.
@@ -71,22 +70,6 @@ struct UiState {
 
 /// The interface's editing mode, shown in the status bar.
 enum class EntryMode : std::uint8_t { Ready, Enter, Edit, Point };
-
-struct MessageBox {
-  std::string title;
-  std::string text;
-};
-
-struct Toast {
-  std::string text;
-  double shown_at_ms = 0.0;
-};
-
-struct Notice {
-  std::string text;
-  int kind = 0;  ///< 0 information, 1 warning
-  std::optional<std::string> action;
-};
 
 /// The open cell edit. The editor widget's own working state arrives with the widget.
 struct Editor {
@@ -303,12 +286,10 @@ class App {
   std::optional<Editor> editor;
   std::optional<DialogState> dialog;
   UiState ui;
+  WidgetsState widgets;
   KeyTips keytips;
   std::optional<TextBoxEdit> text_box_edit;
   std::optional<Backstage> backstage;
-  std::optional<MessageBox> message_box;
-  std::optional<Toast> toast;
-  std::optional<Notice> notice;
   std::optional<std::string> last_copy;
   std::optional<std::string> cut_text;
   std::optional<std::uint32_t> selected_chart;
