@@ -67,13 +67,13 @@ Seen run_window_once(Backend backend, const std::function<void(ui::App&)>& prepa
       platform.request_repaint();
       return;
     }
-    if (seen.drawn_frames == 3 && app.drew_last_frame() && !seen.screenshot && app.screenshots.empty()) {
+    if (seen.drawn_frames == 3 && app.drew_last_frame() && !seen.screenshot && app.control.screenshots.empty()) {
       platform.request_screenshot(1);
       return;
     }
-    if (!app.screenshots.empty()) {
-      seen.screenshot = std::move(app.screenshots.front().image);
-      app.screenshots.clear();
+    if (!app.control.screenshots.empty()) {
+      seen.screenshot = std::move(app.control.screenshots.front().image);
+      app.control.screenshots.clear();
       seen.inner = platform.inner_size();
       seen.title = app.last_title.value_or("");
       XSizeHints hints{};

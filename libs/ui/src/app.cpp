@@ -30,9 +30,9 @@ App::App(engine::Engine engine_in, HostCallbacks host_in)
 
 bool App::raw_input(Platform&, std::vector<RawEvent> events) {
   // One batch of a control client's synthetic input joins each frame, after the real events.
-  if (!synthetic_input.empty()) {
-    for (RawEvent& event : synthetic_input.front()) events.push_back(std::move(event));
-    synthetic_input.pop_front();
+  if (!control.synthetic_input.empty()) {
+    for (RawEvent& event : control.synthetic_input.front()) events.push_back(std::move(event));
+    control.synthetic_input.pop_front();
   }
   std::vector<RawEvent> toolkit;
   toolkit.reserve(events.size());
@@ -41,7 +41,7 @@ bool App::raw_input(Platform&, std::vector<RawEvent> events) {
     if (auto* files = std::get_if<DroppedFiles>(&event)) {
       for (std::string& path : files->paths) dropped.push_back(std::move(path));
     } else if (auto* shot = std::get_if<ScreenshotEvent>(&event)) {
-      screenshots.push_back(std::move(*shot));
+      control.screenshots.push_back(std::move(*shot));
     } else if (const auto* pinch = std::get_if<Pinch>(&event)) {
       // The toolkit knows no pinch: the grid reads the factor as a zoom gesture.
       if (std::isfinite(pinch->factor) && pinch->factor > 0.0f) pinch_factor *= pinch->factor;

@@ -252,9 +252,9 @@ TEST_F(AppTest, ScreenshotsReachTheApp) {
   frames(2);
   platform_.request_screenshot(7);
   frames(1);
-  ASSERT_EQ(app_.screenshots.size(), 1u);
-  EXPECT_EQ(app_.screenshots[0].tag, 7u);
-  EXPECT_EQ(app_.screenshots[0].image.width, 1440);
+  ASSERT_EQ(app_.control.screenshots.size(), 1u);
+  EXPECT_EQ(app_.control.screenshots[0].tag, 7u);
+  EXPECT_EQ(app_.control.screenshots[0].image.width, 1440);
 }
 
 TEST_F(AppTest, ScrollPositionsAreWrittenIntoTheSheetWithoutDirtying) {

@@ -38,7 +38,7 @@ class ControlParamsTest : public ::testing::Test {
     return control_state_snapshot(app_, platform_).dump() + "\n" +
            jsonbook::serialize_workbook_json(*doc.workbook) + "\n" + doc.selection.active.to_a1() +
            " log " + std::to_string(app_.engine.action_log.size()) + " input " +
-           std::to_string(app_.synthetic_input.size()) + " close " +
+           std::to_string(app_.control.synthetic_input.size()) + " close " +
            std::to_string(platform_.close_requested()) + " focus " +
            std::to_string(platform_.focus_count);
   }

@@ -165,7 +165,7 @@ TEST_F(GridFrameTest, HeadingsOffLeaveNoHeadersAndCellsAtTheCorner) {
 TEST_F(GridFrameTest, SelectionOutlineGlidesOnlyWithAnimations) {
   const auto moved_outline = [&](bool animations, bool waiting) {
     app_.ui.animations = animations;
-    if (waiting) app_.control_pending.push_back(App::PendingCapture{1, 1e18, 0});
+    if (waiting) app_.control.pending_captures.push_back(PendingCapture{1, 1e18, 0});
     run("selection.set", {{"range", "A1"}});
     frames(12);
     run("selection.set", {{"range", "D9"}});
@@ -174,7 +174,7 @@ TEST_F(GridFrameTest, SelectionOutlineGlidesOnlyWithAnimations) {
     const RectF target = geometry().range_rect(*core::RangeRef::parse_a1("D9"));
     frames(8);  // past 0.12 s
     EXPECT_EQ(*state().selection_outline, target);
-    app_.control_pending.clear();
+    app_.control.pending_captures.clear();
     return shown == target;
   };
   EXPECT_FALSE(moved_outline(true, false));

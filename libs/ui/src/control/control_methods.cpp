@@ -219,13 +219,13 @@ ControlOutcome ui_key(const Call& call, const KeyParams& p) {
   const std::optional<Key> key = p.key ? parse_key_name(*p.key) : std::nullopt;
   if (!key) return std::string("unknown or missing `key`");
   const Modifiers modifiers = modifiers_of(p);
-  call.app.synthetic_input.push_back(
+  call.app.control.synthetic_input.push_back(
       {KeyEvent{*key, 0, true, modifiers, false}, KeyEvent{*key, 0, false, modifiers, false}});
   return JsonValue();
 }
 
 ControlOutcome ui_text(const Call& call, const TextParams& p) {
-  call.app.synthetic_input.push_back({TextEvent{p.text.value_or("")}});
+  call.app.control.synthetic_input.push_back({TextEvent{p.text.value_or("")}});
   return JsonValue();
 }
 
@@ -239,7 +239,7 @@ ControlOutcome ui_click(const Call& call, const ClickParams& p) {
 }
 
 ControlOutcome ui_move(const Call& call, const MoveParams& p) {
-  call.app.synthetic_input.push_back({PointerMoved{p.x.value_or(0.0f), p.y.value_or(0.0f)}});
+  call.app.control.synthetic_input.push_back({PointerMoved{p.x.value_or(0.0f), p.y.value_or(0.0f)}});
   return JsonValue();
 }
 
@@ -364,25 +364,25 @@ ControlOutcome control_handle_request(App& app, Platform& platform, std::string_
 }
 
 void App::control_drain(Platform& platform) {
-  std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control_rx);
+  std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control.requests);
   if (!rx) return;
   while (std::optional<control::ControlRequest> request = rx->try_receive()) {
     ControlOutcome outcome =
         control_handle_request(*this, platform, request->method, request->params);
     if (auto* deferred = std::get_if<DeferredScreenshot>(&outcome)) {
-      const std::uint64_t n = ++control_counter;
-      control_pending.push_back(PendingCapture{n, platform.now_ms() + 100.0, 0});
-      control_after_frame.push_back(PendingScreenshot{std::move(request->reply),
+      const std::uint64_t n = ++control.captures_issued;
+      control.pending_captures.push_back(PendingCapture{n, platform.now_ms() + 100.0, 0});
+      control.pending_screenshots.push_back(PendingScreenshot{std::move(request->reply),
                                                       std::move(deferred->path), n,
-                                                      platform.now_ms() + screenshot_timeout_ms});
+                                                      platform.now_ms() + control.screenshot_timeout_ms});
     } else if (auto* result = std::get_if<JsonValue>(&outcome)) {
       (void)request->reply.send(control::result_reply(std::move(*result)));
     } else {
       (void)request->reply.send(control::error_reply(std::get<std::string>(outcome)));
     }
   }
-  control_rx = std::move(rx);
-  if (!synthetic_input.empty()) platform.request_repaint();
+  control.requests = std::move(rx);
+  if (!control.synthetic_input.empty()) platform.request_repaint();
 }
 
 }  // namespace tabulon::ui

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "tabulon/control/protocol.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/ui/backstage_page.hpp"
 #include "tabulon/ui/channel.hpp"
+#include "tabulon/ui/control.hpp"
 #include "tabulon/ui/dialogs.hpp"
 #include "tabulon/ui/host.hpp"
 #include "tabulon/ui/language.hpp"
@@ -258,7 +257,7 @@ class App {
   void scroll_by(float dx, float dy);
   /// Whether a control client waits for a reply or a screenshot (animations then jump).
   [[nodiscard]] bool control_waiting() const noexcept {
-    return !control_pending.empty() || !control_after_frame.empty();
+    return !control.pending_captures.empty() || !control.pending_screenshots.empty();
   }
   void store_scroll_positions();
 
@@ -303,8 +302,6 @@ class App {
   bool effective_dark = false;
   std::optional<bool> system_dark;
   ThemePreference theme_preference = ThemePreference::System;
-  /// Screenshots read back for this program, oldest first, until their requester takes them.
-  std::vector<ScreenshotEvent> screenshots;
   /// Whether a selection is being dragged with the mouse (the grid's flag).
   bool selection_dragging = false;
   /// The grid's state between frames: zoom gesture, selection glide, this frame's layout and
@@ -315,27 +312,7 @@ class App {
   /// Pinch zoom gathered for this frame, as a factor (1: none).
   float pinch_factor = 1.0f;
 
-  // The control channel.
-  /// Requests of control clients; empty when the program runs without a control port.
-  std::shared_ptr<Channel<control::ControlRequest>> control_rx;
-  /// Synthetic input: one batch of events joins the raw input of each frame.
-  std::deque<std::vector<RawEvent>> synthetic_input;
-  struct PendingCapture {
-    std::uint64_t request = 0;
-    double due_ms = 0.0;
-    std::uint32_t frames = 0;
-  };
-  struct PendingScreenshot {
-    control::ReplySender reply;
-    std::optional<std::string> path;
-    std::uint64_t request = 0;
-    double deadline_ms = 0.0;
-  };
-  std::vector<PendingCapture> control_pending;
-  std::vector<PendingScreenshot> control_after_frame;
-  std::uint64_t control_counter = 0;
-  /// How long a screenshot may take to arrive; tests shorten it.
-  double screenshot_timeout_ms = control::kScreenshotTimeoutMs;
+  ControlState control;
 
   /// The system-theme watcher's reports; empty when it did not start.
   std::shared_ptr<Channel<SystemTheme>> theme_rx;
