@@ -195,7 +195,7 @@ void App::after_frame(Platform& platform, double t0) {
 }
 
 void App::autosave_if_due(double now) {
-  if (!autosave || editor || text_box_edit || now - last_autosave_ms <= kAutoSaveIntervalMs) return;
+  if (!autosave || editing.cell_edit || editing.text_box_edit || now - last_autosave_ms <= kAutoSaveIntervalMs) return;
   auto doc = engine.active_document();
   if (!doc || !(*doc)->is_dirty() || !(*doc)->path || !ends_with_xlsx(*(*doc)->path)) return;
   last_autosave_ms = now;
@@ -215,9 +215,9 @@ void App::update_title(Platform& platform) {
 }
 
 bool App::is_text_box_shape(std::uint32_t shape) const {
-  if (!text_box_edit || text_box_edit->shape_id != shape) return false;
+  if (!editing.text_box_edit || editing.text_box_edit->shape_id != shape) return false;
   auto doc = engine.active_document();
-  return doc && (*doc)->id == text_box_edit->document_id && (*doc)->workbook->active_sheet == text_box_edit->sheet;
+  return doc && (*doc)->id == editing.text_box_edit->document_id && (*doc)->workbook->active_sheet == editing.text_box_edit->sheet;
 }
 
 double App::now_ms() const { return clock_ms_ > 0.0 ? clock_ms_ : unix_time_ms(); }

@@ -102,11 +102,11 @@ TEST_F(AppTest, AutoSaveWaitsWhileTheEditorIsOpen) {
   const std::string path = (folder_ / "book.xlsx").string();
   ASSERT_TRUE(app_.engine.run("file.saveAs", engine::JsonValue{{"path", path}}));
   app_.autosave = true;
-  app_.editor = Editor{.text = "=1+"};
+  app_.editing.cell_edit = Editor{.text = "=1+"};
   edit(1);
   frames(3);
   EXPECT_TRUE(active().is_dirty());
-  app_.editor.reset();
+  app_.editing.cell_edit.reset();
   frames(1);
   EXPECT_FALSE(active().is_dirty());
 }
@@ -235,10 +235,10 @@ TEST_F(AppTest, AToastStaysTwoAndAHalfSeconds) {
 TEST_F(AppTest, TextBoxShapeIsOfTheActiveSheet) {
   frames(2);
   EXPECT_FALSE(app_.is_text_box_shape(0));
-  app_.text_box_edit = TextBoxEdit{"text", "text", active().id, 0, 3};
+  app_.editing.text_box_edit = TextBoxEdit{"text", "text", active().id, 0, 3};
   EXPECT_TRUE(app_.is_text_box_shape(3));
   EXPECT_FALSE(app_.is_text_box_shape(2));
-  app_.text_box_edit->document_id += 1;
+  app_.editing.text_box_edit->document_id += 1;
   EXPECT_FALSE(app_.is_text_box_shape(3));
 }
 

@@ -181,7 +181,7 @@ TEST_F(ControlTest, EditorMethods) {
   EXPECT_TRUE(ok("ui.edit.commit").is_null());  // nothing open
   ok("ui.edit.begin", {{"text", "1"}});
   ok("ui.edit.text", {{"text", "\u00e9\u00e8\u00ea"}});
-  EXPECT_EQ(app_.editor->caret, 3u);
+  EXPECT_EQ(app_.editing.cell_edit->caret, 3u);
   ok("ui.edit.text", {{"text", "42"}});
   ok("ui.edit.commit", {{"move", "none"}});
   EXPECT_EQ(ok("cell.get", {{"cell", "A1"}}).value("value", JsonValue()), JsonValue(42));
@@ -193,9 +193,9 @@ TEST_F(ControlTest, EditorMethods) {
   ok("ui.edit.begin", {{"text", "=1+"}});
   const std::string refused = error("ui.edit.commit");
   EXPECT_FALSE(refused.empty());
-  EXPECT_TRUE(app_.editor);
+  EXPECT_TRUE(app_.editing.cell_edit);
   EXPECT_FALSE(app_.widgets.message_box);
-  EXPECT_EQ(app_.entry_mode, EntryMode::Edit);
+  EXPECT_EQ(app_.editing.entry_mode, EntryMode::Edit);
 }
 
 TEST_F(ControlTest, SyntheticInputBatches) {

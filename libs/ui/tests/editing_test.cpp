@@ -39,18 +39,18 @@ class EditingTest : public ::testing::Test {
 TEST_F(EditingTest, MergedRangeEditsItsTopLeftCell) {
   select("C3", "C3");
   ASSERT_TRUE(app_.begin_cell_edit(std::string("9")));
-  EXPECT_EQ(app_.editor->cell.to_a1(), "B2");
-  EXPECT_EQ(app_.entry_mode, EntryMode::Enter);
+  EXPECT_EQ(app_.editing.cell_edit->cell.to_a1(), "B2");
+  EXPECT_EQ(app_.editing.entry_mode, EntryMode::Enter);
   EXPECT_TRUE(app_.commit_editor(0, 0));
   EXPECT_EQ(value_at("B2"), JsonValue(9));
-  EXPECT_EQ(app_.entry_mode, EntryMode::Ready);
+  EXPECT_EQ(app_.editing.entry_mode, EntryMode::Ready);
   // Without typed text the editor opens on the cell's own content, in Edit mode.
   ASSERT_TRUE(app_.begin_cell_edit(std::nullopt));
-  EXPECT_EQ(app_.editor->text, "9");
-  EXPECT_EQ(app_.editor->caret, 1u);
-  EXPECT_EQ(app_.entry_mode, EntryMode::Edit);
+  EXPECT_EQ(app_.editing.cell_edit->text, "9");
+  EXPECT_EQ(app_.editing.cell_edit->caret, 1u);
+  EXPECT_EQ(app_.editing.entry_mode, EntryMode::Edit);
   app_.cancel_cell_edit();
-  EXPECT_FALSE(app_.editor);
+  EXPECT_FALSE(app_.editing.cell_edit);
 }
 
 TEST_F(EditingTest, AStopRuleKeepsARejectedEntryInTheEditor) {
@@ -63,9 +63,9 @@ TEST_F(EditingTest, AStopRuleKeepsARejectedEntryInTheEditor) {
   ASSERT_TRUE(app_.widgets.message_box);
   EXPECT_EQ(app_.widgets.message_box->title, "Digits");
   EXPECT_EQ(app_.widgets.message_box->text, "This value doesn't match the data validation restrictions defined for this cell.");
-  EXPECT_TRUE(app_.editor);
+  EXPECT_TRUE(app_.editing.cell_edit);
   EXPECT_EQ(value_at("E1"), JsonValue());
-  app_.editor->text = "7";
+  app_.editing.cell_edit->text = "7";
   EXPECT_TRUE(app_.commit_editor(0, 0));
   EXPECT_EQ(value_at("E1"), JsonValue(7));
 }
@@ -106,9 +106,9 @@ TEST_F(EditingTest, RefusedCommitKeepsTheEditor) {
   select("A1", "A1");
   ASSERT_TRUE(app_.begin_cell_edit(std::string("=SUM(")));
   EXPECT_FALSE(app_.commit_editor(1, 0));
-  ASSERT_TRUE(app_.editor);
-  EXPECT_EQ(app_.editor->text, "=SUM(");
-  EXPECT_EQ(app_.entry_mode, EntryMode::Edit);
+  ASSERT_TRUE(app_.editing.cell_edit);
+  EXPECT_EQ(app_.editing.cell_edit->text, "=SUM(");
+  EXPECT_EQ(app_.editing.entry_mode, EntryMode::Edit);
   ASSERT_TRUE(app_.widgets.message_box);
   EXPECT_EQ(app_.widgets.message_box->title, "Merrow Tessel");
   EXPECT_EQ(active_cell(), "A1");

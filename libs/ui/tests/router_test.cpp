@@ -272,9 +272,9 @@ TEST_F(RouterTest, MessageThenBeginEditInOneCall) {
   app_.apply_ui_requests();
   ASSERT_TRUE(app_.widgets.message_box.has_value());
   EXPECT_EQ(app_.widgets.message_box->text, "Check the formula.");
-  ASSERT_TRUE(app_.editor.has_value());
-  EXPECT_EQ(app_.editor->text, "=1+2");
-  EXPECT_EQ(app_.entry_mode, EntryMode::Edit);
+  ASSERT_TRUE(app_.editing.cell_edit.has_value());
+  EXPECT_EQ(app_.editing.cell_edit->text, "=1+2");
+  EXPECT_EQ(app_.editing.entry_mode, EntryMode::Edit);
 }
 
 TEST_F(RouterTest, SaveAsAddsXlsxOnlyWhenThePathHasNoExtension) {

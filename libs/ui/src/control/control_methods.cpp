@@ -193,9 +193,9 @@ ControlOutcome ui_edit_begin(const Call& call, const TextParams& p) {
 
 ControlOutcome ui_edit_text(const Call& call, const TextParams& p) {
   App& app = call.app;
-  if (!app.editor) return std::string("not editing");
-  app.editor->text = p.text.value_or("");
-  app.editor->caret = character_count(app.editor->text);
+  if (!app.editing.cell_edit) return std::string("not editing");
+  app.editing.cell_edit->text = p.text.value_or("");
+  app.editing.cell_edit->caret = character_count(app.editing.cell_edit->text);
   return JsonValue();
 }
 

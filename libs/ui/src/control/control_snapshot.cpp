@@ -104,14 +104,14 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
                                     : JsonValue();
   const ScrollOffset scroll = app.scroll_offset();
   snapshot["scroll"] = JsonValue::array({number_or_null(scroll.x), number_or_null(scroll.y)});
-  if (app.editor) {
+  if (app.editing.cell_edit) {
     // A formula whose caret sits at its end takes references from the arrow keys.
-    const bool formula = app.editor->text.starts_with('=');
-    const std::size_t characters = character_count(app.editor->text);
-    snapshot["editor"] = JsonValue{{"cell", app.editor->cell.to_a1()},
-                                   {"formulaBar", app.editor->in_formula_bar},
-                                   {"point", formula && app.editor->caret == characters},
-                                   {"text", app.editor->text}};
+    const bool formula = app.editing.cell_edit->text.starts_with('=');
+    const std::size_t characters = character_count(app.editing.cell_edit->text);
+    snapshot["editor"] = JsonValue{{"cell", app.editing.cell_edit->cell.to_a1()},
+                                   {"formulaBar", app.editing.cell_edit->in_formula_bar},
+                                   {"point", formula && app.editing.cell_edit->caret == characters},
+                                   {"text", app.editing.cell_edit->text}};
   } else {
     snapshot["editor"] = nullptr;
   }
@@ -133,7 +133,7 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
   snapshot["message"] =
       app.widgets.message_box ? JsonValue{{"text", app.widgets.message_box->text}, {"title", app.widgets.message_box->title}} : JsonValue();
   snapshot["selectedChart"] = app.selected_chart ? JsonValue(*app.selected_chart) : JsonValue();
-  snapshot["mode"] = std::string(mode_name(app.entry_mode));
+  snapshot["mode"] = std::string(mode_name(app.editing.entry_mode));
   snapshot["documents"] = documents_json(app.engine);
   snapshot["activeDocument"] = app.engine.active;
   snapshot["perf"] =

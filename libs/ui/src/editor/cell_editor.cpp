@@ -48,23 +48,23 @@ bool App::begin_cell_edit(std::optional<std::string> text, bool in_formula_bar) 
   opened.started_by_typing = typed;
   opened.in_formula_bar = in_formula_bar;
   // AutoComplete proposals come from the column once the in-cell editor arrives.
-  editor = std::move(opened);
-  entry_mode = typed ? EntryMode::Enter : EntryMode::Edit;
+  editing.cell_edit = std::move(opened);
+  editing.entry_mode = typed ? EntryMode::Enter : EntryMode::Edit;
   return true;
 }
 
 bool App::commit_editor(std::int64_t row_step, std::int64_t col_step, bool array, bool fill) {
-  if (!editor) return true;
-  Editor record = std::move(*editor);
-  editor.reset();
-  entry_mode = EntryMode::Ready;
+  if (!editing.cell_edit) return true;
+  Editor record = std::move(*editing.cell_edit);
+  editing.cell_edit.reset();
+  editing.entry_mode = EntryMode::Ready;
   std::string entry = record.text;
   if (record.autocomplete && core::to_lower(*record.autocomplete).starts_with(core::to_lower(record.text)))
     entry = *record.autocomplete;
   const auto refuse = [&](MessageBox box) {
     widgets.message_box = std::move(box);
-    editor = std::move(record);
-    entry_mode = EntryMode::Edit;
+    editing.cell_edit = std::move(record);
+    editing.entry_mode = EntryMode::Edit;
     return false;
   };
   // The Spanish formula conversion joins here when it lands. A rule with the Stop style keeps
@@ -96,8 +96,8 @@ void App::move_after_commit(std::int64_t row_step, std::int64_t col_step) {
 }
 
 void App::cancel_cell_edit() {
-  editor.reset();
-  entry_mode = EntryMode::Ready;
+  editing.cell_edit.reset();
+  editing.entry_mode = EntryMode::Ready;
 }
 
 std::string App::name_box_text() const {

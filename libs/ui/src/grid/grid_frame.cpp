@@ -55,7 +55,7 @@ void bring_into_view(App& app, const engine::Document& doc, GridGeometry& g, Scr
     target.row = doc.selection.anchor.row != last.start.row ? last.start.row : last.end.row;
     target.col = doc.selection.anchor.col != last.start.col ? last.start.col : last.end.col;
   }
-  if (app.editor && app.editor->pointed) target = *app.editor->pointed;
+  if (app.editing.cell_edit && app.editing.cell_edit->pointed) target = *app.editing.cell_edit->pointed;
   const RectF r = g.cell_rect(target.row, target.col);
   const RectF& c = g.cells;
   if (target.row >= g.frozen_rows) {
@@ -220,7 +220,7 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   const std::size_t mirror_begin = painter.marker();
   state.panes = visible_panes(g);
   engine::CondFormatCache cf;  // one per frame: the snapshot may change between frames
-  const cells::OverlayInputs overlay{selection, app.editor.has_value(), outline};
+  const cells::OverlayInputs overlay{selection, app.editing.cell_edit.has_value(), outline};
   paint::Painter cells_painter = painter.clipped(g.cells);
   for (const Pane& pane : state.panes) {
     if (pane.first_row > pane.last_row || pane.first_col > pane.last_col) continue;

@@ -21,6 +21,7 @@
 #include "tabulon/ui/channel.hpp"
 #include "tabulon/ui/control.hpp"
 #include "tabulon/ui/dialogs.hpp"
+#include "tabulon/ui/editing.hpp"
 #include "tabulon/ui/host.hpp"
 #include "tabulon/ui/language.hpp"
 #include "tabulon/ui/platform.hpp"
@@ -65,32 +66,6 @@ struct UiState {
   void write_json(std::string& out) const;
   /// The eleven members as a JSON object, in ui.json's value forms.
   [[nodiscard]] engine::JsonValue to_json() const;
-};
-
-/// The interface's editing mode, shown in the status bar.
-enum class EntryMode : std::uint8_t { Ready, Enter, Edit, Point };
-
-/// The open cell edit. The editor widget's own working state arrives with the widget.
-struct Editor {
-  std::string text;  ///< as the user sees it, in the interface language
-  std::size_t caret = 0;  ///< in characters, not bytes
-  std::size_t sheet = 0;  ///< the active sheet when the edit began
-  core::CellRef cell;     ///< the active cell, or the top-left cell of its merged range
-  std::optional<std::string> autocomplete;
-  std::optional<core::CellRef> pointed;
-  bool spanish = false;
-  bool started_by_typing = false;
-  bool in_formula_bar = false;
-};
-
-/// The open edit of a text-box shape, stored through "shape.setText" when committed.
-struct TextBoxEdit {
-  std::string text;          ///< as currently edited
-  std::string initial_text;  ///< the shape's text when the edit began
-  std::uint64_t document_id = 0;
-  std::size_t sheet = 0;  ///< index of the sheet holding the shape
-  std::uint32_t shape_id = 0;
-  bool just_began = true;  ///< set when the edit begins; the overlay clears it
 };
 
 /// The grid's mouse gestures; none is active while idle.
@@ -269,7 +244,6 @@ class App {
   [[nodiscard]] bool drew_last_frame() const noexcept { return drew_last_frame_; }
 
   engine::Engine engine;
-  EntryMode entry_mode = EntryMode::Ready;
   RibbonState ribbon;
   FormulaBarState formula_bar;
   PanesState panes;
@@ -282,12 +256,11 @@ class App {
   bool autosave = false;
   /// Whether the window is closing: modified workbooks are being asked about one by one.
   bool window_closing = false;
-  std::optional<Editor> editor;
   std::optional<DialogState> dialog;
   UiState ui;
+  EditingState editing;
   WidgetsState widgets;
   KeyTips keytips;
-  std::optional<TextBoxEdit> text_box_edit;
   std::optional<Backstage> backstage;
   std::optional<std::string> last_copy;
   std::optional<std::string> cut_text;
