@@ -44,7 +44,7 @@ bool App::raw_input(Platform&, std::vector<RawEvent> events) {
       control.screenshots.push_back(std::move(*shot));
     } else if (const auto* pinch = std::get_if<Pinch>(&event)) {
       // The toolkit knows no pinch: the grid reads the factor as a zoom gesture.
-      if (std::isfinite(pinch->factor) && pinch->factor > 0.0f) pinch_factor *= pinch->factor;
+      if (std::isfinite(pinch->factor) && pinch->factor > 0.0f) grid_panel.pinch_factor *= pinch->factor;
     } else {
       // Typed characters reach the toolkit's text fields: the atlas needs their glyphs.
       if (const auto* text = std::get_if<TextEvent>(&event)) note_drawn_text(text->text);

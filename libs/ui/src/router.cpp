@@ -308,7 +308,7 @@ void App::after_engine_command(std::string_view id, const JsonValue& result) {
   if (is_routed(id, Routing::SelectNewChart)) {
     if (const auto chart = result.find("chart");
         chart != result.end() && chart->is_number_unsigned() && chart->get<std::uint64_t>() <= 0xFFFFFFFFu)
-      selected_chart = static_cast<std::uint32_t>(chart->get<std::uint64_t>());
+      grid_panel.selected_chart = static_cast<std::uint32_t>(chart->get<std::uint64_t>());
     return;
   }
   if (!is_routed(id, Routing::PdfToHost) || !result.is_object() || result.contains("path") ||

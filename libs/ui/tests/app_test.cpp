@@ -50,8 +50,8 @@ TEST_F(AppTest, FirstFrameHandsOverFontsSecondDraws) {
 
   platform_.run_frame(app_);
   EXPECT_TRUE(app_.drew_last_frame());
-  ASSERT_TRUE(app_.content_rect.has_value());
-  EXPECT_GT(app_.content_rect->height, 600.0f);
+  ASSERT_TRUE(app_.grid_panel.content_rect.has_value());
+  EXPECT_GT(app_.grid_panel.content_rect->height, 600.0f);
 }
 
 TEST_F(AppTest, TitleFollowsTheDocumentAndIsSentOnlyWhenItChanges) {
@@ -268,7 +268,7 @@ TEST_F(AppTest, ScrollPositionsAreWrittenIntoTheSheetWithoutDirtying) {
   EXPECT_EQ(sheet.view_top_left.row, 10u);
   EXPECT_EQ(sheet.view_top_left.col, 3u);
   EXPECT_FALSE(active().is_dirty());
-  app_.scroll_map.clear();
+  app_.grid_panel.scroll_offsets.clear();
   EXPECT_EQ(app_.scroll_offset(), (ScrollOffset{64.0f * 3, 20.0f * 10}));
 }
 

@@ -257,8 +257,8 @@ TEST_F(ControlTest, CellClickNeedsTheGrid) {
   const JsonValue point = ok("ui.cell.click", {{"cell", "C3"}});
   // Clicking there selects the cell once the batches have played out.
   for (int i = 0; i < 6; ++i) platform_.run_frame(app_);
-  EXPECT_GT(point["x"].get<double>(), app_.cells_rect->x);
-  EXPECT_GT(point["y"].get<double>(), app_.cells_rect->y);
+  EXPECT_GT(point["x"].get<double>(), app_.grid_panel.cells_rect->x);
+  EXPECT_GT(point["y"].get<double>(), app_.grid_panel.cells_rect->y);
 }
 
 TEST_F(ControlTest, ScreenshotsThroughTheQueue) {

@@ -75,7 +75,7 @@ TEST_F(EditingTest, NameBoxShowsTheNameOfExactlyTheSelectedRange) {
   EXPECT_EQ(app_.name_box_text(), "Budget");  // sheet name matched ignoring ASCII case
   select("B2:C5", "B2");
   EXPECT_EQ(app_.name_box_text(), "B2");
-  app_.selection_dragging = true;
+  app_.grid_panel.selection_dragging = true;
   EXPECT_EQ(app_.name_box_text(), "4R x 2C");
   select("D7", "D7");
   EXPECT_EQ(app_.name_box_text(), "D7");

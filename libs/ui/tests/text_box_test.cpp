@@ -57,7 +57,7 @@ TEST_F(TextBoxTest, BeginsOnlyOnATextBoxOfAnUnprotectedActiveSheet) {
   ASSERT_TRUE(app_.begin_text_box_edit(3));
   ASSERT_TRUE(app_.editing.text_box_edit.has_value());
   EXPECT_EQ(app_.editing.text_box_edit->text, "Hello");
-  EXPECT_EQ(app_.selected_chart, 3u);
+  EXPECT_EQ(app_.grid_panel.selected_chart, 3u);
   EXPECT_EQ(app_.editing.entry_mode, EntryMode::Edit);
   EXPECT_TRUE(app_.is_text_box_shape(3));
 }

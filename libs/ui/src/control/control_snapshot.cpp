@@ -98,9 +98,9 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
   JsonValue snapshot = JsonValue::object();
   snapshot["ui"] = app.ui.to_json();
   snapshot["window"] = JsonValue::array({number_or_null(window.width), number_or_null(window.height)});
-  snapshot["grid"] = app.cells_rect ? JsonValue::array({number_or_null(app.cells_rect->x), number_or_null(app.cells_rect->y),
-                                                        number_or_null(app.cells_rect->width),
-                                                        number_or_null(app.cells_rect->height)})
+  snapshot["grid"] = app.grid_panel.cells_rect ? JsonValue::array({number_or_null(app.grid_panel.cells_rect->x), number_or_null(app.grid_panel.cells_rect->y),
+                                                        number_or_null(app.grid_panel.cells_rect->width),
+                                                        number_or_null(app.grid_panel.cells_rect->height)})
                                     : JsonValue();
   const ScrollOffset scroll = app.scroll_offset();
   snapshot["scroll"] = JsonValue::array({number_or_null(scroll.x), number_or_null(scroll.y)});
@@ -132,7 +132,7 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
   snapshot["backstage"] = app.backstage ? JsonValue(std::string(backstage_page_name(app.backstage->page))) : JsonValue();
   snapshot["message"] =
       app.widgets.message_box ? JsonValue{{"text", app.widgets.message_box->text}, {"title", app.widgets.message_box->title}} : JsonValue();
-  snapshot["selectedChart"] = app.selected_chart ? JsonValue(*app.selected_chart) : JsonValue();
+  snapshot["selectedChart"] = app.grid_panel.selected_chart ? JsonValue(*app.grid_panel.selected_chart) : JsonValue();
   snapshot["mode"] = std::string(mode_name(app.editing.entry_mode));
   snapshot["documents"] = documents_json(app.engine);
   snapshot["activeDocument"] = app.engine.active;

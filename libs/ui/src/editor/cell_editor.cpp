@@ -92,7 +92,7 @@ void App::move_after_commit(std::int64_t row_step, std::int64_t col_step) {
   SentCommand move = single ? sent::move_active_cell(row_step, col_step)
                             : sent::next_in_selection(row_step > 0 || col_step > 0, col_step != 0);
   (void)engine.run(move.id, std::move(move.params));
-  reveal_request = 0;  // the grid brings the new active cell into view
+  grid_panel.reveal_request = 0;  // the grid brings the new active cell into view
 }
 
 void App::cancel_cell_edit() {
@@ -127,7 +127,7 @@ std::string App::name_box_text() const {
   }
   const std::uint64_t rows = std::uint64_t{range.end.row} - range.start.row + 1;
   const std::uint64_t cols = std::uint64_t{range.end.col} - range.start.col + 1;
-  if (selection_dragging && rows * cols > 1) return std::to_string(rows) + "R x " + std::to_string(cols) + "C";
+  if (grid_panel.selection_dragging && rows * cols > 1) return std::to_string(rows) + "R x " + std::to_string(cols) + "C";
   return document.selection.active.to_a1();
 }
 

@@ -36,8 +36,8 @@ bool App::begin_text_box_edit(std::uint32_t shape_id) {
   }
   editing.text_box_edit =
       TextBoxEdit{shape->text, shape->text, (*doc)->id, book.active_sheet, shape_id, true};
-  selected_chart = shape_id;
-  grid_gestures = GridGestures{};
+  grid_panel.selected_chart = shape_id;
+  grid_panel.gestures = GridGestures{};
   editing.entry_mode = EntryMode::Edit;
   return true;
 }

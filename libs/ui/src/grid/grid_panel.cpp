@@ -55,7 +55,7 @@ void grid_panel_body(App& app, Platform& platform) {
   if (begin_panel("##grid", top, height)) {
     grid::grid_ui(app, platform, grid::RectF{0.0f, top, width, top + height});
   } else {
-    app.content_rect = Rect{0.0f, top, width, height};
+    app.grid_panel.content_rect = Rect{0.0f, top, width, height};
   }
   ImGui::End();
   ImGui::PopStyleVar();

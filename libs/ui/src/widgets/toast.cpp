@@ -12,7 +12,7 @@ void toast_show(App& app, double now_ms) {
     return;
   }
   const ImGuiIO& io = ImGui::GetIO();
-  const float bottom = app.content_rect ? app.content_rect->y + app.content_rect->height : io.DisplaySize.y;
+  const float bottom = app.grid_panel.content_rect ? app.grid_panel.content_rect->y + app.grid_panel.content_rect->height : io.DisplaySize.y;
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, bottom - 24.0f), ImGuiCond_Always, ImVec2(0.5f, 1.0f));
   ImGui::SetNextWindowBgAlpha(0.9f);
   constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |

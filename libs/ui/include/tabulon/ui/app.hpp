@@ -22,6 +22,7 @@
 #include "tabulon/ui/control.hpp"
 #include "tabulon/ui/dialogs.hpp"
 #include "tabulon/ui/editing.hpp"
+#include "tabulon/ui/grid_panel.hpp"
 #include "tabulon/ui/host.hpp"
 #include "tabulon/ui/language.hpp"
 #include "tabulon/ui/platform.hpp"
@@ -68,15 +69,6 @@ struct UiState {
   [[nodiscard]] engine::JsonValue to_json() const;
 };
 
-/// The grid's mouse gestures; none is active while idle.
-struct GridGestures {
-  bool fill_handle = false;
-  bool resize = false;
-  bool freeze_line = false;
-  bool object_move = false;
-  std::uint8_t three_state = 0;
-};
-
 /// Key-tip mode: `typed` is none outside it, else the letters typed so far.
 struct KeyTips {
   std::vector<std::uint8_t> held_keys;
@@ -120,19 +112,6 @@ struct FontState {
 
 /// What the theme handed to the toolkit follows.
 enum class ThemePreference : std::uint8_t { System, Light, Dark };
-
-/// A rectangle in points.
-struct Rect {
-  float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
-};
-
-/// Scroll offset of one sheet in sheet units (the unit of the default row height 20 and column
-/// width 64), from the first row and column that are not frozen.
-struct ScrollOffset {
-  float x = 0.0f;
-  float y = 0.0f;
-  friend bool operator==(const ScrollOffset&, const ScrollOffset&) = default;
-};
 
 class App {
  public:
@@ -250,9 +229,6 @@ class App {
   FontState fonts;
   std::optional<std::string> last_title;
   double last_autosave_ms = 0.0;
-  std::optional<Rect> content_rect;
-  std::optional<Rect> cells_rect;
-  GridGestures grid_gestures;
   bool autosave = false;
   /// Whether the window is closing: modified workbooks are being asked about one by one.
   bool window_closing = false;
@@ -264,8 +240,6 @@ class App {
   std::optional<Backstage> backstage;
   std::optional<std::string> last_copy;
   std::optional<std::string> cut_text;
-  std::optional<std::uint32_t> selected_chart;
-  std::map<std::pair<std::uint64_t, std::uint64_t>, ScrollOffset> scroll_map;
   HostCallbacks host;
   double frame_ms = 0.0;
   double grid_ms = 0.0;
@@ -275,15 +249,10 @@ class App {
   bool effective_dark = false;
   std::optional<bool> system_dark;
   ThemePreference theme_preference = ThemePreference::System;
-  /// Whether a selection is being dragged with the mouse (the grid's flag).
-  bool selection_dragging = false;
   /// The grid's state between frames: zoom gesture, selection glide, this frame's layout and
   /// recorded shapes (`src/grid/grid_state.hpp`).
   std::shared_ptr<grid::GridState> grid;
-  /// Bring into view on the next grid frame: 1 the selection's moving corner, else the active cell.
-  std::optional<std::uint8_t> reveal_request;
-  /// Pinch zoom gathered for this frame, as a factor (1: none).
-  float pinch_factor = 1.0f;
+  GridPanelState grid_panel;
 
   ControlState control;
 
