@@ -95,7 +95,7 @@ void App::logic_fonts(Platform& platform) {
   }
   set_fonts(install_fonts(ui.language, {}, fonts.root));
   set_visuals(ui.dark);
-  effective_dark = ui.dark;
+  theme.effective_dark = ui.dark;
   fonts_requested_ = true;
   fonts.workbook.clear();
   fonts.list_doc = {0, 0};
@@ -104,21 +104,21 @@ void App::logic_fonts(Platform& platform) {
 }
 
 void App::logic_theme(Platform& platform) {
-  // The window system tells us nothing of the system theme; only the watcher may (`system_dark`).
-  if (const SystemTheme reported = poll_desktop_theme(theme_rx); reported != SystemTheme::NoInformation)
-    system_dark = reported == SystemTheme::Dark;
+  // The window system tells us nothing of the system theme; only the watcher may (`theme.system_dark`).
+  if (const SystemTheme reported = poll_desktop_theme(theme.system_reports); reported != SystemTheme::NoInformation)
+    theme.system_dark = reported == SystemTheme::Dark;
   ThemePreference wanted = ThemePreference::System;
-  if (ui.system_theme && system_dark)
-    wanted = *system_dark ? ThemePreference::Dark : ThemePreference::Light;
+  if (ui.system_theme && theme.system_dark)
+    wanted = *theme.system_dark ? ThemePreference::Dark : ThemePreference::Light;
   else if (!ui.system_theme)
     wanted = ui.dark ? ThemePreference::Dark : ThemePreference::Light;
-  if (wanted != theme_preference) {
-    theme_preference = wanted;
+  if (wanted != theme.preference) {
+    theme.preference = wanted;
     platform.request_repaint();
   }
-  const bool dark = theme_preference == ThemePreference::Dark;  // the fallback theme is light
-  if (dark != effective_dark) {
-    effective_dark = dark;
+  const bool dark = theme.preference == ThemePreference::Dark;  // the fallback theme is light
+  if (dark != theme.effective_dark) {
+    theme.effective_dark = dark;
     if (fonts_requested_) apply_visuals(dark);
   }
 }

@@ -164,7 +164,7 @@ Outcome ui_backstage(App& app, const JsonValue& params, std::string_view id) {
 Outcome view_dark_mode(App& app, const JsonValue& params, std::string_view id) {
   auto p = read_interface_params<SwitchParams>(id, params);
   if (!p) return std::unexpected(std::move(p).error());
-  const bool dark_now = app.ui.system_theme ? app.effective_dark : app.ui.dark;
+  const bool dark_now = app.ui.system_theme ? app.theme.effective_dark : app.ui.dark;
   app.ui.dark = p->on.value_or(!dark_now);
   app.ui.system_theme = false;
   return JsonValue{{"on", app.ui.dark}};

@@ -57,7 +57,7 @@ TEST_F(RouterTest, ThemeModes) {
 TEST_F(RouterTest, DarkModeToggleStartsFromWhatIsShown) {
   app_.ui.system_theme = true;
   app_.ui.dark = false;
-  app_.effective_dark = true;  // the system is dark
+  app_.theme.effective_dark = true;  // the system is dark
   EXPECT_EQ(ok("view.darkMode", JsonValue()), (JsonValue{{"on", false}}));
   EXPECT_FALSE(app_.ui.system_theme);
   EXPECT_EQ(ok("view.darkMode", {{"on", nullptr}}), (JsonValue{{"on", true}}));  // null: toggle

@@ -110,9 +110,6 @@ struct FontState {
   std::optional<bool> non_japanese;
 };
 
-/// What the theme handed to the toolkit follows.
-enum class ThemePreference : std::uint8_t { System, Light, Dark };
-
 class App {
  public:
   App(engine::Engine engine, HostCallbacks host);
@@ -234,6 +231,7 @@ class App {
   bool window_closing = false;
   std::optional<DialogState> dialog;
   UiState ui;
+  ThemeState theme;
   EditingState editing;
   WidgetsState widgets;
   KeyTips keytips;
@@ -246,18 +244,12 @@ class App {
   double fps = 0.0;
   double last_frame_at_ms = 0.0;
   double started_at_ms = 0.0;
-  bool effective_dark = false;
-  std::optional<bool> system_dark;
-  ThemePreference theme_preference = ThemePreference::System;
   /// The grid's state between frames: zoom gesture, selection glide, this frame's layout and
   /// recorded shapes (`src/grid/grid_state.hpp`).
   std::shared_ptr<grid::GridState> grid;
   GridPanelState grid_panel;
 
   ControlState control;
-
-  /// The system-theme watcher's reports; empty when it did not start.
-  std::shared_ptr<Channel<SystemTheme>> theme_rx;
 
  private:
   void logic_fonts(Platform& platform);
