@@ -328,8 +328,8 @@ Outcome App::run_command_tracking_copy(std::string_view id, JsonValue params) {
   const bool cut = is_routed(id, Routing::RememberCut);
   Outcome result = run_command(id, std::move(params));
   if (result && (copy || cut)) {
-    last_copy = read_clipboard_text();
-    cut_text = cut ? last_copy : std::nullopt;
+    clipboard.last_copy = read_clipboard_text();
+    clipboard.cut_text = cut ? clipboard.last_copy : std::nullopt;
   }
   return result;
 }

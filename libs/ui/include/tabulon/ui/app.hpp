@@ -110,6 +110,12 @@ struct FontState {
   std::optional<bool> non_japanese;
 };
 
+/// The clipboard's text after this window's last copy or cut.
+struct ClipboardState {
+  std::optional<std::string> last_copy;
+  std::optional<std::string> cut_text;  ///< the same text when it was a cut, else none
+};
+
 class App {
  public:
   App(engine::Engine engine, HostCallbacks host);
@@ -231,13 +237,12 @@ class App {
   bool window_closing = false;
   std::optional<DialogState> dialog;
   UiState ui;
+  ClipboardState clipboard;
   ThemeState theme;
   EditingState editing;
   WidgetsState widgets;
   KeyTips keytips;
   std::optional<Backstage> backstage;
-  std::optional<std::string> last_copy;
-  std::optional<std::string> cut_text;
   HostCallbacks host;
   double frame_ms = 0.0;
   double grid_ms = 0.0;
