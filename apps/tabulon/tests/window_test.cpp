@@ -75,7 +75,7 @@ Seen run_window_once(Backend backend, const std::function<void(ui::App&)>& prepa
       seen.screenshot = std::move(app.control.screenshots.front().image);
       app.control.screenshots.clear();
       seen.inner = platform.inner_size();
-      seen.title = app.last_title.value_or("");
+      seen.title = app.window.title.value_or("");
       XSizeHints hints{};
       long supplied = 0;
       XGetWMNormalHints(glfwGetX11Display(), glfwGetX11Window(platform.window()), &hints, &supplied);

@@ -26,7 +26,7 @@ bool ends_with_xlsx(const std::string& path) {
 }  // namespace
 
 App::App(engine::Engine engine_in, HostCallbacks host_in)
-    : engine(std::move(engine_in)), host(std::move(host_in)), started_at_ms(unix_time_ms()) {}
+    : engine(std::move(engine_in)), host(std::move(host_in)), timing{.started_at_ms = unix_time_ms()} {}
 
 bool App::raw_input(Platform&, std::vector<RawEvent> events) {
   // One batch of a control client's synthetic input joins each frame, after the real events.
@@ -184,21 +184,21 @@ void App::after_frame(Platform& platform, double t0) {
   control_frame_tick(platform);
   control_finish_replies(platform);
   const double now = platform.now_ms();
-  frame_ms = now - t0;
-  if (last_frame_at_ms > 0.0 && now - last_frame_at_ms > 0.0)
-    fps = 0.9 * fps + 100.0 / (now - last_frame_at_ms);
-  last_frame_at_ms = now;
+  timing.frame_ms = now - t0;
+  if (timing.last_frame_at_ms > 0.0 && now - timing.last_frame_at_ms > 0.0)
+    timing.fps = 0.9 * timing.fps + 100.0 / (now - timing.last_frame_at_ms);
+  timing.last_frame_at_ms = now;
   autosave_if_due(now);
   update_title(platform);
   // A question answered while the window closes: the next frame asks the next one or closes.
-  if (window_closing && !(dialog && dialog->name == "saveChanges")) platform.request_repaint();
+  if (window.closing && !(dialog && dialog->name == "saveChanges")) platform.request_repaint();
 }
 
 void App::autosave_if_due(double now) {
-  if (!autosave || editing.cell_edit || editing.text_box_edit || now - last_autosave_ms <= kAutoSaveIntervalMs) return;
+  if (!autosave.enabled || editing.cell_edit || editing.text_box_edit || now - autosave.last_attempt_ms <= kAutoSaveIntervalMs) return;
   auto doc = engine.active_document();
   if (!doc || !(*doc)->is_dirty() || !(*doc)->path || !ends_with_xlsx(*(*doc)->path)) return;
-  last_autosave_ms = now;
+  autosave.last_attempt_ms = now;
   store_scroll_positions();
   SentCommand save = sent::save_book();
   (void)engine.run(save.id, std::move(save.params));  // a failure waits for the next try
@@ -209,9 +209,9 @@ void App::update_title(Platform& platform) {
   if (!doc) return;
   std::string title = (*doc)->display_name();
   if ((*doc)->is_dirty()) title += " \u2014 Edited";
-  if (last_title == title) return;
+  if (window.title == title) return;
   platform.set_title(title);
-  last_title = std::move(title);
+  window.title = std::move(title);
 }
 
 bool App::is_text_box_shape(std::uint32_t shape) const {

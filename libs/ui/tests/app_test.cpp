@@ -77,7 +77,7 @@ TEST_F(AppTest, AutoSaveOnlyDirtyXlsxAtMostEveryTwoSeconds) {
     SCOPED_TRACE(c.file);
     HeadlessPlatform platform;
     App app(engine_with_blank_book(), HostCallbacks{});
-    app.autosave = true;
+    app.autosave.enabled = true;
     if (!c.file.empty()) {
       ASSERT_TRUE(app.engine.run("file.saveAs", engine::JsonValue{{"path", (folder_ / c.file).string()}}));
     }
@@ -101,7 +101,7 @@ TEST_F(AppTest, AutoSaveOnlyDirtyXlsxAtMostEveryTwoSeconds) {
 TEST_F(AppTest, AutoSaveWaitsWhileTheEditorIsOpen) {
   const std::string path = (folder_ / "book.xlsx").string();
   ASSERT_TRUE(app_.engine.run("file.saveAs", engine::JsonValue{{"path", path}}));
-  app_.autosave = true;
+  app_.autosave.enabled = true;
   app_.editing.cell_edit = Editor{.text = "=1+"};
   edit(1);
   frames(3);
@@ -113,9 +113,9 @@ TEST_F(AppTest, AutoSaveWaitsWhileTheEditorIsOpen) {
 
 TEST_F(AppTest, FpsConvergesToTheFrameRate) {
   frames(2);
-  EXPECT_EQ(app_.fps, 0.0);  // the first drawn frame has no interval before it
+  EXPECT_EQ(app_.timing.fps, 0.0);  // the first drawn frame has no interval before it
   frames(200);
-  EXPECT_NEAR(app_.fps, 62.5, 0.01);
+  EXPECT_NEAR(app_.timing.fps, 62.5, 0.01);
 }
 
 TEST_F(AppTest, RecentFilesKeepTheTwentyLatestOnce) {

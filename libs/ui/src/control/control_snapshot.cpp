@@ -137,7 +137,7 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
   snapshot["documents"] = documents_json(app.engine);
   snapshot["activeDocument"] = app.engine.active;
   snapshot["perf"] =
-      JsonValue{{"fps", number_or_null(app.fps)}, {"frameMs", number_or_null(app.frame_ms)}, {"gridMs", number_or_null(app.grid_ms)}};
+      JsonValue{{"fps", number_or_null(app.timing.fps)}, {"frameMs", number_or_null(app.timing.frame_ms)}, {"gridMs", number_or_null(app.timing.grid_ms)}};
   return snapshot;
 }
 

@@ -59,7 +59,7 @@ void grid_panel_body(App& app, Platform& platform) {
   }
   ImGui::End();
   ImGui::PopStyleVar();
-  app.grid_ms = platform.now_ms() - started;
+  app.timing.grid_ms = platform.now_ms() - started;
 }
 
 std::optional<Rect> grid_cell_rect(const App& app, std::uint32_t row, std::uint32_t col) {

@@ -116,6 +116,28 @@ struct ClipboardState {
   std::optional<std::string> cut_text;  ///< the same text when it was a cut, else none
 };
 
+/// The window's own state: the title last handed to the platform, and whether it is closing.
+struct WindowState {
+  std::optional<std::string> title;
+  /// Whether the window is closing: modified workbooks are being asked about one by one.
+  bool closing = false;
+};
+
+/// The frames' timing, in milliseconds of the platform's clock unless said.
+struct FrameTiming {
+  double started_at_ms = 0.0;  ///< wall-clock time the App was made
+  double last_frame_at_ms = 0.0;
+  double frame_ms = 0.0;  ///< how long the last `update` took
+  double grid_ms = 0.0;   ///< how long the grid took of it
+  double fps = 0.0;
+};
+
+/// AutoSave: whether it is on and when it last tried to save.
+struct AutoSaveState {
+  bool enabled = false;
+  double last_attempt_ms = 0.0;
+};
+
 class App {
  public:
   App(engine::Engine engine, HostCallbacks host);
@@ -225,35 +247,28 @@ class App {
   /// Whether the last `update` drew the window.
   [[nodiscard]] bool drew_last_frame() const noexcept { return drew_last_frame_; }
 
+  // The frame's own state, then one struct per room of the window.
   engine::Engine engine;
+  HostCallbacks host;
+  UiState ui;
+  WindowState window;
+  FrameTiming timing;
+  AutoSaveState autosave;
+  ClipboardState clipboard;
+  ThemeState theme;
+  FontState fonts;
   RibbonState ribbon;
   FormulaBarState formula_bar;
   PanesState panes;
-  FontState fonts;
-  std::optional<std::string> last_title;
-  double last_autosave_ms = 0.0;
-  bool autosave = false;
-  /// Whether the window is closing: modified workbooks are being asked about one by one.
-  bool window_closing = false;
-  std::optional<DialogState> dialog;
-  UiState ui;
-  ClipboardState clipboard;
-  ThemeState theme;
   EditingState editing;
   WidgetsState widgets;
   KeyTips keytips;
+  std::optional<DialogState> dialog;
   std::optional<Backstage> backstage;
-  HostCallbacks host;
-  double frame_ms = 0.0;
-  double grid_ms = 0.0;
-  double fps = 0.0;
-  double last_frame_at_ms = 0.0;
-  double started_at_ms = 0.0;
   /// The grid's state between frames: zoom gesture, selection glide, this frame's layout and
   /// recorded shapes (`src/grid/grid_state.hpp`).
   std::shared_ptr<grid::GridState> grid;
   GridPanelState grid_panel;
-
   ControlState control;
 
  private:
