@@ -76,12 +76,6 @@ struct KeyTips {
   bool alt_pending = false;
 };
 
-/// The File view's state: its page and the save type of its Save As page.
-struct Backstage {
-  BackstagePage page = BackstagePage::Home;
-  std::string save_type = "xlsx";
-};
-
 /// The ribbon's state between frames: the last choices of its split buttons and the drop-down
 /// asked to open.
 struct RibbonState {
