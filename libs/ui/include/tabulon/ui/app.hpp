@@ -21,6 +21,7 @@
 #include "tabulon/ui/channel.hpp"
 #include "tabulon/ui/control.hpp"
 #include "tabulon/ui/dialogs.hpp"
+#include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/editing.hpp"
 #include "tabulon/ui/grid_panel.hpp"
 #include "tabulon/ui/host.hpp"
@@ -92,16 +93,6 @@ struct FormulaBarState {
 /// The task panes' state: the open pane's name, none while no pane is shown.
 struct PanesState {
   std::optional<std::string> task_pane;
-};
-
-/// The fonts' state: where the font folders are looked for, and what the installed atlas was
-/// built for.
-struct FontState {
-  /// Where the font folders are looked for: the machine's own at "/".
-  std::filesystem::path root = "/";
-  std::vector<std::string> workbook;  ///< the workbook font names the atlas was built with
-  std::pair<std::uint64_t, std::uint64_t> list_doc{0, 0};
-  std::optional<bool> non_japanese;
 };
 
 /// The clipboard's text after this window's last copy or cut.
