@@ -88,7 +88,7 @@ TEST_F(StartupTest, ErrorsShownAreLoggedToo) {
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(slot.pump_host);
     if (!slot.app || !slot.pump_host) return {};
-    slot.app->message_box = ui::MessageBox{"Merrow Tessel", "later failure"};
+    slot.app->widgets.message_box = ui::MessageBox{"Merrow Tessel", "later failure"};
     (void)slot.pump_host();
     (void)slot.pump_host();
     return {};
@@ -115,7 +115,7 @@ TEST_F(StartupTest, TheAppIsBuiltBeforeTheWindow) {
     if (!slot.app) return {};
     // The unknown sample left one blank book; "--control=1" was a path that failed to open.
     EXPECT_EQ(slot.app->engine.documents.size(), 1u);
-    EXPECT_TRUE(slot.app->message_box.has_value());
+    EXPECT_TRUE(slot.app->widgets.message_box.has_value());
     EXPECT_EQ(slot.app->ui.language, ui::Language::English);
     EXPECT_FALSE(slot.app->ui.system_theme);
     return {};

@@ -67,15 +67,15 @@ Seen run_window_once(Backend backend, const std::function<void(ui::App&)>& prepa
       platform.request_repaint();
       return;
     }
-    if (seen.drawn_frames == 3 && app.drew_last_frame() && !seen.screenshot && app.screenshots.empty()) {
+    if (seen.drawn_frames == 3 && app.drew_last_frame() && !seen.screenshot && app.control.screenshots.empty()) {
       platform.request_screenshot(1);
       return;
     }
-    if (!app.screenshots.empty()) {
-      seen.screenshot = std::move(app.screenshots.front().image);
-      app.screenshots.clear();
+    if (!app.control.screenshots.empty()) {
+      seen.screenshot = std::move(app.control.screenshots.front().image);
+      app.control.screenshots.clear();
       seen.inner = platform.inner_size();
-      seen.title = app.last_title.value_or("");
+      seen.title = app.window.title.value_or("");
       XSizeHints hints{};
       long supplied = 0;
       XGetWMNormalHints(glfwGetX11Display(), glfwGetX11Window(platform.window()), &hints, &supplied);
@@ -141,7 +141,7 @@ TEST(Window, DrawsTheDarkLook) {
 
 TEST(Window, DrawsAMessageBoxOverADialog) {
   const Seen seen = run_window_once(Backend::Gl3, [&](ui::App& app) {
-    app.message_box = ui::MessageBox{"Merrow Tessel", "The file could not be opened."};
+    app.widgets.message_box = ui::MessageBox{"Merrow Tessel", "The file could not be opened."};
     app.open_dialog("openPassword", engine::JsonValue::object());
   });
   expect_window(seen);

@@ -26,13 +26,13 @@ bool ends_with_xlsx(const std::string& path) {
 }  // namespace
 
 App::App(engine::Engine engine_in, HostCallbacks host_in)
-    : engine(std::move(engine_in)), host(std::move(host_in)), started_at_ms(unix_time_ms()) {}
+    : engine(std::move(engine_in)), host(std::move(host_in)), timing{.started_at_ms = unix_time_ms()} {}
 
 bool App::raw_input(Platform&, std::vector<RawEvent> events) {
   // One batch of a control client's synthetic input joins each frame, after the real events.
-  if (!synthetic_input.empty()) {
-    for (RawEvent& event : synthetic_input.front()) events.push_back(std::move(event));
-    synthetic_input.pop_front();
+  if (!control.synthetic_input.empty()) {
+    for (RawEvent& event : control.synthetic_input.front()) events.push_back(std::move(event));
+    control.synthetic_input.pop_front();
   }
   std::vector<RawEvent> toolkit;
   toolkit.reserve(events.size());
@@ -41,10 +41,10 @@ bool App::raw_input(Platform&, std::vector<RawEvent> events) {
     if (auto* files = std::get_if<DroppedFiles>(&event)) {
       for (std::string& path : files->paths) dropped.push_back(std::move(path));
     } else if (auto* shot = std::get_if<ScreenshotEvent>(&event)) {
-      screenshots.push_back(std::move(*shot));
+      control.screenshots.push_back(std::move(*shot));
     } else if (const auto* pinch = std::get_if<Pinch>(&event)) {
       // The toolkit knows no pinch: the grid reads the factor as a zoom gesture.
-      if (std::isfinite(pinch->factor) && pinch->factor > 0.0f) pinch_factor *= pinch->factor;
+      if (std::isfinite(pinch->factor) && pinch->factor > 0.0f) grid_panel.pinch_factor *= pinch->factor;
     } else {
       // Typed characters reach the toolkit's text fields: the atlas needs their glyphs.
       if (const auto* text = std::get_if<TextEvent>(&event)) note_drawn_text(text->text);
@@ -95,7 +95,7 @@ void App::logic_fonts(Platform& platform) {
   }
   set_fonts(install_fonts(ui.language, {}, fonts.root));
   set_visuals(ui.dark);
-  effective_dark = ui.dark;
+  theme.effective_dark = ui.dark;
   fonts_requested_ = true;
   fonts.workbook.clear();
   fonts.list_doc = {0, 0};
@@ -104,21 +104,21 @@ void App::logic_fonts(Platform& platform) {
 }
 
 void App::logic_theme(Platform& platform) {
-  // The window system tells us nothing of the system theme; only the watcher may (`system_dark`).
-  if (const SystemTheme reported = poll_desktop_theme(theme_rx); reported != SystemTheme::NoInformation)
-    system_dark = reported == SystemTheme::Dark;
+  // The window system tells us nothing of the system theme; only the watcher may (`theme.system_dark`).
+  if (const SystemTheme reported = poll_desktop_theme(theme.system_reports); reported != SystemTheme::NoInformation)
+    theme.system_dark = reported == SystemTheme::Dark;
   ThemePreference wanted = ThemePreference::System;
-  if (ui.system_theme && system_dark)
-    wanted = *system_dark ? ThemePreference::Dark : ThemePreference::Light;
+  if (ui.system_theme && theme.system_dark)
+    wanted = *theme.system_dark ? ThemePreference::Dark : ThemePreference::Light;
   else if (!ui.system_theme)
     wanted = ui.dark ? ThemePreference::Dark : ThemePreference::Light;
-  if (wanted != theme_preference) {
-    theme_preference = wanted;
+  if (wanted != theme.preference) {
+    theme.preference = wanted;
     platform.request_repaint();
   }
-  const bool dark = theme_preference == ThemePreference::Dark;  // the fallback theme is light
-  if (dark != effective_dark) {
-    effective_dark = dark;
+  const bool dark = theme.preference == ThemePreference::Dark;  // the fallback theme is light
+  if (dark != theme.effective_dark) {
+    theme.effective_dark = dark;
     if (fonts_requested_) apply_visuals(dark);
   }
 }
@@ -140,7 +140,7 @@ void App::logic_pending_opens() {
       backstage.reset();
       open_dialog("openPassword", std::move(params));
     } else {
-      message_box = MessageBox{kProgramTitle, error_detail(opened.error())};
+      widgets.message_box = MessageBox{kProgramTitle, error_detail(opened.error())};
     }
     apply_ui_requests();
   }
@@ -177,28 +177,28 @@ void App::draw_panels(Platform& platform, double t0) {
   dialogs_show(*this);
   message_box_show(*this);
   toast_show(*this, t0);
-  if (toast) platform.request_repaint_after(std::max(0.0, toast->shown_at_ms + kToastMs - t0));
+  if (widgets.toast) platform.request_repaint_after(std::max(0.0, widgets.toast->shown_at_ms + kToastMs - t0));
 }
 
 void App::after_frame(Platform& platform, double t0) {
   control_frame_tick(platform);
   control_finish_replies(platform);
   const double now = platform.now_ms();
-  frame_ms = now - t0;
-  if (last_frame_at_ms > 0.0 && now - last_frame_at_ms > 0.0)
-    fps = 0.9 * fps + 100.0 / (now - last_frame_at_ms);
-  last_frame_at_ms = now;
+  timing.frame_ms = now - t0;
+  if (timing.last_frame_at_ms > 0.0 && now - timing.last_frame_at_ms > 0.0)
+    timing.fps = 0.9 * timing.fps + 100.0 / (now - timing.last_frame_at_ms);
+  timing.last_frame_at_ms = now;
   autosave_if_due(now);
   update_title(platform);
   // A question answered while the window closes: the next frame asks the next one or closes.
-  if (window_closing && !(dialog && dialog->name == "saveChanges")) platform.request_repaint();
+  if (window.closing && !(dialog && dialog->name == "saveChanges")) platform.request_repaint();
 }
 
 void App::autosave_if_due(double now) {
-  if (!autosave || editor || text_box_edit || now - last_autosave_ms <= kAutoSaveIntervalMs) return;
+  if (!autosave.enabled || editing.cell_edit || editing.text_box_edit || now - autosave.last_attempt_ms <= kAutoSaveIntervalMs) return;
   auto doc = engine.active_document();
   if (!doc || !(*doc)->is_dirty() || !(*doc)->path || !ends_with_xlsx(*(*doc)->path)) return;
-  last_autosave_ms = now;
+  autosave.last_attempt_ms = now;
   store_scroll_positions();
   SentCommand save = sent::save_book();
   (void)engine.run(save.id, std::move(save.params));  // a failure waits for the next try
@@ -209,15 +209,15 @@ void App::update_title(Platform& platform) {
   if (!doc) return;
   std::string title = (*doc)->display_name();
   if ((*doc)->is_dirty()) title += " \u2014 Edited";
-  if (last_title == title) return;
+  if (window.title == title) return;
   platform.set_title(title);
-  last_title = std::move(title);
+  window.title = std::move(title);
 }
 
 bool App::is_text_box_shape(std::uint32_t shape) const {
-  if (!text_box_edit || text_box_edit->shape_id != shape) return false;
+  if (!editing.text_box_edit || editing.text_box_edit->shape_id != shape) return false;
   auto doc = engine.active_document();
-  return doc && (*doc)->id == text_box_edit->document_id && (*doc)->workbook->active_sheet == text_box_edit->sheet;
+  return doc && (*doc)->id == editing.text_box_edit->document_id && (*doc)->workbook->active_sheet == editing.text_box_edit->sheet;
 }
 
 double App::now_ms() const { return clock_ms_ > 0.0 ? clock_ms_ : unix_time_ms(); }
@@ -235,7 +235,7 @@ void App::open_workbook_path(const std::string& path) {
   } else if (opened.error().find(kPasswordNeeded) != std::string::npos) {
     open_dialog("openPassword", engine::JsonValue{{"path", path}});
   } else {
-    message_box = MessageBox{kProgramTitle, error_detail(opened.error())};
+    widgets.message_box = MessageBox{kProgramTitle, error_detail(opened.error())};
   }
   apply_ui_requests();
 }

@@ -61,7 +61,7 @@ void title_bar_panel(App&) {
 void status_bar_panel(App& app) {
   if (begin_bottom_panel("##status_bar", kStatusBarHeight)) {
     constexpr std::array<const char*, 4> kModes = {"status|Ready", "status|Enter", "status|Edit", "status|Point"};
-    ImGui::TextUnformatted(tr(kModes[static_cast<std::size_t>(app.entry_mode)]).data());
+    ImGui::TextUnformatted(tr(kModes[static_cast<std::size_t>(app.editing.entry_mode)]).data());
   }
   ImGui::End();
 }

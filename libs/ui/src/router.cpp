@@ -119,19 +119,19 @@ Outcome ui_dialog(App& app, const JsonValue& params, std::string_view id) {
 }
 
 Outcome ui_notice(App& app, const JsonValue&, std::string_view) {
-  if (!app.notice) return JsonValue();
-  return JsonValue{{"text", app.notice->text},
-                   {"kind", app.notice->kind == 0 ? "info" : "warning"},
-                   {"action", app.notice->action ? JsonValue(*app.notice->action) : JsonValue()}};
+  if (!app.widgets.notice) return JsonValue();
+  return JsonValue{{"text", app.widgets.notice->text},
+                   {"kind", app.widgets.notice->kind == 0 ? "info" : "warning"},
+                   {"action", app.widgets.notice->action ? JsonValue(*app.widgets.notice->action) : JsonValue()}};
 }
 
 Outcome ui_notice_dismiss(App& app, const JsonValue&, std::string_view) {
-  app.notice.reset();
+  app.widgets.notice.reset();
   return JsonValue();
 }
 
 Outcome ui_message_dismiss(App& app, const JsonValue&, std::string_view) {
-  app.message_box.reset();
+  app.widgets.message_box.reset();
   return JsonValue();
 }
 
@@ -164,7 +164,7 @@ Outcome ui_backstage(App& app, const JsonValue& params, std::string_view id) {
 Outcome view_dark_mode(App& app, const JsonValue& params, std::string_view id) {
   auto p = read_interface_params<SwitchParams>(id, params);
   if (!p) return std::unexpected(std::move(p).error());
-  const bool dark_now = app.ui.system_theme ? app.effective_dark : app.ui.dark;
+  const bool dark_now = app.ui.system_theme ? app.theme.effective_dark : app.ui.dark;
   app.ui.dark = p->on.value_or(!dark_now);
   app.ui.system_theme = false;
   return JsonValue{{"on", app.ui.dark}};
@@ -308,7 +308,7 @@ void App::after_engine_command(std::string_view id, const JsonValue& result) {
   if (is_routed(id, Routing::SelectNewChart)) {
     if (const auto chart = result.find("chart");
         chart != result.end() && chart->is_number_unsigned() && chart->get<std::uint64_t>() <= 0xFFFFFFFFu)
-      selected_chart = static_cast<std::uint32_t>(chart->get<std::uint64_t>());
+      grid_panel.selected_chart = static_cast<std::uint32_t>(chart->get<std::uint64_t>());
     return;
   }
   if (!is_routed(id, Routing::PdfToHost) || !result.is_object() || result.contains("path") ||
@@ -328,8 +328,8 @@ Outcome App::run_command_tracking_copy(std::string_view id, JsonValue params) {
   const bool cut = is_routed(id, Routing::RememberCut);
   Outcome result = run_command(id, std::move(params));
   if (result && (copy || cut)) {
-    last_copy = read_clipboard_text();
-    cut_text = cut ? last_copy : std::nullopt;
+    clipboard.last_copy = read_clipboard_text();
+    clipboard.cut_text = cut ? clipboard.last_copy : std::nullopt;
   }
   return result;
 }
@@ -361,10 +361,10 @@ void App::dispatch(std::string_view id, JsonValue params) {
 
 void App::show_command_error(std::string error) {
   if (error.find("is not available right now") != std::string::npos) {
-    toast = Toast{std::move(error), now_ms()};
+    widgets.toast = Toast{std::move(error), now_ms()};
     return;
   }
-  message_box = MessageBox{kProgramTitle, error_detail(error)};
+  widgets.message_box = MessageBox{kProgramTitle, error_detail(error)};
 }
 
 }  // namespace tabulon::ui

@@ -50,8 +50,8 @@ TEST_F(AppTest, FirstFrameHandsOverFontsSecondDraws) {
 
   platform_.run_frame(app_);
   EXPECT_TRUE(app_.drew_last_frame());
-  ASSERT_TRUE(app_.content_rect.has_value());
-  EXPECT_GT(app_.content_rect->height, 600.0f);
+  ASSERT_TRUE(app_.grid_panel.content_rect.has_value());
+  EXPECT_GT(app_.grid_panel.content_rect->height, 600.0f);
 }
 
 TEST_F(AppTest, TitleFollowsTheDocumentAndIsSentOnlyWhenItChanges) {
@@ -77,7 +77,7 @@ TEST_F(AppTest, AutoSaveOnlyDirtyXlsxAtMostEveryTwoSeconds) {
     SCOPED_TRACE(c.file);
     HeadlessPlatform platform;
     App app(engine_with_blank_book(), HostCallbacks{});
-    app.autosave = true;
+    app.autosave.enabled = true;
     if (!c.file.empty()) {
       ASSERT_TRUE(app.engine.run("file.saveAs", engine::JsonValue{{"path", (folder_ / c.file).string()}}));
     }
@@ -101,21 +101,21 @@ TEST_F(AppTest, AutoSaveOnlyDirtyXlsxAtMostEveryTwoSeconds) {
 TEST_F(AppTest, AutoSaveWaitsWhileTheEditorIsOpen) {
   const std::string path = (folder_ / "book.xlsx").string();
   ASSERT_TRUE(app_.engine.run("file.saveAs", engine::JsonValue{{"path", path}}));
-  app_.autosave = true;
-  app_.editor = Editor{.text = "=1+"};
+  app_.autosave.enabled = true;
+  app_.editing.cell_edit = Editor{.text = "=1+"};
   edit(1);
   frames(3);
   EXPECT_TRUE(active().is_dirty());
-  app_.editor.reset();
+  app_.editing.cell_edit.reset();
   frames(1);
   EXPECT_FALSE(active().is_dirty());
 }
 
 TEST_F(AppTest, FpsConvergesToTheFrameRate) {
   frames(2);
-  EXPECT_EQ(app_.fps, 0.0);  // the first drawn frame has no interval before it
+  EXPECT_EQ(app_.timing.fps, 0.0);  // the first drawn frame has no interval before it
   frames(200);
-  EXPECT_NEAR(app_.fps, 62.5, 0.01);
+  EXPECT_NEAR(app_.timing.fps, 62.5, 0.01);
 }
 
 TEST_F(AppTest, RecentFilesKeepTheTwentyLatestOnce) {
@@ -130,15 +130,15 @@ TEST_F(AppTest, RecentFilesKeepTheTwentyLatestOnce) {
   EXPECT_EQ(app_.ui.recent.size(), kMaxRecentFiles);
   EXPECT_EQ(app_.ui.recent.front(), paths[5]);
   EXPECT_EQ(std::count(app_.ui.recent.begin(), app_.ui.recent.end(), paths[5]), 1);
-  EXPECT_FALSE(app_.message_box.has_value());
+  EXPECT_FALSE(app_.widgets.message_box.has_value());
 }
 
 TEST_F(AppTest, FailedOpenShowsTheReasonAndKeepsTheBook) {
   app_.backstage = Backstage{};
   app_.open_workbook_path((folder_ / "missing.xlsx").string());
-  ASSERT_TRUE(app_.message_box.has_value());
-  EXPECT_EQ(app_.message_box->title, "Merrow Tessel");
-  EXPECT_FALSE(app_.message_box->text.empty());
+  ASSERT_TRUE(app_.widgets.message_box.has_value());
+  EXPECT_EQ(app_.widgets.message_box->title, "Merrow Tessel");
+  EXPECT_FALSE(app_.widgets.message_box->text.empty());
   EXPECT_TRUE(app_.backstage.has_value());  // only a successful open closes the File view
   EXPECT_TRUE(app_.ui.recent.empty());
   EXPECT_EQ(app_.engine.documents.size(), 1u);
@@ -151,7 +151,7 @@ TEST_F(AppTest, DroppedFilesOpenInOrderSkippingUnusablePaths) {
   frames(1);
   EXPECT_EQ(app_.ui.recent, (std::vector<std::string>{second, first}));
   EXPECT_EQ(active().display_name(), "second.csv");
-  EXPECT_FALSE(app_.message_box.has_value());
+  EXPECT_FALSE(app_.widgets.message_box.has_value());
 }
 
 TEST_F(AppTest, PendingHostFilesOpenFromTheirBytes) {
@@ -162,7 +162,7 @@ TEST_F(AppTest, PendingHostFilesOpenFromTheirBytes) {
   frames(1);
   EXPECT_TRUE(app_.host.pending_opens->files.empty());
   EXPECT_EQ(active().display_name(), "data.csv");
-  EXPECT_TRUE(app_.message_box.has_value());
+  EXPECT_TRUE(app_.widgets.message_box.has_value());
 }
 
 TEST_F(AppTest, ANewBookWhenTheLastOneCloses) {
@@ -212,33 +212,33 @@ TEST_F(AppTest, EngineRequestsOpenDialogsAndMessages) {
   ASSERT_TRUE(app_.dialog.has_value());
   EXPECT_EQ(app_.dialog->name, "goTo");
   EXPECT_EQ(app_.dialog->params["x"], 1);
-  ASSERT_TRUE(app_.message_box.has_value());
-  EXPECT_EQ(app_.message_box->title, "Merrow Tessel");
-  EXPECT_EQ(app_.message_box->text, "Saved with warnings.");
+  ASSERT_TRUE(app_.widgets.message_box.has_value());
+  EXPECT_EQ(app_.widgets.message_box->title, "Merrow Tessel");
+  EXPECT_EQ(app_.widgets.message_box->text, "Saved with warnings.");
   EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/"});
   frames(4);  // both draw over the sheet without closing each other
   EXPECT_TRUE(app_.dialog.has_value());
-  EXPECT_TRUE(app_.message_box.has_value());
+  EXPECT_TRUE(app_.widgets.message_box.has_value());
 }
 
 TEST_F(AppTest, AToastStaysTwoAndAHalfSeconds) {
   frames(2);
-  app_.toast = Toast{"Copied.", platform_.clock_ms};
+  app_.widgets.toast = Toast{"Copied.", platform_.clock_ms};
   platform_.frame_step_ms = 500.0;
   frames(5);  // 0 … 2000 ms
-  ASSERT_TRUE(app_.toast.has_value());
+  ASSERT_TRUE(app_.widgets.toast.has_value());
   EXPECT_FALSE(platform_.repaint_delays.empty());  // a frame is asked for when it ends
   frames(1);  // 2500 ms
-  EXPECT_FALSE(app_.toast.has_value());
+  EXPECT_FALSE(app_.widgets.toast.has_value());
 }
 
 TEST_F(AppTest, TextBoxShapeIsOfTheActiveSheet) {
   frames(2);
   EXPECT_FALSE(app_.is_text_box_shape(0));
-  app_.text_box_edit = TextBoxEdit{"text", "text", active().id, 0, 3};
+  app_.editing.text_box_edit = TextBoxEdit{"text", "text", active().id, 0, 3};
   EXPECT_TRUE(app_.is_text_box_shape(3));
   EXPECT_FALSE(app_.is_text_box_shape(2));
-  app_.text_box_edit->document_id += 1;
+  app_.editing.text_box_edit->document_id += 1;
   EXPECT_FALSE(app_.is_text_box_shape(3));
 }
 
@@ -252,9 +252,9 @@ TEST_F(AppTest, ScreenshotsReachTheApp) {
   frames(2);
   platform_.request_screenshot(7);
   frames(1);
-  ASSERT_EQ(app_.screenshots.size(), 1u);
-  EXPECT_EQ(app_.screenshots[0].tag, 7u);
-  EXPECT_EQ(app_.screenshots[0].image.width, 1440);
+  ASSERT_EQ(app_.control.screenshots.size(), 1u);
+  EXPECT_EQ(app_.control.screenshots[0].tag, 7u);
+  EXPECT_EQ(app_.control.screenshots[0].image.width, 1440);
 }
 
 TEST_F(AppTest, ScrollPositionsAreWrittenIntoTheSheetWithoutDirtying) {
@@ -268,7 +268,7 @@ TEST_F(AppTest, ScrollPositionsAreWrittenIntoTheSheetWithoutDirtying) {
   EXPECT_EQ(sheet.view_top_left.row, 10u);
   EXPECT_EQ(sheet.view_top_left.col, 3u);
   EXPECT_FALSE(active().is_dirty());
-  app_.scroll_map.clear();
+  app_.grid_panel.scroll_offsets.clear();
   EXPECT_EQ(app_.scroll_offset(), (ScrollOffset{64.0f * 3, 20.0f * 10}));
 }
 

@@ -28,7 +28,7 @@ class ControlParamsTest : public ::testing::Test {
     platform_.run_frame(app_);
     app_.open_dialog("zoom", JsonValue::object());
     EXPECT_TRUE(app_.begin_cell_edit("1"));
-    app_.message_box = MessageBox{"Tabulon", "shown"};
+    app_.widgets.message_box = MessageBox{"Tabulon", "shown"};
   }
 
   // What a method could change: the interface as a control client sees it, the book, the
@@ -38,7 +38,7 @@ class ControlParamsTest : public ::testing::Test {
     return control_state_snapshot(app_, platform_).dump() + "\n" +
            jsonbook::serialize_workbook_json(*doc.workbook) + "\n" + doc.selection.active.to_a1() +
            " log " + std::to_string(app_.engine.action_log.size()) + " input " +
-           std::to_string(app_.synthetic_input.size()) + " close " +
+           std::to_string(app_.control.synthetic_input.size()) + " close " +
            std::to_string(platform_.close_requested()) + " focus " +
            std::to_string(platform_.focus_count);
   }

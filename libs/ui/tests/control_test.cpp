@@ -22,7 +22,7 @@ using engine::JsonValue;
 class ControlTest : public ::testing::Test {
  protected:
   ControlTest() : app_(engine_with_blank_book(), HostCallbacks{}) {
-    app_.control_rx = std::make_shared<Channel<control::ControlRequest>>();
+    app_.control.requests = std::make_shared<Channel<control::ControlRequest>>();
   }
 
   JsonValue ok(std::string_view method, const JsonValue& params = JsonValue::object()) {
@@ -40,7 +40,7 @@ class ControlTest : public ::testing::Test {
   // Queues a request as a connection would; the receiver to wait on.
   std::unique_ptr<control::ReplyReceiver> queue(std::string method, JsonValue params = JsonValue::object()) {
     auto receiver = std::make_unique<control::ReplyReceiver>();
-    (void)Channel<control::ControlRequest>::send(app_.control_rx,
+    (void)Channel<control::ControlRequest>::send(app_.control.requests,
                                                  control::ControlRequest{receiver->take_sender(), std::move(method), std::move(params)});
     return receiver;
   }
@@ -51,7 +51,7 @@ class ControlTest : public ::testing::Test {
     }
     return JsonValue("no reply");
   }
-  std::vector<std::vector<RawEvent>> batches() const { return {app_.synthetic_input.begin(), app_.synthetic_input.end()}; }
+  std::vector<std::vector<RawEvent>> batches() const { return {app_.control.synthetic_input.begin(), app_.control.synthetic_input.end()}; }
 
   HeadlessPlatform platform_;
   App app_;
@@ -106,7 +106,7 @@ TEST_F(ControlTest, OpenFailureAnswersTheReasonAndResizeKeepsAMinimum) {
   const std::string reason = error("app.open", {{"path", damaged.string()}});
   EXPECT_EQ(reason.find("file.open"), std::string::npos) << reason;
   EXPECT_FALSE(reason.empty());
-  EXPECT_FALSE(app_.message_box);
+  EXPECT_FALSE(app_.widgets.message_box);
   fs::remove(damaged);
   EXPECT_EQ(error("app.open"), "missing `path`");
 
@@ -128,7 +128,7 @@ TEST_F(ControlTest, OpenWithWarningsSucceedsAndSaysWhenTheOpenCopyIsKept) {
   EXPECT_EQ(opened["title"], book.filename().string());
   ASSERT_TRUE(opened["warnings"].is_array());
   EXPECT_FALSE(opened["warnings"].empty());
-  EXPECT_FALSE(app_.message_box);
+  EXPECT_FALSE(app_.widgets.message_box);
 
   EXPECT_EQ(ok("app.open", {{"path", book.string()}}), (JsonValue{{"title", book.filename().string()}, {"warnings", JsonValue::array()}}));
   std::ofstream(book) << "b,c,d\n";
@@ -136,7 +136,7 @@ TEST_F(ControlTest, OpenWithWarningsSucceedsAndSaysWhenTheOpenCopyIsKept) {
   ASSERT_EQ(again["warnings"].size(), 1u);
   EXPECT_EQ(again["warnings"][0], book.string() + " has changed on disk since it was opened; the open copy was kept. "
                                                   "Close it and open the file again to read the changes.");
-  EXPECT_FALSE(app_.message_box);
+  EXPECT_FALSE(app_.widgets.message_box);
   EXPECT_EQ(ok("cell.get", {{"cell", "A1"}}).value("value", JsonValue()), JsonValue("a"));
   fs::remove(book);
 }
@@ -181,7 +181,7 @@ TEST_F(ControlTest, EditorMethods) {
   EXPECT_TRUE(ok("ui.edit.commit").is_null());  // nothing open
   ok("ui.edit.begin", {{"text", "1"}});
   ok("ui.edit.text", {{"text", "\u00e9\u00e8\u00ea"}});
-  EXPECT_EQ(app_.editor->caret, 3u);
+  EXPECT_EQ(app_.editing.cell_edit->caret, 3u);
   ok("ui.edit.text", {{"text", "42"}});
   ok("ui.edit.commit", {{"move", "none"}});
   EXPECT_EQ(ok("cell.get", {{"cell", "A1"}}).value("value", JsonValue()), JsonValue(42));
@@ -193,26 +193,26 @@ TEST_F(ControlTest, EditorMethods) {
   ok("ui.edit.begin", {{"text", "=1+"}});
   const std::string refused = error("ui.edit.commit");
   EXPECT_FALSE(refused.empty());
-  EXPECT_TRUE(app_.editor);
-  EXPECT_FALSE(app_.message_box);
-  EXPECT_EQ(app_.entry_mode, EntryMode::Edit);
+  EXPECT_TRUE(app_.editing.cell_edit);
+  EXPECT_FALSE(app_.widgets.message_box);
+  EXPECT_EQ(app_.editing.entry_mode, EntryMode::Edit);
 }
 
 TEST_F(ControlTest, SyntheticInputBatches) {
   ok("ui.drag", {{"x", 0}, {"y", 0}, {"toX", 80}, {"toY", 40}, {"steps", 0}});
   EXPECT_EQ(batches().size(), 4u);
-  app_.synthetic_input.clear();
+  app_.control.synthetic_input.clear();
   ok("ui.drag", {{"x", 0}, {"y", 0}, {"toX", 80}, {"toY", 40}});
   auto queued = batches();
   ASSERT_EQ(queued.size(), 11u);
   const auto& first_step = std::get<PointerMoved>(queued[2][0]);
   EXPECT_FLOAT_EQ(first_step.x, 10.0f);
   EXPECT_FLOAT_EQ(first_step.y, 5.0f);
-  app_.synthetic_input.clear();
+  app_.control.synthetic_input.clear();
 
   EXPECT_EQ(error("ui.drag", {{"steps", 1001}}), "`steps` must be at most 1000");
   EXPECT_EQ(error("ui.click", {{"count", 101}}), "`count` must be at most 100");
-  EXPECT_TRUE(app_.synthetic_input.empty());
+  EXPECT_TRUE(app_.control.synthetic_input.empty());
   ok("ui.click", {{"x", 5}, {"y", 6}, {"count", 0}});
   ok("ui.click", {{"count", 2}, {"button", "right"}});
   queued = batches();
@@ -220,7 +220,7 @@ TEST_F(ControlTest, SyntheticInputBatches) {
   EXPECT_EQ(queued[1].size(), 2u);
   EXPECT_EQ(queued[3].size(), 4u);
   EXPECT_EQ(std::get<PointerButton>(queued[3][0]).button, 1);
-  app_.synthetic_input.clear();
+  app_.control.synthetic_input.clear();
 
   struct KeyCase {
     std::string name;
@@ -240,11 +240,11 @@ TEST_F(ControlTest, SyntheticInputBatches) {
 TEST_F(ControlTest, KeyModifiers) {
   ok("ui.key", {{"key", "a"}, {"ctrl", true}});
   ok("ui.key", {{"key", "a"}, {"cmd", true}, {"shift", false}});
-  ASSERT_EQ(app_.synthetic_input.size(), 2u);
-  const auto& press = std::get<KeyEvent>(app_.synthetic_input.front()[0]);
+  ASSERT_EQ(app_.control.synthetic_input.size(), 2u);
+  const auto& press = std::get<KeyEvent>(app_.control.synthetic_input.front()[0]);
   EXPECT_TRUE(press.pressed && press.modifiers.ctrl && press.modifiers.command);
   EXPECT_EQ(press.key, Key::A);
-  const auto& cmd = std::get<KeyEvent>(app_.synthetic_input.back()[0]);
+  const auto& cmd = std::get<KeyEvent>(app_.control.synthetic_input.back()[0]);
   EXPECT_TRUE(cmd.modifiers.command && !cmd.modifiers.ctrl && !cmd.modifiers.shift);
 }
 
@@ -257,8 +257,8 @@ TEST_F(ControlTest, CellClickNeedsTheGrid) {
   const JsonValue point = ok("ui.cell.click", {{"cell", "C3"}});
   // Clicking there selects the cell once the batches have played out.
   for (int i = 0; i < 6; ++i) platform_.run_frame(app_);
-  EXPECT_GT(point["x"].get<double>(), app_.cells_rect->x);
-  EXPECT_GT(point["y"].get<double>(), app_.cells_rect->y);
+  EXPECT_GT(point["x"].get<double>(), app_.grid_panel.cells_rect->x);
+  EXPECT_GT(point["y"].get<double>(), app_.grid_panel.cells_rect->y);
 }
 
 TEST_F(ControlTest, ScreenshotsThroughTheQueue) {
@@ -280,7 +280,7 @@ TEST_F(ControlTest, ScreenshotsThroughTheQueue) {
     EXPECT_EQ(image->width, result["width"]);
     EXPECT_EQ(image->height, result["height"]);
   }
-  EXPECT_TRUE(app_.control_after_frame.empty());
+  EXPECT_TRUE(app_.control.pending_screenshots.empty());
 
   const fs::path file = fs::temp_directory_path() / "tabulon_control_shot.png";
   auto to_file = queue("ui.screenshot", {{"path", file.string()}});
@@ -294,13 +294,13 @@ TEST_F(ControlTest, ScreenshotsThroughTheQueue) {
 
 TEST_F(ControlTest, ScreenshotTimesOutWithoutAPresentedFrame) {
   platform_.presents = false;
-  app_.screenshot_timeout_ms = 200.0;
+  app_.control.screenshot_timeout_ms = 200.0;
   platform_.run_frame(app_);
   auto shot = queue("ui.screenshot");
   EXPECT_EQ(frames_until_reply(*shot)["error"],
             "no frame was presented before the screenshot timeout; make the window visible, use `ui.focus`, then "
             "retry `ui.screenshot`");
-  EXPECT_TRUE(app_.control_after_frame.empty());
+  EXPECT_TRUE(app_.control.pending_screenshots.empty());
 }
 
 }  // namespace

@@ -39,18 +39,18 @@ class EditingTest : public ::testing::Test {
 TEST_F(EditingTest, MergedRangeEditsItsTopLeftCell) {
   select("C3", "C3");
   ASSERT_TRUE(app_.begin_cell_edit(std::string("9")));
-  EXPECT_EQ(app_.editor->cell.to_a1(), "B2");
-  EXPECT_EQ(app_.entry_mode, EntryMode::Enter);
+  EXPECT_EQ(app_.editing.cell_edit->cell.to_a1(), "B2");
+  EXPECT_EQ(app_.editing.entry_mode, EntryMode::Enter);
   EXPECT_TRUE(app_.commit_editor(0, 0));
   EXPECT_EQ(value_at("B2"), JsonValue(9));
-  EXPECT_EQ(app_.entry_mode, EntryMode::Ready);
+  EXPECT_EQ(app_.editing.entry_mode, EntryMode::Ready);
   // Without typed text the editor opens on the cell's own content, in Edit mode.
   ASSERT_TRUE(app_.begin_cell_edit(std::nullopt));
-  EXPECT_EQ(app_.editor->text, "9");
-  EXPECT_EQ(app_.editor->caret, 1u);
-  EXPECT_EQ(app_.entry_mode, EntryMode::Edit);
+  EXPECT_EQ(app_.editing.cell_edit->text, "9");
+  EXPECT_EQ(app_.editing.cell_edit->caret, 1u);
+  EXPECT_EQ(app_.editing.entry_mode, EntryMode::Edit);
   app_.cancel_cell_edit();
-  EXPECT_FALSE(app_.editor);
+  EXPECT_FALSE(app_.editing.cell_edit);
 }
 
 TEST_F(EditingTest, AStopRuleKeepsARejectedEntryInTheEditor) {
@@ -60,12 +60,12 @@ TEST_F(EditingTest, AStopRuleKeepsARejectedEntryInTheEditor) {
   select("E1", "E1");
   ASSERT_TRUE(app_.begin_cell_edit(std::string("12")));
   EXPECT_FALSE(app_.commit_editor(1, 0));
-  ASSERT_TRUE(app_.message_box);
-  EXPECT_EQ(app_.message_box->title, "Digits");
-  EXPECT_EQ(app_.message_box->text, "This value doesn't match the data validation restrictions defined for this cell.");
-  EXPECT_TRUE(app_.editor);
+  ASSERT_TRUE(app_.widgets.message_box);
+  EXPECT_EQ(app_.widgets.message_box->title, "Digits");
+  EXPECT_EQ(app_.widgets.message_box->text, "This value doesn't match the data validation restrictions defined for this cell.");
+  EXPECT_TRUE(app_.editing.cell_edit);
   EXPECT_EQ(value_at("E1"), JsonValue());
-  app_.editor->text = "7";
+  app_.editing.cell_edit->text = "7";
   EXPECT_TRUE(app_.commit_editor(0, 0));
   EXPECT_EQ(value_at("E1"), JsonValue(7));
 }
@@ -75,7 +75,7 @@ TEST_F(EditingTest, NameBoxShowsTheNameOfExactlyTheSelectedRange) {
   EXPECT_EQ(app_.name_box_text(), "Budget");  // sheet name matched ignoring ASCII case
   select("B2:C5", "B2");
   EXPECT_EQ(app_.name_box_text(), "B2");
-  app_.selection_dragging = true;
+  app_.grid_panel.selection_dragging = true;
   EXPECT_EQ(app_.name_box_text(), "4R x 2C");
   select("D7", "D7");
   EXPECT_EQ(app_.name_box_text(), "D7");
@@ -106,25 +106,25 @@ TEST_F(EditingTest, RefusedCommitKeepsTheEditor) {
   select("A1", "A1");
   ASSERT_TRUE(app_.begin_cell_edit(std::string("=SUM(")));
   EXPECT_FALSE(app_.commit_editor(1, 0));
-  ASSERT_TRUE(app_.editor);
-  EXPECT_EQ(app_.editor->text, "=SUM(");
-  EXPECT_EQ(app_.entry_mode, EntryMode::Edit);
-  ASSERT_TRUE(app_.message_box);
-  EXPECT_EQ(app_.message_box->title, "Merrow Tessel");
+  ASSERT_TRUE(app_.editing.cell_edit);
+  EXPECT_EQ(app_.editing.cell_edit->text, "=SUM(");
+  EXPECT_EQ(app_.editing.entry_mode, EntryMode::Edit);
+  ASSERT_TRUE(app_.widgets.message_box);
+  EXPECT_EQ(app_.widgets.message_box->title, "Merrow Tessel");
   EXPECT_EQ(active_cell(), "A1");
 }
 
 TEST_F(EditingTest, OpenWarningsAndFontNames) {
   app_.show_open_warnings(JsonValue{{"warnings", {"Kept the Macro project", 5}}});
-  ASSERT_TRUE(app_.notice);
-  EXPECT_EQ(app_.notice->kind, 1);
+  ASSERT_TRUE(app_.widgets.notice);
+  EXPECT_EQ(app_.widgets.notice->kind, 1);
   app_.show_open_warnings(JsonValue{{"warnings", {"first", "second"}}});
-  EXPECT_EQ(app_.notice->text, "2 items in this file were handled differently. First: first");
-  EXPECT_EQ(app_.notice->kind, 0);
+  EXPECT_EQ(app_.widgets.notice->text, "2 items in this file were handled differently. First: first");
+  EXPECT_EQ(app_.widgets.notice->kind, 0);
   app_.show_open_warnings(JsonValue{{"warnings", {"only"}}});
-  EXPECT_EQ(app_.notice->text, "only");
+  EXPECT_EQ(app_.widgets.notice->text, "only");
   app_.show_open_warnings(JsonValue{{"warnings", JsonValue::array()}});
-  EXPECT_FALSE(app_.notice);
+  EXPECT_FALSE(app_.widgets.notice);
   const std::vector<std::string> fonts = app_.workbook_font_names();
   ASSERT_GE(fonts.size(), 3u);
   EXPECT_EQ(fonts[fonts.size() - 2], "Calibri");  // the two theme fonts close the list

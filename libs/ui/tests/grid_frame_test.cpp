@@ -86,26 +86,26 @@ TEST_F(GridFrameTest, FrozenPanesPaintFourPanesInOrderWithSplitLines) {
 TEST_F(GridFrameTest, ARegionNarrowerThanTheStripIsAllScrollBar) {
   platform_.size = Size{10.0f, 900.0f};
   frames(1);
-  ASSERT_TRUE(app_.content_rect);
-  EXPECT_EQ(app_.content_rect->width, 0.0f);
+  ASSERT_TRUE(app_.grid_panel.content_rect);
+  EXPECT_EQ(app_.grid_panel.content_rect->width, 0.0f);
   ASSERT_TRUE(state().vscroll_rect);
   EXPECT_EQ(state().vscroll_rect->left, 0.0f);
   EXPECT_EQ(state().vscroll_rect->right, 10.0f);
 }
 
 TEST_F(GridFrameTest, RightToLeftPutsTheBarLeftAndMirrorsCellsAndHeaders) {
-  const float right = app_.content_rect->x + app_.content_rect->width;
+  const float right = app_.grid_panel.content_rect->x + app_.grid_panel.content_rect->width;
   const float a_before = text("A").a.x;
   run("view.rightToLeft", {{"on", true}});
   frames(1);
-  const Rect& area = *app_.content_rect;
+  const Rect& area = *app_.grid_panel.content_rect;
   ASSERT_TRUE(state().vscroll_rect);
   EXPECT_EQ(state().vscroll_rect->left, 0.0f);
   EXPECT_EQ(state().vscroll_rect->right, 14.0f);
   EXPECT_EQ(area.x, 14.0f);
   EXPECT_EQ(area.x + area.width, right + 14.0f);
   // Cells start at the area's left edge; the row headers sit on the right.
-  EXPECT_EQ(app_.cells_rect->x, area.x);
+  EXPECT_EQ(app_.grid_panel.cells_rect->x, area.x);
   const Shape a = text("A");
   ASSERT_EQ(a.kind, ShapeKind::Text);
   EXPECT_NEAR(a.a.x, area.x + (area.x + area.width) - (a_before + 14.0f), 0.01f);
@@ -158,14 +158,14 @@ TEST_F(GridFrameTest, HeadingsOffLeaveNoHeadersAndCellsAtTheCorner) {
   EXPECT_EQ(text("A").kind, ShapeKind::Marker);
   EXPECT_EQ(text("1").kind, ShapeKind::Marker);
   EXPECT_TRUE(shapes(ShapeKind::FillTriangle, paint::rgb(190, 190, 190)).empty());  // the corner box
-  EXPECT_EQ(app_.cells_rect->x, app_.content_rect->x);
-  EXPECT_EQ(app_.cells_rect->y, app_.content_rect->y);
+  EXPECT_EQ(app_.grid_panel.cells_rect->x, app_.grid_panel.content_rect->x);
+  EXPECT_EQ(app_.grid_panel.cells_rect->y, app_.grid_panel.content_rect->y);
 }
 
 TEST_F(GridFrameTest, SelectionOutlineGlidesOnlyWithAnimations) {
   const auto moved_outline = [&](bool animations, bool waiting) {
     app_.ui.animations = animations;
-    if (waiting) app_.control_pending.push_back(App::PendingCapture{1, 1e18, 0});
+    if (waiting) app_.control.pending_captures.push_back(PendingCapture{1, 1e18, 0});
     run("selection.set", {{"range", "A1"}});
     frames(12);
     run("selection.set", {{"range", "D9"}});
@@ -174,7 +174,7 @@ TEST_F(GridFrameTest, SelectionOutlineGlidesOnlyWithAnimations) {
     const RectF target = geometry().range_rect(*core::RangeRef::parse_a1("D9"));
     frames(8);  // past 0.12 s
     EXPECT_EQ(*state().selection_outline, target);
-    app_.control_pending.clear();
+    app_.control.pending_captures.clear();
     return shown == target;
   };
   EXPECT_FALSE(moved_outline(true, false));
@@ -263,24 +263,24 @@ TEST_F(GridFrameTest, WheelScrollsAndTheOffsetStopsAtItsLimit) {
 
 TEST_F(GridFrameTest, BringIntoViewScrollsTheActiveCellIn) {
   run("selection.set", {{"range", "A200"}});
-  app_.reveal_request = 0;
+  app_.grid_panel.reveal_request = 0;
   frames(1);
   const grid::GridGeometry& g = geometry();
   const RectF r = g.cell_rect(199, 0);
   EXPECT_LE(r.bottom, g.cells.bottom - 2.0f + 0.01f);
   EXPECT_GE(r.top, g.cells.top);
-  EXPECT_FALSE(app_.reveal_request);
+  EXPECT_FALSE(app_.grid_panel.reveal_request);
 }
 
 TEST_F(GridFrameTest, ACellWiderThanTheViewKeepsItsLeftEdgeInView) {
   app_.engine.active_document().value()->workbook.make_mut().sheets[0].make_mut().cols[5].size = 5000.0f;
   run("selection.set", {{"range", "F1"}});
-  app_.reveal_request = 0;
+  app_.grid_panel.reveal_request = 0;
   frames(1);
   EXPECT_FLOAT_EQ(geometry().col_x(5), geometry().cells.left);
   // The moving corner of an extended selection, not its active cell.
   run("selection.set", {{"range", "A1:A300"}, {"active", "A1"}});
-  app_.reveal_request = 1;
+  app_.grid_panel.reveal_request = 1;
   frames(1);
   EXPECT_LE(geometry().cell_rect(299, 0).bottom, geometry().cells.bottom - 2.0f + 0.01f);
 }

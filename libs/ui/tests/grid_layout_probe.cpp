@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   app.open_workbook_path(argv[3]);
   if (!app.engine.run("view.zoom", engine::JsonValue{{"percent", std::atoi(argv[4])}})) return 1;
   for (int i = 0; i < 3; ++i) platform.run_frame(app);
-  if (!app.cells_rect) return 1;
+  if (!app.grid_panel.cells_rect) return 1;
   engine::JsonValue cells = engine::JsonValue::object();
   for (int i = 5; i < argc; ++i) {
     const auto cell = core::CellRef::parse_a1(argv[i]);
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     if (!centre) return 1;
     cells[argv[i]] = engine::JsonValue::array({centre->first, centre->second});
   }
-  const ui::Rect& r = *app.cells_rect;
+  const ui::Rect& r = *app.grid_panel.cells_rect;
   const engine::JsonValue out{{"grid", engine::JsonValue::array({r.x, r.y, r.width, r.height})}, {"cells", cells}};
   std::printf("%s\n", out.dump().c_str());
   return 0;

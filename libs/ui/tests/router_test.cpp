@@ -57,7 +57,7 @@ TEST_F(RouterTest, ThemeModes) {
 TEST_F(RouterTest, DarkModeToggleStartsFromWhatIsShown) {
   app_.ui.system_theme = true;
   app_.ui.dark = false;
-  app_.effective_dark = true;  // the system is dark
+  app_.theme.effective_dark = true;  // the system is dark
   EXPECT_EQ(ok("view.darkMode", JsonValue()), (JsonValue{{"on", false}}));
   EXPECT_FALSE(app_.ui.system_theme);
   EXPECT_EQ(ok("view.darkMode", {{"on", nullptr}}), (JsonValue{{"on", true}}));  // null: toggle
@@ -199,7 +199,7 @@ TEST_F(RouterTest, LanguageAndSmallSettings) {
   EXPECT_EQ(app_.ui.ribbon_tab, "No Such Tab");
   EXPECT_EQ(ok("options.autoComplete"), (JsonValue{{"on", false}}));
   EXPECT_EQ(ok("view.animations", {{"on", true}}), (JsonValue{{"on", true}}));
-  app_.notice = Notice{"Read-only", 1, std::nullopt};
+  app_.widgets.notice = Notice{"Read-only", 1, std::nullopt};
   EXPECT_EQ(ok("ui.notice"),
             (JsonValue{{"action", nullptr}, {"kind", "warning"}, {"text", "Read-only"}}));
   ok("ui.notice.dismiss");
@@ -237,31 +237,31 @@ TEST_F(RouterTest, PdfExportAsksForAPathEndingInPdf) {
   // picked.
   app_.dispatch("file.exportPdf", JsonValue{{"path", 5}});
   EXPECT_EQ(suggested, std::vector<std::string>{"Book1.pdf"});
-  EXPECT_TRUE(app_.message_box.has_value());
+  EXPECT_TRUE(app_.widgets.message_box.has_value());
   app_.host.pick_save_path = [&](const std::string&) { return std::optional<std::string>(); };
-  app_.message_box.reset();
+  app_.widgets.message_box.reset();
   app_.dispatch("file.exportPdf", JsonValue());  // cancelled: nothing runs, nothing is shown
-  EXPECT_FALSE(app_.message_box.has_value());
-  EXPECT_FALSE(app_.toast.has_value());
+  EXPECT_FALSE(app_.widgets.message_box.has_value());
+  EXPECT_FALSE(app_.widgets.toast.has_value());
 }
 
 TEST_F(RouterTest, EngineErrorsShowAsToastOrMessage) {
   app_.dispatch("edit.undo", JsonValue::object());  // nothing to undo
-  ASSERT_TRUE(app_.toast.has_value());
-  EXPECT_NE(app_.toast->text.find("command `edit.undo` is not available right now"),
+  ASSERT_TRUE(app_.widgets.toast.has_value());
+  EXPECT_NE(app_.widgets.toast->text.find("command `edit.undo` is not available right now"),
             std::string::npos);
-  EXPECT_FALSE(app_.message_box.has_value());
-  const std::string text = app_.toast->text;
+  EXPECT_FALSE(app_.widgets.message_box.has_value());
+  const std::string text = app_.widgets.toast->text;
   platform_.frame_step_ms = 500.0;
   for (int i = 0; i < 5; ++i) platform_.run_frame(app_);
-  EXPECT_TRUE(app_.toast.has_value());
+  EXPECT_TRUE(app_.widgets.toast.has_value());
   platform_.run_frame(app_);
-  EXPECT_FALSE(app_.toast.has_value());
+  EXPECT_FALSE(app_.widgets.toast.has_value());
 
   app_.dispatch("cell.set", JsonValue{{"cell", "A1"}, {"input", 1}, {"array", "x"}});
-  ASSERT_TRUE(app_.message_box.has_value());
-  EXPECT_EQ(app_.message_box->title, "Merrow Tessel");
-  EXPECT_EQ(app_.message_box->text,
+  ASSERT_TRUE(app_.widgets.message_box.has_value());
+  EXPECT_EQ(app_.widgets.message_box->title, "Merrow Tessel");
+  EXPECT_EQ(app_.widgets.message_box->text,
             "invalid type: string \"x\", expected a boolean");  // the reason only
 }
 
@@ -270,11 +270,11 @@ TEST_F(RouterTest, MessageThenBeginEditInOneCall) {
   app_.engine.ui_requests.emplace_back(engine::MessageRequest{"Check the formula."});
   app_.engine.ui_requests.emplace_back(engine::BeginEditRequest{});
   app_.apply_ui_requests();
-  ASSERT_TRUE(app_.message_box.has_value());
-  EXPECT_EQ(app_.message_box->text, "Check the formula.");
-  ASSERT_TRUE(app_.editor.has_value());
-  EXPECT_EQ(app_.editor->text, "=1+2");
-  EXPECT_EQ(app_.entry_mode, EntryMode::Edit);
+  ASSERT_TRUE(app_.widgets.message_box.has_value());
+  EXPECT_EQ(app_.widgets.message_box->text, "Check the formula.");
+  ASSERT_TRUE(app_.editing.cell_edit.has_value());
+  EXPECT_EQ(app_.editing.cell_edit->text, "=1+2");
+  EXPECT_EQ(app_.editing.entry_mode, EntryMode::Edit);
 }
 
 TEST_F(RouterTest, SaveAsAddsXlsxOnlyWhenThePathHasNoExtension) {

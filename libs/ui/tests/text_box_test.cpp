@@ -43,22 +43,22 @@ class TextBoxTest : public ::testing::Test {
 TEST_F(TextBoxTest, BeginsOnlyOnATextBoxOfAnUnprotectedActiveSheet) {
   EXPECT_FALSE(app_.begin_text_box_edit(4));  // a rectangle
   EXPECT_FALSE(app_.begin_text_box_edit(5));  // on another sheet
-  EXPECT_FALSE(app_.message_box.has_value());
+  EXPECT_FALSE(app_.widgets.message_box.has_value());
 
   activate(1);
   EXPECT_FALSE(app_.begin_text_box_edit(5));
-  ASSERT_TRUE(app_.message_box.has_value());
-  EXPECT_EQ(app_.message_box->title, "Text Box");
-  EXPECT_EQ(app_.message_box->text,
+  ASSERT_TRUE(app_.widgets.message_box.has_value());
+  EXPECT_EQ(app_.widgets.message_box->title, "Text Box");
+  EXPECT_EQ(app_.widgets.message_box->text,
             "The cell or chart you're trying to change is on a protected sheet.");
-  EXPECT_FALSE(app_.text_box_edit.has_value());
+  EXPECT_FALSE(app_.editing.text_box_edit.has_value());
 
   activate(0);
   ASSERT_TRUE(app_.begin_text_box_edit(3));
-  ASSERT_TRUE(app_.text_box_edit.has_value());
-  EXPECT_EQ(app_.text_box_edit->text, "Hello");
-  EXPECT_EQ(app_.selected_chart, 3u);
-  EXPECT_EQ(app_.entry_mode, EntryMode::Edit);
+  ASSERT_TRUE(app_.editing.text_box_edit.has_value());
+  EXPECT_EQ(app_.editing.text_box_edit->text, "Hello");
+  EXPECT_EQ(app_.grid_panel.selected_chart, 3u);
+  EXPECT_EQ(app_.editing.entry_mode, EntryMode::Edit);
   EXPECT_TRUE(app_.is_text_box_shape(3));
 }
 
@@ -68,31 +68,31 @@ TEST_F(TextBoxTest, UnchangedTextRunsNoCommand) {
   const std::size_t logged = app_.engine.action_log.size();
   EXPECT_EQ(app_.commit_text_box(), std::nullopt);
   EXPECT_EQ(app_.engine.action_log.size(), logged);
-  EXPECT_FALSE(app_.text_box_edit.has_value());
-  EXPECT_EQ(app_.entry_mode, EntryMode::Ready);
-  EXPECT_TRUE(app_.message_box.has_value());  // pending requests were carried out
+  EXPECT_FALSE(app_.editing.text_box_edit.has_value());
+  EXPECT_EQ(app_.editing.entry_mode, EntryMode::Ready);
+  EXPECT_TRUE(app_.widgets.message_box.has_value());  // pending requests were carried out
 }
 
 TEST_F(TextBoxTest, AnEditWhoseSheetIsNoLongerActiveStaysOpen) {
   ASSERT_TRUE(app_.begin_text_box_edit(3));
-  app_.text_box_edit->text = "Hello there";
+  app_.editing.text_box_edit->text = "Hello there";
   activate(1);
   EXPECT_EQ(app_.commit_text_box(), "The text box's worksheet is no longer active.");
-  ASSERT_TRUE(app_.text_box_edit.has_value());
-  EXPECT_EQ(app_.text_box_edit->text, "Hello there");
+  ASSERT_TRUE(app_.editing.text_box_edit.has_value());
+  EXPECT_EQ(app_.editing.text_box_edit->text, "Hello there");
 
   // Typing into a cell is refused with the same reason, and opens no editor.
   EXPECT_FALSE(app_.begin_cell_edit(std::nullopt));
-  EXPECT_FALSE(app_.editor.has_value());
-  ASSERT_TRUE(app_.message_box.has_value());
-  EXPECT_EQ(app_.message_box->title, "Text Box");
-  EXPECT_EQ(app_.message_box->text, "The text box's worksheet is no longer active.");
+  EXPECT_FALSE(app_.editing.cell_edit.has_value());
+  ASSERT_TRUE(app_.widgets.message_box.has_value());
+  EXPECT_EQ(app_.widgets.message_box->title, "Text Box");
+  EXPECT_EQ(app_.widgets.message_box->text, "The text box's worksheet is no longer active.");
 
   // So are dialogs, and commands that move between sheets.
-  app_.message_box.reset();
+  app_.widgets.message_box.reset();
   app_.open_dialog("goTo", JsonValue::object());
   EXPECT_FALSE(app_.dialog.has_value());
-  EXPECT_EQ(app_.message_box->text, "The text box's worksheet is no longer active.");
+  EXPECT_EQ(app_.widgets.message_box->text, "The text box's worksheet is no longer active.");
   auto moved = app_.run_command("sheet.activate", JsonValue{{"sheet", 0}});
   ASSERT_FALSE(moved.has_value());
   EXPECT_EQ(moved.error(), "The text box's worksheet is no longer active.");
@@ -103,18 +103,18 @@ TEST_F(TextBoxTest, AnEditWhoseSheetIsNoLongerActiveStaysOpen) {
 
 TEST_F(TextBoxTest, AFailedStoreKeepsTheEdit) {
   ASSERT_TRUE(app_.begin_text_box_edit(3));
-  app_.text_box_edit->text = "Changed";
+  app_.editing.text_box_edit->text = "Changed";
   const auto failed = app_.commit_text_box();
   // Until the shape commands arrive, the engine does not know the command.
   ASSERT_TRUE(failed.has_value());
   EXPECT_EQ(*failed, "unknown command `shape.setText`");
-  ASSERT_TRUE(app_.text_box_edit.has_value());
-  EXPECT_EQ(app_.text_box_edit->text, "Changed");
-  EXPECT_EQ(app_.entry_mode, EntryMode::Edit);
+  ASSERT_TRUE(app_.editing.text_box_edit.has_value());
+  EXPECT_EQ(app_.editing.text_box_edit->text, "Changed");
+  EXPECT_EQ(app_.editing.entry_mode, EntryMode::Edit);
 
   app_.cancel_text_box_edit();
-  EXPECT_FALSE(app_.text_box_edit.has_value());
-  EXPECT_EQ(app_.entry_mode, EntryMode::Ready);
+  EXPECT_FALSE(app_.editing.text_box_edit.has_value());
+  EXPECT_EQ(app_.editing.entry_mode, EntryMode::Ready);
   EXPECT_EQ(active().workbook->sheets[0]->shapes[0].text, "Hello");
 }
 

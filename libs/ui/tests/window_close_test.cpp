@@ -211,19 +211,19 @@ TEST_F(WindowCloseTest, SeveralModifiedWorkbooksAreAskedAboutInTurn) {
 
 TEST_F(WindowCloseTest, AnEntryBeingTypedIsKeptAndAskedAbout) {
   // One that cannot be stored keeps the window, its editor and the reason on screen.
-  app_.editor = Editor{.text = "=1+"};
+  app_.editing.cell_edit = Editor{.text = "=1+"};
   platform_.user_close();
   EXPECT_FALSE(frames(3));
-  EXPECT_TRUE(app_.editor);
-  EXPECT_TRUE(app_.message_box);
+  EXPECT_TRUE(app_.editing.cell_edit);
+  EXPECT_TRUE(app_.widgets.message_box);
   EXPECT_FALSE(app_.dialog);
-  app_.message_box.reset();
+  app_.widgets.message_box.reset();
   app_.cancel_cell_edit();
 
   ASSERT_TRUE(app_.begin_cell_edit(std::string("42")));
   platform_.user_close();
   EXPECT_FALSE(frames(3));
-  EXPECT_FALSE(app_.editor);
+  EXPECT_FALSE(app_.editing.cell_edit);
   EXPECT_TRUE(asking());
   EXPECT_EQ(app_.engine.run("cell.get", JsonValue{{"cell", "A1"}})->value("value", JsonValue()), 42);
 }
@@ -235,12 +235,12 @@ TEST_F(WindowCloseTest, ClosingOneWorkbookAsksTheSameQuestionAndKeepsTheWindow) 
   ASSERT_TRUE(asking());
   // An entry that cannot be stored keeps the question open, and nothing is saved.
   picked_ = (folder_ / "never.xlsx").string();
-  app_.editor = Editor{.text = "=1+"};
+  app_.editing.cell_edit = Editor{.text = "=1+"};
   EXPECT_FALSE(click("Save"));
-  EXPECT_TRUE(app_.message_box);
+  EXPECT_TRUE(app_.widgets.message_box);
   EXPECT_TRUE(asking());
   EXPECT_TRUE(suggestions_.empty());
-  app_.message_box.reset();
+  app_.widgets.message_box.reset();
   app_.cancel_cell_edit();
   EXPECT_FALSE(frames(2));
 

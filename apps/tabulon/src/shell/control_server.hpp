@@ -3,7 +3,7 @@
 //
 //   auto listener = bind_control_listener(0);             // the port actually bound in ->port
 //   auto requests = serve_control_listener(std::move(*listener), {.token = t, .wake = repaint});
-//   app.control_rx = requests;                              // drained once per frame
+//   app.control.requests = requests;                      // drained once per frame
 #pragma once
 
 #include <chrono>

@@ -40,12 +40,12 @@ void open_log_file_or_not(Logger* logger) {
 class ShownErrors {
  public:
   void log_new(const ui::App& app) {
-    if (!app.message_box) {
+    if (!app.widgets.message_box) {
       last_.reset();
       return;
     }
-    if (last_ == app.message_box->text) return;
-    last_ = app.message_box->text;
+    if (last_ == app.widgets.message_box->text) return;
+    last_ = app.widgets.message_box->text;
     log(LogLevel::Error, "tabulon::ui", *last_);
   }
 
@@ -61,7 +61,7 @@ std::unique_ptr<ui::App> build_app(const LaunchOptions& options, const std::shar
   }
   if (!engine.has_active_document()) engine.new_workbook();
   auto app = std::make_unique<ui::App>(std::move(engine), desktop_host_callbacks(gtk, no_printer_backend()));
-  app->theme_rx = ui::spawn_desktop_theme_watcher();
+  app->theme.system_reports = ui::spawn_desktop_theme_watcher();
   app->apply_ui_requests();
   if (!env_set("TABULON_NO_PREFS")) {
     const ui::Language system_language = ui::detect_system_language();

@@ -66,7 +66,7 @@ std::expected<std::unique_ptr<ui::App>, std::string> create_app(AppSlot& slot, u
     slot.waker = std::make_shared<Waker>();
     slot.waker->set(platform);
     if (auto channel = start_control_channel(*slot.control_port, [waker = slot.waker] { waker->wake(); })) {
-      app->control_rx = std::move(channel->requests);
+      app->control.requests = std::move(channel->requests);
       slot.token_file = std::move(channel->token_file);
     }
   }

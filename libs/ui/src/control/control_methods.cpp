@@ -81,7 +81,7 @@ ControlOutcome app_open(const Call& call, const OpenParams& p) {
   app.apply_ui_requests();
   // The box an open shows (its warnings, or that the copy already open was kept) is closed:
   // the answer carries what it said, and a book that opened with warnings is still open.
-  app.message_box.reset();
+  app.widgets.message_box.reset();
   if (!opened) return error_detail(opened.error());
   auto doc = app.engine.active_document();
   JsonValue warnings =
@@ -182,7 +182,7 @@ ControlOutcome ui_dialog_cancel(const Call& call, const engine::NoParams&) {
 }
 
 ControlOutcome ui_message_dismiss(const Call& call, const engine::NoParams&) {
-  call.app.message_box.reset();
+  call.app.widgets.message_box.reset();
   return JsonValue();
 }
 
@@ -193,9 +193,9 @@ ControlOutcome ui_edit_begin(const Call& call, const TextParams& p) {
 
 ControlOutcome ui_edit_text(const Call& call, const TextParams& p) {
   App& app = call.app;
-  if (!app.editor) return std::string("not editing");
-  app.editor->text = p.text.value_or("");
-  app.editor->caret = character_count(app.editor->text);
+  if (!app.editing.cell_edit) return std::string("not editing");
+  app.editing.cell_edit->text = p.text.value_or("");
+  app.editing.cell_edit->caret = character_count(app.editing.cell_edit->text);
   return JsonValue();
 }
 
@@ -206,7 +206,7 @@ ControlOutcome ui_edit_commit(const Call& call, const CommitParams& p) {
     return "unknown `move` \"" + std::string(move) + "\" (use down, up, right, left or none)";
   App& app = call.app;
   if (app.commit_editor(step->rows, step->cols, false, false)) return JsonValue();
-  std::optional<MessageBox> box = std::exchange(app.message_box, std::nullopt);
+  std::optional<MessageBox> box = std::exchange(app.widgets.message_box, std::nullopt);
   return box ? std::move(box->text) : std::string("could not commit");
 }
 
@@ -219,13 +219,13 @@ ControlOutcome ui_key(const Call& call, const KeyParams& p) {
   const std::optional<Key> key = p.key ? parse_key_name(*p.key) : std::nullopt;
   if (!key) return std::string("unknown or missing `key`");
   const Modifiers modifiers = modifiers_of(p);
-  call.app.synthetic_input.push_back(
+  call.app.control.synthetic_input.push_back(
       {KeyEvent{*key, 0, true, modifiers, false}, KeyEvent{*key, 0, false, modifiers, false}});
   return JsonValue();
 }
 
 ControlOutcome ui_text(const Call& call, const TextParams& p) {
-  call.app.synthetic_input.push_back({TextEvent{p.text.value_or("")}});
+  call.app.control.synthetic_input.push_back({TextEvent{p.text.value_or("")}});
   return JsonValue();
 }
 
@@ -239,7 +239,7 @@ ControlOutcome ui_click(const Call& call, const ClickParams& p) {
 }
 
 ControlOutcome ui_move(const Call& call, const MoveParams& p) {
-  call.app.synthetic_input.push_back({PointerMoved{p.x.value_or(0.0f), p.y.value_or(0.0f)}});
+  call.app.control.synthetic_input.push_back({PointerMoved{p.x.value_or(0.0f), p.y.value_or(0.0f)}});
   return JsonValue();
 }
 
@@ -364,25 +364,25 @@ ControlOutcome control_handle_request(App& app, Platform& platform, std::string_
 }
 
 void App::control_drain(Platform& platform) {
-  std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control_rx);
+  std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control.requests);
   if (!rx) return;
   while (std::optional<control::ControlRequest> request = rx->try_receive()) {
     ControlOutcome outcome =
         control_handle_request(*this, platform, request->method, request->params);
     if (auto* deferred = std::get_if<DeferredScreenshot>(&outcome)) {
-      const std::uint64_t n = ++control_counter;
-      control_pending.push_back(PendingCapture{n, platform.now_ms() + 100.0, 0});
-      control_after_frame.push_back(PendingScreenshot{std::move(request->reply),
+      const std::uint64_t n = ++control.captures_issued;
+      control.pending_captures.push_back(PendingCapture{n, platform.now_ms() + 100.0, 0});
+      control.pending_screenshots.push_back(PendingScreenshot{std::move(request->reply),
                                                       std::move(deferred->path), n,
-                                                      platform.now_ms() + screenshot_timeout_ms});
+                                                      platform.now_ms() + control.screenshot_timeout_ms});
     } else if (auto* result = std::get_if<JsonValue>(&outcome)) {
       (void)request->reply.send(control::result_reply(std::move(*result)));
     } else {
       (void)request->reply.send(control::error_reply(std::get<std::string>(outcome)));
     }
   }
-  control_rx = std::move(rx);
-  if (!synthetic_input.empty()) platform.request_repaint();
+  control.requests = std::move(rx);
+  if (!control.synthetic_input.empty()) platform.request_repaint();
 }
 
 }  // namespace tabulon::ui

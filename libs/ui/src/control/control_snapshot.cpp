@@ -98,20 +98,20 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
   JsonValue snapshot = JsonValue::object();
   snapshot["ui"] = app.ui.to_json();
   snapshot["window"] = JsonValue::array({number_or_null(window.width), number_or_null(window.height)});
-  snapshot["grid"] = app.cells_rect ? JsonValue::array({number_or_null(app.cells_rect->x), number_or_null(app.cells_rect->y),
-                                                        number_or_null(app.cells_rect->width),
-                                                        number_or_null(app.cells_rect->height)})
+  snapshot["grid"] = app.grid_panel.cells_rect ? JsonValue::array({number_or_null(app.grid_panel.cells_rect->x), number_or_null(app.grid_panel.cells_rect->y),
+                                                        number_or_null(app.grid_panel.cells_rect->width),
+                                                        number_or_null(app.grid_panel.cells_rect->height)})
                                     : JsonValue();
   const ScrollOffset scroll = app.scroll_offset();
   snapshot["scroll"] = JsonValue::array({number_or_null(scroll.x), number_or_null(scroll.y)});
-  if (app.editor) {
+  if (app.editing.cell_edit) {
     // A formula whose caret sits at its end takes references from the arrow keys.
-    const bool formula = app.editor->text.starts_with('=');
-    const std::size_t characters = character_count(app.editor->text);
-    snapshot["editor"] = JsonValue{{"cell", app.editor->cell.to_a1()},
-                                   {"formulaBar", app.editor->in_formula_bar},
-                                   {"point", formula && app.editor->caret == characters},
-                                   {"text", app.editor->text}};
+    const bool formula = app.editing.cell_edit->text.starts_with('=');
+    const std::size_t characters = character_count(app.editing.cell_edit->text);
+    snapshot["editor"] = JsonValue{{"cell", app.editing.cell_edit->cell.to_a1()},
+                                   {"formulaBar", app.editing.cell_edit->in_formula_bar},
+                                   {"point", formula && app.editing.cell_edit->caret == characters},
+                                   {"text", app.editing.cell_edit->text}};
   } else {
     snapshot["editor"] = nullptr;
   }
@@ -131,13 +131,13 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
   }
   snapshot["backstage"] = app.backstage ? JsonValue(std::string(backstage_page_name(app.backstage->page))) : JsonValue();
   snapshot["message"] =
-      app.message_box ? JsonValue{{"text", app.message_box->text}, {"title", app.message_box->title}} : JsonValue();
-  snapshot["selectedChart"] = app.selected_chart ? JsonValue(*app.selected_chart) : JsonValue();
-  snapshot["mode"] = std::string(mode_name(app.entry_mode));
+      app.widgets.message_box ? JsonValue{{"text", app.widgets.message_box->text}, {"title", app.widgets.message_box->title}} : JsonValue();
+  snapshot["selectedChart"] = app.grid_panel.selected_chart ? JsonValue(*app.grid_panel.selected_chart) : JsonValue();
+  snapshot["mode"] = std::string(mode_name(app.editing.entry_mode));
   snapshot["documents"] = documents_json(app.engine);
   snapshot["activeDocument"] = app.engine.active;
   snapshot["perf"] =
-      JsonValue{{"fps", number_or_null(app.fps)}, {"frameMs", number_or_null(app.frame_ms)}, {"gridMs", number_or_null(app.grid_ms)}};
+      JsonValue{{"fps", number_or_null(app.timing.fps)}, {"frameMs", number_or_null(app.timing.frame_ms)}, {"gridMs", number_or_null(app.timing.grid_ms)}};
   return snapshot;
 }
 

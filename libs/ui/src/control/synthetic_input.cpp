@@ -73,25 +73,25 @@ std::optional<Key> parse_key_name(std::string_view text) {
 }
 
 void App::queue_click(float x, float y, int button, std::uint32_t count, Modifiers modifiers) {
-  synthetic_input.push_back({PointerMoved{x, y}});
+  control.synthetic_input.push_back({PointerMoved{x, y}});
   std::vector<RawEvent> clicks;
   for (std::uint32_t i = 0; i < std::max<std::uint32_t>(count, 1); ++i) {
     clicks.emplace_back(button_event(button, true, modifiers));
     clicks.emplace_back(button_event(button, false, modifiers));
   }
-  synthetic_input.push_back(std::move(clicks));
+  control.synthetic_input.push_back(std::move(clicks));
 }
 
 void App::queue_drag(float x, float y, float to_x, float to_y, std::uint32_t steps, Modifiers modifiers) {
-  synthetic_input.push_back({PointerMoved{x, y}});
-  synthetic_input.push_back({button_event(0, true, modifiers)});
+  control.synthetic_input.push_back({PointerMoved{x, y}});
+  control.synthetic_input.push_back({button_event(0, true, modifiers)});
   const std::uint32_t s = std::max<std::uint32_t>(steps, 1);
   for (std::uint32_t i = 1; i <= s; ++i) {
     const float t = static_cast<float>(i) / static_cast<float>(s);
-    synthetic_input.push_back({PointerMoved{x + (to_x - x) * t, y + (to_y - y) * t}});
+    control.synthetic_input.push_back({PointerMoved{x + (to_x - x) * t, y + (to_y - y) * t}});
   }
   // The release lands exactly where the drag ends, whatever the rounding of the last step.
-  synthetic_input.push_back({PointerMoved{to_x, to_y}, button_event(0, false, modifiers)});
+  control.synthetic_input.push_back({PointerMoved{to_x, to_y}, button_event(0, false, modifiers)});
 }
 
 std::optional<std::pair<float, float>> App::cell_screen_center(std::uint32_t row, std::uint32_t col) const {
@@ -105,31 +105,31 @@ std::optional<std::pair<float, float>> App::cell_screen_center(std::uint32_t row
 
 void App::control_frame_tick(Platform& platform) {
   const double now = platform.now_ms();
-  std::erase_if(control_pending, [&](PendingCapture& capture) {
+  std::erase_if(control.pending_captures, [&](PendingCapture& capture) {
     ++capture.frames;
     if (capture.frames < 3 || now < capture.due_ms) return false;
     platform.request_screenshot(kControlScreenshotTag | capture.request);
     return true;
   });
-  if (!control_pending.empty() || !control_after_frame.empty()) platform.request_repaint_after(16.0);
+  if (!control.pending_captures.empty() || !control.pending_screenshots.empty()) platform.request_repaint_after(16.0);
 }
 
 void App::control_finish_replies(Platform& platform) {
-  if (control_after_frame.empty() && screenshots.empty()) return;
+  if (control.pending_screenshots.empty() && control.screenshots.empty()) return;
   // Pictures for control requests: each answers its own request; one whose request has gone
   // (its reply timed out) is dropped without encoding.
-  std::erase_if(screenshots, [&](ScreenshotEvent& shot) {
+  std::erase_if(control.screenshots, [&](ScreenshotEvent& shot) {
     if ((shot.tag & kControlScreenshotTag) == 0) return false;
     const std::uint64_t n = shot.tag & ~kControlScreenshotTag;
-    const auto waiting = std::ranges::find_if(control_after_frame, [&](const PendingScreenshot& p) { return p.request == n; });
-    if (waiting != control_after_frame.end()) {
+    const auto waiting = std::ranges::find_if(control.pending_screenshots, [&](const PendingScreenshot& p) { return p.request == n; });
+    if (waiting != control.pending_screenshots.end()) {
       (void)waiting->reply.send(screenshot_reply(shot.image, waiting->path));
-      control_after_frame.erase(waiting);
+      control.pending_screenshots.erase(waiting);
     }
     return true;
   });
   const double now = platform.now_ms();
-  std::erase_if(control_after_frame, [&](PendingScreenshot& pending) {
+  std::erase_if(control.pending_screenshots, [&](PendingScreenshot& pending) {
     if (pending.deadline_ms > now) return false;
     (void)pending.reply.send(control::error_reply(
         "no frame was presented before the screenshot timeout; make the window visible, use `ui.focus`, then retry "

@@ -77,7 +77,7 @@ void dialogs_show(App& app) {
   app.dialog.reset();
   bool open = true;
   const DialogRow* row = find_dialog_row(current.name);
-  if (begin_modal("dialog", current.title, !app.message_box, row ? row->min_width : kModalMinWidth)) {
+  if (begin_modal("dialog", current.title, !app.widgets.message_box, row ? row->min_width : kModalMinWidth)) {
     current.buttons.clear();
     if (row) {
       draw_form(current, row->form);

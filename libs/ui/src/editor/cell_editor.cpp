@@ -22,7 +22,7 @@ std::size_t character_count(std::string_view utf8) noexcept {
 
 bool App::begin_cell_edit(std::optional<std::string> text, bool in_formula_bar) {
   if (auto refused = commit_text_box()) {
-    message_box = MessageBox{kTextBoxTitle, error_detail(*refused)};
+    widgets.message_box = MessageBox{kTextBoxTitle, error_detail(*refused)};
     return false;
   }
   auto doc = engine.active_document();
@@ -48,23 +48,23 @@ bool App::begin_cell_edit(std::optional<std::string> text, bool in_formula_bar) 
   opened.started_by_typing = typed;
   opened.in_formula_bar = in_formula_bar;
   // AutoComplete proposals come from the column once the in-cell editor arrives.
-  editor = std::move(opened);
-  entry_mode = typed ? EntryMode::Enter : EntryMode::Edit;
+  editing.cell_edit = std::move(opened);
+  editing.entry_mode = typed ? EntryMode::Enter : EntryMode::Edit;
   return true;
 }
 
 bool App::commit_editor(std::int64_t row_step, std::int64_t col_step, bool array, bool fill) {
-  if (!editor) return true;
-  Editor record = std::move(*editor);
-  editor.reset();
-  entry_mode = EntryMode::Ready;
+  if (!editing.cell_edit) return true;
+  Editor record = std::move(*editing.cell_edit);
+  editing.cell_edit.reset();
+  editing.entry_mode = EntryMode::Ready;
   std::string entry = record.text;
   if (record.autocomplete && core::to_lower(*record.autocomplete).starts_with(core::to_lower(record.text)))
     entry = *record.autocomplete;
   const auto refuse = [&](MessageBox box) {
-    message_box = std::move(box);
-    editor = std::move(record);
-    entry_mode = EntryMode::Edit;
+    widgets.message_box = std::move(box);
+    editing.cell_edit = std::move(record);
+    editing.entry_mode = EntryMode::Edit;
     return false;
   };
   // The Spanish formula conversion joins here when it lands. A rule with the Stop style keeps
@@ -92,12 +92,12 @@ void App::move_after_commit(std::int64_t row_step, std::int64_t col_step) {
   SentCommand move = single ? sent::move_active_cell(row_step, col_step)
                             : sent::next_in_selection(row_step > 0 || col_step > 0, col_step != 0);
   (void)engine.run(move.id, std::move(move.params));
-  reveal_request = 0;  // the grid brings the new active cell into view
+  grid_panel.reveal_request = 0;  // the grid brings the new active cell into view
 }
 
 void App::cancel_cell_edit() {
-  editor.reset();
-  entry_mode = EntryMode::Ready;
+  editing.cell_edit.reset();
+  editing.entry_mode = EntryMode::Ready;
 }
 
 std::string App::name_box_text() const {
@@ -127,12 +127,12 @@ std::string App::name_box_text() const {
   }
   const std::uint64_t rows = std::uint64_t{range.end.row} - range.start.row + 1;
   const std::uint64_t cols = std::uint64_t{range.end.col} - range.start.col + 1;
-  if (selection_dragging && rows * cols > 1) return std::to_string(rows) + "R x " + std::to_string(cols) + "C";
+  if (grid_panel.selection_dragging && rows * cols > 1) return std::to_string(rows) + "R x " + std::to_string(cols) + "C";
   return document.selection.active.to_a1();
 }
 
 void App::show_open_warnings(const JsonValue& result) {
-  notice.reset();
+  widgets.notice.reset();
   if (!result.is_object()) return;
   const auto list = result.find("warnings");
   if (list == result.end() || !list->is_array()) return;
@@ -144,7 +144,7 @@ void App::show_open_warnings(const JsonValue& result) {
     return core::to_lower(w).find("macro") != std::string::npos || w.find("VBA") != std::string::npos;
   });
   if (macros) {
-    notice = Notice{"This workbook contains VBA macros. Merrow Tessel keeps them intact when you save, but does not run them.",
+    widgets.notice = Notice{"This workbook contains VBA macros. Merrow Tessel keeps them intact when you save, but does not run them.",
                     1, "macros"};
     return;
   }
@@ -152,7 +152,7 @@ void App::show_open_warnings(const JsonValue& result) {
                                                  : std::to_string(warnings.size()) +
                                                        " items in this file were handled differently. First: " +
                                                        warnings.front();
-  notice = Notice{text, 0, std::nullopt};
+  widgets.notice = Notice{text, 0, std::nullopt};
 }
 
 std::vector<std::string> App::workbook_font_names() const {

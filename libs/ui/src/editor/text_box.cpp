@@ -17,7 +17,7 @@ constexpr std::string_view kSheetNoLongerActive = "The text box's worksheet is n
 bool App::begin_text_box_edit(std::uint32_t shape_id) {
   if (!commit_editor()) return false;
   if (auto refused = commit_text_box()) {
-    message_box = MessageBox{kTextBoxTitle, error_detail(*refused)};
+    widgets.message_box = MessageBox{kTextBoxTitle, error_detail(*refused)};
     return false;
   }
   auto doc = engine.active_document();
@@ -31,41 +31,41 @@ bool App::begin_text_box_edit(std::uint32_t shape_id) {
       });
   if (shape == sheet.shapes.end()) return false;
   if (sheet.protection) {
-    message_box = MessageBox{kTextBoxTitle, std::string(kProtectedSheet)};
+    widgets.message_box = MessageBox{kTextBoxTitle, std::string(kProtectedSheet)};
     return false;
   }
-  text_box_edit =
+  editing.text_box_edit =
       TextBoxEdit{shape->text, shape->text, (*doc)->id, book.active_sheet, shape_id, true};
-  selected_chart = shape_id;
-  grid_gestures = GridGestures{};
-  entry_mode = EntryMode::Edit;
+  grid_panel.selected_chart = shape_id;
+  grid_panel.gestures = GridGestures{};
+  editing.entry_mode = EntryMode::Edit;
   return true;
 }
 
 std::optional<std::string> App::commit_text_box() {
-  std::optional<TextBoxEdit> edit = std::exchange(text_box_edit, std::nullopt);
+  std::optional<TextBoxEdit> edit = std::exchange(editing.text_box_edit, std::nullopt);
   if (!edit) return std::nullopt;
   auto doc = engine.active_document();
   if (!doc || (*doc)->id != edit->document_id || (*doc)->workbook->active_sheet != edit->sheet) {
-    text_box_edit = std::move(edit);
+    editing.text_box_edit = std::move(edit);
     return std::string(kSheetNoLongerActive);
   }
   if (edit->text != edit->initial_text) {
     SentCommand store = sent::store_text_box(edit->shape_id, edit->text);
     auto stored = engine.run(store.id, std::move(store.params));
     if (!stored) {
-      text_box_edit = std::move(edit);
+      editing.text_box_edit = std::move(edit);
       return std::move(stored).error();
     }
   }
-  entry_mode = EntryMode::Ready;
+  editing.entry_mode = EntryMode::Ready;
   apply_ui_requests();
   return std::nullopt;
 }
 
 void App::cancel_text_box_edit() {
-  text_box_edit.reset();
-  entry_mode = EntryMode::Ready;
+  editing.text_box_edit.reset();
+  editing.entry_mode = EntryMode::Ready;
 }
 
 }  // namespace tabulon::ui

@@ -47,15 +47,15 @@ void clamp_scroll(ScrollOffset& offset, const SheetLines& lines) {
 // Scrolls the active cell (or the selection's moving corner) into view.
 void bring_into_view(App& app, const engine::Document& doc, GridGeometry& g, ScrollOffset& offset,
                      const model::Sheet& sheet, const std::shared_ptr<const SheetLines>& lines) {
-  const std::uint8_t kind = *app.reveal_request;
-  app.reveal_request.reset();
+  const std::uint8_t kind = *app.grid_panel.reveal_request;
+  app.grid_panel.reveal_request.reset();
   core::CellRef target = doc.selection.active;
   if (kind == 1 && !doc.selection.ranges.empty()) {
     const core::RangeRef& last = doc.selection.ranges.back();
     target.row = doc.selection.anchor.row != last.start.row ? last.start.row : last.end.row;
     target.col = doc.selection.anchor.col != last.start.col ? last.start.col : last.end.col;
   }
-  if (app.editor && app.editor->pointed) target = *app.editor->pointed;
+  if (app.editing.cell_edit && app.editing.cell_edit->pointed) target = *app.editing.cell_edit->pointed;
   const RectF r = g.cell_rect(target.row, target.col);
   const RectF& c = g.cells;
   if (target.row >= g.frozen_rows) {
@@ -151,8 +151,8 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   state.last_geometry.reset();
   state.selection_outline.reset();
   state.vscroll_rect.reset();
-  const float pinch = app.pinch_factor;
-  app.pinch_factor = 1.0f;
+  const float pinch = app.grid_panel.pinch_factor;
+  app.grid_panel.pinch_factor = 1.0f;
 
   // 1-2. The region on a 1/32-point grid; the scroll-bar strip on the far side.
   region = RectF{round_32nd(region.left), round_32nd(region.top), round_32nd(region.right), round_32nd(region.bottom)};
@@ -172,8 +172,8 @@ void grid_ui(App& app, Platform& platform, RectF region) {
     ImGui::InvisibleButton("grid", ImVec2(area.width(), area.height()));
     hovered = ImGui::IsItemHovered();
   }
-  app.content_rect = Rect{area.left, area.top, std::max(area.width(), 0.0f), std::max(area.height(), 0.0f)};
-  app.cells_rect.reset();
+  app.grid_panel.content_rect = Rect{area.left, area.top, std::max(area.width(), 0.0f), std::max(area.height(), 0.0f)};
+  app.grid_panel.cells_rect.reset();
 
   // 3. Nothing more without a sheet.
   if (!has_sheet) return;
@@ -183,9 +183,9 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   const engine::Selection selection = doc->selection;
 
   // 6. Wheel and zoom input, the zoom animation, the limits and bringing into view.
-  app.pinch_factor = pinch;
+  app.grid_panel.pinch_factor = pinch;
   scroll_and_zoom_input(app, platform, sheet, hovered);
-  app.pinch_factor = 1.0f;
+  app.grid_panel.pinch_factor = 1.0f;
   zoom_animation(app, platform, sheet);
   // The zoom may have changed the snapshot: read the sheet again.
   const model::Sheet& shown = *doc->workbook->sheets[sheet_index];
@@ -196,11 +196,11 @@ void grid_ui(App& app, Platform& platform, RectF region) {
 
   // 7. The layout.
   GridGeometry g = GridGeometry::build(shown, area, offset.x, offset.y, lines);
-  if (app.reveal_request) bring_into_view(app, *doc, g, offset, shown, lines);
+  if (app.grid_panel.reveal_request) bring_into_view(app, *doc, g, offset, shown, lines);
   if (stored) *stored = offset;
   const RectF mirrored = rtl ? RectF{g.mirror_x(g.cells.right), g.cells.top, g.mirror_x(g.cells.left), g.cells.bottom}
                              : g.cells;
-  app.cells_rect = Rect{mirrored.left, mirrored.top, std::max(mirrored.width(), 0.0f), std::max(mirrored.height(), 0.0f)};
+  app.grid_panel.cells_rect = Rect{mirrored.left, mirrored.top, std::max(mirrored.width(), 0.0f), std::max(mirrored.height(), 0.0f)};
 
   // 8. The selection outline, gliding.
   const core::RangeRef last_range =
@@ -220,7 +220,7 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   const std::size_t mirror_begin = painter.marker();
   state.panes = visible_panes(g);
   engine::CondFormatCache cf;  // one per frame: the snapshot may change between frames
-  const cells::OverlayInputs overlay{selection, app.editor.has_value(), outline};
+  const cells::OverlayInputs overlay{selection, app.editing.cell_edit.has_value(), outline};
   paint::Painter cells_painter = painter.clipped(g.cells);
   for (const Pane& pane : state.panes) {
     if (pane.first_row > pane.last_row || pane.first_col > pane.last_col) continue;

@@ -55,11 +55,11 @@ void grid_panel_body(App& app, Platform& platform) {
   if (begin_panel("##grid", top, height)) {
     grid::grid_ui(app, platform, grid::RectF{0.0f, top, width, top + height});
   } else {
-    app.content_rect = Rect{0.0f, top, width, height};
+    app.grid_panel.content_rect = Rect{0.0f, top, width, height};
   }
   ImGui::End();
   ImGui::PopStyleVar();
-  app.grid_ms = platform.now_ms() - started;
+  app.timing.grid_ms = platform.now_ms() - started;
 }
 
 std::optional<Rect> grid_cell_rect(const App& app, std::uint32_t row, std::uint32_t col) {

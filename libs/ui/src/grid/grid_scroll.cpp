@@ -81,7 +81,7 @@ void scroll_and_zoom_input(App& app, Platform& platform, const model::Sheet& she
   const ImGuiIO& io = ImGui::GetIO();
   if (!hovered) return;
   const bool ctrl = io.KeyCtrl;
-  const double notches = (ctrl ? io.MouseWheel : 0.0) + std::log(static_cast<double>(app.pinch_factor)) / kZoomPerNotch;
+  const double notches = (ctrl ? io.MouseWheel : 0.0) + std::log(static_cast<double>(app.grid_panel.pinch_factor)) / kZoomPerNotch;
   if (notches != 0.0) {
     auto doc = app.engine.active_document();
     if (!doc) return;

@@ -39,16 +39,16 @@ ScrollOffset App::initial_scroll_offset() const {
 ScrollOffset App::scroll_offset() const {
   auto doc = engine.active_document();
   if (!doc) return {};
-  const auto it = scroll_map.find({(*doc)->id, (*doc)->workbook->active_sheet});
-  return it != scroll_map.end() ? it->second : initial_scroll_offset();
+  const auto it = grid_panel.scroll_offsets.find({(*doc)->id, (*doc)->workbook->active_sheet});
+  return it != grid_panel.scroll_offsets.end() ? it->second : initial_scroll_offset();
 }
 
 ScrollOffset* App::scroll_state_mut() {
   auto doc = engine.active_document();
   if (!doc) return nullptr;
   const std::pair<std::uint64_t, std::uint64_t> key{(*doc)->id, (*doc)->workbook->active_sheet};
-  auto it = scroll_map.find(key);
-  if (it == scroll_map.end()) it = scroll_map.emplace(key, initial_scroll_offset()).first;
+  auto it = grid_panel.scroll_offsets.find(key);
+  if (it == grid_panel.scroll_offsets.end()) it = grid_panel.scroll_offsets.emplace(key, initial_scroll_offset()).first;
   return &it->second;
 }
 
@@ -65,7 +65,7 @@ void App::store_scroll_positions() {
   if (!doc) return;
   engine::Document& document = **doc;
   std::vector<std::tuple<std::size_t, std::uint32_t, std::uint32_t>> views;
-  for (const auto& [key, offset] : scroll_map) {
+  for (const auto& [key, offset] : grid_panel.scroll_offsets) {
     if (key.first != document.id) continue;
     const model::Sheet* sheet = scrollable_sheet(document, key.second);
     if (!sheet) continue;

@@ -8,13 +8,13 @@
 namespace tabulon::ui {
 
 void message_box_show(App& app) {
-  if (!app.message_box) return;
-  if (begin_modal("message", app.message_box->title, true)) {
+  if (!app.widgets.message_box) return;
+  if (begin_modal("message", app.widgets.message_box->title, true)) {
     ImGui::PushTextWrapPos(600.0f);
-    ImGui::TextUnformatted(app.message_box->text.c_str());
+    ImGui::TextUnformatted(app.widgets.message_box->text.c_str());
     ImGui::PopTextWrapPos();
     ImGui::Spacing();
-    if (ImGui::Button(tr("message.button|OK").data(), ImVec2(96.0f, 0.0f))) app.message_box.reset();
+    if (ImGui::Button(tr("message.button|OK").data(), ImVec2(96.0f, 0.0f))) app.widgets.message_box.reset();
   }
   end_modal();
 }

@@ -11,11 +11,11 @@ constexpr float kNoticeHeight = 30.0f;
 }
 
 void notice_bar_panel(App& app) {
-  if (!app.notice) return;
+  if (!app.widgets.notice) return;
   if (begin_top_panel("##notice", kNoticeHeight)) {
-    ImGui::TextUnformatted(app.notice->text.c_str());
+    ImGui::TextUnformatted(app.widgets.notice->text.c_str());
     ImGui::SameLine();
-    if (ImGui::SmallButton("x")) app.notice.reset();
+    if (ImGui::SmallButton("x")) app.widgets.notice.reset();
   }
   ImGui::End();
 }

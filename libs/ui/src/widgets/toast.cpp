@@ -6,19 +6,19 @@
 namespace tabulon::ui {
 
 void toast_show(App& app, double now_ms) {
-  if (!app.toast) return;
-  if (now_ms - app.toast->shown_at_ms >= kToastMs) {
-    app.toast.reset();
+  if (!app.widgets.toast) return;
+  if (now_ms - app.widgets.toast->shown_at_ms >= kToastMs) {
+    app.widgets.toast.reset();
     return;
   }
   const ImGuiIO& io = ImGui::GetIO();
-  const float bottom = app.content_rect ? app.content_rect->y + app.content_rect->height : io.DisplaySize.y;
+  const float bottom = app.grid_panel.content_rect ? app.grid_panel.content_rect->y + app.grid_panel.content_rect->height : io.DisplaySize.y;
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, bottom - 24.0f), ImGuiCond_Always, ImVec2(0.5f, 1.0f));
   ImGui::SetNextWindowBgAlpha(0.9f);
   constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                                       ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
-  if (ImGui::Begin("##toast", nullptr, kFlags)) ImGui::TextUnformatted(app.toast->text.c_str());
+  if (ImGui::Begin("##toast", nullptr, kFlags)) ImGui::TextUnformatted(app.widgets.toast->text.c_str());
   ImGui::End();
 }
 

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,17 +15,21 @@
 #include <utility>
 #include <vector>
 
-#include "tabulon/control/protocol.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/ui/backstage_page.hpp"
 #include "tabulon/ui/channel.hpp"
+#include "tabulon/ui/control.hpp"
 #include "tabulon/ui/dialogs.hpp"
+#include "tabulon/ui/fonts.hpp"
+#include "tabulon/ui/editing.hpp"
+#include "tabulon/ui/grid_panel.hpp"
 #include "tabulon/ui/host.hpp"
 #include "tabulon/ui/language.hpp"
 #include "tabulon/ui/platform.hpp"
 #include "tabulon/ui/raw_input.hpp"
 #include "tabulon/ui/visuals.hpp"
+#include "tabulon/ui/widgets.hpp"
 
 namespace tabulon::ui {
 
@@ -38,8 +41,6 @@ struct GridState;
 inline constexpr std::size_t kMaxRecentFiles = 20;
 /// Time between two AutoSave attempts, at least.
 inline constexpr double kAutoSaveIntervalMs = 2000.0;
-/// How long a toast stays.
-inline constexpr double kToastMs = 2500.0;
 /// The title of the program's message boxes.
 inline constexpr const char* kProgramTitle = "Merrow Tessel";
 /// The title of the message boxes about text-box edits.
@@ -69,68 +70,11 @@ struct UiState {
   [[nodiscard]] engine::JsonValue to_json() const;
 };
 
-/// The interface's editing mode, shown in the status bar.
-enum class EntryMode : std::uint8_t { Ready, Enter, Edit, Point };
-
-struct MessageBox {
-  std::string title;
-  std::string text;
-};
-
-struct Toast {
-  std::string text;
-  double shown_at_ms = 0.0;
-};
-
-struct Notice {
-  std::string text;
-  int kind = 0;  ///< 0 information, 1 warning
-  std::optional<std::string> action;
-};
-
-/// The open cell edit. The editor widget's own working state arrives with the widget.
-struct Editor {
-  std::string text;  ///< as the user sees it, in the interface language
-  std::size_t caret = 0;  ///< in characters, not bytes
-  std::size_t sheet = 0;  ///< the active sheet when the edit began
-  core::CellRef cell;     ///< the active cell, or the top-left cell of its merged range
-  std::optional<std::string> autocomplete;
-  std::optional<core::CellRef> pointed;
-  bool spanish = false;
-  bool started_by_typing = false;
-  bool in_formula_bar = false;
-};
-
-/// The open edit of a text-box shape, stored through "shape.setText" when committed.
-struct TextBoxEdit {
-  std::string text;          ///< as currently edited
-  std::string initial_text;  ///< the shape's text when the edit began
-  std::uint64_t document_id = 0;
-  std::size_t sheet = 0;  ///< index of the sheet holding the shape
-  std::uint32_t shape_id = 0;
-  bool just_began = true;  ///< set when the edit begins; the overlay clears it
-};
-
-/// The grid's mouse gestures; none is active while idle.
-struct GridGestures {
-  bool fill_handle = false;
-  bool resize = false;
-  bool freeze_line = false;
-  bool object_move = false;
-  std::uint8_t three_state = 0;
-};
-
 /// Key-tip mode: `typed` is none outside it, else the letters typed so far.
 struct KeyTips {
   std::vector<std::uint8_t> held_keys;
   std::optional<std::string> typed;
   bool alt_pending = false;
-};
-
-/// The File view's state: its page and the save type of its Save As page.
-struct Backstage {
-  BackstagePage page = BackstagePage::Home;
-  std::string save_type = "xlsx";
 };
 
 /// The ribbon's state between frames: the last choices of its split buttons and the drop-down
@@ -151,30 +95,32 @@ struct PanesState {
   std::optional<std::string> task_pane;
 };
 
-/// The fonts' state: where the font folders are looked for, and what the installed atlas was
-/// built for.
-struct FontState {
-  /// Where the font folders are looked for: the machine's own at "/".
-  std::filesystem::path root = "/";
-  std::vector<std::string> workbook;  ///< the workbook font names the atlas was built with
-  std::pair<std::uint64_t, std::uint64_t> list_doc{0, 0};
-  std::optional<bool> non_japanese;
+/// The clipboard's text after this window's last copy or cut.
+struct ClipboardState {
+  std::optional<std::string> last_copy;
+  std::optional<std::string> cut_text;  ///< the same text when it was a cut, else none
 };
 
-/// What the theme handed to the toolkit follows.
-enum class ThemePreference : std::uint8_t { System, Light, Dark };
-
-/// A rectangle in points.
-struct Rect {
-  float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+/// The window's own state: the title last handed to the platform, and whether it is closing.
+struct WindowState {
+  std::optional<std::string> title;
+  /// Whether the window is closing: modified workbooks are being asked about one by one.
+  bool closing = false;
 };
 
-/// Scroll offset of one sheet in sheet units (the unit of the default row height 20 and column
-/// width 64), from the first row and column that are not frozen.
-struct ScrollOffset {
-  float x = 0.0f;
-  float y = 0.0f;
-  friend bool operator==(const ScrollOffset&, const ScrollOffset&) = default;
+/// The frames' timing, in milliseconds of the platform's clock unless said.
+struct FrameTiming {
+  double started_at_ms = 0.0;  ///< wall-clock time the App was made
+  double last_frame_at_ms = 0.0;
+  double frame_ms = 0.0;  ///< how long the last `update` took
+  double grid_ms = 0.0;   ///< how long the grid took of it
+  double fps = 0.0;
+};
+
+/// AutoSave: whether it is on and when it last tried to save.
+struct AutoSaveState {
+  bool enabled = false;
+  double last_attempt_ms = 0.0;
 };
 
 class App {
@@ -275,7 +221,7 @@ class App {
   void scroll_by(float dx, float dy);
   /// Whether a control client waits for a reply or a screenshot (animations then jump).
   [[nodiscard]] bool control_waiting() const noexcept {
-    return !control_pending.empty() || !control_after_frame.empty();
+    return !control.pending_captures.empty() || !control.pending_screenshots.empty();
   }
   void store_scroll_positions();
 
@@ -286,78 +232,29 @@ class App {
   /// Whether the last `update` drew the window.
   [[nodiscard]] bool drew_last_frame() const noexcept { return drew_last_frame_; }
 
+  // The frame's own state, then one struct per room of the window.
   engine::Engine engine;
-  EntryMode entry_mode = EntryMode::Ready;
+  HostCallbacks host;
+  UiState ui;
+  WindowState window;
+  FrameTiming timing;
+  AutoSaveState autosave;
+  ClipboardState clipboard;
+  ThemeState theme;
+  FontState fonts;
   RibbonState ribbon;
   FormulaBarState formula_bar;
   PanesState panes;
-  FontState fonts;
-  std::optional<std::string> last_title;
-  double last_autosave_ms = 0.0;
-  std::optional<Rect> content_rect;
-  std::optional<Rect> cells_rect;
-  GridGestures grid_gestures;
-  bool autosave = false;
-  /// Whether the window is closing: modified workbooks are being asked about one by one.
-  bool window_closing = false;
-  std::optional<Editor> editor;
-  std::optional<DialogState> dialog;
-  UiState ui;
+  EditingState editing;
+  WidgetsState widgets;
   KeyTips keytips;
-  std::optional<TextBoxEdit> text_box_edit;
+  std::optional<DialogState> dialog;
   std::optional<Backstage> backstage;
-  std::optional<MessageBox> message_box;
-  std::optional<Toast> toast;
-  std::optional<Notice> notice;
-  std::optional<std::string> last_copy;
-  std::optional<std::string> cut_text;
-  std::optional<std::uint32_t> selected_chart;
-  std::map<std::pair<std::uint64_t, std::uint64_t>, ScrollOffset> scroll_map;
-  HostCallbacks host;
-  double frame_ms = 0.0;
-  double grid_ms = 0.0;
-  double fps = 0.0;
-  double last_frame_at_ms = 0.0;
-  double started_at_ms = 0.0;
-  bool effective_dark = false;
-  std::optional<bool> system_dark;
-  ThemePreference theme_preference = ThemePreference::System;
-  /// Screenshots read back for this program, oldest first, until their requester takes them.
-  std::vector<ScreenshotEvent> screenshots;
-  /// Whether a selection is being dragged with the mouse (the grid's flag).
-  bool selection_dragging = false;
   /// The grid's state between frames: zoom gesture, selection glide, this frame's layout and
   /// recorded shapes (`src/grid/grid_state.hpp`).
   std::shared_ptr<grid::GridState> grid;
-  /// Bring into view on the next grid frame: 1 the selection's moving corner, else the active cell.
-  std::optional<std::uint8_t> reveal_request;
-  /// Pinch zoom gathered for this frame, as a factor (1: none).
-  float pinch_factor = 1.0f;
-
-  // The control channel.
-  /// Requests of control clients; empty when the program runs without a control port.
-  std::shared_ptr<Channel<control::ControlRequest>> control_rx;
-  /// Synthetic input: one batch of events joins the raw input of each frame.
-  std::deque<std::vector<RawEvent>> synthetic_input;
-  struct PendingCapture {
-    std::uint64_t request = 0;
-    double due_ms = 0.0;
-    std::uint32_t frames = 0;
-  };
-  struct PendingScreenshot {
-    control::ReplySender reply;
-    std::optional<std::string> path;
-    std::uint64_t request = 0;
-    double deadline_ms = 0.0;
-  };
-  std::vector<PendingCapture> control_pending;
-  std::vector<PendingScreenshot> control_after_frame;
-  std::uint64_t control_counter = 0;
-  /// How long a screenshot may take to arrive; tests shorten it.
-  double screenshot_timeout_ms = control::kScreenshotTimeoutMs;
-
-  /// The system-theme watcher's reports; empty when it did not start.
-  std::shared_ptr<Channel<SystemTheme>> theme_rx;
+  GridPanelState grid_panel;
+  ControlState control;
 
  private:
   void logic_fonts(Platform& platform);

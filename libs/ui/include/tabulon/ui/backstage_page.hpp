@@ -1,4 +1,4 @@
-// The File view's pages and the names commands give them.
+// The File view's pages, the names commands give them, and its state while it is shown.
 //
 //   BackstagePage::parse(" PRINT ");        // BackstagePage::Print
 //   backstage_page_name(BackstagePage::SaveAs);   // "saveAs"
@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tabulon::ui {
@@ -22,6 +23,12 @@ enum class BackstagePage : std::uint8_t {
   Export,
   Options,
   Close
+};
+
+/// The File view's state: its page and the save type of its Save As page.
+struct Backstage {
+  BackstagePage page = BackstagePage::Home;
+  std::string save_type = "xlsx";
 };
 
 /// "home", "new", "open", "info", "saveAs", "print", "export", "options", "close".

@@ -7,20 +7,56 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
+#include "tabulon/control/protocol.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/engine/engine.hpp"
+#include "tabulon/ui/channel.hpp"
 #include "tabulon/ui/platform.hpp"
 #include "tabulon/ui/raw_input.hpp"
 
 namespace tabulon::ui {
 
 class App;
+
+/// A screenshot asked of the platform for a control client, taken once `frames` frames have
+/// passed and `due_ms` is reached.
+struct PendingCapture {
+  std::uint64_t request = 0;
+  double due_ms = 0.0;
+  std::uint32_t frames = 0;
+};
+/// A control client's reply that waits for its screenshot to arrive, until `deadline_ms`.
+struct PendingScreenshot {
+  control::ReplySender reply;
+  std::optional<std::string> path;
+  std::uint64_t request = 0;
+  double deadline_ms = 0.0;
+};
+
+/// The control channel's state between frames.
+struct ControlState {
+  /// Requests of control clients; empty when the program runs without a control port.
+  std::shared_ptr<Channel<control::ControlRequest>> requests;
+  /// Synthetic input: one batch of events joins the raw input of each frame.
+  std::deque<std::vector<RawEvent>> synthetic_input;
+  std::vector<PendingCapture> pending_captures;
+  std::vector<PendingScreenshot> pending_screenshots;
+  /// The number of the last screenshot asked for; each takes the next.
+  std::uint64_t captures_issued = 0;
+  /// How long a screenshot may take to arrive; tests shorten it.
+  double screenshot_timeout_ms = control::kScreenshotTimeoutMs;
+  /// Screenshots read back for this program, oldest first, until their requester takes them.
+  std::vector<ScreenshotEvent> screenshots;
+};
 
 /// A screenshot whose reply waits for a later frame; only `ui.screenshot` has this outcome.
 struct DeferredScreenshot {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tabulon/ui/language.hpp"
@@ -21,6 +22,16 @@
 struct ImFont;
 
 namespace tabulon::ui {
+
+/// The fonts' state: where the font folders are looked for, and what the installed atlas was
+/// built for.
+struct FontState {
+  /// Where the font folders are looked for: the machine's own at "/".
+  std::filesystem::path root = "/";
+  std::vector<std::string> workbook;  ///< the workbook font names the atlas was built with
+  std::pair<std::uint64_t, std::uint64_t> list_doc{0, 0};
+  std::optional<bool> non_japanese;
+};
 
 /// The fixed families the interface draws with.
 inline constexpr std::array<std::string_view, 8> kFontFamilies = {

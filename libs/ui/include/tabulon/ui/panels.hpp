@@ -24,7 +24,7 @@ void status_bar_panel(App& app);
 /// Draws the sheet tabs above the status bar.
 void sheet_tabs_panel(App& app);
 void task_pane_panel(App& app);
-/// The central area: the grid, and the time it took in `App::grid_ms`.
+/// The central area: the grid, and the time it took in `app.timing.grid_ms`.
 void grid_panel_body(App& app, Platform& platform);
 /// The cell's rectangle (a merged range's whole area) in the grid's last layout, at the
 /// active sheet's scroll offset; none before the grid was drawn.

@@ -1,5 +1,5 @@
 // The program's light and dark looks in its own green palette, its text styles, and the
-// watcher of the system's light or dark setting.
+// watcher of the system's light or dark setting with the theme's state between frames.
 //
 //   set_visuals(ui.dark);                  // installs both looks, prefers the one asked for
 //   apply_visuals(true);                   // later: switch to the dark look, no rebuild
@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "tabulon/ui/channel.hpp"
@@ -25,6 +26,20 @@ enum class SystemTheme : std::uint8_t { Light = 0, Dark = 1, NoInformation = 2 }
 [[nodiscard]] std::shared_ptr<Channel<SystemTheme>> spawn_desktop_theme_watcher();
 /// The last report waiting in the channel, without blocking; no information when none waits.
 [[nodiscard]] SystemTheme poll_desktop_theme(const std::shared_ptr<Channel<SystemTheme>>& receiver);
+
+/// What the theme handed to the toolkit follows.
+enum class ThemePreference : std::uint8_t { System, Light, Dark };
+
+/// The theme's state between frames: what the watcher reported and which look is in use.
+struct ThemeState {
+  /// The system-theme watcher's reports; empty when it did not start.
+  std::shared_ptr<Channel<SystemTheme>> system_reports;
+  /// The system's setting as last reported; none before any report.
+  std::optional<bool> system_dark;
+  ThemePreference preference = ThemePreference::System;
+  /// Whether the dark look is the toolkit's style.
+  bool effective_dark = false;
+};
 
 enum class TextStyle : std::uint8_t { Small, Body, Button, Heading, Monospace };
 inline constexpr std::size_t kTextStyleCount = 5;

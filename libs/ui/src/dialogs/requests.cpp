@@ -20,7 +20,7 @@ void App::apply_ui_requests() {
           if constexpr (std::is_same_v<R, engine::DialogRequest>) {
             open_dialog(std::move(r.name), std::move(r.params));
           } else if constexpr (std::is_same_v<R, engine::MessageRequest>) {
-            message_box = MessageBox{kProgramTitle, std::move(r.text)};
+            widgets.message_box = MessageBox{kProgramTitle, std::move(r.text)};
           } else if constexpr (std::is_same_v<R, engine::BeginEditRequest>) {
             begin_cell_edit(std::move(r.text));
           } else if constexpr (std::is_same_v<R, engine::OpenUrlRequest>) {
@@ -33,7 +33,7 @@ void App::apply_ui_requests() {
 
 void App::open_dialog(std::string name, JsonValue params) {
   if (auto refused = commit_text_box()) {
-    message_box = MessageBox{kTextBoxTitle, error_detail(*refused)};
+    widgets.message_box = MessageBox{kTextBoxTitle, error_detail(*refused)};
     return;
   }
   if (name == "open") {

@@ -26,18 +26,18 @@ void App::logic_window_close(Platform& platform) {
   if (platform.close_requested()) {
     if (std::exchange(quit_unasked_, false)) return;
     platform.cancel_close();
-    if (!window_closing) {
+    if (!window.closing) {
       // An entry being typed is part of the work the question is about. A refused one keeps
       // the window, and its message box says why.
       if (!commit_editor()) return;
       if (auto refused = commit_text_box()) {
-        message_box = MessageBox{kTextBoxTitle, error_detail(*refused)};
+        widgets.message_box = MessageBox{kTextBoxTitle, error_detail(*refused)};
         return;
       }
-      window_closing = true;
+      window.closing = true;
     }
   }
-  if (!window_closing) return;
+  if (!window.closing) return;
   const bool asking = dialog && dialog->name == "saveChanges";
   if (asking) {
     // Also a question that was open before the window was closed (Close of one workbook).
@@ -47,14 +47,14 @@ void App::logic_window_close(Platform& platform) {
   // The question went. Its workbook still open means Cancel, a save that did not complete or
   // a question that could not be asked: the window stays, and so do the changes.
   if (asked_document_ && engine.document_by_id(*asked_document_)) {
-    window_closing = false;
+    window.closing = false;
     asked_document_.reset();
     return;
   }
   asked_document_.reset();
   const std::optional<std::size_t> next = next_modified(engine);
   if (!next) {
-    window_closing = false;
+    window.closing = false;
     platform.close();
     return;
   }
@@ -67,7 +67,7 @@ void App::logic_window_close(Platform& platform) {
     asked = run_command(close.id, std::move(close.params));
   }
   if (!asked) {
-    window_closing = false;
+    window.closing = false;
     asked_document_.reset();
     show_command_error(std::move(asked).error());
   }
