@@ -288,6 +288,7 @@ ChartData build_chart_data(const model::Workbook& workbook, std::size_t sheet, c
     data.series.push_back(std::move(out));
   }
   if (!categories_set) {
+    data.categories.reserve(longest);
     for (std::size_t k = 1; k <= longest; ++k) data.categories.push_back(std::to_string(k));
   }
   for (std::size_t k = 0; k < std::min(longest, kMaxPointColors); ++k) {

@@ -39,6 +39,23 @@ std::vector<std::optional<double>> bounded_values(const std::vector<std::optiona
   return out;
 }
 
+bool values_bounded(const std::vector<std::optional<double>>& values) {
+  return values.size() <= kMaxLayoutValues && std::all_of(values.begin(), values.end(), [](const std::optional<double>& v) {
+           return !v || (std::isfinite(*v) && std::abs(*v) <= kMaxMagnitude);
+         });
+}
+
+bool is_bounded(const ChartData& data) {
+  if (data.categories.size() > kMaxLayoutValues || data.point_colors.size() > kMaxLayoutValues ||
+      data.series.size() > kMaxLayoutSeries) {
+    return false;
+  }
+  return std::all_of(data.series.begin(), data.series.end(), [](const SeriesData& s) {
+    return s.trendlines.size() <= kMaxLayoutTrendlines && values_bounded(s.values) &&
+           (!s.x_values || values_bounded(*s.x_values)) && (!s.bubble_sizes || values_bounded(*s.bubble_sizes));
+  });
+}
+
 template <class T>
 std::vector<T> first(const std::vector<T>& items, std::size_t count) {
   return {items.begin(), items.begin() + static_cast<std::ptrdiff_t>(std::min(items.size(), count))};
@@ -109,6 +126,11 @@ ChartData bounded_copy(const ChartData& data) {
   return out;
 }
 
+const ChartData& bounded_data(const ChartData& data, std::optional<ChartData>& storage) {
+  if (is_bounded(data)) return data;
+  return storage.emplace(bounded_copy(data));
+}
+
 bool is_axis_kind(ChartKind kind) noexcept {
   switch (kind) {
     case ChartKind::Pie:
@@ -153,7 +175,8 @@ std::optional<PlotRect> layout_frame(Scene& scene, const model::Chart& chart, co
 Scene layout_chart(const model::Chart& chart, const ChartData& data, float width, float height,
                    const TextMeasure& measurer) {
   if (!usable_side(width) || !usable_side(height)) return {};
-  const ChartData bounded = bounded_copy(data);
+  std::optional<ChartData> storage;
+  const ChartData& bounded = bounded_data(data, storage);
   Scene scene;
   if (const auto plot = layout_frame(scene, chart, bounded, width, height, measurer)) {
     layout_kind(scene, chart, bounded, *plot, measurer);

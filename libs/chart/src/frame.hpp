@@ -28,6 +28,9 @@ inline constexpr std::size_t kMaxLayoutTrendlines = 16;
 
 /// The data cut to the layout limits, every value finite and within +-1e300 or absent.
 [[nodiscard]] ChartData bounded_copy(const ChartData& data);
+/// The data itself when it is within the layout limits already (as built from a workbook it
+/// usually is), else its bounded copy, kept in `storage`.
+[[nodiscard]] const ChartData& bounded_data(const ChartData& data, std::optional<ChartData>& storage);
 
 /// Whether the kind draws against axes (and so gets axis titles).
 [[nodiscard]] bool is_axis_kind(model::ChartKind kind) noexcept;

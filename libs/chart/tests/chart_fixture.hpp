@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,3 +59,15 @@ std::vector<T> items_of(const Scene& scene) {
 }
 
 }  // namespace tabulon::chart::testing
+
+namespace tabulon::chart {
+
+// Failure messages show items in their one-line form.
+inline void PrintTo(const Rect& item, std::ostream* os) { *os << item_text(item); }
+inline void PrintTo(const Polyline& item, std::ostream* os) { *os << item_text(item); }
+inline void PrintTo(const Polygon& item, std::ostream* os) { *os << item_text(item); }
+inline void PrintTo(const Wedge& item, std::ostream* os) { *os << item_text(item); }
+inline void PrintTo(const Circle& item, std::ostream* os) { *os << item_text(item); }
+inline void PrintTo(const Text& item, std::ostream* os) { *os << item_text(item); }
+
+}  // namespace tabulon::chart

@@ -136,6 +136,34 @@ TEST(LayoutChart, TinyChartShowsAreaTitleAndLegendOnly) {
   EXPECT_FALSE(layout_frame(frame, chart, data_of({"a", "b"}), 30, 30, measure));
 }
 
+TEST(LayoutChart, FromAWorkbook) {
+  model::Workbook wb;
+  testing::put(wb, "B1", "North");
+  testing::put(wb, "C1", "South");
+  for (int row = 2; row <= 4; ++row) {
+    testing::put(wb, "A" + std::to_string(row), "Q" + std::to_string(row - 1));
+    testing::put(wb, "B" + std::to_string(row), row * 10.0);
+    testing::put(wb, "C" + std::to_string(row), row * 5.0);
+  }
+  model::Chart chart = chart_of(ChartKind::Line, LegendPos::Bottom);
+  for (const char* col : {"B", "C"}) {
+    model::Series series;
+    series.name = std::string("Sheet1!$") + col + "$1";
+    series.values = std::string("Sheet1!$") + col + "$2:$" + col + "$4";
+    series.categories = "Sheet1!$A$2:$A$4";
+    chart.series.push_back(series);
+  }
+  const ChartData data = build_chart_data(wb, 0, chart);
+  EXPECT_EQ(data.categories, (std::vector<std::string>{"Q1", "Q2", "Q3"}));
+  // Two series: no title; one legend row centred at the bottom.
+  EXPECT_EQ(scene_text(layout_chart(chart, data, 300, 200, FixedMeasure{})),
+            "Rect 0,0 300x200 fill FFFFFF stroke D9D9D9/1\n"
+            "Polyline 156082 width 2 [2] 103.25,184.8 117.65,184.8\n"
+            "Text \"North\" 121.65,184.8 size 9 595959 align lm\n"
+            "Polyline E97132 width 2 [2] 155.85,184.8 170.25,184.8\n"
+            "Text \"South\" 174.25,184.8 size 9 595959 align lm\n");
+}
+
 TEST(LayoutChart, NoSeriesGivesAnEmptyPlot) {
   const FixedMeasure measure;
   const Scene untitled = layout_chart(chart_of(ChartKind::Line, LegendPos::Right), {}, 200, 100, measure);
@@ -154,6 +182,17 @@ TEST(LayoutChart, BoundedCopy) {
   const std::vector<std::optional<double>> expected = {1.0, std::nullopt, 1e300, -1e300, std::nullopt};
   EXPECT_EQ(bounded.series[0].values, expected);
   EXPECT_EQ(bounded.series[0].trendlines.size(), 16U);
+
+  // Data within the limits is laid out as it is; one value past them makes a copy.
+  std::optional<ChartData> storage;
+  const ChartData within = data_of({"a", "b"});
+  EXPECT_EQ(&bounded_data(within, storage), &within);
+  EXPECT_FALSE(storage);
+  ChartData past = within;
+  past.series[1].x_values = std::vector<std::optional<double>>{std::numeric_limits<double>::quiet_NaN()};
+  const ChartData& copied = bounded_data(past, storage);
+  EXPECT_EQ(&copied, &*storage);
+  EXPECT_EQ(copied.series[1].x_values, (std::vector<std::optional<double>>{std::nullopt}));
 }
 
 // Widths looked up by text, so entry widths are exact.
