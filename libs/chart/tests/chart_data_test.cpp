@@ -77,6 +77,9 @@ TEST(ChartData, ValuesKeepTheirGaps) {
   put(wb, "B7", 7);
   put(wb, "D2", 10);
   put(wb, "D3", 11);
+  wb.names.push_back({"Recent", std::nullopt, "Sheet1!$B$6:$B$7", "", false});
+  // Far past the array cells one formula may make: an error, so one gap, and no hang.
+  wb.names.push_back({"Runaway", std::nullopt, "SEQUENCE(100000,100000)", "", false});
   struct Case { std::string text; Numbers expected; };
   const Case cases[] = {
       {"Sheet1!B2:B6", {1, {}, {}, {}, 5}},
@@ -86,6 +89,8 @@ TEST(ChartData, ValuesKeepTheirGaps) {
       {"((B2,B6),D3)", {1, 5, 11}},
       {"{1,2;3,\"x\"}", {1, 2, 3, {}}},
       {"SUM(D2:D3)", {21}},
+      {"Recent", {5, 7}},
+      {"=Runaway", {{}}},
       {"(", {{}}},
       {"Sheet1!B2:", {{}}},
       {"  ", {}},
