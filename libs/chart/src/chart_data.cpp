@@ -79,6 +79,21 @@ std::vector<std::optional<double>> to_numbers(const std::vector<Value>& values) 
   return numbers;
 }
 
+// The text between a pair of quotes, each doubled quote inside read as one.
+std::string unquoted(std::string_view quoted, char quote) {
+  const std::string_view inside = quoted.substr(1, quoted.size() - 2);
+  std::string text;
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    text += inside[i];
+    if (inside[i] == quote && i + 1 < inside.size() && inside[i + 1] == quote) ++i;
+  }
+  return text;
+}
+
+bool is_quoted(std::string_view text, char quote) {
+  return text.size() > 1 && text.front() == quote && text.back() == quote;
+}
+
 std::string default_name(std::size_t index) { return "Series" + std::to_string(index + 1); }
 
 // The display text of a name written as a formula: its first non-empty value texts.
@@ -103,12 +118,8 @@ std::string series_name(const model::Workbook& workbook, std::size_t sheet, cons
     return default_name(index);
   } else if (name.front() == '=') {
     resolved = formula_name(workbook, sheet, name);
-  } else if (name.size() > 1 && name.front() == '"' && name.back() == '"') {
-    const std::string_view inside = name.substr(1, name.size() - 2);
-    for (std::size_t i = 0; i < inside.size(); ++i) {
-      resolved += inside[i];
-      if (inside[i] == '"' && i + 1 < inside.size() && inside[i + 1] == '"') ++i;
-    }
+  } else if (is_quoted(name, '"')) {
+    resolved = unquoted(name, '"');
   } else if (name.find('!') != std::string_view::npos && resolve_range_text(workbook.sheets, sheet, name)) {
     resolved = formula_name(workbook, sheet, name);
   } else {
@@ -176,15 +187,7 @@ std::optional<std::pair<std::size_t, core::RangeRef>> resolve_range_text(
   std::string_view range_part = text;
   if (const std::size_t bang = text.rfind('!'); bang != std::string_view::npos) {
     std::string_view sheet_part = core::trim_white_space(text.substr(0, bang));
-    std::string sheet_name(sheet_part);
-    if (sheet_part.size() > 1 && sheet_part.front() == '\'' && sheet_part.back() == '\'') {
-      sheet_name.clear();
-      const std::string_view inside = sheet_part.substr(1, sheet_part.size() - 2);
-      for (std::size_t i = 0; i < inside.size(); ++i) {
-        sheet_name += inside[i];
-        if (inside[i] == '\'' && i + 1 < inside.size() && inside[i + 1] == '\'') ++i;
-      }
-    }
+    const std::string sheet_name = is_quoted(sheet_part, '\'') ? unquoted(sheet_part, '\'') : std::string(sheet_part);
     const auto found = std::find_if(sheets.begin(), sheets.end(), [&](const model::CowPtr<model::Sheet>& s) {
       return core::eq_ignore_ascii_case(s->name, sheet_name);
     });
