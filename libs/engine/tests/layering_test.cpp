@@ -1,6 +1,7 @@
 // The engine's layering, checked on its sources: the public headers and the core know no
 // command module, what a cell shows sits below the core, and no command module includes
 // another (what two modules share lives in helpers/).
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -73,6 +74,21 @@ TEST(Layering, CommandModulesIncludeNoOtherModule) {
                            (folder != "cmd" && std::set<std::string>{"core", "helpers", "tabulon"}.contains(folder));
       EXPECT_TRUE(allowed) << fs::relative(inc.file, kRoot).string() << ":" << inc.line << " includes \""
                            << inc.target << "\"";
+    }
+  }
+}
+
+// Chart layout sits above calc and below the engine: it reads the model and evaluates
+// references, and knows nothing of commands, windows or pages.
+TEST(Layering, ChartIncludesOnlyTheLayersBelowIt) {
+  const std::set<std::string> allowed = {"tabulon/core/", "tabulon/numfmt/", "tabulon/formula/",
+                                         "tabulon/model/", "tabulon/calc/", "tabulon/chart/"};
+  for (const char* dir : {"include", "src"}) {
+    for (const Include& inc : quoted_includes(kRoot / "../chart" / dir)) {
+      if (!inc.target.starts_with("tabulon/")) continue;  // the library's own private headers
+      const bool below = std::any_of(allowed.begin(), allowed.end(),
+                                     [&](const std::string& prefix) { return inc.target.starts_with(prefix); });
+      EXPECT_TRUE(below) << inc.file.filename().string() << ":" << inc.line << " includes \"" << inc.target << "\"";
     }
   }
 }
