@@ -261,6 +261,27 @@ TEST_F(ControlTest, CellClickNeedsTheGrid) {
   EXPECT_GT(point["y"].get<double>(), app_.grid_panel.cells_rect->y);
 }
 
+TEST_F(ControlTest, RequestsNeedingNoFrameAreAnsweredBetweenFrames) {
+  platform_.run_frame(app_);
+  auto set = queue("cell.set", {{"cell", "A1"}, {"input", "5"}});
+  auto get = queue("cell.get", {{"cell", "A1"}});
+  EXPECT_TRUE(app_.control_answer_between_frames(platform_));
+  ASSERT_TRUE(set->wait(std::chrono::milliseconds(0)));
+  const auto value = get->wait(std::chrono::milliseconds(0));
+  ASSERT_TRUE(value);
+  EXPECT_EQ((*value)["result"]["value"], JsonValue(5));
+
+  // Typed text is applied by a frame: what follows it waits for that frame, so it sees it.
+  auto text = queue("ui.text", {{"text", "x"}});
+  auto after = queue("cell.get", {{"cell", "A1"}});
+  EXPECT_TRUE(app_.control_answer_between_frames(platform_));
+  EXPECT_TRUE(text->wait(std::chrono::milliseconds(0)));
+  EXPECT_FALSE(after->wait(std::chrono::milliseconds(0)));
+  EXPECT_FALSE(app_.control_answer_between_frames(platform_));
+  EXPECT_NE(frames_until_reply(*after), JsonValue("no reply"));
+  EXPECT_FALSE(app_.control_answer_between_frames(platform_));
+}
+
 TEST_F(ControlTest, ScreenshotsThroughTheQueue) {
   platform_.run_frame(app_);
   auto first = queue("ui.screenshot");

@@ -173,7 +173,7 @@ class GlfwLoop {
   void loop();
   /// Returns whether input was held back for later frames.
   bool frame(std::vector<ui::RawEvent> events);
-  void wait_for_events(bool busy, bool pump_soon);
+  void wait_for_events(bool busy, bool pump_soon, std::optional<double> until);
   void read_back_screenshots();
   void shut_down();
   void install_callbacks();
@@ -324,15 +324,29 @@ void GlfwLoop::install_callbacks() {
 void GlfwLoop::loop() {
   // After input the toolkit needs a few frames to settle (hover, pop-ups opening).
   constexpr int kSettleFrames = 3;
+  // Control requests are answered between frames; the repaint they ask for waits while
+  // requests keep coming, so a client's next call is not stuck behind a frame, but never
+  // longer than about two frames.
+  constexpr double kControlQuietMs = 4.0;
+  constexpr double kControlHoldMaxMs = 33.0;
   int settle = 0;
   bool held_back = false;
+  bool drawn = false;  // before the first frame there are no fonts, nor a workbook
+  std::optional<double> hold_since;
+  double last_answer = 0.0;
   while (true) {
-    const bool busy = platform_->repaint_.exchange(false) || settle > 0 || held_back;
+    const bool busy = platform_->repaint_.load() || settle > 0 || held_back;
     const bool pump_soon = slot_.pump_host && slot_.pump_host();
-    wait_for_events(busy, pump_soon);
+    std::optional<double> hold_until;
+    if (hold_since) hold_until = std::min(last_answer + kControlQuietMs, *hold_since + kControlHoldMaxMs);
+    wait_for_events(busy && !hold_until, pump_soon, hold_until);
     std::vector<ui::RawEvent> events;
     events.swap(events_);
-    bool due = busy;
+    if (drawn && events.empty() && settle == 0 && !held_back && app_->control_answer_between_frames(*platform_)) {
+      last_answer = platform_->now_ms();
+      if (!hold_since) hold_since = last_answer;
+    }
+    bool due = false;
     {
       std::lock_guard lock(platform_->deadline_mutex_);
       if (platform_->deadline_ms_ && *platform_->deadline_ms_ <= platform_->now_ms()) {
@@ -342,14 +356,21 @@ void GlfwLoop::loop() {
     }
     if (g_close_signalled.exchange(false)) glfwSetWindowShouldClose(window_, GLFW_TRUE);
     if (glfwWindowShouldClose(window_)) platform_->close_pending_ = true;
-    if (events.empty() && !due && !platform_->close_pending_ && !platform_->repaint_.load()) continue;
+    if (hold_since && events.empty() && !due && !platform_->close_pending_) {
+      const double now = platform_->now_ms();
+      if (now < last_answer + kControlQuietMs && now < *hold_since + kControlHoldMaxMs) continue;
+    }
+    hold_since.reset();
+    due = platform_->repaint_.exchange(false) || settle > 0 || held_back || due;
+    if (events.empty() && !due && !platform_->close_pending_) continue;
     settle = events.empty() ? std::max(0, settle - 1) : kSettleFrames;
     held_back = frame(std::move(events));
+    drawn = true;
     if (platform_->close_pending_) break;
   }
 }
 
-void GlfwLoop::wait_for_events(bool busy, bool pump_soon) {
+void GlfwLoop::wait_for_events(bool busy, bool pump_soon, std::optional<double> until) {
   if (busy) {
     glfwPollEvents();
     return;
@@ -359,6 +380,7 @@ void GlfwLoop::wait_for_events(bool busy, bool pump_soon) {
     std::lock_guard lock(platform_->deadline_mutex_);
     deadline = platform_->deadline_ms_;
   }
+  if (until) deadline = std::min(deadline.value_or(INFINITY), *until);
   // The host's events (another program reading our clipboard) need the loop to come round.
   if (pump_soon) deadline = std::min(deadline.value_or(INFINITY), platform_->now_ms() + slot_.pump_interval_ms);
   if (deadline)

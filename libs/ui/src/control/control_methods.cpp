@@ -363,26 +363,47 @@ ControlOutcome control_handle_request(App& app, Platform& platform, std::string_
   return outcome;
 }
 
+void App::control_answer(Platform& platform, control::ControlRequest request) {
+  ControlOutcome outcome = control_handle_request(*this, platform, request.method, request.params);
+  if (auto* deferred = std::get_if<DeferredScreenshot>(&outcome)) {
+    const std::uint64_t n = ++control.captures_issued;
+    control.pending_captures.push_back(PendingCapture{n, platform.now_ms() + 100.0, 0});
+    control.pending_screenshots.push_back(PendingScreenshot{std::move(request.reply), std::move(deferred->path), n,
+                                                            platform.now_ms() + control.screenshot_timeout_ms});
+  } else if (auto* result = std::get_if<JsonValue>(&outcome)) {
+    (void)request.reply.send(control::result_reply(std::move(*result)));
+  } else {
+    (void)request.reply.send(control::error_reply(std::get<std::string>(outcome)));
+  }
+}
+
 void App::control_drain(Platform& platform) {
   std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control.requests);
   if (!rx) return;
-  while (std::optional<control::ControlRequest> request = rx->try_receive()) {
-    ControlOutcome outcome =
-        control_handle_request(*this, platform, request->method, request->params);
-    if (auto* deferred = std::get_if<DeferredScreenshot>(&outcome)) {
-      const std::uint64_t n = ++control.captures_issued;
-      control.pending_captures.push_back(PendingCapture{n, platform.now_ms() + 100.0, 0});
-      control.pending_screenshots.push_back(PendingScreenshot{std::move(request->reply),
-                                                      std::move(deferred->path), n,
-                                                      platform.now_ms() + control.screenshot_timeout_ms});
-    } else if (auto* result = std::get_if<JsonValue>(&outcome)) {
-      (void)request->reply.send(control::result_reply(std::move(*result)));
-    } else {
-      (void)request->reply.send(control::error_reply(std::get<std::string>(outcome)));
-    }
-  }
+  while (std::optional<control::ControlRequest> request = rx->try_receive())
+    control_answer(platform, std::move(*request));
   control.requests = std::move(rx);
   if (!control.synthetic_input.empty()) platform.request_repaint();
+}
+
+bool App::control_answer_between_frames(Platform& platform) {
+  // A request behind synthetic input or a screenshot must see what those frames do, so it
+  // waits for them; the frame's own drain takes it.
+  const auto frames_owed = [this] {
+    return !control.synthetic_input.empty() || !control.pending_captures.empty();
+  };
+  if (!control.requests || frames_owed()) return false;
+  std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control.requests);
+  bool answered = false;
+  while (!frames_owed()) {
+    std::optional<control::ControlRequest> request = rx->try_receive();
+    if (!request) break;
+    control_answer(platform, std::move(*request));
+    answered = true;
+  }
+  control.requests = std::move(rx);
+  if (frames_owed()) platform.request_repaint();
+  return answered;
 }
 
 }  // namespace tabulon::ui

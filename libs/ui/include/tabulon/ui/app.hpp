@@ -134,6 +134,10 @@ class App {
   bool raw_input(Platform& platform, std::vector<RawEvent> events);
   /// Housekeeping before any drawing: fonts, theme, scale, requests, a workbook when none is open.
   void logic(Platform& platform);
+  /// Between frames: answers the queued control requests that need no frame (reads, engine
+  /// commands) at once, up to the first that queues input or a screenshot. Returns whether
+  /// it answered any.
+  bool control_answer_between_frames(Platform& platform);
   /// Draws the window and does the per-frame work after it (statistics, AutoSave, title).
   void update(Platform& platform);
   /// Once, when the event loop ends, before the shell's exit hook.
@@ -264,6 +268,7 @@ class App {
   void draw_panels(Platform& platform, double t0);
   void after_frame(Platform& platform, double t0);
   void control_drain(Platform& platform);
+  void control_answer(Platform& platform, control::ControlRequest request);
   void control_frame_tick(Platform& platform);
   void control_finish_replies(Platform& platform);
   void autosave_if_due(double now);
