@@ -10,7 +10,7 @@ import zipfile
 CT_NS = "http://schemas.openxmlformats.org/package/2006/content-types"
 REL_NS = "http://schemas.openxmlformats.org/package/2006/relationships"
 REL_BASE = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-WORKBOOK_TYPE = "application/vnd.ms-excel.main"
+WORKBOOK_TYPE = "application/vnd.ms-excel.sheet.binary.macroEnabled.main"
 SST_TYPE = "application/vnd.ms-excel.sharedStrings"
 SHEET_TYPE = "application/vnd.ms-excel.worksheet"
 
@@ -61,9 +61,19 @@ def sst_part(strings):
     return out + rec(160)
 
 
-def formula_tail():
-    # Flags, then one token (an integer constant 0) and no extra bytes.
-    return b"\x00\x00" + u32(3) + b"\x1E\x00\x00" + u32(0)
+def formula_tail(value=0):
+    """Flags, then one constant token giving `value` (so a reader that recalculates agrees with
+    the saved result), and no extra bytes."""
+    if isinstance(value, bool):
+        token = b"\x1D" + bytes([value])
+    elif isinstance(value, (int, float)):
+        token = b"\x1F" + struct.pack("<d", float(value))
+    elif value in ERRORS:
+        token = b"\x1C" + bytes([ERRORS[value]])
+    else:
+        data = value.encode("utf-16-le")
+        token = b"\x17" + struct.pack("<H", len(data) // 2) + data
+    return b"\x00\x00" + u32(len(token)) + token + u32(0)
 
 
 def cell_record(col, value, shared=None, formula=False):
@@ -71,16 +81,16 @@ def cell_record(col, value, shared=None, formula=False):
     if value is None:
         return rec(1, head)
     if isinstance(value, bool):
-        return rec(10, head + bytes([value]) + formula_tail()) if formula else rec(4, head + bytes([value]))
+        return rec(10, head + bytes([value]) + formula_tail(value)) if formula else rec(4, head + bytes([value]))
     if isinstance(value, (int, float)):
         number = struct.pack("<d", float(value))
-        return rec(9, head + number + formula_tail()) if formula else rec(5, head + number)
+        return rec(9, head + number + formula_tail(value)) if formula else rec(5, head + number)
     if value in ERRORS:
         code = bytes([ERRORS[value]])
-        return rec(11, head + code + formula_tail()) if formula else rec(3, head + code)
+        return rec(11, head + code + formula_tail(value)) if formula else rec(3, head + code)
     if shared is not None and value in shared:
         return rec(7, head + u32(shared.index(value)))
-    return rec(8, head + wstr(value) + formula_tail()) if formula else rec(6, head + wstr(value))
+    return rec(8, head + wstr(value) + formula_tail(value)) if formula else rec(6, head + wstr(value))
 
 
 def row_header(row):
