@@ -96,6 +96,7 @@ TEST(StrictXml, AgreesWithExpat) {
       "<?xml version=\"1.0\"?>\n<a x='1' y=\"&lt;&#65;&#x42;\">t&amp;u<![CDATA[<c>]]><!-- c --><?pi d?></a>",
       "<p:a xmlns:p=\"urn:p\" xmlns=\"urn:d\"><b p:k=\"v\" k=\"w\"><p:c/></b><d xmlns=\"\"/></p:a>",
       "<a>line\r\nbreak\rend</a>",
+      "<r><a xmlns:p=\"urn:1\"><p:x/></a><b xmlns:p=\"urn:2\"><p:y/></b><p:z xmlns:p=\"urn:3\"/></r>",
       "<a v=\"tab\there\"> \u00e9\u4e2d </a>",
       "<a><b></a></b>",
       "<a x=\"1\" x=\"2\"/>",

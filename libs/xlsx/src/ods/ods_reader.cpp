@@ -6,6 +6,7 @@
 #include "tabulon/xlsx/ods_reader.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "ods/ods_values.hpp"
 #include "tabulon/core/result.hpp"
@@ -116,14 +117,50 @@ XlsxResult<std::uint32_t> parse_ods_count(const std::optional<std::string>& valu
   return *count;
 }
 
-// The attributes of a cell start that the import reads, found in one pass.
-struct CellAttributes {
-  std::optional<std::string> calcext_type, office_type, columns_repeated, columns_spanned, rows_spanned;
-  std::optional<std::string> values[5];  // value, date-value, time-value, string-value, boolean-value
-  bool has_formula = false;
+// The attributes of a cell start that the import reads, found in one pass as written; only
+// those used are unescaped. A later attribute of the same name replaces an earlier one.
+enum class CellAttribute : std::uint8_t {
+  Other, CalcextType, OfficeType, ColumnsRepeated, ColumnsSpanned, RowsSpanned, Formula,
+  Value, DateValue, TimeValue, StringValue, BooleanValue,
 };
 
 constexpr std::string_view kValueNames[5] = {"value", "date-value", "time-value", "string-value", "boolean-value"};
+
+CellAttribute classify_cell_attribute(const ResolvedName& name) {
+  if (!name.ns) return CellAttribute::Other;
+  if (*name.ns == kTableNs) {
+    if (name.local == "number-columns-repeated") return CellAttribute::ColumnsRepeated;
+    if (name.local == "number-columns-spanned") return CellAttribute::ColumnsSpanned;
+    if (name.local == "number-rows-spanned") return CellAttribute::RowsSpanned;
+    if (name.local == "formula") return CellAttribute::Formula;
+  } else if (*name.ns == kOfficeNs) {
+    if (name.local == "value-type") return CellAttribute::OfficeType;
+    for (std::size_t i = 0; i < 5; ++i)
+      if (name.local == kValueNames[i]) return static_cast<CellAttribute>(static_cast<std::size_t>(CellAttribute::Value) + i);
+  } else if (*name.ns == kCalcextNs && name.local == "value-type") {
+    return CellAttribute::CalcextType;
+  }
+  return CellAttribute::Other;
+}
+
+struct CellAttributes {
+  std::optional<std::string_view> calcext_type, office_type, columns_repeated, columns_spanned, rows_spanned;
+  std::optional<std::string_view> values[5];  // in the order of kValueNames
+  bool has_formula = false;
+
+  std::optional<std::string_view>* slot(CellAttribute which) {
+    switch (which) {
+      case CellAttribute::CalcextType: return &calcext_type;
+      case CellAttribute::OfficeType: return &office_type;
+      case CellAttribute::ColumnsRepeated: return &columns_repeated;
+      case CellAttribute::ColumnsSpanned: return &columns_spanned;
+      case CellAttribute::RowsSpanned: return &rows_spanned;
+      case CellAttribute::Other:
+      case CellAttribute::Formula: return nullptr;
+      default: return &values[static_cast<std::size_t>(which) - static_cast<std::size_t>(CellAttribute::Value)];
+    }
+  }
+};
 
 XlsxResult<std::optional<std::string>> unescaped(std::string_view raw) {
   std::string value;
@@ -196,7 +233,7 @@ class OdsReader {
         case StrictXmlEventKind::Start:
         case StrictXmlEventKind::Empty: {
           if (stack_.size() >= kMaxOpen) return std::unexpected(ods_xml("XML nested too deeply"));
-          const OdsElement kind = classify_ods_element(reader.resolve_element(event.name));
+          const OdsElement kind = classify(event.name);
           if (stack_.empty()) {
             if (event.kind == StrictXmlEventKind::Empty)
               return std::unexpected(ods_xml("expected office:document-content with a spreadsheet"));
@@ -244,6 +281,39 @@ class OdsReader {
   ImportedWorkbook take() { return std::move(imported_); }
 
  private:
+  // A document names a few elements and attributes over and over under the same prefixes:
+  // what a qualified name means is looked up once while the declarations in scope stay.
+  template <class Kind>
+  struct NameCache {
+    static constexpr std::size_t kSize = 24;
+    std::array<std::pair<std::string_view, Kind>, kSize> entries{};
+    std::size_t used = 0;
+    std::uint64_t made_at = UINT64_MAX;
+
+    template <class Resolve>
+    Kind get(const StrictXmlReader& reader, std::string_view qualified, Resolve resolve) {
+      if (made_at != reader.binding_changes()) {
+        used = 0;
+        made_at = reader.binding_changes();
+      }
+      for (std::size_t i = 0; i < used; ++i)
+        if (entries[i].first == qualified) return entries[i].second;
+      const Kind kind = resolve();
+      if (used < kSize) entries[used++] = {qualified, kind};
+      return kind;
+    }
+  };
+
+  OdsElement classify(std::string_view qualified) {
+    return elements_.get(*reader_, qualified,
+                         [&] { return classify_ods_element(reader_->resolve_element(qualified)); });
+  }
+
+  CellAttribute cell_attribute(std::string_view qualified) {
+    return cell_attributes_.get(*reader_, qualified,
+                                [&] { return classify_cell_attribute(reader_->resolve_attribute(qualified)); });
+  }
+
   bool stack_is(std::initializer_list<OdsElement> kinds) const {
     return std::equal(stack_.begin(), stack_.end(), kinds.begin(), kinds.end());
   }
@@ -316,6 +386,7 @@ class OdsReader {
     TB_TRY(std::optional<std::string> repeat, find_ods_attribute(*reader_, kTableNs, "number-rows-repeated"));
     TB_TRY(std::uint32_t rows, parse_ods_count(repeat, UINT32_MAX));
     row_.emplace();
+    row_->entries = std::move(spare_entries_);
     row_->depth = stack_.size();
     row_->rows_repeated = rows;
     return {};
@@ -324,37 +395,33 @@ class OdsReader {
   XlsxStatus start_cell(bool covered) {
     CellAttributes found;
     for (const StrictXmlAttribute& attribute : reader_->attributes()) {
-      const ResolvedName name = reader_->resolve_attribute(attribute.name);
-      if (!name.ns) continue;
-      std::optional<std::string>* slot = nullptr;
-      if (*name.ns == kTableNs) {
-        if (name.local == "number-columns-repeated") slot = &found.columns_repeated;
-        else if (name.local == "number-columns-spanned") slot = &found.columns_spanned;
-        else if (name.local == "number-rows-spanned") slot = &found.rows_spanned;
-        else if (name.local == "formula") found.has_formula = true;
-      } else if (*name.ns == kOfficeNs) {
-        if (name.local == "value-type") slot = &found.office_type;
-        for (std::size_t i = 0; i < 5 && slot == nullptr; ++i)
-          if (name.local == kValueNames[i]) slot = &found.values[i];
-      } else if (*name.ns == kCalcextNs && name.local == "value-type") {
-        slot = &found.calcext_type;
-      }
-      if (slot != nullptr) {
-        TB_TRY(*slot, unescaped(attribute.raw));
-      }
+      const CellAttribute which = cell_attribute(attribute.name);
+      if (which == CellAttribute::Formula) found.has_formula = true;
+      if (std::optional<std::string_view>* slot = found.slot(which)) *slot = attribute.raw;
     }
+    auto expanded = [](std::optional<std::string_view> raw) -> XlsxResult<std::optional<std::string>> {
+      if (!raw) return std::optional<std::string>();
+      return unescaped(*raw);
+    };
     OdsCell cell;
-    if (found.calcext_type == "error") {
+    TB_TRY(std::optional<std::string> calcext_type, expanded(found.calcext_type));
+    if (calcext_type == "error") {
       cell.value_type = "error";
     } else {
-      cell.value_type = std::move(found.office_type);
+      TB_TRY(cell.value_type, expanded(found.office_type));
     }
-    TB_TRY(cell.columns_repeated, parse_ods_count(found.columns_repeated, UINT32_MAX));
-    TB_TRY(cell.columns_spanned, parse_ods_count(found.columns_spanned, static_cast<std::uint32_t>(kColumns)));
-    TB_TRY(cell.rows_spanned, parse_ods_count(found.rows_spanned, static_cast<std::uint32_t>(kRows)));
+    TB_TRY(std::optional<std::string> columns_repeated, expanded(found.columns_repeated));
+    TB_TRY(std::optional<std::string> columns_spanned, expanded(found.columns_spanned));
+    TB_TRY(std::optional<std::string> rows_spanned, expanded(found.rows_spanned));
+    TB_TRY(cell.columns_repeated, parse_ods_count(columns_repeated, UINT32_MAX));
+    TB_TRY(cell.columns_spanned, parse_ods_count(columns_spanned, static_cast<std::uint32_t>(kColumns)));
+    TB_TRY(cell.rows_spanned, parse_ods_count(rows_spanned, static_cast<std::uint32_t>(kRows)));
     const std::string_view wanted = ods_value_attribute(cell.value_type);
-    for (std::size_t i = 0; i < 5; ++i)
-      if (kValueNames[i] == wanted) cell.value = std::move(found.values[i]);
+    for (std::size_t i = 0; i < 5; ++i) {
+      if (kValueNames[i] == wanted) {
+        TB_TRY(cell.value, expanded(found.values[i]));
+      }
+    }
     cell.has_formula = found.has_formula;
     cell.depth = stack_.size();
     cell.covered = covered;
@@ -474,9 +541,8 @@ class OdsReader {
   }
 
   XlsxStatus end_row() {
-    OdsRow row = std::move(*row_);
-    row_.reset();
-    if (!sheet_) return {};
+    OdsRow& row = *row_;
+    if (!sheet_) return close_row();
     std::uint64_t end_row = std::uint64_t{next_row_} + row.rows_repeated;
     if (end_row > kRows) {
       if (!row.entries.empty()) return std::unexpected(too_large("ODS exceeds worksheet height"));
@@ -508,6 +574,15 @@ class OdsReader {
       }
     }
     next_row_ = static_cast<std::uint32_t>(end_row);
+    return close_row();
+  }
+
+  // The entry list keeps its room for the next row. A failed row ends the import, so only
+  // the rows that end well come here.
+  XlsxStatus close_row() {
+    row_->entries.clear();
+    spare_entries_ = std::move(row_->entries);
+    row_.reset();
     return {};
   }
 
@@ -522,11 +597,14 @@ class OdsReader {
   std::optional<model::Sheet> sheet_;
   std::uint32_t next_row_ = 0;
   std::optional<OdsRow> row_;
+  std::vector<RowEntry> spare_entries_;  // the last row's list, emptied, for its room
   std::optional<OdsCell> cell_;
   OdsFormatStyles formats_;
   std::uint64_t cell_count_ = 0;
   std::uint64_t merge_count_ = 0;
   std::uint64_t text_bytes_ = 0;
+  NameCache<OdsElement> elements_;
+  NameCache<CellAttribute> cell_attributes_;
 };
 
 XlsxStatus walk_manifest(std::string_view bytes) {

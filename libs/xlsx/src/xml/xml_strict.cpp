@@ -77,6 +77,16 @@ XlsxResult<char32_t> strict_reference(std::string_view name) {
 }
 
 XlsxStatus strict_unescape(std::string_view raw, std::string& out) {
+  bool plain = true;
+  unsigned char high = 0;
+  for (char c : raw) {
+    high |= static_cast<unsigned char>(c);
+    plain &= c != '&' && c != '\t' && c != '\n' && c != '\r';
+  }
+  if (plain && high < 0x80) {
+    out.assign(raw);
+    return {};
+  }
   if (auto valid = check_utf8(raw, 0); !valid) return valid;
   out.clear();
   out.reserve(raw.size());
@@ -110,6 +120,20 @@ XlsxError StrictXmlReader::fault(std::string_view what) const {
 }
 
 std::optional<std::string_view> StrictXmlReader::namespace_of(std::string_view prefix) const noexcept {
+  if (cache_made_at_ != bindings_changes_) {
+    cache_used_ = 0;
+    cache_made_at_ = bindings_changes_;
+  }
+  for (std::size_t i = 0; i < cache_used_; ++i)
+    if (cache_[i].prefix == prefix) return cache_[i].ns;
+  const auto ns = lookup_binding(prefix);
+  cache_[cache_next_] = {prefix, ns};
+  cache_next_ = (cache_next_ + 1) % cache_.size();
+  cache_used_ = std::min(cache_used_ + 1, cache_.size());
+  return ns;
+}
+
+std::optional<std::string_view> StrictXmlReader::lookup_binding(std::string_view prefix) const noexcept {
   if (prefix == "xml") return std::string_view("http://www.w3.org/XML/1998/namespace");
   for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
     if (it->prefix == prefix) {
@@ -132,6 +156,7 @@ ResolvedName StrictXmlReader::resolve_attribute(std::string_view qualified) cons
 
 XlsxResult<StrictXmlEvent> StrictXmlReader::next() {
   if (pop_scope_) {
+    if (bindings_.size() != scope_marks_.back()) ++bindings_changes_;
     bindings_.resize(scope_marks_.back());
     scope_marks_.pop_back();
     pop_scope_ = false;
@@ -313,6 +338,7 @@ XlsxStatus StrictXmlReader::read_attributes(std::size_t& p, bool& empty) {
         uri = owned_.back();
       }
       bindings_.push_back({key.size() > 5 ? key.substr(6) : std::string_view(), uri});
+      ++bindings_changes_;
     }
   }
 }

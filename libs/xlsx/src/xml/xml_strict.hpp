@@ -9,6 +9,7 @@
 //   auto [ns, local] = reader.resolve_element(event.name);
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -71,6 +72,10 @@ class StrictXmlReader {
   /// Elements open after the last event (an Empty event opens none).
   [[nodiscard]] std::size_t depth() const noexcept { return open_.size(); }
 
+  /// Counts the changes of the namespace declarations in scope: what a caller resolved stays
+  /// true while this stays the same.
+  [[nodiscard]] std::uint64_t binding_changes() const noexcept { return bindings_changes_; }
+
   [[nodiscard]] ResolvedName resolve_element(std::string_view qualified) const noexcept;
   /// An unprefixed attribute has no namespace.
   [[nodiscard]] ResolvedName resolve_attribute(std::string_view qualified) const noexcept;
@@ -85,6 +90,7 @@ class StrictXmlReader {
   XlsxStatus read_attributes(std::size_t& p, bool& empty);
   XlsxResult<StrictXmlEvent> text();
   [[nodiscard]] std::optional<std::string_view> namespace_of(std::string_view prefix) const noexcept;
+  [[nodiscard]] std::optional<std::string_view> lookup_binding(std::string_view prefix) const noexcept;
   [[nodiscard]] XlsxError fault(std::string_view what) const;
 
   std::string_view in_;
@@ -93,6 +99,17 @@ class StrictXmlReader {
   std::vector<std::size_t> scope_marks_;          // bindings_ size before each open element
   std::vector<Binding> bindings_;
   std::deque<std::string> owned_;                 // namespace names that held references
+  // The last prefixes resolved, valid while the bindings stay as they were: most documents
+  // declare every namespace once on the root, so lookups rarely walk the bindings.
+  struct CachedPrefix {
+    std::string_view prefix;
+    std::optional<std::string_view> ns;
+  };
+  mutable std::array<CachedPrefix, 4> cache_{};
+  mutable std::size_t cache_used_ = 0;
+  mutable std::size_t cache_next_ = 0;
+  std::uint64_t bindings_changes_ = 0;             // counts every change of bindings_
+  mutable std::uint64_t cache_made_at_ = UINT64_MAX;
   std::vector<StrictXmlAttribute> attributes_;
   std::string text_;                              // text with CR LF turned into LF
   bool pop_scope_ = false;                        // the last event ended an element
