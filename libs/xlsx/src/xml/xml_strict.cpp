@@ -320,10 +320,12 @@ XlsxStatus StrictXmlReader::read_attributes(std::size_t& p, bool& empty) {
     while (p < n && is_space(in_[p])) ++p;
     if (p >= n || (in_[p] != '"' && in_[p] != '\'')) return std::unexpected(fault("unquoted attribute value"));
     const char quote = in_[p];
-    const std::size_t close = in_.find(quote, p + 1);
-    if (close == npos) return std::unexpected(fault("unterminated attribute value"));
+    // Values are short: one plain scan finds the closing quote and any "<" before it.
+    std::size_t close = p + 1;
+    while (close < n && in_[close] != quote && in_[close] != '<') ++close;
+    if (close >= n) return std::unexpected(fault("unterminated attribute value"));
+    if (in_[close] == '<') return std::unexpected(fault("\"<\" in an attribute value"));
     const std::string_view raw = in_.substr(p + 1, close - p - 1);
-    if (raw.find('<') != npos) return std::unexpected(fault("\"<\" in an attribute value"));
     p = close + 1;
     if (attributes_.size() >= kMaxAttributes) return std::unexpected(fault("too many attributes"));
     for (const StrictXmlAttribute& seen : attributes_)
