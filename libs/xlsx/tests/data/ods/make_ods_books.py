@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the OpenDocument fixtures: a source workbook made with openpyxl (source.xlsx),
-converted headless by program A (source_a.ods) and program B (source_b.ods) of
-../shared/tools/interop.sh, program A's CSV of each first sheet (NAME.csv), and a
+"""Writes the OpenDocument fixtures: a source workbook made with openpyxl (in a scratch
+folder, so that it joins no list of the repository's workbooks), converted headless by
+program A (source_a.ods) and program B (source_b.ods) of ../shared/tools/interop.sh,
+program A's CSV of each first sheet (NAME.csv), and a
 hand-written content.xml with repeats, spans, covered cells and typed values zipped here
 (repeats.ods). Needs the two programs and python3-openpyxl; never run in CI."""
 import datetime
@@ -86,7 +87,7 @@ def main():
     hand_written(os.path.join(HERE, "repeats.ods"))
     with tempfile.TemporaryDirectory() as work:
         env = dict(os.environ, HOME=work)
-        source = os.path.join(HERE, "source.xlsx")
+        source = os.path.join(work, "source.xlsx")
         source_book(source)
         run(["soffice", "--headless", "--norestore", "--convert-to", "ods", "--outdir", work, source], env)
         shutil.copy(os.path.join(work, "source.ods"), os.path.join(HERE, "source_a.ods"))
