@@ -512,7 +512,7 @@ class OdsReader {
   XlsxStatus end_cell() {
     OdsCell cell = std::move(*cell_);
     cell_.reset();
-    OdsCellInput input{cell.value_type, cell.value, cell.text, cell.paragraphs, cell.has_formula};
+    OdsCellInput input{cell.value_type, cell.value, cell.text, cell.paragraphs, cell.has_formula, &cell.text};
     OdsCellValue decided = ods_cell_value(input, formats_, imported_.workbook.styles, imported_.warnings);
     if (cell.covered) cell.columns_spanned = cell.rows_spanned = 1;
     if (!row_) return {};

@@ -24,6 +24,11 @@ constexpr double kMaxDurationDays = 2'958'465;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+Value text_value(const OdsCellInput& input) {
+  if (input.owned_text != nullptr) return Value::text_from_string(std::move(*input.owned_text));
+  return Value::text_from_str(input.text);
+}
+
 bool all_digits(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text)
@@ -68,7 +73,7 @@ std::uint32_t format_style(std::string_view code, OdsFormatStyles& formats, mode
 
 OdsCellValue fallback(const OdsCellInput& input, std::vector<std::string>& warnings) {
   add_warning(warnings, std::string(kValuesNotice));
-  if (!input.text.empty()) return {Value::text_from_str(input.text), 0};
+  if (!input.text.empty()) return {text_value(input), 0};
   if (input.value) return {Value::text_from_str(*input.value), 0};
   return {Value::text_from_str(input.has_formula ? "[Unavailable ODS formula result]" : "[Unsupported ODS value]"), 0};
 }
@@ -87,7 +92,7 @@ OdsCellValue ods_cell_value(const OdsCellInput& input, OdsFormatStyles& formats,
                             std::vector<std::string>& warnings) {
   if (!input.value_type) {
     if (input.has_formula) return fallback(input, warnings);
-    if (!input.text.empty()) return {Value::text_from_str(input.text), 0};
+    if (!input.text.empty()) return {text_value(input), 0};
     return {Value(), 0};
   }
   const std::string_view type = *input.value_type;
@@ -119,7 +124,7 @@ OdsCellValue ods_cell_value(const OdsCellInput& input, OdsFormatStyles& formats,
   if (type == "string") {
     if (input.value) return {Value::text_from_str(*input.value), 0};
     if (input.paragraphs == 0 && input.has_formula) return fallback(input, warnings);
-    return {Value::text_from_str(input.text), 0};
+    return {text_value(input), 0};
   }
   return fallback(input, warnings);
 }

@@ -25,6 +25,9 @@ struct OdsCellInput {
   std::string_view text;                  ///< the paragraphs' text
   std::uint64_t paragraphs = 0;
   bool has_formula = false;
+  /// The string `text` views, when the caller gives it up: a text value then takes it over
+  /// instead of a copy.
+  std::string* owned_text = nullptr;
 };
 
 /// The number-format styles one import made, by code.
