@@ -57,8 +57,8 @@ XlsxResult<MetadataElement> metadata_element(const StrictXmlReader& reader, std:
 }  // namespace
 
 const std::string* MetadataElement::attr(std::string_view key) const noexcept {
-  for (const auto& [name, value] : attributes)
-    if (name == key) return &value;
+  for (const auto& [attribute, value] : attributes)
+    if (attribute == key) return &value;
   return nullptr;
 }
 
