@@ -287,7 +287,8 @@ class OdsReader {
       if (!raw) return std::optional<std::string>();
       return unescape_ods_attribute(*raw);
     };
-    OdsCell cell;
+    // Built in place: a failure below ends the whole import.
+    OdsCell& cell = cell_.emplace();
     TB_TRY(std::optional<std::string> calcext_type, expanded(found.calcext_type));
     if (calcext_type == "error") {
       cell.value_type = "error";
@@ -309,7 +310,6 @@ class OdsReader {
     cell.has_formula = found.has_formula;
     cell.depth = stack_.size();
     cell.covered = covered;
-    cell_ = std::move(cell);
     return {};
   }
 
@@ -399,8 +399,11 @@ class OdsReader {
   }
 
   XlsxStatus end_cell() {
-    OdsCell cell = std::move(*cell_);
-    cell_.reset();
+    OdsCell& cell = *cell_;
+    struct Closed {
+      std::optional<OdsCell>& cell;
+      ~Closed() { cell.reset(); }
+    } closed{cell_};
     OdsCellInput input{cell.value_type, cell.value, cell.text, cell.paragraphs, cell.has_formula, &cell.text};
     OdsCellValue decided = ods_cell_value(input, formats_, imported_.workbook.styles, imported_.warnings);
     if (cell.covered) cell.columns_spanned = cell.rows_spanned = 1;
