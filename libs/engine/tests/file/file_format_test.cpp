@@ -33,10 +33,8 @@ TEST(WorkbookBytes, RefusalsAndUnknownFormatsNameThemselves) {
   const std::pair<const char*, const char*> cases[] = {
       {"dir/x.pdf", "x.pdf: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
       {"x.xls", "Legacy 97-2003 (.xls) files can't be written. Save as .xlsx or another supported export format."},
-      {"x.xlsb", "XLSB files can't be written, and this version can't read them yet. Save as .xlsx or another "
-                 "supported export format."},
-      {"x.ods", "ODS files can't be written, and this version can't read them yet. Save as .xlsx or another "
-                "supported export format."},
+      {"x.xlsb", "XLSB files can't be written. Save as .xlsx or another supported export format."},
+      {"x.ods", "ODS files can't be written. Save as .xlsx or another supported export format."},
   };
   for (const auto& [path, message] : cases) {
     const auto bytes = workbook_bytes_for_path(workbook, path);

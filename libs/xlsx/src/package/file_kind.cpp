@@ -6,6 +6,7 @@
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/xlsx/encryption.hpp"
 #include "tabulon/xlsx/package.hpp"
+#include "tabulon/xlsx/xlsb_reader.hpp"
 #include "tabulon/core/utf8.hpp"
 
 namespace tabulon::xlsx {
@@ -41,6 +42,7 @@ bool looks_like_text(std::string_view bytes) {
 FileKindProbes default_file_kind_probes() {
   FileKindProbes probes;
   probes.package_is_ods = &package_is_ods;
+  probes.package_is_xlsb = &package_is_xlsb;
   probes.cfb_is_encrypted_package = &cfb_is_encrypted_package;
   return probes;
 }

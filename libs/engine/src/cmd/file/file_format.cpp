@@ -15,9 +15,11 @@
 #include "tabulon/xlsx/external_links.hpp"
 #include "tabulon/xlsx/file_kind.hpp"
 #include "tabulon/xlsx/kept_content.hpp"
+#include "tabulon/xlsx/ods_reader.hpp"
 #include "tabulon/xlsx/package.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xls_reader.hpp"
+#include "tabulon/xlsx/xlsb_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
 
 namespace tabulon::engine {
@@ -50,30 +52,17 @@ class PackageDecryptor final : public Decryptor {
 const PackageDecryptor kPackageDecryptor;
 const Decryptor* g_decryptor = &kPackageDecryptor;
 
-// A package whose main document is a binary workbook part; read as a package it would only
-// fail on its first XML part.
-bool package_is_xlsb(std::string_view bytes) {
-  auto package = xlsx::open_package(bytes);
-  return package && xlsx::package_has_part(*package, "xl/workbook.bin");
-}
-
 EngineError fail(std::string message) { return failed_error_from_str(message); }
 
 std::string quoted_name_error(std::string_view verb, std::string_view name, const xlsx::XlsxError& error) {
   return "We can't " + std::string(verb) + " '" + std::string(name) + "': " + error.display();
 }
 
-// A format this version neither reads nor writes: saving says both, so the two messages agree.
+// A format this version reads but never writes.
 std::string not_writable(std::string_view what) {
-  return std::string(what) +
-         " files can't be written, and this version can't read them yet. Save as .xlsx or another supported "
-         "export format.";
+  return std::string(what) + " files can't be written. Save as .xlsx or another supported export format.";
 }
 
-EngineResult<OpenedWorkbook> not_available(std::string_view verb, std::string_view name, std::string_view what) {
-  return std::unexpected(fail("We can't " + std::string(verb) + " '" + std::string(name) + "': " +
-                              std::string(what) + " files can't be read by this version yet."));
-}
 
 EngineResult<OpenedWorkbook> read_package(std::string_view name, std::string_view bytes) {
   auto read = xlsx::read_xlsx(bytes);
@@ -82,6 +71,12 @@ EngineResult<OpenedWorkbook> read_package(std::string_view name, std::string_vie
   // The JSON stores live in hidden names: one that can't be read is kept as it is, and said so.
   for (std::string& warning : jsonbook::damaged_store_warnings(opened.workbook)) opened.warnings.push_back(std::move(warning));
   return opened;
+}
+
+// The importers of formats only read (legacy, binary and OpenDocument workbooks).
+EngineResult<OpenedWorkbook> read_imported(std::string_view name, xlsx::XlsxResult<xlsx::ImportedWorkbook> read) {
+  if (!read) return std::unexpected(fail(quoted_name_error("import", name, read.error())));
+  return OpenedWorkbook{std::move(read->workbook), std::move(read->warnings)};
 }
 
 EngineResult<OpenedWorkbook> read_legacy_xls(std::string_view name, std::string_view bytes) {
@@ -119,7 +114,6 @@ std::vector<std::string> json_save_warnings(const model::Workbook& workbook) {
 xlsx::FileKind detect_kind(std::string_view bytes) {
   static const xlsx::FileKindProbes probes = [] {
     xlsx::FileKindProbes p = xlsx::default_file_kind_probes();
-    p.package_is_xlsb = &package_is_xlsb;
     p.cfb_has_workbook_stream = &xlsx::cfb_has_workbook_stream;
     return p;
   }();
@@ -291,8 +285,8 @@ EngineResult<OpenedWorkbook> import_workbook_bytes(std::string_view name, std::s
   using xlsx::FileKind;
   switch (kind) {
     case FileKind::Xlsx: return read_package(name, bytes);
-    case FileKind::Xlsb: return not_available("import", name, "XLSB");
-    case FileKind::Ods: return not_available("import", name, "ODS");
+    case FileKind::Xlsb: return read_imported(name, xlsx::read_xlsb(bytes));
+    case FileKind::Ods: return read_imported(name, xlsx::read_ods(bytes));
     case FileKind::Xls: return read_legacy_xls(name, bytes);
     case FileKind::CompoundFile:
       return std::unexpected(fail("'" + std::string(name) +
@@ -303,8 +297,9 @@ EngineResult<OpenedWorkbook> import_workbook_bytes(std::string_view name, std::s
     case FileKind::Unknown: break;
   }
   const auto format = file_format_from_path(name);
-  if (format == FileFormat::Xlsb) return not_available("import", name, "XLSB");
-  if (format == FileFormat::Ods) return not_available("import", name, "ODS");
+  // A name that asks for a binary or OpenDocument workbook gets that reader's own refusal.
+  if (format == FileFormat::Xlsb && kind != FileKind::EncryptedOoxml) return read_imported(name, xlsx::read_xlsb(bytes));
+  if (format == FileFormat::Ods) return read_imported(name, xlsx::read_ods(bytes));
   if (format == FileFormat::Xlsx && kind != FileKind::Text) return read_package(name, bytes);
   if (format == FileFormat::Json) return read_json_workbook(bytes);
   auto opened = read_delimited(name, bytes, format == FileFormat::Tsv ? '\t' : 0);

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Prints the base64 of the small files in wrong_extension.txt: a binary-workbook package,
-an OpenDocument spreadsheet package and a compound file that is no workbook, each only as
-large as the content sniffing needs, and a small legacy workbook (one sheet "Data", 42 in
-A1) from the tests' BIFF8 writer."""
+"""Prints the base64 of the small files in wrong_extension.txt: a binary-workbook package
+whose workbook part stops after its begin record, an OpenDocument spreadsheet package without
+content, each only as large as the content sniffing needs, a compound file that is no
+workbook, and a small legacy workbook (one sheet "Data", 42 in A1) from the tests' BIFF8 writer."""
 import base64
 import io
 import os
@@ -12,6 +12,10 @@ import zipfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "xlsx", "tests",
                                 "data", "xls"))
 import xls_writer  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "xlsx", "tests",
+                                "data", "xlsb"))
+import xlsb_writer  # noqa: E402
 
 
 def package(entries):
@@ -29,7 +33,9 @@ def compound_file():
 
 
 samples = {
-    "xlsb": package([("[Content_Types].xml", b"<Types/>"), ("xl/workbook.bin", b"\x83\x01\x00")]),
+    "xlsb": package([("[Content_Types].xml", xlsb_writer.content_types([("xl/workbook.bin", xlsb_writer.WORKBOOK_TYPE)])),
+                     ("_rels/.rels", xlsb_writer.relationships([("rId1", "officeDocument", "xl/workbook.bin")])),
+                     ("xl/workbook.bin", b"\x83\x01\x00")]),
     "ods": package([("mimetype", b"application/vnd.oasis.opendocument.spreadsheet")]),
     "cfb": compound_file(),
     "xls": xls_writer.compound_file([("Workbook", xls_writer.workbook_stream(

@@ -1,0 +1,146 @@
+// Opening binary (.xlsb) and OpenDocument (.ods) workbooks of 1,000,000 cells (62,500 rows
+// of sixteen: numbers, shared or inline texts, logicals), and refusing a document whose
+// repeated rows would fill the grid. Reports wall time, the peak heap an .xlsb open adds and
+// the rate at which .ods content is read.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "../support/alloc_counter.hpp"
+#include "../support/check.hpp"
+#include "tabulon/xlsx/ods_reader.hpp"
+#include "tabulon/xlsx/xlsb_reader.hpp"
+#include "xlsb_bytes.hpp"
+
+namespace {
+
+using namespace tabulon;
+using namespace tabulon::xlsx::testing;
+
+constexpr std::uint32_t kRows = 62'500;
+constexpr std::uint32_t kCols = 16;
+
+std::string million_cell_xlsb(std::vector<std::string>& strings) {
+  for (int i = 0; i < 1000; ++i) strings.push_back("text " + std::to_string(i));
+  std::string data;
+  data.reserve(std::size_t{kRows} * kCols * 16);
+  for (std::uint32_t row = 0; row < kRows; ++row) {
+    data += xlsb_row(row);
+    for (std::uint32_t col = 0; col < kCols; ++col) {
+      switch (col % 4) {
+        case 0: data += xlsb_cell(2, col, le32((row * kCols + col) << 2 | 2)); break;
+        case 1: data += xlsb_cell(5, col, le_f64(row + col / 8.0)); break;
+        case 2: data += xlsb_cell(7, col, le32((row + col) % 1000)); break;
+        default: data += xlsb_cell(col == 15 ? 4 : 6, col, col == 15 ? byte(row & 1) : xlsb_wstr("inline")); break;
+      }
+    }
+  }
+  return xlsb_sheet(data);
+}
+
+void BM_ReadXlsb_MillionCells(benchmark::State& state) {
+  std::vector<std::string> strings;
+  const std::string file = xlsb_package({{"Data", million_cell_xlsb(strings)}}, &strings);
+  std::int64_t peak = 0;
+  double read_ms = 0;
+  std::optional<xlsx::ImportedWorkbook> opened;  // freed untimed: closing is not opening
+  for (auto _ : state) {
+    state.PauseTiming();
+    opened.reset();
+    state.ResumeTiming();
+    const std::int64_t before = bench::restart_peak();
+    const auto start = std::chrono::steady_clock::now();
+    auto imported = xlsx::read_xlsb(file);
+    read_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    peak = std::max(peak, bench::peak_live_bytes() - before);
+    bench::abort_if(!imported, "read");
+    const model::Sheet& sheet = *imported->workbook.sheets[0];
+    bench::abort_if(sheet.cells.size() != std::size_t{kRows} * kCols, "cell count");
+    bench::abort_if(sheet.cells.get(kRows - 1, 1)->value != core::Value::number(kRows - 1 + 0.125), "last number");
+    opened = std::move(*imported);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows * kCols);
+  state.counters["file_MB"] = static_cast<double>(file.size()) / 1e6;
+  state.counters["read_ms"] = read_ms;
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+}
+BENCHMARK(BM_ReadXlsb_MillionCells)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr std::string_view kOdsHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content "
+    "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+    "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+    "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+    "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" office:version=\"1.3\">"
+    "<office:body><office:spreadsheet><table:table table:name=\"Data\" table:style-name=\"ta1\">";
+constexpr std::string_view kOdsTail = "</table:table></office:spreadsheet></office:body></office:document-content>";
+
+std::string ods_file(const std::string& content) {
+  return make_zip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
+}
+
+// Cells written the way a desktop program writes them: a typed value, its shown text.
+std::string million_cell_content() {
+  std::string out(kOdsHead);
+  out.reserve(std::size_t{kRows} * kCols * 110);
+  for (std::uint32_t row = 0; row < kRows; ++row) {
+    out += "<table:table-row table:style-name=\"ro1\">";
+    for (std::uint32_t col = 0; col < kCols; ++col) {
+      if (col % 2 == 0) {
+        const std::string number = std::to_string(row * kCols + col) + ".5";
+        out += "<table:table-cell office:value-type=\"float\" office:value=\"" + number +
+               "\" calcext:value-type=\"float\"><text:p>" + number + "</text:p></table:table-cell>";
+      } else {
+        out += "<table:table-cell office:value-type=\"string\" calcext:value-type=\"string\"><text:p>item " +
+               std::to_string(col) + " of row</text:p></table:table-cell>";
+      }
+    }
+    out += "</table:table-row>";
+  }
+  return out += kOdsTail;
+}
+
+void BM_ReadOds_MillionCells(benchmark::State& state) {
+  const std::string content = million_cell_content();
+  const std::string file = ods_file(content);
+  double read_ms = 0;
+  std::optional<xlsx::ImportedWorkbook> opened;
+  for (auto _ : state) {
+    state.PauseTiming();
+    opened.reset();
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    auto imported = xlsx::read_ods(file);
+    read_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    bench::abort_if(!imported, "read");
+    const model::Sheet& sheet = *imported->workbook.sheets[0];
+    bench::abort_if(sheet.cells.size() != std::size_t{kRows} * kCols, "cell count");
+    bench::abort_if(sheet.cells.get(kRows - 1, 0)->value != core::Value::number((kRows - 1) * kCols + 0.5), "last number");
+    opened = std::move(*imported);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(content.size()));
+  state.counters["content_MB"] = static_cast<double>(content.size()) / 1e6;
+  state.counters["read_ms"] = read_ms;
+  state.counters["content_MB_per_s"] = static_cast<double>(content.size()) / 1e3 / read_ms;
+}
+BENCHMARK(BM_ReadOds_MillionCells)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Rows of text repeated down the whole grid: refused from the counts, before any copy.
+void BM_RefuseOds_GridFillingRepeats(benchmark::State& state) {
+  const std::string file = ods_file(std::string(kOdsHead) +
+                                    "<table:table-row table:number-rows-repeated=\"1048576\">"
+                                    "<table:table-cell office:value-type=\"string\" table:number-columns-repeated="
+                                    "\"16384\"><text:p>fill</text:p></table:table-cell></table:table-row>" +
+                                    std::string(kOdsTail));
+  for (auto _ : state) {
+    auto imported = xlsx::read_ods(file);
+    bench::abort_if(imported || imported.error().kind != xlsx::XlsxErrorKind::TooLarge, "refused");
+  }
+}
+BENCHMARK(BM_RefuseOds_GridFillingRepeats)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,509 @@
+// The content walk of an OpenDocument spreadsheet, read once as strict XML events. A row's
+// cells are gathered while it is open and stored when it ends; repeats stay counts until
+// then, so the limits are checked from the counts before any copy is made, and empty
+// repeated rows and columns only move the cursors.
+
+#include "ods/ods_content.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "ods/ods_names.hpp"
+#include "ods/ods_values.hpp"
+#include "tabulon/core/result.hpp"
+#include "tabulon/core/unicode.hpp"
+#include "workbook/reader_helpers.hpp"
+#include "xml/xml_strict.hpp"
+
+namespace tabulon::xlsx {
+
+namespace {
+
+constexpr std::string_view kDataOnly =
+    "ODS data-only import: formulas become their saved results and will not recalculate. Source formatting, "
+    "charts, images and other features are not imported. Save a new .xlsx file; ODS saving is not supported.";
+constexpr std::string_view kRenamed = "Some ODS sheet names were shortened or renamed to valid, unique XLSX sheet names.";
+constexpr std::string_view kLimit =
+    "ODS expands beyond the import limit (1 million cells, 100000 merges or 64 MiB of text)";
+
+constexpr std::size_t kMaxOpen = 256;
+constexpr std::size_t kMaxSheets = 1024;
+constexpr std::uint64_t kColumns = 16'384;
+constexpr std::uint64_t kRows = 1'048'576;
+constexpr std::uint64_t kMaxCells = 1'000'000;
+constexpr std::uint64_t kMaxMerges = 100'000;
+constexpr std::uint64_t kOdsMaxTextBytes = 67'108'864;
+
+XlsxError ods_reader_fault(const XlsxError& error) { return ods_xml(error.message); }
+XlsxError too_large(std::string_view message) { return XlsxError::too_large(std::string(message)); }
+
+bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
+  if (a != 0 && b > UINT64_MAX / a) return UINT64_MAX;
+  return a * b;
+}
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
+
+struct CellAttributes {
+  std::optional<std::string_view> calcext_type, office_type, columns_repeated, columns_spanned, rows_spanned;
+  std::optional<std::string_view> values[5];  // in the order of kOdsValueNames
+  bool has_formula = false;
+
+  std::optional<std::string_view>* slot(CellAttribute which) {
+    switch (which) {
+      case CellAttribute::CalcextType: return &calcext_type;
+      case CellAttribute::OfficeType: return &office_type;
+      case CellAttribute::ColumnsRepeated: return &columns_repeated;
+      case CellAttribute::ColumnsSpanned: return &columns_spanned;
+      case CellAttribute::RowsSpanned: return &rows_spanned;
+      case CellAttribute::Other:
+      case CellAttribute::Formula: return nullptr;
+      default: return &values[static_cast<std::size_t>(which) - static_cast<std::size_t>(CellAttribute::Value)];
+    }
+  }
+};
+
+struct RowEntry {
+  model::Cell cell;
+  std::uint32_t column = 0;
+  std::uint32_t columns_repeated = 1;
+  std::uint32_t columns_spanned = 1;
+  std::uint32_t rows_spanned = 1;
+  std::uint64_t text_bytes = 0;
+  [[nodiscard]] bool is_merge() const { return columns_spanned >= 2 || rows_spanned >= 2; }
+};
+
+struct OdsCell {
+  bool in_paragraph = false;
+  std::size_t paragraph_depth = 0;
+  std::string text;
+  std::optional<std::string> value_type;
+  std::optional<std::string> value;
+  std::size_t depth = 0;
+  std::uint64_t paragraphs = 0;
+  std::uint32_t columns_repeated = 1;
+  std::uint32_t columns_spanned = 1;
+  std::uint32_t rows_spanned = 1;
+  bool covered = false;
+  bool has_formula = false;
+  bool has_content = false;
+  bool pending_space = false;
+};
+
+struct OdsRow {
+  std::vector<RowEntry> entries;
+  std::size_t depth = 0;
+  std::uint32_t rows_repeated = 1;
+  std::uint32_t next_column = 0;
+};
+
+class OdsReader {
+ public:
+  OdsReader() {
+    imported_.workbook.sheets.clear();
+    add_warning(imported_.warnings, std::string(kDataOnly));
+  }
+
+  XlsxStatus read_content(std::string_view bytes) {
+    StrictXmlReader reader(bytes);
+    reader_ = &reader;
+    for (;;) {
+      auto next = reader.next();
+      if (!next) return std::unexpected(ods_reader_fault(next.error()));
+      const StrictXmlEvent& event = *next;
+      switch (event.kind) {
+        case StrictXmlEventKind::Start:
+        case StrictXmlEventKind::Empty: {
+          if (stack_.size() >= kMaxOpen) return std::unexpected(ods_xml("XML nested too deeply"));
+          const OdsElement kind = classify(event.name);
+          if (stack_.empty()) {
+            if (event.kind == StrictXmlEventKind::Empty)
+              return std::unexpected(ods_xml("expected office:document-content with a spreadsheet"));
+            if (root_seen_ || kind != OdsElement::DocumentContent)
+              return std::unexpected(ods_xml("expected one office:document-content root"));
+            root_seen_ = true;
+          }
+          TB_TRY_STATUS(start_element(kind));
+          if (event.kind == StrictXmlEventKind::Empty) {
+            TB_TRY_STATUS(end_element());
+          }
+          break;
+        }
+        case StrictXmlEventKind::End: TB_TRY_STATUS(end_element()); break;
+        case StrictXmlEventKind::Text:
+          if (stack_.empty()) {
+            if (!std::all_of(event.text.begin(), event.text.end(), is_xml_space))
+              return std::unexpected(ods_xml("text outside the document"));
+            break;
+          }
+          TB_TRY_STATUS(text(event.text));
+          break;
+        case StrictXmlEventKind::CData: TB_TRY_STATUS(text(event.text)); break;
+        case StrictXmlEventKind::Reference: {
+          auto cp = strict_reference(event.name);
+          if (!cp) return std::unexpected(ods_reader_fault(cp.error()));
+          std::string one;
+          core::append_utf8(one, *cp);
+          if (stack_.empty() && !is_xml_space(one[0])) return std::unexpected(ods_xml("text outside the document"));
+          TB_TRY_STATUS(text(one));
+          break;
+        }
+        case StrictXmlEventKind::Doctype: return std::unexpected(ods_xml("DOCTYPE is not supported"));
+        case StrictXmlEventKind::Eof:
+          if (!root_seen_ || !spreadsheet_seen_ || !stack_.empty())
+            return std::unexpected(ods_xml("incomplete ODS document"));
+          return {};
+        case StrictXmlEventKind::Comment:
+        case StrictXmlEventKind::Declaration:
+        case StrictXmlEventKind::ProcessingInstruction: break;
+      }
+    }
+  }
+
+  ImportedWorkbook take() { return std::move(imported_); }
+
+ private:
+  // A document names a few elements and attributes over and over under the same prefixes:
+  // what a qualified name means is looked up once while the declarations in scope stay.
+  template <class Kind>
+  struct NameCache {
+    static constexpr std::size_t kSize = 24;
+    std::array<std::pair<std::string_view, Kind>, kSize> entries{};
+    std::size_t used = 0;
+    std::uint64_t made_at = UINT64_MAX;
+
+    template <class Resolve>
+    Kind get(const StrictXmlReader& reader, std::string_view qualified, Resolve resolve) {
+      if (made_at != reader.binding_changes()) {
+        used = 0;
+        made_at = reader.binding_changes();
+      }
+      for (std::size_t i = 0; i < used; ++i)
+        if (entries[i].first == qualified) return entries[i].second;
+      const Kind kind = resolve();
+      if (used < kSize) entries[used++] = {qualified, kind};
+      return kind;
+    }
+  };
+
+  OdsElement classify(std::string_view qualified) {
+    return elements_.get(*reader_, qualified,
+                         [&] { return classify_ods_element(reader_->resolve_element(qualified)); });
+  }
+
+  CellAttribute cell_attribute(std::string_view qualified) {
+    return cell_attributes_.get(*reader_, qualified,
+                                [&] { return classify_cell_attribute(reader_->resolve_attribute(qualified)); });
+  }
+
+  bool stack_is(std::initializer_list<OdsElement> kinds) const {
+    return std::equal(stack_.begin(), stack_.end(), kinds.begin(), kinds.end());
+  }
+
+  // The open cell is in a paragraph and nothing but paragraphs and inline spans stand between.
+  bool in_cell_text() const {
+    if (!cell_ || !cell_->in_paragraph) return false;
+    for (std::size_t i = cell_->paragraph_depth; i < stack_.size(); ++i)
+      if (stack_[i] != OdsElement::Paragraph && stack_[i] != OdsElement::Inline) return false;
+    return true;
+  }
+
+  XlsxStatus start_element(OdsElement kind) {
+    XlsxStatus status = [&]() -> XlsxStatus {
+      switch (kind) {
+        case OdsElement::Spreadsheet:
+          if (!stack_is({OdsElement::DocumentContent, OdsElement::Body})) return {};
+          if (spreadsheet_seen_) return std::unexpected(ods_xml("multiple spreadsheets in one document"));
+          spreadsheet_seen_ = true;
+          return {};
+        case OdsElement::Table:
+          if (!stack_is({OdsElement::DocumentContent, OdsElement::Body, OdsElement::Spreadsheet})) return {};
+          return start_table();
+        case OdsElement::TableRow: return start_row();
+        case OdsElement::TableCell:
+        case OdsElement::CoveredTableCell:
+          if (!row_ || stack_.size() != row_->depth + 1) return {};
+          return start_cell(kind == OdsElement::CoveredTableCell);
+        case OdsElement::Paragraph:
+          if (!cell_ || stack_.size() != cell_->depth + 1) return {};
+          if (cell_->paragraphs > 0) {
+            TB_TRY_STATUS(append_paragraph_break());
+          }
+          ++cell_->paragraphs;
+          cell_->in_paragraph = true;
+          cell_->paragraph_depth = stack_.size();
+          cell_->has_content = cell_->pending_space = false;
+          return {};
+        case OdsElement::Space:
+        case OdsElement::Tab:
+        case OdsElement::LineBreak:
+          if (!in_cell_text()) return {};
+          return add_spacing(kind);
+        default: return {};
+      }
+    }();
+    stack_.push_back(kind);
+    return status;
+  }
+
+  XlsxStatus start_table() {
+    if (imported_.workbook.sheets.size() >= kMaxSheets) return std::unexpected(too_large("ODS contains more than 1024 sheets"));
+    TB_TRY(std::optional<std::string> written, find_ods_attribute(*reader_, kOdsTableNs, "name"));
+    std::string_view proposed = written ? std::string_view(*written) : std::string_view();
+    while (proposed.starts_with('\'')) proposed.remove_prefix(1);
+    while (proposed.ends_with('\'')) proposed.remove_suffix(1);
+    std::string name = unique_sheet_name(names_, proposed, names_.size());
+    if (!model::validate_sheet_name(imported_.workbook, name)) name = imported_.workbook.unused_sheet_name();
+    if (!written || name != *written) add_warning(imported_.warnings, std::string(kRenamed));
+    names_.push_back(name);
+    sheet_.emplace(std::move(name));
+    next_row_ = 0;
+    return {};
+  }
+
+  XlsxStatus start_row() {
+    if (!sheet_) return {};
+    for (std::size_t i = kTableDepth + 1; i < stack_.size(); ++i)
+      if (stack_[i] != OdsElement::RowGroup) return {};
+    TB_TRY(std::optional<std::string> repeat, find_ods_attribute(*reader_, kOdsTableNs, "number-rows-repeated"));
+    TB_TRY(std::uint32_t rows, parse_ods_count(repeat, UINT32_MAX));
+    row_.emplace();
+    row_->entries = std::move(spare_entries_);
+    row_->depth = stack_.size();
+    row_->rows_repeated = rows;
+    return {};
+  }
+
+  XlsxStatus start_cell(bool covered) {
+    CellAttributes found;
+    for (const StrictXmlAttribute& attribute : reader_->attributes()) {
+      const CellAttribute which = cell_attribute(attribute.name);
+      if (which == CellAttribute::Formula) found.has_formula = true;
+      if (std::optional<std::string_view>* slot = found.slot(which)) *slot = attribute.raw;
+    }
+    auto expanded = [](std::optional<std::string_view> raw) -> XlsxResult<std::optional<std::string>> {
+      if (!raw) return std::optional<std::string>();
+      return unescape_ods_attribute(*raw);
+    };
+    // Built in place: a failure below ends the whole import.
+    OdsCell& cell = cell_.emplace();
+    TB_TRY(std::optional<std::string> calcext_type, expanded(found.calcext_type));
+    if (calcext_type == "error") {
+      cell.value_type = "error";
+    } else {
+      TB_TRY(cell.value_type, expanded(found.office_type));
+    }
+    TB_TRY(std::optional<std::string> columns_repeated, expanded(found.columns_repeated));
+    TB_TRY(std::optional<std::string> columns_spanned, expanded(found.columns_spanned));
+    TB_TRY(std::optional<std::string> rows_spanned, expanded(found.rows_spanned));
+    TB_TRY(cell.columns_repeated, parse_ods_count(columns_repeated, UINT32_MAX));
+    TB_TRY(cell.columns_spanned, parse_ods_count(columns_spanned, static_cast<std::uint32_t>(kColumns)));
+    TB_TRY(cell.rows_spanned, parse_ods_count(rows_spanned, static_cast<std::uint32_t>(kRows)));
+    const std::string_view wanted = ods_value_attribute(cell.value_type);
+    for (std::size_t i = 0; i < 5; ++i) {
+      if (kOdsValueNames[i] == wanted) {
+        TB_TRY(cell.value, expanded(found.values[i]));
+      }
+    }
+    cell.has_formula = found.has_formula;
+    cell.depth = stack_.size();
+    cell.covered = covered;
+    return {};
+  }
+
+  XlsxStatus push_text_byte_check(std::size_t adding) const {
+    if (cell_->text.size() + adding > kOdsMaxText) return std::unexpected(too_large("ODS cell text exceeds 1 MiB"));
+    return {};
+  }
+
+  XlsxStatus flush_pending_space() {
+    if (!cell_->pending_space) return {};
+    TB_TRY_STATUS(push_text_byte_check(1));
+    cell_->text.push_back(' ');
+    cell_->pending_space = false;
+    return {};
+  }
+
+  // The spaces a text:s element stands for: its text:c, 1 when absent.
+  XlsxResult<std::uint64_t> space_count() const {
+    auto written = find_ods_attribute(*reader_, kOdsTextNs, "c");
+    if (!written) return std::unexpected(std::move(written).error());
+    if (!written->has_value()) return 1u;
+    std::string_view digits = **written;
+    if (digits.starts_with('+')) digits.remove_prefix(1);
+    if (digits.empty()) return std::unexpected(ods_xml("cannot parse integer from empty string"));
+    if (!std::all_of(digits.begin(), digits.end(), [](char d) { return d >= '0' && d <= '9'; }))
+      return std::unexpected(ods_xml("invalid digit found in string"));
+    const auto parsed = parse_ods_u32(digits);
+    if (!parsed) return std::unexpected(ods_xml("number too large to fit in target type"));
+    if (*parsed > kOdsMaxText) return std::unexpected(too_large("ODS repeated spaces exceed 1 MiB"));
+    return std::uint64_t{*parsed};
+  }
+
+  XlsxStatus add_spacing(OdsElement kind) {
+    std::uint64_t count = 1;
+    char c = kind == OdsElement::Tab ? '\t' : kind == OdsElement::LineBreak ? '\n' : ' ';
+    if (kind == OdsElement::Space) {
+      TB_TRY(count, space_count());
+    }
+    TB_TRY_STATUS(flush_pending_space());
+    cell_->has_content = true;
+    TB_TRY_STATUS(push_text_byte_check(count));
+    cell_->text.append(count, c);
+    return {};
+  }
+
+  XlsxStatus append_paragraph_break() {
+    if (cell_->text.size() >= kOdsMaxText) return std::unexpected(too_large("ODS cell text exceeds 1 MiB"));
+    cell_->text.push_back('\n');
+    return {};
+  }
+
+  // Runs of white space become one space; white space at a paragraph's ends is dropped.
+  XlsxStatus text(std::string_view chars) {
+    if (!in_cell_text()) return {};
+    OdsCell& cell = *cell_;
+    std::size_t i = 0;
+    while (i < chars.size()) {
+      const char c = chars[i];
+      if (is_xml_space(c)) {
+        cell.pending_space = cell.has_content;
+        ++i;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < chars.size() && !is_xml_space(chars[j])) ++j;
+      TB_TRY_STATUS(flush_pending_space());
+      TB_TRY_STATUS(push_text_byte_check(j - i));
+      cell.text.append(chars.substr(i, j - i));
+      cell.has_content = true;
+      i = j;
+    }
+    return {};
+  }
+
+  XlsxStatus end_element() {
+    if (stack_.empty()) return std::unexpected(ods_xml("unexpected closing element"));
+    stack_.pop_back();
+    const std::size_t depth = stack_.size();
+    if (cell_ && cell_->in_paragraph && depth == cell_->paragraph_depth) cell_->in_paragraph = false;
+    if (cell_ && depth == cell_->depth) return end_cell();
+    if (row_ && depth == row_->depth) return end_row();
+    if (sheet_ && depth == kTableDepth) {
+      imported_.workbook.sheets.emplace_back(std::move(*sheet_));
+      sheet_.reset();
+    }
+    return {};
+  }
+
+  XlsxStatus end_cell() {
+    OdsCell& cell = *cell_;
+    struct Closed {
+      std::optional<OdsCell>& cell;
+      ~Closed() { cell.reset(); }
+    } closed{cell_};
+    OdsCellInput input{cell.value_type, cell.value, cell.text, cell.paragraphs, cell.has_formula, &cell.text};
+    OdsCellValue decided = ods_cell_value(input, formats_, imported_.workbook.styles, imported_.warnings);
+    if (cell.covered) cell.columns_spanned = cell.rows_spanned = 1;
+    if (!row_) return {};
+    const std::uint64_t end = std::uint64_t{row_->next_column} + cell.columns_repeated;
+    const bool merge = cell.columns_spanned >= 2 || cell.rows_spanned >= 2;
+    const bool empty = decided.value.is_empty();
+    if (end > kColumns) {
+      if (empty && !merge) {
+        row_->next_column = static_cast<std::uint32_t>(kColumns);
+        return {};
+      }
+      return std::unexpected(too_large("ODS row exceeds worksheet width"));
+    }
+    if (!empty || merge) {
+      RowEntry entry;
+      entry.text_bytes = decided.value.is_text() ? decided.value.as_text().size() : 0;
+      entry.cell = model::Cell{std::move(decided.value), nullptr, decided.style};
+      entry.column = row_->next_column;
+      entry.columns_repeated = cell.columns_repeated;
+      entry.columns_spanned = cell.columns_spanned;
+      entry.rows_spanned = cell.rows_spanned;
+      row_->entries.push_back(std::move(entry));
+    }
+    row_->next_column = static_cast<std::uint32_t>(end);
+    return {};
+  }
+
+  XlsxStatus end_row() {
+    OdsRow& row = *row_;
+    if (!sheet_) return close_row();
+    std::uint64_t end_row = std::uint64_t{next_row_} + row.rows_repeated;
+    if (end_row > kRows) {
+      if (!row.entries.empty()) return std::unexpected(too_large("ODS exceeds worksheet height"));
+      end_row = kRows;
+    }
+    for (RowEntry& entry : row.entries) {
+      const std::uint64_t instances = std::uint64_t{entry.columns_repeated} * row.rows_repeated;
+      const bool has_value = !entry.cell.value.is_empty();
+      if (has_value) {
+        cell_count_ = saturating_add(cell_count_, instances);
+        text_bytes_ = saturating_add(text_bytes_, saturating_mul(instances, entry.text_bytes));
+      }
+      if (entry.is_merge()) merge_count_ = saturating_add(merge_count_, instances);
+      if (cell_count_ > kMaxCells || merge_count_ > kMaxMerges || text_bytes_ > kOdsMaxTextBytes)
+        return std::unexpected(too_large(kLimit));
+      const std::uint64_t last_col = std::uint64_t{entry.column} + entry.columns_repeated - 1 + entry.columns_spanned - 1;
+      const std::uint64_t last_row = end_row - 1 + entry.rows_spanned;
+      if (last_col > kColumns - 1 || last_row > kRows) return std::unexpected(too_large("ODS merged cell exceeds worksheet bounds"));
+      if ((entry.columns_repeated >= 2 && entry.columns_spanned >= 2) || (row.rows_repeated >= 2 && entry.rows_spanned >= 2))
+        return std::unexpected(XlsxError::spreadsheet("repeated ODS cells have overlapping merges"));
+      for (std::uint64_t r = next_row_; r < end_row; ++r) {
+        for (std::uint64_t c = entry.column; c < std::uint64_t{entry.column} + entry.columns_repeated; ++c) {
+          const auto rr = static_cast<std::uint32_t>(r);
+          const auto cc = static_cast<std::uint32_t>(c);
+          if (has_value) sheet_->cells.set(rr, cc, entry.cell);
+          if (entry.is_merge())
+            sheet_->merges.push_back(core::RangeRef{{rr, cc}, {rr + entry.rows_spanned - 1, cc + entry.columns_spanned - 1}});
+        }
+      }
+    }
+    next_row_ = static_cast<std::uint32_t>(end_row);
+    return close_row();
+  }
+
+  // The entry list keeps its room for the next row. A failed row ends the import, so only
+  // the rows that end well come here.
+  XlsxStatus close_row() {
+    row_->entries.clear();
+    spare_entries_ = std::move(row_->entries);
+    row_.reset();
+    return {};
+  }
+
+  static constexpr std::size_t kTableDepth = 3;
+
+  ImportedWorkbook imported_;
+  const StrictXmlReader* reader_ = nullptr;  // the reader of the walk under way
+  std::vector<OdsElement> stack_;
+  bool root_seen_ = false;
+  bool spreadsheet_seen_ = false;
+  std::vector<std::string> names_;
+  std::optional<model::Sheet> sheet_;
+  std::uint32_t next_row_ = 0;
+  std::optional<OdsRow> row_;
+  std::vector<RowEntry> spare_entries_;  // the last row's list, emptied, for its room
+  std::optional<OdsCell> cell_;
+  OdsFormatStyles formats_;
+  std::uint64_t cell_count_ = 0;
+  std::uint64_t merge_count_ = 0;
+  std::uint64_t text_bytes_ = 0;
+  NameCache<OdsElement> elements_;
+  NameCache<CellAttribute> cell_attributes_;
+};
+}  // namespace
+
+XlsxResult<ImportedWorkbook> read_ods_content(std::string_view content) {
+  OdsReader reader;
+  TB_TRY_STATUS(reader.read_content(content));
+  return reader.take();
+}
+
+}  // namespace tabulon::xlsx

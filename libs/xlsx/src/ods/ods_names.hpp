@@ -1,0 +1,61 @@
+// The names an OpenDocument spreadsheet is read by: its namespaces, the kinds of the elements
+// and cell attributes the import acts on, and the counts and attribute values it reads, with
+// the error forms of the reader.
+//
+//   OdsElement kind = classify_ods_element(reader.resolve_element(event.name));
+//   TB_TRY(std::uint32_t repeat, parse_ods_count(value, UINT32_MAX));
+//   TB_TRY(auto name, find_ods_attribute(reader, kOdsTableNs, "name"));
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tabulon/xlsx/error.hpp"
+#include "xml/xml_strict.hpp"
+
+namespace tabulon::xlsx {
+
+inline constexpr std::string_view kOdsOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+inline constexpr std::string_view kOdsTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+inline constexpr std::string_view kOdsTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+inline constexpr std::string_view kOdsCalcextNs = "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
+inline constexpr std::string_view kOdsManifestNs = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
+
+/// The most bytes of an attribute value or of one cell's text.
+inline constexpr std::size_t kOdsMaxText = 1'048'576;
+
+/// The kind of an element of the content.
+enum class OdsElement : std::uint8_t {
+  DocumentContent, Body, Spreadsheet, Table, RowGroup, TableRow, TableCell, CoveredTableCell,
+  Paragraph, Inline, Space, Tab, LineBreak, Other,
+};
+
+/// Every name, namespace or unbound prefix the import does not act on is Other.
+[[nodiscard]] OdsElement classify_ods_element(const ResolvedName& name);
+
+/// The attributes of a cell start the import reads.
+enum class CellAttribute : std::uint8_t {
+  Other, CalcextType, OfficeType, ColumnsRepeated, ColumnsSpanned, RowsSpanned, Formula,
+  Value, DateValue, TimeValue, StringValue, BooleanValue,
+};
+
+[[nodiscard]] CellAttribute classify_cell_attribute(const ResolvedName& name);
+/// The office attribute names of the values, in the order of CellAttribute::Value on.
+inline constexpr std::string_view kOdsValueNames[5] = {"value", "date-value", "time-value", "string-value",
+                                                       "boolean-value"};
+
+/// An Xml error written "ODS: " and the message.
+[[nodiscard]] XlsxError ods_xml(std::string_view message);
+/// An optional "+" and one or more digits, at most 4,294,967,295.
+[[nodiscard]] std::optional<std::uint32_t> parse_ods_u32(std::string_view text);
+/// A repeat or span count: 1 when absent, else 1 to `largest`.
+[[nodiscard]] XlsxResult<std::uint32_t> parse_ods_count(const std::optional<std::string>& value, std::uint32_t largest);
+/// An attribute value with its references expanded, at most 1 MiB.
+[[nodiscard]] XlsxResult<std::optional<std::string>> unescape_ods_attribute(std::string_view raw);
+/// The value of the element's last attribute of that namespace and local name, expanded.
+[[nodiscard]] XlsxResult<std::optional<std::string>> find_ods_attribute(const StrictXmlReader& reader,
+                                                                        std::string_view ns, std::string_view local);
+
+}  // namespace tabulon::xlsx

@@ -1,0 +1,326 @@
+// The binary-workbook import: package, relationships and content types, the sheet list, then
+// each worksheet's records. Only values and merged ranges are kept; a formula keeps its saved
+// result. Any fault fails the whole import: a damaged value is never guessed at.
+
+#include "tabulon/xlsx/xlsb_reader.hpp"
+
+#include <bit>
+#include <cmath>
+
+#include "tabulon/core/result.hpp"
+#include "workbook/reader_helpers.hpp"
+#include "xlsb/xlsb_package.hpp"
+#include "xlsb/xlsb_parts.hpp"
+#include "xlsb/xlsb_record.hpp"
+
+namespace tabulon::xlsx {
+
+namespace {
+
+using core::Value;
+
+constexpr std::string_view kDataOnly =
+    "XLSB data-only import: formulas become their saved results and will not recalculate. Formatting, charts, "
+    "images, macros and other features are not imported; dates, currency and percentages may display as numbers. "
+    "Save a new .xlsx file; XLSB saving is not supported.";
+
+constexpr std::uint16_t kRowHeader = 0;
+constexpr std::uint16_t kCellBlank = 1;
+constexpr std::uint16_t kCellRk = 2;
+constexpr std::uint16_t kCellError = 3;
+constexpr std::uint16_t kCellBool = 4;
+constexpr std::uint16_t kCellReal = 5;
+constexpr std::uint16_t kCellText = 6;
+constexpr std::uint16_t kCellShared = 7;
+constexpr std::uint16_t kFormulaText = 8;
+constexpr std::uint16_t kFormulaNumber = 9;
+constexpr std::uint16_t kFormulaBool = 10;
+constexpr std::uint16_t kFormulaError = 11;
+constexpr std::uint16_t kCellRichText = 62;
+constexpr std::uint16_t kBeginSheet = 129;
+constexpr std::uint16_t kEndSheet = 130;
+constexpr std::uint16_t kBeginSheetData = 145;
+constexpr std::uint16_t kEndSheetData = 146;
+constexpr std::uint16_t kMergeCell = 176;
+
+constexpr std::uint32_t kLastRow = 1'048'575;
+constexpr std::uint32_t kLastColumn = 16'383;
+constexpr std::size_t kMaxMerges = 100'000;
+
+bool is_cell_record(std::uint16_t type) { return (type >= kCellBlank && type <= kFormulaError) || type == kCellRichText; }
+
+XlsxResult<Value> error_value(std::uint8_t code) {
+  switch (code) {
+    case 0x00: return Value::error(core::CellError::Null);
+    case 0x07: return Value::error(core::CellError::Div0);
+    case 0x0F: return Value::error(core::CellError::Value);
+    case 0x17: return Value::error(core::CellError::Ref);
+    case 0x1D: return Value::error(core::CellError::Name);
+    case 0x24: return Value::error(core::CellError::Num);
+    case 0x2A: return Value::error(core::CellError::NA);
+    case 0x2B: return Value::error(core::CellError::GettingData);
+    default: break;
+  }
+  return std::unexpected(xlsb_error("unknown cell error code"));
+}
+
+XlsxResult<Value> bool_value(std::uint8_t byte) {
+  if (byte > 1) return std::unexpected(xlsb_error("invalid boolean value"));
+  return Value::boolean(byte == 1);
+}
+
+// Bit 0: divide by 100; bit 1: a signed 30-bit integer, else the upper half of a double.
+double rk_number(std::uint32_t rk) {
+  double value = (rk & 0x02) != 0 ? static_cast<double>(static_cast<std::int32_t>(rk) >> 2)
+                                  : std::bit_cast<double>(std::uint64_t{rk & 0xFFFFFFFCu} << 32);
+  return (rk & 0x01) != 0 ? value / 100 : value;
+}
+
+XlsxStatus skip_formula_tail(XlsbCursor& cursor) {
+  TB_TRY_STATUS(cursor.skip(2));
+  TB_TRY(std::uint32_t tokens, cursor.read_u32());
+  if (tokens == 0 || tokens > 16'384) return std::unexpected(xlsb_error("invalid formula token length"));
+  TB_TRY_STATUS(cursor.skip(tokens));
+  TB_TRY(std::uint32_t extra, cursor.read_u32());
+  return cursor.skip(extra);
+}
+
+class WorksheetReader {
+ public:
+  WorksheetReader(std::string name, const std::vector<Value>& strings, XlsbLimits& limits,
+                  std::vector<std::string>& warnings)
+      : sheet_(std::move(name)), strings_(strings), limits_(limits), warnings_(warnings) {}
+
+  XlsxResult<model::Sheet> read(std::string_view part) {
+    XlsbRecordReader reader(part);
+    TB_TRY(std::optional<XlsbRecord> first, reader.next_record(warnings_));
+    if (!first || first->record_type != kBeginSheet || !first->payload.empty())
+      return std::unexpected(xlsb_error("missing part begin record"));
+    for (;;) {
+      TB_TRY(std::optional<XlsbRecord> record, reader.next_record(warnings_));
+      if (!record) return std::unexpected(xlsb_error("missing worksheet end record"));
+      if (record->record_type == kEndSheet) {
+        if (!data_seen_ || in_data_) return std::unexpected(xlsb_error("incomplete worksheet data"));
+        TB_TRY_STATUS(reader.expect_part_end(!record->payload.empty(), warnings_));
+        return std::move(sheet_);
+      }
+      TB_TRY_STATUS(act_on(*record));
+    }
+  }
+
+ private:
+  XlsxStatus act_on(const XlsbRecord& record) {
+    XlsbCursor cursor(record.payload);
+    const std::uint16_t type = record.record_type;
+    if (is_cell_record(type)) return read_cell(type, cursor);
+    switch (type) {
+      case kRowHeader: return read_row(cursor);
+      case kMergeCell: return read_merge(cursor);
+      case kBeginSheetData:
+        if (data_seen_) return std::unexpected(xlsb_error("duplicate worksheet data"));
+        TB_TRY_STATUS(cursor.expect_end());
+        data_seen_ = in_data_ = true;
+        return {};
+      case kEndSheetData:
+        if (!in_data_) return std::unexpected(xlsb_error("unexpected worksheet data end"));
+        TB_TRY_STATUS(cursor.expect_end());
+        in_data_ = false;
+        return {};
+      default: return {};
+    }
+  }
+
+  XlsxStatus read_row(XlsbCursor& cursor) {
+    if (!in_data_) return std::unexpected(xlsb_error("row outside worksheet data"));
+    TB_TRY(std::uint32_t row, cursor.read_u32());
+    if (row > kLastRow || (row_seen_ && row <= row_)) return std::unexpected(xlsb_error("row is out of bounds or unordered"));
+    TB_TRY_STATUS(cursor.skip(9));
+    TB_TRY(std::uint32_t spans, cursor.read_u32());
+    if (spans > 16) return std::unexpected(xlsb_error("too many row spans"));
+    TB_TRY_STATUS(cursor.skip(std::size_t{spans} * 8));
+    TB_TRY_STATUS(cursor.expect_end());
+    row_seen_ = true;
+    row_ = row;
+    cell_in_row_ = false;
+    return {};
+  }
+
+  XlsxStatus read_merge(XlsbCursor& cursor) {
+    if (in_data_) return std::unexpected(xlsb_error("merge inside worksheet data"));
+    TB_TRY(std::uint32_t first_row, cursor.read_u32());
+    TB_TRY(std::uint32_t last_row, cursor.read_u32());
+    TB_TRY(std::uint32_t first_col, cursor.read_u32());
+    TB_TRY(std::uint32_t last_col, cursor.read_u32());
+    TB_TRY_STATUS(cursor.expect_end());
+    if (last_col > kLastColumn || last_row > kLastRow || first_row > last_row || first_col > last_col) {
+      add_warning(warnings_, "Invalid XLSB merged ranges were skipped.");
+      return {};
+    }
+    if (sheet_.merges.size() >= kMaxMerges) return std::unexpected(XlsxError::too_large("XLSB exceeds 100000 merges"));
+    sheet_.merges.push_back(core::RangeRef{{first_row, first_col}, {last_row, last_col}});
+    return {};
+  }
+
+  XlsxResult<Value> counted_text(std::string text) {
+    if (!limits_.add_text(text.size())) return std::unexpected(XlsxError::too_large("XLSB decoded text exceeds 64 MiB"));
+    return Value::text_from_string(std::move(text));
+  }
+
+  XlsxResult<Value> cell_value(std::uint16_t type, XlsbCursor& cursor) {
+    switch (type) {
+      case kCellBlank: return Value();
+      case kCellRk: {
+        TB_TRY(std::uint32_t rk, cursor.read_u32());
+        const double number = rk_number(rk);
+        if (!std::isfinite(number)) return std::unexpected(xlsb_error("nonfinite RK number"));
+        return Value::number(number);
+      }
+      case kCellError:
+      case kFormulaError: {
+        TB_TRY(std::uint8_t code, cursor.read_u8());
+        return error_value(code);
+      }
+      case kCellBool:
+      case kFormulaBool: {
+        TB_TRY(std::uint8_t byte, cursor.read_u8());
+        return bool_value(byte);
+      }
+      case kCellReal:
+      case kFormulaNumber: {
+        TB_TRY(double number, cursor.read_f64());
+        return Value::number(number);
+      }
+      case kCellText:
+      case kFormulaText: {
+        TB_TRY(std::optional<std::string> text, cursor.read_wide_string(kXlsbCellTextUnits, false));
+        return counted_text(std::move(*text));
+      }
+      case kCellShared: {
+        TB_TRY(std::uint32_t index, cursor.read_u32());
+        if (index >= strings_.size()) return std::unexpected(xlsb_error("shared-string index is out of bounds"));
+        return strings_[index];
+      }
+      default: {
+        TB_TRY(std::string text, cursor.read_rich_string());
+        return counted_text(std::move(text));
+      }
+    }
+  }
+
+  XlsxStatus read_cell(std::uint16_t type, XlsbCursor& cursor) {
+    if (!in_data_) return std::unexpected(xlsb_error("cell outside worksheet data"));
+    if (!row_seen_) return std::unexpected(xlsb_error("cell before row header"));
+    TB_TRY(std::uint32_t col, cursor.read_u32());
+    if (col > kLastColumn || (cell_in_row_ && col <= previous_col_))
+      return std::unexpected(xlsb_error("column is out of bounds or unordered"));
+    TB_TRY_STATUS(cursor.skip(4));
+    TB_TRY(Value value, cell_value(type, cursor));
+    if (type >= kFormulaText && type <= kFormulaError) {
+      TB_TRY_STATUS(skip_formula_tail(cursor));
+    }
+    TB_TRY_STATUS(cursor.expect_end());
+    cell_in_row_ = true;
+    previous_col_ = col;
+    if (value.is_empty()) return {};
+    if (++limits_.cells > XlsbLimits::kMaxCells)
+      return std::unexpected(XlsxError::too_large("XLSB exceeds 1 million imported cells"));
+    sheet_.cells.set(row_, col, model::Cell{std::move(value), nullptr, 0});
+    return {};
+  }
+
+  model::Sheet sheet_;
+  const std::vector<Value>& strings_;  // the import's, alive for the whole read
+  XlsbLimits& limits_;
+  std::vector<std::string>& warnings_;
+  bool in_data_ = false;
+  bool data_seen_ = false;
+  bool row_seen_ = false;
+  bool cell_in_row_ = false;
+  std::uint32_t row_ = 0;
+  std::uint32_t previous_col_ = 0;
+};
+
+const Relationship* relationship_by_id(const std::vector<Relationship>& rels, std::string_view id) {
+  for (const Relationship& rel : rels)
+    if (rel.id == id) return &rel;
+  return nullptr;
+}
+
+XlsxResult<std::vector<Value>> shared_strings(PackageReader& package, const std::vector<MetadataElement>& types,
+                                              const std::vector<Relationship>& book_rels, XlsbLimits& limits,
+                                              std::vector<std::string>& warnings) {
+  const auto found = rels_shared_strings(book_rels);
+  if (found.size() > 1) return std::unexpected(xlsb_error("multiple shared-string relationships"));
+  if (found.empty()) return std::vector<Value>();
+  if (found.front()->external) return std::unexpected(xlsb_error("external shared-string relationship"));
+  TB_TRY_STATUS(check_content_type(types, found.front()->target, kXlsbSharedStringsType));
+  TB_TRY(std::string bytes, read_required_part(package, found.front()->target));
+  return read_xlsb_shared_strings(bytes, limits, warnings);
+}
+
+}  // namespace
+
+XlsxResult<model::Sheet> read_xlsb_worksheet(std::string_view part, std::string name,
+                                             const std::vector<Value>& strings, XlsbLimits& limits,
+                                             std::vector<std::string>& warnings) {
+  WorksheetReader reader(std::move(name), strings, limits, warnings);
+  return reader.read(part);
+}
+
+XlsxResult<ImportedWorkbook> read_xlsb(std::string_view bytes) {
+  TB_TRY(PackageReader package, open_package(bytes));
+  TB_TRY(std::vector<MetadataElement> types, read_content_types(package));
+  TB_TRY(std::vector<Relationship> root_rels, read_xlsb_relationships(package, ""));
+  const auto documents = rels_office_document(root_rels);
+  if (documents.size() != 1) return std::unexpected(xlsb_error("expected one workbook relationship"));
+  if (documents.front()->external) return std::unexpected(xlsb_error("external workbook relationship"));
+  const std::string book_part = documents.front()->target;
+  TB_TRY_STATUS(check_content_type(types, book_part, kXlsbWorkbookType));
+  TB_TRY(std::string book_bytes, read_required_part(package, book_part));
+
+  ImportedWorkbook out;
+  model::Workbook& workbook = out.workbook;
+  workbook.sheets.clear();
+  std::vector<std::string>& warnings = out.warnings;
+  add_warning(warnings, std::string(kDataOnly));
+  TB_TRY(std::vector<XlsbSheetEntry> entries, read_xlsb_workbook_part(book_bytes, workbook, warnings));
+  TB_TRY(std::vector<Relationship> book_rels, read_xlsb_relationships(package, book_part));
+  XlsbLimits limits;
+  TB_TRY(std::vector<Value> strings, shared_strings(package, types, book_rels, limits, warnings));
+
+  for (XlsbSheetEntry& entry : entries) {
+    if (!entry.relationship_id) {
+      if (entry.visibility != model::Visibility::VeryHidden)
+        return std::unexpected(xlsb_error("worksheet relationship is null"));
+      add_warning(warnings, "XLSB module sheets were skipped.");
+      continue;
+    }
+    const Relationship* rel = relationship_by_id(book_rels, *entry.relationship_id);
+    if (rel == nullptr) return std::unexpected(xlsb_error("worksheet relationship is missing"));
+    if (rel->external) return std::unexpected(xlsb_error("external sheet relationship"));
+    if (rel->type == "chartsheet" || rel->type == "dialogsheet" || rel->type == "xlMacrosheet" ||
+        rel->type == "xlIntlMacrosheet") {
+      add_warning(warnings, "XLSB non-worksheet sheets were skipped.");
+      continue;
+    }
+    if (rel->type != "worksheet") return std::unexpected(xlsb_error("unknown sheet relationship type"));
+    TB_TRY_STATUS(check_content_type(types, rel->target, kXlsbWorksheetType));
+    if (auto valid = model::validate_sheet_name(workbook, entry.name); !valid)
+      return std::unexpected(xlsb_error(valid.error().message));
+    TB_TRY(std::string part, read_required_part(package, rel->target));
+    TB_TRY(model::Sheet sheet, read_xlsb_worksheet(part, std::move(entry.name), strings, limits, warnings));
+    sheet.visibility = entry.visibility;
+    workbook.sheets.emplace_back(std::move(sheet));
+  }
+  if (workbook.sheets.empty()) return std::unexpected(xlsb_error("no supported worksheets"));
+  workbook.active_sheet = 0;
+  for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
+    if (workbook.sheets[i]->visibility == model::Visibility::Visible) {
+      workbook.active_sheet = i;
+      break;
+    }
+  }
+  return out;
+}
+
+}  // namespace tabulon::xlsx
