@@ -106,11 +106,26 @@ ColumnStats column_stats(const model::Sheet& sheet, std::uint32_t col, std::uint
   return stats;
 }
 
+// Looks texts up by view, so a probe builds no string.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
+// Whether the text, ASCII letters lowered into `buffer`, is one of `values`.
+bool listed_lowered(const TextSet& values, std::string_view text, std::string& buffer) {
+  buffer.assign(text);
+  for (char& c : buffer) c = core::ascii_lower(c);
+  return values.contains(std::string_view(buffer));
+}
+
 // A criterion with its prepared parts: the lowered value texts, the conditions, the statistics.
 struct Prepared {
   std::uint32_t col = 0;
   const model::FilterCriterion* criterion = nullptr;
-  std::unordered_set<std::string> values;
+  TextSet values;
+  std::string buffer;
   std::vector<Condition> conditions;
   ColumnStats stats;
   bool needs_shown = false;
@@ -131,8 +146,9 @@ bool passes(Prepared& p, const model::Workbook& workbook, const model::Sheet& sh
         using C = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<C, model::FilterCriterion::Values>) {
           if (value.is_empty()) return c.blanks;
-          if (p.values.contains(core::ascii_lower(plain_value_text(value)))) return true;
-          return p.values.contains(core::ascii_lower(shown()));
+          const bool plain = value.is_text() ? listed_lowered(p.values, value.as_text(), p.buffer)
+                                             : listed_lowered(p.values, plain_value_text(value), p.buffer);
+          return plain || listed_lowered(p.values, shown(), p.buffer);
         } else if constexpr (std::is_same_v<C, model::FilterCriterion::Custom>) {
           const std::string text = shown();
           const bool a = p.conditions[0].matches(value.kind(), value.as_number(), text);
@@ -181,8 +197,10 @@ std::string ShownTexts::text(std::uint32_t row, std::uint32_t col, const core::V
     }
   }
   if (value.is_empty()) return {};
-  return numfmt::text_without_width(numfmt::format_value(value, format_of(sheet_.style_index_at(row, col)),
-                                                         core::uses_1904(workbook_.date_system)));
+  const numfmt::NumberFormat& format = format_of(sheet_.style_index_at(row, col));
+  // General shows a text as it is: the common case, spared the formatter.
+  if (value.is_text() && format.is_general) return std::string(value.as_text());
+  return numfmt::text_without_width(numfmt::format_value(value, format, core::uses_1904(workbook_.date_system)));
 }
 
 bool custom_condition_matches(core::ValueKind kind, double number, std::string_view shown, std::string_view op,
@@ -234,17 +252,21 @@ void apply_autofilter(model::Workbook& workbook, std::size_t sheet_index) {
     }
   }
 
+  // `it` is the first record at or after the row. Past the last record, new records go at
+  // the end without stepping an iterator off it (stepping from the last node climbs the tree).
   model::Sheet& out = model::sheet_make_mut(workbook.sheets[sheet_index]);
   auto it = out.rows.lower_bound(first_row);
   for (std::uint64_t row = first_row; row <= last_row; ++row) {
     const auto r = static_cast<std::uint32_t>(row);
-    while (it != out.rows.end() && it->first < r) ++it;
-    const bool has_record = it != out.rows.end() && it->first == r;
-    if (hide[row - first_row]) {
-      if (!has_record) it = out.rows.emplace_hint(it, r, model::LineInfo{});
-      it->second.hidden = true;
-    } else if (has_record) {
-      it->second.hidden = false;
+    const bool hidden = hide[row - first_row];
+    if (it == out.rows.end()) {
+      if (hidden) out.rows.emplace_hint(out.rows.end(), r, model::LineInfo{})->second.hidden = true;
+      continue;
+    }
+    if (it->first == r) {
+      (it++)->second.hidden = hidden;
+    } else if (hidden) {
+      out.rows.emplace_hint(it, r, model::LineInfo{})->second.hidden = true;
     }
   }
 }

@@ -102,11 +102,19 @@ EngineResult<JsonValue> group(Engine& engine, const JsonValue& params, bool ungr
   TB_TRY_STATUS(engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     TB_TRY(model::Sheet * sheet, active_sheet_for_writing(txn));
     model::LineMap& lines = lines_of(*sheet, target.rows);
+    // Past the last record, new records go at the end without stepping an iterator off it:
+    // stepping from the last node climbs the whole tree.
     auto it = lines.lower_bound(target.first);
-    for (std::uint64_t line = target.first; line <= target.last; ++line, ++it) {
+    for (std::uint64_t line = target.first; line <= target.last; ++line) {
       const auto l = static_cast<std::uint32_t>(line);
-      if (it == lines.end() || it->first != l) it = lines.emplace_hint(it, l, model::LineInfo{});
-      model::LineInfo& info = it->second;
+      model::LineInfo* record = nullptr;
+      if (it == lines.end()) {
+        record = &lines.emplace_hint(lines.end(), l, model::LineInfo{})->second;
+      } else {
+        if (it->first != l) it = lines.emplace_hint(it, l, model::LineInfo{});
+        record = &(it++)->second;
+      }
+      model::LineInfo& info = *record;
       if (!ungroup) {
         info.outline = static_cast<std::uint8_t>(std::min<int>(info.outline + 1, kMaxLevel));
         continue;
