@@ -43,23 +43,38 @@ struct Condition {
       : op(op_text), text(value_text), lower_text(core::to_lower(value_text)),
         number(core::parse_number_trimmed_in(value_text, uses_1904)), wildcard(has_wildcard(value_text)) {}
 
+  // The shown text lowered, into `buffer`: ASCII in place, anything else by the Unicode mapping.
+  static std::string_view lowered(std::string_view shown, std::string& buffer) {
+    buffer.assign(shown);
+    for (char& c : buffer) {
+      if (static_cast<unsigned char>(c) >= 0x80) return buffer = core::to_lower(shown);
+      c = core::ascii_lower(c);
+    }
+    return buffer;
+  }
+
   [[nodiscard]] bool matches(core::ValueKind kind, double value, std::string_view shown) const {
+    std::string buffer;
+    return matches(kind, value, shown, buffer);
+  }
+
+  [[nodiscard]] bool matches(core::ValueKind kind, double value, std::string_view shown, std::string& buffer) const {
     const auto order = [&] {
       if (kind == core::ValueKind::Number && number) {
         return value < *number ? Order::Less : (value > *number ? Order::Greater : Order::Equal);
       }
       return compare_lowered(shown, text);
     };
-    if (op == "=") return wildcard ? text_wildcard_match(core::to_lower(shown), lower_text) : order() == Order::Equal;
-    if (op == "<>") return wildcard ? !text_wildcard_match(core::to_lower(shown), lower_text) : order() != Order::Equal;
+    if (op == "=") return wildcard ? text_wildcard_match(lowered(shown, buffer), lower_text) : order() == Order::Equal;
+    if (op == "<>") return wildcard ? !text_wildcard_match(lowered(shown, buffer), lower_text) : order() != Order::Equal;
     if (op == ">") return order() == Order::Greater;
     if (op == "<") return order() == Order::Less;
     if (op == ">=") return order() != Order::Less;
     if (op == "<=") return order() != Order::Greater;
-    if (op == "beginsWith") return core::to_lower(shown).starts_with(lower_text);
-    if (op == "endsWith") return core::to_lower(shown).ends_with(lower_text);
-    if (op == "contains") return core::to_lower(shown).find(lower_text) != std::string::npos;
-    if (op == "notContains") return core::to_lower(shown).find(lower_text) == std::string::npos;
+    if (op == "beginsWith") return lowered(shown, buffer).starts_with(lower_text);
+    if (op == "endsWith") return lowered(shown, buffer).ends_with(lower_text);
+    if (op == "contains") return lowered(shown, buffer).find(lower_text) != std::string_view::npos;
+    if (op == "notContains") return lowered(shown, buffer).find(lower_text) == std::string_view::npos;
     return true;
   }
 };
@@ -146,14 +161,20 @@ bool passes(Prepared& p, const model::Workbook& workbook, const model::Sheet& sh
         using C = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<C, model::FilterCriterion::Values>) {
           if (value.is_empty()) return c.blanks;
-          const bool plain = value.is_text() ? listed_lowered(p.values, value.as_text(), p.buffer)
-                                             : listed_lowered(p.values, plain_value_text(value), p.buffer);
-          return plain || listed_lowered(p.values, shown(), p.buffer);
+          if (value.is_text()) {
+            if (listed_lowered(p.values, value.as_text(), p.buffer)) return true;
+            if (shown_texts.shows_as_is(row, p.col, value)) return false;
+          } else if (listed_lowered(p.values, plain_value_text(value), p.buffer)) {
+            return true;
+          }
+          return listed_lowered(p.values, shown(), p.buffer);
         } else if constexpr (std::is_same_v<C, model::FilterCriterion::Custom>) {
-          const std::string text = shown();
-          const bool a = p.conditions[0].matches(value.kind(), value.as_number(), text);
+          std::string owned;
+          std::string_view text = value.as_text();
+          if (!shown_texts.shows_as_is(row, p.col, value)) text = owned = shown();
+          const bool a = p.conditions[0].matches(value.kind(), value.as_number(), text, p.buffer);
           if (p.conditions.size() < 2) return a;
-          const bool b = p.conditions[1].matches(value.kind(), value.as_number(), text);
+          const bool b = p.conditions[1].matches(value.kind(), value.as_number(), text, p.buffer);
           return c.and_ ? a && b : a || b;
         } else if constexpr (std::is_same_v<C, model::FilterCriterion::Top10>) {
           if (!value.is_number()) return false;
@@ -187,6 +208,11 @@ const numfmt::NumberFormat& ShownTexts::format_of(std::uint32_t style) {
     formats_[style] = numfmt::cached_number_format(workbook_.styles.get(known).number_format());
   }
   return *formats_[style];
+}
+
+bool ShownTexts::shows_as_is(std::uint32_t row, std::uint32_t col, const core::Value& value) {
+  if (!value.is_text() || sheet_.show_formulas) return false;
+  return format_of(sheet_.style_index_at(row, col)).is_general;
 }
 
 std::string ShownTexts::text(std::uint32_t row, std::uint32_t col, const core::Value& value) {

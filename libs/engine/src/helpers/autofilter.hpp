@@ -37,6 +37,8 @@ class ShownTexts {
  public:
   ShownTexts(const model::Workbook& workbook, const model::Sheet& sheet) : workbook_(workbook), sheet_(sheet) {}
   [[nodiscard]] std::string text(std::uint32_t row, std::uint32_t col, const core::Value& value);
+  /// Whether the cell shows its text value unchanged (General, formulas not shown).
+  [[nodiscard]] bool shows_as_is(std::uint32_t row, std::uint32_t col, const core::Value& value);
 
  private:
   const numfmt::NumberFormat& format_of(std::uint32_t style);

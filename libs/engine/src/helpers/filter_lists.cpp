@@ -41,6 +41,11 @@ ItemKey item_key(const core::Value& value, std::string shown) {
   return {9, 0, {}, std::move(shown)};
 }
 
+struct ItemHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+
 }  // namespace
 
 std::vector<FilterItem> autofilter_column_items(const model::Workbook& workbook, std::size_t sheet_index,
@@ -61,13 +66,25 @@ std::vector<FilterItem> autofilter_column_items(const model::Workbook& workbook,
     for (const std::string& v : values->values) wanted.insert(core::ascii_lower(v));
   }
 
+  // Most rows repeat a value already listed: a probe on what decides the key (kind, number,
+  // value text, shown text) skips building the key for them.
   std::map<ItemKey, bool> items;
+  std::unordered_set<std::string, ItemHash, std::equal_to<>> seen;
+  std::string probe;
   ShownTexts shown_texts(workbook, sheet);
   const std::uint64_t last = std::min<std::uint64_t>(range.end.row, std::uint64_t{range.start.row} + kMaxListedRows);
   for (std::uint64_t row = std::uint64_t{range.start.row} + 1; row <= last; ++row) {
     const auto r = static_cast<std::uint32_t>(row);
     const core::Value value = col <= core::kLastCol ? sheet.value_at(r, col) : core::Value();
     std::string shown = value.is_empty() ? std::string("(Blanks)") : shown_texts.text(r, col, value);
+    probe.assign(1, static_cast<char>(value.kind()));
+    const std::int64_t number = value.is_number() ? scaled_number(value.as_number()) : (value.as_bool() ? 1 : 0);
+    probe.append(reinterpret_cast<const char*>(&number), sizeof number);
+    if (value.is_text()) probe.append(value.as_text());
+    probe.push_back('\0');
+    probe.append(shown);
+    if (seen.contains(std::string_view(probe))) continue;
+    seen.insert(probe);
     bool selected = true;
     if (values != nullptr) selected = value.is_empty() ? values->blanks : wanted.contains(core::ascii_lower(shown));
     items.try_emplace(item_key(value, std::move(shown)), selected);
@@ -124,30 +141,31 @@ std::vector<OutlineGroup> outline_groups(const model::LineMap& lines) {
     std::uint32_t start = 0;
     bool all_hidden = false;
   };
+  // Open groups are the levels 1 to `depth`; the grid calls this every frame, so it is one
+  // pass touching only the open levels.
   std::vector<OutlineGroup> out;
   Open open_at[8];  // by level, 1 to 7
-  std::optional<std::uint32_t> last;
+  int depth = 0;
+  std::uint32_t last = 0;
   const auto close_above = [&](int floor) {
-    for (int level = 7; level > floor; --level) {
-      if (!open_at[level].open) continue;
-      out.push_back({open_at[level].start, *last, static_cast<std::uint8_t>(level), open_at[level].all_hidden});
-      open_at[level].open = false;
+    for (; depth > floor; --depth) {
+      out.push_back({open_at[depth].start, last, static_cast<std::uint8_t>(depth), open_at[depth].all_hidden});
     }
   };
   for (const auto& [line, info] : lines) {
     if (info.outline == 0) continue;
     const int level = std::min<int>(info.outline, 7);
-    if (last) close_above(line != *last + 1 ? 0 : level);
-    for (int k = 1; k <= level; ++k) {
-      if (open_at[k].open) {
-        open_at[k].all_hidden = open_at[k].all_hidden && info.hidden;
-      } else {
-        open_at[k] = {true, line, info.hidden};
-      }
+    close_above(depth > 0 && line != last + 1 ? 0 : level);
+    if (info.hidden) {
+      for (int k = depth + 1; k <= level; ++k) open_at[k] = {true, line, true};
+    } else {
+      for (int k = 1; k <= depth; ++k) open_at[k].all_hidden = false;
+      for (int k = depth + 1; k <= level; ++k) open_at[k] = {true, line, false};
     }
+    depth = std::max(depth, level);
     last = line;
   }
-  if (last) close_above(0);
+  close_above(0);
   return out;
 }
 
