@@ -342,12 +342,14 @@ class ScriptRunner {
     if (want.is_discarded()) return fail("expected line is not JSON: " + std::string(expected));
     JsonValue actual = JsonValue::object();
     actual["shown"] = rows ? sheet.row_height(index) : sheet.col_width(index);
+    const model::LineInfo info = record != lines.end() ? record->second : model::LineInfo{};
     if (record != lines.end()) {
-      const model::LineInfo& info = record->second;
       actual["size"] = info.size ? JsonValue(*info.size) : JsonValue(nullptr);
-      actual["hidden"] = info.hidden;
       actual["custom"] = info.custom;
     }
+    actual["hidden"] = info.hidden;
+    actual["outline"] = info.outline;
+    actual["collapsed"] = info.collapsed;
     if (!json_contains(actual, want)) fail(std::string(what) + " " + std::string(line) + " is " + actual.dump());
   }
 

@@ -98,6 +98,7 @@ constexpr Runnable kRunnable[] = {
     {"view.zoom", R"({"percent": 120})"},
     {"review.addToDictionary", R"({"word": "zzq"})"},
     {"review.changeSpelling", R"({"word": "name", "to": "nome"})"},
+    {"data.filterBy", R"({"column": "A"})"},
 };
 
 JsonValue runnable_params(std::string_view id) {
@@ -237,6 +238,16 @@ constexpr HintDifference kHintDifferences[] = {
     {"sheet.hide", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
     {"sheet.unhide", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
     {"sheet.activate", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
+    {"data.group", "cols", "the hint gives `rows`, `cols` and `by` as alternatives, set apart by |"},
+    {"data.group", "by", "the hint gives `rows`, `cols` and `by` as alternatives, set apart by |"},
+    {"data.ungroup", "cols", "the hint gives `rows`, `cols` and `by` as alternatives, set apart by |"},
+    {"data.ungroup", "by", "the hint gives `rows`, `cols` and `by` as alternatives, set apart by |"},
+    {"data.hideDetail", "cols", "the hint gives `rows`, `cols` and `by` as alternatives, set apart by |"},
+    {"data.hideDetail", "by", "the hint gives `rows`, `cols` and `by` as alternatives, set apart by |"},
+    {"data.showDetail", "cols", "the hint gives `rows`, `cols` and `by` as alternatives, set apart by |"},
+    {"data.showDetail", "by", "the hint gives `rows`, `cols` and `by` as alternatives, set apart by |"},
+    {"insert.slicer", "sheet", "the sheet whose tables are searched and which gets the slicer; else the active sheet"},
+    {"table.insertSlicer", "sheet", "the sheet whose tables are searched and which gets the slicer; else the active sheet"},
 };
 
 bool is_hint_difference(std::string_view id, std::string_view key) {

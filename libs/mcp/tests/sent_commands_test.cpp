@@ -21,7 +21,6 @@ using testing::FakeBackend;
 constexpr UnregisteredId kNamedNotRegistered[] = {
     {"insert.chart", "tool_calls.cpp: insert_chart"},
     {"insert.table", "tool_calls.cpp: create_table"},
-    {"data.filterBy", "tool_calls.cpp: filter"},
 };
 
 // Backend methods the tools call that are not commands.

@@ -32,8 +32,8 @@ TEST(ToolCatalogue, EqualsTheGoldenFile) {
 TEST(ToolCatalogue, Shape) {
   const JsonValue tools = mcp_tool_table();
   // Tools whose commands have not arrived are not listed.
-  ASSERT_EQ(tools.size(), 18U);
-  for (const std::string_view absent : {"insert_chart", "create_table", "filter"}) {
+  ASSERT_EQ(tools.size(), 19U);
+  for (const std::string_view absent : {"insert_chart", "create_table"}) {
     EXPECT_FALSE(std::ranges::any_of(tools, [&](const JsonValue& tool) {
       return tool["name"] == absent;
     })) << absent;

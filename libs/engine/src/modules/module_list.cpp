@@ -9,6 +9,7 @@
 #include "cmd/inspect/inspect_commands.hpp"
 #include "cmd/review/review_commands.hpp"
 #include "cmd/sheet/sheet_commands.hpp"
+#include "cmd/slicer/slicer_commands.hpp"
 #include "cmd/view/view_commands.hpp"
 #include "core/module_list.hpp"
 
@@ -30,6 +31,7 @@ std::span<const CommandTable> builtin_command_tables() {
       formulas::formulas_command_table,
       view::view_command_table,
       data::data_command_table,
+      slicer::slicer_command_table,
       review::review_command_table,
   };
   return kTables;

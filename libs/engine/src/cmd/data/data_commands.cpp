@@ -4,7 +4,8 @@
 namespace tabulon::engine::data {
 
 std::vector<CommandSpec> data_command_table() {
-  return gather_rows({sort_rows, remove_duplicates_rows, text_to_columns_rows, validation_rows});
+  return gather_rows({sort_rows, filter_rows, remove_duplicates_rows, text_to_columns_rows, validation_rows, outline_rows,
+                      subtotal_rows});
 }
 
 }  // namespace tabulon::engine::data

@@ -1,0 +1,291 @@
+// Slicers: buttons over one table column whose selected items filter the table's rows. A
+// slicer's selection is written into the sheet's AutoFilter as a value list on its column,
+// and the AutoFilter's recomputation hides and shows the rows.
+#include "cmd/slicer/slicer_commands.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "helpers/autofilter.hpp"
+#include "tabulon/core/ascii.hpp"
+#include "tabulon/engine/command_params.hpp"
+#include "tabulon/engine/engine.hpp"
+#include "tabulon/engine/filter_lists.hpp"
+
+namespace tabulon::engine::slicer {
+namespace {
+
+struct InsertParams {
+  std::optional<SheetParam> sheet;
+  std::optional<std::string> table;
+  std::optional<std::string> column;
+  std::optional<std::uint64_t> columns;
+  AnyParam at;
+  std::optional<double> width;
+  std::optional<double> height;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = InsertParams;
+    static const jsonbook::RecordTable table(
+        "InsertSlicerParams", {param<&P::sheet>("sheet"), param<&P::table>("table"), param<&P::column>("column"),
+                               param<&P::columns>("columns"), param<&P::at>("at"), param<&P::width>("width"),
+                               param<&P::height>("height")});
+    return table.spec();
+  }
+};
+
+struct SlicerParams {
+  std::optional<std::uint64_t> slicer;
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table("SlicerParams", {param<&SlicerParams::slicer>("slicer")});
+    return table.spec();
+  }
+};
+
+struct ToggleParams {
+  std::optional<std::uint64_t> slicer;
+  std::optional<std::string> value;
+  std::optional<bool> multi;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = ToggleParams;
+    static const jsonbook::RecordTable table(
+        "ToggleSlicerParams", {param<&P::slicer>("slicer"), param<&P::value>("value"), param<&P::multi>("multi")});
+    return table.spec();
+  }
+};
+
+constexpr std::string_view kInsertSubject = "insert.slicer";
+
+bool same_text(std::string_view a, std::string_view b) { return core::eq_ignore_ascii_case(a, b); }
+
+const model::Table* table_named(const model::Sheet& sheet, std::string_view name) {
+  const auto it = std::ranges::find_if(sheet.tables, [&](const model::Table& t) { return same_text(t.name, name); });
+  return it == sheet.tables.end() ? nullptr : &*it;
+}
+
+// The sheet column a slicer filters; none when its table or column is gone.
+std::optional<std::uint32_t> filter_column(const model::Sheet& sheet, const model::Slicer& slicer) {
+  const model::Table* table = table_named(sheet, slicer.table);
+  if (table == nullptr) return std::nullopt;
+  const std::optional<std::size_t> index = table->column_index(slicer.column);
+  if (!index) return std::nullopt;
+  const std::uint64_t col = std::uint64_t{table->range.normalized().start.col} + *index;
+  if (col > core::kLastCol) return std::nullopt;
+  return static_cast<std::uint32_t>(col);
+}
+
+EngineError outside_filter() {
+  return failed_error_from_str(
+      "The slicer's column lies left of the sheet's AutoFilter, so it can't filter it. Remove the AutoFilter "
+      "first.");
+}
+
+// Gives effect to a slicer's selection: its column's criterion in the sheet's AutoFilter
+// (made over the table's header and data rows when the sheet has none), then the rows.
+EngineStatus apply_filter(model::Workbook& workbook, std::size_t sheet_index, std::uint32_t id) {
+  if (sheet_index >= workbook.sheets.size()) return {};
+  const model::Sheet& sheet = *workbook.sheets[sheet_index];
+  const auto slicer = std::ranges::find_if(sheet.slicers, [&](const model::Slicer& s) { return s.id == id; });
+  if (slicer == sheet.slicers.end()) return {};
+  const std::optional<std::uint32_t> col = filter_column(sheet, *slicer);
+  if (!col) return {};
+  const model::Table& table = *table_named(sheet, slicer->table);
+  const std::optional<std::vector<std::string>> selected = slicer->selected;
+  if (sheet.autofilter && *col < sheet.autofilter->range.normalized().start.col) {
+    return std::unexpected(outside_filter());
+  }
+  model::Sheet& out = model::sheet_make_mut(workbook.sheets[sheet_index]);
+  if (!out.autofilter) {
+    // The totals row stays out: it sums the rows the filter keeps, it is not one of them.
+    core::RangeRef range = table.range.normalized();
+    if (table.totals_row && range.end.row > range.start.row) --range.end.row;
+    out.autofilter = model::AutoFilter{range, {}};
+  }
+  const std::uint32_t offset = *col - out.autofilter->range.normalized().start.col;
+  std::erase_if(out.autofilter->criteria, [&](const model::ColumnCriterion& c) { return c.first == offset; });
+  if (selected) {
+    out.autofilter->criteria.emplace_back(offset,
+                                          model::FilterCriterion{model::FilterCriterion::Values{*selected, false}});
+  }
+  apply_autofilter(workbook, sheet_index);
+  return {};
+}
+
+struct Found {
+  std::size_t position = 0;
+  std::uint32_t id = 0;
+};
+
+EngineResult<Found> find_slicer(const Engine& engine, const std::optional<std::uint64_t>& wanted) {
+  TB_TRY(const Document* doc, engine.active_document());
+  const model::Sheet* sheet = doc->workbook->sheet(doc->workbook->active_sheet);
+  const auto none = [] { return std::unexpected(EngineError::invalid_params("slicer", "no slicer on this sheet")); };
+  if (sheet == nullptr || sheet->slicers.empty()) return none();
+  if (!wanted) return Found{sheet->slicers.size() - 1, sheet->slicers.back().id};
+  const auto id = static_cast<std::uint32_t>(std::min<std::uint64_t>(*wanted, std::numeric_limits<std::uint32_t>::max()));
+  for (std::size_t i = 0; i < sheet->slicers.size(); ++i) {
+    if (sheet->slicers[i].id == id) return Found{i, id};
+  }
+  return none();
+}
+
+EngineResult<model::Sheet*> active_sheet_for_writing(Txn& txn) {
+  if (txn.workbook.active_sheet >= txn.workbook.sheets.size()) {
+    return std::unexpected(failed_error_from_str("no such sheet"));
+  }
+  return &model::sheet_make_mut(txn.workbook.sheets[txn.workbook.active_sheet]);
+}
+
+EngineResult<JsonValue> insert(Engine& engine, const JsonValue& params) {
+  TB_TRY(const InsertParams p, read_params<InsertParams>(params));
+  TB_TRY(const std::size_t sheet_index, resolve_sheet(engine, p.sheet, std::nullopt));
+  TB_TRY(const Document* doc, engine.active_document());
+  const model::Sheet* sheet = doc->workbook->sheet(sheet_index);
+  if (sheet == nullptr) return std::unexpected(failed_error_from_str("no such sheet"));
+  TB_TRY(const std::optional<core::CellRef> at, resolve_cell(engine, p.at, "at", sheet_index));
+  const core::CellRef active = doc->selection.active;
+  const model::Table* table = nullptr;
+  if (p.table) {
+    table = table_named(*sheet, *p.table);
+  } else {
+    const auto it = std::ranges::find_if(
+        sheet->tables, [&](const model::Table& t) { return t.range.normalized().contains(active); });
+    if (it != sheet->tables.end()) table = &*it;
+  }
+  if (table == nullptr) {
+    return std::unexpected(failed_error_from_str("Select a cell inside a table first, or pass `table`."));
+  }
+  const core::RangeRef range = table->range.normalized();
+  std::size_t column = 0;
+  if (p.column) {
+    const std::optional<std::size_t> index = table->column_index(*p.column);
+    if (!index) return std::unexpected(EngineError::invalid_params(kInsertSubject, "table has no column `" + *p.column + "`"));
+    column = *index;
+  } else if (table->columns.empty()) {
+    return std::unexpected(EngineError::invalid_params(kInsertSubject, "the table has no columns"));
+  } else if (active.col >= range.start.col && active.col <= range.end.col) {
+    column = std::min<std::size_t>(active.col - range.start.col, table->columns.size() - 1);
+  }
+  model::Slicer slicer;
+  slicer.id = doc->workbook->next_object_id();
+  slicer.table = table->name;
+  slicer.column = table->columns[column].name;
+  slicer.caption = slicer.column;
+  slicer.anchor.cell = at.value_or(core::CellRef{range.start.row, std::min<std::uint32_t>(range.end.col + 2, core::kLastCol)});
+  slicer.anchor.dx = 4;
+  slicer.anchor.dy = 4;
+  slicer.anchor.width = static_cast<float>(std::clamp(p.width.value_or(168.0), 60.0, 10'000.0));
+  slicer.anchor.height = static_cast<float>(std::clamp(p.height.value_or(200.0), 60.0, 10'000.0));
+  slicer.anchor.mode = model::AnchorMode::MoveOnly;
+  slicer.columns = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(p.columns.value_or(1), 1, 10));
+  TB_TRY_STATUS(engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    if (sheet_index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
+    model::sheet_make_mut(txn.workbook.sheets[sheet_index]).slicers.push_back(slicer);
+    return JsonValue();
+  }));
+  return JsonValue{{"slicer", slicer.id}};
+}
+
+// A new selection after toggling `value`: alone (single) or inside the current one (multi).
+// Absent again when it would select every item.
+std::optional<std::vector<std::string>> toggled(const std::optional<std::vector<std::string>>& selected,
+                                                const std::vector<std::string>& items, const std::string& value,
+                                                bool multi) {
+  const auto is_value = [&](const std::string& s) { return same_text(s, value); };
+  if (!multi) {
+    if (selected && selected->size() == 1 && is_value(selected->front())) return std::nullopt;
+    return std::vector<std::string>{value};
+  }
+  std::vector<std::string> next = selected.value_or(items);
+  if (const auto it = std::ranges::find_if(next, is_value); it != next.end()) {
+    next.erase(it);
+  } else {
+    next.push_back(value);
+  }
+  const bool all = next.size() == items.size() && std::ranges::all_of(items, [&](const std::string& item) {
+                     return std::ranges::any_of(next, [&](const std::string& s) { return same_text(s, item); });
+                   });
+  if (all) return std::nullopt;
+  return next;
+}
+
+// Stores a selection in the slicer at `position` and filters by it.
+EngineResult<JsonValue> store_selection(Engine& engine, const Found& found,
+                                        const std::optional<std::vector<std::string>>& selection) {
+  TB_TRY_STATUS(engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    TB_TRY(model::Sheet * sheet, active_sheet_for_writing(txn));
+    if (found.position >= sheet->slicers.size()) return std::unexpected(failed_error_from_str("no slicer"));
+    sheet->slicers[found.position].selected = selection;
+    TB_TRY_STATUS(apply_filter(txn.workbook, txn.workbook.active_sheet, found.id));
+    txn.structural = true;
+    return JsonValue();
+  }));
+  return JsonValue();
+}
+
+EngineResult<JsonValue> toggle(Engine& engine, const JsonValue& params) {
+  TB_TRY(const ToggleParams p, read_params<ToggleParams>(params));
+  TB_TRY(const Found found, find_slicer(engine, p.slicer));
+  if (!p.value) return std::unexpected(EngineError::invalid_params_here("missing `value`"));
+  TB_TRY(const Document* doc, engine.active_document());
+  const model::Workbook& workbook = *doc->workbook;
+  const model::Sheet* sheet = workbook.sheet(workbook.active_sheet);
+  if (sheet == nullptr || found.position >= sheet->slicers.size()) {
+    return std::unexpected(EngineError::invalid_params_here("no slicer"));
+  }
+  const model::Slicer& slicer = sheet->slicers[found.position];
+  const std::vector<std::string> items = slicer_items(workbook, workbook.active_sheet, slicer.table, slicer.column);
+  if (std::ranges::none_of(items, [&](const std::string& item) { return same_text(item, *p.value); })) {
+    return std::unexpected(EngineError::invalid_params_here("value is not in the column"));
+  }
+  return store_selection(engine, found, toggled(slicer.selected, items, *p.value, p.multi.value_or(false)));
+}
+
+EngineResult<JsonValue> select_all(Engine& engine, const JsonValue& params) {
+  TB_TRY(const SlicerParams p, read_params<SlicerParams>(params));
+  TB_TRY(const Found found, find_slicer(engine, p.slicer));
+  return store_selection(engine, found, std::nullopt);
+}
+
+EngineResult<JsonValue> remove(Engine& engine, const JsonValue& params) {
+  TB_TRY(const SlicerParams p, read_params<SlicerParams>(params));
+  TB_TRY(const Found found, find_slicer(engine, p.slicer));
+  TB_TRY(const Document* doc, engine.active_document());
+  const model::Sheet& sheet = *doc->workbook->sheet(doc->workbook->active_sheet);
+  const std::optional<std::uint32_t> col = filter_column(sheet, sheet.slicers[found.position]);
+  TB_TRY_STATUS(engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    TB_TRY(model::Sheet * out, active_sheet_for_writing(txn));
+    std::erase_if(out->slicers, [&](const model::Slicer& s) { return s.id == found.id; });
+    // A column left of the AutoFilter never had a criterion there: leave the others alone.
+    if (out->autofilter && col && *col >= out->autofilter->range.normalized().start.col) {
+      const std::uint32_t offset = *col - out->autofilter->range.normalized().start.col;
+      std::erase_if(out->autofilter->criteria, [&](const model::ColumnCriterion& c) { return c.first == offset; });
+    }
+    apply_autofilter(txn.workbook, txn.workbook.active_sheet);
+    txn.structural = true;
+    return JsonValue();
+  }));
+  return JsonValue();
+}
+
+}  // namespace
+
+std::vector<CommandSpec> slicer_command_table() {
+  const std::string_view insert_params = R"({table?, column?: "Region", columns?: 1, at?: "H2", width?, height?})";
+  return {
+      {.id = "insert.slicer", .label = "Slicer", .menu = {"Insert", "Filters"}, .params = insert_params,
+       .enabled = enabled_when_workbook_open, .run = insert, .params_spec = &InsertParams::record_spec},
+      {.id = "table.insertSlicer", .label = "Insert Slicer", .menu = {"Table", "Tools"},
+       .params = R"({table?, column?: "Region", columns?: 1, at?, width?, height?})",
+       .enabled = enabled_when_workbook_open, .run = insert, .params_spec = &InsertParams::record_spec},
+      {.id = "slicer.toggle", .label = "Toggle Slicer Value", .params = R"({slicer?: id, value: "East", multi?: false})",
+       .enabled = enabled_when_workbook_open, .run = toggle, .params_spec = &ToggleParams::record_spec},
+      {.id = "slicer.selectAll", .label = "Clear Slicer Filter", .params = "{slicer?: id}",
+       .enabled = enabled_when_workbook_open, .run = select_all, .params_spec = &SlicerParams::record_spec},
+      {.id = "slicer.clear", .label = "Clear Slicer Filter", .params = "{slicer?: id}",
+       .enabled = enabled_when_workbook_open, .run = select_all, .params_spec = &SlicerParams::record_spec},
+      {.id = "slicer.delete", .label = "Delete Slicer", .params = "{slicer?: id}",
+       .enabled = enabled_when_workbook_open, .run = remove, .params_spec = &SlicerParams::record_spec},
+  };
+}
+
+}  // namespace tabulon::engine::slicer

@@ -1,0 +1,300 @@
+#include "helpers/autofilter.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+#include "helpers/text_match.hpp"
+#include "tabulon/core/ascii.hpp"
+#include "tabulon/core/date_serial.hpp"
+#include "tabulon/core/typed_input.hpp"
+#include "tabulon/core/unicode.hpp"
+#include "tabulon/engine/appearance.hpp"
+#include "tabulon/model/formula.hpp"
+#include "tabulon/numfmt/format_value.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+enum class Order { Less, Equal, Greater };
+
+Order compare_lowered(std::string_view a, std::string_view b) {
+  // Each character's own lower-case form; UTF-8 bytes order as code points do.
+  const int c = core::lower_for_ordering(a).compare(core::lower_for_ordering(b));
+  return c < 0 ? Order::Less : (c > 0 ? Order::Greater : Order::Equal);
+}
+
+bool has_wildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
+// One condition of a custom criterion with what does not depend on the row worked out once.
+struct Condition {
+  std::string op;
+  std::string text;
+  std::string lower_text;
+  std::optional<double> number;
+  bool wildcard = false;
+
+  Condition(std::string_view op_text, std::string_view value_text, bool uses_1904)
+      : op(op_text), text(value_text), lower_text(core::to_lower(value_text)),
+        number(core::parse_number_trimmed_in(value_text, uses_1904)), wildcard(has_wildcard(value_text)) {}
+
+  // The shown text lowered, into `buffer`: ASCII in place, anything else by the Unicode mapping.
+  static std::string_view lowered(std::string_view shown, std::string& buffer) {
+    buffer.assign(shown);
+    for (char& c : buffer) {
+      if (static_cast<unsigned char>(c) >= 0x80) return buffer = core::to_lower(shown);
+      c = core::ascii_lower(c);
+    }
+    return buffer;
+  }
+
+  [[nodiscard]] bool matches(core::ValueKind kind, double value, std::string_view shown) const {
+    std::string buffer;
+    return matches(kind, value, shown, buffer);
+  }
+
+  [[nodiscard]] bool matches(core::ValueKind kind, double value, std::string_view shown, std::string& buffer) const {
+    const auto order = [&] {
+      if (kind == core::ValueKind::Number && number) {
+        return value < *number ? Order::Less : (value > *number ? Order::Greater : Order::Equal);
+      }
+      return compare_lowered(shown, text);
+    };
+    if (op == "=") return wildcard ? text_wildcard_match(lowered(shown, buffer), lower_text) : order() == Order::Equal;
+    if (op == "<>") return wildcard ? !text_wildcard_match(lowered(shown, buffer), lower_text) : order() != Order::Equal;
+    if (op == ">") return order() == Order::Greater;
+    if (op == "<") return order() == Order::Less;
+    if (op == ">=") return order() != Order::Less;
+    if (op == "<=") return order() != Order::Greater;
+    if (op == "beginsWith") return lowered(shown, buffer).starts_with(lower_text);
+    if (op == "endsWith") return lowered(shown, buffer).ends_with(lower_text);
+    if (op == "contains") return lowered(shown, buffer).find(lower_text) != std::string_view::npos;
+    if (op == "notContains") return lowered(shown, buffer).find(lower_text) == std::string_view::npos;
+    return true;
+  }
+};
+
+// Column statistics of a top-10 or average criterion, over every data row.
+struct ColumnStats {
+  double average = 0;
+  std::optional<double> threshold;
+};
+
+ColumnStats column_stats(const model::Sheet& sheet, std::uint32_t col, std::uint32_t first_row,
+                         std::uint32_t last_row, const model::FilterCriterion::Top10* top) {
+  std::vector<double> numbers;
+  if (col <= core::kLastCol) {
+    for (std::uint64_t row = first_row; row <= last_row; ++row) {
+      const core::Value value = sheet.value_at(static_cast<std::uint32_t>(row), col);
+      if (value.is_number()) numbers.push_back(value.as_number());
+    }
+  }
+  ColumnStats stats;
+  double sum = 0;
+  for (const double n : numbers) sum += n;
+  if (!numbers.empty()) stats.average = sum / static_cast<double>(numbers.size());
+  if (top == nullptr) return stats;
+  double wanted_d = top->count;
+  if (top->percent) wanted_d = std::ceil(static_cast<double>(numbers.size()) * top->count / 100.0);
+  std::uint64_t wanted = 0;
+  if (wanted_d >= 18446744073709551615.0) {
+    wanted = std::numeric_limits<std::uint64_t>::max();
+  } else if (wanted_d > 0) {
+    wanted = static_cast<std::uint64_t>(wanted_d);
+  }
+  const std::uint64_t available = std::max<std::uint64_t>(numbers.size(), 1);
+  const std::uint64_t position = wanted == 0 ? 0 : std::min(wanted, available) - 1;
+  if (position >= numbers.size()) return stats;
+  // Only the number at the threshold position is needed, not the whole order.
+  const auto nth = numbers.begin() + static_cast<std::ptrdiff_t>(position);
+  if (top->bottom) {
+    std::nth_element(numbers.begin(), nth, numbers.end());
+  } else {
+    std::nth_element(numbers.begin(), nth, numbers.end(), std::greater<>());
+  }
+  stats.threshold = *nth;
+  return stats;
+}
+
+// Looks texts up by view, so a probe builds no string.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
+// Whether the text, ASCII letters lowered into `buffer`, is one of `values`.
+bool listed_lowered(const TextSet& values, std::string_view text, std::string& buffer) {
+  buffer.assign(text);
+  for (char& c : buffer) c = core::ascii_lower(c);
+  return values.contains(std::string_view(buffer));
+}
+
+// A criterion with its prepared parts: the lowered value texts, the conditions, the statistics.
+struct Prepared {
+  std::uint32_t col = 0;
+  const model::FilterCriterion* criterion = nullptr;
+  TextSet values;
+  std::string buffer;
+  std::vector<Condition> conditions;
+  ColumnStats stats;
+  bool needs_shown = false;
+};
+
+const model::Style& effective_style(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
+                                    std::uint32_t col) {
+  return display::cell_style(workbook, sheet, row, col);
+}
+
+bool passes(Prepared& p, const model::Workbook& workbook, const model::Sheet& sheet, ShownTexts& shown_texts,
+            std::uint32_t row) {
+  const bool inside = p.col <= core::kLastCol;
+  const core::Value value = inside ? sheet.value_at(row, p.col) : core::Value();
+  const auto shown = [&] { return inside ? shown_texts.text(row, p.col, value) : std::string(); };
+  return std::visit(
+      [&](const auto& c) -> bool {
+        using C = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<C, model::FilterCriterion::Values>) {
+          if (value.is_empty()) return c.blanks;
+          if (value.is_text()) {
+            if (listed_lowered(p.values, value.as_text(), p.buffer)) return true;
+            if (shown_texts.shows_as_is(row, p.col, value)) return false;
+          } else if (listed_lowered(p.values, plain_value_text(value), p.buffer)) {
+            return true;
+          }
+          return listed_lowered(p.values, shown(), p.buffer);
+        } else if constexpr (std::is_same_v<C, model::FilterCriterion::Custom>) {
+          std::string owned;
+          std::string_view text = value.as_text();
+          if (!shown_texts.shows_as_is(row, p.col, value)) text = owned = shown();
+          const bool a = p.conditions[0].matches(value.kind(), value.as_number(), text, p.buffer);
+          if (p.conditions.size() < 2) return a;
+          const bool b = p.conditions[1].matches(value.kind(), value.as_number(), text, p.buffer);
+          return c.and_ ? a && b : a || b;
+        } else if constexpr (std::is_same_v<C, model::FilterCriterion::Top10>) {
+          if (!value.is_number()) return false;
+          if (!p.stats.threshold) return true;
+          return c.bottom ? value.as_number() <= *p.stats.threshold : value.as_number() >= *p.stats.threshold;
+        } else if constexpr (std::is_same_v<C, model::FilterCriterion::AboveAverage>) {
+          if (!value.is_number()) return false;
+          return c.above ? value.as_number() > p.stats.average : value.as_number() < p.stats.average;
+        } else if constexpr (std::is_same_v<C, model::FilterCriterion::FillColor>) {
+          return inside && effective_style(workbook, sheet, row, p.col).fill.fg == c.color;
+        } else if constexpr (std::is_same_v<C, model::FilterCriterion::FontColor>) {
+          return inside && effective_style(workbook, sheet, row, p.col).font.color == c.color;
+        } else {
+          return !sheet.row_hidden(row);
+        }
+      },
+      p.criterion->kind);
+}
+
+}  // namespace
+
+std::string plain_value_text(const core::Value& value) {
+  if (value.is_error()) return value.to_display_text();
+  return value.to_text().value_or(std::string());
+}
+
+const numfmt::NumberFormat& ShownTexts::format_of(std::uint32_t style) {
+  if (style >= formats_.size()) formats_.resize(std::size_t{style} + 1);
+  if (!formats_[style]) {
+    const std::uint32_t known = style < workbook_.styles.size() ? style : 0;
+    formats_[style] = numfmt::cached_number_format(workbook_.styles.get(known).number_format());
+  }
+  return *formats_[style];
+}
+
+bool ShownTexts::shows_as_is(std::uint32_t row, std::uint32_t col, const core::Value& value) {
+  if (!value.is_text() || sheet_.show_formulas) return false;
+  return format_of(sheet_.style_index_at(row, col)).is_general;
+}
+
+std::string ShownTexts::text(std::uint32_t row, std::uint32_t col, const core::Value& value) {
+  if (sheet_.show_formulas) {
+    const std::optional<model::Cell> cell = sheet_.cell(row, col);
+    if (cell && cell->formula && !display::formula_hidden(workbook_, sheet_, row, col)) {
+      return "=" + cell->formula->text;
+    }
+  }
+  if (value.is_empty()) return {};
+  const numfmt::NumberFormat& format = format_of(sheet_.style_index_at(row, col));
+  // General shows a text as it is: the common case, spared the formatter.
+  if (value.is_text() && format.is_general) return std::string(value.as_text());
+  return numfmt::text_without_width(numfmt::format_value(value, format, core::uses_1904(workbook_.date_system)));
+}
+
+bool custom_condition_matches(core::ValueKind kind, double number, std::string_view shown, std::string_view op,
+                              std::string_view text, bool uses_1904) {
+  return Condition(op, text, uses_1904).matches(kind, number, shown);
+}
+
+void apply_autofilter(model::Workbook& workbook, std::size_t sheet_index) {
+  if (sheet_index >= workbook.sheets.size()) return;
+  const model::Sheet& sheet = *workbook.sheets[sheet_index];
+  if (!sheet.autofilter) return;
+  const model::AutoFilter filter = *sheet.autofilter;
+  const core::RangeRef range = filter.range.normalized();
+  if (range.end.row <= range.start.row) return;
+  const std::uint32_t first_row = range.start.row + 1;
+  const std::uint32_t last_row = range.end.row;
+  const bool uses_1904 = core::uses_1904(workbook.date_system);
+
+  std::vector<Prepared> prepared;
+  prepared.reserve(filter.criteria.size());
+  for (const auto& [offset, criterion] : filter.criteria) {
+    Prepared& p = prepared.emplace_back();
+    const std::uint64_t col = std::uint64_t{range.start.col} + offset;
+    p.col = col > core::kLastCol ? core::kLastCol + 1 : static_cast<std::uint32_t>(col);
+    p.criterion = &criterion;
+    if (const auto* values = std::get_if<model::FilterCriterion::Values>(&criterion.kind)) {
+      for (const std::string& v : values->values) p.values.insert(core::ascii_lower(v));
+    } else if (const auto* custom = std::get_if<model::FilterCriterion::Custom>(&criterion.kind)) {
+      p.conditions.emplace_back(custom->a.first, custom->a.second, uses_1904);
+      if (custom->b) p.conditions.emplace_back(custom->b->first, custom->b->second, uses_1904);
+    } else if (const auto* top = std::get_if<model::FilterCriterion::Top10>(&criterion.kind)) {
+      p.stats = column_stats(sheet, p.col, first_row, last_row, top);
+    } else if (std::holds_alternative<model::FilterCriterion::AboveAverage>(criterion.kind)) {
+      p.stats = column_stats(sheet, p.col, first_row, last_row, nullptr);
+    }
+  }
+
+  // Decide every row on the unchanged sheet first, then write the flags in one pass.
+  std::vector<bool> hide(std::size_t{last_row} - first_row + 1, false);
+  {
+    ShownTexts shown(workbook, sheet);
+    for (std::uint64_t row = first_row; row <= last_row; ++row) {
+      for (Prepared& p : prepared) {
+        if (!passes(p, workbook, sheet, shown, static_cast<std::uint32_t>(row))) {
+          hide[row - first_row] = true;
+          break;
+        }
+      }
+    }
+  }
+
+  // `it` is the first record at or after the row. Past the last record, new records go at
+  // the end without stepping an iterator off it (stepping from the last node climbs the tree).
+  model::Sheet& out = model::sheet_make_mut(workbook.sheets[sheet_index]);
+  auto it = out.rows.lower_bound(first_row);
+  for (std::uint64_t row = first_row; row <= last_row; ++row) {
+    const auto r = static_cast<std::uint32_t>(row);
+    const bool hidden = hide[row - first_row];
+    if (it == out.rows.end()) {
+      if (hidden) out.rows.emplace_hint(out.rows.end(), r, model::LineInfo{})->second.hidden = true;
+      continue;
+    }
+    if (it->first == r) {
+      (it++)->second.hidden = hidden;
+    } else if (hidden) {
+      out.rows.emplace_hint(it, r, model::LineInfo{})->second.hidden = true;
+    }
+  }
+}
+
+}  // namespace tabulon::engine

@@ -1,0 +1,178 @@
+// The filter menu's value list, a slicer's items and the outline groups of a line map.
+#include "tabulon/engine/filter_lists.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <tuple>
+#include <unordered_set>
+
+#include "helpers/autofilter.hpp"
+#include "tabulon/core/ascii.hpp"
+#include "tabulon/core/unicode.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+constexpr std::uint32_t kMaxListedRows = 1'000'000;
+
+// Kind, number, key text, shown text: numbers, then texts, logicals, errors and arrays,
+// then blanks.
+using ItemKey = std::tuple<int, std::int64_t, std::string, std::string>;
+
+std::int64_t scaled_number(double number) {
+  if (std::isnan(number)) return 0;
+  const double scaled = std::trunc(number * 1'000'000.0);
+  if (scaled >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
+  if (scaled <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(scaled);
+}
+
+ItemKey item_key(const core::Value& value, std::string shown) {
+  switch (value.kind()) {
+    case core::ValueKind::Empty: return {9, 0, {}, std::move(shown)};
+    case core::ValueKind::Number: return {0, scaled_number(value.as_number()), {}, std::move(shown)};
+    case core::ValueKind::Text: return {1, 0, core::to_lower(value.as_text()), std::move(shown)};
+    case core::ValueKind::Bool: return {2, value.as_bool() ? 1 : 0, {}, std::move(shown)};
+    case core::ValueKind::Error: return {3, 0, value.to_display_text(), std::move(shown)};
+    case core::ValueKind::Array: return {3, 0, value.to_text().value_or(std::string()), std::move(shown)};
+  }
+  return {9, 0, {}, std::move(shown)};
+}
+
+struct ItemHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+
+}  // namespace
+
+std::vector<FilterItem> autofilter_column_items(const model::Workbook& workbook, std::size_t sheet_index,
+                                                std::uint32_t col) {
+  if (sheet_index >= workbook.sheets.size()) return {};
+  const model::Sheet& sheet = *workbook.sheets[sheet_index];
+  if (!sheet.autofilter) return {};
+  const core::RangeRef range = sheet.autofilter->range.normalized();
+  const std::uint32_t offset = col >= range.start.col ? col - range.start.col : 0;
+  const model::FilterCriterion::Values* values = nullptr;
+  for (const auto& [at, criterion] : sheet.autofilter->criteria) {
+    if (at != offset) continue;
+    values = std::get_if<model::FilterCriterion::Values>(&criterion.kind);
+    break;
+  }
+  std::unordered_set<std::string> wanted;
+  if (values != nullptr) {
+    for (const std::string& v : values->values) wanted.insert(core::ascii_lower(v));
+  }
+
+  // Most rows repeat a value already listed: a probe on what decides the key (kind, number,
+  // value text, shown text) skips building the key for them.
+  std::map<ItemKey, bool> items;
+  std::unordered_set<std::string, ItemHash, std::equal_to<>> seen;
+  std::string probe;
+  ShownTexts shown_texts(workbook, sheet);
+  const std::uint64_t last = std::min<std::uint64_t>(range.end.row, std::uint64_t{range.start.row} + kMaxListedRows);
+  for (std::uint64_t row = std::uint64_t{range.start.row} + 1; row <= last; ++row) {
+    const auto r = static_cast<std::uint32_t>(row);
+    const core::Value value = col <= core::kLastCol ? sheet.value_at(r, col) : core::Value();
+    std::string shown = value.is_empty() ? std::string("(Blanks)") : shown_texts.text(r, col, value);
+    probe.assign(1, static_cast<char>(value.kind()));
+    const std::int64_t number = value.is_number() ? scaled_number(value.as_number()) : (value.as_bool() ? 1 : 0);
+    probe.append(reinterpret_cast<const char*>(&number), sizeof number);
+    if (value.is_text()) probe.append(value.as_text());
+    probe.push_back('\0');
+    probe.append(shown);
+    if (seen.contains(std::string_view(probe))) continue;
+    seen.insert(probe);
+    bool selected = true;
+    if (values != nullptr) selected = value.is_empty() ? values->blanks : wanted.contains(core::ascii_lower(shown));
+    items.try_emplace(item_key(value, std::move(shown)), selected);
+  }
+  std::vector<FilterItem> out;
+  out.reserve(items.size());
+  for (auto& [key, selected] : items) out.push_back({std::get<3>(key), selected});
+  return out;
+}
+
+std::vector<std::string> slicer_items(const model::Workbook& workbook, std::size_t sheet_index,
+                                      std::string_view table_name, std::string_view column) {
+  if (sheet_index >= workbook.sheets.size()) return {};
+  const model::Sheet& sheet = *workbook.sheets[sheet_index];
+  const auto table = std::ranges::find_if(
+      sheet.tables, [&](const model::Table& t) { return core::eq_ignore_ascii_case(t.name, table_name); });
+  if (table == sheet.tables.end()) return {};
+  const std::optional<std::size_t> index = table->column_index(column);
+  if (!index) return {};
+  const core::RangeRef range = table->range.normalized();
+  const std::uint64_t col = std::uint64_t{range.start.col} + *index;
+  const std::uint64_t first = std::uint64_t{range.start.row} + (table->header_row ? 1 : 0);
+  const std::uint64_t totals = table->totals_row ? 1 : 0;
+  if (col > core::kLastCol || range.end.row < totals || range.end.row - totals < first) return {};
+  std::vector<std::string> out;
+  std::unordered_set<std::string> seen;
+  ShownTexts shown_texts(workbook, sheet);
+  for (std::uint64_t row = first; row <= range.end.row - totals; ++row) {
+    const auto r = static_cast<std::uint32_t>(row);
+    const auto c = static_cast<std::uint32_t>(col);
+    std::string text = shown_texts.text(r, c, sheet.value_at(r, c));
+    if (!text.empty() && seen.insert(text).second) out.push_back(std::move(text));
+  }
+  return out;
+}
+
+std::vector<FilterItem> slicer_item_states(const model::Workbook& workbook, std::size_t sheet,
+                                           const model::Slicer& slicer) {
+  std::vector<FilterItem> out;
+  for (std::string& item : slicer_items(workbook, sheet, slicer.table, slicer.column)) {
+    bool selected = true;
+    if (slicer.selected) {
+      selected = std::ranges::any_of(*slicer.selected,
+                                     [&](const std::string& s) { return core::eq_ignore_ascii_case(s, item); });
+    }
+    out.push_back({std::move(item), selected});
+  }
+  return out;
+}
+
+std::vector<OutlineGroup> outline_groups(const model::LineMap& lines) {
+  struct Open {
+    bool open = false;
+    std::uint32_t start = 0;
+    bool all_hidden = false;
+  };
+  // Open groups are the levels 1 to `depth`; the grid calls this every frame, so it is one
+  // pass touching only the open levels.
+  std::vector<OutlineGroup> out;
+  Open open_at[8];  // by level, 1 to 7
+  int depth = 0;
+  std::uint32_t last = 0;
+  const auto close_above = [&](int floor) {
+    for (; depth > floor; --depth) {
+      out.push_back({open_at[depth].start, last, static_cast<std::uint8_t>(depth), open_at[depth].all_hidden});
+    }
+  };
+  for (const auto& [line, info] : lines) {
+    if (info.outline == 0) continue;
+    const int level = std::min<int>(info.outline, 7);
+    close_above(depth > 0 && line != last + 1 ? 0 : level);
+    if (info.hidden) {
+      for (int k = depth + 1; k <= level; ++k) open_at[k] = {true, line, true};
+    } else {
+      for (int k = 1; k <= depth; ++k) open_at[k].all_hidden = false;
+      for (int k = depth + 1; k <= level; ++k) open_at[k] = {true, line, false};
+    }
+    depth = std::max(depth, level);
+    last = line;
+  }
+  close_above(0);
+  return out;
+}
+
+std::uint8_t max_outline_level(const model::LineMap& lines) noexcept {
+  std::uint8_t level = 0;
+  for (const auto& [line, info] : lines) level = std::max<std::uint8_t>(level, std::min<std::uint8_t>(info.outline, 7));
+  return level;
+}
+
+}  // namespace tabulon::engine

@@ -1,0 +1,204 @@
+// Filters, outlines and slicers where a script cannot see the result: the stored criteria,
+// the filter menu's list, the outline listing, slicer records and table filters.
+#include <gtest/gtest.h>
+
+#include "tabulon/engine/filter_lists.hpp"
+#include "test_support.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+using testing::active_doc;
+using testing::engine_with_workbook;
+
+const model::Sheet& sheet0(Engine& engine) { return *active_doc(engine).workbook->sheet(0); }
+
+template <class Fn>
+void prepare(Engine& engine, Fn fn) {
+  auto done = engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    fn(txn.workbook, model::sheet_make_mut(txn.workbook.sheets[0]));
+    txn.structural = true;
+    return JsonValue();
+  });
+  ASSERT_TRUE(done.has_value());
+}
+
+void run(Engine& engine, std::string_view id, std::string_view params) {
+  auto result = engine.execute(id, JsonValue::parse(params));
+  ASSERT_TRUE(result.has_value()) << id << ": " << result.error().text();
+}
+
+model::Table sales_table(std::string name, core::RangeRef range, std::vector<std::string> columns) {
+  model::Table table;
+  table.id = 1;
+  table.name = std::move(name);
+  table.range = range;
+  for (std::string& c : columns) table.columns.push_back({.name = std::move(c)});
+  return table;
+}
+
+TEST(FilterBy, StoresValueTextsAndDefaults) {
+  Engine engine = engine_with_workbook();
+  run(engine, "range.setValues", R"({"range":"A1","values":[["K","L"],["a",1]]})");
+  run(engine, "data.filter", R"({"range":"A1:B2"})");
+  run(engine, "data.filterBy", R"({"column":"B","values":[10,true,null]})");
+  run(engine, "data.filterBy", R"({"column":"A","custom":{"value":"x"}})");
+  const auto& criteria = sheet0(engine).autofilter->criteria;
+  ASSERT_EQ(criteria.size(), 2u);
+  EXPECT_EQ(criteria[0].first, 1u);
+  EXPECT_EQ(std::get<model::FilterCriterion::Values>(criteria[0].second.kind).values,
+            (std::vector<std::string>{"10", "TRUE", ""}));
+  const auto& custom = std::get<model::FilterCriterion::Custom>(criteria[1].second.kind);
+  EXPECT_EQ(custom.a, (std::pair<std::string, std::string>{"=", "x"}));
+  EXPECT_FALSE(custom.b.has_value());
+  EXPECT_TRUE(custom.and_);
+  // A second criterion on a column replaces the first, at the end of the list.
+  run(engine, "data.filterBy", R"({"column":1,"top":{}})");
+  ASSERT_EQ(criteria.size(), 2u);
+  EXPECT_EQ(sheet0(engine).autofilter->criteria[1].first, 1u);
+  EXPECT_EQ(std::get<model::FilterCriterion::Top10>(sheet0(engine).autofilter->criteria[1].second.kind),
+            (model::FilterCriterion::Top10{false, false, 10}));
+}
+
+// Condition texts read as dates in the workbook's own date system.
+TEST(FilterBy, DateConditionsUseTheWorkbooksDateSystem) {
+  Engine engine = engine_with_workbook();
+  prepare(engine, [](model::Workbook& workbook, model::Sheet& sheet) {
+    workbook.date_system = core::DateSystem::D1904;
+    sheet.put_value(0, 0, core::Value::text_from_str("When"));
+    // 2024-03-01 and 2023-12-31 as serials counted from 1904.
+    sheet.put_value(1, 0, core::Value::number(43889));
+    sheet.put_value(2, 0, core::Value::number(43828));
+  });
+  run(engine, "data.filter", R"({"range":"A1:A3"})");
+  run(engine, "data.filterBy", R"({"column":"A","custom":{"op":">=","value":"2024-01-01"}})");
+  EXPECT_FALSE(sheet0(engine).row_hidden(1));
+  EXPECT_TRUE(sheet0(engine).row_hidden(2));
+}
+
+TEST(FilterItems, OrderedByKindAndKeptApartByShownText) {
+  Engine engine = engine_with_workbook();
+  run(engine, "range.setValues",
+      R"j({"range":"A1","values":[["H"],[10],[2],["apple"],["Banana"],[true],[null],["=NA()"],["Apple"],[0.01],[0.01]]})j");
+  run(engine, "home.numberFormat", R"({"range":"A11","code":"0.0%"})");
+  EXPECT_TRUE(autofilter_column_items(*active_doc(engine).workbook, 0, 0).empty());
+  run(engine, "data.filter", R"({"range":"A1:A11"})");
+  std::vector<std::string> texts;
+  for (const FilterItem& item : autofilter_column_items(*active_doc(engine).workbook, 0, 0)) texts.push_back(item.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"0.01", "1.0%", "2", "10", "Apple", "apple", "Banana", "TRUE", "#N/A",
+                                             "(Blanks)"}));
+  run(engine, "data.filterBy", R"({"column":"A","values":["APPLE","2"]})");
+  const std::vector<FilterItem> items = autofilter_column_items(*active_doc(engine).workbook, 0, 0);
+  ASSERT_EQ(items.size(), 10u);
+  EXPECT_TRUE(items[2].selected);    // 2
+  EXPECT_FALSE(items[3].selected);   // 10
+  EXPECT_TRUE(items[4].selected);    // Apple
+  EXPECT_TRUE(items[5].selected);    // apple
+  EXPECT_FALSE(items[9].selected);   // (Blanks)
+}
+
+TEST(OutlineGroups, ListsInnerGroupsFirst) {
+  const auto lines = [](std::initializer_list<std::pair<std::uint32_t, std::uint8_t>> levels) {
+    model::LineMap map;
+    for (const auto& [line, level] : levels) map[line].outline = level;
+    return map;
+  };
+  EXPECT_EQ(outline_groups(lines({{1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 1}})),
+            (std::vector<OutlineGroup>{{4, 5, 2, false}, {1, 6, 1, false}}));
+  // A line without a record, or with one at level 0, breaks a group.
+  EXPECT_EQ(outline_groups(lines({{1, 1}, {2, 1}, {3, 1}, {5, 1}, {6, 1}})).size(), 2u);
+  EXPECT_EQ(outline_groups(lines({{1, 1}, {2, 1}, {3, 1}, {4, 0}, {5, 1}, {6, 1}})).size(), 2u);
+  EXPECT_EQ(max_outline_level(lines({{1, 3}, {2, 9}})), 7);
+  EXPECT_EQ(max_outline_level({}), 0);
+}
+
+TEST(Outline, StoresNoRecordPastTheLastLine) {
+  Engine engine = engine_with_workbook();
+  run(engine, "data.group", R"({"rows":"1048570:1048576"})");
+  run(engine, "data.hideDetail", R"({"rows":"1048576"})");
+  run(engine, "data.showLevels", R"({"rows":1})");
+  run(engine, "data.group", R"({"cols":"XFA:XFD"})");
+  run(engine, "data.hideDetail", R"({"cols":"XFD1"})");
+  EXPECT_EQ(sheet0(engine).rows.rbegin()->first, core::kLastRow);
+  EXPECT_EQ(sheet0(engine).cols.rbegin()->first, core::kLastCol);
+  EXPECT_TRUE(sheet0(engine).cols.rbegin()->second.hidden);
+}
+
+TEST(TableFilter, SwitchingTheButtonsOffShowsTheRowsTheyHid) {
+  Engine engine = engine_with_workbook();
+  prepare(engine, [](model::Workbook&, model::Sheet& sheet) {
+    model::Table table = sales_table("Sales", *core::RangeRef::parse_a1("A1:B4"), {"Region", "Amount"});
+    table.filter_button = true;
+    table.filter.emplace_back(0, model::FilterCriterion{model::FilterCriterion::Values{{"East"}, false}});
+    sheet.tables.push_back(table);
+    sheet.rows[2].hidden = true;
+  });
+  run(engine, "data.filter", "{}");
+  const model::Table& table = sheet0(engine).tables[0];
+  EXPECT_FALSE(table.filter_button);
+  EXPECT_TRUE(table.filter.empty());
+  EXPECT_FALSE(sheet0(engine).row_hidden(2));
+  run(engine, "data.filter", "{}");
+  EXPECT_TRUE(sheet0(engine).tables[0].filter_button);
+}
+
+TEST(Slicers, InsertAnchorsBesideTheTableWithClampedSizes) {
+  struct Case {
+    std::string_view range;
+    std::string_view params;
+    std::string_view anchor;
+    std::uint32_t columns;
+    float width;
+  };
+  constexpr Case kCases[] = {
+      {"A1:C10", R"({"table":"Sales"})", "E1", 1, 168},
+      {"XFA2:XFC9", R"({"table":"Sales","columns":25,"width":10})", "XFD2", 10, 60},
+      {"XFB1:XFD3", R"({"table":"Sales","columns":0,"width":50000,"at":"H2"})", "H2", 1, 10000},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.range);
+    Engine engine = engine_with_workbook();
+    prepare(engine, [&](model::Workbook&, model::Sheet& sheet) {
+      sheet.tables.push_back(sales_table("Sales", *core::RangeRef::parse_a1(c.range), {"Region", "Rep", "Amount"}));
+    });
+    auto first = engine.execute("insert.slicer", JsonValue::parse(c.params));
+    ASSERT_TRUE(first.has_value()) << first.error().text();
+    auto second = engine.execute("table.insertSlicer", JsonValue::parse(R"({"table":"sales"})"));
+    ASSERT_TRUE(second.has_value());
+    EXPECT_NE((*first)["slicer"], (*second)["slicer"]);
+    const model::Slicer& slicer = sheet0(engine).slicers.front();
+    EXPECT_EQ(slicer.anchor.cell.to_a1(), c.anchor);
+    EXPECT_EQ(slicer.columns, c.columns);
+    EXPECT_EQ(slicer.anchor.width, c.width);
+    EXPECT_EQ(slicer.column, "Region");
+    EXPECT_EQ(slicer.caption, "Region");
+    EXPECT_FALSE(slicer.selected.has_value());
+  }
+}
+
+TEST(Slicers, ItemsKeepCaseApartAndSelectionMatchesIgnoringIt) {
+  Engine engine = engine_with_workbook();
+  prepare(engine, [](model::Workbook&, model::Sheet& sheet) {
+    sheet.tables.push_back(sales_table("Sales", *core::RangeRef::parse_a1("A1:A6"), {"Region"}));
+  });
+  run(engine, "range.setValues", R"({"range":"A1","values":[["Region"],["East"],["EAST"],[null],["West"],["East"]]})");
+  run(engine, "insert.slicer", R"({"table":"Sales"})");
+  run(engine, "slicer.toggle", R"({"value":"east"})");
+  const model::Sheet& sheet = sheet0(engine);
+  ASSERT_TRUE(sheet.slicers[0].selected.has_value());
+  EXPECT_EQ(*sheet.slicers[0].selected, std::vector<std::string>{"east"});
+  std::vector<std::pair<std::string, bool>> states;
+  for (const FilterItem& item : slicer_item_states(*active_doc(engine).workbook, 0, sheet.slicers[0])) {
+    states.emplace_back(item.text, item.selected);
+  }
+  EXPECT_EQ(states, (std::vector<std::pair<std::string, bool>>{{"East", true}, {"EAST", true}, {"West", false}}));
+  EXPECT_FALSE(sheet.row_hidden(2));
+  EXPECT_TRUE(sheet.row_hidden(3));
+  EXPECT_TRUE(sheet.row_hidden(4));
+  // The AutoFilter made for the slicer covers the table and nothing else.
+  ASSERT_TRUE(sheet.autofilter.has_value());
+  EXPECT_EQ(sheet.autofilter->range.to_a1(), "A1:A6");
+}
+
+}  // namespace
+}  // namespace tabulon::engine
