@@ -114,8 +114,6 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
   }
   const FormulaCell fc = formulas_.at(idx);
   if (fc.array_range != nullptr) return idx;
-  const std::optional<MemberProgram> program = MemberProgram::compile(*fc.tree, workbook_);
-  if (!program) return idx;
 
   // The members the walk computes: those among the wave's cells, all of them when the wave's
   // list is the list of formulas.
@@ -128,6 +126,14 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
       if (c == cells.size() || cells[c] != cell) break;
     }
     if (end - idx < kMinMembers) return idx;
+  }
+
+  const std::optional<MemberProgram> program = MemberProgram::compile(*fc.tree, workbook_);
+  if (!program) {
+    // Other trees go through the evaluator, on several threads where the members read no
+    // formula of the wave; the walk then meets them computed.
+    eval_free_members(idx, end, threads);
+    return idx;
   }
 
   const std::int64_t anchor_row = std::int64_t{fc.cell.row} - fc.dr;

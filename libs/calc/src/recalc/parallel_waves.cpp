@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "graph/dependency_scan.hpp"
 #include "profile.hpp"
 #include "recalc_internal.hpp"
 #include "worker_pool.hpp"
@@ -61,6 +62,16 @@ constexpr double kPlanWorthNanos = 1000;
 // A level handed to workers must take less than this share of its serial estimate, or the
 // rest of the wave runs on the calling thread.
 constexpr double kSerialShare = 0.8;
+// A group's run of members read no formula of the wave: at least this many are worth the
+// workers, the first few of them timed on the calling thread, and those cheaper than this
+// each stay there (storing a worker's result costs about as much).
+constexpr std::uint32_t kMinFreeMembers = 4096;
+constexpr std::uint32_t kTimedMembers = 256;
+constexpr double kFreeWorthNanos = 40;
+// The run is handed out in pieces, one level each; after the first, a piece slower than the
+// calling thread would have been leaves the rest to it.
+constexpr std::uint32_t kMinPiece = 4096;
+constexpr std::uint32_t kMaxPiece = 65536;
 
 }  // namespace
 
@@ -69,6 +80,104 @@ struct RecalcContext::ParallelPlan {
   std::vector<std::uint32_t> level;  // per slot; kOrdered for the ordered part and unused slots
   std::vector<std::vector<std::uint32_t>> levels;
 };
+
+// A run of a group's members [idx, end) whose moved areas hold no formula of the wave reads
+// only stored cells, so its members may be computed in any order. Once the first members,
+// computed here, show that a member costs more than handing it out, the rest is computed on
+// the workers in pieces; what a worker cannot finish alone (a read the scan did not record)
+// stays pending for the walk.
+void RecalcContext::eval_free_members(std::uint32_t idx, std::uint32_t end, unsigned threads) {
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  threads = std::min(threads, kMaxThreads);
+  if (threads <= 1 || iterative_ || levels_ != nullptr || depth_ != 0 || !spills_.empty() ||
+      end - idx < kMinFreeMembers) {
+    return;
+  }
+  const FormulaCell fc = formulas_.at(idx);
+  const GroupScan scan = scan_group(*fc.tree, fc.cell.sheet, workbook_.sheets);
+  if (!scan.exact || scan.is_volatile) return;
+  const std::int64_t anchor_row = std::int64_t{fc.cell.row} - fc.dr;
+  const std::int64_t anchor_col = std::int64_t{fc.cell.col} - fc.dc;
+
+  // Whether no member of [b, e) can read a formula of the wave: the box each area covers
+  // over the members' offsets holds none. The run is in key order, so its rows ascend.
+  const auto free_piece = [&](std::uint32_t b, std::uint32_t e) {
+    const CellKey& first = formulas_.cell(b);
+    const CellKey& last = formulas_.cell(e - 1);
+    if (first.sheet != last.sheet) return false;
+    std::uint32_t min_col = first.col;
+    std::uint32_t max_col = first.col;
+    for (std::uint32_t j = b + 1; j < e; ++j) {
+      min_col = std::min(min_col, formulas_.cell(j).col);
+      max_col = std::max(max_col, formulas_.cell(j).col);
+    }
+    const auto span = [](std::uint32_t lo, std::uint32_t hi, bool moves, std::int64_t d_lo, std::int64_t d_hi,
+                         std::uint32_t last_line, std::uint32_t& from, std::uint32_t& to) {
+      const std::int64_t a = moves ? std::max<std::int64_t>(0, lo + d_lo) : lo;
+      const std::int64_t z = moves ? std::min<std::int64_t>(last_line, hi + d_hi) : hi;
+      from = static_cast<std::uint32_t>(a);
+      to = static_cast<std::uint32_t>(std::max<std::int64_t>(z, 0));
+      return a <= z;
+    };
+    for (std::size_t i = 0; i < scan.precedents.size(); ++i) {
+      const Area& a = scan.precedents[i];
+      RangeRef box;
+      if (!span(a.start_row, a.end_row, (scan.moves[i] & 1) != 0, first.row - anchor_row, last.row - anchor_row,
+                core::kLastRow, box.start.row, box.end.row) ||
+          !span(a.start_col, a.end_col, (scan.moves[i] & 2) != 0, min_col - anchor_col, max_col - anchor_col,
+                core::kLastCol, box.start.col, box.end.col)) {
+        continue;
+      }
+      if (keys_->any_in(a.sheet, box)) return false;
+    }
+    return true;
+  };
+
+  // The first members on this thread, timed: they show what a member costs here.
+  std::uint32_t at = idx;
+  std::size_t timed = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (; at < end && timed < kTimedMembers; ++at) {
+    if (slots_[at].state != SlotState::Pending) continue;
+    (void)eval_slot(at);
+    ++timed;
+  }
+  const double per_member =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+      static_cast<double>(std::max<std::size_t>(1, timed));
+  detail::profile_line("  %u free group members, %.0f ns each", end - idx, per_member);
+  if (per_member < kFreeWorthNanos || end - at < kMinFreeMembers) return;
+
+  ParallelPlan plan;
+  plan.level = std::move(free_levels_);
+  plan.level.resize(formulas_.size(), kOrdered);
+  const std::uint32_t piece = std::clamp((end - at) / 16, kMinPiece, kMaxPiece);
+  for (std::uint32_t b = at; b < end; b += piece) {
+    const std::uint32_t e = std::min(end, b + piece);
+    if (!free_piece(b, e)) continue;
+    std::vector<std::uint32_t> slots;
+    slots.reserve(e - b);
+    const auto level = static_cast<std::uint32_t>(plan.levels.size());
+    for (std::uint32_t j = b; j < e; ++j) {
+      // A repeated cell's slot is never used.
+      if (slots_[j].state != SlotState::Pending || (j > 0 && formulas_.cell(j) == formulas_.cell(j - 1))) continue;
+      plan.level[j] = level;
+      slots.push_back(j);
+    }
+    if (!slots.empty()) plan.levels.push_back(std::move(slots));
+  }
+  if (!plan.levels.empty()) {
+    const double t0 = detail::profile_clock();
+    const std::size_t before = result_count_;
+    eval_levels(plan, threads, per_member);
+    detail::profile_line("  free members on %u threads %.1f ms, %zu formulas", threads, detail::profile_clock() - t0,
+                         result_count_ - before);
+  }
+  for (const std::vector<std::uint32_t>& slots : plan.levels) {
+    for (const std::uint32_t j : slots) plan.level[j] = kOrdered;
+  }
+  free_levels_ = std::move(plan.level);
+}
 
 // True when a chain of single-cell reads, walked from the wave's first formula forward and
 // from its last one backward in key order, shows more levels than a plan could accept: with
@@ -313,7 +422,6 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
 void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double serial_nanos) {
   // Filled now so that workers only read it.
   for (std::size_t sheet = 0; sheet < used_ranges_.size(); ++sheet) (void)sheet_used_range(sheet);
-  std::optional<detail::WorkerPool> pool;
   levels_ = &plan.level;
   struct Clear {
     RecalcContext& ctx;
@@ -360,8 +468,8 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double ser
     };
     const bool handed_out = slots.size() >= kMinParallelLevel;
     if (handed_out) {
-      if (!pool) pool.emplace(threads);
-      pool->run(job);
+      if (!member_pool_) member_pool_ = std::make_unique<detail::WorkerPool>(threads);
+      member_pool_->run(job);
     } else {
       job(0);
     }
