@@ -34,6 +34,7 @@ namespace tabulon::calc {
 namespace detail {
 class WorkerPool;
 }
+class MemberProgram;
 
 /// The most cells a multi-cell array formula may cover; more gives #NUM!.
 inline constexpr std::uint64_t kMaxArrayFormulaCells = 16'000'000;
@@ -271,6 +272,8 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] core::Value formula_value(std::uint32_t idx, bool& out_of_time);
   [[nodiscard]] std::uint32_t eval_members(std::uint32_t idx, std::span<const CellKey> cells, std::size_t at,
                                            unsigned threads, std::uint32_t& retry_at);
+  [[nodiscard]] std::uint32_t eval_members_in_order(std::uint32_t idx, std::uint32_t end, const MemberProgram& program,
+                                                   std::uint32_t& retry_at);
   void eval_free_members(std::uint32_t idx, std::uint32_t end, unsigned threads);
   [[nodiscard]] bool chained_beyond_plan() const;
   [[nodiscard]] std::optional<ParallelPlan> plan_parallel() const;
