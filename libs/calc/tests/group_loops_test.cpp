@@ -199,15 +199,10 @@ TEST(GroupLoops, SameOnOneThreadAndMany) {
     model::Workbook grouped = book(true);
     CalcGraph graph;
     graph.budget.threads = threads;
-    // All before the array but the block of 4096 members holding the reader of G60000. On many
-    // threads the first 1024 formulas are computed one by one to tell whether a plan may pay;
-    // where they take over a microsecond each (a sanitizer build) the wave is planned instead.
+    // All before the array but the block of 4096 members holding the reader of G60000, on any
+    // number of threads: a wave of one long run is never planned as a whole.
     const std::size_t loops = looped([&] { recalc_all(graph, grouped); });
-    if (threads == 1) {
-      EXPECT_EQ(loops, 33'782u - 4096);
-    } else if (loops != 0) {
-      EXPECT_EQ(loops, 33'782u - 4096 - 1024);
-    }
+    EXPECT_EQ(loops, 33'782u - 4096);
     expect_same(grouped, plain, members);
   }
 }

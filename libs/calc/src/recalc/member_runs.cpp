@@ -188,7 +188,7 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
   if (!program) {
     // Other trees go through the evaluator, on several threads where the members read no
     // formula of the wave; the walk then meets them computed.
-    eval_free_members(idx, end, threads);
+    eval_free_members(idx, end, threads, formulas_.cells().data() == cells.data());
     return idx;
   }
 

@@ -66,10 +66,14 @@ constexpr double kSerialShare = 0.8;
 // workers, the first few of them timed on the calling thread, and those cheaper than this
 // each stay there (storing a worker's result costs about as much).
 constexpr std::uint32_t kMinFreeMembers = 4096;
+// A run following them joins when it holds at least this many.
+constexpr std::uint32_t kMinFreeRun = 256;
+// Runs of this many members on average make a wave of long runs.
+constexpr std::size_t kLongRun = 64;
 constexpr std::uint32_t kTimedMembers = 256;
 constexpr double kFreeWorthNanos = 40;
-// The run is handed out in pieces, one level each; after the first, a piece slower than the
-// calling thread would have been leaves the rest to it.
+// The members are handed out in levels of whole pieces, each piece checked alone; after the
+// first level, a level slower than the calling thread would have been leaves the rest to it.
 constexpr std::uint32_t kMinPiece = 4096;
 constexpr std::uint32_t kMaxPiece = 65536;
 
@@ -84,24 +88,32 @@ struct RecalcContext::ParallelPlan {
 // A run of a group's members [idx, end) whose moved areas hold no formula of the wave reads
 // only stored cells, so its members may be computed in any order. Once the first members,
 // computed here, show that a member costs more than handing it out, the rest is computed on
-// the workers in pieces; what a worker cannot finish alone (a read the scan did not record)
-// stays pending for the walk.
-void RecalcContext::eval_free_members(std::uint32_t idx, std::uint32_t end, unsigned threads) {
+// the workers in pieces; with `later_runs`, the runs that follow it (a file's groups, one per
+// piece of its sheet) join while they are free too. What a worker cannot finish alone (a read
+// the scan did not record) stays pending for the walk.
+void RecalcContext::eval_free_members(std::uint32_t idx, std::uint32_t end, unsigned threads, bool later_runs) {
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   threads = std::min(threads, kMaxThreads);
   if (threads <= 1 || iterative_ || levels_ != nullptr || depth_ != 0 || !spills_.empty() ||
-      end - idx < kMinFreeMembers) {
+      (end - idx < kMinFreeMembers && !later_runs)) {
     return;
   }
-  const FormulaCell fc = formulas_.at(idx);
-  const GroupScan scan = scan_group(*fc.tree, fc.cell.sheet, workbook_.sheets);
-  if (!scan.exact || scan.is_volatile) return;
-  const std::int64_t anchor_row = std::int64_t{fc.cell.row} - fc.dr;
-  const std::int64_t anchor_col = std::int64_t{fc.cell.col} - fc.dc;
-
+  // A run's scan, made once from its tree and moved to each member.
+  struct RunScan {
+    GroupScan scan;
+    std::int64_t anchor_row = 0;
+    std::int64_t anchor_col = 0;
+  };
+  const auto scan_run = [&](std::uint32_t first) -> std::optional<RunScan> {
+    const FormulaCell fc = formulas_.at(first);
+    if (fc.array_range != nullptr) return std::nullopt;
+    GroupScan scan = scan_group(*fc.tree, fc.cell.sheet, workbook_.sheets);
+    if (!scan.exact || scan.is_volatile) return std::nullopt;
+    return RunScan{std::move(scan), std::int64_t{fc.cell.row} - fc.dr, std::int64_t{fc.cell.col} - fc.dc};
+  };
   // Whether no member of [b, e) can read a formula of the wave: the box each area covers
-  // over the members' offsets holds none. The run is in key order, so its rows ascend.
-  const auto free_piece = [&](std::uint32_t b, std::uint32_t e) {
+  // over the members' offsets holds none. A run is in key order, so its rows ascend.
+  const auto free_piece = [&](const RunScan& run, std::uint32_t b, std::uint32_t e) {
     const CellKey& first = formulas_.cell(b);
     const CellKey& last = formulas_.cell(e - 1);
     if (first.sheet != last.sheet) return false;
@@ -119,19 +131,21 @@ void RecalcContext::eval_free_members(std::uint32_t idx, std::uint32_t end, unsi
       to = static_cast<std::uint32_t>(std::max<std::int64_t>(z, 0));
       return a <= z;
     };
-    for (std::size_t i = 0; i < scan.precedents.size(); ++i) {
-      const Area& a = scan.precedents[i];
+    for (std::size_t i = 0; i < run.scan.precedents.size(); ++i) {
+      const Area& a = run.scan.precedents[i];
       RangeRef box;
-      if (!span(a.start_row, a.end_row, (scan.moves[i] & 1) != 0, first.row - anchor_row, last.row - anchor_row,
-                core::kLastRow, box.start.row, box.end.row) ||
-          !span(a.start_col, a.end_col, (scan.moves[i] & 2) != 0, min_col - anchor_col, max_col - anchor_col,
-                core::kLastCol, box.start.col, box.end.col)) {
+      if (!span(a.start_row, a.end_row, (run.scan.moves[i] & 1) != 0, first.row - run.anchor_row,
+                last.row - run.anchor_row, core::kLastRow, box.start.row, box.end.row) ||
+          !span(a.start_col, a.end_col, (run.scan.moves[i] & 2) != 0, min_col - run.anchor_col,
+                max_col - run.anchor_col, core::kLastCol, box.start.col, box.end.col)) {
         continue;
       }
       if (keys_->any_in(a.sheet, box)) return false;
     }
     return true;
   };
+  std::optional<RunScan> run = scan_run(idx);
+  if (!run) return;
 
   // The first members on this thread, timed: they show what a member costs here.
   std::uint32_t at = idx;
@@ -145,28 +159,42 @@ void RecalcContext::eval_free_members(std::uint32_t idx, std::uint32_t end, unsi
   const double per_member =
       std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
       static_cast<double>(std::max<std::size_t>(1, timed));
-  detail::profile_line("  %u free group members, %.0f ns each", end - idx, per_member);
-  if (per_member < kFreeWorthNanos || end - at < kMinFreeMembers) return;
+  if (per_member < kFreeWorthNanos) return;
 
+  // Pieces of free members, a level each: the first small, as the trial the others follow.
   ParallelPlan plan;
   plan.level = std::move(free_levels_);
   plan.level.resize(formulas_.size(), kOrdered);
-  const std::uint32_t piece = std::clamp((end - at) / 16, kMinPiece, kMaxPiece);
-  for (std::uint32_t b = at; b < end; b += piece) {
-    const std::uint32_t e = std::min(end, b + piece);
-    if (!free_piece(b, e)) continue;
-    std::vector<std::uint32_t> slots;
-    slots.reserve(e - b);
-    const auto level = static_cast<std::uint32_t>(plan.levels.size());
-    for (std::uint32_t j = b; j < e; ++j) {
-      // A repeated cell's slot is never used.
-      if (slots_[j].state != SlotState::Pending || (j > 0 && formulas_.cell(j) == formulas_.cell(j - 1))) continue;
-      plan.level[j] = level;
-      slots.push_back(j);
+  std::vector<std::uint32_t> level_slots;
+  std::size_t taken = 0;
+  const auto close_level = [&] {
+    if (level_slots.empty()) return;
+    taken += level_slots.size();
+    plan.levels.push_back(std::move(level_slots));
+    level_slots.clear();
+  };
+  for (std::uint32_t run_begin = at, run_end = end;;) {
+    for (std::uint32_t b = run_begin; run && b < run_end; b += kMinPiece) {
+      const std::uint32_t e = std::min(run_end, b + kMinPiece);
+      if (!free_piece(*run, b, e)) continue;
+      const auto level = static_cast<std::uint32_t>(plan.levels.size());
+      for (std::uint32_t j = b; j < e; ++j) {
+        // A repeated cell's slot is never used.
+        if (slots_[j].state != SlotState::Pending || (j > 0 && formulas_.cell(j) == formulas_.cell(j - 1))) continue;
+        plan.level[j] = level;
+        level_slots.push_back(j);
+      }
+      if (level_slots.size() >= (plan.levels.empty() ? 2 * kMinPiece : kMaxPiece)) close_level();
     }
-    if (!slots.empty()) plan.levels.push_back(std::move(slots));
+    if (!later_runs || run_end >= formulas_.size()) break;
+    // A short run between them (a piece's first formula, read alone) is left to the walk.
+    run_begin = run_end;
+    run_end = formulas_.run_end(run_begin);
+    run = run_end - run_begin < kMinFreeRun ? std::nullopt : scan_run(run_begin);
   }
-  if (!plan.levels.empty()) {
+  close_level();
+  detail::profile_line("  %zu free group members, %.0f ns each on one thread", taken, per_member);
+  if (!plan.levels.empty() && taken >= kMinFreeMembers) {
     const double t0 = detail::profile_clock();
     const std::size_t before = result_count_;
     eval_levels(plan, threads, per_member);
@@ -358,8 +386,11 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
   threads = std::min(threads, kMaxThreads);
   std::size_t sampled = 0;
   double sampled_nanos = 0;  // a formula's serial cost as sampled; 0 when not sampled
+  // A wave made mostly of long group runs is better left to the walk, which hands out the
+  // runs that read no formula of the wave without a plan.
+  const bool long_runs = formulas_.run_count() * kLongRun <= formulas_.size();
   bool worth_planning = threads > 1 && !iterative_ && index_ != nullptr && formulas_.size() >= kMinParallelWave &&
-                        !chained_beyond_plan();
+                        !long_runs && !chained_beyond_plan();
   if (worth_planning && formulas_.size() >= kSampledWave) {
     // The first formulas, computed as the serial road would, show what a formula costs here:
     // below what planning and handing it to a worker cost, the plan cannot pay.

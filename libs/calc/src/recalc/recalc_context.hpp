@@ -274,7 +274,7 @@ class RecalcContext final : public EvalContext {
                                            unsigned threads, std::uint32_t& retry_at);
   [[nodiscard]] std::uint32_t eval_members_in_order(std::uint32_t idx, std::uint32_t end, const MemberProgram& program,
                                                    std::uint32_t& retry_at);
-  void eval_free_members(std::uint32_t idx, std::uint32_t end, unsigned threads);
+  void eval_free_members(std::uint32_t idx, std::uint32_t end, unsigned threads, bool later_runs);
   [[nodiscard]] bool chained_beyond_plan() const;
   [[nodiscard]] std::optional<ParallelPlan> plan_parallel() const;
   void eval_levels(ParallelPlan& plan, unsigned threads, double serial_nanos);
