@@ -6,6 +6,7 @@
 //   Recalc    a full recalculation of the opened model
 //   Save      the model saved as .xlsx through the command path
 //   Csv       the model saved as CSV (what `tabulon-cli convert x.xlsx x.csv` adds to Open)
+//   EditChainHead  the chain book's first cell typed over (every link recomputed)
 // Each reports the peak of live heap bytes during the case (peak_MiB) and per cell (B/cell).
 #include <unistd.h>
 
@@ -136,7 +137,8 @@ void BM_Read(benchmark::State& state) {
   state.counters["model_MiB"] = static_cast<double>(kept) / 1048576.0;  // what the read model keeps
 }
 
-// Second argument: recalculation threads, 0 for the default (one per hardware thread).
+// Second argument: recalculation threads, 0 for the default (one per hardware thread). Every
+// book must take no longer on all threads than on one.
 void BM_Recalc(benchmark::State& state) {
   if (!have_book(state)) return;
   auto read = xlsx::read_xlsx(read_bytes(book_path(state.range(0))));
@@ -147,6 +149,21 @@ void BM_Recalc(benchmark::State& state) {
     calc::recalc_all(graph, read->workbook);
   }
   report(state, 0, cell_count(read->workbook));
+}
+
+// An edit at the head of the chain book: each of its 100,000 links is computed again.
+void BM_EditChainHead(benchmark::State& state) {
+  if (!have_book(state)) return;
+  Engine engine = open_book(book_path(state.range(0)));
+  int head = 1;
+  for (auto _ : state) {
+    ++head;
+    tabulon::bench::abort_if(!engine.execute("cell.set", JsonValue{{"cell", "A1"}, {"input", std::to_string(head)}}),
+                             "edit");
+  }
+  const model::Workbook& wb = active(engine);
+  tabulon::bench::abort_if(wb.sheet(0)->value_at(99'999, 0).as_number() != head + 99'999, "the chain's end follows");
+  report(state, 0, cell_count(wb));
 }
 
 void save_case(benchmark::State& state, const char* extension) {
@@ -182,9 +199,10 @@ BENCHMARK(BM_Read)->Apply([](benchmark::internal::Benchmark* b) {
 });
 BENCHMARK(BM_Recalc)->Apply([](benchmark::internal::Benchmark* b) {
   for (std::int64_t i = 0; i < static_cast<std::int64_t>(std::size(kBooks)); ++i)
-    for (std::int64_t threads : {0, 1}) b->Args({i, threads});
+    for (std::int64_t threads : {0, 1, 8}) b->Args({i, threads});
   b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 });
+BENCHMARK(BM_EditChainHead)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_Save)->Apply(books);
 BENCHMARK(BM_Csv)->Apply(books);
 

@@ -1,6 +1,7 @@
 #include "cli.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -126,11 +127,14 @@ std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_vi
   return engine::cli_execute(engine, id, std::move(params), print_warning);
 }
 
+// Threads that compute formulas, as `--threads N` gives them (0: one per hardware thread).
+unsigned g_recalc_threads = 0;
+
 std::expected<Engine, std::string> open_input_workbook(const std::string& path, const ParsedArgs& parsed,
                                                        bool recalculate = true, bool password_from_stdin = true) {
   auto password = password_option(parsed);
   if (!password) return fail(password.error());
-  auto opened = engine::open_input_workbook(path, print_warning, recalculate, *password);
+  auto opened = engine::open_input_workbook(path, print_warning, recalculate, *password, g_recalc_threads);
   if (!opened) return fail(with_password_options(std::move(opened).error(), password_from_stdin));
   return opened;
 }
@@ -169,6 +173,7 @@ Outcome save_output(Engine& engine, const std::string& path, std::string_view sh
 
 Engine new_workbook_engine() {
   Engine engine;
+  engine.recalc_budget.threads = g_recalc_threads;
   engine.new_workbook();
   return engine;
 }
@@ -996,7 +1001,8 @@ constexpr Subcommand kSubcommands[] = {
 constexpr std::string_view kUsageHead = "Merrow Tessel command line\n\nusage:\n";
 constexpr std::string_view kUsageFoot =
     "\n"
-    "Every subcommand answers --help (or -h) with its options and an example.\n"
+    "Every subcommand answers --help (or -h) with its options and an example, and takes\n"
+    "--threads N (1 to 64): the threads that compute formulas (default: one per processor).\n"
     "The password of an encrypted workbook is the first line of FILE or of standard input;\n"
     "it is never given on the command line.";
 
@@ -1008,7 +1014,37 @@ std::string subcommand_help(const Subcommand& command) {
   return "usage:\n" + std::string(command.synopsis) + "\n" + std::string(command.help);
 }
 
-int run_subcommand(const std::vector<std::string>& all) {
+// Takes `--threads N` (or `--threads=N`) out of the arguments, wherever it stands; the last
+// one given counts.
+Outcome take_threads_option(std::vector<std::string>& args) {
+  for (std::size_t i = 0; i < args.size();) {
+    std::optional<std::string> value;
+    std::size_t taken = 1;
+    if (args[i] == "--threads") {
+      if (i + 1 == args.size()) return fail("--threads needs a value");
+      value = args[i + 1];
+      taken = 2;
+    } else if (args[i].starts_with("--threads=")) {
+      value = args[i].substr(std::string_view("--threads=").size());
+    } else {
+      ++i;
+      continue;
+    }
+    unsigned n = 0;
+    const char* end = value->data() + value->size();
+    const auto [stop, error] = std::from_chars(value->data(), end, n);
+    if (value->empty() || error != std::errc() || stop != end || n < 1 || n > 64) {
+      return fail("--threads needs a whole number from 1 to 64, not `" + *value + "`");
+    }
+    g_recalc_threads = n;
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i + taken));
+  }
+  return {};
+}
+
+int run_subcommand(std::vector<std::string> all) {
+  if (all.empty()) return exit_status(std::unexpected(usage_text()));
+  if (auto taken = take_threads_option(all); !taken) return exit_status(taken);
   if (all.empty()) return exit_status(std::unexpected(usage_text()));
   const std::string& word = all[0];
   const Args rest = Args(all).subspan(1);

@@ -44,7 +44,7 @@ def expect(args, status, stdout=None, stderr=None, cwd=None):
 _, usage_err = expect([], 1, stdout="")
 usage = usage_err[len("tabulon-cli: "):-1]
 check("usage first line", usage_err.splitlines()[0], "tabulon-cli: Merrow Tessel command line")
-check("usage length", len(usage.splitlines()), 26)
+check("usage length", len(usage.splitlines()), 27)
 
 # Every subcommand the usage lists answers --help and -h, wherever they stand, with its usage
 # lines, what its options do and an example, on standard output; nothing is run.
@@ -84,6 +84,11 @@ for args, status, out, err in [
     (["send", "7979"], 1, "", "tabulon-cli: missing <method>\n" + usage + "\n"),
     (["send", "7979", "m", "{}", "extra"], 1, "", "tabulon-cli: unexpected argument `extra`\n"),
     (["mcp", "x"], 1, "", "tabulon-cli: unexpected argument `x`\n"),
+    (["--threads", "4", "version"], 0, "Merrow Tessel CLI 0.8.0\n", ""),
+    (["info", "a.xlsx", "--threads"], 1, "", "tabulon-cli: --threads needs a value\n"),
+    (["info", "a.xlsx", "--threads", "0"], 1, "", "tabulon-cli: --threads needs a whole number from 1 to 64, not `0`\n"),
+    (["info", "--threads=65", "a.xlsx"], 1, "", "tabulon-cli: --threads needs a whole number from 1 to 64, not `65`\n"),
+    (["info", "--threads=2x", "a.xlsx"], 1, "", "tabulon-cli: --threads needs a whole number from 1 to 64, not `2x`\n"),
 ]:
     expect(args, status, out, err)
 
@@ -220,6 +225,11 @@ with tempfile.TemporaryDirectory() as tmp:
     expect(["convert", BOOK, "out.csv"], 0, "", None, cwd=tmp)
     check("convert csv", open(os.path.join(tmp, "out.csv"), encoding="utf-8").read().splitlines()[0], "name,amount")
     size = os.path.getsize(os.path.join(tmp, "out.csv"))
+    # The thread count changes how formulas are computed, never what they give.
+    for threads in ("1", "8"):
+        expect(["convert", BOOK, f"t{threads}.csv", "--threads", threads], 0, "", None, cwd=tmp)
+    check("convert --threads 1 and 8", open(os.path.join(tmp, "t1.csv"), "rb").read(),
+          open(os.path.join(tmp, "t8.csv"), "rb").read())
     expect(["convert", BOOK, "second.csv", "--sheet", "Second"], 0, "", None, cwd=tmp)
     check("convert --sheet", open(os.path.join(tmp, "second.csv")).read().strip(), "TRUE")
     # A file of one sheet says which sheet it holds.

@@ -1,7 +1,8 @@
 // A group's members that read no formula of their wave are computed in a loop, apart from
 // the evaluator: each must come out exactly as the same cell with a formula of its own
 // (always evaluated one by one) does, bit for bit, whatever the inputs, the settings and the
-// thread count; and a member that can read a formula of the wave must not be looped.
+// thread count; and a member that reads a formula of the wave is looped only once that formula
+// is computed.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -127,10 +128,12 @@ TEST(GroupLoops, MembersAgreeWithOwnFormulas) {
       {"legacy", "=A38*B38", "E38:E737", {}, 700, true},
       // A constant and another formula in the group: the members after the formula are too few.
       {"holes", "=A38*2", "E38:E737", {{"E300", "5"}, {"E500", "=A1+1000"}}, 461},
-      // Each member reads the one above: a chain through the wave.
-      {"reads the member above", "=E37+A38", "E38:E737", {}, 0},
-      // The members up to row 400 may read F400, a formula of the wave; those after may not.
-      {"reads a formula of the wave", "=F38*2", "E38:E737", {{"F400", "=A1+1"}}, 337},
+      // Each member reads the one above: a chain through the wave, looped in order.
+      {"reads the member above", "=E37+A38", "E38:E737", {}, 700},
+      // Each member reads the one below, not computed yet: none is looped.
+      {"reads the member below", "=E39+A38", "E38:E737", {}, 0},
+      // E400 reads F400, a formula of the wave after it: the general road takes E400 alone.
+      {"reads a formula of the wave", "=F38*2", "E38:E737", {{"F400", "=A1+1"}}, 699},
       // A spill of the wave lies under what the members read: they are computed after it, on
       // the general road, and looped only in the next wave, which the placed spill starts.
       {"a spill of the wave", "=J38+1", "E38:E737", {{"J1", "=SEQUENCE(790)"}}, 700},
@@ -196,15 +199,10 @@ TEST(GroupLoops, SameOnOneThreadAndMany) {
     model::Workbook grouped = book(true);
     CalcGraph graph;
     graph.budget.threads = threads;
-    // All before the array but the block of 4096 members holding the reader of G60000. On many
-    // threads the first 1024 formulas are computed one by one to tell whether a plan may pay;
-    // where they take over a microsecond each (a sanitizer build) the wave is planned instead.
+    // All before the array but the block of 4096 members holding the reader of G60000, on any
+    // number of threads: a wave of one long run is never planned as a whole.
     const std::size_t loops = looped([&] { recalc_all(graph, grouped); });
-    if (threads == 1) {
-      EXPECT_EQ(loops, 33'782u - 4096);
-    } else if (loops != 0) {
-      EXPECT_EQ(loops, 33'782u - 4096 - 1024);
-    }
+    EXPECT_EQ(loops, 33'782u - 4096);
     expect_same(grouped, plain, members);
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <random>
 #include <string>
 #include <vector>
@@ -191,6 +192,130 @@ TEST(ParallelRecalc, CancelStopsEveryWorker) {
   graph.budget.threads = 8;
   recalc_all(graph, wb);
   for (std::uint32_t row = 0; row < 200; ++row) EXPECT_EQ(describe(wb.sheet(0)->value_at(row, 0)), "#CALC!");
+}
+
+// The shapes of the file-path benchmark books (bench/files/make_books.py), smaller: rows of
+// numbers with a SUM per row, a chain, the sales book with its criteria summary, and several
+// sheets of sums. Their groups are large enough to go to the workers; every value must come
+// out the same to the bit on one thread and on sixteen.
+model::FormulaPtr group_of(const std::string& text, std::uint32_t row, std::uint32_t col) {
+  return model::make_group(model::Formula::parse(text).cached, {row, col});
+}
+
+void put_sums(model::Sheet& sheet, std::uint32_t rows) {
+  const model::FormulaPtr sums = group_of("=SUM(A1:J1)", 0, 10);
+  for (std::uint32_t row = 0; row < rows; ++row) {
+    for (std::uint32_t col = 0; col < 10; ++col) {
+      sheet.put_value(row, col, Value::number(static_cast<double>((row * 10 + col) % 9973) / 7.0));
+    }
+    sheet.set_cell(row, 10, model::Cell{Value(), sums, 0});
+  }
+}
+
+model::Workbook sums_book() {
+  model::Workbook wb;
+  put_sums(*wb.sheet_mut(0), 40'000);
+  return wb;
+}
+
+model::Workbook chain_book() {
+  model::Workbook wb;
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  sheet.put_value(0, 0, Value::number(1));
+  const model::FormulaPtr chain = group_of("=A1+1.1", 1, 0);
+  for (std::uint32_t row = 1; row < 20'000; ++row) sheet.set_cell(row, 0, model::Cell{Value(), chain, 0});
+  return wb;
+}
+
+model::Workbook mix_book() {
+  constexpr std::uint32_t kRows = 20'000;
+  constexpr std::uint32_t kKeys = 50;
+  model::Workbook wb;
+  EXPECT_TRUE(wb.rename_sheet(0, "Data"));
+  EXPECT_TRUE(wb.insert_sheet(1, "Summary"));
+  EXPECT_TRUE(wb.insert_sheet(2, "Rates"));
+  const auto key = [](std::uint32_t k) { return Value::text_from_str("K" + std::to_string(k + 1)); };
+  model::Sheet& rates = *wb.sheet_mut(2);
+  for (std::uint32_t k = 0; k < kKeys; ++k) {
+    rates.put_value(k, 0, key(k));
+    rates.put_value(k, 1, Value::number(1.0 + k / 100.0));
+  }
+  model::Sheet& data = *wb.sheet_mut(0);
+  const model::FormulaPtr rate = group_of("=VLOOKUP(B1,Rates!$A$1:$B$50,2,0)", 0, 4);
+  const model::FormulaPtr total = group_of("=IF(C1>500,C1*E1,C1*E1*0.9)+D1", 0, 5);
+  for (std::uint32_t row = 0; row < kRows; ++row) {
+    data.put_value(row, 0, Value::number(row + 1));
+    data.put_value(row, 1, key((row * 7919u) % kKeys));
+    data.put_value(row, 2, Value::number((row * 37u) % 1000));
+    data.put_value(row, 3, Value::number(row % 13));
+    data.set_cell(row, 4, model::Cell{Value(), rate, 0});
+    data.set_cell(row, 5, model::Cell{Value(), total, 0});
+  }
+  const std::string n = std::to_string(kRows);
+  const std::string cat = "Data!$B$1:$B$" + n;
+  model::Sheet& summary = *wb.sheet_mut(1);
+  for (std::uint32_t k = 0; k < kKeys; ++k) {
+    const std::string a = "A" + std::to_string(k + 1);
+    summary.put_value(k, 0, key(k));
+    const auto put = [&](std::uint32_t col, const std::string& text) {
+      summary.set_cell(k, col, model::Cell::from_formula(model::Formula::parse(text)));
+    };
+    put(1, "=SUMIFS(Data!$C$1:$C$" + n + "," + cat + "," + a + ")");
+    put(2, "=COUNTIFS(" + cat + "," + a + ",Data!$C$1:$C$" + n + ",\">500\")");
+    put(3, "=IF(COUNTIF(" + cat + "," + a + ")>0,SUMIFS(Data!$F$1:$F$" + n + "," + cat + "," + a + ")/COUNTIF(" + cat +
+               "," + a + "),0)");
+  }
+  return wb;
+}
+
+model::Workbook sheets_book() {
+  model::Workbook wb;
+  for (std::size_t s = 0; s < 4; ++s) {
+    if (s > 0) EXPECT_TRUE(wb.insert_sheet(s, "Sheet" + std::to_string(s + 1)));
+    put_sums(*wb.sheet_mut(s), 10'000);
+  }
+  return wb;
+}
+
+// Every stored value, numbers by their bits.
+std::vector<std::string> exact_dump(const model::Workbook& wb) {
+  std::vector<std::string> out;
+  for (std::size_t s = 0; s < wb.sheet_count(); ++s) {
+    for (const model::CellEntry entry : wb.sheet(s)->cells.iter()) {
+      const Value& v = entry.cell.value;
+      out.push_back(std::to_string(s) + "!" + cell_name(entry.row, entry.col) + " " +
+                    (v.is_number() ? std::to_string(std::bit_cast<std::uint64_t>(v.as_number())) : describe(v)));
+    }
+  }
+  return out;
+}
+
+TEST(ParallelRecalc, BenchmarkBooksSameToTheBitOnOneAndSixteenThreads) {
+  const std::pair<const char*, model::Workbook (*)()> books[] = {
+      {"sums", sums_book}, {"chain", chain_book}, {"mix", mix_book}, {"sheets", sheets_book}};
+  for (const auto& [name, make] : books) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> results[2];
+    for (const unsigned threads : {1u, 16u}) {
+      model::Workbook wb = make();
+      CalcGraph graph(3);
+      graph.budget.threads = threads;
+      recalc_all(graph, wb);
+      results[threads == 16] = exact_dump(wb);
+    }
+    ASSERT_EQ(results[0].size(), results[1].size());
+    for (std::size_t i = 0; i < results[0].size(); ++i) ASSERT_EQ(results[0][i], results[1][i]);
+  }
+  // The sums are right, not merely alike.
+  model::Workbook wb = sums_book();
+  CalcGraph graph(3);
+  graph.budget.threads = 16;
+  recalc_all(graph, wb);
+  for (const std::uint32_t row : {0u, 20'001u, 39'999u}) {
+    double sum = 0;
+    for (std::uint32_t col = 0; col < 10; ++col) sum += wb.sheet(0)->value_at(row, col).as_number();
+    EXPECT_DOUBLE_EQ(wb.sheet(0)->value_at(row, 10).as_number(), sum) << "K" << row + 1;
+  }
 }
 
 }  // namespace

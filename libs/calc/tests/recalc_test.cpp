@@ -626,5 +626,36 @@ TEST(FitToArrayRange, Shapes) {
   EXPECT_EQ(describe(fit_to_array_range(Value::number(7), range("A1:P1048576"))), "#NUM!");  // 16,777,216 cells
 }
 
+// A rename rewrites the formulas naming the sheet and changes no value: only the readers of
+// a rewritten formula's text (and volatile formulas) are computed again.
+TEST(RecalcGridChange, RenameComputesOnlyReadersOfFormulaText) {
+  model::Workbook before;
+  ASSERT_TRUE(before.rename_sheet(0, "Data"));
+  ASSERT_TRUE(before.insert_sheet(1, "Sums"));
+  for (std::uint32_t row = 0; row < 3; ++row) {
+    set(before, row, 0, std::to_string(row + 4));
+    set(before, row, 0, "=Data!A" + std::to_string(row + 1) + "+1", 1);
+  }
+  set(before, 0, 1, "=FORMULATEXT(A1)", 1);
+  set(before, 0, 2, "=A1*2", 1);
+  CalcGraph graph;
+  recalc_all(graph, before);
+  model::Workbook after = before;
+  ASSERT_TRUE(after.rename_sheet(0, "Info"));
+  for (std::uint32_t row = 0; row < 3; ++row) {
+    // As the rename's rewrite does: a new formula object beside the value computed before.
+    model::Cell cell = model::Cell::from_formula(model::Formula::parse("=Info!A" + std::to_string(row + 1) + "+1"));
+    cell.value = before.sheet(1)->value_at(row, 0);
+    after.sheet_mut(1)->set_cell(row, 0, std::move(cell));
+  }
+  GridChange change;
+  change.names_only = true;
+  recalc_after_grid_change(graph, before, after, change);
+  EXPECT_EQ(graph.last_formula_count, 1u);
+  EXPECT_EQ(after.sheet(1)->value_at(0, 1).as_text(), "=Info!A1+1");
+  EXPECT_EQ(after.sheet(1)->value_at(0, 2).as_number(), 10);
+  EXPECT_EQ(after.sheet(1)->value_at(2, 0).as_number(), 7);
+}
+
 }  // namespace
 }  // namespace tabulon::calc

@@ -103,6 +103,30 @@ void patch_cells(CalcGraph& graph, const model::Workbook& workbook, std::span<co
   flush_interval_indexes(graph.deps);
 }
 
+// Whether the tree shows a formula's text, the one value a rename can change.
+bool shows_formula_text(const formula::Expr& tree) {
+  bool found = false;
+  tree.walk([&](const formula::Expr& node) {
+    if (const auto* call = node.get_if<formula::Expr::Call>(); call != nullptr && call->name == "FORMULATEXT") found = true;
+  });
+  return found;
+}
+
+// The readers of the rewritten cells that show formula text.
+void append_text_readers(const CalcGraph& graph, const model::Workbook& workbook, std::span<const CellKey> rewritten,
+                         std::vector<CellKey>& out) {
+  std::vector<CellKey> readers;
+  for (const CellKey& cell : rewritten) graph.dependents_of_range(cell.sheet, core::RangeRef::single({cell.row, cell.col}), readers);
+  std::ranges::sort(readers);
+  readers.erase(std::ranges::unique(readers).begin(), readers.end());
+  for (const CellKey& reader : readers) {
+    const model::Sheet* sheet = workbook.sheet(reader.sheet);
+    const model::StoredFormula stored = sheet ? sheet->cells.formula_at(reader.row, reader.col) : model::StoredFormula{};
+    const model::SharedExpr tree = stored.formula ? stored.formula->parsed() : nullptr;
+    if (tree && shows_formula_text(*tree)) out.push_back(reader);
+  }
+}
+
 }  // namespace
 
 void recalc_after_grid_change(CalcGraph& graph, const model::Workbook& before, model::Workbook& after,
@@ -139,6 +163,7 @@ void recalc_after_grid_change(CalcGraph& graph, const model::Workbook& before, m
     return;
   }
   const std::vector<CellKey> rewritten = rewritten_formulas(before, after, change);
+  const std::size_t unwritten_seeds = seeds.size();
   seeds.insert(seeds.end(), rewritten.begin(), rewritten.end());
 
   // Where every old sheet keeps its place and cells moved only on sheets added after them
@@ -168,6 +193,11 @@ void recalc_after_grid_change(CalcGraph& graph, const model::Workbook& before, m
     rebuild_dependency_graph(graph, after);
   }
 
+  if (change.names_only) {
+    // The graph follows the rewritten formulas; their values, and their readers', stand.
+    seeds.resize(unwritten_seeds);
+    append_text_readers(graph, after, rewritten, seeds);
+  }
   const std::vector<Area> moved = drop_moved_spills(after, change.moved);
   if (!patch) {
     for (const Area& area : moved) append_formulas_in(*after.sheet(area.sheet), area, seeds);

@@ -104,6 +104,62 @@ class StoredReader {
 
 }  // namespace
 
+// Members that may read formulas of the wave, computed in key order as the walk would: a
+// read of a formula cell of the wave takes its result, and one not computed yet (or the
+// member itself) ends the loop there, the walk taking that member on the general road.
+// Neither order nor threads change an answer, as every formula read is finished.
+std::uint32_t RecalcContext::eval_members_in_order(std::uint32_t idx, std::uint32_t end, const MemberProgram& program,
+                                                   std::uint32_t& retry_at) {
+  const FormulaCell fc = formulas_.at(idx);
+  const std::int64_t anchor_row = std::int64_t{fc.cell.row} - fc.dr;
+  const std::int64_t anchor_col = std::int64_t{fc.cell.col} - fc.dc;
+  const bool uses_1904 = core::uses_1904(workbook_.date_system);
+  const bool checks_budget = program.takes_steps();
+  StoredReader stored(workbook_);
+  bool blocked = false;
+  const auto read = [&](std::size_t sheet, std::uint32_t row, std::uint32_t col, MemberProgram::Operand& out) {
+    if (const std::optional<std::uint32_t> slot = find(CellKey{sheet, row, col})) {
+      const Slot& read_slot = slots_[*slot];
+      if (read_slot.state != SlotState::Done) {
+        blocked = true;
+        out.set(Value());
+        return;
+      }
+      out.set(read_slot.value);
+      return;
+    }
+    stored(sheet, row, col, out);
+  };
+  MemberProgram::Stack stack;
+  std::uint32_t j = idx;
+  std::size_t made = 0;
+  try {
+    for (; j < end; ++j) {
+      Slot& slot = slots_[j];
+      if (slot.state != SlotState::Pending || (j > 0 && formulas_.cell(j) == formulas_.cell(j - 1))) continue;
+      const CellKey& cell = formulas_.cell(j);
+      if (checks_budget && ((budget_.cancel != nullptr && budget_.cancel->load(std::memory_order_relaxed)) ||
+                            (budget_.deadline != nullptr && budget_.deadline->passed(false)))) {
+        break;  // the general road gives the budget's error and counts it
+      }
+      std::optional<Value> result =
+          program.run(cell.sheet, static_cast<std::int32_t>(std::int64_t{cell.row} - anchor_row),
+                      static_cast<std::int32_t>(std::int64_t{cell.col} - anchor_col), uses_1904, read, stack);
+      if (!result || blocked) break;
+      slot.value = result->is_empty() ? Value::number(0) : std::move(*result);
+      slot.state = SlotState::Done;
+      ++made;
+    }
+  } catch (...) {
+    // Left to the general road, which meets the same failure where the error belongs.
+  }
+  result_count_ += made;
+  looped_ += made;
+  // A loop stopped early is tried again past the member it stopped at only when it went far.
+  retry_at = made >= kMinMembers ? j + 1 : end;
+  return j;
+}
+
 std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const CellKey> cells, std::size_t at,
                                           unsigned threads, std::uint32_t& retry_at) {
   const std::uint32_t run_end = formulas_.run_end(idx);
@@ -114,8 +170,6 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
   }
   const FormulaCell fc = formulas_.at(idx);
   if (fc.array_range != nullptr) return idx;
-  const std::optional<MemberProgram> program = MemberProgram::compile(*fc.tree, workbook_);
-  if (!program) return idx;
 
   // The members the walk computes: those among the wave's cells, all of them when the wave's
   // list is the list of formulas.
@@ -128,6 +182,14 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
       if (c == cells.size() || cells[c] != cell) break;
     }
     if (end - idx < kMinMembers) return idx;
+  }
+
+  const std::optional<MemberProgram> program = MemberProgram::compile(*fc.tree, workbook_);
+  if (!program) {
+    // Other trees go through the evaluator, on several threads where the members read no
+    // formula of the wave; the walk then meets them computed.
+    eval_free_members(idx, end, threads, formulas_.cells().data() == cells.data());
+    return idx;
   }
 
   const std::int64_t anchor_row = std::int64_t{fc.cell.row} - fc.dr;
@@ -169,13 +231,10 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
     return true;
   };
 
-  // A run whose first block may read the wave (a chain) is handed back at once, before any
-  // thread is asked for.
+  // A run whose first block may read the wave (a chain) is computed in order on this
+  // thread, before any thread is asked for.
   const std::uint32_t first_end = std::min(end, idx + kBlock);
-  if (!independent(idx, first_end)) {
-    retry_at = first_end;
-    return idx;
-  }
+  if (!independent(idx, first_end)) return eval_members_in_order(idx, end, *program, retry_at);
 
   const std::uint32_t count = end - idx;
   const std::uint32_t blocks = (count + kBlock - 1) / kBlock;

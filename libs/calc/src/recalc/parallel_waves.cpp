@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "graph/dependency_scan.hpp"
 #include "profile.hpp"
 #include "recalc_internal.hpp"
 #include "worker_pool.hpp"
@@ -61,6 +62,20 @@ constexpr double kPlanWorthNanos = 1000;
 // A level handed to workers must take less than this share of its serial estimate, or the
 // rest of the wave runs on the calling thread.
 constexpr double kSerialShare = 0.8;
+// A group's run of members read no formula of the wave: at least this many are worth the
+// workers, the first few of them timed on the calling thread, and those cheaper than this
+// each stay there (storing a worker's result costs about as much).
+constexpr std::uint32_t kMinFreeMembers = 4096;
+// A run following them joins when it holds at least this many.
+constexpr std::uint32_t kMinFreeRun = 256;
+// Runs of this many members on average make a wave of long runs.
+constexpr std::size_t kLongRun = 64;
+constexpr std::uint32_t kTimedMembers = 256;
+constexpr double kFreeWorthNanos = 40;
+// The members are handed out in levels of whole pieces, each piece checked alone; after the
+// first level, a level slower than the calling thread would have been leaves the rest to it.
+constexpr std::uint32_t kMinPiece = 4096;
+constexpr std::uint32_t kMaxPiece = 65536;
 
 }  // namespace
 
@@ -69,6 +84,128 @@ struct RecalcContext::ParallelPlan {
   std::vector<std::uint32_t> level;  // per slot; kOrdered for the ordered part and unused slots
   std::vector<std::vector<std::uint32_t>> levels;
 };
+
+// A run of a group's members [idx, end) whose moved areas hold no formula of the wave reads
+// only stored cells, so its members may be computed in any order. Once the first members,
+// computed here, show that a member costs more than handing it out, the rest is computed on
+// the workers in pieces; with `later_runs`, the runs that follow it (a file's groups, one per
+// piece of its sheet) join while they are free too. What a worker cannot finish alone (a read
+// the scan did not record) stays pending for the walk.
+void RecalcContext::eval_free_members(std::uint32_t idx, std::uint32_t end, unsigned threads, bool later_runs) {
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  threads = std::min(threads, kMaxThreads);
+  if (threads <= 1 || iterative_ || levels_ != nullptr || depth_ != 0 || !spills_.empty() ||
+      (end - idx < kMinFreeMembers && !later_runs)) {
+    return;
+  }
+  // A run's scan, made once from its tree and moved to each member.
+  struct RunScan {
+    GroupScan scan;
+    std::int64_t anchor_row = 0;
+    std::int64_t anchor_col = 0;
+  };
+  const auto scan_run = [&](std::uint32_t first) -> std::optional<RunScan> {
+    const FormulaCell fc = formulas_.at(first);
+    if (fc.array_range != nullptr) return std::nullopt;
+    GroupScan scan = scan_group(*fc.tree, fc.cell.sheet, workbook_.sheets);
+    if (!scan.exact || scan.is_volatile) return std::nullopt;
+    return RunScan{std::move(scan), std::int64_t{fc.cell.row} - fc.dr, std::int64_t{fc.cell.col} - fc.dc};
+  };
+  // Whether no member of [b, e) can read a formula of the wave: the box each area covers
+  // over the members' offsets holds none. A run is in key order, so its rows ascend.
+  const auto free_piece = [&](const RunScan& run, std::uint32_t b, std::uint32_t e) {
+    const CellKey& first = formulas_.cell(b);
+    const CellKey& last = formulas_.cell(e - 1);
+    if (first.sheet != last.sheet) return false;
+    std::uint32_t min_col = first.col;
+    std::uint32_t max_col = first.col;
+    for (std::uint32_t j = b + 1; j < e; ++j) {
+      min_col = std::min(min_col, formulas_.cell(j).col);
+      max_col = std::max(max_col, formulas_.cell(j).col);
+    }
+    const auto span = [](std::uint32_t lo, std::uint32_t hi, bool moves, std::int64_t d_lo, std::int64_t d_hi,
+                         std::uint32_t last_line, std::uint32_t& from, std::uint32_t& to) {
+      const std::int64_t a = moves ? std::max<std::int64_t>(0, lo + d_lo) : lo;
+      const std::int64_t z = moves ? std::min<std::int64_t>(last_line, hi + d_hi) : hi;
+      from = static_cast<std::uint32_t>(a);
+      to = static_cast<std::uint32_t>(std::max<std::int64_t>(z, 0));
+      return a <= z;
+    };
+    for (std::size_t i = 0; i < run.scan.precedents.size(); ++i) {
+      const Area& a = run.scan.precedents[i];
+      RangeRef box;
+      if (!span(a.start_row, a.end_row, (run.scan.moves[i] & 1) != 0, first.row - run.anchor_row,
+                last.row - run.anchor_row, core::kLastRow, box.start.row, box.end.row) ||
+          !span(a.start_col, a.end_col, (run.scan.moves[i] & 2) != 0, min_col - run.anchor_col,
+                max_col - run.anchor_col, core::kLastCol, box.start.col, box.end.col)) {
+        continue;
+      }
+      if (keys_->any_in(a.sheet, box)) return false;
+    }
+    return true;
+  };
+  std::optional<RunScan> run = scan_run(idx);
+  if (!run) return;
+
+  // The first members on this thread, timed: they show what a member costs here.
+  std::uint32_t at = idx;
+  std::size_t timed = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (; at < end && timed < kTimedMembers; ++at) {
+    if (slots_[at].state != SlotState::Pending) continue;
+    (void)eval_slot(at);
+    ++timed;
+  }
+  const double per_member =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+      static_cast<double>(std::max<std::size_t>(1, timed));
+  if (per_member < kFreeWorthNanos) return;
+
+  // Pieces of free members, a level each: the first small, as the trial the others follow.
+  ParallelPlan plan;
+  plan.level = std::move(free_levels_);
+  plan.level.resize(formulas_.size(), kOrdered);
+  std::vector<std::uint32_t> level_slots;
+  std::size_t taken = 0;
+  const auto close_level = [&] {
+    if (level_slots.empty()) return;
+    taken += level_slots.size();
+    plan.levels.push_back(std::move(level_slots));
+    level_slots.clear();
+  };
+  for (std::uint32_t run_begin = at, run_end = end;;) {
+    for (std::uint32_t b = run_begin; run && b < run_end; b += kMinPiece) {
+      const std::uint32_t e = std::min(run_end, b + kMinPiece);
+      if (!free_piece(*run, b, e)) continue;
+      const auto level = static_cast<std::uint32_t>(plan.levels.size());
+      for (std::uint32_t j = b; j < e; ++j) {
+        // A repeated cell's slot is never used.
+        if (slots_[j].state != SlotState::Pending || (j > 0 && formulas_.cell(j) == formulas_.cell(j - 1))) continue;
+        plan.level[j] = level;
+        level_slots.push_back(j);
+      }
+      if (level_slots.size() >= (plan.levels.empty() ? 2 * kMinPiece : kMaxPiece)) close_level();
+    }
+    if (!later_runs || run_end >= formulas_.size()) break;
+    // A short run between them (a piece's first formula, read alone) is left to the walk.
+    run_begin = run_end;
+    run_end = formulas_.run_end(run_begin);
+    run = run_end - run_begin < kMinFreeRun ? std::nullopt : scan_run(run_begin);
+  }
+  close_level();
+  detail::profile_line("  %zu free group members, %.0f ns each on one thread", taken, per_member);
+  if (!plan.levels.empty() && taken >= kMinFreeMembers) {
+    const double t0 = detail::profile_clock();
+    const std::size_t before = result_count_;
+    eval_levels(plan, threads, per_member);
+    detail::profile_line("  free members on %u threads %.1f ms, %zu formulas", threads, detail::profile_clock() - t0,
+                         result_count_ - before);
+  }
+  for (const std::vector<std::uint32_t>& slots : plan.levels) {
+    for (const std::uint32_t j : slots) plan.level[j] = kOrdered;
+  }
+  free_levels_ = std::move(plan.level);
+}
 
 // True when a chain of single-cell reads, walked from the wave's first formula forward and
 // from its last one backward in key order, shows more levels than a plan could accept: with
@@ -249,8 +386,11 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
   threads = std::min(threads, kMaxThreads);
   std::size_t sampled = 0;
   double sampled_nanos = 0;  // a formula's serial cost as sampled; 0 when not sampled
+  // A wave made mostly of long group runs is better left to the walk, which hands out the
+  // runs that read no formula of the wave without a plan.
+  const bool long_runs = formulas_.run_count() * kLongRun <= formulas_.size();
   bool worth_planning = threads > 1 && !iterative_ && index_ != nullptr && formulas_.size() >= kMinParallelWave &&
-                        !chained_beyond_plan();
+                        !long_runs && !chained_beyond_plan();
   if (worth_planning && formulas_.size() >= kSampledWave) {
     // The first formulas, computed as the serial road would, show what a formula costs here:
     // below what planning and handing it to a worker cost, the plan cannot pay.
@@ -313,7 +453,6 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
 void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double serial_nanos) {
   // Filled now so that workers only read it.
   for (std::size_t sheet = 0; sheet < used_ranges_.size(); ++sheet) (void)sheet_used_range(sheet);
-  std::optional<detail::WorkerPool> pool;
   levels_ = &plan.level;
   struct Clear {
     RecalcContext& ctx;
@@ -360,8 +499,8 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double ser
     };
     const bool handed_out = slots.size() >= kMinParallelLevel;
     if (handed_out) {
-      if (!pool) pool.emplace(threads);
-      pool->run(job);
+      if (!member_pool_) member_pool_ = std::make_unique<detail::WorkerPool>(threads);
+      member_pool_->run(job);
     } else {
       job(0);
     }

@@ -34,6 +34,7 @@ namespace tabulon::calc {
 namespace detail {
 class WorkerPool;
 }
+class MemberProgram;
 
 /// The most cells a multi-cell array formula may cover; more gives #NUM!.
 inline constexpr std::uint64_t kMaxArrayFormulaCells = 16'000'000;
@@ -271,6 +272,9 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] core::Value formula_value(std::uint32_t idx, bool& out_of_time);
   [[nodiscard]] std::uint32_t eval_members(std::uint32_t idx, std::span<const CellKey> cells, std::size_t at,
                                            unsigned threads, std::uint32_t& retry_at);
+  [[nodiscard]] std::uint32_t eval_members_in_order(std::uint32_t idx, std::uint32_t end, const MemberProgram& program,
+                                                   std::uint32_t& retry_at);
+  void eval_free_members(std::uint32_t idx, std::uint32_t end, unsigned threads, bool later_runs);
   [[nodiscard]] bool chained_beyond_plan() const;
   [[nodiscard]] std::optional<ParallelPlan> plan_parallel() const;
   void eval_levels(ParallelPlan& plan, unsigned threads, double serial_nanos);
@@ -329,7 +333,8 @@ class RecalcContext final : public EvalContext {
   std::uint32_t running_level_ = 0;
   std::uint64_t level_serial_ = 0;  // names the running level for the workers' memos
   std::shared_mutex cache_mutex_;
-  std::unique_ptr<detail::WorkerPool> member_pool_;  // made once per wave for member loops
+  std::unique_ptr<detail::WorkerPool> member_pool_;  // made once per wave for member loops and levels
+  std::vector<std::uint32_t> free_levels_;  // a slot's level for runs of free members; kept between runs
 };
 
 /// Fits a result to the range of a multi-cell array formula: a scalar fills it, an array

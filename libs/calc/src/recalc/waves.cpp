@@ -21,13 +21,47 @@ bool key_before(const CellKey& a, const CellKey& b) noexcept {
          (a.sheet == b.sheet && (std::uint64_t{a.row} << 32 | a.col) < (std::uint64_t{b.row} << 32 | b.col));
 }
 
+// The list in order when it is ascending runs without a repeat, none overlapping another,
+// the first `ordered` cells making the first run: each run is copied once to its place.
+bool join_disjoint_runs(const std::vector<CellKey>& cells, std::size_t ordered, std::vector<CellKey>& out) {
+  struct Run {
+    std::size_t begin;
+    std::size_t end;
+  };
+  // Past this many runs they are too short for the copies to beat a sort.
+  constexpr std::size_t kMostDisjointRuns = 4096;
+  std::vector<Run> runs{{0, ordered}};
+  for (std::size_t i = ordered; i < cells.size(); ++i) {
+    if (key_before(cells[i - 1], cells[i])) {
+      ++runs.back().end;
+    } else if (runs.size() == kMostDisjointRuns) {
+      return false;
+    } else {
+      runs.push_back({i, i + 1});
+    }
+  }
+  std::ranges::sort(runs, [&](const Run& a, const Run& b) { return key_before(cells[a.begin], cells[b.begin]); });
+  for (std::size_t r = 1; r < runs.size(); ++r) {
+    if (!key_before(cells[runs[r - 1].end - 1], cells[runs[r].begin])) return false;
+  }
+  out.reserve(cells.size());
+  for (const Run& run : runs) out.insert(out.end(), cells.begin() + static_cast<std::ptrdiff_t>(run.begin),
+                                         cells.begin() + static_cast<std::ptrdiff_t>(run.end));
+  return true;
+}
+
 void sort_unique(std::vector<CellKey>& cells) {
   // A list in order without a repeat, as a fill's closure comes, is left as it is.
   std::size_t ordered = 1;
   while (ordered < cells.size() && key_before(cells[ordered - 1], cells[ordered])) ++ordered;
   if (ordered >= cells.size()) return;
   // A block write's closure often arrives in order already, and the formula cells of a
-  // rebuilt graph as a few ordered runs (one per group rectangle): those are merged.
+  // rebuilt graph as ordered runs (one per group rectangle). Runs that do not overlap (a
+  // file's groups, one per piece of a sheet) are put in order whole; a few others are merged.
+  if (std::vector<CellKey> joined; join_disjoint_runs(cells, ordered, joined)) {
+    cells = std::move(joined);
+    return;
+  }
   constexpr std::size_t kMostRuns = 64;
   std::vector<std::size_t> runs{0};
   for (std::size_t i = ordered; i < cells.size() && runs.size() <= kMostRuns; ++i) {

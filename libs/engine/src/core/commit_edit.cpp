@@ -51,7 +51,7 @@ EngineResult<JsonValue> Engine::commit_edit_erased(void* ctx, ErasedBody body) {
   profile_line(profiling, "commit: edit " + elapsed() + ", " + std::to_string(txn.changed.size()) + " changed");
 
   doc->calc->graph.budget = recalc_budget;
-  if (txn.structural && txn.grid_change) {
+  if (txn.grid_change) {
     recalc_grid_change(*doc->calc, old_workbook, txn.workbook, *txn.grid_change);
   } else if (txn.structural) {
     recalc_full(*doc->calc, txn.workbook);

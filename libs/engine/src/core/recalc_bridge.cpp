@@ -24,7 +24,8 @@ void recalc_grid_change(RecalcState& state, const model::Workbook& before, model
     for (const GridChange::Area& a : list) out.push_back(calc::Area::from_range(a.sheet, a.area.normalized()));
     return out;
   };
-  calc::GridChange grid{areas(change.moved), areas(change.read_after), areas(change.read_before), change.sheet_after, {}};
+  calc::GridChange grid{areas(change.moved),   areas(change.read_after), areas(change.read_before),
+                        change.sheet_after,     {},                       change.names_only};
   calc::recalc_after_grid_change(state.graph, before, after, grid);
 }
 

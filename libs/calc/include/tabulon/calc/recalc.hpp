@@ -44,6 +44,9 @@ struct GridChange {
   std::vector<std::optional<std::size_t>> sheet_after;
   /// After the edit: further formulas to recompute (those naming a sheet's new name).
   std::vector<CellKey> touched;
+  /// The rewritten formulas differ only in the names they give sheets (a rename): their
+  /// values stand, and of their readers only those showing formula text recompute.
+  bool names_only = false;
 };
 
 /// Brings the graph, which matches `before`, up to date for `after` and recomputes what a

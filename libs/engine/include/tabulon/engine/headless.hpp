@@ -30,10 +30,12 @@ using WarningSink = std::function<void(std::string_view)>;
                                                                 const WarningSink& warn);
 /// A new engine holding the workbook at the path as its active document; without
 /// `recalculate` its formulas are not computed and the values stay as read. `password`
-/// opens an encrypted package (and is ignored for any other file).
+/// opens an encrypted package (and is ignored for any other file). `threads`: the threads
+/// that compute formulas, then and after each edit (the engine's `recalc_budget.threads`;
+/// 0: one per hardware thread).
 [[nodiscard]] std::expected<Engine, std::string> open_input_workbook(
     const std::string& path, const WarningSink& warn, bool recalculate = true,
-    const std::optional<std::string>& password = std::nullopt);
+    const std::optional<std::string>& password = std::nullopt, unsigned threads = 0);
 /// Saves the active workbook to the path in the format of its extension, as "file.save" does;
 /// what the format could not carry goes to `warn`. The number of bytes written.
 [[nodiscard]] std::expected<std::uint64_t, std::string> save_output_file(Engine& engine, const std::string& path,

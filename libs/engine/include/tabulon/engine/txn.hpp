@@ -45,6 +45,9 @@ struct GridChange {
   /// Each old sheet's new position, nothing for a deleted one; empty when the sheet list
   /// kept its order and length.
   std::vector<std::optional<std::size_t>> sheet_after;
+  /// The rewritten formulas differ only in the names they give sheets (a rename): their
+  /// values stand.
+  bool names_only = false;
 };
 
 struct Txn {
@@ -59,7 +62,8 @@ struct Txn {
   bool structural = false;
   /// The body shifts cells: no cell-by-cell protection check.
   bool skip_protection_check = false;
-  /// Set by structural edits that say where cells moved.
+  /// Set by edits that say where cells moved (structural ones, sorts, removed duplicates):
+  /// the formulas in and reading those areas recalculate, not the whole workbook.
   std::optional<GridChange> grid_change;
 };
 

@@ -1,12 +1,16 @@
 // data.removeDuplicates: drops the data rows whose key (the key cells as the grid shows them,
 // letter case ignored) repeats an earlier row's, and moves the kept rows up inside the block.
-// Only the block's columns change; row records and cells beside the block stay.
+// Only the block's columns change; row records and cells beside the block stay. Nothing is
+// written when no row repeats.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <functional>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 
 #include "cmd/data/data_commands.hpp"
 #include "cmd/data/data_range.hpp"
-#include "helpers/row_cell_copy.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/command_params.hpp"
@@ -32,14 +36,27 @@ struct RemoveDuplicatesParams {
 
 // Appends one key text, length first, so that the texts of a row cannot run together.
 void append_key_text(std::string& key, std::string_view raw) {
-  const std::string text = core::to_lower(raw);
-  key += std::to_string(text.size());
+  const bool ascii = std::ranges::all_of(raw, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) {
+    const std::string text = core::to_lower(raw);
+    key += std::to_string(text.size());
+    key += ':';
+    key += text;
+    return;
+  }
+  char digits[24];
+  const auto length = std::to_chars(digits, digits + sizeof digits, raw.size()).ptr;
+  key.append(digits, length);
   key += ':';
-  key += text;
+  for (const char c : raw) key += c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
+// Whole numbers General shows as their digits: those of at most 11 characters.
+constexpr double kPlainGeneralLimit = 1e11;
+
 // The duplicate key of a row: each key cell's shown text, lower-cased. Number formats are
-// looked up once per style.
+// looked up once per style; the texts General shows for whole numbers, logicals and plain
+// texts are written straight from the value.
 class RowKeys {
  public:
   RowKeys(const model::Workbook& workbook, const model::Sheet& sheet) : workbook_(workbook), sheet_(sheet) {}
@@ -47,12 +64,29 @@ class RowKeys {
   void build(std::uint32_t row, const std::vector<std::uint32_t>& columns, std::string& key) {
     key.clear();
     for (const std::uint32_t col : columns) {
-      const core::Value value = col > core::kLastCol ? core::Value() : sheet_.value_at(row, col);
+      const core::Value value = col > core::kLastCol ? core::Value() : cursor_.content_or_spill(sheet_, row, col);
       if (value.is_empty()) {
         append_key_text(key, {});
         continue;
       }
+      if (value.is_bool()) {
+        append_key_text(key, value.as_bool() ? "TRUE" : "FALSE");
+        continue;
+      }
       const numfmt::NumberFormat& format = format_of(sheet_.style_index_at(row, col));
+      if (format.is_general && value.is_text() && !format.text_section) {
+        append_key_text(key, value.as_text());
+        continue;
+      }
+      if (format.is_general && value.is_number()) {
+        const double x = value.as_number();
+        if (x == std::floor(x) && std::fabs(x) < kPlainGeneralLimit) {
+          char digits[24];
+          const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(x)).ptr;
+          append_key_text(key, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+          continue;
+        }
+      }
       append_key_text(key, numfmt::text_without_width(numfmt::format_value(value, format, date1904_)));
     }
   }
@@ -67,10 +101,72 @@ class RowKeys {
     return *formats_[style];
   }
 
+  // Reads a cell as Sheet::value_at does, looking each band column up once.
+  struct Cursor {
+    std::optional<model::CellCursor> cells;
+    core::Value content_or_spill(const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
+      if (!cells) cells.emplace(sheet.cells);
+      if (std::optional<core::Value> stored = cells->content_at(row, col)) return std::move(*stored);
+      if (sheet.spilled_values.empty()) return core::Value();
+      const auto spilled = sheet.spilled_values.find({row, col});
+      return spilled == sheet.spilled_values.end() ? core::Value() : spilled->second;
+    }
+  };
+
   const model::Workbook& workbook_;
   const model::Sheet& sheet_;
   const bool date1904_ = core::uses_1904(workbook_.date_system);
   std::vector<numfmt::NumberFormatPtr> formats_;
+  Cursor cursor_;
+};
+
+// The keys met so far, their bytes in one buffer: a million rows cost no allocation each.
+class SeenKeys {
+ public:
+  explicit SeenKeys(std::size_t expected) {
+    std::size_t size = 16;
+    while (size < expected * 2) size *= 2;
+    slots_.assign(size, kEmpty);
+    entries_.reserve(expected);
+  }
+  /// Whether the key is new; a new key is kept.
+  bool insert(std::string_view key) {
+    const std::uint64_t hash = std::hash<std::string_view>{}(key);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const std::uint32_t entry = slots_[at];
+      if (entry == kEmpty) {
+        slots_[at] = static_cast<std::uint32_t>(entries_.size());
+        entries_.push_back({hash, bytes_.size(), key.size()});
+        bytes_ += key;
+        if (entries_.size() * 2 > slots_.size()) grow();
+        return true;
+      }
+      const Entry& e = entries_[entry];
+      if (e.hash == hash && std::string_view(bytes_).substr(e.offset, e.length) == key) return false;
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  struct Entry {
+    std::uint64_t hash;
+    std::size_t offset;
+    std::size_t length;
+  };
+  void grow() {
+    std::vector<std::uint32_t> bigger(slots_.size() * 2, kEmpty);
+    const std::size_t mask = bigger.size() - 1;
+    for (std::uint32_t i = 0; i < entries_.size(); ++i) {
+      std::size_t at = entries_[i].hash & mask;
+      while (bigger[at] != kEmpty) at = (at + 1) & mask;
+      bigger[at] = i;
+    }
+    slots_ = std::move(bigger);
+  }
+  std::vector<std::uint32_t> slots_;
+  std::vector<Entry> entries_;
+  std::string bytes_;
 };
 
 struct DedupJob {
@@ -89,14 +185,13 @@ EngineResult<JsonValue> commit_data_remove_duplicates(Txn& txn, std::size_t shee
   if (job.first_data_row > job.end_row) return JsonValue();
 
   std::vector<std::uint32_t> kept;
-  std::unordered_set<std::string> seen;
-  seen.reserve(std::size_t{job.end_row} - job.first_data_row + 1);
+  SeenKeys seen(std::size_t{job.end_row} - job.first_data_row + 1);
   RowKeys keys(txn.workbook, old);
   std::string key;
   for (std::uint64_t row = job.first_data_row; row <= job.end_row; ++row) {
     const auto r = static_cast<std::uint32_t>(row);
     keys.build(r, job.columns, key);
-    if (seen.insert(key).second) {
+    if (seen.insert(key)) {
       kept.push_back(r);
     } else {
       ++removed;
@@ -104,43 +199,50 @@ EngineResult<JsonValue> commit_data_remove_duplicates(Txn& txn, std::size_t shee
   }
 
   // Rows before the first removed one stay where they are; from there on, every row of the
-  // block's columns is rewritten from the unchanged snapshot.
+  // block's columns is rewritten from the unchanged snapshot, a column at a time: the kept
+  // rows of a column are read in one walk down it and written in one pass.
+  if (removed == 0) return JsonValue();
   std::size_t same = 0;
   while (same < kept.size() && kept[same] == job.first_data_row + same) ++same;
   model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[sheet_index]);
-  const core::RangeRef block{{job.first_data_row, job.first_col}, {job.end_row, job.last_col}};
-  if (removed > 0) {
-    const core::RangeRef moved{{static_cast<std::uint32_t>(job.first_data_row + same), job.first_col},
-                               {job.end_row, job.last_col}};
-    std::vector<std::optional<model::Cell>> row_cells;
-    sheet.cells.write_rect(moved, [&](std::uint32_t row, std::uint32_t col,
+  const auto from_row = static_cast<std::uint32_t>(job.first_data_row + same);
+  const core::RangeRef moved{{from_row, job.first_col}, {job.end_row, job.last_col}};
+  std::vector<std::optional<model::Cell>> source(std::size_t{job.end_row} - from_row + 1);
+  for (std::uint64_t col64 = job.first_col; col64 <= job.last_col; ++col64) {
+    const auto col = static_cast<std::uint32_t>(col64);
+    const core::RangeRef strip{{from_row, col}, {job.end_row, col}};
+    std::ranges::fill(source, std::nullopt);
+    for (const model::CellEntry& e : old.cells.iter_range(strip)) source[e.row - from_row] = e.cell;
+    sheet.cells.write_rect(strip, [&](std::uint32_t row, std::uint32_t,
                                       std::optional<std::uint32_t> stored) -> std::optional<model::Cell> {
       const std::size_t k = row - job.first_data_row;
-      if (col == job.first_col) {
-        row_cells = k < kept.size() ? next_row_cell_copy(old, kept[k], job.first_col, job.last_col)
-                                    : std::vector<std::optional<model::Cell>>{};
-      }
-      std::optional<model::Cell> cell = row_cells.empty() ? std::nullopt : std::move(row_cells[col - job.first_col]);
+      std::optional<model::Cell> cell = k < kept.size() ? std::move(source[kept[k] - from_row]) : std::nullopt;
       if (!cell) return stored ? std::optional<model::Cell>(model::Cell{}) : std::nullopt;
       return cell;
     });
-    std::vector<std::pair<core::CellRef, std::shared_ptr<const model::CellPicture>>> pictures;
-    for (std::size_t k = same; k < kept.size(); ++k) {
-      for (auto it = old.cell_pictures.lower_bound({kept[k], job.first_col});
-           it != old.cell_pictures.end() && it->first.row == kept[k] && it->first.col <= job.last_col; ++it) {
-        pictures.emplace_back(core::CellRef{static_cast<std::uint32_t>(job.first_data_row + k), it->first.col},
-                              it->second);
-      }
-    }
-    for (auto it = sheet.cell_pictures.lower_bound(moved.start);
-         it != sheet.cell_pictures.end() && it->first.row <= moved.end.row;) {
-      it = moved.contains(it->first) ? sheet.cell_pictures.erase(it) : std::next(it);
-    }
-    for (auto& [at, picture] : pictures) sheet.cell_pictures.emplace(at, std::move(picture));
   }
-  for (std::uint64_t row = block.start.row; row <= block.end.row; ++row) {
-    for (std::uint64_t col = block.start.col; col <= block.end.col; ++col) {
-      txn.changed.push_back({sheet_index, static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col)});
+  std::vector<std::pair<core::CellRef, std::shared_ptr<const model::CellPicture>>> pictures;
+  for (std::size_t k = same; k < kept.size(); ++k) {
+    for (auto it = old.cell_pictures.lower_bound({kept[k], job.first_col});
+         it != old.cell_pictures.end() && it->first.row == kept[k] && it->first.col <= job.last_col; ++it) {
+      pictures.emplace_back(core::CellRef{static_cast<std::uint32_t>(job.first_data_row + k), it->first.col},
+                            it->second);
+    }
+  }
+  for (auto it = sheet.cell_pictures.lower_bound(moved.start);
+       it != sheet.cell_pictures.end() && it->first.row <= moved.end.row;) {
+    it = moved.contains(it->first) ? sheet.cell_pictures.erase(it) : std::next(it);
+  }
+  for (auto& [at, picture] : pictures) sheet.cell_pictures.emplace(at, std::move(picture));
+
+  // The formulas in the rewritten rows and their readers recalculate, not every cell's
+  // dependents one by one; the listed cells are the rows to fit.
+  txn.grid_change = GridChange{{{sheet_index, moved}}, {}, {}, {}};
+  if (moved.cell_count() <= kMaxCellsForRowFit) {
+    for (std::uint64_t row = moved.start.row; row <= moved.end.row; ++row) {
+      for (std::uint64_t col = moved.start.col; col <= moved.end.col; ++col) {
+        txn.changed.push_back({sheet_index, static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col)});
+      }
     }
   }
   return JsonValue();

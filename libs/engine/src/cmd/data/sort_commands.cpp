@@ -213,7 +213,7 @@ EngineResult<JsonValue> commit_data_sort(Txn& txn, std::size_t sheet_index, cons
 
   const std::uint64_t area = std::uint64_t{job.range.end.row - job.range.start.row + 1} *
                              (job.range.end.col - job.range.start.col + 1);
-  // Past the row-fit limit the list would only cost memory: the whole workbook recalculates.
+  // The listed cells are the rows to fit; past the row-fit limit the list would only cost memory.
   if (area <= kMaxCellsForRowFit) {
     for (std::uint64_t r = job.range.start.row; r <= job.range.end.row; ++r) {
       for (std::uint64_t c = job.range.start.col; c <= job.range.end.col; ++c) {
@@ -222,6 +222,8 @@ EngineResult<JsonValue> commit_data_sort(Txn& txn, std::size_t sheet_index, cons
     }
   }
   txn.structural = true;
+  // The block's formulas and their readers recalculate, not the rest of the workbook.
+  txn.grid_change = GridChange{{{sheet_index, job.range}}, {}, {}, {}};
   return JsonValue{{"sorted", job.range.to_a1()}};
 }
 

@@ -63,9 +63,11 @@ std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_vi
 }
 
 std::expected<Engine, std::string> open_input_workbook(const std::string& path, const WarningSink& warn,
-                                                       bool recalculate, const std::optional<std::string>& password) {
+                                                       bool recalculate, const std::optional<std::string>& password,
+                                                       unsigned threads) {
   Engine engine;
   engine.recalculate_on_open = recalculate;
+  engine.recalc_budget.threads = threads;
   JsonValue params{{"path", path}};
   if (password) params["password"] = *password;
   auto opened = cli_execute(engine, "file.open", std::move(params), warn);

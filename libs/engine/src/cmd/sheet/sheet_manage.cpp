@@ -202,8 +202,10 @@ EngineResult<JsonValue> rename(Engine& engine, const JsonValue& params) {
     sheet.name = name;
     rename_sheet_references(txn.workbook, old_name, name);
     txn.structural = true;
-    // Cells stay where they are: the rewritten formulas and their dependents recalculate.
+    // Cells stay where they are and a name changes no value: only formulas showing the
+    // rewritten formulas' text (and volatile ones) recalculate.
     txn.grid_change = GridChange{};
+    txn.grid_change->names_only = true;
     return JsonValue();
   }));
   drop_clipboard_of_active_document(engine);
