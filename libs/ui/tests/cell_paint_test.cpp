@@ -574,9 +574,9 @@ TEST_F(CellPaintTest, ALineKeepsItsGlyphsInsideTightRows) {
     // The line's box runs from its ascent to its descent: the feet stay above the row's
     // bottom whenever the row is at least as tall as the text, and a top-aligned line's
     // ascenders below its top.
-    if (c.v == model::VAlign::Top) EXPECT_GE(it->a.y, cell.top);
-    if (c.v == model::VAlign::Bottom) EXPECT_LE(it->b.y, cell.bottom);
-    if (c.v == model::VAlign::Center) EXPECT_TRUE(it->a.y >= cell.top && it->b.y <= cell.bottom);
+    const bool top_in = it->a.y >= cell.top, feet_in = it->b.y <= cell.bottom;
+    EXPECT_TRUE(c.v == model::VAlign::Bottom || top_in) << it->a.y << " above " << cell.top;
+    EXPECT_TRUE(c.v == model::VAlign::Top || feet_in) << it->b.y << " below " << cell.bottom;
   }
 }
 

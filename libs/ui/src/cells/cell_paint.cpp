@@ -153,6 +153,7 @@ void grid_paint_cells(paint::Painter& painter, const CellPaintContext& ctx) {
 
   // Pass 3: contents. Cell pictures take the whole cell once pictures are painted; until
   // then such a cell shows nothing.
+  const float digit_scale = cell_digit_scale(ctx);
   for (const CellRecord& rec : records) {
     if (ctx.sheet.cell_pictures.contains({rec.row, rec.col})) continue;
     const core::Value value = ctx.sheet.value_at(rec.row, rec.col);
@@ -168,7 +169,7 @@ void grid_paint_cells(paint::Painter& painter, const CellPaintContext& ctx) {
       continue;
     }
     if ((outcome && outcome->hide_value) || value.is_empty()) continue;
-    paint_cell_text(painter, ctx, rec, value, text_left);
+    paint_cell_text(painter, ctx, rec, value, text_left, digit_scale);
   }
 
   // Pass 4: borders, then note markers.

@@ -58,17 +58,6 @@ struct CellFont {
 
 float points_or_default(float points) { return std::isfinite(points) && points > 0.0f ? points : 11.0f; }
 
-// The advance scale of text at `points` on a grid of `s` points per sheet unit: a digit of
-// the workbook's normal font at that size becomes 7 units × points / the normal size.
-float digit_scale(const model::Workbook& workbook, float s, float points) {
-  const model::Font& normal = workbook.styles.get(0).font;
-  const float size = s * points * 96.0f / 72.0f;
-  const float measured = text_width(font_family_for(normal.name, false, false), size, "0");
-  if (!(measured > 0.0f)) return 1.0f;
-  const float wanted = kDigitUnits * s * points / points_or_default(normal.size);
-  return std::clamp(wanted / measured, 0.5f, 2.0f);
-}
-
 // Draws one line of laid-out text with its top-left corner at (x, y).
 void draw_line(paint::Painter& painter, float x, float y, std::string text, const CellFont& font, ImU32 color) {
   const ImVec2 ext = font.measure(text);
@@ -258,8 +247,19 @@ void paint_rotated(paint::Painter& painter, const CellRecord& rec, std::string t
 
 }  // namespace
 
+// A digit of the normal font becomes 7 units wide at the normal size, and in proportion at
+// the others.
+float cell_digit_scale(const CellPaintContext& ctx) {
+  const model::Font& normal = ctx.workbook.styles.get(0).font;
+  const float s = ctx.geometry.scale;
+  const float measured =
+      text_width(font_family_for(normal.name, false, false), s * points_or_default(normal.size) * 96.0f / 72.0f, "0");
+  if (!(measured > 0.0f)) return 1.0f;
+  return std::clamp(kDigitUnits * s / measured, 0.5f, 2.0f);
+}
+
 void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const CellRecord& rec,
-                     const core::Value& value, float text_left) {
+                     const core::Value& value, float text_left, float digit_scale) {
   const grid::GridGeometry& g = ctx.geometry;
   const model::Sheet& sheet = ctx.sheet;
   const model::Style& style = rec.visual.style;
@@ -270,7 +270,7 @@ void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const
 
   const float font_points = points_or_default(style.font.size);
   CellFont font{font_family_for(style.font.name, style.font.bold, style.font.italic), s * font_points * 96.0f / 72.0f,
-                digit_scale(ctx.workbook, s, font_points)};
+                digit_scale};
   const float digit = std::max(font.width("0"), 1.0f);
   const bool button = is_filter_button_cell(sheet, rec.row, rec.col);
   const float reserve =
