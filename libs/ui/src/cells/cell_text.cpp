@@ -1,7 +1,8 @@
 // A cell's display text and its place: the number format (General fitted to the column),
 // "#" for numbers that do not fit, hidden zeros, shown formulas, shrink to fit, overflow into
-// empty neighbours, alignment, indent, wrapping, rotation, underline and strikethrough.
-// Sizes are screen points; s is the grid's points per sheet unit.
+// empty neighbours, alignment, indent, wrapping, rotation, underline and strikethrough. Text
+// is measured in the column widths' digit unit, and right-to-left runs are drawn in visual
+// order. Sizes are screen points; s is the grid's points per sheet unit.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
