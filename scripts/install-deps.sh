@@ -11,6 +11,7 @@ packages=(
   nodejs
   wamerican
   fonts-crosextra-carlito fonts-dejavu-core
+  libfribidi-dev fonts-wqy-microhei fonts-liberation
 )
 # npm runs the MCP client tests; a Node.js build that carries its own npm conflicts with the
 # separate package, so it is asked for only when the command is missing.

@@ -3,9 +3,9 @@
 data/make_grid_sample.py) opens from the command line; the program's state shows it active
 with a grid, its cells read back as written, the centre of the filled swatch comes from a click
 on it, the selection moves away from it, and in a screenshot the swatch's centre has its fill
-while an empty cell's centre is white. Arguments: the tabulon executable, the tabulon-cli
-executable, the workbook, and optionally a path where the screenshot is kept for a person to
-look at."""
+while an empty cell's centre is white and the gridlines beside it are one pixel of their
+colour. Arguments: the tabulon executable, the tabulon-cli executable, the workbook, and
+optionally a path where the screenshot is kept for a person to look at."""
 import base64
 import json
 import os
@@ -20,6 +20,8 @@ EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
 SWATCH = ("I9", (0xFF, 0xC0, 0x00))
 EMPTY = "K14"
+RIGHT_OF_EMPTY, BELOW_EMPTY = "L14", "K15"
+GRIDLINE = (0xE1, 0xE1, 0xE1)
 # The fixture's cells as the program reads them back, row by row from A1.
 EXPECTED_ROWS = {
     1: ["Item", "Price", "Share", "Date", "Note"],
@@ -111,6 +113,8 @@ with window_session(EXE, CLI, BOOK) as send:
     centre = send("ui.cell.click", {"cell": cell})
     check("swatch selected", send("cell.get", {}).get("cell") == cell, send("cell.get", {}).get("cell"))
     empty_centre = send("ui.cell.click", {"cell": EMPTY})
+    right_centre = send("ui.cell.click", {"cell": RIGHT_OF_EMPTY})
+    below_centre = send("ui.cell.click", {"cell": BELOW_EMPTY})
     send("selection.set", {"range": "B10"})
     check("selection moved away", send("cell.get", {}).get("cell") == "B10", send("cell.get", {}).get("cell"))
     state = send("ui.inspect")
@@ -128,6 +132,17 @@ with window_session(EXE, CLI, BOOK) as send:
 
     check("swatch has its fill", near(at(centre), fill), f"{at(centre)} vs {fill}")
     check("empty cell is white", near(at(empty_centre), (255, 255, 255)), f"{at(empty_centre)}")
+
+    # Between two empty cells the gridline is one crisp pixel of its colour, across and down.
+    def marks(points):
+        return [p for p in points if not near(p, (255, 255, 255))]
+
+    y = int(empty_centre["y"] * k)
+    across = marks([pixel(x, y) for x in range(int(empty_centre["x"] * k), int(right_centre["x"] * k))])
+    x = int(empty_centre["x"] * k)
+    down = marks([pixel(x, y2) for y2 in range(int(empty_centre["y"] * k), int(below_centre["y"] * k))])
+    for name, line in (("vertical gridline", across), ("horizontal gridline", down)):
+        check(name, len(line) == 1 and near(line[0], GRIDLINE), f"{line}")
 
 if failures:
     sys.exit(f"{len(failures)} checks failed")

@@ -7,6 +7,8 @@
 #include <set>
 
 #include "cells/cell_paint.hpp"
+#include "tabulon/core/unicode.hpp"
+#include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 
@@ -61,6 +63,14 @@ class CellPaintTest : public ::testing::Test {
     paint::Painter painter(list_, pane_.clip);
     cells::grid_paint_cells(painter, context());
   }
+  // Paints, letting the frames that follow bake the characters met into the atlas.
+  void paint_and_bake() {
+    for (int frame = 0; frame < 3; ++frame) {
+      paint();
+      platform_.run_frame(app_);
+    }
+    paint();
+  }
   void overlays(const engine::Selection& selection) {
     list_.shapes.clear();
     const core::RangeRef last = selection.ranges.back();
@@ -88,8 +98,8 @@ class CellPaintTest : public ::testing::Test {
   }
   std::vector<Shape> gridlines(bool vertical) const {
     std::vector<Shape> out;
-    for (const Shape& s : shapes(ShapeKind::Line, palette_.gridline))
-      if ((s.a.x == s.b.x) == vertical) out.push_back(s);
+    for (const Shape& s : shapes(ShapeKind::FillRect, palette_.gridline))
+      if ((s.b.x - s.a.x == 1.0f) == vertical) out.push_back(s);
     return out;
   }
 
@@ -144,7 +154,7 @@ TEST_F(CellPaintTest, AnUnfilledMergeIsWhiteInsideAndFillsCoverGridlines) {
   EXPECT_EQ(xy(whites[0].a), xy({merged.left + 0.5f, merged.top + 0.5f}));
   EXPECT_EQ(xy(whites[0].b), xy({merged.right - 0.5f, merged.bottom - 0.5f}));
   const std::vector<std::size_t> fill = indexes(ShapeKind::FillRect, paint::rgb(0, 255, 0));
-  const std::vector<std::size_t> lines = indexes(ShapeKind::Line, palette_.gridline);
+  const std::vector<std::size_t> lines = indexes(ShapeKind::FillRect, palette_.gridline);
   ASSERT_EQ(fill.size(), 1u);
   EXPECT_GT(fill[0], *std::max_element(lines.begin(), lines.end()));
 }
@@ -468,6 +478,159 @@ TEST_F(CellPaintTest, SlantedTextRestsOnTheBottomOrTopMargin) {
   EXPECT_NEAR(shown[0].angle, -std::numbers::pi_v<float> / 4.0f, 1e-5);
   EXPECT_NEAR(shown[0].c.y + half_height(shown[0]), rect("A1").bottom - pad, 0.01);
   EXPECT_NEAR(shown[1].c.y - half_height(shown[1]), rect("A2").top + pad, 0.01);
+}
+
+TEST_F(CellPaintTest, GridlinesAreOnePointOnWholePointsAtAnyZoom) {
+  sheet().zoom = 110;  // column edges fall between whole points
+  paint();
+  const std::vector<Shape> vertical = gridlines(true), horizontal = gridlines(false);
+  ASSERT_FALSE(vertical.empty());
+  ASSERT_FALSE(horizontal.empty());
+  for (const Shape& line : vertical) {
+    EXPECT_EQ(line.a.x, std::floor(line.a.x));
+    EXPECT_EQ(line.b.x - line.a.x, 1.0f);
+  }
+  for (const Shape& line : horizontal) {
+    EXPECT_EQ(line.a.y, std::floor(line.a.y));
+    EXPECT_EQ(line.b.y - line.a.y, 1.0f);
+  }
+  // The line at a cell's left edge is the point column just before it.
+  EXPECT_EQ(vertical[1].b.x, std::floor(rect("B1").left));
+}
+
+// Column widths count digits of the normal font, 7 units each: what fits in the producer's
+// column fits here, whatever the width of our face's digits.
+TEST_F(CellPaintTest, NumbersAndDatesFitColumnsMadeForThem) {
+  struct Case {
+    const char* cell;
+    double value;
+    const char* format;
+    float width;  // sheet units; 0 keeps the default
+    const char* shown;
+  };
+  const Case kCases[] = {
+      {"A1", 12345678, "General", 0, "12345678"},
+      {"A2", 123456789, "General", 0, "1.23E+08"},
+      {"A3", 45356, "m/d/yyyy", 0, "3/5/2024"},
+      {"C4", 39181, "mm/dd/yyyy", 75, "04/09/2007"},
+      {"E5", 1234.5, "#,##0.00", 0, "1,234.50"},
+  };
+  for (const Case& c : kCases) {
+    if (c.width > 0) sheet().cols[at(c.cell).col].size = c.width;
+    put(c.cell, core::Value::number(c.value));
+    model::Style style_of;
+    style_of.num_fmt = model::make_format_code(c.format);
+    style(c.cell, style_of);
+  }
+  paint();
+  const float pad2 = 5.0f * geometry_->scale;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.cell);
+    const std::optional<Shape> shown = text(c.shown);
+    ASSERT_TRUE(shown);
+    // Its drawn box, advances scaled, stays inside the cell's margins.
+    EXPECT_LE(shown->b.x - shown->a.x, rect(c.cell).width() - pad2 + 0.01f);
+    EXPECT_LE(shown->b.x, rect(c.cell).right);
+  }
+
+  // Too narrow for the date, the column shows "#" characters.
+  sheet().cols[2].size = 60.0f;
+  paint();
+  const std::vector<Shape> shown = texts();
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const Shape& t) {
+    return !t.text.empty() && t.text.find_first_not_of('#') == std::string::npos;
+  }));
+  EXPECT_FALSE(text("04/09/2007"));
+}
+
+TEST_F(CellPaintTest, ALineKeepsItsGlyphsInsideTightRows) {
+  struct Case {
+    const char* cell;
+    float row_points;  // the row's height in points
+    float font_points;
+    model::VAlign v;
+  };
+  const Case kCases[] = {
+      {"A1", 13, 11, model::VAlign::Bottom}, {"A2", 13, 14, model::VAlign::Bottom},
+      {"A3", 13, 11, model::VAlign::Top},    {"A4", 15, 11, model::VAlign::Top},
+      {"A5", 13, 11, model::VAlign::Center},
+  };
+  for (const Case& c : kCases) {
+    sheet().rows[at(c.cell).row].size = c.row_points * 4.0f / 3.0f;
+    sheet().rows[at(c.cell).row].custom = true;
+    model::Style look;
+    look.font.size = c.font_points;
+    look.align.v = c.v;
+    style(c.cell, look);
+    put(c.cell, core::Value::text_from_str("Agility"));
+  }
+  paint();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.cell);
+    const RectF cell = rect(c.cell);
+    const std::vector<Shape> shown = texts();
+    const auto it = std::find_if(shown.begin(), shown.end(), [&](const Shape& t) { return t.clip.top == cell.top; });
+    ASSERT_NE(it, shown.end());
+    // The line's box runs from its ascent to its descent: the feet stay above the row's
+    // bottom whenever the row is at least as tall as the text, and a top-aligned line's
+    // ascenders below its top.
+    const bool top_in = it->a.y >= cell.top, feet_in = it->b.y <= cell.bottom;
+    EXPECT_TRUE(c.v == model::VAlign::Bottom || top_in) << it->a.y << " above " << cell.top;
+    EXPECT_TRUE(c.v == model::VAlign::Top || feet_in) << it->b.y << " below " << cell.bottom;
+  }
+}
+
+TEST_F(CellPaintTest, RightToLeftTextIsDrawnInVisualOrder) {
+  const std::string shalom = "\u05E9\u05DC\u05D5\u05DD";
+  put("A1", core::Value::text_from_str(shalom));
+  put("A2", core::Value::text_from_str("abc \u05D0\u05D1 def"));
+  put("A3", core::Value::text_from_str("plain"));
+  model::Style wrapped;
+  wrapped.align.wrap = true;
+  style("A4", wrapped);
+  put("A4", core::Value::text_from_str("\u05D0\u05D1 \u05D2\u05D3"));
+  paint_and_bake();
+  EXPECT_TRUE(text("abc \u05D1\u05D0 def"));
+  EXPECT_TRUE(text("plain"));
+  EXPECT_TRUE(text("\u05D3\u05D2 \u05D1\u05D0"));
+
+  // Drawn, the glyph of the first character in reading order is the rightmost of its cell.
+  const std::optional<Shape> shown = text("\u05DD\u05D5\u05DC\u05E9");
+  ASSERT_TRUE(shown);
+  ImFont* font = font_for_family(shown->family, shown->size);
+  const ImFontGlyph* first = font->FindGlyphNoFallback(0x05E9);
+  ASSERT_NE(first, nullptr);
+  paint::PaintList one;
+  one.shapes.push_back(*shown);
+  ImDrawList draw(ImGui::GetDrawListSharedData());
+  draw._ResetForNewFrame();
+  draw.PushClipRectFullScreen();
+  draw.PushTextureID(ImGui::GetIO().Fonts->TexID);
+  paint::replay(one, draw);
+  float first_left = -1.0f, rightmost = -1.0f;
+  for (int v = 0; v + 3 < draw.VtxBuffer.Size; v += 4) {  // one quad per glyph
+    const ImDrawVert& corner = draw.VtxBuffer[v];
+    rightmost = std::max(rightmost, corner.pos.x);
+    if (corner.uv.x == first->U0 && corner.uv.y == first->V0) first_left = corner.pos.x;
+  }
+  ASSERT_GE(first_left, 0.0f);
+  EXPECT_EQ(first_left, rightmost);
+}
+
+TEST_F(CellPaintTest, CjkTextDrawsWithRealGlyphs) {
+  const std::string cjk = "\u6F22\u5B57\u30C6\u30B9\u30C8\uD55C";  // Han, katakana, hangul
+  put("B2", core::Value::text_from_str(cjk));
+  paint_and_bake();
+  ASSERT_TRUE(text(cjk));
+  ImFont* font = font_for_family(text(cjk)->family, text(cjk)->size);
+  ASSERT_NE(font, nullptr);
+  std::size_t i = 0;
+  while (i < cjk.size()) {
+    const char32_t c = core::decode_utf8(cjk, i);
+    const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(c));
+    ASSERT_NE(glyph, nullptr) << std::hex << static_cast<std::uint32_t>(c);
+    EXPECT_GT(glyph->AdvanceX, 0.0f);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "fonts/icon_text.hpp"
+#include "fonts/text_order.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 
@@ -258,6 +259,8 @@ TEST(FontFamilyFor, NameRulesPickAFixedFamily) {
       {"Liberation Sans", true, false, "cell-bold"}, {"Generic Sans Serif", false, false, "cell"},
       {"Calibri", false, true, "cell-italic"},      {"Calibri", true, true, "cell-bold-italic"},
       {"", false, false, "cell"},                   {"CONSOLAS", false, false, "mono"},
+      {"Aptos Narrow", false, false, "cell-narrow"}, {"Arial Narrow", true, true, "cell-narrow-bold-italic"},
+      {"Roboto Condensed", true, false, "cell-narrow-bold"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.name) + (c.bold ? " bold" : "") + (c.italic ? " italic" : ""));
@@ -371,6 +374,37 @@ TEST(IconText, CentredOnTheScaledPointInTheCellFamily) {
     EXPECT_FLOAT_EQ(shape.size, 6.0f);
     EXPECT_EQ(shape.text, "B");
   }
+}
+
+}  // namespace
+}  // namespace tabulon::ui
+
+namespace tabulon::ui {
+namespace {
+
+TEST(VisualLine, RightToLeftRunsAreReorderedAndArabicJoined) {
+  struct Case {
+    const char* logical;
+    const char* visual;
+  };
+  const Case kCases[] = {
+      {"", ""},
+      {"plain text 12", "plain text 12"},
+      {"\u05E9\u05DC\u05D5\u05DD", "\u05DD\u05D5\u05DC\u05E9"},
+      // A right-to-left paragraph keeps its number's digits in order, on the left.
+      {"\u05E9\u05DC\u05D5\u05DD 123", "123 \u05DD\u05D5\u05DC\u05E9"},
+      {"abc \u05D0\u05D1 (d)", "abc \u05D1\u05D0 (d)"},
+      // Digits after a right-to-left run join it in a left-to-right paragraph.
+      {"abc \u05D0\u05D1 12", "abc 12 \u05D1\u05D0"},
+      // Seen, lam, alef, meem: seen's initial form, the lam-alef ligature, an isolated meem.
+      {"\u0633\u0644\u0627\u0645", "\uFEE1\uFEFC\uFEB3"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.logical);
+    EXPECT_EQ(visual_line(c.logical), c.visual);
+  }
+  EXPECT_FALSE(has_right_to_left("caf\u00E9 \u6F22"));
+  EXPECT_TRUE(has_right_to_left("x\u0627"));
 }
 
 }  // namespace

@@ -19,6 +19,10 @@ constexpr ImU32 kCheckOff = paint::rgb(110, 110, 110);
 bool visible_row(const grid::GridGeometry& g, std::uint32_t row) { return g.row_size(row) > 0; }
 bool visible_col(const grid::GridGeometry& g, std::uint32_t col) { return g.col_size(col) > 0; }
 
+// Each gridline is one point-wide column (or row) of the gridline colour, the one just before
+// floor(x), so that a cell's left edge and the column before it meet on whole pixels.
+// Drawn as a filled rectangle, since a toolkit line on whole coordinates is shifted half a
+// pixel and smeared over two columns.
 void paint_gridlines(paint::Painter& painter, const CellPaintContext& ctx) {
   const grid::GridGeometry& g = ctx.geometry;
   const grid::Pane& p = ctx.pane;
@@ -28,13 +32,13 @@ void paint_gridlines(paint::Painter& painter, const CellPaintContext& ctx) {
   const float right = g.col_x(p.last_col) + static_cast<float>(g.col_size(p.last_col)) * g.scale;
   for (std::uint32_t col = p.first_col; col <= p.last_col + 1; ++col) {
     if (col <= p.last_col && !visible_col(g, col)) continue;
-    const float x = (col <= p.last_col ? std::floor(g.col_x(col)) : std::floor(right)) - 0.5f;
-    painter.line({x, top}, {x, bottom}, ctx.palette.gridline, 1.0f);
+    const float x = col <= p.last_col ? std::floor(g.col_x(col)) : std::floor(right);
+    painter.fill_rect(grid::RectF{x - 1.0f, std::floor(top) - 1.0f, x, std::floor(bottom)}, ctx.palette.gridline);
   }
   for (std::uint32_t row = p.first_row; row <= p.last_row + 1; ++row) {
     if (row <= p.last_row && !visible_row(g, row)) continue;
-    const float y = (row <= p.last_row ? std::floor(g.row_y(row)) : std::floor(bottom)) - 0.5f;
-    painter.line({left, y}, {right, y}, ctx.palette.gridline, 1.0f);
+    const float y = row <= p.last_row ? std::floor(g.row_y(row)) : std::floor(bottom);
+    painter.fill_rect(grid::RectF{std::floor(left) - 1.0f, y - 1.0f, std::floor(right), y}, ctx.palette.gridline);
   }
 }
 
@@ -149,6 +153,7 @@ void grid_paint_cells(paint::Painter& painter, const CellPaintContext& ctx) {
 
   // Pass 3: contents. Cell pictures take the whole cell once pictures are painted; until
   // then such a cell shows nothing.
+  const float digit_scale = cell_digit_scale(ctx);
   for (const CellRecord& rec : records) {
     if (ctx.sheet.cell_pictures.contains({rec.row, rec.col})) continue;
     const core::Value value = ctx.sheet.value_at(rec.row, rec.col);
@@ -164,7 +169,7 @@ void grid_paint_cells(paint::Painter& painter, const CellPaintContext& ctx) {
       continue;
     }
     if ((outcome && outcome->hide_value) || value.is_empty()) continue;
-    paint_cell_text(painter, ctx, rec, value, text_left);
+    paint_cell_text(painter, ctx, rec, value, text_left, digit_scale);
   }
 
   // Pass 4: borders, then note markers.

@@ -58,10 +58,14 @@ void paint_border_line(paint::Painter& painter, ImVec2 from, ImVec2 to, model::B
 /// cells on them; then its diagonals.
 void paint_record_borders(paint::Painter& painter, const CellPaintContext& ctx, const CellRecord& record);
 
+/// The scale of cell text advances that makes a digit of the workbook's normal font as wide as
+/// the column widths' digit unit; one value for the whole pane.
+[[nodiscard]] float cell_digit_scale(const CellPaintContext& ctx);
+
 /// The record's display text, laid out and painted with its decorations; `text_left` is the
-/// text's left edge (moved right past an icon).
+/// text's left edge (moved right past an icon), `digit_scale` the pane's `cell_digit_scale`.
 void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const CellRecord& record,
-                     const core::Value& value, float text_left);
+                     const core::Value& value, float text_left, float digit_scale);
 
 /// The state the overlays read.
 struct OverlayInputs {

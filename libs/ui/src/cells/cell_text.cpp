@@ -1,12 +1,14 @@
 // A cell's display text and its place: the number format (General fitted to the column),
 // "#" for numbers that do not fit, hidden zeros, shown formulas, shrink to fit, overflow into
-// empty neighbours, alignment, indent, wrapping, rotation, underline and strikethrough.
-// Sizes are screen points; s is the grid's points per sheet unit.
+// empty neighbours, alignment, indent, wrapping, rotation, underline and strikethrough. Text
+// is measured in the column widths' digit unit, and right-to-left runs are drawn in visual
+// order. Sizes are screen points; s is the grid's points per sheet unit.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "cells/cell_paint.hpp"
+#include "fonts/text_order.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/numfmt/decimal15.hpp"
@@ -32,10 +34,36 @@ struct Shown {
   std::size_t fill_pos = 0;
 };
 
-// Laid-out size of a text: the widest line, one line height (the size) per line.
-ImVec2 measure_text(std::string_view family, float size, std::string_view text) {
-  const auto lines = static_cast<float>(std::count(text.begin(), text.end(), '\n') + 1);
-  return ImVec2(text_width(family, size, text), size * lines);
+// Column widths count digits of the workbook's normal font, 7 sheet units each at its size
+// (the rule a file's widths were made by, with the digits of its producer's hinted faces).
+// Our faces' digits are a little wider or narrower, so cell text is measured and drawn with
+// its advances scaled by the factor that makes a digit of the normal font that wide: what
+// fits in its producer's column fits here.
+constexpr float kDigitUnits = 7.0f;
+
+// The font a cell's text is laid out in: a family at a size (screen points), its advances
+// scaled by `x_scale`.
+struct CellFont {
+  std::string family;
+  float size = 0.0f;
+  float x_scale = 1.0f;
+
+  [[nodiscard]] float width(std::string_view text) const { return text_width(family, size, text) * x_scale; }
+  // Laid-out size of a text: the widest line, one line height (the size) per line.
+  [[nodiscard]] ImVec2 measure(std::string_view text) const {
+    const auto lines = static_cast<float>(std::count(text.begin(), text.end(), '\n') + 1);
+    return ImVec2(width(text), size * lines);
+  }
+  [[nodiscard]] CellFont at_size(float new_size) const { return CellFont{family, new_size, x_scale}; }
+};
+
+float points_or_default(float points) { return std::isfinite(points) && points > 0.0f ? points : 11.0f; }
+
+// Draws one line of laid-out text with its top-left corner at (x, y).
+void draw_line(paint::Painter& painter, float x, float y, std::string text, const CellFont& font, ImU32 color) {
+  const ImVec2 ext = font.measure(text);
+  painter.text_at(grid::RectF{x, y, x + ext.x, y + ext.y}, std::move(text), font.family, font.size, color, 0.0f, {},
+                  font.x_scale);
 }
 
 ImU32 format_color(const numfmt::FormatColor& c) {
@@ -127,7 +155,7 @@ float vertical_place(VAlign v, float top, float bottom) {
 
 // Lines of at most `width` points, broken at blanks; line feeds start new lines. A word
 // wider than the width keeps a line of its own.
-std::vector<std::string> wrap_lines(std::string_view text, std::string_view family, float size, float width) {
+std::vector<std::string> wrap_lines(std::string_view text, const CellFont& font, float width) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -142,7 +170,7 @@ std::vector<std::string> wrap_lines(std::string_view text, std::string_view fami
       next = next == std::string_view::npos ? para.size() : next + 1;
       const std::string_view word = para.substr(pos, next - pos);
       std::string candidate = line + std::string(word);
-      if (!line.empty() && measure_text(family, size, candidate).x > width) {
+      if (!line.empty() && font.width(candidate) > width) {
         lines.push_back(std::move(line));
         line = std::string(word);
       } else {
@@ -157,44 +185,47 @@ std::vector<std::string> wrap_lines(std::string_view text, std::string_view fami
 }
 
 void paint_wrapped(paint::Painter& painter, const CellPaintContext& ctx, const CellRecord& rec, const Shown& shown,
-                   HAlign h, std::string_view family, float size, ImU32 color, float right0, float text_left) {
+                   HAlign h, const CellFont& font, ImU32 color, float right0, float text_left) {
   const float s = ctx.geometry.scale;
   const grid::RectF& rect = rec.rect;
   const model::Alignment& align = rec.visual.style.align;
   const float indent = static_cast<float>(align.indent) * 9.0f * s;
   const float width = std::max(right0 - rect.left - 5.0f * s - indent, 4.0f);
-  const std::vector<std::string> lines = wrap_lines(shown.text, family, size, width);
-  const float block = static_cast<float>(lines.size()) * size;
+  const std::vector<std::string> lines = wrap_lines(shown.text, font, width);
+  const float block = static_cast<float>(lines.size()) * font.size;
   const bool centre = h == HAlign::Center || h == HAlign::CenterAcross;
   const float anchor = centre ? (rect.left + right0) / 2.0f
                        : h == HAlign::Right ? right0 - 2.5f * s
                                             : text_left + 2.5f * s + indent;
+  // A block taller than its cell keeps its first lines when top-aligned, its last ones when
+  // bottom-aligned, and its middle when centred.
   const float top = rect.top + 1.5f * s;
-  const float y = vertical_place(align.v, top, std::max(top, rect.bottom - block - 1.5f * s));
+  const float y = vertical_place(align.v, top, rect.bottom - block - 1.5f * s);
   paint::Painter clip = painter.clipped(grid::RectF{rect.left, rect.top, right0, rect.bottom});
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const float w = measure_text(family, size, lines[i]).x;
-    const float x = centre ? anchor - w / 2.0f : h == HAlign::Right ? anchor - w : anchor;
-    const float line_y = y + static_cast<float>(i) * size;
     if (lines[i].empty()) continue;
-    clip.text_at(grid::RectF{x, line_y, x + w, line_y + size}, lines[i], family, size, color);
+    std::string line = visual_line(lines[i]);
+    const float w = font.width(line);
+    const float x = centre ? anchor - w / 2.0f : h == HAlign::Right ? anchor - w : anchor;
+    draw_line(clip, x, y + static_cast<float>(i) * font.size, std::move(line), font, color);
   }
 }
 
-void paint_rotated(paint::Painter& painter, const CellRecord& rec, std::string text, std::string_view family,
-                   float size, ImU32 color, float right0, float s, grid::RectF clip_rect) {
+void paint_rotated(paint::Painter& painter, const CellRecord& rec, std::string text, const CellFont& font,
+                   ImU32 color, float right0, float s, grid::RectF clip_rect) {
   const model::Alignment& align = rec.visual.style.align;
   const grid::RectF& rect = rec.rect;
   const int r = align.rotation;
   if ((r == 90 || r == -90) && align.wrap) {
     std::string joined;
-    for (const std::string& line : wrap_lines(text, family, size, std::max(rect.height() - 5.0f * s, 4.0f))) {
+    for (const std::string& line : wrap_lines(text, font, std::max(rect.height() - 5.0f * s, 4.0f))) {
       if (!joined.empty()) joined += '\n';
       joined += line;
     }
     text = std::move(joined);
   }
-  const ImVec2 ext = measure_text(family, size, text);
+  if (text.find('\n') == std::string::npos) text = visual_line(text);
+  const ImVec2 ext = font.measure(text);
   const float angle = -static_cast<float>(r) * std::numbers::pi_v<float> / 180.0f;
   const float c = std::fabs(std::cos(angle)), sn = std::fabs(std::sin(angle));
   const float bw = ext.x * c + ext.y * sn, bh = ext.x * sn + ext.y * c;
@@ -212,13 +243,24 @@ void paint_rotated(paint::Painter& painter, const CellRecord& rec, std::string t
   const ImVec2 centre(bx + bw / 2.0f, by + bh / 2.0f);
   painter.clipped(clip_rect).text_at(
       grid::RectF{centre.x - ext.x / 2.0f, centre.y - ext.y / 2.0f, centre.x + ext.x / 2.0f, centre.y + ext.y / 2.0f},
-      std::move(text), family, size, color, angle, centre);
+      std::move(text), font.family, font.size, color, angle, centre, font.x_scale);
 }
 
 }  // namespace
 
+// A digit of the normal font becomes 7 units wide at the normal size, and in proportion at
+// the others.
+float cell_digit_scale(const CellPaintContext& ctx) {
+  const model::Font& normal = ctx.workbook.styles.get(0).font;
+  const float s = ctx.geometry.scale;
+  const float measured =
+      text_width(font_family_for(normal.name, false, false), s * points_or_default(normal.size) * 96.0f / 72.0f, "0");
+  if (!(measured > 0.0f)) return 1.0f;
+  return std::clamp(kDigitUnits * s / measured, 0.5f, 2.0f);
+}
+
 void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const CellRecord& rec,
-                     const core::Value& value, float text_left) {
+                     const core::Value& value, float text_left, float digit_scale) {
   const grid::GridGeometry& g = ctx.geometry;
   const model::Sheet& sheet = ctx.sheet;
   const model::Style& style = rec.visual.style;
@@ -227,10 +269,10 @@ void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const
   const float s = g.scale;
   const float pad = 2.5f * s, pad2 = 5.0f * s, indent = static_cast<float>(align.indent) * 9.0f * s;
 
-  const std::string family = font_family_for(style.font.name, style.font.bold, style.font.italic);
-  const float font_points = std::isfinite(style.font.size) && style.font.size > 0 ? style.font.size : 11.0f;
-  float size = s * font_points * 96.0f / 72.0f;
-  const float digit = std::max(measure_text(family, size, "0").x, 1.0f);
+  const float font_points = points_or_default(style.font.size);
+  CellFont font{font_family_for(style.font.name, style.font.bold, style.font.italic), s * font_points * 96.0f / 72.0f,
+                digit_scale};
+  const float digit = std::max(font.width("0"), 1.0f);
   const bool button = is_filter_button_cell(sheet, rec.row, rec.col);
   const float reserve =
       button ? s * 16.666666f / std::min(1.0f, std::max(0.1f, static_cast<float>(sheet.zoom) / 100.0f)) : 0.0f;
@@ -243,7 +285,7 @@ void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const
   const HAlign h = effective_halign(align.h, value, shown.numeric);
   const bool rotated = align.rotation != 0 && align.rotation != 255;
   if (!rotated && (h == HAlign::Justify || align.wrap)) {
-    paint_wrapped(painter, ctx, rec, shown, h, family, size, color, right0, text_left);
+    paint_wrapped(painter, ctx, rec, shown, h, font, color, right0, text_left);
     return;
   }
 
@@ -256,31 +298,35 @@ void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const
   bool shrunk = false;
   if (align.shrink && !rotated && !shown.fill_char && h != HAlign::Fill) {
     const float room = std::max(avail - pad2 - indent, 1.0f);
-    const float width = measure_text(family, size, text).x;
+    const float width = font.width(text);
     if (width > room) {
-      size = std::max(size * room / width * 0.97f, 1.0f);
+      font = font.at_size(std::max(font.size * room / width * 0.97f, 1.0f));
       shrunk = true;
     }
   }
-  ImVec2 ext = measure_text(family, size, text);
+  ImVec2 ext = font.measure(text);
   const bool number_like = value.is_number() || shown.numeric;
   bool hashed = false;
   if (!shrunk && number_like && h != HAlign::Fill && avail - pad2 < ext.x) {
     text.assign(run_length(std::floor((avail - pad2) / digit)), '#');
-    ext = measure_text(family, size, text);
+    ext = font.measure(text);
     hashed = true;
   }
   if (shown.fill_char && !hashed && shown.fill_pos <= text.size()) {
     std::string one;
     core::append_utf8(one, *shown.fill_char);
-    const float char_width = std::max(measure_text(family, size, one).x, 1.0f);
+    const float char_width = std::max(font.width(one), 1.0f);
     const float n = std::floor((avail - pad2 - ext.x) / char_width);
     if (n >= 1.0f) {
       std::string run;
       for (std::size_t i = 0, count = run_length(n); i < count; ++i) run += one;
       text.insert(shown.fill_pos, run);
-      ext = measure_text(family, size, text);
+      ext = font.measure(text);
     }
+  }
+  if (has_right_to_left(text)) {
+    text = visual_line(text);
+    ext = font.measure(text);
   }
 
   // The span the text may cover: its own cell, widened over empty neighbours.
@@ -333,7 +379,7 @@ void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const
   }
   const grid::RectF clip_rect{left, rect.top, right, rect.bottom};
   if (rotated) {
-    paint_rotated(painter, rec, std::move(text), family, size, color, right0, s, clip_rect);
+    paint_rotated(painter, rec, std::move(text), font, color, right0, s, clip_rect);
     return;
   }
 
@@ -341,10 +387,13 @@ void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const
   if (h == HAlign::Right) x = right0 - pad - ext.x - indent;
   else if (h == HAlign::Center || h == HAlign::Distributed) x = (rect.left + right0) / 2.0f - ext.x / 2.0f;
   else if (h == HAlign::CenterAcross) x = (left + right) / 2.0f - ext.x / 2.0f;
-  const float top = rect.top - s;
-  const float y = vertical_place(align.v, top, std::max(top, rect.bottom - ext.y - 0.5f * s));
+  // The line's box holds its ascenders and descenders: a top-aligned line starts at the cell's
+  // top, a bottom-aligned one ends half a unit above its bottom even when the row is lower
+  // than the line (its empty top is cut, never the glyphs' feet), and a centred one sits
+  // between those two places.
+  const float y = vertical_place(align.v, rect.top, rect.bottom - ext.y - 0.5f * s);
   paint::Painter clip = painter.clipped(clip_rect);
-  clip.text_at(grid::RectF{x, y, x + ext.x, y + ext.y}, std::move(text), family, size, color);
+  draw_line(clip, x, y, std::move(text), font, color);
 
   const model::Underline u = style.font.underline;
   const float base = y + 0.82f * ext.y;

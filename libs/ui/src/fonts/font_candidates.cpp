@@ -84,6 +84,15 @@ constexpr CellFiles kCellFiles[] = {
      "LiberationSans-Italic.ttf", "DejaVuSans-Oblique.ttf"},
     {"cell-bold-italic", "Calibri Bold Italic.ttf", "calibriz.ttf", "Carlito-BoldItalic.ttf",
      "Arial Bold Italic.ttf", "arialbi.ttf", "LiberationSans-BoldItalic.ttf", "DejaVuSans-BoldOblique.ttf"},
+    {"cell-narrow", "Arial Narrow.ttf", "ARIALN.TTF", "LiberationSansNarrow-Regular.ttf", "Arial Narrow.ttf",
+     "ARIALN.TTF", "LiberationSansNarrow-Regular.ttf", "DejaVuSansCondensed.ttf"},
+    {"cell-narrow-bold", "Arial Narrow Bold.ttf", "ARIALNB.TTF", "LiberationSansNarrow-Bold.ttf",
+     "Arial Narrow Bold.ttf", "ARIALNB.TTF", "LiberationSansNarrow-Bold.ttf", "DejaVuSansCondensed-Bold.ttf"},
+    {"cell-narrow-italic", "Arial Narrow Italic.ttf", "ARIALNI.TTF", "LiberationSansNarrow-Italic.ttf",
+     "Arial Narrow Italic.ttf", "ARIALNI.TTF", "LiberationSansNarrow-Italic.ttf", "DejaVuSansCondensed-Oblique.ttf"},
+    {"cell-narrow-bold-italic", "Arial Narrow Bold Italic.ttf", "ARIALNBI.TTF", "LiberationSansNarrow-BoldItalic.ttf",
+     "Arial Narrow Bold Italic.ttf", "ARIALNBI.TTF", "LiberationSansNarrow-BoldItalic.ttf",
+     "DejaVuSansCondensed-BoldOblique.ttf"},
 };
 
 std::vector<FontCandidate> cell_candidates(const CellFiles& f) {

@@ -58,10 +58,12 @@ std::string font_family_for(std::string_view name, bool bold, bool italic) {
   if (contains(lower, "times") || contains(lower, "georgia") || contains(lower, "cambria") ||
       (contains(lower, "serif") && !contains(lower, "sans")) || contains(lower, "garamond"))
     return "serif";
-  if (bold && italic) return "cell-bold-italic";
-  if (bold) return "cell-bold";
-  if (italic) return "cell-italic";
-  return "cell";
+  // A narrow face keeps a narrow family's texts inside the widths its workbooks were made for.
+  const std::string_view base = contains(lower, "narrow") || contains(lower, "condensed") ? "cell-narrow" : "cell";
+  std::string family(base);
+  if (bold) family += "-bold";
+  if (italic) family += "-italic";
+  return family;
 }
 
 std::vector<std::string> font_names_for_pickers() {

@@ -9,13 +9,18 @@
 namespace tabulon::ui::paint {
 namespace {
 
-// The toolkit draws text only upright: a turned text is drawn upright, then the vertices of
-// its glyphs are turned about the pivot.
+// The toolkit draws text only upright and at its own widths: a text is drawn upright, then
+// the vertices of its glyphs are narrowed from its left edge and turned about the pivot.
 void add_text_at(ImDrawList& draw, const Shape& s) {
   ImFont* font = font_for_text(s.family, s.size, s.text);
   if (font == nullptr) font = ImGui::GetFont();
   const int first = draw.VtxBuffer.Size;
   draw.AddText(font, s.size, s.a, s.color, s.text.data(), s.text.data() + s.text.size());
+  if (s.x_scale != 1.0f)
+    for (int i = first; i < draw.VtxBuffer.Size; ++i) {
+      ImVec2& p = draw.VtxBuffer[i].pos;
+      p.x = s.a.x + (p.x - s.a.x) * s.x_scale;
+    }
   if (s.angle == 0.0f) return;
   const float cos_a = std::cos(s.angle), sin_a = std::sin(s.angle);
   for (int i = first; i < draw.VtxBuffer.Size; ++i) {
@@ -82,9 +87,10 @@ void Painter::gradient_rect(RectF rect, ImU32 left, ImU32 right) {
 }
 
 void Painter::text_at(RectF box, std::string text, std::string_view family, float size, ImU32 color, float angle,
-                      ImVec2 pivot) {
+                      ImVec2 pivot, float x_scale) {
   add(Shape{.kind = ShapeKind::TextAt, .a = {box.left, box.top}, .b = {box.right, box.bottom}, .c = pivot,
-            .color = color, .angle = angle, .text = std::move(text), .family = std::string(family), .size = size});
+            .color = color, .angle = angle, .text = std::move(text), .family = std::string(family), .size = size,
+            .x_scale = x_scale});
 }
 
 void mirror_shapes_x(PaintList& list, std::size_t begin, std::size_t end, float axis_sum) {

@@ -27,7 +27,8 @@ enum class ShapeKind : std::uint8_t {
 /// One recorded shape. Points a, b (and c for a triangle) in screen points; a rectangle runs
 /// from a to b; a `Text` is centred on a; a circle has its centre at a and radius b.x; a
 /// `GradientRect` runs from `color` on its left to `color2` on its right; a `TextAt` has its
-/// unrotated box from a to b and is turned by `angle` (radians, clockwise on screen) about c.
+/// unrotated box from a to b, its glyphs narrowed or widened by `x_scale` from its left edge,
+/// and is turned by `angle` (radians, clockwise on screen) about c.
 struct Shape {
   ShapeKind kind = ShapeKind::Marker;
   ImVec2 a, b, c;
@@ -39,6 +40,7 @@ struct Shape {
   std::string text;
   std::string family;  ///< font family of a text
   float size = 0.0f;   ///< text size in points
+  float x_scale = 1.0f;
   RectF clip;
 };
 
@@ -67,10 +69,11 @@ class Painter {
   void stroke_circle(ImVec2 centre, float radius, ImU32 color, float thickness);
   /// A rectangle shaded from `left` at its left edge to `right` at its right edge.
   void gradient_rect(RectF rect, ImU32 left, ImU32 right);
-  /// A text with its top-left corner at `box`'s, `box` being its laid-out size; turned by
-  /// `angle` radians (clockwise on screen) about `pivot`.
+  /// A text with its top-left corner at `box`'s, `box` being its laid-out size; its glyphs
+  /// spaced by `x_scale` times their own advance, turned by `angle` radians (clockwise on
+  /// screen) about `pivot`.
   void text_at(RectF box, std::string text, std::string_view family, float size, ImU32 color, float angle = 0.0f,
-               ImVec2 pivot = {});
+               ImVec2 pivot = {}, float x_scale = 1.0f);
 
  private:
   void add(Shape shape);

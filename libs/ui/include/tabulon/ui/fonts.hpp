@@ -34,8 +34,9 @@ struct FontState {
 };
 
 /// The fixed families the interface draws with.
-inline constexpr std::array<std::string_view, 8> kFontFamilies = {
-    "ui", "ui-bold", "cell", "cell-bold", "cell-italic", "cell-bold-italic", "serif", "mono"};
+inline constexpr std::array<std::string_view, 12> kFontFamilies = {
+    "ui",          "ui-bold",          "cell",               "cell-bold",               "cell-italic", "cell-bold-italic",
+    "cell-narrow", "cell-narrow-bold", "cell-narrow-italic", "cell-narrow-bold-italic", "serif",       "mono"};
 
 /// One loaded face: the whole font file and the face's index inside it. Without bytes it is
 /// the toolkit's built-in face.
@@ -110,7 +111,8 @@ void note_drawn_text(std::string_view text);
 
 /// The family that draws a workbook font: its own family when the last font build made one,
 /// else one of the fixed families by the name ("mono", "serif", "cell", "cell-bold",
-/// "cell-italic", "cell-bold-italic"). Never fails.
+/// "cell-italic", "cell-bold-italic", and the "cell-narrow" four for narrow and condensed
+/// names). Never fails.
 [[nodiscard]] std::string font_family_for(std::string_view name, bool bold, bool italic);
 /// Width in points of a text laid out on one line in a family at `size` points (the widest
 /// line when it holds line feeds). Needs a toolkit context.
