@@ -379,6 +379,10 @@ void layout_category_chart(Scene& scene, const TextMeasure& measurer, const mode
   slots = std::max<std::size_t>(slots, 1);
 
   const bool labels_on = chart.data_labels && n <= kMaxLabelledPositions;
+  // Long bar series add one item per point (two with labels): grow the scene once.
+  const auto bar_series = static_cast<std::size_t>(
+      std::count_if(plans.begin(), plans.end(), [](const SeriesPlan& p) { return is_bar(p.group); }));
+  scene.reserve(scene.size() + bar_series * n * (labels_on ? 2 : 1) + 2 * plans.size());
   Scene area_labels;
   for (const SeriesPlan& plan : plans) {
     if (is_area(plan.group)) draw_areas(scene, geo, plan, n, labels_on, area_labels);
