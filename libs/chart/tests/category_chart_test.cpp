@@ -214,3 +214,39 @@ TEST(CategoryChart, HorizontalBarsStartAtTheBottom) {
 
 }  // namespace
 }  // namespace tabulon::chart
+
+namespace tabulon::chart {
+namespace {
+
+// A measurer that counts its calls.
+class CountingMeasure final : public TextMeasure {
+ public:
+  mutable std::size_t calls = 0;
+  float text_width(std::string_view text, float size, bool) const override {
+    ++calls;
+    return static_cast<float>(text.size()) * size * 0.5F;
+  }
+};
+
+TEST(CategoryChart, WorkIsCapped) {
+  ChartData data;
+  for (int i = 0; i < 30'000; ++i) data.categories.push_back("c" + std::to_string(i));
+  data.series = {series_of(Values(30'000, 1.0))};
+  model::Chart chart = chart_of(ChartKind::ColumnClustered);
+  CountingMeasure measure;
+  Scene scene;
+  layout_category_chart(scene, measure, chart, data, {0, 0, 400, 300}, false);
+  EXPECT_EQ(items_of<Rect>(scene).size(), 20'000U);
+  EXPECT_LT(measure.calls, 2'100U);  // 2000 category labels measured, a few ticks and elisions
+
+  // Markers of a long line series stop at 5000 however many distinct cells the points reach.
+  data.categories.clear();
+  data.series = {series_of(Values(20'000, 1.0), rgb(0x156082), ChartKind::LineMarkers)};
+  for (std::size_t i = 0; i < 20'000; ++i) data.series[0].values[i] = static_cast<double>(i % 100);
+  scene.clear();
+  layout_category_chart(scene, measure, chart_of(ChartKind::LineMarkers), data, {0, 0, 80'000, 1'000}, false);
+  EXPECT_EQ(items_of<Circle>(scene).size(), 5'000U);
+}
+
+}  // namespace
+}  // namespace tabulon::chart

@@ -152,3 +152,19 @@ TEST(StockChart, TicksAndDots) {
 
 }  // namespace
 }  // namespace tabulon::chart
+
+namespace tabulon::chart {
+namespace {
+
+TEST(ScatterChart, AtMost5000Bubbles) {
+  Values ys, xs;
+  for (int i = 0; i < 6000; ++i) {
+    ys.emplace_back(i % 97);
+    xs.emplace_back(i);
+  }
+  const Scene scene = scatter(ChartKind::Bubble, {series_of(ys, xs)});
+  EXPECT_EQ(items_of<Circle>(scene).size(), 5'000U);
+}
+
+}  // namespace
+}  // namespace tabulon::chart
