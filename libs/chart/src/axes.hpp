@@ -6,6 +6,9 @@
 //   if (is_drawable(plot)) { float top = plot.bottom() - value_fraction(v, y.scale) * plot.height; }
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +18,18 @@
 #include "frame.hpp"
 
 namespace tabulon::chart {
+
+/// The smallest and largest of the numbers taken, NaN ignored; empty until one is taken.
+struct ValueRange {
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = -std::numeric_limits<double>::infinity();
+  void take(double v) noexcept {
+    if (std::isnan(v)) return;
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  [[nodiscard]] bool empty() const noexcept { return lo > hi; }
+};
 
 /// A numeric axis: its scale and the format of its tick labels.
 struct ValueAxis {

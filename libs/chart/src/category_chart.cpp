@@ -56,23 +56,6 @@ bool is_bar(Group g) { return g == Group::Clustered || g == Group::Stacked || g 
 bool is_line(Group g) { return g == Group::Lines || g == Group::StackedLines; }
 bool is_area(Group g) { return g == Group::Areas || g == Group::StackedAreas; }
 
-// Kinds whose trend lines are drawn and may extend the categories forward.
-bool takes_trendlines(ChartKind kind) {
-  switch (kind) {
-    case ChartKind::ColumnClustered:
-    case ChartKind::BarClustered:
-    case ChartKind::Line:
-    case ChartKind::LineMarkers:
-    case ChartKind::Area:
-    case ChartKind::Scatter:
-    case ChartKind::ScatterLines:
-    case ChartKind::Bubble:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool is_moving_average(const model::Trendline& line) {
   return std::holds_alternative<model::TrendlineKind::MovingAverage>(line.kind.kind);
 }
@@ -149,7 +132,7 @@ void compute_spans(std::vector<SeriesPlan>& plans, std::size_t n) {
 }
 
 std::optional<ValueAxis> axis_for(const std::vector<SeriesPlan>& plans, std::size_t axis) {
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  ValueRange range;
   bool any = false, all_percent = true, force_zero = false;
   const SeriesPlan* first = nullptr;
   for (const SeriesPlan& plan : plans) {
@@ -160,17 +143,12 @@ std::optional<ValueAxis> axis_for(const std::vector<SeriesPlan>& plans, std::siz
     force_zero = force_zero || !is_line(plan.group);
     for (const Span& span : plan.spans) {
       if (!span.present) continue;
-      const auto take = [&](double v) {
-        if (std::isnan(v)) return;
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-      };
-      take(span.top);
-      if (!is_line(plan.group)) take(span.base);
+      range.take(span.top);
+      if (!is_line(plan.group)) range.take(span.base);
     }
   }
   if (!any) return std::nullopt;
-  if (lo > hi) lo = hi = 0;
+  const double lo = range.empty() ? 0 : range.lo, hi = range.empty() ? 0 : range.hi;
   if (all_percent) {
     const AxisScale scale{lo < -1e-9 ? -1.0 : 0.0, lo >= -1e-9 || hi > 1e-9 ? 1.0 : 0.0, 0.2};
     return ValueAxis{axis_number_format("0%"), scale};
@@ -181,7 +159,7 @@ std::optional<ValueAxis> axis_for(const std::vector<SeriesPlan>& plans, std::siz
 std::size_t forecast_positions(const std::vector<SeriesPlan>& plans) {
   double forward = 0;
   for (const SeriesPlan& plan : plans) {
-    if (!takes_trendlines(plan.kind)) continue;
+    if (!draws_trendlines(plan.kind)) continue;
     for (const TrendlineData& t : plan.data->trendlines) {
       if (is_moving_average(t.line) || !std::isfinite(t.line.forward)) continue;
       forward = std::max(forward, std::clamp(t.line.forward, 0.0, 1e9));
@@ -308,7 +286,7 @@ void draw_category_trendlines(Scene& scene, const Geometry& geo, const std::vect
   std::vector<std::string> texts;
   const auto count = static_cast<double>(positions);
   for (const SeriesPlan& plan : plans) {
-    if (!takes_trendlines(plan.kind) || plan.data->trendlines.empty()) continue;
+    if (!draws_trendlines(plan.kind) || plan.data->trendlines.empty()) continue;
     std::vector<DataPoint> points;
     for (std::size_t j = 0; j < n; ++j) {
       if (const auto v = value_at(*plan.data, j)) points.push_back({static_cast<double>(j + 1), *v});

@@ -56,12 +56,9 @@ void layout_histogram(Scene& scene, const TextMeasure& measurer, bool data_label
   const SeriesData& first = series.front();
   const std::vector<double> values = present_values(first);
   if (values.empty()) return;
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-  for (double v : values) {
-    if (std::isnan(v)) continue;
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
-  }
+  ValueRange range;
+  for (double v : values) range.take(v);
+  const double lo = range.lo, hi = range.hi;
   const double span = hi - lo;
   const std::size_t bins = bin_count(span, values.size());
   const double width = span > 0 ? span / static_cast<double>(bins) : 1;
@@ -104,22 +101,19 @@ void layout_histogram(Scene& scene, const TextMeasure& measurer, bool data_label
 
 void layout_box_whisker(Scene& scene, const TextMeasure& measurer, bool gridlines, std::span<const SeriesData> series,
                         const PlotRect& area) {
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  ValueRange range;
   std::vector<std::vector<double>> sorted;
   sorted.reserve(series.size());
   for (const SeriesData& s : series) {
     sorted.push_back(present_values(s));
     std::sort(sorted.back().begin(), sorted.back().end());
-    for (double v : sorted.back()) {
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
-    }
+    for (double v : sorted.back()) range.take(v);
   }
-  if (lo > hi) return;
+  if (range.empty()) return;
   std::vector<std::string> names;
   names.reserve(series.size());
   for (const SeriesData& s : series) names.push_back(s.name);
-  const ValueAxis axis{axis_number_format(series.front().number_format), nice_axis_scale(lo, hi, false)};
+  const ValueAxis axis{axis_number_format(series.front().number_format), nice_axis_scale(range.lo, range.hi, false)};
   const PlotRect plot = layout_axes_frame(scene, measurer, area, CategoryAxis{names}, axis, std::nullopt, false, gridlines);
   if (!is_drawable(plot)) return;
 

@@ -43,16 +43,6 @@ std::vector<XYPoint> xy_points(const SeriesData& s) {
   return out;
 }
 
-struct Range {
-  double lo = std::numeric_limits<double>::infinity(), hi = -std::numeric_limits<double>::infinity();
-  void take(double v) {
-    if (std::isnan(v)) return;
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
-  }
-  [[nodiscard]] bool empty() const { return lo > hi; }
-};
-
 // The largest backward and forward periods of a series' fitted trend lines.
 std::pair<double, double> trend_extensions(const SeriesData& s) {
   const auto period = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1e9) : 0.0; };
@@ -106,10 +96,10 @@ void layout_scatter_chart(Scene& scene, const TextMeasure& measurer, const model
                           std::span<const SeriesData> series, const PlotRect& area) {
   std::vector<std::vector<XYPoint>> points;
   points.reserve(series.size());
-  Range xs, ys;
+  ValueRange xs, ys;
   for (const SeriesData& s : series) {
     points.push_back(xy_points(s));
-    Range own;
+    ValueRange own;
     for (const XYPoint& p : points.back()) {
       if (!p.present) continue;
       own.take(p.x);

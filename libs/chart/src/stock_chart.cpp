@@ -48,18 +48,16 @@ void layout_stock_chart(Scene& scene, const TextMeasure& measurer, bool gridline
   const std::size_t n = std::min(longest, kMaxCategoryPositions);
   if (n == 0 || data.series.empty()) return;
 
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  ValueRange range;
   for (const SeriesData& s : data.series) {
     for (const auto& v : s.values) {
-      if (!v || std::isnan(*v)) continue;
-      lo = std::min(lo, *v);
-      hi = std::max(hi, *v);
+      if (v) range.take(*v);
     }
   }
-  if (lo > hi) return;
+  if (range.empty()) return;
   std::vector<std::string> labels(n);
   for (std::size_t i = 0; i < n; ++i) labels[i] = category_label(data, i);
-  const ValueAxis axis{axis_number_format(data.series.front().number_format), nice_axis_scale(lo, hi, false)};
+  const ValueAxis axis{axis_number_format(data.series.front().number_format), nice_axis_scale(range.lo, range.hi, false)};
   const PlotRect plot = layout_axes_frame(scene, measurer, area, CategoryAxis{labels}, axis, std::nullopt, false, gridlines);
   if (!is_drawable(plot)) return;
 

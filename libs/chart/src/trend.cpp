@@ -357,6 +357,23 @@ std::string trend_r_squared_text(std::optional<double> r_squared) {
   return "R\u00B2 = " + (r_squared ? trend_number_text(*r_squared) : std::string("#N/A"));
 }
 
+bool draws_trendlines(model::ChartKind kind) noexcept {
+  using model::ChartKind;
+  switch (kind) {
+    case ChartKind::ColumnClustered:
+    case ChartKind::BarClustered:
+    case ChartKind::Line:
+    case ChartKind::LineMarkers:
+    case ChartKind::Area:
+    case ChartKind::Scatter:
+    case ChartKind::ScatterLines:
+    case ChartKind::Bubble:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string trend_legend_name(const TrendlineKind& kind, std::string_view series_name) {
   std::string name = std::visit(KindLabel{}, kind.kind);
   name += " (";

@@ -53,6 +53,9 @@ struct TrendFit {
 /// "R² = 0.98", or "R² = #N/A" without a value.
 [[nodiscard]] std::string trend_r_squared_text(std::optional<double> r_squared);
 
+/// Whether a chart or series of this kind draws its trend lines (and may extend its axis with them).
+[[nodiscard]] bool draws_trendlines(model::ChartKind kind) noexcept;
+
 /// The kind's short label, then the series name in parentheses.
 [[nodiscard]] std::string trend_legend_name(const model::TrendlineKind& kind, std::string_view series_name);
 

@@ -65,15 +65,12 @@ void layout_waterfall(Scene& scene, const TextMeasure& measurer, bool data_label
   const double total = labelled_total && values.back() != 0 ? values.back() : running;
   segments.push_back({0, total, Step::Total});
 
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  ValueRange range;
   for (const Segment& s : segments) {
-    for (double v : {s.start, s.end}) {
-      if (std::isnan(v)) continue;
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
-    }
+    range.take(s.start);
+    range.take(s.end);
   }
-  const ValueAxis axis{axis_number_format(first.number_format), nice_axis_scale(lo, hi, true)};
+  const ValueAxis axis{axis_number_format(first.number_format), nice_axis_scale(range.lo, range.hi, true)};
   const PlotRect plot = layout_axes_frame(scene, measurer, area, CategoryAxis{labels}, axis, std::nullopt, false, gridlines);
   if (!is_drawable(plot)) return;
 

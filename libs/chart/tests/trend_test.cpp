@@ -55,7 +55,7 @@ TEST(TrendFit, EquationAndRSquaredTexts) {
 
 TEST(TrendFit, PolynomialOrderLimits) {
   const std::vector<DataPoint> points{{0, 1}, {1, 2}, {2, 5}, {3, 10}, {4, 17}, {5, 26}, {6, 37}, {7, 50}};
-  for (const auto [order, terms] : {std::pair{1, 3}, std::pair{2, 3}, std::pair{6, 7}, std::pair{9, 7}}) {
+  for (const auto& [order, terms] : {std::pair{1, 3}, std::pair{2, 3}, std::pair{6, 7}, std::pair{9, 7}}) {
     const auto fit = fit_trendline(line_of({TrendlineKind::Polynomial{static_cast<std::uint8_t>(order)}}), points);
     ASSERT_TRUE(fit) << order;
     EXPECT_EQ(fit->coefficients.size(), static_cast<std::size_t>(terms)) << order;
