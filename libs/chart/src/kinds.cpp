@@ -1,9 +1,49 @@
-// Where each chart kind's marks are laid out. The kinds' own layouts fill this in; until then
-// a chart shows its frame, title, legend and axis titles over an empty plot.
-#include "frame.hpp"
+// Where each chart kind's marks are laid out. Kinds without rectangular axes (pie-like,
+// radar, funnel, treemap) show their frame, title and legend over an empty plot for now.
+#include "kinds.hpp"
 
 namespace tabulon::chart {
 
-void layout_kind(Scene&, const model::Chart&, const ChartData&, const PlotRect&, const TextMeasure&) {}
+void layout_kind(Scene& scene, const model::Chart& chart, const ChartData& data, const PlotRect& plot,
+                 const TextMeasure& measurer) {
+  using model::ChartKind;
+  switch (chart.kind) {
+    case ChartKind::ColumnClustered:
+    case ChartKind::ColumnStacked:
+    case ChartKind::ColumnStacked100:
+    case ChartKind::Line:
+    case ChartKind::LineMarkers:
+    case ChartKind::LineStacked:
+    case ChartKind::Area:
+    case ChartKind::AreaStacked:
+    case ChartKind::Combo:
+      layout_category_chart(scene, measurer, chart, data, plot, false);
+      return;
+    case ChartKind::BarClustered:
+    case ChartKind::BarStacked:
+    case ChartKind::BarStacked100:
+      layout_category_chart(scene, measurer, chart, data, plot, true);
+      return;
+    case ChartKind::Scatter:
+    case ChartKind::ScatterLines:
+    case ChartKind::Bubble:
+      layout_scatter_chart(scene, measurer, chart, data.series, plot);
+      return;
+    case ChartKind::Stock:
+      layout_stock_chart(scene, measurer, chart.gridlines, data, plot);
+      return;
+    case ChartKind::Histogram:
+      layout_histogram(scene, measurer, chart.data_labels, chart.gridlines, data.series, plot);
+      return;
+    case ChartKind::Waterfall:
+      layout_waterfall(scene, measurer, chart.data_labels, chart.gridlines, data, plot);
+      return;
+    case ChartKind::BoxWhisker:
+      layout_box_whisker(scene, measurer, chart.gridlines, data.series, plot);
+      return;
+    default:
+      return;
+  }
+}
 
 }  // namespace tabulon::chart

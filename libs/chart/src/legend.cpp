@@ -54,22 +54,8 @@ LegendKey series_key(ChartKind kind) {
   }
 }
 
-bool lists_trendlines(ChartKind kind) {
-  switch (kind) {
-    case ChartKind::ColumnClustered:
-    case ChartKind::BarClustered:
-    case ChartKind::Line:
-    case ChartKind::LineMarkers:
-    case ChartKind::Area:
-    case ChartKind::Scatter:
-    case ChartKind::ScatterLines:
-    case ChartKind::Bubble:
-    case ChartKind::Combo:
-      return true;
-    default:
-      return false;
-  }
-}
+// A combination lists every series' trend lines.
+bool lists_trendlines(ChartKind kind) { return kind == ChartKind::Combo || draws_trendlines(kind); }
 
 // A count from a float: negative or NaN gives 0.
 std::size_t count_of(float v) { return v >= 1 ? static_cast<std::size_t>(std::min(v, 1e9F)) : 0; }

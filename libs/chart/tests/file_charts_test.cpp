@@ -63,10 +63,12 @@ TEST_F(FileCharts, SeriesReadTheirCellsOnAnotherSheet) {
   EXPECT_EQ(bubble.series.at(0).bubble_sizes, (Numbers{10, 4, 7, 3, 12, 9, 1, 6}));
 }
 
-TEST_F(FileCharts, FramesFromTheRecords) {
+TEST_F(FileCharts, LayoutsFromTheRecords) {
   const FixedMeasure measure;
   EXPECT_EQ(texts_of(layout_chart(chart(0), data(0), 480, 288, measure)),
-            (std::vector<std::string>{"Units and amounts", "Units", "Amount", "Product", "Value"}));
+            (std::vector<std::string>{"Units and amounts", "Units", "Amount", "Product", "Value", "0", "20", "40",
+                                      "60", "80", "100", "120", "140", "160", "Apples", "Pears", "Pears", "Apples",
+                                      "Apples", "Plums", "Plums", "Apples"}));
   // The scatter series names the chart, and its moving average has a legend entry.
   const std::vector<std::string> scatter = texts_of(layout_chart(chart(6), data(6), 900, 400, measure));
   EXPECT_NE(std::find(scatter.begin(), scatter.end(), "2 per. Mov. Avg. (Amount by units)"), scatter.end())

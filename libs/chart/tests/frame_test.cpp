@@ -155,13 +155,31 @@ TEST(LayoutChart, FromAWorkbook) {
   }
   const ChartData data = build_chart_data(wb, 0, chart);
   EXPECT_EQ(data.categories, (std::vector<std::string>{"Q1", "Q2", "Q3"}));
-  // Two series: no title; one legend row centred at the bottom.
+  // Two series: no title; one legend row centred at the bottom; the lines over a 0..50 axis.
   EXPECT_EQ(scene_text(layout_chart(chart, data, 300, 200, FixedMeasure{})),
             "Rect 0,0 300x200 fill FFFFFF stroke D9D9D9/1\n"
             "Polyline 156082 width 2 [2] 103.25,184.8 117.65,184.8\n"
             "Text \"North\" 121.65,184.8 size 9 595959 align lm\n"
             "Polyline E97132 width 2 [2] 155.85,184.8 170.25,184.8\n"
-            "Text \"South\" 174.25,184.8 size 9 595959 align lm\n");
+            "Text \"South\" 174.25,184.8 size 9 595959 align lm\n"
+            "Polyline D9D9D9 width 0.75 [2] 23,157 288,157\n"
+            "Text \"0\" 19,157 size 9 595959 align rm\n"
+            "Polyline D9D9D9 width 0.75 [2] 23,128.46 288,128.46\n"
+            "Text \"10\" 19,128.46 size 9 595959 align rm\n"
+            "Polyline D9D9D9 width 0.75 [2] 23,99.92 288,99.92\n"
+            "Text \"20\" 19,99.92 size 9 595959 align rm\n"
+            "Polyline D9D9D9 width 0.75 [2] 23,71.38 288,71.38\n"
+            "Text \"30\" 19,71.38 size 9 595959 align rm\n"
+            "Polyline D9D9D9 width 0.75 [2] 23,42.84 288,42.84\n"
+            "Text \"40\" 19,42.84 size 9 595959 align rm\n"
+            "Polyline D9D9D9 width 0.75 [2] 23,14.3 288,14.3\n"
+            "Text \"50\" 19,14.3 size 9 595959 align rm\n"
+            "Polyline BFBFBF width 0.75 [2] 23,157 288,157\n"
+            "Text \"Q1\" 67.17,160 size 9 595959 align ct\n"
+            "Text \"Q2\" 155.5,160 size 9 595959 align ct\n"
+            "Text \"Q3\" 243.83,160 size 9 595959 align ct\n"
+            "Polyline 156082 width 2.25 [3] 67.17,99.92 155.5,71.38 243.83,42.84\n"
+            "Polyline E97132 width 2.25 [3] 67.17,128.46 155.5,114.19 243.83,99.92\n");
 }
 
 TEST(LayoutChart, NoSeriesGivesAnEmptyPlot) {
