@@ -13,11 +13,6 @@ namespace {
 
 using engine::JsonValue;
 
-engine::Document* active_doc(App& app) {
-  auto doc = app.engine.active_document();
-  return doc ? *doc : nullptr;
-}
-
 core::RangeRef normalized(core::CellRef a, core::CellRef b) {
   return core::RangeRef{{std::min(a.row, b.row), std::min(a.col, b.col)}, {std::max(a.row, b.row), std::max(a.col, b.col)}};
 }
@@ -36,6 +31,11 @@ bool is_formula_entry(std::string_view text) {
 }
 
 }  // namespace
+
+engine::Document* active_doc(App& app) {
+  auto doc = app.engine.active_document();
+  return doc ? *doc : nullptr;
+}
 
 RectF filter_button_rect(const GridGeometry& g, const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
   const RectF cell = g.cell_rect(row, col);

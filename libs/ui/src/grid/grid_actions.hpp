@@ -14,6 +14,7 @@
 
 #include "grid/grid_geometry.hpp"
 #include "tabulon/core/cell_ref.hpp"
+#include "tabulon/engine/document.hpp"
 #include "tabulon/model/sheet.hpp"
 
 namespace tabulon::ui {
@@ -57,6 +58,9 @@ void follow_hyperlink(App& app, std::string_view target);
 [[nodiscard]] bool active_cell_is_checkbox(const model::Sheet& sheet, const App& app);
 /// Merges the active document's last two undo steps when they carry the same label.
 void coalesce_undo(App& app);
+
+/// The active document, null when none is open.
+[[nodiscard]] engine::Document* active_doc(App& app);
 
 /// The cell area shrunk by one point, where a dragging pointer is read.
 [[nodiscard]] core::CellRef clamped_cell_at(const GridGeometry& g, float x, float y);

@@ -19,11 +19,6 @@ namespace {
 
 using engine::JsonValue;
 
-engine::Document* active_doc(App& app) {
-  auto doc = app.engine.active_document();
-  return doc ? *doc : nullptr;
-}
-
 bool has_control_character(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);

@@ -38,11 +38,6 @@ std::string number_text(double v) {
   return buffer;
 }
 
-engine::Document* active_doc(App& app) {
-  auto doc = app.engine.active_document();
-  return doc ? *doc : nullptr;
-}
-
 bool inside(const RectF& r, float x, float y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
 core::RangeRef last_range(const engine::Selection& s) {
