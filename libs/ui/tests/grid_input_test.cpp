@@ -228,6 +228,10 @@ TEST_F(GridInputTest, RowResizeSendsHeightAndTipsInPoints) {
   ASSERT_FALSE(sent("home.rowHeight").empty());
   EXPECT_EQ(sent("home.rowHeight").back(), (JsonValue{{"rows", "3:3"}, {"height", 20}}));
   EXPECT_EQ(app_.grid_panel.size_tip->text, "Height: 15 (20 pixels)");
+  // The toast area shows the tip for two and a half seconds.
+  platform_.clock_ms += 2'600.0;
+  frames();
+  EXPECT_FALSE(app_.grid_panel.size_tip);
 }
 
 TEST_F(GridInputTest, OneResizeDragUndoesInOneStep) {
