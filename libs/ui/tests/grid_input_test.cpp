@@ -297,6 +297,67 @@ TEST_F(GridInputTest, FillDragRunsAutoFillUnlessBackOnTheSource) {
   EXPECT_EQ(sheet().value_at(4, 1).as_number(), 1.0);  // one number is copied down
 }
 
+TEST_F(GridInputTest, DoubleClicksOnTheFillHandleAndHeaderBordersFit) {
+  run("range.setValues", {{"range", "A2:A4"}, {"values", JsonValue::array({JsonValue::array({1}), JsonValue::array({2}), JsonValue::array({3})})}});
+  run("cell.set", {{"cell", "B2"}, {"input", "x"}});
+  struct Case {
+    std::string_view cell;
+    std::size_t fills;
+  };
+  // B2 has values beside it down to row 4; D2's neighbour column is empty below.
+  for (const Case c : {Case{"B2", 1}, Case{"D2", 0}}) {
+    SCOPED_TRACE(c.cell);
+    sent_.clear();
+    platform_.clock_ms += 1000.0;
+    run("selection.set", {{"cell", std::string(c.cell)}});
+    frames();
+    const core::CellRef at = *core::CellRef::parse_a1(c.cell);
+    const grid::RectF r = g().cell_rect(at.row, at.col);
+    click(r.right, r.bottom);
+    click(r.right, r.bottom);
+    EXPECT_EQ(sent("edit.autoFill").size(), c.fills);
+  }
+  EXPECT_EQ(sent_.size(), 0u);
+  platform_.clock_ms += 1000.0;
+  run("selection.set", {{"cell", "B2"}});
+  frames();
+  const grid::RectF r = g().cell_rect(1, 1);
+  click(r.right, r.bottom);
+  click(r.right, r.bottom);
+  ASSERT_EQ(sent("edit.autoFill").size(), 1u);
+  EXPECT_EQ(sent("edit.autoFill")[0], (JsonValue{{"source", "B2"}, {"target", "B2:B4"}}));
+
+  const float y = std::floor(g().cells.top - 0.3f * g().col_header_height);
+  click(std::floor(g().col_x(3)), y);
+  click(std::floor(g().col_x(3)), y);
+  ASSERT_EQ(sent("home.autofitColumnWidth").size(), 1u);
+  EXPECT_EQ(sent("home.autofitColumnWidth")[0], (JsonValue{{"cols", "C:C"}}));
+  EXPECT_EQ(app_.grid_panel.drag.kind, DragKind::None);
+}
+
+TEST_F(GridInputTest, PointingPutsTheClickedReferenceIntoTheFormula) {
+  click_cell(5, 1);
+  type("=");
+  type("SUM(");
+  ASSERT_TRUE(app_.editing.cell_edit);
+  const auto [x0, y0] = centre(1, 1);
+  const auto [x1, y1] = centre(3, 1);
+  press(x0, y0);
+  EXPECT_EQ(app_.editing.cell_edit->text, "=SUM(B2");
+  EXPECT_EQ(app_.editing.entry_mode, EntryMode::Point);
+  move(x1, y1);
+  release();
+  EXPECT_EQ(app_.editing.cell_edit->text, "=SUM(B2:B4");
+  EXPECT_EQ(selection(), "B6");  // pointing leaves the selection alone
+  type(")");
+  // After a closing bracket nothing may be pointed at: the click commits and selects.
+  click_cell(8, 8);
+  EXPECT_FALSE(app_.editing.cell_edit);
+  const std::optional<model::Cell> stored = sheet().cell(5, 1);
+  ASSERT_TRUE(stored && stored->formula);
+  EXPECT_EQ(selection(), "I9");
+}
+
 TEST_F(GridInputTest, RightToLeftSheetMirrorsClicksAndArrowKeys) {
   run("view.rightToLeft", {{"on", true}});
   frames(2);
