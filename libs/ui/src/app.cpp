@@ -178,6 +178,7 @@ void App::draw_panels(Platform& platform, double t0) {
   message_box_show(*this);
   toast_show(*this, t0);
   if (widgets.toast) platform.request_repaint_after(std::max(0.0, widgets.toast->shown_at_ms + kToastMs - t0));
+  if (grid_panel.size_tip) platform.request_repaint_after(std::max(0.0, grid_panel.size_tip->set_at_ms + kToastMs - t0));
 }
 
 void App::after_frame(Platform& platform, double t0) {

@@ -293,6 +293,7 @@ std::optional<Outcome> App::run_interface_command(std::string_view id, const Jso
 }
 
 Outcome App::run_command(std::string_view id, JsonValue params) {
+  if (command_observer) command_observer(id, params);
   if (is_routed(id, Routing::StoreScrollFirst)) store_scroll_positions();
   if (commits_text_box_first(id)) {
     if (auto refused = commit_text_box()) return std::unexpected(std::move(*refused));
@@ -334,13 +335,14 @@ Outcome App::run_command_tracking_copy(std::string_view id, JsonValue params) {
   return result;
 }
 
-std::optional<std::string> App::read_clipboard_text() {
-  if (!host.get_clipboard_text) return std::nullopt;
-  return host.get_clipboard_text();
+void App::run_quietly(std::string_view id, JsonValue params) {
+  if (command_observer) command_observer(id, params);
+  (void)engine.run(id, std::move(params));
 }
 
 void App::dispatch(std::string_view id, JsonValue params) {
   if (is_routed(id, Routing::PrintView) && host.submit_print) {
+    if (command_observer) command_observer(id, params);
     if (commit_editor()) open_backstage(BackstagePage::Print);
     return;
   }

@@ -102,6 +102,42 @@ ui::Modifiers modifiers_from_glfw(int mods) {
                        (mods & GLFW_MOD_SUPER) != 0, (mods & GLFW_MOD_CONTROL) != 0};
 }
 
+// The modifiers as the keys are held at this event: X11 reports a modifier key's own press
+// without its modifier and its release with it.
+ui::Modifiers modifiers_at_key(GLFWwindow* window) {
+  const auto down = [window](int a, int b) {
+    return glfwGetKey(window, a) == GLFW_PRESS || glfwGetKey(window, b) == GLFW_PRESS;
+  };
+  const bool ctrl = down(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL);
+  return ui::Modifiers{ctrl, down(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT), down(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT),
+                       down(GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER), ctrl};
+}
+
+// The key the layout prints at the position: GLFW's key code names the position on a US
+// layout, its key name the layout's own character.
+ui::Key logical_key(int key, int scancode) {
+  const ui::Key position = key_from_glfw(key);
+  const char* name = glfwGetKeyName(key, scancode);
+  if (!name || name[0] == '\0' || name[1] != '\0') return position;
+  const char c = name[0];
+  if (c >= 'a' && c <= 'z') return static_cast<ui::Key>(static_cast<int>(ui::Key::A) + (c - 'a'));
+  if (c >= '0' && c <= '9') return static_cast<ui::Key>(static_cast<int>(ui::Key::Num0) + (c - '0'));
+  switch (c) {
+    case '-': return ui::Key::Minus;
+    case '=': return ui::Key::Equals;
+    case ',': return ui::Key::Comma;
+    case '.': return ui::Key::Period;
+    case '/': return ui::Key::Slash;
+    case ';': return ui::Key::Semicolon;
+    case '\'': return ui::Key::Apostrophe;
+    case '[': return ui::Key::LeftBracket;
+    case ']': return ui::Key::RightBracket;
+    case '\\': return ui::Key::Backslash;
+    case '`': return ui::Key::GraveAccent;
+    default: return position;
+  }
+}
+
 std::string utf8_of(unsigned int code) {
   std::string text;
   if (code < 0x80) {
@@ -177,6 +213,7 @@ class GlfwLoop {
   void read_back_screenshots();
   void shut_down();
   void install_callbacks();
+  void share_clipboard_with_host();
 
   static GlfwLoop& of(GLFWwindow* window) { return *static_cast<GlfwLoop*>(glfwGetWindowUserPointer(window)); }
 
@@ -191,6 +228,8 @@ class GlfwLoop {
   std::unique_ptr<ui::App> app_;
   std::vector<ui::RawEvent> events_;
   double last_frame_s_ = 0.0;
+  bool window_owns_clipboard_ = false;  // the window's connection put the clipboard's text last
+  std::string pasted_;                  // the toolkit's last clipboard read, kept for its pointer
 };
 
 ToolkitResult GlfwLoop::start() {
@@ -249,7 +288,34 @@ ToolkitResult GlfwLoop::start() {
   auto app = create_app(slot_, platform_.get());
   if (!app) return std::unexpected(ToolkitError{ToolkitError::Kind::Other, app.error()});
   app_ = std::move(*app);
+  share_clipboard_with_host();
   return {};
+}
+
+// The window's own clipboard and the host's are two connections in one thread: one asking the
+// other would wait for an answer that never comes. A read goes to whichever put its text on
+// the clipboard last; another program's text is read by either.
+void GlfwLoop::share_clipboard_with_host() {
+  ui::HostCallbacks& host = app_->host;
+  if (host.set_clipboard) {
+    host.set_clipboard = [this, put = std::move(host.set_clipboard)](const std::string& html, const std::string& text) {
+      std::optional<std::string> fault = put(html, text);
+      if (!fault) window_owns_clipboard_ = false;
+      return fault;
+    };
+  }
+  if (host.get_clipboard_text) {
+    host.get_clipboard_text = [this, get = std::move(host.get_clipboard_text)]() -> std::optional<std::string> {
+      if (!window_owns_clipboard_) return get();
+      const char* text = glfwGetClipboardString(window_);
+      return text ? std::optional<std::string>(text) : std::nullopt;
+    };
+  }
+  if (host.get_clipboard_html) {
+    host.get_clipboard_html = [this, get = std::move(host.get_clipboard_html)]() -> std::optional<std::string> {
+      return window_owns_clipboard_ ? std::nullopt : get();
+    };
+  }
 }
 
 ToolkitResult GlfwLoop::start_renderer() {
@@ -266,6 +332,19 @@ ToolkitResult GlfwLoop::start_renderer() {
   io.IniFilename = nullptr;  // nothing of the toolkit's own survives a run
   io.LogFilename = nullptr;
   ui::InputApplier::configure(io);
+  // Text the toolkit copies goes to the system clipboard.
+  io.ClipboardUserData = this;
+  io.SetClipboardTextFn = [](void* loop, const char* text) {
+    auto* self = static_cast<GlfwLoop*>(loop);
+    glfwSetClipboardString(self->window_, text);
+    self->window_owns_clipboard_ = true;
+  };
+  io.GetClipboardTextFn = [](void* loop) -> const char* {
+    auto* self = static_cast<GlfwLoop*>(loop);
+    if (!self->app_ || !self->app_->host.get_clipboard_text) return glfwGetClipboardString(self->window_);
+    self->pasted_ = self->app_->host.get_clipboard_text().value_or("");
+    return self->pasted_.c_str();
+  };
   renderer_ = gl3 ? ImGui_ImplOpenGL3_Init("#version 330 core") : ImGui_ImplOpenGL2_Init();
   if (!renderer_) return std::unexpected(ToolkitError{ToolkitError::Kind::Renderer, "the renderer did not start"});
   const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -285,22 +364,24 @@ void GlfwLoop::install_callbacks() {
   glfwSetCursorEnterCallback(window_, [](GLFWwindow* w, int entered) {
     if (!entered) of(w).events_.emplace_back(ui::PointerLeft{});
   });
-  glfwSetMouseButtonCallback(window_, [](GLFWwindow* w, int button, int action, int mods) {
-    of(w).events_.emplace_back(ui::PointerButton{button, action == GLFW_PRESS, modifiers_from_glfw(mods)});
+  glfwSetMouseButtonCallback(window_, [](GLFWwindow* w, int button, int action, int) {
+    of(w).events_.emplace_back(ui::PointerButton{button, action == GLFW_PRESS, modifiers_at_key(w)});
   });
   glfwSetScrollCallback(window_, [](GLFWwindow* w, double dx, double dy) {
     of(w).events_.emplace_back(ui::Scroll{static_cast<float>(dx), static_cast<float>(dy)});
   });
   glfwSetKeyCallback(window_, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
     GlfwLoop& self = of(w);
-    const ui::Modifiers modifiers = modifiers_from_glfw(mods);
-    self.events_.emplace_back(
-        ui::KeyEvent{key_from_glfw(key), scancode, action != GLFW_RELEASE, modifiers, action == GLFW_REPEAT});
+    // GLFW has recorded this key's new state before calling: the held keys are the truth.
+    const ui::Modifiers modifiers = key == GLFW_KEY_UNKNOWN ? modifiers_from_glfw(mods) : modifiers_at_key(w);
+    self.events_.emplace_back(ui::KeyEvent{logical_key(key, scancode), scancode, action != GLFW_RELEASE, modifiers,
+                                           action == GLFW_REPEAT, key_from_glfw(key)});
     if (action == GLFW_RELEASE || !modifiers.ctrl || modifiers.alt) return;
     if (key == GLFW_KEY_C) self.events_.emplace_back(ui::CopyEvent{});
     if (key == GLFW_KEY_X) self.events_.emplace_back(ui::CutEvent{});
     if (key == GLFW_KEY_V) {
-      const char* text = glfwGetClipboardString(w);
+      // With a host reader the App reads the clipboard itself (an empty paste event).
+      const char* text = self.app_ && self.app_->host.get_clipboard_text ? nullptr : glfwGetClipboardString(w);
       self.events_.emplace_back(ui::PasteEvent{text ? text : ""});
     }
   });

@@ -112,6 +112,7 @@ ui::HostCallbacks desktop_host_callbacks(const std::shared_ptr<GtkServices>& gtk
     return spawn_print_submit(printing, std::move(pdf), std::move(settings));
   };
   host.open_external = [](const std::string& link) { open_link(link); };
+  host.log_warning = [](const std::string& message) { log(LogLevel::Warn, "tabulon::clipboard", message); };
   if (!gtk) return host;
   host.pick_open_path = [gtk] { return gtk->pick_open_path(); };
   host.pick_save_path = [gtk](const std::string& name) { return gtk->pick_save_path(name); };

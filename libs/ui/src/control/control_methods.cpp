@@ -219,8 +219,16 @@ ControlOutcome ui_key(const Call& call, const KeyParams& p) {
   const std::optional<Key> key = p.key ? parse_key_name(*p.key) : std::nullopt;
   if (!key) return std::string("unknown or missing `key`");
   const Modifiers modifiers = modifiers_of(p);
-  call.app.control.synthetic_input.push_back(
-      {KeyEvent{*key, 0, true, modifiers, false}, KeyEvent{*key, 0, false, modifiers, false}});
+  std::vector<RawEvent> batch{KeyEvent{*key, 0, true, modifiers, false, *key}};
+  // As the window does: Ctrl+C, Ctrl+X and Ctrl+V also arrive as copy, cut and paste, a paste
+  // reading the clipboard itself.
+  if (modifiers.ctrl && !modifiers.alt) {
+    if (*key == Key::C) batch.emplace_back(CopyEvent{});
+    if (*key == Key::X) batch.emplace_back(CutEvent{});
+    if (*key == Key::V) batch.emplace_back(PasteEvent{});
+  }
+  batch.emplace_back(KeyEvent{*key, 0, false, modifiers, false, *key});
+  call.app.control.synthetic_input.push_back(std::move(batch));
   return JsonValue();
 }
 

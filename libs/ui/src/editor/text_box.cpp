@@ -37,7 +37,7 @@ bool App::begin_text_box_edit(std::uint32_t shape_id) {
   editing.text_box_edit =
       TextBoxEdit{shape->text, shape->text, (*doc)->id, book.active_sheet, shape_id, true};
   grid_panel.selected_chart = shape_id;
-  grid_panel.gestures = GridGestures{};
+  grid_panel.drag = GridDrag{};
   editing.entry_mode = EntryMode::Edit;
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include "cells/cell_paint.hpp"
 #include "grid/collect_lists.hpp"
+#include "grid/grid_input.hpp"
 #include "grid/grid_state.hpp"
 #include "paint/ui_palette.hpp"
 #include "tabulon/ui/app.hpp"
@@ -146,6 +147,8 @@ std::vector<Pane> visible_panes(const GridGeometry& g) {
 void grid_ui(App& app, Platform& platform, RectF region) {
   if (!app.grid) app.grid = std::make_shared<GridState>();
   GridState& state = *app.grid;
+  // Input is read against the layout the user saw, and its effect is painted in this frame.
+  const std::optional<GridGeometry> previous = std::move(state.last_geometry);
   state.paint.shapes.clear();
   state.panes.clear();
   state.last_geometry.reset();
@@ -159,7 +162,7 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   auto doc_result = app.engine.active_document();
   engine::Document* doc = doc_result ? *doc_result : nullptr;
   const model::Workbook* book = doc ? doc->workbook.get() : nullptr;
-  const bool has_sheet = book && book->active_sheet < book->sheets.size();
+  bool has_sheet = book && book->active_sheet < book->sheets.size();
   const bool rtl = has_sheet && book->sheets[book->active_sheet]->right_to_left;
   const float strip_width = std::min(kScrollStrip, std::max(region.width(), 0.0f));
   RectF strip = rtl ? RectF{region.left, region.top, region.left + strip_width, region.bottom}
@@ -174,6 +177,21 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   }
   app.grid_panel.content_rect = Rect{area.left, area.top, std::max(area.width(), 0.0f), std::max(area.height(), 0.0f)};
   app.grid_panel.cells_rect.reset();
+
+  // 4-5. Pointer and keys; their commands may close or replace the workbook, so it is read again.
+  if (previous && has_sheet) {
+    // The sheet stays alive while commands replace the snapshot under it.
+    std::shared_ptr<const model::Sheet> held = book->sheets[book->active_sheet].share();
+    grid_pointer_input(app, platform, *previous, *held, hovered);
+    if (auto again = app.engine.active_document(); again && (*again)->workbook->active_sheet < (*again)->workbook->sheets.size()) {
+      held = (*again)->workbook->sheets[(*again)->workbook->active_sheet].share();
+      grid_key_input(app, platform, *previous, *held);
+    }
+    doc_result = app.engine.active_document();
+    doc = doc_result ? *doc_result : nullptr;
+    book = doc ? doc->workbook.get() : nullptr;
+    has_sheet = book && book->active_sheet < book->sheets.size();
+  }
 
   // 3. Nothing more without a sheet.
   if (!has_sheet) return;

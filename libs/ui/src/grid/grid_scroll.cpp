@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "grid/collect_lists.hpp"
+#include "grid/grid_actions.hpp"
 #include "grid/grid_state.hpp"
 #include "paint/ui_palette.hpp"
 #include "sent_commands.hpp"
@@ -111,6 +112,7 @@ void scroll_and_zoom_input(App& app, Platform& platform, const model::Sheet& she
       z.state = ZoomState::Animating;
       z.target = result;
       z.last_applied = sheet.zoom;
+      z.stepped = false;
     }
     return;
   }
@@ -151,6 +153,9 @@ void zoom_animation(App& app, Platform& platform, const model::Sheet& sheet) {
   const auto applied = static_cast<std::uint16_t>(next);
   SentCommand zoom = sent::zoom(applied);
   (void)app.engine.run(zoom.id, std::move(zoom.params));  // a failure cancels next frame
+  // One notch is one undo step, however many frames its animation takes.
+  if (z.stepped) coalesce_undo(app);
+  z.stepped = true;
   platform.request_repaint();
   if (applied == z.target) z.state = ZoomState::Idle;
   z.last_applied = applied;

@@ -37,6 +37,7 @@ struct ZoomGesture {
   ZoomState state = ZoomState::None;
   std::uint16_t target = 100;
   std::uint16_t last_applied = 100;
+  bool stepped = false;  ///< a step toward `target` ran: the next ones join its undo entry
 };
 
 /// The selection outline slides to its new place instead of jumping.

@@ -20,6 +20,24 @@ void set_modifiers(ImGuiIO& io, const Modifiers& mods) {
   io.KeySuper = mods.super;
 }
 
+// A modifier key's own event says whether it is held after it, whatever modifiers the window
+// system put on it (X11 sends a Ctrl press without Ctrl and its release with Ctrl).
+void correct_modifier_key(const ImGuiIO& io, KeyEvent& e) {
+  const auto held = [&](Key a, Key b) {
+    const Key other = e.key == a ? b : a;
+    return e.pressed || io.KeysDown[key_index(other)];
+  };
+  switch (e.key) {
+    case Key::LeftCtrl: case Key::RightCtrl:
+      e.modifiers.ctrl = e.modifiers.command = held(Key::LeftCtrl, Key::RightCtrl);
+      break;
+    case Key::LeftShift: case Key::RightShift: e.modifiers.shift = held(Key::LeftShift, Key::RightShift); break;
+    case Key::LeftAlt: case Key::RightAlt: e.modifiers.alt = held(Key::LeftAlt, Key::RightAlt); break;
+    case Key::LeftSuper: case Key::RightSuper: e.modifiers.super = held(Key::LeftSuper, Key::RightSuper); break;
+    default: break;
+  }
+}
+
 // What one frame has changed so far.
 struct FrameChanges {
   std::bitset<512> keys;
@@ -38,7 +56,8 @@ bool must_wait(const RawEvent& event, const FrameChanges& changes) {
   return false;
 }
 
-void apply_one(ImGuiIO& io, const RawEvent& event, FrameChanges& changes) {
+void apply_one(ImGuiIO& io, RawEvent& event, FrameChanges& changes) {
+  if (auto* key = std::get_if<KeyEvent>(&event)) correct_modifier_key(io, *key);
   std::visit(
       [&](const auto& e) {
         using E = std::decay_t<decltype(e)>;
@@ -96,8 +115,10 @@ void InputApplier::configure(ImGuiIO& io) {
 bool InputApplier::apply(ImGuiIO& io, std::vector<RawEvent> events) {
   for (RawEvent& event : events) pending_.push_back(std::move(event));
   FrameChanges changes;
+  applied_.clear();
   while (!pending_.empty() && !must_wait(pending_.front(), changes)) {
     apply_one(io, pending_.front(), changes);
+    applied_.push_back(std::move(pending_.front()));
     pending_.pop_front();
   }
   return !pending_.empty();

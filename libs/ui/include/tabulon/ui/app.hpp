@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -168,6 +169,23 @@ class App {
   void dispatch(std::string_view id, engine::JsonValue params);
   /// A "not available right now" error as a toast, any other as its reason in a message box.
   void show_command_error(std::string error);
+  /// Runs a command on the engine directly, as the grid's selection and go-to do: no error
+  /// display, the result discarded. The observer sees it as it sees the router's commands.
+  void run_quietly(std::string_view id, engine::JsonValue params);
+  /// Tests watch the commands: every id and its parameters handed to the router (and to
+  /// `run_quietly`), before they run.
+  std::function<void(std::string_view id, const engine::JsonValue& params)> command_observer;
+
+  // The system clipboard.
+  /// Copies or cuts ("edit.copy", "edit.cut") the selection onto the system clipboard: HTML and
+  /// text through the host when it can, else the text through the toolkit.
+  void copy_to_clipboard(std::string_view id);
+  /// Pastes the system clipboard's text, or the engine's own block when the text is its copy.
+  void paste();
+  /// Pastes a clipboard text: the engine's block when the text is its copy, else as new cells.
+  void paste_text(std::string clip);
+  /// The clipboard's text through the host, CR LF as LF; none when empty or not offered.
+  [[nodiscard]] std::optional<std::string> read_clipboard_text();
 
   // Engine requests, dialogs and the File view.
   /// Carries out what the engine asked of the interface, in order.
@@ -235,6 +253,8 @@ class App {
   [[nodiscard]] bool fonts_ready() const noexcept { return fonts_ready_; }
   /// Whether the last `update` drew the window.
   [[nodiscard]] bool drew_last_frame() const noexcept { return drew_last_frame_; }
+  /// This frame's input events as the toolkit received them, in order.
+  [[nodiscard]] const std::vector<RawEvent>& frame_events() const noexcept { return input_.frame_events(); }
 
   // The frame's own state, then one struct per room of the window.
   engine::Engine engine;
@@ -277,7 +297,6 @@ class App {
       std::string_view id, const engine::JsonValue& params);
   void after_engine_command(std::string_view id, const engine::JsonValue& result);
   void save_as_dialog();
-  [[nodiscard]] std::optional<std::string> read_clipboard_text();
   [[nodiscard]] double now_ms() const;
 
   double clock_ms_ = 0.0;  // the platform's clock at the last frame hook

@@ -9,8 +9,11 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <optional>
 #include <utility>
+
+#include "tabulon/core/cell_ref.hpp"
 
 namespace tabulon::ui {
 
@@ -27,13 +30,73 @@ struct ScrollOffset {
   friend bool operator==(const ScrollOffset&, const ScrollOffset&) = default;
 };
 
-/// The grid's mouse gestures; none is active while idle.
-struct GridGestures {
-  bool fill_handle = false;
-  bool resize = false;
-  bool freeze_line = false;
-  bool object_move = false;
-  std::uint8_t three_state = 0;
+/// The mouse gesture in progress, from its press to its release.
+enum class DragKind : std::uint8_t {
+  None,
+  SelectCells,
+  SelectRows,
+  SelectColumns,
+  MoveColumns,
+  ResizeColumn,
+  ResizeRow,
+  Fill,
+  FreezePanes,
+  MoveSelection,
+  MoveObject,
+};
+
+/// The gesture's fields; each kind reads its own.
+struct GridDrag {
+  DragKind kind = DragKind::None;
+  bool moved = false;
+  std::uint32_t anchor = 0;  ///< select rows or columns: the fixed line
+  std::uint32_t line = 0;    ///< resize: the row or column; freeze: the new index
+  bool columns = false;      ///< freeze: the column axis
+  float press = 0.0f;        ///< resize: the press x (or y)
+  float size_at_press = 0.0f;  ///< resize: sheet units
+  float sent_size = -1.0f;     ///< resize: the rounded size last sent
+  std::uint32_t first_col = 0, last_col = 0, target_col = 0;  ///< move columns
+  std::uint32_t first_row = 0, last_row = 0;                  ///< fill: the target's rows
+  std::uint32_t fill_first_col = 0, fill_last_col = 0;        ///< fill: the target's columns
+  std::uint32_t press_row = 0, press_col = 0;  ///< move selection: the press cell
+  std::uint32_t target_row = 0;                ///< move selection: the target top-left row (target_col its column)
+  bool resize = false;                  ///< object: resized by its corner, else moved
+  std::uint32_t object = 0;             ///< object: its id
+  std::string object_kind;              ///< object: "chart", "image", "shape" or "slicer"
+  float press_x = 0.0f, press_y = 0.0f;  ///< object: the press
+  float object_left = 0.0f, object_top = 0.0f;  ///< object: its top-left at the press, sheet units
+  float object_width = 0.0f, object_height = 0.0f;  ///< object: its size at the press, sheet units
+};
+
+/// The reference a mouse press put into the formula being typed: where the press was, and
+/// the characters the reference takes in the entry.
+struct PointedReference {
+  core::CellRef anchor;
+  std::size_t start = 0;
+  std::size_t length = 0;
+};
+
+/// The last primary click on a cell, for double clicks.
+struct LastClick {
+  std::uint32_t row = 0, col = 0;
+  double at_ms = 0.0;
+  std::uint8_t region = 0;  ///< a cell, a header border or the fill handle
+};
+
+/// The tip shown while a column or row is resized.
+struct SizeTip {
+  std::string text;
+  double set_at_ms = 0.0;
+};
+
+/// Pop-ups the grid's input asked for; the frame that draws them clears them.
+struct GridPopupRequests {
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> filter_dropdown;  ///< (row, col)
+  std::pair<float, float> filter_anchor{};
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> list_dropdown;    ///< (row, col)
+  std::optional<std::pair<float, float>> cell_menu;  ///< anchor on the screen
+  enum class Header : std::uint8_t { Closed, Column, Row } header_menu = Header::Closed;
+  std::pair<float, float> header_anchor{};
 };
 
 struct GridPanelState {
@@ -41,9 +104,15 @@ struct GridPanelState {
   std::optional<Rect> content_rect;
   /// The cell area without the headers, in the last frame; none before the grid was drawn.
   std::optional<Rect> cells_rect;
-  GridGestures gestures;
+  GridDrag drag;
   /// Whether a selection is being dragged with the mouse.
   bool selection_dragging = false;
+  std::optional<LastClick> last_click;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> hovered_cell;  ///< (row, col)
+  std::optional<SizeTip> size_tip;
+  GridPopupRequests popups;
+  /// While a formula is pointed at with the mouse.
+  std::optional<PointedReference> pointing;
   /// Each sheet's scroll offset, by document id and sheet index.
   std::map<std::pair<std::uint64_t, std::uint64_t>, ScrollOffset> scroll_offsets;
   std::optional<std::uint32_t> selected_chart;

@@ -105,6 +105,8 @@ struct HostCallbacks {
   std::function<void()> open_via_host;
   std::shared_ptr<PendingOpens> pending_opens;
   std::function<void(const std::vector<std::uint8_t>& pdf)> print_via_host;
+  /// Writes a warning to the program's log.
+  std::function<void(const std::string& message)> log_warning;
 };
 
 }  // namespace tabulon::ui

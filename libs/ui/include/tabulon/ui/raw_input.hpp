@@ -63,13 +63,16 @@ struct Scroll {
 struct Pinch {
   float factor = 1.0f;
 };
-/// A key: `key` is the logical key, `physical` the platform's code of the key's position.
+/// A key: `key` is the logical key (what the layout prints on it), `physical` the platform's
+/// code of the key's position. `position` is the key at that position on a US layout, when
+/// known: chords are read by position, navigation by the logical key.
 struct KeyEvent {
   Key key = Key::None;
   int physical = 0;
   bool pressed = false;
   Modifiers modifiers;
   bool repeat = false;
+  Key position = Key::None;
 };
 /// Text typed, UTF-8.
 struct TextEvent {
@@ -116,9 +119,12 @@ class InputApplier {
   /// Queues `events` behind those held back, applies what this frame can take and returns
   /// whether events are still held back (the caller should draw another frame).
   bool apply(ImGuiIO& io, std::vector<RawEvent> events);
+  /// The events the last `apply` gave the toolkit, in order, modifiers as the keys held them.
+  [[nodiscard]] const std::vector<RawEvent>& frame_events() const noexcept { return applied_; }
 
  private:
   std::deque<RawEvent> pending_;
+  std::vector<RawEvent> applied_;
 };
 
 }  // namespace tabulon::ui

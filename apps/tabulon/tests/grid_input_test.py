@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""The grid answering the mouse and the keyboard in the real window: a click, typed text and
+Enter store an entry; a drag selects a block; Ctrl+C, a click and Ctrl+V copy it; a cut pasted
+twice reports that nothing is left; text another program put on the clipboard (xclip) is
+pasted as text. Runs under xvfb-run; arguments: the tabulon and tabulon-cli executables, a
+workbook to start on, and optionally a path where a screenshot is kept for a person to look at."""
+import base64
+import json
+import shutil
+import subprocess
+import sys
+import time
+
+from window_session import window_session
+
+EXE, CLI, BOOK = sys.argv[1:4]
+KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
+failures = []
+
+
+def check(name, condition, detail=""):
+    if not condition:
+        failures.append(f"{name}: {detail}")
+        print(f"FAILED {name}: {detail}", file=sys.stderr)
+
+
+def wait_for(probe, timeout=10.0):
+    """Polls until the probe holds (input lands over a few frames); returns its last value."""
+    end = time.time() + timeout
+    value = probe()
+    while not value and time.time() < end:
+        time.sleep(0.05)
+        value = probe()
+    return value
+
+
+with window_session(EXE, CLI, BOOK) as send:
+    wait_for(lambda: send("ui.inspect").get("grid"), 30)
+    send("command", {"command": "file.new"})
+    wait_for(lambda: send("cell.get", {"cell": "A1"}).get("value") is None)
+    time.sleep(0.3)
+
+    def value(cell):
+        return send("cell.get", {"cell": cell}).get("value")
+
+    def active():
+        return send("cell.get", {}).get("cell")
+
+    # Typing an entry.
+    send("ui.cell.click", {"cell": "B2"})
+    wait_for(lambda: active() == "B2")
+    send("ui.text", {"text": "42"})
+    send("ui.key", {"key": "Enter"})
+    check("entry stored", wait_for(lambda: value("B2") == 42), value("B2"))
+    check("moved down", wait_for(lambda: active() == "B3"), active())
+
+    # A drag selects the block.
+    send("command", {"command": "range.setValues",
+                     "params": {"range": "C2:D4", "values": [[1, 2], [3, 4], [5, 6]]}})
+    send("command", {"command": "range.setValues", "params": {"range": "B3:B4", "values": [[7], [8]]}})
+    send("ui.cell.drag", {"from": "B2", "to": "D4"})
+    stats = wait_for(lambda: (s := send("selection.stats")).get("count") == 9 and s)
+    check("drag selects B2:D4", bool(stats), json.dumps(send("selection.stats")))
+
+    # Copy, click elsewhere, paste.
+    send("ui.key", {"key": "c", "ctrl": True})
+    xclip = shutil.which("xclip")
+    if xclip:
+        copied = wait_for(lambda: subprocess.run([xclip, "-selection", "clipboard", "-o"], capture_output=True,
+                                                 text=True, timeout=10).stdout)
+        check("the clipboard holds the block", copied.startswith("42\t1\t2"), repr(copied))
+    send("ui.cell.click", {"cell": "F2"})
+    wait_for(lambda: active() == "F2")
+    send("ui.key", {"key": "v", "ctrl": True})
+    check("block pasted", wait_for(lambda: value("H4") == 6), value("H4"))
+    check("block pasted at F2", value("F2") == 42, value("F2"))
+    send("ui.key", {"key": "Escape"})
+
+    shot = send("ui.screenshot")
+    if KEEP_SHOT and "base64" in shot:
+        with open(KEEP_SHOT, "wb") as out:
+            out.write(base64.b64decode(shot["base64"]))
+
+    # A cut pasted once moves; the same clipboard again has nothing left to paste.
+    send("ui.cell.click", {"cell": "B2"})
+    wait_for(lambda: active() == "B2")
+    send("ui.key", {"key": "x", "ctrl": True})
+    time.sleep(0.3)
+    send("ui.cell.click", {"cell": "B8"})
+    wait_for(lambda: active() == "B8")
+    send("ui.key", {"key": "v", "ctrl": True})
+    check("cut moved", wait_for(lambda: value("B8") == 42) and value("B2") is None, f"{value('B8')} {value('B2')}")
+    send("ui.cell.click", {"cell": "B10"})
+    wait_for(lambda: active() == "B10")
+    send("ui.key", {"key": "v", "ctrl": True})
+    message = wait_for(lambda: send("ui.inspect").get("message"))
+    check("nothing left to paste", message and message.get("text") == "Nothing to paste.", json.dumps(message))
+    check("no second paste", value("B10") is None, value("B10"))
+    send("ui.message.dismiss")
+
+    # Text another program copied is pasted as text, CR LF read as LF.
+    if xclip:
+        feeder = subprocess.Popen([xclip, "-selection", "clipboard", "-i"], stdin=subprocess.PIPE, text=True)
+        feeder.communicate("from elsewhere\r\nsecond\r\n", timeout=10)
+        time.sleep(0.3)
+        send("ui.cell.click", {"cell": "J2"})
+        wait_for(lambda: active() == "J2")
+        send("ui.key", {"key": "v", "ctrl": True})
+        check("other text pasted", wait_for(lambda: value("J2") == "from elsewhere"), value("J2"))
+        check("its second line", value("J3") == "second", value("J3"))
+
+if failures:
+    sys.exit(f"{len(failures)} checks failed")
+print("grid input: all checks passed")

@@ -1,0 +1,381 @@
+// The grid's keyboard: the frame's events in order. Copy, cut and paste arrive as their own
+// events; typed text begins an entry; a key goes to the chord table, then the plain keys,
+// then the remaining Ctrl chords.
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
+
+#include "grid/grid_actions.hpp"
+#include "grid/grid_input.hpp"
+#include "grid/keymap.hpp"
+#include "tabulon/engine/appearance.hpp"
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui::grid {
+namespace {
+
+using engine::JsonValue;
+
+bool has_control_character(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 32 || c == 127) return true;
+    // U+0080..U+009F are C2 80..C2 9F in UTF-8.
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return true;
+  }
+  return false;
+}
+
+// The serial of the platform's clock in the workbook's date system.
+double clock_serial(const Platform& platform, const model::Workbook& book) {
+  const double now = platform.now_ms();
+  double serial = now >= 0.0 ? now / 86'400'000.0 + 25'569.0 : 46'302.5;
+  if (core::uses_1904(book.date_system)) serial -= 1'462.0;
+  return serial;
+}
+
+std::string date_text(const Platform& platform, const model::Workbook& book) {
+  return engine::display::format_value(book, core::Value::number(std::floor(clock_serial(platform, book))), "m/d/yyyy");
+}
+
+std::string time_text(const Platform& platform, const model::Workbook& book) {
+  const double serial = clock_serial(platform, book);
+  return engine::display::format_value(book, core::Value::number(serial - std::trunc(serial)), "h:mm AM/PM");
+}
+
+void reveal(App& app, bool moving_end = false) { app.grid_panel.reveal_request = moving_end ? 1 : 0; }
+
+void dispatch_and_reveal(App& app, std::string_view id, JsonValue params = JsonValue::object()) {
+  app.dispatch(id, std::move(params));
+  reveal(app);
+}
+
+void move_selection(App& app, std::int64_t dr, std::int64_t dc, bool extend, bool jump) {
+  app.run_quietly("selection.move", JsonValue{{"dr", dr}, {"dc", dc}, {"extend", extend}, {"jump", jump}});
+  reveal(app, extend);
+}
+
+std::int64_t columns_per_page(const GridGeometry& g, const model::Sheet& sheet) {
+  const double visible = std::max(1.0, static_cast<double>(g.cells.width() - g.frozen_width) / g.scale);
+  return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(visible / std::max(1.0f, sheet.default_col_width))));
+}
+
+std::int64_t rows_per_page(const GridGeometry& g, const model::Sheet& sheet) {
+  return std::max<std::int64_t>(
+      1, static_cast<std::int64_t>(std::floor(g.cells.height() / g.scale / std::max(1.0f, sheet.default_row_height))));
+}
+
+core::CellRef last_used_cell(const model::Sheet& sheet) {
+  const std::optional<core::RangeRef> used = sheet.used_range();
+  return used ? used->end : core::CellRef{0, 0};
+}
+
+// The selection from its anchor to the cell, the active cell kept.
+void extend_to(App& app, core::CellRef to) {
+  engine::Document* doc = active_doc(app);
+  if (!doc) return;
+  const core::CellRef anchor = doc->selection.anchor;
+  const core::RangeRef range{{std::min(anchor.row, to.row), std::min(anchor.col, to.col)},
+                             {std::max(anchor.row, to.row), std::max(anchor.col, to.col)}};
+  app.run_quietly("selection.set", JsonValue{{"range", range.to_a1()}, {"active", doc->selection.active.to_a1()}});
+  if (engine::Document* after = active_doc(app)) after->selection.anchor = anchor;
+  reveal(app, true);
+}
+
+void open_drop_down(App& app, const GridGeometry& g, const model::Sheet& sheet) {
+  const engine::Document* doc = active_doc(app);
+  if (!doc) return;
+  const core::CellRef active = doc->selection.active;
+  if (validation_button_rect(sheet, g, active.row, active.col)) {
+    app.grid_panel.popups.list_dropdown = std::pair{active.row, active.col};
+  } else if (sheet.filter_button_at(active.row, active.col)) {
+    const RectF b = filter_button_rect(g, sheet, active.row, active.col);
+    const float x = (b.left + b.right) / 2;
+    app.grid_panel.popups.filter_dropdown = std::pair{active.row, active.col};
+    app.grid_panel.popups.filter_anchor = {g.right_to_left ? g.mirror_x(x) : x, (b.top + b.bottom) / 2};
+  }
+}
+
+void run_action(App& app, Platform& platform, const ShortcutResult& r, const GridGeometry& g, const model::Sheet& sheet,
+                bool shift) {
+  engine::Document* doc = active_doc(app);
+  if (!doc) return;
+  const model::Workbook& book = *doc->workbook;
+  const core::CellRef active = doc->selection.active;
+  switch (r.action) {
+    case ShortcutAction::InsertDate: app.begin_cell_edit(date_text(platform, book)); break;
+    case ShortcutAction::InsertTime: app.begin_cell_edit(time_text(platform, book)); break;
+    case ShortcutAction::CopyFormulaAbove:
+      if (active.row > 0) app.begin_cell_edit(engine::display::edit_text(book, sheet, active.row - 1, active.col));
+      break;
+    case ShortcutAction::CopyValueAbove:
+      if (active.row > 0)
+        app.begin_cell_edit(engine::display::format_value(book, sheet.value_at(active.row - 1, active.col), "General"));
+      break;
+    case ShortcutAction::ExtendToSheetStart: extend_to(app, {0, 0}); break;
+    case ShortcutAction::ExtendToLastCell: extend_to(app, last_used_cell(sheet)); break;
+    case ShortcutAction::ExtendToRowStart: extend_to(app, {active.row, 0}); break;
+    case ShortcutAction::PageRight: move_selection(app, 0, columns_per_page(g, sheet), shift, false); break;
+    case ShortcutAction::PageLeft: move_selection(app, 0, -columns_per_page(g, sheet), shift, false); break;
+    case ShortcutAction::EditActive: app.begin_cell_edit(std::nullopt); break;
+    case ShortcutAction::ContextMenu: {
+      const RectF c = g.cell_rect(active.row, active.col);
+      const float x = (c.left + c.right) / 2;
+      app.grid_panel.popups.cell_menu = std::pair{g.right_to_left ? g.mirror_x(x) : x, (c.top + c.bottom) / 2};
+      break;
+    }
+    case ShortcutAction::DropDown: open_drop_down(app, g, sheet); break;
+    case ShortcutAction::Zoom: {
+      const int percent = std::clamp(static_cast<int>(sheet.zoom) + r.zoom_delta, 10, 400);
+      dispatch_and_reveal(app, "view.zoom", JsonValue{{"percent", percent}});
+      break;
+    }
+    case ShortcutAction::None: case ShortcutAction::Command: case ShortcutAction::Dialog: break;
+  }
+}
+
+bool handle_grid_keys(App& app, Platform& platform, const KeyEvent& key, const GridGeometry& g,
+                      const model::Sheet& sheet, bool frame_has_text) {
+  const Modifiers& m = key.modifiers;
+  // AltGr reports Ctrl and Alt: the character it made is typed, the chord is not taken.
+  if (m.ctrl && m.alt && frame_has_text) return false;
+  ShortcutResult r = shortcut_command(key.key, key.position, m, false);
+  switch (r.action) {
+    case ShortcutAction::None: return false;
+    case ShortcutAction::Command: dispatch_and_reveal(app, r.id, std::move(r.params)); return true;
+    case ShortcutAction::Dialog: app.open_dialog(std::string(r.id), std::move(r.params)); return true;
+    default: run_action(app, platform, r, g, sheet, m.shift); return true;
+  }
+}
+
+// The Ctrl chords the chord table leaves: a dialog, a command or today's date.
+struct CtrlRow {
+  Key key;
+  bool shift;
+  bool dialog;
+  std::string_view id;
+  std::string_view params = {};
+};
+
+constexpr auto kCtrlRows = std::to_array<CtrlRow>({
+    {Key::GraveAccent, false, false, "formulas.showFormulas"},
+    {Key::Minus, false, true, "deleteCells"},
+    {Key::Equals, true, true, "insertCells"},
+    {Key::Num0, false, false, "home.hideColumns"},
+    {Key::Num0, true, false, "home.unhideColumns"},
+    {Key::Num9, false, false, "home.hideRows"},
+    {Key::Num9, true, false, "home.unhideRows"},
+    {Key::Num1, false, true, "formatCells"},
+    {Key::A, false, false, "edit.selectAll"},
+    {Key::B, false, false, "home.bold"},
+    {Key::D, false, false, "edit.fillDown"},
+    {Key::E, false, false, "edit.flashFill"},
+    {Key::F, false, true, "find"},
+    {Key::G, false, true, "goTo"},
+    {Key::H, false, true, "find", R"({"replace": true})"},
+    {Key::I, false, false, "home.italic"},
+    {Key::K, false, true, "insertLink"},
+    {Key::N, false, false, "file.new"},
+    {Key::O, false, false, "file.open"},
+    {Key::R, false, false, "edit.fillRight"},
+    {Key::S, false, false, "file.save"},
+    {Key::S, true, false, "file.saveAs"},
+    {Key::T, false, false, "insert.table"},
+    {Key::T, true, false, "formulas.autoSum"},
+    {Key::U, false, false, "home.underline"},
+    {Key::W, false, false, "file.close"},
+    {Key::Y, false, false, "edit.redo"},
+    {Key::Z, false, false, "edit.undo"},
+    {Key::Z, true, false, "edit.redo"},
+});
+
+void shortcut_table(App& app, Platform& platform, const KeyEvent& key) {
+  const Key k = chord_key(key.key, key.position);
+  const bool shift = key.modifiers.shift;
+  if (k == Key::Semicolon && !shift) {
+    if (engine::Document* doc = active_doc(app)) app.begin_cell_edit(date_text(platform, *doc->workbook));
+    return;
+  }
+  if (k == Key::P && shift) {
+    app.dispatch("ui.printSubmit", JsonValue::object());  // the print job goes out as the File view's Print button sends it
+    return;
+  }
+  for (const CtrlRow& row : kCtrlRows) {
+    if (row.key != k || row.shift != shift) continue;
+    JsonValue params = row.params.empty() ? JsonValue::object() : JsonValue::parse(row.params);
+    if (row.dialog)
+      app.open_dialog(std::string(row.id), std::move(params));
+    else
+      dispatch_and_reveal(app, row.id, std::move(params));
+    return;
+  }
+}
+
+bool marquee_shown(const App& app) { return app.engine.clipboard.has_value(); }
+
+void delete_key(App& app, const model::Sheet& sheet) {
+  if (const std::optional<std::uint32_t> id = app.grid_panel.selected_chart) {
+    const auto is = [&](const auto& objects) {
+      return std::ranges::any_of(objects, [&](const auto& o) { return o.id == *id; });
+    };
+    const char* kind = is(sheet.charts) ? "chart" : is(sheet.images) ? "image" : is(sheet.shapes) ? "shape" : nullptr;
+    if (kind) {
+      app.dispatch("object.delete", JsonValue{{"kind", kind}, {"id", *id}});
+      app.grid_panel.selected_chart.reset();
+      return;
+    }
+  }
+  app.dispatch("edit.clearContents", JsonValue::object());
+}
+
+// The keys without a chord of their own. False when the key is none of them.
+bool plain_key(App& app, const KeyEvent& key, const GridGeometry& g, const model::Sheet& sheet) {
+  const Modifiers& m = key.modifiers;
+  const bool command = m.command || m.ctrl;
+  const std::int64_t lr = g.right_to_left ? -1 : 1;
+  switch (key.key) {
+    case Key::Down: move_selection(app, 1, 0, m.shift, command); return true;
+    case Key::Up: move_selection(app, -1, 0, m.shift, command); return true;
+    case Key::Right: move_selection(app, 0, lr, m.shift, command); return true;
+    case Key::Left: move_selection(app, 0, -lr, m.shift, command); return true;
+    case Key::PageDown: case Key::PageUp: {
+      const bool down = key.key == Key::PageDown;
+      if (command) {
+        app.dispatch(down ? "sheet.next" : "sheet.previous", JsonValue::object());
+      } else {
+        const std::int64_t rows = rows_per_page(g, sheet);
+        move_selection(app, down ? rows : -rows, 0, m.shift, false);
+      }
+      return true;
+    }
+    case Key::Home: {
+      engine::Document* doc = active_doc(app);
+      if (!doc) return true;
+      const core::CellRef cell = command ? core::CellRef{g.frozen_rows, g.frozen_cols} : core::CellRef{doc->selection.active.row, 0};
+      dispatch_and_reveal(app, "selection.set", JsonValue{{"cell", cell.to_a1()}});
+      return true;
+    }
+    case Key::End:
+      if (command) dispatch_and_reveal(app, "selection.set", JsonValue{{"cell", last_used_cell(sheet).to_a1()}});
+      return true;
+    case Key::Delete: delete_key(app, sheet); return true;
+    case Key::Backspace: {
+      delete_key(app, sheet);
+      const engine::Document* doc = active_doc(app);
+      if (doc && doc->selection.ranges.size() <= 1 &&
+          (doc->selection.ranges.empty() || doc->selection.ranges[0].start == doc->selection.ranges[0].end))
+        app.begin_cell_edit(std::string());
+      return true;
+    }
+    case Key::Escape:
+      if (marquee_shown(app)) app.dispatch("edit.clearClipboard", JsonValue::object());
+      return true;
+    case Key::Tab: app.move_after_commit(0, m.shift ? -1 : 1); return true;
+    case Key::Enter: case Key::KeypadEnter:
+      if (m.alt || m.ctrl) {
+        app.begin_cell_edit(std::nullopt);
+      } else if (m.shift || m.command) {
+        app.move_after_commit(m.shift ? -1 : 1, 0);
+      } else if (marquee_shown(app)) {
+        app.dispatch("edit.paste", JsonValue::object());
+        app.engine.clipboard.reset();
+        reveal(app);
+      } else {
+        app.move_after_commit(1, 0);
+      }
+      return true;
+    case Key::F2: app.begin_cell_edit(std::nullopt); return true;
+    case Key::Space:
+      if (m.shift || command) return false;
+      if (active_cell_is_checkbox(sheet, app)) app.dispatch("cell.toggleCheckbox", JsonValue::object());
+      return true;
+    case Key::F9: app.dispatch("formulas.calculateNow", JsonValue::object()); return true;
+    case Key::F8:
+      if (!m.alt) return false;
+      app.open_dialog("macros", JsonValue::object());
+      return true;
+    default: return false;
+  }
+}
+
+// Until the in-cell editor widget takes its own keys, the open entry takes typed text at its
+// caret and ends with Enter, Tab or Escape.
+void open_entry_keys(App& app, std::span<const RawEvent> events) {
+  for (const RawEvent& event : events) {
+    if (!app.editing.cell_edit) return;
+    Editor& editor = *app.editing.cell_edit;
+    if (const auto* text = std::get_if<TextEvent>(&event)) {
+      if (text->text.empty() || has_control_character(text->text)) continue;
+      std::size_t at = 0;
+      for (std::size_t chars = editor.caret; at < editor.text.size() && chars > 0; ++at)
+        if (at + 1 >= editor.text.size() || (static_cast<unsigned char>(editor.text[at + 1]) & 0xC0) != 0x80) --chars;
+      editor.text.insert(at, text->text);
+      editor.caret += character_count(text->text);
+      app.grid_panel.pointing.reset();
+      continue;
+    }
+    const auto* key = std::get_if<KeyEvent>(&event);
+    if (!key || !key->pressed) continue;
+    switch (key->key) {
+      case Key::Enter: case Key::KeypadEnter:
+        (void)app.commit_editor(key->modifiers.shift ? -1 : 1, 0, false, key->modifiers.ctrl);
+        break;
+      case Key::Tab: (void)app.commit_editor(0, key->modifiers.shift ? -1 : 1); break;
+      case Key::Escape: app.cancel_cell_edit(); break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace
+
+void grid_key_input(App& app, Platform& platform, const GridGeometry& g, const model::Sheet& sheet) {
+  if (app.editing.text_box_edit || app.dialog || app.widgets.message_box || app.grid_panel.popups.filter_dropdown) return;
+  if (ImGui::GetIO().WantTextInput) return;  // another text field has the keyboard
+  const std::vector<RawEvent>& events = app.frame_events();
+  if (app.editing.cell_edit) {
+    if (!app.editing.cell_edit->in_formula_bar) open_entry_keys(app, events);
+    return;
+  }
+  // Characters that a Ctrl chord or Shift+Space made begin no entry.
+  bool chord_text = false;
+  bool frame_has_text = false;
+  for (const RawEvent& event : events) {
+    if (std::holds_alternative<TextEvent>(event)) frame_has_text = true;
+    const auto* key = std::get_if<KeyEvent>(&event);
+    if (!key || !key->pressed) continue;
+    const Modifiers& m = key->modifiers;
+    if (!m.alt && (m.ctrl || m.command)) chord_text = true;
+    if (key->key == Key::Space && m.shift) chord_text = true;
+  }
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const RawEvent& event = events[i];
+    if (app.editing.cell_edit) {
+      // An entry began: the rest of the frame is its own, typed characters and all.
+      open_entry_keys(app, std::span(events).subspan(i));
+      return;
+    }
+    if (std::holds_alternative<CopyEvent>(event)) {
+      app.copy_to_clipboard("edit.copy");
+    } else if (std::holds_alternative<CutEvent>(event)) {
+      app.copy_to_clipboard("edit.cut");
+    } else if (const auto* paste = std::get_if<PasteEvent>(&event)) {
+      if (paste->text.empty())
+        app.paste();
+      else
+        app.paste_text(paste->text);
+    } else if (const auto* text = std::get_if<TextEvent>(&event)) {
+      if (chord_text || text->text.empty() || has_control_character(text->text)) continue;
+      app.begin_cell_edit(text->text);
+    } else if (const auto* key = std::get_if<KeyEvent>(&event); key && key->pressed) {
+      if (handle_grid_keys(app, platform, *key, g, sheet, frame_has_text)) continue;
+      if (plain_key(app, *key, g, sheet)) continue;
+      if (key->modifiers.command || key->modifiers.ctrl) shortcut_table(app, platform, *key);
+    }
+  }
+}
+
+}  // namespace tabulon::ui::grid
