@@ -114,7 +114,8 @@ TEST(OdsImport, ValuesMergesAndTheNoticeOnce) {
       text_cell("m", " table:number-columns-spanned=\"2\" table:number-rows-spanned=\"2\"") +
       "<table:covered-table-cell/></table:table-row>"
       "<table:table-row><table:covered-table-cell/>" +
-      text_cell("inside") + "</table:table-row>";
+      text_cell("inside") + "</table:table-row>" + "<table:table-row>" +
+      text_cell("shown", " office:value-type=\"string\" office:string-value=\"a&amp;b&#x20AC;\"") + "</table:table-row>";
   auto read = read_rows(rows);
   ASSERT_TRUE(read) << read.error().message;
   const model::Workbook& book = read->workbook;
@@ -128,6 +129,7 @@ TEST(OdsImport, ValuesMergesAndTheNoticeOnce) {
   EXPECT_EQ(sheet.cells.get(1, 0)->value, core::Value::text_from_str("m"));
   EXPECT_FALSE(sheet.cells.get(1, 1));
   EXPECT_EQ(sheet.cells.get(2, 1)->value, core::Value::text_from_str("inside"));
+  EXPECT_EQ(sheet.cells.get(3, 0)->value, core::Value::text_from_str("a&b\u20AC"));
   const std::vector<core::RangeRef> merges = {{{1, 0}, {2, 1}}};
   EXPECT_EQ(sheet.merges, merges);
   ASSERT_EQ(read->warnings.size(), 2u);

@@ -79,8 +79,12 @@ struct OdsCell {
   bool in_paragraph = false;
   std::size_t paragraph_depth = 0;
   std::string text;
-  std::optional<std::string> value_type;
-  std::optional<std::string> value;
+  // Views of the content, or of the two strings below when a value held references; the
+  // cell is never moved while open, so they stay valid.
+  std::optional<std::string_view> value_type;
+  std::optional<std::string_view> value;
+  std::string value_type_storage;
+  std::string value_storage;
   std::size_t depth = 0;
   std::uint64_t paragraphs = 0;
   std::uint32_t columns_repeated = 1;
@@ -283,28 +287,30 @@ class OdsReader {
       if (which == CellAttribute::Formula) found.has_formula = true;
       if (std::optional<std::string_view>* slot = found.slot(which)) *slot = attribute.raw;
     }
-    auto expanded = [](std::optional<std::string_view> raw) -> XlsxResult<std::optional<std::string>> {
-      if (!raw) return std::optional<std::string>();
-      return unescape_ods_attribute(*raw);
-    };
-    // Built in place: a failure below ends the whole import.
+    // Build in place: a failure below ends the whole import.
     OdsCell& cell = cell_.emplace();
-    TB_TRY(std::optional<std::string> calcext_type, expanded(found.calcext_type));
+    auto expanded = [](std::optional<std::string_view> raw,
+                       std::string& storage) -> XlsxResult<std::optional<std::string_view>> {
+      if (!raw) return std::optional<std::string_view>();
+      return unescape_ods_attribute_into(*raw, storage);
+    };
+    std::string scratch;
+    TB_TRY(std::optional<std::string_view> calcext_type, expanded(found.calcext_type, scratch));
     if (calcext_type == "error") {
       cell.value_type = "error";
     } else {
-      TB_TRY(cell.value_type, expanded(found.office_type));
+      TB_TRY(cell.value_type, expanded(found.office_type, cell.value_type_storage));
     }
-    TB_TRY(std::optional<std::string> columns_repeated, expanded(found.columns_repeated));
-    TB_TRY(std::optional<std::string> columns_spanned, expanded(found.columns_spanned));
-    TB_TRY(std::optional<std::string> rows_spanned, expanded(found.rows_spanned));
+    TB_TRY(std::optional<std::string_view> columns_repeated, expanded(found.columns_repeated, scratch));
     TB_TRY(cell.columns_repeated, parse_ods_count(columns_repeated, UINT32_MAX));
+    TB_TRY(std::optional<std::string_view> columns_spanned, expanded(found.columns_spanned, scratch));
     TB_TRY(cell.columns_spanned, parse_ods_count(columns_spanned, static_cast<std::uint32_t>(kColumns)));
+    TB_TRY(std::optional<std::string_view> rows_spanned, expanded(found.rows_spanned, scratch));
     TB_TRY(cell.rows_spanned, parse_ods_count(rows_spanned, static_cast<std::uint32_t>(kRows)));
     const std::string_view wanted = ods_value_attribute(cell.value_type);
     for (std::size_t i = 0; i < 5; ++i) {
       if (kOdsValueNames[i] == wanted) {
-        TB_TRY(cell.value, expanded(found.values[i]));
+        TB_TRY(cell.value, expanded(found.values[i], cell.value_storage));
       }
     }
     cell.has_formula = found.has_formula;

@@ -76,7 +76,7 @@ std::optional<std::uint32_t> parse_ods_u32(std::string_view text) {
   return static_cast<std::uint32_t>(value);
 }
 
-XlsxResult<std::uint32_t> parse_ods_count(const std::optional<std::string>& value, std::uint32_t largest) {
+XlsxResult<std::uint32_t> parse_ods_count(std::optional<std::string_view> value, std::uint32_t largest) {
   if (!value) return 1u;
   const auto count = parse_ods_u32(*value);
   if (!count) return std::unexpected(XlsxError::spreadsheet("invalid ODS repeat or span count"));
@@ -89,6 +89,15 @@ XlsxResult<std::optional<std::string>> unescape_ods_attribute(std::string_view r
   if (auto done = strict_unescape(raw, value); !done) return std::unexpected(std::move(done).error());
   if (value.size() > kOdsMaxText) return std::unexpected(XlsxError::too_large("ODS attribute exceeds 1 MiB"));
   return std::optional<std::string>(std::move(value));
+}
+
+XlsxResult<std::string_view> unescape_ods_attribute_into(std::string_view raw, std::string& storage) {
+  bool plain = raw.size() <= kOdsMaxText;
+  for (char c : raw) plain &= static_cast<unsigned char>(c) < 0x80 && c != '&' && c != '\t' && c != '\n' && c != '\r';
+  if (plain) return raw;
+  if (auto done = strict_unescape(raw, storage); !done) return std::unexpected(std::move(done).error());
+  if (storage.size() > kOdsMaxText) return std::unexpected(XlsxError::too_large("ODS attribute exceeds 1 MiB"));
+  return std::string_view(storage);
 }
 
 // A later attribute of the same name replaces an earlier one.

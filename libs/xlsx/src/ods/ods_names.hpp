@@ -51,9 +51,12 @@ inline constexpr std::string_view kOdsValueNames[5] = {"value", "date-value", "t
 /// An optional "+" and one or more digits, at most 4,294,967,295.
 [[nodiscard]] std::optional<std::uint32_t> parse_ods_u32(std::string_view text);
 /// A repeat or span count: 1 when absent, else 1 to `largest`.
-[[nodiscard]] XlsxResult<std::uint32_t> parse_ods_count(const std::optional<std::string>& value, std::uint32_t largest);
+[[nodiscard]] XlsxResult<std::uint32_t> parse_ods_count(std::optional<std::string_view> value, std::uint32_t largest);
 /// An attribute value with its references expanded, at most 1 MiB.
 [[nodiscard]] XlsxResult<std::optional<std::string>> unescape_ods_attribute(std::string_view raw);
+/// The same as a view: of `raw` itself when it holds nothing to expand, else of `storage`,
+/// which receives the expanded value.
+[[nodiscard]] XlsxResult<std::string_view> unescape_ods_attribute_into(std::string_view raw, std::string& storage);
 /// The value of the element's last attribute of that namespace and local name, expanded.
 [[nodiscard]] XlsxResult<std::optional<std::string>> find_ods_attribute(const StrictXmlReader& reader,
                                                                         std::string_view ns, std::string_view local);
