@@ -1,8 +1,6 @@
 // The AutoFilter commands: Filter switches a sheet's AutoFilter (or a table's buttons) on
 // and off, Filter Column sets or clears one column's criterion, Clear empties the criteria
 // and Reapply tests the rows again. Rows are hidden and shown by `apply_autofilter`.
-#include <limits>
-
 #include "cmd/data/data_commands.hpp"
 #include "cmd/data/data_range.hpp"
 #include "helpers/autofilter.hpp"
@@ -93,9 +91,9 @@ std::vector<std::uint32_t> collect_filtered_rows(const model::Sheet& sheet) {
       if (filtered) break;
       if (table.filter.empty()) continue;
       const core::RangeRef range = table.range.normalized();
-      const std::uint64_t first = std::uint64_t{range.start.row} + (table.header_row ? 1 : 0);
-      const std::uint64_t last = std::uint64_t{range.end.row} - (table.totals_row ? 1 : 0);
-      filtered = row >= first && row <= last && range.end.row >= (table.totals_row ? 1u : 0u);
+      const std::int64_t first = std::int64_t{range.start.row} + (table.header_row ? 1 : 0);
+      const std::int64_t last = std::int64_t{range.end.row} - (table.totals_row ? 1 : 0);
+      filtered = row >= first && row <= last;
     }
     if (filtered) out.push_back(row);
   }
