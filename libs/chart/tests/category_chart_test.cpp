@@ -200,6 +200,23 @@ TEST(CategoryChart, SecondaryAxis) {
   EXPECT_FLOAT_EQ(frame_of(scene).right, 396);
 }
 
+TEST(CategoryChart, MixedAxes) {
+  // Shares mixed with a line on one axis: the nice scale and the first series' format.
+  ChartData mixed;
+  mixed.series = {series_of({1, 3}, rgb(0x156082), ChartKind::ColumnStacked100),
+                  series_of({40, 50}, rgb(0xE97132), ChartKind::Line)};
+  EXPECT_EQ(tick_labels(layout(chart_of(ChartKind::Combo), mixed)).back(), "60");
+
+  // A primary and a secondary clustered column stand side by side, each on its own scale.
+  ChartData two_axes;
+  two_axes.series = {series_of({1}), series_of({1000})};
+  two_axes.series[1].secondary = true;
+  const std::vector<Rect> bars = items_of<Rect>(layout(chart_of(ChartKind::ColumnClustered), two_axes));
+  ASSERT_EQ(bars.size(), 2U);
+  EXPECT_FLOAT_EQ(bars[1].x, bars[0].x + bars[0].width);
+  EXPECT_NEAR(bars[0].height, bars[1].height, 1e-3);  // both reach the top tick of their axis
+}
+
 TEST(CategoryChart, HorizontalBarsStartAtTheBottom) {
   ChartData data;
   data.categories = {"a", "b"};
