@@ -472,6 +472,30 @@ TEST_F(GridInputTest, InternalLinksGoThereAndOthersAskOrRefuse) {
   EXPECT_EQ(app_.widgets.message_box->title, "Hyperlink");
 }
 
+TEST_F(GridInputTest, FilterButtonsKeepTheirSizeBelowFullZoomAndAPressAsksForTheDropDown) {
+  doc().workbook.make_mut().sheets[0].make_mut().autofilter = model::AutoFilter{*core::RangeRef::parse_a1("A1:C10"), {}};
+  struct Case {
+    int zoom;
+    float side;
+  };
+  // side = min(clamp(cell height - 4, 10, 18), (16.67 / zoom - 2) x scale)
+  for (const Case c : {Case{100, 16.666666f * 0.8f - 1.6f}, Case{50, 10.0f}}) {
+    SCOPED_TRACE(c.zoom);
+    run("view.zoom", {{"percent", c.zoom}});
+    frames();
+    const grid::RectF cell = g().cell_rect(0, 1);
+    const grid::RectF button = grid::filter_button_rect(g(), sheet(), 0, 1);
+    EXPECT_NEAR(button.width(), c.side, 1e-3);
+    EXPECT_FLOAT_EQ(button.right, cell.right - 2.0f * g().scale);
+    EXPECT_EQ(grid::filter_button_rect(g(), sheet(), 1, 1).width(), 0.0f);  // not a header cell
+  }
+  const grid::RectF button = grid::filter_button_rect(g(), sheet(), 0, 1);
+  click(std::floor((button.left + button.right) / 2), std::floor((button.top + button.bottom) / 2));
+  ASSERT_TRUE(app_.grid_panel.popups.filter_dropdown);
+  EXPECT_EQ(*app_.grid_panel.popups.filter_dropdown, (std::pair<std::uint32_t, std::uint32_t>{0, 1}));
+  EXPECT_EQ(selection(), "A1");  // the press opened the drop-down and selected nothing
+}
+
 TEST_F(GridInputTest, ValidationButtonHidesUnderFrozenColumns) {
   model::Validation list;
   list.kind = model::ValidationKind::List;
