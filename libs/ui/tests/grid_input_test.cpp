@@ -190,6 +190,27 @@ TEST(SizeTip, WidthsInCharactersAndHeightsInPoints) {
   }
 }
 
+TEST_F(GridInputTest, DraggingPastTheEdgeScrollsSelectionsButNeverResizes) {
+  const auto [x, y] = centre(2, 2);
+  press(x, y);
+  move(x, g().cells.bottom - 5.0f);
+  frames(3);
+  EXPECT_GT(app_.scroll_offset().y, 0.0f);
+  EXPECT_EQ(app_.scroll_offset().x, 0.0f);
+  release();
+  EXPECT_GT(doc().selection.ranges.back().end.row, 20u);
+
+  const ScrollOffset before = app_.scroll_offset();
+  const float border = g().row_y(g().row_at_y(g().cells.top + 60.0f) + 1);
+  const float hx = g().cells.left - 0.5f * g().row_header_width;
+  press(hx, border);
+  ASSERT_EQ(app_.grid_panel.drag.kind, DragKind::ResizeRow);
+  move(hx, g().cells.bottom - 5.0f);
+  frames(3);
+  release();
+  EXPECT_EQ(app_.scroll_offset(), before);
+}
+
 TEST_F(GridInputTest, ColumnResizeSendsTheRoundedWidth) {
   struct Case {
     float dx;  ///< points: 1.25 sheet units each at 100 %
