@@ -390,6 +390,13 @@ TEST_F(GridInputTest, RightToLeftSheetMirrorsClicksAndArrowKeys) {
   ASSERT_EQ(sent("selection.move").size(), 1u);
   EXPECT_EQ(sent("selection.move")[0]["dc"], 1);
   EXPECT_EQ(selection(), "B3");
+  // The screen's left edge is the sheet's far side: a drag there scrolls on to later columns.
+  const grid::RectF b = g().cell_rect(4, 1);
+  press(std::floor(g().mirror_x((b.left + b.right) / 2)), (b.top + b.bottom) / 2);
+  move(std::floor(g().mirror_x(g().cells.right - 5.0f)), (b.top + b.bottom) / 2);
+  frames(2);
+  release();
+  EXPECT_GT(app_.scroll_offset().x, 0.0f);
 }
 
 TEST_F(GridInputTest, SecondaryClickOutsideTheSelectionSelectsThenAsksForTheMenu) {
