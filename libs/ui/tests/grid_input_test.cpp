@@ -709,6 +709,43 @@ TEST_F(GridInputTest, AKeysEffectIsPaintedInTheFrameItArrives) {
   EXPECT_EQ(*app_.grid->selection_outline, g().cell_rect(1, 0));
 }
 
+TEST_F(GridInputTest, KeysThatAskForPopUpsOrBeginEntries) {
+  model::Validation list;
+  list.kind = model::ValidationKind::List;
+  list.f1 = "\"a,b\"";
+  list.ranges = {*core::RangeRef::parse_a1("B2")};
+  doc().workbook.make_mut().sheets[0].make_mut().validations.push_back(list);
+  run("cell.set", {{"cell", "B1"}, {"input", "=1+1"}});
+  run("selection.set", {{"cell", "B2"}});
+  frames();
+
+  key(Key::Down, Modifiers{.alt = true});
+  EXPECT_EQ(app_.grid_panel.popups.list_dropdown, (std::pair<std::uint32_t, std::uint32_t>{1, 1}));
+  EXPECT_EQ(selection(), "B2");  // taken by the chord, not moved
+  key(Key::F10, kShift, Key::F10);
+  EXPECT_TRUE(app_.grid_panel.popups.cell_menu);
+
+  key(Key::Apostrophe, kCtrl, Key::Apostrophe);  // the formula from above
+  ASSERT_TRUE(app_.editing.cell_edit);
+  EXPECT_EQ(app_.editing.cell_edit->text, "=1+1");
+  app_.cancel_cell_edit();
+  key(Key::Apostrophe, kCtrlShift, Key::Apostrophe);  // its value
+  ASSERT_TRUE(app_.editing.cell_edit);
+  EXPECT_EQ(app_.editing.cell_edit->text, "2");
+  app_.cancel_cell_edit();
+
+  run("cell.set", {{"cell", "B2"}, {"input", "x"}});
+  key(Key::Backspace);
+  EXPECT_TRUE(sheet().value_at(1, 1).is_empty());
+  ASSERT_TRUE(app_.editing.cell_edit);
+  EXPECT_EQ(app_.editing.cell_edit->text, "");
+  app_.cancel_cell_edit();
+
+  run("edit.copy", JsonValue::object());
+  key(Key::Escape);
+  EXPECT_FALSE(app_.engine.clipboard);
+}
+
 TEST_F(GridInputTest, TheOpenEntryTakesItsTypingAndEnterCommits) {
   click_cell(1, 1);
   // Characters typed quickly arrive in one frame: the first begins the entry, the rest join it.
