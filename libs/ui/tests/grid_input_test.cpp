@@ -190,6 +190,27 @@ TEST(SizeTip, WidthsInCharactersAndHeightsInPoints) {
   }
 }
 
+TEST_F(GridInputTest, DraggingPastTheEdgeScrollsSelectionsButNeverResizes) {
+  const auto [x, y] = centre(2, 2);
+  press(x, y);
+  move(x, g().cells.bottom - 5.0f);
+  frames(3);
+  EXPECT_GT(app_.scroll_offset().y, 0.0f);
+  EXPECT_EQ(app_.scroll_offset().x, 0.0f);
+  release();
+  EXPECT_GT(doc().selection.ranges.back().end.row, 20u);
+
+  const ScrollOffset before = app_.scroll_offset();
+  const float border = g().row_y(g().row_at_y(g().cells.top + 60.0f) + 1);
+  const float hx = g().cells.left - 0.5f * g().row_header_width;
+  press(hx, border);
+  ASSERT_EQ(app_.grid_panel.drag.kind, DragKind::ResizeRow);
+  move(hx, g().cells.bottom - 5.0f);
+  frames(3);
+  release();
+  EXPECT_EQ(app_.scroll_offset(), before);
+}
+
 TEST_F(GridInputTest, ColumnResizeSendsTheRoundedWidth) {
   struct Case {
     float dx;  ///< points: 1.25 sheet units each at 100 %
@@ -369,6 +390,13 @@ TEST_F(GridInputTest, RightToLeftSheetMirrorsClicksAndArrowKeys) {
   ASSERT_EQ(sent("selection.move").size(), 1u);
   EXPECT_EQ(sent("selection.move")[0]["dc"], 1);
   EXPECT_EQ(selection(), "B3");
+  // The screen's left edge is the sheet's far side: a drag there scrolls on to later columns.
+  const grid::RectF b = g().cell_rect(4, 1);
+  press(std::floor(g().mirror_x((b.left + b.right) / 2)), (b.top + b.bottom) / 2);
+  move(std::floor(g().mirror_x(g().cells.right - 5.0f)), (b.top + b.bottom) / 2);
+  frames(2);
+  release();
+  EXPECT_GT(app_.scroll_offset().x, 0.0f);
 }
 
 TEST_F(GridInputTest, SecondaryClickOutsideTheSelectionSelectsThenAsksForTheMenu) {
@@ -470,6 +498,30 @@ TEST_F(GridInputTest, InternalLinksGoThereAndOthersAskOrRefuse) {
   grid::follow_hyperlink(app_, "file:///etc/passwd");
   ASSERT_TRUE(app_.widgets.message_box);
   EXPECT_EQ(app_.widgets.message_box->title, "Hyperlink");
+}
+
+TEST_F(GridInputTest, FilterButtonsKeepTheirSizeBelowFullZoomAndAPressAsksForTheDropDown) {
+  doc().workbook.make_mut().sheets[0].make_mut().autofilter = model::AutoFilter{*core::RangeRef::parse_a1("A1:C10"), {}};
+  struct Case {
+    int zoom;
+    float side;
+  };
+  // side = min(clamp(cell height - 4, 10, 18), (16.67 / zoom - 2) x scale)
+  for (const Case c : {Case{100, 16.666666f * 0.8f - 1.6f}, Case{50, 10.0f}}) {
+    SCOPED_TRACE(c.zoom);
+    run("view.zoom", {{"percent", c.zoom}});
+    frames();
+    const grid::RectF cell = g().cell_rect(0, 1);
+    const grid::RectF button = grid::filter_button_rect(g(), sheet(), 0, 1);
+    EXPECT_NEAR(button.width(), c.side, 1e-3);
+    EXPECT_FLOAT_EQ(button.right, cell.right - 2.0f * g().scale);
+    EXPECT_EQ(grid::filter_button_rect(g(), sheet(), 1, 1).width(), 0.0f);  // not a header cell
+  }
+  const grid::RectF button = grid::filter_button_rect(g(), sheet(), 0, 1);
+  click(std::floor((button.left + button.right) / 2), std::floor((button.top + button.bottom) / 2));
+  ASSERT_TRUE(app_.grid_panel.popups.filter_dropdown);
+  EXPECT_EQ(*app_.grid_panel.popups.filter_dropdown, (std::pair<std::uint32_t, std::uint32_t>{0, 1}));
+  EXPECT_EQ(selection(), "A1");  // the press opened the drop-down and selected nothing
 }
 
 TEST_F(GridInputTest, ValidationButtonHidesUnderFrozenColumns) {
@@ -655,6 +707,43 @@ TEST_F(GridInputTest, AKeysEffectIsPaintedInTheFrameItArrives) {
   EXPECT_EQ(selection(), "A2");
   ASSERT_TRUE(app_.grid->selection_outline);
   EXPECT_EQ(*app_.grid->selection_outline, g().cell_rect(1, 0));
+}
+
+TEST_F(GridInputTest, KeysThatAskForPopUpsOrBeginEntries) {
+  model::Validation list;
+  list.kind = model::ValidationKind::List;
+  list.f1 = "\"a,b\"";
+  list.ranges = {*core::RangeRef::parse_a1("B2")};
+  doc().workbook.make_mut().sheets[0].make_mut().validations.push_back(list);
+  run("cell.set", {{"cell", "B1"}, {"input", "=1+1"}});
+  run("selection.set", {{"cell", "B2"}});
+  frames();
+
+  key(Key::Down, Modifiers{.alt = true});
+  EXPECT_EQ(app_.grid_panel.popups.list_dropdown, (std::pair<std::uint32_t, std::uint32_t>{1, 1}));
+  EXPECT_EQ(selection(), "B2");  // taken by the chord, not moved
+  key(Key::F10, kShift, Key::F10);
+  EXPECT_TRUE(app_.grid_panel.popups.cell_menu);
+
+  key(Key::Apostrophe, kCtrl, Key::Apostrophe);  // the formula from above
+  ASSERT_TRUE(app_.editing.cell_edit);
+  EXPECT_EQ(app_.editing.cell_edit->text, "=1+1");
+  app_.cancel_cell_edit();
+  key(Key::Apostrophe, kCtrlShift, Key::Apostrophe);  // its value
+  ASSERT_TRUE(app_.editing.cell_edit);
+  EXPECT_EQ(app_.editing.cell_edit->text, "2");
+  app_.cancel_cell_edit();
+
+  run("cell.set", {{"cell", "B2"}, {"input", "x"}});
+  key(Key::Backspace);
+  EXPECT_TRUE(sheet().value_at(1, 1).is_empty());
+  ASSERT_TRUE(app_.editing.cell_edit);
+  EXPECT_EQ(app_.editing.cell_edit->text, "");
+  app_.cancel_cell_edit();
+
+  run("edit.copy", JsonValue::object());
+  key(Key::Escape);
+  EXPECT_FALSE(app_.engine.clipboard);
 }
 
 TEST_F(GridInputTest, TheOpenEntryTakesItsTypingAndEnterCommits) {

@@ -518,7 +518,7 @@ void drag_step(App& app, Platform& platform, const GridGeometry& g, const Pointe
     default: break;
   }
   if (sx != 0.0f || sy != 0.0f) {
-    app.scroll_by(g.right_to_left ? -sx : sx, sy);
+    app.scroll_by(sx, sy);  // the pointer is already mirrored: these are sheet terms
     platform.request_repaint();
   }
 }
