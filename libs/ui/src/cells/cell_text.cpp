@@ -59,11 +59,11 @@ struct CellFont {
 
 float points_or_default(float points) { return std::isfinite(points) && points > 0.0f ? points : 11.0f; }
 
-// Draws one line of laid-out text with its top-left corner at (x, y).
-void draw_line(paint::Painter& painter, float x, float y, std::string text, const CellFont& font, ImU32 color) {
-  const ImVec2 ext = font.measure(text);
-  painter.text_at(grid::RectF{x, y, x + ext.x, y + ext.y}, std::move(text), font.family, font.size, color, 0.0f, {},
-                  font.x_scale);
+// Draws one line of text laid out `width` wide with its top-left corner at (x, y).
+void draw_line(paint::Painter& painter, float x, float y, float width, std::string text, const CellFont& font,
+               ImU32 color) {
+  painter.text_at(grid::RectF{x, y, x + width, y + font.size}, std::move(text), font.family, font.size, color, 0.0f,
+                  {}, font.x_scale);
 }
 
 ImU32 format_color(const numfmt::FormatColor& c) {
@@ -207,7 +207,7 @@ void paint_wrapped(paint::Painter& painter, const CellPaintContext& ctx, const C
     std::string line = visual_line(lines[i]);
     const float w = font.width(line);
     const float x = centre ? anchor - w / 2.0f : h == HAlign::Right ? anchor - w : anchor;
-    draw_line(clip, x, y + static_cast<float>(i) * font.size, std::move(line), font, color);
+    draw_line(clip, x, y + static_cast<float>(i) * font.size, w, std::move(line), font, color);
   }
 }
 
@@ -393,7 +393,7 @@ void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const
   // between those two places.
   const float y = vertical_place(align.v, rect.top, rect.bottom - ext.y - 0.5f * s);
   paint::Painter clip = painter.clipped(clip_rect);
-  draw_line(clip, x, y, std::move(text), font, color);
+  draw_line(clip, x, y, ext.x, std::move(text), font, color);
 
   const model::Underline u = style.font.underline;
   const float base = y + 0.82f * ext.y;
