@@ -405,6 +405,10 @@ TEST(VisualLine, RightToLeftRunsAreReorderedAndArabicJoined) {
   }
   EXPECT_FALSE(has_right_to_left("caf\u00E9 \u6F22"));
   EXPECT_TRUE(has_right_to_left("x\u0627"));
+  // The paragraph's direction is its first strong character's.
+  EXPECT_TRUE(reads_right_to_left("12 \u05D0bc"));
+  EXPECT_FALSE(reads_right_to_left("bc \u05D0"));
+  EXPECT_FALSE(reads_right_to_left("123"));
 }
 
 }  // namespace

@@ -140,11 +140,13 @@ Shown display_text(const CellPaintContext& ctx, const CellRecord& rec, const cor
   return shown;
 }
 
-HAlign effective_halign(HAlign h, const core::Value& value, bool numeric) {
+// General alignment: logicals and errors centred, numbers right, text at the side its
+// reading starts from.
+HAlign effective_halign(HAlign h, const core::Value& value, const Shown& shown) {
   if (h != HAlign::General) return h;
   if (value.is_bool() || value.is_error()) return HAlign::Center;
-  if (value.is_number() || numeric) return HAlign::Right;
-  return HAlign::Left;
+  if (value.is_number() || shown.numeric) return HAlign::Right;
+  return reads_right_to_left(shown.text) ? HAlign::Right : HAlign::Left;
 }
 
 float vertical_place(VAlign v, float top, float bottom) {
@@ -282,7 +284,7 @@ void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const
   Shown shown = display_text(ctx, rec, value, avail, digit);
   if (shown.text.empty()) return;
   const ImU32 color = shown.color.value_or(rec.visual.font_color);
-  const HAlign h = effective_halign(align.h, value, shown.numeric);
+  const HAlign h = effective_halign(align.h, value, shown);
   const bool rotated = align.rotation != 0 && align.rotation != 255;
   if (!rotated && (h == HAlign::Justify || align.wrap)) {
     paint_wrapped(painter, ctx, rec, shown, h, font, color, right0, text_left);
