@@ -126,6 +126,19 @@ TEST_F(FontTree, ACollectionServingSeveralScriptsLoadsOnce) {
   }
 }
 
+TEST_F(FontTree, NarrowFamiliesDrawWithANarrowFaceElseTheCellFace) {
+  copy(kCarlito, "/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf");
+  FontDefinitions defs = install_fonts(Language::English, {}, root_);
+  EXPECT_EQ(defs.families.at("cell-narrow").front(), "sys-cell");
+  copy(kCarlito, "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf");
+  copy(kDejaVu, "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf");
+  defs = install_fonts(Language::English, {}, root_);
+  EXPECT_EQ(defs.families.at("cell-narrow").front(), "sys-cell-narrow");
+  EXPECT_EQ(defs.families.at("cell-narrow-bold").front(), "sys-cell-narrow-bold");
+  EXPECT_EQ(defs.faces.at("sys-cell-narrow-bold").bytes->size(), fs::file_size(kDejaVu));
+  EXPECT_EQ(defs.families.at("cell-narrow-italic").front(), "sys-cell");
+}
+
 TEST_F(FontTree, MissingFacesFallBackAndTheCellFaceComesBeforeTheScripts) {
   copy(kDejaVu, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");  // "ui" and the symbols script
   copy(kCarlito, "/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf");
