@@ -4,8 +4,9 @@ data/make_grid_sample.py) opens from the command line; the program's state shows
 with a grid, its cells read back as written, the centre of the filled swatch comes from a click
 on it, the selection moves away from it, and in a screenshot the swatch's centre has its fill
 while an empty cell's centre is white, the gridlines beside it are one pixel of their
-colour, and a Hebrew text typed in draws its first letter rightmost. Arguments: the tabulon executable, the tabulon-cli executable, the workbook, and
-optionally a path where the screenshot is kept for a person to look at."""
+colour, and a Hebrew text typed in draws its first letter rightmost. Arguments: the tabulon
+executable, the tabulon-cli executable, the workbook, and optionally a path where the
+screenshot is kept for a person to look at."""
 import base64
 import json
 import os
