@@ -3,9 +3,10 @@
 data/make_grid_sample.py) opens from the command line; the program's state shows it active
 with a grid, its cells read back as written, the centre of the filled swatch comes from a click
 on it, the selection moves away from it, and in a screenshot the swatch's centre has its fill
-while an empty cell's centre is white and the gridlines beside it are one pixel of their
-colour. Arguments: the tabulon executable, the tabulon-cli executable, the workbook, and
-optionally a path where the screenshot is kept for a person to look at."""
+while an empty cell's centre is white, the gridlines beside it are one pixel of their
+colour, and a Hebrew text typed in draws its first letter rightmost. Arguments: the tabulon
+executable, the tabulon-cli executable, the workbook, and optionally a path where the
+screenshot is kept for a person to look at."""
 import base64
 import json
 import os
@@ -21,6 +22,7 @@ KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
 SWATCH = ("I9", (0xFF, 0xC0, 0x00))
 EMPTY = "K14"
 RIGHT_OF_EMPTY, BELOW_EMPTY = "L14", "K15"
+HEBREW, HEBREW_ROW = "B12", ("A12", "B12", "C12")
 GRIDLINE = (0xE1, 0xE1, 0xE1)
 # The fixture's cells as the program reads them back, row by row from A1.
 EXPECTED_ROWS = {
@@ -115,6 +117,9 @@ with window_session(EXE, CLI, BOOK) as send:
     empty_centre = send("ui.cell.click", {"cell": EMPTY})
     right_centre = send("ui.cell.click", {"cell": RIGHT_OF_EMPTY})
     below_centre = send("ui.cell.click", {"cell": BELOW_EMPTY})
+    # Hebrew: final mem, a wide closed letter, then three narrow vavs, in reading order.
+    send("cell.set", {"cell": HEBREW, "input": "\u05DD\u05D5\u05D5\u05D5"})
+    hebrew_centres = [send("ui.cell.click", {"cell": c}) for c in HEBREW_ROW]
     send("selection.set", {"range": "B10"})
     check("selection moved away", send("cell.get", {}).get("cell") == "B10", send("cell.get", {}).get("cell"))
     state = send("ui.inspect")
@@ -143,6 +148,24 @@ with window_session(EXE, CLI, BOOK) as send:
     down = marks([pixel(x, y2) for y2 in range(int(empty_centre["y"] * k), int(below_centre["y"] * k))])
     for name, line in (("vertical gridline", across), ("horizontal gridline", down)):
         check(name, len(line) == 1 and near(line[0], GRIDLINE), f"{line}")
+
+    # Right-to-left text reads from the right: its first letter, the wide mem, is the rightmost
+    # run of inked pixel columns in its cell, and the narrow vavs stand to its left.
+    a, b, c = hebrew_centres
+    cy = int(b["y"] * k)
+    # The cell's edges: the gridlines met walking out of the empty cells beside it.
+    left = next(x for x in range(int(a["x"] * k), int(b["x"] * k)) if not near(pixel(x, cy), (255, 255, 255))) + 2
+    right = next(x for x in range(int(c["x"] * k), int(b["x"] * k), -1) if not near(pixel(x, cy), (255, 255, 255)))
+    rows = range(cy - int(7 * k), cy + int(7 * k) + 1)  # inside the row's gridlines, 8 points each side
+    inked = [any(sum(pixel(x, y)) < 3 * 160 for y in rows) for x in range(left, right)]
+    runs, start = [], None
+    for i, ink in enumerate(inked + [False]):
+        if ink and start is None:
+            start = i
+        elif not ink and start is not None:
+            runs.append(i - start)
+            start = None
+    check("hebrew reads from the right", len(runs) >= 2 and runs[-1] > max(runs[:-1]), f"ink runs {runs}")
 
 if failures:
     sys.exit(f"{len(failures)} checks failed")

@@ -590,7 +590,12 @@ TEST_F(CellPaintTest, RightToLeftTextIsDrawnInVisualOrder) {
   style("A4", wrapped);
   put("A4", core::Value::text_from_str("\u05D0\u05D1 \u05D2\u05D3"));
   paint_and_bake();
-  EXPECT_TRUE(text("abc \u05D1\u05D0 def"));
+  // Under General alignment a right-to-left paragraph starts at the cell's right.
+  const float pad = 2.5f * geometry_->scale;
+  ASSERT_TRUE(text("abc \u05D1\u05D0 def"));
+  EXPECT_NEAR(text("abc \u05D1\u05D0 def")->a.x, rect("A2").left + pad, 0.01);
+  ASSERT_TRUE(text("\u05DD\u05D5\u05DC\u05E9"));
+  EXPECT_NEAR(text("\u05DD\u05D5\u05DC\u05E9")->b.x, rect("A1").right - pad, 0.01);
   EXPECT_TRUE(text("plain"));
   EXPECT_TRUE(text("\u05D3\u05D2 \u05D1\u05D0"));
 

@@ -126,6 +126,19 @@ TEST_F(FontTree, ACollectionServingSeveralScriptsLoadsOnce) {
   }
 }
 
+TEST_F(FontTree, NarrowFamiliesDrawWithANarrowFaceElseTheCellFace) {
+  copy(kCarlito, "/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf");
+  FontDefinitions defs = install_fonts(Language::English, {}, root_);
+  EXPECT_EQ(defs.families.at("cell-narrow").front(), "sys-cell");
+  copy(kCarlito, "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf");
+  copy(kDejaVu, "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf");
+  defs = install_fonts(Language::English, {}, root_);
+  EXPECT_EQ(defs.families.at("cell-narrow").front(), "sys-cell-narrow");
+  EXPECT_EQ(defs.families.at("cell-narrow-bold").front(), "sys-cell-narrow-bold");
+  EXPECT_EQ(defs.faces.at("sys-cell-narrow-bold").bytes->size(), fs::file_size(kDejaVu));
+  EXPECT_EQ(defs.families.at("cell-narrow-italic").front(), "sys-cell");
+}
+
 TEST_F(FontTree, MissingFacesFallBackAndTheCellFaceComesBeforeTheScripts) {
   copy(kDejaVu, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");  // "ui" and the symbols script
   copy(kCarlito, "/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf");
@@ -405,6 +418,10 @@ TEST(VisualLine, RightToLeftRunsAreReorderedAndArabicJoined) {
   }
   EXPECT_FALSE(has_right_to_left("caf\u00E9 \u6F22"));
   EXPECT_TRUE(has_right_to_left("x\u0627"));
+  // The paragraph's direction is its first strong character's.
+  EXPECT_TRUE(reads_right_to_left("12 \u05D0bc"));
+  EXPECT_FALSE(reads_right_to_left("bc \u05D0"));
+  EXPECT_FALSE(reads_right_to_left("123"));
 }
 
 }  // namespace

@@ -59,11 +59,11 @@ struct CellFont {
 
 float points_or_default(float points) { return std::isfinite(points) && points > 0.0f ? points : 11.0f; }
 
-// Draws one line of laid-out text with its top-left corner at (x, y).
-void draw_line(paint::Painter& painter, float x, float y, std::string text, const CellFont& font, ImU32 color) {
-  const ImVec2 ext = font.measure(text);
-  painter.text_at(grid::RectF{x, y, x + ext.x, y + ext.y}, std::move(text), font.family, font.size, color, 0.0f, {},
-                  font.x_scale);
+// Draws one line of text laid out `width` wide with its top-left corner at (x, y).
+void draw_line(paint::Painter& painter, float x, float y, float width, std::string text, const CellFont& font,
+               ImU32 color) {
+  painter.text_at(grid::RectF{x, y, x + width, y + font.size}, std::move(text), font.family, font.size, color, 0.0f,
+                  {}, font.x_scale);
 }
 
 ImU32 format_color(const numfmt::FormatColor& c) {
@@ -140,11 +140,13 @@ Shown display_text(const CellPaintContext& ctx, const CellRecord& rec, const cor
   return shown;
 }
 
-HAlign effective_halign(HAlign h, const core::Value& value, bool numeric) {
+// General alignment: logicals and errors centred, numbers right, text at the side its
+// reading starts from.
+HAlign effective_halign(HAlign h, const core::Value& value, const Shown& shown) {
   if (h != HAlign::General) return h;
   if (value.is_bool() || value.is_error()) return HAlign::Center;
-  if (value.is_number() || numeric) return HAlign::Right;
-  return HAlign::Left;
+  if (value.is_number() || shown.numeric) return HAlign::Right;
+  return reads_right_to_left(shown.text) ? HAlign::Right : HAlign::Left;
 }
 
 float vertical_place(VAlign v, float top, float bottom) {
@@ -207,7 +209,7 @@ void paint_wrapped(paint::Painter& painter, const CellPaintContext& ctx, const C
     std::string line = visual_line(lines[i]);
     const float w = font.width(line);
     const float x = centre ? anchor - w / 2.0f : h == HAlign::Right ? anchor - w : anchor;
-    draw_line(clip, x, y + static_cast<float>(i) * font.size, std::move(line), font, color);
+    draw_line(clip, x, y + static_cast<float>(i) * font.size, w, std::move(line), font, color);
   }
 }
 
@@ -282,7 +284,7 @@ void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const
   Shown shown = display_text(ctx, rec, value, avail, digit);
   if (shown.text.empty()) return;
   const ImU32 color = shown.color.value_or(rec.visual.font_color);
-  const HAlign h = effective_halign(align.h, value, shown.numeric);
+  const HAlign h = effective_halign(align.h, value, shown);
   const bool rotated = align.rotation != 0 && align.rotation != 255;
   if (!rotated && (h == HAlign::Justify || align.wrap)) {
     paint_wrapped(painter, ctx, rec, shown, h, font, color, right0, text_left);
@@ -393,7 +395,7 @@ void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const
   // between those two places.
   const float y = vertical_place(align.v, rect.top, rect.bottom - ext.y - 0.5f * s);
   paint::Painter clip = painter.clipped(clip_rect);
-  draw_line(clip, x, y, std::move(text), font, color);
+  draw_line(clip, x, y, ext.x, std::move(text), font, color);
 
   const model::Underline u = style.font.underline;
   const float base = y + 0.82f * ext.y;

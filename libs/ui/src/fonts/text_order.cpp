@@ -27,6 +27,15 @@ bool has_right_to_left(std::string_view text) noexcept {
   return false;
 }
 
+bool reads_right_to_left(std::string_view text) noexcept {
+  if (!has_right_to_left(text)) return false;
+  for (std::size_t i = 0; i < text.size();) {
+    const FriBidiCharType type = fribidi_get_bidi_type(core::decode_utf8(text, i));
+    if (FRIBIDI_IS_STRONG(type)) return FRIBIDI_IS_RTL(type);
+  }
+  return false;
+}
+
 std::string visual_line(std::string_view line) {
   if (!has_right_to_left(line)) return std::string(line);
   std::vector<FriBidiChar> logical;

@@ -14,6 +14,10 @@ namespace tabulon::ui {
 /// Thaana, N'Ko and their presentation forms).
 [[nodiscard]] bool has_right_to_left(std::string_view text) noexcept;
 
+/// Whether the text's first strong character is of a right-to-left script, which makes it a
+/// right-to-left paragraph.
+[[nodiscard]] bool reads_right_to_left(std::string_view text) noexcept;
+
 /// One line (no line feeds) in drawing order, left to right: reordered by the Unicode
 /// bidirectional algorithm, the paragraph's direction taken from its first strong character,
 /// brackets mirrored, Arabic letters joined. A text without right-to-left characters comes
