@@ -210,7 +210,10 @@ void App::after_frame(Platform& platform, double t0) {
 }
 
 void App::autosave_if_due(double now) {
-  if (!autosave.enabled || editing.cell_edit || editing.text_box_edit || now - autosave.last_attempt_ms <= kAutoSaveIntervalMs) return;
+  // A save waits for a recalculation running behind the window: it is tried once that is done.
+  if (!autosave.enabled || editing.cell_edit || editing.text_box_edit || engine.background_running() ||
+      now - autosave.last_attempt_ms <= kAutoSaveIntervalMs)
+    return;
   auto doc = engine.active_document();
   if (!doc || !(*doc)->is_dirty() || !(*doc)->path || !ends_with_xlsx(*(*doc)->path)) return;
   autosave.last_attempt_ms = now;
