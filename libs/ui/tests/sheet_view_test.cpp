@@ -143,6 +143,17 @@ TEST_F(SheetViewTest, ASelectionMovedByACommandComesIntoView) {
   EXPECT_GT(app_->scroll_offset().y, 899'000 * 20.0f * 0.99f);
 }
 
+// On an empty sheet the bar spans the first hundred rows; its thumb held past the end of the
+// track keeps scrolling, a page a frame, so the bar reaches the whole sheet.
+TEST_F(SheetViewTest, TheVerticalBarReachesPastTheRowsInUse) {
+  open(model::Workbook{});
+  const grid::RectF bar = *app_->grid->vscroll_rect;
+  const float x = (bar.left + bar.right) / 2;
+  app_->queue_drag(x, bar.top + 5.0f, x, bar.bottom + 40.0f, 12, {});
+  frames(16);
+  EXPECT_GT(app_->scroll_offset().y, 100 * 20.0f);  // beyond row 100, the extent of an empty sheet
+}
+
 TEST_F(SheetViewTest, OpenWarningsGoToTheNoticeBarNotAMessageBox) {
   open(model::Workbook{});
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "tabulon_sheet_view_wide.csv";
