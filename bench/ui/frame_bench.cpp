@@ -106,5 +106,30 @@ void BM_Frame_WhileRecalculating(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame_WhileRecalculating)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A fill of 1,000,000 formulas reading A1: how long the command holds the frame, with its
+// recalculation behind the window (1) or inside the command (0), and when the values arrive.
+void BM_Frame_FillMillionFormulas(benchmark::State& state) {
+  constexpr std::uint32_t kRows = 1'000'000;
+  const bool background = state.range(0) != 0;
+  double command_ms = 0.0, arrived_ms = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Window window(readers_book(1), background);
+    App& app = window.app;
+    abort_unless(app.engine.run("selection.set", engine::JsonValue{{"range", "C1:C1000000"}}).has_value());
+    state.ResumeTiming();
+    const Clock::time_point start = Clock::now();
+    abort_unless(app.engine.run("range.fill", engine::JsonValue{{"input", "=$A$1+ROW()"}}).has_value());
+    command_ms = ms_since(start);
+    while (app.engine.background_running()) window.platform.run_frame(app);
+    arrived_ms = ms_since(start);
+    const model::Sheet& sheet = *(*app.engine.active_document())->workbook->sheet(0);
+    abort_unless(sheet.value_at(kRows - 1, 2).as_number() == 1.0 + kRows);
+  }
+  state.counters["command_ms"] = command_ms;
+  state.counters["values_after_ms"] = arrived_ms;
+}
+BENCHMARK(BM_Frame_FillMillionFormulas)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 }  // namespace tabulon::ui
