@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/duration_text.hpp"
+#include "cmd/file/file_format.hpp"
 #include "core/row_fit.hpp"
 #include "tabulon/model/formula.hpp"
 
@@ -125,6 +126,25 @@ TEST(RowFit, RowsNeedingFitAreThoseThatCanGrow) {
   model::sheet_make_mut(workbook.sheets[0]).set_cell(70, 4, model::Cell{core::Value{}, nullptr, id});
   model::sheet_make_mut(workbook.sheets[0]).set_cell(5, 5, model::Cell{core::Value::number(1), nullptr, id});
   EXPECT_EQ(rows_needing_fit(workbook, *workbook.sheet(0)), (std::vector<std::uint32_t>{5, 70, 130}));
+}
+
+// After an open a row the file gave a height keeps it, taller or lower than our fit, and
+// custom or not; only a row without one is fitted.
+TEST(RowFit, OpenKeepsStoredHeights) {
+  model::Workbook workbook;
+  model::Sheet& sheet = model::sheet_make_mut(workbook.sheets[0]);
+  for (std::uint32_t row = 0; row < 4; ++row) sheet.put_value(row, 0, core::Value::text_from_str("two\nlines"));
+  sheet.rows[0].size = 56.0f / 3.0f;  // 14 points, as a file's plain `ht` gives it
+  sheet.rows[1].size = 80.0f;
+  sheet.rows[2].size = 56.0f / 3.0f;
+  sheet.rows[2].custom = true;
+  fit_rows_after_open(workbook);
+  const model::LineMap& rows = workbook.sheet(0)->rows;
+  EXPECT_FLOAT_EQ(*rows.at(0).size, 56.0f / 3.0f);
+  EXPECT_FLOAT_EQ(*rows.at(1).size, 80.0f);
+  EXPECT_FLOAT_EQ(*rows.at(2).size, 56.0f / 3.0f);
+  ASSERT_TRUE(rows.contains(3));
+  EXPECT_FLOAT_EQ(*rows.at(3).size, 41.0f);  // no stored height: fitted to its two lines
 }
 
 TEST(TextWidth, Estimate) {

@@ -72,10 +72,20 @@ void App::logic(Platform& platform) {
     platform.set_zoom(zoom);
     platform.request_repaint();
   }
+  logic_background_recalc(platform);
   control_drain(platform);
   logic_pending_opens();
   if (!engine.has_active_document()) engine.new_workbook();
   logic_window_close(platform);
+}
+
+void App::logic_background_recalc(Platform& platform) {
+  if (engine.poll_background()) {
+    apply_ui_requests();
+    platform.request_repaint();
+  }
+  // The status bar's percentage moves while the results are computed.
+  if (engine.background_running()) platform.request_repaint_after(kRecalcRepaintMs);
 }
 
 void App::logic_fonts(Platform& platform) {
@@ -155,6 +165,11 @@ void App::update(Platform& platform) {
   }
   const double t0 = platform.now_ms();
   set_frame_language(ui.language);
+  // Escape stops a recalculation running behind the window, and the edit that began it goes.
+  if (engine.background_running() && !editing.cell_edit && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+    engine.cancel_background();
+    apply_ui_requests();
+  }
   // Shortcuts and key tips are collected here once they exist.
   draw_panels(platform, t0);
   after_frame(platform, t0);
@@ -196,7 +211,10 @@ void App::after_frame(Platform& platform, double t0) {
 }
 
 void App::autosave_if_due(double now) {
-  if (!autosave.enabled || editing.cell_edit || editing.text_box_edit || now - autosave.last_attempt_ms <= kAutoSaveIntervalMs) return;
+  // A save waits for a recalculation running behind the window: it is tried once that is done.
+  if (!autosave.enabled || editing.cell_edit || editing.text_box_edit || engine.background_running() ||
+      now - autosave.last_attempt_ms <= kAutoSaveIntervalMs)
+    return;
   auto doc = engine.active_document();
   if (!doc || !(*doc)->is_dirty() || !(*doc)->path || !ends_with_xlsx(*(*doc)->path)) return;
   autosave.last_attempt_ms = now;

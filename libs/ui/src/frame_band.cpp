@@ -4,6 +4,8 @@
 #include <imgui.h>
 
 #include <array>
+#include <optional>
+#include <string>
 
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/panels.hpp"
@@ -24,6 +26,13 @@ FreeBand g_band;
 constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                          ImGuiWindowFlags_NoSavedSettings |
                                          ImGuiWindowFlags_NoBringToFrontOnFocus;
+
+// What the status bar says while a recalculation runs behind the window.
+std::optional<std::string> calculating_text(const engine::Engine& engine) {
+  const std::optional<unsigned> percent = engine.background_progress();
+  if (!percent) return std::nullopt;
+  return "Calculating (" + std::to_string(*percent) + " %)";
+}
 
 }  // namespace
 
@@ -62,6 +71,10 @@ void status_bar_panel(App& app) {
   if (begin_bottom_panel("##status_bar", kStatusBarHeight)) {
     constexpr std::array<const char*, 4> kModes = {"status|Ready", "status|Enter", "status|Edit", "status|Point"};
     ImGui::TextUnformatted(tr(kModes[static_cast<std::size_t>(app.editing.entry_mode)]).data());
+    if (const std::optional<std::string> calculating = calculating_text(app.engine)) {
+      ImGui::SameLine(0.0f, 12.0f);
+      ImGui::TextUnformatted(calculating->c_str());
+    }
   }
   ImGui::End();
 }

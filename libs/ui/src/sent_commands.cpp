@@ -29,6 +29,8 @@ SentCommand activate_window(std::size_t index) {
   return {"window.activate", JsonValue{{"index", index}}};
 }
 
+SentCommand activate_sheet(std::size_t index) { return {"sheet.activate", JsonValue{{"sheet", index}}}; }
+
 SentCommand validate_entry(const core::CellRef& cell, const std::string& input) {
   return {"data.validate", JsonValue{{"cell", cell.to_a1()}, {"input", input}}};
 }

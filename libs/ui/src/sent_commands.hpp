@@ -38,6 +38,8 @@ namespace sent {
 [[nodiscard]] SentCommand close_book(bool force);
 /// "window.activate" of the workbook at `index`.
 [[nodiscard]] SentCommand activate_window(std::size_t index);
+/// "sheet.activate" of the sheet at a workbook position.
+[[nodiscard]] SentCommand activate_sheet(std::size_t index);
 /// "data.validate": what the cell's validation rule says of the entry.
 [[nodiscard]] SentCommand validate_entry(const core::CellRef& cell, const std::string& input);
 /// "cell.set" of the editor's entry; `array` stores a formula over the selection as one.

@@ -323,16 +323,16 @@ TEST_F(GridFrameTest, HorizontalBarTakesTheVerticalWheelAndRunsBackwardsRightToL
 
 TEST(ScrollExtents, ReachTenPastTheUsedRangeWithAMinimum) {
   model::Sheet empty("S");
-  EXPECT_EQ(grid::vertical_extent_row(empty), 100u);
-  EXPECT_EQ(grid::horizontal_extent_col(empty), 26u);  // AA
+  EXPECT_EQ(grid::vertical_extent_row(*grid::build_sheet_lines(empty)), 100u);
+  EXPECT_EQ(grid::horizontal_extent_col(*grid::build_sheet_lines(empty)), 26u);  // AA
   model::Sheet small("S");
   small.put_value(4, 1, core::Value::number(1));  // A1:B5
   small.put_value(0, 0, core::Value::number(1));
-  EXPECT_EQ(grid::vertical_extent_row(small), 100u);
+  EXPECT_EQ(grid::vertical_extent_row(*grid::build_sheet_lines(small)), 100u);
   model::Sheet tall("S");
   tall.put_value(499, 30, core::Value::number(1));
-  EXPECT_EQ(grid::vertical_extent_row(tall), 509u);
-  EXPECT_EQ(grid::horizontal_extent_col(tall), 40u);
+  EXPECT_EQ(grid::vertical_extent_row(*grid::build_sheet_lines(tall)), 509u);
+  EXPECT_EQ(grid::horizontal_extent_col(*grid::build_sheet_lines(tall)), 40u);
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ std::vector<SentObject> sent_objects() {
       from(sent::close_book(false), "window_close.cpp"),
       from(sent::close_book(true), "save_changes.cpp"),
       from(sent::activate_window(1), "window_close.cpp"),
+      from(sent::activate_sheet(2), "sheet_tabs.cpp"),
       from(sent::validate_entry(b2, "12"), "editing.cpp"),
       from(sent::store_entry(b2, "=A1", true), "editing.cpp"),
       from(sent::fill_entry("x"), "editing.cpp"),

@@ -55,6 +55,8 @@ class ShownErrors {
 
 std::unique_ptr<ui::App> build_app(const LaunchOptions& options, const std::shared_ptr<GtkServices>& gtk) {
   engine::Engine engine;
+  // Long recalculations run behind the window, which keeps drawing meanwhile.
+  engine.recalc_in_background = true;
   if (options.sample) {
     auto made = engine.execute("file.new", engine::JsonValue{{"sample", *options.sample}});
     if (!made) log(LogLevel::Warn, "tabulon", "sample " + *options.sample + ": " + made.error().text());

@@ -335,6 +335,7 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
   }
   result_count_ += total;
   looped_ += total;
+  if (budget_.progress != nullptr) budget_.progress->computed.fetch_add(total, std::memory_order_relaxed);
   return done;
 }
 

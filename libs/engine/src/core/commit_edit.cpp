@@ -31,6 +31,7 @@ EngineResult<JsonValue> Engine::commit_edit_erased(void* ctx, ErasedBody body) {
   const WorkbookPtr old_handle = doc->workbook;
   const std::uint64_t doc_id = doc->id;
   const model::Workbook& old_workbook = *old_handle;
+  Selection old_selection = doc->selection;
   Txn txn{old_workbook, {}, {}, doc->selection, false, false};
 
   TB_TRY(JsonValue result, body(ctx, txn));
@@ -50,6 +51,22 @@ EngineResult<JsonValue> Engine::commit_edit_erased(void* ctx, ErasedBody body) {
   }
   profile_line(profiling, "commit: edit " + elapsed() + ", " + std::to_string(txn.changed.size()) + " changed");
 
+  if (!txn.structural && !txn.changed.empty() && recalc_in_background && depth_ == 1) {
+    // Shown at once with the formulas' old values; the results follow from a thread.
+    std::ranges::sort(txn.rows);
+    const auto [first, last] = std::ranges::unique(txn.rows);
+    txn.rows.erase(first, last);
+    doc->workbook = WorkbookPtr(std::move(txn.workbook));
+    doc->selection = std::move(txn.selection);
+    if (start_background(*doc, old_handle, std::move(old_selection), std::move(txn.changed), std::move(txn.rows)))
+      return result;
+    // No thread to hand it to: recalculate here, as every other edit does.
+    model::Workbook& work = workbook_make_mut(doc->workbook);
+    doc->calc->graph.budget = recalc_budget;
+    recalc_changed(*doc->calc, work, std::move(txn.changed));
+    for (const RowKey& key : txn.rows) autofit_row_after_edit(work, key.sheet, key.row);
+    return result;
+  }
   doc->calc->graph.budget = recalc_budget;
   if (txn.grid_change) {
     recalc_grid_change(*doc->calc, old_workbook, txn.workbook, *txn.grid_change);

@@ -96,9 +96,23 @@ JsonValue params_for_log(const JsonValue& params) {
   return root;
 }
 
+namespace {
+
+// Commands that only move the selection need no results: they run while a recalculation
+// goes on behind the window. Every other command waits for it.
+bool runs_beside_recalc(std::string_view id) {
+  constexpr std::string_view kIds[] = {"selection.set", "selection.move", "selection.next", "selection.row",
+                                       "selection.column"};
+  return std::ranges::find(kIds, id) != std::end(kIds);
+}
+
+}  // namespace
+
 EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
   const CommandSpec* spec = command_spec_by_id(id);
   if (spec == nullptr) return std::unexpected(EngineError::unknown_command(id));
+  const bool beside_recalc = depth_ == 0 && background_ && runs_beside_recalc(id);
+  if (depth_ == 0 && !beside_recalc) finish_background();
   if (spec->enabled != nullptr) {
     if (Availability available = spec->enabled(*this); !available) {
       return std::unexpected(EngineError::unavailable(id, available.error()));
@@ -170,6 +184,19 @@ EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
     return result;
   }
   if (depth_ == 0) history_journal_.clear();
+  if (beside_recalc && start) {
+    // It changed more than the selection (another sheet came forward): the snapshot the
+    // recalculation replaces would be lost. Undone, and run again once the results are in.
+    Document* doc = document_by_id(start->document_id);
+    if (doc != nullptr && !same_snapshot(doc->workbook, start->workbook)) {
+      doc->workbook = start->workbook;
+      doc->saved = start->saved;
+      doc->selection = start->selection;
+      if (action_log.size() > log_size) action_log.resize(log_size);
+      finish_background();
+      return execute(id, std::move(params));
+    }
+  }
 
   if (spec->record) {
     const bool full = action_log.size() >= kActionLogLimit;

@@ -86,7 +86,7 @@ TEST_F(FileCommands, OpeningAnOpenFileChangedOnDiskSaysTheOpenCopyWasKept) {
             (JsonValue{{"index", 0}, {"alreadyOpen", true}, {"changedOnDisk", true}, {"warnings", {note}}}));
   EXPECT_EQ(engine_.documents[0].workbook->sheets[0]->value_at(0, 0).as_number(), 1);
   ASSERT_FALSE(engine_.ui_requests.empty());
-  EXPECT_EQ(std::get<MessageRequest>(engine_.ui_requests.back()).text, note);
+  EXPECT_EQ(std::get<NoticeRequest>(engine_.ui_requests.back()).text, note);
 
   // Saving from the open copy makes it the file's contents again.
   run("file.save");
@@ -357,7 +357,7 @@ TEST_F(FileCommands, DroppedFieldsAreReportedAndShown) {
   const JsonValue opened = run("file.open", {{"path", path("wide.csv")}});
   EXPECT_EQ(opened["warnings"], JsonValue::array({"Fields past column 16,384 were not imported."}));
   ASSERT_FALSE(engine_.ui_requests.empty());
-  EXPECT_EQ(std::get<MessageRequest>(engine_.ui_requests.back()).text, "Fields past column 16,384 were not imported.");
+  EXPECT_EQ(std::get<NoticeRequest>(engine_.ui_requests.back()).text, "Fields past column 16,384 were not imported.");
 }
 
 // A small workbook of formulas without end opens within the recalculation's time limit:

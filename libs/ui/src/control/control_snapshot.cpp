@@ -2,6 +2,7 @@
 // action log and the command catalogue.
 #include <cmath>
 
+#include "grid/grid_state.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/ui/app.hpp"
@@ -51,6 +52,32 @@ constexpr InterfaceEntry kInterfaceEntries[] = {
     {"app.language.english", "Interface Language: English", ""},
     {"app.language.japanese", "Interface Language: Japanese", ""},
 };
+
+JsonValue rect_json(float x, float y, float width, float height) {
+  return JsonValue::array({number_or_null(x), number_or_null(y), number_or_null(width), number_or_null(height)});
+}
+
+// The tabs as laid out in the last frame and the objects the grid drew, with their rectangles.
+void add_sheet_chrome(const App& app, JsonValue& snapshot) {
+  JsonValue tabs = JsonValue::array();
+  for (const SheetTab& tab : app.grid_panel.sheet_tabs)
+    tabs.push_back(JsonValue{{"index", tab.index},
+                             {"name", tab.name},
+                             {"active", tab.active},
+                             {"rect", rect_json(tab.rect.x, tab.rect.y, tab.rect.width, tab.rect.height)}});
+  snapshot["sheetTabs"] = std::move(tabs);
+  const std::optional<Rect>& strip = app.grid_panel.tab_strip;
+  snapshot["tabStrip"] = strip ? rect_json(strip->x, strip->y, strip->width, strip->height) : JsonValue();
+  JsonValue objects = JsonValue::array();
+  if (app.grid)
+    for (const grid::ObjectFrame& object : app.grid->objects)
+      objects.push_back(JsonValue{{"type", std::string(object.type)},
+                                  {"id", object.id},
+                                  {"name", object.name},
+                                  {"kind", object.kind},
+                                  {"rect", rect_json(object.rect.left, object.rect.top, object.rect.width(), object.rect.height())}});
+  snapshot["objects"] = std::move(objects);
+}
 
 bool contains_lower(const JsonValue& value, std::string_view search) {
   return value.is_string() && core::ascii_lower(value.get_ref<const std::string&>()).find(search) != std::string::npos;
@@ -136,6 +163,9 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
   snapshot["mode"] = std::string(mode_name(app.editing.entry_mode));
   snapshot["documents"] = documents_json(app.engine);
   snapshot["activeDocument"] = app.engine.active;
+  add_sheet_chrome(app, snapshot);
+  const std::optional<unsigned> calculating = app.engine.background_progress();
+  snapshot["calculating"] = calculating ? JsonValue(*calculating) : JsonValue();
   snapshot["perf"] =
       JsonValue{{"fps", number_or_null(app.timing.fps)}, {"frameMs", number_or_null(app.timing.frame_ms)}, {"gridMs", number_or_null(app.timing.grid_ms)}};
   return snapshot;

@@ -21,6 +21,8 @@ void App::apply_ui_requests() {
             open_dialog(std::move(r.name), std::move(r.params));
           } else if constexpr (std::is_same_v<R, engine::MessageRequest>) {
             widgets.message_box = MessageBox{kProgramTitle, std::move(r.text)};
+          } else if constexpr (std::is_same_v<R, engine::NoticeRequest>) {
+            widgets.notice = Notice{std::move(r.text), 1, std::nullopt};
           } else if constexpr (std::is_same_v<R, engine::BeginEditRequest>) {
             begin_cell_edit(std::move(r.text));
           } else if constexpr (std::is_same_v<R, engine::OpenUrlRequest>) {

@@ -45,6 +45,17 @@ void clamp_scroll(ScrollOffset& offset, const SheetLines& lines) {
   offset.y = std::min(offset.y, static_cast<float>(lines.rows.offset_of(kLastScrollRow)));
 }
 
+// A selection that moved since the last frame on the same sheet, by a command or a key rather
+// than by the pointer, is brought into view like one the cell editor moved.
+void reveal_moved_selection(App& app, GridState& state, const engine::Document& doc, std::size_t sheet,
+                            const core::RangeRef& range) {
+  ShownSelection& seen = state.shown_selection;
+  const bool moved = seen.stored && seen.document == doc.id && seen.sheet == sheet &&
+                     (!(seen.active == doc.selection.active) || !(seen.range == range));
+  if (moved && !app.grid_panel.selection_dragging && !app.grid_panel.reveal_request) app.grid_panel.reveal_request = 0;
+  seen = ShownSelection{true, doc.id, sheet, doc.selection.active, range};
+}
+
 // Scrolls the active cell (or the selection's moving corner) into view.
 void bring_into_view(App& app, const engine::Document& doc, GridGeometry& g, ScrollOffset& offset,
                      const model::Sheet& sheet, const std::shared_ptr<const SheetLines>& lines) {
@@ -154,6 +165,7 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   state.last_geometry.reset();
   state.selection_outline.reset();
   state.vscroll_rect.reset();
+  state.objects.clear();
   const float pinch = app.grid_panel.pinch_factor;
   app.grid_panel.pinch_factor = 1.0f;
 
@@ -213,6 +225,9 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   clamp_scroll(offset, *lines);
 
   // 7. The layout.
+  const core::RangeRef last_range =
+      selection.ranges.empty() ? core::RangeRef::single(selection.active) : selection.ranges.back();
+  reveal_moved_selection(app, state, *doc, sheet_index, last_range);
   GridGeometry g = GridGeometry::build(shown, area, offset.x, offset.y, lines);
   if (app.grid_panel.reveal_request) bring_into_view(app, *doc, g, offset, shown, lines);
   if (stored) *stored = offset;
@@ -221,8 +236,6 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   app.grid_panel.cells_rect = Rect{mirrored.left, mirrored.top, std::max(mirrored.width(), 0.0f), std::max(mirrored.height(), 0.0f)};
 
   // 8. The selection outline, gliding.
-  const core::RangeRef last_range =
-      selection.ranges.empty() ? core::RangeRef::single(selection.active) : selection.ranges.back();
   const double now = platform.now_ms() / 1000.0;
   const RectF outline = glide(app, state, doc->id, sheet_index, last_range, g.range_rect(last_range), g.cells, now);
   if (state.glide.animating) platform.request_repaint();
@@ -268,9 +281,15 @@ void grid_ui(App& app, Platform& platform, RectF region) {
     paint::mirror_shapes_x(state.paint, mirror_begin, mirror_end, area.left + area.right);
   }
 
+  // The sheet's objects over the cells, placed after the mirror (their rectangles are mirrored
+  // whole, their labels not).
+  state.objects = sheet_object_frames(shown, g);
+  paint::Painter objects_painter = painter.clipped(mirrored);
+  paint_object_frames(objects_painter, state.objects, sheet_zoom_factor(shown.zoom));
+
   // 24. The vertical scroll bar.
   state.last_geometry = g;
-  vertical_scrollbar(app, platform, shown, g, strip);
+  vertical_scrollbar(app, platform, g, strip);
   paint::replay(state.paint, draw);
 }
 

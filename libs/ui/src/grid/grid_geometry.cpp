@@ -80,6 +80,7 @@ std::shared_ptr<const SheetLines> build_sheet_lines(const model::Sheet& sheet) {
   lines->cols = model::line_offsets_index(sheet.cols, sheet.default_col_width, core::kMaxCols);
   lines->row_outline_level = highest_outline(sheet.rows);
   lines->col_outline_level = highest_outline(sheet.cols);
+  lines->used = sheet.used_range();
   return lines;
 }
 

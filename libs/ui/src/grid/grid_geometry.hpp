@@ -34,6 +34,9 @@ struct SheetLines {
   model::LineOffsets cols;
   std::uint8_t row_outline_level = 0;  ///< 0 without outline groups, at most 7
   std::uint8_t col_outline_level = 0;
+  /// The sheet's used range (`Sheet::used_range`), found once per snapshot: the scroll bars
+  /// read it every frame, and finding it walks every band.
+  std::optional<core::RangeRef> used;
 };
 
 /// Builds the lines of a sheet (walks its row and column records once).

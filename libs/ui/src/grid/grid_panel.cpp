@@ -1,5 +1,4 @@
-// The grid's place in the frame: the sheet tabs with the horizontal scroll bar, the central
-// area, and where a cell lies in the last layout.
+// The grid's place in the frame: the central area, and where a cell lies in the last layout.
 #include <imgui.h>
 
 #include <algorithm>
@@ -15,36 +14,12 @@
 namespace tabulon::ui {
 namespace {
 
-constexpr float kSheetTabsHeight = 28.0f;
-
 const engine::Document* active_document(const App& app) {
   auto doc = app.engine.active_document();
   return doc ? *doc : nullptr;
 }
 
 }  // namespace
-
-void sheet_tabs_panel(App& app) {
-  if (begin_bottom_panel("##sheet_tabs", kSheetTabsHeight)) {
-    // The horizontal scroll bar takes the right part of the tab row.
-    const float width = ImGui::GetIO().DisplaySize.x;
-    const float top = band_bottom();
-    grid::horizontal_scrollbar(app, grid::RectF{width * 0.6f, top + 4.0f, width - 14.0f, top + kSheetTabsHeight - 4.0f});
-    ImGui::SetCursorScreenPos(ImVec2(8.0f, top + 4.0f));
-    if (const engine::Document* doc = active_document(app)) {
-      const model::Workbook& book = *doc->workbook;
-      for (std::size_t i = 0; i < book.sheets.size(); ++i) {
-        if (i > 0) ImGui::SameLine();
-        const std::string& name = book.sheets[i]->name;
-        note_drawn_text(name);
-        ImGui::PushID(static_cast<int>(i));
-        ImGui::Selectable(name.c_str(), i == book.active_sheet, 0, ImGui::CalcTextSize(name.c_str()));
-        ImGui::PopID();
-      }
-    }
-  }
-  ImGui::End();
-}
 
 void grid_panel_body(App& app, Platform& platform) {
   const double started = platform.now_ms();

@@ -64,14 +64,14 @@ std::uint16_t zoom_step(std::uint16_t percent, bool up) {
   return candidates.empty() ? c : candidates.back();
 }
 
-std::uint32_t vertical_extent_row(const model::Sheet& sheet) {
-  const std::optional<core::RangeRef> used = sheet.used_range();
+std::uint32_t vertical_extent_row(const SheetLines& lines) {
+  const std::optional<core::RangeRef>& used = lines.used;
   const std::uint32_t n = used ? std::max(used->end.row + 10u, 100u) : 100u;
   return std::min(n, core::kLastRow);
 }
 
-std::uint32_t horizontal_extent_col(const model::Sheet& sheet) {
-  const std::optional<core::RangeRef> used = sheet.used_range();
+std::uint32_t horizontal_extent_col(const SheetLines& lines) {
+  const std::optional<core::RangeRef>& used = lines.used;
   const std::uint32_t n = used ? std::max(used->end.col + 10u, 26u) : 26u;
   return std::min(n, core::kMaxCols - 1);
 }
@@ -161,11 +161,11 @@ void zoom_animation(App& app, Platform& platform, const model::Sheet& sheet) {
   z.last_applied = applied;
 }
 
-void vertical_scrollbar(App& app, Platform& platform, const model::Sheet& sheet, const GridGeometry& g, RectF strip) {
+void vertical_scrollbar(App& app, Platform& platform, const GridGeometry& g, RectF strip) {
   const RectF bar{strip.left, g.cells.top + g.frozen_height, strip.right, g.cells.bottom};
   app.grid->vscroll_rect = bar;
   if (!(bar.height() > 0.0f) || !(bar.width() > 0.0f)) return;
-  const std::uint32_t n = vertical_extent_row(sheet);
+  const std::uint32_t n = vertical_extent_row(*g.lines);
   const double extent = g.row_offset(n) - g.row_offset(g.frozen_rows);
   const float h = bar.height();
   const double page = h / g.scale;
@@ -190,6 +190,12 @@ void vertical_scrollbar(App& app, Platform& platform, const model::Sheet& sheet,
   double next = y;
   if (ImGui::IsItemActive() && !ImGui::IsItemActivated() && thumb.free > 0.0f) {
     next += io.MouseDelta.y / thumb.free * range;
+    // The thumb held past the end of its track keeps going a page a frame: the bar reaches the
+    // whole sheet, not only the rows in use.
+    if (io.MousePos.y >= bar.bottom && next >= range) {
+      next = std::max(next, y) + page;
+      platform.request_repaint();
+    }
   } else if (ImGui::IsItemActivated()) {
     const float pointer = io.MousePos.y - bar.top;
     if (pointer < thumb.offset) next -= page;
@@ -210,11 +216,10 @@ void horizontal_scrollbar(App& app, RectF rect) {
   if (!(rect.width() > 0.0f) || !(rect.height() > 0.0f) || !state.last_geometry) return;
   auto doc = app.engine.active_document();
   if (!doc || (*doc)->workbook->active_sheet >= (*doc)->workbook->sheets.size()) return;
-  const model::Sheet& sheet = *(*doc)->workbook->sheets[(*doc)->workbook->active_sheet];
   const GridGeometry& g = *state.last_geometry;
   const double s = g.scale;
   const double view = std::max((g.cells.right - g.cells.left - g.frozen_width) / s, 0.0);
-  const std::uint32_t extent_col = horizontal_extent_col(sheet);
+  const std::uint32_t extent_col = horizontal_extent_col(*g.lines);
   const double content = g.col_offset(extent_col) - g.col_offset(g.frozen_cols);
   const ScrollOffset current = app.scroll_offset();
   const double x = current.x;

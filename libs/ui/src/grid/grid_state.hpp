@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid/grid_geometry.hpp"
+#include "grid/object_frames.hpp"
 #include "paint/painter.hpp"
 
 namespace tabulon::ui {
@@ -53,6 +54,16 @@ struct SelectionGlide {
   int frame = -10;
 };
 
+/// The selection the last grid frame showed: one that moved since, on the same sheet, was moved
+/// by a command or a key, and the next frame brings it into view.
+struct ShownSelection {
+  bool stored = false;
+  std::uint64_t document = 0;
+  std::size_t sheet = 0;
+  core::CellRef active{};
+  core::RangeRef range{};
+};
+
 /// One rectangular part of the cell area: rows and columns shown and the clip.
 struct Pane {
   std::uint32_t first_row = 0, last_row = 0, first_col = 0, last_col = 0;
@@ -62,12 +73,14 @@ struct Pane {
 struct GridState {
   ZoomGesture zoom;
   SelectionGlide glide;
+  ShownSelection shown_selection;
   paint::PaintList paint;          ///< this frame's grid shapes, kept until the next frame
   std::vector<Pane> panes;         ///< this frame's panes, in painting order
   std::optional<GridGeometry> last_geometry;
   std::optional<RectF> selection_outline;  ///< as displayed this frame
   std::optional<RectF> vscroll_rect;       ///< the vertical bar's place this frame
   std::optional<RectF> hscroll_rect;       ///< the horizontal bar's place this frame
+  std::vector<ObjectFrame> objects;        ///< the objects drawn this frame, in drawing order
 };
 
 /// One frame of the grid over the region (the central panel's free rectangle).
@@ -82,11 +95,11 @@ void horizontal_scrollbar(App& app, RectF rect);
 void scroll_and_zoom_input(App& app, Platform& platform, const model::Sheet& sheet, bool hovered);
 void zoom_animation(App& app, Platform& platform, const model::Sheet& sheet);
 /// The row the vertical bar reaches: 10 past the used range, at least row index 100.
-[[nodiscard]] std::uint32_t vertical_extent_row(const model::Sheet& sheet);
+[[nodiscard]] std::uint32_t vertical_extent_row(const SheetLines& lines);
 /// The column the horizontal bar reaches: 10 past the used range, at least column AA.
-[[nodiscard]] std::uint32_t horizontal_extent_col(const model::Sheet& sheet);
+[[nodiscard]] std::uint32_t horizontal_extent_col(const SheetLines& lines);
 [[nodiscard]] double vertical_scroll_limit(const GridGeometry& g);
-void vertical_scrollbar(App& app, Platform& platform, const model::Sheet& sheet, const GridGeometry& g, RectF strip);
+void vertical_scrollbar(App& app, Platform& platform, const GridGeometry& g, RectF strip);
 void paint_headers(paint::Painter& painter, const GridGeometry& g, const std::vector<Pane>& panes,
                    const std::vector<core::RangeRef>& selection);
 [[nodiscard]] std::vector<Pane> visible_panes(const GridGeometry& g);

@@ -61,6 +61,8 @@ void App::scroll_by(float dx, float dy) {
 }
 
 void App::store_scroll_positions() {
+  // The views go into the snapshot a running recalculation replaces: its results come first.
+  engine.finish_background();
   auto doc = engine.active_document();
   if (!doc) return;
   engine::Document& document = **doc;

@@ -32,6 +32,13 @@ inline constexpr std::chrono::milliseconds kDefaultMaxRecalcTime{10'000};
 
 class RecalcDeadline;
 
+/// How far a running recalculation has come, for a window that shows it while it runs:
+/// written by the recalculation's calling thread, read from any thread.
+struct RecalcProgress {
+  std::atomic<std::uint64_t> listed{0};    ///< formulas of the waves begun so far
+  std::atomic<std::uint64_t> computed{0};  ///< of those, computed (counted in steps of a few thousand)
+};
+
 /// The budget of every formula evaluation in a recalculation.
 struct EvalBudget {
   std::uint64_t max_work = kDefaultMaxEvalWork;
@@ -45,6 +52,8 @@ struct EvalBudget {
   /// Time one recalculation may take in all; past it the formulas not computed yet give
   /// #CALC!. Zero: no limit.
   std::chrono::milliseconds max_recalc_time = kDefaultMaxRecalcTime;
+  /// Where the recalculation reports its progress; borrowed, null for none.
+  RecalcProgress* progress = nullptr;
   /// The running recalculation's deadline, set by the recalculation itself; borrowed, null
   /// outside one (one-off evaluations have no total limit).
   RecalcDeadline* deadline = nullptr;

@@ -50,13 +50,17 @@ struct DialogRequest {
 struct MessageRequest {
   std::string text;
 };
+/// What an open had to say of the file: shown without stopping the user (the notice bar).
+struct NoticeRequest {
+  std::string text;
+};
 struct BeginEditRequest {
   std::optional<std::string> text;  ///< start text, else the cell's own content
 };
 struct OpenUrlRequest {
   std::string url;
 };
-using UiRequest = std::variant<DialogRequest, MessageRequest, BeginEditRequest, OpenUrlRequest>;
+using UiRequest = std::variant<DialogRequest, MessageRequest, NoticeRequest, BeginEditRequest, OpenUrlRequest>;
 
 /// The interface's editing mode, reported by inspection commands.
 enum class EditMode : std::uint8_t { Ready, Enter, Edit, Point };
@@ -65,6 +69,12 @@ enum class EditMode : std::uint8_t { Ready, Enter, Edit, Point };
 struct ReviewDisplay {
   bool comments_pane = false;  ///< the Comments pane is open
   bool all_notes = false;      ///< every note is shown on its sheet
+};
+
+/// An edit's recalculation running on a thread of its own (`Engine::recalc_in_background`).
+struct BackgroundRecalc;
+struct BackgroundRecalcDeleter {
+  void operator()(BackgroundRecalc* job) const noexcept;  ///< cancels the job and waits for it
 };
 
 /// State that belongs to one command module (the last find, the ink of the draw commands) is
@@ -93,6 +103,29 @@ class Engine {
   /// The format painter's pick-up.
   std::optional<FormatPick> format_pick;
   ReviewDisplay review_display;
+  /// Whether an edit that recalculates cells (not a structural one) hands the recalculation
+  /// to a thread of its own when it takes longer than a moment: the edited snapshot is stored
+  /// at once, its formulas keeping their old values, and the results replace it when they are
+  /// ready. Every command but those that only move the selection waits for them first. The
+  /// window turns it on; programs without one keep every command synchronous.
+  bool recalc_in_background = false;
+  /// How long such an edit waits for its recalculation before leaving it to run behind: one
+  /// that ends sooner is stored before the command returns, as a synchronous one is.
+  std::chrono::milliseconds recalc_quick_wait{25};
+
+  // Background recalculation.
+  /// Whether a recalculation runs in the background.
+  [[nodiscard]] bool background_running() const noexcept { return background_ != nullptr; }
+  /// The running recalculation's progress in percent (0 to 99); none when none runs.
+  [[nodiscard]] std::optional<unsigned> background_progress() const noexcept;
+  /// Stores a finished background recalculation's results; never waits. True when stored.
+  bool poll_background();
+  /// Waits for the running background recalculation and stores its results.
+  void finish_background();
+  /// Stops the running background recalculation and rolls its edit back: the document gets
+  /// the snapshot and selection it had before the edit, and the edit's undo step goes. False
+  /// when none runs.
+  bool cancel_background();
 
   // Documents.
   /// Appends an untitled workbook ("Book{n}", the first n no untitled document uses)
@@ -147,6 +180,12 @@ class Engine {
 
   std::size_t depth_ = 0;  ///< commands running, nested ones included
   std::vector<HistoryBackup> history_journal_;
+  /// Hands a recalculation to a thread of its own; false when this edit cannot.
+  bool start_background(Document& doc, const WorkbookPtr& before, Selection before_selection,
+                        std::vector<ChangedCell>&& changed, std::vector<RowKey>&& rows);
+  void store_background(bool wait);
+  /// Last, so that it is stopped before the documents it works for go.
+  std::unique_ptr<BackgroundRecalc, BackgroundRecalcDeleter> background_;
 
   using ErasedBody = EngineResult<JsonValue> (*)(void*, Txn&);
   EngineResult<JsonValue> commit_edit_erased(void* ctx, ErasedBody body);

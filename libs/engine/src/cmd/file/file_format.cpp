@@ -344,19 +344,14 @@ EngineResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::str
 }
 
 void fit_rows_after_open(model::Workbook& workbook) {
-  // A row none of whose cells can need a height keeps what the file gave it: fitting it
-  // would clear its height and the file's larger one would be put back.
+  // A row none of whose cells can need a height keeps what the file gave it, and so does a row
+  // the file gave a height: its producer measured it with the fonts it was written for, and a
+  // refit by our measure would redraw one line two lines tall.
   for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
     for (const std::uint32_t row : rows_needing_fit(workbook, *workbook.sheets[s])) {
-      const auto& before = workbook.sheets[s]->rows;
-      const auto it = before.find(row);
-      const std::optional<float> stored = it == before.end() ? std::nullopt : it->second.size;
+      const auto& rows = workbook.sheets[s]->rows;
+      if (const auto it = rows.find(row); it != rows.end() && it->second.size) continue;
       autofit_row_after_edit(workbook, s, row);
-      if (!stored) continue;
-      const auto& after = workbook.sheets[s]->rows;
-      const auto now = after.find(row);
-      const std::optional<float> fitted = now == after.end() ? std::nullopt : now->second.size;
-      if (!fitted || *stored > *fitted + 0.5f) workbook.sheet_mut(s)->rows[row].size = stored;
     }
   }
 }

@@ -99,8 +99,8 @@ struct SavedBytes {
 [[nodiscard]] EngineResult<OpenedWorkbook> import_workbook_bytes(std::string_view name, std::string_view bytes,
                                                                  xlsx::FileKind kind);
 
-/// Fits the rows whose cells can need a height (`rows_needing_fit`), never lowering a stored
-/// height by more than half a pixel; other rows keep what the file gave them.
+/// Fits the rows whose cells can need a height (`rows_needing_fit`) and that the file gave no
+/// height; every other row keeps what the file gave it.
 void fit_rows_after_open(model::Workbook& workbook);
 /// Names the first sheet after the file's stem, when that makes a valid name.
 void name_sheet_after_file(model::Workbook& workbook, std::string_view name);

@@ -94,7 +94,7 @@ JsonValue already_open(Engine& engine, std::size_t index, const std::string& pat
                             "Close it and open the file again to read the changes.";
   answer["changedOnDisk"] = true;
   answer["warnings"] = JsonValue::array({note});
-  engine.ui_requests.emplace_back(MessageRequest{std::move(note)});
+  engine.ui_requests.emplace_back(NoticeRequest{std::move(note)});
   return answer;
 }
 
@@ -155,7 +155,7 @@ EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
   if (doc_path) doc.disk_stamp = stamp;
   const std::size_t index = engine.add_document(std::move(doc));
 
-  if (auto message = import_warning_message(opened->warnings)) engine.ui_requests.emplace_back(MessageRequest{*message});
+  if (auto message = import_warning_message(opened->warnings)) engine.ui_requests.emplace_back(NoticeRequest{*message});
   const Document& added = engine.documents[index];
   return JsonValue{{"index", index},
                    {"title", added.display_name()},

@@ -44,6 +44,8 @@ inline constexpr std::size_t kMaxRecentFiles = 20;
 inline constexpr double kAutoSaveIntervalMs = 2000.0;
 /// The title of the program's message boxes.
 inline constexpr const char* kProgramTitle = "Merrow Tessel";
+/// How often the window is drawn while a recalculation runs behind it.
+inline constexpr double kRecalcRepaintMs = 100.0;
 /// The title of the message boxes about text-box edits.
 inline constexpr const char* kTextBoxTitle = "Text Box";
 
@@ -281,6 +283,7 @@ class App {
   ControlState control;
 
  private:
+  void logic_background_recalc(Platform& platform);
   void logic_fonts(Platform& platform);
   void logic_theme(Platform& platform);
   void logic_pending_opens();

@@ -11,7 +11,9 @@
 #include <map>
 #include <string>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "tabulon/core/cell_ref.hpp"
 
@@ -99,6 +101,15 @@ struct GridPopupRequests {
   std::pair<float, float> header_anchor{};
 };
 
+/// One sheet's tab as the last frame laid it out: its place in the strip, in screen points,
+/// whether or not the strip's scroll shows it.
+struct SheetTab {
+  std::size_t index = 0;  ///< the sheet's position in the workbook, hidden sheets counted
+  std::string name;
+  Rect rect;
+  bool active = false;
+};
+
 struct GridPanelState {
   /// The central area the grid was drawn in, in the last frame.
   std::optional<Rect> content_rect;
@@ -118,6 +129,9 @@ struct GridPanelState {
   std::optional<std::uint32_t> selected_chart;
   /// Bring into view on the next grid frame: 1 the selection's moving corner, else the active cell.
   std::optional<std::uint8_t> reveal_request;
+  /// The visible sheets' tabs and the strip that shows them, in the last frame.
+  std::vector<SheetTab> sheet_tabs;
+  std::optional<Rect> tab_strip;
   /// Pinch zoom gathered for this frame, as a factor (1: none).
   float pinch_factor = 1.0f;
 };

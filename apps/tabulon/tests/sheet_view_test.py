@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""The sheet around the cells in the real window: sheet_view.xlsx (made by
+data/make_sheet_view_book.py) opens from the command line; its hidden and very hidden sheets have
+no tab, its row stored 14 points tall keeps that height under a text that would wrap onto two
+lines, and on its chart sheet each chart is a white frame with a grey outline and its name, found
+in a screenshot inside the rectangles the program reports. Arguments: the tabulon executable, the
+tabulon-cli executable, the workbook, and optionally a path where the screenshot is kept."""
+import base64
+import json
+import os
+import sys
+import time
+
+from png_read import png_pixels
+from window_session import window_session
+
+EXE, CLI, BOOK = sys.argv[1:4]
+KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
+failures = []
+
+
+def check(name, condition, detail=""):
+    if not condition:
+        failures.append(f"{name}: {detail}")
+        print(f"FAILED {name}: {detail}", file=sys.stderr)
+
+
+def near(a, b, tolerance=2):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+with window_session(EXE, CLI, BOOK) as send:
+    name = os.path.basename(BOOK)
+    for _ in range(100):
+        state = send("ui.inspect")
+        docs = state.get("documents") or []
+        active = state.get("activeDocument")
+        if isinstance(active, int) and active < len(docs) and docs[active]["title"] == name and state.get("grid"):
+            break
+        time.sleep(0.1)
+
+    tabs = [tab["name"] for tab in state.get("sheetTabs") or []]
+    check("hidden sheets have no tab", tabs == ["Data", "Charts"], json.dumps(tabs))
+
+    # Row 2 at 14 points is 18.67 sheet units; row 3 keeps the default 20. At 100 % a sheet
+    # unit is 0.8 points, so the centres lie (18.67 + 20) / 2 x 0.8 points apart.
+    b2 = send("ui.cell.click", {"cell": "B2"})
+    b3 = send("ui.cell.click", {"cell": "B3"})
+    apart = b3["y"] - b2["y"]
+    check("stored row height kept", abs(apart - (56 / 3 + 20) / 2 * 0.8) < 0.05, f"{apart}")
+
+    charts_tab = next((tab for tab in state.get("sheetTabs") or [] if tab["name"] == "Charts"), None)
+    check("charts tab", charts_tab is not None)
+    send("sheet.activate", {"sheet": "Charts"})
+    for _ in range(20):
+        state = send("ui.inspect")
+        if len(state.get("objects") or []) >= 2:
+            break
+        time.sleep(0.1)
+    objects = state.get("objects") or []
+    check("one frame per chart", [(o["type"], o["name"]) for o in objects] == [("chart", "Revenue"), ("chart", "Costs")],
+          json.dumps(objects))
+
+    shot = send("ui.screenshot")
+    png = base64.b64decode(shot["base64"])
+    if KEEP_SHOT:
+        with open(KEEP_SHOT, "wb") as out:
+            out.write(png)
+    width, height, pixel = png_pixels(png)
+    k = width / state["window"][0]
+    cells = state["grid"]
+    for o in objects:
+        x, y, w, h = o["rect"]
+        # The middle of the frame is its white panel; its outline is grey; its label's corner holds
+        # darker text pixels.
+        check(f"{o['name']} panel", near(pixel(int((x + w / 2) * k), int((y + h * 0.75) * k)), (255, 255, 255)))
+        edge = pixel(int((x + w / 2) * k), int(y * k + 0.5))
+        check(f"{o['name']} outline", max(edge) < 200, f"{edge}")
+        label = [pixel(int((x + 4 + i) * k), int((y + 4 + j) * k)) for i in range(0, 60) for j in range(0, 14)]
+        check(f"{o['name']} label", sum(1 for p in label if max(p) < 160) > 10, "no text pixels")
+
+if failures:
+    sys.exit(f"{len(failures)} checks failed")
+print("sheet view: all checks passed")

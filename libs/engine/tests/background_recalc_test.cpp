@@ -1,0 +1,90 @@
+// An edit's recalculation left to a thread of its own: the edited input shows at once with the
+// old results, the results replace them when stored, a cancel gives back the workbook as it
+// was before the edit, and commands that read values wait for the results.
+#include <gtest/gtest.h>
+
+#include "test_support.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+using testing::active_doc;
+using testing::number_at;
+
+constexpr std::uint32_t kReaders = 2'000;
+
+// A1 = 1 and B1:B2000 = A1 + row, recalculated; every later edit of A1 is left to a thread
+// however quick (the quick wait is zero), so each test decides when it is stored.
+Engine engine_with_readers() {
+  model::Workbook book;
+  model::Sheet& sheet = *book.sheet_mut(0);
+  sheet.put_value(0, 0, core::Value::number(1));
+  for (std::uint32_t row = 0; row < kReaders; ++row)
+    sheet.set_cell(row, 1, model::Cell{core::Value{}, model::share(model::Formula::parse("=$A$1+" + std::to_string(row))), 0});
+  Engine engine;
+  engine.add_document(Document(std::move(book), std::nullopt, "Readers"));
+  engine.recalc_in_background = true;
+  engine.recalc_quick_wait = std::chrono::milliseconds{0};
+  return engine;
+}
+
+void set(Engine& engine, std::string_view cell, std::string_view input) {
+  ASSERT_TRUE(engine.run("cell.set", JsonValue{{"cell", cell}, {"input", input}})) << cell;
+}
+
+TEST(BackgroundRecalc, InputShowsAtOnceAndResultsReplaceTheOldValues) {
+  Engine engine = engine_with_readers();
+  const Document& doc = active_doc(engine);
+  ASSERT_EQ(number_at(doc, 0, kReaders - 1, 1), kReaders);
+  set(engine, "A1", "10");
+  ASSERT_TRUE(engine.background_running());
+  EXPECT_EQ(number_at(doc, 0, 0, 0), 10.0);               // the input at once
+  EXPECT_EQ(number_at(doc, 0, kReaders - 1, 1), kReaders);  // the readers keep their old values
+  EXPECT_TRUE(engine.background_progress().has_value());
+  engine.finish_background();
+  EXPECT_FALSE(engine.background_running());
+  EXPECT_FALSE(engine.background_progress().has_value());
+  EXPECT_EQ(number_at(doc, 0, kReaders - 1, 1), kReaders + 9.0);
+  // One undo step, and the graph follows the stored snapshot both ways.
+  ASSERT_TRUE(engine.run("edit.undo", JsonValue::object()));
+  EXPECT_EQ(number_at(doc, 0, kReaders - 1, 1), kReaders);
+  set(engine, "A1", "3");
+  engine.finish_background();
+  EXPECT_EQ(number_at(doc, 0, 5, 1), 8.0);
+}
+
+TEST(BackgroundRecalc, CancelGivesBackTheWorkbookAsItWasBeforeTheEdit) {
+  Engine engine = engine_with_readers();
+  Document& doc = active_doc(engine);
+  set(engine, "C3", "kept");
+  engine.finish_background();
+  const WorkbookPtr before = doc.workbook;
+  const std::size_t undo_steps = doc.undo.size();
+  set(engine, "A1", "10");
+  ASSERT_TRUE(engine.cancel_background());
+  EXPECT_FALSE(engine.background_running());
+  EXPECT_TRUE(same_snapshot(doc.workbook, before));
+  EXPECT_EQ(doc.undo.size(), undo_steps);
+  EXPECT_EQ(number_at(doc, 0, 0, 0), 1.0);
+  EXPECT_EQ(number_at(doc, 0, kReaders - 1, 1), kReaders);
+  EXPECT_FALSE(engine.cancel_background());  // nothing left to cancel
+  // The graph matches the snapshot given back: the next edit recalculates every reader.
+  set(engine, "A1", "5");
+  engine.finish_background();
+  EXPECT_EQ(number_at(doc, 0, kReaders - 1, 1), kReaders + 4.0);
+}
+
+TEST(BackgroundRecalc, SelectionMovesBesideItAndReadersWaitForIt) {
+  Engine engine = engine_with_readers();
+  set(engine, "A1", "10");
+  ASSERT_TRUE(engine.run("selection.set", JsonValue{{"range", "D4"}}));
+  EXPECT_TRUE(engine.background_running());
+  EXPECT_EQ(active_doc(engine).selection.active, (core::CellRef{3, 3}));
+  const auto got = engine.run("cell.get", JsonValue{{"cell", "B2000"}});
+  ASSERT_TRUE(got);
+  EXPECT_FALSE(engine.background_running());
+  EXPECT_EQ((*got)["value"], JsonValue(kReaders + 9.0)) << got->dump();
+}
+
+}  // namespace
+}  // namespace tabulon::engine

@@ -1,0 +1,33 @@
+// The floating objects of the shown sheet as frames at their anchors, with their names and
+// kinds; the grid frame paints them over the cells and keeps the list for control clients.
+//
+//   std::vector<ObjectFrame> frames = sheet_object_frames(sheet, geometry);
+//   paint_object_frames(painter.clipped(geometry.cells), frames, zoom);
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "grid/grid_geometry.hpp"
+#include "paint/painter.hpp"
+
+namespace tabulon::ui::grid {
+
+/// One object as the grid shows it this frame.
+struct ObjectFrame {
+  std::string_view type;  ///< "shape", "image", "chart" or "slicer"
+  std::uint32_t id = 0;
+  std::string name;  ///< its title, caption or alternative text, else the type and id ("Chart 3")
+  std::string kind;  ///< the chart or shape kind ("Pie", "Ellipse"), "Picture" or "Slicer"
+  RectF rect;        ///< on screen, not clipped
+};
+
+/// The sheet's objects that meet the cell area, in drawing order (shapes, pictures, charts,
+/// slicers), mirrored on a right-to-left sheet.
+[[nodiscard]] std::vector<ObjectFrame> sheet_object_frames(const model::Sheet& sheet, const GridGeometry& g);
+/// Each frame as a white panel with a grey outline and "name (kind)" in its top-left corner,
+/// the label at `zoom` (1 for 100 %).
+void paint_object_frames(paint::Painter& painter, const std::vector<ObjectFrame>& frames, float zoom);
+
+}  // namespace tabulon::ui::grid
