@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "graph/dependency_index.hpp"
@@ -115,8 +116,21 @@ bool shows_formula_text(const formula::Expr& tree) {
 // The readers of the rewritten cells that show formula text.
 void append_text_readers(const CalcGraph& graph, const model::Workbook& workbook, std::span<const CellKey> rewritten,
                          std::vector<CellKey>& out) {
+  // Asked per run of rows down a column: a rename rewrites whole columns of formulas.
+  std::vector<CellKey> cells(rewritten.begin(), rewritten.end());
+  std::ranges::sort(cells, [](const CellKey& a, const CellKey& b) {
+    return std::tie(a.sheet, a.col, a.row) < std::tie(b.sheet, b.col, b.row);
+  });
   std::vector<CellKey> readers;
-  for (const CellKey& cell : rewritten) graph.dependents_of_range(cell.sheet, core::RangeRef::single({cell.row, cell.col}), readers);
+  for (std::size_t i = 0; i < cells.size();) {
+    std::size_t j = i + 1;
+    while (j < cells.size() && cells[j].sheet == cells[i].sheet && cells[j].col == cells[i].col &&
+           cells[j].row == cells[j - 1].row + 1) {
+      ++j;
+    }
+    graph.dependents_of_range(cells[i].sheet, {{cells[i].row, cells[i].col}, {cells[j - 1].row, cells[i].col}}, readers);
+    i = j;
+  }
   std::ranges::sort(readers);
   readers.erase(std::ranges::unique(readers).begin(), readers.end());
   for (const CellKey& reader : readers) {
