@@ -55,6 +55,7 @@ void add_line(Scene& out, const std::vector<std::optional<double>>& values, doub
     return Point{static_cast<float>(pad + inner_width * fx), static_cast<float>(bottom - inner_height * fy)};
   };
   std::vector<std::size_t> run;
+  run.reserve(n);
   const auto close_run = [&] {
     if (run.size() >= 2) {
       const std::size_t stride = run.size() > kMaxRun ? run.size() / 2000 + 1 : 1;
@@ -112,6 +113,7 @@ Scene sparkline_geometry(model::SparklineKind kind, std::span<const std::optiona
   const float inner_width = std::max(width - 2 * pad, 0.5F);
   const float inner_height = std::max(height - 2 * pad, 0.5F);
   Scene out;
+  out.reserve(kind == model::SparklineKind::Line ? 1 : numbers.size());
   if (kind == model::SparklineKind::Line) {
     add_line(out, numbers, lo, hi, color, markers, pad, inner_width, inner_height, height);
   } else {
