@@ -1,5 +1,6 @@
-// The layouts of the kinds drawn against rectangular axes. Each lays out its own axes frame
-// inside `area` (the rectangle the chart frame leaves) and then its marks.
+// The layouts of each chart kind. Those drawn against rectangular axes lay out their own axes
+// frame inside `area` (the rectangle the chart frame leaves) and then their marks; pie-like,
+// radar, funnel and treemap charts draw straight into the plot rectangle.
 //
 //   layout_category_chart(scene, measurer, chart, data, area, /*horizontal=*/false);
 //   layout_scatter_chart(scene, measurer, chart, data.series, area);
