@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "chart_fixture.hpp"
+#include "axis.hpp"
 #include "kinds.hpp"
 
 namespace tabulon::chart {
@@ -202,6 +203,22 @@ TEST(Radar, RingsAndTickLabels) {
   EXPECT_EQ(spokes, 3U);
   EXPECT_EQ(others, 0U);
   EXPECT_EQ(bare_ticks, tick_labels);
+}
+
+TEST(Radar, TickLabelsThinnedWhenRingsCrowd) {
+  const std::size_t ticks = axis_tick_values(nice_axis_scale(0, 10, true)).size();
+  ASSERT_GT(ticks, 3U);
+  const auto labelled = [&](float ring_gap) {
+    // R = (height - 37.2) / 2 in a wide plot.
+    const float radius = ring_gap * static_cast<float>(ticks - 1);
+    std::size_t count = 0;
+    for (const Text& t : items_of<Text>(radar(data_of({0, 10, 5}), true, {0, 0, 1000, 2 * radius + 37.2F}))) {
+      count += t.size == 8.1F ? 1 : 0;
+    }
+    return count;
+  };
+  EXPECT_EQ(labelled(11.7F), ticks);
+  EXPECT_EQ(labelled(6), (ticks + 1) / 2);
 }
 
 TEST(Radar, MissingValueSitsAtTheScaleMinimum) {
