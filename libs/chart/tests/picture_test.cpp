@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <numbers>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,9 @@ class Picture_ : public ::testing::Test {
  protected:
   void SetUp() override {
     std::ifstream in(TABULON_TEST_DATA_DIR "/tests/data/picture_book.xlsx", std::ios::binary);
-    auto imported = xlsx::read_xlsx(std::string(std::istreambuf_iterator<char>(in), {}));
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    auto imported = xlsx::read_xlsx(bytes.str());
     ASSERT_TRUE(imported) << imported.error().message;
     book_ = std::move(imported->workbook);
     ASSERT_EQ(book_.sheets[0]->charts.size(), 2U);

@@ -26,7 +26,7 @@ Scene spark(SparklineKind kind, const Values& values, float width = 100, float h
 TEST(Sparkline, BoxesAndValuesThatDrawNothing) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::pair<float, float> boxes[] = {{0.5F, 20}, {20, 0.9F}, {2'000'000, 20}, {nan, 20}, {20, nan}};
-  for (const auto [w, h] : boxes) EXPECT_TRUE(spark(SparklineKind::Column, {1, 2}, w, h).empty()) << w << " x " << h;
+  for (const auto& [w, h] : boxes) EXPECT_TRUE(spark(SparklineKind::Column, {1, 2}, w, h).empty()) << w << " x " << h;
   EXPECT_FALSE(spark(SparklineKind::Column, {1, 2}, 1, 1).empty());
   for (const SparklineKind kind : {SparklineKind::Line, SparklineKind::Column, SparklineKind::WinLoss}) {
     EXPECT_TRUE(spark(kind, {kNone, std::numeric_limits<double>::infinity()}).empty());
