@@ -10,7 +10,7 @@ packages=(
   libimgui-dev libglfw3-dev libstb-dev xvfb xauth libgtk-3-dev xclip
   nodejs
   wamerican
-  fonts-crosextra-carlito fonts-dejavu-core
+  fonts-crosextra-carlito fonts-dejavu-core librsvg2-bin
   libfribidi-dev fonts-wqy-microhei fonts-liberation
 )
 # npm runs the MCP client tests; a Node.js build that carries its own npm conflicts with the

@@ -1,5 +1,6 @@
-// Layout costs of the kinds drawn on axes, from data already resolved: a small column chart
-// with a trend line, a very long category chart, and many long scatter series.
+// Layout costs of the chart kinds from data already resolved: a small column chart with a
+// trend line, a very long category chart, many long scatter series, a labelled pie, a large
+// treemap, and a grid frame's worth of line sparklines.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "../support/check.hpp"
 #include "tabulon/chart/chart.hpp"
+#include "tabulon/chart/sparkline.hpp"
 #include "tabulon/core/unicode.hpp"
 
 namespace {
@@ -86,5 +88,66 @@ void BM_Chart_Scatter10x5000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Chart_Scatter10x5000)->Unit(benchmark::kMillisecond);
+
+chart::ChartData one_series(std::size_t count) {
+  chart::ChartData data;
+  chart::SeriesData s;
+  s.name = "Share";
+  s.color = chart::rgb(0x156082);
+  for (std::size_t i = 0; i < count; ++i) {
+    data.categories.push_back("Item " + std::to_string(i + 1));
+    s.values.emplace_back(1 + static_cast<double>((i * 7919) % 97));
+  }
+  data.series.push_back(std::move(s));
+  return data;
+}
+
+void BM_Chart_Pie12Labelled(benchmark::State& state) {
+  model::Chart chart;
+  chart.kind = model::ChartKind::Pie;
+  chart.title = "Share by month";
+  chart.data_labels = true;
+  const chart::ChartData data = one_series(12);
+  const FixedMeasure measure;
+  for (auto _ : state) {
+    chart::Scene scene = chart::layout_chart(chart, data, 480, 288, measure);
+    bench::abort_if(scene.size() < 24, "12 slices with labels");
+    benchmark::DoNotOptimize(scene);
+  }
+}
+BENCHMARK(BM_Chart_Pie12Labelled)->Unit(benchmark::kMicrosecond);
+
+void BM_Chart_Treemap5000(benchmark::State& state) {
+  model::Chart chart;
+  chart.kind = model::ChartKind::Treemap;
+  chart.data_labels = true;
+  chart.legend = model::LegendPos::None;
+  const chart::ChartData data = one_series(5'000);
+  const FixedMeasure measure;
+  for (auto _ : state) {
+    chart::Scene scene = chart::layout_chart(chart, data, 960, 640, measure);
+    bench::abort_if(scene.size() < 5'000, "5,000 tiles");
+    benchmark::DoNotOptimize(scene);
+  }
+}
+BENCHMARK(BM_Chart_Treemap5000)->Unit(benchmark::kMillisecond);
+
+void BM_Sparkline_Line1000x50(benchmark::State& state) {
+  std::vector<std::vector<std::optional<double>>> rows(1'000);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (int i = 0; i < 50; ++i) rows[r].emplace_back(std::sin(static_cast<double>(r + i) * 0.3));
+  }
+  for (auto _ : state) {
+    std::size_t items = 0;
+    for (const auto& values : rows) {
+      chart::Scene scene = chart::sparkline_geometry(model::SparklineKind::Line, values, chart::rgb(0x156082), false,
+                                                     64, 20);
+      items += scene.size();
+      benchmark::DoNotOptimize(scene);
+    }
+    bench::abort_if(items != rows.size(), "one line per sparkline");
+  }
+}
+BENCHMARK(BM_Sparkline_Line1000x50)->Unit(benchmark::kMillisecond);
 
 }  // namespace

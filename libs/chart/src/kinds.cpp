@@ -1,5 +1,4 @@
-// Where each chart kind's marks are laid out. Kinds without rectangular axes (pie-like,
-// radar, funnel, treemap) show their frame, title and legend over an empty plot for now.
+// Where each chart kind's marks are laid out.
 #include "kinds.hpp"
 
 namespace tabulon::chart {
@@ -41,7 +40,19 @@ void layout_kind(Scene& scene, const model::Chart& chart, const ChartData& data,
     case ChartKind::BoxWhisker:
       layout_box_whisker(scene, measurer, chart.gridlines, data.series, plot);
       return;
-    default:
+    case ChartKind::Pie:
+    case ChartKind::Doughnut:
+    case ChartKind::Sunburst:
+      layout_pie(scene, data, plot, chart.data_labels, chart.kind, measurer);
+      return;
+    case ChartKind::Radar:
+      layout_radar(scene, data, plot, chart.gridlines, measurer);
+      return;
+    case ChartKind::Funnel:
+      layout_funnel(scene, data, plot, chart.data_labels, measurer);
+      return;
+    case ChartKind::Treemap:
+      layout_treemap(scene, data, plot, chart.data_labels, measurer);
       return;
   }
 }

@@ -1,12 +1,16 @@
-// The layouts of the kinds drawn against rectangular axes. Each lays out its own axes frame
-// inside `area` (the rectangle the chart frame leaves) and then its marks.
+// The layouts of each chart kind. Those drawn against rectangular axes lay out their own axes
+// frame inside `area` (the rectangle the chart frame leaves) and then their marks; pie-like,
+// radar, funnel and treemap charts draw straight into the plot rectangle.
 //
 //   layout_category_chart(scene, measurer, chart, data, area, /*horizontal=*/false);
 //   layout_scatter_chart(scene, measurer, chart, data.series, area);
 //   layout_waterfall(scene, measurer, chart.data_labels, chart.gridlines, data, area);
 #pragma once
 
+#include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "frame.hpp"
 
@@ -41,5 +45,41 @@ void layout_waterfall(Scene& scene, const TextMeasure& measurer, bool data_label
 /// One box of quartiles, whiskers, mean and outliers per series.
 void layout_box_whisker(Scene& scene, const TextMeasure& measurer, bool gridlines, std::span<const SeriesData> series,
                         const PlotRect& area);
+
+/// Pies, doughnuts and sunbursts: the first series as slices of a full turn from twelve o'clock.
+void layout_pie(Scene& scene, const ChartData& data, const PlotRect& plot, bool data_labels, model::ChartKind kind,
+                const TextMeasure& measurer);
+
+/// One spoke per category, value rings, and each series as a closed line.
+void layout_radar(Scene& scene, const ChartData& data, const PlotRect& plot, bool gridlines,
+                  const TextMeasure& measurer);
+
+/// The first series as centred bars scaled to the largest magnitude, category names to the left.
+void layout_funnel(Scene& scene, const ChartData& data, const PlotRect& plot, bool data_labels,
+                   const TextMeasure& measurer);
+
+/// One treemap tile: the point it shows and its rectangle.
+struct TreemapTile {
+  std::size_t index = 0;
+  double x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const TreemapTile&, const TreemapTile&) = default;
+};
+
+/// The part of the plot the squarified layout has not filled yet.
+struct TreemapArea {
+  double left = 0, top = 0, width = 0, height = 0;
+};
+
+/// Places one row of (point, area) pairs along the shorter side of `remaining` and shrinks it.
+void layout_treemap_row(const std::vector<std::pair<std::size_t, double>>& row, TreemapArea& remaining,
+                        std::vector<TreemapTile>& tiles);
+
+/// The squarified tiles of the positive values among the first 5,000, largest first.
+[[nodiscard]] std::vector<TreemapTile> squarify_tiles(const std::vector<std::optional<double>>& values,
+                                                      const PlotRect& plot);
+
+/// Tiles of the first series' positive values with their category and value labels.
+void layout_treemap(Scene& scene, const ChartData& data, const PlotRect& plot, bool data_labels,
+                    const TextMeasure& measurer);
 
 }  // namespace tabulon::chart
