@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "embedded_fonts.hpp"
+#include "text_out.hpp"
 #include "tabulon/pdf/pdf.hpp"
 
 namespace tabulon::pdf {
@@ -20,13 +21,34 @@ void append_line(PdfPage& page, const std::string& text) {
   page.content += '\n';
 }
 
+// Numbers joined by single spaces.
+void append_nums(std::string& out, std::initializer_list<float> values) {
+  bool first = true;
+  for (float v : values) {
+    if (!first) out += ' ';
+    first = false;
+    append_number(out, v);
+  }
+}
+
 std::string nums(std::initializer_list<float> values) {
   std::string out;
-  for (float v : values) {
-    if (!out.empty()) out += ' ';
-    out += number_text(v);
-  }
+  append_nums(out, values);
   return out;
+}
+
+void append_color(std::string& out, std::uint32_t rgb, bool stroke) {
+  // Pages repeat a few colours: the last one's text is kept per thread.
+  thread_local std::uint32_t last_rgb = 0;
+  thread_local std::string last_text = "0 0 0";
+  if ((rgb & 0xFFFFFF) != last_rgb) {
+    last_rgb = rgb & 0xFFFFFF;
+    last_text.clear();
+    append_nums(last_text, {static_cast<float>(rgb & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+                            static_cast<float>((rgb >> 16) & 0xFF) / 255.0f});
+  }
+  out += last_text;
+  out += stroke ? " RG" : " rg";
 }
 
 std::string path_points(const PdfPage& page, std::span<const Point> points, bool closed) {
@@ -46,9 +68,9 @@ std::string paint_operator(bool fill, bool stroke) { return fill && stroke ? " B
 }  // namespace
 
 std::string color_text(std::uint32_t rgb, bool stroke) {
-  return nums({static_cast<float>(rgb & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
-               static_cast<float>((rgb >> 16) & 0xFF) / 255.0f}) +
-         (stroke ? " RG" : " rg");
+  std::string out;
+  append_color(out, rgb, stroke);
+  return out;
 }
 
 std::string dash_text(std::span<const float> dashes) {
@@ -66,6 +88,9 @@ std::string dash_text(std::span<const float> dashes) {
 }
 
 PdfPage& add_page(PdfDocument& doc, float width, float height) {
+  // The page before is finished: give back what its content grew into but did not use, which
+  // over a long document is near half of what it holds.
+  if (!doc.pages.empty()) doc.pages.back().content.shrink_to_fit();
   PdfPage& page = doc.pages.emplace_back();
   page.width = finite(width) ? std::clamp(width, 3.0f, 14'400.0f) : 612.0f;
   page.height = finite(height) ? std::clamp(height, 3.0f, 14'400.0f) : 792.0f;
@@ -90,7 +115,11 @@ void clip_rect(PdfPage& page, float x, float y, float w, float h) {
 
 void fill_rect(PdfPage& page, float x, float y, float w, float h, std::uint32_t color) {
   if (!finite(x) || !finite(y) || !finite(w) || !finite(h) || w <= 0 || h <= 0 || !room(page)) return;
-  append_line(page, color_text(color, false) + "\n" + nums({x, page.height - (y + h), w, h}) + " re f");
+  std::string& out = page.content;
+  append_color(out, color, false);
+  out += '\n';
+  append_nums(out, {x, page.height - (y + h), w, h});
+  out += " re f\n";
 }
 
 void stroke_rect(PdfPage& page, float x, float y, float w, float h, float line_width, std::uint32_t color) {
@@ -153,18 +182,29 @@ void draw_text(PdfPage& page, float x, float y, float size, int font_index, std:
     c = std::cos(angle);
   }
   size = std::min(size, 10'000.0f);
-  const std::string matrix = nums({c, -s, s, c, x, page.height - y}) + " Tm\n";
   std::optional<std::string> embedded;
   if (!fits_winansi(utf8)) embedded = embedded_text_operators(page, font_index, size, utf8);
-  std::string shown;
-  if (embedded) {
-    shown = matrix + *embedded;
-  } else {
-    page.fonts_used[static_cast<std::size_t>(font_index)] = true;
-    shown = "/F" + std::to_string(font_index + 1) + " " + number_text(size) + " Tf\n" + matrix +
-            literal_string(utf8) + " Tj";
+  std::string& out = page.content;
+  if (!embedded) page.fonts_used[static_cast<std::size_t>(font_index)] = true;
+  out += "BT\n";
+  append_color(out, color, false);
+  if (!embedded) {
+    static constexpr std::string_view kNames[] = {"\n/F1 ", "\n/F2 ", "\n/F3 ", "\n/F4 ",  "\n/F5 ",  "\n/F6 ",
+                                                  "\n/F7 ", "\n/F8 ", "\n/F9 ", "\n/F10 ", "\n/F11 ", "\n/F12 "};
+    out += kNames[font_index];
+    append_number(out, size);
+    out += " Tf";
   }
-  append_line(page, "BT\n" + color_text(color, false) + "\n" + shown + "\nET");
+  out += '\n';
+  append_nums(out, {c, -s, s, c, x, page.height - y});
+  out += " Tm\n";
+  if (embedded) {
+    out += *embedded;
+  } else {
+    append_literal_string(out, utf8);
+    out += " Tj";
+  }
+  out += "\nET\n";
 }
 
 void draw_image(PdfPage& page, float x, float y, float w, float h, std::span<const std::uint8_t> rgba,

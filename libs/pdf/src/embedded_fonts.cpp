@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <set>
 
@@ -26,6 +25,7 @@ namespace {
 
 constexpr int kCjkFace = 12;
 constexpr int kFaceCount = 13;
+constexpr std::uintmax_t kMaxFaceBytes = 64u << 20;  // no usable face file is larger
 
 constexpr std::string_view kDejaVuFiles[12] = {
     "DejaVuSans.ttf",      "DejaVuSans-Bold.ttf",      "DejaVuSans-Oblique.ttf",      "DejaVuSans-BoldOblique.ttf",
@@ -72,9 +72,11 @@ FaceSet& face_set() {
 std::optional<std::string> read_whole(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > kMaxFaceBytes) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes(size, '\0');
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) return std::nullopt;
   return bytes;
 }
 
@@ -232,6 +234,10 @@ std::string stream_object(const std::string& dict_entries, const std::string& da
 
 bool fits_winansi(std::string_view utf8) {
   for (std::size_t pos = 0; pos < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[pos]) < 0x80) {  // ASCII: every byte prints or is a control
+      ++pos;
+      continue;
+    }
     const char32_t c = core::decode_utf8(utf8, pos);
     if (c < 0x20 || c == 0x7F || c == '?' || (c >= 0x80 && c <= 0x9F)) continue;
     if (winansi_byte(c) == '?') return false;

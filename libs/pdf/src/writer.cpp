@@ -1,28 +1,57 @@
 // The document writer: numbers, strings, the run-length image encoding and the byte layout of
 // the file (a classic cross-reference table, every object written once in number order).
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "embedded_fonts.hpp"
+#include "text_out.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/pdf/pdf.hpp"
 
 namespace tabulon::pdf {
 
-std::string number_text(float v) {
-  if (!std::isfinite(v)) return "0";
-  v = std::clamp(v, -10'000'000.0f, 10'000'000.0f);
-  const float r = std::round(v * 1000.0f) / 1000.0f;
-  char buf[48];
-  if (r == std::trunc(r)) {
-    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(r));
-    return buf;
+void append_number(std::string& out, float v) {
+  if (!std::isfinite(v)) {
+    out += '0';
+    return;
   }
-  std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(r));
-  std::string text = buf;
-  while (text.back() == '0') text.pop_back();
-  if (text.back() == '.') text.pop_back();
-  return text;
+  v = std::clamp(v, -10'000'000.0f, 10'000'000.0f);
+  char buf[24];
+  if (v == std::trunc(v)) {  // whole numbers (most of them) need no rounding
+    const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v)).ptr;
+    out.append(buf, end);
+    return;
+  }
+  const float r = std::round(v * 1000.0f) / 1000.0f;
+  // The float's exact value in thousandths; the product is exact in double, so only a value
+  // exactly halfway needs a rule, and it goes to the even neighbour as printf's would.
+  const double p = static_cast<double>(r) * 1000.0;
+  const double below = std::floor(p);
+  long long thousandths = static_cast<long long>(below);
+  if (p - below > 0.5 || (p - below == 0.5 && (thousandths & 1) != 0)) ++thousandths;
+  if (thousandths < 0) {
+    out += '-';
+    thousandths = -thousandths;
+  }
+  auto end = std::to_chars(buf, buf + sizeof buf, thousandths / 1000).ptr;
+  int fraction = static_cast<int>(thousandths % 1000);
+  if (fraction != 0) {
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + fraction / 100);
+    fraction %= 100;
+    if (fraction != 0) {
+      *end++ = static_cast<char>('0' + fraction / 10);
+      if (fraction % 10 != 0) *end++ = static_cast<char>('0' + fraction % 10);
+    }
+  }
+  out.append(buf, end);
+}
+
+std::string number_text(float v) {
+  std::string out;
+  append_number(out, v);
+  return out;
 }
 
 std::uint8_t winansi_byte(char32_t c) {
@@ -39,22 +68,28 @@ std::uint8_t winansi_byte(char32_t c) {
   return '?';
 }
 
-std::string literal_string(std::string_view utf8) {
-  std::string out = "(";
+void append_literal_string(std::string& out, std::string_view utf8) {
+  out += '(';
   for (std::size_t pos = 0; pos < utf8.size();) {
-    const std::uint8_t b = winansi_byte(core::decode_utf8(utf8, pos));
+    const auto lead = static_cast<unsigned char>(utf8[pos]);
+    const std::uint8_t b = lead < 0x80 ? (++pos, winansi_byte(lead)) : winansi_byte(core::decode_utf8(utf8, pos));
     if (b == '(' || b == ')' || b == '\\') {
       out += '\\';
       out += static_cast<char>(b);
     } else if (b >= 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\%03o", b);
-      out += buf;
+      const char octal[4] = {'\\', static_cast<char>('0' + (b >> 6)), static_cast<char>('0' + ((b >> 3) & 7)),
+                             static_cast<char>('0' + (b & 7))};
+      out.append(octal, 4);
     } else {
       out += static_cast<char>(b);
     }
   }
   out += ')';
+}
+
+std::string literal_string(std::string_view utf8) {
+  std::string out;
+  append_literal_string(out, utf8);
   return out;
 }
 
@@ -107,18 +142,26 @@ std::vector<std::uint8_t> run_length_encode(std::span<const std::uint8_t> in) {
 
 namespace {
 
-// Objects collected by number (index 0 unused), each the text between "obj" and "endobj".
+// Objects collected by number (index 0 unused), each the text between "obj" and "endobj". A
+// page's content is not copied: its object refers to it, and it is freed once written.
+struct Object {
+  std::string head;
+  std::string* body = nullptr;
+  std::string_view tail;
+  std::size_t size() const { return head.size() + (body ? body->size() : 0) + tail.size(); }
+};
+
 class ObjectList {
  public:
   int reserve() {
     objects_.emplace_back();
     return static_cast<int>(objects_.size()) - 1;
   }
-  std::string& at(int number) { return objects_[static_cast<std::size_t>(number)]; }
+  Object& at(int number) { return objects_[static_cast<std::size_t>(number)]; }
   int size() const { return static_cast<int>(objects_.size()); }
 
  private:
-  std::vector<std::string> objects_{1};
+  std::vector<Object> objects_{1};
 };
 
 std::string image_object(const PdfImage& image, std::span<const std::uint8_t> bytes, std::string_view color_space,
@@ -145,12 +188,12 @@ std::string write_document(PdfDocument doc) {
     const bool used = std::any_of(doc.pages.begin(), doc.pages.end(), [&](const PdfPage& p) { return p.fonts_used[f]; });
     if (!used) continue;
     const int number = objects.reserve();
-    objects.at(number) = "<< /Type /Font /Subtype /Type1 /BaseFont /" + std::string(PDF_BASE_FONTS[f]) +
+    objects.at(number).head = "<< /Type /Font /Subtype /Type1 /BaseFont /" + std::string(PDF_BASE_FONTS[f]) +
                          " /Encoding /WinAnsiEncoding >>";
     fonts += "/F" + std::to_string(f + 1) + " " + std::to_string(number) + " 0 R ";
   }
   fonts += write_embedded_fonts(doc.pages, [&] { return objects.reserve(); },
-                                [&](int number, std::string text) { objects.at(number) = std::move(text); });
+                                [&](int number, std::string text) { objects.at(number).head = std::move(text); });
 
   std::string kids;
   for (PdfPage& page : doc.pages) {
@@ -162,39 +205,48 @@ std::string write_document(PdfDocument doc) {
       std::string smask;
       if (image.alpha) {
         const int mask = objects.reserve();
-        objects.at(mask) = image_object(image, *image.alpha, "DeviceGray", "");
+        objects.at(mask).head = image_object(image, *image.alpha, "DeviceGray", "");
         smask = " /SMask " + std::to_string(mask) + " 0 R";
       }
-      objects.at(m) = image_object(image, image.rgb, "DeviceRGB", smask);
+      objects.at(m).head = image_object(image, image.rgb, "DeviceRGB", smask);
       xobjects += "/Im" + std::to_string(n + 1) + " " + std::to_string(m) + " 0 R ";
     }
     const int c = objects.reserve();
-    objects.at(c) = "<< /Length " + std::to_string(page.content.size()) + " >>\nstream\n" + page.content + "endstream";
+    objects.at(c) = {"<< /Length " + std::to_string(page.content.size()) + " >>\nstream\n", &page.content, "endstream"};
     const int p = objects.reserve();
-    objects.at(p) = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + number_text(page.width) + " " +
+    objects.at(p).head = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + number_text(page.width) + " " +
                     number_text(page.height) + "] /Resources << /ProcSet [/PDF /Text /ImageB /ImageC] /Font << " +
                     fonts + ">>" + (xobjects.empty() ? "" : " /XObject << " + xobjects + ">>") + " >> /Contents " +
                     std::to_string(c) + " 0 R >>";
-    page = PdfPage{};  // the page is consumed; its drawing is no longer needed
+    page.images = {};  // encoded above
     if (!kids.empty()) kids += ' ';
     kids += std::to_string(p) + " 0 R";
   }
-  objects.at(1) = "<< /Type /Catalog /Pages 2 0 R >>";
-  objects.at(2) = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(doc.pages.size()) + " >>";
+  objects.at(1).head = "<< /Type /Catalog /Pages 2 0 R >>";
+  objects.at(2).head = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(doc.pages.size()) + " >>";
   std::string info = "<< /Producer " + info_string("Merrow Tessel PDF") + " /Creator " +
                      info_string(doc.creator.empty() ? "Merrow Tessel" : doc.creator);
   if (!doc.title.empty()) info += " /Title " + info_string(doc.title);
   if (!doc.author.empty()) info += " /Author " + info_string(doc.author);
-  objects.at(3) = info + " >>";
+  objects.at(3).head = info + " >>";
 
   std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+  std::size_t total = out.size() + 200 + 20 * static_cast<std::size_t>(objects.size());
+  for (int n = 1; n < objects.size(); ++n) total += objects.at(n).size() + 32;
+  out.reserve(total);
   std::vector<std::size_t> offsets(static_cast<std::size_t>(objects.size()), 0);
   for (int n = 1; n < objects.size(); ++n) {
+    Object& object = objects.at(n);
     offsets[static_cast<std::size_t>(n)] = out.size();
     out += std::to_string(n) + " 0 obj\n";
-    out += objects.at(n);
+    out += object.head;
+    if (object.body) {
+      out += *object.body;
+      std::string().swap(*object.body);
+    }
+    out += object.tail;
     out += "\nendobj\n";
-    objects.at(n) = std::string();
+    object = Object{};
   }
   const std::size_t xref = out.size();
   out += "xref\n0 " + std::to_string(objects.size()) + "\n0000000000 65535 f \n";
