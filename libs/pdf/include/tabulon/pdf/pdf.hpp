@@ -1,6 +1,13 @@
 // The PDF library: a document of drawn pages, the operations that draw on a page, text widths
 // and the writer that turns the document into the bytes of one PDF 1.7 file. It knows no
 // workbook. Page geometry is in points with the origin at the page's top-left corner.
+//
+//   pdf::PdfDocument doc;
+//   pdf::draw_text(pdf::add_page(doc, 612, 792), 72, 72, 11, 0, 0x000000, "Total");
+//   std::string bytes = pdf::write_document(std::move(doc));
+//
+// A page's `missing_characters` counts what no installed face could show; read it before the
+// document is handed to the writer, which consumes it.
 #pragma once
 
 #include <array>
