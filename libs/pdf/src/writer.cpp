@@ -20,7 +20,7 @@ void append_number(std::string& out, float v) {
   char buf[24];
   if (v == std::trunc(v)) {  // whole numbers (most of them) need no rounding
     const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v)).ptr;
-    out.append(buf, end);
+    out.append(buf, static_cast<std::size_t>(end - buf));
     return;
   }
   const float r = std::round(v * 1000.0f) / 1000.0f;
@@ -45,7 +45,7 @@ void append_number(std::string& out, float v) {
       if (fraction % 10 != 0) *end++ = static_cast<char>('0' + fraction % 10);
     }
   }
-  out.append(buf, end);
+  out.append(buf, static_cast<std::size_t>(end - buf));
 }
 
 std::string number_text(float v) {
@@ -71,6 +71,14 @@ std::uint8_t winansi_byte(char32_t c) {
 void append_literal_string(std::string& out, std::string_view utf8) {
   out += '(';
   for (std::size_t pos = 0; pos < utf8.size();) {
+    // Plain printable ASCII goes over in one piece.
+    std::size_t plain = pos;
+    while (plain < utf8.size() && utf8[plain] >= 0x20 && utf8[plain] < 0x7F && utf8[plain] != '(' &&
+           utf8[plain] != ')' && utf8[plain] != '\\')
+      ++plain;
+    out.append(utf8.data() + pos, plain - pos);
+    pos = plain;
+    if (pos == utf8.size()) break;
     const auto lead = static_cast<unsigned char>(utf8[pos]);
     const std::uint8_t b = lead < 0x80 ? (++pos, winansi_byte(lead)) : winansi_byte(core::decode_utf8(utf8, pos));
     if (b == '(' || b == ')' || b == '\\') {
