@@ -12,6 +12,7 @@ packages=(
   wamerican
   fonts-crosextra-carlito fonts-dejavu-core librsvg2-bin
   libfribidi-dev fonts-wqy-microhei fonts-liberation
+  libfreetype-dev libharfbuzz-dev qpdf poppler-utils
 )
 # npm runs the MCP client tests; a Node.js build that carries its own npm conflicts with the
 # separate package, so it is asked for only when the command is missing.

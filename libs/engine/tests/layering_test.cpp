@@ -93,6 +93,17 @@ TEST(Layering, ChartIncludesOnlyTheLayersBelowIt) {
   }
 }
 
+// The PDF library sits on the core alone: it draws pages and knows no workbook, command or window.
+TEST(Layering, PdfIncludesOnlyTheCore) {
+  for (const char* dir : {"include", "src", "tests"}) {
+    for (const Include& inc : quoted_includes(kRoot / "../pdf" / dir)) {
+      if (!inc.target.starts_with("tabulon/")) continue;  // the library's own private headers
+      EXPECT_TRUE(inc.target.starts_with("tabulon/core/") || inc.target.starts_with("tabulon/pdf/"))
+          << inc.file.filename().string() << ":" << inc.line << " includes \"" << inc.target << "\"";
+    }
+  }
+}
+
 TEST(Layering, HelpersIncludeNoModule) { expect_only(kRoot / "src/helpers", {"core", "helpers", "tabulon"}); }
 
 }  // namespace

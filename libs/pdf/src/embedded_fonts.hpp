@@ -1,0 +1,33 @@
+// Text the standard fonts cannot show: drawn in TrueType faces found under the font root and
+// embedded as subsets.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tabulon/pdf/pdf.hpp"
+
+namespace tabulon::pdf {
+
+/// True when every character prints in the standard fonts (control characters print as "?"
+/// there, as they would anywhere).
+bool fits_winansi(std::string_view utf8);
+
+/// The text-showing operators of a run in embedded faces, from the font selection on; the
+/// glyphs are recorded on the page. Empty when no face is installed for the font.
+std::optional<std::string> embedded_text_operators(PdfPage& page, int font_index, float size, std::string_view utf8);
+
+/// The width of a run drawn in embedded faces; empty when no face is installed for the font.
+std::optional<float> embedded_text_width(int font_index, float size, std::string_view utf8);
+
+/// Writes the font objects of every face the pages drew in and returns their resource text.
+std::string write_embedded_fonts(const std::vector<PdfPage>& pages, const std::function<int()>& reserve,
+                                 const std::function<void(int, std::string)>& set);
+
+/// The standard fonts' width of a text.
+float standard_text_width(int font_index, float size, std::string_view utf8);
+
+}  // namespace tabulon::pdf
