@@ -137,12 +137,11 @@ EngineResult<JsonValue> margins(Engine& engine, const JsonValue& params) {
 
 struct PrintAreaParams {
   std::optional<std::string> range;
-  std::optional<std::string> cell;
   std::optional<bool> clear;
   static const jsonbook::RecordSpec& record_spec() {
     using P = PrintAreaParams;
     static const jsonbook::RecordTable table(
-        "PrintAreaParams", {param<&P::range>("range"), param<&P::cell>("cell"), param<&P::clear>("clear")});
+        "PrintAreaParams", {param<&P::range>("range"), param<&P::clear>("clear")});
     return table.spec();
   }
 };
@@ -150,7 +149,7 @@ struct PrintAreaParams {
 EngineResult<JsonValue> print_area(Engine& engine, const JsonValue& params) {
   TB_TRY(const PrintAreaParams p, read_params<PrintAreaParams>(params));
   TB_TRY(const std::size_t sheet, active_sheet(engine));
-  TB_TRY(const std::vector<core::RangeRef> ranges, resolve_ranges(engine, p.range ? p.range : p.cell));
+  TB_TRY(const std::vector<core::RangeRef> ranges, resolve_ranges(engine, p.range));
   const bool clear = p.clear.value_or(false);
   return edit_print(engine, sheet, [&](model::PrintSettings& print) -> EngineResult<JsonValue> {
     if (clear) {
@@ -286,8 +285,6 @@ EngineResult<JsonValue> breaks(Engine& engine, const JsonValue& params) {
 
 struct HeaderFooterParams {
   std::optional<SheetParam> sheet;
-  std::optional<std::string> range;
-  std::optional<std::string> cell;
   std::optional<std::string> header, footer, first_header, first_footer, even_header, even_footer;
   std::optional<bool> different_first, different_odd_even;
   std::optional<std::string> page, part, section, text;
@@ -295,7 +292,7 @@ struct HeaderFooterParams {
     using P = HeaderFooterParams;
     static const jsonbook::RecordTable table(
         "HeaderFooterParams",
-        {param<&P::sheet>("sheet"), param<&P::range>("range"), param<&P::cell>("cell"), param<&P::header>("header"),
+        {param<&P::sheet>("sheet"), param<&P::header>("header"),
          param<&P::footer>("footer"), param<&P::first_header>("firstHeader"),
          param<&P::first_footer>("firstFooter"), param<&P::even_header>("evenHeader"),
          param<&P::even_footer>("evenFooter"), param<&P::different_first>("differentFirst"),
@@ -314,7 +311,7 @@ JsonValue header_footer_json(const model::PrintSettings& print) {
 
 EngineResult<JsonValue> header_footer(Engine& engine, const JsonValue& params) {
   TB_TRY(const HeaderFooterParams p, read_params<HeaderFooterParams>(params));
-  TB_TRY(const std::size_t sheet, resolve_sheet(engine, p.sheet, p.range ? p.range : p.cell));
+  TB_TRY(const std::size_t sheet, resolve_sheet(engine, p.sheet, std::nullopt));
   const auto fail = [](std::string message) {
     return std::unexpected(EngineError::invalid_params("pageLayout.headerFooter", message));
   };

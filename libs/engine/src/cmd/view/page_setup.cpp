@@ -144,7 +144,45 @@ std::vector<std::uint32_t> collect_page_break_cols(const JsonValue& list) {
   return sorted_breaks(std::move(lines));
 }
 
+// A value of a kind the parameter never takes is refused rather than read as left out.
+EngineStatus check_kinds(const JsonValue& params) {
+  if (!params.is_object()) return {};
+  struct Kind {
+    std::string_view key, expected;
+    bool (*fits)(const JsonValue&);
+  };
+  static constexpr Kind kKinds[] = {
+      {"orientation", "text", [](const JsonValue& v) { return v.is_string(); }},
+      {"paper", "text", [](const JsonValue& v) { return v.is_string(); }},
+      {"margins", "an object", [](const JsonValue& v) { return v.is_object(); }},
+      {"left", "a number", [](const JsonValue& v) { return v.is_number(); }},
+      {"right", "a number", [](const JsonValue& v) { return v.is_number(); }},
+      {"top", "a number", [](const JsonValue& v) { return v.is_number(); }},
+      {"bottom", "a number", [](const JsonValue& v) { return v.is_number(); }},
+      {"header", "a number or text", [](const JsonValue& v) { return v.is_number() || v.is_string(); }},
+      {"footer", "a number or text", [](const JsonValue& v) { return v.is_number() || v.is_string(); }},
+      {"scale", "a number", [](const JsonValue& v) { return v.is_number(); }},
+      {"fitWidth", "a number", [](const JsonValue& v) { return v.is_number(); }},
+      {"fitHeight", "a number", [](const JsonValue& v) { return v.is_number(); }},
+      {"fitToPage", "true or false", [](const JsonValue& v) { return v.is_boolean(); }},
+      {"centerH", "true or false", [](const JsonValue& v) { return v.is_boolean(); }},
+      {"centerV", "true or false", [](const JsonValue& v) { return v.is_boolean(); }},
+      {"gridlines", "true or false", [](const JsonValue& v) { return v.is_boolean(); }},
+      {"headings", "true or false", [](const JsonValue& v) { return v.is_boolean(); }},
+      {"rowBreaks", "a list", [](const JsonValue& v) { return v.is_array(); }},
+      {"colBreaks", "a list", [](const JsonValue& v) { return v.is_array(); }},
+  };
+  for (const Kind& kind : kKinds) {
+    const auto at = params.find(std::string(kind.key));
+    if (at == params.end() || at->is_null() || kind.fits(*at)) continue;
+    return std::unexpected(refuse("`" + std::string(kind.key) + "` must be " + std::string(kind.expected) + ", not " +
+                                  at->dump()));
+  }
+  return {};
+}
+
 EngineResult<Changes> read_changes(const PageSetupParams& p, const JsonValue& params) {
+  TB_TRY_STATUS(check_kinds(params));
   Changes c;
   if (is_text(p.orientation)) {
     const std::string text = p.orientation.value->get<std::string>();
@@ -280,7 +318,7 @@ std::vector<CommandSpec> page_setup_rows() {
   return {
       {.id = "pageLayout.pageSetup", .label = "Page Setup…", .menu = {"Page Layout", "Page Setup"},
        .params = "{sheet?, orientation?: portrait|landscape, paper?: Letter|Legal|A4|A3|A5|Tabloid|Executive|Ledger|B5, "
-                 "margins?: {left,right,top,bottom,header,footer} (inches; also accepted as top-level keys), "
+                 "margins?: {left,right,top,bottom,header,footer} (inches), left?, right?, top?, bottom? (also top-level), "
                  "scale?: 10..400, fitWidth?, fitHeight? (pages; 0 = automatic), fitToPage?: bool, centerH?, "
                  "centerV?, gridlines?, headings?, header?: \"&L&A&RPage &P of &N\", footer?, printArea?: "
                  "\"A1:F50\" (\"\" clears), titleRows?: \"1:2\", titleCols?: \"A:A\", rowBreaks?: [46, 91], "
