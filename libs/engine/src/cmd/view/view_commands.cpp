@@ -2,6 +2,7 @@
 // window; the formula-bar switch is a preference and never touches the workbook.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
@@ -169,7 +170,7 @@ std::vector<CommandSpec> view_command_table() {
   const std::vector<std::string_view> freeze = {"View", "Window", "Freeze Panes"};
   const std::vector<std::string_view> show = {"View", "Show"};
   const std::vector<std::string_view> zoom_group = {"View", "Zoom"};
-  return {
+  std::vector<CommandSpec> rows = {
       {.id = "view.freezePanes", .label = "Freeze Panes", .menu = freeze,
        .params = "{cell?: \"B2\" (rows above and columns left of it freeze)}", .enabled = enabled_when_workbook_open,
        .run = freeze_panes, .params_spec = &CellParams::record_spec},
@@ -201,6 +202,8 @@ std::vector<CommandSpec> view_command_table() {
        .params = "{viewWidth?, viewHeight?}", .enabled = enabled_when_workbook_open, .run = zoom_to_selection,
        .params_spec = &ZoomToSelectionParams::record_spec},
   };
+  for (CommandTable more : {page_layout_rows, page_setup_rows}) std::ranges::move(more(), std::back_inserter(rows));
+  return rows;
 }
 
 }  // namespace view
