@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "cmd/solver/simplex.hpp"
+#include "cmd/solver/solver_model.hpp"
 #include "core/whatif_snapshot.hpp"
 #include "tabulon/model/formula.hpp"
 
@@ -77,6 +78,19 @@ TEST(SolverCore, PointsAreWrittenAndReadAsNumbers) {
   auto shown = evaluate_with_edits(snap, std::vector<Substitution>{{0, 0, 0, core::Value::error(core::CellError::Num)}},
                                    std::vector<WhatIfCell>{{0, 0, 1}});
   EXPECT_TRUE(shown[0].is_error());
+}
+
+TEST(SolverCore, ValuesAtPoint) {
+  // A1, A2 variables; B1 = A1 + A2, B2 = text.
+  Document doc = document({{0, 0, "0"}, {1, 0, "0"}, {0, 1, "=A1+A2"}, {1, 1, "'"}});
+  WhatIfSnapshot snap = WhatIfSnapshot::from_document(doc);
+  SolverModel m;
+  m.variables = {{0, 0}, {1, 0}};
+  const std::vector<core::CellRef> cells{{0, 1}, {1, 1}, {5, 5}};
+  const std::vector<double> v = values_at_point(snap, m, std::vector<double>{2, 3.5}, cells);
+  EXPECT_EQ(v[0], 5.5);
+  EXPECT_TRUE(std::isnan(v[1]));
+  EXPECT_EQ(v[2], 0);
 }
 
 TEST(SolverCore, EvaluationLimitAndObjectiveAtPoint) {

@@ -10,19 +10,19 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-double number_of(const core::Value& v) {
+}  // namespace
+
+double value_as_number(const core::Value& v) {
   if (v.is_number()) return v.as_number();
   if (v.is_bool()) return v.as_bool() ? 1.0 : 0.0;
   if (v.is_empty()) return 0.0;
   return std::numeric_limits<double>::quiet_NaN();
 }
 
-core::Value point_value(double x) {
+core::Value point_cell_value(double x) {
   if (!std::isfinite(x)) return core::Value::error(core::CellError::Num);
   return core::Value::number(x == 0.0 ? 0.0 : x);  // never a negative zero
 }
-
-}  // namespace
 
 double round_half_away(double x) noexcept { return std::round(x); }
 
@@ -35,7 +35,7 @@ std::optional<ModelEvaluation> evaluate_model(SolverContext& context, std::span<
   edits.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const core::CellRef cell = context.variables[i];
-    edits.push_back({context.sheet, cell.row, cell.col, point_value(point[i])});
+    edits.push_back({context.sheet, cell.row, cell.col, point_cell_value(point[i])});
   }
 
   const core::CellRef* objective_cell = std::get_if<core::CellRef>(&context.objective);
@@ -51,7 +51,7 @@ std::optional<ModelEvaluation> evaluate_model(SolverContext& context, std::span<
   const std::vector<core::Value> values = evaluate_with_edits(context.snapshot, edits, reads);
   ModelEvaluation out;
   if (objective_cell) {
-    out.objective = number_of(values[0]);
+    out.objective = value_as_number(values[0]);
   } else {
     const std::size_t k = std::get<std::size_t>(context.objective);
     out.objective = k < point.size() ? point[k] : std::numeric_limits<double>::quiet_NaN();
@@ -59,8 +59,8 @@ std::optional<ModelEvaluation> evaluate_model(SolverContext& context, std::span<
   out.residuals.reserve(context.rows.size());
   std::size_t at = 1;
   for (const ConstraintRow& row : context.rows) {
-    const double left = number_of(values[at++]);
-    const double right = row.rhs_is_cell ? number_of(values[at++]) : row.rhs_constant;
+    const double left = value_as_number(values[at++]);
+    const double right = row.rhs_is_cell ? value_as_number(values[at++]) : row.rhs_constant;
     out.residuals.push_back(left - right);
   }
   return out;

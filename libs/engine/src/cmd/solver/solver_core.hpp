@@ -98,6 +98,10 @@ struct SolverProblem {
 /// Projects the point into the bounds (integer variables rounded half away from zero).
 void clamp_point_to_bounds(const SolverProblem& problem, std::vector<double>& point);
 
+/// A value read back as a number: logicals 1 or 0, empty 0; text, errors and arrays NaN.
+[[nodiscard]] double value_as_number(const core::Value& v);
+/// A coordinate as written into a variable cell: #NUM! when not finite, never -0.
+[[nodiscard]] core::Value point_cell_value(double x);
 /// Rounding half away from zero.
 [[nodiscard]] double round_half_away(double x) noexcept;
 

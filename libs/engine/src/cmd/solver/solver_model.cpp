@@ -93,6 +93,19 @@ std::optional<std::string> named_text(std::span<const model::DefinedName> names,
   return std::nullopt;
 }
 
+std::vector<double> values_at_point(WhatIfSnapshot& snapshot, const SolverModel& m, std::span<const double> point,
+                                    std::span<const core::CellRef> cells) {
+  std::vector<Substitution> edits;
+  for (std::size_t i = 0; i < std::min(point.size(), m.variables.size()); ++i) {
+    edits.push_back({m.sheet, m.variables[i].row, m.variables[i].col, point_cell_value(point[i])});
+  }
+  std::vector<WhatIfCell> reads;
+  for (core::CellRef c : cells) reads.push_back({m.sheet, c.row, c.col});
+  std::vector<double> out;
+  for (const core::Value& v : evaluate_with_edits(snapshot, edits, reads)) out.push_back(value_as_number(v));
+  return out;
+}
+
 std::string absolute_a1_ref(std::uint32_t row, std::uint32_t col) {
   return "$" + core::column_letters(col) + "$" + std::to_string(static_cast<std::uint64_t>(row) + 1);
 }

@@ -66,6 +66,10 @@ struct SolverBounds {
 [[nodiscard]] std::optional<std::string> named_text(std::span<const model::DefinedName> names, std::size_t sheet,
                                                     std::string_view name);
 
+/// The numbers the listed cells of the model's sheet show with the point in the variables.
+[[nodiscard]] std::vector<double> values_at_point(WhatIfSnapshot& snapshot, const SolverModel& m,
+                                                  std::span<const double> point, std::span<const core::CellRef> cells);
+
 /// "$B$5" for row 4, column 1.
 [[nodiscard]] std::string absolute_a1_ref(std::uint32_t row, std::uint32_t col);
 
