@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev libdeflate-dev libexpat1-dev python3-openpyxl python3-pil python3-cryptography
   libimgui-dev libglfw3-dev libstb-dev xvfb xauth libgtk-3-dev xclip
   nodejs
+  python3-scipy
   wamerican
   fonts-crosextra-carlito fonts-dejavu-core librsvg2-bin
   libfribidi-dev fonts-wqy-microhei fonts-liberation
