@@ -103,12 +103,22 @@ std::vector<ChangedCell> candidates(const Txn& txn, const std::vector<HeaderSpan
       for (std::uint32_t c = span.first_col; c <= span.last_col; ++c) out.push_back({span.sheet, span.row, c});
     }
   } else {
+    // Most edits touch no header row: the rows' bounds turn them away cheaply.
+    std::uint32_t low = core::kLastRow;
+    std::uint32_t high = 0;
+    for (const HeaderSpan& span : spans) {
+      low = std::min(low, span.row);
+      high = std::max(high, span.row);
+    }
     for (const ChangedCell& cell : txn.changed) {
-      const bool in_header = std::ranges::any_of(spans, [&](const HeaderSpan& span) {
-        return span.sheet == cell.sheet && span.row == cell.row && cell.col >= span.first_col &&
-               cell.col <= span.last_col;
-      });
-      if (in_header) out.push_back(cell);
+      if (cell.row < low || cell.row > high) continue;
+      for (const HeaderSpan& span : spans) {
+        if (span.sheet == cell.sheet && span.row == cell.row && cell.col >= span.first_col &&
+            cell.col <= span.last_col) {
+          out.push_back(cell);
+          break;
+        }
+      }
     }
   }
   std::ranges::sort(out);
