@@ -80,6 +80,11 @@ with window_session(EXE, CLI, BOOK) as send:
     # Hebrew: final mem, a wide closed letter, then three narrow vavs, in reading order.
     send("cell.set", {"cell": HEBREW, "input": "\u05DD\u05D5\u05D5\u05D5"})
     hebrew_centres = [send("ui.cell.click", {"cell": c}) for c in HEBREW_ROW]
+    # A click is answered once queued: wait until the last one has landed before moving on.
+    for _ in range(100):
+        if send("cell.get", {}).get("cell") == HEBREW_ROW[-1]:
+            break
+        time.sleep(0.05)
     send("selection.set", {"range": "B10"})
     check("selection moved away", send("cell.get", {}).get("cell") == "B10", send("cell.get", {}).get("cell"))
     state = send("ui.inspect")

@@ -30,8 +30,7 @@ App::App(engine::Engine engine_in, HostCallbacks host_in)
 
 bool App::raw_input(Platform&, std::vector<RawEvent> events) {
   // One batch of a control client's synthetic input joins each frame, after the real events.
-  const bool synthetic = !control.synthetic_input.empty();
-  if (synthetic) {
+  if (!control.synthetic_input.empty()) {
     for (RawEvent& event : control.synthetic_input.front()) events.push_back(std::move(event));
     control.synthetic_input.pop_front();
   }
@@ -54,9 +53,7 @@ bool App::raw_input(Platform&, std::vector<RawEvent> events) {
   }
   for (const std::string& path : dropped)
     if (!path.empty() && core::is_valid_utf8(path)) open_workbook_path(path);
-  control.input_held = input_.apply(ImGui::GetIO(), std::move(toolkit));
-  control.input_in_flight = synthetic || control.input_held;
-  return control.input_held;
+  return input_.apply(ImGui::GetIO(), std::move(toolkit));
 }
 
 void App::logic(Platform& platform) {

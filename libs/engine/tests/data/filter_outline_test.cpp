@@ -159,7 +159,12 @@ TEST(Slicers, InsertAnchorsBesideTheTableWithClampedSizes) {
     SCOPED_TRACE(c.range);
     Engine engine = engine_with_workbook();
     prepare(engine, [&](model::Workbook&, model::Sheet& sheet) {
-      sheet.tables.push_back(sales_table("Sales", *core::RangeRef::parse_a1(c.range), {"Region", "Rep", "Amount"}));
+      const core::RangeRef range = *core::RangeRef::parse_a1(c.range);
+      sheet.tables.push_back(sales_table("Sales", range, {"Region", "Rep", "Amount"}));
+      // The header cells hold the column names, as every table's do.
+      std::uint32_t col = range.start.col;
+      for (std::string_view header : {"Region", "Rep", "Amount"})
+        sheet.set_cell(range.start.row, col++, model::Cell{core::Value::text_from_str(header), nullptr, 0});
     });
     auto first = engine.execute("insert.slicer", JsonValue::parse(c.params));
     ASSERT_TRUE(first.has_value()) << first.error().text();

@@ -388,22 +388,17 @@ void App::control_answer(Platform& platform, control::ControlRequest request) {
 void App::control_drain(Platform& platform) {
   std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control.requests);
   if (!rx) return;
-  // A request behind synthetic input waits until the frames have applied all of it, so a
-  // selection set after a click is not undone by the click's later frames.
-  while (control.synthetic_input.empty() && !control.input_in_flight) {
-    std::optional<control::ControlRequest> request = rx->try_receive();
-    if (!request) break;
+  while (std::optional<control::ControlRequest> request = rx->try_receive())
     control_answer(platform, std::move(*request));
-  }
   control.requests = std::move(rx);
-  if (!control.synthetic_input.empty() || control.input_in_flight) platform.request_repaint();
+  if (!control.synthetic_input.empty()) platform.request_repaint();
 }
 
 bool App::control_answer_between_frames(Platform& platform) {
   // A request behind synthetic input or a screenshot must see what those frames do, so it
   // waits for them; the frame's own drain takes it.
   const auto frames_owed = [this] {
-    return !control.synthetic_input.empty() || control.input_held || !control.pending_captures.empty();
+    return !control.synthetic_input.empty() || !control.pending_captures.empty();
   };
   if (!control.requests || frames_owed()) return false;
   std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control.requests);

@@ -48,11 +48,6 @@ struct ControlState {
   std::shared_ptr<Channel<control::ControlRequest>> requests;
   /// Synthetic input: one batch of events joins the raw input of each frame.
   std::deque<std::vector<RawEvent>> synthetic_input;
-  /// This frame fed synthetic input to the toolkit, or input is still held back: what it does
-  /// happens in this frame's drawing or later, so requests behind it wait a frame more.
-  bool input_in_flight = false;
-  /// Input is still held back for later frames.
-  bool input_held = false;
   std::vector<PendingCapture> pending_captures;
   std::vector<PendingScreenshot> pending_screenshots;
   /// The number of the last screenshot asked for; each takes the next.
