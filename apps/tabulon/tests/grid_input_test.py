@@ -58,6 +58,8 @@ with window_session(EXE, CLI, BOOK) as send:
     send("command", {"command": "range.setValues",
                      "params": {"range": "C2:D4", "values": [[1, 2], [3, 4], [5, 6]]}})
     send("command", {"command": "range.setValues", "params": {"range": "B3:B4", "values": [[7], [8]]}})
+    # Past the double-click time since B2 was clicked, so the drag's press is a press of its own.
+    time.sleep(0.5)
     send("ui.cell.drag", {"from": "B2", "to": "D4"})
     stats = wait_for(lambda: (s := send("selection.stats")).get("count") == 9 and s)
     check("drag selects B2:D4", bool(stats), json.dumps(send("selection.stats")))
