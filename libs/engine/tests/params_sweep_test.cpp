@@ -247,6 +247,7 @@ constexpr HintDifference kHintDifferences[] = {
     {"data.showDetail", "cols", "the hint gives `rows`, `cols` and `by` as alternatives, set apart by |"},
     {"data.showDetail", "by", "the hint gives `rows`, `cols` and `by` as alternatives, set apart by |"},
     {"insert.slicer", "sheet", "the sheet whose tables are searched and which gets the slicer; else the active sheet"},
+    {"home.formatAsTable", "name", "shares insert.table's parameters; its hint shows the style gallery's choice"},
     {"table.insertSlicer", "sheet", "the sheet whose tables are searched and which gets the slicer; else the active sheet"},
 };
 

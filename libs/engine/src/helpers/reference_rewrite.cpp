@@ -238,6 +238,28 @@ ReferenceRewrite rewrite_workbook_references(model::Workbook& workbook, std::str
   return report;
 }
 
+ReferenceRewrite rewrite_cell_formulas(model::Workbook& workbook, const CellFormulaMap& map) {
+  ReferenceRewrite report;
+  for (std::size_t index = 0; index < workbook.sheets.size(); ++index) {
+    rewrite_sheet_cells(
+        workbook.sheets[index], index,
+        [&](const model::FormulaPtr& stored, std::uint32_t row, std::uint32_t col) -> model::FormulaPtr {
+          const model::FormulaPtr own = model::formula_for_cell(stored, row, col);
+          const model::SharedExpr tree = own->parsed();
+          if (!tree) return nullptr;
+          std::optional<formula::Expr> after = map(index, row, col, *tree);
+          if (!after) return nullptr;
+          model::Formula rebuilt = model::Formula::from_expr(std::move(*after));
+          // Losing the range of a multi-cell array would change what it computes.
+          rebuilt.array = own->array;
+          rebuilt.dynamic_form = own->dynamic_form;
+          return model::share(std::move(rebuilt));
+        },
+        report);
+  }
+  return report;
+}
+
 ReferenceRewrite rename_defined_name_references(model::Workbook& workbook, std::string_view old_name,
                                                std::optional<std::size_t> old_scope, std::string_view new_name) {
   ReferenceRewrite report;

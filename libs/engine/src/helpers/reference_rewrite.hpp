@@ -62,6 +62,15 @@ struct ReferenceRewrite {
   bool names_changed = false; ///< some defined name's formula changed
 };
 
+/// A cell formula's new tree, given its sheet index, cell and tree; nothing leaves it.
+using CellFormulaMap = std::function<std::optional<formula::Expr>(std::size_t sheet, std::uint32_t row,
+                                                                   std::uint32_t col, const formula::Expr& tree)>;
+
+/// Passes every cell formula of the workbook (a group member as the formula it shows) to
+/// `map` and stores each tree it gives as a new formula that keeps its array range; a text
+/// that does not parse is left as it is. Only sheets with a rewritten cell are copied.
+ReferenceRewrite rewrite_cell_formulas(model::Workbook& workbook, const CellFormulaMap& map);
+
 /// Rewrites, in place, every reference to `changed_sheet` (ASCII case-insensitive) that the
 /// edit affects. Sheets without formulas or formula-bearing records are not copied; a cell
 /// whose formula prints back unchanged is not written. Multi-cell array ranges on the

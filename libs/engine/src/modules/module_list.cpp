@@ -10,6 +10,7 @@
 #include "cmd/review/review_commands.hpp"
 #include "cmd/sheet/sheet_commands.hpp"
 #include "cmd/slicer/slicer_commands.hpp"
+#include "cmd/tables/tables_commands.hpp"
 #include "cmd/view/view_commands.hpp"
 #include "core/module_list.hpp"
 
@@ -33,13 +34,14 @@ std::span<const CommandTable> builtin_command_tables() {
       data::data_command_table,
       slicer::slicer_command_table,
       review::review_command_table,
+      tables::tables_command_table,
   };
   return kTables;
 }
 
 std::span<const EditHook> builtin_edit_hooks() {
   static constexpr EditHook kHooks[] = {
-      nullptr,  // placeholder until the first hook lands; skipped by the transaction
+      tables::sync_table_headers_after_edit,
   };
   return kHooks;
 }
