@@ -20,7 +20,6 @@ using testing::FakeBackend;
 // Commands the tools send that have no row yet, and which tool sends them.
 constexpr UnregisteredId kNamedNotRegistered[] = {
     {"insert.chart", "tool_calls.cpp: insert_chart"},
-    {"insert.table", "tool_calls.cpp: create_table"},
 };
 
 // Backend methods the tools call that are not commands.

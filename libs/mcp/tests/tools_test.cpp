@@ -32,8 +32,8 @@ TEST(ToolCatalogue, EqualsTheGoldenFile) {
 TEST(ToolCatalogue, Shape) {
   const JsonValue tools = mcp_tool_table();
   // Tools whose commands have not arrived are not listed.
-  ASSERT_EQ(tools.size(), 19U);
-  for (const std::string_view absent : {"insert_chart", "create_table"}) {
+  ASSERT_EQ(tools.size(), 20U);
+  for (const std::string_view absent : {"insert_chart"}) {
     EXPECT_FALSE(std::ranges::any_of(tools, [&](const JsonValue& tool) {
       return tool["name"] == absent;
     })) << absent;
@@ -62,7 +62,7 @@ TEST(ToolCatalogue, Shape) {
             (std::vector<std::string>{"list_commands", "inspect_workbook", "read_range", "get_cell",
                                       "evaluate_formula", "list_functions"}));
   EXPECT_EQ(destructive, (std::vector<std::string>{"execute_command", "write_range", "set_cell",
-                                                   "format_range", "sort_range", "save_workbook",
+                                                   "format_range", "create_table", "sort_range", "save_workbook",
                                                    "undo", "redo", "screenshot"}));
 }
 

@@ -34,6 +34,10 @@ void add_records(Engine& engine) {
   table.range = r("F4:H10");
   table.columns = {{"Name"}, {"Column3"}, {"Total"}};
   s.tables.push_back(table);
+  // The header cells hold the column names, as every table's do.
+  std::uint32_t col = 5;
+  for (std::string_view header : {"Name", "Column3", "Total"})
+    s.set_cell(3, col++, model::Cell{core::Value::text_from_str(header), nullptr, 0});
   s.autofilter = model::AutoFilter{r("J4:L20"), {{2, model::FilterCriterion{}}}};
   s.comments[c("B5")] = model::Comment{"me", "hi"};
   s.hyperlinks[c("B3")] = model::Hyperlink{"https://example.invalid"};
@@ -115,7 +119,8 @@ TEST(SheetShift, TableColumnsAndFilterCriteriaFollowColumns) {
   ASSERT_TRUE(run(engine, "home.insertColumns", R"({"cols":"G:G"})"));
   const model::Sheet& s = *doc(engine).workbook->sheet(0);
   ASSERT_EQ(s.tables[0].columns.size(), 4u);
-  EXPECT_EQ(s.tables[0].columns[1].name, "Column4");
+  // The new column's header cell is blank, so the header synchronisation names it by its place.
+  EXPECT_EQ(s.tables[0].columns[1].name, "Column2");
   EXPECT_EQ(s.tables[0].range, r("F4:I10"));
   EXPECT_EQ(s.print.title_rows, (std::pair{3u, 4u}));  // whole rows keep their rows
   ASSERT_TRUE(run(engine, "home.insertColumns", R"({"cols":"L:L"})"));  // inside the AutoFilter K:M
