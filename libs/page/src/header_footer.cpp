@@ -174,7 +174,7 @@ std::array<std::string, 3> hf_split_sections(std::string_view text) {
       case 'C': current = &sections[1]; i += 2; break;
       case 'R': current = &sections[2]; i += 2; break;
       case '"': {
-        // A font specification is copied whole: an ampersand inside it is no code.
+        // A font code is copied whole: an ampersand inside it is no code.
         const std::size_t close = text.find('"', i + 2);
         const std::size_t end = close == std::string_view::npos ? text.size() : close + 1;
         current->append(text.substr(i, end - i));

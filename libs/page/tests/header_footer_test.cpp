@@ -77,7 +77,7 @@ TEST(HeaderFooterCodes, SplitAndJoin) {
   EXPECT_EQ(parts, (std::array<std::string, 3>{"", "Title", "Right"}));
   EXPECT_EQ(hf_join_sections(parts[0], parts[1], parts[2]), "&CTitle&RRight");
   EXPECT_EQ(hf_join_sections("", "", ""), "");
-  // An ampersand inside a font specification is no section code.
+  // An ampersand inside a font code is no section code.
   EXPECT_EQ(hf_split_sections("&L&\"Arial,&Rold\"x&B")[0], "&\"Arial,&Rold\"x&B");
 }
 

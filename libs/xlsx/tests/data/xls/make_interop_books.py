@@ -93,6 +93,16 @@ def write_interop(path):
     wb.save(path)
 
 
+def program_b_exporter(format_word):
+    """The id program B gives its exporter of a format, as its own exporter list names it."""
+    listed = subprocess.run(["ssconvert", "--list-exporters"], check=True, capture_output=True, text=True).stdout
+    for line in listed.splitlines():
+        words = line.split()
+        if words and words[0].endswith(":" + format_word):
+            return words[0]
+    sys.exit(f"program B lists no exporter for {format_word}")
+
+
 def convert(program, source, target):
     with tempfile.TemporaryDirectory() as work:
         env = dict(os.environ, HOME=work)
@@ -101,7 +111,7 @@ def convert(program, source, target):
                            check=True, env=env, capture_output=True, timeout=300)
             made = os.path.join(work, os.path.splitext(os.path.basename(source))[0] + ".xls")
         else:
-            exporter = "Gnumeric_Excel:excel_biff7" if target.endswith("_biff5.xls") else "Gnumeric_Excel:excel_biff8"
+            exporter = program_b_exporter("excel_biff7" if target.endswith("_biff5.xls") else "excel_biff8")
             made = os.path.join(work, "out.xls")
             subprocess.run(["ssconvert", "-T", exporter, source, made], check=True, env=env, capture_output=True,
                            timeout=300)
