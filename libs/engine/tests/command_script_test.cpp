@@ -124,7 +124,13 @@ class ScriptRunner {
     WorkbookPtr workbook;
     Selection selection;
     std::size_t undo = 0, redo = 0, log = 0;
+    std::optional<Clipboard> clipboard;
   };
+  static bool same_clipboard(const std::optional<Clipboard>& a, const std::optional<Clipboard>& b) {
+    if (!a || !b) return a.has_value() == b.has_value();
+    return a->text == b->text && same_snapshot(a->source, b->source) && a->block == b->block && a->cut == b->cut &&
+           a->document == b->document;
+  }
   struct Pending {
     int line = 0;
     std::string id;
@@ -145,7 +151,8 @@ class ScriptRunner {
   std::optional<Trace> trace() const {
     if (!engine_.has_active_document()) return std::nullopt;
     const Document& doc = engine_.documents[engine_.active];
-    return Trace{doc.workbook, doc.selection, doc.undo.size(), doc.redo.size(), engine_.action_log.size()};
+    return Trace{doc.workbook, doc.selection, doc.undo.size(), doc.redo.size(), engine_.action_log.size(),
+                 engine_.clipboard};
   }
 
   // A command whose outcome no line checked must have succeeded.
@@ -214,6 +221,7 @@ class ScriptRunner {
     if (!command->before || !after) return;
     if (!same_snapshot(after->workbook, command->before->workbook)) fail("the failed command changed the workbook");
     if (!(after->selection == command->before->selection)) fail("the failed command changed the selection");
+    if (!same_clipboard(after->clipboard, command->before->clipboard)) fail("the failed command changed the clipboard");
     if (after->undo != command->before->undo || after->redo != command->before->redo) {
       fail("the failed command changed the history");
     }
