@@ -203,27 +203,14 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
     const CellKey& first = formulas_.cell(b);
     const CellKey& last = formulas_.cell(e - 1);
     if (first.sheet != last.sheet) return false;
-    std::uint32_t min_col = first.col;
-    std::uint32_t max_col = first.col;
-    for (std::uint32_t j = b + 1; j < e; ++j) {
-      min_col = std::min(min_col, formulas_.cell(j).col);
-      max_col = std::max(max_col, formulas_.cell(j).col);
-    }
-    const auto extent = [](std::uint32_t line, bool absolute, std::int64_t lo, std::int64_t hi, std::uint32_t last_line,
-                         std::uint32_t& from, std::uint32_t& to) {
-      const std::int64_t a = absolute ? line : std::max<std::int64_t>(0, line + lo);
-      const std::int64_t z = absolute ? line : std::min<std::int64_t>(last_line, line + hi);
-      from = static_cast<std::uint32_t>(a);
-      to = static_cast<std::uint32_t>(std::max<std::int64_t>(z, 0));
-      return a <= z;
-    };
+    const auto [min_col, max_col] = formulas_.column_span(b, e);
     for (const MemberProgram::CellRead& read : reads) {
       if (!read.sheet_known) continue;
       core::RangeRef rect;
-      if (!extent(read.row, read.row_abs, first.row - anchor_row, last.row - anchor_row, core::kLastRow, rect.start.row,
-                rect.end.row) ||
-          !extent(read.col, read.col_abs, min_col - anchor_col, max_col - anchor_col, core::kLastCol, rect.start.col,
-                rect.end.col)) {
+      if (!shifted_span(read.row, read.row, !read.row_abs, first.row - anchor_row, last.row - anchor_row,
+                        core::kLastRow, rect.start.row, rect.end.row) ||
+          !shifted_span(read.col, read.col, !read.col_abs, std::int64_t{min_col} - anchor_col,
+                        std::int64_t{max_col} - anchor_col, core::kLastCol, rect.start.col, rect.end.col)) {
         continue;
       }
       if (keys_->any_in(read.own_sheet ? first.sheet : read.sheet, rect)) return false;

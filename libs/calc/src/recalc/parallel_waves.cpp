@@ -117,26 +117,13 @@ void RecalcContext::eval_free_members(std::uint32_t idx, std::uint32_t end, unsi
     const CellKey& first = formulas_.cell(b);
     const CellKey& last = formulas_.cell(e - 1);
     if (first.sheet != last.sheet) return false;
-    std::uint32_t min_col = first.col;
-    std::uint32_t max_col = first.col;
-    for (std::uint32_t j = b + 1; j < e; ++j) {
-      min_col = std::min(min_col, formulas_.cell(j).col);
-      max_col = std::max(max_col, formulas_.cell(j).col);
-    }
-    const auto span = [](std::uint32_t lo, std::uint32_t hi, bool moves, std::int64_t d_lo, std::int64_t d_hi,
-                         std::uint32_t last_line, std::uint32_t& from, std::uint32_t& to) {
-      const std::int64_t a = moves ? std::max<std::int64_t>(0, lo + d_lo) : lo;
-      const std::int64_t z = moves ? std::min<std::int64_t>(last_line, hi + d_hi) : hi;
-      from = static_cast<std::uint32_t>(a);
-      to = static_cast<std::uint32_t>(std::max<std::int64_t>(z, 0));
-      return a <= z;
-    };
+    const auto [min_col, max_col] = formulas_.column_span(b, e);
     for (std::size_t i = 0; i < run.scan.precedents.size(); ++i) {
       const Area& a = run.scan.precedents[i];
       RangeRef box;
-      if (!span(a.start_row, a.end_row, (run.scan.moves[i] & 1) != 0, first.row - run.anchor_row,
+      if (!shifted_span(a.start_row, a.end_row, (run.scan.moves[i] & 1) != 0, first.row - run.anchor_row,
                 last.row - run.anchor_row, core::kLastRow, box.start.row, box.end.row) ||
-          !span(a.start_col, a.end_col, (run.scan.moves[i] & 2) != 0, min_col - run.anchor_col,
+          !shifted_span(a.start_col, a.end_col, (run.scan.moves[i] & 2) != 0, min_col - run.anchor_col,
                 max_col - run.anchor_col, core::kLastCol, box.start.col, box.end.col)) {
         continue;
       }

@@ -8,6 +8,7 @@
 //   core::Value a1 = ctx.eval_formula_cell({0, 0, 0});
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -59,6 +60,17 @@ struct FormulaCell {
 /// list, borrowed, while every cell of it holds a formula) and, for each run of consecutive
 /// cells sharing one formula object, its tree once; so a group's millions of members cost
 /// a cell key each and one run.
+/// The lines [lo, hi] a relative reference covers when its cell moves by d_lo to d_hi lines,
+/// clamped to the sheet; a reference that does not move keeps [lo, hi]. False when nothing is left.
+inline bool shifted_span(std::uint32_t lo, std::uint32_t hi, bool moves, std::int64_t d_lo, std::int64_t d_hi,
+                         std::uint32_t last_line, std::uint32_t& from, std::uint32_t& to) noexcept {
+  const std::int64_t a = moves ? std::max<std::int64_t>(0, lo + d_lo) : lo;
+  const std::int64_t z = moves ? std::min<std::int64_t>(last_line, hi + d_hi) : hi;
+  from = static_cast<std::uint32_t>(a);
+  to = static_cast<std::uint32_t>(std::max<std::int64_t>(z, 0));
+  return a <= z;
+}
+
 class FormulaList {
  public:
   FormulaList() = default;
@@ -70,6 +82,16 @@ class FormulaList {
   [[nodiscard]] std::size_t size() const noexcept { return cells_.size(); }
   [[nodiscard]] const CellKey& cell(std::uint32_t idx) const noexcept { return cells_[idx]; }
   [[nodiscard]] std::span<const CellKey> cells() const noexcept { return cells_; }
+  /// The least and greatest column of the cells [b, e).
+  [[nodiscard]] std::pair<std::uint32_t, std::uint32_t> column_span(std::uint32_t b, std::uint32_t e) const noexcept {
+    std::uint32_t lo = cells_[b].col;
+    std::uint32_t hi = lo;
+    for (std::uint32_t j = b + 1; j < e; ++j) {
+      lo = std::min(lo, cells_[j].col);
+      hi = std::max(hi, cells_[j].col);
+    }
+    return {lo, hi};
+  }
   /// The formula cell at the position, its group offset worked out from the run.
   [[nodiscard]] FormulaCell at(std::uint32_t idx) const noexcept {
     const Run& run = runs_[run_of(idx)];
