@@ -13,14 +13,7 @@ using Values = std::vector<std::optional<double>>;
 constexpr Rgba kSeries = rgb(0x156082);
 
 ChartData data_of(Values values, std::vector<std::string> categories = {}) {
-  ChartData data;
-  data.categories = std::move(categories);
-  SeriesData s;
-  s.name = "S";
-  s.values = std::move(values);
-  s.color = kSeries;
-  data.series.push_back(std::move(s));
-  return data;
+  return testing::one_series(std::move(values), std::move(categories), kSeries);
 }
 
 Scene funnel(const ChartData& data, PlotRect plot = {0, 0, 300, 90}, bool labels = true) {

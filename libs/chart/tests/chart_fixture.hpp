@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -22,6 +23,19 @@ class FixedMeasure final : public TextMeasure {
     return static_cast<float>(core::utf8_length(text)) * size * (bold ? 0.55F : 0.5F);
   }
 };
+
+/// One series "S" of the given values and colour over the given categories.
+inline ChartData one_series(std::vector<std::optional<double>> values, std::vector<std::string> categories,
+                            Rgba color) {
+  ChartData data;
+  data.categories = std::move(categories);
+  SeriesData s;
+  s.name = "S";
+  s.values = std::move(values);
+  s.color = color;
+  data.series.push_back(std::move(s));
+  return data;
+}
 
 /// Writes a value into a cell given as "B2"; `style` is a style index.
 inline void put(model::Workbook& wb, std::size_t sheet, std::string_view cell, core::Value value,

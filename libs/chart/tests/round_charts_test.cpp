@@ -19,14 +19,7 @@ constexpr float kPi = std::numbers::pi_v<float>;
 constexpr Rgba kSeries = rgb(0x156082);
 
 ChartData data_of(Values values, std::vector<std::string> categories = {}) {
-  ChartData data;
-  data.categories = std::move(categories);
-  SeriesData s;
-  s.name = "S";
-  s.values = std::move(values);
-  s.color = kSeries;
-  data.series.push_back(std::move(s));
-  return data;
+  return testing::one_series(std::move(values), std::move(categories), kSeries);
 }
 
 Scene pie(const ChartData& data, ChartKind kind = ChartKind::Pie, bool labels = true, float side = 200) {
