@@ -17,8 +17,6 @@ namespace tabulon::engine::solver {
 namespace {
 
 using Result = SolveOutcome::Result;
-constexpr std::uint64_t kDefaultEvaluations = 20000;
-constexpr std::uint64_t kMaxEvaluations = 200000;
 constexpr std::size_t kMaxMessageChars = 500;
 constexpr std::string_view kReportSubject = "data.solverReport";
 
@@ -101,19 +99,6 @@ bool has_objective(const JsonValue& params) {
     if (it != params.end() && it->is_string() && !blank(it->get_ref<const std::string&>())) return true;
   }
   return false;
-}
-
-std::optional<double> finite_number(const JsonValue& params, const char* key) {
-  const auto it = params.find(key);
-  if (it == params.end() || !it->is_number()) return std::nullopt;
-  const double x = it->get<double>();
-  return std::isfinite(x) ? std::optional(x) : std::nullopt;
-}
-
-std::uint64_t evaluation_limit(const JsonValue& params) {
-  const auto x = finite_number(params, "maxEvaluations");
-  if (!x || *x < 1) return kDefaultEvaluations;
-  return static_cast<std::uint64_t>(std::min(std::trunc(*x), static_cast<double>(kMaxEvaluations)));
 }
 
 bool flag(const JsonValue& params, const char* key, bool otherwise) {
@@ -216,8 +201,8 @@ EngineResult<JsonValue> run_data_solver(Engine& engine, const JsonValue& given) 
   }
 
   TB_TRY(const SolverModel model, parse_params(engine, params));
-  const std::uint64_t limit = evaluation_limit(params);
-  const double optimality = std::clamp(finite_number(params, "integerOptimality").value_or(0.0), 0.0, 100.0) / 100.0;
+  const std::uint64_t limit = evaluation_limit_param(params);
+  const double optimality = integer_optimality_param(params);
   const bool keep = flag(params, "keep", true);
   const bool save = flag(params, "saveModel", true);
   TB_TRY(const auto reports, parse_reports("data.solver", params));
@@ -337,7 +322,7 @@ EngineResult<JsonValue> run_data_solver_report(Engine& engine, const JsonValue& 
     TB_TRY(original, report_values_param(params, "original", model, current));
   }
   const std::string message = core::take_chars(p.message.value_or(""), kMaxMessageChars);
-  const SolverReportInput input{original, final_values, message, model, bounds, evaluation_limit(model_params)};
+  const SolverReportInput input{original, final_values, message, model, bounds, evaluation_limit_param(model_params)};
   TB_TRY(const std::vector<std::string> names, write_reports(engine, *kinds, input));
   JsonValue list = JsonValue::array();
   for (const std::string& name : names) list.push_back(name);
