@@ -296,7 +296,8 @@ EngineResult<std::vector<std::string>> write_reports(Engine& engine, const std::
   const std::size_t model_sheet = input.model.sheet;
   TB_TRY_STATUS(commit_solver_reports(engine, sheets, model_sheet));
   TB_TRY(Document * after, engine.active_document());
-  for (std::size_t i = 0; i < sheets.size(); ++i) {
+  // The per-sheet view states stay aligned with the sheets (when they are kept at all).
+  for (std::size_t i = 0; i < sheets.size() && !after->sheet_views.empty(); ++i) {
     const std::size_t at = std::min(model_sheet + i, after->sheet_views.size());
     after->sheet_views.insert(after->sheet_views.begin() + static_cast<std::ptrdiff_t>(at), Selection::single({}));
   }
