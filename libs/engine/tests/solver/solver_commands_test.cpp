@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 
+#include "cmd/solver/solver_core.hpp"
 #include "test_support.hpp"
 
 namespace tabulon::engine {
@@ -69,6 +71,14 @@ TEST(SolverCommand, AResultRebuildsItsAnswerReport) {
       EXPECT_EQ(book.sheet(0)->value_at(row, col), book.sheet(1)->value_at(row, col));
     }
   }
+}
+
+TEST(SolverCommand, KeptValuesAreNumbersOrNumErrors) {
+  const core::Value zero = solver::point_cell_value(-0.0);
+  ASSERT_TRUE(zero.is_number());
+  EXPECT_FALSE(std::signbit(zero.as_number()));
+  EXPECT_EQ(solver::point_cell_value(std::nan("")), core::Value::error(core::CellError::Num));
+  EXPECT_EQ(solver::point_cell_value(-INFINITY), core::Value::error(core::CellError::Num));
 }
 
 TEST(SolverCommand, FormulasPastTheRecalculationTimeEndAtTheLimit) {

@@ -215,7 +215,7 @@ EngineResult<JsonValue> run_data_solver(Engine& engine, const JsonValue& given) 
   start.reserve(model.variables.size());
   for (const core::CellRef v : model.variables) {
     const double x = sheet ? value_as_number(sheet->value_at(v.row, v.col)) : 0.0;
-    start.push_back(std::isnan(x) ? 0.0 : x);
+    start.push_back(std::isfinite(x) ? x : 0.0);
   }
 
   SolverContext context{WhatIfSnapshot::from_document(*doc), model.variables, bounds.rows, model.sheet, model.objective,
