@@ -99,6 +99,7 @@ constexpr Runnable kRunnable[] = {
     {"review.addToDictionary", R"({"word": "zzq"})"},
     {"review.changeSpelling", R"({"word": "name", "to": "nome"})"},
     {"data.filterBy", R"({"column": "A"})"},
+    {"data.solverReport", R"({"reports": ["answer"], "objective": "B3", "variables": "B2"})"},
 };
 
 JsonValue runnable_params(std::string_view id) {
@@ -251,7 +252,17 @@ constexpr HintDifference kHintDifferences[] = {
     {"table.insertSlicer", "sheet", "the sheet whose tables are searched and which gets the slicer; else the active sheet"},
 };
 
+// data.solverReport takes data.solver's parameters beside its own; its hint names them as
+// "data.solver params".
+bool is_solver_param(std::string_view key) {
+  for (const CommandSpec& spec : all_commands()) {
+    if (spec.id == "data.solver") return std::ranges::count(spec.params_spec().keys->keys, key) > 0;
+  }
+  return false;
+}
+
 bool is_hint_difference(std::string_view id, std::string_view key) {
+  if (id == "data.solverReport" && is_solver_param(key)) return true;
   for (const HintDifference& d : kHintDifferences) {
     if (d.id == id && d.key == key) return true;
   }

@@ -10,6 +10,7 @@
 #include "cmd/review/review_commands.hpp"
 #include "cmd/sheet/sheet_commands.hpp"
 #include "cmd/slicer/slicer_commands.hpp"
+#include "cmd/solver/solver_commands.hpp"
 #include "cmd/tables/tables_commands.hpp"
 #include "cmd/view/view_commands.hpp"
 #include "core/module_list.hpp"
@@ -33,6 +34,7 @@ std::span<const CommandTable> builtin_command_tables() {
       view::view_command_table,
       data::data_command_table,
       slicer::slicer_command_table,
+      solver::solver_command_table,
       review::review_command_table,
       tables::tables_command_table,
   };
