@@ -99,6 +99,7 @@ constexpr Runnable kRunnable[] = {
     {"review.addToDictionary", R"({"word": "zzq"})"},
     {"review.changeSpelling", R"({"word": "name", "to": "nome"})"},
     {"data.filterBy", R"({"column": "A"})"},
+    {"home.newCellStyle", R"({"name": "Mine"})"},
 };
 
 JsonValue runnable_params(std::string_view id) {
