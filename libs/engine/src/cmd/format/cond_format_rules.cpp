@@ -297,10 +297,35 @@ EngineResult<std::vector<model::CondFormat>*> rules_of(Txn& txn, std::size_t she
   return &model::sheet_make_mut(txn.workbook.sheets[sheet]).cond_formats;
 }
 
+// A misspelt member of the description is refused, as a misspelt parameter is: left to its
+// default it would make a different rule without a word.
+EngineStatus check_member_keys(const JsonValue& object, const jsonbook::RecordSpec& spec, std::string_view where) {
+  if (!object.is_object()) return {};
+  for (const auto& [key, value] : object.items()) {
+    if (spec.keys->match(key) < spec.keys->size()) continue;
+    return std::unexpected(EngineError::invalid_params_here("unknown member `" + key + "` of `" + std::string(where) +
+                                                            "`; " + taken_keys_text(key, spec)));
+  }
+  return {};
+}
+
+EngineStatus check_rule_keys(const JsonValue& params) {
+  if (!params.is_object() || !params.contains("rule")) return {};
+  const JsonValue& rule = params["rule"];
+  TB_TRY_STATUS(check_member_keys(rule, RuleParams::record_spec(), "rule"));
+  for (const char* bound : {"min", "max"}) {
+    if (rule.is_object() && rule.contains(bound)) {
+      TB_TRY_STATUS(check_member_keys(rule[bound], ThresholdParams::record_spec(), std::string("rule.") + bound));
+    }
+  }
+  return {};
+}
+
 // ---- the commands ----
 
 EngineResult<JsonValue> run_conditional_format(Engine& engine, const JsonValue& params) {
   TB_TRY(const CondFormatParams p, read_params<CondFormatParams>(params));
+  TB_TRY_STATUS(check_rule_keys(params));
   const std::optional<std::string>& reference = reference_text(p.range, p.cell);
   TB_TRY(std::vector<core::RangeRef> ranges, resolve_ranges(engine, reference));
   TB_TRY(const std::size_t sheet, resolve_sheet(engine, p.sheet, reference));
