@@ -100,6 +100,7 @@ constexpr Runnable kRunnable[] = {
     {"review.changeSpelling", R"({"word": "name", "to": "nome"})"},
     {"data.filterBy", R"({"column": "A"})"},
     {"data.solverReport", R"({"reports": ["answer"], "objective": "B3", "variables": "B2"})"},
+    {"home.newCellStyle", R"({"name": "Mine"})"},
 };
 
 JsonValue runnable_params(std::string_view id) {
