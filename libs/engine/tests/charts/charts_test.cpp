@@ -256,22 +256,31 @@ TEST(ChartRecommendations, AutoTakesTheFirstAndTextIsRefused) {
   ok(engine, "insert.chart", R"({"range":"C1:C2"})");  // an explicit type makes no such test
 }
 
-TEST(ChartNumbers, WalkYieldsOnlyNumbersInOrder) {
+TEST(ChartNumbers, OnlyNumbersCountSpilledOnesToo) {
   model::Sheet sheet("S");
   sheet.put_value(0, 0, Value::text_from_str("x"));
   sheet.put_value(0, 1, Value::boolean(true));
   sheet.put_value(1, 0, Value::number(5));
   sheet.put_value(1, 1, Value::number(0));
-  sheet.put_value(3, 3, Value::number(-2));
-  const core::RangeRef ranges[] = {*core::RangeRef::parse_a1("A1:B1"), *core::RangeRef::parse_a1("A1:B2"),
-                                   *core::RangeRef::parse_a1("D4")};
-  charts::NumberWalk text_only(sheet, std::span(ranges, 1));
-  EXPECT_EQ(text_only.next(), std::nullopt);
-  charts::NumberWalk walk(sheet, ranges);
-  std::vector<double> seen;
-  while (const auto x = walk.next()) seen.push_back(*x);
-  EXPECT_EQ(seen, (std::vector<double>{5, 0, -2}));
-  EXPECT_EQ(walk.next(), std::nullopt);
+  sheet.spilled_values[{3, 3}] = Value::number(-2);
+  struct Case {
+    const char* ranges;
+    bool any, non_negative;
+  };
+  constexpr Case kCases[] = {{"A1:B1", false, true}, {"A1:B1,B2", true, true}, {"A1:B2,D4", true, false},
+                             {"C1:Z3", false, true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.ranges);
+    std::vector<core::RangeRef> ranges;
+    std::string_view rest = c.ranges;
+    for (std::size_t comma; (comma = rest.find(',')) != std::string_view::npos; rest.remove_prefix(comma + 1)) {
+      ranges.push_back(*core::RangeRef::parse_a1(rest.substr(0, comma)));
+    }
+    ranges.push_back(*core::RangeRef::parse_a1(rest));
+    const charts::NumberSummary s = charts::summarize_numbers(sheet, ranges);
+    EXPECT_EQ(s.any, c.any);
+    EXPECT_EQ(s.non_negative, c.non_negative);
+  }
 }
 
 // Sheet1 with the regions block and one chart over it (id 1).

@@ -1,35 +1,36 @@
 #include "cmd/charts/chart_numbers.hpp"
 
+#include <algorithm>
+
 namespace tabulon::engine::charts {
 
-std::optional<double> NumberWalk::next_number_in_ranges() {
-  for (; range_ < ranges_.size(); ++range_, row_.reset(), col_.reset()) {
-    if (const std::optional<double> x = next_number_in_rows(ranges_[range_])) return x;
+NumberSummary summarize_numbers(const model::Sheet& sheet, std::span<const core::RangeRef> ranges) {
+  NumberSummary summary;
+  const auto take = [&](double x) {
+    summary.any = true;
+    summary.non_negative = summary.non_negative && x >= 0;
+  };
+  for (const core::RangeRef& range : ranges) {
+    (void)sheet.cells.read_runs(
+        range,
+        [&](const model::NumberRun& run) {
+          for (const double x : run.numbers) take(x);
+          return true;
+        },
+        [&](const model::OtherCell& cell) {
+          if (cell.value.is_number()) take(cell.value.as_number());
+          return true;
+        });
+    // Spilled values show where nothing else does; value_at knows which.
+    for (auto it = sheet.spilled_values.lower_bound(range.start); it != sheet.spilled_values.end(); ++it) {
+      const core::CellRef at = it->first;
+      if (at.row > range.end.row) break;
+      if (at.col < range.start.col || at.col > range.end.col) continue;
+      const core::Value shown = sheet.value_at(at.row, at.col);
+      if (shown.is_number()) take(shown.as_number());
+    }
   }
-  return std::nullopt;
-}
-
-std::optional<double> NumberWalk::next_number_in_rows(core::RangeRef range) {
-  if (!row_) row_ = range.start.row;
-  for (; *row_ <= range.end.row; col_.reset()) {
-    if (const std::optional<double> x = next_number_in_row(range)) return x;
-    if (*row_ == range.end.row) break;
-    ++*row_;
-  }
-  return std::nullopt;
-}
-
-std::optional<double> NumberWalk::next_number_in_row(core::RangeRef range) {
-  if (!col_) col_ = range.start.col;
-  while (*col_ <= range.end.col) {
-    const core::Value value = sheet_.value_at(*row_, *col_);
-    const bool last = *col_ == range.end.col;
-    // Past the last column the row is spent; the column stays beyond it.
-    *col_ = last ? range.end.col + 1 : *col_ + 1;
-    if (value.is_number()) return value.as_number();
-    if (last) break;
-  }
-  return std::nullopt;
+  return summary;
 }
 
 }  // namespace tabulon::engine::charts

@@ -256,11 +256,9 @@ EngineResult<std::vector<ChartRecommendation>> chart_recommendations(const Engin
     if (const auto range = single_reference_range(s.values)) ranges.push_back(*range);
   }
   const std::uint64_t points = ranges.empty() ? 0 : ranges.front().cell_count();
-  NumberWalk walk(sheet, ranges);
-  std::optional<double> number = walk.next();
-  if (!number) return std::unexpected(failed_error_from_str(kSelectData));
-  bool non_negative = true;
-  for (; number; number = walk.next()) non_negative = non_negative && *number >= 0;
+  const NumberSummary numbers = summarize_numbers(sheet, ranges);
+  if (!numbers.any) return std::unexpected(failed_error_from_str(kSelectData));
+  const bool non_negative = numbers.non_negative;
 
   if (!by_rows && series.size() == 2 && !series.front().categories) return std::vector{kScatter, kLineMarkers, kColumn};
   if (series.size() == 1) {
