@@ -652,7 +652,8 @@ model::Chart as_the_file_keeps_it(model::Chart chart) {
   return chart;
 }
 
-// Every kind insert.chart makes is saved and read back as the same record.
+// Every kind insert.chart makes, with a sparkline beside it, is saved and read back as the
+// same record.
 TEST(ChartFiles, EveryKindSavesAndReopens) {
   constexpr const char* kTypes[][2] = {
       {"column", ""},    {"column", "stacked"}, {"column", "stacked100"}, {"bar", ""},         {"bar", "stacked"},
@@ -675,6 +676,7 @@ TEST(ChartFiles, EveryKindSavesAndReopens) {
     JsonValue params = {{"range", range}, {"type", type}, {"subtype", subtype}};
     if (std::string_view(type) == "scatter" || std::string_view(type) == "bubble") params["range"] = "B1:C4";
     ok(engine, "insert.chart", params.dump());
+    ok(engine, "insert.sparkline", R"({"range":"Sheet1!B2:D2","location":"F2","type":"column","markers":true})");
     const model::Chart made = last_chart(engine);
     const auto saved = xlsx::write_xlsx(*active_doc(engine).workbook, xlsx::XlsxVariant{});
     ASSERT_TRUE(saved);
@@ -686,6 +688,7 @@ TEST(ChartFiles, EveryKindSavesAndReopens) {
     ASSERT_EQ(read->workbook.sheets[0]->charts.size(), 1u);
     EXPECT_EQ(jsonbook::to_json_value(read->workbook.sheets[0]->charts[0]).dump(),
               jsonbook::to_json_value(as_the_file_keeps_it(made)).dump());
+    EXPECT_EQ(read->workbook.sheets[0]->sparklines, active_doc(engine).workbook->sheets[0]->sparklines);
   }
 }
 
