@@ -159,6 +159,20 @@ TEST(ChartCreation, OneCellTakesItsRegionAndTheRecordGetsItsDefaults) {
   EXPECT_EQ(last_chart(engine).title, "Q1");
 }
 
+TEST(ChartCreation, ASheetPrefixPicksTheSheetReadAndChartedOn) {
+  Engine engine = engine_with_workbook(2);
+  ok(engine, "sheet.rename", R"({"sheet":"Sheet2","name":"It's Q1"})");
+  ok(engine, "insert.chart", R"({"range":"'It''s Q1'!A1:A3","at":"'It''s Q1'!D4"})");
+  ASSERT_EQ(charts(engine, 1).size(), 1u);
+  EXPECT_TRUE(charts(engine, 0).empty());
+  EXPECT_EQ(charts(engine, 1)[0].source, "'It''s Q1'!A1:A3");
+  EXPECT_EQ(charts(engine, 1)[0].series[0].values, "'It''s Q1'!$A$1:$A$3");
+  EXPECT_EQ(charts(engine, 1)[0].anchor.cell.to_a1(), "D4");
+  EXPECT_EQ(refusal(engine, "insert.chart", R"({"range":"'It''s Q1'!A1:A3","at":"Sheet1!D4"})"),
+            "invalid parameters for `cell`: `Sheet1!D4` for `at` names a sheet other than the one this command "
+            "works on");
+}
+
 TEST(ChartCreation, DefaultAnchorSitsTwoColumnsRightButStaysOnTheSheet) {
   struct Case {
     const char* range;
