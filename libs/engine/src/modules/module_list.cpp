@@ -1,5 +1,6 @@
 // The command modules, in registry order. A module adds its table here (and its folder
 // to CMakeLists.txt); see ADDING_COMMANDS.md.
+#include "cmd/charts/charts_commands.hpp"
 #include "cmd/data/data_commands.hpp"
 #include "cmd/edit/edit_commands.hpp"
 #include "cmd/fill/fill_commands.hpp"
@@ -37,6 +38,7 @@ std::span<const CommandTable> builtin_command_tables() {
       solver::solver_command_table,
       review::review_command_table,
       tables::tables_command_table,
+      charts::charts_command_table,
   };
   return kTables;
 }
