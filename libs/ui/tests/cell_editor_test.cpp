@@ -14,6 +14,7 @@
 #include "tabulon/model/formula.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
+#include "tabulon/ui/panels.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -469,6 +470,40 @@ TEST_F(EditBoxTest, NameBoxJumpsAndDefines) {
   frames(2);
   EXPECT_FALSE(app_.formula_bar.name_box);
   EXPECT_NE(std::string(app_.formula_bar.field.data()), "Z99");
+}
+
+// ---- Panels -------------------------------------------------------------------------------
+
+TEST(Panels, TaskPaneWidthStaysWithinItsBounds) {
+  EXPECT_EQ(task_pane_width(40.0f, 1400.0f), 96.0f);
+  EXPECT_EQ(task_pane_width(900.0f, 1400.0f), 700.0f);  // half the window
+  EXPECT_EQ(task_pane_width(500.0f, 400.0f), 300.0f);   // 300 when half is less
+  EXPECT_EQ(task_pane_width(250.0f, 1400.0f), 250.0f);
+}
+
+TEST_F(EditBoxTest, ActivatingASheetWhilePointingKeepsTheFormulaOpen) {
+  ASSERT_TRUE(app_.engine.run("home.insertSheet", JsonValue{{"name", "Data"}}));
+  ASSERT_TRUE(app_.engine.run("sheet.activate", JsonValue{{"sheet", 0}}));
+  frames();
+  type("=SUM(");
+  activate_sheet(app_, 1);
+  ASSERT_TRUE(app_.editing.cell_edit);
+  EXPECT_EQ((**app_.engine.active_document()).workbook->active_sheet, 1u);
+  key(Key::Down);
+  key(Key::Down, kShift);
+  EXPECT_EQ(text(), "=SUM(Data!A2:A3");
+  type(")");
+  key(Key::Enter);
+  EXPECT_FALSE(app_.editing.cell_edit);
+  EXPECT_EQ((**app_.engine.active_document()).workbook->active_sheet, 0u);  // back on the edit's sheet
+  EXPECT_EQ(cell("A1", "formula"), "=SUM(Data!A2:A3)");
+  // Any other edit is committed first.
+  select("B1", "B1");
+  type("7");
+  activate_sheet(app_, 1);
+  EXPECT_FALSE(app_.editing.cell_edit);
+  ASSERT_TRUE(app_.engine.run("sheet.activate", JsonValue{{"sheet", 0}}));
+  EXPECT_EQ(cell("B1"), JsonValue(7));
 }
 
 }  // namespace

@@ -145,6 +145,12 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
   } else {
     snapshot["editor"] = nullptr;
   }
+  const auto rect_json = [&](const std::optional<Rect>& r) {
+    return r ? JsonValue::array({number_or_null(r->x), number_or_null(r->y), number_or_null(r->width), number_or_null(r->height)})
+             : JsonValue();
+  };
+  snapshot["nameBox"] = rect_json(app.formula_bar.name_box_rect);
+  snapshot["formulaBox"] = rect_json(app.formula_bar.edit_box_rect);
   if (app.dialog) {
     JsonValue buttons = JsonValue::array();
     for (const DialogButton& button : app.dialog->buttons)

@@ -76,6 +76,11 @@ bool App::commit_editor(std::int64_t row_step, std::int64_t col_step, bool array
     auto stored = delocalize_input(entry, record.semicolons, book, record.sheet, record.cell.row, record.cell.col);
     if (!stored) return refuse(MessageBox{kProgramTitle, stored.error()});
     entry = std::move(*stored);
+    // Pointing may have shown another sheet: the entry goes into the edit's own.
+    if (book && book->active_sheet != record.sheet && record.sheet < book->sheets.size()) {
+      SentCommand back = sent::activate_sheet(record.sheet);
+      (void)engine.run(back.id, std::move(back.params));
+    }
   }
   // A rule with the Stop style keeps the entry out; the others only advise, and there is
   // nothing to ask here.

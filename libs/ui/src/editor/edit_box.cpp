@@ -15,6 +15,7 @@
 #include "grid/collect_lists.hpp"
 #include "paint/ui_palette.hpp"
 #include "tabulon/core/unicode.hpp"
+#include "tabulon/formula/printer.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
 
@@ -128,9 +129,8 @@ std::string to_utf8(std::u32string_view text) {
   return out;
 }
 
-bool dark_look() { return &paint::UiPalette::current() == &paint::UiPalette::dark(); }
-ImU32 text_colour() { return dark_look() ? IM_COL32(0xEA, 0xFF, 0xF2, 255) : IM_COL32(0x05, 0x3C, 0x35, 255); }
-ImU32 completion_fill() { return dark_look() ? IM_COL32(0x07, 0x59, 0x4D, 255) : IM_COL32(0xC8, 0xFF, 0xE8, 255); }
+ImU32 text_colour() { return paint::UiPalette::current().text; }
+ImU32 completion_fill() { return paint::UiPalette::current().completion_fill; }
 ImU32 reference_colour(std::uint8_t index) {
   const auto& c = kReferencePalette[index % kReferencePalette.size()];
   return IM_COL32(c[0], c[1], c[2], 255);
@@ -205,6 +205,15 @@ struct BoxRun {
     return to_utf8(std::u32string_view(box.chars).substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a)));
   }
 
+  // "Name!" while the active sheet is not the edit's own.
+  std::string pointed_sheet_prefix() const {
+    auto doc = app.engine.active_document();
+    if (!doc) return {};
+    const model::Workbook& book = *(*doc)->workbook;
+    if (book.active_sheet == editor.sheet || book.active_sheet >= book.sheets.size()) return {};
+    return formula::quote_sheet_name(book.sheets[book.active_sheet]->name) + "!";
+  }
+
   void arrow(const KeyEvent& key, bool right_to_left) {
     if (!editor.suggestions.empty() && (key.key == Key::Up || key.key == Key::Down)) {
       const std::size_t n = editor.suggestions.size();
@@ -224,7 +233,7 @@ struct BoxRun {
       default: cols = right_to_left ? -1 : 1; break;
     }
     if (editor.can_point()) {
-      editor.point_move(rows, cols, key.modifiers.shift);
+      editor.point_move(rows, cols, key.modifiers.shift, pointed_sheet_prefix());
       push_to_core();
       app.grid_panel.reveal_request = 0;
       app.editing.entry_mode = EntryMode::Point;

@@ -80,21 +80,23 @@ void Editor::insert_reference(std::string_view reference) {
   caret_dirty = true;
 }
 
-void Editor::point_move(std::int64_t row_step, std::int64_t col_step, bool extend) {
+void Editor::point_move(std::int64_t row_step, std::int64_t col_step, bool extend, std::string_view sheet_prefix) {
   const core::CellRef from = point_active ? point : cell;
   const core::CellRef to = from.offset_clamped(row_step, col_step);
   std::string reference = to.to_a1();
   if (extend) {
     core::CellRef anchor = from;
     if (pointed) {
-      if (auto range = core::RangeRef::parse_a1(std::string_view(text).substr(pointed->first, pointed->second - pointed->first))) {
+      std::string_view last = std::string_view(text).substr(pointed->first, pointed->second - pointed->first);
+      if (const std::size_t bang = last.rfind('!'); bang != std::string_view::npos) last.remove_prefix(bang + 1);
+      if (auto range = core::RangeRef::parse_a1(last)) {
         anchor.row = from.row == range->start.row ? range->end.row : range->start.row;
         anchor.col = from.col == range->start.col ? range->end.col : range->start.col;
       }
     }
     reference = core::RangeRef::from_corners(anchor, to).to_a1();
   }
-  insert_reference(reference);
+  insert_reference(std::string(sheet_prefix) + reference);
   point_active = true;
   point = to;
 }

@@ -33,11 +33,10 @@ constexpr float kNameBoxWidth = 118.0f;
 constexpr float kNameBoxHeight = 24.0f;
 constexpr float kTextSize = 13.0f;
 
-bool dark_look() { return &paint::UiPalette::current() == &paint::UiPalette::dark(); }
-ImU32 ink() { return dark_look() ? IM_COL32(0xEA, 0xFF, 0xF2, 255) : IM_COL32(0x05, 0x3C, 0x35, 255); }
-ImU32 muted() { return dark_look() ? IM_COL32(0x6A, 0x9C, 0x8D, 255) : IM_COL32(0x7B, 0x9D, 0x90, 255); }
-ImU32 icon_ink() { return dark_look() ? IM_COL32(0xAC, 0xD5, 0xC5, 255) : IM_COL32(0x42, 0x6D, 0x61, 255); }
-ImU32 panel_fill() { return dark_look() ? IM_COL32(0x00, 0x3D, 0x39, 255) : IM_COL32(0xEA, 0xFF, 0xF2, 255); }
+ImU32 ink() { return paint::UiPalette::current().text; }
+ImU32 muted() { return paint::UiPalette::current().text_faint; }
+ImU32 icon_ink() { return paint::UiPalette::current().text_muted; }
+ImU32 panel_fill() { return paint::UiPalette::current().title_bar_fill; }
 
 enum class Glyph { Cancel, Enter, Function, ChevronDown, ChevronUp };
 

@@ -82,8 +82,9 @@ struct Editor {
   /// Inserts at the caret, replacing the reference pointed at last when the caret follows it.
   void insert_reference(std::string_view reference);
   /// Points with an arrow key from the point cursor (else the edit cell), clamped to the sheet;
-  /// `extend` makes a range from the pointed range's far corner.
-  void point_move(std::int64_t row_step, std::int64_t col_step, bool extend);
+  /// `extend` makes a range from the pointed range's far corner. The prefix ("Sheet2!") names
+  /// the sheet pointed at when it is not the edit's own.
+  void point_move(std::int64_t row_step, std::int64_t col_step, bool extend, std::string_view sheet_prefix = {});
   /// The first 12 candidates beginning with the word before the caret, for a formula.
   void refresh_suggestions(std::span<const std::string> candidates);
   /// Puts the selected suggestion and "(" in place of the word before the caret.
