@@ -2,6 +2,7 @@
 
 #include "editor/formula_text.hpp"
 #include "grid/collect_lists.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/function_catalog.hpp"
 #include "tabulon/formula/localized_names.hpp"
@@ -9,6 +10,20 @@
 
 namespace tabulon::ui {
 namespace {
+
+// Whether an ASCII typed text certainly does not begin the text: its first bytes are ASCII
+// and differ from the typed ones beyond letter case (lower-casing keeps ASCII ASCII), so the
+// scan needs no lower-cased copy of most cells.
+bool surely_not_prefix(std::string_view text, std::string_view typed_lower, bool typed_ascii) {
+  if (!typed_ascii) return false;
+  if (text.size() < typed_lower.size()) return true;  // lower-casing never shortens ASCII
+  for (std::size_t i = 0; i < typed_lower.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) return false;
+    if (core::ascii_lower(static_cast<char>(c)) != typed_lower[i]) return true;
+  }
+  return false;
+}
 
 // Digits, minus signs and points only: a number being typed.
 bool looks_numeric(std::string_view typed) {
@@ -42,6 +57,7 @@ std::optional<std::string> autocomplete_from_column(const model::Sheet& sheet, s
                                                     std::string_view typed) {
   if (typed.empty() || typed.starts_with('=') || looks_numeric(typed)) return std::nullopt;
   const std::string lowered = core::to_lower(typed);
+  const bool typed_ascii = core::is_ascii(lowered);
   std::optional<std::string> found;
   std::string found_lower;
   enum class Probe { Go, Stop, Ambiguous };
@@ -51,6 +67,7 @@ std::optional<std::string> autocomplete_from_column(const model::Sheet& sheet, s
     if (value.is_empty()) return Probe::Stop;
     if (!value.is_text()) return Probe::Go;
     const std::string_view text = value.as_text();
+    if (surely_not_prefix(text, lowered, typed_ascii)) return Probe::Go;
     std::string lower = core::to_lower(text);
     if (lower.size() <= lowered.size() || !lower.starts_with(lowered)) return Probe::Go;
     if (!found) {
