@@ -312,6 +312,10 @@ TEST_F(EditBoxTest, ArrowsCommitOnlyInEnterMode) {
   key(Key::Right);
   key(Key::Down);
   EXPECT_EQ(text(), "=");
+  type("1");
+  key(Key::Enter);  // the bar's Enter moves the selection once, not again in the grid
+  EXPECT_FALSE(app_.editing.cell_edit);
+  EXPECT_EQ(active(), "B2");
 }
 
 TEST_F(EditBoxTest, SuggestionListKeysAndEscape) {

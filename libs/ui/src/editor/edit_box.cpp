@@ -545,6 +545,7 @@ void formula_bar_ui(App& app, std::string_view box_id, ImFont* font, float font_
     if (!blocked && !io.WantTextInput) {
       const std::vector<RawEvent>& events = app.frame_events();
       run.events(std::span(events).subspan(std::min(skip, events.size())), right_to_left_sheet(app, editor.sheet));
+      app.editing.keys_used_in_frame = ImGui::GetFrameCount();
       if (run.user_changed) after_user_change(app, editor);
     }
   }

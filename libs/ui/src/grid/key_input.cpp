@@ -307,8 +307,8 @@ void grid_key_input(App& app, Platform& platform, const GridGeometry& g, const m
   if (app.editing.text_box_edit || app.dialog || app.widgets.message_box || app.grid_panel.popups.filter_dropdown) return;
   if (ImGui::GetIO().WantTextInput) return;  // another text field has the keyboard
   const std::vector<RawEvent>& events = app.frame_events();
-  // An open entry's keys belong to its text box.
-  if (app.editing.cell_edit) return;
+  // An open entry's keys belong to its text box, also in the frame its commit closed it.
+  if (app.editing.cell_edit || app.editing.keys_used_in_frame == ImGui::GetFrameCount()) return;
   // Characters that a Ctrl chord or Shift+Space made begin no entry.
   bool chord_text = false;
   bool frame_has_text = false;

@@ -118,6 +118,8 @@ struct EditingState {
   std::shared_ptr<EditBoxState> box;
   /// Where the in-cell box was drawn last frame; a click there belongs to the box.
   std::optional<std::array<float, 4>> cell_box_rect;
+  /// The toolkit frame whose keys an edit box used up; the grid then leaves them alone.
+  std::optional<int> keys_used_in_frame;
 };
 
 /// The text with every "!"-free cell part moved one step along A1 → $A$1 → A$1 → $A1 → A1.
