@@ -118,6 +118,17 @@ TEST(EditorSuggestions, FunctionNamesForTheWordBeforeTheCaret) {
     n.refresh_suggestions(names);
     EXPECT_TRUE(n.suggestions.empty()) << none;
   }
+  // Spanish words stand in the English names' places; the rest stay English.
+  model::Workbook book;
+  const std::vector<std::string> spanish = candidate_function_names(&book, 0, true);
+  Editor es = editor_of("=sum");
+  es.refresh_suggestions(spanish);
+  std::vector<std::string> expected;
+  for (const std::string& name : names)
+    if (name.starts_with("SUM") && expected.size() < 12)
+      expected.push_back(name == "SUM" ? "SUMA" : name == "SUMIF" ? "SUMAR.SI" : name);
+  EXPECT_EQ(es.suggestions, expected);
+
   Editor vlo = editor_of("=VLO");
   vlo.refresh_suggestions(names);
   ASSERT_FALSE(vlo.suggestions.empty());
