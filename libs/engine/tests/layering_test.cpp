@@ -64,6 +64,9 @@ TEST(Layering, AppearanceSitsBelowTheCore) {
   }
 }
 
+// The sample builder runs its scripts through the engine's one door and knows no module.
+TEST(Layering, SamplesKnowNoCommandModule) { expect_only(kRoot / "src/sample", {"sample", "tabulon"}); }
+
 TEST(Layering, CommandModulesIncludeNoOtherModule) {
   for (const auto& module : fs::directory_iterator(kRoot / "src/cmd")) {
     if (!module.is_directory()) continue;
@@ -71,7 +74,7 @@ TEST(Layering, CommandModulesIncludeNoOtherModule) {
     for (const Include& inc : quoted_includes(module.path())) {
       const std::string folder = first_folder(inc.target);
       const bool allowed = inc.target.starts_with(own) ||
-                           (folder != "cmd" && std::set<std::string>{"core", "helpers", "tabulon"}.contains(folder));
+                           (folder != "cmd" && std::set<std::string>{"core", "helpers", "sample", "tabulon"}.contains(folder));
       EXPECT_TRUE(allowed) << fs::relative(inc.file, kRoot).string() << ":" << inc.line << " includes \""
                            << inc.target << "\"";
     }
