@@ -1,0 +1,446 @@
+#include "cmd/pivot/pivot_compute.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cmd/pivot/pivot_source.hpp"
+#include "tabulon/core/ascii.hpp"
+
+namespace tabulon::engine::pivot {
+
+using core::CellError;
+using core::Value;
+using model::PivotFunc;
+using model::ShowAs;
+
+namespace {
+
+// A result that is not finite becomes #NUM!, and -0 becomes 0.
+Value finite_number(double x) noexcept {
+  if (!std::isfinite(x)) return Value::error(CellError::Num);
+  return Value::number(x == 0 ? 0.0 : x);
+}
+
+std::optional<std::size_t> find_column(std::span<const std::string> names, std::string_view wanted) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (core::eq_ignore_ascii_case(names[i], wanted)) return i;
+  }
+  return std::nullopt;
+}
+
+std::uint64_t mix(std::uint64_t x) noexcept {
+  x ^= x >> 31;
+  x *= 0x7FB5D329728EA185ULL;
+  x ^= x >> 27;
+  x *= 0x81DADEF4BC2DD44DULL;
+  return x ^ (x >> 33);
+}
+
+constexpr std::uint64_t kEmptyKey = ~std::uint64_t{0};
+
+// v / d for the percent modes: an error numerator wins, then the denominator decides.
+Value divide_shown(const Value& v, const std::optional<Value>& d) {
+  if (v.is_error()) return v;
+  if (!d) return v;
+  if (d->is_number()) {
+    if (!v.is_number()) return v;
+    if (d->as_number() == 0) return Value::error(CellError::Div0);
+    return finite_number(v.as_number() / d->as_number());
+  }
+  if (d->is_error()) return *d;
+  return v;
+}
+
+void sort_children(PivotAxis& axis) {
+  for (PivotNode& node : axis.nodes) {
+    if (node.children.size() < 2) continue;
+    const std::size_t level = node.depth;  // children stand at depth + 1, field `level`
+    const model::PivotSort sort = axis.fields[level].sort;
+    const std::vector<PivotItem>& items = axis.items[level].items();
+    std::stable_sort(node.children.begin(), node.children.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return compare_items(items[axis.nodes[a].item], items[axis.nodes[b].item], sort) < 0;
+    });
+  }
+}
+
+// Walks a record's path down an axis, making nodes as needed; `out[0]` is the root.
+void walk_path(PivotAxis& axis, std::span<const Value> record, std::uint32_t ordinal, std::vector<std::uint32_t>& out) {
+  out.resize(axis.fields.size() + 1);
+  out[0] = 0;
+  for (std::size_t level = 0; level < axis.fields.size(); ++level) {
+    const std::size_t col = axis.columns[level];
+    const Value& value = col < record.size() ? record[col] : Value();
+    const std::uint32_t item = axis.items[level].intern(value, ordinal);
+    const std::uint32_t parent = out[level];
+    const auto fresh = static_cast<std::uint32_t>(axis.nodes.size());
+    const std::uint32_t node = axis.child_index.find_or_insert(PairIndex::key(parent, item), fresh);
+    if (node == fresh) {
+      axis.nodes.push_back(PivotNode{item, parent, static_cast<std::uint32_t>(level + 1), {}});
+      axis.nodes[parent].children.push_back(node);
+    }
+    out[level + 1] = node;
+  }
+}
+
+}  // namespace
+
+void PivotAccumulator::add(const Value& value) noexcept {
+  switch (value.kind()) {
+    case core::ValueKind::Empty: return;
+    case core::ValueKind::Number: {
+      const double x = value.as_number();
+      ++count;
+      sum += x;
+      if (number_count == 0) {
+        product = min = max = x;
+      } else {
+        product *= x;
+        min = std::min(min, x);
+        max = std::max(max, x);
+      }
+      ++number_count;
+      const double delta = x - mean;
+      mean += delta / static_cast<double>(number_count);
+      m2 += (x - mean) * delta;
+      return;
+    }
+    case core::ValueKind::Error:
+      ++count;
+      if (!first_error) first_error = value.as_error();
+      return;
+    default: ++count; return;
+  }
+}
+
+Value finish_accumulator(const PivotAccumulator& acc, PivotFunc func) noexcept {
+  const auto n = static_cast<double>(acc.number_count);
+  if (func == PivotFunc::Count) return Value::number(static_cast<double>(acc.count));
+  if (func == PivotFunc::CountNumbers) return Value::number(n);
+  if (acc.first_error) return Value::error(*acc.first_error);
+  const Value div0 = Value::error(CellError::Div0);
+  switch (func) {
+    case PivotFunc::Sum: return finite_number(acc.sum);
+    case PivotFunc::Average: return n == 0 ? div0 : finite_number(acc.sum / n);
+    case PivotFunc::Max: return finite_number(n == 0 ? 0 : acc.max);
+    case PivotFunc::Min: return finite_number(n == 0 ? 0 : acc.min);
+    case PivotFunc::Product: return finite_number(n == 0 ? 0 : acc.product);
+    case PivotFunc::StdDev: return n < 2 ? div0 : finite_number(std::sqrt(std::max(acc.m2 / (n - 1), 0.0)));
+    case PivotFunc::Var: return n < 2 ? div0 : finite_number(std::max(acc.m2 / (n - 1), 0.0));
+    case PivotFunc::StdDevP: return n == 0 ? div0 : finite_number(std::sqrt(std::max(acc.m2 / n, 0.0)));
+    case PivotFunc::VarP: return n == 0 ? div0 : finite_number(std::max(acc.m2 / n, 0.0));
+    case PivotFunc::Count:
+    case PivotFunc::CountNumbers: break;
+  }
+  return Value::number(0);
+}
+
+std::uint32_t PairIndex::find(std::uint64_t key) const noexcept {
+  if (keys_.empty()) return kNone;
+  const std::size_t mask = keys_.size() - 1;
+  for (std::size_t at = mix(key) & mask;; at = (at + 1) & mask) {
+    if (keys_[at] == key) return values_[at];
+    if (keys_[at] == kEmptyKey) return kNone;
+  }
+}
+
+std::uint32_t PairIndex::find_or_insert(std::uint64_t key, std::uint32_t fresh) {
+  if ((size_ + 1) * 2 > keys_.size()) grow();
+  const std::size_t mask = keys_.size() - 1;
+  for (std::size_t at = mix(key) & mask;; at = (at + 1) & mask) {
+    if (keys_[at] == key) return values_[at];
+    if (keys_[at] == kEmptyKey) {
+      keys_[at] = key;
+      values_[at] = fresh;
+      ++size_;
+      return fresh;
+    }
+  }
+}
+
+void PairIndex::grow() {
+  std::vector<std::uint64_t> old_keys(std::max<std::size_t>(keys_.size() * 2, 64), kEmptyKey);
+  std::vector<std::uint32_t> old_values(old_keys.size());
+  old_keys.swap(keys_);
+  old_values.swap(values_);
+  const std::size_t mask = keys_.size() - 1;
+  for (std::size_t i = 0; i < old_keys.size(); ++i) {
+    if (old_keys[i] == kEmptyKey) continue;
+    std::size_t at = mix(old_keys[i]) & mask;
+    while (keys_[at] != kEmptyKey) at = (at + 1) & mask;
+    keys_[at] = old_keys[i];
+    values_[at] = old_values[i];
+  }
+}
+
+std::optional<std::uint32_t> PivotAxis::node_of(std::span<const std::uint32_t> path) const noexcept {
+  std::uint32_t node = 0;
+  for (const std::uint32_t item : path) {
+    node = child_index.find(PairIndex::key(node, item));
+    if (node == PairIndex::kNone) return std::nullopt;
+  }
+  return node;
+}
+
+std::vector<std::uint32_t> PivotAxis::path_of(std::uint32_t node) const {
+  std::vector<std::uint32_t> path(nodes[node].depth);
+  for (std::uint32_t at = node; at != 0; at = nodes[at].parent) path[nodes[at].depth - 1] = nodes[at].item;
+  return path;
+}
+
+std::optional<std::string> value_field_format(const model::PivotValue& field, bool calculated,
+                                              std::optional<std::string_view> column_format) {
+  if (field.number_format) return field.number_format;
+  switch (field.show_as) {
+    case ShowAs::PercentOfGrandTotal:
+    case ShowAs::PercentOfColumnTotal:
+    case ShowAs::PercentOfRowTotal: return "0.00%";
+    case ShowAs::Rank: return std::nullopt;
+    default: break;
+  }
+  if (field.func == PivotFunc::Count || field.func == PivotFunc::CountNumbers || calculated) return std::nullopt;
+  if (!column_format || *column_format == "General") return std::nullopt;
+  return std::string(*column_format);
+}
+
+Value PivotSummary::calc_field_input(std::span<const PivotAccumulator> cell, std::string_view name) const {
+  for (std::size_t e = 0; e < extra_columns.size(); ++e) {
+    if (!core::eq_ignore_ascii_case(source_names[extra_columns[e]], name)) continue;
+    const std::size_t slot = values.size() + e;
+    if (slot >= cell.size()) break;
+    if (cell[slot].first_error) return Value::error(*cell[slot].first_error);
+    return finite_number(cell[slot].sum);
+  }
+  return Value::number(0);
+}
+
+std::optional<Value> PivotSummary::cell_value(const model::Workbook& workbook, std::uint32_t row_node,
+                                              std::uint32_t col_node, std::size_t k) const {
+  const std::uint32_t cell = cells.find(PairIndex::key(row_node, col_node));
+  if (cell == PairIndex::kNone || k >= values.size()) return std::nullopt;
+  const std::span<const PivotAccumulator> slots_of_cell(accumulators.data() + std::size_t{cell} * slots(), slots());
+  const ResolvedValueField& field = values[k];
+  if (!field.calculated) return finish_accumulator(slots_of_cell[k], field.field.func);
+  return eval_calc_field(calc, workbook, field.index,
+                         [&](std::string_view name) { return calc_field_input(slots_of_cell, name); });
+}
+
+std::optional<Value> PivotSummary::shown_value(const model::Workbook& workbook, std::uint32_t row_node,
+                                               std::uint32_t col_node, std::size_t k) const {
+  std::optional<Value> v = cell_value(workbook, row_node, col_node, k);
+  if (!v) return v;
+  switch (values[k].field.show_as) {
+    case ShowAs::Normal: return v;
+    case ShowAs::PercentOfGrandTotal: return divide_shown(*v, cell_value(workbook, 0, 0, k));
+    case ShowAs::PercentOfColumnTotal: return divide_shown(*v, cell_value(workbook, 0, col_node, k));
+    case ShowAs::PercentOfRowTotal: return divide_shown(*v, cell_value(workbook, row_node, 0, k));
+    case ShowAs::RunningTotal: {
+      if (row_node == 0 || !v->is_number()) return v;
+      std::vector<std::uint32_t> path = rows.path_of(row_node);
+      const std::uint32_t own_first = path[0];
+      double total = 0;
+      for (const std::uint32_t outer : rows.nodes[0].children) {
+        path[0] = rows.nodes[outer].item;
+        if (const std::optional<std::uint32_t> node = rows.node_of(path)) {
+          const std::optional<Value> part = cell_value(workbook, *node, col_node, k);
+          if (part && part->is_number()) total += part->as_number();
+        }
+        if (rows.nodes[outer].item == own_first) break;
+      }
+      return finite_number(total);
+    }
+    case ShowAs::Rank: {
+      if (row_node == 0) return Value();
+      if (!v->is_number()) return v;
+      std::size_t greater = 0;
+      for (const std::uint32_t sibling : rows.nodes[rows.nodes[row_node].parent].children) {
+        const std::optional<Value> other = cell_value(workbook, sibling, col_node, k);
+        if (other && other->is_number() && other->as_number() > v->as_number()) ++greater;
+      }
+      return Value::number(static_cast<double>(greater + 1));
+    }
+  }
+  return v;
+}
+
+core::Result<PivotSummary> summarize(const model::Workbook& workbook, const model::PivotTable& pivot,
+                                     std::size_t current_sheet) {
+  TB_TRY(const PivotSource source, read_source(workbook, pivot.source, current_sheet));
+  PivotSummary summary;
+  summary.source_names = source.names;
+  summary.source_formats = source.formats;
+  summary.records = source.record_count();
+  auto format_of = [&](std::size_t col) { return col < source.formats.size() ? source.formats[col] : "General"; };
+
+  std::vector<bool> row_resolved;
+  for (const model::PivotField& field : pivot.rows) {
+    const std::optional<std::size_t> col = find_column(source.names, field.source_col);
+    row_resolved.push_back(col.has_value());
+    if (!col) continue;
+    summary.rows.fields.push_back(field);
+    summary.rows.columns.push_back(*col);
+  }
+  for (const model::PivotField& field : pivot.columns) {
+    if (const std::optional<std::size_t> col = find_column(source.names, field.source_col)) {
+      summary.columns.fields.push_back(field);
+      summary.columns.columns.push_back(*col);
+    }
+  }
+
+  summary.calc = build_calc_field_context(pivot, source.names);
+  for (const model::PivotValue& field : pivot.values) {
+    ResolvedValueField resolved{field};
+    if (const std::optional<std::size_t> col = find_column(source.names, field.source_col)) {
+      resolved.index = *col;
+    } else if (const auto calc = position_field_name_ignore_case(summary.calc.names, field.source_col)) {
+      resolved.calculated = true;
+      resolved.index = *calc;
+    } else {
+      continue;
+    }
+    resolved.number_format = value_field_format(
+        field, resolved.calculated,
+        resolved.calculated ? std::nullopt : std::optional<std::string_view>(format_of(resolved.index)));
+    summary.values.push_back(std::move(resolved));
+  }
+  for (const ResolvedValueField& field : summary.values) {
+    if (!field.calculated) continue;
+    for (const std::string& name : calc_field_source_fields(summary.calc, field.index)) {
+      const std::optional<std::size_t> col = find_column(source.names, name);
+      if (col && std::find(summary.extra_columns.begin(), summary.extra_columns.end(), *col) ==
+                     summary.extra_columns.end()) {
+        summary.extra_columns.push_back(*col);
+      }
+    }
+  }
+
+  if (summary.rows.fields.size() + summary.columns.fields.size() > kMaxAxisFields) {
+    return core::fail(core::ErrorCode::OutOfRange, "A PivotTable can have at most " + std::to_string(kMaxAxisFields) +
+                                                       " row and column fields.");
+  }
+  if (summary.values.size() > kMaxValueFields) {
+    return core::fail(core::ErrorCode::OutOfRange,
+                      "A PivotTable can have at most " + std::to_string(kMaxValueFields) + " value fields.");
+  }
+
+  auto axis_field_named = [&](const PivotAxis& axis, std::string_view name) -> const model::PivotField* {
+    for (const model::PivotField& field : axis.fields) {
+      if (core::eq_ignore_ascii_case(field.source_col, name)) return &field;
+    }
+    return nullptr;
+  };
+  for (const model::PivotFilter& filter : pivot.filters) {
+    const std::optional<std::size_t> col = find_column(source.names, filter.source_col);
+    if (!col) continue;
+    ResolvedFilterField resolved{filter, *col};
+    const model::PivotField* on_rows = axis_field_named(summary.rows, filter.source_col);
+    const model::PivotField* on_axis = on_rows ? on_rows : axis_field_named(summary.columns, filter.source_col);
+    if (on_axis) resolved.group = on_axis->date_group;
+    resolved.page = on_axis == nullptr;
+    if (resolved.page) summary.page_filters.push_back(summary.filters.size());
+    summary.filters.push_back(std::move(resolved));
+  }
+
+  const std::size_t value_count = summary.values.size();
+  summary.values_on_rows = pivot.values_on_rows && value_count >= 2;
+  if (summary.values_on_rows) {
+    const std::size_t entries = pivot.rows.size();
+    const std::size_t p = pivot.values_position && *pivot.values_position <= entries ? *pivot.values_position : entries;
+    summary.values_position = static_cast<std::size_t>(std::count(row_resolved.begin(), row_resolved.begin() + p, true));
+  }
+  summary.row_levels = summary.rows.fields.size() + (summary.values_on_rows ? 1 : 0);
+
+  for (PivotAxis* axis : {&summary.rows, &summary.columns}) {
+    for (std::size_t level = 0; level < axis->fields.size(); ++level) {
+      axis->items.emplace_back(axis->fields[level].date_group, format_of(axis->columns[level]), workbook.date_system);
+    }
+  }
+
+  // Filters with a selection: each item's verdict is decided once, when first met.
+  struct ActiveFilter {
+    const ResolvedFilterField* field;
+    ItemTable items;
+    std::vector<std::int8_t> passes;
+  };
+  std::vector<ActiveFilter> active;
+  for (const ResolvedFilterField& filter : summary.filters) {
+    if (filter.filter.selected) active.push_back({&filter, ItemTable(filter.group, format_of(filter.column), workbook.date_system), {}});
+  }
+
+  const bool contributes = !summary.rows.fields.empty() || !summary.columns.fields.empty() || value_count > 0;
+  const std::size_t slots = summary.slots();
+  const std::size_t grand_column = pivot.grand_totals_rows ? 1 : 0;
+  std::vector<std::uint32_t> row_path, col_path;
+  PairIndex visible_columns;
+  std::vector<std::vector<bool>> collapsed(summary.columns.fields.size());
+  for (std::size_t i = 0; i < summary.records; ++i) {
+    const std::span<const Value> record = source.record(i);
+    const auto ordinal = static_cast<std::uint32_t>(i);
+    bool passes = true;
+    for (ActiveFilter& filter : active) {
+      const std::size_t col = filter.field->column;
+      const std::uint32_t item = filter.items.intern(col < record.size() ? record[col] : Value(), ordinal);
+      if (item >= filter.passes.size()) {
+        const std::string& label = filter.items.items()[item].label;
+        const std::vector<std::string>& selected = *filter.field->filter.selected;
+        filter.passes.resize(item + 1, 0);
+        filter.passes[item] = std::any_of(selected.begin(), selected.end(),
+                                          [&](const std::string& s) { return core::eq_ignore_ascii_case(s, label); });
+      }
+      if (!filter.passes[item]) {
+        passes = false;
+        break;
+      }
+    }
+    if (!passes || !contributes) continue;
+
+    walk_path(summary.rows, record, ordinal, row_path);
+    walk_path(summary.columns, record, ordinal, col_path);
+    for (const std::uint32_t row_node : row_path) {
+      for (const std::uint32_t col_node : col_path) {
+        const auto fresh = static_cast<std::uint32_t>(summary.cells.size());
+        const std::uint32_t cell = summary.cells.find_or_insert(PairIndex::key(row_node, col_node), fresh);
+        if (cell == fresh) summary.accumulators.resize(summary.accumulators.size() + slots);
+        PivotAccumulator* acc = summary.accumulators.data() + std::size_t{cell} * slots;
+        for (std::size_t k = 0; k < value_count; ++k) {
+          const ResolvedValueField& field = summary.values[k];
+          if (!field.calculated && field.index < record.size()) acc[k].add(record[field.index]);
+        }
+        for (std::size_t e = 0; e < summary.extra_columns.size(); ++e) {
+          const std::size_t col = summary.extra_columns[e];
+          if (col < record.size()) acc[value_count + e].add(record[col]);
+        }
+      }
+    }
+
+    if (!summary.columns.fields.empty()) {
+      // The visible column path ends at the first collapsed item.
+      std::size_t cut = col_path.size() - 1;
+      for (std::size_t level = 0; level + 1 < col_path.size(); ++level) {
+        const std::uint32_t item = summary.columns.nodes[col_path[level + 1]].item;
+        std::vector<bool>& flags = collapsed[level];
+        const std::vector<std::string>& names = summary.columns.fields[level].collapsed_items;
+        while (flags.size() <= item) {
+          const std::string& label = summary.columns.items[level].items()[flags.size()].label;
+          flags.push_back(std::any_of(names.begin(), names.end(),
+                                      [&](const std::string& n) { return core::eq_ignore_ascii_case(n, label); }));
+        }
+        if (flags[item]) {
+          cut = level + 1;
+          break;
+        }
+      }
+      visible_columns.find_or_insert(PairIndex::key(0, col_path[cut]), 0);
+      if ((visible_columns.size() + grand_column) * std::max<std::size_t>(value_count, 1) >= kColumnLimit) {
+        return core::fail(core::ErrorCode::OutOfRange, std::string(kReportTooWide));
+      }
+    }
+    if (summary.cells.size() > kMaxReportCells) {
+      return core::fail(core::ErrorCode::OutOfRange, std::string(kTooManyReportCells));
+    }
+  }
+  sort_children(summary.rows);
+  sort_children(summary.columns);
+  return summary;
+}
+
+}  // namespace tabulon::engine::pivot
