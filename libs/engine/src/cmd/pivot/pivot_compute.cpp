@@ -82,9 +82,130 @@ void walk_path(PivotAxis& axis, std::span<const Value> record, std::uint32_t ord
   }
 }
 
+
+// One pass over the records: filters, paths, cells and the two limits tested after each
+// record so that an oversized report stops early.
+class Scanner {
+ public:
+  template <class FormatOf>
+  Scanner(PivotSummary& summary, const model::PivotTable& pivot, core::DateSystem date_system, FormatOf&& format_of)
+      : summary_(summary),
+        grand_column_(pivot.grand_totals_rows ? 1 : 0),
+        contributes_(!summary.rows.fields.empty() || !summary.columns.fields.empty() || !summary.values.empty()),
+        collapsed_(summary.columns.fields.size()) {
+    for (const ResolvedFilterField& filter : summary.filters) {
+      if (filter.filter.selected) {
+        active_.push_back({&filter, ItemTable(filter.group, format_of(filter.column), date_system), {}});
+      }
+    }
+    for (std::size_t k = 0; k < summary.values.size(); ++k) {
+      if (summary.values[k].calculated) continue;
+      const std::size_t slot = summary.value_slots[k];
+      if (std::none_of(adds_.begin(), adds_.end(), [&](const Add& a) { return a.slot == slot; })) {
+        adds_.push_back({summary.slot_columns[slot], slot, summary.slot_spread[slot]});
+      }
+    }
+    for (std::size_t slot = 0; slot < summary.slot_columns.size(); ++slot) {
+      if (std::none_of(adds_.begin(), adds_.end(), [&](const Add& a) { return a.slot == slot; })) {
+        adds_.push_back({summary.slot_columns[slot], slot, summary.slot_spread[slot]});
+      }
+    }
+  }
+
+  [[nodiscard]] bool contributes() const noexcept { return contributes_; }
+
+  // Takes one record; false once a limit is reached (`failure` says which).
+  bool visit(std::span<const Value> record, std::uint32_t ordinal) {
+    if (!passes_filters(record, ordinal) || !contributes_) return true;
+    ++summary_.records;
+    walk_path(summary_.rows, record, ordinal, row_path_);
+    walk_path(summary_.columns, record, ordinal, col_path_);
+    const std::size_t slots = summary_.slots();
+    for (const std::uint32_t row_node : row_path_) {
+      for (const std::uint32_t col_node : col_path_) {
+        const auto fresh = static_cast<std::uint32_t>(summary_.cells.size());
+        const std::uint32_t cell = summary_.cells.find_or_insert(PairIndex::key(row_node, col_node), fresh);
+        if (cell == fresh) summary_.accumulators.resize(summary_.accumulators.size() + slots);
+        PivotAccumulator* acc = summary_.accumulators.data() + std::size_t{cell} * slots;
+        for (const Add& add : adds_) {
+          if (add.column < record.size()) acc[add.slot].add(record[add.column], add.spread);
+        }
+      }
+    }
+    if (!summary_.columns.fields.empty()) {
+      visible_columns_.find_or_insert(PairIndex::key(0, col_path_[visible_depth()]), 0);
+      const std::size_t width = std::max<std::size_t>(summary_.values.size(), 1);
+      if ((visible_columns_.size() + grand_column_) * width >= kColumnLimit) {
+        failure = kReportTooWide;
+        return false;
+      }
+    }
+    if (summary_.cells.size() > kMaxReportCells) {
+      failure = kTooManyReportCells;
+      return false;
+    }
+    return true;
+  }
+
+  std::optional<std::string_view> failure;
+
+ private:
+  struct ActiveFilter {
+    const ResolvedFilterField* field;
+    ItemTable items;
+    std::vector<bool> passes;  // per item, decided when the item is first met
+  };
+  struct Add {
+    std::size_t column;
+    std::size_t slot;
+    bool spread;
+  };
+
+  bool passes_filters(std::span<const Value> record, std::uint32_t ordinal) {
+    for (ActiveFilter& filter : active_) {
+      const std::size_t col = filter.field->column;
+      const std::uint32_t item = filter.items.intern(col < record.size() ? record[col] : Value(), ordinal);
+      while (filter.passes.size() <= item) {
+        const std::string& label = filter.items.items()[filter.passes.size()].label;
+        filter.passes.push_back(any_label_matches(*filter.field->filter.selected, label));
+      }
+      if (!filter.passes[item]) return false;
+    }
+    return true;
+  }
+
+  // The column path's depth once cut after its first collapsed item.
+  std::size_t visible_depth() {
+    for (std::size_t level = 0; level + 1 < col_path_.size(); ++level) {
+      const std::uint32_t item = summary_.columns.nodes[col_path_[level + 1]].item;
+      std::vector<bool>& flags = collapsed_[level];
+      while (flags.size() <= item) {
+        const std::string& label = summary_.columns.items[level].items()[flags.size()].label;
+        flags.push_back(any_label_matches(summary_.columns.fields[level].collapsed_items, label));
+      }
+      if (flags[item]) return level + 1;
+    }
+    return col_path_.size() - 1;
+  }
+
+  static bool any_label_matches(const std::vector<std::string>& labels, std::string_view label) {
+    return std::any_of(labels.begin(), labels.end(),
+                       [&](const std::string& l) { return core::eq_ignore_ascii_case(l, label); });
+  }
+
+  PivotSummary& summary_;  // the caller's, which outlives the scan
+  std::size_t grand_column_;
+  bool contributes_;
+  std::vector<ActiveFilter> active_;
+  std::vector<Add> adds_;
+  std::vector<std::uint32_t> row_path_, col_path_;
+  PairIndex visible_columns_;
+  std::vector<std::vector<bool>> collapsed_;
+};
+
 }  // namespace
 
-void PivotAccumulator::add(const Value& value) noexcept {
+void PivotAccumulator::add(const Value& value, bool spread) noexcept {
   switch (value.kind()) {
     case core::ValueKind::Empty: return;
     case core::ValueKind::Number: {
@@ -99,6 +220,7 @@ void PivotAccumulator::add(const Value& value) noexcept {
         max = std::max(max, x);
       }
       ++number_count;
+      if (!spread) return;
       const double delta = x - mean;
       mean += delta / static_cast<double>(number_count);
       m2 += (x - mean) * delta;
@@ -203,9 +325,10 @@ std::optional<std::string> value_field_format(const model::PivotValue& field, bo
 }
 
 Value PivotSummary::calc_field_input(std::span<const PivotAccumulator> cell, std::string_view name) const {
-  for (std::size_t e = 0; e < extra_columns.size(); ++e) {
-    if (!core::eq_ignore_ascii_case(source_names[extra_columns[e]], name)) continue;
-    const std::size_t slot = values.size() + e;
+  for (const std::size_t column : extra_columns) {
+    if (!core::eq_ignore_ascii_case(source_names[column], name)) continue;
+    const auto at = std::find(slot_columns.begin(), slot_columns.end(), column);
+    const auto slot = static_cast<std::size_t>(at - slot_columns.begin());
     if (slot >= cell.size()) break;
     if (cell[slot].first_error) return Value::error(*cell[slot].first_error);
     return finite_number(cell[slot].sum);
@@ -219,7 +342,7 @@ std::optional<Value> PivotSummary::cell_value(const model::Workbook& workbook, s
   if (cell == PairIndex::kNone || k >= values.size()) return std::nullopt;
   const std::span<const PivotAccumulator> slots_of_cell(accumulators.data() + std::size_t{cell} * slots(), slots());
   const ResolvedValueField& field = values[k];
-  if (!field.calculated) return finish_accumulator(slots_of_cell[k], field.field.func);
+  if (!field.calculated) return finish_accumulator(slots_of_cell[value_slots[k]], field.field.func);
   return eval_calc_field(calc, workbook, field.index,
                          [&](std::string_view name) { return calc_field_input(slots_of_cell, name); });
 }
@@ -264,11 +387,10 @@ std::optional<Value> PivotSummary::shown_value(const model::Workbook& workbook, 
 
 core::Result<PivotSummary> summarize(const model::Workbook& workbook, const model::PivotTable& pivot,
                                      std::size_t current_sheet) {
-  TB_TRY(const PivotSource source, read_source(workbook, pivot.source, current_sheet));
+  TB_TRY(const PivotSource source, read_source_fields(workbook, pivot.source, current_sheet));
   PivotSummary summary;
   summary.source_names = source.names;
   summary.source_formats = source.formats;
-  summary.records = source.record_count();
   auto format_of = [&](std::size_t col) { return col < source.formats.size() ? source.formats[col] : "General"; };
 
   std::vector<bool> row_resolved;
@@ -355,89 +477,32 @@ core::Result<PivotSummary> summarize(const model::Workbook& workbook, const mode
     }
   }
 
-  // Filters with a selection: each item's verdict is decided once, when first met.
-  struct ActiveFilter {
-    const ResolvedFilterField* field;
-    ItemTable items;
-    std::vector<std::int8_t> passes;
+  // Each distinct source column is added up once per cell, whichever fields use it.
+  auto slot_for = [&](std::size_t column, bool spread) {
+    auto at = std::find(summary.slot_columns.begin(), summary.slot_columns.end(), column);
+    if (at == summary.slot_columns.end()) {
+      summary.slot_columns.push_back(column);
+      summary.slot_spread.push_back(false);
+      at = summary.slot_columns.end() - 1;
+    }
+    const auto slot = static_cast<std::size_t>(at - summary.slot_columns.begin());
+    if (spread) summary.slot_spread[slot] = true;
+    return slot;
   };
-  std::vector<ActiveFilter> active;
-  for (const ResolvedFilterField& filter : summary.filters) {
-    if (filter.filter.selected) active.push_back({&filter, ItemTable(filter.group, format_of(filter.column), workbook.date_system), {}});
+  for (const ResolvedValueField& field : summary.values) {
+    const PivotFunc f = field.field.func;
+    const bool spread = f == PivotFunc::StdDev || f == PivotFunc::StdDevP || f == PivotFunc::Var || f == PivotFunc::VarP;
+    summary.value_slots.push_back(field.calculated ? 0 : slot_for(field.index, spread));
   }
+  for (const std::size_t column : summary.extra_columns) slot_for(column, false);
 
-  const bool contributes = !summary.rows.fields.empty() || !summary.columns.fields.empty() || value_count > 0;
-  const std::size_t slots = summary.slots();
-  const std::size_t grand_column = pivot.grand_totals_rows ? 1 : 0;
-  std::vector<std::uint32_t> row_path, col_path;
-  PairIndex visible_columns;
-  std::vector<std::vector<bool>> collapsed(summary.columns.fields.size());
-  for (std::size_t i = 0; i < summary.records; ++i) {
-    const std::span<const Value> record = source.record(i);
-    const auto ordinal = static_cast<std::uint32_t>(i);
-    bool passes = true;
-    for (ActiveFilter& filter : active) {
-      const std::size_t col = filter.field->column;
-      const std::uint32_t item = filter.items.intern(col < record.size() ? record[col] : Value(), ordinal);
-      if (item >= filter.passes.size()) {
-        const std::string& label = filter.items.items()[item].label;
-        const std::vector<std::string>& selected = *filter.field->filter.selected;
-        filter.passes.resize(item + 1, 0);
-        filter.passes[item] = std::any_of(selected.begin(), selected.end(),
-                                          [&](const std::string& s) { return core::eq_ignore_ascii_case(s, label); });
-      }
-      if (!filter.passes[item]) {
-        passes = false;
-        break;
-      }
-    }
-    if (!passes || !contributes) continue;
-
-    walk_path(summary.rows, record, ordinal, row_path);
-    walk_path(summary.columns, record, ordinal, col_path);
-    for (const std::uint32_t row_node : row_path) {
-      for (const std::uint32_t col_node : col_path) {
-        const auto fresh = static_cast<std::uint32_t>(summary.cells.size());
-        const std::uint32_t cell = summary.cells.find_or_insert(PairIndex::key(row_node, col_node), fresh);
-        if (cell == fresh) summary.accumulators.resize(summary.accumulators.size() + slots);
-        PivotAccumulator* acc = summary.accumulators.data() + std::size_t{cell} * slots;
-        for (std::size_t k = 0; k < value_count; ++k) {
-          const ResolvedValueField& field = summary.values[k];
-          if (!field.calculated && field.index < record.size()) acc[k].add(record[field.index]);
-        }
-        for (std::size_t e = 0; e < summary.extra_columns.size(); ++e) {
-          const std::size_t col = summary.extra_columns[e];
-          if (col < record.size()) acc[value_count + e].add(record[col]);
-        }
-      }
-    }
-
-    if (!summary.columns.fields.empty()) {
-      // The visible column path ends at the first collapsed item.
-      std::size_t cut = col_path.size() - 1;
-      for (std::size_t level = 0; level + 1 < col_path.size(); ++level) {
-        const std::uint32_t item = summary.columns.nodes[col_path[level + 1]].item;
-        std::vector<bool>& flags = collapsed[level];
-        const std::vector<std::string>& names = summary.columns.fields[level].collapsed_items;
-        while (flags.size() <= item) {
-          const std::string& label = summary.columns.items[level].items()[flags.size()].label;
-          flags.push_back(std::any_of(names.begin(), names.end(),
-                                      [&](const std::string& n) { return core::eq_ignore_ascii_case(n, label); }));
-        }
-        if (flags[item]) {
-          cut = level + 1;
-          break;
-        }
-      }
-      visible_columns.find_or_insert(PairIndex::key(0, col_path[cut]), 0);
-      if ((visible_columns.size() + grand_column) * std::max<std::size_t>(value_count, 1) >= kColumnLimit) {
-        return core::fail(core::ErrorCode::OutOfRange, std::string(kReportTooWide));
-      }
-    }
-    if (summary.cells.size() > kMaxReportCells) {
-      return core::fail(core::ErrorCode::OutOfRange, std::string(kTooManyReportCells));
-    }
+  Scanner scanner(summary, pivot, workbook.date_system, format_of);
+  if (scanner.contributes()) {
+    for_each_record(workbook, source, [&](std::span<const Value> record, std::uint32_t ordinal) {
+      return scanner.visit(record, ordinal);
+    });
   }
+  if (scanner.failure) return core::fail(core::ErrorCode::OutOfRange, std::string(*scanner.failure));
   sort_children(summary.rows);
   sort_children(summary.columns);
   return summary;

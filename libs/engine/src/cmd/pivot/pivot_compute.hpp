@@ -46,7 +46,8 @@ struct PivotAccumulator {
   double sum = 0, product = 0, min = 0, max = 0, mean = 0, m2 = 0;
   std::optional<core::CellError> first_error;
 
-  void add(const core::Value& value) noexcept;
+  /// Adds a value; `spread` keeps `mean` and `m2` (only the deviation functions read them).
+  void add(const core::Value& value, bool spread = true) noexcept;
 };
 
 /// The aggregate's value under a summary function.
@@ -125,11 +126,16 @@ struct PivotSummary {
   std::size_t row_levels = 0;             ///< resolved row fields, plus the values level
   CalcFieldContext calc;
   std::vector<std::size_t> extra_columns;  ///< source columns the calculated value fields sum
+  /// The source columns aggregated, one accumulator each per cell: a column that several
+  /// value fields (or calculated fields) use is added up once.
+  std::vector<std::size_t> slot_columns;
+  std::vector<bool> slot_spread;           ///< whether a deviation function reads the slot
+  std::vector<std::size_t> value_slots;    ///< per value field its slot (unused when calculated)
   PairIndex cells;                          ///< (row node, column node) -> cell
   std::vector<PivotAccumulator> accumulators;  ///< `slots()` per cell
-  std::size_t records = 0;                 ///< records read from the source
+  std::size_t records = 0;                 ///< records that passed the filters
 
-  [[nodiscard]] std::size_t slots() const noexcept { return values.size() + extra_columns.size(); }
+  [[nodiscard]] std::size_t slots() const noexcept { return slot_columns.size(); }
   /// The finished value of value field `k` in a cell; nothing when no record fell there.
   [[nodiscard]] std::optional<core::Value> cell_value(const model::Workbook& workbook, std::uint32_t row_node,
                                                       std::uint32_t col_node, std::size_t k) const;

@@ -123,9 +123,18 @@ std::uint32_t ItemTable::intern(const Value& value, std::uint32_t record) {
     return index;
   }
   if (value.is_text()) {
-    if (auto found = by_text_.find(value.as_text()); found != by_text_.end()) return found->second;
-    const std::uint32_t index = intern_slow(value, record);
-    by_text_.emplace(std::string(value.as_text()), index);
+    const std::string_view text = value.as_text();
+    RecentText& recent = recent_texts_[(std::bit_cast<std::uintptr_t>(text.data()) >> 4) % recent_texts_.size()];
+    const std::string_view held = recent.text.as_text();
+    if (held.data() == text.data() && held.size() == text.size() && recent.text.is_text()) return recent.item;
+    std::uint32_t index = 0;
+    if (auto found = by_text_.find(text); found != by_text_.end()) {
+      index = found->second;
+    } else {
+      index = intern_slow(value, record);
+      by_text_.emplace(std::string(text), index);
+    }
+    recent = {value, index};
     return index;
   }
   std::size_t slot = 0;

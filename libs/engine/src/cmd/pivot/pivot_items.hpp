@@ -73,6 +73,13 @@ class ItemTable {
   std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> by_key_;
   std::unordered_map<std::uint64_t, std::uint32_t> by_number_bits_;
   std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> by_text_;
+  // Texts met lately, by the address of their shared bytes: an entry keeps its text alive, so
+  // an address it holds cannot come back with other bytes.
+  struct RecentText {
+    core::Value text;
+    std::uint32_t item = 0;
+  };
+  std::array<RecentText, 256> recent_texts_{};
   // Blank, FALSE, TRUE and the error codes: slot -> item, kNoItem until met.
   static constexpr std::uint32_t kNoItem = 0xFFFFFFFFu;
   std::array<std::uint32_t, 16> by_slot_ = filled_slots();

@@ -65,36 +65,32 @@ bool has_date_section(std::string_view code) {
                      [](const numfmt::FormatSection& s) { return s.kind == numfmt::SectionKind::DateTime; });
 }
 
-// Reads the rows below the header into `source.cells`, dropping blank rows and keeping the
-// per-column marks. Stored cells are walked row by row; spilled values need the per-cell read.
-void read_records(const model::Sheet& sheet, PivotSource& source, std::vector<bool>& seen,
-                  std::vector<bool>& numeric) {
-  const RangeRef& range = source.range;
-  const std::size_t width = source.width();
+// Walks the rows below the header, handing each non-blank one to `visit` until it returns
+// false. Stored cells are walked row by row; spilled values need the per-cell read.
+template <class Visit>
+void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t width, Visit&& visit) {
   if (range.end.row == range.start.row) return;
   const RangeRef body{{range.start.row + 1, range.start.col}, range.end};
   std::vector<Value> row_values(width);
   bool row_filled = false;
+  std::uint32_t ordinal = 0;
   auto take = [&](std::size_t col, Value value) {
     if (value.is_array()) value = value.to_scalar();
     if (value.is_empty()) return;
-    seen[col] = true;
-    if (!value.is_number()) numeric[col] = false;
     row_values[col] = std::move(value);
     row_filled = true;
   };
   auto flush = [&] {
-    if (row_filled) {
-      for (Value& value : row_values) source.cells.push_back(std::move(value));
-    }
+    const bool go_on = !row_filled || visit(std::span<const Value>(row_values), ordinal++);
     std::fill(row_values.begin(), row_values.end(), Value());
     row_filled = false;
+    return go_on;
   };
   if (sheet.spilled_values.empty()) {
     std::optional<std::uint32_t> current;
     for (auto entry : sheet.cells.iter_range_stored(body)) {
       if (current != entry.row) {
-        flush();
+        if (!flush()) return;
         current = entry.row;
       }
       take(entry.col - range.start.col, std::move(entry.cell.value));
@@ -104,7 +100,7 @@ void read_records(const model::Sheet& sheet, PivotSource& source, std::vector<bo
   }
   for (std::uint32_t row = body.start.row; row <= body.end.row; ++row) {
     for (std::uint32_t col = body.start.col; col <= body.end.col; ++col) take(col - range.start.col, sheet.value_at(row, col));
-    flush();
+    if (!flush()) return;
   }
 }
 
@@ -160,8 +156,8 @@ core::Result<std::pair<std::size_t, RangeRef>> resolve_source(const model::Workb
   return std::pair{sheet_index, range};
 }
 
-core::Result<PivotSource> read_source(const model::Workbook& workbook, std::string_view text,
-                                      std::size_t current_sheet) {
+core::Result<PivotSource> read_source_fields(const model::Workbook& workbook, std::string_view text,
+                                             std::size_t current_sheet) {
   TB_TRY(const auto resolved, resolve_source(workbook, text, current_sheet));
   const model::Sheet* sheet = workbook.sheet(resolved.first);
   if (sheet == nullptr) return bad_reference();
@@ -186,9 +182,30 @@ core::Result<PivotSource> read_source(const model::Workbook& workbook, std::stri
                                     : display::cell_style(workbook, *sheet, range.start.row + 1, col).number_format());
   }
 
+  return source;
+}
+
+void for_each_record(const model::Workbook& workbook, const PivotSource& fields,
+                     const std::function<bool(std::span<const Value>, std::uint32_t)>& visit) {
+  const model::Sheet* sheet = workbook.sheet(fields.sheet);
+  if (sheet != nullptr) walk_records(*sheet, fields.range, fields.width(), visit);
+}
+
+core::Result<PivotSource> read_source(const model::Workbook& workbook, std::string_view text,
+                                      std::size_t current_sheet) {
+  TB_TRY(PivotSource source, read_source_fields(workbook, text, current_sheet));
+  const model::Sheet& sheet = *workbook.sheet(source.sheet);
   std::vector<bool> seen(source.width(), false);
   std::vector<bool> numeric(source.width(), true);
-  read_records(*sheet, source, seen, numeric);
+  walk_records(sheet, source.range, source.width(), [&](std::span<const Value> record, std::uint32_t) {
+    for (std::size_t col = 0; col < record.size(); ++col) {
+      if (record[col].is_empty()) continue;
+      seen[col] = true;
+      if (!record[col].is_number()) numeric[col] = false;
+    }
+    source.cells.insert(source.cells.end(), record.begin(), record.end());
+    return true;
+  });
   for (std::size_t col = 0; col < source.width(); ++col) {
     const bool is_numeric = numeric[col] && seen[col];
     source.numeric.push_back(is_numeric);

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,6 +58,17 @@ struct PivotSource {
 /// The sheet and rectangle a source text names; `depth` counts the defined names followed.
 [[nodiscard]] core::Result<std::pair<std::size_t, core::RangeRef>> resolve_source(
     const model::Workbook& workbook, std::string_view text, std::size_t current_sheet, int depth = 0);
+
+/// Reads the source a text names without its records: names, formats, sheet and range
+/// (`numeric`, `dates` and `cells` stay empty). The size limit and the header rules apply.
+[[nodiscard]] core::Result<PivotSource> read_source_fields(const model::Workbook& workbook, std::string_view text,
+                                                           std::size_t current_sheet);
+
+/// Calls `visit(record, ordinal)` for each record of a source read by `read_source_fields`,
+/// in sheet order, without keeping them; the record's span lives until the call returns, and
+/// a visit that returns false ends the walk.
+void for_each_record(const model::Workbook& workbook, const PivotSource& fields,
+                     const std::function<bool(std::span<const core::Value>, std::uint32_t)>& visit);
 
 /// Reads the source a text names; unqualified ranges are on `current_sheet`.
 [[nodiscard]] core::Result<PivotSource> read_source(const model::Workbook& workbook, std::string_view text,
