@@ -1,6 +1,7 @@
 #include "cmd/pivot/pivot_source.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -87,15 +88,54 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
     return go_on;
   };
   if (sheet.spilled_values.empty()) {
-    std::optional<std::uint32_t> current;
-    for (auto entry : sheet.cells.iter_range_stored(body)) {
-      if (current != entry.row) {
-        if (!flush()) return;
-        current = entry.row;
+    // Band by band: each column's numbers arrive as one run, the other cells after them;
+    // the band's rows are put together and handed on in row order.
+    constexpr std::uint32_t kRows = model::kBandRows;
+    std::vector<Value> band(std::size_t{kRows} * width);
+    model::RowMask filled = 0;
+    std::uint32_t band_base = 0;
+    bool go_on = true;
+    auto flush_band = [&] {
+      for (model::RowMask left = filled; left != 0 && go_on; left &= left - 1) {
+        const auto offset = static_cast<std::size_t>(std::countr_zero(left));
+        const std::span<Value> row(band.data() + offset * width, width);
+        go_on = visit(std::span<const Value>(row), ordinal++);
+        std::fill(row.begin(), row.end(), Value());
       }
-      take(entry.col - range.start.col, std::move(entry.cell.value));
-    }
-    flush();
+      filled = 0;
+      return go_on;
+    };
+    auto enter = [&](std::uint32_t row) {
+      const std::uint32_t base = row - row % kRows;
+      if (base != band_base) {
+        if (!flush_band()) return false;
+        band_base = base;
+      }
+      return true;
+    };
+    sheet.cells.read_runs(
+        body,
+        [&](const model::NumberRun& run) {
+          if (!enter(run.base_row)) return false;
+          const std::size_t col = run.col - range.start.col;
+          std::size_t at = 0;
+          for (model::RowMask left = run.rows; left != 0; left &= left - 1) {
+            const auto offset = static_cast<std::size_t>(std::countr_zero(left));
+            band[offset * width + col] = Value::number(run.numbers[at++]);
+          }
+          filled |= run.rows;
+          return true;
+        },
+        [&](model::OtherCell&& cell) {
+          if (!enter(cell.row)) return false;
+          Value value = cell.value.is_array() ? cell.value.to_scalar() : std::move(cell.value);
+          if (value.is_empty()) return true;
+          const std::uint32_t offset = cell.row % kRows;
+          band[std::size_t{offset} * width + (cell.col - range.start.col)] = std::move(value);
+          filled |= model::RowMask{1} << offset;
+          return true;
+        });
+    if (go_on) flush_band();
     return;
   }
   for (std::uint32_t row = body.start.row; row <= body.end.row; ++row) {
