@@ -257,22 +257,22 @@ Value finish_accumulator(const PivotAccumulator& acc, PivotFunc func) noexcept {
 }
 
 std::uint32_t PairIndex::find(std::uint64_t key) const noexcept {
-  if (keys_.empty()) return kNone;
-  const std::size_t mask = keys_.size() - 1;
+  if (entries_.empty()) return kNone;
+  const std::size_t mask = entries_.size() - 1;
   for (std::size_t at = mix(key) & mask;; at = (at + 1) & mask) {
-    if (keys_[at] == key) return values_[at];
-    if (keys_[at] == kEmptyKey) return kNone;
+    if (entries_[at].key == key) return entries_[at].value;
+    if (entries_[at].key == kEmptyKey) return kNone;
   }
 }
 
 std::uint32_t PairIndex::find_or_insert(std::uint64_t key, std::uint32_t fresh) {
-  if ((size_ + 1) * 2 > keys_.size()) grow();
-  const std::size_t mask = keys_.size() - 1;
+  if ((size_ + 1) * 2 > entries_.size()) grow();
+  const std::size_t mask = entries_.size() - 1;
   for (std::size_t at = mix(key) & mask;; at = (at + 1) & mask) {
-    if (keys_[at] == key) return values_[at];
-    if (keys_[at] == kEmptyKey) {
-      keys_[at] = key;
-      values_[at] = fresh;
+    Entry& entry = entries_[at];
+    if (entry.key == key) return entry.value;
+    if (entry.key == kEmptyKey) {
+      entry = {key, fresh};
       ++size_;
       return fresh;
     }
@@ -280,17 +280,14 @@ std::uint32_t PairIndex::find_or_insert(std::uint64_t key, std::uint32_t fresh) 
 }
 
 void PairIndex::grow() {
-  std::vector<std::uint64_t> old_keys(std::max<std::size_t>(keys_.size() * 2, 64), kEmptyKey);
-  std::vector<std::uint32_t> old_values(old_keys.size());
-  old_keys.swap(keys_);
-  old_values.swap(values_);
-  const std::size_t mask = keys_.size() - 1;
-  for (std::size_t i = 0; i < old_keys.size(); ++i) {
-    if (old_keys[i] == kEmptyKey) continue;
-    std::size_t at = mix(old_keys[i]) & mask;
-    while (keys_[at] != kEmptyKey) at = (at + 1) & mask;
-    keys_[at] = old_keys[i];
-    values_[at] = old_values[i];
+  std::vector<Entry> old(std::max<std::size_t>(entries_.size() * 2, 64), Entry{kEmptyKey, 0});
+  old.swap(entries_);
+  const std::size_t mask = entries_.size() - 1;
+  for (const Entry& entry : old) {
+    if (entry.key == kEmptyKey) continue;
+    std::size_t at = mix(entry.key) & mask;
+    while (entries_[at].key != kEmptyKey) at = (at + 1) & mask;
+    entries_[at] = entry;
   }
 }
 

@@ -41,14 +41,16 @@ inline constexpr std::string_view kReportTooWide = "The PivotTable report will n
 /// The running aggregate of one value field in one cell. `mean` and `m2` are Welford's
 /// running mean and sum of squared deviations.
 struct PivotAccumulator {
-  std::uint64_t count = 0;         ///< non-empty values
-  std::uint64_t number_count = 0;  ///< numbers
+  std::uint32_t count = 0;         ///< non-empty values (a source holds at most 10,000,000)
+  std::uint32_t number_count = 0;  ///< numbers
   double sum = 0, product = 0, min = 0, max = 0, mean = 0, m2 = 0;
   std::optional<core::CellError> first_error;
 
   /// Adds a value; `spread` keeps `mean` and `m2` (only the deviation functions read them).
   void add(const core::Value& value, bool spread = true) noexcept;
 };
+// The hot loop touches many of them: one cache line's size each.
+static_assert(sizeof(PivotAccumulator) <= 64);
 
 /// The aggregate's value under a summary function.
 [[nodiscard]] core::Value finish_accumulator(const PivotAccumulator& acc, model::PivotFunc func) noexcept;
@@ -66,9 +68,12 @@ class PairIndex {
   [[nodiscard]] std::size_t size() const noexcept { return size_; }
 
  private:
+  struct Entry {
+    std::uint64_t key;
+    std::uint32_t value;
+  };
   void grow();
-  std::vector<std::uint64_t> keys_;
-  std::vector<std::uint32_t> values_;
+  std::vector<Entry> entries_;  // key and value side by side: one cache line per probe
   std::size_t size_ = 0;
 };
 
