@@ -63,25 +63,34 @@ void sort_children(PivotAxis& axis) {
   }
 }
 
-// Walks a record's path down an axis, making nodes as needed; `out[0]` is the root.
+// Walks a record's path down an axis, making nodes as needed; `out[0]` is the root. The
+// outermost level, met by every record, is found by item without hashing.
 void walk_path(PivotAxis& axis, std::span<const Value> record, std::uint32_t ordinal, std::vector<std::uint32_t>& out) {
-  out.resize(axis.fields.size() + 1);
+  const std::size_t depth = axis.fields.size();
+  out.resize(depth + 1);
   out[0] = 0;
-  for (std::size_t level = 0; level < axis.fields.size(); ++level) {
+  for (std::size_t level = 0; level < depth; ++level) {
     const std::size_t col = axis.columns[level];
     const Value& value = col < record.size() ? record[col] : Value();
     const std::uint32_t item = axis.items[level].intern(value, ordinal);
     const std::uint32_t parent = out[level];
     const auto fresh = static_cast<std::uint32_t>(axis.nodes.size());
-    const std::uint32_t node = axis.child_index.find_or_insert(PairIndex::key(parent, item), fresh);
+    std::uint32_t node = 0;
+    if (level == 0) {
+      if (axis.root_children.size() <= item) axis.root_children.resize(item + 1, 0);
+      if (axis.root_children[item] == 0) axis.root_children[item] = fresh;
+      node = axis.root_children[item];
+    } else {
+      node = axis.child_index.find_or_insert(PairIndex::key(parent, item), fresh);
+    }
     if (node == fresh) {
       axis.nodes.push_back(PivotNode{item, parent, static_cast<std::uint32_t>(level + 1), {}});
       axis.nodes[parent].children.push_back(node);
+      if (level + 1 == depth) ++axis.leaves;
     }
     out[level + 1] = node;
   }
 }
-
 
 // One pass over the records: filters, paths, cells and the two limits tested after each
 // record so that an oversized report stops early.
@@ -93,6 +102,7 @@ class Scanner {
         grand_column_(pivot.grand_totals_rows ? 1 : 0),
         contributes_(!summary.rows.fields.empty() || !summary.columns.fields.empty() || !summary.values.empty()),
         collapsed_(summary.columns.fields.size()) {
+    for (const model::PivotField& field : summary.columns.fields) any_collapsed_ |= !field.collapsed_items.empty();
     for (const ResolvedFilterField& filter : summary.filters) {
       if (filter.filter.selected) {
         active_.push_back({&filter, ItemTable(filter.group, format_of(filter.column), date_system), {}});
@@ -124,7 +134,7 @@ class Scanner {
     for (const std::uint32_t row_node : row_path_) {
       for (const std::uint32_t col_node : col_path_) {
         const auto fresh = static_cast<std::uint32_t>(summary_.cells.size());
-        const std::uint32_t cell = summary_.cells.find_or_insert(PairIndex::key(row_node, col_node), fresh);
+        const std::uint32_t cell = summary_.cells.find_or_insert(row_node, col_node, fresh);
         if (cell == fresh) summary_.accumulators.resize(summary_.accumulators.size() + slots);
         PivotAccumulator* acc = summary_.accumulators.data() + std::size_t{cell} * slots;
         for (const Add& add : adds_) {
@@ -133,9 +143,14 @@ class Scanner {
       }
     }
     if (!summary_.columns.fields.empty()) {
-      visible_columns_.find_or_insert(PairIndex::key(0, col_path_[visible_depth()]), 0);
+      // Without collapsed items every column path is visible.
+      std::size_t visible = summary_.columns.leaves;
+      if (any_collapsed_) {
+        visible_columns_.find_or_insert(PairIndex::key(0, col_path_[visible_depth()]), 0);
+        visible = visible_columns_.size();
+      }
       const std::size_t width = std::max<std::size_t>(summary_.values.size(), 1);
-      if ((visible_columns_.size() + grand_column_) * width >= kColumnLimit) {
+      if ((visible + grand_column_) * width >= kColumnLimit) {
         failure = kReportTooWide;
         return false;
       }
@@ -199,6 +214,7 @@ class Scanner {
   std::vector<ActiveFilter> active_;
   std::vector<Add> adds_;
   std::vector<std::uint32_t> row_path_, col_path_;
+  bool any_collapsed_ = false;
   PairIndex visible_columns_;
   std::vector<std::vector<bool>> collapsed_;
 };
@@ -291,9 +307,64 @@ void PairIndex::grow() {
   }
 }
 
+std::uint32_t CellIndex::find(std::uint32_t row, std::uint32_t col) const noexcept {
+  if (hashed_) return hash_.find(PairIndex::key(row, col));
+  if (row >= rows_ || col >= cols_) return PairIndex::kNone;
+  return dense_[std::size_t{row} * cols_ + col];
+}
+
+std::uint32_t CellIndex::find_or_insert(std::uint32_t row, std::uint32_t col, std::uint32_t fresh) {
+  if (!hashed_ && (row >= rows_ || col >= cols_)) {
+    reshape(row >= rows_ ? std::max<std::size_t>(rows_ * 2, row + 1) : rows_,
+            col >= cols_ ? std::max<std::size_t>(cols_ * 2, col + 1) : cols_);
+  }
+  if (hashed_) {
+    const std::uint32_t cell = hash_.find_or_insert(PairIndex::key(row, col), fresh);
+    if (cell == fresh) ++size_;
+    return cell;
+  }
+  std::uint32_t& cell = dense_[std::size_t{row} * cols_ + col];
+  if (cell == PairIndex::kNone) {
+    cell = fresh;
+    ++size_;
+  }
+  return cell;
+}
+
+void CellIndex::reshape(std::size_t rows, std::size_t cols) {
+  constexpr std::size_t kSmallGrid = 4096;
+  if (rows * cols > kSmallGrid + 8 * size_) {
+    // Too sparse for a grid: every cell moves into the pair index for good.
+    for (std::size_t r = 0; r < rows_; ++r) {
+      for (std::size_t c = 0; c < cols_; ++c) {
+        const std::uint32_t cell = dense_[r * cols_ + c];
+        if (cell != PairIndex::kNone) {
+          hash_.find_or_insert(PairIndex::key(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)), cell);
+        }
+      }
+    }
+    dense_ = {};
+    hashed_ = true;
+    return;
+  }
+  std::vector<std::uint32_t> grid(rows * cols, PairIndex::kNone);
+  for (std::size_t r = 0; r < rows_; ++r) {
+    std::copy_n(dense_.begin() + static_cast<std::ptrdiff_t>(r * cols_), cols_,
+                grid.begin() + static_cast<std::ptrdiff_t>(r * cols));
+  }
+  dense_ = std::move(grid);
+  rows_ = rows;
+  cols_ = cols;
+}
+
 std::optional<std::uint32_t> PivotAxis::node_of(std::span<const std::uint32_t> path) const noexcept {
   std::uint32_t node = 0;
   for (const std::uint32_t item : path) {
+    if (node == 0) {
+      node = item < root_children.size() ? root_children[item] : 0;
+      if (node == 0) return std::nullopt;
+      continue;
+    }
     node = child_index.find(PairIndex::key(node, item));
     if (node == PairIndex::kNone) return std::nullopt;
   }
@@ -335,7 +406,7 @@ Value PivotSummary::calc_field_input(std::span<const PivotAccumulator> cell, std
 
 std::optional<Value> PivotSummary::cell_value(const model::Workbook& workbook, std::uint32_t row_node,
                                               std::uint32_t col_node, std::size_t k) const {
-  const std::uint32_t cell = cells.find(PairIndex::key(row_node, col_node));
+  const std::uint32_t cell = cells.find(row_node, col_node);
   if (cell == PairIndex::kNone || k >= values.size()) return std::nullopt;
   const std::span<const PivotAccumulator> slots_of_cell(accumulators.data() + std::size_t{cell} * slots(), slots());
   const ResolvedValueField& field = values[k];

@@ -77,6 +77,23 @@ class PairIndex {
   std::size_t size_ = 0;
 };
 
+/// Maps (row node, column node) to a cell: a dense grid while at least one slot in eight of
+/// it is used, a pair index from then on.
+class CellIndex {
+ public:
+  [[nodiscard]] std::uint32_t find(std::uint32_t row, std::uint32_t col) const noexcept;
+  std::uint32_t find_or_insert(std::uint32_t row, std::uint32_t col, std::uint32_t fresh);
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
+
+ private:
+  void reshape(std::size_t rows, std::size_t cols);
+  std::vector<std::uint32_t> dense_;  // row * cols_ + col -> cell, kNone when absent
+  std::size_t rows_ = 0, cols_ = 0;
+  bool hashed_ = false;
+  PairIndex hash_;
+  std::size_t size_ = 0;
+};
+
 /// One node of an axis tree: node 0 is the root (the empty prefix); a node at depth d
 /// stands for a prefix of d items whose last is `item` of the axis's field d - 1.
 struct PivotNode {
@@ -92,7 +109,9 @@ struct PivotAxis {
   std::vector<std::size_t> columns;       ///< their source columns
   std::vector<ItemTable> items;           ///< one per field
   std::vector<PivotNode> nodes{PivotNode{}};
-  PairIndex child_index;                  ///< (parent node, item) -> node
+  PairIndex child_index;                  ///< (parent node, item) -> node, below the root
+  std::vector<std::uint32_t> root_children;  ///< item of the outermost field -> node (0: none yet)
+  std::size_t leaves = 0;                 ///< nodes of full paths
 
   /// The node of a path of item indices, or nothing when no record had it.
   [[nodiscard]] std::optional<std::uint32_t> node_of(std::span<const std::uint32_t> path) const noexcept;
@@ -136,7 +155,7 @@ struct PivotSummary {
   std::vector<std::size_t> slot_columns;
   std::vector<bool> slot_spread;           ///< whether a deviation function reads the slot
   std::vector<std::size_t> value_slots;    ///< per value field its slot (unused when calculated)
-  PairIndex cells;                          ///< (row node, column node) -> cell
+  CellIndex cells;                          ///< (row node, column node) -> cell
   std::vector<PivotAccumulator> accumulators;  ///< `slots()` per cell
   std::size_t records = 0;                 ///< records that passed the filters
 
