@@ -105,6 +105,12 @@ TEST(CalcFields, ContextCyclesAndSourceFields) {
   EXPECT_FALSE(calc_field_has_cycle(context, 4));
   EXPECT_EQ(calc_field_source_fields(context, 1), (std::vector<std::string>{"Qty", "Sales", "Cost "}));
   EXPECT_EQ(position_field_name_ignore_case(context.names, "  twice "), std::optional<std::size_t>(1));
+  // Names are trimmed on both sides; a source field wins over a calculated one of its name.
+  const std::vector<std::string> calc_names = {"qty", "Margin"};
+  EXPECT_EQ(lookup_calc_field_name(source, calc_names, " cost"), std::optional<std::string>("Cost "));
+  EXPECT_EQ(lookup_calc_field_name(source, calc_names, "QTY"), std::optional<std::string>("Qty"));
+  EXPECT_EQ(lookup_calc_field_name(source, calc_names, "margin"), std::optional<std::string>("Margin"));
+  EXPECT_EQ(lookup_calc_field_name(source, calc_names, "Profit"), std::nullopt);
 
   const model::Workbook book;
   const FieldValueProvider sums = [](std::string_view field) {
@@ -116,6 +122,17 @@ TEST(CalcFields, ContextCyclesAndSourceFields) {
   EXPECT_EQ(eval_calc_field(context, book, 2, sums), Value::error(core::CellError::Ref));
   EXPECT_EQ(eval_calc_field(context, book, 4, sums), Value::error(core::CellError::Name));
   EXPECT_EQ(eval_calc_field(context, book, 9, sums), Value::error(core::CellError::Ref));
+}
+
+TEST(CalcFields, ARefSpelledAsASourceFieldIsThatField) {
+  // "Qty" compiles to the source field Qty, so evaluating the calculated field of that name
+  // reads the source's sum instead of meeting itself.
+  const std::vector<std::string> source = {"Qty"};
+  const CalcFieldContext context = build_calc_field_context(pivot_with({{"qty", "=Qty*2"}}), source);
+  EXPECT_FALSE(calc_field_has_cycle(context, 0));
+  EXPECT_EQ(calc_field_source_fields(context, 0), (std::vector<std::string>{"Qty"}));
+  const model::Workbook book;
+  EXPECT_EQ(eval_calc_field(context, book, 0, [](std::string_view) { return Value::number(4); }), Value::number(8));
 }
 
 TEST(CalcFields, ChainsDeeperThan64Fail) {

@@ -146,7 +146,12 @@ std::optional<std::string> offending_node(const Expr& tree) {
   return error;
 }
 
+// The calculated field a ref stands for; none for a source field. Compiling resolved source
+// names first, so a ref spelled as a source field means that field.
 std::optional<std::size_t> calc_position(const CalcFieldContext& context, std::string_view ref) {
+  for (const std::string& source : context.source_names) {
+    if (source == ref) return std::nullopt;
+  }
   return position_field_name_ignore_case(context.names, ref);
 }
 
@@ -249,20 +254,25 @@ std::optional<std::size_t> position_field_name_ignore_case(std::span<const std::
   return std::nullopt;
 }
 
+std::optional<std::string> lookup_calc_field_name(std::span<const std::string> source_names,
+                                                  std::span<const std::string> calc_names, std::string_view name) {
+  // Source fields win over calculated fields of the same name.
+  const std::string_view wanted = core::trim_white_space(name);
+  for (const auto names : {source_names, calc_names}) {
+    for (const std::string& entry : names) {
+      if (core::eq_ignore_ascii_case(core::trim_white_space(entry), wanted)) return entry;
+    }
+  }
+  return std::nullopt;
+}
+
 CalcFieldContext build_calc_field_context(const model::PivotTable& pivot, std::span<const std::string> source_names) {
   CalcFieldContext context;
+  for (const std::string& name : source_names) context.source_names.push_back(name);
   const std::size_t count = std::min(pivot.calculated_fields.size(), kMaxCalcFields);
   for (std::size_t i = 0; i < count; ++i) context.names.push_back(pivot.calculated_fields[i].name);
-  // Source fields win over calculated fields of the same name; both are compared trimmed.
-  const FieldResolver resolve = [&](std::string_view asked) -> std::optional<std::string> {
-    const std::string_view wanted = core::trim_white_space(asked);
-    for (const std::string& name : source_names) {
-      if (core::eq_ignore_ascii_case(core::trim_white_space(name), wanted)) return name;
-    }
-    for (const std::string& name : context.names) {
-      if (core::eq_ignore_ascii_case(core::trim_white_space(name), wanted)) return name;
-    }
-    return std::nullopt;
+  const FieldResolver resolve = [&](std::string_view asked) {
+    return lookup_calc_field_name(source_names, context.names, asked);
   };
   for (std::size_t i = 0; i < count; ++i) {
     auto compiled = check_calculated_field_formula(pivot.calculated_fields[i].formula, resolve);

@@ -57,8 +57,17 @@ using FieldResolver = std::function<std::optional<std::string>(std::string_view)
 /// The calculated fields of one PivotTable compiled against a list of source field names.
 struct CalcFieldContext {
   std::vector<std::string> names;  ///< the first 256 calculated fields' names, as stored
+  /// The source field names compiled against: a ref equal to one of them is that source
+  /// field, even where a calculated field has the same name.
+  std::vector<std::string> source_names;
   std::vector<std::variant<CompiledCalcField, std::string>> compiled;  ///< formula or error text
 };
+
+/// The stored name a calculated-field formula means by `name`: trimmed and compared, ignoring
+/// ASCII case, with the trimmed source names first and then the calculated fields' names.
+[[nodiscard]] std::optional<std::string> lookup_calc_field_name(std::span<const std::string> source_names,
+                                                                std::span<const std::string> calc_names,
+                                                                std::string_view name);
 
 [[nodiscard]] CalcFieldContext build_calc_field_context(const model::PivotTable& pivot,
                                                         std::span<const std::string> source_names);
