@@ -108,17 +108,8 @@ class Scanner {
         active_.push_back({&filter, ItemTable(filter.group, format_of(filter.column), date_system), {}});
       }
     }
-    for (std::size_t k = 0; k < summary.values.size(); ++k) {
-      if (summary.values[k].calculated) continue;
-      const std::size_t slot = summary.value_slots[k];
-      if (std::none_of(adds_.begin(), adds_.end(), [&](const Add& a) { return a.slot == slot; })) {
-        adds_.push_back({summary.slot_columns[slot], slot, summary.slot_spread[slot]});
-      }
-    }
     for (std::size_t slot = 0; slot < summary.slot_columns.size(); ++slot) {
-      if (std::none_of(adds_.begin(), adds_.end(), [&](const Add& a) { return a.slot == slot; })) {
-        adds_.push_back({summary.slot_columns[slot], slot, summary.slot_spread[slot]});
-      }
+      adds_.push_back({summary.slot_columns[slot], slot, summary.slot_spread[slot]});
     }
   }
 
