@@ -282,6 +282,26 @@ TEST(PivotCompute, ColumnsMustFitTheSheet) {
   EXPECT_TRUE(summarize(nested_book, collapsed, 0));
 }
 
+TEST(PivotCompute, CellMapIsBounded) {
+  // Sixteen row fields whose items are new in every record and sixteen constant column
+  // fields: each record adds 16 x 17 cells, so 18,383 records pass 5,000,000.
+  constexpr std::uint32_t kRecords = 18'400;
+  model::Workbook book;
+  model::Sheet& sheet = model::sheet_make_mut(book.sheets[0]);
+  model::PivotTable pivot = pivot_over("A1:AF" + std::to_string(kRecords + 1), {});
+  for (std::uint32_t col = 0; col < 32; ++col) {
+    const std::string name = (col < 16 ? "R" : "C") + std::to_string(col);
+    sheet.cells.append(0, col, model::Cell{Value::text_from_str(name)});
+    (col < 16 ? pivot.rows : pivot.columns).push_back({name});
+  }
+  for (std::uint32_t row = 1; row <= kRecords; ++row) {
+    for (std::uint32_t col = 0; col < 32; ++col) sheet.cells.append(row, col, model::Cell{Value::number(col < 16 ? row : 0)});
+  }
+  auto failed = summarize(book, pivot, 0);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message, kTooManyReportCells);
+}
+
 TEST(PivotCompute, CalculatedValueFields) {
   Rows rows = {{"G", "Price", "Qty"}, {"a", 2, 3}, {"a", 4, 5}, {"b", 1, 0}, {"c", 1, 1}};
   rows[4][1] = In(kNA);
