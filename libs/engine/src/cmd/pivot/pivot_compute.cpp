@@ -323,8 +323,9 @@ std::uint32_t CellIndex::find_or_insert(std::uint32_t row, std::uint32_t col, st
 }
 
 void CellIndex::reshape(std::size_t rows, std::size_t cols) {
-  constexpr std::size_t kSmallGrid = 4096;
-  if (rows * cols > kSmallGrid + 8 * size_) {
+  // A grid of up to a million slots (4 MB) is always fine; past that, one slot in eight used.
+  constexpr std::size_t kSmallGrid = std::size_t{1} << 20;
+  if (rows * cols > std::max(kSmallGrid, 8 * size_)) {
     // Too sparse for a grid: every cell moves into the pair index for good.
     for (std::size_t r = 0; r < rows_; ++r) {
       for (std::size_t c = 0; c < cols_; ++c) {

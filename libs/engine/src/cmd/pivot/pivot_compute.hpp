@@ -77,8 +77,8 @@ class PairIndex {
   std::size_t size_ = 0;
 };
 
-/// Maps (row node, column node) to a cell: a dense grid while at least one slot in eight of
-/// it is used, a pair index from then on.
+/// Maps (row node, column node) to a cell: a dense grid while it is small or at least one
+/// slot in eight of it is used, a pair index from then on.
 class CellIndex {
  public:
   [[nodiscard]] std::uint32_t find(std::uint32_t row, std::uint32_t col) const noexcept;
