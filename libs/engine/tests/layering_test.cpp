@@ -107,8 +107,8 @@ TEST(Layering, PdfIncludesOnlyTheCore) {
 // The pivot computation is a pure function of a record and a workbook snapshot: its files know
 // no document, command or edit transaction.
 TEST(Layering, PivotComputationKnowsNoCommands) {
-  const std::set<std::string> computation = {"calc_fields", "pivot_compute", "pivot_items", "pivot_lists",
-                                             "pivot_source"};
+  const std::set<std::string> computation = {"calc_fields", "pivot_accumulator", "pivot_compute", "pivot_index",
+                                             "pivot_items",  "pivot_lists",       "pivot_source"};
   const std::set<std::string> banned = {"tabulon/engine/engine.hpp", "tabulon/engine/command.hpp",
                                         "tabulon/engine/txn.hpp", "tabulon/engine/document.hpp"};
   for (const Include& inc : quoted_includes(kRoot / "src/cmd/pivot")) {

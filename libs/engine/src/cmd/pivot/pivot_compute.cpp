@@ -15,28 +15,12 @@ using model::ShowAs;
 
 namespace {
 
-// A result that is not finite becomes #NUM!, and -0 becomes 0.
-Value finite_number(double x) noexcept {
-  if (!std::isfinite(x)) return Value::error(CellError::Num);
-  return Value::number(x == 0 ? 0.0 : x);
-}
-
 std::optional<std::size_t> find_column(std::span<const std::string> names, std::string_view wanted) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (core::eq_ignore_ascii_case(names[i], wanted)) return i;
   }
   return std::nullopt;
 }
-
-std::uint64_t mix(std::uint64_t x) noexcept {
-  x ^= x >> 31;
-  x *= 0x7FB5D329728EA185ULL;
-  x ^= x >> 27;
-  x *= 0x81DADEF4BC2DD44DULL;
-  return x ^ (x >> 33);
-}
-
-constexpr std::uint64_t kEmptyKey = ~std::uint64_t{0};
 
 // v / d for the percent modes: an error numerator wins, then the denominator decides.
 Value divide_shown(const Value& v, const std::optional<Value>& d) {
@@ -45,7 +29,7 @@ Value divide_shown(const Value& v, const std::optional<Value>& d) {
   if (d->is_number()) {
     if (!v.is_number()) return v;
     if (d->as_number() == 0) return Value::error(CellError::Div0);
-    return finite_number(v.as_number() / d->as_number());
+    return finite_result(v.as_number() / d->as_number());
   }
   if (d->is_error()) return *d;
   return v;
@@ -212,143 +196,6 @@ class Scanner {
 
 }  // namespace
 
-void PivotAccumulator::add(const Value& value, bool spread) noexcept {
-  switch (value.kind()) {
-    case core::ValueKind::Empty: return;
-    case core::ValueKind::Number: {
-      const double x = value.as_number();
-      ++count;
-      sum += x;
-      if (number_count == 0) {
-        product = min = max = x;
-      } else {
-        product *= x;
-        min = std::min(min, x);
-        max = std::max(max, x);
-      }
-      ++number_count;
-      if (!spread) return;
-      const double delta = x - mean;
-      mean += delta / static_cast<double>(number_count);
-      m2 += (x - mean) * delta;
-      return;
-    }
-    case core::ValueKind::Error:
-      ++count;
-      if (!first_error) first_error = value.as_error();
-      return;
-    default: ++count; return;
-  }
-}
-
-Value finish_accumulator(const PivotAccumulator& acc, PivotFunc func) noexcept {
-  const auto n = static_cast<double>(acc.number_count);
-  if (func == PivotFunc::Count) return Value::number(static_cast<double>(acc.count));
-  if (func == PivotFunc::CountNumbers) return Value::number(n);
-  if (acc.first_error) return Value::error(*acc.first_error);
-  const Value div0 = Value::error(CellError::Div0);
-  switch (func) {
-    case PivotFunc::Sum: return finite_number(acc.sum);
-    case PivotFunc::Average: return n == 0 ? div0 : finite_number(acc.sum / n);
-    case PivotFunc::Max: return finite_number(n == 0 ? 0 : acc.max);
-    case PivotFunc::Min: return finite_number(n == 0 ? 0 : acc.min);
-    case PivotFunc::Product: return finite_number(n == 0 ? 0 : acc.product);
-    case PivotFunc::StdDev: return n < 2 ? div0 : finite_number(std::sqrt(std::max(acc.m2 / (n - 1), 0.0)));
-    case PivotFunc::Var: return n < 2 ? div0 : finite_number(std::max(acc.m2 / (n - 1), 0.0));
-    case PivotFunc::StdDevP: return n == 0 ? div0 : finite_number(std::sqrt(std::max(acc.m2 / n, 0.0)));
-    case PivotFunc::VarP: return n == 0 ? div0 : finite_number(std::max(acc.m2 / n, 0.0));
-    case PivotFunc::Count:
-    case PivotFunc::CountNumbers: break;
-  }
-  return Value::number(0);
-}
-
-std::uint32_t PairIndex::find(std::uint64_t key) const noexcept {
-  if (entries_.empty()) return kNone;
-  const std::size_t mask = entries_.size() - 1;
-  for (std::size_t at = mix(key) & mask;; at = (at + 1) & mask) {
-    if (entries_[at].key == key) return entries_[at].value;
-    if (entries_[at].key == kEmptyKey) return kNone;
-  }
-}
-
-std::uint32_t PairIndex::find_or_insert(std::uint64_t key, std::uint32_t fresh) {
-  if ((size_ + 1) * 2 > entries_.size()) grow();
-  const std::size_t mask = entries_.size() - 1;
-  for (std::size_t at = mix(key) & mask;; at = (at + 1) & mask) {
-    Entry& entry = entries_[at];
-    if (entry.key == key) return entry.value;
-    if (entry.key == kEmptyKey) {
-      entry = {key, fresh};
-      ++size_;
-      return fresh;
-    }
-  }
-}
-
-void PairIndex::grow() {
-  std::vector<Entry> old(std::max<std::size_t>(entries_.size() * 2, 64), Entry{kEmptyKey, 0});
-  old.swap(entries_);
-  const std::size_t mask = entries_.size() - 1;
-  for (const Entry& entry : old) {
-    if (entry.key == kEmptyKey) continue;
-    std::size_t at = mix(entry.key) & mask;
-    while (entries_[at].key != kEmptyKey) at = (at + 1) & mask;
-    entries_[at] = entry;
-  }
-}
-
-std::uint32_t CellIndex::find(std::uint32_t row, std::uint32_t col) const noexcept {
-  if (hashed_) return hash_.find(PairIndex::key(row, col));
-  if (row >= rows_ || col >= cols_) return PairIndex::kNone;
-  return dense_[std::size_t{row} * cols_ + col];
-}
-
-std::uint32_t CellIndex::find_or_insert(std::uint32_t row, std::uint32_t col, std::uint32_t fresh) {
-  if (!hashed_ && (row >= rows_ || col >= cols_)) {
-    reshape(row >= rows_ ? std::max<std::size_t>(rows_ * 2, row + 1) : rows_,
-            col >= cols_ ? std::max<std::size_t>(cols_ * 2, col + 1) : cols_);
-  }
-  if (hashed_) {
-    const std::uint32_t cell = hash_.find_or_insert(PairIndex::key(row, col), fresh);
-    if (cell == fresh) ++size_;
-    return cell;
-  }
-  std::uint32_t& cell = dense_[std::size_t{row} * cols_ + col];
-  if (cell == PairIndex::kNone) {
-    cell = fresh;
-    ++size_;
-  }
-  return cell;
-}
-
-void CellIndex::reshape(std::size_t rows, std::size_t cols) {
-  // A grid of up to a million slots (4 MB) is always fine; past that, one slot in eight used.
-  constexpr std::size_t kSmallGrid = std::size_t{1} << 20;
-  if (rows * cols > std::max(kSmallGrid, 8 * size_)) {
-    // Too sparse for a grid: every cell moves into the pair index for good.
-    for (std::size_t r = 0; r < rows_; ++r) {
-      for (std::size_t c = 0; c < cols_; ++c) {
-        const std::uint32_t cell = dense_[r * cols_ + c];
-        if (cell != PairIndex::kNone) {
-          hash_.find_or_insert(PairIndex::key(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)), cell);
-        }
-      }
-    }
-    dense_ = {};
-    hashed_ = true;
-    return;
-  }
-  std::vector<std::uint32_t> grid(rows * cols, PairIndex::kNone);
-  for (std::size_t r = 0; r < rows_; ++r) {
-    std::copy_n(dense_.begin() + static_cast<std::ptrdiff_t>(r * cols_), cols_,
-                grid.begin() + static_cast<std::ptrdiff_t>(r * cols));
-  }
-  dense_ = std::move(grid);
-  rows_ = rows;
-  cols_ = cols;
-}
-
 std::optional<std::uint32_t> PivotAxis::node_of(std::span<const std::uint32_t> path) const noexcept {
   std::uint32_t node = 0;
   for (const std::uint32_t item : path) {
@@ -391,7 +238,7 @@ Value PivotSummary::calc_field_input(std::span<const PivotAccumulator> cell, std
     const auto slot = static_cast<std::size_t>(at - slot_columns.begin());
     if (slot >= cell.size()) break;
     if (cell[slot].first_error) return Value::error(*cell[slot].first_error);
-    return finite_number(cell[slot].sum);
+    return finite_result(cell[slot].sum);
   }
   return Value::number(0);
 }
@@ -429,7 +276,7 @@ std::optional<Value> PivotSummary::shown_value(const model::Workbook& workbook, 
         }
         if (rows.nodes[outer].item == own_first) break;
       }
-      return finite_number(total);
+      return finite_result(total);
     }
     case ShowAs::Rank: {
       if (row_node == 0) return Value();

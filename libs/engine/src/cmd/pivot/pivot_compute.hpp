@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "cmd/pivot/calc_fields.hpp"
+#include "cmd/pivot/pivot_accumulator.hpp"
+#include "cmd/pivot/pivot_index.hpp"
 #include "cmd/pivot/pivot_items.hpp"
 #include "tabulon/core/result.hpp"
 #include "tabulon/core/value.hpp"
@@ -37,62 +39,6 @@ inline constexpr std::size_t kColumnLimit = 16'385;
 
 inline constexpr std::string_view kTooManyReportCells = "The PivotTable report is too large.";
 inline constexpr std::string_view kReportTooWide = "The PivotTable report will not fit on the sheet.";
-
-/// The running aggregate of one value field in one cell. `mean` and `m2` are Welford's
-/// running mean and sum of squared deviations.
-struct PivotAccumulator {
-  std::uint32_t count = 0;         ///< non-empty values (a source holds at most 10,000,000)
-  std::uint32_t number_count = 0;  ///< numbers
-  double sum = 0, product = 0, min = 0, max = 0, mean = 0, m2 = 0;
-  std::optional<core::CellError> first_error;
-
-  /// Adds a value; `spread` keeps `mean` and `m2` (only the deviation functions read them).
-  void add(const core::Value& value, bool spread = true) noexcept;
-};
-// The hot loop touches many of them: one cache line's size each.
-static_assert(sizeof(PivotAccumulator) <= 64);
-
-/// The aggregate's value under a summary function.
-[[nodiscard]] core::Value finish_accumulator(const PivotAccumulator& acc, model::PivotFunc func) noexcept;
-
-/// Maps a pair of 32-bit ids to a 32-bit index: open addressing, for the hot loop.
-class PairIndex {
- public:
-  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-  [[nodiscard]] static std::uint64_t key(std::uint32_t a, std::uint32_t b) noexcept {
-    return (std::uint64_t{a} << 32) | b;
-  }
-  [[nodiscard]] std::uint32_t find(std::uint64_t key) const noexcept;
-  /// The index stored for the key, storing `fresh` first when there is none.
-  std::uint32_t find_or_insert(std::uint64_t key, std::uint32_t fresh);
-  [[nodiscard]] std::size_t size() const noexcept { return size_; }
-
- private:
-  struct Entry {
-    std::uint64_t key;
-    std::uint32_t value;
-  };
-  void grow();
-  std::vector<Entry> entries_;  // key and value side by side: one cache line per probe
-  std::size_t size_ = 0;
-};
-
-/// Maps (row node, column node) to a cell: a dense grid while it is small or at least one
-/// slot in eight of it is used, a pair index from then on.
-class CellIndex {
- public:
-  [[nodiscard]] std::uint32_t find(std::uint32_t row, std::uint32_t col) const noexcept;
-  std::uint32_t find_or_insert(std::uint32_t row, std::uint32_t col, std::uint32_t fresh);
-  [[nodiscard]] std::size_t size() const noexcept { return size_; }
-
- private:
-  void reshape(std::size_t rows, std::size_t cols);
-  std::vector<std::uint32_t> dense_;  // row * cols_ + col -> cell, kNone when absent
-  std::size_t rows_ = 0, cols_ = 0;
-  bool hashed_ = false;
-  PairIndex hash_;
-  std::size_t size_ = 0;
-};
 
 /// One node of an axis tree: node 0 is the root (the empty prefix); a node at depth d
 /// stands for a prefix of d items whose last is `item` of the axis's field d - 1.
