@@ -107,6 +107,20 @@ TEST(Layering, PdfIncludesOnlyTheCore) {
   }
 }
 
+// The pivot computation is a pure function of a record and a workbook snapshot: its files know
+// no document, command or edit transaction.
+TEST(Layering, PivotComputationKnowsNoCommands) {
+  const std::set<std::string> computation = {"calc_fields", "pivot_accumulator", "pivot_compute", "pivot_index",
+                                             "pivot_items",  "pivot_lists",       "pivot_source"};
+  const std::set<std::string> banned = {"tabulon/engine/engine.hpp", "tabulon/engine/command.hpp",
+                                        "tabulon/engine/txn.hpp", "tabulon/engine/document.hpp"};
+  for (const Include& inc : quoted_includes(kRoot / "src/cmd/pivot")) {
+    if (!computation.contains(inc.file.stem().string())) continue;
+    EXPECT_FALSE(banned.contains(inc.target) || first_folder(inc.target) == "core")
+        << inc.file.filename().string() << ":" << inc.line << " includes \"" << inc.target << "\"";
+  }
+}
+
 TEST(Layering, HelpersIncludeNoModule) { expect_only(kRoot / "src/helpers", {"core", "helpers", "tabulon"}); }
 
 }  // namespace
