@@ -1152,7 +1152,7 @@ TEST(SheetRecords, SparklinesBothWays) {
       R"(<x14:sparklineGroup><x14:sparklines><x14:sparkline><xm:sqref>G1</xm:sqref></x14:sparkline></x14:sparklines>)"
       R"(</x14:sparklineGroup></x14:sparklineGroups></ext></extLst>)"));
   const std::vector<model::Sparkline> expected = {
-      {cell("F1"), "S!A1:E1", model::SparklineKind::WinLoss, model::Color::rgb(0x00B050), true},
+      {cell("F1"), "A1:E1", model::SparklineKind::WinLoss, model::Color::rgb(0x00B050), true},
       {cell("G1"), "", model::SparklineKind::Line, {}, false}};
   EXPECT_EQ(read.workbook.sheets[0]->sparklines, expected);
 
@@ -1160,15 +1160,20 @@ TEST(SheetRecords, SparklinesBothWays) {
   model::Sheet& sheet = *workbook.sheet_mut(0);
   sheet.name = "My Data";
   sheet.sparklines = {{cell("G2"), "B2:F2", model::SparklineKind::Line, {}, false},
-                      {cell("G3"), "'My Data'!B3:F3", model::SparklineKind::Column, model::Color::rgb(0x112233), true}};
+                      {cell("G3"), "'My Data'!B3:F3", model::SparklineKind::Column, model::Color::rgb(0x112233), true},
+                      {cell("G4"), "Other!B4:F4", model::SparklineKind::Line, {}, false}};
   const testing::SavedPackage saved = save(workbook);
   EXPECT_TRUE(saved.warnings.empty());
   const std::string& part = saved.part("xl/worksheets/sheet1.xml");
   EXPECT_NE(part.find(R"(<x14:colorSeries rgb="FF376092"/><x14:sparklines><x14:sparkline><xm:f>'My Data'!B2:F2</xm:f><xm:sqref>G2</xm:sqref>)"),
             std::string::npos);
   const ImportedWorkbook back = read_ok(saved.bytes);
-  EXPECT_EQ(back.workbook.sheets[0]->sparklines[1], sheet.sparklines[1]);
-  EXPECT_EQ(back.workbook.sheets[0]->sparklines[0].source, "'My Data'!B2:F2");
+  // The file names the sheet of every source; one on the sparkline's own sheet reads back plain.
+  const std::vector<model::Sparkline>& lines = back.workbook.sheets[0]->sparklines;
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].source, "B2:F2");
+  EXPECT_EQ(lines[1], (model::Sparkline{cell("G3"), "B3:F3", model::SparklineKind::Column, model::Color::rgb(0x112233), true}));
+  EXPECT_EQ(lines[2].source, "Other!B4:F4");
 }
 
 TEST(SheetRecords, WorkbookStructurePasswordComesBack) {
