@@ -695,6 +695,37 @@ TEST(SheetRecords, NotesThreadsAndTheirDrawingAreWrittenAndReadBack) {
   EXPECT_EQ(back.workbook.sheets[1]->comments, workbook.sheet(1)->comments);
 }
 
+// Only threads keep replies and a resolved mark: on a plain note the save folds the replies
+// into its text and says so, and says the mark is lost. A thread shown like a note stays shown.
+TEST(SheetRecords, WhatANoteCannotKeepIsSaid) {
+  model::Workbook workbook;
+  model::Sheet& sheet = testing::first_sheet(workbook);
+  sheet.comments[cell("B2")] = model::Comment{"Ann", "A note", {{"Bo", "a reply"}}, false, false, false, {}};
+  sheet.comments[cell("C3")] = model::Comment{"Ann", "done", {}, false, true, false, {}};
+  sheet.comments[cell("D4")] = model::Comment{"Ann", "more", {{"Cy", "x"}}, false, true, false, {}};
+  sheet.comments[cell("E5")] = model::Comment{"Ann", "A thread", {{"Bo", "r"}}, true, true, true, {}};
+  const testing::SavedPackage saved = save(workbook);
+  const std::string name = sheet.name;
+  EXPECT_EQ(saved.warnings,
+            (std::vector<std::string>{
+                "on sheet \"" + name + "\", the replies to 2 notes (the first at B2) were saved as part of their text: "
+                "only threaded comments keep replies",
+                "on sheet \"" + name + "\", 2 notes (the first at C3) were saved without their resolved mark: only "
+                "threaded comments keep it"}));
+  const ImportedWorkbook back = read_ok(saved.bytes);
+  const auto& comments = back.workbook.sheets[0]->comments;
+  EXPECT_EQ(comments.at(cell("B2")), (model::Comment{"Ann", "A note\nBo: a reply", {}, false, false, false, {}}));
+  EXPECT_FALSE(comments.at(cell("C3")).resolved);
+  EXPECT_EQ(comments.at(cell("E5")), sheet.comments.at(cell("E5")));
+
+  model::Workbook one;
+  testing::first_sheet(one).comments[cell("A1")] = model::Comment{"Ann", "n", {{"Bo", "r"}}, false, false, false, {}};
+  EXPECT_EQ(save(one).warnings,
+            std::vector<std::string>{"on sheet \"" + testing::first_sheet(one).name +
+                                     "\", the replies to the note at A1 were saved as part of its text: only "
+                                     "threaded comments keep replies"});
+}
+
 std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 // Pictures are written as media parts anchored by two cells and read back in place; the
