@@ -20,7 +20,9 @@ namespace {
 std::string source_text(std::string_view f, const model::Sheet& sheet) {
   f = core::trim_white_space(f);
   const std::string prefix = formula::quote_sheet_name(sheet.name) + "!";
-  if (f.size() > prefix.size() && core::starts_with_ignore_ascii_case(f, prefix)) f.remove_prefix(prefix.size());
+  if (f.size() > prefix.size() && core::starts_with_ignore_ascii_case(f, prefix) &&
+      f.find('!', prefix.size()) == std::string_view::npos)
+    f.remove_prefix(prefix.size());
   return std::string(f);
 }
 
