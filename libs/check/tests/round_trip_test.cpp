@@ -166,7 +166,7 @@ TEST(RoundTrip, RecordReferencesAreComparedByMeaning) {
   s.validations.push_back(list);
   s.hyperlinks[{4, 4}] = model::Hyperlink{"#Sheet1!A1", std::nullopt, false};
   s.comments[{6, 4}] = model::Comment{"me", "x"};
-  s.sparklines.push_back(model::Sparkline{{7, 4}, " Sheet1!A1:B1"});
+  s.sparklines.push_back(model::Sparkline{{7, 4}, " A1:B1"});  // a package names its sheet
   model::Table table;
   table.id = 9;
   table.name = "T";

@@ -133,6 +133,7 @@ TEST(SheetRecords, SaveAndReopenEqual) {
   run(engine, "review.replyComment", R"({"cell":"C3","text":"first reply","author":"Cy"})");
   run(engine, "review.replyComment", R"({"cell":"C3","text":"second reply","author":"Bo"})");
   run(engine, "review.resolveComment", R"({"cell":"C3"})");
+  run(engine, "review.showNote", R"({"cell":"C3"})");
   const char* kRules[] = {
       R"({"operator":"between","value":1,"value2":"=B1*2"})",
       R"({"type":"expression","formula":"=A1>5","preset":"redBorder"})",
@@ -163,6 +164,7 @@ TEST(SheetRecords, SaveAndReopenEqual) {
   const model::Workbook& saved = book(engine);
   auto bytes = xlsx::write_xlsx(saved, xlsx::XlsxVariant{});
   ASSERT_TRUE(bytes.has_value()) << bytes.error().display();
+  EXPECT_EQ(bytes->warnings, std::vector<std::string>{});
   if (const char* path = std::getenv("TABULON_WRITE_RECORDS_BOOK")) {
     std::ofstream(path, std::ios::binary) << bytes->bytes;
   }
@@ -191,6 +193,24 @@ TEST(SheetRecords, SaveAndReopenEqual) {
     EXPECT_EQ(back.styles.get(cell->style).number_format(), "checkbox");
     EXPECT_EQ(back.styles.get(cell->style).align.h, model::HAlign::Center);
   }
+}
+
+// A note takes replies and a resolved mark, which only a thread can keep in a package: the
+// save says what it folded into the note's text and what it left out.
+TEST(SheetRecords, ANoteWithRepliesSavesWithWarnings) {
+  Engine engine = engine_with_workbook();
+  run(engine, "review.newNote", R"({"cell":"B2","text":"A note","author":"Ann"})");
+  run(engine, "review.replyComment", R"({"cell":"B2","text":"a reply","author":"Bo"})");
+  run(engine, "review.resolveComment", R"({"cell":"B2"})");
+  auto bytes = xlsx::write_xlsx(book(engine), xlsx::XlsxVariant{});
+  ASSERT_TRUE(bytes.has_value()) << bytes.error().display();
+  ASSERT_EQ(bytes->warnings.size(), 2u);
+  EXPECT_NE(bytes->warnings[0].find("the replies to the note at B2 were saved as part of its text"), std::string::npos);
+  EXPECT_NE(bytes->warnings[1].find("the note at B2 was saved without its resolved mark"), std::string::npos);
+  auto reopened = xlsx::read_xlsx(bytes->bytes);
+  ASSERT_TRUE(reopened.has_value()) << reopened.error().display();
+  EXPECT_EQ(reopened->workbook.sheets[0]->comments.at(core::CellRef{1, 1}),
+            (model::Comment{"Ann", "A note\nBo: a reply", {}, false, false, false, {}}));
 }
 
 }  // namespace

@@ -101,6 +101,7 @@ TEST(ChartParts, EveryKindReadsBackAsWritten) {
     model::Chart chart = chart_of(c.kind, c.series);
     chart.title = "Title";
     chart.legend = model::LegendPos::Bottom;
+    chart.style = 7;
     wb.sheet_mut(0)->charts.push_back(chart);
     const ImportedWorkbook back = reread(wb);
     ASSERT_EQ(back.workbook.sheet(0)->charts.size(), 1u);
@@ -108,15 +109,16 @@ TEST(ChartParts, EveryKindReadsBackAsWritten) {
     EXPECT_EQ(read.kind, c.read_as);
     EXPECT_EQ(read.title, chart.title);
     EXPECT_EQ(read.legend, model::LegendPos::Bottom);
+    EXPECT_EQ(read.style, 7u);  // extended charts too
     EXPECT_EQ(read.anchor.cell, chart.anchor.cell);
     ASSERT_EQ(read.series.size(), c.series);
     for (std::size_t i = 0; i < c.series; ++i) {
       EXPECT_EQ(read.series[i].values, chart.series[i].values);
       EXPECT_EQ(read.series[i].name, chart.series[i].name);
-      // Histograms carry no categories.
-      if (c.kind != ChartKind::Histogram) {
-        EXPECT_EQ(read.series[i].categories, chart.series[i].categories);
-      }
+      EXPECT_EQ(read.series[i].categories, chart.series[i].categories);
+      // Bubbles written at the size of their values read back as a series without sizes.
+      EXPECT_FALSE(read.series[i].bubble_sizes);
+      EXPECT_FALSE(read.series[i].kind);
     }
     EXPECT_TRUE(back.workbook.names.empty());  // the hidden chart names stay out of the model
   }
@@ -139,11 +141,50 @@ TEST(ChartParts, ComboSplitsIntoColumnLineAndSecondaryGroups) {
   const model::Chart& read = back.workbook.sheet(0)->charts.at(0);
   EXPECT_EQ(read.kind, ChartKind::Combo);
   ASSERT_EQ(read.series.size(), 3u);
+  // A series drawn as its place draws a series without a kind (the first as columns, the
+  // others as lines) keeps none.
   EXPECT_FALSE(read.series[0].kind);
-  EXPECT_EQ(read.series[1].kind, ChartKind::Line);
+  EXPECT_FALSE(read.series[1].kind);
   EXPECT_FALSE(read.series[1].secondary);
-  EXPECT_EQ(read.series[2].kind, ChartKind::Line);
+  EXPECT_FALSE(read.series[2].kind);
   EXPECT_TRUE(read.series[2].secondary);
+}
+
+// A combination chart's series come back in their plotting order with the kinds they were
+// drawn as, whichever group the file lists them in.
+TEST(ChartParts, ComboSeriesKeepTheirOrderAndOwnKinds) {
+  struct Case {
+    std::vector<std::optional<ChartKind>> kinds;
+    std::vector<bool> secondary;
+    std::vector<std::optional<ChartKind>> read;
+  };
+  using K = ChartKind;
+  const Case kCases[] = {
+      {{std::nullopt, std::nullopt}, {false, false}, {std::nullopt, std::nullopt}},
+      {{K::Line, K::ColumnClustered}, {false, false}, {K::Line, K::ColumnClustered}},
+      {{std::nullopt, K::ColumnClustered, std::nullopt}, {false, false, true}, {std::nullopt, K::ColumnClustered, std::nullopt}},
+      {{std::nullopt, std::nullopt, K::ColumnClustered}, {false, true, true}, {std::nullopt, std::nullopt, K::ColumnClustered}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.secondary));
+    model::Workbook wb = data_book();
+    model::Chart chart = chart_of(ChartKind::Combo, c.kinds.size());
+    for (std::size_t i = 0; i < c.kinds.size(); ++i) {
+      chart.series[i].kind = c.kinds[i];
+      chart.series[i].secondary = c.secondary[i];
+    }
+    wb.sheet_mut(0)->charts.push_back(chart);
+    const ImportedWorkbook back = reread(wb);
+    const model::Chart& read = back.workbook.sheet(0)->charts.at(0);
+    EXPECT_EQ(read.kind, ChartKind::Combo);
+    ASSERT_EQ(read.series.size(), c.kinds.size());
+    for (std::size_t i = 0; i < c.kinds.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(read.series[i].values, chart.series[i].values);
+      EXPECT_EQ(read.series[i].kind, c.read[i]);
+      EXPECT_EQ(read.series[i].secondary, c.secondary[i]);
+    }
+  }
 }
 
 // A literal name that reads as a cell address stays a literal; names marked as references

@@ -695,6 +695,37 @@ TEST(SheetRecords, NotesThreadsAndTheirDrawingAreWrittenAndReadBack) {
   EXPECT_EQ(back.workbook.sheets[1]->comments, workbook.sheet(1)->comments);
 }
 
+// Only threads keep replies and a resolved mark: on a plain note the save folds the replies
+// into its text and says so, and says the mark is lost. A thread shown like a note stays shown.
+TEST(SheetRecords, WhatANoteCannotKeepIsSaid) {
+  model::Workbook workbook;
+  model::Sheet& sheet = testing::first_sheet(workbook);
+  sheet.comments[cell("B2")] = model::Comment{"Ann", "A note", {{"Bo", "a reply"}}, false, false, false, {}};
+  sheet.comments[cell("C3")] = model::Comment{"Ann", "done", {}, false, true, false, {}};
+  sheet.comments[cell("D4")] = model::Comment{"Ann", "more", {{"Cy", "x"}}, false, true, false, {}};
+  sheet.comments[cell("E5")] = model::Comment{"Ann", "A thread", {{"Bo", "r"}}, true, true, true, {}};
+  const testing::SavedPackage saved = save(workbook);
+  const std::string name = sheet.name;
+  EXPECT_EQ(saved.warnings,
+            (std::vector<std::string>{
+                "on sheet \"" + name + "\", the replies to 2 notes (the first at B2) were saved as part of their text: "
+                "only threaded comments keep replies",
+                "on sheet \"" + name + "\", 2 notes (the first at C3) were saved without their resolved mark: only "
+                "threaded comments keep it"}));
+  const ImportedWorkbook back = read_ok(saved.bytes);
+  const auto& comments = back.workbook.sheets[0]->comments;
+  EXPECT_EQ(comments.at(cell("B2")), (model::Comment{"Ann", "A note\nBo: a reply", {}, false, false, false, {}}));
+  EXPECT_FALSE(comments.at(cell("C3")).resolved);
+  EXPECT_EQ(comments.at(cell("E5")), sheet.comments.at(cell("E5")));
+
+  model::Workbook one;
+  testing::first_sheet(one).comments[cell("A1")] = model::Comment{"Ann", "n", {{"Bo", "r"}}, false, false, false, {}};
+  EXPECT_EQ(save(one).warnings,
+            std::vector<std::string>{"on sheet \"" + testing::first_sheet(one).name +
+                                     "\", the replies to the note at A1 were saved as part of its text: only "
+                                     "threaded comments keep replies"});
+}
+
 std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 // Pictures are written as media parts anchored by two cells and read back in place; the
@@ -1152,7 +1183,7 @@ TEST(SheetRecords, SparklinesBothWays) {
       R"(<x14:sparklineGroup><x14:sparklines><x14:sparkline><xm:sqref>G1</xm:sqref></x14:sparkline></x14:sparklines>)"
       R"(</x14:sparklineGroup></x14:sparklineGroups></ext></extLst>)"));
   const std::vector<model::Sparkline> expected = {
-      {cell("F1"), "S!A1:E1", model::SparklineKind::WinLoss, model::Color::rgb(0x00B050), true},
+      {cell("F1"), "A1:E1", model::SparklineKind::WinLoss, model::Color::rgb(0x00B050), true},
       {cell("G1"), "", model::SparklineKind::Line, {}, false}};
   EXPECT_EQ(read.workbook.sheets[0]->sparklines, expected);
 
@@ -1160,15 +1191,20 @@ TEST(SheetRecords, SparklinesBothWays) {
   model::Sheet& sheet = *workbook.sheet_mut(0);
   sheet.name = "My Data";
   sheet.sparklines = {{cell("G2"), "B2:F2", model::SparklineKind::Line, {}, false},
-                      {cell("G3"), "'My Data'!B3:F3", model::SparklineKind::Column, model::Color::rgb(0x112233), true}};
+                      {cell("G3"), "'My Data'!B3:F3", model::SparklineKind::Column, model::Color::rgb(0x112233), true},
+                      {cell("G4"), "Other!B4:F4", model::SparklineKind::Line, {}, false}};
   const testing::SavedPackage saved = save(workbook);
   EXPECT_TRUE(saved.warnings.empty());
   const std::string& part = saved.part("xl/worksheets/sheet1.xml");
   EXPECT_NE(part.find(R"(<x14:colorSeries rgb="FF376092"/><x14:sparklines><x14:sparkline><xm:f>'My Data'!B2:F2</xm:f><xm:sqref>G2</xm:sqref>)"),
             std::string::npos);
   const ImportedWorkbook back = read_ok(saved.bytes);
-  EXPECT_EQ(back.workbook.sheets[0]->sparklines[1], sheet.sparklines[1]);
-  EXPECT_EQ(back.workbook.sheets[0]->sparklines[0].source, "'My Data'!B2:F2");
+  // The file names the sheet of every source; one on the sparkline's own sheet reads back plain.
+  const std::vector<model::Sparkline>& lines = back.workbook.sheets[0]->sparklines;
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].source, "B2:F2");
+  EXPECT_EQ(lines[1], (model::Sparkline{cell("G3"), "B3:F3", model::SparklineKind::Column, model::Color::rgb(0x112233), true}));
+  EXPECT_EQ(lines[2].source, "Other!B4:F4");
 }
 
 TEST(SheetRecords, WorkbookStructurePasswordComesBack) {

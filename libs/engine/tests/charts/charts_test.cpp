@@ -641,28 +641,9 @@ TEST(Sparklines, OnePerCellKeptLast) {
 }
 
 // What a package keeps of a chart: it has no place for the block the chart was made from
-// (a switch of rows and columns works it out again from the series), extended charts carry
-// no style number, histograms no categories, bubble charts always carry bubble sizes, and a
-// combination chart names the kind of every series after its first.
+// (a switch of rows and columns works it out again from the series).
 model::Chart as_the_file_keeps_it(model::Chart chart) {
   chart.source.reset();
-  switch (chart.kind) {
-    case ChartKind::Histogram:
-      for (model::Series& s : chart.series) s.categories.reset();
-      [[fallthrough]];
-    case ChartKind::Waterfall: case ChartKind::Funnel: case ChartKind::Treemap: case ChartKind::Sunburst:
-    case ChartKind::BoxWhisker:
-      chart.style = 2;
-      break;
-    case ChartKind::Bubble:
-      for (model::Series& s : chart.series) s.bubble_sizes = s.values;
-      break;
-    case ChartKind::Combo:
-      for (std::size_t i = 1; i < chart.series.size(); ++i) chart.series[i].kind = ChartKind::Line;
-      break;
-    default:
-      break;
-  }
   return chart;
 }
 
@@ -690,7 +671,7 @@ TEST(ChartFiles, EveryKindSavesAndReopens) {
     JsonValue params = {{"range", range}, {"type", type}, {"subtype", subtype}};
     if (std::string_view(type) == "scatter" || std::string_view(type) == "bubble") params["range"] = "B1:C4";
     ok(engine, "insert.chart", params.dump());
-    ok(engine, "insert.sparkline", R"({"range":"Sheet1!B2:D2","location":"F2","type":"column","markers":true})");
+    ok(engine, "insert.sparkline", R"({"range":"B2:D2","location":"F2","type":"column","markers":true})");
     const model::Chart made = last_chart(engine);
     const auto saved = xlsx::write_xlsx(*active_doc(engine).workbook, xlsx::XlsxVariant{});
     ASSERT_TRUE(saved);

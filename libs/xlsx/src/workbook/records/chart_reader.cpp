@@ -2,6 +2,7 @@
 // references or literal arrays, colours, smoothing and trend lines, titles, legend, style.
 // Nothing here fails; what is missing or malformed falls back to a default.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -197,6 +198,24 @@ bool shows_values(const XmlElement& owner) {
   return labels != nullptr && logical(labels->child("showVal"));
 }
 
+// A combination chart's groups list its series by kind: they go back to their plotting order,
+// and a series drawn as its place in the chart draws one without a kind of its own (the first
+// as columns, the others as lines, lines on the secondary axis) keeps no kind.
+void follow_combination_defaults(std::vector<model::Series>& series, const std::vector<std::uint32_t>& order) {
+  std::vector<std::size_t> by_order(series.size());
+  for (std::size_t i = 0; i < by_order.size(); ++i) by_order[i] = i;
+  std::ranges::stable_sort(by_order, {}, [&](std::size_t i) { return order[i]; });
+  std::vector<model::Series> sorted;
+  sorted.reserve(series.size());
+  for (std::size_t i : by_order) sorted.push_back(std::move(series[i]));
+  series = std::move(sorted);
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    model::Series& s = series[i];
+    const ChartKind plain = i == 0 && !s.secondary ? ChartKind::ColumnClustered : ChartKind::Line;
+    if (s.kind == plain) s.kind.reset();
+  }
+}
+
 }  // namespace
 
 XlsxResult<std::optional<XmlElement>> read_chart_part_xml(PackageReader& package, std::string_view name,
@@ -244,11 +263,14 @@ std::optional<model::Chart> read_chart_part(const XmlElement& root) {
   chart.kind = groups.size() == 1 ? groups.front().second : ChartKind::Combo;
   chart.style = 2;
   const std::vector<std::string> reference_ids = axis_ids(*groups.front().first);
+  std::vector<std::uint32_t> plot_order;  // each series' `order`, for a combination chart
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const auto& [group, kind] = groups[g];
     if (shows_values(*group)) chart.data_labels = true;
     for (const XmlElement* ser : group->children_named("ser")) {
       model::Series s;
+      plot_order.push_back(
+          read_unsigned<std::uint32_t>(val_of(ser->child("order"))).value_or(static_cast<std::uint32_t>(plot_order.size())));
       if (const XmlElement* tx = ser->child("tx")) {
         const XmlElement* ref = tx->child("strRef");
         if (const XmlElement* f = ref != nullptr ? ref->child("f") : nullptr)
@@ -263,17 +285,20 @@ std::optional<model::Chart> read_chart_part(const XmlElement& root) {
       if (!values) values = read_data_ref(ser->child("yVal"));
       s.values = values.value_or("");
       s.bubble_sizes = read_data_ref(ser->child("bubbleSize"));
+      // Bubbles sized by their own values are what a series without sizes is written as.
+      if (s.bubble_sizes == s.values) s.bubble_sizes.reset();
       s.smooth = logical(ser->child("smooth"));
       for (const XmlElement* t : ser->children_named("trendline"))
         if (auto line = read_trendline(*t)) s.trendlines.push_back(std::move(*line));
-      if (g > 0) {
+      if (chart.kind == ChartKind::Combo) {
         s.kind = kind;
-        s.secondary = axis_ids(*group) != reference_ids;
+        s.secondary = g > 0 && axis_ids(*group) != reference_ids;
       }
       if (shows_values(*ser)) chart.data_labels = true;
       chart.series.push_back(std::move(s));
     }
   }
+  if (chart.kind == ChartKind::Combo) follow_combination_defaults(chart.series, plot_order);
 
   const auto value_axes = plot->children_named("valAx");
   const XmlElement* category = plot->child("catAx");

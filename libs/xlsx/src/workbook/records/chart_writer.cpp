@@ -425,21 +425,24 @@ std::string write_chart_part(const model::Workbook& workbook, std::size_t sheet_
     out += plot_group_xml(main, all, chart.data_labels, 1, 2, ctx);
   } else {
     main = {GroupKind::Bar, false, false, "clustered"};
-    IndexedSeries bars, lines, second;
+    // On the secondary axis, bars and lines are groups of their own, so each series keeps the
+    // kind it is drawn as.
+    IndexedSeries bars, lines, second_bars, second_lines;
     for (const auto& entry : all) {
       const model::Series& s = *entry.second;
       const bool follows = !s.kind || *s.kind == ChartKind::Combo;
-      if (s.secondary) second.push_back(entry);
+      if (s.secondary) (secondary_group(s.kind).kind == GroupKind::Bar ? second_bars : second_lines).push_back(entry);
       else if ((follows && entry.first != 0) || (!follows && line_like(*s.kind))) lines.push_back(entry);
       else bars.push_back(entry);
     }
     if (!bars.empty()) out += plot_group_xml(main, bars, chart.data_labels, 1, 2, ctx);
     if (!lines.empty()) out += plot_group_xml({GroupKind::Line, false, false}, lines, chart.data_labels, 1, 2, ctx);
-    if (!second.empty()) {
-      out += plot_group_xml(secondary_group(second.front().second->kind), second, chart.data_labels, 3, 4, ctx);
-      secondary = true;
-    }
-    if (bars.empty() && lines.empty() && second.empty()) out += plot_group_xml(main, {}, chart.data_labels, 1, 2, ctx);
+    if (!second_bars.empty())
+      out += plot_group_xml(secondary_group(second_bars.front().second->kind), second_bars, chart.data_labels, 3, 4, ctx);
+    if (!second_lines.empty())
+      out += plot_group_xml({GroupKind::Line, false, false}, second_lines, chart.data_labels, 3, 4, ctx);
+    secondary = !second_bars.empty() || !second_lines.empty();
+    if (bars.empty() && lines.empty() && !secondary) out += plot_group_xml(main, {}, chart.data_labels, 1, 2, ctx);
   }
 
   if (main.kind != GroupKind::Pie && main.kind != GroupKind::Doughnut) {

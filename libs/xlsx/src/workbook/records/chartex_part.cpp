@@ -2,7 +2,9 @@
 // read and written, with the constant style and colour parts written beside them. Their data
 // is never inline: each reference becomes a hidden workbook name `_xlchart.v1.{k}`.
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "workbook/records/chart_parts.hpp"
 #include "workbook/records/sheet_records.hpp"
 #include "workbook/sheet_writer.hpp"
+#include "xml/text_numbers.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/xlsx/xml.hpp"
@@ -47,6 +50,11 @@ const KindLayout& layout_of(ChartKind kind) {
     if (l.kind == kind) return l;
   return kLayouts[0];
 }
+
+// The extended chart format has no place for the chart's style number: it is kept in an
+// extension of this program's own, which other readers skip.
+constexpr std::string_view kStyleExtUri = "{6E3B9A52-0C4D-4B7E-9F21-5A8D3C7E1B40}";
+constexpr std::string_view kStyleNamespace = "urn:tabulon:chartex";
 
 constexpr std::string_view kGray =
     "<a:schemeClr val=\"tx1\"><a:lumMod val=\"25000\"/><a:lumOff val=\"75000\"/></a:schemeClr>";
@@ -194,6 +202,14 @@ std::optional<model::Chart> read_chartex_part(const XmlElement& root, const Char
 
   model::Chart chart;
   chart.style = 2;
+  if (const XmlElement* list = root.child("extLst"))
+    for (const XmlElement* ext : list->children_named("ext")) {
+      if (ext->attr_raw("uri") != std::optional<std::string_view>(kStyleExtUri)) continue;
+      if (const XmlElement* style = ext->child("style"))
+        if (auto n = read_plain_unsigned<std::uint32_t>(core::trim_white_space(style->attr_raw("val").value_or("")));
+            n && *n >= 1 && *n <= 48)
+          chart.style = *n;
+    }
   chart.gridlines = false;
   bool have_kind = false;
   for (const XmlElement* el : region->children_named("series")) {
@@ -271,7 +287,7 @@ std::string write_chartex_part(const model::Workbook& workbook, std::size_t shee
   for (std::size_t i = 0; i < chart.series.size(); ++i) {
     const model::Series& s = chart.series[i];
     out += "<cx:data id=\"" + std::to_string(i) + "\">";
-    if (chart.kind != ChartKind::Histogram && s.categories)
+    if (s.categories)
       out += "<cx:strDim type=\"cat\">" + data_reference(workbook, sheet, *s.categories, names) + "</cx:strDim>";
     out += "<cx:numDim type=\"" + std::string(layout.dimension) + "\">" +
            data_reference(workbook, sheet, s.values, names) + "</cx:numDim></cx:data>";
@@ -300,8 +316,11 @@ std::string write_chartex_part(const model::Workbook& workbook, std::size_t shee
            "\" align=\"ctr\" overlay=\"0\"/>";
   }
   out += "</cx:chart><cx:spPr><a:solidFill><a:schemeClr val=\"bg1\"/></a:solidFill><a:ln w=\"9525\"><a:solidFill>" +
-         std::string(kGray) + "</a:solidFill></a:ln></cx:spPr></cx:chartSpace>";
-  return out;
+         std::string(kGray) + "</a:solidFill></a:ln></cx:spPr>";
+  if (chart.style >= 1 && chart.style <= 48)
+    out += "<cx:extLst><cx:ext uri=\"" + std::string(kStyleExtUri) + "\"><tbx:style xmlns:tbx=\"" +
+           std::string(kStyleNamespace) + "\" val=\"" + std::to_string(chart.style) + "\"/></cx:ext></cx:extLst>";
+  return out + "</cx:chartSpace>";
 }
 
 std::string write_chart_style_part() {

@@ -17,7 +17,8 @@ namespace tabulon::xlsx {
 
 namespace {
 
-// Notes shown all the time say so only in the legacy drawing's shapes.
+// Notes shown all the time say so only in the legacy drawing's shapes; a thread's shape says
+// it too when the thread was shown like a note.
 void mark_visible_notes(const XmlElement& el, std::size_t depth, model::Sheet& sheet) {
   if (depth > 256) return;
   for (const XmlElement& child : el.children) {
@@ -35,7 +36,7 @@ void mark_visible_notes(const XmlElement& el, std::size_t depth, model::Sheet& s
     auto c = read_plain_unsigned<std::uint32_t>(core::trim_white_space(col->text));
     if (!r || !c) continue;
     auto it = sheet.comments.find({*r, *c});
-    if (it != sheet.comments.end() && !it->second.threaded) it->second.visible = true;
+    if (it != sheet.comments.end()) it->second.visible = true;
   }
 }
 

@@ -1,6 +1,7 @@
 // Notes and threaded comments of a worksheet: the comments part (every comment as a note,
 // replies folded into its text), the threaded-comments part, and the note drawing that gives
-// each note its box and says which notes stay shown.
+// each note its box and says which notes stay shown. Replies and a resolved mark on a plain
+// note have no place of their own: the save says so.
 
 #include <cstdint>
 #include <cstdio>
@@ -95,7 +96,12 @@ void write_notes(std::size_t sheet_index, const model::Sheet& sheet, PackageWrit
   std::string list, threads, shapes;
   bool any_threaded = false;
   std::size_t k = 0;
+  // A note (unlike a thread) has no place in the package for replies or a resolved mark.
+  std::size_t replied_notes = 0, resolved_notes = 0;
+  core::CellRef first_replied, first_resolved;
   for (const auto& [at, comment] : sheet.comments) {
+    if (!comment.threaded && !comment.replies.empty() && replied_notes++ == 0) first_replied = at;
+    if (!comment.threaded && comment.resolved && resolved_notes++ == 0) first_resolved = at;
     std::vector<std::string> ids;
     if (comment.threaded) {
       any_threaded = true;
@@ -125,6 +131,19 @@ void write_notes(std::size_t sheet_index, const model::Sheet& sheet, PackageWrit
     }
     shapes += note_shape(block, k++, at, comment.visible);
   }
+
+  auto notes = [](std::size_t count, core::CellRef first) {
+    return count == 1 ? "the note at " + first.to_a1()
+                      : std::to_string(count) + " notes (the first at " + first.to_a1() + ")";
+  };
+  if (replied_notes > 0)
+    package.warnings.push_back("on sheet \"" + sheet.name + "\", the replies to " + notes(replied_notes, first_replied) +
+                               " were saved as part of " + (replied_notes == 1 ? "its" : "their") +
+                               " text: only threaded comments keep replies");
+  if (resolved_notes > 0)
+    package.warnings.push_back("on sheet \"" + sheet.name + "\", " + notes(resolved_notes, first_resolved) + " " +
+                               (resolved_notes == 1 ? "was saved without its" : "were saved without their") +
+                               " resolved mark: only threaded comments keep it");
 
   std::string part(kXmlDeclaration);
   part += any_threaded

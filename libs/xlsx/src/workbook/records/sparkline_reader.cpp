@@ -6,10 +6,27 @@
 #include <string>
 #include <string_view>
 
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
+#include "tabulon/formula/printer.hpp"
 #include "workbook/styles_reader.hpp"
 
 namespace tabulon::xlsx {
+
+namespace {
+
+// A package names the sheet of every sparkline source; one on the sparkline's own sheet reads
+// back as the plain range the sparkline was made with.
+std::string source_text(std::string_view f, const model::Sheet& sheet) {
+  f = core::trim_white_space(f);
+  const std::string prefix = formula::quote_sheet_name(sheet.name) + "!";
+  if (f.size() > prefix.size() && core::starts_with_ignore_ascii_case(f, prefix) &&
+      f.find('!', prefix.size()) == std::string_view::npos)
+    f.remove_prefix(prefix.size());
+  return std::string(f);
+}
+
+}  // namespace
 
 void read_sparkline_groups(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet) {
   for (const XmlElement& group : el.children) {
@@ -31,7 +48,7 @@ void read_sparkline_groups(WorkbookReadContext& ctx, const XmlElement& el, model
       if (!at || !at->rest.empty()) continue;
       const XmlElement* f = line.child("f");
       sheet.sparklines.push_back({{at->row, at->col},
-                                  f != nullptr ? std::string(core::trim_white_space(f->text)) : std::string(),
+                                  f != nullptr ? source_text(f->text, sheet) : std::string(),
                                   kind, color, markers});
     }
   }
