@@ -7,6 +7,7 @@
 #include "cmd/format/format_commands.hpp"
 #include "cmd/formulas/formulas_commands.hpp"
 #include "cmd/inspect/inspect_commands.hpp"
+#include "cmd/objects/objects_commands.hpp"
 #include "cmd/review/review_commands.hpp"
 #include "cmd/sheet/sheet_commands.hpp"
 #include "cmd/slicer/slicer_commands.hpp"
@@ -35,6 +36,7 @@ std::span<const CommandTable> builtin_command_tables() {
       slicer::slicer_command_table,
       review::review_command_table,
       tables::tables_command_table,
+      objects::objects_command_table,
   };
   return kTables;
 }
