@@ -1,6 +1,8 @@
 // The solver at scale: point evaluations of a 50-variable model on a sheet of 10,000
-// formula cells, the linear method on 200 variables and 1,000 rows, and a 30-item knapsack
-// with integer variables through branch and bound.
+// formula cells, the linear method on 200 variables and 1,000 rows, a 30-item knapsack
+// with integer variables through branch and bound, GRG Nonlinear on a 50-variable quadratic
+// with 20 constraint rows, the Evolutionary search on 10 variables, and a Limits report of
+// 20 variables (40 solves).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "cmd/solver/simplex.hpp"
+#include "tabulon/engine/engine.hpp"
 #include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine::solver {
@@ -106,6 +109,76 @@ void BM_Knapsack(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Knapsack)->Unit(benchmark::kMillisecond);
+
+// Variables A1:An at 0, targets in B, the objective in E1, constraint rows in E2 onwards.
+Document model_sheet(std::uint32_t n, std::uint32_t rows, const std::string& objective) {
+  model::Workbook book;
+  model::Sheet& sheet = model::sheet_make_mut(book.sheets[0]);
+  const std::string last = std::to_string(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    sheet.put_value(i, 0, core::Value::number(0));
+    sheet.put_value(i, 1, core::Value::number(std::floor(10 * unit(i + 40)) - 3));
+    for (std::uint32_t k = 0; k < rows; ++k) sheet.put_value(i, 6 + k, core::Value::number(std::floor(4 * unit(i * 97 + k))));
+  }
+  sheet.set_cell(0, 4, model::Cell::from_formula(model::Formula::parse(objective)));
+  for (std::uint32_t k = 0; k < rows; ++k) {
+    const std::string col = core::column_letters(6 + k);
+    sheet.set_cell(1 + k, 4, model::Cell::from_formula(model::Formula::parse(
+                                 "=SUMPRODUCT(A1:A" + last + "," + col + "1:" + col + last + ")")));
+  }
+  return Document(std::move(book), std::nullopt, "Book1");
+}
+
+void BM_GrgQuadratic(benchmark::State& state) {
+  // min Σ (x_i - b_i)² over 50 free variables with 20 rows a_k·x <= 150.
+  constexpr std::uint32_t kVars = 50, kRows = 20;
+  const Document doc = model_sheet(kVars, kRows, "=SUMPRODUCT((A1:A50-B1:B50)^2)");
+  std::vector<core::CellRef> vars;
+  for (std::uint32_t i = 0; i < kVars; ++i) vars.push_back({i, 0});
+  std::vector<ConstraintRow> rows;
+  for (std::uint32_t k = 0; k < kRows; ++k) rows.push_back({{1 + k, 4}, 150, false, {}, RowRelation::Le});
+  const std::vector<double> start(kVars, 0.0), lower(kVars, -kInf), upper(kVars, kInf);
+  for (auto _ : state) {
+    SolverContext ctx{WhatIfSnapshot::from_document(doc), vars, rows, 0, core::CellRef{0, 4}};
+    const SolveOutcome o = solve(ctx, SolverGoal::Min, 0, SolverMethod::Grg, start, lower, upper,
+                                 std::vector<std::uint8_t>(kVars, 0), 0);
+    if (o.result != SolveOutcome::Result::Solved || !o.completed) state.SkipWithError("not solved");
+    state.counters["evaluations"] = static_cast<double>(ctx.evaluations);
+  }
+}
+BENCHMARK(BM_GrgQuadratic)->Unit(benchmark::kMillisecond);
+
+void BM_EvolutionaryTen(benchmark::State& state) {
+  // min Σ |x_i - b_i| + MAX(x) over 10 variables in [-5, 5], the default population.
+  constexpr std::uint32_t kVars = 10;
+  const Document doc = model_sheet(kVars, 0, "=SUMPRODUCT(ABS(A1:A10-B1:B10))+MAX(A1:A10)");
+  std::vector<core::CellRef> vars;
+  for (std::uint32_t i = 0; i < kVars; ++i) vars.push_back({i, 0});
+  const std::vector<double> start(kVars, 0.0), lower(kVars, -5), upper(kVars, 5);
+  for (auto _ : state) {
+    SolverContext ctx{WhatIfSnapshot::from_document(doc), vars, {}, 0, core::CellRef{0, 4}};
+    const SolveOutcome o = solve(ctx, SolverGoal::Min, 0, SolverMethod::Evolutionary, start, lower, upper,
+                                 std::vector<std::uint8_t>(kVars, 0), 0, EvolutionaryOptions{});
+    if (o.result != SolveOutcome::Result::Solved) state.SkipWithError("not solved");
+    state.counters["evaluations"] = static_cast<double>(ctx.evaluations);
+  }
+}
+BENCHMARK(BM_EvolutionaryTen)->Unit(benchmark::kMillisecond);
+
+void BM_LimitsReport(benchmark::State& state) {
+  // A Limits report of 20 variables: two GRG solves each, then undone.
+  Engine engine;
+  engine.add_document(model_sheet(20, 1, "=SUMPRODUCT((A1:A20-B1:B20)^2)"));
+  const JsonValue params = JsonValue::parse(
+      R"({"reports":["limits"],"objective":"E1","variables":"A1:A20","goal":"min","constraints":["A1:A20 <= 10","E2 <= 60"],"values":{"A1":1,"A2":2}})");
+  for (auto _ : state) {
+    if (!engine.execute("data.solverReport", params)) state.SkipWithError("no report");
+    state.PauseTiming();
+    if (!engine.execute("edit.undo", JsonValue::object())) state.SkipWithError("no undo");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LimitsReport)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tabulon::engine::solver

@@ -56,7 +56,7 @@ test('initialize names the server and its backend', () => {
 
 test('tools and resources are listed', async () => {
   const { tools } = await client.listTools();
-  assert.equal(tools.length, 20);
+  assert.equal(tools.length, 21);
   assert.equal(tools[0].name, 'execute_command');
   assert.equal(tools.at(-1).name, 'list_functions');
   const save = tools.find((tool) => tool.name === 'save_workbook');

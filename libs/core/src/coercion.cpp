@@ -87,6 +87,9 @@ std::string format_general_number(double x) {
 
 double round_to_15_digits(double x) noexcept {
   if (x == 0.0 || !std::isfinite(x)) return x;
+  // A whole number below 10^15 has at most 15 digits: it is its own rounding, and whole
+  // numbers are most of what sorting and comparing meet.
+  if (std::fabs(x) < 1e15 && std::trunc(x) == x) return x;
   char buffer[64];
   const auto printed = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, 14);
   double rounded = x;

@@ -74,6 +74,15 @@ TEST(CellGet, RecordsInTheirResultForm) {
   EXPECT_EQ(jsonbook::json_text(got["value"]), "3.0");
 }
 
+TEST(CellGet, PictureSummaryWithoutItsBytes) {
+  Fixture f;
+  f.sheet().place_picture_in_cell(0, 0, std::make_shared<model::CellPicture>(model::CellPicture{{}, "image/png", ""}));
+  f.sheet().place_picture_in_cell(1, 0, std::make_shared<model::CellPicture>(model::CellPicture{{1, 2, 3}, "image/gif", "logo"}));
+  EXPECT_EQ(jsonbook::json_text(f.run("cell.get", R"({"cell":"A1"})")["picture"]), R"({"alt":"","bytes":0,"mime":"image/png"})");
+  EXPECT_EQ(jsonbook::json_text(f.run("cell.get", R"({"cell":"A2"})")["picture"]), R"({"alt":"logo","bytes":3,"mime":"image/gif"})");
+  EXPECT_TRUE(f.run("cell.get", R"({"cell":"A3"})")["picture"].is_null());
+}
+
 TEST(AppCommands, SearchWithoutAWorkbook) {
   Engine engine;
   auto listed = engine.execute("app.commands", JsonValue::parse(R"({"search":"SHEET"})"));

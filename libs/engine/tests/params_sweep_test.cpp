@@ -99,6 +99,9 @@ constexpr Runnable kRunnable[] = {
     {"review.addToDictionary", R"({"word": "zzq"})"},
     {"review.changeSpelling", R"({"word": "name", "to": "nome"})"},
     {"data.filterBy", R"({"column": "A"})"},
+    {"data.solverReport", R"({"reports": ["answer"], "objective": "B3", "variables": "B2"})"},
+    {"home.newCellStyle", R"({"name": "Mine"})"},
+    {"insert.sparkline", R"({"range": "B2:M2", "location": "N2"})"},
     {"shape.setText", R"({"id": 1, "text": "x"})"},
     {"object.move", R"({"kind": "shape", "id": 1})"},
     {"object.setAnchorMode", R"({"kind": "shape", "id": 1, "mode": "absolute"})"},
@@ -119,7 +122,7 @@ JsonValue runnable_params(std::string_view id) {
 
 // What a run answers: its result or error text, the workbook it leaves, the selection and
 // the interface requests it queues. Each run starts from the same book: three sheets, the
-// third hidden, a small table on the first, a name, and A1:B3 copied.
+// third hidden, a small table on the first, a name, a chart, and A1:B3 copied.
 std::string answer(std::string_view id, const JsonValue& params) {
   Engine engine = testing::engine_with_workbook(3);
   for (const char* step : {R"({"cell":"A1","value":"name"})", R"({"cell":"A2","value":"b"})",
@@ -129,6 +132,8 @@ std::string answer(std::string_view id, const JsonValue& params) {
   }
   EXPECT_TRUE(engine.execute("formulas.defineName", JsonValue::parse(R"({"name":"Total","refersTo":"=Sheet1!$B$2"})")));
   EXPECT_TRUE(engine.execute("sheet.hide", JsonValue::parse(R"({"sheet":2})")));
+  EXPECT_TRUE(engine.execute("insert.chart", JsonValue::parse(R"({"range":"A1:B3"})")));
+  EXPECT_TRUE(engine.execute("chart.quickLayout", JsonValue::parse(R"({"layout":5})")));  // axis titles to remove
   EXPECT_TRUE(engine.execute("edit.copy", JsonValue::parse(R"({"range":"A1:B3"})")));
   engine.ui_requests.clear();
   auto result = engine.execute(id, params);
@@ -258,6 +263,18 @@ constexpr HintDifference kHintDifferences[] = {
     {"insert.slicer", "sheet", "the sheet whose tables are searched and which gets the slicer; else the active sheet"},
     {"home.formatAsTable", "name", "shares insert.table's parameters; its hint shows the style gallery's choice"},
     {"table.insertSlicer", "sheet", "the sheet whose tables are searched and which gets the slicer; else the active sheet"},
+    {"insert.chart", "mode", "the anchor mode of objects, as every new object takes it"},
+    {"insert.chart", "anchorMode", "the other name of `mode`"},
+    {"insert.recommendedCharts", "title", "shares insert.chart's parameters; its hint shows the dialog's choice"},
+    {"insert.recommendedCharts", "at", "shares insert.chart's parameters; its hint shows the dialog's choice"},
+    {"insert.recommendedCharts", "width", "shares insert.chart's parameters; its hint shows the dialog's choice"},
+    {"insert.recommendedCharts", "height", "shares insert.chart's parameters; its hint shows the dialog's choice"},
+    {"insert.recommendedCharts", "mode", "shares insert.chart's parameters; its hint shows the dialog's choice"},
+    {"insert.recommendedCharts", "anchorMode", "shares insert.chart's parameters; its hint shows the dialog's choice"},
+    {"chart.set", "subtype", "the subtype word read with `type`, as insert.chart reads it"},
+    {"chart.addElement", "series", "the hint names the trend line's members after a \";\", which the key reader stops at"},
+    {"chart.changeColors", "colors", "the hint gives `palette` and `colors` as alternatives, set apart by |"},
+    {"chart.shapeFill", "kind", "the hint gives `chart` and `kind` as alternatives, set apart by |"},
     {"insert.picture", "base64", "the hint gives `path` and `base64` as alternatives, set apart by |"},
     {"insert.picture", "anchorMode", "the other name of `mode`"},
     {"pageLayout.background", "clear", "the hint gives `path` and `clear` as alternatives, set apart by |"},
@@ -283,7 +300,17 @@ constexpr HintDifference kHintDifferences[] = {
     {"arrange.group", "align", "taken and replaced: grouping aligns left edges"},
 };
 
+// data.solverReport takes data.solver's parameters beside its own; its hint names them as
+// "data.solver params".
+bool is_solver_param(std::string_view key) {
+  for (const CommandSpec& spec : all_commands()) {
+    if (spec.id == "data.solver") return std::ranges::count(spec.params_spec().keys->keys, key) > 0;
+  }
+  return false;
+}
+
 bool is_hint_difference(std::string_view id, std::string_view key) {
+  if (id == "data.solverReport" && is_solver_param(key)) return true;
   for (const HintDifference& d : kHintDifferences) {
     if (d.id == id && d.key == key) return true;
   }

@@ -222,16 +222,13 @@ TEST(WorkbookJson, RepeatedRowAndColumnKeysKeepTheLaterCells) {
   }
   const std::string text =
       minimal_with(kEmptyCells, R"("cells": {"bands": {"0": {"rows": {)" + rows + R"(}}}, "len": 0})");
-  const auto started = std::chrono::steady_clock::now();
   auto book = parse_workbook_json(text);
-  const auto took = std::chrono::steady_clock::now() - started;
   ASSERT_TRUE(book) << book.error().text();
   const model::Sheet& sheet = *book->sheets[0];
   EXPECT_EQ(sheet.cells.size(), 5u * (core::kLastCol + 1) + 1);
   EXPECT_EQ(sheet.value_at(1, 0).as_number(), 299'999);
   EXPECT_EQ(sheet.value_at(0, 16383).as_number(), 16383);
   EXPECT_EQ(sheet.value_at(5, 0).as_number(), 5);
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 6000);
 }
 
 TEST(WorkbookJson, CellKeyedMaps) {

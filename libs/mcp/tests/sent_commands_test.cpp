@@ -14,13 +14,8 @@ namespace tabulon::mcp {
 namespace {
 
 using tabulon::testing::SentObject;
-using tabulon::testing::UnregisteredId;
 using testing::FakeBackend;
 
-// Commands the tools send that have no row yet, and which tool sends them.
-constexpr UnregisteredId kNamedNotRegistered[] = {
-    {"insert.chart", "tool_calls.cpp: insert_chart"},
-};
 
 // Backend methods the tools call that are not commands.
 const std::set<std::string, std::less<>> kBackendMethods = {"engine.commands", "ui.screenshot"};
@@ -122,7 +117,7 @@ TEST(SentCommands, EveryToolAndResourceObjectReadsThroughItsCommandsStruct) {
     for (const auto& [key, property] : tool["inputSchema"]["properties"].items())
       EXPECT_TRUE(given.contains({name, key})) << name << " `" << key << "` is given in no call";
   }
-  tabulon::testing::expect_sent_objects_read(sent, {}, kNamedNotRegistered);
+  tabulon::testing::expect_sent_objects_read(sent, {}, {});
 }
 
 }  // namespace

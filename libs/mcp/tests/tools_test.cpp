@@ -31,15 +31,7 @@ TEST(ToolCatalogue, EqualsTheGoldenFile) {
 
 TEST(ToolCatalogue, Shape) {
   const JsonValue tools = mcp_tool_table();
-  // Tools whose commands have not arrived are not listed.
-  ASSERT_EQ(tools.size(), 20U);
-  for (const std::string_view absent : {"insert_chart"}) {
-    EXPECT_FALSE(std::ranges::any_of(tools, [&](const JsonValue& tool) {
-      return tool["name"] == absent;
-    })) << absent;
-    EXPECT_EQ(validate_tool_arguments(absent, JsonValue::object()).error(),
-              "unknown tool `" + std::string(absent) + "`");
-  }
+  ASSERT_EQ(tools.size(), 21U);
   EXPECT_EQ(tools.front()["name"], "execute_command");
   EXPECT_EQ(tools.back()["name"], "list_functions");
   std::vector<std::string> read_only;

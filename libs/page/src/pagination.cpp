@@ -31,7 +31,10 @@ class LineWalk {
  public:
   LineWalk(const model::LineMap& map, double default_size) : map_(map), default_(default_size), at_(map.begin()) {}
   double size(std::uint32_t line) {
-    if (at_ != map_.end() && at_->first > line) at_ = map_.lower_bound(line);
+    // Searched again only when asked for an earlier line: between two records the next
+    // one lies ahead, and searching for it at every line cost a tree descent per line.
+    if (line < last_) at_ = map_.lower_bound(line);
+    last_ = line;
     while (at_ != map_.end() && at_->first < line) ++at_;
     if (at_ != map_.end() && at_->first == line) return model::effective_size(at_->second, default_);
     return default_;
@@ -41,6 +44,7 @@ class LineWalk {
   const model::LineMap& map_;
   double default_;
   model::LineMap::const_iterator at_;
+  std::uint32_t last_ = 0;
 };
 
 double lines_total(const model::LineMap& map, double default_size, std::uint32_t first, std::uint32_t last) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tabulon/core/date_serial.hpp"
+#include "tabulon/model/workbook.hpp"
+#include "tabulon/page/pagination.hpp"
+#include "tabulon/pdf/pdf.hpp"
+
 namespace tabulon::page {
 namespace {
 
@@ -87,6 +92,87 @@ TEST(HeaderFooterCodes, AtMostTwentyLines) {
   const auto lines = hf_section_lines(text);
   ASSERT_EQ(lines.size(), 20u);
   EXPECT_EQ(lines.back(), "line\nline\nline\nline\nline\nline\n");
+}
+
+TEST(HeaderFooterTimes, DateAndTimeTexts) {
+  const double at = 46372.0 + (14 * 60 + 5) / 1440.0;  // 16 December 2026, 14:05
+  for (const bool date1904 : {false, true}) {
+    const HeaderFooterTimes times = hf_date_time_text_at(at, date1904);
+    EXPECT_EQ(times.date_text, "12/16/2026") << date1904;
+    EXPECT_EQ(times.time_text, "2:05 PM") << date1904;
+  }
+  EXPECT_EQ(hf_date_time_text_at(std::nullopt, false).date_text, "10/7/2026");
+  EXPECT_EQ(hf_date_time_text_at(std::nullopt, false).time_text, "12:00 PM");
+
+  // The clock is read as TODAY() reads it, so a header printed just before midnight shows
+  // the day it is printed on.
+  const core::ScopedFixedClock clock((at - 25569.0) * 86'400'000.0);
+  model::Workbook book;
+  EXPECT_EQ(hf_date_time_text(book).date_text, "12/16/2026");
+  book.date_system = core::DateSystem::D1904;
+  EXPECT_EQ(hf_date_time_text(book).time_text, "2:05 PM");
+}
+
+PrintLayout letter_layout() {
+  PrintLayout layout;
+  layout.margins = {50.4f, 50.4f, 54, 54};
+  layout.header = 21.6f;
+  layout.footer = 21.6f;
+  return layout;
+}
+
+TEST(HeaderFooterPlacement, SectionsAlignAndLinesStack) {
+  PrintLayout layout = letter_layout();
+  layout.settings.header = "&LLeft&C  &RRight\nTwo";
+  layout.settings.footer = "&B&12Page &P\nof &N";
+  HeaderFooterContext context;
+  context.page = 2;
+  context.pages = 4;
+  const std::vector<HeaderFooterLine> lines = hf_place(layout, context, false);
+  ASSERT_EQ(lines.size(), 5u);  // the blank centre is not drawn
+
+  EXPECT_EQ(lines[0].text, "Left");
+  EXPECT_FLOAT_EQ(lines[0].x, 50.4f);
+  EXPECT_FLOAT_EQ(lines[0].y, 21.6f + 8);
+  EXPECT_EQ(lines[0].font_index, 0);
+  EXPECT_EQ(lines[2].text, "Two");
+  EXPECT_FLOAT_EQ(lines[2].x, 612 - 50.4f - pdf::text_width(0, 10, "Two"));
+  EXPECT_FLOAT_EQ(lines[2].y, 21.6f + 8 + 12);
+
+  const float size = 12;
+  EXPECT_EQ(lines[3].text, "Page 2");
+  EXPECT_EQ(lines[3].font_index, 1);
+  EXPECT_FLOAT_EQ(lines[3].size, size);
+  EXPECT_FLOAT_EQ(lines[3].x, (612 - pdf::text_width(1, size, "Page 2")) / 2);
+  EXPECT_FLOAT_EQ(lines[3].y, 792 - 21.6f - 0.22f * size - 1.2f * size);
+  EXPECT_EQ(lines[4].text, "of 4");
+  EXPECT_FLOAT_EQ(lines[4].y, 792 - 21.6f - 0.22f * size);
+}
+
+TEST(HeaderFooterPlacement, FirstAndEvenPagesTakeTheirOwnTexts) {
+  PrintLayout layout = letter_layout();
+  layout.settings.header = "odd";
+  layout.settings.even_header = "even";
+  layout.settings.first_header = "first";
+  layout.settings.different_first = true;
+  layout.settings.different_odd_even = true;
+  struct Case {
+    std::int64_t page;
+    bool first_of_sheet;
+    std::string_view drawn;
+  };
+  for (const Case& c : {Case{1, true, "first"}, Case{4, true, "first"}, Case{2, false, "even"}, Case{3, false, "odd"}}) {
+    HeaderFooterContext context;
+    context.page = c.page;
+    const std::vector<HeaderFooterLine> lines = hf_place(layout, context, c.first_of_sheet);
+    ASSERT_EQ(lines.size(), 1u) << c.page;
+    EXPECT_EQ(lines[0].text, c.drawn) << c.page;
+  }
+  layout.settings.different_first = false;
+  layout.settings.even_header.clear();
+  HeaderFooterContext even;
+  even.page = 2;
+  EXPECT_TRUE(hf_place(layout, even, true).empty());  // an empty even header draws nothing
 }
 
 }  // namespace

@@ -172,6 +172,16 @@ void circle(PdfPage& page, float cx, float cy, float r, std::optional<std::uint3
   append_line(page, text + paint_operator(fill.has_value(), stroke.has_value()));
 }
 
+void arc_points(float cx, float cy, float r, float a0, float a1, std::uint32_t n, std::uint32_t first,
+                std::uint32_t last, std::vector<Point>& out) {
+  // Single precision throughout, in this order, so every page draws the same points.
+  const float steps = static_cast<float>(n);
+  for (std::uint64_t i = first; i <= last; ++i) {
+    const float angle = a0 + ((a1 - a0) * static_cast<float>(i)) / steps;
+    out.push_back({cx + r * std::sin(angle), cy - r * std::cos(angle)});
+  }
+}
+
 void draw_text(PdfPage& page, float x, float y, float size, int font_index, std::uint32_t color,
                std::string_view utf8, float angle) {
   if (utf8.empty() || !finite(x) || !finite(y) || !finite(size) || size <= 0 || !room(page)) return;

@@ -10,6 +10,20 @@ namespace {
 
 constexpr std::uint32_t kRed = 0x0000FF;
 
+TEST(PdfDraw, ArcPointsTurnClockwiseFromTheTop) {
+  std::vector<Point> points;
+  arc_points(10, 10, 2, 0, std::numbers::pi_v<float> / 2, 2, 0, 2, points);
+  ASSERT_EQ(points.size(), 3u);
+  const float h = 2 * std::sin(std::numbers::pi_v<float> / 4);
+  const Point want[] = {{10, 8}, {10 + h, 10 - h}, {12, 10}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(points[i].x, want[i].x, 1e-5f) << i;
+    EXPECT_NEAR(points[i].y, want[i].y, 1e-5f) << i;
+  }
+  arc_points(0, 0, 1, 0, 1, 4, 3, 2, points);
+  EXPECT_EQ(points.size(), 3u);
+}
+
 TEST(PdfDraw, PageSizesAreClamped) {
   PdfDocument doc;
   const PdfPage& small = add_page(doc, 2, 20'000);

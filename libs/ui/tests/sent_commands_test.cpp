@@ -17,7 +17,6 @@ using tabulon::testing::UnregisteredId;
 constexpr UnregisteredId kNamedNotRegistered[] = {
     {"file.exportPdf", "router.cpp: a picked path, the bytes to the host"},
     {"file.print", "router.cpp: the print view"},
-    {"insert.chart", "router.cpp: the new chart selected"},
     {"object.move", "router.cpp: a text-box edit stored first"},
     {"object.delete", "router.cpp: a text-box edit stored first"},
     {"view.newWindow", "router.cpp: a text-box edit stored first"},

@@ -111,25 +111,30 @@ TEST(XlsbStrings, WideAndRichStrings) {
     return out;
   };
   {
-    XlsbCursor cursor(le32(0));
+    const std::string cursor_bytes = le32(0);
+    XlsbCursor cursor(cursor_bytes);
     auto text = cursor.read_wide_string(kXlsbCellTextUnits, false);
     ASSERT_TRUE(text && *text);
     EXPECT_EQ(**text, "");
   }
   {
-    XlsbCursor nullable(le32(0xFFFFFFFF));
+    const std::string nullable_bytes = le32(0xFFFFFFFF);
+    XlsbCursor nullable(nullable_bytes);
     auto absent = nullable.read_wide_string(kXlsbRelIdUnits, true);
     ASSERT_TRUE(absent);
     EXPECT_FALSE(*absent);
-    XlsbCursor plain(le32(0xFFFFFFFF));
+    const std::string plain_bytes = le32(0xFFFFFFFF);
+    XlsbCursor plain(plain_bytes);
     auto refused = plain.read_wide_string(kXlsbCellTextUnits, false);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), XlsxError::too_large("XLSB string length exceeds its limit"));
-    XlsbCursor long_name(xlsb_wstr(std::string(32, 'a')));
+    const std::string long_name_bytes = xlsb_wstr(std::string(32, 'a'));
+    XlsbCursor long_name(long_name_bytes);
     EXPECT_EQ(long_name.read_wide_string(kXlsbSheetNameUnits, false).error().kind, XlsxErrorKind::TooLarge);
   }
   {
-    XlsbCursor pair(utf16({0xD83D, 0xDE00}));
+    const std::string pair_bytes = utf16({0xD83D, 0xDE00});
+    XlsbCursor pair(pair_bytes);
     EXPECT_EQ(**pair.read_wide_string(10, false), "\xF0\x9F\x98\x80");
     for (const std::string& bad : {utf16({0xDE00}), utf16({0xD83D}), utf16({0xD83D, 0x41})}) {
       XlsbCursor cursor(bad);
@@ -144,12 +149,14 @@ TEST(XlsbStrings, WideAndRichStrings) {
     XlsbCursor with(phonetic);
     EXPECT_EQ(*with.read_rich_string(), "ab");
     EXPECT_TRUE(with.expect_end());
-    XlsbCursor without(byte(0) + xlsb_wstr("ab") + zeros(5));
+    const std::string without_bytes = byte(0) + xlsb_wstr("ab") + zeros(5);
+    XlsbCursor without(without_bytes);
     EXPECT_EQ(*without.read_rich_string(), "ab");
     EXPECT_EQ(without.expect_end().error().message, "XLSB: unexpected bytes after record payload");
   }
   {
-    XlsbCursor nan(le32(0) + le32(0x7FF80000));
+    const std::string nan_bytes = le32(0) + le32(0x7FF80000);
+    XlsbCursor nan(nan_bytes);
     EXPECT_EQ(nan.read_f64().error().message, "XLSB: nonfinite numeric value");
   }
 }

@@ -294,8 +294,8 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
     }
   };
   if (threads > 1 && count >= kMinParallelMembers) {
-    if (!member_pool_) member_pool_ = std::make_unique<detail::WorkerPool>(threads);
-    member_pool_->run(job);
+    if (!member_pool_) member_pool_ = std::make_unique<detail::PoolLease>(threads);
+    (*member_pool_)->run(job);
   } else {
     job(0);
   }

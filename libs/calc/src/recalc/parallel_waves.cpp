@@ -486,8 +486,8 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double ser
     };
     const bool handed_out = slots.size() >= kMinParallelLevel;
     if (handed_out) {
-      if (!member_pool_) member_pool_ = std::make_unique<detail::WorkerPool>(threads);
-      member_pool_->run(job);
+      if (!member_pool_) member_pool_ = std::make_unique<detail::PoolLease>(threads);
+      (*member_pool_)->run(job);
     } else {
       job(0);
     }

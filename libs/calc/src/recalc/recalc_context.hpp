@@ -34,6 +34,7 @@ namespace tabulon::calc {
 
 namespace detail {
 class WorkerPool;
+class PoolLease;
 }
 class MemberProgram;
 
@@ -355,7 +356,7 @@ class RecalcContext final : public EvalContext {
   std::uint32_t running_level_ = 0;
   std::uint64_t level_serial_ = 0;  // names the running level for the workers' memos
   std::shared_mutex cache_mutex_;
-  std::unique_ptr<detail::WorkerPool> member_pool_;  // made once per wave for member loops and levels
+  std::unique_ptr<detail::PoolLease> member_pool_;  // taken once per recalculation for member loops and levels
   std::vector<std::uint32_t> free_levels_;  // a slot's level for runs of free members; kept between runs
 };
 

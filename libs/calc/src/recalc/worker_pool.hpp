@@ -2,11 +2,15 @@
 //
 //   WorkerPool pool(threads);
 //   pool.run([&](unsigned worker) { /* take pieces of the work until none are left */ });
+//
+//   PoolLease lease(threads);  // the process's kept pool when free, else one of its own
+//   lease->run(job);
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -82,6 +86,26 @@ class WorkerPool {
   std::size_t busy_ = 0;
   std::uint64_t generation_ = 0;
   bool stopping_ = false;
+};
+
+// The process keeps one pool, so that recalculations that hand out work do not each start
+// and join their own threads: on a busy machine that cost more than a small level's
+// formulas. A recalculation that finds it taken (another thread's, or one nested in this
+// thread's) gets a pool of its own, as before.
+class PoolLease {
+ public:
+  explicit PoolLease(unsigned workers);
+  ~PoolLease();
+  PoolLease(const PoolLease&) = delete;
+  PoolLease& operator=(const PoolLease&) = delete;
+
+  WorkerPool& operator*() const noexcept { return *pool_; }
+  WorkerPool* operator->() const noexcept { return pool_; }
+
+ private:
+  std::unique_ptr<WorkerPool> own_;
+  WorkerPool* pool_ = nullptr;
+  bool shared_ = false;
 };
 
 }  // namespace tabulon::calc::detail

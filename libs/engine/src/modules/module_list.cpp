@@ -1,5 +1,6 @@
 // The command modules, in registry order. A module adds its table here (and its folder
 // to CMakeLists.txt); see ADDING_COMMANDS.md.
+#include "cmd/charts/charts_commands.hpp"
 #include "cmd/data/data_commands.hpp"
 #include "cmd/edit/edit_commands.hpp"
 #include "cmd/fill/fill_commands.hpp"
@@ -11,6 +12,7 @@
 #include "cmd/review/review_commands.hpp"
 #include "cmd/sheet/sheet_commands.hpp"
 #include "cmd/slicer/slicer_commands.hpp"
+#include "cmd/solver/solver_commands.hpp"
 #include "cmd/tables/tables_commands.hpp"
 #include "cmd/view/view_commands.hpp"
 #include "core/module_list.hpp"
@@ -34,8 +36,10 @@ std::span<const CommandTable> builtin_command_tables() {
       view::view_command_table,
       data::data_command_table,
       slicer::slicer_command_table,
+      solver::solver_command_table,
       review::review_command_table,
       tables::tables_command_table,
+      charts::charts_command_table,
       objects::objects_command_table,
   };
   return kTables;

@@ -322,7 +322,7 @@ TEST(SortCompare, StrictWeakOrderOnRandomKeys) {
       for (std::uint32_t i = 0; i < kLines * specs.size(); ++i) {
         data::SortKeyValue key;
         key.value = values[gen() % std::size(values)];
-        key.order = core::ValueSortKey::of(key.value);
+        key.order = std::make_shared<const core::ValueSortKey>(core::ValueSortKey::of(key.value));
         key.colour = gen() % 3 == 0 ? data::kNoColour : gen() % 4;
         key.list_pos = key.value.is_text() ? (key.value.as_text() == "b" ? 0 : 2) : 2;
         table.push_back(key);
@@ -353,6 +353,34 @@ TEST(SortCompare, StrictWeakOrderOnRandomKeys) {
           EXPECT_LT(order[t - 1], order[t]);  // ties keep their order
         }
       }
+    }
+  }
+}
+
+// A level with few distinct keys is ranked through a table, one with many by sorting: both
+// must order as the comparison does, ties in line order, whatever the mix of kinds.
+TEST(SortCompare, FewAndManyDistinctKeysOrderAlike) {
+  std::mt19937 gen(5);
+  const std::vector<data::SortKeySpec> specs{{"values", std::nullopt, 0, true}, {"values", std::nullopt, 1, false}};
+  for (const std::uint32_t distinct : {3u, 20'000u}) {
+    constexpr std::uint32_t kLines = 30'000;
+    std::vector<data::SortKeyValue> table(kLines * specs.size());
+    for (std::uint32_t line = 0; line < kLines; ++line) {
+      data::SortKeyValue& many = table[line * 2];
+      const std::uint32_t pick = gen() % distinct;
+      many.value = pick % 7 == 0   ? core::Value::text_from_str("t" + std::to_string(pick))
+                   : pick % 11 == 0 ? core::Value()
+                                    : core::Value::number(static_cast<double>(pick) / 3.0 - 1000.0);
+      if (many.value.is_text()) many.order = std::make_shared<const core::ValueSortKey>(core::ValueSortKey::of(many.value));
+      table[line * 2 + 1].value = core::Value::number(static_cast<double>(gen() % 4));
+    }
+    const std::vector<std::uint32_t> order = data::sorted_line_order(specs, table, false);
+    ASSERT_EQ(order.size(), kLines);
+    for (std::uint32_t t = 1; t < kLines; ++t) {
+      const bool later_first = data::line_before(specs, table, false, order[t], order[t - 1]);
+      const bool tie = !later_first && !data::line_before(specs, table, false, order[t - 1], order[t]);
+      ASSERT_FALSE(later_first) << distinct << " at " << t;
+      if (tie) ASSERT_LT(order[t - 1], order[t]) << distinct << " at " << t;
     }
   }
 }

@@ -116,5 +116,24 @@ TEST(SolverParams, Reports) {
   EXPECT_FALSE(*parse_reports("data.solver", JsonValue::object()));
 }
 
+TEST(SolverParams, RunOptionClamps) {
+  const struct {
+    JsonValue params;
+    std::uint64_t evaluations;
+    double optimality;
+  } cases[] = {
+      {JsonValue::object(), 20000, 0},
+      {{{"maxEvaluations", 0.5}, {"integerOptimality", 150}}, 20000, 1},
+      {{{"maxEvaluations", 1e9}, {"integerOptimality", -5}}, 200000, 0},
+      {{{"maxEvaluations", 77.9}, {"integerOptimality", 12.5}}, 77, 0.125},
+      {{{"maxEvaluations", "500"}, {"integerOptimality", "5"}}, 20000, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.params.dump());
+    EXPECT_EQ(evaluation_limit_param(c.params), c.evaluations);
+    EXPECT_DOUBLE_EQ(integer_optimality_param(c.params), c.optimality);
+  }
+}
+
 }  // namespace
 }  // namespace tabulon::engine::solver

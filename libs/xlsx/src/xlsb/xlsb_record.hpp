@@ -53,6 +53,8 @@ class XlsbRecordReader {
 class XlsbCursor {
  public:
   explicit XlsbCursor(std::string_view payload) : rest_(payload) {}
+  // The cursor reads the bytes where they lie: a temporary string would be gone before it.
+  explicit XlsbCursor(std::string&&) = delete;
 
   [[nodiscard]] XlsxResult<std::uint8_t> read_u8();
   [[nodiscard]] XlsxResult<std::uint16_t> read_u16();

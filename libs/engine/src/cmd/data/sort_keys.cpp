@@ -1,6 +1,7 @@
 #include "cmd/data/sort_keys.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <numeric>
 #include <random>
@@ -75,7 +76,7 @@ core::Ordering compare_values(const SortKeyValue& x, const SortKeyValue& y, bool
     case kNumber:
       return three_way(core::number_sort_key(x.value.as_number()), core::number_sort_key(y.value.as_number()));
     case kText: {
-      const std::weak_ordering w = x.order <=> y.order;
+      const std::weak_ordering w = *x.order <=> *y.order;
       if (w != 0) return w < 0 ? core::Ordering::Less : core::Ordering::Greater;
       return match_case ? case_order_cmp(x.value.as_text(), y.value.as_text()) : core::Ordering::Equal;
     }
@@ -144,7 +145,7 @@ void rank_texts(const std::vector<SortKeyValue>& table, std::size_t levels, std:
   const auto less = [&](std::uint32_t a, std::uint32_t b) {
     const SortKeyValue& x = table[a * levels + k];
     const SortKeyValue& y = table[b * levels + k];
-    const std::weak_ordering w = x.order <=> y.order;
+    const std::weak_ordering w = *x.order <=> *y.order;
     if (w != 0) return w < 0;
     return match_case && case_order_cmp(x.value.as_text(), y.value.as_text()) == core::Ordering::Less;
   };
@@ -156,37 +157,73 @@ void rank_texts(const std::vector<SortKeyValue>& table, std::size_t levels, std:
   }
 }
 
+// A line's place at one level: the class (blanks last) and the order within it.
+struct LevelKey {
+  std::uint8_t major = 0;
+  std::uint64_t minor = 0;
+  friend bool operator==(const LevelKey&, const LevelKey&) = default;
+  friend bool operator<(const LevelKey& a, const LevelKey& b) {
+    return a.major != b.major ? a.major < b.major : a.minor < b.minor;
+  }
+};
+
+// Distinct keys of a level while there are few: key columns often hold a handful of
+// categories, and ranking them is then a table lookup per line instead of a sort.
+class FewKeys {
+ public:
+  static constexpr std::size_t kMost = 4096;
+  // The slot of the key, or kFull once more than kMost distinct keys were seen.
+  static constexpr std::uint32_t kFull = 0xFFFFFFFFu;
+  std::uint32_t slot(const LevelKey& key) {
+    std::size_t at = hash(key) & (kTable - 1);
+    for (;;) {
+      std::uint32_t& entry = table_[at];
+      if (entry == 0) {
+        if (keys_.size() == kMost) return kFull;
+        keys_.push_back(key);
+        entry = static_cast<std::uint32_t>(keys_.size());
+        return entry - 1;
+      }
+      if (keys_[entry - 1] == key) return entry - 1;
+      at = (at + 1) & (kTable - 1);
+    }
+  }
+  [[nodiscard]] const std::vector<LevelKey>& keys() const noexcept { return keys_; }
+
+ private:
+  static constexpr std::size_t kTable = 4 * kMost;  // a power of two, at most a quarter full
+  static std::size_t hash(const LevelKey& key) noexcept {
+    // Every bit mixed: numbers' keys differ only in their high bits.
+    std::uint64_t h = key.minor ^ (std::uint64_t{key.major} << 56);
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+  }
+  std::vector<std::uint32_t> table_ = std::vector<std::uint32_t>(kTable, 0);  // 1 + index into keys_, 0 free
+  std::vector<LevelKey> keys_;
+};
+
 // Writes the dense rank of every line at level k into ranks[line * levels + k]; returns the
 // largest rank.
 std::uint32_t level_ranks(const SortKeySpec& spec, const std::vector<SortKeyValue>& table, std::size_t levels,
                           std::size_t k, bool match_case, std::vector<std::uint32_t>& ranks) {
   const auto lines = static_cast<std::uint32_t>(table.size() / levels);
-  struct Entry {
-    std::uint8_t major;
-    std::uint64_t minor;
-    std::uint32_t line;
-  };
   std::vector<std::uint64_t> minor(lines, 0);
-  std::vector<Entry> entries(lines);
   const KeyKind kind = kind_of(spec);
   if (kind == KeyKind::Values) rank_texts(table, levels, k, match_case, lines, minor);
-  for (std::uint32_t line = 0; line < lines; ++line) {
+  const auto key_of = [&](std::uint32_t line) {
     const SortKeyValue& key = table[line * levels + k];
-    Entry& e = entries[line];
-    e.line = line;
+    LevelKey e;
     if (kind == KeyKind::Colour) {
-      e.major = 0;
       e.minor = spec.descending ? ~std::uint64_t{key.colour} : key.colour;
-      continue;
+      return e;
     }
     const ValueClass cls = class_of(key.value);
     if (cls == kBlank) {
       e.major = 255;  // blanks last in both directions
-      e.minor = 0;
-      continue;
+      return e;
     }
     if (kind == KeyKind::CustomList) {
-      e.major = 0;
       e.minor = key.list_pos;
     } else {
       e.major = cls;
@@ -198,16 +235,53 @@ std::uint32_t level_ranks(const SortKeySpec& spec, const std::vector<SortKeyValu
       e.major = static_cast<std::uint8_t>(kArray - e.major);
       e.minor = ~e.minor;
     }
+    return e;
+  };
+
+  FewKeys few;
+  std::vector<std::uint32_t> slots(lines);
+  bool is_few = true;
+  for (std::uint32_t line = 0; line < lines && is_few; ++line) {
+    slots[line] = few.slot(key_of(line));
+    is_few = slots[line] != FewKeys::kFull;
   }
-  std::ranges::sort(entries, [](const Entry& a, const Entry& b) {
-    return a.major != b.major ? a.major < b.major : a.minor < b.minor;
-  });
+  if (is_few) {
+    const std::vector<LevelKey>& keys = few.keys();
+    std::vector<std::uint32_t> by_order(keys.size());
+    std::iota(by_order.begin(), by_order.end(), 0u);
+    std::ranges::sort(by_order, [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+    std::vector<std::uint32_t> rank_of(keys.size());
+    for (std::uint32_t i = 0; i < by_order.size(); ++i) rank_of[by_order[i]] = i;  // distinct: dense already
+    for (std::uint32_t line = 0; line < lines; ++line) ranks[line * levels + k] = rank_of[slots[line]];
+    return keys.empty() ? 0 : static_cast<std::uint32_t>(keys.size() - 1);
+  }
+
+  struct Entry {
+    LevelKey key;
+    std::uint32_t line;
+  };
+  std::vector<Entry> entries(lines);
+  for (std::uint32_t line = 0; line < lines; ++line) entries[line] = {key_of(line), line};
+  std::ranges::sort(entries, [](const Entry& a, const Entry& b) { return a.key < b.key; });
   std::uint32_t rank = 0;
   for (std::uint32_t i = 0; i < lines; ++i) {
-    if (i > 0 && (entries[i].major != entries[i - 1].major || entries[i].minor != entries[i - 1].minor)) ++rank;
+    if (i > 0 && !(entries[i].key == entries[i - 1].key)) ++rank;
     ranks[entries[i].line * levels + k] = rank;
   }
   return rank;
+}
+
+// Orders lines by their packed keys, ties in line order: a stable radix sort over the bits
+// the keys use, a byte at a time from the lowest.
+void radix_order(std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed, int bits) {
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> spare(keyed.size());
+  for (int shift = 0; shift < bits; shift += 8) {
+    std::array<std::size_t, 257> at{};
+    for (const auto& [key, line] : keyed) ++at[((key >> shift) & 0xFF) + 1];
+    for (std::size_t d = 1; d < at.size(); ++d) at[d] += at[d - 1];
+    for (const auto& entry : keyed) spare[at[(entry.first >> shift) & 0xFF]++] = entry;
+    keyed.swap(spare);
+  }
 }
 
 }  // namespace
@@ -231,6 +305,12 @@ std::vector<SortKeyValue> collect_sort_keys(const model::Workbook& workbook, con
       }
     }
   }
+  std::vector<KeyKind> kinds;
+  std::vector<std::uint8_t> by_colour;  // 0 none, 1 cell colour, 2 font colour
+  for (const SortKeySpec& spec : specs) {
+    kinds.push_back(kind_of(spec));
+    by_colour.push_back(spec.by == "cellColor" ? 1 : spec.by == "fontColor" ? 2 : 0);
+  }
   for (std::uint64_t line = first; line <= last; ++line) {
     for (std::size_t k = 0; k < specs.size(); ++k) {
       const SortKeySpec& spec = specs[k];
@@ -238,14 +318,16 @@ std::vector<SortKeyValue> collect_sort_keys(const model::Workbook& workbook, con
       const std::uint32_t col = by_columns ? static_cast<std::uint32_t>(line) : spec.index;
       SortKeyValue& key = table[(line - first) * specs.size() + k];
       if (!walk_columns && row <= core::kLastRow && col <= core::kLastCol) key.value = sheet.value_at(row, col);
-      const KeyKind kind = kind_of(spec);
-      if (kind == KeyKind::Values && key.value.is_text()) key.order = core::ValueSortKey::of(key.value);
+      const KeyKind kind = kinds[k];
+      if (kind == KeyKind::Values && key.value.is_text()) {
+        key.order = std::make_shared<const core::ValueSortKey>(core::ValueSortKey::of(key.value));
+      }
       if (kind == KeyKind::CustomList) key.list_pos = list_position(key.value, *spec.custom_list);
-      if (spec.by == "cellColor" || spec.by == "fontColor") {
+      if (by_colour[k] != 0) {
         const model::Style& style = (row <= core::kLastRow && col <= core::kLastCol)
                                         ? display::cell_style(workbook, sheet, row, col)
                                         : workbook.styles.get(0);
-        key.colour = colour_number(spec.by == "cellColor" ? style.fill.fg : style.font.color, workbook.theme);
+        key.colour = colour_number(by_colour[k] == 1 ? style.fill.fg : style.font.color, workbook.theme);
       }
     }
   }
@@ -301,7 +383,7 @@ std::vector<std::uint32_t> sorted_line_order(const std::vector<SortKeySpec>& spe
       }
       keyed[line] = {key, line};
     }
-    std::ranges::sort(keyed);
+    radix_order(keyed, bits);
     for (std::uint32_t t = 0; t < lines; ++t) order[t] = keyed[t].second;
   } else {
     std::iota(order.begin(), order.end(), 0u);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +33,7 @@ inline constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;
 /// The key of one line for one level.
 struct SortKeyValue {
   core::Value value;
-  core::ValueSortKey order;
+  std::shared_ptr<const core::ValueSortKey> order;  ///< texts' only: a key per cell would triple the table
   std::uint32_t colour = 0;     ///< 0xRRGGBB, kNoColour, or 0 for keys by value
   std::uint32_t list_pos = 0;   ///< position in the custom list; its size when not in it
 };

@@ -1,5 +1,5 @@
 // cell.set, range.setValues and range.fill: typed content into cells, inside the edit
-// transaction.
+// transaction; insert.symbol, which types one more character into the active cell.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -320,6 +320,27 @@ EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) 
   return JsonValue();
 }
 
+struct SymbolParams {
+  std::optional<std::string> symbol;
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table("SymbolParams", {param<&SymbolParams::symbol>("char")});
+    return table.spec();
+  }
+};
+
+// The character goes at the end of the active cell's text as it is shown for editing, and
+// the result is entered as if typed: a formula stays a formula, or fails as one.
+EngineResult<JsonValue> run_insert_symbol(Engine& engine, const JsonValue& params) {
+  TB_TRY(const SymbolParams p, read_params<SymbolParams>(params));
+  TB_TRY(const Document* doc, engine.active_document());
+  const model::Workbook& workbook = *doc->workbook;
+  const core::CellRef cell = doc->selection.active;
+  const model::Sheet* sheet = workbook.sheet(workbook.active_sheet);
+  std::string text = sheet != nullptr ? sheet->edit_text_at(cell.row, cell.col) : std::string();
+  text += p.symbol.value_or("");
+  return engine.execute("cell.set", JsonValue{{"cell", cell.to_a1()}, {"input", std::move(text)}});
+}
+
 }  // namespace
 
 namespace edit {
@@ -337,6 +358,9 @@ std::vector<CommandSpec> cell_entry_rows() {
       {.shortcut = "Ctrl+Enter", .id = "range.fill", .label = "Fill Range With Input",
        .params = "{range?, input}: enters the same input in every selected cell (relative formulas adjust)",
        .enabled = enabled_when_workbook_open, .run = run_range_fill, .params_spec = &FillParams::record_spec},
+      {.id = "insert.symbol", .label = "Symbol", .menu = {"Insert", "Symbols"},
+       .params = R"({char: "€"} (inserted at the end of the active cell's text))", .enabled = enabled_when_workbook_open,
+       .run = run_insert_symbol, .params_spec = &SymbolParams::record_spec},
   };
 }
 

@@ -1,6 +1,6 @@
 // "home.borders": a preset drawn on every rectangle of the target, each position taking the
 // lines its place in the rectangle (top, bottom, left, right) calls for. "none" also clears
-// the facing edges of the cells just outside.
+// the facing edges of the cells just outside. "home.drawBorder" names an edge and runs it.
 #include <array>
 #include <unordered_map>
 
@@ -122,6 +122,33 @@ EngineResult<JsonValue> run_borders(Engine& engine, const JsonValue& params) {
   return commit_home_borders(engine, target, preset);
 }
 
+/// A border drawn along one edge of the range, or on every line of it.
+struct DrawBorderParams : CellTarget {
+  std::optional<std::string> edge;
+  std::optional<std::string> style;
+  std::optional<ColorParam> color;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = DrawBorderParams;
+    return describe_params<P>("DrawBorderParams", target_params<P>(),
+                              {param<&P::edge>("edge"), param<&P::style>("style"), param<&P::color>("color")});
+  }
+};
+
+// The edge becomes a preset of "home.borders", which draws it; any other word is the grid.
+EngineResult<JsonValue> run_draw_border(Engine& engine, const JsonValue& params) {
+  TB_TRY(const DrawBorderParams p, read_params<DrawBorderParams>(params));
+  constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kEdges = {
+      {{"top", "top"}, {"left", "left"}, {"right", "right"}, {"bottom", "bottom"}, {"outline", "outside"}}};
+  std::string_view preset = "all";
+  for (const auto& [edge, word] : kEdges) {
+    if (p.edge == edge) preset = word;
+  }
+  JsonValue forwarded = params.is_object() ? params : JsonValue::object();
+  forwarded.erase("edge");
+  forwarded["preset"] = preset;
+  return engine.execute("home.borders", std::move(forwarded));
+}
+
 }  // namespace
 
 std::vector<CommandSpec> border_rows() {
@@ -131,6 +158,9 @@ std::vector<CommandSpec> border_rows() {
                  "topBottom|topThickBottom|topDoubleBottom|insideHorizontal|insideVertical|inside|diagonalDown|"
                  "diagonalUp, style?: thin|medium|thick|dashed|dotted|double|hair…, color?}",
        .enabled = enabled_when_workbook_open, .run = run_borders, .params_spec = &BorderParams::record_spec},
+      {.id = "home.drawBorder", .label = "Draw Border", .menu = {"Home", "Font"},
+       .params = "{range, edge: top|bottom|left|right|outline|grid, style?, color?}",
+       .enabled = enabled_when_workbook_open, .run = run_draw_border, .params_spec = &DrawBorderParams::record_spec},
   };
 }
 

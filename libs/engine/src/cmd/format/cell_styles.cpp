@@ -195,6 +195,39 @@ EngineResult<JsonValue> run_cell_style(Engine& engine, const JsonValue& params) 
   });
 }
 
+/// A named style taken from a cell: `fromCell` on the active sheet, else the active cell.
+struct NewCellStyleParams {
+  std::optional<std::string> name;
+  AnyParam from_cell;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = NewCellStyleParams;
+    static const jsonbook::RecordTable table("NewCellStyleParams",
+                                             {param<&P::name>("name"), param<&P::from_cell>("fromCell")});
+    return table.spec();
+  }
+};
+
+// A later style of the same name, in any letter case, replaces the earlier one and goes last.
+EngineResult<JsonValue> run_new_cell_style(Engine& engine, const JsonValue& params) {
+  TB_TRY(const NewCellStyleParams p, read_params<NewCellStyleParams>(params));
+  if (!p.name) return std::unexpected(EngineError::invalid_params_here("missing `name`"));
+  TB_TRY(const Document* doc, engine.active_document());
+  const model::Workbook& workbook = *doc->workbook;
+  const model::Sheet* sheet = workbook.sheet(workbook.active_sheet);
+  if (sheet == nullptr) return std::unexpected(EngineError::no_workbook());
+  TB_TRY(const std::optional<core::CellRef> given, resolve_cell(engine, p.from_cell, "fromCell", workbook.active_sheet));
+  const core::CellRef from = given.value_or(doc->selection.active);
+  const model::Style style = workbook.styles.get(sheet->style_index_at(from.row, from.col));
+  const std::string& name = *p.name;
+  TB_TRY_STATUS(engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    std::erase_if(txn.workbook.cell_styles,
+                  [&](const auto& named) { return core::eq_ignore_ascii_case(named.first, name); });
+    txn.workbook.cell_styles.emplace_back(name, style);
+    return JsonValue(nullptr);
+  }));
+  return JsonValue{{"name", name}};
+}
+
 }  // namespace
 
 std::vector<CommandSpec> cell_style_rows() {
@@ -202,6 +235,9 @@ std::vector<CommandSpec> cell_style_rows() {
       {.id = "home.cellStyle", .label = "Cell Styles", .menu = {"Home", "Styles"},
        .params = R"({range?, name: "Good"|"Bad"|"Neutral"|"Heading 1"|"Title"|"Total"|"Accent1"…|"Normal"})",
        .enabled = enabled_when_workbook_open, .run = run_cell_style, .params_spec = &NameParams::record_spec},
+      {.id = "home.newCellStyle", .label = "New Cell Style…", .menu = {"Home", "Styles"},
+       .params = R"({name, fromCell?: "A1" (default: active cell)})", .enabled = enabled_when_workbook_open,
+       .run = run_new_cell_style, .params_spec = &NewCellStyleParams::record_spec},
   };
 }
 

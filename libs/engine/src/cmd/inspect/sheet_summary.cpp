@@ -16,10 +16,21 @@ JsonValue optional_a1(const std::optional<core::RangeRef>& range) {
   return range ? JsonValue(range->to_a1()) : JsonValue(nullptr);
 }
 
+// A trend line's kind, with the order or period of the kinds that have one: Polynomial(3).
+std::string trendline_kind_text(const model::TrendlineKind& kind) {
+  std::string text = kTrendlineKinds[kind.kind.index()];
+  if (const auto* p = std::get_if<model::TrendlineKind::Polynomial>(&kind.kind)) {
+    text += "(" + std::to_string(p->order) + ")";
+  } else if (const auto* m = std::get_if<model::TrendlineKind::MovingAverage>(&kind.kind)) {
+    text += "(" + std::to_string(m->period) + ")";
+  }
+  return text;
+}
+
 JsonValue chart_json(const model::Chart& chart) {
   JsonValue trendlines = JsonValue::array();
   for (const model::Series& series : chart.series) {
-    for (const model::Trendline& line : series.trendlines) trendlines.push_back(kTrendlineKinds[line.kind.kind.index()]);
+    for (const model::Trendline& line : series.trendlines) trendlines.push_back(trendline_kind_text(line.kind));
   }
   const auto kind = static_cast<std::size_t>(chart.kind);
   return {{"id", chart.id},

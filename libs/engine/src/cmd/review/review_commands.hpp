@@ -1,5 +1,6 @@
-// The review module: sheet and workbook protection, allow-edit ranges, comment navigation
-// and conversion, workbook statistics, the accessibility check, and the proofing tools.
+// The review module: sheet and workbook protection, allow-edit ranges, notes and threaded
+// comments with their navigation and conversion, workbook statistics, the accessibility
+// check, and the proofing tools.
 // Each handler file holds its commands' rows; the module table gathers them.
 #pragma once
 
@@ -16,8 +17,9 @@ namespace tabulon::engine::review {
 [[nodiscard]] std::vector<CommandSpec> review_command_table();
 
 // Each file's rows, in listing order: protection.cpp, statistics.cpp, edit_ranges.cpp,
-// accessibility.cpp, comments.cpp, spelling.cpp.
-CommandRows protection_rows, statistics_rows, edit_range_rows, accessibility_rows, comment_rows, spelling_rows;
+// accessibility.cpp, comments.cpp, notes.cpp, spelling.cpp.
+CommandRows protection_rows, statistics_rows, edit_range_rows, accessibility_rows, comment_rows, note_rows,
+    spelling_rows;
 
 /// A new SHA-512 hash of the password over 16 random bytes, so that two protections with one
 /// password never share a hash; the salt is stored with the hash.

@@ -1,5 +1,7 @@
 #include "cmd/solver/simplex.hpp"
 
+#include "cmd/solver/solver_methods.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -378,15 +380,30 @@ SolveOutcome branch_and_bound(const std::vector<double>& lower, const std::vecto
 
 SolveOutcome solve(SolverContext& context, SolverGoal goal, double target, SolverMethod method,
                    std::span<const double> start, const std::vector<double>& lower, const std::vector<double>& upper,
-                   const std::vector<std::uint8_t>& integer, double optimality) {
+                   const std::vector<std::uint8_t>& integer, double optimality, const EvolutionaryOptions& options) {
   for (std::size_t i = 0; i < std::min(lower.size(), upper.size()); ++i) {
     if (lower[i] > upper[i]) return SolveOutcome::of(Result::Infeasible);
   }
-  if (method != SolverMethod::Simplex) return SolveOutcome::of(Result::LimitWithoutFeasible);
+  const bool has_integers = std::ranges::any_of(integer, [](std::uint8_t f) { return f != 0; });
+  if (method == SolverMethod::Evolutionary) {
+    return evolutionary(context, start, lower, upper, integer, goal, target, options);
+  }
+  if (method == SolverMethod::Grg) {
+    if (!has_integers) return grg_nonlinear(context, start, lower, upper, goal, target);
+    // Each node starts from the caller's point moved into the node's bounds.
+    return branch_and_bound(lower, upper, integer, 200, optimality,
+                            [&](const std::vector<double>& lo, const std::vector<double>& hi) {
+                              std::vector<double> from(start.begin(), start.end());
+                              for (std::size_t i = 0; i < from.size(); ++i) {
+                                if (i < lo.size() && from[i] < lo[i]) from[i] = lo[i];
+                                if (i < hi.size() && from[i] > hi[i]) from[i] = hi[i];
+                              }
+                              return grg_nonlinear(context, from, lo, hi, goal, target);
+                            });
+  }
   LinearBuild built = build_linear_model(context, goal, target, start);
   if (!built.model) return built.outcome;
   built.model->budget = &built.budget;
-  const bool has_integers = std::ranges::any_of(integer, [](std::uint8_t f) { return f != 0; });
   if (!has_integers) return simplex_lp(*built.model, lower, upper);
   const LinearModel& model = *built.model;
   return branch_and_bound(lower, upper, integer, 10000, optimality,

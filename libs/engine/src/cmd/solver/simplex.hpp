@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cmd/solver/solver_core.hpp"
+#include "cmd/solver/solver_model.hpp"
 
 namespace tabulon::engine::solver {
 
@@ -54,10 +55,11 @@ using RelaxationSolver = std::function<SolveOutcome(const std::vector<double>&, 
                                             const std::vector<std::uint8_t>& integer, std::size_t node_limit,
                                             double optimality, const RelaxationSolver& relax);
 
-/// Checks the bounds and runs the method; only the linear method is available here.
+/// Checks the bounds and runs the method: the linear one (branch and bound for integers),
+/// GRG Nonlinear (branch and bound on top for integers) or the Evolutionary search.
 [[nodiscard]] SolveOutcome solve(SolverContext& context, SolverGoal goal, double target, SolverMethod method,
                                  std::span<const double> start, const std::vector<double>& lower,
                                  const std::vector<double>& upper, const std::vector<std::uint8_t>& integer,
-                                 double optimality);
+                                 double optimality, const EvolutionaryOptions& options = {});
 
 }  // namespace tabulon::engine::solver

@@ -49,6 +49,14 @@ std::optional<ModelEvaluation> evaluate_model(SolverContext& context, std::span<
   }
 
   const std::vector<core::Value> values = evaluate_with_edits(context.snapshot, edits, reads);
+  // A recalculation that ran out of its time, or was cancelled, computed nothing usable and
+  // spends the whole budget: the method ends at its limit instead of waiting that long for
+  // every further point.
+  const calc::EvalBudget& budget = context.snapshot.graph.budget;
+  if (context.snapshot.graph.last_out_of_time_count > 0 || (budget.cancel != nullptr && budget.cancel->load())) {
+    context.evaluation_limit = context.evaluations;
+    return std::nullopt;
+  }
   ModelEvaluation out;
   if (objective_cell) {
     out.objective = value_as_number(values[0]);

@@ -298,6 +298,29 @@ std::expected<SolverModel, EngineError> parse_params(const Engine& engine, const
   return parse_params_in(*engine.documents[engine.active].workbook, params);
 }
 
+namespace {
+
+std::optional<double> finite_json_number(const JsonValue& params, const char* key) {
+  if (!params.is_object()) return std::nullopt;
+  const auto it = params.find(key);
+  if (it == params.end() || !it->is_number()) return std::nullopt;
+  const double x = it->get<double>();
+  return std::isfinite(x) ? std::optional(x) : std::nullopt;
+}
+
+}  // namespace
+
+std::uint64_t evaluation_limit_param(const JsonValue& params) {
+  constexpr std::uint64_t kDefault = 20000, kMost = 200000;
+  const auto x = finite_json_number(params, "maxEvaluations");
+  if (!x || *x < 1) return kDefault;
+  return static_cast<std::uint64_t>(std::min(std::trunc(*x), static_cast<double>(kMost)));
+}
+
+double integer_optimality_param(const JsonValue& params) {
+  return std::clamp(finite_json_number(params, "integerOptimality").value_or(0.0), 0.0, 100.0) / 100.0;
+}
+
 std::expected<std::optional<std::vector<SolverReportKind>>, EngineError> parse_reports(std::string_view subject,
                                                                                       const JsonValue& params) {
   if (!params.is_object() || !params.contains("reports")) return std::optional<std::vector<SolverReportKind>>{};

@@ -41,6 +41,10 @@ struct ReferenceCells {
                                                                       const JsonValue& params);
 /// As `parse_params_in` on the active document.
 [[nodiscard]] std::expected<SolverModel, EngineError> parse_params(const Engine& engine, const JsonValue& params);
+/// `maxEvaluations`: a finite number of at least 1, whole and at most 200000; else 20000.
+[[nodiscard]] std::uint64_t evaluation_limit_param(const JsonValue& params);
+/// `integerOptimality` in percent as a fraction: a finite number clamped to 0..100; else 0.
+[[nodiscard]] double integer_optimality_param(const JsonValue& params);
 /// The `reports` list: nothing when absent; errors carry the given subject.
 [[nodiscard]] std::expected<std::optional<std::vector<SolverReportKind>>, EngineError> parse_reports(
     std::string_view subject, const JsonValue& params);

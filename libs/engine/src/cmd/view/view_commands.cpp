@@ -202,7 +202,7 @@ std::vector<CommandSpec> view_command_table() {
        .params = "{viewWidth?, viewHeight?}", .enabled = enabled_when_workbook_open, .run = zoom_to_selection,
        .params_spec = &ZoomToSelectionParams::record_spec},
   };
-  for (CommandTable more : {page_layout_rows, page_setup_rows}) std::ranges::move(more(), std::back_inserter(rows));
+  for (CommandTable more : {page_layout_rows, page_setup_rows, theme_rows}) std::ranges::move(more(), std::back_inserter(rows));
   return rows;
 }
 

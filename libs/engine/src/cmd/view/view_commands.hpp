@@ -11,7 +11,7 @@ namespace tabulon::engine::view {
 
 [[nodiscard]] std::vector<CommandSpec> view_command_table();
 
-// The page-layout rows that follow the view rows: page_layout.cpp, page_setup.cpp.
-CommandRows page_layout_rows, page_setup_rows;
+// The page-layout rows that follow the view rows: page_layout.cpp, page_setup.cpp, themes.cpp.
+CommandRows page_layout_rows, page_setup_rows, theme_rows;
 
 }  // namespace tabulon::engine::view

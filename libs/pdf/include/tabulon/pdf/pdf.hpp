@@ -95,6 +95,12 @@ void polygon(PdfPage& page, std::span<const Point> points, std::optional<std::ui
              std::optional<Stroke> stroke);
 void circle(PdfPage& page, float cx, float cy, float r, std::optional<std::uint32_t> fill,
             std::optional<Stroke> stroke);
+/// Appends the points of an arc, one per step i from `first` to `last` (none when first >
+/// last), at angle a0 + (a1 - a0) * i / n radians: angle 0 lies straight above the centre
+/// (y grows downward) and growing angles turn towards positive x. Pie and doughnut slices
+/// are drawn as polygons through them.
+void arc_points(float cx, float cy, float r, float a0, float a1, std::uint32_t n, std::uint32_t first,
+                std::uint32_t last, std::vector<Point>& out);
 /// y is the baseline; the angle is in radians. Text outside the standard fonts' character set
 /// is drawn in an embedded face (see `page.embedded_glyphs`).
 void draw_text(PdfPage& page, float x, float y, float size, int font_index, std::uint32_t color,
