@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tabulon/model/cond_format.hpp"
+#include "tabulon/model/drawing.hpp"
 #include "tabulon/model/pivot.hpp"
 #include "tabulon/model/print_settings.hpp"
 #include "tabulon/model/sheet.hpp"
@@ -17,6 +18,21 @@ Table table_over(std::string_view a1, bool header, bool totals) {
   table.header_row = header;
   table.totals_row = totals;
   return table;
+}
+
+// An ink path skips the pieces it can't read: an empty one, one without a comma, a half with
+// a space or a letter.
+TEST(Shape, InkPathAndPenWidth) {
+  using Points = std::vector<std::pair<float, float>>;
+  EXPECT_EQ(Shape::parse_ink_path("0.0,0.0;;1.5,2.5;x,1;3;1, 2;-3.0,7.2"), (Points{{0, 0}, {1.5f, 2.5f}, {-3, 7.2f}}));
+  EXPECT_TRUE(Shape::parse_ink_path("").empty());
+  Shape ink{1, ShapeKind::Ink, {}, Color::rgb(0x070000), Color::rgb(0x1F5FC9), "0.0,0.0;4.0,3.0", std::nullopt};
+  EXPECT_EQ(ink.ink_points(), (Points{{0, 0}, {4, 3}}));
+  EXPECT_EQ(ink.stroke_width(), 7);
+  ink.fill = Color::rgb(0);
+  EXPECT_EQ(ink.stroke_width(), 1);
+  ink.fill = Color::theme(4);
+  EXPECT_EQ(ink.stroke_width(), 2);
 }
 
 TEST(Table, ColumnIndexIgnoresAsciiCaseOnly) {

@@ -8,6 +8,7 @@
 #include "cmd/format/format_commands.hpp"
 #include "cmd/formulas/formulas_commands.hpp"
 #include "cmd/inspect/inspect_commands.hpp"
+#include "cmd/objects/objects_commands.hpp"
 #include "cmd/review/review_commands.hpp"
 #include "cmd/sheet/sheet_commands.hpp"
 #include "cmd/slicer/slicer_commands.hpp"
@@ -39,6 +40,7 @@ std::span<const CommandTable> builtin_command_tables() {
       review::review_command_table,
       tables::tables_command_table,
       charts::charts_command_table,
+      objects::objects_command_table,
   };
   return kTables;
 }

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cmd/file/file_bytes.hpp"
+#include "helpers/file_bytes.hpp"
 #include "scratch_folder.hpp"
 #include "slurp.hpp"
 

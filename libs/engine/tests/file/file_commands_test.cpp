@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cmd/file/file_bytes.hpp"
+#include "helpers/file_bytes.hpp"
 #include "cmd/file/file_commands.hpp"
 #include "cmd/file/file_format.hpp"
 #include "tabulon/engine/engine.hpp"

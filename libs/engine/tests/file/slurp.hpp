@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "cmd/file/file_bytes.hpp"
+#include "helpers/file_bytes.hpp"
 
 namespace tabulon::engine::testing {
 

@@ -62,6 +62,14 @@ struct OpenUrlRequest {
 };
 using UiRequest = std::variant<DialogRequest, MessageRequest, NoticeRequest, BeginEditRequest, OpenUrlRequest>;
 
+/// The pen of the draw commands, which the grid reads when it handles pointer input; the
+/// engine's, not a document's, never saved or undone.
+struct InkPen {
+  std::string tool;   ///< "pen", "eraser", or empty: ordinary selection
+  std::string color;  ///< as given to draw.pen, unchecked
+  float width = 0;    ///< sheet points, 0.5 to 40; 0 while unset
+};
+
 /// The interface's editing mode, reported by inspection commands.
 enum class EditMode : std::uint8_t { Ready, Enter, Edit, Point };
 
@@ -103,6 +111,7 @@ class Engine {
   /// The format painter's pick-up.
   std::optional<FormatPick> format_pick;
   ReviewDisplay review_display;
+  InkPen ink;
   /// Whether an edit that recalculates cells (not a structural one) hands the recalculation
   /// to a thread of its own when it takes longer than a moment: the edited snapshot is stored
   /// at once, its formulas keeping their old values, and the results replace it when they are

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cmd/charts/chart_numbers.hpp"
+#include "helpers/anchor_mode.hpp"
 #include "tabulon/calc/evaluate.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/formula/printer.hpp"
@@ -97,36 +98,6 @@ std::optional<std::string> default_chart_title(const model::Workbook& workbook, 
                                                         chart.anchor.cell.col, *chart.series[0].name);
   if (value.is_error()) return std::string(value.as_error().text());
   return value.to_text().value_or(std::string());
-}
-
-std::optional<model::AnchorMode> anchor_mode_from_word(std::string_view word) {
-  std::string folded;
-  for (const char c : word) {
-    if (c == ' ' || c == '\'' || c == '-' || c == '_') continue;
-    folded.push_back(c);
-  }
-  folded = core::ascii_lower(folded);
-  struct ModeRow {
-    std::string_view word;
-    model::AnchorMode mode;
-  };
-  static constexpr ModeRow kModes[] = {
-      {"moveandsize", model::AnchorMode::MoveAndSize},
-      {"twocell", model::AnchorMode::MoveAndSize},
-      {"moveandsizeandcells", model::AnchorMode::MoveAndSize},
-      {"moveonly", model::AnchorMode::MoveOnly},
-      {"onecell", model::AnchorMode::MoveOnly},
-      {"movebutdontsize", model::AnchorMode::MoveOnly},
-      {"movebutdontsizewithcells", model::AnchorMode::MoveOnly},
-      {"absolute", model::AnchorMode::Absolute},
-      {"none", model::AnchorMode::Absolute},
-      {"dontmoveorsize", model::AnchorMode::Absolute},
-      {"dontmoveorsizewithcells", model::AnchorMode::Absolute},
-  };
-  for (const ModeRow& row : kModes) {
-    if (row.word == folded) return row.mode;
-  }
-  return std::nullopt;
 }
 
 // The block a new chart reads: `range`, else a selected block, else the current region
@@ -300,9 +271,7 @@ EngineResult<BuiltChart> build_chart_from_range(const Engine& engine, const Char
   chart.anchor.cell = at.value_or(beside);
   chart.anchor.width = p.width ? static_cast<float>(*p.width) : kDefaultWidth;
   chart.anchor.height = p.height ? static_cast<float>(*p.height) : kDefaultHeight;
-  const std::optional<std::string>& mode = p.mode ? p.mode : p.anchor_mode;
-  chart.anchor.mode = mode ? anchor_mode_from_word(*mode).value_or(model::AnchorMode::MoveAndSize)
-                           : model::AnchorMode::MoveAndSize;
+  chart.anchor.mode = anchor_mode_param(p.mode, p.anchor_mode).value_or(model::AnchorMode::MoveAndSize);
   chart.title = p.title ? p.title : default_chart_title(workbook, source.sheet, chart);
 
   const bool round = chart.kind == ChartKind::Pie || chart.kind == ChartKind::Doughnut;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "cmd/file/file_bytes.hpp"
+#include "helpers/file_bytes.hpp"
 #include "core/row_fit.hpp"
 #include "helpers/defined_names.hpp"
 #include "helpers/html_export.hpp"

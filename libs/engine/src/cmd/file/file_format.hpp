@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "cmd/file/file_bytes.hpp"
+#include "helpers/file_bytes.hpp"
 #include "tabulon/engine/engine_error.hpp"
 #include "tabulon/model/workbook.hpp"
 #include "tabulon/xlsx/error.hpp"

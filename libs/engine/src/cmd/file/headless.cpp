@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "cmd/file/file_bytes.hpp"
+#include "helpers/file_bytes.hpp"
 #include "cmd/file/file_format.hpp"
 #include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/core/ascii.hpp"

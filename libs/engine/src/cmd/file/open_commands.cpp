@@ -1,7 +1,7 @@
 // Opening: a new workbook, and a file (or bytes) read into a document of its own.
 #include <cstdio>
 
-#include "cmd/file/file_bytes.hpp"
+#include "helpers/file_bytes.hpp"
 #include "cmd/file/file_commands.hpp"
 #include "cmd/file/file_format.hpp"
 #include "core/recalc_bridge.hpp"

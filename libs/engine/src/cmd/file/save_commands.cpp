@@ -1,6 +1,6 @@
 // Saving and closing: save (as) by the path's format, encoding for callers without files,
 // closing with or without the question, and exporting a sheet as CSV or a web page.
-#include "cmd/file/file_bytes.hpp"
+#include "helpers/file_bytes.hpp"
 #include "cmd/file/file_commands.hpp"
 #include "cmd/file/file_format.hpp"
 #include "tabulon/core/ascii.hpp"

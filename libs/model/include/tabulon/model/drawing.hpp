@@ -3,11 +3,13 @@
 //   Anchor at{{2, 1}, 4.0f, 4.0f, 320.0f, 200.0f};    // near B3, 320 x 200 pixels
 //   sheet.images.push_back(Image{workbook.next_object_id(), at, png, "image/png", ""});
 //   sheet.shapes.push_back(Shape{id, ShapeKind::Ellipse, at});
+//   auto points = ink.ink_points();                    // "0.0,0.0;40.0,60.0" -> (0, 0), (40, 60)
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -66,7 +68,16 @@ struct Shape {
   Color line;  ///< outline colour
   std::string text;
   std::optional<ShapeFormat> format;
+
+  /// An ink stroke's points, relative to the anchor's corner: its text read by `parse_ink_path`.
+  [[nodiscard]] std::vector<std::pair<float, float>> ink_points() const { return parse_ink_path(text); }
+  /// An ink stroke's pen width, kept in the red of an RGB fill (0 reads as 1); 2 otherwise.
+  [[nodiscard]] float stroke_width() const noexcept;
   friend bool operator==(const Shape&, const Shape&) = default;
+
+  /// The points of an ink path "x,y;x,y…"; a piece without a comma or with a half that is no
+  /// plain decimal number is skipped.
+  [[nodiscard]] static std::vector<std::pair<float, float>> parse_ink_path(std::string_view text);
 };
 
 enum class SparklineKind : std::uint8_t { Line, Column, WinLoss };

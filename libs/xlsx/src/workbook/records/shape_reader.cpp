@@ -58,7 +58,11 @@ model::Shape read_preset_shape(const XmlElement& el) {
   const XmlElement* nv = el.child("nvSpPr");
   const XmlElement* props = nv != nullptr ? nv->child("cNvSpPr") : nullptr;
   const XmlElement* ln = sp_pr != nullptr ? sp_pr->child("ln") : nullptr;
+  const XmlElement* names = nv != nullptr ? nv->child("cNvPr") : nullptr;
+  const std::string_view name = names != nullptr ? names->attr_raw("name").value_or("") : "";
   if (props != nullptr && is_true(*props, "txBox")) shape.kind = model::ShapeKind::TextBox;
+  // Our icons are rectangles named "Icon n" whose text names the glyph.
+  else if (prst == "rect" && name.starts_with("Icon ")) shape.kind = model::ShapeKind::Icon;
   else if (prst == "roundRect") shape.kind = model::ShapeKind::RoundedRectangle;
   else if (prst == "ellipse") shape.kind = model::ShapeKind::Ellipse;
   else if (prst == "triangle") shape.kind = model::ShapeKind::Triangle;

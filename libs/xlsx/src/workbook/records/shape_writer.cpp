@@ -45,7 +45,7 @@ std::string write_preset_shape(const model::Shape& shape, const model::Theme& th
   const model::ShapeFormat format = shape.format.value_or(model::ShapeFormat{});
   const bool text_box = shape.kind == model::ShapeKind::TextBox;
   std::string out = "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(id) +
-                    "\" name=\"Shape " + std::to_string(number) + "\"/><xdr:cNvSpPr" +
+                    "\" name=\"" + (shape.kind == model::ShapeKind::Icon ? "Icon " : "Shape ") + std::to_string(number) + "\"/><xdr:cNvSpPr" +
                     (text_box ? " txBox=\"1\"" : "") + "/></xdr:nvSpPr><xdr:spPr>" + xfrm +
                     "<a:prstGeom prst=\"" + std::string(preset_name(shape.kind)) + "\"><a:avLst/></a:prstGeom>";
   if (!shape.fill.is_auto()) out += "<a:solidFill>" + srgb_color_xml(shape.fill, theme) + "</a:solidFill>";

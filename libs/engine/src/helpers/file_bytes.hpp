@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tabulon/engine/document.hpp"
 #include "tabulon/engine/engine_error.hpp"
@@ -23,6 +24,9 @@ inline constexpr std::uint64_t kMaxFileBytes = 2'147'483'648ULL;
 /// not a file": a pipe, a device or a folder is refused at once, never waited on).
 [[nodiscard]] EngineResult<std::string> read_file_bytes(std::string_view path,
                                                         std::uint64_t limit = kMaxFileBytes);
+/// As `read_file_bytes`, as bytes.
+[[nodiscard]] EngineResult<std::vector<std::uint8_t>> read_file_data(std::string_view path,
+                                                                     std::uint64_t limit = kMaxFileBytes);
 
 /// Where a write can be made to fail, for tests.
 enum class WriteFault : std::uint8_t { None, Write, Rename };

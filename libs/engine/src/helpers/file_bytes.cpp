@@ -1,4 +1,4 @@
-#include "cmd/file/file_bytes.hpp"
+#include "helpers/file_bytes.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -118,7 +118,12 @@ void clear_stale_temporaries(const std::string& folder) {
 }
 }  // namespace
 
-EngineResult<std::string> read_file_bytes(std::string_view path, std::uint64_t limit) {
+namespace {
+
+// The whole file into a string or a byte vector, so a caller that keeps bytes never holds a
+// second copy of a large file.
+template <class Buffer>
+EngineResult<Buffer> read_whole_file(std::string_view path, std::uint64_t limit) {
   const std::string p(path);
   // Opened without waiting, then asked what it is: a pipe would block the open itself until a
   // writer came, and a device or a folder has no end to read to.
@@ -134,11 +139,11 @@ EngineResult<std::string> read_file_bytes(std::string_view path, std::uint64_t l
                                      " MiB aren't supported"));
   }
   if (const int flags = ::fcntl(fd.get(), F_GETFL); flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-  std::string bytes;
+  Buffer bytes;
   bytes.resize(static_cast<std::size_t>(st.st_size));
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::read(fd.get(), reinterpret_cast<char*>(bytes.data()) + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(os_error(path, errno));
@@ -157,9 +162,19 @@ EngineResult<std::string> read_file_bytes(std::string_view path, std::uint64_t l
       return std::unexpected(os_error(path, errno));
     }
     if (n == 0) break;
-    bytes.append(more, static_cast<std::size_t>(n));
+    bytes.insert(bytes.end(), more, more + n);
   }
   return bytes;
+}
+
+}  // namespace
+
+EngineResult<std::string> read_file_bytes(std::string_view path, std::uint64_t limit) {
+  return read_whole_file<std::string>(path, limit);
+}
+
+EngineResult<std::vector<std::uint8_t>> read_file_data(std::string_view path, std::uint64_t limit) {
+  return read_whole_file<std::vector<std::uint8_t>>(path, limit);
 }
 
 EngineStatus write_file_atomic(std::string_view path, std::string_view bytes, WriteFault fault) {
