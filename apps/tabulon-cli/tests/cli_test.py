@@ -514,6 +514,22 @@ with tempfile.TemporaryDirectory() as tmp:
     os.symlink(tmp, os.path.join(empty, "up"))
     expect(["check", empty], 1)
 
+# The samples saved to a package and to the JSON form: each reopens with the same sheets,
+# tables and charts, and the check's recalculation agrees with the values the save cached.
+expect(["run", "--sample", "Budget"], 1, "", "tabulon-cli: invalid parameters for `file.new`: unknown sample `Budget`\n")
+with tempfile.TemporaryDirectory() as tmp:
+    for name in ("budget", "sales", "grades"):
+        expect(["run", "--sample", name, "--out", f"{name}.xlsx"], 0, cwd=tmp)
+        expect(["convert", f"{name}.xlsx", f"{name}.json"], 0, cwd=tmp)
+        expect(["convert", f"{name}.json", f"{name}-again.xlsx"], 0, cwd=tmp)
+        first = run("info", f"{name}.xlsx", "--json", cwd=tmp)[1]
+        again = run("info", f"{name}-again.xlsx", "--json", cwd=tmp)[1]
+        check(f"sample {name} info", json.loads(again).get("sheets"), json.loads(first).get("sheets"))
+        check(f"sample {name} cells", run("cat", f"{name}-again.xlsx", "--formulas", cwd=tmp)[1],
+              run("cat", f"{name}.xlsx", "--formulas", cwd=tmp)[1])
+        out, _ = expect(["check", f"{name}.xlsx"], 0, cwd=tmp)
+        check(f"sample {name} check", " 0 mismatched" in out and "round trip: all equal" in out, True)
+
 if failures:
     print("\n".join(failures))
     sys.exit(1)

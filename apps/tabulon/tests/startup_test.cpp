@@ -11,6 +11,7 @@
 #include "shell/launch_options.hpp"
 #include "shell/log.hpp"
 #include "shell/startup.hpp"
+#include "tabulon/engine/warn_log.hpp"
 #include "tabulon/ui/preference_files.hpp"
 
 namespace tabulon::shell {
@@ -98,6 +99,26 @@ TEST_F(StartupTest, ErrorsShownAreLoggedToo) {
   EXPECT_NE(seen.find(" ERROR [main] tabulon::ui: nosuch.xlsx: No such file or directory\n"), std::string::npos) << seen;
   EXPECT_EQ(later.find("later failure"), later.rfind("later failure")) << later;
   EXPECT_NE(later.find(" ERROR [main] tabulon::ui: later failure\n"), std::string::npos) << later;
+}
+
+// "--sample" alone opens the sales sample in place of the blank book; the engine's warnings
+// reach the program's log under their own target.
+TEST_F(StartupTest, TheSampleOpensAndEngineWarningsAreLogged) {
+  init_logging();
+  ::testing::internal::CaptureStderr();
+  const ToolkitResult result = app_main(Args{"--sample"}, [&](const WindowOptions&, AppSlot& slot) -> ToolkitResult {
+    EXPECT_TRUE(slot.app);
+    if (!slot.app) return {};
+    const engine::Engine& engine = slot.app->engine;
+    EXPECT_EQ(engine.documents.size(), 1u);
+    EXPECT_EQ(engine.documents[engine.active].display_name(), "Quarterly Sales Dashboard");
+    EXPECT_EQ(engine.documents[engine.active].workbook->sheets[0]->name, "Sales");
+    return {};
+  });
+  engine::log_warn("tabulon_engine::sample", "sample: probe failed: nothing");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(result);
+  EXPECT_NE(err.find(" WARN  [main] tabulon_engine::sample: sample: probe failed: nothing\n"), std::string::npos) << err;
 }
 
 TEST_F(StartupTest, TheAppIsBuiltBeforeTheWindow) {

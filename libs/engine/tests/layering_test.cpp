@@ -64,6 +64,9 @@ TEST(Layering, AppearanceSitsBelowTheCore) {
   }
 }
 
+// The sample builder runs its scripts through the engine's one door and knows no module.
+TEST(Layering, SamplesKnowNoCommandModule) { expect_only(kRoot / "src/sample", {"sample", "tabulon"}); }
+
 TEST(Layering, CommandModulesIncludeNoOtherModule) {
   for (const auto& module : fs::directory_iterator(kRoot / "src/cmd")) {
     if (!module.is_directory()) continue;
@@ -71,7 +74,7 @@ TEST(Layering, CommandModulesIncludeNoOtherModule) {
     for (const Include& inc : quoted_includes(module.path())) {
       const std::string folder = first_folder(inc.target);
       const bool allowed = inc.target.starts_with(own) ||
-                           (folder != "cmd" && std::set<std::string>{"core", "helpers", "tabulon"}.contains(folder));
+                           (folder != "cmd" && std::set<std::string>{"core", "helpers", "sample", "tabulon"}.contains(folder));
       EXPECT_TRUE(allowed) << fs::relative(inc.file, kRoot).string() << ":" << inc.line << " includes \""
                            << inc.target << "\"";
     }
@@ -101,6 +104,20 @@ TEST(Layering, PdfIncludesOnlyTheCore) {
       EXPECT_TRUE(inc.target.starts_with("tabulon/core/") || inc.target.starts_with("tabulon/pdf/"))
           << inc.file.filename().string() << ":" << inc.line << " includes \"" << inc.target << "\"";
     }
+  }
+}
+
+// The pivot computation is a pure function of a record and a workbook snapshot: its files know
+// no document, command or edit transaction.
+TEST(Layering, PivotComputationKnowsNoCommands) {
+  const std::set<std::string> computation = {"calc_fields", "pivot_accumulator", "pivot_compute", "pivot_index",
+                                             "pivot_items",  "pivot_lists",       "pivot_source"};
+  const std::set<std::string> banned = {"tabulon/engine/engine.hpp", "tabulon/engine/command.hpp",
+                                        "tabulon/engine/txn.hpp", "tabulon/engine/document.hpp"};
+  for (const Include& inc : quoted_includes(kRoot / "src/cmd/pivot")) {
+    if (!computation.contains(inc.file.stem().string())) continue;
+    EXPECT_FALSE(banned.contains(inc.target) || first_folder(inc.target) == "core")
+        << inc.file.filename().string() << ":" << inc.line << " includes \"" << inc.target << "\"";
   }
 }
 

@@ -139,6 +139,9 @@ std::string answer(std::string_view id, const JsonValue& params) {
 }
 
 TEST(CommandParams, NoCommandReadsAWrongTypeAsAbsent) {
+  // Parameters whose other types count as absent on purpose: a "sample" that is not text
+  // makes the blank workbook.
+  const std::set<std::string> kAbsentWhenNotText = {"file.new sample"};
   // Commands may write files named by their parameters: keep them in a folder of their own.
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("tabulon-params-sweep-" + std::to_string(::getpid()));
@@ -169,7 +172,7 @@ TEST(CommandParams, NoCommandReadsAWrongTypeAsAbsent) {
         ++count;
       }
       // A parameter of one type takes at most two of the kinds (an integer and a fraction).
-      if (count >= 3) {
+      if (count >= 3 && !kAbsentWhenNotText.contains(std::string(spec.id) + " " + key)) {
         flagged.push_back(std::string(spec.id) + " `" + key + "`:" + same + " answer as if left out: " +
                           absent.substr(0, absent.find('\n')));
       }

@@ -3,23 +3,31 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
 
+#include "paint/ui_palette.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/panels.hpp"
 #include "tabulon/ui/tr.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-constexpr float kStatusBarHeight = 24.0f;
+constexpr float kTitleBarHeight = 38.0f;
+constexpr float kStatusBarHeight = 26.0f;
+constexpr float kStatusBarMargin = 12.0f;
+constexpr float kFileFontSize = 13.5f;
 
-// The frame's free band between the panels already placed at the top and at the bottom.
+// The frame's free band between the panels already placed at the top, at the bottom and on
+// the right.
 struct FreeBand {
   float top = 0.0f;
   float bottom = 0.0f;
+  float right = 0.0f;
 };
 FreeBand g_band;
 
@@ -38,7 +46,7 @@ std::optional<std::string> calculating_text(const engine::Engine& engine) {
 
 bool begin_panel(const char* id, float y, float height) {
   ImGui::SetNextWindowPos(ImVec2(0.0f, y));
-  ImGui::SetNextWindowSize(ImVec2(ImGui::GetIO().DisplaySize.x, height));
+  ImGui::SetNextWindowSize(ImVec2(g_band.right, height));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_ChildBg));
@@ -59,16 +67,89 @@ bool begin_bottom_panel(const char* id, float height) {
   return begin_panel(id, g_band.bottom, height);
 }
 
+bool begin_right_panel(const char* id, float width) {
+  g_band.right -= width;
+  ImGui::SetNextWindowPos(ImVec2(g_band.right, g_band.top));
+  ImGui::SetNextWindowSize(ImVec2(width, std::max(0.0f, g_band.bottom - g_band.top)));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, paint::UiPalette::current().side_pane_fill);
+  const bool visible = ImGui::Begin(id, nullptr, kPanelFlags);
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(2);
+  return visible;
+}
+
 float band_top() { return g_band.top; }
 float band_bottom() { return g_band.bottom; }
+float band_right() { return g_band.right; }
 
-void title_bar_panel(App&) {
-  // The system draws the title bar; reset the free band for the panels below it.
-  g_band = FreeBand{0.0f, ImGui::GetIO().DisplaySize.y};
+float side_panel_width(float wanted, float available, bool upper_bound) {
+  float width = std::max(wanted, kSidePanelMinWidth);
+  if (upper_bound) width = std::min(width, std::max(available / 2.0f, 300.0f));
+  return width;
+}
+
+void title_bar_panel(App& app) {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  g_band = FreeBand{0.0f, display.y, display.x};
+  // The system keeps its own decorations; this bar holds the document's title and AutoSave.
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, paint::UiPalette::current().title_bar_fill);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+  const bool shown = begin_top_panel("title_bar", kTitleBarHeight);
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor();
+  if (shown) {
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    const paint::UiPalette& palette = paint::UiPalette::current();
+    const ImU32 title_ink = palette.text, text_ink = palette.text_muted, accent = palette.accent,
+                dimmed = palette.text_faint;
+    // The AutoSave switch at the left, room for the quick-access row after it.
+    const std::string label(tr("AutoSave"));
+    ImFont* font = font_for_text("ui", 12.0f, label);
+    const ImVec2 label_size = font->CalcTextSizeA(12.0f, 1e9f, 0.0f, label.c_str());
+    ImGui::SetCursorScreenPos(ImVec2(10.0f, (kTitleBarHeight - 26.0f) / 2.0f));
+    ImGui::InvisibleButton("autosave", ImVec2(label_size.x + 40.0f, 26.0f));
+    if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) app.autosave.enabled = !app.autosave.enabled;
+    const ImVec2 lo = ImGui::GetItemRectMin();
+    draw.AddText(font, 12.0f, ImVec2(lo.x, lo.y + (26.0f - label_size.y) / 2.0f), text_ink, label.c_str());
+    const ImVec2 knob_lo(lo.x + label_size.x + 6.0f, lo.y + 7.0f), knob_hi(knob_lo.x + 28.0f, knob_lo.y + 12.0f);
+    draw.AddRectFilled(knob_lo, knob_hi, app.autosave.enabled ? accent : dimmed, 6.0f);
+    const float knob_x = app.autosave.enabled ? knob_hi.x - 6.0f : knob_lo.x + 6.0f;
+    draw.AddCircleFilled(ImVec2(knob_x, (knob_lo.y + knob_hi.y) / 2.0f), 4.5f, paint::UiPalette::current().title_bar_fill);
+    // The document's title in the middle.
+    std::string title = display_name_or_book1(app.engine);
+    if (auto doc = app.engine.active_document(); doc && (*doc)->is_dirty()) title += " \u2014 Edited";
+    ImFont* title_font = font_for_text("ui-bold", 13.0f, title);
+    const ImVec2 title_size = title_font->CalcTextSizeA(13.0f, 1e9f, 0.0f, title.c_str());
+    draw.AddText(title_font, 13.0f, ImVec2((display.x - title_size.x) / 2.0f, (kTitleBarHeight - title_size.y) / 2.0f),
+                 title_ink, title.c_str());
+  }
+  ImGui::End();
+}
+
+void file_button(App& app) {
+  const std::string label(tr("File"));
+  ImFont* font = font_for_text("ui", kFileFontSize, label);
+  const ImVec2 text = font->CalcTextSizeA(kFileFontSize, 1e9f, 0.0f, label.c_str());
+  const ImVec2 size(std::max(46.0f, text.x + 16.0f), std::max(30.0f, text.y + 8.0f));
+  const bool clicked = ImGui::InvisibleButton("file_button", size);
+  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  if (ImGui::IsItemHovered()) draw.AddRectFilled(lo, hi, paint::UiPalette::current().header_fill, 4.0f);
+  draw.AddText(font, kFileFontSize, ImVec2((lo.x + hi.x - text.x) / 2.0f, (lo.y + hi.y - text.y) / 2.0f),
+               paint::UiPalette::current().accent, label.c_str());
+  if (clicked) app.open_backstage(BackstagePage::Home);
 }
 
 void status_bar_panel(App& app) {
-  if (begin_bottom_panel("##status_bar", kStatusBarHeight)) {
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, paint::UiPalette::current().status_bar_fill);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kStatusBarMargin, 0.0f));
+  const bool shown = begin_bottom_panel("status_bar", kStatusBarHeight);
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor();
+  if (shown) {
+    ImGui::SetCursorPosY((kStatusBarHeight - ImGui::GetTextLineHeight()) / 2.0f);
     constexpr std::array<const char*, 4> kModes = {"status|Ready", "status|Enter", "status|Edit", "status|Point"};
     ImGui::TextUnformatted(tr(kModes[static_cast<std::size_t>(app.editing.entry_mode)]).data());
     if (const std::optional<std::string> calculating = calculating_text(app.engine)) {

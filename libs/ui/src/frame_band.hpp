@@ -8,14 +8,25 @@
 
 namespace tabulon::ui {
 
-/// A square panel without a frame line of its own, the whole window wide.
+/// A square panel without a frame line of its own, as wide as the band (the whole window
+/// until a side panel takes its part).
 bool begin_panel(const char* id, float y, float height);
 /// A panel at the top of the free band, which then starts below it.
 bool begin_top_panel(const char* id, float height);
 /// A panel at the bottom of the free band, which then ends above it.
 bool begin_bottom_panel(const char* id, float height);
-/// The free band of this frame, in points from the window's top.
+/// A panel at the right of the free band, between the top and bottom panels; the band then
+/// ends left of it.
+bool begin_right_panel(const char* id, float width);
+/// The free band of this frame, in points from the window's top and left.
 [[nodiscard]] float band_top();
 [[nodiscard]] float band_bottom();
+[[nodiscard]] float band_right();
+
+/// The narrowest a side panel may be dragged.
+inline constexpr float kSidePanelMinWidth = 96.0f;
+/// A side panel's width from the wanted one: at least 96; with an upper bound, at most half
+/// the width available to the panels, or 300 when that is less.
+[[nodiscard]] float side_panel_width(float wanted, float available, bool upper_bound);
 
 }  // namespace tabulon::ui

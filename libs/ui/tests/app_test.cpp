@@ -188,16 +188,17 @@ TEST_F(AppTest, InterfaceScaleSetsTheZoom) {
 
 TEST_F(AppTest, AClickInOneBatchReachesTheWidgets) {
   frames(2);
-  // The File tab sits at the top left; press and release arrive in the same batch.
+  // The File button sits at the ribbon's top left, under the title bar; press and release
+  // arrive in the same batch.
   auto click = [&](float x, float y) {
     platform_.inject(PointerMoved{x, y});
     platform_.inject(PointerButton{0, true});
     platform_.inject(PointerButton{0, false});
     frames(4);
   };
-  click(20.0f, 14.0f);
+  click(20.0f, 52.0f);
   EXPECT_TRUE(app_.backstage.has_value());
-  click(20.0f, 14.0f);  // the File view's Back button is in the same place
+  click(20.0f, 52.0f);  // the File view's Back button is in the same place
   EXPECT_FALSE(app_.backstage.has_value());
 }
 

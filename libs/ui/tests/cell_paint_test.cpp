@@ -2,6 +2,8 @@
 // shapes are read back.
 #include <gtest/gtest.h>
 
+#include "tabulon/model/formula.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -392,6 +394,21 @@ TEST_F(CellPaintTest, WhatTheTextShows) {
   std::vector<std::string> shown;
   for (const Shape& s : texts()) shown.push_back(s.text);
   EXPECT_EQ(shown, (std::vector<std::string>{"first", "0.0001"}));
+}
+
+TEST_F(CellPaintTest, TheFormulaViewShowsTheInterfaceLanguagesForm) {
+  for (const auto& [row, text] : {std::pair{0u, "=SUM(1.5,2)"}, std::pair{1u, "=_xludf.MYFUNC(1)"}}) {
+    model::Cell cell = model::Cell::from_formula(model::Formula::parse(text));
+    cell.value = core::Value::text_from_str("r");  // a result, as after a recalculation
+    sheet().set_cell(row, 0, std::move(cell));
+  }
+  sheet().show_formulas = true;
+  set_frame_language(Language::Spanish);
+  paint();
+  set_frame_language(Language::English);
+  std::vector<std::string> shown;
+  for (const Shape& s : texts()) shown.push_back(s.text);
+  EXPECT_EQ(shown, (std::vector<std::string>{"=SUMA(1,5;2)", "=MYFUNC(1)"}));
 }
 
 TEST_F(CellPaintTest, WrappedTextStaysInItsCellAndCentreAcrossSpansItsRun) {

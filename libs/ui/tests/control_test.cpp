@@ -157,7 +157,13 @@ TEST_F(ControlTest, Snapshot) {
   snapshot = ok("ui.inspect");
   EXPECT_EQ(snapshot["grid"].size(), 4u);
   EXPECT_EQ(snapshot["editor"],
-            (JsonValue{{"cell", "A1"}, {"formulaBar", false}, {"point", false}, {"text", "42"}}));
+            (JsonValue{{"caret", 2},
+                       {"cell", "A1"},
+                       {"completion", nullptr},
+                       {"formulaBar", false},
+                       {"point", false},
+                       {"suggestions", JsonValue::array()},
+                       {"text", "42"}}));
   EXPECT_EQ(snapshot["mode"], "Enter");
   ok("ui.edit.cancel");
   snapshot = ok("ui.inspect");

@@ -6,6 +6,7 @@
 
 #include "host/desktop_host.hpp"
 #include "tabulon/control/token.hpp"
+#include "tabulon/engine/warn_log.hpp"
 #include "shell/fatal_hook.hpp"
 #include "shell/launch_options.hpp"
 #include "shell/log.hpp"
@@ -57,6 +58,9 @@ std::unique_ptr<ui::App> build_app(const LaunchOptions& options, const std::shar
   engine::Engine engine;
   // Long recalculations run behind the window, which keeps drawing meanwhile.
   engine.recalc_in_background = true;
+  // The engine's own warnings (a sample step that failed) go to the program's log.
+  engine::set_warn_log(
+      [](std::string_view target, std::string_view message) { log(LogLevel::Warn, target, message); });
   if (options.sample) {
     auto made = engine.execute("file.new", engine::JsonValue{{"sample", *options.sample}});
     if (!made) log(LogLevel::Warn, "tabulon", "sample " + *options.sample + ": " + made.error().text());

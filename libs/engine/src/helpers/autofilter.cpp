@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <variant>
 #include <vector>
@@ -120,6 +123,10 @@ ColumnStats column_stats(const model::Sheet& sheet, std::uint32_t col, std::uint
   stats.threshold = *nth;
   return stats;
 }
+
+// Below this many rows a thread of its own costs more than it saves.
+constexpr std::uint64_t kRowsPerFilterThread = 65'536;
+constexpr std::uint64_t kMaxFilterThreads = 8;
 
 // Looks texts up by view, so a probe builds no string.
 struct TextHash {
@@ -264,17 +271,53 @@ void apply_autofilter(model::Workbook& workbook, std::size_t sheet_index) {
     }
   }
 
-  // Decide every row on the unchanged sheet first, then write the flags in one pass.
-  std::vector<bool> hide(std::size_t{last_row} - first_row + 1, false);
-  {
+  // Decide every row on the unchanged sheet first, then write the flags in one pass. The
+  // sheet is only read here, so long ranges are decided in pieces on several threads, each
+  // with its own copy of the prepared criteria (they hold scratch buffers).
+  std::vector<std::uint8_t> hide(std::size_t{last_row} - first_row + 1, 0);
+  const auto decide = [&](std::vector<Prepared>& own, std::uint64_t from, std::uint64_t to) {
     ShownTexts shown(workbook, sheet);
-    for (std::uint64_t row = first_row; row <= last_row; ++row) {
-      for (Prepared& p : prepared) {
+    for (std::uint64_t row = from; row < to; ++row) {
+      for (Prepared& p : own) {
         if (!passes(p, workbook, sheet, shown, static_cast<std::uint32_t>(row))) {
-          hide[row - first_row] = true;
+          hide[row - first_row] = 1;
           break;
         }
       }
+    }
+  };
+  const std::uint64_t rows = std::uint64_t{last_row} - first_row + 1;
+  const unsigned pieces =
+      rows < kRowsPerFilterThread ? 1u
+                                  : static_cast<unsigned>(std::min<std::uint64_t>(
+                                        {rows / kRowsPerFilterThread, std::max(1u, std::thread::hardware_concurrency()),
+                                         kMaxFilterThreads}));
+  if (pieces <= 1) {
+    decide(prepared, first_row, std::uint64_t{last_row} + 1);
+  } else {
+    std::vector<std::vector<Prepared>> copies(pieces - 1, prepared);
+    std::vector<std::exception_ptr> failures(pieces);
+    const auto bound = [&](unsigned piece) { return first_row + rows * piece / pieces; };
+    {
+      std::vector<std::jthread> workers;
+      for (unsigned piece = 1; piece < pieces; ++piece) {
+        const auto work = [&, piece] {
+          try {
+            decide(copies[piece - 1], bound(piece), bound(piece + 1));
+          } catch (...) {
+            failures[piece] = std::current_exception();
+          }
+        };
+        try {
+          workers.emplace_back(work);
+        } catch (const std::system_error&) {
+          work();  // no thread to be had: this piece here
+        }
+      }
+      decide(prepared, bound(0), bound(1));
+    }
+    for (const std::exception_ptr& failure : failures) {
+      if (failure) std::rethrow_exception(failure);
     }
   }
 
@@ -284,7 +327,7 @@ void apply_autofilter(model::Workbook& workbook, std::size_t sheet_index) {
   auto it = out.rows.lower_bound(first_row);
   for (std::uint64_t row = first_row; row <= last_row; ++row) {
     const auto r = static_cast<std::uint32_t>(row);
-    const bool hidden = hide[row - first_row];
+    const bool hidden = hide[row - first_row] != 0;
     if (it == out.rows.end()) {
       if (hidden) out.rows.emplace_hint(out.rows.end(), r, model::LineInfo{})->second.hidden = true;
       continue;

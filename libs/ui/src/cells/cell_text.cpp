@@ -8,11 +8,13 @@
 #include <numbers>
 
 #include "cells/cell_paint.hpp"
+#include "editor/formula_text.hpp"
 #include "fonts/text_order.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/numfmt/decimal15.hpp"
 #include "tabulon/numfmt/format_value.hpp"
+#include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
 
 namespace tabulon::ui::cells {
@@ -112,7 +114,8 @@ Shown display_text(const CellPaintContext& ctx, const CellRecord& rec, const cor
   if (sheet.show_formulas) {
     const std::optional<model::Cell> cell = sheet.cell(rec.row, rec.col);
     if (cell && cell->formula && !engine::display::formula_hidden(ctx.workbook, sheet, rec.row, rec.col)) {
-      shown.text = "=" + cell->formula->text;
+      shown.text = localize_formula_text("=" + cell->formula->text, current_language_or_english() == Language::Spanish,
+                                         &ctx.workbook, ctx.sheet_index);
       shown.formula = true;
       shown.numeric = value.is_number();
       return shown;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "control_params.hpp"
+#include "editor/edit_box.hpp"
 #include "interface_params.hpp"
 #include "sent_commands.hpp"
 #include "tabulon/engine/command.hpp"
@@ -194,8 +195,11 @@ ControlOutcome ui_edit_begin(const Call& call, const TextParams& p) {
 ControlOutcome ui_edit_text(const Call& call, const TextParams& p) {
   App& app = call.app;
   if (!app.editing.cell_edit) return std::string("not editing");
-  app.editing.cell_edit->text = p.text.value_or("");
-  app.editing.cell_edit->caret = character_count(app.editing.cell_edit->text);
+  Editor& editor = *app.editing.cell_edit;
+  editor.text = p.text.value_or("");
+  editor.caret = character_count(editor.text);
+  editor.caret_dirty = true;
+  after_user_change(app, editor);
   return JsonValue();
 }
 

@@ -132,16 +132,25 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
   const ScrollOffset scroll = app.scroll_offset();
   snapshot["scroll"] = JsonValue::array({number_or_null(scroll.x), number_or_null(scroll.y)});
   if (app.editing.cell_edit) {
-    // A formula whose caret sits at its end takes references from the arrow keys.
-    const bool formula = app.editing.cell_edit->text.starts_with('=');
-    const std::size_t characters = character_count(app.editing.cell_edit->text);
-    snapshot["editor"] = JsonValue{{"cell", app.editing.cell_edit->cell.to_a1()},
-                                   {"formulaBar", app.editing.cell_edit->in_formula_bar},
-                                   {"point", formula && app.editing.cell_edit->caret == characters},
-                                   {"text", app.editing.cell_edit->text}};
+    const Editor& editor = *app.editing.cell_edit;
+    JsonValue suggestions = JsonValue::array();
+    for (const std::string& name : editor.suggestions) suggestions.push_back(name);
+    snapshot["editor"] = JsonValue{{"caret", editor.caret},
+                                   {"cell", editor.cell.to_a1()},
+                                   {"completion", editor.completion ? JsonValue(*editor.completion) : JsonValue()},
+                                   {"formulaBar", editor.in_formula_bar},
+                                   {"point", editor.can_point()},
+                                   {"suggestions", std::move(suggestions)},
+                                   {"text", editor.text}};
   } else {
     snapshot["editor"] = nullptr;
   }
+  const auto rect_json = [&](const std::optional<Rect>& r) {
+    return r ? JsonValue::array({number_or_null(r->x), number_or_null(r->y), number_or_null(r->width), number_or_null(r->height)})
+             : JsonValue();
+  };
+  snapshot["nameBox"] = rect_json(app.formula_bar.name_box_rect);
+  snapshot["formulaBox"] = rect_json(app.formula_bar.edit_box_rect);
   if (app.dialog) {
     JsonValue buttons = JsonValue::array();
     for (const DialogButton& button : app.dialog->buttons)

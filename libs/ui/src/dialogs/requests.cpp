@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <type_traits>
 
+#include "editor/formula_text.hpp"
 #include "sent_commands.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/model/base64.hpp"
@@ -24,6 +25,11 @@ void App::apply_ui_requests() {
           } else if constexpr (std::is_same_v<R, engine::NoticeRequest>) {
             widgets.notice = Notice{std::move(r.text), 1, std::nullopt};
           } else if constexpr (std::is_same_v<R, engine::BeginEditRequest>) {
+            auto doc = engine.active_document();
+            const model::Workbook* book = doc ? (*doc)->workbook.get() : nullptr;
+            if (r.text)
+              r.text = localize_formula_for_edit(*r.text, ui.language == Language::Spanish, book,
+                                                 book ? book->active_sheet : 0);
             begin_cell_edit(std::move(r.text));
           } else if constexpr (std::is_same_v<R, engine::OpenUrlRequest>) {
             if (host.open_external) host.open_external(r.url);

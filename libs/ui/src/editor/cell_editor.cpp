@@ -2,6 +2,8 @@
 // workbook's font names.
 #include <algorithm>
 
+#include "editor/autocomplete.hpp"
+#include "editor/formula_text.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/appearance.hpp"
@@ -34,20 +36,19 @@ bool App::begin_cell_edit(std::optional<std::string> text, bool in_formula_bar) 
   core::CellRef cell = document.selection.active;
   if (auto merged = sheet.merged_range_at(cell.row, cell.col)) cell = merged->start;
   const bool typed = text.has_value();
+  const bool spanish = ui.language == Language::Spanish;
   if (!typed) {
     if (sheet.cell_pictures.contains(cell)) return false;
-    // Formulas keep the English form until the localised interface's conversion arrives.
-    text = engine::display::edit_text(book, sheet, cell.row, cell.col);
+    const std::optional<model::Cell> stored = sheet.cell(cell.row, cell.col);
+    text = stored && stored->formula
+               ? localize_formula_text(stored->edit_text(), spanish, &book, book.active_sheet)
+               : engine::display::edit_text(book, sheet, cell.row, cell.col);
   }
-  Editor opened;
-  opened.caret = character_count(*text);
-  opened.text = std::move(*text);
-  opened.sheet = book.active_sheet;
-  opened.cell = cell;
-  opened.spanish = ui.language == Language::Spanish;
-  opened.started_by_typing = typed;
-  opened.in_formula_bar = in_formula_bar;
-  // AutoComplete proposals come from the column once the in-cell editor arrives.
+  Editor opened = Editor::make(book.active_sheet, cell, std::move(*text), typed, in_formula_bar);
+  opened.semicolons = spanish;
+  if (typed && ui.autocomplete && !opened.is_formula_text())
+    opened.completion = autocomplete_from_column(sheet, cell.row, cell.col, opened.text);
+  opened.refresh_suggestions(candidate_function_names(&book, book.active_sheet, spanish));
   editing.cell_edit = std::move(opened);
   editing.entry_mode = typed ? EntryMode::Enter : EntryMode::Edit;
   return true;
@@ -59,16 +60,30 @@ bool App::commit_editor(std::int64_t row_step, std::int64_t col_step, bool array
   editing.cell_edit.reset();
   editing.entry_mode = EntryMode::Ready;
   std::string entry = record.text;
-  if (record.autocomplete && core::to_lower(*record.autocomplete).starts_with(core::to_lower(record.text)))
-    entry = *record.autocomplete;
+  if (record.completion && core::to_lower(*record.completion).starts_with(core::to_lower(record.text)))
+    entry = *record.completion;
   const auto refuse = [&](MessageBox box) {
     widgets.message_box = std::move(box);
+    record.focus_request = true;
+    record.caret_dirty = true;
     editing.cell_edit = std::move(record);
     editing.entry_mode = EntryMode::Edit;
     return false;
   };
-  // The Spanish formula conversion joins here when it lands. A rule with the Stop style keeps
-  // the entry out; the others only advise, and there is nothing to ask here.
+  {
+    auto doc = engine.active_document();
+    const model::Workbook* book = doc ? (*doc)->workbook.get() : nullptr;
+    auto stored = delocalize_input(entry, record.semicolons, book, record.sheet, record.cell.row, record.cell.col);
+    if (!stored) return refuse(MessageBox{kProgramTitle, stored.error()});
+    entry = std::move(*stored);
+    // Pointing may have shown another sheet: the entry goes into the edit's own.
+    if (book && book->active_sheet != record.sheet && record.sheet < book->sheets.size()) {
+      SentCommand back = sent::activate_sheet(record.sheet);
+      (void)engine.run(back.id, std::move(back.params));
+    }
+  }
+  // A rule with the Stop style keeps the entry out; the others only advise, and there is
+  // nothing to ask here.
   if (!fill) {
     SentCommand validate = sent::validate_entry(record.cell, entry);
     const auto judged = engine.run(validate.id, std::move(validate.params));

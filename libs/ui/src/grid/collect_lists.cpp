@@ -73,4 +73,48 @@ std::vector<std::uint16_t> collect_values_beyond(std::span<const std::uint16_t> 
   return out;
 }
 
+std::vector<std::string> collect_prefix_matches(std::span<const std::string> texts, std::string_view prefix,
+                                                std::size_t limit) {
+  std::vector<std::string> out;
+  out.reserve(4);
+  for (const std::string& text : texts) {
+    if (out.size() >= limit) break;
+    if (text.starts_with(prefix)) out.push_back(text);
+  }
+  return out;
+}
+
+std::vector<std::string> collect_toggled_reference_parts(std::string_view reference) {
+  std::vector<std::string> out;
+  out.reserve(4);
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t colon = reference.find(':', from);
+    out.push_back(toggle_reference_part(reference.substr(from, colon == std::string_view::npos ? colon : colon - from)));
+    if (colon == std::string_view::npos) break;
+    from = colon + 1;
+  }
+  return out;
+}
+
+std::vector<ReferenceSpan> collect_reference_spans(std::span<const HighlightRef> highlights, std::size_t length) {
+  std::vector<ReferenceSpan> out;
+  out.reserve(4);
+  for (const HighlightRef& h : highlights)
+    if (h.end <= length) out.push_back(ReferenceSpan{h.start, h.end, h.color});
+  return out;
+}
+
+std::vector<std::string> collect_function_names(const engine::JsonValue& catalogue) {
+  std::vector<std::string> out;
+  out.reserve(4);
+  if (!catalogue.is_array()) return out;
+  for (const engine::JsonValue& row : catalogue) {
+    if (!row.is_object()) continue;
+    const auto name = row.find("name");
+    if (name != row.end() && name->is_string()) out.push_back(name->get<std::string>());
+  }
+  return out;
+}
+
 }  // namespace tabulon::ui

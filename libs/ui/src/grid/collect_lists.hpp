@@ -8,10 +8,14 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "grid/grid_geometry.hpp"
+#include "tabulon/engine/json.hpp"
+#include "tabulon/ui/editing.hpp"
 
 namespace tabulon::ui {
 
@@ -35,5 +39,23 @@ namespace tabulon::ui {
 /// The values greater than the bound (`above`), else those less than it.
 [[nodiscard]] std::vector<std::uint16_t> collect_values_beyond(std::span<const std::uint16_t> values,
                                                                std::uint16_t bound, bool above);
+
+/// A coloured stretch of an editor's text: byte offsets and the reference colour index.
+struct ReferenceSpan {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::uint8_t color = 0;
+};
+
+/// The texts beginning with the prefix (bytes compared), at most `limit` of them.
+[[nodiscard]] std::vector<std::string> collect_prefix_matches(std::span<const std::string> texts,
+                                                              std::string_view prefix, std::size_t limit);
+/// The reference split at ":", each part one step further along the absolute-reference cycle.
+[[nodiscard]] std::vector<std::string> collect_toggled_reference_parts(std::string_view reference);
+/// The highlights that end within the text's length, as coloured spans.
+[[nodiscard]] std::vector<ReferenceSpan> collect_reference_spans(std::span<const HighlightRef> highlights,
+                                                                 std::size_t length);
+/// The "name" texts of the function catalogue's objects, in catalogue order.
+[[nodiscard]] std::vector<std::string> collect_function_names(const engine::JsonValue& catalogue);
 
 }  // namespace tabulon::ui

@@ -17,19 +17,6 @@ core::RangeRef normalized(core::CellRef a, core::CellRef b) {
   return core::RangeRef{{std::min(a.row, b.row), std::min(a.col, b.col)}, {std::max(a.row, b.row), std::max(a.col, b.col)}};
 }
 
-// The byte offset of a character index in UTF-8 text.
-std::size_t byte_of_char(std::string_view text, std::size_t chars) {
-  std::size_t i = 0;
-  for (; i < text.size() && chars > 0; ++i)
-    if (i + 1 >= text.size() || (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80) --chars;
-  return i;
-}
-
-bool is_formula_entry(std::string_view text) {
-  if (text.starts_with('=')) return true;
-  return text.size() >= 2 && (text[0] == '+' || text[0] == '-') && !(text[1] >= '0' && text[1] <= '9');
-}
-
 }  // namespace
 
 engine::Document* active_doc(App& app) {
@@ -129,7 +116,10 @@ void drag_extend_selection(App& app, const GridGeometry& g, float x, float y) {
     const std::size_t sheet = doc->workbook->active_sheet;
     const std::string& name = doc->workbook->sheets[sheet]->name;
     (void)insert_point_reference(app, normalized(app.grid_panel.pointing->anchor, cell), name, sheet);
-    if (app.editing.cell_edit) app.editing.cell_edit->pointed = cell;
+    if (app.editing.cell_edit) {
+      app.editing.cell_edit->point_active = true;
+      app.editing.cell_edit->point = cell;
+    }
     return;
   }
   std::vector<core::RangeRef> ranges = doc->selection.ranges;
@@ -144,16 +134,7 @@ void drag_extend_selection(App& app, const GridGeometry& g, float x, float y) {
   if (engine::Document* after = active_doc(app)) after->selection.anchor = anchor;  // the command resets it
 }
 
-bool can_point(const App& app) {
-  const std::optional<Editor>& editor = app.editing.cell_edit;
-  if (!editor || !is_formula_entry(editor->text)) return false;
-  const std::optional<PointedReference>& pointing = app.grid_panel.pointing;
-  if (pointing && editor->caret == pointing->start + pointing->length) return true;
-  const std::size_t at = byte_of_char(editor->text, editor->caret);
-  if (at == 0) return false;
-  static constexpr std::string_view kBefore = "=+-*/^&,;(<>:{";
-  return kBefore.find(editor->text[at - 1]) != std::string_view::npos;
-}
+bool can_point(const App& app) { return app.editing.cell_edit && app.editing.cell_edit->can_point(); }
 
 bool insert_point_reference(App& app, const core::RangeRef& range, std::string_view sheet_name,
                             std::size_t sheet_index) {
@@ -161,21 +142,10 @@ bool insert_point_reference(App& app, const core::RangeRef& range, std::string_v
   Editor& editor = *app.editing.cell_edit;
   std::string reference = range.to_a1();
   if (sheet_index != editor.sheet) reference = formula::quote_sheet_name(sheet_name) + "!" + reference;
+  editor.insert_reference(reference);
   std::optional<PointedReference>& pointing = app.grid_panel.pointing;
-  std::size_t start = editor.caret;
-  std::size_t replaced = 0;
-  if (pointing && editor.caret == pointing->start + pointing->length) {
-    start = pointing->start;
-    replaced = pointing->length;
-  }
-  const std::size_t from = byte_of_char(editor.text, start);
-  const std::size_t to = byte_of_char(editor.text, start + replaced);
-  editor.text.replace(from, to - from, reference);
-  const std::size_t length = character_count(reference);
-  editor.caret = start + length;
-  editor.pointed = range.end;
   const core::CellRef anchor = pointing ? pointing->anchor : range.start;
-  pointing = PointedReference{anchor, start, length};
+  pointing = PointedReference{anchor, 0, 0};
   app.editing.entry_mode = EntryMode::Point;
   return true;
 }

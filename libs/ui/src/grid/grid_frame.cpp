@@ -7,11 +7,13 @@
 #include <cmath>
 
 #include "cells/cell_paint.hpp"
+#include "editor/edit_box.hpp"
 #include "grid/collect_lists.hpp"
 #include "grid/grid_input.hpp"
 #include "grid/grid_state.hpp"
 #include "paint/ui_palette.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/fonts.hpp"
 
 namespace tabulon::ui::grid {
 namespace {
@@ -67,7 +69,7 @@ void bring_into_view(App& app, const engine::Document& doc, GridGeometry& g, Scr
     target.row = doc.selection.anchor.row != last.start.row ? last.start.row : last.end.row;
     target.col = doc.selection.anchor.col != last.start.col ? last.start.col : last.end.col;
   }
-  if (app.editing.cell_edit && app.editing.cell_edit->pointed) target = *app.editing.cell_edit->pointed;
+  if (app.editing.cell_edit && app.editing.cell_edit->point_active) target = app.editing.cell_edit->point;
   const RectF r = g.cell_rect(target.row, target.col);
   const RectF& c = g.cells;
   if (target.row >= g.frozen_rows) {
@@ -133,6 +135,24 @@ RectF glide(App& app, GridState& state, std::uint64_t document, std::size_t shee
   }
   s.displayed = shown;
   return shown;
+}
+
+// The open edit's box over its cell, in the cell's font, while the edit is not in the bar.
+void in_cell_editor(App& app, const model::Workbook& book, const model::Sheet& sheet, const GridGeometry& g) {
+  app.editing.cell_box_rect.reset();
+  if (!app.editing.cell_edit || app.editing.cell_edit->in_formula_bar) return;
+  const core::CellRef cell = app.editing.cell_edit->cell;
+  core::RangeRef range = core::RangeRef::single(cell);
+  if (auto merged = sheet.merged_range_at(cell.row, cell.col)) range = *merged;
+  RectF r = g.range_rect(range);
+  if (g.right_to_left) r = RectF{g.mirror_x(r.right), r.top, g.mirror_x(r.left), r.bottom};
+  const model::Style& style = book.styles.get(sheet.style_index_at(cell.row, cell.col));
+  const float points = style.font.size > 0.0 ? static_cast<float>(style.font.size) : 11.0f;
+  const float size = g.scale * points * 96.0f / 72.0f;
+  const std::string family = font_family_for(style.font.name, style.font.bold, style.font.italic);
+  ImGui::SetCursorScreenPos(ImVec2(r.left, r.top));
+  formula_bar_ui(app, "tabulon.cell_editor", font_for_text(family, size, app.editing.cell_edit->text), size, false,
+                 r.width(), r.height());
 }
 
 }  // namespace
@@ -291,6 +311,7 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   state.last_geometry = g;
   vertical_scrollbar(app, platform, g, strip);
   paint::replay(state.paint, draw);
+  in_cell_editor(app, *doc->workbook, shown, g);
 }
 
 }  // namespace tabulon::ui::grid

@@ -23,7 +23,7 @@ const engine::Document* active_document(const App& app) {
 
 void grid_panel_body(App& app, Platform& platform) {
   const double started = platform.now_ms();
-  const float width = ImGui::GetIO().DisplaySize.x;
+  const float width = band_right();
   const float top = band_top();
   const float height = std::max(0.0f, band_bottom() - band_top());
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));

@@ -301,45 +301,14 @@ bool plain_key(App& app, const KeyEvent& key, const GridGeometry& g, const model
   }
 }
 
-// Until the in-cell editor widget takes its own keys, the open entry takes typed text at its
-// caret and ends with Enter, Tab or Escape.
-void open_entry_keys(App& app, std::span<const RawEvent> events) {
-  for (const RawEvent& event : events) {
-    if (!app.editing.cell_edit) return;
-    Editor& editor = *app.editing.cell_edit;
-    if (const auto* text = std::get_if<TextEvent>(&event)) {
-      if (text->text.empty() || has_control_character(text->text)) continue;
-      std::size_t at = 0;
-      for (std::size_t chars = editor.caret; at < editor.text.size() && chars > 0; ++at)
-        if (at + 1 >= editor.text.size() || (static_cast<unsigned char>(editor.text[at + 1]) & 0xC0) != 0x80) --chars;
-      editor.text.insert(at, text->text);
-      editor.caret += character_count(text->text);
-      app.grid_panel.pointing.reset();
-      continue;
-    }
-    const auto* key = std::get_if<KeyEvent>(&event);
-    if (!key || !key->pressed) continue;
-    switch (key->key) {
-      case Key::Enter: case Key::KeypadEnter:
-        (void)app.commit_editor(key->modifiers.shift ? -1 : 1, 0, false, key->modifiers.ctrl);
-        break;
-      case Key::Tab: (void)app.commit_editor(0, key->modifiers.shift ? -1 : 1); break;
-      case Key::Escape: app.cancel_cell_edit(); break;
-      default: break;
-    }
-  }
-}
-
 }  // namespace
 
 void grid_key_input(App& app, Platform& platform, const GridGeometry& g, const model::Sheet& sheet) {
   if (app.editing.text_box_edit || app.dialog || app.widgets.message_box || app.grid_panel.popups.filter_dropdown) return;
   if (ImGui::GetIO().WantTextInput) return;  // another text field has the keyboard
   const std::vector<RawEvent>& events = app.frame_events();
-  if (app.editing.cell_edit) {
-    if (!app.editing.cell_edit->in_formula_bar) open_entry_keys(app, events);
-    return;
-  }
+  // An open entry's keys belong to its text box, also in the frame its commit closed it.
+  if (app.editing.cell_edit || app.editing.keys_used_in_frame == ImGui::GetFrameCount()) return;
   // Characters that a Ctrl chord or Shift+Space made begin no entry.
   bool chord_text = false;
   bool frame_has_text = false;
@@ -354,8 +323,8 @@ void grid_key_input(App& app, Platform& platform, const GridGeometry& g, const m
   for (std::size_t i = 0; i < events.size(); ++i) {
     const RawEvent& event = events[i];
     if (app.editing.cell_edit) {
-      // An entry began: the rest of the frame is its own, typed characters and all.
-      open_entry_keys(app, std::span(events).subspan(i));
+      // An entry began: the rest of the frame is its text box's, typed characters and all.
+      app.editing.cell_edit->frame_events_used = i;
       return;
     }
     if (std::holds_alternative<CopyEvent>(event)) {
@@ -376,6 +345,7 @@ void grid_key_input(App& app, Platform& platform, const GridGeometry& g, const m
       if (key->modifiers.command || key->modifiers.ctrl) shortcut_table(app, platform, *key);
     }
   }
+  if (app.editing.cell_edit) app.editing.cell_edit->frame_events_used = events.size();
 }
 
 }  // namespace tabulon::ui::grid

@@ -293,12 +293,18 @@ void press_cell(App& app, const GridGeometry& g, const model::Sheet& sheet, cons
     return;
   }
   if (app.editing.cell_edit) {
+    // A press on the open edit's own box moves its caret there instead.
+    if (const auto& box = app.editing.cell_box_rect; box && !app.editing.cell_edit->in_formula_bar) {
+      const ImVec2 mouse = ImGui::GetIO().MousePos;
+      if (mouse.x >= (*box)[0] && mouse.x < (*box)[2] && mouse.y >= (*box)[1] && mouse.y < (*box)[3]) return;
+    }
     if (can_point(app)) {
       const std::size_t index = doc->workbook->active_sheet;
       const std::string name = doc->workbook->sheets[index]->name;
       panel.pointing.reset();  // a new press points at a new reference
       if (insert_point_reference(app, core::RangeRef::single(cell), name, index)) {
-        app.editing.cell_edit->pointed = cell;
+        app.editing.cell_edit->point_active = true;
+        app.editing.cell_edit->point = cell;
         panel.drag = GridDrag{.kind = DragKind::SelectCells};
       }
       return;

@@ -19,7 +19,7 @@
 namespace tabulon::ui {
 namespace {
 
-constexpr float kRowHeight = 34.0f;
+constexpr float kRowHeight = 32.0f;
 constexpr float kTabHeight = 30.0f;
 constexpr float kTabPadding = 32.0f;
 constexpr float kMinTabWidth = 72.0f;
@@ -90,10 +90,7 @@ void tab_strip(App& app, std::vector<SheetTab>& tabs, bool reveal) {
     draw.AddText(font, kFontSize, at, tab.active ? palette.accent : palette.header_text, tab.name.c_str());
   }
   ImGui::PopStyleVar();
-  if (clicked) {
-    SentCommand activate = sent::activate_sheet(*clicked);
-    app.dispatch(activate.id, std::move(activate.params));
-  }
+  if (clicked) activate_sheet(app, *clicked);
 }
 
 // The scroll area around the strip: a vertical wheel turn over it moves the tabs sideways.
@@ -115,10 +112,26 @@ void tab_scroll_area(App& app, std::vector<SheetTab>& tabs, float width, bool re
 
 }  // namespace
 
+void activate_sheet(App& app, std::size_t index) {
+  SentCommand activate = sent::activate_sheet(index);
+  if (!app.editing.cell_edit) {
+    app.dispatch(activate.id, std::move(activate.params));
+  } else if (app.editing.cell_edit->can_point()) {
+    // The formula stays open so that references on the other sheet can be pointed at.
+    (void)app.engine.run(activate.id, std::move(activate.params));
+  } else {
+    (void)app.commit_editor();
+    app.dispatch(activate.id, std::move(activate.params));
+  }
+}
+
 void sheet_tabs_panel(App& app) {
   app.grid_panel.sheet_tabs.clear();
   app.grid_panel.tab_strip.reset();
-  if (begin_bottom_panel("##sheet_tabs", kRowHeight)) {
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, paint::UiPalette::current().title_bar_fill);
+  const bool shown = begin_bottom_panel("sheet_tabs", kRowHeight);
+  ImGui::PopStyleColor();
+  if (shown) {
     const float width = ImGui::GetIO().DisplaySize.x;
     const float top = band_bottom();
     const float strip_left = 8.0f;

@@ -14,7 +14,8 @@ const UiPalette& UiPalette::light() {
   static const UiPalette p{hex(0x426D61), hex(0x7B9D90), hex(0x007C6F), hex(0xFFFFFF), hex(0xE1E1E1),
                            hex(0xEAFFF2), hex(0x315E52), hex(0xB8DDCD), hex(0xC8FFE8), hex(0x00594F),
                            hex(0xA9E7CA), IM_COL32(0, 14, 12, 28), hex(0x007C6F), hex(0xFBFFFC),
-                           hex(0xA6CEBC), hex(0xEAFFF2)};
+                           hex(0xA6CEBC), hex(0xEAFFF2), hex(0x053C35), hex(0xEAFFF2), hex(0xDDF7E9),
+                           hex(0xF4FFF9), hex(0xC8FFE8)};
   return p;
 }
 
@@ -22,7 +23,8 @@ const UiPalette& UiPalette::dark() {
   static const UiPalette p{hex(0xACD5C5), hex(0x6A9C8D), hex(0x00D0B4), hex(0xFFFFFF), hex(0xE1E1E1),
                            hex(0x00463F), hex(0xC8E9DB), hex(0x247366), hex(0x0B6557), hex(0xC8FFE8),
                            hex(0x0D6F5D), IM_COL32(0, 18, 16, 36), hex(0x007C6F), hex(0x00332F),
-                           hex(0x368D7B), hex(0x003D39)};
+                           hex(0x368D7B), hex(0x003D39), hex(0xEAFFF2), hex(0x003D39), hex(0x003630),
+                           hex(0x004B43), hex(0x07594D)};
   return p;
 }
 

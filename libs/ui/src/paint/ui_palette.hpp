@@ -25,6 +25,11 @@ struct UiPalette {
   ImU32 button_fill;
   ImU32 button_stroke;
   ImU32 scroll_track;
+  ImU32 text;
+  ImU32 title_bar_fill;  ///< also the sheet-tab strip's and the formula bar's
+  ImU32 status_bar_fill;
+  ImU32 side_pane_fill;
+  ImU32 completion_fill;  ///< behind the proposed rest of an entry
 
   static const UiPalette& light();
   static const UiPalette& dark();

@@ -28,7 +28,7 @@ void draw_controls(App& app, const RibbonTab& tab) {
 void ribbon_panel(App& app) {
   const float height = app.ui.ribbon_collapsed ? kRibbonHeight - 64.0f : kRibbonHeight;
   if (begin_top_panel("##ribbon", height)) {
-    if (ImGui::Button(tr("ribbon.tab|File").data())) app.backstage = Backstage{};
+    file_button(app);
     const RibbonTab* active_tab = nullptr;
     for (const RibbonTab& tab : ribbon_tabs()) {
       const std::string_view name = tr(tab.label);

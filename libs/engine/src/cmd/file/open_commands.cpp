@@ -5,6 +5,7 @@
 #include "cmd/file/file_commands.hpp"
 #include "cmd/file/file_format.hpp"
 #include "core/recalc_bridge.hpp"
+#include "sample/sample.hpp"
 #include "tabulon/core/utf8.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
@@ -75,10 +76,18 @@ struct OpenParams {
 };
 
 EngineResult<JsonValue> run_new(Engine& engine, const JsonValue& params) {
-  TB_TRY(const NewParams p, read_params<NewParams>(params));
-  if (p.sample)
-    return std::unexpected(EngineError::invalid_params_here("unknown sample `" + *p.sample + "`"));
-  engine.new_workbook();
+  // A "sample" that is not text counts as absent: the blank workbook.
+  JsonValue checked = params;
+  if (checked.is_object() && checked.contains("sample") && !checked["sample"].is_string()) checked.erase("sample");
+  TB_TRY(const NewParams p, read_params<NewParams>(checked));
+  if (p.sample) {
+    // A script that broke also ends here: no half-built sample is handed out.
+    std::optional<model::Workbook> built = sample::build(*p.sample);
+    if (!built) return std::unexpected(EngineError::invalid_params_here("unknown sample `" + *p.sample + "`"));
+    engine.add_document(Document(std::move(*built), std::nullopt, sample::title(*p.sample), engine.recalc_budget));
+  } else {
+    engine.new_workbook();
+  }
   return JsonValue{{"index", engine.active}, {"title", engine.documents[engine.active].display_name()}};
 }
 

@@ -6,6 +6,7 @@
 //   app.update(platform);              // draws the window
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -89,8 +90,14 @@ struct RibbonState {
   std::string last_font_color = "#C00000";
 };
 
-/// The formula bar's state: the name box's text while it is being typed in.
+/// The formula bar's state: the name box's text while it is being typed in, and where the
+/// name box and the edit box were drawn last.
 struct FormulaBarState {
+  std::optional<std::string> name_box;  ///< present only while the name box has the keyboard
+  std::array<char, 256> field{};        ///< the name box's text field
+  bool name_box_entered = false;        ///< Enter ended the name box's edit
+  std::optional<Rect> name_box_rect;
+  std::optional<Rect> edit_box_rect;
 };
 
 /// The task panes' state: the open pane's name, none while no pane is shown.

@@ -5,6 +5,7 @@
 //   grid_panel_body(app, platform);
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -15,6 +16,14 @@ class Platform;
 struct Rect;
 
 void title_bar_panel(App& app);
+/// The File button at the left end of the ribbon's tab strip: opens the File view, the cell
+/// editor committed first.
+void file_button(App& app);
+/// Makes the sheet at that workbook position active: while a formula is pointing, without
+/// ending the edit, so that references on that sheet can be pointed at.
+void activate_sheet(App& app, std::size_t index);
+/// The width the task pane takes from the width available to the side panels.
+[[nodiscard]] float task_pane_width(float wanted, float available);
 void backstage_panel(App& app);
 void ribbon_panel(App& app);
 void notice_bar_panel(App& app);

@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""The cell editor in the real window: typing =SUM( in B5, pointing at B2:B4 with a drag and
+Enter store the formula; a word typed in the name box defines a name for the selection.
+Runs under xvfb-run; arguments: the tabulon and tabulon-cli executables, a workbook to start
+on, and a path where a screenshot of the open formula (coloured reference, argument hint) is
+kept for a person."""
+import base64
+import sys
+import time
+
+from window_session import window_session
+
+EXE, CLI, BOOK = sys.argv[1:4]
+KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
+failures = []
+
+
+def check(name, condition, detail=""):
+    if not condition:
+        failures.append(f"{name}: {detail}")
+        print(f"FAILED {name}: {detail}", file=sys.stderr)
+
+
+def wait_for(probe, timeout=10.0):
+    """Polls until the probe holds (input lands over a few frames); returns its last value."""
+    end = time.time() + timeout
+    value = probe()
+    while not value and time.time() < end:
+        time.sleep(0.05)
+        value = probe()
+    return value
+
+
+with window_session(EXE, CLI, BOOK) as send:
+    wait_for(lambda: send("ui.inspect").get("grid"), 30)
+    send("command", {"command": "file.new"})
+    send("command", {"command": "range.setValues", "params": {"range": "B2:B4", "values": [[1], [2], [3]]}})
+    time.sleep(0.3)
+
+    def editor():
+        return send("ui.inspect").get("editor") or {}
+
+    send("ui.cell.click", {"cell": "B5"})
+    wait_for(lambda: send("cell.get", {}).get("cell") == "B5")
+    send("ui.text", {"text": "=SUM("})
+    check("typing opens the editor", wait_for(lambda: editor().get("text") == "=SUM("), editor())
+    check("pointing allowed", editor().get("point") is True, editor())
+    send("ui.cell.drag", {"from": "B2", "to": "B4"})
+    check("drag points at the range", wait_for(lambda: editor().get("text") == "=SUM(B2:B4"), editor())
+    time.sleep(0.3)
+    shot = send("ui.screenshot")
+    if KEEP_SHOT and "base64" in shot:
+        with open(KEEP_SHOT, "wb") as out:
+            out.write(base64.b64decode(shot["base64"]))
+    send("ui.key", {"key": "Enter"})
+    check("editor closed", wait_for(lambda: send("ui.inspect").get("editor") is None), editor())
+    got = send("cell.get", {"cell": "B5"})
+    check("formula stored", got.get("formula") == "=SUM(B2:B4)", got)
+    check("its value", got.get("value") == 6, got)
+
+    # A new word in the name box names the selection.
+    box = wait_for(lambda: send("ui.inspect").get("nameBox"))
+    check("name box drawn", box, box)
+    if box:
+        send("ui.click", {"x": box[0] + 30, "y": box[1] + box[3] / 2})
+        time.sleep(0.3)
+        send("ui.text", {"text": "Total"})
+        send("ui.key", {"key": "Enter"})
+
+        def names():
+            listed = send("document.inspect").get("names") or []
+            return [n.get("name") if isinstance(n, dict) else n for n in listed]
+
+        check("name defined", wait_for(lambda: "Total" in names()), names())
+
+if failures:
+    sys.exit(f"{len(failures)} checks failed")
+print("cell editor: all checks passed")

@@ -1,0 +1,418 @@
+#include "cmd/pivot/pivot_compute.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cmd/pivot/pivot_source.hpp"
+#include "tabulon/core/ascii.hpp"
+
+namespace tabulon::engine::pivot {
+
+using core::CellError;
+using core::Value;
+using model::PivotFunc;
+using model::ShowAs;
+
+namespace {
+
+std::optional<std::size_t> find_column(std::span<const std::string> names, std::string_view wanted) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (core::eq_ignore_ascii_case(names[i], wanted)) return i;
+  }
+  return std::nullopt;
+}
+
+// v / d for the percent modes: an error numerator wins, then the denominator decides.
+Value divide_shown(const Value& v, const std::optional<Value>& d) {
+  if (v.is_error()) return v;
+  if (!d) return v;
+  if (d->is_number()) {
+    if (!v.is_number()) return v;
+    if (d->as_number() == 0) return Value::error(CellError::Div0);
+    return finite_result(v.as_number() / d->as_number());
+  }
+  if (d->is_error()) return *d;
+  return v;
+}
+
+void sort_children(PivotAxis& axis) {
+  for (PivotNode& node : axis.nodes) {
+    if (node.children.size() < 2) continue;
+    const std::size_t level = node.depth;  // children stand at depth + 1, field `level`
+    const model::PivotSort sort = axis.fields[level].sort;
+    const std::vector<PivotItem>& items = axis.items[level].items();
+    std::stable_sort(node.children.begin(), node.children.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return compare_items(items[axis.nodes[a].item], items[axis.nodes[b].item], sort) < 0;
+    });
+  }
+}
+
+// Walks a record's path down an axis, making nodes as needed; `out[0]` is the root. The
+// outermost level, met by every record, is found by item without hashing.
+void walk_path(PivotAxis& axis, std::span<const Value> record, std::uint32_t ordinal, std::vector<std::uint32_t>& out) {
+  const std::size_t depth = axis.fields.size();
+  out.resize(depth + 1);
+  out[0] = 0;
+  for (std::size_t level = 0; level < depth; ++level) {
+    const std::size_t col = axis.columns[level];
+    const Value& value = col < record.size() ? record[col] : Value();
+    const std::uint32_t item = axis.items[level].intern(value, ordinal);
+    const std::uint32_t parent = out[level];
+    const auto fresh = static_cast<std::uint32_t>(axis.nodes.size());
+    std::uint32_t node = 0;
+    if (level == 0) {
+      if (axis.root_children.size() <= item) axis.root_children.resize(item + 1, 0);
+      if (axis.root_children[item] == 0) axis.root_children[item] = fresh;
+      node = axis.root_children[item];
+    } else {
+      node = axis.child_index.find_or_insert(PairIndex::key(parent, item), fresh);
+    }
+    if (node == fresh) {
+      axis.nodes.push_back(PivotNode{item, parent, static_cast<std::uint32_t>(level + 1), {}});
+      axis.nodes[parent].children.push_back(node);
+      if (level + 1 == depth) ++axis.leaves;
+    }
+    out[level + 1] = node;
+  }
+}
+
+// One pass over the records: filters, paths, cells and the two limits tested after each
+// record so that an oversized report stops early.
+class Scanner {
+ public:
+  template <class FormatOf>
+  Scanner(PivotSummary& summary, const model::PivotTable& pivot, core::DateSystem date_system, FormatOf&& format_of)
+      : summary_(summary),
+        grand_column_(pivot.grand_totals_rows ? 1 : 0),
+        contributes_(!summary.rows.fields.empty() || !summary.columns.fields.empty() || !summary.values.empty()),
+        collapsed_(summary.columns.fields.size()) {
+    for (const model::PivotField& field : summary.columns.fields) any_collapsed_ |= !field.collapsed_items.empty();
+    for (const ResolvedFilterField& filter : summary.filters) {
+      if (filter.filter.selected) {
+        active_.push_back({&filter, ItemTable(filter.group, format_of(filter.column), date_system), {}});
+      }
+    }
+    for (std::size_t slot = 0; slot < summary.slot_columns.size(); ++slot) {
+      adds_.push_back({summary.slot_columns[slot], slot, summary.slot_spread[slot]});
+    }
+  }
+
+  [[nodiscard]] bool contributes() const noexcept { return contributes_; }
+
+  // Takes one record; false once a limit is reached (`failure` says which).
+  bool visit(std::span<const Value> record, std::uint32_t ordinal) {
+    if (!passes_filters(record, ordinal) || !contributes_) return true;
+    ++summary_.records;
+    walk_path(summary_.rows, record, ordinal, row_path_);
+    walk_path(summary_.columns, record, ordinal, col_path_);
+    const std::size_t slots = summary_.slots();
+    for (const std::uint32_t row_node : row_path_) {
+      for (const std::uint32_t col_node : col_path_) {
+        const auto fresh = static_cast<std::uint32_t>(summary_.cells.size());
+        const std::uint32_t cell = summary_.cells.find_or_insert(row_node, col_node, fresh);
+        if (cell == fresh) summary_.accumulators.resize(summary_.accumulators.size() + slots);
+        PivotAccumulator* acc = summary_.accumulators.data() + std::size_t{cell} * slots;
+        for (const Add& add : adds_) {
+          if (add.column < record.size()) acc[add.slot].add(record[add.column], add.spread);
+        }
+      }
+    }
+    if (!summary_.columns.fields.empty()) {
+      // Without collapsed items every column path is visible.
+      std::size_t visible = summary_.columns.leaves;
+      if (any_collapsed_) {
+        visible_columns_.find_or_insert(PairIndex::key(0, col_path_[visible_depth()]), 0);
+        visible = visible_columns_.size();
+      }
+      const std::size_t width = std::max<std::size_t>(summary_.values.size(), 1);
+      if ((visible + grand_column_) * width >= kColumnLimit) {
+        failure = kReportTooWide;
+        return false;
+      }
+    }
+    if (summary_.cells.size() > kMaxReportCells) {
+      failure = kTooManyReportCells;
+      return false;
+    }
+    return true;
+  }
+
+  std::optional<std::string_view> failure;
+
+ private:
+  struct ActiveFilter {
+    const ResolvedFilterField* field;
+    ItemTable items;
+    std::vector<bool> passes;  // per item, decided when the item is first met
+  };
+  struct Add {
+    std::size_t column;
+    std::size_t slot;
+    bool spread;
+  };
+
+  bool passes_filters(std::span<const Value> record, std::uint32_t ordinal) {
+    for (ActiveFilter& filter : active_) {
+      const std::size_t col = filter.field->column;
+      const std::uint32_t item = filter.items.intern(col < record.size() ? record[col] : Value(), ordinal);
+      while (filter.passes.size() <= item) {
+        const std::string& label = filter.items.items()[filter.passes.size()].label;
+        filter.passes.push_back(any_label_matches(*filter.field->filter.selected, label));
+      }
+      if (!filter.passes[item]) return false;
+    }
+    return true;
+  }
+
+  // The column path's depth once cut after its first collapsed item.
+  std::size_t visible_depth() {
+    for (std::size_t level = 0; level + 1 < col_path_.size(); ++level) {
+      const std::uint32_t item = summary_.columns.nodes[col_path_[level + 1]].item;
+      std::vector<bool>& flags = collapsed_[level];
+      while (flags.size() <= item) {
+        const std::string& label = summary_.columns.items[level].items()[flags.size()].label;
+        flags.push_back(any_label_matches(summary_.columns.fields[level].collapsed_items, label));
+      }
+      if (flags[item]) return level + 1;
+    }
+    return col_path_.size() - 1;
+  }
+
+  static bool any_label_matches(const std::vector<std::string>& labels, std::string_view label) {
+    return std::any_of(labels.begin(), labels.end(),
+                       [&](const std::string& l) { return core::eq_ignore_ascii_case(l, label); });
+  }
+
+  PivotSummary& summary_;  // the caller's, which outlives the scan
+  std::size_t grand_column_;
+  bool contributes_;
+  std::vector<ActiveFilter> active_;
+  std::vector<Add> adds_;
+  std::vector<std::uint32_t> row_path_, col_path_;
+  bool any_collapsed_ = false;
+  PairIndex visible_columns_;
+  std::vector<std::vector<bool>> collapsed_;
+};
+
+}  // namespace
+
+std::optional<std::uint32_t> PivotAxis::node_of(std::span<const std::uint32_t> path) const noexcept {
+  std::uint32_t node = 0;
+  for (const std::uint32_t item : path) {
+    if (node == 0) {
+      node = item < root_children.size() ? root_children[item] : 0;
+      if (node == 0) return std::nullopt;
+      continue;
+    }
+    node = child_index.find(PairIndex::key(node, item));
+    if (node == PairIndex::kNone) return std::nullopt;
+  }
+  return node;
+}
+
+std::vector<std::uint32_t> PivotAxis::path_of(std::uint32_t node) const {
+  std::vector<std::uint32_t> path(nodes[node].depth);
+  for (std::uint32_t at = node; at != 0; at = nodes[at].parent) path[nodes[at].depth - 1] = nodes[at].item;
+  return path;
+}
+
+std::optional<std::string> value_field_format(const model::PivotValue& field, bool calculated,
+                                              std::optional<std::string_view> column_format) {
+  if (field.number_format) return field.number_format;
+  switch (field.show_as) {
+    case ShowAs::PercentOfGrandTotal:
+    case ShowAs::PercentOfColumnTotal:
+    case ShowAs::PercentOfRowTotal: return "0.00%";
+    case ShowAs::Rank: return std::nullopt;
+    default: break;
+  }
+  if (field.func == PivotFunc::Count || field.func == PivotFunc::CountNumbers || calculated) return std::nullopt;
+  if (!column_format || *column_format == "General") return std::nullopt;
+  return std::string(*column_format);
+}
+
+Value PivotSummary::calc_field_input(std::span<const PivotAccumulator> cell, std::string_view name) const {
+  for (const std::size_t column : extra_columns) {
+    if (!core::eq_ignore_ascii_case(source_names[column], name)) continue;
+    const auto at = std::find(slot_columns.begin(), slot_columns.end(), column);
+    const auto slot = static_cast<std::size_t>(at - slot_columns.begin());
+    if (slot >= cell.size()) break;
+    if (cell[slot].first_error) return Value::error(*cell[slot].first_error);
+    return finite_result(cell[slot].sum);
+  }
+  return Value::number(0);
+}
+
+std::optional<Value> PivotSummary::cell_value(const model::Workbook& workbook, std::uint32_t row_node,
+                                              std::uint32_t col_node, std::size_t k) const {
+  const std::uint32_t cell = cells.find(row_node, col_node);
+  if (cell == PairIndex::kNone || k >= values.size()) return std::nullopt;
+  const std::span<const PivotAccumulator> slots_of_cell(accumulators.data() + std::size_t{cell} * slots(), slots());
+  const ResolvedValueField& field = values[k];
+  if (!field.calculated) return finish_accumulator(slots_of_cell[value_slots[k]], field.field.func);
+  return eval_calc_field(calc, workbook, field.index,
+                         [&](std::string_view name) { return calc_field_input(slots_of_cell, name); });
+}
+
+std::optional<Value> PivotSummary::shown_value(const model::Workbook& workbook, std::uint32_t row_node,
+                                               std::uint32_t col_node, std::size_t k) const {
+  std::optional<Value> v = cell_value(workbook, row_node, col_node, k);
+  if (!v) return v;
+  switch (values[k].field.show_as) {
+    case ShowAs::Normal: return v;
+    case ShowAs::PercentOfGrandTotal: return divide_shown(*v, cell_value(workbook, 0, 0, k));
+    case ShowAs::PercentOfColumnTotal: return divide_shown(*v, cell_value(workbook, 0, col_node, k));
+    case ShowAs::PercentOfRowTotal: return divide_shown(*v, cell_value(workbook, row_node, 0, k));
+    case ShowAs::RunningTotal: {
+      if (row_node == 0 || !v->is_number()) return v;
+      std::vector<std::uint32_t> path = rows.path_of(row_node);
+      const std::uint32_t own_first = path[0];
+      double total = 0;
+      for (const std::uint32_t outer : rows.nodes[0].children) {
+        path[0] = rows.nodes[outer].item;
+        if (const std::optional<std::uint32_t> node = rows.node_of(path)) {
+          const std::optional<Value> part = cell_value(workbook, *node, col_node, k);
+          if (part && part->is_number()) total += part->as_number();
+        }
+        if (rows.nodes[outer].item == own_first) break;
+      }
+      return finite_result(total);
+    }
+    case ShowAs::Rank: {
+      if (row_node == 0) return Value();
+      if (!v->is_number()) return v;
+      std::size_t greater = 0;
+      for (const std::uint32_t sibling : rows.nodes[rows.nodes[row_node].parent].children) {
+        const std::optional<Value> other = cell_value(workbook, sibling, col_node, k);
+        if (other && other->is_number() && other->as_number() > v->as_number()) ++greater;
+      }
+      return Value::number(static_cast<double>(greater + 1));
+    }
+  }
+  return v;
+}
+
+core::Result<PivotSummary> summarize(const model::Workbook& workbook, const model::PivotTable& pivot,
+                                     std::size_t current_sheet) {
+  TB_TRY(const PivotSource source, read_source_fields(workbook, pivot.source, current_sheet));
+  PivotSummary summary;
+  summary.source_names = source.names;
+  summary.source_formats = source.formats;
+  auto format_of = [&](std::size_t col) { return col < source.formats.size() ? source.formats[col] : "General"; };
+
+  std::vector<bool> row_resolved;
+  for (const model::PivotField& field : pivot.rows) {
+    const std::optional<std::size_t> col = find_column(source.names, field.source_col);
+    row_resolved.push_back(col.has_value());
+    if (!col) continue;
+    summary.rows.fields.push_back(field);
+    summary.rows.columns.push_back(*col);
+  }
+  for (const model::PivotField& field : pivot.columns) {
+    if (const std::optional<std::size_t> col = find_column(source.names, field.source_col)) {
+      summary.columns.fields.push_back(field);
+      summary.columns.columns.push_back(*col);
+    }
+  }
+
+  summary.calc = build_calc_field_context(pivot, source.names);
+  for (const model::PivotValue& field : pivot.values) {
+    ResolvedValueField resolved{field};
+    if (const std::optional<std::size_t> col = find_column(source.names, field.source_col)) {
+      resolved.index = *col;
+    } else if (const auto calc = position_field_name_ignore_case(summary.calc.names, field.source_col)) {
+      resolved.calculated = true;
+      resolved.index = *calc;
+    } else {
+      continue;
+    }
+    resolved.number_format = value_field_format(
+        field, resolved.calculated,
+        resolved.calculated ? std::nullopt : std::optional<std::string_view>(format_of(resolved.index)));
+    summary.values.push_back(std::move(resolved));
+  }
+  for (const ResolvedValueField& field : summary.values) {
+    if (!field.calculated) continue;
+    for (const std::string& name : calc_field_source_fields(summary.calc, field.index)) {
+      const std::optional<std::size_t> col = find_column(source.names, name);
+      if (col && std::find(summary.extra_columns.begin(), summary.extra_columns.end(), *col) ==
+                     summary.extra_columns.end()) {
+        summary.extra_columns.push_back(*col);
+      }
+    }
+  }
+
+  if (summary.rows.fields.size() + summary.columns.fields.size() > kMaxAxisFields) {
+    return core::fail(core::ErrorCode::OutOfRange, "A PivotTable can have at most " + std::to_string(kMaxAxisFields) +
+                                                       " row and column fields.");
+  }
+  if (summary.values.size() > kMaxValueFields) {
+    return core::fail(core::ErrorCode::OutOfRange,
+                      "A PivotTable can have at most " + std::to_string(kMaxValueFields) + " value fields.");
+  }
+
+  auto axis_field_named = [&](const PivotAxis& axis, std::string_view name) -> const model::PivotField* {
+    for (const model::PivotField& field : axis.fields) {
+      if (core::eq_ignore_ascii_case(field.source_col, name)) return &field;
+    }
+    return nullptr;
+  };
+  for (const model::PivotFilter& filter : pivot.filters) {
+    const std::optional<std::size_t> col = find_column(source.names, filter.source_col);
+    if (!col) continue;
+    ResolvedFilterField resolved{filter, *col};
+    const model::PivotField* on_rows = axis_field_named(summary.rows, filter.source_col);
+    const model::PivotField* on_axis = on_rows ? on_rows : axis_field_named(summary.columns, filter.source_col);
+    if (on_axis) resolved.group = on_axis->date_group;
+    resolved.page = on_axis == nullptr;
+    if (resolved.page) summary.page_filters.push_back(summary.filters.size());
+    summary.filters.push_back(std::move(resolved));
+  }
+
+  const std::size_t value_count = summary.values.size();
+  summary.values_on_rows = pivot.values_on_rows && value_count >= 2;
+  if (summary.values_on_rows) {
+    const std::size_t entries = pivot.rows.size();
+    const std::size_t p = pivot.values_position && *pivot.values_position <= entries ? *pivot.values_position : entries;
+    summary.values_position = static_cast<std::size_t>(std::count(row_resolved.begin(), row_resolved.begin() + p, true));
+  }
+  summary.row_levels = summary.rows.fields.size() + (summary.values_on_rows ? 1 : 0);
+
+  for (PivotAxis* axis : {&summary.rows, &summary.columns}) {
+    for (std::size_t level = 0; level < axis->fields.size(); ++level) {
+      axis->items.emplace_back(axis->fields[level].date_group, format_of(axis->columns[level]), workbook.date_system);
+    }
+  }
+
+  // Each distinct source column is added up once per cell, whichever fields use it.
+  auto slot_for = [&](std::size_t column, bool spread) {
+    auto at = std::find(summary.slot_columns.begin(), summary.slot_columns.end(), column);
+    if (at == summary.slot_columns.end()) {
+      summary.slot_columns.push_back(column);
+      summary.slot_spread.push_back(false);
+      at = summary.slot_columns.end() - 1;
+    }
+    const auto slot = static_cast<std::size_t>(at - summary.slot_columns.begin());
+    if (spread) summary.slot_spread[slot] = true;
+    return slot;
+  };
+  for (const ResolvedValueField& field : summary.values) {
+    const PivotFunc f = field.field.func;
+    const bool spread = f == PivotFunc::StdDev || f == PivotFunc::StdDevP || f == PivotFunc::Var || f == PivotFunc::VarP;
+    summary.value_slots.push_back(field.calculated ? 0 : slot_for(field.index, spread));
+  }
+  for (const std::size_t column : summary.extra_columns) slot_for(column, false);
+
+  Scanner scanner(summary, pivot, workbook.date_system, format_of);
+  if (scanner.contributes()) {
+    for_each_record(workbook, source, [&](std::span<const Value> record, std::uint32_t ordinal) {
+      return scanner.visit(record, ordinal);
+    });
+  }
+  if (scanner.failure) return core::fail(core::ErrorCode::OutOfRange, std::string(*scanner.failure));
+  sort_children(summary.rows);
+  sort_children(summary.columns);
+  return summary;
+}
+
+}  // namespace tabulon::engine::pivot

@@ -1,0 +1,158 @@
+#include "cmd/pivot/pivot_items.hpp"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <compare>
+#include <optional>
+
+#include "tabulon/core/unicode.hpp"
+#include "tabulon/numfmt/format_value.hpp"
+#include "tabulon/numfmt/number_format.hpp"
+
+namespace tabulon::engine::pivot {
+
+using core::Value;
+using model::DateGroup;
+
+namespace {
+
+constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+std::string shortest_text(double x) {
+  std::array<char, 32> buf{};
+  const auto end = std::to_chars(buf.data(), buf.data() + buf.size(), x).ptr;
+  return std::string(buf.data(), end);
+}
+
+// A date group's label and sort number, or nothing when the number is no date serial.
+std::optional<std::pair<std::string, double>> group_of(double serial, DateGroup group, core::DateSystem system) {
+  const std::optional<core::DateParts> date = core::serial_to_date(core::uses_1904(system), serial);
+  if (!date || date->month < 1 || date->month > 12) return std::nullopt;
+  const std::string_view month = kMonths[static_cast<std::size_t>(date->month - 1)];
+  switch (group) {
+    case DateGroup::Years: return std::pair{std::to_string(date->year), double(date->year)};
+    case DateGroup::Quarters: {
+      const int quarter = (date->month - 1) / 3 + 1;
+      return std::pair{"Qtr" + std::to_string(quarter), double(quarter)};
+    }
+    case DateGroup::Months: return std::pair{std::string(month), double(date->month)};
+    case DateGroup::Days:
+      return std::pair{std::to_string(date->day) + "-" + std::string(month), double(date->month * 100 + date->day)};
+    case DateGroup::None: break;
+  }
+  return std::nullopt;
+}
+
+PivotItem make(std::string key, std::string label, Value value, double sort_number, std::uint8_t sort_class,
+               std::uint32_t record) {
+  PivotItem item;
+  item.key = std::move(key);
+  item.sort_text = core::to_lower(label);
+  item.label = std::move(label);
+  item.value = std::move(value);
+  item.sort_number = sort_number;
+  item.sort_class = sort_class;
+  item.first_record = record;
+  return item;
+}
+
+}  // namespace
+
+PivotItem item_label(const Value& value, DateGroup group, std::string_view number_format,
+                     core::DateSystem date_system, std::uint32_t record) {
+  switch (value.kind()) {
+    case core::ValueKind::Empty:
+      return make("b", "(blank)", Value::text_from_str("(blank)"), 0, kClassBlank, record);
+    case core::ValueKind::Number: {
+      const double x = value.as_number();
+      if (group != DateGroup::None) {
+        if (auto grouped = group_of(x, group, date_system)) {
+          Value shown = Value::text_from_str(grouped->first);
+          return make("g" + shortest_text(grouped->second), std::move(grouped->first), std::move(shown),
+                      grouped->second, kClassNumber, record);
+        }
+      }
+      const numfmt::NumberFormatPtr format = numfmt::cached_number_format(number_format);
+      std::string label = numfmt::text_without_width(numfmt::format_value(value, *format, core::uses_1904(date_system)));
+      PivotItem item = make("n" + shortest_text(x), std::move(label), value, x, kClassNumber, record);
+      item.plain_number = true;
+      return item;
+    }
+    case core::ValueKind::Text:
+      return make("t" + core::to_lower(value.as_text()), std::string(value.as_text()), value, 0, kClassText, record);
+    case core::ValueKind::Bool: {
+      const bool b = value.as_bool();
+      std::string label = b ? "TRUE" : "FALSE";
+      return make("l" + label, label, value, b ? 1 : 0, kClassLogical, record);
+    }
+    case core::ValueKind::Error: {
+      std::string label(value.as_error().text());
+      return make("e" + label, label, value, 0, kClassError, record);
+    }
+    case core::ValueKind::Array: {
+      const core::Array& array = value.as_array();
+      if (array.rows() == 0 || array.cols() == 0) return item_label(Value(), group, number_format, date_system, record);
+      return item_label(array.at(0, 0).to_scalar(), group, number_format, date_system, record);
+    }
+  }
+  return item_label(Value(), group, number_format, date_system, record);
+}
+
+int compare_items(const PivotItem& a, const PivotItem& b, model::PivotSort sort) noexcept {
+  if (sort == model::PivotSort::None) return a.first_record < b.first_record ? -1 : (a.first_record > b.first_record);
+  int order = 0;
+  if (a.sort_class != b.sort_class) {
+    order = a.sort_class < b.sort_class ? -1 : 1;
+  } else if (const auto by_number = std::strong_order(a.sort_number, b.sort_number); by_number != 0) {
+    order = by_number < 0 ? -1 : 1;
+  } else {
+    const int by_text = a.sort_text.compare(b.sort_text);
+    order = by_text < 0 ? -1 : (by_text > 0);
+  }
+  return sort == model::PivotSort::Desc ? -order : order;
+}
+
+std::uint32_t ItemTable::intern(const Value& value, std::uint32_t record) {
+  if (value.is_number()) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value.as_number());
+    if (auto found = by_number_bits_.find(bits); found != by_number_bits_.end()) return found->second;
+    const std::uint32_t index = intern_slow(value, record);
+    by_number_bits_.emplace(bits, index);
+    return index;
+  }
+  if (value.is_text()) {
+    const std::string_view text = value.as_text();
+    RecentText& recent = recent_texts_[(std::bit_cast<std::uintptr_t>(text.data()) >> 4) % recent_texts_.size()];
+    const std::string_view held = recent.text.as_text();
+    if (held.data() == text.data() && held.size() == text.size() && recent.text.is_text()) return recent.item;
+    std::uint32_t index = 0;
+    if (auto found = by_text_.find(text); found != by_text_.end()) {
+      index = found->second;
+    } else {
+      index = intern_slow(value, record);
+      by_text_.emplace(std::string(text), index);
+    }
+    recent = {value, index};
+    return index;
+  }
+  std::size_t slot = 0;
+  if (value.is_bool()) slot = value.as_bool() ? 2 : 1;
+  else if (value.is_error()) slot = 3 + static_cast<std::size_t>(value.as_error().code());
+  else if (!value.is_empty()) return intern_slow(value, record);
+  if (slot >= by_slot_.size()) return intern_slow(value, record);
+  if (by_slot_[slot] == kNoItem) by_slot_[slot] = intern_slow(value, record);
+  return by_slot_[slot];
+}
+
+std::uint32_t ItemTable::intern_slow(const Value& value, std::uint32_t record) {
+  PivotItem item = item_label(value, group_, format_, date_system_, record);
+  if (auto found = by_key_.find(item.key); found != by_key_.end()) return found->second;
+  const auto index = static_cast<std::uint32_t>(items_.size());
+  by_key_.emplace(item.key, index);
+  items_.push_back(std::move(item));
+  return index;
+}
+
+}  // namespace tabulon::engine::pivot

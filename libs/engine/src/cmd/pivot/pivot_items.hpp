@@ -1,0 +1,93 @@
+// Pivot items: the one item a source value stands for in a row, column or filter field (its
+// identity key, label, label-cell value and sort position), their order, and the per-field
+// table that interns them.
+//
+//   PivotItem item = item_label(Value::number(1234.5), DateGroup::None, "#,##0.0", D1900, 0);
+//   item.key;    // "n1234.5"          item.label;  // "1,234.5"
+//   ItemTable table(DateGroup::Days, "m/d/yyyy", D1900);  std::uint32_t i = table.intern(v, 7);
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tabulon/core/date_serial.hpp"
+#include "tabulon/core/value.hpp"
+#include "tabulon/model/pivot.hpp"
+
+namespace tabulon::engine::pivot {
+
+/// Sort classes: items sort by class first.
+inline constexpr std::uint8_t kClassNumber = 0;  ///< numbers and date groups
+inline constexpr std::uint8_t kClassText = 1;
+inline constexpr std::uint8_t kClassLogical = 2;
+inline constexpr std::uint8_t kClassError = 3;
+inline constexpr std::uint8_t kClassBlank = 4;
+
+/// One distinct item of a field. Two values with the same `key` are the same item, which
+/// keeps the fields of the first one met.
+struct PivotItem {
+  std::string key;
+  std::string label;      ///< shown in the report, matched by filters and collapsed items
+  std::string sort_text;  ///< the label in lower case
+  core::Value value;      ///< what a label cell holds
+  double sort_number = 0;
+  std::uint32_t first_record = 0;
+  bool plain_number = false;  ///< an ungrouped number: its label cell keeps the source format
+  std::uint8_t sort_class = kClassBlank;
+};
+
+/// The item a value stands for under the field's date group and number format.
+[[nodiscard]] PivotItem item_label(const core::Value& value, model::DateGroup group, std::string_view number_format,
+                                   core::DateSystem date_system, std::uint32_t record);
+
+/// Order of two items under a field's sort: negative, zero or positive.
+[[nodiscard]] int compare_items(const PivotItem& a, const PivotItem& b, model::PivotSort sort) noexcept;
+
+/// The items of one field in order of first appearance, with a lookup by key. Numbers and
+/// texts already met are found by their bits or bytes, so a repeated value costs one lookup.
+class ItemTable {
+ public:
+  ItemTable(model::DateGroup group, std::string number_format, core::DateSystem date_system)
+      : group_(group), format_(std::move(number_format)), date_system_(date_system) {}
+
+  /// The index of the value's item, made from record `record` when new.
+  std::uint32_t intern(const core::Value& value, std::uint32_t record);
+  [[nodiscard]] const std::vector<PivotItem>& items() const noexcept { return items_; }
+  [[nodiscard]] model::DateGroup group() const noexcept { return group_; }
+
+ private:
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+  std::uint32_t intern_slow(const core::Value& value, std::uint32_t record);
+
+  model::DateGroup group_;
+  std::string format_;
+  core::DateSystem date_system_;
+  std::vector<PivotItem> items_;
+  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> by_key_;
+  std::unordered_map<std::uint64_t, std::uint32_t> by_number_bits_;
+  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> by_text_;
+  // Texts met lately, by the address of their shared bytes: an entry keeps its text alive, so
+  // an address it holds cannot come back with other bytes.
+  struct RecentText {
+    core::Value text;
+    std::uint32_t item = 0;
+  };
+  std::array<RecentText, 256> recent_texts_{};
+  // Blank, FALSE, TRUE and the error codes: slot -> item, kNoItem until met.
+  static constexpr std::uint32_t kNoItem = 0xFFFFFFFFu;
+  std::array<std::uint32_t, 16> by_slot_ = filled_slots();
+  static constexpr std::array<std::uint32_t, 16> filled_slots() {
+    std::array<std::uint32_t, 16> slots{};
+    slots.fill(kNoItem);
+    return slots;
+  }
+};
+
+}  // namespace tabulon::engine::pivot

@@ -1,0 +1,277 @@
+#include "cmd/pivot/pivot_source.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "cmd/pivot/pivot_items.hpp"
+#include "tabulon/core/ascii.hpp"
+#include "tabulon/core/unicode.hpp"
+#include "tabulon/engine/appearance.hpp"
+#include "tabulon/numfmt/number_format.hpp"
+
+namespace tabulon::engine::pivot {
+
+using core::RangeRef;
+using core::Value;
+
+namespace {
+
+// Names followed from the source text before a reference must be reached.
+constexpr int kMaxNameDepth = 4;
+
+auto bad_reference() { return core::fail(core::ErrorCode::InvalidArgument, std::string(kBadReference)); }
+
+// "'It''s'" -> "It's": apostrophes at the ends go, doubled ones inside become one.
+std::string unquote_sheet_name(std::string_view text) {
+  while (text.starts_with('\'')) text.remove_prefix(1);
+  while (text.ends_with('\'')) text.remove_suffix(1);
+  std::string name;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    name.push_back(text[i]);
+    if (text[i] == '\'' && i + 1 < text.size() && text[i + 1] == '\'') ++i;
+  }
+  return name;
+}
+
+// Headers Amount, Amount, amount -> Amount, Amount2, amount3; both tables are keyed by the
+// ASCII-lower-cased text so that many equal headers stay linear.
+class FieldNamer {
+ public:
+  std::string name(std::string_view header) {
+    const std::string base_key = core::ascii_lower(header);
+    std::string candidate(header);
+    std::string key = base_key;
+    if (taken_.contains(key)) {
+      std::uint64_t& next = next_number_.try_emplace(base_key, 2).first->second;
+      do {
+        candidate = std::string(header) + std::to_string(next++);
+        key = core::ascii_lower(candidate);
+      } while (taken_.contains(key));
+    }
+    taken_.insert(std::move(key));
+    return candidate;
+  }
+
+ private:
+  std::unordered_set<std::string> taken_;
+  std::unordered_map<std::string, std::uint64_t> next_number_;
+};
+
+bool has_date_section(std::string_view code) {
+  const numfmt::NumberFormatPtr format = numfmt::cached_number_format(code);
+  return std::any_of(format->sections.begin(), format->sections.end(),
+                     [](const numfmt::FormatSection& s) { return s.kind == numfmt::SectionKind::DateTime; });
+}
+
+// Walks the rows below the header, handing each non-blank one to `visit` until it returns
+// false. Stored cells are walked row by row; spilled values need the per-cell read.
+template <class Visit>
+void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t width, Visit&& visit) {
+  if (range.end.row == range.start.row) return;
+  const RangeRef body{{range.start.row + 1, range.start.col}, range.end};
+  std::vector<Value> row_values(width);
+  bool row_filled = false;
+  std::uint32_t ordinal = 0;
+  auto take = [&](std::size_t col, Value value) {
+    if (value.is_array()) value = value.to_scalar();
+    if (value.is_empty()) return;
+    row_values[col] = std::move(value);
+    row_filled = true;
+  };
+  auto flush = [&] {
+    const bool go_on = !row_filled || visit(std::span<const Value>(row_values), ordinal++);
+    std::fill(row_values.begin(), row_values.end(), Value());
+    row_filled = false;
+    return go_on;
+  };
+  if (sheet.spilled_values.empty()) {
+    // Band by band: each column's numbers arrive as one run, the other cells after them;
+    // the band's rows are put together and handed on in row order.
+    constexpr std::uint32_t kRows = model::kBandRows;
+    std::vector<Value> band(std::size_t{kRows} * width);
+    model::RowMask filled = 0;
+    std::uint32_t band_base = 0;
+    bool go_on = true;
+    auto flush_band = [&] {
+      for (model::RowMask left = filled; left != 0 && go_on; left &= left - 1) {
+        const auto offset = static_cast<std::size_t>(std::countr_zero(left));
+        const std::span<Value> row(band.data() + offset * width, width);
+        go_on = visit(std::span<const Value>(row), ordinal++);
+        std::fill(row.begin(), row.end(), Value());
+      }
+      filled = 0;
+      return go_on;
+    };
+    auto enter = [&](std::uint32_t row) {
+      const std::uint32_t base = row - row % kRows;
+      if (base != band_base) {
+        if (!flush_band()) return false;
+        band_base = base;
+      }
+      return true;
+    };
+    sheet.cells.read_runs(
+        body,
+        [&](const model::NumberRun& run) {
+          if (!enter(run.base_row)) return false;
+          const std::size_t col = run.col - range.start.col;
+          std::size_t at = 0;
+          for (model::RowMask left = run.rows; left != 0; left &= left - 1) {
+            const auto offset = static_cast<std::size_t>(std::countr_zero(left));
+            band[offset * width + col] = Value::number(run.numbers[at++]);
+          }
+          filled |= run.rows;
+          return true;
+        },
+        [&](model::OtherCell&& cell) {
+          if (!enter(cell.row)) return false;
+          Value value = cell.value.is_array() ? cell.value.to_scalar() : std::move(cell.value);
+          if (value.is_empty()) return true;
+          const std::uint32_t offset = cell.row % kRows;
+          band[std::size_t{offset} * width + (cell.col - range.start.col)] = std::move(value);
+          filled |= model::RowMask{1} << offset;
+          return true;
+        });
+    if (go_on) flush_band();
+    return;
+  }
+  for (std::uint32_t row = body.start.row; row <= body.end.row; ++row) {
+    for (std::uint32_t col = body.start.col; col <= body.end.col; ++col) take(col - range.start.col, sheet.value_at(row, col));
+    if (!flush()) return;
+  }
+}
+
+}  // namespace
+
+core::Result<std::pair<std::size_t, RangeRef>> resolve_source(const model::Workbook& workbook, std::string_view text,
+                                                              std::size_t current_sheet, int depth) {
+  text = core::trim_white_space(text);
+  while (text.starts_with('=')) text.remove_prefix(1);
+  text = core::trim_white_space(text);
+  if (depth > kMaxNameDepth || text.empty()) return bad_reference();
+
+  if (const auto table_at = workbook.find_table(text)) {
+    const model::Table& table = workbook.sheets[table_at->first]->tables[table_at->second];
+    if (!table.header_row) return core::fail(core::ErrorCode::InvalidArgument, std::string(kTableWithoutHeader));
+    const RangeRef r = table.range;
+    const std::uint32_t first_row = std::min(r.start.row, r.end.row);
+    const std::uint32_t last_row = std::max(r.start.row, r.end.row);
+    const std::uint32_t end_row = std::max(first_row, table.totals_row && last_row > 0 ? last_row - 1 : last_row);
+    return std::pair{table_at->first, RangeRef{{first_row, std::min(r.start.col, r.end.col)},
+                                               {end_row, std::max(r.start.col, r.end.col)}}};
+  }
+
+  std::optional<std::string> sheet_name;
+  std::string_view range_text = text;
+  if (const std::size_t bang = text.rfind('!'); bang != std::string_view::npos) {
+    sheet_name = unquote_sheet_name(text.substr(0, bang));
+    range_text = text.substr(bang + 1);
+  }
+  const std::optional<RangeRef> parsed = RangeRef::parse_a1(range_text);
+  if (!parsed) {
+    if (sheet_name) return bad_reference();
+    const model::DefinedName* name = workbook.defined_name(text, current_sheet);
+    if (name == nullptr) return bad_reference();
+    return resolve_source(workbook, name->formula, current_sheet, depth + 1);
+  }
+
+  std::size_t sheet_index = current_sheet;
+  if (sheet_name) {
+    const std::optional<std::size_t> found = workbook.sheet_index(*sheet_name);
+    if (!found) return bad_reference();
+    sheet_index = *found;
+  }
+  const model::Sheet* sheet = workbook.sheet(sheet_index);
+  if (sheet == nullptr) return bad_reference();
+  RangeRef range = *parsed;
+  if (range.spans_all_rows() || range.spans_all_columns()) {
+    const std::optional<RangeRef> used = sheet->used_range();
+    const std::optional<RangeRef> cut = used ? RangeRef::intersect(*used, range) : std::nullopt;
+    if (!cut) return bad_reference();
+    range = *cut;
+  }
+  return std::pair{sheet_index, range};
+}
+
+core::Result<PivotSource> read_source_fields(const model::Workbook& workbook, std::string_view text,
+                                             std::size_t current_sheet) {
+  TB_TRY(const auto resolved, resolve_source(workbook, text, current_sheet));
+  const model::Sheet* sheet = workbook.sheet(resolved.first);
+  if (sheet == nullptr) return bad_reference();
+  const RangeRef range = resolved.second;
+  if (range.cell_count() > kMaxSourceCells) {
+    return core::fail(core::ErrorCode::OutOfRange, std::string(kSourceTooLarge));
+  }
+
+  PivotSource source;
+  source.sheet = resolved.first;
+  source.range = range;
+  FieldNamer namer;
+  for (std::uint32_t col = range.start.col; col <= range.end.col; ++col) {
+    const std::string shown = display::shown_text(workbook, *sheet, range.start.row, col);
+    const std::string_view header = core::trim_white_space(shown);
+    if (header.empty()) return core::fail(core::ErrorCode::InvalidArgument, std::string(kBadFieldName));
+    source.names.push_back(namer.name(header));
+  }
+  for (std::uint32_t col = range.start.col; col <= range.end.col; ++col) {
+    source.formats.emplace_back(range.end.row == range.start.row
+                                    ? std::string_view("General")
+                                    : display::cell_style(workbook, *sheet, range.start.row + 1, col).number_format());
+  }
+
+  return source;
+}
+
+void for_each_record(const model::Workbook& workbook, const PivotSource& fields,
+                     const std::function<bool(std::span<const Value>, std::uint32_t)>& visit) {
+  const model::Sheet* sheet = workbook.sheet(fields.sheet);
+  if (sheet != nullptr) walk_records(*sheet, fields.range, fields.width(), visit);
+}
+
+core::Result<PivotSource> read_source(const model::Workbook& workbook, std::string_view text,
+                                      std::size_t current_sheet) {
+  TB_TRY(PivotSource source, read_source_fields(workbook, text, current_sheet));
+  const model::Sheet& sheet = *workbook.sheet(source.sheet);
+  std::vector<bool> seen(source.width(), false);
+  std::vector<bool> numeric(source.width(), true);
+  walk_records(sheet, source.range, source.width(), [&](std::span<const Value> record, std::uint32_t) {
+    for (std::size_t col = 0; col < record.size(); ++col) {
+      if (record[col].is_empty()) continue;
+      seen[col] = true;
+      if (!record[col].is_number()) numeric[col] = false;
+    }
+    source.cells.insert(source.cells.end(), record.begin(), record.end());
+    return true;
+  });
+  for (std::size_t col = 0; col < source.width(); ++col) {
+    const bool is_numeric = numeric[col] && seen[col];
+    source.numeric.push_back(is_numeric);
+    source.dates.push_back(is_numeric && has_date_section(source.formats[col]));
+  }
+  return source;
+}
+
+std::vector<std::string> distinct_field_items(const model::Workbook& workbook, const PivotSource& source,
+                                              std::size_t field, model::DateGroup group, std::size_t count) {
+  const std::string format = field < source.formats.size() ? source.formats[field] : std::string("General");
+  ItemTable table(group, format, workbook.date_system);
+  const std::size_t records = source.record_count();
+  for (std::size_t i = 0; i < records && table.items().size() <= kMaxDistinctItems; ++i) {
+    const std::span<const Value> record = source.record(i);
+    if (field < record.size()) table.intern(record[field], static_cast<std::uint32_t>(i));
+  }
+  std::vector<const PivotItem*> order;
+  order.reserve(table.items().size());
+  for (const PivotItem& item : table.items()) order.push_back(&item);
+  std::stable_sort(order.begin(), order.end(), [](const PivotItem* a, const PivotItem* b) {
+    return compare_items(*a, *b, model::PivotSort::Asc) < 0;
+  });
+  std::vector<std::string> labels;
+  for (std::size_t i = 0; i < order.size() && i < count; ++i) labels.push_back(order[i]->label);
+  return labels;
+}
+
+}  // namespace tabulon::engine::pivot

@@ -1,0 +1,583 @@
+// The cell editor's text box, one widget for both hosts (the cell and the formula bar). It is
+// our own rather than the toolkit's text field because the caret must be read and set from
+// outside and the references coloured span by span; the caret, selection and undo come from
+// the toolkit's text-edit core.
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "editor/autocomplete.hpp"
+#include "editor/edit_box.hpp"
+#include "editor/formula_text.hpp"
+#include "grid/collect_lists.hpp"
+#include "paint/ui_palette.hpp"
+#include "tabulon/core/unicode.hpp"
+#include "tabulon/formula/printer.hpp"
+#include "tabulon/ui/app.hpp"
+#include "tabulon/ui/fonts.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+// The box's characters as the text-edit core sees them, with the font they are laid out in.
+struct BoxText {
+  std::u32string chars;
+  ImFont* font = nullptr;
+  float size = 13.0f;
+};
+
+float char_width(const BoxText& box, char32_t c) {
+  if (!box.font) return box.size * 0.5f;
+  return box.font->GetCharAdvance(static_cast<ImWchar>(c <= 0xFFFF ? c : 0xFFFD)) * box.size / box.font->FontSize;
+}
+
+}  // namespace
+
+namespace stb {
+
+// The text-edit core, built here over our own string type.
+#define STB_TEXTEDIT_STRING ::tabulon::ui::BoxText
+#define STB_TEXTEDIT_CHARTYPE char32_t
+#define STB_TEXTEDIT_memmove std::memmove
+#define STB_TEXTEDIT_STRINGLEN(obj) static_cast<int>((obj)->chars.size())
+#define STB_TEXTEDIT_GETCHAR(obj, i) static_cast<int>((obj)->chars[static_cast<std::size_t>(i)])
+#define STB_TEXTEDIT_NEWLINE '\n'
+#define STB_TEXTEDIT_GETWIDTH_NEWLINE (-1.0f)
+#define STB_TEXTEDIT_GETWIDTH(obj, n, i) box_char_width(obj, (n) + (i))
+#define STB_TEXTEDIT_LAYOUTROW(r, obj, n) box_layout_row(r, obj, n)
+#define STB_TEXTEDIT_KEYTOTEXT(k) ((k) < 0x200000 ? (k) : -1)
+#define STB_TEXTEDIT_DELETECHARS(obj, i, n) (obj)->chars.erase(static_cast<std::size_t>(i), static_cast<std::size_t>(n))
+#define STB_TEXTEDIT_INSERTCHARS(obj, i, c, n) \
+  ((obj)->chars.insert(static_cast<std::size_t>(i), c, static_cast<std::size_t>(n)), true)
+#define STB_TEXTEDIT_IS_SPACE(ch) ((ch) == ' ' || (ch) == '\t')
+#define STB_TEXTEDIT_K_LEFT 0x200000
+#define STB_TEXTEDIT_K_RIGHT 0x200001
+#define STB_TEXTEDIT_K_UP 0x200002
+#define STB_TEXTEDIT_K_DOWN 0x200003
+#define STB_TEXTEDIT_K_LINESTART 0x200004
+#define STB_TEXTEDIT_K_LINEEND 0x200005
+#define STB_TEXTEDIT_K_TEXTSTART 0x200006
+#define STB_TEXTEDIT_K_TEXTEND 0x200007
+#define STB_TEXTEDIT_K_DELETE 0x200008
+#define STB_TEXTEDIT_K_BACKSPACE 0x200009
+#define STB_TEXTEDIT_K_UNDO 0x20000A
+#define STB_TEXTEDIT_K_REDO 0x20000B
+#define STB_TEXTEDIT_K_WORDLEFT 0x20000C
+#define STB_TEXTEDIT_K_WORDRIGHT 0x20000D
+#define STB_TEXTEDIT_K_PGUP 0x20000E
+#define STB_TEXTEDIT_K_PGDOWN 0x20000F
+#define STB_TEXTEDIT_K_SHIFT 0x400000
+
+#include <imstb_textedit.h>
+
+float box_char_width(::tabulon::ui::BoxText* box, int index);
+void box_layout_row(StbTexteditRow* row, ::tabulon::ui::BoxText* box, int start);
+
+#define STB_TEXTEDIT_IMPLEMENTATION
+#include <imstb_textedit.h>
+
+float box_char_width(::tabulon::ui::BoxText* box, int index) {
+  const char32_t c = box->chars[static_cast<std::size_t>(index)];
+  if (c == U'\n') return STB_TEXTEDIT_GETWIDTH_NEWLINE;
+  return ::tabulon::ui::char_width(*box, c);
+}
+
+void box_layout_row(StbTexteditRow* row, ::tabulon::ui::BoxText* box, int start) {
+  const std::size_t from = static_cast<std::size_t>(start);
+  std::size_t end = box->chars.find(U'\n', from);
+  end = end == std::u32string::npos ? box->chars.size() : end + 1;
+  float width = 0.0f;
+  for (std::size_t i = from; i < end; ++i)
+    if (box->chars[i] != U'\n') width += ::tabulon::ui::char_width(*box, box->chars[i]);
+  row->x0 = 0.0f;
+  row->x1 = width;
+  row->baseline_y_delta = box->size * 1.25f;
+  row->ymin = 0.0f;
+  row->ymax = box->size * 1.25f;
+  row->num_chars = static_cast<int>(end - from);
+}
+
+}  // namespace stb
+
+struct EditBoxState {
+  EditBoxState() { stb::stb_textedit_initialize_state(&core, 1); }
+  stb::STB_TexteditState core{};
+  float scroll_x = 0.0f;
+  bool dragging = false;
+};
+
+namespace {
+
+constexpr std::string_view kFormulaBarId = "tabulon.formula_bar";
+constexpr float kMarginX = 4.0f;
+constexpr float kMarginY = 2.0f;
+
+std::u32string to_u32(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) out.push_back(core::decode_utf8(text, pos));
+  return out;
+}
+
+std::string to_utf8(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : text) core::append_utf8(out, c);
+  return out;
+}
+
+ImU32 text_colour() { return paint::UiPalette::current().text; }
+ImU32 completion_fill() { return paint::UiPalette::current().completion_fill; }
+ImU32 reference_colour(std::uint8_t index) {
+  const auto& c = kReferencePalette[index % kReferencePalette.size()];
+  return IM_COL32(c[0], c[1], c[2], 255);
+}
+
+int stb_key_of(const KeyEvent& key) {
+  const Modifiers& m = key.modifiers;
+  const bool word = m.ctrl || m.command;
+  int k = 0;
+  switch (key.key) {
+    case Key::Left: k = word ? STB_TEXTEDIT_K_WORDLEFT : STB_TEXTEDIT_K_LEFT; break;
+    case Key::Right: k = word ? STB_TEXTEDIT_K_WORDRIGHT : STB_TEXTEDIT_K_RIGHT; break;
+    case Key::Up: k = STB_TEXTEDIT_K_UP; break;
+    case Key::Down: k = STB_TEXTEDIT_K_DOWN; break;
+    case Key::Home: k = word ? STB_TEXTEDIT_K_TEXTSTART : STB_TEXTEDIT_K_LINESTART; break;
+    case Key::End: k = word ? STB_TEXTEDIT_K_TEXTEND : STB_TEXTEDIT_K_LINEEND; break;
+    case Key::Delete: k = STB_TEXTEDIT_K_DELETE; break;
+    case Key::Backspace: k = STB_TEXTEDIT_K_BACKSPACE; break;
+    case Key::Z: k = word ? (m.shift ? STB_TEXTEDIT_K_REDO : STB_TEXTEDIT_K_UNDO) : 0; return k;
+    case Key::Y: return word ? STB_TEXTEDIT_K_REDO : 0;
+    default: return 0;
+  }
+  return m.shift ? k | STB_TEXTEDIT_K_SHIFT : k;
+}
+
+bool is_arrow(Key k) { return k == Key::Left || k == Key::Right || k == Key::Up || k == Key::Down; }
+
+// What the frame's keys asked for at the end of the box's steps.
+struct Outcome {
+  bool commit = false;
+  bool cancel = false;
+  std::int64_t rows = 0, cols = 0;
+  bool array = false, fill = false;
+};
+
+struct BoxRun {
+  App& app;
+  Editor& editor;
+  EditBoxState& state;
+  BoxText& box;
+  Outcome outcome;
+  bool user_changed = false;
+
+  void pull_from_core() {
+    editor.text = to_utf8(box.chars);
+    editor.caret = static_cast<std::size_t>(std::clamp(state.core.cursor, 0, static_cast<int>(box.chars.size())));
+  }
+  // The editor changed its text or caret itself: the core follows.
+  void push_to_core() {
+    box.chars = to_u32(editor.text);
+    const int caret = static_cast<int>(std::min(editor.caret, box.chars.size()));
+    state.core.cursor = state.core.select_start = state.core.select_end = caret;
+  }
+  void core_key(int key) {
+    const std::u32string before = box.chars;
+    stb::stb_textedit_key(&box, &state.core, key);
+    pull_from_core();
+    if (box.chars != before) user_changed = true;
+  }
+  void insert_text(std::string_view text) {
+    std::u32string wide = to_u32(text);
+    std::erase_if(wide, [](char32_t c) { return c < 0x20 || c == 0x7F; });
+    if (wide.empty()) return;
+    stb::stb_textedit_paste(&box, &state.core, wide.data(), static_cast<int>(wide.size()));
+    pull_from_core();
+    user_changed = true;
+  }
+  std::string selected_text() const {
+    const int a = std::min(state.core.select_start, state.core.select_end);
+    const int b = std::max(state.core.select_start, state.core.select_end);
+    if (a == b) return {};
+    return to_utf8(std::u32string_view(box.chars).substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a)));
+  }
+
+  // "Name!" while the active sheet is not the edit's own.
+  std::string pointed_sheet_prefix() const {
+    auto doc = app.engine.active_document();
+    if (!doc) return {};
+    const model::Workbook& book = *(*doc)->workbook;
+    if (book.active_sheet == editor.sheet || book.active_sheet >= book.sheets.size()) return {};
+    return formula::quote_sheet_name(book.sheets[book.active_sheet]->name) + "!";
+  }
+
+  void arrow(const KeyEvent& key, bool right_to_left) {
+    if (!editor.suggestions.empty() && (key.key == Key::Up || key.key == Key::Down)) {
+      const std::size_t n = editor.suggestions.size();
+      editor.selected_suggestion = key.key == Key::Down ? (editor.selected_suggestion + 1) % n
+                                                         : (editor.selected_suggestion + n - 1) % n;
+      return;
+    }
+    if (!editor.keys_move_selection || editor.in_formula_bar) {
+      core_key(stb_key_of(key));
+      return;
+    }
+    std::int64_t rows = 0, cols = 0;
+    switch (key.key) {
+      case Key::Up: rows = -1; break;
+      case Key::Down: rows = 1; break;
+      case Key::Left: cols = right_to_left ? 1 : -1; break;
+      default: cols = right_to_left ? -1 : 1; break;
+    }
+    if (editor.can_point()) {
+      editor.point_move(rows, cols, key.modifiers.shift, pointed_sheet_prefix());
+      push_to_core();
+      app.grid_panel.reveal_request = 0;
+      app.editing.entry_mode = EntryMode::Point;
+      return;
+    }
+    outcome = Outcome{.commit = true, .rows = rows, .cols = cols};
+  }
+
+  // Each key press goes to the first of the editor's own tests that takes it, else to the core.
+  void key(const KeyEvent& key, bool right_to_left) {
+    const Modifiers& m = key.modifiers;
+    const bool enter = key.key == Key::Enter || key.key == Key::KeypadEnter;
+    if (enter && m.alt) {
+      stb::stb_textedit_paste(&box, &state.core, U"\n", 1);
+      pull_from_core();
+      user_changed = true;
+    } else if (enter && m.ctrl && m.shift) {
+      outcome = Outcome{.commit = true, .array = true};
+    } else if (enter && m.ctrl) {
+      outcome = Outcome{.commit = true, .fill = true};
+    } else if (enter) {
+      outcome = Outcome{.commit = true, .rows = m.shift ? -1 : 1};
+    } else if (key.key == Key::Tab) {
+      if (!editor.suggestions.empty()) {
+        editor.accept_suggestion();
+        push_to_core();
+        user_changed = true;
+      } else {
+        outcome = Outcome{.commit = true, .cols = m.shift ? -1 : 1};
+      }
+    } else if (key.key == Key::Escape) {
+      if (!editor.suggestions.empty())
+        editor.suggestions.clear(), editor.selected_suggestion = 0;
+      else if (editor.completion)
+        editor.completion.reset();
+      else
+        outcome = Outcome{.cancel = true};
+    } else if (key.key == Key::Backspace && editor.completion) {
+      editor.completion.reset();
+    } else if (key.key == Key::F4 && !m.ctrl && !m.shift && !m.alt && !m.command) {
+      if (editor.cycle_reference_at_caret()) {
+        push_to_core();
+        app.editing.entry_mode = editor.can_point() ? EntryMode::Point
+                                 : editor.keys_move_selection ? EntryMode::Enter
+                                                              : EntryMode::Edit;
+      }
+    } else if (is_arrow(key.key)) {
+      arrow(key, right_to_left);
+    } else if (key.key == Key::A && (m.ctrl || m.command)) {
+      state.core.select_start = 0;
+      state.core.select_end = state.core.cursor = static_cast<int>(box.chars.size());
+    } else if (const int k = stb_key_of(key); k != 0) {
+      core_key(k);
+    }
+  }
+
+  void events(std::span<const RawEvent> list, bool right_to_left) {
+    for (const RawEvent& event : list) {
+      if (outcome.commit || outcome.cancel) return;
+      if (const auto* text = std::get_if<TextEvent>(&event)) {
+        insert_text(text->text);
+      } else if (const auto* paste = std::get_if<PasteEvent>(&event)) {
+        if (!paste->text.empty()) {
+          insert_text(paste->text);
+        } else if (auto clip = app.read_clipboard_text()) {
+          insert_text(*clip);
+        }
+      } else if (std::holds_alternative<CopyEvent>(event) || std::holds_alternative<CutEvent>(event)) {
+        const std::string selected = selected_text();
+        if (!selected.empty()) ImGui::SetClipboardText(selected.c_str());
+        if (std::holds_alternative<CutEvent>(event) && !selected.empty()) core_key(STB_TEXTEDIT_K_DELETE);
+      } else if (const auto* k = std::get_if<KeyEvent>(&event); k && k->pressed) {
+        key(*k, right_to_left);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+void after_user_change(App& app, Editor& editor) {
+  editor.completion.reset();
+  auto doc = app.engine.active_document();
+  const model::Workbook* book = doc ? (*doc)->workbook.get() : nullptr;
+  if (app.ui.autocomplete && !editor.is_formula_text() && editor.caret == character_count(editor.text) && book &&
+      editor.sheet < book->sheets.size())
+    editor.completion = autocomplete_from_column(*book->sheets[editor.sheet], editor.cell.row, editor.cell.col, editor.text);
+  editor.pointed.reset();
+  editor.refresh_suggestions(candidate_function_names(book, editor.sheet, editor.semicolons));
+  app.editing.entry_mode = editor.can_point()            ? EntryMode::Point
+                           : editor.keys_move_selection ? EntryMode::Enter
+                                                        : EntryMode::Edit;
+}
+
+namespace {
+
+// The text in its colours, the completion's remaining characters, the selection and the caret.
+void paint_text(ImDrawList& draw, const BoxText& box, const Editor& editor, const EditBoxState& state, ImVec2 origin,
+                ImU32 plain, bool show_caret) {
+  const float line = box.size * 1.25f;
+  const std::vector<HighlightRef> refs = highlight_references(editor.text);
+  const std::vector<ReferenceSpan> spans = collect_reference_spans(refs, editor.text.size());
+  // Colour of each byte's run: the references by start, overlapping ones skipped.
+  std::vector<std::pair<std::size_t, ImU32>> marks;  // (byte where a colour begins, colour)
+  std::size_t covered = 0;
+  for (const ReferenceSpan& span : spans) {
+    if (span.start < covered) continue;
+    marks.emplace_back(span.start, reference_colour(span.color));
+    marks.emplace_back(span.end, plain);
+    covered = span.end;
+  }
+  float x = origin.x, y = origin.y;
+  std::size_t mark = 0;
+  ImU32 colour = plain;
+  const std::string& text = editor.text;
+  std::size_t run_start = 0;
+  const auto flush = [&](std::size_t end) {
+    if (end > run_start && box.font)
+      draw.AddText(box.font, box.size, ImVec2(x, y), colour, text.data() + run_start, text.data() + end);
+    if (end > run_start && box.font)
+      x += box.font->CalcTextSizeA(box.size, 1e9f, 0.0f, text.data() + run_start, text.data() + end).x;
+    run_start = end;
+  };
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    while (mark < marks.size() && marks[mark].first == i) {
+      flush(i);
+      colour = marks[mark++].second;
+    }
+    if (i == text.size()) {
+      flush(i);
+      break;
+    }
+    if (text[i] == '\n') {
+      flush(i);
+      run_start = i + 1;
+      x = origin.x;
+      y += line;
+    }
+  }
+  if (editor.completion) {
+    if (auto suffix = completion_suffix(*editor.completion, editor.text); suffix && box.font) {
+      const ImVec2 size = box.font->CalcTextSizeA(box.size, 1e9f, 0.0f, suffix->c_str());
+      draw.AddRectFilled(ImVec2(x, y), ImVec2(x + size.x, y + size.y), completion_fill());
+      draw.AddText(box.font, box.size, ImVec2(x, y), text_colour(), suffix->c_str());
+    }
+  }
+  // Character positions for the selection and the caret.
+  const auto position_of = [&](int index) {
+    float px = origin.x, py = origin.y;
+    for (int i = 0; i < index && i < static_cast<int>(box.chars.size()); ++i) {
+      if (box.chars[static_cast<std::size_t>(i)] == U'\n') {
+        px = origin.x;
+        py += line;
+      } else {
+        px += char_width(box, box.chars[static_cast<std::size_t>(i)]);
+      }
+    }
+    return ImVec2(px, py);
+  };
+  if (!show_caret) return;
+  if (state.core.select_start != state.core.select_end) {
+    const int a = std::min(state.core.select_start, state.core.select_end);
+    const int b = std::max(state.core.select_start, state.core.select_end);
+    const ImVec2 pa = position_of(a), pb = position_of(b);
+    if (pa.y == pb.y) draw.AddRectFilled(pa, ImVec2(pb.x, pb.y + line), IM_COL32(0, 124, 111, 70));
+  }
+  const ImVec2 caret = position_of(state.core.cursor);
+  draw.AddLine(ImVec2(caret.x, caret.y), ImVec2(caret.x, caret.y + box.size * 1.15f), plain, 1.0f);
+}
+
+// The suggestion list or the signature hint below the active box.
+void hint_popup(App& app, Editor& editor, std::string_view box_id, ImVec2 box_min, ImVec2 box_max, bool in_cell) {
+  std::optional<CallContext> context;
+  std::optional<std::string> signature;
+  if (editor.suggestions.empty()) {
+    context = editor.call_context();
+    if (context) signature = function_signature(context->name, editor.semicolons);
+    if (!signature) return;
+  }
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  float left = box_min.x;
+  if (in_cell && app.grid_panel.cells_rect)
+    left = std::clamp(left, app.grid_panel.cells_rect->x, std::max(app.grid_panel.cells_rect->x, display.x - 240.0f));
+  ImGui::SetNextWindowPos(ImVec2(std::clamp(left, 0.0f, std::max(0.0f, display.x - 240.0f)), box_max.y + 4.0f));
+  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                      ImGuiWindowFlags_NoNav;
+  const std::string id = "##" + std::string(box_id) + "ac";
+  if (ImGui::Begin(id.c_str(), nullptr, kFlags)) {
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    const ImU32 ink = text_colour();
+    if (!editor.suggestions.empty()) {
+      constexpr float kSize = 12.5f;
+      std::optional<std::size_t> clicked;
+      for (std::size_t i = 0; i < editor.suggestions.size(); ++i) {
+        const std::string label = "\xC6\x92  " + editor.suggestions[i];
+        ImFont* font = font_for_text("ui", kSize, label);
+        const ImVec2 size = font->CalcTextSizeA(kSize, 1e9f, 0.0f, label.c_str());
+        ImGui::PushID(static_cast<int>(i));
+        ImGui::InvisibleButton("s", ImVec2(std::max(size.x + 12.0f, 180.0f), kSize + 6.0f));
+        ImGui::PopID();
+        const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+        const bool selected = i == editor.selected_suggestion;
+        if (selected) draw.AddRectFilled(lo, hi, completion_fill(), 3.0f);
+        draw.AddText(font, kSize, ImVec2(lo.x + 6.0f, lo.y + 3.0f), ink, label.c_str());
+        if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) clicked = i;
+        if (selected && ImGui::IsItemHovered())
+          if (auto description = function_description(editor.suggestions[i], editor.semicolons))
+            ImGui::SetTooltip("%s", description->c_str());
+      }
+      if (auto description = function_description(editor.suggestions[editor.selected_suggestion], editor.semicolons)) {
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 260.0f);
+        ImGui::TextUnformatted(description->c_str());
+        ImGui::PopTextWrapPos();
+      }
+      if (clicked) {
+        editor.selected_suggestion = *clicked;
+        editor.accept_suggestion();
+        editor.focus_request = true;
+        after_user_change(app, editor);
+      }
+    } else {
+      constexpr float kSize = 12.0f;
+      const std::vector<HintPart> parts = signature_hint(*signature, context->argument, editor.semicolons);
+      float width = 0.0f;
+      for (const HintPart& part : parts)
+        width += font_for_text(part.bold ? "ui-bold" : "ui", kSize, part.text)->CalcTextSizeA(kSize, 1e9f, 0.0f, part.text.c_str()).x;
+      ImGui::Dummy(ImVec2(std::max(width, 220.0f), kSize + 4.0f));
+      float x = ImGui::GetItemRectMin().x;
+      const float y = ImGui::GetItemRectMin().y + 2.0f;
+      for (const HintPart& part : parts) {
+        ImFont* font = font_for_text(part.bold ? "ui-bold" : "ui", kSize, part.text);
+        draw.AddText(font, kSize, ImVec2(x, y), ink, part.text.c_str());
+        x += font->CalcTextSizeA(kSize, 1e9f, 0.0f, part.text.c_str()).x;
+      }
+      if (auto description = function_description(context->name, editor.semicolons)) {
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(width, 220.0f));
+        ImGui::TextUnformatted(description->c_str());
+        ImGui::PopTextWrapPos();
+      }
+    }
+  }
+  ImGui::End();
+}
+
+bool right_to_left_sheet(const App& app, std::size_t sheet) {
+  auto doc = app.engine.active_document();
+  if (!doc) return false;
+  const model::Workbook& book = *(*doc)->workbook;
+  return sheet < book.sheets.size() && book.sheets[sheet]->right_to_left;
+}
+
+}  // namespace
+
+void formula_bar_ui(App& app, std::string_view box_id, ImFont* font, float font_size, bool multiline, float width,
+                    float min_height) {
+  if (!app.editing.cell_edit) return;
+  Editor& editor = *app.editing.cell_edit;
+  const bool bar = box_id == kFormulaBarId;
+  const bool active = editor.in_formula_bar == bar;
+  if (!app.editing.box) app.editing.box = std::make_shared<EditBoxState>();
+  EditBoxState& state = *app.editing.box;
+  const std::size_t skip = std::exchange(editor.frame_events_used, 0);
+
+  BoxText box{to_u32(editor.text), font, font_size};
+  const float line = font_size * 1.25f;
+  const bool one_line = !multiline && editor.text.find('\n') == std::string::npos;
+  const float rows = one_line ? 1.0f : 4.0f;
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  float text_width = 0.0f;
+  for (char32_t c : box.chars) text_width += c == U'\n' ? 0.0f : char_width(box, c);
+  // The in-cell box grows with its text; the bar's box scrolls.
+  const float box_width = bar ? width : std::max(width, text_width + kMarginX * 2 + font_size);
+  const ImVec2 size(box_width, std::max(min_height, rows * line + kMarginY * 2));
+  ImGui::Dummy(size);
+  const ImVec2 lo = origin, hi(origin.x + size.x, origin.y + size.y);
+  if (!bar) app.editing.cell_box_rect = std::array<float, 4>{lo.x, lo.y, hi.x, hi.y};
+
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool inside = io.MousePos.x >= lo.x && io.MousePos.x < hi.x && io.MousePos.y >= lo.y && io.MousePos.y < hi.y;
+  const bool blocked = app.dialog || app.widgets.message_box;
+  if (!blocked && inside && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !(active && (editor.focus_request || editor.caret_dirty))) {
+    // A click moves the edit into this box and into Edit mode, the caret where it fell.
+    editor.in_formula_bar = bar;
+    editor.keys_move_selection = false;
+    app.editing.entry_mode = EntryMode::Edit;
+    state.scroll_x = 0.0f;
+    stb::stb_textedit_click(&box, &state.core, io.MousePos.x - lo.x - kMarginX + state.scroll_x, io.MousePos.y - lo.y - kMarginY);
+    editor.caret = static_cast<std::size_t>(state.core.cursor);
+    state.dragging = true;
+  } else if (active && state.dragging && ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+    stb::stb_textedit_drag(&box, &state.core, io.MousePos.x - lo.x - kMarginX + state.scroll_x, io.MousePos.y - lo.y - kMarginY);
+    editor.caret = static_cast<std::size_t>(state.core.cursor);
+  } else if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+    state.dragging = false;
+  }
+  const bool now_active = editor.in_formula_bar == bar;
+
+  BoxRun run{app, editor, state, box, {}, false};
+  if (now_active) {
+    if (editor.focus_request || editor.caret_dirty || state.core.cursor > static_cast<int>(box.chars.size()) ||
+        static_cast<std::size_t>(state.core.cursor) != editor.caret) {
+      run.push_to_core();
+      editor.focus_request = false;
+      editor.caret_dirty = false;
+    }
+    state.core.single_line = one_line ? 1 : 0;
+    // Keys are left alone while another field (the name box, a dialog's) has the keyboard.
+    if (!blocked && !io.WantTextInput) {
+      const std::vector<RawEvent>& events = app.frame_events();
+      run.events(std::span(events).subspan(std::min(skip, events.size())), right_to_left_sheet(app, editor.sheet));
+      app.editing.keys_used_in_frame = ImGui::GetFrameCount();
+      if (run.user_changed) after_user_change(app, editor);
+    }
+  }
+
+  // Paint: the in-cell box has its own fill and outline; the bar draws its box around this.
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  if (!bar) {
+    draw.AddRectFilled(lo, hi, IM_COL32(255, 255, 255, 255));
+    draw.AddRect(lo, hi, paint::UiPalette::current().edit_outline, 0.0f, 0, 2.0f);
+  }
+  const ImU32 plain = bar ? text_colour() : IM_COL32(0, 0, 0, 255);
+  if (bar && now_active) {
+    // Keep the caret in view.
+    float caret_x = 0.0f;
+    for (std::size_t i = 0; i < editor.caret && i < box.chars.size(); ++i)
+      caret_x = box.chars[i] == U'\n' ? 0.0f : caret_x + char_width(box, box.chars[i]);
+    const float visible = size.x - kMarginX * 2;
+    if (caret_x - state.scroll_x > visible) state.scroll_x = caret_x - visible + 8.0f;
+    if (caret_x < state.scroll_x) state.scroll_x = std::max(0.0f, caret_x - 8.0f);
+  }
+  draw.PushClipRect(lo, hi, true);
+  paint_text(draw, box, editor, state, ImVec2(lo.x + kMarginX - (bar && now_active ? state.scroll_x : 0.0f), lo.y + kMarginY),
+             plain, now_active);
+  draw.PopClipRect();
+
+  if (now_active && ImGui::GetCurrentContext()) hint_popup(app, editor, box_id, lo, hi, !bar);
+
+  if (run.outcome.cancel) {
+    app.cancel_cell_edit();
+  } else if (run.outcome.commit) {
+    (void)app.commit_editor(run.outcome.rows, run.outcome.cols, run.outcome.array, run.outcome.fill);
+  }
+}
+
+}  // namespace tabulon::ui
