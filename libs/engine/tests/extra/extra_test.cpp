@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "edit_support.hpp"
+#include "cmd/extra/command_tables.hpp"
 #include "helpers/hidden_store.hpp"
 
 namespace tabulon::engine {
@@ -124,6 +125,36 @@ TEST(Windows, ANewWindowCarriesThePathAndStartsClean) {
   engine.windows.hidden = {1, 3};
   engine.close_document(1);
   EXPECT_EQ(engine.windows.hidden, std::vector<std::size_t>{2});
+}
+
+TEST(CommandTables, ListTheirIdsOnceInOrderAndTheirRowsAsRegistered) {
+  std::vector<std::string_view> all;
+  const std::span<const std::string_view> lists[] = {insert::command_ids(), draw::command_ids(), extra::command_ids()};
+  const std::vector<CommandSpec> rows[] = {insert::commands(), draw::commands(), extra::commands()};
+  EXPECT_EQ(lists[0].size(), 39u);
+  EXPECT_EQ(lists[1].size(), 5u);
+  EXPECT_EQ(lists[2].size(), 57u);
+  for (std::size_t t = 0; t < 3; ++t) {
+    std::vector<std::string_view> present;
+    for (const std::string_view id : lists[t]) {
+      EXPECT_EQ(std::ranges::count(all, id), 0) << id;
+      all.push_back(id);
+      if (command_spec_by_id(id) != nullptr) present.push_back(id);
+    }
+    ASSERT_EQ(rows[t].size(), present.size());
+    for (std::size_t i = 0; i < present.size(); ++i) EXPECT_EQ(rows[t][i].id, present[i]);
+  }
+  // Without a document only the window list, add-ins and the category listings are available.
+  Engine engine;
+  const std::vector<std::string_view> always = {
+      "view.switchWindows", "home.addIns",      "formulas.financial",       "formulas.logical", "formulas.text",
+      "formulas.dateTime",  "formulas.mathTrig", "formulas.lookupReference", "formulas.moreFunctions"};
+  for (const auto& table : rows) {
+    for (const CommandSpec& spec : table) {
+      const bool available = spec.enabled == nullptr || spec.enabled(engine).has_value();
+      EXPECT_EQ(available, std::ranges::count(always, spec.id) == 1) << spec.id;
+    }
+  }
 }
 
 }  // namespace
