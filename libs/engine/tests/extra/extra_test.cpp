@@ -27,6 +27,27 @@ TEST(ScriptStore, KeepsCompactJsonWithQuotesDoubled) {
   EXPECT_EQ(load_hidden_store(*doc(engine).workbook, "_qx_scripts").value["a"][0]["params"]["value"], "q\"t");
 }
 
+TEST(ScriptStore, SurvivesASaveAndReopen) {
+  Engine engine = engine_with_book();
+  ASSERT_TRUE(run(engine, "automate.newScript",
+                  R"({"name":"Say \"hi\"","commands":[{"command":"cell.set","params":{"cell":"A1","value":"x"}}]})")
+                  .has_value());
+  ASSERT_TRUE(run(engine, "formulas.watchWindow", R"({"add":"Sheet1!A1"})").has_value());
+  const std::string formula = name_of(engine, "_qx_scripts")->formula;
+  auto saved = run(engine, "file.saveBytes", R"({"format":"xlsx"})");
+  ASSERT_TRUE(saved.has_value()) << saved.error();
+  const JsonValue open{{"name", "again.xlsx"}, {"base64", (*saved)["base64"]}};
+  ASSERT_TRUE(run(engine, "file.open", open.dump()).has_value());
+  ASSERT_NE(name_of(engine, "_qx_scripts"), nullptr);
+  EXPECT_EQ(name_of(engine, "_qx_scripts")->formula, formula);
+  auto listed = run(engine, "view.macros");
+  ASSERT_TRUE(listed.has_value());
+  EXPECT_EQ(*listed, JsonValue::parse(R"([{"name":"Say \"hi\"","steps":1}])"));
+  auto watched = run(engine, "formulas.watchWindow");
+  ASSERT_TRUE(watched.has_value());
+  EXPECT_EQ((*watched)[0]["cell"], "Sheet1!A1");
+}
+
 TEST(ScriptStore, AnUnreadableStoreIsKeptApartWhenWrittenOver) {
   Engine engine = engine_with_book();
   model::DefinedName broken{.name = "_qx_scripts", .formula = "\"{not json\"", .hidden = true};
