@@ -219,6 +219,15 @@ struct HintDifference {
   std::string_view why;
 };
 constexpr HintDifference kHintDifferences[] = {
+    {"data.fromTextCsv", "path", "the hint writes `path | text` for the one or the other"},
+    {"data.fromTextCsv", "text", "the hint writes `path | text` for the one or the other"},
+    {"data.getData", "path", "the hint writes `path | text` for the one or the other"},
+    {"data.getData", "text", "the hint writes `path | text` for the one or the other"},
+    {"data.getData", "delimiter", "it shares data.fromTextCsv's handler and parameters"},
+    {"data.getData", "sheet", "it shares data.fromTextCsv's handler and parameters"},
+    {"view.normal", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
+    {"view.pageLayout", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
+    {"view.pageBreakPreview", "range", "a reference's sheet prefix names the sheet, as `sheet` does"},
     {"home.alignLeft", "on", "the alignment toggles; `on` forces it"},
     {"home.alignCenter", "on", "the alignment toggles; `on` forces it"},
     {"home.alignRight", "on", "the alignment toggles; `on` forces it"},

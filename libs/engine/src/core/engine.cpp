@@ -46,6 +46,11 @@ void Engine::close_document(std::size_t index) {
   // move down by one.
   if (index < active && active > 0) --active;
   if (active >= documents.size()) active = documents.empty() ? 0 : documents.size() - 1;
+  // Hidden marks follow their documents: the closed one's go, later ones move down.
+  std::erase(windows.hidden, index);
+  for (std::size_t& position : windows.hidden) {
+    if (position > index) --position;
+  }
 }
 
 EngineResult<Document*> Engine::active_document() {

@@ -140,6 +140,10 @@ EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
   // The one place a stray exception from handler code is turned into an error.
   EngineResult<JsonValue> result = std::unexpected(EngineError::internal(id, "panic"));
   bool threw = false;
+  // Script commands are see-through for a recording: the commands they run are its steps.
+  const bool script_command = id.starts_with("automate.");
+  const bool outermost = opaque_depth_ == 0;
+  if (!script_command) ++opaque_depth_;
   ++depth_;
   try {
     result = spec->run(*this, params);
@@ -157,7 +161,10 @@ EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
   } catch (...) {
     threw = true;
   }
+  const bool keep_steps = keep_steps_depth_ == depth_;
+  if (keep_steps) keep_steps_depth_ = 0;
   --depth_;
+  if (!script_command) --opaque_depth_;
   // A caller that raised the cancel flag wants the command gone, not half done: the formulas
   // it cut short would otherwise be kept as errors.
   if (result && depth_ == 0 && recalc_budget.cancel != nullptr && recalc_budget.cancel->load()) {
@@ -168,6 +175,10 @@ EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
   if (!result) {
     EngineError& error = result.error();
     if (error.kind == EngineErrorKind::InvalidParams && error.first.empty()) error.first = std::string(id);
+    if (keep_steps) {
+      if (depth_ == 0) history_journal_.clear();
+      return result;
+    }
     // A failed command leaves no trace: the document gets back the snapshot, saved state,
     // selection and history it had, and entries of nested commands leave the log.
     if (start) {
@@ -202,6 +213,7 @@ EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
     const bool full = action_log.size() >= kActionLogLimit;
     action_log.push_back(RecordedAction{std::string(id), params_for_log(params)});
     if (full) action_log.erase(action_log.begin(), action_log.begin() + kActionLogDrop);
+    if (recording && outermost && !script_command) recording->steps.push_back(action_log.back());
   }
 
   if (start && spec->undoable) {

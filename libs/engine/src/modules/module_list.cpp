@@ -3,6 +3,7 @@
 #include "cmd/charts/charts_commands.hpp"
 #include "cmd/data/data_commands.hpp"
 #include "cmd/edit/edit_commands.hpp"
+#include "cmd/extra/extra_commands.hpp"
 #include "cmd/fill/fill_commands.hpp"
 #include "cmd/file/file_commands.hpp"
 #include "cmd/format/format_commands.hpp"
@@ -41,6 +42,7 @@ std::span<const CommandTable> builtin_command_tables() {
       tables::tables_command_table,
       charts::charts_command_table,
       objects::objects_command_table,
+      extra::extra_command_table,
   };
   return kTables;
 }

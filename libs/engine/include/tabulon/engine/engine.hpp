@@ -32,6 +32,22 @@ struct RecordedAction {
   JsonValue params;
 };
 
+/// A recording of actions: where in the action log it began, and its own steps, so that the
+/// log's trim never cuts into it. Only the outermost command of a nested run is a step (its
+/// inner commands run again when it does); a script command lets the commands it runs
+/// through.
+struct Recording {
+  std::size_t start = 0;
+  std::vector<RecordedAction> steps;
+};
+
+/// What the View tab's window commands keep for the life of the program, never saved.
+struct WindowState {
+  bool ruler_hidden = false;  ///< the Page Layout view draws no rulers
+  /// Document positions marked hidden, in the order hidden (a position may repeat).
+  std::vector<std::size_t> hidden;
+};
+
 /// Arrays and objects a command's parameters may nest, the outermost counted; deeper
 /// parameters are refused before anything walks them.
 inline constexpr std::size_t kMaxParamNesting = 128;
@@ -112,6 +128,8 @@ class Engine {
   std::optional<FormatPick> format_pick;
   ReviewDisplay review_display;
   InkPen ink;
+  std::optional<Recording> recording;
+  WindowState windows;
   /// Whether an edit that recalculates cells (not a structural one) hands the recalculation
   /// to a thread of its own when it takes longer than a moment: the edited snapshot is stored
   /// at once, its formulas keeping their old values, and the results replace it when they are
@@ -163,6 +181,10 @@ class Engine {
   [[nodiscard]] EngineResult<JsonValue> execute_programmatic(std::string_view id, JsonValue params);
   /// Every command with its availability now, in registry order.
   [[nodiscard]] std::vector<CommandInfo> list_commands() const;
+  /// Called by a handler that runs steps through `execute` and then fails: what its finished
+  /// steps did (their snapshots, undo entries and log records) stays instead of being rolled
+  /// back. Only the running command is affected.
+  void keep_finished_steps_on_failure() noexcept { keep_steps_depth_ = depth_; }
 
   /// Runs an editing body on a working copy of the active workbook; on success checks,
   /// recalculates, fits rows and stores the copy as the new snapshot in one step.
@@ -188,6 +210,8 @@ class Engine {
   void roll_back_history(std::size_t journal_size);
 
   std::size_t depth_ = 0;  ///< commands running, nested ones included
+  std::size_t keep_steps_depth_ = 0;  ///< the depth whose failure keeps its steps; 0: none
+  std::size_t opaque_depth_ = 0;      ///< running commands other than script commands
   std::vector<HistoryBackup> history_journal_;
   /// Hands a recalculation to a thread of its own; false when this edit cannot.
   bool start_background(Document& doc, const WorkbookPtr& before, Selection before_selection,

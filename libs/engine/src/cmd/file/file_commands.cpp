@@ -5,7 +5,7 @@ namespace tabulon::engine {
 
 std::vector<CommandSpec> file_command_table() {
   using namespace file;
-  return gather_rows({open_rows, save_rows, document_rows});
+  return gather_rows({open_rows, save_rows, document_rows, get_data_rows});
 }
 
 }  // namespace tabulon::engine

@@ -16,8 +16,9 @@ namespace tabulon::engine {
 
 namespace file {
 
-// Each file's rows, in listing order: open_commands.cpp, save_commands.cpp, document_commands.cpp.
-CommandRows open_rows, save_rows, document_rows;
+// Each file's rows, in listing order: open_commands.cpp, save_commands.cpp, document_commands.cpp,
+// get_data.cpp (get_data).
+CommandRows open_rows, save_rows, document_rows, get_data_rows;
 
 }  // namespace file
 

@@ -1,0 +1,58 @@
+// Stored scripts and get data at scale: a script of 1,000 cell.set steps run once, and a
+// 50 MB CSV text imported to a new sheet as a table.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench_support.hpp"
+#include "tabulon/engine/engine.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+using bench::fail;
+
+void BM_RunScript_1000CellSets(benchmark::State& state) {
+  JsonValue steps = JsonValue::array();
+  for (int i = 0; i < 1000; ++i) {
+    steps.push_back(JsonValue{{"command", "cell.set"},
+                              {"params", {{"cell", "A" + std::to_string(i + 1)}, {"value", i}}}});
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    Engine engine;
+    engine.new_workbook();
+    if (!engine.execute("automate.newScript", JsonValue{{"name", "s"}, {"commands", steps}})) fail("no script");
+    state.ResumeTiming();
+    auto ran = engine.execute("automate.runScript", JsonValue{{"name", "s"}});
+    if (!ran || (*ran)["ran"] != 1000) fail("script not run");
+  }
+}
+BENCHMARK(BM_RunScript_1000CellSets)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Five columns of mixed numbers and texts, about 50 MB.
+std::string csv_text() {
+  std::string text = "id,name,amount,city,flag\n";
+  for (std::uint64_t row = 1; text.size() < 50'000'000; ++row) {
+    text += std::to_string(row) + ",name" + std::to_string(row % 977) + "," + std::to_string(row * 0.25) +
+            ",city" + std::to_string(row % 31) + "," + (row % 2 ? "yes" : "no") + "\n";
+  }
+  return text;
+}
+
+void BM_FromTextCsv_50MB(benchmark::State& state) {
+  const JsonValue params{{"text", csv_text()}};
+  for (auto _ : state) {
+    state.PauseTiming();
+    Engine engine;
+    engine.new_workbook();
+    state.ResumeTiming();
+    auto imported = engine.execute("data.fromTextCsv", params);
+    if (!imported) fail(imported.error().text().c_str());
+  }
+  state.SetBytesProcessed(state.iterations() * 50'000'000);
+}
+BENCHMARK(BM_FromTextCsv_50MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace tabulon::engine
