@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <set>
 
-#include "cmd/file/file_bytes.hpp"
+#include "helpers/file_bytes.hpp"
 #include "cmd/file/file_commands.hpp"
 #include "cmd/file/file_format.hpp"
 #include "tabulon/core/cell_ref.hpp"
