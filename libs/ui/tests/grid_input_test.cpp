@@ -428,8 +428,9 @@ TEST_F(GridInputTest, ObjectsMoveByCellAndOffsetAndNeverShrinkBelowTwentyUnits) 
   release();
   ASSERT_FALSE(sent("object.move").empty());
   EXPECT_EQ(sent("object.move")[0], (JsonValue{{"kind", "shape"}, {"id", 7}, {"width", 20.0}, {"height", 20.0}}));
-  app_.widgets.message_box.reset();  // object commands are not registered yet
-  frames();  // the box's layer takes the pointer until it is gone
+  // The shape back as it was, for the move below.
+  ASSERT_TRUE(app_.engine.execute("edit.undo", JsonValue::object()).has_value());
+  frames();
 
   sent_.clear();
   platform_.clock_ms += 1000.0;  // not a double click

@@ -17,12 +17,6 @@ using tabulon::testing::UnregisteredId;
 constexpr UnregisteredId kNamedNotRegistered[] = {
     {"file.exportPdf", "router.cpp: a picked path, the bytes to the host"},
     {"file.print", "router.cpp: the print view"},
-    {"object.move", "router.cpp: a text-box edit stored first"},
-    {"object.delete", "router.cpp: a text-box edit stored first"},
-    {"view.newWindow", "router.cpp: a text-box edit stored first"},
-    {"view.hideWindow", "router.cpp: a text-box edit stored first"},
-    {"view.unhideWindow", "router.cpp: a text-box edit stored first"},
-    {"shape.setText", "text_box.cpp: the edited text stored"},
 };
 
 

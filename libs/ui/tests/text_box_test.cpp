@@ -103,13 +103,14 @@ TEST_F(TextBoxTest, AnEditWhoseSheetIsNoLongerActiveStaysOpen) {
 
 TEST_F(TextBoxTest, AFailedStoreKeepsTheEdit) {
   ASSERT_TRUE(app_.begin_text_box_edit(3));
-  app_.editing.text_box_edit->text = "Changed";
+  const std::string too_long(32'768, 'x');
+  app_.editing.text_box_edit->text = too_long;
   const auto failed = app_.commit_text_box();
-  // Until the shape commands arrive, the engine does not know the command.
+  // The engine refuses the text, and the edit stays open with it.
   ASSERT_TRUE(failed.has_value());
-  EXPECT_EQ(*failed, "unknown command `shape.setText`");
+  EXPECT_NE(failed->find("longer than 32,767 characters"), std::string::npos) << *failed;
   ASSERT_TRUE(app_.editing.text_box_edit.has_value());
-  EXPECT_EQ(app_.editing.text_box_edit->text, "Changed");
+  EXPECT_EQ(app_.editing.text_box_edit->text, too_long);
   EXPECT_EQ(app_.editing.entry_mode, EntryMode::Edit);
 
   app_.cancel_text_box_edit();
