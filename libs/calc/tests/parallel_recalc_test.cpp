@@ -271,7 +271,9 @@ model::Workbook mix_book() {
 model::Workbook sheets_book() {
   model::Workbook wb;
   for (std::size_t s = 0; s < 4; ++s) {
-    if (s > 0) EXPECT_TRUE(wb.insert_sheet(s, "Sheet" + std::to_string(s + 1)));
+    if (s > 0) {
+      EXPECT_TRUE(wb.insert_sheet(s, "Sheet" + std::to_string(s + 1)));
+    }
     put_sums(*wb.sheet_mut(s), 10'000);
   }
   return wb;

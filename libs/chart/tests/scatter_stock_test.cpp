@@ -98,13 +98,6 @@ Scene stock(std::vector<Values> series, PlotRect area = {0, 0, 400, 300}) {
   return scene;
 }
 
-float plot_bottom(const Scene& scene) {
-  for (const Polyline& line : items_of<Polyline>(scene)) {
-    if (line.color == kBase) return line.points[0].y;
-  }
-  return NAN;
-}
-
 float tick_y(const Scene& scene, std::string_view label) {
   for (const Text& t : items_of<Text>(scene)) {
     if (t.text == label && t.halign == HAlign::Right) return t.y;

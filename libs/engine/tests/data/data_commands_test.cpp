@@ -380,7 +380,9 @@ TEST(SortCompare, FewAndManyDistinctKeysOrderAlike) {
       const bool later_first = data::line_before(specs, table, false, order[t], order[t - 1]);
       const bool tie = !later_first && !data::line_before(specs, table, false, order[t - 1], order[t]);
       ASSERT_FALSE(later_first) << distinct << " at " << t;
-      if (tie) ASSERT_LT(order[t - 1], order[t]) << distinct << " at " << t;
+      if (tie) {
+        ASSERT_LT(order[t - 1], order[t]) << distinct << " at " << t;
+      }
     }
   }
 }

@@ -571,7 +571,9 @@ TEST(ObjectsSaved, EveryKindReopensEqual) {
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(after.shapes[i].kind, before.shapes[i].kind);
     EXPECT_EQ(after.shapes[i].ink_points(), before.shapes[i].ink_points());
-    if (before.shapes[i].kind != model::ShapeKind::Ink) EXPECT_EQ(after.shapes[i].text, before.shapes[i].text);
+    if (before.shapes[i].kind != model::ShapeKind::Ink) {
+      EXPECT_EQ(after.shapes[i].text, before.shapes[i].text);
+    }
     EXPECT_EQ(after.shapes[i].anchor.cell, before.shapes[i].anchor.cell);
     EXPECT_NEAR(after.shapes[i].anchor.width, before.shapes[i].anchor.width, 0.01);
   }

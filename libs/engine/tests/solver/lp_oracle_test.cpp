@@ -114,7 +114,9 @@ TEST(LinearOracle, MatchesTheReferenceTable) {
       for (std::size_t i = 0; i < c.c.size(); ++i) value += c.c[i] * o.point[i];
       EXPECT_NEAR(value, c.optimum, 1e-7 * std::max(1.0, std::fabs(c.optimum)));
       for (std::size_t i = 0; i < c.c.size(); ++i) {
-        if (c.integer[i] != 0) EXPECT_EQ(o.point[i], std::round(o.point[i]));
+        if (c.integer[i] != 0) {
+          EXPECT_EQ(o.point[i], std::round(o.point[i]));
+        }
       }
     } else if (c.status == "infeasible") {
       EXPECT_EQ(o.result, Result::Infeasible);

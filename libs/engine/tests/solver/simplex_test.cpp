@@ -130,7 +130,7 @@ TEST(BranchAndBound, IntegerOptimalityPrunesNearNodes) {
       if (lo[1] > 0 || hi[1] < 1) return SolveOutcome::of(Result::Infeasible);
       return SolveOutcome::solved({1, 0.5}, v, true);
     };
-    branch_and_bound({0, 0}, {10, 10}, {1, 1}, 100, 0.05, rec.solver());
+    (void)branch_and_bound({0, 0}, {10, 10}, {1, 1}, 100, 0.05, rec.solver());  // the nodes it visits are what counts
     EXPECT_EQ(rec.nodes.size(), explored ? 5u : 3u) << v;  // explored: it branches on y
   }
 }
