@@ -44,7 +44,8 @@ def run_until_drawn(appdata, sig=signal.SIGTERM, wait_seconds=None, **extra):
     writes no log), then sends `sig`."""
     proc = subprocess.Popen([EXE], env=env_for(appdata, **extra), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             text=True)
-    deadline = time.monotonic() + (wait_seconds or 30)
+    # Under the sanitizers, beside a full test run, the first frame can take well over 30 s.
+    deadline = time.monotonic() + (wait_seconds or 120)
     while time.monotonic() < deadline and (wait_seconds or "graphics: running on OpenGL" not in log_of(appdata)):
         if proc.poll() is not None:
             break
