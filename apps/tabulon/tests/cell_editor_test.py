@@ -8,7 +8,7 @@ import base64
 import sys
 import time
 
-from window_session import window_session
+from window_session import wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -19,16 +19,6 @@ def check(name, condition, detail=""):
     if not condition:
         failures.append(f"{name}: {detail}")
         print(f"FAILED {name}: {detail}", file=sys.stderr)
-
-
-def wait_for(probe, timeout=10.0):
-    """Polls until the probe holds (input lands over a few frames); returns its last value."""
-    end = time.time() + timeout
-    value = probe()
-    while not value and time.time() < end:
-        time.sleep(0.05)
-        value = probe()
-    return value
 
 
 with window_session(EXE, CLI, BOOK) as send:

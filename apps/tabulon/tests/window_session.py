@@ -12,6 +12,7 @@ import re
 import subprocess
 import tempfile
 import threading
+import time
 
 
 @contextlib.contextmanager
@@ -53,3 +54,13 @@ def window_session(exe, cli, book):
         finally:
             if proc.poll() is None:
                 proc.kill()
+
+
+def wait_for(probe, timeout=10.0):
+    """Polls until the probe holds (input lands over a few frames); returns its last value."""
+    end = time.time() + timeout
+    value = probe()
+    while not value and time.time() < end:
+        time.sleep(0.05)
+        value = probe()
+    return value
