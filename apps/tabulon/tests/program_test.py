@@ -44,9 +44,17 @@ def run_until_drawn(appdata, sig=signal.SIGTERM, wait_seconds=None, **extra):
     writes no log), then sends `sig`."""
     proc = subprocess.Popen([EXE], env=env_for(appdata, **extra), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             text=True)
+    # A log left by an earlier start already holds the renderer line: wait for this start's own log.
+    before = log_of(appdata)
+
+    def drawn():
+        log = log_of(appdata)
+        fresh = log[len(before):] if log.startswith(before) else log
+        return "graphics: running on OpenGL" in fresh
+
     # Under the sanitizers, beside a full test run, the first frame can take well over 30 s.
     deadline = time.monotonic() + (wait_seconds or 120)
-    while time.monotonic() < deadline and (wait_seconds or "graphics: running on OpenGL" not in log_of(appdata)):
+    while time.monotonic() < deadline and (wait_seconds or not drawn()):
         if proc.poll() is not None:
             break
         time.sleep(0.05)
