@@ -461,6 +461,38 @@ TEST(ReferenceRewrite, MovesReferencesIntoTheBlockEverywhere) {
   EXPECT_TRUE(report.names_changed);
 }
 
+// Long sheets are rewritten in pieces on several threads; the result is the same as one
+// pass: every formula follows, each in its own cell, and the short sheet beside is left.
+TEST(ReferenceRewrite, LongSheetsFollowWhole) {
+  constexpr std::uint32_t kFormulas = 40'000;
+  model::Workbook book;
+  book.sheets = {model::CowPtr<model::Sheet>(model::Sheet("Sheet1")), model::CowPtr<model::Sheet>(model::Sheet("Sheet2"))};
+  model::Sheet& long_sheet = model::sheet_make_mut(book.sheets[0]);
+  for (std::uint32_t row = 0; row < kFormulas; ++row) {
+    const std::string r = std::to_string(row + 1);
+    // Every third formula reads the row above the insertion, the others rows that move.
+    const std::string text = row % 3 == 0 ? "=C1*" + r : "=C" + std::to_string(row + 10) + "+$D$" + r;
+    long_sheet.set_cell(row, 0, model::Cell::from_formula(model::Formula::parse(text)));
+  }
+  model::sheet_make_mut(book.sheets[1]).set_cell(0, 0, model::Cell::from_formula(model::Formula::parse("=B7")));
+  const model::CowPtr<model::Sheet> untouched = book.sheets[1];
+
+  const formula::RefEdit edit{formula::RefEdit::InsertLines{4, 2, false}};
+  const ReferenceRewrite report = rewrite_workbook_references(book, "Sheet1", edit);
+  std::size_t changed = 0;
+  for (std::uint32_t row = 0; row < kFormulas; ++row) {
+    const std::string r = std::to_string(row + 1);
+    const auto shifted = [](std::uint32_t line) { return std::to_string(line >= 5 ? line + 2 : line); };
+    const std::string want = row % 3 == 0 ? "C1*" + r : "C" + shifted(row + 10) + "+$D$" + shifted(row + 1);
+    const auto cell = book.sheets[0]->cell(row, 0);
+    ASSERT_TRUE(cell && cell->formula) << row;
+    ASSERT_EQ(cell->formula->text, want) << row;
+    if (row % 3 != 0) ++changed;
+  }
+  EXPECT_EQ(report.cells.size(), changed);
+  EXPECT_EQ(book.sheets[1].get(), untouched.get());
+}
+
 TEST(ValidationEdits, SubtractAndOffset) {
   EXPECT_EQ(rect_subtract(rng("A1:C3"), rng("B2")),
             (std::vector<core::RangeRef>{rng("A1:C1"), rng("A3:C3"), rng("A2"), rng("C2")}));

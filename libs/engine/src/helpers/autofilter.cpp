@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <functional>
 #include <limits>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 #include <variant>
 #include <vector>
 
+#include "helpers/pieces.hpp"
 #include "helpers/text_match.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/date_serial.hpp"
@@ -126,7 +124,7 @@ ColumnStats column_stats(const model::Sheet& sheet, std::uint32_t col, std::uint
 
 // Below this many rows a thread of its own costs more than it saves.
 constexpr std::uint64_t kRowsPerFilterThread = 65'536;
-constexpr std::uint64_t kMaxFilterThreads = 8;
+constexpr unsigned kMaxFilterThreads = 8;
 
 // Looks texts up by view, so a probe builds no string.
 struct TextHash {
@@ -287,39 +285,11 @@ void apply_autofilter(model::Workbook& workbook, std::size_t sheet_index) {
     }
   };
   const std::uint64_t rows = std::uint64_t{last_row} - first_row + 1;
-  const unsigned pieces =
-      rows < kRowsPerFilterThread ? 1u
-                                  : static_cast<unsigned>(std::min<std::uint64_t>(
-                                        {rows / kRowsPerFilterThread, std::max(1u, std::thread::hardware_concurrency()),
-                                         kMaxFilterThreads}));
-  if (pieces <= 1) {
-    decide(prepared, first_row, std::uint64_t{last_row} + 1);
-  } else {
-    std::vector<std::vector<Prepared>> copies(pieces - 1, prepared);
-    std::vector<std::exception_ptr> failures(pieces);
-    const auto bound = [&](unsigned piece) { return first_row + rows * piece / pieces; };
-    {
-      std::vector<std::jthread> workers;
-      for (unsigned piece = 1; piece < pieces; ++piece) {
-        const auto work = [&, piece] {
-          try {
-            decide(copies[piece - 1], bound(piece), bound(piece + 1));
-          } catch (...) {
-            failures[piece] = std::current_exception();
-          }
-        };
-        try {
-          workers.emplace_back(work);
-        } catch (const std::system_error&) {
-          work();  // no thread to be had: this piece here
-        }
-      }
-      decide(prepared, bound(0), bound(1));
-    }
-    for (const std::exception_ptr& failure : failures) {
-      if (failure) std::rethrow_exception(failure);
-    }
-  }
+  const unsigned pieces = piece_count(rows, kRowsPerFilterThread, kMaxFilterThreads);
+  std::vector<std::vector<Prepared>> copies(pieces - 1, prepared);
+  run_in_pieces(pieces, rows, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
+    decide(piece == 0 ? prepared : copies[piece - 1], first_row + from, first_row + to);
+  });
 
   // `it` is the first record at or after the row. Past the last record, new records go at
   // the end without stepping an iterator off it (stepping from the last node climbs the tree).

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "helpers/pieces.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/formula/parser.hpp"
 #include "tabulon/formula/reference.hpp"
@@ -44,6 +45,10 @@ struct SheetOrder {
   }
 };
 
+// Below this many formulas a thread of its own costs more than it saves.
+constexpr std::uint64_t kFormulasPerThread = 8'192;
+constexpr unsigned kMaxRewriteThreads = 8;
+
 // Gives a stored cell another formula; its value (the last result) and style stay.
 void put_formula(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, model::FormulaPtr formula) {
   model::Cell cell{sheet.cells.value_at(row, col), std::move(formula), sheet.cells.style_at(row, col).value_or(0)};
@@ -53,17 +58,26 @@ void put_formula(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, mode
 // The cell pass every rewrite shares: `rewrite(stored, row, col)` gives the cell's new
 // formula, or null to leave it; only the cells given one are written (the sheet is copied on
 // the first) and reported.
+// The new formulas are worked out before any is written, so a long sheet's are worked out
+// in pieces on several threads where `rewrite` only reads (`Pieces::yes`).
+enum class Pieces : bool { no, yes };
+
 template <class Rewrite>
 void rewrite_sheet_cells(model::CowPtr<model::Sheet>& handle, std::size_t index, Rewrite&& rewrite,
-                         ReferenceRewrite& report) {
+                         ReferenceRewrite& report, Pieces pieces = Pieces::yes) {
   const std::vector<StoredFormulaCell> cells = stored_formula_cells(*handle);
+  std::vector<model::FormulaPtr> replaced(cells.size());
+  run_in_pieces(pieces == Pieces::yes ? piece_count(cells.size(), kFormulasPerThread, kMaxRewriteThreads) : 1,
+                cells.size(),
+                [&](unsigned, std::uint64_t from, std::uint64_t to) {
+                  for (std::uint64_t i = from; i < to; ++i) replaced[i] = rewrite(cells[i].formula, cells[i].row, cells[i].col);
+                });
   model::Sheet* sheet = nullptr;
-  for (const StoredFormulaCell& fc : cells) {
-    model::FormulaPtr replaced = rewrite(fc.formula, fc.row, fc.col);
-    if (!replaced) continue;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (!replaced[i]) continue;
     if (sheet == nullptr) sheet = &model::sheet_make_mut(handle);
-    put_formula(*sheet, fc.row, fc.col, std::move(replaced));
-    report.cells.push_back({index, fc.row, fc.col});
+    put_formula(*sheet, cells[i].row, cells[i].col, std::move(replaced[i]));
+    report.cells.push_back({index, cells[i].row, cells[i].col});
   }
 }
 
@@ -307,7 +321,7 @@ ReferenceRewrite rename_defined_name_references(model::Workbook& workbook, std::
           if (fresh) it->second = rename(*stored);
           return it->second;
         },
-        report);
+        report, Pieces::no);  // the group map is shared
     rewrite_sheet_records(handle, map);
   }
   // A sheet's names are read on their sheet; a workbook-level name is read wherever it is

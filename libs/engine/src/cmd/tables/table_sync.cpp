@@ -98,6 +98,7 @@ std::vector<HeaderSpan> header_spans(const model::Workbook& workbook) {
 
 std::vector<ChangedCell> candidates(const Txn& txn, const std::vector<HeaderSpan>& spans) {
   std::vector<ChangedCell> out;
+  if (spans.empty()) return out;
   if (txn.structural) {
     for (const HeaderSpan& span : spans) {
       for (std::uint32_t c = span.first_col; c <= span.last_col; ++c) out.push_back({span.sheet, span.row, c});
@@ -110,8 +111,10 @@ std::vector<ChangedCell> candidates(const Txn& txn, const std::vector<HeaderSpan
       low = std::min(low, span.row);
       high = std::max(high, span.row);
     }
+    // One unsigned compare per cell: rows below `low` wrap past the span.
+    const std::uint32_t height = high - low;
     for (const ChangedCell& cell : txn.changed) {
-      if (cell.row < low || cell.row > high) continue;
+      if (cell.row - low > height) [[likely]] continue;
       for (const HeaderSpan& span : spans) {
         if (span.sheet == cell.sheet && span.row == cell.row && cell.col >= span.first_col &&
             cell.col <= span.last_col) {

@@ -1,0 +1,49 @@
+#include "helpers/pieces.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace tabulon::engine {
+
+unsigned piece_count(std::uint64_t count, std::uint64_t per_piece, unsigned max_pieces) {
+  if (per_piece == 0 || count < per_piece) return 1;
+  const std::uint64_t machine = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::max<std::uint64_t>(1, std::min({count / per_piece, machine, std::uint64_t{max_pieces}})));
+}
+
+void run_in_pieces(unsigned pieces, std::uint64_t count,
+                   const std::function<void(unsigned, std::uint64_t, std::uint64_t)>& work) {
+  const auto bound = [&](unsigned piece) { return count * piece / pieces; };
+  if (pieces <= 1) {
+    work(0, 0, count);
+    return;
+  }
+  std::vector<std::exception_ptr> failures(pieces);
+  const auto guarded = [&](unsigned piece) {
+    try {
+      work(piece, bound(piece), bound(piece + 1));
+    } catch (...) {
+      failures[piece] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    workers.reserve(pieces - 1);
+    for (unsigned piece = 1; piece < pieces; ++piece) {
+      try {
+        workers.emplace_back(guarded, piece);
+      } catch (const std::system_error&) {
+        guarded(piece);  // no thread to be had: this piece here
+      }
+    }
+    guarded(0);
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+}  // namespace tabulon::engine
