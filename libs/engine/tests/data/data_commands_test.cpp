@@ -272,6 +272,45 @@ TEST(DataSort, AChartMovesWithItsFirstRowAndPicturesInCellsFollowTheirRows) {
   EXPECT_FALSE(sheet.cell_pictures.contains({2, 1}));
 }
 
+// A long range is put in order several columns at a time; every column must follow the
+// key column, blanks and formulas included, and undo gives the old sheet back.
+TEST(DataSort, LongRangesMoveEveryColumnWithTheirRows) {
+  constexpr std::uint32_t kRows = 60'000;
+  Engine engine = engine_with_workbook();
+  prepare(engine, [&](model::Sheet& sheet) {
+    for (std::uint32_t row = 0; row < kRows; ++row) {
+      const double key = (row * 7919u) % kRows;  // every key once, in scrambled order
+      sheet.put_value(row, 0, core::Value::number(key));
+      for (std::uint32_t col = 1; col < 6; ++col) {
+        if ((row + col) % 5 != 0) sheet.put_value(row, col, core::Value::number(key * 10 + col));
+      }
+      sheet.set_cell(row, 6, model::Cell::from_formula(model::Formula::parse("=A" + std::to_string(row + 1) + "*2")));
+    }
+  });
+  const auto before = active_doc(engine).workbook;
+  ASSERT_TRUE(engine.execute("data.sort", sort_a("A1:G" + std::to_string(kRows))));
+  std::vector<std::uint32_t> origin(kRows);  // the first row that held each key
+  for (std::uint32_t row = 0; row < kRows; ++row) origin[(row * 7919u) % kRows] = row;
+  const model::Sheet& sheet = sheet0(engine);
+  for (std::uint32_t row = 0; row < kRows; ++row) {
+    ASSERT_EQ(sheet.value_at(row, 0).as_number(), row);
+    for (std::uint32_t col = 1; col < 6; ++col) {
+      const auto cell = sheet.cell(row, col);
+      if ((origin[row] + col) % 5 == 0) {
+        ASSERT_TRUE(!cell || cell->value.is_empty()) << row << "," << col;
+      } else {
+        ASSERT_TRUE(cell) << row << "," << col;
+        ASSERT_EQ(cell->value.as_number(), row * 10.0 + col) << row << "," << col;
+      }
+    }
+    const auto formula = sheet.cell(row, 6);
+    ASSERT_TRUE(formula && formula->formula) << row;
+    ASSERT_EQ(formula->formula->text, "A" + std::to_string(row + 1) + "*2");
+  }
+  ASSERT_TRUE(engine.execute("edit.undo", JsonValue::object()));
+  EXPECT_EQ(active_doc(engine).workbook.get(), before.get());
+}
+
 TEST(DataRemoveDuplicates, PicturesOfKeptRowsMoveAndThoseOfRemovedRowsGo) {
   Engine engine = engine_with_workbook();
   prepare(engine, [](model::Sheet& sheet) {
