@@ -2,12 +2,16 @@
 // styles and widths written, and the PivotCharts rebuilt from it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "cmd/pivot/pivot_charts.hpp"
 #include "cmd/pivot/pivot_place.hpp"
 #include "pivot/pivot_fixture.hpp"
 #include "tabulon/model/formula.hpp"
+#include "tabulon/xlsx/workbook_reader.hpp"
+#include "tabulon/xlsx/xlsx_writer.hpp"
 
 namespace tabulon::engine::pivot {
 namespace {
@@ -238,6 +242,58 @@ TEST(PivotCharts, PlacementRebuildsEveryBoundChart) {
   EXPECT_EQ(charts[0].series[1].values, "Sheet1!$D$4:$D$23");
   EXPECT_EQ(charts[1].series, other.series);
   EXPECT_EQ(charts[2].series, charts[0].series);
+}
+
+TEST(PivotPlace, PlacedReportSurvivesASave) {
+  model::Workbook book = sales_book();
+  model::PivotTable& pivot = add_pivot(book, "Region", "B3");
+  pivot.rows.push_back({"City"});
+  pivot.subtotals_top = false;
+  pivot.filters = {{"Sales", std::nullopt}};
+  model::Chart chart;
+  chart.source = "Sheet1!PivotTable1";
+  chart.pivot = "Sheet1!PivotTable1";
+  model::sheet_make_mut(book.sheets[1]).charts.push_back(chart);
+  const auto placed = refresh_and_place(book, 1, 0, false);
+  ASSERT_TRUE(placed) << failure(placed);
+  auto saved = xlsx::write_xlsx(book, xlsx::XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  if (const char* path = std::getenv("TABULON_PIVOT_SAVE_TO")) {  // for checking by other readers
+    std::FILE* file = std::fopen(path, "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(saved->bytes.data(), 1, saved->bytes.size(), file);
+    std::fclose(file);
+  }
+  auto read = xlsx::read_xlsx(saved->bytes);
+  ASSERT_TRUE(read);
+  const model::Sheet& before = *book.sheets[1];
+  const model::Sheet& after = *read->workbook.sheets[1];
+  ASSERT_EQ(after.pivots.size(), 1u);
+  EXPECT_EQ(after.pivots[0].rows, before.pivots[0].rows);
+  EXPECT_EQ(after.pivots[0].filters, before.pivots[0].filters);
+  EXPECT_EQ(after.pivots[0].values, before.pivots[0].values);
+  EXPECT_EQ(after.pivots[0].subtotals_top, false);
+  EXPECT_EQ(after.pivots[0].anchor, before.pivots[0].anchor);
+  for (std::uint32_t row = placed->start.row; row <= placed->end.row; ++row) {
+    for (std::uint32_t col = placed->start.col; col <= placed->end.col; ++col) {
+      EXPECT_EQ(after.value_at(row, col), before.value_at(row, col)) << CellRef{row, col}.to_a1();
+    }
+  }
+  ASSERT_EQ(after.charts.size(), 1u);
+  ASSERT_EQ(after.charts[0].series.size(), 1u);
+  EXPECT_EQ(after.charts[0].series[0].values, before.charts[0].series[0].values);
+  EXPECT_EQ(after.charts[0].series[0].categories, before.charts[0].series[0].categories);
+  EXPECT_EQ(after.charts[0].series[0].name, "Sum of Sales");  // a literal is read back without its quotes
+
+  // Placed again after reading, the report gives the same cells.
+  model::Workbook reopened = read->workbook;
+  ASSERT_TRUE(refresh_and_place(reopened, 1, 0, false));
+  for (std::uint32_t row = placed->start.row; row <= placed->end.row; ++row) {
+    for (std::uint32_t col = placed->start.col; col <= placed->end.col; ++col) {
+      EXPECT_EQ(reopened.sheets[1]->value_at(row, col), before.value_at(row, col)) << CellRef{row, col}.to_a1();
+    }
+  }
+  EXPECT_EQ(reopened.sheets[1]->charts[0].series, before.charts[0].series);
 }
 
 }  // namespace

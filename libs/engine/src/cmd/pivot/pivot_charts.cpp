@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "cmd/pivot/sheet_refs.hpp"
+#include "helpers/sheet_ref_text.hpp"
 
 namespace tabulon::engine::pivot {
 

@@ -8,7 +8,7 @@
 #include "cmd/pivot/pivot_report.hpp"
 #include "cmd/pivot/pivot_source.hpp"
 #include "cmd/pivot/pivot_style.hpp"
-#include "cmd/pivot/sheet_refs.hpp"
+#include "helpers/sheet_ref_text.hpp"
 #include "core/row_fit.hpp"
 #include "tabulon/numfmt/format_value.hpp"
 #include "tabulon/numfmt/number_format.hpp"

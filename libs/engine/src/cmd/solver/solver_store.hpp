@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cmd/pivot/sheet_refs.hpp"
+#include "helpers/sheet_ref_text.hpp"
 #include "cmd/solver/solver_model.hpp"
 #include "tabulon/engine/json.hpp"
 

@@ -1,4 +1,4 @@
-#include "cmd/pivot/sheet_refs.hpp"
+#include "helpers/sheet_ref_text.hpp"
 
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cmd/pivot/pivot_style.hpp"
-#include "cmd/pivot/sheet_refs.hpp"
+#include "helpers/sheet_ref_text.hpp"
 #include "tabulon/engine/appearance.hpp"
 
 namespace tabulon::engine {
