@@ -78,7 +78,7 @@ model::Style effective_style(const model::Workbook& workbook, std::size_t sheet_
       else band = spec.band_fill_alt;
       if (band) solid_fill(out, *band);
     }
-    if (spec.header_border && table.style.find("Light") != std::string::npos && row == range.end.row) {
+    if (spec.header_border && table_style_from_name(table.style).family == "Light" && row == range.end.row) {
       out.borders.bottom = {model::BorderStyle::Thin, *spec.header_border};
     }
   }

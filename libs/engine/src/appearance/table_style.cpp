@@ -15,22 +15,29 @@ Color th(std::uint32_t index, std::int16_t tint) { return Color::theme(static_ca
 
 }  // namespace
 
-TableStyleName parse_table_style_name(std::string_view name) noexcept {
-  if (name.starts_with(kPrefix)) name.remove_prefix(kPrefix.size());
+std::optional<StyleNameParts> read_style_family(std::string_view name) noexcept {
   for (std::string_view family : {"Light", "Medium", "Dark"}) {
     if (!name.starts_with(family)) continue;
     std::string_view digits = name.substr(family.size());
     if (digits.starts_with('+')) digits.remove_prefix(1);
     std::uint32_t number = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (ec != std::errc() || end != digits.data() + digits.size()) return {family, 2};
-    return {family, number == 0 ? 1u : number};
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return StyleNameParts{family, {}};
+    return StyleNameParts{family, number};
   }
-  return {"Medium", 2};
+  return std::nullopt;
+}
+
+TableStyleName table_style_from_name(std::string_view name) noexcept {
+  if (name.starts_with(kPrefix)) name.remove_prefix(kPrefix.size());
+  const std::optional<StyleNameParts> parts = read_style_family(name);
+  if (!parts) return {"Medium", 2};
+  if (!parts->number) return {parts->family, 2};
+  return {parts->family, *parts->number < 2 ? 1u : *parts->number};
 }
 
 TableStyleSpec table_style_spec(std::string_view name) noexcept {
-  const TableStyleName parsed = parse_table_style_name(name);
+  const TableStyleName parsed = table_style_from_name(name);
   const std::uint32_t n = parsed.number;
   const std::uint32_t d = (n - 1) % 7;
   const std::uint32_t a = d + 3;

@@ -159,7 +159,16 @@ struct TableStyleName {
   std::string_view family;
   std::uint32_t number = 2;
 };
-[[nodiscard]] TableStyleName parse_table_style_name(std::string_view name) noexcept;
+[[nodiscard]] TableStyleName table_style_from_name(std::string_view name) noexcept;
+
+/// The family at the start of a style name without its prefix and the number after it
+/// ("+" allowed; none when absent or unreadable); nothing when no family starts the name.
+/// Table and PivotTable style names are both read through it.
+struct StyleNameParts {
+  std::string_view family;
+  std::optional<std::uint32_t> number;
+};
+[[nodiscard]] std::optional<StyleNameParts> read_style_family(std::string_view name) noexcept;
 
 /// The scheme of a table style by name; computed, never looked up.
 [[nodiscard]] TableStyleSpec table_style_spec(std::string_view name) noexcept;

@@ -68,20 +68,6 @@ std::string number_text(double x) {
   return std::string(buf, r.ptr);
 }
 
-std::string quote_sheet_name_for_ref(std::string_view name) {
-  const bool plain = !name.empty() && std::isdigit(static_cast<unsigned char>(name.front())) == 0 &&
-                     std::ranges::all_of(name, [](char ch) {
-                       return std::isalnum(static_cast<unsigned char>(ch)) != 0 || ch == '.' || ch == '_';
-                     });
-  if (plain) return std::string(name);
-  std::string out = "'";
-  for (char ch : name) {
-    out += ch;
-    if (ch == '\'') out += '\'';
-  }
-  return out + "'";
-}
-
 std::string qualify_refs(std::string_view sheet_name, std::string_view text) {
   const std::string sheet = quote_sheet_name_for_ref(sheet_name);
   std::string out;

@@ -7,14 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "helpers/sheet_ref_text.hpp"
 #include "cmd/solver/solver_model.hpp"
 #include "tabulon/engine/json.hpp"
 
 namespace tabulon::engine::solver {
 
-/// The sheet name as written before "!" in a reference: quoted unless it is letters, digits,
-/// "." and "_" not starting with a digit.
-[[nodiscard]] std::string quote_sheet_name_for_ref(std::string_view name);
 /// "B2:B4, ,D1" on "My Sheet" -> "'My Sheet'!$B$2:$B$4,'My Sheet'!$D$1".
 [[nodiscard]] std::string qualify_refs(std::string_view sheet_name, std::string_view text);
 /// "Sheet1!$B$2:$B$4,'My Sheet'!$C$3" -> "B2:B4,C3".
