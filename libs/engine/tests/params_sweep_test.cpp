@@ -100,6 +100,7 @@ constexpr Runnable kRunnable[] = {
     {"review.changeSpelling", R"({"word": "name", "to": "nome"})"},
     {"data.filterBy", R"({"column": "A"})"},
     {"data.solverReport", R"({"reports": ["answer"], "objective": "B3", "variables": "B2"})"},
+    {"data.goalSeek", R"({"set": "B3", "to": 5, "changing": "B2"})"},
     {"home.newCellStyle", R"({"name": "Mine"})"},
     {"insert.sparkline", R"({"range": "B2:M2", "location": "N2"})"},
     {"shape.setText", R"({"id": 1, "text": "x"})"},

@@ -75,15 +75,17 @@ std::string hidden_store_text(const JsonValue& value) {
   return out;
 }
 
+std::string keep_unreadable_store(model::Workbook& workbook, std::string_view store_name, std::string text) {
+  const std::string kept = std::string(store_name) + "_unreadable";
+  put_name(workbook, kept, std::move(text));
+  return "The stored `" + std::string(store_name) + "` could not be read; its text was kept as `" + kept +
+         "` and a new one was started.";
+}
+
 std::optional<std::string> save_hidden_store(model::Workbook& workbook, const HiddenStore& store,
                                              std::string_view store_name) {
   std::optional<std::string> said;
-  if (store.unreadable) {
-    const std::string kept = std::string(store_name) + "_unreadable";
-    put_name(workbook, kept, *store.unreadable);
-    said = "The stored `" + std::string(store_name) + "` could not be read; its text was kept as `" + kept +
-           "` and a new one was started.";
-  }
+  if (store.unreadable) said = keep_unreadable_store(workbook, store_name, *store.unreadable);
   put_name(workbook, store_name, hidden_store_text(store.value));
   return said;
 }

@@ -32,6 +32,9 @@ struct HiddenStore {
 [[nodiscard]] HiddenStore load_hidden_store_object(const model::Workbook& workbook, std::string_view store_name);
 /// The store's formula text for a value.
 [[nodiscard]] std::string hidden_store_text(const JsonValue& value);
+/// Keeps a store's unreadable text under `store_name` + "_unreadable" (hidden, workbook level,
+/// replacing an older one), so a new store can be started without losing it; says so.
+std::string keep_unreadable_store(model::Workbook& workbook, std::string_view store_name, std::string text);
 /// Replaces every name spelled `store_name` by one hidden workbook-level name holding the
 /// value, at the end of the names. A store read as unreadable first has its old text kept
 /// under `store_name` + "_unreadable", so nothing the user had is written over; the returned

@@ -16,6 +16,7 @@
 #include "cmd/solver/solver_commands.hpp"
 #include "cmd/tables/tables_commands.hpp"
 #include "cmd/view/view_commands.hpp"
+#include "cmd/whatif/whatif_commands.hpp"
 #include "core/module_list.hpp"
 
 namespace tabulon::engine {
@@ -38,6 +39,7 @@ std::span<const CommandTable> builtin_command_tables() {
       data::data_command_table,
       slicer::slicer_command_table,
       solver::solver_command_table,
+      whatif::whatif_command_table,
       review::review_command_table,
       tables::tables_command_table,
       charts::charts_command_table,
