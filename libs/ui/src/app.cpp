@@ -13,6 +13,7 @@
 #include "tabulon/ui/panels.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "tabulon/ui/visuals.hpp"
+#include "widgets/ribbon_widgets.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -171,13 +172,15 @@ void App::update(Platform& platform) {
     apply_ui_requests();
   }
   // Shortcuts and key tips are collected here once they exist.
+  begin_control_descriptions();
   draw_panels(platform, t0);
+  widgets.controls = take_frame_controls();
   after_frame(platform, t0);
   drew_last_frame_ = true;
 }
 
 void App::draw_panels(Platform& platform, double t0) {
-  title_bar_panel(*this);
+  title_bar_panel(*this, platform);
   if (backstage) {
     backstage_panel(*this);
   } else {

@@ -2,6 +2,7 @@
 #include "frame_band.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <array>
@@ -12,7 +13,9 @@
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/panels.hpp"
+#include "tabulon/ui/platform.hpp"
 #include "tabulon/ui/tr.hpp"
+#include "widgets/ribbon_widgets.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -90,7 +93,36 @@ float side_panel_width(float wanted, float available, bool upper_bound) {
   return width;
 }
 
-void title_bar_panel(App& app) {
+namespace {
+
+// The bar's empty parts move the window and a double click maximises or restores it. The
+// region lies under the bar's own controls, which take the pointer where they are: whether the
+// pointer is on an empty part is known once they are drawn.
+ImGuiID title_bar_region() {
+  const ImVec2 lo = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  const ImVec2 cursor = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos(lo);
+  ImGui::InvisibleButton("drag_title", ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)));
+  ImGui::SetItemAllowOverlap();
+  ImGui::SetCursorScreenPos(cursor);
+  return ImGui::GetItemID();
+}
+
+void title_bar_gestures(Platform& platform, ImGuiID region) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.HoveredId == region && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+    platform.set_maximized(!platform.maximized());
+  } else if (g.ActiveId == region && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) {
+    // The window moves under the pointer, which so comes back to where it pressed.
+    const ImGuiIO& io = ImGui::GetIO();
+    const ImVec2 delta(io.MousePos.x - io.MouseClickedPos[0].x, io.MousePos.y - io.MouseClickedPos[0].y);
+    if (delta.x != 0.0f || delta.y != 0.0f) platform.move_window_by(delta.x, delta.y);
+  }
+}
+
+}  // namespace
+
+void title_bar_panel(App& app, Platform& platform) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   g_band = FreeBand{0.0f, display.y, display.x};
   // The system keeps its own decorations; this bar holds the document's title and AutoSave.
@@ -100,6 +132,7 @@ void title_bar_panel(App& app) {
   ImGui::PopStyleVar();
   ImGui::PopStyleColor();
   if (shown) {
+    const ImGuiID drag_region = title_bar_region();
     ImDrawList& draw = *ImGui::GetWindowDrawList();
     const paint::UiPalette& palette = paint::UiPalette::current();
     const ImU32 title_ink = palette.text, text_ink = palette.text_muted, accent = palette.accent,
@@ -124,6 +157,7 @@ void title_bar_panel(App& app) {
     const ImVec2 title_size = title_font->CalcTextSizeA(13.0f, 1e9f, 0.0f, title.c_str());
     draw.AddText(title_font, 13.0f, ImVec2((display.x - title_size.x) / 2.0f, (kTitleBarHeight - title_size.y) / 2.0f),
                  title_ink, title.c_str());
+    title_bar_gestures(platform, drag_region);
   }
   ImGui::End();
 }
@@ -139,6 +173,7 @@ void file_button(App& app) {
   if (ImGui::IsItemHovered()) draw.AddRectFilled(lo, hi, paint::UiPalette::current().header_fill, 4.0f);
   draw.AddText(font, kFileFontSize, ImVec2((lo.x + hi.x - text.x) / 2.0f, (lo.y + hi.y - text.y) / 2.0f),
                paint::UiPalette::current().accent, label.c_str());
+  describe_control("button", label, true, std::nullopt, lo, hi);
   if (clicked) app.open_backstage(BackstagePage::Home);
 }
 

@@ -1,7 +1,7 @@
 // The window's panels tile it edge to edge: each top panel takes its height from the top of the
 // free band, each bottom panel from its bottom, and the grid or the File view fills what is left.
 //
-//   title_bar_panel(app);                        // resets the band for this frame
+//   title_bar_panel(app, platform);              // resets the band for this frame
 //   if (begin_top_panel("##ribbon", 96.0f)) { … }  ImGui::End();
 //   begin_panel("##grid", band_top(), band_bottom() - band_top());
 #pragma once

@@ -2,6 +2,8 @@
 // router's observer records every command the input hands on, registered or not.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -670,6 +672,33 @@ TEST_F(GridInputTest, InsertTimeKeepsTheClockAndInsertDateShowsTodayIn1904) {
     }
   }
   EXPECT_EQ(texts, (std::vector<std::string>{"3:30 PM", "3/14/2026", "3:30 PM", "3/14/2026"}));
+}
+
+TEST_F(GridInputTest, InsertDateGivesTheLocalCalendarDateAroundMidnight) {
+  // The date on the user's calendar, as TODAY() gives it, not the date in UTC.
+  struct Case {
+    const char* zone;
+    double utc_hours;  // on 2026-03-14
+    const char* date;
+  };
+  const char* saved = std::getenv("TZ");
+  const std::string restore = saved ? saved : "";
+  for (const Case& c : {Case{"UTC0", 23.5, "3/14/2026"}, Case{"JST-9", 23.5, "3/15/2026"},
+                        Case{"EST5", 24.0 + 1.0, "3/14/2026"}, Case{"EST5", 12.0, "3/14/2026"}}) {
+    SCOPED_TRACE(c.zone);
+    ::setenv("TZ", c.zone, 1);
+    ::tzset();
+    platform_.clock_ms = (46'095.0 - 25'569.0) * 86'400'000.0 + c.utc_hours * 3'600'000.0;
+    app_.cancel_cell_edit();
+    key(Key::Semicolon, kCtrl, Key::Semicolon);
+    ASSERT_TRUE(app_.editing.cell_edit);
+    EXPECT_EQ(app_.editing.cell_edit->text, c.date);
+  }
+  if (saved)
+    ::setenv("TZ", restore.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
 }
 
 TEST_F(GridInputTest, EnterPastesWhileTheMarqueeShowsThenMovesDown) {

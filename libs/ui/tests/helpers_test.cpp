@@ -53,7 +53,7 @@ TEST(Language, FromCode) {
 TEST(Translate, TextAfterTheBar) {
   EXPECT_EQ(tr("ribbon.tab|Home"), "Home");
   EXPECT_EQ(tr("Ready"), "Ready");
-  EXPECT_EQ(tr("a|b|c"), "b|c");
+  EXPECT_EQ(tr("a|b|c"), "c");  // the part after the last bar
 }
 
 TEST(UnixTime, AfterThisCodeWasWritten) {

@@ -49,7 +49,7 @@ TEST(RibbonTabs, EachTabIsSelectableByItsNameAndItsControlsAreWellFormed) {
       }
     }
   }
-  EXPECT_EQ(names.size(), 8u);
+  EXPECT_EQ(names.size(), 12u);
 }
 
 }  // namespace

@@ -592,6 +592,21 @@ void GlfwPlatform::set_inner_size(ui::Size size) {
                     static_cast<int>(std::lround(size.height * zoom_)));
 }
 
+void GlfwPlatform::move_window_by(float dx, float dy) {
+  int x = 0, y = 0;
+  glfwGetWindowPos(window_, &x, &y);
+  glfwSetWindowPos(window_, x + static_cast<int>(std::lround(dx * zoom_)), y + static_cast<int>(std::lround(dy * zoom_)));
+}
+
+bool GlfwPlatform::maximized() const { return glfwGetWindowAttrib(window_, GLFW_MAXIMIZED) == GLFW_TRUE; }
+
+void GlfwPlatform::set_maximized(bool maximized) {
+  if (maximized)
+    glfwMaximizeWindow(window_);
+  else
+    glfwRestoreWindow(window_);
+}
+
 void GlfwPlatform::request_repaint() {
   repaint_ = true;
   glfwPostEmptyEvent();

@@ -33,6 +33,9 @@ class GlfwPlatform final : public ui::Platform {
   void request_repaint() override;
   void request_repaint_after(double delay_ms) override;
   void request_screenshot(std::uint64_t tag) override;
+  void move_window_by(float dx, float dy) override;
+  bool maximized() const override;
+  void set_maximized(bool maximized) override;
   float zoom() const override { return zoom_; }
   void set_zoom(float zoom) override { zoom_ = zoom; }
 

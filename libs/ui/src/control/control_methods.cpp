@@ -292,6 +292,20 @@ ControlOutcome ui_inspect(const Call& call, const engine::NoParams&) {
   return control_state_snapshot(call.app, call.platform);
 }
 
+// The controls the last drawn frame described, each with its rectangle [x, y, width, height].
+ControlOutcome ui_controls(const Call& call, const engine::NoParams&) {
+  JsonValue list = JsonValue::array();
+  for (const ControlDescription& c : call.app.widgets.controls) {
+    JsonValue row{{"role", c.role},
+                  {"label", c.label},
+                  {"enabled", c.enabled},
+                  {"rect", JsonValue::array({c.rect.x, c.rect.y, c.rect.width, c.rect.height})}};
+    if (c.checked) row["checked"] = *c.checked;
+    list.push_back(std::move(row));
+  }
+  return list;
+}
+
 ControlOutcome ui_screenshot(const Call&, const PathParams& p) {
   return DeferredScreenshot{p.path};
 }
@@ -345,6 +359,7 @@ constexpr ControlMethod kMethods[] = {
     row_of<CellClickParams, ui_cell_click>("ui.cell.click"),
     row_of<CellDragParams, ui_cell_drag>("ui.cell.drag"),
     row_of<engine::NoParams, ui_inspect>("ui.inspect"),
+    row_of<engine::NoParams, ui_controls>("ui.controls"),
     row_of<PathParams, ui_screenshot>("ui.screenshot"),
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <ctime>
 #include <span>
 
 #include "grid/grid_actions.hpp"
@@ -37,8 +38,16 @@ double clock_serial(const Platform& platform, const model::Workbook& book) {
   return serial;
 }
 
-std::string date_text(const Platform& platform, const model::Workbook& book) {
-  return engine::display::format_value(book, core::Value::number(std::floor(clock_serial(platform, book))), "m/d/yyyy");
+// Today as the user's calendar shows it, as TODAY() gives it: the clock's date in the local
+// time zone, not in UTC, which is a day off around midnight.
+std::string today_text(const Platform& platform, const model::Workbook& book) {
+  const double now = platform.now_ms();
+  std::time_t seconds = static_cast<std::time_t>(std::floor(now / 1000.0));
+  std::tm local{};
+  const double offset_ms = now >= 0.0 && localtime_r(&seconds, &local) != nullptr ? local.tm_gmtoff * 1000.0 : 0.0;
+  double serial = now >= 0.0 ? (now + offset_ms) / 86'400'000.0 + 25'569.0 : 46'302.5;
+  if (core::uses_1904(book.date_system)) serial -= 1'462.0;
+  return engine::display::format_value(book, core::Value::number(std::floor(serial)), "m/d/yyyy");
 }
 
 std::string time_text(const Platform& platform, const model::Workbook& book) {
@@ -106,7 +115,7 @@ void run_action(App& app, Platform& platform, const ShortcutResult& r, const Gri
   const model::Workbook& book = *doc->workbook;
   const core::CellRef active = doc->selection.active;
   switch (r.action) {
-    case ShortcutAction::InsertDate: app.begin_cell_edit(date_text(platform, book)); break;
+    case ShortcutAction::InsertDate: app.begin_cell_edit(today_text(platform, book)); break;
     case ShortcutAction::InsertTime: app.begin_cell_edit(time_text(platform, book)); break;
     case ShortcutAction::CopyFormulaAbove:
       if (active.row > 0) app.begin_cell_edit(engine::display::edit_text(book, sheet, active.row - 1, active.col));
@@ -196,7 +205,7 @@ void shortcut_table(App& app, Platform& platform, const KeyEvent& key) {
   const Key k = chord_key(key.key, key.position);
   const bool shift = key.modifiers.shift;
   if (k == Key::Semicolon && !shift) {
-    if (engine::Document* doc = active_doc(app)) app.begin_cell_edit(date_text(platform, *doc->workbook));
+    if (engine::Document* doc = active_doc(app)) app.begin_cell_edit(today_text(platform, *doc->workbook));
     return;
   }
   if (k == Key::P && shift) {

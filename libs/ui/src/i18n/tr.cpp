@@ -1,10 +1,24 @@
 #include "tabulon/ui/tr.hpp"
 
-namespace tabulon::ui {
+#include "tabulon/ui/app.hpp"
 
-std::string_view tr(std::string_view text) noexcept {
-  const auto bar = text.find('|');
-  return bar == std::string_view::npos ? text : text.substr(bar + 1);
+namespace tabulon::ui {
+namespace {
+
+// A language's table entry for the whole key, context included; none until the tables exist.
+std::optional<std::string_view> table_lookup(Language language, std::string_view key) noexcept {
+  if (language == Language::English || key.size() > kMaxTranslatedKeyBytes) return std::nullopt;
+  return std::nullopt;
 }
+
+}  // namespace
+
+std::string_view tr(Language language, std::string_view key) noexcept {
+  if (const std::optional<std::string_view> found = table_lookup(language, key)) return *found;
+  const auto bar = key.rfind('|');
+  return bar == std::string_view::npos ? key : key.substr(bar + 1);
+}
+
+std::string_view tr(std::string_view key) noexcept { return tr(current_language_or_english(), key); }
 
 }  // namespace tabulon::ui

@@ -15,7 +15,9 @@ const UiPalette& UiPalette::light() {
                            hex(0xEAFFF2), hex(0x315E52), hex(0xB8DDCD), hex(0xC8FFE8), hex(0x00594F),
                            hex(0xA9E7CA), IM_COL32(0, 14, 12, 28), hex(0x007C6F), hex(0xFBFFFC),
                            hex(0xA6CEBC), hex(0xEAFFF2), hex(0x053C35), hex(0xEAFFF2), hex(0xDDF7E9),
-                           hex(0xF4FFF9), hex(0xC8FFE8)};
+                           hex(0xF4FFF9), hex(0xC8FFE8),
+                           hex(0xEAFFF2), hex(0xF4FFF9), hex(0xB8DDCD), hex(0xD9F8E8), hex(0xBDEED7),
+                           hex(0xB8DDCD), hex(0xFFF4CE), hex(0xF0C36E), hex(0xDEFAED), hex(0x91CDB5)};
   return p;
 }
 
@@ -24,7 +26,9 @@ const UiPalette& UiPalette::dark() {
                            hex(0x00463F), hex(0xC8E9DB), hex(0x247366), hex(0x0B6557), hex(0xC8FFE8),
                            hex(0x0D6F5D), IM_COL32(0, 18, 16, 36), hex(0x007C6F), hex(0x00332F),
                            hex(0x368D7B), hex(0x003D39), hex(0xEAFFF2), hex(0x003D39), hex(0x003630),
-                           hex(0x004B43), hex(0x07594D)};
+                           hex(0x004B43), hex(0x07594D),
+                           hex(0x003D39), hex(0x004B43), hex(0x247366), hex(0x086356), hex(0x127965),
+                           hex(0x247366), hex(0x4A3F1E), hex(0x7A6730), hex(0x064F46), hex(0x2B8D76)};
   return p;
 }
 

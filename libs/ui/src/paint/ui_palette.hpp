@@ -30,6 +30,16 @@ struct UiPalette {
   ImU32 status_bar_fill;
   ImU32 side_pane_fill;
   ImU32 completion_fill;  ///< behind the proposed rest of an entry
+  ImU32 panel_fill;      ///< the ribbon's panel
+  ImU32 card_fill;       ///< the ribbon's body card
+  ImU32 card_stroke;
+  ImU32 hover_fill;      ///< controls and tabs under the pointer
+  ImU32 pressed_fill;    ///< controls held down or selected
+  ImU32 separator;       ///< group separators, split-button dividers, toggle outlines
+  ImU32 warning_fill;
+  ImU32 warning_stroke;
+  ImU32 notice_fill;
+  ImU32 notice_stroke;
 
   static const UiPalette& light();
   static const UiPalette& dark();

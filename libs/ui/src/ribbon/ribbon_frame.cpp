@@ -1,48 +1,144 @@
-// The ribbon's frame: the File button, the tab strip, and the active tab's controls.
+// The ribbon's frame: the tab strip with the File button, and below it, unless the ribbon is
+// collapsed, the card holding the active tab's body.
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "frame_band.hpp"
+#include "paint/ui_palette.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/panels.hpp"
 #include "tabulon/ui/tr.hpp"
+#include "widgets/ribbon_widgets.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-constexpr float kRibbonHeight = 96.0f;
+constexpr float kExpandedHeight = 126.0f;
+constexpr float kCollapsedHeight = 34.0f;
+constexpr float kStripHeight = 32.0f;
+constexpr float kTabHeight = 30.0f;
+constexpr float kCardHeight = 88.0f;
+constexpr float kTabFontSize = 13.5f;
+
+// One tab of the strip. `start_collapsed` is the collapsed flag as the frame began.
+void strip_tab(App& app, std::string_view name, bool contextual, bool start_collapsed) {
+  const paint::UiPalette& palette = paint::UiPalette::current();
+  const bool active = app.ui.ribbon_tab == name;
+  const std::string key = "ribbon.tab|" + std::string(name);
+  const std::string label(tr(key));
+  ImFont* font = font_for_text(active ? "ui-bold" : "ui", kTabFontSize, label);
+  const float label_width = font ? font->CalcTextSizeA(kTabFontSize, 1e9f, 0.0f, label.c_str()).x : 0.0f;
+  const std::string id = "##tab_" + std::string(name);
+  ImGui::InvisibleButton(id.c_str(), ImVec2(label_width + 22.0f, kTabHeight));
+  const bool hovered = ImGui::IsItemHovered();
+  const bool double_click = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  const bool clicked = !double_click && ImGui::IsItemClicked(ImGuiMouseButton_Left);
+  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  if (hovered && !active) draw.AddRectFilled(ImVec2(lo.x + 2.0f, lo.y + 4.0f), ImVec2(hi.x - 2.0f, hi.y - 4.0f), palette.hover_fill, 5.0f);
+  const ImU32 color = contextual ? palette.accent : active ? palette.text : palette.text_muted;
+  if (font) {
+    const ImVec2 extent = font->CalcTextSizeA(kTabFontSize, 1e9f, 0.0f, label.c_str());
+    draw.AddText(font, kTabFontSize, ImVec2((lo.x + hi.x - extent.x) / 2.0f, (lo.y + hi.y - extent.y) / 2.0f), color,
+                 label.c_str());
+  }
+  if (active) {
+    const float bar = std::clamp(label_width, 20.0f, 40.0f);
+    const float mid = (lo.x + hi.x) / 2.0f;
+    draw.AddRectFilled(ImVec2(mid - bar / 2.0f, hi.y - 4.5f), ImVec2(mid + bar / 2.0f, hi.y - 1.5f), palette.accent, 2.0f);
+  }
+  describe_control("tab", label, true, active, lo, hi);
+  if (clicked) {
+    // Remembered for the double click this click may begin: it toggles from the state before it.
+    app.ribbon.collapsed_before_click = start_collapsed;
+    if (!active || start_collapsed) {
+      app.ui.ribbon_tab = std::string(name);
+      app.ui.ribbon_collapsed = false;
+    } else {
+      app.ui.ribbon_collapsed = true;
+    }
+  } else if (double_click) {
+    app.ui.ribbon_tab = std::string(name);
+    app.ui.ribbon_collapsed = !app.ribbon.collapsed_before_click;
+  }
+}
+
+void ribbon_tab_strip(App& app, bool start_collapsed) {
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2.0f, 2.0f));
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (kStripHeight - kTabHeight) / 2.0f);
+  ImGui::Dummy(ImVec2(8.0f, kTabHeight));
+  ImGui::SameLine();
+  file_button(app);
+  const std::vector<std::string> contextual = ribbon_contextual_tabs(app);
+  for (const RibbonTab& tab : ribbon_tabs()) {
+    if (tab.contextual) continue;
+    ImGui::SameLine();
+    strip_tab(app, tr(Language::English, tab.label), false, start_collapsed);
+  }
+  for (const std::string& name : contextual) {
+    ImGui::SameLine();
+    strip_tab(app, name, true, start_collapsed);
+  }
+  ImGui::PopStyleVar();
+}
 
 void draw_controls(App& app, const RibbonTab& tab) {
   for (const RibbonControl& control : tab.controls) {
-    ImGui::PushID(control.command.data(), control.command.data() + control.command.size());
-    if (ImGui::Button(tr(control.label).data())) app.dispatch(control.command, ribbon_control_params(control));
-    ImGui::PopID();
+    if (ribbon_large_button(control.icon, control.label, control.label, false).clicked)
+      app.dispatch(control.command, ribbon_control_params(control));
     ImGui::SameLine();
   }
+}
+
+// The active tab's body; a name without a row draws Home's, and a contextual tab whose
+// condition has ended keeps drawing until another tab is chosen.
+void ribbon_tab_body(App& app) {
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2.0f, 2.0f));
+  const RibbonTab* tab = ribbon_tab_named(app.ui.ribbon_tab);
+  if (tab == nullptr) tab = &ribbon_tabs().front();
+  if (tab->body)
+    tab->body(app);
+  else
+    draw_controls(app, *tab);
+  ImGui::PopStyleVar();
+}
+
+void ribbon_frame(App& app, bool collapsed) {
+  const paint::UiPalette& palette = paint::UiPalette::current();
+  const ImVec2 top = ImGui::GetCursorScreenPos();
+  const float width = ImGui::GetContentRegionAvail().x;
+  ImGui::BeginChild("##tab_strip", ImVec2(width, kStripHeight), false,
+                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
+  ribbon_tab_strip(app, collapsed);
+  ImGui::EndChild();
+  if (collapsed) return;
+  const ImVec2 lo(top.x, top.y + kStripHeight), hi(top.x + width, top.y + kStripHeight + kCardHeight);
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  draw.AddRectFilled(lo, hi, palette.card_fill, 10.0f);
+  draw.AddRect(lo, hi, palette.card_stroke, 10.0f, 0, 1.0f);
+  describe_control("group", "Ribbon", true, std::nullopt, lo, hi);
+  ImGui::SetCursorScreenPos(ImVec2(lo.x + 10.0f, lo.y + 6.0f));
+  ImGui::BeginChild("##tab_body", ImVec2(std::max(1.0f, width - 20.0f), kCardHeight - 12.0f), false,
+                    ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);
+  ribbon_tab_body(app);
+  ImGui::EndChild();
 }
 
 }  // namespace
 
 void ribbon_panel(App& app) {
-  const float height = app.ui.ribbon_collapsed ? kRibbonHeight - 64.0f : kRibbonHeight;
-  if (begin_top_panel("##ribbon", height)) {
-    file_button(app);
-    const RibbonTab* active_tab = nullptr;
-    for (const RibbonTab& tab : ribbon_tabs()) {
-      const std::string_view name = tr(tab.label);
-      ImGui::SameLine();
-      const bool active = app.ui.ribbon_tab == name;
-      if (active) active_tab = &tab;
-      if (ImGui::Selectable(name.data(), active, 0, ImGui::CalcTextSize(name.data()))) {
-        app.ui.ribbon_tab = std::string(name);
-        app.ui.ribbon_collapsed = false;
-      }
-    }
-    ImGui::Separator();
-    if (active_tab && !app.ui.ribbon_collapsed) draw_controls(app, *active_tab);
-  }
+  const bool collapsed = app.ui.ribbon_collapsed;
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, paint::UiPalette::current().panel_fill);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10.0f, 0.0f));
+  const bool shown = begin_top_panel("ribbon", collapsed ? kCollapsedHeight : kExpandedHeight);
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor();
+  if (shown) ribbon_frame(app, collapsed);
   ImGui::End();
 }
 

@@ -1,27 +1,61 @@
 // The tab table. A tab's controls are its own table beside it: a new control is one row.
 #include "ribbon/ribbon_tabs.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "tabulon/engine/json.hpp"
+#include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-constexpr std::array<RibbonTab, 8> kTabs = {{
+const std::array<RibbonTab, 12> kTabs = {{
     {"ribbon.tab|Home", {}},
     {"ribbon.tab|Insert", {}},
+    {"ribbon.tab|Draw", {}},
     {"ribbon.tab|Page Layout", {}},
     {"ribbon.tab|Formulas", {}},
     {"ribbon.tab|Data", {}},
     {"ribbon.tab|Review", {}},
     {"ribbon.tab|View", {}},
-    {"ribbon.tab|Help", {}},
+    {"ribbon.tab|Automate", {}},
+    {"ribbon.tab|Table Design", {}, nullptr, true},
+    {"ribbon.tab|Chart Design", {}, nullptr, true},
+    {"ribbon.tab|Header & Footer", {}, nullptr, true},
 }};
+
+bool active_cell_in_a_table(const model::Sheet& sheet, core::CellRef cell) {
+  return std::ranges::any_of(sheet.tables, [&](const auto& table) {
+    const core::RangeRef& r = table.range;
+    return cell.row >= r.start.row && cell.row <= r.end.row && cell.col >= r.start.col && cell.col <= r.end.col;
+  });
+}
 
 }  // namespace
 
 std::span<const RibbonTab> ribbon_tabs() noexcept { return kTabs; }
+
+const RibbonTab* ribbon_tab_named(std::string_view name) noexcept {
+  for (const RibbonTab& tab : kTabs)
+    if (tr(Language::English, tab.label) == name) return &tab;
+  return nullptr;
+}
+
+std::vector<std::string> ribbon_contextual_tabs(const App& app) {
+  std::vector<std::string> tabs;
+  auto doc = app.engine.active_document();
+  if (!doc) return tabs;
+  const model::Workbook& book = *(*doc)->workbook;
+  if (book.active_sheet >= book.sheets.size()) return tabs;
+  const model::Sheet& sheet = *book.sheets[book.active_sheet];
+  if (active_cell_in_a_table(sheet, (*doc)->selection.active)) tabs.emplace_back("Table Design");
+  const std::optional<std::uint32_t>& chart = app.grid_panel.selected_chart;
+  if (chart && std::ranges::any_of(sheet.charts, [&](const auto& c) { return c.id == *chart; }))
+    tabs.emplace_back("Chart Design");
+  return tabs;
+}
 
 engine::JsonValue ribbon_control_params(const RibbonControl& control) {
   if (control.params.empty()) return engine::JsonValue::object();

@@ -1,22 +1,68 @@
+// The message box: one message at a time, a warning badge beside its title and text, and
+// "  OK  ", which Enter and Escape press too.
 #include <imgui.h>
 
+#include "paint/ui_palette.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/dialogs.hpp"
+#include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "widgets/modal.hpp"
+#include "widgets/ribbon_widgets.hpp"
 
 namespace tabulon::ui {
+namespace {
+
+constexpr float kMessageBoxWidth = 380.0f;
+constexpr float kBadgeColumn = 36.0f;
+
+// The badge and, beside it, the title above the text.
+void warning_notice_row(const MessageBox& message) {
+  const paint::UiPalette& palette = paint::UiPalette::current();
+  ImGui::Dummy(ImVec2(kBadgeColumn, kBadgeColumn));
+  const ImVec2 lo = ImGui::GetItemRectMin();
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  const ImVec2 centre(lo.x + kBadgeColumn / 2.0f, lo.y + kBadgeColumn / 2.0f);
+  draw.AddCircleFilled(centre, 16.0f, palette.warning_stroke);
+  if (ImFont* bold = font_for_text("ui-bold", 20.0f, "!")) {
+    const ImVec2 extent = bold->CalcTextSizeA(20.0f, 1e9f, 0.0f, "!");
+    draw.AddText(bold, 20.0f, ImVec2(centre.x - extent.x / 2.0f, centre.y - extent.y / 2.0f), palette.text, "!");
+  }
+  ImGui::SameLine();
+  ImGui::BeginGroup();
+  ImGui::PushTextWrapPos(0.0f);
+  if (ImFont* bold = font_for_text("ui-bold", ImGui::GetFontSize(), message.title)) ImGui::PushFont(bold);
+  else ImGui::PushFont(ImGui::GetFont());
+  ImGui::TextUnformatted(message.title.c_str());
+  ImGui::PopFont();
+  ImGui::TextUnformatted(message.text.c_str());
+  ImGui::PopTextWrapPos();
+  ImGui::EndGroup();
+}
+
+}  // namespace
 
 void message_box_show(App& app) {
   if (!app.widgets.message_box) return;
-  if (begin_modal("message", app.widgets.message_box->title, true)) {
-    ImGui::PushTextWrapPos(600.0f);
-    ImGui::TextUnformatted(app.widgets.message_box->text.c_str());
-    ImGui::PopTextWrapPos();
-    ImGui::Spacing();
-    if (ImGui::Button(tr("message.button|OK").data(), ImVec2(96.0f, 0.0f))) app.widgets.message_box.reset();
+  bool dismiss = false;
+  if (begin_modal("message_box", app.widgets.message_box->title, true, kMessageBoxWidth, kMessageBoxWidth)) {
+    const MessageBox message = *app.widgets.message_box;
+    warning_notice_row(message);
+    ImGui::Dummy(ImVec2(0.0f, 8.0f));
+    const std::string ok(tr("message.button|  OK  "));
+    if (ImGui::Button(ok.c_str())) dismiss = true;
+    describe_control("button", ok, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+    // The key that raised the message (an entry's Enter) does not also dismiss it.
+    const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    if ((enter || escape) && !ImGui::IsWindowAppearing()) dismiss = true;
+    describe_control("message box", message.title, true, std::nullopt, ImGui::GetWindowPos(),
+                     ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x,
+                            ImGui::GetWindowPos().y + ImGui::GetWindowSize().y));
   }
   end_modal();
+  if (dismiss) app.widgets.message_box.reset();
 }
 
 }  // namespace tabulon::ui

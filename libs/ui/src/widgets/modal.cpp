@@ -8,7 +8,7 @@ namespace tabulon::ui {
 // A modal window: a dimmed layer over everything drawn before it, which takes the pointer
 // from the panels below, and the window centred on top. The toolkit's own modal pop-ups would
 // replace one another, and a message box must be able to stand over a dialog.
-bool begin_modal(const char* id, const std::string& title, bool on_top, float min_width) {
+bool begin_modal(const char* id, const std::string& title, bool on_top, float min_width, float max_width) {
   const ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
   ImGui::SetNextWindowSize(io.DisplaySize);
@@ -27,7 +27,7 @@ bool begin_modal(const char* id, const std::string& title, bool on_top, float mi
 
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(min_width, 0.0f), ImVec2(kModalMaxWidth, io.DisplaySize.y * 0.8f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(min_width, 0.0f), ImVec2(max_width, io.DisplaySize.y * 0.8f));
   if (on_top) ImGui::SetNextWindowFocus();
   const std::string label = title + "###" + id;
   const bool visible = ImGui::Begin(label.c_str(), nullptr,

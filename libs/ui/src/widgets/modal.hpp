@@ -13,8 +13,9 @@ inline constexpr float kModalMinWidth = 320.0f;
 inline constexpr float kModalMaxWidth = 640.0f;
 
 /// Opens a modal window `id` titled `title`, at least `min_width` wide; `on_top` gives it the
-/// keyboard. Returns whether its contents are to be drawn; call `end_modal` always.
-bool begin_modal(const char* id, const std::string& title, bool on_top, float min_width = kModalMinWidth);
+/// keyboard; it is at most `max_width` wide. Returns whether its contents are to be drawn; call `end_modal` always.
+bool begin_modal(const char* id, const std::string& title, bool on_top, float min_width = kModalMinWidth,
+                 float max_width = kModalMaxWidth);
 void end_modal();
 
 }  // namespace tabulon::ui

@@ -1,4 +1,5 @@
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/dialogs.hpp"
@@ -12,14 +13,21 @@ void toast_show(App& app, double now_ms) {
   if (app.widgets.toast && now_ms - app.widgets.toast->shown_at_ms >= kToastMs) app.widgets.toast.reset();
   if (!tip && !app.widgets.toast) return;
   const std::string& text = tip ? tip->text : app.widgets.toast->text;
+  // A fixed place above the bottom of the screen, 320 points wide, over everything.
   const ImGuiIO& io = ImGui::GetIO();
-  const float bottom = app.grid_panel.content_rect ? app.grid_panel.content_rect->y + app.grid_panel.content_rect->height : io.DisplaySize.y;
-  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, bottom - 24.0f), ImGuiCond_Always, ImVec2(0.5f, 1.0f));
-  ImGui::SetNextWindowBgAlpha(0.9f);
+  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f - 160.0f, io.DisplaySize.y - 48.0f), ImGuiCond_Always);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_PopupBg));
   constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                                       ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
-  if (ImGui::Begin("##toast", nullptr, kFlags)) ImGui::TextUnformatted(text.c_str());
+  if (ImGui::Begin("toast", nullptr, kFlags)) {
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 320.0f);
+    ImGui::Dummy(ImVec2(320.0f, 0.0f));
+    ImGui::TextUnformatted(text.c_str());
+    ImGui::PopTextWrapPos();
+  }
+  ImGui::PopStyleColor();
   ImGui::End();
 }
 

@@ -88,6 +88,8 @@ struct RibbonState {
   std::string last_border = "bottom";
   std::string last_fill_color = "#FFFF00";
   std::string last_font_color = "#C00000";
+  /// The collapsed flag before the last click on a tab: a double click toggles from it.
+  bool collapsed_before_click = false;
 };
 
 /// The formula bar's state: the name box's text while it is being typed in, and where the

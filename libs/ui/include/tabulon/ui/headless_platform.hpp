@@ -37,6 +37,12 @@ class HeadlessPlatform final : public Platform {
   void request_repaint() override { ++repaints; }
   void request_repaint_after(double delay_ms) override { repaint_delays.push_back(delay_ms); }
   void request_screenshot(std::uint64_t tag) override { screenshot_tags_.push_back(tag); }
+  void move_window_by(float dx, float dy) override {
+    window_x += dx;
+    window_y += dy;
+  }
+  bool maximized() const override { return maximized_; }
+  void set_maximized(bool maximized) override { maximized_ = maximized; }
   float zoom() const override { return zoom_; }
   void set_zoom(float zoom) override { zoom_ = zoom; }
 
@@ -57,6 +63,8 @@ class HeadlessPlatform final : public Platform {
   int focus_count = 0;
   int repaints = 0;
   std::vector<double> repaint_delays;
+  float window_x = 0.0f;  ///< where title-bar drags moved the window
+  float window_y = 0.0f;
 
  private:
   ImGuiContext* context_ = nullptr;
@@ -64,6 +72,7 @@ class HeadlessPlatform final : public Platform {
   std::vector<std::uint64_t> screenshot_tags_;
   bool close_pending_ = false;
   float zoom_ = 1.0f;
+  bool maximized_ = false;
 };
 
 }  // namespace tabulon::ui

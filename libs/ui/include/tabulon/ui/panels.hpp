@@ -15,7 +15,7 @@ class App;
 class Platform;
 struct Rect;
 
-void title_bar_panel(App& app);
+void title_bar_panel(App& app, Platform& platform);
 /// The File button at the left end of the ribbon's tab strip: opens the File view, the cell
 /// editor committed first.
 void file_button(App& app);

@@ -48,6 +48,13 @@ class Platform {
   /// Reads the next drawn frame back; its pixels arrive as a `ScreenshotEvent` with `tag`.
   virtual void request_screenshot(std::uint64_t tag) = 0;
 
+  /// Moves the window by (dx, dy) points, as a drag of the title bar does.
+  virtual void move_window_by(float dx, float dy) = 0;
+  /// Whether the window fills the screen as the window system's maximised state.
+  [[nodiscard]] virtual bool maximized() const = 0;
+  /// Maximises the window, or restores its size from before.
+  virtual void set_maximized(bool maximized) = 0;
+
   /// Points to physical pixels, on top of the screen's own scale (1.0 = 100 %).
   [[nodiscard]] virtual float zoom() const = 0;
   virtual void set_zoom(float zoom) = 0;

@@ -7,6 +7,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "tabulon/ui/grid_panel.hpp"
 
 namespace tabulon::ui {
 
@@ -29,10 +32,23 @@ struct Notice {
   std::optional<std::string> action;
 };
 
+/// What a drawn control is, for the control channel (`ui.controls`) and tests: role ("button",
+/// "check box", "label", "tab", "group"), label, whether it is enabled, whether it is checked or
+/// selected (none for plain buttons and labels), and where it was drawn.
+struct ControlDescription {
+  std::string role;
+  std::string label;
+  bool enabled = true;
+  std::optional<bool> checked;
+  Rect rect;
+};
+
 struct WidgetsState {
   std::optional<MessageBox> message_box;
   std::optional<Toast> toast;
   std::optional<Notice> notice;
+  /// The controls the last drawn frame described, in drawing order.
+  std::vector<ControlDescription> controls;
 };
 
 }  // namespace tabulon::ui

@@ -1,0 +1,31 @@
+// The frame's control descriptions. The toolkit keeps no accessibility tree, so the widgets
+// describe themselves here and the App keeps the last drawn frame's list for `ui.controls`.
+#include <utility>
+
+#include "widgets/ribbon_widgets.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+std::vector<ControlDescription> g_controls;  // the frame being drawn; interface thread only
+
+}  // namespace
+
+void describe_control(std::string_view role, std::string_view label, bool enabled, std::optional<bool> checked,
+                      ImVec2 min, ImVec2 max) {
+  g_controls.push_back(ControlDescription{std::string(role), std::string(label), enabled, checked,
+                                          Rect{min.x, min.y, max.x - min.x, max.y - min.y}});
+}
+
+void begin_control_descriptions() { g_controls.clear(); }
+
+std::vector<ControlDescription> take_frame_controls() { return std::exchange(g_controls, {}); }
+
+std::string one_line_label(std::string_view label) {
+  std::string out(label);
+  for (char& c : out)
+    if (c == '\n') c = ' ';
+  return out;
+}
+
+}  // namespace tabulon::ui
