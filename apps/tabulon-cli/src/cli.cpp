@@ -458,7 +458,7 @@ Outcome cmd_convert(Args args) {
   if (!parsed) return fail(parsed.error());
   const std::string& output = parsed->positionals[1];
   if (!engine::known_file_format(output)) {
-    return fail(output + ": unknown output format (use .xlsx, .csv, .tsv, .json or .html)");
+    return fail(output + ": unknown output format (use .xlsx, .csv, .tsv, .json, .html or .pdf)");
   }
   const std::string& input = parsed->positionals[0];
   // Writing over the input would lose it if the writing failed half-way or the format holds
@@ -873,7 +873,7 @@ constexpr Subcommand kSubcommands[] = {
      "  tabulon-cli info book.xlsx\n",
      run_command<cmd_info>},
     {"convert",
-     "  tabulon-cli convert <in> <out> [--sheet NAME]         xlsx/csv/tsv/json/html by extension\n"
+     "  tabulon-cli convert <in> <out> [--sheet NAME]         xlsx/csv/tsv/json/html/pdf by extension\n"
      "                     [--password-file FILE | --password-stdin]\n",
      "Writes the workbook in the format <out>'s extension names; <out> must not be <in>. CSV, TSV\n"
      "and HTML hold one sheet: the active one, or the one --sheet names.\n"

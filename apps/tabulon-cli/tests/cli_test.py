@@ -220,8 +220,11 @@ check("mcp without input", (done.returncode, done.stdout), (0, ""))
 
 with tempfile.TemporaryDirectory() as tmp:
     # convert: the output format is checked before the input is read.
-    expect(["convert", "missing.xlsx", "out.pdf"], 1, "",
-           "tabulon-cli: out.pdf: unknown output format (use .xlsx, .csv, .tsv, .json or .html)\n", cwd=tmp)
+    expect(["convert", "missing.xlsx", "out.odt"], 1, "",
+           "tabulon-cli: out.odt: unknown output format (use .xlsx, .csv, .tsv, .json, .html or .pdf)\n", cwd=tmp)
+    # A .pdf name exports the printed pages.
+    expect(["convert", BOOK, "out.pdf"], 0, "", None, cwd=tmp)
+    check("convert pdf", open(os.path.join(tmp, "out.pdf"), "rb").read(5), b"%PDF-")
     expect(["convert", BOOK, "out.csv"], 0, "", None, cwd=tmp)
     check("convert csv", open(os.path.join(tmp, "out.csv"), encoding="utf-8").read().splitlines()[0], "name,amount")
     size = os.path.getsize(os.path.join(tmp, "out.csv"))

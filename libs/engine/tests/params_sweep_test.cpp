@@ -150,8 +150,8 @@ std::string answer(std::string_view id, const JsonValue& params) {
 
 TEST(CommandParams, NoCommandReadsAWrongTypeAsAbsent) {
   // Parameters whose other types count as absent on purpose: a "sample" that is not text
-  // makes the blank workbook.
-  const std::set<std::string> kAbsentWhenNotText = {"file.new sample"};
+  // makes the blank workbook; a preview `page` that is no whole number lists every page.
+  const std::set<std::string> kAbsentWhenNotText = {"file.new sample", "file.printPreview page"};
   // Commands may write files named by their parameters: keep them in a folder of their own.
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("tabulon-params-sweep-" + std::to_string(::getpid()));

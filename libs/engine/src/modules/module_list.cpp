@@ -10,6 +10,7 @@
 #include "cmd/formulas/formulas_commands.hpp"
 #include "cmd/inspect/inspect_commands.hpp"
 #include "cmd/objects/objects_commands.hpp"
+#include "cmd/print/print_commands.hpp"
 #include "cmd/review/review_commands.hpp"
 #include "cmd/sheet/sheet_commands.hpp"
 #include "cmd/slicer/slicer_commands.hpp"
@@ -36,6 +37,7 @@ std::span<const CommandTable> builtin_command_tables() {
       sheet::sheet_command_table,
       formulas::formulas_command_table,
       view::view_command_table,
+      print::print_command_table,
       data::data_command_table,
       slicer::slicer_command_table,
       solver::solver_command_table,

@@ -6,8 +6,8 @@
 
 #include "helpers/file_bytes.hpp"
 #include "cmd/file/file_format.hpp"
-#include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/jsonbook/json_writer.hpp"
 
 namespace tabulon::engine {
 
@@ -157,7 +157,13 @@ std::string cli_value_text(const JsonValue& value) {
   return jsonbook::json_text(value);
 }
 
-bool known_file_format(std::string_view path) { return file_format_from_path(path).has_value(); }
+bool known_file_format(std::string_view path) {
+  if (file_format_from_path(path)) return true;
+  // Saving under a .pdf name exports the pages.
+  const std::string_view name = file_name_part(path);
+  const auto dot = name.rfind('.');
+  return dot != std::string_view::npos && dot != 0 && core::eq_ignore_ascii_case(name.substr(dot + 1), "pdf");
+}
 
 std::optional<std::string_view> one_sheet_format(std::string_view path) {
   switch (file_format_from_path(path).value_or(FileFormat::Xlsx)) {

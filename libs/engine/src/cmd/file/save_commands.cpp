@@ -61,8 +61,8 @@ EngineResult<JsonValue> save_to(Engine& engine, std::optional<std::string_view> 
     engine.ui_requests.emplace_back(DialogRequest{"saveAs", JsonValue::object()});
     return JsonValue();
   }
-  if (extension_is_pdf(*target))
-    return std::unexpected(failed_error_from_str("PDF export is not available in this version yet."));
+  // A PDF is an export of the pages, not a save: the workbook keeps its own path and state.
+  if (extension_is_pdf(*target)) return engine.execute("file.exportPdf", JsonValue{{"path", *target}});
   auto doc = engine.active_document();
   if (!doc) return std::unexpected(doc.error());
   Document& document = **doc;

@@ -1,0 +1,108 @@
+// The page renderer: a paginated print job drawn as PDF pages. Cells, gridlines, fills,
+// data bars, borders and headings are drawn here (page_render.cpp), cell text in
+// cell_text.cpp, and what floats over the cells or sits in them in page_objects.cpp.
+//
+//   PrintJob job = page::paginate_workbook(book, options);
+//   RenderedPdf pdf = render_pages_pdf(book, job.layouts, "Book1.xlsx", "/tmp/Book1.xlsx");
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tabulon/chart/scene.hpp"
+#include "tabulon/core/cell_ref.hpp"
+#include "tabulon/engine/appearance.hpp"
+#include "tabulon/model/workbook.hpp"
+#include "tabulon/page/pagination.hpp"
+#include "tabulon/pdf/pdf.hpp"
+
+namespace tabulon::engine::print {
+
+/// One rectangle of cells drawn on a page: edges in points, one more than the lines.
+struct PageBlock {
+  std::uint32_t first_row = 0, last_row = 0, first_col = 0, last_col = 0;
+  std::vector<float> col_edges;
+  std::vector<float> row_edges;
+  float pt_per_px = 0.75f;
+  float scale = 1;
+  const model::Sheet* sheet = nullptr;
+};
+
+struct Rect {
+  float x = 0, y = 0, w = 0, h = 0;
+};
+
+/// What one cell position draws, from the same appearance answers the grid paints.
+struct CellRecord {
+  std::uint32_t row = 0, col = 0;
+  model::Style style;
+  std::optional<std::uint32_t> fill;  ///< pdf colour
+  bool conditional = false;
+  std::optional<CfDataBar> data_bar;
+  bool hide_value = false;
+  bool sets_font_color = false;
+  std::optional<core::RangeRef> merge;  ///< set at a merged area's top-left cell
+};
+
+/// A colour as the pdf library takes it (red in the lowest byte).
+[[nodiscard]] constexpr std::uint32_t pdf_color(model::Rgb8 c) noexcept {
+  return std::uint32_t{c.r} | (std::uint32_t{c.g} << 8) | (std::uint32_t{c.b} << 16);
+}
+/// A model colour resolved through the theme, `automatic` (0xRRGGBB) for Auto.
+[[nodiscard]] std::uint32_t pdf_color_of(const model::Workbook& book, const model::Color& color,
+                                         std::uint32_t automatic_rrggbb);
+
+[[nodiscard]] Rect page_rect_of_range(const PageBlock& block, core::RangeRef range);
+void draw_border_line(pdf::PdfPage& page, const model::Workbook& book, const model::BorderLine& line, float x1,
+                      float y1, float x2, float y2, float base_width);
+
+/// The document before it is written: for tests and for the writer.
+[[nodiscard]] pdf::PdfDocument render_pages(const model::Workbook& book, std::span<const page::PrintLayout> layouts,
+                                            std::string_view file_name, std::string_view path);
+
+struct RenderedPdf {
+  std::string bytes;
+  std::size_t pages = 0;
+  std::uint64_t missing_characters = 0;
+};
+[[nodiscard]] RenderedPdf render_pages_pdf(const model::Workbook& book, std::span<const page::PrintLayout> layouts,
+                                           std::string_view file_name, std::string_view path);
+
+// --- cell text (cell_text.cpp) ---
+struct CellTextContext {
+  const model::Workbook* book = nullptr;
+  const PageBlock* block = nullptr;
+  std::span<const core::RangeRef> merges;  ///< those meeting the block
+};
+void draw_cell_text(pdf::PdfPage& page, const CellTextContext& context, const CellRecord& record, Rect cell);
+/// Greedy word wrap; a carriage return ends a line like a line feed (CR LF once).
+[[nodiscard]] std::vector<std::string> wrap_cell_text(std::string_view text, int font_index, float size,
+                                                      float max_width);
+
+// --- objects (page_objects.cpp) ---
+struct SceneTransform {
+  float x = 0, y = 0, scale = 1;
+};
+void draw_scene(pdf::PdfPage& page, const chart::Scene& scene, SceneTransform transform);
+/// Sparklines, pictures, shapes and charts over the page's own cells, clipped to them.
+void draw_page_objects(pdf::PdfPage& page, const model::Workbook& book, std::size_t sheet_index,
+                       const PageBlock& main);
+/// An in-cell picture in its box; false when the box is too narrow and the cell prints text.
+bool draw_cell_picture(pdf::PdfPage& page, const model::CellPicture& picture, Rect cell, float pt_per_px);
+
+struct DecodedImage {
+  std::vector<std::uint8_t> rgba;
+  std::uint32_t width = 0, height = 0;
+};
+/// PNG, JPEG, GIF or BMP decoded under an allocation cap and reduced to fit the target
+/// with its aspect kept; none when it cannot be.
+[[nodiscard]] std::optional<DecodedImage> decode_picture(std::span<const std::uint8_t> bytes,
+                                                         std::size_t allocation_limit, std::uint32_t max_side,
+                                                         std::uint64_t max_pixels, std::uint32_t target_w,
+                                                         std::uint32_t target_h);
+
+}  // namespace tabulon::engine::print

@@ -1,0 +1,216 @@
+// "file.exportPdf", "file.print" and "file.printPreview": read the print options, paginate
+// the active workbook's snapshot, then draw and write the pages (or only describe them).
+#include "cmd/print/print_commands.hpp"
+
+#include <cmath>
+
+#include "cmd/print/page_render.hpp"
+#include "helpers/file_bytes.hpp"
+#include "tabulon/engine/command_params.hpp"
+#include "tabulon/engine/engine.hpp"
+#include "tabulon/jsonbook/records.hpp"
+#include "tabulon/page/pagination.hpp"
+
+namespace tabulon::engine::print {
+namespace {
+
+struct PrintParams {
+  std::optional<std::string> path;
+  std::optional<std::string> sheets;
+  std::optional<std::string> range;
+  std::optional<bool> fit_to_page;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = PrintParams;
+    static const jsonbook::RecordTable table(
+        "PrintParams", {param<&P::path>("path"), param<&P::sheets>("sheets"), param<&P::range>("range"),
+                        param<&P::fit_to_page>("fitToPage")});
+    return table.spec();
+  }
+};
+
+struct PreviewParams {
+  std::optional<JsonValue> page;
+  std::optional<std::string> sheets;
+  std::optional<std::string> range;
+  std::optional<bool> fit_to_page;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = PreviewParams;
+    static const jsonbook::RecordTable table(
+        "PreviewParams", {param<&P::page>("page"), param<&P::sheets>("sheets"), param<&P::range>("range"),
+                          param<&P::fit_to_page>("fitToPage")});
+    return table.spec();
+  }
+};
+
+struct Paginated {
+  WorkbookPtr book;
+  page::PrintJob job;
+  const Document* document = nullptr;
+};
+
+EngineResult<Paginated> paginate(Engine& engine, std::string_view id, const std::optional<std::string>& sheets,
+                                 const std::optional<std::string>& range, std::optional<bool> fit) {
+  auto options = page::parse_print_options(sheets, range, fit);
+  if (!options) return std::unexpected(EngineError::invalid_params(id, options.error()));
+  if (!engine.has_active_document()) return std::unexpected(EngineError::no_workbook());
+  auto doc = engine.active_document();
+  if (!doc) return std::unexpected(doc.error());
+  Paginated out{(*doc)->workbook, {}, *doc};
+  out.job = page::paginate_workbook(*out.book, *options);
+  return out;
+}
+
+struct PrintedPdf {
+  RenderedPdf pdf;
+  std::vector<std::string> warnings;
+};
+
+std::string thousands(std::size_t n) {
+  std::string digits = std::to_string(n);
+  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+  return digits;
+}
+
+// What the job could not print is said in the result, never dropped silently.
+std::vector<std::string> job_warnings(const model::Workbook& book, const page::PrintJob& job,
+                                      std::uint64_t missing) {
+  std::vector<std::string> warnings;
+  const std::string limit = thousands(page::kPageLimit);
+  if (job.cut_short && *job.cut_short < book.sheets.size()) {
+    warnings.push_back("The last pages of sheet `" + book.sheets[*job.cut_short]->name +
+                       "` were left out: a print job holds at most " + limit + " pages.");
+  }
+  for (std::size_t sheet : job.left_out) {
+    if (sheet >= book.sheets.size()) continue;
+    warnings.push_back("Sheet `" + book.sheets[sheet]->name + "` was left out: a print job holds at most " + limit +
+                       " pages.");
+  }
+  if (missing > 0) {
+    warnings.push_back(std::to_string(missing) + (missing == 1 ? " character" : " characters") +
+                       " that no installed font can show printed as \"?\".");
+  }
+  return warnings;
+}
+
+EngineResult<PrintedPdf> print_to_pdf(Engine& engine, const PrintParams& p, std::string_view id) {
+  TB_TRY(Paginated paginated, paginate(engine, id, p.sheets, p.range, p.fit_to_page));
+  const Document& document = *paginated.document;
+  PrintedPdf out;
+  out.pdf = render_pages_pdf(*paginated.book, paginated.job.layouts, document.display_name(),
+                             document.path.value_or(""));
+  out.warnings = job_warnings(*paginated.book, paginated.job, out.pdf.missing_characters);
+  return out;
+}
+
+JsonValue pdf_result(const PrintedPdf& printed) {
+  return JsonValue{{"pages", printed.pdf.pages},
+                   {"bytes", printed.pdf.bytes.size()},
+                   {"base64", file_base64_encode(printed.pdf.bytes)},
+                   {"warnings", printed.warnings}};
+}
+
+EngineResult<JsonValue> run_file_export_pdf(Engine& engine, const JsonValue& params) {
+  TB_TRY(const PrintParams p, read_params<PrintParams>(params));
+  TB_TRY(const PrintedPdf printed, print_to_pdf(engine, p, "file.exportPdf"));
+  if (p.path && !p.path->empty()) {
+    if (auto written = write_file_atomic(*p.path, printed.pdf.bytes); !written)
+      return std::unexpected(written.error());
+    return JsonValue{{"pages", printed.pdf.pages},
+                     {"bytes", printed.pdf.bytes.size()},
+                     {"path", *p.path},
+                     {"warnings", printed.warnings}};
+  }
+  return pdf_result(printed);
+}
+
+EngineResult<JsonValue> run_file_print(Engine& engine, const JsonValue& params) {
+  TB_TRY(const PrintParams p, read_params<PrintParams>(params));
+  TB_TRY(const PrintedPdf printed, print_to_pdf(engine, p, "file.print"));
+  JsonValue result = pdf_result(printed);
+  if (p.path && !p.path->empty()) {
+    if (auto written = write_file_atomic(*p.path, printed.pdf.bytes); !written)
+      return std::unexpected(written.error());
+    result["path"] = *p.path;
+  }
+  return result;
+}
+
+JsonValue single_number(double v) {
+  const auto f = static_cast<float>(v);
+  if (!std::isfinite(f)) return JsonValue();
+  return static_cast<double>(f);
+}
+
+JsonValue describe_page(const model::Workbook& book, const page::PrintLayout& layout, std::size_t index,
+                        std::uint64_t number) {
+  const auto [row_band, col_band] = layout.pages[index];
+  const page::Band rows = layout.row_bands[row_band];
+  const page::Band cols = layout.col_bands[col_band];
+  const core::RangeRef range{{rows.first, cols.first}, {rows.second, cols.second}};
+  const double scale = std::isfinite(layout.scale)
+                           ? static_cast<double>(static_cast<float>(std::round(static_cast<double>(layout.scale) * 1000) / 10))
+                           : std::nan("");
+  return JsonValue{
+      {"page", number},
+      {"sheet", book.sheets[layout.sheet]->name},
+      {"range", range.to_a1()},
+      {"rows", std::to_string(std::uint64_t{rows.first} + 1) + ":" + std::to_string(std::uint64_t{rows.second} + 1)},
+      {"columns", core::column_letters(cols.first) + ":" + core::column_letters(cols.second)},
+      {"scale", single_number(scale)},
+      {"paper", layout.settings.paper},
+      {"orientation", layout.settings.orientation == model::Orientation::Landscape ? "landscape" : "portrait"},
+      {"width", single_number(layout.page_width)},
+      {"height", single_number(layout.page_height)},
+  };
+}
+
+EngineResult<JsonValue> print_preview(Engine& engine, const JsonValue& params) {
+  TB_TRY(const PreviewParams p, read_params<PreviewParams>(params));
+  TB_TRY(const Paginated paginated, paginate(engine, "file.printPreview", p.sheets, p.range, p.fit_to_page));
+  const model::Workbook& book = *paginated.book;
+  std::vector<JsonValue> pages;
+  std::uint64_t number = 0;
+  for (const page::PrintLayout& layout : paginated.job.layouts) {
+    if (layout.sheet >= book.sheets.size()) continue;
+    for (std::size_t i = 0; i < layout.pages.size(); ++i) {
+      ++number;
+      const auto [r, c] = layout.pages[i];
+      if (r < layout.row_bands.size() && c < layout.col_bands.size()) pages.push_back(describe_page(book, layout, i, number));
+    }
+  }
+  const std::uint64_t total = paginated.job.page_count();
+  if (p.page && (p.page->is_number_unsigned() || (p.page->is_number_integer() && p.page->get<std::int64_t>() >= 0))) {
+    const std::uint64_t wanted = std::max<std::uint64_t>(p.page->get<std::uint64_t>(), 1);
+    for (const JsonValue& each : pages) {
+      if (each["page"].get<std::uint64_t>() == wanted) return JsonValue{{"pages", total}, {"page", each}};
+    }
+    return std::unexpected(
+        EngineError::invalid_params_msg("file.printPreview", "there are only " + std::to_string(total) + " pages"));
+  }
+  return JsonValue{{"pages", total}, {"pageList", std::move(pages)}};
+}
+
+}  // namespace
+
+std::vector<CommandSpec> print_command_table() {
+  const std::vector<std::string_view> file = {"File"};
+  return {
+      {.id = "file.exportPdf", .label = "Export as PDF", .menu = {"File", "Export"},
+       .params = "{path?, sheets?: active|all, range?: \"A1:F40\" (active sheet), fitToPage?: bool} → {pages, bytes, "
+                 "path} or {pages, bytes, base64} when no path. Honours each sheet's Page Setup.",
+       .enabled = enabled_when_workbook_open, .run = run_file_export_pdf, .undoable = false,
+       .params_spec = &PrintParams::record_spec},
+      {.shortcut = "Cmd+P", .id = "file.print", .label = "Print…", .menu = file,
+       .params = "{path?, sheets?: active|all, range?, fitToPage?: bool} → {pages, bytes, base64} — the PDF the UI "
+                 "hands to the system print dialog",
+       .enabled = enabled_when_workbook_open, .run = run_file_print, .undoable = false,
+       .params_spec = &PrintParams::record_spec},
+      {.id = "file.printPreview", .label = "Print Preview", .menu = file,
+       .params = "{page? (1-based), sheets?: active|all, range?, fitToPage?} → {pages, pageList: [{page, sheet, range, "
+                 "rows, columns, scale, paper, orientation, width, height}]}",
+       .enabled = enabled_when_workbook_open, .run = print_preview, .record = false, .undoable = false,
+       .params_spec = &PreviewParams::record_spec},
+  };
+}
+
+}  // namespace tabulon::engine::print

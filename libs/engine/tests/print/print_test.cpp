@@ -1,0 +1,406 @@
+// The print pipeline through its commands, the page renderer on built workbooks (read back
+// from the drawn operators), printed cell text, and objects on pages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
+#include "cmd/print/page_render.hpp"
+#include "helpers/file_bytes.hpp"
+#include "tabulon/engine/engine.hpp"
+#include "tabulon/page/pagination.hpp"
+
+namespace tabulon::engine::print {
+namespace {
+
+JsonValue run(Engine& engine, std::string_view id, JsonValue params = JsonValue::object()) {
+  auto result = engine.execute(id, std::move(params));
+  EXPECT_TRUE(result.has_value()) << id << ": " << (result ? "" : result.error().text());
+  return result ? *result : JsonValue();
+}
+
+std::size_t count(std::string_view text, std::string_view part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+pdf::PdfDocument draw(const model::Workbook& book, bool all = false) {
+  page::PrintOptions options;
+  options.all_sheets = all;
+  const page::PrintJob job = page::paginate_workbook(book, options);
+  return render_pages(book, job.layouts, "Book1", "");
+}
+
+std::uint32_t intern(model::Workbook& book, const std::function<void(model::Style&)>& edit) {
+  model::Style style;
+  edit(style);
+  return book.styles.intern(style);
+}
+
+void put(model::Workbook& book, std::uint32_t row, std::uint32_t col, core::Value value, std::uint32_t style = 0,
+         std::size_t sheet = 0) {
+  book.sheet_mut(sheet)->set_cell(row, col, model::Cell{std::move(value), nullptr, style});
+}
+
+// --- the commands ---
+
+TEST(PrintCommands, ExportAndPrintResults) {
+  Engine engine;
+  engine.new_workbook();
+  const JsonValue plain = run(engine, "file.exportPdf");
+  EXPECT_EQ(plain["pages"], 1);
+  EXPECT_GT(plain["bytes"].get<std::uint64_t>(), 100u);
+  const auto bytes = file_base64_decode(plain["base64"].get<std::string>());
+  ASSERT_TRUE(bytes);
+  EXPECT_TRUE(bytes->starts_with("%PDF-"));
+  EXPECT_EQ(bytes->size(), plain["bytes"].get<std::uint64_t>());
+  EXPECT_EQ(plain["warnings"], JsonValue::array());
+  EXPECT_TRUE(run(engine, "file.exportPdf", {{"path", ""}}).contains("base64"));
+
+  const auto dir = std::filesystem::temp_directory_path() / "tabulon_print_test";
+  std::filesystem::create_directories(dir);
+  const std::string target = (dir / "out.pdf").string();
+  const JsonValue printed = run(engine, "file.print", {{"path", target}});
+  EXPECT_EQ(printed["path"], target);
+  EXPECT_TRUE(printed.contains("base64"));
+  EXPECT_EQ(std::filesystem::file_size(target), printed["bytes"].get<std::uint64_t>());
+
+  const std::string unwritable = (dir / "missing" / "out.pdf").string();
+  auto failed = engine.execute("file.print", {{"path", unwritable}});
+  EXPECT_FALSE(failed.has_value());
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PrintCommands, SavingUnderPdfNameExportsAndKeepsThePath) {
+  Engine engine;
+  engine.new_workbook();
+  run(engine, "cell.set", {{"cell", "A1"}, {"value", "Total"}});
+  const auto dir = std::filesystem::temp_directory_path() / "tabulon_print_save";
+  std::filesystem::create_directories(dir);
+  const std::string target = (dir / "Book.PDF").string();
+  const JsonValue saved = run(engine, "file.save", {{"path", target}});
+  EXPECT_EQ(saved["pages"], 1);
+  std::ifstream in(target, std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+  EXPECT_FALSE((*engine.active_document())->path.has_value());
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PrintCommands, PreviewPagesAndErrors) {
+  Engine engine;
+  engine.new_workbook();
+  run(engine, "cell.set", {{"cell", "A120"}, {"value", 1}});
+  run(engine, "cell.set", {{"cell", "A1"}, {"value", 1}});
+  run(engine, "home.insertSheet");
+  run(engine, "cell.set", {{"cell", "A1"}, {"value", 2}});
+  run(engine, "sheet.activate", {{"sheet", "Sheet1"}});
+  const JsonValue all = run(engine, "file.printPreview", {{"sheets", "all"}});
+  const std::uint64_t total = all["pages"].get<std::uint64_t>();
+  ASSERT_EQ(all["pageList"].size(), total);
+  ASSERT_GE(total, 3u);
+  for (std::size_t i = 0; i < total; ++i) EXPECT_EQ(all["pageList"][i]["page"], i + 1);
+  EXPECT_NE(all["pageList"][total - 1]["sheet"], all["pageList"][0]["sheet"]);
+  EXPECT_EQ(all["pageList"][0]["rows"].get<std::string>().substr(0, 2), "1:");
+  EXPECT_EQ(all["pageList"][0]["columns"].get<std::string>().substr(0, 2), "A:");
+  EXPECT_EQ(all["pageList"][0]["width"], 612.0);
+
+  const std::uint64_t active = run(engine, "file.printPreview")["pages"].get<std::uint64_t>();
+  EXPECT_EQ(run(engine, "file.printPreview", {{"page", 0}}), run(engine, "file.printPreview", {{"page", 1}}));
+  auto beyond = engine.execute("file.printPreview", {{"page", 99}});
+  ASSERT_FALSE(beyond.has_value());
+  EXPECT_NE(beyond.error().text().find("there are only " + std::to_string(active) + " pages"), std::string::npos);
+  EXPECT_TRUE(run(engine, "file.printPreview", {{"page", "2"}}).contains("pageList"));
+  EXPECT_TRUE(run(engine, "file.printPreview", {{"page", -1}}).contains("pageList"));
+
+  run(engine, "pageLayout.pageSetup", {{"paper", "A4"}, {"orientation", "landscape"}});
+  const JsonValue first = run(engine, "file.printPreview", {{"page", 1}})["page"];
+  EXPECT_EQ(first["width"].get<double>(), 841.8900146484375);
+  EXPECT_EQ(first["height"].get<double>(), 595.280029296875);
+  EXPECT_EQ(first["orientation"], "landscape");
+  EXPECT_FALSE(engine.execute("file.exportPdf", {{"sheets", "some"}}).has_value());
+  EXPECT_FALSE(engine.execute("file.exportPdf", {{"range", "A1:"}}).has_value());
+}
+
+TEST(PrintCommands, FittedScaleReadsInTenths) {
+  Engine engine;
+  engine.new_workbook();
+  run(engine, "cell.set", {{"cell", "A1"}, {"value", 1}});
+  run(engine, "cell.set", {{"cell", "J1"}, {"value", 1}});
+  run(engine, "pageLayout.pageSetup", {{"fitToPage", true}, {"fitWidth", 1}, {"fitHeight", 1}});
+  run(engine, "home.columnWidth", {{"cols", "A:J"}, {"width", 80}});
+  const JsonValue page = run(engine, "file.printPreview", {{"page", 1}})["page"];
+  const double scale = page["scale"].get<double>();
+  EXPECT_LT(scale, 100.0);
+  EXPECT_EQ(scale, static_cast<double>(static_cast<float>(std::round(scale * 10) / 10)));
+}
+
+// --- the renderer ---
+
+TEST(PageRenderer, PagesNumberAcrossSheetsAndFirstHeaders) {
+  model::Workbook book;
+  book.sheets.push_back(model::CowPtr<model::Sheet>(model::Sheet("Two")));
+  put(book, 0, 0, core::Value::number(1));
+  put(book, 100, 0, core::Value::number(1));  // three pages of rows
+  put(book, 0, 0, core::Value::number(1), 0, 1);
+  put(book, 50, 0, core::Value::number(1), 0, 1);  // two
+  for (std::size_t s = 0; s < 2; ++s) {
+    model::PrintSettings& print = book.sheet_mut(s)->print;
+    print.footer = "Page &P of &N";
+    print.different_first = true;
+    print.first_header = "First &A";
+  }
+  const pdf::PdfDocument doc = draw(book, true);
+  ASSERT_EQ(doc.pages.size(), 5u);
+  // A sheet's first page takes the first-page footer, here empty.
+  for (std::size_t i : {1, 2, 4}) {
+    EXPECT_NE(doc.pages[i].content.find("(Page " + std::to_string(i + 1) + " of 5)"), std::string::npos) << i;
+  }
+  EXPECT_NE(doc.pages[0].content.find("(First Sheet1)"), std::string::npos);
+  EXPECT_EQ(doc.pages[1].content.find("(First"), std::string::npos);
+  EXPECT_NE(doc.pages[3].content.find("(First Two)"), std::string::npos);
+  EXPECT_EQ(doc.pages[3].content.find("(Page"), std::string::npos);
+}
+
+TEST(PageRenderer, TitleRowsRepeatOnLaterPagesOnly) {
+  model::Workbook book;
+  put(book, 0, 0, core::Value::text_from_str("Heading"));
+  for (std::uint32_t r = 1; r < 120; ++r) put(book, r, 0, core::Value::number(r));
+  book.sheet_mut(0)->print.title_rows = std::pair{0u, 1u};
+  const pdf::PdfDocument doc = draw(book);
+  ASSERT_GE(doc.pages.size(), 2u);
+  EXPECT_EQ(count(doc.pages[0].content, "(Heading)"), 1u);
+  EXPECT_EQ(count(doc.pages[1].content, "(Heading)"), 1u);
+}
+
+TEST(PageRenderer, BorderWidthsByStyleAndScale) {
+  struct Case {
+    model::BorderStyle style;
+    std::uint16_t scale;
+    std::vector<std::string> widths;
+  };
+  const Case cases[] = {
+      {model::BorderStyle::Thin, 100, {"0.75 w [] 0 d"}},
+      {model::BorderStyle::Thick, 300, {"6 w [] 0 d"}},
+      {model::BorderStyle::Medium, 100, {"1.5 w [] 0 d"}},
+      {model::BorderStyle::Dashed, 100, {"0.75 w [3 1.5] 0 d"}},
+  };
+  for (const Case& c : cases) {
+    model::Workbook book;
+    const std::uint32_t style = intern(book, [&](model::Style& s) { s.borders.bottom.style = c.style; });
+    put(book, 1, 1, core::Value::number(1), style);
+    book.sheet_mut(0)->print.scale = c.scale;
+    const std::string content = draw(book).pages.at(0).content;
+    for (const std::string& w : c.widths) EXPECT_NE(content.find(w), std::string::npos) << w << "\n" << content;
+  }
+  // A double bottom line: two lines 0.75 points above and below the edge at 100 %.
+  model::Workbook book;
+  const std::uint32_t style = intern(book, [](model::Style& s) { s.borders.bottom.style = model::BorderStyle::Double; });
+  put(book, 0, 0, core::Value::number(1), style);
+  const pdf::PdfPage page = draw(book).pages.at(0);
+  // Row 1 ends 15 points below the top margin (54 points): the edge is at y = 69.
+  const float edge = page.height - (54 + 15);
+  EXPECT_NE(page.content.find(pdf::number_text(edge + 0.75f) + " m"), std::string::npos) << page.content;
+  EXPECT_NE(page.content.find(pdf::number_text(edge - 0.75f) + " m"), std::string::npos);
+}
+
+TEST(PageRenderer, MergedAreasHideInnerGridlinesAndHiddenColumnsCollapse) {
+  model::Workbook book;
+  book.sheet_mut(0)->print.gridlines = true;
+  book.sheet_mut(0)->merges.push_back(core::RangeRef{{0, 0}, {1, 1}});
+  put(book, 0, 0, core::Value::text_from_str("Title"));
+  put(book, 3, 3, core::Value::number(1));
+  const std::string merged = draw(book).pages.at(0).content;
+  // White over the merged cells, then the area's outline in the gridline grey.
+  EXPECT_NE(merged.find("1 1 1 rg\n50.4 708 96 30 re f"), std::string::npos) << merged;
+
+  model::Workbook hidden;
+  put(hidden, 0, 0, core::Value::text_from_str("seen"));
+  put(hidden, 0, 1, core::Value::text_from_str("hidden"));
+  put(hidden, 0, 2, core::Value::text_from_str("after"));
+  hidden.sheet_mut(0)->cols[1].hidden = true;
+  const std::string content = draw(hidden).pages.at(0).content;
+  EXPECT_EQ(content.find("(hidden)"), std::string::npos);
+  EXPECT_NE(content.find("(after)"), std::string::npos);
+}
+
+TEST(PageRenderer, HeadingsScaleWithTheSheet) {
+  model::Workbook book;
+  put(book, 0, 0, core::Value::number(1));
+  book.sheet_mut(0)->print.headings = true;
+  const pdf::PdfDocument doc = draw(book);
+  EXPECT_NE(doc.pages[0].content.find("/F1 9 Tf"), std::string::npos);
+  EXPECT_NE(doc.pages[0].content.find("(A) Tj"), std::string::npos);
+  page::PrintOptions options;
+  page::PrintJob job = page::paginate_workbook(book, options);
+  job.layouts[0].scale = 0.05f;
+  const pdf::PdfDocument small = render_pages(book, job.layouts, "Book1", "");
+  EXPECT_NE(small.pages[0].content.find("/F1 0.9 Tf"), std::string::npos);
+}
+
+// --- cell text ---
+
+TEST(PrintedCellText, WrapCases) {
+  const int font = 0;
+  const float size = 10;
+  const float narrow = pdf::text_width(font, size, "abcd");
+  struct Case {
+    std::string text;
+    float width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a\n\nb", 100, {"a", "", "b"}},
+      {"a\r\nb\rc", 100, {"a", "b", "c"}},
+      {"abcdefgh", narrow, {"abcd", "efgh"}},
+      {"one two three", pdf::text_width(font, size, "one two"), {"one two", "three"}},
+      {"W", 1, {"W"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wrap_cell_text(c.text, font, size, c.width), c.lines) << c.text;
+}
+
+TEST(PrintedCellText, NumbersFitOrFillTextRunsOver) {
+  model::Workbook book;
+  model::Sheet& sheet = *book.sheet_mut(0);
+  // Six "0" widths of Calibri 11 (drawn sans-serif) inside the 1.5-point pads hold "1E+13";
+  // five do not, and the number prints as "#" signs filling the width.
+  const float zero = pdf::text_width(0, 11, "0");
+  sheet.cols[0].size = (6 * zero + 3.0f) / 0.75f;
+  sheet.cols[4].size = (5 * zero + 3.0f) / 0.75f;
+  put(book, 0, 0, core::Value::number(12345678901234.0));
+  put(book, 0, 4, core::Value::number(12345678901234.0));
+  put(book, 1, 0, core::Value::text_from_str("a long text that runs on"));
+  put(book, 1, 2, core::Value::number(7));
+  put(book, 2, 0, core::Value::number(0));
+  put(book, 3, 0, core::Value::text_from_str("0"));
+  sheet.show_zeros = false;
+  const std::string content = draw(book).pages.at(0).content;
+  EXPECT_NE(content.find("(1E+13) Tj"), std::string::npos) << content;
+  EXPECT_NE(content.find("(####"), std::string::npos);
+  EXPECT_NE(content.find("(a long text that runs on)"), std::string::npos);
+  EXPECT_NE(content.find("(0) Tj"), std::string::npos);
+  EXPECT_EQ(count(content, "(0) Tj"), 1u);  // the number zero is hidden, the text prints
+}
+
+// --- objects ---
+
+TEST(PageObjects, WedgeSegmentsAndArrowDirection) {
+  pdf::PdfDocument doc;
+  pdf::PdfPage& page = pdf::add_page(doc, 200, 200);
+  chart::Wedge wedge;
+  wedge.cx = 100;
+  wedge.cy = 100;
+  wedge.outer_radius = 50;
+  wedge.start_angle = 0;
+  wedge.end_angle = 47 * std::numbers::pi_v<float> / 180;
+  wedge.fill = chart::rgb(0xFF0000);
+  draw_scene(page, {wedge}, {0, 0, 1});
+  // 11 outer points and the centre: one move and 11 lines before the close.
+  EXPECT_EQ(count(page.content, " l "), 11u) << page.content;
+  EXPECT_NE(page.content.find("100 100 l h"), std::string::npos);
+}
+
+// An uncompressed 24-bit BMP of one colour (0xRRGGBB).
+std::vector<std::uint8_t> bmp_of(std::uint32_t w, std::uint32_t h, std::uint32_t rgb) {
+  const std::uint32_t row = (w * 3 + 3) / 4 * 4;
+  const std::uint32_t size = 54 + row * h;
+  std::vector<std::uint8_t> out(size, 0);
+  const auto le32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  out[0] = 'B';
+  out[1] = 'M';
+  le32(2, size);
+  le32(10, 54);
+  le32(14, 40);
+  le32(18, w);
+  le32(22, h);
+  out[26] = 1;
+  out[28] = 24;
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::uint8_t* p = out.data() + 54 + y * row + x * 3;
+      p[0] = static_cast<std::uint8_t>(rgb);
+      p[1] = static_cast<std::uint8_t>(rgb >> 8);
+      p[2] = static_cast<std::uint8_t>(rgb >> 16);
+    }
+  }
+  return out;
+}
+
+TEST(PageObjects, PicturesAreReducedClippedOrLeftOut) {
+  model::Workbook book;
+  put(book, 40, 8, core::Value::number(1));
+  model::Image shown;
+  shown.anchor.cell = {1, 1};
+  shown.anchor.width = 300;
+  shown.anchor.height = 200;
+  shown.data = bmp_of(3000, 2000, 0xFF0000);
+  model::Image outside = shown;
+  outside.anchor.cell = {500, 1};
+  book.sheet_mut(0)->images = {shown, outside};
+  book.sheet_mut(0)->print.print_area = core::RangeRef{{0, 0}, {40, 8}};
+  const pdf::PdfDocument doc = draw(book);
+  ASSERT_EQ(doc.pages.size(), 1u);
+  ASSERT_EQ(doc.pages[0].images.size(), 1u);
+  EXPECT_EQ(doc.pages[0].images[0].width, 225u);
+  EXPECT_EQ(doc.pages[0].images[0].height, 150u);
+  EXPECT_EQ(doc.pages[0].images[0].rgb[0], 255);
+}
+
+TEST(PageObjects, GifPicturesPrint) {
+  // A 1 x 1 red GIF: pictures of the formats the sheet stores over cells all print.
+  const std::vector<std::uint8_t> gif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0,
+                                         0,    0,    0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+  const auto one = decode_picture(gif, 1 << 20, 8192, 1'000'000, 100, 100);
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->width, 1u);
+  EXPECT_EQ(one->rgba[0], 255);
+  EXPECT_FALSE(decode_picture(std::vector<std::uint8_t>{'G', 'I', 'F'}, 1 << 20, 8192, 1'000'000, 100, 100));
+  // A header larger than allowed is refused before decoding.
+  EXPECT_FALSE(decode_picture(bmp_of(20, 20, 0), 1 << 20, 10, 1'000'000, 100, 100));
+}
+
+TEST(PageObjects, ShapesPlaceTextAndArrowsPointAlong) {
+  model::Workbook book;
+  put(book, 30, 6, core::Value::number(1));
+  model::Shape box;
+  box.kind = model::ShapeKind::TextBox;
+  box.anchor = {{1, 1}, 0, 0, 200, 100};
+  box.text = "Note";
+  model::Shape rect = box;
+  rect.kind = model::ShapeKind::Rectangle;
+  rect.anchor.cell = {10, 1};
+  rect.text = "Mid";
+  model::Shape arrow;
+  arrow.kind = model::ShapeKind::Arrow;
+  arrow.anchor = {{20, 1}, 0, 0, 100, 0};
+  book.sheet_mut(0)->shapes = {box, arrow};
+  book.sheet_mut(0)->shapes.insert(book.sheet_mut(0)->shapes.begin() + 1, rect);
+  book.sheet_mut(0)->print.print_area = core::RangeRef{{0, 0}, {30, 6}};
+  const pdf::PdfPage page = draw(book).pages.at(0);
+  const float px = 0.75f;
+  // Text box: top-left, at the pad, baseline 0.8 × size below it.
+  const float left = 50.4f + 64 * px;
+  const std::string note_at = pdf::number_text(left + 2 * px) + " " +
+                              pdf::number_text(page.height - (54 + 20 * px + 2 * px + 0.8f * 11)) + " Tm\n(Note)";
+  EXPECT_NE(page.content.find(note_at), std::string::npos) << page.content;
+  // Rectangle: centred both ways.
+  const float mid_w = pdf::text_width(0, 11, "Mid");
+  const std::string mid_x = pdf::number_text(left + (200 * px - mid_w) / 2) + " ";
+  EXPECT_NE(page.content.find(mid_x), std::string::npos);
+  // Arrow of height 0: the head's corners lie behind the tip, one above and one below.
+  const float tip_x = left + 100 * px, tip_y = page.height - (54 + 400 * px);
+  const float back = 8 * px * std::cos(0.4f), side = 8 * px * std::sin(0.4f);
+  const std::string head = pdf::number_text(tip_x) + " " + pdf::number_text(tip_y) + " m " +
+                           pdf::number_text(tip_x - back) + " " + pdf::number_text(tip_y - side) + " l";
+  EXPECT_NE(page.content.find(head), std::string::npos) << page.content;
+}
+
+}  // namespace
+}  // namespace tabulon::engine::print
