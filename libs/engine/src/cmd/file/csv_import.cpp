@@ -1,3 +1,4 @@
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -94,7 +95,7 @@ struct RowStore {
   std::unordered_map<std::string, std::uint32_t> format_styles;
   bool rows_dropped = false;
 
-  bool store(std::vector<std::string>& fields) {
+  bool store(std::span<const std::string> fields) {
     if (row >= kMaxRows) {
       rows_dropped = true;
       return false;
@@ -111,7 +112,7 @@ struct RowStore {
       } else {
         cell.value = core::Value::text_from_str(text);
       }
-      sheet.cells.set(row, static_cast<std::uint32_t>(col), std::move(cell));
+      sheet.cells.append(row, static_cast<std::uint32_t>(col), std::move(cell));
     }
     ++row;
     return true;
@@ -175,7 +176,8 @@ char32_t detect_csv_delimiter(std::string_view text, char32_t quote_char) {
   return best;
 }
 
-xlsx::XlsxResult<CsvImport> import_csv(std::string_view bytes, CsvImportOptions options) {
+xlsx::XlsxResult<CsvRowsRead> read_csv_rows(std::string_view bytes, CsvImportOptions options,
+                                             const CsvRowSink& store_row) {
   std::string storage;
   const std::string_view text = decode_text(bytes, storage);
   const char32_t quote_char = options.quote ? options.quote : U'"';
@@ -188,42 +190,46 @@ xlsx::XlsxResult<CsvImport> import_csv(std::string_view bytes, CsvImportOptions 
     return text[i] == what[0] && (what.size() == 1 || text.compare(i, what.size(), what) == 0);
   };
 
-  CsvImport result;
+  CsvRowsRead result;
   result.delimiter = delimiter;
-  model::Workbook& workbook = result.workbook;
-  model::Sheet& sheet = *workbook.sheet_mut(0);
-  RowStore rows{workbook, sheet, options};
-
   // Fields past the last column and characters past a cell's longest text are dropped as
-  // they are read, so memory follows what is kept, not the size of the line.
+  // they are read, so memory follows what is kept, not the size of the line. The fields
+  // keep their buffers from row to row.
   std::vector<std::string> fields;
-  std::string field;
+  std::size_t used = 0;  // fields of the row so far
+  std::string* field = nullptr;
+  auto next_field = [&] {
+    if (used == fields.size()) fields.emplace_back();
+    field = &fields[used];
+    field->clear();
+  };
+  next_field();
   std::size_t field_chars = 0;  // characters read into the field, kept or not
   bool quoted = false, inside = false, stopped = false;
-  bool fields_dropped = false, texts_cut = false;
   auto add = [&](char c) {
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++field_chars;
-    if (fields.size() >= kMaxCols) return;
+    if (used >= kMaxCols) return;
     if (field_chars > kMaxFieldChars) {
-      texts_cut = true;
+      result.texts_cut = true;
       return;
     }
-    field.push_back(c);
+    field->push_back(c);
   };
   auto end_field = [&] {
-    if (fields.size() < kMaxCols) {
-      fields.push_back(std::move(field));
+    if (used < kMaxCols) {
+      ++used;
+      if (used < kMaxCols) next_field();
     } else {
-      fields_dropped = true;
+      result.fields_dropped = true;
     }
-    field.clear();
     field_chars = 0;
     quoted = false;
   };
   auto end_row = [&] {
     end_field();
-    if (!rows.store(fields)) stopped = true;
-    fields.clear();
+    if (!store_row(std::span<const std::string>(fields.data(), used))) stopped = true;
+    used = 0;
+    next_field();
   };
   for (std::size_t i = 0; i < text.size() && !stopped; ++i) {
     const char c = text[i];
@@ -256,10 +262,22 @@ xlsx::XlsxResult<CsvImport> import_csv(std::string_view bytes, CsvImportOptions 
       add(c);
     }
   }
-  if (!stopped && (field_chars > 0 || !fields.empty() || quoted)) end_row();
+  if (!stopped && (field_chars > 0 || used > 0 || quoted)) end_row();
+  return result;
+}
+
+xlsx::XlsxResult<CsvImport> import_csv(std::string_view bytes, CsvImportOptions options) {
+  CsvImport result;
+  model::Workbook& workbook = result.workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  RowStore rows{workbook, sheet, options};
+  auto read = read_csv_rows(bytes, options, [&](std::span<const std::string> fields) { return rows.store(fields); });
+  if (!read) return std::unexpected(std::move(read).error());
+  const char32_t delimiter = read->delimiter;
+  result.delimiter = delimiter;
   result.rows_dropped = rows.rows_dropped;
-  result.fields_dropped = fields_dropped;
-  result.texts_cut = texts_cut;
+  result.fields_dropped = read->fields_dropped;
+  result.texts_cut = read->texts_cut;
   workbook.csv_delimiter = delimiter < 256 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(delimiter))
                                            : std::nullopt;
   return result;
