@@ -1,3 +1,4 @@
+#include <array>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -215,6 +216,26 @@ xlsx::XlsxResult<CsvRowsRead> read_csv_rows(std::string_view bytes, CsvImportOpt
     }
     field->push_back(c);
   };
+  // The bytes from `i` up to the next one that can end or quote a field go in at once, as
+  // `add` would take them one by one; answers the last byte taken.
+  std::array<bool, 256> stops{};
+  for (const char c : {quote[0], delim[0], '\n', '\r'}) stops[static_cast<unsigned char>(c)] = true;
+  auto add_run = [&](std::size_t i, bool quotes_only) {
+    std::size_t end = i + 1;
+    std::size_t chars = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 ? 1 : 0;
+    for (; end < text.size(); ++end) {
+      const auto b = static_cast<unsigned char>(text[end]);
+      if (quotes_only ? text[end] == quote[0] : stops[b]) break;
+      chars += (b & 0xC0) != 0x80 ? 1 : 0;
+    }
+    if (used < kMaxCols && field_chars + chars <= kMaxFieldChars) {
+      field->append(text.substr(i, end - i));
+      field_chars += chars;
+    } else {
+      for (std::size_t k = i; k < end; ++k) add(text[k]);
+    }
+    return end - 1;
+  };
   auto end_field = [&] {
     if (used < kMaxCols) {
       ++used;
@@ -235,7 +256,7 @@ xlsx::XlsxResult<CsvRowsRead> read_csv_rows(std::string_view bytes, CsvImportOpt
     const char c = text[i];
     if (inside) {
       if (!at(i, quote)) {
-        add(c);
+        i = add_run(i, true);
         continue;
       }
       i += quote.size() - 1;
@@ -259,7 +280,7 @@ xlsx::XlsxResult<CsvRowsRead> read_csv_rows(std::string_view bytes, CsvImportOpt
       end_row();
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
     } else {
-      add(c);
+      i = add_run(i, false);
     }
   }
   if (!stopped && (field_chars > 0 || used > 0 || quoted)) end_row();

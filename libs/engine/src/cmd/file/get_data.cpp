@@ -148,7 +148,9 @@ EngineResult<DelimitedBlock> delimited_block(std::string_view bytes, std::uint8_
       first_col = std::min(first_col, col);
       last_col = std::max(last_col, col);
       last_row = at;
-      if (const core::Value* text = shared.find(field)) {
+      // A field that starts like a number is rarely a repeated text: not looked up.
+      const bool numeric = (field[0] >= '0' && field[0] <= '9') || field[0] == '.';
+      if (const core::Value* text = numeric ? nullptr : shared.find(field)) {
         block.cells.append(at, col, model::Cell{*text, nullptr, 0});
         continue;
       }
@@ -270,13 +272,29 @@ EngineResult<JsonValue> import_block(Engine& engine, DelimitedBlock block, std::
   return finish_import(engine, std::move(sheet), row_count, cols);
 }
 
+// The parameters without the input text: the reader would write it out and read it back,
+// twice its size again for an input of many megabytes. It stands in as an empty text.
+JsonValue params_without_text(const JsonValue& params, const JsonValue*& text) {
+  text = nullptr;
+  if (!params.is_object()) return params;
+  const auto found = params.find("text");
+  if (found == params.end() || !found->is_string()) return params;
+  text = &*found;
+  JsonValue rest = JsonValue::object();
+  for (const auto& [key, value] : params.items()) rest[key] = key == "text" ? JsonValue(std::string()) : value;
+  return rest;
+}
+
 EngineResult<JsonValue> run_data_from_text_csv(Engine& engine, const JsonValue& params) {
-  TB_TRY(const GetDataParams p, read_params<GetDataParams>(params));
-  std::string bytes;
-  if (p.text) {
-    bytes = *p.text;
+  const JsonValue* given = nullptr;
+  TB_TRY(const GetDataParams p, read_params<GetDataParams>(params_without_text(params, given)));
+  std::string file_bytes;
+  std::string_view bytes;
+  if (p.text && given != nullptr) {
+    bytes = given->get_ref<const std::string&>();
   } else if (p.path) {
-    TB_TRY(bytes, read_file_bytes(*p.path));
+    TB_TRY(file_bytes, read_file_bytes(*p.path));
+    bytes = file_bytes;
   } else {
     engine.ui_requests.emplace_back(DialogRequest{"open", JsonValue::object()});
     return JsonValue(nullptr);
