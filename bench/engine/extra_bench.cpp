@@ -2,8 +2,12 @@
 // 50 MB CSV text imported to a new sheet as a table.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 
+#include "../support/alloc_counter.hpp"
 #include "bench_support.hpp"
 #include "tabulon/engine/engine.hpp"
 
@@ -40,17 +44,24 @@ std::string csv_text() {
   return text;
 }
 
+// Peak memory: the most bytes live at once during the import beyond those live before it
+// (the parameters holding the text among them), the workbook it leaves included.
 void BM_FromTextCsv_50MB(benchmark::State& state) {
   const JsonValue params{{"text", csv_text()}};
+  std::int64_t peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Engine engine;
     engine.new_workbook();
+    JsonValue given = params;  // handed over, as a caller that read the request does
     state.ResumeTiming();
-    auto imported = engine.execute("data.fromTextCsv", params);
+    const std::int64_t before = bench::restart_peak();
+    auto imported = engine.execute("data.fromTextCsv", std::move(given));
     if (!imported) fail(imported.error().text().c_str());
+    peak = std::max(peak, bench::peak_live_bytes() - before);
   }
   state.SetBytesProcessed(state.iterations() * 50'000'000);
+  state.counters["peak_MiB"] = static_cast<double>(peak) / 1048576.0;
 }
 BENCHMARK(BM_FromTextCsv_50MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 

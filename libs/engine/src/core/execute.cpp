@@ -98,6 +98,32 @@ JsonValue params_for_log(const JsonValue& params) {
 
 namespace {
 
+bool holds_password_key(const JsonValue& params) {
+  std::vector<const JsonValue*> pending{&params};
+  while (!pending.empty()) {
+    const JsonValue* at = pending.back();
+    pending.pop_back();
+    if (at->is_object()) {
+      for (const auto& [key, value] : at->items()) {
+        if (is_password_key(key)) return true;
+        if (value.is_structured()) pending.push_back(&value);
+      }
+    } else if (at->is_array()) {
+      for (const JsonValue& item : *at) {
+        if (item.is_structured()) pending.push_back(&item);
+      }
+    }
+  }
+  return false;
+}
+
+// As params_for_log, but parameters without a password member go to the log as they came:
+// an input of many megabytes is then not copied.
+JsonValue params_taken_for_log(JsonValue&& params) {
+  if (!holds_password_key(params)) return std::move(params);
+  return params_for_log(params);
+}
+
 // Commands that only move the selection need no results: they run while a recalculation
 // goes on behind the window. Every other command waits for it.
 bool runs_beside_recalc(std::string_view id) {
@@ -211,7 +237,7 @@ EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
 
   if (spec->record) {
     const bool full = action_log.size() >= kActionLogLimit;
-    action_log.push_back(RecordedAction{std::string(id), params_for_log(params)});
+    action_log.push_back(RecordedAction{std::string(id), params_taken_for_log(std::move(params))});
     if (full) action_log.erase(action_log.begin(), action_log.begin() + kActionLogDrop);
     if (recording && outermost && !script_command) recording->steps.push_back(action_log.back());
   }

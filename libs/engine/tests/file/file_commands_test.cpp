@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -399,6 +400,75 @@ TEST(ImportWarningMessage, FiveShownTheRestCountedPasswordNoteLeftOut) {
   EXPECT_EQ(import_warning_message(warnings), "w1\n\nw2\n\nw3\n\nw4\n\nw5\n\n2 additional import warnings.");
   warnings.resize(3);
   EXPECT_EQ(import_warning_message(warnings), "w1\n\nw2");
+}
+
+// Get data reads delimited text straight into the new sheet; what it writes must be what
+// entering the reader's values through range.setValues writes, field for field.
+TEST(GetData, DelimitedTextLandsAsItsValuesEnteredOneByOne) {
+  const std::string text =
+      "\n"
+      ",id,name,amount,when,flag,note\n"
+      ",1,'123,3.5,2024-03-15,TRUE,\"two\nlines\"\n"
+      ",2,',=1+2,-(2),false,#N/A\n"
+      ",3,'=5, 12 ,1e999,50%,$4.50\n"
+      ",-0,\"x\"\"y\",+A3,  ,,=SUM(A2:A4)\n"
+      ",,,,,,,\n"
+      ",tail\n";
+  // The reader's values as JSON, entered by range.setValues on a new sheet.
+  auto imported = import_csv(text, CsvImportOptions{0, 1, ',', 0});
+  ASSERT_TRUE(imported.has_value());
+  const model::Sheet& read = *imported->workbook.sheets.front();
+  const core::RangeRef used = *read.used_range();
+  JsonValue values = JsonValue::array();
+  for (std::uint32_t r = used.start.row; r <= used.end.row; ++r) {
+    JsonValue line = JsonValue::array();
+    for (std::uint32_t c = used.start.col; c <= used.end.col; ++c) {
+      const core::Value value = read.value_at(r, c);
+      if (value.is_number() && std::isfinite(value.as_number())) line.push_back(value.as_number());
+      else if (value.is_bool()) line.push_back(value.as_bool());
+      else if (value.is_text()) line.push_back(std::string(value.as_text()));
+      else if (value.is_error()) line.push_back(value.to_display_text());
+      else line.push_back(nullptr);
+    }
+    values.push_back(std::move(line));
+  }
+  Engine entered;
+  entered.new_workbook();
+  ASSERT_TRUE(entered.execute("home.insertSheet", JsonValue::object()).has_value());
+  ASSERT_TRUE(entered.execute("range.setValues", JsonValue{{"range", "A1"}, {"values", values}}).has_value());
+
+  Engine engine;
+  engine.new_workbook();
+  auto result = engine.execute("data.fromTextCsv", JsonValue{{"text", text}});
+  ASSERT_TRUE(result.has_value()) << result.error().text();
+  EXPECT_EQ(*result, (JsonValue{{"sheet", "Sheet2"}, {"rows", used.row_count()}, {"cols", used.col_count()}}));
+
+  const model::Workbook& want_book = *entered.documents[0].workbook;
+  const model::Workbook& got_book = *engine.documents[0].workbook;
+  const model::Sheet& want = *want_book.sheets[1];
+  const model::Sheet& got = *got_book.sheets[1];
+  for (std::uint32_t r = 0; r < used.row_count(); ++r) {
+    for (std::uint32_t c = 0; c < used.col_count(); ++c) {
+      const std::string at = core::CellRef{r, c}.to_a1();
+      const std::optional<model::Cell> w = want.cell(r, c), g = got.cell(r, c);
+      ASSERT_EQ(w.has_value(), g.has_value()) << at;
+      if (!w) continue;
+      EXPECT_EQ(w->value, g->value) << at;
+      EXPECT_EQ(w->formula ? w->formula->text : "", g->formula ? g->formula->text : "") << at;
+      const model::Style& ws = want_book.styles.get(w->style);
+      const model::Style& gs = got_book.styles.get(g->style);
+      EXPECT_EQ(ws.number_format(), gs.number_format()) << at;
+      EXPECT_EQ(ws.align.wrap, gs.align.wrap) << at;
+    }
+  }
+  // The cases that matter, named: typed twice where the values step types a text again.
+  EXPECT_EQ(got.value_at(1, 1).as_number(), 123);      // '123: a text, entered as a number
+  EXPECT_EQ(got.cell(2, 2)->formula->text, "1+2");     // =1+2
+  EXPECT_EQ(got.value_at(2, 2).as_number(), 3);
+  EXPECT_EQ(got.value_at(1, 3).as_number(), 45366);    // a date as its serial, no date format
+  EXPECT_TRUE(got_book.styles.get(got.cell(1, 5)->style).align.wrap);  // a line break wraps
+  EXPECT_EQ(got.value_at(4, 5).as_number(), 6);        // the formula reads the block
+  EXPECT_EQ(got.value_at(6, 0).as_text(), "tail");
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <array>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -94,7 +96,7 @@ struct RowStore {
   std::unordered_map<std::string, std::uint32_t> format_styles;
   bool rows_dropped = false;
 
-  bool store(std::vector<std::string>& fields) {
+  bool store(std::span<const std::string> fields) {
     if (row >= kMaxRows) {
       rows_dropped = true;
       return false;
@@ -111,7 +113,7 @@ struct RowStore {
       } else {
         cell.value = core::Value::text_from_str(text);
       }
-      sheet.cells.set(row, static_cast<std::uint32_t>(col), std::move(cell));
+      sheet.cells.append(row, static_cast<std::uint32_t>(col), std::move(cell));
     }
     ++row;
     return true;
@@ -175,7 +177,8 @@ char32_t detect_csv_delimiter(std::string_view text, char32_t quote_char) {
   return best;
 }
 
-xlsx::XlsxResult<CsvImport> import_csv(std::string_view bytes, CsvImportOptions options) {
+xlsx::XlsxResult<CsvRowsRead> read_csv_rows(std::string_view bytes, CsvImportOptions options,
+                                             const CsvRowSink& store_row) {
   std::string storage;
   const std::string_view text = decode_text(bytes, storage);
   const char32_t quote_char = options.quote ? options.quote : U'"';
@@ -188,48 +191,72 @@ xlsx::XlsxResult<CsvImport> import_csv(std::string_view bytes, CsvImportOptions 
     return text[i] == what[0] && (what.size() == 1 || text.compare(i, what.size(), what) == 0);
   };
 
-  CsvImport result;
+  CsvRowsRead result;
   result.delimiter = delimiter;
-  model::Workbook& workbook = result.workbook;
-  model::Sheet& sheet = *workbook.sheet_mut(0);
-  RowStore rows{workbook, sheet, options};
-
   // Fields past the last column and characters past a cell's longest text are dropped as
-  // they are read, so memory follows what is kept, not the size of the line.
+  // they are read, so memory follows what is kept, not the size of the line. The fields
+  // keep their buffers from row to row.
   std::vector<std::string> fields;
-  std::string field;
+  std::size_t used = 0;  // fields of the row so far
+  std::string* field = nullptr;
+  auto next_field = [&] {
+    if (used == fields.size()) fields.emplace_back();
+    field = &fields[used];
+    field->clear();
+  };
+  next_field();
   std::size_t field_chars = 0;  // characters read into the field, kept or not
   bool quoted = false, inside = false, stopped = false;
-  bool fields_dropped = false, texts_cut = false;
   auto add = [&](char c) {
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++field_chars;
-    if (fields.size() >= kMaxCols) return;
+    if (used >= kMaxCols) return;
     if (field_chars > kMaxFieldChars) {
-      texts_cut = true;
+      result.texts_cut = true;
       return;
     }
-    field.push_back(c);
+    field->push_back(c);
+  };
+  // The bytes from `i` up to the next one that can end or quote a field go in at once, as
+  // `add` would take them one by one; answers the last byte taken.
+  std::array<bool, 256> stops{};
+  for (const char c : {quote[0], delim[0], '\n', '\r'}) stops[static_cast<unsigned char>(c)] = true;
+  auto add_run = [&](std::size_t i, bool quotes_only) {
+    std::size_t end = i + 1;
+    std::size_t chars = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 ? 1 : 0;
+    for (; end < text.size(); ++end) {
+      const auto b = static_cast<unsigned char>(text[end]);
+      if (quotes_only ? text[end] == quote[0] : stops[b]) break;
+      chars += (b & 0xC0) != 0x80 ? 1 : 0;
+    }
+    if (used < kMaxCols && field_chars + chars <= kMaxFieldChars) {
+      field->append(text.substr(i, end - i));
+      field_chars += chars;
+    } else {
+      for (std::size_t k = i; k < end; ++k) add(text[k]);
+    }
+    return end - 1;
   };
   auto end_field = [&] {
-    if (fields.size() < kMaxCols) {
-      fields.push_back(std::move(field));
+    if (used < kMaxCols) {
+      ++used;
+      if (used < kMaxCols) next_field();
     } else {
-      fields_dropped = true;
+      result.fields_dropped = true;
     }
-    field.clear();
     field_chars = 0;
     quoted = false;
   };
   auto end_row = [&] {
     end_field();
-    if (!rows.store(fields)) stopped = true;
-    fields.clear();
+    if (!store_row(std::span<const std::string>(fields.data(), used))) stopped = true;
+    used = 0;
+    next_field();
   };
   for (std::size_t i = 0; i < text.size() && !stopped; ++i) {
     const char c = text[i];
     if (inside) {
       if (!at(i, quote)) {
-        add(c);
+        i = add_run(i, true);
         continue;
       }
       i += quote.size() - 1;
@@ -253,13 +280,25 @@ xlsx::XlsxResult<CsvImport> import_csv(std::string_view bytes, CsvImportOptions 
       end_row();
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
     } else {
-      add(c);
+      i = add_run(i, false);
     }
   }
-  if (!stopped && (field_chars > 0 || !fields.empty() || quoted)) end_row();
+  if (!stopped && (field_chars > 0 || used > 0 || quoted)) end_row();
+  return result;
+}
+
+xlsx::XlsxResult<CsvImport> import_csv(std::string_view bytes, CsvImportOptions options) {
+  CsvImport result;
+  model::Workbook& workbook = result.workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  RowStore rows{workbook, sheet, options};
+  auto read = read_csv_rows(bytes, options, [&](std::span<const std::string> fields) { return rows.store(fields); });
+  if (!read) return std::unexpected(std::move(read).error());
+  const char32_t delimiter = read->delimiter;
+  result.delimiter = delimiter;
   result.rows_dropped = rows.rows_dropped;
-  result.fields_dropped = fields_dropped;
-  result.texts_cut = texts_cut;
+  result.fields_dropped = read->fields_dropped;
+  result.texts_cut = read->texts_cut;
   workbook.csv_delimiter = delimiter < 256 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(delimiter))
                                            : std::nullopt;
   return result;

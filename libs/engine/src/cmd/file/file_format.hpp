@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -132,6 +134,19 @@ struct CsvImport {
   bool texts_cut = false;  ///< a field longer than a cell's 32,767 characters was cut
 };
 [[nodiscard]] xlsx::XlsxResult<CsvImport> import_csv(std::string_view bytes, CsvImportOptions options);
+/// What reading delimited text row by row found besides the rows.
+struct CsvRowsRead {
+  std::uint32_t delimiter = ',';
+  bool fields_dropped = false;
+  bool texts_cut = false;
+};
+/// Takes one row's fields (at most a sheet's columns, each cut to a cell's longest text; the
+/// buffers are reused for the next row) and answers false to stop reading.
+using CsvRowSink = std::function<bool(std::span<const std::string> fields)>;
+/// Decodes the text as `import_csv` does and hands its rows, in order, to `store_row`: the
+/// reader behind `import_csv`, for callers that place the fields themselves.
+[[nodiscard]] xlsx::XlsxResult<CsvRowsRead> read_csv_rows(std::string_view bytes, CsvImportOptions options,
+                                                          const CsvRowSink& store_row);
 /// The delimiter of UTF-8 text: comma, semicolon or tab, by the most consistent count.
 [[nodiscard]] char32_t detect_csv_delimiter(std::string_view text, char32_t quote);
 

@@ -2,12 +2,18 @@
 // the workbook itself, lands on a new sheet as a table. Each part of an import is a command
 // of its own, so a failure of any part leaves the workbook as it was.
 #include <algorithm>
+#include <limits>
 #include <set>
+#include <span>
+#include <unordered_map>
 
 #include "helpers/file_bytes.hpp"
+#include "helpers/group_join.hpp"
+#include "helpers/typed_input.hpp"
 #include "cmd/file/file_commands.hpp"
 #include "cmd/file/file_format.hpp"
 #include "tabulon/core/cell_ref.hpp"
+#include "tabulon/core/typed_input.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
@@ -71,21 +77,6 @@ EngineResult<Rows> json_rows(std::string_view text) {
   return rows;
 }
 
-JsonValue cell_json(const core::Value& value) {
-  switch (value.kind()) {
-    case core::ValueKind::Number:
-      return std::isfinite(value.as_number()) ? JsonValue(value.as_number()) : JsonValue(nullptr);
-    case core::ValueKind::Bool:
-      return value.as_bool();
-    case core::ValueKind::Text:
-      return std::string(value.as_text());
-    case core::ValueKind::Error:
-      return value.to_display_text();
-    default:
-      return nullptr;
-  }
-}
-
 // The first line holds a tab: tab separated; else commas, unless a delimiter is given.
 EngineResult<std::uint8_t> choose_delimiter(const std::optional<std::string>& given, std::string_view text) {
   if (given && !given->empty()) {
@@ -97,22 +88,122 @@ EngineResult<std::uint8_t> choose_delimiter(const std::optional<std::string>& gi
   return first_line.find('\t') != std::string_view::npos ? '\t' : ',';
 }
 
-EngineResult<Rows> delimited_rows(std::string_view bytes, std::uint8_t delimiter) {
-  auto imported = import_csv(bytes, CsvImportOptions{0, 1, delimiter, 0});
-  if (!imported) return std::unexpected(failed_error_from_str(imported.error().display()));
-  if (imported->workbook.sheets.empty()) return std::unexpected(failed_error_from_str("The file is empty."));
-  const model::Sheet& sheet = *imported->workbook.sheets.front();
-  const std::optional<core::RangeRef> used = sheet.used_range();
-  if (!used) return std::unexpected(failed_error_from_str("The file is empty."));
-  if (used->row_count() > kMaxImportRows) return std::unexpected(failed_error_from_str("Nothing to import."));
-  Rows rows;
-  rows.reserve(used->row_count());
-  for (std::uint32_t r = used->start.row; r <= used->end.row; ++r) {
-    std::vector<JsonValue>& row = rows.emplace_back();
-    row.reserve(used->col_count());
-    for (std::uint32_t c = used->start.col; c <= used->end.col; ++c) row.push_back(cell_json(sheet.value_at(r, c)));
+// A text the first typing left as it was: entered again it stays that text, in the default
+// style. Anything else (a formula, what a leading apostrophe left, a line break that asks for
+// wrapping) is entered again as typed input once the new sheet exists.
+bool stays_plain_text(std::string_view field, std::string_view text) {
+  return text.size() == field.size() && !text.empty() && text.front() != '=' && text.front() != '+' &&
+         text.front() != '-' && text.find('\n') == std::string_view::npos;
+}
+
+// Delimited text typed once, straight into the cells of the block the new sheet receives:
+// each field as the file reader types it, then as range.setValues enters what that gives.
+struct DelimitedBlock {
+  struct Pending {
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+    core::Value text;
+  };
+  model::CellStore cells;
+  std::vector<Pending> pending;  ///< texts to enter as typed input, row-major
+  std::uint32_t rows = 0;        ///< of the used block
+  std::uint32_t cols = 0;
+};
+
+// Repeated texts share one stored copy; a bounded table, so unique texts cost little more.
+class TextShare {
+ public:
+  const core::Value* find(std::string_view field) const {
+    const auto found = texts_.find(field);
+    return found == texts_.end() ? nullptr : &found->second;
   }
-  return rows;
+  void keep(std::string_view field, const core::Value& text) {
+    if (field.size() <= kMaxSharedBytes && texts_.size() < kMaxShared) texts_.emplace(std::string(field), text);
+  }
+
+ private:
+  static constexpr std::size_t kMaxSharedBytes = 64;
+  static constexpr std::size_t kMaxShared = 65'536;
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, core::Value, Hash, std::equal_to<>> texts_;
+};
+
+EngineResult<DelimitedBlock> delimited_block(std::string_view bytes, std::uint8_t delimiter) {
+  DelimitedBlock block;
+  TextShare shared;
+  std::uint32_t row = 0;
+  std::optional<std::uint32_t> first_row;
+  std::uint32_t first_col = std::numeric_limits<std::uint32_t>::max(), last_col = 0, last_row = 0;
+  auto store_row = [&](std::span<const std::string> fields) {
+    if (row >= kMaxImportRows) return false;
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+      const std::string& field = fields[c];
+      if (field.empty()) continue;
+      const auto col = static_cast<std::uint32_t>(c);
+      if (!first_row) first_row = row;
+      const std::uint32_t at = row - *first_row;
+      first_col = std::min(first_col, col);
+      last_col = std::max(last_col, col);
+      last_row = at;
+      // A field that starts like a number is rarely a repeated text: not looked up.
+      const bool numeric = (field[0] >= '0' && field[0] <= '9') || field[0] == '.';
+      if (const core::Value* text = numeric ? nullptr : shared.find(field)) {
+        block.cells.append(at, col, model::Cell{*text, nullptr, 0});
+        continue;
+      }
+      core::CellInput input = core::parse_cell_input(field, false);
+      if (input.value.is_text()) {
+        if (!stays_plain_text(field, input.value.as_text())) {
+          block.pending.push_back({at, col, std::move(input.value)});
+          continue;
+        }
+        shared.keep(field, input.value);
+      }
+      // Numbers arrive without the format their shape implies, as plain numbers do.
+      block.cells.append(at, col, model::Cell{std::move(input.value), nullptr, 0});
+    }
+    ++row;
+    return true;
+  };
+  auto read = read_csv_rows(bytes, CsvImportOptions{0, 1, delimiter, 0}, store_row);
+  if (!read) return std::unexpected(failed_error_from_str(read.error().display()));
+  if (!first_row) return std::unexpected(failed_error_from_str("The file is empty."));
+  // Empty leading columns are not carried over, as empty leading rows are not.
+  if (first_col > 0) {
+    block.cells.shift_cols_from(first_col, -static_cast<std::int64_t>(first_col));
+    for (DelimitedBlock::Pending& text : block.pending) text.col -= first_col;
+  }
+  block.rows = last_row + 1;
+  block.cols = last_col - first_col + 1;
+  return block;
+}
+
+// Writes the block into the new (active, empty) sheet as one edit: the formulas in it are
+// calculated and, for a small block, its rows fitted, as range.setValues would.
+EngineResult<JsonValue> write_block(Engine& engine, DelimitedBlock block) {
+  return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+        const std::size_t index = txn.workbook.active_sheet;
+        if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
+        model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[index]);
+        sheet.cells = std::move(block.cells);
+        for (DelimitedBlock::Pending& text : block.pending) {
+          TB_TRY(std::optional<model::Cell> content,
+                 cell_input_to_content(text.text.as_text(), index, text.row, text.col, txn.workbook));
+          if (!content) continue;
+          if (content->formula) content->formula = joined_formula(sheet, text.row, text.col, content->formula);
+          sheet.set_cell(text.row, text.col, *std::move(content));
+        }
+        const core::RangeRef area{{0, 0}, {block.rows - 1, block.cols - 1}};
+        txn.structural = true;
+        txn.grid_change = GridChange{.moved = {{index, area}}};
+        if (std::uint64_t{block.rows} * block.cols <= kMaxCellsForRowFit) {
+          for (std::uint32_t r = 0; r < block.rows; ++r) txn.rows.push_back({index, r});
+        }
+        return JsonValue(nullptr);
+      });
 }
 
 // The file name without its last extension, cut to a sheet name's length.
@@ -133,22 +224,33 @@ std::optional<std::string> sheet_name_from_path(std::string_view path) {
 
 std::string column_letters(std::uint32_t col) { return core::CellRef{0, col}.to_a1().substr(0, core::CellRef{0, col}.to_a1().size() - 1); }
 
+// Inserts the new sheet, named when it can be, and answers its name.
+EngineResult<JsonValue> insert_import_sheet(Engine& engine, const std::optional<std::string>& sheet_name) {
+  JsonValue name = sheet_name ? JsonValue(*sheet_name) : JsonValue(nullptr);
+  auto inserted = engine.execute("home.insertSheet", JsonValue{{"name", name}});
+  if (!inserted) inserted = engine.execute("home.insertSheet", JsonValue::object());
+  if (!inserted) return std::unexpected(std::move(inserted).error());
+  if (inserted->is_object() && inserted->contains("name")) return (*inserted)["name"];
+  TB_TRY(const Document* doc, engine.active_document());
+  return JsonValue(doc->workbook->sheets[doc->workbook->active_sheet]->name);
+}
+
+// The values written from A1 become a table with fitted columns.
+JsonValue finish_import(Engine& engine, JsonValue sheet, std::size_t row_count, std::size_t cols) {
+  const std::uint32_t last_col = static_cast<std::uint32_t>(cols - 1);
+  const core::RangeRef block{{0, 0}, {static_cast<std::uint32_t>(row_count - 1), last_col}};
+  // A table or fitted widths that cannot be made leave the values as they are.
+  (void)engine.execute("insert.table", JsonValue{{"range", block.to_a1()}, {"header", true}});
+  (void)engine.execute("home.autofitColumnWidth", JsonValue{{"cols", "A:" + column_letters(last_col)}});
+  return JsonValue{{"sheet", std::move(sheet)}, {"rows", row_count}, {"cols", cols}};
+}
+
 EngineResult<JsonValue> import_rows(Engine& engine, Rows rows, std::optional<std::string> sheet_name) {
   if (rows.empty() || rows.size() > kMaxImportRows) return std::unexpected(failed_error_from_str("Nothing to import."));
   std::size_t cols = 1;
   for (const auto& row : rows) cols = std::max(cols, row.size());
   const std::size_t row_count = rows.size();
-
-  JsonValue name = sheet_name ? JsonValue(*sheet_name) : JsonValue(nullptr);
-  auto inserted = engine.execute("home.insertSheet", JsonValue{{"name", name}});
-  if (!inserted) inserted = engine.execute("home.insertSheet", JsonValue::object());
-  if (!inserted) return std::unexpected(std::move(inserted).error());
-  JsonValue sheet = JsonValue(nullptr);
-  if (inserted->is_object() && inserted->contains("name")) sheet = (*inserted)["name"];
-  if (sheet.is_null()) {
-    TB_TRY(const Document* doc, engine.active_document());
-    sheet = doc->workbook->sheets[doc->workbook->active_sheet]->name;
-  }
+  TB_TRY(JsonValue sheet, insert_import_sheet(engine, sheet_name));
 
   JsonValue values = JsonValue::array();
   for (auto& row : rows) {
@@ -158,21 +260,41 @@ EngineResult<JsonValue> import_rows(Engine& engine, Rows rows, std::optional<std
   }
   rows.clear();
   TB_TRY_STATUS(engine.execute("range.setValues", JsonValue{{"range", "A1"}, {"values", std::move(values)}}));
-  const std::uint32_t last_col = static_cast<std::uint32_t>(cols - 1);
-  const core::RangeRef block{{0, 0}, {static_cast<std::uint32_t>(row_count - 1), last_col}};
-  // A table or fitted widths that cannot be made leave the values as they are.
-  (void)engine.execute("insert.table", JsonValue{{"range", block.to_a1()}, {"header", true}});
-  (void)engine.execute("home.autofitColumnWidth", JsonValue{{"cols", "A:" + column_letters(last_col)}});
-  return JsonValue{{"sheet", sheet}, {"rows", row_count}, {"cols", cols}};
+  return finish_import(engine, std::move(sheet), row_count, cols);
+}
+
+// Delimited text goes straight into the cells: millions of them never pass through JSON
+// values, a range.setValues step or its log entry.
+EngineResult<JsonValue> import_block(Engine& engine, DelimitedBlock block, std::optional<std::string> sheet_name) {
+  const std::size_t row_count = block.rows, cols = block.cols;
+  TB_TRY(JsonValue sheet, insert_import_sheet(engine, sheet_name));
+  TB_TRY_STATUS(write_block(engine, std::move(block)));
+  return finish_import(engine, std::move(sheet), row_count, cols);
+}
+
+// The parameters without the input text: the reader would write it out and read it back,
+// twice its size again for an input of many megabytes. It stands in as an empty text.
+JsonValue params_without_text(const JsonValue& params, const JsonValue*& text) {
+  text = nullptr;
+  if (!params.is_object()) return params;
+  const auto found = params.find("text");
+  if (found == params.end() || !found->is_string()) return params;
+  text = &*found;
+  JsonValue rest = JsonValue::object();
+  for (const auto& [key, value] : params.items()) rest[key] = key == "text" ? JsonValue(std::string()) : value;
+  return rest;
 }
 
 EngineResult<JsonValue> run_data_from_text_csv(Engine& engine, const JsonValue& params) {
-  TB_TRY(const GetDataParams p, read_params<GetDataParams>(params));
-  std::string bytes;
-  if (p.text) {
-    bytes = *p.text;
+  const JsonValue* given = nullptr;
+  TB_TRY(const GetDataParams p, read_params<GetDataParams>(params_without_text(params, given)));
+  std::string file_bytes;
+  std::string_view bytes;
+  if (p.text && given != nullptr) {
+    bytes = given->get_ref<const std::string&>();
   } else if (p.path) {
-    TB_TRY(bytes, read_file_bytes(*p.path));
+    TB_TRY(file_bytes, read_file_bytes(*p.path));
+    bytes = file_bytes;
   } else {
     engine.ui_requests.emplace_back(DialogRequest{"open", JsonValue::object()});
     return JsonValue(nullptr);
@@ -182,15 +304,14 @@ EngineResult<JsonValue> run_data_from_text_csv(Engine& engine, const JsonValue& 
   std::string_view text = bytes;
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   const std::size_t first = text.find_first_not_of(" \t\r\n");
-  Rows rows;
-  if (first != std::string_view::npos && text[first] == '[') {
-    TB_TRY(rows, json_rows(text));
-  } else {
-    TB_TRY(rows, delimited_rows(bytes, delimiter));
-  }
   std::optional<std::string> name = p.sheet;
   if (!name && p.path) name = sheet_name_from_path(*p.path);
-  return import_rows(engine, std::move(rows), std::move(name));
+  if (first != std::string_view::npos && text[first] == '[') {
+    TB_TRY(Rows rows, json_rows(text));
+    return import_rows(engine, std::move(rows), std::move(name));
+  }
+  TB_TRY(DelimitedBlock block, delimited_block(bytes, delimiter));
+  return import_block(engine, std::move(block), std::move(name));
 }
 
 EngineResult<JsonValue> run_data_from_table_range(Engine& engine, const JsonValue& params) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "cmd/format/format_commands.hpp"
@@ -138,9 +139,42 @@ struct FittedColumn {
 };
 
 // Measures on the sheet as it was before anything is written.
+// A stored text (no formula) shows the same wherever its style and filter button are the
+// same, and texts repeat down a column: each is measured once. Bounded, so a column of unique
+// texts costs only the lookups.
+class TextWidths {
+ public:
+  template <class Measure>
+  float width(const model::Cell& cell, float allowance, Measure&& measure) {
+    if (cell.formula || !cell.value.is_text()) return measure();
+    const Key key{cell.value.as_text().data(), cell.style, allowance};
+    if (const auto found = widths_.find(key); found != widths_.end()) return found->second;
+    const float width = measure();
+    if (widths_.size() < kMaxKept) widths_.emplace(key, width);
+    return width;
+  }
+
+ private:
+  static constexpr std::size_t kMaxKept = 65'536;
+  struct Key {
+    const char* text;  // the shared text's bytes: one per stored copy
+    std::uint32_t style;
+    float allowance;
+    bool operator==(const Key&) const = default;
+  };
+  struct Hash {
+    std::size_t operator()(const Key& key) const noexcept {
+      return std::hash<const void*>{}(key.text) ^ (std::size_t{key.style} * 0x9E3779B97F4A7C15ULL) ^
+             std::hash<float>{}(key.allowance);
+    }
+  };
+  std::unordered_map<Key, float, Hash> widths_;
+};
+
 std::vector<FittedColumn> measure_columns(const model::Workbook& workbook, const model::Sheet& sheet,
                                           const std::vector<LineSpan>& spans) {
   std::vector<FittedColumn> out;
+  TextWidths texts;
   const std::optional<core::RangeRef> used = sheet.cells.used_range();
   if (!used) return out;
   std::vector<float> fit;
@@ -160,9 +194,16 @@ std::vector<FittedColumn> measure_columns(const model::Workbook& workbook, const
       const model::Style& style = workbook.styles.get(entry.cell.style);
       const float indent = kIndentWidth * static_cast<float>(style.align.indent);
       const float allowance = sheet.filter_button_width(entry.row, entry.col);
-      const std::string text = display::shown_text(workbook, sheet, entry.row, entry.col);
+      const float width = texts.width(entry.cell, allowance, [&] {
+        // A stored value shows in its cell's own format; only formulas shown as formulas
+        // and cells without content (a spilled value may show there) need the full lookup.
+        const bool own_value = entry.cell.has_content() && !(sheet.show_formulas && entry.cell.formula);
+        const std::string text = own_value ? display::format_value(workbook, entry.cell.value, style.number_format())
+                                           : display::shown_text(workbook, sheet, entry.row, entry.col);
+        return widest_line(text, style.font.size, style.font.bold, indent, allowance);
+      });
       float& widest = fit[entry.col - span.first];
-      widest = std::max(widest, widest_line(text, style.font.size, style.font.bold, indent, allowance));
+      widest = std::max(widest, width);
     }
     for (std::uint32_t col = span.first; col <= last; ++col) {
       const float width = fit[col - span.first];
