@@ -471,5 +471,23 @@ TEST(GetData, DelimitedTextLandsAsItsValuesEnteredOneByOne) {
   EXPECT_EQ(got.value_at(6, 0).as_text(), "tail");
 }
 
+// What the sheet cannot hold is said, never dropped silently: fields past the last column
+// and texts longer than a cell's longest.
+TEST(GetData, FieldsAndTextsTheSheetCannotHoldAreSaid) {
+  std::string text = "a";
+  for (int i = 0; i < 16'384; ++i) text += ",b";
+  text += "\n" + std::string(40'000, 'x') + "\n";
+  Engine engine;
+  engine.new_workbook();
+  auto result = engine.execute("data.fromTextCsv", JsonValue{{"text", text}});
+  ASSERT_TRUE(result.has_value()) << result.error().text();
+  EXPECT_EQ((*result)["warnings"], JsonValue::parse(R"(["Fields past column 16,384 were not imported.",)"
+                                                    R"("Texts longer than 32,767 characters were cut to their first 32,767."])"));
+  EXPECT_EQ((*result)["cols"], 16'384);
+  auto plain = engine.execute("data.fromTextCsv", JsonValue{{"text", "a,b\n1,2"}});
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_FALSE(plain->contains("warnings"));
+}
+
 }  // namespace
 }  // namespace tabulon::engine

@@ -89,12 +89,9 @@ EngineResult<OpenedWorkbook> read_delimited(std::string_view name, std::string_v
   auto imported = import_csv(bytes, CsvImportOptions{0, 1, delimiter, 0});
   if (!imported) return std::unexpected(fail(imported.error().display()));
   OpenedWorkbook opened{std::move(imported->workbook), {}};
-  if (imported->rows_dropped)
-    opened.warnings.emplace_back("Rows past row 1,048,576 were not imported.");
-  if (imported->fields_dropped)
-    opened.warnings.emplace_back("Fields past column 16,384 were not imported.");
-  if (imported->texts_cut)
-    opened.warnings.emplace_back("Texts longer than 32,767 characters were cut to their first 32,767.");
+  if (imported->rows_dropped) opened.warnings.emplace_back(kRowsDroppedWarning);
+  if (imported->fields_dropped) opened.warnings.emplace_back(kFieldsDroppedWarning);
+  if (imported->texts_cut) opened.warnings.emplace_back(kTextsCutWarning);
   name_sheet_after_file(opened.workbook, name);
   return opened;
 }

@@ -134,6 +134,10 @@ struct CsvImport {
   bool texts_cut = false;  ///< a field longer than a cell's 32,767 characters was cut
 };
 [[nodiscard]] xlsx::XlsxResult<CsvImport> import_csv(std::string_view bytes, CsvImportOptions options);
+/// What an import says of the rows, fields and texts it could not keep whole.
+inline constexpr std::string_view kRowsDroppedWarning = "Rows past row 1,048,576 were not imported.";
+inline constexpr std::string_view kFieldsDroppedWarning = "Fields past column 16,384 were not imported.";
+inline constexpr std::string_view kTextsCutWarning = "Texts longer than 32,767 characters were cut to their first 32,767.";
 /// What reading delimited text row by row found besides the rows.
 struct CsvRowsRead {
   std::uint32_t delimiter = ',';

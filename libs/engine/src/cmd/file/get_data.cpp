@@ -108,6 +108,7 @@ struct DelimitedBlock {
   std::vector<Pending> pending;  ///< texts to enter as typed input, row-major
   std::uint32_t rows = 0;        ///< of the used block
   std::uint32_t cols = 0;
+  std::vector<std::string_view> warnings;  ///< what the text held that the sheet cannot
 };
 
 // Repeated texts share one stored copy; a bounded table, so unique texts cost little more.
@@ -137,8 +138,12 @@ EngineResult<DelimitedBlock> delimited_block(std::string_view bytes, std::uint8_
   std::uint32_t row = 0;
   std::optional<std::uint32_t> first_row;
   std::uint32_t first_col = std::numeric_limits<std::uint32_t>::max(), last_col = 0, last_row = 0;
+  bool rows_dropped = false;
   auto store_row = [&](std::span<const std::string> fields) {
-    if (row >= kMaxImportRows) return false;
+    if (row >= kMaxImportRows) {
+      rows_dropped = true;
+      return false;
+    }
     for (std::size_t c = 0; c < fields.size(); ++c) {
       const std::string& field = fields[c];
       if (field.empty()) continue;
@@ -171,6 +176,9 @@ EngineResult<DelimitedBlock> delimited_block(std::string_view bytes, std::uint8_
   auto read = read_csv_rows(bytes, CsvImportOptions{0, 1, delimiter, 0}, store_row);
   if (!read) return std::unexpected(failed_error_from_str(read.error().display()));
   if (!first_row) return std::unexpected(failed_error_from_str("The file is empty."));
+  if (rows_dropped) block.warnings.push_back(kRowsDroppedWarning);
+  if (read->fields_dropped) block.warnings.push_back(kFieldsDroppedWarning);
+  if (read->texts_cut) block.warnings.push_back(kTextsCutWarning);
   // Empty leading columns are not carried over, as empty leading rows are not.
   if (first_col > 0) {
     block.cells.shift_cols_from(first_col, -static_cast<std::int64_t>(first_col));
@@ -267,9 +275,15 @@ EngineResult<JsonValue> import_rows(Engine& engine, Rows rows, std::optional<std
 // values, a range.setValues step or its log entry.
 EngineResult<JsonValue> import_block(Engine& engine, DelimitedBlock block, std::optional<std::string> sheet_name) {
   const std::size_t row_count = block.rows, cols = block.cols;
+  const std::vector<std::string_view> warnings = block.warnings;
   TB_TRY(JsonValue sheet, insert_import_sheet(engine, sheet_name));
   TB_TRY_STATUS(write_block(engine, std::move(block)));
-  return finish_import(engine, std::move(sheet), row_count, cols);
+  JsonValue result = finish_import(engine, std::move(sheet), row_count, cols);
+  if (!warnings.empty()) {
+    JsonValue& said = result["warnings"] = JsonValue::array();
+    for (const std::string_view warning : warnings) said.push_back(std::string(warning));
+  }
+  return result;
 }
 
 // The parameters without the input text: the reader would write it out and read it back,
