@@ -1,7 +1,7 @@
 // Filters and outlines at scale: an AutoFilter over 1,000,000 rows with a 1,000-entry value
 // list, a wildcard condition and a top-percent criterion; the filter menu's list of
 // 1,000,000 rows; grouping 1,000,000 rows and listing their groups; and subtotals of
-// 1,000 and 10,000 rows in runs of 10.
+// 1,000, 10,000 and 100,000 rows in runs of 10.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -107,9 +107,8 @@ void BM_OutlineGroups_1M(benchmark::State& state) {
 }
 BENCHMARK(BM_OutlineGroups_1M)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Subtotals of `rows` data rows in runs of 10. Every step is a whole edit of its own (each
-// row insert recalculates the SUBTOTAL formulas written so far), so the time grows with the
-// square of the groups: 100,000 rows in 10,000 groups take hours and are left out.
+// Subtotals of `rows` data rows in runs of 10: the total rows go in as one edit, so the
+// time grows with the rows, not with the square of the groups.
 void BM_Subtotal(benchmark::State& state) {
   const auto rows = static_cast<std::uint32_t>(state.range(0));
   model::Workbook workbook;
@@ -127,7 +126,7 @@ void BM_Subtotal(benchmark::State& state) {
   });
   state.counters["ms_per_command"] = nanos / 1e6 / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_Subtotal)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Subtotal)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace tabulon::engine

@@ -9,6 +9,7 @@
 //                      deletion's edge; ends past it move back by count.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <span>
@@ -65,8 +66,33 @@ struct LineEdit {
   }
 };
 
+// Lines inserted at several places: each end moves by the lines inserted at or before it,
+// which is where inserting place by place from the last one up takes it.
+struct LineSetEdit {
+  const RefEdit::InsertLineSet& set;
+  bool columns = false;
+
+  std::uint64_t last_line() const { return columns ? core::kLastCol : core::kLastRow; }
+
+  std::optional<std::uint32_t> cell(std::uint32_t x) const {
+    const std::uint64_t moved = x + set.before(x);
+    if (moved > last_line()) return std::nullopt;
+    return static_cast<std::uint32_t>(moved);
+  }
+
+  std::optional<Span> span(std::uint32_t a, std::uint32_t b) const {
+    const std::uint32_t lo = std::min(a, b);
+    const std::uint32_t hi = std::max(a, b);
+    const std::uint64_t new_lo = lo + set.before(lo);
+    const std::uint64_t new_hi = std::min(hi + set.before(hi), last_line());
+    if (new_lo > new_hi) return std::nullopt;
+    return Span{static_cast<std::uint32_t>(new_lo), static_cast<std::uint32_t>(new_hi)};
+  }
+};
+
 // The area after the edit, changed in place; false when the edit destroys it.
-bool apply_lines_in_place(RefArea& area, const LineEdit& edit) {
+template <class Edit>
+bool apply_lines_in_place(RefArea& area, const Edit& edit) {
   return std::visit(
       Overloaded{
           [&](CellArea& a) {
@@ -98,7 +124,8 @@ bool apply_lines_in_place(RefArea& area, const LineEdit& edit) {
       area);
 }
 
-std::optional<Reference> apply_lines(const Reference& ref, const LineEdit& edit) {
+template <class Edit>
+std::optional<Reference> apply_lines(const Reference& ref, const Edit& edit) {
   Reference out = ref;
   if (!apply_lines_in_place(out.area, edit)) return std::nullopt;
   return out;
@@ -162,10 +189,36 @@ std::optional<Reference> apply_cells(const Reference& ref, const CellsEdit& e, b
 
 }  // namespace
 
+RefEdit::InsertLineSet RefEdit::InsertLineSet::of(std::span<const std::pair<std::uint32_t, std::uint32_t>> lines,
+                                                  bool columns) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> sorted(lines.begin(), lines.end());
+  std::ranges::sort(sorted);
+  InsertLineSet set;
+  set.columns = columns;
+  std::uint64_t through = 0;
+  for (const auto& [at, count] : sorted) {
+    if (count == 0) continue;
+    through += count;
+    if (!set.places.empty() && set.places.back().at == at) {
+      set.places.back().count += count;
+      set.places.back().through = through;
+    } else {
+      set.places.push_back({at, count, through});
+    }
+  }
+  return set;
+}
+
+std::uint64_t RefEdit::InsertLineSet::before(std::uint32_t x) const {
+  const auto after = std::ranges::upper_bound(places, x, {}, &Place::at);
+  return after == places.begin() ? 0 : std::prev(after)->through;
+}
+
 std::optional<Reference> Reference::adjust_for_edit(const RefEdit& edit) const {
   return std::visit(
       Overloaded{
           [&](const RefEdit::InsertLines& e) { return apply_lines(*this, LineEdit{e.columns, true, e.at, e.count}); },
+          [&](const RefEdit::InsertLineSet& e) { return apply_lines(*this, LineSetEdit{e, e.columns}); },
           [&](const RefEdit::DeleteLines& e) { return apply_lines(*this, LineEdit{e.columns, false, e.at, e.count}); },
           [&](const RefEdit::MoveBlock& e) {
             bool inside = false;
@@ -193,6 +246,8 @@ std::optional<Reference> Reference::adjust_for_edits(std::span<const RefEdit> ed
       if (!apply_lines_in_place(out.area, LineEdit{del->columns, false, del->at, del->count})) return std::nullopt;
     } else if (const auto* ins = std::get_if<RefEdit::InsertLines>(&edit.edit)) {
       if (!apply_lines_in_place(out.area, LineEdit{ins->columns, true, ins->at, ins->count})) return std::nullopt;
+    } else if (const auto* set = std::get_if<RefEdit::InsertLineSet>(&edit.edit)) {
+      if (!apply_lines_in_place(out.area, LineSetEdit{*set, set->columns})) return std::nullopt;
     } else {
       std::optional<Reference> moved = out.adjust_for_edit(edit);
       if (!moved) return std::nullopt;

@@ -2,6 +2,11 @@
 // edit of "Sheet1" and compares the printed result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "tabulon/formula/parser.hpp"
 
 namespace tabulon::formula {
@@ -46,6 +51,39 @@ TEST(AdjustForEdit, InsertLines) {
       {"SUM(A3,Sheet1!A3,sheet1!A3:A4)", insert_rows(2, 1), "SUM(A4,Sheet1!A4,sheet1!A4:A5)"},
   };
   for (const auto& c : kCases) check(c);
+}
+
+// Lines inserted at several places at once land every reference where inserting at one
+// place after another from the last one up lands it.
+TEST(AdjustForEdit, InsertLineSetIsOnePlaceAfterAnother) {
+  using Lines = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  const Lines kSets[] = {
+      {{2, 1}, {5, 1}, {9, 2}},
+      {{0, 3}, {1, 1}, {1, 1}},
+      {{4, 1}, {1048570, 3}},
+      {{1, 2}, {3, 1}, {7, 1}},
+  };
+  const std::string_view kFormulas[] = {
+      "A1",  "A2+A3+A6+$A$10",     "SUM(A1:A20)",    "A3:A5+A6:A9", "A2:A2+A10:A11",  "B3:$C$9",
+      "2:4", "$6:$11+A:A",         "A1048573",       "A1048570:A1048576", "A1048575:A1048576",
+      "B1+C1048572", "SUM(Sheet1!A5:A9,Other!A5)",
+  };
+  for (const Lines& lines : kSets) {
+    const RefEdit set{RefEdit::InsertLineSet::of(lines, false)};
+    Lines descending = lines;
+    std::ranges::sort(descending, std::greater{});
+    std::vector<RefEdit> one_by_one;
+    for (const auto& [at, count] : descending) one_by_one.push_back(insert_rows(at, count));
+    for (const std::string_view formula : kFormulas) {
+      SCOPED_TRACE(std::string(formula) + " from line " + std::to_string(lines.front().first));
+      EXPECT_EQ(parse(formula).adjust_for_edit("Sheet1", "Sheet1", set).to_text(),
+                parse(formula).adjust_for_edits("Sheet1", "Sheet1", one_by_one).to_text());
+    }
+  }
+  // Columns alike.
+  const Lines cols = {{1, 1}, {3, 2}};
+  EXPECT_EQ(parse("A1+B1:D1+E:E").adjust_for_edit("Sheet1", "Sheet1", {RefEdit::InsertLineSet::of(cols, true)}).to_text(),
+            "A1+C1:G1+H:H");
 }
 
 TEST(AdjustForEdit, DeleteLines) {

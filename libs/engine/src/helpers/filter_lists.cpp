@@ -2,6 +2,7 @@
 #include "tabulon/engine/filter_lists.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -135,6 +136,55 @@ std::vector<FilterItem> slicer_item_states(const model::Workbook& workbook, std:
   return out;
 }
 
+namespace {
+
+// A grouped line as the outline pass reads it.
+struct GroupedLine {
+  std::uint32_t line = 0;
+  std::uint8_t level = 0;  ///< 1 to 7
+  bool hidden = false;
+};
+
+void add_grouped(std::vector<GroupedLine>& out, std::uint32_t line, const model::LineInfo& info) {
+  if (info.outline != 0) out.push_back({line, static_cast<std::uint8_t>(std::min<int>(info.outline, 7)), info.hidden});
+}
+
+// The grouped lines of the map in order, in stretches. Walking a tree waits on one node
+// after another; a big map is walked along several stretches side by side, so that several
+// of those waits are in flight at once.
+std::vector<std::vector<GroupedLine>> grouped_lines(const model::LineMap& lines) {
+  constexpr std::size_t kStretches = 8;
+  constexpr std::size_t kSideBySideFrom = 4096;
+  if (lines.size() < kSideBySideFrom) {
+    std::vector<GroupedLine> all;
+    for (const auto& [line, info] : lines) add_grouped(all, line, info);
+    return {std::move(all)};
+  }
+  const std::uint64_t low = lines.begin()->first;
+  const std::uint64_t width = lines.rbegin()->first - low + 1;
+  std::array<model::LineMap::const_iterator, kStretches> at;
+  std::array<model::LineMap::const_iterator, kStretches> stop;
+  for (std::size_t k = 0; k < kStretches; ++k) {
+    at[k] = k == 0 ? lines.begin() : stop[k - 1];
+    stop[k] = k + 1 == kStretches ? lines.end()
+                                  : lines.lower_bound(static_cast<std::uint32_t>(low + width * (k + 1) / kStretches));
+  }
+  std::vector<std::vector<GroupedLine>> parts(kStretches);
+  for (auto& part : parts) part.reserve(lines.size() / kStretches + 1);
+  for (bool more = true; more;) {
+    more = false;
+    for (std::size_t k = 0; k < kStretches; ++k) {
+      if (at[k] == stop[k]) continue;
+      add_grouped(parts[k], at[k]->first, at[k]->second);
+      ++at[k];
+      more = true;
+    }
+  }
+  return parts;
+}
+
+}  // namespace
+
 std::vector<OutlineGroup> outline_groups(const model::LineMap& lines) {
   struct Open {
     bool open = false;
@@ -152,18 +202,19 @@ std::vector<OutlineGroup> outline_groups(const model::LineMap& lines) {
       out.push_back({open_at[depth].start, last, static_cast<std::uint8_t>(depth), open_at[depth].all_hidden});
     }
   };
-  for (const auto& [line, info] : lines) {
-    if (info.outline == 0) continue;
-    const int level = std::min<int>(info.outline, 7);
-    close_above(depth > 0 && line != last + 1 ? 0 : level);
-    if (info.hidden) {
-      for (int k = depth + 1; k <= level; ++k) open_at[k] = {true, line, true};
-    } else {
-      for (int k = 1; k <= depth; ++k) open_at[k].all_hidden = false;
-      for (int k = depth + 1; k <= level; ++k) open_at[k] = {true, line, false};
+  for (const std::vector<GroupedLine>& part : grouped_lines(lines)) {
+    for (const GroupedLine& g : part) {
+      const int level = g.level;
+      close_above(depth > 0 && g.line != last + 1 ? 0 : level);
+      if (g.hidden) {
+        for (int k = depth + 1; k <= level; ++k) open_at[k] = {true, g.line, true};
+      } else {
+        for (int k = 1; k <= depth; ++k) open_at[k].all_hidden = false;
+        for (int k = depth + 1; k <= level; ++k) open_at[k] = {true, g.line, false};
+      }
+      depth = std::max(depth, level);
+      last = g.line;
     }
-    depth = std::max(depth, level);
-    last = line;
   }
   close_above(0);
   return out;

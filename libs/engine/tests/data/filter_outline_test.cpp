@@ -2,6 +2,8 @@
 // the filter menu's list, the outline listing, slicer records and table filters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tabulon/engine/filter_lists.hpp"
 #include "test_support.hpp"
 
@@ -110,6 +112,29 @@ TEST(OutlineGroups, ListsInnerGroupsFirst) {
   EXPECT_EQ(outline_groups(lines({{1, 1}, {2, 1}, {3, 1}, {4, 0}, {5, 1}, {6, 1}})).size(), 2u);
   EXPECT_EQ(max_outline_level(lines({{1, 3}, {2, 9}})), 7);
   EXPECT_EQ(max_outline_level({}), 0);
+}
+
+// A big map is read in stretches: groups running across where one stretch ends come out
+// whole, as do hidden flags and gaps there.
+TEST(Outline, GroupsOfABigMapAcrossItsStretches) {
+  model::LineMap map;
+  // Per 100 lines: ten level-2 groups of 9 lines, inside one level-1 group of 99 lines.
+  for (std::uint32_t line = 0; line < 20'360; ++line) {  // stretches of 2,545 lines
+    map[line].outline = static_cast<std::uint8_t>(line % 100 == 99 ? 0 : (line % 10 == 9 ? 1 : 2));
+  }
+  map.erase(10'005);  // a gap: the group around it splits, on both levels
+  for (std::uint32_t line = 2500; line <= 2508; ++line) map[line].hidden = true;
+  const std::vector<OutlineGroup> groups = outline_groups(map);
+  const auto has = [&](OutlineGroup g) { return std::ranges::find(groups, g) != groups.end(); };
+  EXPECT_EQ(groups.size(), 203u * 11 + 7 + 2);
+  EXPECT_TRUE(has({2540, 2548, 2, false}));  // across the first stretch's end
+  EXPECT_TRUE(has({2500, 2508, 2, true}));
+  EXPECT_TRUE(has({2500, 2598, 1, false}));
+  EXPECT_TRUE(has({10'000, 10'004, 2, false}));
+  EXPECT_TRUE(has({10'000, 10'004, 1, false}));
+  EXPECT_TRUE(has({10'006, 10'008, 2, false}));
+  EXPECT_TRUE(has({10'006, 10'098, 1, false}));
+  EXPECT_EQ(groups.back(), (OutlineGroup{20'300, 20'359, 1, false}));  // no summary line after it
 }
 
 TEST(Outline, StoresNoRecordPastTheLastLine) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "edit_support.hpp"
+#include "cmd/sheet/line_support.hpp"
 #include "cmd/sheet/sheet_shift.hpp"
+#include "tabulon/jsonbook/workbook_json.hpp"
 
 namespace tabulon::engine {
 namespace {
@@ -93,6 +95,74 @@ TEST(SheetShift, EveryRecordFollowsInsertedRows) {
   EXPECT_EQ(s.pivots[0].last_range, r("N7:O10"));
   EXPECT_EQ(book.names[0].formula, "Sheet1!$A$6:$A$11");
   EXPECT_EQ(book.names[1].formula, "$A$4:$A$9");  // no sheet prefix: never adjusted
+}
+
+// The records above, with values and formulas reaching across the places rows go in at, a
+// second sheet reading this one, a conditional format over a block and line settings a new
+// row copies.
+Engine engine_with_blocks() {
+  Engine engine = edit_testing::engine_with_book(2);
+  add_records(engine);
+  model::Workbook& book = workbook_make_mut(doc(engine).workbook);
+  model::Sheet& s = model::sheet_make_mut(book.sheets[0]);
+  for (std::uint32_t row = 0; row < 14; ++row) s.set_cell(row, 0, model::Cell{core::Value::number(row), nullptr, 0});
+  book.names.push_back({"Block", std::nullopt, "Sheet1!$A$3:$A$9,Sheet1!$B$5", "", false});
+  s.cond_formats.push_back(model::CondFormat{});
+  s.cond_formats.back().ranges = {r("A2:C6"), r("E9:E12")};
+  s.rows[1].size = 30.0f;
+  s.rows[1].custom = true;
+  s.rows[4].style = 0;
+  s.rows[6].outline = 2;
+  s.rows[6].hidden = true;
+  s.rows[12].size = 8.0f;
+  return engine;
+}
+
+void put_formulas(Engine& engine) {
+  for (const auto& [cell, input] : std::vector<std::pair<std::string, std::string>>{
+           {"B1", "=SUM(A2:A9)"},       {"B2", "=A3+A6+$A$9"},   {"B12", "=SUM(A$1:A11)*Block"},
+           {"C14", "=A13-A1+ROWS(6:7)"}, {"D2", "=SUM(A:A)"},     {"G20", "=Sheet1!A5"}}) {
+    ASSERT_TRUE(engine.run("cell.set", JsonValue{{"cell", cell}, {"input", input}}));
+  }
+  ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"Sheet2!A1","input":"=SUM(Sheet1!A2:A7)+Sheet1!B12"})"));
+}
+
+TEST(SheetShift, RowsInsertedAtSeveralPlacesAsOneByOne) {
+  // (first, count) pairs; the single inserts run from the last place up.
+  const std::vector<std::vector<sheet::LineSpan>> cases = {
+      {{2, 1}, {5, 1}, {9, 2}},
+      {{0, 1}, {1, 1}, {6, 3}, {13, 1}},
+      {{4, 2}},
+      {{3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}},
+  };
+  for (const std::vector<sheet::LineSpan>& places : cases) {
+    Engine one_by_one = engine_with_blocks();
+    put_formulas(one_by_one);
+    Engine at_once = engine_with_blocks();
+    put_formulas(at_once);
+    for (auto place = places.rbegin(); place != places.rend(); ++place) {
+      const std::string rows = sheet::lines_a1(false, place->first, place->first + place->count - 1);
+      ASSERT_TRUE(one_by_one.run("home.insertRows", JsonValue{{"rows", rows}}));
+    }
+    ASSERT_TRUE(sheet::insert_lines_at(at_once, 0, false, places));
+    EXPECT_EQ(jsonbook::serialize_workbook_json(*doc(at_once).workbook),
+              jsonbook::serialize_workbook_json(*doc(one_by_one).workbook))
+        << "first place " << places.front().first;
+  }
+}
+
+TEST(SheetShift, RowsInsertedAtSeveralPlacesKeepCellsOnTheSheet) {
+  Engine engine = edit_testing::engine_with_book();
+  ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"A1048570","input":"7"})"));
+  const std::vector<sheet::LineSpan> places = {{3, 2}, {1048560, 5}};
+  const auto refused = sheet::insert_lines_at(engine, 0, false, places);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text(),
+            "To prevent possible loss of data, Merrow Tessel cannot shift nonblank cells off of the worksheet.");
+  EXPECT_EQ(doc(engine).workbook->sheet(0)->value_at(1048569, 0), core::Value::number(7));
+  const std::vector<sheet::LineSpan> fits = {{3, 2}, {1048560, 4}};
+  ASSERT_TRUE(sheet::insert_lines_at(engine, 0, false, fits));
+  EXPECT_EQ(doc(engine).workbook->sheet(0)->value_at(1048575, 0), core::Value::number(7));
 }
 
 TEST(SheetShift, DeletedRowsDropWhatTheyHeld) {
@@ -185,6 +255,12 @@ TEST(SheetShift, MovedColumnsTakeTheirWidthsAndObjects) {
 
 TEST(SheetShift, ShiftRangeIsTheFormulaRule) {
   const ShiftOp insert{ShiftOp::InsertLines{4, 2, false}};
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> lines = {{9, 1}, {4, 2}, {9, 1}};
+  const ShiftOp set{ShiftOp::InsertLineSet::of(lines, false)};
+  EXPECT_EQ(shift_range(r("A1:A10"), set), r("A1:A14"));  // 2 before row 5, 2 before row 10
+  EXPECT_EQ(shift_range(r("A5:A9"), set), r("A7:A11"));
+  EXPECT_EQ(shift_range(r("A10:B10"), set), r("A14:B14"));
+  EXPECT_EQ(shift_range(r("A1048575:A1048576"), set), std::nullopt);
   EXPECT_EQ(shift_range(r("A1:A10"), insert), r("A1:A12"));
   EXPECT_EQ(shift_range(r("A1:A10"), ShiftOp{ShiftOp::InsertLines{10, 2, false}}), r("A1:A10"));
   EXPECT_EQ(shift_range(r("A5:B5"), ShiftOp{ShiftOp::DeleteLines{4, 1, false}}), std::nullopt);

@@ -1,12 +1,15 @@
 // Subtotals: under each run of equal keys a row is inserted with a label, SUBTOTAL formulas
-// and bold text, the run is grouped, and a grand total row closes the block. The steps are
-// the ordinary row insert, cell entry, bold and group commands, run as parts of this one
-// command: one undo step and one entry in the action log, and a failing step gives the
-// workbook back as it was. Flash Fill of the data tab is the fill module's.
+// and bold text, the run is grouped, and a grand total row closes the block. Every total row
+// goes in with one row insert at all the places (rows inserted one at a time would shift the
+// rows below and rewrite every formula once per group); then the ordinary cell entry, bold
+// and group commands run as parts of this one command: one undo step and one entry in the
+// action log, and a failing step gives the workbook back as it was. Flash Fill of the data
+// tab is the fill module's.
 #include <string>
 
 #include "cmd/data/data_commands.hpp"
 #include "cmd/data/data_range.hpp"
+#include "cmd/sheet/line_support.hpp"
 #include "helpers/autofilter.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
@@ -125,21 +128,26 @@ EngineResult<JsonValue> subtotal(Engine& engine, const JsonValue& params) {
     return std::unexpected(failed_error_from_str("There isn't room below the block for the subtotal rows."));
   }
 
-  // From the last run up, so that inserted rows never move a run still to be done.
+  // Every total row goes in at once, under its run, and the grand total under the last one;
+  // each run then sits lower by the total rows above it.
+  std::vector<sheet::LineSpan> places;
+  for (const KeyRun& run : runs) places.push_back({run.last + 1, 1});
+  places.push_back({range.end.row + 1, 1});
+  TB_TRY_STATUS(sheet::insert_lines_at(engine, workbook.active_sheet, false, places));
   const std::string range_cols = core::column_letters(range.start.col);
   const std::string range_last_col = core::column_letters(range.end.col);
-  for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
-    const std::uint32_t total_row = run->last + 1;
-    TB_TRY_STATUS(step(engine, "home.insertRows", JsonValue{{"rows", row_text(total_row)}}));
-    TB_TRY_STATUS(set_cell(engine, total_row, group_col, run->key + " " + std::string(fn.word)));
-    TB_TRY_STATUS(write_totals(engine, fn, columns, total_row, run->first, run->last));
+  for (std::size_t k = runs.size(); k-- > 0;) {
+    const std::uint32_t first = runs[k].first + static_cast<std::uint32_t>(k);
+    const std::uint32_t last = runs[k].last + static_cast<std::uint32_t>(k);
+    const std::uint32_t total_row = last + 1;
+    TB_TRY_STATUS(set_cell(engine, total_row, group_col, runs[k].key + " " + std::string(fn.word)));
+    TB_TRY_STATUS(write_totals(engine, fn, columns, total_row, first, last));
     const std::string n = std::to_string(total_row + 1);
     TB_TRY_STATUS(step(engine, "home.bold", JsonValue{{"range", range_cols + n + ":" + range_last_col + n}, {"on", true}}));
-    TB_TRY_STATUS(step(engine, "data.group", JsonValue{{"rows", std::to_string(run->first + 1) + ":" +
-                                                                    std::to_string(run->last + 1)}}));
+    TB_TRY_STATUS(step(engine, "data.group", JsonValue{{"rows", std::to_string(first + 1) + ":" +
+                                                                    std::to_string(last + 1)}}));
   }
   const auto grand_row = static_cast<std::uint32_t>(grand);
-  TB_TRY_STATUS(step(engine, "home.insertRows", JsonValue{{"rows", row_text(grand_row)}}));
   TB_TRY_STATUS(set_cell(engine, grand_row, group_col, "Grand " + std::string(fn.word)));
   TB_TRY_STATUS(write_totals(engine, fn, columns, grand_row, range.start.row + 1, grand_row - 1));
   return JsonValue{{"groups", runs.size()}};

@@ -49,10 +49,7 @@ EngineResult<JsonValue> insert_lines(Engine& engine, const JsonValue& params) {
   TB_TRY_STATUS(check_line_edit_allowed(workbook, index, Columns, span.first, span.count, true));
   if (const auto used = workbook.sheets[index]->used_range()) {
     const std::uint32_t last = Columns ? used->end.col : used->end.row;
-    if (last >= span.first && std::uint64_t{last} + span.count >= lines) {
-      return std::unexpected(failed_error_from_str(
-          "To prevent possible loss of data, Merrow Tessel cannot shift nonblank cells off of the worksheet."));
-    }
+    if (last >= span.first && std::uint64_t{last} + span.count >= lines) return std::unexpected(cells_pushed_off_error());
   }
   TB_TRY(JsonValue result, engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));

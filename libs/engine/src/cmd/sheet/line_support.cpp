@@ -48,6 +48,11 @@ EngineResult<LineSpan> read_line_span(const Engine& engine, const std::optional<
   return span;
 }
 
+EngineError cells_pushed_off_error() {
+  return failed_error_from_str(
+      "To prevent possible loss of data, Merrow Tessel cannot shift nonblank cells off of the worksheet.");
+}
+
 EngineStatus check_line_edit_allowed(const model::Workbook& workbook, std::size_t sheet_index, bool columns,
                                      std::uint32_t first, std::uint32_t count, bool insert) {
   const model::Sheet* sheet = workbook.sheet(sheet_index);
@@ -111,6 +116,83 @@ void shift_lines(model::Workbook& workbook, std::size_t sheet_index, bool column
   const ShiftOp op = insert ? ShiftOp{ShiftOp::InsertLines{first, count, columns}}
                             : ShiftOp{ShiftOp::DeleteLines{first, count, columns}};
   (void)rewrite_workbook_references(workbook, name, op);
+}
+
+namespace {
+
+formula::RefEdit::InsertLineSet line_set_of(std::span<const LineSpan> places, bool columns) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> lines;
+  for (const LineSpan& place : places) lines.emplace_back(place.first, place.count);
+  return formula::RefEdit::InsertLineSet::of(lines, columns);
+}
+
+}  // namespace
+
+void insert_line_set(model::Workbook& workbook, std::size_t sheet_index, bool columns, std::span<const LineSpan> places) {
+  const formula::RefEdit::InsertLineSet set = line_set_of(places, columns);
+  if (set.places.empty()) return;
+  model::Sheet& sheet = model::sheet_make_mut(workbook.sheets[sheet_index]);
+  const std::uint64_t lines = line_count(columns);
+  const std::uint32_t from = set.places.front().at;
+  std::vector<model::PlacedCell> moved = sheet.cells.take_range(
+      columns ? core::RangeRef::whole_columns(from, core::kLastCol) : core::RangeRef::whole_rows(from, core::kLastRow));
+  for (model::PlacedCell& placed : moved) {
+    std::uint32_t& x = columns ? placed.col : placed.row;
+    const std::uint64_t to = x + set.before(x);
+    if (to >= lines) continue;
+    x = static_cast<std::uint32_t>(to);
+    sheet.cells.set(placed.row, placed.col, std::move(placed.cell));
+  }
+  shift_sheet_records_for_line_set(sheet, set, [&] {
+    // New lines take the size, style and custom flag of the line before them, which moved
+    // by the lines inserted above that place.
+    model::LineMap& infos = columns ? sheet.cols : sheet.rows;
+    std::uint64_t above = 0;
+    for (const formula::RefEdit::InsertLineSet::Place& place : set.places) {
+      const std::uint64_t start = place.at + above;
+      above = place.through;
+      if (place.at == 0) continue;
+      const auto before = infos.find(static_cast<std::uint32_t>(start - 1));
+      if (before == infos.end()) continue;
+      model::LineInfo copy;
+      copy.size = before->second.size;
+      copy.style = before->second.style;
+      copy.custom = before->second.custom;
+      const std::uint64_t end = std::min<std::uint64_t>(start + place.count, lines);
+      for (std::uint64_t line = start; line < end; ++line) infos[static_cast<std::uint32_t>(line)] = copy;
+    }
+  });
+  const std::string name = sheet.name;
+  (void)rewrite_workbook_references(workbook, name, ShiftOp{set});
+}
+
+EngineStatus insert_lines_at(Engine& engine, std::size_t index, bool columns, std::span<const LineSpan> places) {
+  const formula::RefEdit::InsertLineSet set = line_set_of(places, columns);
+  if (set.places.empty()) return {};
+  const std::uint32_t lines = line_count(columns);
+  if (std::ranges::any_of(set.places, [&](const auto& p) { return std::uint64_t{p.at} + p.count > lines; })) {
+    return std::unexpected(
+        EngineError::invalid_params_here("the inserted lines would extend past the end of the worksheet"));
+  }
+  TB_TRY(Document * doc, engine.active_document());
+  const model::Workbook& workbook = *doc->workbook;
+  if (index >= workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
+  TB_TRY_STATUS(check_line_edit_allowed(workbook, index, columns, set.places.front().at, set.places.back().through, true));
+  if (const auto used = workbook.sheets[index]->used_range()) {
+    const std::uint32_t last = columns ? used->end.col : used->end.row;
+    if (last + set.before(last) >= lines) return std::unexpected(cells_pushed_off_error());
+  }
+  TB_TRY(JsonValue result, engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
+    insert_line_set(txn.workbook, index, columns, places);
+    txn.structural = true;
+    txn.grid_change = lines_moved_from(index, columns, set.places.front().at);
+    txn.skip_protection_check = true;
+    return JsonValue();
+  }));
+  (void)result;
+  drop_clipboard_of_active_document(engine);
+  return {};
 }
 
 void delete_line_spans(model::Workbook& workbook, std::size_t sheet_index, bool columns, std::span<const LineSpan> spans) {

@@ -30,11 +30,24 @@ struct LineSpan {
 [[nodiscard]] EngineStatus check_line_edit_allowed(const model::Workbook& workbook, std::size_t sheet, bool columns,
                                                    std::uint32_t first, std::uint32_t count, bool insert);
 
+/// The refusal of an insertion that would push nonblank cells off the sheet.
+[[nodiscard]] EngineError cells_pushed_off_error();
+
 /// Inside an edit: inserts or deletes the lines of one sheet, moving its cells and records
 /// and every reference to it in the workbook. Inserted lines take the settings of the line
 /// before them unless `bare`.
 void shift_lines(model::Workbook& workbook, std::size_t sheet, bool columns, std::uint32_t first,
                  std::uint32_t count, bool insert, bool bare = false);
+
+/// Inside an edit: inserts lines at several places of one sheet as one change, each place
+/// (`first`, `count`) named by its line before the edit: the same as inserting at one place
+/// after another from the last place up, but the cells move once and every formula is
+/// rewritten once. Inserted lines take the settings of the line before them.
+void insert_line_set(model::Workbook& workbook, std::size_t sheet, bool columns, std::span<const LineSpan> places);
+
+/// The insertion of `insert_line_set` as one edit of the active document, refused as the
+/// insert command refuses it (a protected sheet, nonblank cells pushed off the sheet).
+EngineStatus insert_lines_at(Engine& engine, std::size_t sheet, bool columns, std::span<const LineSpan> places);
 
 /// Inside an edit: deletes several spans of lines of one sheet, given from the last to the
 /// first, as one change: the cells move once and every formula is rewritten once.

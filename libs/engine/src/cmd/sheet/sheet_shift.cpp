@@ -1,6 +1,7 @@
 #include "cmd/sheet/sheet_shift.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -119,16 +120,11 @@ Corner far_corner(const model::Sheet& sheet, const model::Anchor& anchor, bool c
   return {row, bottom - sheet.row_offset(row)};
 }
 
-// The anchor rule: the top-left line follows the index rule (a deleted one lands on
-// `first`); a moved-and-sized object stretches to its moved bottom-right corner.
-void shift_anchor(const model::Sheet& sheet, model::Anchor& anchor, Corner corner, bool columns,
-                  std::uint32_t first, std::uint32_t count, bool insert) {
+// The anchor rule: the top-left line goes where `move` takes it; a moved-and-sized object
+// stretches to its moved bottom-right corner.
+template <class Move>
+void shift_anchor(const model::Sheet& sheet, model::Anchor& anchor, Corner corner, bool columns, Move& move) {
   if (anchor.mode == model::AnchorMode::Absolute) return;
-  const std::uint32_t last = columns ? core::kLastCol : core::kLastRow;
-  auto move = [&](std::uint32_t x) {
-    if (std::optional<std::uint32_t> to = shift_index(x, first, count, insert, last)) return *to;
-    return insert ? last : first;  // pushed past the last line: held at the last one
-  };
   std::uint32_t& top = columns ? anchor.cell.col : anchor.cell.row;
   top = move(top);
   if (anchor.mode != model::AnchorMode::MoveAndSize) return;
@@ -140,6 +136,46 @@ void shift_anchor(const model::Sheet& sheet, model::Anchor& anchor, Corner corne
     const double size = sheet.row_offset(far) + corner.offset - (sheet.row_offset(top) + anchor.dy);
     anchor.height = static_cast<float>(std::max(size, 0.0));
   }
+}
+
+// The objects' far corners, measured with the line sizes before anything moves.
+std::vector<Corner> object_corners(const model::Sheet& sheet, bool columns) {
+  std::vector<Corner> corners;
+  for (const model::Chart& c : sheet.charts) corners.push_back(far_corner(sheet, c.anchor, columns));
+  for (const model::Image& i : sheet.images) corners.push_back(far_corner(sheet, i.anchor, columns));
+  for (const model::Shape& s : sheet.shapes) corners.push_back(far_corner(sheet, s.anchor, columns));
+  return corners;
+}
+
+template <class Move>
+void shift_anchors(model::Sheet& sheet, const std::vector<Corner>& corners, bool columns, Move move) {
+  std::size_t k = 0;
+  for (model::Chart& c : sheet.charts) shift_anchor(sheet, c.anchor, corners[k++], columns, move);
+  for (model::Image& i : sheet.images) shift_anchor(sheet, i.anchor, corners[k++], columns, move);
+  for (model::Shape& s : sheet.shapes) shift_anchor(sheet, s.anchor, corners[k++], columns, move);
+}
+
+// Line settings, filters' criteria and every range and cell of the records after a line
+// edit whose index rule is `index` (nothing for a line that went); a cell-keyed entry pushed
+// off the sheet goes with the cells that went there.
+template <class Index>
+void shift_line_records(model::Sheet& sheet, bool columns, const ShiftOp& op, Index& index) {
+  model::LineMap& lines = columns ? sheet.cols : sheet.rows;
+  if (!lines.empty()) {
+    model::LineMap out;
+    for (auto& [line, info] : lines) {
+      if (std::optional<std::uint32_t> to = index(line)) out.emplace_hint(out.end(), *to, std::move(info));
+    }
+    lines = std::move(out);
+  }
+  shift_filters(sheet, op);
+  shift_record_fields(sheet, op, [&](CellRef cell) -> std::optional<CellRef> {
+    std::uint32_t& x = columns ? cell.col : cell.row;
+    const std::optional<std::uint32_t> to = index(x);
+    if (!to) return std::nullopt;
+    x = *to;
+    return cell;
+  });
 }
 
 std::string next_column_name(const model::Table& table) {
@@ -182,46 +218,48 @@ void shift_sheet_records_for_lines(model::Sheet& sheet, bool columns, std::uint3
   const ShiftOp op = line_op(columns, first, count, insert);
   const std::uint32_t last = columns ? core::kLastCol : core::kLastRow;
   auto index = [&](std::uint32_t x) { return shift_index(x, first, count, insert, last); };
-
-  // 1. Object corners, measured with the line sizes before anything moves.
-  std::vector<Corner> corners;
-  for (const model::Chart& c : sheet.charts) corners.push_back(far_corner(sheet, c.anchor, columns));
-  for (const model::Image& i : sheet.images) corners.push_back(far_corner(sheet, i.anchor, columns));
-  for (const model::Shape& s : sheet.shapes) corners.push_back(far_corner(sheet, s.anchor, columns));
-
-  // 2. Line settings.
-  model::LineMap& lines = columns ? sheet.cols : sheet.rows;
-  if (!lines.empty()) {
-    model::LineMap out;
-    for (auto& [line, info] : lines) {
-      if (std::optional<std::uint32_t> to = index(line)) out.emplace(*to, std::move(info));
-    }
-    lines = std::move(out);
-  }
-
-  // 3. Table columns and filter criteria, which follow their ranges' change.
+  const std::vector<Corner> corners = object_corners(sheet, columns);
+  // Table columns follow their ranges' change, before the record walk moves the ranges.
   if (columns) {
     for (model::Table& table : sheet.tables) {
       if (shift_range(table.range, op)) adjust_table_columns_for_shift(table, table.range, first, count, insert);
     }
   }
-  shift_filters(sheet, op);
-
-  // 4. Every range and cell of the records; a cell-keyed entry pushed off the sheet goes
-  // with the cells that went there.
-  shift_record_fields(sheet, op, [&](CellRef cell) -> std::optional<CellRef> {
-    std::uint32_t& x = columns ? cell.col : cell.row;
-    const std::optional<std::uint32_t> to = index(x);
-    if (!to) return std::nullopt;
-    x = *to;
-    return cell;
+  shift_line_records(sheet, columns, op, index);
+  // Anchors, now that the lines have their new sizes.
+  shift_anchors(sheet, corners, columns, [&](std::uint32_t x) {
+    if (std::optional<std::uint32_t> to = index(x)) return *to;
+    return insert ? last : first;  // pushed past the last line: held at the last one
   });
+}
 
-  // 5. Anchors, now that the lines have their new sizes.
-  std::size_t k = 0;
-  for (model::Chart& c : sheet.charts) shift_anchor(sheet, c.anchor, corners[k++], columns, first, count, insert);
-  for (model::Image& i : sheet.images) shift_anchor(sheet, i.anchor, corners[k++], columns, first, count, insert);
-  for (model::Shape& s : sheet.shapes) shift_anchor(sheet, s.anchor, corners[k++], columns, first, count, insert);
+void shift_sheet_records_for_line_set(model::Sheet& sheet, const ShiftOp::InsertLineSet& set,
+                                      const std::function<void()>& before_anchors) {
+  if (set.places.empty()) return;
+  const bool columns = set.columns;
+  const ShiftOp op{set};
+  const std::uint64_t last = columns ? core::kLastCol : core::kLastRow;
+  auto index = [&](std::uint32_t x) -> std::optional<std::uint32_t> {
+    const std::uint64_t to = x + set.before(x);
+    if (to > last) return std::nullopt;
+    return static_cast<std::uint32_t>(to);
+  };
+  const std::vector<Corner> corners = object_corners(sheet, columns);
+  if (columns) {
+    // From the last place up, as inserting place by place numbers the new columns.
+    for (model::Table& table : sheet.tables) {
+      if (!shift_range(table.range, op)) continue;
+      const RangeRef old_range = table.range;
+      for (auto place = set.places.rbegin(); place != set.places.rend(); ++place) {
+        adjust_table_columns_for_shift(table, old_range, place->at, place->count, true);
+      }
+    }
+  }
+  shift_line_records(sheet, columns, op, index);
+  if (before_anchors) before_anchors();
+  shift_anchors(sheet, corners, columns, [&](std::uint32_t x) {
+    return static_cast<std::uint32_t>(std::min(x + set.before(x), last));
+  });
 }
 
 void shift_sheet_records_for_cells(model::Sheet& sheet, const ShiftOp& op) {

@@ -7,8 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace tabulon::formula {
 
@@ -20,6 +23,25 @@ struct RefEdit {
     std::uint32_t count = 0;
     bool columns = false;
     friend bool operator==(const InsertLines&, const InsertLines&) = default;
+  };
+  /// Empty lines inserted before several lines at once, each place named by its line before
+  /// the edit: the same as inserting at one place after another from the last place up, in
+  /// one pass. Build it with `of`.
+  struct InsertLineSet {
+    struct Place {
+      std::uint32_t at = 0;
+      std::uint32_t count = 0;
+      std::uint64_t through = 0;  ///< lines inserted at this place and the places before it
+      friend bool operator==(const Place&, const Place&) = default;
+    };
+    std::vector<Place> places;  ///< ascending by `at`, each line once
+    bool columns = false;
+
+    /// The set of (line, count) pairs in any order; a line given twice gets both counts.
+    static InsertLineSet of(std::span<const std::pair<std::uint32_t, std::uint32_t>> lines, bool columns);
+    /// How many lines are inserted before line `x` (at it or above it).
+    [[nodiscard]] std::uint64_t before(std::uint32_t x) const;
+    friend bool operator==(const InsertLineSet&, const InsertLineSet&) = default;
   };
   /// Lines `at` to `at` + `count` - 1 removed; later lines move back by `count`.
   struct DeleteLines {
@@ -70,7 +92,7 @@ struct RefEdit {
     friend bool operator==(const MoveBlockToSheet&, const MoveBlockToSheet&) = default;
   };
 
-  std::variant<InsertLines, DeleteLines, MoveBlock, InsertCells, DeleteCells, MoveBlockToSheet> edit;
+  std::variant<InsertLines, InsertLineSet, DeleteLines, MoveBlock, InsertCells, DeleteCells, MoveBlockToSheet> edit;
 
   friend bool operator==(const RefEdit&, const RefEdit&) = default;
 };
