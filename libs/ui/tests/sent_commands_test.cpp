@@ -13,11 +13,8 @@ using engine::JsonValue;
 using tabulon::testing::SentObject;
 using tabulon::testing::UnregisteredId;
 
-// Ids the interface names that have no row yet, and where.
-constexpr UnregisteredId kNamedNotRegistered[] = {
-    {"file.exportPdf", "router.cpp: a picked path, the bytes to the host"},
-    {"file.print", "router.cpp: the print view"},
-};
+// Ids the interface names that have no row yet, and where (none now).
+constexpr std::span<const UnregisteredId> kNamedNotRegistered{};
 
 
 SentObject from(SentCommand command, std::string sender) {
@@ -48,7 +45,7 @@ std::vector<SentObject> sent_objects() {
       from(sent::store_text_box(7, "text"), "text_box.cpp"),
       from(sent::zoom(120), "grid_scroll.cpp"),
       from(sent::show_formula_bar(false), "control_methods.cpp"),
-      from(sent::export_pdf_to({{"sheet", 0}}, "a.pdf"), "router.cpp"),
+      from(sent::export_pdf_to({{"sheets", "active"}}, "a.pdf"), "router.cpp"),
   };
 }
 

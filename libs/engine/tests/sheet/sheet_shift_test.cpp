@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "edit_support.hpp"
-#include "cmd/sheet/line_support.hpp"
-#include "cmd/sheet/sheet_shift.hpp"
+#include "helpers/line_support.hpp"
+#include "helpers/sheet_shift.hpp"
 #include "tabulon/jsonbook/workbook_json.hpp"
 
 namespace tabulon::engine {

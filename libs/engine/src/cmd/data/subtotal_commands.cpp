@@ -9,7 +9,7 @@
 
 #include "cmd/data/data_commands.hpp"
 #include "cmd/data/data_range.hpp"
-#include "cmd/sheet/line_support.hpp"
+#include "helpers/line_support.hpp"
 #include "helpers/autofilter.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
@@ -54,11 +54,6 @@ struct KeyRun {
   std::uint32_t last = 0;
   std::string key;
 };
-
-std::string row_text(std::uint64_t zero_based) {
-  const std::string n = std::to_string(zero_based + 1);
-  return n + ":" + n;
-}
 
 std::string cell_text(std::uint32_t row, std::uint32_t col) { return core::CellRef{row, col}.to_a1(); }
 

@@ -5,9 +5,9 @@
 // command: one undo step, one entry in the action log.
 #include <string>
 
-#include "cmd/sheet/line_support.hpp"
+#include "helpers/line_support.hpp"
 #include "cmd/sheet/sheet_commands.hpp"
-#include "cmd/sheet/sheet_shift.hpp"
+#include "helpers/sheet_shift.hpp"
 #include "helpers/cell_target.hpp"
 #include "helpers/clipboard_state.hpp"
 #include "helpers/reference_rewrite.hpp"

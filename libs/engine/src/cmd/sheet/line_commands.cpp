@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cmd/sheet/line_support.hpp"
+#include "helpers/line_support.hpp"
 #include "cmd/sheet/sheet_commands.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/params.hpp"

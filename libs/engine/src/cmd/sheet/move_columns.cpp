@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "cmd/sheet/line_support.hpp"
+#include "helpers/line_support.hpp"
 #include "cmd/sheet/sheet_commands.hpp"
-#include "cmd/sheet/sheet_shift.hpp"
+#include "helpers/sheet_shift.hpp"
 #include "helpers/reference_rewrite.hpp"
 #include "tabulon/engine/command_params.hpp"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cmd/sheet/line_support.hpp"
+#include "helpers/line_support.hpp"
 #include "cmd/sheet/sheet_commands.hpp"
 #include "cmd/sheet/sheet_refs.hpp"
 #include "helpers/color_param.hpp"

@@ -1,11 +1,11 @@
-#include "cmd/sheet/line_support.hpp"
+#include "helpers/line_support.hpp"
 
 #include <algorithm>
 #include <iterator>
 #include <limits>
 #include <vector>
 
-#include "cmd/sheet/sheet_shift.hpp"
+#include "helpers/sheet_shift.hpp"
 #include "helpers/reference_rewrite.hpp"
 #include "tabulon/engine/params.hpp"
 

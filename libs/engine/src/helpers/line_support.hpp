@@ -1,5 +1,5 @@
-// What the row, column and cell commands of the sheet module share: reading a line span
-// from the parameters, the protection check of a line edit, moving a sheet's cells and
+// What the row, column and cell commands share, and the data commands that insert rows:
+// reading a line span from the parameters, the protection check of a line edit, moving a sheet's cells and
 // records for a line edit, and forgetting a copy whose cells moved.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "cmd/sheet/sheet_shift.hpp"
+#include "helpers/sheet_shift.hpp"
 
 #include <algorithm>
 #include <functional>
