@@ -364,6 +364,9 @@ TEST(PageObjects, GifPicturesPrint) {
   EXPECT_FALSE(decode_picture(std::vector<std::uint8_t>{'G', 'I', 'F'}, 1 << 20, 8192, 1'000'000, 100, 100));
   // A header larger than allowed is refused before decoding.
   EXPECT_FALSE(decode_picture(bmp_of(20, 20, 0), 1 << 20, 10, 1'000'000, 100, 100));
+  // The decoder's memory is held to the cap: 200 x 200 pixels need 160,000 bytes.
+  EXPECT_FALSE(decode_picture(bmp_of(200, 200, 0), 100'000, 8192, 1'000'000, 300, 300));
+  EXPECT_TRUE(decode_picture(bmp_of(200, 200, 0), 1 << 20, 8192, 1'000'000, 300, 300));
 }
 
 TEST(PageObjects, ShapesPlaceTextAndArrowsPointAlong) {

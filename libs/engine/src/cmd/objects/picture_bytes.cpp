@@ -1,68 +1,14 @@
 #include "cmd/objects/picture_bytes.hpp"
 
+#include "helpers/capped_alloc.hpp"
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
-namespace tabulon::engine::objects {
-namespace {
-
-// The decoder's allocations are counted per thread, so one call can be held to a cap.
-thread_local std::size_t t_budget = 0;
-thread_local std::size_t t_held = 0;
-
-constexpr std::size_t kHeader = 16;  // keeps the size in front of each block, aligned
-
-void* capped_malloc(std::size_t size) {
-  if (size > t_budget || t_held > t_budget - size) return nullptr;
-  auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, &size, sizeof size);
-  t_held += size;
-  return block + kHeader;
-}
-
-void capped_free(void* p) {
-  if (p == nullptr) return;
-  auto* block = static_cast<unsigned char*>(p) - kHeader;
-  std::size_t size = 0;
-  std::memcpy(&size, block, sizeof size);
-  t_held -= size;
-  std::free(block);
-}
-
-void* capped_realloc(void* p, std::size_t size) {
-  if (p == nullptr) return capped_malloc(size);
-  std::size_t old = 0;
-  std::memcpy(&old, static_cast<unsigned char*>(p) - kHeader, sizeof old);
-  void* fresh = capped_malloc(size);
-  if (fresh == nullptr) return nullptr;
-  std::memcpy(fresh, p, old < size ? old : size);
-  capped_free(p);
-  return fresh;
-}
-
-// Sets the cap for one decoder call and clears what it counted afterwards.
-class Budget {
- public:
-  explicit Budget(std::size_t limit) {
-    t_budget = limit;
-    t_held = 0;
-  }
-  ~Budget() {
-    t_budget = 0;
-    t_held = 0;
-  }
-  Budget(const Budget&) = delete;
-  Budget& operator=(const Budget&) = delete;
-};
-
-}  // namespace
-}  // namespace tabulon::engine::objects
-
-#define STBI_MALLOC(size) ::tabulon::engine::objects::capped_malloc(size)
-#define STBI_REALLOC(p, size) ::tabulon::engine::objects::capped_realloc(p, size)
-#define STBI_FREE(p) ::tabulon::engine::objects::capped_free(p)
+#define STBI_MALLOC(size) ::tabulon::engine::capped_malloc(size)
+#define STBI_REALLOC(p, size) ::tabulon::engine::capped_realloc(p, size)
+#define STBI_FREE(p) ::tabulon::engine::capped_free(p)
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -130,7 +76,7 @@ std::string_view picture_content_type(PictureFormat format) noexcept {
 
 std::optional<PixelSize> picture_pixel_size(std::span<const std::uint8_t> bytes, std::size_t allocation_limit) {
   if (!decodable(bytes)) return std::nullopt;
-  const Budget budget(allocation_limit);
+  const AllocationCap cap(allocation_limit);
   int width = 0, height = 0, channels = 0;
   if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels))
     return std::nullopt;
@@ -140,7 +86,7 @@ std::optional<PixelSize> picture_pixel_size(std::span<const std::uint8_t> bytes,
 
 bool picture_decodes(std::span<const std::uint8_t> bytes, std::size_t allocation_limit) {
   if (!decodable(bytes)) return false;
-  const Budget budget(allocation_limit);
+  const AllocationCap cap(allocation_limit);
   int width = 0, height = 0, channels = 0;
   stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 0);
   if (pixels == nullptr) return false;

@@ -9,54 +9,14 @@
 #include <numbers>
 
 #include "cmd/print/page_render.hpp"
+#include "helpers/capped_alloc.hpp"
 #include "tabulon/calc/evaluate.hpp"
 #include "tabulon/chart/chart.hpp"
 #include "tabulon/chart/sparkline.hpp"
 
-namespace tabulon::engine::print {
-namespace {
-
-// Decoding counts what it holds against a per-call budget, so a hostile header cannot make
-// the decoder take more memory than the caller allows.
-thread_local std::size_t t_budget = SIZE_MAX;
-constexpr std::size_t kHeader = 16;
-
-void* print_capped_malloc(std::size_t size) {
-  if (size > t_budget || size > SIZE_MAX - kHeader) return nullptr;
-  auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
-  if (block == nullptr) return nullptr;
-  t_budget -= size;
-  std::memcpy(block, &size, sizeof size);
-  return block + kHeader;
-}
-
-void print_capped_free(void* p) {
-  if (p == nullptr) return;
-  auto* block = static_cast<unsigned char*>(p) - kHeader;
-  std::size_t size = 0;
-  std::memcpy(&size, block, sizeof size);
-  t_budget += size;
-  std::free(block);
-}
-
-void* print_capped_realloc(void* p, std::size_t size) {
-  if (p == nullptr) return print_capped_malloc(size);
-  std::size_t old = 0;
-  std::memcpy(&old, static_cast<unsigned char*>(p) - kHeader, sizeof old);
-  void* fresh = print_capped_malloc(size);
-  if (fresh == nullptr) return nullptr;
-  std::memcpy(fresh, p, std::min(old, size));
-  print_capped_free(p);
-  return fresh;
-}
-
-}  // namespace
-
-}  // namespace tabulon::engine::print
-
-#define STBI_MALLOC(size) ::tabulon::engine::print::print_capped_malloc(size)
-#define STBI_REALLOC(p, size) ::tabulon::engine::print::print_capped_realloc(p, size)
-#define STBI_FREE(p) ::tabulon::engine::print::print_capped_free(p)
+#define STBI_MALLOC(size) ::tabulon::engine::capped_malloc(size)
+#define STBI_REALLOC(p, size) ::tabulon::engine::capped_realloc(p, size)
+#define STBI_FREE(p) ::tabulon::engine::capped_free(p)
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -250,12 +210,11 @@ std::optional<DecodedImage> decode_picture(std::span<const std::uint8_t> bytes, 
   int w = 0, h = 0, channels = 0;
   const auto* data = bytes.data();
   const int size = static_cast<int>(bytes.size());
+  const AllocationCap cap(allocation_limit);
   // The header's size is checked before anything is decoded.
   if (!stbi_info_from_memory(data, size, &w, &h, &channels) || w <= 0 || h <= 0) return std::nullopt;
   const auto uw = static_cast<std::uint32_t>(w), uh = static_cast<std::uint32_t>(h);
   if (uw > max_side || uh > max_side || std::uint64_t{uw} * uh > max_pixels) return std::nullopt;
-  const std::size_t saved = t_budget;
-  t_budget = allocation_limit;
   stbi_uc* pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
   DecodedImage out;
   if (pixels != nullptr && w > 0 && h > 0) {
@@ -273,7 +232,6 @@ std::optional<DecodedImage> decode_picture(std::span<const std::uint8_t> bytes, 
     }
   }
   if (pixels != nullptr) stbi_image_free(pixels);
-  t_budget = saved;
   if (out.rgba.empty()) return std::nullopt;
   return out;
 }
