@@ -8,17 +8,10 @@ import base64
 import sys
 import time
 
-from window_session import wait_for, window_session
+from window_session import check, finish, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
-failures = []
-
-
-def check(name, condition, detail=""):
-    if not condition:
-        failures.append(f"{name}: {detail}")
-        print(f"FAILED {name}: {detail}", file=sys.stderr)
 
 
 with window_session(EXE, CLI, BOOK) as send:
@@ -63,6 +56,5 @@ with window_session(EXE, CLI, BOOK) as send:
 
         check("name defined", wait_for(lambda: "Total" in names()), names())
 
-if failures:
-    sys.exit(f"{len(failures)} checks failed")
+finish()
 print("cell editor: all checks passed")

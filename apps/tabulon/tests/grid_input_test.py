@@ -11,17 +11,10 @@ import subprocess
 import sys
 import time
 
-from window_session import wait_for, window_session
+from window_session import check, finish, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
-failures = []
-
-
-def check(name, condition, detail=""):
-    if not condition:
-        failures.append(f"{name}: {detail}")
-        print(f"FAILED {name}: {detail}", file=sys.stderr)
 
 
 with window_session(EXE, CLI, BOOK) as send:
@@ -101,6 +94,5 @@ with window_session(EXE, CLI, BOOK) as send:
         check("other text pasted", wait_for(lambda: value("J2") == "from elsewhere"), value("J2"))
         check("its second line", value("J3") == "second", value("J3"))
 
-if failures:
-    sys.exit(f"{len(failures)} checks failed")
+finish()
 print("grid input: all checks passed")

@@ -14,7 +14,7 @@ import sys
 import time
 
 from png_read import png_pixels
-from window_session import window_session
+from window_session import check, finish, near, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -32,17 +32,6 @@ EXPECTED_ROWS = {
     6: ["Plums", 5, 0.875, 45657, None, None, 123456789.25],
     7: ["Figs", 420, 0.25, 45659],
 }
-failures = []
-
-
-def check(name, condition, detail=""):
-    if not condition:
-        failures.append(f"{name}: {detail}")
-        print(f"FAILED {name}: {detail}", file=sys.stderr)
-
-
-def near(a, b, tolerance=2):
-    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
 with window_session(EXE, CLI, BOOK) as send:
@@ -132,6 +121,5 @@ with window_session(EXE, CLI, BOOK) as send:
             start = None
     check("hebrew reads from the right", len(runs) >= 2 and runs[-1] > max(runs[:-1]), f"ink runs {runs}")
 
-if failures:
-    sys.exit(f"{len(failures)} checks failed")
+finish()
 print("grid sample: all checks passed")

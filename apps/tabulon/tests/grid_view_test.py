@@ -11,17 +11,10 @@ import subprocess
 import sys
 import time
 
-from window_session import window_session
+from window_session import check, finish, window_session
 
 EXE, CLI, PROBE, BOOK = sys.argv[1:5]
 KEEP_SHOT = sys.argv[5] if len(sys.argv) > 5 else None
-failures = []
-
-
-def check(name, condition, detail=""):
-    if not condition:
-        failures.append(f"{name}: {detail}")
-        print(f"FAILED {name}: {detail}", file=sys.stderr)
 
 
 def close(a, b, tolerance=0.01):
@@ -54,6 +47,5 @@ with window_session(EXE, CLI, BOOK) as send:
         with open(KEEP_SHOT, "wb") as out:
             out.write(png)
 
-if failures:
-    sys.exit(f"{len(failures)} checks failed")
+finish()
 print("grid view: all checks passed")

@@ -8,24 +8,13 @@ import base64
 import sys
 
 from png_read import png_pixels
-from window_session import wait_for, window_session
+from window_session import check, finish, near, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
 TABS = ["Home", "Insert", "Draw", "Page Layout", "Formulas", "Data", "Review", "View", "Automate"]
 ACCENT = (0x00, 0x7C, 0x6F)
 PANEL = (0xEA, 0xFF, 0xF2)
-failures = []
-
-
-def check(name, condition, detail=""):
-    if not condition:
-        failures.append(f"{name}: {detail}")
-        print(f"FAILED {name}: {detail}", file=sys.stderr)
-
-
-def near(pixel, colour, tolerance=2):
-    return all(abs(a - b) <= tolerance for a, b in zip(pixel[:3], colour))
 
 
 with window_session(EXE, CLI, BOOK) as send:
@@ -83,6 +72,5 @@ with window_session(EXE, CLI, BOOK) as send:
     check("collapsed", wait_for(lambda: send("ui.inspect")["ui"]["ribbonCollapsed"]), send("ui.inspect")["ui"])
     check("no card", wait_for(lambda: not controls("group")), controls("group"))
 
-if failures:
-    sys.exit(f"{len(failures)} checks failed")
+finish()
 print("ribbon: all checks passed")

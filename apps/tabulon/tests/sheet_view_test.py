@@ -12,21 +12,10 @@ import sys
 import time
 
 from png_read import png_pixels
-from window_session import window_session
+from window_session import check, finish, near, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
-failures = []
-
-
-def check(name, condition, detail=""):
-    if not condition:
-        failures.append(f"{name}: {detail}")
-        print(f"FAILED {name}: {detail}", file=sys.stderr)
-
-
-def near(a, b, tolerance=2):
-    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
 with window_session(EXE, CLI, BOOK) as send:
@@ -79,6 +68,5 @@ with window_session(EXE, CLI, BOOK) as send:
         label = [pixel(int((x + 4 + i) * k), int((y + 4 + j) * k)) for i in range(0, 60) for j in range(0, 14)]
         check(f"{o['name']} label", sum(1 for p in label if max(p) < 160) > 10, "no text pixels")
 
-if failures:
-    sys.exit(f"{len(failures)} checks failed")
+finish()
 print("sheet view: all checks passed")

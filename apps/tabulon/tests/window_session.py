@@ -10,6 +10,7 @@ import json
 import os
 import re
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -64,3 +65,23 @@ def wait_for(probe, timeout=10.0):
         time.sleep(0.05)
         value = probe()
     return value
+
+
+_failures = []
+
+
+def check(name, condition, detail=""):
+    """Records a failed check and goes on, so one run reports every fault it sees."""
+    if not condition:
+        _failures.append(f"{name}: {detail}")
+        print(f"FAILED {name}: {detail}", file=sys.stderr)
+
+
+def near(pixel, colour, tolerance=2):
+    """Whether a screenshot pixel has the colour, ignoring alpha and rounding in the painter."""
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel[:3], colour[:3]))
+
+
+def finish():
+    if _failures:
+        sys.exit(f"{len(_failures)} checks failed")
