@@ -1,3 +1,4 @@
+#include <array>
 #include <string_view>
 
 #include "tabulon/core/unicode.hpp"
@@ -21,9 +22,7 @@ constexpr float kOtherAsciiWidth = 0.52f;  // control characters too
 constexpr float kNonAsciiWidth = 1.0f;
 constexpr float kBoldFactor = 1.07f;
 
-float char_width(char32_t cp) noexcept {
-  if (cp >= 0x80) return kNonAsciiWidth;
-  const char ch = static_cast<char>(cp);
+constexpr float ascii_width(char ch) noexcept {
   if (kNarrow.find(ch) != std::string_view::npos) return kNarrowWidth;
   if (kThinnest.find(ch) != std::string_view::npos) return kThinnestWidth;
   if (kWidest.find(ch) != std::string_view::npos) return kWidestWidth;
@@ -32,12 +31,28 @@ float char_width(char32_t cp) noexcept {
   return kOtherAsciiWidth;
 }
 
+// Looked up rather than worked out: every fitted cell's text passes through here.
+constexpr auto kAsciiWidths = [] {
+  std::array<float, 128> widths{};
+  for (std::size_t ch = 0; ch < widths.size(); ++ch) widths[ch] = ascii_width(static_cast<char>(ch));
+  return widths;
+}();
+
 }  // namespace
 
 float estimate_text_width(std::string_view text, float size_pt, bool bold) noexcept {
   float ems = 0.0f;
   std::size_t pos = 0;
-  while (pos < text.size()) ems += char_width(core::decode_utf8(text, pos));
+  while (pos < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+      ems += kAsciiWidths[byte];
+      ++pos;
+    } else {
+      core::decode_utf8(text, pos);
+      ems += kNonAsciiWidth;
+    }
+  }
   float width = size_pt * ems;
   width *= bold ? kBoldFactor : 1.0f;
   width *= 96.0f;

@@ -323,6 +323,32 @@ TEST(Autofit, FilterButtonsAndShownFormulas) {
   EXPECT_EQ(width(3), 38.0f);  // "=1+1": 2.16 ems
 }
 
+// A long column is measured in stretches side by side: its widest cell decides wherever it is,
+// as it does in a column of that cell alone.
+TEST(Autofit, LongColumnsFitTheirWidestCellWherever) {
+  const auto fitted = [](std::uint32_t rows, const std::vector<std::pair<std::uint32_t, std::string>>& wide) {
+    Engine engine = engine_with_workbook();
+    model::Workbook workbook = *active_doc(engine).workbook;
+    model::Sheet& sheet = *workbook.sheet_mut(0);
+    const core::Value filler = core::Value::text_from_str("x");
+    for (std::uint32_t row = 0; row < rows; ++row) {
+      sheet.cells.append(row, 0, model::Cell{filler, nullptr, 0});
+      sheet.cells.append(row, 1, model::Cell{core::Value::number(7), nullptr, 0});
+    }
+    for (const auto& [row, text] : wide) {
+      sheet.cells.set(row, row % 2, model::Cell{core::Value::text_from_str(text), nullptr, 0});
+    }
+    active_doc(engine).workbook = WorkbookPtr(std::move(workbook));
+    run(engine, "home.autofitColumnWidth", R"({"cols":"A:B"})");
+    const model::Sheet& done = *active_doc(engine).workbook->sheet(0);
+    return std::pair{done.col_width(0), done.col_width(1)};
+  };
+  const std::vector<std::pair<std::uint32_t, std::string>> wide = {{250'000, "Somewhat wider text"},
+                                                                  {99'999, "Widest of them all, by far"}};
+  const auto alone = fitted(1, {{0, "Somewhat wider text"}, {1, "Widest of them all, by far"}});
+  EXPECT_EQ(fitted(300'000, wide), alone);
+}
+
 // Sizes that are not numbers at all, or infinite, reach the engine only from programs (JSON
 // text cannot hold them); they read as absent, so the command asks for its size and changes
 // nothing.

@@ -13,6 +13,7 @@
 #include "cmd/format/format_params.hpp"
 #include "cmd/format/line_spans.hpp"
 #include "core/row_fit.hpp"
+#include "helpers/pieces.hpp"
 #include "tabulon/engine/appearance.hpp"
 
 namespace tabulon::engine::format {
@@ -171,13 +172,15 @@ class TextWidths {
   std::unordered_map<Key, float, Hash> widths_;
 };
 
+// Rows measured by one thread at least: below it a column is read on the calling thread.
+constexpr std::uint64_t kFitRowsPerThread = 65'536;
+constexpr unsigned kMaxFitThreads = 8;
+
 std::vector<FittedColumn> measure_columns(const model::Workbook& workbook, const model::Sheet& sheet,
                                           const std::vector<LineSpan>& spans) {
   std::vector<FittedColumn> out;
-  TextWidths texts;
   const std::optional<core::RangeRef> used = sheet.cells.used_range();
   if (!used) return out;
-  std::vector<float> fit;
   for (const LineSpan span : spans) {
     if (span.last < span.first) continue;
     const auto last = static_cast<std::uint32_t>(
@@ -187,26 +190,39 @@ std::vector<FittedColumn> measure_columns(const model::Workbook& workbook, const
     for (const core::RangeRef& merge : sheet.merges) {
       if (merge.start.col <= last && merge.end.col >= span.first) merges.push_back(merge);
     }
-    fit.assign(std::size_t{last} - span.first + 1, 0.0f);
-    const core::RangeRef area{{used->start.row, span.first}, {used->end.row, last}};
-    for (const model::CellEntry& entry : sheet.cells.iter_range(area)) {
-      if (!merges.empty() && in_multi_cell_merge(merges, entry.row, entry.col)) continue;
-      const model::Style& style = workbook.styles.get(entry.cell.style);
-      const float indent = kIndentWidth * static_cast<float>(style.align.indent);
-      const float allowance = sheet.filter_button_width(entry.row, entry.col);
-      const float width = texts.width(entry.cell, allowance, [&] {
-        // A stored value shows in its cell's own format; only formulas shown as formulas
-        // and cells without content (a spilled value may show there) need the full lookup.
-        const bool own_value = entry.cell.has_content() && !(sheet.show_formulas && entry.cell.formula);
-        const std::string text = own_value ? display::format_value(workbook, entry.cell.value, style.number_format())
-                                           : display::shown_text(workbook, sheet, entry.row, entry.col);
-        return widest_line(text, style.font.size, style.font.bold, indent, allowance);
-      });
-      float& widest = fit[entry.col - span.first];
-      widest = std::max(widest, width);
-    }
-    for (std::uint32_t col = span.first; col <= last; ++col) {
-      const float width = fit[col - span.first];
+    const std::size_t cols = std::size_t{last} - span.first + 1;
+    // Long columns are read in stretches of rows side by side; the widest of each is kept.
+    const std::uint64_t rows = std::uint64_t{used->end.row} - used->start.row + 1;
+    const unsigned pieces = piece_count(rows, kFitRowsPerThread, kMaxFitThreads);
+    std::vector<std::vector<float>> fits(pieces, std::vector<float>(cols, 0.0f));
+    run_in_pieces(pieces, rows, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
+      TextWidths texts;
+      std::vector<float>& fit = fits[piece];
+      const auto top = static_cast<std::uint32_t>(used->start.row + from);
+      const auto bottom = static_cast<std::uint32_t>(used->start.row + to - 1);
+      const core::RangeRef area{{top, span.first}, {bottom, last}};
+      for (const model::CellEntry& entry : sheet.cells.iter_range(area)) {
+        if (!merges.empty() && in_multi_cell_merge(merges, entry.row, entry.col)) continue;
+        const model::Style& style = workbook.styles.get(entry.cell.style);
+        const float indent = kIndentWidth * static_cast<float>(style.align.indent);
+        const float allowance = sheet.filter_button_width(entry.row, entry.col);
+        const float width = texts.width(entry.cell, allowance, [&] {
+          // A stored value shows in its cell's own format; only formulas shown as formulas
+          // and cells without content (a spilled value may show there) need the full lookup.
+          const bool own_value = entry.cell.has_content() && !(sheet.show_formulas && entry.cell.formula);
+          const std::string text = own_value
+                                       ? display::format_value(workbook, entry.cell.value, style.number_format())
+                                       : display::shown_text(workbook, sheet, entry.row, entry.col);
+          return widest_line(text, style.font.size, style.font.bold, indent, allowance);
+        });
+        float& widest = fit[entry.col - span.first];
+        widest = std::max(widest, width);
+      }
+    });
+    for (std::size_t c = 0; c < cols; ++c) {
+      float width = 0.0f;
+      for (const std::vector<float>& fit : fits) width = std::max(width, fit[c]);
+      const auto col = static_cast<std::uint32_t>(span.first + c);
       if (width > 0.0f) out.push_back({col, std::clamp(width, kMinFitWidth, kMaxFitWidth)});
     }
   }
