@@ -1,4 +1,4 @@
-// The frame's band and the panels that belong to no room: the title bar and the status bar.
+// The frame's band and the panel that belongs to no room: the title bar.
 #include "frame_band.hpp"
 
 #include <imgui.h>
@@ -16,13 +16,12 @@
 #include "tabulon/ui/platform.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "widgets/ribbon_widgets.hpp"
+#include "widgets/title_bar_buttons.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 constexpr float kTitleBarHeight = 38.0f;
-constexpr float kStatusBarHeight = 26.0f;
-constexpr float kStatusBarMargin = 12.0f;
 constexpr float kFileFontSize = 13.5f;
 
 // The frame's free band between the panels already placed at the top, at the bottom and on
@@ -37,13 +36,6 @@ FreeBand g_band;
 constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                          ImGuiWindowFlags_NoSavedSettings |
                                          ImGuiWindowFlags_NoBringToFrontOnFocus;
-
-// What the status bar says while a recalculation runs behind the window.
-std::optional<std::string> calculating_text(const engine::Engine& engine) {
-  const std::optional<unsigned> percent = engine.background_progress();
-  if (!percent) return std::nullopt;
-  return "Calculating (" + std::to_string(*percent) + " %)";
-}
 
 }  // namespace
 
@@ -157,6 +149,7 @@ void title_bar_panel(App& app, Platform& platform) {
     const ImVec2 title_size = title_font->CalcTextSizeA(13.0f, 1e9f, 0.0f, title.c_str());
     draw.AddText(title_font, 13.0f, ImVec2((display.x - title_size.x) / 2.0f, (kTitleBarHeight - title_size.y) / 2.0f),
                  title_ink, title.c_str());
+    title_bar_buttons(app, title_ink, 28.0f);
     title_bar_gestures(platform, drag_region);
   }
   ImGui::End();
@@ -175,24 +168,6 @@ void file_button(App& app) {
                paint::UiPalette::current().accent, label.c_str());
   describe_control("button", label, true, std::nullopt, lo, hi);
   if (clicked) app.open_backstage(BackstagePage::Home);
-}
-
-void status_bar_panel(App& app) {
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, paint::UiPalette::current().status_bar_fill);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kStatusBarMargin, 0.0f));
-  const bool shown = begin_bottom_panel("status_bar", kStatusBarHeight);
-  ImGui::PopStyleVar();
-  ImGui::PopStyleColor();
-  if (shown) {
-    ImGui::SetCursorPosY((kStatusBarHeight - ImGui::GetTextLineHeight()) / 2.0f);
-    constexpr std::array<const char*, 4> kModes = {"status|Ready", "status|Enter", "status|Edit", "status|Point"};
-    ImGui::TextUnformatted(tr(kModes[static_cast<std::size_t>(app.editing.entry_mode)]).data());
-    if (const std::optional<std::string> calculating = calculating_text(app.engine)) {
-      ImGui::SameLine(0.0f, 12.0f);
-      ImGui::TextUnformatted(calculating->c_str());
-    }
-  }
-  ImGui::End();
 }
 
 }  // namespace tabulon::ui

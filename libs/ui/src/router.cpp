@@ -122,7 +122,7 @@ Outcome ui_notice(App& app, const JsonValue&, std::string_view) {
   if (!app.widgets.notice) return JsonValue();
   return JsonValue{{"text", app.widgets.notice->text},
                    {"kind", app.widgets.notice->kind == 0 ? "info" : "warning"},
-                   {"action", app.widgets.notice->action ? JsonValue(*app.widgets.notice->action) : JsonValue()}};
+                   {"action", app.widgets.notice->action ? JsonValue(app.widgets.notice->action->dialog) : JsonValue()}};
 }
 
 Outcome ui_notice_dismiss(App& app, const JsonValue&, std::string_view) {

@@ -65,4 +65,41 @@ SentCommand export_pdf_to(JsonValue params, const std::string& path) {
   return {"file.exportPdf", std::move(params)};
 }
 
+SentCommand insert_sheet(std::optional<std::size_t> before) {
+  return {"home.insertSheet", before ? JsonValue{{"before", *before}} : JsonValue::object()};
+}
+
+SentCommand delete_sheet(std::size_t sheet) { return {"home.deleteSheet", JsonValue{{"sheet", sheet}}}; }
+
+SentCommand rename_sheet(std::size_t sheet, const std::string& name) {
+  return {"sheet.rename", JsonValue{{"sheet", sheet}, {"name", name}}};
+}
+
+SentCommand move_sheet(std::size_t sheet, std::size_t to, bool copy) {
+  JsonValue params{{"sheet", sheet}, {"to", to}};
+  if (copy) params["copy"] = true;
+  return {"sheet.move", std::move(params)};
+}
+
+SentCommand hide_sheet(std::size_t sheet) { return {"sheet.hide", JsonValue{{"sheet", sheet}}}; }
+
+SentCommand unhide_sheet() { return {"sheet.unhide", JsonValue::object()}; }
+
+SentCommand step_sheet(bool forward) { return {forward ? "sheet.next" : "sheet.previous", JsonValue::object()}; }
+
+SentCommand zoom_not_finite() { return {"view.zoom", JsonValue{{"percent", nullptr}}}; }
+
+SentCommand view_mode(std::string_view mode) {
+  std::string_view id = "view.normal";
+  if (mode == "pageLayout") id = "view.pageLayout";
+  if (mode == "pageBreakPreview") id = "view.pageBreakPreview";
+  return {id, JsonValue::object()};
+}
+
+SentCommand toggle_dark_mode() { return {"view.darkMode", JsonValue::object()}; }
+
+SentCommand export_pdf() { return {"file.exportPdf", JsonValue::object()}; }
+
+SentCommand insert_icon(std::string_view name) { return {"insert.icons", JsonValue{{"name", std::string(name)}}}; }
+
 }  // namespace tabulon::ui::sent

@@ -59,6 +59,30 @@ namespace sent {
 [[nodiscard]] SentCommand show_formula_bar(bool on);
 /// "file.exportPdf" with the caller's parameters and the path the user picked.
 [[nodiscard]] SentCommand export_pdf_to(engine::JsonValue params, const std::string& path);
+/// "home.insertSheet": a new sheet at the end, or before the sheet at a workbook position.
+[[nodiscard]] SentCommand insert_sheet(std::optional<std::size_t> before = {});
+/// "home.deleteSheet" of the sheet at a workbook position.
+[[nodiscard]] SentCommand delete_sheet(std::size_t sheet);
+/// "sheet.rename" of the sheet at a workbook position.
+[[nodiscard]] SentCommand rename_sheet(std::size_t sheet, const std::string& name);
+/// "sheet.move" of a sheet to a workbook position; `copy` leaves the original where it is.
+[[nodiscard]] SentCommand move_sheet(std::size_t sheet, std::size_t to, bool copy);
+/// "sheet.hide" of the sheet at a workbook position.
+[[nodiscard]] SentCommand hide_sheet(std::size_t sheet);
+/// "sheet.unhide" without a sheet: the engine asks which one.
+[[nodiscard]] SentCommand unhide_sheet();
+/// "sheet.previous" or "sheet.next".
+[[nodiscard]] SentCommand step_sheet(bool forward);
+/// "view.zoom" with a percentage that is not finite: the engine refuses it.
+[[nodiscard]] SentCommand zoom_not_finite();
+/// "view.normal", "view.pageLayout" or "view.pageBreakPreview" by the view's name.
+[[nodiscard]] SentCommand view_mode(std::string_view mode);
+/// "view.darkMode" without a setting: toggles it.
+[[nodiscard]] SentCommand toggle_dark_mode();
+/// "file.exportPdf" without a path: the router asks for one.
+[[nodiscard]] SentCommand export_pdf();
+/// "insert.icons" of a named icon.
+[[nodiscard]] SentCommand insert_icon(std::string_view name);
 
 }  // namespace sent
 

@@ -46,6 +46,21 @@ std::vector<SentObject> sent_objects() {
       from(sent::zoom(120), "grid_scroll.cpp"),
       from(sent::show_formula_bar(false), "control_methods.cpp"),
       from(sent::export_pdf_to({{"sheets", "active"}}, "a.pdf"), "router.cpp"),
+      from(sent::insert_sheet(), "sheet_tabs.cpp"),
+      from(sent::insert_sheet(2), "sheet_tabs.cpp"),
+      from(sent::delete_sheet(2), "sheet_tabs.cpp"),
+      from(sent::rename_sheet(2, "Q3"), "sheet_tabs.cpp"),
+      from(sent::move_sheet(2, 3, true), "sheet_tabs.cpp"),
+      from(sent::hide_sheet(2), "sheet_tabs.cpp"),
+      from(sent::unhide_sheet(), "sheet_tabs.cpp"),
+      from(sent::step_sheet(true), "sheet_tabs.cpp"),
+      from(sent::step_sheet(false), "sheet_tabs.cpp"),
+      from(sent::zoom_not_finite(), "status_bar.cpp"),
+      from(sent::view_mode("normal"), "status_bar.cpp"),
+      from(sent::view_mode("pageLayout"), "status_bar.cpp"),
+      from(sent::view_mode("pageBreakPreview"), "status_bar.cpp"),
+      from(sent::export_pdf(), "popup_bodies.cpp"),
+      from(sent::insert_icon("pie chart"), "popup_bodies.cpp"),
   };
 }
 

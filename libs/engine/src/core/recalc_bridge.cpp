@@ -3,12 +3,19 @@
 #include <vector>
 
 #include "tabulon/calc/recalc.hpp"
+#include "tabulon/engine/circular.hpp"
 
 namespace tabulon::engine {
 
 RecalcStatePtr make_recalc_state() { return RecalcStatePtr(new RecalcState{}); }
 
 void RecalcStateDeleter::operator()(RecalcState* state) const noexcept { delete state; }
+
+std::optional<std::pair<std::size_t, core::CellRef>> first_circular_cell(const Document& document) {
+  if (!document.calc || document.calc->graph.circular_cells.empty()) return std::nullopt;
+  const calc::CellKey& key = document.calc->graph.circular_cells.front();
+  return std::pair{key.sheet, core::CellRef{key.row, key.col}};
+}
 
 void recalc_full(RecalcState& state, model::Workbook& workbook) { calc::recalc_all(state.graph, workbook); }
 

@@ -160,7 +160,7 @@ void App::show_open_warnings(const JsonValue& result) {
   });
   if (macros) {
     widgets.notice = Notice{"This workbook contains VBA macros. Merrow Tessel keeps them intact when you save, but does not run them.",
-                    1, "macros"};
+                    1, NoticeAction{"Macros\u2026", "macros"}};
     return;
   }
   const std::string text = warnings.size() == 1 ? warnings.front()

@@ -108,6 +108,7 @@ struct SheetTab {
   std::string name;
   Rect rect;
   bool active = false;
+  std::optional<std::uint32_t> color;  ///< the tab colour as 0xRRGGBB
 };
 
 struct GridPanelState {
@@ -132,6 +133,9 @@ struct GridPanelState {
   /// The visible sheets' tabs and the strip that shows them, in the last frame.
   std::vector<SheetTab> sheet_tabs;
   std::optional<Rect> tab_strip;
+  /// The sheet whose tab is being renamed in place, and the text typed so far.
+  std::optional<std::size_t> renaming_sheet;
+  std::string rename_text;
   /// Pinch zoom gathered for this frame, as a factor (1: none).
   float pinch_factor = 1.0f;
 };

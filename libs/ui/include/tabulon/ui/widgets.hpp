@@ -5,10 +5,13 @@
 //   app.widgets.notice.reset();               // the notice bar closes
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tabulon/engine/selection.hpp"
 #include "tabulon/ui/grid_panel.hpp"
 
 namespace tabulon::ui {
@@ -26,10 +29,17 @@ struct Toast {
   double shown_at_ms = 0.0;
 };
 
+/// A notice's button beside Dismiss: its label (shown as written) and the dialog it opens.
+struct NoticeAction {
+  std::string label;
+  std::string dialog;
+  friend bool operator==(const NoticeAction&, const NoticeAction&) = default;
+};
+
 struct Notice {
   std::string text;
   int kind = 0;  ///< 0 information, 1 warning
-  std::optional<std::string> action;
+  std::optional<NoticeAction> action;
 };
 
 /// What a drawn control is, for the control channel (`ui.controls`) and tests: role ("button",
@@ -43,10 +53,29 @@ struct ControlDescription {
   Rect rect;
 };
 
+/// The selection's statistics the status bar shows, kept until the selection or the workbook
+/// snapshot changes: they are counted once, not every frame.
+struct SelectionSummary {
+  std::uint64_t count = 0;    ///< non-empty cells
+  std::uint64_t numeric = 0;  ///< cells holding numbers
+  double sum = 0.0;
+  std::optional<double> average;
+};
+struct StatusBarState {
+  std::uint64_t document = 0;
+  std::uint64_t version = 0;  ///< with the snapshot: a freed snapshot's address may come back
+  const void* snapshot = nullptr;
+  std::size_t sheet = 0;
+  engine::Selection selection;
+  std::optional<SelectionSummary> summary;  ///< none for a single cell or when counting failed
+  bool counted = false;
+};
+
 struct WidgetsState {
   std::optional<MessageBox> message_box;
   std::optional<Toast> toast;
   std::optional<Notice> notice;
+  StatusBarState status_bar;
   /// The controls the last drawn frame described, in drawing order.
   std::vector<ControlDescription> controls;
 };

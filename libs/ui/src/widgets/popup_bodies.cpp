@@ -1,0 +1,162 @@
+// Small bodies of pop-ups, menus and bars; see popup_bodies.hpp.
+#include "widgets/popup_bodies.hpp"
+
+#include <imgui.h>
+
+#include <string>
+
+#include "icons/icons.hpp"
+#include "paint/ui_palette.hpp"
+#include "sent_commands.hpp"
+#include "tabulon/model/color.hpp"
+#include "tabulon/ui/app.hpp"
+#include "tabulon/ui/fonts.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+constexpr float kGalleryCell = 36.0f;
+constexpr float kGalleryInset = 6.0f;
+constexpr float kNoticeFontSize = 12.5f;
+
+ImU32 opaque(model::Rgb8 rgb) { return IM_COL32(rgb.r, rgb.g, rgb.b, 255); }
+
+// A swatch's colour: theme colours against the default theme; what does not parse is black.
+ImU32 swatch_color(std::string_view text) {
+  const std::optional<model::Color> color = model::parse_hex_color(text);
+  if (!color || color->is_auto()) return IM_COL32(0, 0, 0, 255);
+  return opaque(color->resolve_rgb(model::Theme{}).value_or(model::Rgb8{}));
+}
+
+// A menu entry that describes itself, so a control client finds it by its label.
+bool described_menu_item(std::string_view label) {
+  const bool chosen = ImGui::MenuItem(std::string(label).c_str());
+  describe_control("menu item", label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  return chosen;
+}
+
+}  // namespace
+
+void export_menu(App& app) {
+  for (const ShareEntry& entry : kShareEntries) {
+    if (!described_menu_item(entry.label)) continue;
+    if (entry.format.empty()) {
+      SentCommand pdf = sent::export_pdf();
+      app.dispatch(pdf.id, std::move(pdf.params));
+    } else {
+      app.open_dialog("saveCopy", engine::JsonValue{{"format", std::string(entry.format)}});
+    }
+  }
+}
+
+void icon_gallery(App& app) {
+  const paint::UiPalette& palette = paint::UiPalette::current();
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2.0f, 2.0f));
+  bool first = true;
+  for (const NamedIcon& icon : named_icons()) {
+    // Cells flow left to right and wrap at the pop-up's edge.
+    if (!first && ImGui::GetItemRectMax().x + 2.0f + kGalleryCell <= right) ImGui::SameLine();
+    first = false;
+    ImGui::PushID(icon.name.data(), icon.name.data() + icon.name.size());
+    const bool clicked = ImGui::InvisibleButton("icon", ImVec2(kGalleryCell, kGalleryCell));
+    ImGui::PopID();
+    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+    const bool hovered = ImGui::IsItemHovered();
+    if (hovered) draw.AddRectFilled(lo, hi, palette.hover_fill, 4.0f);
+    paint_icon(draw, ImVec2(lo.x + kGalleryInset, lo.y + kGalleryInset), ImVec2(hi.x - kGalleryInset, hi.y - kGalleryInset),
+               icon.kind, palette.text);
+    if (hovered) ImGui::SetTooltip("%.*s", static_cast<int>(icon.name.size()), icon.name.data());
+    describe_control("button", icon.name, true, std::nullopt, lo, hi);
+    if (clicked) {
+      SentCommand insert = sent::insert_icon(icon.name);
+      app.dispatch(insert.id, std::move(insert.params));
+      ImGui::CloseCurrentPopup();
+    }
+  }
+  ImGui::PopStyleVar();
+}
+
+void standard_colors_row(std::span<const std::string_view> colors, std::optional<std::pair<int, std::size_t>> marked,
+                         std::optional<std::string>& picked) {
+  constexpr int kRow = 6;
+  const paint::UiPalette& palette = paint::UiPalette::current();
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2.0f, ImGui::GetStyle().ItemSpacing.y));
+  for (std::size_t i = 0; i < colors.size(); ++i) {
+    if (i > 0) ImGui::SameLine();
+    ImGui::PushID(static_cast<int>(i));
+    const bool clicked = ImGui::InvisibleButton("swatch", ImVec2(16.0f, 14.0f));
+    ImGui::PopID();
+    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+    draw.AddRectFilled(lo, hi, swatch_color(colors[i]));
+    if (ImGui::IsItemHovered() || (marked && marked->first == kRow && marked->second == i))
+      draw.AddRect(ImVec2(lo.x - 1.0f, lo.y - 1.0f), ImVec2(hi.x + 1.0f, hi.y + 1.0f), palette.accent, 0.0f, 0, 1.5f);
+    describe_control("button", colors[i], true, std::nullopt, lo, hi);
+    if (clicked) picked = std::string(colors[i]);
+  }
+  ImGui::PopStyleVar();
+}
+
+void ok_button_with_enter(bool& confirmed) {
+  const bool clicked = ImGui::Button("  OK  ");
+  describe_control("button", "OK", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                     ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+  if (clicked || enter) confirmed = true;
+}
+
+void notice_bar_actions(float right, float top, ImU32 icon_color, const Notice& notice, bool& dismissed,
+                        std::optional<NoticeAction>& chosen) {
+  constexpr float kDismiss = 20.0f;
+  float x = right - kDismiss;
+  ImGui::SetCursorScreenPos(ImVec2(x, top));
+  if (icon_button(IconKind::Close, icon_color, "Dismiss", kDismiss, kDismiss).clicked) dismissed = true;
+  if (!notice.action) return;
+  const std::string& label = notice.action->label;
+  ImFont* font = font_for_text("ui", kNoticeFontSize, label);
+  const ImVec2 text = font->CalcTextSizeA(kNoticeFontSize, 1e9f, 0.0f, label.c_str());
+  const ImVec2 size(text.x + 16.0f, kDismiss);
+  x -= size.x + 6.0f;
+  ImGui::SetCursorScreenPos(ImVec2(x, top));
+  const bool clicked = ImGui::InvisibleButton("notice_action", size);
+  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  const paint::UiPalette& palette = paint::UiPalette::current();
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  draw.AddRectFilled(lo, hi, ImGui::IsItemHovered() ? palette.hover_fill : palette.button_fill, 4.0f);
+  draw.AddRect(lo, hi, palette.button_stroke, 4.0f);
+  draw.AddText(font, kNoticeFontSize, ImVec2(lo.x + 8.0f, (lo.y + hi.y - text.y) / 2.0f), palette.text, label.c_str());
+  describe_control("button", label, true, std::nullopt, lo, hi);
+  if (clicked) chosen = *notice.action;
+}
+
+Response chart_kind_choice(std::string_view kind, std::size_t index, std::size_t current, std::string_view label,
+                           ImU32 icon_color) {
+  ImGui::Dummy(ImVec2(22.0f, 22.0f));
+  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  paint_icon(*ImGui::GetWindowDrawList(), ImVec2(lo.x + 2.0f, lo.y + 2.0f), ImVec2(hi.x - 2.0f, hi.y - 2.0f),
+             icon_by_name(std::string(kind) + " chart").value_or(icon_by_name(kind).value_or(IconKind::Chart)),
+             icon_color);
+  ImGui::SameLine();
+  const bool selected = index == current;
+  ImGui::PushID(static_cast<int>(index));
+  Response r;
+  r.clicked = ImGui::Selectable(std::string(label).c_str(), selected, 0, ImVec2(0.0f, 22.0f));
+  ImGui::PopID();
+  r.hovered = ImGui::IsItemHovered();
+  r.pressed = ImGui::IsItemActive();
+  r.min = ImGui::GetItemRectMin();
+  r.max = ImGui::GetItemRectMax();
+  describe_control("list item", label, true, selected, r.min, r.max);
+  return r;
+}
+
+void callout_text(std::string_view title, std::string_view description) {
+  ImGui::TextUnformatted(title.data(), title.data() + title.size());
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(description.data(), description.data() + description.size());
+  ImGui::PopTextWrapPos();
+}
+
+}  // namespace tabulon::ui
