@@ -112,6 +112,9 @@ constexpr Runnable kRunnable[] = {
     {"draw.stroke", R"({"points": [[1, 2], [30, 40]]})"},
     {"insert.link", R"({"target": "https://example.com"})"},
     {"link.open", R"({"url": "Sheet1!B2"})"},
+    {"pivot.addField", R"({"field": "name", "area": "rows"})"},
+    {"pivot.removeField", R"({"field": "name"})"},
+    {"pivot.moveField", R"({"field": "name", "from": "rows", "to": "columns"})"},
 };
 
 JsonValue runnable_params(std::string_view id) {
@@ -150,8 +153,12 @@ std::string answer(std::string_view id, const JsonValue& params) {
 
 TEST(CommandParams, NoCommandReadsAWrongTypeAsAbsent) {
   // Parameters whose other types count as absent on purpose: a "sample" that is not text
-  // makes the blank workbook; a preview `page` that is no whole number lists every page.
-  const std::set<std::string> kAbsentWhenNotText = {"file.new sample", "file.printPreview page"};
+  // makes the blank workbook; a preview `page` that is no whole number lists every page; a
+  // pivot `position` or `index` that is no whole number from 0 means the end or none (and
+  // the book has no PivotTable, so every value answers alike).
+  const std::set<std::string> kAbsentWhenNotText = {"file.new sample", "file.printPreview page",
+                                                    "pivot.addField position", "pivot.moveField position",
+                                                    "pivot.valueSettings index"};
   // Commands may write files named by their parameters: keep them in a folder of their own.
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("tabulon-params-sweep-" + std::to_string(::getpid()));
@@ -311,6 +318,19 @@ constexpr HintDifference kHintDifferences[] = {
     {"arrange.bringForward", "toBack", "both commands read both flags: either moves the object to its end"},
     {"arrange.sendBackward", "toFront", "both commands read both flags: either moves the object to its end"},
     {"arrange.group", "align", "taken and replaced: grouping aligns left edges"},
+    {"insert.pivotTable", "range", "the other name of `source`"},
+    {"insert.pivotTable", "location", "the other name of `destination`"},
+    {"table.summarizePivot", "location", "passed to insert.pivotTable with the table as the source"},
+    {"table.summarizePivot", "name", "passed to insert.pivotTable with the table as the source"},
+    {"table.summarizePivot", "rows", "passed to insert.pivotTable with the table as the source"},
+    {"table.summarizePivot", "columns", "passed to insert.pivotTable with the table as the source"},
+    {"table.summarizePivot", "values", "passed to insert.pivotTable with the table as the source"},
+    {"table.summarizePivot", "filters", "passed to insert.pivotTable with the table as the source"},
+    {"table.summarizePivot", "replace", "passed to insert.pivotTable with the table as the source"},
+    {"pivot.calculatedField", "replace", "lets the report cover other cells, as in every pivot edit"},
+    {"pivot.removeField", "field", "the hint explains `field` in brackets, which the key reader stops at"},
+    {"pivot.moveField", "field", "the hint explains `field` in brackets, which the key reader stops at"},
+    {"pivot.valueSettings", "index", "the hint gives `field` and `index` as alternatives, set apart by |"},
 };
 
 // data.solverReport takes data.solver's parameters beside its own; its hint names them as

@@ -10,6 +10,7 @@
 #include "cmd/formulas/formulas_commands.hpp"
 #include "cmd/inspect/inspect_commands.hpp"
 #include "cmd/objects/objects_commands.hpp"
+#include "cmd/pivot/pivot_commands.hpp"
 #include "cmd/print/print_commands.hpp"
 #include "cmd/review/review_commands.hpp"
 #include "cmd/sheet/sheet_commands.hpp"
@@ -44,6 +45,7 @@ std::span<const CommandTable> builtin_command_tables() {
       whatif::whatif_command_table,
       review::review_command_table,
       tables::tables_command_table,
+      pivot::pivot_command_table,
       charts::charts_command_table,
       objects::objects_command_table,
       extra::extra_command_table,

@@ -1,0 +1,9 @@
+#include "cmd/pivot/pivot_commands.hpp"
+
+namespace tabulon::engine::pivot {
+
+std::vector<CommandSpec> pivot_command_table() {
+  return gather_rows({create_rows, calculated_field_rows, field_rows, value_settings_rows});
+}
+
+}  // namespace tabulon::engine::pivot

@@ -1,0 +1,17 @@
+// The pivot module: PivotTables made, rearranged and summarised by command. Its rows sit
+// beside their handlers.
+#pragma once
+
+#include <vector>
+
+#include "tabulon/engine/command.hpp"
+
+namespace tabulon::engine::pivot {
+
+[[nodiscard]] std::vector<CommandSpec> pivot_command_table();
+
+// pivot_create.cpp, pivot_calculated_field.cpp, pivot_field_commands.cpp,
+// pivot_value_settings.cpp.
+CommandRows create_rows, calculated_field_rows, field_rows, value_settings_rows;
+
+}  // namespace tabulon::engine::pivot

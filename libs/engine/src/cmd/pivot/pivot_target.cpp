@@ -1,0 +1,160 @@
+#include "cmd/pivot/pivot_target.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "cmd/pivot/pivot_place.hpp"
+#include "helpers/sheet_ref_text.hpp"
+#include "tabulon/core/ascii.hpp"
+#include "tabulon/core/unicode.hpp"
+#include "tabulon/engine/params.hpp"
+
+namespace tabulon::engine::pivot {
+
+namespace {
+
+constexpr std::string_view kNoSelection =
+    "The reference isn't valid. Select a cell in a range with labeled columns, or pass `source`.";
+
+// Sheets in search order: the active one, then the others in workbook order.
+std::vector<std::size_t> search_order(const model::Workbook& workbook) {
+  std::vector<std::size_t> order;
+  if (workbook.active_sheet < workbook.sheets.size()) order.push_back(workbook.active_sheet);
+  for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
+    if (i != workbook.active_sheet) order.push_back(i);
+  }
+  return order;
+}
+
+template <class Match>
+std::optional<PivotAt> first_pivot(const model::Workbook& workbook, Match&& match) {
+  for (const std::size_t s : search_order(workbook)) {
+    const auto& pivots = workbook.sheets[s]->pivots;
+    for (std::size_t i = 0; i < pivots.size(); ++i) {
+      if (match(s, pivots[i])) return PivotAt{s, i};
+    }
+  }
+  return std::nullopt;
+}
+
+// A cell of a report, with or without a sheet ("Sheet2!B5").
+std::optional<PivotAt> pivot_at_cell(const model::Workbook& workbook, std::string_view text) {
+  const SheetPrefix prefix = split_sheet_prefix(text);
+  const std::optional<core::CellRef> cell = core::CellRef::parse_a1(prefix.rest);
+  if (!cell) return std::nullopt;
+  std::optional<std::size_t> sheet = workbook.active_sheet;
+  if (prefix.sheet) sheet = workbook.sheet_index(*prefix.sheet);
+  if (!sheet || *sheet >= workbook.sheets.size()) return std::nullopt;
+  const auto& pivots = workbook.sheets[*sheet]->pivots;
+  for (std::size_t i = 0; i < pivots.size(); ++i) {
+    if (pivots[i].last_range && pivots[i].last_range->normalized().contains(*cell)) return PivotAt{*sheet, i};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+EngineResult<PivotAt> resolve_target(const Engine& engine, const AnyParam& pivot) {
+  TB_TRY(const Document* doc, engine.active_document());
+  const model::Workbook& workbook = *doc->workbook;
+  if (pivot.value && !pivot.value->is_null()) {
+    const JsonValue& given = *pivot.value;
+    std::optional<PivotAt> found;
+    if (given.is_number_unsigned()) {
+      const std::uint64_t id = given.get<std::uint64_t>();
+      found = first_pivot(workbook, [&](std::size_t, const model::PivotTable& p) { return p.id == id; });
+    } else if (given.is_string()) {
+      const std::string name = given.get<std::string>();
+      found = first_pivot(workbook,
+                          [&](std::size_t, const model::PivotTable& p) { return core::eq_ignore_ascii_case(p.name, name); });
+      if (!found) found = pivot_at_cell(workbook, core::trim_white_space(name));
+    }
+    if (found) return *found;
+    const std::string shown = given.is_string() ? given.get<std::string>() : given.dump();
+    return std::unexpected(EngineError::invalid_params_msg("pivot", "no PivotTable `" + shown + "`"));
+  }
+  const std::size_t sheet = workbook.active_sheet;
+  const auto* pivots = sheet < workbook.sheets.size() ? &workbook.sheets[sheet]->pivots : nullptr;
+  if (pivots == nullptr || pivots->empty()) {
+    return std::unexpected(EngineError::unavailable("pivot", "select a cell in a PivotTable (or pass `pivot`)"));
+  }
+  for (std::size_t i = 0; i < pivots->size(); ++i) {
+    const auto& range = (*pivots)[i].last_range;
+    if (range && range->normalized().contains(doc->selection.active)) return PivotAt{sheet, i};
+  }
+  return PivotAt{sheet, pivots->size() - 1};
+}
+
+std::optional<std::size_t> index_param(const AnyParam& given) {
+  if (!given.value || !given.value->is_number_unsigned()) return std::nullopt;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(given.value->get<std::uint64_t>(), UINT32_MAX));
+}
+
+EngineResult<std::string> source_from_params(const Engine& engine, const std::optional<std::string>& given) {
+  TB_TRY(const Document* doc, engine.active_document());
+  const model::Workbook& workbook = *doc->workbook;
+  const model::Sheet* sheet = workbook.sheet(workbook.active_sheet);
+  if (sheet == nullptr) return std::unexpected(EngineError::no_workbook());
+  if (given) {
+    std::string_view text = core::trim_white_space(*given);
+    if (!text.empty()) {
+      while (text.starts_with('=')) text.remove_prefix(1);
+      if (text.find('!') != std::string_view::npos) return std::string(text);
+      if (const auto range = core::RangeRef::parse_a1(text)) return absolute_range_text(sheet->name, range->normalized());
+      return std::string(text);
+    }
+  }
+  const core::CellRef active = doc->selection.active;
+  if (const model::Table* table = sheet->table_at(active.row, active.col)) return table->name;
+  core::RangeRef block = core::RangeRef::single(active);
+  if (!doc->selection.ranges.empty() && doc->selection.ranges.back().cell_count() > 1) {
+    block = doc->selection.ranges.back().normalized();
+    if (const auto used = sheet->used_range()) {
+      if (const auto cut = core::RangeRef::intersect(block, *used)) block = *cut;
+    }
+  } else {
+    block = sheet->current_region(active.row, active.col);
+  }
+  if (block.cell_count() == 1 && sheet->value_at(block.start.row, block.start.col).is_empty()) {
+    return std::unexpected(failed_error_from_str(kNoSelection));
+  }
+  return absolute_range_text(sheet->name, block);
+}
+
+bool column_is_numeric(const model::Workbook& workbook, const PivotSource& fields, std::size_t column) {
+  if (column >= fields.width()) return false;
+  bool seen = false;
+  bool numeric = true;
+  for_each_record(workbook, fields, [&](std::span<const core::Value> record, std::uint32_t) {
+    const core::Value& value = record[column];
+    if (value.is_empty()) return true;
+    seen = true;
+    numeric = value.is_number();
+    return numeric;
+  });
+  return seen && numeric;
+}
+
+EngineResult<JsonValue> run_pivot_edit(Engine& engine, PivotAt at, bool replace, const PivotBody& body) {
+  return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    model::Workbook& book = txn.workbook;
+    if (at.sheet >= book.sheets.size() || at.index >= book.sheets[at.sheet]->pivots.size()) {
+      return std::unexpected(failed_error_from_str(kNoSuchPivot));
+    }
+    model::PivotTable pivot = book.sheets[at.sheet]->pivots[at.index];
+    auto fields = read_source_fields(book, pivot.source, at.sheet);
+    if (!fields) return std::unexpected(failed_error_from_str(fields.error().message));
+    const NumericTest numeric = [&](std::size_t column) { return column_is_numeric(book, *fields, column); };
+    PivotEdit edit{pivot, *fields, numeric};
+    TB_TRY(JsonValue result, body(edit));
+    model::sheet_make_mut(book.sheets[at.sheet]).pivots[at.index] = std::move(pivot);
+    auto placed = refresh_and_place(book, at.sheet, at.index, replace);
+    if (!placed) return std::unexpected(failed_error_from_str(placed.error().message));
+    txn.structural = true;
+    if (result.is_null()) result = JsonValue::object();
+    if (result.is_object()) result["range"] = placed->to_a1();
+    return result;
+  });
+}
+
+}  // namespace tabulon::engine::pivot
