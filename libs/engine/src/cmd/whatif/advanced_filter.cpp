@@ -62,7 +62,7 @@ EngineResult<std::vector<CriteriaRow>> read_criteria(const model::Workbook& work
       const std::string h = header_key(workbook, sheet, r.start.row, col);
       const auto match = h.empty() ? list_headers.end() : std::ranges::find(list_headers, h);
       if (match != list_headers.end()) {
-        out.push_back(ColumnCriterion{std::move(value), static_cast<std::uint32_t>(match - list_headers.begin())});
+        out.push_back(column_criterion(std::move(value), static_cast<std::uint32_t>(match - list_headers.begin())));
         continue;
       }
       if (has_formula) {
@@ -99,14 +99,19 @@ EngineStatus commit_advanced_filter_in_place(Engine& engine, std::size_t sheet_i
   auto done = engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     if (sheet_index >= txn.workbook.sheet_count()) return std::unexpected(failed_error_from_str("no such sheet"));
     model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[sheet_index]);
+    // The rows come in order: walk the row records beside them, inserting with a hint.
+    auto it = sheet.rows.lower_bound(outcomes.empty() ? 0 : outcomes.front().row);
     for (const RowOutcome& o : outcomes) {
+      while (it != sheet.rows.end() && it->first < o.row) ++it;
+      const bool has_record = it != sheet.rows.end() && it->first == o.row;
       if (o.kept) {
-        const auto it = sheet.rows.find(o.row);
-        if (it == sheet.rows.end()) continue;
+        if (!has_record) continue;
         it->second.hidden = false;
-        if (it->second == model::LineInfo{}) sheet.rows.erase(it);
+        it = it->second == model::LineInfo{} ? sheet.rows.erase(it) : std::next(it);
+      } else if (has_record) {
+        (it++)->second.hidden = true;
       } else {
-        sheet.rows[o.row].hidden = true;
+        sheet.rows.emplace_hint(it, o.row, model::LineInfo{})->second.hidden = true;
       }
     }
     txn.structural = true;

@@ -2,6 +2,7 @@
 // static summaries at a destination cell.
 #include <cmath>
 #include <limits>
+#include <algorithm>
 #include <unordered_map>
 #include <variant>
 
@@ -120,8 +121,17 @@ struct ConsolidateCell {
   double sum = 0, product = 0, min = 0, max = 0;
 };
 
-struct CellKeyHash {
-  std::size_t operator()(std::uint64_t k) const noexcept { return std::hash<std::uint64_t>{}(k); }
+// The summaries of one output row by column index, ascending; rows are short, and a source
+// visits its columns in key order, so the search is mostly a look at the last entry.
+struct SummaryRow {
+  std::vector<std::pair<std::uint32_t, ConsolidateCell>> cells;
+
+  ConsolidateCell& at(std::uint32_t col) {
+    if (cells.empty() || cells.back().first < col) return cells.emplace_back(col, ConsolidateCell{}).second;
+    const auto it = std::ranges::lower_bound(cells, col, {}, &std::pair<std::uint32_t, ConsolidateCell>::first);
+    if (it->first == col) return it->second;
+    return cells.emplace(it, col, ConsolidateCell{})->second;
+  }
 };
 
 std::string consolidate_label_text(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
@@ -191,7 +201,7 @@ EngineResult<JsonValue> run_data_consolidate(Engine& engine, const JsonValue& pa
   const std::uint32_t dest_row = destination.range.start.row, dest_col = destination.range.start.col;
 
   KeyList row_keys, col_keys;
-  std::unordered_map<std::uint64_t, ConsolidateCell, CellKeyHash> cells;
+  std::vector<SummaryRow> summaries;  // by row key
   std::uint64_t total = 0;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> columns;  // sheet column, key index
   for (const std::string& text : texts) {
@@ -220,8 +230,9 @@ EngineResult<JsonValue> run_data_consolidate(Engine& engine, const JsonValue& pa
       } else {
         key = row_keys.index_of(row - first_row, {});
       }
+      if (key >= summaries.size()) summaries.resize(key + 1);
       for (const auto& [col, col_key] : columns) {
-        ConsolidateCell& cell = cells[(std::uint64_t{key} << 32) | col_key];
+        ConsolidateCell& cell = summaries[key].at(col_key);
         const core::Value v = sheet.value_at(row, col);
         if (v.is_empty()) continue;
         ++cell.count;
@@ -249,16 +260,25 @@ EngineResult<JsonValue> run_data_consolidate(Engine& engine, const JsonValue& pa
   out.reserve(static_cast<std::size_t>(n_rows * n_cols + n_rows + n_cols));
   const auto label_value = [](const std::string& s) { return core::Value::text_from_str(s); };
   if (top) {
-    for (std::uint32_t j = 0; j < n_cols; ++j) out.push_back({dest_row, dest_col + l + j, label_value(col_keys.labels[j])});
+    for (std::uint32_t j = 0; j < n_cols; ++j) {
+      out.push_back({dest_row, dest_col + l + j, label_value(col_keys.labels[j])});
+    }
   }
   if (left) {
-    for (std::uint32_t i = 0; i < n_rows; ++i) out.push_back({dest_row + t + i, dest_col, label_value(row_keys.labels[i])});
+    for (std::uint32_t i = 0; i < n_rows; ++i) {
+      out.push_back({dest_row + t + i, dest_col, label_value(row_keys.labels[i])});
+    }
   }
+  summaries.resize(n_rows);
   for (std::uint32_t i = 0; i < n_rows; ++i) {
+    auto met = summaries[i].cells.begin();
+    const auto end = summaries[i].cells.end();
     for (std::uint32_t j = 0; j < n_cols; ++j) {
-      const auto it = cells.find((std::uint64_t{i} << 32) | j);
       core::Value v;
-      if (it != cells.end() && it->second.count > 0) v = summary(function, it->second);
+      if (met != end && met->first == j) {
+        if (met->second.count > 0) v = summary(function, met->second);
+        ++met;
+      }
       out.push_back({dest_row + t + i, dest_col + l + j, std::move(v)});
     }
   }

@@ -26,55 +26,54 @@ Outcome order(double a, double b) {
 
 bool near(double x, double c) { return std::abs(x - c) <= std::max(std::abs(c), 1.0) * 1e-12; }
 
-struct Split {
-  std::string_view op;
-  std::string_view operand;
-};
-
-Split split_operator(std::string_view s) {
-  for (std::string_view two : {"<>", ">=", "<="}) {
-    if (s.starts_with(two)) return {two, s.substr(2)};
-  }
-  if (!s.empty() && (s[0] == '<' || s[0] == '=' || s[0] == '>')) return {s.substr(0, 1), s.substr(1)};
-  return {{}, s};
-}
-
 bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+// The text a list cell shows. Text under the General format shows as it is, which spares the
+// formatter on the rows of a large list.
+std::string shown_text(const CriteriaContext& ctx, const core::Value& v, std::uint32_t row, std::uint32_t col) {
+  const model::Sheet& sheet = ctx.list_sheet;
+  if (v.is_text() && !sheet.show_formulas &&
+      ctx.workbook.styles.get(sheet.style_index_at(row, col)).number_format() == "General") {
+    return std::string(v.as_text());
+  }
+  return display::shown_text(ctx.workbook, sheet, row, col);
+}
 
 // A text criterion against the list value `v` at (row, col); the shown text is made only
 // when a rule needs it.
-bool text_passes(std::string_view s, const core::Value& v, const CriteriaContext& ctx, std::uint32_t row,
+bool text_passes(const ColumnCriterion& c, const core::Value& v, const CriteriaContext& ctx, std::uint32_t row,
                  std::uint32_t col) {
-  if (s.empty()) return true;
+  if (c.value.as_text().empty()) return true;
   std::optional<std::string> shown;
   const auto d = [&]() -> const std::string& {
-    if (!shown) shown = display::shown_text(ctx.workbook, ctx.list_sheet, row, col);
+    if (!shown) shown = shown_text(ctx, v, row, col);
     return *shown;
   };
-  const auto [op, operand] = split_operator(s);
-  if (!op.empty() && operand.empty()) {
+  const std::string_view op = c.op;
+  if (!op.empty() && c.operand.empty()) {
     if (op == "<>") return !v.is_empty() && !d().empty();
     if (op == "=") return v.is_empty() || d().empty();
     return true;
   }
-  const std::optional<double> n = core::parse_number_trimmed(operand);
+  const std::optional<double>& n = c.number;
   if (op.empty()) {
     if (v.is_empty()) return false;
     if (v.is_number() && n) return near(v.as_number(), *n);
-    return text_wildcard_match(core::to_lower(d()), core::to_lower(operand) + "*");
+    const std::string dl = core::to_lower(d());
+    if (c.plain) return std::string_view(dl).starts_with(c.lower_operand);
+    return text_wildcard_match(dl, c.lower_operand + "*");
   }
   Outcome outcome = Outcome::Unordered;
-  bool numeric = n.has_value();
+  const bool numeric = n.has_value();
   if (v.is_number()) {
     if (n) outcome = order(v.as_number(), *n);
   } else if (!v.is_empty() && !n) {
-    const std::string a = core::lower_for_ordering(d()), b = core::lower_for_ordering(operand);
-    const int c = a.compare(b);
-    outcome = c < 0 ? Outcome::Less : c > 0 ? Outcome::Greater : Outcome::Equal;
+    const int k = core::lower_for_ordering(d()).compare(core::lower_for_ordering(c.operand));
+    outcome = k < 0 ? Outcome::Less : k > 0 ? Outcome::Greater : Outcome::Equal;
   }
   const auto equal_text = [&] {
-    const std::string dl = core::to_lower(d()), ol = core::to_lower(operand);
-    return has_wildcard(operand) ? text_wildcard_match(dl, ol) : dl == ol;
+    const std::string dl = core::to_lower(d());
+    return c.wildcard ? text_wildcard_match(dl, c.lower_operand) : dl == c.lower_operand;
   };
   if (op == "<") return outcome == Outcome::Less;
   if (op == ">") return outcome == Outcome::Greater;
@@ -90,7 +89,7 @@ bool column_passes(const ColumnCriterion& c, const CriteriaContext& ctx, std::ui
   switch (c.value.kind()) {
     case core::ValueKind::Empty: return true;
     case core::ValueKind::Number: return v.is_number() && near(v.as_number(), c.value.as_number());
-    case core::ValueKind::Text: return text_passes(c.value.as_text(), v, ctx, row, col);
+    case core::ValueKind::Text: return text_passes(c, v, ctx, row, col);
     case core::ValueKind::Bool: return v.is_bool() && v.as_bool() == c.value.as_bool();
     case core::ValueKind::Error: return v.is_error() && v.as_error() == c.value.as_error();
     default: return false;
@@ -107,6 +106,24 @@ bool computed_passes(const ComputedCriterion& c, const CriteriaContext& ctx, std
 }
 
 }  // namespace
+
+ColumnCriterion column_criterion(core::Value value, std::uint32_t column) {
+  ColumnCriterion c{std::move(value), column};
+  if (!c.value.is_text()) return c;
+  const std::string_view s = c.value.as_text();
+  std::size_t op_length = 0;
+  for (std::string_view two : {"<>", ">=", "<="}) {
+    if (s.starts_with(two)) op_length = 2;
+  }
+  if (op_length == 0 && !s.empty() && (s[0] == '<' || s[0] == '=' || s[0] == '>')) op_length = 1;
+  c.op = s.substr(0, op_length);
+  c.operand = s.substr(op_length);
+  c.lower_operand = core::to_lower(c.operand);
+  c.number = core::parse_number_trimmed(c.operand);
+  c.wildcard = has_wildcard(c.operand);
+  c.plain = c.operand.find_first_of("*?~") == std::string::npos;
+  return c;
+}
 
 bool row_matches_criteria(const CriteriaContext& context, std::uint32_t row) {
   if (context.rows.empty()) return true;

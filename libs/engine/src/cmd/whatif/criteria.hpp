@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -14,10 +16,19 @@
 namespace tabulon::engine::whatif {
 
 /// The list column (offset from the list's first column) compared with the criterion value.
+/// A text value's operator and operand are split, read and lower-cased once, when it is made.
 struct ColumnCriterion {
   core::Value value;
   std::uint32_t column = 0;
+  std::string op;              ///< "<>", ">=", "<=", "<", "=", ">" or empty
+  std::string operand;         ///< the text after the operator, untrimmed
+  std::string lower_operand;   ///< in full lower case
+  std::optional<double> number;  ///< the operand read as typed input, when it is a number
+  bool wildcard = false;       ///< the operand holds "*" or "?"
+  bool plain = false;          ///< the operand holds none of "*", "?" and "~"
 };
+
+[[nodiscard]] ColumnCriterion column_criterion(core::Value value, std::uint32_t column);
 
 /// A formula written for the list's first data row, at its own cell of the criteria sheet.
 struct ComputedCriterion {

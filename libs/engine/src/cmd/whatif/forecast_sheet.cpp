@@ -290,8 +290,8 @@ struct ForecastPlan {
 
 void put_formula(model::Sheet& sheet, std::uint32_t row1, std::uint32_t col, std::string_view text,
                  std::uint32_t style) {
-  sheet.set_cell(row1 - 1, col,
-                 model::Cell{core::Value{}, std::make_shared<const model::Formula>(model::Formula::parse(text)), style});
+  auto formula = std::make_shared<const model::Formula>(model::Formula::parse(text));
+  sheet.set_cell(row1 - 1, col, model::Cell{core::Value{}, std::move(formula), style});
 }
 
 // The forecast formulas of one row; the model sees only the points up to the last fitted one.
@@ -431,7 +431,8 @@ EngineResult<JsonValue> run_data_forecast_sheet(Engine& engine, const JsonValue&
     return std::unexpected(failed("There are no values to forecast."));
   }
   const std::uint64_t n = history.size();
-  const std::uint64_t max_steps = n > kMaxFormulaPoints ? 1 : std::min(kMaxFormulaPoints / std::max<std::uint64_t>(n, 1), kMaxPeriods);
+  const std::uint64_t max_steps =
+      n > kMaxFormulaPoints ? 1 : std::min(kMaxFormulaPoints / std::max<std::uint64_t>(n, 1), kMaxPeriods);
 
   std::uint64_t fitted = n;
   const double last = history.back().t;
