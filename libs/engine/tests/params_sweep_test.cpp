@@ -227,6 +227,9 @@ struct HintDifference {
   std::string_view why;
 };
 constexpr HintDifference kHintDifferences[] = {
+    {"data.forecastSheet", "760", "the season lengths are written `2–8,760`, read as a key"},
+    {"data.forecastSheet", "periods", "the hint writes `end?: … | periods?: n` for the one or the other"},
+    {"data.forecastSheet", "range", "the hint names `range` inside the defaults of `timeline` and `values`"},
     {"data.fromTextCsv", "path", "the hint writes `path | text` for the one or the other"},
     {"data.fromTextCsv", "text", "the hint writes `path | text` for the one or the other"},
     {"data.getData", "path", "the hint writes `path | text` for the one or the other"},

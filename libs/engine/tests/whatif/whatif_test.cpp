@@ -1,5 +1,6 @@
 // What the what-if scripts cannot show: the search at its step limits and on known roots,
-// the scenario store as kept in the workbook, and data tables against inputs set by hand.
+// the scenario store as kept in the workbook, data tables against inputs set by hand, and
+// the table and chart records of a forecast sheet.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -167,6 +168,83 @@ TEST(DataTable, EveryResultIsWhatTheInputsSetByHandGive) {
       EXPECT_EQ(table[k], sheet_of(by_hand).value_at(4, 1));
     }
   }
+}
+
+// A history of 24 months with a header, on the second of two sheets.
+Engine engine_with_history() {
+  Engine engine = engine_with_book(2);
+  JsonValue values = JsonValue::array({JsonValue::array({"Month", "Sales"})});
+  for (int i = 1; i <= 24; ++i) values.push_back(JsonValue::array({i, 50 + i * 3 + (i % 3) * 4}));
+  EXPECT_TRUE(run(engine, "sheet.activate", R"({"sheet":1})"));
+  EXPECT_TRUE(run(engine, "range.setValues", JsonValue{{"range", "A1"}, {"values", values}}.dump()));
+  return engine;
+}
+
+TEST(ForecastSheet, WritesTheTableAndChartRecords) {
+  Engine engine = engine_with_history();
+  auto out = run(engine, "data.forecastSheet", R"({"range":"A1:B25","periods":8,"statistics":true})");
+  ASSERT_TRUE(out.has_value()) << out.error();
+  const model::Workbook& book = *doc(engine).workbook;
+  ASSERT_EQ(book.sheet_count(), 3u);
+  EXPECT_EQ(book.active_sheet, 1u);  // before the sheet that was active
+  const model::Sheet& sheet = *book.sheets[1];
+  EXPECT_EQ(sheet.name, "Sheet3");
+  ASSERT_EQ(sheet.tables.size(), 1u);
+  const model::Table& table = sheet.tables[0];
+  EXPECT_EQ(table.name, "Table1");
+  EXPECT_EQ(table.range.to_a1(), "A1:E33");
+  EXPECT_EQ(table.style, "TableStyleMedium2");
+  EXPECT_TRUE(table.header_row && table.banded_rows && table.filter_button);
+  EXPECT_FALSE(table.totals_row || table.banded_cols || table.first_col || table.last_col);
+  ASSERT_EQ(table.columns.size(), 5u);
+  EXPECT_EQ(table.columns[4].name, "Upper Confidence Bound(Sales)");
+  ASSERT_EQ(sheet.charts.size(), 1u);
+  const model::Chart& chart = sheet.charts[0];
+  EXPECT_EQ(chart.id, (*out)["chart"].get<std::uint32_t>());
+  EXPECT_EQ(table.id, chart.id + 1);
+  EXPECT_EQ(chart.kind, model::ChartKind::Line);
+  EXPECT_EQ(chart.anchor.cell.to_a1(), "J2");
+  EXPECT_EQ(chart.anchor.width, 480.0F);
+  EXPECT_EQ(chart.anchor.height, 288.0F);
+  EXPECT_EQ(chart.legend, model::LegendPos::Bottom);
+  EXPECT_EQ(chart.style, 1u);
+  ASSERT_EQ(chart.series.size(), 4u);
+  EXPECT_EQ(chart.series[0].name, "Sheet3!$B$1");
+  EXPECT_EQ(chart.series[0].categories, "Sheet3!$A$2:$A$33");
+  EXPECT_EQ(chart.series[3].values, "Sheet3!$E$2:$E$33");
+  for (const model::Series& s : chart.series) EXPECT_FALSE(s.kind.has_value());
+  EXPECT_EQ(sheet.col_width(0), 90.0F);
+  EXPECT_EQ(sheet.col_width(2), 130.0F);
+  EXPECT_EQ(sheet.col_width(4), 230.0F);
+  // Every forecast is a number the function library computed.
+  for (std::uint32_t row = 25; row < 33; ++row) EXPECT_TRUE(sheet.value_at(row, 2).is_number()) << row;
+  EXPECT_TRUE(sheet.value_at(1, 7).is_number());  // alpha
+}
+
+TEST(ForecastSheet, ColumnChartWithoutBoundsSitsBesideTheThreeColumns) {
+  Engine engine = engine_with_history();
+  ASSERT_TRUE(run(engine, "formulas.defineName", R"({"name":"Rate","refersTo":"=Sheet2!$B$2","scope":"Sheet2"})"));
+  auto out = run(engine, "data.forecastSheet", R"({"range":"A1:B25","confidenceInterval":false,"chart":"column"})");
+  ASSERT_TRUE(out.has_value()) << out.error();
+  const model::Workbook& book = *doc(engine).workbook;
+  const model::Chart& chart = book.sheets[1]->charts.at(0);
+  EXPECT_EQ(chart.kind, model::ChartKind::ColumnClustered);
+  EXPECT_EQ(chart.anchor.cell.to_a1(), "E2");
+  EXPECT_EQ(chart.series.size(), 2u);
+  EXPECT_EQ(book.sheets[1]->tables.at(0).range.to_a1(), "A1:C33");
+  // The sheet-scoped name still belongs to the sheet it was made on.
+  for (const model::DefinedName& name : book.names) {
+    if (name.name == "Rate") EXPECT_EQ(book.sheets[*name.scope]->name, "Sheet2");
+  }
+
+  auto with_bounds = run(engine, "data.forecastSheet", R"({"range":"Sheet2!A1:B25","chart":"column"})");
+  ASSERT_TRUE(with_bounds.has_value()) << with_bounds.error();
+  const model::Chart& combo = doc(engine).workbook->sheets[1]->charts.at(0);
+  ASSERT_EQ(combo.series.size(), 4u);
+  EXPECT_FALSE(combo.series[0].kind.has_value());
+  EXPECT_FALSE(combo.series[1].kind.has_value());
+  EXPECT_EQ(combo.series[2].kind, model::ChartKind::Line);
+  EXPECT_EQ(combo.series[3].kind, model::ChartKind::Line);
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // The forecasting family: FORECAST.ETS and its confidence interval, seasonality and
-// statistics. Each call regularises its series, finds the period and fits the model anew.
+// statistics. Each call regularises its series; the period found and the model fitted are
+// reused while a thread keeps asking about the same series (a forecast sheet asks in every
+// row), else found and fitted anew.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 #include "forecast_ets.hpp"
 #include "tabulon/functions/args.hpp"
@@ -16,6 +21,37 @@ namespace {
 using stat::EtsModel;
 
 std::unexpected<CellError> num_error() { return std::unexpected(CellError(CellError::Num)); }
+
+bool same_series(const std::vector<double>& kept, std::span<const double> y) {
+  return kept.size() == y.size() && (y.empty() || std::memcmp(kept.data(), y.data(), y.size() * sizeof(double)) == 0);
+}
+
+std::uint64_t period_of(std::span<const double> y, const EtsOptions& options) {
+  thread_local std::vector<double> kept;
+  thread_local EtsOptions kept_options;
+  thread_local std::optional<std::uint64_t> kept_period;
+  const bool same_options = kept_options.seasonality == options.seasonality && kept_options.period == options.period &&
+                            kept_options.data_completion == options.data_completion &&
+                            kept_options.aggregation == options.aggregation;
+  if (kept_period && same_options && same_series(kept, y)) return *kept_period;
+  kept_period = stat::detect_period(y, options);
+  kept.assign(y.begin(), y.end());
+  kept_options = options;
+  return *kept_period;
+}
+
+EtsModel fit_of(std::span<const double> y, std::uint64_t period) {
+  thread_local std::vector<double> kept;
+  thread_local std::optional<EtsModel> kept_model;
+  thread_local std::uint64_t kept_period = 0;
+  if (kept_model && kept_period == period && same_series(kept, y)) return *kept_model;
+  kept_model.reset();  // the fit may throw; keep nothing half made
+  EtsModel model = stat::ets_fit(y, period);
+  kept.assign(y.begin(), y.end());
+  kept_period = period;
+  kept_model = model;
+  return model;
+}
 
 // The series and its period, from the argument positions of one function.
 struct Prepared {
@@ -33,7 +69,7 @@ ArgResult<Prepared> prepare(std::span<const FunctionArg> args, const FunctionCon
          parse_ets_options(args, at.seasonality, at.completion, at.aggregation));
   Prepared prepared;
   TB_TRY(prepared.series, build_ets_series(args, ctx, at.values, at.timeline, options));
-  prepared.period = stat::detect_period(prepared.series.values, options);
+  prepared.period = period_of(prepared.series.values, options);
   return prepared;
 }
 
@@ -51,7 +87,7 @@ ArgResult<double> forecast_ets(std::span<const FunctionArg> args, FunctionContex
   TB_TRY(const double target, arg_number(args, 0));
   TB_TRY(const Prepared prepared, prepare(args, ctx, {1, 2, 3, 4, 5}));
   TB_TRY(const double h, steps_ahead(prepared.series, target));
-  return stat::ets_fit(prepared.series.values, prepared.period).forecast(h);
+  return fit_of(prepared.series.values, prepared.period).forecast(h);
 }
 
 ArgResult<double> forecast_ets_confint(std::span<const FunctionArg> args, FunctionContext& ctx) {
@@ -64,7 +100,7 @@ ArgResult<double> forecast_ets_confint(std::span<const FunctionArg> args, Functi
   TB_TRY(const Prepared prepared, prepare(args, ctx, {1, 2, 4, 5, 6}));
   TB_TRY(const double h, steps_ahead(prepared.series, target));
   const double z = norm_s_inv((1.0 + confidence) * 0.5);
-  const EtsModel model = stat::ets_fit(prepared.series.values, prepared.period);
+  const EtsModel model = fit_of(prepared.series.values, prepared.period);
 
   // The variance of the k-step error relative to the one-step error variance.
   const double k = std::max(std::ceil(h), 1.0);
@@ -135,7 +171,7 @@ ArgResult<double> forecast_ets_stat(std::span<const FunctionArg> args, FunctionC
   TB_TRY(const Prepared prepared, prepare(args, ctx, {0, 1, 3, 4, 5}));
   if (statistic == 8.0) return prepared.series.step_size;
   const std::span<const double> y = prepared.series.values;
-  const EtsModel model = stat::ets_fit(y, prepared.period);
+  const EtsModel model = fit_of(y, prepared.period);
   switch (static_cast<int>(statistic)) {
     case 1:
       return model.alpha;

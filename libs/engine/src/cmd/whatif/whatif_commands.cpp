@@ -4,7 +4,8 @@
 namespace tabulon::engine::whatif {
 
 std::vector<CommandSpec> whatif_command_table() {
-  return gather_rows({goal_seek_rows, scenario_rows, data_table_rows});
+  return gather_rows({advanced_filter_rows, consolidate_rows, goal_seek_rows, scenario_rows, data_table_rows,
+                      forecast_sheet_rows});
 }
 
 }  // namespace tabulon::engine::whatif

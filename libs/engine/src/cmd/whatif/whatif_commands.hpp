@@ -1,5 +1,6 @@
 // The what-if module: goal seek, data tables and scenarios, each computed on a private
-// what-if snapshot and written to the document in one edit at the end.
+// what-if snapshot and written to the document in one edit at the end; the advanced filter
+// and consolidation, which read the snapshot and write static values; the forecast sheet.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,9 @@
 
 namespace tabulon::engine::whatif {
 
-// goal_seek.cpp, scenarios.cpp, data_table.cpp
-CommandRows goal_seek_rows, scenario_rows, data_table_rows;
+// advanced_filter.cpp, consolidate.cpp, goal_seek.cpp, scenarios.cpp, data_table.cpp, forecast_sheet.cpp
+CommandRows advanced_filter_rows, consolidate_rows, goal_seek_rows, scenario_rows, data_table_rows,
+    forecast_sheet_rows;
 
 [[nodiscard]] std::vector<CommandSpec> whatif_command_table();
 
