@@ -99,15 +99,18 @@ std::vector<ToolVariable> split_into_variables(const model::Sheet& sheet, core::
   const std::uint64_t length = by_rows ? range.col_count() : range.row_count();
   std::vector<ToolVariable> out(count);
   for (std::uint64_t i = 0; i < count; ++i) {
-    ToolVariable& v = out[i];
-    v.name = name(i);
-    v.values.reserve(length);
-    for (std::uint64_t j = 0; j < length; ++j) {
-      const std::uint32_t row = range.start.row + static_cast<std::uint32_t>(by_rows ? i : j);
-      const std::uint32_t col = range.start.col + static_cast<std::uint32_t>(by_rows ? j : i);
-      v.values.push_back(sheet.cells.value_at(row, col));
-    }
-    if (labels && !v.values.empty()) {
+    out[i].name = name(i);
+    out[i].values.assign(length, Value());
+  }
+  // Only stored cells hold something; the walk visits each once, row by row.
+  for (const model::CellEntry& entry : sheet.cells.iter_range_stored(range)) {
+    const std::uint32_t row = entry.row - range.start.row;
+    const std::uint32_t col = entry.col - range.start.col;
+    out[by_rows ? row : col].values[by_rows ? col : row] = entry.cell.value;
+  }
+  if (labels) {
+    for (ToolVariable& v : out) {
+      if (v.values.empty()) continue;
       std::string label = label_text(v.values.front());
       v.values.erase(v.values.begin());
       if (!core::trim_white_space(label).empty()) v.name = std::move(label);

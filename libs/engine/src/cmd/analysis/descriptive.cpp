@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 
 #include "cmd/analysis/analysis_tools.hpp"
 
@@ -24,20 +23,21 @@ std::optional<std::uint64_t> kth_param(const std::optional<NumberParam>& given) 
 }
 
 // The first number in sheet order among those that occur most often; #N/A when none repeats.
-Value mode_of(std::span<const double> numbers) {
-  std::unordered_map<double, std::size_t> counts;
-  counts.reserve(numbers.size());
-  for (double x : numbers) ++counts[x == 0.0 ? 0.0 : x];
+// `sorted` holds the same numbers in ascending order.
+Value mode_of(std::span<const double> numbers, std::span<const double> sorted) {
   std::size_t best = 1;
-  std::optional<double> found;
-  for (double x : numbers) {
-    const std::size_t c = counts[x == 0.0 ? 0.0 : x];
-    if (c > best) {
-      best = c;
-      found = x;
-    }
+  for (std::size_t i = 0; i < sorted.size();) {
+    std::size_t j = i + 1;
+    while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+    best = std::max(best, j - i);
+    i = j;
   }
-  return found ? finite_or(*found, CellError::Num) : Value::error(CellError::NA);
+  if (best < 2) return Value::error(CellError::NA);
+  for (double x : numbers) {
+    const auto [lo, hi] = std::equal_range(sorted.begin(), sorted.end(), x);
+    if (static_cast<std::size_t>(hi - lo) == best) return finite_or(x, CellError::Num);
+  }
+  return Value::error(CellError::NA);
 }
 
 struct Block {
@@ -103,7 +103,7 @@ EngineResult<ToolReport> descriptive_statistics(const Engine& engine, const Anal
       block.put("Mean", finite_or(mean, CellError::Div0));
       block.put("Standard Error", finite_or(std_error, CellError::Div0));
       block.put("Median", finite_or(median, CellError::Num));
-      block.put("Mode", mode_of(numbers));
+      block.put("Mode", mode_of(numbers, sorted));
       block.put("Standard Deviation", finite_or(sd, CellError::Div0));
       block.put("Sample Variance", finite_or(var, CellError::Div0));
       block.put("Kurtosis", n < 4 || !spread ? Value::error(CellError::Div0) : finite_or(kurtosis, CellError::Num));
