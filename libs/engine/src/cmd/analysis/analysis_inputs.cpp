@@ -1,5 +1,6 @@
 // The readers, number lists, function calls and report-grid puts every analysis tool shares.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -102,12 +103,26 @@ std::vector<ToolVariable> split_into_variables(const model::Sheet& sheet, core::
     out[i].name = name(i);
     out[i].values.assign(length, Value());
   }
-  // Only stored cells hold something; the walk visits each once, row by row.
-  for (const model::CellEntry& entry : sheet.cells.iter_range_stored(range)) {
-    const std::uint32_t row = entry.row - range.start.row;
-    const std::uint32_t col = entry.col - range.start.col;
-    out[by_rows ? row : col].values[by_rows ? col : row] = entry.cell.value;
-  }
+  // Only stored cells hold something; plain numbers come a band column at a time.
+  const auto put = [&](std::uint32_t sheet_row, std::uint32_t sheet_col, Value v) {
+    const std::uint32_t row = sheet_row - range.start.row;
+    const std::uint32_t col = sheet_col - range.start.col;
+    out[by_rows ? row : col].values[by_rows ? col : row] = std::move(v);
+  };
+  (void)sheet.cells.read_runs(
+      range,
+      [&](const model::NumberRun& run) {
+        std::size_t next = 0;
+        for (model::RowMask left = run.rows; left != 0; left &= left - 1) {
+          const auto bit = static_cast<std::uint32_t>(std::countr_zero(left));
+          put(run.base_row + bit, run.col, Value::number(run.numbers[next++]));
+        }
+        return true;
+      },
+      [&](const model::OtherCell& cell) {
+        put(cell.row, cell.col, cell.value);
+        return true;
+      });
   if (labels) {
     for (ToolVariable& v : out) {
       if (v.values.empty()) continue;
