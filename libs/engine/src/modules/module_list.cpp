@@ -1,5 +1,6 @@
 // The command modules, in registry order. A module adds its table here (and its folder
 // to CMakeLists.txt); see ADDING_COMMANDS.md.
+#include "cmd/analysis/analysis_commands.hpp"
 #include "cmd/charts/charts_commands.hpp"
 #include "cmd/data/data_commands.hpp"
 #include "cmd/edit/edit_commands.hpp"
@@ -43,6 +44,7 @@ std::span<const CommandTable> builtin_command_tables() {
       slicer::slicer_command_table,
       solver::solver_command_table,
       whatif::whatif_command_table,
+      analysis::analysis_command_table,
       review::review_command_table,
       tables::tables_command_table,
       pivot::pivot_command_table,

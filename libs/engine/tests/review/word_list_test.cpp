@@ -51,6 +51,14 @@ TEST(SuggestSpellings, OneEditAwaySortedAtMostSixCapitalised) {
   EXPECT_TRUE(suggest_spellings(std::string(65, 'a'), words()).empty());
 }
 
+TEST(KeepDictionaryWords, KeepsListedCandidatesInOrder) {
+  using List = std::vector<std::string>;
+  EXPECT_EQ(keep_dictionary_words({"xyz", "walk", "cat", "walk"}, words()), (List{"walk", "cat", "walk"}));
+  // Exact bytes: a variant in another letter case is dropped.
+  EXPECT_EQ(keep_dictionary_words({"Cat", "CAT", "ten"}, words()), (List{"ten"}));
+  EXPECT_EQ(keep_dictionary_words({"cat"}, WordList::from_text("")), (List{}));
+}
+
 TEST(RelatedWords, SharesTheStem) {
   EXPECT_EQ(related_words("Walking", words()), (std::vector<std::string>{"walkie", "walkies"}));
   EXPECT_EQ(related_words("walk", words()),

@@ -133,14 +133,20 @@ std::vector<MisspeltWord> find_misspelt_words(std::string_view text, const WordL
   return out;
 }
 
+std::vector<std::string> keep_dictionary_words(std::vector<std::string> candidates, const WordList& words) {
+  std::vector<std::string> kept;
+  for (std::string& candidate : candidates) {
+    if (words.contains(candidate)) kept.push_back(std::move(candidate));
+  }
+  return kept;
+}
+
 std::vector<std::string> suggest_spellings(std::string_view written, const WordList& words) {
   const std::string word = core::to_lower(written);
   const std::size_t n = core::utf8_length(word);
   if (n > kMaxSuggestedWordLength || !core::is_ascii(word)) return {};
-  std::vector<std::string> found;
-  const auto consider = [&](const std::string& candidate) {
-    if (words.contains(candidate)) found.push_back(candidate);
-  };
+  std::vector<std::string> candidates;
+  const auto consider = [&](std::string candidate) { candidates.push_back(std::move(candidate)); };
   for (std::size_t i = 0; i < n; ++i) {
     std::string deleted = word;
     deleted.erase(i, 1);
@@ -163,6 +169,7 @@ std::vector<std::string> suggest_spellings(std::string_view written, const WordL
       consider(inserted);
     }
   }
+  std::vector<std::string> found = keep_dictionary_words(std::move(candidates), words);
   std::ranges::sort(found);
   found.erase(std::unique(found.begin(), found.end()), found.end());
   if (found.size() > kMaxSuggestions) found.resize(kMaxSuggestions);

@@ -65,6 +65,9 @@ struct MisspeltWord {
                                                           std::span<const std::string> user_words);
 /// Listed words one edit away from the word (letters a to z only), in byte order, at most
 /// kMaxSuggestions; capitalised when the word is.
+/// The candidates the list holds, compared byte for byte, in their order (repeats stay).
+[[nodiscard]] std::vector<std::string> keep_dictionary_words(std::vector<std::string> candidates,
+                                                             const WordList& words);
 [[nodiscard]] std::vector<std::string> suggest_spellings(std::string_view word, const WordList& words);
 /// Listed words sharing the word's stem (its first max(n - 2, 3) characters), at most kMaxRelatedWords.
 [[nodiscard]] std::vector<std::string> related_words(std::string_view word, const WordList& words);

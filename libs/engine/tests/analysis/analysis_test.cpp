@@ -1,0 +1,174 @@
+// What the analysis scripts cannot show: the reports against numbers computed independently
+// (the checked-in table of tests/data/analysis, made by gen_analysis_oracles.py), and the
+// style step of the report's edit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "cmd/analysis/analysis_tools.hpp"
+#include "edit_support.hpp"
+
+namespace tabulon::engine {
+namespace {
+
+using namespace edit_testing;
+
+const JsonValue& oracles() {
+  static const JsonValue table = [] {
+    std::ifstream in(std::string(TABULON_TEST_DATA_DIR) + "/tests/data/analysis/analysis_oracles.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    return JsonValue::parse(text.str());
+  }();
+  return table;
+}
+
+// Columns of numbers as the rows range.setValues takes.
+JsonValue rows_of(const std::vector<std::vector<double>>& columns) {
+  std::size_t longest = 0;
+  for (const auto& c : columns) longest = std::max(longest, c.size());
+  JsonValue rows = JsonValue::array();
+  for (std::size_t i = 0; i < longest; ++i) {
+    JsonValue row = JsonValue::array();
+    for (const auto& c : columns) row.push_back(i < c.size() ? JsonValue(c[i]) : JsonValue(nullptr));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::vector<double> numbers(const JsonValue& list) { return list.get<std::vector<double>>(); }
+
+// The report lands on a new sheet, the second one; (row, col) are offsets in it.
+struct Report {
+  const model::Sheet& sheet;
+  core::Value at(std::uint32_t row, std::uint32_t col) const { return sheet.value_at(row, col); }
+};
+
+// Reports agree to 1e-9 relative. Values built on the t quantile (confidence bounds) carry
+// the quantile's own error, which reaches about 2e-9 at a few degrees of freedom.
+constexpr double kAgreement = 1e-9;
+constexpr double kQuantileAgreement = 5e-9;
+
+// `scale`: the size the error is measured against, when not the value itself (a bound
+// b - t * se is measured against |b| + |t * se|).
+void expect_close(const core::Value& got, const JsonValue& want, const std::string& what,
+                  double tolerance = kAgreement, double scale = 0) {
+  if (want.is_null()) return;
+  ASSERT_TRUE(got.is_number()) << what << " is " << got.to_display_text();
+  const double expected = want.get<double>();
+  EXPECT_LE(std::abs(got.as_number() - expected), tolerance * std::max(std::abs(expected), scale)) << what << ": " << got.as_number()
+                                                                              << " against " << expected;
+}
+
+Report run_on_new_sheet(Engine& engine, const std::vector<std::vector<double>>& columns, JsonValue params) {
+  JsonValue values{{"range", "A1"}, {"values", rows_of(columns)}};
+  EXPECT_TRUE(engine.run("range.setValues", values).has_value());
+  params["outputTo"] = "newSheet";
+  auto done = engine.run("data.analysisToolPak", params);
+  EXPECT_TRUE(done.has_value()) << (done ? "" : done.error());
+  return Report{sheet_of(engine, 1)};
+}
+
+TEST(AnalysisOracles, RegressionAgreesWithAnIndependentFit) {
+  const JsonValue& cases = oracles()["regression"];
+  ASSERT_GE(cases.size(), 10u);
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    const JsonValue& one = cases[c];
+    SCOPED_TRACE("regression case " + std::to_string(c));
+    Engine engine = engine_with_book();
+    std::vector<std::vector<double>> columns{numbers(one["y"])};
+    for (const JsonValue& x : one["x"]) columns.push_back(numbers(x));
+    const std::size_t n = columns[0].size();
+    const std::size_t k = columns.size() - 1;
+    const std::string last = std::to_string(n);
+    const std::string x_end = std::string(1, static_cast<char>('B' + k - 1));
+    JsonValue params{{"tool", "regression"},
+                     {"inputY", "A1:A" + last},
+                     {"inputX", "B1:" + x_end + last},
+                     {"constantZero", one["constantZero"]},
+                     {"residuals", true}};
+    const Report r = run_on_new_sheet(engine, columns, params);
+    const JsonValue& e = one["expect"];
+    expect_close(r.at(4, 1), e["rSquare"], "R Square");
+    expect_close(r.at(5, 1), e["adjustedRSquare"], "Adjusted R Square");
+    expect_close(r.at(6, 1), e["standardError"], "Standard Error");
+    expect_close(r.at(11, 2), e["ssr"], "SS regression");
+    expect_close(r.at(12, 2), e["sse"], "SS residual");
+    expect_close(r.at(11, 4), e["f"], "F");
+    expect_close(r.at(11, 5), e["significanceF"], "Significance F");
+    for (std::uint32_t i = 0; i <= k; ++i) {
+      const std::string row = " of coefficient " + std::to_string(i);
+      expect_close(r.at(16 + i, 1), e["coefficients"][i], "value" + row);
+      expect_close(r.at(16 + i, 2), e["standardErrors"][i], "standard error" + row);
+      expect_close(r.at(16 + i, 3), e["t"][i], "t" + row);
+      expect_close(r.at(16 + i, 4), e["p"][i], "P-value" + row);
+      if (!e["lower95"][i].is_null()) {
+        const double b = e["coefficients"][i].get<double>();
+        const double bound = e["lower95"][i].get<double>();
+        expect_close(r.at(16 + i, 5), e["lower95"][i], "Lower 95%" + row, kQuantileAgreement,
+                     std::abs(b) + std::abs(b - bound));
+      }
+    }
+    const auto r0 = static_cast<std::uint32_t>(k + 20);
+    for (std::uint32_t i = 0; i < n; ++i) expect_close(r.at(r0 + 3 + i, 1), e["predicted"][i], "predicted");
+  }
+}
+
+TEST(AnalysisOracles, DescriptiveStatisticsAgreeWithAnIndependentSummary) {
+  const JsonValue& cases = oracles()["descriptive"];
+  ASSERT_GE(cases.size(), 10u);
+  const char* const kRows[] = {"mean",     "standardError", "median",  "",        "standardDeviation",
+                               "variance", "kurtosis",      "skewness", "range",  "minimum",
+                               "maximum",  "sum",           "count"};
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE("descriptive case " + std::to_string(c));
+    Engine engine = engine_with_book();
+    const std::vector<double> values = numbers(cases[c]["values"]);
+    const JsonValue params{{"tool", "descriptive"},
+                           {"range", "A1:A" + std::to_string(values.size())},
+                           {"confidence", 95}};
+    const Report r = run_on_new_sheet(engine, {values}, params);
+    const JsonValue& e = cases[c]["expect"];
+    for (std::uint32_t i = 0; i < std::size(kRows); ++i) {
+      if (*kRows[i] != '\0') expect_close(r.at(2 + i, 1), e[kRows[i]], kRows[i]);
+    }
+    expect_close(r.at(15, 1), e["confidence95"], "confidence level", kQuantileAgreement);
+  }
+}
+
+TEST(AnalysisOracles, AnovaAgreesWithAnIndependentOneWayTest) {
+  const JsonValue& cases = oracles()["anova"];
+  ASSERT_GE(cases.size(), 10u);
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE("anova case " + std::to_string(c));
+    Engine engine = engine_with_book();
+    std::vector<std::vector<double>> groups;
+    std::size_t longest = 0;
+    for (const JsonValue& g : cases[c]["groups"]) {
+      groups.push_back(numbers(g));
+      longest = std::max(longest, groups.back().size());
+    }
+    const std::string corner = std::string(1, static_cast<char>('A' + groups.size() - 1)) + std::to_string(longest);
+    const Report r = run_on_new_sheet(engine, groups, JsonValue{{"tool", "anovaSingle"}, {"range", "A1:" + corner}});
+    const JsonValue& e = cases[c]["expect"];
+    const auto a = static_cast<std::uint32_t>(groups.size());
+    for (std::uint32_t g = 0; g < a; ++g) expect_close(r.at(4 + g, 4), e["variances"][g], "group variance");
+    expect_close(r.at(a + 8, 1), e["ssb"], "SS between");
+    expect_close(r.at(a + 9, 1), e["ssw"], "SS within");
+    expect_close(r.at(a + 8, 4), e["f"], "F");
+    expect_close(r.at(a + 8, 5), e["p"], "P-value");
+    expect_close(r.at(a + 8, 6), e["fCrit"], "F crit");
+  }
+}
+
+TEST(WrittenCellStyles, TheLaterEntryForACellWins) {
+  const analysis::WrittenCell cells[] = {{2, 3, 1}, {0, 0, 4}, {2, 3, 7}};
+  const auto styles = analysis::written_cell_styles(cells, [](std::uint32_t s) { return s * 10; });
+  const std::map<analysis::Offset, std::uint32_t> expected = {{{0, 0}, 40}, {{2, 3}, 70}};
+  EXPECT_EQ(styles, expected);
+}
+
+}  // namespace
+}  // namespace tabulon::engine
