@@ -143,25 +143,25 @@ void insert_line_set(model::Workbook& workbook, std::size_t sheet_index, bool co
     x = static_cast<std::uint32_t>(to);
     sheet.cells.set(placed.row, placed.col, std::move(placed.cell));
   }
-  shift_sheet_records_for_line_set(sheet, set, [&] {
-    // New lines take the size, style and custom flag of the line before them, which moved
-    // by the lines inserted above that place.
-    model::LineMap& infos = columns ? sheet.cols : sheet.rows;
-    std::uint64_t above = 0;
-    for (const formula::RefEdit::InsertLineSet::Place& place : set.places) {
-      const std::uint64_t start = place.at + above;
-      above = place.through;
-      if (place.at == 0) continue;
-      const auto before = infos.find(static_cast<std::uint32_t>(start - 1));
-      if (before == infos.end()) continue;
-      model::LineInfo copy;
-      copy.size = before->second.size;
-      copy.style = before->second.style;
-      copy.custom = before->second.custom;
-      const std::uint64_t end = std::min<std::uint64_t>(start + place.count, lines);
-      for (std::uint64_t line = start; line < end; ++line) infos[static_cast<std::uint32_t>(line)] = copy;
-    }
-  });
+  shift_sheet_records_for_line_set(sheet, set);
+  // New lines take the size, style and custom flag of the line before them, which moved by
+  // the lines inserted above that place. After the anchors, as a single insert copies them:
+  // an object over a new line grows by the line's size before the copy.
+  model::LineMap& infos = columns ? sheet.cols : sheet.rows;
+  std::uint64_t above = 0;
+  for (const formula::RefEdit::InsertLineSet::Place& place : set.places) {
+    const std::uint64_t start = place.at + above;
+    above = place.through;
+    if (place.at == 0) continue;
+    const auto before = infos.find(static_cast<std::uint32_t>(start - 1));
+    if (before == infos.end()) continue;
+    model::LineInfo copy;
+    copy.size = before->second.size;
+    copy.style = before->second.style;
+    copy.custom = before->second.custom;
+    const std::uint64_t end = std::min<std::uint64_t>(start + place.count, lines);
+    for (std::uint64_t line = start; line < end; ++line) infos[static_cast<std::uint32_t>(line)] = copy;
+  }
   const std::string name = sheet.name;
   (void)rewrite_workbook_references(workbook, name, ShiftOp{set});
 }

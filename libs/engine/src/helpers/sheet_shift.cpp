@@ -1,7 +1,6 @@
 #include "helpers/sheet_shift.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -233,8 +232,7 @@ void shift_sheet_records_for_lines(model::Sheet& sheet, bool columns, std::uint3
   });
 }
 
-void shift_sheet_records_for_line_set(model::Sheet& sheet, const ShiftOp::InsertLineSet& set,
-                                      const std::function<void()>& before_anchors) {
+void shift_sheet_records_for_line_set(model::Sheet& sheet, const ShiftOp::InsertLineSet& set) {
   if (set.places.empty()) return;
   const bool columns = set.columns;
   const ShiftOp op{set};
@@ -256,7 +254,6 @@ void shift_sheet_records_for_line_set(model::Sheet& sheet, const ShiftOp::Insert
     }
   }
   shift_line_records(sheet, columns, op, index);
-  if (before_anchors) before_anchors();
   shift_anchors(sheet, corners, columns, [&](std::uint32_t x) {
     return static_cast<std::uint32_t>(std::min(x + set.before(x), last));
   });

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "helpers/reference_rewrite.hpp"
 #include "tabulon/model/sheet.hpp"
@@ -25,10 +24,9 @@ void shift_sheet_records_for_lines(model::Sheet& sheet, bool columns, std::uint3
                                    bool insert);
 
 /// The sheet's records after lines were inserted at several places (the cells must have
-/// moved already); `before_anchors`, when given, runs once the lines have moved and before
-/// the objects' anchors follow them, so the inserted lines' settings count in their sizes.
-void shift_sheet_records_for_line_set(model::Sheet& sheet, const ShiftOp::InsertLineSet& set,
-                                      const std::function<void()>& before_anchors = nullptr);
+/// moved already); the inserted lines have no settings yet, so objects over them grow by the
+/// default size, as with `shift_sheet_records_for_lines`.
+void shift_sheet_records_for_line_set(model::Sheet& sheet, const ShiftOp::InsertLineSet& set);
 
 /// The sheet's records after a block of cells was inserted, deleted or moved; line settings
 /// and object anchors stay.

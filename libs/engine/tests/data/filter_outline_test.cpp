@@ -149,6 +149,26 @@ TEST(Outline, StoresNoRecordPastTheLastLine) {
   EXPECT_TRUE(sheet0(engine).cols.rbegin()->second.hidden);
 }
 
+TEST(Subtotal, TotalRowsAreBoldOverTheRowStyleTheyTake) {
+  Engine engine = engine_with_workbook();
+  run(engine, "range.setValues", R"({"range":"A1","values":[["K","V","W"],["x",1],["x",2]]})");
+  run(engine, "home.italic", R"({"range":"3:3","on":true})");
+  run(engine, "data.subtotal", R"({"range":"A1:C3","columns":["B"]})");
+  const model::Workbook& book = *active_doc(engine).workbook;
+  const auto font = [&](std::uint32_t row, std::uint32_t col) {
+    return book.styles.get(book.sheet(0)->style_index_at(row, col)).font;
+  };
+  // The label, the total and the empty cell of the block; the cell beyond it keeps the row's style.
+  for (const std::uint32_t col : {0u, 1u, 2u}) {
+    EXPECT_TRUE(font(3, col).bold && font(3, col).italic) << col;
+  }
+  EXPECT_TRUE(font(3, 3).italic);
+  EXPECT_FALSE(font(3, 3).bold);
+  EXPECT_FALSE(font(4, 0).bold);
+  EXPECT_EQ(book.sheet(0)->rows.at(1).outline, 1);
+  EXPECT_EQ(book.sheet(0)->rows.at(2).outline, 1);
+}
+
 TEST(TableFilter, SwitchingTheButtonsOffShowsTheRowsTheyHid) {
   Engine engine = engine_with_workbook();
   prepare(engine, [](model::Workbook&, model::Sheet& sheet) {

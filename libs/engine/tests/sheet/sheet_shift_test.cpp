@@ -151,6 +151,42 @@ TEST(SheetShift, RowsInsertedAtSeveralPlacesAsOneByOne) {
   }
 }
 
+TEST(SheetShift, ObjectsOverRowsInsertedAtSeveralPlacesGrowAsOneByOne) {
+  // A new row inside a moved-and-sized chart copies the custom height of the row above it; the
+  // chart grows by the rows' height before that copy, as a single insert sizes it.
+  const auto engine_with_chart = [] {
+    Engine engine = edit_testing::engine_with_book();
+    model::Sheet& s = sheet0(engine);
+    s.rows[3].size = 40.0f;
+    s.rows[3].custom = true;
+    s.rows[9].size = 12.0f;
+    s.rows[9].custom = true;
+    model::Chart chart;
+    chart.id = 2;
+    chart.anchor.cell = c("B3");
+    chart.anchor.dy = 5;
+    chart.anchor.height = 100;
+    s.charts.push_back(chart);
+    return engine;
+  };
+  const std::vector<std::vector<sheet::LineSpan>> cases = {{{4, 1}, {10, 2}}, {{4, 2}}, {{1, 1}, {4, 1}}};
+  for (const std::vector<sheet::LineSpan>& places : cases) {
+    Engine one_by_one = engine_with_chart();
+    Engine at_once = engine_with_chart();
+    for (auto place = places.rbegin(); place != places.rend(); ++place) {
+      const std::string rows = sheet::lines_a1(false, place->first, place->first + place->count - 1);
+      ASSERT_TRUE(one_by_one.run("home.insertRows", JsonValue{{"rows", rows}}));
+    }
+    ASSERT_TRUE(sheet::insert_lines_at(at_once, 0, false, places));
+    EXPECT_EQ(doc(at_once).workbook->sheet(0)->rows, doc(one_by_one).workbook->sheet(0)->rows);
+    const model::Anchor& got = doc(at_once).workbook->sheet(0)->charts[0].anchor;
+    const model::Anchor& want = doc(one_by_one).workbook->sheet(0)->charts[0].anchor;
+    EXPECT_EQ(got.cell, want.cell) << "first place " << places.front().first;
+    EXPECT_FLOAT_EQ(got.height, want.height) << "first place " << places.front().first;
+    EXPECT_EQ(got, want);
+  }
+}
+
 TEST(SheetShift, RowsInsertedAtSeveralPlacesKeepCellsOnTheSheet) {
   Engine engine = edit_testing::engine_with_book();
   ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"A1048570","input":"7"})"));

@@ -1,16 +1,21 @@
 // Subtotals: under each run of equal keys a row is inserted with a label, SUBTOTAL formulas
 // and bold text, the run is grouped, and a grand total row closes the block. Every total row
 // goes in with one row insert at all the places (rows inserted one at a time would shift the
-// rows below and rewrite every formula once per group); then the ordinary cell entry, bold
-// and group commands run as parts of this one command: one undo step and one entry in the
-// action log, and a failing step gives the workbook back as it was. Flash Fill of the data
-// tab is the fill module's.
+// rows below and rewrite every formula once per group); then the labels, formulas, bold and
+// groups are written in one more edit, each entered as typing would enter it (an edit per
+// group would recalculate and check the whole sheet once per group). The command is one undo
+// step and one entry in the action log, and a failing step gives the workbook back as it was.
+// Flash Fill of the data tab is the fill module's.
 #include <string>
+#include <unordered_map>
 
 #include "cmd/data/data_commands.hpp"
 #include "cmd/data/data_range.hpp"
-#include "helpers/line_support.hpp"
 #include "helpers/autofilter.hpp"
+#include "helpers/group_join.hpp"
+#include "helpers/line_support.hpp"
+#include "helpers/style_rewrite.hpp"
+#include "helpers/typed_input.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
 
@@ -62,25 +67,73 @@ std::string column_span_text(std::uint32_t col, std::uint32_t first, std::uint32
   return cell_text(first, col) + ":" + cell_text(last, col);
 }
 
-EngineStatus step(Engine& engine, std::string_view id, JsonValue params) {
-  const CommandSpec* spec = command_spec_by_id(id);
-  if (spec == nullptr) return std::unexpected(EngineError::unknown_command(id));
-  TB_TRY_STATUS(spec->run(engine, params));
-  return {};
+// The style an empty position shows: its row's, else its column's, else the first.
+std::uint32_t line_style_at(const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
+  if (const auto line = sheet.rows.find(row); line != sheet.rows.end() && line->second.style) return *line->second.style;
+  if (const auto line = sheet.cols.find(col); line != sheet.cols.end() && line->second.style) return *line->second.style;
+  return 0;
 }
 
-EngineStatus set_cell(Engine& engine, std::uint32_t row, std::uint32_t col, std::string input) {
-  return step(engine, "cell.set", JsonValue{{"cell", cell_text(row, col)}, {"input", std::move(input)}});
-}
+// Writes the subtotal block's cells, bold and groups inside one edit, with the total rows
+// already in place.
+class TotalsWriter {
+ public:
+  TotalsWriter(Txn& txn, std::size_t sheet)
+      : txn_(txn), index_(sheet), sheet_(model::sheet_make_mut(txn.workbook.sheets[sheet])) {}
 
-EngineStatus write_totals(Engine& engine, const SubtotalFunction& fn, const std::vector<std::uint32_t>& columns,
-                          std::uint32_t row, std::uint32_t first, std::uint32_t last) {
-  for (const std::uint32_t col : columns) {
-    TB_TRY_STATUS(set_cell(engine, row, col,
-                           "=SUBTOTAL(" + std::to_string(fn.number) + "," + column_span_text(col, first, last) + ")"));
+  // The input entered at the cell as typed: a formula joins its neighbours' group.
+  EngineStatus enter(std::uint32_t row, std::uint32_t col, std::string_view input) {
+    TB_TRY(std::optional<model::Cell> content, cell_input_to_content(input, index_, row, col, txn_.workbook));
+    if (content && content->formula) content->formula = joined_formula(sheet_, row, col, content->formula);
+    if (content) {
+      sheet_.set_cell(row, col, *std::move(content));
+    } else {
+      sheet_.remove_cell(row, col);
+    }
+    txn_.changed.push_back({index_, row, col});
+    return {};
   }
-  return {};
-}
+
+  void totals(const SubtotalFunction& fn, const std::vector<std::uint32_t>& columns, std::uint32_t row,
+              std::uint32_t first, std::uint32_t last, EngineStatus& status) {
+    for (const std::uint32_t col : columns) {
+      if (!status) return;
+      status = enter(row, col, "=SUBTOTAL(" + std::to_string(fn.number) + "," + column_span_text(col, first, last) + ")");
+    }
+  }
+
+  // Bold over the row's cells from `first_col` to `last_col`, stored or not, as the
+  // formatting command gives a block; a position is written only when its style changes.
+  void bold(std::uint32_t row, std::uint32_t first_col, std::uint32_t last_col) {
+    sheet_.cells.restyle_rect(core::RangeRef{{row, first_col}, {row, last_col}}, /*empty_too=*/true,
+                              [&](std::uint32_t r, std::uint32_t c,
+                                  std::optional<std::uint32_t> old) -> std::optional<std::uint32_t> {
+                                const std::uint32_t shown = old ? *old : line_style_at(sheet_, r, c);
+                                auto [it, fresh] = bold_of_.try_emplace(shown, 0);
+                                if (fresh) it->second = restyle_font_flags(txn_.workbook.styles, shown, set_bold, true);
+                                if (it->second == shown) return std::nullopt;
+                                return it->second;
+                              });
+  }
+
+  // One outline level more for the rows first to last, at most the deepest level.
+  void group(std::uint32_t first, std::uint32_t last) {
+    model::LineMap& lines = sheet_.rows;
+    auto it = lines.lower_bound(first);
+    for (std::uint64_t line = first; line <= last; ++line) {
+      const auto l = static_cast<std::uint32_t>(line);
+      if (it == lines.end() || it->first != l) it = lines.emplace_hint(it, l, model::LineInfo{});
+      it->second.outline = static_cast<std::uint8_t>(std::min<int>(it->second.outline + 1, 7));
+      ++it;
+    }
+  }
+
+ private:
+  Txn& txn_;  // the edit being built; outlives this
+  std::size_t index_;
+  model::Sheet& sheet_;
+  std::unordered_map<std::uint32_t, std::uint32_t> bold_of_;  // old style id -> bold one
+};
 
 EngineResult<JsonValue> subtotal(Engine& engine, const JsonValue& params) {
   TB_TRY(const SubtotalParams p, read_params<SubtotalParams>(params));
@@ -128,23 +181,28 @@ EngineResult<JsonValue> subtotal(Engine& engine, const JsonValue& params) {
   std::vector<sheet::LineSpan> places;
   for (const KeyRun& run : runs) places.push_back({run.last + 1, 1});
   places.push_back({range.end.row + 1, 1});
-  TB_TRY_STATUS(sheet::insert_lines_at(engine, workbook.active_sheet, false, places));
-  const std::string range_cols = core::column_letters(range.start.col);
-  const std::string range_last_col = core::column_letters(range.end.col);
-  for (std::size_t k = runs.size(); k-- > 0;) {
-    const std::uint32_t first = runs[k].first + static_cast<std::uint32_t>(k);
-    const std::uint32_t last = runs[k].last + static_cast<std::uint32_t>(k);
-    const std::uint32_t total_row = last + 1;
-    TB_TRY_STATUS(set_cell(engine, total_row, group_col, runs[k].key + " " + std::string(fn.word)));
-    TB_TRY_STATUS(write_totals(engine, fn, columns, total_row, first, last));
-    const std::string n = std::to_string(total_row + 1);
-    TB_TRY_STATUS(step(engine, "home.bold", JsonValue{{"range", range_cols + n + ":" + range_last_col + n}, {"on", true}}));
-    TB_TRY_STATUS(step(engine, "data.group", JsonValue{{"rows", std::to_string(first + 1) + ":" +
-                                                                    std::to_string(last + 1)}}));
-  }
-  const auto grand_row = static_cast<std::uint32_t>(grand);
-  TB_TRY_STATUS(set_cell(engine, grand_row, group_col, "Grand " + std::string(fn.word)));
-  TB_TRY_STATUS(write_totals(engine, fn, columns, grand_row, range.start.row + 1, grand_row - 1));
+  if (sheet->protection && !sheet->protection->format_cells) return std::unexpected(protected_sheet_error());
+  const std::size_t index = workbook.active_sheet;
+  TB_TRY_STATUS(sheet::insert_lines_at(engine, index, false, places));
+  TB_TRY_STATUS(engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
+    TotalsWriter out(txn, index);
+    EngineStatus status;
+    for (std::size_t k = 0; k < runs.size() && status; ++k) {
+      const std::uint32_t first = runs[k].first + static_cast<std::uint32_t>(k);
+      const std::uint32_t last = runs[k].last + static_cast<std::uint32_t>(k);
+      status = out.enter(last + 1, group_col, runs[k].key + " " + std::string(fn.word));
+      out.totals(fn, columns, last + 1, first, last, status);
+      if (!status) break;
+      out.bold(last + 1, range.start.col, range.end.col);
+      out.group(first, last);
+    }
+    const auto grand_row = static_cast<std::uint32_t>(grand);
+    if (status) status = out.enter(grand_row, group_col, "Grand " + std::string(fn.word));
+    out.totals(fn, columns, grand_row, range.start.row + 1, grand_row - 1, status);
+    TB_TRY_STATUS(std::move(status));
+    return JsonValue();
+  }));
   return JsonValue{{"groups", runs.size()}};
 }
 
