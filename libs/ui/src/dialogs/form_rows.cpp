@@ -79,7 +79,7 @@ void number_row(DialogState& dialog, const FormRow& row) {
   double value = found != dialog.fields.end() && found->is_number() ? found->get<double>() : 0.0;
   ImGui::SetNextItemWidth(kFieldWidth);
   const std::string id = "##" + row.field;
-  const bool changed = ImGui::DragScalar(id.c_str(), ImGuiDataType_Double, &value, 0.5f);
+  const bool changed = ImGui::DragScalar(id.c_str(), ImGuiDataType_Double, &value, 0.5f, nullptr, nullptr, "%.10g");
   describe_control("number field", row.field, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   if (changed) dialog.set_field(row.field, std::isfinite(value) ? JsonValue(value) : JsonValue());
 }
