@@ -212,7 +212,7 @@ TEST_F(AppTest, EngineRequestsOpenDialogsAndMessages) {
   EXPECT_TRUE(app_.engine.ui_requests.empty());
   ASSERT_TRUE(app_.dialog.has_value());
   EXPECT_EQ(app_.dialog->name, "goTo");
-  EXPECT_EQ(app_.dialog->params["x"], 1);
+  EXPECT_EQ(app_.dialog->fields, (engine::JsonValue{{"reference", ""}}));
   ASSERT_TRUE(app_.widgets.message_box.has_value());
   EXPECT_EQ(app_.widgets.message_box->title, "Merrow Tessel");
   EXPECT_EQ(app_.widgets.message_box->text, "Saved with warnings.");

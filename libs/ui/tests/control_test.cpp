@@ -170,9 +170,9 @@ TEST_F(ControlTest, Snapshot) {
   EXPECT_TRUE(snapshot["editor"].is_null());
   EXPECT_EQ(snapshot["mode"], "Ready");
 
-  ok("ui.dialog", {{"name", "zoom"}});
-  EXPECT_EQ(ok("ui.dialog.set", {{"field", "tab"}, {"value", "Font"}}), JsonValue::object());
-  EXPECT_EQ(ok("ui.dialog.set", {{"field", "percent"}, {"value", 150}}), (JsonValue{{"percent", 150}}));
+  ok("ui.dialog", {{"name", "goTo"}});
+  EXPECT_EQ(ok("ui.dialog.set", {{"field", "tab"}, {"value", "Font"}}), (JsonValue{{"reference", ""}}));
+  EXPECT_EQ(ok("ui.dialog.set", {{"field", "percent"}, {"value", 150}}), (JsonValue{{"percent", 150}, {"reference", ""}}));
   snapshot = ok("ui.inspect");
   EXPECT_EQ(snapshot["dialog"]["tab"], "Font");
   EXPECT_FALSE(snapshot["dialog"]["values"].contains("tab"));

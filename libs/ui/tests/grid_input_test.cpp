@@ -496,7 +496,7 @@ TEST_F(GridInputTest, InternalLinksGoThereAndOthersAskOrRefuse) {
   grid::follow_hyperlink(app_, "https://example.com/a");
   ASSERT_TRUE(app_.dialog);
   EXPECT_EQ(app_.dialog->name, "openLink");
-  EXPECT_EQ(app_.dialog->params, (JsonValue{{"url", "https://example.com/a"}}));
+  EXPECT_EQ(app_.dialog->fields, (JsonValue{{"url", "https://example.com/a"}}));
 
   grid::follow_hyperlink(app_, "file:///etc/passwd");
   ASSERT_TRUE(app_.widgets.message_box);
@@ -596,7 +596,7 @@ TEST_F(GridInputTest, ChordsOpenDialogsAndRunCommands) {
   key(Key::F, kCtrlShift, Key::F);
   ASSERT_TRUE(app_.dialog);
   EXPECT_EQ(app_.dialog->name, "formatCells");
-  EXPECT_EQ(app_.dialog->params, (JsonValue{{"tab", "Font"}}));
+  EXPECT_EQ(app_.dialog->tab, "Font");
   app_.dialog.reset();
 
   key(Key::P, kCtrl, Key::P);

@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+#include "blank_book.hpp"
+#include "dialogs/dialog_open.hpp"
 #include "dialogs/dialog_table.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "tabulon/ui/app.hpp"
@@ -12,21 +14,26 @@
 namespace tabulon::ui {
 namespace {
 
-TEST(DialogTable, OpenTakesTitleCommandAndFieldsFromTheRow) {
-  for (const DialogRow& row : dialog_rows()) {
-    SCOPED_TRACE(std::string(row.id));
-    const DialogState state = DialogState::open(std::string(row.id), engine::JsonValue::object());
-    EXPECT_EQ(state.title, row.title);
-    EXPECT_EQ(state.ok_command().value_or(""), row.ok_command);
-    EXPECT_GE(row.min_width, 320.0f);
+TEST(DialogTable, EveryIdOpensItselfAndEveryBodyHasADialog) {
+  App app(engine_with_blank_book(), HostCallbacks{});
+  const std::set<std::string> panes = {"comments", "watch", "formatChart", "selectionPane"};
+  std::size_t ids = 0;
+  for (const auto group : {cell_dialog_openers(), data_dialog_openers(), sheet_dialog_openers()}) {
+    for (const OpenRow& row : group) {
+      SCOPED_TRACE(std::string(row.id));
+      ++ids;
+      EXPECT_EQ(find_open_fn(row.id), row.open) << "two rows share the id";
+      const std::optional<DialogState> state = DialogState::open(app, std::string(row.id), engine::JsonValue::object());
+      if (panes.contains(std::string(row.id)) || row.id == "selectData" || row.id == "recommendedCharts") continue;
+      ASSERT_TRUE(state);
+      EXPECT_EQ(state->name, row.id);
+      EXPECT_FALSE(state->title.empty());
+      EXPECT_TRUE(state->fields.is_object());
+      EXPECT_GE(dialog_width(row.id), 380.0f);
+    }
   }
-  const DialogState question = DialogState::open("saveChanges", {{"title", "Book2"}});
-  EXPECT_EQ(question.title, "Save Changes?");
-  EXPECT_EQ(question.fields.value("title", ""), "Book2");
-  // A name without a row shows itself and has nothing to run on OK.
-  const DialogState unknown = DialogState::open("noSuchDialog", engine::JsonValue::object());
-  EXPECT_EQ(unknown.title, "noSuchDialog");
-  EXPECT_FALSE(unknown.ok_command());
+  EXPECT_EQ(ids, 66u);
+  for (const DialogBodyRow& row : dialog_body_rows()) EXPECT_TRUE(find_open_fn(row.id)) << row.id;
 }
 
 TEST(RibbonTabs, EachTabIsSelectableByItsNameAndItsControlsAreWellFormed) {

@@ -310,8 +310,8 @@ TEST_F(RouterTest, SaveAsThroughTheHostGetsTheBytes) {
 
 TEST_F(RouterTest, DialogsReplaceEachOtherAndNamedPagesOpenTheFileView) {
   ok("ui.dialog", {{"name", "goTo"}});
-  EXPECT_EQ(ok("ui.dialog", {{"name", "find"}, {"text", "x"}}), (JsonValue{{"dialog", "find"}}));
-  EXPECT_EQ(app_.dialog->params["text"], "x");
+  EXPECT_EQ(ok("ui.dialog", {{"name", "find"}, {"replace", true}}), (JsonValue{{"dialog", "find"}}));
+  EXPECT_EQ(app_.dialog->tab, "Replace");
   app_.open_dialog("backstage", {{"page", "export"}});
   EXPECT_EQ(app_.backstage->page, BackstagePage::Export);
   app_.open_dialog("backstage", {{"page", "nowhere"}});

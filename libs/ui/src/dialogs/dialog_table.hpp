@@ -1,11 +1,11 @@
-// The dialog host's table: one row per dialog id with its title, width, the command OK runs,
-// its form rows and its body.
+// The dialog host's table of bodies: the dialogs that draw more than their form rows, by id.
+// Every other dialog is drawn by the generic form. How each dialog opens is the open tables'
+// (`dialog_open.hpp`).
 //
-//   const DialogRow* row = find_dialog_row("saveChanges");   // title "Save Changes?"
-//   row->body(app, state, open);                             // inside the dialog's window
+//   const DialogBody body = find_dialog_body("saveChanges");   // save_changes_body
+//   body ? body(app, state, frame) : form_body(app, state, frame);
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string_view>
 
@@ -15,27 +15,28 @@ namespace tabulon::ui {
 
 class App;
 
-/// A field the host draws as a labelled text box, stored in the field map under `field`.
-struct DialogFormRow {
-  std::string_view field;
-  std::string_view label;  ///< a `tr` key
+/// What the host hands a body each frame: its default width and the two flags it may set.
+struct DialogFrame {
+  float width = 380.0f;
+  bool confirmed = false;  ///< OK chosen: the host runs the dialog's command
+  bool open = true;        ///< cleared to close the dialog at the end of the frame
 };
 
-struct DialogRow {
+using DialogBody = void (*)(App& app, DialogState& dialog, DialogFrame& frame);
+
+struct DialogBodyRow {
   std::string_view id;
-  std::string_view title;
-  float min_width = 320.0f;  ///< points; the dialog grows with its contents up to 640
-  std::string_view ok_command;  ///< run with the field map on OK; empty when the body's buttons do the work
-  std::span<const DialogFormRow> form;  ///< drawn above the body, in order
-  /// Fills the field map from the parameters the dialog was opened with.
-  void (*open)(DialogState& dialog) = nullptr;
-  /// Draws the rest of the dialog; clears `open` to close it.
-  void (*body)(App& app, DialogState& dialog, bool& open) = nullptr;
+  DialogBody body;
 };
 
-/// The row of a dialog id; none for an id without one (the host then shows a placeholder).
-[[nodiscard]] const DialogRow* find_dialog_row(std::string_view id) noexcept;
+/// The body of a dialog id; none for the dialogs the generic form draws.
+[[nodiscard]] DialogBody find_dialog_body(std::string_view id) noexcept;
 /// Every row, in table order.
-[[nodiscard]] std::span<const DialogRow> dialog_rows() noexcept;
+[[nodiscard]] std::span<const DialogBodyRow> dialog_body_rows() noexcept;
+/// Where the record goes after its frame: back into the slot, under a dialog opened during the
+/// frame, or away, its parent taking the slot.
+void settle_dialog(App& app, DialogState current, bool open);
+/// The window's default width for a dialog id, in points.
+[[nodiscard]] float dialog_width(std::string_view id) noexcept;
 
 }  // namespace tabulon::ui

@@ -62,7 +62,7 @@ void App::open_dialog(std::string name, JsonValue params) {
       parsed = parse_backstage_page(page->get_ref<const std::string&>());
     open_backstage(parsed.value_or(BackstagePage::Home));
   } else {
-    dialog = DialogState::open(std::move(name), std::move(params));
+    dialog = DialogState::open(*this, std::move(name), std::move(params));
   }
 }
 

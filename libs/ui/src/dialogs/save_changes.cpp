@@ -17,7 +17,7 @@ std::string save_changes_question(const JsonValue& fields) {
   return "Do you want to save the changes you made to " + name + "?";
 }
 
-void save_changes_body(App& app, DialogState& dialog, bool& open) {
+void save_changes_body(App& app, DialogState& dialog, DialogFrame& frame) {
   ImGui::PushTextWrapPos(560.0f);
   ImGui::TextUnformatted(save_changes_question(dialog.fields).c_str());
   ImGui::PopTextWrapPos();
@@ -25,10 +25,10 @@ void save_changes_body(App& app, DialogState& dialog, bool& open) {
   if (dialog_button(dialog, "Don't Save")) {
     SentCommand close = sent::close_book(true);
     app.dispatch(close.id, std::move(close.params));
-    open = false;
+    frame.open = false;
   }
   ImGui::SameLine();
-  if (dialog_button(dialog, "Cancel")) open = false;
+  if (dialog_button(dialog, "Cancel")) frame.open = false;
   ImGui::SameLine();
   if (dialog_button(dialog, "Save")) {
     // A refused entry keeps the question open; the editor's message box says why.
@@ -42,7 +42,7 @@ void save_changes_body(App& app, DialogState& dialog, bool& open) {
       SentCommand close = sent::close_book(true);
       app.dispatch(close.id, std::move(close.params));
     }
-    open = false;
+    frame.open = false;
   }
 }
 

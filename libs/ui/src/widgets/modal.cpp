@@ -8,11 +8,13 @@ namespace tabulon::ui {
 // A modal window: a dimmed layer over everything drawn before it, which takes the pointer
 // from the panels below, and the window centred on top. The toolkit's own modal pop-ups would
 // replace one another, and a message box must be able to stand over a dialog.
-bool begin_modal(const char* id, const std::string& title, bool on_top, float min_width, float max_width) {
+bool begin_modal(const char* id, const std::string& title, bool on_top, float min_width, float max_width,
+                 bool* close_box, float y_offset, bool dim) {
   const ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
   ImGui::SetNextWindowSize(io.DisplaySize);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_ModalWindowDimBg));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg,
+                        dim ? ImGui::GetStyleColorVec4(ImGuiCol_ModalWindowDimBg) : ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);  // the layer covers the window to its edges
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   const std::string layer = std::string("##modal_layer_") + id;
@@ -25,12 +27,12 @@ bool begin_modal(const char* id, const std::string& title, bool on_top, float mi
   ImGui::End();
   ImGui::PopStyleColor();
 
-  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
+  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f + y_offset), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSizeConstraints(ImVec2(min_width, 0.0f), ImVec2(max_width, io.DisplaySize.y * 0.8f));
   if (on_top) ImGui::SetNextWindowFocus();
   const std::string label = title + "###" + id;
-  const bool visible = ImGui::Begin(label.c_str(), nullptr,
+  const bool visible = ImGui::Begin(label.c_str(), close_box,
                                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                                         ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove);
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());

@@ -1,4 +1,5 @@
 #include "cmd/solver/solver_store.hpp"
+#include "tabulon/engine/solver_model.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -208,3 +209,11 @@ JsonValue model_to_params(const model::Workbook& book, const SolverModel& m) {
 }
 
 }  // namespace tabulon::engine::solver
+
+namespace tabulon::engine {
+
+std::optional<JsonValue> saved_solver_model(const model::Workbook& book, std::size_t sheet) {
+  return solver::load_model(book, sheet);
+}
+
+}  // namespace tabulon::engine

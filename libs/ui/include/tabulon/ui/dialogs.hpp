@@ -1,11 +1,14 @@
 // The one open dialog and the modal message box and toast drawn over the window.
 //
-//   app.dialog = DialogState::open("openPassword", {{"path", "a.xlsx"}});
+//   if (auto zoom = DialogState::open(app, "zoom", JsonValue::object())) app.dialog = std::move(zoom);
 //   dialogs_show(app);                       // once per frame, after the panels
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tabulon/engine/json.hpp"
@@ -21,27 +24,61 @@ struct DialogButton {
   float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
 };
 
-/// A dialog by name with the parameters it was opened with; its title, width, OK command, form
-/// rows and body come from its row in the dialog host's table (`src/dialogs/dialog_table.cpp`).
-struct DialogState {
-  std::string name;
-  engine::JsonValue params;
-  std::string title;  ///< the name until each dialog brings its own
-  std::string tab;    ///< the selected tab
-  std::string search;
-  engine::JsonValue fields = engine::JsonValue::object();  ///< the field map, submitted on OK
-  std::vector<DialogButton> buttons;  ///< redrawn each frame by bodies with buttons of their own
+enum class FormRowKind : std::uint8_t { Text, Password, Number, Choice, Checkbox, Note };
 
-  /// The state of a newly opened dialog; a name without a row gets the placeholder.
-  [[nodiscard]] static DialogState open(std::string name, engine::JsonValue params);
-  /// Stores the value under the name in the field map.
-  void set_field(const std::string& field, engine::JsonValue value) { fields[field] = std::move(value); }
-  /// The command OK runs with the field map, from the dialog's row; none without one.
-  [[nodiscard]] std::optional<std::string> ok_command() const;
+/// One row of a form dialog, bound to the field `field` (a note row has none and shows `label`).
+/// Labels and captions are shown as written, untranslated.
+struct FormRow {
+  FormRowKind kind = FormRowKind::Text;
+  std::string field;
+  std::string label;
+  std::vector<std::pair<std::string, std::string>> options;  ///< (value, caption), choice rows only
+  friend bool operator==(const FormRow&, const FormRow&) = default;
 };
 
-/// Draws the open dialog, if any.
+/// The document and sheet a dialog was opened on, for dialogs that must act there.
+struct DialogOrigin {
+  std::uint64_t document = 0;
+  std::size_t sheet = 0;
+  friend bool operator==(const DialogOrigin&, const DialogOrigin&) = default;
+};
+
+/// The open dialog: plain data, drawn each frame by the host and read and written between
+/// frames by the control channel. `fields` becomes the parameters of `command` on OK.
+struct DialogState {
+  std::string name;   ///< the dialog's id
+  std::string title;  ///< English; translated when drawn
+  std::optional<std::string> command;  ///< what OK runs; none: OK only closes
+  engine::JsonValue fields = engine::JsonValue::object();
+  std::vector<FormRow> form;  ///< the rows of the generic form
+  std::string tab;            ///< the selected tab
+  std::string search;
+  std::optional<engine::JsonValue> payload;  ///< read-only data handed over at opening
+  std::optional<DialogOrigin> origin;
+  std::size_t selected = 0;
+  bool show_password = false;
+  std::unique_ptr<DialogState> parent;  ///< shown again when this one closes
+  std::vector<DialogButton> buttons;    ///< redrawn each frame
+
+  /// A record with the id and title whose fields copy the members of `fields` (none unless
+  /// it is an object).
+  [[nodiscard]] static DialogState make(std::string id, std::string title, engine::JsonValue fields);
+  /// As `make`, with the command OK runs and the form rows.
+  [[nodiscard]] static DialogState with_command(std::string id, std::string title, std::string command,
+                                                std::vector<FormRow> form, engine::JsonValue fields);
+  /// The dialog of that id as it opens in the app's present state; none for an id no dialog
+  /// has (compared exactly) and for the ids that open a pane or refuse with a message instead.
+  [[nodiscard]] static std::optional<DialogState> open(App& app, std::string id, engine::JsonValue params);
+  /// Stores the value under the name; in "zoom" a numeric "preset" also sets "percent".
+  void set_field(const std::string& field, engine::JsonValue value);
+  /// The command OK runs; none without one.
+  [[nodiscard]] const std::optional<std::string>& ok_command() const noexcept { return command; }
+};
+
+/// Draws the open dialog, if any, and submits or closes it.
 void dialogs_show(App& app);
+/// The parameters OK sends: a copy of the fields, reshaped for the dialogs that need it.
+[[nodiscard]] engine::JsonValue dialog_command_params(const DialogState& dialog);
 /// Draws the message box, if any; OK closes it.
 void message_box_show(App& app);
 /// Draws the toast while it is younger than `kToastMs`, then drops it.

@@ -1,0 +1,86 @@
+// What opening a dialog knows of the app, and the helpers the open functions share. Each
+// open function builds its dialog's first state from these and returns none to open nothing.
+#pragma once
+
+#include <expected>
+#include <initializer_list>
+#include <span>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tabulon/engine/document.hpp"
+#include "tabulon/engine/json.hpp"
+#include "tabulon/model/sheet.hpp"
+#include "tabulon/ui/dialogs.hpp"
+
+namespace tabulon::ui {
+
+class App;
+
+/// The state a dialog opens on, worked out once before its id is looked at.
+struct DialogOpening {
+  App& app;
+  std::string id;
+  const engine::JsonValue& params;
+  const engine::Document* document = nullptr;  ///< the active document, if any
+  const model::Sheet* sheet = nullptr;         ///< its active sheet, if any
+  std::string selection;    ///< the A1 text of the last selected range; empty without a document
+  std::string active_cell;  ///< the A1 text of the active cell; empty without a document
+
+  /// A copy of parameter `name`, null when absent.
+  [[nodiscard]] engine::JsonValue param(std::string_view name) const;
+  /// Parameter `name` when it is a text.
+  [[nodiscard]] std::optional<std::string> param_text(std::string_view name) const;
+  /// Parameter `name` when it is a logical.
+  [[nodiscard]] std::optional<bool> param_bool(std::string_view name) const;
+  /// Runs a command with an empty object, straight on the engine.
+  [[nodiscard]] std::expected<engine::JsonValue, std::string> run(std::string_view command) const;
+};
+
+using OpenFn = std::optional<DialogState> (*)(DialogOpening& opening);
+
+// Form rows as the open functions write them.
+[[nodiscard]] FormRow text_row(std::string field, std::string label);
+[[nodiscard]] FormRow password_row(std::string field, std::string label);
+[[nodiscard]] FormRow number_row(std::string field, std::string label);
+[[nodiscard]] FormRow checkbox_row(std::string field, std::string label);
+[[nodiscard]] FormRow note_row(std::string text);
+[[nodiscard]] FormRow choice_row(std::string field, std::string label,
+                                 std::initializer_list<std::pair<const char*, const char*>> options);
+
+/// The open function of an id; none for an id that is no dialog's.
+[[nodiscard]] OpenFn find_open_fn(std::string_view id) noexcept;
+
+// The groups of open functions, each the table of its own file.
+struct OpenRow {
+  std::string_view id;
+  OpenFn open;
+};
+[[nodiscard]] std::span<const OpenRow> cell_dialog_openers() noexcept;
+[[nodiscard]] std::span<const OpenRow> data_dialog_openers() noexcept;
+[[nodiscard]] std::span<const OpenRow> sheet_dialog_openers() noexcept;
+
+/// Characters of a column this many pixels wide, to two decimals.
+[[nodiscard]] double column_width_chars(double pixels) noexcept;
+/// A stored single-precision margin as offered: rounded to four decimals.
+[[nodiscard]] double margin_inches(float stored) noexcept;
+/// "=" and the text, or empty for an empty text.
+[[nodiscard]] std::string formula_ref_text(std::string_view ref);
+/// ='Sheet name'!$B$2:$D$5 for the active sheet's selection; none without an active sheet.
+[[nodiscard]] std::optional<std::string> selection_refers_to(const DialogOpening& opening);
+
+// The Data Validation dialog's fields and rows.
+/// The first fields: the defaults, replaced by the first rule covering the active cell.
+[[nodiscard]] engine::JsonValue validation_fields_from_rule(const DialogOpening& opening);
+/// The rows for a validation type and operator.
+[[nodiscard]] std::vector<FormRow> data_validation_dialog(std::string_view type, std::string_view op);
+
+/// The fields the Data Analysis dialog starts a tool with.
+[[nodiscard]] engine::JsonValue analysis_tool_fields(const std::string& selection, const std::string& tool);
+/// Whether `tool` is the id of one of the analysis tools.
+[[nodiscard]] bool is_analysis_tool(std::string_view tool) noexcept;
+
+}  // namespace tabulon::ui

@@ -1,0 +1,278 @@
+// The form rows, the button rows and the generic form body. Rows write a field only when the
+// user changes it, so drawing a form never creates a field; bodies re-read every field each
+// frame, which is what lets `ui.dialog.set` change them between frames.
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "dialogs/dialog_bodies.hpp"
+#include "dialogs/dialog_open.hpp"
+#include "paint/ui_palette.hpp"
+#include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
+#include "widgets/ribbon_widgets.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+
+constexpr float kFieldWidth = 320.0f;
+constexpr float kComboWidth = 300.0f;
+constexpr float kRowGap = 8.0f;
+
+// The text box grows its string as the user types, so no field is ever cut short.
+int grow_text(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* text = static_cast<std::string*>(data->UserData);
+    text->resize(static_cast<std::size_t>(data->BufTextLen));
+    data->Buf = text->data();
+  }
+  return 0;
+}
+
+// A text box over the field's value text; the new text is stored as a JSON string.
+void text_box(DialogState& dialog, const std::string& field, ImGuiInputTextFlags flags, bool multiline) {
+  const auto found = dialog.fields.find(field);
+  std::string text = found != dialog.fields.end() ? value_text(*found) : std::string();
+  ImGui::SetNextItemWidth(kFieldWidth);
+  const std::string id = "##" + field;
+  flags |= ImGuiInputTextFlags_CallbackResize;
+  const bool changed =
+      multiline ? ImGui::InputTextMultiline(id.c_str(), text.data(), text.capacity() + 1,
+                                            ImVec2(kFieldWidth, ImGui::GetTextLineHeight() * 4.0f +
+                                                                    ImGui::GetStyle().FramePadding.y * 2.0f),
+                                            flags, grow_text, &text)
+                : ImGui::InputText(id.c_str(), text.data(), text.capacity() + 1, flags, grow_text, &text);
+  describe_control("text field", field, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  if (changed) dialog.set_field(field, text);
+}
+
+void label_cell(const std::string& label) {
+  ImGui::TableNextColumn();
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(label.c_str());
+  ImGui::TableNextColumn();
+}
+
+void text_row(DialogState& dialog, const FormRow& row) {
+  label_cell(row.label);
+  text_box(dialog, row.field, ImGuiInputTextFlags_None, row.field == "text");
+}
+
+void password_row(DialogState& dialog, const FormRow& row) {
+  label_cell(row.label);
+  ImGui::PushID(row.field.c_str());
+  text_box(dialog, row.field, dialog.show_password ? ImGuiInputTextFlags_None : ImGuiInputTextFlags_Password, false);
+  ImGui::Checkbox("Show password", &dialog.show_password);
+  describe_control("checkbox", "Show password", true, dialog.show_password, ImGui::GetItemRectMin(),
+                   ImGui::GetItemRectMax());
+  ImGui::PopID();
+}
+
+void number_row(DialogState& dialog, const FormRow& row) {
+  label_cell(row.label);
+  const auto found = dialog.fields.find(row.field);
+  double value = found != dialog.fields.end() && found->is_number() ? found->get<double>() : 0.0;
+  ImGui::SetNextItemWidth(kFieldWidth);
+  const std::string id = "##" + row.field;
+  const bool changed = ImGui::DragScalar(id.c_str(), ImGuiDataType_Double, &value, 0.5f, nullptr, nullptr, "%.10g");
+  describe_control("number field", row.field, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  if (changed) dialog.set_field(row.field, std::isfinite(value) ? JsonValue(value) : JsonValue());
+}
+
+void choice_row(DialogState& dialog, const FormRow& row) {
+  label_cell(row.label);
+  const auto found = dialog.fields.find(row.field);
+  const std::string current = found != dialog.fields.end() ? value_text(*found) : std::string();
+  const bool has_value = found != dialog.fields.end();
+  ImGui::PushID(row.field.c_str());
+  if (dialog.name == "dataValidation") {
+    std::string shown;
+    for (const auto& [value, caption] : row.options)
+      if (has_value && value == current) shown = caption;
+    ImGui::SetNextItemWidth(kComboWidth);
+    if (ImGui::BeginCombo("##choice", shown.c_str())) {
+      for (const auto& [value, caption] : row.options)
+        if (ImGui::Selectable(caption.c_str(), has_value && value == current)) dialog.set_field(row.field, value);
+      ImGui::EndCombo();
+    }
+    describe_control("combo box", row.label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  } else {
+    for (const auto& [value, caption] : row.options) {
+      const bool selected = has_value && value == current;
+      if (ImGui::RadioButton(caption.c_str(), selected)) dialog.set_field(row.field, value);
+      describe_control("radio button", caption, true, selected, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    }
+  }
+  ImGui::PopID();
+}
+
+void checkbox_row(DialogState& dialog, const FormRow& row) {
+  ImGui::TableNextColumn();
+  ImGui::TableNextColumn();
+  const auto found = dialog.fields.find(row.field);
+  bool ticked = found != dialog.fields.end() && found->is_boolean() && found->get<bool>();
+  ImGui::PushID(row.field.c_str());
+  const bool toggled = ImGui::Checkbox(row.label.c_str(), &ticked);
+  ImGui::PopID();
+  describe_control("checkbox", row.label, true, ticked, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  if (toggled) dialog.set_field(row.field, ticked);
+}
+
+void note_row(const FormRow& row) {
+  ImGui::TableNextColumn();
+  ImGui::TableNextColumn();
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kFieldWidth);
+  ImGui::TextUnformatted(row.label.c_str());
+  ImGui::PopTextWrapPos();
+}
+
+// A button filled with the accent colour, its caption in the accent's text colour.
+bool primary_button(DialogState& dialog, const std::string& label) {
+  const ImVec4 accent = ImGui::ColorConvertU32ToFloat4(paint::UiPalette::current().accent);
+  ImGui::PushStyleColor(ImGuiCol_Button, accent);
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(accent.x * 0.9f, accent.y * 0.9f, accent.z * 0.9f, 1.0f));
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(accent.x * 0.8f, accent.y * 0.8f, accent.z * 0.8f, 1.0f));
+  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 1.0f, 1.0f, 1.0f));
+  const bool clicked = dialog_button(dialog, label.c_str());
+  ImGui::PopStyleColor(4);
+  return clicked;
+}
+
+float button_width(const std::string& label) {
+  return std::max(96.0f, ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().FramePadding.x * 2.0f);
+}
+
+// Buttons laid out from the right edge: the first stands rightmost. `draw` is called with
+// each button's index once the cursor is where it goes.
+template <typename Draw>
+void right_to_left_row(std::span<const std::string> labels, Draw draw) {
+  ImGui::Dummy(ImVec2(0.0f, kRowGap));
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  float total = 0.0f;
+  for (const std::string& label : labels) total += button_width(label);
+  total += spacing * static_cast<float>(labels.size() > 0 ? labels.size() - 1 : 0);
+  const float right = ImGui::GetCursorPosX() + std::max(ImGui::GetContentRegionAvail().x, total);
+  const float y = ImGui::GetCursorPosY();
+  float x = right;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    x -= button_width(labels[i]);
+    ImGui::SetCursorPos(ImVec2(x, y));
+    draw(i);
+    x -= spacing;
+  }
+}
+
+}  // namespace
+
+std::string value_text(const JsonValue& value) {
+  if (value.is_string()) return value.get<std::string>();
+  return value.dump();
+}
+
+std::string field_text(const DialogState& dialog, std::string_view field) {
+  const auto found = dialog.fields.find(std::string(field));
+  return found != dialog.fields.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+bool dialog_button(DialogState& dialog, const char* label) {
+  const float width = std::max(96.0f, ImGui::CalcTextSize(label).x + ImGui::GetStyle().FramePadding.x * 2.0f);
+  const bool clicked = ImGui::Button(label, ImVec2(width, 0.0f));
+  const ImVec2 min = ImGui::GetItemRectMin();
+  const ImVec2 max = ImGui::GetItemRectMax();
+  dialog.buttons.push_back(DialogButton{label, min.x, min.y, max.x - min.x, max.y - min.y});
+  describe_control("button", label, true, std::nullopt, min, max);
+  return clicked;
+}
+
+void dialog_footer(DialogState& dialog, DialogFrame& frame) {
+  const std::string labels[] = {"   " + std::string(tr("dialog.button|OK")) + "   ",
+                                " " + std::string(tr("dialog.button|Cancel")) + " "};
+  right_to_left_row(labels, [&](std::size_t i) {
+    if (i == 0) {
+      if (primary_button(dialog, labels[0])) frame.confirmed = true;
+    } else if (dialog_button(dialog, labels[1].c_str())) {
+      frame.open = false;
+    }
+  });
+  // Enter is OK only while the dialog has the keyboard, not a message box over it.
+  if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
+      (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)))
+    frame.confirmed = true;
+}
+
+void dialog_close_row(DialogState& dialog, DialogFrame& frame) {
+  const std::string labels[] = {" Close "};
+  right_to_left_row(labels, [&](std::size_t) {
+    if (dialog_button(dialog, labels[0].c_str())) frame.open = false;
+  });
+}
+
+void dialog_solve_row(DialogState& dialog, DialogFrame& frame) {
+  const std::string labels[] = {"  Solve  ", " Close "};
+  right_to_left_row(labels, [&](std::size_t i) {
+    if (i == 0) {
+      if (!primary_button(dialog, labels[0])) return;
+      const auto found = dialog.fields.find("objective");
+      std::string objective = found != dialog.fields.end() ? value_text(*found) : std::string();
+      const auto first = objective.find_first_not_of(" \t\r\n\f\v");
+      if (first != std::string::npos) frame.confirmed = true;
+    } else if (dialog_button(dialog, labels[1].c_str())) {
+      frame.open = false;
+    }
+  });
+}
+
+void form_rows(DialogState& dialog) {
+  // A row may change the form (a choice that rebuilds it): draw this frame's rows.
+  const std::vector<FormRow> rows = dialog.form;
+  for (const FormRow& row : rows) {
+    ImGui::TableNextRow();
+    switch (row.kind) {
+      case FormRowKind::Text: text_row(dialog, row); break;
+      case FormRowKind::Password: password_row(dialog, row); break;
+      case FormRowKind::Number: number_row(dialog, row); break;
+      case FormRowKind::Choice: choice_row(dialog, row); break;
+      case FormRowKind::Checkbox: checkbox_row(dialog, row); break;
+      case FormRowKind::Note: note_row(row); break;
+    }
+  }
+}
+
+void form_body(App&, DialogState& dialog, DialogFrame& frame) {
+  if (!dialog.form.empty()) {
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4.0f, 3.0f));
+    if (ImGui::BeginTable("form", 2, ImGuiTableFlags_SizingFixedFit)) {
+      form_rows(dialog);
+      ImGui::EndTable();
+    }
+    ImGui::PopStyleVar();
+  }
+  dialog_footer(dialog, frame);
+}
+
+void close_row_body(App&, DialogState& dialog, DialogFrame& frame) { dialog_close_row(dialog, frame); }
+
+void solve_row_body(App&, DialogState& dialog, DialogFrame& frame) {
+  if (!dialog.form.empty() && ImGui::BeginTable("form", 2, ImGuiTableFlags_SizingFixedFit)) {
+    form_rows(dialog);
+    ImGui::EndTable();
+  }
+  dialog_solve_row(dialog, frame);
+}
+
+void data_validation_body(App& app, DialogState& dialog, DialogFrame& frame) {
+  const auto text_or = [&](const char* field, const char* fallback) {
+    const auto found = dialog.fields.find(field);
+    return found != dialog.fields.end() && found->is_string() ? found->get<std::string>() : std::string(fallback);
+  };
+  dialog.form = data_validation_dialog(text_or("type", "any"), text_or("operator", "between"));
+  form_body(app, dialog, frame);
+}
+
+}  // namespace tabulon::ui
