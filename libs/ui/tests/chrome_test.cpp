@@ -154,6 +154,18 @@ TEST_F(ChromeTest, TheTabMenusEntriesSendTheirCommands) {
   click(need("menu item", "Protect Sheet\u2026"));
   ASSERT_TRUE(app_->dialog.has_value());
   EXPECT_EQ(app_->dialog->name, "protectSheet");
+  app_->dialog.reset();
+
+  // Tab Color opens its colours on hover; a swatch colours the tab's bar.
+  click(need("sheet tab", "Sheet2"), 1);
+  const ControlDescription tab_color = need("menu item", "Tab Color");
+  platform_.inject(PointerMoved{tab_color.rect.x + 10.0f, tab_color.rect.y + tab_color.rect.height / 2});
+  frames(4);
+  click(need("button", "#FF0000"));
+  const std::vector<Sent> colours = sent_with("sheet.tabColor");
+  ASSERT_EQ(colours.size(), 1u);
+  EXPECT_EQ(colours[0].params, (JsonValue{{"sheet", 1}, {"color", "#FF0000"}}));
+  EXPECT_EQ(app_->grid_panel.sheet_tabs[1].color, std::optional<std::uint32_t>(0xFF0000));
 }
 
 TEST_F(ChromeTest, ADropMovesByTheTabsPassedRoundedAndNeverBelowTheFirst) {

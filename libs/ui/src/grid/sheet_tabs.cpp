@@ -87,9 +87,21 @@ bool menu_entry(std::string_view label, bool enabled = true) {
   return chosen;
 }
 
-// The tab colour choices: the standard colours and "No Color".
+// The tab colour choices: the workbook theme's ten colours, the standard colours and "No Color".
 void tab_color_menu(App& app, std::size_t index) {
   std::optional<std::string> picked;
+  if (auto doc = app.engine.active_document()) {
+    const model::Theme& theme = (*doc)->workbook->theme;
+    std::array<std::string, 10> texts;
+    std::array<std::string_view, 10> views;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      texts[i] = model::Color::rgb(theme.colors[i]).to_hex(theme).value_or("#000000");
+      views[i] = texts[i];
+    }
+    ImGui::PushID("theme");
+    standard_colors_row(views, std::nullopt, picked);
+    ImGui::PopID();
+  }
   standard_colors_row(kStandardColors, std::nullopt, picked);
   if (menu_entry("No Color")) picked = "none";
   if (picked) {

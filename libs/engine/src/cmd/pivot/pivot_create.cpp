@@ -158,6 +158,8 @@ EngineResult<JsonValue> create_pivot(Engine& engine, const P& p, const std::opti
   // The source is read on the workbook as it was: a new sheet may shift its index.
   const NumericTest numeric = [&](std::size_t column) { return column_is_numeric(workbook, *fields, column); };
 
+  const std::size_t left_sheet = workbook.active_sheet;
+  const Selection left_selection = doc->selection;
   std::size_t created = 0;
   TB_TRY(JsonValue result, engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     model::Workbook& book = txn.workbook;
@@ -192,12 +194,20 @@ EngineResult<JsonValue> create_pivot(Engine& engine, const P& p, const std::opti
                      {"source", stored.source},
                      {"fields", fields->names}};
   }));
+  // The per-sheet selections stay in step with the sheets, and the sheet left keeps its own.
+  doc = engine.active_document().value();
+  std::size_t left = left_sheet;
   if (dest.new_sheet) {
-    doc = engine.active_document().value();
     if (!doc->sheet_views.empty()) {
       doc->sheet_views.insert(doc->sheet_views.begin() + static_cast<std::ptrdiff_t>(std::min(created, doc->sheet_views.size())),
                               Selection::single({}));
     }
+    if (left >= created) ++left;
+  }
+  const std::size_t count = doc->workbook->sheets.size();
+  if (left < count && left != doc->workbook->active_sheet) {
+    if (doc->sheet_views.size() < count) doc->sheet_views.resize(count, Selection::single({}));
+    doc->sheet_views[left] = left_selection;
   }
   return result;
 }
