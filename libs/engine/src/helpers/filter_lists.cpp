@@ -2,7 +2,6 @@
 #include "tabulon/engine/filter_lists.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -10,6 +9,7 @@
 #include <unordered_set>
 
 #include "helpers/autofilter.hpp"
+#include "helpers/pieces.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 
@@ -138,48 +138,52 @@ std::vector<FilterItem> slicer_item_states(const model::Workbook& workbook, std:
 
 namespace {
 
-// A grouped line as the outline pass reads it.
-struct GroupedLine {
-  std::uint32_t line = 0;
+// Neighbouring grouped lines of one level and one hidden state, as the outline pass reads
+// them: a line like the one before it opens and closes nothing, so the pass takes the run
+// at once.
+struct GroupedRun {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
   std::uint8_t level = 0;  ///< 1 to 7
   bool hidden = false;
 };
 
-void add_grouped(std::vector<GroupedLine>& out, std::uint32_t line, const model::LineInfo& info) {
-  if (info.outline != 0) out.push_back({line, static_cast<std::uint8_t>(std::min<int>(info.outline, 7)), info.hidden});
+void add_grouped(std::vector<GroupedRun>& out, std::uint32_t line, const model::LineInfo& info) {
+  if (info.outline == 0) return;
+  const auto level = static_cast<std::uint8_t>(std::min<int>(info.outline, 7));
+  if (!out.empty()) {
+    GroupedRun& run = out.back();
+    if (run.last + 1 == line && run.level == level && run.hidden == info.hidden) {
+      run.last = line;
+      return;
+    }
+  }
+  out.push_back({line, line, level, info.hidden});
 }
 
-// The grouped lines of the map in order, in stretches. Walking a tree waits on one node
-// after another; a big map is walked along several stretches side by side, so that several
-// of those waits are in flight at once.
-std::vector<std::vector<GroupedLine>> grouped_lines(const model::LineMap& lines) {
-  constexpr std::size_t kStretches = 8;
-  constexpr std::size_t kSideBySideFrom = 4096;
-  if (lines.size() < kSideBySideFrom) {
-    std::vector<GroupedLine> all;
+// The runs of grouped lines of the map in order, in stretches. A tree walk waits on one node
+// after another, so a big map is walked along stretches of its lines on threads of their
+// own; the pass that pairs the runs into groups then reads the stretches in order.
+std::vector<std::vector<GroupedRun>> grouped_runs(const model::LineMap& lines) {
+  // A map that fits in the caches walks faster than threads start; past some 100,000 records
+  // each node waits on memory, and threads pay.
+  constexpr std::uint64_t kRecordsPerStretch = 65'536;
+  constexpr unsigned kMaxStretches = 8;
+  const unsigned stretches = piece_count(lines.size(), kRecordsPerStretch, kMaxStretches);
+  if (stretches <= 1) {
+    std::vector<GroupedRun> all;
     for (const auto& [line, info] : lines) add_grouped(all, line, info);
     return {std::move(all)};
   }
   const std::uint64_t low = lines.begin()->first;
-  const std::uint64_t width = lines.rbegin()->first - low + 1;
-  std::array<model::LineMap::const_iterator, kStretches> at;
-  std::array<model::LineMap::const_iterator, kStretches> stop;
-  for (std::size_t k = 0; k < kStretches; ++k) {
-    at[k] = k == 0 ? lines.begin() : stop[k - 1];
-    stop[k] = k + 1 == kStretches ? lines.end()
-                                  : lines.lower_bound(static_cast<std::uint32_t>(low + width * (k + 1) / kStretches));
-  }
-  std::vector<std::vector<GroupedLine>> parts(kStretches);
-  for (auto& part : parts) part.reserve(lines.size() / kStretches + 1);
-  for (bool more = true; more;) {
-    more = false;
-    for (std::size_t k = 0; k < kStretches; ++k) {
-      if (at[k] == stop[k]) continue;
-      add_grouped(parts[k], at[k]->first, at[k]->second);
-      ++at[k];
-      more = true;
-    }
-  }
+  const std::uint64_t width = std::uint64_t{lines.rbegin()->first} - low + 1;
+  std::vector<std::vector<GroupedRun>> parts(stretches);
+  run_in_pieces(stretches, width, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
+    auto at = lines.lower_bound(static_cast<std::uint32_t>(low + from));
+    const auto stop = to == width ? lines.end() : lines.lower_bound(static_cast<std::uint32_t>(low + to));
+    std::vector<GroupedRun>& part = parts[piece];
+    for (; at != stop; ++at) add_grouped(part, at->first, at->second);
+  });
   return parts;
 }
 
@@ -202,18 +206,18 @@ std::vector<OutlineGroup> outline_groups(const model::LineMap& lines) {
       out.push_back({open_at[depth].start, last, static_cast<std::uint8_t>(depth), open_at[depth].all_hidden});
     }
   };
-  for (const std::vector<GroupedLine>& part : grouped_lines(lines)) {
-    for (const GroupedLine& g : part) {
+  for (const std::vector<GroupedRun>& part : grouped_runs(lines)) {
+    for (const GroupedRun& g : part) {
       const int level = g.level;
-      close_above(depth > 0 && g.line != last + 1 ? 0 : level);
+      close_above(depth > 0 && g.first != last + 1 ? 0 : level);
       if (g.hidden) {
-        for (int k = depth + 1; k <= level; ++k) open_at[k] = {true, g.line, true};
+        for (int k = depth + 1; k <= level; ++k) open_at[k] = {true, g.first, true};
       } else {
         for (int k = 1; k <= depth; ++k) open_at[k].all_hidden = false;
-        for (int k = depth + 1; k <= level; ++k) open_at[k] = {true, g.line, false};
+        for (int k = depth + 1; k <= level; ++k) open_at[k] = {true, g.first, false};
       }
       depth = std::max(depth, level);
-      last = g.line;
+      last = g.last;
     }
   }
   close_above(0);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "cmd/analysis/analysis_tools.hpp"
@@ -161,6 +162,18 @@ TEST(AnalysisOracles, AnovaAgreesWithAnIndependentOneWayTest) {
     expect_close(r.at(a + 8, 5), e["p"], "P-value");
     expect_close(r.at(a + 8, 6), e["fCrit"], "F crit");
   }
+}
+
+TEST(ReportGrid, NumbersThatAreNoNumbersLandAsErrors) {
+  analysis::ReportGrid grid;
+  analysis::report_put_number(grid, 0, 0, -0.0);
+  analysis::report_put_number(grid, 0, 1, std::numeric_limits<double>::infinity());
+  analysis::report_put_number(grid, 0, 2, std::nan(""));
+  analysis::report_put_value(grid, 0, 3, core::Value());
+  EXPECT_FALSE(std::signbit(grid.at({0, 0}).as_number()));
+  EXPECT_EQ(grid.at({0, 1}), core::Value::error(core::CellError::Num));
+  EXPECT_EQ(grid.at({0, 2}), core::Value::error(core::CellError::Num));
+  EXPECT_FALSE(grid.contains({0, 3}));
 }
 
 TEST(WrittenCellStyles, TheLaterEntryForACellWins) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 
 #include "tabulon/engine/filter_lists.hpp"
 #include "test_support.hpp"
@@ -135,6 +137,51 @@ TEST(Outline, GroupsOfABigMapAcrossItsStretches) {
   EXPECT_TRUE(has({10'006, 10'008, 2, false}));
   EXPECT_TRUE(has({10'006, 10'098, 1, false}));
   EXPECT_EQ(groups.back(), (OutlineGroup{20'300, 20'359, 1, false}));  // no summary line after it
+}
+
+TEST(Outline, GroupsOfAMapWalkedOnThreadsMatchRunsOfEachLevel) {
+  // Blocks of 1 to 40 lines at levels 0 to 8, some hidden, some left out as gaps, over a map
+  // big enough to be walked in stretches.
+  model::LineMap map;
+  std::uint64_t seed = 12345;
+  const auto next = [&](std::uint64_t n) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return (seed >> 33) % n;
+  };
+  for (std::uint32_t line = 0; line < 200'000;) {
+    const auto length = static_cast<std::uint32_t>(1 + next(40));
+    const auto level = static_cast<std::uint8_t>(next(9));
+    const bool hidden = next(4) == 0;
+    const bool gap = next(10) == 0;
+    for (std::uint32_t k = 0; k < length; ++k, ++line) {
+      if (!gap) map[line] = model::LineInfo{.hidden = hidden, .outline = level};
+    }
+  }
+  // A group at a level is a longest run of neighbouring lines at that level or deeper.
+  std::vector<OutlineGroup> want;
+  for (int level = 1; level <= 7; ++level) {
+    std::optional<OutlineGroup> open;
+    for (const auto& [line, info] : map) {
+      const bool in = std::min<int>(info.outline, 7) >= level;
+      if (open && (!in || line != open->end + 1)) {
+        want.push_back(*open);
+        open.reset();
+      }
+      if (!in) continue;
+      if (!open) open = OutlineGroup{line, line, static_cast<std::uint8_t>(level), true};
+      open->end = line;
+      open->all_hidden = open->all_hidden && info.hidden;
+    }
+    if (open) want.push_back(*open);
+  }
+  std::vector<OutlineGroup> got = outline_groups(map);
+  const auto order = [](const OutlineGroup& a, const OutlineGroup& b) {
+    return std::tie(a.start, a.level) < std::tie(b.start, b.level);
+  };
+  std::ranges::sort(got, order);
+  std::ranges::sort(want, order);
+  EXPECT_EQ(got.size(), want.size());
+  EXPECT_TRUE(got == want);
 }
 
 TEST(Outline, StoresNoRecordPastTheLastLine) {

@@ -7,6 +7,7 @@
 
 #include "cmd/whatif/criteria.hpp"
 #include "cmd/whatif/whatif_commands.hpp"
+#include "helpers/pieces.hpp"
 #include "helpers/whatif_readers.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/appearance.hpp"
@@ -20,6 +21,8 @@ namespace {
 constexpr std::uint64_t kMaxListCells = 50'000'000;
 constexpr std::uint32_t kMaxCriteriaCols = 1'024;
 constexpr std::uint32_t kMaxCriteriaRows = 10'000;
+constexpr std::uint64_t kRowsPerThread = 65'536;
+constexpr unsigned kMaxThreads = 8;
 
 struct AdvancedFilterParams {
   std::optional<std::string> range;
@@ -176,9 +179,23 @@ EngineResult<JsonValue> run_data_advanced_filter(Engine& engine, const JsonValue
   std::unordered_set<std::string> seen;
   std::vector<RowOutcome> outcomes;
   outcomes.reserve(lr.row_count() - 1);
+  // The row test only reads, so long lists are tested in pieces side by side; a computed
+  // criterion evaluates formulas and stays on this thread.
+  const std::uint64_t data_rows = lr.row_count() - 1;
+  std::vector<std::uint8_t> passes(data_rows);
+  const auto is_computed = [](const AdvancedCriterion& c) { return std::holds_alternative<ComputedCriterion>(c); };
+  const bool computed =
+      std::ranges::any_of(rows, [&](const CriteriaRow& r) { return std::ranges::any_of(r, is_computed); });
+  const unsigned pieces = computed ? 1 : piece_count(data_rows, kRowsPerThread, kMaxThreads);
+  run_in_pieces(pieces, data_rows, [&](unsigned, std::uint64_t from, std::uint64_t to) {
+    for (std::uint64_t i = from; i < to; ++i) {
+      passes[i] = row_matches_criteria(context, static_cast<std::uint32_t>(lr.start.row + 1 + i)) ? 1 : 0;
+    }
+  });
   std::uint64_t matched = 0;
-  for (std::uint32_t row = lr.start.row + 1; row <= lr.end.row && row > lr.start.row; ++row) {
-    bool kept = row_matches_criteria(context, row);
+  for (std::uint64_t i = 0; i < data_rows; ++i) {
+    const auto row = static_cast<std::uint32_t>(lr.start.row + 1 + i);
+    bool kept = passes[i] != 0;
     if (kept && unique) kept = seen.insert(unique_key(workbook, sheet, row, lr)).second;
     matched += kept ? 1 : 0;
     outcomes.push_back({row, kept});

@@ -8,6 +8,7 @@
 
 #include "helpers/text_match.hpp"
 #include "tabulon/calc/evaluate.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/typed_input.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/appearance.hpp"
@@ -28,15 +29,34 @@ bool near(double x, double c) { return std::abs(x - c) <= std::max(std::abs(c), 
 
 bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
-// The text a list cell shows. Text under the General format shows as it is, which spares the
-// formatter on the rows of a large list.
-std::string shown_text(const CriteriaContext& ctx, const core::Value& v, std::uint32_t row, std::uint32_t col) {
+// The text a list cell shows, in `storage` when it had to be made. Text under the General
+// format shows as it is, which spares the formatter on the rows of a large list.
+std::string_view shown_text(const CriteriaContext& ctx, const core::Value& v, std::uint32_t row, std::uint32_t col,
+                            std::optional<std::string>& storage) {
   const model::Sheet& sheet = ctx.list_sheet;
   if (v.is_text() && !sheet.show_formulas &&
       ctx.workbook.styles.get(sheet.style_index_at(row, col)).number_format() == "General") {
-    return std::string(v.as_text());
+    return v.as_text();
   }
-  return display::shown_text(ctx.workbook, sheet, row, col);
+  return storage.emplace(display::shown_text(ctx.workbook, sheet, row, col));
+}
+
+bool is_ascii(std::string_view s) {
+  return std::ranges::all_of(s, [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+}
+
+// Whether the text, lower-cased, starts with (or, with `whole`, is) the lower-cased operand;
+// ASCII texts are compared in place.
+bool lower_starts_with(std::string_view text, std::string_view lower_operand, bool whole) {
+  if (is_ascii(text)) {
+    if (text.size() < lower_operand.size() || (whole && text.size() != lower_operand.size())) return false;
+    for (std::size_t i = 0; i < lower_operand.size(); ++i) {
+      if (core::ascii_lower(text[i]) != lower_operand[i]) return false;
+    }
+    return true;
+  }
+  const std::string lower = core::to_lower(text);
+  return whole ? lower == lower_operand : std::string_view(lower).starts_with(lower_operand);
 }
 
 // A text criterion against the list value `v` at (row, col); the shown text is made only
@@ -44,9 +64,10 @@ std::string shown_text(const CriteriaContext& ctx, const core::Value& v, std::ui
 bool text_passes(const ColumnCriterion& c, const core::Value& v, const CriteriaContext& ctx, std::uint32_t row,
                  std::uint32_t col) {
   if (c.value.as_text().empty()) return true;
-  std::optional<std::string> shown;
-  const auto d = [&]() -> const std::string& {
-    if (!shown) shown = shown_text(ctx, v, row, col);
+  std::optional<std::string> storage;
+  std::optional<std::string_view> shown;
+  const auto d = [&]() -> std::string_view {
+    if (!shown) shown = shown_text(ctx, v, row, col, storage);
     return *shown;
   };
   const std::string_view op = c.op;
@@ -59,9 +80,8 @@ bool text_passes(const ColumnCriterion& c, const core::Value& v, const CriteriaC
   if (op.empty()) {
     if (v.is_empty()) return false;
     if (v.is_number() && n) return near(v.as_number(), *n);
-    const std::string dl = core::to_lower(d());
-    if (c.plain) return std::string_view(dl).starts_with(c.lower_operand);
-    return text_wildcard_match(dl, c.lower_operand + "*");
+    if (c.plain) return lower_starts_with(d(), c.lower_operand, false);
+    return text_wildcard_match(core::to_lower(d()), c.lower_operand + "*");
   }
   Outcome outcome = Outcome::Unordered;
   const bool numeric = n.has_value();
@@ -72,8 +92,8 @@ bool text_passes(const ColumnCriterion& c, const core::Value& v, const CriteriaC
     outcome = k < 0 ? Outcome::Less : k > 0 ? Outcome::Greater : Outcome::Equal;
   }
   const auto equal_text = [&] {
-    const std::string dl = core::to_lower(d());
-    return c.wildcard ? text_wildcard_match(dl, c.lower_operand) : dl == c.lower_operand;
+    if (c.wildcard) return text_wildcard_match(core::to_lower(d()), c.lower_operand);
+    return lower_starts_with(d(), c.lower_operand, true);
   };
   if (op == "<") return outcome == Outcome::Less;
   if (op == ">") return outcome == Outcome::Greater;
