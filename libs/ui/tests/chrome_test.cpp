@@ -415,16 +415,18 @@ TEST_F(ChromeTest, EachShareEntryMakesOneRequestAndTheCopiesDifferOnlyInFormat) 
     EXPECT_TRUE(sent_.empty());
     ASSERT_TRUE(app_->dialog.has_value());
     EXPECT_EQ(app_->dialog->name, "saveCopy");
-    EXPECT_EQ(app_->dialog->params, (JsonValue{{"format", std::string(entry.format)}}));
+    EXPECT_EQ(app_->dialog->fields.value("format", std::string()), entry.format);
   }
   app_->dialog.reset();
   click(need("button", "Search commands (\u2318\u21e7Space)"));
   ASSERT_TRUE(app_->dialog.has_value());
   EXPECT_EQ(app_->dialog->name, "commandSearch");
   app_->dialog.reset();
+  sent_.clear();
   click(need("button", "Comments"));
-  ASSERT_TRUE(app_->dialog.has_value());
-  EXPECT_EQ(app_->dialog->name, "comments");
+  // Comments opens no dialog: it shows the comments beside the grid.
+  EXPECT_FALSE(app_->dialog.has_value());
+  EXPECT_EQ(sent_with("review.showComments").size(), 1u);
 }
 
 TEST_F(ChromeTest, ANoticeOffersItsActionBesideDismiss) {
@@ -435,11 +437,11 @@ TEST_F(ChromeTest, ANoticeOffersItsActionBesideDismiss) {
   EXPECT_EQ(app_->widgets.controls.end(),
             std::find_if(app_->widgets.controls.begin(), app_->widgets.controls.end(),
                          [](const ControlDescription& c) { return c.label == "Macros\u2026"; }));
-  app_->widgets.notice = Notice{"Macros kept", 1, NoticeAction{"Macros\u2026", "macroSettings"}};
+  app_->widgets.notice = Notice{"Macros kept", 1, NoticeAction{"Macros\u2026", "macros"}};
   frames(2);
   click(need("button", "Macros\u2026"));
   ASSERT_TRUE(app_->dialog.has_value());
-  EXPECT_EQ(app_->dialog->name, "macroSettings");
+  EXPECT_EQ(app_->dialog->name, "macros");
   EXPECT_TRUE(app_->widgets.notice.has_value());  // it stays until dismissed
   app_->dialog.reset();
   click(need("button", "Dismiss"));
