@@ -2,6 +2,8 @@
 // and a control client drive them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "blank_book.hpp"
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_open.hpp"
@@ -188,6 +190,22 @@ TEST_F(DialogsTest, PasteSpecialLettersChooseWhatToPaste) {
   EXPECT_EQ(app_.dialog->fields["transpose"], false);
   // The letters reached nothing else: no cell was typed into.
   EXPECT_FALSE(app_.editing.cell_edit);
+}
+
+TEST_F(DialogsTest, InsertPictureRefusesOnceTheUserMovedToAnotherSheet) {
+  std::vector<std::string> ran;
+  app_.command_observer = [&](std::string_view id, const JsonValue&) { ran.emplace_back(id); };
+  open("insertPicture", {{"placement", "cell"}});
+  ASSERT_TRUE(app_.dialog->origin);
+  run("home.insertSheet", JsonValue::object());
+  frames(1);
+  click("button", kOk);
+  ASSERT_TRUE(app_.dialog);
+  ASSERT_TRUE(app_.widgets.message_box);
+  EXPECT_EQ(app_.widgets.message_box->title, "Place Picture in Cell");
+  EXPECT_EQ(app_.widgets.message_box->text,
+            "Return to the original worksheet to insert this picture, or cancel and choose another cell.");
+  EXPECT_TRUE(std::find(ran.begin(), ran.end(), "insert.picture") == ran.end());
 }
 
 TEST_F(DialogsTest, ClosingAChildDialogBringsItsParentBackAsItWas) {
