@@ -167,6 +167,8 @@ TEST(SheetRecords, WriterFormsOfMergesLinksAndPageSetup) {
   EXPECT_FALSE(has(part, R"(ref="A4")"));
   EXPECT_TRUE(has(rels, R"(Target="x://y/a" TargetMode="External")"));
   EXPECT_TRUE(has(part, R"(<pageSetup paperSize="9" orientation="portrait"/>)"));
+  // Margins are kept as floats; they are written with the digits that read back as them.
+  EXPECT_TRUE(has(part, R"(<pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)"));
   EXPECT_TRUE(has(part, R"(<rowBreaks count="1" manualBreakCount="1"><brk id="12" max="16383" man="1"/></rowBreaks>)"));
   // The element order a strict reader checks.
   EXPECT_LT(part.find("<mergeCells"), part.find("<hyperlinks"));

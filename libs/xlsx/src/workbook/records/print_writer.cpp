@@ -2,6 +2,7 @@
 
 #include "workbook/sheet_writer.hpp"
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,8 +48,14 @@ void write_print_options(const model::PrintSettings& print, std::string& out) {
 void write_page_margins(const model::PrintSettings& print, std::string& out) {
   static constexpr std::string_view kMargins[] = {"left", "right", "top", "bottom", "header", "footer"};
   out += "<pageMargins";
-  for (std::size_t i = 0; i < std::size(kMargins); ++i)
-    out += " " + std::string(kMargins[i]) + "=\"" + xml_number(print.margins[i]) + "\"";
+  for (std::size_t i = 0; i < std::size(kMargins); ++i) {
+    // The shortest digits that read back as the stored float: 0.7, not 0.699999988079071.
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, print.margins[i]);
+    double margin = 0.0;
+    std::from_chars(digits, written.ptr, margin);
+    out += " " + std::string(kMargins[i]) + "=\"" + xml_number(margin) + "\"";
+  }
   out += "/>";
 }
 
