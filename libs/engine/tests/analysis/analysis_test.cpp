@@ -47,10 +47,9 @@ struct Report {
   core::Value at(std::uint32_t row, std::uint32_t col) const { return sheet.value_at(row, col); }
 };
 
-// Reports agree to 1e-9 relative. Values built on the t quantile (confidence bounds) carry
-// the quantile's own error, which reaches about 2e-9 at a few degrees of freedom.
+// Reports agree to 1e-9 relative, the confidence bounds included (the table's t quantiles
+// are polished on the tail, since the reference library's own quantile is not that close).
 constexpr double kAgreement = 1e-9;
-constexpr double kQuantileAgreement = 5e-9;
 
 // `scale`: the size the error is measured against, when not the value itself (a bound
 // b - t * se is measured against |b| + |t * se|).
@@ -108,7 +107,7 @@ TEST(AnalysisOracles, RegressionAgreesWithAnIndependentFit) {
       if (!e["lower95"][i].is_null()) {
         const double b = e["coefficients"][i].get<double>();
         const double bound = e["lower95"][i].get<double>();
-        expect_close(r.at(16 + i, 5), e["lower95"][i], "Lower 95%" + row, kQuantileAgreement,
+        expect_close(r.at(16 + i, 5), e["lower95"][i], "Lower 95%" + row, kAgreement,
                      std::abs(b) + std::abs(b - bound));
       }
     }
@@ -135,7 +134,7 @@ TEST(AnalysisOracles, DescriptiveStatisticsAgreeWithAnIndependentSummary) {
     for (std::uint32_t i = 0; i < std::size(kRows); ++i) {
       if (*kRows[i] != '\0') expect_close(r.at(2 + i, 1), e[kRows[i]], kRows[i]);
     }
-    expect_close(r.at(15, 1), e["confidence95"], "confidence level", kQuantileAgreement);
+    expect_close(r.at(15, 1), e["confidence95"], "confidence level");
   }
 }
 

@@ -15,6 +15,16 @@ rng = np.random.default_rng(20261220)
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
+def t_upper(p, df):
+    """The t quantile with upper tail p. The library's own quantile can be off by about 1e-9
+    relative at a few degrees of freedom, while its tail is accurate: Newton steps on the tail
+    polish it to the last digits."""
+    x = stats.t.isf(p, df)
+    for _ in range(3):
+        x += (stats.t.sf(x, df) - p) / stats.t.pdf(x, df)
+    return x
+
+
 def rounded(values):
     return [float(round(v, 4)) for v in values]
 
@@ -40,7 +50,7 @@ def regression_case(n, k, constant_zero):
     se = np.sqrt(np.diag(cov))
     t = coef / se
     p = 2 * stats.t.sf(np.abs(t), df_res)
-    t95 = stats.t.ppf(0.975, df_res)
+    t95 = t_upper(0.025, df_res)
     f = (ssr / k) / mse
     if constant_zero:  # the report's coefficient rows start with the forced intercept
         coef, se, t, p = (np.concatenate([[np.nan], a]) for a in (coef, se, t, p))
@@ -75,7 +85,7 @@ def descriptive_case(n):
             "standardDeviation": sd, "variance": float(d.variance), "kurtosis": float(d.kurtosis),
             "skewness": float(d.skewness), "range": float(d.minmax[1] - d.minmax[0]),
             "minimum": float(d.minmax[0]), "maximum": float(d.minmax[1]), "sum": float(np.sum(values)),
-            "count": n, "confidence95": float(stats.t.ppf(0.975, n - 1) * sd / np.sqrt(n)),
+            "count": n, "confidence95": float(t_upper(0.025, n - 1) * sd / np.sqrt(n)),
         },
     }
 
