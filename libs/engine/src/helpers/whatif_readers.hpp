@@ -10,16 +10,23 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/core/value.hpp"
 #include "tabulon/engine/engine_error.hpp"
 #include "tabulon/engine/json.hpp"
+#include "tabulon/jsonbook/record.hpp"
 #include "tabulon/model/workbook.hpp"
 
 namespace tabulon::engine {
 class Engine;
+
+/// A number parameter that may also come as a text the command reads itself ("95%", "1,5").
+struct NumberOrText {
+  std::variant<double, std::string> given;
+};
 
 struct SheetCell {
   std::size_t sheet = 0;
@@ -60,3 +67,27 @@ struct CellList {
 [[nodiscard]] JsonValue value_to_json_recursive(const core::Value& value);
 
 }  // namespace tabulon::engine
+
+namespace tabulon::jsonbook {
+
+template <>
+struct Codec<engine::NumberOrText> {
+  static ReadStatus read(Reader& reader, engine::NumberOrText& out) {
+    if (reader.peek_ws() == '"') {
+      auto text = reader.take_string();
+      if (!text) return std::unexpected(std::move(text).error());
+      out.given = std::string(*text);
+      return {};
+    }
+    auto number = reader.read_f64();
+    if (!number) return std::unexpected(std::move(number).error());
+    out.given = *number;
+    return {};
+  }
+};
+template <>
+struct ShapeOf<engine::NumberOrText> {
+  static constexpr FieldShape shape{json_kind::kNumber | json_kind::kString};
+};
+
+}  // namespace tabulon::jsonbook

@@ -17,26 +17,6 @@
 namespace tabulon::jsonbook {
 
 template <>
-struct Codec<engine::analysis::NumberParam> {
-  static ReadStatus read(Reader& reader, engine::analysis::NumberParam& out) {
-    if (reader.peek_ws() == '"') {
-      auto text = reader.take_string();
-      if (!text) return std::unexpected(std::move(text).error());
-      out.given = std::string(*text);
-      return {};
-    }
-    auto number = reader.read_f64();
-    if (!number) return std::unexpected(std::move(number).error());
-    out.given = *number;
-    return {};
-  }
-};
-template <>
-struct ShapeOf<engine::analysis::NumberParam> {
-  static constexpr FieldShape shape{json_kind::kNumber | json_kind::kString};
-};
-
-template <>
 struct Codec<engine::analysis::FlagParam> {
   static ReadStatus read(Reader& reader, engine::analysis::FlagParam& out) {
     const int next = reader.peek_ws();

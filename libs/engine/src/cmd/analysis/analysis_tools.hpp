@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "helpers/whatif_readers.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/core/value.hpp"
 #include "tabulon/engine/command.hpp"
@@ -33,9 +34,7 @@ class Engine;
 namespace tabulon::engine::analysis {
 
 /// A number parameter: a JSON number, or a text that reads as one ("95", "95%").
-struct NumberParam {
-  std::variant<double, std::string> given;
-};
+using NumberParam = NumberOrText;
 /// A flag parameter: true, a non-zero number, or the text "1" or "true" in any case.
 struct FlagParam {
   std::variant<bool, double, std::string> given;

@@ -15,37 +15,8 @@
 namespace tabulon::engine::whatif {
 
 /// The target of a goal seek: a number, or a text that reads as one.
-struct TargetParam {
-  std::variant<double, std::string> given;
-};
+using TargetParam = NumberOrText;
 
-}  // namespace tabulon::engine::whatif
-
-namespace tabulon::jsonbook {
-
-template <>
-struct Codec<engine::whatif::TargetParam> {
-  static ReadStatus read(Reader& reader, engine::whatif::TargetParam& out) {
-    if (reader.peek_ws() == '"') {
-      auto text = reader.take_string();
-      if (!text) return std::unexpected(std::move(text).error());
-      out.given = std::string(*text);
-      return {};
-    }
-    auto number = reader.read_f64();
-    if (!number) return std::unexpected(std::move(number).error());
-    out.given = *number;
-    return {};
-  }
-};
-template <>
-struct ShapeOf<engine::whatif::TargetParam> {
-  static constexpr FieldShape shape{json_kind::kNumber | json_kind::kString};
-};
-
-}  // namespace tabulon::jsonbook
-
-namespace tabulon::engine::whatif {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
