@@ -8,22 +8,11 @@ import base64
 import sys
 
 from png_read import png_pixels
-from window_session import wait_for, window_session
+from window_session import check, finish, near, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
 DIALOG_FILL = (0xFB, 0xFF, 0xFC)
-failures = []
-
-
-def check(name, condition, detail=""):
-    if not condition:
-        failures.append(f"{name}: {detail}")
-        print(f"FAILED {name}: {detail}", file=sys.stderr)
-
-
-def near(pixel, colour, tolerance=2):
-    return all(abs(a - b) <= tolerance for a, b in zip(pixel[:3], colour))
 
 
 def screenshot(send):
@@ -84,6 +73,5 @@ with window_session(EXE, CLI, BOOK) as send:
             check(f"grid at {px:.0f},{py:.0f}", near(outside, was), (outside, was))
     send("ui.dialog.cancel")
 
-if failures:
-    sys.exit(f"{len(failures)} checks failed")
+finish()
 print("dialog: all checks passed")

@@ -11,23 +11,12 @@ import sys
 import time
 
 from png_read import png_pixels
-from window_session import wait_for, window_session
+from window_session import check, finish, near, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
 ACTIVE_FILL = (0xFB, 0xFF, 0xFC)
 STRIP_FILL = (0xEA, 0xFF, 0xF2)
-failures = []
-
-
-def check(name, condition, detail=""):
-    if not condition:
-        failures.append(f"{name}: {detail}")
-        print(f"FAILED {name}: {detail}", file=sys.stderr)
-
-
-def near(pixel, colour, tolerance=3):
-    return all(abs(a - b) <= tolerance for a, b in zip(pixel[:3], colour))
 
 
 with window_session(EXE, CLI, BOOK) as send:
@@ -106,10 +95,9 @@ with window_session(EXE, CLI, BOOK) as send:
         return pixel(int(x * scale), int((y - 11) * scale))
 
     if active:
-        check("active tab fill", near(tab_centre_pixel(active[0]), ACTIVE_FILL), tab_centre_pixel(active[0]))
+        check("active tab fill", near(tab_centre_pixel(active[0]), ACTIVE_FILL, 3), tab_centre_pixel(active[0]))
     for tab in others:
-        check(f"{tab['label']} in the strip's fill", near(tab_centre_pixel(tab), STRIP_FILL), tab_centre_pixel(tab))
+        check(f"{tab['label']} in the strip's fill", near(tab_centre_pixel(tab), STRIP_FILL, 3), tab_centre_pixel(tab))
 
-if failures:
-    sys.exit(f"{len(failures)} checks failed")
+finish()
 print("sheet tabs: all checks passed")
