@@ -66,6 +66,7 @@ const jsonbook::RecordSpec& AnalysisParams::record_spec() {
                  param<&P::kth_largest>("kthLargest"),
                  param<&P::kth_smallest>("kthSmallest"),
                  param<&P::bins>("bins"),
+                 param<&P::bin_range>("binRange"),
                  param<&P::pareto>("pareto"),
                  param<&P::cumulative>("cumulative"),
                  param<&P::input_y>("inputY"),
@@ -82,7 +83,8 @@ const jsonbook::RecordSpec& AnalysisParams::record_spec() {
                  param<&P::range1>("range1"),
                  param<&P::range2>("range2"),
                  param<&P::alpha>("alpha"),
-                 param<&P::hypothesized_difference>("hypothesizedDifference")});
+                 param<&P::hypothesized_difference>("hypothesizedDifference"),
+                 param<&P::difference>("difference")});
 }
 
 namespace {
@@ -92,23 +94,23 @@ constexpr std::uint64_t kMaxReportCells = 4'000'000;
 struct ToolRow {
   std::string_view id;
   std::string_view label;
-  ToolRun run;  ///< null: not built yet
+  ToolRun run;
 };
 
 constexpr ToolRow kTools[] = {
     {"anovaSingle", "Anova: Single Factor", anova_single_factor},
-    {"correlation", "Correlation", nullptr},
-    {"covariance", "Covariance", nullptr},
+    {"correlation", "Correlation", correlation_matrix},
+    {"covariance", "Covariance", covariance_matrix},
     {"descriptive", "Descriptive Statistics", descriptive_statistics},
-    {"exponentialSmoothing", "Exponential Smoothing", nullptr},
-    {"fTest", "F-Test Two-Sample for Variances", nullptr},
-    {"histogram", "Histogram", nullptr},
-    {"movingAverage", "Moving Average", nullptr},
-    {"rankPercentile", "Rank and Percentile", nullptr},
+    {"exponentialSmoothing", "Exponential Smoothing", exponential_smoothing},
+    {"fTest", "F-Test Two-Sample for Variances", f_test},
+    {"histogram", "Histogram", histogram},
+    {"movingAverage", "Moving Average", moving_average_tool},
+    {"rankPercentile", "Rank and Percentile", rank_percentile},
     {"regression", "Regression", regression},
-    {"tTestPaired", "t-Test: Paired Two Sample for Means", nullptr},
-    {"tTestEqual", "t-Test: Two-Sample Assuming Equal Variances", nullptr},
-    {"tTestUnequal", "t-Test: Two-Sample Assuming Unequal Variances", nullptr},
+    {"tTestPaired", "t-Test: Paired Two Sample for Means", t_test_paired},
+    {"tTestEqual", "t-Test: Two-Sample Assuming Equal Variances", t_test_equal},
+    {"tTestUnequal", "t-Test: Two-Sample Assuming Unequal Variances", t_test_unequal},
 };
 
 EngineError refused(std::string message) { return EngineError::invalid_params_here(std::move(message)); }
@@ -251,7 +253,6 @@ EngineResult<JsonValue> run_data_analysis_tool_pak(Engine& engine, const JsonVal
   }
   const ToolRow* tool = find_tool(given);
   if (!tool) return std::unexpected(refused("unknown tool `" + std::string(given) + "`"));
-  if (!tool->run) return std::unexpected(failure("The " + std::string(tool->label) + " tool is not available yet."));
   TB_TRY(const ToolReport report, tool->run(engine, p));
 
   std::uint64_t rows = 1, cols = 1;

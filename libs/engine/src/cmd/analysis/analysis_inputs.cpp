@@ -21,6 +21,7 @@ using core::Value;
 namespace {
 
 constexpr std::uint64_t kMaxInputCells = 1'000'000;
+constexpr std::size_t kMaxVariables = 256;
 
 EngineError refused(std::string message) { return EngineError::invalid_params_here(std::move(message)); }
 
@@ -158,21 +159,79 @@ EngineResult<std::vector<std::vector<double>>> collect_numbers(std::span<const T
   return out;
 }
 
+EngineResult<ToolVariable> named_sample_input(const Engine& engine, const AnalysisParams& p, InputKey key,
+                                              DefaultName name) {
+  TB_TRY(const InputRange in, input_range(engine, {key}));
+  if (in.range.row_count() != 1 && in.range.col_count() != 1) {
+    return std::unexpected(failed_error_from_str("Input range must be a single row or column."));
+  }
+  std::vector<ToolVariable> split =
+      split_into_variables(*in.sheet, in.range, in.range.col_count() > 1, param_flag(p.labels), name);
+  if (split.empty()) return std::unexpected(refused("empty input range"));
+  return std::move(split.front());
+}
+
+EngineResult<std::vector<double>> single_series_input(const Engine& engine, const AnalysisParams& p) {
+  TB_TRY(const InputRange in, input_range(engine, {{"range", &p.range}, {"input", &p.input}}));
+  if (in.range.row_count() != 1 && in.range.col_count() != 1) {
+    return std::unexpected(failed_error_from_str("Input range must be a single row or column."));
+  }
+  const std::vector<ToolVariable> split = split_into_variables(
+      *in.sheet, in.range, in.range.col_count() > 1, param_flag(p.labels), [](std::size_t) { return std::string(); });
+  if (split.empty()) return std::vector<double>{};
+  return numbers_from_values(split.front().values, false);
+}
+
+EngineResult<TwoSamples> two_sample_inputs(const Engine& engine, const AnalysisParams& p, bool skip_empty) {
+  TB_TRY(const ToolVariable first,
+         named_sample_input(engine, p, {"range1", &p.range1}, [](std::size_t) { return std::string("Variable 1"); }));
+  TB_TRY(const ToolVariable second,
+         named_sample_input(engine, p, {"range2", &p.range2}, [](std::size_t) { return std::string("Variable 2"); }));
+  TB_TRY(std::vector<double> x1, numbers_from_values(first.values, skip_empty));
+  TB_TRY(std::vector<double> x2, numbers_from_values(second.values, skip_empty));
+  if (x1.size() < 2 || x2.size() < 2) {
+    return std::unexpected(failed_error_from_str("Each input range needs at least two numbers."));
+  }
+  return TwoSamples{first.name, second.name, std::move(x1), std::move(x2)};
+}
+
+EngineResult<NamedNumbers> variables_input(const Engine& engine, const AnalysisParams& p) {
+  TB_TRY(const InputRange in, input_range(engine, {{"range", &p.range}, {"input", &p.input}}));
+  const bool by_rows = grouped_by_rows(p);
+  // Counted before reading, so a wide range is refused without splitting it.
+  if ((by_rows ? in.range.row_count() : in.range.col_count()) > kMaxVariables) {
+    return std::unexpected(refused("too many variables (" + std::to_string(kMaxVariables) + " at most)"));
+  }
+  const std::vector<ToolVariable> vars = split_into_variables(*in.sheet, in.range, by_rows, param_flag(p.labels),
+                                                              name_column);
+  NamedNumbers out;
+  TB_TRY(out.numbers, collect_numbers(vars, false));
+  for (const ToolVariable& v : vars) out.names.push_back(v.name);
+  return out;
+}
+
 EngineError collinear_error() {
   return failed_error_from_str("The X variables are collinear; the regression can't be computed.");
 }
 
-Value call_stat_function(std::string_view name, std::initializer_list<double> args) {
+Value call_worksheet_function(std::string_view name, std::span<const Value> args) {
   const functions::FunctionSpec* spec = functions::FunctionSpec::lookup(name);
   if (!spec) return Value::error(core::CellError::Name);
   std::vector<functions::FunctionArg> slots;
   slots.reserve(args.size());
-  for (double x : args) {
-    if (!std::isfinite(x)) return Value::error(core::CellError::Num);
-    slots.push_back({Value::number(x), false});
+  for (const Value& v : args) {
+    if (v.is_number() && !std::isfinite(v.as_number())) return Value::error(core::CellError::Num);
+    slots.push_back({v, false});
   }
   functions::ConstantContext context;
   return spec->call(slots, context);
+}
+
+Value call_stat_function(std::string_view name, std::initializer_list<double> args) {
+  std::vector<Value> values;
+  values.reserve(args.size());
+  for (double x : args) values.push_back(Value::number(x));
+  return call_worksheet_function(name, values);
 }
 
 std::string one_decimal(double x) {
@@ -217,6 +276,12 @@ void report_put_labels_row(ReportGrid& grid, std::uint32_t row, std::uint32_t co
     if (!label.empty()) report_put_text(grid, row, col, label);
     ++col;
   }
+}
+
+void report_put_stat_row(ReportGrid& grid, std::uint32_t row, std::string_view label, Value first, Value second) {
+  report_put_text(grid, row, 0, label);
+  report_put_value(grid, row, 1, std::move(first));
+  report_put_value(grid, row, 2, std::move(second));
 }
 
 }  // namespace tabulon::engine::analysis

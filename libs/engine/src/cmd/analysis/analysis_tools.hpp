@@ -49,7 +49,7 @@ struct AnalysisParams {
   std::optional<FlagParam> summary;
   std::optional<NumberParam> confidence, kth_largest, kth_smallest;
   // Histogram.
-  std::optional<std::string> bins;
+  std::optional<std::string> bins, bin_range;
   std::optional<FlagParam> pareto, cumulative;
   // Regression.
   std::optional<std::string> input_y, y, input_x, x;
@@ -59,7 +59,7 @@ struct AnalysisParams {
   std::optional<FlagParam> standard_errors;
   // The two-sample tests and Anova.
   std::optional<std::string> range1, range2;
-  std::optional<NumberParam> alpha, hypothesized_difference;
+  std::optional<NumberParam> alpha, hypothesized_difference, difference;
   static const jsonbook::RecordSpec& record_spec();
 };
 
@@ -118,9 +118,30 @@ using DefaultName = std::string (*)(std::size_t index);
 [[nodiscard]] EngineResult<std::vector<std::vector<double>>> collect_numbers(std::span<const ToolVariable> variables,
                                                                              bool skip_empty);
 
+/// One row or one column (`range`, else `input`) as one series of numbers; empty cells fail.
+[[nodiscard]] EngineResult<std::vector<double>> single_series_input(const Engine& engine, const AnalysisParams& p);
+/// The range under one key, one row or one column, as one variable named `name` unless labelled.
+[[nodiscard]] EngineResult<ToolVariable> named_sample_input(const Engine& engine, const AnalysisParams& p,
+                                                            InputKey key, DefaultName name);
+struct TwoSamples {
+  std::string name1, name2;
+  std::vector<double> x1, x2;
+};
+/// `range1` and `range2`, each with at least two numbers.
+[[nodiscard]] EngineResult<TwoSamples> two_sample_inputs(const Engine& engine, const AnalysisParams& p,
+                                                         bool skip_empty);
+struct NamedNumbers {
+  std::vector<std::string> names;
+  std::vector<std::vector<double>> numbers;
+};
+/// At most 256 variables of the input range, every cell after a label a number.
+[[nodiscard]] EngineResult<NamedNumbers> variables_input(const Engine& engine, const AnalysisParams& p);
+
 [[nodiscard]] EngineError collinear_error();
 
 // Worksheet functions, called with a fixed context so that a report agrees with the cells.
+/// #NAME? for an unknown function, #NUM! for an argument that is a number but not finite.
+[[nodiscard]] core::Value call_worksheet_function(std::string_view name, std::span<const core::Value> args);
 [[nodiscard]] core::Value call_stat_function(std::string_view name, std::initializer_list<double> args);
 /// A level in percent as the labels show it: 95 → "95.0".
 [[nodiscard]] std::string one_decimal(double x);
@@ -132,6 +153,9 @@ void report_put_value(ReportGrid& grid, std::uint32_t row, std::uint32_t col, co
 void report_put_text(ReportGrid& grid, std::uint32_t row, std::uint32_t col, std::string_view text);
 void report_put_labels_row(ReportGrid& grid, std::uint32_t row, std::uint32_t col,
                            std::initializer_list<std::string_view> labels);
+/// The label at column 0, then each value that is not empty at columns 1 and 2.
+void report_put_stat_row(ReportGrid& grid, std::uint32_t row, std::string_view label, core::Value first,
+                         core::Value second = core::Value());
 /// A number when finite, else the error given.
 [[nodiscard]] core::Value finite_or(double x, core::CellError error);
 
@@ -139,6 +163,30 @@ void report_put_labels_row(ReportGrid& grid, std::uint32_t row, std::uint32_t co
 [[nodiscard]] EngineResult<ToolReport> regression(const Engine& engine, const AnalysisParams& p);
 [[nodiscard]] EngineResult<ToolReport> descriptive_statistics(const Engine& engine, const AnalysisParams& p);
 [[nodiscard]] EngineResult<ToolReport> anova_single_factor(const Engine& engine, const AnalysisParams& p);
+[[nodiscard]] EngineResult<ToolReport> histogram(const Engine& engine, const AnalysisParams& p);
+[[nodiscard]] EngineResult<ToolReport> moving_average_tool(const Engine& engine, const AnalysisParams& p);
+[[nodiscard]] EngineResult<ToolReport> exponential_smoothing(const Engine& engine, const AnalysisParams& p);
+[[nodiscard]] EngineResult<ToolReport> rank_percentile(const Engine& engine, const AnalysisParams& p);
+[[nodiscard]] EngineResult<ToolReport> correlation_matrix(const Engine& engine, const AnalysisParams& p);
+[[nodiscard]] EngineResult<ToolReport> covariance_matrix(const Engine& engine, const AnalysisParams& p);
+[[nodiscard]] EngineResult<ToolReport> f_test(const Engine& engine, const AnalysisParams& p);
+[[nodiscard]] EngineResult<ToolReport> t_test_paired(const Engine& engine, const AnalysisParams& p);
+[[nodiscard]] EngineResult<ToolReport> t_test_equal(const Engine& engine, const AnalysisParams& p);
+[[nodiscard]] EngineResult<ToolReport> t_test_unequal(const Engine& engine, const AnalysisParams& p);
+
+/// Boundaries spaced evenly from the smallest to the largest number, floor(√n) bins (1 to
+/// 1000); one boundary when all numbers are equal; none without numbers.
+[[nodiscard]] std::vector<double> even_bins(std::span<const double> numbers);
+/// One count per boundary (the numbers above the one before, up to and including it), then
+/// the count above the last. `sorted_bounds` ascending.
+[[nodiscard]] std::vector<std::uint64_t> histogram_counts(std::span<const double> numbers,
+                                                          std::span<const double> sorted_bounds);
+/// The Pearson correlation: #DIV/0! when a list is empty or does not vary.
+[[nodiscard]] core::Value pearson_value(std::span<const double> a, std::span<const double> b);
+/// The lower triangle of a correlation (else population covariance) matrix, names along the
+/// top row and the first column.
+void put_pair_matrix(ReportGrid& grid, std::span<const std::string> names,
+                     std::span<const std::vector<double>> numbers, bool correlation);
 
 /// The least-squares fit of the regression tool.
 struct RegressionFit {

@@ -1,0 +1,93 @@
+// The two forecasting tools: the moving average of the last few points and exponential
+// smoothing. Both write one column of forecasts, with standard errors beside on request.
+#include <cmath>
+#include <optional>
+
+#include "cmd/analysis/analysis_tools.hpp"
+
+namespace tabulon::engine::analysis {
+
+using core::CellError;
+using core::Value;
+
+namespace {
+
+// The forecasts, a missing one #N/A, and with `standardErrors` the root mean square of the
+// last `window` forecast errors. That sum slides from point to point and is summed afresh
+// once a window, so rounding cannot build up over a long series.
+void write_forecasts(ToolReport& report, std::span<const double> series, std::span<const std::optional<double>> forecasts,
+                     std::size_t window, const AnalysisParams& p) {
+  ReportGrid& grid = report.cells;
+  for (std::uint32_t i = 0; i < forecasts.size(); ++i) {
+    if (forecasts[i]) {
+      report_put_number(grid, i, 0, *forecasts[i]);
+    } else {
+      report_put_value(grid, i, 0, Value::error(CellError::NA));
+    }
+  }
+  if (!param_flag(p.standard_errors)) return;
+  const auto squared_error = [&](std::size_t k) {
+    const double e = series[k] - *forecasts[k];
+    return e * e;
+  };
+  std::size_t missing_before = 0;  // one past the last missing forecast seen so far
+  double sum = 0;
+  std::size_t summed_at = 0;  // the row whose window `sum` was last summed afresh for
+  bool have_sum = false;
+  for (std::size_t i = 0; i < forecasts.size(); ++i) {
+    const auto row = static_cast<std::uint32_t>(i);
+    if (!forecasts[i]) missing_before = i + 1;
+    if (i + 1 < window || i + 1 - window < missing_before) {
+      report_put_value(grid, row, 1, Value::error(CellError::NA));
+      have_sum = false;
+      continue;
+    }
+    if (!have_sum || i - summed_at >= window) {
+      sum = 0;
+      for (std::size_t k = i + 1 - window; k <= i; ++k) sum += squared_error(k);
+      summed_at = i;
+      have_sum = true;
+    } else {
+      sum += squared_error(i) - squared_error(i - window);
+    }
+    report_put_number(grid, row, 1, sum <= 0 ? 0.0 : std::sqrt(sum / static_cast<double>(window)));
+  }
+}
+
+}  // namespace
+
+EngineResult<ToolReport> moving_average_tool(const Engine& engine, const AnalysisParams& p) {
+  TB_TRY(const std::vector<double> x, single_series_input(engine, p));
+  const double m = param_number(p.interval).value_or(3);
+  const auto n = static_cast<double>(x.size());
+  if (!(m >= 1 && m <= n && m == std::floor(m))) {
+    return std::unexpected(
+        failed_error_from_str("The interval must be a whole number from 1 to the number of data points."));
+  }
+  const auto window = static_cast<std::size_t>(m);
+  std::vector<std::optional<double>> forecasts(x.size());
+  double running = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    running += x[i];
+    if (i >= window) running -= x[i - window];
+    if (i + 1 >= window) forecasts[i] = running / m;
+  }
+  ToolReport report;
+  write_forecasts(report, x, forecasts, window, p);
+  return report;
+}
+
+EngineResult<ToolReport> exponential_smoothing(const Engine& engine, const AnalysisParams& p) {
+  TB_TRY(const std::vector<double> x, single_series_input(engine, p));
+  const double d = param_number(p.damping).value_or(0.3);
+  if (!(d >= 0 && d <= 1)) return std::unexpected(failed_error_from_str("The damping factor must be between 0 and 1."));
+  std::vector<std::optional<double>> forecasts(x.size());
+  for (std::size_t i = 1; i < x.size(); ++i) {
+    forecasts[i] = i == 1 ? x[0] : d * *forecasts[i - 1] + (1 - d) * x[i - 1];
+  }
+  ToolReport report;
+  write_forecasts(report, x, forecasts, 3, p);
+  return report;
+}
+
+}  // namespace tabulon::engine::analysis
