@@ -163,6 +163,95 @@ TEST(AnalysisOracles, AnovaAgreesWithAnIndependentOneWayTest) {
   }
 }
 
+std::string column_letters(std::size_t index) {
+  std::string out;
+  for (std::size_t n = index + 1; n > 0; n = (n - 1) / 26) out.insert(out.begin(), static_cast<char>('A' + (n - 1) % 26));
+  return out;
+}
+
+TEST(AnalysisOracles, HistogramCountsAgreeWithAnIndependentCount) {
+  const JsonValue& cases = oracles()["histogram"];
+  ASSERT_GE(cases.size(), 10u);
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE("histogram case " + std::to_string(c));
+    Engine engine = engine_with_book();
+    const std::vector<double> values = numbers(cases[c]["values"]);
+    JsonValue params{{"tool", "histogram"}, {"range", "A1:A" + std::to_string(values.size())}};
+    std::vector<std::vector<double>> columns{values};
+    if (!cases[c]["bins"].is_null()) {
+      columns.push_back(numbers(cases[c]["bins"]));
+      params["bins"] = "B1:B" + std::to_string(columns[1].size());
+    }
+    const Report r = run_on_new_sheet(engine, columns, params);
+    const JsonValue& bounds = cases[c]["expect"]["bounds"];
+    const JsonValue& counts = cases[c]["expect"]["counts"];
+    ASSERT_EQ(counts.size(), bounds.size() + 1);
+    for (std::uint32_t i = 0; i < counts.size(); ++i) {
+      if (i < bounds.size()) expect_close(r.at(i + 1, 0), bounds[i], "boundary " + std::to_string(i));
+      EXPECT_EQ(r.at(i + 1, 1), core::Value::number(counts[i].get<double>())) << "count " << i;
+    }
+    EXPECT_EQ(r.at(static_cast<std::uint32_t>(counts.size()), 0), core::Value::text_from_str("More"));
+  }
+}
+
+TEST(AnalysisOracles, TwoSampleTestsAgreeWithAnIndependentTest) {
+  const JsonValue& cases = oracles()["twoSample"];
+  ASSERT_GE(cases.size(), 16u);
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    const JsonValue& one = cases[c];
+    const std::string tool = one["tool"].get<std::string>();
+    SCOPED_TRACE(tool + " case " + std::to_string(c));
+    Engine engine = engine_with_book();
+    const std::vector<double> x1 = numbers(one["x1"]), x2 = numbers(one["x2"]);
+    const JsonValue params{{"tool", tool},
+                           {"range1", "A1:A" + std::to_string(x1.size())},
+                           {"range2", "B1:B" + std::to_string(x2.size())},
+                           {"alpha", one["alpha"]},
+                           {"hypothesizedDifference", one["h"]}};
+    const Report r = run_on_new_sheet(engine, {x1, x2}, params);
+    const JsonValue& e = one["expect"];
+    expect_close(r.at(3, 1), e["mean1"], "mean 1");
+    expect_close(r.at(3, 2), e["mean2"], "mean 2");
+    expect_close(r.at(4, 1), e["var1"], "variance 1");
+    expect_close(r.at(4, 2), e["var2"], "variance 2");
+    if (tool == "fTest") {
+      expect_close(r.at(7, 1), e["f"], "F");
+      expect_close(r.at(8, 1), e["p"], "P");
+      expect_close(r.at(9, 1), e["fCrit"], "F critical");
+      continue;
+    }
+    const std::uint32_t df_row = tool == "tTestUnequal" ? 7 : 8;
+    if (tool == "tTestPaired") expect_close(r.at(6, 1), e["pearson"], "Pearson correlation");
+    if (tool == "tTestEqual") expect_close(r.at(6, 1), e["pooled"], "pooled variance");
+    EXPECT_EQ(r.at(df_row, 1), core::Value::number(e["df"].get<double>())) << "df";
+    expect_close(r.at(df_row + 1, 1), e["t"], "t");
+    expect_close(r.at(df_row + 2, 1), e["pOneTail"], "P one-tail");
+    expect_close(r.at(df_row + 3, 1), e["tCritOneTail"], "t critical one-tail");
+    expect_close(r.at(df_row + 4, 1), e["pTwoTail"], "P two-tail");
+    expect_close(r.at(df_row + 5, 1), e["tCritTwoTail"], "t critical two-tail");
+  }
+}
+
+TEST(AnalysisOracles, CorrelationAndCovarianceAgreeWithIndependentMatrices) {
+  const JsonValue& cases = oracles()["matrix"];
+  ASSERT_GE(cases.size(), 5u);
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    std::vector<std::vector<double>> columns;
+    for (const JsonValue& col : cases[c]["columns"]) columns.push_back(numbers(col));
+    const std::string range = "A1:" + column_letters(columns.size() - 1) + std::to_string(columns[0].size());
+    for (const char* tool : {"correlation", "covariance"}) {
+      SCOPED_TRACE(std::string(tool) + " case " + std::to_string(c));
+      Engine engine = engine_with_book();
+      const Report r = run_on_new_sheet(engine, columns, JsonValue{{"tool", tool}, {"range", range}});
+      const JsonValue& want = cases[c]["expect"][tool];
+      for (std::uint32_t d = 0; d < columns.size(); ++d) {
+        for (std::uint32_t j = 0; j <= d; ++j) expect_close(r.at(d + 1, j + 1), want[d][j], "cell " + std::to_string(d) + "," + std::to_string(j));
+        if (d + 1 < columns.size()) EXPECT_TRUE(r.at(d + 1, d + 2).is_empty()) << "above the diagonal";
+      }
+    }
+  }
+}
+
 TEST(ReportGrid, NumbersThatAreNoNumbersLandAsErrors) {
   analysis::ReportGrid grid;
   analysis::report_put_number(grid, 0, 0, -0.0);
