@@ -252,6 +252,52 @@ TEST(AnalysisOracles, CorrelationAndCovarianceAgreeWithIndependentMatrices) {
   }
 }
 
+// An engine whose one sheet holds the numbers 1, 2, 3, … row by row over `rows` x `cols` cells.
+Engine engine_with_numbers(std::uint32_t rows, std::uint32_t cols) {
+  model::Workbook workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  for (std::uint32_t row = 0; row < rows; ++row) {
+    for (std::uint32_t col = 0; col < cols; ++col) {
+      sheet.cells.append(row, col, model::Cell{core::Value::number(row * cols + col + 1.0), nullptr, 0});
+    }
+  }
+  Engine engine;
+  engine.add_document(Document(std::move(workbook), std::nullopt, "Book1"));
+  return engine;
+}
+
+TEST(Histogram, LargeInputsMeetTheirLimits) {
+  {
+    Engine engine = engine_with_numbers(1'000'000, 1);
+    auto done = engine.run("data.analysisToolPak", JsonValue{{"tool", "histogram"}, {"range", "A1:A1000000"}});
+    ASSERT_TRUE(done.has_value()) << done.error();
+    // 1000 bins at most: 1001 boundaries, "More" and the header.
+    EXPECT_EQ((*done)["rows"].get<std::uint32_t>(), 1003u);
+    const model::Sheet& report = sheet_of(engine, 1);
+    EXPECT_EQ(report.value_at(1, 0), core::Value::number(1));
+    EXPECT_EQ(report.value_at(2, 0), core::Value::number(1000.999));
+    EXPECT_EQ(report.value_at(1001, 0), core::Value::number(1'000'000));
+    EXPECT_EQ(report.value_at(1001, 1), core::Value::number(1000));
+    EXPECT_EQ(report.value_at(1002, 1), core::Value::number(0));
+  }
+  {
+    Engine engine = engine_with_numbers(100'000, 11);
+    auto refused = engine.run("data.analysisToolPak", JsonValue{{"tool", "histogram"}, {"range", "A1:K100000"}});
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_NE(refused.error().find("the input range is too large (1000000 cells at most)"), std::string::npos);
+  }
+  {
+    Engine engine = engine_with_numbers(100'001, 2);
+    auto refused = engine.run("data.analysisToolPak",
+                              JsonValue{{"tool", "histogram"}, {"range", "A1:A10"}, {"bins", "B1:B100001"}});
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_NE(refused.error().find("too many bins (100000 at most)"), std::string::npos);
+    EXPECT_TRUE(engine.run("data.analysisToolPak",
+                           JsonValue{{"tool", "histogram"}, {"range", "A1:A10"}, {"bins", "B1:B100000"}})
+                    .has_value());
+  }
+}
+
 TEST(ReportGrid, NumbersThatAreNoNumbersLandAsErrors) {
   analysis::ReportGrid grid;
   analysis::report_put_number(grid, 0, 0, -0.0);
