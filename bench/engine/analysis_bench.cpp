@@ -2,7 +2,9 @@
 // run on the largest inputs they take: a regression of 62,500 rows on 16 X columns with its
 // residual output, and descriptive statistics of 256 variables of 3,906 rows, each written
 // to a new sheet and undone outside the timing. The fit alone also runs on 100,000 rows of
-// 16 columns.
+// 16 columns. A histogram of a million numbers with automatic bins runs through the command;
+// the correlation matrix of 256 variables of 10,000 rows, more cells than an input range
+// takes, runs on the matrix writer alone.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -86,9 +88,43 @@ void BM_Analysis_Descriptive_256x3906(benchmark::State& state) {
          }));
 }
 
+void BM_Analysis_Histogram_1000000_AutoBins(benchmark::State& state) {
+  constexpr std::uint32_t kRows = 1'000'000;
+  std::mt19937 gen(7);
+  std::normal_distribution<double> normal(50, 12);
+  Engine engine = engine_with(kRows, 1, [&](std::uint32_t, std::uint32_t) { return number_cell(normal(gen)); });
+  const JsonValue params{{"tool", "histogram"}, {"range", "A1:A1000000"}, {"cumulative", true}};
+  report(state, bench::time_command(state, engine, "data.analysisToolPak", params, [](const JsonValue& r) {
+           return r["rows"].get<std::uint32_t>() == 1003;
+         }));
+}
+
+void BM_Analysis_CorrelationMatrix_256x10000(benchmark::State& state) {
+  constexpr std::size_t kRows = 10'000;
+  constexpr std::size_t kVariables = 256;
+  std::mt19937 gen(13);
+  std::normal_distribution<double> noise(0, 1);
+  std::vector<double> common(kRows);
+  for (double& x : common) x = noise(gen);
+  std::vector<std::vector<double>> numbers(kVariables, std::vector<double>(kRows));
+  std::vector<std::string> names;
+  for (std::size_t v = 0; v < kVariables; ++v) {
+    names.push_back("Column " + std::to_string(v + 1));
+    for (std::size_t i = 0; i < kRows; ++i) numbers[v][i] = 0.3 * common[i] + noise(gen);
+  }
+  for (auto _ : state) {
+    analysis::ReportGrid grid;
+    analysis::put_pair_matrix(grid, names, numbers, true);
+    if (grid.size() != kVariables * (kVariables + 1) / 2 + 2 * kVariables) bench::fail("the matrix lost cells");
+    benchmark::DoNotOptimize(grid);
+  }
+}
+
 BENCHMARK(BM_Analysis_Regression_62500x16_Residuals)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Analysis_LeastSquaresFit_100000x16)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Analysis_Descriptive_256x3906)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Analysis_Histogram_1000000_AutoBins)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Analysis_CorrelationMatrix_256x10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tabulon::engine
