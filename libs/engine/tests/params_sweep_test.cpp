@@ -341,6 +341,8 @@ constexpr HintDifference kHintDifferences[] = {
     {"data.analysisToolPak", "outputRange", "the other name of `output`"},
     {"data.analysisToolPak", "y", "the other name of `inputY`"},
     {"data.analysisToolPak", "x", "the other name of `inputX`"},
+    {"data.analysisToolPak", "binRange", "the other name of `bins`"},
+    {"data.analysisToolPak", "difference", "the other name of `hypothesizedDifference`"},
 };
 
 // data.analysisToolPak names each tool's parameters after its closing brace, tool by tool.
