@@ -36,6 +36,23 @@ double hypothesized_difference(const AnalysisParams& p) {
 
 Value number(double x) { return finite_or(x, CellError::Num); }
 
+// What every t-test reads, in its order: alpha, the hypothesised difference, the samples.
+struct TTestInputs {
+  double alpha = 0, h = 0;
+  TwoSamples in;
+  Sample s1, s2;
+};
+
+EngineResult<TTestInputs> t_test_inputs(const Engine& engine, const AnalysisParams& p, bool skip_empty) {
+  TTestInputs out;
+  TB_TRY(out.alpha, alpha_param(p));
+  out.h = hypothesized_difference(p);
+  TB_TRY(out.in, two_sample_inputs(engine, p, skip_empty));
+  out.s1 = describe(out.in.x1);
+  out.s2 = describe(out.in.x2);
+  return out;
+}
+
 // Rows 0 to 5, the same in every test: title, names, means, variances and observations.
 ToolReport samples_table(std::string_view title, const TwoSamples& in, const Sample& s1, const Sample& s2) {
   ToolReport report;
@@ -92,13 +109,11 @@ EngineResult<ToolReport> f_test(const Engine& engine, const AnalysisParams& p) {
 }
 
 EngineResult<ToolReport> t_test_paired(const Engine& engine, const AnalysisParams& p) {
-  TB_TRY(const double alpha, alpha_param(p));
-  const double h = hypothesized_difference(p);
-  TB_TRY(const TwoSamples in, two_sample_inputs(engine, p, false));
+  TB_TRY(const TTestInputs read, t_test_inputs(engine, p, false));
+  const auto& [alpha, h, in, s1, s2] = read;
   if (in.x1.size() != in.x2.size()) {
     return std::unexpected(failed_error_from_str("Input ranges must have the same number of values."));
   }
-  const Sample s1 = describe(in.x1), s2 = describe(in.x2);
   std::vector<double> differences(in.x1.size());
   for (std::size_t i = 0; i < differences.size(); ++i) differences[i] = in.x1[i] - in.x2[i];
   const Sample d = describe(differences);
@@ -111,10 +126,8 @@ EngineResult<ToolReport> t_test_paired(const Engine& engine, const AnalysisParam
 }
 
 EngineResult<ToolReport> t_test_equal(const Engine& engine, const AnalysisParams& p) {
-  TB_TRY(const double alpha, alpha_param(p));
-  const double h = hypothesized_difference(p);
-  TB_TRY(const TwoSamples in, two_sample_inputs(engine, p, true));
-  const Sample s1 = describe(in.x1), s2 = describe(in.x2);
+  TB_TRY(const TTestInputs read, t_test_inputs(engine, p, true));
+  const auto& [alpha, h, in, s1, s2] = read;
   const double df = s1.n + s2.n - 2;
   const double pooled = ((s1.n - 1) * s1.variance + (s2.n - 1) * s2.variance) / df;
   const double t = (s1.mean - s2.mean - h) / std::sqrt(pooled * (1 / s1.n + 1 / s2.n));
@@ -126,10 +139,8 @@ EngineResult<ToolReport> t_test_equal(const Engine& engine, const AnalysisParams
 }
 
 EngineResult<ToolReport> t_test_unequal(const Engine& engine, const AnalysisParams& p) {
-  TB_TRY(const double alpha, alpha_param(p));
-  const double h = hypothesized_difference(p);
-  TB_TRY(const TwoSamples in, two_sample_inputs(engine, p, true));
-  const Sample s1 = describe(in.x1), s2 = describe(in.x2);
+  TB_TRY(const TTestInputs read, t_test_inputs(engine, p, true));
+  const auto& [alpha, h, in, s1, s2] = read;
   const double a = s1.variance / s1.n, b = s2.variance / s2.n;
   // Shown and used as a whole number of degrees of freedom.
   const double df = std::round((a + b) * (a + b) / (a * a / (s1.n - 1) + b * b / (s2.n - 1)));
