@@ -252,6 +252,32 @@ TEST(AnalysisOracles, CorrelationAndCovarianceAgreeWithIndependentMatrices) {
   }
 }
 
+TEST(AnalysisOracles, SmoothingAgreesWithADirectComputation) {
+  const JsonValue& cases = oracles()["smoothing"];
+  ASSERT_GE(cases.size(), 6u);
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    const std::string tool = cases[c]["tool"].get<std::string>();
+    SCOPED_TRACE(tool + " case " + std::to_string(c));
+    Engine engine = engine_with_book();
+    const std::vector<double> values = numbers(cases[c]["values"]);
+    JsonValue params{{"tool", tool}, {"range", "A1:A" + std::to_string(values.size())}, {"standardErrors", true}};
+    params[tool == "movingAverage" ? "interval" : "damping"] = cases[c]["parameter"];
+    const Report r = run_on_new_sheet(engine, {values}, params);
+    const JsonValue& e = cases[c]["expect"];
+    for (std::uint32_t i = 0; i < values.size(); ++i) {
+      const std::string row = " at row " + std::to_string(i);
+      for (std::uint32_t col : {0u, 1u}) {
+        const JsonValue& want = e[col == 0 ? "forecasts" : "standardErrors"][i];
+        if (want.is_null()) {
+          EXPECT_EQ(r.at(i, col), core::Value::error(core::CellError::NA)) << "column " << col << row;
+        } else {
+          expect_close(r.at(i, col), want, (col == 0 ? "forecast" : "standard error") + row);
+        }
+      }
+    }
+  }
+}
+
 // An engine whose one sheet holds the numbers 1, 2, 3, … row by row over `rows` x `cols` cells.
 Engine engine_with_numbers(std::uint32_t rows, std::uint32_t cols) {
   model::Workbook workbook;

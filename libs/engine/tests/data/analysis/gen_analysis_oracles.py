@@ -209,6 +209,35 @@ def matrix_case(n, v):
     return {"columns": columns, "expect": {"correlation": corr.tolist(), "covariance": cov.tolist()}}
 
 
+def standard_errors(x, forecasts, w):
+    """The root mean square of the last w forecast errors, None until w forecasts stand."""
+    out = []
+    for i in range(len(x)):
+        window = range(i - w + 1, i + 1)
+        if i + 1 < w or any(forecasts[k] is None for k in window):
+            out.append(None)
+        else:
+            out.append(float(np.sqrt(sum((x[k] - forecasts[k]) ** 2 for k in window) / w)))
+    return out
+
+
+def smoothing_case(tool, n, parameter):
+    x = rounded(np.cumsum(rng.normal(0.5, 3, n)) + 50)
+    if tool == "movingAverage":
+        m = parameter
+        means = np.convolve(x, np.ones(m) / m, mode="valid")
+        forecasts = [None] * (m - 1) + [float(v) for v in means]
+        w = m
+    else:
+        d = parameter
+        forecasts = [None, x[0]]
+        for i in range(2, n):
+            forecasts.append(d * forecasts[-1] + (1 - d) * x[i - 1])
+        w = 3
+    return {"tool": tool, "values": x, "parameter": parameter,
+            "expect": {"forecasts": forecasts, "standardErrors": standard_errors(x, forecasts, w)}}
+
+
 def main():
     table = {
         "regression": [regression_case(n, k, cz) for n, k, cz in [
@@ -232,6 +261,10 @@ def main():
             ("tTestUnequal", 5, 7, 0, 0.05), ("tTestUnequal", 20, 9, 1, 0.05), ("tTestUnequal", 3, 30, 0, 0.1),
             ("tTestUnequal", 40, 15, -0.5, 0.01), ("tTestUnequal", 8, 8, 0, 0.05)]],
         "matrix": [matrix_case(n, v) for n, v in [(5, 1), (6, 2), (10, 3), (30, 4), (100, 6), (12, 10)]],
+        "smoothing": [smoothing_case(tool, n, q) for tool, n, q in [
+            ("movingAverage", 10, 2), ("movingAverage", 40, 3), ("movingAverage", 60, 7), ("movingAverage", 25, 25),
+            ("movingAverage", 200, 12), ("exponentialSmoothing", 12, 0.3), ("exponentialSmoothing", 50, 0.8),
+            ("exponentialSmoothing", 100, 0.05)]],
     }
     with open(os.path.join(HERE, "analysis_oracles.json"), "w") as out:
         json.dump(table, out, indent=1)
