@@ -324,6 +324,14 @@ TEST(Histogram, LargeInputsMeetTheirLimits) {
   }
 }
 
+TEST(RankPercentile, AMillionOneCellVariablesMakeAReportTooLarge) {
+  Engine engine = engine_with_numbers(1'000'000, 1);
+  auto refused = engine.run("data.analysisToolPak",
+                            JsonValue{{"tool", "rankPercentile"}, {"range", "A1:A1000000"}, {"groupedBy", "rows"}});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_NE(refused.error().find("the report is too large"), std::string::npos) << refused.error();
+}
+
 TEST(ReportGrid, NumbersThatAreNoNumbersLandAsErrors) {
   analysis::ReportGrid grid;
   analysis::report_put_number(grid, 0, 0, -0.0);

@@ -89,8 +89,6 @@ const jsonbook::RecordSpec& AnalysisParams::record_spec() {
 
 namespace {
 
-constexpr std::uint64_t kMaxReportCells = 4'000'000;
-
 struct ToolRow {
   std::string_view id;
   std::string_view label;

@@ -63,6 +63,9 @@ struct AnalysisParams {
   static const jsonbook::RecordSpec& record_spec();
 };
 
+/// The most cells a report's bounding rectangle may cover.
+inline constexpr std::uint64_t kMaxReportCells = 4'000'000;
+
 /// A cell offset from the report's top-left corner: (row, column).
 using Offset = std::pair<std::uint32_t, std::uint32_t>;
 /// The report's cells by offset, row by row; never a formula.

@@ -22,18 +22,28 @@ EngineResult<ToolReport> rank_percentile(const Engine& engine, const AnalysisPar
   TB_TRY(const InputRange in, input_range(engine, {{"range", &p.range}, {"input", &p.input}}));
   const std::vector<ToolVariable> vars =
       split_into_variables(*in.sheet, in.range, grouped_by_rows(p), param_flag(p.labels), name_column_compact);
+  // Every variable's points first: the report's size is then known before it is built, so a
+  // range of a million one-cell variables is refused before a grid of millions of labels.
+  std::vector<std::vector<Point>> all(vars.size());
+  std::uint64_t longest = 0;
+  for (std::size_t v = 0; v < vars.size(); ++v) {
+    for (std::size_t i = 0; i < vars[v].values.size(); ++i) {
+      const Value& value = vars[v].values[i];
+      if (value.is_empty()) continue;
+      if (!value.is_number()) return std::unexpected(failed_error_from_str("Input range contains non-numeric data."));
+      all[v].push_back({static_cast<double>(i + 1), value.as_number()});
+    }
+    longest = std::max<std::uint64_t>(longest, all[v].size());
+  }
+  if ((longest + 1) * 4 * vars.size() > kMaxReportCells) {
+    return std::unexpected(EngineError::invalid_params_here("the report is too large"));
+  }
   ToolReport report;
   ReportGrid& grid = report.cells;
   for (std::size_t v = 0; v < vars.size(); ++v) {
     const auto col = static_cast<std::uint32_t>(4 * v);
     report_put_labels_row(grid, 0, col, {"Point", vars[v].name, "Rank", "Percent"});
-    std::vector<Point> points;
-    for (std::size_t i = 0; i < vars[v].values.size(); ++i) {
-      const Value& value = vars[v].values[i];
-      if (value.is_empty()) continue;
-      if (!value.is_number()) return std::unexpected(failed_error_from_str("Input range contains non-numeric data."));
-      points.push_back({static_cast<double>(i + 1), value.as_number()});
-    }
+    std::vector<Point>& points = all[v];
     std::vector<double> sorted(points.size());
     std::ranges::transform(points, sorted.begin(), &Point::number);
     std::ranges::sort(sorted);
