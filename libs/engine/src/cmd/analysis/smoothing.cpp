@@ -12,9 +12,28 @@ using core::Value;
 
 namespace {
 
+// The sum of each run of `window` values, at the index of its last value. A short window is
+// summed afresh each time, as its average would be; a long one slides and is summed afresh
+// once a window, so neither a huge value leaving it nor a long series leaves drift behind.
+std::vector<double> window_sums(std::span<const double> x, std::size_t window) {
+  constexpr std::size_t kSummedAfresh = 256;
+  std::vector<double> sums(x.size(), 0.0);
+  double running = 0;
+  for (std::size_t i = window - 1; i < x.size(); ++i) {
+    const std::size_t first = i + 1 - window;
+    if (window <= kSummedAfresh || first % window == 0) {
+      running = 0;
+      for (std::size_t k = first; k <= i; ++k) running += x[k];
+    } else {
+      running += x[i] - x[first - 1];
+    }
+    sums[i] = running;
+  }
+  return sums;
+}
+
 // The forecasts, a missing one #N/A, and with `standardErrors` the root mean square of the
-// last `window` forecast errors. That sum slides from point to point and is summed afresh
-// once a window, so rounding cannot build up over a long series.
+// last `window` forecast errors.
 void write_forecasts(ToolReport& report, std::span<const double> series, std::span<const std::optional<double>> forecasts,
                      std::size_t window, const AnalysisParams& p) {
   ReportGrid& grid = report.cells;
@@ -26,30 +45,22 @@ void write_forecasts(ToolReport& report, std::span<const double> series, std::sp
     }
   }
   if (!param_flag(p.standard_errors)) return;
-  const auto squared_error = [&](std::size_t k) {
-    const double e = series[k] - *forecasts[k];
-    return e * e;
-  };
   std::size_t missing_before = 0;  // one past the last missing forecast seen so far
-  double sum = 0;
-  std::size_t summed_at = 0;  // the row whose window `sum` was last summed afresh for
-  bool have_sum = false;
+  std::vector<double> squared(forecasts.size(), 0.0);
+  for (std::size_t i = 0; i < forecasts.size(); ++i) {
+    if (!forecasts[i]) continue;
+    const double e = series[i] - *forecasts[i];
+    squared[i] = e * e;
+  }
+  const std::vector<double> sums = window_sums(squared, window);
   for (std::size_t i = 0; i < forecasts.size(); ++i) {
     const auto row = static_cast<std::uint32_t>(i);
     if (!forecasts[i]) missing_before = i + 1;
     if (i + 1 < window || i + 1 - window < missing_before) {
       report_put_value(grid, row, 1, Value::error(CellError::NA));
-      have_sum = false;
       continue;
     }
-    if (!have_sum || i - summed_at >= window) {
-      sum = 0;
-      for (std::size_t k = i + 1 - window; k <= i; ++k) sum += squared_error(k);
-      summed_at = i;
-      have_sum = true;
-    } else {
-      sum += squared_error(i) - squared_error(i - window);
-    }
+    const double sum = sums[i];
     report_put_number(grid, row, 1, sum <= 0 ? 0.0 : std::sqrt(sum / static_cast<double>(window)));
   }
 }
@@ -66,12 +77,8 @@ EngineResult<ToolReport> moving_average_tool(const Engine& engine, const Analysi
   }
   const auto window = static_cast<std::size_t>(m);
   std::vector<std::optional<double>> forecasts(x.size());
-  double running = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    running += x[i];
-    if (i >= window) running -= x[i - window];
-    if (i + 1 >= window) forecasts[i] = running / m;
-  }
+  const std::vector<double> sums = window_sums(x, window);
+  for (std::size_t i = window - 1; i < x.size(); ++i) forecasts[i] = sums[i] / m;
   ToolReport report;
   write_forecasts(report, x, forecasts, window, p);
   return report;
