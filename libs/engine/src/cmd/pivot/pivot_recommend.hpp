@@ -1,0 +1,24 @@
+// Recommended PivotTables: up to five ready-made layouts for a source, read from its columns
+// alone (categories, measures and dates), each in the form insert.pivotTable takes.
+//
+//   auto source = read_source(workbook, "Data!A1:D201", 0);
+//   JsonValue list = recommend(*source, workbook);   // [{index, title, rows, columns, values}]
+#pragma once
+
+#include <cstddef>
+
+#include "cmd/pivot/pivot_source.hpp"
+#include "tabulon/engine/json.hpp"
+#include "tabulon/model/workbook.hpp"
+
+namespace tabulon::engine::pivot {
+
+/// Suggestions a list holds at most.
+inline constexpr std::size_t kMaxSuggestions = 5;
+/// Distinct items a text column may have and still be a category.
+inline constexpr std::size_t kMaxCategoryItems = 1000;
+
+/// The suggestions for a source, best first.
+[[nodiscard]] JsonValue recommend(const PivotSource& source, const model::Workbook& workbook);
+
+}  // namespace tabulon::engine::pivot
