@@ -252,9 +252,9 @@ EngineResult<JsonValue> run_recommended(Engine& engine, const JsonValue& params)
   TB_TRY(const std::string source_text, source_from_params(engine, p.source ? p.source : p.range));
   TB_TRY(const Document* doc, engine.active_document());
   const model::Workbook& workbook = *doc->workbook;
-  auto source = read_source(workbook, source_text, workbook.active_sheet);
-  if (!source) return std::unexpected(failed_error_from_str(source.error().message));
-  JsonValue suggestions = recommend(*source, workbook);
+  auto fields = read_source_fields(workbook, source_text, workbook.active_sheet);
+  if (!fields) return std::unexpected(failed_error_from_str(fields.error().message));
+  JsonValue suggestions = recommend(*fields, workbook);
   // Only a whole number from 0 picks one; any other `apply` (the text "0" too) just lists.
   if (!p.apply.value || !p.apply.value->is_number_unsigned()) {
     return JsonValue{{"source", source_text}, {"suggestions", std::move(suggestions)}};

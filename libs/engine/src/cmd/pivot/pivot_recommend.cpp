@@ -8,15 +8,43 @@
 namespace tabulon::engine::pivot {
 namespace {
 
-// Distinct items of a column, counted until there are more than `limit`.
-std::size_t distinct_count(const model::Workbook& workbook, const PivotSource& source, std::size_t column,
-                           std::size_t limit) {
-  ItemTable table(model::DateGroup::None, source.formats[column], workbook.date_system);
-  const std::size_t records = source.record_count();
-  for (std::size_t i = 0; i < records && table.items().size() <= limit; ++i) {
-    table.intern(source.record(i)[column], static_cast<std::uint32_t>(i));
+// What the suggestions need of each column, from one walk over the records: whether it
+// holds numbers only, and its distinct items until there are more than a category may have.
+struct ColumnClass {
+  bool seen = false;
+  bool numeric = true;
+  bool date = false;
+  std::size_t distinct = 0;
+};
+
+std::vector<ColumnClass> classify(const model::Workbook& workbook, const PivotSource& fields, std::size_t& records) {
+  const std::size_t width = fields.width();
+  std::vector<ColumnClass> classes(width);
+  std::vector<ItemTable> items;
+  items.reserve(width);
+  for (std::size_t col = 0; col < width; ++col) items.emplace_back(model::DateGroup::None, fields.formats[col], workbook.date_system);
+  records = 0;
+  for_each_record(workbook, fields, [&](std::span<const core::Value> record, std::uint32_t ordinal) {
+    ++records;
+    for (std::size_t col = 0; col < width; ++col) {
+      const core::Value& value = record[col];
+      ColumnClass& c = classes[col];
+      if (!value.is_empty()) {
+        c.seen = true;
+        if (!value.is_number()) c.numeric = false;
+      }
+      // Past the limit a column is no category: its items are no longer counted.
+      if (items[col].items().size() <= kMaxCategoryItems) items[col].intern(value, ordinal);
+    }
+    return true;
+  });
+  for (std::size_t col = 0; col < width; ++col) {
+    ColumnClass& c = classes[col];
+    c.numeric = c.numeric && c.seen;
+    c.date = c.numeric && has_date_section(fields.formats[col]);
+    c.distinct = items[col].items().size();
   }
-  return table.items().size();
+  return classes;
 }
 
 JsonValue sum_of(const std::string& field) { return JsonValue{{"field", field}, {"func", "sum"}}; }
@@ -32,19 +60,21 @@ void push_suggestion(JsonValue& list, std::string title, JsonValue rows, JsonVal
 
 }  // namespace
 
-JsonValue recommend(const PivotSource& source, const model::Workbook& workbook) {
-  const std::size_t records = std::max<std::size_t>(source.record_count(), 1);
+JsonValue recommend(const PivotSource& fields, const model::Workbook& workbook) {
+  std::size_t read = 0;
+  const std::vector<ColumnClass> classes = classify(workbook, fields, read);
+  const std::size_t records = std::max<std::size_t>(read, 1);
   std::vector<std::string> measures, dates, categories;
-  for (std::size_t col = 0; col < source.width(); ++col) {
-    const std::string& name = source.names[col];
-    if (source.numeric[col]) {
-      (source.dates[col] ? dates : measures).push_back(name);
+  for (std::size_t col = 0; col < fields.width(); ++col) {
+    const std::string& name = fields.names[col];
+    const ColumnClass& c = classes[col];
+    if (c.numeric) {
+      (c.date ? dates : measures).push_back(name);
       continue;
     }
     // A column of mostly different texts (names, ids) says nothing as a category; a tiny
     // source is taken as it is.
-    const std::size_t count = distinct_count(workbook, source, col, kMaxCategoryItems);
-    if (count >= 1 && count <= kMaxCategoryItems && (count < records || source.record_count() < 3)) {
+    if (c.distinct >= 1 && c.distinct <= kMaxCategoryItems && (c.distinct < records || read < 3)) {
       categories.push_back(name);
     }
   }
