@@ -32,7 +32,7 @@ TEST(PivotChart, StoresItsSizeLegendGridlinesAnchorAndBinding) {
   };
   const Case cases[] = {
       {R"({"pivot":"Sales"})", 480, 288, model::LegendPos::Bottom, true, model::AnchorMode::MoveAndSize},
-      {R"({"pivot":"Sales","width":5,"height":50000})", 10, 10'000, model::LegendPos::Bottom, true,
+      {R"({"pivot":"'It''s'!$F$2","width":5,"height":50000})", 10, 10'000, model::LegendPos::Bottom, true,
        model::AnchorMode::MoveAndSize},
       {R"({"pivot":"Sales","type":"pie","width":300.5,"anchorMode":"absolute"})", 300.5f, 288, model::LegendPos::Right,
        false, model::AnchorMode::Absolute},
@@ -72,6 +72,38 @@ TEST(PivotChart, StaysBoundWhenAnEarlierPivotTableIsDeleted) {
   ASSERT_EQ(sheet.charts.size(), 1u);
   EXPECT_EQ(sheet.charts[0].pivot, "'It''s'!Other");
   EXPECT_EQ(sheet.charts[0].series.size(), 2u);
+}
+
+// A record as a file may hold it: never written, subtotals off with their place still set, a
+// value field with an empty caption.
+TEST(PivotDescription, ReadsTheRecordAsItIs) {
+  Engine engine = testing::engine_with_workbook();
+  run(engine, "range.setValues", R"({"range":"A1","values":[["Region","Sales"],["East",10]]})");
+  {
+    Document& doc = testing::active_doc(engine);
+    model::Workbook book = *doc.workbook;
+    model::PivotTable pivot;
+    pivot.id = 9;
+    pivot.name = "Loaded";
+    pivot.source = "Sheet1!A1:B2";
+    pivot.anchor = {4, 3};
+    pivot.subtotals = false;
+    pivot.rows.push_back({.source_col = "Region", .sort = model::PivotSort::Desc, .date_group = model::DateGroup::Days});
+    pivot.values.push_back({.source_col = "Sales", .func = model::PivotFunc::StdDevP, .name = "",
+                            .show_as = model::ShowAs::PercentOfRowTotal, .number_format = "0.0"});
+    model::sheet_make_mut(book.sheets[0]).pivots.push_back(pivot);
+    doc.workbook = WorkbookPtr(std::move(book));
+  }
+  const auto listed = engine.execute("pivot.list", JsonValue::object());
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), 1u);
+  const JsonValue& d = (*listed)[0];
+  EXPECT_TRUE(d["range"].is_null());
+  EXPECT_EQ(d["anchor"], "D5");
+  EXPECT_EQ(d["subtotals"], "none");
+  EXPECT_EQ(d["rows"], JsonValue::parse(R"([{"field":"Region","sort":"desc","group":"days","collapsed":[]}])"));
+  EXPECT_EQ(d["values"], JsonValue::parse(
+                             R"([{"field":"Sales","func":"stdDevP","name":"","showAs":"percentOfRowTotal","numberFormat":"0.0"}])"));
 }
 
 }  // namespace
