@@ -115,6 +115,11 @@ constexpr Runnable kRunnable[] = {
     {"pivot.addField", R"({"field": "name", "area": "rows"})"},
     {"pivot.removeField", R"({"field": "name"})"},
     {"pivot.moveField", R"({"field": "name", "from": "rows", "to": "columns"})"},
+    {"pivot.filter", R"({"field": "name"})"},
+    {"pivot.sort", R"({"field": "name"})"},
+    {"pivot.group", R"({"field": "name"})"},
+    {"pivot.collapse", R"({"field": "name"})"},
+    {"pivot.changeSource", R"({"source": "A1:B3"})"},
 };
 
 JsonValue runnable_params(std::string_view id) {
@@ -155,10 +160,12 @@ TEST(CommandParams, NoCommandReadsAWrongTypeAsAbsent) {
   // Parameters whose other types count as absent on purpose: a "sample" that is not text
   // makes the blank workbook; a preview `page` that is no whole number lists every page; a
   // pivot `position` or `index` that is no whole number from 0 means the end or none (and
-  // the book has no PivotTable, so every value answers alike).
+  // the book has no PivotTable, so every value answers alike); a recommended PivotTable is
+  // created only for an `apply` that is a whole number from 0, else the list is the answer.
   const std::set<std::string> kAbsentWhenNotText = {"file.new sample", "file.printPreview page",
                                                     "pivot.addField position", "pivot.moveField position",
-                                                    "pivot.valueSettings index"};
+                                                    "pivot.valueSettings index",
+                                                    "insert.recommendedPivotTables apply"};
   // Commands may write files named by their parameters: keep them in a folder of their own.
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("tabulon-params-sweep-" + std::to_string(::getpid()));
@@ -337,6 +344,25 @@ constexpr HintDifference kHintDifferences[] = {
     {"pivot.removeField", "field", "the hint explains `field` in brackets, which the key reader stops at"},
     {"pivot.moveField", "field", "the hint explains `field` in brackets, which the key reader stops at"},
     {"pivot.valueSettings", "index", "the hint gives `field` and `index` as alternatives, set apart by |"},
+    {"pivot.reportLayout", "subtotals", "shares pivot.layout's handler and parameters"},
+    {"pivot.reportLayout", "style", "shares pivot.layout's handler and parameters"},
+    {"pivot.reportLayout", "grandTotalsRows", "shares pivot.layout's handler and parameters"},
+    {"pivot.reportLayout", "grandTotalsCols", "shares pivot.layout's handler and parameters"},
+    {"pivot.reportLayout", "showHeaders", "shares pivot.layout's handler and parameters"},
+    {"pivot.reportLayout", "replace", "shares pivot.layout's handler and parameters"},
+    {"pivot.style", "layout", "shares pivot.layout's handler and parameters"},
+    {"pivot.style", "subtotals", "shares pivot.layout's handler and parameters"},
+    {"pivot.style", "grandTotalsRows", "shares pivot.layout's handler and parameters"},
+    {"pivot.style", "grandTotalsCols", "shares pivot.layout's handler and parameters"},
+    {"pivot.style", "showHeaders", "shares pivot.layout's handler and parameters"},
+    {"pivot.style", "replace", "shares pivot.layout's handler and parameters"},
+    {"pivot.grandTotals", "replace", "lets the report cover other cells, as in every pivot edit"},
+    {"pivot.subtotals", "replace", "lets the report cover other cells, as in every pivot edit"},
+    {"insert.pivotChart", "mode", "the anchor mode of objects, as every new object takes it"},
+    {"insert.pivotChart", "anchorMode", "the other name of `mode`"},
+    {"pivot.changeSource", "range", "the other name of `source`"},
+    {"insert.recommendedPivotTables", "range", "the other name of `source`"},
+    {"insert.recommendedPivotTables", "replace", "passed to insert.pivotTable with `apply`, as `destination` is"},
     {"data.analysisToolPak", "input", "the other name of `range`"},
     {"data.analysisToolPak", "outputRange", "the other name of `output`"},
     {"data.analysisToolPak", "y", "the other name of `inputY`"},

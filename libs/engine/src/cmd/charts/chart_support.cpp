@@ -19,29 +19,6 @@ using model::ChartKind;
 constexpr float kDefaultWidth = 480;
 constexpr float kDefaultHeight = 288;
 
-struct KindRow {
-  std::string_view type;
-  std::string_view subtype;  // empty: any other subtype
-  ChartKind kind;
-};
-
-// First match wins; a type's row with an empty subtype comes after its special ones.
-constexpr KindRow kKindRows[] = {
-    {"column", "stacked", ChartKind::ColumnStacked}, {"column", "stacked100", ChartKind::ColumnStacked100},
-    {"column", "", ChartKind::ColumnClustered},      {"bar", "stacked", ChartKind::BarStacked},
-    {"bar", "stacked100", ChartKind::BarStacked100}, {"bar", "", ChartKind::BarClustered},
-    {"line", "markers", ChartKind::LineMarkers},     {"line", "stacked", ChartKind::LineStacked},
-    {"line", "", ChartKind::Line},                   {"pie", "", ChartKind::Pie},
-    {"doughnut", "", ChartKind::Doughnut},           {"area", "stacked", ChartKind::AreaStacked},
-    {"area", "", ChartKind::Area},                   {"scatter", "lines", ChartKind::ScatterLines},
-    {"scatter", "", ChartKind::Scatter},             {"bubble", "", ChartKind::Bubble},
-    {"radar", "", ChartKind::Radar},                 {"histogram", "", ChartKind::Histogram},
-    {"waterfall", "", ChartKind::Waterfall},         {"funnel", "", ChartKind::Funnel},
-    {"treemap", "", ChartKind::Treemap},             {"sunburst", "", ChartKind::Sunburst},
-    {"boxWhisker", "", ChartKind::BoxWhisker},       {"stock", "", ChartKind::Stock},
-    {"combo", "", ChartKind::Combo},
-};
-
 constexpr ChartRecommendation kScatter{"scatter", "", "Scatter"};
 constexpr ChartRecommendation kLineMarkers{"line", "markers", "Line with Markers"};
 constexpr ChartRecommendation kColumn{"column", "", "Clustered Column"};
@@ -148,13 +125,6 @@ const jsonbook::RecordSpec& ChartFromRangeParams::record_spec() {
        param<&P::title>("title"), param<&P::at>("at"), param<&P::width>("width"), param<&P::height>("height"),
        param<&P::mode>("mode"), param<&P::anchor_mode>("anchorMode")});
   return table.spec();
-}
-
-ChartKind parse_chart_type(std::string_view type, std::string_view subtype) {
-  for (const KindRow& row : kKindRows) {
-    if (row.type == type && (row.subtype.empty() || row.subtype == subtype)) return row.kind;
-  }
-  return ChartKind::ColumnClustered;
 }
 
 std::string absolute_a1_text(std::uint32_t row, std::uint32_t col) {

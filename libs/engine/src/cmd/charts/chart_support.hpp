@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "helpers/chart_type_words.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
@@ -29,9 +30,7 @@ inline constexpr std::string_view kSelectData = "Select data for the chart first
 inline constexpr std::string_view kNoSuchChart = "no such chart";
 inline constexpr std::string_view kNoChartOnSheet = "no chart on this sheet";
 
-/// The kind a type word and a subtype word name (both compared exactly); unknown types are
-/// clustered columns, unknown subtypes the type's plain kind.
-[[nodiscard]] model::ChartKind parse_chart_type(std::string_view type, std::string_view subtype);
+using engine::parse_chart_type;
 
 /// Series run along rows when the block is much wider than tall.
 [[nodiscard]] inline bool rows_are_series(core::RangeRef range) {

@@ -79,4 +79,20 @@ void refresh_pivot_charts(model::Workbook& workbook, std::string_view sheet, std
   }
 }
 
+void unbind_pivot_charts(model::Workbook& workbook, std::string_view sheet, std::string_view pivot_name) {
+  for (auto& held : workbook.sheets) {
+    if (std::none_of(held->charts.begin(), held->charts.end(),
+                     [&](const model::Chart& chart) { return bound_to(chart, sheet, pivot_name); })) {
+      continue;
+    }
+    for (model::Chart& chart : model::sheet_make_mut(held).charts) {
+      if (!bound_to(chart, sheet, pivot_name)) continue;
+      // A binding read from a file sits in the range text: it goes too, so that a later
+      // PivotTable of the same name does not take the chart over.
+      chart.pivot.reset();
+      if (chart.source && reference_matches(*chart.source, sheet, pivot_name)) chart.source.reset();
+    }
+  }
+}
+
 }  // namespace tabulon::engine::pivot

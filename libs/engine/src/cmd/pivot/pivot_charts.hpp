@@ -25,5 +25,7 @@ inline constexpr std::size_t kMaxChartedRows = 10'000;
 /// Replaces the series of every chart bound to the PivotTable; others are untouched.
 void refresh_pivot_charts(model::Workbook& workbook, std::string_view sheet, std::string_view pivot_name,
                           std::uint32_t top, std::uint32_t left, const PivotReport& report);
+/// Every chart bound to the PivotTable becomes an ordinary chart, its series kept.
+void unbind_pivot_charts(model::Workbook& workbook, std::string_view sheet, std::string_view pivot_name);
 
 }  // namespace tabulon::engine::pivot

@@ -11,7 +11,9 @@ namespace tabulon::engine::pivot {
 [[nodiscard]] std::vector<CommandSpec> pivot_command_table();
 
 // pivot_create.cpp, pivot_calculated_field.cpp, pivot_field_commands.cpp,
-// pivot_value_settings.cpp.
-CommandRows create_rows, calculated_field_rows, field_rows, value_settings_rows;
+// pivot_value_settings.cpp, pivot_item_commands.cpp, pivot_layout_commands.cpp,
+// pivot_describe_commands.cpp, pivot_chart_commands.cpp.
+CommandRows create_rows, calculated_field_rows, field_rows, value_settings_rows, item_rows, layout_rows,
+    describe_rows, chart_rows;
 
 }  // namespace tabulon::engine::pivot

@@ -6,6 +6,7 @@
 #include "cmd/pivot/pivot_commands.hpp"
 #include "cmd/pivot/pivot_fields.hpp"
 #include "cmd/pivot/pivot_place.hpp"
+#include "cmd/pivot/pivot_recommend.hpp"
 #include "cmd/pivot/pivot_target.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
@@ -57,6 +58,21 @@ struct SummarizeParams {
         std::array{param<&P::table>("table"), param<&P::destination>("destination"), param<&P::location>("location"),
                    param<&P::name>("name"), param<&P::rows>("rows"), param<&P::columns>("columns"),
                    param<&P::values>("values"), param<&P::filters>("filters"), param<&P::replace>("replace")});
+  }
+};
+
+struct RecommendedParams {
+  std::optional<std::string> source;
+  std::optional<std::string> range;
+  AnyParam apply;
+  std::optional<std::string> destination;
+  std::optional<bool> replace;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = RecommendedParams;
+    return describe_params<P>("RecommendedPivotParams",
+                              std::array{param<&P::source>("source"), param<&P::range>("range"),
+                                         param<&P::apply>("apply"), param<&P::destination>("destination"),
+                                         param<&P::replace>("replace")});
   }
 };
 
@@ -231,6 +247,31 @@ EngineResult<JsonValue> run_summarize_pivot(Engine& engine, const JsonValue& par
   return create_pivot(engine, p, table);
 }
 
+EngineResult<JsonValue> run_recommended(Engine& engine, const JsonValue& params) {
+  TB_TRY(const RecommendedParams p, read_params<RecommendedParams>(params));
+  TB_TRY(const std::string source_text, source_from_params(engine, p.source ? p.source : p.range));
+  TB_TRY(const Document* doc, engine.active_document());
+  const model::Workbook& workbook = *doc->workbook;
+  auto fields = read_source_fields(workbook, source_text, workbook.active_sheet);
+  if (!fields) return std::unexpected(failed_error_from_str(fields.error().message));
+  JsonValue suggestions = recommend(*fields, workbook);
+  // Only a whole number from 0 picks one; any other `apply` (the text "0" too) just lists.
+  if (!p.apply.value || !p.apply.value->is_number_unsigned()) {
+    return JsonValue{{"source", source_text}, {"suggestions", std::move(suggestions)}};
+  }
+  const std::uint64_t index = p.apply.value->get<std::uint64_t>();
+  if (index >= suggestions.size()) return std::unexpected(EngineError::invalid_params_here("no suggestion with that index"));
+  const JsonValue& chosen = suggestions[index];
+  JsonValue create{{"source", source_text}, {"rows", chosen["rows"]}, {"columns", chosen["columns"]},
+                   {"values", chosen["values"]}};
+  if (p.destination) create["destination"] = *p.destination;
+  if (p.replace) create["replace"] = *p.replace;
+  TB_TRY(const InsertPivotParams made, read_params<InsertPivotParams>(create));
+  TB_TRY(JsonValue result, create_pivot(engine, made, made.source));
+  if (result.is_object()) result["suggestion"] = chosen;
+  return result;
+}
+
 }  // namespace
 
 std::vector<CommandSpec> create_rows() {
@@ -242,6 +283,13 @@ std::vector<CommandSpec> create_rows() {
        .enabled = enabled_when_workbook_open,
        .run = run_insert_pivot,
        .params_spec = &InsertPivotParams::record_spec},
+      {.id = "insert.recommendedPivotTables",
+       .label = "Recommended PivotTables",
+       .menu = {"Insert", "Tables"},
+       .params = "{source?, apply?: index, destination?} → suggestions [{index, title, rows, columns, values}]; with apply, creates that one",
+       .enabled = enabled_when_workbook_open,
+       .run = run_recommended,
+       .params_spec = &RecommendedParams::record_spec},
       {.id = "table.summarizePivot",
        .label = "Summarize with PivotTable",
        .menu = {"Table Design", "Tools"},

@@ -115,6 +115,15 @@ std::optional<PivotFunc> parse_func(std::optional<std::string_view> word) {
   return std::nullopt;
 }
 
+std::string_view layout_word(model::PivotLayout layout) {
+  switch (layout) {
+    case model::PivotLayout::Outline: return "outline";
+    case model::PivotLayout::Tabular: return "tabular";
+    case model::PivotLayout::Compact: break;
+  }
+  return "compact";
+}
+
 std::optional<model::DateGroup> parse_date_group(std::optional<std::string_view> word) {
   if (!word) return std::nullopt;
   using model::DateGroup;

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cmd/pivot/pivot_compute.hpp"  // kMaxAxisFields, kMaxValueFields
 #include "tabulon/engine/engine_error.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/pivot.hpp"
@@ -25,8 +26,6 @@
 namespace tabulon::engine::pivot {
 
 inline constexpr std::string_view kValuesField = "Σ Values";
-inline constexpr std::size_t kMaxAxisFields = 32;
-inline constexpr std::size_t kMaxValueFields = 256;
 /// Entries of one area a field list brings at most.
 inline constexpr std::size_t kMaxFieldSpecs = 512;
 inline constexpr std::string_view kNameTaken = "PivotTable field name already exists.";
@@ -43,6 +42,8 @@ using NumericTest = std::function<bool(std::size_t column)>;
 [[nodiscard]] EngineResult<std::string_view> parse_area(std::string_view subject, std::optional<std::string_view> word);
 [[nodiscard]] std::optional<model::PivotFunc> parse_func(std::optional<std::string_view> word);
 [[nodiscard]] std::optional<model::DateGroup> parse_date_group(std::optional<std::string_view> word);
+/// "compact", "outline" or "tabular".
+[[nodiscard]] std::string_view layout_word(model::PivotLayout layout);
 /// A field list: a text alone, or the first 512 entries of an array; anything else is empty.
 [[nodiscard]] std::vector<JsonValue> field_spec_list(const std::optional<JsonValue>& value);
 

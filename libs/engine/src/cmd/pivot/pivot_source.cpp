@@ -60,12 +60,6 @@ class FieldNamer {
   std::unordered_map<std::string, std::uint64_t> next_number_;
 };
 
-bool has_date_section(std::string_view code) {
-  const numfmt::NumberFormatPtr format = numfmt::cached_number_format(code);
-  return std::any_of(format->sections.begin(), format->sections.end(),
-                     [](const numfmt::FormatSection& s) { return s.kind == numfmt::SectionKind::DateTime; });
-}
-
 // Walks the rows below the header, handing each non-blank one to `visit` until it returns
 // false. Stored cells are walked row by row; spilled values need the per-cell read.
 template <class Visit>
@@ -145,6 +139,12 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
 }
 
 }  // namespace
+
+bool has_date_section(std::string_view code) {
+  const numfmt::NumberFormatPtr format = numfmt::cached_number_format(code);
+  return std::any_of(format->sections.begin(), format->sections.end(),
+                     [](const numfmt::FormatSection& s) { return s.kind == numfmt::SectionKind::DateTime; });
+}
 
 core::Result<std::pair<std::size_t, RangeRef>> resolve_source(const model::Workbook& workbook, std::string_view text,
                                                               std::size_t current_sheet, int depth) {

@@ -55,6 +55,9 @@ struct PivotSource {
   }
 };
 
+/// Whether a number-format code shows dates or times: a column of numbers in it holds dates.
+[[nodiscard]] bool has_date_section(std::string_view code);
+
 /// The sheet and rectangle a source text names; `depth` counts the defined names followed.
 [[nodiscard]] core::Result<std::pair<std::size_t, core::RangeRef>> resolve_source(
     const model::Workbook& workbook, std::string_view text, std::size_t current_sheet, int depth = 0);

@@ -37,22 +37,23 @@ std::optional<PivotAt> first_pivot(const model::Workbook& workbook, Match&& matc
   return std::nullopt;
 }
 
-// A cell of a report, with or without a sheet ("Sheet2!B5").
-std::optional<PivotAt> pivot_at_cell(const model::Workbook& workbook, std::string_view text) {
-  const SheetPrefix prefix = split_sheet_prefix(text);
-  const std::optional<core::CellRef> cell = core::CellRef::parse_a1(prefix.rest);
-  if (!cell) return std::nullopt;
+}  // namespace
+
+ReportCell report_at_cell(const model::Workbook& workbook, std::string_view text) {
+  const SheetPrefix prefix = split_sheet_prefix(core::trim_white_space(text));
+  std::string rest(prefix.rest);
+  std::erase(rest, '$');
+  const std::optional<core::CellRef> cell = core::CellRef::parse_a1(rest);
+  if (!cell) return {};
   std::optional<std::size_t> sheet = workbook.active_sheet;
   if (prefix.sheet) sheet = workbook.sheet_index(*prefix.sheet);
-  if (!sheet || *sheet >= workbook.sheets.size()) return std::nullopt;
+  if (!sheet || *sheet >= workbook.sheets.size()) return {};
   const auto& pivots = workbook.sheets[*sheet]->pivots;
   for (std::size_t i = 0; i < pivots.size(); ++i) {
-    if (pivots[i].last_range && pivots[i].last_range->normalized().contains(*cell)) return PivotAt{*sheet, i};
+    if (pivots[i].last_range && pivots[i].last_range->normalized().contains(*cell)) return {true, PivotAt{*sheet, i}};
   }
-  return std::nullopt;
+  return {true, std::nullopt};
 }
-
-}  // namespace
 
 EngineResult<PivotAt> resolve_target(const Engine& engine, const AnyParam& pivot) {
   TB_TRY(const Document* doc, engine.active_document());
@@ -67,7 +68,7 @@ EngineResult<PivotAt> resolve_target(const Engine& engine, const AnyParam& pivot
       const std::string name = given.get<std::string>();
       found = first_pivot(workbook,
                           [&](std::size_t, const model::PivotTable& p) { return core::eq_ignore_ascii_case(p.name, name); });
-      if (!found) found = pivot_at_cell(workbook, core::trim_white_space(name));
+      if (!found) found = report_at_cell(workbook, name).pivot;
     }
     if (found) return *found;
     const std::string shown = given.is_string() ? given.get<std::string>() : given.dump();
@@ -135,17 +136,19 @@ bool column_is_numeric(const model::Workbook& workbook, const PivotSource& field
   return seen && numeric;
 }
 
-EngineResult<JsonValue> run_pivot_edit(Engine& engine, PivotAt at, bool replace, const PivotBody& body) {
+EngineResult<JsonValue> run_pivot_edit(Engine& engine, PivotAt at, bool replace, const PivotBody& body,
+                                       std::optional<std::string_view> new_source) {
   return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     model::Workbook& book = txn.workbook;
     if (at.sheet >= book.sheets.size() || at.index >= book.sheets[at.sheet]->pivots.size()) {
       return std::unexpected(failed_error_from_str(kNoSuchPivot));
     }
     model::PivotTable pivot = book.sheets[at.sheet]->pivots[at.index];
+    if (new_source) pivot.source = std::string(*new_source);
     auto fields = read_source_fields(book, pivot.source, at.sheet);
     if (!fields) return std::unexpected(failed_error_from_str(fields.error().message));
     const NumericTest numeric = [&](std::size_t column) { return column_is_numeric(book, *fields, column); };
-    PivotEdit edit{pivot, *fields, numeric};
+    PivotEdit edit{pivot, *fields, numeric, &book, at.sheet};
     TB_TRY(JsonValue result, body(edit));
     model::sheet_make_mut(book.sheets[at.sheet]).pivots[at.index] = std::move(pivot);
     auto placed = refresh_and_place(book, at.sheet, at.index, replace);

@@ -28,6 +28,15 @@ struct PivotAt {
   std::size_t index = 0;
 };
 
+/// What a text read as a cell of a report gives: whether it names a cell of an existing
+/// sheet ("Sheet2!B5", "'It''s'!$B$5", "B5" on the active sheet), and the PivotTable whose
+/// report covers that cell.
+struct ReportCell {
+  bool is_cell = false;
+  std::optional<PivotAt> pivot;
+};
+[[nodiscard]] ReportCell report_at_cell(const model::Workbook& workbook, std::string_view text);
+
 /// The target of a command: `pivot` as an id, a name or a cell of a report, searched on the
 /// active sheet first; without it, the report at the active cell, else the active sheet's
 /// last PivotTable.
@@ -46,6 +55,8 @@ struct PivotEdit {
   model::PivotTable& pivot;
   const PivotSource& fields;  ///< names, formats and place; no records
   const NumericTest& numeric;
+  const model::Workbook* workbook = nullptr;  ///< the working copy, for a body that reads records
+  std::size_t sheet = 0;                      ///< the sheet that holds the PivotTable
 };
 using PivotBody = std::function<EngineResult<JsonValue>(PivotEdit&)>;
 
@@ -54,7 +65,9 @@ using PivotBody = std::function<EngineResult<JsonValue>(PivotEdit&)>;
 
 /// Runs the body on a copy of the PivotTable at `at` and places the report again with
 /// `replace`; any failure leaves the workbook as it was. An object (or null) result gains
-/// "range", the report's rectangle.
-[[nodiscard]] EngineResult<JsonValue> run_pivot_edit(Engine& engine, PivotAt at, bool replace, const PivotBody& body);
+/// "range", the report's rectangle. With `new_source` the copy is pointed at that source
+/// before it is read.
+[[nodiscard]] EngineResult<JsonValue> run_pivot_edit(Engine& engine, PivotAt at, bool replace, const PivotBody& body,
+                                                     std::optional<std::string_view> new_source = std::nullopt);
 
 }  // namespace tabulon::engine::pivot

@@ -1,0 +1,311 @@
+// pivot.list, pivot.fields (also pivot.fieldList), pivot.refresh and data.refreshAll: what a
+// PivotTable is made of, for a field-list pane or an agent, and the rewriting of reports from
+// their current source data. The descriptions change nothing and leave no history.
+#include <string>
+
+#include "cmd/pivot/pivot_commands.hpp"
+#include "cmd/pivot/pivot_fields.hpp"
+#include "cmd/pivot/pivot_place.hpp"
+#include "cmd/pivot/pivot_target.hpp"
+#include "tabulon/core/ascii.hpp"
+
+namespace tabulon::engine::pivot {
+namespace {
+
+constexpr std::size_t kSamples = 5;
+
+struct FieldsParams {
+  AnyParam pivot;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = FieldsParams;
+    return describe_params<P>("PivotFieldsParams", std::array{param<&P::pivot>("pivot")});
+  }
+};
+
+struct RefreshParams {
+  AnyParam pivot;
+  std::optional<bool> replace;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = RefreshParams;
+    return describe_params<P>("PivotRefreshParams", std::array{param<&P::pivot>("pivot"), param<&P::replace>("replace")});
+  }
+};
+
+struct RefreshAllParams {
+  std::optional<bool> replace;
+  static const jsonbook::RecordSpec& record_spec() {
+    using P = RefreshAllParams;
+    return describe_params<P>("RefreshAllParams", std::array{param<&P::replace>("replace")});
+  }
+};
+
+bool same(std::string_view a, std::string_view b) { return core::eq_ignore_ascii_case(a, b); }
+
+template <class T>
+bool names(const std::vector<T>& list, std::string_view name) {
+  return std::ranges::any_of(list, [&](const T& entry) { return same(entry.source_col, name); });
+}
+
+std::string_view sort_word(model::PivotSort sort) {
+  switch (sort) {
+    case model::PivotSort::Desc: return "desc";
+    case model::PivotSort::None: return "none";
+    case model::PivotSort::Asc: break;
+  }
+  return "asc";
+}
+
+std::string_view group_word(model::DateGroup group) {
+  switch (group) {
+    case model::DateGroup::Years: return "years";
+    case model::DateGroup::Quarters: return "quarters";
+    case model::DateGroup::Months: return "months";
+    case model::DateGroup::Days: return "days";
+    case model::DateGroup::None: break;
+  }
+  return "none";
+}
+
+std::string_view func_word(model::PivotFunc func) {
+  using model::PivotFunc;
+  switch (func) {
+    case PivotFunc::Count: return "count";
+    case PivotFunc::Average: return "average";
+    case PivotFunc::Max: return "max";
+    case PivotFunc::Min: return "min";
+    case PivotFunc::Product: return "product";
+    case PivotFunc::CountNumbers: return "countNumbers";
+    case PivotFunc::StdDev: return "stdDev";
+    case PivotFunc::StdDevP: return "stdDevP";
+    case PivotFunc::Var: return "var";
+    case PivotFunc::VarP: return "varP";
+    case PivotFunc::Sum: break;
+  }
+  return "sum";
+}
+
+std::string_view show_as_word(model::ShowAs show_as) {
+  using model::ShowAs;
+  switch (show_as) {
+    case ShowAs::PercentOfGrandTotal: return "percentOfGrandTotal";
+    case ShowAs::PercentOfColumnTotal: return "percentOfColumnTotal";
+    case ShowAs::PercentOfRowTotal: return "percentOfRowTotal";
+    case ShowAs::RunningTotal: return "runningTotal";
+    case ShowAs::Rank: return "rank";
+    case ShowAs::Normal: break;
+  }
+  return "normal";
+}
+
+JsonValue axis_fields(const std::vector<model::PivotField>& fields) {
+  JsonValue out = JsonValue::array();
+  for (const model::PivotField& f : fields) {
+    out.push_back({{"field", f.source_col},
+                   {"sort", sort_word(f.sort)},
+                   {"group", group_word(f.date_group)},
+                   {"collapsed", f.collapsed_items}});
+  }
+  return out;
+}
+
+JsonValue describe(const model::Workbook& workbook, std::size_t sheet, const model::PivotTable& pivot) {
+  JsonValue values = JsonValue::array();
+  for (const model::PivotValue& v : pivot.values) {
+    values.push_back({{"field", v.source_col},
+                      {"func", func_word(v.func)},
+                      {"name", v.name},
+                      {"showAs", show_as_word(v.show_as)},
+                      {"numberFormat", v.number_format ? JsonValue(*v.number_format) : JsonValue()}});
+  }
+  JsonValue filters = JsonValue::array();
+  for (const model::PivotFilter& f : pivot.filters) {
+    filters.push_back({{"field", f.source_col},
+                       {"selected", f.selected ? JsonValue(*f.selected) : JsonValue()},
+                       {"report", !is_axis_field(pivot, f.source_col)}});
+  }
+  JsonValue calculated = JsonValue::array();
+  for (const model::PivotCalcField& f : pivot.calculated_fields) {
+    calculated.push_back({{"name", f.name}, {"formula", f.formula}});
+  }
+  const std::string_view subtotals = !pivot.subtotals ? "none" : pivot.subtotals_top ? "top" : "bottom";
+  return JsonValue{
+      {"id", pivot.id},
+      {"name", pivot.name},
+      {"sheet", sheet < workbook.sheets.size() ? workbook.sheets[sheet]->name : std::string()},
+      {"anchor", pivot.anchor.to_a1()},
+      {"range", pivot.last_range ? JsonValue(pivot.last_range->to_a1()) : JsonValue()},
+      {"source", pivot.source},
+      {"rows", axis_fields(pivot.rows)},
+      {"columns", axis_fields(pivot.columns)},
+      {"values", std::move(values)},
+      {"filters", std::move(filters)},
+      {"layout", layout_word(pivot.layout)},
+      {"grandTotalsRows", pivot.grand_totals_rows},
+      {"grandTotalsCols", pivot.grand_totals_cols},
+      {"subtotals", subtotals},
+      {"style", pivot.style},
+      {"showHeaders", pivot.show_headers},
+      {"calculatedFields", std::move(calculated)},
+      {"valuesOnRows", pivot.values_on_rows},
+      {"valuesPosition", pivot.values_position ? JsonValue(*pivot.values_position) : JsonValue()},
+  };
+}
+
+// The areas a field is in; a filter counts only when it filters the whole report.
+JsonValue field_areas(const model::PivotTable& pivot, std::string_view name) {
+  JsonValue areas = JsonValue::array();
+  const bool row = names(pivot.rows, name);
+  const bool column = names(pivot.columns, name);
+  if (row) areas.push_back("rows");
+  if (column) areas.push_back("columns");
+  if (names(pivot.values, name)) areas.push_back("values");
+  if (!row && !column && names(pivot.filters, name)) areas.push_back("filters");
+  return areas;
+}
+
+EngineResult<JsonValue> run_list(Engine& engine, const JsonValue& params) {
+  TB_TRY(const NoParams p, read_params<NoParams>(params));
+  (void)p;
+  TB_TRY(const Document* doc, engine.active_document());
+  const model::Workbook& workbook = *doc->workbook;
+  JsonValue out = JsonValue::array();
+  for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
+    for (const model::PivotTable& pivot : workbook.sheets[s]->pivots) out.push_back(describe(workbook, s, pivot));
+  }
+  return out;
+}
+
+EngineResult<JsonValue> run_fields(Engine& engine, const JsonValue& params) {
+  TB_TRY(const FieldsParams p, read_params<FieldsParams>(params));
+  TB_TRY(const PivotAt at, resolve_target(engine, p.pivot));
+  TB_TRY(const Document* doc, engine.active_document());
+  const model::Workbook& workbook = *doc->workbook;
+  if (at.sheet >= workbook.sheets.size() || at.index >= workbook.sheets[at.sheet]->pivots.size()) {
+    return std::unexpected(failed_error_from_str(kNoSuchPivot));
+  }
+  const model::PivotTable& pivot = workbook.sheets[at.sheet]->pivots[at.index];
+  JsonValue out = describe(workbook, at.sheet, pivot);
+  JsonValue fields = JsonValue::array();
+  const auto source = read_source(workbook, pivot.source, at.sheet);
+  if (source) {
+    for (std::size_t col = 0; col < source->width(); ++col) {
+      const std::string& name = source->names[col];
+      fields.push_back({{"name", name},
+                        {"numeric", bool(source->numeric[col])},
+                        {"date", bool(source->dates[col])},
+                        {"samples", distinct_field_items(workbook, *source, col, model::DateGroup::None, kSamples)},
+                        {"areas", field_areas(pivot, name)}});
+    }
+  }
+  for (const model::PivotCalcField& calc : pivot.calculated_fields) {
+    JsonValue areas = JsonValue::array();
+    if (names(pivot.values, calc.name)) areas.push_back("values");
+    fields.push_back({{"name", calc.name},
+                      {"numeric", true},
+                      {"date", false},
+                      {"samples", JsonValue::array()},
+                      {"areas", std::move(areas)},
+                      {"calculated", true},
+                      {"formula", calc.formula}});
+  }
+  out["fields"] = std::move(fields);
+  // A source that cannot be read is part of the answer, not a failure: the pane shows it.
+  if (source) {
+    out["records"] = source->record_count();
+  } else {
+    out["error"] = source.error().message;
+  }
+  return out;
+}
+
+EngineResult<JsonValue> run_refresh(Engine& engine, const JsonValue& params) {
+  TB_TRY(const RefreshParams p, read_params<RefreshParams>(params));
+  TB_TRY(const PivotAt at, resolve_target(engine, p.pivot));
+  return run_pivot_edit(engine, at, p.replace.value_or(false), [&](PivotEdit& edit) -> EngineResult<JsonValue> {
+    std::uint64_t records = 0;
+    for_each_record(*edit.workbook, edit.fields, [&](std::span<const core::Value>, std::uint32_t) {
+      ++records;
+      return true;
+    });
+    return JsonValue{{"records", records}};
+  });
+}
+
+EngineResult<JsonValue> run_refresh_all(Engine& engine, const JsonValue& params) {
+  TB_TRY(const RefreshAllParams p, read_params<RefreshAllParams>(params));
+  const bool replace = p.replace.value_or(false);
+  TB_TRY(const Document* doc, engine.active_document());
+  const bool any = std::ranges::any_of(doc->workbook->sheets, [](const auto& sheet) { return !sheet->pivots.empty(); });
+  // Nothing to rewrite: no new snapshot, no history, no recalculation.
+  if (!any) return JsonValue{{"refreshed", 0}, {"errors", JsonValue::array()}};
+  return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    model::Workbook& book = txn.workbook;
+    std::uint64_t refreshed = 0;
+    JsonValue errors = JsonValue::array();
+    for (std::size_t s = 0; s < book.sheets.size(); ++s) {
+      const std::size_t count = book.sheets[s]->pivots.size();
+      for (std::size_t i = 0; i < count; ++i) {
+        // A refusal writes nothing, so the reports placed before it stay and the next is tried.
+        const auto placed = refresh_and_place(book, s, i, replace);
+        if (placed) {
+          ++refreshed;
+        } else {
+          errors.push_back({{"pivot", book.sheets[s]->pivots[i].name}, {"error", placed.error().message}});
+        }
+      }
+    }
+    txn.structural = refreshed > 0;
+    return JsonValue{{"refreshed", refreshed}, {"errors", std::move(errors)}};
+  });
+}
+
+}  // namespace
+
+std::vector<CommandSpec> describe_rows() {
+  const std::vector<std::string_view> data = {"PivotTable Analyze", "Data"};
+  return {
+      {.id = "pivot.fields",
+       .label = "PivotTable Fields",
+       .params = "{pivot?} → source fields (name, numeric, date, samples, areas) and the current layout",
+       .enabled = enabled_when_workbook_open,
+       .run = run_fields,
+       .record = false,
+       .undoable = false,
+       .params_spec = &FieldsParams::record_spec},
+      {.id = "pivot.fieldList",
+       .label = "Field List",
+       .menu = {"PivotTable Analyze", "Show"},
+       .params = "{pivot?} (same as pivot.fields)",
+       .enabled = enabled_when_workbook_open,
+       .run = run_fields,
+       .record = false,
+       .undoable = false,
+       .params_spec = &FieldsParams::record_spec},
+      {.id = "pivot.list",
+       .label = "PivotTables",
+       .params = "{} → every PivotTable in the workbook",
+       .enabled = enabled_when_workbook_open,
+       .run = run_list,
+       .record = false,
+       .undoable = false,
+       .params_spec = &NoParams::record_spec},
+      {.shortcut = "Alt+F5",
+       .id = "pivot.refresh",
+       .label = "Refresh",
+       .menu = data,
+       .params = "{pivot?, replace?}",
+       .enabled = enabled_when_workbook_open,
+       .run = run_refresh,
+       .params_spec = &RefreshParams::record_spec},
+      {.shortcut = "Cmd+Alt+F5",
+       .id = "data.refreshAll",
+       .label = "Refresh All",
+       .menu = {"Data", "Queries & Connections"},
+       .params = "{replace?} refreshes every PivotTable → {refreshed, errors}",
+       .enabled = enabled_when_workbook_open,
+       .run = run_refresh_all,
+       .params_spec = &RefreshAllParams::record_spec},
+  };
+}
+
+}  // namespace tabulon::engine::pivot
