@@ -6,6 +6,7 @@
 #include "cmd/pivot/pivot_commands.hpp"
 #include "cmd/pivot/pivot_fields.hpp"
 #include "cmd/pivot/pivot_place.hpp"
+#include "cmd/pivot/pivot_rows.hpp"
 #include "cmd/pivot/pivot_target.hpp"
 #include "tabulon/core/ascii.hpp"
 
@@ -46,87 +47,14 @@ bool names(const std::vector<T>& list, std::string_view name) {
   return std::ranges::any_of(list, [&](const T& entry) { return same(entry.source_col, name); });
 }
 
-std::string_view sort_word(model::PivotSort sort) {
-  switch (sort) {
-    case model::PivotSort::Desc: return "desc";
-    case model::PivotSort::None: return "none";
-    case model::PivotSort::Asc: break;
-  }
-  return "asc";
-}
-
-std::string_view group_word(model::DateGroup group) {
-  switch (group) {
-    case model::DateGroup::Years: return "years";
-    case model::DateGroup::Quarters: return "quarters";
-    case model::DateGroup::Months: return "months";
-    case model::DateGroup::Days: return "days";
-    case model::DateGroup::None: break;
-  }
-  return "none";
-}
-
-std::string_view func_word(model::PivotFunc func) {
-  using model::PivotFunc;
-  switch (func) {
-    case PivotFunc::Count: return "count";
-    case PivotFunc::Average: return "average";
-    case PivotFunc::Max: return "max";
-    case PivotFunc::Min: return "min";
-    case PivotFunc::Product: return "product";
-    case PivotFunc::CountNumbers: return "countNumbers";
-    case PivotFunc::StdDev: return "stdDev";
-    case PivotFunc::StdDevP: return "stdDevP";
-    case PivotFunc::Var: return "var";
-    case PivotFunc::VarP: return "varP";
-    case PivotFunc::Sum: break;
-  }
-  return "sum";
-}
-
-std::string_view show_as_word(model::ShowAs show_as) {
-  using model::ShowAs;
-  switch (show_as) {
-    case ShowAs::PercentOfGrandTotal: return "percentOfGrandTotal";
-    case ShowAs::PercentOfColumnTotal: return "percentOfColumnTotal";
-    case ShowAs::PercentOfRowTotal: return "percentOfRowTotal";
-    case ShowAs::RunningTotal: return "runningTotal";
-    case ShowAs::Rank: return "rank";
-    case ShowAs::Normal: break;
-  }
-  return "normal";
-}
-
-JsonValue axis_fields(const std::vector<model::PivotField>& fields) {
+template <class T, class Row>
+JsonValue rows_of(const std::vector<T>& list, Row row) {
   JsonValue out = JsonValue::array();
-  for (const model::PivotField& f : fields) {
-    out.push_back({{"field", f.source_col},
-                   {"sort", sort_word(f.sort)},
-                   {"group", group_word(f.date_group)},
-                   {"collapsed", f.collapsed_items}});
-  }
+  for (const T& entry : list) out.push_back(row(entry));
   return out;
 }
 
 JsonValue describe(const model::Workbook& workbook, std::size_t sheet, const model::PivotTable& pivot) {
-  JsonValue values = JsonValue::array();
-  for (const model::PivotValue& v : pivot.values) {
-    values.push_back({{"field", v.source_col},
-                      {"func", func_word(v.func)},
-                      {"name", v.name},
-                      {"showAs", show_as_word(v.show_as)},
-                      {"numberFormat", v.number_format ? JsonValue(*v.number_format) : JsonValue()}});
-  }
-  JsonValue filters = JsonValue::array();
-  for (const model::PivotFilter& f : pivot.filters) {
-    filters.push_back({{"field", f.source_col},
-                       {"selected", f.selected ? JsonValue(*f.selected) : JsonValue()},
-                       {"report", !is_axis_field(pivot, f.source_col)}});
-  }
-  JsonValue calculated = JsonValue::array();
-  for (const model::PivotCalcField& f : pivot.calculated_fields) {
-    calculated.push_back({{"name", f.name}, {"formula", f.formula}});
-  }
   const std::string_view subtotals = !pivot.subtotals ? "none" : pivot.subtotals_top ? "top" : "bottom";
   return JsonValue{
       {"id", pivot.id},
@@ -135,17 +63,17 @@ JsonValue describe(const model::Workbook& workbook, std::size_t sheet, const mod
       {"anchor", pivot.anchor.to_a1()},
       {"range", pivot.last_range ? JsonValue(pivot.last_range->to_a1()) : JsonValue()},
       {"source", pivot.source},
-      {"rows", axis_fields(pivot.rows)},
-      {"columns", axis_fields(pivot.columns)},
-      {"values", std::move(values)},
-      {"filters", std::move(filters)},
+      {"rows", rows_of(pivot.rows, axis_field_row)},
+      {"columns", rows_of(pivot.columns, axis_field_row)},
+      {"values", rows_of(pivot.values, value_field_row)},
+      {"filters", rows_of(pivot.filters, [&](const model::PivotFilter& f) { return filter_field_row(pivot, f); })},
       {"layout", layout_word(pivot.layout)},
       {"grandTotalsRows", pivot.grand_totals_rows},
       {"grandTotalsCols", pivot.grand_totals_cols},
       {"subtotals", subtotals},
       {"style", pivot.style},
       {"showHeaders", pivot.show_headers},
-      {"calculatedFields", std::move(calculated)},
+      {"calculatedFields", rows_of(pivot.calculated_fields, calc_field_row)},
       {"valuesOnRows", pivot.values_on_rows},
       {"valuesPosition", pivot.values_position ? JsonValue(*pivot.values_position) : JsonValue()},
   };
