@@ -115,7 +115,8 @@ class DependencyIndex {
   [[nodiscard]] bool group_covers(std::size_t sheet, const core::RangeRef& area) const;
   /// Number of formula cells recorded, group members included.
   [[nodiscard]] std::size_t formula_count() const;
-  /// Every formula cell recorded, in no particular order.
+  /// Every formula cell recorded; in key order where the groups' rectangles cover whole rows
+  /// of their own, as a read file's pieces do.
   [[nodiscard]] std::vector<CellKey> formula_cells() const;
   /// Number of formula groups recorded once for all their members.
   [[nodiscard]] std::size_t group_count() const;
