@@ -353,6 +353,60 @@ TEST(DependencyGraph, BlockWritesReachWhatEachCellReaches) {
   }
 }
 
+// Chains filled down as one group are taken a column at a time; what they reach, and each
+// cell once, must be what a walk from cell to cell finds: other readers of the members, a
+// second chain reading the first, a member edited itself, a chain with a hole in it.
+TEST(DependencyGraph, ChainGroupsReachWhatEachCellReaches) {
+  model::Workbook wb;
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  for (std::uint32_t row = 0; row < 3000; ++row) sheet.put_value(row, 0, core::Value::number(row));
+  const auto fill = [&](std::string_view text, std::string_view area) {
+    const core::RangeRef r = *core::RangeRef::parse_a1(area);
+    const model::FormulaPtr group = model::make_group(model::Formula::parse(text).cached, r.start);
+    for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) sheet.set_cell(row, r.start.col, model::Cell{{}, group, 0});
+  };
+  put(wb, "B1", "=A1");
+  fill("=B1+A2", "B2:B3000");
+  put(wb, "C500", "=B700*2");
+  put(wb, "D1", "=SUM(B10:B20)");
+  put(wb, "E2", "=C500+1");
+  put(wb, "F1", "=B1");
+  fill("=F1+B2", "F2:F2000");
+  put(wb, "H1", "=A1");
+  fill("=H1+1", "H2:H100");
+  model::Workbook edited = wb;
+  put(edited, "H50", "=A3");  // a hole in the chain, as an edit leaves it in the group
+  const CalcGraph graph = patched_graph(wb, edited);
+  ASSERT_EQ(graph.deps.chain_below(key("B5")), 2999u);
+  ASSERT_FALSE(graph.deps.chain_below(key("H5")));
+  ASSERT_FALSE(graph.deps.chain_below(key("B3000")));
+
+  const std::vector<std::vector<const char*>> edits = {
+      {"A1"}, {"A1500"}, {"B1700"}, {"A2500", "A1"}, {"H1"}, {"F1000", "A5"}, {"A2999"}, {"A3000"}};
+  for (const auto& edit : edits) {
+    std::vector<CellKey> changed;
+    for (const char* a1 : edit) changed.push_back(key(a1));
+    SCOPED_TRACE(edit.front());
+    std::vector<CellKey> expected;
+    const auto add = [&](const CellKey& k) {
+      if (std::find(expected.begin(), expected.end(), k) == expected.end()) expected.push_back(k);
+    };
+    std::vector<CellKey> found;
+    for (const CellKey& k : changed) {
+      if (graph.deps.has_formula(k)) add(k);
+      found.clear();
+      graph.dependents_of(k.sheet, k.row, k.col, found);
+      for (const CellKey& d : found) add(d);
+    }
+    for (std::size_t head = 0; head < expected.size(); ++head) {
+      found.clear();
+      graph.dependents_of(expected[head].sheet, expected[head].row, expected[head].col, found);
+      for (const CellKey& d : found) add(d);
+    }
+    EXPECT_EQ(sorted_names(dirty_closure(graph, changed)), sorted_names(expected));
+  }
+}
+
 TEST(DependencyGraph, MillionLongChainClosure) {
   constexpr std::uint32_t kLength = 1'000'000;
   for (const bool down : {true, false}) {

@@ -57,6 +57,7 @@ TEST(Recalc, ProfileLines) {
     ::testing::internal::CaptureStderr();
     recalc_all(graph, wb);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "recalc: graph rebuild 0.0 ms, formula cells 0.0 ms\n"
               "  sort 0.0 ms, formula list 0.0 ms, context 0.0 ms\n"
               "  eval 2 formulas 0.0 ms\n  write-back 0.0 ms\n");
 
@@ -76,6 +77,7 @@ TEST(Recalc, ProfileLines) {
     ::testing::internal::CaptureStderr();
     recalc_all(graph, wb);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "recalc: graph rebuild 0.0 ms, formula cells 0.0 ms\n"
               "  sort 0.0 ms, formula list 0.0 ms, context 0.0 ms\n"
               "  iterative calculation: 11 passes over 2 formulas\n"
               "  eval 4 formulas 0.0 ms\n  write-back 0.0 ms\n");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "cmd/edit/html_clipboard.hpp"
+#include "core/recalc_bridge.hpp"
 #include "edit_support.hpp"
 #include "helpers/reference_rewrite.hpp"
 #include "helpers/validation_edits.hpp"
@@ -323,6 +324,28 @@ TEST(PasteSpecial, CutMoveTakesCommentsAndRewritesRecords) {
   EXPECT_EQ(std::get<model::CfRule::Expression>(after.cond_formats.front().rule.kind).formula, "$C$3>0");
   EXPECT_EQ(after.charts.front().series.front().values, "Sheet1!$C$3");
   EXPECT_FALSE(engine.clipboard.has_value());
+}
+
+// A cut that moves what a defined name points to recalculates the name's readers, which
+// then follow the name to the new place, and nothing else.
+TEST(PasteSpecial, CutMoveOfANamedBlockRecalculatesItsReaders) {
+  Engine engine = engine_with_book();
+  for (const auto& [a1, input] : {std::pair{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"A5", "4"},
+                                   {"B1", "=SUM(Data)"}, {"B2", "=A5*2"}}) {
+    ASSERT_TRUE(run(engine, "cell.set", std::string(R"({"cell":")") + a1 + R"(","input":")" + input + R"("})"));
+  }
+  workbook_make_mut(doc(engine).workbook).names.push_back({.name = "Data", .formula = "Sheet1!$A$1:$A$3"});
+  ASSERT_TRUE(run(engine, "formulas.calculateNow", "{}"));
+  doc(engine).calc->graph.last_formula_count = 99;
+  ASSERT_TRUE(run(engine, "edit.cut", R"({"range":"A1:A3"})"));
+  ASSERT_TRUE(run(engine, "edit.pasteSpecial", R"({"at":"D1"})"));
+  EXPECT_EQ(doc(engine).workbook->names.front().formula, "Sheet1!$D$1:$D$3");
+  EXPECT_EQ(doc(engine).calc->graph.last_formula_count, 1u);  // B1 alone
+  EXPECT_EQ(cell_at(engine, "B1")->value.as_number(), 6);
+  ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"D2","input":"10"})"));
+  ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"A2","input":"100"})"));
+  EXPECT_EQ(cell_at(engine, "B1")->value.as_number(), 14);
+  EXPECT_EQ(cell_at(engine, "B2")->value.as_number(), 8);
 }
 
 TEST(PasteSpecial, CopiedSheetGoneIsRefused) {

@@ -230,17 +230,38 @@ std::vector<CellKey> DependencyIndex::formula_cells() const {
   const Impl& d = impl();
   std::vector<CellKey> out;
   out.reserve(formula_count());
-  for (const FormulaRecord& record : d.formulas.items()) out.push_back(record.cell);
+  // Listed in key order as far as the shapes allow, so the recalculation need not sort them:
+  // the lone formulas in order, each put before the first rectangle starting after it, and
+  // the rectangles by their first cells. Groups read from pieces of a sheet hold rectangles
+  // far apart, which listed group by group overlap as runs.
+  std::vector<CellKey> lone;
+  lone.reserve(d.formulas.size());
+  for (const FormulaRecord& record : d.formulas.items()) lone.push_back(record.cell);
+  if (!std::ranges::is_sorted(lone)) std::ranges::sort(lone);
+  struct Rect {
+    CellKey first;
+    const GroupRecord* group;
+    const core::RangeRef* rect;
+  };
+  std::vector<Rect> rects;
   for (const GroupRecord& g : d.groups) {
-    for (const core::RangeRef& rect : g.rects) {
-      for (std::uint32_t row = rect.start.row; row <= rect.end.row; ++row) {
-        for (std::uint32_t col = rect.start.col; col <= rect.end.col; ++col) {
-          const CellKey cell{g.sheet, row, col};
-          if (g.holes.empty() || !g.holes.contains(cell)) out.push_back(cell);
-        }
+    for (const core::RangeRef& rect : g.rects) rects.push_back({{g.sheet, rect.start.row, rect.start.col}, &g, &rect});
+  }
+  std::ranges::sort(rects, [](const Rect& a, const Rect& b) { return a.first < b.first; });
+  auto next_lone = lone.begin();
+  for (const Rect& r : rects) {
+    const auto before = std::lower_bound(next_lone, lone.end(), r.first);
+    out.insert(out.end(), next_lone, before);
+    next_lone = before;
+    const GroupRecord& g = *r.group;
+    for (std::uint32_t row = r.rect->start.row; row <= r.rect->end.row; ++row) {
+      for (std::uint32_t col = r.rect->start.col; col <= r.rect->end.col; ++col) {
+        const CellKey cell{g.sheet, row, col};
+        if (g.holes.empty() || !g.holes.contains(cell)) out.push_back(cell);
       }
     }
   }
+  out.insert(out.end(), next_lone, lone.end());
   return out;
 }
 

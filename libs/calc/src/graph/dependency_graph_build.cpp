@@ -269,7 +269,26 @@ std::vector<CellKey> dirty_closure_of(const CalcGraph& graph, std::vector<CellKe
     for (const CellKey& cell : direct) seen.insert(cell);
     direct.clear();
   }
+  // A chain filled down is taken a rectangle's column at a time: its members below a reached
+  // one are all reached, listed apart from the set, and their other readers are found in one
+  // search. A few such runs are kept, so that each cell is looked up in all of them.
+  struct Run {
+    std::size_t sheet = 0;
+    std::uint32_t col = 0;
+    std::uint32_t top = 0;
+    std::uint32_t bottom = 0;
+    [[nodiscard]] bool holds(const CellKey& c) const noexcept {
+      return c.sheet == sheet && c.col == col && c.row >= top && c.row <= bottom;
+    }
+  };
+  constexpr std::size_t kMostRuns = 8;
+  std::vector<Run> runs;
+  const auto in_run = [&](const CellKey& c) {
+    return std::any_of(runs.begin(), runs.end(), [&](const Run& r) { return r.holds(c); });
+  };
+  std::vector<CellKey> chained;
   const auto add = [&](const CellKey& d) {
+    if (!runs.empty() && in_run(d)) return;
     if (direct.empty() || !std::binary_search(direct.begin(), direct.end(), d)) seen.insert(d);
   };
   for (const CellKey& cell : more) {
@@ -310,11 +329,39 @@ std::vector<CellKey> dirty_closure_of(const CalcGraph& graph, std::vector<CellKe
   // expanded exactly once, with no native recursion however long the chain.
   for (std::size_t head = expanded; head < seen.size(); ++head) {
     const CellKey cell = seen.items()[head];  // copied: expanding may move the items
+    if (!runs.empty() && in_run(cell)) continue;
     reach_dependents(cell);
+    if (runs.size() == kMostRuns || cell.row == core::kLastRow) continue;
+    const CellKey below{cell.sheet, cell.row + 1, cell.col};
+    if (in_run(below) || std::find(found.begin(), found.end(), below) == found.end()) continue;
+    const std::optional<std::uint32_t> chain_end = index.chain_below(below);
+    if (!chain_end) continue;
+    // A run met further down the same column is taken already, readers and all.
+    std::uint32_t bottom = *chain_end;
+    for (const Run& r : runs) {
+      if (r.sheet == below.sheet && r.col == below.col && r.top > below.row) bottom = std::min(bottom, r.top - 1);
+    }
+    for (std::uint32_t row = below.row + 1; row <= bottom; ++row) chained.push_back({cell.sheet, row, cell.col});
+    runs.push_back(Run{cell.sheet, cell.col, below.row, bottom});
+    found.clear();
+    index.dependents_of_range(cell.sheet, core::RangeRef{{below.row, below.col}, {bottom, below.col}}, found);
+    for (const CellKey& d : found) add(d);
   }
-  if (direct.empty()) return seen.release();
   std::vector<CellKey> rest = seen.release();
+  if (chained.empty()) {
+    if (direct.empty()) return rest;
+    direct.insert(direct.end(), rest.begin(), rest.end());
+    return direct;
+  }
+  // Cells listed before the run that holds them was found are left to the run's list; a
+  // run's top was reached the ordinary way and stays where it is.
+  const auto listed_by_run = [&](const CellKey& c) {
+    return std::any_of(runs.begin(), runs.end(), [&](const Run& r) { return r.holds(c) && c.row != r.top; });
+  };
+  std::erase_if(direct, listed_by_run);
+  std::erase_if(rest, listed_by_run);
   direct.insert(direct.end(), rest.begin(), rest.end());
+  direct.insert(direct.end(), chained.begin(), chained.end());
   return direct;
 }
 

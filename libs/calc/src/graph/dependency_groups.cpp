@@ -276,6 +276,28 @@ const GroupRecord* DependencyIndex::Impl::group_of(const CellKey& cell) const {
   return found;
 }
 
+std::optional<std::uint32_t> DependencyIndex::chain_below(CellKey cell) const {
+  const Impl& impl = this->impl();
+  const GroupSpans* spans = impl.group_members.find(cell.sheet);
+  if (spans == nullptr) return std::nullopt;
+  std::optional<std::uint32_t> end;
+  spans->value.query(cell.row, cell.row, [&](const GroupSpanEntry& e) {
+    if (end || e.start_col > cell.col || cell.col > e.end_col) return;
+    const GroupRecord& g = impl.groups[e.group];
+    // Holes would break the run; such groups take the way of every other formula.
+    if (!g.holes.empty() || e.end_row <= cell.row) return;
+    for (std::size_t i = 0; i < g.scan.precedents.size(); ++i) {
+      const Area& a = g.scan.precedents[i];
+      if (g.scan.moves[i] == 3 && a.sheet == g.sheet && a.cell_count() == 1 && a.start_col == g.anchor.col &&
+          std::int64_t{a.start_row} == std::int64_t{g.anchor.row} - 1) {
+        end = e.end_row;
+        return;
+      }
+    }
+  });
+  return end;
+}
+
 bool DependencyIndex::group_covers(std::size_t sheet, const core::RangeRef& area) const {
   const Impl& impl = this->impl();
   const GroupSpans* spans = impl.group_members.find(sheet);

@@ -16,6 +16,7 @@ using core::RangeRef;
 using core::Value;
 
 void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
+  const double t0 = detail::profile_clock();
   rebuild_dependency_graph(graph, workbook);
   for (auto& sheet : workbook.sheets) {
     if (sheet->spilled_values.empty() && sheet->spill_areas.empty()) continue;
@@ -23,7 +24,10 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
     writable.spilled_values.clear();
     writable.spill_areas.clear();
   }
-  run_recalc(graph, workbook, graph.deps.formula_cells());
+  const double t1 = detail::profile_clock();
+  std::vector<CellKey> cells = graph.deps.formula_cells();
+  detail::profile_line("recalc: graph rebuild %.1f ms, formula cells %.1f ms", t1 - t0, detail::profile_clock() - t1);
+  run_recalc(graph, workbook, std::move(cells));
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/recalc_bridge.hpp"
 #include "core/row_fit.hpp"
 #include "cmd/edit/edit_commands.hpp"
 #include "cmd/fill/fill_commands.hpp"
@@ -206,6 +207,53 @@ TEST(FormatCommands, ABlockThatKeepsItsStylesLeavesTheSheetShared) {
   const WorkbookPtr after = active_doc(engine).workbook;
   EXPECT_FALSE(same_snapshot(before, after));  // still an undo step
   EXPECT_EQ(before->sheets[0].get(), after->sheets[0].get());
+}
+
+// A line edit recalculates the readers of the lines it hides or shows, and nothing when it
+// hides or shows none: no other formula is computed (the count of the last run says so,
+// and a random number keeps its value).
+TEST(LineSizes, RecalculateOnlyReadersOfLinesHiddenOrShown) {
+  Engine engine = engine_with_workbook();
+  for (int row = 1; row <= 5; ++row) {
+    run(engine, "cell.set", R"({"cell":"A)" + std::to_string(row) + R"(","input":")" + std::to_string(row) + R"("})");
+  }
+  run(engine, "cell.set", R"j({"cell":"C1","input":"=SUBTOTAL(109,A1:A5)"})j");
+  run(engine, "cell.set", R"j({"cell":"C2","input":"=CELL(\"width\",E1)"})j");
+  run(engine, "cell.set", R"j({"cell":"C3","input":"=A5*2"})j");
+  run(engine, "cell.set", R"j({"cell":"H9","input":"=RAND()"})j");
+  struct Case {
+    std::string_view id;
+    std::string_view params;
+    std::optional<std::size_t> computed;  // formulas computed by the edit, nothing: no run
+    double subtotal;
+    double width;
+  };
+  // C1 reads the rows, C2 the column; CELL and RAND are volatile, computed by every run.
+  const Case cases[] = {
+      {"home.hideRows", R"({"rows":"2:2"})", 3, 13, 8.43},
+      {"home.rowHeight", R"({"rows":"4:4","height":30})", std::nullopt, 13, 8.43},
+      {"home.rowHeight", R"({"rows":"3:4","height":0})", 3, 6, 8.43},
+      {"home.unhideRows", R"({"rows":"2:3"})", 3, 11, 8.43},
+      {"home.autofitRowHeight", R"({"rows":"1:5"})", 3, 15, 8.43},
+      {"home.autofitRowHeight", R"({"rows":"1:5"})", std::nullopt, 15, 8.43},
+      {"home.hideColumns", R"({"cols":"E:E"})", 2, 15, 0},
+      {"home.columnWidth", R"({"cols":"A:A","width":80})", std::nullopt, 15, 0},
+      {"home.unhideColumns", R"({"cols":"E:E"})", 2, 15, 8.43},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));
+    calc::CalcGraph& graph = active_doc(engine).calc->graph;
+    graph.last_formula_count = 999;
+    const model::Sheet& before = *active_doc(engine).workbook->sheet(0);
+    const double random = before.value_at(8, 7).as_number();
+    run(engine, c.id, c.params);
+    const model::Sheet& sheet = *active_doc(engine).workbook->sheet(0);
+    EXPECT_EQ(graph.last_formula_count, c.computed.value_or(999));
+    EXPECT_EQ(sheet.value_at(8, 7).as_number() == random, !c.computed);
+    EXPECT_EQ(sheet.value_at(0, 2).as_number(), c.subtotal);
+    EXPECT_EQ(sheet.value_at(1, 2).as_number(), c.width);
+    EXPECT_EQ(sheet.value_at(2, 2).as_number(), 10);
+  }
 }
 
 TEST(FormatCommands, RowsOfSmallerBlocksAreFitted) {

@@ -109,13 +109,18 @@ class DependencyIndex {
   bool read_entry(CellKey cell, FormulaEntry& out) const;
   /// Whether the cell has a record, of its own or as a member of a formula group.
   [[nodiscard]] bool has_formula(CellKey cell) const;
+  /// For a member of a formula group whose members each read the member just above (a
+  /// chain filled down), the last row of its rectangle below it: every member from the
+  /// cell down to there depends on the cell. Nothing for any other cell.
+  [[nodiscard]] std::optional<std::uint32_t> chain_below(CellKey cell) const;
   /// Whether one of a formula group's rectangles holds every cell of the area as a member,
   /// recorded with a tree that parses (a block filled with the group, no member edited out);
   /// false too for members of one group lying in several of its rectangles.
   [[nodiscard]] bool group_covers(std::size_t sheet, const core::RangeRef& area) const;
   /// Number of formula cells recorded, group members included.
   [[nodiscard]] std::size_t formula_count() const;
-  /// Every formula cell recorded, in no particular order.
+  /// Every formula cell recorded; in key order where the groups' rectangles cover whole rows
+  /// of their own, as a read file's pieces do.
   [[nodiscard]] std::vector<CellKey> formula_cells() const;
   /// Number of formula groups recorded once for all their members.
   [[nodiscard]] std::size_t group_count() const;

@@ -11,6 +11,7 @@
 #include "cmd/edit/clipboard_ops.hpp"
 #include "cmd/edit/edit_commands.hpp"
 #include "helpers/clipboard_state.hpp"
+#include "helpers/defined_names.hpp"
 #include "helpers/range_walks.hpp"
 #include "helpers/reference_rewrite.hpp"
 #include "helpers/style_rewrite.hpp"
@@ -422,10 +423,19 @@ class Paster {
                                                                   plan_.anchor.col}};
     const std::string from_name = plan_.home_name;
     target_ = nullptr;  // the rewrite may copy sheets afresh
+    std::vector<std::string> name_formulas;
+    for (const model::DefinedName& name : txn_.workbook.names) name_formulas.push_back(name.formula);
     const ReferenceRewrite report = rewrite_workbook_references(txn_.workbook, from_name, edit);
     for (const ReferenceRewrite::Place& p : report.cells) txn_.changed.push_back({p.sheet, p.row, p.col});
-    // A defined name that moved changes what any formula may read.
-    if (report.names_changed) txn_.structural = true;
+    if (!report.names_changed) return;
+    // A defined name that moved changes what its readers read: they recalculate, as after an
+    // edit of the name, and the rest of the workbook does not.
+    std::vector<std::string> moved_names;
+    const std::vector<model::DefinedName>& names = txn_.workbook.names;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (i >= name_formulas.size() || names[i].formula != name_formulas[i]) moved_names.push_back(names[i].name);
+    }
+    for (const ChangedCell& cell : formulas::name_reader_cells(txn_.workbook, moved_names)) txn_.changed.push_back(cell);
   }
 
   const PastePlan& plan_;

@@ -45,16 +45,50 @@ EngineResult<model::Sheet*> active_sheet_of(Txn& txn) {
   return &model::sheet_make_mut(txn.workbook.sheets[index]);
 }
 
+// The lines an edit hid or showed, in runs. Functions that skip hidden rows, and a column's
+// width as a formula reads it, see only that of a line: the readers of these lines
+// recalculate, not the whole workbook.
+class FlippedLines {
+ public:
+  FlippedLines(std::size_t sheet, bool rows) : sheet_(sheet), rows_(rows) {}
+  void note(std::uint32_t line, bool was_hidden, bool hidden) {
+    if (was_hidden == hidden) return;
+    if (!runs_.empty() && runs_.back().second + 1 == line) {
+      runs_.back().second = line;
+    } else {
+      runs_.push_back({line, line});
+    }
+  }
+  /// Nothing to recalculate when no line was hidden or shown.
+  void commit(Txn& txn) const {
+    if (runs_.empty()) return;
+    txn.structural = true;
+    GridChange change;
+    for (const auto [first, last] : runs_) {
+      change.read_after.push_back({sheet_, rows_ ? core::RangeRef{{first, 0}, {last, core::kLastCol}}
+                                                 : core::RangeRef{{0, first}, {core::kLastRow, last}}});
+    }
+    txn.grid_change = std::move(change);
+  }
+
+ private:
+  std::size_t sheet_;
+  bool rows_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> runs_;
+};
+
 // Calls `change` on the record of every line of the span (at most `kMaxSpanLines` of them),
-// creating the records that are missing.
+// creating the records that are missing; the lines it hides or shows go to `flipped`.
 template <class Change>
-void for_each_line(model::LineMap& lines, LineSpan span, Change&& change) {
+void for_each_line(model::LineMap& lines, LineSpan span, FlippedLines& flipped, Change&& change) {
   const std::uint64_t end = std::min<std::uint64_t>(span.last, std::uint64_t{span.first} + kMaxSpanLines - 1);
   auto at = lines.lower_bound(span.first);
   for (std::uint64_t index = span.first; index <= end; ++index) {
     const auto line = static_cast<std::uint32_t>(index);
     if (at == lines.end() || at->first != line) at = lines.emplace_hint(at, line, model::LineInfo{});
+    const bool was_hidden = at->second.hidden;
     change(at->second);
+    flipped.note(line, was_hidden, at->second.hidden);
     ++at;
   }
 }
@@ -64,6 +98,7 @@ EngineResult<JsonValue> set_lines_hidden(Engine& engine, const std::vector<LineS
     TB_TRY(model::Sheet* const sheet, active_sheet_of(txn));
     model::LineMap& lines = rows ? sheet->rows : sheet->cols;
     const std::uint32_t last_line = rows ? core::kLastRow : core::kLastCol;
+    FlippedLines flipped(txn.workbook.active_sheet, rows);
     for (LineSpan span : spans) {
       // Showing a single line shows its neighbours too, within the sheet.
       if (!hide && span.first == span.last) {
@@ -71,18 +106,19 @@ EngineResult<JsonValue> set_lines_hidden(Engine& engine, const std::vector<LineS
       }
       if (span.last < span.first) continue;
       if (hide) {
-        for_each_line(lines, span, [](model::LineInfo& info) { info.hidden = true; });
+        for_each_line(lines, span, flipped, [](model::LineInfo& info) { info.hidden = true; });
         continue;
       }
       // Only lines that have a record can be hidden; none is created.
       const std::uint64_t end = std::min<std::uint64_t>(span.last, std::uint64_t{span.first} + kMaxSpanLines - 1);
       for (auto it = lines.lower_bound(span.first); it != lines.end() && it->first <= end; ++it) {
+        flipped.note(it->first, it->second.hidden, false);
         it->second.hidden = false;
         // A line hidden by a size of 0 comes back at the default size.
         if (it->second.size && *it->second.size == 0.0f) it->second.size.reset();
       }
     }
-    txn.structural = true;
+    flipped.commit(txn);
     return JsonValue(nullptr);
   });
 }
@@ -238,15 +274,15 @@ EngineResult<JsonValue> run_row_height(Engine& engine, const JsonValue& params) 
   return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     TB_TRY(model::Sheet* const sheet, active_sheet_of(txn));
     const auto size = static_cast<float>(height);
+    FlippedLines flipped(txn.workbook.active_sheet, true);
     for (const LineSpan span : spans) {
-      for_each_line(sheet->rows, span, [size](model::LineInfo& info) {
+      for_each_line(sheet->rows, span, flipped, [size](model::LineInfo& info) {
         info.size = size;
         info.hidden = size == 0.0f;
         info.custom = true;
       });
     }
-    // Functions that skip hidden rows see the change through a full recalculation.
-    txn.structural = true;
+    flipped.commit(txn);
     return JsonValue(nullptr);
   });
 }
@@ -266,12 +302,14 @@ EngineResult<JsonValue> run_column_width(Engine& engine, const JsonValue& params
   return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     TB_TRY(model::Sheet* const sheet, active_sheet_of(txn));
     const auto size = static_cast<float>(width);
+    FlippedLines flipped(txn.workbook.active_sheet, false);
     for (const LineSpan span : spans) {
-      for_each_line(sheet->cols, span, [size](model::LineInfo& info) {
+      for_each_line(sheet->cols, span, flipped, [size](model::LineInfo& info) {
         info.size = size;
         info.hidden = size == 0.0f;
       });
     }
+    flipped.commit(txn);
     return JsonValue(nullptr);
   });
 }
@@ -315,12 +353,14 @@ EngineResult<JsonValue> run_autofit_row_height(Engine& engine, const JsonValue& 
     const auto end_of = [](LineSpan span) {
       return std::min<std::uint64_t>(span.last, std::uint64_t{span.first} + kMaxFitRows - 1);
     };
+    FlippedLines flipped(index, true);
     if (index < txn.workbook.sheets.size()) {
       model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[index]);
       // The row fitting leaves custom heights alone: these rows are handed back to it.
       for (const LineSpan span : spans) {
         const std::uint64_t end = end_of(span);
         for (auto it = sheet.rows.lower_bound(span.first); it != sheet.rows.end() && it->first <= end; ++it) {
+          flipped.note(it->first, it->second.hidden, false);
           it->second.custom = false;
           it->second.hidden = false;
         }
@@ -330,7 +370,7 @@ EngineResult<JsonValue> run_autofit_row_height(Engine& engine, const JsonValue& 
       const std::uint64_t end = end_of(span);
       for (std::uint64_t row = span.first; row <= end; ++row) txn.rows.push_back({index, static_cast<std::uint32_t>(row)});
     }
-    txn.structural = true;
+    flipped.commit(txn);
     return JsonValue(nullptr);
   });
 }
