@@ -297,6 +297,41 @@ TEST(PasteSpecial, PartialStyles) {
   EXPECT_EQ(cell_at(engine, "A4")->value, core::Value::number(2));
 }
 
+// A text's runs go with the whole cell (pasting all of it, or moving it by a cut), never
+// with its value alone; typing another text over the cell leaves it plain.
+TEST(PasteSpecial, TextRunsTravelWithTheWholeCell) {
+  Engine engine = engine_with_book();
+  model::Font bold;
+  bold.bold = true;
+  const model::RichTextPtr runs = model::share_rich_text({{"plain ", std::nullopt}, {"bold", bold}});
+  fixture_sheet(engine).set_cell(0, 0, model::Cell{core::Value::text_from_str("plain bold"), nullptr, 0, runs});
+  const auto runs_at = [&](std::string_view a1) {
+    const std::optional<model::Cell> cell = cell_at(engine, a1);
+    return cell && cell->rich ? *cell->rich : model::RichText{};
+  };
+
+  ASSERT_TRUE(run(engine, "edit.copy", R"({"range":"A1"})"));
+  ASSERT_TRUE(run(engine, "edit.paste", R"({"at":"C1"})"));
+  EXPECT_EQ(runs_at("C1"), *runs);
+  ASSERT_TRUE(run(engine, "edit.pasteSpecial", R"({"what":"values","at":"C2"})"));
+  EXPECT_EQ(cell_at(engine, "C2")->value, core::Value::text_from_str("plain bold"));
+  EXPECT_EQ(cell_at(engine, "C2")->rich, nullptr);
+
+  ASSERT_TRUE(run(engine, "edit.cut", R"({"range":"A1"})"));
+  ASSERT_TRUE(run(engine, "edit.paste", R"({"at":"E1"})"));
+  EXPECT_EQ(runs_at("E1"), *runs);
+  EXPECT_FALSE(cell_at(engine, "A1"));
+
+  // The same text typed again keeps the runs; another text, or clearing formats, drops them.
+  ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"C1","input":"plain bold"})"));
+  EXPECT_EQ(runs_at("C1"), *runs);
+  ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"C1","input":"plain bolder"})"));
+  EXPECT_EQ(cell_at(engine, "C1")->rich, nullptr);
+  ASSERT_TRUE(run(engine, "edit.clearFormats", R"({"range":"E1"})"));
+  EXPECT_EQ(cell_at(engine, "E1")->value, core::Value::text_from_str("plain bold"));
+  EXPECT_EQ(cell_at(engine, "E1")->rich, nullptr);
+}
+
 TEST(PasteSpecial, CutMoveTakesCommentsAndRewritesRecords) {
   Engine engine = engine_with_book();
   model::Sheet& sheet = fixture_sheet(engine);

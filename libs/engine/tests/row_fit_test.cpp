@@ -69,6 +69,31 @@ TEST(RowFit, Heights) {
   }
 }
 
+// Turned text grows its row to hold the text's turned box, the steeper and longer the taller;
+// a custom height stays.
+TEST(RowFit, TurnedTextStandsUpInItsRow) {
+  const auto fitted = [](std::int16_t rotation, std::string text, bool custom = false) {
+    model::Workbook workbook;
+    model::Style style;
+    style.align.rotation = rotation;
+    const std::uint32_t id = workbook.styles.intern(style);
+    model::Sheet& sheet = model::sheet_make_mut(workbook.sheets[0]);
+    sheet.set_cell(0, 0, model::Cell{core::Value::text_from_string(std::move(text)), nullptr, id});
+    if (custom) sheet.rows[0] = model::LineInfo{.size = 15.0f, .custom = true};
+    autofit_row_after_edit(workbook, 0, 0);
+    return workbook.sheet(0)->row_height(0);
+  };
+  const float short45 = fitted(45, "Q1");
+  const float long45 = fitted(45, "Quarterly revenue by region");
+  const float long90 = fitted(90, "Quarterly revenue by region");
+  EXPECT_GE(short45, model::kDefaultRowHeight);
+  EXPECT_GT(long45, 2.0f * model::kDefaultRowHeight);
+  EXPECT_GT(long90, long45);
+  EXPECT_NEAR(fitted(-45, "Quarterly revenue by region"), long45, 1e-4);
+  EXPECT_EQ(fitted(0, "Quarterly revenue by region"), model::kDefaultRowHeight);
+  EXPECT_EQ(fitted(45, "Quarterly revenue by region", true), 15.0f);
+}
+
 TEST(RowFit, RemovesStaleHeightKeepsOtherSettingsAndCustom) {
   model::Workbook workbook;
   model::Sheet& sheet = model::sheet_make_mut(workbook.sheets[0]);
@@ -110,7 +135,8 @@ TEST(RowFit, ShownFormulasAreMeasured) {
 }
 
 // Only rows whose cells can be taller than the default are fitted after an open: a text
-// with a line break (a formula's result too), or a cell in a larger or wrapped style.
+// with a line break (a formula's result too), a cell in a larger or wrapped style, or a text
+// with a larger run.
 TEST(RowFit, RowsNeedingFitAreThoseThatCanGrow) {
   model::Workbook workbook;
   model::Sheet& sheet = model::sheet_make_mut(workbook.sheets[0]);
@@ -118,14 +144,26 @@ TEST(RowFit, RowsNeedingFitAreThoseThatCanGrow) {
   sheet.put_value(5, 2, core::Value::text_from_str("a\nb"));
   sheet.put_value(6, 2, core::Value::text_from_str("one line"));
   sheet.set_cell(130, 3, model::Cell{core::Value::text_from_str("x\ny"), model::share(model::Formula::parse("=B1")), 0});
-  EXPECT_EQ(rows_needing_fit(workbook, *workbook.sheet(0)), (std::vector<std::uint32_t>{5, 130}));
+  // A text in runs grows its row only through a run larger than the base size.
+  model::Font big;
+  big.size = 14.0f;
+  model::Font bold;
+  bold.bold = true;
+  const auto runs = [](model::Font font) { return model::share_rich_text({{"a", std::nullopt}, {"b", font}}); };
+  sheet.set_cell(90, 2, model::Cell{core::Value::text_from_str("ab"), nullptr, 0, runs(big)});
+  sheet.set_cell(91, 2, model::Cell{core::Value::text_from_str("ab"), nullptr, 0, runs(bold)});
+  EXPECT_EQ(rows_needing_fit(workbook, *workbook.sheet(0)), (std::vector<std::uint32_t>{5, 90, 130}));
+  autofit_row_after_edit(workbook, 0, 90);
+  autofit_row_after_edit(workbook, 0, 91);
+  EXPECT_NEAR(workbook.sheet(0)->row_height(90), 280.0f / 11.0f, 1e-4);  // as a 14-point cell
+  EXPECT_FALSE(workbook.sheet(0)->rows.contains(91));
 
   model::Style large;
   large.font.size = 14.0f;
   const std::uint32_t id = workbook.styles.intern(large);
   model::sheet_make_mut(workbook.sheets[0]).set_cell(70, 4, model::Cell{core::Value{}, nullptr, id});
   model::sheet_make_mut(workbook.sheets[0]).set_cell(5, 5, model::Cell{core::Value::number(1), nullptr, id});
-  EXPECT_EQ(rows_needing_fit(workbook, *workbook.sheet(0)), (std::vector<std::uint32_t>{5, 70, 130}));
+  EXPECT_EQ(rows_needing_fit(workbook, *workbook.sheet(0)), (std::vector<std::uint32_t>{5, 70, 90, 130}));
 }
 
 // After an open a row the file gave a height keeps it, taller or lower than our fit, and

@@ -125,12 +125,14 @@ void clear_row(BandColumn& column, ColumnInputs& in, std::uint32_t offset) {
     erase_result(results_mut(column), in.formulas, offset);
   } else if (in.others & bit) {
     erase_at(in.other_data, rank(in.others, offset));
+    if (in.rich & bit) erase_at(in.rich_data, rank(in.rich, offset));
   } else if (in.errors & bit) {
     erase_at(in.error_data, rank(in.errors, offset));
   }
   in.numbers &= ~bit;
   in.formulas &= ~bit;
   in.others &= ~bit;
+  in.rich &= ~bit;
   in.errors &= ~bit;
   in.bools &= ~bit;
   in.trues &= ~bit;
@@ -166,6 +168,10 @@ void place(BandColumn& column, ColumnInputs& in, std::uint32_t offset, Cell cell
       in.styled |= bit;
       break;
     default:
+      if (cell.runs_fit()) {
+        insert_at(in.rich_data, rank(in.rich, offset), std::move(cell.rich));
+        in.rich |= bit;
+      }
       insert_at(in.other_data, rank(in.others, offset), std::move(cell.value));
       in.others |= bit;
       break;
@@ -216,6 +222,7 @@ std::optional<Cell> BandColumn::cell_at(std::uint32_t offset, std::uint32_t base
     cell.value = result_at(offset);
   } else {
     cell.value = value_at(offset);
+    if (in.rich & bit) cell.rich = in.rich_data[rank(in.rich, offset)];
   }
   return cell;
 }
@@ -296,8 +303,10 @@ bool Band::set_value(std::uint32_t row, std::uint32_t col, Value value) {
   if ((column.inputs->stored() & bit) == 0) return false;
   const std::uint32_t style = column.inputs->style_at(offset);
   ColumnInputs& in = column.inputs.make_mut();
+  // Runs that still spell the new text stay; `place` drops them otherwise.
+  RichTextPtr runs = (in.rich & bit) ? in.rich_data[rank(in.rich, offset)] : nullptr;
   clear_row(column, in, offset);
-  place(column, in, offset, Cell{std::move(value), nullptr, style});
+  place(column, in, offset, Cell{std::move(value), nullptr, style, std::move(runs)});
   return true;
 }
 
@@ -504,6 +513,10 @@ std::ptrdiff_t Band::fill_column(std::uint32_t col, RowMask rows, const Cell& ce
       default:
         in.others = rows;
         in.other_data.assign(n, value);
+        if (cell.runs_fit()) {
+          in.rich = rows;
+          in.rich_data.assign(n, cell.rich);
+        }
         break;
     }
   }

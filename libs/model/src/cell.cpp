@@ -16,8 +16,13 @@ std::string Cell::edit_text() const {
   return text ? std::move(*text) : std::string();
 }
 
+bool Cell::runs_fit() const {
+  return rich && !formula && value.is_text() && rich->text() == value.as_text();
+}
+
 bool operator==(const Cell& a, const Cell& b) {
   if (a.style != b.style || !(a.value == b.value)) return false;
+  if (a.rich != b.rich && (!a.rich || !b.rich || !(*a.rich == *b.rich))) return false;
   if (a.formula == b.formula) return true;
   if (!a.formula || !b.formula) return false;
   return *a.formula == *b.formula;

@@ -390,7 +390,11 @@ CellEntry CellRangeIterator::operator*() const noexcept {
   Cell cell;
   cell.style = column.inputs->styles.empty() ? 0 : column.inputs->style_at(offset);
   cell.value = column.value_at(offset);
-  if (const FormulaPtr* stored = column.stored_formula(offset)) cell.formula = *stored;
+  if (const FormulaPtr* stored = column.stored_formula(offset)) {
+    cell.formula = *stored;
+  } else if ((column.inputs->rich >> offset) & 1) {
+    cell.rich = column.inputs->rich_data[rank(column.inputs->rich, offset)];
+  }
   return {base + offset, column.col, std::move(cell)};
 }
 

@@ -52,6 +52,8 @@ void expect_invariants(const CellStore& store) {
       EXPECT_EQ(in.error_data.size(), static_cast<std::size_t>(std::popcount(in.errors)));
       EXPECT_EQ(in.other_data.size(), static_cast<std::size_t>(std::popcount(in.others)));
       EXPECT_EQ(in.formula_data.size(), static_cast<std::size_t>(std::popcount(in.formulas)));
+      EXPECT_EQ(in.rich_data.size(), static_cast<std::size_t>(std::popcount(in.rich)));
+      EXPECT_EQ(in.rich & ~in.others, 0u);
       EXPECT_EQ(columns[c].results ? columns[c].results->numbers.size() : 0u, in.formula_data.size());
       if (columns[c].results) {
         EXPECT_EQ(columns[c].results->others & ~in.formulas, 0u);

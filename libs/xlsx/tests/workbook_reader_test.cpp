@@ -1,6 +1,7 @@
 // Opening whole packages: fixtures written by other tools, recalculation against their cached
 // values, and damaged or foreign packages.
 #include "tabulon/xlsx/workbook_reader.hpp"
+#include "tabulon/xlsx/xlsx_writer.hpp"
 
 #include <optional>
 #include <gtest/gtest.h>
@@ -284,6 +285,49 @@ TEST(ReadXlsx, DamagedSharedStringsKeepWhatWasRead) {
   bool damaged = false;
   for (const auto& w : imported->warnings) damaged |= w.starts_with("shared strings are damaged (");
   EXPECT_TRUE(damaged);
+}
+
+// A text in runs keeps each run's font, read from shared and inline strings alike and saved
+// back as a shared string of its own beside the same text without runs.
+TEST(ReadXlsx, TextInRunsKeepsItsFontsThroughASave) {
+  auto imported = read_xlsx(package_with(
+      R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>)"
+      R"(<c r="C1" t="s"><v>2</v></c><c r="D1" t="inlineStr"><is><r><rPr><i/><u val="double"/></rPr><t>it</t></r>)"
+      R"(<t>x</t></is></c></row></sheetData></worksheet>)",
+      R"(<sst><si><r><t xml:space="preserve">Plain </t></r><r><rPr><b/><sz val="14"/><color rgb="FFFF0000"/>)"
+      R"(<rFont val="Arial"/></rPr><t>bold</t></r><rPh><t>x</t></rPh></si><si><t>Plain bold</t></si>)"
+      R"(<si><r><t xml:space="preserve">a </t></r><r><t>b</t></r></si></sst>)"));
+  ASSERT_TRUE(imported.has_value());
+  const model::Workbook& wb = imported->workbook;
+  const std::optional<model::Cell> rich = cell_at(wb, 0, "A1");
+  ASSERT_TRUE(rich && rich->rich);
+  EXPECT_EQ(rich->value, Value::text_from_str("Plain bold"));
+  ASSERT_EQ(rich->rich->runs.size(), 2u);
+  EXPECT_EQ(rich->rich->runs[0], (model::TextRun{"Plain ", std::nullopt}));
+  const std::optional<model::Font>& bold = rich->rich->runs[1].font;
+  ASSERT_TRUE(bold);
+  EXPECT_TRUE(bold->bold);
+  EXPECT_FALSE(bold->italic);
+  EXPECT_EQ(bold->size, 14.0f);
+  EXPECT_EQ(bold->name, "Arial");
+  EXPECT_EQ(bold->color, model::Color::rgb(0xFF0000));
+  EXPECT_EQ(cell_at(wb, 0, "B1")->rich, nullptr);
+  EXPECT_EQ(cell_at(wb, 0, "C1")->rich, nullptr);  // runs without fonts of their own are plain text
+  EXPECT_EQ(cell_at(wb, 0, "C1")->value, Value::text_from_str("a b"));
+  const std::optional<model::Cell> inline_rich = cell_at(wb, 0, "D1");
+  ASSERT_TRUE(inline_rich && inline_rich->rich);
+  ASSERT_EQ(inline_rich->rich->runs.size(), 2u);
+  EXPECT_TRUE(inline_rich->rich->runs[0].font->italic);
+  EXPECT_EQ(inline_rich->rich->runs[0].font->underline, model::Underline::Double);
+  EXPECT_FALSE(inline_rich->rich->runs[1].font);
+
+  auto saved = write_xlsx(wb, XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved.has_value());
+  auto again = read_xlsx(saved->bytes);
+  ASSERT_TRUE(again.has_value());
+  for (const char* a1 : {"A1", "B1", "C1", "D1"}) {
+    EXPECT_EQ(cell_at(again->workbook, 0, a1), cell_at(wb, 0, a1)) << a1;
+  }
 }
 
 // Parts are read while they are inflated; those whose text must be converted first (a

@@ -19,7 +19,28 @@ bool all_default(const model::LineInfo& info) noexcept {
   return !info.hidden && !info.collapsed && !info.custom && info.outline == 0 && !info.size && !info.style;
 }
 
-bool tall_style(const model::Style& style) noexcept { return style.font.size > kBaseFontSize || style.align.wrap; }
+// Turned text (not the stacked form, 255) stands up in its row.
+bool turned(const model::Style& style) noexcept {
+  return style.align.rotation != 0 && style.align.rotation != 255;
+}
+
+bool tall_style(const model::Style& style) noexcept {
+  return style.font.size > kBaseFontSize || style.align.wrap || turned(style);
+}
+
+// Runs drawn larger than the base size need a taller row even in a plain style.
+bool tall_runs(const model::RichText& rich) noexcept {
+  return std::ranges::any_of(rich.runs, [](const model::TextRun& run) { return run.font && run.font->size > kBaseFontSize; });
+}
+
+// The largest size a cell's text is drawn at: its style's, or a larger run's.
+float text_size(const model::Style& style, const model::RichText* rich) noexcept {
+  float size = style.font.size;
+  if (rich != nullptr)
+    for (const model::TextRun& run : rich->runs)
+      if (run.font && run.font->size > size) size = run.font->size;
+  return size;
+}
 
 bool has_line_break(const core::Value& value) noexcept {
   return value.is_text() && value.as_text().find('\n') != std::string_view::npos;
@@ -35,6 +56,7 @@ bool needs_measuring(const model::Workbook& workbook, const model::Sheet& sheet,
     const model::ColumnInputs& in = *column.inputs;
     if (((in.stored() >> offset) & 1) == 0) continue;
     if (tall_style(workbook.styles.get(in.style_at(offset)))) return true;
+    if (((in.rich >> offset) & 1) != 0 && tall_runs(*in.rich_data[model::rank(in.rich, offset)])) return true;
     // Only texts, kept or a formula's result, can hold a line break.
     if ((((in.others | in.formulas) >> offset) & 1) != 0 && has_line_break(column.value_at(offset))) return true;
   }
@@ -66,12 +88,27 @@ float wrapped_line_count(std::string_view text, float usable, float size, bool b
   return std::max(lines, 1.0f);
 }
 
+// The height of a turned text's laid-out box (its widest line by its lines) turned by the angle.
+float turned_height(std::string_view text, const model::Style& style, float size) noexcept {
+  float width = 0.0f;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    width = std::max(width, estimate_text_width(text.substr(start, end - start), size, style.font.bold));
+    start = end + 1;
+  }
+  const float angle = static_cast<float>(std::abs(style.align.rotation)) * 3.14159265f / 180.0f;
+  const float lines = size * kPointsToPixels * kLineSpacing * line_count(text);
+  return std::ceil(width * std::sin(angle) + lines * std::cos(angle) + kCellPadding);
+}
+
 float measured_height(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row) {
   float height = sheet.default_row_height;
   for (auto entry : sheet.cells.iter_row_span(row, 0, core::kLastCol)) {
     const model::Cell& cell = entry.cell;
     const model::Style& style = workbook.styles.get(cell.style);
-    const float size = style.font.size;
+    const float size = text_size(style, cell.rich.get());
     const float rounded = std::round(size * 1.8f);
     const float scaled = sheet.default_row_height * size / kBaseFontSize;
     const float line_height = std::isnan(scaled) ? rounded : std::max(rounded, scaled);
@@ -100,6 +137,7 @@ float measured_height(const model::Workbook& workbook, const model::Sheet& sheet
       }
       cell_height = lines > 1.0f ? std::ceil(size * kPointsToPixels * kLineSpacing * lines + kCellPadding)
                                  : line_height;
+      if (turned(style)) cell_height = std::max(cell_height, turned_height(text, style, size));
     }
     height = std::max(height, std::min(cell_height, kMaxAutoRowHeight));
   }
@@ -124,10 +162,29 @@ std::vector<std::uint32_t> rows_needing_fit(const model::Workbook& workbook, con
           if (has_line_break(cell.value)) add(cell.row);
           return true;
         });
+    // Texts in large runs, found through the few columns that keep runs at all.
+    bool added = false;
+    for (const model::BandSlot& slot : sheet.cells.bands()) {
+      for (const model::BandColumn& column : slot.band->columns()) {
+        const model::ColumnInputs& in = *column.inputs;
+        std::size_t at = 0;
+        for (model::RowMask left = in.rich; left != 0; left &= left - 1, ++at) {
+          if (!tall_runs(*in.rich_data[at])) continue;
+          rows.push_back(slot.index * model::kBandRows + static_cast<std::uint32_t>(std::countr_zero(left)));
+          added = true;
+        }
+      }
+    }
+    if (added) {
+      std::ranges::sort(rows);
+      rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    }
     return rows;
   }
   for (const auto& entry : sheet.cells.iter_range_stored(core::RangeRef::whole_sheet())) {
-    if (tall_style(workbook.styles.get(entry.cell.style)) || has_line_break(entry.cell.value)) add(entry.row);
+    if (tall_style(workbook.styles.get(entry.cell.style)) || has_line_break(entry.cell.value) ||
+        (entry.cell.rich && tall_runs(*entry.cell.rich)))
+      add(entry.row);
   }
   return rows;
 }

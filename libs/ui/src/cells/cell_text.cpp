@@ -1,8 +1,8 @@
 // A cell's display text and its place: the number format (General fitted to the column),
 // "#" for numbers that do not fit, hidden zeros, shown formulas, shrink to fit, overflow into
-// empty neighbours, alignment, indent, wrapping, rotation, underline and strikethrough. Text
-// is measured in the column widths' digit unit, and right-to-left runs are drawn in visual
-// order. Sizes are screen points; s is the grid's points per sheet unit.
+// empty neighbours, alignment, indent, wrapping, rotation, underline and strikethrough, and
+// text in runs of their own fonts. Text is measured in the column widths' digit unit, and
+// right-to-left runs are drawn in visual order. Sizes are screen points; s is the grid's points per sheet unit.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -66,6 +66,129 @@ void draw_line(paint::Painter& painter, float x, float y, float width, std::stri
                ImU32 color) {
   painter.text_at(grid::RectF{x, y, x + width, y + font.size}, std::move(text), font.family, font.size, color, 0.0f,
                   {}, font.x_scale);
+}
+
+// Underline and strikethrough of a text laid out `width` wide and `height` tall at (x, y).
+void draw_decorations(paint::Painter& painter, float x, float y, float width, float height, model::Underline u,
+                      bool strike, ImU32 color) {
+  const float base = y + 0.82f * height;
+  if (u != model::Underline::None) painter.line({x, base + 1.0f}, {x + width, base + 1.0f}, color, 1.0f);
+  if (u == model::Underline::Double || u == model::Underline::DoubleAccounting)
+    painter.line({x, base + 3.0f}, {x + width, base + 3.0f}, color, 1.0f);
+  if (strike) painter.line({x, y + 0.55f * height}, {x + width, y + 0.55f * height}, color, 1.0f);
+}
+
+// A stretch of a text in runs, in its run's font.
+struct RunPiece {
+  std::string text;
+  CellFont font;
+  ImU32 color = 0;
+  model::Underline underline = model::Underline::None;
+  bool strike = false;
+  std::size_t run = 0;  ///< the run it comes from
+  float width = 0.0f;
+};
+
+// One laid-out line of runs: its pieces left to right, its width and its height (the size of
+// its largest piece).
+struct RunLine {
+  std::vector<RunPiece> pieces;
+  float width = 0.0f;
+  float height = 0.0f;
+};
+
+// The runs in their own fonts; a run without one takes the cell's font and colour, and a run's
+// automatic colour is the cell's.
+std::vector<RunPiece> run_pieces(const CellPaintContext& ctx, const model::RichText& rich, const model::Font& cell,
+                                 const CellFont& cell_font, ImU32 cell_color) {
+  const float s = ctx.geometry.scale;
+  std::vector<RunPiece> pieces;
+  for (std::size_t i = 0; i < rich.runs.size(); ++i) {
+    const model::TextRun& run = rich.runs[i];
+    if (run.text.empty()) continue;
+    const model::Font& f = run.font ? *run.font : cell;
+    RunPiece piece{run.text, cell_font, cell_color, f.underline, f.strike, i, 0.0f};
+    if (run.font) {
+      piece.font = CellFont{font_family_for(f.name, f.bold, f.italic), s * points_or_default(f.size) * 96.0f / 72.0f,
+                            cell_font.x_scale};
+      if (!f.color.is_auto()) piece.color = screen_color(ctx.workbook, f.color, {0, 0, 0});
+    }
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
+void add_to_line(RunLine& line, RunPiece piece) {
+  line.width += piece.width;
+  line.height = std::max(line.height, piece.font.size);
+  if (!line.pieces.empty() && line.pieces.back().run == piece.run) {
+    line.pieces.back().text += piece.text;
+    line.pieces.back().width += piece.width;
+  } else {
+    line.pieces.push_back(std::move(piece));
+  }
+}
+
+// The pieces in lines: a line feed always breaks; with a `wrap_width` above 0 a word that would
+// pass it starts a new line (a wider word keeps a line of its own). Words run across pieces;
+// an empty line is `empty_height` tall.
+std::vector<RunLine> lay_out_runs(const std::vector<RunPiece>& pieces, float wrap_width, float empty_height) {
+  std::vector<RunLine> lines(1);
+  std::vector<RunPiece> word;  // the fragments of the word being read
+  float word_width = 0.0f;
+  const auto place_word = [&] {
+    if (word.empty()) return;
+    if (wrap_width > 0.0f && !lines.back().pieces.empty() && lines.back().width + word_width > wrap_width)
+      lines.emplace_back();
+    for (RunPiece& fragment : word) add_to_line(lines.back(), std::move(fragment));
+    word.clear();
+    word_width = 0.0f;
+  };
+  for (const RunPiece& piece : pieces) {
+    std::size_t pos = 0;
+    while (pos < piece.text.size()) {
+      const std::size_t next = piece.text.find_first_of(" \n", pos);
+      const bool hard = next != std::string::npos && piece.text[next] == '\n';
+      const std::size_t end = next == std::string::npos ? piece.text.size() : hard ? next : next + 1;
+      RunPiece fragment = piece;
+      fragment.text = piece.text.substr(pos, end - pos);
+      if (hard && !fragment.text.empty() && fragment.text.back() == '\r') fragment.text.pop_back();
+      if (!fragment.text.empty()) {
+        fragment.width = fragment.font.width(fragment.text);
+        word_width += fragment.width;
+        word.push_back(std::move(fragment));
+      }
+      if (next == std::string::npos) break;  // the word may go on in the next piece
+      place_word();
+      if (hard) lines.emplace_back();
+      pos = next + 1;
+    }
+  }
+  place_word();
+  for (RunLine& line : lines)
+    if (line.height <= 0.0f) line.height = empty_height;
+  return lines;
+}
+
+// Draws a line of runs with its top-left corner at (x, y), its pieces on one baseline.
+void draw_run_line(paint::Painter& painter, float x, float y, const RunLine& line) {
+  const float base = y + 0.82f * line.height;
+  for (const RunPiece& piece : line.pieces) {
+    const float top = base - 0.82f * piece.font.size;
+    draw_line(painter, x, top, piece.width, piece.text, piece.font, piece.color);
+    draw_decorations(painter, x, top, piece.width, piece.font.size, piece.underline, piece.strike, piece.color);
+    x += piece.width;
+  }
+}
+
+// The runs of a text cell shown as its own text; none for other cells, and for text that
+// reads right to left, which is drawn plain in its visual order.
+model::RichTextPtr shown_runs(const CellPaintContext& ctx, const CellRecord& rec, const core::Value& value,
+                              const Shown& shown) {
+  if (shown.formula || shown.fill_char || !value.is_text() || shown.text != value.as_text()) return nullptr;
+  if (has_right_to_left(shown.text)) return nullptr;
+  const std::optional<model::Cell> cell = ctx.sheet.cell(rec.row, rec.col);
+  return cell ? cell->rich : nullptr;
 }
 
 ImU32 format_color(const numfmt::FormatColor& c) {
@@ -190,23 +313,36 @@ std::vector<std::string> wrap_lines(std::string_view text, const CellFont& font,
 }
 
 void paint_wrapped(paint::Painter& painter, const CellPaintContext& ctx, const CellRecord& rec, const Shown& shown,
-                   HAlign h, const CellFont& font, ImU32 color, float right0, float text_left) {
+                   HAlign h, const CellFont& font, ImU32 color, float right0, float text_left,
+                   const std::vector<RunPiece>* runs) {
   const float s = ctx.geometry.scale;
   const grid::RectF& rect = rec.rect;
   const model::Alignment& align = rec.visual.style.align;
   const float indent = static_cast<float>(align.indent) * 9.0f * s;
   const float width = std::max(right0 - rect.left - 5.0f * s - indent, 4.0f);
-  const std::vector<std::string> lines = wrap_lines(shown.text, font, width);
-  const float block = static_cast<float>(lines.size()) * font.size;
   const bool centre = h == HAlign::Center || h == HAlign::CenterAcross;
   const float anchor = centre ? (rect.left + right0) / 2.0f
                        : h == HAlign::Right ? right0 - 2.5f * s
                                             : text_left + 2.5f * s + indent;
+  const float top = rect.top + 1.5f * s;
+  paint::Painter clip = painter.clipped(grid::RectF{rect.left, rect.top, right0, rect.bottom});
+  if (runs != nullptr) {
+    const std::vector<RunLine> lines = lay_out_runs(*runs, width, font.size);
+    float block = 0.0f;
+    for (const RunLine& line : lines) block += line.height;
+    float y = vertical_place(align.v, top, rect.bottom - block - 1.5f * s);
+    for (const RunLine& line : lines) {
+      const float x = centre ? anchor - line.width / 2.0f : h == HAlign::Right ? anchor - line.width : anchor;
+      draw_run_line(clip, x, y, line);
+      y += line.height;
+    }
+    return;
+  }
+  const std::vector<std::string> lines = wrap_lines(shown.text, font, width);
+  const float block = static_cast<float>(lines.size()) * font.size;
   // A block taller than its cell keeps its first lines when top-aligned, its last ones when
   // bottom-aligned, and its middle when centred.
-  const float top = rect.top + 1.5f * s;
   const float y = vertical_place(align.v, top, rect.bottom - block - 1.5f * s);
-  paint::Painter clip = painter.clipped(grid::RectF{rect.left, rect.top, right0, rect.bottom});
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
     std::string line = visual_line(lines[i]);
@@ -289,8 +425,11 @@ void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const
   const ImU32 color = shown.color.value_or(rec.visual.font_color);
   const HAlign h = effective_halign(align.h, value, shown);
   const bool rotated = align.rotation != 0 && align.rotation != 255;
+  // Turned text is drawn in the cell's font alone.
+  const model::RichTextPtr rich = rotated ? nullptr : shown_runs(ctx, rec, value, shown);
+  const std::vector<RunPiece> pieces = rich ? run_pieces(ctx, *rich, style.font, font, color) : std::vector<RunPiece>();
   if (!rotated && (h == HAlign::Justify || align.wrap)) {
-    paint_wrapped(painter, ctx, rec, shown, h, font, color, right0, text_left);
+    paint_wrapped(painter, ctx, rec, shown, h, font, color, right0, text_left, rich ? &pieces : nullptr);
     return;
   }
 
@@ -310,6 +449,22 @@ void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const
     }
   }
   ImVec2 ext = font.measure(text);
+  std::optional<RunLine> run_line;
+  if (rich) {
+    run_line = std::move(lay_out_runs(pieces, 0.0f, font.size).front());
+    const float room = std::max(avail - pad2 - indent, 1.0f);
+    if (align.shrink && h != HAlign::Fill && run_line->width > room) {
+      const float factor = room / run_line->width * 0.97f;
+      RunLine shrunk_line;
+      for (RunPiece& piece : run_line->pieces) {
+        piece.font = piece.font.at_size(std::max(piece.font.size * factor, 1.0f));
+        piece.width = piece.font.width(piece.text);
+        add_to_line(shrunk_line, std::move(piece));
+      }
+      run_line = std::move(shrunk_line);
+    }
+    ext = ImVec2(run_line->width, run_line->height);
+  }
   const bool number_like = value.is_number() || shown.numeric;
   bool hashed = false;
   if (!shrunk && number_like && h != HAlign::Fill && avail - pad2 < ext.x) {
@@ -398,14 +553,12 @@ void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const
   // between those two places.
   const float y = vertical_place(align.v, rect.top, rect.bottom - ext.y - 0.5f * s);
   paint::Painter clip = painter.clipped(clip_rect);
+  if (run_line) {
+    draw_run_line(clip, x, y, *run_line);
+    return;
+  }
   draw_line(clip, x, y, ext.x, std::move(text), font, color);
-
-  const model::Underline u = style.font.underline;
-  const float base = y + 0.82f * ext.y;
-  if (u != model::Underline::None) clip.line({x, base + 1.0f}, {x + ext.x, base + 1.0f}, color, 1.0f);
-  if (u == model::Underline::Double || u == model::Underline::DoubleAccounting)
-    clip.line({x, base + 3.0f}, {x + ext.x, base + 3.0f}, color, 1.0f);
-  if (style.font.strike) clip.line({x, y + 0.55f * ext.y}, {x + ext.x, y + 0.55f * ext.y}, color, 1.0f);
+  draw_decorations(clip, x, y, ext.x, ext.y, style.font.underline, style.font.strike, color);
 }
 
 }  // namespace tabulon::ui::cells

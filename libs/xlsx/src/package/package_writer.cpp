@@ -75,10 +75,22 @@ std::uint32_t SharedStrings::intern(std::string_view text) {
   }
 }
 
+std::uint32_t SharedStrings::intern_rich(const model::RichTextPtr& rich) {
+  ++references_;
+  auto [it, added] = rich_index_.try_emplace(rich.get(), static_cast<std::uint32_t>(texts_.size()));
+  if (!added) return it->second;
+  texts_.push_back(rich->text());
+  hashes_.push_back(0);
+  runs_.resize(texts_.size());
+  runs_.back() = rich;
+  return it->second;
+}
+
 void SharedStrings::grow() {
   std::vector<std::uint32_t> slots(std::max<std::size_t>(64, 2 * slots_.size()), 0);
   const std::size_t mask = slots.size() - 1;
   for (std::size_t i = 0; i < texts_.size(); ++i) {
+    if (runs(i) != nullptr) continue;
     std::size_t at = hashes_[i] & mask;
     while (slots[at] != 0) at = (at + 1) & mask;
     slots[at] = static_cast<std::uint32_t>(i + 1);

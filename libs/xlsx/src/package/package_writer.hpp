@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tabulon/model/annotations.hpp"
+#include "tabulon/model/rich_text.hpp"
 #include "tabulon/model/style.hpp"
 #include "tabulon/xlsx/error.hpp"
 
@@ -75,8 +76,15 @@ class SharedStrings {
  public:
   /// Counts one reference and returns the text's 0-based index (exact comparison).
   std::uint32_t intern(std::string_view text);
+  /// As `intern` for a text in runs: one entry per shared run list, never the entry of the
+  /// same text without runs.
+  std::uint32_t intern_rich(const model::RichTextPtr& rich);
   [[nodiscard]] std::uint64_t references() const noexcept { return references_; }
   [[nodiscard]] const std::vector<std::string>& texts() const noexcept { return texts_; }
+  /// The runs of entry i; null for plain text.
+  [[nodiscard]] const model::RichText* runs(std::size_t i) const noexcept {
+    return i < runs_.size() ? runs_[i].get() : nullptr;
+  }
 
  private:
   void grow();
@@ -85,6 +93,9 @@ class SharedStrings {
   std::vector<std::size_t> hashes_;   // of texts_, side by side
   std::vector<std::uint32_t> slots_;  // open addressing: index + 1, 0 empty; a power of two long
   std::uint64_t references_ = 0;
+  // Entries in runs, by entry (empty until the first); they are kept out of `slots_`.
+  std::vector<model::RichTextPtr> runs_;
+  std::unordered_map<const model::RichText*, std::uint32_t> rich_index_;
 };
 
 /// The index of an equal entry of the differential-format list, or the index of a copy

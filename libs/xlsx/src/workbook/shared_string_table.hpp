@@ -1,8 +1,8 @@
 // The workbook's shared strings as the sheet readers look them up, filled by one reader
 // that may still be at work while the sheets are read.
 //
-//   SharedStringTable table;            // the table's reader:   table.push(text); ...; table.finish();
-//   const core::Value* text = table.find(7);   // a sheet's reader: waits for string 7 or the end
+//   SharedStringTable table;            // the table's reader:   table.push({text, runs}); ...; table.finish();
+//   const SharedString* s = table.find(7);     // a sheet's reader: waits for string 7 or the end
 #pragma once
 
 #include <array>
@@ -17,8 +17,15 @@
 #include <vector>
 
 #include "tabulon/core/value.hpp"
+#include "tabulon/model/rich_text.hpp"
 
 namespace tabulon::xlsx {
+
+/// One shared string: its text and, for a string item in runs of their own fonts, the runs.
+struct SharedString {
+  core::Value text;
+  model::RichTextPtr rich;
+};
 
 /// Strings are added by one thread and read by any: a string once added never moves, so a
 /// reader needs no lock for what is already published.
@@ -33,13 +40,13 @@ class SharedStringTable {
       std::destroy_at(chunks_[chunk] + offset);
     }
     for (unsigned chunk = 0; chunk < kChunks; ++chunk)
-      if (chunks_[chunk] != nullptr) std::allocator<core::Value>().deallocate(chunks_[chunk], chunk_size(chunk));
+      if (chunks_[chunk] != nullptr) std::allocator<SharedString>().deallocate(chunks_[chunk], chunk_size(chunk));
   }
 
   /// Adds the next string; only the table's reader calls it.
-  void push(core::Value text) {
+  void push(SharedString text) {
     const auto [chunk, offset] = locate(count_);
-    if (offset == 0) chunks_[chunk] = std::allocator<core::Value>().allocate(chunk_size(chunk));
+    if (offset == 0) chunks_[chunk] = std::allocator<SharedString>().allocate(chunk_size(chunk));
     std::construct_at(chunks_[chunk] + offset, std::move(text));
     ++count_;
     // Published in batches: a lock per string would cost the table's reader more than the
@@ -55,7 +62,7 @@ class SharedStringTable {
 
   /// The string at `index`, waiting while the table may still reach it; null past the end of
   /// the finished table.
-  const core::Value* find(std::uint32_t index) {
+  const SharedString* find(std::uint32_t index) {
     if (index >= published_.load(std::memory_order_acquire)) {
       if (!finished_.load(std::memory_order_acquire)) {
         // Each waiter is woken alone, once its string is there: waking all of them at every
@@ -96,7 +103,7 @@ class SharedStringTable {
       if (waiter.index < count_ || finished) waiter.there->notify_one();
   }
 
-  std::array<core::Value*, kChunks> chunks_{};
+  std::array<SharedString*, kChunks> chunks_{};
   std::size_t count_ = 0;                 // strings added, of which the first `published_` are seen
   std::atomic<std::size_t> published_ = 0;
   std::mutex mutex_;

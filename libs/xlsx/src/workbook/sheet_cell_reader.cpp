@@ -14,6 +14,7 @@
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/formula/compact_tree.hpp"
 #include "workbook/formula_convert.hpp"
+#include "workbook/rich_runs.hpp"
 #include "workbook/iso_datetime.hpp"
 
 namespace tabulon::xlsx {
@@ -175,7 +176,10 @@ void SheetReader::read_cell(const XmlElement& c, std::uint32_t row_index, std::u
   // A cell without `s` uses xf 0 like one with s="0".
   const std::uint32_t xf = c.attr_u32("s").value_or(0);
   if (xf < ctx_.style_map.size()) cell.style = ctx_.style_map[xf];
+  runs_ = nullptr;
   cell.value = read_value(c);
+  // Runs that no longer spell the text (cut to the cell's length) are dropped by the store.
+  cell.rich = std::move(runs_);
   bool picture = false;
   if (c.attr_raw("vm") && c.attr_raw("vm") != std::optional<std::string_view>("0")) {
     const auto vm = c.attr_u32("vm");
@@ -207,19 +211,23 @@ Value SheetReader::read_value(const XmlElement& c) {
   const std::string_view type = c.attr_raw("t").value_or("n");
   const XmlElement* v = c.child("v");
   if (type == "inlineStr")
-    if (const XmlElement* is = c.child("is")) return cell_text(string_item_text(*is));
+    if (const XmlElement* is = c.child("is")) {
+      runs_ = string_item_runs(*is);
+      return cell_text(string_item_text(*is));
+    }
   if (v == nullptr) return Value();
   const std::string_view text = core::trim_white_space(v->text);
   if (type == "s") {
     auto index = read_plain_unsigned<std::uint32_t>(text);
     if (!index) return Value();
     // Waits while the table is still being read and may yet reach the index.
-    const Value* shared = ctx_.shared_strings.find(*index);
+    const SharedString* shared = ctx_.shared_strings.find(*index);
     if (shared == nullptr) {
       warn("some cells refer to missing shared strings");
       return Value();
     }
-    return *shared;
+    runs_ = shared->rich;
+    return shared->text;
   }
   if (type == "str" || type == "inlineStr") return cell_text(decode_xstring_escapes(v->text));
   if (type == "b") return Value::boolean(text == "1" || text == "true" || text == "TRUE");

@@ -111,6 +111,7 @@ class SheetReader {
   void read_row_settings(const XmlElement& row, std::uint32_t index);
   void read_cell(const XmlElement& c, std::uint32_t row_index, std::uint32_t& next_col);
   core::Value read_value(const XmlElement& c);
+  model::RichTextPtr runs_;  // the runs of the text `read_value` gave last, if in runs
   model::FormulaPtr make_formula(std::optional<formula::Expr> tree, std::string_view fallback, bool dynamic);
   model::FormulaPtr read_formula(const XmlElement& f, bool dynamic, std::uint32_t row, std::uint32_t col);
   model::FormulaPtr join_column_run(std::string_view text, bool dynamic, std::uint32_t row, std::uint32_t col);

@@ -276,7 +276,13 @@ struct SheetDataWriter {
         break;
       case core::ValueKind::Text:
         out += " t=\"s\"><v>";
-        append_uint(out, package.shared_strings.intern(value.as_text()));
+        // Runs go with the cell's own text only, not with a header or spilled text in its place.
+        if (cell != nullptr && cell->rich && header == prepared.header_names.end() && !cell->formula &&
+            cell->rich->text() == value.as_text()) {
+          append_uint(out, package.shared_strings.intern_rich(cell->rich));
+        } else {
+          append_uint(out, package.shared_strings.intern(value.as_text()));
+        }
         out += "</v></c>";
         break;
       case core::ValueKind::Bool:

@@ -346,4 +346,8 @@ model::Theme read_theme_part(const XmlElement& root) {
   return theme;
 }
 
+model::Font read_font_element(const XmlElement& element, std::span<const std::uint32_t> palette) {
+  return read_font(element, palette);
+}
+
 }  // namespace tabulon::xlsx

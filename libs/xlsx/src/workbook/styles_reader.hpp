@@ -40,6 +40,9 @@ struct StylesPart {
 [[nodiscard]] model::Color read_color(const XmlElement& element,
                                       std::span<const std::uint32_t> palette);
 
+/// The font of a `font` element, or of a rich-text run's `rPr`. Never fails.
+[[nodiscard]] model::Font read_font_element(const XmlElement& element, std::span<const std::uint32_t> palette);
+
 /// The number-format code of an id: custom first, then built in, else "General".
 [[nodiscard]] std::string num_fmt_code_for_id(std::uint32_t id,
                                               const std::map<std::uint32_t, std::string>& custom);

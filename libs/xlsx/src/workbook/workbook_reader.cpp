@@ -20,6 +20,7 @@
 #include "tabulon/core/unicode.hpp"
 #include "workbook/feature_bags.hpp"
 #include "workbook/formula_convert.hpp"
+#include "workbook/rich_runs.hpp"
 #include "workbook/read_pool.hpp"
 #include "workbook/reader_helpers.hpp"
 #include "workbook/styles_reader.hpp"
@@ -72,7 +73,7 @@ XlsxStatus read_shared_strings(WorkbookReadContext& ctx, const std::string& targ
   static constexpr std::string_view kIntercepted[] = {"si"};
   const auto take = [&](XmlElement&& si) -> XlsxStatus {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) return std::unexpected(XlsxError::xml("stopped"));
-    ctx.shared_strings.push(ctx.cell_text(string_item_text(si), warnings));
+    ctx.shared_strings.push({ctx.cell_text(string_item_text(si), warnings), string_item_runs(si)});
     return {};
   };
   // Read while inflated, so a large part is never held whole beside its strings.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "workbook/rich_runs.hpp"
 #include "workbook/sheet_writer.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/text_build.hpp"
@@ -176,7 +177,10 @@ std::string shared_strings_xml(const SharedStrings& strings) {
   out += "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"" +
          std::to_string(strings.references()) + "\" uniqueCount=\"" +
          std::to_string(strings.texts().size()) + "\">";
-  for (const std::string& text : strings.texts()) out += "<si>" + write_t_element(text) + "</si>";
+  for (std::size_t i = 0; i < strings.texts().size(); ++i) {
+    const model::RichText* runs = strings.runs(i);
+    out += "<si>" + (runs ? rich_string_item_body(*runs) : write_t_element(strings.texts()[i])) + "</si>";
+  }
   out += "</sst>";
   return out;
 }

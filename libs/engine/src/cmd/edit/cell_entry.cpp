@@ -76,6 +76,13 @@ void store_content(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, st
 // Typed and pasted content; a formula joins the group of its neighbours where it can.
 void store_typed(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, std::optional<model::Cell> content) {
   if (content && content->formula) content->formula = joined_formula(sheet, row, col, content->formula);
+  // The cell's own text typed again (an edit committed unchanged) keeps its runs; any other
+  // entry leaves the cell plain.
+  if (content && !content->formula && content->value.is_text()) {
+    if (std::optional<model::Cell> stored = sheet.cell(row, col); stored && stored->rich && stored->runs_fit() &&
+                                                                   stored->value.as_text() == content->value.as_text())
+      content->rich = stored->rich;
+  }
   store_content(sheet, row, col, std::move(content));
 }
 

@@ -85,6 +85,7 @@ EngineResult<JsonValue> clear_range(Engine& engine, const JsonValue& params, Cle
           case ClearKind::Formats: {
             model::Cell cell = e.cell;
             cell.style = 0;
+            cell.rich = nullptr;  // the runs' fonts are formats too
             sheet.cells.set(e.row, e.col, std::move(cell));
             break;
           }

@@ -154,7 +154,7 @@ std::optional<CombinedBlock> build_combined_block(const model::Workbook& workboo
     auto shifted = [&](core::CellRef c) { return c.offset(dr, dc); };
     std::vector<std::pair<core::CellRef, model::Cell>> cells;
     for (const model::CellEntry& e : src.cells.iter_range(area)) {
-      cells.emplace_back(core::CellRef{e.row, e.col}, model::Cell{src.value_at(e.row, e.col), nullptr, e.cell.style});
+      cells.emplace_back(core::CellRef{e.row, e.col}, model::Cell{src.value_at(e.row, e.col), nullptr, e.cell.style, e.cell.rich});
     }
     for (auto it = src.spilled_values.lower_bound(area.start); it != src.spilled_values.end() &&
                                                                  it->first.row <= area.end.row; ++it) {

@@ -369,6 +369,8 @@ class Paster {
       return;
     }
     picture = src.picture;
+    // The text's runs travel with the cell as a whole, never with its value alone.
+    cell.rich = nullptr;
     if (what == What::Values || what == What::ValuesAndNumberFormats) {
       cell.value = src.shown;
       cell.formula = nullptr;
@@ -381,6 +383,7 @@ class Paster {
       } else {
         cell.formula = nullptr;
         cell.value = src.cell ? src.cell->value : core::Value();
+        if (src.cell) cell.rich = src.cell->rich;
       }
     }
     if (what == What::All || what == What::AllExceptBorders) {

@@ -81,10 +81,12 @@ struct ColumnInputs {
   RowMask others = 0;    ///< texts and arrays
   RowMask formulas = 0;
   RowMask styled = 0;    ///< a style alone, no content
+  RowMask rich = 0;      ///< the subset of `others` whose texts are in runs
   std::vector<double> number_data;
   std::vector<core::CellError::Code> error_data;
   std::vector<core::Value> other_data;
   std::vector<FormulaPtr> formula_data;
+  std::vector<RichTextPtr> rich_data;  ///< one per bit of `rich`
   std::vector<StyleRun> styles;
 
   RowMask stored() const noexcept { return numbers | bools | errors | others | formulas | styled; }

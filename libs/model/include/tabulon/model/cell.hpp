@@ -1,4 +1,5 @@
-// One stored cell: its value, an optional shared formula and a style index.
+// One stored cell: its value, an optional shared formula, a style index and, for text in
+// runs of several fonts, those runs.
 //
 //   Cell c{core::Value::number(3), nullptr, 0};
 //   Cell f = Cell::from_formula(Formula::parse("=A1+1"));
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "tabulon/core/value.hpp"
+#include "tabulon/model/rich_text.hpp"
 
 namespace tabulon::model {
 
@@ -24,6 +26,10 @@ struct Cell {
   FormulaPtr formula;
   /// Index into the workbook's style table; 0 is the default style.
   std::uint32_t style = 0;
+  /// The text in runs of their own fonts; null for plain text. Stored only with a constant
+  /// text equal to the runs' joined text (anything else drops the runs), so typing over the
+  /// cell leaves it plain while a copy or move of the whole cell keeps them.
+  RichTextPtr rich;
 
   /// A cell holding the formula, value Empty and style 0.
   [[nodiscard]] static Cell from_formula(Formula formula);
@@ -39,7 +45,11 @@ struct Cell {
   /// or the value as text).
   [[nodiscard]] std::string edit_text() const;
 
-  /// Equal values, equal formulas (text, array range and cached tree) and the same style.
+  /// Whether `rich` may be stored with this cell: a constant text that the runs spell.
+  [[nodiscard]] bool runs_fit() const;
+
+  /// Equal values, equal formulas (text, array range and cached tree), the same style and
+  /// equal runs.
   friend bool operator==(const Cell& a, const Cell& b);
 };
 
