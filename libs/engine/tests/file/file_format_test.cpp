@@ -381,5 +381,20 @@ TEST(WorkbookBytes, JsonSavesNameTheKeptContentTheyLeaveOut) {
   EXPECT_TRUE(plain->warnings.empty());
 }
 
+// Bold or coloured words inside a cell's text have no place in a JSON cell: the save keeps
+// the text and says the runs' fonts were left out.
+TEST(WorkbookBytes, JsonSavesSayTextRunsBecomePlain) {
+  model::Workbook workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  model::Font bold;
+  bold.bold = true;
+  auto rich = model::share_rich_text({{"Total ", std::nullopt}, {"due", bold}});
+  sheet.cells.set(0, 0, model::Cell{core::Value::text_from_string(rich->text()), nullptr, 0, rich});
+  auto saved = workbook_bytes(workbook, "out.json", FileFormat::Json);
+  ASSERT_TRUE(saved) << saved.error().text();
+  EXPECT_EQ(saved->warnings, std::vector<std::string>{"what a JSON workbook cannot hold was left out: text runs in "
+                                                      "fonts of their own (saved as plain text)"});
+}
+
 }  // namespace
 }  // namespace tabulon::engine

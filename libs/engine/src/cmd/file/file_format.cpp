@@ -96,10 +96,22 @@ EngineResult<OpenedWorkbook> read_delimited(std::string_view name, std::string_v
   return opened;
 }
 
-// A JSON workbook holds the model only: what the package it was read from kept beside the
-// model is left out, and said.
+bool holds_text_runs(const model::Workbook& workbook) {
+  for (const auto& sheet : workbook.sheets) {
+    for (const model::BandSlot& slot : sheet->cells.bands()) {
+      for (const model::BandColumn& column : slot.band->columns()) {
+        if (column.inputs->rich != 0) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// A JSON workbook holds the model's cells and records only: what the package it was read from
+// kept beside the model, and the fonts of runs inside a cell's text, are left out, and said.
 std::vector<std::string> json_save_warnings(const model::Workbook& workbook) {
-  const std::vector<std::string> kinds = xlsx::kept_content_kinds(workbook);
+  std::vector<std::string> kinds = xlsx::kept_content_kinds(workbook);
+  if (holds_text_runs(workbook)) kinds.emplace_back("text runs in fonts of their own (saved as plain text)");
   if (kinds.empty()) return {};
   std::string text = "what a JSON workbook cannot hold was left out: ";
   for (std::size_t i = 0; i < kinds.size(); ++i) text += (i == 0 ? "" : ", ") + kinds[i];
