@@ -562,6 +562,113 @@ std::optional<Cell> CellStore::remove(std::uint32_t row, std::uint32_t col) {
   return taken;
 }
 
+void CellStore::read_moved(std::uint32_t col, std::uint32_t first, std::span<MovedCell> out) const {
+  std::ranges::fill(out, MovedCell{});
+  if (out.empty() || first > core::kLastRow) return;
+  const auto last = static_cast<std::uint32_t>(std::min<std::uint64_t>(first + out.size() - 1, core::kLastRow));
+  for (std::size_t slot = slot_lower_bound(first / kBandRows);
+       slot < bands_.size() && bands_[slot].index <= last / kBandRows; ++slot) {
+    const BandColumn* column = bands_[slot].band->find_column(col);
+    if (column == nullptr) continue;
+    const std::uint32_t base = bands_[slot].index * kBandRows;
+    const ColumnInputs& in = *column->inputs;
+    RowMask left = in.stored() & rows_between(std::max(first, base) - base, std::min(last, base + kBandRows - 1) - base);
+    if (left == 0) continue;
+    std::size_t number = rank(in.numbers, static_cast<std::uint32_t>(std::countr_zero(left)));
+    std::size_t run = 0;
+    for (; left != 0; left &= left - 1) {
+      const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+      const RowMask bit = RowMask{1} << offset;
+      MovedCell& cell = out[base + offset - first];
+      // Offsets ascend, so the style runs are walked once.
+      while (run < in.styles.size() && in.styles[run].last < offset) ++run;
+      cell.style = run < in.styles.size() && in.styles[run].first <= offset ? in.styles[run].style : 0;
+      if (in.numbers & bit) {
+        cell.kind = MovedCell::Number;
+        cell.payload.number = in.number_data[number++];
+      } else if (in.bools & bit) {
+        cell.kind = (in.trues & bit) != 0 ? MovedCell::True : MovedCell::False;
+      } else if (in.styled & bit) {
+        cell.kind = MovedCell::StyleOnly;
+      } else {
+        cell.kind = MovedCell::Stored;
+        cell.payload.column = column;
+        cell.offset = static_cast<std::uint8_t>(offset);
+      }
+    }
+  }
+}
+
+void CellStore::write_moved(std::uint32_t col, std::uint32_t first, std::span<const std::uint32_t> sources,
+                            std::span<const MovedCell> cells, const MoveFormula& move_formula) {
+  if (sources.empty() || first > core::kLastRow || col > core::kLastCol) return;
+  const auto last = static_cast<std::uint32_t>(std::min<std::uint64_t>(first + sources.size() - 1, core::kLastRow));
+  std::array<const MovedCell*, kBandRows> taken{};
+  std::array<std::uint32_t, kBandRows> from_rows{};
+  for (std::uint32_t index = first / kBandRows; index <= last / kBandRows; ++index) {
+    const std::uint32_t base = index * kBandRows;
+    const std::uint32_t lo = std::max(first, base);
+    const std::uint32_t hi = std::min(last, base + (kBandRows - 1));
+    // The sources lie anywhere: fetch the next band's while this one is built.
+    for (std::uint64_t row = std::uint64_t{hi} + 1; row <= std::min<std::uint64_t>(std::uint64_t{hi} + kBandRows, last); ++row) {
+      const std::uint32_t source = sources[row - first];
+      if (source != kNoSource) __builtin_prefetch(&cells[source]);
+    }
+    const RowMask rows = rows_between(lo - base, hi - base);
+    std::size_t slot = slot_lower_bound(index);
+    const bool has_band = slot < bands_.size() && bands_[slot].index == index;
+    const BandColumn* stored = has_band ? bands_[slot].band->find_column(col) : nullptr;
+    const RowMask kept = stored != nullptr ? stored->inputs->stored() & ~rows : 0;
+    std::size_t numbers = stored != nullptr ? count_rows(stored->inputs->numbers & kept) : 0;
+    RowMask filled = 0;
+    for (RowMask left = rows; left != 0; left &= left - 1) {
+      const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+      const std::uint32_t source = sources[base + offset - first];
+      if (source == kNoSource || cells[source].kind == MovedCell::None) continue;
+      taken[offset] = &cells[source];
+      from_rows[offset] = first + source;
+      filled |= RowMask{1} << offset;
+      numbers += cells[source].kind == MovedCell::Number ? 1 : 0;
+    }
+    if (filled == 0 && (stored == nullptr || (stored->inputs->stored() & rows) == 0)) continue;
+    ColumnBuilder builder(col, numbers);
+    for (RowMask left = kept | filled; left != 0; left &= left - 1) {
+      const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+      if ((kept >> offset) & 1) {
+        const std::uint32_t style = stored->inputs->style_at(offset);
+        if (const FormulaPtr* formula = stored->stored_formula(offset)) {
+          builder.add_formula(offset, *formula, stored->result_at(offset), style);
+        } else {
+          builder.add_stored_value(offset, *stored, offset, style);
+        }
+        continue;
+      }
+      const MovedCell& cell = *taken[offset];
+      switch (cell.kind) {
+        case MovedCell::Number: builder.add_number(offset, cell.payload.number, cell.style); break;
+        case MovedCell::False:
+        case MovedCell::True: builder.add_logical(offset, cell.kind == MovedCell::True, cell.style); break;
+        case MovedCell::StyleOnly: builder.add_style_only(offset, cell.style); break;
+        case MovedCell::Stored: {
+          const BandColumn& from = *cell.payload.column;
+          if (const FormulaPtr* formula = from.stored_formula(cell.offset)) {
+            builder.add_formula(offset, move_formula(*formula, from_rows[offset], base + offset, col),
+                                from.result_at(cell.offset), cell.style);
+          } else {
+            builder.add_stored_value(offset, from, cell.offset, cell.style);
+          }
+          break;
+        }
+        case MovedCell::None: break;
+      }
+    }
+    if (!has_band) bands_.insert(bands_.begin() + static_cast<std::ptrdiff_t>(slot), BandSlot{index, CowPtr<Band>()});
+    Band& band = band_make_mut(bands_[slot].band);
+    len_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(len_) + band.replace_column(std::move(builder).finish()));
+    drop_slot_if_empty(slot);
+  }
+}
+
 std::vector<PlacedCell> CellStore::take_range(RangeRef range) {
   std::vector<PlacedCell> taken;
   if (range.start.row > range.end.row || range.start.col > range.end.col) return taken;

@@ -15,6 +15,7 @@
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
+#include "tabulon/model/formula.hpp"
 #include "tabulon/numfmt/format_value.hpp"
 #include "tabulon/numfmt/number_format.hpp"
 
@@ -54,44 +55,67 @@ void append_key_text(std::string& key, std::string_view raw) {
 // Whole numbers General shows as their digits: those of at most 11 characters.
 constexpr double kPlainGeneralLimit = 1e11;
 
-// The duplicate key of a row: each key cell's shown text, lower-cased. Number formats are
-// looked up once per style; the texts General shows for whole numbers, logicals and plain
-// texts are written straight from the value.
+// The duplicate key of a row: each key cell's shown text, lower-cased. The key columns are
+// read a stretch of rows at a time, each in one walk down its blocks; number formats are
+// looked up once per style, and the texts General shows for whole numbers, logicals and
+// plain texts are written straight from the value.
 class RowKeys {
  public:
-  RowKeys(const model::Workbook& workbook, const model::Sheet& sheet) : workbook_(workbook), sheet_(sheet) {}
+  static constexpr std::uint32_t kStretch = 65'536;
 
-  void build(std::uint32_t row, const std::vector<std::uint32_t>& columns, std::string& key) {
-    key.clear();
-    for (const std::uint32_t col : columns) {
-      const core::Value value = col > core::kLastCol ? core::Value() : cursor_.content_or_spill(sheet_, row, col);
-      if (value.is_empty()) {
-        append_key_text(key, {});
-        continue;
-      }
-      if (value.is_bool()) {
-        append_key_text(key, value.as_bool() ? "TRUE" : "FALSE");
-        continue;
-      }
-      const numfmt::NumberFormat& format = format_of(sheet_.style_index_at(row, col));
-      if (format.is_general && value.is_text() && !format.text_section) {
-        append_key_text(key, value.as_text());
-        continue;
-      }
-      if (format.is_general && value.is_number()) {
-        const double x = value.as_number();
-        if (x == std::floor(x) && std::fabs(x) < kPlainGeneralLimit) {
-          char digits[24];
-          const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(x)).ptr;
-          append_key_text(key, std::string_view(digits, static_cast<std::size_t>(end - digits)));
-          continue;
-        }
-      }
-      append_key_text(key, numfmt::text_without_width(numfmt::format_value(value, format, date1904_)));
+  RowKeys(const model::Workbook& workbook, const model::Sheet& sheet, const std::vector<std::uint32_t>& columns)
+      : workbook_(workbook), sheet_(sheet), columns_(columns), cells_(columns.size()) {}
+
+  /// Reads the key cells of rows first..first + count - 1 (count at most kStretch).
+  void read(std::uint32_t first, std::uint32_t count) {
+    first_ = first;
+    for (std::size_t k = 0; k < columns_.size(); ++k) {
+      cells_[k].resize(count);
+      sheet_.cells.read_moved(columns_[k], first, cells_[k]);
     }
   }
 
+  /// The key of a row of the stretch read last.
+  void build(std::uint32_t row, std::string& key) {
+    key.clear();
+    for (std::size_t k = 0; k < columns_.size(); ++k) append_cell(key, cells_[k][row - first_], row, columns_[k]);
+  }
+
  private:
+  void append_cell(std::string& key, const model::MovedCell& cell, std::uint32_t row, std::uint32_t col) {
+    switch (cell.kind) {
+      case model::MovedCell::True: return append_key_text(key, "TRUE");
+      case model::MovedCell::False: return append_key_text(key, "FALSE");
+      case model::MovedCell::Number: return append_value(key, core::Value::number(cell.payload.number), cell.style);
+      case model::MovedCell::Stored:
+        return append_value(key, cell.payload.column->value_at(cell.offset), cell.style);
+      case model::MovedCell::None:
+      case model::MovedCell::StyleOnly: break;
+    }
+    // No content: an array's spilled value may show there.
+    if (!sheet_.spilled_values.empty() && col <= core::kLastCol) {
+      const auto spilled = sheet_.spilled_values.find({row, col});
+      if (spilled != sheet_.spilled_values.end()) return append_value(key, spilled->second, sheet_.style_index_at(row, col));
+    }
+    append_key_text(key, {});
+  }
+
+  void append_value(std::string& key, const core::Value& value, std::uint32_t style) {
+    if (value.is_empty()) return append_key_text(key, {});
+    if (value.is_bool()) return append_key_text(key, value.as_bool() ? "TRUE" : "FALSE");
+    const numfmt::NumberFormat& format = format_of(style);
+    if (format.is_general && value.is_text() && !format.text_section) return append_key_text(key, value.as_text());
+    if (format.is_general && value.is_number()) {
+      const double x = value.as_number();
+      if (x == std::floor(x) && std::fabs(x) < kPlainGeneralLimit) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(x)).ptr;
+        return append_key_text(key, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+      }
+    }
+    append_key_text(key, numfmt::text_without_width(numfmt::format_value(value, format, date1904_)));
+  }
+
   const numfmt::NumberFormat& format_of(std::uint32_t style) {
     if (style >= formats_.size()) formats_.resize(std::size_t{style} + 1);
     if (!formats_[style]) {
@@ -101,23 +125,13 @@ class RowKeys {
     return *formats_[style];
   }
 
-  // Reads a cell as Sheet::value_at does, looking each band column up once.
-  struct Cursor {
-    std::optional<model::CellCursor> cells;
-    core::Value content_or_spill(const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
-      if (!cells) cells.emplace(sheet.cells);
-      if (std::optional<core::Value> stored = cells->content_at(row, col)) return std::move(*stored);
-      if (sheet.spilled_values.empty()) return core::Value();
-      const auto spilled = sheet.spilled_values.find({row, col});
-      return spilled == sheet.spilled_values.end() ? core::Value() : spilled->second;
-    }
-  };
-
   const model::Workbook& workbook_;
   const model::Sheet& sheet_;
+  const std::vector<std::uint32_t>& columns_;
   const bool date1904_ = core::uses_1904(workbook_.date_system);
   std::vector<numfmt::NumberFormatPtr> formats_;
-  Cursor cursor_;
+  std::vector<std::vector<model::MovedCell>> cells_;  // per key column, the stretch's rows
+  std::uint32_t first_ = 0;
 };
 
 // The keys met so far, their bytes in one buffer: a million rows cost no allocation each.
@@ -186,40 +200,43 @@ EngineResult<JsonValue> commit_data_remove_duplicates(Txn& txn, std::size_t shee
 
   std::vector<std::uint32_t> kept;
   SeenKeys seen(std::size_t{job.end_row} - job.first_data_row + 1);
-  RowKeys keys(txn.workbook, old);
+  RowKeys keys(txn.workbook, old, job.columns);
   std::string key;
-  for (std::uint64_t row = job.first_data_row; row <= job.end_row; ++row) {
-    const auto r = static_cast<std::uint32_t>(row);
-    keys.build(r, job.columns, key);
-    if (seen.insert(key)) {
-      kept.push_back(r);
-    } else {
-      ++removed;
+  for (std::uint64_t from = job.first_data_row; from <= job.end_row; from += RowKeys::kStretch) {
+    const auto first = static_cast<std::uint32_t>(from);
+    const auto last = static_cast<std::uint32_t>(std::min<std::uint64_t>(job.end_row, from + RowKeys::kStretch - 1));
+    keys.read(first, last - first + 1);
+    for (std::uint64_t row = first; row <= last; ++row) {
+      const auto r = static_cast<std::uint32_t>(row);
+      keys.build(r, key);
+      if (seen.insert(key)) {
+        kept.push_back(r);
+      } else {
+        ++removed;
+      }
     }
   }
 
   // Rows before the first removed one stay where they are; from there on, every row of the
-  // block's columns is rewritten from the unchanged snapshot, a column at a time: the kept
-  // rows of a column are read in one walk down it and written in one pass.
+  // block's columns is rewritten from the unchanged snapshot, a column at a time: each column
+  // is read in one walk down it and written a band at a time.
   if (removed == 0) return JsonValue();
   std::size_t same = 0;
   while (same < kept.size() && kept[same] == job.first_data_row + same) ++same;
   model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[sheet_index]);
   const auto from_row = static_cast<std::uint32_t>(job.first_data_row + same);
   const core::RangeRef moved{{from_row, job.first_col}, {job.end_row, job.last_col}};
-  std::vector<std::optional<model::Cell>> source(std::size_t{job.end_row} - from_row + 1);
-  for (std::uint64_t col64 = job.first_col; col64 <= job.last_col; ++col64) {
-    const auto col = static_cast<std::uint32_t>(col64);
-    const core::RangeRef strip{{from_row, col}, {job.end_row, col}};
-    std::ranges::fill(source, std::nullopt);
-    for (const model::CellEntry& e : old.cells.iter_range(strip)) source[e.row - from_row] = e.cell;
-    sheet.cells.write_rect(strip, [&](std::uint32_t row, std::uint32_t,
-                                      std::optional<std::uint32_t> stored) -> std::optional<model::Cell> {
-      const std::size_t k = row - job.first_data_row;
-      std::optional<model::Cell> cell = k < kept.size() ? std::move(source[kept[k] - from_row]) : std::nullopt;
-      if (!cell) return stored ? std::optional<model::Cell>(model::Cell{}) : std::nullopt;
-      return cell;
-    });
+  std::vector<std::uint32_t> sources(std::size_t{job.end_row} - from_row + 1, model::kNoSource);
+  for (std::size_t k = same; k < kept.size(); ++k) sources[k - same] = kept[k] - from_row;
+  std::vector<model::MovedCell> cells(sources.size());
+  // A kept formula keeps its text where it goes.
+  const model::MoveFormula keep_text = [](const model::FormulaPtr& stored, std::uint32_t from, std::uint32_t to,
+                                          std::uint32_t col) {
+    return from == to ? stored : model::formula_for_cell(stored, from, col);
+  };
+  for (std::uint64_t col = job.first_col; col <= job.last_col; ++col) {
+    old.cells.read_moved(static_cast<std::uint32_t>(col), from_row, cells);
+    sheet.cells.write_moved(static_cast<std::uint32_t>(col), from_row, sources, cells, keep_text);
   }
   std::vector<std::pair<core::CellRef, std::shared_ptr<const model::CellPicture>>> pictures;
   for (std::size_t k = same; k < kept.size(); ++k) {

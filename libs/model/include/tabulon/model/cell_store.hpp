@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <span>
@@ -85,6 +86,13 @@ struct BandFormulas {
 };
 
 class CellStore;
+
+/// A row of a move of rows that takes no cell (`CellStore::write_moved`).
+inline constexpr std::uint32_t kNoSource = 0xFFFFFFFFu;
+
+/// How a formula moved by `CellStore::write_moved` is stored at its new row: given the formula
+/// stored at the old place (a group's shared one too), the old row, the new row and the column.
+using MoveFormula = std::function<FormulaPtr(const FormulaPtr&, std::uint32_t, std::uint32_t, std::uint32_t)>;
 
 /// Forward walk over the stored cells of a rectangle, row-major; yields CellEntry.
 class CellRangeIterator {
@@ -220,6 +228,15 @@ class CellStore {
   /// storing content that shows other than its value: the band is copied only when a value
   /// differs, and a column's results are written at once.
   void set_band_values(std::uint32_t band_index, std::span<const ColumnValues> columns);
+  /// Reads the cells of column `col` in rows first..first + out.size() - 1 into `out`, one per
+  /// row (kind None where nothing is stored): one walk down the column's blocks.
+  void read_moved(std::uint32_t col, std::uint32_t first, std::span<MovedCell> out) const;
+  /// Rewrites column `col` in rows first..first + sources.size() - 1, a band at a time: row
+  /// `first + t` takes `cells[sources[t]]`, the cell row `first + sources[t]` held when `cells`
+  /// was read (from another store, say a snapshot of this one), or nothing for kNoSource.
+  /// Styles go with the cells; a formula is stored as `move_formula` gives it, keeping its result.
+  void write_moved(std::uint32_t col, std::uint32_t first, std::span<const std::uint32_t> sources,
+                   std::span<const MovedCell> cells, const MoveFormula& move_formula);
   /// Removes and returns the cell, or nothing.
   std::optional<Cell> remove(std::uint32_t row, std::uint32_t col);
   /// Removes every cell inside the (normalised) range, returned row-major.
