@@ -11,6 +11,7 @@
 
 #include "cmd/data/data_commands.hpp"
 #include "cmd/data/data_range.hpp"
+#include "helpers/pieces.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/command_params.hpp"
@@ -51,6 +52,9 @@ void append_key_text(std::string& key, std::string_view raw) {
   key += ':';
   for (const char c : raw) key += c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
+
+// The most pieces whose keys are made side by side.
+constexpr unsigned kMaxKeyPieces = 8;
 
 // Whole numbers General shows as their digits: those of at most 11 characters.
 constexpr double kPlainGeneralLimit = 1e11;
@@ -134,53 +138,65 @@ class RowKeys {
   std::uint32_t first_ = 0;
 };
 
-// The keys met so far, their bytes in one buffer: a million rows cost no allocation each.
+// The keys of a stretch of rows, their bytes in one buffer: a million rows cost no
+// allocation each.
+struct KeyRun {
+  std::string bytes;
+  std::vector<std::size_t> ends;  ///< where each row's key ends in `bytes`
+  std::vector<std::uint64_t> hashes;
+
+  std::string_view key(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(bytes).substr(begin, ends[i] - begin);
+  }
+};
+
+// The keys met so far, by where they lie in their runs (which outlive this).
 class SeenKeys {
  public:
   explicit SeenKeys(std::size_t expected) {
     std::size_t size = 16;
     while (size < expected * 2) size *= 2;
-    slots_.assign(size, kEmpty);
-    entries_.reserve(expected);
+    slots_.assign(size, Slot{});
+    keys_.reserve(expected);
   }
   /// Whether the key is new; a new key is kept.
-  bool insert(std::string_view key) {
-    const std::uint64_t hash = std::hash<std::string_view>{}(key);
+  bool insert(std::string_view key, std::uint64_t hash) {
     const std::size_t mask = slots_.size() - 1;
+    // The hash's high half is kept in the slot, so that most keys met are told apart there.
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      const std::uint32_t entry = slots_[at];
-      if (entry == kEmpty) {
-        slots_[at] = static_cast<std::uint32_t>(entries_.size());
-        entries_.push_back({hash, bytes_.size(), key.size()});
-        bytes_ += key;
-        if (entries_.size() * 2 > slots_.size()) grow();
+      const Slot slot = slots_[at];
+      if (slot.entry == kEmpty) {
+        slots_[at] = {static_cast<std::uint32_t>(keys_.size()), tag};
+        keys_.push_back(key);
+        if (keys_.size() * 2 > slots_.size()) grow();
         return true;
       }
-      const Entry& e = entries_[entry];
-      if (e.hash == hash && std::string_view(bytes_).substr(e.offset, e.length) == key) return false;
+      if (slot.tag == tag && keys_[slot.entry] == key) return false;
     }
   }
 
  private:
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
-  struct Entry {
-    std::uint64_t hash;
-    std::size_t offset;
-    std::size_t length;
+  struct Slot {
+    std::uint32_t entry = kEmpty;
+    std::uint32_t tag = 0;
   };
   void grow() {
-    std::vector<std::uint32_t> bigger(slots_.size() * 2, kEmpty);
+    std::vector<Slot> bigger(slots_.size() * 2);
     const std::size_t mask = bigger.size() - 1;
-    for (std::uint32_t i = 0; i < entries_.size(); ++i) {
-      std::size_t at = entries_[i].hash & mask;
-      while (bigger[at] != kEmpty) at = (at + 1) & mask;
-      bigger[at] = i;
+    for (const Slot& slot : slots_) {
+      if (slot.entry == kEmpty) continue;
+      const std::uint64_t hash = std::hash<std::string_view>{}(keys_[slot.entry]);
+      std::size_t at = hash & mask;
+      while (bigger[at].entry != kEmpty) at = (at + 1) & mask;
+      bigger[at] = slot;
     }
     slots_ = std::move(bigger);
   }
-  std::vector<std::uint32_t> slots_;
-  std::vector<Entry> entries_;
-  std::string bytes_;
+  std::vector<Slot> slots_;
+  std::vector<std::string_view> keys_;
 };
 
 struct DedupJob {
@@ -198,19 +214,35 @@ EngineResult<JsonValue> commit_data_remove_duplicates(Txn& txn, std::size_t shee
   const model::Sheet& old = *old_handle;
   if (job.first_data_row > job.end_row) return JsonValue();
 
+  // The keys are made in pieces side by side, then met in row order.
+  const std::uint64_t rows = std::uint64_t{job.end_row} - job.first_data_row + 1;
+  const unsigned pieces = piece_count(rows, RowKeys::kStretch, kMaxKeyPieces);
+  std::vector<KeyRun> runs(pieces);
+  run_in_pieces(pieces, rows, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
+    RowKeys keys(txn.workbook, old, job.columns);
+    KeyRun& run = runs[piece];
+    run.ends.reserve(to - from);
+    run.hashes.reserve(to - from);
+    std::string key;
+    for (std::uint64_t at = from; at < to; at += RowKeys::kStretch) {
+      const auto first = static_cast<std::uint32_t>(job.first_data_row + at);
+      const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(to - at, RowKeys::kStretch));
+      keys.read(first, count);
+      for (std::uint32_t row = first; row < first + count; ++row) {
+        keys.build(row, key);
+        run.bytes += key;
+        run.ends.push_back(run.bytes.size());
+        run.hashes.push_back(std::hash<std::string_view>{}(key));
+      }
+    }
+  });
   std::vector<std::uint32_t> kept;
-  SeenKeys seen(std::size_t{job.end_row} - job.first_data_row + 1);
-  RowKeys keys(txn.workbook, old, job.columns);
-  std::string key;
-  for (std::uint64_t from = job.first_data_row; from <= job.end_row; from += RowKeys::kStretch) {
-    const auto first = static_cast<std::uint32_t>(from);
-    const auto last = static_cast<std::uint32_t>(std::min<std::uint64_t>(job.end_row, from + RowKeys::kStretch - 1));
-    keys.read(first, last - first + 1);
-    for (std::uint64_t row = first; row <= last; ++row) {
-      const auto r = static_cast<std::uint32_t>(row);
-      keys.build(r, key);
-      if (seen.insert(key)) {
-        kept.push_back(r);
+  SeenKeys seen(rows);
+  auto row = job.first_data_row;
+  for (const KeyRun& run : runs) {
+    for (std::size_t i = 0; i < run.ends.size(); ++i, ++row) {
+      if (seen.insert(run.key(i), run.hashes[i])) {
+        kept.push_back(row);
       } else {
         ++removed;
       }
@@ -218,8 +250,7 @@ EngineResult<JsonValue> commit_data_remove_duplicates(Txn& txn, std::size_t shee
   }
 
   // Rows before the first removed one stay where they are; from there on, every row of the
-  // block's columns is rewritten from the unchanged snapshot, a column at a time: each column
-  // is read in one walk down it and written a band at a time.
+  // block's columns is rewritten from the unchanged snapshot, a band at a time.
   if (removed == 0) return JsonValue();
   std::size_t same = 0;
   while (same < kept.size() && kept[same] == job.first_data_row + same) ++same;
@@ -228,16 +259,12 @@ EngineResult<JsonValue> commit_data_remove_duplicates(Txn& txn, std::size_t shee
   const core::RangeRef moved{{from_row, job.first_col}, {job.end_row, job.last_col}};
   std::vector<std::uint32_t> sources(std::size_t{job.end_row} - from_row + 1, model::kNoSource);
   for (std::size_t k = same; k < kept.size(); ++k) sources[k - same] = kept[k] - from_row;
-  std::vector<model::MovedCell> cells(sources.size());
   // A kept formula keeps its text where it goes.
   const model::MoveFormula keep_text = [](const model::FormulaPtr& stored, std::uint32_t from, std::uint32_t to,
                                           std::uint32_t col) {
     return from == to ? stored : model::formula_for_cell(stored, from, col);
   };
-  for (std::uint64_t col = job.first_col; col <= job.last_col; ++col) {
-    old.cells.read_moved(static_cast<std::uint32_t>(col), from_row, cells);
-    sheet.cells.write_moved(static_cast<std::uint32_t>(col), from_row, sources, cells, keep_text);
-  }
+  sheet.cells.move_rows(old.cells, from_row, sources, job.first_col, job.last_col, keep_text);
   std::vector<std::pair<core::CellRef, std::shared_ptr<const model::CellPicture>>> pictures;
   for (std::size_t k = same; k < kept.size(); ++k) {
     for (auto it = old.cell_pictures.lower_bound({kept[k], job.first_col});

@@ -180,13 +180,9 @@ EngineResult<JsonValue> commit_data_sort(Txn& txn, std::size_t sheet_index, cons
       return moved_cell(std::move(*cell), 0, std::int64_t{col} - source);
     });
   } else {
-    // Column by column: each column of the snapshot is read in one walk down its blocks, and
-    // the new column is built a band at a time, each row taking its source's cell from there.
-    std::vector<model::MovedCell> cells(order.size());
-    for (std::uint64_t col = job.range.start.col; col <= job.range.end.col; ++col) {
-      old.cells.read_moved(static_cast<std::uint32_t>(col), first, cells);
-      sheet.cells.write_moved(static_cast<std::uint32_t>(col), first, order, cells, moved_formula);
-    }
+    // The snapshot's columns are read in one walk down their blocks, and each band's new
+    // columns are built from there, each row taking its source's cells.
+    sheet.cells.move_rows(old.cells, first, order, job.range.start.col, job.range.end.col, moved_formula);
   }
 
   std::vector<std::pair<core::CellRef, std::shared_ptr<const model::CellPicture>>> pictures;

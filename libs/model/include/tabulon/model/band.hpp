@@ -136,6 +136,7 @@ struct MovedCell {
   Kind kind = None;
   std::uint8_t offset = 0;  ///< the row offset in `column` (Stored)
 };
+static_assert(sizeof(MovedCell) == 16, "a moved cell is a quarter of a cache line");
 
 /// The group formulas of one move of cells, each moved once: the old formula (held, so its
 /// address stays its key) and the same formula with its anchor moved.
