@@ -528,6 +528,88 @@ std::ptrdiff_t Band::fill_column(std::uint32_t col, RowMask rows, const Cell& ce
   return static_cast<std::ptrdiff_t>(n) - static_cast<std::ptrdiff_t>(count_rows(before));
 }
 
+std::ptrdiff_t Band::replace_column(BandColumn column) {
+  const std::size_t c = lower_bound(column.col);
+  const bool exists = c < columns_.size() && columns_[c].col == column.col;
+  const RowMask before = exists ? columns_[c].inputs->stored() : 0;
+  const RowMask after = column.inputs->stored();
+  if (after == 0) {
+    if (exists) erase_at(columns_, c);
+  } else if (exists) {
+    columns_[c] = std::move(column);
+  } else {
+    insert_at(columns_, c, std::move(column));
+  }
+  return static_cast<std::ptrdiff_t>(count_rows(after)) - static_cast<std::ptrdiff_t>(count_rows(before));
+}
+
+ColumnBuilder::ColumnBuilder(std::uint32_t col, std::size_t numbers)
+    : column_{col, CowPtr<ColumnInputs>(), nullptr}, in_(&column_.inputs.make_mut()) {
+  in_->number_data.reserve(numbers);
+}
+
+void ColumnBuilder::add_style(std::uint32_t offset, std::uint32_t style) {
+  if (style == 0) return;
+  std::vector<StyleRun>& runs = in_->styles;
+  if (!runs.empty() && runs.back().last + 1u == offset && runs.back().style == style) {
+    runs.back().last = static_cast<std::uint8_t>(offset);
+  } else {
+    runs.push_back({static_cast<std::uint8_t>(offset), static_cast<std::uint8_t>(offset), style});
+  }
+}
+
+void ColumnBuilder::add_number(std::uint32_t offset, double x, std::uint32_t style) {
+  add_style(offset, style);
+  in_->number_data.push_back(x);
+  in_->numbers |= bit_of(offset);
+}
+
+void ColumnBuilder::add_logical(std::uint32_t offset, bool x, std::uint32_t style) {
+  add_style(offset, style);
+  in_->bools |= bit_of(offset);
+  if (x) in_->trues |= bit_of(offset);
+}
+
+void ColumnBuilder::add_style_only(std::uint32_t offset, std::uint32_t style) {
+  if (style == 0) return;  // a style-only cell of style 0 is no cell
+  add_style(offset, style);
+  in_->styled |= bit_of(offset);
+}
+
+void ColumnBuilder::add_formula(std::uint32_t offset, FormulaPtr formula, Value result, std::uint32_t style) {
+  add_style(offset, style);
+  if (!column_.results) column_.results = std::make_shared<ColumnResults>();
+  in_->formula_data.push_back(std::move(formula));
+  in_->formulas |= bit_of(offset);
+  append_result(*column_.results, bit_of(offset), std::move(result));
+}
+
+void ColumnBuilder::add_stored_value(std::uint32_t offset, const BandColumn& column, std::uint32_t from,
+                                     std::uint32_t style) {
+  const ColumnInputs& src = *column.inputs;
+  const RowMask bit = bit_of(from);
+  if (src.numbers & bit) {
+    add_number(offset, src.number_data[rank(src.numbers, from)], style);
+  } else if (src.bools & bit) {
+    add_logical(offset, (src.trues & bit) != 0, style);
+  } else if (src.errors & bit) {
+    add_style(offset, style);
+    in_->error_data.push_back(src.error_data[rank(src.errors, from)]);
+    in_->errors |= bit_of(offset);
+  } else if (src.others & bit) {
+    add_style(offset, style);
+    in_->other_data.push_back(src.other_data[rank(src.others, from)]);
+    in_->others |= bit_of(offset);
+  } else {
+    add_style_only(offset, style);
+  }
+}
+
+BandColumn ColumnBuilder::finish() && {
+  in_ = nullptr;
+  return std::move(column_);
+}
+
 std::optional<Cell> Band::take(std::uint32_t row, std::uint32_t col) {
   const std::uint32_t offset = row % kBandRows;
   const std::size_t c = lower_bound(col);

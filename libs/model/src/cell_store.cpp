@@ -5,7 +5,10 @@
 #include <array>
 #include <algorithm>
 #include <bit>
+#include <exception>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 namespace tabulon::model {
 
@@ -564,6 +567,249 @@ std::optional<Cell> CellStore::remove(std::uint32_t row, std::uint32_t col) {
   drop_slot_if_empty(slot);
   --len_;
   return taken;
+}
+
+namespace {
+
+// Cells of a move read side by side: 4 of 16 bytes fill one cache line per row.
+constexpr std::uint32_t kMovedWidth = 4;
+
+// Bands a thread of a long move writes at least (65,536 rows), and the most threads.
+constexpr std::size_t kBandsPerPiece = 1024;
+constexpr unsigned kMaxPieces = 8;
+
+unsigned piece_count(std::size_t bands) {
+  const std::size_t machine = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::clamp<std::size_t>(std::min({bands / kBandsPerPiece, machine, std::size_t{kMaxPieces}}), 1, kMaxPieces));
+}
+
+// Calls `work(piece, from, to)` for each of `pieces` even slices of [0, count): the first
+// here, the others on threads of their own (or here, when none can be had). The first
+// exception a piece threw is rethrown once all are done.
+template <class Work>
+void run_in_pieces(unsigned pieces, std::size_t count, const Work& work) {
+  const auto bound = [&](unsigned piece) { return count * piece / pieces; };
+  if (pieces <= 1) return work(0u, std::size_t{0}, count);
+  std::vector<std::exception_ptr> failures(pieces);
+  const auto guarded = [&](unsigned piece) {
+    try {
+      work(piece, bound(piece), bound(piece + 1));
+    } catch (...) {
+      failures[piece] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    workers.reserve(pieces - 1);
+    for (unsigned piece = 1; piece < pieces; ++piece) {
+      try {
+        workers.emplace_back(guarded, piece);
+      } catch (const std::system_error&) {
+        guarded(piece);
+      }
+    }
+    guarded(0);
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+// One column of a band as a move reads it, walked row by row in ascending order.
+struct MovedColumnReader {
+  const BandColumn* column = nullptr;
+  std::size_t number = 0;  // the next number's place in the block
+  std::size_t run = 0;     // the style run at or after the last row read
+
+  MovedColumnReader(const BandColumn* of, std::uint32_t first_offset) : column(of) {
+    if (column != nullptr) number = rank(column->inputs->numbers, first_offset);
+  }
+  MovedCell at(std::uint32_t offset) {
+    MovedCell cell;
+    if (column == nullptr) return cell;
+    const ColumnInputs& in = *column->inputs;
+    const RowMask bit = RowMask{1} << offset;
+    if ((in.stored() & bit) == 0) return cell;
+    while (run < in.styles.size() && in.styles[run].last < offset) ++run;
+    cell.style = run < in.styles.size() && in.styles[run].first <= offset ? in.styles[run].style : 0;
+    if (in.numbers & bit) {
+      cell.kind = MovedCell::Number;
+      cell.payload.number = in.number_data[number++];
+    } else if (in.bools & bit) {
+      cell.kind = (in.trues & bit) != 0 ? MovedCell::True : MovedCell::False;
+    } else if (in.styled & bit) {
+      cell.kind = MovedCell::StyleOnly;
+    } else {
+      cell.kind = MovedCell::Stored;
+      cell.payload.column = column;
+      cell.offset = static_cast<std::uint8_t>(offset);
+    }
+    return cell;
+  }
+};
+
+}  // namespace
+
+void CellStore::read_moved_rows(std::uint32_t first_col, std::uint32_t width, std::uint32_t first,
+                                std::span<MovedCell> cells) const {
+  const std::size_t count = cells.size() / width;
+  if (count == 0) return;
+  const std::uint64_t last = std::uint64_t{first} + count - 1;
+  std::size_t done = 0;  // rows written so far
+  std::array<MovedColumnReader, kMovedWidth> readers{MovedColumnReader(nullptr, 0), MovedColumnReader(nullptr, 0),
+                                                     MovedColumnReader(nullptr, 0), MovedColumnReader(nullptr, 0)};
+  for (std::size_t slot = slot_lower_bound(first / kBandRows);
+       slot < bands_.size() && bands_[slot].index <= last / kBandRows; ++slot) {
+    const std::uint32_t base = bands_[slot].index * kBandRows;
+    const std::uint32_t lo = std::max(first, base);
+    const auto hi = static_cast<std::uint32_t>(std::min<std::uint64_t>(last, base + kBandRows - 1));
+    std::fill(cells.begin() + static_cast<std::ptrdiff_t>(done * width),
+              cells.begin() + static_cast<std::ptrdiff_t>(std::size_t{lo - first} * width), MovedCell{});
+    const Band& band = *bands_[slot].band;
+    std::size_t next = band.lower_bound(first_col);
+    for (std::uint32_t c = 0; c < width; ++c) {
+      const BandColumn* column = nullptr;
+      if (next < band.columns().size() && band.columns()[next].col == first_col + c) column = &band.columns()[next++];
+      readers[c] = MovedColumnReader(column, lo - base);
+    }
+    MovedCell* out = cells.data() + std::size_t{lo - first} * width;
+    for (std::uint32_t row = lo; row <= hi; ++row) {
+      for (std::uint32_t c = 0; c < width; ++c) *out++ = readers[c].at(row - base);
+    }
+    done = std::size_t{hi - first} + 1;
+  }
+  std::fill(cells.begin() + static_cast<std::ptrdiff_t>(done * width), cells.end(), MovedCell{});
+}
+
+void CellStore::read_moved(std::uint32_t col, std::uint32_t first, std::span<MovedCell> out) const {
+  if (first > core::kLastRow || col > core::kLastCol) {
+    std::ranges::fill(out, MovedCell{});
+    return;
+  }
+  read_moved_rows(col, 1, first, out.first(std::min<std::size_t>(out.size(), core::kLastRow - first + 1)));
+  if (out.size() > core::kLastRow - first + 1) std::fill(out.begin() + (core::kLastRow - first + 1), out.end(), MovedCell{});
+}
+
+void CellStore::write_moved_rows(std::uint32_t first_col, std::uint32_t width, std::uint32_t first,
+                                 std::span<const std::uint32_t> sources, std::span<const MovedCell> cells,
+                                 const MoveFormula& move_formula) {
+  const std::uint32_t last = first + static_cast<std::uint32_t>(sources.size()) - 1;
+  const std::uint32_t first_band = first / kBandRows;
+  const std::size_t band_count = last / kBandRows - first_band + 1;
+  // Every band the rows reach is put in the list first, so that stretches of bands are
+  // written side by side while the list stays as it is; those left empty go at the end.
+  std::vector<BandSlot> listed;
+  listed.reserve(bands_.size() + band_count);
+  std::size_t slot = 0;
+  for (; slot < bands_.size() && bands_[slot].index < first_band; ++slot) listed.push_back(std::move(bands_[slot]));
+  const std::size_t start = listed.size();
+  for (std::uint32_t index = first_band; index <= last / kBandRows; ++index) {
+    if (slot < bands_.size() && bands_[slot].index == index) {
+      listed.push_back(std::move(bands_[slot++]));
+    } else {
+      listed.push_back(BandSlot{index, CowPtr<Band>()});
+    }
+  }
+  for (; slot < bands_.size(); ++slot) listed.push_back(std::move(bands_[slot]));
+  bands_ = std::move(listed);
+
+  const unsigned pieces = piece_count(band_count);
+  std::vector<std::ptrdiff_t> added(pieces, 0);
+  run_in_pieces(pieces, band_count, [&](unsigned piece, std::size_t from_band, std::size_t to_band) {
+    std::array<const MovedCell*, kBandRows> taken{};
+    std::array<std::uint32_t, kBandRows> from_rows{};
+    for (std::size_t i = from_band; i < to_band; ++i) {
+      BandSlot& here = bands_[start + i];
+      const std::uint32_t base = here.index * kBandRows;
+      const std::uint32_t lo = std::max(first, base);
+      const std::uint32_t hi = std::min(last, base + (kBandRows - 1));
+      // The sources lie anywhere: fetch the next band's while this one is built.
+      if (i + 1 < to_band) {
+        for (std::uint64_t row = std::uint64_t{hi} + 1; row <= std::min<std::uint64_t>(std::uint64_t{hi} + kBandRows, last); ++row) {
+          const std::uint32_t source = sources[row - first];
+          if (source != kNoSource) __builtin_prefetch(&cells[std::size_t{source} * width]);
+        }
+      }
+      const RowMask rows = rows_between(lo - base, hi - base);
+      for (std::uint32_t c = 0; c < width; ++c) {
+        const std::uint32_t col = first_col + c;
+        // Looked up again for each column: writing one may move the others.
+        const BandColumn* stored = here.band->find_column(col);
+        const RowMask kept = stored != nullptr ? stored->inputs->stored() & ~rows : 0;
+        std::size_t numbers = stored != nullptr ? count_rows(stored->inputs->numbers & kept) : 0;
+        RowMask filled = 0;
+        for (RowMask left = rows; left != 0; left &= left - 1) {
+          const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+          const std::uint32_t source = sources[base + offset - first];
+          if (source == kNoSource) continue;
+          const MovedCell& cell = cells[std::size_t{source} * width + c];
+          if (cell.kind == MovedCell::None) continue;
+          taken[offset] = &cell;
+          from_rows[offset] = first + source;
+          filled |= RowMask{1} << offset;
+          numbers += cell.kind == MovedCell::Number ? 1 : 0;
+        }
+        if (filled == 0 && (stored == nullptr || (stored->inputs->stored() & rows) == 0)) continue;
+        ColumnBuilder builder(col, numbers);
+        for (RowMask left = kept | filled; left != 0; left &= left - 1) {
+          const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+          if ((kept >> offset) & 1) {
+            const std::uint32_t style = stored->inputs->style_at(offset);
+            if (const FormulaPtr* formula = stored->stored_formula(offset)) {
+              builder.add_formula(offset, *formula, stored->result_at(offset), style);
+            } else {
+              builder.add_stored_value(offset, *stored, offset, style);
+            }
+            continue;
+          }
+          const MovedCell& cell = *taken[offset];
+          switch (cell.kind) {
+            case MovedCell::Number: builder.add_number(offset, cell.payload.number, cell.style); break;
+            case MovedCell::False:
+            case MovedCell::True: builder.add_logical(offset, cell.kind == MovedCell::True, cell.style); break;
+            case MovedCell::StyleOnly: builder.add_style_only(offset, cell.style); break;
+            case MovedCell::Stored: {
+              const BandColumn& from = *cell.payload.column;
+              if (const FormulaPtr* formula = from.stored_formula(cell.offset)) {
+                builder.add_formula(offset, move_formula(*formula, from_rows[offset], base + offset, col),
+                                    from.result_at(cell.offset), cell.style);
+              } else {
+                builder.add_stored_value(offset, from, cell.offset, cell.style);
+              }
+              break;
+            }
+            case MovedCell::None: break;
+          }
+        }
+        added[piece] += band_make_mut(here.band).replace_column(std::move(builder).finish());
+      }
+    }
+  });
+  for (const std::ptrdiff_t count : added) len_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(len_) + count);
+  const auto begin = bands_.begin() + static_cast<std::ptrdiff_t>(start);
+  const auto end = begin + static_cast<std::ptrdiff_t>(band_count);
+  bands_.erase(std::remove_if(begin, end, [](const BandSlot& at) { return at.band->empty(); }), end);
+}
+
+void CellStore::move_rows(const CellStore& from, std::uint32_t first, std::span<const std::uint32_t> sources,
+                          std::uint32_t first_col, std::uint32_t last_col, const MoveFormula& move_formula) {
+  if (sources.empty() || first > core::kLastRow || first_col > core::kLastCol || first_col > last_col) return;
+  last_col = std::min(last_col, core::kLastCol);
+  sources = sources.first(std::min<std::size_t>(sources.size(), core::kLastRow - first + 1));
+  const std::uint32_t widest = std::min(kMovedWidth, last_col - first_col + 1);
+  // Each row's cells start a cache line, so a row taken at random costs one line.
+  std::vector<MovedCell> buffer(sources.size() * widest + kMovedWidth);
+  const std::size_t skew = (64 - reinterpret_cast<std::uintptr_t>(buffer.data()) % 64) % 64 / sizeof(MovedCell);
+  const unsigned pieces = piece_count(sources.size() / kBandRows);
+  for (std::uint64_t col = first_col; col <= last_col; col += kMovedWidth) {
+    const auto width = static_cast<std::uint32_t>(std::min<std::uint64_t>(kMovedWidth, last_col - col + 1));
+    const std::span<MovedCell> cells(buffer.data() + skew, sources.size() * width);
+    run_in_pieces(pieces, sources.size(), [&](unsigned, std::size_t lo, std::size_t hi) {
+      from.read_moved_rows(static_cast<std::uint32_t>(col), width, first + static_cast<std::uint32_t>(lo),
+                           cells.subspan(lo * width, (hi - lo) * width));
+    });
+    write_moved_rows(static_cast<std::uint32_t>(col), width, first, sources, cells, move_formula);
+  }
 }
 
 std::vector<PlacedCell> CellStore::take_range(RangeRef range) {

@@ -826,5 +826,122 @@ TEST(CellStore, WholeBandRowMovesShareTheirBands) {
   EXPECT_EQ(store.get(64 + 128, 0), number(64));
 }
 
+// Rows moved a column at a time land as the same cells moved one by one: every kind of
+// content with its style, rows given no source emptied, cells of the column outside the
+// moved rows kept (the moved rows start and end inside bands), a band the move empties
+// dropped, a column beside the moved ones untouched, and the store read from left as it was.
+TEST(CellStore, MovedRowsAgreeWithCellByCellMoves) {
+  constexpr std::uint32_t kCols = 6;  // more than are moved side by side
+  const FormulaPtr formula = share(Formula::parse("=1+1"));
+  const auto text = Value::text_from_str("t");
+  CellStore store;
+  std::uint64_t seed = 99;
+  const auto next = [&seed](std::uint64_t n) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (seed >> 33) % n;
+  };
+  for (std::uint32_t row = 0; row < 260; ++row) {
+    for (std::uint32_t col = 0; col < kCols; ++col) {
+      const auto style = static_cast<std::uint32_t>(next(3));
+      switch (next(9)) {
+        case 0: store.set(row, col, number(row, style)); break;
+        case 1: store.set(row, col, Cell{Value::boolean(row % 2 == 0), nullptr, style}); break;
+        case 2: store.set(row, col, Cell{Value::error(core::CellError::NA), nullptr, style}); break;
+        case 3: store.set(row, col, Cell{text, nullptr, style}); break;
+        case 4: store.set(row, col, Cell{row % 2 ? Value::number(row) : text, formula, style}); break;
+        case 5: store.set(row, col, Cell{Value(), formula, style}); break;
+        case 6: store.set(row, col, Cell{Value(), nullptr, style + 1}); break;
+        default: break;  // nothing stored
+      }
+    }
+  }
+  // Rows 192..249 hold column C alone, and rows 250..255 nothing: the move empties the band.
+  for (std::uint32_t row = 192; row < 256; ++row) {
+    for (std::uint32_t col = 0; col < kCols; ++col) store.remove(row, col);
+    if (row < 250) store.set(row, 2, number(row));
+  }
+
+  for (std::uint32_t row = 0; row < 192; ++row) store.set(row, kCols, number(-1.0 * row));  // beside the move
+
+  const std::uint32_t first = 10;
+  const std::uint32_t count = 240;  // rows 10..249
+  std::vector<std::uint32_t> sources(count);
+  for (std::uint32_t t = 0; t < count; ++t) sources[t] = (t * 7) % count;
+  for (std::uint32_t t = 0; t < count; t += 11) sources[t] = kNoSource;
+  for (std::uint32_t t = 182; t < count; ++t) sources[t] = kNoSource;  // rows 192..249
+
+  const CellStore before = store;
+  std::map<CellRef, std::optional<Cell>> before_cells;
+  for (std::uint32_t row = 0; row < 262; ++row) {
+    for (std::uint32_t col = 0; col <= kCols; ++col) before_cells[{row, col}] = before.get(row, col);
+  }
+  CellStore expected = before;
+  for (std::uint32_t col = 0; col < kCols; ++col) {
+    for (std::uint32_t t = 0; t < count; ++t) {
+      const std::optional<Cell> cell = sources[t] == kNoSource ? std::nullopt : before.get(first + sources[t], col);
+      expected.set(first + t, col, cell.value_or(Cell{}));
+    }
+  }
+  std::size_t moved_formulas = 0;
+  const MoveFormula move = [&](const FormulaPtr& stored, std::uint32_t from, std::uint32_t to, std::uint32_t col) {
+    ++moved_formulas;
+    EXPECT_EQ(sources[to - first], from - first);
+    return formula_for_cell(stored, from, col);
+  };
+  store.move_rows(before, first, sources, 0, kCols - 1, move);
+  EXPECT_GT(moved_formulas, 0u);
+  expect_invariants(store);
+  EXPECT_EQ(store.size(), expected.size());
+  EXPECT_EQ(store.band_of(200), nullptr);
+  for (const auto& [at, cell] : before_cells) {
+    EXPECT_EQ(store.get(at.row, at.col), expected.get(at.row, at.col)) << at.to_a1();
+    EXPECT_EQ(before.get(at.row, at.col), cell) << at.to_a1();
+  }
+}
+
+// A move long enough to be written in stretches of bands side by side lands as the same
+// move made cell by cell, over bands the move leaves empty and bands it fills.
+TEST(CellStore, LongMovesAgreeWithCellByCellMoves) {
+  constexpr std::uint32_t kRows = 300'000;
+  constexpr std::uint32_t kCols = 5;
+  const FormulaPtr formula = share(Formula::parse("=1+1"));
+  const auto text = Value::text_from_str("t");
+  CellStore store;
+  for (std::uint32_t row = 0; row < kRows; ++row) {
+    if (row / 64 % 7 == 3) continue;  // a band in seven holds nothing
+    for (std::uint32_t col = 0; col < kCols; ++col) {
+      switch ((row * 31 + col) % 6) {
+        case 0: store.set(row, col, number(row, col % 2)); break;
+        case 1: store.set(row, col, Cell{text, nullptr, 2}); break;
+        case 2: store.set(row, col, Cell{Value::number(row), formula, 0}); break;
+        case 3: store.set(row, col, Cell{Value::boolean(true), nullptr, 0}); break;
+        default: break;
+      }
+    }
+  }
+  const std::uint32_t first = 5;
+  std::vector<std::uint32_t> sources(kRows - 10);
+  for (std::uint32_t t = 0; t < sources.size(); ++t) {
+    sources[t] = t % 13 == 0 ? kNoSource : static_cast<std::uint32_t>((std::uint64_t{t} * 7919) % sources.size());
+  }
+  const CellStore before = store;
+  CellStore expected = before;
+  for (std::uint32_t col = 0; col < kCols; ++col) {
+    for (std::uint32_t t = 0; t < sources.size(); ++t) {
+      const std::optional<Cell> cell = sources[t] == kNoSource ? std::nullopt : before.get(first + sources[t], col);
+      expected.set(first + t, col, cell.value_or(Cell{}));
+    }
+  }
+  store.move_rows(before, first, sources, 0, kCols - 1,
+                  [](const FormulaPtr& stored, std::uint32_t, std::uint32_t, std::uint32_t) { return stored; });
+  expect_invariants(store);
+  EXPECT_EQ(store.size(), expected.size());
+  for (std::uint32_t row = 0; row < kRows; ++row) {
+    for (std::uint32_t col = 0; col < kCols; ++col) {
+      ASSERT_EQ(store.get(row, col), expected.get(row, col)) << CellRef{row, col}.to_a1();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabulon::model

@@ -326,6 +326,38 @@ TEST(DataRemoveDuplicates, PicturesOfKeptRowsMoveAndThoseOfRemovedRowsGo) {
   EXPECT_FALSE(sheet0(engine).cell_pictures.contains({2, 1}));
 }
 
+// Long blocks are keyed in pieces side by side: a row repeating a row of an earlier piece
+// goes, the kept rows move up with the cells of every block column, the rows left over are
+// emptied, and a column beside the block stays.
+TEST(DataRemoveDuplicates, LongBlocksKeyedInPiecesKeepTheFirstRowOfEachKey) {
+  constexpr std::uint32_t kRows = 200'000;
+  constexpr std::uint32_t kKeys = 50'000;  // first met at rows 0, 3, 6, ...; met again from row 150,000
+  Engine engine = engine_with_workbook();
+  prepare(engine, [&](model::Sheet& sheet) {
+    for (std::uint32_t row = 0; row < kRows; ++row) {
+      const std::uint32_t key = row / 3 % kKeys;
+      sheet.put_value(row, 0, core::Value::number(key));
+      sheet.put_value(row, 1, core::Value::text_from_str(row % 2 ? "Item" : "ITEM"));
+      sheet.put_value(row, 2, core::Value::number(row));
+      sheet.put_value(row, 3, core::Value::number(-1.0 * row));
+    }
+  });
+  auto result = engine.execute("data.removeDuplicates",
+                               JsonValue::parse(R"({"range":"A1:C200000","header":false,"columns":["A","B"]})"));
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, (JsonValue{{"removed", kRows - kKeys}, {"remaining", kKeys}}));
+  const model::Sheet& sheet = sheet0(engine);
+  for (std::uint32_t row = 0; row < kRows; ++row) {
+    if (row < kKeys) {
+      ASSERT_EQ(sheet.value_at(row, 0).as_number(), row) << row;
+      ASSERT_EQ(sheet.value_at(row, 2).as_number(), 3.0 * row) << row;
+    } else {
+      ASSERT_FALSE(sheet.cell(row, 0) || sheet.cell(row, 1) || sheet.cell(row, 2)) << row;
+    }
+    ASSERT_EQ(sheet.value_at(row, 3).as_number(), -1.0 * row) << row;
+  }
+}
+
 TEST(DataTextToColumns, FieldsPastTheLastColumnAreDroppedWithAMessage) {
   Engine engine = engine_with_workbook();
   ASSERT_TRUE(engine.execute("range.setValues", JsonValue::parse(R"({"range":"A1","values":["1,2,3"]})")));

@@ -11,10 +11,12 @@
 
 #include "cmd/data/data_commands.hpp"
 #include "cmd/data/data_range.hpp"
+#include "helpers/pieces.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
+#include "tabulon/model/formula.hpp"
 #include "tabulon/numfmt/format_value.hpp"
 #include "tabulon/numfmt/number_format.hpp"
 
@@ -51,47 +53,73 @@ void append_key_text(std::string& key, std::string_view raw) {
   for (const char c : raw) key += c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
+// The most pieces whose keys are made side by side.
+constexpr unsigned kMaxKeyPieces = 8;
+
 // Whole numbers General shows as their digits: those of at most 11 characters.
 constexpr double kPlainGeneralLimit = 1e11;
 
-// The duplicate key of a row: each key cell's shown text, lower-cased. Number formats are
-// looked up once per style; the texts General shows for whole numbers, logicals and plain
-// texts are written straight from the value.
+// The duplicate key of a row: each key cell's shown text, lower-cased. The key columns are
+// read a stretch of rows at a time, each in one walk down its blocks; number formats are
+// looked up once per style, and the texts General shows for whole numbers, logicals and
+// plain texts are written straight from the value.
 class RowKeys {
  public:
-  RowKeys(const model::Workbook& workbook, const model::Sheet& sheet) : workbook_(workbook), sheet_(sheet) {}
+  static constexpr std::uint32_t kStretch = 65'536;
 
-  void build(std::uint32_t row, const std::vector<std::uint32_t>& columns, std::string& key) {
-    key.clear();
-    for (const std::uint32_t col : columns) {
-      const core::Value value = col > core::kLastCol ? core::Value() : cursor_.content_or_spill(sheet_, row, col);
-      if (value.is_empty()) {
-        append_key_text(key, {});
-        continue;
-      }
-      if (value.is_bool()) {
-        append_key_text(key, value.as_bool() ? "TRUE" : "FALSE");
-        continue;
-      }
-      const numfmt::NumberFormat& format = format_of(sheet_.style_index_at(row, col));
-      if (format.is_general && value.is_text() && !format.text_section) {
-        append_key_text(key, value.as_text());
-        continue;
-      }
-      if (format.is_general && value.is_number()) {
-        const double x = value.as_number();
-        if (x == std::floor(x) && std::fabs(x) < kPlainGeneralLimit) {
-          char digits[24];
-          const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(x)).ptr;
-          append_key_text(key, std::string_view(digits, static_cast<std::size_t>(end - digits)));
-          continue;
-        }
-      }
-      append_key_text(key, numfmt::text_without_width(numfmt::format_value(value, format, date1904_)));
+  RowKeys(const model::Workbook& workbook, const model::Sheet& sheet, const std::vector<std::uint32_t>& columns)
+      : workbook_(workbook), sheet_(sheet), columns_(columns), cells_(columns.size()) {}
+
+  /// Reads the key cells of rows first..first + count - 1 (count at most kStretch).
+  void read(std::uint32_t first, std::uint32_t count) {
+    first_ = first;
+    for (std::size_t k = 0; k < columns_.size(); ++k) {
+      cells_[k].resize(count);
+      sheet_.cells.read_moved(columns_[k], first, cells_[k]);
     }
   }
 
+  /// The key of a row of the stretch read last.
+  void build(std::uint32_t row, std::string& key) {
+    key.clear();
+    for (std::size_t k = 0; k < columns_.size(); ++k) append_cell(key, cells_[k][row - first_], row, columns_[k]);
+  }
+
  private:
+  void append_cell(std::string& key, const model::MovedCell& cell, std::uint32_t row, std::uint32_t col) {
+    switch (cell.kind) {
+      case model::MovedCell::True: return append_key_text(key, "TRUE");
+      case model::MovedCell::False: return append_key_text(key, "FALSE");
+      case model::MovedCell::Number: return append_value(key, core::Value::number(cell.payload.number), cell.style);
+      case model::MovedCell::Stored:
+        return append_value(key, cell.payload.column->value_at(cell.offset), cell.style);
+      case model::MovedCell::None:
+      case model::MovedCell::StyleOnly: break;
+    }
+    // No content: an array's spilled value may show there.
+    if (!sheet_.spilled_values.empty() && col <= core::kLastCol) {
+      const auto spilled = sheet_.spilled_values.find({row, col});
+      if (spilled != sheet_.spilled_values.end()) return append_value(key, spilled->second, sheet_.style_index_at(row, col));
+    }
+    append_key_text(key, {});
+  }
+
+  void append_value(std::string& key, const core::Value& value, std::uint32_t style) {
+    if (value.is_empty()) return append_key_text(key, {});
+    if (value.is_bool()) return append_key_text(key, value.as_bool() ? "TRUE" : "FALSE");
+    const numfmt::NumberFormat& format = format_of(style);
+    if (format.is_general && value.is_text() && !format.text_section) return append_key_text(key, value.as_text());
+    if (format.is_general && value.is_number()) {
+      const double x = value.as_number();
+      if (x == std::floor(x) && std::fabs(x) < kPlainGeneralLimit) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(x)).ptr;
+        return append_key_text(key, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+      }
+    }
+    append_key_text(key, numfmt::text_without_width(numfmt::format_value(value, format, date1904_)));
+  }
+
   const numfmt::NumberFormat& format_of(std::uint32_t style) {
     if (style >= formats_.size()) formats_.resize(std::size_t{style} + 1);
     if (!formats_[style]) {
@@ -101,72 +129,74 @@ class RowKeys {
     return *formats_[style];
   }
 
-  // Reads a cell as Sheet::value_at does, looking each band column up once.
-  struct Cursor {
-    std::optional<model::CellCursor> cells;
-    core::Value content_or_spill(const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
-      if (!cells) cells.emplace(sheet.cells);
-      if (std::optional<core::Value> stored = cells->content_at(row, col)) return std::move(*stored);
-      if (sheet.spilled_values.empty()) return core::Value();
-      const auto spilled = sheet.spilled_values.find({row, col});
-      return spilled == sheet.spilled_values.end() ? core::Value() : spilled->second;
-    }
-  };
-
   const model::Workbook& workbook_;
   const model::Sheet& sheet_;
+  const std::vector<std::uint32_t>& columns_;
   const bool date1904_ = core::uses_1904(workbook_.date_system);
   std::vector<numfmt::NumberFormatPtr> formats_;
-  Cursor cursor_;
+  std::vector<std::vector<model::MovedCell>> cells_;  // per key column, the stretch's rows
+  std::uint32_t first_ = 0;
 };
 
-// The keys met so far, their bytes in one buffer: a million rows cost no allocation each.
+// The keys of a stretch of rows, their bytes in one buffer: a million rows cost no
+// allocation each.
+struct KeyRun {
+  std::string bytes;
+  std::vector<std::size_t> ends;  ///< where each row's key ends in `bytes`
+  std::vector<std::uint64_t> hashes;
+
+  std::string_view key(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(bytes).substr(begin, ends[i] - begin);
+  }
+};
+
+// The keys met so far, by where they lie in their runs (which outlive this).
 class SeenKeys {
  public:
   explicit SeenKeys(std::size_t expected) {
     std::size_t size = 16;
     while (size < expected * 2) size *= 2;
-    slots_.assign(size, kEmpty);
-    entries_.reserve(expected);
+    slots_.assign(size, Slot{});
+    keys_.reserve(expected);
   }
   /// Whether the key is new; a new key is kept.
-  bool insert(std::string_view key) {
-    const std::uint64_t hash = std::hash<std::string_view>{}(key);
+  bool insert(std::string_view key, std::uint64_t hash) {
     const std::size_t mask = slots_.size() - 1;
+    // The hash's high half is kept in the slot, so that most keys met are told apart there.
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      const std::uint32_t entry = slots_[at];
-      if (entry == kEmpty) {
-        slots_[at] = static_cast<std::uint32_t>(entries_.size());
-        entries_.push_back({hash, bytes_.size(), key.size()});
-        bytes_ += key;
-        if (entries_.size() * 2 > slots_.size()) grow();
+      const Slot slot = slots_[at];
+      if (slot.entry == kEmpty) {
+        slots_[at] = {static_cast<std::uint32_t>(keys_.size()), tag};
+        keys_.push_back(key);
+        if (keys_.size() * 2 > slots_.size()) grow();
         return true;
       }
-      const Entry& e = entries_[entry];
-      if (e.hash == hash && std::string_view(bytes_).substr(e.offset, e.length) == key) return false;
+      if (slot.tag == tag && keys_[slot.entry] == key) return false;
     }
   }
 
  private:
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
-  struct Entry {
-    std::uint64_t hash;
-    std::size_t offset;
-    std::size_t length;
+  struct Slot {
+    std::uint32_t entry = kEmpty;
+    std::uint32_t tag = 0;
   };
   void grow() {
-    std::vector<std::uint32_t> bigger(slots_.size() * 2, kEmpty);
+    std::vector<Slot> bigger(slots_.size() * 2);
     const std::size_t mask = bigger.size() - 1;
-    for (std::uint32_t i = 0; i < entries_.size(); ++i) {
-      std::size_t at = entries_[i].hash & mask;
-      while (bigger[at] != kEmpty) at = (at + 1) & mask;
-      bigger[at] = i;
+    for (const Slot& slot : slots_) {
+      if (slot.entry == kEmpty) continue;
+      const std::uint64_t hash = std::hash<std::string_view>{}(keys_[slot.entry]);
+      std::size_t at = hash & mask;
+      while (bigger[at].entry != kEmpty) at = (at + 1) & mask;
+      bigger[at] = slot;
     }
     slots_ = std::move(bigger);
   }
-  std::vector<std::uint32_t> slots_;
-  std::vector<Entry> entries_;
-  std::string bytes_;
+  std::vector<Slot> slots_;
+  std::vector<std::string_view> keys_;
 };
 
 struct DedupJob {
@@ -184,43 +214,57 @@ EngineResult<JsonValue> commit_data_remove_duplicates(Txn& txn, std::size_t shee
   const model::Sheet& old = *old_handle;
   if (job.first_data_row > job.end_row) return JsonValue();
 
+  // The keys are made in pieces side by side, then met in row order.
+  const std::uint64_t rows = std::uint64_t{job.end_row} - job.first_data_row + 1;
+  const unsigned pieces = piece_count(rows, RowKeys::kStretch, kMaxKeyPieces);
+  std::vector<KeyRun> runs(pieces);
+  run_in_pieces(pieces, rows, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
+    RowKeys keys(txn.workbook, old, job.columns);
+    KeyRun& run = runs[piece];
+    run.ends.reserve(to - from);
+    run.hashes.reserve(to - from);
+    std::string key;
+    for (std::uint64_t at = from; at < to; at += RowKeys::kStretch) {
+      const auto first = static_cast<std::uint32_t>(job.first_data_row + at);
+      const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(to - at, RowKeys::kStretch));
+      keys.read(first, count);
+      for (std::uint32_t row = first; row < first + count; ++row) {
+        keys.build(row, key);
+        run.bytes += key;
+        run.ends.push_back(run.bytes.size());
+        run.hashes.push_back(std::hash<std::string_view>{}(key));
+      }
+    }
+  });
   std::vector<std::uint32_t> kept;
-  SeenKeys seen(std::size_t{job.end_row} - job.first_data_row + 1);
-  RowKeys keys(txn.workbook, old);
-  std::string key;
-  for (std::uint64_t row = job.first_data_row; row <= job.end_row; ++row) {
-    const auto r = static_cast<std::uint32_t>(row);
-    keys.build(r, job.columns, key);
-    if (seen.insert(key)) {
-      kept.push_back(r);
-    } else {
-      ++removed;
+  SeenKeys seen(rows);
+  auto row = job.first_data_row;
+  for (const KeyRun& run : runs) {
+    for (std::size_t i = 0; i < run.ends.size(); ++i, ++row) {
+      if (seen.insert(run.key(i), run.hashes[i])) {
+        kept.push_back(row);
+      } else {
+        ++removed;
+      }
     }
   }
 
   // Rows before the first removed one stay where they are; from there on, every row of the
-  // block's columns is rewritten from the unchanged snapshot, a column at a time: the kept
-  // rows of a column are read in one walk down it and written in one pass.
+  // block's columns is rewritten from the unchanged snapshot, a band at a time.
   if (removed == 0) return JsonValue();
   std::size_t same = 0;
   while (same < kept.size() && kept[same] == job.first_data_row + same) ++same;
   model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[sheet_index]);
   const auto from_row = static_cast<std::uint32_t>(job.first_data_row + same);
   const core::RangeRef moved{{from_row, job.first_col}, {job.end_row, job.last_col}};
-  std::vector<std::optional<model::Cell>> source(std::size_t{job.end_row} - from_row + 1);
-  for (std::uint64_t col64 = job.first_col; col64 <= job.last_col; ++col64) {
-    const auto col = static_cast<std::uint32_t>(col64);
-    const core::RangeRef strip{{from_row, col}, {job.end_row, col}};
-    std::ranges::fill(source, std::nullopt);
-    for (const model::CellEntry& e : old.cells.iter_range(strip)) source[e.row - from_row] = e.cell;
-    sheet.cells.write_rect(strip, [&](std::uint32_t row, std::uint32_t,
-                                      std::optional<std::uint32_t> stored) -> std::optional<model::Cell> {
-      const std::size_t k = row - job.first_data_row;
-      std::optional<model::Cell> cell = k < kept.size() ? std::move(source[kept[k] - from_row]) : std::nullopt;
-      if (!cell) return stored ? std::optional<model::Cell>(model::Cell{}) : std::nullopt;
-      return cell;
-    });
-  }
+  std::vector<std::uint32_t> sources(std::size_t{job.end_row} - from_row + 1, model::kNoSource);
+  for (std::size_t k = same; k < kept.size(); ++k) sources[k - same] = kept[k] - from_row;
+  // A kept formula keeps its text where it goes.
+  const model::MoveFormula keep_text = [](const model::FormulaPtr& stored, std::uint32_t from, std::uint32_t to,
+                                          std::uint32_t col) {
+    return from == to ? stored : model::formula_for_cell(stored, from, col);
+  };
+  sheet.cells.move_rows(old.cells, from_row, sources, job.first_col, job.last_col, keep_text);
   std::vector<std::pair<core::CellRef, std::shared_ptr<const model::CellPicture>>> pictures;
   for (std::size_t k = same; k < kept.size(); ++k) {
     for (auto it = old.cell_pictures.lower_bound({kept[k], job.first_col});

@@ -8,7 +8,6 @@
 #include "cmd/data/data_range.hpp"
 #include "cmd/data/sort_keys.hpp"
 #include "helpers/anchor_end.hpp"
-#include "helpers/pieces.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/model/formula.hpp"
@@ -18,11 +17,6 @@ namespace {
 
 constexpr std::size_t kMaxSortKeys = 64;
 constexpr std::uint64_t kMaxSortCells = 20'000'000;
-constexpr std::uint32_t kPrefetchAhead = 32;
-// Columns are put in order side by side from this many cells; each thread holds two copies
-// of one column, so their number is kept small.
-constexpr std::uint64_t kSortCellsPerThread = 131'072;
-constexpr std::uint32_t kMaxSortThreads = 4;
 constexpr std::string_view kMergedMessage = "To do this, all the merged cells need to be the same size.";
 
 struct SortByColumnParams {
@@ -83,6 +77,16 @@ model::Cell moved_cell(model::Cell cell, std::int64_t dr, std::int64_t dc) {
   if (!tree) return cell;
   cell.formula = model::share(model::Formula::from_expr(tree->clone().offset_references(dr, dc)));
   return cell;
+}
+
+// A formula sorted to another row: its relative references move with it.
+model::FormulaPtr moved_formula(const model::FormulaPtr& stored, std::uint32_t from_row, std::uint32_t to_row,
+                                std::uint32_t col) {
+  if (from_row == to_row) return stored;
+  model::FormulaPtr own = model::formula_for_cell(stored, from_row, col);
+  const model::SharedExpr tree = own->parsed();
+  if (!tree) return own;
+  return model::share(model::Formula::from_expr(tree->clone().offset_references(std::int64_t{to_row} - from_row, 0)));
 }
 
 // Row records travel with their rows; the hidden flag stays with the position.
@@ -176,46 +180,9 @@ EngineResult<JsonValue> commit_data_sort(Txn& txn, std::size_t sheet_index, cons
       return moved_cell(std::move(*cell), 0, std::int64_t{col} - source);
     });
   } else {
-    // Column by column: each source column is read in one sequential walk and put in the
-    // new row order, several columns side by side (only the old sheet is read there); then
-    // each is written in one sequential pass.
-    const std::uint32_t col_count = job.range.end.col - job.range.start.col + 1;
-    const unsigned group = std::max(1u, piece_count(std::uint64_t{order.size()} * col_count,
-                                                    kSortCellsPerThread, std::min(col_count, kMaxSortThreads)));
-    std::vector<std::vector<std::optional<model::Cell>>> scratch(group);
-    std::vector<std::vector<std::optional<model::Cell>>> permuted(group);
-    const auto strip_of = [&](std::uint32_t col) {
-      return core::RangeRef{{job.range.start.row, col}, {job.range.end.row, col}};
-    };
-    for (std::uint32_t base = 0; base < col_count; base += group) {
-      const unsigned here = std::min(group, col_count - base);
-      run_in_pieces(here, here, [&](unsigned piece, std::uint64_t, std::uint64_t) {
-        const std::uint32_t col = job.range.start.col + base + piece;
-        std::vector<std::optional<model::Cell>>& column = scratch[piece];
-        std::vector<std::optional<model::Cell>>& out = permuted[piece];
-        column.assign(order.size(), std::nullopt);
-        out.assign(order.size(), std::nullopt);
-        for (const model::CellEntry& e : old.cells.iter_range(strip_of(col))) column[e.row - first] = e.cell;
-        for (std::uint32_t t = 0; t < order.size(); ++t) {
-          // The sources lie in random order: fetch ahead so the misses overlap.
-          if (t + kPrefetchAhead < order.size()) __builtin_prefetch(&column[order[t + kPrefetchAhead]]);
-          const std::uint32_t source = order[t];
-          if (source == t || !column[source]) continue;
-          out[t] = moved_cell(std::move(*column[source]), std::int64_t{t} - source, 0);
-        }
-      });
-      for (unsigned piece = 0; piece < here; ++piece) {
-        std::vector<std::optional<model::Cell>>& out = permuted[piece];
-        sheet.cells.write_rect(strip_of(job.range.start.col + base + piece),
-                               [&](std::uint32_t row, std::uint32_t,
-                                   std::optional<std::uint32_t> stored) -> std::optional<model::Cell> {
-                                 const std::uint32_t t = row - first;
-                                 if (order[t] == t) return std::nullopt;
-                                 if (!out[t]) return stored ? std::optional<model::Cell>(model::Cell{}) : std::nullopt;
-                                 return std::move(out[t]);
-                               });
-      }
-    }
+    // The snapshot's columns are read in one walk down their blocks, and each band's new
+    // columns are built from there, each row taking its source's cells.
+    sheet.cells.move_rows(old.cells, first, order, job.range.start.col, job.range.end.col, moved_formula);
   }
 
   std::vector<std::pair<core::CellRef, std::shared_ptr<const model::CellPicture>>> pictures;

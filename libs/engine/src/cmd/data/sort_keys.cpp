@@ -5,11 +5,13 @@
 #include <bit>
 #include <numeric>
 #include <random>
+#include <span>
 
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/engine_error.hpp"
+#include "helpers/pieces.hpp"
 
 namespace tabulon::engine::data {
 namespace {
@@ -35,6 +37,23 @@ std::uint32_t list_position(const core::Value& value, const std::vector<std::str
     if (core::eq_ignore_ascii_case(text, list[i])) return i;
   }
   return end;
+}
+
+// Key lines read at a time, and the most pieces read side by side.
+constexpr std::uint64_t kKeyStretch = 65'536;
+constexpr unsigned kMaxKeyPieces = 8;
+
+// The value a read cell shows (a formula's last result).
+core::Value value_of(const model::MovedCell& cell) {
+  switch (cell.kind) {
+    case model::MovedCell::Number: return core::Value::number(cell.payload.number);
+    case model::MovedCell::True: return core::Value::boolean(true);
+    case model::MovedCell::False: return core::Value::boolean(false);
+    case model::MovedCell::Stored: return cell.payload.column->value_at(cell.offset);
+    case model::MovedCell::None:
+    case model::MovedCell::StyleOnly: break;
+  }
+  return core::Value();
 }
 
 template <class T>
@@ -135,28 +154,6 @@ void check_strict_weak_order(const std::vector<SortKeySpec>& specs, const std::v
 #endif
 
 
-// Dense ranks of the texts of one level, in value order with the case order as tie-break.
-void rank_texts(const std::vector<SortKeyValue>& table, std::size_t levels, std::size_t k, bool match_case,
-                std::uint32_t lines, std::vector<std::uint64_t>& minor) {
-  std::vector<std::uint32_t> texts;
-  for (std::uint32_t line = 0; line < lines; ++line) {
-    if (table[line * levels + k].value.is_text()) texts.push_back(line);
-  }
-  const auto less = [&](std::uint32_t a, std::uint32_t b) {
-    const SortKeyValue& x = table[a * levels + k];
-    const SortKeyValue& y = table[b * levels + k];
-    const std::weak_ordering w = *x.order <=> *y.order;
-    if (w != 0) return w < 0;
-    return match_case && case_order_cmp(x.value.as_text(), y.value.as_text()) == core::Ordering::Less;
-  };
-  std::ranges::sort(texts, less);
-  std::uint64_t rank = 0;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0 && less(texts[i - 1], texts[i])) ++rank;
-    minor[texts[i]] = rank;
-  }
-}
-
 // A line's place at one level: the class (blanks last) and the order within it.
 struct LevelKey {
   std::uint8_t major = 0;
@@ -203,46 +200,67 @@ class FewKeys {
   std::vector<LevelKey> keys_;
 };
 
-// Writes the dense rank of every line at level k into ranks[line * levels + k]; returns the
-// largest rank.
+// Writes the dense rank of every line at level k into ranks[line]; returns the largest rank.
+// The table is read once: each line's place, the texts' ranked after among themselves in
+// value order with the case order as tie-break.
 std::uint32_t level_ranks(const SortKeySpec& spec, const std::vector<SortKeyValue>& table, std::size_t levels,
-                          std::size_t k, bool match_case, std::vector<std::uint32_t>& ranks) {
+                          std::size_t k, bool match_case, std::span<std::uint32_t> ranks) {
   const auto lines = static_cast<std::uint32_t>(table.size() / levels);
-  std::vector<std::uint64_t> minor(lines, 0);
   const KeyKind kind = kind_of(spec);
-  if (kind == KeyKind::Values) rank_texts(table, levels, k, match_case, lines, minor);
-  const auto key_of = [&](std::uint32_t line) {
+  std::vector<LevelKey> places(lines);
+  std::vector<std::uint32_t> texts;
+  for (std::uint32_t line = 0; line < lines; ++line) {
     const SortKeyValue& key = table[line * levels + k];
-    LevelKey e;
+    LevelKey& e = places[line];
     if (kind == KeyKind::Colour) {
-      e.minor = spec.descending ? ~std::uint64_t{key.colour} : key.colour;
-      return e;
+      e.minor = key.colour;
+      continue;
     }
     const ValueClass cls = class_of(key.value);
     if (cls == kBlank) {
       e.major = 255;  // blanks last in both directions
-      return e;
+      continue;
     }
     if (kind == KeyKind::CustomList) {
       e.minor = key.list_pos;
-    } else {
-      e.major = cls;
-      if (cls == kNumber) e.minor = orderable_bits(key.value.as_number());
-      if (cls == kText) e.minor = minor[line];
-      if (cls == kLogical) e.minor = key.value.as_bool() ? 1 : 0;
+      continue;
     }
-    if (spec.descending) {
-      e.major = static_cast<std::uint8_t>(kArray - e.major);
-      e.minor = ~e.minor;
+    e.major = cls;
+    if (cls == kNumber) e.minor = orderable_bits(key.value.as_number());
+    if (cls == kText) texts.push_back(line);
+    if (cls == kLogical) e.minor = key.value.as_bool() ? 1 : 0;
+  }
+  if (!texts.empty()) {
+    const auto less = [&](std::uint32_t a, std::uint32_t b) {
+      const SortKeyValue& x = table[a * levels + k];
+      const SortKeyValue& y = table[b * levels + k];
+      const std::weak_ordering w = *x.order <=> *y.order;
+      if (w != 0) return w < 0;
+      return match_case && case_order_cmp(x.value.as_text(), y.value.as_text()) == core::Ordering::Less;
+    };
+    std::ranges::sort(texts, less);
+    std::uint64_t rank = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (i > 0 && less(texts[i - 1], texts[i])) ++rank;
+      places[texts[i]].minor = rank;
     }
-    return e;
-  };
+  }
+  if (spec.descending) {
+    for (LevelKey& e : places) {
+      if (kind == KeyKind::Colour) {
+        e.minor = ~e.minor;
+      } else if (e.major != 255) {
+        e.major = static_cast<std::uint8_t>(kArray - (kind == KeyKind::CustomList ? 0 : e.major));
+        e.minor = ~e.minor;
+      }
+    }
+  }
 
   FewKeys few;
   std::vector<std::uint32_t> slots(lines);
   bool is_few = true;
   for (std::uint32_t line = 0; line < lines && is_few; ++line) {
-    slots[line] = few.slot(key_of(line));
+    slots[line] = few.slot(places[line]);
     is_few = slots[line] != FewKeys::kFull;
   }
   if (is_few) {
@@ -252,7 +270,7 @@ std::uint32_t level_ranks(const SortKeySpec& spec, const std::vector<SortKeyValu
     std::ranges::sort(by_order, [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
     std::vector<std::uint32_t> rank_of(keys.size());
     for (std::uint32_t i = 0; i < by_order.size(); ++i) rank_of[by_order[i]] = i;  // distinct: dense already
-    for (std::uint32_t line = 0; line < lines; ++line) ranks[line * levels + k] = rank_of[slots[line]];
+    for (std::uint32_t line = 0; line < lines; ++line) ranks[line] = rank_of[slots[line]];
     return keys.empty() ? 0 : static_cast<std::uint32_t>(keys.size() - 1);
   }
 
@@ -261,12 +279,12 @@ std::uint32_t level_ranks(const SortKeySpec& spec, const std::vector<SortKeyValu
     std::uint32_t line;
   };
   std::vector<Entry> entries(lines);
-  for (std::uint32_t line = 0; line < lines; ++line) entries[line] = {key_of(line), line};
+  for (std::uint32_t line = 0; line < lines; ++line) entries[line] = {places[line], line};
   std::ranges::sort(entries, [](const Entry& a, const Entry& b) { return a.key < b.key; });
   std::uint32_t rank = 0;
   for (std::uint32_t i = 0; i < lines; ++i) {
     if (i > 0 && !(entries[i].key == entries[i - 1].key)) ++rank;
-    ranks[entries[i].line * levels + k] = rank;
+    ranks[entries[i].line] = rank;
   }
   return rank;
 }
@@ -293,17 +311,23 @@ std::vector<SortKeyValue> collect_sort_keys(const model::Workbook& workbook, con
   const std::uint32_t last = by_columns ? block.end.col : block.end.row;
   const std::size_t lines = std::size_t{last} - first + 1;
   std::vector<SortKeyValue> table(lines * specs.size());
-  // Sorting rows, a key column's values are read in one walk over its stored cells; spilled
-  // values, and keys along a row, are looked up cell by cell.
+  // Sorting rows, the key columns are read a stretch of lines at a time, each in one walk
+  // down its blocks, long blocks in pieces side by side; spilled values, and keys along a
+  // row, are looked up cell by cell.
   const bool walk_columns = !by_columns && sheet.spilled_values.empty();
   if (walk_columns) {
-    for (std::size_t k = 0; k < specs.size(); ++k) {
-      if (specs[k].index > core::kLastCol) continue;
-      const core::RangeRef strip{{first, specs[k].index}, {last, specs[k].index}};
-      for (const model::CellEntry& e : sheet.cells.iter_range_stored(strip)) {
-        table[(e.row - first) * specs.size() + k].value = e.cell.value;
+    const unsigned pieces = piece_count(lines, kKeyStretch, kMaxKeyPieces);
+    run_in_pieces(pieces, lines, [&](unsigned, std::uint64_t from, std::uint64_t to) {
+      std::vector<model::MovedCell> cells;
+      for (std::uint64_t at = from; at < to; at += kKeyStretch) {
+        cells.resize(std::min<std::uint64_t>(to - at, kKeyStretch));
+        for (std::size_t k = 0; k < specs.size(); ++k) {
+          if (specs[k].index > core::kLastCol) continue;
+          sheet.cells.read_moved(specs[k].index, static_cast<std::uint32_t>(first + at), cells);
+          for (std::size_t i = 0; i < cells.size(); ++i) table[(at + i) * specs.size() + k].value = value_of(cells[i]);
+        }
       }
-    }
+    });
   }
   std::vector<KeyKind> kinds;
   std::vector<std::uint8_t> by_colour;  // 0 none, 1 cell colour, 2 font colour
@@ -366,30 +390,39 @@ std::vector<std::uint32_t> sorted_line_order(const std::vector<SortKeySpec>& spe
 #endif
   // Each level becomes a dense rank per line, so the sort compares small integers; the
   // ranks order lines exactly as `line_before` does.
+  // The levels are ranked side by side on long blocks, each into its own stretch of `ranks`.
   std::vector<std::uint32_t> ranks(table.size());
   std::vector<int> widths(levels);
+  const unsigned pieces =
+      lines >= kKeyStretch ? piece_count(levels, 1, static_cast<unsigned>(std::min<std::size_t>(levels, kMaxKeyPieces))) : 1;
+  run_in_pieces(pieces, levels, [&](unsigned, std::uint64_t from, std::uint64_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      const std::span<std::uint32_t> level(ranks.data() + k * lines, lines);
+      widths[k] = static_cast<int>(std::bit_width(level_ranks(specs[k], table, levels, k, match_case, level)));
+    }
+  });
   int bits = 0;
-  for (std::size_t k = 0; k < levels; ++k) {
-    widths[k] = static_cast<int>(std::bit_width(level_ranks(specs[k], table, levels, k, match_case, ranks)));
-    bits += widths[k];
-  }
+  for (const int width : widths) bits += width;
   std::vector<std::uint32_t> order(lines);
   if (bits <= 64) {
     std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(lines);
-    for (std::uint32_t line = 0; line < lines; ++line) {
-      std::uint64_t key = 0;
-      for (std::size_t k = 0; k < levels; ++k) {
-        if (widths[k] > 0) key = (key << widths[k]) | ranks[line * levels + k];
-      }
-      keyed[line] = {key, line};
+    for (std::uint32_t line = 0; line < lines; ++line) keyed[line] = {0, line};
+    for (std::size_t k = 0; k < levels; ++k) {
+      if (widths[k] == 0) continue;
+      const std::uint32_t* level = ranks.data() + k * lines;
+      for (std::uint32_t line = 0; line < lines; ++line) keyed[line].first = (keyed[line].first << widths[k]) | level[line];
     }
     radix_order(keyed, bits);
     for (std::uint32_t t = 0; t < lines; ++t) order[t] = keyed[t].second;
   } else {
     std::iota(order.begin(), order.end(), 0u);
     std::ranges::stable_sort(order, [&](std::uint32_t a, std::uint32_t b) {
-      return std::lexicographical_compare(ranks.begin() + a * levels, ranks.begin() + (a + 1) * levels,
-                                          ranks.begin() + b * levels, ranks.begin() + (b + 1) * levels);
+      for (std::size_t k = 0; k < levels; ++k) {
+        const std::uint32_t x = ranks[k * lines + a];
+        const std::uint32_t y = ranks[k * lines + b];
+        if (x != y) return x < y;
+      }
+      return false;
     });
   }
 #ifndef NDEBUG

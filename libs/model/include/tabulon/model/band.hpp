@@ -123,6 +123,23 @@ struct BandColumn {
   core::Value result_at(std::uint32_t offset) const noexcept;
 };
 
+/// A stored cell as a move of rows reads it: plain numbers and logicals by value, every other
+/// content by where it is stored (`column` of the band it was read from, which must stay
+/// alive and unchanged until the move is written). 16 bytes, so a column of a million rows
+/// is read into one array and taken from it in any order.
+struct MovedCell {
+  enum Kind : std::uint8_t { None, Number, False, True, StyleOnly, Stored };
+  union Payload {
+    double number;
+    const BandColumn* column;
+  };
+  Payload payload{};
+  std::uint32_t style = 0;
+  Kind kind = None;
+  std::uint8_t offset = 0;  ///< the row offset in `column` (Stored)
+};
+static_assert(sizeof(MovedCell) == 16, "a moved cell is a quarter of a cache line");
+
 /// The group formulas of one move of cells, each moved once: the old formula (held, so its
 /// address stays its key) and the same formula with its anchor moved.
 using MovedGroups = std::unordered_map<const Formula*, std::pair<FormulaPtr, FormulaPtr>>;
@@ -171,6 +188,9 @@ class Band {
   /// style of a cell stored there. A column that keeps no other cell is built anew with each
   /// block made whole at once. Returns the cells added.
   std::ptrdiff_t fill_column(std::uint32_t col, RowMask rows, const Cell& cell);
+  /// Puts a column built elsewhere in place of the one stored at its column number (a column
+  /// storing nothing removes it). Returns the cells added less those removed.
+  std::ptrdiff_t replace_column(BandColumn column);
   /// Takes the cell out, dropping its column when that empties it.
   std::optional<Cell> take(std::uint32_t row, std::uint32_t col);
   /// Moves out the cells in rows [first_row, last_row] (both in this band) and columns
@@ -191,6 +211,26 @@ class Band {
  private:
   std::vector<BandColumn> columns_;
   std::uint32_t append_cursor_ = 0;  // the column `append` wrote last: a hint, never trusted
+};
+
+/// Makes a band column anew from cells given in ascending row order, each block sized once.
+class ColumnBuilder {
+ public:
+  /// `numbers`: how many of the cells will be plain numbers (a hint for the block's size).
+  ColumnBuilder(std::uint32_t col, std::size_t numbers);
+  void add_number(std::uint32_t offset, double x, std::uint32_t style);
+  void add_logical(std::uint32_t offset, bool x, std::uint32_t style);
+  void add_style_only(std::uint32_t offset, std::uint32_t style);
+  void add_formula(std::uint32_t offset, FormulaPtr formula, core::Value result, std::uint32_t style);
+  /// Adds the content `column` stores at `from` (not a formula's) with the style given.
+  void add_stored_value(std::uint32_t offset, const BandColumn& column, std::uint32_t from, std::uint32_t style);
+  /// The column made; the builder is spent.
+  BandColumn finish() &&;
+
+ private:
+  void add_style(std::uint32_t offset, std::uint32_t style);
+  BandColumn column_;
+  ColumnInputs* in_;
 };
 
 /// The band for changing: copied first when another store shares it (the column blocks,

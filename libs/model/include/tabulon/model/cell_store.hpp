@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <span>
@@ -85,6 +86,13 @@ struct BandFormulas {
 };
 
 class CellStore;
+
+/// A row of a move of rows that takes no cell (`CellStore::move_rows`).
+inline constexpr std::uint32_t kNoSource = 0xFFFFFFFFu;
+
+/// How a formula moved by `CellStore::move_rows` is stored at its new row: given the formula
+/// stored at the old place (a group's shared one too), the old row, the new row and the column.
+using MoveFormula = std::function<FormulaPtr(const FormulaPtr&, std::uint32_t, std::uint32_t, std::uint32_t)>;
 
 /// Forward walk over the stored cells of a rectangle, row-major; yields CellEntry.
 class CellRangeIterator {
@@ -220,6 +228,15 @@ class CellStore {
   /// storing content that shows other than its value: the band is copied only when a value
   /// differs, and a column's results are written at once.
   void set_band_values(std::uint32_t band_index, std::span<const ColumnValues> columns);
+  /// Reads the cells of column `col` in rows first..first + out.size() - 1 into `out`, one per
+  /// row (kind None where nothing is stored): one walk down the column's blocks.
+  void read_moved(std::uint32_t col, std::uint32_t first, std::span<MovedCell> out) const;
+  /// Rewrites rows first..first + sources.size() - 1 of columns first_col..last_col from the
+  /// store `from` (another one, say a snapshot of this), a band at a time: row `first + t`
+  /// takes the cells row `first + sources[t]` of `from` holds, or none for kNoSource. Styles
+  /// go with the cells; a formula is stored as `move_formula` gives it, keeping its result.
+  void move_rows(const CellStore& from, std::uint32_t first, std::span<const std::uint32_t> sources,
+                 std::uint32_t first_col, std::uint32_t last_col, const MoveFormula& move_formula);
   /// Removes and returns the cell, or nothing.
   std::optional<Cell> remove(std::uint32_t row, std::uint32_t col);
   /// Removes every cell inside the (normalised) range, returned row-major.
@@ -258,6 +275,13 @@ class CellStore {
   // returns false; `slot` is where the band is or would go.
   template <class Visit>
   void for_restyle_bands(core::RangeRef rect, bool empty_too, Visit&& visit) const;
+  // The halves of `move_rows` for `width` columns from `first_col`: a row's cells side by
+  // side in `cells`, so that taking a row in any order reads one stretch of memory.
+  void read_moved_rows(std::uint32_t first_col, std::uint32_t width, std::uint32_t first,
+                       std::span<MovedCell> cells) const;
+  void write_moved_rows(std::uint32_t first_col, std::uint32_t width, std::uint32_t first,
+                        std::span<const std::uint32_t> sources, std::span<const MovedCell> cells,
+                        const MoveFormula& move_formula);
   void drop_slot_if_empty(std::size_t slot);
   void shift(core::RangeRef moved, std::int64_t row_delta, std::int64_t col_delta);
   void shift_bands_from(std::uint32_t row, std::int64_t bands);
