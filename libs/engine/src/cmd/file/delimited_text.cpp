@@ -28,8 +28,12 @@ class FieldWriter {
     if (value.is_number() && std::isfinite(value.as_number()) && general(style_index, style)) {
       // Wide enough for the whole decimal text of any finite double (the smallest takes 327).
       char number[400];
-      const auto done = std::to_chars(number, number + sizeof number, value.as_number(), std::chars_format::fixed);
-      if (done.ec == std::errc{}) out.append(number, done.ptr);
+      const double x = value.as_number();
+      // A whole number below 2^53 (but -0) has the same digits as an integer, written faster.
+      const bool integral = std::abs(x) < 9007199254740992.0 && std::trunc(x) == x && !(x == 0 && std::signbit(x));
+      const auto done = integral ? std::to_chars(number, number + sizeof number, static_cast<std::int64_t>(x))
+                                 : std::to_chars(number, number + sizeof number, x, std::chars_format::fixed);
+      if (done.ec == std::errc{}) out.append(number, static_cast<std::size_t>(done.ptr - number));
       return;
     }
     const std::string field = display::format_value(workbook_, value, style.number_format());
@@ -112,6 +116,11 @@ xlsx::XlsxResult<std::string> write_delimited_text(const model::Sheet& sheet, st
   std::array<std::string, model::kBandRows> lines;
   std::array<std::uint32_t, model::kBandRows> written{};  // delimiters in each line
   const auto pad = [&](std::uint32_t offset, std::uint32_t to) {
+    if (delim.size() == 1) {
+      if (written[offset] < to) lines[offset].append(to - written[offset], delim[0]);
+      written[offset] = std::max(written[offset], to);
+      return;
+    }
     for (; written[offset] < to; ++written[offset]) lines[offset] += delim;
   };
   const auto bands = sheet.cells.bands();
