@@ -1,6 +1,5 @@
 #include <array>
 #include <bit>
-#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
@@ -149,14 +148,6 @@ xlsx::XlsxResult<std::string> write_delimited_text(const model::Sheet& sheet, st
     const std::uint32_t last = std::min(base + model::kBandRows - 1, used->end.row) - base;
     for (std::uint32_t offset = first; offset <= last; ++offset) {
       pad(offset, width);
-      // Grown to the size the rows so far foretell rather than doubled: a doubling would
-      // hold the old text and twice its size at once.
-      if (out.size() + lines[offset].size() + 2 > out.capacity()) {
-        const std::uint64_t done_rows = base + offset - used->start.row + 1;
-        const std::uint64_t foretold = out.size() / done_rows * rows + out.size() / 16;
-        const std::uint64_t least = out.size() + lines[offset].size() + (out.size() >> 1) + 2;
-        out.reserve(static_cast<std::size_t>(std::max(std::min<std::uint64_t>(foretold, limit + 2), least)));
-      }
       out += lines[offset];
       lines[offset].clear();
       written[offset] = 0;
