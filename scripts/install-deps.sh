@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libssl-dev nlohmann-json3-dev
-  zlib1g-dev libdeflate-dev libexpat1-dev python3-openpyxl python3-pil python3-cryptography
+  zlib1g-dev libdeflate-dev libisal-dev libexpat1-dev python3-openpyxl python3-pil python3-cryptography
   libimgui-dev libglfw3-dev libstb-dev xvfb xauth libgtk-3-dev xclip
   nodejs
   python3-scipy

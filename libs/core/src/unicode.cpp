@@ -193,7 +193,12 @@ bool is_numeric(char32_t cp) noexcept {
   return (U_GET_GC_MASK(static_cast<UChar32>(cp)) & U_GC_N_MASK) != 0;
 }
 
+// Most texts trimmed (cell references, numbers in files) start and end with a plain ASCII
+// character that is not a space: answered without decoding.
+constexpr bool plain_ascii_mark(char c) noexcept { return c > ' ' && static_cast<unsigned char>(c) < 0x80; }
+
 std::string_view trim_white_space_start(std::string_view utf8) noexcept {
+  if (!utf8.empty() && plain_ascii_mark(utf8.front())) return utf8;
   std::size_t pos = 0;
   while (pos < utf8.size()) {
     std::size_t next = pos;
@@ -204,6 +209,7 @@ std::string_view trim_white_space_start(std::string_view utf8) noexcept {
 }
 
 std::string_view trim_white_space_end(std::string_view utf8) noexcept {
+  if (!utf8.empty() && plain_ascii_mark(utf8.back())) return utf8;
   std::size_t end = utf8.size();
   while (end > 0) {
     // Step back to the start of the last code point (at most three continuation bytes).

@@ -211,6 +211,46 @@ TEST(Package, DamageIsAZipErrorNamingThePart) {
   EXPECT_EQ(read.error().kind, XlsxErrorKind::Zip);
 }
 
+// A large part read as a stream: intact it is the part's bytes; cut short or damaged
+// after several slices came out, the fault is named as reading it whole names it, and a cut
+// stream's slices are the part's first bytes, none twice.
+TEST(Package, StreamedPartsKeepTheirBytesAndNameTheirFaults) {
+  std::string text;
+  for (int i = 0; text.size() < (6u << 20); ++i) text += "<row r=\"" + std::to_string(i) + "\"><c><v>" + std::to_string(i * 7919 % 100003) + "</v></c></row>";
+  const std::string good = make_zip({{"xl/worksheets/sheet1.xml", text}});
+  const std::size_t record = testing::central_record(good, 0);
+  const std::uint32_t packed = static_cast<std::uint8_t>(good[record + 20]) | static_cast<std::uint8_t>(good[record + 21]) << 8 |
+                               static_cast<std::uint8_t>(good[record + 22]) << 16 | static_cast<std::uint8_t>(good[record + 23]) << 24;
+  std::string cut = good;  // the compressed size cuts the stream at two thirds
+  testing::put32_at(cut, record + 20, packed * 2 / 3);
+  std::string flipped = good;  // a byte changed two thirds in
+  flipped[30 + 24 + packed * 2 / 3] ^= 0x5A;
+  for (const auto& [name, zip] : {std::pair<const char*, const std::string*>{"intact", &good}, {"cut short", &cut},
+                                  {"damaged", &flipped}}) {
+    SCOPED_TRACE(name);
+    auto package = open_package(*zip);
+    ASSERT_TRUE(package);
+    std::string streamed;
+    auto read = read_part_stream(*package, "xl/worksheets/sheet1.xml", 1u << 30, [&](std::string_view slice) {
+      streamed += slice;
+      return true;
+    }, 0, 0);
+    auto again = open_package(*zip);
+    auto whole = read_part_bytes(*again, "xl/worksheets/sheet1.xml", 1u << 30);
+    if (zip == &good) {
+      ASSERT_TRUE(read && whole);
+      EXPECT_TRUE(streamed == text) << streamed.size() << " of " << text.size();
+      continue;
+    }
+    ASSERT_FALSE(read);
+    ASSERT_FALSE(whole);
+    EXPECT_EQ(read.error().message, whole.error().message);
+    EXPECT_GT(streamed.size(), 1u << 20);
+    // Damage can decode as other bytes for a while; a cut-off stream is a true beginning.
+    if (zip == &cut) EXPECT_TRUE(streamed == text.substr(0, streamed.size())) << streamed.size();
+  }
+}
+
 TEST(Package, TruncatedArchivesAreRefusedCleanly) {
   std::string zip = make_zip({{"xl/workbook.xml", std::string(5000, 'w')}, {"xl/styles.xml", "s"}});
   // Every prefix either fails to open or fails to read; none crashes or reads wrong data.

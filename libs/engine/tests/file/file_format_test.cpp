@@ -7,6 +7,8 @@
 
 #include "cmd/file/file_format.hpp"
 #include "tabulon/core/typed_input.hpp"
+#include "tabulon/engine/appearance.hpp"
+#include "tabulon/model/formula.hpp"
 #include "tabulon/model/style_table.hpp"
 
 namespace tabulon::engine {
@@ -91,6 +93,64 @@ TEST(DelimitedText, VeryLargeAndSmallNumbersKeepTheirDigits) {
   EXPECT_TRUE(csv.substr(comma + 1).starts_with("-0.000")) << csv.substr(comma + 1, 20);
   EXPECT_TRUE(csv.ends_with("0005\r\n")) << csv;
   EXPECT_EQ(csv.find('\0'), std::string::npos);
+}
+
+// The text written a band column at a time is each position's shown text, joined: across
+// band edges, past empty bands, with styles, formula results (one not yet calculated),
+// style-only cells, row and column styles, and spilled values.
+TEST(DelimitedText, EveryPositionShowsItsCellText) {
+  model::Workbook workbook;
+  model::Style two_places = workbook.styles.get(0);
+  two_places.num_fmt = model::make_format_code("0.00");
+  const std::uint32_t fixed = workbook.styles.intern(two_places);
+  model::Style percent = workbook.styles.get(0);
+  percent.num_fmt = model::make_format_code("0%");
+  const std::uint32_t pct = workbook.styles.intern(percent);
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  sheet.cols[4].style = fixed;  // E: a column style does not reach stored cells with style 0
+  for (std::uint32_t row = 60; row < 140; row += 3) {
+    sheet.put_value(row, 1, core::Value::number(row + 0.125));
+    sheet.put_value(row + 1, 3, core::Value::text_from_str(row % 2 ? "odd, row" : "even \"row\""));
+    if (row % 9 == 0) sheet.set_style_at(row, 1, row % 2 ? fixed : pct);
+  }
+  sheet.put_value(70, 4, core::Value::number(2.5));
+  sheet.set_style_at(71, 4, pct);  // a style alone shows nothing
+  model::Cell sum = model::Cell::from_formula(model::Formula::parse("=B61*2"));
+  sum.value = core::Value::number(121.25);
+  sheet.set_cell(61, 2, sum);
+  sheet.set_cell(62, 2, model::Cell::from_formula(model::Formula::parse("=1/0")));  // not calculated
+  sheet.put_value(62, 5, core::Value::boolean(true));
+  sheet.put_value(63, 5, core::Value::error(core::CellError::Div0));
+  sheet.put_value(300, 1, core::Value::number(-7));  // after three empty bands
+
+  const auto shown = [&] {
+    const core::RangeRef used = *sheet.used_range();
+    std::string text;
+    for (std::uint32_t row = used.start.row; row <= used.end.row; ++row) {
+      for (std::uint32_t col = used.start.col; col <= used.end.col; ++col) {
+        if (col != used.start.col) text += ',';
+        std::string field = display::cell_text(workbook, sheet, row, col);
+        if (field.find_first_of(",\"") != std::string::npos) {
+          std::string quoted = "\"";
+          for (const char c : field) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+          field = quoted + "\"";
+        }
+        text += field;
+      }
+      text += "\r\n";
+    }
+    return text;
+  };
+  const std::string csv = csv_of(workbook);
+  EXPECT_EQ(csv, shown());
+  EXPECT_TRUE(csv.starts_with("60.125,,,,\r\n,121.25,\"even \"\"row\"\"\",,\r\n")) << csv.substr(0, 60);
+  EXPECT_NE(csv.find(",,TRUE\r\n"), std::string::npos);
+
+  sheet.spill_areas[{0, 1}] = *core::RangeRef::parse_a1("B1:B2");
+  sheet.spilled_values[{1, 1}] = core::Value::number(4);
+  const std::string spilled = csv_of(workbook);
+  EXPECT_TRUE(spilled.starts_with(",,,,\r\n4,,,,\r\n")) << spilled.substr(0, 40);
+  EXPECT_EQ(spilled, shown());
 }
 
 TEST(DelimitedText, OversizedSheetsFailAtTheEstimate) {

@@ -5,11 +5,13 @@
 
 #include "package/zip_reader.hpp"
 
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -122,6 +124,64 @@ bool apply_zip64_extra(std::string_view extra, ZipEntry& entry) {
     p += 4 + len;
   }
   return true;
+}
+
+
+// What the fast inflater made of an entry's data.
+struct FastInflate {
+  bool finished = false;       // the stream ended; `crc` is that of every byte
+  bool stopped = false;        // the sink stopped, or more than the cap came out
+  std::uint64_t produced = 0;  // bytes handed over (counted past the cap when it stopped there)
+  std::uint32_t crc = 0;
+};
+
+// Inflates raw deflate data with ISA-L (several times zlib's speed), handing `sink` slices of
+// `out` as `ZipArchive::stream` does. Damaged or cut-off data ends it unfinished, with what
+// was handed over before.
+FastInflate inflate_fast(std::string_view data, std::string& out, std::uint64_t cap,
+                         const std::function<bool(std::string_view)>& sink) {
+  FastInflate result;
+  auto state = std::make_unique<inflate_state>();
+  isal_inflate_init(state.get());
+  state->crc_flag = ISAL_DEFLATE;
+  const auto* in = reinterpret_cast<const std::uint8_t*>(data.data());
+  std::uint64_t in_left = data.size();
+  std::size_t filled = 0;
+  const auto hand_over = [&] {
+    if (filled == 0) return true;
+    result.produced += filled;
+    const bool go_on = result.produced <= cap && sink(std::string_view(out.data(), filled));
+    filled = 0;
+    return go_on;
+  };
+  for (;;) {
+    if (state->avail_in == 0 && in_left > 0) {
+      const auto chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(in_left, std::uint32_t{1} << 30));
+      state->next_in = const_cast<std::uint8_t*>(in);
+      state->avail_in = chunk;
+      in += chunk;
+      in_left -= chunk;
+    }
+    if (filled == out.size() && !hand_over()) {
+      result.stopped = true;
+      return result;
+    }
+    // A slice at a time, so the CRC reads bytes still in cache.
+    constexpr std::size_t kSlice = std::size_t{1} << 18;
+    const std::size_t room = std::min<std::size_t>(out.size() - filled, kSlice);
+    state->next_out = reinterpret_cast<std::uint8_t*>(out.data() + filled);
+    state->avail_out = static_cast<std::uint32_t>(room);
+    const int rc = isal_inflate(state.get());
+    const std::size_t fresh = room - state->avail_out;
+    result.crc = libdeflate_crc32(result.crc, out.data() + filled, fresh);
+    filled += fresh;
+    if (rc < 0) return result;  // damaged: the caller names the fault
+    if (state->block_state == ISAL_BLOCK_FINISH) break;
+    if (fresh == 0 && state->avail_in == 0 && in_left == 0) return result;  // the data ran out
+  }
+  if (!hand_over()) result.stopped = true;
+  else result.finished = true;
+  return result;
 }
 
 }  // namespace
@@ -290,26 +350,42 @@ XlsxResult<std::uint64_t> ZipArchive::stream(const ZipEntry& entry, std::uint64_
     }
     if (cut_off) return std::unexpected(zip_error("entry data is cut short (the file may be truncated)"));
   } else {
+    std::string out;
+    out.resize_and_overwrite(kChunk, [](char*, std::size_t n) { return n; });
+    // The fast inflater goes first; whatever it cannot finish (damage, a cut-off entry) is
+    // inflated again by zlib, which names the fault, and only its bytes past the ones
+    // already handed over go on.
+    const FastInflate fast = inflate_fast(data, out, cap, sink);
+    if (fast.stopped) return fast.produced;
+    if (fast.finished && !cut_off) {
+      if (fast.crc != entry.crc) return std::unexpected(zip_error("CRC mismatch"));
+      return fast.produced;
+    }
+    const std::uint64_t skip = fast.produced;
     z_stream zs{};
     if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return std::unexpected(zip_error("cannot start decompression"));
     struct End {
       z_stream* zs;
       ~End() { inflateEnd(zs); }
     } end{&zs};
-    std::string out;
-    out.resize_and_overwrite(kChunk, [](char*, std::size_t n) { return n; });
     std::size_t filled = 0;
     const auto* in = reinterpret_cast<const Bytef*>(data.data());
     std::uint64_t in_left = data.size();
+    std::uint64_t inflated = 0;  // by zlib, the bytes already handed over included
     // Hands over what is in the buffer; false when the sink stopped or the cap is passed.
     const auto hand_over = [&] {
       if (filled == 0) return true;
-      produced += filled;
-      if (produced > cap) return false;
-      const bool go_on = sink(std::string_view(out.data(), filled));
+      const std::uint64_t start = inflated;
+      inflated += filled;
+      const std::size_t from = start >= skip ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(skip - start, filled));
+      const std::size_t fresh = filled - from;
       filled = 0;
-      return go_on;
+      if (fresh == 0) return true;
+      produced += fresh;
+      if (produced > cap) return false;
+      return sink(std::string_view(out.data() + from, fresh));
     };
+    produced = skip;
     for (;;) {
       if (zs.avail_in == 0 && in_left > 0) {
         auto chunk = static_cast<uInt>(std::min<std::uint64_t>(in_left, std::numeric_limits<uInt>::max()));

@@ -11,6 +11,9 @@
 #include <span>
 #include <thread>
 #include <utility>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "passthrough/passthrough.hpp"
 #include "workbook/read_context.hpp"
@@ -506,6 +509,9 @@ XlsxResult<ImportedWorkbook> read_package(std::string_view bytes, const ReadOpti
 
 }  // namespace
 
+// Inflated bytes past which the heaps of the reading threads are trimmed after reading.
+constexpr std::uint64_t kTrimAfterBytes = std::uint64_t{64} << 20;
+
 XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions& options) {
   const unsigned threads = std::min(options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency()),
                                     kMostThreads);
@@ -517,6 +523,12 @@ XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions
   // so reads running together never pass it, and reading a bomb twice only doubles its cost.
   if (threads >= 2 && !read && read.error().kind != XlsxErrorKind::TooLarge)
     read = read_package(bytes, options, 1, expanded);
+#ifdef __GLIBC__
+  // The text of a large package was inflated and freed on every reading thread, each with its
+  // own heap that keeps what was freed: handed back now, so the program holds its model and
+  // not the model beside the text it came from.
+  if (threads >= 2 && expanded >= kTrimAfterBytes) ::malloc_trim(0);
+#endif
   return read;
 }
 

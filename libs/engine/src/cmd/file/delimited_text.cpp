@@ -1,4 +1,7 @@
+#include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 
 #include "cmd/file/file_format.hpp"
@@ -12,6 +15,56 @@ std::string too_large(std::string first, std::uint64_t limit) {
   return "the CSV would be " + first + ", over the limit of " + std::to_string(limit / 1'048'576) +
          " MiB; export a smaller range";
 }
+
+// Appends cells' text as fields: a number under the General format as its whole decimal
+// text, anything else as the cell shows it, quoted when it holds the delimiter, a quote or
+// a line break.
+class FieldWriter {
+ public:
+  FieldWriter(const model::Workbook& workbook, std::string_view delim) : workbook_(workbook), delim_(delim) {}
+
+  void append(std::string& out, const core::Value& value, std::uint32_t style_index) {
+    const model::Style& style = workbook_.styles.get(style_index);
+    if (value.is_number() && std::isfinite(value.as_number()) && general(style_index, style)) {
+      // Wide enough for the whole decimal text of any finite double (the smallest takes 327).
+      char number[400];
+      const double x = value.as_number();
+      // A whole number below 2^53 (but -0) has the same digits as an integer, written faster.
+      const bool integral = std::abs(x) < 9007199254740992.0 && std::trunc(x) == x && !(x == 0 && std::signbit(x));
+      const auto done = integral ? std::to_chars(number, number + sizeof number, static_cast<std::int64_t>(x))
+                                 : std::to_chars(number, number + sizeof number, x, std::chars_format::fixed);
+      if (done.ec == std::errc{}) out.append(number, static_cast<std::size_t>(done.ptr - number));
+      return;
+    }
+    const std::string field = display::format_value(workbook_, value, style.number_format());
+    const bool quote = field.find(delim_) != std::string::npos || field.find_first_of("\"\r\n") != std::string::npos;
+    if (!quote) {
+      out += field;
+      return;
+    }
+    out.push_back('"');
+    for (const char c : field) {
+      if (c == '"') out.push_back('"');
+      out.push_back(c);
+    }
+    out.push_back('"');
+  }
+
+ private:
+  // Cells of a column mostly share one style: the last answer is kept.
+  bool general(std::uint32_t style_index, const model::Style& style) {
+    if (style_index != last_style_) {
+      last_style_ = style_index;
+      last_general_ = core::eq_ignore_ascii_case(style.number_format(), "general");
+    }
+    return last_general_;
+  }
+
+  const model::Workbook& workbook_;
+  std::string_view delim_;
+  std::uint32_t last_style_ = UINT32_MAX;
+  bool last_general_ = false;
+};
 
 }  // namespace
 
@@ -37,39 +90,68 @@ xlsx::XlsxResult<std::string> write_delimited_text(const model::Sheet& sheet, st
   }
   std::string out;
   out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(estimate, 64ULL << 20)));
-  std::string field;
-  // Wide enough for the whole decimal text of any finite double (the smallest takes 327).
-  char number[400];
-  for (std::uint32_t row = used->start.row; row <= used->end.row; ++row) {
-    for (std::uint32_t col = used->start.col; col <= used->end.col; ++col) {
-      if (col != used->start.col) out += delim;
-      const core::Value value = sheet.value_at(row, col);
-      if (value.is_empty()) continue;
-      const model::Style& style = display::cell_style(workbook, sheet, row, col);
-      if (value.is_number() && std::isfinite(value.as_number()) && core::eq_ignore_ascii_case(style.number_format(), "general")) {
-        const auto done = std::to_chars(number, number + sizeof number, value.as_number(), std::chars_format::fixed);
-        if (done.ec == std::errc{}) out.append(number, done.ptr);
-        continue;
-      }
-      field = display::cell_text(workbook, sheet, row, col);
-      const bool quote = field.find(delim) != std::string::npos ||
-                         field.find_first_of("\"\r\n") != std::string::npos;
-      if (!quote) {
-        out += field;
-        continue;
-      }
-      out.push_back('"');
-      for (const char c : field) {
-        if (c == '"') out.push_back('"');
-        out.push_back(c);
-      }
-      out.push_back('"');
-    }
+  FieldWriter fields(workbook, delim);
+  const auto row_done = [&](std::uint32_t row) -> xlsx::XlsxResult<void> {
     out += "\r\n";
-    if (out.size() > limit) {
-      return std::unexpected(xlsx::XlsxError::too_large(too_large(
-          "more than " + std::to_string(limit / 1'048'576) + " MiB (stopped at row " + std::to_string(row + 1) + ")",
-          limit)));
+    if (out.size() <= limit) return {};
+    return std::unexpected(xlsx::XlsxError::too_large(too_large(
+        "more than " + std::to_string(limit / 1'048'576) + " MiB (stopped at row " + std::to_string(row + 1) + ")",
+        limit)));
+  };
+  if (!sheet.spilled_values.empty()) {
+    // Spilled values sit outside the store: each position is looked up as the grid shows it.
+    for (std::uint32_t row = used->start.row; row <= used->end.row; ++row) {
+      for (std::uint32_t col = used->start.col; col <= used->end.col; ++col) {
+        if (col != used->start.col) out += delim;
+        const core::Value value = sheet.value_at(row, col);
+        if (!value.is_empty()) fields.append(out, value, sheet.style_index_at(row, col));
+      }
+      if (auto done = row_done(row); !done) return std::unexpected(std::move(done).error());
+    }
+    return out;
+  }
+  // Read a band column at a time into the band's lines, so each cell is found without a
+  // lookup; a row's line holds the delimiters up to the last column written in it.
+  const std::uint32_t width = used->end.col - used->start.col;
+  std::array<std::string, model::kBandRows> lines;
+  std::array<std::uint32_t, model::kBandRows> written{};  // delimiters in each line
+  const auto pad = [&](std::uint32_t offset, std::uint32_t to) {
+    if (delim.size() == 1) {
+      if (written[offset] < to) lines[offset].append(to - written[offset], delim[0]);
+      written[offset] = std::max(written[offset], to);
+      return;
+    }
+    for (; written[offset] < to; ++written[offset]) lines[offset] += delim;
+  };
+  const auto bands = sheet.cells.bands();
+  auto slot = bands.begin();
+  for (std::uint32_t base = used->start.row / model::kBandRows * model::kBandRows; base <= used->end.row;
+       base += model::kBandRows) {
+    while (slot != bands.end() && slot->index * model::kBandRows < base) ++slot;
+    const bool stored = slot != bands.end() && slot->index * model::kBandRows == base;
+    if (stored) {
+      const auto columns = slot->band->columns();
+      for (std::size_t c = slot->band->lower_bound(used->start.col);
+           c < columns.size() && columns[c].col <= used->end.col; ++c) {
+        const model::BandColumn& column = columns[c];
+        const model::ColumnInputs& in = *column.inputs;
+        for (model::RowMask left = in.stored() & ~in.styled; left != 0; left &= left - 1) {
+          const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+          const core::Value value = column.value_at(offset);
+          if (value.is_empty()) continue;
+          pad(offset, column.col - used->start.col);
+          fields.append(lines[offset], value, in.styles.empty() ? 0 : in.style_at(offset));
+        }
+      }
+    }
+    const std::uint32_t first = std::max(base, used->start.row) - base;
+    const std::uint32_t last = std::min(base + model::kBandRows - 1, used->end.row) - base;
+    for (std::uint32_t offset = first; offset <= last; ++offset) {
+      pad(offset, width);
+      out += lines[offset];
+      lines[offset].clear();
+      written[offset] = 0;
+      if (auto done = row_done(base + offset); !done) return std::unexpected(std::move(done).error());
     }
   }
   return out;

@@ -27,7 +27,7 @@ struct ImportedWorkbook {
 /// reaching into it) sends the sheet back to one pass.
 struct ReadOptions {
   /// Sheets whose XML has at least this many bytes are read in pieces cut at row bands.
-  std::size_t piece_bytes = std::size_t{4} << 20;
+  std::size_t piece_bytes = std::size_t{2} << 20;
   /// Threads reading at once (the shared strings, sheets and pieces of sheets, the caller
   /// among them): 0 for one per hardware thread (at most 16); 1 for one pass.
   unsigned threads = 0;
