@@ -11,8 +11,9 @@ set(TABULON_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast
 # and a new file shifts the batches after it). A file that must keep a clashing name opts out
 # beside its target:
 #   set_source_files_properties(src/x.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# -DTABULON_UNITY=OFF builds file by file (quicker rebuilds while editing one file).
-option(TABULON_UNITY "Compile each target's sources in batches" ON)
+# -DTABULON_UNITY=ON turns batching on; it stays off by default until the sources added
+# since the names were made distinct have been checked in batches as well.
+option(TABULON_UNITY "Compile each target's sources in batches" OFF)
 set(TABULON_UNITY_BATCH 16 CACHE STRING "Sources per unity batch")
 function(tabulon_unity target)
   if(TABULON_UNITY)
