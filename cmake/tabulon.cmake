@@ -3,6 +3,25 @@
 set(TABULON_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
     -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Wno-missing-field-initializers)
 
+# Unity builds: every library, test program and benchmark compiles its sources in batches of
+# TABULON_UNITY_BATCH, one compiler run per batch, so the headers and templates they share are
+# read and generated once per batch instead of once per file. A batch is one translation unit:
+# names in unnamed namespaces and static names of all its files meet there, so keep such names
+# distinct within a library or test program (CMake batches the sources in the order listed,
+# and a new file shifts the batches after it). A file that must keep a clashing name opts out
+# beside its target:
+#   set_source_files_properties(src/x.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# -DTABULON_UNITY=ON turns batching on; it stays off by default until the sources added
+# since the names were made distinct have been checked in batches as well.
+option(TABULON_UNITY "Compile each target's sources in batches" OFF)
+set(TABULON_UNITY_BATCH 16 CACHE STRING "Sources per unity batch")
+function(tabulon_unity target)
+  if(TABULON_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                          UNITY_BUILD_BATCH_SIZE ${TABULON_UNITY_BATCH})
+  endif()
+endfunction()
+
 # tabulon_library(NAME core SRCS a.cpp b.cpp DEPS other_lib... LIBS external...)
 function(tabulon_library)
   cmake_parse_arguments(ARG "" "NAME" "SRCS;DEPS;LIBS" ${ARGN})
@@ -10,6 +29,7 @@ function(tabulon_library)
   string(REPLACE "-" "_" target "${target}")
   add_library(${target} STATIC ${ARG_SRCS})
   add_library(tabulon::${ARG_NAME} ALIAS ${target})
+  tabulon_unity(${target})
   target_include_directories(${target}
     PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
@@ -55,6 +75,7 @@ function(tabulon_test)
     return()
   endif()
   add_executable(${ARG_NAME} ${ARG_SRCS})
+  tabulon_unity(${ARG_NAME})
   target_compile_options(${ARG_NAME} PRIVATE ${TABULON_WARNINGS})
   set(pch <gtest/gtest.h> <algorithm> <cmath> <string> <string_view> <vector>)
   foreach(dep IN LISTS ARG_DEPS)
@@ -83,16 +104,9 @@ function(tabulon_test)
   endif()
   # CTest runs every test in the folder that called tabulon_test(), so the data folder is "."
   # there (run a test program by hand from that folder too): no path of the checkout enters a
-  # compile line, and the objects are the same in any clone and come from ccache. Only the
-  # sources that read the folder get the name, so the others keep the compile line they had.
-  # (Re-run cmake after starting to use TABULON_TEST_DATA_DIR in a file that did not.)
-  foreach(src IN LISTS ARG_SRCS)
-    file(READ ${src} text)
-    string(FIND "${text}" TABULON_TEST_DATA_DIR at)
-    if(at GREATER_EQUAL 0)
-      set_property(SOURCE ${src} APPEND PROPERTY COMPILE_DEFINITIONS TABULON_TEST_DATA_DIR=".")
-    endif()
-  endforeach()
+  # compile line, and the objects are the same in any clone and come from ccache. It is set
+  # for the whole program: a source with definitions of its own would leave its unity batch.
+  target_compile_definitions(${ARG_NAME} PRIVATE TABULON_TEST_DATA_DIR=".")
   include(GoogleTest)
   if(ARG_SLOW_UNDER_SANITIZERS)
     list(JOIN ARG_SLOW_UNDER_SANITIZERS ":" slow)
@@ -111,11 +125,33 @@ endfunction()
 function(tabulon_bench)
   cmake_parse_arguments(ARG "" "NAME" "SRCS;DEPS;LIBS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SRCS})
+  tabulon_unity(${ARG_NAME})
   target_compile_options(${ARG_NAME} PRIVATE ${TABULON_WARNINGS})
   foreach(dep IN LISTS ARG_DEPS)
     target_link_libraries(${ARG_NAME} PRIVATE tabulon::${dep})
   endforeach()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  # Most of a benchmark's compile is the headers it reads: those of the libraries it measures
+  # are precompiled once for every benchmark of the same list, as for the test programs.
+  if(TABULON_PCH)
+    set(pch <benchmark/benchmark.h> <string> <string_view> <vector>)
+    foreach(dep IN LISTS ARG_DEPS)
+      if(TABULON_TEST_PCH_${dep})
+        list(APPEND pch <${TABULON_TEST_PCH_${dep}}>)
+      endif()
+    endforeach()
+    string(MD5 pch_key "bench ${pch}")
+    get_property(pch_owner GLOBAL PROPERTY TABULON_PCH_OWNER_${pch_key})
+    if(pch_owner)
+      target_precompile_headers(${ARG_NAME} REUSE_FROM ${pch_owner})
+    else()
+      target_precompile_headers(${ARG_NAME} PRIVATE ${pch})
+      set_property(GLOBAL PROPERTY TABULON_PCH_OWNER_${pch_key} ${ARG_NAME})
+    endif()
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${ARG_NAME} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+    endif()
+  endif()
   # Figures, not stack traces, are what a benchmark run is for.
   target_link_options(${ARG_NAME} PRIVATE -Wl,--strip-debug)
   set_property(GLOBAL APPEND PROPERTY TABULON_BENCH_TARGETS ${ARG_NAME})
@@ -131,7 +167,12 @@ function(tabulon_fuzz)
     add_executable(${target} ${ARG_SRC})
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   else()
-    add_executable(${target} ${ARG_SRC} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    # One replay main, compiled once for every target.
+    if(NOT TARGET tabulon_fuzz_replay)
+      add_library(tabulon_fuzz_replay OBJECT ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    endif()
+    add_executable(${target} ${ARG_SRC})
+    target_link_libraries(${target} PRIVATE tabulon_fuzz_replay)
     if(BUILD_TESTING)
       add_test(NAME ${target}_replay
                COMMAND ${target} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${ARG_NAME})
