@@ -9,11 +9,14 @@ set(TABULON_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast
 # names in unnamed namespaces and static names of all its files meet there, so keep such names
 # distinct within a library or test program (CMake batches the sources in the order listed,
 # and a new file shifts the batches after it). A file that must keep a clashing name opts out
-# beside its target:
+# beside its target (it is then compiled on its own):
 #   set_source_files_properties(src/x.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# -DTABULON_UNITY=ON turns batching on; it stays off by default until the sources added
-# since the names were made distinct have been checked in batches as well.
-option(TABULON_UNITY "Compile each target's sources in batches" OFF)
+# and a target whose files all keep helpers of the same names compiles file by file:
+#   set_target_properties(x_tests PROPERTIES UNITY_BUILD OFF)
+# A clash shows as "redefinition of", "conflicting declaration" or "call of overloaded … is
+# ambiguous" naming an {anonymous} name of another file of the same batch.
+# -DTABULON_UNITY=OFF builds file by file (quicker rebuilds while editing one file).
+option(TABULON_UNITY "Compile each target's sources in batches" ON)
 set(TABULON_UNITY_BATCH 16 CACHE STRING "Sources per unity batch")
 function(tabulon_unity target)
   if(TABULON_UNITY)

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cmd/pivot/pivot_compute.hpp"
 #include "tabulon/engine/engine_error.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/pivot.hpp"
@@ -25,8 +26,6 @@
 namespace tabulon::engine::pivot {
 
 inline constexpr std::string_view kValuesField = "Σ Values";
-inline constexpr std::size_t kMaxAxisFields = 32;
-inline constexpr std::size_t kMaxValueFields = 256;
 /// Entries of one area a field list brings at most.
 inline constexpr std::size_t kMaxFieldSpecs = 512;
 inline constexpr std::string_view kNameTaken = "PivotTable field name already exists.";
