@@ -68,6 +68,14 @@ set(TABULON_TEST_PCH_functions tabulon/functions/args.hpp)
 set(TABULON_TEST_PCH_calc tabulon/calc/recalc.hpp)
 set(TABULON_TEST_PCH_engine tabulon/engine/engine.hpp)
 
+# Test programs and fuzz replays are compiled at -O1 with line tables only, as in the sanitizer
+# build: their own code is checks and fixtures, which neither full optimisation nor full debug
+# information serves, and a failure report or a backtrace needs no more. The libraries and the
+# programs keep the build type's flags (./run.sh runs and debugs those).
+if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$" AND NOT TABULON_SANITIZE)
+  set(TABULON_TEST_OPT -O1 -g1)
+endif()
+
 # tabulon_test(NAME core_tests SRCS x_test.cpp DEPS core
 #              [SLOW_UNDER_SANITIZERS Suite.Test Suite2.*])
 # Called inside if(BUILD_TESTING). Tests named in SLOW_UNDER_SANITIZERS (GoogleTest filter
@@ -79,7 +87,7 @@ function(tabulon_test)
   endif()
   add_executable(${ARG_NAME} ${ARG_SRCS})
   tabulon_unity(${ARG_NAME})
-  target_compile_options(${ARG_NAME} PRIVATE ${TABULON_WARNINGS})
+  target_compile_options(${ARG_NAME} PRIVATE ${TABULON_WARNINGS} ${TABULON_TEST_OPT})
   set(pch <gtest/gtest.h> <algorithm> <cmath> <string> <string_view> <vector>)
   foreach(dep IN LISTS ARG_DEPS)
     target_link_libraries(${ARG_NAME} PRIVATE tabulon::${dep})
@@ -129,7 +137,8 @@ function(tabulon_bench)
   cmake_parse_arguments(ARG "" "NAME" "SRCS;DEPS;LIBS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SRCS})
   tabulon_unity(${ARG_NAME})
-  target_compile_options(${ARG_NAME} PRIVATE ${TABULON_WARNINGS})
+  # The link strips the debug information (below), so none is generated.
+  target_compile_options(${ARG_NAME} PRIVATE ${TABULON_WARNINGS} -g0)
   foreach(dep IN LISTS ARG_DEPS)
     target_link_libraries(${ARG_NAME} PRIVATE tabulon::${dep})
   endforeach()
@@ -175,6 +184,7 @@ function(tabulon_fuzz)
       add_library(tabulon_fuzz_replay OBJECT ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
     endif()
     add_executable(${target} ${ARG_SRC})
+    target_compile_options(${target} PRIVATE ${TABULON_TEST_OPT})
     target_link_libraries(${target} PRIVATE tabulon_fuzz_replay)
     if(BUILD_TESTING)
       add_test(NAME ${target}_replay
