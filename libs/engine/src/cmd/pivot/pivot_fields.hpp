@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cmd/pivot/pivot_compute.hpp"
+#include "cmd/pivot/pivot_compute.hpp"  // kMaxAxisFields, kMaxValueFields
 #include "tabulon/engine/engine_error.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/pivot.hpp"
