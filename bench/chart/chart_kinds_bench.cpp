@@ -15,7 +15,7 @@ namespace {
 
 using namespace tabulon;
 
-class FixedMeasure final : public chart::TextMeasure {
+class FixedKindsMeasure final : public chart::TextMeasure {
  public:
   float text_width(std::string_view text, float size, bool bold) const override {
     return static_cast<float>(core::utf8_length(text)) * size * (bold ? 0.55F : 0.5F);
@@ -43,7 +43,7 @@ void BM_Chart_Column12WithTrend(benchmark::State& state) {
   trend.line.display_equation = true;
   trend.line.display_r_squared = true;
   data.series[0].trendlines.push_back(trend);
-  const FixedMeasure measure;
+  const FixedKindsMeasure measure;
   for (auto _ : state) {
     chart::Scene scene = chart::layout_chart(chart, data, 480, 288, measure);
     bench::abort_if(scene.size() < 36, "36 columns");
@@ -58,7 +58,7 @@ void BM_Chart_Categories20000x4(benchmark::State& state) {
   chart::ChartData data;
   for (int c = 0; c < 20'000; ++c) data.categories.push_back("Day " + std::to_string(c + 1));
   for (std::size_t i = 0; i < 4; ++i) data.series.push_back(series(i, 20'000, static_cast<double>(i)));
-  const FixedMeasure measure;
+  const FixedKindsMeasure measure;
   for (auto _ : state) {
     chart::Scene scene = chart::layout_chart(chart, data, 800, 400, measure);
     bench::abort_if(scene.size() < 4, "four series drawn");
@@ -80,7 +80,7 @@ void BM_Chart_Scatter10x5000(benchmark::State& state) {
     for (std::size_t p = 0; p < 5000; ++p) s.x_values->emplace_back(static_cast<double>((p * 7919) % 5000));
     data.series.push_back(std::move(s));
   }
-  const FixedMeasure measure;
+  const FixedKindsMeasure measure;
   for (auto _ : state) {
     chart::Scene scene = chart::layout_chart(chart, data, 800, 400, measure);
     bench::abort_if(scene.size() < 1000, "markers of ten series");
@@ -108,7 +108,7 @@ void BM_Chart_Pie12Labelled(benchmark::State& state) {
   chart.title = "Share by month";
   chart.data_labels = true;
   const chart::ChartData data = one_series(12);
-  const FixedMeasure measure;
+  const FixedKindsMeasure measure;
   for (auto _ : state) {
     chart::Scene scene = chart::layout_chart(chart, data, 480, 288, measure);
     bench::abort_if(scene.size() < 24, "12 slices with labels");
@@ -123,7 +123,7 @@ void BM_Chart_Treemap5000(benchmark::State& state) {
   chart.data_labels = true;
   chart.legend = model::LegendPos::None;
   const chart::ChartData data = one_series(5'000);
-  const FixedMeasure measure;
+  const FixedKindsMeasure measure;
   for (auto _ : state) {
     chart::Scene scene = chart::layout_chart(chart, data, 960, 640, measure);
     bench::abort_if(scene.size() < 5'000, "5,000 tiles");

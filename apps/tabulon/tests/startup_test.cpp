@@ -18,7 +18,7 @@ namespace tabulon::shell {
 namespace {
 
 namespace fs = std::filesystem;
-using Args = std::vector<std::string>;
+using ArgList = std::vector<std::string>;
 
 std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -51,7 +51,7 @@ class StartupTest : public ::testing::Test {
 
 TEST_F(StartupTest, VersionPrintsOneLineAndStartsNothing) {
   unsetenv("TABULON_NO_PREFS");
-  for (const Args& args : {Args{"-V"}, Args{"--sample", "-V"}, Args{"book.xlsx", "--version"}}) {
+  for (const ArgList& args : {ArgList{"-V"}, ArgList{"--sample", "-V"}, ArgList{"book.xlsx", "--version"}}) {
     ::testing::internal::CaptureStdout();
     const ToolkitResult result = app_main(args, [](const WindowOptions&, AppSlot&) -> ToolkitResult {
       ADD_FAILURE() << "no window for the version";
@@ -64,7 +64,7 @@ TEST_F(StartupTest, VersionPrintsOneLineAndStartsNothing) {
 }
 
 TEST_F(StartupTest, HelpPrintsTheUsageAndStartsNothing) {
-  for (const Args& args : {Args{"--help"}, Args{"-h"}, Args{"book.xlsx", "--help"}}) {
+  for (const ArgList& args : {ArgList{"--help"}, ArgList{"-h"}, ArgList{"book.xlsx", "--help"}}) {
     ::testing::internal::CaptureStdout();
     const ToolkitResult result = app_main(args, [](const WindowOptions&, AppSlot&) -> ToolkitResult {
       ADD_FAILURE() << "no window for the help";
@@ -84,7 +84,7 @@ TEST_F(StartupTest, ErrorsShownAreLoggedToo) {
   init_logging();
   ::testing::internal::CaptureStderr();
   std::string seen;
-  const ToolkitResult result = app_main(Args{"nosuch.xlsx"}, [&](const WindowOptions&, AppSlot& slot) -> ToolkitResult {
+  const ToolkitResult result = app_main(ArgList{"nosuch.xlsx"}, [&](const WindowOptions&, AppSlot& slot) -> ToolkitResult {
     seen = ::testing::internal::GetCapturedStderr();
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(slot.pump_host);
@@ -123,7 +123,7 @@ TEST_F(StartupTest, TheSampleOpensAndEngineWarningsAreLogged) {
 
 TEST_F(StartupTest, TheAppIsBuiltBeforeTheWindow) {
   bool ran = false;
-  const Args args{"--sample", "nosuch", "--control=1", "--control", "+8080"};
+  const ArgList args{"--sample", "nosuch", "--control=1", "--control", "+8080"};
   const ToolkitResult result = app_main(args, [&](const WindowOptions& options, AppSlot& slot) -> ToolkitResult {
     ran = true;
     EXPECT_EQ(options.title, "Merrow Tessel");
@@ -154,7 +154,7 @@ TEST_F(StartupTest, PreferencesAreReadAtStartAndWrittenAtExit) {
   fs::create_directories(prefs);
   std::ofstream(prefs / "prefs.json") << R"({"sheetsInNewWorkbook": 3, "userName": "Ada"})";
   const auto run = [&](const std::function<void(ui::App&)>& check) {
-    ASSERT_TRUE(app_main(Args{}, [&](const WindowOptions&, AppSlot& slot) -> ToolkitResult {
+    ASSERT_TRUE(app_main(ArgList{}, [&](const WindowOptions&, AppSlot& slot) -> ToolkitResult {
       check(*slot.app);
       EXPECT_TRUE(slot.on_exit);
       slot.on_exit(*slot.app);
@@ -200,7 +200,7 @@ TEST_F(StartupTest, TheAppIsHandedOverOnce) {
 
 TEST_F(StartupTest, ToolkitFailureBecomesExitStatusOne) {
   ::testing::internal::CaptureStderr();
-  const int status = program_main(Args{}, [](const WindowOptions&, AppSlot&) -> ToolkitResult {
+  const int status = program_main(ArgList{}, [](const WindowOptions&, AppSlot&) -> ToolkitResult {
     return std::unexpected(ToolkitError{ToolkitError::Kind::Other, "no display"});
   });
   const std::string err = ::testing::internal::GetCapturedStderr();

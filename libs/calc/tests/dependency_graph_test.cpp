@@ -15,7 +15,7 @@ Area area(std::string_view a1, std::size_t sheet = 0) {
   return Area::from_range(sheet, *core::RangeRef::parse_a1(a1));
 }
 
-CellKey key(std::string_view a1, std::size_t sheet = 0) {
+CellKey cell_key(std::string_view a1, std::size_t sheet = 0) {
   const core::CellRef c = *core::CellRef::parse_a1(a1);
   return {sheet, c.row, c.col};
 }
@@ -37,10 +37,10 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
   return v;
 }
 
-std::vector<std::string> dependents(const DependencyIndex& index, std::string_view a1,
+std::vector<std::string> index_dependents(const DependencyIndex& index, std::string_view a1,
                                     std::size_t sheet = 0) {
   std::vector<CellKey> out;
-  const CellKey k = key(a1, sheet);
+  const CellKey k = cell_key(a1, sheet);
   index.dependents_of(k.sheet, k.row, k.col, out);
   return names(out);
 }
@@ -52,7 +52,7 @@ std::vector<std::string> range_dependents(const DependencyIndex& index, std::str
   return sorted(names(out));
 }
 
-using Names = std::vector<std::string>;
+using NameList = std::vector<std::string>;
 
 TEST(DependencyIndex, RangesAreIntervalsNotCellEdges) {
   struct Case {
@@ -67,32 +67,32 @@ TEST(DependencyIndex, RangesAreIntervalsNotCellEdges) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.range);
     DependencyIndex index;
-    index.add_formula_cell(key("A1", 1), {area(c.range)}, false);
+    index.add_formula_cell(cell_key("A1", 1), {area(c.range)}, false);
     index.flush_interval_indexes();
     EXPECT_EQ(index.cell_edge_count(), 0u);
     EXPECT_EQ(index.column_index_count(), c.column_indexes);
     EXPECT_EQ(index.wide_index_stats(0).has_value(), c.wide);
   }
   DependencyIndex index;
-  index.add_formula_cell(key("Z1"), {area("A:A")}, false);
+  index.add_formula_cell(cell_key("Z1"), {area("A:A")}, false);
   index.flush_interval_indexes();
   const auto stats = index.column_index_stats(0, 0);
   ASSERT_TRUE(stats.has_value());
   EXPECT_EQ(stats->entries + stats->pending, 1u);
-  EXPECT_EQ(dependents(index, "A1048576"), Names{"Z1"});
+  EXPECT_EQ(index_dependents(index, "A1048576"), NameList{"Z1"});
 }
 
 TEST(DependencyIndex, DependentsOfOneCell) {
   DependencyIndex index;
-  index.add_formula_cell(key("B1"), {area("A:A")}, false);
-  index.add_formula_cell(key("A2"), {area("1:1")}, false);
-  index.add_formula_cell(key("C1"), {area("E5")}, false);
-  index.add_formula_cell(key("D1"), {area("E2:E5"), area("E5", 1)}, false);
+  index.add_formula_cell(cell_key("B1"), {area("A:A")}, false);
+  index.add_formula_cell(cell_key("A2"), {area("1:1")}, false);
+  index.add_formula_cell(cell_key("C1"), {area("E5")}, false);
+  index.add_formula_cell(cell_key("D1"), {area("E2:E5"), area("E5", 1)}, false);
   index.flush_interval_indexes();
   struct Case {
     const char* cell;
     std::size_t sheet;
-    Names expected;  // exact readers, then column ranges, then wide ranges
+    NameList expected;  // exact readers, then column ranges, then wide ranges
   };
   const Case kCases[] = {
       {"A1000000", 0, {"B1"}}, {"B5", 0, {}},           {"Z1", 0, {"A2"}}, {"Z2", 0, {}},
@@ -100,51 +100,51 @@ TEST(DependencyIndex, DependentsOfOneCell) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.cell);
-    EXPECT_EQ(dependents(index, c.cell, c.sheet), c.expected);
+    EXPECT_EQ(index_dependents(index, c.cell, c.sheet), c.expected);
   }
 }
 
 TEST(DependencyIndex, ReaderListedOncePerWayOfReading) {
   DependencyIndex index;
-  index.add_formula_cell(key("B1"), {area("A1"), area("A1:A10"), area("A1")}, false);
+  index.add_formula_cell(cell_key("B1"), {area("A1"), area("A1:A10"), area("A1")}, false);
   index.flush_interval_indexes();
-  EXPECT_EQ(dependents(index, "A1"), (Names{"B1", "B1"}));
+  EXPECT_EQ(index_dependents(index, "A1"), (NameList{"B1", "B1"}));
   EXPECT_EQ(index.cell_edge_count(), 1u);
 }
 
 TEST(DependencyIndex, PrecedentsAndRemoval) {
   DependencyIndex index;
   const std::vector<Area> precedents = {area("C3"), area("A1:A5"), area("A1:BZ1", 2)};
-  index.add_formula_cell(key("B1"), precedents, true);
-  EXPECT_EQ(index.precedents_of(key("B1")), precedents);
-  EXPECT_TRUE(index.precedents_of(key("B2")).empty());
+  index.add_formula_cell(cell_key("B1"), precedents, true);
+  EXPECT_EQ(index.precedents_of(cell_key("B1")), precedents);
+  EXPECT_TRUE(index.precedents_of(cell_key("B2")).empty());
   EXPECT_EQ(index.volatile_cells().size(), 1u);
 
-  index.remove_formula_cell(key("B2"));  // no record: nothing happens
+  index.remove_formula_cell(cell_key("B2"));  // no record: nothing happens
   EXPECT_EQ(index.formula_count(), 1u);
 
-  index.remove_formula_cell(key("B1"));
+  index.remove_formula_cell(cell_key("B1"));
   index.flush_interval_indexes();
-  EXPECT_FALSE(index.has_formula(key("B1")));
+  EXPECT_FALSE(index.has_formula(cell_key("B1")));
   EXPECT_TRUE(index.volatile_cells().empty());
   EXPECT_EQ(index.cell_edge_count(), 0u);
   EXPECT_EQ(index.column_index_count(), 0u);
   EXPECT_FALSE(index.wide_index_stats(2).has_value());
-  EXPECT_TRUE(dependents(index, "C3").empty());
+  EXPECT_TRUE(index_dependents(index, "C3").empty());
   EXPECT_EQ(index.unflushed_index_count(), 0u);
 }
 
 TEST(DependencyIndex, QueriesAreRightBeforeAFlush) {
   DependencyIndex index;
-  index.add_formula_cell(key("B1"), {area("A1:A10")}, false);
-  index.add_formula_cell(key("B2"), {area("A1:CZ3")}, false);
+  index.add_formula_cell(cell_key("B1"), {area("A1:A10")}, false);
+  index.add_formula_cell(cell_key("B2"), {area("A1:CZ3")}, false);
   EXPECT_EQ(index.unflushed_index_count(), 2u);
-  EXPECT_EQ(dependents(index, "A2"), (Names{"B1", "B2"}));
+  EXPECT_EQ(index_dependents(index, "A2"), (NameList{"B1", "B2"}));
   index.flush_interval_indexes();
-  index.remove_formula_cell(key("B1"));
-  EXPECT_EQ(dependents(index, "A2"), Names{"B2"});
-  index.add_formula_cell(key("B1"), {area("A1:A10")}, false);
-  EXPECT_EQ(dependents(index, "A2"), (Names{"B1", "B2"}));
+  index.remove_formula_cell(cell_key("B1"));
+  EXPECT_EQ(index_dependents(index, "A2"), NameList{"B2"});
+  index.add_formula_cell(cell_key("B1"), {area("A1:A10")}, false);
+  EXPECT_EQ(index_dependents(index, "A2"), (NameList{"B1", "B2"}));
 }
 
 TEST(DependencyIndex, RetypingRevivesRemovedEntries) {
@@ -175,7 +175,7 @@ TEST(DependencyIndex, RemovalsRebuildPastHalfTheEntries) {
       {10, 5, 0, 0, 5, true},    // 10 new entries never left the pending set
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.formulas << " formulas, " << c.removed << " removed");
+    SCOPED_TRACE(::testing::Message() << c.formulas << " formulas, " << c.removed << " removed");
     DependencyIndex index;
     for (std::uint32_t row = 0; row < c.formulas; ++row) {
       index.add_formula_cell({0, row, 1}, {Area{row, 0, row + 2, 0, 0}}, false);
@@ -189,7 +189,7 @@ TEST(DependencyIndex, RemovalsRebuildPastHalfTheEntries) {
     EXPECT_EQ(stats->entries, c.entries_after);
     EXPECT_EQ(stats->removed, c.marks_after);
     EXPECT_EQ(stats->pending, c.pending_after);
-    EXPECT_EQ(dependents(index, "A100").size(), c.formulas == 100 ? 3u : 0u);
+    EXPECT_EQ(index_dependents(index, "A100").size(), c.formulas == 100 ? 3u : 0u);
   }
 }
 
@@ -208,8 +208,8 @@ TEST(DependencyIndex, PendingEntriesRebuildPastThirtyTwo) {
       EXPECT_EQ(stats->pending, rebuilt ? 0u : added);
       EXPECT_EQ(stats->entries, rebuilt ? added : 0u);
     }
-    EXPECT_EQ(sorted(dependents(index, "A5")), (Names{"B4", "B5"}));
-    EXPECT_EQ(sorted(dependents(index, "E5")), (Names{"C4", "C5"}));
+    EXPECT_EQ(sorted(index_dependents(index, "A5")), (NameList{"B4", "B5"}));
+    EXPECT_EQ(sorted(index_dependents(index, "E5")), (NameList{"C4", "C5"}));
   }
 }
 
@@ -217,18 +217,18 @@ TEST(DependencyIndex, PendingEntriesRebuildPastThirtyTwo) {
 // table; probing each column, or walking the column indexes) give the same readers.
 TEST(DependencyIndex, DependentsOfRange) {
   DependencyIndex index;
-  index.add_formula_cell(key("AB1"), {area("Z200")}, false);
-  index.add_formula_cell(key("AB2"), {area("AA1")}, false);
-  index.add_formula_cell(key("AB3"), {area("D1000")}, false);
-  index.add_formula_cell(key("AB4"), {area("C5:C7")}, false);
-  index.add_formula_cell(key("AB5"), {area("E1:E3")}, false);
-  index.add_formula_cell(key("AB6"), {area("A300:ZZ300")}, false);
-  index.add_formula_cell(key("AB7"), {area("D1000", 1)}, false);
-  index.add_formula_cell(key("AB8"), {area("C5")}, false);
+  index.add_formula_cell(cell_key("AB1"), {area("Z200")}, false);
+  index.add_formula_cell(cell_key("AB2"), {area("AA1")}, false);
+  index.add_formula_cell(cell_key("AB3"), {area("D1000")}, false);
+  index.add_formula_cell(cell_key("AB4"), {area("C5:C7")}, false);
+  index.add_formula_cell(cell_key("AB5"), {area("E1:E3")}, false);
+  index.add_formula_cell(cell_key("AB6"), {area("A300:ZZ300")}, false);
+  index.add_formula_cell(cell_key("AB7"), {area("D1000", 1)}, false);
+  index.add_formula_cell(cell_key("AB8"), {area("C5")}, false);
   index.flush_interval_indexes();
   struct Case {
     const char* range;
-    Names expected;
+    NameList expected;
   };
   const Case kCases[] = {
       {"A1:Z200", {"AB1", "AB4", "AB5", "AB8"}},   // 5,200 cells: scans the edges
@@ -248,29 +248,29 @@ TEST(DependencyIndex, DependentsOfRange) {
 TEST(DependencyIndex, LargestCoordinatesStayBounded) {
   constexpr std::uint32_t kMax = 0xFFFF'FFFF;
   DependencyIndex index;
-  index.add_formula_cell(key("A1"), {Area{kMax - 2, kMax - 3, kMax, kMax, 0}}, false);
+  index.add_formula_cell(cell_key("A1"), {Area{kMax - 2, kMax - 3, kMax, kMax, 0}}, false);
   index.flush_interval_indexes();
   EXPECT_EQ(index.column_index_count(), 4u);
   std::vector<CellKey> out;
   index.dependents_of(0, kMax, kMax, out);
   index.dependents_of_range(0, {{kMax - 1, kMax - 1}, {kMax, kMax}}, out);
-  EXPECT_EQ(names(out), (Names{"A1", "A1", "A1"}));
+  EXPECT_EQ(names(out), (NameList{"A1", "A1", "A1"}));
 }
 
 TEST(DependencyIndex, CopiesAreIndependent) {
   DependencyIndex index;
-  index.add_formula_cell(key("B1"), {area("A1:A3")}, false);
+  index.add_formula_cell(cell_key("B1"), {area("A1:A3")}, false);
   DependencyIndex copy = index;
-  copy.remove_formula_cell(key("B1"));
+  copy.remove_formula_cell(cell_key("B1"));
   copy.flush_interval_indexes();
-  EXPECT_EQ(dependents(index, "A2"), Names{"B1"});
-  EXPECT_TRUE(dependents(copy, "A2").empty());
+  EXPECT_EQ(index_dependents(index, "A2"), NameList{"B1"});
+  EXPECT_TRUE(index_dependents(copy, "A2").empty());
 
   DependencyIndex moved = std::move(index);
-  EXPECT_EQ(dependents(moved, "A2"), Names{"B1"});
-  EXPECT_TRUE(dependents(index, "A2").empty());  // NOLINT: a moved-from index reads as empty
-  index.add_formula_cell(key("B1"), {area("A2")}, false);
-  EXPECT_EQ(dependents(index, "A2"), Names{"B1"});
+  EXPECT_EQ(index_dependents(moved, "A2"), NameList{"B1"});
+  EXPECT_TRUE(index_dependents(index, "A2").empty());  // NOLINT: a moved-from index reads as empty
+  index.add_formula_cell(cell_key("B1"), {area("A2")}, false);
+  EXPECT_EQ(index_dependents(index, "A2"), NameList{"B1"});
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 
 using core::Value;
 
-constexpr std::uint32_t kRows = 6;
+constexpr std::uint32_t kGroupRows = 6;
 
 // Inputs in A1:B6 and a table over E1:E7 ("T", column "n"); `text` written for D2 fills
 // D2:D7, as one group or as standalone formulas.
@@ -27,7 +27,7 @@ model::Workbook book(std::string_view text, bool grouped) {
   wb.names.push_back({"AddA1", std::nullopt, "LAMBDA(x,x+A1)", "", false});    // A1 moved to the caller
   wb.names.push_back({"CallWith", std::nullopt, "LAMBDA(f,f(10))", "", false});
   model::Sheet& sheet = *wb.sheet_mut(0);
-  for (std::uint32_t row = 0; row <= kRows; ++row) {
+  for (std::uint32_t row = 0; row <= kGroupRows; ++row) {
     sheet.put_value(row, 0, Value::number(row + 1));
     sheet.put_value(row, 1, Value::number(100 * (row + 1)));
     sheet.put_value(row, 2, Value::number(1000 * (row + 1)));
@@ -42,7 +42,7 @@ model::Workbook book(std::string_view text, bool grouped) {
 
   const model::Formula anchor = model::Formula::parse(text);
   const model::FormulaPtr group = model::make_group(anchor.cached, {1, 3});
-  for (std::uint32_t row = 1; row <= kRows; ++row) {
+  for (std::uint32_t row = 1; row <= kGroupRows; ++row) {
     model::FormulaPtr own = grouped ? group : model::formula_for_cell(group, row, 3);
     sheet.set_cell(row, 3, model::Cell{Value(), own, 0});
   }
@@ -75,7 +75,7 @@ TEST(FormulaGroups, MembersEvaluateAsTheirOwnFormulas) {
     CalcGraph b(1);
     recalc_all(a, grouped);
     recalc_all(b, plain);
-    for (std::uint32_t row = 1; row <= kRows; ++row) {
+    for (std::uint32_t row = 1; row <= kGroupRows; ++row) {
       EXPECT_EQ(testing::describe(grouped.sheet(0)->value_at(row, 3)),
                 testing::describe(plain.sheet(0)->value_at(row, 3)))
           << "D" << row + 1;

@@ -24,14 +24,14 @@ using core::Value;
 using formula::Expr;
 using testing::describe;
 
-Expr parse(std::string_view text) {
+Expr parse_call(std::string_view text) {
   if (text.starts_with('=')) text.remove_prefix(1);
   auto tree = formula::formula_parse(text, formula::ParseOptions::English);
   EXPECT_TRUE(tree.has_value()) << text;
   return tree ? std::move(*tree) : Expr();
 }
 
-void put(model::Workbook& wb, std::uint32_t row, std::uint32_t col, std::string_view input) {
+void put_input(model::Workbook& wb, std::uint32_t row, std::uint32_t col, std::string_view input) {
   model::Sheet& sheet = *wb.sheet_mut(0);
   if (input.starts_with('=')) {
     sheet.set_cell(row, col, model::Cell::from_formula(model::Formula::parse(std::string(input))));
@@ -88,7 +88,7 @@ class CountingContext final : public EvalContext {
 std::string eval_in(EvalContext& ctx, std::string_view text, std::uint32_t row = 0, std::uint32_t col = 25) {
   Evaluator ev(ctx, 0, row, col);
   ev.depth = 1;
-  const Value v = to_value(ev, eval_node(ev, parse(text)));
+  const Value v = to_value(ev, eval_node(ev, parse_call(text)));
   EXPECT_EQ(ev.depth, 1u) << text;
   return describe(v);
 }
@@ -123,11 +123,11 @@ TEST(StreamingSum, MillionStoredCellsBuildNoArray) {
 TEST(StreamingSum, AgreesWithTheArrayRoadOnEveryCellKind) {
   model::Workbook wb;
   for (std::uint32_t row = 0; const char* input : {"1", "'2", "TRUE", "x", "=A1*4", "=\"7\"", "2.5"}) {
-    put(wb, row++, 0, input);
+    put_input(wb, row++, 0, input);
   }
-  put(wb, 0, 1, "10");
-  put(wb, 2, 1, "#N/A");
-  put(wb, 4, 1, "=1/0");
+  put_input(wb, 0, 1, "10");
+  put_input(wb, 2, 1, "#N/A");
+  put_input(wb, 4, 1, "=1/0");
   CalcGraph graph(1);
   recalc_all(graph, wb);
   const char* formulas[] = {
@@ -245,7 +245,7 @@ TEST(FunctionCalls, DatesFollowTheWorkbookDateSystem) {
       {"=TEXT(A1,\"d mmm yyyy\")", "\"1 Jan 1900\"", "\"2 Jan 1904\""},
       {"=YEAR(1)", "1900", "1904"},
   };
-  put(wb, 0, 0, "1");
+  put_input(wb, 0, 0, "1");
   for (const Case& c : cases) {
     wb.date_system = core::DateSystem::D1900;
     EXPECT_EQ(describe(evaluate_formula_text(wb, 0, 1, 1, c.formula)), c.in1900) << c.formula;
@@ -283,9 +283,9 @@ class HiddenRows : public ::testing::Test {
  protected:
   HiddenRows() {
     // A1 header, A2:A6 = 1, 2, 4, 8, 16 under an AutoFilter; A8 = 100 outside it.
-    put(wb, 0, 0, "v");
-    for (std::uint32_t i = 0; i < 5; ++i) put(wb, i + 1, 0, std::to_string(1u << i));
-    put(wb, 7, 0, "100");
+    put_input(wb, 0, 0, "v");
+    for (std::uint32_t i = 0; i < 5; ++i) put_input(wb, i + 1, 0, std::to_string(1u << i));
+    put_input(wb, 7, 0, "100");
     model::Sheet& sheet = *wb.sheet_mut(0);
     sheet.autofilter = model::AutoFilter{*core::RangeRef::parse_a1("A1:A6"), {}};
     sheet.rows[2].hidden = true;  // A3 = 2
@@ -324,7 +324,7 @@ TEST_F(HiddenRows, FilteredRowsLeaveSubtotalOnly) {
 TEST_F(HiddenRows, TableFiltersCoverTheDataRowsOnly) {
   // C10:C14 is a table with a header and a totals row: data rows C11:C13 = 1, 2, 4, total 8.
   model::Sheet& sheet = *wb.sheet_mut(0);
-  for (std::uint32_t row = 10; row <= 13; ++row) put(wb, row, 2, std::to_string(1u << (row - 10)));
+  for (std::uint32_t row = 10; row <= 13; ++row) put_input(wb, row, 2, std::to_string(1u << (row - 10)));
   model::Table table;
   table.name = "T";
   table.range = *core::RangeRef::parse_a1("C10:C14");

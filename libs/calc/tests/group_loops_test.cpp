@@ -101,7 +101,7 @@ std::size_t looped(Run&& run) {
   return total;
 }
 
-core::RangeRef area(const char* a1) { return *core::RangeRef::parse_a1(a1); }
+core::RangeRef range_of(const char* a1) { return *core::RangeRef::parse_a1(a1); }
 
 TEST(GroupLoops, MembersAgreeWithOwnFormulas) {
   constexpr std::uint32_t kRows = 800;
@@ -141,7 +141,7 @@ TEST(GroupLoops, MembersAgreeWithOwnFormulas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const core::RangeRef members = area(c.area);
+    const core::RangeRef members = range_of(c.area);
     model::Workbook grouped = inputs(kRows);
     model::Workbook plain = inputs(kRows);
     for (const bool is_grouped : {true, false}) {
@@ -211,7 +211,7 @@ TEST(GroupLoops, SameOnOneThreadAndMany) {
 // members' own formulas give.
 TEST(GroupLoops, BudgetsAndIteration) {
   constexpr std::uint32_t kRows = 600;
-  const core::RangeRef members = area("E1:F600");
+  const core::RangeRef members = range_of("E1:F600");
   std::atomic<bool> cancelled{true};
   struct Case {
     const char* name;

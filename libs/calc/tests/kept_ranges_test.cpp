@@ -21,7 +21,7 @@ namespace {
 using core::Value;
 using testing::describe;
 
-constexpr std::uint32_t kRows = 200;  // every range read is large enough to be kept
+constexpr std::uint32_t kKeptRows = 200;  // every range read is large enough to be kept
 constexpr std::uint32_t kReaders = 7;  // column of the formulas reading the ranges
 constexpr std::uint32_t kOutside = 20;  // a column no formula reads
 
@@ -43,7 +43,7 @@ Value random_value(std::mt19937& rng) {
 model::Workbook random_book(std::mt19937& rng) {
   model::Workbook wb;
   model::Sheet& s = *wb.sheet_mut(0);
-  for (std::uint32_t row = 0; row < kRows; ++row) {
+  for (std::uint32_t row = 0; row < kKeptRows; ++row) {
     s.put_value(row, 0, random_value(rng));
     s.put_value(row, 1, Value::number(static_cast<double>(rng() % 8)));
     if (row % 3 == 0) {
@@ -51,9 +51,9 @@ model::Workbook random_book(std::mt19937& rng) {
     } else {
       s.put_value(row, 2, Value::number(static_cast<double>(rng() % 8)));
     }
-    if (row < kRows / 2) s.put_value(row, 3, Value::number(static_cast<double>(rng() % 8)));  // room for spills below
+    if (row < kKeptRows / 2) s.put_value(row, 3, Value::number(static_cast<double>(rng() % 8)));  // room for spills below
   }
-  const std::string n = std::to_string(kRows);
+  const std::string n = std::to_string(kKeptRows);
   const std::string a = "$A$1:$A$" + n, ab = "$A$1:$B$" + n, b = "$B$1:$B$" + n, c = "$C$1:$C$" + n,
                     d = "$D$1:$D$" + n;
   const char* const keys[] = {"\"x\"", "3", "TRUE", "\"<>x\"", "\">2\""};
@@ -74,7 +74,7 @@ model::Workbook random_book(std::mt19937& rng) {
 std::vector<std::string> shown(const model::Workbook& wb) {
   std::vector<std::string> out;
   for (std::size_t sheet = 0; sheet < wb.sheet_count(); ++sheet) {
-    for (std::uint32_t row = 0; row < kRows + 20; ++row) {
+    for (std::uint32_t row = 0; row < kKeptRows + 20; ++row) {
       for (std::uint32_t col = 0; col <= kOutside; ++col) out.push_back(describe(wb.sheet(sheet)->value_at(row, col)));
     }
   }
@@ -106,7 +106,7 @@ TEST(KeptRangesTest, RandomEditsGiveWhatAFreshDocumentGives) {
       patch_dependency_graph(graph, before, wb);
     };
     for (int step = 0; step < 80; ++step) {
-      const std::uint32_t row = rng() % kRows;
+      const std::uint32_t row = rng() % kKeptRows;
       const std::uint32_t kind = rng() % 10;
       SCOPED_TRACE(::testing::Message() << "step " << step << " kind " << kind << " row " << row);
       if (kind == 7 && !undo.empty()) {

@@ -64,7 +64,7 @@ std::string random_formula(std::mt19937& rng, std::uint32_t row, std::uint32_t c
   }
 }
 
-model::Workbook random_book(std::uint32_t seed) {
+model::Workbook random_seeded_book(std::uint32_t seed) {
   std::mt19937 rng(seed);
   model::Workbook wb;
   model::Sheet& sheet = *wb.sheet_mut(0);
@@ -118,7 +118,7 @@ struct Outcome {
 };
 
 Outcome recalc_with(std::uint32_t seed, unsigned threads) {
-  model::Workbook wb = random_book(seed);
+  model::Workbook wb = random_seeded_book(seed);
   CalcGraph graph(seed);
   graph.budget.threads = threads;
   recalc_all(graph, wb);

@@ -17,7 +17,7 @@ namespace {
 using core::Value;
 using testing::describe;
 
-constexpr std::uint32_t kRows = 6'000;  // large enough to be kept and indexed
+constexpr std::uint32_t kIndexRows = 6'000;  // large enough to be kept and indexed
 
 // Cells of every kind, with the near-equal numbers, case, padding and wildcard
 // characters the criteria rules treat specially.
@@ -43,14 +43,14 @@ TEST(CriteriaIndexTest, EqualsTheScanForEveryCriterionKind) {
   std::mt19937 rng(7);
   model::Workbook wb;
   model::Sheet& s = *wb.sheet_mut(0);
-  for (std::uint32_t row = 0; row < kRows; ++row) {
+  for (std::uint32_t row = 0; row < kIndexRows; ++row) {
     s.put_value(row, 0, random_cell(rng));
     s.put_value(row, 1, random_cell(rng));
     s.put_value(row, 2, row % 5 == 0 ? random_cell(rng) : Value::number(static_cast<double>(rng() % 1000) / 8));
   }
-  const std::string a = "$A$1:$A$" + std::to_string(kRows);
-  const std::string b = "$B$1:$B$" + std::to_string(kRows);
-  const std::string c = "$C$1:$C$" + std::to_string(kRows);
+  const std::string a = "$A$1:$A$" + std::to_string(kIndexRows);
+  const std::string b = "$B$1:$B$" + std::to_string(kIndexRows);
+  const std::string c = "$C$1:$C$" + std::to_string(kIndexRows);
   std::vector<std::string> formulas;
   for (const char* k : kCriteria) {
     const std::string k2 = kCriteria[(formulas.size() * 7) % std::size(kCriteria)];
@@ -130,8 +130,8 @@ TEST(LookupIndexTest, EqualsTheScan) {
 TEST(CriteriaIndexTest, EditOfTheRangeIsSeen) {
   model::Workbook wb;
   model::Sheet& s = *wb.sheet_mut(0);
-  for (std::uint32_t row = 0; row < kRows; ++row) s.put_value(row, 0, Value::text_from_str(row % 2 ? "x" : "y"));
-  const std::string a = "$A$1:$A$" + std::to_string(kRows);
+  for (std::uint32_t row = 0; row < kIndexRows; ++row) s.put_value(row, 0, Value::text_from_str(row % 2 ? "x" : "y"));
+  const std::string a = "$A$1:$A$" + std::to_string(kIndexRows);
   s.set_cell(0, 2, model::Cell::from_formula(model::Formula::parse("=COUNTIF(" + a + ",\"x\")")));
   s.set_cell(1, 2, model::Cell::from_formula(model::Formula::parse("=COUNTIF(" + a + ",\"y\")")));
   CalcGraph graph(7);

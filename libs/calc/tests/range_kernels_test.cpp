@@ -58,7 +58,7 @@ std::string range_text(std::uint32_t top, std::uint32_t left, std::uint32_t rows
   return cell(top, left) + ":" + cell(top + rows - 1, left + cols - 1);
 }
 
-void expect_same(const model::Workbook& wb, const std::string& kernel, const std::string& array_road) {
+void expect_kernel_same(const model::Workbook& wb, const std::string& kernel, const std::string& array_road) {
   const Value a = evaluate_formula_text(wb, 0, 0, 20, kernel);
   const Value b = evaluate_formula_text(wb, 0, 0, 20, array_road);
   EXPECT_TRUE(a == b) << kernel << " gave " << describe(a) << ", " << array_road << " gave " << describe(b);
@@ -79,14 +79,14 @@ TEST(RangeKernels, AgreeWithTheArrayRoadOnRandomRanges) {
         const std::string r3 = range_text(rng() % 90, 4, rows, cols);
         for (const char* fn : {"MIN", "MAX"}) {
           const std::string f = fn;
-          expect_same(wb, "=" + f + "(" + r1 + ")", "=" + f + "(VSTACK(" + r1 + "))");
-          expect_same(wb, "=" + f + "(" + r1 + ",-3000,\"2\"," + r2 + ")",
+          expect_kernel_same(wb, "=" + f + "(" + r1 + ")", "=" + f + "(VSTACK(" + r1 + "))");
+          expect_kernel_same(wb, "=" + f + "(" + r1 + ",-3000,\"2\"," + r2 + ")",
                       "=" + f + "(VSTACK(" + r1 + "),-3000,\"2\",VSTACK(" + r2 + "))");
         }
-        expect_same(wb, "=SUMPRODUCT(" + r1 + ")", "=SUMPRODUCT(VSTACK(" + r1 + "))");
-        expect_same(wb, "=SUMPRODUCT(" + r1 + "," + r2 + ")",
+        expect_kernel_same(wb, "=SUMPRODUCT(" + r1 + ")", "=SUMPRODUCT(VSTACK(" + r1 + "))");
+        expect_kernel_same(wb, "=SUMPRODUCT(" + r1 + "," + r2 + ")",
                     "=SUMPRODUCT(VSTACK(" + r1 + "),VSTACK(" + r2 + "))");
-        expect_same(wb, "=SUMPRODUCT(" + r1 + "," + r2 + "," + r3 + ")",
+        expect_kernel_same(wb, "=SUMPRODUCT(" + r1 + "," + r2 + "," + r3 + ")",
                     "=SUMPRODUCT(VSTACK(" + r1 + "),VSTACK(" + r2 + "),VSTACK(" + r3 + "))");
       }
     }

@@ -23,7 +23,7 @@ namespace {
 using core::Value;
 using testing::describe;
 
-void set(model::Workbook& wb, std::uint32_t row, std::uint32_t col, std::string_view input, std::size_t sheet = 0) {
+void set_input(model::Workbook& wb, std::uint32_t row, std::uint32_t col, std::string_view input, std::size_t sheet = 0) {
   model::Sheet& s = *wb.sheet_mut(sheet);
   if (input.starts_with('=')) {
     s.set_cell(row, col, model::Cell::from_formula(model::Formula::parse(input)));
@@ -32,7 +32,7 @@ void set(model::Workbook& wb, std::uint32_t row, std::uint32_t col, std::string_
   }
 }
 
-std::string shown(const model::Workbook& wb, std::uint32_t row, std::uint32_t col, std::size_t sheet = 0) {
+std::string shown_at(const model::Workbook& wb, std::uint32_t row, std::uint32_t col, std::size_t sheet = 0) {
   return describe(wb.sheet(sheet)->value_at(row, col));
 }
 
@@ -48,9 +48,9 @@ class ProfileScope {
 
 TEST(Recalc, ProfileLines) {
   model::Workbook wb;
-  set(wb, 0, 0, "1");
-  set(wb, 0, 1, "=A1*2");
-  set(wb, 0, 2, "={1;2}");
+  set_input(wb, 0, 0, "1");
+  set_input(wb, 0, 1, "=A1*2");
+  set_input(wb, 0, 2, "={1;2}");
   CalcGraph graph(3);
   {
     ProfileScope profile;
@@ -61,7 +61,7 @@ TEST(Recalc, ProfileLines) {
               "  sort 0.0 ms, formula list 0.0 ms, context 0.0 ms\n"
               "  eval 2 formulas 0.0 ms\n  write-back 0.0 ms\n");
 
-    set(wb, 0, 0, "5");
+    set_input(wb, 0, 0, "5");
     ::testing::internal::CaptureStderr();
     const CellKey changed[] = {{0, 0, 0}};
     recalc_from_cells(graph, wb, changed);
@@ -72,8 +72,8 @@ TEST(Recalc, ProfileLines) {
               "recalc: 1 seeds, closure 1 cells 0.0 ms, run 0.0 ms\n");
 
     wb.calc.iterative = true;
-    set(wb, 1, 0, "=B2+1");
-    set(wb, 1, 1, "=A2/2");
+    set_input(wb, 1, 0, "=B2+1");
+    set_input(wb, 1, 1, "=A2/2");
     ::testing::internal::CaptureStderr();
     recalc_all(graph, wb);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
@@ -81,24 +81,24 @@ TEST(Recalc, ProfileLines) {
               "  sort 0.0 ms, formula list 0.0 ms, context 0.0 ms\n"
               "  iterative calculation: 11 passes over 2 formulas\n"
               "  eval 4 formulas 0.0 ms\n  write-back 0.0 ms\n");
-    EXPECT_EQ(shown(wb, 1, 0), "1.9990234375");
+    EXPECT_EQ(shown_at(wb, 1, 0), "1.9990234375");
   }
   ::testing::internal::CaptureStderr();
   recalc_all(graph, wb);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(shown(wb, 0, 1), "10");
+  EXPECT_EQ(shown_at(wb, 0, 1), "10");
 }
 
 TEST(Recalc, SpillsStartAnotherWave) {
   // B1 reads cells that A5's spill fills: it is recomputed in the wave after the spill moves.
   model::Workbook wb;
-  set(wb, 0, 2, "1");
-  set(wb, 4, 0, "={1;2;3}*C1");
-  set(wb, 0, 1, "=SUM(A6:A7)");
+  set_input(wb, 0, 2, "1");
+  set_input(wb, 4, 0, "={1;2;3}*C1");
+  set_input(wb, 0, 1, "=SUM(A6:A7)");
   CalcGraph graph(3);
   recalc_all(graph, wb);
-  EXPECT_EQ(shown(wb, 0, 1), "5");
-  set(wb, 0, 2, "10");
+  EXPECT_EQ(shown_at(wb, 0, 1), "5");
+  set_input(wb, 0, 2, "10");
   ProfileScope profile;
   ::testing::internal::CaptureStderr();
   const CellKey changed[] = {{0, 0, 2}};
@@ -110,7 +110,7 @@ TEST(Recalc, SpillsStartAnotherWave) {
             "  sort 0.0 ms, formula list 0.0 ms, context 0.0 ms\n"
             "  eval 1 formulas 0.0 ms\n  write-back 0.0 ms\n"
             "recalc: 1 seeds, closure 1 cells 0.0 ms, run 0.0 ms\n");
-  EXPECT_EQ(shown(wb, 0, 1), "50");
+  EXPECT_EQ(shown_at(wb, 0, 1), "50");
 }
 
 TEST(Recalc, WrittenBlocksUnblockSpills) {
@@ -139,15 +139,15 @@ TEST(Recalc, WrittenBlocksUnblockSpills) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     model::Workbook wb;
-    set(wb, 0, 0, "=SEQUENCE(3,3)");
-    set(wb, 2, 2, "5");
+    set_input(wb, 0, 0, "=SEQUENCE(3,3)");
+    set_input(wb, 2, 2, "5");
     CalcGraph graph(3);
     recalc_all(graph, wb);
-    ASSERT_EQ(shown(wb, 0, 0), "#SPILL!");
+    ASSERT_EQ(shown_at(wb, 0, 0), "#SPILL!");
     wb.sheet_mut(0)->remove_cell(2, 2);
     recalc_from_cells(graph, wb, c.changed);
-    EXPECT_EQ(shown(wb, 0, 0), "1");
-    EXPECT_EQ(shown(wb, 2, 2), "9");
+    EXPECT_EQ(shown_at(wb, 0, 0), "1");
+    EXPECT_EQ(shown_at(wb, 2, 2), "9");
   }
 }
 
@@ -172,16 +172,16 @@ TEST(Recalc, EvaluationBudget) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.formula);
     model::Workbook wb;
-    set(wb, 0, 0, c.formula);
-    set(wb, 1, 0, "=SUM(1,2)");
+    set_input(wb, 0, 0, c.formula);
+    set_input(wb, 1, 0, "=SUM(1,2)");
     CalcGraph graph(3);
     graph.budget.max_work = 20'000'000;
     graph.budget.max_live_array_cells = 10'000'000;
     // Only the formula's own budget is under test; a slow machine must not reach the total.
     graph.budget.max_recalc_time = std::chrono::milliseconds::zero();
     recalc_all(graph, wb);
-    EXPECT_EQ(shown(wb, 0, 0), c.shown);
-    EXPECT_EQ(shown(wb, 1, 0), "3");
+    EXPECT_EQ(shown_at(wb, 0, 0), c.shown);
+    EXPECT_EQ(shown_at(wb, 1, 0), "3");
   }
 }
 
@@ -192,42 +192,42 @@ TEST(Recalc, TotalTimeLimitCutsTheRestShort) {
   constexpr const char* kRunaway = "=LET(f,LAMBDA(f,n,IF(n=0,1,f(f,n-1)+f(f,n-1))),f(f,60))";
   constexpr std::uint32_t kRunaways = 12;
   model::Workbook wb;
-  set(wb, 0, 0, "=SUM(1,2)");
-  for (std::uint32_t row = 1; row <= kRunaways; ++row) set(wb, row, 0, kRunaway);
-  set(wb, 0, 1, "5");
-  set(wb, kRunaways + 1, 0, "=B1*2");
+  set_input(wb, 0, 0, "=SUM(1,2)");
+  for (std::uint32_t row = 1; row <= kRunaways; ++row) set_input(wb, row, 0, kRunaway);
+  set_input(wb, 0, 1, "5");
+  set_input(wb, kRunaways + 1, 0, "=B1*2");
   CalcGraph graph(3);
   graph.budget.max_work = UINT64_MAX;
   graph.budget.max_recalc_time = std::chrono::milliseconds(100);
   graph.budget.threads = 1;
   recalc_all(graph, wb);
-  EXPECT_EQ(shown(wb, 0, 0), "3");  // computed before the time ran out
-  for (std::uint32_t row = 1; row <= kRunaways + 1; ++row) EXPECT_EQ(shown(wb, row, 0), "#CALC!") << row;
+  EXPECT_EQ(shown_at(wb, 0, 0), "3");  // computed before the time ran out
+  for (std::uint32_t row = 1; row <= kRunaways + 1; ++row) EXPECT_EQ(shown_at(wb, row, 0), "#CALC!") << row;
   EXPECT_EQ(graph.last_out_of_time_count, kRunaways + 1);
 
-  set(wb, 0, 1, "7");
+  set_input(wb, 0, 1, "7");
   const CellKey changed[] = {{0, 0, 1}};
   recalc_from_cells(graph, wb, changed);
-  EXPECT_EQ(shown(wb, kRunaways + 1, 0), "14");
+  EXPECT_EQ(shown_at(wb, kRunaways + 1, 0), "14");
   EXPECT_EQ(graph.last_out_of_time_count, 0u);
 }
 
 TEST(Recalc, CancelledRecalculationGivesCalcErrors) {
   model::Workbook wb;
-  set(wb, 0, 0, "1");
-  set(wb, 0, 1, "=A1+1");
+  set_input(wb, 0, 0, "1");
+  set_input(wb, 0, 1, "=A1+1");
   CalcGraph graph(3);
   std::atomic<bool> cancel{true};
   graph.budget.cancel = &cancel;
   recalc_all(graph, wb);
-  EXPECT_EQ(shown(wb, 0, 1), "#CALC!");
+  EXPECT_EQ(shown_at(wb, 0, 1), "#CALC!");
   cancel = false;
   const CellKey changed[] = {{0, 0, 0}};
   recalc_from_cells(graph, wb, changed);
-  EXPECT_EQ(shown(wb, 0, 1), "2");
+  EXPECT_EQ(shown_at(wb, 0, 1), "2");
 
   // Set from another thread while a formula without end runs under no other bound.
-  set(wb, 1, 0, "=LET(f,LAMBDA(f,n,IF(n=0,1,f(f,n-1)+f(f,n-1))),f(f,60))");
+  set_input(wb, 1, 0, "=LET(f,LAMBDA(f,n,IF(n=0,1,f(f,n-1)+f(f,n-1))),f(f,60))");
   graph.budget.max_work = UINT64_MAX;
   std::thread canceller([&cancel] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -236,76 +236,76 @@ TEST(Recalc, CancelledRecalculationGivesCalcErrors) {
   const CellKey endless[] = {{0, 1, 0}};
   recalc_from_cells(graph, wb, endless);
   canceller.join();
-  EXPECT_EQ(shown(wb, 1, 0), "#CALC!");
+  EXPECT_EQ(shown_at(wb, 1, 0), "#CALC!");
 }
 
 TEST(Recalc, OnlyTheDirtyClosureIsComputed) {
   model::Workbook wb;
   for (std::uint32_t row = 0; row < 100; ++row) {
-    set(wb, row, 0, std::to_string(row));
-    set(wb, row, 1, "=A" + std::to_string(row + 1) + "*2");
+    set_input(wb, row, 0, std::to_string(row));
+    set_input(wb, row, 1, "=A" + std::to_string(row + 1) + "*2");
   }
-  set(wb, 0, 2, "=SUM(B1:B100)");
+  set_input(wb, 0, 2, "=SUM(B1:B100)");
   CalcGraph graph(3);
   recalc_all(graph, wb);
   EXPECT_EQ(graph.last_formula_count, 101u);
-  EXPECT_EQ(shown(wb, 0, 2), "9900");
-  set(wb, 49, 0, "1000");
+  EXPECT_EQ(shown_at(wb, 0, 2), "9900");
+  set_input(wb, 49, 0, "1000");
   const CellKey changed[] = {{0, 49, 0}};
   recalc_from_cells(graph, wb, changed);
   EXPECT_EQ(graph.last_formula_count, 2u);  // B50 and C1
-  EXPECT_EQ(shown(wb, 0, 2), "11802");
+  EXPECT_EQ(shown_at(wb, 0, 2), "11802");
 }
 
 TEST(Recalc, VolatileFormulasJoinEveryClosure) {
   model::Workbook wb;
-  set(wb, 0, 0, "=RAND()");
-  set(wb, 0, 1, "=A1*0+1");
-  set(wb, 5, 5, "7");
+  set_input(wb, 0, 0, "=RAND()");
+  set_input(wb, 0, 1, "=A1*0+1");
+  set_input(wb, 5, 5, "7");
   CalcGraph graph(3);
   recalc_all(graph, wb);
-  const std::string first = shown(wb, 0, 0);
+  const std::string first = shown_at(wb, 0, 0);
   const CellKey changed[] = {{0, 5, 5}};
   recalc_from_cells(graph, wb, changed);
   EXPECT_EQ(graph.last_formula_count, 2u);
-  EXPECT_NE(shown(wb, 0, 0), first);  // the generator continues between recalculations
+  EXPECT_NE(shown_at(wb, 0, 0), first);  // the generator continues between recalculations
 }
 
 // LET and LAMBDA names are no defined names: such formulas follow their inputs only.
 TEST(Recalc, LocalNamesFollowTheirInputs) {
   model::Workbook wb;
-  for (std::uint32_t row = 0; row < 3; ++row) set(wb, row, 0, std::to_string(row + 1));
-  set(wb, 0, 1, "=LET(x,A1,x*2)");
-  set(wb, 0, 2, "=SUM(MAP(A1:A3,LAMBDA(v,v*10)))");
-  set(wb, 5, 5, "7");
-  set(wb, 0, 3, "=F6+1");
+  for (std::uint32_t row = 0; row < 3; ++row) set_input(wb, row, 0, std::to_string(row + 1));
+  set_input(wb, 0, 1, "=LET(x,A1,x*2)");
+  set_input(wb, 0, 2, "=SUM(MAP(A1:A3,LAMBDA(v,v*10)))");
+  set_input(wb, 5, 5, "7");
+  set_input(wb, 0, 3, "=F6+1");
   CalcGraph graph(3);
   recalc_all(graph, wb);
-  EXPECT_EQ(shown(wb, 0, 1), "2");
-  EXPECT_EQ(shown(wb, 0, 2), "60");
+  EXPECT_EQ(shown_at(wb, 0, 1), "2");
+  EXPECT_EQ(shown_at(wb, 0, 2), "60");
   const CellKey unrelated[] = {{0, 5, 5}};
   recalc_from_cells(graph, wb, unrelated);
   EXPECT_EQ(graph.last_formula_count, 1u);  // D1 only
-  set(wb, 0, 0, "5");
+  set_input(wb, 0, 0, "5");
   const CellKey input[] = {{0, 0, 0}};
   recalc_from_cells(graph, wb, input);
   EXPECT_EQ(graph.last_formula_count, 2u);
-  EXPECT_EQ(shown(wb, 0, 1), "10");
-  EXPECT_EQ(shown(wb, 0, 2), "100");
+  EXPECT_EQ(shown_at(wb, 0, 1), "10");
+  EXPECT_EQ(shown_at(wb, 0, 2), "100");
 }
 
 TEST(Recalc, RandomSequenceComesFromTheGraph) {
   model::Workbook wb;
-  set(wb, 0, 0, "=RAND()");
-  set(wb, 1, 0, "=RAND()");
+  set_input(wb, 0, 0, "=RAND()");
+  set_input(wb, 1, 0, "=RAND()");
   CalcGraph a(99);
   CalcGraph b(99);
   model::Workbook wa = wb;
   model::Workbook wbb = wb;
   recalc_all(a, wa);
   recalc_all(b, wbb);
-  EXPECT_EQ(shown(wa, 0, 0), shown(wbb, 0, 0));  // the same seed gives the same numbers
-  EXPECT_NE(shown(wa, 0, 0), shown(wa, 1, 0));
+  EXPECT_EQ(shown_at(wa, 0, 0), shown_at(wbb, 0, 0));  // the same seed gives the same numbers
+  EXPECT_NE(shown_at(wa, 0, 0), shown_at(wa, 1, 0));
   // The first draw of xorshift64* from the graph's state.
   std::uint64_t x = 99;
   x ^= x >> 12;
@@ -323,11 +323,11 @@ TEST(Recalc, RandomSequenceComesFromTheGraph) {
 
 TEST(Recalc, ClockReadings) {
   model::Workbook wb;
-  set(wb, 0, 0, "=NOW()");
+  set_input(wb, 0, 0, "=NOW()");
   CalcGraph graph(3);
   graph.fixed_now = 45000.25;
   recalc_all(graph, wb);
-  EXPECT_EQ(shown(wb, 0, 0), "45000.25");
+  EXPECT_EQ(shown_at(wb, 0, 0), "45000.25");
   {
     core::ScopedFixedClock before_1970(std::nullopt);
     EXPECT_EQ(describe(evaluate_formula_text(wb, 0, 0, 0, "=NOW()")), "46302.5");
@@ -342,9 +342,9 @@ TEST(Recalc, ClockReadings) {
 TEST(Recalc, UnchangedValuesCopyNothing) {
   model::Workbook wb;
   ASSERT_TRUE(wb.insert_sheet(1, "Other"));
-  set(wb, 0, 0, "1");
-  set(wb, 0, 1, "=A1+1");
-  set(wb, 0, 0, "=1", 1);
+  set_input(wb, 0, 0, "1");
+  set_input(wb, 0, 1, "=A1+1");
+  set_input(wb, 0, 0, "=1", 1);
   CalcGraph graph(3);
   recalc_all(graph, wb);
   const model::Workbook snapshot = wb;
@@ -358,34 +358,34 @@ TEST(Recalc, UnchangedValuesCopyNothing) {
   recalc_from_cells(graph, next, changed);
   EXPECT_NE(next.sheets[0].get(), snapshot.sheets[0].get());
   EXPECT_EQ(next.sheets[1].get(), snapshot.sheets[1].get());
-  EXPECT_EQ(shown(next, 0, 1), "6");
-  EXPECT_EQ(shown(snapshot, 0, 1), "2");
+  EXPECT_EQ(shown_at(next, 0, 1), "6");
+  EXPECT_EQ(shown_at(snapshot, 0, 1), "2");
 }
 
 TEST(Recalc, CircularCellsDescribeTheLastWave) {
   model::Workbook wb;
-  set(wb, 0, 0, "=B1");
-  set(wb, 0, 1, "=A1");
+  set_input(wb, 0, 0, "=B1");
+  set_input(wb, 0, 1, "=A1");
   CalcGraph graph(3);
   recalc_all(graph, wb);
   ASSERT_EQ(graph.circular_cells.size(), 1u);
   EXPECT_EQ(graph.circular_cells[0], (CellKey{0, 0, 0}));
-  set(wb, 0, 1, "2");
+  set_input(wb, 0, 1, "2");
   const CellKey changed[] = {{0, 0, 1}};
   recalc_from_cells(graph, wb, changed);
   EXPECT_TRUE(graph.circular_cells.empty());
-  EXPECT_EQ(shown(wb, 0, 0), "2");
+  EXPECT_EQ(shown_at(wb, 0, 0), "2");
 }
 
 TEST(Recalc, MissingSheetsAreSkipped) {
   model::Workbook wb;
-  set(wb, 0, 0, "=1");
+  set_input(wb, 0, 0, "=1");
   CalcGraph graph(3);
   recalc_all(graph, wb);
   const CellKey changed[] = {{7, 0, 0}, {0, 0, 0}};
   recalc_from_cells(graph, wb, changed);
   run_recalc(graph, wb, {{9, 1, 1}});
-  EXPECT_EQ(shown(wb, 0, 0), "1");
+  EXPECT_EQ(shown_at(wb, 0, 0), "1");
 }
 
 // A group's members are listed in a wave as runs of one formula and their results written a
@@ -409,23 +409,23 @@ TEST(Recalc, GroupWavesAgreeWithOwnFormulas) {
   const auto book = [&](bool grouped) {
     model::Workbook wb;
     for (std::uint32_t row = 0; row < kRows; ++row) {
-      set(wb, row, 2, std::to_string(row % 9));
-      set(wb, row, 3, std::to_string(row));
+      set_input(wb, row, 2, std::to_string(row % 9));
+      set_input(wb, row, 3, std::to_string(row));
     }
     wb.sheet_mut(0)->put_value(20, 2, Value::text_from_str("x"));            // #VALUE! below
     wb.sheet_mut(0)->put_value(90, 3, Value::error(core::CellError::Div0));  // an error read
     fill(wb, "=C1*2", {{0, 0}, {kRows - 1, 1}}, grouped);
-    set(wb, 69, 0, "5");         // holes: a constant and another formula
-    set(wb, 100, 1, "=D1+100");
+    set_input(wb, 69, 0, "5");         // holes: a constant and another formula
+    set_input(wb, 100, 1, "=D1+100");
     fill(wb, "=E1+N(C1)", {{1, 4}, {kRows - 1, 4}}, grouped);  // each member reads the one above
-    set(wb, 0, 4, "1");
+    set_input(wb, 0, 4, "1");
     fill(wb, "=IF(C1>5,\"big\",IF(C1=0,D91,C1))", {{0, 5}, {kRows - 1, 5}}, grouped);
     return wb;
   };
   const auto expect_same = [&](const model::Workbook& grouped, const model::Workbook& plain, const char* step) {
     for (std::uint32_t row = 0; row < kRows; ++row) {
       for (std::uint32_t col = 0; col < 8; ++col) {
-        ASSERT_EQ(shown(grouped, row, col), shown(plain, row, col)) << step << " at " << row << "," << col;
+        ASSERT_EQ(shown_at(grouped, row, col), shown_at(plain, row, col)) << step << " at " << row << "," << col;
       }
     }
   };
@@ -435,14 +435,14 @@ TEST(Recalc, GroupWavesAgreeWithOwnFormulas) {
   CalcGraph plain_graph;
   recalc_all(grouped_graph, grouped);
   recalc_all(plain_graph, plain);
-  EXPECT_EQ(shown(grouped, 139, 4), "545");
-  EXPECT_EQ(shown(grouped, 20, 0), "#VALUE!");
+  EXPECT_EQ(shown_at(grouped, 139, 4), "545");
+  EXPECT_EQ(shown_at(grouped, 20, 0), "#VALUE!");
   expect_same(grouped, plain, "all");
 
   // Inputs changed in two bands: some members of each group are dirty, the rest not.
   for (model::Workbook* wb : {&grouped, &plain}) {
-    set(*wb, 4, 2, "7");
-    set(*wb, 100, 2, "0");
+    set_input(*wb, 4, 2, "7");
+    set_input(*wb, 100, 2, "0");
   }
   const std::vector<CellKey> inputs = {{0, 4, 2}, {0, 100, 2}};
   recalc_from_cells(grouped_graph, grouped, inputs);
@@ -456,7 +456,7 @@ TEST(Recalc, GroupWavesAgreeWithOwnFormulas) {
   fill(plain, "=A1&\"-\"&F1", {{0, 6}, {kRows - 1, 7}}, false, &written_plain);
   recalc_from_cells(grouped_graph, grouped, std::move(written_grouped));
   recalc_from_cells(plain_graph, plain, std::move(written_plain));
-  EXPECT_EQ(shown(grouped, 130, 7), "\"260-8-4\"");  // H reads G, a member of its own row
+  EXPECT_EQ(shown_at(grouped, 130, 7), "\"260-8-4\"");  // H reads G, a member of its own row
   expect_same(grouped, plain, "block");
 }
 
@@ -483,19 +483,19 @@ TEST(Recalc, WaveWriteBackAcrossSheetsAndSnapshots) {
       model::make_group(model::Formula::parse("=IF(MOD(C1,7)=3,\"three\",IF(MOD(C1,7)=5,1/0,MOD(C1,7)*2))").cached, {0, 0});
   for (std::uint32_t row = 0; row < kRows; ++row) {
     for (std::uint32_t col = 0; col < 2; ++col) wb.sheet_mut(0)->set_cell(row, col, model::Cell{Value(), group, 0});
-    set(wb, row, 0, "=MOD(" + wb.sheet(0)->name + "!C" + std::to_string(row + 1) + ",7)+1", 1);
+    set_input(wb, row, 0, "=MOD(" + wb.sheet(0)->name + "!C" + std::to_string(row + 1) + ",7)+1", 1);
   }
-  set(wb, 0, 2, "=SEQUENCE(2,2)", 1);
+  set_input(wb, 0, 2, "=SEQUENCE(2,2)", 1);
   // What each cell shows for the inputs; B reads the empty column D.
   const auto expect_shows = [&](const model::Workbook& book, const auto& input_of, const char* step) {
     for (std::uint32_t row = 0; row < kRows; ++row) {
       const auto m = static_cast<std::uint32_t>(input_of(row)) % 7;
       const Value a = m == 3 ? Value::text_from_str("three") : m == 5 ? Value::error(core::CellError::Div0) : Value::number(m * 2);
-      ASSERT_EQ(shown(book, row, 0), describe(a)) << step << " row " << row;
-      ASSERT_EQ(shown(book, row, 1), "0") << step << " row " << row;
-      ASSERT_EQ(shown(book, row, 0, 1), describe(Value::number(m + 1))) << step << " row " << row;
+      ASSERT_EQ(shown_at(book, row, 0), describe(a)) << step << " row " << row;
+      ASSERT_EQ(shown_at(book, row, 1), "0") << step << " row " << row;
+      ASSERT_EQ(shown_at(book, row, 0, 1), describe(Value::number(m + 1))) << step << " row " << row;
     }
-    ASSERT_EQ(shown(book, 1, 3, 1), "4") << step;
+    ASSERT_EQ(shown_at(book, 1, 3, 1), "4") << step;
   };
   CalcGraph graph;
   recalc_all(graph, wb);
@@ -535,9 +535,9 @@ TEST(Recalc, WaveWriteBackAcrossSheetsAndSnapshots) {
 
 TEST(RecalcContext, ComputesEachFormulaOnceOnDemand) {
   model::Workbook wb;
-  set(wb, 0, 0, "=B1+1");
-  set(wb, 0, 1, "=C1*2");
-  set(wb, 0, 2, "5");
+  set_input(wb, 0, 0, "=B1+1");
+  set_input(wb, 0, 1, "=C1*2");
+  set_input(wb, 0, 2, "5");
   std::vector<FormulaCell> cells;
   for (std::uint32_t col : {0u, 1u}) {
     cells.push_back({{0, 0, col}, wb.sheet(0)->cell(0, col)->formula->parsed().get(), nullptr});
@@ -556,9 +556,9 @@ TEST(RecalcContext, ComputesEachFormulaOnceOnDemand) {
 // wave; a formula listed twice is computed from its first listing, as a key lookup finds it.
 TEST(RecalcContext, EvalCellsFindsTheFirstOfRepeatedFormulas) {
   model::Workbook wb;
-  set(wb, 0, 0, "=1");
-  set(wb, 0, 1, "=2");
-  set(wb, 0, 2, "=3");
+  set_input(wb, 0, 0, "=1");
+  set_input(wb, 0, 1, "=2");
+  set_input(wb, 0, 2, "=3");
   const auto tree = [&wb](std::uint32_t col) { return wb.sheet(0)->cell(0, col)->formula->parsed(); };
   const auto one = tree(0), two = tree(1), three = tree(2);
   // B1 listed twice, the second time with C1's tree.
@@ -579,8 +579,8 @@ TEST(RecalcContext, EvalCellsFindsTheFirstOfRepeatedFormulas) {
 
 TEST(RecalcContext, SpilledValuesOfTheWave) {
   model::Workbook wb;
-  set(wb, 0, 0, "={1,2;3,4}");
-  set(wb, 5, 0, "=SUM(A1:B2)");
+  set_input(wb, 0, 0, "={1,2;3,4}");
+  set_input(wb, 5, 0, "=SUM(A1:B2)");
   std::vector<FormulaCell> cells = {{{0, 0, 0}, wb.sheet(0)->cell(0, 0)->formula->parsed().get(), nullptr}};
   std::uint64_t rng = 1;
   RecalcContext ctx(wb, cells, rng, 0.0);
@@ -603,9 +603,9 @@ TEST(RecalcContext, SpilledValuesOfTheWave) {
 
 TEST(RecalcContext, ForEachCellWalksStoredCells) {
   model::Workbook wb;
-  set(wb, 0, 0, "1");
-  set(wb, 2, 0, "=A1+1");
-  set(wb, 3, 0, "3");
+  set_input(wb, 0, 0, "1");
+  set_input(wb, 2, 0, "=A1+1");
+  set_input(wb, 3, 0, "3");
   std::vector<FormulaCell> cells = {{{0, 2, 0}, wb.sheet(0)->cell(2, 0)->formula->parsed().get(), nullptr}};
   std::uint64_t rng = 1;
   RecalcContext ctx(wb, cells, rng, 0.0);
@@ -635,11 +635,11 @@ TEST(RecalcGridChange, RenameComputesOnlyReadersOfFormulaText) {
   ASSERT_TRUE(before.rename_sheet(0, "Data"));
   ASSERT_TRUE(before.insert_sheet(1, "Sums"));
   for (std::uint32_t row = 0; row < 3; ++row) {
-    set(before, row, 0, std::to_string(row + 4));
-    set(before, row, 0, "=Data!A" + std::to_string(row + 1) + "+1", 1);
+    set_input(before, row, 0, std::to_string(row + 4));
+    set_input(before, row, 0, "=Data!A" + std::to_string(row + 1) + "+1", 1);
   }
-  set(before, 0, 1, "=FORMULATEXT(A1)", 1);
-  set(before, 0, 2, "=A1*2", 1);
+  set_input(before, 0, 1, "=FORMULATEXT(A1)", 1);
+  set_input(before, 0, 2, "=A1*2", 1);
   CalcGraph graph;
   recalc_all(graph, before);
   model::Workbook after = before;

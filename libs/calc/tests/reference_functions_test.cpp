@@ -21,9 +21,9 @@ using core::Value;
 using testing::describe;
 
 // A one-off context that counts the volatility notices it receives.
-class CountingContext final : public EvalContext {
+class RefCountingContext final : public EvalContext {
  public:
-  explicit CountingContext(const model::Workbook& workbook) : inner_(workbook, {}, rng_, 45000.0) {}
+  explicit RefCountingContext(const model::Workbook& workbook) : inner_(workbook, {}, rng_, 45000.0) {}
 
   const model::Workbook& workbook() const override { return inner_.workbook(); }
   Value cell_value(std::size_t sheet, std::uint32_t row, std::uint32_t col) override {
@@ -82,7 +82,7 @@ TEST(ReferenceFunctions, VolatileFunctionsAnnounceVolatilityWhenEvaluated) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.formula);
-    CountingContext ctx(workbook);
+    RefCountingContext ctx(workbook);
     (void)eval_at(ctx, 0, c.formula);
     EXPECT_EQ(ctx.marks, c.marks);
   }
@@ -105,7 +105,7 @@ TEST(ReferenceFunctions, CellFormatFollowsCellThenRowThenColumnStyle) {
   sheet.set_cell(4, 2, model::Cell{Value::number(1), nullptr, 0});        // C5: its own style 0
   sheet.set_cell(1, 0, model::Cell{Value::number(1), nullptr, 999});      // A2: no such style
 
-  CountingContext ctx(workbook);
+  RefCountingContext ctx(workbook);
   EXPECT_EQ(eval_at(ctx, 0, "=CELL(\"format\",A1)"), "\"P2\"");
   EXPECT_EQ(eval_at(ctx, 0, "=CELL(\"format\",B5)"), "\",0\"");   // the row's style
   EXPECT_EQ(eval_at(ctx, 0, "=CELL(\"format\",C9)"), "\"D9\"");   // the column's style
@@ -123,7 +123,7 @@ TEST(ReferenceFunctions, CellProtectReadsTheStyleInEffect) {
   sheet.set_cell(0, 0, model::Cell{Value::number(1), nullptr, id});
   sheet.cols[3].style = id;  // column D
 
-  CountingContext ctx(workbook);
+  RefCountingContext ctx(workbook);
   EXPECT_EQ(eval_at(ctx, 0, "=CELL(\"protect\",A1)"), "0");
   EXPECT_EQ(eval_at(ctx, 0, "=CELL(\"protect\",D7)"), "0");
   EXPECT_EQ(eval_at(ctx, 0, "=CELL(\"protect\",B1)"), "1");
@@ -151,7 +151,7 @@ TEST(ReferenceFunctions, CellWidthInCharacters) {
       {"=CELL(\"width\",E1)", "0.5"},
       {"=CELL(\"width\",F1)", "#NUM!"},
   };
-  CountingContext ctx(workbook);
+  RefCountingContext ctx(workbook);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.formula);
     EXPECT_EQ(eval_at(ctx, 0, c.formula), c.expected);
@@ -160,7 +160,7 @@ TEST(ReferenceFunctions, CellWidthInCharacters) {
 
 TEST(ReferenceFunctions, CurrentSheetThatDoesNotExist) {
   model::Workbook workbook;
-  CountingContext ctx(workbook);
+  RefCountingContext ctx(workbook);
   constexpr std::size_t kGone = 5;
   EXPECT_EQ(eval_at(ctx, kGone, "=CELL(\"width\")"), "8.43");
   EXPECT_EQ(eval_at(ctx, kGone, "=CELL(\"format\")"), "\"F0\"");

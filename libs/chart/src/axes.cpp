@@ -20,7 +20,7 @@ constexpr float kLineWidth = 0.75F;
 constexpr float kLabelPad = 6;       // room beside the widest label
 constexpr float kLabelGap = 4;       // tick label to plot edge
 constexpr float kBelowGap = 3;       // plot bottom to category and X labels
-constexpr std::size_t kMaxMeasuredLabels = 2000;
+constexpr std::size_t kMaxMeasuredAxisLabels = 2000;
 
 struct TickLabels {
   std::vector<double> values;
@@ -41,7 +41,7 @@ TickLabels tick_labels(const ValueAxis& axis, const TextMeasure& measurer) {
 
 float widest_label(std::span<const std::string> labels, const TextMeasure& measurer) {
   float widest = 0;
-  const std::size_t n = std::min(labels.size(), kMaxMeasuredLabels);
+  const std::size_t n = std::min(labels.size(), kMaxMeasuredAxisLabels);
   for (std::size_t i = 0; i < n; ++i) widest = std::max(widest, safe_text_width(measurer, labels[i], kLabelSize, false));
   return widest;
 }

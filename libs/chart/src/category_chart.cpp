@@ -22,8 +22,8 @@ using model::ChartKind;
 enum class Group : std::uint8_t { Clustered, Stacked, Percent, Lines, StackedLines, Areas, StackedAreas };
 constexpr std::size_t kGroupCount = 7;
 
-constexpr float kLabelSize = 9;
-constexpr float kLineWidth = 2.25F;
+constexpr float kCategoryLabelSize = 9;
+constexpr float kCategoryLineWidth = 2.25F;
 constexpr double kValueLimit = 1e300;
 
 Group group_of(ChartKind kind) {
@@ -206,7 +206,7 @@ void draw_areas(Scene& scene, const Geometry& geo, const SeriesPlan& plan, std::
     }
     if (labels) {
       if (const auto v = value_at(*plan.data, j)) {
-        push_text(deferred_labels, c, top - 5, axis_label_text(plan.label_format, *v, std::nullopt), kLabelSize,
+        push_text(deferred_labels, c, top - 5, axis_label_text(plan.label_format, *v, std::nullopt), kCategoryLabelSize,
                   kTextGrey, HAlign::Center, VAlign::Bottom);
       }
     }
@@ -246,17 +246,17 @@ void draw_bars(Scene& scene, const Geometry& geo, const SeriesPlan& plan, std::s
     if (plan.group != Group::Clustered) {
       const float mid = (pb + pt) / 2;
       const Point p = geo.horizontal ? Point{mid, across} : Point{across, mid};
-      push_text(scene, p.x, p.y, text, kLabelSize, label_color_on(color), HAlign::Center, VAlign::Middle);
+      push_text(scene, p.x, p.y, text, kCategoryLabelSize, label_color_on(color), HAlign::Center, VAlign::Middle);
     } else if (geo.horizontal) {
       if (*v >= 0) {
-        push_text(scene, std::max(pb, pt) + 3, across, text, kLabelSize, kTextGrey, HAlign::Left, VAlign::Middle);
+        push_text(scene, std::max(pb, pt) + 3, across, text, kCategoryLabelSize, kTextGrey, HAlign::Left, VAlign::Middle);
       } else {
-        push_text(scene, lo - 3, across, text, kLabelSize, kTextGrey, HAlign::Right, VAlign::Middle);
+        push_text(scene, lo - 3, across, text, kCategoryLabelSize, kTextGrey, HAlign::Right, VAlign::Middle);
       }
     } else if (*v >= 0) {
-      push_text(scene, across, lo - 2, text, kLabelSize, kTextGrey, HAlign::Center, VAlign::Bottom);
+      push_text(scene, across, lo - 2, text, kCategoryLabelSize, kTextGrey, HAlign::Center, VAlign::Bottom);
     } else {
-      push_text(scene, across, lo + len + 2, text, kLabelSize, kTextGrey, HAlign::Center, VAlign::Top);
+      push_text(scene, across, lo + len + 2, text, kCategoryLabelSize, kTextGrey, HAlign::Center, VAlign::Top);
     }
   }
 }
@@ -270,13 +270,13 @@ void draw_lines(Scene& scene, const Geometry& geo, const SeriesPlan& plan, std::
     points[j] = {true, p.x, p.y};
   }
   const SeriesData& s = *plan.data;
-  draw_series_line(scene, points, s.color, kLineWidth, s.smooth ? std::optional(geo.plot) : std::nullopt);
+  draw_series_line(scene, points, s.color, kCategoryLineWidth, s.smooth ? std::optional(geo.plot) : std::nullopt);
   if (plan.kind == ChartKind::LineMarkers && geo.slot >= 3.0F) draw_point_markers(scene, points, s.color);
   if (!labels) return;
   for (std::size_t j = 0; j < n; ++j) {
     const auto v = value_at(s, j);
     if (!v || !points[j].present) continue;
-    push_text(scene, points[j].x, points[j].y - 5, axis_label_text(plan.label_format, *v, std::nullopt), kLabelSize,
+    push_text(scene, points[j].x, points[j].y - 5, axis_label_text(plan.label_format, *v, std::nullopt), kCategoryLabelSize,
               kTextGrey, HAlign::Center, VAlign::Bottom);
   }
 }

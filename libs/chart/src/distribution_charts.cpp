@@ -14,7 +14,7 @@ namespace tabulon::chart {
 namespace {
 
 constexpr std::size_t kMaxBins = 100;
-constexpr float kLabelSize = 9;
+constexpr float kDistributionLabelSize = 9;
 constexpr std::size_t kMaxOutliers = 5000;
 constexpr double kFence = 1.5;
 constexpr float kBoxShare = 0.4F;
@@ -93,7 +93,7 @@ void layout_histogram(Scene& scene, const TextMeasure& measurer, bool data_label
     const float x = plot.left + static_cast<float>(i) * slot;
     scene.emplace_back(Rect{Stroke{rgb(0xFFFFFF), 0.75F}, x, top, slot, bottom - top, 0, first.color});
     if (data_labels) {
-      push_text(scene, x + slot / 2, top - 2, std::to_string(counts[i]), kLabelSize, kTextGrey, HAlign::Center,
+      push_text(scene, x + slot / 2, top - 2, std::to_string(counts[i]), kDistributionLabelSize, kTextGrey, HAlign::Center,
                 VAlign::Bottom);
     }
   }

@@ -20,7 +20,7 @@ constexpr float kMinPlotSide = 4;
 constexpr float kAxisTitleSize = 10;
 constexpr float kAxisTitleBand = 16;
 constexpr float kUpwards = -1.5707964F;
-constexpr double kMaxMagnitude = 1e300;
+constexpr double kMaxFrameMagnitude = 1e300;
 
 bool usable_side(float v) { return std::isfinite(v) && v >= kMinBoxSide && v <= kMaxBoxSide; }
 bool roomy(float v) { return std::isfinite(v) && v > kMinPlotSide; }
@@ -31,7 +31,7 @@ std::vector<std::optional<double>> bounded_values(const std::vector<std::optiona
   out.reserve(std::min(values.size(), kMaxLayoutValues));
   for (std::size_t i = 0; i < values.size() && i < kMaxLayoutValues; ++i) {
     if (values[i] && std::isfinite(*values[i])) {
-      out.emplace_back(std::clamp(*values[i], -kMaxMagnitude, kMaxMagnitude));
+      out.emplace_back(std::clamp(*values[i], -kMaxFrameMagnitude, kMaxFrameMagnitude));
     } else {
       out.emplace_back();
     }
@@ -41,7 +41,7 @@ std::vector<std::optional<double>> bounded_values(const std::vector<std::optiona
 
 bool values_bounded(const std::vector<std::optional<double>>& values) {
   return values.size() <= kMaxLayoutValues && std::all_of(values.begin(), values.end(), [](const std::optional<double>& v) {
-           return !v || (std::isfinite(*v) && std::abs(*v) <= kMaxMagnitude);
+           return !v || (std::isfinite(*v) && std::abs(*v) <= kMaxFrameMagnitude);
          });
 }
 

@@ -27,7 +27,7 @@ constexpr std::size_t kMaxPointEntries = 20'000;
 
 constexpr float kBoxSide = 7.2F;
 constexpr float kLineLength = 14.4F;
-constexpr float kLineWidth = 2;
+constexpr float kLegendLineWidth = 2;
 
 float key_width(LegendKey key) { return key == LegendKey::KeyBox ? 11.2F : 18.4F; }
 
@@ -167,7 +167,7 @@ void draw_legend_key(Scene& scene, LegendKey key, float x, float y, Rgba color) 
       return;
     case LegendKey::KeyLine:
     case LegendKey::KeyLineMarker:
-      scene.emplace_back(Polyline{{{x, y}, {x + kLineLength, y}}, color, kLineWidth, false});
+      scene.emplace_back(Polyline{{{x, y}, {x + kLineLength, y}}, color, kLegendLineWidth, false});
       if (key == LegendKey::KeyLineMarker) scene.emplace_back(Circle{std::nullopt, x + kBoxSide, y, 2.52F, color});
       return;
     case LegendKey::KeyMarker:

@@ -15,7 +15,7 @@ namespace tabulon::chart {
 namespace {
 
 constexpr float kTwoPi = 2 * std::numbers::pi_v<float>;
-constexpr Rgba kWhite = rgb(0xFFFFFF);
+constexpr Rgba kRoundWhite = rgb(0xFFFFFF);
 constexpr Rgba kGridGrey = rgb(0xD9D9D9);
 
 constexpr std::size_t kMaxSlices = 20'000;
@@ -74,7 +74,7 @@ void layout_pie(Scene& scene, const ChartData& data, const PlotRect& plot, bool 
     }
     const Rgba color = point_color(data, i);
     scene.emplace_back(
-        Wedge{Stroke{kWhite, 1.5F}, cx, cy, outer, inner, angle, std::min(angle + sweep, kTwoPi), color});
+        Wedge{Stroke{kRoundWhite, 1.5F}, cx, cy, outer, inner, angle, std::min(angle + sweep, kTwoPi), color});
     if (labelled) {
       std::string text = sunburst ? category_label(data, i)
                                   : axis_label_text(format, first.values[i].value_or(0), std::nullopt);

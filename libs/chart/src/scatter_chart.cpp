@@ -17,8 +17,8 @@ namespace {
 
 using model::ChartKind;
 
-constexpr float kLabelSize = 9;
-constexpr float kLineWidth = 2;
+constexpr float kScatterLabelSize = 9;
+constexpr float kScatterLineWidth = 2;
 constexpr std::size_t kMaxLineMarkers = 500;
 constexpr std::size_t kMaxBubbles = 5000;
 constexpr float kBubbleShare = 0.12F;
@@ -137,7 +137,7 @@ void layout_scatter_chart(Scene& scene, const TextMeasure& measurer, const model
     if (chart.kind == ChartKind::Bubble) {
       draw_bubbles(scene, s, xy, screen, plot);
     } else if (chart.kind == ChartKind::ScatterLines || s.kind == ChartKind::ScatterLines) {
-      draw_series_line(scene, screen, s.color, kLineWidth, s.smooth ? std::optional(plot) : std::nullopt);
+      draw_series_line(scene, screen, s.color, kScatterLineWidth, s.smooth ? std::optional(plot) : std::nullopt);
       if (xy.size() <= kMaxLineMarkers) draw_point_markers(scene, screen, s.color);
     } else {
       draw_point_markers(scene, screen, s.color);
@@ -145,7 +145,7 @@ void layout_scatter_chart(Scene& scene, const TextMeasure& measurer, const model
     if (!chart.data_labels || xy.size() > kMaxLabelledPositions) continue;
     for (std::size_t j = 0; j < xy.size(); ++j) {
       if (!xy[j].present) continue;
-      push_text(scene, screen[j].x, screen[j].y - 6, axis_label_text(y_axis.format, xy[j].y, std::nullopt), kLabelSize,
+      push_text(scene, screen[j].x, screen[j].y - 6, axis_label_text(y_axis.format, xy[j].y, std::nullopt), kScatterLabelSize,
                 kTextGrey, HAlign::Center, VAlign::Bottom);
     }
   }

@@ -20,7 +20,7 @@ constexpr float kMarkerRadius = 3.5F;
 constexpr float kMarkerEdge = 0.75F;
 constexpr float kTrendRow = 11.7F;
 constexpr float kTrendInset = 4;
-constexpr float kLabelSize = 9;
+constexpr float kSeriesLabelSize = 9;
 
 // The uniform Catmull-Rom point between p1 and p2 at t.
 float catmull_rom(float p0, float p1, float p2, float p3, float t) {
@@ -131,8 +131,8 @@ void draw_trend_labels(Scene& scene, const PlotRect& rect, const std::vector<std
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const float y = rect.top + kTrendInset + static_cast<float>(i) * kTrendRow;
     if (!(y + kTrendRow <= rect.bottom())) break;
-    const std::string shown = elide_text(measure, texts[i], kLabelSize, rect.width - 2 * kTrendInset);
-    push_text(scene, rect.right() - kTrendInset, y, shown, kLabelSize, kTextGrey, HAlign::Right, VAlign::Top);
+    const std::string shown = elide_text(measure, texts[i], kSeriesLabelSize, rect.width - 2 * kTrendInset);
+    push_text(scene, rect.right() - kTrendInset, y, shown, kSeriesLabelSize, kTextGrey, HAlign::Right, VAlign::Top);
   }
 }
 

@@ -12,7 +12,7 @@ namespace tabulon::chart {
 namespace {
 
 constexpr std::size_t kMaxValues = 100'000;
-constexpr double kValueLimit = 1e300;
+constexpr double kSparklineValueLimit = 1e300;
 constexpr float kMinSide = 1, kMaxSide = 1'000'000;
 constexpr Rgba kNegative{214, 79, 69, 255};
 constexpr std::size_t kMaxRun = 4'000;
@@ -98,7 +98,7 @@ Scene sparkline_geometry(model::SparklineKind kind, std::span<const std::optiona
   for (std::size_t i = 0; i < values.size() && i < kMaxValues; ++i) {
     std::optional<double> v = values[i];
     if (v && std::isfinite(*v)) {
-      v = std::clamp(*v, -kValueLimit, kValueLimit);
+      v = std::clamp(*v, -kSparklineValueLimit, kSparklineValueLimit);
       lo = any ? std::min(lo, *v) : *v;
       hi = any ? std::max(hi, *v) : *v;
       any = true;

@@ -20,7 +20,7 @@ namespace tabulon::check {
 
 namespace {
 
-constexpr std::string_view kContentTypesKey = "[content_types].xml";
+constexpr std::string_view kContentTypesPart = "[content_types].xml";
 constexpr std::string_view kArrow = " \u2192 ";
 
 /// One opened package: its parts by key and the kind of each, the kind of the first
@@ -69,7 +69,7 @@ CheckResult<PartIndex> index_parts(std::string_view bytes) {
 // Relationship parts are compared as relationship kinds; the calculation chain is written
 // again by whoever calculates next.
 bool compared_part(std::string_view key) {
-  return key != kContentTypesKey && !key.ends_with(".rels") && !key.ends_with("/calcchain.xml") &&
+  return key != kContentTypesPart && !key.ends_with(".rels") && !key.ends_with("/calcchain.xml") &&
          !key.ends_with('/');
 }
 
@@ -107,7 +107,7 @@ std::string boolean_text(std::string_view value) {
   return std::string(value);
 }
 
-std::string folder_of(std::string_view key) {
+std::string part_folder(std::string_view key) {
   const std::size_t slash = key.rfind('/');
   return slash == std::string_view::npos ? std::string() : std::string(key.substr(0, slash));
 }
@@ -132,7 +132,7 @@ std::map<std::string, std::pair<std::string, std::string>> part_relationships(Pa
     if (tag.name != "Relationship") continue;
     const std::string kind = lower_kind(tag.attr("Type").value_or(""));
     out.emplace(std::string(tag.attr("Id").value_or("")),
-                std::pair{kind, core::ascii_lower(resolve_relationship_target(folder_of(key),
+                std::pair{kind, core::ascii_lower(resolve_relationship_target(part_folder(key),
                                                                               tag.attr("Target").value_or("")))});
   }
   return out;

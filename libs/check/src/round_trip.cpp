@@ -24,7 +24,7 @@ namespace tabulon::check {
 
 namespace {
 
-constexpr std::string_view kArrow = " \u2192 ";
+constexpr std::string_view kChangeArrow = " \u2192 ";
 constexpr std::string_view kWrittenName = "roundtrip.xlsx";
 constexpr std::string_view kWrittenMacroName = "roundtrip.xlsm";
 
@@ -108,13 +108,13 @@ void compare_round_trip_cell(CellContext& ctx, std::uint32_t row, std::uint32_t 
   const core::Value va = normalise_round_trip_value(a ? a->value : core::Value());
   const core::Value vb = normalise_round_trip_value(b ? b->value : core::Value());
   if (!same_value(va, vb))
-    ctx.notes.note(kValues, [&] { return place() + value_report_text(va) + std::string(kArrow) + value_report_text(vb); });
+    ctx.notes.note(kValues, [&] { return place() + value_report_text(va) + std::string(kChangeArrow) + value_report_text(vb); });
   const std::string fa = formula_text(a);
   const std::string fb = formula_text(b);
-  if (fa != fb) ctx.notes.note(kFormulas, [&] { return place() + fa + std::string(kArrow) + fb; });
+  if (fa != fb) ctx.notes.note(kFormulas, [&] { return place() + fa + std::string(kChangeArrow) + fb; });
   const std::string_view na = ctx.input.styles.get(a ? a->style : 0).number_format();
   const std::string_view nb = ctx.reread.styles.get(b ? b->style : 0).number_format();
-  if (na != nb) ctx.notes.note(kNumFmts, [&] { return place() + std::string(na) + std::string(kArrow) + std::string(nb); });
+  if (na != nb) ctx.notes.note(kNumFmts, [&] { return place() + std::string(na) + std::string(kChangeArrow) + std::string(nb); });
 }
 
 void report_lost_gained(Notes& notes, Category category, const std::string& label, const std::set<std::string>& before,
@@ -133,7 +133,7 @@ std::set<std::string> key_set(const std::vector<T>& items, F&& key) {
 }
 
 void compare_counts(Notes& notes, Category category, const std::string& sheet, std::size_t a, std::size_t b) {
-  if (a != b) notes.note(category, [&] { return sheet + ": " + std::to_string(a) + std::string(kArrow) + std::to_string(b); });
+  if (a != b) notes.note(category, [&] { return sheet + ": " + std::to_string(a) + std::string(kChangeArrow) + std::to_string(b); });
 }
 
 // The category of each record kind's reference fields (`model::RecordKind` order); none
@@ -180,7 +180,7 @@ void compare_reference_fields(Notes& notes, const std::string& sheet, const mode
         notes.note(field.first, [&] { return sheet + ": " + place + " lost " + field.second; });
     } else if (it->second.second != field.second) {
       notes.note(field.first,
-                 [&] { return sheet + ": " + place + " " + field.second + std::string(kArrow) + it->second.second; });
+                 [&] { return sheet + ": " + place + " " + field.second + std::string(kChangeArrow) + it->second.second; });
     }
   }
   for (const auto& [place, field] : after.fields) {
@@ -210,7 +210,7 @@ void compare_sheet_pair(Notes& notes, const model::Workbook& input, const model:
   } else {
     for (std::size_t i = 0; i < cf_a.size(); ++i) {
       if (cf_a[i] == cf_b[i]) continue;
-      notes.note(kCondFormats, [&] { return sheet + ": " + cf_a[i] + std::string(kArrow) + cf_b[i]; });
+      notes.note(kCondFormats, [&] { return sheet + ": " + cf_a[i] + std::string(kChangeArrow) + cf_b[i]; });
       break;
     }
   }
@@ -220,13 +220,13 @@ void compare_sheet_pair(Notes& notes, const model::Workbook& input, const model:
   for (const model::Chart& chart : a.charts) charts_a.push_back(chart_key(chart));
   for (const model::Chart& chart : b.charts) charts_b.push_back(chart_key(chart));
   if (charts_a != charts_b)
-    notes.note(kCharts, [&] { return sheet + ": " + record_text(charts_a) + std::string(kArrow) + record_text(charts_b); });
+    notes.note(kCharts, [&] { return sheet + ": " + record_text(charts_a) + std::string(kChangeArrow) + record_text(charts_b); });
   compare_counts(notes, kComments, sheet, a.comments.size(), b.comments.size());
   for (const auto& [at, comment] : a.comments) {
     auto other = b.comments.find(at);
     if (other == b.comments.end() || other->second.text == comment.text) continue;
     notes.note(kComments, [&] {
-      return sheet + "!" + at.to_a1() + ": " + json_quote(comment.text) + std::string(kArrow) + json_quote(other->second.text);
+      return sheet + "!" + at.to_a1() + ": " + json_quote(comment.text) + std::string(kChangeArrow) + json_quote(other->second.text);
     });
   }
   compare_counts(notes, kHyperlinks, sheet, a.hyperlinks.size(), b.hyperlinks.size());
@@ -252,7 +252,7 @@ void compare_sheet_pair(Notes& notes, const model::Workbook& input, const model:
     return text;
   };
   if (const std::string pa = pane_text(a), pb = pane_text(b); pa != pb)
-    notes.note(kPanes, [&] { return sheet + ": " + pa + std::string(kArrow) + pb; });
+    notes.note(kPanes, [&] { return sheet + ": " + pa + std::string(kChangeArrow) + pb; });
 }
 
 void check_written_package(Notes& notes, const model::Workbook& workbook, std::string_view input_bytes,
@@ -314,12 +314,12 @@ void compare_file_texts(Notes& notes, std::string_view input_bytes, std::string_
     for (const auto& [cell, text] : a.formulas) {
       const auto it = b.formulas.find(cell);
       if (it == b.formulas.end() || without_file_prefixes(it->second) == without_file_prefixes(text)) continue;
-      notes.note(kFormulas, [&] { return sheet + "!" + cell + ": file text " + text + std::string(kArrow) + it->second; });
+      notes.note(kFormulas, [&] { return sheet + "!" + cell + ": file text " + text + std::string(kChangeArrow) + it->second; });
     }
     for (const auto& [cell, text] : a.notes) {
       const auto it = b.notes.find(cell);
       if (it == b.notes.end() || it->second == text) continue;
-      notes.note(kComments, [&] { return sheet + "!" + cell + ": note text " + json_quote(text) + std::string(kArrow) + json_quote(it->second); });
+      notes.note(kComments, [&] { return sheet + "!" + cell + ": note text " + json_quote(text) + std::string(kChangeArrow) + json_quote(it->second); });
     }
   }
 }
@@ -419,7 +419,7 @@ RoundTripResult check_round_trip(const model::Workbook& workbook, std::string_vi
   for (const auto& sheet : workbook.sheets) names_a.push_back(sheet->name);
   for (const auto& sheet : back.sheets) names_b.push_back(sheet->name);
   if (names_a != names_b)
-    notes.note(kSheets, [&] { return record_text(names_a) + std::string(kArrow) + record_text(names_b); });
+    notes.note(kSheets, [&] { return record_text(names_a) + std::string(kChangeArrow) + record_text(names_b); });
   for (std::size_t i = 0; i < std::min(workbook.sheets.size(), back.sheets.size()); ++i)
     compare_sheet_pair(notes, workbook, back, i);
   const auto name_keys = [](const model::Workbook& book) {

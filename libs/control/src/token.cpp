@@ -21,7 +21,7 @@ std::optional<std::filesystem::path> preference_folder() {
 
 namespace {
 
-std::string system_text(int error) { return std::strerror(error); }
+std::string errno_text(int error) { return std::strerror(error); }
 
 }  // namespace
 
@@ -65,14 +65,14 @@ std::expected<void, std::string> make_private_folder(const std::filesystem::path
   if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), error);
   if (error) return std::unexpected(folder.string() + ": " + error.message());
   if (::mkdir(folder.c_str(), 0700) == 0) return {};
-  if (errno != EEXIST) return std::unexpected(folder.string() + ": " + system_text(errno));
+  if (errno != EEXIST) return std::unexpected(folder.string() + ": " + errno_text(errno));
   // Made open to others by an earlier run: the token and the log are for the user alone.
   struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0) return std::unexpected(folder.string() + ": " + system_text(errno));
+  if (::lstat(folder.c_str(), &info) != 0) return std::unexpected(folder.string() + ": " + errno_text(errno));
   if (S_ISLNK(info.st_mode)) return {};
-  if (!S_ISDIR(info.st_mode)) return std::unexpected(folder.string() + ": " + system_text(ENOTDIR));
+  if (!S_ISDIR(info.st_mode)) return std::unexpected(folder.string() + ": " + errno_text(ENOTDIR));
   if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0 && ::chmod(folder.c_str(), info.st_mode & 0700) != 0)
-    return std::unexpected(folder.string() + ": " + system_text(errno));
+    return std::unexpected(folder.string() + ": " + errno_text(errno));
   return {};
 }
 
@@ -84,7 +84,7 @@ std::expected<std::filesystem::path, std::string> write_token_file(const std::fi
   // Made with the user's bits only from the start: never readable by others, not even briefly.
   ::unlink(temporary.c_str());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return std::unexpected(temporary.string() + ": " + system_text(errno));
+  if (fd < 0) return std::unexpected(temporary.string() + ": " + errno_text(errno));
   std::string_view rest = token;
   while (!rest.empty()) {
     const ssize_t n = ::write(fd, rest.data(), rest.size());
@@ -93,7 +93,7 @@ std::expected<std::filesystem::path, std::string> write_token_file(const std::fi
       const int e = errno;
       ::close(fd);
       ::unlink(temporary.c_str());
-      return std::unexpected(temporary.string() + ": " + system_text(e));
+      return std::unexpected(temporary.string() + ": " + errno_text(e));
     }
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -102,7 +102,7 @@ std::expected<std::filesystem::path, std::string> write_token_file(const std::fi
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     const int e = errno;
     ::unlink(temporary.c_str());
-    return std::unexpected(path.string() + ": " + system_text(e));
+    return std::unexpected(path.string() + ": " + errno_text(e));
   }
   return path;
 }

@@ -174,16 +174,16 @@ TEST(CellError, FromTextIgnoresAsciiCaseOnly) {
   }
 }
 
-Value num(double x) { return Value::number(x); }
+Value number(double x) { return Value::number(x); }
 
 TEST(Array, CreateChecksShape) {
   EXPECT_FALSE(Array::create(0, 3, {}));
-  EXPECT_FALSE(Array::create(2, 2, {num(1), num(2), num(3)}));
+  EXPECT_FALSE(Array::create(2, 2, {number(1), number(2), number(3)}));
   EXPECT_FALSE(Array::create(2, 0, {}));
-  EXPECT_FALSE(Array::create(SIZE_MAX, 2, {num(1), num(2)}));  // product overflows
-  const auto a = Array::create(2, 2, {num(1), num(2), num(3), num(4)});
+  EXPECT_FALSE(Array::create(SIZE_MAX, 2, {number(1), number(2)}));  // product overflows
+  const auto a = Array::create(2, 2, {number(1), number(2), number(3), number(4)});
   ASSERT_TRUE(a);
-  EXPECT_EQ(a->at(1, 0), num(3));
+  EXPECT_EQ(a->at(1, 0), number(3));
 }
 
 TEST(Array, RowsAndColumnsFromLists) {
@@ -192,16 +192,16 @@ TEST(Array, RowsAndColumnsFromLists) {
   EXPECT_EQ(empty_row.cols(), 1u);
   EXPECT_EQ(empty_row.at(0, 0), Value::error(CellError::Calc));
   EXPECT_EQ(Array::column_from_vec({}).at(0, 0), Value::error(CellError::Calc));
-  const Array column = Array::column_from_vec({num(1), num(2), num(3)});
+  const Array column = Array::column_from_vec({number(1), number(2), number(3)});
   EXPECT_EQ(column.rows(), 3u);
   EXPECT_EQ(column.cols(), 1u);
 }
 
 TEST(Array, BroadcastReads) {
-  const Array row = Array::row_from_vec({num(10), num(11), num(12)});
-  const Array column = Array::column_from_vec({num(20), num(21)});
-  const Array block = *Array::create(2, 3, {num(0), num(1), num(2), num(3), num(4), num(5)});
-  const Array single = Array::from_value(num(7));
+  const Array row = Array::row_from_vec({number(10), number(11), number(12)});
+  const Array column = Array::column_from_vec({number(20), number(21)});
+  const Array block = *Array::create(2, 3, {number(0), number(1), number(2), number(3), number(4), number(5)});
+  const Array single = Array::from_value(number(7));
   struct Case {
     const Array* array;
     std::size_t r, c;
@@ -209,23 +209,23 @@ TEST(Array, BroadcastReads) {
   };
   const Value na = Value::error(CellError::NA);
   const Case kCases[] = {
-      {&row, 7, 2, num(12)},    {&row, 0, 3, na},       {&column, 1, 9, num(21)}, {&column, 2, 0, na},
-      {&block, 1, 2, num(5)},   {&block, 2, 0, na},     {&single, 100, 100, num(7)},
+      {&row, 7, 2, number(12)},    {&row, 0, 3, na},       {&column, 1, 9, number(21)}, {&column, 2, 0, na},
+      {&block, 1, 2, number(5)},   {&block, 2, 0, na},     {&single, 100, 100, number(7)},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.r << "," << c.c);
+    SCOPED_TRACE(::testing::Message() << c.r << "," << c.c);
     EXPECT_EQ(c.array->get_broadcast(c.r, c.c), c.expected);
   }
 }
 
 TEST(Array, Transpose) {
-  const Array block = *Array::create(2, 3, {num(0), num(1), num(2), num(3), num(4), num(5)});
+  const Array block = *Array::create(2, 3, {number(0), number(1), number(2), number(3), number(4), number(5)});
   const Array t = block.transpose();
   EXPECT_EQ(t.rows(), 3u);
   EXPECT_EQ(t.cols(), 2u);
   EXPECT_EQ(t.at(2, 1), block.at(1, 2));
   EXPECT_EQ(t.transpose(), block);
-  const Array single = Array::from_value(num(1));
+  const Array single = Array::from_value(number(1));
   EXPECT_EQ(single.transpose(), single);
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 using core::Value;
 
-struct Book {
+struct TextBook {
   model::Workbook wb;
   model::Sheet& sheet() { return *wb.sheet_mut(0); }
   std::uint32_t style_with_format(std::string_view code) {
@@ -30,7 +30,7 @@ struct Book {
 };
 
 TEST(CellStyle, CellThenRowThenColumn) {
-  Book b;
+  TextBook b;
   const std::uint32_t row_style = b.style_with_format("0.0");
   const std::uint32_t col_style = b.style_with_format("0.00");
   b.sheet().rows[0].style = row_style;
@@ -63,14 +63,14 @@ TEST(CellText, ValuesUnderFormats) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Book b;
+    TextBook b;
     b.put(0, 0, c.value, b.style_with_format(c.code));
     EXPECT_EQ(display::cell_text(b.wb, b.sheet(), 0, 0), c.text);
   }
 }
 
 TEST(CellText, SpilledValueAndHiddenFormula) {
-  Book b;
+  TextBook b;
   model::Style hidden;
   hidden.protection.hidden = true;
   const std::uint32_t hide = b.wb.styles.intern(hidden);
@@ -106,14 +106,14 @@ TEST(EditText, DatesReadBackToTheSameSerial) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Book b;
+    TextBook b;
     b.put(0, 0, Value::number(c.value), b.style_with_format(c.code));
     EXPECT_EQ(display::edit_text(b.wb, b.sheet(), 0, 0), c.edit);
   }
 }
 
 TEST(EditText, RowDateFormatAndSpecialCells) {
-  Book b;
+  TextBook b;
   b.sheet().rows[0].style = b.style_with_format("mmm-yy");
   b.sheet().set_cell(0, 0, model::Cell{Value::number(45000.75), nullptr, 0});
   EXPECT_EQ(display::edit_text(b.wb, b.sheet(), 0, 0), "45000.75");
@@ -123,7 +123,7 @@ TEST(EditText, RowDateFormatAndSpecialCells) {
 }
 
 TEST(RangeTextTsv, QuotingAndHiddenRows) {
-  Book b;
+  TextBook b;
   b.put(0, 0, Value::text_from_str("a\"b"));
   b.put(0, 1, Value::text_from_str("x\ry"));
   b.put(1, 0, Value::text_from_str("tab\there"));
@@ -139,7 +139,7 @@ TEST(RangeTextTsv, QuotingAndHiddenRows) {
 }
 
 TEST(RangeTextTsv, LargeRectanglesClipToTheUsedRange) {
-  Book b;
+  TextBook b;
   b.put(2, 0, Value::number(1));
   b.put(0, 3, Value::number(2));
   // Whole columns A:B yield the used rows only, never columns outside the selection.

@@ -7,7 +7,7 @@ namespace {
 
 using model::Color;
 
-struct Book {
+struct StyleBook {
   model::Workbook wb;
   model::Sheet& sheet() { return *wb.sheet_mut(0); }
   model::Table& table(const char* range, const char* style) {
@@ -52,7 +52,7 @@ TEST(TableStyleSpec, Families) {
 }
 
 TEST(EffectiveStyle, Medium9HeaderAndBands) {
-  Book b;
+  StyleBook b;
   model::Table& t = b.table("A1:B4", "TableStyleMedium9");
   t.banded_rows = true;
   model::Style header = b.at(0, 0);
@@ -67,7 +67,7 @@ TEST(EffectiveStyle, Medium9HeaderAndBands) {
 }
 
 TEST(EffectiveStyle, OwnFillAndFontColourWin) {
-  Book b;
+  StyleBook b;
   b.table("A1:B4", "TableStyleMedium9");
   model::Style own;
   own.fill = {model::PatternType::Solid, Color::rgb(0xFF0000), {}};
@@ -80,7 +80,7 @@ TEST(EffectiveStyle, OwnFillAndFontColourWin) {
 }
 
 TEST(EffectiveStyle, Light9LastRowAndTotals) {
-  Book b;
+  StyleBook b;
   b.table("A1:B4", "TableStyleLight9");
   EXPECT_EQ(b.at(3, 0).borders.bottom, (model::BorderLine{model::BorderStyle::Thin, Color::theme(4)}));
   EXPECT_EQ(b.at(2, 0).borders.bottom.style, model::BorderStyle::None);
@@ -92,7 +92,7 @@ TEST(EffectiveStyle, Light9LastRowAndTotals) {
 }
 
 TEST(EffectiveStyle, DarkTextNeedsThePrefixAndFirstTableWins) {
-  Book b;
+  StyleBook b;
   b.table("A1:B4", "TableStyleDark2").banded_rows = true;
   b.table("D1:E4", "Dark2").banded_rows = true;
   b.table("A1:E9", "TableStyleLight1");  // overlaps the first: the first wins
@@ -105,7 +105,7 @@ TEST(EffectiveStyle, DarkTextNeedsThePrefixAndFirstTableWins) {
 }
 
 TEST(EffectiveStyle, ConditionalStyleAndDisplayFill) {
-  Book b;
+  StyleBook b;
   model::Table& t = b.table("A1:A3", "TableStyleMedium2");
   t.banded_rows = true;
   b.sheet().put_value(1, 0, core::Value::number(5));

@@ -17,8 +17,8 @@ namespace {
 
 using namespace edit_testing;
 
-constexpr std::uint32_t kRows = 24;
-constexpr std::uint32_t kCols = 8;
+constexpr std::uint32_t kGridRows = 24;
+constexpr std::uint32_t kGridCols = 8;
 
 std::string a1(std::uint32_t row, std::uint32_t col) { return core::CellRef{row, col}.to_a1(); }
 
@@ -57,8 +57,8 @@ std::string describe(Engine& engine, std::uint32_t row, std::uint32_t col) {
 
 void expect_same_sheets(Engine& grouped, Engine& plain, int step) {
   ASSERT_EQ(doc(grouped).calc->graph.deps.formula_count(), doc(plain).calc->graph.deps.formula_count()) << "step " << step;
-  for (std::uint32_t row = 0; row < kRows + 2; ++row) {
-    for (std::uint32_t col = 0; col < kCols + 2; ++col) {
+  for (std::uint32_t row = 0; row < kGridRows + 2; ++row) {
+    for (std::uint32_t col = 0; col < kGridCols + 2; ++col) {
       ASSERT_EQ(describe(grouped, row, col), describe(plain, row, col)) << "step " << step << " at " << a1(row, col);
     }
   }
@@ -79,10 +79,10 @@ void random_edits_match(std::uint32_t seed) {
     const std::uint32_t op = pick(10);
     if (op < 4) {
       // A fill: a group in one, the texts it shows typed cell by cell in the other.
-      const std::uint32_t r0 = pick(kRows), c0 = pick(kCols);
-      const std::uint32_t r1 = std::min(kRows - 1, r0 + pick(8)), c1 = std::min(kCols - 1, c0 + pick(3));
+      const std::uint32_t r0 = pick(kGridRows), c0 = pick(kGridCols);
+      const std::uint32_t r1 = std::min(kGridRows - 1, r0 + pick(8)), c1 = std::min(kGridCols - 1, c0 + pick(3));
       const core::RangeRef range{{r0, c0}, {r1, c1}};
-      const std::string active = a1(pick(kRows), pick(kCols));
+      const std::string active = a1(pick(kGridRows), pick(kGridCols));
       const std::string formula = kFormulas[pick(std::size(kFormulas))];
       select(grouped, range.to_a1(), active);
       JsonValue params = JsonValue::object();
@@ -105,15 +105,15 @@ void random_edits_match(std::uint32_t seed) {
     } else if (op < 6) {
       // Typing into one cell, maybe a member: a number or a formula.
       JsonValue params = JsonValue::object();
-      params["cell"] = a1(pick(kRows), pick(kCols));
+      params["cell"] = a1(pick(kGridRows), pick(kGridCols));
       params["input"] = pick(2) == 0 ? std::to_string(pick(9)) : std::string(kFormulas[pick(std::size(kFormulas))]);
       ASSERT_TRUE(grouped.run("cell.set", params).has_value());
       ASSERT_TRUE(plain.run("cell.set", params).has_value());
     } else if (op < 7) {
       // Clearing a block.
-      const std::uint32_t r0 = pick(kRows), c0 = pick(kCols);
+      const std::uint32_t r0 = pick(kGridRows), c0 = pick(kGridCols);
       JsonValue params = JsonValue::object();
-      params["range"] = core::RangeRef{{r0, c0}, {std::min(kRows - 1, r0 + pick(4)), c0}}.to_a1();
+      params["range"] = core::RangeRef{{r0, c0}, {std::min(kGridRows - 1, r0 + pick(4)), c0}}.to_a1();
       ASSERT_TRUE(grouped.run("range.fill", params).has_value());
       ASSERT_TRUE(plain.run("range.fill", params).has_value());
     } else {

@@ -20,7 +20,7 @@ namespace {
 using testing::active_doc;
 using testing::engine_with_workbook;
 
-JsonValue run(Engine& engine, std::string_view id, std::string_view params = "{}") {
+JsonValue run_command(Engine& engine, std::string_view id, std::string_view params = "{}") {
   auto result = engine.execute(id, JsonValue::parse(params));
   EXPECT_TRUE(result.has_value()) << id << " " << params << ": " << (result ? "" : result.error().text());
   return result ? *result : JsonValue();
@@ -31,15 +31,15 @@ const model::Sheet& first_sheet(Engine& engine) { return *book(engine).sheets[0]
 
 TEST(SheetRecords, NotesAndRulesRecalculateNothing) {
   Engine engine = engine_with_workbook();
-  run(engine, "cell.set", R"j({"cell":"A1","input":"=RAND()"})j");
+  run_command(engine, "cell.set", R"j({"cell":"A1","input":"=RAND()"})j");
   const double before = testing::number_at(active_doc(engine), 0, 0, 0);
-  run(engine, "review.newNote", R"({"cell":"A1","text":"n"})");
-  run(engine, "review.newComment", R"({"cell":"A2","text":"c"})");
-  run(engine, "review.replyComment", R"({"cell":"A2","text":"r"})");
-  run(engine, "review.resolveComment", R"({"cell":"A2"})");
-  run(engine, "review.showNote", R"({"cell":"A1"})");
-  run(engine, "home.conditionalFormat", R"({"range":"A1:A9","rule":{}})");
-  run(engine, "review.deleteComment", R"({"range":"A1:A2"})");
+  run_command(engine, "review.newNote", R"({"cell":"A1","text":"n"})");
+  run_command(engine, "review.newComment", R"({"cell":"A2","text":"c"})");
+  run_command(engine, "review.replyComment", R"({"cell":"A2","text":"r"})");
+  run_command(engine, "review.resolveComment", R"({"cell":"A2"})");
+  run_command(engine, "review.showNote", R"({"cell":"A1"})");
+  run_command(engine, "home.conditionalFormat", R"({"range":"A1:A9","rule":{}})");
+  run_command(engine, "review.deleteComment", R"({"range":"A1:A2"})");
   EXPECT_EQ(testing::number_at(active_doc(engine), 0, 0, 0), before);
   EXPECT_EQ(active_doc(engine).undo.size(), 8u);
 }
@@ -47,7 +47,7 @@ TEST(SheetRecords, NotesAndRulesRecalculateNothing) {
 TEST(SheetRecords, NewRulesGoFirstAndManagingRenumbers) {
   Engine engine = engine_with_workbook();
   for (const char* range : {"A1", "A2", "A3"}) {
-    run(engine, "home.conditionalFormat", std::string(R"({"rule":{"type":"blanks"},"range":")") + range + "\"}");
+    run_command(engine, "home.conditionalFormat", std::string(R"({"rule":{"type":"blanks"},"range":")") + range + "\"}");
   }
   const auto priorities = [&] {
     std::vector<std::pair<std::string, std::uint32_t>> out;
@@ -58,25 +58,25 @@ TEST(SheetRecords, NewRulesGoFirstAndManagingRenumbers) {
   };
   using List = std::vector<std::pair<std::string, std::uint32_t>>;
   EXPECT_EQ(priorities(), (List{{"A3", 1}, {"A2", 2}, {"A1", 3}}));
-  run(engine, "home.clearRules", R"({"range":"A2"})");
+  run_command(engine, "home.clearRules", R"({"range":"A2"})");
   EXPECT_EQ(priorities(), (List{{"A3", 1}, {"A1", 3}}));  // clearing keeps the priorities
-  run(engine, "home.manageRules", R"({"moveUp":0})");
+  run_command(engine, "home.manageRules", R"({"moveUp":0})");
   EXPECT_EQ(priorities(), (List{{"A3", 1}, {"A1", 2}}));
-  run(engine, "home.manageRules", R"({"moveDown":0})");
+  run_command(engine, "home.manageRules", R"({"moveDown":0})");
   EXPECT_EQ(priorities(), (List{{"A1", 1}, {"A3", 2}}));
 }
 
 TEST(SheetRecords, NamedStylesKeepOneEntryPerNameInAnyCase) {
   Engine engine = engine_with_workbook();
-  run(engine, "home.bold", R"({"range":"A1"})");
-  run(engine, "home.newCellStyle", R"({"name":"Highlight","fromCell":"A1"})");
-  run(engine, "home.newCellStyle", R"({"name":"Other","fromCell":"B1"})");
-  run(engine, "home.newCellStyle", R"({"name":"Highlight","fromCell":"B1"})");
+  run_command(engine, "home.bold", R"({"range":"A1"})");
+  run_command(engine, "home.newCellStyle", R"({"name":"Highlight","fromCell":"A1"})");
+  run_command(engine, "home.newCellStyle", R"({"name":"Other","fromCell":"B1"})");
+  run_command(engine, "home.newCellStyle", R"({"name":"Highlight","fromCell":"B1"})");
   ASSERT_EQ(book(engine).cell_styles.size(), 2u);
   EXPECT_EQ(book(engine).cell_styles[0].first, "Other");
   EXPECT_EQ(book(engine).cell_styles[1].first, "Highlight");
   EXPECT_FALSE(book(engine).cell_styles[1].second.font.bold);
-  run(engine, "home.newCellStyle", R"({"name":"highlight","fromCell":"A1"})");
+  run_command(engine, "home.newCellStyle", R"({"name":"highlight","fromCell":"A1"})");
   ASSERT_EQ(book(engine).cell_styles.size(), 2u);
   EXPECT_EQ(book(engine).cell_styles[1].first, "highlight");
   EXPECT_TRUE(book(engine).cell_styles[1].second.font.bold);
@@ -84,7 +84,7 @@ TEST(SheetRecords, NamedStylesKeepOneEntryPerNameInAnyCase) {
 
 TEST(SheetRecords, ThemeColoursAndFonts) {
   Engine engine = engine_with_workbook();
-  run(engine, "pageLayout.theme",
+  run_command(engine, "pageLayout.theme",
       R"({"name":"Mine","colors":["#FF0000","00ff00","##0000FF","+1","AABBCCDD","5","6","7","8","9","a","b"],
           "majorFont":"Georgia"})");
   const model::Theme& custom = book(engine).theme;
@@ -98,42 +98,42 @@ TEST(SheetRecords, ThemeColoursAndFonts) {
   EXPECT_EQ(custom.minor_font, "Calibri");
 
   // Twelve colours without a name keep the name; the fonts alone change nothing else.
-  run(engine, "pageLayout.themeColors",
+  run_command(engine, "pageLayout.themeColors",
       R"({"colors":["#010101","#020202","#030303","#040404","#050505","#060606","#070707","#080808","#090909",
                      "#0A0A0A","#0B0B0B","#0C0C0C"]})");
   EXPECT_EQ(book(engine).theme.name, "Mine");
   EXPECT_EQ(book(engine).theme.colors[11], 0x0C0C0Cu);
   const std::array<std::uint32_t, 12> colors = book(engine).theme.colors;
-  run(engine, "pageLayout.themeFonts", R"({"minor":"Verdana"})");
+  run_command(engine, "pageLayout.themeFonts", R"({"minor":"Verdana"})");
   EXPECT_EQ(book(engine).theme.colors, colors);
   EXPECT_EQ(book(engine).theme.major_font, "Georgia");
   EXPECT_EQ(book(engine).theme.minor_font, "Verdana");
 
   // A built-in theme by name keeps the fonts; effects change nothing, not even the history.
-  run(engine, "pageLayout.themeColors", R"({"name":"slate"})");
+  run_command(engine, "pageLayout.themeColors", R"({"name":"slate"})");
   EXPECT_EQ(book(engine).theme.name, "slate");
   EXPECT_EQ(book(engine).theme.colors[1], 0x1F2328u);
   EXPECT_EQ(book(engine).theme.minor_font, "Verdana");
   const WorkbookPtr before = active_doc(engine).workbook;
   const std::size_t undo = active_doc(engine).undo.size();
-  run(engine, "pageLayout.themeEffects", R"({"name":"Glow"})");
+  run_command(engine, "pageLayout.themeEffects", R"({"name":"Glow"})");
   EXPECT_TRUE(same_snapshot(before, active_doc(engine).workbook));
   EXPECT_EQ(active_doc(engine).undo.size(), undo);
   // One undo takes a front end back whole.
-  run(engine, "edit.undo");
+  run_command(engine, "edit.undo");
   EXPECT_EQ(book(engine).theme.name, "Mine");
 }
 
 // Every record these commands make, through a package and back.
 TEST(SheetRecords, SaveAndReopenEqual) {
   Engine engine = engine_with_workbook();
-  run(engine, "review.newNote", R"({"cell":"B2","text":"A note","author":"Ann"})");
-  run(engine, "review.showNote", R"({"cell":"B2"})");
-  run(engine, "review.newComment", R"({"cell":"C3","text":"A thread","author":"Bo"})");
-  run(engine, "review.replyComment", R"({"cell":"C3","text":"first reply","author":"Cy"})");
-  run(engine, "review.replyComment", R"({"cell":"C3","text":"second reply","author":"Bo"})");
-  run(engine, "review.resolveComment", R"({"cell":"C3"})");
-  run(engine, "review.showNote", R"({"cell":"C3"})");
+  run_command(engine, "review.newNote", R"({"cell":"B2","text":"A note","author":"Ann"})");
+  run_command(engine, "review.showNote", R"({"cell":"B2"})");
+  run_command(engine, "review.newComment", R"({"cell":"C3","text":"A thread","author":"Bo"})");
+  run_command(engine, "review.replyComment", R"({"cell":"C3","text":"first reply","author":"Cy"})");
+  run_command(engine, "review.replyComment", R"({"cell":"C3","text":"second reply","author":"Bo"})");
+  run_command(engine, "review.resolveComment", R"({"cell":"C3"})");
+  run_command(engine, "review.showNote", R"({"cell":"C3"})");
   const char* kRules[] = {
       R"({"operator":"between","value":1,"value2":"=B1*2"})",
       R"({"type":"expression","formula":"=A1>5","preset":"redBorder"})",
@@ -155,11 +155,11 @@ TEST(SheetRecords, SaveAndReopenEqual) {
       R"({"type":"iconSet","set":"3Arrows","reverse":true})",
   };
   for (const char* rule : kRules) {
-    run(engine, "home.conditionalFormat", std::string(R"({"range":"A1:D20,F1","rule":)") + rule + "}");
+    run_command(engine, "home.conditionalFormat", std::string(R"({"range":"A1:D20,F1","rule":)") + rule + "}");
   }
-  run(engine, "range.setValues", R"({"range":"E1","values":[[true],[null],[42]]})");
-  run(engine, "insert.checkbox", R"({"range":"E1:E3"})");
-  run(engine, "pageLayout.theme", R"({"name":"Ocean","majorFont":"Georgia","minorFont":"Verdana"})");
+  run_command(engine, "range.setValues", R"({"range":"E1","values":[[true],[null],[42]]})");
+  run_command(engine, "insert.checkbox", R"({"range":"E1:E3"})");
+  run_command(engine, "pageLayout.theme", R"({"name":"Ocean","majorFont":"Georgia","minorFont":"Verdana"})");
 
   const model::Workbook& saved = book(engine);
   auto bytes = xlsx::write_xlsx(saved, xlsx::XlsxVariant{});
@@ -199,9 +199,9 @@ TEST(SheetRecords, SaveAndReopenEqual) {
 // save says what it folded into the note's text and what it left out.
 TEST(SheetRecords, ANoteWithRepliesSavesWithWarnings) {
   Engine engine = engine_with_workbook();
-  run(engine, "review.newNote", R"({"cell":"B2","text":"A note","author":"Ann"})");
-  run(engine, "review.replyComment", R"({"cell":"B2","text":"a reply","author":"Bo"})");
-  run(engine, "review.resolveComment", R"({"cell":"B2"})");
+  run_command(engine, "review.newNote", R"({"cell":"B2","text":"A note","author":"Ann"})");
+  run_command(engine, "review.replyComment", R"({"cell":"B2","text":"a reply","author":"Bo"})");
+  run_command(engine, "review.resolveComment", R"({"cell":"B2"})");
   auto bytes = xlsx::write_xlsx(book(engine), xlsx::XlsxVariant{});
   ASSERT_TRUE(bytes.has_value()) << bytes.error().display();
   ASSERT_EQ(bytes->warnings.size(), 2u);

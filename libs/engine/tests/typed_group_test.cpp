@@ -12,7 +12,7 @@ namespace {
 
 using namespace edit_testing;
 
-std::string a1(std::uint32_t row, std::uint32_t col) { return core::CellRef{row, col}.to_a1(); }
+std::string a1_of(std::uint32_t row, std::uint32_t col) { return core::CellRef{row, col}.to_a1(); }
 
 const model::Formula* stored_formula(Engine& engine, std::uint32_t row, std::uint32_t col) {
   return sheet_of(engine).cells.formula_at(row, col).formula.get();
@@ -39,7 +39,7 @@ TEST(TypedGroups, ColumnTypedCellByCellIsOneGroup) {
   values["range"] = "A1";
   values["values"] = std::move(numbers);
   ASSERT_TRUE(engine.run("range.setValues", values).has_value());
-  for (std::uint32_t row = 0; row < kRows; ++row) set(engine, a1(row, 1), "=A" + std::to_string(row + 1) + "*2+1");
+  for (std::uint32_t row = 0; row < kRows; ++row) set(engine, a1_of(row, 1), "=A" + std::to_string(row + 1) + "*2+1");
 
   EXPECT_FALSE(stored_formula(engine, 0, 1)->is_group());  // the first stays as typed
   const model::Formula* group = stored_formula(engine, 1, 1);

@@ -9,7 +9,6 @@
 namespace tabulon::formula {
 namespace {
 
-using testing::Case;
 using testing::read_cases;
 
 std::string error_text(const ParseError& e) { return e.message + " @" + std::to_string(e.position); }
@@ -23,7 +22,7 @@ std::string token_list(const std::vector<Token>& tokens) {
   return out;
 }
 
-ParseOptions options_of(const Case& c) { return c.localized ? ParseOptions::Localized : ParseOptions::English; }
+ParseOptions options_of(const testing::Case& c) { return c.localized ? ParseOptions::Localized : ParseOptions::English; }
 
 TEST(LexerCases, TokenListsAndErrors) {
   const auto cases = read_cases("lexer.txt");

@@ -7,7 +7,7 @@
 namespace tabulon::formula {
 namespace {
 
-Expr parse(std::string_view text) {
+Expr parse_formula(std::string_view text) {
   auto tree = formula_parse(text, ParseOptions::English);
   EXPECT_TRUE(tree.has_value()) << text;
   return tree ? std::move(*tree) : Expr::missing();
@@ -22,7 +22,7 @@ std::string kinds(const std::vector<ExprKind>& list) {
 }
 
 TEST(Walk, VisitsParentsBeforeChildrenLeftToRight) {
-  const Expr tree = parse("1+SUM(A1,{2,3})*-(B1)+LAMBDA(x,x)(4)");
+  const Expr tree = parse_formula("1+SUM(A1,{2,3})*-(B1)+LAMBDA(x,x)(4)");
   std::vector<ExprKind> seen;
   tree.walk([&](const Expr& e) { seen.push_back(e.kind()); });
   EXPECT_EQ(kinds(seen),
@@ -32,7 +32,7 @@ TEST(Walk, VisitsParentsBeforeChildrenLeftToRight) {
 
 TEST(Rewrite, MapsChildrenBeforeParentsAndMayReplaceKinds) {
   std::vector<ExprKind> seen;
-  Expr out = parse("-(1+A1)").rewrite([&](Expr&& e) -> Expr {
+  Expr out = parse_formula("-(1+A1)").rewrite([&](Expr&& e) -> Expr {
     seen.push_back(e.kind());
     if (e.is<Reference>()) return Expr::name("X");
     return std::move(e);
@@ -42,22 +42,22 @@ TEST(Rewrite, MapsChildrenBeforeParentsAndMayReplaceKinds) {
 }
 
 TEST(Queries, ReferencesFunctionNamesAndRelativeParts) {
-  const Expr tree = parse("SUM(A1,Sheet2!B1:C2)+Total+T[Col]+IF(1,LAMBDA(x,x)(D4))");
+  const Expr tree = parse_formula("SUM(A1,Sheet2!B1:C2)+Total+T[Col]+IF(1,LAMBDA(x,x)(D4))");
   std::vector<std::string> refs;
   for (const Reference* r : tree.references()) refs.push_back(r->write_text(":"));
   EXPECT_EQ(refs, (std::vector<std::string>{"A1", "Sheet2!B1:C2", "D4"}));
   const auto names = tree.function_names();
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()), (std::vector<std::string>{"SUM", "IF", "LAMBDA"}));
 
-  EXPECT_FALSE(parse("$A$1+Name+Table1[Col]").has_relative_reference());
-  EXPECT_TRUE(parse("$A1").has_relative_reference());
-  EXPECT_TRUE(parse("$A$1:$B2").has_relative_reference());
-  EXPECT_FALSE(parse("$1:$3+$A:$C").has_relative_reference());
-  EXPECT_TRUE(parse("$1:3").has_relative_reference());
+  EXPECT_FALSE(parse_formula("$A$1+Name+Table1[Col]").has_relative_reference());
+  EXPECT_TRUE(parse_formula("$A1").has_relative_reference());
+  EXPECT_TRUE(parse_formula("$A$1:$B2").has_relative_reference());
+  EXPECT_FALSE(parse_formula("$1:$3+$A:$C").has_relative_reference());
+  EXPECT_TRUE(parse_formula("$1:3").has_relative_reference());
 }
 
 TEST(ExprValue, CloneSharesTextAndCopiesEverythingElse) {
-  const Expr source = parse("\"shared\"&A1");
+  const Expr source = parse_formula("\"shared\"&A1");
   const auto& text = std::get<Expr::Text>(std::get<Expr::Binary>(source.node).left->node).value;
   EXPECT_EQ(text.share_count(), 1u);
   Expr copy = source.clone();
@@ -69,11 +69,11 @@ TEST(ExprValue, CloneSharesTextAndCopiesEverythingElse) {
 }
 
 TEST(ExprValue, EqualityIsStructural) {
-  EXPECT_FALSE(parse("(A1)") == parse("A1"));
-  EXPECT_EQ(parse("SUM(1,2)"), parse("sum( 1 , 2 )"));
-  EXPECT_FALSE(parse("SUM(1,2)") == parse("SUM(1,2,)"));
-  EXPECT_FALSE(parse("A1:B2") == parse("B2:A1"));
-  EXPECT_FALSE(parse("{1,2}") == parse("{1;2}"));
+  EXPECT_FALSE(parse_formula("(A1)") == parse_formula("A1"));
+  EXPECT_EQ(parse_formula("SUM(1,2)"), parse_formula("sum( 1 , 2 )"));
+  EXPECT_FALSE(parse_formula("SUM(1,2)") == parse_formula("SUM(1,2,)"));
+  EXPECT_FALSE(parse_formula("A1:B2") == parse_formula("B2:A1"));
+  EXPECT_FALSE(parse_formula("{1,2}") == parse_formula("{1;2}"));
 }
 
 TEST(ReferenceBounds, NormalisedPerArea) {
@@ -89,12 +89,12 @@ TEST(ReferenceBounds, NormalisedPerArea) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(std::get<Reference>(parse(c.text).node).bounds(), c.bounds);
+    EXPECT_EQ(std::get<Reference>(parse_formula(c.text).node).bounds(), c.bounds);
   }
 }
 
 TEST(ReferenceFlags, DollarSignsPerPart) {
-  const Expr tree = parse("$A1");
+  const Expr tree = parse_formula("$A1");
   const auto& corner = std::get<CellArea>(std::get<Reference>(tree.node).area).start;
   EXPECT_TRUE(corner.col_abs);
   EXPECT_FALSE(corner.row_abs);

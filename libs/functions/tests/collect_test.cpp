@@ -13,15 +13,15 @@ namespace {
 using namespace testing;
 using Numbers = std::vector<double>;
 
-struct Case {
+struct CollectCase {
   std::string name;
   std::vector<FunctionArg> args;
   ArgResult<Numbers> expected;
 };
 
-void expect_collects(const std::vector<Case>& cases,
+void expect_collects(const std::vector<CollectCase>& cases,
                      ArgResult<Numbers> (*collect)(std::span<const FunctionArg>)) {
-  for (const Case& c : cases) {
+  for (const CollectCase& c : cases) {
     SCOPED_TRACE(c.name);
     const auto got = collect(c.args);
     ASSERT_EQ(got.has_value(), c.expected.has_value());
@@ -36,7 +36,7 @@ void expect_collects(const std::vector<Case>& cases,
 std::unexpected<CellError> error_of(CellError::Code code) { return std::unexpected(CellError(code)); }
 
 TEST(CollectNumbers, DirectValuesCountCellTextsAndLogicalsDoNot) {
-  const std::vector<Case> cases = {
+  const std::vector<CollectCase> cases = {
       {"cell text, typed text, typed logical",
        {cell(text("5")), direct(text("5")), direct(boolean(true))}, Numbers{5, 1}},
       {"array constant keeps only numbers",
@@ -57,7 +57,7 @@ TEST(CollectNumbers, DirectValuesCountCellTextsAndLogicalsDoNot) {
 }
 
 TEST(CollectNumbersA, TextsAndLogicalsCountEverywhere) {
-  const std::vector<Case> cases = {
+  const std::vector<CollectCase> cases = {
       {"cell text, cell logical, mixed array",
        {cell(text("abc")), cell(boolean(true)), direct(array(1, 3, {num(1), text("x"), boolean(true)}))},
        Numbers{0, 1, 1, 0, 1}},

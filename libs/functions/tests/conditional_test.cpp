@@ -10,8 +10,6 @@ namespace {
 
 using namespace testing;
 
-const Value kValueError = Value::error(CellError::Value);
-const Value kNA = Value::error(CellError::NA);
 
 Value col(std::vector<Value> cells) {
   const std::size_t n = cells.size();
@@ -36,7 +34,7 @@ TEST(ConditionalAggregates, SumIfKeepsItsValueRange) {
       {"SUMIF skips texts and logicals in the value range", "SUMIF",
        {cell(one_to_three), direct(text(">0")), cell(col({text("5"), boolean(true), num(3)}))}, num(3)},
       {"SUMIF(A1:A3, {1, 3}) lifts the criterion", "SUMIF", {cell(one_to_three), direct(row_of({1, 3}))}, row_of({1, 3})},
-      {"SUMIF with a 300-character criterion", "SUMIF", {cell(one_to_three), direct(text(std::string(300, 'x')))}, kValueError},
+      {"SUMIF with a 300-character criterion", "SUMIF", {cell(one_to_three), direct(text(std::string(300, 'x')))}, kValue},
   });
 }
 
@@ -74,11 +72,11 @@ TEST(ConditionalAggregates, MultiCriteria) {
       {"MINIFS with no match", "MINIFS", {cell(amounts), cell(units), direct(text(">99"))}, num(0)},
       {"COUNTIFS(units, \">1\", units, \"<5\")", "COUNTIFS", {cell(units), direct(text(">1")), cell(units), direct(text("<5"))}, num(1)},
       {"COUNTIFS with 3x1 and 4x1 ranges", "COUNTIFS",
-       {cell(column_of({1, 2, 3})), direct(text(">0")), cell(units), direct(text(">0"))}, kValueError},
+       {cell(column_of({1, 2, 3})), direct(text(">0")), cell(units), direct(text(">0"))}, kValue},
       {"SUMIFS with a 1x3 value range and a 3x1 criteria range", "SUMIFS",
-       {cell(row_of({1, 2, 3})), cell(column_of({1, 2, 3})), direct(text(">0"))}, kValueError},
+       {cell(row_of({1, 2, 3})), cell(column_of({1, 2, 3})), direct(text(">0"))}, kValue},
       {"SUMIFS with a criteria range and no criterion", "SUMIFS",
-       {cell(amounts), cell(units), direct(text(">0")), cell(units)}, kValueError},
+       {cell(amounts), cell(units), direct(text(">0")), cell(units)}, kValue},
       {"SUMIFS(amounts, units, B1:B3) gives a 3x1 array", "SUMIFS",
        {cell(amounts), cell(units), cell(column_of({1, 5, 9}))}, column_of({10, 20, 0})},
       {"SUMIFS where a matching amount is an error", "SUMIFS",
@@ -93,10 +91,10 @@ TEST(ConditionalAggregates, LongCriteriaAreRefusedAloneAndCutInPairs) {
   const Value texts = col({text(std::string(255, 'x')), text("y")});
   check_calls({
       {"SUMIFS with one pair and a 300-character criterion", "SUMIFS",
-       {cell(column_of({1, 2})), cell(texts), direct(text(long_text))}, kValueError},
+       {cell(column_of({1, 2})), cell(texts), direct(text(long_text))}, kValue},
       {"SUMIFS with two pairs cuts the criterion to 255", "SUMIFS",
        {cell(column_of({1, 2})), cell(texts), direct(text(long_text)), cell(texts), direct(text("<>z"))}, num(1)},
-      {"COUNTIFS with one pair refuses it", "COUNTIFS", {cell(texts), direct(text(long_text))}, kValueError},
+      {"COUNTIFS with one pair refuses it", "COUNTIFS", {cell(texts), direct(text(long_text))}, kValue},
   });
 }
 

@@ -9,9 +9,7 @@ namespace tabulon::functions {
 namespace {
 using namespace testing;
 
-double d(int year, int month, int day) { return *core::date_to_serial(false, year, month, day); }
 
-const Value kNum = err(CellError::Num);
 
 TEST(DateSpans, NineteenOFourSystem) {
   FakeContext ctx;

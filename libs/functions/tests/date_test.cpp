@@ -13,12 +13,9 @@ namespace {
 using namespace testing;
 
 // The 1900-system serial of a date.
-double d(int year, int month, int day) { return *core::date_to_serial(false, year, month, day); }
 // The same day in the 1904 system.
 double d1904(int year, int month, int day) { return d(year, month, day) - 1462; }
 
-const Value kNum = err(CellError::Num);
-const Value kValue = err(CellError::Value);
 
 TEST(DateSystem1904, CountsFromNineteenOFour) {
   FakeContext ctx;

@@ -17,9 +17,8 @@ namespace tabulon::functions {
 namespace {
 using namespace testing;
 
-double d(int year, int month, int day) { return *core::date_to_serial(false, year, month, day); }
 
-Value call(std::string_view name, std::vector<Value> values, FakeContext& ctx) {
+Value workday_call(std::string_view name, std::vector<Value> values, FakeContext& ctx) {
   std::vector<FunctionArg> args;
   for (Value& v : values) args.push_back(direct(std::move(v)));
   return call_function(name, std::move(args), ctx);
@@ -28,11 +27,11 @@ Value call(std::string_view name, std::vector<Value> values, FakeContext& ctx) {
 TEST(Workdays, NineteenOFourWeekdays) {
   FakeContext ctx;
   // Serial 0 is a Saturday in the 1900 system and a Friday in the 1904 system.
-  EXPECT_EQ(call("NETWORKDAYS", {num(0), num(0)}, ctx), num(0));
-  EXPECT_EQ(call("WORKDAY", {num(0), num(1)}, ctx), num(2));
+  EXPECT_EQ(workday_call("NETWORKDAYS", {num(0), num(0)}, ctx), num(0));
+  EXPECT_EQ(workday_call("WORKDAY", {num(0), num(1)}, ctx), num(2));
   ctx.uses_1904 = true;
-  EXPECT_EQ(call("NETWORKDAYS", {num(0), num(0)}, ctx), num(1));
-  EXPECT_EQ(call("WORKDAY", {num(0), num(1)}, ctx), num(3));
+  EXPECT_EQ(workday_call("NETWORKDAYS", {num(0), num(0)}, ctx), num(1));
+  EXPECT_EQ(workday_call("WORKDAY", {num(0), num(1)}, ctx), num(3));
 }
 
 // --- Against a plain day-by-day walk ---
@@ -92,11 +91,11 @@ TEST(WorkdaysAgainstAWalk, RandomSpansWeekendsAndHolidays) {
     SCOPED_TRACE("round " + std::to_string(round) + " weekend " + plan.weekend);
 
     const std::int64_t end = start + pick(-60, 60);
-    EXPECT_EQ(call("NETWORKDAYS.INTL", {num(start), num(end), weekend, holidays}, ctx),
+    EXPECT_EQ(workday_call("NETWORKDAYS.INTL", {num(start), num(end), weekend, holidays}, ctx),
               num(static_cast<double>(walk_networkdays(plan, start, end))));
     const std::int64_t days = pick(-30, 30);
     if (days == 0) continue;
-    EXPECT_EQ(call("WORKDAY.INTL", {num(start), num(days), weekend, holidays}, ctx),
+    EXPECT_EQ(workday_call("WORKDAY.INTL", {num(start), num(days), weekend, holidays}, ctx),
               num(static_cast<double>(walk_workday(plan, start, days))));
   }
 }
@@ -106,11 +105,11 @@ TEST(WorkdaysAgainstAWalk, TheWholeCalendar) {
   Plan plan{"0000011", {}};
   for (int year = 1900; year <= 9999; year += 3) plan.holidays.push_back(d(year, 7, 4));
   const Value holidays = holiday_column(plan.holidays);
-  EXPECT_EQ(call("NETWORKDAYS", {num(1), num(2'958'465), holidays}, ctx),
+  EXPECT_EQ(workday_call("NETWORKDAYS", {num(1), num(2'958'465), holidays}, ctx),
             num(static_cast<double>(walk_networkdays(plan, 1, 2'958'465))));
-  EXPECT_EQ(call("WORKDAY", {num(1), num(2'000'000), holidays}, ctx),
+  EXPECT_EQ(workday_call("WORKDAY", {num(1), num(2'000'000), holidays}, ctx),
             num(static_cast<double>(walk_workday(plan, 1, 2'000'000))));
-  EXPECT_EQ(call("WORKDAY", {num(2'958'465), num(-2'000'000), holidays}, ctx),
+  EXPECT_EQ(workday_call("WORKDAY", {num(2'958'465), num(-2'000'000), holidays}, ctx),
             num(static_cast<double>(walk_workday(plan, 2'958'465, -2'000'000))));
 }
 

@@ -14,7 +14,6 @@ namespace tabulon::functions {
 namespace {
 using namespace testing;
 
-double d(int year, int month, int day) { return *core::date_to_serial(false, year, month, day); }
 
 Value yearfrac(double start, double end, double basis, FakeContext& ctx) {
   return call_function("YEARFRAC", {num(start), num(end), num(basis)}, ctx);

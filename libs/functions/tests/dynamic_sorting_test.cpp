@@ -16,16 +16,16 @@ namespace tabulon::functions {
 namespace {
 using namespace testing;
 
-Value column(std::vector<Value> cells) {
+Value sort_column(std::vector<Value> cells) {
   const std::size_t rows = cells.size();
   return array(rows, 1, std::move(cells));
 }
 
 TEST(Sort, NumbersOrderByTheirFifteenDigitKeys) {
   // 0.1 + 0.2 and 0.3 tie, so they keep their input order.
-  const Value values = column({num(0.1 + 0.2), num(0.05), num(0.3)});
+  const Value values = sort_column({num(0.1 + 0.2), num(0.05), num(0.3)});
   FakeContext ctx;
-  EXPECT_EQ(call_function("SORT", {values}, ctx), column({num(0.05), num(0.1 + 0.2), num(0.3)}));
+  EXPECT_EQ(call_function("SORT", {values}, ctx), sort_column({num(0.05), num(0.1 + 0.2), num(0.3)}));
 }
 
 TEST(Sort, ManyKeysAgreeWithAReferenceSort) {

@@ -12,8 +12,6 @@ namespace {
 
 using namespace testing;
 
-const Value kTrue = Value::boolean(true);
-const Value kFalse = Value::boolean(false);
 
 TEST(LogicalFunctions, IfAndItsArrays) {
   const Value na = err(CellError::NA);

@@ -10,8 +10,6 @@ namespace {
 
 using namespace testing;
 
-const Value kNA = Value::error(CellError::NA);
-const Value kValueError = Value::error(CellError::Value);
 
 TEST(Lookup, XLookupShapesAndFallbacks) {
   const Value keys = column_of({1, 2, 3, 4, 5});
@@ -20,7 +18,7 @@ TEST(Lookup, XLookupShapesAndFallbacks) {
   const Value wide = array(5, 3, wide_cells);
   check_calls({
       {"XLOOKUP(2, A1:A5, B1:D5) gives a row", "XLOOKUP", {direct(num(2)), cell(keys), cell(wide)}, row_of({3, 4, 5})},
-      {"XLOOKUP(2, A1:A5, B1:D4)", "XLOOKUP", {direct(num(2)), cell(keys), cell(array(4, 1, {num(1), num(2), num(3), num(4)}))}, kValueError},
+      {"XLOOKUP(2, A1:A5, B1:D4)", "XLOOKUP", {direct(num(2)), cell(keys), cell(array(4, 1, {num(1), num(2), num(3), num(4)}))}, kValue},
       {"XLOOKUP(2, A1:E1, A2:E3) gives a column", "XLOOKUP",
        {direct(num(2)), cell(row_of({1, 2, 3, 4, 5})), cell(array(2, 5, {num(1), num(2), num(3), num(4), num(5), num(6), num(7), num(8), num(9), num(10)}))},
        column_of({2, 7})},
@@ -35,7 +33,7 @@ TEST(Lookup, XLookupShapesAndFallbacks) {
        {direct(num(4.5)), cell(keys), cell(keys), direct(empty()), direct(num(-1))}, num(4)},
       {"XLOOKUP(1, 1x1, 1x3) reads across", "XLOOKUP", {direct(num(1)), direct(num(1)), direct(row_of({7, 8, 9}))}, row_of({7, 8, 9})},
       {"XLOOKUP(1, 1x1, 3x1) reads down", "XLOOKUP", {direct(num(1)), direct(num(1)), direct(column_of({7, 8, 9}))}, column_of({7, 8, 9})},
-      {"XLOOKUP(1, 1x1, 2x2)", "XLOOKUP", {direct(num(1)), direct(num(1)), direct(array(2, 2, {num(1), num(2), num(3), num(4)}))}, kValueError},
+      {"XLOOKUP(1, 1x1, 2x2)", "XLOOKUP", {direct(num(1)), direct(num(1)), direct(array(2, 2, {num(1), num(2), num(3), num(4)}))}, kValue},
       {"XLOOKUP(1, #N/A, ...)", "XLOOKUP", {direct(num(1)), direct(kNA), cell(keys)}, kNA},
       {"XLOOKUP({2; 4}, A1:A5, B1:D5) keeps each first cell", "XLOOKUP",
        {direct(column_of({2, 4})), cell(keys), cell(wide)}, column_of({3, 9})},

@@ -17,14 +17,12 @@ constexpr double kPi = 3.141592653589793;
 
 // One call written as a formula (the name is the text before the parenthesis), its
 // arguments typed into the formula, and the value it must give exactly.
-Value call(std::string_view formula, const std::vector<Value>& values, FunctionContext& ctx) {
+Value call_formula(std::string_view formula, const std::vector<Value>& values, FunctionContext& ctx) {
   std::vector<FunctionArg> args;
   for (const Value& v : values) args.push_back(direct(v));
   return call_function(formula.substr(0, formula.find('(')), std::move(args), ctx);
 }
 
-const Value kNum = err(CellError::Num);
-const Value kDiv0 = err(CellError::Div0);
 
 TEST(MathElementary, PowersAndLogarithms) {
   expect_typed_calls({
@@ -125,7 +123,7 @@ TEST(MathElementary, InverseFunctionsKeepFullPrecision) {
   FakeContext ctx;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.call);
-    const Value result = call(c.call, {num(c.x)}, ctx);
+    const Value result = call_formula(c.call, {num(c.x)}, ctx);
     ASSERT_TRUE(result.is_number()) << ::testing::PrintToString(result);
     EXPECT_NEAR(result.as_number(), c.expected, 4e-16 * std::fabs(c.expected));
   }
@@ -153,7 +151,7 @@ TEST(MathElementary, ApproximateValues) {
   FakeContext ctx;
   for (const Approx& c : cases) {
     SCOPED_TRACE(c.call);
-    const Value result = call(c.call, c.args, ctx);
+    const Value result = call_formula(c.call, c.args, ctx);
     ASSERT_TRUE(result.is_number()) << ::testing::PrintToString(result);
     EXPECT_NEAR(result.as_number(), c.expected, 1e-14 * std::max(1.0, std::fabs(c.expected)));
   }

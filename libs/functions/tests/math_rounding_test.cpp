@@ -14,8 +14,6 @@ using namespace testing;
 
 // One call written as a formula (the name is the text before the parenthesis), its
 // arguments typed into the formula, and the value it must give.
-const Value kNum = err(CellError::Num);
-const Value kDiv0 = err(CellError::Div0);
 
 TEST(MathRounding, RoundFamily) {
   expect_typed_calls({

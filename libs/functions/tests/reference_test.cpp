@@ -9,15 +9,14 @@ namespace {
 using namespace testing;
 
 const Value kRef = Value::error(CellError::Ref);
-const Value kValueError = Value::error(CellError::Value);
 
 // 1 2 3 / 4 5 6 / 7 8 9, with the centre cell empty.
-Value grid() {
+Value ref_grid() {
   return array(3, 3, {num(1), num(2), num(3), num(4), empty(), num(6), num(7), num(8), num(9)});
 }
 
 TEST(Index, PicksCellsRowsAndColumns) {
-  const Value g = grid();
+  const Value g = ref_grid();
   check_calls({
       {"INDEX({1,2,3}, 2)", "INDEX", {direct(row_of({1, 2, 3})), direct(num(2))}, num(2)},
       {"INDEX({1;2;3}, 2)", "INDEX", {direct(column_of({1, 2, 3})), direct(num(2))}, num(2)},
@@ -28,7 +27,7 @@ TEST(Index, PicksCellsRowsAndColumns) {
       {"INDEX(g, , 2) gives the second column", "INDEX", {cell(g), direct(empty()), direct(num(2))}, array(3, 1, {num(2), empty(), num(8)})},
       {"INDEX(g, 4)", "INDEX", {cell(g), direct(num(4))}, kRef},
       {"INDEX(g, 1, 4)", "INDEX", {cell(g), direct(num(1)), direct(num(4))}, kRef},
-      {"INDEX(g, -1)", "INDEX", {cell(g), direct(num(-1))}, kValueError},
+      {"INDEX(g, -1)", "INDEX", {cell(g), direct(num(-1))}, kValue},
       {"INDEX(g, 1, 1, 2)", "INDEX", {cell(g), direct(num(1)), direct(num(1)), direct(num(2))}, kRef},
       {"INDEX(g, 1, 1, 1.5)", "INDEX", {cell(g), direct(num(1)), direct(num(1)), direct(num(1.5))}, num(1)},
       {"INDEX(g, 2.7, 1.2)", "INDEX", {cell(g), direct(num(2.7)), direct(num(1.2))}, num(4)},
@@ -37,7 +36,7 @@ TEST(Index, PicksCellsRowsAndColumns) {
       {"INDEX(5, 1, 1)", "INDEX", {direct(num(5)), direct(num(1)), direct(num(1))}, num(5)},
       {"INDEX(5, 0, 0)", "INDEX", {direct(num(5)), direct(num(0)), direct(num(0))}, array(1, 1, {num(5)})},
       {"INDEX(#N/A, 1)", "INDEX", {direct(err(CellError::NA)), direct(num(1))}, err(CellError::NA)},
-      {"INDEX(g, \"x\")", "INDEX", {cell(g), direct(text("x"))}, kValueError},
+      {"INDEX(g, \"x\")", "INDEX", {cell(g), direct(text("x"))}, kValue},
       {"INDEX({1;2;3}, {1, 3}) lifts the row number", "INDEX", {direct(column_of({1, 2, 3})), direct(row_of({1, 3}))}, row_of({1, 3})},
   });
 }
@@ -76,9 +75,9 @@ TEST(Address, FormsAndQuoting) {
       address({direct(num(2)), direct(num(3)), direct(num(2)), direct(boolean(false))}, text("R2C[3]"), "ADDRESS(2, 3, 2, FALSE)"),
       address({r1, direct(num(16384))}, text("$XFD$1"), "ADDRESS(1, 16384)"),
       address({direct(num(1048576)), c1}, text("$A$1048576"), "ADDRESS(1048576, 1)"),
-      address({r1, direct(num(16385))}, kValueError, "ADDRESS(1, 16385)"),
-      address({direct(num(0)), c1}, kValueError, "ADDRESS(0, 1)"),
-      address({r1, c1, direct(num(5))}, kValueError, "ADDRESS(1, 1, 5)"),
+      address({r1, direct(num(16385))}, kValue, "ADDRESS(1, 16385)"),
+      address({direct(num(0)), c1}, kValue, "ADDRESS(0, 1)"),
+      address({r1, c1, direct(num(5))}, kValue, "ADDRESS(1, 1, 5)"),
       address({r1, c1, direct(num(1e300))}, err(CellError::Num), "ADDRESS(1, 1, 1E300)"),
       address({direct(num(1.9)), direct(num(1.9))}, text("$A$1"), "ADDRESS(1.9, 1.9)"),
       address({r1, c1, direct(empty()), direct(empty())}, text("$A$1"), "ADDRESS(1, 1, , )"),

@@ -1,5 +1,6 @@
 // Conditional-format rules: eighteen kinds, each a one-key object whose value is the kind's
 // payload, itself a record ("struct variant CfRule::CellIs") read by the record engine.
+#include "field_rules.hpp"
 #include "tabulon/jsonbook/data_enums.hpp"
 #include "tabulon/jsonbook/records.hpp"
 #include "variant_payload.hpp"
@@ -9,7 +10,7 @@ namespace {
 
 using Rule = model::CfRule;
 using K = std::string_view;
-constexpr FieldRule O = FieldRule::Optional;
+using field_rules::O;
 
 constexpr K kRuleNames[] = {"CellIs",  "Expression", "ContainsText", "NotContainsText", "BeginsWith", "EndsWith",
                             "Blanks",  "NoBlanks",   "Errors",       "NoErrors",        "Duplicate",  "Unique",
@@ -39,7 +40,7 @@ constexpr RecordTable<2> kTextRecord(kTextVariants[Tag], {
 constexpr K kStyleVariants[] = {"variant CfRule::Blanks", "variant CfRule::NoBlanks", "variant CfRule::Errors",
                                 "variant CfRule::NoErrors", "variant CfRule::Duplicate", "variant CfRule::Unique"};
 template <int Tag>
-constexpr RecordTable<1> kStyleRecord(kStyleVariants[Tag], {
+constexpr RecordTable<1> kCfStyleRecord(kStyleVariants[Tag], {
     field<&Rule::StyleRule<Tag>::style>("style")});
 constexpr RecordTable kTop10Record("variant CfRule::Top10", {
     field<&Rule::Top10::bottom>("bottom"),
@@ -71,7 +72,7 @@ constexpr RecordTable kIconRecord("variant CfRule::IconSet", {
 template <int Tag>
 const RecordSpec& spec_of(const Rule::TextRule<Tag>*) { return kTextRecord<Tag>.spec(); }
 template <int Tag>
-const RecordSpec& spec_of(const Rule::StyleRule<Tag>*) { return kStyleRecord<Tag>.spec(); }
+const RecordSpec& spec_of(const Rule::StyleRule<Tag>*) { return kCfStyleRecord<Tag>.spec(); }
 
 // The description of each kind's payload.
 template <class T>

@@ -9,7 +9,7 @@ namespace {
 using FC = model::FilterCriterion;
 using VK = VariantKind;
 
-constexpr std::string_view kNames[] = {"Values", "Custom", "Top10", "AboveAverage", "FillColor", "FontColor", "Icon"};
+constexpr std::string_view kCriterionNames[] = {"Values", "Custom", "Top10", "AboveAverage", "FillColor", "FontColor", "Icon"};
 constexpr VK kKinds[] = {VK::Struct, VK::Struct, VK::Struct, VK::Newtype, VK::Newtype, VK::Newtype, VK::Struct};
 
 constexpr RecordTable kValuesRecord("variant FilterCriterion::Values", {
@@ -19,25 +19,25 @@ constexpr RecordTable kCustomRecord("variant FilterCriterion::Custom", {
     field<&FC::Custom::a>("a"),
     field<&FC::Custom::b>("b", FieldRule::Optional),
     field<&FC::Custom::and_>("and")});
-constexpr RecordTable kTop10Record("variant FilterCriterion::Top10", {
+constexpr RecordTable kFilterTop10Record("variant FilterCriterion::Top10", {
     field<&FC::Top10::bottom>("bottom"),
     field<&FC::Top10::percent>("percent"),
     field<&FC::Top10::count>("count")});
-constexpr RecordTable kIconRecord("variant FilterCriterion::Icon", {
+constexpr RecordTable kFilterIconRecord("variant FilterCriterion::Icon", {
     field<&FC::Icon::set>("set"),
     field<&FC::Icon::id>("id", FieldRule::Optional)});
 
 }  // namespace
 
-const EnumSpec kFilterCriterionSpec{kNames, kKinds};
+const EnumSpec kFilterCriterionSpec{kCriterionNames, kKinds};
 const RecordSpec RecordOf<FC::Values>::spec = kValuesRecord.spec();
 const KeyTable& kFilterValuesKeys = kValuesRecord.keys();
 const RecordSpec RecordOf<FC::Custom>::spec = kCustomRecord.spec();
 const KeyTable& kFilterCustomKeys = kCustomRecord.keys();
-const RecordSpec RecordOf<FC::Top10>::spec = kTop10Record.spec();
-const KeyTable& kFilterTop10Keys = kTop10Record.keys();
-const RecordSpec RecordOf<FC::Icon>::spec = kIconRecord.spec();
-const KeyTable& kFilterIconKeys = kIconRecord.keys();
+const RecordSpec RecordOf<FC::Top10>::spec = kFilterTop10Record.spec();
+const KeyTable& kFilterTop10Keys = kFilterTop10Record.keys();
+const RecordSpec RecordOf<FC::Icon>::spec = kFilterIconRecord.spec();
+const KeyTable& kFilterIconKeys = kFilterIconRecord.keys();
 
 ReadStatus Codec<FC>::read(Reader& reader, FC& out) {
   auto head = read_variant_head(reader, kFilterCriterionSpec);
@@ -57,7 +57,7 @@ ReadStatus Codec<FC>::read(Reader& reader, FC& out) {
 }
 
 void Codec<FC>::write(JsonWriter& writer, const FC& value) {
-  write_variant(writer, kNames[value.kind.index()], [&] {
+  write_variant(writer, kCriterionNames[value.kind.index()], [&] {
     std::visit(
         [&]<class T>(const T& v) {
           if constexpr (std::is_same_v<T, FC::AboveAverage>) {

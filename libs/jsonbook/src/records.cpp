@@ -1,8 +1,8 @@
-// Record descriptions: one table per record, each row a key and the member it fills.
-// R: required; O: optional, absent or null is none, but the array form needs its element;
-// D: defaulted, may be left out of the object and off the end of the array.
+// Record descriptions: one table per record, each row a key and the member it fills, with its
+// rule (field_rules.hpp).
 #include "tabulon/jsonbook/records.hpp"
 
+#include "field_rules.hpp"
 #include "tabulon/model/base64.hpp"
 
 namespace tabulon::jsonbook {
@@ -52,9 +52,9 @@ ReadStatus read_optional_usize(Reader& reader, std::optional<std::size_t>& out) 
 namespace {
 
 using namespace model;
-constexpr FieldRule R = FieldRule::Required;
-constexpr FieldRule O = FieldRule::Optional;
-constexpr FieldRule D = FieldRule::Defaulted;
+using field_rules::D;
+using field_rules::O;
+using field_rules::R;
 
 constexpr std::string_view kCalcModeNames[] = {"Automatic", "AutomaticExceptTables", "Manual"};
 

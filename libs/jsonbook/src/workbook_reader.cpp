@@ -5,6 +5,7 @@
 #include <array>
 #include <unordered_set>
 
+#include "field_rules.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/jsonbook/cell_value.hpp"
 #include "tabulon/jsonbook/data_enums.hpp"
@@ -17,8 +18,8 @@ namespace tabulon::jsonbook {
 namespace {
 
 using namespace model;
-constexpr FieldRule O = FieldRule::Optional;
-constexpr FieldRule D = FieldRule::Defaulted;
+using field_rules::D;
+using field_rules::O;
 
 // ---- Cells -----------------------------------------------------------------------------
 

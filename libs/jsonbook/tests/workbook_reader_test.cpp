@@ -27,7 +27,7 @@ std::string failure(std::string_view text) {
 }
 
 // The minimal fixture with one member's text replaced, for cases built from a valid book.
-std::string minimal_with(std::string_view from, std::string_view to) {
+std::string minimal_book_with(std::string_view from, std::string_view to) {
   std::string text = fixture("minimal.json");
   const auto at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
@@ -35,7 +35,7 @@ std::string minimal_with(std::string_view from, std::string_view to) {
   return text;
 }
 
-constexpr std::string_view kEmptyCells = R"("cells": {
+constexpr std::string_view kNoCells = R"("cells": {
     "bands": {},
     "len": 0
    })";
@@ -123,21 +123,21 @@ TEST(WorkbookJson, Failures) {
     EXPECT_EQ(failure(c.input), c.message);
   }
   EXPECT_EQ(failure(fixture("minimal.json") + "{}"), "trailing characters at line 162 column 1");
-  EXPECT_EQ(failure(minimal_with(R"("date_system": "D1900")", R"("date_system": "d1900")")),
+  EXPECT_EQ(failure(minimal_book_with(R"("date_system": "D1900")", R"("date_system": "d1900")")),
             "unknown variant `d1900`, expected `D1900` or `D1904` at line 141 column 23");
-  EXPECT_EQ(failure(minimal_with(R"("mode": "Automatic")", R"("mode": "Auto")")),
+  EXPECT_EQ(failure(minimal_book_with(R"("mode": "Automatic")", R"("mode": "Auto")")),
             "unknown variant `Auto`, expected one of `Automatic`, `AutomaticExceptTables`, `Manual` at line 143 column 16");
-  EXPECT_EQ(failure(minimal_with(R"("custom_lists": [])", R"("vba_project": "-", "custom_lists": [])")),
+  EXPECT_EQ(failure(minimal_book_with(R"("custom_lists": [])", R"("vba_project": "-", "custom_lists": [])")),
             "invalid base64 at line 159 column 19");
-  EXPECT_EQ(failure(minimal_with(R"("cell_styles": [])", R"("cell_styles": [["x"]])")),
+  EXPECT_EQ(failure(minimal_book_with(R"("cell_styles": [])", R"("cell_styles": [["x"]])")),
             "invalid length 1, expected a tuple of size 2 at line 160 column 22");
-  EXPECT_EQ(failure(minimal_with(R"("zoom": 100)", R"("zoom": 65536)")),
+  EXPECT_EQ(failure(minimal_book_with(R"("zoom": 100)", R"("zoom": 65536)")),
             "invalid value: integer `65536`, expected u16 at line 20 column 16");
 }
 
 TEST(WorkbookJson, CellStoreIsFiledIntoTheModel) {
   const auto with_cells = [](std::string_view cells) {
-    return minimal_with(kEmptyCells, R"("cells": )" + std::string(cells));
+    return minimal_book_with(kNoCells, R"("cells": )" + std::string(cells));
   };
   // A later row or column key replaces the earlier one; the count is the store's own.
   auto book = parse_workbook_json(with_cells(R"({"bands": {"1": {"rows": {
@@ -202,7 +202,7 @@ TEST(WorkbookJson, RepeatedRowAndColumnKeysKeepTheLaterCells) {
   for (const auto& test : kCases) {
     SCOPED_TRACE(test.rows);
     auto book = parse_workbook_json(
-        minimal_with(kEmptyCells, R"("cells": {"bands": {"0": {"rows": {)" + test.rows + R"(}}}, "len": 0})"));
+        minimal_book_with(kNoCells, R"("cells": {"bands": {"0": {"rows": {)" + test.rows + R"(}}}, "len": 0})"));
     ASSERT_TRUE(book) << book.error().text();
     EXPECT_EQ(numbers_of(*book->sheets[0]), test.cells);
   }
@@ -221,7 +221,7 @@ TEST(WorkbookJson, RepeatedRowAndColumnKeysKeepTheLaterCells) {
     rows += "}";
   }
   const std::string text =
-      minimal_with(kEmptyCells, R"("cells": {"bands": {"0": {"rows": {)" + rows + R"(}}}, "len": 0})");
+      minimal_book_with(kNoCells, R"("cells": {"bands": {"0": {"rows": {)" + rows + R"(}}}, "len": 0})");
   auto book = parse_workbook_json(text);
   ASSERT_TRUE(book) << book.error().text();
   const model::Sheet& sheet = *book->sheets[0];
@@ -233,7 +233,7 @@ TEST(WorkbookJson, RepeatedRowAndColumnKeysKeepTheLaterCells) {
 
 TEST(WorkbookJson, CellKeyedMaps) {
   const auto with_comments = [](std::string_view comments) {
-    return minimal_with(R"("comments": {})", R"("comments": )" + std::string(comments));
+    return minimal_book_with(R"("comments": {})", R"("comments": )" + std::string(comments));
   };
   const std::string note = R"({"author": "", "text": "T", "replies": [], "threaded": false, "resolved": false, "visible": false})";
   const auto noted = [&](std::string_view text) {

@@ -20,7 +20,7 @@ namespace {
 
 using model::Workbook;
 
-std::string fixture(std::string_view name) {
+std::string fixture_text(std::string_view name) {
   std::ifstream in(std::string(TABULON_TEST_DATA_DIR) + "/tests/data/" + std::string(name), std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -95,7 +95,7 @@ TEST(WorkbookWriter, NewWorkbookLayout) {
 }
 
 TEST(WorkbookWriter, FullFixtureReadsBackEqualWithEveryLeftOutMember) {
-  Workbook first = read_back(fixture("full.json"));
+  Workbook first = read_back(fixture_text("full.json"));
   model::Sheet& sheet = *first.sheet_mut(0);
   ASSERT_TRUE(sheet.protection && !sheet.edit_ranges.empty() && !sheet.comments.empty());
   sheet.protection->password = model::PasswordHash{};
@@ -117,7 +117,7 @@ TEST(WorkbookWriter, FullFixtureReadsBackEqualWithEveryLeftOutMember) {
 // A saved document streams in bounded pieces whose text is the document's, whatever the
 // piece size; a sink that refuses a piece gets nothing more.
 TEST(WorkbookWriter, StreamsTheDocumentInBoundedPieces) {
-  Workbook book = read_back(fixture("full.json"));
+  Workbook book = read_back(fixture_text("full.json"));
   model::Sheet& sheet = *book.sheet_mut(0);
   for (std::uint32_t row = 0; row < 3000; ++row) sheet.put_value(row, 7, core::Value::number(row));
   const std::string whole = serialize_workbook_json(book);
@@ -147,7 +147,7 @@ TEST(WorkbookWriter, StreamsTheDocumentInBoundedPieces) {
 }
 
 TEST(WorkbookWriter, MinimalFixtureAndEmptyMembers) {
-  const Workbook book = read_back(fixture("minimal.json"));
+  const Workbook book = read_back(fixture_text("minimal.json"));
   const std::string text = serialize_workbook_json(book);
   expect_same_model(book, read_back(text));
   EXPECT_EQ(text.find("csv_delimiter"), std::string::npos);
@@ -211,7 +211,7 @@ TEST(WorkbookWriter, NonFiniteNumbersReadBack) {
                            -std::numeric_limits<double>::infinity()}) {
     SCOPED_TRACE(bad);
     const float badf = static_cast<float>(bad);
-    Workbook book = read_back(fixture("full.json"));
+    Workbook book = read_back(fixture_text("full.json"));
     model::Sheet& sheet = *book.sheet_mut(0);
     sheet.put_value(0, 5, core::Value::number(bad));
     sheet.default_col_width = badf;

@@ -9,7 +9,7 @@ namespace tabulon::mcp {
 
 namespace {
 
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
+std::unexpected<std::string> fail_headless(std::string text) { return std::unexpected(std::move(text)); }
 
 bool mentions(std::string_view text, std::string_view lowered_search) {
   return core::ascii_lower(text).find(lowered_search) != std::string::npos;
@@ -45,7 +45,7 @@ JsonValue journal(const engine::Engine& engine) {
 
 CallResult HeadlessBackend::execute(std::string_view command, JsonValue params) {
   auto result = engine_.execute_programmatic(command, std::move(params));
-  if (!result) return fail(result.error().text());
+  if (!result) return fail_headless(result.error().text());
   return *std::move(result);
 }
 
@@ -55,12 +55,12 @@ CallResult HeadlessBackend::call(std::string_view method, JsonValue params) {
   if (method == "engine.execute") {
     const auto command = params.is_object() ? params.find("command") : params.end();
     if (command == params.end() || !command->is_string())
-      return fail("engine.execute: missing `command`");
+      return fail_headless("engine.execute: missing `command`");
     const std::string id = command->get<std::string>();
     JsonValue command_params = JsonValue::object();
     if (const auto given = params.find("params"); given != params.end()) {
       if (!given->is_null() && !given->is_object())
-        return fail(format_text("engine.execute: `params` of `{}` must be an object", id));
+        return fail_headless(format_text("engine.execute: `params` of `{}` must be an object", id));
       command_params = *given;
     }
     return execute(id, std::move(command_params));
@@ -68,9 +68,9 @@ CallResult HeadlessBackend::call(std::string_view method, JsonValue params) {
   if (method == "engine.journal") return journal(engine_);
   if (method == "ping") return JsonValue("pong");
   if (method.starts_with("ui.") || method.starts_with("app.screenshot"))
-    return fail(format_text("{}: {}", method, kNoUiText));
+    return fail_headless(format_text("{}: {}", method, kNoUiText));
   if (engine::command_spec_by_id(method) != nullptr) return execute(method, std::move(params));
-  return fail(format_text("unknown method `{}`", method));
+  return fail_headless(format_text("unknown method `{}`", method));
 }
 
 }  // namespace tabulon::mcp

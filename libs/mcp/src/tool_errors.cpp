@@ -13,7 +13,7 @@ namespace tabulon::mcp {
 
 namespace {
 
-const JsonValue* member(const JsonValue& object, std::string_view key) {
+const JsonValue* member_of(const JsonValue& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
   const auto it = object.find(key);
   return it == object.end() ? nullptr : &*it;
@@ -56,15 +56,15 @@ std::string type_words(const JsonValue& type) {
 
 std::string expectation(std::string_view name, const JsonValue& property) {
   std::string text = format_text("; `{}` expects ", name);
-  if (const JsonValue* choices = member(property, "enum"))
+  if (const JsonValue* choices = member_of(property, "enum"))
     text += "one of " + json_compact(*choices);
-  else if (const JsonValue* type = member(property, "type"))
+  else if (const JsonValue* type = member_of(property, "type"))
     text += type_words(*type);
   else
     text += "a value";
-  if (const JsonValue* low = member(property, "minimum"))
+  if (const JsonValue* low = member_of(property, "minimum"))
     text += " of at least " + json_compact(*low);
-  if (const JsonValue* description = member(property, "description");
+  if (const JsonValue* description = member_of(property, "description");
       description && description->is_string())
     text += ": " + description->get_ref<const std::string&>();
   return text;
@@ -91,9 +91,9 @@ std::string argument_error_text(std::string_view tool, const JsonValue& argument
     rest.remove_prefix(tool.size() + 2);
   const std::string name = named_argument(rest);
   const JsonValue schema = input_schema(tool);
-  const JsonValue* properties = member(schema, "properties");
+  const JsonValue* properties = member_of(schema, "properties");
   if (name.empty() || !properties || !properties->is_object()) return std::string(fault);
-  if (const JsonValue* property = member(*properties, name))
+  if (const JsonValue* property = member_of(*properties, name))
     return std::string(fault) + expectation(name, *property);
   if (arguments.is_object() && arguments.contains(name))
     return std::string(fault) + taken_names(name, *properties);

@@ -13,7 +13,7 @@ namespace tabulon::mcp {
 
 namespace {
 
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
+std::unexpected<std::string> fail_read(std::string text) { return std::unexpected(std::move(text)); }
 
 // Room left in a reply for everything beside the rows.
 constexpr std::size_t kRowBudget = kMaxReplyBytes - 64 * 1024;
@@ -167,7 +167,7 @@ CallResult tool_read_range(Backend& backend, const JsonValue& arguments) {
       params[std::string(name)] = *it;
   }
   auto areas = read_areas(backend, arguments, params);
-  if (!areas) return fail(areas.error());
+  if (!areas) return fail_read(areas.error());
   if (areas->empty()) return JsonValue{{"range", nullptr}, {"values", JsonValue::array()}};
   Page page = plan_page(*areas, max_cells_of(arguments));
   params["range"] = areas_text({page.area});

@@ -12,9 +12,9 @@ namespace tabulon::mcp {
 namespace {
 
 // Argument names and values are the caller's: a long one is cut where it is repeated.
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(cut_echoes(text)); }
+std::unexpected<std::string> fail_cut(std::string text) { return std::unexpected(cut_echoes(text)); }
 
-const JsonValue* member(const JsonValue& object, std::string_view key) {
+const JsonValue* field_of(const JsonValue& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
   const auto it = object.find(key);
   return it == object.end() ? nullptr : &*it;
@@ -37,38 +37,38 @@ bool enum_contains(const JsonValue& choices, const JsonValue& value) {
 // One argument against its property schema; the first fault, named after the tool.
 std::expected<void, std::string> check_argument(std::string_view tool, const std::string& name,
                                                 const JsonValue& property, const JsonValue& value) {
-  if (const JsonValue* type = member(property, "type")) {
+  if (const JsonValue* type = field_of(property, "type")) {
     const bool ok = type->is_string()  ? type_matches(type->get_ref<const std::string&>(), value)
                     : type->is_array() ? type_list_matches(*type, value)
                                        : true;
     if (!ok)
-      return fail(
+      return fail_cut(
           format_text("{}: argument `{}` must be of type {}", tool, name, json_compact(*type)));
   }
-  if (const JsonValue* choices = member(property, "enum"); choices && choices->is_array()) {
+  if (const JsonValue* choices = field_of(property, "enum"); choices && choices->is_array()) {
     if (!enum_contains(*choices, value))
-      return fail(format_text("{}: `{}` must be one of {}", tool, name, json_compact(*choices)));
+      return fail_cut(format_text("{}: `{}` must be one of {}", tool, name, json_compact(*choices)));
   }
-  const JsonValue* items = member(property, "items");
+  const JsonValue* items = field_of(property, "items");
   const bool has_alternatives =
-      (member(property, "oneOf") && member(property, "oneOf")->is_array()) ||
-      (items && items->is_object() && member(*items, "oneOf") &&
-       member(*items, "oneOf")->is_array());
+      (field_of(property, "oneOf") && field_of(property, "oneOf")->is_array()) ||
+      (items && items->is_object() && field_of(*items, "oneOf") &&
+       field_of(*items, "oneOf")->is_array());
   if (has_alternatives && !schema_matches(property, value)) {
-    const JsonValue* description = member(property, "description");
-    return fail(format_text("{}: argument `{}` does not match the schema: {}", tool, name,
+    const JsonValue* description = field_of(property, "description");
+    return fail_cut(format_text("{}: argument `{}` does not match the schema: {}", tool, name,
                             description ? json_compact(*description) : std::string("null")));
   }
   // The advertised bounds hold too: an undo of -3 steps is refused here, not by the command.
   if (value.is_number()) {
     const double number = value.get<double>();
-    if (const JsonValue* low = member(property, "minimum");
+    if (const JsonValue* low = field_of(property, "minimum");
         low && low->is_number() && number < low->get<double>())
-      return fail(
+      return fail_cut(
           format_text("{}: argument `{}` must be at least {}", tool, name, json_compact(*low)));
-    if (const JsonValue* high = member(property, "maximum");
+    if (const JsonValue* high = field_of(property, "maximum");
         high && high->is_number() && number > high->get<double>())
-      return fail(
+      return fail_cut(
           format_text("{}: argument `{}` must be at most {}", tool, name, json_compact(*high)));
   }
   return {};
@@ -94,13 +94,13 @@ bool type_matches(std::string_view type, const JsonValue& value) {
 
 bool schema_matches(const JsonValue& schema, const JsonValue& value) {
   if (!schema.is_object()) return true;
-  if (const JsonValue* type = member(schema, "type"); type && type->is_string()) {
+  if (const JsonValue* type = field_of(schema, "type"); type && type->is_string()) {
     if (!type_matches(type->get_ref<const std::string&>(), value)) return false;
   }
-  if (const JsonValue* choices = member(schema, "enum"); choices && choices->is_array()) {
+  if (const JsonValue* choices = field_of(schema, "enum"); choices && choices->is_array()) {
     if (!enum_contains(*choices, value)) return false;
   }
-  if (const JsonValue* alternatives = member(schema, "oneOf");
+  if (const JsonValue* alternatives = field_of(schema, "oneOf");
       alternatives && alternatives->is_array()) {
     bool any = false;
     for (const JsonValue& alternative : *alternatives) {
@@ -112,7 +112,7 @@ bool schema_matches(const JsonValue& schema, const JsonValue& value) {
     if (!any) return false;
   }
   if (value.is_array()) {
-    if (const JsonValue* items = member(schema, "items")) {
+    if (const JsonValue* items = field_of(schema, "items")) {
       for (const JsonValue& element : value) {
         if (!schema_matches(*items, element)) return false;
       }
@@ -120,17 +120,17 @@ bool schema_matches(const JsonValue& schema, const JsonValue& value) {
     return true;
   }
   if (value.is_object()) {
-    if (const JsonValue* required = member(schema, "required"); required && required->is_array()) {
+    if (const JsonValue* required = field_of(schema, "required"); required && required->is_array()) {
       for (const JsonValue& key : *required) {
         if (!key.is_string()) continue;
-        const JsonValue* given = member(value, key.get_ref<const std::string&>());
+        const JsonValue* given = field_of(value, key.get_ref<const std::string&>());
         if (!given || given->is_null()) return false;
       }
     }
-    if (const JsonValue* properties = member(schema, "properties");
+    if (const JsonValue* properties = field_of(schema, "properties");
         properties && properties->is_object()) {
       for (const auto& [key, element] : value.items()) {
-        const JsonValue* property = member(*properties, key);
+        const JsonValue* property = field_of(*properties, key);
         if (!property) return false;
         if (!element.is_null() && !schema_matches(*property, element)) return false;
       }
@@ -149,24 +149,24 @@ std::expected<void, std::string> validate_tool_arguments(std::string_view name,
       break;
     }
   }
-  if (!tool) return fail(format_text("unknown tool `{}`", name));
-  if (!arguments.is_object()) return fail("tool arguments must be an object");
+  if (!tool) return fail_cut(format_text("unknown tool `{}`", name));
+  if (!arguments.is_object()) return fail_cut("tool arguments must be an object");
   const JsonValue& schema = (*tool)["inputSchema"];
-  if (const JsonValue* required = member(schema, "required"); required && required->is_array()) {
+  if (const JsonValue* required = field_of(schema, "required"); required && required->is_array()) {
     for (const JsonValue& key : *required) {
       if (!key.is_string()) continue;
-      const JsonValue* given = member(arguments, key.get_ref<const std::string&>());
+      const JsonValue* given = field_of(arguments, key.get_ref<const std::string&>());
       if (!given || given->is_null())
-        return fail(format_text("{}: missing required argument `{}`", name,
+        return fail_cut(format_text("{}: missing required argument `{}`", name,
                                 key.get_ref<const std::string&>()));
     }
   }
-  const JsonValue* properties = member(schema, "properties");
+  const JsonValue* properties = field_of(schema, "properties");
   // Objects keep their members in byte order of the key, so the first fault by name is found.
   for (const auto& [key, value] : arguments.items()) {
     const JsonValue* property =
-        properties && properties->is_object() ? member(*properties, key) : nullptr;
-    if (!property) return fail(format_text("{}: unknown argument `{}`", name, key));
+        properties && properties->is_object() ? field_of(*properties, key) : nullptr;
+    if (!property) return fail_cut(format_text("{}: unknown argument `{}`", name, key));
     if (auto ok = check_argument(name, key, *property, value); !ok) return ok;
   }
   return {};

@@ -13,13 +13,13 @@ using core::CellRef;
 using core::RangeRef;
 using core::Value;
 
-RangeRef range(std::string_view a1) { return *RangeRef::parse_a1(a1); }
+RangeRef range_a1(std::string_view a1) { return *RangeRef::parse_a1(a1); }
 CellRef at(std::string_view a1) { return *CellRef::parse_a1(a1); }
 
 // A group written for `anchor`, stored at every cell of `area`.
 FormulaPtr put_group(CellStore& store, std::string_view text, std::string_view anchor, std::string_view area) {
   const FormulaPtr group = make_group(Formula::parse(text).cached, at(anchor));
-  const RangeRef r = range(area);
+  const RangeRef r = range_a1(area);
   for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) {
     for (std::uint32_t col = r.start.col; col <= r.end.col; ++col) store.set(row, col, Cell{Value(), group, 0});
   }
@@ -54,13 +54,13 @@ TEST(FormulaGroup, EveryReaderSeesTheCellsOwnFormula) {
     EXPECT_EQ(raw.dc, static_cast<std::int32_t>(at(c.cell).col) - 3);
   }
   // The walk and the bulk removal hand out the same texts as `get`.
-  for (const CellEntry entry : store.iter_range(range("D1:E200"))) {
+  for (const CellEntry entry : store.iter_range(range_a1("D1:E200"))) {
     const std::string a1 = CellRef{entry.row, entry.col}.to_a1();
     ASSERT_FALSE(entry.cell.formula->is_group()) << a1;
     EXPECT_EQ(entry.cell.formula->text, text_at(store, a1));
   }
   CellStore copy = store;
-  for (const PlacedCell& placed : copy.take_range(range("E150:E151"))) {
+  for (const PlacedCell& placed : copy.take_range(range_a1("E150:E151"))) {
     EXPECT_EQ(placed.cell.formula->text, text_at(store, CellRef{placed.row, placed.col}.to_a1()));
   }
   EXPECT_EQ(copy.remove(at("D7").row, at("D7").col)->formula->text, "A7+$B$1*SUM(A7:C7)");

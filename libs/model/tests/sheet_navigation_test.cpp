@@ -10,7 +10,7 @@ using core::CellRef;
 using core::RangeRef;
 using core::Value;
 
-RangeRef range(std::string_view a1) { return *RangeRef::parse_a1(a1); }
+RangeRef area(std::string_view a1) { return *RangeRef::parse_a1(a1); }
 CellRef cell(std::string_view a1) { return *CellRef::parse_a1(a1); }
 
 void put(Sheet& sheet, std::string_view a1, Value value) {
@@ -18,7 +18,7 @@ void put(Sheet& sheet, std::string_view a1, Value value) {
   sheet.put_value(at.row, at.col, std::move(value));
 }
 void put_range(Sheet& sheet, std::string_view a1) {
-  const RangeRef r = range(a1);
+  const RangeRef r = area(a1);
   for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) {
     for (std::uint32_t col = r.start.col; col <= r.end.col; ++col) sheet.put_value(row, col, Value::number(1));
   }
@@ -64,7 +64,7 @@ TEST(DataEdge, FilledMeansAValueSpillsCountAndEmptyFormulasDoNot) {
   put_formula(sheet, "B5", Value{});  // shows nothing: not filled
   sheet.set_style_at(6, 1, 4);        // a style alone
   sheet.spilled_values[{199, 1}] = Value::number(9);
-  sheet.spill_areas[{198, 1}] = range("B199:B200");
+  sheet.spill_areas[{198, 1}] = area("B199:B200");
   put(sheet, "B199", Value::number(8));
   EXPECT_EQ(jump(sheet, "B1", 1, 0), "B3");
   EXPECT_EQ(jump(sheet, "B3", 1, 0), "B199");  // over the empty formula and the styled cell
@@ -107,7 +107,7 @@ TEST(CurrentRegion, GrowsOverNeighboursCornersAndSpills) {
   put_formula(styled, "C1", Value::text_from_str(""));
   put_formula(styled, "C2", Value{});
   styled.spilled_values[{2, 2}] = Value::number(1);
-  styled.spill_areas[{1, 2}] = range("C2:C3");
+  styled.spill_areas[{1, 2}] = area("C2:C3");
   EXPECT_EQ(styled.current_region(0, 2).to_a1(), "C1:C3");
 
   Sheet edge("U");
@@ -118,8 +118,8 @@ TEST(CurrentRegion, GrowsOverNeighboursCornersAndSpills) {
 
 TEST(ExpandToMerges, GrowsUntilNoMergeSticksOut) {
   Sheet sheet("S");
-  sheet.merges = {range("C3:D4"), range("B2:C3"), range("F1:F2")};
-  std::vector<RangeRef> ranges = {range("C4"), range("F2"), range("H8")};
+  sheet.merges = {area("C3:D4"), area("B2:C3"), area("F1:F2")};
+  std::vector<RangeRef> ranges = {area("C4"), area("F2"), area("H8")};
   expand_selection_to_merges(ranges, sheet);
   ASSERT_EQ(ranges.size(), 3u);
   EXPECT_EQ(ranges[0].to_a1(), "B2:D4");  // through C3:D4, then B2:C3

@@ -11,7 +11,7 @@ using core::CellRef;
 using core::RangeRef;
 using core::Value;
 
-RangeRef range(std::string_view a1) { return *RangeRef::parse_a1(a1); }
+RangeRef rect(std::string_view a1) { return *RangeRef::parse_a1(a1); }
 
 std::shared_ptr<const CellPicture> picture(std::string alt) {
   return std::make_shared<const CellPicture>(CellPicture{{1, 2, 3}, "image/png", std::move(alt)});
@@ -79,7 +79,7 @@ TEST(Sheet, PicturesInCells) {
   EXPECT_EQ(sheet.cell_pictures.at({0, 2})->alt, "second");
   EXPECT_EQ(sheet.edit_text_at(0, 2), "");
   sheet.place_picture_in_cell(5, 5, picture("other"));
-  auto removed = sheet.remove_range(range("A1:D4"));
+  auto removed = sheet.remove_range(rect("A1:D4"));
   EXPECT_EQ(removed.size(), 1u);
   EXPECT_EQ(sheet.cell_pictures.size(), 1u);  // F6 stays
   EXPECT_TRUE(sheet.remove_cell(5, 5).has_value());
@@ -160,21 +160,21 @@ TEST(Sheet, LineOffsetsIndexAgreesWithTheSheet) {
 TEST(Sheet, UsedRangeIncludesSpillAreas) {
   Sheet sheet("S");
   EXPECT_FALSE(sheet.used_range().has_value());
-  sheet.spill_areas[{1, 1}] = range("B2:D10");
-  EXPECT_EQ(sheet.used_range(), range("B2:D10"));
+  sheet.spill_areas[{1, 1}] = rect("B2:D10");
+  EXPECT_EQ(sheet.used_range(), rect("B2:D10"));
   sheet.put_value(0, 4, Value::number(1));  // E1
-  EXPECT_EQ(sheet.used_range(), range("B1:E10"));
+  EXPECT_EQ(sheet.used_range(), rect("B1:E10"));
 }
 
 TEST(Sheet, MergesAndTablesAtACell) {
   Sheet sheet("S");
-  sheet.merges = {range("A1:B2"), range("B2:C3")};
-  EXPECT_EQ(sheet.merged_range_at(1, 1), range("A1:B2"));
-  EXPECT_EQ(sheet.merged_range_at(2, 2), range("B2:C3"));
+  sheet.merges = {rect("A1:B2"), rect("B2:C3")};
+  EXPECT_EQ(sheet.merged_range_at(1, 1), rect("A1:B2"));
+  EXPECT_EQ(sheet.merged_range_at(2, 2), rect("B2:C3"));
   EXPECT_FALSE(sheet.merged_range_at(5, 5).has_value());
   Table first;
   first.name = "First";
-  first.range = range("E1:F5");
+  first.range = rect("E1:F5");
   Table second = first;
   second.name = "Second";
   sheet.tables = {first, second};
@@ -185,9 +185,9 @@ TEST(Sheet, MergesAndTablesAtACell) {
 
 TEST(Sheet, FilterButtons) {
   Sheet sheet("S");
-  sheet.autofilter = AutoFilter{range("B2:D9"), {}};
+  sheet.autofilter = AutoFilter{rect("B2:D9"), {}};
   Table table;
-  table.range = range("F4:G8");
+  table.range = rect("F4:G8");
   table.filter_button = true;
   sheet.tables.push_back(table);
   struct Case {
@@ -216,7 +216,7 @@ TEST(Sheet, FilterButtons) {
 
 TEST(Sheet, RowsFilteredOut) {
   Sheet sheet("S");
-  sheet.autofilter = AutoFilter{range("A3:B10"), {}};
+  sheet.autofilter = AutoFilter{rect("A3:B10"), {}};
   for (std::uint32_t row : {1u, 2u, 5u, 12u}) sheet.rows[row].hidden = true;
   EXPECT_FALSE(sheet.row_filtered_out(5));  // no criteria: hides nothing
   sheet.autofilter->criteria.push_back({0, FilterCriterion{FilterCriterion::Values{{"x"}, false}}});
@@ -227,7 +227,7 @@ TEST(Sheet, RowsFilteredOut) {
   EXPECT_FALSE(sheet.row_filtered_out(12));
 
   Table table;
-  table.range = range("D12:E15");
+  table.range = rect("D12:E15");
   table.filter.push_back({1, FilterCriterion{FilterCriterion::Top10{}}});
   sheet.tables.push_back(table);
   EXPECT_TRUE(sheet.row_filtered_out(12));  // row 13: first data row under the header

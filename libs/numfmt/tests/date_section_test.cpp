@@ -17,14 +17,14 @@ std::optional<std::string> render(const std::string& code, double serial, bool d
   return out->text;
 }
 
-struct Case {
+struct DateCase {
   const char* code;
   double serial;
   std::optional<std::string> text;
 };
 
 TEST(DateSection, NamesAndNumbers) {
-  const Case kCases[] = {
+  const DateCase kCases[] = {
       {"yyyy-mm-dd", 45000, "2023-03-15"},
       {"dddd, mmmm d, yyyy", 45000, "Wednesday, March 15, 2023"},
       {"ddd d-mmm-yy", 45000, "Wed 15-Mar-23"},
@@ -47,7 +47,7 @@ TEST(DateSection, NamesAndNumbers) {
 
 TEST(DateSection, ClockAmPmElapsedAndFractions) {
   const double noon_plus = 0.5 + 1.75 / 86400;
-  const Case kCases[] = {
+  const DateCase kCases[] = {
       {"h:mm AM/PM", 0.75, "6:00 PM"},
       {"h:mm AM/PM", 0.5, "12:00 PM"},
       {"h:mm AM/PM", 0, "12:00 AM"},

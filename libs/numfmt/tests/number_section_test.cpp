@@ -9,28 +9,28 @@
 namespace tabulon::numfmt {
 namespace {
 
-SectionText render(const std::string& code, double magnitude) {
+SectionText render_number(const std::string& code, double magnitude) {
   const NumberFormatPtr f = NumberFormat::parse(code);
   EXPECT_FALSE(f->sections.empty());
   EXPECT_EQ(f->sections[0].kind, SectionKind::Number);
   return render_number_section(f->sections.at(0), magnitude);
 }
 
-struct Case {
+struct NumberCase {
   const char* code;
   double x;
   const char* text;
 };
 
-void check(const Case* begin, const Case* end) {
-  for (const Case* c = begin; c != end; ++c) {
+void check(const NumberCase* begin, const NumberCase* end) {
+  for (const NumberCase* c = begin; c != end; ++c) {
     SCOPED_TRACE(testing::Message() << '"' << c->code << "\" with " << c->x);
-    EXPECT_EQ(render(c->code, c->x).text, c->text);
+    EXPECT_EQ(render_number(c->code, c->x).text, c->text);
   }
 }
 
 TEST(NumberSection, PlainDigitsAndRounding) {
-  const Case kCases[] = {
+  const NumberCase kCases[] = {
       {"0.00", 1.005, "1.01"},
       {"0.00", 2.675, "2.68"},
       {"0", 100000000000000.5, "100000000000000"},
@@ -52,7 +52,7 @@ TEST(NumberSection, PlainDigitsAndRounding) {
 }
 
 TEST(NumberSection, GroupingScalingAndPercent) {
-  const Case kCases[] = {
+  const NumberCase kCases[] = {
       {"#,##0", 1234567, "1,234,567"},
       {"#,##0,", 1234567, "1,235"},
       {"#,##0.00", 0, "0.00"},
@@ -72,7 +72,7 @@ TEST(NumberSection, GroupingScalingAndPercent) {
 }
 
 TEST(NumberSection, ScientificAndEngineering) {
-  const Case kCases[] = {
+  const NumberCase kCases[] = {
       {"0.00E+00", 12345, "1.23E+04"},
       {"0.00E+00", 0.00012, "1.20E-04"},
       {"##0.0E+0", 12345, "12.3E+3"},
@@ -91,7 +91,7 @@ TEST(NumberSection, ScientificAndEngineering) {
 }
 
 TEST(NumberSection, Fractions) {
-  const Case kCases[] = {
+  const NumberCase kCases[] = {
       {"# ?/?", 1.5, "1 1/2"},
       {"# ?/?", 3, "3    "},
       {"# ?/?", 0.25, " 1/4"},
@@ -131,7 +131,7 @@ TEST(NumberSection, Fractions) {
 // numerator placeholder keeps a zero fraction showing ("0/1"); a '0' integer placeholder
 // does not.
 TEST(NumberSection, FractionLiteralsGoWithTheirPart) {
-  const Case kCases[] = {
+  const NumberCase kCases[] = {
       {"|#\\:#/#|", 23.75, "|23:3/4|"},
       {"|#\\:#/#|", 0.75, "|3/4|"},
       {"|#\\:#/#|", 0, "|0|"},
@@ -160,22 +160,22 @@ TEST(NumberSection, FractionLiteralsGoWithTheirPart) {
 }
 
 TEST(NumberSection, FillAndZeroFlag) {
-  const SectionText fill = render("*-0", 5);
+  const SectionText fill = render_number("*-0", 5);
   EXPECT_EQ(fill.text, "5");
   EXPECT_EQ(fill.fill_char, U'-');
   EXPECT_EQ(fill.fill_pos, 0u);
-  const SectionText acct = render("_($* #,##0.00_)", 1234);
+  const SectionText acct = render_number("_($* #,##0.00_)", 1234);
   EXPECT_EQ(acct.text, " $1,234.00 ");
   EXPECT_EQ(acct.fill_pos, 2u);
-  EXPECT_TRUE(render("0", 0.4).is_zero);
-  EXPECT_TRUE(render("#,##0,", 400).is_zero);
-  EXPECT_FALSE(render("0.0", 0.06).is_zero);
-  EXPECT_FALSE(render("# ?/?", 0).is_zero);
+  EXPECT_TRUE(render_number("0", 0.4).is_zero);
+  EXPECT_TRUE(render_number("#,##0,", 400).is_zero);
+  EXPECT_FALSE(render_number("0.0", 0.06).is_zero);
+  EXPECT_FALSE(render_number("# ?/?", 0).is_zero);
 }
 
 TEST(NumberSection, ScalesPastTheLargestDouble) {
   const std::string code = "0" + std::string(20, '%');
-  const SectionText out = render(code, 1e300);
+  const SectionText out = render_number(code, 1e300);
   EXPECT_EQ(out.text, "179769313486232" + std::string(294, '0') + std::string(20, '%'));
 }
 

@@ -30,7 +30,7 @@ struct Sent {
   JsonValue params;
 };
 
-model::Workbook book_with_sheets(std::size_t count) {
+model::Workbook book_of_sheets(std::size_t count) {
   model::Workbook book;
   for (std::size_t i = 1; i < count; ++i) book.sheets.emplace_back(model::Sheet("Sheet" + std::to_string(i + 1)));
   return book;
@@ -107,7 +107,7 @@ class ChromeTest : public ::testing::Test {
 // --- The sheet tab row ---------------------------------------------------------------------
 
 TEST_F(ChromeTest, ALoneVisibleSheetKeepsItsWorkbookPositionInTheMenusCommands) {
-  model::Workbook workbook = book_with_sheets(3);
+  model::Workbook workbook = book_of_sheets(3);
   workbook.sheet_mut(0)->visibility = model::Visibility::Hidden;
   workbook.sheet_mut(2)->visibility = model::Visibility::Hidden;
   workbook.active_sheet = 1;
@@ -137,7 +137,7 @@ TEST_F(ChromeTest, TheTabMenusEntriesSendTheirCommands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
-    open(book_with_sheets(3));
+    open(book_of_sheets(3));
     sent_.clear();
     click(need("sheet tab", "Sheet2"), 1);
     click(need("menu item", c.entry));
@@ -149,7 +149,7 @@ TEST_F(ChromeTest, TheTabMenusEntriesSendTheirCommands) {
       EXPECT_EQ(sent_.front().params, c.params);
     }
   }
-  open(book_with_sheets(3));
+  open(book_of_sheets(3));
   click(need("sheet tab", "Sheet2"), 1);
   click(need("menu item", "Protect Sheet\u2026"));
   ASSERT_TRUE(app_->dialog.has_value());
@@ -186,7 +186,7 @@ TEST_F(ChromeTest, ADropMovesByTheTabsPassedRoundedAndNeverBelowTheFirst) {
 }
 
 TEST_F(ChromeTest, DraggingATabMovesItsSheetAndAShortDragDoesNothing) {
-  open(book_with_sheets(3));
+  open(book_of_sheets(3));
   const Rect first = app_->grid_panel.sheet_tabs[0].rect;
   const float y = first.y + first.height / 2;
   app_->queue_drag(first.x + first.width / 2, y, first.x + first.width / 2 - first.width, y, 6, {});
@@ -211,7 +211,7 @@ TEST_F(ChromeTest, DraggingATabMovesItsSheetAndAShortDragDoesNothing) {
 }
 
 TEST_F(ChromeTest, RenamingInPlaceSendsOnlyANewName) {
-  open(book_with_sheets(2));
+  open(book_of_sheets(2));
   const auto start_rename = [this] {
     click(need("sheet tab", app_->grid_panel.sheet_tabs[1].name), 0, 2);
     ASSERT_EQ(app_->grid_panel.renaming_sheet, std::optional<std::size_t>(1));
@@ -249,7 +249,7 @@ TEST_F(ChromeTest, ANarrowNameStillGetsAFullTab) {
 }
 
 TEST_F(ChromeTest, AResizedWindowBringsTheActiveTabBackOnce) {
-  model::Workbook workbook = book_with_sheets(40);
+  model::Workbook workbook = book_of_sheets(40);
   workbook.active_sheet = 35;
   open(std::move(workbook));
   const Rect strip = *app_->grid_panel.tab_strip;
@@ -271,7 +271,7 @@ TEST_F(ChromeTest, AResizedWindowBringsTheActiveTabBackOnce) {
 }
 
 TEST_F(ChromeTest, TheNavigationButtonsStepAndAddSheets) {
-  open(book_with_sheets(2));
+  open(book_of_sheets(2));
   click(need("button", "Next sheet"));
   EXPECT_EQ(book().active_sheet, 1u);
   click(need("button", "Previous sheet"));

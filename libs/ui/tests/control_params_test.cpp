@@ -13,7 +13,7 @@ namespace {
 using engine::JsonValue;
 namespace json_kind = jsonbook::json_kind;
 
-engine::Engine engine_with_blank_book() {
+engine::Engine blank_book_engine() {
   engine::Engine engine;
   engine.new_workbook();
   return engine;
@@ -23,7 +23,7 @@ engine::Engine engine_with_blank_book() {
 // being typed and a message box open.
 class ControlParamsTest : public ::testing::Test {
  protected:
-  ControlParamsTest() : app_(engine_with_blank_book(), HostCallbacks{}) {
+  ControlParamsTest() : app_(blank_book_engine(), HostCallbacks{}) {
     platform_.run_frame(app_);
     platform_.run_frame(app_);
     app_.open_dialog("zoom", JsonValue::object());

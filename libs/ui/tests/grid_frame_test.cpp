@@ -203,7 +203,7 @@ TEST(ZoomStep, StepsBetweenPresetsSkippingStepsUnderFivePercent) {
   const Case kCases[] = {{100, true, 120}, {95, true, 100}, {100, false, 85}, {86, false, 70},
                          {12, false, 10},  {400, true, 400}, {5, true, 12},   {1000, false, 340}};
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.from << (c.up ? " up" : " down"));
+    SCOPED_TRACE(::testing::Message() << c.from << (c.up ? " up" : " down"));
     EXPECT_EQ(grid::zoom_step(c.from, c.up), c.to);
   }
 }
@@ -217,7 +217,7 @@ TEST_F(GridFrameTest, CtrlWheelZoomsOneStepPerNotch) {
   const Case kCases[] = {{100, 1, 120}, {95, 1, 100}, {100, -1, 85}, {86, -1, 70}, {12, -1, 10}, {400, 1, 400},
                          {100, 3, 170}};
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.from << " by " << c.notches);
+    SCOPED_TRACE(::testing::Message() << c.from << " by " << c.notches);
     run("view.zoom", {{"percent", c.from}});
     platform_.clock_ms += 1000.0;  // a gesture of its own
     wheel(c.notches, true);

@@ -17,7 +17,7 @@ namespace {
 
 using testing::read_file;
 
-std::size_t count(std::string_view text, std::string_view what) {
+std::size_t count_of(std::string_view text, std::string_view what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
   return n;
@@ -73,14 +73,14 @@ TEST_F(LegacyControls, SaveKeepsEveryShapeAsRead) {
 
   // A sheet whose buttons only its legacy drawing knows keeps that drawing byte for byte.
   const std::string& keys = saved.part("xl/worksheets/sheet2.xml");
-  EXPECT_EQ(count(keys, "<legacyDrawing "), 1u) << keys;
+  EXPECT_EQ(count_of(keys, "<legacyDrawing "), 1u) << keys;
   const std::string keys_vml = related_part(saved, "xl/worksheets/sheet2.xml", "vmlDrawing");
   ASSERT_FALSE(keys_vml.empty());
   EXPECT_EQ(saved.part(keys_vml), original["xl/drawings/vmlDrawing2.vml"]);
 
   // Controls and the note share one legacy drawing; every control shape is as read.
   const std::string& calc = saved.part("xl/worksheets/sheet1.xml");
-  EXPECT_EQ(count(calc, "<legacyDrawing "), 1u) << calc;
+  EXPECT_EQ(count_of(calc, "<legacyDrawing "), 1u) << calc;
   const std::size_t drawing = calc.find("<drawing ");
   const std::size_t legacy = calc.find("<legacyDrawing ");
   const std::size_t controls = calc.find("<controls");
@@ -89,7 +89,7 @@ TEST_F(LegacyControls, SaveKeepsEveryShapeAsRead) {
   const std::string& calc_vml = saved.part(related_part(saved, "xl/worksheets/sheet1.xml", "vmlDrawing"));
   EXPECT_EQ(control_shapes(calc_vml), control_shapes(original["xl/drawings/vmlDrawing1.vml"]));
   EXPECT_EQ(control_shapes(calc_vml).size(), 3u);
-  EXPECT_EQ(count(calc_vml, "ObjectType=\"Note\""), 1u) << calc_vml;
+  EXPECT_EQ(count_of(calc_vml, "ObjectType=\"Note\""), 1u) << calc_vml;
   EXPECT_EQ(imported.workbook.sheet(0)->comments.size(), 1u);
   // No two shapes of the workbook share an id: the note takes a block no drawing uses.
   std::vector<std::string> ids;
@@ -109,7 +109,7 @@ TEST_F(LegacyControls, SaveKeepsEveryShapeAsRead) {
   // The controls' twins in the drawing part stay, with their links to the legacy shapes.
   const std::string& twins = saved.part(related_part(saved, "xl/worksheets/sheet1.xml", "drawing"));
   for (std::string_view spid : {"_x0000_s1025", "_x0000_s1026", "_x0000_s1027"})
-    EXPECT_EQ(count(twins, "<a14:compatExt spid=\"" + std::string(spid) + "\"/>"), 1u) << spid << "\n" << twins;
+    EXPECT_EQ(count_of(twins, "<a14:compatExt spid=\"" + std::string(spid) + "\"/>"), 1u) << spid << "\n" << twins;
   EXPECT_NE(twins.find("macro=\"[0]!Calculate\""), std::string::npos);
 }
 
@@ -150,10 +150,10 @@ TEST_F(LegacyControls, ControlsLinkedToASheetThatIsGoneAreLeftOutAndSaid) {
                                                        "out: they refer to a sheet that no longer exists"});
     const std::string& calc = saved.part("xl/worksheets/sheet1.xml");
     EXPECT_EQ(calc.find("<controls"), std::string::npos) << calc;
-    EXPECT_EQ(count(calc, "<legacyDrawing "), 1u);
+    EXPECT_EQ(count_of(calc, "<legacyDrawing "), 1u);
     const std::string& calc_vml = saved.part(related_part(saved, "xl/worksheets/sheet1.xml", "vmlDrawing"));
     EXPECT_TRUE(control_shapes(calc_vml).empty()) << calc_vml;
-    EXPECT_EQ(count(calc_vml, "ObjectType=\"Note\""), 1u);
+    EXPECT_EQ(count_of(calc_vml, "ObjectType=\"Note\""), 1u);
     EXPECT_EQ(saved.part("xl/ctrlProps/ctrlProp1.xml"), "<missing part>");
     EXPECT_EQ(related_part(saved, "xl/worksheets/sheet1.xml", "drawing"), "");
     EXPECT_EQ(saved.part(related_part(saved, "xl/worksheets/sheet2.xml", "vmlDrawing")),

@@ -22,7 +22,7 @@ using testing::read_file;
 
 constexpr std::string_view kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
-bool has(const std::vector<std::string>& list, std::string_view text) {
+bool listed(const std::vector<std::string>& list, std::string_view text) {
   return std::find(list.begin(), list.end(), text) != list.end();
 }
 
@@ -57,8 +57,8 @@ class PassthroughFixture : public ::testing::Test {
 
 TEST_F(PassthroughFixture, ReadKeepsWhatTheModelDoesNotHold) {
   const auto& w = imported.warnings;
-  EXPECT_TRUE(has(w, "links to external workbooks were kept; they are not followed or refreshed"));
-  EXPECT_TRUE(has(w, "sheet \"Data\": embedded objects and form controls are not shown; they are kept for saving"));
+  EXPECT_TRUE(listed(w, "links to external workbooks were kept; they are not followed or refreshed"));
+  EXPECT_TRUE(listed(w, "sheet \"Data\": embedded objects and form controls are not shown; they are kept for saving"));
   EXPECT_FALSE(std::any_of(w.begin(), w.end(), [](const std::string& s) { return s.find("dropped") != std::string::npos; }))
       << ::testing::PrintToString(w);
   ASSERT_EQ(imported.workbook.sheet_count(), 2u);
@@ -195,7 +195,7 @@ TEST_F(PassthroughFixture, ChartSheetLeftOutOnceTheModelNoLongerSuitsItIsSaid) {
   model::Workbook renamed = imported.workbook;
   ASSERT_TRUE(renamed.rename_sheet(0, "Numbers"));
   testing::SavedPackage saved = testing::save(renamed);
-  EXPECT_TRUE(has(saved.warnings,
+  EXPECT_TRUE(listed(saved.warnings,
                   "chart sheet \"Chart1\" was left out: its charts refer to a sheet that no longer exists"));
   EXPECT_EQ(saved.part("xl/workbook.xml").find("Chart1"), std::string::npos);
   for (const std::string& name : saved.order) EXPECT_FALSE(name.starts_with("xl/chartsheets/")) << name;
@@ -205,7 +205,7 @@ TEST_F(PassthroughFixture, ChartSheetLeftOutOnceTheModelNoLongerSuitsItIsSaid) {
   model::Workbook clash = imported.workbook;
   ASSERT_TRUE(clash.rename_sheet(1, "CHART1"));
   saved = testing::save(clash);
-  EXPECT_TRUE(has(saved.warnings, "chart sheet \"Chart1\" was left out: a worksheet has its name"));
+  EXPECT_TRUE(listed(saved.warnings, "chart sheet \"Chart1\" was left out: a worksheet has its name"));
 }
 
 // ---- Gathering rules, on hand-made packages ----
@@ -351,7 +351,7 @@ TEST(PassthroughGather, SheetElementsAndTheirFailures) {
   auto read = read_sheet_with("<picture r:id=\"rId1\"/><controls><control r:id=\"rId2\"/></controls>",
                               rels_xml({{"rId1", "image", "../media/p.bin"}, {"rId2", "ctrlProp", "../c.xml"}}),
                               {{"xl/media/p.bin", "PIC"}, {"xl/c.xml", "<c/>"}});
-  EXPECT_TRUE(has(read.warnings, "sheet \"S\": controls and embedded objects were dropped: the sheet has no VML drawing"));
+  EXPECT_TRUE(listed(read.warnings, "sheet \"S\": controls and embedded objects were dropped: the sheet has no VML drawing"));
   const KeptContent* kept = kept_content(read.workbook.sheet(0)->passthrough);
   ASSERT_NE(kept, nullptr);
   ASSERT_EQ(kept->elements.size(), 1u);
@@ -362,13 +362,13 @@ TEST(PassthroughGather, SheetElementsAndTheirFailures) {
   read = read_sheet_with("<legacyDrawing r:id=\"rId1\"/><oleObjects><oleObject r:id=\"rId9\"/></oleObjects>",
                          rels_xml({{"rId1", "vmlDrawing", "../d.vml"}, {"rId2", "oleObject", "../o.bin"}}),
                          {{"xl/d.vml", "<xml></xml>"}, {"xl/o.bin", "OLE"}});
-  EXPECT_TRUE(has(read.warnings, "sheet \"S\": oleObjects were dropped: it refers to a missing relationship"));
+  EXPECT_TRUE(listed(read.warnings, "sheet \"S\": oleObjects were dropped: it refers to a missing relationship"));
   EXPECT_FALSE(read.workbook.sheet(0)->passthrough && kept_content(read.workbook.sheet(0)->passthrough)->vml_drawing);
 
   // An element over 4 MiB is not kept, and that is said.
   read = read_sheet_with("<picture r:id=\"rId1\"><x>" + std::string(4'194'304, 'a') + "</x></picture>",
                          rels_xml({{"rId1", "image", "../media/p.bin"}}), {{"xl/media/p.bin", "PIC"}});
-  EXPECT_TRUE(has(read.warnings, "sheet \"S\": picture were dropped: it is too large"));
+  EXPECT_TRUE(listed(read.warnings, "sheet \"S\": picture were dropped: it is too large"));
 }
 
 // ---- Writing rules ----
@@ -384,8 +384,8 @@ TEST(PassthroughWrite, NamesThatCannotBeStoredAreRefusedWithAWarning) {
   model::Workbook workbook;
   workbook.passthrough = kept;
   const testing::SavedPackage saved = testing::save(workbook);
-  EXPECT_TRUE(has(saved.warnings, "the kept part customXml/a:b.xml was left out: its name cannot be stored in a package"));
-  EXPECT_TRUE(has(saved.warnings, "the kept part customXml/c?.xml was left out: its name cannot be stored in a package"));
+  EXPECT_TRUE(listed(saved.warnings, "the kept part customXml/a:b.xml was left out: its name cannot be stored in a package"));
+  EXPECT_TRUE(listed(saved.warnings, "the kept part customXml/c?.xml was left out: its name cannot be stored in a package"));
   EXPECT_EQ(saved.part("customXml/ok.xml"), "x");
   const std::string& rels = saved.part("xl/_rels/workbook.xml.rels");
   EXPECT_EQ(rels.find("a:b"), std::string::npos);
@@ -403,7 +403,7 @@ TEST(PassthroughWrite, AnElementWhoseIdHasNoNewValueIsDroppedWithAWarning) {
   model::Workbook workbook;
   workbook.sheet_mut(0)->passthrough = kept;
   const testing::SavedPackage saved = testing::save(workbook);
-  EXPECT_TRUE(has(saved.warnings, "sheet \"Sheet1\": kept picture were left out: a part they refer to could not be written"));
+  EXPECT_TRUE(listed(saved.warnings, "sheet \"Sheet1\": kept picture were left out: a part they refer to could not be written"));
   EXPECT_EQ(saved.part("xl/worksheets/sheet1.xml").find("<picture"), std::string::npos);
 }
 

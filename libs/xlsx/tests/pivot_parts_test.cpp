@@ -20,7 +20,7 @@ namespace {
 using core::Value;
 using testing::save;
 
-bool has(const std::string& text, std::string_view piece) { return text.find(piece) != std::string::npos; }
+bool contains_text(const std::string& text, std::string_view piece) { return text.find(piece) != std::string::npos; }
 
 bool has_warning(const std::vector<std::string>& warnings, std::string_view text) {
   return std::find(warnings.begin(), warnings.end(), text) != warnings.end();
@@ -174,22 +174,22 @@ TEST(PivotParts, SavedDefinitionsAskForARefreshAndReadBackTheSame) {
   const auto saved = save(wb);
   EXPECT_TRUE(saved.warnings.empty());
   const std::string cache = saved.part("xl/pivotCache/pivotCacheDefinition1.xml");
-  EXPECT_TRUE(has(cache, " r:id=\"rId1\" recordCount=\"5\" refreshOnLoad=\"1\""));
-  EXPECT_TRUE(has(cache, "<worksheetSource ref=\"A1:D7\" sheet=\"Data\"/>"));
-  EXPECT_TRUE(has(cache, "<cacheField name=\"Double\" numFmtId=\"0\" formula=\"Amount*2\" databaseField=\"0\"></cacheField>"));
-  EXPECT_TRUE(has(saved.part("xl/pivotCache/pivotCacheRecords1.xml"), "count=\"5\"><r><x v=\"0\"/>"));
-  EXPECT_TRUE(has(saved.part("xl/workbook.xml"), "<pivotCaches><pivotCache cacheId=\"1\" r:id=\""));
-  EXPECT_TRUE(has(saved.part("xl/worksheets/_rels/sheet1.xml.rels"), "Target=\"../pivotTables/pivotTable1.xml\""));
+  EXPECT_TRUE(contains_text(cache, " r:id=\"rId1\" recordCount=\"5\" refreshOnLoad=\"1\""));
+  EXPECT_TRUE(contains_text(cache, "<worksheetSource ref=\"A1:D7\" sheet=\"Data\"/>"));
+  EXPECT_TRUE(contains_text(cache, "<cacheField name=\"Double\" numFmtId=\"0\" formula=\"Amount*2\" databaseField=\"0\"></cacheField>"));
+  EXPECT_TRUE(contains_text(saved.part("xl/pivotCache/pivotCacheRecords1.xml"), "count=\"5\"><r><x v=\"0\"/>"));
+  EXPECT_TRUE(contains_text(saved.part("xl/workbook.xml"), "<pivotCaches><pivotCache cacheId=\"1\" r:id=\""));
+  EXPECT_TRUE(contains_text(saved.part("xl/worksheets/_rels/sheet1.xml.rels"), "Target=\"../pivotTables/pivotTable1.xml\""));
   const std::string table = saved.part("xl/pivotTables/pivotTable1.xml");
-  EXPECT_TRUE(has(table, "<location ref=\"G3:K12\" firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"3\" "
+  EXPECT_TRUE(contains_text(table, "<location ref=\"G3:K12\" firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"3\" "
                          "rowPageCount=\"1\" colPageCount=\"1\"/>"));
-  EXPECT_TRUE(has(table, "<rowFields count=\"3\"><field x=\"-2\"/><field x=\"0\"/><field x=\"1\"/></rowFields>"));
-  EXPECT_TRUE(has(table, "<dataField name=\"Average of Amount\" fld=\"3\" subtotal=\"average\" baseField=\"0\" "
+  EXPECT_TRUE(contains_text(table, "<rowFields count=\"3\"><field x=\"-2\"/><field x=\"0\"/><field x=\"1\"/></rowFields>"));
+  EXPECT_TRUE(contains_text(table, "<dataField name=\"Average of Amount\" fld=\"3\" subtotal=\"average\" baseField=\"0\" "
                          "baseItem=\"0\" numFmtId=\"2\"><extLst>"));
-  EXPECT_TRUE(has(table, "name=\"Average of Amount2\""));
-  EXPECT_TRUE(has(table, "<item x=\"2\" h=\"1\"/>"));  // East is hidden
-  EXPECT_TRUE(has(table, "<item x=\"1\" sd=\"0\"/>"));  // Pears collapsed
-  EXPECT_TRUE(has(table, "<pageField fld=\"2\" item=\"1\" hier=\"-1\"/>"));
+  EXPECT_TRUE(contains_text(table, "name=\"Average of Amount2\""));
+  EXPECT_TRUE(contains_text(table, "<item x=\"2\" h=\"1\"/>"));  // East is hidden
+  EXPECT_TRUE(contains_text(table, "<item x=\"1\" sd=\"0\"/>"));  // Pears collapsed
+  EXPECT_TRUE(contains_text(table, "<pageField fld=\"2\" item=\"1\" hier=\"-1\"/>"));
 
   auto back = read_xlsx(saved.bytes);
   ASSERT_TRUE(back);
@@ -225,35 +225,35 @@ TEST(PivotParts, TableDefinitionForms) {
   model::PivotTable p = sales_pivot();
   p.name = " ";
   std::string xml = table_xml(p);
-  EXPECT_TRUE(has(xml, "name=\"PivotTable2\""));
-  EXPECT_TRUE(has(xml, "firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"1\"/>"));
-  EXPECT_TRUE(has(xml, "<rowFields count=\"1\"><field x=\"0\"/></rowFields>"));
-  EXPECT_FALSE(has(xml, "<colFields"));
+  EXPECT_TRUE(contains_text(xml, "name=\"PivotTable2\""));
+  EXPECT_TRUE(contains_text(xml, "firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"1\"/>"));
+  EXPECT_TRUE(contains_text(xml, "<rowFields count=\"1\"><field x=\"0\"/></rowFields>"));
+  EXPECT_FALSE(contains_text(xml, "<colFields"));
 
   p = sales_pivot();
   p.rows.clear();
   p.values.push_back({"Amount", model::PivotFunc::Max, ""});
   p.values.push_back({"Gone", model::PivotFunc::Sum, ""});  // no such column: left out
   xml = table_xml(p);
-  EXPECT_TRUE(has(xml, "<colFields count=\"1\"><field x=\"-2\"/></colFields>"));
-  EXPECT_TRUE(has(xml, "firstDataRow=\"1\""));
-  EXPECT_TRUE(has(xml, "<dataFields count=\"2\">"));
+  EXPECT_TRUE(contains_text(xml, "<colFields count=\"1\"><field x=\"-2\"/></colFields>"));
+  EXPECT_TRUE(contains_text(xml, "firstDataRow=\"1\""));
+  EXPECT_TRUE(contains_text(xml, "<dataFields count=\"2\">"));
 
   p = sales_pivot();
   p.rows.push_back({"Product"});
   p.layout = model::PivotLayout::Tabular;
-  EXPECT_TRUE(has(table_xml(p), "firstDataCol=\"2\""));
+  EXPECT_TRUE(contains_text(table_xml(p), "firstDataCol=\"2\""));
   p.layout = model::PivotLayout::Compact;
-  EXPECT_TRUE(has(table_xml(p), "firstDataCol=\"1\""));
+  EXPECT_TRUE(contains_text(table_xml(p), "firstDataCol=\"1\""));
 
   // A page filter of two items hides the others; a row filter matching nothing hides nothing.
   p = sales_pivot();
   p.filters = {{"Product", std::vector<std::string>{"apples", "Plums"}}, {"Region", std::vector<std::string>{"Nowhere"}}};
   xml = table_xml(p);
-  EXPECT_TRUE(has(xml, "<pivotField axis=\"axisPage\" multipleItemSelectionAllowed=\"1\" showAll=\"0\"><items "
+  EXPECT_TRUE(contains_text(xml, "<pivotField axis=\"axisPage\" multipleItemSelectionAllowed=\"1\" showAll=\"0\"><items "
                        "count=\"4\"><item x=\"0\"/><item x=\"1\" h=\"1\"/><item x=\"2\"/>"));
-  EXPECT_TRUE(has(xml, "<pageField fld=\"1\" hier=\"-1\"/>"));
-  EXPECT_FALSE(has(xml.substr(0, xml.find("axisPage")), "h=\"1\""));
+  EXPECT_TRUE(contains_text(xml, "<pageField fld=\"1\" hier=\"-1\"/>"));
+  EXPECT_FALSE(contains_text(xml.substr(0, xml.find("axisPage")), "h=\"1\""));
 }
 
 TEST(PivotParts, PivotsLeftOutOfASaveAreReported) {
@@ -278,7 +278,7 @@ TEST(PivotParts, PivotsLeftOutOfASaveAreReported) {
       "plain cells"};
   EXPECT_EQ(saved.warnings, expected);
   // The one good table takes the first numbers.
-  EXPECT_TRUE(has(saved.part("xl/pivotTables/pivotTable1.xml"), "cacheId=\"1\""));
+  EXPECT_TRUE(contains_text(saved.part("xl/pivotTables/pivotTable1.xml"), "cacheId=\"1\""));
   EXPECT_EQ(saved.parts.count("xl/pivotTables/pivotTable2.xml"), 0u);
 }
 

@@ -33,7 +33,7 @@ const model::Sheet& sheet_named(const model::Workbook& wb, std::string_view name
   return *wb.sheets.front();
 }
 
-bool has_warning(const std::vector<std::string>& warnings, std::string_view text) {
+bool warned(const std::vector<std::string>& warnings, std::string_view text) {
   return std::find(warnings.begin(), warnings.end(), text) != warnings.end();
 }
 
@@ -50,14 +50,14 @@ std::string book_with_records(std::string_view records, std::string_view sheet_r
   return make_zip(entries);
 }
 
-ImportedWorkbook read_ok(const std::string& bytes) {
+ImportedWorkbook read_bytes_ok(const std::string& bytes) {
   auto read = read_xlsx(bytes);
   EXPECT_TRUE(read) << (read ? "" : read.error().display());
   return read ? std::move(*read) : ImportedWorkbook{};
 }
 
 TEST(SheetRecords, ThirdPartyMergesHyperlinksAndPageSetup) {
-  const ImportedWorkbook book = read_ok(read_fixture("sheet_records.xlsx"));
+  const ImportedWorkbook book = read_bytes_ok(read_fixture("sheet_records.xlsx"));
   const model::Sheet& links = sheet_named(book.workbook, "Links");
   EXPECT_EQ(links.merges, (std::vector{range("A1:B2"), range("D4:F4")}));
   ASSERT_EQ(links.hyperlinks.size(), 3u);
@@ -86,7 +86,7 @@ TEST(SheetRecords, ThirdPartyMergesHyperlinksAndPageSetup) {
 }
 
 TEST(SheetRecords, HyperlinkTargetsFromRelationshipsAndLocations) {
-  const ImportedWorkbook book = read_ok(book_with_records(
+  const ImportedWorkbook book = read_bytes_ok(book_with_records(
       R"(<hyperlinks><hyperlink ref="A1:C2" r:id="rId7"/><hyperlink ref="D1" r:id="rId7" location="Top"/>)"
       R"(<hyperlink ref="E1" location="##Sheet2!A1" tooltip=""/><hyperlink ref="F1" r:id="rId9"/>)"
       R"(<hyperlink ref="bad" location="x"/></hyperlinks>)"
@@ -109,9 +109,9 @@ TEST(SheetRecords, HyperlinkCellsAreCappedPerSheet) {
   for (const std::string& records :
        {std::string(R"(<hyperlinks><hyperlink ref="B:B" location="S!A1"/><hyperlink ref="C1" location="S!A1"/></hyperlinks>)"),
         many}) {
-    const ImportedWorkbook book = read_ok(book_with_records(records));
+    const ImportedWorkbook book = read_bytes_ok(book_with_records(records));
     EXPECT_EQ(book.workbook.sheets[0]->hyperlinks.size(), 1'048'576u);
-    EXPECT_TRUE(has_warning(book.warnings, "sheet \"S\": hyperlinks past the first 1048576 cells were dropped"));
+    EXPECT_TRUE(warned(book.warnings, "sheet \"S\": hyperlinks past the first 1048576 cells were dropped"));
   }
 }
 
@@ -138,7 +138,7 @@ TEST(SheetRecords, PageSetupReadingRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.records);
-    const ImportedWorkbook book = read_ok(book_with_records(c.records));
+    const ImportedWorkbook book = read_bytes_ok(book_with_records(c.records));
     EXPECT_EQ(book.workbook.sheets[0]->print, c.expected);
   }
 }
@@ -177,7 +177,7 @@ TEST(SheetRecords, WriterFormsOfMergesLinksAndPageSetup) {
 }
 
 TEST(SheetRecords, ThirdPartyProtectionFilterAndValidations) {
-  const ImportedWorkbook book = read_ok(read_fixture("sheet_records.xlsx"));
+  const ImportedWorkbook book = read_bytes_ok(read_fixture("sheet_records.xlsx"));
   const model::Sheet& sheet = sheet_named(book.workbook, "Guarded");
   ASSERT_TRUE(sheet.protection);
   EXPECT_EQ(sheet.protection->password, (model::PasswordHash{model::PasswordHash::Legacy{0xDAA7}}));
@@ -203,7 +203,7 @@ TEST(SheetRecords, ThirdPartyProtectionFilterAndValidations) {
 }
 
 TEST(SheetRecords, ProtectionFilterAndValidationReadingRules) {
-  const ImportedWorkbook book = read_ok(book_with_records(
+  const ImportedWorkbook book = read_bytes_ok(book_with_records(
       R"(<sheetProtection sheet="1" formatCells="0" password="zz"/>)"
       R"(<protectedRanges><protectedRange name="Input" sqref="A1:B2 junk D4" password="0A1B"/>)"
       R"(<protectedRange name="none" sqref="junk"/></protectedRanges>)"
@@ -299,7 +299,7 @@ TEST(SheetRecords, WriterFormsOfProtectionFilterAndValidations) {
   EXPECT_LT(part.find("<dataValidations"), part.find("<pageMargins"));
 
   // The same workbook reads back to the same rules, colour filters included.
-  const ImportedWorkbook back = read_ok(saved.bytes);
+  const ImportedWorkbook back = read_bytes_ok(saved.bytes);
   const model::Sheet& read = *back.workbook.sheets[0];
   EXPECT_EQ(read.protection, sheet.protection);
   EXPECT_EQ(read.autofilter->criteria[3], sheet.autofilter->criteria[3]);
@@ -312,7 +312,7 @@ TEST(SheetRecords, WriterFormsOfProtectionFilterAndValidations) {
 TEST(SheetRecords, ThirdPartyConditionalFormats) {
   using model::CfRule;
   using model::CfValue;
-  const ImportedWorkbook book = read_ok(read_fixture("sheet_records.xlsx"));
+  const ImportedWorkbook book = read_bytes_ok(read_fixture("sheet_records.xlsx"));
   const model::Sheet& sheet = sheet_named(book.workbook, "Rules");
   ASSERT_EQ(sheet.cond_formats.size(), 12u);
   const model::CondFormat& first = sheet.cond_formats[0];
@@ -370,7 +370,7 @@ TEST(SheetRecords, ConditionalFormatReadingRules) {
        R"(<cfRule type="foo"/><extLst><ext><x14:conditionalFormattings><x14:conditionalFormatting>)"
        R"(<x14:cfRule type="dataBar" id="{X}"><x14:dataBar gradient="0"><x14:cfvo type="min"/></x14:dataBar></x14:cfRule>)"
        R"(</x14:conditionalFormatting></x14:conditionalFormattings></ext></extLst></worksheet>)"}};
-  ImportedWorkbook book = read_ok(make_zip(entries));
+  ImportedWorkbook book = read_bytes_ok(make_zip(entries));
   const model::Sheet& sheet = *book.workbook.sheets[0];
   ASSERT_EQ(sheet.cond_formats.size(), 6u);
   const auto& cell_is = std::get<CfRule::CellIs>(sheet.cond_formats[0].rule.kind);
@@ -392,14 +392,14 @@ TEST(SheetRecords, ConditionalFormatReadingRules) {
   // Each unknown type is said once; a gradient-only extension merges without a word.
   EXPECT_EQ(std::count(book.warnings.begin(), book.warnings.end(),
                        "conditional format type \"foo\" is not supported"), 1);
-  EXPECT_TRUE(has_warning(book.warnings, "conditional format type \"Bar\" is not supported"));
-  EXPECT_FALSE(has_warning(book.warnings, "some 2010 conditional format extensions were skipped"));
+  EXPECT_TRUE(warned(book.warnings, "conditional format type \"Bar\" is not supported"));
+  EXPECT_FALSE(warned(book.warnings, "some 2010 conditional format extensions were skipped"));
 
   // An extension with more than the gradient, or without a counterpart, is reported.
   entries[3].second.replace(entries[3].second.find("gradient=\"0\""), 12, "gradient=\"0\" negativeBarColorSameAsPositive=\"1\"");
-  book = read_ok(make_zip(entries));
+  book = read_bytes_ok(make_zip(entries));
   EXPECT_FALSE(std::get<CfRule::DataBar>(book.workbook.sheets[0]->cond_formats[3].rule.kind).gradient);
-  EXPECT_TRUE(has_warning(book.warnings, "some 2010 conditional format extensions were skipped"));
+  EXPECT_TRUE(warned(book.warnings, "some 2010 conditional format extensions were skipped"));
 }
 
 // Every rule kind, saved and read back: the model comes back equal, styles and solid bars too.
@@ -440,7 +440,7 @@ TEST(SheetRecords, EveryConditionalFormatKindSurvivesASave) {
     sheet.cond_formats.push_back({{range("B2:C9"), range("E1")}, rules[i], static_cast<std::uint32_t>(i + 1), i % 3 == 0});
   const testing::SavedPackage saved = save(workbook);
   EXPECT_TRUE(saved.warnings.empty());
-  const ImportedWorkbook back = read_ok(saved.bytes);
+  const ImportedWorkbook back = read_bytes_ok(saved.bytes);
   EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();
   const model::Sheet& read = *back.workbook.sheets[0];
   ASSERT_EQ(read.cond_formats.size(), rules.size());
@@ -477,7 +477,7 @@ TEST(SheetRecords, ConditionalFormatWriterForms) {
 }
 
 TEST(SheetRecords, ThirdPartyTables) {
-  const ImportedWorkbook book = read_ok(read_fixture("sheet_records.xlsx"));
+  const ImportedWorkbook book = read_bytes_ok(read_fixture("sheet_records.xlsx"));
   const model::Sheet& sheet = sheet_named(book.workbook, "Tables");
   ASSERT_EQ(sheet.tables.size(), 2u);
   const model::Table& sales = sheet.tables[0];
@@ -523,7 +523,7 @@ TEST(SheetRecords, TableWriterNamesColumnsAndTotals) {
   EXPECT_TRUE(saved.part("xl/worksheets/sheet1.xml").find(R"(<tableParts count="1"><tablePart r:id="rId1"/></tableParts>)") !=
               std::string::npos);
   // The header cells carry the names the part gives.
-  const ImportedWorkbook back = read_ok(saved.bytes);
+  const ImportedWorkbook back = read_bytes_ok(saved.bytes);
   EXPECT_EQ(back.workbook.sheets[0]->value_at(0, 1), core::Value::text_from_str("name2"));
   EXPECT_EQ(back.workbook.sheets[0]->tables[0].columns[1].totals_label, "SUM([name])*2");
   EXPECT_EQ(back.workbook.sheets[0]->tables[0].style, "");
@@ -554,7 +554,7 @@ TEST(SheetRecords, TableNamesAreUniqueInTheWorkbookAndUnwritableTablesAreReporte
       "table \"Sales\" on sheet \"Other\" was saved as \"Sales3\": another sheet has a table of that name",
       "table \"Lone\" on sheet \"Other\" was saved as plain cells: it has a totals row and no other row"};
   EXPECT_EQ(saved.warnings, expected);
-  const ImportedWorkbook back = read_ok(saved.bytes);
+  const ImportedWorkbook back = read_bytes_ok(saved.bytes);
   EXPECT_EQ(back.workbook.sheets[0]->tables[1].name, "sales2");
   ASSERT_EQ(back.workbook.sheets[1]->tables.size(), 1u);
   EXPECT_EQ(back.workbook.sheets[1]->tables[0].name, "Sales3");
@@ -576,14 +576,14 @@ testing::Entries noted_sheet(const char* comments, const char* vml) {
 }
 
 TEST(SheetRecords, NotesAndWhichOfThemStayShown) {
-  const ImportedWorkbook book = read_ok(read_fixture("sheet_records.xlsx"));
+  const ImportedWorkbook book = read_bytes_ok(read_fixture("sheet_records.xlsx"));
   const model::Sheet& links = sheet_named(book.workbook, "Links");
   ASSERT_EQ(links.comments.size(), 2u);
   EXPECT_EQ(links.comments.at(cell("A5")), (model::Comment{"Ann", "Check this\nsecond line", {}, false, false, false, {}}));
   // An "Author:" first line is part of the note's text and stays.
   EXPECT_EQ(links.comments.at(cell("B5")).text, "Ann: starts like a heading");
 
-  const ImportedWorkbook hand = read_ok(make_zip(noted_sheet(
+  const ImportedWorkbook hand = read_bytes_ok(make_zip(noted_sheet(
       R"(<comments><authors><author>Bo</author></authors><commentList>)"
       R"(<comment ref="D3" authorId="0"><text><r><t>Bo:</t></r><r><t xml:space="preserve">)" "\n" R"(shown</t></r></text></comment>)"
       R"(<comment ref="A1" authorId="9"><text><t>hidden</t></text></comment>)"
@@ -604,7 +604,7 @@ TEST(SheetRecords, NotesAndWhichOfThemStayShown) {
 TEST(SheetRecords, AMissingOrDamagedNoteDrawingIsPassedOverSilently) {
   for (const char* vml : {static_cast<const char*>(nullptr), "<xml><v:shape"}) {
     SCOPED_TRACE(vml != nullptr ? vml : "no drawing");
-    const ImportedWorkbook book = read_ok(make_zip(noted_sheet(
+    const ImportedWorkbook book = read_bytes_ok(make_zip(noted_sheet(
         R"(<comments><commentList><comment ref="A1"><text><t>note</t></text></comment></commentList></comments>)", vml)));
     const model::Sheet& sheet = *book.workbook.sheets[0];
     ASSERT_EQ(sheet.comments.size(), 1u);
@@ -631,7 +631,7 @@ TEST(SheetRecords, ThreadedCommentsWithRepliesAndDates) {
        R"(<threadedComment ref="A1" id="{T2}" parentId="{T1}" personId="{P2}"><text>Because</text></threadedComment>)"
        R"(<threadedComment ref="A1" id="{T3}" parentId="{T1}" personId="{P9}" dT="2024-01-03T09:00:00"><text>Ok</text></threadedComment>)"
        R"(<threadedComment ref="B2" id="{T4}" parentId="{none}"><text>lost</text></threadedComment></ThreadedComments>)"}};
-  const ImportedWorkbook book = read_ok(make_zip(entries));
+  const ImportedWorkbook book = read_bytes_ok(make_zip(entries));
   const model::Sheet& sheet = *book.workbook.sheets[0];
   ASSERT_EQ(sheet.comments.size(), 1u);
   const model::Comment expected{"Ann", "Why?", {{"Bo", "Because"}, {"", "Ok"}}, true, true, false,
@@ -689,7 +689,7 @@ TEST(SheetRecords, NotesThreadsAndTheirDrawingAreWrittenAndReadBack) {
   EXPECT_TRUE(threaded_rel < comments_rel && comments_rel < vml_rel && vml_rel != std::string::npos) << rels;
   EXPECT_NE(saved.part("xl/worksheets/sheet1.xml").find(R"(<legacyDrawing r:id="rId3"/></worksheet>)"), std::string::npos);
 
-  const ImportedWorkbook back = read_ok(saved.bytes);
+  const ImportedWorkbook back = read_bytes_ok(saved.bytes);
   EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();
   auto expected = first.comments;
   expected[cell("B2")].dates = {"2024-05-01T10:20:30.123Z"};  // dates of another form are left out
@@ -714,7 +714,7 @@ TEST(SheetRecords, WhatANoteCannotKeepIsSaid) {
                 "only threaded comments keep replies",
                 "on sheet \"" + name + "\", 2 notes (the first at C3) were saved without their resolved mark: only "
                 "threaded comments keep it"}));
-  const ImportedWorkbook back = read_ok(saved.bytes);
+  const ImportedWorkbook back = read_bytes_ok(saved.bytes);
   const auto& comments = back.workbook.sheets[0]->comments;
   EXPECT_EQ(comments.at(cell("B2")), (model::Comment{"Ann", "A note\nBo: a reply", {}, false, false, false, {}}));
   EXPECT_FALSE(comments.at(cell("C3")).resolved);
@@ -761,7 +761,7 @@ TEST(SheetRecords, FloatingPicturesBothWays) {
   const std::string& part = saved.part("xl/worksheets/sheet1.xml");
   EXPECT_NE(part.find(R"(<drawing r:id="rId1"/><legacyDrawing r:id="rId3"/>)"), std::string::npos) << part;
 
-  const ImportedWorkbook back = read_ok(saved.bytes);
+  const ImportedWorkbook back = read_bytes_ok(saved.bytes);
   EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();
   const auto& images = back.workbook.sheets[0]->images;
   ASSERT_EQ(images.size(), 2u);
@@ -811,7 +811,7 @@ TEST(SheetRecords, CellPicturesBothWays) {
   EXPECT_NE(saved.part("xl/metadata.xml").find(R"(<valueMetadata count="2"><bk><rc t="1" v="0"/></bk><bk><rc t="1" v="1"/></bk></valueMetadata>)"),
             std::string::npos);
 
-  const ImportedWorkbook back = read_ok(saved.bytes);
+  const ImportedWorkbook back = read_bytes_ok(saved.bytes);
   EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();
   const auto& pictures = back.workbook.sheets[0]->cell_pictures;
   ASSERT_EQ(pictures.size(), 3u);
@@ -878,7 +878,7 @@ TEST(SheetRecords, FormulaMadeCellPicturesAreReadAsStaticPictures) {
   for (const std::string& name : saved.order)
     entries.emplace_back(name, name == "xl/worksheets/sheet1.xml" ? cells : saved.part(name));
 
-  const ImportedWorkbook book = read_ok(make_zip(entries));
+  const ImportedWorkbook book = read_bytes_ok(make_zip(entries));
   EXPECT_EQ(book.warnings, std::vector<std::string>{
                                "formula-generated cell pictures were imported as static pictures; their formulas were "
                                "not retained"});
@@ -923,10 +923,10 @@ TEST(SheetRecords, DamagedCellPicturesKeepTheirCellsValue) {
     SCOPED_TRACE(c.warning);
     testing::Entries entries;
     for (const std::string& name : saved.order) entries.emplace_back(name, name == c.part ? c.bytes : saved.part(name));
-    const ImportedWorkbook book = read_ok(make_zip(entries));
+    const ImportedWorkbook book = read_bytes_ok(make_zip(entries));
     EXPECT_TRUE(book.workbook.sheets[0]->cell_pictures.empty());
     EXPECT_EQ(book.workbook.sheets[0]->value_at(0, 0), core::Value::error(core::CellError::Value));
-    EXPECT_TRUE(has_warning(book.warnings, c.warning)) << ::testing::PrintToString(book.warnings);
+    EXPECT_TRUE(warned(book.warnings, c.warning)) << ::testing::PrintToString(book.warnings);
   }
 }
 
@@ -943,10 +943,10 @@ TEST(SheetRecords, CellAndFloatingPicturesShareOneBudget) {
   sheet.images.push_back({3, {{4, 1}, 0, 0, 10, 10}, {1}, "image/png", ""});
   auto saved = write_xlsx(workbook, XlsxVariant::Xlsx);
   ASSERT_TRUE(saved);
-  const ImportedWorkbook book = read_ok(saved->bytes);
+  const ImportedWorkbook book = read_bytes_ok(saved->bytes);
   EXPECT_EQ(book.workbook.sheets[0]->cell_pictures.size(), 1u);
   EXPECT_EQ(book.workbook.sheets[0]->images.size(), 2u);
-  EXPECT_TRUE(has_warning(book.warnings, "pictures past 128 MiB in total were skipped")) << ::testing::PrintToString(book.warnings);
+  EXPECT_TRUE(warned(book.warnings, "pictures past 128 MiB in total were skipped")) << ::testing::PrintToString(book.warnings);
 }
 
 // Shapes go out as preset geometry with fill, outline and text, and come back the same, theme
@@ -981,7 +981,7 @@ TEST(SheetRecords, ShapesWithTextBothWays) {
   EXPECT_NE(drawing.find(R"(<xdr:cNvPr id="6" name="Shape 5"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="1219200" cy="381000"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></xdr:spPr>)"),
             std::string::npos);
 
-  const ImportedWorkbook back = read_ok(saved.bytes);
+  const ImportedWorkbook back = read_bytes_ok(saved.bytes);
   EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();
   const auto& shapes = back.workbook.sheets[0]->shapes;
   ASSERT_EQ(shapes.size(), 5u);
@@ -1020,7 +1020,7 @@ TEST(SheetRecords, InkStrokesBothWays) {
             std::string::npos) << drawing;
   EXPECT_NE(drawing.find(R"(<a:ln w="114300" cap="flat"><a:solidFill><a:srgbClr val="1F5FC9"><a:alpha val="45000"/>)"), std::string::npos);
 
-  const ImportedWorkbook back = read_ok(saved.bytes);
+  const ImportedWorkbook back = read_bytes_ok(saved.bytes);
   const auto& shapes = back.workbook.sheets[0]->shapes;
   ASSERT_EQ(shapes.size(), 6u);
   for (std::size_t i = 0; i < 3; ++i) {
@@ -1047,7 +1047,7 @@ TEST(SheetRecords, InkStrokesBothWays) {
     testing::Entries entries;
     for (const std::string& name : saved.order)
       entries.emplace_back(name, name == "xl/drawings/drawing1.xml" ? changed : saved.part(name));
-    const ImportedWorkbook foreign = read_ok(make_zip(entries));
+    const ImportedWorkbook foreign = read_bytes_ok(make_zip(entries));
     SCOPED_TRACE(to);
     EXPECT_EQ(foreign.workbook.sheets[0]->shapes[0].kind, model::ShapeKind::Rectangle);  // a round cap is not ink
   }
@@ -1116,7 +1116,7 @@ TEST(SheetRecords, DrawingAnchorsAndSkippedPictures) {
   // The damaged picture: its stored checksum no longer matches.
   const std::size_t central = testing::central_record(zip, 8);
   zip[central + 16] = static_cast<char>(zip[central + 16] ^ 0x55);
-  const ImportedWorkbook book = read_ok(zip);
+  const ImportedWorkbook book = read_bytes_ok(zip);
   const model::Sheet& sheet = *book.workbook.sheets[0];
   EXPECT_EQ(sheet.value_at(0, 0), core::Value::number(7));
   ASSERT_EQ(sheet.images.size(), 3u);
@@ -1127,8 +1127,8 @@ TEST(SheetRecords, DrawingAnchorsAndSkippedPictures) {
   EXPECT_EQ(sheet.images[2].anchor, (model::Anchor{cell("A1"), 0, 0, 0, 0, model::AnchorMode::Absolute}));
   EXPECT_EQ(sheet.images[2].mime, "image/jpeg");
   EXPECT_LT(sheet.images[0].id, sheet.images[1].id);
-  EXPECT_TRUE(has_warning(book.warnings, "a linked (not embedded) picture was skipped"));
-  EXPECT_TRUE(has_warning(book.warnings, "missing picture xl/media/gone.png"));
+  EXPECT_TRUE(warned(book.warnings, "a linked (not embedded) picture was skipped"));
+  EXPECT_TRUE(warned(book.warnings, "missing picture xl/media/gone.png"));
   ASSERT_EQ(sheet.shapes.size(), 1u);
   EXPECT_EQ(sheet.shapes[0].anchor, sheet.images[1].anchor);
   const bool damage_said = std::any_of(book.warnings.begin(), book.warnings.end(), [](const std::string& w) {
@@ -1171,13 +1171,13 @@ TEST(SheetRecords, PicturesPastTheWorkbookBudgetAreSkipped) {
                                 static_cast<std::uint32_t>(static_cast<std::uint8_t>(zip[central + 45])) << 24;
     testing::put32_at(zip, local + 14, crc);
   }
-  const ImportedWorkbook book = read_ok(zip);
+  const ImportedWorkbook book = read_bytes_ok(zip);
   EXPECT_EQ(book.workbook.sheets[0]->images.size(), 2u);
-  EXPECT_TRUE(has_warning(book.warnings, "pictures past 128 MiB in total were skipped")) << ::testing::PrintToString(book.warnings);
+  EXPECT_TRUE(warned(book.warnings, "pictures past 128 MiB in total were skipped")) << ::testing::PrintToString(book.warnings);
 }
 
 TEST(SheetRecords, SparklinesBothWays) {
-  const ImportedWorkbook read = read_ok(book_with_records(
+  const ImportedWorkbook read = read_bytes_ok(book_with_records(
       R"(<extLst><ext uri="{05C60535-1F16-4fd2-B633-F4F36F0B64E0}"><x14:sparklineGroups>)"
       R"(<x14:sparklineGroup type="stacked" markers="1"><x14:colorSeries rgb="FF00B050"/><x14:sparklines>)"
       R"(<x14:sparkline><xm:f>S!A1:E1</xm:f><xm:sqref>F1</xm:sqref></x14:sparkline>)"
@@ -1200,7 +1200,7 @@ TEST(SheetRecords, SparklinesBothWays) {
   const std::string& part = saved.part("xl/worksheets/sheet1.xml");
   EXPECT_NE(part.find(R"(<x14:colorSeries rgb="FF376092"/><x14:sparklines><x14:sparkline><xm:f>'My Data'!B2:F2</xm:f><xm:sqref>G2</xm:sqref>)"),
             std::string::npos);
-  const ImportedWorkbook back = read_ok(saved.bytes);
+  const ImportedWorkbook back = read_bytes_ok(saved.bytes);
   // The file names the sheet of every source; one on the sparkline's own sheet reads back plain.
   const std::vector<model::Sparkline>& lines = back.workbook.sheets[0]->sparklines;
   ASSERT_EQ(lines.size(), 3u);
@@ -1215,7 +1215,7 @@ TEST(SheetRecords, WorkbookStructurePasswordComesBack) {
   workbook.structure_password = model::PasswordHash{model::PasswordHash::Legacy{0x0C0F}};
   const testing::SavedPackage saved = save(workbook);
   EXPECT_NE(saved.part("xl/workbook.xml").find(R"(workbookPassword="0C0F")"), std::string::npos);
-  const ImportedWorkbook back = read_ok(saved.bytes);
+  const ImportedWorkbook back = read_bytes_ok(saved.bytes);
   EXPECT_TRUE(back.workbook.protected_structure);
   EXPECT_EQ(back.workbook.structure_password, workbook.structure_password);
   EXPECT_TRUE(back.warnings.empty());

@@ -8,24 +8,24 @@
 namespace tabulon::xlsx {
 namespace {
 
-bool has(const std::string& text, std::string_view piece) {
+bool has_piece(const std::string& text, std::string_view piece) {
   return text.find(piece) != std::string::npos;
 }
 
 TEST(StylesPart, DefaultWorkbookWritesTheFixedMinimum) {
   model::Workbook workbook;
   const std::string xml = write_styles_part(workbook, {}, {}).xml;
-  EXPECT_FALSE(has(xml, "<numFmts"));
-  EXPECT_TRUE(has(xml, "<fonts count=\"1\">"));
-  EXPECT_TRUE(has(xml, "<scheme val=\"minor\"/>"));
-  EXPECT_TRUE(has(xml, "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+  EXPECT_FALSE(has_piece(xml, "<numFmts"));
+  EXPECT_TRUE(has_piece(xml, "<fonts count=\"1\">"));
+  EXPECT_TRUE(has_piece(xml, "<scheme val=\"minor\"/>"));
+  EXPECT_TRUE(has_piece(xml, "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
                        "<fill><patternFill patternType=\"gray125\"><bgColor indexed=\"64\"/>"
                        "</patternFill></fill></fills>"));
-  EXPECT_TRUE(has(xml, "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/>"
+  EXPECT_TRUE(has_piece(xml, "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/>"
                        "</border></borders>"));
-  EXPECT_TRUE(has(xml, "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+  EXPECT_TRUE(has_piece(xml, "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
                        "borderId=\"0\" xfId=\"0\"/></cellXfs>"));
-  EXPECT_TRUE(has(xml, "<dxfs count=\"0\"></dxfs>"));
+  EXPECT_TRUE(has_piece(xml, "<dxfs count=\"0\"></dxfs>"));
 }
 
 TEST(StylesPart, NumberFormatsAlignmentProtectionAndCheckbox) {
@@ -50,20 +50,20 @@ TEST(StylesPart, NumberFormatsAlignmentProtectionAndCheckbox) {
 
   WrittenStyles part = write_styles_part(workbook, {}, {});
   const std::string& xml = part.xml;
-  EXPECT_TRUE(has(xml, "<xf numFmtId=\"10\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+  EXPECT_TRUE(has_piece(xml, "<xf numFmtId=\"10\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
                        "applyNumberFormat=\"1\"/>"));
   // The built-in currency codes are always written out, so they are never read as another
   // locale's currency.
-  EXPECT_TRUE(has(xml, "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>"
+  EXPECT_TRUE(has_piece(xml, "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>"
                        "<numFmt numFmtId=\"165\" formatCode=\"&quot;$&quot;#,##0_);"));
   EXPECT_EQ(part.custom_ids.at("yyyy-mm-dd"), 164u);
-  EXPECT_TRUE(has(xml, "applyAlignment=\"1\" applyProtection=\"1\"><alignment "
+  EXPECT_TRUE(has_piece(xml, "applyAlignment=\"1\" applyProtection=\"1\"><alignment "
                        "textRotation=\"135\"/><protection locked=\"1\" hidden=\"1\"/></xf>"));
-  EXPECT_TRUE(has(xml, "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\">"
+  EXPECT_TRUE(has_piece(xml, "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\">"
                        "<extLst><ext uri=\"{C7286773-470A-42A8-94C5-96B5CB345126}\""));
-  EXPECT_TRUE(has(xml, "fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\" "
+  EXPECT_TRUE(has_piece(xml, "fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\" "
                        "applyAlignment=\"1\"><alignment/></xf>"));
-  EXPECT_TRUE(has(xml, "<cellXfs count=\"7\">"));
+  EXPECT_TRUE(has_piece(xml, "<cellXfs count=\"7\">"));
 }
 
 // Another program shows the accounting ids 41 to 44 as General: their codes are written.
@@ -76,9 +76,9 @@ TEST(StylesPart, AccountingFormatsAreWrittenWithTheirCodes) {
     style.num_fmt = model::make_format_code(code);
     workbook.styles.intern(style);
     const std::string xml = write_styles_part(workbook, {}, {}).xml;
-    EXPECT_TRUE(has(xml, "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"" +
+    EXPECT_TRUE(has_piece(xml, "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"" +
                              xml_escape_attr(code) + "\"/></numFmts>"));
-    EXPECT_TRUE(has(xml, "<xf numFmtId=\"164\""));
+    EXPECT_TRUE(has_piece(xml, "<xf numFmtId=\"164\""));
   }
 }
 
@@ -93,7 +93,7 @@ TEST(StylesPart, DifferentialFormatsWriteOnlyWhatDiffers) {
   EXPECT_EQ(intern_dxf(dxfs, bigger), 1u);
   EXPECT_EQ(intern_dxf(dxfs, red_fill), 0u);
   const std::string xml = write_styles_part(workbook, dxfs, {}).xml;
-  EXPECT_TRUE(has(xml, "<dxfs count=\"2\"><dxf><fill><patternFill patternType=\"solid\">"
+  EXPECT_TRUE(has_piece(xml, "<dxfs count=\"2\"><dxf><fill><patternFill patternType=\"solid\">"
                        "<fgColor rgb=\"FFFF0000\"/><bgColor rgb=\"FFFF0000\"/></patternFill>"
                        "</fill></dxf><dxf></dxf></dxfs>"));
 }
@@ -111,12 +111,12 @@ TEST(ThemePart, WritesSchemeOrderFontsAndEscapedName) {
   theme.colors[1] = 0x112233;
   const std::string xml = write_theme_part(theme);
   EXPECT_TRUE(xml.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"));
-  EXPECT_TRUE(has(xml, "<a:clrScheme name=\"Blue &amp; Gold\"><a:dk1><a:srgbClr val=\"112233\"/>"
+  EXPECT_TRUE(has_piece(xml, "<a:clrScheme name=\"Blue &amp; Gold\"><a:dk1><a:srgbClr val=\"112233\"/>"
                        "</a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1>"));
-  EXPECT_TRUE(has(xml, "<a:fontScheme name=\"Blue &amp; Gold\">"));
-  EXPECT_TRUE(has(xml, "<a:fmtScheme name=\"Quill\">"));
+  EXPECT_TRUE(has_piece(xml, "<a:fontScheme name=\"Blue &amp; Gold\">"));
+  EXPECT_TRUE(has_piece(xml, "<a:fmtScheme name=\"Quill\">"));
   theme.name.clear();
-  EXPECT_TRUE(has(write_theme_part(theme), "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/"
+  EXPECT_TRUE(has_piece(write_theme_part(theme), "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/"
                                            "drawingml/2006/main\" name=\"Quill\">"));
 }
 

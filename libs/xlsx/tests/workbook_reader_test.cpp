@@ -22,7 +22,7 @@ namespace {
 using core::Value;
 using testing::make_zip;
 
-std::string read_fixture(const std::string& name) {
+std::string read_fixture_bytes(const std::string& name) {
   return testing::read_file(std::string(TABULON_TEST_DATA_DIR) + "/tests/data/" + name);
 }
 
@@ -32,13 +32,13 @@ std::optional<model::Cell> cell_at(const model::Workbook& wb, std::size_t sheet,
   return wb.sheets[sheet]->cell(ref->row, ref->col);
 }
 
-std::string formula_text(const model::Workbook& wb, std::string_view a1) {
+std::string formula_at(const model::Workbook& wb, std::string_view a1) {
   const std::optional<model::Cell> cell = cell_at(wb, 0, a1);
   return cell.has_value() && cell->formula ? cell->formula->text : "(none)";
 }
 
 TEST(ReadXlsx, OwnWriterBookValuesFormulasAndNames) {
-  auto imported = read_xlsx(read_fixture("reader_formulas.xlsx"));
+  auto imported = read_xlsx(read_fixture_bytes("reader_formulas.xlsx"));
   ASSERT_TRUE(imported.has_value()) << imported.error().display();
   const model::Workbook& wb = imported->workbook;
   ASSERT_EQ(wb.sheet_count(), 2u);
@@ -92,7 +92,7 @@ TEST(ReadXlsx, OwnWriterBookValuesFormulasAndNames) {
   };
   for (const auto& c : kFormulas) {
     SCOPED_TRACE(c.cell);
-    EXPECT_EQ(formula_text(wb, c.cell), c.text);
+    EXPECT_EQ(formula_at(wb, c.cell), c.text);
   }
   EXPECT_EQ(cell_at(wb, 0, "E1")->formula->array, core::RangeRef::parse_a1("E1:E2"));
   EXPECT_FALSE(cell_at(wb, 0, "F2")->formula->array.has_value());  // dynamic: spills instead
@@ -108,7 +108,7 @@ TEST(ReadXlsx, OwnWriterBookValuesFormulasAndNames) {
 TEST(ReadXlsx, RecalculationAgreesWithCachedValues) {
   for (const char* name : {"reader_formulas.xlsx", "reader_formulas_1904.xlsx"}) {
     SCOPED_TRACE(name);
-    auto imported = read_xlsx(read_fixture(name));
+    auto imported = read_xlsx(read_fixture_bytes(name));
     ASSERT_TRUE(imported.has_value()) << imported.error().display();
     model::Workbook wb = imported->workbook;
     std::vector<std::tuple<std::uint32_t, std::uint32_t, Value>> cached;
@@ -130,14 +130,14 @@ TEST(ReadXlsx, RecalculationAgreesWithCachedValues) {
 }
 
 TEST(ReadXlsx, DatesFollowTheWorkbookDateSystem) {
-  auto imported = read_xlsx(read_fixture("reader_formulas_1904.xlsx"));
+  auto imported = read_xlsx(read_fixture_bytes("reader_formulas_1904.xlsx"));
   ASSERT_TRUE(imported.has_value());
   EXPECT_EQ(imported->workbook.date_system, core::DateSystem::D1904);
   EXPECT_EQ(cell_at(imported->workbook, 0, "A7")->value, Value::number(43904.5));
 }
 
 TEST(ReadXlsx, ThirdPartyStylesSizesAndViews) {
-  auto imported = read_xlsx(read_fixture("reader_styles.xlsx"));
+  auto imported = read_xlsx(read_fixture_bytes("reader_styles.xlsx"));
   ASSERT_TRUE(imported.has_value()) << imported.error().display();
   const model::Workbook& wb = imported->workbook;
   const model::Sheet& sheet = *wb.sheets[0];
@@ -203,7 +203,7 @@ std::string package_with(std::string_view sheet_xml, std::string_view strings_xm
   return make_zip(entries);
 }
 
-bool has_warning(const ImportedWorkbook& imported, std::string_view text) {
+bool imported_warned(const ImportedWorkbook& imported, std::string_view text) {
   for (const auto& w : imported.warnings)
     if (w == text) return true;
   return false;
@@ -272,7 +272,7 @@ TEST(ReadXlsx, ChartSheetAloneGivesAnEmptySheet) {
   ASSERT_TRUE(imported.has_value());
   ASSERT_EQ(imported->workbook.sheet_count(), 1u);
   EXPECT_EQ(imported->workbook.sheets[0]->name, "Sheet1");
-  EXPECT_TRUE(has_warning(*imported, "the workbook has no worksheets; added an empty sheet"));
+  EXPECT_TRUE(imported_warned(*imported, "the workbook has no worksheets; added an empty sheet"));
 }
 
 TEST(ReadXlsx, DamagedSharedStringsKeepWhatWasRead) {
@@ -377,7 +377,7 @@ TEST(ReadXlsx, BadCellsAreDroppedAndCounted) {
                         "some numeric cells could not be read",
                         "a shared formula refers to a missing master cell; kept the cached value"}) {
     SCOPED_TRACE(w);
-    EXPECT_TRUE(has_warning(*imported, w));
+    EXPECT_TRUE(imported_warned(*imported, w));
   }
   EXPECT_FALSE((sheet.cell(1, 1)).has_value());                         // 1e400
   EXPECT_EQ(sheet.value_at(1, 2), Value::number(0));            // -0
@@ -408,9 +408,9 @@ TEST(ReadXlsx, HugeRowNumbersCellsPastTheLastColumnAndLongTexts) {
   EXPECT_EQ(sheet.value_at(2, 16'383), Value::number(1));
   EXPECT_EQ(sheet.value_at(2, 1), Value::number(9));  // out of order, after the dropped ones
   EXPECT_EQ(sheet.value_at(3, 0), Value::text_from_str(std::string(32'767, 'y')));
-  EXPECT_TRUE(has_warning(*imported, "sheet \"S\": " + std::to_string(1 + 20'000 - 16'384 + 1) +
+  EXPECT_TRUE(imported_warned(*imported, "sheet \"S\": " + std::to_string(1 + 20'000 - 16'384 + 1) +
                                          " cells or rows outside the 1,048,576 × 16,384 grid were dropped"));
-  EXPECT_TRUE(has_warning(*imported, "some texts were longer than the 32,767 characters a cell holds and were cut"));
+  EXPECT_TRUE(imported_warned(*imported, "some texts were longer than the 32,767 characters a cell holds and were cut"));
 }
 
 TEST(ReadXlsx, SheetWithCutCompressedDataKeepsTheRowsBeforeTheCut) {
@@ -496,7 +496,7 @@ TEST(ReadXlsx, TextEndingEarlyKeepsWhatWasReadAndSaysSo) {
       const model::Sheet& sheet = *imported->workbook.sheets[0];
       EXPECT_EQ(sheet.value_at(c.kept - 1, 0), Value::number(c.kept));
       EXPECT_FALSE(sheet.cell(c.kept, 0).has_value());
-      EXPECT_TRUE(has_warning(*imported, "sheet \"S\" is damaged (its text ends early); kept " +
+      EXPECT_TRUE(imported_warned(*imported, "sheet \"S\" is damaged (its text ends early); kept " +
                                              std::to_string(c.kept) + " rows"));
     }
   }
@@ -510,7 +510,7 @@ TEST(ReadXlsx, TextEndingEarlyKeepsWhatWasReadAndSaysSo) {
     auto cut = read_xlsx(package_with(cells, "<sst><si><t>a</t></si><si><t>b"), options);
     ASSERT_TRUE(cut.has_value());
     EXPECT_EQ(cut->workbook.sheets[0]->value_at(0, 0), Value::text_from_str("a"));
-    EXPECT_TRUE(has_warning(*cut, "shared strings are damaged (their text ends early); kept 2 strings"));
+    EXPECT_TRUE(imported_warned(*cut, "shared strings are damaged (their text ends early); kept 2 strings"));
   }
 }
 

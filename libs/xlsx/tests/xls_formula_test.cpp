@@ -25,7 +25,7 @@ XlsGlobals sample_globals() {
   return g;
 }
 
-struct Case {
+struct FormulaCase {
   const char* what;
   std::string tokens;
   std::string expected;  // the formula text, or the refusal's reason
@@ -34,9 +34,9 @@ struct Case {
   std::string extra = {};
 };
 
-void check_cases(std::span<const Case> cases) {
+void check_cases(std::span<const FormulaCase> cases) {
   const XlsGlobals globals = sample_globals();
-  for (const Case& c : cases) {
+  for (const FormulaCase& c : cases) {
     SCOPED_TRACE(c.what);
     auto decoded = decode_biff8_formula(c.tokens, c.extra, c.row, c.col, c.kind, globals);
     EXPECT_EQ(decoded ? decoded->to_text() : std::string(decoded.error()), c.expected);
@@ -45,7 +45,7 @@ void check_cases(std::span<const Case> cases) {
 
 TEST(BiffFormula, TokensOperatorsAndReferences) {
   const std::string add = num(1) + num(2) + byte(0x03);
-  const Case kCases[] = {
+  const FormulaCase kCases[] = {
       {"1+2", add, "1+2"},
       {"(1+2)", add + byte(0x15), "(1+2)"},
       {"ptgRef B1 relative", byte(0x44) + le16(0) + le16(0xC001), "B1"},
@@ -80,7 +80,7 @@ TEST(BiffFormula, Refusals) {
   std::string deep = num(1), too_deep = num(1);
   for (int i = 0; i < 255; ++i) deep += byte(0x15);
   for (int i = 0; i < 256; ++i) too_deep += byte(0x15);
-  const Case kCases[] = {
+  const FormulaCase kCases[] = {
       {"ROUND with one operand", num(1) + byte(0x21) + le16(27), "malformed formula (argument missing)"},
       {"SUM through ptgFunc", num(1) + byte(0x21) + le16(4), "unknown function argument count"},
       {"call through a number", num(1) + byte(0x22) + byte(1) + le16(255), "function call through an expression"},
@@ -102,7 +102,7 @@ TEST(BiffFormula, Refusals) {
       {"unknown token", byte(0x1A), "unknown formula token"},
   };
   // The depth-256 case decodes; compare its text by building it.
-  std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+  std::vector<FormulaCase> cases(std::begin(kCases), std::end(kCases));
   cases[9].expected = std::string(255, '(') + "1" + std::string(255, ')');
   check_cases(cases);
 }

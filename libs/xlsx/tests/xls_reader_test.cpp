@@ -23,7 +23,7 @@ std::string xls_fixture(const std::string& name) {
 
 constexpr std::string_view kSummaryStart = "Imported from a legacy 97-2003 (.xls) workbook: ";
 
-std::string formula_text(const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
+std::string formula_in(const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
   auto cell = sheet.cells.get(row, col);
   return cell && cell->formula ? cell->formula->text : "";
 }
@@ -69,13 +69,13 @@ TEST(ReadXls, HostileRecordsReadWhole) {
   EXPECT_EQ(data.cells.value_at(4, 4), core::Value::number(3));  // the third MULRK entry
   EXPECT_EQ(data.cells.value_at(5, 1), core::Value::error(core::CellError::Num));
   EXPECT_EQ(data.cells.value_at(0, 2).as_text(), "plain");
-  EXPECT_EQ(formula_text(data, 0, 2), "A1");
-  for (std::uint32_t row = 0; row < 10; ++row) EXPECT_EQ(formula_text(data, row, 3), "B" + std::to_string(row + 1) + "*2");
+  EXPECT_EQ(formula_in(data, 0, 2), "A1");
+  for (std::uint32_t row = 0; row < 10; ++row) EXPECT_EQ(formula_in(data, row, 3), "B" + std::to_string(row + 1) + "*2");
   auto array = data.cells.get(1, 5);
   ASSERT_TRUE(array && array->formula);
   EXPECT_EQ(array->formula->array, core::RangeRef::parse_a1("F2:G3"));
   EXPECT_EQ(data.cells.value_at(0, 7), core::Value::number(42));
-  EXPECT_EQ(formula_text(data, 0, 8), "IFERROR(1/0,2)");
+  EXPECT_EQ(formula_in(data, 0, 8), "IFERROR(1/0,2)");
   const auto style_code = [&](std::uint32_t row, std::uint32_t col) {
     return std::string(wb.styles.get(data.cells.get(row, col)->style).number_format());
   };
@@ -132,7 +132,7 @@ void expect_source_formulas(const std::string& file,
     std::string expected = model::Formula::parse(source.as_text()).text;
     for (const auto& [from, to] : rewritten)
       if (expected == from) expected = to;
-    EXPECT_EQ(formula_text(sheet, row, 0), expected);
+    EXPECT_EQ(formula_in(sheet, row, 0), expected);
     ++compared;
   }
   EXPECT_GE(compared, 240u);
@@ -157,11 +157,11 @@ TEST(ReadXls, IndependentProducersValuesAndFormulas) {
     EXPECT_EQ(values.cells.value_at(0, 0), core::Value::number(1.5));
     EXPECT_EQ(values.cells.value_at(0, 1).as_text(), "text \xC3\xA9");
     EXPECT_EQ(values.cells.value_at(0, 2), core::Value::boolean(true));
-    EXPECT_EQ(formula_text(values, 1, 1), "A1*2");
-    EXPECT_EQ(formula_text(values, 2, 0), "SUM(A1:A2)");
-    EXPECT_EQ(formula_text(values, 2, 2), "IFERROR(1/0,-1)");
-    EXPECT_EQ(formula_text(values, 3, 0), "Hidden!A1+1");
-    for (std::uint32_t row = 5; row < 15; ++row) EXPECT_EQ(formula_text(values, row, 1), "A" + std::to_string(row + 1) + "*2+1");
+    EXPECT_EQ(formula_in(values, 1, 1), "A1*2");
+    EXPECT_EQ(formula_in(values, 2, 0), "SUM(A1:A2)");
+    EXPECT_EQ(formula_in(values, 2, 2), "IFERROR(1/0,-1)");
+    EXPECT_EQ(formula_in(values, 3, 0), "Hidden!A1+1");
+    for (std::uint32_t row = 5; row < 15; ++row) EXPECT_EQ(formula_in(values, row, 1), "A" + std::to_string(row + 1) + "*2+1");
     EXPECT_EQ(values.merges, (std::vector<core::RangeRef>{*core::RangeRef::parse_a1("D6:E7")}));
     EXPECT_EQ(wb.sheets[1]->visibility, model::Visibility::Hidden);
     ASSERT_FALSE(wb.names.empty());

@@ -14,11 +14,11 @@ using testing::first_sheet;
 using testing::formula_cell;
 using testing::save;
 
-bool has(const std::string& text, std::string_view piece) {
+bool has_text(const std::string& text, std::string_view piece) {
   return text.find(piece) != std::string::npos;
 }
 
-bool well_formed(const std::string& xml) {
+bool is_well_formed(const std::string& xml) {
   XML_Parser parser = XML_ParserCreate("UTF-8");
   const bool ok = XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
   XML_ParserFree(parser);
@@ -79,7 +79,7 @@ TEST(WriteXlsx, EveryPartIsWellFormedXml) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(xml.starts_with(
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"));
-    EXPECT_TRUE(well_formed(xml));
+    EXPECT_TRUE(is_well_formed(xml));
   }
 }
 
@@ -87,23 +87,23 @@ TEST(WriteXlsx, CellsValuesAndFormulas) {
   const auto saved = save(sample_workbook());
   const std::string& sheet = saved.part("xl/worksheets/sheet1.xml");
   const std::string& strings = saved.part("xl/sharedStrings.xml");
-  EXPECT_TRUE(has(sheet, "<row r=\"1\"><c r=\"A1\"><v>3</v></c><c r=\"B1\" s=\"1\" t=\"s\"><v>0</v>"
+  EXPECT_TRUE(has_text(sheet, "<row r=\"1\"><c r=\"A1\"><v>3</v></c><c r=\"B1\" s=\"1\" t=\"s\"><v>0</v>"
                          "</c></row>"));
-  EXPECT_TRUE(has(sheet, "<c r=\"B2\" t=\"s\"><v>0</v></c>"));
-  EXPECT_TRUE(has(sheet, "<c r=\"A4\"><f>SUM(A1:A3)</f><v>3</v></c>"));
-  EXPECT_TRUE(has(sheet, "<c r=\"B4\" t=\"str\"><f>_xlfn.CONCAT(\"a\",\"b\")</f><v>ab</v></c>"));
-  EXPECT_TRUE(has(sheet, "<c r=\"A5\" cm=\"1\"><f t=\"array\" ref=\"A5:A7\">_xlfn.SEQUENCE(3)</f>"
+  EXPECT_TRUE(has_text(sheet, "<c r=\"B2\" t=\"s\"><v>0</v></c>"));
+  EXPECT_TRUE(has_text(sheet, "<c r=\"A4\"><f>SUM(A1:A3)</f><v>3</v></c>"));
+  EXPECT_TRUE(has_text(sheet, "<c r=\"B4\" t=\"str\"><f>_xlfn.CONCAT(\"a\",\"b\")</f><v>ab</v></c>"));
+  EXPECT_TRUE(has_text(sheet, "<c r=\"A5\" cm=\"1\"><f t=\"array\" ref=\"A5:A7\">_xlfn.SEQUENCE(3)</f>"
                          "<v>1</v></c></row><row r=\"6\"><c r=\"A6\"><v>2</v></c></row>"));
-  EXPECT_TRUE(has(sheet, "<row r=\"10\" ht=\"15\" customHeight=\"1\" hidden=\"1\"/>"));
-  EXPECT_TRUE(has(sheet, "<dimension ref=\"A1:B7\"/>"));
-  EXPECT_TRUE(has(sheet, "<col min=\"3\" max=\"3\" width=\"14.28125\" customWidth=\"1\"/>"));
-  EXPECT_TRUE(has(sheet, "<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" "
+  EXPECT_TRUE(has_text(sheet, "<row r=\"10\" ht=\"15\" customHeight=\"1\" hidden=\"1\"/>"));
+  EXPECT_TRUE(has_text(sheet, "<dimension ref=\"A1:B7\"/>"));
+  EXPECT_TRUE(has_text(sheet, "<col min=\"3\" max=\"3\" width=\"14.28125\" customWidth=\"1\"/>"));
+  EXPECT_TRUE(has_text(sheet, "<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" "
                          "state=\"frozen\"/><selection pane=\"bottomLeft\" activeCell=\"B2\" "
                          "sqref=\"B2\"/>"));
   // The control character travels as an escape; a literal escape-shaped run is protected.
-  EXPECT_TRUE(has(strings, "count=\"3\" uniqueCount=\"2\""));
-  EXPECT_TRUE(has(strings, "<t>bell_x0007_ and _x005F_x0041_</t>"));
-  EXPECT_FALSE(has(saved.part("docProps/core.xml"), "\x01"));
+  EXPECT_TRUE(has_text(strings, "count=\"3\" uniqueCount=\"2\""));
+  EXPECT_TRUE(has_text(strings, "<t>bell_x0007_ and _x005F_x0041_</t>"));
+  EXPECT_FALSE(has_text(saved.part("docProps/core.xml"), "\x01"));
 }
 
 // Spilled values are written only inside the range the anchor's formula is written with:
@@ -132,8 +132,8 @@ TEST(WriteXlsx, SpilledValuesStayInsideTheWrittenRange) {
     sheet.spilled_values[{1, 0}] = Value::number(2);
     sheet.spilled_values[{2, 0}] = Value::number(3);
     const std::string& xml = save(workbook).part("xl/worksheets/sheet1.xml");
-    for (std::string_view piece : c.written) EXPECT_TRUE(has(xml, piece)) << piece;
-    for (std::string_view piece : c.blank) EXPECT_FALSE(has(xml, piece)) << piece;
+    for (std::string_view piece : c.written) EXPECT_TRUE(has_text(xml, piece)) << piece;
+    for (std::string_view piece : c.blank) EXPECT_FALSE(has_text(xml, piece)) << piece;
   }
 }
 
@@ -161,19 +161,19 @@ TEST(WriteXlsx, CellFormulasCarryFilePrefixes) {
       text.replace(at, 4, ">");
     first_sheet(workbook).set_cell(0, 0, formula_cell(text, Value::number(1)));
     const auto saved = save(workbook);
-    EXPECT_TRUE(has(saved.part("xl/worksheets/sheet1.xml"), ">" + std::string(c.file) + "</f>"));
+    EXPECT_TRUE(has_text(saved.part("xl/worksheets/sheet1.xml"), ">" + std::string(c.file) + "</f>"));
   }
 }
 
 TEST(WriteXlsx, WorkbookPartNamesSettingsAndSheets) {
   const auto saved = save(sample_workbook());
   const std::string& book = saved.part("xl/workbook.xml");
-  EXPECT_TRUE(has(book, "<sheet name=\"Data &amp; &lt;More&gt;\" sheetId=\"1\" r:id=\"rId1\"/>"
+  EXPECT_TRUE(has_text(book, "<sheet name=\"Data &amp; &lt;More&gt;\" sheetId=\"1\" r:id=\"rId1\"/>"
                         "<sheet name=\"Second\" sheetId=\"2\" r:id=\"rId2\"/>"));
-  EXPECT_TRUE(has(book, "<definedNames><definedName name=\"Total\">SUM(Sheet1!A1:A3)"
+  EXPECT_TRUE(has_text(book, "<definedNames><definedName name=\"Total\">SUM(Sheet1!A1:A3)"
                         "</definedName></definedNames>"));
-  EXPECT_TRUE(has(book, "<calcPr calcId=\"191029\" calcMode=\"manual\"/>"));
-  EXPECT_TRUE(has(saved.part("[Content_Types].xml"),
+  EXPECT_TRUE(has_text(book, "<calcPr calcId=\"191029\" calcMode=\"manual\"/>"));
+  EXPECT_TRUE(has_text(saved.part("[Content_Types].xml"),
                   "<Override PartName=\"/xl/metadata.xml\" ContentType=\"application/"
                   "vnd.openxmlformats-officedocument.spreadsheetml.sheetMetadata+xml\"/>"));
   EXPECT_TRUE(saved.warnings.empty());
@@ -196,14 +196,14 @@ TEST(WriteXlsx, ValuesOtherProgramsCannotShowAskForAFullCalculation) {
     model::Workbook workbook;
     first_sheet(workbook).set_cell(0, 0, formula_cell("A1", c.cached));
     const auto saved = save(workbook);
-    EXPECT_TRUE(has(saved.part("xl/worksheets/sheet1.xml"), c.cell));
-    EXPECT_TRUE(has(saved.part("xl/workbook.xml"), "<calcPr calcId=\"191029\" fullCalcOnLoad=\"1\"/>"));
+    EXPECT_TRUE(has_text(saved.part("xl/worksheets/sheet1.xml"), c.cell));
+    EXPECT_TRUE(has_text(saved.part("xl/workbook.xml"), "<calcPr calcId=\"191029\" fullCalcOnLoad=\"1\"/>"));
   }
   model::Workbook plain;
   first_sheet(plain).set_cell(0, 0, formula_cell("1/0", Value::error(CellError::Div0)));
   const auto saved = save(plain);
-  EXPECT_TRUE(has(saved.part("xl/worksheets/sheet1.xml"), "<v>#DIV/0!</v>"));
-  EXPECT_TRUE(has(saved.part("xl/workbook.xml"), "<calcPr calcId=\"191029\"/>"));
+  EXPECT_TRUE(has_text(saved.part("xl/worksheets/sheet1.xml"), "<v>#DIV/0!</v>"));
+  EXPECT_TRUE(has_text(saved.part("xl/workbook.xml"), "<calcPr calcId=\"191029\"/>"));
 }
 
 TEST(WriteXlsx, LegacyArraysStyleIndexesAndHiddenSheets) {
@@ -219,11 +219,11 @@ TEST(WriteXlsx, LegacyArraysStyleIndexesAndHiddenSheets) {
   workbook.sheet_mut(1)->visibility = model::Visibility::VeryHidden;
   const auto saved = save(workbook);
   const std::string& part = saved.part("xl/worksheets/sheet1.xml");
-  EXPECT_TRUE(has(part, "<c r=\"C1\"><f t=\"array\" ref=\"C1:D2\">A1:B2*2</f><v>2</v></c>"));
-  EXPECT_TRUE(has(part, "<c r=\"C3\"/>"));
+  EXPECT_TRUE(has_text(part, "<c r=\"C1\"><f t=\"array\" ref=\"C1:D2\">A1:B2*2</f><v>2</v></c>"));
+  EXPECT_TRUE(has_text(part, "<c r=\"C3\"/>"));
   const std::string& book = saved.part("xl/workbook.xml");
-  EXPECT_TRUE(has(book, "<workbookView activeTab=\"0\"/>"));
-  EXPECT_TRUE(has(book, "sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" "
+  EXPECT_TRUE(has_text(book, "<workbookView activeTab=\"0\"/>"));
+  EXPECT_TRUE(has_text(book, "sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" "
                         "state=\"veryHidden\""));
 }
 
@@ -271,7 +271,7 @@ TEST(WriteXlsx, SheetViewsSizesAndColumnRuns) {
     SCOPED_TRACE(c.name);
     model::Workbook workbook;
     c.setup(first_sheet(workbook));
-    EXPECT_TRUE(has(save(workbook).part("xl/worksheets/sheet1.xml"), c.expected));
+    EXPECT_TRUE(has_text(save(workbook).part("xl/worksheets/sheet1.xml"), c.expected));
   }
 }
 
@@ -285,7 +285,7 @@ TEST(WriteXlsx, PrintAreasAndTitlesBecomeSheetNames) {
   workbook.names.push_back({"Local", 0, "1", "note", true});
   workbook.names.push_back({"Lost", 5, "1", "", false});
   const std::string& book = save(workbook).part("xl/workbook.xml");
-  EXPECT_TRUE(has(book, "<definedNames><definedName name=\"Local\" localSheetId=\"0\" "
+  EXPECT_TRUE(has_text(book, "<definedNames><definedName name=\"Local\" localSheetId=\"0\" "
                         "hidden=\"1\" comment=\"note\">1</definedName>"
                         "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">"
                         "'My Data'!$A$1:$C$3</definedName><definedName name=\"_xlnm.Print_Titles\" "
@@ -296,14 +296,14 @@ TEST(WriteXlsx, PrintAreasAndTitlesBecomeSheetNames) {
 TEST(WriteXlsx, StructureProtectionKeepsItsPasswordHash) {
   model::Workbook workbook;
   workbook.protected_structure = true;
-  EXPECT_TRUE(has(save(workbook).part("xl/workbook.xml"),
+  EXPECT_TRUE(has_text(save(workbook).part("xl/workbook.xml"),
                   "<workbookProtection lockStructure=\"1\"/>"));
   workbook.structure_password = model::PasswordHash{model::PasswordHash::Legacy{0x0CE4}};
-  EXPECT_TRUE(has(save(workbook).part("xl/workbook.xml"),
+  EXPECT_TRUE(has_text(save(workbook).part("xl/workbook.xml"),
                   "<workbookProtection workbookPassword=\"0CE4\" lockStructure=\"1\"/>"));
   workbook.structure_password =
       model::PasswordHash{model::PasswordHash::Iterated{"SHA-512", "aGFzaA==", "c2FsdA==", 100000}};
-  EXPECT_TRUE(has(save(workbook).part("xl/workbook.xml"),
+  EXPECT_TRUE(has_text(save(workbook).part("xl/workbook.xml"),
                   "<workbookProtection workbookAlgorithmName=\"SHA-512\" "
                   "workbookHashValue=\"aGFzaA==\" workbookSaltValue=\"c2FsdA==\" "
                   "workbookSpinCount=\"100000\" lockStructure=\"1\"/>"));
@@ -351,7 +351,7 @@ TEST(WriteXlsx, MacrosAreKeptOnlyByMacroPackagesAndTheLossIsReported) {
   const auto macro = save(workbook, XlsxVariant::Xlsm);
   EXPECT_EQ(macro.part("xl/vbaProject.bin"), std::string("\x01\x02\x03", 3));
   EXPECT_TRUE(macro.warnings.empty());
-  EXPECT_TRUE(has(macro.part("[Content_Types].xml"), "application/vnd.ms-excel.sheet.macroEnabled.main+xml"));
+  EXPECT_TRUE(has_text(macro.part("[Content_Types].xml"), "application/vnd.ms-excel.sheet.macroEnabled.main+xml"));
 }
 
 TEST(WriteXlsx, AnOversizedSpillIsCutAndReported) {
@@ -363,8 +363,8 @@ TEST(WriteXlsx, AnOversizedSpillIsCutAndReported) {
   sheet.spilled_values[{1999, 999}] = Value::number(3);  // past the first million cells
   const auto saved = save(workbook);
   const std::string& part = saved.part("xl/worksheets/sheet1.xml");
-  EXPECT_TRUE(has(part, "<c r=\"A2\"><v>2</v></c>"));
-  EXPECT_FALSE(has(part, "ALL2000\"><v>"));
+  EXPECT_TRUE(has_text(part, "<c r=\"A2\"><v>2</v></c>"));
+  EXPECT_FALSE(has_text(part, "ALL2000\"><v>"));
   ASSERT_EQ(saved.warnings.size(), 1u);
   EXPECT_EQ(saved.warnings[0],
             "the spilled result at Sheet1!A1 was saved only for its first 1,000,000 cells");

@@ -28,12 +28,12 @@ using control::JsonValue;
 
 std::string system_text(int error) { return std::strerror(error); }
 
-void name_thread(const char* name) {
+void name_server_thread(const char* name) {
   set_log_thread_name(name);
   pthread_setname_np(pthread_self(), name);
 }
 
-bool write_all(int fd, std::string_view bytes) {
+bool send_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (sent < 0 && errno == EINTR) continue;
@@ -232,11 +232,11 @@ void serve_connection(int fd, std::uint64_t id, const std::shared_ptr<Shared>& s
         line.size() > control::kMaxUnauthenticatedLineBytes) {
       const std::optional<std::string_view> token = control::leading_token(line.view());
       if (!token || !control::tokens_equal(*token, options.token)) {
-        (void)write_all(fd, control::error_line(control::token_not_first_text()));
+        (void)send_all(fd, control::error_line(control::token_not_first_text()));
         return;
       }
       if (!trust()) {
-        (void)write_all(fd, control::error_line(control::too_many_connections_text()));
+        (void)send_all(fd, control::error_line(control::too_many_connections_text()));
         return;
       }
       read = reader.next(line, control::kMaxLineBytes + 1, kNoDeadline, options.idle_timeout);
@@ -245,31 +245,31 @@ void serve_connection(int fd, std::uint64_t id, const std::shared_ptr<Shared>& s
     if (read.outcome == LineReader::Outcome::TimedOut) {
       // Idle past the limit: closed without a word, as a client may be about to send; a
       // stranger's missed deadline is told why.
-      if (!trusted) (void)write_all(fd, control::error_line(control::first_request_late_text(options.first_request_timeout)));
+      if (!trusted) (void)send_all(fd, control::error_line(control::first_request_late_text(options.first_request_timeout)));
       return;
     }
     if (read.outcome == LineReader::Outcome::Error) {
-      if (read.got_any) (void)write_all(fd, control::error_line(system_text(read.error)));
+      if (read.got_any) (void)send_all(fd, control::error_line(system_text(read.error)));
       return;
     }
     if (line.size() > control::kMaxLineBytes) {
-      (void)write_all(fd, control::error_line(control::too_large_text()));
+      (void)send_all(fd, control::error_line(control::too_large_text()));
       return;
     }
     control::CheckedLine checked = control::check_request_line(line.view());
     line.release_if_large();
     if (std::holds_alternative<control::BlankLine>(checked)) continue;
     if (const auto* refused = std::get_if<control::Refusal>(&checked)) {
-      (void)write_all(fd, control::error_line(refused->text));
+      (void)send_all(fd, control::error_line(refused->text));
       return;
     }
     auto& request = std::get<control::Request>(checked);
     if (!request.token || !control::tokens_equal(*request.token, options.token)) {
-      (void)write_all(fd, control::error_line(control::token_refusal_text()));
+      (void)send_all(fd, control::error_line(control::token_refusal_text()));
       return;
     }
     if (!trusted && !trust()) {
-      (void)write_all(fd, control::error_line(control::too_many_connections_text()));
+      (void)send_all(fd, control::error_line(control::too_many_connections_text()));
       return;
     }
     control::ReplyReceiver receiver;
@@ -282,12 +282,12 @@ void serve_connection(int fd, std::uint64_t id, const std::shared_ptr<Shared>& s
     if (options.wake) options.wake();
     std::optional<JsonValue> reply = receiver.wait(options.reply_timeout);
     if (!reply) reply = control::error_reply(control::kTimedOut);
-    if (!write_all(fd, control::reply_line(std::move(*reply), request.id))) return;
+    if (!send_all(fd, control::reply_line(std::move(*reply), request.id))) return;
   }
 }
 
 void accept_loop(int listen_fd, const std::shared_ptr<Shared>& shared) {
-  name_thread("control");
+  name_server_thread("control");
   while (true) {
     const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
@@ -303,7 +303,7 @@ void accept_loop(int listen_fd, const std::shared_ptr<Shared>& shared) {
     const std::uint64_t id = shared->add_pending(fd);
     try {
       std::thread([fd, id, shared] {
-        name_thread("control-conn");
+        name_server_thread("control-conn");
         bool trusted = false;
         serve_connection(fd, id, shared, trusted);
         if (trusted) {

@@ -16,14 +16,14 @@ bool has_control_character(std::string_view text) {
   return false;
 }
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_scheme_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
 
 bool contains_non_scheme_char(std::string_view text) noexcept {
   for (const char c : text) {
     const bool scheme_char =
-        is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+        is_scheme_letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
     if (!scheme_char) return true;
   }
   return false;
@@ -38,7 +38,7 @@ LinkTarget check_link_target(std::string_view text) {
     return {Kind::Refused, "Links to network locations aren't opened."};
   if (core::RangeRef::parse_a1(target)) return {Kind::Local, std::string(target)};
   const auto colon = target.find(':');
-  if (colon == std::string_view::npos || colon == 0 || !is_ascii_letter(target[0]) ||
+  if (colon == std::string_view::npos || colon == 0 || !is_scheme_letter(target[0]) ||
       contains_non_scheme_char(target.substr(0, colon)))
     return {Kind::Local, std::string(target)};
   const std::string scheme = core::ascii_lower(target.substr(0, colon));

@@ -15,10 +15,10 @@ namespace {
 using testing::active_doc;
 using testing::engine_with_workbook;
 
-const model::Sheet& sheet0(Engine& engine) { return *active_doc(engine).workbook->sheet(0); }
+const model::Sheet& first_sheet(Engine& engine) { return *active_doc(engine).workbook->sheet(0); }
 
 template <class Fn>
-void prepare(Engine& engine, Fn fn) {
+void prepare_book(Engine& engine, Fn fn) {
   auto done = engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     fn(txn.workbook, model::sheet_make_mut(txn.workbook.sheets[0]));
     txn.structural = true;
@@ -47,7 +47,7 @@ TEST(FilterBy, StoresValueTextsAndDefaults) {
   run(engine, "data.filter", R"({"range":"A1:B2"})");
   run(engine, "data.filterBy", R"({"column":"B","values":[10,true,null]})");
   run(engine, "data.filterBy", R"({"column":"A","custom":{"value":"x"}})");
-  const auto& criteria = sheet0(engine).autofilter->criteria;
+  const auto& criteria = first_sheet(engine).autofilter->criteria;
   ASSERT_EQ(criteria.size(), 2u);
   EXPECT_EQ(criteria[0].first, 1u);
   EXPECT_EQ(std::get<model::FilterCriterion::Values>(criteria[0].second.kind).values,
@@ -59,15 +59,15 @@ TEST(FilterBy, StoresValueTextsAndDefaults) {
   // A second criterion on a column replaces the first, at the end of the list.
   run(engine, "data.filterBy", R"({"column":1,"top":{}})");
   ASSERT_EQ(criteria.size(), 2u);
-  EXPECT_EQ(sheet0(engine).autofilter->criteria[1].first, 1u);
-  EXPECT_EQ(std::get<model::FilterCriterion::Top10>(sheet0(engine).autofilter->criteria[1].second.kind),
+  EXPECT_EQ(first_sheet(engine).autofilter->criteria[1].first, 1u);
+  EXPECT_EQ(std::get<model::FilterCriterion::Top10>(first_sheet(engine).autofilter->criteria[1].second.kind),
             (model::FilterCriterion::Top10{false, false, 10}));
 }
 
 // Condition texts read as dates in the workbook's own date system.
 TEST(FilterBy, DateConditionsUseTheWorkbooksDateSystem) {
   Engine engine = engine_with_workbook();
-  prepare(engine, [](model::Workbook& workbook, model::Sheet& sheet) {
+  prepare_book(engine, [](model::Workbook& workbook, model::Sheet& sheet) {
     workbook.date_system = core::DateSystem::D1904;
     sheet.put_value(0, 0, core::Value::text_from_str("When"));
     // 2024-03-01 and 2023-12-31 as serials counted from 1904.
@@ -76,8 +76,8 @@ TEST(FilterBy, DateConditionsUseTheWorkbooksDateSystem) {
   });
   run(engine, "data.filter", R"({"range":"A1:A3"})");
   run(engine, "data.filterBy", R"({"column":"A","custom":{"op":">=","value":"2024-01-01"}})");
-  EXPECT_FALSE(sheet0(engine).row_hidden(1));
-  EXPECT_TRUE(sheet0(engine).row_hidden(2));
+  EXPECT_FALSE(first_sheet(engine).row_hidden(1));
+  EXPECT_TRUE(first_sheet(engine).row_hidden(2));
 }
 
 TEST(FilterItems, OrderedByKindAndKeptApartByShownText) {
@@ -191,9 +191,9 @@ TEST(Outline, StoresNoRecordPastTheLastLine) {
   run(engine, "data.showLevels", R"({"rows":1})");
   run(engine, "data.group", R"({"cols":"XFA:XFD"})");
   run(engine, "data.hideDetail", R"({"cols":"XFD1"})");
-  EXPECT_EQ(sheet0(engine).rows.rbegin()->first, core::kLastRow);
-  EXPECT_EQ(sheet0(engine).cols.rbegin()->first, core::kLastCol);
-  EXPECT_TRUE(sheet0(engine).cols.rbegin()->second.hidden);
+  EXPECT_EQ(first_sheet(engine).rows.rbegin()->first, core::kLastRow);
+  EXPECT_EQ(first_sheet(engine).cols.rbegin()->first, core::kLastCol);
+  EXPECT_TRUE(first_sheet(engine).cols.rbegin()->second.hidden);
 }
 
 TEST(Subtotal, TotalRowsAreBoldOverTheRowStyleTheyTake) {
@@ -218,7 +218,7 @@ TEST(Subtotal, TotalRowsAreBoldOverTheRowStyleTheyTake) {
 
 TEST(TableFilter, SwitchingTheButtonsOffShowsTheRowsTheyHid) {
   Engine engine = engine_with_workbook();
-  prepare(engine, [](model::Workbook&, model::Sheet& sheet) {
+  prepare_book(engine, [](model::Workbook&, model::Sheet& sheet) {
     model::Table table = sales_table("Sales", *core::RangeRef::parse_a1("A1:B4"), {"Region", "Amount"});
     table.filter_button = true;
     table.filter.emplace_back(0, model::FilterCriterion{model::FilterCriterion::Values{{"East"}, false}});
@@ -226,12 +226,12 @@ TEST(TableFilter, SwitchingTheButtonsOffShowsTheRowsTheyHid) {
     sheet.rows[2].hidden = true;
   });
   run(engine, "data.filter", "{}");
-  const model::Table& table = sheet0(engine).tables[0];
+  const model::Table& table = first_sheet(engine).tables[0];
   EXPECT_FALSE(table.filter_button);
   EXPECT_TRUE(table.filter.empty());
-  EXPECT_FALSE(sheet0(engine).row_hidden(2));
+  EXPECT_FALSE(first_sheet(engine).row_hidden(2));
   run(engine, "data.filter", "{}");
-  EXPECT_TRUE(sheet0(engine).tables[0].filter_button);
+  EXPECT_TRUE(first_sheet(engine).tables[0].filter_button);
 }
 
 TEST(Slicers, InsertAnchorsBesideTheTableWithClampedSizes) {
@@ -250,7 +250,7 @@ TEST(Slicers, InsertAnchorsBesideTheTableWithClampedSizes) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.range);
     Engine engine = engine_with_workbook();
-    prepare(engine, [&](model::Workbook&, model::Sheet& sheet) {
+    prepare_book(engine, [&](model::Workbook&, model::Sheet& sheet) {
       const core::RangeRef range = *core::RangeRef::parse_a1(c.range);
       sheet.tables.push_back(sales_table("Sales", range, {"Region", "Rep", "Amount"}));
       // The header cells hold the column names, as every table's do.
@@ -263,7 +263,7 @@ TEST(Slicers, InsertAnchorsBesideTheTableWithClampedSizes) {
     auto second = engine.execute("table.insertSlicer", JsonValue::parse(R"({"table":"sales"})"));
     ASSERT_TRUE(second.has_value());
     EXPECT_NE((*first)["slicer"], (*second)["slicer"]);
-    const model::Slicer& slicer = sheet0(engine).slicers.front();
+    const model::Slicer& slicer = first_sheet(engine).slicers.front();
     EXPECT_EQ(slicer.anchor.cell.to_a1(), c.anchor);
     EXPECT_EQ(slicer.columns, c.columns);
     EXPECT_EQ(slicer.anchor.width, c.width);
@@ -275,13 +275,13 @@ TEST(Slicers, InsertAnchorsBesideTheTableWithClampedSizes) {
 
 TEST(Slicers, ItemsKeepCaseApartAndSelectionMatchesIgnoringIt) {
   Engine engine = engine_with_workbook();
-  prepare(engine, [](model::Workbook&, model::Sheet& sheet) {
+  prepare_book(engine, [](model::Workbook&, model::Sheet& sheet) {
     sheet.tables.push_back(sales_table("Sales", *core::RangeRef::parse_a1("A1:A6"), {"Region"}));
   });
   run(engine, "range.setValues", R"({"range":"A1","values":[["Region"],["East"],["EAST"],[null],["West"],["East"]]})");
   run(engine, "insert.slicer", R"({"table":"Sales"})");
   run(engine, "slicer.toggle", R"({"value":"east"})");
-  const model::Sheet& sheet = sheet0(engine);
+  const model::Sheet& sheet = first_sheet(engine);
   ASSERT_TRUE(sheet.slicers[0].selected.has_value());
   EXPECT_EQ(*sheet.slicers[0].selected, std::vector<std::string>{"east"});
   std::vector<std::pair<std::string, bool>> states;

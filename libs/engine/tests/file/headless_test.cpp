@@ -114,7 +114,7 @@ TEST(ParseJsonBounded, NumberOutOfRangeIsAnErrorWithItsPlace) {
 TEST(ParseJsonBounded, SyntaxErrorsAreWellFormedText) {
   for (std::string_view text : {std::string_view("[\xc5\xa2"), std::string_view("{\"a\":\xff}"),
                                 std::string_view("\xe2\x82")}) {
-    SCOPED_TRACE(testing::PrintToString(text));
+    SCOPED_TRACE(::testing::PrintToString(text));
     auto parsed = parse_json_bounded(text, 2);
     ASSERT_FALSE(parsed);
     EXPECT_TRUE(core::is_valid_utf8(parsed.error())) << parsed.error();

@@ -65,7 +65,7 @@ struct Computed {
   }
 };
 
-Computed compute(const Rows& rows, const model::PivotTable& pivot) {
+Computed compute_rows(const Rows& rows, const model::PivotTable& pivot) {
   Computed out{book_of(rows), {}};
   auto summary = summarize(out.book, pivot, 0);
   EXPECT_TRUE(summary) << summary.error().message;
@@ -82,7 +82,7 @@ TEST(PivotCompute, SummaryFunctionsOverMixedGroups) {
                       PivotFunc::Var, PivotFunc::VarP}) {
     add_value(pivot, "V", f);
   }
-  const Computed c = compute(data, pivot);
+  const Computed c = compute_rows(data, pivot);
   struct Case {
     std::string_view group;
     std::vector<Value> expected;  // in the order of the functions above
@@ -113,16 +113,16 @@ TEST(PivotCompute, ItemsMergeAndSort) {
   model::PivotTable pivot = pivot_over("A1:B6", {"Region"});
   add_value(pivot, "Amount", PivotFunc::Sum);
   const Rows rows = {{"Region", "Amount"}, {"North", 1}, {nullptr, 2}, {"NORTH", 3}, {"east", 4}, {5, 5}};
-  Computed c = compute(rows, pivot);
+  Computed c = compute_rows(rows, pivot);
   EXPECT_EQ(child_labels(c.summary.rows, 0), (std::vector<std::string>{"5", "east", "North", "(blank)"}));
   EXPECT_EQ(c.at({"North"}), Value::number(4));
   EXPECT_EQ(c.at({}), Value::number(15));
 
   pivot.rows[0].sort = model::PivotSort::Desc;
-  c = compute(rows, pivot);
+  c = compute_rows(rows, pivot);
   EXPECT_EQ(child_labels(c.summary.rows, 0), (std::vector<std::string>{"(blank)", "North", "east", "5"}));
   pivot.rows[0].sort = model::PivotSort::None;
-  c = compute(rows, pivot);
+  c = compute_rows(rows, pivot);
   EXPECT_EQ(child_labels(c.summary.rows, 0), (std::vector<std::string>{"North", "(blank)", "east", "5"}));
 }
 
@@ -130,14 +130,14 @@ TEST(PivotCompute, FieldsThatMatchNothingAreLeftOut) {
   model::PivotTable pivot = pivot_over("A1:B3", {"nowhere", "region"}, {"nothing"});
   add_value(pivot, "Missing", PivotFunc::Sum);
   add_value(pivot, "AMOUNT", PivotFunc::Sum);
-  const Computed c = compute({{"Region", "Amount"}, {"East", 1}, {"West", 2}}, pivot);
+  const Computed c = compute_rows({{"Region", "Amount"}, {"East", 1}, {"West", 2}}, pivot);
   ASSERT_EQ(c.summary.rows.fields.size(), 1u);
   EXPECT_TRUE(c.summary.columns.fields.empty());
   ASSERT_EQ(c.summary.values.size(), 1u);
   EXPECT_EQ(c.at({"West"}), Value::number(2));
 
   // With nothing resolved no record lands in any cell.
-  const Computed empty = compute({{"Region", "Amount"}, {"East", 1}}, pivot_over("A1:B2", {"nowhere"}));
+  const Computed empty = compute_rows({{"Region", "Amount"}, {"East", 1}}, pivot_over("A1:B2", {"nowhere"}));
   EXPECT_EQ(empty.summary.cells.size(), 0u);
 }
 
@@ -149,13 +149,13 @@ TEST(PivotCompute, Filters) {
   add_value(pivot, "Amount", PivotFunc::Sum);
   pivot.filters.push_back({"region", std::vector<std::string>{"EAST", "(blank)"}});  // a page filter
   pivot.filters.push_back({"When", std::vector<std::string>{"qtr1"}});  // grouped as its row field
-  Computed c = compute(rows, pivot);
+  Computed c = compute_rows(rows, pivot);
   ASSERT_EQ(c.summary.page_filters, (std::vector<std::size_t>{0}));
   EXPECT_EQ(child_labels(c.summary.rows, 0), (std::vector<std::string>{"Qtr1"}));
   EXPECT_EQ(c.at({}), Value::number(9));  // 1 + 8; West and Qtr2 are out
 
   pivot.filters[0].selected = std::vector<std::string>{};
-  c = compute(rows, pivot);
+  c = compute_rows(rows, pivot);
   EXPECT_EQ(c.summary.cells.size(), 0u);
   EXPECT_TRUE(c.summary.rows.nodes[0].children.empty());
 }
@@ -171,7 +171,7 @@ TEST(PivotCompute, ShowValuesAs) {
   add_value(pivot, "V", PivotFunc::Sum, ShowAs::PercentOfRowTotal);
   add_value(pivot, "V", PivotFunc::Sum, ShowAs::PercentOfGrandTotal);
   add_value(pivot, "V", PivotFunc::Sum, ShowAs::PercentOfColumnTotal);
-  const Computed c = compute(rows, pivot);
+  const Computed c = compute_rows(rows, pivot);
 
   const char* regions[] = {"East", "West", "North", "South"};
   const double ranks[] = {3, 1, 1, 4};
@@ -201,7 +201,7 @@ TEST(PivotCompute, PercentOfAnErrorTotalIsThatError) {
   add_value(pivot, "V", PivotFunc::Sum, ShowAs::PercentOfRowTotal);
   Rows rows = {{"G", "K", "V"}, {"g", "a", 1}, {"g", "b", 2}};
   rows[2][2] = In(kNA);
-  const Computed c = compute(rows, pivot);
+  const Computed c = compute_rows(rows, pivot);
   EXPECT_EQ(c.at({"g"}, {"a"}), kNA);
 }
 
@@ -310,7 +310,7 @@ TEST(PivotCompute, CalculatedValueFields) {
   add_value(pivot, " revenue ", PivotFunc::Average);  // its function plays no part
   add_value(pivot, "PerUnit", PivotFunc::Sum);
   add_value(pivot, "Lost", PivotFunc::Sum);
-  const Computed c = compute(rows, pivot);
+  const Computed c = compute_rows(rows, pivot);
   ASSERT_EQ(c.summary.values.size(), 3u);
   EXPECT_EQ(c.summary.extra_columns, (std::vector<std::size_t>{1, 2}));
   EXPECT_EQ(c.at({"a"}, {}, 0), Value::number(48));  // (2 + 4) x (3 + 5)

@@ -23,7 +23,7 @@ struct NlpCase {
   double optimum = 0;
 };
 
-std::vector<std::string> split(const std::string& text, const std::string& sep) {
+std::vector<std::string> split_fields(const std::string& text, const std::string& sep) {
   std::vector<std::string> out;
   std::size_t at = 0;
   for (std::size_t next; (next = text.find(sep, at)) != std::string::npos; at = next + sep.size()) {
@@ -33,7 +33,7 @@ std::vector<std::string> split(const std::string& text, const std::string& sep) 
   return out;
 }
 
-std::vector<double> numbers(const std::string& text) {
+std::vector<double> numbers_of(const std::string& text) {
   std::istringstream in(text);
   std::vector<double> out;
   for (std::string word; in >> word;) out.push_back(std::stod(word));
@@ -49,23 +49,23 @@ std::string cell_formula(std::string text, std::size_t n) {
   return "=" + text;
 }
 
-std::vector<NlpCase> load_cases() {
+std::vector<NlpCase> load_nlp_cases() {
   std::ifstream in(std::filesystem::path(TABULON_TEST_DATA_DIR) / "tests" / "solver" / "data" / "nlp_cases.txt");
   std::vector<NlpCase> out;
   for (std::string line; std::getline(in, line);) {
-    const std::vector<std::string> f = split(line, " | ");
+    const std::vector<std::string> f = split_fields(line, " | ");
     if (f.size() != 10) continue;
     NlpCase c{line, f[1], f[3], f[8]};
     c.n = std::stoul(f[2]);
     if (f[4] != "-") {
-      for (const std::string& row : split(f[4], " ; ")) {
-        const std::vector<std::string> w = split(row, " ");
+      for (const std::string& row : split_fields(f[4], " ; ")) {
+        const std::vector<std::string> w = split_fields(row, " ");
         c.rows.emplace_back(w[0], std::stod(w[1]), w[2]);
       }
     }
-    c.start = numbers(f[5]);
-    c.lower = numbers(f[6]);
-    c.upper = numbers(f[7]);
+    c.start = numbers_of(f[5]);
+    c.lower = numbers_of(f[6]);
+    c.upper = numbers_of(f[7]);
     c.optimum = std::stod(f[9]);
     out.push_back(std::move(c));
   }
@@ -73,7 +73,7 @@ std::vector<NlpCase> load_cases() {
 }
 
 TEST(NonlinearOracle, ReachesTheReferenceOptima) {
-  const std::vector<NlpCase> cases = load_cases();
+  const std::vector<NlpCase> cases = load_nlp_cases();
   ASSERT_GE(cases.size(), 30u);
   for (const NlpCase& c : cases) {
     SCOPED_TRACE(c.line);

@@ -13,7 +13,7 @@
 namespace tabulon::engine::solver {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kCoreInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 using Result = SolveOutcome::Result;
 
@@ -119,8 +119,8 @@ TEST(SolverCore, MinimisationFormViolationsAndClamping) {
   EXPECT_EQ(at3->violation, 2);  // Ge residual -2, Eq |-2|; Le holds
   p.goal = SolverGoal::Max;
   auto bad = objective_as_minimum(p, std::vector<double>{kNaN});
-  EXPECT_EQ(bad->objective, kInf);
-  EXPECT_EQ(bad->violation, kInf);
+  EXPECT_EQ(bad->objective, kCoreInf);
+  EXPECT_EQ(bad->violation, kCoreInf);
 
   SolverProblem b{SolverGoal::Min, 0, {}, {0, -10, 1}, {10, 10, 4}, {1, 1, 0}, nullptr};
   std::vector<double> x{2.5, -2.5, kNaN};
@@ -134,7 +134,7 @@ TEST(SolverSolve, LinearModelsThroughTheSheet) {
                            {3, 1, "=A1*A2"}, {4, 1, "=1/0"}});
   const std::vector<core::CellRef> vars{{0, 0}, {1, 0}};
   std::vector<ConstraintRow> rows{{{1, 1}, 4, false, {}, RowRelation::Le}, {{2, 1}, 6, false, {}, RowRelation::Le}};
-  const std::vector<double> lo{0, 0}, hi{kInf, kInf}, start{0, 0};
+  const std::vector<double> lo{0, 0}, hi{kCoreInf, kCoreInf}, start{0, 0};
 
   SolverContext ctx = context_for(doc, vars, {0, 1}, rows);
   SolveOutcome o = solve(ctx, SolverGoal::Max, 0, SolverMethod::Simplex, start, lo, hi, {0, 0}, 0);

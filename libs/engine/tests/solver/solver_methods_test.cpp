@@ -12,7 +12,7 @@
 namespace tabulon::engine::solver {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kMethodsInf = std::numeric_limits<double>::infinity();
 using Result = SolveOutcome::Result;
 
 // Variables in A1:An holding zeros, the objective in B1.
@@ -87,7 +87,7 @@ TEST(GrgMethod, AVariableAtItsBoundDifferencesInward) {
   const Document doc = sheet_with(1, "=A1^2");
   for (const auto& [goal, want] : {std::pair{SolverGoal::Min, 0.0}, std::pair{SolverGoal::Max, 1.0}}) {
     SolverContext ctx = context_of(doc, 1);
-    const SolveOutcome o = grg_nonlinear(ctx, std::vector<double>{1}, std::vector<double>{-kInf},
+    const SolveOutcome o = grg_nonlinear(ctx, std::vector<double>{1}, std::vector<double>{-kMethodsInf},
                                          std::vector<double>{1}, goal, 0);
     ASSERT_EQ(o.result, Result::Solved);
     EXPECT_TRUE(o.completed);
@@ -105,8 +105,8 @@ TEST(GrgMethod, AnErrorInAConstraintIsNeverFeasible) {
   const Document doc(std::move(book), std::nullopt, "Book1");
   SolverContext ctx{WhatIfSnapshot::from_document(doc), {{0, 0}}, {{{0, 2}, 5, false, {}, RowRelation::Le}}, 0,
                     core::CellRef{0, 1}};
-  const SolveOutcome o = grg_nonlinear(ctx, std::vector<double>{1}, std::vector<double>{-kInf},
-                                       std::vector<double>{kInf}, SolverGoal::Min, 0);
+  const SolveOutcome o = grg_nonlinear(ctx, std::vector<double>{1}, std::vector<double>{-kMethodsInf},
+                                       std::vector<double>{kMethodsInf}, SolverGoal::Min, 0);
   EXPECT_EQ(o.result, Result::Infeasible);
 }
 

@@ -7,7 +7,7 @@
 namespace tabulon::engine::solver {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kModelInf = std::numeric_limits<double>::infinity();
 using Rel = ConstraintRelation;
 
 std::vector<core::CellRef> column_b(std::uint32_t first, std::uint32_t last) {
@@ -56,7 +56,7 @@ TEST(DeriveBounds, ConstantsOnVariablesAreBoundsEverythingElseRows) {
   EXPECT_EQ(b.lower[0], 5);
   EXPECT_EQ(b.upper[0], 5);
   EXPECT_EQ(b.upper[1], 4);
-  EXPECT_EQ(b.lower[1], -kInf);
+  EXPECT_EQ(b.lower[1], -kModelInf);
 }
 
 TEST(DeriveBounds, NonNegativeIntegersAndBinaries) {
@@ -66,7 +66,7 @@ TEST(DeriveBounds, NonNegativeIntegersAndBinaries) {
                                              {{{2, 1}}, "B3", "0.5", 0.5, Rel::Le}},
                                             true));
   EXPECT_EQ(b.lower, (std::vector<double>{0, 0, 0}));
-  EXPECT_EQ(b.upper, (std::vector<double>{-1, 0.5, kInf}));  // B2 crosses: 0..-1
+  EXPECT_EQ(b.upper, (std::vector<double>{-1, 0.5, kModelInf}));  // B2 crosses: 0..-1
   EXPECT_EQ(b.integer, (std::vector<std::uint8_t>{0, 1, 1}));
   EXPECT_TRUE(b.rows.empty());
 

@@ -8,7 +8,7 @@
 namespace tabulon::engine::solver {
 namespace {
 
-model::Workbook book(const char* first_sheet = "Sheet1") {
+model::Workbook stored_book(const char* first_sheet = "Sheet1") {
   model::Workbook b;
   EXPECT_TRUE(b.rename_sheet(0, first_sheet));
   model::Sheet& sheet = model::sheet_make_mut(b.sheets[0]);
@@ -25,7 +25,7 @@ SolverModel parsed(const model::Workbook& b, const JsonValue& params) {
 std::optional<std::string> name(const model::Workbook& b, std::string_view n) { return named_text(b.names, 0, n); }
 
 TEST(SolverStore, SavesOneSetAndRoundTrips) {
-  model::Workbook b = book("My Sheet");
+  model::Workbook b = stored_book("My Sheet");
   const JsonValue params = {{"objective", "B10"}, {"goal", "value"}, {"value", 7.5}, {"variables", "B2:B4, ,D1"},
                             {"method", "evolutionary"}, {"populationSize", 40}, {"convergence", 0.5},
                             {"constraints", {"B2 int", "B2:B4 >= C2:C4", "B3 <= 10", "B4 bin"}}};
@@ -64,7 +64,7 @@ TEST(SolverStore, SavesOneSetAndRoundTrips) {
 
 TEST(SolverStore, LoadingIsLenient) {
   const auto load_with = [](std::vector<std::pair<std::string, std::string>> names) {
-    model::Workbook b = book();
+    model::Workbook b = stored_book();
     for (auto& [n, f] : names) b.names.push_back({n, 0, f, "", true});
     return load_model(b, 0);
   };
@@ -90,7 +90,7 @@ TEST(SolverStore, LoadingIsLenient) {
 TEST(SolverStore, ParameterForm) {
   for (const auto& [sheet, objective] : std::vector<std::pair<const char*, const char*>>{
            {"Sheet1", "Sheet1!B10"}, {"My Sheet", "'My Sheet'!B10"}}) {
-    model::Workbook b = book(sheet);
+    model::Workbook b = stored_book(sheet);
     const JsonValue p = model_to_params(
         b, parsed(b, {{"objective", "B10"}, {"variables", "B2"},
                       {"constraints", {{{"lhs", "B2"}, {"op", ">="}, {"rhs", 1}}}}}));

@@ -12,7 +12,7 @@
 namespace tabulon::functions {
 namespace {
 
-using Kind = WildcardToken::Kind;
+using TokenKind = WildcardToken::Kind;
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -28,12 +28,12 @@ bool match_tokens(std::span<const WildcardToken> tokens, std::size_t length, Cha
   for (;;) {
     if (p < tokens.size()) {
       const WildcardToken& token = tokens[p];
-      if (token.kind == Kind::AnyRun) {
+      if (token.kind == TokenKind::AnyRun) {
         star_p = p++;
         star_t = t;
         continue;
       }
-      if (t < length && (token.kind == Kind::AnyChar || token.ch == char_at(t))) {
+      if (t < length && (token.kind == TokenKind::AnyChar || token.ch == char_at(t))) {
         ++p;
         ++t;
         continue;
@@ -88,13 +88,13 @@ std::vector<WildcardToken> compile_wildcard(std::string_view pattern) {
   while (pos < pattern.size()) {
     const char32_t cp = core::decode_utf8(pattern, pos);
     if (cp == U'*') {
-      tokens.push_back({Kind::AnyRun, 0});
+      tokens.push_back({TokenKind::AnyRun, 0});
     } else if (cp == U'?') {
-      tokens.push_back({Kind::AnyChar, 0});
+      tokens.push_back({TokenKind::AnyChar, 0});
     } else if (cp == U'~' && pos < pattern.size()) {
-      tokens.push_back({Kind::Literal, fold_wildcard_char(core::decode_utf8(pattern, pos))});
+      tokens.push_back({TokenKind::Literal, fold_wildcard_char(core::decode_utf8(pattern, pos))});
     } else {
-      tokens.push_back({Kind::Literal, fold_wildcard_char(cp)});
+      tokens.push_back({TokenKind::Literal, fold_wildcard_char(cp)});
     }
   }
   return tokens;
@@ -141,14 +141,14 @@ std::optional<std::size_t> WildcardPattern::find(std::u32string_view folded,
     return std::nullopt;
   }
   const auto first_run = std::find_if(tokens_.begin(), tokens_.end(),
-                                      [](const WildcardToken& t) { return t.kind == Kind::AnyRun; });
+                                      [](const WildcardToken& t) { return t.kind == TokenKind::AnyRun; });
   const auto head = std::span<const WildcardToken>(tokens_.begin(), first_run);
   const auto tail = std::span<const WildcardToken>(first_run, tokens_.end());
   for (std::size_t i = start; i < length; ++i) {
     if (head.size() > length - i) return std::nullopt;  // later starts leave even less text
     bool head_fits = true;
     for (std::size_t k = 0; k < head.size() && head_fits; ++k) {
-      head_fits = head[k].kind == Kind::AnyChar || head[k].ch == folded[i + k];
+      head_fits = head[k].kind == TokenKind::AnyChar || head[k].ch == folded[i + k];
     }
     if (!head_fits) continue;
     if (tail.empty()) return i;

@@ -15,7 +15,7 @@ using database::select_records;
 
 using Numbers = ArgResult<std::vector<double>>;
 
-double sum_of(const std::vector<double>& xs) {
+double field_sum(const std::vector<double>& xs) {
   double total = -0.0;
   for (const double x : xs) total += x;
   return total;
@@ -23,7 +23,7 @@ double sum_of(const std::vector<double>& xs) {
 
 // The sum of squared deviations from the mean, in two passes.
 double squared_deviations(const std::vector<double>& xs) {
-  const double mean = sum_of(xs) / static_cast<double>(xs.size());
+  const double mean = field_sum(xs) / static_cast<double>(xs.size());
   double total = 0.0;
   for (const double x : xs) total += (x - mean) * (x - mean);
   return total;
@@ -35,11 +35,11 @@ Value numeric(std::span<const FunctionArg> args, FunctionContext& ctx) {
   return finish_number(Aggregate(xs));
 }
 
-ArgResult<double> sum(const std::vector<double>& xs) { return sum_of(xs); }
+ArgResult<double> sum(const std::vector<double>& xs) { return field_sum(xs); }
 
 ArgResult<double> average(const std::vector<double>& xs) {
   if (xs.empty()) return std::unexpected(CellError::Div0);
-  return sum_of(xs) / static_cast<double>(xs.size());
+  return field_sum(xs) / static_cast<double>(xs.size());
 }
 
 ArgResult<double> maximum(const std::vector<double>& xs) {
@@ -83,7 +83,7 @@ Value count(std::span<const FunctionArg> args, FunctionContext& ctx) {
   return Value::number(static_cast<double>(counted));
 }
 
-bool is_number(const Value& v) { return v.is_number(); }
+bool is_number_cell(const Value& v) { return v.is_number(); }
 bool is_filled(const Value& v) { return !v.is_empty(); }
 
 Value fn_dget(std::span<const FunctionArg> args, FunctionContext& ctx) {
@@ -106,7 +106,7 @@ using C = FunctionCategory;
 constexpr FunctionSpec kDatabaseFunctions[] = {
     {"DSUM", kArrayKinds, "DSUM(database, field, criteria)", "Adds the numbers in a field of the records that meet the criteria.", 3, 3, numeric<sum>, C::Database, false, {.criteria_arg = 2}},
     {"DAVERAGE", kArrayKinds, "DAVERAGE(database, field, criteria)", "Averages the numbers in a field of the records that meet the criteria.", 3, 3, numeric<average>, C::Database, false, {.criteria_arg = 2}},
-    {"DCOUNT", kArrayKinds, "DCOUNT(database, [field], criteria)", "Counts numeric cells in a field of the matching records (or the matching records).", 3, 3, count<is_number>, C::Database, false, {.criteria_arg = 2}},
+    {"DCOUNT", kArrayKinds, "DCOUNT(database, [field], criteria)", "Counts numeric cells in a field of the matching records (or the matching records).", 3, 3, count<is_number_cell>, C::Database, false, {.criteria_arg = 2}},
     {"DCOUNTA", kArrayKinds, "DCOUNTA(database, [field], criteria)", "Counts non-blank cells in a field of the matching records (or the matching records).", 3, 3, count<is_filled>, C::Database, false, {.criteria_arg = 2}},
     {"DGET", kArrayKinds, "DGET(database, field, criteria)", "Returns the field value of the single record that meets the criteria.", 3, 3, fn_dget, C::Database, false, {.criteria_arg = 2}},
     {"DMAX", kArrayKinds, "DMAX(database, field, criteria)", "Largest number in a field of the matching records.", 3, 3, numeric<maximum>, C::Database, false, {.criteria_arg = 2}},

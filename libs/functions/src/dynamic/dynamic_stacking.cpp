@@ -9,12 +9,12 @@
 namespace tabulon::functions::dynamic {
 namespace {
 
-struct Shape {
+struct StackShape {
   std::size_t rows = 1;
   std::size_t cols = 1;
 };
 
-Shape shape_of(const Value& value) {
+StackShape shape_of(const Value& value) {
   if (!value.is_array()) return {};
   return {value.as_array().rows(), value.as_array().cols()};
 }
@@ -28,13 +28,13 @@ std::span<const Value> row_of(const Value& value, std::size_t row) {
 
 // The arguments' shapes, failing on the first error argument or when the running total of
 // their cells passes the result limit.
-ArgResult<std::vector<Shape>> stacked_shapes(std::span<const FunctionArg> args) {
-  std::vector<Shape> shapes;
+ArgResult<std::vector<StackShape>> stacked_shapes(std::span<const FunctionArg> args) {
+  std::vector<StackShape> shapes;
   shapes.reserve(args.size());
   std::size_t total = 0;
   for (const FunctionArg& arg : args) {
     if (arg.value.is_error()) return std::unexpected(arg.value.as_error());
-    const Shape shape = shape_of(arg.value);
+    const StackShape shape = shape_of(arg.value);
     total += shape.rows * shape.cols;  // each argument is below 2^63 cells, so no overflow
     if (total > kMaxResultCells) return std::unexpected(CellError::Num);
     shapes.push_back(shape);
@@ -43,10 +43,10 @@ ArgResult<std::vector<Shape>> stacked_shapes(std::span<const FunctionArg> args) 
 }
 
 FnResult vstack(std::span<const FunctionArg> args) {
-  TB_TRY(const std::vector<Shape> shapes, stacked_shapes(args));
+  TB_TRY(const std::vector<StackShape> shapes, stacked_shapes(args));
   std::size_t height = 0;
   std::size_t width = 0;
-  for (const Shape& shape : shapes) {
+  for (const StackShape& shape : shapes) {
     height += shape.rows;
     width = std::max(width, shape.cols);
   }
@@ -65,10 +65,10 @@ FnResult vstack(std::span<const FunctionArg> args) {
 }
 
 FnResult hstack(std::span<const FunctionArg> args) {
-  TB_TRY(const std::vector<Shape> shapes, stacked_shapes(args));
+  TB_TRY(const std::vector<StackShape> shapes, stacked_shapes(args));
   std::size_t height = 0;
   std::size_t width = 0;
-  for (const Shape& shape : shapes) {
+  for (const StackShape& shape : shapes) {
     height = std::max(height, shape.rows);
     width += shape.cols;
   }

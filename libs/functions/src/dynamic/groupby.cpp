@@ -12,15 +12,15 @@ namespace tabulon::functions::grouping {
 namespace {
 
 // The options that follow the function argument, read in argument order.
-struct Options {
+struct GroupOptions {
   std::optional<std::int64_t> field_headers;
   std::int64_t total_depth = 1;
   std::int64_t sort_order = 1;
   std::optional<Block> filter;
 };
 
-ArgResult<Options> read_options(std::span<const FunctionArg> args) {
-  Options options;
+ArgResult<GroupOptions> read_group_options(std::span<const FunctionArg> args) {
+  GroupOptions options;
   TB_TRY(options.field_headers, arg_int_opt(args, 3));
   TB_TRY(const auto total_depth, arg_int_opt(args, 4));
   TB_TRY(const auto sort_order, arg_int_opt(args, 5));
@@ -57,7 +57,7 @@ FnResult groupby(std::span<const FunctionArg> args, FunctionContext& ctx) {
   const Block keys(args[0].value);
   const Block values(args[1].value);
   TB_TRY(const Aggregator how, parse_aggregation(args[2].value));
-  TB_TRY(const Options options, read_options(args));
+  TB_TRY(const GroupOptions options, read_group_options(args));
   // Argument 8 (field_relationship) is accepted and has no effect.
 
   const Block* key_blocks[] = {&keys};

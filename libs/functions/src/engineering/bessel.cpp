@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "engineering_functions.hpp"
 #include "tabulon/functions/special_math.hpp"
@@ -21,7 +22,6 @@ namespace tabulon::functions::engineering {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.141592653589793;
 constexpr double kTwoOverPi = 0.6366197723675814;
 constexpr double kFourOverPi = 1.2732395447351628;
 constexpr double kEuler = 0.5772156649015329;
@@ -87,7 +87,7 @@ Hankel hankel(double a, int n) {
   const double sin_a = std::sin(a);
   const double cos_chi = cos_a * c + sin_a * s;
   const double sin_chi = sin_a * c - cos_a * s;
-  const double amplitude = std::sqrt(2.0 / (kPi * a));
+  const double amplitude = std::sqrt(2.0 / (std::numbers::pi * a));
   return {amplitude * (p * cos_chi - q * sin_chi), amplitude * (p * sin_chi + q * cos_chi)};
 }
 
@@ -181,7 +181,7 @@ YPair bessel_y01(double x) {
     // recurrence would overflow in one step here.
     const double log_term = std::log(x / 2.0) + kEuler;
     const double q = x * x / 4.0;
-    return {kTwoOverPi * (log_term * (1.0 - q) + q), -kTwoOverPi / x + x / kPi * (log_term - 0.5)};
+    return {kTwoOverPi * (log_term * (1.0 - q) + q), -kTwoOverPi / x + x / std::numbers::pi * (log_term - 0.5)};
   }
   const Miller m = miller(x, 0);
   const double j0 = m.j0 / m.norm;

@@ -2,14 +2,14 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "tabulon/functions/special_math.hpp"
 
 namespace tabulon::functions {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfLnTwoPi = 0.9189385332046727;
+constexpr double kLnSqrtTwoPi = 0.9189385332046727;
 
 // Lanczos coefficients for g = 7, nine terms.
 constexpr std::array<double, 9> kLanczos = {
@@ -23,7 +23,7 @@ double lanczos(double x) noexcept {
   double a = kLanczos[0];
   for (std::size_t k = 1; k < kLanczos.size(); ++k) a += kLanczos[k] / (c + static_cast<double>(k));
   const double t = c + 7.5;
-  return (c + 0.5) * std::log(t) + kHalfLnTwoPi - t + std::log(a);
+  return (c + 0.5) * std::log(t) + kLnSqrtTwoPi - t + std::log(a);
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ double ln_gamma(double x) noexcept {
   const bool is_integer = std::trunc(x) == x;
   if (x <= 0.0 && is_integer) return kNaN;
   // One reflection at most: 1 - x is at least 0.5 here.
-  if (x < 0.5) return std::log(kPi / std::fabs(std::sin(kPi * x))) - ln_gamma(1.0 - x);
+  if (x < 0.5) return std::log(std::numbers::pi / std::fabs(std::sin(std::numbers::pi * x))) - ln_gamma(1.0 - x);
   if (x < 15.0 && is_integer) {
     // (x - 1)! exactly; ln of 1 is 0 for x = 1 and x = 2.
     double product = 1.0;

@@ -13,7 +13,6 @@ namespace {
 constexpr double kSqrtTwo = 1.4142135623730951;
 constexpr double kSqrtTwoPi = 2.5066282746310002;
 
-Value num_error() { return Value::error(CellError::Num); }
 
 // The standard normal density.
 double phi(double z) { return std::exp(-z * z / 2.0) / kSqrtTwoPi; }

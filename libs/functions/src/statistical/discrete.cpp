@@ -16,7 +16,6 @@ constexpr double kMaxPoissonTerms = 1'000.0;
 constexpr double kMaxHypergeometricTerms = 1'000'000.0;
 constexpr double kMaxBinomialTrials = 1e15;
 
-Value num_error() { return Value::error(CellError::Num); }
 
 ArgResult<double> arg_count(std::span<const FunctionArg> args, std::size_t i) {
   TB_TRY(const double x, arg_number(args, i));

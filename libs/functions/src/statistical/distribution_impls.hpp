@@ -27,6 +27,10 @@ namespace tabulon::functions::stat {
 /// The x >= 0 with t_tail(x, nu) = p, or NaN when no root lies below 1e60.
 [[nodiscard]] double t_upper_quantile(double p, double nu) noexcept;
 
+/// The errors most of these functions answer with.
+[[nodiscard]] inline Value num_error() { return Value::error(CellError::Num); }
+[[nodiscard]] inline Value div0() { return Value::error(CellError::Div0); }
+
 /// Degrees of freedom of chi-squared and F from here on are refused.
 inline constexpr double kMaxDegrees = 1e10;
 

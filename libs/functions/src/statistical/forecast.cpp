@@ -203,7 +203,7 @@ constexpr ParamKind kTargetKinds[] = {ParamKind::Scalar, ParamKind::Array,  Para
                                       ParamKind::Scalar, ParamKind::Scalar, ParamKind::Scalar};
 constexpr ParamKind kSeriesFirstKinds[] = {ParamKind::Array, ParamKind::Array, ParamKind::Scalar};
 
-constexpr FunctionCategory kStatistical = FunctionCategory::Statistical;
+constexpr FunctionCategory kStatisticalCategory = FunctionCategory::Statistical;
 
 // name, param_kinds, signature,
 //  description,
@@ -213,25 +213,25 @@ constexpr FunctionSpec kEtsFunctions[] = {
     {"FORECAST.ETS", kTargetKinds,
      "FORECAST.ETS(target_date, values, timeline, [seasonality], [data_completion], [aggregation])",
      "Forecasts a value by additive (AAA) exponential smoothing.",
-     3, 6, fn_forecast_ets, kStatistical,
+     3, 6, fn_forecast_ets, kStatisticalCategory,
      false, {}, {.prefix = FilePrefix::Xlfn, .array_args = ArrayArgs::SecondThird}},
     {"FORECAST.ETS.CONFINT", kTargetKinds,
      "FORECAST.ETS.CONFINT(target_date, values, timeline, [confidence_level], [seasonality], "
      "[data_completion], [aggregation])",
      "Half-width of the confidence interval around a FORECAST.ETS value.",
-     3, 7, fn_forecast_ets_confint, kStatistical,
+     3, 7, fn_forecast_ets_confint, kStatisticalCategory,
      false, {}, {.prefix = FilePrefix::Xlfn, .array_args = ArrayArgs::SecondThird}},
     {"FORECAST.ETS.SEASONALITY", kSeriesFirstKinds,
      "FORECAST.ETS.SEASONALITY(values, timeline, [data_completion], [aggregation])",
      "Length of the repeating pattern detected in a time series.",
-     2, 4, fn_forecast_ets_seasonality, kStatistical,
+     2, 4, fn_forecast_ets_seasonality, kStatisticalCategory,
      false, {}, {.prefix = FilePrefix::Xlfn, .array_args = ArrayArgs::FirstTwo}},
     {"FORECAST.ETS.STAT", kSeriesFirstKinds,
      "FORECAST.ETS.STAT(values, timeline, statistic_type, [seasonality], [data_completion], "
      "[aggregation])",
      "A statistic of the FORECAST.ETS model: 1 alpha, 2 beta, 3 gamma, 4 MASE, 5 SMAPE, 6 MAE, "
      "7 RMSE, 8 step size.",
-     3, 6, fn_forecast_ets_stat, kStatistical,
+     3, 6, fn_forecast_ets_stat, kStatisticalCategory,
      false, {}, {.prefix = FilePrefix::Xlfn, .array_args = ArrayArgs::FirstTwo}},
 };
 // clang-format on

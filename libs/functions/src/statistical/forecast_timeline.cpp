@@ -16,9 +16,9 @@ namespace {
 
 constexpr double kMaxGapShare = 0.3;
 constexpr std::size_t kMaxSeriesCells = 200'000;
-constexpr double kMaxPeriod = 8760.0;
+constexpr double kMaxSeasonPeriod = 8760.0;
 
-std::unexpected<CellError> num_error() { return std::unexpected(CellError(CellError::Num)); }
+std::unexpected<CellError> num_failure() { return std::unexpected(CellError(CellError::Num)); }
 
 double days_in(bool date1904, std::int64_t year, std::int64_t month) {
   return static_cast<double>(core::days_in_month(date1904, year, month));
@@ -54,7 +54,7 @@ bool given(std::span<const FunctionArg> args, std::size_t i) {
 // A given option: a finite number truncated toward zero.
 ArgResult<double> option_number(std::span<const FunctionArg> args, std::size_t i) {
   TB_TRY(const double x, arg_number(args, i));
-  if (!std::isfinite(x)) return num_error();
+  if (!std::isfinite(x)) return num_failure();
   return std::trunc(x);
 }
 
@@ -114,7 +114,7 @@ void interpolate(std::vector<double>& values, const std::vector<char>& filled) {
 
 ArgResult<Timeline> detect_timeline(std::span<const double> d, bool date1904) {
   const std::size_t n = d.size();
-  if (n < 2) return num_error();
+  if (n < 2) return num_failure();
   double h = std::numeric_limits<double>::infinity();
   for (std::size_t idx = 0; idx + 1 < n; ++idx) h = std::min(h, d[idx + 1] - d[idx]);
   if (h > 0.0 && std::isfinite(h)) {
@@ -132,24 +132,24 @@ ArgResult<Timeline> detect_timeline(std::span<const double> d, bool date1904) {
   bool month_end = true;
   std::int64_t first_day = 0;
   for (std::size_t idx = 0; idx < n; ++idx) {
-    if (std::trunc(d[idx]) != d[idx]) return num_error();
+    if (std::trunc(d[idx]) != d[idx]) return num_failure();
     const auto date = calendar_of(date1904, d[idx]);
-    if (!date) return num_error();
+    if (!date) return num_failure();
     if (idx == 0) first_day = date->day;
     months[idx] = date->month_index;
     same_day = same_day && date->day == first_day;
     month_end =
         month_end && static_cast<double>(date->day) == days_in(date1904, date->year, date->month);
   }
-  if (!same_day && !month_end) return num_error();
+  if (!same_day && !month_end) return num_failure();
   std::int64_t step = 0;
   for (std::size_t idx = 0; idx + 1 < n; ++idx) {
     const std::int64_t diff = months[idx + 1] - months[idx];
-    if (diff < 1) return num_error();
+    if (diff < 1) return num_failure();
     step = std::gcd(step, diff);
   }
   const auto first = calendar_of(date1904, std::floor(d[0]));
-  if (!first || step == 0) return num_error();
+  if (!first || step == 0) return num_failure();
   return Timeline{same_day ? TimelineKind::MonthDay : TimelineKind::MonthEnd,
                   static_cast<std::uint32_t>(first->day),
                   static_cast<double>(first->month_index),
@@ -225,21 +225,21 @@ ArgResult<EtsOptions> parse_ets_options(std::span<const FunctionArg> args,
       options.seasonality = EtsOptions::Seasonality::Auto;
     } else if (x == 0.0) {
       options.seasonality = EtsOptions::Seasonality::None;
-    } else if (x >= 2.0 && x <= kMaxPeriod) {
+    } else if (x >= 2.0 && x <= kMaxSeasonPeriod) {
       options.seasonality = EtsOptions::Seasonality::Fixed;
       options.period = static_cast<std::uint64_t>(x);
     } else {
-      return num_error();
+      return num_failure();
     }
   }
   if (given(args, completion_at)) {
     TB_TRY(const double x, option_number(args, completion_at));
-    if (x != 0.0 && x != 1.0) return num_error();
+    if (x != 0.0 && x != 1.0) return num_failure();
     options.data_completion = x == 1.0;
   }
   if (given(args, aggregation_at)) {
     TB_TRY(const double x, option_number(args, aggregation_at));
-    if (x < 0.0 || x > 7.0) return num_error();
+    if (x < 0.0 || x > 7.0) return num_failure();
     options.aggregation = static_cast<std::uint8_t>(x <= 1.0 ? 0.0 : x - 1.0);
   }
   return options;
@@ -256,7 +256,7 @@ ArgResult<EtsSeries> build_ets_series(std::span<const FunctionArg> args, const F
   const std::span<const Value> value_cells = value_view.cells();
   const std::span<const Value> date_cells = date_view.cells();
   if (value_cells.size() != date_cells.size()) return std::unexpected(CellError::NA);
-  if (value_cells.size() > kMaxSeriesCells) return num_error();
+  if (value_cells.size() > kMaxSeriesCells) return num_failure();
 
   std::vector<Point> points;
   points.reserve(value_cells.size());
@@ -272,16 +272,16 @@ ArgResult<EtsSeries> build_ets_series(std::span<const FunctionArg> args, const F
   }
   std::stable_sort(points.begin(), points.end(),
                    [](const Point& a, const Point& b) { return a.date < b.date; });
-  if (points.size() < 2) return num_error();
+  if (points.size() < 2) return num_failure();
 
   std::vector<double> dates;
   dates.reserve(points.size());
   for (const Point& p : points)
     if (dates.empty() || dates.back() != p.date) dates.push_back(p.date);
-  if (dates.size() < 2) return num_error();
+  if (dates.size() < 2) return num_failure();
   TB_TRY(const Timeline timeline, detect_timeline(dates, date1904));
   const auto last = nearest(timeline.step_of(dates.back()));
-  if (!last || *last < 1 || *last >= kMaxTimelineSteps) return num_error();
+  if (!last || *last < 1 || *last >= kMaxTimelineSteps) return num_failure();
   const auto positions = static_cast<std::size_t>(*last + 1);
 
   EtsSeries series;
@@ -301,7 +301,7 @@ ArgResult<EtsSeries> build_ets_series(std::span<const FunctionArg> args, const F
   };
   for (const Point& p : points) {
     const auto pos = nearest(timeline.step_of(p.date));
-    if (!pos || *pos < 0 || *pos > *last) return num_error();
+    if (!pos || *pos < 0 || *pos > *last) return num_failure();
     if (*pos != group_pos) {
       close_group();
       group_pos = *pos;
@@ -311,9 +311,9 @@ ArgResult<EtsSeries> build_ets_series(std::span<const FunctionArg> args, const F
   close_group();
 
   const auto filled_count = static_cast<std::size_t>(std::count(filled.begin(), filled.end(), 1));
-  if (filled_count == 0) return num_error();
+  if (filled_count == 0) return num_failure();
   const double empty_count = static_cast<double>(positions - filled_count);
-  if (empty_count > kMaxGapShare * static_cast<double>(positions)) return num_error();
+  if (empty_count > kMaxGapShare * static_cast<double>(positions)) return num_failure();
   if (options.data_completion) interpolate(series.values, filled);
 
   series.step_size = timeline.kind == TimelineKind::Step

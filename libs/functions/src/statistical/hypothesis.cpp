@@ -13,8 +13,6 @@ namespace {
 // Probabilities in PROB may miss 1 by this much in total.
 constexpr double kProbabilitySlack = 1e-7;
 
-Value num_error() { return Value::error(CellError::Num); }
-Value div0() { return Value::error(CellError::Div0); }
 
 // Sample mean and variance with their count; #DIV/0! below two numbers.
 struct Sample {

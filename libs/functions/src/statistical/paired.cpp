@@ -9,7 +9,6 @@
 namespace tabulon::functions::stat {
 namespace {
 
-Value div0() { return Value::error(CellError::Div0); }
 
 // The means and the sums of products of deviations over the pairs (x the second list, y the
 // first), accumulated in pair order.

@@ -16,7 +16,6 @@ constexpr double kSearchLimit = 1e60;
 constexpr int kMaxWidenings = 200;
 constexpr int kMaxHalvings = 300;
 
-Value num_error() { return Value::error(CellError::Num); }
 
 bool opposite_signs(double a, double b) { return (a < 0.0) != (b < 0.0); }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <utility>
 
 #include "tabulon/functions/special_math.hpp"
@@ -12,7 +13,6 @@ namespace tabulon::functions {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.141592653589793;
 constexpr double kSqrtPi = 1.7724538509055159;
 constexpr double kSqrtTwo = 1.4142135623730951;
 constexpr double kSqrtTwoPi = 2.5066282746310002;
@@ -226,7 +226,7 @@ double gamma_fn(double x) noexcept {
     for (double c = 2.0; x > c; c += 1.0) product *= c;
     return product;
   }
-  if (x < 0.5) return kPi / (std::sin(kPi * x) * gamma_fn(1.0 - x));
+  if (x < 0.5) return std::numbers::pi / (std::sin(std::numbers::pi * x) * gamma_fn(1.0 - x));
   if (x > 171.7) return std::numeric_limits<double>::infinity();
   return std::exp(ln_gamma(x));
 }

@@ -13,20 +13,20 @@ namespace {
 
 using namespace testing;
 
-struct OracleRow {
+struct BesselRow {
   char kind;
   int order;
   double x;
   double value;
 };
 
-constexpr OracleRow kOracle[] = {
+constexpr BesselRow kOracle[] = {
 #include "bessel_oracle.inc"
 };
 
 TEST(Bessel, AgreesWithReferenceToTwelveDigits) {
   FakeContext ctx;
-  for (const OracleRow& row : kOracle) {
+  for (const BesselRow& row : kOracle) {
     const std::string name = std::string("BESSEL") + row.kind;
     SCOPED_TRACE(name + "(" + std::to_string(row.x) + ", " + std::to_string(row.order) + ")");
     const Value got = call_function(name, {num(row.x), num(row.order)}, ctx);

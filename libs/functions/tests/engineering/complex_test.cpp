@@ -11,8 +11,6 @@ namespace {
 
 using namespace testing;
 
-const Value kNum = err(CellError::Num);
-const Value kValue = err(CellError::Value);
 
 // Parsing shows through IMREAL and IMAGINARY, the letter through IMCONJUGATE.
 TEST(ComplexText, ReadsParts) {

@@ -8,7 +8,6 @@ namespace {
 
 using namespace testing;
 
-const Value kNA = err(CellError::NA);
 
 CallCase convert(std::string_view formula, double number, std::string_view from,
                  std::string_view to, Value expected) {

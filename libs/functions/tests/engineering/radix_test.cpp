@@ -8,8 +8,6 @@ namespace {
 
 using namespace testing;
 
-const Value kNum = err(CellError::Num);
-const Value kValue = err(CellError::Value);
 
 TEST(EngineeringRadix, ReadsDigitTexts) {
   expect_typed_calls({

@@ -6,18 +6,10 @@
 #include <string_view>
 
 #include "support/function_testing.hpp"
-#include "tabulon/core/date_serial.hpp"
 
 namespace tabulon::functions::testing {
 
-inline const Value kNum = Value::error(CellError::Num);
-inline const Value kDiv0 = Value::error(CellError::Div0);
 inline const Value kVal = Value::error(CellError::Value);
-
-/// The 1900-system serial of a date.
-inline double d(int year, int month, int day) {
-  return *core::date_to_serial(false, year, month, day);
-}
 
 /// The number a call gives; fails the test (and gives NaN) for anything else.
 inline double number_of(std::string_view name, std::initializer_list<Value> values) {

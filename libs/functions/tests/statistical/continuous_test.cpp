@@ -9,9 +9,6 @@ namespace {
 
 using namespace testing;
 
-const Value kNum = err(CellError::Num);
-const Value kTrue = boolean(true);
-const Value kFalse = boolean(false);
 
 TEST(ContinuousDistributions, DomainsAndEnds) {
   expect_typed_calls({

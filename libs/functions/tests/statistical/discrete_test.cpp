@@ -11,9 +11,6 @@ namespace {
 
 using namespace testing;
 
-const Value kNum = err(CellError::Num);
-const Value kTrue = boolean(true);
-const Value kFalse = boolean(false);
 
 TEST(DiscreteDistributions, CertainOutcomesAndChecks) {
   expect_typed_calls({

@@ -31,7 +31,7 @@ std::vector<double> monthly(int year, int month, int count, int step, bool month
   return dates;
 }
 
-Value column(const std::vector<double>& xs) {
+Value number_column(const std::vector<double>& xs) {
   std::vector<Value> cells;
   for (double x : xs) cells.push_back(num(x));
   return array(xs.size(), 1, std::move(cells));
@@ -152,34 +152,34 @@ TEST(EtsSeries, PairsAggregatesAndCompletes) {
   };
   const std::vector<Case> cases = {
       {"a missing day is interpolated",
-       {cell(column({10, 20, 30, 50})), cell(column({1, 2, 3, 5}))},
+       {cell(number_column({10, 20, 30, 50})), cell(number_column({1, 2, 3, 5}))},
        {10, 20, 30, 40, 50}},
       {"points are sorted by date",
-       {cell(column({30, 10, 20})), cell(column({3, 1, 2}))},
+       {cell(number_column({30, 10, 20})), cell(number_column({3, 1, 2}))},
        {10, 20, 30}},
       {"two values on one date average",
-       {cell(column({4, 6, 1})), cell(column({1, 1, 2}))},
+       {cell(number_column({4, 6, 1})), cell(number_column({1, 1, 2}))},
        {5, 1}},
       {"aggregation 7 sums",
-       {cell(column({4, 6, 1})), cell(column({1, 1, 2})), direct(num(1)), direct(num(7))},
+       {cell(number_column({4, 6, 1})), cell(number_column({1, 1, 2})), direct(num(1)), direct(num(7))},
        {10, 1}},
       {"aggregation 2 counts",
-       {cell(column({4, 6, 1})), cell(column({1, 1, 2})), direct(num(1)), direct(num(2))},
+       {cell(number_column({4, 6, 1})), cell(number_column({1, 1, 2})), direct(num(1)), direct(num(2))},
        {2, 1}},
       {"aggregation 5 takes the median",
-       {cell(column({4, 9, 6, 1})), cell(column({1, 1, 1, 2})), direct(num(1)), direct(num(5))},
+       {cell(number_column({4, 9, 6, 1})), cell(number_column({1, 1, 1, 2})), direct(num(1)), direct(num(5))},
        {6, 1}},
       {"an empty value leaves a gap",
-       {cell(array(4, 1, {num(1), num(2), empty(), num(4)})), cell(column({1, 2, 3, 4}))},
+       {cell(array(4, 1, {num(1), num(2), empty(), num(4)})), cell(number_column({1, 2, 3, 4}))},
        {1, 2, 3, 4}},
       {"counted, an empty value is 0",
-       {cell(array(4, 1, {num(1), num(2), empty(), num(4)})), cell(column({1, 2, 3, 4})),
+       {cell(array(4, 1, {num(1), num(2), empty(), num(4)})), cell(number_column({1, 2, 3, 4})),
         direct(num(1)), direct(num(3))},
        {1, 1, 0, 1}},
       {"without completion a gap is 0",
-       {cell(column({10, 20, 30, 50})), cell(column({1, 2, 3, 5})), direct(num(0))},
+       {cell(number_column({10, 20, 30, 50})), cell(number_column({1, 2, 3, 5})), direct(num(0))},
        {10, 20, 30, 0, 50}},
-      {"a row pairs with a column", {cell(row_of({1, 2, 3})), cell(column({7, 8, 9}))}, {1, 2, 3}},
+      {"a row pairs with a column", {cell(row_of({1, 2, 3})), cell(number_column({7, 8, 9}))}, {1, 2, 3}},
       {"an empty pair is skipped",
        {cell(array(3, 1, {num(1), empty(), num(3)})), cell(array(3, 1, {num(1), empty(), num(2)}))},
        {1, 3}},
@@ -200,36 +200,36 @@ TEST(EtsSeries, Errors) {
   };
   const std::vector<Case> cases = {
       {"12 values against 13 dates",
-       {cell(column(days(1, 12))), cell(column(days(1, 13)))},
+       {cell(number_column(days(1, 12))), cell(number_column(days(1, 13)))},
        CellError::NA},
       {"a text value",
-       {cell(array(3, 1, {num(1), text("x"), num(3)})), cell(column({1, 2, 3}))},
+       {cell(array(3, 1, {num(1), text("x"), num(3)})), cell(number_column({1, 2, 3}))},
        CellError::Value},
       {"a number without a date",
-       {cell(column({1, 2, 3})), cell(array(3, 1, {num(1), empty(), num(3)}))},
+       {cell(number_column({1, 2, 3})), cell(array(3, 1, {num(1), empty(), num(3)}))},
        CellError::Value},
       {"an error date",
-       {cell(column({1, 2})), cell(array(2, 1, {num(1), err(CellError::NA)}))},
+       {cell(number_column({1, 2})), cell(array(2, 1, {num(1), err(CellError::NA)}))},
        CellError::NA},
       {"an error value",
-       {cell(array(2, 1, {err(CellError::Div0), num(1)})), cell(column({1, 2}))},
+       {cell(array(2, 1, {err(CellError::Div0), num(1)})), cell(number_column({1, 2}))},
        CellError::Div0},
       {"half the positions empty",
-       {cell(column({1, 2, 3})), cell(column({1, 2, 6}))},
+       {cell(number_column({1, 2, 3})), cell(number_column({1, 2, 6}))},
        CellError::Num},
-      {"one point", {cell(column({1})), cell(column({1}))}, CellError::Num},
-      {"one date twice", {cell(column({1, 2})), cell(column({5, 5}))}, CellError::Num},
+      {"one point", {cell(number_column({1})), cell(number_column({1}))}, CellError::Num},
+      {"one date twice", {cell(number_column({1, 2})), cell(number_column({5, 5}))}, CellError::Num},
       {"no value at all",
-       {cell(array(2, 1, {empty(), empty()})), cell(column({1, 2}))},
+       {cell(array(2, 1, {empty(), empty()})), cell(number_column({1, 2}))},
        CellError::Num},
       {"completion 2",
-       {cell(column({1, 2})), cell(column({1, 2})), direct(num(2))},
+       {cell(number_column({1, 2})), cell(number_column({1, 2})), direct(num(2))},
        CellError::Num},
       {"aggregation 8",
-       {cell(column({1, 2})), cell(column({1, 2})), direct(num(1)), direct(num(8))},
+       {cell(number_column({1, 2})), cell(number_column({1, 2})), direct(num(1)), direct(num(8))},
        CellError::Num},
       {"aggregation -1",
-       {cell(column({1, 2})), cell(column({1, 2})), direct(num(1)), direct(num(-1))},
+       {cell(number_column({1, 2})), cell(number_column({1, 2})), direct(num(1)), direct(num(-1))},
        CellError::Num},
   };
   for (const Case& c : cases) {
@@ -271,7 +271,7 @@ TEST(EtsOptions, Seasonality) {
             EtsOptions::Seasonality::None);
 }
 
-Value call(std::string_view name, std::vector<FunctionArg> args) {
+Value forecast_call(std::string_view name, std::vector<FunctionArg> args) {
   FakeContext ctx;
   return call_function(name, std::move(args), ctx);
 }
@@ -291,84 +291,84 @@ std::vector<double> four_cycles() {
 
 TEST(ForecastEts, Seasonality) {
   EXPECT_EQ(
-      call("FORECAST.ETS.SEASONALITY", {cell(column(four_cycles())), cell(column(days(1, 48)))}),
+      forecast_call("FORECAST.ETS.SEASONALITY", {cell(number_column(four_cycles())), cell(number_column(days(1, 48)))}),
       num(12));
-  EXPECT_EQ(call("FORECAST.ETS.SEASONALITY", {cell(column({5, 1, 7})), cell(column({1, 2, 3}))}),
+  EXPECT_EQ(forecast_call("FORECAST.ETS.SEASONALITY", {cell(number_column({5, 1, 7})), cell(number_column({1, 2, 3}))}),
             num(0));
   EXPECT_EQ(
-      call("FORECAST.ETS.SEASONALITY", {cell(column(days(1, 20))), cell(column(days(1, 20)))}),
+      forecast_call("FORECAST.ETS.SEASONALITY", {cell(number_column(days(1, 20))), cell(number_column(days(1, 20)))}),
       num(0));
 }
 
 TEST(ForecastEts, ForecastsContinueTheSeries) {
   // A straight line continues.
-  EXPECT_NEAR(number(call("FORECAST.ETS",
-                          {direct(num(13)), cell(column(days(1, 10))), cell(column(days(1, 10)))})),
+  EXPECT_NEAR(number(forecast_call("FORECAST.ETS",
+                          {direct(num(13)), cell(number_column(days(1, 10))), cell(number_column(days(1, 10)))})),
               13, 1e-9);
   // An exact season of 4 on a trend: the forecasts follow the pattern's phase.
   const double pattern[] = {5, -3, 1, -3};
   std::vector<double> ys;
   for (int t = 0; t < 24; ++t) ys.push_back(10 + 0.5 * t + pattern[t % 4]);
-  const Value values = column(ys);
-  const Value dates = column(days(1, 24));
+  const Value values = number_column(ys);
+  const Value dates = number_column(days(1, 24));
   for (int ahead = 1; ahead <= 4; ++ahead) {
     SCOPED_TRACE(ahead);
     const int t = 23 + ahead;
-    EXPECT_NEAR(number(call("FORECAST.ETS",
+    EXPECT_NEAR(number(forecast_call("FORECAST.ETS",
                             {direct(num(24 + ahead)), cell(values), cell(dates), direct(num(4))})),
                 10 + 0.5 * t + pattern[t % 4], 1e-6);
   }
   // Halfway between two future steps: the mean of both forecasts.
-  const double f1 = number(call("FORECAST.ETS", {direct(num(25)), cell(values), cell(dates)}));
-  const double f2 = number(call("FORECAST.ETS", {direct(num(26)), cell(values), cell(dates)}));
-  EXPECT_NEAR(number(call("FORECAST.ETS", {direct(num(25.5)), cell(values), cell(dates)})),
+  const double f1 = number(forecast_call("FORECAST.ETS", {direct(num(25)), cell(values), cell(dates)}));
+  const double f2 = number(forecast_call("FORECAST.ETS", {direct(num(26)), cell(values), cell(dates)}));
+  EXPECT_NEAR(number(forecast_call("FORECAST.ETS", {direct(num(25.5)), cell(values), cell(dates)})),
               (f1 + f2) / 2, 1e-12);
   // The target is lifted over an array of dates.
-  const Value lifted = call("FORECAST.ETS", {direct(row_of({25, 26})), cell(values), cell(dates)});
+  const Value lifted = forecast_call("FORECAST.ETS", {direct(row_of({25, 26})), cell(values), cell(dates)});
   EXPECT_EQ(lifted, row_of({f1, f2}));
   // Fewer values than two seasons still fit.
-  EXPECT_TRUE(call("FORECAST.ETS", {direct(num(7)), cell(column({3, 5, 4, 6, 4, 7})),
-                                    cell(column(days(1, 6))), direct(num(4))})
+  EXPECT_TRUE(forecast_call("FORECAST.ETS", {direct(num(7)), cell(number_column({3, 5, 4, 6, 4, 7})),
+                                    cell(number_column(days(1, 6))), direct(num(4))})
                   .is_number());
 }
 
 TEST(ForecastEts, TargetDate) {
-  const Value values = cell(column({3, 8, 4, 9, 5, 11, 6})).value;
-  const Value dates = column(days(1, 7));
+  const Value values = cell(number_column({3, 8, 4, 9, 5, 11, 6})).value;
+  const Value dates = number_column(days(1, 7));
   // At the last date: the smoothed value there, not the observation.
-  const Value at_last = call("FORECAST.ETS", {direct(num(7)), cell(values), cell(dates)});
+  const Value at_last = forecast_call("FORECAST.ETS", {direct(num(7)), cell(values), cell(dates)});
   EXPECT_TRUE(at_last.is_number());
   EXPECT_NE(at_last, num(6));
-  EXPECT_EQ(call("FORECAST.ETS", {direct(num(6)), cell(values), cell(dates)}), err(CellError::Num));
-  EXPECT_EQ(call("FORECAST.ETS", {direct(text("x")), cell(values), cell(dates)}),
+  EXPECT_EQ(forecast_call("FORECAST.ETS", {direct(num(6)), cell(values), cell(dates)}), err(CellError::Num));
+  EXPECT_EQ(forecast_call("FORECAST.ETS", {direct(text("x")), cell(values), cell(dates)}),
             err(CellError::Value));
 }
 
 TEST(ForecastEts, Statistics) {
-  const Value values = column(four_cycles());
-  const Value dates = column(days(1, 48));
+  const Value values = number_column(four_cycles());
+  const Value dates = number_column(days(1, 48));
   for (int statistic = 1; statistic <= 3; ++statistic) {
     SCOPED_TRACE(statistic);
     const double p =
-        number(call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(statistic))}));
+        number(forecast_call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(statistic))}));
     EXPECT_GE(p, 0.0);
     EXPECT_LE(p, 1.0);
   }
-  EXPECT_EQ(call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(2.9))}),
-            call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(2))}));
-  const double mae = number(call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(6))}));
+  EXPECT_EQ(forecast_call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(2.9))}),
+            forecast_call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(2))}));
+  const double mae = number(forecast_call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(6))}));
   const double rmse =
-      number(call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(7))}));
+      number(forecast_call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(7))}));
   EXPECT_GT(rmse, 0.0);
   EXPECT_GE(rmse, mae);
-  EXPECT_GT(number(call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(4))})), 0.0);
-  EXPECT_GT(number(call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(5))})), 0.0);
+  EXPECT_GT(number(forecast_call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(4))})), 0.0);
+  EXPECT_GT(number(forecast_call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(5))})), 0.0);
 
-  EXPECT_EQ(call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(8))}), num(1));
+  EXPECT_EQ(forecast_call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(8))}), num(1));
   // The first of each month of a leap year, 13 points: 366 days over 12 steps.
   EXPECT_EQ(
-      call("FORECAST.ETS.STAT", {cell(column(days(1, 13))),
-                                 cell(column(monthly(2024, 1, 13, 1, false))), direct(num(8))}),
+      forecast_call("FORECAST.ETS.STAT", {cell(number_column(days(1, 13))),
+                                 cell(number_column(monthly(2024, 1, 13, 1, false))), direct(num(8))}),
       num(30.5));
   // The same months in a 1904 workbook.
   std::vector<double> months_1904;
@@ -378,35 +378,35 @@ TEST(ForecastEts, Statistics) {
   FakeContext ctx_1904;
   ctx_1904.uses_1904 = true;
   EXPECT_EQ(call_function("FORECAST.ETS.STAT",
-                          {cell(column(days(1, 13))), cell(column(months_1904)), direct(num(8))},
+                          {cell(number_column(days(1, 13))), cell(number_column(months_1904)), direct(num(8))},
                           ctx_1904),
             num(30.5));
   for (double bad : {0.0, 9.0}) {
-    EXPECT_EQ(call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(bad))}),
+    EXPECT_EQ(forecast_call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(bad))}),
               err(CellError::Num));
   }
-  EXPECT_EQ(call("FORECAST.ETS.STAT",
-                 {cell(column({4, 4, 4, 4})), cell(column(days(1, 4))), direct(num(4))}),
+  EXPECT_EQ(forecast_call("FORECAST.ETS.STAT",
+                 {cell(number_column({4, 4, 4, 4})), cell(number_column(days(1, 4))), direct(num(4))}),
             err(CellError::Div0));
 }
 
 TEST(ForecastEts, ConfidenceInterval) {
-  const Value values = column(four_cycles());
-  const Value dates = column(days(1, 48));
+  const Value values = number_column(four_cycles());
+  const Value dates = number_column(days(1, 48));
   // One step ahead the half-width is z * sigma, sigma the root mean squared one-step error.
   const double rmse =
-      number(call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(7))}));
+      number(forecast_call("FORECAST.ETS.STAT", {cell(values), cell(dates), direct(num(7))}));
   const double one_step =
-      number(call("FORECAST.ETS.CONFINT", {direct(num(49)), cell(values), cell(dates)}));
+      number(forecast_call("FORECAST.ETS.CONFINT", {direct(num(49)), cell(values), cell(dates)}));
   EXPECT_NEAR(one_step, 1.959963984540054 * rmse, 1e-12 * one_step);
   const double at_90 = number(
-      call("FORECAST.ETS.CONFINT", {direct(num(49)), cell(values), cell(dates), direct(num(0.9))}));
+      forecast_call("FORECAST.ETS.CONFINT", {direct(num(49)), cell(values), cell(dates), direct(num(0.9))}));
   EXPECT_NEAR(at_90, 1.6448536269514722 * rmse, 1e-12 * at_90);
   // Further ahead the interval widens.
-  EXPECT_GT(number(call("FORECAST.ETS.CONFINT", {direct(num(70)), cell(values), cell(dates)})),
+  EXPECT_GT(number(forecast_call("FORECAST.ETS.CONFINT", {direct(num(70)), cell(values), cell(dates)})),
             one_step);
   for (double bad : {0.0, 1.0}) {
-    EXPECT_EQ(call("FORECAST.ETS.CONFINT",
+    EXPECT_EQ(forecast_call("FORECAST.ETS.CONFINT",
                    {direct(num(49)), cell(values), cell(dates), direct(num(bad))}),
               err(CellError::Num));
   }
@@ -439,27 +439,27 @@ TEST(ForecastEts, MatchesTheReferenceModel) {
   for (const EtsReference& r : kEtsReferences) {
     SCOPED_TRACE(r.name);
     const double n = static_cast<double>(r.values.size());
-    const Value values = column(r.values);
+    const Value values = number_column(r.values);
     std::vector<double> dates;
     for (double d = 1; d <= n; ++d) dates.push_back(d);
-    const Value timeline = column(dates);
+    const Value timeline = number_column(dates);
     auto near = [](const Value& got, double want) {
       ASSERT_TRUE(got.is_number()) << ::testing::PrintToString(got);
       EXPECT_NEAR(got.as_number(), want, 1e-9 * std::max(1.0, std::fabs(want)));
     };
-    near(call("FORECAST.ETS.SEASONALITY", {cell(values), cell(timeline)}), r.period);
+    near(forecast_call("FORECAST.ETS.SEASONALITY", {cell(values), cell(timeline)}), r.period);
     for (int statistic = 1; statistic <= 7; ++statistic) {
       SCOPED_TRACE(statistic);
-      near(call("FORECAST.ETS.STAT", {cell(values), cell(timeline), direct(num(statistic))}),
+      near(forecast_call("FORECAST.ETS.STAT", {cell(values), cell(timeline), direct(num(statistic))}),
            r.statistics[statistic - 1]);
     }
     const double ahead[] = {0, 1, 2.5, 13};
     for (int idx = 0; idx < 4; ++idx) {
       SCOPED_TRACE(ahead[idx]);
-      near(call("FORECAST.ETS", {direct(num(n + ahead[idx])), cell(values), cell(timeline)}),
+      near(forecast_call("FORECAST.ETS", {direct(num(n + ahead[idx])), cell(values), cell(timeline)}),
            r.forecasts[idx]);
       if (idx > 0) {
-        near(call("FORECAST.ETS.CONFINT",
+        near(forecast_call("FORECAST.ETS.CONFINT",
                   {direct(num(n + ahead[idx])), cell(values), cell(timeline)}),
              r.intervals[idx - 1]);
       }

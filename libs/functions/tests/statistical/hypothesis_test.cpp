@@ -8,9 +8,6 @@ namespace {
 
 using namespace testing;
 
-const Value kNum = err(CellError::Num);
-const Value kDiv0 = err(CellError::Div0);
-const Value kNA = err(CellError::NA);
 
 const Value kX = column_of({3, 4, 5, 8, 9, 1, 2, 4, 5});
 const Value kY = column_of({6, 19, 3, 2, 14, 4, 5, 17, 1});

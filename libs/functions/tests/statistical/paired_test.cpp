@@ -9,7 +9,6 @@ namespace {
 
 using namespace testing;
 
-const Value kDiv0 = err(CellError::Div0);
 
 TEST(CollectPairs, CountsOrderAndSkippedPositions) {
   const Value ys = row_of({1, 2, 3, 4});

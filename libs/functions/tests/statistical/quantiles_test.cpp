@@ -13,7 +13,6 @@ namespace {
 
 using namespace testing;
 
-const Value kNum = err(CellError::Num);
 
 TEST(Quantiles, EndsAndChecks) {
   expect_typed_calls({

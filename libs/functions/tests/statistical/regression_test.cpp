@@ -14,8 +14,6 @@ namespace {
 
 using namespace testing;
 
-const Value kNA = err(CellError::NA);
-const Value kNum = err(CellError::Num);
 
 Value linest(std::vector<FunctionArg> args) {
   FakeContext ctx;

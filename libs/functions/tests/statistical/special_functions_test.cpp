@@ -39,7 +39,7 @@ TEST(IncompleteGamma, EndsAndDomain) {
   constexpr Case kOutside[] = {{0.0, 0.0},  {-1.0, 2.0},    {kInf, 1.0},
                                {kNaN, 1.0}, {2.0, -1e-300}, {2.0, kNaN}};
   for (const Case& c : kOutside) {
-    SCOPED_TRACE(testing::Message() << c.a << ", " << c.x);
+    SCOPED_TRACE(::testing::Message() << c.a << ", " << c.x);
     EXPECT_TRUE(std::isnan(gamma_inc_lower(c.a, c.x)));
     EXPECT_TRUE(std::isnan(gamma_inc_upper(c.a, c.x)));
   }

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tabulon/core/date_serial.hpp"
 #include "tabulon/core/value.hpp"
 #include "tabulon/functions/function_context.hpp"
 #include "tabulon/functions/function_spec.hpp"
@@ -71,6 +72,14 @@ inline Value num(double x) { return Value::number(x); }
 inline Value text(std::string_view s) { return Value::text_from_str(s); }
 inline Value boolean(bool b) { return Value::boolean(b); }
 inline Value err(CellError e) { return Value::error(e); }
+inline const Value kNum = err(CellError::Num);
+inline const Value kDiv0 = err(CellError::Div0);
+inline const Value kNA = err(CellError::NA);
+inline const Value kValue = err(CellError::Value);
+inline const Value kTrue = boolean(true);
+inline const Value kFalse = boolean(false);
+/// The 1900-system serial of a date.
+inline double d(int year, int month, int day) { return *core::date_to_serial(false, year, month, day); }
 inline Value empty() { return Value(); }
 /// A rows x cols array from cells given row by row (the count must match).
 inline Value array(std::size_t rows, std::size_t cols, std::vector<Value> cells) {

@@ -9,7 +9,7 @@
 namespace tabulon::ui::cells {
 namespace {
 
-constexpr ImU32 kWhite = paint::rgb(255, 255, 255);
+constexpr ImU32 kOverlayWhite = paint::rgb(255, 255, 255);
 
 bool in_pane(const grid::Pane& p, core::CellRef cell) {
   return cell.row >= p.first_row && cell.row <= p.last_row && cell.col >= p.first_col && cell.col <= p.last_col;
@@ -69,7 +69,7 @@ void paint_cell_overlays(paint::Painter& cells_painter, const CellPaintContext& 
   // 5. The fill handle on the last range's bottom-right corner.
   if (!in.editor_open && in_pane(p, last.end)) {
     const float x = in.last_range_rect.right, y = in.last_range_rect.bottom;
-    painter.fill_rect(grid::RectF{x - 4.0f, y - 4.0f, x + 4.0f, y + 4.0f}, kWhite);
+    painter.fill_rect(grid::RectF{x - 4.0f, y - 4.0f, x + 4.0f, y + 4.0f}, kOverlayWhite);
     painter.fill_rect(grid::RectF{x - 3.0f, y - 3.0f, x + 3.0f, y + 3.0f}, accent);
   }
 }

@@ -58,12 +58,12 @@ void label_cell(const std::string& label) {
   ImGui::TableNextColumn();
 }
 
-void text_row(DialogState& dialog, const FormRow& row) {
+void text_control(DialogState& dialog, const FormRow& row) {
   label_cell(row.label);
   text_box(dialog, row.field, ImGuiInputTextFlags_None, row.field == "text");
 }
 
-void password_row(DialogState& dialog, const FormRow& row) {
+void password_control(DialogState& dialog, const FormRow& row) {
   label_cell(row.label);
   ImGui::PushID(row.field.c_str());
   text_box(dialog, row.field, dialog.show_password ? ImGuiInputTextFlags_None : ImGuiInputTextFlags_Password, false);
@@ -73,7 +73,7 @@ void password_row(DialogState& dialog, const FormRow& row) {
   ImGui::PopID();
 }
 
-void number_row(DialogState& dialog, const FormRow& row) {
+void number_control(DialogState& dialog, const FormRow& row) {
   label_cell(row.label);
   const auto found = dialog.fields.find(row.field);
   double value = found != dialog.fields.end() && found->is_number() ? found->get<double>() : 0.0;
@@ -84,7 +84,7 @@ void number_row(DialogState& dialog, const FormRow& row) {
   if (changed) dialog.set_field(row.field, std::isfinite(value) ? JsonValue(value) : JsonValue());
 }
 
-void choice_row(DialogState& dialog, const FormRow& row) {
+void choice_control(DialogState& dialog, const FormRow& row) {
   label_cell(row.label);
   const auto found = dialog.fields.find(row.field);
   const std::string current = found != dialog.fields.end() ? value_text(*found) : std::string();
@@ -111,7 +111,7 @@ void choice_row(DialogState& dialog, const FormRow& row) {
   ImGui::PopID();
 }
 
-void checkbox_row(DialogState& dialog, const FormRow& row) {
+void checkbox_control(DialogState& dialog, const FormRow& row) {
   ImGui::TableNextColumn();
   ImGui::TableNextColumn();
   const auto found = dialog.fields.find(row.field);
@@ -123,7 +123,7 @@ void checkbox_row(DialogState& dialog, const FormRow& row) {
   if (toggled) dialog.set_field(row.field, ticked);
 }
 
-void note_row(const FormRow& row) {
+void note_control(const FormRow& row) {
   ImGui::TableNextColumn();
   ImGui::TableNextColumn();
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kFieldWidth);
@@ -234,12 +234,12 @@ void form_rows(DialogState& dialog) {
   for (const FormRow& row : rows) {
     ImGui::TableNextRow();
     switch (row.kind) {
-      case FormRowKind::Text: text_row(dialog, row); break;
-      case FormRowKind::Password: password_row(dialog, row); break;
-      case FormRowKind::Number: number_row(dialog, row); break;
-      case FormRowKind::Choice: choice_row(dialog, row); break;
-      case FormRowKind::Checkbox: checkbox_row(dialog, row); break;
-      case FormRowKind::Note: note_row(row); break;
+      case FormRowKind::Text: text_control(dialog, row); break;
+      case FormRowKind::Password: password_control(dialog, row); break;
+      case FormRowKind::Number: number_control(dialog, row); break;
+      case FormRowKind::Choice: choice_control(dialog, row); break;
+      case FormRowKind::Checkbox: checkbox_control(dialog, row); break;
+      case FormRowKind::Note: note_control(row); break;
     }
   }
 }

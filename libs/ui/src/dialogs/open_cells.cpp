@@ -213,7 +213,7 @@ Opened zoom(DialogOpening& o) {
                                    {{"percent", percent}});
 }
 
-constexpr std::array<OpenRow, 23> kOpeners = {{
+constexpr std::array<OpenRow, 23> kCellOpeners = {{
     {"find", find},
     {"goTo", go_to},
     {"goToSpecial", go_to_special},
@@ -241,6 +241,6 @@ constexpr std::array<OpenRow, 23> kOpeners = {{
 
 }  // namespace
 
-std::span<const OpenRow> cell_dialog_openers() noexcept { return kOpeners; }
+std::span<const OpenRow> cell_dialog_openers() noexcept { return kCellOpeners; }
 
 }  // namespace tabulon::ui

@@ -204,7 +204,7 @@ Opened define_name(DialogOpening& o) {
 
 Opened name_manager(DialogOpening& o) { return DialogState::make(o.id, "Name Manager", JsonValue::object()); }
 
-constexpr std::array<OpenRow, 18> kOpeners = {{
+constexpr std::array<OpenRow, 18> kDataOpeners = {{
     {"sort", sort},
     {"dataValidation", data_validation},
     {"removeDuplicates", remove_duplicates},
@@ -227,6 +227,6 @@ constexpr std::array<OpenRow, 18> kOpeners = {{
 
 }  // namespace
 
-std::span<const OpenRow> data_dialog_openers() noexcept { return kOpeners; }
+std::span<const OpenRow> data_dialog_openers() noexcept { return kDataOpeners; }
 
 }  // namespace tabulon::ui

@@ -185,7 +185,7 @@ Opened comments(DialogOpening& o) {
   return std::nullopt;
 }
 
-constexpr std::array<OpenRow, 25> kOpeners = {{
+constexpr std::array<OpenRow, 25> kSheetOpeners = {{
     {"renameSheet", rename_sheet},
     {"moveSheet", move_sheet},
     {"unhideSheet", unhide_sheet},
@@ -215,6 +215,6 @@ constexpr std::array<OpenRow, 25> kOpeners = {{
 
 }  // namespace
 
-std::span<const OpenRow> sheet_dialog_openers() noexcept { return kOpeners; }
+std::span<const OpenRow> sheet_dialog_openers() noexcept { return kSheetOpeners; }
 
 }  // namespace tabulon::ui

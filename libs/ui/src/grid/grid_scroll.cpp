@@ -20,7 +20,7 @@ constexpr double kZoomPerNotch = 0.1;
 constexpr double kGestureJoinSeconds = 0.75;
 constexpr float kMinThumb = 24.0f;
 
-bool animations_allowed(const App& app) {
+bool scroll_animations_allowed(const App& app) {
   return app.ui.animations && ImGui::GetIO().DeltaTime > 0.0f && !app.control_waiting();
 }
 
@@ -140,7 +140,7 @@ void zoom_animation(App& app, Platform& platform, const model::Sheet& sheet) {
     return;
   }
   double next = z.target;
-  if (animations_allowed(app)) {
+  if (scroll_animations_allowed(app)) {
     const double t = std::min(static_cast<double>(ImGui::GetIO().DeltaTime), 0.1) / 0.1;
     const double f = std::clamp(1.0 - std::pow(0.1, t), 0.0, 1.0);
     const double cur = std::max<double>(sheet.zoom, 1.0);

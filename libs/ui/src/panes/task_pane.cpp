@@ -15,7 +15,7 @@ namespace tabulon::ui {
 namespace {
 
 constexpr float kDefaultWidth = 300.0f;
-constexpr float kMargin = 10.0f;
+constexpr float kPaneMargin = 10.0f;
 constexpr float kEdge = 4.0f;
 
 // The comments pane lives in the review display, not in the task pane's name.
@@ -43,7 +43,7 @@ void task_pane_panel(App& app) {
   const ImGuiID key = ImGui::GetID("task_pane");
   const float available = band_right();
   float width = task_pane_width(storage.GetFloat(key, kDefaultWidth), available);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kMargin, kMargin));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kPaneMargin, kPaneMargin));
   const bool shown = begin_right_panel("task_pane", width);
   ImGui::PopStyleVar();
   if (shown) {

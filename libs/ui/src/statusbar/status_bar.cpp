@@ -48,7 +48,7 @@ namespace {
 
 constexpr float kHeight = 26.0f;
 constexpr float kMargin = 12.0f;
-constexpr float kFontSize = 12.5f;
+constexpr float kStatusFontSize = 12.5f;
 constexpr float kZoomButton = 18.0f;
 constexpr float kSliderWidth = 100.0f;
 
@@ -74,15 +74,15 @@ std::string_view view_mode_name(model::ViewMode mode) {
 }
 
 ImVec2 text_size(std::string_view text) {
-  ImFont* font = font_for_text("ui", kFontSize, text);
-  return font->CalcTextSizeA(kFontSize, 1e9f, 0.0f, text.data(), text.data() + text.size());
+  ImFont* font = font_for_text("ui", kStatusFontSize, text);
+  return font->CalcTextSizeA(kStatusFontSize, 1e9f, 0.0f, text.data(), text.data() + text.size());
 }
 
 void label_at(float x, std::string_view text, ImU32 color) {
-  ImFont* font = font_for_text("ui", kFontSize, text);
+  ImFont* font = font_for_text("ui", kStatusFontSize, text);
   const ImVec2 size = text_size(text);
   const ImVec2 lo(x, ImGui::GetWindowPos().y + (kHeight - size.y) / 2.0f);
-  ImGui::GetWindowDrawList()->AddText(font, kFontSize, lo, color, text.data(), text.data() + text.size());
+  ImGui::GetWindowDrawList()->AddText(font, kStatusFontSize, lo, color, text.data(), text.data() + text.size());
   describe_control("label", text, true, std::nullopt, lo, ImVec2(lo.x + size.x, lo.y + size.y));
 }
 

@@ -13,7 +13,7 @@ namespace tabulon::xlsx {
 namespace {
 
 constexpr std::uint64_t kPartCap = 536'870'912;
-constexpr std::size_t kMaxOpen = 256;
+constexpr std::size_t kMaxOpenElements = 256;
 
 XlsxStatus walk_manifest(std::string_view bytes) {
   StrictXmlReader reader(bytes);
@@ -34,7 +34,7 @@ XlsxStatus walk_manifest(std::string_view bytes) {
             return std::unexpected(ods_xml("expected one manifest:manifest root"));
           root_seen = true;
         }
-        if (next->kind == StrictXmlEventKind::Start && ++depth > kMaxOpen)
+        if (next->kind == StrictXmlEventKind::Start && ++depth > kMaxOpenElements)
           return std::unexpected(ods_xml("manifest nested too deeply"));
         break;
       }

@@ -47,7 +47,7 @@ constexpr std::string_view kModelledKinds[] = {
 constexpr std::string_view kChartSheetExceptions[] = {"chartsheet", "drawing", "chart", "chartex",
                                                       "chartstyle", "chartcolorstyle", "chartusershapes"};
 
-std::string_view strip_leading_slashes(std::string_view name) {
+std::string_view strip_slashes(std::string_view name) {
   while (!name.empty() && name.front() == '/') name.remove_prefix(1);
   return name;
 }
@@ -469,7 +469,7 @@ GatherContext read_gather_context(PackageReader& package) {
 
 std::expected<std::vector<Relationship>, std::string> read_kept_relationships(PackageReader& package,
                                                                              std::string_view part) {
-  part = strip_leading_slashes(part);
+  part = strip_slashes(part);
   const std::size_t slash = part.rfind('/');
   const std::string folder(slash == std::string_view::npos ? std::string_view() : part.substr(0, slash));
   const std::string_view file = slash == std::string_view::npos ? part : part.substr(slash + 1);

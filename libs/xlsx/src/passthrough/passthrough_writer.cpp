@@ -19,7 +19,7 @@ namespace tabulon::xlsx {
 
 namespace {
 
-constexpr std::string_view kVmlType = "application/vnd.openxmlformats-officedocument.vmlDrawing";
+constexpr std::string_view kVmlContentType = "application/vnd.openxmlformats-officedocument.vmlDrawing";
 constexpr std::string_view kKeepNamePrefixes[] = {
     "customxml/",         "docprops/custom.xml", "docprops/thumbnail", "customui/", "xl/externallinks/",
     "xl/xmlmaps.xml",     "xl/connections.xml",  "xl/querytables/", "xl/ctrlprops/",
@@ -166,7 +166,7 @@ bool same_sheet_name(std::string_view a, std::string_view b) {
   return core::eq_ignore_ascii_case(core::take_chars(a, 31), core::take_chars(b, 31));
 }
 
-const Relationship* find_by_id(std::span<const Relationship> rels, std::string_view id) {
+const Relationship* find_rel_by_id(std::span<const Relationship> rels, std::string_view id) {
   for (const Relationship& rel : rels)
     if (rel.id == id) return &rel;
   return nullptr;
@@ -200,7 +200,7 @@ void collect_formula_texts(const XmlElement& element, std::vector<std::string>& 
 std::optional<std::string> chart_sheet_unwritable(const model::Workbook& workbook, const KeptContent& kept,
                                                   const KeptChartSheet& chart_sheet) {
   if (is_worksheet_name(workbook, chart_sheet.name)) return "a worksheet has its name";
-  const Relationship* rel = find_by_id(kept.relationships, chart_sheet.relationship_id);
+  const Relationship* rel = find_rel_by_id(kept.relationships, chart_sheet.relationship_id);
   if (rel == nullptr) return "its part is missing";
   const std::unordered_set<std::string> reached = reachable_kept_parts(kept, *rel);
   std::vector<std::string> formulas;
@@ -278,7 +278,7 @@ WorkbookKeptOutput write_workbook_kept_parts(const model::Workbook& workbook, Re
   }
   std::unordered_set<std::string> orphaned;
   for (const std::string& id : dropped_ids)
-    if (const Relationship* rel = find_by_id(kept->relationships, id))
+    if (const Relationship* rel = find_rel_by_id(kept->relationships, id))
       orphaned.merge(reachable_kept_parts(*kept, *rel));
   if (!orphaned.empty())
     for (const Relationship& rel : kept->relationships)
@@ -565,7 +565,7 @@ std::optional<std::string> write_kept_vml_part(const KeptPartsContext& kept, Rel
                                " was left out: its name cannot be stored in a package");
     return std::nullopt;
   }
-  package.add_part(name, kVmlType, std::string(*drawing.data));
+  package.add_part(name, kVmlContentType, std::string(*drawing.data));
   write_kept_vml_relationships(kept, drawing.relationships, name, package);
   return sheet_rels.add_kind("vmlDrawing", "/" + name);
 }

@@ -72,7 +72,7 @@ std::optional<SplitPath> split_absolute_path(std::string_view path) {
   return out;
 }
 
-int hex_value(char c) {
+int hex_digit_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -82,9 +82,9 @@ int hex_value(char c) {
 std::string percent_decoded(std::string_view piece) {
   std::string out;
   for (std::size_t i = 0; i < piece.size(); ++i) {
-    if (piece[i] == '%' && i + 2 < piece.size() && hex_value(piece[i + 1]) >= 0 &&
-        hex_value(piece[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(piece[i + 1]) * 16 + hex_value(piece[i + 2]));
+    if (piece[i] == '%' && i + 2 < piece.size() && hex_digit_value(piece[i + 1]) >= 0 &&
+        hex_digit_value(piece[i + 2]) >= 0) {
+      out += static_cast<char>(hex_digit_value(piece[i + 1]) * 16 + hex_digit_value(piece[i + 2]));
       i += 2;
     } else {
       out += piece[i];

@@ -20,7 +20,7 @@ namespace tabulon::xlsx {
 namespace {
 
 constexpr std::uint64_t kMaxRichPartBytes = 16ull << 20;
-constexpr std::uint64_t kMaxPictureBytes = 16ull << 20;
+constexpr std::uint64_t kMaxCellPictureRead = 16ull << 20;
 constexpr std::size_t kMaxRecords = 100'000;
 
 using Records = std::vector<const XmlElement*>;
@@ -160,7 +160,7 @@ struct Loader {
     std::string alt = rich_value_key(keys, values, "Text", "s").value_or("");
     auto key = std::pair{part_key(rel->target), alt};
     if (auto hit = cache.find(key); hit != cache.end()) return hit->second;
-    auto bytes = read_part_bytes(ctx.package, rel->target, kMaxPictureBytes);
+    auto bytes = read_part_bytes(ctx.package, rel->target, kMaxCellPictureRead);
     if (!bytes || !*bytes) {
       ctx.warn("missing, damaged or oversized cell picture " + rel->target + ": " +
                (bytes ? std::string() : bytes.error().display()) + "; kept its scalar fallback");

@@ -19,7 +19,7 @@ namespace {
 
 using formula::Expr;
 
-constexpr int kMaxDepth = 64;
+constexpr int kMaxArrayDepth = 64;
 constexpr int kNodeBudget = 4096;
 constexpr std::size_t kMaxArgs = 256;
 
@@ -81,7 +81,7 @@ Verdict reference_verdict(const formula::Reference& ref) {
 }
 
 Verdict Analysis::analyze(const Expr& node, std::size_t sheet, bool array_pos, int depth) {
-  if (depth >= kMaxDepth || budget <= 0) return kCautious;
+  if (depth >= kMaxArrayDepth || budget <= 0) return kCautious;
   --budget;
   switch (node.kind()) {
     case formula::ExprKind::Array: {

@@ -54,9 +54,9 @@ struct SharedGroup {
   std::uint32_t row = 0, col = 0;
 };
 
-class SheetReader {
+class XlsSheetReader {
  public:
-  SheetReader(std::string name, std::vector<std::string>& warnings, XlsLimits& limits,
+  XlsSheetReader(std::string name, std::vector<std::string>& warnings, XlsLimits& limits,
               std::span<const std::uint32_t> styles, const XlsGlobals& globals)
       : warnings_(warnings), limits_(limits), styles_(styles), globals_(globals) {
     sheet_.name = std::move(name);
@@ -501,7 +501,7 @@ XlsxResult<std::optional<XlsSheetResult>> read_xls_sheet(std::string_view stream
   TB_TRY(std::uint16_t version, cursor.read_u16());
   TB_TRY(std::uint16_t type, cursor.read_u16());
   if (version != 0x0600 || type != 0x0010) return std::optional<XlsSheetResult>();
-  SheetReader sheet(entry.name, warnings, limits, styles, globals);
+  XlsSheetReader sheet(entry.name, warnings, limits, styles, globals);
   TB_TRY(XlsSheetResult result, sheet.read(reader));
   return std::optional<XlsSheetResult>(std::move(result));
 }

@@ -17,7 +17,7 @@ namespace tabulon::xlsx {
 
 namespace {
 
-constexpr std::string_view kTruncated = "truncated record or string";
+constexpr std::string_view kTruncatedRecord = "truncated record or string";
 constexpr std::string_view kTrailing = "unexpected bytes after record payload";
 constexpr std::string_view kBlocksSkipped = "Unsupported XLSB future-record and alternate-content blocks were skipped.";
 
@@ -27,7 +27,7 @@ constexpr std::uint16_t kBeginAlternate = 37;
 constexpr std::uint16_t kEndAlternate = 38;
 
 XlsxResult<std::uint8_t> byte_at(std::string_view& bytes) {
-  if (bytes.empty()) return std::unexpected(xlsb_error(kTruncated));
+  if (bytes.empty()) return std::unexpected(xlsb_error(kTruncatedRecord));
   const auto b = static_cast<std::uint8_t>(bytes.front());
   bytes.remove_prefix(1);
   return b;
@@ -47,7 +47,7 @@ XlsxResult<XlsbRecord> read_header(std::string_view& bytes) {
     size |= static_cast<std::uint32_t>(b & 0x7F) << (7 * i);
     if ((b & 0x80) == 0) break;
   }
-  if (bytes.size() < size) return std::unexpected(xlsb_error(kTruncated));
+  if (bytes.size() < size) return std::unexpected(xlsb_error(kTruncatedRecord));
   XlsbRecord record{type, bytes.substr(0, size)};
   bytes.remove_prefix(size);
   return record;
@@ -68,14 +68,14 @@ XlsxResult<std::optional<XlsbRecord>> XlsbRecordReader::next_record(std::vector<
     const std::uint16_t type = record.record_type;
     if (type == kBeginFuture || type == kBeginAlternate) {
       if (type == kBeginFuture) {
-        if (record.payload.size() != 4) return std::unexpected(xlsb_error(record.payload.size() < 4 ? kTruncated : kTrailing));
+        if (record.payload.size() != 4) return std::unexpected(xlsb_error(record.payload.size() < 4 ? kTruncatedRecord : kTrailing));
       } else {
-        if (record.payload.size() < 2) return std::unexpected(xlsb_error(kTruncated));
+        if (record.payload.size() < 2) return std::unexpected(xlsb_error(kTruncatedRecord));
         const std::uint64_t versions = static_cast<std::uint8_t>(record.payload[0]) |
                                        static_cast<std::uint64_t>(static_cast<std::uint8_t>(record.payload[1])) << 8;
         if (versions == 0) return std::unexpected(xlsb_error("empty alternate-content version list"));
         const std::uint64_t want = 2 + 4 * versions;
-        if (record.payload.size() != want) return std::unexpected(xlsb_error(record.payload.size() < want ? kTruncated : kTrailing));
+        if (record.payload.size() != want) return std::unexpected(xlsb_error(record.payload.size() < want ? kTruncatedRecord : kTrailing));
       }
       if (open_blocks_.size() >= kMaxOpenBlocks) return std::unexpected(xlsb_error("extension blocks nested too deeply"));
       open_blocks_.push_back(type == kBeginFuture ? kEndFuture : kEndAlternate);
@@ -101,14 +101,14 @@ XlsxStatus XlsbRecordReader::expect_part_end(bool end_had_payload, std::vector<s
 }
 
 XlsxResult<std::string_view> XlsbCursor::take(std::size_t count) {
-  if (rest_.size() < count) return std::unexpected(xlsb_error(kTruncated));
+  if (rest_.size() < count) return std::unexpected(xlsb_error(kTruncatedRecord));
   std::string_view out = rest_.substr(0, count);
   rest_.remove_prefix(count);
   return out;
 }
 
 XlsxStatus XlsbCursor::skip(std::size_t count) {
-  if (rest_.size() < count) return std::unexpected(xlsb_error(kTruncated));
+  if (rest_.size() < count) return std::unexpected(xlsb_error(kTruncatedRecord));
   rest_.remove_prefix(count);
   return {};
 }

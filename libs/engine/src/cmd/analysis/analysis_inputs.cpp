@@ -23,7 +23,7 @@ namespace {
 constexpr std::uint64_t kMaxInputCells = 1'000'000;
 constexpr std::size_t kMaxVariables = 256;
 
-EngineError refused(std::string message) { return EngineError::invalid_params_here(std::move(message)); }
+EngineError input_refused(std::string message) { return EngineError::invalid_params_here(std::move(message)); }
 
 bool lower_starts_with(std::string_view text, std::string_view prefix) {
   return core::ascii_lower(text).starts_with(prefix);
@@ -66,7 +66,7 @@ EngineResult<std::optional<double>> confidence_param(const AnalysisParams& p) {
   std::optional<double> c = param_number(p.confidence);
   if (!c) return std::nullopt;
   if (*c > 0 && *c < 1) *c *= 100;
-  if (!(*c > 0 && *c < 100)) return std::unexpected(refused("the confidence level must be between 0 and 100"));
+  if (!(*c > 0 && *c < 100)) return std::unexpected(input_refused("the confidence level must be between 0 and 100"));
   return c;
 }
 
@@ -81,11 +81,11 @@ EngineResult<InputRange> input_range(const Engine& engine, std::initializer_list
   }
   const std::string_view text = chosen ? core::trim_white_space(**chosen->text) : std::string_view();
   if (text.empty()) {
-    return std::unexpected(refused("missing `" + std::string(keys.begin()->key) + "` (the input range)"));
+    return std::unexpected(input_refused("missing `" + std::string(keys.begin()->key) + "` (the input range)"));
   }
   TB_TRY(const SheetRange read, read_range_text(*doc->workbook, text));
   if (read.range.cell_count() > kMaxInputCells) {
-    return std::unexpected(refused("the input range is too large (" + std::to_string(kMaxInputCells) + " cells at most)"));
+    return std::unexpected(input_refused("the input range is too large (" + std::to_string(kMaxInputCells) + " cells at most)"));
   }
   return InputRange{doc->workbook->sheets[read.sheet].get(), read.range};
 }

@@ -14,11 +14,11 @@ using core::Value;
 namespace {
 
 constexpr std::size_t kMaxXColumns = 16;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kRegressionNaN = std::numeric_limits<double>::quiet_NaN();
 
-EngineError failure(std::string_view message) { return failed_error_from_str(std::string(message)); }
+EngineError regression_failure(std::string_view message) { return failed_error_from_str(std::string(message)); }
 
-double number_or_nan(const Value& v) { return v.is_number() ? v.as_number() : kNaN; }
+double number_or_nan(const Value& v) { return v.is_number() ? v.as_number() : kRegressionNaN; }
 
 // A statistic, F, a standard error or a t value: #DIV/0! when it is no number.
 Value stat_value(double x) { return finite_or(x, CellError::Div0); }
@@ -121,7 +121,7 @@ std::optional<RegressionFit> least_squares_fit(std::span<const double> y, std::s
   fit.df_residual = constant_zero ? nd - static_cast<double>(k) : nd - static_cast<double>(k) - 1;
   fit.df_total = constant_zero ? nd : nd - 1;
   const double mse = fit.sse / fit.df_residual;
-  fit.standard_errors.assign(k + 1, kNaN);
+  fit.standard_errors.assign(k + 1, kRegressionNaN);
   for (std::size_t j = 0; j < k; ++j) fit.standard_errors[j + 1] = std::sqrt(mse * inv[j][j]);
   if (!constant_zero) {
     double q = 0;
@@ -137,12 +137,12 @@ EngineResult<ToolReport> regression(const Engine& engine, const AnalysisParams& 
   const bool labels = param_flag(p.labels);
   TB_TRY(const InputRange y_in, input_range(engine, {{"inputY", &p.input_y}, {"y", &p.y}}));
   TB_TRY(const InputRange x_in, input_range(engine, {{"inputX", &p.input_x}, {"x", &p.x}}));
-  if (y_in.range.col_count() != 1) return std::unexpected(failure("Input Y range must be a single column."));
+  if (y_in.range.col_count() != 1) return std::unexpected(regression_failure("Input Y range must be a single column."));
   if (y_in.range.row_count() != x_in.range.row_count()) {
-    return std::unexpected(failure("Input Y range and input X range must have the same number of rows."));
+    return std::unexpected(regression_failure("Input Y range and input X range must have the same number of rows."));
   }
   if (x_in.range.col_count() > kMaxXColumns) {
-    return std::unexpected(failure("Input X range must have " + std::to_string(kMaxXColumns) + " columns or fewer."));
+    return std::unexpected(regression_failure("Input X range must have " + std::to_string(kMaxXColumns) + " columns or fewer."));
   }
   const std::vector<ToolVariable> y_vars = split_into_variables(*y_in.sheet, y_in.range, false, labels, name_y);
   const std::vector<ToolVariable> x_vars = split_into_variables(*x_in.sheet, x_in.range, false, labels, name_x_variable);
@@ -152,7 +152,7 @@ EngineResult<ToolReport> regression(const Engine& engine, const AnalysisParams& 
   const std::size_t k = x.size();
   const std::size_t n = y.size();
   if ((constant_zero ? k : k + 1) >= n) {
-    return std::unexpected(failure("Too few observations for this many X variables."));
+    return std::unexpected(regression_failure("Too few observations for this many X variables."));
   }
   const std::optional<RegressionFit> found = least_squares_fit(y, x, constant_zero);
   if (!found) return std::unexpected(collinear_error());
@@ -161,7 +161,7 @@ EngineResult<ToolReport> regression(const Engine& engine, const AnalysisParams& 
   const double level = given_level.value_or(95.0);
 
   const double sst = fit.ssr + fit.sse;
-  const double r2 = sst > 0 ? fit.ssr / sst : kNaN;
+  const double r2 = sst > 0 ? fit.ssr / sst : kRegressionNaN;
   const double multiple_r = r2 == 0 ? 0.0 : std::sqrt(r2);
   const double adjusted = 1 - (fit.sse / fit.df_residual) / (sst / fit.df_total);
   const double mse = fit.sse / fit.df_residual;

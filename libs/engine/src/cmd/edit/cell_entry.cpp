@@ -19,7 +19,7 @@
 namespace tabulon::engine {
 namespace {
 
-constexpr std::uint64_t kMaxFillCells = 2'000'000;
+constexpr std::uint64_t kMaxEntryFillCells = 2'000'000;
 // From this many cells a fill lists its cells on a thread of its own while it writes them.
 constexpr std::uint64_t kListBesideCells = 65'536;
 constexpr std::size_t kMaxValueRows = 1'048'576;
@@ -224,7 +224,7 @@ EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) 
   std::uint64_t total = 0;
   for (const core::RangeRef& range : place.ranges) {
     total += range.cell_count();
-    if (range.cell_count() > kMaxFillCells || total > kMaxFillCells) {
+    if (range.cell_count() > kMaxEntryFillCells || total > kMaxEntryFillCells) {
       return std::unexpected(EngineError::invalid_params_here("range too large"));
     }
   }

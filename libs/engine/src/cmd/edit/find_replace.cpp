@@ -21,7 +21,7 @@ namespace {
 using core::CellRef;
 
 constexpr std::size_t kMaxCellChars = 32'767;
-constexpr std::string_view kTextTooLong = "A cell can hold at most 32,767 characters of text.";
+constexpr std::string_view kReplacedTextTooLong = "A cell can hold at most 32,767 characters of text.";
 
 struct FindParams {
   std::optional<std::string> what;
@@ -162,7 +162,7 @@ EngineResult<JsonValue> run_replace(Engine& engine, const JsonValue& params) {
   }
   for (const Rewrite& rewrite : rewrites) {
     if (rewrite.text.size() > kMaxCellChars && core::utf8_length(rewrite.text) > kMaxCellChars) {
-      return std::unexpected(failed_error_from_str(kTextTooLong));
+      return std::unexpected(failed_error_from_str(kReplacedTextTooLong));
     }
   }
   JsonValue out = JsonValue::object();

@@ -30,7 +30,7 @@ constexpr std::uint64_t kMaxSpanLines = 1'048'576;
 
 constexpr std::string_view kRowHeightRange = "Row height must be between 0 and 409 points.";
 constexpr std::string_view kColWidthRange = "Column width must be between 0 and 255 characters.";
-constexpr std::string_view kNoSuchSheet = "no such sheet";
+constexpr std::string_view kMissingSheet = "no such sheet";
 
 // Characters to screen points: 64 points are 8.43 characters; halves round away from zero.
 double chars_to_points(double chars) {
@@ -41,7 +41,7 @@ double chars_to_points(double chars) {
 
 EngineResult<model::Sheet*> active_sheet_of(Txn& txn) {
   const std::size_t index = txn.workbook.active_sheet;
-  if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str(kNoSuchSheet));
+  if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str(kMissingSheet));
   return &model::sheet_make_mut(txn.workbook.sheets[index]);
 }
 

@@ -63,7 +63,7 @@ struct MoveFieldParams {
 
 EngineError missing_field() { return EngineError::invalid_params_here("missing `field`"); }
 
-bool same(std::string_view a, std::string_view b) { return core::eq_ignore_ascii_case(a, b); }
+bool same_field_commands(std::string_view a, std::string_view b) { return core::eq_ignore_ascii_case(a, b); }
 
 template <class T>
 std::optional<std::size_t> first_of(const std::vector<T>& list, auto&& matches) {
@@ -133,7 +133,7 @@ EngineResult<JsonValue> move_within_area(model::PivotTable& pivot, std::string_v
   if (area == "rows" || area == "columns") {
     const bool rows = area == "rows";
     auto& list = rows ? pivot.rows : pivot.columns;
-    const auto at = first_of(list, [&](const model::PivotField& f) { return same(f.source_col, name); });
+    const auto at = first_of(list, [&](const model::PivotField& f) { return same_field_commands(f.source_col, name); });
     if (!at) return not_there();
     model::PivotField entry = list[*at];
     // Taken out and put back, so that Σ Values keeps its neighbours both times.
@@ -142,13 +142,13 @@ EngineResult<JsonValue> move_within_area(model::PivotTable& pivot, std::string_v
     return JsonValue::object();
   }
   if (area == "values") {
-    auto at = first_of(pivot.values, [&](const model::PivotValue& v) { return same(v.name, name); });
-    if (!at) at = first_of(pivot.values, [&](const model::PivotValue& v) { return same(v.source_col, name); });
+    auto at = first_of(pivot.values, [&](const model::PivotValue& v) { return same_field_commands(v.name, name); });
+    if (!at) at = first_of(pivot.values, [&](const model::PivotValue& v) { return same_field_commands(v.source_col, name); });
     if (!at) return not_there();
     move_within(pivot.values, *at, position);
     return JsonValue::object();
   }
-  const auto at = first_of(pivot.filters, [&](const model::PivotFilter& f) { return same(f.source_col, name); });
+  const auto at = first_of(pivot.filters, [&](const model::PivotFilter& f) { return same_field_commands(f.source_col, name); });
   if (!at) return not_there();
   move_within(pivot.filters, *at, position);
   return JsonValue::object();
@@ -158,13 +158,13 @@ EngineResult<JsonValue> move_between_areas(PivotEdit& edit, std::string_view nam
                                            std::string_view to, std::optional<std::size_t> position) {
   model::PivotTable& pivot = edit.pivot;
   std::optional<model::PivotField> axis_entry;
-  if (const auto at = first_of(pivot.rows, [&](const model::PivotField& f) { return same(f.source_col, name); })) {
+  if (const auto at = first_of(pivot.rows, [&](const model::PivotField& f) { return same_field_commands(f.source_col, name); })) {
     axis_entry = pivot.rows[*at];
-  } else if (const auto col = first_of(pivot.columns, [&](const model::PivotField& f) { return same(f.source_col, name); })) {
+  } else if (const auto col = first_of(pivot.columns, [&](const model::PivotField& f) { return same_field_commands(f.source_col, name); })) {
     axis_entry = pivot.columns[*col];
   }
   std::optional<model::PivotFilter> filter_entry;
-  if (const auto at = first_of(pivot.filters, [&](const model::PivotFilter& f) { return same(f.source_col, name); })) {
+  if (const auto at = first_of(pivot.filters, [&](const model::PivotFilter& f) { return same_field_commands(f.source_col, name); })) {
     filter_entry = pivot.filters[*at];
   }
   TB_TRY(const std::string source, take_field(kMove, pivot, name, from));
@@ -173,10 +173,10 @@ EngineResult<JsonValue> move_between_areas(PivotEdit& edit, std::string_view nam
     // The field keeps its sort, grouping and collapsed items, and an item selection.
     if (axis_entry) {
       auto& list = to == "rows" ? pivot.rows : pivot.columns;
-      const auto at = first_of(list, [&](const model::PivotField& f) { return same(f.source_col, source); });
+      const auto at = first_of(list, [&](const model::PivotField& f) { return same_field_commands(f.source_col, source); });
       if (at) list[*at] = std::move(*axis_entry);
     }
-    const bool filtered = std::ranges::any_of(pivot.filters, [&](const model::PivotFilter& f) { return same(f.source_col, source); });
+    const bool filtered = std::ranges::any_of(pivot.filters, [&](const model::PivotFilter& f) { return same_field_commands(f.source_col, source); });
     if (filter_entry && filter_entry->selected && !filtered) pivot.filters.push_back(std::move(*filter_entry));
   }
   return JsonValue{{"field", source}, {"to", to}};

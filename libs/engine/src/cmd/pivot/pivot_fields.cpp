@@ -21,7 +21,7 @@ namespace {
 constexpr std::array<std::string_view, 11> kFuncLabels = {"Sum",     "Count",  "Average", "Max", "Min", "Product",
                                                           "Count Numbers", "StdDev", "StdDevp", "Var", "Varp"};
 
-bool same(std::string_view a, std::string_view b) { return core::eq_ignore_ascii_case(a, b); }
+bool same_fields(std::string_view a, std::string_view b) { return core::eq_ignore_ascii_case(a, b); }
 
 EngineError invalid(std::string_view subject, std::string message) {
   return EngineError::invalid_params_msg(subject, std::move(message));
@@ -30,7 +30,7 @@ EngineError invalid(std::string_view subject, std::string message) {
 template <class T>
 std::optional<std::size_t> first_named(const std::vector<T>& list, std::string_view name) {
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (same(list[i].source_col, name)) return i;
+    if (same_fields(list[i].source_col, name)) return i;
   }
   return std::nullopt;
 }
@@ -47,14 +47,14 @@ void after_axis_removal(PivotTable& pivot, bool rows, std::size_t at) {
 // The first value field captioned so, else the first of that source field.
 std::optional<std::size_t> value_field_named(const PivotTable& pivot, std::string_view name) {
   for (std::size_t i = 0; i < pivot.values.size(); ++i) {
-    if (same(pivot.values[i].name, name)) return i;
+    if (same_fields(pivot.values[i].name, name)) return i;
   }
   return first_named(pivot.values, name);
 }
 
 std::optional<std::size_t> report_filter_named(const PivotTable& pivot, std::string_view name) {
   for (std::size_t i = 0; i < pivot.filters.size(); ++i) {
-    if (same(pivot.filters[i].source_col, name) && !is_axis_field(pivot, pivot.filters[i].source_col)) return i;
+    if (same_fields(pivot.filters[i].source_col, name) && !is_axis_field(pivot, pivot.filters[i].source_col)) return i;
   }
   return std::nullopt;
 }
@@ -67,7 +67,7 @@ void insert_at(std::vector<T>& list, T entry, std::optional<std::size_t> positio
 
 bool calculated_named(const PivotTable& pivot, std::string_view trimmed) {
   return std::ranges::any_of(pivot.calculated_fields,
-                             [&](const model::PivotCalcField& f) { return same(f.name, trimmed); });
+                             [&](const model::PivotCalcField& f) { return same_fields(f.name, trimmed); });
 }
 
 }  // namespace
@@ -156,7 +156,7 @@ std::vector<JsonValue> field_spec_list(const std::optional<JsonValue>& value) {
 
 std::optional<std::size_t> header_position(std::span<const std::string> headers, std::string_view name) {
   for (std::size_t i = 0; i < headers.size(); ++i) {
-    if (same(headers[i], name)) return i;
+    if (same_fields(headers[i], name)) return i;
   }
   return std::nullopt;
 }
@@ -172,7 +172,7 @@ EngineResult<std::string> canonical_field_name(std::string_view subject, const P
   const std::string_view trimmed = core::trim_white_space(name);
   if (!header_position(headers, name)) {
     for (const model::PivotCalcField& field : pivot.calculated_fields) {
-      if (same(field.name, trimmed)) return field.name;
+      if (same_fields(field.name, trimmed)) return field.name;
     }
   }
   return source_header_name(subject, headers, name);
@@ -191,7 +191,7 @@ bool is_axis_field(const PivotTable& pivot, std::string_view name) {
 bool is_values_field(std::span<const std::string> headers, std::string_view name) {
   const std::string_view trimmed = core::trim_white_space(name);
   if (trimmed == kValuesField) return true;
-  return same(trimmed, "values") && !header_position(headers, "values");
+  return same_fields(trimmed, "values") && !header_position(headers, "values");
 }
 
 void erase_axis_field(PivotTable& pivot, bool rows, std::size_t at) {
@@ -210,7 +210,7 @@ std::optional<PivotField> take_axis_field(PivotTable& pivot, std::string_view na
   for (const bool rows : {true, false}) {
     const std::vector<PivotField>& list = rows ? pivot.rows : pivot.columns;
     for (std::size_t i = list.size(); i-- > 0;) {
-      if (same(list[i].source_col, name)) erase_axis_field(pivot, rows, i);
+      if (same_fields(list[i].source_col, name)) erase_axis_field(pivot, rows, i);
     }
   }
   return first;
@@ -245,7 +245,7 @@ EngineStatus place_field(std::string_view subject, PivotTable& pivot, std::span<
     }
     std::optional<PivotField> entry = take_axis_field(pivot, stored);
     if (!entry) entry = PivotField{.source_col = stored};
-    std::erase_if(pivot.filters, [&](const PivotFilter& f) { return same(f.source_col, stored); });
+    std::erase_if(pivot.filters, [&](const PivotFilter& f) { return same_fields(f.source_col, stored); });
     insert_axis_field(pivot, area == "rows", std::move(*entry), position);
     return {};
   }
@@ -328,7 +328,7 @@ std::string default_value_caption(PivotFunc func, std::string_view field) {
 
 bool value_caption_taken(std::span<const PivotValue> values, std::optional<std::size_t> skip, std::string_view caption) {
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i != skip && same(values[i].name, caption)) return true;
+    if (i != skip && same_fields(values[i].name, caption)) return true;
   }
   return false;
 }
@@ -354,7 +354,7 @@ std::uint32_t new_pivot_id(const model::Workbook& workbook) {
 
 bool pivot_name_taken(const model::Workbook& workbook, std::string_view name) {
   return std::ranges::any_of(workbook.sheets, [&](const auto& sheet) {
-    return std::ranges::any_of(sheet->pivots, [&](const PivotTable& p) { return same(p.name, name); });
+    return std::ranges::any_of(sheet->pivots, [&](const PivotTable& p) { return same_fields(p.name, name); });
   });
 }
 

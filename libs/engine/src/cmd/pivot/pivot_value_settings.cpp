@@ -34,7 +34,7 @@ struct ValueSettingsParams {
   }
 };
 
-bool same(std::string_view a, std::string_view b) { return core::eq_ignore_ascii_case(a, b); }
+bool same_value_settings(std::string_view a, std::string_view b) { return core::eq_ignore_ascii_case(a, b); }
 
 std::optional<model::ShowAs> parse_show_as(std::string_view word) {
   using model::ShowAs;
@@ -56,7 +56,7 @@ std::optional<model::ShowAs> parse_show_as(std::string_view word) {
 
 // A caption still the default one of its function: equal to it, or it followed by digits only.
 bool is_default_caption(std::string_view caption, std::string_view default_caption) {
-  if (same(caption, default_caption)) return true;
+  if (same_value_settings(caption, default_caption)) return true;
   if (!caption.starts_with(default_caption) || caption.size() == default_caption.size()) return false;
   return std::ranges::all_of(caption.substr(default_caption.size()),
                              [](char c) { return c >= '0' && c <= '9'; });
@@ -72,10 +72,10 @@ EngineResult<std::size_t> chosen_value_field(const model::PivotTable& pivot, con
   }
   if (p.field) {
     for (std::size_t i = 0; i < pivot.values.size(); ++i) {
-      if (same(pivot.values[i].name, *p.field)) return i;
+      if (same_value_settings(pivot.values[i].name, *p.field)) return i;
     }
     for (std::size_t i = 0; i < pivot.values.size(); ++i) {
-      if (same(pivot.values[i].source_col, *p.field)) return i;
+      if (same_value_settings(pivot.values[i].source_col, *p.field)) return i;
     }
     return invalid(fill_message("`{}` isn't in the values area", {*p.field}));
   }

@@ -15,7 +15,7 @@ constexpr std::string_view kNoDictionary =
     "No dictionary is available on this system (Merrow Tessel uses the system word list).";
 constexpr std::size_t kMaxIssues = 500;
 constexpr std::size_t kMaxCellChars = 32'767;
-constexpr std::string_view kTextTooLong = "A cell can hold at most 32,767 characters of text.";
+constexpr std::string_view kCorrectedTextTooLong = "A cell can hold at most 32,767 characters of text.";
 
 struct SpellingParams {
   std::optional<SheetParam> sheet;
@@ -82,7 +82,7 @@ EngineResult<JsonValue> change_everywhere(Engine& engine, const std::string& wor
     std::string changed = replace_whole_words(text, word, to, false);
     if (changed == text) continue;
     if (changed.size() > kMaxCellChars && core::utf8_length(changed) > kMaxCellChars) {
-      return std::unexpected(failed_error_from_str(kTextTooLong));
+      return std::unexpected(failed_error_from_str(kCorrectedTextTooLong));
     }
     rewrites.emplace_back(core::CellRef{entry.row, entry.col}, std::move(changed));
   }

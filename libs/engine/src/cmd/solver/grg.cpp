@@ -12,7 +12,7 @@ namespace tabulon::engine::solver {
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kGrgInf = std::numeric_limits<double>::infinity();
 constexpr int kOuterPasses = 40;
 constexpr int kInnerSteps = 500;
 constexpr int kLineTrials = 40;
@@ -67,7 +67,7 @@ double penalised(const PenaltyEnvironment& env, const PenaltyPoint& p, std::span
 double violation_of(const PenaltyEnvironment& env, const PenaltyPoint& p, bool strict = false) {
   double v = 0.0;
   for (std::size_t i = 0; i < p.s.size() && i < env.relations.size(); ++i) {
-    if (strict && !std::isfinite(p.s[i])) return kInf;
+    if (strict && !std::isfinite(p.s[i])) return kGrgInf;
     const double term = env.relations[i] == RowRelation::Eq ? std::fabs(p.s[i]) : std::max(p.s[i], 0.0);
     if (!std::isnan(term)) v = std::max(v, term);
   }
@@ -88,8 +88,8 @@ std::optional<std::vector<double>> finite_difference_gradient(const PenaltyEnvir
     const double h = 1e-6 * std::max(std::fabs(xj), 1.0);
     double a = xj - h;
     double b = xj + h;
-    if (a < bound_at(env.lower, j, -kInf)) a = xj;
-    if (b > bound_at(env.upper, j, kInf)) b = xj;
+    if (a < bound_at(env.lower, j, -kGrgInf)) a = xj;
+    if (b > bound_at(env.upper, j, kGrgInf)) b = xj;
     if (!(a < b)) continue;  // no room to move: the entry stays 0
     x[j] = a;
     auto pa = penalty_point(env, context, x);

@@ -10,7 +10,7 @@ namespace tabulon::engine::solver {
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kSimplexInf = std::numeric_limits<double>::infinity();
 using Result = SolveOutcome::Result;
 
 bool all_finite(double f, const std::vector<double>& r) {
@@ -155,7 +155,7 @@ int simplex_iterate(std::vector<std::vector<double>>& rows, std::vector<std::siz
     }
     if (enter == len) return 0;
     std::size_t leave = rows.size();
-    double best = kInf;
+    double best = kSimplexInf;
     for (std::size_t r = 0; r < rows.size(); ++r) {
       const double e = enter < rows[r].size() ? rows[r][enter] : 0.0;
       if (!(e > 1e-9)) continue;
@@ -190,8 +190,8 @@ SolveOutcome simplex_lp(const LinearModel& model, std::span<const double> lower,
   std::vector<double> shift(n, 0.0);
   std::vector<LinearRow> bound_rows;
   for (std::size_t i = 0; i < n; ++i) {
-    const double lo = i < lower.size() ? lower[i] : -kInf;
-    const double hi = i < upper.size() ? upper[i] : kInf;
+    const double lo = i < lower.size() ? lower[i] : -kSimplexInf;
+    const double hi = i < upper.size() ? upper[i] : kSimplexInf;
     if (std::isfinite(lo)) {
       shift[i] = lo;
       columns.push_back({i, 1.0});

@@ -8,7 +8,7 @@ namespace tabulon::engine::solver {
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kCoreInf = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
@@ -90,7 +90,7 @@ std::optional<EvaluatedPoint> objective_as_minimum(SolverProblem& problem, std::
     case SolverGoal::Min: break;
     case SolverGoal::ValueOf: f = (f - problem.target) * (f - problem.target); break;
   }
-  if (!std::isfinite(f)) f = kInf;
+  if (!std::isfinite(f)) f = kCoreInf;
 
   double violation = 0.0;
   bool finite = true;
@@ -102,14 +102,14 @@ std::optional<EvaluatedPoint> objective_as_minimum(SolverProblem& problem, std::
     const double v = problem.relations[i] == RowRelation::Eq ? std::fabs(s) : std::max(s, 0.0);
     if (!std::isnan(v)) violation = std::max(violation, v);
   }
-  if (!finite || !std::isfinite(violation)) violation = kInf;
+  if (!finite || !std::isfinite(violation)) violation = kCoreInf;
   return EvaluatedPoint{std::vector<double>(point.begin(), point.end()), f, violation};
 }
 
 void clamp_point_to_bounds(const SolverProblem& problem, std::vector<double>& point) {
   for (std::size_t i = 0; i < point.size(); ++i) {
-    const double lo = i < problem.lower.size() ? problem.lower[i] : -kInf;
-    const double hi = i < problem.upper.size() ? problem.upper[i] : kInf;
+    const double lo = i < problem.lower.size() ? problem.lower[i] : -kCoreInf;
+    const double hi = i < problem.upper.size() ? problem.upper[i] : kCoreInf;
     double x = point[i];
     if (!std::isfinite(x)) {
       x = lo;

@@ -8,7 +8,7 @@ namespace tabulon::engine::solver {
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kModelInf = std::numeric_limits<double>::infinity();
 
 bool ascii_iequal(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) {
@@ -29,7 +29,7 @@ std::optional<RowRelation> row_relation(ConstraintRelation r) {
 
 SolverBounds derive_bounds(const SolverModel& model) {
   const std::size_t n = model.variables.size();
-  SolverBounds b{std::vector<double>(n, -kInf), std::vector<double>(n, kInf), std::vector<std::uint8_t>(n, 0), {}};
+  SolverBounds b{std::vector<double>(n, -kModelInf), std::vector<double>(n, kModelInf), std::vector<std::uint8_t>(n, 0), {}};
   std::vector<bool> has_lower(n, false);
   const auto variable_index = [&](core::CellRef cell) -> std::optional<std::size_t> {
     const auto it = std::ranges::find_if(model.variables, [&](core::CellRef v) { return v.row == cell.row && v.col == cell.col; });

@@ -13,7 +13,7 @@ namespace tabulon::engine::solver {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
+std::string_view trim_spaces(std::string_view s) {
   const auto space = [](char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; };
   while (!s.empty() && space(s.front())) s.remove_prefix(1);
   while (!s.empty() && space(s.back())) s.remove_suffix(1);
@@ -31,7 +31,7 @@ bool starts_with_solver(std::string_view name) {
 
 std::optional<double> read_number(std::optional<std::string> text) {
   if (!text) return std::nullopt;
-  const auto parsed = core::parse_number_text(trim(*text), false);
+  const auto parsed = core::parse_number_text(trim_spaces(*text), false);
   if (!parsed || !std::isfinite(parsed->number)) return std::nullopt;
   return parsed->number;
 }
@@ -75,7 +75,7 @@ std::string qualify_refs(std::string_view sheet_name, std::string_view text) {
   std::size_t at = 0;
   while (at <= text.size()) {
     const std::size_t comma = std::min(text.find(',', at), text.size());
-    const std::string_view piece = trim(text.substr(at, comma - at));
+    const std::string_view piece = trim_spaces(text.substr(at, comma - at));
     at = comma + 1;
     if (piece.empty()) continue;
     const auto range = core::RangeRef::parse_a1(split_sheet_prefix(piece).rest);
@@ -94,7 +94,7 @@ std::string unqualify_refs(std::string_view text) {
   bool first = true;
   while (at <= text.size()) {
     const std::size_t comma = std::min(text.find(',', at), text.size());
-    const std::string_view piece = trim(text.substr(at, comma - at));
+    const std::string_view piece = trim_spaces(text.substr(at, comma - at));
     at = comma + 1;
     if (!first) out += ',';
     first = false;
@@ -144,7 +144,7 @@ std::optional<JsonValue> load_model(const model::Workbook& book, std::size_t she
   const auto read = [&](std::string_view name) { return named_text(book.names, sheet, name); };
   const auto trimmed_is = [&](std::string_view name, std::string_view want) {
     const auto t = read(name);
-    return t && trim(*t) == want;
+    return t && trim_spaces(*t) == want;
   };
   const auto opt = read("solver_opt");
   if (!opt) return std::nullopt;
@@ -163,7 +163,7 @@ std::optional<JsonValue> load_model(const model::Workbook& book, std::size_t she
     const auto lhs = read("solver_lhs" + n);
     const auto rel = read("solver_rel" + n);
     if (!lhs || !rel) continue;
-    const std::string_view r = trim(*rel);
+    const std::string_view r = trim_spaces(*rel);
     if (r.size() != 1 || r[0] < '1' || r[0] > '5') continue;
     const std::string left = unqualify_refs(*lhs);
     if (r[0] == '4' || r[0] == '5') {

@@ -18,7 +18,7 @@ namespace view {
 namespace {
 
 constexpr std::size_t kMaxBreaks = 1026;
-constexpr std::uint64_t kMaxFitPages = 32'767;
+constexpr std::uint64_t kMaxPagesToFit = 32'767;
 constexpr std::string_view kMarginNames[] = {"left", "right", "top", "bottom", "header", "footer"};
 
 using LinePair = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
@@ -58,7 +58,7 @@ struct Changes {
   std::optional<std::vector<std::uint32_t>> row_breaks, col_breaks;
 };
 
-std::string_view trim(std::string_view text) {
+std::string_view trim_spaces(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
@@ -81,7 +81,7 @@ std::optional<std::uint64_t> non_negative_integer(const JsonValue& v) {
 
 // Text after an optional sheet prefix, parsed as one A1 range.
 std::optional<core::RangeRef> range_text(std::string_view text) {
-  return core::RangeRef::parse_a1(split_sheet_prefix(trim(text)).rest);
+  return core::RangeRef::parse_a1(split_sheet_prefix(trim_spaces(text)).rest);
 }
 
 // Absent: unchanged; null or blank text: removed; other text: the lines of the range.
@@ -94,7 +94,7 @@ EngineResult<std::optional<LinePair>> read_titles(const AnyParam& p, std::string
     return std::unexpected(refuse("`" + std::string(name) + "` must be text like \"" + (rows ? "1:2" : "A:B") + "\""));
   }
   const std::string text = v->get<std::string>();
-  if (trim(text).empty()) return LinePair{};
+  if (trim_spaces(text).empty()) return LinePair{};
   const auto range = range_text(text);
   if (!range) return std::unexpected(refuse("`" + std::string(name) + "` is not a " + kind + " range: `" + text + "`"));
   return LinePair{rows ? std::pair{range->start.row, range->end.row} : std::pair{range->start.col, range->end.col}};
@@ -115,7 +115,7 @@ std::vector<std::uint32_t> collect_page_break_rows(const JsonValue& list) {
     if (v.is_number_integer()) {
       n = non_negative_integer(v);
     } else if (v.is_string()) {
-      std::string_view text = trim(v.get_ref<const std::string&>());
+      std::string_view text = trim_spaces(v.get_ref<const std::string&>());
       if (text.starts_with('+')) text.remove_prefix(1);
       std::uint64_t value = 0;
       const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -135,7 +135,7 @@ std::vector<std::uint32_t> collect_page_break_cols(const JsonValue& list) {
       const auto n = non_negative_integer(v);
       if (n && *n >= 2 && *n <= core::kMaxCols) lines.push_back(static_cast<std::uint32_t>(*n - 1));
     } else if (v.is_string()) {
-      std::string_view text = trim(v.get_ref<const std::string&>());
+      std::string_view text = trim_spaces(v.get_ref<const std::string&>());
       while (text.starts_with('$')) text.remove_prefix(1);
       const auto col = core::parse_column(text);
       if (col && *col > 0) lines.push_back(*col);
@@ -193,7 +193,7 @@ EngineResult<Changes> read_changes(const PageSetupParams& p, const JsonValue& pa
   if (is_text(p.paper)) {
     const std::string text = p.paper.value->get<std::string>();
     if (!page::paper_size_points(text)) return std::unexpected(refuse("unknown paper size `" + text + "`"));
-    c.paper = std::string(trim(text));
+    c.paper = std::string(trim_spaces(text));
   }
   const JsonValue& top = params.is_object() ? params : JsonValue::object();
   const JsonValue& source = p.margins.value && p.margins.value->is_object() ? *p.margins.value : top;
@@ -210,7 +210,7 @@ EngineResult<Changes> read_changes(const PageSetupParams& p, const JsonValue& pa
   TB_TRY(c.title_rows, read_titles(p.title_rows, "titleRows", true));
   TB_TRY(c.title_cols, read_titles(p.title_cols, "titleCols", false));
   if (const JsonValue* v = given(p.print_area)) {
-    if (v->is_null() || (v->is_string() && trim(v->get_ref<const std::string&>()).empty())) {
+    if (v->is_null() || (v->is_string() && trim_spaces(v->get_ref<const std::string&>()).empty())) {
       c.print_area = std::optional<core::RangeRef>{};
     } else if (v->is_string()) {
       const auto range = range_text(v->get_ref<const std::string&>());
@@ -229,7 +229,7 @@ EngineResult<Changes> read_changes(const PageSetupParams& p, const JsonValue& pa
   const auto pages = [](const AnyParam& given_pages) -> std::optional<std::uint16_t> {
     if (!given_pages.value) return std::nullopt;
     const auto n = non_negative_integer(*given_pages.value);
-    return static_cast<std::uint16_t>(n ? std::min(*n, kMaxFitPages) : 0);
+    return static_cast<std::uint16_t>(n ? std::min(*n, kMaxPagesToFit) : 0);
   };
   c.fit_width = pages(p.fit_width);
   c.fit_height = pages(p.fit_height);

@@ -79,7 +79,7 @@ struct ConsolidateParams {
 
 enum class ConsolidateFunction : std::uint8_t { Sum, Count, CountNums, Average, Max, Min, Product };
 
-EngineError refused(std::string message) { return EngineError::invalid_params_here(std::move(message)); }
+EngineError consolidate_refused(std::string message) { return EngineError::invalid_params_here(std::move(message)); }
 
 EngineResult<ConsolidateFunction> read_function(const std::optional<std::string>& name) {
   using F = ConsolidateFunction;
@@ -90,7 +90,7 @@ EngineResult<ConsolidateFunction> read_function(const std::optional<std::string>
   for (const auto& [text, f] : kNames) {
     if (*name == text) return f;
   }
-  return std::unexpected(refused("unknown function `" + *name + "`"));
+  return std::unexpected(consolidate_refused("unknown function `" + *name + "`"));
 }
 
 using ConsolidateKey = std::variant<std::string, std::uint32_t>;  // a lower-cased label, or a position
@@ -158,17 +158,17 @@ core::Value summary(ConsolidateFunction f, const ConsolidateCell& c) {
   return core::Value::number(x == 0 ? 0.0 : x);
 }
 
-struct OutputCell {
+struct ConsolidatedCell {
   std::uint32_t row = 0;
   std::uint32_t col = 0;
   core::Value value;
 };
 
-EngineStatus commit_data_consolidate(Engine& engine, const std::vector<OutputCell>& cells, std::size_t sheet_index) {
+EngineStatus commit_data_consolidate(Engine& engine, const std::vector<ConsolidatedCell>& cells, std::size_t sheet_index) {
   auto done = engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     if (sheet_index >= txn.workbook.sheet_count()) return std::unexpected(failed_error_from_str("no such sheet"));
     model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[sheet_index]);
-    for (const OutputCell& c : cells) {
+    for (const ConsolidatedCell& c : cells) {
       const std::uint32_t style = sheet.style_index_at(c.row, c.col);
       if (c.value.is_empty() && style == 0) {
         sheet.remove_cell(c.row, c.col);
@@ -191,8 +191,8 @@ EngineResult<JsonValue> run_data_consolidate(Engine& engine, const JsonValue& pa
   const model::Workbook& workbook = *doc->workbook;
   if (workbook.active_sheet >= workbook.sheet_count()) return std::unexpected(EngineError::no_workbook());
   const std::vector<std::string> texts = p.sources ? p.sources->texts : std::vector<std::string>{};
-  if (texts.empty()) return std::unexpected(refused("give at least one source range in `sources`"));
-  if (texts.size() > kMaxSources) return std::unexpected(refused("too many sources (255 max)"));
+  if (texts.empty()) return std::unexpected(consolidate_refused("give at least one source range in `sources`"));
+  if (texts.size() > kMaxSources) return std::unexpected(consolidate_refused("too many sources (255 max)"));
 
   SheetRange destination{workbook.active_sheet, {doc->selection.active, doc->selection.active}};
   if (p.destination) {
@@ -207,7 +207,7 @@ EngineResult<JsonValue> run_data_consolidate(Engine& engine, const JsonValue& pa
   for (const std::string& text : texts) {
     TB_TRY(const SheetRange source, read_range_text(workbook, text));
     total += source.range.cell_count();
-    if (total > kMaxSourceCells) return std::unexpected(refused("the sources are too large"));
+    if (total > kMaxSourceCells) return std::unexpected(consolidate_refused("the sources are too large"));
     const model::Sheet& sheet = *workbook.sheets[source.sheet];
     const core::RangeRef r = source.range;
     const std::uint32_t first_row = r.start.row + (top ? 1 : 0), first_col = r.start.col + (left ? 1 : 0);
@@ -256,7 +256,7 @@ EngineResult<JsonValue> run_data_consolidate(Engine& engine, const JsonValue& pa
     return std::unexpected(
         failed_error_from_str("The consolidated data doesn't fit below and right of the destination."));
   }
-  std::vector<OutputCell> out;
+  std::vector<ConsolidatedCell> out;
   out.reserve(static_cast<std::size_t>(n_rows * n_cols + n_rows + n_cols));
   const auto label_value = [](const std::string& s) { return core::Value::text_from_str(s); };
   if (top) {

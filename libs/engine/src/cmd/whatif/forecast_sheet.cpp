@@ -51,7 +51,7 @@ struct ForecastSheetParams {
   }
 };
 
-EngineError refused(std::string message) { return EngineError::invalid_params_here(std::move(message)); }
+EngineError forecast_refused(std::string message) { return EngineError::invalid_params_here(std::move(message)); }
 EngineError failed(std::string_view message) { return failed_error_from_str(message); }
 
 // "{}" in the pattern replaced by the arguments in turn (this compiler has no std::format).
@@ -82,7 +82,7 @@ EngineResult<std::optional<double>> param_number(const AnyParam& p, std::string_
     while (text.ends_with('%')) text.remove_suffix(1);
     if (const auto x = core::parse_decimal_literal(text)) return *x;
   }
-  return std::unexpected(refused(key_text(key) + " is not a number"));
+  return std::unexpected(forecast_refused(key_text(key) + " is not a number"));
 }
 
 // A timeline position: a number, or a text read as typed input (numbers, dates, times).
@@ -94,9 +94,9 @@ EngineResult<std::optional<double>> parse_timeline_value(const AnyParam& p, std:
     if (text.empty()) return std::nullopt;
     const core::CellInput read = core::parse_cell_input(text, uses_1904);
     if (read.value.is_number()) return read.value.as_number();
-    return std::unexpected(refused(key_text(key) + " is not a number or a date: `" + text + "`"));
+    return std::unexpected(forecast_refused(key_text(key) + " is not a number or a date: `" + text + "`"));
   }
-  return std::unexpected(refused(key_text(key) + " is not a number or a date"));
+  return std::unexpected(forecast_refused(key_text(key) + " is not a number or a date"));
 }
 
 struct Options {
@@ -118,7 +118,7 @@ EngineResult<Options> read_options(const ForecastSheetParams& p) {
     TB_TRY(const std::optional<double> s, param_number(p.seasonality, "seasonality"));
     if (!s || !(*s >= 0 && *s <= kMaxSeason) || std::floor(*s) != *s) {
       return std::unexpected(
-          refused("`seasonality` is \"auto\", 0 (none) or a season length from 2 to 8,760"));
+          forecast_refused("`seasonality` is \"auto\", 0 (none) or a season length from 2 to 8,760"));
     }
     o.seasonality = static_cast<std::uint32_t>(*s);
   }
@@ -127,7 +127,7 @@ EngineResult<Options> read_options(const ForecastSheetParams& p) {
     if (f == "zero" || f == "zeros") {
       o.fill = 0;
     } else if (!f.empty() && f != "interpolate" && f != "interpolation") {
-      return std::unexpected(refused("`fillMissing` is interpolate or zeros, not `" + f + "`"));
+      return std::unexpected(forecast_refused("`fillMissing` is interpolate or zeros, not `" + f + "`"));
     }
   }
   if (p.aggregate && !p.aggregate->empty()) {
@@ -138,7 +138,7 @@ EngineResult<Options> read_options(const ForecastSheetParams& p) {
     if (it != std::end(kCodes)) {
       o.aggregate = it->second;
     } else if (a != "average") {
-      return std::unexpected(refused("unknown `aggregate`: `" + a + "`"));
+      return std::unexpected(forecast_refused("unknown `aggregate`: `" + a + "`"));
     }
   }
   if (p.confidence_interval == false) {
@@ -147,7 +147,7 @@ EngineResult<Options> read_options(const ForecastSheetParams& p) {
     TB_TRY(std::optional<double> level, param_number(p.confidence, "confidence"));
     double c = level.value_or(0.95);
     if (c >= 1) c /= 100;
-    if (!(c > 0 && c < 1)) return std::unexpected(refused("`confidence` is between 0 and 1 (or 0 and 100%)"));
+    if (!(c > 0 && c < 1)) return std::unexpected(forecast_refused("`confidence` is between 0 and 1 (or 0 and 100%)"));
     o.confidence = c;
   }
   if (p.chart) {
@@ -155,7 +155,7 @@ EngineResult<Options> read_options(const ForecastSheetParams& p) {
     if (k == "column") {
       o.column_chart = true;
     } else if (!k.empty() && k != "line") {
-      return std::unexpected(refused("`chart` is line or column, not `" + k + "`"));
+      return std::unexpected(forecast_refused("`chart` is line or column, not `" + k + "`"));
     }
   }
   o.statistics = p.statistics.value_or(false);
@@ -172,10 +172,10 @@ std::vector<core::CellRef> series_cells(core::RangeRef r) {
 
 EngineStatus check_series(core::RangeRef r) {
   if (r.col_count() != 1 && r.row_count() != 1) {
-    return std::unexpected(refused("the timeline and the values are each one row or one column"));
+    return std::unexpected(forecast_refused("the timeline and the values are each one row or one column"));
   }
   if (r.cell_count() > kMaxHistory + 1) {
-    return std::unexpected(refused(spell("at most {} rows of history", kMaxHistory)));
+    return std::unexpected(forecast_refused(spell("at most {} rows of history", kMaxHistory)));
   }
   return {};
 }
@@ -192,11 +192,11 @@ EngineResult<Series> read_series(const Document& doc, const ForecastSheetParams&
   std::size_t sheet = workbook.active_sheet;
   if (text_given(p.timeline) || text_given(p.values)) {
     if (!text_given(p.timeline) || !text_given(p.values)) {
-      return std::unexpected(refused("give both `timeline` and `values`, or neither"));
+      return std::unexpected(forecast_refused("give both `timeline` and `values`, or neither"));
     }
     TB_TRY(const SheetRange t, read_range_text(workbook, *p.timeline));
     TB_TRY(const SheetRange v, read_range_text(workbook, *p.values));
-    if (t.sheet != v.sheet) return std::unexpected(refused("the timeline and the values must be on one sheet"));
+    if (t.sheet != v.sheet) return std::unexpected(forecast_refused("the timeline and the values must be on one sheet"));
     sheet = t.sheet;
     timeline = t.range;
     values = v.range;
@@ -220,7 +220,7 @@ EngineResult<Series> read_series(const Document& doc, const ForecastSheetParams&
   TB_TRY_STATUS(check_series(timeline));
   TB_TRY_STATUS(check_series(values));
   if (timeline.cell_count() != values.cell_count()) {
-    return std::unexpected(refused("the timeline and the values need the same number of cells"));
+    return std::unexpected(forecast_refused("the timeline and the values need the same number of cells"));
   }
   return Series{sheet, series_cells(timeline), series_cells(values)};
 }
@@ -441,7 +441,7 @@ EngineResult<JsonValue> run_data_forecast_sheet(Engine& engine, const JsonValue&
     const auto at = std::ranges::find_if(history, [&](const Record& r) { return close(r.t, *start); });
     if (at == history.end()) {
       return std::unexpected(
-          refused("`forecastStart` is not on the timeline (it is a point of the history, before its last point)"));
+          forecast_refused("`forecastStart` is not on the timeline (it is a point of the history, before its last point)"));
     }
     const auto k = static_cast<std::uint64_t>(at - history.begin());
     const auto with_values = std::count_if(history.begin(), at, [](const Record& r) { return r.value.has_value(); });
@@ -455,10 +455,10 @@ EngineResult<JsonValue> run_data_forecast_sheet(Engine& engine, const JsonValue&
   if (end) {
     const std::optional<double> pos = timeline->step_of(*end);
     const double d = pos ? *pos - static_cast<double>(timeline->last_index) : NAN;
-    if (!std::isfinite(d)) return std::unexpected(refused("`end` is not on the timeline"));
+    if (!std::isfinite(d)) return std::unexpected(forecast_refused("`end` is not on the timeline"));
     if (d < 1e-9) return std::unexpected(failed("The forecast end must be after the last point of the timeline."));
     if (std::ceil(d) > static_cast<double>(max_steps)) {
-      return std::unexpected(refused(spell("at most {} forecast steps for this much history", max_steps)));
+      return std::unexpected(forecast_refused(spell("at most {} forecast steps for this much history", max_steps)));
     }
     periods = static_cast<std::uint64_t>(std::ceil(d));
   } else {
@@ -467,14 +467,14 @@ EngineResult<JsonValue> run_data_forecast_sheet(Engine& engine, const JsonValue&
     } else if (*given_periods >= 1 && std::ceil(*given_periods) <= static_cast<double>(max_steps)) {
       periods = static_cast<std::uint64_t>(std::ceil(*given_periods));
     } else {
-      return std::unexpected(refused(spell("`periods` is from 1 to {} for {} rows of history", max_steps, n)));
+      return std::unexpected(forecast_refused(spell("`periods` is from 1 to {} for {} rows of history", max_steps, n)));
     }
   }
 
   ForecastPlan plan;
   for (std::uint32_t k = 1; k <= periods; ++k) {
     const std::optional<double> date = timeline->date_at(k);
-    if (!date) return std::unexpected(refused("the forecast runs past the last date"));
+    if (!date) return std::unexpected(forecast_refused("the forecast runs past the last date"));
     plan.forecast_dates.push_back(*date);
   }
   const auto data_cell = [&](const std::vector<core::CellRef>& cells) -> std::optional<core::CellRef> {

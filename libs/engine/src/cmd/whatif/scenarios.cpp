@@ -59,7 +59,7 @@ struct ScenarioSummaryParams {
   }
 };
 
-EngineError refused(std::string message) { return EngineError::invalid_params_here(std::move(message)); }
+EngineError scenario_refused(std::string message) { return EngineError::invalid_params_here(std::move(message)); }
 
 std::size_t char_count(std::string_view utf8) {
   return static_cast<std::size_t>(
@@ -88,18 +88,18 @@ EngineResult<JsonValue> commit_data_scenario_add(Engine& engine, const ScenarioS
 EngineResult<JsonValue> run_data_scenario_add(Engine& engine, const JsonValue& params) {
   TB_TRY(const ScenarioAddParams p, read_params<ScenarioAddParams>(params));
   const std::string name = p.name ? std::string(core::trim_white_space(*p.name)) : std::string();
-  if (name.empty()) return std::unexpected(refused("missing `name`"));
-  if (char_count(name) > kMaxNameChars) return std::unexpected(refused("the name is too long (255 characters max)"));
-  if (!p.changing) return std::unexpected(refused("missing `changing`"));
+  if (name.empty()) return std::unexpected(scenario_refused("missing `name`"));
+  if (char_count(name) > kMaxNameChars) return std::unexpected(scenario_refused("the name is too long (255 characters max)"));
+  if (!p.changing) return std::unexpected(scenario_refused("missing `changing`"));
   TB_TRY(const Document* doc, std::as_const(engine).active_document());
   const model::Workbook& workbook = *doc->workbook;
   TB_TRY(const CellList cells, parse_result_cells(workbook, *p.changing, kMaxChangingCells));
-  if (cells.cells.empty()) return std::unexpected(refused("no changing cells"));
+  if (cells.cells.empty()) return std::unexpected(scenario_refused("no changing cells"));
 
   Scenario scenario;
   if (p.values) {
     if (p.values->size() != cells.cells.size()) {
-      return std::unexpected(refused(std::to_string(p.values->size()) + " values for " +
+      return std::unexpected(scenario_refused(std::to_string(p.values->size()) + " values for " +
                                      std::to_string(cells.cells.size()) + " changing cells"));
     }
     for (const AnyParam& v : *p.values) scenario.values.push_back(v.value.value_or(JsonValue(nullptr)));
@@ -126,7 +126,7 @@ EngineResult<JsonValue> run_data_scenario_add(Engine& engine, const JsonValue& p
     }
     *same = scenario;
   } else {
-    if (store.list.size() >= kMaxScenarios) return std::unexpected(refused("too many scenarios"));
+    if (store.list.size() >= kMaxScenarios) return std::unexpected(scenario_refused("too many scenarios"));
     store.list.push_back(scenario);
   }
   TB_TRY(const JsonValue said, commit_data_scenario_add(engine, store));
@@ -140,14 +140,14 @@ struct FoundScenario {
 };
 
 EngineResult<FoundScenario> find_scenario(const model::Workbook& workbook, const std::optional<std::string>& name) {
-  if (!name) return std::unexpected(refused("missing `name`"));
+  if (!name) return std::unexpected(scenario_refused("missing `name`"));
   FoundScenario found{load_scenarios(workbook), 0};
   const std::string sheet = active_sheet_name(workbook);
   for (; found.index < found.store.list.size(); ++found.index) {
     const Scenario& s = found.store.list[found.index];
     if (core::eq_ignore_ascii_case(s.name, *name) && core::eq_ignore_ascii_case(s.sheet, sheet)) return found;
   }
-  return std::unexpected(refused("no scenario named `" + *name + "`"));
+  return std::unexpected(scenario_refused("no scenario named `" + *name + "`"));
 }
 
 EngineStatus commit_data_scenario_show(Engine& engine, const std::vector<core::CellRef>& cells,
@@ -179,7 +179,7 @@ EngineResult<JsonValue> run_data_scenario_show(Engine& engine, const JsonValue& 
   TB_TRY(const FoundScenario found, find_scenario(workbook, p.name));
   const Scenario& scenario = found.store.list[found.index];
   const auto sheet = workbook.sheet_index(scenario.sheet);
-  if (!sheet) return std::unexpected(refused("the scenario's sheet `" + scenario.sheet + "` no longer exists"));
+  if (!sheet) return std::unexpected(scenario_refused("the scenario's sheet `" + scenario.sheet + "` no longer exists"));
   TB_TRY(const CellList cells, parse_result_cells(workbook, scenario.changing, kMaxChangingCells));
   TB_TRY_STATUS(commit_data_scenario_show(engine, cells.cells, scenario.values, *sheet));
   return jsonbook::scenario_json_value(scenario);
@@ -224,7 +224,7 @@ core::Value stored_cell_value(const JsonValue& v, bool uses_1904) {
   return core::Value::text_from_string(v.dump(-1, ' ', false, JsonValue::error_handler_t::replace));
 }
 
-struct SummaryRow {
+struct ScenarioSummaryRow {
   core::CellRef cell;
   std::string number_format;
   core::Value current;
@@ -234,8 +234,8 @@ struct SummaryRow {
 struct SummaryContents {
   std::string sheet_name;
   std::vector<std::string> scenario_names;
-  std::vector<SummaryRow> changing;
-  std::vector<SummaryRow> results;
+  std::vector<ScenarioSummaryRow> changing;
+  std::vector<ScenarioSummaryRow> results;
 };
 
 std::string absolute_address(core::CellRef c) {
@@ -268,9 +268,9 @@ EngineResult<std::size_t> commit_data_scenario_summary(Engine& engine, const Sum
       put(2, static_cast<std::uint32_t>(3 + k), text(report.scenario_names[k]), bold);
     }
     std::uint32_t row = 3;
-    const auto block = [&](std::string_view title, const std::vector<SummaryRow>& rows) {
+    const auto block = [&](std::string_view title, const std::vector<ScenarioSummaryRow>& rows) {
       put(row++, 1, text(title), bold);
-      for (const SummaryRow& r : rows) {
+      for (const ScenarioSummaryRow& r : rows) {
         const std::uint32_t style = formatted(r.number_format);
         put(row, 1, text(absolute_address(r.cell)), 0);
         put(row, 2, r.current, style);
@@ -314,7 +314,7 @@ EngineResult<JsonValue> run_data_scenario_summary(Engine& engine, const JsonValu
   std::vector<core::CellRef> result_cells;
   if (p.result_cells && !core::trim_white_space(*p.result_cells).empty()) {
     TB_TRY(CellList read, parse_result_cells(workbook, *p.result_cells, kMaxResultCells));
-    if (read.sheet != active) return std::unexpected(refused("result cells must be on the scenarios' sheet"));
+    if (read.sheet != active) return std::unexpected(scenario_refused("result cells must be on the scenarios' sheet"));
     result_cells = std::move(read.cells);
   }
   if (workbook.protected_structure) {
@@ -336,13 +336,13 @@ EngineResult<JsonValue> run_data_scenario_summary(Engine& engine, const JsonValu
   }
 
   const auto row_of = [&](core::CellRef c) {
-    return SummaryRow{c, std::string(workbook.styles.get(sheet.style_index_at(c.row, c.col)).number_format()),
+    return ScenarioSummaryRow{c, std::string(workbook.styles.get(sheet.style_index_at(c.row, c.col)).number_format()),
                       sheet.value_at(c.row, c.col), {}};
   };
   SummaryContents report;
   for (const Scenario& s : scenarios) report.scenario_names.push_back(s.name);
   for (const core::CellRef c : changing) {
-    SummaryRow row = row_of(c);
+    ScenarioSummaryRow row = row_of(c);
     for (const auto& values : set_by) {
       const auto it = std::ranges::find_if(values, [&](const auto& v) { return v.first == c; });
       row.per_scenario.push_back(it != values.end() ? it->second : row.current);

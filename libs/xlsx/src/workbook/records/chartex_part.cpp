@@ -83,7 +83,7 @@ std::string cached_name_text(const model::Workbook& workbook, std::size_t sheet,
   return text ? *text : std::string();
 }
 
-std::string series_xml(const model::Workbook& workbook, std::size_t sheet, const model::Chart& chart, std::size_t i,
+std::string chartex_series_xml(const model::Workbook& workbook, std::size_t sheet, const model::Chart& chart, std::size_t i,
                        std::vector<std::string>& names) {
   const model::Series& s = chart.series[i];
   const KindLayout& layout = layout_of(chart.kind);
@@ -296,7 +296,7 @@ std::string write_chartex_part(const model::Workbook& workbook, std::size_t shee
   if (chart.title && !chart.title->empty())
     out += "<cx:title pos=\"t\" align=\"ctr\" overlay=\"0\">" + text_element(*chart.title) + "</cx:title>";
   out += "<cx:plotArea><cx:plotAreaRegion>";
-  for (std::size_t i = 0; i < chart.series.size(); ++i) out += series_xml(workbook, sheet, chart, i, names);
+  for (std::size_t i = 0; i < chart.series.size(); ++i) out += chartex_series_xml(workbook, sheet, chart, i, names);
   out += "</cx:plotAreaRegion>";
   if (!layout.gap_width.empty()) {
     out += "<cx:axis id=\"0\"><cx:catScaling gapWidth=\"" + std::string(layout.gap_width) + "\"/>" +

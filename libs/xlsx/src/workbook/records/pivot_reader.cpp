@@ -270,7 +270,7 @@ Axis read_axis_fields(WorkbookReadContext& ctx, const XmlElement& root, const Pa
   return axis;
 }
 
-constexpr std::pair<std::string_view, model::PivotFunc> kFuncs[] = {
+constexpr std::pair<std::string_view, model::PivotFunc> kPivotFuncs[] = {
     {"sum", model::PivotFunc::Sum},         {"count", model::PivotFunc::Count},
     {"average", model::PivotFunc::Average}, {"max", model::PivotFunc::Max},
     {"min", model::PivotFunc::Min},         {"product", model::PivotFunc::Product},
@@ -284,8 +284,8 @@ model::PivotValue read_data_field(WorkbookReadContext& ctx, const XmlElement& df
   model::PivotValue v;
   v.source_col = f.name;
   if (auto sub = df.attr_raw("subtotal")) {
-    auto it = std::find_if(std::begin(kFuncs), std::end(kFuncs), [&](const auto& p) { return p.first == *sub; });
-    if (it != std::end(kFuncs)) v.func = it->second;
+    auto it = std::find_if(std::begin(kPivotFuncs), std::end(kPivotFuncs), [&](const auto& p) { return p.first == *sub; });
+    if (it != std::end(kPivotFuncs)) v.func = it->second;
     else ctx.warn("PivotTable function " + std::string(*sub) + " is not supported; using Sum");
   }
   std::optional<std::string_view> show_ext;
