@@ -40,11 +40,9 @@ struct RefreshAllParams {
   }
 };
 
-bool same(std::string_view a, std::string_view b) { return core::eq_ignore_ascii_case(a, b); }
-
 template <class T>
 bool names(const std::vector<T>& list, std::string_view name) {
-  return std::ranges::any_of(list, [&](const T& entry) { return same(entry.source_col, name); });
+  return std::ranges::any_of(list, [&](const T& entry) { return core::eq_ignore_ascii_case(entry.source_col, name); });
 }
 
 template <class T, class Row>

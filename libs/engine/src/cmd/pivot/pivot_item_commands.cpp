@@ -70,10 +70,8 @@ struct CollapseParams {
   }
 };
 
-bool same(std::string_view a, std::string_view b) { return core::eq_ignore_ascii_case(a, b); }
-
 bool listed(const std::vector<std::string>& labels, std::string_view label) {
-  return std::ranges::any_of(labels, [&](const std::string& each) { return same(each, label); });
+  return std::ranges::any_of(labels, [&](const std::string& each) { return core::eq_ignore_ascii_case(each, label); });
 }
 
 // `selected`: none (every item), one label, or a list of labels; null entries are the blank
@@ -110,7 +108,7 @@ EngineResult<JsonValue> run_filter(Engine& engine, const JsonValue& params) {
     TB_TRY(const std::string stored, source_header_name(kFilter, edit.fields.names, *p.field));
     auto& filters = edit.pivot.filters;
     const auto entry =
-        std::ranges::find_if(filters, [&](const model::PivotFilter& f) { return same(f.source_col, stored); });
+        std::ranges::find_if(filters, [&](const model::PivotFilter& f) { return core::eq_ignore_ascii_case(f.source_col, stored); });
     if (entry == filters.end()) {
       if (selection) filters.push_back({stored, std::move(selection)});
     } else if (selection) {

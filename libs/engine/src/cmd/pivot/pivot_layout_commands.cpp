@@ -70,7 +70,7 @@ struct LayoutSettings {
   std::optional<bool> show_headers;
 };
 
-EngineError invalid(std::string message) { return EngineError::invalid_params_msg(kLayout, std::move(message)); }
+EngineError layout_invalid(std::string message) { return EngineError::invalid_params_msg(kLayout, std::move(message)); }
 
 EngineStatus read_subtotals_word(std::string_view word, LayoutSettings& out) {
   const std::string lower = core::ascii_lower(word);
@@ -80,7 +80,7 @@ EngineStatus read_subtotals_word(std::string_view word, LayoutSettings& out) {
   } else if (lower == "none" || lower == "off") {
     out.subtotals = false;
   } else {
-    return std::unexpected(invalid(fill_message("unknown subtotals `{}` (top|bottom|none)", {lower})));
+    return std::unexpected(layout_invalid(fill_message("unknown subtotals `{}` (top|bottom|none)", {lower})));
   }
   return {};
 }
@@ -96,7 +96,7 @@ EngineResult<LayoutSettings> read_layout(const LayoutParams& p) {
     } else if (lower == "tabular") {
       out.layout = model::PivotLayout::Tabular;
     } else {
-      return std::unexpected(invalid(fill_message("unknown layout `{}` (compact|outline|tabular)", {lower})));
+      return std::unexpected(layout_invalid(fill_message("unknown layout `{}` (compact|outline|tabular)", {lower})));
     }
   }
   if (const auto& given = p.subtotals.value; given && !given->is_null()) {
@@ -105,11 +105,11 @@ EngineResult<LayoutSettings> read_layout(const LayoutParams& p) {
     } else if (given->is_string()) {
       TB_TRY_STATUS(read_subtotals_word(given->get<std::string>(), out));
     } else {
-      return std::unexpected(invalid("invalid type: " + json_found_text(*given) + ", expected a boolean or top|bottom|none"));
+      return std::unexpected(layout_invalid("invalid type: " + json_found_text(*given) + ", expected a boolean or top|bottom|none"));
     }
   }
   if (p.style) {
-    if (p.style->size() > kMaxStyleBytes) return std::unexpected(invalid("style name too long"));
+    if (p.style->size() > kMaxStyleBytes) return std::unexpected(layout_invalid("style name too long"));
     out.style = *p.style;  // any name: an unknown one draws with the default palette
   }
   out.grand_totals_rows = p.grand_totals_rows;
