@@ -247,7 +247,9 @@ TEST(Package, StreamedPartsKeepTheirBytesAndNameTheirFaults) {
     EXPECT_EQ(read.error().message, whole.error().message);
     EXPECT_GT(streamed.size(), 1u << 20);
     // Damage can decode as other bytes for a while; a cut-off stream is a true beginning.
-    if (zip == &cut) EXPECT_TRUE(streamed == text.substr(0, streamed.size())) << streamed.size();
+    if (zip == &cut) {
+      EXPECT_TRUE(streamed == text.substr(0, streamed.size())) << streamed.size();
+    }
   }
 }
 

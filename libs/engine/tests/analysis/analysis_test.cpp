@@ -246,7 +246,9 @@ TEST(AnalysisOracles, CorrelationAndCovarianceAgreeWithIndependentMatrices) {
       const JsonValue& want = cases[c]["expect"][tool];
       for (std::uint32_t d = 0; d < columns.size(); ++d) {
         for (std::uint32_t j = 0; j <= d; ++j) expect_close(r.at(d + 1, j + 1), want[d][j], "cell " + std::to_string(d) + "," + std::to_string(j));
-        if (d + 1 < columns.size()) EXPECT_TRUE(r.at(d + 1, d + 2).is_empty()) << "above the diagonal";
+        if (d + 1 < columns.size()) {
+          EXPECT_TRUE(r.at(d + 1, d + 2).is_empty()) << "above the diagonal";
+        }
       }
     }
   }

@@ -234,7 +234,9 @@ TEST(ForecastSheet, ColumnChartWithoutBoundsSitsBesideTheThreeColumns) {
   EXPECT_EQ(book.sheets[1]->tables.at(0).range.to_a1(), "A1:C33");
   // The sheet-scoped name still belongs to the sheet it was made on.
   for (const model::DefinedName& name : book.names) {
-    if (name.name == "Rate") EXPECT_EQ(book.sheets[*name.scope]->name, "Sheet2");
+    if (name.name == "Rate") {
+      EXPECT_EQ(book.sheets[*name.scope]->name, "Sheet2");
+    }
   }
 
   auto with_bounds = run(engine, "data.forecastSheet", R"({"range":"Sheet2!A1:B25","chart":"column"})");

@@ -238,11 +238,11 @@ EngineResult<JsonValue> commit_data_remove_duplicates(Txn& txn, std::size_t shee
   });
   std::vector<std::uint32_t> kept;
   SeenKeys seen(rows);
-  auto row = job.first_data_row;
+  auto data_row = job.first_data_row;
   for (const KeyRun& run : runs) {
-    for (std::size_t i = 0; i < run.ends.size(); ++i, ++row) {
+    for (std::size_t i = 0; i < run.ends.size(); ++i, ++data_row) {
       if (seen.insert(run.key(i), run.hashes[i])) {
-        kept.push_back(row);
+        kept.push_back(data_row);
       } else {
         ++removed;
       }

@@ -64,7 +64,7 @@ class FlippedLines {
     if (runs_.empty()) return;
     txn.structural = true;
     GridChange change;
-    for (const auto [first, last] : runs_) {
+    for (const auto& [first, last] : runs_) {
       change.read_after.push_back({sheet_, rows_ ? core::RangeRef{{first, 0}, {last, core::kLastCol}}
                                                  : core::RangeRef{{0, first}, {core::kLastRow, last}}});
     }
