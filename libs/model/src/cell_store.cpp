@@ -1,14 +1,12 @@
 #include "tabulon/model/cell_store.hpp"
 
 #include "tabulon/model/formula.hpp"
+#include "tabulon/core/pieces.hpp"
 
 #include <array>
 #include <algorithm>
 #include <bit>
-#include <exception>
 #include <limits>
-#include <system_error>
-#include <thread>
 
 namespace tabulon::model {
 
@@ -578,42 +576,7 @@ constexpr std::uint32_t kMovedWidth = 4;
 constexpr std::size_t kBandsPerPiece = 1024;
 constexpr unsigned kMaxPieces = 8;
 
-unsigned piece_count(std::size_t bands) {
-  const std::size_t machine = std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<unsigned>(std::clamp<std::size_t>(std::min({bands / kBandsPerPiece, machine, std::size_t{kMaxPieces}}), 1, kMaxPieces));
-}
-
-// Calls `work(piece, from, to)` for each of `pieces` even slices of [0, count): the first
-// here, the others on threads of their own (or here, when none can be had). The first
-// exception a piece threw is rethrown once all are done.
-template <class Work>
-void run_in_pieces(unsigned pieces, std::size_t count, const Work& work) {
-  const auto bound = [&](unsigned piece) { return count * piece / pieces; };
-  if (pieces <= 1) return work(0u, std::size_t{0}, count);
-  std::vector<std::exception_ptr> failures(pieces);
-  const auto guarded = [&](unsigned piece) {
-    try {
-      work(piece, bound(piece), bound(piece + 1));
-    } catch (...) {
-      failures[piece] = std::current_exception();
-    }
-  };
-  {
-    std::vector<std::jthread> workers;
-    workers.reserve(pieces - 1);
-    for (unsigned piece = 1; piece < pieces; ++piece) {
-      try {
-        workers.emplace_back(guarded, piece);
-      } catch (const std::system_error&) {
-        guarded(piece);
-      }
-    }
-    guarded(0);
-  }
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
-}
+unsigned piece_count(std::size_t bands) { return core::piece_count(bands, kBandsPerPiece, kMaxPieces); }
 
 // One column of a band as a move reads it, walked row by row in ascending order.
 struct MovedColumnReader {
@@ -715,7 +678,7 @@ void CellStore::write_moved_rows(std::uint32_t first_col, std::uint32_t width, s
 
   const unsigned pieces = piece_count(band_count);
   std::vector<std::ptrdiff_t> added(pieces, 0);
-  run_in_pieces(pieces, band_count, [&](unsigned piece, std::size_t from_band, std::size_t to_band) {
+  core::run_in_pieces(pieces, band_count, [&](unsigned piece, std::size_t from_band, std::size_t to_band) {
     std::array<const MovedCell*, kBandRows> taken{};
     std::array<std::uint32_t, kBandRows> from_rows{};
     for (std::size_t i = from_band; i < to_band; ++i) {
@@ -804,7 +767,7 @@ void CellStore::move_rows(const CellStore& from, std::uint32_t first, std::span<
   for (std::uint64_t col = first_col; col <= last_col; col += kMovedWidth) {
     const auto width = static_cast<std::uint32_t>(std::min<std::uint64_t>(kMovedWidth, last_col - col + 1));
     const std::span<MovedCell> cells(buffer.data() + skew, sources.size() * width);
-    run_in_pieces(pieces, sources.size(), [&](unsigned, std::size_t lo, std::size_t hi) {
+    core::run_in_pieces(pieces, sources.size(), [&](unsigned, std::size_t lo, std::size_t hi) {
       from.read_moved_rows(static_cast<std::uint32_t>(col), width, first + static_cast<std::uint32_t>(lo),
                            cells.subspan(lo * width, (hi - lo) * width));
     });

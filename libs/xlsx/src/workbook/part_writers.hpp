@@ -30,6 +30,10 @@ namespace tabulon::xlsx {
 /// The attributes of a colour element: auto="1", rgb="FFRRGGBB" or theme="i" [tint="t"].
 [[nodiscard]] std::string color_attrs(const model::Color& color);
 
+/// A font's underline and superscript or subscript elements, as cell fonts and text runs
+/// write them alike ("" for neither).
+[[nodiscard]] std::string underline_and_vert_align(const model::Font& font);
+
 /// The styles part text and the ids it gave the custom number formats.
 struct WrittenStyles {
   std::string xml;

@@ -35,15 +35,7 @@ std::string run_properties(const model::Font& font) {
   out += "<sz val=\"" + xml_number(static_cast<double>(font.size)) + "\"/>";
   out += font.color.is_auto() ? std::string("<color theme=\"1\"/>") : "<color " + color_attrs(font.color) + "/>";
   out += "<rFont val=\"" + xml_escape_attr(font.name) + "\"/><family val=\"2\"/>";
-  switch (font.underline) {
-    case model::Underline::Single: out += "<u/>"; break;
-    case model::Underline::Double: out += "<u val=\"double\"/>"; break;
-    case model::Underline::SingleAccounting: out += "<u val=\"singleAccounting\"/>"; break;
-    case model::Underline::DoubleAccounting: out += "<u val=\"doubleAccounting\"/>"; break;
-    case model::Underline::None: break;
-  }
-  if (font.vert == model::VertAlign::Superscript) out += "<vertAlign val=\"superscript\"/>";
-  if (font.vert == model::VertAlign::Subscript) out += "<vertAlign val=\"subscript\"/>";
+  out += underline_and_vert_align(font);
   out += "</rPr>";
   return out;
 }

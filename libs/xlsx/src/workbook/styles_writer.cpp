@@ -43,15 +43,7 @@ std::string font_text(const model::Font& font, bool dxf_form, bool scheme) {
   if (font.bold) out += "<b/>";
   if (font.italic) out += "<i/>";
   if (font.strike) out += "<strike/>";
-  switch (font.underline) {
-    case model::Underline::Single: out += "<u/>"; break;
-    case model::Underline::Double: out += "<u val=\"double\"/>"; break;
-    case model::Underline::SingleAccounting: out += "<u val=\"singleAccounting\"/>"; break;
-    case model::Underline::DoubleAccounting: out += "<u val=\"doubleAccounting\"/>"; break;
-    case model::Underline::None: break;
-  }
-  if (font.vert == model::VertAlign::Superscript) out += "<vertAlign val=\"superscript\"/>";
-  if (font.vert == model::VertAlign::Subscript) out += "<vertAlign val=\"subscript\"/>";
+  out += underline_and_vert_align(font);
   if (dxf_form) {
     if (!font.color.is_auto()) out += "<color " + color_attrs(font.color) + "/>";
   } else {
@@ -232,6 +224,20 @@ void append_list(std::string& out, std::string_view element, const List& items) 
 }
 
 }  // namespace
+
+std::string underline_and_vert_align(const model::Font& font) {
+  std::string out;
+  switch (font.underline) {
+    case model::Underline::Single: out += "<u/>"; break;
+    case model::Underline::Double: out += "<u val=\"double\"/>"; break;
+    case model::Underline::SingleAccounting: out += "<u val=\"singleAccounting\"/>"; break;
+    case model::Underline::DoubleAccounting: out += "<u val=\"doubleAccounting\"/>"; break;
+    case model::Underline::None: break;
+  }
+  if (font.vert == model::VertAlign::Superscript) out += "<vertAlign val=\"superscript\"/>";
+  if (font.vert == model::VertAlign::Subscript) out += "<vertAlign val=\"subscript\"/>";
+  return out;
+}
 
 std::string color_attrs(const model::Color& color) {
   switch (color.kind()) {

@@ -1,4 +1,4 @@
-#include "helpers/pieces.hpp"
+#include "tabulon/core/pieces.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-namespace tabulon::engine {
+namespace tabulon::core {
 
 unsigned piece_count(std::uint64_t count, std::uint64_t per_piece, unsigned max_pieces) {
   if (per_piece == 0 || count < per_piece) return 1;
@@ -46,4 +46,4 @@ void run_in_pieces(unsigned pieces, std::uint64_t count,
   }
 }
 
-}  // namespace tabulon::engine
+}  // namespace tabulon::core
