@@ -251,6 +251,9 @@ class WatchLoan {
 }  // namespace
 
 std::expected<void, std::string> mcp_serve(McpServer& server, std::istream& in, std::ostream& out) {
+  // The reading thread must not flush a stream tied to the input (standard input is tied to
+  // standard output): that flush would race the replies' own and could write one twice.
+  in.tie(nullptr);
   // Replies and progress lines share the output; each is written and flushed whole.
   std::mutex out_mutex;
   const auto write_line = [&](std::string_view text) {
