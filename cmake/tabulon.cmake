@@ -136,10 +136,9 @@ set(TABULON_TEST_PCH_functions tabulon/functions/args.hpp)
 set(TABULON_TEST_PCH_calc tabulon/calc/recalc.hpp)
 set(TABULON_TEST_PCH_engine tabulon/engine/engine.hpp)
 
-# Test programs and fuzz replays are compiled at -O1 with line tables only, as in the sanitizer
-# build: their own code is checks and fixtures, which neither full optimisation nor full debug
-# information serves, and a failure report or a backtrace needs no more. The libraries and the
-# programs keep the build type's flags (./run.sh runs and debugs those).
+# Test programs and fuzz replays are compiled at -O1 with line tables only: their own code is
+# checks and fixtures, which full optimisation does not serve, and a failure report or a
+# backtrace needs no more. The libraries and the programs keep -O2 (./run.sh runs those).
 if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$" AND NOT TABULON_SANITIZE)
   set(TABULON_TEST_OPT -O1 -g1)
 endif()

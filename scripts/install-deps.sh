@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libssl-dev nlohmann-json3-dev
   zlib1g-dev libdeflate-dev libisal-dev libexpat1-dev python3-openpyxl python3-pil python3-cryptography
