@@ -45,6 +45,28 @@ void rewrite_cells(model::CowPtr<model::Sheet>& handle, Map map) {
   }
 }
 
+// Whether the tree names the sheet where `Expr::rename_sheet` looks: in a reference, an end
+// of a 3-D span, or a sheet-qualified name (the cheap test that spares the other formulas a
+// copy of their tree).
+bool names_sheet(const formula::Expr& tree, std::string_view sheet) {
+  bool found = false;
+  tree.walk([&](const formula::Expr& node) {
+    if (found) return;
+    if (const auto* ref = node.get_if<formula::Reference>()) {
+      if (const auto* single = std::get_if<formula::SingleSheet>(&ref->sheet)) {
+        found = core::eq_ignore_ascii_case(single->name, sheet);
+      } else if (const auto* span = std::get_if<formula::SheetSpan>(&ref->sheet)) {
+        found = core::eq_ignore_ascii_case(span->first, sheet) || core::eq_ignore_ascii_case(span->last, sheet);
+      }
+    } else if (const auto* name = node.get_if<formula::Expr::Name>()) {
+      const std::string_view text = name->text;
+      found = text.size() > sheet.size() && text[sheet.size()] == '!' &&
+              core::eq_ignore_ascii_case(text.substr(0, sheet.size()), sheet);
+    }
+  });
+  return found;
+}
+
 // Rewrites a record text in place; reports whether it changed.
 template <class Map>
 bool rewrite_text(std::string& text, Map map) {
@@ -72,8 +94,18 @@ void rename_sheet_references(model::Workbook& workbook, std::string_view old_nam
     if (!prefix.sheet || !core::eq_ignore_ascii_case(*prefix.sheet, old_name)) return std::nullopt;
     return formula::quote_sheet_name(new_name) + "!" + std::string(prefix.rest);
   };
-  for (model::CowPtr<model::Sheet>& handle : workbook.sheets) {
-    rewrite_cells(handle, map);
+  // A name does not depend on where a cell sits: a group's formula is renamed once.
+  const PlacelessRewrite rename = [&](const model::Formula& stored) -> model::FormulaPtr {
+    const model::SharedExpr tree = stored.parsed();
+    if (!tree || !names_sheet(*tree, old_name)) return nullptr;
+    formula::Expr after = tree->clone().rename_sheet(old_name, new_name);
+    if (after == *tree) return nullptr;
+    return formula_with_tree(stored, std::move(after));
+  };
+  ReferenceRewrite report;
+  for (std::size_t index = 0; index < workbook.sheets.size(); ++index) {
+    model::CowPtr<model::Sheet>& handle = workbook.sheets[index];
+    rewrite_placeless_formulas(handle, index, rename, report);
     rewrite_record_formulas(handle, map, link);
   }
   for (model::DefinedName& name : workbook.names) {
