@@ -111,11 +111,17 @@ TEST(SheetRefs, DeleteWritesOnlyFormulasThatChange) {
   Engine engine = edit_testing::engine_with_book(3);
   ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"Sheet1!A1","value":"=1+2"})"));
   ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"Sheet1!A2","value":"=Sheet2!A1"})"));
+  ASSERT_TRUE(run(engine, "range.fill", R"({"range":"Sheet1!B1:B50","input":"=Sheet2!A1*2+Sheet3!A1"})"));
   const model::FormulaPtr before = doc(engine).workbook->sheet(0)->cell(0, 0)->formula;
   ASSERT_TRUE(run(engine, "home.deleteSheet", R"({"sheet":"Sheet2"})"));
   const model::Sheet& s = *doc(engine).workbook->sheet(0);
   EXPECT_EQ(s.cell(0, 0)->formula.get(), before.get());  // untouched
   EXPECT_EQ(s.cell(1, 0)->formula->text, "#REF!");
+  // A group is rewritten once and stays one group.
+  const model::FormulaPtr group = s.cells.formula_at(0, 1).formula;
+  ASSERT_TRUE(group && group->is_group());
+  for (std::uint32_t row = 1; row < 50; ++row) EXPECT_EQ(s.cells.formula_at(row, 1).formula, group);
+  EXPECT_EQ(s.cell(9, 1)->formula->text, "#REF!*2+Sheet3!A10");
 }
 
 // A rename rewrites a formula group once, and it stays one group; a formula read from a file
