@@ -1,5 +1,6 @@
 #include "core/recalc_bridge.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "tabulon/calc/recalc.hpp"
@@ -23,8 +24,31 @@ void recalc_changed(RecalcState& state, model::Workbook& workbook, std::vector<C
   calc::recalc_from_cells(state.graph, workbook, std::move(changed));
 }
 
+namespace {
+
+// Whether only moving cells leaves every value as it was: the graph, which matches the
+// snapshot, holds no formula, so neither side has one, and the moved sheets keep no spills.
+bool moves_change_nothing(const RecalcState& state, const model::Workbook& after, const GridChange& change) {
+  if (!change.moves_only || state.graph.deps.formula_count() != 0) return false;
+  return std::ranges::all_of(change.moved, [&](const GridChange::Area& area) {
+    const model::Sheet* sheet = after.sheet(area.sheet);
+    return sheet == nullptr || (sheet->spill_areas.empty() && sheet->spilled_values.empty());
+  });
+}
+
+}  // namespace
+
 void recalc_grid_change(RecalcState& state, const model::Workbook& before, model::Workbook& after,
                         const GridChange& change) {
+  if (moves_change_nothing(state, after, change)) {
+    // Reads of large areas stop at the stored cells' bounds, which the move may have shifted.
+    std::vector<std::optional<core::RangeRef>>& bounds = state.graph.stored_bounds;
+    if (bounds.size() != after.sheet_count()) return;
+    for (const GridChange::Area& area : change.moved) {
+      if (area.sheet < bounds.size()) bounds[area.sheet] = after.sheet(area.sheet)->cells.used_range();
+    }
+    return;
+  }
   const auto areas = [](const std::vector<GridChange::Area>& list) {
     std::vector<calc::Area> out;
     out.reserve(list.size());

@@ -49,12 +49,6 @@ struct SheetOrder {
 constexpr std::uint64_t kFormulasPerThread = 8'192;
 constexpr unsigned kMaxRewriteThreads = 8;
 
-// Gives a stored cell another formula; its value (the last result) and style stay.
-void put_formula(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, model::FormulaPtr formula) {
-  model::Cell cell{sheet.cells.value_at(row, col), std::move(formula), sheet.cells.style_at(row, col).value_or(0)};
-  sheet.cells.set(row, col, std::move(cell));
-}
-
 // The cell pass every rewrite shares: `rewrite(stored, row, col)` gives the cell's new
 // formula, or null to leave it; only the cells given one are written (the sheet is copied on
 // the first) and reported.
@@ -63,22 +57,45 @@ void put_formula(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, mode
 enum class Pieces : bool { no, yes };
 
 template <class Rewrite>
-void rewrite_sheet_cells(model::CowPtr<model::Sheet>& handle, std::size_t index, Rewrite&& rewrite,
-                         ReferenceRewrite& report, Pieces pieces = Pieces::yes) {
-  const std::vector<StoredFormulaCell> cells = stored_formula_cells(*handle);
+void rewrite_listed_cells(model::CowPtr<model::Sheet>& handle, std::size_t index,
+                          std::span<const StoredFormulaCell> cells, Rewrite&& rewrite, ReferenceRewrite& report,
+                          Pieces pieces) {
   std::vector<model::FormulaPtr> replaced(cells.size());
   run_in_pieces(pieces == Pieces::yes ? piece_count(cells.size(), kFormulasPerThread, kMaxRewriteThreads) : 1,
                 cells.size(),
                 [&](unsigned, std::uint64_t from, std::uint64_t to) {
                   for (std::uint64_t i = from; i < to; ++i) replaced[i] = rewrite(cells[i].formula, cells[i].row, cells[i].col);
                 });
+  // Written a column of a band at a time (the cells come band by band, and column by column
+  // inside a band): one rebuild of each column instead of one per cell.
   model::Sheet* sheet = nullptr;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (!replaced[i]) continue;
+  for (std::size_t i = 0, j = 0; i < cells.size(); i = j) {
+    const std::uint32_t col = cells[i].col;
+    const std::uint32_t band = cells[i].row / model::kBandRows;
+    bool any = false;
+    for (j = i; j < cells.size() && cells[j].col == col && cells[j].row / model::kBandRows == band; ++j) {
+      any = any || replaced[j] != nullptr;
+    }
+    if (!any) continue;
     if (sheet == nullptr) sheet = &model::sheet_make_mut(handle);
-    put_formula(*sheet, cells[i].row, cells[i].col, std::move(replaced[i]));
-    report.cells.push_back({index, cells[i].row, cells[i].col});
+    std::size_t next = i;
+    // Each cell is made before its band is written, so its value is still the stored one.
+    sheet->cells.write_rect({{cells[i].row, col}, {cells[j - 1].row, col}},
+                            [&](std::uint32_t row, std::uint32_t, std::optional<std::uint32_t> style) {
+                              while (next < j && cells[next].row < row) ++next;
+                              if (next == j || cells[next].row != row || !replaced[next]) return std::optional<model::Cell>();
+                              report.cells.push_back({index, row, col});
+                              return std::optional<model::Cell>(
+                                  model::Cell{sheet->cells.value_at(row, col), std::move(replaced[next]), style.value_or(0)});
+                            });
   }
+}
+
+template <class Rewrite>
+void rewrite_sheet_cells(model::CowPtr<model::Sheet>& handle, std::size_t index, Rewrite&& rewrite,
+                         ReferenceRewrite& report, Pieces pieces = Pieces::yes) {
+  const std::vector<StoredFormulaCell> cells = stored_formula_cells(*handle);
+  rewrite_listed_cells(handle, index, cells, rewrite, report, pieces);
 }
 
 // A structural edit moves references by where each cell sits, so a group member is adjusted
@@ -274,6 +291,32 @@ ReferenceRewrite rewrite_cell_formulas(model::Workbook& workbook, const CellForm
   return report;
 }
 
+model::FormulaPtr formula_with_tree(const model::Formula& stored, formula::Expr tree) {
+  model::Formula rebuilt = model::Formula::from_expr(std::move(tree));
+  rebuilt.array = stored.array;
+  rebuilt.legacy = stored.legacy;
+  rebuilt.dynamic_form = stored.dynamic_form;
+  rebuilt.anchor = stored.anchor;
+  return model::share(std::move(rebuilt));
+}
+
+void rewrite_placeless_formulas(model::CowPtr<model::Sheet>& handle, std::size_t index,
+                                const PlacelessRewrite& rewrite, ReferenceRewrite& report) {
+  const std::vector<StoredFormulaCell> cells = stored_formula_cells(*handle);
+  // The groups' new formulas come first, one each, so the pieces below only read them.
+  std::unordered_map<const model::Formula*, model::FormulaPtr> groups;
+  for (const StoredFormulaCell& cell : cells) {
+    if (cell.formula->is_group()) groups.try_emplace(cell.formula.get());
+  }
+  for (auto& [group, renamed] : groups) renamed = rewrite(*group);
+  rewrite_listed_cells(
+      handle, index, cells,
+      [&](const model::FormulaPtr& stored, std::uint32_t, std::uint32_t) -> model::FormulaPtr {
+        return stored->is_group() ? groups.find(stored.get())->second : rewrite(*stored);
+      },
+      report, Pieces::yes);
+}
+
 ReferenceRewrite rename_defined_name_references(model::Workbook& workbook, std::string_view old_name,
                                                std::optional<std::size_t> old_scope, std::string_view new_name) {
   ReferenceRewrite report;
@@ -302,26 +345,10 @@ ReferenceRewrite rename_defined_name_references(model::Workbook& workbook, std::
       if (!tree || !reads_name(*tree, old_name)) return nullptr;
       formula::Expr after = map(tree->clone());
       if (after == *tree) return nullptr;
-      model::Formula rebuilt = model::Formula::from_expr(std::move(after));
-      rebuilt.array = stored.array;
-      rebuilt.legacy = stored.legacy;
-      rebuilt.dynamic_form = stored.dynamic_form;
-      rebuilt.anchor = stored.anchor;
-      return model::share(std::move(rebuilt));
+      return formula_with_tree(stored, std::move(after));
     };
-    // The rename does not depend on where a cell sits: a group's shared formula is renamed
-    // once for all its members, which stay one group.
-    std::unordered_map<const model::Formula*, model::FormulaPtr> renamed_groups;
     model::CowPtr<model::Sheet>& handle = workbook.sheets[index];
-    rewrite_sheet_cells(
-        handle, index,
-        [&](const model::FormulaPtr& stored, std::uint32_t, std::uint32_t) -> model::FormulaPtr {
-          if (!stored->is_group()) return rename(*stored);
-          const auto [it, fresh] = renamed_groups.try_emplace(stored.get());
-          if (fresh) it->second = rename(*stored);
-          return it->second;
-        },
-        report, Pieces::no);  // the group map is shared
+    rewrite_placeless_formulas(handle, index, rename, report);
     rewrite_sheet_records(handle, map);
   }
   // A sheet's names are read on their sheet; a workbook-level name is read wherever it is

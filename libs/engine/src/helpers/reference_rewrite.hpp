@@ -62,6 +62,20 @@ struct ReferenceRewrite {
   bool names_changed = false; ///< some defined name's formula changed
 };
 
+/// A stored formula's replacement under a rewrite that does not depend on where a cell
+/// sits, or null to keep it.
+using PlacelessRewrite = std::function<model::FormulaPtr(const model::Formula&)>;
+
+/// Passes every stored formula of the sheet to `rewrite`: a group's shared formula once for
+/// all its members, which stay one group, and the others in pieces on several threads, so
+/// `rewrite` must only read. The cells given a new formula are written and reported.
+void rewrite_placeless_formulas(model::CowPtr<model::Sheet>& handle, std::size_t index,
+                                const PlacelessRewrite& rewrite, ReferenceRewrite& report);
+
+/// The formula for `tree` in place of `stored`, keeping its array range, group anchor and
+/// the marks of how a file held it.
+[[nodiscard]] model::FormulaPtr formula_with_tree(const model::Formula& stored, formula::Expr tree);
+
 /// A cell formula's new tree, given its sheet index, cell and tree; nothing leaves it.
 using CellFormulaMap = std::function<std::optional<formula::Expr>(std::size_t sheet, std::uint32_t row,
                                                                    std::uint32_t col, const formula::Expr& tree)>;

@@ -221,6 +221,7 @@ TEST(LineSizes, RecalculateOnlyReadersOfLinesHiddenOrShown) {
   run(engine, "cell.set", R"j({"cell":"C2","input":"=CELL(\"width\",E1)"})j");
   run(engine, "cell.set", R"j({"cell":"C3","input":"=A5*2"})j");
   run(engine, "cell.set", R"j({"cell":"H9","input":"=RAND()"})j");
+  run(engine, "cell.set", R"({"cell":"E3","input":"wide text to fit"})");
   struct Case {
     std::string_view id;
     std::string_view params;
@@ -229,6 +230,7 @@ TEST(LineSizes, RecalculateOnlyReadersOfLinesHiddenOrShown) {
     double width;
   };
   // C1 reads the rows, C2 the column; CELL and RAND are volatile, computed by every run.
+  constexpr double kFittedE = 15;  // E3's text, in characters
   const Case cases[] = {
       {"home.hideRows", R"({"rows":"2:2"})", 3, 13, 8.43},
       {"home.rowHeight", R"({"rows":"4:4","height":30})", std::nullopt, 13, 8.43},
@@ -239,6 +241,9 @@ TEST(LineSizes, RecalculateOnlyReadersOfLinesHiddenOrShown) {
       {"home.hideColumns", R"({"cols":"E:E"})", 2, 15, 0},
       {"home.columnWidth", R"({"cols":"A:A","width":80})", std::nullopt, 15, 0},
       {"home.unhideColumns", R"({"cols":"E:E"})", 2, 15, 8.43},
+      {"home.autofitColumnWidth", R"({"cols":"E:E"})", std::nullopt, 15, 8.43},
+      {"home.hideColumns", R"({"cols":"E:E"})", 2, 15, 0},
+      {"home.autofitColumnWidth", R"({"cols":"E:E"})", 2, 15, kFittedE},  // shown again
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));

@@ -111,11 +111,55 @@ TEST(SheetRefs, DeleteWritesOnlyFormulasThatChange) {
   Engine engine = edit_testing::engine_with_book(3);
   ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"Sheet1!A1","value":"=1+2"})"));
   ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"Sheet1!A2","value":"=Sheet2!A1"})"));
+  ASSERT_TRUE(run(engine, "range.fill", R"({"range":"Sheet1!B1:B50","input":"=Sheet2!A1*2+Sheet3!A1"})"));
   const model::FormulaPtr before = doc(engine).workbook->sheet(0)->cell(0, 0)->formula;
   ASSERT_TRUE(run(engine, "home.deleteSheet", R"({"sheet":"Sheet2"})"));
   const model::Sheet& s = *doc(engine).workbook->sheet(0);
   EXPECT_EQ(s.cell(0, 0)->formula.get(), before.get());  // untouched
   EXPECT_EQ(s.cell(1, 0)->formula->text, "#REF!");
+  // A group is rewritten once and stays one group.
+  const model::FormulaPtr group = s.cells.formula_at(0, 1).formula;
+  ASSERT_TRUE(group && group->is_group());
+  for (std::uint32_t row = 1; row < 50; ++row) EXPECT_EQ(s.cells.formula_at(row, 1).formula, group);
+  EXPECT_EQ(s.cell(9, 1)->formula->text, "#REF!*2+Sheet3!A10");
+}
+
+// A rename rewrites a formula group once, and it stays one group; a formula read from a file
+// keeps the marks of how the file held it; formulas not naming the sheet are not written,
+// and the rewritten cells keep their values and styles.
+TEST(SheetRefs, RenameKeepsGroupsFileMarksAndOtherFormulas) {
+  Engine engine = edit_testing::engine_with_book(2);
+  ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"Sheet2!A3","input":"4"})"));
+  ASSERT_TRUE(run(engine, "range.fill", R"({"range":"Sheet1!B1:B200","input":"=Sheet2!A1+1"})"));
+  ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"Sheet1!C1","input":"=1+2"})"));
+  ASSERT_TRUE(run(engine, "home.bold", R"({"range":"Sheet1!B3","on":true})"));
+  {
+    model::Sheet& sheet = model::sheet_make_mut(book_of(engine).sheets[0]);
+    model::Formula marked = model::Formula::parse("=SUM(Sheet2!A1:A5)");
+    marked.legacy = true;
+    marked.dynamic_form = true;
+    sheet.set_cell(0, 3, model::Cell::from_formula(std::move(marked)));
+  }
+  const model::Sheet& before = *doc(engine).workbook->sheet(0);
+  const model::FormulaPtr group = before.cells.formula_at(0, 1).formula;
+  ASSERT_TRUE(group && group->is_group());
+  const model::FormulaPtr other = before.cell(0, 2)->formula;
+  const std::uint32_t bold = before.cell(2, 1)->style;
+
+  ASSERT_TRUE(run(engine, "sheet.rename", R"({"sheet":1,"name":"My Data"})"));
+  const model::Sheet& after = *doc(engine).workbook->sheet(0);
+  const model::FormulaPtr renamed = after.cells.formula_at(0, 1).formula;
+  ASSERT_TRUE(renamed && renamed->is_group());
+  EXPECT_EQ(renamed->text, "'My Data'!A1+1");
+  for (std::uint32_t row = 1; row < 200; ++row) EXPECT_EQ(after.cells.formula_at(row, 1).formula, renamed);
+  EXPECT_EQ(after.cell(2, 1)->formula->text, "'My Data'!A3+1");
+  EXPECT_EQ(after.cell(2, 1)->style, bold);
+  EXPECT_EQ(after.value_at(2, 1).as_number(), 5);
+  EXPECT_EQ(after.cell(0, 2)->formula.get(), other.get());  // untouched
+  const model::FormulaPtr marked = after.cell(0, 3)->formula;
+  EXPECT_EQ(marked->text, "SUM('My Data'!A1:A5)");
+  EXPECT_TRUE(marked->legacy);
+  EXPECT_TRUE(marked->dynamic_form);
 }
 
 TEST(InsertCopiedCells, LogsOnlyItself) {

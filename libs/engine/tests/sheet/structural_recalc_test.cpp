@@ -3,10 +3,12 @@
 // every cell must show what a full recalculation of the same workbook shows.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 
+#include "core/recalc_bridge.hpp"
 #include "edit_support.hpp"
 #include "tabulon/calc/recalc.hpp"
 
@@ -161,6 +163,68 @@ TEST(StructuralRecalc, RandomEditsMatchFullRecalculation) {
     }
     if (::testing::Test::HasFailure()) return;
   }
+}
+
+// Each kind of edit computes the formulas it moved, rewrote or whose inputs it moved, and no
+// other: Data!E1 and Other!A2 read nothing an edit touches, and the count of the last run
+// says what was computed (nothing: no run). The values are those of a full recalculation.
+TEST(StructuralRecalc, EachKindOfEditComputesOnlyWhatItChanged) {
+  struct Case {
+    std::string_view id;
+    std::string_view params;
+    std::optional<std::size_t> computed;
+  };
+  const Case cases[] = {
+      {"home.insertRows", R"({"rows":"4:4"})", 1},                         // C1 reads the rows moved
+      {"home.deleteRows", R"({"rows":"5:6"})", 1},                         // C1
+      {"home.insertColumns", R"({"cols":"D:D"})", 1},                      // E1 moved
+      {"home.deleteColumns", R"({"cols":"B:B"})", 3},                      // C1, C2 and E1 moved
+      {"home.insertCells", R"({"range":"A3","shift":"down"})", 1},         // C1
+      {"home.deleteCells", R"({"range":"B1:B2","shift":"up"})", std::nullopt},  // no formula reads B
+      {"sheet.moveColumns", R"({"cols":"B:B","before":6})", 3},            // C1, C2 and E1 moved
+      {"data.sort", R"({"range":"A1:A6","header":false,"keys":[{"column":"A"}]})", 3},  // C1, C2, Other!A1
+      {"data.sort", R"({"range":"B1:B6","header":false,"keys":[{"column":"B"}]})", std::nullopt},
+      {"data.removeDuplicates", R"({"range":"B1:B6","header":false})", std::nullopt},
+      {"sheet.rename", R"({"sheet":0,"name":"My Data"})", std::nullopt},  // names change no value
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));
+    Engine engine = edit_testing::engine_with_book();
+    must(engine, "sheet.rename", R"({"sheet":0,"name":"Data"})");
+    must(engine, "home.insertSheet", R"({"name":"Other","before":1})");
+    const char* data[][2] = {{"A1", "5"},  {"A2", "3"},         {"A3", "8"},   {"A4", "1"},      {"A5", "9"},
+                             {"A6", "2"},  {"B1", "4"},         {"B2", "4"},   {"B3", "7"},      {"B4", "1"},
+                             {"B5", "6"},  {"B6", "4"},         {"C1", "=SUM(A1:A6)"}, {"C2", "=A1*2"},
+                             {"E1", "=2+3"}};
+    for (const auto& [cell, input] : data) set(engine, "Data", cell, input);
+    set(engine, "Other", "A1", "=Data!A1+1");
+    set(engine, "Other", "A2", "=10*2");
+    must(engine, "sheet.activate", R"({"sheet":0})");
+    calc::CalcGraph& graph = doc(engine).calc->graph;
+    graph.last_formula_count = 999;
+    must(engine, c.id, std::string(c.params));
+    EXPECT_EQ(graph.last_formula_count, c.computed.value_or(999));
+    expect_as_full_recalc(engine, std::string(c.id));
+  }
+}
+
+// A sort or a removal of duplicates in a workbook without formulas computes nothing, and
+// what is entered afterwards computes as in a full recalculation.
+TEST(StructuralRecalc, MovesInAWorkbookWithoutFormulasComputeNothing) {
+  Engine engine = edit_testing::engine_with_book();
+  for (const auto& [cell, input] : {std::pair{"A1", "3"}, {"A2", "1"}, {"A3", "2"}, {"A4", "1"}, {"A8", "7"}}) {
+    set(engine, "Sheet1", cell, input);
+  }
+  calc::CalcGraph& graph = doc(engine).calc->graph;
+  graph.last_formula_count = 999;
+  must(engine, "data.sort", R"({"range":"A1:A8","header":false,"keys":[{"column":"A","order":"desc"}]})");
+  must(engine, "data.removeDuplicates", R"({"range":"A1:A8","header":false})");
+  EXPECT_EQ(graph.last_formula_count, 999u);
+  EXPECT_EQ(doc(engine).workbook->sheet(0)->value_at(0, 0).as_number(), 7);
+  set(engine, "Sheet1", "C1", "=SUM(A:A)+COUNTBLANK(A1:A9)");
+  set(engine, "Sheet1", "A9", "5");
+  expect_as_full_recalc(engine, "entered after the moves");
+  EXPECT_EQ(doc(engine).workbook->sheet(0)->value_at(0, 2).as_number(), 18 + 4);
 }
 
 }  // namespace

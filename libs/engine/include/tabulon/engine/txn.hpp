@@ -48,6 +48,9 @@ struct GridChange {
   /// The rewritten formulas differ only in the names they give sheets (a rename): their
   /// values stand.
   bool names_only = false;
+  /// Cells only moved or went inside `moved` (a sort, removed duplicates): no formula appears
+  /// that the snapshot lacked, so a workbook without formulas has nothing to recompute.
+  bool moves_only = false;
 };
 
 struct Txn {

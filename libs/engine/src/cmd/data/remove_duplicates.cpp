@@ -281,7 +281,7 @@ EngineResult<JsonValue> commit_data_remove_duplicates(Txn& txn, std::size_t shee
 
   // The formulas in the rewritten rows and their readers recalculate, not every cell's
   // dependents one by one; the listed cells are the rows to fit.
-  txn.grid_change = GridChange{{{sheet_index, moved}}, {}, {}, {}};
+  txn.grid_change = GridChange{.moved = {{sheet_index, moved}}, .moves_only = true};
   if (moved.cell_count() <= kMaxCellsForRowFit) {
     for (std::uint64_t row = moved.start.row; row <= moved.end.row; ++row) {
       for (std::uint64_t col = moved.start.col; col <= moved.end.col; ++col) {

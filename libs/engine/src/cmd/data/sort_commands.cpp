@@ -215,7 +215,7 @@ EngineResult<JsonValue> commit_data_sort(Txn& txn, std::size_t sheet_index, cons
   }
   txn.structural = true;
   // The block's formulas and their readers recalculate, not the rest of the workbook.
-  txn.grid_change = GridChange{{{sheet_index, job.range}}, {}, {}, {}};
+  txn.grid_change = GridChange{.moved = {{sheet_index, job.range}}, .moves_only = true};
   return JsonValue{{"sorted", job.range.to_a1()}};
 }
 

@@ -336,11 +336,15 @@ EngineResult<JsonValue> run_autofit_column_width(Engine& engine, const JsonValue
     const std::size_t index = txn.workbook.active_sheet;
     if (index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
     model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[index]);
+    // A width changes no value; a hidden column the fit shows changes its readers' widths.
+    FlippedLines flipped(index, false);
     for (const FittedColumn& fitted : widths) {
       model::LineInfo& info = sheet.cols[fitted.col];
       info.size = std::ceil(fitted.width);
+      flipped.note(fitted.col, info.hidden, false);
       info.hidden = false;
     }
+    flipped.commit(txn);
     return JsonValue(nullptr);
   });
 }

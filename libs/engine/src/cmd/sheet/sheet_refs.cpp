@@ -15,34 +15,39 @@
 namespace tabulon::engine::sheet {
 namespace {
 
-struct FormulaCell {
-  std::uint32_t row;
-  std::uint32_t col;
-  model::FormulaPtr formula;
-};
+// Whether the tree names the sheet where `Expr::rename_sheet` and `Expr::remove_sheet` look:
+// in a reference, an end of a 3-D span, or a sheet-qualified name (the cheap test that spares
+// the other formulas a copy of their tree).
+bool names_sheet(const formula::Expr& tree, std::string_view sheet) {
+  bool found = false;
+  tree.walk([&](const formula::Expr& node) {
+    if (found) return;
+    if (const auto* ref = node.get_if<formula::Reference>()) {
+      if (const auto* single = std::get_if<formula::SingleSheet>(&ref->sheet)) {
+        found = core::eq_ignore_ascii_case(single->name, sheet);
+      } else if (const auto* span = std::get_if<formula::SheetSpan>(&ref->sheet)) {
+        found = core::eq_ignore_ascii_case(span->first, sheet) || core::eq_ignore_ascii_case(span->last, sheet);
+      }
+    } else if (const auto* name = node.get_if<formula::Expr::Name>()) {
+      const std::string_view text = name->text;
+      found = text.size() > sheet.size() && text[sheet.size()] == '!' &&
+              core::eq_ignore_ascii_case(text.substr(0, sheet.size()), sheet);
+    }
+  });
+  return found;
+}
 
-// Applies `map` to every formula cell of the sheet, writing only cells whose text changes;
-// the array range stays.
+// The new formula of each cell formula naming `sheet`, through `map`, which does not depend
+// on where a cell sits; null where it changes nothing.
 template <class Map>
-void rewrite_cells(model::CowPtr<model::Sheet>& handle, Map map) {
-  std::vector<FormulaCell> cells;
-  for (const model::CellEntry& entry : handle->cells.iter()) {
-    if (entry.cell.formula) cells.push_back({entry.row, entry.col, entry.cell.formula});
-  }
-  model::Sheet* sheet = nullptr;
-  for (FormulaCell& fc : cells) {
-    std::optional<formula::Expr> tree = fc.formula->expr();
-    if (!tree) continue;
-    formula::Expr mapped = map(std::move(*tree));
-    if (mapped.to_text() == fc.formula->text) continue;
-    model::Formula rebuilt = model::Formula::from_expr(std::move(mapped));
-    rebuilt.array = fc.formula->array;
-    if (sheet == nullptr) sheet = &model::sheet_make_mut(handle);
-    std::optional<model::Cell> cell = sheet->cells.get(fc.row, fc.col);
-    if (!cell) continue;
-    cell->formula = std::make_shared<const model::Formula>(std::move(rebuilt));
-    sheet->cells.set(fc.row, fc.col, std::move(*cell));
-  }
+PlacelessRewrite through(const Map& map, std::string_view sheet) {
+  return [&map, sheet](const model::Formula& stored) -> model::FormulaPtr {
+    const model::SharedExpr tree = stored.parsed();
+    if (!tree || !names_sheet(*tree, sheet)) return nullptr;
+    formula::Expr after = map(tree->clone());
+    if (after == *tree) return nullptr;
+    return formula_with_tree(stored, std::move(after));
+  };
 }
 
 // Rewrites a record text in place; reports whether it changed.
@@ -72,8 +77,11 @@ void rename_sheet_references(model::Workbook& workbook, std::string_view old_nam
     if (!prefix.sheet || !core::eq_ignore_ascii_case(*prefix.sheet, old_name)) return std::nullopt;
     return formula::quote_sheet_name(new_name) + "!" + std::string(prefix.rest);
   };
-  for (model::CowPtr<model::Sheet>& handle : workbook.sheets) {
-    rewrite_cells(handle, map);
+  const PlacelessRewrite rename = through(map, old_name);
+  ReferenceRewrite report;
+  for (std::size_t index = 0; index < workbook.sheets.size(); ++index) {
+    model::CowPtr<model::Sheet>& handle = workbook.sheets[index];
+    rewrite_placeless_formulas(handle, index, rename, report);
     rewrite_record_formulas(handle, map, link);
   }
   for (model::DefinedName& name : workbook.names) {
@@ -85,7 +93,11 @@ void rename_sheet_references(model::Workbook& workbook, std::string_view old_nam
 void delete_sheet_references(model::Workbook& workbook, std::string_view deleted,
                              const std::vector<std::string>& order) {
   auto map = [&](formula::Expr tree) { return std::move(tree).remove_sheet(deleted, order); };
-  for (model::CowPtr<model::Sheet>& handle : workbook.sheets) rewrite_cells(handle, map);
+  const PlacelessRewrite remove = through(map, deleted);
+  ReferenceRewrite report;
+  for (std::size_t index = 0; index < workbook.sheets.size(); ++index) {
+    rewrite_placeless_formulas(workbook.sheets[index], index, remove, report);
+  }
   for (model::DefinedName& name : workbook.names) (void)rewrite_text(name.formula, map);
 }
 
