@@ -128,7 +128,7 @@ class Window:
 
 def show(label, frames, extra=""):
     print(f"{label:34} frames {frames['count']:5}  median {frames['medianMs']:7.2f} ms  p95 {frames['p95Ms']:7.2f} ms  "
-          f"max {frames['maxMs']:7.2f} ms  cpu median {frames['cpuMedianMs']:6.2f} ms{extra}")
+          f"max {frames['maxMs']:7.2f} ms  cpu median {frames['cpuMedianMs']:6.2f} ms  p95 {frames['cpuP95Ms']:6.2f} ms{extra}")
 
 
 def loadavg():
