@@ -142,8 +142,10 @@ def run_book(exe, cli, name, path, plan, shot):
         send("ui.resize", {"width": WIDTH, "height": HEIGHT})
         opened = time.time()
         state = w.wait_open()
-        print(f"{name}: open and its recalculation done after {time.time() - opened:.1f} s (window {state['window']}), "
-              f"load {loadavg()}")
+        # The book named on the command line may open before the control port is announced:
+        # this is only the wait after it.
+        print(f"{name}: open and calculated {time.time() - opened:.1f} s after the first request "
+              f"(window {state['window']}), load {loadavg()}")
         w.settle()
         show(f"{name} idle", w.idle_frames())
         if plan:
