@@ -131,6 +131,18 @@ def main():
         check("screenshot decodes to a PNG of its size",
               size is not None and size == (result["width"], result["height"]), f"{err} {size}")
 
+        # The window's own frame history: cleared, then counting the frames a few key presses
+        # draw, each with its wall time and our CPU time.
+        send(env, port, "ui.inspect", {"resetFrames": True})
+        for key in ["ArrowDown", "ArrowUp"] * 3:
+            send(env, port, "ui.key", {"key": key})
+        time.sleep(0.3)
+        code, result, err = send(env, port, "ui.inspect")
+        frames = result["perf"]["frames"] if code == 0 else {}
+        check("the frame history counts the frames drawn since it was cleared",
+              frames.get("count", 0) >= 6 and 0 < frames["medianMs"] <= frames["p95Ms"] <= frames["maxMs"] and
+              0 < frames["cpuMedianMs"], f"{err} {frames}")
+
         # Without the token the window refuses and says why.
         with socket.create_connection(("127.0.0.1", port), timeout=10) as raw:
             raw.sendall(b'{"id":1,"method":"cell.get","params":{"cell":"A1"}}\n')

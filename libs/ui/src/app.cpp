@@ -26,6 +26,34 @@ bool ends_with_xlsx(const std::string& path) {
 
 }  // namespace
 
+void FrameHistory::record(double wall_ms, double cpu_ms) {
+  frames_[count_ % kCapacity] = Frame{static_cast<float>(wall_ms), static_cast<float>(cpu_ms)};
+  ++count_;
+}
+
+FrameHistory::Summary FrameHistory::summary() const {
+  Summary out{.count = count_};
+  const std::size_t held = static_cast<std::size_t>(std::min<std::uint64_t>(count_, kCapacity));
+  if (held == 0) return out;
+  std::vector<float> wall(held), cpu(held);
+  for (std::size_t i = 0; i < held; ++i) {
+    wall[i] = frames_[i].wall_ms;
+    cpu[i] = frames_[i].cpu_ms;
+  }
+  // The figure at rank q of n, counted from the shortest, as the benchmarks count them.
+  const auto at = [held](std::vector<float>& times, double q) {
+    const auto rank = static_cast<std::ptrdiff_t>(q * static_cast<double>(held - 1));
+    std::ranges::nth_element(times, times.begin() + rank);
+    return static_cast<double>(times[static_cast<std::size_t>(rank)]);
+  };
+  out.max_ms = *std::ranges::max_element(wall);
+  out.median_ms = at(wall, 0.5);
+  out.p95_ms = at(wall, 0.95);
+  out.cpu_median_ms = at(cpu, 0.5);
+  out.cpu_p95_ms = at(cpu, 0.95);
+  return out;
+}
+
 App::App(engine::Engine engine_in, HostCallbacks host_in)
     : engine(std::move(engine_in)), host(std::move(host_in)), timing{.started_at_ms = unix_time_ms()} {}
 

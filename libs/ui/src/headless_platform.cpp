@@ -48,6 +48,8 @@ bool HeadlessPlatform::run_frame(App& app) {
   app.update(*this);
   ImGui::Render();
   clock_ms += frame_step_ms;
+  // Each frame lasts one step of this clock; there is no CPU time to speak of.
+  app.timing.history.record(frame_step_ms, 0.0);
   const bool closing = close_pending_;
   close_pending_ = false;
   return closing;

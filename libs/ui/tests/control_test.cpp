@@ -146,7 +146,7 @@ TEST_F(ControlTest, Snapshot) {
   JsonValue snapshot = ok("ui.inspect");
   EXPECT_TRUE(snapshot["grid"].is_null());
   EXPECT_EQ(snapshot["window"], JsonValue::array({1440.0, 900.0}));
-  EXPECT_EQ(snapshot["perf"], (JsonValue{{"fps", 0.0}, {"frameMs", 0.0}, {"gridMs", 0.0}}));
+  for (const char* key : {"fps", "frameMs", "gridMs"}) EXPECT_EQ(snapshot["perf"][key], 0.0) << key;
   EXPECT_EQ(snapshot["mode"], "Ready");
   for (const char* none : {"editor", "dialog", "message", "backstage", "selectedChart"})
     EXPECT_TRUE(snapshot[none].is_null()) << none;
@@ -180,6 +180,40 @@ TEST_F(ControlTest, Snapshot) {
   EXPECT_TRUE(app_.dialog);
   ok("ui.dialog.cancel");
   EXPECT_EQ(error("ui.dialog.set", {{"field", "x"}}), "no dialog is open");
+}
+
+// The frame history covers the frames since it was last cleared; "resetFrames" reports them
+// and then clears it, so the next inspect covers only what came between.
+TEST_F(ControlTest, FrameHistoryCountsFramesAndClearsWhenAsked) {
+  platform_.frame_step_ms = 10.0;
+  for (int i = 0; i < 5; ++i) platform_.run_frame(app_);
+  JsonValue frames = ok("ui.inspect", {{"resetFrames", true}})["perf"]["frames"];
+  EXPECT_EQ(frames["count"], 5);
+  EXPECT_EQ(frames["medianMs"], 10.0);
+  EXPECT_EQ(frames["maxMs"], 10.0);
+  EXPECT_EQ(ok("ui.inspect")["perf"]["frames"],
+            (JsonValue{{"count", 0}, {"cpuMedianMs", 0.0}, {"cpuP95Ms", 0.0}, {"maxMs", 0.0}, {"medianMs", 0.0}, {"p95Ms", 0.0}}));
+  platform_.run_frame(app_);
+  EXPECT_EQ(ok("ui.inspect")["perf"]["frames"]["count"], 1);
+  EXPECT_EQ(ok("ui.inspect")["perf"]["frames"]["count"], 1);  // without the flag nothing is cleared
+}
+
+TEST(FrameHistory, RanksOverTheLastFramesOfTheRing) {
+  FrameHistory history;
+  for (int ms = 1; ms <= 100; ++ms) history.record(ms, ms / 10.0);
+  FrameHistory::Summary summary = history.summary();
+  EXPECT_EQ(summary.count, 100u);
+  EXPECT_EQ(summary.median_ms, 50.0);
+  EXPECT_EQ(summary.p95_ms, 95.0);
+  EXPECT_EQ(summary.max_ms, 100.0);
+  EXPECT_FLOAT_EQ(summary.cpu_median_ms, 5.0);
+  // A long run keeps only the last 4,096 frames: the early slow ones have left the ring.
+  history.clear();
+  history.record(500.0, 1.0);
+  for (std::size_t i = 0; i < FrameHistory::kCapacity; ++i) history.record(2.0, 1.0);
+  summary = history.summary();
+  EXPECT_EQ(summary.count, FrameHistory::kCapacity + 1);
+  EXPECT_EQ(summary.max_ms, 2.0);
 }
 
 TEST_F(ControlTest, EditorMethods) {

@@ -40,6 +40,7 @@ class SheetViewTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) platform_.run_frame(*app_);
   }
   const model::Workbook& book() { return *(*app_->engine.active_document())->workbook; }
+  void open_slow_readers(std::uint32_t rows, const char* formula);
   std::vector<std::size_t> tab_indexes() {
     std::vector<std::size_t> out;
     for (const SheetTab& tab : app_->grid_panel.sheet_tabs) out.push_back(tab.index);
@@ -170,17 +171,23 @@ TEST_F(SheetViewTest, OpenWarningsGoToTheNoticeBarNotAMessageBox) {
   EXPECT_EQ(app_->widgets.notice->text, "Fields past column 16,384 were not imported.");
 }
 
-// A1 is read by a hundred slow formulas; its edit leaves them to a thread. The status bar says
-// how far it came, and Escape stops it and gives back the workbook as it was.
-TEST_F(SheetViewTest, EscapeStopsARecalculationRunningBehindTheWindow) {
+// A1 = 1 and `rows` slow formulas reading it in column B (showing 7), opened with every edit's
+// recalculation left to a thread however quick.
+void SheetViewTest::open_slow_readers(std::uint32_t rows, const char* formula) {
   model::Workbook workbook;
   model::Sheet& sheet = *workbook.sheet_mut(0);
   sheet.put_value(0, 0, core::Value::number(1));
-  for (std::uint32_t row = 0; row < 100; ++row)
-    sheet.set_cell(row, 1, model::Cell{core::Value::number(7), model::share(model::Formula::parse("=SUM(SEQUENCE(2000,1000))+$A$1")), 0});
+  for (std::uint32_t row = 0; row < rows; ++row)
+    sheet.set_cell(row, 1, model::Cell{core::Value::number(7), model::share(model::Formula::parse(formula)), 0});
   open(std::move(workbook), false);
   app_->engine.recalc_in_background = true;
   app_->engine.recalc_quick_wait = std::chrono::milliseconds{0};
+}
+
+// A1 is read by a hundred slow formulas; its edit leaves them to a thread. The status bar says
+// how far it came, and Escape stops it and gives back the workbook as it was.
+TEST_F(SheetViewTest, EscapeStopsARecalculationRunningBehindTheWindow) {
+  open_slow_readers(100, "=SUM(SEQUENCE(2000,1000))+$A$1");
   ASSERT_TRUE(app_->engine.run("cell.set", engine::JsonValue{{"cell", "A1"}, {"input", "2"}}));
   frames(1);
   ASSERT_TRUE(app_->engine.background_running());
@@ -195,6 +202,21 @@ TEST_F(SheetViewTest, EscapeStopsARecalculationRunningBehindTheWindow) {
   EXPECT_EQ(book().sheet(0)->value_at(0, 0).as_number(), 1.0);
   EXPECT_EQ(book().sheet(0)->value_at(0, 1).as_number(), 7.0);
   EXPECT_TRUE(control_state_snapshot(*app_, platform_)["calculating"].is_null());
+}
+
+// The status bar's statistics need the results: while they are computed behind the window the
+// frames go on without them (they do not wait), and they are counted once the results are in.
+TEST_F(SheetViewTest, SelectionStatisticsWaitForTheResultsWithoutHoldingFrames) {
+  open_slow_readers(40, "=SUM(SEQUENCE(1000,1000))*0+$A$1");
+  ASSERT_TRUE(app_->engine.run("selection.set", engine::JsonValue{{"range", "B1:B40"}}));
+  ASSERT_TRUE(app_->engine.run("cell.set", engine::JsonValue{{"cell", "A1"}, {"input", "2"}}));
+  frames(2);
+  EXPECT_TRUE(app_->engine.background_running());
+  EXPECT_FALSE(app_->widgets.status_bar.summary);
+  app_->engine.finish_background();
+  frames(1);
+  ASSERT_TRUE(app_->widgets.status_bar.summary);
+  EXPECT_EQ(app_->widgets.status_bar.summary->sum, 80.0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <backends/imgui_impl_opengl2.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <signal.h>
+#include <time.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -42,6 +43,13 @@ void on_glfw_error(int code, const char* description) {
   std::lock_guard lock(g_error_mutex);
   g_last_error = std::string(description ? description : "unknown failure") + " (GLFW error " +
                  std::to_string(code) + ")";
+}
+
+// The interface thread's CPU time in ms: what our code costs a frame, apart from waiting.
+double thread_cpu_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 std::string last_glfw_error(std::string_view fallback) {
@@ -228,6 +236,10 @@ class GlfwLoop {
   std::unique_ptr<ui::App> app_;
   std::vector<ui::RawEvent> events_;
   double last_frame_s_ = 0.0;
+  // Requests answered between frames hold the window as a frame does: their time joins the
+  // next frame's in the frame history.
+  double between_wall_ms_ = 0.0;
+  double between_cpu_ms_ = 0.0;
   bool window_owns_clipboard_ = false;  // the window's connection put the clipboard's text last
   std::string pasted_;                  // the toolkit's last clipboard read, kept for its pointer
 };
@@ -423,9 +435,14 @@ void GlfwLoop::loop() {
     wait_for_events(busy && !hold_until, pump_soon, hold_until);
     std::vector<ui::RawEvent> events;
     events.swap(events_);
-    if (drawn && events.empty() && settle == 0 && !held_back && app_->control_answer_between_frames(*platform_)) {
-      last_answer = platform_->now_ms();
-      if (!hold_since) hold_since = last_answer;
+    if (drawn && events.empty() && settle == 0 && !held_back) {
+      const double wall_before = platform_->now_ms(), cpu_before = thread_cpu_ms();
+      if (app_->control_answer_between_frames(*platform_)) {
+        last_answer = platform_->now_ms();
+        if (!hold_since) hold_since = last_answer;
+        between_wall_ms_ += last_answer - wall_before;
+        between_cpu_ms_ += thread_cpu_ms() - cpu_before;
+      }
     }
     bool due = false;
     {
@@ -473,6 +490,7 @@ void GlfwLoop::wait_for_events(bool busy, bool pump_soon, std::optional<double> 
 bool GlfwLoop::frame(std::vector<ui::RawEvent> events) {
   ui::App& app = *app_;
   ImGuiIO& io = ImGui::GetIO();
+  const double wall_start = platform_->now_ms(), cpu_start = thread_cpu_ms();
   const bool held_back = app.raw_input(*platform_, std::move(events));
   app.logic(*platform_);
   // Printing will cancel a close here while a job is being submitted.
@@ -507,6 +525,7 @@ bool GlfwLoop::frame(std::vector<ui::RawEvent> events) {
 
   ImGui::NewFrame();
   app.update(*platform_);
+  const double cpu_ms = thread_cpu_ms() - cpu_start;
   ImGui::Render();
   glViewport(0, 0, fb_width, fb_height);
   const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
@@ -518,6 +537,8 @@ bool GlfwLoop::frame(std::vector<ui::RawEvent> events) {
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
   read_back_screenshots();
   glfwSwapBuffers(window_);
+  app.timing.history.record(platform_->now_ms() - wall_start + between_wall_ms_, cpu_ms + between_cpu_ms_);
+  between_wall_ms_ = between_cpu_ms_ = 0.0;
   if (after_frame_) after_frame_(app, *platform_);
   return held_back;
 }

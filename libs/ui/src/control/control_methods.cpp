@@ -288,8 +288,12 @@ ControlOutcome ui_cell_drag(const Call& call, const CellDragParams& p) {
   return JsonValue();
 }
 
-ControlOutcome ui_inspect(const Call& call, const engine::NoParams&) {
-  return control_state_snapshot(call.app, call.platform);
+// With "resetFrames" the frame history is cleared after the snapshot, so the next inspect
+// reports the frames of whatever the client does in between.
+ControlOutcome ui_inspect(const Call& call, const InspectParams& p) {
+  JsonValue snapshot = control_state_snapshot(call.app, call.platform);
+  if (p.reset_frames) call.app.timing.history.clear();
+  return snapshot;
 }
 
 // The controls the last drawn frame described, each with its rectangle [x, y, width, height].
@@ -358,7 +362,7 @@ constexpr ControlMethod kMethods[] = {
     row_of<DragParams, ui_drag>("ui.drag"),
     row_of<CellClickParams, ui_cell_click>("ui.cell.click"),
     row_of<CellDragParams, ui_cell_drag>("ui.cell.drag"),
-    row_of<engine::NoParams, ui_inspect>("ui.inspect"),
+    row_of<InspectParams, ui_inspect>("ui.inspect"),
     row_of<engine::NoParams, ui_controls>("ui.controls"),
     row_of<PathParams, ui_screenshot>("ui.screenshot"),
 };

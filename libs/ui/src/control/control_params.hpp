@@ -55,6 +55,11 @@ struct PathParams {
   TB_RECORD_SPEC(PathParams, param<&P::path>("path"))
 };
 
+struct InspectParams {
+  bool reset_frames = false;
+  TB_RECORD_SPEC(InspectParams, param<&P::reset_frames>("resetFrames"))
+};
+
 struct QuitParams {
   bool force = false;
   TB_RECORD_SPEC(QuitParams, param<&P::force>("force"))

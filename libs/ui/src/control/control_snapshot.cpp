@@ -175,8 +175,16 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
   add_sheet_chrome(app, snapshot);
   const std::optional<unsigned> calculating = app.engine.background_progress();
   snapshot["calculating"] = calculating ? JsonValue(*calculating) : JsonValue();
-  snapshot["perf"] =
-      JsonValue{{"fps", number_or_null(app.timing.fps)}, {"frameMs", number_or_null(app.timing.frame_ms)}, {"gridMs", number_or_null(app.timing.grid_ms)}};
+  const FrameHistory::Summary frames = app.timing.history.summary();
+  snapshot["perf"] = JsonValue{{"fps", number_or_null(app.timing.fps)},
+                               {"frameMs", number_or_null(app.timing.frame_ms)},
+                               {"gridMs", number_or_null(app.timing.grid_ms)},
+                               {"frames", JsonValue{{"count", frames.count},
+                                                    {"medianMs", number_or_null(frames.median_ms)},
+                                                    {"p95Ms", number_or_null(frames.p95_ms)},
+                                                    {"maxMs", number_or_null(frames.max_ms)},
+                                                    {"cpuMedianMs", number_or_null(frames.cpu_median_ms)},
+                                                    {"cpuP95Ms", number_or_null(frames.cpu_p95_ms)}}}};
   return snapshot;
 }
 

@@ -95,6 +95,12 @@ const std::optional<SelectionSummary>& selection_summary(App& app, const engine:
       state.snapshot == static_cast<const void*>(&book) &&
       state.sheet == book.active_sheet && state.selection == doc.selection)
     return state.summary;
+  // The statistics need the results: counted now they would hold the window until the
+  // recalculation behind it ends. None meanwhile; they are counted once the results are in.
+  if (app.engine.background_running()) {
+    state = StatusBarState{};
+    return state.summary;
+  }
   state = StatusBarState{doc.id, doc.version, &book, book.active_sheet, doc.selection, std::nullopt, true};
   const std::vector<core::RangeRef>& ranges = doc.selection.ranges;
   if (ranges.empty() || (ranges.size() == 1 && ranges[0].start == ranges[0].end)) return state.summary;

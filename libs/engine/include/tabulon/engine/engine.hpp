@@ -137,8 +137,10 @@ class Engine {
   /// window turns it on; programs without one keep every command synchronous.
   bool recalc_in_background = false;
   /// How long such an edit waits for its recalculation before leaving it to run behind: one
-  /// that ends sooner is stored before the command returns, as a synchronous one is.
-  std::chrono::milliseconds recalc_quick_wait{25};
+  /// that ends sooner is stored before the command returns, as a synchronous one is. The wait
+  /// holds the frame the edit is made in, whose drawing alone takes some 20 ms in software
+  /// GL: short, so that frame stays well under 50 ms.
+  std::chrono::milliseconds recalc_quick_wait{10};
 
   // Background recalculation.
   /// Whether a recalculation runs in the background.

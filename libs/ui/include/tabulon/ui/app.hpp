@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -120,6 +121,32 @@ struct WindowState {
   bool closing = false;
 };
 
+/// The recent frames' times, so a measurement can cover one action: a fixed ring of the
+/// last 4,096 frames since it was cleared.
+class FrameHistory {
+ public:
+  static constexpr std::size_t kCapacity = 4096;
+  /// Medians, 95th percentiles and the longest over the frames the ring holds, in ms.
+  struct Summary {
+    std::uint64_t count = 0;  ///< frames recorded since the ring was cleared
+    double median_ms = 0.0, p95_ms = 0.0, max_ms = 0.0;
+    double cpu_median_ms = 0.0, cpu_p95_ms = 0.0;
+  };
+  /// One frame: its wall time from its input to its swap, and the interface thread's CPU time
+  /// in it.
+  void record(double wall_ms, double cpu_ms);
+  void clear() noexcept { count_ = 0; }
+  [[nodiscard]] Summary summary() const;
+
+ private:
+  struct Frame {
+    float wall_ms = 0.0f;
+    float cpu_ms = 0.0f;
+  };
+  std::array<Frame, kCapacity> frames_{};
+  std::uint64_t count_ = 0;
+};
+
 /// The frames' timing, in milliseconds of the platform's clock unless said.
 struct FrameTiming {
   double started_at_ms = 0.0;  ///< wall-clock time the App was made
@@ -127,6 +154,7 @@ struct FrameTiming {
   double frame_ms = 0.0;  ///< how long the last `update` took
   double grid_ms = 0.0;   ///< how long the grid took of it
   double fps = 0.0;
+  FrameHistory history;  ///< whole frames, recorded by the platform that draws them
 };
 
 /// AutoSave: whether it is on and when it last tried to save.
