@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "workbook/read_pool.hpp"
+#include "workbook/sheet_data_scanner.hpp"
 #include "xml/text_numbers.hpp"
 #include "xml/xml_input.hpp"
 #include "xml/xml_stream.hpp"
@@ -113,6 +114,22 @@ class PieceWorkers {
       job.rows.unsure = true;
       return;
     }
+    switch (scan_sheet_rows(job.text, job.reader.emplace(ctx_, job.sheet, &job.rows))) {
+      case SheetScan::Read:
+        return;
+      case SheetScan::Failed:
+        job.rows.unsure = true;
+        return;
+      case SheetScan::Unread:
+        break;
+    }
+    // Markup the scan does not read: what it read is thrown away and the general reader
+    // reads the piece.
+    job.sheet = model::Sheet();
+    PieceRows fresh;
+    fresh.first = job.rows.first;
+    fresh.end = job.rows.end;
+    job.rows = std::move(fresh);
     SheetReader& reader = job.reader.emplace(ctx_, job.sheet, &job.rows);
     auto root = parse_xml_fragment(
         job.text, kRowElement, [&](XmlElement&& row) { return reader.read_row(row); },
