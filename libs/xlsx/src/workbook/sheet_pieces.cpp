@@ -131,10 +131,12 @@ class PieceWorkers {
     fresh.end = job.rows.end;
     job.rows = std::move(fresh);
     SheetReader& reader = job.reader.emplace(ctx_, job.sheet, &job.rows);
+    bool cut_short = false;
     auto root = parse_xml_fragment(
         job.text, kRowElement, [&](XmlElement&& row) { return reader.read_row(row); },
-        [&](const XmlElement& child) { return reader.keep_row_child(child); });
-    if (!root || !root->children.empty()) job.rows.unsure = true;
+        [&](const XmlElement& child) { return reader.keep_row_child(child); }, &cut_short);
+    // A row the piece ends inside is damage, which one pass reports.
+    if (!root || !root->children.empty() || cut_short) job.rows.unsure = true;
   }
 
   WorkbookReadContext& ctx_;

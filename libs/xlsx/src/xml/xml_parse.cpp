@@ -552,10 +552,13 @@ XlsxResult<XmlElement> parse_xml_filtered(std::string_view bytes, const XmlEleme
 }
 
 XlsxResult<XmlElement> parse_xml_fragment(std::string_view bytes, std::span<const std::string_view> intercepted,
-                                          const XmlVisitor& visitor, const XmlChildFilter& keep_child) {
+                                          const XmlVisitor& visitor, const XmlChildFilter& keep_child,
+                                          bool* cut_short) {
   TreeBuilder builder(bytes, intercepted, visitor, keep_child);
   builder.open_fragment_root();
-  return builder.run();
+  auto root = builder.run();
+  if (cut_short != nullptr) *cut_short = builder.cut_short();
+  return root;
 }
 
 struct XmlStreamParser::State {
