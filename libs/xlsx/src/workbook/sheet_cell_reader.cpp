@@ -66,18 +66,21 @@ CellMarkup CellMarkup::of(const XmlElement& c) {
 
 bool SheetReader::keep_row_child(const XmlElement& child) {
   if (child.name != "c") return true;
-  return keep_cell(child.attr_raw("r"));
+  CellMarkup c;
+  c.r = child.attr_raw("r");
+  return keep_cell(c);
 }
 
-bool SheetReader::keep_cell(std::optional<std::string_view> r_attr) {
+bool SheetReader::keep_cell(CellMarkup& c) {
   std::uint32_t col = filter_next_col_;
-  if (r_attr) {
-    auto prefix = core::parse_cell_prefix(core::trim_white_space(*r_attr));
+  if (c.r) {
+    auto prefix = core::parse_cell_prefix(core::trim_white_space(*c.r));
     if (!prefix || !prefix->rest.empty()) {
       ++dropped_;
       return false;
     }
     col = prefix->col;
+    c.r_read.emplace(prefix->row, prefix->col);
   }
   if (col > kMaxCol) {
     ++dropped_;
@@ -192,7 +195,10 @@ void SheetReader::read_row_settings(const XmlElement& row, std::uint32_t index) 
 
 void SheetReader::read_cell(const CellMarkup& c, std::uint32_t row_index, std::uint32_t& next_col) {
   std::uint32_t row = row_index, col = next_col;
-  if (auto r = c.r) {
+  if (c.r_read) {
+    row = c.r_read->first;
+    col = c.r_read->second;
+  } else if (auto r = c.r) {
     auto prefix = core::parse_cell_prefix(core::trim_white_space(*r));
     if (!prefix || !prefix->rest.empty()) {
       ++dropped_;

@@ -72,6 +72,8 @@ struct CellMarkup {
   std::optional<std::string_view> f;  ///< the text of `f`
   std::optional<std::string_view> f_t, f_si, f_ref;
   const XmlElement* is = nullptr;
+  /// `r` as the cells' filter read it (row, column), so the cell's reading need not again.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> r_read;
 
   /// The markup of an element of the tree.
   [[nodiscard]] static CellMarkup of(const XmlElement& c);
@@ -97,7 +99,7 @@ class SheetReader {
   /// A row read cell by cell, as `read_row` reads it: the cells' filter (`keep_cell`, for each
   /// cell in order while the row is open), then the row's start, which gives the row's index
   /// (nothing when the row is dropped), then `read_cell` for each cell kept.
-  [[nodiscard]] bool keep_cell(std::optional<std::string_view> r);
+  [[nodiscard]] bool keep_cell(CellMarkup& c);
   [[nodiscard]] XlsxResult<std::optional<std::uint32_t>> start_row(const XmlElement& row);
   void read_cell(const CellMarkup& c, std::uint32_t row_index, std::uint32_t& next_col);
 

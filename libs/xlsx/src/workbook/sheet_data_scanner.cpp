@@ -69,14 +69,24 @@ class Scanner {
     while (p_ < in_.size() && is_space(in_[p_])) ++p_;
   }
 
-  // "<" and the name at p_, ending where the general reader's name would end.
-  bool at_tag(std::string_view name) const {
-    const std::size_t end = p_ + 1 + name.size();
-    return end < in_.size() && in_[p_] == '<' && in_.compare(p_ + 1, name.size(), name) == 0 &&
-           ends_name(in_[end]) && in_[end] != '=';
+  // "<" and the name at p_, ending where the general reader's name would end. Compared byte
+  // by byte: the names are a few bytes, where a library compare costs more than the bytes.
+  template <std::size_t N>
+  bool at_tag(const char (&name)[N]) const {
+    const std::size_t end = p_ + N;  // N counts the "<" in place of the name's terminator
+    if (end >= in_.size() || in_[p_] != '<') return false;
+    for (std::size_t i = 0; i + 1 < N; ++i)
+      if (in_[p_ + 1 + i] != name[i]) return false;
+    return ends_name(in_[end]) && in_[end] != '=';
   }
 
-  bool at(std::string_view text) const { return in_.compare(p_, text.size(), text) == 0; }
+  template <std::size_t N>
+  bool at(const char (&text)[N]) const {
+    if (p_ + N - 1 > in_.size()) return false;
+    for (std::size_t i = 0; i + 1 < N; ++i)
+      if (in_[p_ + i] != text[i]) return false;
+    return true;
+  }
 
   // The attributes of the tag whose name ends at p_, through its ">" or "/>": each given as
   // its local name and value, leaving out namespace declarations.
@@ -123,7 +133,8 @@ class Scanner {
   }
 
   // The text of the element whose start tag ended at p_, through its end tag `end_tag`.
-  bool text_to_end(std::string_view end_tag, std::optional<std::string_view>& text, std::string& owned,
+  template <std::size_t N>
+  bool text_to_end(const char (&end_tag)[N], std::optional<std::string_view>& text, std::string& owned,
                    bool& is_owned) {
     const void* lt = std::memchr(in_.data() + p_, '<', in_.size() - p_);
     if (lt == nullptr) return false;
@@ -146,7 +157,7 @@ class Scanner {
     }
     p_ = end;
     if (!at(end_tag)) return false;
-    p_ += end_tag.size();
+    p_ += N - 1;
     return true;
   }
 
@@ -166,7 +177,7 @@ class Scanner {
       cell.markup = CellMarkup{};
       cell.v_owned = cell.f_owned = cell.has_is = false;
       if (!read_cell(cell)) return false;
-      cell.kept = reader_.keep_cell(cell.markup.r);
+      cell.kept = reader_.keep_cell(cell.markup);
     }
   }
 
