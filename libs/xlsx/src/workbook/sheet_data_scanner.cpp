@@ -174,11 +174,27 @@ class Scanner {
       p_ += 2;
       if (count == cells_.size()) cells_.emplace_back();
       ScannedCell& cell = cells_[count++];
-      cell.markup = CellMarkup{};
+      clear(cell.markup);
       cell.v_owned = cell.f_owned = cell.has_is = false;
       if (!read_cell(cell)) return false;
       cell.kept = reader_.keep_cell(cell.markup);
     }
+  }
+
+  // Each field cleared on its own: the whole struct cleared at once is stored over in full.
+  static void clear(CellMarkup& m) {
+    m.r.reset();
+    m.s.reset();
+    m.t.reset();
+    m.vm.reset();
+    m.cm.reset();
+    m.v.reset();
+    m.f.reset();
+    m.f_t.reset();
+    m.f_si.reset();
+    m.f_ref.reset();
+    m.is = nullptr;
+    m.r_read.reset();
   }
 
   static void first(std::optional<std::string_view>& slot, std::string_view value) {
