@@ -6,6 +6,7 @@
 // the like, a row cut off) stops the scan rather than being guessed at.
 #include "workbook/sheet_data_scanner.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -80,6 +81,18 @@ class Scanner {
     return ends_name(in_[end]) && in_[end] != '=';
   }
 
+  // The next `c` at or after `from`, or the text's size: values are a few bytes, where a
+  // plain loop beats a library call; long runs go to memchr.
+  std::size_t find_byte(char c, std::size_t from) const {
+    const std::size_t n = in_.size();
+    const std::size_t near = std::min(n, from + 24);
+    for (std::size_t i = from; i < near; ++i)
+      if (in_[i] == c) return i;
+    if (near == n) return n;
+    const void* hit = std::memchr(in_.data() + near, c, n - near);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - in_.data()) : n;
+  }
+
   template <std::size_t N>
   bool at(const char (&text)[N]) const {
     if (p_ + N - 1 > in_.size()) return false;
@@ -116,9 +129,8 @@ class Scanner {
       ++p_;
       skip_space();
       if (p_ >= n || (in_[p_] != '"' && in_[p_] != '\'')) return false;
-      const void* close = std::memchr(in_.data() + p_ + 1, in_[p_], n - p_ - 1);
-      if (close == nullptr) return false;
-      const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(close) - in_.data());
+      const std::size_t end = find_byte(in_[p_], p_ + 1);
+      if (end == n) return false;
       const std::string_view value = in_.substr(p_ + 1, end - p_ - 1);
       p_ = end + 1;
       // Values the general reader would normalise (references, line ends, bytes past ASCII).
@@ -136,9 +148,8 @@ class Scanner {
   template <std::size_t N>
   bool text_to_end(const char (&end_tag)[N], std::optional<std::string_view>& text, std::string& owned,
                    bool& is_owned) {
-    const void* lt = std::memchr(in_.data() + p_, '<', in_.size() - p_);
-    if (lt == nullptr) return false;
-    const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(lt) - in_.data());
+    const std::size_t end = find_byte('<', p_);
+    if (end == in_.size()) return false;
     const std::string_view chunk = in_.substr(p_, end - p_);
     bool plain = true;
     unsigned char high = 0;
