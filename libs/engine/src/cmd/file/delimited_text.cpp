@@ -129,10 +129,11 @@ xlsx::XlsxResult<void> write_band_rows(const model::Sheet& sheet, const core::Ra
 
 }  // namespace
 
-xlsx::XlsxResult<std::string> write_delimited_text(const model::Sheet& sheet, std::uint8_t delimiter,
-                                                   std::uint64_t limit, const model::Workbook& workbook) {
+xlsx::XlsxResult<std::vector<std::string>> write_delimited_pieces(const model::Sheet& sheet, std::uint8_t delimiter,
+                                                                std::uint64_t limit, const model::Workbook& workbook) {
+  std::vector<std::string> pieces(1);
   const auto used = sheet.used_range();
-  if (!used) return std::string();
+  if (!used) return pieces;
   std::string delim;
   if (delimiter == 0) delim = ",";
   else if (delimiter < 0x80) delim = std::string(1, static_cast<char>(delimiter));
@@ -149,7 +150,7 @@ xlsx::XlsxResult<std::string> write_delimited_text(const model::Sheet& sheet, st
             std::to_string(cols) + " columns)",
         limit)));
   }
-  std::string out;
+  std::string& out = pieces.front();
   out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(estimate, 64ULL << 20)));
   FieldWriter fields(workbook, delim);
   const auto row_done = [&](std::uint32_t row) -> xlsx::XlsxResult<void> {
@@ -169,15 +170,15 @@ xlsx::XlsxResult<std::string> write_delimited_text(const model::Sheet& sheet, st
       }
       if (auto done = row_done(row); !done) return std::unexpected(std::move(done).error());
     }
-    return out;
+    return pieces;
   }
   // Long sheets are written in runs of bands side by side, joined in order; a text over the
   // limit is written again in one pass, which stops at the row that passes it.
   const std::uint64_t first_base = used->start.row / model::kBandRows * model::kBandRows;
   const std::uint64_t band_count = (used->end.row - first_base) / model::kBandRows + 1;
-  if (const unsigned pieces = piece_count(band_count, kBandsPerCsvThread, kMaxCsvThreads); pieces > 1) {
-    std::vector<std::string> parts(pieces);
-    run_in_pieces(pieces, band_count, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
+  if (const unsigned runs = piece_count(band_count, kBandsPerCsvThread, kMaxCsvThreads); runs > 1) {
+    std::vector<std::string> parts(runs);
+    run_in_pieces(runs, band_count, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
       FieldWriter own(workbook, delim);
       std::string& part = parts[piece];
       part.reserve(static_cast<std::size_t>(estimate / band_count * (to - from)));
@@ -189,20 +190,28 @@ xlsx::XlsxResult<std::string> write_delimited_text(const model::Sheet& sheet, st
     });
     std::uint64_t total = 0;
     for (const std::string& part : parts) total += part.size();
-    if (total <= limit) {
-      out.clear();
-      out.reserve(static_cast<std::size_t>(total));
-      for (std::string& part : parts) {
-        out += part;
-        std::string().swap(part);  // swapped: a cleared string keeps its buffer
-      }
-      return out;
-    }
+    if (total <= limit) return parts;
   }
   if (auto done = write_band_rows(sheet, *used, delim, fields, first_base, first_base + band_count * model::kBandRows,
                                   out, row_done);
       !done)
     return std::unexpected(std::move(done).error());
+  return pieces;
+}
+
+xlsx::XlsxResult<std::string> write_delimited_text(const model::Sheet& sheet, std::uint8_t delimiter,
+                                                   std::uint64_t limit, const model::Workbook& workbook) {
+  auto pieces = write_delimited_pieces(sheet, delimiter, limit, workbook);
+  if (!pieces) return std::unexpected(std::move(pieces).error());
+  if (pieces->size() == 1) return std::move(pieces->front());
+  std::uint64_t total = 0;
+  for (const std::string& piece : *pieces) total += piece.size();
+  std::string out;
+  out.reserve(static_cast<std::size_t>(total));
+  for (std::string& piece : *pieces) {
+    out += piece;
+    std::string().swap(piece);  // swapped: a cleared string keeps its buffer
+  }
   return out;
 }
 
@@ -211,6 +220,13 @@ EngineResult<std::string> sheet_delimited_text(const model::Workbook& workbook, 
   auto text = write_delimited_text(sheet, delimiter, kDelimitedTextLimit, workbook);
   if (!text) return std::unexpected(failed_error_from_str(text.error().display()));
   return std::move(*text);
+}
+
+EngineResult<std::vector<std::string>> sheet_delimited_pieces(const model::Workbook& workbook,
+                                                             const model::Sheet& sheet, std::uint8_t delimiter) {
+  auto pieces = write_delimited_pieces(sheet, delimiter, kDelimitedTextLimit, workbook);
+  if (!pieces) return std::unexpected(failed_error_from_str(pieces.error().display()));
+  return std::move(*pieces);
 }
 
 }  // namespace tabulon::engine
