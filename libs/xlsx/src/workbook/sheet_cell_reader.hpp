@@ -66,6 +66,7 @@ struct PieceRows {
 
 /// What the reader takes of a `c` element: its attributes (first of each key, as stored) and
 /// the first `v`, `f` and `is` children. Views into text that outlives the cell's reading.
+/// (The sheet-data scan clears each field by name: a field added here is cleared there too.)
 struct CellMarkup {
   std::optional<std::string_view> r, s, t, vm, cm;
   std::optional<std::string_view> v;  ///< the text of `v`
