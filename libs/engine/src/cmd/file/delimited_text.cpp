@@ -181,12 +181,18 @@ xlsx::XlsxResult<std::vector<std::string>> write_delimited_pieces(const model::S
     run_in_pieces(runs, band_count, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
       FieldWriter own(workbook, delim);
       std::string& part = parts[piece];
-      part.reserve(static_cast<std::size_t>(estimate / band_count * (to - from)));
+      const auto end_row = [&](std::uint32_t) -> xlsx::XlsxResult<void> {
+        part += "\r\n";
+        return {};
+      };
+      // The first bands tell how much the run needs: a text grown by doubling would hold up
+      // to twice its size while all the runs are held.
+      const std::uint64_t sample = std::min<std::uint64_t>(to - from, 8);
       (void)write_band_rows(sheet, *used, delim, own, first_base + from * model::kBandRows,
-                            first_base + to * model::kBandRows, part, [&](std::uint32_t) -> xlsx::XlsxResult<void> {
-                              part += "\r\n";
-                              return {};
-                            });
+                            first_base + (from + sample) * model::kBandRows, part, end_row);
+      part.reserve(static_cast<std::size_t>(part.size() / sample * (to - from) * 9 / 8 + 4096));
+      (void)write_band_rows(sheet, *used, delim, own, first_base + (from + sample) * model::kBandRows,
+                            first_base + to * model::kBandRows, part, end_row);
     });
     std::uint64_t total = 0;
     for (const std::string& part : parts) total += part.size();
