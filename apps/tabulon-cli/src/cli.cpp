@@ -450,6 +450,8 @@ Outcome cmd_eval(Args args) {
   return {};
 }
 
+int exit_status(const Outcome& outcome);
+
 Outcome cmd_convert(Args args) {
   static constexpr std::string_view kOptions[] = {"sheet", kPasswordFile};
   static constexpr std::string_view kFlags[] = {kPasswordStdin};
@@ -471,7 +473,13 @@ Outcome cmd_convert(Args args) {
   auto engine = open_input_workbook(input, *parsed);
   if (!engine) return fail(engine.error());
   if (auto done = activate_sheet_option(*engine, parsed->option("sheet")); !done) return done;
-  return save_output(*engine, output, "; --sheet NAME picks another");
+  Outcome saved = save_output(*engine, output, "; --sheet NAME picks another");
+  if (!saved) return saved;
+  // The output is written, synced and closed, and the program has nothing left to do but free
+  // the workbook, which for a large one takes longer than the system's reclaiming it at exit.
+  const int status = exit_status(saved);  // flushes standard output
+  std::fflush(stderr);
+  std::_Exit(status);
 }
 
 struct ScriptStep {

@@ -153,6 +153,37 @@ TEST(DelimitedText, EveryPositionShowsItsCellText) {
   EXPECT_EQ(spilled, shown());
 }
 
+// A long sheet is written in runs of bands side by side: joined, the text is the one a cell by
+// cell reading gives (first row inside a band, empty bands, rows without the last columns), and
+// past the limit it still stops at the row that crossed it.
+TEST(DelimitedText, LongSheetsWrittenInPiecesReadAsOneText) {
+  model::Workbook workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  constexpr std::uint32_t kFirst = 37, kLast = 70'000;
+  for (std::uint32_t row = kFirst; row <= kLast; ++row) {
+    if (row / 64 % 97 == 5) continue;  // whole bands left empty
+    if (row % 3 != 0) sheet.put_value(row, 1, core::Value::number(row * 0.5));
+    if (row % 5 == 0) sheet.put_value(row, 3, core::Value::text_from_str(row % 2 ? "a,b" : "t"));
+  }
+  sheet.put_value(kLast, 4, core::Value::number(-1));
+  std::string expected;
+  for (std::uint32_t row = kFirst; row <= kLast; ++row) {
+    for (std::uint32_t col = 1; col <= 4; ++col) {
+      if (col != 1) expected += ',';
+      std::string field = display::cell_text(workbook, sheet, row, col);
+      expected += field.find(',') != std::string::npos ? "\"" + field + "\"" : field;
+    }
+    expected += "\r\n";
+  }
+  const auto text = write_delimited_text(sheet, ',', kDelimitedTextLimit, workbook);
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(*text == expected);
+  const auto stopped = write_delimited_text(sheet, ',', expected.size() - 1, workbook);
+  ASSERT_FALSE(stopped);
+  EXPECT_NE(stopped.error().message.find("(stopped at row " + std::to_string(kLast + 1) + ")"), std::string::npos)
+      << stopped.error().message;
+}
+
 TEST(DelimitedText, OversizedSheetsFailAtTheEstimate) {
   model::Workbook workbook;
   model::Sheet& sheet = *workbook.sheet_mut(0);

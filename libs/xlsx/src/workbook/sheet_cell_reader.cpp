@@ -36,16 +36,51 @@ bool ArrayIndex::covers_member(std::uint32_t row, std::uint32_t col) {
   return false;
 }
 
+namespace {
+
+// As `XmlElement::attr_u32`, of an attribute's value as stored.
+std::optional<std::uint32_t> attr_u32_of(std::optional<std::string_view> raw) {
+  if (!raw) return std::nullopt;
+  return read_plain_unsigned<std::uint32_t>(core::trim_white_space(*raw));
+}
+
+}  // namespace
+
+CellMarkup CellMarkup::of(const XmlElement& c) {
+  CellMarkup out;
+  out.r = c.attr_raw("r");
+  out.s = c.attr_raw("s");
+  out.t = c.attr_raw("t");
+  out.vm = c.attr_raw("vm");
+  out.cm = c.attr_raw("cm");
+  if (const XmlElement* v = c.child("v")) out.v = v->text;
+  if (const XmlElement* f = c.child("f")) {
+    out.f = f->text;
+    out.f_t = f->attr_raw("t");
+    out.f_si = f->attr_raw("si");
+    out.f_ref = f->attr_raw("ref");
+  }
+  out.is = c.child("is");
+  return out;
+}
+
 bool SheetReader::keep_row_child(const XmlElement& child) {
   if (child.name != "c") return true;
+  CellMarkup c;
+  c.r = child.attr_raw("r");
+  return keep_cell(c);
+}
+
+bool SheetReader::keep_cell(CellMarkup& c) {
   std::uint32_t col = filter_next_col_;
-  if (auto r = child.attr_raw("r")) {
-    auto prefix = core::parse_cell_prefix(core::trim_white_space(*r));
+  if (c.r) {
+    auto prefix = core::parse_cell_prefix(core::trim_white_space(*c.r));
     if (!prefix || !prefix->rest.empty()) {
       ++dropped_;
       return false;
     }
     col = prefix->col;
+    c.r_read.emplace(prefix->row, prefix->col);
   }
   if (col > kMaxCol) {
     ++dropped_;
@@ -56,17 +91,27 @@ bool SheetReader::keep_row_child(const XmlElement& child) {
 }
 
 XlsxStatus SheetReader::read_row(const XmlElement& row) {
+  auto index = start_row(row);
+  if (!index) return std::unexpected(std::move(index).error());
+  if (!*index) return {};
+  std::uint32_t next_col = 0;
+  for (const XmlElement& c : row.children)
+    if (c.name == "c") read_cell(CellMarkup::of(c), **index, next_col);
+  return {};
+}
+
+XlsxResult<std::optional<std::uint32_t>> SheetReader::start_row(const XmlElement& row) {
   filter_next_col_ = 0;  // the next row's cells are filtered from its first column
   ++rows_seen_;
   std::uint32_t index = 0;
   if (piece_ != nullptr) {
     const auto r = row.attr_u32("r");
-    if (!r || *r == 0 || *r - 1 < piece_->first || *r - 1 >= piece_->end) return give_up();
+    if (!r || *r == 0 || *r - 1 < piece_->first || *r - 1 >= piece_->end) return std::unexpected(give_up().error());
   }
   if (auto r = row.attr_u32("r")) {
     if (*r == 0 || *r > kMaxRow + 1) {
       ++dropped_;
-      return {};
+      return std::nullopt;
     }
     index = *r - 1;
     next_row_ = *r;
@@ -76,15 +121,12 @@ XlsxStatus SheetReader::read_row(const XmlElement& row) {
     const bool too_large = !raw.empty() && std::all_of(raw.begin(), raw.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
     if (too_large || next_row_ > kMaxRow) {
       ++dropped_;
-      return {};
+      return std::nullopt;
     }
     index = next_row_++;
   }
   read_row_settings(row, index);
-  std::uint32_t next_col = 0;
-  for (const XmlElement& c : row.children)
-    if (c.name == "c") read_cell(c, index, next_col);
-  return {};
+  return index;
 }
 
 FormulaPtr SheetReader::member_formula(const SharedMaster& master, std::uint32_t row, std::uint32_t col) {
@@ -151,9 +193,12 @@ void SheetReader::read_row_settings(const XmlElement& row, std::uint32_t index) 
   if (info != model::LineInfo{}) sheet_.rows[index] = info;
 }
 
-void SheetReader::read_cell(const XmlElement& c, std::uint32_t row_index, std::uint32_t& next_col) {
+void SheetReader::read_cell(const CellMarkup& c, std::uint32_t row_index, std::uint32_t& next_col) {
   std::uint32_t row = row_index, col = next_col;
-  if (auto r = c.attr_raw("r")) {
+  if (c.r_read) {
+    row = c.r_read->first;
+    col = c.r_read->second;
+  } else if (auto r = c.r) {
     auto prefix = core::parse_cell_prefix(core::trim_white_space(*r));
     if (!prefix || !prefix->rest.empty()) {
       ++dropped_;
@@ -174,15 +219,15 @@ void SheetReader::read_cell(const XmlElement& c, std::uint32_t row_index, std::u
 
   Cell cell;
   // A cell without `s` uses xf 0 like one with s="0".
-  const std::uint32_t xf = c.attr_u32("s").value_or(0);
+  const std::uint32_t xf = attr_u32_of(c.s).value_or(0);
   if (xf < ctx_.style_map.size()) cell.style = ctx_.style_map[xf];
   runs_ = nullptr;
   cell.value = read_value(c);
   // Runs that no longer spell the text (cut to the cell's length) are dropped by the store.
   cell.rich = std::move(runs_);
   bool picture = false;
-  if (c.attr_raw("vm") && c.attr_raw("vm") != std::optional<std::string_view>("0")) {
-    const auto vm = c.attr_u32("vm");
+  if (c.vm && *c.vm != "0") {
+    const auto vm = attr_u32_of(c.vm);
     picture = vm && *vm >= 1 && *vm <= ctx_.value_pictures.size() && ctx_.value_pictures[*vm - 1];
     if (picture)
       sheet_.cell_pictures[{row, col}] = ctx_.value_pictures[*vm - 1];
@@ -191,13 +236,12 @@ void SheetReader::read_cell(const XmlElement& c, std::uint32_t row_index, std::u
     else
       warn("some cells have unsupported or missing value metadata; kept their scalar fallback (cell pictures may be missing)");
   }
-  const XmlElement* f = c.child("f");
-  if (f != nullptr) cell.formula = read_formula(*f, c.attr_raw("cm").has_value(), row, col);
+  if (c.f) cell.formula = read_formula(c, c.cm.has_value(), row, col);
   if (picture) {
     // The picture is what the cell shows: the formula that made it (a function this program
     // does not have) would only recalculate it away, so the picture stays as a static one.
     // The formula is still read above, so a shared formula's members keep their master.
-    if (f != nullptr)
+    if (c.f)
       warn("formula-generated cell pictures were imported as static pictures; their formulas were not retained");
     cell.formula = nullptr;
     cell.value = Value::error(core::CellError::Value);
@@ -207,16 +251,15 @@ void SheetReader::read_cell(const XmlElement& c, std::uint32_t row_index, std::u
   sink_.put(row, col, std::move(cell));
 }
 
-Value SheetReader::read_value(const XmlElement& c) {
-  const std::string_view type = c.attr_raw("t").value_or("n");
-  const XmlElement* v = c.child("v");
+Value SheetReader::read_value(const CellMarkup& c) {
+  const std::string_view type = c.t.value_or("n");
   if (type == "inlineStr")
-    if (const XmlElement* is = c.child("is")) {
+    if (const XmlElement* is = c.is) {
       runs_ = string_item_runs(*is);
       return cell_text(string_item_text(*is));
     }
-  if (v == nullptr) return Value();
-  const std::string_view text = core::trim_white_space(v->text);
+  if (!c.v) return Value();
+  const std::string_view text = core::trim_white_space(*c.v);
   if (type == "s") {
     auto index = read_plain_unsigned<std::uint32_t>(text);
     if (!index) return Value();
@@ -229,7 +272,7 @@ Value SheetReader::read_value(const XmlElement& c) {
     runs_ = shared->rich;
     return shared->text;
   }
-  if (type == "str" || type == "inlineStr") return cell_text(decode_xstring_escapes(v->text));
+  if (type == "str" || type == "inlineStr") return cell_text(decode_xstring_escapes(*c.v));
   if (type == "b") return Value::boolean(text == "1" || text == "true" || text == "TRUE");
   if (type == "e") return Value::error(core::CellError::from_text(text).value_or(core::CellError::Value));
   if (type == "d") {
@@ -269,11 +312,11 @@ FormulaPtr SheetReader::make_formula(std::optional<formula::Expr> tree, std::str
   return model::share(std::move(out));
 }
 
-FormulaPtr SheetReader::read_formula(const XmlElement& f, bool dynamic, std::uint32_t row, std::uint32_t col) {
-  const std::string_view text = core::trim_white_space(f.text);
-  const std::string_view kind = f.attr_raw("t").value_or("normal");
+FormulaPtr SheetReader::read_formula(const CellMarkup& c, bool dynamic, std::uint32_t row, std::uint32_t col) {
+  const std::string_view text = core::trim_white_space(*c.f);
+  const std::string_view kind = c.f_t.value_or("normal");
   if (kind == "shared") {
-    auto si = f.attr_u32("si");
+    auto si = attr_u32_of(c.f_si);
     if (!si) return nullptr;
     if (!text.empty()) {
       auto tree = parse_file_formula(text);
@@ -315,7 +358,7 @@ FormulaPtr SheetReader::read_formula(const XmlElement& f, bool dynamic, std::uin
   if (kind == "array") {
     if (text.empty()) return nullptr;
     core::RangeRef range{{row, col}, {row, col}};
-    if (auto ref = f.attr_raw("ref"))
+    if (auto ref = c.f_ref)
       if (auto parsed = core::RangeRef::parse_a1(*ref)) range = *parsed;
     if (range.start != range.end) arrays_.add(range);
     if (piece_ != nullptr && range.end.row >= piece_->end) piece_->unsure = true;

@@ -64,6 +64,22 @@ struct PieceRows {
   std::vector<Pending> pending;
 };
 
+/// What the reader takes of a `c` element: its attributes (first of each key, as stored) and
+/// the first `v`, `f` and `is` children. Views into text that outlives the cell's reading.
+/// (The sheet-data scan clears each field by name: a field added here is cleared there too.)
+struct CellMarkup {
+  std::optional<std::string_view> r, s, t, vm, cm;
+  std::optional<std::string_view> v;  ///< the text of `v`
+  std::optional<std::string_view> f;  ///< the text of `f`
+  std::optional<std::string_view> f_t, f_si, f_ref;
+  const XmlElement* is = nullptr;
+  /// `r` as the cells' filter read it (row, column), so the cell's reading need not again.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> r_read;
+
+  /// The markup of an element of the tree.
+  [[nodiscard]] static CellMarkup of(const XmlElement& c);
+};
+
 class SheetReader {
  public:
   /// `piece` is set when reading one piece of the sheet's data.
@@ -80,6 +96,13 @@ class SheetReader {
   /// Reads one `row` element: its settings and cells. Fails only in a piece that meets a row
   /// outside its bands.
   [[nodiscard]] XlsxStatus read_row(const XmlElement& row);
+
+  /// A row read cell by cell, as `read_row` reads it: the cells' filter (`keep_cell`, for each
+  /// cell in order while the row is open), then the row's start, which gives the row's index
+  /// (nothing when the row is dropped), then `read_cell` for each cell kept.
+  [[nodiscard]] bool keep_cell(CellMarkup& c);
+  [[nodiscard]] XlsxResult<std::optional<std::uint32_t>> start_row(const XmlElement& row);
+  void read_cell(const CellMarkup& c, std::uint32_t row_index, std::uint32_t& next_col);
 
   [[nodiscard]] std::uint64_t rows_seen() const { return rows_seen_; }
   [[nodiscard]] std::uint64_t dropped() const { return dropped_; }
@@ -109,11 +132,10 @@ class SheetReader {
   XlsxStatus give_up();
   core::Value cell_text(std::string text);
   void read_row_settings(const XmlElement& row, std::uint32_t index);
-  void read_cell(const XmlElement& c, std::uint32_t row_index, std::uint32_t& next_col);
-  core::Value read_value(const XmlElement& c);
+  core::Value read_value(const CellMarkup& c);
   model::RichTextPtr runs_;  // the runs of the text `read_value` gave last, if in runs
   model::FormulaPtr make_formula(std::optional<formula::Expr> tree, std::string_view fallback, bool dynamic);
-  model::FormulaPtr read_formula(const XmlElement& f, bool dynamic, std::uint32_t row, std::uint32_t col);
+  model::FormulaPtr read_formula(const CellMarkup& c, bool dynamic, std::uint32_t row, std::uint32_t col);
   model::FormulaPtr join_column_run(std::string_view text, bool dynamic, std::uint32_t row, std::uint32_t col);
   void start_column_run(const model::FormulaPtr& formula, std::string_view text, bool dynamic, std::uint32_t row,
                         std::uint32_t col);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "workbook/read_pool.hpp"
+#include "workbook/sheet_data_scanner.hpp"
 #include "xml/text_numbers.hpp"
 #include "xml/xml_input.hpp"
 #include "xml/xml_stream.hpp"
@@ -113,11 +114,29 @@ class PieceWorkers {
       job.rows.unsure = true;
       return;
     }
+    switch (scan_sheet_rows(job.text, job.reader.emplace(ctx_, job.sheet, &job.rows))) {
+      case SheetScan::Read:
+        return;
+      case SheetScan::Failed:
+        job.rows.unsure = true;
+        return;
+      case SheetScan::Unread:
+        break;
+    }
+    // Markup the scan does not read: what it read is thrown away and the general reader
+    // reads the piece.
+    job.sheet = model::Sheet();
+    PieceRows fresh;
+    fresh.first = job.rows.first;
+    fresh.end = job.rows.end;
+    job.rows = std::move(fresh);
     SheetReader& reader = job.reader.emplace(ctx_, job.sheet, &job.rows);
+    bool cut_short = false;
     auto root = parse_xml_fragment(
         job.text, kRowElement, [&](XmlElement&& row) { return reader.read_row(row); },
-        [&](const XmlElement& child) { return reader.keep_row_child(child); });
-    if (!root || !root->children.empty()) job.rows.unsure = true;
+        [&](const XmlElement& child) { return reader.keep_row_child(child); }, &cut_short);
+    // A row the piece ends inside is damage, which one pass reports.
+    if (!root || !root->children.empty() || cut_short) job.rows.unsure = true;
   }
 
   WorkbookReadContext& ctx_;

@@ -19,4 +19,9 @@ XlsxResult<std::string_view> decode_xml_input(std::string_view bytes, std::strin
 /// they are; nothing when it would convert them or refuse them.
 std::optional<std::size_t> utf8_text_start(std::string_view head);
 
+/// Appends character data (UTF-8 already checked) as the XML reader reads it into an
+/// element's text: line ends normalised, references resolved where they can be and kept as
+/// written where they cannot.
+void append_character_data(std::string& out, std::string_view chunk);
+
 }  // namespace tabulon::xlsx::detail

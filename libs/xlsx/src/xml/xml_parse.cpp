@@ -456,37 +456,7 @@ class TreeBuilder {
                                             hex_byte(chunk[bad]) + " at byte index " +
                                             std::to_string(base_ + begin + bad)));
     }
-    std::string& out = stack_.back().element->text;
-    std::size_t i = 0;
-    const std::size_t n = chunk.size();
-    while (i < n) {
-      std::size_t j = i;
-      while (j < n && chunk[j] != '&' && chunk[j] != '\r') ++j;
-      out.append(chunk.data() + i, j - i);
-      if (j == n) break;
-      if (chunk[j] == '\r') {
-        out.push_back('\n');
-        i = j + 1;
-        if (i < n && chunk[i] == '\n') ++i;
-        continue;
-      }
-      // A reference is "&", a run without white space, "&" or "<", and ";"; any other "&"
-      // is text.
-      std::size_t semi = j + 1;
-      while (semi < n && chunk[semi] != ';' && chunk[semi] != '&' && !is_space(chunk[semi])) ++semi;
-      if (semi == n || chunk[semi] != ';') {
-        out.push_back('&');
-        i = j + 1;
-        continue;
-      }
-      std::string_view name = chunk.substr(j + 1, semi - j - 1);
-      if (auto cp = resolve_reference(name)) {
-        core::append_utf8(out, *cp);
-      } else {
-        out.append(chunk.substr(j, semi - j + 1));
-      }
-      i = semi + 1;
-    }
+    detail::append_character_data(stack_.back().element->text, chunk);
     return {};
   }
 
@@ -525,6 +495,39 @@ class TreeBuilder {
 
 }  // namespace
 
+void detail::append_character_data(std::string& out, std::string_view chunk) {
+  std::size_t i = 0;
+  const std::size_t n = chunk.size();
+  while (i < n) {
+    std::size_t j = i;
+    while (j < n && chunk[j] != '&' && chunk[j] != '\r') ++j;
+    out.append(chunk.data() + i, j - i);
+    if (j == n) break;
+    if (chunk[j] == '\r') {
+      out.push_back('\n');
+      i = j + 1;
+      if (i < n && chunk[i] == '\n') ++i;
+      continue;
+    }
+    // A reference is "&", a run without white space, "&" or "<", and ";"; any other "&"
+    // is text.
+    std::size_t semi = j + 1;
+    while (semi < n && chunk[semi] != ';' && chunk[semi] != '&' && !is_space(chunk[semi])) ++semi;
+    if (semi == n || chunk[semi] != ';') {
+      out.push_back('&');
+      i = j + 1;
+      continue;
+    }
+    std::string_view name = chunk.substr(j + 1, semi - j - 1);
+    if (auto cp = resolve_reference(name)) {
+      core::append_utf8(out, *cp);
+    } else {
+      out.append(chunk.substr(j, semi - j + 1));
+    }
+    i = semi + 1;
+  }
+}
+
 XlsxResult<XmlElement> parse_xml(std::string_view bytes,
                                  std::span<const std::string_view> intercepted,
                                  const XmlVisitor& visitor, const XmlChildFilter& keep_child, bool* cut_short) {
@@ -549,10 +552,13 @@ XlsxResult<XmlElement> parse_xml_filtered(std::string_view bytes, const XmlEleme
 }
 
 XlsxResult<XmlElement> parse_xml_fragment(std::string_view bytes, std::span<const std::string_view> intercepted,
-                                          const XmlVisitor& visitor, const XmlChildFilter& keep_child) {
+                                          const XmlVisitor& visitor, const XmlChildFilter& keep_child,
+                                          bool* cut_short) {
   TreeBuilder builder(bytes, intercepted, visitor, keep_child);
   builder.open_fragment_root();
-  return builder.run();
+  auto root = builder.run();
+  if (cut_short != nullptr) *cut_short = builder.cut_short();
+  return root;
 }
 
 struct XmlStreamParser::State {

@@ -3,13 +3,21 @@
 #include <charconv>
 #include <cstdint>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "cmd/file/file_format.hpp"
+#include "helpers/pieces.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/appearance.hpp"
 
 namespace tabulon::engine {
 namespace {
+
+// Bands (of 64 rows) a thread writes at least, and the most threads: writing is quick, so a
+// thread pays only for long sheets.
+constexpr std::uint64_t kBandsPerCsvThread = 256;
+constexpr unsigned kMaxCsvThreads = 16;
 
 std::string too_large(std::string first, std::uint64_t limit) {
   return "the CSV would be " + first + ", over the limit of " + std::to_string(limit / 1'048'576) +
@@ -66,12 +74,66 @@ class FieldWriter {
   bool last_general_ = false;
 };
 
+// Writes the rows of `used` in the bands from the one at row `from` to the one before row
+// `to`, each line ended by `end_row(row)`. A band is read a column at a time into its lines,
+// so each cell is found without a lookup; a row's line holds the delimiters up to the last
+// column written in it.
+template <class EndRow>
+xlsx::XlsxResult<void> write_band_rows(const model::Sheet& sheet, const core::RangeRef& used, std::string_view delim,
+                                       FieldWriter& fields, std::uint64_t from, std::uint64_t to, std::string& out,
+                                       EndRow&& end_row) {
+  const std::uint32_t width = used.end.col - used.start.col;
+  std::array<std::string, model::kBandRows> lines;
+  std::array<std::uint32_t, model::kBandRows> written{};  // delimiters in each line
+  const auto pad = [&](std::uint32_t offset, std::uint32_t upto) {
+    if (delim.size() == 1) {
+      if (written[offset] < upto) lines[offset].append(upto - written[offset], delim[0]);
+      written[offset] = std::max(written[offset], upto);
+      return;
+    }
+    for (; written[offset] < upto; ++written[offset]) lines[offset] += delim;
+  };
+  const auto bands = sheet.cells.bands();
+  auto slot = bands.begin();
+  for (std::uint64_t base = from; base < to && base <= used.end.row; base += model::kBandRows) {
+    while (slot != bands.end() && slot->index * model::kBandRows < base) ++slot;
+    const bool stored = slot != bands.end() && slot->index * model::kBandRows == base;
+    if (stored) {
+      const auto columns = slot->band->columns();
+      for (std::size_t c = slot->band->lower_bound(used.start.col);
+           c < columns.size() && columns[c].col <= used.end.col; ++c) {
+        const model::BandColumn& column = columns[c];
+        const model::ColumnInputs& in = *column.inputs;
+        for (model::RowMask left = in.stored() & ~in.styled; left != 0; left &= left - 1) {
+          const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+          const core::Value value = column.value_at(offset);
+          if (value.is_empty()) continue;
+          pad(offset, column.col - used.start.col);
+          fields.append(lines[offset], value, in.styles.empty() ? 0 : in.style_at(offset));
+        }
+      }
+    }
+    const auto first = static_cast<std::uint32_t>(std::max<std::uint64_t>(base, used.start.row) - base);
+    const auto last = static_cast<std::uint32_t>(std::min<std::uint64_t>(base + model::kBandRows - 1, used.end.row) - base);
+    for (std::uint32_t offset = first; offset <= last; ++offset) {
+      pad(offset, width);
+      out += lines[offset];
+      lines[offset].clear();
+      written[offset] = 0;
+      if (auto done = end_row(static_cast<std::uint32_t>(base + offset)); !done)
+        return std::unexpected(std::move(done).error());
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
-xlsx::XlsxResult<std::string> write_delimited_text(const model::Sheet& sheet, std::uint8_t delimiter,
-                                                   std::uint64_t limit, const model::Workbook& workbook) {
+xlsx::XlsxResult<std::vector<std::string>> write_delimited_pieces(const model::Sheet& sheet, std::uint8_t delimiter,
+                                                                std::uint64_t limit, const model::Workbook& workbook) {
+  std::vector<std::string> pieces(1);
   const auto used = sheet.used_range();
-  if (!used) return std::string();
+  if (!used) return pieces;
   std::string delim;
   if (delimiter == 0) delim = ",";
   else if (delimiter < 0x80) delim = std::string(1, static_cast<char>(delimiter));
@@ -88,7 +150,7 @@ xlsx::XlsxResult<std::string> write_delimited_text(const model::Sheet& sheet, st
             std::to_string(cols) + " columns)",
         limit)));
   }
-  std::string out;
+  std::string& out = pieces.front();
   out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(estimate, 64ULL << 20)));
   FieldWriter fields(workbook, delim);
   const auto row_done = [&](std::uint32_t row) -> xlsx::XlsxResult<void> {
@@ -108,51 +170,53 @@ xlsx::XlsxResult<std::string> write_delimited_text(const model::Sheet& sheet, st
       }
       if (auto done = row_done(row); !done) return std::unexpected(std::move(done).error());
     }
-    return out;
+    return pieces;
   }
-  // Read a band column at a time into the band's lines, so each cell is found without a
-  // lookup; a row's line holds the delimiters up to the last column written in it.
-  const std::uint32_t width = used->end.col - used->start.col;
-  std::array<std::string, model::kBandRows> lines;
-  std::array<std::uint32_t, model::kBandRows> written{};  // delimiters in each line
-  const auto pad = [&](std::uint32_t offset, std::uint32_t to) {
-    if (delim.size() == 1) {
-      if (written[offset] < to) lines[offset].append(to - written[offset], delim[0]);
-      written[offset] = std::max(written[offset], to);
-      return;
-    }
-    for (; written[offset] < to; ++written[offset]) lines[offset] += delim;
-  };
-  const auto bands = sheet.cells.bands();
-  auto slot = bands.begin();
-  for (std::uint32_t base = used->start.row / model::kBandRows * model::kBandRows; base <= used->end.row;
-       base += model::kBandRows) {
-    while (slot != bands.end() && slot->index * model::kBandRows < base) ++slot;
-    const bool stored = slot != bands.end() && slot->index * model::kBandRows == base;
-    if (stored) {
-      const auto columns = slot->band->columns();
-      for (std::size_t c = slot->band->lower_bound(used->start.col);
-           c < columns.size() && columns[c].col <= used->end.col; ++c) {
-        const model::BandColumn& column = columns[c];
-        const model::ColumnInputs& in = *column.inputs;
-        for (model::RowMask left = in.stored() & ~in.styled; left != 0; left &= left - 1) {
-          const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
-          const core::Value value = column.value_at(offset);
-          if (value.is_empty()) continue;
-          pad(offset, column.col - used->start.col);
-          fields.append(lines[offset], value, in.styles.empty() ? 0 : in.style_at(offset));
-        }
-      }
-    }
-    const std::uint32_t first = std::max(base, used->start.row) - base;
-    const std::uint32_t last = std::min(base + model::kBandRows - 1, used->end.row) - base;
-    for (std::uint32_t offset = first; offset <= last; ++offset) {
-      pad(offset, width);
-      out += lines[offset];
-      lines[offset].clear();
-      written[offset] = 0;
-      if (auto done = row_done(base + offset); !done) return std::unexpected(std::move(done).error());
-    }
+  // Long sheets are written in runs of bands side by side, joined in order; a text over the
+  // limit is written again in one pass, which stops at the row that passes it.
+  const std::uint64_t first_base = used->start.row / model::kBandRows * model::kBandRows;
+  const std::uint64_t band_count = (used->end.row - first_base) / model::kBandRows + 1;
+  if (const unsigned runs = piece_count(band_count, kBandsPerCsvThread, kMaxCsvThreads); runs > 1) {
+    std::vector<std::string> parts(runs);
+    run_in_pieces(runs, band_count, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
+      FieldWriter own(workbook, delim);
+      std::string& part = parts[piece];
+      const auto end_row = [&](std::uint32_t) -> xlsx::XlsxResult<void> {
+        part += "\r\n";
+        return {};
+      };
+      // The first bands tell how much the run needs: a text grown by doubling would hold up
+      // to twice its size while all the runs are held.
+      const std::uint64_t sample = std::min<std::uint64_t>(to - from, 8);
+      (void)write_band_rows(sheet, *used, delim, own, first_base + from * model::kBandRows,
+                            first_base + (from + sample) * model::kBandRows, part, end_row);
+      part.reserve(static_cast<std::size_t>(part.size() / sample * (to - from) * 9 / 8 + 4096));
+      (void)write_band_rows(sheet, *used, delim, own, first_base + (from + sample) * model::kBandRows,
+                            first_base + to * model::kBandRows, part, end_row);
+    });
+    std::uint64_t total = 0;
+    for (const std::string& part : parts) total += part.size();
+    if (total <= limit) return parts;
+  }
+  if (auto done = write_band_rows(sheet, *used, delim, fields, first_base, first_base + band_count * model::kBandRows,
+                                  out, row_done);
+      !done)
+    return std::unexpected(std::move(done).error());
+  return pieces;
+}
+
+xlsx::XlsxResult<std::string> write_delimited_text(const model::Sheet& sheet, std::uint8_t delimiter,
+                                                   std::uint64_t limit, const model::Workbook& workbook) {
+  auto pieces = write_delimited_pieces(sheet, delimiter, limit, workbook);
+  if (!pieces) return std::unexpected(std::move(pieces).error());
+  if (pieces->size() == 1) return std::move(pieces->front());
+  std::uint64_t total = 0;
+  for (const std::string& piece : *pieces) total += piece.size();
+  std::string out;
+  out.reserve(static_cast<std::size_t>(total));
+  for (std::string& piece : *pieces) {
+    out += piece;
+    std::string().swap(piece);  // swapped: a cleared string keeps its buffer
   }
   return out;
 }
@@ -162,6 +226,13 @@ EngineResult<std::string> sheet_delimited_text(const model::Workbook& workbook, 
   auto text = write_delimited_text(sheet, delimiter, kDelimitedTextLimit, workbook);
   if (!text) return std::unexpected(failed_error_from_str(text.error().display()));
   return std::move(*text);
+}
+
+EngineResult<std::vector<std::string>> sheet_delimited_pieces(const model::Workbook& workbook,
+                                                             const model::Sheet& sheet, std::uint8_t delimiter) {
+  auto pieces = write_delimited_pieces(sheet, delimiter, kDelimitedTextLimit, workbook);
+  if (!pieces) return std::unexpected(failed_error_from_str(pieces.error().display()));
+  return std::move(*pieces);
 }
 
 }  // namespace tabulon::engine

@@ -1,6 +1,7 @@
 #include "cmd/file/file_format.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "helpers/file_bytes.hpp"
@@ -181,8 +182,16 @@ EngineError decryption_error_text(std::string_view name, const DecryptFailure& f
 EngineResult<SavedBytes> workbook_bytes(const model::Workbook& workbook, std::string_view path, FileFormat format) {
   auto active_text = [&](std::uint8_t delimiter) -> EngineResult<SavedBytes> {
     if (workbook.active_sheet >= workbook.sheets.size()) return SavedBytes{};
-    TB_TRY(std::string text, sheet_delimited_text(workbook, *workbook.sheets[workbook.active_sheet], delimiter));
-    return SavedBytes{std::move(text), {}};
+    auto pieces = sheet_delimited_pieces(workbook, *workbook.sheets[workbook.active_sheet], delimiter);
+    if (!pieces) return std::unexpected(std::move(pieces).error());
+    if (pieces->size() == 1) return SavedBytes{std::move(pieces->front()), {}};
+    // A long sheet's pieces are written one after another, never joined.
+    auto held = std::make_shared<const std::vector<std::string>>(std::move(*pieces));
+    return SavedBytes{{}, {}, [held](const ByteSink& sink) {
+                        for (const std::string& piece : *held)
+                          if (!sink(piece)) return false;
+                        return true;
+                      }};
   };
   switch (format) {
     case FileFormat::Xlsx: {

@@ -117,6 +117,15 @@ inline constexpr std::uint64_t kDelimitedTextLimit = 536'870'912;
                                                                  const model::Workbook& workbook);
 [[nodiscard]] EngineResult<std::string> sheet_delimited_text(const model::Workbook& workbook,
                                                              const model::Sheet& sheet, std::uint8_t delimiter);
+/// As `write_delimited_text`, in pieces that joined in order are the text: a long sheet's are
+/// written side by side and need not be joined to be saved.
+[[nodiscard]] xlsx::XlsxResult<std::vector<std::string>> write_delimited_pieces(const model::Sheet& sheet,
+                                                                                std::uint8_t delimiter,
+                                                                                std::uint64_t limit,
+                                                                                const model::Workbook& workbook);
+[[nodiscard]] EngineResult<std::vector<std::string>> sheet_delimited_pieces(const model::Workbook& workbook,
+                                                                            const model::Sheet& sheet,
+                                                                            std::uint8_t delimiter);
 
 /// How delimited text is read.
 struct CsvImportOptions {

@@ -88,11 +88,12 @@ inline constexpr std::size_t kMaxXmlDepth = 256;
 
 /// As `parse_xml`, for a run of sibling elements cut from inside a document (the rows of a
 /// sheet's data, read in pieces): they are parsed as the children of an unnamed root, which
-/// is the result.
+/// is the result; `cut_short` says whether the bytes ended inside one of them.
 [[nodiscard]] XlsxResult<XmlElement> parse_xml_fragment(std::string_view bytes,
                                                         std::span<const std::string_view> intercepted,
                                                         const XmlVisitor& visitor,
-                                                        const XmlChildFilter& keep_child = {});
+                                                        const XmlChildFilter& keep_child = {},
+                                                        bool* cut_short = nullptr);
 
 /// The text of a string item (`si`, `is`, a note's `text`): `t` children and the `t` children
 /// of `r` runs, joined, then `_xHHHH_` escapes decoded.
