@@ -1,11 +1,14 @@
 // The waves of one recalculation run: evaluate, iterate, write back, place spills, and
 // start another wave for the formulas that changed spills affect.
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <utility>
 
 #include "profile.hpp"
 #include "recalc_internal.hpp"
 #include "recalc_steps.hpp"
+#include "worker_pool.hpp"
 #include "tabulon/calc/recalc.hpp"
 
 namespace tabulon::calc {
@@ -14,6 +17,16 @@ using core::CellError;
 using core::Value;
 
 namespace {
+
+// Below this many cells a step of a wave is not worth handing to other threads.
+constexpr std::size_t kParallelList = 65'536;
+
+// The threads the steps around the evaluation use: as the evaluation's, one per hardware
+// thread when not told, at most 64.
+unsigned step_threads(unsigned asked) {
+  if (asked == 0) asked = std::max(1u, std::thread::hardware_concurrency());
+  return std::min(asked, 64u);
+}
 
 // Whether a comes before b in key order; spelled out, as the generated comparison is a call.
 bool key_before(const CellKey& a, const CellKey& b) noexcept {
@@ -94,14 +107,10 @@ struct WaveFormulas {
   std::vector<model::SharedExpr> parsed_now;
 };
 
-// The formula cells of the list (in key order without a repeat) that can be computed: stored
-// with a formula that parses. The list is borrowed by the result.
-WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<CellKey>& cells) {
+// The formula cells of a stretch of the wave's list that can be computed: stored with a
+// formula that parses. The stretch is borrowed by the result.
+WaveFormulas formulas_in(const model::Workbook& workbook, std::span<const CellKey> cells) {
   WaveFormulas out;
-  // Whether the list is one block listed row by row, `width` cells a row (0 while the first
-  // row goes on), told on the way for the key table.
-  std::size_t width = 0;
-  bool block = cells.size() >= 2;
   out.cells.reserve(cells.size());
   detail::SheetCursors cursors(workbook);
   model::CellCursor* cursor = nullptr;
@@ -130,14 +139,6 @@ WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<Cell
   bool last_goes_on = false;  // a cell of `last` goes on the last run: `last` is a group's, listed
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const CellKey& cell = cells[i];
-    if (i > 0 && block) {
-      const CellKey& before = cells[i - 1];
-      if (width == 0 && (cell.sheet != before.sheet || cell.row != before.row || cell.col != before.col + 1)) width = i;
-      if (width != 0) {
-        const CellKey& above = cells[i - width];
-        block = cell.sheet == above.sheet && cell.col == above.col && cell.row == above.row + 1;
-      }
-    }
     if (!in_band || cell.sheet != sheet || cell.row / model::kBandRows != band) {
       cursor = cursors.of(cell.sheet);
       sheet = cell.sheet;
@@ -182,10 +183,63 @@ WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<Cell
     // Every member of a group lies at its offset from one anchor: the same run.
     last_goes_on = formula.anchor.has_value();
   }
-  if (width == 0) width = cells.size();
+  return out;
+}
+
+// The width of the block the list forms listed row by row, for the key table: 0 when it
+// forms none (fewer than two cells, or rows that are not the first row moved down).
+std::size_t block_width(std::span<const CellKey> cells) {
+  if (cells.size() < 2) return 0;
+  std::size_t width = 1;
+  while (width < cells.size()) {
+    const CellKey& cell = cells[width];
+    const CellKey& before = cells[width - 1];
+    if (cell.sheet != before.sheet || cell.row != before.row || cell.col != before.col + 1) break;
+    ++width;
+  }
+  if (cells.size() % width != 0) return 0;
+  for (std::size_t i = width; i < cells.size(); ++i) {
+    const CellKey& cell = cells[i];
+    const CellKey& above = cells[i - width];
+    if (cell.sheet != above.sheet || cell.col != above.col || cell.row != above.row + 1) return 0;
+  }
+  return width;
+}
+
+// The formula cells of the list (in key order without a repeat) that can be computed; a
+// long list is looked at in stretches on the workers. The list is borrowed by the result.
+WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<CellKey>& cells, unsigned threads) {
+  WaveFormulas out;
+  const std::span<const CellKey> all(cells);
+  if (threads <= 1 || cells.size() < kParallelList) {
+    out = formulas_in(workbook, all);
+  } else {
+    const std::size_t count = std::min<std::size_t>(std::size_t{threads} * 4, cells.size() / (kParallelList / 4));
+    std::vector<std::size_t> starts(count);
+    for (std::size_t i = 0; i < count; ++i) starts[i] = cells.size() * i / count;
+    std::vector<WaveFormulas> pieces(count);
+    std::atomic<std::size_t> next{0};
+    detail::PoolLease pool(threads);
+    pool->run([&](unsigned) {
+      for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+        const std::size_t end = i + 1 < count ? starts[i + 1] : cells.size();
+        pieces[i] = formulas_in(workbook, all.subspan(starts[i], end - starts[i]));
+      }
+    });
+    std::vector<FormulaList> lists;
+    lists.reserve(count);
+    for (WaveFormulas& piece : pieces) {
+      lists.push_back(std::move(piece.cells));
+      out.formulas.insert(out.formulas.end(), std::make_move_iterator(piece.formulas.begin()),
+                          std::make_move_iterator(piece.formulas.end()));
+      out.parsed_now.insert(out.parsed_now.end(), std::make_move_iterator(piece.parsed_now.begin()),
+                            std::make_move_iterator(piece.parsed_now.end()));
+    }
+    out.cells = FormulaList::joined(all, lists, starts);
+  }
   // The shape found is the list's, so it is the formula list's only while that is all of it.
   const bool whole = out.cells.size() == cells.size();
-  out.cells.set_layout({true, whole && block && cells.size() % width == 0 ? static_cast<std::uint32_t>(width) : 0});
+  out.cells.set_layout({true, whole ? static_cast<std::uint32_t>(block_width(all)) : 0});
   out.cells.finish();
   return out;
 }
@@ -309,12 +363,13 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
   EvalBudget budget = graph.budget;
   budget.deadline = &deadline;
   std::vector<CellKey> out_of_time;
+  const unsigned threads = step_threads(graph.budget.threads);
   for (int wave = 0; wave < kMaxWaves && !cells.empty(); ++wave) {
     const double t_list = detail::profile_clock();
     sort_unique(cells);
     const double t_sorted = detail::profile_clock();
     // Borrows `cells`, which stays as it is until the next wave's list replaces it.
-    WaveFormulas wave_formulas = formulas_of(workbook, cells);
+    WaveFormulas wave_formulas = formulas_of(workbook, cells, threads);
     const double t_listed = detail::profile_clock();
     const double now = graph.fixed_now.value_or(clock_serial());
     std::uint64_t rng = graph.rng_state;
