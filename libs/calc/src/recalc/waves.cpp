@@ -303,41 +303,43 @@ class BandWriter {
   bool ascending_ = true;
 };
 
-// Writes the wave's results into stored cells whose value differs, a band of one sheet at a
-// time and each column of it at once; sheets and bands are copied only where a value is
-// actually rewritten.
-void write_back(model::Workbook& workbook, const RecalcContext& ctx) {
-  BandWriter writer(workbook);
-  const FormulaList& list = ctx.formula_list();
-  // A block listed row by row has its cells where its shape puts them: no key is read.
-  constexpr std::uint32_t kWidestBlock = 256;
-  if (const std::uint32_t width = list.layout().block_width; width != 0 && width <= kWidestBlock) {
-    const CellKey first = list.cell(0);
-    const std::uint32_t height = static_cast<std::uint32_t>(list.size() / width);
-    for (std::uint32_t top = 0; top < height;) {
-      const std::uint32_t band = (first.row + top) / model::kBandRows;
-      const std::uint32_t end = std::min(height, (band + 1) * model::kBandRows - first.row);
-      writer.start(first.sheet, band);
-      for (std::uint32_t c = 0; c < width; ++c) (void)writer.column(first.col + c);
-      for (std::uint32_t r = top; r < end; ++r) {
-        const std::uint32_t offset = (first.row + r) % model::kBandRows;
-        for (std::uint32_t c = 0; c < width; ++c) {
-          const Value* value = ctx.result_at(r * width + c);
-          if (value == nullptr) continue;
-          model::ColumnValues& column = writer.entry(c);
-          column.rows |= model::RowMask{1} << offset;
-          column.values[offset] = value;
-        }
+// A block listed row by row has its cells where its shape puts them: no key is read.
+constexpr std::uint32_t kWidestBlock = 256;
+
+// Writes the results of the block's rows [top, bottom) (whole bands of it but at its ends).
+void write_block_rows(BandWriter& writer, const RecalcContext& ctx, std::uint32_t width, std::uint32_t top,
+                      std::uint32_t bottom) {
+  const CellKey first = ctx.formula_list().cell(0);
+  while (top < bottom) {
+    const std::uint32_t band = (first.row + top) / model::kBandRows;
+    const std::uint32_t end = std::min(bottom, (band + 1) * model::kBandRows - first.row);
+    writer.start(first.sheet, band);
+    for (std::uint32_t c = 0; c < width; ++c) (void)writer.column(first.col + c);
+    for (std::uint32_t r = top; r < end; ++r) {
+      const std::uint32_t offset = (first.row + r) % model::kBandRows;
+      for (std::uint32_t c = 0; c < width; ++c) {
+        const Value* value = ctx.result_at(r * width + c);
+        if (value == nullptr) continue;
+        model::ColumnValues& column = writer.entry(c);
+        column.rows |= model::RowMask{1} << offset;
+        column.values[offset] = value;
       }
-      top = end;
     }
-    writer.write();
-    return;
+    top = end;
   }
+  writer.write();
+}
+
+// Writes the results of the list's positions [begin, end), in key order.
+void write_positions(BandWriter& writer, const RecalcContext& ctx, std::uint32_t begin, std::uint32_t end) {
+  const FormulaList& list = ctx.formula_list();
   bool started = false;
   std::size_t sheet = 0;
   std::uint32_t band = 0;
-  ctx.for_each_result([&](const CellKey& cell, const Value& value) {
+  for (std::uint32_t idx = begin; idx < end; ++idx) {
+    const Value* value = ctx.result_at(idx);
+    if (value == nullptr) continue;
+    const CellKey& cell = list.cell(idx);
     if (!started || cell.sheet != sheet || cell.row / model::kBandRows != band) {
       sheet = cell.sheet;
       band = cell.row / model::kBandRows;
@@ -347,9 +349,68 @@ void write_back(model::Workbook& workbook, const RecalcContext& ctx) {
     model::ColumnValues& column = writer.column(cell.col);
     const std::uint32_t offset = cell.row % model::kBandRows;
     column.rows |= model::RowMask{1} << offset;
-    column.values[offset] = &value;
-  });
+    column.values[offset] = value;
+  }
   writer.write();
+}
+
+// Whether the results may be written by several threads at once: a long list in key order
+// (no band is met in two stretches of it), and no sheet shared with another snapshot (its
+// copy, made on the first change, is the workbook's to make once).
+bool write_in_pieces(const model::Workbook& workbook, const FormulaList& list, unsigned threads) {
+  if (threads <= 1 || list.size() < kParallelList || !list.layout().ascending) return false;
+  return std::ranges::none_of(workbook.sheets, [](const model::CowPtr<model::Sheet>& s) { return s.is_shared(); });
+}
+
+// Writes the wave's results into stored cells whose value differs, a band of one sheet at a
+// time and each column of it at once; sheets and bands are copied only where a value is
+// actually rewritten. A long list is written in stretches of whole bands on the workers.
+void write_back(model::Workbook& workbook, const RecalcContext& ctx, unsigned threads) {
+  const FormulaList& list = ctx.formula_list();
+  const std::uint32_t width = list.layout().block_width;
+  const bool block = width != 0 && width <= kWidestBlock;
+  const auto size = static_cast<std::uint32_t>(list.size());
+  if (!write_in_pieces(workbook, list, threads)) {
+    BandWriter writer(workbook);
+    if (block) {
+      write_block_rows(writer, ctx, width, 0, size / width);
+    } else {
+      write_positions(writer, ctx, 0, size);
+    }
+    return;
+  }
+  // Stretch ends, each moved on to where a band begins.
+  const std::size_t count = std::size_t{threads} * 4;
+  std::vector<std::uint32_t> ends(count + 1, 0);
+  const CellKey first = list.cell(0);
+  const std::uint32_t height = block ? size / width : size;
+  for (std::size_t i = 1; i <= count; ++i) {
+    std::uint32_t at = std::max(ends[i - 1], static_cast<std::uint32_t>(std::uint64_t{height} * i / count));
+    if (block) {
+      if (at < height) at = std::min(height, ((first.row + at + model::kBandRows - 1) / model::kBandRows) * model::kBandRows - first.row);
+    } else {
+      const auto band_of = [&](std::uint32_t idx) {
+        const CellKey& cell = list.cell(idx);
+        return std::pair{cell.sheet, cell.row / model::kBandRows};
+      };
+      while (at > 0 && at < height && band_of(at) == band_of(at - 1)) ++at;
+    }
+    ends[i] = at;
+  }
+  ends[count] = height;
+  std::atomic<std::size_t> next{0};
+  detail::PoolLease pool(threads);
+  pool->run([&](unsigned) {
+    BandWriter writer(workbook);
+    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+      if (ends[i] >= ends[i + 1]) continue;
+      if (block) {
+        write_block_rows(writer, ctx, width, ends[i], ends[i + 1]);
+      } else {
+        write_positions(writer, ctx, ends[i], ends[i + 1]);
+      }
+    }
+  });
 }
 
 }  // namespace
@@ -395,7 +456,7 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
     graph.circular_cells = ctx.circular_cells();
     ctx.out_of_time_cells(out_of_time);
 
-    write_back(workbook, ctx);
+    write_back(workbook, ctx, threads);
     std::vector<CellKey> seeds;
     std::vector<Area> freed;
     detail::place_spills(graph, workbook, cells, ctx, seeds, freed);
