@@ -417,6 +417,12 @@ void write_back(model::Workbook& workbook, const RecalcContext& ctx, unsigned th
 
 void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey> cells) {
   if (!graph.range_cache) graph.range_cache = std::make_shared<RangeCache>();
+  // Nothing to compute: the kept ranges are checked by the next run that reads them (a check
+  // walks every block of each, milliseconds for a range of millions of cells).
+  if (cells.empty()) {
+    graph.last_out_of_time_count = 0;
+    return;
+  }
   graph.range_cache->prune(workbook);
   const bool had_volatile = !graph.deps.volatile_cells().empty();
   bool volatile_added = false;
