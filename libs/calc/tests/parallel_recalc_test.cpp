@@ -292,9 +292,37 @@ std::vector<std::string> exact_dump(const model::Workbook& wb) {
   return out;
 }
 
+// A wave long enough to be listed and written back in pieces on the workers: two groups
+// side by side (their members alternate in key order), formulas of their own between them,
+// constants and gaps in the formula columns, and a second sheet.
+model::Workbook long_wave_book() {
+  constexpr std::uint32_t kRows = 90'000;
+  model::Workbook wb;
+  EXPECT_TRUE(wb.insert_sheet(1, "Two"));
+  for (std::size_t s = 0; s < 2; ++s) {
+    model::Sheet& sheet = *wb.sheet_mut(s);
+    put_sums(sheet, kRows);
+    const model::FormulaPtr doubled = group_of("=K1*2-A1", 0, 11);
+    for (std::uint32_t row = 0; row < kRows; ++row) {
+      if (row % 1000 == 7) {
+        sheet.put_value(row, 11, Value::number(row));
+      } else if (row % 777 == 3) {
+        const std::string own = "=K" + std::to_string(row + 1) + "+0.5";
+        sheet.set_cell(row, 11, model::Cell{Value(), std::make_shared<const model::Formula>(model::Formula::parse(own)), 0});
+      } else if (row % 5000 != 11) {
+        sheet.set_cell(row, 11, model::Cell{Value(), doubled, 0});
+      }
+    }
+  }
+  return wb;
+}
+
 TEST(ParallelRecalc, BenchmarkBooksSameToTheBitOnOneAndSixteenThreads) {
-  const std::pair<const char*, model::Workbook (*)()> books[] = {
-      {"sums", sums_book}, {"chain", chain_book}, {"mix", mix_book}, {"sheets", sheets_book}};
+  const std::pair<const char*, model::Workbook (*)()> books[] = {{"sums", sums_book},
+                                                                  {"chain", chain_book},
+                                                                  {"mix", mix_book},
+                                                                  {"sheets", sheets_book},
+                                                                  {"long wave", long_wave_book}};
   for (const auto& [name, make] : books) {
     SCOPED_TRACE(name);
     std::vector<std::string> results[2];
@@ -317,6 +345,19 @@ TEST(ParallelRecalc, BenchmarkBooksSameToTheBitOnOneAndSixteenThreads) {
     double sum = 0;
     for (std::uint32_t col = 0; col < 10; ++col) sum += wb.sheet(0)->value_at(row, col).as_number();
     EXPECT_DOUBLE_EQ(wb.sheet(0)->value_at(row, 10).as_number(), sum) << "K" << row + 1;
+  }
+  // And so are those of the long wave, on both sheets, the formulas of their own too.
+  wb = long_wave_book();
+  recalc_all(graph, wb);
+  for (std::size_t s = 0; s < 2; ++s) {
+    const model::Sheet& sheet = *wb.sheet(s);
+    for (const std::uint32_t row : {0u, 65'536u, 89'999u}) {
+      const double k = sheet.value_at(row, 10).as_number();
+      EXPECT_DOUBLE_EQ(sheet.value_at(row, 11).as_number(), k * 2 - sheet.value_at(row, 0).as_number()) << row;
+    }
+    EXPECT_DOUBLE_EQ(sheet.value_at(80'811, 11).as_number(), sheet.value_at(80'811, 10).as_number() + 0.5);
+    EXPECT_EQ(sheet.value_at(70'007, 11).as_number(), 70'007);
+    EXPECT_TRUE(sheet.value_at(85'011, 11).is_empty());
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <variant>
 
 #include "eval_function_context.hpp"
 #include "forms_internal.hpp"
@@ -105,7 +106,26 @@ Value stream_sum_count(Evaluator& ev, std::string_view name, Args args) {
     if (error && !first_error) first_error = std::move(error);
   };
   for (const formula::Expr& arg : args) {
-    const EvalResult r = eval_guarded(ev, arg);
+    // A reference to one sheet, the commonest argument, is read without a list of areas;
+    // anything else it may give (an error) comes as the evaluator gives it.
+    std::optional<EvalResult> given;
+    std::optional<Area> plain;
+    if (const auto* ref = arg.get_if<formula::Reference>()) {
+      const DepthGuard guard(ev);
+      if (!guard.entered()) {
+        given = EvalResult::error(ev.refusal());
+      } else if (!std::holds_alternative<formula::SheetSpan>(ref->sheet)) {
+        const auto sheets = resolve_sheets(ev, ref->sheet);
+        const auto moved = sheets ? reference_rect_at(ev, ref->area) : std::nullopt;
+        if (moved) plain = Area::from_range(sheets->first, *moved);
+      }
+      if (!given && !plain) given = eval_node(ev, arg);
+    }
+    if (plain) {
+      note(fast_aggregate_area(ev, mode, *plain, state));
+      continue;
+    }
+    const EvalResult r = given ? std::move(*given) : eval_guarded(ev, arg);
     if (r.is_refs()) {
       for (const Area& area : r.as_refs()) note(fast_aggregate_area(ev, mode, area, state));
     } else {

@@ -42,6 +42,47 @@ void FormulaList::finish() {
   }
 }
 
+FormulaList FormulaList::joined(std::span<const CellKey> all, std::span<FormulaList> pieces,
+                                std::span<const std::size_t> starts) {
+  FormulaList out;
+  // Every stretch but the last taken whole and borrowed: the list is the start of `all`.
+  bool borrowed = true;
+  std::size_t cells = 0;
+  std::size_t runs = 0;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const FormulaList& piece = pieces[i];
+    const std::size_t stretch = (i + 1 < starts.size() ? starts[i + 1] : all.size()) - starts[i];
+    if (!piece.own_cells_.empty() || (i + 1 < pieces.size() && piece.size() != stretch)) borrowed = false;
+    cells += piece.size();
+    runs += piece.runs_.size();
+  }
+  if (borrowed) {
+    out.cells_ = all.first(cells);
+  } else {
+    out.own_cells_.reserve(cells);
+    for (const FormulaList& piece : pieces) out.own_cells_.insert(out.own_cells_.end(), piece.cells_.begin(), piece.cells_.end());
+    out.cells_ = out.own_cells_;
+  }
+  out.runs_.reserve(runs);
+  std::size_t base = 0;
+  for (const FormulaList& piece : pieces) {
+    for (std::size_t r = 0; r < piece.runs_.size(); ++r) {
+      Run run = piece.runs_[r];
+      if (r == 0 && !out.runs_.empty()) {
+        const Run& last = out.runs_.back();
+        if (last.tree == run.tree && last.anchor_row == run.anchor_row && last.anchor_col == run.anchor_col &&
+            last.array_range == run.array_range && last.legacy == run.legacy) {
+          continue;
+        }
+      }
+      run.first += static_cast<std::uint32_t>(base);
+      out.runs_.push_back(run);
+    }
+    base += piece.size();
+  }
+  return out;
+}
+
 std::size_t FormulaList::searched_run_of(std::uint32_t idx) const noexcept {
   const auto after = std::upper_bound(runs_.begin(), runs_.end(), idx,
                                       [](std::uint32_t at, const Run& run) { return at < run.first; });

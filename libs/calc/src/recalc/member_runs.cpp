@@ -189,7 +189,10 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
     // Other trees go through the evaluator, on several threads where the members read no
     // formula of the wave; the walk then meets them computed.
     eval_free_members(idx, end, threads, formulas_.cells().data() == cells.data());
-    return idx;
+    // The walk goes on after those computed there, without calling on each of them.
+    std::uint32_t done = idx;
+    while (done < formulas_.size() && slots_[done].state == SlotState::Done) ++done;
+    return done;
   }
 
   const std::int64_t anchor_row = std::int64_t{fc.cell.row} - fc.dr;

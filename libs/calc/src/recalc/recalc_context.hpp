@@ -156,6 +156,11 @@ class FormulaList {
   void reserve(std::size_t cells) { runs_.reserve(cells); }
   /// Ends the building.
   void finish();
+  /// The lists built apart for consecutive stretches of `all`, the i-th from the stretch
+  /// starting at `starts[i]`, as one list built from `all` (not finished): a run going on
+  /// from one stretch into the next is one run.
+  static FormulaList joined(std::span<const CellKey> all, std::span<FormulaList> pieces,
+                            std::span<const std::size_t> starts);
 
  private:
   // 32 bytes: a wave without groups costs what a list of formula cells did.

@@ -1,11 +1,14 @@
 // The waves of one recalculation run: evaluate, iterate, write back, place spills, and
 // start another wave for the formulas that changed spills affect.
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <utility>
 
 #include "profile.hpp"
 #include "recalc_internal.hpp"
 #include "recalc_steps.hpp"
+#include "worker_pool.hpp"
 #include "tabulon/calc/recalc.hpp"
 
 namespace tabulon::calc {
@@ -14,6 +17,16 @@ using core::CellError;
 using core::Value;
 
 namespace {
+
+// Below this many cells a step of a wave is not worth handing to other threads.
+constexpr std::size_t kParallelList = 65'536;
+
+// The threads the steps around the evaluation use: as the evaluation's, one per hardware
+// thread when not told, at most 64.
+unsigned step_threads(unsigned asked) {
+  if (asked == 0) asked = std::max(1u, std::thread::hardware_concurrency());
+  return std::min(asked, 64u);
+}
 
 // Whether a comes before b in key order; spelled out, as the generated comparison is a call.
 bool key_before(const CellKey& a, const CellKey& b) noexcept {
@@ -94,14 +107,10 @@ struct WaveFormulas {
   std::vector<model::SharedExpr> parsed_now;
 };
 
-// The formula cells of the list (in key order without a repeat) that can be computed: stored
-// with a formula that parses. The list is borrowed by the result.
-WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<CellKey>& cells) {
+// The formula cells of a stretch of the wave's list that can be computed: stored with a
+// formula that parses. The stretch is borrowed by the result.
+WaveFormulas formulas_in(const model::Workbook& workbook, std::span<const CellKey> cells) {
   WaveFormulas out;
-  // Whether the list is one block listed row by row, `width` cells a row (0 while the first
-  // row goes on), told on the way for the key table.
-  std::size_t width = 0;
-  bool block = cells.size() >= 2;
   out.cells.reserve(cells.size());
   detail::SheetCursors cursors(workbook);
   model::CellCursor* cursor = nullptr;
@@ -130,14 +139,6 @@ WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<Cell
   bool last_goes_on = false;  // a cell of `last` goes on the last run: `last` is a group's, listed
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const CellKey& cell = cells[i];
-    if (i > 0 && block) {
-      const CellKey& before = cells[i - 1];
-      if (width == 0 && (cell.sheet != before.sheet || cell.row != before.row || cell.col != before.col + 1)) width = i;
-      if (width != 0) {
-        const CellKey& above = cells[i - width];
-        block = cell.sheet == above.sheet && cell.col == above.col && cell.row == above.row + 1;
-      }
-    }
     if (!in_band || cell.sheet != sheet || cell.row / model::kBandRows != band) {
       cursor = cursors.of(cell.sheet);
       sheet = cell.sheet;
@@ -182,10 +183,63 @@ WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<Cell
     // Every member of a group lies at its offset from one anchor: the same run.
     last_goes_on = formula.anchor.has_value();
   }
-  if (width == 0) width = cells.size();
+  return out;
+}
+
+// The width of the block the list forms listed row by row, for the key table: 0 when it
+// forms none (fewer than two cells, or rows that are not the first row moved down).
+std::size_t block_width(std::span<const CellKey> cells) {
+  if (cells.size() < 2) return 0;
+  std::size_t width = 1;
+  while (width < cells.size()) {
+    const CellKey& cell = cells[width];
+    const CellKey& before = cells[width - 1];
+    if (cell.sheet != before.sheet || cell.row != before.row || cell.col != before.col + 1) break;
+    ++width;
+  }
+  if (cells.size() % width != 0) return 0;
+  for (std::size_t i = width; i < cells.size(); ++i) {
+    const CellKey& cell = cells[i];
+    const CellKey& above = cells[i - width];
+    if (cell.sheet != above.sheet || cell.col != above.col || cell.row != above.row + 1) return 0;
+  }
+  return width;
+}
+
+// The formula cells of the list (in key order without a repeat) that can be computed; a
+// long list is looked at in stretches on the workers. The list is borrowed by the result.
+WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<CellKey>& cells, unsigned threads) {
+  WaveFormulas out;
+  const std::span<const CellKey> all(cells);
+  if (threads <= 1 || cells.size() < kParallelList) {
+    out = formulas_in(workbook, all);
+  } else {
+    const std::size_t count = std::min<std::size_t>(std::size_t{threads} * 4, cells.size() / (kParallelList / 4));
+    std::vector<std::size_t> starts(count);
+    for (std::size_t i = 0; i < count; ++i) starts[i] = cells.size() * i / count;
+    std::vector<WaveFormulas> pieces(count);
+    std::atomic<std::size_t> next{0};
+    detail::PoolLease pool(threads);
+    pool->run([&](unsigned) {
+      for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+        const std::size_t end = i + 1 < count ? starts[i + 1] : cells.size();
+        pieces[i] = formulas_in(workbook, all.subspan(starts[i], end - starts[i]));
+      }
+    });
+    std::vector<FormulaList> lists;
+    lists.reserve(count);
+    for (WaveFormulas& piece : pieces) {
+      lists.push_back(std::move(piece.cells));
+      out.formulas.insert(out.formulas.end(), std::make_move_iterator(piece.formulas.begin()),
+                          std::make_move_iterator(piece.formulas.end()));
+      out.parsed_now.insert(out.parsed_now.end(), std::make_move_iterator(piece.parsed_now.begin()),
+                            std::make_move_iterator(piece.parsed_now.end()));
+    }
+    out.cells = FormulaList::joined(all, lists, starts);
+  }
   // The shape found is the list's, so it is the formula list's only while that is all of it.
   const bool whole = out.cells.size() == cells.size();
-  out.cells.set_layout({true, whole && block && cells.size() % width == 0 ? static_cast<std::uint32_t>(width) : 0});
+  out.cells.set_layout({true, whole ? static_cast<std::uint32_t>(block_width(all)) : 0});
   out.cells.finish();
   return out;
 }
@@ -249,41 +303,43 @@ class BandWriter {
   bool ascending_ = true;
 };
 
-// Writes the wave's results into stored cells whose value differs, a band of one sheet at a
-// time and each column of it at once; sheets and bands are copied only where a value is
-// actually rewritten.
-void write_back(model::Workbook& workbook, const RecalcContext& ctx) {
-  BandWriter writer(workbook);
-  const FormulaList& list = ctx.formula_list();
-  // A block listed row by row has its cells where its shape puts them: no key is read.
-  constexpr std::uint32_t kWidestBlock = 256;
-  if (const std::uint32_t width = list.layout().block_width; width != 0 && width <= kWidestBlock) {
-    const CellKey first = list.cell(0);
-    const std::uint32_t height = static_cast<std::uint32_t>(list.size() / width);
-    for (std::uint32_t top = 0; top < height;) {
-      const std::uint32_t band = (first.row + top) / model::kBandRows;
-      const std::uint32_t end = std::min(height, (band + 1) * model::kBandRows - first.row);
-      writer.start(first.sheet, band);
-      for (std::uint32_t c = 0; c < width; ++c) (void)writer.column(first.col + c);
-      for (std::uint32_t r = top; r < end; ++r) {
-        const std::uint32_t offset = (first.row + r) % model::kBandRows;
-        for (std::uint32_t c = 0; c < width; ++c) {
-          const Value* value = ctx.result_at(r * width + c);
-          if (value == nullptr) continue;
-          model::ColumnValues& column = writer.entry(c);
-          column.rows |= model::RowMask{1} << offset;
-          column.values[offset] = value;
-        }
+// A block listed row by row has its cells where its shape puts them: no key is read.
+constexpr std::uint32_t kWidestBlock = 256;
+
+// Writes the results of the block's rows [top, bottom) (whole bands of it but at its ends).
+void write_block_rows(BandWriter& writer, const RecalcContext& ctx, std::uint32_t width, std::uint32_t top,
+                      std::uint32_t bottom) {
+  const CellKey first = ctx.formula_list().cell(0);
+  while (top < bottom) {
+    const std::uint32_t band = (first.row + top) / model::kBandRows;
+    const std::uint32_t end = std::min(bottom, (band + 1) * model::kBandRows - first.row);
+    writer.start(first.sheet, band);
+    for (std::uint32_t c = 0; c < width; ++c) (void)writer.column(first.col + c);
+    for (std::uint32_t r = top; r < end; ++r) {
+      const std::uint32_t offset = (first.row + r) % model::kBandRows;
+      for (std::uint32_t c = 0; c < width; ++c) {
+        const Value* value = ctx.result_at(r * width + c);
+        if (value == nullptr) continue;
+        model::ColumnValues& column = writer.entry(c);
+        column.rows |= model::RowMask{1} << offset;
+        column.values[offset] = value;
       }
-      top = end;
     }
-    writer.write();
-    return;
+    top = end;
   }
+  writer.write();
+}
+
+// Writes the results of the list's positions [begin, end), in key order.
+void write_positions(BandWriter& writer, const RecalcContext& ctx, std::uint32_t begin, std::uint32_t end) {
+  const FormulaList& list = ctx.formula_list();
   bool started = false;
   std::size_t sheet = 0;
   std::uint32_t band = 0;
-  ctx.for_each_result([&](const CellKey& cell, const Value& value) {
+  for (std::uint32_t idx = begin; idx < end; ++idx) {
+    const Value* value = ctx.result_at(idx);
+    if (value == nullptr) continue;
+    const CellKey& cell = list.cell(idx);
     if (!started || cell.sheet != sheet || cell.row / model::kBandRows != band) {
       sheet = cell.sheet;
       band = cell.row / model::kBandRows;
@@ -293,15 +349,80 @@ void write_back(model::Workbook& workbook, const RecalcContext& ctx) {
     model::ColumnValues& column = writer.column(cell.col);
     const std::uint32_t offset = cell.row % model::kBandRows;
     column.rows |= model::RowMask{1} << offset;
-    column.values[offset] = &value;
-  });
+    column.values[offset] = value;
+  }
   writer.write();
+}
+
+// Whether the results may be written by several threads at once: a long list in key order
+// (no band is met in two stretches of it), and no sheet shared with another snapshot (its
+// copy, made on the first change, is the workbook's to make once).
+bool write_in_pieces(const model::Workbook& workbook, const FormulaList& list, unsigned threads) {
+  if (threads <= 1 || list.size() < kParallelList || !list.layout().ascending) return false;
+  return std::ranges::none_of(workbook.sheets, [](const model::CowPtr<model::Sheet>& s) { return s.is_shared(); });
+}
+
+// Writes the wave's results into stored cells whose value differs, a band of one sheet at a
+// time and each column of it at once; sheets and bands are copied only where a value is
+// actually rewritten. A long list is written in stretches of whole bands on the workers.
+void write_back(model::Workbook& workbook, const RecalcContext& ctx, unsigned threads) {
+  const FormulaList& list = ctx.formula_list();
+  const std::uint32_t width = list.layout().block_width;
+  const bool block = width != 0 && width <= kWidestBlock;
+  const auto size = static_cast<std::uint32_t>(list.size());
+  if (!write_in_pieces(workbook, list, threads)) {
+    BandWriter writer(workbook);
+    if (block) {
+      write_block_rows(writer, ctx, width, 0, size / width);
+    } else {
+      write_positions(writer, ctx, 0, size);
+    }
+    return;
+  }
+  // Stretch ends, each moved on to where a band begins.
+  const std::size_t count = std::size_t{threads} * 4;
+  std::vector<std::uint32_t> ends(count + 1, 0);
+  const CellKey first = list.cell(0);
+  const std::uint32_t height = block ? size / width : size;
+  for (std::size_t i = 1; i <= count; ++i) {
+    std::uint32_t at = std::max(ends[i - 1], static_cast<std::uint32_t>(std::uint64_t{height} * i / count));
+    if (block) {
+      if (at < height) at = std::min(height, ((first.row + at + model::kBandRows - 1) / model::kBandRows) * model::kBandRows - first.row);
+    } else {
+      const auto band_of = [&](std::uint32_t idx) {
+        const CellKey& cell = list.cell(idx);
+        return std::pair{cell.sheet, cell.row / model::kBandRows};
+      };
+      while (at > 0 && at < height && band_of(at) == band_of(at - 1)) ++at;
+    }
+    ends[i] = at;
+  }
+  ends[count] = height;
+  std::atomic<std::size_t> next{0};
+  detail::PoolLease pool(threads);
+  pool->run([&](unsigned) {
+    BandWriter writer(workbook);
+    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+      if (ends[i] >= ends[i + 1]) continue;
+      if (block) {
+        write_block_rows(writer, ctx, width, ends[i], ends[i + 1]);
+      } else {
+        write_positions(writer, ctx, ends[i], ends[i + 1]);
+      }
+    }
+  });
 }
 
 }  // namespace
 
 void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey> cells) {
   if (!graph.range_cache) graph.range_cache = std::make_shared<RangeCache>();
+  // Nothing to compute: the kept ranges are checked by the next run that reads them (a check
+  // walks every block of each, milliseconds for a range of millions of cells).
+  if (cells.empty()) {
+    graph.last_out_of_time_count = 0;
+    return;
+  }
   graph.range_cache->prune(workbook);
   const bool had_volatile = !graph.deps.volatile_cells().empty();
   bool volatile_added = false;
@@ -309,12 +430,13 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
   EvalBudget budget = graph.budget;
   budget.deadline = &deadline;
   std::vector<CellKey> out_of_time;
+  const unsigned threads = step_threads(graph.budget.threads);
   for (int wave = 0; wave < kMaxWaves && !cells.empty(); ++wave) {
     const double t_list = detail::profile_clock();
     sort_unique(cells);
     const double t_sorted = detail::profile_clock();
     // Borrows `cells`, which stays as it is until the next wave's list replaces it.
-    WaveFormulas wave_formulas = formulas_of(workbook, cells);
+    WaveFormulas wave_formulas = formulas_of(workbook, cells, threads);
     const double t_listed = detail::profile_clock();
     const double now = graph.fixed_now.value_or(clock_serial());
     std::uint64_t rng = graph.rng_state;
@@ -340,7 +462,7 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
     graph.circular_cells = ctx.circular_cells();
     ctx.out_of_time_cells(out_of_time);
 
-    write_back(workbook, ctx);
+    write_back(workbook, ctx, threads);
     std::vector<CellKey> seeds;
     std::vector<Area> freed;
     detail::place_spills(graph, workbook, cells, ctx, seeds, freed);

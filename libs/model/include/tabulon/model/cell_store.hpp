@@ -498,8 +498,9 @@ template <class Numbers, class Others>
 bool CellStore::read_runs(core::RangeRef range, Numbers&& numbers, Others&& others) const {
   if (range.start.row > range.end.row || range.start.col > range.end.col) return true;
   std::vector<OtherCell> pending;
-  auto by_index = [](const BandSlot& slot, std::uint32_t wanted) { return slot.index < wanted; };
-  auto slot = std::lower_bound(bands_.begin(), bands_.end(), range.start.row / kBandRows, by_index);
+  // A short read (a row of a formula) finds its band at its own index, as a sheet filled
+  // from the top keeps them, without a search.
+  auto slot = bands_.begin() + static_cast<std::ptrdiff_t>(slot_lower_bound(range.start.row / kBandRows));
   for (; slot != bands_.end() && slot->index <= range.end.row / kBandRows; ++slot) {
     const std::uint32_t base = slot->index * kBandRows;
     const std::uint32_t first = std::max(range.start.row, base) - base;
