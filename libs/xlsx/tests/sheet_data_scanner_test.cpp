@@ -16,14 +16,14 @@
 namespace tabulon::xlsx {
 namespace {
 
-struct Case {
+struct ScanCase {
   const char* name;
   std::string rows;  // rows from 65 on, a band start
   bool scanned;      // whether the scan reads them itself
 };
 
-const std::vector<Case>& cases() {
-  static const std::vector<Case> kCases = {
+const std::vector<ScanCase>& cases() {
+  static const std::vector<ScanCase> kCases = {
       {"numbers, styles and white space",
        "<row r=\"65\">\n  <c r=\"A65\" s=\"1\"><v>1.5</v></c>\r\n\t<c r=\"B65\"><v> -2e3 </v></c></row>", true},
       {"missing r on cells and rows",
@@ -93,7 +93,7 @@ const std::vector<Case>& cases() {
   return kCases;
 }
 
-struct Read {
+struct ScanRead {
   model::Sheet sheet;
   std::vector<std::string> warnings;
   std::uint64_t rows_seen = 0, dropped = 0;
@@ -116,18 +116,20 @@ void expect_same_cells(const model::Sheet& a, const model::Sheet& b) {
       EXPECT_EQ(entry.cell.formula->array, other->formula->array);
     }
     EXPECT_EQ(entry.cell.rich != nullptr, other->rich != nullptr);
-    if (entry.cell.rich && other->rich) EXPECT_TRUE(*entry.cell.rich == *other->rich);
+    if (entry.cell.rich && other->rich) {
+      EXPECT_TRUE(*entry.cell.rich == *other->rich);
+    }
   }
 }
 
 TEST(SheetDataScanner, ReadsAsTheGeneralReaderOrLeavesTheRowsToIt) {
   auto package = open_package(testing::make_zip({{"x.xml", "<x/>"}}));
   ASSERT_TRUE(package);
-  for (const Case& c : cases()) {
+  for (const ScanCase& c : cases()) {
     SCOPED_TRACE(c.name);
     WorkbookReadContext ctx(*package);
     ctx.style_map = {0, 1, 2};
-    Read scanned, general;
+    ScanRead scanned, general;
     SheetReader scan_reader(ctx, scanned.sheet), general_reader(ctx, general.sheet);
     scan_reader.warn_into(scanned.warnings);
     general_reader.warn_into(general.warnings);
@@ -156,7 +158,7 @@ TEST(SheetDataScanner, PiecesGiveWhatOnePassGives) {
   for (int r = 129; r <= 192; ++r)
     after += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\" t=\"str\"><v>t" +
              std::to_string(r) + "</v></c><c r=\"C" + std::to_string(r) + "\"><f t=\"shared\" si=\"0\"/></c></row>";
-  for (const Case& c : cases()) {
+  for (const ScanCase& c : cases()) {
     SCOPED_TRACE(c.name);
     // A case row cut off would swallow the band after it: it ends the data instead.
     const std::string tail = c.rows.ends_with("</row>") || c.rows.ends_with("/>") ? after : "";

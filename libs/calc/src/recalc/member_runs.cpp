@@ -293,6 +293,8 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
         // Left to the general road, which meets the same failure where the error belongs.
       }
       made[block] = made_here;
+      // Counted per block, so a window showing the progress sees a long run advance.
+      if (budget_.progress != nullptr) budget_.progress->computed.fetch_add(made_here, std::memory_order_relaxed);
       if (j < e) fail(block, j, j + 1);
     }
   };
@@ -305,6 +307,7 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
 
   std::size_t total = 0;
   for (const std::uint32_t m : made) total += m;
+  const std::size_t reported = total;
   const std::uint32_t first_failed = failed.load(std::memory_order_relaxed);
   std::uint32_t done = end;
   if (first_failed != kNone) {
@@ -325,7 +328,8 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
   }
   result_count_ += total;
   looped_ += total;
-  if (budget_.progress != nullptr) budget_.progress->computed.fetch_add(total, std::memory_order_relaxed);
+  if (budget_.progress != nullptr && reported != total)
+    budget_.progress->computed.fetch_sub(reported - total, std::memory_order_relaxed);
   return done;
 }
 
