@@ -2,11 +2,13 @@
 // selection moved by a command, the open warnings, and a recalculation behind the window.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "grid/grid_state.hpp"
+#include "tabulon/calc/eval_budget.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/control.hpp"
@@ -18,7 +20,11 @@ namespace {
 
 engine::Engine engine_with(model::Workbook book, bool recalculate = true) {
   engine::Engine engine;
-  engine.add_document(engine::Document(std::move(book), std::nullopt, "View", {}, recalculate));
+  // No time limit: the slow readers below must finish with their values however slow the
+  // build (the sanitizers' is ten times slower), not as #CALC!.
+  calc::EvalBudget budget;
+  budget.max_recalc_time = std::chrono::milliseconds{0};
+  engine.add_document(engine::Document(std::move(book), std::nullopt, "View", budget, recalculate));
   return engine;
 }
 
