@@ -8,7 +8,6 @@
 #include <fstream>
 
 #include "grid/grid_state.hpp"
-#include "tabulon/calc/eval_budget.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/control.hpp"
@@ -22,9 +21,8 @@ engine::Engine engine_with(model::Workbook book, bool recalculate = true) {
   engine::Engine engine;
   // No time limit: the slow readers below must finish with their values however slow the
   // build (the sanitizers' is ten times slower), not as #CALC!.
-  calc::EvalBudget budget;
-  budget.max_recalc_time = std::chrono::milliseconds{0};
-  engine.add_document(engine::Document(std::move(book), std::nullopt, "View", budget, recalculate));
+  engine.recalc_budget.max_recalc_time = std::chrono::milliseconds{0};
+  engine.add_document(engine::Document(std::move(book), std::nullopt, "View", engine.recalc_budget, recalculate));
   return engine;
 }
 
