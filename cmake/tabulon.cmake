@@ -147,6 +147,26 @@ elseif(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
   set(TABULON_TEST_OPT -O1 -g1)
 endif()
 
+# Precompiles the headers after `kind` for `target`, or reuses the precompiled header of the
+# first target that asked for the same kind and list: each is a quarter of a gigabyte and
+# several builds share one disk.
+function(tabulon_shared_pch target kind)
+  set(pch ${ARGN})
+  string(MD5 pch_key "${kind}${pch}")
+  get_property(pch_owner GLOBAL PROPERTY TABULON_PCH_OWNER_${pch_key})
+  if(pch_owner)
+    target_precompile_headers(${target} REUSE_FROM ${pch_owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${pch})
+    set_property(GLOBAL PROPERTY TABULON_PCH_OWNER_${pch_key} ${target})
+  endif()
+  # GCC 12 loses the system-header mark of a precompiled <string> and then reports its
+  # known false bounds warnings on long string literals; the sanitizer pass checks bounds.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
+endfunction()
+
 # tabulon_test(NAME core_tests SRCS x_test.cpp DEPS core
 #              [SLOW_UNDER_SANITIZERS Suite.Test Suite2.*])
 # Called inside if(BUILD_TESTING). Tests named in SLOW_UNDER_SANITIZERS (GoogleTest filter
@@ -168,21 +188,7 @@ function(tabulon_test)
   endforeach()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(TABULON_PCH)
-    # Test programs with the same header list share one precompiled header: each is a
-    # quarter of a gigabyte and several builds share one disk.
-    string(MD5 pch_key "${pch}")
-    get_property(pch_owner GLOBAL PROPERTY TABULON_PCH_OWNER_${pch_key})
-    if(pch_owner)
-      target_precompile_headers(${ARG_NAME} REUSE_FROM ${pch_owner})
-    else()
-      target_precompile_headers(${ARG_NAME} PRIVATE ${pch})
-      set_property(GLOBAL PROPERTY TABULON_PCH_OWNER_${pch_key} ${ARG_NAME})
-    endif()
-    # GCC 12 loses the system-header mark of a precompiled <string> and then reports its
-    # known false bounds warnings on long string literals; the sanitizer pass checks bounds.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${ARG_NAME} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
-    endif()
+    tabulon_shared_pch(${ARG_NAME} "" ${pch})
   endif()
   # CTest runs every test in the folder that called tabulon_test(), so the data folder is "."
   # there (run a test program by hand from that folder too): no path of the checkout enters a
@@ -223,17 +229,7 @@ function(tabulon_bench)
         list(APPEND pch <${TABULON_TEST_PCH_${dep}}>)
       endif()
     endforeach()
-    string(MD5 pch_key "bench ${pch}")
-    get_property(pch_owner GLOBAL PROPERTY TABULON_PCH_OWNER_${pch_key})
-    if(pch_owner)
-      target_precompile_headers(${ARG_NAME} REUSE_FROM ${pch_owner})
-    else()
-      target_precompile_headers(${ARG_NAME} PRIVATE ${pch})
-      set_property(GLOBAL PROPERTY TABULON_PCH_OWNER_${pch_key} ${ARG_NAME})
-    endif()
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${ARG_NAME} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
-    endif()
+    tabulon_shared_pch(${ARG_NAME} "bench " ${pch})
   endif()
   # Figures, not stack traces, are what a benchmark run is for.
   target_link_options(${ARG_NAME} PRIVATE -Wl,--strip-debug)

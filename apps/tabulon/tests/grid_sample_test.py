@@ -7,14 +7,12 @@ while an empty cell's centre is white, the gridlines beside it are one pixel of 
 colour, and a Hebrew text typed in draws its first letter rightmost. Arguments: the tabulon
 executable, the tabulon-cli executable, the workbook, and optionally a path where the
 screenshot is kept for a person to look at."""
-import base64
 import json
 import os
 import sys
 import time
 
-from png_read import png_pixels
-from window_session import check, finish, near, window_session
+from window_session import check, finish, near, screenshot, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -78,12 +76,7 @@ with window_session(EXE, CLI, BOOK) as send:
     check("selection moved away", send("cell.get", {}).get("cell") == "B10", send("cell.get", {}).get("cell"))
     state = send("ui.inspect")
     window_width = state["window"][0]
-    shot = send("ui.screenshot")
-    png = base64.b64decode(shot["base64"])
-    if KEEP_SHOT:
-        with open(KEEP_SHOT, "wb") as out:
-            out.write(png)
-    width, height, pixel = png_pixels(png)
+    width, height, pixel = screenshot(send, KEEP_SHOT)
     k = width / window_width
 
     def at(point):

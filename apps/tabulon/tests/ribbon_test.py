@@ -4,11 +4,9 @@ clicked at their centres; a click selects a tab (its marker drawn in the accent 
 double click collapses the ribbon, and a refused entry shows the program's message box, whose
 OK button is clicked the same way. Arguments: the tabulon executable, the tabulon-cli
 executable, a workbook, and optionally a path where the screenshot is kept for a person."""
-import base64
 import sys
 
-from png_read import png_pixels
-from window_session import check, finish, near, wait_for, window_session
+from window_session import check, finish, near, screenshot, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -40,12 +38,7 @@ with window_session(EXE, CLI, BOOK) as send:
 
     # The active tab's marker sits 3 points above its bottom edge, centred: accent under Insert,
     # the panel's fill under Home.
-    shot = send("ui.screenshot")
-    png = base64.b64decode(shot["base64"])
-    if KEEP_SHOT:
-        with open(KEEP_SHOT, "wb") as out:
-            out.write(png)
-    width, _, pixel = png_pixels(png)
+    width, _, pixel = screenshot(send, KEEP_SHOT)
     scale = width / send("ui.inspect")["window"][0]
 
     def marker_pixel(tab):

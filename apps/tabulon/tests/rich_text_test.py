@@ -6,13 +6,11 @@ centres the program reports and the gridlines around them), B2's first word carr
 as B3's while its bold word carries clearly more, and only B4 has red ink. Arguments: the
 tabulon executable, the tabulon-cli executable, the workbook, and optionally a path where the
 screenshot is kept for a person to look at."""
-import base64
 import json
 import os
 import sys
 
-from png_read import png_pixels
-from window_session import check, finish, near, wait_for, window_session
+from window_session import check, finish, near, screenshot, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -35,12 +33,7 @@ with window_session(EXE, CLI, BOOK) as send:
     send("selection.set", {"range": "E10"})
     wait_for(lambda: send("cell.get", {}).get("cell") == "E10")
     state = send("ui.inspect")
-    shot = send("ui.screenshot")
-    png = base64.b64decode(shot["base64"])
-    if KEEP_SHOT:
-        with open(KEEP_SHOT, "wb") as out:
-            out.write(png)
-    width, height, pixel = png_pixels(png)
+    width, height, pixel = screenshot(send, KEEP_SHOT)
     k = width / state["window"][0]
 
     def px(point):

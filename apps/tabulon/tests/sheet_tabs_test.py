@@ -6,12 +6,10 @@ left moves its sheet first; "Zoom In" zooms the sheet to 110 %; a dragged select
 statistics that `selection.stats` gives. The screenshot shows the active tab in the active-tab
 fill and the others in the strip's. Arguments: the tabulon executable, the tabulon-cli
 executable, the workbook, and optionally a path where the screenshot is kept for a person."""
-import base64
 import sys
 import time
 
-from png_read import png_pixels
-from window_session import check, finish, near, wait_for, window_session
+from window_session import check, finish, near, screenshot, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -77,12 +75,7 @@ with window_session(EXE, CLI, BOOK) as send:
         check("count shown", control("label", f"Count: {stats['count']}") is not None, controls("label"))
         check("average shown", control("label", f"Average: {stats['average']:g}") is not None, controls("label"))
 
-    shot = send("ui.screenshot")
-    png = base64.b64decode(shot["base64"])
-    if KEEP_SHOT:
-        with open(KEEP_SHOT, "wb") as out:
-            out.write(png)
-    width, _, pixel = png_pixels(png)
+    width, _, pixel = screenshot(send, KEEP_SHOT)
     scale = width / send("ui.inspect")["window"][0]
     tabs = controls("sheet tab")
     active = [t for t in tabs if t["checked"]]

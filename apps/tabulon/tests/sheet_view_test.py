@@ -5,14 +5,12 @@ no tab, its row stored 14 points tall keeps that height under a text that would 
 lines, and on its chart sheet each chart is a white frame with a grey outline and its name, found
 in a screenshot inside the rectangles the program reports. Arguments: the tabulon executable, the
 tabulon-cli executable, the workbook, and optionally a path where the screenshot is kept."""
-import base64
 import json
 import os
 import sys
 import time
 
-from png_read import png_pixels
-from window_session import check, finish, near, window_session
+from window_session import check, finish, near, screenshot, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -50,12 +48,7 @@ with window_session(EXE, CLI, BOOK) as send:
     check("one frame per chart", [(o["type"], o["name"]) for o in objects] == [("chart", "Revenue"), ("chart", "Costs")],
           json.dumps(objects))
 
-    shot = send("ui.screenshot")
-    png = base64.b64decode(shot["base64"])
-    if KEEP_SHOT:
-        with open(KEEP_SHOT, "wb") as out:
-            out.write(png)
-    width, height, pixel = png_pixels(png)
+    width, height, pixel = screenshot(send, KEEP_SHOT)
     k = width / state["window"][0]
     cells = state["grid"]
     for o in objects:

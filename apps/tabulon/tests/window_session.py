@@ -5,6 +5,7 @@ method through tabulon-cli, and a quit at the end that discards any changes unas
     with window_session(EXE, CLI, BOOK) as send:
         state = send("ui.inspect")
 """
+import base64
 import contextlib
 import json
 import os
@@ -14,6 +15,8 @@ import sys
 import tempfile
 import threading
 import time
+
+from png_read import png_pixels
 
 
 @contextlib.contextmanager
@@ -55,6 +58,16 @@ def window_session(exe, cli, book):
         finally:
             if proc.poll() is None:
                 proc.kill()
+
+
+def screenshot(send, keep=None):
+    """The window's screenshot as (width, height, pixel); also written to the file `keep`, when
+    given, for a person to look at."""
+    png = base64.b64decode(send("ui.screenshot")["base64"])
+    if keep:
+        with open(keep, "wb") as out:
+            out.write(png)
+    return png_pixels(png)
 
 
 def wait_for(probe, timeout=10.0):
