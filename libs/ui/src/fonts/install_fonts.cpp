@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
-#include <iterator>
 
 #include "fonts/font_internal.hpp"
 #include "tabulon/ui/fonts.hpp"
@@ -69,10 +68,15 @@ bool tables_in_bounds(const std::vector<unsigned char>& bytes, std::uint32_t ind
 }
 
 std::optional<std::vector<unsigned char>> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+  // One read of the whole file: a script face runs to tens of megabytes, and reading it a
+  // character at a time held up every start of the window.
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
   return bytes;
 }
 
