@@ -231,6 +231,55 @@ std::expected<CatBlock, std::string> read_cat_block(Engine& engine, const JsonVa
   return block;
 }
 
+// One block as `cat` prints it, held compactly: the shown texts end to end, where each
+// cell's text ends, and which cells hold numbers.
+class KeptCatBlock {
+ public:
+  explicit KeptCatBlock(const CatBlock& block) {
+    for (std::size_t r = 0; r < block.cells.size(); ++r) {
+      row_starts_.push_back(ends_.size());
+      for (std::size_t c = 0; c < block.cells[r].size(); ++c) {
+        text_ += block.cells[r][c];
+        ends_.push_back(text_.size());
+        numbers_.push_back(r < block.numbers.size() && c < block.numbers[r].size() && block.numbers[r][c]);
+      }
+    }
+    row_starts_.push_back(ends_.size());
+  }
+
+  [[nodiscard]] std::size_t bytes() const {
+    return text_.size() + ends_.size() * sizeof(std::size_t) + row_starts_.size() * sizeof(std::size_t) +
+           numbers_.size() / 8;
+  }
+
+  // Each row with its columns padded to `widths`: numbers to the right, the rest to the left.
+  void print(const std::vector<std::size_t>& widths) const {
+    std::string line;
+    for (std::size_t r = 0; r + 1 < row_starts_.size(); ++r) {
+      line.clear();
+      for (std::size_t i = row_starts_[r], c = 0; i < row_starts_[r + 1]; ++i, ++c) {
+        std::string cell = text_.substr(i == 0 ? 0 : ends_[i - 1], ends_[i] - (i == 0 ? 0 : ends_[i - 1]));
+        std::ranges::replace(cell, '\t', ' ');
+        std::ranges::replace(cell, '\n', ' ');
+        const std::string pad(widths[c] - std::min(widths[c], char_count(cell)), ' ');
+        if (c > 0) line += "  ";
+        line += numbers_[i] ? pad + cell : cell + pad;
+      }
+      while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+      out_line(line);
+    }
+  }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;
+  std::vector<std::size_t> row_starts_;
+  std::vector<bool> numbers_;
+};
+
+// What the first pass of an aligned `cat` keeps for the second instead of reading it again.
+constexpr std::size_t kCatKeptBytes = std::size_t{64} << 20;
+
 // The used range of the sheet `cat` reads (the active one, or the one `sheet` names), or
 // none for an empty sheet.
 std::expected<std::optional<std::string>, std::string> cat_used_range(Engine& engine,
@@ -310,37 +359,30 @@ Outcome cmd_cat(Engine& engine, const std::optional<std::string>& range,
     return {};
   }
   // Columns are as wide as their widest cell: a first pass over every block finds the
-  // widths, a second prints (one block is read once).
+  // widths, a second prints. The first pass keeps what it read, end to end, while that stays
+  // under kCatKeptBytes, so a sheet of ordinary size is read once; past it, the blocks left
+  // are read again for printing.
   std::vector<std::size_t> widths;
-  std::optional<CatBlock> only;
+  std::vector<KeptCatBlock> kept;
+  std::size_t kept_bytes = 0;
   for (const std::string& block : *blocks) {
-    auto read = read_cat_block(engine, params_of(block), formulas, blocks->size() == 1);
+    const bool keep = kept_bytes < kCatKeptBytes;
+    auto read = read_cat_block(engine, params_of(block), formulas, keep);
     if (!read) return fail(read.error());
     for (const auto& cells : read->cells) {
       if (widths.size() < cells.size()) widths.resize(cells.size(), 0);
       for (std::size_t c = 0; c < cells.size(); ++c) widths[c] = std::max(widths[c], char_count(cells[c]));
     }
-    if (blocks->size() == 1) only = std::move(*read);
+    if (keep) kept_bytes += kept.emplace_back(*read).bytes();
   }
-  for (const std::string& block : *blocks) {
-    std::expected<CatBlock, std::string> read =
-        only ? std::expected<CatBlock, std::string>(std::move(*only)) : read_cat_block(engine, params_of(block), formulas, true);
-    if (!read) return fail(read.error());
-    for (std::size_t r = 0; r < read->cells.size(); ++r) {
-      const auto& cells = read->cells[r];
-      std::string line;
-      for (std::size_t c = 0; c < cells.size(); ++c) {
-        std::string cell = cells[c];
-        std::ranges::replace(cell, '\t', ' ');
-        std::ranges::replace(cell, '\n', ' ');
-        const bool right = r < read->numbers.size() && c < read->numbers[r].size() && read->numbers[r][c];
-        const std::string pad(widths[c] - std::min(widths[c], char_count(cell)), ' ');
-        if (c > 0) line += "  ";
-        line += right ? pad + cell : cell + pad;
-      }
-      while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
-      out_line(line);
+  for (std::size_t b = 0; b < blocks->size(); ++b) {
+    if (b < kept.size()) {
+      kept[b].print(widths);
+      continue;
     }
+    auto read = read_cat_block(engine, params_of((*blocks)[b]), formulas, true);
+    if (!read) return fail(read.error());
+    KeptCatBlock(*read).print(widths);
   }
   return {};
 }
