@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -46,6 +45,16 @@ std::optional<std::uint32_t> band_start_row(std::string_view xml, std::size_t at
 bool has_markup_after_lt(std::string_view bytes, char mark) {
   for (std::size_t at = bytes.find(mark); at != std::string_view::npos; at = bytes.find(mark, at + 1))
     if (at > 0 && bytes[at - 1] == '<') return true;
+  return false;
+}
+
+// Whether the sheet data's end tag occurs: then rows were cut past it, which one pass reads.
+// Keyed on its "D", far rarer in sheet data than the "<" a plain search visits at every tag.
+bool holds_sheet_data_end(std::string_view bytes) {
+  constexpr std::string_view kEnd = "</sheetData>";
+  constexpr std::size_t kD = 7;  // where the "D" is in it
+  for (std::size_t at = bytes.find('D', kD); at != std::string_view::npos; at = bytes.find('D', at + 1))
+    if (bytes.substr(at - kD, kEnd.size()) == kEnd) return true;
   return false;
 }
 
@@ -110,7 +119,7 @@ class PieceWorkers {
   }
 
   void read(PieceJob& job) {
-    if (has_markup_after_lt(job.text, '!') || has_markup_after_lt(job.text, '?')) {
+    if (has_markup_after_lt(job.text, '!') || has_markup_after_lt(job.text, '?') || holds_sheet_data_end(job.text)) {
       job.rows.unsure = true;
       return;
     }
@@ -287,7 +296,7 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
   const std::size_t most_uncut = std::max<std::size_t>(8 * piece_bytes, std::size_t{16} << 20);
   std::string head;    // up to and with "<sheetData>"
   std::string buffer;  // bytes after the head not yet in a piece
-  bool in_rows = false, cutting = true, give_up = false, decided = false;
+  bool in_rows = false, give_up = false, decided = false;
   std::size_t scan_from = 0;
   std::uint32_t last_cut_row = 0;
   std::optional<PieceWorkers> workers;
@@ -306,7 +315,7 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
   };
   // Cuts what the buffer holds at band starts past a piece's worth of bytes.
   const auto cut = [&] {
-    while (cutting && buffer.size() > piece_bytes) {
+    while (buffer.size() > piece_bytes) {
       const std::size_t at = buffer.find("<row ", std::max(scan_from, piece_bytes));
       if (at == std::string::npos) {
         scan_from = buffer.size() - std::min<std::size_t>(buffer.size(), 4);
@@ -319,11 +328,8 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
       scan_from = at + 1;
       const auto row = band_start_row(buffer, at);
       if (!row || *row <= last_cut_row) continue;
-      // Searched with memmem: "<" starts many of the bytes, which a search keyed on it visits.
-      if (::memmem(buffer.data(), at, "</sheetData>", 12) != nullptr) {
-        cutting = false;  // the rest holds no more rows
-        return;
-      }
+      // A cut past the end of the sheet data (a row tag after it) is found by the piece's
+      // worker, off this thread, which inflates for all of them.
       send(at, *row);
       scan_from = 0;
     }
