@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <thread>
 #include <iterator>
+#include <span>
 #include <sstream>
 
 #include "tabulon/xlsx/file_kind.hpp"
@@ -235,6 +237,30 @@ TEST(Package, StreamedPartsKeepTheirBytesAndNameTheirFaults) {
       streamed += slice;
       return true;
     }, 0, 0);
+    // Inflated into the caller's spans, as a reader cutting pieces asks: the same bytes, those
+    // of the fast inflater in place, any others (read again after damage) from elsewhere.
+    {
+      std::string held(text.size() + (1u << 20), '\0');
+      std::size_t kept = 0, in_place = 0;
+      char* span = nullptr;
+      auto into = open_package(*zip);
+      ASSERT_TRUE(into);
+      auto read_into = read_part_stream(*into, "xl/worksheets/sheet1.xml", 1u << 30, [&](std::string_view slice) {
+        if (slice.data() == span) {
+          in_place += slice.size();
+        } else if (kept + slice.size() <= held.size()) {
+          std::copy(slice.begin(), slice.end(), held.data() + kept);
+        }
+        kept += slice.size();
+        return kept <= held.size();
+      }, 0, 0, [&] {
+        span = held.data() + kept;
+        return std::span<char>(span, std::min<std::size_t>(held.size() - kept, 100'000));
+      });
+      EXPECT_EQ(read_into.has_value(), read.has_value());
+      EXPECT_TRUE(held.substr(0, kept) == streamed) << kept << " of " << streamed.size();
+      EXPECT_GT(in_place, 1u << 20);
+    }
     auto again = open_package(*zip);
     auto whole = read_part_bytes(*again, "xl/worksheets/sheet1.xml", 1u << 30);
     if (zip == &good) {

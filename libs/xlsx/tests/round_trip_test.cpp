@@ -276,6 +276,9 @@ TEST(RoundTrip, PiecesReadAsOnePass) {
          return r == 300 ? std::string(R"(<c r="D5"><v>7</v></c>)") : number(r);
        })},
       {"a comment among the rows", rows_xml(600, [&](std::uint32_t r) { return r == 400 ? number(r) + "<!-- x -->" : number(r); })},
+      {"rows past the end of the sheet data", rows_xml(600, [&](std::uint32_t r) {
+         return r == 300 ? number(r) + "</row></sheetData><sheetData><row r=\"301\">" : number(r);
+       })},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -437,31 +437,35 @@ TEST(ReadXlsx, SheetWithCutCompressedDataKeepsTheRowsBeforeTheCut) {
       {"stream cut in half", compressed / 2, "unexpected end of compressed data", false},
       {"data running past the end of the file", 0x7FFFFFFF, "entry data is cut short", true},
   };
+  // Read whole, and in pieces while inflated (the damage found after some went to pieces).
+  const ReadOptions kWays[] = {{}, {.piece_bytes = 1, .threads = 4, .stream_bytes = 0}};
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    std::string zip = good;
-    testing::put32_at(zip, sheet_record + 20, c.compressed_size);
-    auto imported = read_xlsx(zip);
-    ASSERT_TRUE(imported.has_value());
-    ASSERT_EQ(imported->workbook.sheet_count(), 1u);
-    const model::Sheet& sheet = *imported->workbook.sheets[0];
-    EXPECT_EQ(sheet.name, "S");
-    std::uint32_t kept = 0;
-    while (kept < kRows && sheet.value_at(kept, 0) == Value::number(double((kept + 1) * 7919 % 10007))) ++kept;
-    if (c.all_rows) {
-      EXPECT_EQ(kept, kRows);
-    } else {
-      EXPECT_GT(kept, 0u);
-      EXPECT_LT(kept, kRows);
+    for (const ReadOptions& options : kWays) {
+      SCOPED_TRACE(std::string(c.name) + (options.stream_bytes == 0 ? ", in pieces" : ""));
+      std::string zip = good;
+      testing::put32_at(zip, sheet_record + 20, c.compressed_size);
+      auto imported = read_xlsx(zip, options);
+      ASSERT_TRUE(imported.has_value());
+      ASSERT_EQ(imported->workbook.sheet_count(), 1u);
+      const model::Sheet& sheet = *imported->workbook.sheets[0];
+      EXPECT_EQ(sheet.name, "S");
+      std::uint32_t kept = 0;
+      while (kept < kRows && sheet.value_at(kept, 0) == Value::number(double((kept + 1) * 7919 % 10007))) ++kept;
+      if (c.all_rows) {
+        EXPECT_EQ(kept, kRows);
+      } else {
+        EXPECT_GT(kept, 0u);
+        EXPECT_LT(kept, kRows);
+      }
+      EXPECT_FALSE(sheet.cell(kept, 0).has_value());  // nothing past the cut, no half row
+      std::string expected_tail = "; kept " + std::to_string(kept) + " rows";
+      bool warned = false;
+      for (const auto& w : imported->warnings) {
+        warned |= w.starts_with("sheet \"S\" is damaged (") && w.find(c.fault) != std::string::npos &&
+                  w.ends_with(expected_tail);
+      }
+      EXPECT_TRUE(warned) << imported->warnings.back() << " / kept " << kept;
     }
-    EXPECT_FALSE(sheet.cell(kept, 0).has_value());  // nothing past the cut, no half row
-    std::string expected_tail = "; kept " + std::to_string(kept) + " rows";
-    bool warned = false;
-    for (const auto& w : imported->warnings) {
-      warned |= w.starts_with("sheet \"S\" is damaged (") && w.find(c.fault) != std::string::npos &&
-                w.ends_with(expected_tail);
-    }
-    EXPECT_TRUE(warned) << imported->warnings.back() << " / kept " << kept;
   }
 }
 

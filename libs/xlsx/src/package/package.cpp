@@ -142,7 +142,8 @@ XlsxResult<std::optional<std::string>> read_part_bytes(PackageReader& reader, st
 XlsxResult<std::optional<std::uint64_t>> read_part_stream(PackageReader& reader, std::string_view name,
                                                           std::uint64_t limit,
                                                           const std::function<bool(std::string_view)>& sink,
-                                                          std::uint64_t counted_before, std::uint64_t whole_below) {
+                                                          std::uint64_t counted_before, std::uint64_t whole_below,
+                                                          const std::function<std::span<char>()>& room) {
   const PackageLimits& limits = reader.limits_;
   reader.refund(counted_before);
   const std::uint64_t effective = std::min(limit, limits.max_read);
@@ -191,7 +192,7 @@ XlsxResult<std::optional<std::uint64_t>> read_part_stream(PackageReader& reader,
     handed += slice.size();
     stopped = !sink(slice);
     return !stopped;
-  });
+  }, room);
   settle();
   if (refused) return std::unexpected(over_budget());
   if (!produced) return std::unexpected(XlsxError::zip(std::string(name) + ": " + produced.error().message));

@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace tabulon::xlsx::detail {
 
@@ -139,18 +140,19 @@ struct FastInflate {
 // `out` as `ZipArchive::stream` does. Damaged or cut-off data ends it unfinished, with what
 // was handed over before.
 FastInflate inflate_fast(std::string_view data, std::string& out, std::uint64_t cap,
-                         const std::function<bool(std::string_view)>& sink) {
+                         const std::function<bool(std::string_view)>& sink, const StreamRoom& room) {
   FastInflate result;
   auto state = std::make_unique<inflate_state>();
   isal_inflate_init(state.get());
   state->crc_flag = ISAL_DEFLATE;
   const auto* in = reinterpret_cast<const std::uint8_t*>(data.data());
   std::uint64_t in_left = data.size();
+  std::span<char> area = room ? room() : std::span<char>(out);
   std::size_t filled = 0;
   const auto hand_over = [&] {
     if (filled == 0) return true;
     result.produced += filled;
-    const bool go_on = result.produced <= cap && sink(std::string_view(out.data(), filled));
+    const bool go_on = result.produced <= cap && sink(std::string_view(area.data(), filled));
     filled = 0;
     return go_on;
   };
@@ -162,18 +164,21 @@ FastInflate inflate_fast(std::string_view data, std::string& out, std::uint64_t 
       in += chunk;
       in_left -= chunk;
     }
-    if (filled == out.size() && !hand_over()) {
-      result.stopped = true;
-      return result;
+    if (filled == area.size()) {
+      if (!hand_over()) {
+        result.stopped = true;
+        return result;
+      }
+      if (room) area = room();
     }
     // A slice at a time, so the CRC reads bytes still in cache.
     constexpr std::size_t kSlice = std::size_t{1} << 18;
-    const std::size_t room = std::min<std::size_t>(out.size() - filled, kSlice);
-    state->next_out = reinterpret_cast<std::uint8_t*>(out.data() + filled);
-    state->avail_out = static_cast<std::uint32_t>(room);
+    const std::size_t free = std::min<std::size_t>(area.size() - filled, kSlice);
+    state->next_out = reinterpret_cast<std::uint8_t*>(area.data() + filled);
+    state->avail_out = static_cast<std::uint32_t>(free);
     const int rc = isal_inflate(state.get());
-    const std::size_t fresh = room - state->avail_out;
-    result.crc = libdeflate_crc32(result.crc, out.data() + filled, fresh);
+    const std::size_t fresh = free - state->avail_out;
+    result.crc = libdeflate_crc32(result.crc, area.data() + filled, fresh);
     filled += fresh;
     if (rc < 0) return result;  // damaged: the caller names the fault
     if (state->block_state == ISAL_BLOCK_FINISH) break;
@@ -325,7 +330,8 @@ XlsxResult<std::string> ZipArchive::read(const ZipEntry& entry, std::uint64_t ca
 }
 
 XlsxResult<std::uint64_t> ZipArchive::stream(const ZipEntry& entry, std::uint64_t cap,
-                                              const std::function<bool(std::string_view)>& sink) const {
+                                              const std::function<bool(std::string_view)>& sink,
+                                              const StreamRoom& room) const {
   if (entry.flags & 0x0001) return std::unexpected(zip_error("encrypted entries are not supported"));
   if (entry.method != 0 && entry.method != 8)
     return std::unexpected(zip_error("unsupported compression method " + std::to_string(entry.method)));
@@ -355,7 +361,7 @@ XlsxResult<std::uint64_t> ZipArchive::stream(const ZipEntry& entry, std::uint64_
     // The fast inflater goes first; whatever it cannot finish (damage, a cut-off entry) is
     // inflated again by zlib, which names the fault, and only its bytes past the ones
     // already handed over go on.
-    const FastInflate fast = inflate_fast(data, out, cap, sink);
+    const FastInflate fast = inflate_fast(data, out, cap, sink, room);
     if (fast.stopped) return fast.produced;
     if (fast.finished && !cut_off) {
       if (fast.crc != entry.crc) return std::unexpected(zip_error("CRC mismatch"));
@@ -397,11 +403,11 @@ XlsxResult<std::uint64_t> ZipArchive::stream(const ZipEntry& entry, std::uint64_
       if (filled == out.size() && !hand_over()) return produced;
       // Inflated a slice at a time so the CRC reads bytes still in cache.
       constexpr std::size_t kSlice = std::size_t{1} << 18;
-      const std::size_t room = std::min<std::size_t>(out.size() - filled, kSlice);
+      const std::size_t free = std::min<std::size_t>(out.size() - filled, kSlice);
       zs.next_out = reinterpret_cast<Bytef*>(out.data() + filled);
-      zs.avail_out = static_cast<uInt>(room);
+      zs.avail_out = static_cast<uInt>(free);
       const int rc = inflate(&zs, Z_NO_FLUSH);
-      const std::size_t fresh = room - zs.avail_out;
+      const std::size_t fresh = free - zs.avail_out;
       crc = libdeflate_crc32(crc, out.data() + filled, fresh);
       filled += fresh;
       if (rc == Z_STREAM_END) break;

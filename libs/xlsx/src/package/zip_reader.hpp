@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,9 @@ struct ZipEntry {
   std::uint64_t uncompressed_size = 0;
   std::uint64_t local_offset = 0;
 };
+
+/// Where the fast inflater may write next (see `ZipArchive::stream`).
+using StreamRoom = std::function<std::span<char>()>;
 
 class ZipArchive {
  public:
@@ -44,8 +48,12 @@ class ZipArchive {
   /// returns false to stop. Gives how many bytes came out; it stops once that passes `cap`
   /// (the caller refuses the entry). Faults are those of `read`, found as the data comes: what
   /// `sink` was given before a fault is what `read` would salvage.
+  /// With `room`, the fast inflater writes straight into the spans it gives (asked for each
+  /// time the last is full), and a slice handed over then lies at the start of the last span;
+  /// a slice from anywhere else (stored data, the slower inflater after damage) does not.
   [[nodiscard]] XlsxResult<std::uint64_t> stream(const ZipEntry& entry, std::uint64_t cap,
-                                                 const std::function<bool(std::string_view)>& sink) const;
+                                                 const std::function<bool(std::string_view)>& sink,
+                                                 const StreamRoom& room = {}) const;
 
  private:
   std::string_view bytes_;

@@ -8,9 +8,12 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "workbook/read_pool.hpp"
@@ -49,10 +52,63 @@ bool has_markup_after_lt(std::string_view bytes, char mark) {
   return false;
 }
 
+// Whether the sheet data's end tag occurs: then rows were cut past it, which one pass reads.
+// Keyed on its "D", far rarer in sheet data than the "<" a plain search visits at every tag.
+bool holds_sheet_data_end(std::string_view bytes) {
+  constexpr std::string_view kEnd = "</sheetData>";
+  constexpr std::size_t kD = 7;  // where the "D" is in it
+  for (std::size_t at = bytes.find('D', kD); at != std::string_view::npos; at = bytes.find('D', at + 1))
+    if (bytes.substr(at - kD, kEnd.size()) == kEnd) return true;
+  return false;
+}
+
+// Bytes inflated for pieces, grown without zero-filling: the inflater writes every byte kept.
+class PieceBuffer {
+ public:
+  PieceBuffer() = default;
+  explicit PieceBuffer(std::size_t capacity) : data_(new char[capacity]), capacity_(capacity) {}
+
+  std::string_view view() const { return {data_.get(), size_}; }
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
+
+  // Where the inflater may write next: at least `least` bytes, at most `most`.
+  std::span<char> free_space(std::size_t least, std::size_t most) {
+    reserve_more(least);
+    return {data_.get() + size_, std::min(capacity_ - size_, most)};
+  }
+  // A slice the inflater wrote into the free space is kept where it is; any other is copied.
+  void take(std::string_view slice) {
+    if (slice.data() != data_.get() + size_) {
+      reserve_more(slice.size());
+      std::memcpy(data_.get() + size_, slice.data(), slice.size());
+    }
+    size_ += slice.size();
+  }
+  void drop_front(std::size_t n) {
+    std::memmove(data_.get(), data_.get() + n, size_ - n);
+    size_ -= n;
+  }
+  void cut_to(std::size_t n) { size_ = n; }
+
+ private:
+  void reserve_more(std::size_t more) {
+    if (capacity_ - size_ >= more) return;
+    const std::size_t grown = std::max(capacity_ * 2, size_ + more);
+    std::unique_ptr<char[]> bigger(new char[grown]);
+    if (size_ != 0) std::memcpy(bigger.get(), data_.get(), size_);
+    data_ = std::move(bigger);
+    capacity_ = grown;
+  }
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0, capacity_ = 0;
+};
+
 // One piece of a sheet's rows, cut at a band start, read on a worker into a sheet of its own.
 struct PieceJob {
   std::string_view text;  // the piece's bytes: `bytes`, or part of a text held whole
-  std::string bytes;
+  PieceBuffer bytes;
   PieceRows rows;
   model::Sheet sheet;
   std::optional<SheetReader> reader;
@@ -81,6 +137,22 @@ class PieceWorkers {
   // Whether a piece found what only the whole pass settles (then the rest need not be read).
   bool unsure() const { return unsure_; }
 
+  // A buffer of at least `capacity` bytes, empty: one a piece read gave back (its pages
+  // already mapped) when there is one.
+  PieceBuffer take_buffer(std::size_t capacity) {
+    {
+      std::lock_guard lock(spare_mutex_);
+      while (!spare_.empty()) {
+        PieceBuffer buffer = std::move(spare_.back());
+        spare_.pop_back();
+        if (buffer.capacity() < capacity) continue;
+        buffer.cut_to(0);
+        return buffer;
+      }
+    }
+    return PieceBuffer(capacity);
+  }
+
   // Every piece read; an exception (out of memory) inside a piece is thrown here.
   std::vector<std::unique_ptr<PieceJob>> finish() {
     wait_all();
@@ -105,12 +177,16 @@ class PieceWorkers {
       }
       if (job.rows.unsure) unsure_ = true;
     }
-    std::string().swap(job.bytes);  // swapped: assigning an empty string keeps the old buffer
+    if (job.bytes.capacity() != 0) {
+      // Kept for the pieces still to come: no more are held than pieces may wait.
+      std::lock_guard lock(spare_mutex_);
+      spare_.push_back(std::move(job.bytes));
+    }
     ++done_;
   }
 
   void read(PieceJob& job) {
-    if (has_markup_after_lt(job.text, '!') || has_markup_after_lt(job.text, '?')) {
+    if (has_markup_after_lt(job.text, '!') || has_markup_after_lt(job.text, '?') || holds_sheet_data_end(job.text)) {
       job.rows.unsure = true;
       return;
     }
@@ -146,6 +222,8 @@ class PieceWorkers {
   std::size_t given_ = 0;                        // the giver's
   std::atomic<std::size_t> done_ = 0;
   std::atomic<bool> unsure_ = false;
+  std::mutex spare_mutex_;
+  std::vector<PieceBuffer> spare_;
 };
 
 // Joins the pieces read into the sheet, as one pass would have read them; false, with the
@@ -285,83 +363,85 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
   const std::size_t piece_bytes = std::max<std::size_t>(ctx.options.piece_bytes, 1);
   // Past this without a cut (one huge row, a part without plain rows) one pass reads it.
   const std::size_t most_uncut = std::max<std::size_t>(8 * piece_bytes, std::size_t{16} << 20);
-  std::string head;    // up to and with "<sheetData>"
-  std::string buffer;  // bytes after the head not yet in a piece
-  bool in_rows = false, cutting = true, give_up = false, decided = false;
+  // A piece's worth of bytes and what may come in one slice past its cut.
+  const std::size_t buffer_bytes = piece_bytes + (std::size_t{2} << 20);
+  std::string head;                  // up to and with "<sheetData>"
+  PieceBuffer buffer(buffer_bytes);  // bytes after the head not yet in a piece (before it, the head)
+  bool in_rows = false, give_up = false, decided = false;
   std::size_t scan_from = 0;
   std::uint32_t last_cut_row = 0;
   std::optional<PieceWorkers> workers;
   const auto send = [&](std::size_t at, std::uint32_t end_row) {
+    if (!workers) workers.emplace(ctx, *ctx.pool);
     auto job = std::make_unique<PieceJob>();
-    job->bytes = std::move(buffer);  // the piece keeps the buffer; only the rest is copied
-    buffer.reserve(piece_bytes + (std::size_t{2} << 20));  // a piece and a slice, without doubling
-    buffer.assign(job->bytes, at);
-    job->bytes.resize(at);
-    job->text = job->bytes;
+    // The piece keeps the buffer; only the bytes past the cut move to the next.
+    PieceBuffer next = workers->take_buffer(std::max(buffer_bytes, buffer.size() - at + (std::size_t{1} << 20)));
+    next.take(buffer.view().substr(at));
+    buffer.cut_to(at);
+    job->bytes = std::exchange(buffer, std::move(next));
+    job->text = job->bytes.view();
     job->rows.first = last_cut_row;
     job->rows.end = end_row;
     last_cut_row = end_row;
-    if (!workers) workers.emplace(ctx, *ctx.pool);
     workers->give(std::move(job));
   };
   // Cuts what the buffer holds at band starts past a piece's worth of bytes.
   const auto cut = [&] {
-    while (cutting && buffer.size() > piece_bytes) {
-      const std::size_t at = buffer.find("<row ", std::max(scan_from, piece_bytes));
-      if (at == std::string::npos) {
-        scan_from = buffer.size() - std::min<std::size_t>(buffer.size(), 4);
+    while (buffer.size() > piece_bytes) {
+      const std::string_view bytes = buffer.view();
+      const std::size_t at = bytes.find("<row ", std::max(scan_from, piece_bytes));
+      if (at == std::string_view::npos) {
+        scan_from = bytes.size() - std::min<std::size_t>(bytes.size(), 4);
         return;
       }
-      if (buffer.find('>', at) == std::string::npos) {
+      if (bytes.find('>', at) == std::string_view::npos) {
         scan_from = at;  // the tag is not all here yet
         return;
       }
       scan_from = at + 1;
-      const auto row = band_start_row(buffer, at);
+      const auto row = band_start_row(bytes, at);
       if (!row || *row <= last_cut_row) continue;
-      // Searched with memmem: "<" starts many of the bytes, which a search keyed on it visits.
-      if (::memmem(buffer.data(), at, "</sheetData>", 12) != nullptr) {
-        cutting = false;  // the rest holds no more rows
-        return;
-      }
+      // A cut past the end of the sheet data (a row tag after it) is found by the piece's
+      // worker, off this thread, which inflates for all of them.
       send(at, *row);
       scan_from = 0;
     }
   };
   std::uint64_t handed = 0;
+  // Inflated straight into the buffer, a slice at a time, so each piece is handed on as
+  // soon as it is cut.
+  const auto room = [&] { return buffer.free_space(std::size_t{64} << 10, std::size_t{1} << 20); };
   auto streamed = read_part_stream(ctx.package, part, kMaxPartBytes, [&](std::string_view slice) {
     handed += slice.size();
+    buffer.take(slice);
     if (!in_rows) {
-      head.append(slice);
-      if (!decided && head.size() >= 1024) {
+      if (!decided && buffer.size() >= 1024) {
         decided = true;
-        const auto start = detail::utf8_text_start(head);
+        const auto start = detail::utf8_text_start(buffer.view());
         if (!start) return !(give_up = true);
-        head.erase(0, *start);
+        buffer.drop_front(*start);
       }
-      const std::size_t open = head.find("<sheetData>");
-      if (open == std::string::npos) return head.size() <= most_uncut || !(give_up = true);
+      const std::size_t open = buffer.view().find("<sheetData>");
+      if (open == std::string_view::npos) return buffer.size() <= most_uncut || !(give_up = true);
       if (!decided) return true;  // a part of fewer than 1,024 bytes: read below
-      buffer.assign(head, open + 11);
-      head.resize(open + 11);
+      head.assign(buffer.view().substr(0, open + 11));
+      buffer.drop_front(open + 11);
       in_rows = true;
       if (has_markup_after_lt(head, '!')) return !(give_up = true);
-    } else {
-      buffer.append(slice);
     }
     cut();
     if ((workers && workers->unsure()) || buffer.size() > most_uncut) return !(give_up = true);
     return true;
-  }, 0, ctx.options.stream_bytes);
+  }, 0, ctx.options.stream_bytes, room);
   if (!give_up) counted = handed;
   if (!streamed && streamed.error().kind != XlsxErrorKind::Zip) return std::unexpected(std::move(streamed).error());
   if (give_up || !streamed || !*streamed) return std::nullopt;  // one pass, from the start
   if (!workers) {
     // Too small to cut: the bytes held are the whole part, read here in one pass.
     if (!decided) {
-      const auto start = detail::utf8_text_start(head);
+      const auto start = detail::utf8_text_start(buffer.view());
       if (!start) return std::nullopt;
-      head.erase(0, *start);
+      buffer.drop_front(*start);
     }
     XmlStreamParser parser(
         kRowElement, [&](XmlElement&& row) { return whole.read_row(row); },
@@ -369,7 +449,7 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
     SheetRead out;
     if (auto fed = parser.feed(head); !fed) {
       out.root = std::unexpected(std::move(fed).error());
-    } else if (fed = parser.feed(buffer); !fed) {
+    } else if (fed = parser.feed(buffer.view()); !fed) {
       out.root = std::unexpected(std::move(fed).error());
     } else {
       out.root = parser.finish();
@@ -377,8 +457,8 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
     }
     return out;
   }
-  const std::size_t close = buffer.rfind("</sheetData>");
-  if (close == std::string::npos) return std::nullopt;
+  const std::size_t close = buffer.view().rfind("</sheetData>");
+  if (close == std::string_view::npos) return std::nullopt;
   send(close, kMaxRow + 1);
   if (!join_pieces(workers->finish(), sheet, whole)) return std::nullopt;
   // The rows are in; the rest of the part is read around them.
@@ -386,7 +466,7 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
   SheetRead out;
   if (auto fed = rest.feed(head); !fed) {
     out.root = std::unexpected(std::move(fed).error());
-  } else if (fed = rest.feed(buffer); !fed) {  // from "</sheetData>" on
+  } else if (fed = rest.feed(buffer.view()); !fed) {  // from "</sheetData>" on
     out.root = std::unexpected(std::move(fed).error());
   } else {
     out.root = rest.finish();

@@ -67,7 +67,8 @@ class PackageReader {
                                                                 std::uint64_t, std::string*);
   friend XlsxResult<std::optional<std::uint64_t>> read_part_stream(PackageReader&, std::string_view, std::uint64_t,
                                                                    const std::function<bool(std::string_view)>&,
-                                                                   std::uint64_t, std::uint64_t);
+                                                                   std::uint64_t, std::uint64_t,
+                                                                   const std::function<std::span<char>()>&);
 
   /// Charges `bytes` against the budget before they are inflated; false, charging nothing,
   /// when they would pass it.
@@ -111,11 +112,13 @@ class PackageReader {
 /// damage. The bytes count against the budget unless `sink` stopped the reading;
 /// `counted_before` are bytes an earlier whole reading of the same part counted, which are
 /// not counted twice. A part declaring less than `whole_below` bytes is inflated whole first
-/// (faster) and handed over in slices of that.
+/// (faster) and handed over in slices of that. A larger one is inflated straight into the
+/// spans `room` gives, if given: a slice that begins where the last span began is already in
+/// the caller's buffer; any other (a part stored, or read again after damage) is not.
 [[nodiscard]] XlsxResult<std::optional<std::uint64_t>> read_part_stream(
     PackageReader& reader, std::string_view name, std::uint64_t limit,
     const std::function<bool(std::string_view)>& sink, std::uint64_t counted_before = 0,
-    std::uint64_t whole_below = std::uint64_t{64} << 20);
+    std::uint64_t whole_below = std::uint64_t{64} << 20, const std::function<std::span<char>()>& room = {});
 /// A part parsed as XML (optionally with intercepted elements), or nothing when missing.
 [[nodiscard]] XlsxResult<std::optional<XmlElement>> read_part_as_xml(
     PackageReader& reader, std::string_view name,
