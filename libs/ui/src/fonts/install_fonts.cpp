@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 
 #include "fonts/font_internal.hpp"
@@ -70,6 +71,8 @@ bool tables_in_bounds(const std::vector<unsigned char>& bytes, std::uint32_t ind
 std::optional<std::vector<unsigned char>> read_file(const std::filesystem::path& path) {
   // One read of the whole file: a script face runs to tens of megabytes, and reading it a
   // character at a time held up every start of the window.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
   const std::streamoff size = in.tellg();
