@@ -197,6 +197,9 @@ TEST_F(FontTree, AFileThatIsNoFontIsPassedOverWithAWarning) {
   write_bytes(root_ / "c.ttc", make_collection(read_bytes(kDejaVu), 2));
   EXPECT_FALSE(load_first_font({{"/c.ttc", 2}}, root_));
   EXPECT_TRUE(load_first_font({{"/missing.ttf", 0}, {"/c.ttc", 1}}, root_));
+  // A folder in a font's place is passed over like a missing file.
+  std::filesystem::create_directories(root_ / "folder.ttf");
+  EXPECT_TRUE(load_first_font({{"/folder.ttf", 0}, {"/c.ttc", 1}}, root_));
 }
 
 TEST_F(FontTree, WithoutAnyFontFileEveryFamilyDrawsWithTheBuiltInFace) {
