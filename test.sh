@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs every test; then builds again with
 # AddressSanitizer and UBSan in a folder of its own and runs the tests there too.
 # Window tests (CTest label "gui") open the desktop program's window on a virtual X server of
-# their own (xvfb-run, software OpenGL) in both passes.
+# their own (apps/tabulon/tests/xvfb.py, software OpenGL) in both passes.
 # The MCP client suite (tests/mcp-client) runs with Node.js after the first pass.
 # TABULON_BUILD_DIR names the build folder (default build/); the sanitizer build goes to
 # the same name with "-sanitize" added.

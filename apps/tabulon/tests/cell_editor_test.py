@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The cell editor in the real window: typing =SUM( in B5, pointing at B2:B4 with a drag and
 Enter store the formula; a word typed in the name box defines a name for the selection.
-Runs under xvfb-run; arguments: the tabulon and tabulon-cli executables, a workbook to start
+Runs on a virtual X server (tests/xvfb.py); arguments: the tabulon and tabulon-cli executables, a workbook to start
 on, and a path where a screenshot of the open formula (coloured reference, argument hint) is
 kept for a person."""
 import base64

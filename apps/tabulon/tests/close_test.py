@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Closing the real window with unsaved changes: SIGTERM and SIGINT ask the Save Changes
 question instead of ending the program, "Cancel" keeps the window and the edit, "Don't Save"
-lets it go. Runs under xvfb-run; arguments: the tabulon executable, the tabulon-cli executable,
+lets it go. Runs on a virtual X server (tests/xvfb.py); arguments: the tabulon executable, the tabulon-cli executable,
 and optionally a path where a screenshot of the question is kept for viewing."""
 import base64
 import json

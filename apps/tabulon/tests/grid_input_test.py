@@ -2,7 +2,7 @@
 """The grid answering the mouse and the keyboard in the real window: a click, typed text and
 Enter store an entry; a drag selects a block; Ctrl+C, a click and Ctrl+V copy it; a cut pasted
 twice reports that nothing is left; text another program put on the clipboard (xclip) is
-pasted as text. Runs under xvfb-run; arguments: the tabulon and tabulon-cli executables, a
+pasted as text. Runs on a virtual X server (tests/xvfb.py); arguments: the tabulon and tabulon-cli executables, a
 workbook to start on, and optionally a path where a screenshot is kept for a person to look at."""
 import base64
 import json

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The desktop program as a user starts it: version, log file, renderer fallback, signals.
-Runs under xvfb-run; argument: the tabulon executable."""
+Runs on a virtual X server (tests/xvfb.py); argument: the tabulon executable."""
 import json
 import os
 import signal
