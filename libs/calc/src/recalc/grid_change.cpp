@@ -69,6 +69,22 @@ std::vector<Area> drop_moved_spills(model::Workbook& after, const std::vector<Ar
   return moved;
 }
 
+// Whether the edit only moved values: cells moved inside areas holding no formula before or
+// after (`moved_formulas` counts them after), on sheets without spills. No formula moved,
+// went or was rewritten, so the graph's records stand and only the areas' readers compute.
+bool only_values_moved(const model::Workbook& before, const model::Workbook& after, const GridChange& change,
+                       std::size_t moved_formulas) {
+  if (!change.moves_only || moved_formulas != 0 || !change.sheet_after.empty() ||
+      before.sheet_count() != after.sheet_count()) {
+    return false;
+  }
+  return std::ranges::all_of(change.moved, [&](const Area& area) {
+    if (area.sheet >= after.sheet_count()) return false;
+    const model::Sheet& is = *after.sheet(area.sheet);
+    return is.spill_areas.empty() && is.spilled_values.empty() && count_formulas_in(*before.sheet(area.sheet), area) == 0;
+  });
+}
+
 // Formulas whose object differs between the two versions of each sheet kept: the ones the
 // edit rewrote, at their places after it. Sheets still shared are skipped.
 std::vector<CellKey> rewritten_formulas(const model::Workbook& before, const model::Workbook& after,
@@ -195,7 +211,8 @@ void recalc_after_grid_change(CalcGraph& graph, const model::Workbook& before, m
     detail::profile_line("recalc: grid change moved most formulas %.1f ms", detail::profile_clock() - t0);
     return;
   }
-  const std::vector<CellKey> rewritten = rewritten_formulas(before, after, change);
+  const bool values_only = only_values_moved(before, after, change, moved_formulas);
+  const std::vector<CellKey> rewritten = values_only ? std::vector<CellKey>{} : rewritten_formulas(before, after, change);
   const std::size_t unwritten_seeds = seeds.size();
   seeds.insert(seeds.end(), rewritten.begin(), rewritten.end());
 
@@ -224,8 +241,8 @@ void recalc_after_grid_change(CalcGraph& graph, const model::Workbook& before, m
                           change.read_after.empty() && change.sheet_after.empty() &&
                           before.sheet_count() == after.sheet_count() && graph.deps.follow_rewritten_groups(after);
   const std::size_t rescans = seeds.size() + added.size();
-  const bool patch = reads_kept || (old_places_kept && rescans <= std::max<std::size_t>(
-                                                                      1024, (graph.deps.formula_count() + added.size()) / 2));
+  const std::size_t patch_limit = std::max<std::size_t>(1024, (graph.deps.formula_count() + added.size()) / 2);
+  const bool patch = reads_kept || values_only || (old_places_kept && rescans <= patch_limit);
   // Volatile before the edit, so computed by it, even where the rescan finds them no longer so.
   std::vector<CellKey> rescanned_volatiles;
   if (reads_kept) {

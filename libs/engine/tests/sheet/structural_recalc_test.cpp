@@ -269,5 +269,42 @@ TEST(StructuralRecalc, MovesInAWorkbookWithoutFormulasComputeNothing) {
   EXPECT_EQ(doc(engine).workbook->sheet(0)->value_at(0, 2).as_number(), 18 + 4);
 }
 
+// A sort or a removal of duplicates of values beside formulas computes the formulas reading
+// the block and no other, keeps the graph, and what is entered afterwards computes as in a
+// full recalculation (the stored cells' bounds, which the removal shrinks, included).
+TEST(StructuralRecalc, MovesOfValuesBesideFormulasComputeTheirReaders) {
+  Engine engine = edit_testing::engine_with_book(2);
+  for (const auto& [cell, input] : {std::pair{"A1", "3"}, {"A2", "1"}, {"A3", "2"}, {"A4", "1"}, {"A8", "7"},
+                                    {"C1", "=SUM(A:A)"}, {"C2", "=A1*2"}, {"C3", "=COUNTA(A1:A9)"}, {"C4", "=10*2"},
+                                    {"C5", "=C4+1"}}) {
+    set(engine, "Sheet1", cell, input);
+  }
+  set(engine, "Sheet2", "A1", "=Sheet1!A2+Sheet1!C4");
+  set(engine, "Sheet2", "A2", "=ROWS(Sheet1!A:A)");
+  calc::CalcGraph& graph = doc(engine).calc->graph;
+  struct Step {
+    std::string_view id;
+    std::string_view params;
+    std::optional<std::size_t> computed;  // nothing: not checked
+  };
+  const Step steps[] = {
+      {"data.sort", R"({"range":"A1:A8","header":false,"keys":[{"column":"A","order":"desc"}]})", 5},  // not C4, C5
+      {"data.removeDuplicates", R"({"range":"A1:A8","header":false})", 3},  // rows 5 on: C1, C3, Sheet2!A2
+      {"data.sort", R"({"range":"A1:A8","header":false,"keys":[{"column":"A"}]})", 5},
+      {"cell.set", R"({"cell":"A9","input":"5"})", std::nullopt},
+      {"cell.set", R"({"cell":"A2","input":"8"})", std::nullopt},
+      {"edit.undo", "{}", std::nullopt},
+      {"edit.undo", "{}", std::nullopt},
+      {"edit.undo", "{}", std::nullopt},
+      {"cell.set", R"({"cell":"A1","input":"4"})", std::nullopt},
+  };
+  for (const Step& step : steps) {
+    graph.last_formula_count = 999;
+    must(engine, step.id, std::string(step.params));
+    if (step.computed) EXPECT_EQ(graph.last_formula_count, *step.computed) << step.id << " " << step.params;
+    expect_as_full_recalc(engine, std::string(step.id) + " " + std::string(step.params));
+  }
+}
+
 }  // namespace
 }  // namespace tabulon::engine
