@@ -10,7 +10,10 @@
 
 #include "../support/check.hpp"
 #include "bench_support.hpp"
+#include "core/recalc_bridge.hpp"
+#include "tabulon/calc/dependency_graph.hpp"
 #include "tabulon/engine/engine.hpp"
+#include "tabulon/model/formula.hpp"
 
 namespace tabulon::engine {
 namespace {
@@ -59,6 +62,39 @@ void BM_Data_Sort_1Mx10_3Keys(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows);
 }
 BENCHMARK(BM_Data_Sort_1Mx10_3Keys)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same sort beside 100,000 formulas on another sheet that do not read the block, and
+// one that does: only that one recalculates, and the graph is not rebuilt.
+void BM_Data_Sort_1Mx10_3Keys_BesideFormulas(benchmark::State& state) {
+  std::mt19937 gen(7);
+  std::uniform_int_distribution<int> small(0, 99);
+  model::Workbook workbook;
+  model::Sheet& data = *workbook.sheet_mut(0);
+  for (std::uint32_t row = 0; row < kRows; ++row) {
+    for (std::uint32_t col = 0; col < 10; ++col) data.cells.append(row, col, number_cell(col < 3 ? small(gen) : row));
+  }
+  if (!workbook.insert_sheet(1, "Sums")) fail("insert sheet");
+  model::Sheet& sums = *workbook.sheet_mut(1);
+  for (std::uint32_t row = 0; row < 100'000; ++row) {
+    sums.cells.append(row, 0, number_cell(row));
+    sums.cells.append(row, 1, model::Cell::from_formula(model::Formula::parse("=A" + std::to_string(row + 1) + "*2")));
+  }
+  sums.cells.append(0, 2, model::Cell::from_formula(model::Formula::parse("=SUMPRODUCT(Sheet1!A1:A10,Sheet1!D1:D10)")));
+  Engine engine = bench::engine_with(std::move(workbook));
+  const JsonValue params = JsonValue::parse(
+      R"({"range":"A1:J1000000","header":false,"keys":[{"column":"A"},{"column":"B","order":"desc"},{"column":"C"}]})");
+  std::size_t computed = 0;
+  time_command(state, engine, "data.sort", params, [&](const JsonValue&) {
+    computed = engine.documents[engine.active].calc->graph.last_formula_count;
+    const model::Sheet& sheet = first_sheet(engine);
+    double expected = 0;
+    for (std::uint32_t row = 0; row < 10; ++row) expected += sheet.value_at(row, 0).as_number() * sheet.value_at(row, 3).as_number();
+    return engine.documents[engine.active].workbook->sheet(1)->value_at(0, 2).as_number() == expected;
+  });
+  state.counters["formulas_computed"] = static_cast<double>(computed);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows);
+}
+BENCHMARK(BM_Data_Sort_1Mx10_3Keys_BesideFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Data_RemoveDuplicates_1Mx5(benchmark::State& state) {
   // Every other row repeats the row before it, so half the rows go.

@@ -1,5 +1,5 @@
 // Reference adjustments over whole trees, each a rewrite that changes only Ref nodes
-// (rename_sheet also sheet-qualified names; rename_defined_name only names). An invalidated reference becomes #REF! in place.
+// (rename_sheet and remove_sheet also sheet-qualified names; rename_defined_name only names). An invalidated reference becomes #REF! in place.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -190,7 +190,17 @@ Expr Expr::rename_defined_name(std::string_view old_name, std::string_view new_n
 }
 
 Expr Expr::remove_sheet(std::string_view deleted, const std::vector<std::string>& sheet_names) && {
-  return map_references(std::move(*this), [&](Reference ref) -> std::optional<Reference> {
+  // A name read with the deleted sheet is lost with it, as a cell there is: left as text it
+  // would come back to life under a sheet given that name later.
+  Expr tree = std::move(*this).rewrite([&](Expr&& e) -> Expr {
+    const auto* name = e.get_if<Name>();
+    if (name == nullptr) return std::move(e);
+    const std::string_view text = name->text;
+    const std::size_t bang = text.rfind('!');
+    if (bang != std::string_view::npos && eq_ignore_ascii_case(text.substr(0, bang), deleted)) return ref_error();
+    return std::move(e);
+  });
+  return map_references(std::move(tree), [&](Reference ref) -> std::optional<Reference> {
     if (const auto* single = std::get_if<SingleSheet>(&ref.sheet)) {
       if (eq_ignore_ascii_case(single->name, deleted)) return std::nullopt;
     } else if (const auto* span = std::get_if<SheetSpan>(&ref.sheet)) {

@@ -194,6 +194,28 @@ TEST(SheetRewrites, RenameSheet) {
   EXPECT_EQ(parse("Old!A1").rename_sheet("Old", "New Sheet").to_text(), "'New Sheet'!A1");
 }
 
+TEST(SheetRewrites, RenameSheetQuotingAndSpans) {
+  // {formula, old name, new name, formula after}: quotes come and go with the name, either
+  // end of a 3-D span follows, and a reference into another workbook is left alone.
+  const std::string_view kCases[][4] = {
+      {"'My Data'!Total", "My Data", "Info", "Info!Total"},
+      {"'My Data'!A1+'my data'!B2", "My Data", "Info", "Info!A1+Info!B2"},
+      {"Data!Total*2", "Data", "My Data", "'My Data'!Total*2"},
+      {"SUM('It''s'!Total)", "It's", "Its", "SUM(Its!Total)"},
+      {"Info!Total", "Info", "It's", "'It''s'!Total"},
+      {"SUM(Sheet1:Sheet3!A1)", "Sheet1", "First Sheet", "SUM('First Sheet:Sheet3'!A1)"},
+      {"SUM(Sheet1:Sheet3!A1)", "Sheet3", "Last", "SUM(Sheet1:Last!A1)"},
+      {"SUM('Sheet 1:Sheet 3'!A1:B2)", "Sheet 3", "End", "SUM('Sheet 1:End'!A1:B2)"},
+      {"'[Book.xlsx]Data'!A1+'[Book.xlsx]Data'!Total", "Data", "Info",
+       "'[Book.xlsx]Data'!A1+'[Book.xlsx]Data'!Total"},
+      {"DataX!Total+Data", "Data", "Info", "DataX!Total+Data"},
+  };
+  for (const auto& [before, old_name, new_name, after] : kCases) {
+    SCOPED_TRACE(before);
+    EXPECT_EQ(parse(before).rename_sheet(old_name, new_name).to_text(), after);
+  }
+}
+
 TEST(SheetRewrites, RenameDefinedName) {
   // Sheet-qualified names are renamed only where the sheet's own name does not hide the
   // renamed one; here 'It''s' has its own.
@@ -229,6 +251,8 @@ TEST(SheetRewrites, RemoveSheet) {
       {"Jan", "Jan:Apr!A1", "Jan:Apr!A1"},  // an end that is not a sheet: left alone
       {"feb", "Jan!A1+A1", "Jan!A1+A1"},
       {"mar", "jan:MAR!B2", "Jan:Feb!B2"},
+      {"Feb", "SUM(feb!Total)+Total+Mar!Total", "SUM(#REF!)+Total+Mar!Total"},  // a name read with it
+      {"Feb", "'[Book.xlsx]Feb'!A1+'[Book.xlsx]Feb'!Total", "'[Book.xlsx]Feb'!A1+'[Book.xlsx]Feb'!Total"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.before);

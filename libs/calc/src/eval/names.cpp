@@ -54,7 +54,8 @@ EvalResult resolve_name(Evaluator& ev, std::string_view name) {
   }
   const model::Workbook& wb = ev.context.workbook();
   std::size_t scope = ev.sheet;
-  if (const auto bang = name.find('!'); bang != std::string_view::npos) {
+  // The name after the sheet holds no "!"; a sheet's name may.
+  if (const auto bang = name.rfind('!'); bang != std::string_view::npos) {
     const auto sheet = wb.sheet_index(strip_apostrophes(name.substr(0, bang)));
     if (!sheet) return EvalResult::error(CellError::Name);
     scope = *sheet;

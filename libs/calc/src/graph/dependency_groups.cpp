@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <tuple>
+#include <vector>
 #include <unordered_map>
 #include <utility>
 
@@ -261,6 +262,40 @@ void DependencyIndex::Impl::drop_group(std::uint32_t id) {
   group_member_count -= g.live;
   g = GroupRecord{};
   free_groups.push_back(id);
+}
+
+bool DependencyIndex::follow_rewritten_groups(const model::Workbook& workbook) {
+  Impl& impl = impl_mut();
+  // Every new formula is found before any record changes, so a refusal leaves them all.
+  std::vector<std::pair<std::uint32_t, model::FormulaPtr>> renamed;
+  for (std::uint32_t id = 0; id < impl.groups.size(); ++id) {
+    const GroupRecord& g = impl.groups[id];
+    if (g.live == 0) continue;
+    const model::Sheet* sheet = workbook.sheet(g.sheet);
+    if (sheet == nullptr) return false;
+    std::optional<core::CellRef> member;
+    for (const core::RangeRef& rect : g.rects) {
+      for (std::uint32_t row = rect.start.row; !member && row <= rect.end.row; ++row) {
+        for (std::uint32_t col = rect.start.col; !member && col <= rect.end.col; ++col) {
+          if (!g.holes.contains(CellKey{g.sheet, row, col})) member = core::CellRef{row, col};
+        }
+      }
+      if (member) break;
+    }
+    if (!member) return false;
+    const model::StoredFormula stored = sheet->cells.formula_at(member->row, member->col);
+    if (!stored.formula || !stored.formula->is_group()) return false;
+    if (stored.formula.get() == g.formula.get()) continue;
+    if (impl.group_ids.find(GroupKey{stored.formula.get(), g.sheet}) != nullptr) return false;
+    renamed.emplace_back(id, stored.formula);
+  }
+  for (auto& [id, formula] : renamed) {
+    GroupRecord& g = impl.groups[id];
+    impl.group_ids.erase(GroupKey{g.formula.get(), g.sheet});
+    g.formula = std::move(formula);
+    impl.group_ids.insert(GroupId{GroupKey{g.formula.get(), g.sheet}, id});
+  }
+  return true;
 }
 
 const GroupRecord* DependencyIndex::Impl::group_of(const CellKey& cell) const {

@@ -7,7 +7,9 @@
 #include <bit>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "graph/dependency_index.hpp"
 #include "profile.hpp"
@@ -67,6 +69,22 @@ std::vector<Area> drop_moved_spills(model::Workbook& after, const std::vector<Ar
   return moved;
 }
 
+// Whether the edit only moved values: cells moved inside areas holding no formula before or
+// after (`moved_formulas` counts them after), on sheets without spills. No formula moved,
+// went or was rewritten, so the graph's records stand and only the areas' readers compute.
+bool only_values_moved(const model::Workbook& before, const model::Workbook& after, const GridChange& change,
+                       std::size_t moved_formulas) {
+  if (!change.moves_only || moved_formulas != 0 || !change.sheet_after.empty() ||
+      before.sheet_count() != after.sheet_count()) {
+    return false;
+  }
+  return std::ranges::all_of(change.moved, [&](const Area& area) {
+    if (area.sheet >= after.sheet_count()) return false;
+    const model::Sheet& is = *after.sheet(area.sheet);
+    return is.spill_areas.empty() && is.spilled_values.empty() && count_formulas_in(*before.sheet(area.sheet), area) == 0;
+  });
+}
+
 // Formulas whose object differs between the two versions of each sheet kept: the ones the
 // edit rewrote, at their places after it. Sheets still shared are skipped.
 std::vector<CellKey> rewritten_formulas(const model::Workbook& before, const model::Workbook& after,
@@ -84,6 +102,9 @@ std::vector<CellKey> rewritten_formulas(const model::Workbook& before, const mod
   }
   return out;
 }
+
+// Most volatile formulas a rename rescans to see whether they still are.
+constexpr std::size_t kVolatileRescans = 4096;
 
 // Rescans the listed cells only; for edits that moved no cell and kept the sheet positions.
 void patch_cells(CalcGraph& graph, const model::Workbook& workbook, std::span<const CellKey> cells) {
@@ -116,19 +137,33 @@ bool shows_formula_text(const formula::Expr& tree) {
 // The readers of the rewritten cells that show formula text.
 void append_text_readers(const CalcGraph& graph, const model::Workbook& workbook, std::span<const CellKey> rewritten,
                          std::vector<CellKey>& out) {
-  // Asked per run of rows down a column: a rename rewrites whole columns of formulas.
-  std::vector<CellKey> cells(rewritten.begin(), rewritten.end());
-  std::ranges::sort(cells, [](const CellKey& a, const CellKey& b) {
-    return std::tie(a.sheet, a.col, a.row) < std::tie(b.sheet, b.col, b.row);
-  });
+  // Asked per run of rows down a column: a rename rewrites whole columns of formulas. The
+  // cells are gathered by column, where they come with rows rising already (band by band),
+  // instead of sorting millions of them.
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> columns;
+  for (const CellKey& cell : rewritten) columns[std::uint64_t{cell.sheet} << 32 | cell.col].push_back(cell.row);
+  // Runs with the same rows in neighbouring columns are asked as one rectangle: a large
+  // question scans the table of single-cell readers once, whatever its width.
+  std::vector<std::tuple<std::size_t, std::uint32_t, std::uint32_t, std::uint32_t>> runs;  // sheet, rows, column
+  for (auto& [key, rows] : columns) {
+    if (!std::ranges::is_sorted(rows)) std::ranges::sort(rows);
+    for (std::size_t i = 0; i < rows.size();) {
+      std::size_t j = i + 1;
+      while (j < rows.size() && rows[j] == rows[j - 1] + 1) ++j;
+      runs.emplace_back(key >> 32, rows[i], rows[j - 1], static_cast<std::uint32_t>(key));
+      i = j;
+    }
+  }
+  std::ranges::sort(runs);
   std::vector<CellKey> readers;
-  for (std::size_t i = 0; i < cells.size();) {
+  for (std::size_t i = 0; i < runs.size();) {
+    const auto [sheet, first_row, last_row, first_col] = runs[i];
     std::size_t j = i + 1;
-    while (j < cells.size() && cells[j].sheet == cells[i].sheet && cells[j].col == cells[i].col &&
-           cells[j].row == cells[j - 1].row + 1) {
+    while (j < runs.size() && std::get<0>(runs[j]) == sheet && std::get<1>(runs[j]) == first_row &&
+           std::get<2>(runs[j]) == last_row && std::get<3>(runs[j]) == std::get<3>(runs[j - 1]) + 1) {
       ++j;
     }
-    graph.dependents_of_range(cells[i].sheet, {{cells[i].row, cells[i].col}, {cells[j - 1].row, cells[i].col}}, readers);
+    graph.dependents_of_range(sheet, {{first_row, first_col}, {last_row, std::get<3>(runs[j - 1])}}, readers);
     i = j;
   }
   std::ranges::sort(readers);
@@ -176,7 +211,8 @@ void recalc_after_grid_change(CalcGraph& graph, const model::Workbook& before, m
     detail::profile_line("recalc: grid change moved most formulas %.1f ms", detail::profile_clock() - t0);
     return;
   }
-  const std::vector<CellKey> rewritten = rewritten_formulas(before, after, change);
+  const bool values_only = only_values_moved(before, after, change, moved_formulas);
+  const std::vector<CellKey> rewritten = values_only ? std::vector<CellKey>{} : rewritten_formulas(before, after, change);
   const std::size_t unwritten_seeds = seeds.size();
   seeds.insert(seeds.end(), rewritten.begin(), rewritten.end());
 
@@ -196,10 +232,26 @@ void recalc_after_grid_change(CalcGraph& graph, const model::Workbook& before, m
       if (area.sheet < after.sheet_count()) append_formulas_in(*after.sheet(area.sheet), area, added);
     }
   }
+  // A rename changes what formulas call a sheet, never which cells they read (a sheet keeps
+  // its place, and no formula that read cells could name the new name before): the records
+  // stay, the groups' following their new formula objects. Volatile formulas, among them
+  // those naming a sheet that was missing, are rescanned when few; the others stay volatile,
+  // which computes them every time anyway.
+  const bool reads_kept = change.names_only && change.moved.empty() && change.read_before.empty() &&
+                          change.read_after.empty() && change.sheet_after.empty() &&
+                          before.sheet_count() == after.sheet_count() && graph.deps.follow_rewritten_groups(after);
   const std::size_t rescans = seeds.size() + added.size();
-  const bool patch =
-      old_places_kept && rescans <= std::max<std::size_t>(1024, (graph.deps.formula_count() + added.size()) / 2);
-  if (patch) {
+  const std::size_t patch_limit = std::max<std::size_t>(1024, (graph.deps.formula_count() + added.size()) / 2);
+  const bool patch = reads_kept || values_only || (old_places_kept && rescans <= patch_limit);
+  // Volatile before the edit, so computed by it, even where the rescan finds them no longer so.
+  std::vector<CellKey> rescanned_volatiles;
+  if (reads_kept) {
+    const std::span<const CellKey> volatiles = graph.deps.volatile_cells();
+    if (volatiles.size() <= kVolatileRescans) rescanned_volatiles.assign(volatiles.begin(), volatiles.end());
+    std::vector<CellKey> scans(seeds.begin(), seeds.begin() + static_cast<std::ptrdiff_t>(unwritten_seeds));
+    scans.insert(scans.end(), rescanned_volatiles.begin(), rescanned_volatiles.end());
+    patch_cells(graph, after, scans);
+  } else if (patch) {
     seeds.insert(seeds.end(), added.begin(), added.end());
     patch_cells(graph, after, seeds);
     record_stored_bounds(graph, after);
@@ -212,6 +264,7 @@ void recalc_after_grid_change(CalcGraph& graph, const model::Workbook& before, m
     seeds.resize(unwritten_seeds);
     append_text_readers(graph, after, rewritten, seeds);
   }
+  seeds.insert(seeds.end(), rescanned_volatiles.begin(), rescanned_volatiles.end());
   const std::vector<Area> moved = drop_moved_spills(after, change.moved);
   if (!patch) {
     for (const Area& area : moved) append_formulas_in(*after.sheet(area.sheet), area, seeds);

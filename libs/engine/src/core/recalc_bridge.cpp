@@ -56,7 +56,8 @@ void recalc_grid_change(RecalcState& state, const model::Workbook& before, model
     return out;
   };
   calc::GridChange grid{areas(change.moved),   areas(change.read_after), areas(change.read_before),
-                        change.sheet_after,     {},                       change.names_only};
+                        change.sheet_after,     {},                       change.names_only,
+                        change.moves_only};
   calc::recalc_after_grid_change(state.graph, before, after, grid);
 }
 

@@ -162,6 +162,51 @@ TEST(SheetRefs, RenameKeepsGroupsFileMarksAndOtherFormulas) {
   EXPECT_TRUE(marked->dynamic_form);
 }
 
+// A sheet's own name read with its sheet ('My Data'!Total) follows a rename of that sheet,
+// quoted or not, in cells and in other names; once the sheet is deleted it is #REF!, as a
+// reference to a cell there is.
+TEST(SheetRefs, SheetQualifiedNamesFollowRenameAndDelete) {
+  Engine engine = edit_testing::engine_with_book(2);
+  ASSERT_TRUE(run(engine, "sheet.rename", R"({"sheet":1,"name":"My Data"})"));
+  ASSERT_TRUE(run(engine, "range.setValues", R"({"range":"'My Data'!A1:A3","values":[[1],[2],[4]]})"));
+  book_of(engine).names.push_back({"Total", 1, "'My Data'!$A$1:$A$3", "", false});
+  book_of(engine).names.push_back({"Twice", std::nullopt, "SUM('My Data'!Total)*2", "", false});
+  ASSERT_TRUE(run(engine, "cell.set", R"j({"cell":"Sheet1!A1","input":"=SUM('My Data'!Total)"})j"));
+  ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"Sheet1!A2","input":"=Twice+'My Data'!A1"})"));
+  const model::Sheet* first = doc(engine).workbook->sheet(0);
+  EXPECT_EQ(first->value_at(0, 0).as_number(), 7);
+
+  struct Step {
+    std::string_view name;
+    std::string_view a1;
+    std::string_view twice;
+  };
+  const Step steps[] = {
+      {"Info", "SUM(Info!Total)", "SUM(Info!Total)*2"},
+      {"It's", "SUM('It''s'!Total)", "SUM('It''s'!Total)*2"},
+      {"Q!1", "SUM('Q!1'!Total)", "SUM('Q!1'!Total)*2"},
+      {"My Data", "SUM('My Data'!Total)", "SUM('My Data'!Total)*2"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_TRUE(engine.run("sheet.rename", JsonValue{{"sheet", 1}, {"name", std::string(step.name)}}));
+    const model::Workbook& book = *doc(engine).workbook;
+    EXPECT_EQ(book.sheet(0)->cell(0, 0)->formula->text, step.a1);
+    EXPECT_EQ(book.names[1].formula, step.twice);
+    EXPECT_EQ(book.sheet(0)->value_at(0, 0).as_number(), 7);
+    EXPECT_EQ(book.sheet(0)->value_at(1, 0).as_number(), 15);
+  }
+
+  ASSERT_TRUE(run(engine, "home.deleteSheet", R"({"sheet":1})"));
+  const model::Workbook& book = *doc(engine).workbook;
+  EXPECT_EQ(book.sheet(0)->cell(0, 0)->formula->text, "SUM(#REF!)");
+  EXPECT_EQ(book.sheet(0)->value_at(0, 0), core::Value::error(core::CellError::Ref));
+  EXPECT_EQ(book.sheet(0)->value_at(1, 0), core::Value::error(core::CellError::Ref));
+  // A sheet of the old name made afterwards does not bring the formulas back to it.
+  ASSERT_TRUE(run(engine, "home.insertSheet", R"({"name":"My Data"})"));
+  EXPECT_EQ(doc(engine).workbook->sheet(0)->value_at(0, 0), core::Value::error(core::CellError::Ref));
+}
+
 TEST(InsertCopiedCells, LogsOnlyItself) {
   Engine engine = edit_testing::engine_with_book();
   ASSERT_TRUE(run(engine, "range.setValues", R"({"range":"A1","values":[[1],[2],[3]]})"));

@@ -208,6 +208,48 @@ TEST(StructuralRecalc, EachKindOfEditComputesOnlyWhatItChanged) {
   }
 }
 
+// A rename keeps the dependency graph instead of rebuilding it: the rewritten group still
+// answers for its members, a formula that named the missing new name reads its cells now,
+// and what is entered afterwards computes as in a full recalculation. The rename itself
+// computes only the formula that had named the missing sheet and the one showing a
+// rewritten formula's text.
+TEST(StructuralRecalc, RenameKeepsTheGraphRight) {
+  Engine engine = edit_testing::engine_with_book();
+  must(engine, "sheet.rename", R"({"sheet":0,"name":"Data"})");
+  must(engine, "home.insertSheet", R"({"name":"Calc","before":1})");
+  must(engine, "range.setValues", R"({"range":"Data!A1:A4","values":[[1],[2],[3],[4]]})");
+  must(engine, "range.fill", R"({"range":"Calc!A1:A4","input":"=Data!A1*2"})");
+  set(engine, "Calc", "B1", "=FORMULATEXT(A1)");
+  set(engine, "Calc", "B2", "=Fresh!A2+1");
+  set(engine, "Calc", "B3", "=SUM(A1:A4)");
+  calc::CalcGraph& graph = doc(engine).calc->graph;
+  const std::size_t groups = graph.deps.group_count();
+  ASSERT_GE(groups, 1u);
+  graph.last_formula_count = 999;
+  must(engine, "sheet.rename", R"({"sheet":0,"name":"Fresh"})");
+  EXPECT_EQ(graph.last_formula_count, 2u);  // B1 and B2
+  EXPECT_EQ(graph.deps.group_count(), groups);
+  const model::Sheet& calc_sheet = *doc(engine).workbook->sheet(1);
+  EXPECT_EQ(calc_sheet.value_at(0, 1).as_text(), "=Fresh!A1*2");
+  EXPECT_EQ(calc_sheet.value_at(1, 1).as_number(), 3);
+  expect_as_full_recalc(engine, "rename");
+
+  const std::pair<std::string_view, std::string> steps[] = {
+      {"cell.set", R"({"cell":"Fresh!A3","input":"10"})"},            // a group member's input
+      {"cell.set", R"({"cell":"Fresh!A2","input":"7"})"},             // B2's, once missing
+      {"range.fill", R"({"range":"Calc!A1:A6","input":"=Fresh!A1*2"})"},
+      {"cell.set", R"({"cell":"Fresh!A6","input":"5"})"},
+      {"edit.undo", "{}"},
+      {"edit.undo", "{}"},
+      {"sheet.rename", R"({"sheet":0,"name":"Data"})"},
+      {"cell.set", R"({"cell":"Data!A1","input":"-1"})"},
+  };
+  for (const auto& [id, params] : steps) {
+    must(engine, id, params);
+    expect_as_full_recalc(engine, std::string(id) + " " + params);
+  }
+}
+
 // A sort or a removal of duplicates in a workbook without formulas computes nothing, and
 // what is entered afterwards computes as in a full recalculation.
 TEST(StructuralRecalc, MovesInAWorkbookWithoutFormulasComputeNothing) {
@@ -225,6 +267,43 @@ TEST(StructuralRecalc, MovesInAWorkbookWithoutFormulasComputeNothing) {
   set(engine, "Sheet1", "A9", "5");
   expect_as_full_recalc(engine, "entered after the moves");
   EXPECT_EQ(doc(engine).workbook->sheet(0)->value_at(0, 2).as_number(), 18 + 4);
+}
+
+// A sort or a removal of duplicates of values beside formulas computes the formulas reading
+// the block and no other, keeps the graph, and what is entered afterwards computes as in a
+// full recalculation (the stored cells' bounds, which the removal shrinks, included).
+TEST(StructuralRecalc, MovesOfValuesBesideFormulasComputeTheirReaders) {
+  Engine engine = edit_testing::engine_with_book(2);
+  for (const auto& [cell, input] : {std::pair{"A1", "3"}, {"A2", "1"}, {"A3", "2"}, {"A4", "1"}, {"A8", "7"},
+                                    {"C1", "=SUM(A:A)"}, {"C2", "=A1*2"}, {"C3", "=COUNTA(A1:A9)"}, {"C4", "=10*2"},
+                                    {"C5", "=C4+1"}}) {
+    set(engine, "Sheet1", cell, input);
+  }
+  set(engine, "Sheet2", "A1", "=Sheet1!A2+Sheet1!C4");
+  set(engine, "Sheet2", "A2", "=ROWS(Sheet1!A:A)");
+  calc::CalcGraph& graph = doc(engine).calc->graph;
+  struct Step {
+    std::string_view id;
+    std::string_view params;
+    std::optional<std::size_t> computed;  // nothing: not checked
+  };
+  const Step steps[] = {
+      {"data.sort", R"({"range":"A1:A8","header":false,"keys":[{"column":"A","order":"desc"}]})", 5},  // not C4, C5
+      {"data.removeDuplicates", R"({"range":"A1:A8","header":false})", 3},  // rows 5 on: C1, C3, Sheet2!A2
+      {"data.sort", R"({"range":"A1:A8","header":false,"keys":[{"column":"A"}]})", 5},
+      {"cell.set", R"({"cell":"A9","input":"5"})", std::nullopt},
+      {"cell.set", R"({"cell":"A2","input":"8"})", std::nullopt},
+      {"edit.undo", "{}", std::nullopt},
+      {"edit.undo", "{}", std::nullopt},
+      {"edit.undo", "{}", std::nullopt},
+      {"cell.set", R"({"cell":"A1","input":"4"})", std::nullopt},
+  };
+  for (const Step& step : steps) {
+    graph.last_formula_count = 999;
+    must(engine, step.id, std::string(step.params));
+    if (step.computed) EXPECT_EQ(graph.last_formula_count, *step.computed) << step.id << " " << step.params;
+    expect_as_full_recalc(engine, std::string(step.id) + " " + std::string(step.params));
+  }
 }
 
 }  // namespace

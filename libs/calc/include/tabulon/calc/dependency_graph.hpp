@@ -84,6 +84,11 @@ class DependencyIndex {
   void rebuild(const model::Workbook& workbook);
   /// Empties every table.
   void clear();
+  /// After a rewrite that replaced formula objects but kept every formula group whole and
+  /// every formula's reads (a sheet renamed): points each group record at the formula its
+  /// members now share, so the index matches the workbook again without a rebuild. False,
+  /// the index untouched, when some group's members no longer share one group formula.
+  [[nodiscard]] bool follow_rewritten_groups(const model::Workbook& workbook);
 
   /// Records one formula cell, replacing any earlier record of the same cell.
   void add_formula_cell(CellKey cell, std::vector<Area> precedents, bool is_volatile);

@@ -47,6 +47,9 @@ struct GridChange {
   /// The rewritten formulas differ only in the names they give sheets (a rename): their
   /// values stand, and of their readers only those showing formula text recompute.
   bool names_only = false;
+  /// Cells only moved or went inside `moved` (a sort, removed duplicates); no formula
+  /// outside them was rewritten.
+  bool moves_only = false;
 };
 
 /// Brings the graph, which matches `before`, up to date for `after` and recomputes what a

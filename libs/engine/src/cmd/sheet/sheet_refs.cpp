@@ -38,14 +38,16 @@ bool names_sheet(const formula::Expr& tree, std::string_view sheet) {
 }
 
 // The new formula of each cell formula naming `sheet`, through `map`, which does not depend
-// on where a cell sits; null where it changes nothing.
+// on where a cell sits; null where it changes nothing. `always_changes`: `map` changes every
+// tree naming the sheet (a rename to a name that differs beyond case), so the trees need
+// not be compared.
 template <class Map>
-PlacelessRewrite through(const Map& map, std::string_view sheet) {
-  return [&map, sheet](const model::Formula& stored) -> model::FormulaPtr {
+PlacelessRewrite through(const Map& map, std::string_view sheet, bool always_changes = false) {
+  return [&map, sheet, always_changes](const model::Formula& stored) -> model::FormulaPtr {
     const model::SharedExpr tree = stored.parsed();
     if (!tree || !names_sheet(*tree, sheet)) return nullptr;
     formula::Expr after = map(tree->clone());
-    if (after == *tree) return nullptr;
+    if (!always_changes && after == *tree) return nullptr;
     return formula_with_tree(stored, std::move(after));
   };
 }
@@ -77,7 +79,7 @@ void rename_sheet_references(model::Workbook& workbook, std::string_view old_nam
     if (!prefix.sheet || !core::eq_ignore_ascii_case(*prefix.sheet, old_name)) return std::nullopt;
     return formula::quote_sheet_name(new_name) + "!" + std::string(prefix.rest);
   };
-  const PlacelessRewrite rename = through(map, old_name);
+  const PlacelessRewrite rename = through(map, old_name, !core::eq_ignore_ascii_case(old_name, new_name));
   ReferenceRewrite report;
   for (std::size_t index = 0; index < workbook.sheets.size(); ++index) {
     model::CowPtr<model::Sheet>& handle = workbook.sheets[index];
