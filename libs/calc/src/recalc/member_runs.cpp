@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "eval/member_program.hpp"
+#include "profile.hpp"
 #include "recalc_internal.hpp"
 #include "tabulon/core/date_serial.hpp"
 #include "worker_pool.hpp"
@@ -336,11 +337,15 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
       if (j < e) fail(block, j, j + 1);
     }
   };
+  const double t0 = detail::profile_clock();
   if (threads > 1 && count >= kMinParallelMembers) {
     if (!member_pool_) member_pool_ = std::make_unique<detail::PoolLease>(threads);
     (*member_pool_)->run(job);
   } else {
     job(0);
+  }
+  if (count >= kMinParallelMembers) {
+    detail::profile_line("  %u members of %zu runs looped %.1f ms", count, programs.size(), detail::profile_clock() - t0);
   }
 
   std::size_t total = 0;
