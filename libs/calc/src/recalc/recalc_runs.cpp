@@ -28,7 +28,6 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
   std::vector<CellKey> cells = graph.deps.formula_cells();
   detail::profile_line("recalc: graph rebuild %.1f ms, formula cells %.1f ms", t1 - t0, detail::profile_clock() - t1);
   run_recalc(graph, workbook, std::move(cells));
-  detail::profile_line("recalc: all %.1f ms", detail::profile_clock() - t0);
 }
 
 namespace {
