@@ -144,6 +144,7 @@ TEST(GroupLoops, MembersAgreeWithOwnFormulas) {
       {"a row's count", "=COUNT(A38:C38)", "E38:E737", {}, 700},
       {"a row's average, none a number", "=AVERAGE(B38:B39)", "E38:E737", {}, 700},
       {"a block across bands", "=SUM(A38:C41)*2-C38", "E38:F737", {}, 1400},
+      {"columns of numbers, full and with gaps", "=SUM(A38:A41)*SUM(C38:C40)", "E38:E737", {}, 700},
       {"a sum on another sheet", "=SUM(Data!A38:A40)+SUM($A$1:$C$2)", "E38:E737", {}, 700},
       // F400 splits the group in key order: the members before it read it, those after do not.
       {"a sum over a formula of the wave", "=SUM(F38:G38)", "E38:E737", {{"F400", "=A1+1"}}, 337},

@@ -152,6 +152,9 @@ std::optional<Value> MemberProgram::aggregate(const CellRead& r, std::size_t she
   double walked = 0.0;
   std::uint64_t count = 0;
   std::optional<CellError> error;
+  if (plain_numbers_in_band(*s, rect, walked, count)) return finish(kind, walked, count, std::nullopt);
+  walked = 0.0;
+  count = 0;
   (void)s->cells.read_runs(
       rect,
       [&](const model::NumberRun& run) {
@@ -170,6 +173,38 @@ std::optional<Value> MemberProgram::aggregate(const CellRead& r, std::size_t she
         }
         return true;
       });
+  return finish(kind, walked, count, error);
+}
+
+// A rectangle inside one band holding plain numbers only (a row of a table), summed as the
+// walk above sums it, column by column, without its general bookkeeping; false, with
+// whatever was gathered, for any other rectangle.
+bool MemberProgram::plain_numbers_in_band(const model::Sheet& sheet, const core::RangeRef& rect, double& walked,
+                                          std::uint64_t& count) {
+  const std::uint32_t index = rect.start.row / model::kBandRows;
+  if (rect.end.row / model::kBandRows != index) return false;
+  const model::Band* band = sheet.cells.band_of(rect.start.row);
+  if (band == nullptr) return false;
+  const std::uint32_t first = rect.start.row - index * model::kBandRows;
+  const model::RowMask rows = model::rows_between(first, rect.end.row - index * model::kBandRows);
+  const auto columns = band->columns();
+  for (std::size_t c = band->lower_bound(rect.start.col); c < columns.size() && columns[c].col <= rect.end.col; ++c) {
+    const model::ColumnInputs& in = *columns[c].inputs;
+    if ((in.stored() & ~(in.numbers | in.styled) & rows) != 0) return false;
+    const model::RowMask hit = in.numbers & rows;
+    if (hit == 0) continue;
+    // A column of numbers only, the common case, needs no counting of rows.
+    const bool dense = in.numbers == ~model::RowMask{0};
+    const double* x = in.number_data.data() + (dense ? first : model::rank(in.numbers, first));
+    const std::size_t n = dense && hit == rows ? std::size_t{rect.end.row - rect.start.row + 1} : model::count_rows(hit);
+    for (std::size_t i = 0; i < n; ++i) walked += x[i];
+    count += n;
+  }
+  return true;
+}
+
+std::optional<Value> MemberProgram::finish(Aggregate kind, double walked, std::uint64_t count,
+                                           std::optional<CellError> error) {
   if (error) return Value::error(*error);
   if (kind == Aggregate::Count) return Value::number(static_cast<double>(count));
   double result = 0.0;

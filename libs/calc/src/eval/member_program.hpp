@@ -167,6 +167,10 @@ class MemberProgram {
   /// where the evaluator's road must decide (moved off the sheet, spilled values inside).
   [[nodiscard]] std::optional<core::Value> aggregate(const CellRead& r, std::size_t sheet, std::int32_t dr,
                                                      std::int32_t dc, Aggregate kind) const;
+  [[nodiscard]] static bool plain_numbers_in_band(const model::Sheet& sheet, const core::RangeRef& rect,
+                                                  double& walked, std::uint64_t& count);
+  [[nodiscard]] static std::optional<core::Value> finish(Aggregate kind, double walked, std::uint64_t count,
+                                                         std::optional<core::CellError> error);
 
   std::vector<Op> ops_;
   std::vector<Operand> consts_;
