@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "recalc/worker_pool.hpp"
 #include "tabulon/calc/recalc.hpp"
 #include "tabulon/model/formula.hpp"
 #include "value_text.hpp"
@@ -315,6 +316,19 @@ model::Workbook long_wave_book() {
     }
   }
   return wb;
+}
+
+// A job for fewer workers than the pool has runs on the first of them only, and is not
+// held up by the others; the next job may take them all again.
+TEST(ParallelRecalc, PoolRunsAJobOnTheWorkersAskedFor) {
+  detail::WorkerPool pool(4);
+  for (const unsigned active : {2u, 0u, 1u, 4u, 9u, 3u}) {
+    SCOPED_TRACE(active);
+    std::vector<std::atomic<int>> ran(pool.size());
+    pool.run([&](unsigned worker) { ++ran[worker]; }, active);
+    const unsigned want = active == 0 ? pool.size() : std::min(active, pool.size());
+    for (unsigned worker = 0; worker < pool.size(); ++worker) EXPECT_EQ(ran[worker].load(), worker < want ? 1 : 0);
+  }
 }
 
 TEST(ParallelRecalc, BenchmarkBooksSameToTheBitOnOneAndSixteenThreads) {
