@@ -36,7 +36,7 @@ namespace {
 
 // Runs shorter than this are left to the general road: the check costs more than it saves.
 constexpr std::uint32_t kMinMembers = 256;
-// Members checked and computed together, a multiple of 64 (one word of the computed marks).
+// Members checked and computed together at the most.
 constexpr std::uint32_t kBlock = 4096;
 // Fewer members than this are computed on the calling thread alone.
 constexpr std::uint32_t kMinParallelMembers = 32 * 1024;
@@ -264,7 +264,8 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
 
   const std::uint32_t count = end - idx;
   const auto blocks = static_cast<std::uint32_t>(pieces.size());
-  std::vector<std::uint64_t> computed((count + 63) / 64, 0);  // by position from idx
+  // By position from idx, a byte each: pieces start where runs do, so two may share a word.
+  std::vector<std::uint8_t> computed(count, 0);
   std::vector<std::uint32_t> made(blocks, 0);                 // members computed per piece
   std::vector<std::uint32_t> retry(blocks, kNone);            // where the general road may hand back
   std::atomic<std::uint32_t> failed{kNone};                   // the first member not computed
@@ -325,7 +326,7 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
           slot.value = std::move(value);
           slot.out_of_time = out_of_time;
           slot.state = SlotState::Done;
-          computed[(j - idx) / 64] |= std::uint64_t{1} << ((j - idx) % 64);
+          computed[j - idx] = 1;
           ++made_here;
         }
       } catch (...) {
@@ -360,8 +361,7 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
     retry_at = retry[static_cast<std::size_t>(piece - pieces.begin()) - 1];
     // What was computed beyond the failure is put back: the walk computes it in order.
     for (std::uint32_t j = first_failed; j < end; ++j) {
-      const std::uint32_t pos = j - idx;
-      if ((computed[pos / 64] >> (pos % 64) & 1) == 0) continue;
+      if (computed[j - idx] == 0) continue;
       Slot& slot = slots_[j];
       slot.value = Value();
       slot.out_of_time = false;
