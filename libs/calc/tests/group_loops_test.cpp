@@ -138,6 +138,18 @@ TEST(GroupLoops, MembersAgreeWithOwnFormulas) {
       // the general road, and looped only in the next wave, which the placed spill starts.
       {"a spill of the wave", "=J38+1", "E38:E737", {{"J1", "=SEQUENCE(790)"}}, 700},
       {"not worth a loop", "=A38*2", "E38:E100", {}, 0},
+      // Sums of a row read straight from the stored cells: the streaming sum's order and
+      // answers, a sum past the largest number included.
+      {"a row's sum of every kind", "=SUM(A38:C38)", "E38:E737", {{"A100", "1e308"}, {"C100", "1e308"}}, 700},
+      {"a row's count", "=COUNT(A38:C38)", "E38:E737", {}, 700},
+      {"a row's average, none a number", "=AVERAGE(B38:B39)", "E38:E737", {}, 700},
+      {"a block across bands", "=SUM(A38:C41)*2-C38", "E38:F737", {}, 1400},
+      {"columns of numbers, full and with gaps", "=SUM(A38:A41)*SUM(C38:C40)", "E38:E737", {}, 700},
+      {"a sum on another sheet", "=SUM(Data!A38:A40)+SUM($A$1:$C$2)", "E38:E737", {}, 700},
+      // F400 splits the group in key order: the members before it read it, those after do not.
+      {"a sum over a formula of the wave", "=SUM(F38:G38)", "E38:E737", {{"F400", "=A1+1"}}, 337},
+      {"a sum over a spill of the wave", "=SUM(J38:K38)", "E38:E737", {{"J1", "=SEQUENCE(790)"}}, std::nullopt},
+      {"a sum moved off the sheet", "=SUM(A1048000:B1048001)", "E1:E700", {}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -203,6 +215,47 @@ TEST(GroupLoops, SameOnOneThreadAndMany) {
     // number of threads: a wave of one long run is never planned as a whole.
     const std::size_t loops = looped([&] { recalc_all(graph, grouped); });
     EXPECT_EQ(loops, 33'782u - 4096);
+    expect_same(grouped, plain, members);
+  }
+}
+
+// A column of row sums as a file gives it, in pieces: each piece's first formula alone and
+// the rest one group. The short runs join on many threads; one piece whose members read a
+// formula of the wave ends the join, and the pieces after it join again.
+TEST(GroupLoops, ShortRunsJoinOnManyThreads) {
+  constexpr std::uint32_t kPieces = 40;
+  constexpr std::uint32_t kPiece = 1000;
+  constexpr std::uint32_t kReader = 17;  // the piece reading G1, a formula of the wave
+  const auto a1 = [](std::uint32_t row) { return std::to_string(row + 1); };
+  const auto book = [&](bool grouped) {
+    model::Workbook wb = inputs(kPieces * kPiece);
+    set(wb, 0, 6, "=A2*3");
+    for (std::uint32_t p = 0; p < kPieces; ++p) {
+      const std::uint32_t top = p * kPiece;
+      const std::string tail = p == kReader ? "+G1" : "";
+      set(wb, top, 4, "=SUM(A" + a1(top) + ":C" + a1(top) + ")" + tail);
+      fill(wb, "=SUM(A" + a1(top + 1) + ":C" + a1(top + 1) + ")" + tail, {{top + 1, 4}, {top + kPiece - 1, 4}},
+           grouped);
+    }
+    return wb;
+  };
+  const core::RangeRef members{{0, 4}, {kPieces * kPiece - 1, 4}};
+  model::Workbook plain = book(false);
+  CalcGraph plain_graph;
+  plain_graph.budget.threads = 1;
+  recalc_all(plain_graph, plain);
+  for (const unsigned threads : {1u, 8u}) {
+    SCOPED_TRACE(threads);
+    model::Workbook grouped = book(true);
+    CalcGraph graph;
+    graph.budget.threads = threads;
+    const std::size_t loops = looped([&] { recalc_all(graph, grouped); });
+    // One thread loops each group alone; many threads take the lone formulas too.
+    if (threads == 1) {
+      EXPECT_EQ(loops, (kPieces - 1) * (kPiece - 1));
+    } else {
+      EXPECT_GT(loops, (kPieces - 1) * (kPiece - 1));
+    }
     expect_same(grouped, plain, members);
   }
 }

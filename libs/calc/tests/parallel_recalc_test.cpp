@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "recalc/worker_pool.hpp"
 #include "tabulon/calc/recalc.hpp"
 #include "tabulon/model/formula.hpp"
 #include "value_text.hpp"
@@ -292,11 +293,11 @@ std::vector<std::string> exact_dump(const model::Workbook& wb) {
   return out;
 }
 
-// A wave long enough to be listed and written back in pieces on the workers: two groups
-// side by side (their members alternate in key order), formulas of their own between them,
-// constants and gaps in the formula columns, and a second sheet.
+// A wave just long enough (over 65,536 formulas) to be listed and written back in pieces on
+// the workers: two groups side by side (their members alternate in key order), formulas of
+// their own between them, constants and gaps in the formula columns, and a second sheet.
 model::Workbook long_wave_book() {
-  constexpr std::uint32_t kRows = 90'000;
+  constexpr std::uint32_t kRows = 17'000;
   model::Workbook wb;
   EXPECT_TRUE(wb.insert_sheet(1, "Two"));
   for (std::size_t s = 0; s < 2; ++s) {
@@ -315,6 +316,19 @@ model::Workbook long_wave_book() {
     }
   }
   return wb;
+}
+
+// A job for fewer workers than the pool has runs on the first of them only, and is not
+// held up by the others; the next job may take them all again.
+TEST(ParallelRecalc, PoolRunsAJobOnTheWorkersAskedFor) {
+  detail::WorkerPool pool(4);
+  for (const unsigned active : {2u, 0u, 1u, 4u, 9u, 3u}) {
+    SCOPED_TRACE(active);
+    std::vector<std::atomic<int>> ran(pool.size());
+    pool.run([&](unsigned worker) { ++ran[worker]; }, active);
+    const unsigned want = active == 0 ? pool.size() : std::min(active, pool.size());
+    for (unsigned worker = 0; worker < pool.size(); ++worker) EXPECT_EQ(ran[worker].load(), worker < want ? 1 : 0);
+  }
 }
 
 TEST(ParallelRecalc, BenchmarkBooksSameToTheBitOnOneAndSixteenThreads) {
@@ -351,13 +365,13 @@ TEST(ParallelRecalc, BenchmarkBooksSameToTheBitOnOneAndSixteenThreads) {
   recalc_all(graph, wb);
   for (std::size_t s = 0; s < 2; ++s) {
     const model::Sheet& sheet = *wb.sheet(s);
-    for (const std::uint32_t row : {0u, 65'536u, 89'999u}) {
+    for (const std::uint32_t row : {0u, 16'384u, 16'999u}) {
       const double k = sheet.value_at(row, 10).as_number();
       EXPECT_DOUBLE_EQ(sheet.value_at(row, 11).as_number(), k * 2 - sheet.value_at(row, 0).as_number()) << row;
     }
-    EXPECT_DOUBLE_EQ(sheet.value_at(80'811, 11).as_number(), sheet.value_at(80'811, 10).as_number() + 0.5);
-    EXPECT_EQ(sheet.value_at(70'007, 11).as_number(), 70'007);
-    EXPECT_TRUE(sheet.value_at(85'011, 11).is_empty());
+    EXPECT_DOUBLE_EQ(sheet.value_at(15'543, 11).as_number(), sheet.value_at(15'543, 10).as_number() + 0.5);
+    EXPECT_EQ(sheet.value_at(15'007, 11).as_number(), 15'007);
+    EXPECT_TRUE(sheet.value_at(15'011, 11).is_empty());
   }
 }
 

@@ -1,6 +1,7 @@
 // Flattening a small operator tree into a member program.
 #include "member_program.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
@@ -12,6 +13,7 @@ using formula::Expr;
 
 std::optional<MemberProgram> MemberProgram::compile(const Expr& tree, const model::Workbook& workbook) {
   MemberProgram program;
+  program.workbook_ = &workbook;
   if (!program.add(tree, workbook, 0)) return std::nullopt;
   // A bare literal or reference is evaluated without a guarded step; anything else takes one.
   switch (tree.kind()) {
@@ -81,9 +83,138 @@ bool MemberProgram::add(const Expr& node, const model::Workbook& workbook, std::
       ops_.push_back({OpKind::Binary, static_cast<std::uint8_t>(binary.op), 0});
       return true;
     }
+    case formula::ExprKind::Call: {
+      if (!add_aggregate(*node.get_if<Expr::Call>(), workbook)) return false;
+      reads_areas_ = true;
+      return true;
+    }
     default:
       return false;
   }
+}
+
+// SUM, COUNT or AVERAGE of one rectangle of a few cells on one sheet, written as a plain
+// reference argument (the streaming sum's own road for it).
+bool MemberProgram::add_aggregate(const Expr::Call& call, const model::Workbook& workbook) {
+  Aggregate kind;
+  if (call.name == "SUM") {
+    kind = Aggregate::Sum;
+  } else if (call.name == "COUNT") {
+    kind = Aggregate::Count;
+  } else if (call.name == "AVERAGE") {
+    kind = Aggregate::Average;
+  } else {
+    return false;
+  }
+  if (call.args.size() != 1) return false;
+  const auto* ref = call.args.front().get_if<formula::Reference>();
+  if (ref == nullptr || std::holds_alternative<formula::SheetSpan>(ref->sheet)) return false;
+  const auto* range = std::get_if<formula::RangeArea>(&ref->area);
+  if (range == nullptr || range->start.row_abs != range->end.row_abs || range->start.col_abs != range->end.col_abs) {
+    return false;
+  }
+  CellRead read{std::min(range->start.row, range->end.row), std::min(range->start.col, range->end.col),
+                range->start.row_abs, range->start.col_abs};
+  read.end_row = std::max(range->start.row, range->end.row);
+  read.end_col = std::max(range->start.col, range->end.col);
+  const std::uint64_t cells =
+      std::uint64_t{read.end_row - read.row + 1} * std::uint64_t{read.end_col - read.col + 1};
+  // One cell is read as a value by the evaluator, not streamed.
+  if (cells < 2 || cells > kMaxAreaCells) return false;
+  if (const auto* one = std::get_if<formula::SingleSheet>(&ref->sheet)) {
+    const auto index = workbook.sheet_index(one->name);
+    if (!index) return false;  // #REF!, as the evaluator says it
+    read.own_sheet = false;
+    read.sheet = *index;
+  }
+  ops_.push_back({OpKind::Aggregate, static_cast<std::uint8_t>(kind), static_cast<std::uint16_t>(reads_.size())});
+  reads_.push_back(read);
+  return true;
+}
+
+std::optional<Value> MemberProgram::aggregate(const CellRead& r, std::size_t sheet, std::int32_t dr, std::int32_t dc,
+                                              Aggregate kind) const {
+  const CellRead far{r.end_row, r.end_col, r.row_abs, r.col_abs};
+  const std::optional<core::CellRef> first = r.at(dr, dc);
+  const std::optional<core::CellRef> last = far.at(dr, dc);
+  const model::Sheet* s = workbook_->sheet(sheet);
+  if (!first || !last || s == nullptr) return std::nullopt;
+  const core::RangeRef rect{*first, *last};
+  if (!s->spilled_values.empty()) {
+    auto it = s->spilled_values.lower_bound(rect.start);
+    const auto end = s->spilled_values.upper_bound(rect.end);
+    for (; it != end; ++it) {
+      if (rect.contains(it->first)) return std::nullopt;
+    }
+  }
+  // The order of the streaming sum: band by band, each band's plain numbers column by
+  // column, then its other values row by row; the first error ends a sum or an average.
+  double walked = 0.0;
+  std::uint64_t count = 0;
+  std::optional<CellError> error;
+  if (plain_numbers_in_band(*s, rect, walked, count)) return finish(kind, walked, count, std::nullopt);
+  walked = 0.0;
+  count = 0;
+  (void)s->cells.read_runs(
+      rect,
+      [&](const model::NumberRun& run) {
+        for (const double x : run.numbers) walked += x;
+        count += run.numbers.size();
+        return true;
+      },
+      [&](model::OtherCell&& cell) {
+        const Value& v = cell.value;
+        if (v.is_number()) {
+          walked += v.as_number();
+          ++count;
+        } else if (v.is_error() && kind != Aggregate::Count) {
+          error = v.as_error();
+          return false;
+        }
+        return true;
+      });
+  return finish(kind, walked, count, error);
+}
+
+// A rectangle inside one band holding plain numbers only (a row of a table), summed as the
+// walk above sums it, column by column, without its general bookkeeping; false, with
+// whatever was gathered, for any other rectangle.
+bool MemberProgram::plain_numbers_in_band(const model::Sheet& sheet, const core::RangeRef& rect, double& walked,
+                                          std::uint64_t& count) {
+  const std::uint32_t index = rect.start.row / model::kBandRows;
+  if (rect.end.row / model::kBandRows != index) return false;
+  const model::Band* band = sheet.cells.band_of(rect.start.row);
+  if (band == nullptr) return false;
+  const std::uint32_t first = rect.start.row - index * model::kBandRows;
+  const model::RowMask rows = model::rows_between(first, rect.end.row - index * model::kBandRows);
+  const auto columns = band->columns();
+  for (std::size_t c = band->lower_bound(rect.start.col); c < columns.size() && columns[c].col <= rect.end.col; ++c) {
+    const model::ColumnInputs& in = *columns[c].inputs;
+    if ((in.stored() & ~(in.numbers | in.styled) & rows) != 0) return false;
+    const model::RowMask hit = in.numbers & rows;
+    if (hit == 0) continue;
+    // A column of numbers only, the common case, needs no counting of rows.
+    const bool dense = in.numbers == ~model::RowMask{0};
+    const double* x = in.number_data.data() + (dense ? first : model::rank(in.numbers, first));
+    const std::size_t n = dense && hit == rows ? std::size_t{rect.end.row - rect.start.row + 1} : model::count_rows(hit);
+    for (std::size_t i = 0; i < n; ++i) walked += x[i];
+    count += n;
+  }
+  return true;
+}
+
+std::optional<Value> MemberProgram::finish(Aggregate kind, double walked, std::uint64_t count,
+                                           std::optional<CellError> error) {
+  if (error) return Value::error(*error);
+  if (kind == Aggregate::Count) return Value::number(static_cast<double>(count));
+  double result = 0.0;
+  result += walked;
+  if (kind == Aggregate::Average) {
+    if (count == 0) return Value::error(CellError::Div0);
+    result /= static_cast<double>(count);
+  }
+  if (!std::isfinite(result)) return Value::error(CellError::Num);
+  return Value::number(result == 0.0 ? 0.0 : result);
 }
 
 }  // namespace tabulon::calc

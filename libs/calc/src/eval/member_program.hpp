@@ -2,6 +2,9 @@
 // so that the many members of a group sharing it are computed in a loop, each from the
 // values of the cells it reads, with what the evaluator gives for the same tree: the same
 // operators, the same #REF! for a reference moved off the sheet, the same coercions.
+// SUM, COUNT and AVERAGE of one small rectangle (a row's total) are steps of it too, read
+// from the stored cells in the order the evaluator's streaming sum reads them, so their
+// sums come out the same to the bit.
 //
 //   auto program = MemberProgram::compile(tree, workbook);          // nothing: not such a tree
 //   auto v = program->run(sheet, dr, dc, uses_1904, read_stored);   // one member's result
@@ -25,7 +28,8 @@ namespace tabulon::calc {
 
 class MemberProgram {
  public:
-  /// One single-cell reference of the tree.
+  /// One reference of the tree: a single cell, or the rectangle an aggregate reads (both
+  /// corners moving alike, so a member reads the rectangle shifted by its offset).
   struct CellRead {
     std::uint32_t row = 0;
     std::uint32_t col = 0;
@@ -34,6 +38,8 @@ class MemberProgram {
     bool own_sheet = true;     // no sheet prefix: the member's sheet
     bool sheet_known = true;   // a named sheet exists (else the reference gives #REF!)
     std::size_t sheet = 0;     // the named sheet's position
+    std::uint32_t end_row = row;  // the rectangle's far corner; the cell itself for one cell
+    std::uint32_t end_col = col;
 
     /// The cell a member at the offset reads; nothing when the offset moves it off the sheet.
     [[nodiscard]] std::optional<core::CellRef> at(std::int32_t dr, std::int32_t dc) const noexcept {
@@ -45,8 +51,9 @@ class MemberProgram {
   };
 
   /// The program of a tree made only of numbers, texts, logicals, error literals, single-cell
-  /// references (no 3-D ones), parentheses, the unary -, + and %, and the ordinary binary
-  /// operators; nothing for any other tree or one too large to be worth a program.
+  /// references (no 3-D ones), parentheses, the unary -, + and %, the ordinary binary
+  /// operators, and SUM, COUNT or AVERAGE of one small rectangle; nothing for any other tree
+  /// or one too large to be worth a program. The workbook must outlive the program.
   [[nodiscard]] static std::optional<MemberProgram> compile(const formula::Expr& tree, const model::Workbook& workbook);
 
   [[nodiscard]] std::span<const CellRead> reads() const noexcept { return reads_; }
@@ -54,6 +61,9 @@ class MemberProgram {
   /// cancel flag, work and the recalculation's time) is looked at; a bare literal or
   /// reference takes none.
   [[nodiscard]] bool takes_steps() const noexcept { return takes_steps_; }
+  /// Whether a step reads a rectangle straight from the stored cells: such a program is
+  /// run only where no member can read a formula still to compute.
+  [[nodiscard]] bool reads_areas() const noexcept { return reads_areas_; }
 
   /// One value on the program's stack: a number kept as a double, anything else as a value.
   struct Operand {
@@ -124,6 +134,13 @@ class MemberProgram {
           left.set(std::move(v));
           break;
         }
+        case OpKind::Aggregate: {
+          std::optional<core::Value> v =
+              aggregate(reads_[op.index], r_sheet(reads_[op.index], sheet), dr, dc, static_cast<Aggregate>(op.code));
+          if (!v) return std::nullopt;
+          stack[top++].set(std::move(*v));
+          break;
+        }
       }
     }
     return stack[0].take();
@@ -132,18 +149,35 @@ class MemberProgram {
  private:
   static constexpr std::size_t kMaxStack = std::tuple_size_v<Stack>;
   static constexpr std::size_t kMaxOps = 64;
-  enum class OpKind : std::uint8_t { Const, Read, Unary, Binary };
+  enum class OpKind : std::uint8_t { Const, Read, Unary, Binary, Aggregate };
+  enum class Aggregate : std::uint8_t { Sum, Count, Average };
+  // Cells an aggregate's rectangle may hold: a row's total, not a column's.
+  static constexpr std::uint64_t kMaxAreaCells = 64;
   struct Op {
     OpKind kind;
     std::uint8_t code = 0;    // the operator
     std::uint16_t index = 0;  // into consts_ or reads_
   };
   [[nodiscard]] bool add(const formula::Expr& node, const model::Workbook& workbook, std::size_t depth);
+  [[nodiscard]] bool add_aggregate(const formula::Expr::Call& call, const model::Workbook& workbook);
+  [[nodiscard]] static std::size_t r_sheet(const CellRead& r, std::size_t sheet) noexcept {
+    return r.own_sheet ? sheet : r.sheet;
+  }
+  /// The aggregate of the rectangle moved by the offset, as the streaming sum gives it; nothing
+  /// where the evaluator's road must decide (moved off the sheet, spilled values inside).
+  [[nodiscard]] std::optional<core::Value> aggregate(const CellRead& r, std::size_t sheet, std::int32_t dr,
+                                                     std::int32_t dc, Aggregate kind) const;
+  [[nodiscard]] static bool plain_numbers_in_band(const model::Sheet& sheet, const core::RangeRef& rect,
+                                                  double& walked, std::uint64_t& count);
+  [[nodiscard]] static std::optional<core::Value> finish(Aggregate kind, double walked, std::uint64_t count,
+                                                         std::optional<core::CellError> error);
 
   std::vector<Op> ops_;
   std::vector<Operand> consts_;
   std::vector<CellRead> reads_;
   bool takes_steps_ = false;
+  bool reads_areas_ = false;
+  const model::Workbook* workbook_ = nullptr;
 };
 
 }  // namespace tabulon::calc

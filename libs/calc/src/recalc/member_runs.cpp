@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "eval/member_program.hpp"
+#include "profile.hpp"
 #include "recalc_internal.hpp"
 #include "tabulon/core/date_serial.hpp"
 #include "worker_pool.hpp"
@@ -35,7 +36,7 @@ namespace {
 
 // Runs shorter than this are left to the general road: the check costs more than it saves.
 constexpr std::uint32_t kMinMembers = 256;
-// Members checked and computed together, a multiple of 64 (one word of the computed marks).
+// Members checked and computed together at the most.
 constexpr std::uint32_t kBlock = 4096;
 // Fewer members than this are computed on the calling thread alone.
 constexpr std::uint32_t kMinParallelMembers = 32 * 1024;
@@ -160,6 +161,30 @@ std::uint32_t RecalcContext::eval_members_in_order(std::uint32_t idx, std::uint3
   return j;
 }
 
+// Whether no member of [b, e) can read a formula of the wave: the box each reference covers
+// over the block's offsets holds none. The list is in key order, so the rows ascend.
+bool RecalcContext::independent_block(const MemberProgram& program, std::uint32_t b, std::uint32_t e) const {
+  const FormulaCell fc = formulas_.at(b);
+  const std::int64_t anchor_row = std::int64_t{fc.cell.row} - fc.dr;
+  const std::int64_t anchor_col = std::int64_t{fc.cell.col} - fc.dc;
+  const CellKey& first = formulas_.cell(b);
+  const CellKey& last = formulas_.cell(e - 1);
+  if (first.sheet != last.sheet) return false;
+  const auto [min_col, max_col] = formulas_.column_span(b, e);
+  for (const MemberProgram::CellRead& read : program.reads()) {
+    if (!read.sheet_known) continue;
+    core::RangeRef rect;
+    if (!shifted_span(read.row, read.end_row, !read.row_abs, first.row - anchor_row, last.row - anchor_row,
+                      core::kLastRow, rect.start.row, rect.end.row) ||
+        !shifted_span(read.col, read.end_col, !read.col_abs, std::int64_t{min_col} - anchor_col,
+                      std::int64_t{max_col} - anchor_col, core::kLastCol, rect.start.col, rect.end.col)) {
+      continue;
+    }
+    if (keys_->any_in(read.own_sheet ? first.sheet : read.sheet, rect)) return false;
+  }
+  return true;
+}
+
 std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const CellKey> cells, std::size_t at,
                                           unsigned threads, std::uint32_t& retry_at) {
   const std::uint32_t run_end = formulas_.run_end(idx);
@@ -184,7 +209,11 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
     if (end - idx < kMinMembers) return idx;
   }
 
-  const std::optional<MemberProgram> program = MemberProgram::compile(*fc.tree, workbook_);
+  std::optional<MemberProgram> program = MemberProgram::compile(*fc.tree, workbook_);
+  const std::uint32_t first_end = std::min(end, idx + kBlock);
+  // A program reading rectangles has no in-order road: where the first block may read the
+  // wave, the members go the evaluator's way.
+  if (program && program->reads_areas() && !independent_block(*program, idx, first_end)) program.reset();
   if (!program) {
     // Other trees go through the evaluator, on several threads where the members read no
     // formula of the wave; the walk then meets them computed.
@@ -195,45 +224,52 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
     return done;
   }
 
-  const std::int64_t anchor_row = std::int64_t{fc.cell.row} - fc.dr;
-  const std::int64_t anchor_col = std::int64_t{fc.cell.col} - fc.dc;
   const bool uses_1904 = core::uses_1904(workbook_.date_system);
-  const std::span<const MemberProgram::CellRead> reads = program->reads();
-
-  // Whether no member of [b, e) can read a formula of the wave: the box each reference covers
-  // over the block's offsets holds none. The list is in key order, so the rows ascend.
-  const auto independent = [&](std::uint32_t b, std::uint32_t e) {
-    const CellKey& first = formulas_.cell(b);
-    const CellKey& last = formulas_.cell(e - 1);
-    if (first.sheet != last.sheet) return false;
-    const auto [min_col, max_col] = formulas_.column_span(b, e);
-    for (const MemberProgram::CellRead& read : reads) {
-      if (!read.sheet_known) continue;
-      core::RangeRef rect;
-      if (!shifted_span(read.row, read.row, !read.row_abs, first.row - anchor_row, last.row - anchor_row,
-                        core::kLastRow, rect.start.row, rect.end.row) ||
-          !shifted_span(read.col, read.col, !read.col_abs, std::int64_t{min_col} - anchor_col,
-                        std::int64_t{max_col} - anchor_col, core::kLastCol, rect.start.col, rect.end.col)) {
-        continue;
-      }
-      if (keys_->any_in(read.own_sheet ? first.sheet : read.sheet, rect)) return false;
-    }
-    return true;
-  };
-
   // A run whose first block may read the wave (a chain) is computed in order on this
   // thread, before any thread is asked for.
-  const std::uint32_t first_end = std::min(end, idx + kBlock);
-  if (!independent(idx, first_end)) return eval_members_in_order(idx, end, *program, retry_at);
+  if (!independent_block(*program, idx, first_end)) return eval_members_in_order(idx, end, *program, retry_at);
+
+  // Pieces of at most a block, each inside one run. When the wave is the list of formulas,
+  // the runs that follow (a file's groups, one per piece of its sheet, and the lone formulas
+  // between them) join while each has a program and its first block reads no formula of
+  // the wave, so that short runs still fill the threads.
+  struct Piece {
+    std::uint32_t b, e;
+    std::uint32_t program;
+    std::int64_t anchor_row, anchor_col;
+  };
+  std::vector<MemberProgram> programs;
+  std::vector<Piece> pieces;
+  const auto add_run = [&](std::uint32_t b, std::uint32_t e, MemberProgram&& run_program) {
+    const FormulaCell first = formulas_.at(b);
+    const auto p = static_cast<std::uint32_t>(programs.size());
+    programs.push_back(std::move(run_program));
+    for (; b < e; b += kBlock) {
+      pieces.push_back({b, std::min(e, b + kBlock), p, std::int64_t{first.cell.row} - first.dr,
+                        std::int64_t{first.cell.col} - first.dc});
+    }
+  };
+  add_run(idx, end, std::move(*program));
+  if (threads > 1 && formulas_.cells().data() == cells.data()) {
+    while (end < formulas_.size()) {
+      const std::uint32_t next_end = formulas_.run_end(end);
+      const FormulaCell next = formulas_.at(end);
+      if (next.array_range != nullptr) break;
+      std::optional<MemberProgram> next_program = MemberProgram::compile(*next.tree, workbook_);
+      if (!next_program || !independent_block(*next_program, end, std::min(next_end, end + kBlock))) break;
+      add_run(end, next_end, std::move(*next_program));
+      end = next_end;
+    }
+  }
 
   const std::uint32_t count = end - idx;
-  const std::uint32_t blocks = (count + kBlock - 1) / kBlock;
-  std::vector<std::uint64_t> computed((count + 63) / 64, 0);  // by position from idx
-  std::vector<std::uint32_t> made(blocks, 0);                 // members computed per block
+  const auto blocks = static_cast<std::uint32_t>(pieces.size());
+  // By position from idx, a byte each: pieces start where runs do, so two may share a word.
+  std::vector<std::uint8_t> computed(count, 0);
+  std::vector<std::uint32_t> made(blocks, 0);                 // members computed per piece
   std::vector<std::uint32_t> retry(blocks, kNone);            // where the general road may hand back
   std::atomic<std::uint32_t> failed{kNone};                   // the first member not computed
   std::atomic<std::uint32_t> next_block{0};
-  const bool checks_budget = program->takes_steps();
 
   const auto fail = [&](std::uint32_t block, std::uint32_t at_member, std::uint32_t retry_from) {
     retry[block] = retry_from;
@@ -247,15 +283,18 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
     for (;;) {
       const std::uint32_t block = next_block.fetch_add(1, std::memory_order_relaxed);
       if (block >= blocks) return;
-      const std::uint32_t b = idx + block * kBlock;
-      const std::uint32_t e = std::min(end, b + kBlock);
+      const Piece& piece = pieces[block];
+      const MemberProgram& run_program = programs[piece.program];
+      const std::uint32_t b = piece.b;
+      const std::uint32_t e = piece.e;
       if (b > failed.load(std::memory_order_relaxed)) return;  // past a failure nothing counts
-      if (!independent(b, e)) {
+      if (!independent_block(run_program, b, e)) {
         fail(block, b, e);
         continue;
       }
+      const bool checks_budget = run_program.takes_steps();
       std::uint32_t j = b;
-      std::uint32_t made_here = 0;  // counted here: neighbouring blocks' counts share a cache line
+      std::uint32_t made_here = 0;  // counted here: neighbouring pieces' counts share a cache line
       try {
         for (; j < e; ++j) {
           Slot& slot = slots_[j];
@@ -278,31 +317,36 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
             value = Value::error(*stop);
           } else {
             std::optional<Value> result =
-                program->run(cell.sheet, static_cast<std::int32_t>(std::int64_t{cell.row} - anchor_row),
-                             static_cast<std::int32_t>(std::int64_t{cell.col} - anchor_col), uses_1904, read, stack);
+                run_program.run(cell.sheet, static_cast<std::int32_t>(std::int64_t{cell.row} - piece.anchor_row),
+                                static_cast<std::int32_t>(std::int64_t{cell.col} - piece.anchor_col), uses_1904, read,
+                                stack);
             if (!result) break;
             value = result->is_empty() ? Value::number(0) : std::move(*result);
           }
           slot.value = std::move(value);
           slot.out_of_time = out_of_time;
           slot.state = SlotState::Done;
-          computed[(j - idx) / 64] |= std::uint64_t{1} << ((j - idx) % 64);
+          computed[j - idx] = 1;
           ++made_here;
         }
       } catch (...) {
         // Left to the general road, which meets the same failure where the error belongs.
       }
       made[block] = made_here;
-      // Counted per block, so a window showing the progress sees a long run advance.
+      // Counted per piece, so a window showing the progress sees a long run advance.
       if (budget_.progress != nullptr) budget_.progress->computed.fetch_add(made_here, std::memory_order_relaxed);
       if (j < e) fail(block, j, j + 1);
     }
   };
+  const double t0 = detail::profile_clock();
   if (threads > 1 && count >= kMinParallelMembers) {
     if (!member_pool_) member_pool_ = std::make_unique<detail::PoolLease>(threads);
     (*member_pool_)->run(job);
   } else {
     job(0);
+  }
+  if (count >= kMinParallelMembers) {
+    detail::profile_line("  %u members of %zu runs looped %.1f ms", count, programs.size(), detail::profile_clock() - t0);
   }
 
   std::size_t total = 0;
@@ -312,11 +356,12 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
   std::uint32_t done = end;
   if (first_failed != kNone) {
     done = first_failed;
-    retry_at = retry[(first_failed - idx) / kBlock];
+    const auto piece = std::upper_bound(pieces.begin(), pieces.end(), first_failed,
+                                        [](std::uint32_t at_member, const Piece& p) { return at_member < p.b; });
+    retry_at = retry[static_cast<std::size_t>(piece - pieces.begin()) - 1];
     // What was computed beyond the failure is put back: the walk computes it in order.
     for (std::uint32_t j = first_failed; j < end; ++j) {
-      const std::uint32_t pos = j - idx;
-      if ((computed[pos / 64] >> (pos % 64) & 1) == 0) continue;
+      if (computed[j - idx] == 0) continue;
       Slot& slot = slots_[j];
       slot.value = Value();
       slot.out_of_time = false;

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "eval/member_program.hpp"
 #include "graph/dependency_scan.hpp"
 #include "profile.hpp"
 #include "recalc_internal.hpp"
@@ -177,6 +178,9 @@ void RecalcContext::eval_free_members(std::uint32_t idx, std::uint32_t end, unsi
     // A short run between them (a piece's first formula, read alone) is left to the walk.
     run_begin = run_end;
     run_end = formulas_.run_end(run_begin);
+    if (run_end - run_begin >= kMinFreeRun && MemberProgram::compile(*formulas_.at(run_begin).tree, workbook_)) {
+      break;  // the walk loops it as a program, which is cheaper
+    }
     run = run_end - run_begin < kMinFreeRun ? std::nullopt : scan_run(run_begin);
   }
   close_level();
@@ -434,7 +438,7 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
       (void)eval_formula_cell(cell);
     }
   }
-  if (looped_ > 0) detail::profile_line("  %zu group members computed in loops", looped_);
+  if (looped_ > 0) detail::profile_line("  %zu group members computed in loops, %zu runs", looped_, formulas_.run_count());
 }
 
 void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double serial_nanos) {

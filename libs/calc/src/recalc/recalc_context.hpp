@@ -302,6 +302,7 @@ class RecalcContext final : public EvalContext {
                                            unsigned threads, std::uint32_t& retry_at);
   [[nodiscard]] std::uint32_t eval_members_in_order(std::uint32_t idx, std::uint32_t end, const MemberProgram& program,
                                                    std::uint32_t& retry_at);
+  [[nodiscard]] bool independent_block(const MemberProgram& program, std::uint32_t b, std::uint32_t e) const;
   void eval_free_members(std::uint32_t idx, std::uint32_t end, unsigned threads, bool later_runs);
   [[nodiscard]] bool chained_beyond_plan() const;
   [[nodiscard]] std::optional<ParallelPlan> plan_parallel() const;

@@ -20,6 +20,13 @@ namespace {
 
 // Below this many cells a step of a wave is not worth handing to other threads.
 constexpr std::size_t kParallelList = 65'536;
+// Cells per thread a step around the evaluation takes at the least: a list of a hundred
+// thousand is no faster on more threads, and on a busy machine slower.
+constexpr std::size_t kStepCellsPerThread = 32'768;
+
+unsigned threads_for(std::size_t cells, unsigned threads) {
+  return static_cast<unsigned>(std::clamp<std::size_t>(cells / kStepCellsPerThread, 1, threads));
+}
 
 // The threads the steps around the evaluation use: as the evaluation's, one per hardware
 // thread when not told, at most 64.
@@ -214,18 +221,21 @@ WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<Cell
   if (threads <= 1 || cells.size() < kParallelList) {
     out = formulas_in(workbook, all);
   } else {
-    const std::size_t count = std::min<std::size_t>(std::size_t{threads} * 4, cells.size() / (kParallelList / 4));
+    const unsigned active = threads_for(cells.size(), threads);
+    const std::size_t count = std::min<std::size_t>(std::size_t{active} * 4, cells.size() / (kParallelList / 4));
     std::vector<std::size_t> starts(count);
     for (std::size_t i = 0; i < count; ++i) starts[i] = cells.size() * i / count;
     std::vector<WaveFormulas> pieces(count);
     std::atomic<std::size_t> next{0};
     detail::PoolLease pool(threads);
-    pool->run([&](unsigned) {
-      for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
-        const std::size_t end = i + 1 < count ? starts[i + 1] : cells.size();
-        pieces[i] = formulas_in(workbook, all.subspan(starts[i], end - starts[i]));
-      }
-    });
+    pool->run(
+        [&](unsigned) {
+          for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+            const std::size_t end = i + 1 < count ? starts[i + 1] : cells.size();
+            pieces[i] = formulas_in(workbook, all.subspan(starts[i], end - starts[i]));
+          }
+        },
+        active);
     std::vector<FormulaList> lists;
     lists.reserve(count);
     for (WaveFormulas& piece : pieces) {
@@ -380,7 +390,8 @@ void write_back(model::Workbook& workbook, const RecalcContext& ctx, unsigned th
     return;
   }
   // Stretch ends, each moved on to where a band begins.
-  const std::size_t count = std::size_t{threads} * 4;
+  const unsigned active = threads_for(list.size(), threads);
+  const std::size_t count = std::size_t{active} * 4;
   std::vector<std::uint32_t> ends(count + 1, 0);
   const CellKey first = list.cell(0);
   const std::uint32_t height = block ? size / width : size;
@@ -410,7 +421,7 @@ void write_back(model::Workbook& workbook, const RecalcContext& ctx, unsigned th
         write_positions(writer, ctx, ends[i], ends[i + 1]);
       }
     }
-  });
+  }, active);
 }
 
 }  // namespace

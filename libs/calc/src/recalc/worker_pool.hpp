@@ -7,6 +7,7 @@
 //   lease->run(job);
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -45,12 +46,15 @@ class WorkerPool {
 
   [[nodiscard]] unsigned size() const noexcept { return static_cast<unsigned>(threads_.size()) + 1; }
 
-  /// Runs job(worker) on every worker and returns when all have finished.
-  void run(const std::function<void(unsigned)>& job) {
+  /// Runs job(worker) on the first `active` workers (all when 0) and returns when they have
+  /// finished; the others go back to waiting without being waited for, so that a small job
+  /// does not wait on threads a busy machine is slow to wake.
+  void run(const std::function<void(unsigned)>& job, unsigned active = 0) {
     {
       std::lock_guard lock(mutex_);
       job_ = &job;
-      busy_ = threads_.size();
+      active_ = active == 0 ? size() : std::min(active, size());
+      busy_ = active_ - 1;
       ++generation_;
     }
     wake_.notify_all();
@@ -70,6 +74,7 @@ class WorkerPool {
         wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
         if (stopping_) return;
         seen = generation_;
+        if (worker >= active_) continue;
         job = job_;
       }
       (*job)(worker);
@@ -84,6 +89,7 @@ class WorkerPool {
   std::condition_variable done_;
   const std::function<void(unsigned)>* job_ = nullptr;
   std::size_t busy_ = 0;
+  unsigned active_ = 0;
   std::uint64_t generation_ = 0;
   bool stopping_ = false;
 };
