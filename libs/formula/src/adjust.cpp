@@ -16,6 +16,10 @@ namespace {
 
 Expr ref_error() { return Expr::error(core::CellError::Ref); }
 
+// Where a sheet-qualified name's sheet ends: at its last "!" (a name holds none, a sheet's
+// name may); npos for a plain name.
+std::size_t name_sheet_end(std::string_view text) { return text.rfind('!'); }
+
 // Applies `fn` to the reference of every Ref node; `fn` returns nothing to invalidate it.
 template <class F>
 Expr map_references(Expr tree, F fn) {
@@ -167,7 +171,7 @@ Expr Expr::rename_defined_name(std::string_view old_name, std::string_view new_n
     auto* name = e.get_if<Name>();
     if (name == nullptr) return std::move(e);
     const std::string_view text = name->text;
-    const std::size_t bang = text.rfind('!');
+    const std::size_t bang = name_sheet_end(text);
     if (bang == std::string_view::npos) {
       if (plain && eq_ignore_ascii_case(text, old_name)) name->text = std::string(new_name);
       return std::move(e);
@@ -196,7 +200,7 @@ Expr Expr::remove_sheet(std::string_view deleted, const std::vector<std::string>
     const auto* name = e.get_if<Name>();
     if (name == nullptr) return std::move(e);
     const std::string_view text = name->text;
-    const std::size_t bang = text.rfind('!');
+    const std::size_t bang = name_sheet_end(text);
     if (bang != std::string_view::npos && eq_ignore_ascii_case(text.substr(0, bang), deleted)) return ref_error();
     return std::move(e);
   });

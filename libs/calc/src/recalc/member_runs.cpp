@@ -210,10 +210,10 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
   }
 
   std::optional<MemberProgram> program = MemberProgram::compile(*fc.tree, workbook_);
-  const std::uint32_t first_end = std::min(end, idx + kBlock);
+  const bool first_block_free = program && independent_block(*program, idx, std::min(end, idx + kBlock));
   // A program reading rectangles has no in-order road: where the first block may read the
   // wave, the members go the evaluator's way.
-  if (program && program->reads_areas() && !independent_block(*program, idx, first_end)) program.reset();
+  if (program && program->reads_areas() && !first_block_free) program.reset();
   if (!program) {
     // Other trees go through the evaluator, on several threads where the members read no
     // formula of the wave; the walk then meets them computed.
@@ -227,7 +227,7 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
   const bool uses_1904 = core::uses_1904(workbook_.date_system);
   // A run whose first block may read the wave (a chain) is computed in order on this
   // thread, before any thread is asked for.
-  if (!independent_block(*program, idx, first_end)) return eval_members_in_order(idx, end, *program, retry_at);
+  if (!first_block_free) return eval_members_in_order(idx, end, *program, retry_at);
 
   // Pieces of at most a block, each inside one run. When the wave is the list of formulas,
   // the runs that follow (a file's groups, one per piece of its sheet, and the lone formulas
