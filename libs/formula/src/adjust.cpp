@@ -156,9 +156,9 @@ Expr Expr::rename_sheet(std::string_view old_name, std::string_view new_name) &&
       }
     } else if (auto* name = e.get_if<Name>()) {
       const std::string_view text = name->text;
-      if (text.size() > old_name.size() && text[old_name.size()] == '!' &&
-          eq_ignore_ascii_case(text.substr(0, old_name.size()), old_name)) {
-        name->text = std::string(new_name) + std::string(text.substr(old_name.size()));
+      const std::size_t bang = name_sheet_end(text);
+      if (bang != std::string_view::npos && eq_ignore_ascii_case(text.substr(0, bang), old_name)) {
+        name->text = std::string(new_name) + std::string(text.substr(bang));
       }
     }
     return std::move(e);

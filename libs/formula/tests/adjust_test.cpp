@@ -209,6 +209,9 @@ TEST(SheetRewrites, RenameSheetQuotingAndSpans) {
       {"'[Book.xlsx]Data'!A1+'[Book.xlsx]Data'!Total", "Data", "Info",
        "'[Book.xlsx]Data'!A1+'[Book.xlsx]Data'!Total"},
       {"DataX!Total+Data", "Data", "Info", "DataX!Total+Data"},
+      // A name read with the sheet "Q!1" is not one read with "Q".
+      {"'Q!1'!Total+Q!Total", "Q", "R", "'Q!1'!Total+R!Total"},
+      {"'Q!1'!Total+Q!Total", "Q!1", "P", "P!Total+Q!Total"},
   };
   for (const auto& [before, old_name, new_name, after] : kCases) {
     SCOPED_TRACE(before);

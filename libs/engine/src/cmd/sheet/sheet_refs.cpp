@@ -29,9 +29,10 @@ bool names_sheet(const formula::Expr& tree, std::string_view sheet) {
         found = core::eq_ignore_ascii_case(span->first, sheet) || core::eq_ignore_ascii_case(span->last, sheet);
       }
     } else if (const auto* name = node.get_if<formula::Expr::Name>()) {
+      // The sheet ends at the name's last "!", as the formula layer reads it.
       const std::string_view text = name->text;
-      found = text.size() > sheet.size() && text[sheet.size()] == '!' &&
-              core::eq_ignore_ascii_case(text.substr(0, sheet.size()), sheet);
+      const std::size_t bang = text.rfind('!');
+      found = bang != std::string_view::npos && core::eq_ignore_ascii_case(text.substr(0, bang), sheet);
     }
   });
   return found;
