@@ -375,5 +375,24 @@ TEST(ParallelRecalc, BenchmarkBooksSameToTheBitOnOneAndSixteenThreads) {
   }
 }
 
+// A rebuild looks at a long sheet's bands on the workers: the graph it makes is the one
+// made on one thread, in its formula cells, its groups and what an edit reaches.
+TEST(ParallelRecalc, GraphRebuiltOnThreadsIsTheSame) {
+  const model::Workbook wb = long_wave_book();
+  CalcGraph graphs[2] = {CalcGraph(3), CalcGraph(3)};
+  graphs[0].budget.threads = 1;
+  graphs[1].budget.threads = 16;
+  for (CalcGraph& graph : graphs) rebuild_dependency_graph(graph, wb);
+  EXPECT_EQ(graphs[0].deps.formula_cells(), graphs[1].deps.formula_cells());
+  EXPECT_EQ(graphs[0].deps.group_count(), graphs[1].deps.group_count());
+  EXPECT_EQ(graphs[0].deps.formula_count(), graphs[1].deps.formula_count());
+  for (const CellKey seed : {CellKey{0, 0, 0}, CellKey{1, 16'383, 3}, CellKey{0, 15'543, 10}, CellKey{1, 16'999, 9}}) {
+    const std::vector<CellKey> seeds{seed};
+    const std::vector<CellKey> reached = dirty_closure(graphs[0], seeds);
+    EXPECT_FALSE(reached.empty());
+    EXPECT_EQ(reached, dirty_closure(graphs[1], seeds));
+  }
+}
+
 }  // namespace
 }  // namespace tabulon::calc

@@ -131,7 +131,9 @@ DependencyIndex::DependencyIndex(DependencyIndex&&) noexcept = default;
 DependencyIndex& DependencyIndex::operator=(DependencyIndex&&) noexcept = default;
 
 void DependencyIndex::clear() { impl_ = std::make_unique<Impl>(); }
-void DependencyIndex::rebuild(const model::Workbook& workbook) { impl_mut().rebuild(*this, workbook); }
+void DependencyIndex::rebuild(const model::Workbook& workbook, unsigned threads) {
+  impl_mut().rebuild(*this, workbook, threads);
+}
 void DependencyIndex::add_formula_cell(CellKey cell, std::vector<Area> precedents,
                                        bool is_volatile) {
   impl_mut().add(cell, std::move(precedents), is_volatile);

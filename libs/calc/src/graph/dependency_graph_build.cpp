@@ -1,6 +1,7 @@
 // Building the dependency index from a whole workbook, the dirty closure of an edit, and
 // the per-document graph with its random state.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <bit>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "dependency_index.hpp"
+#include "recalc/worker_pool.hpp"
 #include "tabulon/calc/dependency_graph.hpp"
 #include "dependency_scan.hpp"
 #include "tabulon/model/formula.hpp"
@@ -35,18 +37,98 @@ std::uint64_t usable_state(std::uint64_t seed) noexcept {
   return seed == 0 ? kFallbackRngState : seed;
 }
 
+// The formula columns of one band, as a rebuild first looks at them: the rows holding a
+// formula and, when the whole column of the band stores one group formula with its tree,
+// that formula.
+struct FormulaColumn {
+  std::uint32_t at = 0;  // position in the band's columns
+  std::uint32_t col = 0;
+  model::RowMask formulas = 0;
+  const model::FormulaPtr* group = nullptr;  // held by the band
+  const model::Formula* group_formula = nullptr;
+};
+
+const model::FormulaPtr* one_group_formula(const model::ColumnInputs& in) {
+  const model::FormulaPtr& first = in.formula_data.front();
+  if (!first->anchor || !first->cached) return nullptr;
+  for (const model::FormulaPtr& f : in.formula_data) {
+    if (f.get() != first.get()) return nullptr;
+  }
+  return &first;
+}
+
+// Appends the formula columns of the band.
+void formula_columns_of(const model::Band& band, std::vector<FormulaColumn>& out) {
+  const auto band_columns = band.columns();
+  for (std::size_t c = 0; c < band_columns.size(); ++c) {
+    const model::ColumnInputs& in = *band_columns[c].inputs;
+    if (in.formulas == 0) continue;
+    const model::FormulaPtr* group = one_group_formula(in);
+    out.push_back({static_cast<std::uint32_t>(c), band_columns[c].col, in.formulas, group,
+                   group != nullptr ? group->get() : nullptr});
+  }
+}
+
+// Below this many bands (of 64 rows) the first look is not worth other threads; each
+// thread takes this many at the least.
+constexpr std::size_t kParallelBands = 512;
+constexpr std::size_t kBandsPerThread = 256;
+
+// The formula columns of every band of the sheets, in order, and where each band's begin
+// (one more than there are bands). The look at each band's columns is a wait on memory per
+// column, so a long sheet is looked at in stretches on the workers.
+void formula_columns(const SheetList& sheets, unsigned threads, std::vector<FormulaColumn>& out,
+                     std::vector<std::size_t>& starts) {
+  std::vector<const model::Band*> bands;
+  for (const auto& sheet : sheets) {
+    for (const model::BandSlot& slot : sheet->cells.bands()) bands.push_back(slot.band.get());
+  }
+  threads = static_cast<unsigned>(std::clamp<std::size_t>(bands.size() / kBandsPerThread, 1,
+                                                          detail::resolved_threads(threads)));
+  if (threads <= 1 || bands.size() < kParallelBands) {
+    starts.reserve(bands.size() + 1);
+    for (const model::Band* band : bands) {
+      starts.push_back(out.size());
+      formula_columns_of(*band, out);
+    }
+    starts.push_back(out.size());
+    return;
+  }
+  const std::size_t count = std::size_t{threads} * 4;
+  std::vector<std::vector<FormulaColumn>> pieces(count);
+  std::vector<std::vector<std::size_t>> piece_starts(count);
+  std::atomic<std::size_t> next{0};
+  detail::PoolLease pool(threads);
+  pool->run(
+      [&](unsigned) {
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+          const std::size_t end = bands.size() * (i + 1) / count;
+          for (std::size_t b = bands.size() * i / count; b < end; ++b) {
+            piece_starts[i].push_back(pieces[i].size());
+            formula_columns_of(*bands[b], pieces[i]);
+          }
+        }
+      },
+      threads);
+  starts.reserve(bands.size() + 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    for (const std::size_t at : piece_starts[i]) starts.push_back(out.size() + at);
+    out.insert(out.end(), pieces[i].begin(), pieces[i].end());
+  }
+  starts.push_back(out.size());
+}
+
 // Takes the column's group members into their group's record a run of rows at a time,
 // when the whole column of the band stores one group formula; returns the rows taken.
+// `held`: a holder of the group formula met before, read instead of the band's own (the
+// band's memory is not touched again).
 model::RowMask take_group_runs(FormulaBatch& batch, std::size_t sheet, std::uint32_t base,
-                               const model::BandColumn& column) {
-  const model::ColumnInputs& in = *column.inputs;
-  const model::FormulaPtr& first = in.formula_data.front();
-  if (!first->anchor || !first->cached) return 0;
-  for (const model::FormulaPtr& f : in.formula_data) {
-    if (f.get() != first.get()) return 0;
-  }
+                               const FormulaColumn& column, const model::FormulaPtr*& held) {
+  if (column.group == nullptr) return 0;
+  if (held == nullptr || held->get() != column.group_formula) held = column.group;
+  const model::FormulaPtr& first = *held;
   model::RowMask taken = 0;
-  for (model::RowMask left = in.formulas; left != 0;) {
+  for (model::RowMask left = column.formulas; left != 0;) {
     const auto start = static_cast<std::uint32_t>(std::countr_zero(left));
     const auto length = static_cast<std::uint32_t>(std::countr_zero(~(left >> start)));
     const model::RowMask run = model::rows_between(start, start + length - 1);
@@ -60,7 +142,7 @@ model::RowMask take_group_runs(FormulaBatch& batch, std::size_t sheet, std::uint
 
 // A whole rebuild collects each interval index's entries first and sorts them once,
 // instead of passing a million entries one by one through the pending sets.
-void DependencyIndex::Impl::rebuild(DependencyIndex& index, const model::Workbook& workbook) {
+void DependencyIndex::Impl::rebuild(DependencyIndex& index, const model::Workbook& workbook, unsigned threads) {
   *this = Impl{};
   using StagedColumn = Staged<ColumnKey, ColumnRangeEntry>;
   using StagedWide = Staged<std::size_t, WideRangeEntry>;
@@ -77,26 +159,34 @@ void DependencyIndex::Impl::rebuild(DependencyIndex& index, const model::Workboo
   std::vector<FormulaRecord> records;  // store positions are distinct: no lookups needed
   const SheetList sheets = workbook.sheets;
   FormulaBatch batch(index, sheets, true);
-  std::vector<model::RowMask> one_by_one;  // per column of a band: the formula rows left to visit
+  std::vector<FormulaColumn> found;
+  std::vector<std::size_t> starts;
+  formula_columns(sheets, threads, found, starts);
+  std::size_t band_at = 0;
+  const model::FormulaPtr* held = nullptr;
+  std::vector<model::RowMask> one_by_one;  // per formula column of a band: the rows left to visit
   for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
     // Only the formula blocks are read. A band column of one group's members is taken as
     // runs; the other formulas are visited in row-major order.
     for (const model::BandSlot& slot : sheets[sheet]->cells.bands()) {
-      const auto band_columns = slot.band->columns();
+      const std::span<const FormulaColumn> in_band(found.data() + starts[band_at], starts[band_at + 1] - starts[band_at]);
+      ++band_at;
+      if (in_band.empty()) continue;
       const std::uint32_t base = slot.index * model::kBandRows;
-      one_by_one.assign(band_columns.size(), 0);
+      one_by_one.assign(in_band.size(), 0);
       model::RowMask rows = 0;
-      for (std::size_t c = 0; c < band_columns.size(); ++c) {
-        const model::RowMask in_column = band_columns[c].inputs->formulas;
-        if (in_column == 0) continue;
-        one_by_one[c] = in_column & ~take_group_runs(batch, sheet, base, band_columns[c]);
+      for (std::size_t c = 0; c < in_band.size(); ++c) {
+        one_by_one[c] = in_band[c].formulas & ~take_group_runs(batch, sheet, base, in_band[c], held);
         rows |= one_by_one[c];
       }
+      // A band of group runs only is not read again.
+      if (rows == 0) continue;
+      const auto band_columns = slot.band->columns();
       for (; rows != 0; rows &= rows - 1) {
         const auto offset = static_cast<std::uint32_t>(std::countr_zero(rows));
-        for (std::size_t c = 0; c < band_columns.size(); ++c) {
+        for (std::size_t c = 0; c < in_band.size(); ++c) {
           if (((one_by_one[c] >> offset) & 1) == 0) continue;
-          const model::BandColumn& column = band_columns[c];
+          const model::BandColumn& column = band_columns[in_band[c].at];
           const model::ColumnInputs& in = *column.inputs;
           // The cached tree is read in place: the store keeps it alive, and a million
           // reference counts touched for nothing cost more than the scan of a short formula.
@@ -141,7 +231,7 @@ void record_stored_bounds(CalcGraph& graph, const model::Workbook& workbook) {
 }
 
 void rebuild_dependency_graph(CalcGraph& graph, const model::Workbook& workbook) {
-  graph.deps.rebuild(workbook);
+  graph.deps.rebuild(workbook, graph.budget.threads);
   record_stored_bounds(graph, workbook);
 }
 

@@ -2,7 +2,6 @@
 // start another wave for the formulas that changed spills affect.
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <utility>
 
 #include "profile.hpp"
@@ -26,13 +25,6 @@ constexpr std::size_t kStepCellsPerThread = 32'768;
 
 unsigned threads_for(std::size_t cells, unsigned threads) {
   return static_cast<unsigned>(std::clamp<std::size_t>(cells / kStepCellsPerThread, 1, threads));
-}
-
-// The threads the steps around the evaluation use: as the evaluation's, one per hardware
-// thread when not told, at most 64.
-unsigned step_threads(unsigned asked) {
-  if (asked == 0) asked = std::max(1u, std::thread::hardware_concurrency());
-  return std::min(asked, 64u);
 }
 
 // Whether a comes before b in key order; spelled out, as the generated comparison is a call.
@@ -441,7 +433,7 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
   EvalBudget budget = graph.budget;
   budget.deadline = &deadline;
   std::vector<CellKey> out_of_time;
-  const unsigned threads = step_threads(graph.budget.threads);
+  const unsigned threads = detail::resolved_threads(graph.budget.threads);
   for (int wave = 0; wave < kMaxWaves && !cells.empty(); ++wave) {
     const double t_list = detail::profile_clock();
     sort_unique(cells);

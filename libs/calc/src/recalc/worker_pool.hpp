@@ -19,6 +19,13 @@
 
 namespace tabulon::calc::detail {
 
+/// The workers a step uses when asked for `asked` threads: one per hardware thread when not
+/// told (0), at most 64.
+inline unsigned resolved_threads(unsigned asked) {
+  if (asked == 0) asked = std::max(1u, std::thread::hardware_concurrency());
+  return std::min(asked, 64u);
+}
+
 // Workers that run one job at a time, the calling thread taking part as worker 0.
 class WorkerPool {
  public:

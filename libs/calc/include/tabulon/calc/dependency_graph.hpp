@@ -80,8 +80,9 @@ class DependencyIndex {
   DependencyIndex& operator=(DependencyIndex&&) noexcept;
 
   /// Replaces the whole index from every formula of the workbook; formulas that do not
-  /// parse get no record. Leaves the index flushed.
-  void rebuild(const model::Workbook& workbook);
+  /// parse get no record. Leaves the index flushed. `threads` as `EvalBudget::threads`
+  /// (0: one per hardware thread) may look at a long sheet's cells at once.
+  void rebuild(const model::Workbook& workbook, unsigned threads = 1);
   /// Empties every table.
   void clear();
   /// After a rewrite that replaced formula objects but kept every formula group whole and
