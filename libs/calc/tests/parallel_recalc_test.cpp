@@ -375,6 +375,30 @@ TEST(ParallelRecalc, BenchmarkBooksSameToTheBitOnOneAndSixteenThreads) {
   }
 }
 
+// A long wave is looked at for its shape in stretches on the workers: a block of two formula
+// columns is found one, and one whose second column misses two rows far down is not, the
+// formulas reading their neighbours right either way.
+TEST(ParallelRecalc, LongBlockShapeFoundOnThreads) {
+  constexpr std::uint32_t kRows = 70'000;
+  for (const bool gap : {false, true}) {
+    SCOPED_TRACE(gap);
+    model::Workbook wb;
+    model::Sheet& sheet = *wb.sheet_mut(0);
+    put_sums(sheet, kRows);
+    const model::FormulaPtr doubled = group_of("=K1*2", 0, 11);
+    for (std::uint32_t row = 0; row < kRows; ++row) {
+      if (!gap || (row != 61'234 && row != 61'300)) sheet.set_cell(row, 11, model::Cell{Value(), doubled, 0});
+    }
+    CalcGraph graph(3);
+    graph.budget.threads = 16;
+    recalc_all(graph, wb);
+    for (const std::uint32_t row : {0u, 40'000u, 61'233u, 61'235u, 61'301u, kRows - 1}) {
+      EXPECT_EQ(wb.sheet(0)->value_at(row, 11).as_number(), wb.sheet(0)->value_at(row, 10).as_number() * 2) << row;
+    }
+    EXPECT_EQ(wb.sheet(0)->value_at(61'234, 11).is_empty(), gap);
+  }
+}
+
 // A rebuild looks at a long sheet's bands on the workers: the graph it makes is the one
 // made on one thread, in its formula cells, its groups and what an edit reaches.
 TEST(ParallelRecalc, GraphRebuiltOnThreadsIsTheSame) {

@@ -98,6 +98,34 @@ void sort_unique(std::vector<CellKey>& cells) {
   cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
 }
 
+// Whether the list is in key order without a repeat, as a rebuilt graph lists a file's
+// formulas; a long list is looked at in stretches on the workers.
+bool in_key_order(const std::vector<CellKey>& cells, unsigned threads) {
+  const auto ascending = [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = std::max<std::size_t>(begin, 1); i < end; ++i) {
+      if (!key_before(cells[i - 1], cells[i])) return false;
+    }
+    return true;
+  };
+  if (threads <= 1 || cells.size() < kParallelList) return ascending(0, cells.size());
+  const unsigned active = threads_for(cells.size(), threads);
+  const std::size_t count = std::size_t{active} * 4;
+  std::atomic<bool> ordered{true};
+  std::atomic<std::size_t> next{0};
+  detail::PoolLease pool(threads);
+  pool->run(
+      [&](unsigned) {
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+          if (!ordered.load(std::memory_order_relaxed)) return;
+          if (!ascending(cells.size() * i / count, cells.size() * (i + 1) / count)) {
+            ordered.store(false, std::memory_order_relaxed);
+          }
+        }
+      },
+      active);
+  return ordered.load();
+}
+
 // The formula cells of a wave with what keeps their trees alive: each formula object once
 // for a run of cells sharing it (a group's members), and a tree parsed only now.
 struct WaveFormulas {
@@ -185,10 +213,9 @@ WaveFormulas formulas_in(const model::Workbook& workbook, std::span<const CellKe
   return out;
 }
 
-// The width of the block the list forms listed row by row, for the key table: 0 when it
-// forms none (fewer than two cells, or rows that are not the first row moved down).
-std::size_t block_width(std::span<const CellKey> cells) {
-  if (cells.size() < 2) return 0;
+// The width of the list's first row when the list may form a block listed row by row: the
+// cells that follow the first one rightwards on its row.
+std::size_t first_row_width(std::span<const CellKey> cells) {
   std::size_t width = 1;
   while (width < cells.size()) {
     const CellKey& cell = cells[width];
@@ -196,12 +223,26 @@ std::size_t block_width(std::span<const CellKey> cells) {
     if (cell.sheet != before.sheet || cell.row != before.row || cell.col != before.col + 1) break;
     ++width;
   }
-  if (cells.size() % width != 0) return 0;
-  for (std::size_t i = width; i < cells.size(); ++i) {
+  return width;
+}
+
+// Whether each cell at [begin, end) of the list, past its first row, lies right below the
+// cell `width` places before it.
+bool rows_below_rows(std::span<const CellKey> cells, std::size_t width, std::size_t begin, std::size_t end) {
+  for (std::size_t i = std::max(begin, width); i < end; ++i) {
     const CellKey& cell = cells[i];
     const CellKey& above = cells[i - width];
-    if (cell.sheet != above.sheet || cell.col != above.col || cell.row != above.row + 1) return 0;
+    if (cell.sheet != above.sheet || cell.col != above.col || cell.row != above.row + 1) return false;
   }
+  return true;
+}
+
+// The width of the block the list forms listed row by row, for the key table: 0 when it
+// forms none (fewer than two cells, or rows that are not the first row moved down).
+std::size_t block_width(std::span<const CellKey> cells) {
+  if (cells.size() < 2) return 0;
+  const std::size_t width = first_row_width(cells);
+  if (cells.size() % width != 0 || !rows_below_rows(cells, width, 0, cells.size())) return 0;
   return width;
 }
 
@@ -210,9 +251,14 @@ std::size_t block_width(std::span<const CellKey> cells) {
 WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<CellKey>& cells, unsigned threads) {
   WaveFormulas out;
   const std::span<const CellKey> all(cells);
+  std::size_t width = 0;
   if (threads <= 1 || cells.size() < kParallelList) {
     out = formulas_in(workbook, all);
+    width = block_width(all);
   } else {
+    // Each stretch is looked at for the block's shape too, while it is at hand.
+    width = first_row_width(all);
+    std::atomic<bool> block{cells.size() % width == 0};
     const unsigned active = threads_for(cells.size(), threads);
     const std::size_t count = std::min<std::size_t>(std::size_t{active} * 4, cells.size() / (kParallelList / 4));
     std::vector<std::size_t> starts(count);
@@ -225,6 +271,9 @@ WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<Cell
           for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
             const std::size_t end = i + 1 < count ? starts[i + 1] : cells.size();
             pieces[i] = formulas_in(workbook, all.subspan(starts[i], end - starts[i]));
+            if (block.load(std::memory_order_relaxed) && !rows_below_rows(all, width, starts[i], end)) {
+              block.store(false, std::memory_order_relaxed);
+            }
           }
         },
         active);
@@ -238,10 +287,11 @@ WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<Cell
                             std::make_move_iterator(piece.parsed_now.end()));
     }
     out.cells = FormulaList::joined(all, lists, starts);
+    if (!block.load()) width = 0;
   }
   // The shape found is the list's, so it is the formula list's only while that is all of it.
   const bool whole = out.cells.size() == cells.size();
-  out.cells.set_layout({true, whole ? static_cast<std::uint32_t>(block_width(all)) : 0});
+  out.cells.set_layout({true, whole ? static_cast<std::uint32_t>(width) : 0});
   out.cells.finish();
   return out;
 }
@@ -436,7 +486,7 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
   const unsigned threads = detail::resolved_threads(graph.budget.threads);
   for (int wave = 0; wave < kMaxWaves && !cells.empty(); ++wave) {
     const double t_list = detail::profile_clock();
-    sort_unique(cells);
+    if (!in_key_order(cells, threads)) sort_unique(cells);
     const double t_sorted = detail::profile_clock();
     // Borrows `cells`, which stays as it is until the next wave's list replaces it.
     WaveFormulas wave_formulas = formulas_of(workbook, cells, threads);
