@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "dependency_index.hpp"
+#include "recalc/worker_pool.hpp"
 
 namespace tabulon::calc {
 
@@ -228,10 +229,11 @@ bool DependencyIndex::has_formula(CellKey cell) const {
 
 std::size_t DependencyIndex::formula_count() const { return impl().formulas.size() + impl().group_member_count; }
 
-std::vector<CellKey> DependencyIndex::formula_cells() const {
+std::vector<CellKey> DependencyIndex::formula_cells(unsigned threads) const {
   const Impl& d = impl();
   std::vector<CellKey> out;
   out.reserve(formula_count());
+  detail::touch_pages(out.data(), out.capacity() * sizeof(CellKey), detail::resolved_threads(threads));
   // Listed in key order as far as the shapes allow, so the recalculation need not sort them:
   // the lone formulas in order, each put before the first rectangle starting after it, and
   // the rectangles by their first cells. Groups read from pieces of a sheet hold rectangles

@@ -83,9 +83,11 @@ void formula_columns(const SheetList& sheets, unsigned threads, std::vector<Form
   for (const auto& sheet : sheets) {
     for (const model::BandSlot& slot : sheet->cells.bands()) bands.push_back(slot.band.get());
   }
-  threads = static_cast<unsigned>(std::clamp<std::size_t>(bands.size() / kBandsPerThread, 1,
-                                                          detail::resolved_threads(threads)));
-  if (threads <= 1 || bands.size() < kParallelBands) {
+  // The pool is asked for all the threads, as the recalculation's steps ask for it, so that
+  // it is kept for them; fewer of them take part.
+  const unsigned workers = detail::resolved_threads(threads);
+  const auto active = static_cast<unsigned>(std::clamp<std::size_t>(bands.size() / kBandsPerThread, 1, workers));
+  if (active <= 1 || bands.size() < kParallelBands) {
     starts.reserve(bands.size() + 1);
     for (const model::Band* band : bands) {
       starts.push_back(out.size());
@@ -94,11 +96,11 @@ void formula_columns(const SheetList& sheets, unsigned threads, std::vector<Form
     starts.push_back(out.size());
     return;
   }
-  const std::size_t count = std::size_t{threads} * 4;
+  const std::size_t count = std::size_t{active} * 4;
   std::vector<std::vector<FormulaColumn>> pieces(count);
   std::vector<std::vector<std::size_t>> piece_starts(count);
   std::atomic<std::size_t> next{0};
-  detail::PoolLease pool(threads);
+  detail::PoolLease pool(workers);
   pool->run(
       [&](unsigned) {
         for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
@@ -109,7 +111,7 @@ void formula_columns(const SheetList& sheets, unsigned threads, std::vector<Form
           }
         }
       },
-      threads);
+      active);
   starts.reserve(bands.size() + 1);
   for (std::size_t i = 0; i < count; ++i) {
     for (const std::size_t at : piece_starts[i]) starts.push_back(out.size() + at);

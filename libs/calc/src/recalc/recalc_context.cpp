@@ -24,9 +24,13 @@ RecalcContext::RecalcContext(const model::Workbook& workbook, std::span<const Fo
     : RecalcContext(workbook, rng_state, now, FormulaList(formulas)) {}
 
 RecalcContext::RecalcContext(const model::Workbook& workbook, std::uint64_t& rng_state, double now,
-                             FormulaList formulas)
-    : workbook_(workbook), rng_(rng_state), now_(now), formulas_(std::move(formulas)), slots_(formulas_.size()),
-      keys_(std::make_unique<KeyTable>(formulas_.cells(), formulas_.layout())), used_ranges_(workbook.sheet_count()) {}
+                             FormulaList formulas, unsigned threads)
+    : workbook_(workbook), rng_(rng_state), now_(now), formulas_(std::move(formulas)),
+      keys_(std::make_unique<KeyTable>(formulas_.cells(), formulas_.layout())), used_ranges_(workbook.sheet_count()) {
+  slots_.reserve(formulas_.size());
+  detail::touch_pages(slots_.data(), slots_.capacity() * sizeof(Slot), threads);
+  slots_.resize(formulas_.size());
+}
 
 RecalcContext::~RecalcContext() = default;
 

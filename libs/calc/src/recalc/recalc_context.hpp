@@ -198,8 +198,10 @@ class RecalcContext final : public EvalContext {
   /// `formulas`: the cells this context may compute, borrowed (duplicates keep the first).
   RecalcContext(const model::Workbook& workbook, std::span<const FormulaCell> formulas,
                 std::uint64_t& rng_state, double now);
-  /// As above, from a wave's list of formula cells, taken over.
-  RecalcContext(const model::Workbook& workbook, std::uint64_t& rng_state, double now, FormulaList formulas);
+  /// As above, from a wave's list of formula cells, taken over; `threads` (a count as
+  /// `detail::resolved_threads` gives) may share out setting up the slots of a long list.
+  RecalcContext(const model::Workbook& workbook, std::uint64_t& rng_state, double now, FormulaList formulas,
+                unsigned threads = 1);
   ~RecalcContext() override;
   RecalcContext(const RecalcContext&) = delete;
   RecalcContext& operator=(const RecalcContext&) = delete;

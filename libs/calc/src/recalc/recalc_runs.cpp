@@ -25,7 +25,7 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
     writable.spill_areas.clear();
   }
   const double t1 = detail::profile_clock();
-  std::vector<CellKey> cells = graph.deps.formula_cells();
+  std::vector<CellKey> cells = graph.deps.formula_cells(graph.budget.threads);
   detail::profile_line("recalc: graph rebuild %.1f ms, formula cells %.1f ms", t1 - t0, detail::profile_clock() - t1);
   run_recalc(graph, workbook, std::move(cells));
 }

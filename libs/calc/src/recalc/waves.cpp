@@ -493,7 +493,7 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
     const double t_listed = detail::profile_clock();
     const double now = graph.fixed_now.value_or(clock_serial());
     std::uint64_t rng = graph.rng_state;
-    RecalcContext ctx(workbook, rng, now, std::move(wave_formulas.cells));
+    RecalcContext ctx(workbook, rng, now, std::move(wave_formulas.cells), threads);
     ctx.set_iterative(workbook.calc.iterative);
     ctx.set_dependency_index(&graph.deps);
     ctx.set_budget(budget);

@@ -1,5 +1,6 @@
 #include "worker_pool.hpp"
 
+#include <algorithm>
 #include <atomic>
 
 namespace tabulon::calc::detail {
@@ -39,6 +40,27 @@ PoolLease::PoolLease(unsigned workers) {
 
 PoolLease::~PoolLease() {
   if (shared_) kept_pool().taken.store(false, std::memory_order_release);
+}
+
+void touch_pages(void* data, std::size_t bytes, unsigned threads) {
+  constexpr std::size_t kPage = 4096;
+  // Below a few megabytes the workers' wake-up costs about what they save.
+  constexpr std::size_t kBytesPerThread = std::size_t{2} << 20;
+  const auto active = static_cast<unsigned>(std::min<std::size_t>(threads, bytes / kBytesPerThread));
+  if (active <= 1) return;
+  auto* const first = static_cast<volatile char*>(data);
+  const std::size_t pages = bytes / kPage;
+  const std::size_t count = std::size_t{active} * 4;
+  std::atomic<std::size_t> next{0};
+  PoolLease pool(threads);
+  pool->run(
+      [&](unsigned) {
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+          const std::size_t end = pages * (i + 1) / count;
+          for (std::size_t page = pages * i / count; page < end; ++page) first[page * kPage] = 0;
+        }
+      },
+      active);
 }
 
 }  // namespace tabulon::calc::detail

@@ -126,8 +126,9 @@ class DependencyIndex {
   /// Number of formula cells recorded, group members included.
   [[nodiscard]] std::size_t formula_count() const;
   /// Every formula cell recorded; in key order where the groups' rectangles cover whole rows
-  /// of their own, as a read file's pieces do.
-  [[nodiscard]] std::vector<CellKey> formula_cells() const;
+  /// of their own, as a read file's pieces do. `threads` as `EvalBudget::threads` may share
+  /// out the setting up of a long list.
+  [[nodiscard]] std::vector<CellKey> formula_cells(unsigned threads = 1) const;
   /// Number of formula groups recorded once for all their members.
   [[nodiscard]] std::size_t group_count() const;
   /// The formula cells whose formula is volatile, in no particular order.
