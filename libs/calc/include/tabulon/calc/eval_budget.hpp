@@ -68,6 +68,8 @@ class RecalcDeadline {
   /// Whether the time is up. `long_running`: asked from inside a formula that has done some
   /// work, which always reads the clock; a formula starting reads it now and then.
   [[nodiscard]] bool passed(bool long_running) noexcept;
+  /// Whether some look at the time found it up: no formula was cut short by it before.
+  [[nodiscard]] bool found_passed() const noexcept { return passed_.load(std::memory_order_relaxed); }
 
  private:
   std::chrono::steady_clock::time_point end_;
