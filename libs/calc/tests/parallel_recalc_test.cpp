@@ -400,9 +400,34 @@ TEST(ParallelRecalc, LongBlockShapeFoundOnThreads) {
 }
 
 // A rebuild looks at a long sheet's bands on the workers: the graph it makes is the one
-// made on one thread, in its formula cells, its groups and what an edit reaches.
+// made on one thread, in its formula cells, its groups and what an edit reaches. The book's
+// group has members edited out (formulas of their own, a constant, a gap), and a second
+// sheet reads the first.
+model::Workbook long_group_book() {
+  constexpr std::uint32_t kRows = 300'000;
+  model::Workbook wb;
+  EXPECT_TRUE(wb.insert_sheet(1, "Two"));
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  const model::FormulaPtr doubled = group_of("=B1*2", 0, 0);
+  for (std::uint32_t row = 0; row < kRows; ++row) {
+    if (row % 50'000 == 7) {
+      sheet.put_value(row, 0, Value::number(row));
+    } else if (row % 77'777 == 3) {
+      const std::string own = "=B" + std::to_string(row + 1) + "+0.5";
+      sheet.set_cell(row, 0, model::Cell{Value(), std::make_shared<const model::Formula>(model::Formula::parse(own)), 0});
+    } else if (row % 100'000 != 11) {
+      sheet.set_cell(row, 0, model::Cell{Value(), doubled, 0});
+    }
+  }
+  model::Sheet& two = *wb.sheet_mut(1);
+  for (std::uint32_t row = 0; row < 100; ++row) {
+    two.set_cell(row, 2, model::Cell::from_formula(model::Formula::parse("=Sheet1!A" + std::to_string(row * 2'999 + 1) + "+1")));
+  }
+  return wb;
+}
+
 TEST(ParallelRecalc, GraphRebuiltOnThreadsIsTheSame) {
-  const model::Workbook wb = long_wave_book();
+  const model::Workbook wb = long_group_book();
   CalcGraph graphs[2] = {CalcGraph(3), CalcGraph(3)};
   graphs[0].budget.threads = 1;
   graphs[1].budget.threads = 16;
@@ -410,7 +435,7 @@ TEST(ParallelRecalc, GraphRebuiltOnThreadsIsTheSame) {
   EXPECT_EQ(graphs[0].deps.formula_cells(), graphs[1].deps.formula_cells());
   EXPECT_EQ(graphs[0].deps.group_count(), graphs[1].deps.group_count());
   EXPECT_EQ(graphs[0].deps.formula_count(), graphs[1].deps.formula_count());
-  for (const CellKey seed : {CellKey{0, 0, 0}, CellKey{1, 16'383, 3}, CellKey{0, 15'543, 10}, CellKey{1, 16'999, 9}}) {
+  for (const CellKey seed : {CellKey{0, 0, 1}, CellKey{0, 233'334, 1}, CellKey{0, 299'999, 1}, CellKey{0, 5'998, 0}}) {
     const std::vector<CellKey> seeds{seed};
     const std::vector<CellKey> reached = dirty_closure(graphs[0], seeds);
     EXPECT_FALSE(reached.empty());

@@ -71,8 +71,8 @@ void formula_columns_of(const model::Band& band, std::vector<FormulaColumn>& out
 
 // Below this many bands (of 64 rows) the first look is not worth other threads; each
 // thread takes this many at the least.
-constexpr std::size_t kParallelBands = 512;
-constexpr std::size_t kBandsPerThread = 256;
+constexpr std::size_t kParallelBands = 4096;
+constexpr std::size_t kBandsPerThread = 1024;
 
 // The formula columns of every band of the sheets, in order, and where each band's begin
 // (one more than there are bands). The look at each band's columns is a wait on memory per
