@@ -49,7 +49,6 @@ bool ReadPool::run_one(std::unique_lock<std::mutex>& lock, bool tasks_too) {
   if (!jobs_.empty()) {
     next = std::move(jobs_.front());
     jobs_.pop_front();
-    ++running_jobs_;
   } else if (tasks_too && !tasks_.empty() && running_tasks_ < most_tasks_) {
     next = std::move(tasks_.front());
     tasks_.pop_front();
@@ -63,7 +62,6 @@ bool ReadPool::run_one(std::unique_lock<std::mutex>& lock, bool tasks_too) {
   next = nullptr;  // what the work held goes before its end is seen
   lock.lock();
   if (task) --running_tasks_;
-  else --running_jobs_;
   progress_.notify_all();  // what the waiters wait for may have come
   if (task && !tasks_.empty() && idle_workers_ != 0) idle_.notify_one();
   return true;
@@ -73,16 +71,6 @@ void ReadPool::help_until(const std::function<bool()>& done) {
   std::unique_lock lock(mutex_);
   while (!done())
     if (!run_one(lock, false)) progress_.wait(lock);
-}
-
-void ReadPool::wait_until(const std::function<bool()>& done) {
-  std::unique_lock lock(mutex_);
-  while (!done()) {
-    // Queued jobs are taken by the threads running jobs as theirs end, or by the idle workers
-    // woken for them; with neither, only this thread can run them.
-    const bool others_run_jobs = running_jobs_ != 0 || (idle_workers_ != 0 && !jobs_.empty());
-    if (others_run_jobs || !run_one(lock, false)) progress_.wait(lock);
-  }
 }
 
 void ReadPool::work_until(const std::function<bool()>& done) {

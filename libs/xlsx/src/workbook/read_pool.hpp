@@ -36,11 +36,6 @@ class ReadPool {
   /// Runs queued jobs on this thread until `done()`, which is checked under the pool's lock
   /// and after every job or task ends: what it reads must change only inside them.
   void help_until(const std::function<bool()>& done);
-  /// As `help_until`, but runs a job only while no other thread runs one or is woken for one:
-  /// a thread with work of its own to go back to (inflating) then waits the few moments until
-  /// a job ends instead of taking a whole job itself. The wait always ends: a job runs without
-  /// waiting on anything, and its thread takes the next queued job when it ends.
-  void wait_until(const std::function<bool()>& done);
   /// The same, running tasks as well: the caller's share of the work.
   void work_until(const std::function<bool()>& done);
 
@@ -52,9 +47,9 @@ class ReadPool {
   const unsigned threads_, most_tasks_;
   std::mutex mutex_;
   std::condition_variable idle_;      // workers with nothing to run
-  std::condition_variable progress_;  // threads waiting in help_until, wait_until or work_until
+  std::condition_variable progress_;  // threads waiting in help_until or work_until
   std::deque<std::function<void()>> jobs_, tasks_;
-  unsigned running_tasks_ = 0, running_jobs_ = 0, idle_workers_ = 0;
+  unsigned running_tasks_ = 0, idle_workers_ = 0;
   bool closed_ = false;
   std::vector<std::jthread> workers_;  // last: they end before the queues go
 };

@@ -117,7 +117,7 @@ struct PieceJob {
 
 // Pieces read on the pool in the order they are given; at most a few wait, so the bytes held
 // stay a few pieces' worth whatever the sheet's size. The giver helps with pieces (of any
-// sheet) while it waits only when no other thread reads them.
+// sheet) while it waits.
 class PieceWorkers {
  public:
   PieceWorkers(WorkbookReadContext& ctx, ReadPool& pool) : ctx_(ctx), pool_(pool), most_held_(pool.threads() + 2) {}
@@ -127,9 +127,7 @@ class PieceWorkers {
   }
 
   void give(std::unique_ptr<PieceJob> job) {
-    // The giver inflates for every piece: it waits for room rather than read a piece itself
-    // while other threads read them.
-    pool_.wait_until([&] { return given_ - done_ < most_held_ || unsure_; });
+    pool_.help_until([&] { return given_ - done_ < most_held_ || unsure_; });
     PieceJob* piece = job.get();
     jobs_.push_back(std::move(job));
     ++given_;
