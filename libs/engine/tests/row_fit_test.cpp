@@ -143,6 +143,7 @@ TEST(RowFit, RowsNeedingFitAreThoseThatCanGrow) {
   for (std::uint32_t row = 0; row < 200; ++row) sheet.put_value(row, 0, core::Value::number(row));
   sheet.put_value(5, 2, core::Value::text_from_str("a\nb"));
   sheet.put_value(6, 2, core::Value::text_from_str("one line"));
+  sheet.put_value(4, 3, core::Value::text_from_str("c\nd"));  // a column right of row 5's, a row above
   sheet.set_cell(130, 3, model::Cell{core::Value::text_from_str("x\ny"), model::share(model::Formula::parse("=B1")), 0});
   // A text in runs grows its row only through a run larger than the base size.
   model::Font big;
@@ -152,7 +153,7 @@ TEST(RowFit, RowsNeedingFitAreThoseThatCanGrow) {
   const auto runs = [](model::Font font) { return model::share_rich_text({{"a", std::nullopt}, {"b", font}}); };
   sheet.set_cell(90, 2, model::Cell{core::Value::text_from_str("ab"), nullptr, 0, runs(big)});
   sheet.set_cell(91, 2, model::Cell{core::Value::text_from_str("ab"), nullptr, 0, runs(bold)});
-  EXPECT_EQ(rows_needing_fit(workbook, *workbook.sheet(0)), (std::vector<std::uint32_t>{5, 90, 130}));
+  EXPECT_EQ(rows_needing_fit(workbook, *workbook.sheet(0)), (std::vector<std::uint32_t>{4, 5, 90, 130}));
   autofit_row_after_edit(workbook, 0, 90);
   autofit_row_after_edit(workbook, 0, 91);
   EXPECT_NEAR(workbook.sheet(0)->row_height(90), 280.0f / 11.0f, 1e-4);  // as a 14-point cell
@@ -163,7 +164,7 @@ TEST(RowFit, RowsNeedingFitAreThoseThatCanGrow) {
   const std::uint32_t id = workbook.styles.intern(large);
   model::sheet_make_mut(workbook.sheets[0]).set_cell(70, 4, model::Cell{core::Value{}, nullptr, id});
   model::sheet_make_mut(workbook.sheets[0]).set_cell(5, 5, model::Cell{core::Value::number(1), nullptr, id});
-  EXPECT_EQ(rows_needing_fit(workbook, *workbook.sheet(0)), (std::vector<std::uint32_t>{5, 70, 90, 130}));
+  EXPECT_EQ(rows_needing_fit(workbook, *workbook.sheet(0)), (std::vector<std::uint32_t>{4, 5, 70, 90, 130}));
 }
 
 // After an open a row the file gave a height keeps it, taller or lower than our fit, and

@@ -269,6 +269,44 @@ bool Band::put(std::uint32_t row, std::uint32_t col, Cell cell) {
   return fresh;
 }
 
+namespace {
+
+// Rows arrive in order while a file is read: a block a column starts in the band is given room
+// for the rest of the band at once instead of growing row by row (`Band::fit_blocks` gives
+// back what is not used).
+void reserve_rest(BandColumn& column, ColumnInputs& in, std::uint32_t offset, const Cell& cell) {
+  const std::size_t rest = kBandRows - offset;
+  const auto room = [rest](auto& block) {
+    if (block.empty()) block.reserve(rest);
+  };
+  if (cell.formula) {
+    room(in.formula_data);
+    room(results_mut(column).numbers);
+    return;
+  }
+  switch (cell.value.kind()) {
+    case core::ValueKind::Number: room(in.number_data); break;
+    case core::ValueKind::Bool:
+    case core::ValueKind::Error:
+    case core::ValueKind::Empty: break;
+    default: room(in.other_data); break;
+  }
+}
+
+}  // namespace
+
+void Band::fit_blocks() {
+  for (BandColumn& column : columns_) {
+    if (!column.inputs.is_shared()) {
+      ColumnInputs& in = column.inputs.make_mut();
+      in.number_data.shrink_to_fit();
+      in.other_data.shrink_to_fit();
+      in.formula_data.shrink_to_fit();
+    }
+    if (column.results && column.results.use_count() == 1) column.results->numbers.shrink_to_fit();
+  }
+}
+
 bool Band::append(std::uint32_t row, std::uint32_t col, Cell& cell) {
   const std::uint32_t offset = row % kBandRows;
   std::size_t c = columns_.size();
@@ -285,7 +323,9 @@ bool Band::append(std::uint32_t row, std::uint32_t col, Cell& cell) {
   }
   BandColumn& column = columns_[c];
   if ((column.inputs->stored() >> offset) != 0) return false;
-  place(column, column.inputs.make_mut(), offset, std::move(cell));
+  ColumnInputs& in = column.inputs.make_mut();
+  reserve_rest(column, in, offset, cell);
+  place(column, in, offset, std::move(cell));
   append_cursor_ = static_cast<std::uint32_t>(c);
   return true;
 }

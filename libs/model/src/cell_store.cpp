@@ -446,7 +446,10 @@ void CellStore::fill_rect(core::RangeRef rect, const Cell& cell) {
 void CellStore::append(std::uint32_t row, std::uint32_t col, Cell cell) {
   const std::uint32_t index = row / kBandRows;
   if (on_sheet(row, col) && !cell.is_blank() && (bands_.empty() || bands_.back().index <= index)) {
-    if (bands_.empty() || bands_.back().index < index) bands_.push_back(BandSlot{index, CowPtr<Band>()});
+    if (bands_.empty() || bands_.back().index < index) {
+      if (!bands_.empty() && !bands_.back().band.is_shared()) band_make_mut(bands_.back().band).fit_blocks();
+      bands_.push_back(BandSlot{index, CowPtr<Band>()});
+    }
     if (band_make_mut(bands_.back().band).append(row, col, cell)) {
       ++len_;
       return;

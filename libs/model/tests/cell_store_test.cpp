@@ -490,6 +490,31 @@ TEST(CellStore, AppendAgreesWithSet) {
   EXPECT_EQ(positions(by_append.iter()), positions(by_set.iter()));
 }
 
+// Appending makes room for a band's rest at once; a band the rows moved past keeps only what
+// its cells need, dense or sparse, so a sheet read with a cell every few rows holds no more.
+TEST(CellStore, AppendedBandsKeepOnlyTheirCells) {
+  const FormulaPtr formula = share(Formula::parse("=A1"));
+  CellStore store;
+  for (std::uint32_t row = 0; row < 3 * kBandRows; ++row) {
+    store.append(row, 0, number(row));
+    if (row % 16 == 3) store.append(row, 1, Cell{Value::text_from_str("t"), nullptr, 0});
+    if (row % 32 == 5) store.append(row, 2, Cell{Value::number(1), formula, 0});
+  }
+  expect_invariants(store);
+  ASSERT_EQ(store.bands().size(), 3u);
+  for (std::size_t b = 0; b + 1 < store.bands().size(); ++b) {  // the last is still being appended to
+    SCOPED_TRACE(b);
+    const auto columns = store.bands()[b].band->columns();
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ(columns[0].inputs->number_data.capacity(), kBandRows);
+    EXPECT_EQ(columns[1].inputs->other_data.capacity(), 4u);
+    EXPECT_EQ(columns[2].inputs->formula_data.capacity(), 2u);
+    EXPECT_EQ(columns[2].results->numbers.capacity(), 2u);
+  }
+  EXPECT_EQ(store.value_at(2 * kBandRows + 35, 1), Value::text_from_str("t"));
+  EXPECT_EQ(store.value_at(kBandRows + 37, 2), Value::number(1));
+}
+
 // A recalculation writes results through set_value: the copy shares the inputs of the
 // band, and the snapshot keeps its own results.
 TEST(CellStore, ResultWriteCopiesOnlyTheResults) {

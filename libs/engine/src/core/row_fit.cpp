@@ -154,31 +154,30 @@ std::vector<std::uint32_t> rows_needing_fit(const model::Workbook& workbook, con
   const auto styles = workbook.styles.styles();
   const bool any_tall = styles.empty() ? tall_style(workbook.styles.get(0)) : std::ranges::any_of(styles, tall_style);
   if (!any_tall) {
-    // Only a text with a line break can need a height: numbers are passed over a column
-    // run at a time and no group member's formula is made.
-    sheet.cells.read_runs(
-        core::RangeRef::whole_sheet(), [](const model::NumberRun&) { return true; },
-        [&](model::OtherCell&& cell) {
-          if (has_line_break(cell.value)) add(cell.row);
-          return true;
-        });
-    // Texts in large runs, found through the few columns that keep runs at all.
-    bool added = false;
+    // Only a text can need a height here: a kept one, a formula's text result or a text in
+    // larger runs. They are read straight from the blocks that hold texts, so the numbers and
+    // formulas of a large sheet cost nothing.
     for (const model::BandSlot& slot : sheet.cells.bands()) {
+      const std::uint32_t base = slot.index * model::kBandRows;
       for (const model::BandColumn& column : slot.band->columns()) {
         const model::ColumnInputs& in = *column.inputs;
         std::size_t at = 0;
-        for (model::RowMask left = in.rich; left != 0; left &= left - 1, ++at) {
-          if (!tall_runs(*in.rich_data[at])) continue;
-          rows.push_back(slot.index * model::kBandRows + static_cast<std::uint32_t>(std::countr_zero(left)));
-          added = true;
+        for (model::RowMask left = in.others; left != 0; left &= left - 1, ++at) {
+          const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+          if (has_line_break(in.other_data[at]) ||
+              (((in.rich >> offset) & 1) != 0 && tall_runs(*in.rich_data[model::rank(in.rich, offset)])))
+            rows.push_back(base + offset);
+        }
+        if (!column.results) continue;
+        at = 0;
+        for (model::RowMask left = column.results->others; left != 0; left &= left - 1, ++at) {
+          if (has_line_break(column.results->other_values[at]))
+            rows.push_back(base + static_cast<std::uint32_t>(std::countr_zero(left)));
         }
       }
     }
-    if (added) {
-      std::ranges::sort(rows);
-      rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    }
+    std::ranges::sort(rows);
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
   }
   for (const auto& entry : sheet.cells.iter_range_stored(core::RangeRef::whole_sheet())) {

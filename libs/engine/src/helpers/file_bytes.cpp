@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "tabulon/model/base64.hpp"
@@ -140,7 +141,12 @@ EngineResult<Buffer> read_whole_file(std::string_view path, std::uint64_t limit)
   }
   if (const int flags = ::fcntl(fd.get(), F_GETFL); flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   Buffer bytes;
-  bytes.resize(static_cast<std::size_t>(st.st_size));
+  if constexpr (std::is_same_v<Buffer, std::string>) {
+    // Not zero-filled first: every byte kept is read over, and a book is tens of megabytes.
+    bytes.resize_and_overwrite(static_cast<std::size_t>(st.st_size), [](char*, std::size_t n) { return n; });
+  } else {
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+  }
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::read(fd.get(), reinterpret_cast<char*>(bytes.data()) + done, bytes.size() - done);

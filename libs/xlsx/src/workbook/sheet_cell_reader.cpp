@@ -38,10 +38,26 @@ bool ArrayIndex::covers_member(std::uint32_t row, std::uint32_t col) {
 
 namespace {
 
+// As `core::trim_white_space`, without its calls for the common value that begins and ends
+// in a printable ASCII character (which no white space is).
+std::string_view trimmed(std::string_view text) noexcept {
+  const auto printable = [](char c) { return c > ' ' && c < '\x7f'; };
+  if (!text.empty() && printable(text.front()) && printable(text.back())) return text;
+  return core::trim_white_space(text);
+}
+
 // As `XmlElement::attr_u32`, of an attribute's value as stored.
 std::optional<std::uint32_t> attr_u32_of(std::optional<std::string_view> raw) {
   if (!raw) return std::nullopt;
-  return read_plain_unsigned<std::uint32_t>(core::trim_white_space(*raw));
+  return read_plain_unsigned<std::uint32_t>(trimmed(*raw));
+}
+
+// Whether a row's start tag sets nothing of the row itself: only its number and the span
+// of its cells, as most rows are written.
+bool plain_row(const XmlElement& row) noexcept {
+  return std::ranges::all_of(row.attributes, [](const auto& attribute) {
+    return attribute.first == "r" || attribute.first == "spans";
+  });
 }
 
 }  // namespace
@@ -74,7 +90,7 @@ bool SheetReader::keep_row_child(const XmlElement& child) {
 bool SheetReader::keep_cell(CellMarkup& c) {
   std::uint32_t col = filter_next_col_;
   if (c.r) {
-    auto prefix = core::parse_cell_prefix(core::trim_white_space(*c.r));
+    auto prefix = core::parse_cell_prefix(trimmed(*c.r));
     if (!prefix || !prefix->rest.empty()) {
       ++dropped_;
       return false;
@@ -104,11 +120,10 @@ XlsxResult<std::optional<std::uint32_t>> SheetReader::start_row(const XmlElement
   filter_next_col_ = 0;  // the next row's cells are filtered from its first column
   ++rows_seen_;
   std::uint32_t index = 0;
-  if (piece_ != nullptr) {
-    const auto r = row.attr_u32("r");
-    if (!r || *r == 0 || *r - 1 < piece_->first || *r - 1 >= piece_->end) return std::unexpected(give_up().error());
-  }
-  if (auto r = row.attr_u32("r")) {
+  const auto r = row.attr_u32("r");
+  if (piece_ != nullptr && (!r || *r == 0 || *r - 1 < piece_->first || *r - 1 >= piece_->end))
+    return std::unexpected(give_up().error());
+  if (r) {
     if (*r == 0 || *r > kMaxRow + 1) {
       ++dropped_;
       return std::nullopt;
@@ -175,6 +190,7 @@ void SheetReader::warn(std::string text) {
 }
 
 void SheetReader::read_row_settings(const XmlElement& row, std::uint32_t index) {
+  if (plain_row(row)) return;
   model::LineInfo info;
   if (auto ht = attr_f64_first(row, "ht")) {
     const float h = *ht <= 0 ? 0.0f : static_cast<float>(std::min(*ht, 409.5) * 4 / 3);
@@ -199,7 +215,7 @@ void SheetReader::read_cell(const CellMarkup& c, std::uint32_t row_index, std::u
     row = c.r_read->first;
     col = c.r_read->second;
   } else if (auto r = c.r) {
-    auto prefix = core::parse_cell_prefix(core::trim_white_space(*r));
+    auto prefix = core::parse_cell_prefix(trimmed(*r));
     if (!prefix || !prefix->rest.empty()) {
       ++dropped_;
       return;
@@ -259,7 +275,8 @@ Value SheetReader::read_value(const CellMarkup& c) {
       return cell_text(string_item_text(*is));
     }
   if (!c.v) return Value();
-  const std::string_view text = core::trim_white_space(*c.v);
+  const std::string_view text = trimmed(*c.v);
+  if (!c.t) return read_number(text);
   if (type == "s") {
     auto index = read_plain_unsigned<std::uint32_t>(text);
     if (!index) return Value();
@@ -284,6 +301,11 @@ Value SheetReader::read_value(const CellMarkup& c) {
     if (!std::isfinite(*serial)) return Value::error(core::CellError::Num);
     return Value::number(*serial == 0 ? 0.0 : *serial);
   }
+  return read_number(text);
+}
+
+// A number cell's trimmed text; most cells are these, read without looking at a type.
+Value SheetReader::read_number(std::string_view text) {
   if (text.empty()) return Value();
   auto number = read_finite(text);
   if (!number) {

@@ -133,6 +133,7 @@ class SheetReader {
   core::Value cell_text(std::string text);
   void read_row_settings(const XmlElement& row, std::uint32_t index);
   core::Value read_value(const CellMarkup& c);
+  core::Value read_number(std::string_view text);
   model::RichTextPtr runs_;  // the runs of the text `read_value` gave last, if in runs
   model::FormulaPtr make_formula(std::optional<formula::Expr> tree, std::string_view fallback, bool dynamic);
   model::FormulaPtr read_formula(const CellMarkup& c, bool dynamic, std::uint32_t row, std::uint32_t col);

@@ -138,7 +138,7 @@ class Scanner {
         if (ch == '&' || ch == '\t' || ch == '\n' || ch == '\r' || static_cast<unsigned char>(ch) >= 0x80) return false;
       for (const char ch : key)
         if (static_cast<unsigned char>(ch) >= 0x80) return false;
-      if (key == "xmlns" || key.starts_with("xmlns:")) continue;
+      if (key[0] == 'x' && (key == "xmlns" || key.starts_with(std::string_view("xmlns:")))) continue;
       const std::size_t colon = key.rfind(':');
       on_attribute(colon == std::string_view::npos ? key : key.substr(colon + 1), value);
     }

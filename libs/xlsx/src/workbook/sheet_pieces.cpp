@@ -409,8 +409,13 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
   };
   std::uint64_t handed = 0;
   // Inflated straight into the buffer, a slice at a time, so each piece is handed on as
-  // soon as it is cut.
-  const auto room = [&] { return buffer.free_space(std::size_t{64} << 10, std::size_t{1} << 20); };
+  // soon as it is cut. Slices end soon past a piece's worth of bytes, so what a cut moves on
+  // to the next piece is a little, not up to a slice.
+  constexpr std::size_t kLeast = std::size_t{64} << 10, kMost = std::size_t{1} << 20;
+  const auto room = [&] {
+    const std::size_t to_cut = buffer.size() < piece_bytes ? piece_bytes - buffer.size() : 0;
+    return buffer.free_space(kLeast, std::clamp(to_cut + kLeast, kLeast, kMost));
+  };
   auto streamed = read_part_stream(ctx.package, part, kMaxPartBytes, [&](std::string_view slice) {
     handed += slice.size();
     buffer.take(slice);

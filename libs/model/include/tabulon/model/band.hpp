@@ -168,6 +168,9 @@ class Band {
   /// Stores the cell below every cell of its column, at the end of its blocks; false,
   /// leaving `cell` alone, when the column holds a cell at or below the row.
   bool append(std::uint32_t row, std::uint32_t col, Cell& cell);
+  /// Gives back the room `append` made in the blocks for rows that never came; called once
+  /// the rows appended have moved on past the band.
+  void fit_blocks();
   /// Replaces the shown value of a stored cell: a formula's result, else the constant
   /// (Empty leaves a style alone; the cell must not become blank). False when none is stored.
   bool set_value(std::uint32_t row, std::uint32_t col, core::Value value);
