@@ -68,6 +68,8 @@ class RecalcDeadline {
   /// Whether the time is up. `long_running`: asked from inside a formula that has done some
   /// work, which always reads the clock; a formula starting reads it now and then.
   [[nodiscard]] bool passed(bool long_running) noexcept;
+  /// Whether a look at the clock has found the time up (no look now).
+  [[nodiscard]] bool ended() const noexcept { return passed_.load(std::memory_order_relaxed); }
 
  private:
   std::chrono::steady_clock::time_point end_;
