@@ -399,6 +399,7 @@ std::vector<CellKey> dirty_closure_of(const CalcGraph& graph, std::vector<CellKe
     for (const Run& r : runs) {
       if (r.sheet == below.sheet && r.col == below.col && r.top > below.row) bottom = std::min(bottom, r.top - 1);
     }
+    chained.reserve(chained.size() + (bottom - below.row));
     for (std::uint32_t row = below.row + 1; row <= bottom; ++row) chained.push_back({cell.sheet, row, cell.col});
     runs.push_back(Run{cell.sheet, cell.col, below.row, bottom, chained.size()});
     found.clear();
