@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,28 @@ CalcGraph patched_graph(const model::Workbook& from, const model::Workbook& to) 
   CalcGraph graph = rebuilt_graph(from);
   patch_dependency_graph(graph, from, to);
   return graph;
+}
+
+// The closure found by a walk from cell to cell, each cell once, in the order met.
+std::vector<CellKey> walked_closure(const CalcGraph& graph, const std::vector<CellKey>& changed) {
+  std::vector<CellKey> expected;
+  std::set<CellKey> met;
+  const auto add = [&](const CellKey& k) {
+    if (met.insert(k).second) expected.push_back(k);
+  };
+  std::vector<CellKey> found;
+  for (const CellKey& k : changed) {
+    if (graph.deps.has_formula(k)) add(k);
+    found.clear();
+    graph.dependents_of(k.sheet, k.row, k.col, found);
+    for (const CellKey& d : found) add(d);
+  }
+  for (std::size_t head = 0; head < expected.size(); ++head) {
+    found.clear();
+    graph.dependents_of(expected[head].sheet, expected[head].row, expected[head].col, found);
+    for (const CellKey& d : found) add(d);
+  }
+  return expected;
 }
 
 // What a graph answers: each cell's dependents, Sheet2!A1's, and how many formulas it holds.
@@ -329,22 +352,7 @@ TEST(DependencyGraph, BlockWritesReachWhatEachCellReaches) {
     for (std::uint32_t row = 0; row < 5000; ++row) changed.push_back({0, row, 0});
     for (std::uint32_t row = 0; row < 10; ++row) changed.push_back({0, row, 1});
     changed.push_back(key("C1"));
-    std::vector<CellKey> expected;
-    const auto add = [&](const CellKey& k) {
-      if (std::find(expected.begin(), expected.end(), k) == expected.end()) expected.push_back(k);
-    };
-    std::vector<CellKey> found;
-    for (const CellKey& k : changed) {
-      if (graph.deps.has_formula(k)) add(k);
-      found.clear();
-      graph.dependents_of(k.sheet, k.row, k.col, found);
-      for (const CellKey& d : found) add(d);
-    }
-    for (std::size_t head = 0; head < expected.size(); ++head) {
-      found.clear();
-      graph.dependents_of(expected[head].sheet, expected[head].row, expected[head].col, found);
-      for (const CellKey& d : found) add(d);
-    }
+    const std::vector<CellKey> expected = walked_closure(graph, changed);
     EXPECT_EQ(sorted_names(dirty_closure(graph, changed)), sorted_names(expected));
     // In key order (as one block write lists them) the changed formulas are listed apart
     // from the found readers, which holds some of them: still each once.
@@ -387,23 +395,41 @@ TEST(DependencyGraph, ChainGroupsReachWhatEachCellReaches) {
     std::vector<CellKey> changed;
     for (const char* a1 : edit) changed.push_back(key(a1));
     SCOPED_TRACE(edit.front());
-    std::vector<CellKey> expected;
-    const auto add = [&](const CellKey& k) {
-      if (std::find(expected.begin(), expected.end(), k) == expected.end()) expected.push_back(k);
-    };
-    std::vector<CellKey> found;
-    for (const CellKey& k : changed) {
-      if (graph.deps.has_formula(k)) add(k);
-      found.clear();
-      graph.dependents_of(k.sheet, k.row, k.col, found);
-      for (const CellKey& d : found) add(d);
-    }
-    for (std::size_t head = 0; head < expected.size(); ++head) {
-      found.clear();
-      graph.dependents_of(expected[head].sheet, expected[head].row, expected[head].col, found);
-      for (const CellKey& d : found) add(d);
-    }
+    const std::vector<CellKey> expected = walked_closure(graph, changed);
     EXPECT_EQ(sorted_names(dirty_closure(graph, changed)), sorted_names(expected));
+  }
+}
+
+// A chain down one column cut into several groups (a file read in pieces gives one formula
+// object per piece), read by groups on another sheet over the same rows and by a group beside
+// it: every link once, the readers found, and a list that holds a chain in key order, ready
+// for the run.
+TEST(DependencyGraph, ChainInPiecesReachesEveryLinkOnceInOrder) {
+  model::Workbook wb;
+  wb.sheets.emplace_back(model::Sheet("Sheet2"));
+  const auto fill = [&](std::string_view text, std::string_view area, std::size_t on) {
+    const core::RangeRef r = *core::RangeRef::parse_a1(area);
+    const model::FormulaPtr group = model::make_group(model::Formula::parse(text).cached, r.start);
+    for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) {
+      wb.sheets[on].make_mut().set_cell(row, r.start.col, model::Cell{{}, group, 0});
+    }
+  };
+  put(wb, "A1", "1");
+  fill("=A1+1", "A2:A1200", 0);
+  fill("=A1200+1", "A1201:A2500", 0);
+  fill("=A2500+1", "A2501:A4000", 0);
+  fill("=Sheet1!A1*2", "A1:A4000", 1);  // the same rows and column, on the other sheet
+  fill("=A1-1", "B1:B4000", 0);
+  const CalcGraph graph = rebuilt_graph(wb);
+  ASSERT_EQ(graph.deps.chain_below(key("A3")), 1199u);
+
+  for (const auto& [edit, starts_chain] : {std::pair{"A1", true}, std::pair{"A700", true}, std::pair{"A1201", true},
+                                           std::pair{"A3999", false}}) {
+    SCOPED_TRACE(edit);
+    const std::vector<CellKey> changed{key(edit)};
+    const std::vector<CellKey> closure = dirty_closure(graph, changed);
+    EXPECT_EQ(sorted_names(closure), sorted_names(walked_closure(graph, changed)));
+    if (starts_chain) EXPECT_TRUE(std::is_sorted(closure.begin(), closure.end()));
   }
 }
 

@@ -130,6 +130,8 @@ TEST(GroupLoops, MembersAgreeWithOwnFormulas) {
       {"holes", "=A38*2", "E38:E737", {{"E300", "5"}, {"E500", "=A1+1000"}}, 461},
       // Each member reads the one above: a chain through the wave, looped in order.
       {"reads the member above", "=E37+A38", "E38:E737", {}, 700},
+      // Two links of the chain read by each member, and an error passed down it.
+      {"reads the two members above", "=E37-E36/2+B38", "E38:E737", {}, 700},
       // Each member reads the one below, not computed yet: none is looped.
       {"reads the member below", "=E39+A38", "E38:E737", {}, 0},
       // E400 reads F400, a formula of the wave after it: the general road takes E400 alone.

@@ -161,6 +161,16 @@ void DependencyIndex::dependents_of(std::size_t sheet, std::uint32_t row, std::u
 
 void DependencyIndex::dependents_of_range(std::size_t sheet, const core::RangeRef& rect,
                                           std::vector<CellKey>& out) const {
+  readers_of_range(sheet, rect, out, nullptr);
+}
+
+void DependencyIndex::dependents_of_range(std::size_t sheet, const core::RangeRef& rect, std::vector<CellKey>& out,
+                                          const core::RangeRef& listed) const {
+  readers_of_range(sheet, rect, out, &listed);
+}
+
+void DependencyIndex::readers_of_range(std::size_t sheet, const core::RangeRef& rect, std::vector<CellKey>& out,
+                                       const core::RangeRef* listed) const {
   const Impl& d = impl();
   const core::RangeRef r = rect.normalized();
   const auto inside = [&](const CellKey& k) {
@@ -199,7 +209,7 @@ void DependencyIndex::dependents_of_range(std::size_t sheet, const core::RangeRe
       if (e.start_col <= r.end.col && e.end_col >= r.start.col) out.push_back(e.cell);
     });
   }
-  d.group_dependents(sheet, r.start.row, r.end.row, r.start.col, r.end.col, out);
+  d.group_dependents(sheet, r.start.row, r.end.row, r.start.col, r.end.col, out, listed);
 }
 
 bool DependencyIndex::read_entry(CellKey cell, FormulaEntry& out) const {

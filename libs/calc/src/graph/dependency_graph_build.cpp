@@ -5,6 +5,7 @@
 #include <chrono>
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <utility>
@@ -345,6 +346,62 @@ std::vector<CellKey> dirty_closure(const CalcGraph& graph, std::span<const CellK
   return dirty_closure_of(graph, std::move(direct), written_blocks(changed), {});
 }
 
+namespace {
+
+bool key_before(const CellKey& a, const CellKey& b) noexcept {
+  return a.sheet < b.sheet ||
+         (a.sheet == b.sheet && (std::uint64_t{a.row} << 32 | a.col) < (std::uint64_t{b.row} << 32 | b.col));
+}
+
+// Puts `listed` (cells apart from every run, each once) and the runs' cells in `chained` into
+// key order in `listed`, when the runs' stretches of key order do not interleave (a chain down
+// one column, cut where a file's groups meet): the recalculation then need not sort a list
+// of a hundred thousand links. False, nothing changed, when they interleave.
+template <class RunList>
+bool merge_runs_in_order(const RunList& runs, const std::vector<CellKey>& chained, std::vector<CellKey>& listed) {
+  struct Stretch {
+    std::size_t begin;
+    std::size_t end;
+  };
+  std::vector<Stretch> stretches;
+  std::size_t begin = 0;
+  for (const auto& run : runs) {
+    if (run.listed_end > begin) stretches.push_back({begin, run.listed_end});
+    begin = run.listed_end;
+  }
+  const auto first_key = [&](const Stretch& s) { return chained[s.begin]; };
+  std::ranges::sort(stretches, [&](const Stretch& a, const Stretch& b) { return key_before(first_key(a), first_key(b)); });
+  for (std::size_t i = 1; i < stretches.size(); ++i) {
+    if (!key_before(chained[stretches[i - 1].end - 1], first_key(stretches[i]))) return false;
+  }
+  if (!std::is_sorted(listed.begin(), listed.end(), key_before)) std::sort(listed.begin(), listed.end(), key_before);
+  std::vector<CellKey> merged;
+  merged.reserve(listed.size() + chained.size());
+  auto next = listed.begin();
+  for (const Stretch& s : stretches) {
+    const CellKey& top = chained[s.begin];
+    const auto upto = std::partition_point(next, listed.end(), [&](const CellKey& c) { return key_before(c, top); });
+    merged.insert(merged.end(), next, upto);
+    next = upto;
+    // The cells listed apart that fall inside the stretch's span of key order.
+    const CellKey& last = chained[s.end - 1];
+    const auto inside = std::partition_point(next, listed.end(), [&](const CellKey& c) { return key_before(c, last); });
+    if (inside == next) {
+      merged.insert(merged.end(), chained.begin() + static_cast<std::ptrdiff_t>(s.begin),
+                    chained.begin() + static_cast<std::ptrdiff_t>(s.end));
+    } else {
+      std::merge(next, inside, chained.begin() + static_cast<std::ptrdiff_t>(s.begin),
+                 chained.begin() + static_cast<std::ptrdiff_t>(s.end), std::back_inserter(merged), key_before);
+      next = inside;
+    }
+  }
+  merged.insert(merged.end(), next, listed.end());
+  listed = std::move(merged);
+  return true;
+}
+
+}  // namespace
+
 std::vector<CellKey> dirty_closure_of(const CalcGraph& graph, std::vector<CellKey> direct,
                                       std::span<const WrittenBlock> blocks, std::span<const CellKey> more,
                                       bool in_order) {
@@ -369,6 +426,7 @@ std::vector<CellKey> dirty_closure_of(const CalcGraph& graph, std::vector<CellKe
     std::uint32_t col = 0;
     std::uint32_t top = 0;
     std::uint32_t bottom = 0;
+    std::size_t listed_end = 0;  // where its cells below the top end in `chained`
     [[nodiscard]] bool holds(const CellKey& c) const noexcept {
       return c.sheet == sheet && c.col == col && c.row >= top && c.row <= bottom;
     }
@@ -433,10 +491,13 @@ std::vector<CellKey> dirty_closure_of(const CalcGraph& graph, std::vector<CellKe
     for (const Run& r : runs) {
       if (r.sheet == below.sheet && r.col == below.col && r.top > below.row) bottom = std::min(bottom, r.top - 1);
     }
+    chained.reserve(chained.size() + (bottom - below.row));
     for (std::uint32_t row = below.row + 1; row <= bottom; ++row) chained.push_back({cell.sheet, row, cell.col});
-    runs.push_back(Run{cell.sheet, cell.col, below.row, bottom});
+    runs.push_back(Run{cell.sheet, cell.col, below.row, bottom, chained.size()});
     found.clear();
-    index.dependents_of_range(cell.sheet, core::RangeRef{{below.row, below.col}, {bottom, below.col}}, found);
+    // The run's own links read one another: they are listed already and not asked for.
+    const core::RangeRef run_area{{below.row, below.col}, {bottom, below.col}};
+    index.dependents_of_range(cell.sheet, run_area, found, run_area);
     for (const CellKey& d : found) add(d);
   }
   std::vector<CellKey> rest = seen.release();
@@ -453,7 +514,7 @@ std::vector<CellKey> dirty_closure_of(const CalcGraph& graph, std::vector<CellKe
   std::erase_if(direct, listed_by_run);
   std::erase_if(rest, listed_by_run);
   direct.insert(direct.end(), rest.begin(), rest.end());
-  direct.insert(direct.end(), chained.begin(), chained.end());
+  if (!merge_runs_in_order(runs, chained, direct)) direct.insert(direct.end(), chained.begin(), chained.end());
   return direct;
 }
 

@@ -437,7 +437,8 @@ std::vector<CellKey> DependencyIndex::Impl::add_group_members(const model::Formu
 
 template <class Visit>
 void DependencyIndex::Impl::group_readers(const GroupSpanEntry& e, std::uint32_t r0, std::uint32_t r1,
-                                          std::uint32_t c0, std::uint32_t c1, Visit&& visit) const {
+                                          std::uint32_t c0, std::uint32_t c1, const core::RangeRef* skip,
+                                          Visit&& visit) const {
   const GroupRecord& g = groups[e.group];
   const std::uint32_t area_idx = e.part >> 16;
   const Area a = normalized(g.scan.precedents[area_idx]);
@@ -447,7 +448,13 @@ void DependencyIndex::Impl::group_readers(const GroupSpanEntry& e, std::uint32_t
   const auto cols = solve(a.start_col, a.end_col, moves & 2, g.anchor.col, c0, c1, rect.start.col, rect.end.col);
   // An area under 65 columns wide is indexed per column, and answers once per column met.
   const bool per_column = kind_of(a) == Kind::Column;
+  // The rows whose members all lie inside `skip` are passed over at once.
+  const bool skip_rows = skip != nullptr && cols.first >= skip->start.col && cols.second <= skip->end.col;
   for (std::int64_t row = rows.first; row <= rows.second; ++row) {
+    if (skip_rows && row >= skip->start.row && row <= skip->end.row) {
+      row = skip->end.row;
+      continue;
+    }
     for (std::int64_t col = cols.first; col <= cols.second; ++col) {
       const CellKey cell{g.sheet, static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col)};
       if (!g.holes.empty() && g.holes.contains(cell)) continue;
@@ -462,12 +469,15 @@ void DependencyIndex::Impl::group_readers(const GroupSpanEntry& e, std::uint32_t
 }
 
 void DependencyIndex::Impl::group_dependents(std::size_t sheet, std::uint32_t r0, std::uint32_t r1,
-                                             std::uint32_t c0, std::uint32_t c1, std::vector<CellKey>& out) const {
+                                             std::uint32_t c0, std::uint32_t c1, std::vector<CellKey>& out,
+                                             const core::RangeRef* skip) const {
   const GroupSpans* spans = group_reads.find(sheet);
   if (spans == nullptr) return;
   spans->value.query(r0, r1, [&](const GroupSpanEntry& e) {
     if (e.start_col > c1 || e.end_col < c0) return;
-    group_readers(e, r0, r1, c0, c1, [&](const CellKey& cell) { out.push_back(cell); });
+    // `skip` lies on the sheet read: readers on other sheets are all taken.
+    const core::RangeRef* own = skip != nullptr && groups[e.group].sheet == sheet ? skip : nullptr;
+    group_readers(e, r0, r1, c0, c1, own, [&](const CellKey& cell) { out.push_back(cell); });
   });
 }
 

@@ -222,13 +222,14 @@ struct DependencyIndex::Impl {
   std::vector<CellKey> add_group_members(const model::FormulaPtr& formula, std::size_t sheet,
                                          const GroupScan& scan, const GroupMembers& members);
   /// Calls visit(cell) for every member of group entry `e` whose moved area `area` meets rows
-  /// [r0, r1] and columns [c0, c1].
+  /// [r0, r1] and columns [c0, c1], but members inside `skip` when given.
   template <class Visit>
   void group_readers(const GroupSpanEntry& e, std::uint32_t r0, std::uint32_t r1, std::uint32_t c0,
-                     std::uint32_t c1, Visit&& visit) const;
-  /// Appends the group members whose moved areas meet the rectangle.
+                     std::uint32_t c1, const core::RangeRef* skip, Visit&& visit) const;
+  /// Appends the group members whose moved areas meet the rectangle, but those inside `skip`
+  /// (on `sheet`) when given.
   void group_dependents(std::size_t sheet, std::uint32_t r0, std::uint32_t r1, std::uint32_t c0, std::uint32_t c1,
-                        std::vector<CellKey>& out) const;
+                        std::vector<CellKey>& out, const core::RangeRef* skip = nullptr) const;
   /// Makes a live group member a hole of its group; anything else: no change.
   void leave_group(const CellKey& cell);
   void drop_group(std::uint32_t id);

@@ -118,12 +118,31 @@ std::uint32_t RecalcContext::eval_members_in_order(std::uint32_t idx, std::uint3
   const bool checks_budget = program.takes_steps();
   StoredReader stored(workbook_);
   bool blocked = false;
+  // The slot the last read found: a member reading the cell beside the one the member before
+  // it read (a chain's link reading the link above) finds the next slot without a look-up.
+  // Equal keys lie side by side in a list in key order, so the next slot is the key's first.
+  const bool hinted = keys_->in_order();
+  std::uint32_t hint = kNone;
+  const auto slot_of = [&](const CellKey& key) -> std::optional<std::uint32_t> {
+    if (hinted && hint != kNone && hint + 1 < formulas_.size() && formulas_.cell(hint + 1) == key &&
+        formulas_.cell(hint) != key) {
+      return ++hint;
+    }
+    const std::optional<std::uint32_t> found = find(key);
+    if (found) hint = *found;
+    return found;
+  };
   const auto read = [&](std::size_t sheet, std::uint32_t row, std::uint32_t col, MemberProgram::Operand& out) {
-    if (const std::optional<std::uint32_t> slot = find(CellKey{sheet, row, col})) {
+    if (const std::optional<std::uint32_t> slot = slot_of(CellKey{sheet, row, col})) {
       const Slot& read_slot = slots_[*slot];
       if (read_slot.state != SlotState::Done) {
         blocked = true;
         out.set(Value());
+        return;
+      }
+      if (read_slot.value.is_number()) {
+        out.is_number = true;
+        out.number = read_slot.value.as_number();
         return;
       }
       out.set(read_slot.value);

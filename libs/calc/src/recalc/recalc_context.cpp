@@ -245,6 +245,8 @@ const Value* RecalcContext::spill(CellKey cell) const {
 }
 
 void RecalcContext::out_of_time_cells(std::vector<CellKey>& out) const {
+  // A cell is cut short only once the time is found up: otherwise no slot need be looked at.
+  if (budget_.deadline == nullptr || !budget_.deadline->found_passed()) return;
   for (std::uint32_t idx = 0; idx < slots_.size(); ++idx) {
     if (slots_[idx].out_of_time && slots_[idx].state == SlotState::Done) out.push_back(formulas_.cell(idx));
   }

@@ -513,9 +513,7 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
     const double t1 = detail::profile_clock();
     graph.last_formula_count = ctx.result_count();
     graph.circular_cells = ctx.circular_cells();
-    // Only a look at the time that found it up cuts a formula short: a wave of millions is not
-    // walked for them otherwise.
-    if (deadline.found_passed()) ctx.out_of_time_cells(out_of_time);
+    ctx.out_of_time_cells(out_of_time);
 
     write_back(workbook, ctx, threads);
     std::vector<CellKey> seeds;

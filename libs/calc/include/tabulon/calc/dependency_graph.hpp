@@ -107,6 +107,10 @@ class DependencyIndex {
   /// Appends every formula cell that reads any cell of the rectangle; duplicates as above.
   void dependents_of_range(std::size_t sheet, const core::RangeRef& rect,
                            std::vector<CellKey>& out) const;
+  /// As above, leaving out the formula group members inside `listed` (a chain's links,
+  /// which the caller holds already: a chain of a million reads itself a million times).
+  void dependents_of_range(std::size_t sheet, const core::RangeRef& rect, std::vector<CellKey>& out,
+                           const core::RangeRef& listed) const;
   /// A copy of the cell's recorded precedents; empty for a cell without a record.
   [[nodiscard]] std::vector<Area> precedents_of(CellKey cell) const;
 
@@ -154,6 +158,8 @@ class DependencyIndex {
   const Impl& impl() const noexcept;
   /// The tables for changing, made anew after a move.
   Impl& impl_mut();
+  void readers_of_range(std::size_t sheet, const core::RangeRef& rect, std::vector<CellKey>& out,
+                        const core::RangeRef* listed) const;
 
   std::unique_ptr<Impl> impl_;
 };
