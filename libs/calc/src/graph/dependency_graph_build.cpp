@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "dependency_index.hpp"
+#include "recalc/key_order.hpp"
 #include "recalc/worker_pool.hpp"
 #include "tabulon/calc/dependency_graph.hpp"
 #include "dependency_scan.hpp"
@@ -348,10 +349,7 @@ std::vector<CellKey> dirty_closure(const CalcGraph& graph, std::span<const CellK
 
 namespace {
 
-bool key_before(const CellKey& a, const CellKey& b) noexcept {
-  return a.sheet < b.sheet ||
-         (a.sheet == b.sheet && (std::uint64_t{a.row} << 32 | a.col) < (std::uint64_t{b.row} << 32 | b.col));
-}
+using detail::key_before;
 
 // Puts `listed` (cells apart from every run, each once) and the runs' cells in `chained` into
 // key order in `listed`, when the runs' stretches of key order do not interleave (a chain down

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "profile.hpp"
+#include "key_order.hpp"
 #include "recalc_internal.hpp"
 #include "recalc_steps.hpp"
 #include "worker_pool.hpp"
@@ -27,11 +28,7 @@ unsigned threads_for(std::size_t cells, unsigned threads) {
   return static_cast<unsigned>(std::clamp<std::size_t>(cells / kStepCellsPerThread, 1, threads));
 }
 
-// Whether a comes before b in key order; spelled out, as the generated comparison is a call.
-bool key_before(const CellKey& a, const CellKey& b) noexcept {
-  return a.sheet < b.sheet ||
-         (a.sheet == b.sheet && (std::uint64_t{a.row} << 32 | a.col) < (std::uint64_t{b.row} << 32 | b.col));
-}
+using detail::key_before;
 
 // The list in order when it is ascending runs without a repeat, none overlapping another,
 // the first `ordered` cells making the first run: each run is copied once to its place.
