@@ -93,7 +93,7 @@ struct RecalcContext::ParallelPlan {
 // piece of its sheet) join while they are free too. What a worker cannot finish alone (a read
 // the scan did not record) stays pending for the walk.
 void RecalcContext::eval_free_members(std::uint32_t idx, std::uint32_t end, unsigned threads, bool later_runs) {
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 0) threads = detail::hardware_threads();
   threads = std::min(threads, kMaxThreads);
   if (threads <= 1 || iterative_ || levels_ != nullptr || depth_ != 0 || !spills_.empty() ||
       (end - idx < kMinFreeMembers && !later_runs)) {
@@ -373,7 +373,7 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel() const 
 }
 
 void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads) {
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 0) threads = detail::hardware_threads();
   threads = std::min(threads, kMaxThreads);
   std::size_t sampled = 0;
   double sampled_nanos = 0;  // a formula's serial cost as sampled; 0 when not sampled

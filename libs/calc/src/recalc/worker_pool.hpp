@@ -19,10 +19,17 @@
 
 namespace tabulon::calc::detail {
 
+/// The machine's hardware threads, asked once: each asking reads a system file (about 8 µs),
+/// which the steps of a short recalculation would otherwise pay several times over.
+inline unsigned hardware_threads() {
+  static const unsigned count = std::max(1u, std::thread::hardware_concurrency());
+  return count;
+}
+
 /// The workers a step uses when asked for `asked` threads: one per hardware thread when not
 /// told (0), at most 64.
 inline unsigned resolved_threads(unsigned asked) {
-  if (asked == 0) asked = std::max(1u, std::thread::hardware_concurrency());
+  if (asked == 0) asked = hardware_threads();
   return std::min(asked, 64u);
 }
 
