@@ -429,7 +429,9 @@ TEST(DependencyGraph, ChainInPiecesReachesEveryLinkOnceInOrder) {
     const std::vector<CellKey> changed{key(edit)};
     const std::vector<CellKey> closure = dirty_closure(graph, changed);
     EXPECT_EQ(sorted_names(closure), sorted_names(walked_closure(graph, changed)));
-    if (starts_chain) EXPECT_TRUE(std::is_sorted(closure.begin(), closure.end()));
+    if (starts_chain) {
+      EXPECT_TRUE(std::is_sorted(closure.begin(), closure.end()));
+    }
   }
 }
 

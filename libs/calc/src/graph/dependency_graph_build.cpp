@@ -1,7 +1,6 @@
 // Building the dependency index from a whole workbook, the dirty closure of an edit, and
 // the per-document graph with its random state.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <bit>
 #include <cstdint>
@@ -101,19 +100,13 @@ void formula_columns(const SheetList& sheets, unsigned threads, std::vector<Form
   const std::size_t count = std::size_t{active} * 4;
   std::vector<std::vector<FormulaColumn>> pieces(count);
   std::vector<std::vector<std::size_t>> piece_starts(count);
-  std::atomic<std::size_t> next{0};
-  detail::PoolLease pool(workers);
-  pool->run(
-      [&](unsigned) {
-        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
-          const std::size_t end = bands.size() * (i + 1) / count;
-          for (std::size_t b = bands.size() * i / count; b < end; ++b) {
-            piece_starts[i].push_back(pieces[i].size());
-            formula_columns_of(*bands[b], pieces[i]);
-          }
-        }
-      },
-      active);
+  detail::run_pieces(workers, active, count, [&](std::size_t i) {
+    const std::size_t end = bands.size() * (i + 1) / count;
+    for (std::size_t b = bands.size() * i / count; b < end; ++b) {
+      piece_starts[i].push_back(pieces[i].size());
+      formula_columns_of(*bands[b], pieces[i]);
+    }
+  });
   starts.reserve(bands.size() + 1);
   for (std::size_t i = 0; i < count; ++i) {
     for (const std::size_t at : piece_starts[i]) starts.push_back(out.size() + at);

@@ -108,18 +108,12 @@ bool in_key_order(const std::vector<CellKey>& cells, unsigned threads) {
   const unsigned active = threads_for(cells.size(), threads);
   const std::size_t count = std::size_t{active} * 4;
   std::atomic<bool> ordered{true};
-  std::atomic<std::size_t> next{0};
-  detail::PoolLease pool(threads);
-  pool->run(
-      [&](unsigned) {
-        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
-          if (!ordered.load(std::memory_order_relaxed)) return;
-          if (!ascending(cells.size() * i / count, cells.size() * (i + 1) / count)) {
-            ordered.store(false, std::memory_order_relaxed);
-          }
-        }
-      },
-      active);
+  detail::run_pieces(threads, active, count, [&](std::size_t i) {
+    if (!ordered.load(std::memory_order_relaxed)) return;
+    if (!ascending(cells.size() * i / count, cells.size() * (i + 1) / count)) {
+      ordered.store(false, std::memory_order_relaxed);
+    }
+  });
   return ordered.load();
 }
 
@@ -261,19 +255,13 @@ WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<Cell
     std::vector<std::size_t> starts(count);
     for (std::size_t i = 0; i < count; ++i) starts[i] = cells.size() * i / count;
     std::vector<WaveFormulas> pieces(count);
-    std::atomic<std::size_t> next{0};
-    detail::PoolLease pool(threads);
-    pool->run(
-        [&](unsigned) {
-          for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
-            const std::size_t end = i + 1 < count ? starts[i + 1] : cells.size();
-            pieces[i] = formulas_in(workbook, all.subspan(starts[i], end - starts[i]));
-            if (block.load(std::memory_order_relaxed) && !rows_below_rows(all, width, starts[i], end)) {
-              block.store(false, std::memory_order_relaxed);
-            }
-          }
-        },
-        active);
+    detail::run_pieces(threads, active, count, [&](std::size_t i) {
+      const std::size_t end = i + 1 < count ? starts[i + 1] : cells.size();
+      pieces[i] = formulas_in(workbook, all.subspan(starts[i], end - starts[i]));
+      if (block.load(std::memory_order_relaxed) && !rows_below_rows(all, width, starts[i], end)) {
+        block.store(false, std::memory_order_relaxed);
+      }
+    });
     std::vector<FormulaList> lists;
     lists.reserve(count);
     for (WaveFormulas& piece : pieces) {

@@ -51,16 +51,10 @@ void touch_pages(void* data, std::size_t bytes, unsigned threads) {
   auto* const first = static_cast<volatile char*>(data);
   const std::size_t pages = bytes / kPage;
   const std::size_t count = std::size_t{active} * 4;
-  std::atomic<std::size_t> next{0};
-  PoolLease pool(threads);
-  pool->run(
-      [&](unsigned) {
-        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
-          const std::size_t end = pages * (i + 1) / count;
-          for (std::size_t page = pages * i / count; page < end; ++page) first[page * kPage] = 0;
-        }
-      },
-      active);
+  run_pieces(threads, active, count, [&](std::size_t i) {
+    const std::size_t end = pages * (i + 1) / count;
+    for (std::size_t page = pages * i / count; page < end; ++page) first[page * kPage] = 0;
+  });
 }
 
 }  // namespace tabulon::calc::detail

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -127,6 +129,19 @@ class PoolLease {
   WorkerPool* pool_ = nullptr;
   bool shared_ = false;
 };
+
+/// Runs `piece(i)` for each i below `count` on `active` workers of a pool asked for `threads`
+/// (so the kept pool stays kept for the steps after), each worker taking the next piece left.
+template <class Piece>
+void run_pieces(unsigned threads, unsigned active, std::size_t count, Piece&& piece) {
+  std::atomic<std::size_t> next{0};
+  PoolLease pool(threads);
+  pool->run(
+      [&](unsigned) {
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) piece(i);
+      },
+      active);
+}
 
 /// Writes a byte of each memory page of the storage [data, data + bytes) on up to `threads`
 /// workers (a count as `resolved_threads` gives), so that a large array about to be filled
