@@ -84,13 +84,17 @@ TEST(GroupMembers, RunsByBandAnswerAsTheCellList) {
     for (std::uint32_t band = 100 / 64; band <= (100 + rows) / 64; ++band) {
       for (std::uint32_t col = 5; col < 5 + cols; ++col) {
         if (col == one_by_one_col) continue;
-        std::optional<std::uint32_t> start;
+        bool in_run = false;
+        std::uint32_t start = 0;
         for (std::uint32_t row = std::max(100u, band * 64); row <= band * 64 + 64; ++row) {
           const bool member = row < band * 64 + 64 && std::binary_search(cells.begin(), cells.end(), CellKey{2, row, col});
-          if (member && !start) start = row;
-          if (!member && start) {
-            by_runs.add_run(2, col, *start, row - 1);
-            start.reset();
+          if (member && !in_run) {
+            in_run = true;
+            start = row;
+          }
+          if (!member && in_run) {
+            by_runs.add_run(2, col, start, row - 1);
+            in_run = false;
           }
         }
       }

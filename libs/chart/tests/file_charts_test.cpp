@@ -1,6 +1,7 @@
 // Charts as a file holds them: the records the reader makes, resolved against the workbook
 // and laid out. The file is the reader's own fixture, written by its generator script.
 #include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,9 @@ using Numbers = std::vector<std::optional<double>>;
 
 std::string fixture_bytes() {
   std::ifstream in(TABULON_TEST_DATA_DIR "/../xlsx/tests/data/charts_pivots.xlsx", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return std::move(bytes).str();
 }
 
 class FileCharts : public ::testing::Test {

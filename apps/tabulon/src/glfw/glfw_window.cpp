@@ -425,13 +425,14 @@ void GlfwLoop::loop() {
   int settle = 0;
   bool held_back = false;
   bool drawn = false;  // before the first frame there are no fonts, nor a workbook
-  std::optional<double> hold_since;
+  bool holding = false;  // answering requests while the repaint waits, since `hold_since`
+  double hold_since = 0.0;
   double last_answer = 0.0;
   while (true) {
     const bool busy = platform_->repaint_.load() || settle > 0 || held_back;
     const bool pump_soon = slot_.pump_host && slot_.pump_host();
     std::optional<double> hold_until;
-    if (hold_since) hold_until = std::min(last_answer + kControlQuietMs, *hold_since + kControlHoldMaxMs);
+    if (holding) hold_until = std::min(last_answer + kControlQuietMs, hold_since + kControlHoldMaxMs);
     wait_for_events(busy && !hold_until, pump_soon, hold_until);
     std::vector<ui::RawEvent> events;
     events.swap(events_);
@@ -439,7 +440,10 @@ void GlfwLoop::loop() {
       const double wall_before = platform_->now_ms(), cpu_before = thread_cpu_ms();
       if (app_->control_answer_between_frames(*platform_)) {
         last_answer = platform_->now_ms();
-        if (!hold_since) hold_since = last_answer;
+        if (!holding) {
+          holding = true;
+          hold_since = last_answer;
+        }
         between_wall_ms_ += last_answer - wall_before;
         between_cpu_ms_ += thread_cpu_ms() - cpu_before;
       }
@@ -454,11 +458,11 @@ void GlfwLoop::loop() {
     }
     if (g_close_signalled.exchange(false)) glfwSetWindowShouldClose(window_, GLFW_TRUE);
     if (glfwWindowShouldClose(window_)) platform_->close_pending_ = true;
-    if (hold_since && events.empty() && !due && !platform_->close_pending_) {
+    if (holding && events.empty() && !due && !platform_->close_pending_) {
       const double now = platform_->now_ms();
-      if (now < last_answer + kControlQuietMs && now < *hold_since + kControlHoldMaxMs) continue;
+      if (now < last_answer + kControlQuietMs && now < hold_since + kControlHoldMaxMs) continue;
     }
-    hold_since.reset();
+    holding = false;
     due = platform_->repaint_.exchange(false) || settle > 0 || held_back || due;
     if (events.empty() && !due && !platform_->close_pending_) continue;
     settle = events.empty() ? std::max(0, settle - 1) : kSettleFrames;

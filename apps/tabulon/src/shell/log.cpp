@@ -129,7 +129,7 @@ std::string format_log_line(std::chrono::system_clock::time_point time, LogLevel
   const sys_days day = floor<days>(sys_time<milliseconds>(milliseconds(ms)));
   const year_month_day date(day);
   const long long in_day = ms - duration_cast<milliseconds>(day.time_since_epoch()).count();
-  char stamp[40];
+  char stamp[128];  // room for any value of the fields, so the text is never cut
   std::snprintf(stamp, sizeof stamp, "%04d-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", static_cast<int>(date.year()),
                 static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), in_day / 3'600'000,
                 in_day / 60'000 % 60, in_day / 1000 % 60, in_day % 1000);

@@ -229,7 +229,7 @@ void delete_line_spans(model::Workbook& workbook, std::size_t sheet_index, bool 
   std::vector<ShiftOp> ops;
   for (const LineSpan& span : spans) {
     shift_sheet_records_for_lines(sheet, columns, span.first, span.count, false);
-    ops.push_back(ShiftOp{ShiftOp::DeleteLines{span.first, span.count, columns}});
+    ops.emplace_back(ShiftOp::DeleteLines{span.first, span.count, columns});
   }
   const std::string name = sheet.name;
   (void)rewrite_workbook_references(workbook, name, ops);

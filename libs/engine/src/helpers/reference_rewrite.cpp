@@ -312,7 +312,7 @@ void rewrite_placeless_formulas(model::CowPtr<model::Sheet>& handle, std::size_t
   rewrite_listed_cells(
       handle, index, cells,
       [&](const model::FormulaPtr& stored, std::uint32_t, std::uint32_t) -> model::FormulaPtr {
-        return stored->is_group() ? groups.find(stored.get())->second : rewrite(*stored);
+        return stored->is_group() ? groups.at(stored.get()) : rewrite(*stored);
       },
       report, Pieces::yes);
 }

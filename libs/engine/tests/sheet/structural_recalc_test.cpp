@@ -301,7 +301,9 @@ TEST(StructuralRecalc, MovesOfValuesBesideFormulasComputeTheirReaders) {
   for (const Step& step : steps) {
     graph.last_formula_count = 999;
     must(engine, step.id, std::string(step.params));
-    if (step.computed) EXPECT_EQ(graph.last_formula_count, *step.computed) << step.id << " " << step.params;
+    if (step.computed) {
+      EXPECT_EQ(graph.last_formula_count, *step.computed) << step.id << " " << step.params;
+    }
     expect_as_full_recalc(engine, std::string(step.id) + " " + std::string(step.params));
   }
 }
