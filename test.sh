@@ -5,18 +5,23 @@
 # their own (apps/tabulon/tests/xvfb.py, software OpenGL) in both passes.
 # The MCP client suite (tests/mcp-client) runs with Node.js after the first pass.
 # TABULON_BUILD_DIR names the build folder (default build/); the sanitizer build goes to
-# the same name with "-sanitize" added.
+# the same name with "-sanitize" added. TABULON_JOBS sets how many compile and test jobs run at
+# once (default: one per processor).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 source scripts/ccache-env.sh
 build_dir=${TABULON_BUILD_DIR:-build}
-jobs=$(nproc)
+jobs=${TABULON_JOBS:-$(nproc)}
+
+banner() { printf '\n==== %s ====\n\n' "$1"; }
+banner "build and tests"
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" -j"$jobs"
 ctest --test-dir "$build_dir" --output-on-failure -j"$jobs"
 
+banner "MCP client tests"
 # The MCP server driven by the MCP TypeScript SDK's own client, pinned by the lock file.
 cli_path="$(cd "$build_dir" && pwd)/apps/tabulon-cli/tabulon-cli"
 (
@@ -28,6 +33,7 @@ cli_path="$(cd "$build_dir" && pwd)/apps/tabulon-cli/tabulon-cli"
 # The sanitizer pass: any memory fault, leak or undefined behaviour fails its test. Tests
 # labelled sanitizer_slow take minutes there and already ran above; the benchmarks are not built.
 san_dir=${build_dir%/}-sanitize
+banner "sanitizer build and tests (AddressSanitizer, UBSan)"
 cmake -S . -B "$san_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_SANITIZE=ON \
   -DTABULON_BENCH=OFF >/dev/null
 cmake --build "$san_dir" -j"$jobs"
