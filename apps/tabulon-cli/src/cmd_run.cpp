@@ -1,0 +1,119 @@
+// `run`: commands run on a workbook in order, their results printed.
+#include "subcommand.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "tabulon/engine/headless.hpp"
+#include "tabulon/jsonbook/json_writer.hpp"
+
+namespace tabulon::cli {
+
+namespace {
+
+struct ScriptStep {
+  std::string id;
+  JsonValue params;
+  std::string source;
+};
+
+Outcome cmd_run(Args args) {
+  static constexpr std::string_view kOptions[] = {"in",  "sample", "cmd",  "script",
+                                                  "out", "print",  "sheet", kPasswordFile};
+  static constexpr std::string_view kFlags[] = {"quiet", "csv", "formulas", kPasswordStdin};
+  auto parsed = parse_checked(args, kOptions, kFlags, {}, 0);
+  if (!parsed) return fail(parsed.error());
+  const auto in = parsed->option("in");
+  const auto sample = parsed->option("sample");
+  if (in && sample) return fail("give --in or --sample, not both");
+  std::expected<Engine, std::string> engine = new_workbook_engine();
+  if (sample) {
+    engine = Engine{};
+    if (auto made = cli_execute(*engine, "file.new", JsonValue{{"sample", *sample}}); !made)
+      return fail(made.error());
+  } else if (in) {
+    engine = open_input_workbook(*in, *parsed);
+    if (!engine) return fail(engine.error());
+  }
+  const bool quiet = parsed->flag("quiet");
+  std::size_t step_number = 0;
+  for (const auto& [name, value] : parsed->options) {
+    if (name != "cmd" && name != "script") continue;
+    std::vector<ScriptStep> steps;
+    if (name == "cmd") {
+      auto line = engine::parse_json_command(value);
+      if (!line) return fail(line.error());
+      if (*line) steps.push_back({std::move((*line)->first), std::move((*line)->second), "--cmd"});
+    } else {
+      std::ifstream file(value, std::ios::binary);
+      if (!file) return fail(value + ": " + std::strerror(errno));
+      std::stringstream text;
+      text << file.rdbuf();
+      std::istringstream lines(text.str());
+      std::string line;
+      for (std::size_t number = 1; std::getline(lines, line); ++number) {
+        if (line.ends_with('\r')) line.pop_back();
+        auto command = engine::parse_json_command(line);
+        if (!command) return fail(value + ":" + std::to_string(number) + ": " + command.error());
+        if (*command) {
+          steps.push_back({std::move((*command)->first), std::move((*command)->second),
+                           value + ":" + std::to_string(number)});
+        }
+      }
+    }
+    for (ScriptStep& step : steps) {
+      ++step_number;
+      auto result = cli_execute(*engine, step.id, std::move(step.params));
+      if (!result) {
+        return fail("step " + std::to_string(step_number) + " (" + step.source + ", " + step.id +
+                    "): " + result.error());
+      }
+      if (!result->is_null() && !quiet) {
+        // Built by hand so "command" comes before "result".
+        out_line("{\"command\":" + jsonbook::json_text(JsonValue(step.id)) + ",\"result\":" + jsonbook::json_text(*result) +
+                 "}");
+      }
+    }
+  }
+  if (const auto path = parsed->option("out")) {
+    if (auto saved = save_output(*engine, *path); !saved) return saved;
+  }
+  for (const auto& [name, value] : parsed->options) {
+    if (name != "print") continue;
+    std::optional<std::string> range;
+    if (!value.empty() && value != "used") range = value;
+    if (auto done = cmd_cat(*engine, range, parsed->option("sheet"), parsed->flag("formulas"),
+                            parsed->flag("csv"));
+        !done) {
+      return done;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+const Subcommand kRunCommand{
+    "run",
+    "  tabulon-cli run [--in FILE | --sample NAME] [--cmd 'id={json}']... [--script FILE.jsonl]\n"
+    "                     [--out FILE] [--print RANGE] [--quiet]\n"
+    "                     [--password-file FILE | --password-stdin]\n",
+    "Runs commands (see `tabulon-cli commands`) on a workbook, in order, and prints their results.\n"
+    "options:\n"
+    "  --in FILE              the workbook worked on (default: a new one)\n"
+    "  --sample NAME          a sample workbook instead\n"
+    "  --cmd 'ID {json}'      one command and its parameters; may be repeated\n"
+    "  --script FILE.jsonl    a file of commands, one a line\n"
+    "  --out FILE             saves the workbook there at the end\n"
+    "  --print RANGE          prints the range at the end (`used`: the used range)\n"
+    "  --quiet                no results printed\n"
+    "  --password-file FILE   the password of an encrypted workbook: the file's first line\n"
+    "  --password-stdin       the password: the first line of standard input\n"
+    "example:\n"
+    "  tabulon-cli run --in book.xlsx --cmd 'cell.set {\"cell\":\"B2\",\"input\":\"=A2*2\"}' --out new.xlsx\n",
+    run_command<cmd_run>};
+
+}  // namespace tabulon::cli
