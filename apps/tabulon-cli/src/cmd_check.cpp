@@ -54,7 +54,7 @@ int cmd_check(Args args) {
   } else {
     check::check_report_text(results, totals, options.max_report, out_line);
     for (const std::string& path : not_checked)
-      out_line("not checked: " + path + " (this version does not read legacy .xls workbooks)");
+      out_line("not checked: " + path + " (a text file in a folder is checked only when named)");
   }
   return std::ranges::any_of(results, check::file_check_failed) ? 1 : 0;
 }
@@ -74,7 +74,9 @@ const Subcommand kCheckCommand{
     "                     [--password-file FILE | --password-stdin]\n"
     "                     cached-value calc oracle + XLSX round-trip fidelity (exit 1 on any difference)\n",
     "Recomputes every formula and compares it with the value the file saved, and writes and\n"
-    "reads each workbook back; folders are searched for .xlsx and .xlsm files.\n"
+    "reads each workbook back. Folders are searched for workbooks of every format the program\n"
+    "opens (.xlsx, .xlsm, .xltx, .xltm, .xls, .xlt, .xlsb, .ods); the text files found there\n"
+    "(.csv, .tsv, .txt, .json, .html) are named as not checked, and are checked when named.\n"
     "options:\n"
     "  --json                 the report as JSON\n"
     "  --tolerance X          the largest relative difference still equal (default 1e-9)\n"

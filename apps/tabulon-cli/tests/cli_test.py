@@ -473,15 +473,22 @@ with tempfile.TemporaryDirectory() as tmp:
           '    "categoriesDiffering": {},\n    "checked": 0,\n    "failedToOpen": 0,\n    "files": 0,\n'
           '    "formulaCells": 0,\n    "matched": 0,\n    "mismatched": 0,\n    "noOracle": 0,\n    "opened": 0,\n'
           '    "roundTripDiffering": 0,\n    "roundTripFailed": 0,\n    "volatile": 0\n  }\n}\n')
-    # A legacy workbook in a folder is listed as not checked, not passed over.
-    with open(os.path.join(empty, "old.xls"), "wb") as f:
-        f.write(b"\xd0\xcf\x11\xe0")
+    # A folder's text files are named as not checked, not passed over; its legacy workbooks are checked.
+    with open(os.path.join(empty, "data.csv"), "w") as f:
+        f.write("1,2\n")
     out, _ = expect(["check", empty], 0, stderr="")
-    check("check lists .xls", out.splitlines()[-1],
-          f"not checked: {os.path.join(empty, 'old.xls')} (this version does not read legacy .xls workbooks)")
+    check("check lists .csv", out.splitlines()[-1],
+          f"not checked: {os.path.join(empty, 'data.csv')} (a text file in a folder is checked only when named)")
     out, _ = expect(["check", empty, "--json"], 0, stderr="")
-    check("check --json lists .xls", json.loads(out).get("notChecked"), [os.path.join(empty, "old.xls")])
+    check("check --json lists .csv", json.loads(out).get("notChecked"), [os.path.join(empty, "data.csv")])
+    os.remove(os.path.join(empty, "data.csv"))
+    shutil.copy(os.path.join(DATA, "xls", "functions_a.xls"), os.path.join(empty, "old.xls"))
+    shutil.copy(os.path.join(DATA, "xlsb", "values.xlsb"), os.path.join(empty, "values.xlsb"))
+    _, out, _ = run("check", empty, "--json")
+    check("check reads a folder's .xls and .xlsb", [(os.path.basename(f["path"]), f["opened"]) for f in json.loads(out)["files"]],
+          [("old.xls", True), ("values.xlsb", True)])
     os.remove(os.path.join(empty, "old.xls"))
+    os.remove(os.path.join(empty, "values.xlsb"))
     stale = os.path.join(CHECK_DATA, "stale.xlsx")
     expect(["check", "stale.xlsx"], 0,
            "== stale.xlsx\n"

@@ -22,18 +22,21 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string utf8_text(const fs::path& path) { return core::repair_utf8(path.native()); }
 
-bool is_workbook_name(std::string_view name) {
+bool has_extension_of(std::string_view name, std::span<const std::string_view> extensions) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return false;
   const std::string_view extension = name.substr(dot + 1);
-  return core::eq_ignore_ascii_case(extension, "xlsx") || core::eq_ignore_ascii_case(extension, "xlsm");
+  return std::ranges::any_of(extensions, [&](std::string_view e) { return core::eq_ignore_ascii_case(extension, e); });
 }
 
-// Legacy workbooks this version does not read: listed as not checked rather than passed over.
-bool is_legacy_workbook_name(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  return dot != std::string_view::npos && dot != 0 && core::eq_ignore_ascii_case(name.substr(dot + 1), "xls");
-}
+// The workbook formats the program opens, which keep the results their producer computed.
+constexpr std::string_view kWorkbookExtensions[] = {"xlsx", "xlsm", "xltx", "xltm", "xls", "xlt", "xlsb", "ods"};
+// Text the program also opens, but a folder's .csv, .txt or .json is as likely data of some
+// other kind as a workbook: such files are named as not checked, and checked when named.
+constexpr std::string_view kTextExtensions[] = {"csv", "tsv", "tab", "txt", "json", "html", "htm"};
+
+bool is_workbook_name(std::string_view name) { return has_extension_of(name, kWorkbookExtensions); }
+bool is_text_book_name(std::string_view name) { return has_extension_of(name, kTextExtensions); }
 
 /// A folder's identity with links followed, so a link back up the search is recognised.
 std::optional<std::pair<dev_t, ino_t>> folder_identity(const fs::path& path) {
@@ -67,7 +70,7 @@ void collect(const fs::path& folder, std::uint32_t depth, std::vector<std::strin
     } else if (is_workbook_name(name)) {
       files.push_back(entry.native());
       if (files.size() >= kMaxCheckFiles) break;
-    } else if (not_checked != nullptr && is_legacy_workbook_name(name) && not_checked->size() < kMaxCheckFiles) {
+    } else if (not_checked != nullptr && is_text_book_name(name) && not_checked->size() < kMaxCheckFiles) {
       not_checked->push_back(utf8_text(entry));
     }
     if (files.size() >= kMaxCheckFiles) break;

@@ -12,7 +12,6 @@ using engine::JsonValue;
 
 constexpr std::size_t kMinPathWidth = 4;
 constexpr std::size_t kMaxPathWidth = 50;
-constexpr std::size_t kErrorWidth = 100;
 
 std::string right(const std::string& text, std::size_t width) {
   const std::size_t length = core::utf8_length(text);
@@ -71,7 +70,8 @@ void summary_table(std::span<const FileCheck> results, const LineSink& out) {
   for (const FileCheck& r : results) {
     std::string row = left(ellipsize_front(r.path, width), width);
     if (r.error) {
-      out(row + "  can't open: " + escape_controls(ellipsize_front(*r.error, kErrorWidth)));
+      // Why is said once, in the file's own lines above.
+      out(row + "  not opened");
       continue;
     }
     std::string cell;

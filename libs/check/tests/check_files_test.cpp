@@ -70,7 +70,8 @@ TEST(CheckOptions, MaxReportTexts) {
 TEST(CollectCheckFiles, NameOrderSkippedNamesAndSubfolders) {
   TempFolder folder;
   for (const char* name : {"a.xlsx", "B.XLSM", "c.xls", ".hidden.xlsx", "~$a.xlsx", ".git/in.xlsx", "sub/z.xlsx",
-                           "10.xlsx", "9.xlsx", "x", "x.xlsx", "notes.txt", ".xlsx"})
+                           "10.xlsx", "9.xlsx", "x", "x.xlsx", "sub/notes.txt", ".xlsx", "d.xlsb", "e.ods",
+                           "data.csv", "picture.png"})
     folder.touch(name);
   folder.touch("sub/old.XLS");
   std::vector<std::string> files;
@@ -81,9 +82,10 @@ TEST(CollectCheckFiles, NameOrderSkippedNamesAndSubfolders) {
     for (const std::string& file : paths) out.push_back(fs::relative(file, folder.path()).string());
     return out;
   };
-  EXPECT_EQ(names(files), (std::vector<std::string>{"10.xlsx", "9.xlsx", "B.XLSM", "a.xlsx", "sub/z.xlsx", "x.xlsx"}));
-  // Legacy workbooks are not read, so they are listed as not checked rather than passed over.
-  EXPECT_EQ(names(not_checked), (std::vector<std::string>{"c.xls", "sub/old.XLS"}));
+  EXPECT_EQ(names(files), (std::vector<std::string>{"10.xlsx", "9.xlsx", "B.XLSM", "a.xlsx", "c.xls", "d.xlsb",
+                                                    "e.ods", "sub/old.XLS", "sub/z.xlsx", "x.xlsx"}));
+  // Text the program opens is named, since a folder's text may be no workbook at all.
+  EXPECT_EQ(names(not_checked), (std::vector<std::string>{"data.csv", "sub/notes.txt"}));
 }
 
 TEST(CollectCheckFiles, DepthLimitAndLinkLoopsEnd) {

@@ -74,7 +74,7 @@ TEST(CheckReportText, EveryLineOfAMixedRun) {
       "\n"
       "file          formulas   checked   matched  mismatch  no-oracle  volatile  round trip\n"
       "books/a.xlsx         6         4         2         2          1         1  values,formulas\n"
-      "missing.xlsx  can't open: missing.xlsx: No such file or directory\n"
+      "missing.xlsx  not opened\n"
       "\n"
       "top mismatching functions (primary = no mismatching precedent):\n"
       "  function               primary  mismatched   checked\n"

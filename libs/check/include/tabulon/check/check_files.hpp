@@ -37,14 +37,15 @@ struct CheckOptions {
 /// An optional "+" and decimal digits that fit in 64 bits.
 [[nodiscard]] std::optional<std::uint64_t> parse_max_report(std::string_view text);
 
-/// Appends the .xlsx and .xlsm workbooks of a folder (and of its subfolders, depth first, in
-/// code-point order of the names; names starting with "." or "~$" skipped) until the list
-/// holds kMaxCheckFiles. A folder already being searched higher up is not entered again.
-/// The legacy .xls workbooks met on the way, which are not checked, go to `not_checked`.
+/// Appends the workbooks of a folder (.xlsx, .xlsm, .xltx, .xltm, .xls, .xlt, .xlsb, .ods; and
+/// of its subfolders, depth first, in code-point order of the names; names starting with "." or
+/// "~$" skipped) until the list holds kMaxCheckFiles. A folder already being searched higher
+/// up is not entered again. The text files the program opens (.csv, .tsv, .txt, .json, .html),
+/// which are checked only when named, go to `not_checked`.
 void collect_check_files(const std::filesystem::path& folder, std::uint32_t depth, std::vector<std::string>& files,
                          std::vector<std::string>* not_checked = nullptr);
 /// The file list of the command's path arguments: folders searched, anything else taken as
-/// it is; at most kMaxCheckFiles paths. Legacy workbooks in folders go to `not_checked`.
+/// it is; at most kMaxCheckFiles paths. Text files in folders go to `not_checked`.
 [[nodiscard]] std::vector<std::string> collect_check_paths(std::span<const std::string> arguments,
                                                            std::vector<std::string>* not_checked = nullptr);
 
