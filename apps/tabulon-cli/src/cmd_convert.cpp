@@ -5,15 +5,39 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/headless.hpp"
 
 namespace tabulon::cli {
 
 namespace {
 
+bool is_pdf_path(std::string_view path) {
+  const auto dot = path.rfind('.');
+  return dot != std::string_view::npos && core::eq_ignore_ascii_case(path.substr(dot + 1), "pdf");
+}
+
+// A PDF holds the pages of the active sheet, or of every sheet with --all-sheets; which ones
+// were written is said, as for the formats that hold one sheet.
+Outcome export_pdf(Engine& engine, const std::string& output, bool all_sheets) {
+  const auto single = all_sheets ? std::nullopt : active_sheet_of_several(engine);
+  auto written = cli_execute(engine, "file.exportPdf",
+                             JsonValue{{"path", output}, {"sheets", all_sheets ? "all" : "active"}});
+  if (!written) return fail(written.error());
+  if (single) {
+    print_warning("only the sheet `" + *single +
+                  "` was written; --all-sheets writes every sheet, --sheet NAME picks another");
+  }
+  const JsonValue bytes = written->is_object() ? written->value("bytes", JsonValue()) : JsonValue();
+  const JsonValue pages = written->is_object() ? written->value("pages", JsonValue()) : JsonValue();
+  err_line("wrote " + output + " (" + std::to_string(bytes.is_number_unsigned() ? bytes.get<std::uint64_t>() : 0) +
+           " bytes, " + std::to_string(pages.is_number_unsigned() ? pages.get<std::uint64_t>() : 0) + " pages)");
+  return {};
+}
+
 Outcome cmd_convert(Args args) {
   static constexpr std::string_view kOptions[] = {"sheet", kPasswordFile};
-  static constexpr std::string_view kFlags[] = {kPasswordStdin};
+  static constexpr std::string_view kFlags[] = {kPasswordStdin, "all-sheets"};
   static constexpr std::string_view kRequired[] = {"<in>", "<out>"};
   auto parsed = parse_checked(args, kOptions, kFlags, kRequired, 2);
   if (!parsed) return fail(parsed.error());
@@ -21,6 +45,9 @@ Outcome cmd_convert(Args args) {
   if (!engine::known_file_format(output)) {
     return fail(output + ": unknown output format (use .xlsx, .csv, .tsv, .json, .html or .pdf)");
   }
+  const bool all_sheets = parsed->flag("all-sheets");
+  if (all_sheets && !is_pdf_path(output)) return fail("--all-sheets is for a .pdf output; " + output + " is not one");
+  if (all_sheets && parsed->option("sheet")) return fail("give --sheet NAME or --all-sheets, not both");
   const std::string& input = parsed->positionals[0];
   // Writing over the input would lose it if the writing failed half-way or the format holds
   // less; the same file under another spelling or through a link is found by its identity.
@@ -32,7 +59,8 @@ Outcome cmd_convert(Args args) {
   auto engine = open_input_workbook(input, *parsed);
   if (!engine) return fail(engine.error());
   if (auto done = activate_sheet_option(*engine, parsed->option("sheet")); !done) return done;
-  Outcome saved = save_output(*engine, output, "; --sheet NAME picks another");
+  Outcome saved = is_pdf_path(output) ? export_pdf(*engine, output, all_sheets)
+                                      : save_output(*engine, output, "; --sheet NAME picks another");
   if (!saved) return saved;
   // The output is written, synced and closed, and the program has nothing left to do but free
   // the workbook, which for a large one takes longer than the system's reclaiming it at exit.
@@ -45,16 +73,20 @@ Outcome cmd_convert(Args args) {
 
 const Subcommand kConvertCommand{
     "convert",
-    "  tabulon-cli convert <in> <out> [--sheet NAME]         xlsx/csv/tsv/json/html/pdf by extension\n"
+    "  tabulon-cli convert <in> <out> [--sheet NAME | --all-sheets]   xlsx/csv/tsv/json/html/pdf by extension\n"
     "                     [--password-file FILE | --password-stdin]\n",
-    "Writes the workbook in the format <out>'s extension names; <out> must not be <in>. CSV, TSV\n"
-    "and HTML hold one sheet: the active one, or the one --sheet names.\n"
+    "Writes the workbook in the format <out>'s extension names (.xlsx, .xlsm, .csv, .tsv, .json,\n"
+    ".html or .pdf); <out> must not be <in>. CSV, TSV and HTML hold one sheet: the active one, or\n"
+    "the one --sheet names. A PDF holds the printed pages of that sheet, or of every sheet with\n"
+    "--all-sheets.\n"
     "options:\n"
-    "  --sheet NAME           the sheet a one-sheet format holds (a name, or a position from 1)\n"
+    "  --sheet NAME           the sheet written (a name, or a position counted from 0)\n"
+    "  --all-sheets           a PDF of every sheet\n"
     "  --password-file FILE   the password of an encrypted workbook: the file's first line\n"
     "  --password-stdin       the password: the first line of standard input\n"
     "example:\n"
-    "  tabulon-cli convert book.xlsx totals.csv --sheet Totals\n",
+    "  tabulon-cli convert book.xlsx totals.csv --sheet Totals\n"
+    "  tabulon-cli convert book.xlsx book.pdf --all-sheets\n",
     run_command<cmd_convert>};
 
 }  // namespace tabulon::cli

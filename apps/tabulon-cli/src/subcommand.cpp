@@ -119,27 +119,33 @@ namespace {
 void warn_of_one_sheet(Engine& engine, const std::string& path, std::string_view hint) {
   const auto format = engine::one_sheet_format(path);
   if (!format) return;
-  auto inspected = cli_execute(engine, "document.inspect", JsonValue::object());
-  if (!inspected) return;
-  const JsonValue sheets = inspected->value("sheets", JsonValue::array());
-  const JsonValue active = inspected->value("activeSheet", JsonValue());
-  if (!sheets.is_array() || sheets.size() < 2 || !active.is_number_unsigned() ||
-      active.get<std::size_t>() >= sheets.size()) {
-    return;
-  }
-  const std::string name = sheets[active.get<std::size_t>()].value("name", std::string());
-  print_warning("only the sheet `" + name + "` was written (" + std::string(*format) + " holds one sheet)" +
+  const auto name = active_sheet_of_several(engine);
+  if (!name) return;
+  print_warning("only the sheet `" + *name + "` was written (" + std::string(*format) + " holds one sheet)" +
                 std::string(hint));
 }
 
 }  // namespace
 
 Outcome save_output(Engine& engine, const std::string& path, std::string_view sheet_hint) {
-  warn_of_one_sheet(engine, path, sheet_hint);
   auto bytes = engine::save_output_file(engine, path, print_warning);
   if (!bytes) return fail(bytes.error());
+  // Said only once the file is there: a write that failed wrote no sheet.
+  warn_of_one_sheet(engine, path, sheet_hint);
   err_line("wrote " + path + " (" + std::to_string(*bytes) + " bytes)");
   return {};
+}
+
+std::optional<std::string> active_sheet_of_several(Engine& engine) {
+  auto inspected = cli_execute(engine, "document.inspect", JsonValue::object());
+  if (!inspected) return std::nullopt;
+  const JsonValue sheets = inspected->value("sheets", JsonValue::array());
+  const JsonValue active = inspected->value("activeSheet", JsonValue());
+  if (!sheets.is_array() || sheets.size() < 2 || !active.is_number_unsigned() ||
+      active.get<std::size_t>() >= sheets.size()) {
+    return std::nullopt;
+  }
+  return sheets[active.get<std::size_t>()].value("name", std::string());
 }
 
 Engine new_workbook_engine() {

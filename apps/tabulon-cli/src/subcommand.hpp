@@ -105,6 +105,9 @@ Outcome save_output(Engine& engine, const std::string& path, std::string_view sh
 
 Engine new_workbook_engine();
 
+/// The active sheet's name when the workbook has several sheets; none when it has one.
+[[nodiscard]] std::optional<std::string> active_sheet_of_several(Engine& engine);
+
 /// Characters, not bytes, of UTF-8 text.
 std::size_t char_count(std::string_view text);
 

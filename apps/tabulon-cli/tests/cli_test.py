@@ -223,8 +223,23 @@ with tempfile.TemporaryDirectory() as tmp:
     expect(["convert", "missing.xlsx", "out.odt"], 1, "",
            "tabulon-cli: out.odt: unknown output format (use .xlsx, .csv, .tsv, .json, .html or .pdf)\n", cwd=tmp)
     # A .pdf name exports the printed pages.
-    expect(["convert", BOOK, "out.pdf"], 0, "", None, cwd=tmp)
+    _, err = expect(["convert", BOOK, "out.pdf"], 0, "", None, cwd=tmp)
     check("convert pdf", open(os.path.join(tmp, "out.pdf"), "rb").read(5), b"%PDF-")
+    pdf_line = re.compile(r"wrote (\S+) \((\d+) bytes, (\d+) pages\)")
+    check("convert pdf [which sheet]", err.splitlines()[:-1],
+          ["Warning: only the sheet `Data` was written; --all-sheets writes every sheet, --sheet NAME picks another"])
+    one = pdf_line.fullmatch(err.splitlines()[-1])
+    _, err = expect(["convert", BOOK, "all.pdf", "--all-sheets"], 0, "", None, cwd=tmp)
+    every = pdf_line.fullmatch(err.strip())
+    check("convert pdf --all-sheets", (one is not None, every is not None and int(every[3]) > int(one[3])), (True, True))
+    expect(["convert", BOOK, "all.csv", "--all-sheets"], 1, "",
+           "tabulon-cli: --all-sheets is for a .pdf output; all.csv is not one\n", cwd=tmp)
+    expect(["convert", BOOK, "all.pdf", "--all-sheets", "--sheet", "Data"], 1, "",
+           "tabulon-cli: give --sheet NAME or --all-sheets, not both\n", cwd=tmp)
+    # A write that fails wrote no sheet, and says only why.
+    expect(["convert", BOOK, os.path.join(tmp, "no-such-folder", "x.csv")], 1, "", None, cwd=tmp)
+    check("convert into a missing folder", "was written" in run("convert", BOOK, os.path.join(tmp, "none", "x.csv"))[2],
+          False)
     expect(["convert", BOOK, "out.csv"], 0, "", None, cwd=tmp)
     check("convert csv", open(os.path.join(tmp, "out.csv"), encoding="utf-8").read().splitlines()[0], "name,amount")
     size = os.path.getsize(os.path.join(tmp, "out.csv"))
