@@ -2,12 +2,28 @@
 #include "subcommand.hpp"
 
 #include <cstdio>
+#include <set>
 
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/jsonbook/json_writer.hpp"
 
 namespace tabulon::cli {
 
 namespace {
+
+// A category that names none is a mistake to say, with the names there are, not a list of none.
+Outcome unknown_category(Engine& engine, const std::string& category) {
+  auto every = cli_execute(engine, "formulas.functions", JsonValue::object());
+  if (!every || !every->is_array()) return {};
+  std::set<std::string> categories;
+  for (const JsonValue& row : *every) categories.insert(field_text<void>(row, "category", ""));
+  for (const std::string& known : categories) {
+    if (core::eq_ignore_ascii_case(known, category)) return {};
+  }
+  std::string list;
+  for (const std::string& known : categories) list += (list.empty() ? "" : ", ") + known;
+  return fail("unknown category `" + category + "` (the categories: " + list + ")");
+}
 
 Outcome cmd_functions(Args args) {
   static constexpr std::string_view kOptions[] = {"search", "category"};
@@ -20,6 +36,9 @@ Outcome cmd_functions(Args args) {
   Engine engine;
   auto result = cli_execute(engine, "formulas.functions", std::move(params));
   if (!result) return fail(result.error());
+  if (const auto category = parsed->option("category"); category && result->empty()) {
+    if (auto known = unknown_category(engine, *category); !known) return known;
+  }
   if (parsed->flag("json")) {
     out_line(jsonbook::json_text(*result, 2));
     return {};

@@ -541,7 +541,11 @@ with tempfile.TemporaryDirectory() as tmp:
 
 # The samples saved to a package and to the JSON form: each reopens with the same sheets,
 # tables and charts, and the check's recalculation agrees with the values the save cached.
-expect(["run", "--sample", "Budget"], 1, "", "tabulon-cli: invalid parameters for `file.new`: unknown sample `Budget`\n")
+expect(["run", "--sample", "Budget"], 1, "", "tabulon-cli: invalid parameters for `file.new`: unknown sample `Budget` "
+       "(the samples: budget, sales, grades)\n")
+_, err = expect(["functions", "--category", "Nope"], 1, "")
+check("functions --category unknown", err.startswith("tabulon-cli: unknown category `Nope` (the categories: ")
+      and "Statistical" in err, True)
 with tempfile.TemporaryDirectory() as tmp:
     for name in ("budget", "sales", "grades"):
         expect(["run", "--sample", name, "--out", f"{name}.xlsx"], 0, cwd=tmp)

@@ -37,6 +37,7 @@ TEST(LaunchOptions, ArgumentTable) {
     std::optional<std::uint16_t> port;
     std::optional<std::string> sample;
     Args paths;
+    std::optional<std::string> unknown = {};
   };
   const Case kCases[] = {
       {"sample alone", {"--sample"}, nullptr, {}, "sales", {}},
@@ -49,9 +50,12 @@ TEST(LaunchOptions, ArgumentTable) {
       {"control last clears env", {"--control"}, "7979", {}, {}, {}},
       {"control then path", {"--control", "9000", "a.xlsx"}, nullptr, 9000, {}, {"a.xlsx"}},
       {"control eats a path", {"--control", "a.xlsx"}, nullptr, {}, {}, {}},
-      {"joined option is a path", {"--control=1"}, nullptr, {}, {}, {"--control=1"}},
-      {"process serial ignored", {"-psn_0_123", "-psn_", "-psn"}, nullptr, {}, {}, {"-psn"}},
-      {"other dashes and empties are paths", {"-x", "", "b.csv"}, nullptr, {}, {}, {"-x", "", "b.csv"}},
+      {"joined options", {"--control=1", "--sample=budget"}, nullptr, 1, "budget", {}},
+      {"process serial ignored", {"-psn_0_123", "-psn_"}, nullptr, {}, {}, {}},
+      {"empties are paths", {"", "b.csv"}, nullptr, {}, {}, {"", "b.csv"}},
+      {"after -- everything is a path", {"--", "-x", "--control", "b.csv"}, nullptr, {}, {}, {"-x", "--control", "b.csv"}},
+      {"unknown options are no paths", {"-x", "a.xlsx", "--bogus"}, nullptr, {}, {}, {"a.xlsx"}, "-x"},
+      {"a near option is unknown", {"-psn", "--samples"}, nullptr, {}, {}, {}, "-psn"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -59,6 +63,7 @@ TEST(LaunchOptions, ArgumentTable) {
     EXPECT_EQ(options.control_port, c.port);
     EXPECT_EQ(options.sample, c.sample);
     EXPECT_EQ(options.paths, c.paths);
+    EXPECT_EQ(options.unknown_option, c.unknown);
   }
 }
 

@@ -101,6 +101,37 @@ TEST_F(StartupTest, ErrorsShownAreLoggedToo) {
   EXPECT_NE(later.find(" ERROR [main] tabulon::ui: later failure\n"), std::string::npos) << later;
 }
 
+// Every file of the command line that fails to open is said, not only the last one.
+TEST_F(StartupTest, EachFileThatFailsToOpenIsShown) {
+  init_logging();
+  ::testing::internal::CaptureStderr();
+  std::string shown;
+  const ToolkitResult result =
+      app_main(ArgList{"first.xlsx", "second.csv"}, [&](const WindowOptions&, AppSlot& slot) -> ToolkitResult {
+        if (slot.app && slot.app->widgets.message_box) shown = slot.app->widgets.message_box->text;
+        return {};
+      });
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(result);
+  EXPECT_EQ(shown, "first.xlsx: No such file or directory\n\nsecond.csv: No such file or directory");
+  EXPECT_NE(err.find("first.xlsx: No such file or directory"), std::string::npos) << err;
+  EXPECT_NE(err.find("second.csv: No such file or directory"), std::string::npos) << err;
+}
+
+// An option the program does not know is refused before anything starts, not opened as a file.
+TEST_F(StartupTest, AnUnknownOptionIsRefused) {
+  ::testing::internal::CaptureStderr();
+  bool ran = false;
+  const int status = program_main(ArgList{"book.xlsx", "--bogus"}, [&](const WindowOptions&, AppSlot&) -> ToolkitResult {
+    ran = true;
+    return {};
+  });
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(err, "Error: unknown option `--bogus` (tabulon --help lists the options)\n");
+}
+
 // "--sample" alone opens the sales sample in place of the blank book; the engine's warnings
 // reach the program's log under their own target.
 TEST_F(StartupTest, TheSampleOpensAndEngineWarningsAreLogged) {
@@ -123,7 +154,7 @@ TEST_F(StartupTest, TheSampleOpensAndEngineWarningsAreLogged) {
 
 TEST_F(StartupTest, TheAppIsBuiltBeforeTheWindow) {
   bool ran = false;
-  const ArgList args{"--sample", "nosuch", "--control=1", "--control", "+8080"};
+  const ArgList args{"--sample", "nosuch", "missing.xlsx", "--control", "+8080"};
   const ToolkitResult result = app_main(args, [&](const WindowOptions& options, AppSlot& slot) -> ToolkitResult {
     ran = true;
     EXPECT_EQ(options.title, "Merrow Tessel");
@@ -134,7 +165,7 @@ TEST_F(StartupTest, TheAppIsBuiltBeforeTheWindow) {
     EXPECT_EQ(slot.control_port, 8080);
     EXPECT_TRUE(slot.app);
     if (!slot.app) return {};
-    // The unknown sample left one blank book; "--control=1" was a path that failed to open.
+    // The unknown sample left one blank book; "missing.xlsx" failed to open.
     EXPECT_EQ(slot.app->engine.documents.size(), 1u);
     EXPECT_TRUE(slot.app->widgets.message_box.has_value());
     EXPECT_EQ(slot.app->ui.language, ui::Language::English);

@@ -27,17 +27,26 @@ std::optional<std::uint16_t> parse_port(std::string_view text) {
 LaunchOptions read_launch_options(std::span<const std::string> args, const char* env_port) {
   LaunchOptions options;
   if (env_port) options.control_port = parse_port(env_port);
+  bool only_paths = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool has_value = i + 1 < args.size();
-    if (arg == "--sample") {
+    if (only_paths || arg.empty() || !arg.starts_with('-')) {
+      options.paths.push_back(arg);
+    } else if (arg == "--") {
+      only_paths = true;  // what follows are files, even names that begin with "-"
+    } else if (arg == "--sample") {
       options.sample = has_value ? args[++i] : std::string("sales");
+    } else if (arg.starts_with("--sample=")) {
+      options.sample = arg.substr(9);
     } else if (arg == "--control") {
       options.control_port = has_value ? parse_port(args[++i]) : std::nullopt;
+    } else if (arg.starts_with("--control=")) {
+      options.control_port = parse_port(std::string_view(arg).substr(10));
     } else if (arg.size() >= 5 && arg.starts_with("-psn_")) {
       // A process serial number some launchers add; it names nothing to open.
-    } else {
-      options.paths.push_back(arg);
+    } else if (!options.unknown_option) {
+      options.unknown_option = arg;
     }
   }
   return options;

@@ -20,6 +20,7 @@ struct LaunchOptions {
   std::optional<std::uint16_t> control_port;
   std::optional<std::string> sample;
   std::vector<std::string> paths;  ///< workbooks to open, in command-line order
+  std::optional<std::string> unknown_option;  ///< the first argument like an option that is none
 };
 
 /// What "--help" prints: the command line and the environment the program reads.
@@ -27,11 +28,13 @@ inline constexpr std::string_view kProgramUsage =
     "Merrow Tessel: the spreadsheet window\n"
     "\n"
     "usage:\n"
-    "  tabulon [FILE]... [--sample [NAME]] [--control PORT]\n"
+    "  tabulon [FILE]... [--sample [NAME]] [--control PORT] [-- FILE...]\n"
     "\n"
     "options:\n"
-    "  FILE              a workbook to open (.xlsx, .xlsm, .csv, .tsv, .txt, .json); several open in turn\n"
-    "  --sample [NAME]   opens a sample workbook (default: sales) instead of a blank one\n"
+    "  FILE              a workbook to open (.xlsx, .xlsm, .xltx, .xls, .xlsb, .ods, .csv, .tsv, .txt,\n"
+    "                    .json); several open in turn; after \"--\", names beginning with \"-\" too\n"
+    "  --sample [NAME]   opens a sample workbook instead of a blank one: budget, sales (the default)\n"
+    "                    or grades\n"
     "  --control PORT    lets `tabulon-cli send` and `tabulon-cli mcp --connect` work on the window\n"
     "  --version, -V     prints the version and opens nothing\n"
     "  --help, -h        prints this and opens nothing\n"
@@ -54,7 +57,8 @@ inline constexpr std::string_view kProgramUsage =
 [[nodiscard]] std::optional<std::uint16_t> parse_port(std::string_view text);
 
 /// Reads the arguments (without the program's path) left to right. `env_port` is the value
-/// of TABULON_CONTROL_PORT, used when valid and not overridden by "--control".
+/// of TABULON_CONTROL_PORT, used when valid and not overridden by "--control". An argument
+/// beginning with "-" that is no option is kept in `unknown_option`, never opened as a file.
 [[nodiscard]] LaunchOptions read_launch_options(std::span<const std::string> args, const char* env_port);
 
 }  // namespace tabulon::shell

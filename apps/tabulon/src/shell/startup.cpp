@@ -78,7 +78,20 @@ std::unique_ptr<ui::App> build_app(const LaunchOptions& options, const std::shar
         log(LogLevel::Warn, "tabulon", warning);
     }
   }
-  for (const std::string& path : options.paths) app->open_workbook_path(path);
+  // Each file that fails to open is said, not only the last: the failures are gathered into
+  // the one message box shown at the start (and so into the log).
+  std::optional<ui::MessageBox> failures;
+  for (const std::string& path : options.paths) {
+    app->widgets.message_box.reset();
+    app->open_workbook_path(path);
+    if (!app->widgets.message_box) continue;
+    if (failures) {
+      failures->text += "\n\n" + app->widgets.message_box->text;
+    } else {
+      failures = app->widgets.message_box;
+    }
+  }
+  if (failures) app->widgets.message_box = std::move(failures);
   return app;
 }
 
@@ -102,6 +115,11 @@ ToolkitResult app_main(std::span<const std::string> args, const EventLoop& loop)
     return {};
   }
   const LaunchOptions options = read_launch_options(args, std::getenv("TABULON_CONTROL_PORT"));
+  if (options.unknown_option) {
+    if (logger) logger->discard_pending_lines();
+    return std::unexpected(ToolkitError{ToolkitError::Kind::Other, "unknown option `" + *options.unknown_option +
+                                                                       "` (tabulon --help lists the options)"});
+  }
   open_log_file_or_not(logger);
 
   const std::shared_ptr<GtkServices> gtk = GtkServices::start();

@@ -83,7 +83,12 @@ EngineResult<JsonValue> run_new(Engine& engine, const JsonValue& params) {
   if (p.sample) {
     // A script that broke also ends here: no half-built sample is handed out.
     std::optional<model::Workbook> built = sample::build(*p.sample);
-    if (!built) return std::unexpected(EngineError::invalid_params_here("unknown sample `" + *p.sample + "`"));
+    if (!built) {
+      std::string list;
+      for (const std::string_view name : sample::names()) list += (list.empty() ? "" : ", ") + std::string(name);
+      return std::unexpected(
+          EngineError::invalid_params_here("unknown sample `" + *p.sample + "` (the samples: " + list + ")"));
+    }
     engine.add_document(Document(std::move(*built), std::nullopt, sample::title(*p.sample), engine.recalc_budget));
   } else {
     engine.new_workbook();
