@@ -39,10 +39,12 @@ const Subcommand kSendCommand{
     "its result.\n"
     "options:\n"
     "  <port>                 the port number (or 127.0.0.1:PORT, [::1]:PORT, localhost:PORT)\n"
-    "  <method>               a command id (see `tabulon-cli commands`)\n"
+    "  <method>               a command id (see `tabulon-cli commands`), or one of the window's\n"
+    "                         own methods (`help` lists them with their parameters)\n"
     "  [json]                 the command's parameters as a JSON object\n"
     "example:\n"
-    "  tabulon-cli send 7979 document.inspect\n",
+    "  tabulon-cli send 7979 document.inspect\n"
+    "  tabulon-cli send 7979 help\n",
     run_command<cmd_send>};
 
 }  // namespace tabulon::cli

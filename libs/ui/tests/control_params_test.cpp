@@ -108,6 +108,24 @@ TEST_F(ControlParamsTest, EveryMethodRefusesAWrongTypeAndAnUnknownKey) {
   }
 }
 
+// "help" lists every method of the table it is dispatched from, with the keys its struct takes.
+TEST_F(ControlParamsTest, HelpListsEveryMethodWithItsKeys) {
+  ControlOutcome outcome = control_handle_request(app_, platform_, "help", JsonValue::object());
+  const auto* result = std::get_if<JsonValue>(&outcome);
+  ASSERT_TRUE(result);
+  const JsonValue& listed = (*result)["methods"];
+  ASSERT_EQ(listed.size(), control_methods().size());
+  for (std::size_t i = 0; i < listed.size(); ++i) EXPECT_EQ(listed[i]["method"], control_methods()[i].name);
+  const auto params_of = [&](std::string_view method) {
+    for (const JsonValue& entry : listed)
+      if (entry["method"] == method) return entry["params"].get<std::string>();
+    return std::string("(not listed)");
+  };
+  EXPECT_EQ(params_of("ui.screenshot"), "{path?}");
+  EXPECT_EQ(params_of("help"), "{}");
+  EXPECT_EQ(params_of("cell.get"), "the engine command's own");
+}
+
 // Words a method knows are spelt exactly; another is refused, not read as the default.
 TEST_F(ControlParamsTest, UnknownWordsAreRefused) {
   struct Case {

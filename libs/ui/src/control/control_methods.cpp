@@ -314,6 +314,31 @@ ControlOutcome ui_screenshot(const Call&, const PathParams& p) {
   return DeferredScreenshot{p.path};
 }
 
+// "help": the methods of this table with the keys each takes ("key?" may be left out), so a
+// client finds them without reading the source.
+ControlOutcome control_help(const Call&, const engine::NoParams&) {
+  JsonValue methods = JsonValue::array();
+  for (const ControlMethod& row : control_methods()) {
+    JsonValue entry{{"method", row.name}};
+    if (row.params_spec != nullptr) {
+      const jsonbook::RecordSpec& spec = row.params_spec();
+      std::string keys;
+      for (std::size_t i = 0; i < spec.keys->size(); ++i) {
+        keys += (keys.empty() ? "" : ", ") + std::string(spec.keys->keys[i]);
+        if (spec.fields[i].rule != jsonbook::FieldRule::Required) keys += '?';
+      }
+      entry["params"] = "{" + keys + "}";
+      if (row.passes_rest) entry["params"] = "{" + keys + (keys.empty() ? "" : ", ") + "…}";
+    } else {
+      entry["params"] = "the engine command's own";
+    }
+    methods.push_back(std::move(entry));
+  }
+  return JsonValue{{"methods", std::move(methods)},
+                   {"commands", "any engine command id is a method too, with that command's parameters "
+                                "(`tabulon-cli commands` lists them)"}};
+}
+
 // A handler reading its struct; the keys were checked before (but for a method that hands its
 // other keys on).
 template <class P, ControlOutcome (*Run)(const Call&, const P&)>
@@ -365,6 +390,7 @@ constexpr ControlMethod kMethods[] = {
     row_of<InspectParams, ui_inspect>("ui.inspect"),
     row_of<engine::NoParams, ui_controls>("ui.controls"),
     row_of<PathParams, ui_screenshot>("ui.screenshot"),
+    row_of<engine::NoParams, control_help>("help"),
 };
 
 ControlOutcome run_method(App& app, Platform& platform, std::string_view method,
