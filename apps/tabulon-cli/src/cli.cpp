@@ -121,6 +121,7 @@ int run_subcommand(std::vector<std::string> all) {
   const auto found = std::ranges::find(kSubcommands, word, &Subcommand::name);
   if (found == std::end(kSubcommands)) return exit_status(fail_with_usage("unknown subcommand `" + word + "`"));
   const Subcommand& command = **found;
+  g_running = &command;
   if (asks_for_help(rest)) {
     out(subcommand_help(command));
     return exit_status({});

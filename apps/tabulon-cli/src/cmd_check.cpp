@@ -15,7 +15,7 @@ namespace {
 
 /// Every argument failure of `check` shows the usage and gives status 2.
 int check_argument_error(std::string_view text) {
-  const std::string usage = usage_text();
+  const std::string usage = running_usage_text();
   std::fprintf(stderr, "tabulon-cli: %.*s\n%s\n", static_cast<int>(text.size()), text.data(), usage.c_str());
   return 2;
 }

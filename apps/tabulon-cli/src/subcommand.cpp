@@ -31,8 +31,16 @@ void err_line(std::string_view text) {
 }
 
 std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
+const Subcommand* g_running = nullptr;
+
+std::string running_usage_text() {
+  if (g_running == nullptr) return usage_text();
+  return "usage:\n" + std::string(g_running->synopsis) + "(`tabulon-cli " + std::string(g_running->name) +
+         " --help` says more)";
+}
+
 std::unexpected<std::string> fail_with_usage(std::string text) {
-  return std::unexpected(std::move(text) + "\n" + usage_text());
+  return std::unexpected(std::move(text) + "\n" + running_usage_text());
 }
 
 std::expected<ParsedArgs, std::string> parse_checked(Args args,

@@ -55,7 +55,13 @@ void out_line(std::string_view text);
 void err_line(std::string_view text);
 
 std::unexpected<std::string> fail(std::string text);
+/// The failure followed by the usage of the subcommand running (the tool's whole usage when
+/// none is), so a missing argument shows the line it belongs to.
 std::unexpected<std::string> fail_with_usage(std::string text);
+/// The subcommand being run, set by the dispatch; none before it.
+extern const Subcommand* g_running;
+/// The running subcommand's usage lines, or the tool's whole usage.
+std::string running_usage_text();
 
 /// The exit status of an outcome, after standard output is flushed and a failure printed.
 int exit_status(const Outcome& outcome);

@@ -46,6 +46,25 @@ usage = usage_err[len("tabulon-cli: "):-1]
 check("usage first line", usage_err.splitlines()[0], "tabulon-cli: Merrow Tessel command line")
 check("usage length", len(usage.splitlines()), 27)
 
+
+def usage_of(word):
+    """The subcommand's lines of the tool's usage: its synopsis and the lines continuing it."""
+    lines, taken = [], False
+    for text in usage.splitlines():
+        if text.startswith("  tabulon-cli "):
+            taken = text.split()[1] == word
+        elif not text.startswith("   "):
+            taken = False
+        if taken:
+            lines.append(text + "\n")
+    return "".join(lines)
+
+
+def short_usage(word):
+    """What a missing argument of the subcommand prints after its message."""
+    return f"usage:\n{usage_of(word)}(`tabulon-cli {word} --help` says more)"
+
+
 # Every subcommand the usage lists answers --help and -h, wherever they stand, with its usage
 # lines, what its options do and an example, on standard output; nothing is run.
 subcommands = sorted({line.split()[1] for line in usage.splitlines() if line.startswith("  tabulon-cli ")})
@@ -70,8 +89,8 @@ for args, status, out, err in [
     (["-V"], 0, "Merrow Tessel CLI 0.8.0\n", ""),
     (["help", "extra"], 0, usage + "\n", ""),
     (["Info"], 1, "", "tabulon-cli: unknown subcommand `Info`\n" + usage + "\n"),
-    (["info"], 1, "", "tabulon-cli: missing <file>\n" + usage + "\n"),
-    (["convert", "a.xlsx"], 1, "", "tabulon-cli: missing <out>\n" + usage + "\n"),
+    (["info"], 1, "", "tabulon-cli: missing <file>\n" + short_usage("info") + "\n"),
+    (["convert", "a.xlsx"], 1, "", "tabulon-cli: missing <out>\n" + short_usage("convert") + "\n"),
     (["info", "a.xlsx", "-x"], 1, "", "tabulon-cli: unexpected argument `-x`\n"),
     (["info", "a.xlsx", "--"], 1, "", "tabulon-cli: unexpected argument `--`\n"),
     (["convert", "a", "b.csv", "c"], 1, "", "tabulon-cli: unexpected argument `c`\n"),
@@ -80,8 +99,8 @@ for args, status, out, err in [
     (["info", "--json=1", "a.xlsx"], 1, "", "tabulon-cli: unknown option --json\n"),
     (["info", "--nosuch=3", "a.xlsx"], 1, "", "tabulon-cli: unknown option --nosuch\n"),
     (["info", "nosuch.xlsx"], 1, "", "tabulon-cli: nosuch.xlsx: No such file or directory\n"),
-    (["send"], 1, "", "tabulon-cli: missing <port>\n" + usage + "\n"),
-    (["send", "7979"], 1, "", "tabulon-cli: missing <method>\n" + usage + "\n"),
+    (["send"], 1, "", "tabulon-cli: missing <port>\n" + short_usage("send") + "\n"),
+    (["send", "7979"], 1, "", "tabulon-cli: missing <method>\n" + short_usage("send") + "\n"),
     (["send", "7979", "m", "{}", "extra"], 1, "", "tabulon-cli: unexpected argument `extra`\n"),
     (["mcp", "x"], 1, "", "tabulon-cli: unexpected argument `x`\n"),
     (["--threads", "4", "version"], 0, "Merrow Tessel CLI 0.8.0\n", ""),
@@ -443,7 +462,8 @@ with tempfile.TemporaryDirectory() as tmp:
     expect_secret(["cat", book, "--password-file", "nosuch.txt"], 1, "",
                   "tabulon-cli: can't read the password file nosuch.txt: No such file or directory\n")
     expect_secret(["check", book, "--password-file", "nosuch.txt"], 2, "",
-                  "tabulon-cli: can't read the password file nosuch.txt: No such file or directory\n" + usage + "\n")
+                  "tabulon-cli: can't read the password file nosuch.txt: No such file or directory\n" +
+                  short_usage("check") + "\n")
     expect_secret(["cat", book, "--password-file", pw, "--password-stdin"], 1, "",
                   "tabulon-cli: give --password-file or --password-stdin, not both\n", stdin=SECRET)
     expect_secret(["mcp", "--password-stdin"], 1, "", "tabulon-cli: unknown option --password-stdin\n")
@@ -472,7 +492,7 @@ for args, message in [
     (["a.xlsx", "--max-report="], "--max-report needs a whole number, not ``"),
     (["does-not-exist.xlsx", "--max-report", "x"], "--max-report needs a whole number, not `x`"),
 ]:
-    expect(["check", *args], 2, "", f"tabulon-cli: {message}\n{usage}\n")
+    expect(["check", *args], 2, "", f"tabulon-cli: {message}\n{short_usage('check')}\n")
 
 with tempfile.TemporaryDirectory() as tmp:
     empty = os.path.join(tmp, "empty")
