@@ -8,6 +8,7 @@
 
 #include "cmd/charts/chart_numbers.hpp"
 #include "cmd/charts/chart_support.hpp"
+#include "tabulon/engine/chart_from_range.hpp"
 #include "tabulon/jsonbook/records.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
@@ -157,6 +158,35 @@ TEST(ChartCreation, OneCellTakesItsRegionAndTheRecordGetsItsDefaults) {
   // One named series takes its name cell's text as the title.
   ok(engine, "insert.chart", R"({"range":"B1:B4"})");
   EXPECT_EQ(last_chart(engine).title, "Q1");
+}
+
+TEST(ChartCreation, ABuiltChartIsTheOneInsertedAndStoresNothing) {
+  struct Case {
+    const char* params;
+    ChartFromRangeParams p;
+  };
+  const Case kCases[] = {
+      {R"({"range":"A1:C4"})", {.range = "A1:C4"}},
+      {R"({"range":"A1:B4","type":"auto","title":"T","at":"H2","width":200})",
+       {.range = "A1:B4", .type = "auto", .title = "T", .at = AnyParam{JsonValue("H2")}, .width = 200}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.params);
+    Engine engine = engine_with_workbook();
+    put_regions(engine);
+    const model::Workbook* before = active_doc(engine).workbook.get();
+    const auto built = build_chart_from_range(engine, c.p);
+    ASSERT_TRUE(built) << built.error().text();
+    EXPECT_EQ(active_doc(engine).workbook.get(), before);
+    EXPECT_TRUE(charts(engine).empty());
+    ok(engine, "insert.chart", c.params);
+    EXPECT_EQ(built->sheet, 0u);
+    EXPECT_TRUE(built->chart == last_chart(engine));
+  }
+  Engine engine = engine_with_workbook();
+  const auto empty = build_chart_from_range(engine, {.range = "A1:A3", .type = "auto"});
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error().text(), refusal(engine, "insert.chart", R"({"range":"A1:A3","type":"auto"})"));
 }
 
 TEST(ChartCreation, ASheetPrefixPicksTheSheetReadAndChartedOn) {

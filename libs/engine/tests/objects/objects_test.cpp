@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <zlib.h>
+
 #include "tabulon/model/base64.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
@@ -23,49 +25,30 @@ void put_u32(Bytes& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
-  std::uint32_t crc = 0xFFFFFFFF;
-  for (std::size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
-  }
-  return ~crc;
-}
-
 void put_chunk(Bytes& out, std::string_view type, const Bytes& data) {
   put_u32(out, static_cast<std::uint32_t>(data.size()));
   const std::size_t start = out.size();
   out.insert(out.end(), type.begin(), type.end());
   out.insert(out.end(), data.begin(), data.end());
-  put_u32(out, crc32(out.data() + start, out.size() - start));
+  put_u32(out, static_cast<std::uint32_t>(::crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
-// A grey PNG of the size; with `pixels` false only its header, which is all a size check reads.
-Bytes png(std::uint32_t width, std::uint32_t height, bool pixels = true) {
+// A black PNG of the size, grey or, with `rgb`, in colour; with `pixels` false only its
+// header, which is all a size check reads.
+Bytes png(std::uint32_t width, std::uint32_t height, bool pixels = true, bool rgb = false) {
   Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Bytes header;
   put_u32(header, width);
   put_u32(header, height);
-  header.insert(header.end(), {8, 0, 0, 0, 0});
+  header.insert(header.end(), {8, static_cast<std::uint8_t>(rgb ? 2 : 0), 0, 0, 0});
   put_chunk(out, "IHDR", header);
   if (!pixels) return out;
-  const Bytes raw(static_cast<std::size_t>(width + 1) * height, 0);  // filter byte 0 and black, per row
-  Bytes zlib = {0x78, 0x01};
-  for (std::size_t at = 0; at < raw.size() || at == 0; at += 65'535) {
-    const std::size_t n = std::min<std::size_t>(65'535, raw.size() - at);
-    zlib.push_back(at + n >= raw.size() ? 1 : 0);
-    zlib.insert(zlib.end(), {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-                             static_cast<std::uint8_t>(~n), static_cast<std::uint8_t>(~n >> 8)});
-    zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-                raw.begin() + static_cast<std::ptrdiff_t>(at + n));
-    if (n == 0) break;
-  }
-  std::uint32_t a = 1, b = 0;
-  for (const std::uint8_t byte : raw) {
-    a = (a + byte) % 65'521;
-    b = (b + a) % 65'521;
-  }
-  put_u32(zlib, (b << 16) | a);
+  // Filter byte 0 and black, per row.
+  const Bytes raw((std::size_t{width} * (rgb ? 3 : 1) + 1) * height, 0);
+  Bytes zlib(compressBound(static_cast<uLong>(raw.size())));
+  uLongf zlib_size = static_cast<uLongf>(zlib.size());
+  EXPECT_EQ(compress(zlib.data(), &zlib_size, raw.data(), static_cast<uLong>(raw.size())), Z_OK);
+  zlib.resize(zlib_size);
   put_chunk(out, "IDAT", zlib);
   put_chunk(out, "IEND", {});
   return out;
@@ -187,6 +170,8 @@ TEST(InsertPicture, InCellChecks) {
   };
   const Case cases[] = {
       {png(8192, 1953), ""},
+      // What is limited is the decoded pixels, not the decoder's passing buffers.
+      {png(4000, 3000, true, true), ""},
       {png(8192, 1954, false), kPixels},
       {png(8193, 1, false), kPixels},
       {png(0, 5, false), "invalid parameters for `insert.picture`: invalid image dimensions"},

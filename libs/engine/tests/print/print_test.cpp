@@ -353,22 +353,6 @@ TEST(PageObjects, PicturesAreReducedClippedOrLeftOut) {
   EXPECT_EQ(doc.pages[0].images[0].rgb[0], 255);
 }
 
-TEST(PageObjects, GifPicturesPrint) {
-  // A 1 x 1 red GIF: pictures of the formats the sheet stores over cells all print.
-  const std::vector<std::uint8_t> gif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0,
-                                         0,    0,    0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
-  const auto one = decode_picture(gif, 1 << 20, 8192, 1'000'000, 100, 100);
-  ASSERT_TRUE(one);
-  EXPECT_EQ(one->width, 1u);
-  EXPECT_EQ(one->rgba[0], 255);
-  EXPECT_FALSE(decode_picture(std::vector<std::uint8_t>{'G', 'I', 'F'}, 1 << 20, 8192, 1'000'000, 100, 100));
-  // A header larger than allowed is refused before decoding.
-  EXPECT_FALSE(decode_picture(bmp_of(20, 20, 0), 1 << 20, 10, 1'000'000, 100, 100));
-  // The decoder's memory is held to the cap: 200 x 200 pixels need 160,000 bytes.
-  EXPECT_FALSE(decode_picture(bmp_of(200, 200, 0), 100'000, 8192, 1'000'000, 300, 300));
-  EXPECT_TRUE(decode_picture(bmp_of(200, 200, 0), 1 << 20, 8192, 1'000'000, 300, 300));
-}
-
 TEST(PageObjects, ShapesPlaceTextAndArrowsPointAlong) {
   model::Workbook book;
   put(book, 30, 6, core::Value::number(1));

@@ -112,6 +112,17 @@ template <class P, std::size_t N, std::size_t M>
   return describe_params<P>(name, rows);
 }
 
+/// The same with the command's own rows first and rows such as `placement_params<P>()` after.
+template <class P, std::size_t M, std::size_t N>
+[[nodiscard]] const jsonbook::RecordSpec& describe_params(std::string_view name,
+                                                          const jsonbook::NamedField (&first)[M],
+                                                          const std::array<jsonbook::NamedField, N>& rest) {
+  std::array<jsonbook::NamedField, M + N> rows{};
+  std::ranges::copy(first, rows.begin());
+  std::ranges::copy(rest, rows.begin() + M);
+  return describe_params<P>(name, rows);
+}
+
 namespace detail {
 template <std::size_t N>
 jsonbook::RecordTable<N> record_table(std::string_view name, const std::array<jsonbook::NamedField, N>& rows) {
@@ -185,6 +196,40 @@ template <class P>
   static_assert(std::is_base_of_v<CellTarget, P>, "sheet_target_params is for structs deriving from CellTarget");
   return {detail::target_param<P, &CellTarget::sheet>("sheet"), detail::target_param<P, &CellTarget::range>("range"),
           detail::target_param<P, &CellTarget::cell>("cell")};
+}
+
+/// Where a command puts an object: the cell its corner is anchored to (`at`), the offset from
+/// that cell's corner (`dx`, `dy`) and its size, each left as it is when not given. The
+/// command's struct derives from it and lists `placement_params<P>()` among its keys.
+struct Placement {
+  AnyParam at;
+  std::optional<double> dx;
+  std::optional<double> dy;
+  std::optional<double> width;
+  std::optional<double> height;
+};
+
+namespace detail {
+// A member of a base of `P`, described as `param` describes it, read through `P` as the
+// target rows are.
+template <class P, auto Member>
+constexpr jsonbook::NamedField base_param(std::string_view key) {
+  jsonbook::NamedField row = param<Member>(key);
+  row.field.read = &read_target_member<P, Member>;
+  row.field.write = nullptr;
+  row.field.show = nullptr;
+  return row;
+}
+}  // namespace detail
+
+/// The rows of `at`, `dx`, `dy`, `width` and `height`, for a struct that derives from
+/// `Placement`.
+template <class P>
+[[nodiscard]] constexpr std::array<jsonbook::NamedField, 5> placement_params() {
+  static_assert(std::is_base_of_v<Placement, P>, "placement_params is for structs deriving from Placement");
+  return {detail::base_param<P, &Placement::at>("at"), detail::base_param<P, &Placement::dx>("dx"),
+          detail::base_param<P, &Placement::dy>("dy"), detail::base_param<P, &Placement::width>("width"),
+          detail::base_param<P, &Placement::height>("height")};
 }
 
 /// The text that names where a command works: `range` when given, else `cell` when it is text.

@@ -4,6 +4,7 @@
 
 #include "cmd/charts/chart_support.hpp"
 #include "cmd/charts/charts_commands.hpp"
+#include "helpers/anchor_place.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/params.hpp"
 #include "tabulon/formula/parser.hpp"
@@ -12,8 +13,8 @@
 namespace tabulon::engine::charts {
 namespace {
 
-constexpr float kMinSide = 20;
-constexpr float kMaxSide = 10'000;
+constexpr double kMinSide = 20;
+constexpr double kMaxSide = 10'000;
 constexpr std::uint64_t kMaxStyle = 16;
 
 struct ChartParams {
@@ -24,7 +25,7 @@ struct ChartParams {
   }
 };
 
-struct ChartSetParams {
+struct ChartSetParams : Placement {
   std::optional<std::uint64_t> chart;
   std::optional<std::string> type;
   std::optional<std::string> subtype;
@@ -35,20 +36,14 @@ struct ChartSetParams {
   std::optional<std::uint64_t> style;
   AnyParam x_title;
   AnyParam y_title;
-  AnyParam at;
-  std::optional<double> width;
-  std::optional<double> height;
-  std::optional<double> dx;
-  std::optional<double> dy;
   static const jsonbook::RecordSpec& record_spec() {
     using P = ChartSetParams;
-    static const jsonbook::RecordTable table(
+    return describe_params<P>(
         "ChartSetParams",
         {param<&P::chart>("chart"), param<&P::type>("type"), param<&P::subtype>("subtype"), param<&P::title>("title"),
          param<&P::legend>("legend"), param<&P::data_labels>("dataLabels"), param<&P::gridlines>("gridlines"),
-         param<&P::style>("style"), param<&P::x_title>("xTitle"), param<&P::y_title>("yTitle"), param<&P::at>("at"),
-         param<&P::width>("width"), param<&P::height>("height"), param<&P::dx>("dx"), param<&P::dy>("dy")});
-    return table.spec();
+         param<&P::style>("style"), param<&P::x_title>("xTitle"), param<&P::y_title>("yTitle")},
+        placement_params<P>());
   }
 };
 
@@ -94,8 +89,6 @@ model::LegendPos legend_from_word(std::string_view word) {
   return model::LegendPos::Bottom;
 }
 
-float clamped_side(double side) { return static_cast<float>(std::clamp(side, double{kMinSide}, double{kMaxSide})); }
-
 EngineResult<JsonValue> run_chart_set(Engine& engine, const JsonValue& params) {
   TB_TRY(const ChartSetParams p, read_params<ChartSetParams>(params));
   // Charts are found on the active sheet only, so `at` is read against it first.
@@ -114,11 +107,7 @@ EngineResult<JsonValue> run_chart_set(Engine& engine, const JsonValue& params) {
     if (p.style) chart.style = *p.style == 0 ? 1 : static_cast<std::uint32_t>(std::min(*p.style, kMaxStyle));
     apply_text(chart.x_title, p.x_title);
     apply_text(chart.y_title, p.y_title);
-    if (at) chart.anchor.cell = *at;
-    if (p.width) chart.anchor.width = clamped_side(*p.width);
-    if (p.height) chart.anchor.height = clamped_side(*p.height);
-    if (p.dx) chart.anchor.dx = static_cast<float>(*p.dx);
-    if (p.dy) chart.anchor.dy = static_cast<float>(*p.dy);
+    place_anchor(chart.anchor, p, at, {kMinSide, kMinSide, kMaxSide});
     return JsonValue();
   });
 }

@@ -117,16 +117,6 @@ std::optional<core::RangeRef> single_reference_range(std::string_view text) {
 
 }  // namespace
 
-const jsonbook::RecordSpec& ChartFromRangeParams::record_spec() {
-  using P = ChartFromRangeParams;
-  static const jsonbook::RecordTable table(
-      "ChartFromRangeParams",
-      {param<&P::range>("range"), param<&P::sheet>("sheet"), param<&P::type>("type"), param<&P::subtype>("subtype"),
-       param<&P::title>("title"), param<&P::at>("at"), param<&P::width>("width"), param<&P::height>("height"),
-       param<&P::mode>("mode"), param<&P::anchor_mode>("anchorMode")});
-  return table.spec();
-}
-
 std::string absolute_a1_text(std::uint32_t row, std::uint32_t col) {
   return "$" + core::column_letters(col) + "$" + std::to_string(std::uint64_t{row} + 1);
 }
@@ -213,47 +203,6 @@ EngineResult<std::vector<ChartRecommendation>> chart_recommendations(const Engin
   return std::vector{kColumn, kBar, kStackedColumn, kLineMarkers, kStackedBar};
 }
 
-EngineResult<BuiltChart> build_chart_from_range(const Engine& engine, const ChartFromRangeParams& p) {
-  TB_TRY(const ChartSource source, chart_source(engine, p));
-  std::string type = p.type.value_or("column");
-  std::string subtype = p.subtype.value_or("");
-  if (type == "auto") {
-    TB_TRY(const std::vector<ChartRecommendation> list, chart_recommendations(engine, p));
-    type = list.empty() ? "column" : std::string(list.front().type);
-    subtype = list.empty() ? "" : std::string(list.front().subtype);
-  }
-  TB_TRY(const Document* doc, engine.active_document());
-  const model::Workbook& workbook = *doc->workbook;
-  const model::Sheet& sheet = *workbook.sheets[source.sheet];
-
-  model::Chart chart;
-  chart.kind = parse_chart_type(type, subtype);
-  chart.by_rows = rows_are_series(source.range);
-  chart.series = series_from_range(sheet, sheet.name, source.range, chart.by_rows);
-  if (chart.series.empty()) return std::unexpected(failed_error_from_str(kSelectData));
-  use_first_series_as_x(chart.kind, chart.series);
-  chart.id = workbook.next_object_id();
-
-  TB_TRY(const std::optional<core::CellRef> at, resolve_cell(engine, p.at, "at", source.sheet));
-  // Two columns right of the data, but never past the sheet's last column, so the chart
-  // stays on the sheet and can be saved.
-  const core::CellRef beside{source.range.start.row, std::min(source.range.end.col + 2, core::kLastCol)};
-  chart.anchor.cell = at.value_or(beside);
-  chart.anchor.width = p.width ? static_cast<float>(*p.width) : kDefaultWidth;
-  chart.anchor.height = p.height ? static_cast<float>(*p.height) : kDefaultHeight;
-  chart.anchor.mode = anchor_mode_param(p.mode, p.anchor_mode).value_or(model::AnchorMode::MoveAndSize);
-  chart.title = p.title ? p.title : default_chart_title(workbook, source.sheet, chart);
-
-  const bool round = chart.kind == ChartKind::Pie || chart.kind == ChartKind::Doughnut;
-  chart.legend = round ? model::LegendPos::Right : model::LegendPos::Bottom;
-  chart.data_labels = false;
-  chart.gridlines = !round && chart.kind != ChartKind::Funnel && chart.kind != ChartKind::Treemap &&
-                    chart.kind != ChartKind::Sunburst;
-  chart.style = 1;
-  chart.source = chart_source_text(sheet.name, source.range);
-  return BuiltChart{source.sheet, std::move(chart)};
-}
-
 EngineResult<ChartPlace> lookup_chart(const Engine& engine, const std::optional<std::uint64_t>& id,
                                       std::string_view missing) {
   TB_TRY(const Document* doc, engine.active_document());
@@ -294,3 +243,59 @@ std::expected<SheetBlock, BlockError> parse_sheet_block(const model::Workbook& w
 }
 
 }  // namespace tabulon::engine::charts
+
+namespace tabulon::engine {
+
+const jsonbook::RecordSpec& ChartFromRangeParams::record_spec() {
+  using P = ChartFromRangeParams;
+  static const jsonbook::RecordTable table(
+      "ChartFromRangeParams",
+      {param<&P::range>("range"), param<&P::sheet>("sheet"), param<&P::type>("type"), param<&P::subtype>("subtype"),
+       param<&P::title>("title"), param<&P::at>("at"), param<&P::width>("width"), param<&P::height>("height"),
+       param<&P::mode>("mode"), param<&P::anchor_mode>("anchorMode")});
+  return table.spec();
+}
+
+EngineResult<BuiltChart> build_chart_from_range(const Engine& engine, const ChartFromRangeParams& p) {
+  using namespace charts;
+  TB_TRY(const ChartSource source, chart_source(engine, p));
+  std::string type = p.type.value_or("column");
+  std::string subtype = p.subtype.value_or("");
+  if (type == "auto") {
+    TB_TRY(const std::vector<ChartRecommendation> list, chart_recommendations(engine, p));
+    type = list.empty() ? "column" : std::string(list.front().type);
+    subtype = list.empty() ? "" : std::string(list.front().subtype);
+  }
+  TB_TRY(const Document* doc, engine.active_document());
+  const model::Workbook& workbook = *doc->workbook;
+  const model::Sheet& sheet = *workbook.sheets[source.sheet];
+
+  model::Chart chart;
+  chart.kind = parse_chart_type(type, subtype);
+  chart.by_rows = rows_are_series(source.range);
+  chart.series = series_from_range(sheet, sheet.name, source.range, chart.by_rows);
+  if (chart.series.empty()) return std::unexpected(failed_error_from_str(kSelectData));
+  use_first_series_as_x(chart.kind, chart.series);
+  chart.id = workbook.next_object_id();
+
+  TB_TRY(const std::optional<core::CellRef> at, resolve_cell(engine, p.at, "at", source.sheet));
+  // Two columns right of the data, but never past the sheet's last column, so the chart
+  // stays on the sheet and can be saved.
+  const core::CellRef beside{source.range.start.row, std::min(source.range.end.col + 2, core::kLastCol)};
+  chart.anchor.cell = at.value_or(beside);
+  chart.anchor.width = p.width ? static_cast<float>(*p.width) : kDefaultWidth;
+  chart.anchor.height = p.height ? static_cast<float>(*p.height) : kDefaultHeight;
+  chart.anchor.mode = anchor_mode_param(p.mode, p.anchor_mode).value_or(model::AnchorMode::MoveAndSize);
+  chart.title = p.title ? p.title : default_chart_title(workbook, source.sheet, chart);
+
+  const bool round = chart.kind == ChartKind::Pie || chart.kind == ChartKind::Doughnut;
+  chart.legend = round ? model::LegendPos::Right : model::LegendPos::Bottom;
+  chart.data_labels = false;
+  chart.gridlines = !round && chart.kind != ChartKind::Funnel && chart.kind != ChartKind::Treemap &&
+                    chart.kind != ChartKind::Sunburst;
+  chart.style = 1;
+  chart.source = chart_source_text(sheet.name, source.range);
+  return BuiltChart{source.sheet, std::move(chart)};
+}
+
+}  // namespace tabulon::engine

@@ -1,7 +1,6 @@
 // What the chart commands share: the chart-type words, series read off a block of cells,
-// the scatter rule, the chart built from a range, the recommended kinds, and the lookup of
-// the chart a command works on. A chart keeps reference texts only; chart layout evaluates
-// them when it draws.
+// the scatter rule, the recommended kinds, and the lookup of the chart a command works on.
+// A chart keeps reference texts only; chart layout evaluates them when it draws.
 //
 //   ChartKind kind = parse_chart_type("column", "stacked");             // ColumnStacked
 //   std::vector<Series> s = series_from_range(sheet, "Sheet1", range, false);
@@ -17,6 +16,7 @@
 
 #include "helpers/chart_type_words.hpp"
 #include "tabulon/core/cell_ref.hpp"
+#include "tabulon/engine/chart_from_range.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/model/chart.hpp"
@@ -51,21 +51,6 @@ using engine::parse_chart_type;
 /// For scatter kinds, a first series without categories becomes the X values of the rest.
 void use_first_series_as_x(model::ChartKind kind, std::vector<model::Series>& series);
 
-/// Where a new chart reads from and how it is placed: the parameters of insert.chart.
-struct ChartFromRangeParams {
-  std::optional<std::string> range;
-  std::optional<SheetParam> sheet;
-  std::optional<std::string> type;
-  std::optional<std::string> subtype;
-  std::optional<std::string> title;
-  AnyParam at;
-  std::optional<double> width;
-  std::optional<double> height;
-  std::optional<std::string> mode;
-  std::optional<std::string> anchor_mode;
-  static const jsonbook::RecordSpec& record_spec();
-};
-
 /// One chart type that suits the data: the two words and a label for people.
 struct ChartRecommendation {
   std::string_view type;
@@ -77,13 +62,6 @@ struct ChartRecommendation {
 /// no number.
 [[nodiscard]] EngineResult<std::vector<ChartRecommendation>> chart_recommendations(const Engine& engine,
                                                                                    const ChartFromRangeParams& p);
-
-/// A new chart built from the range (nothing stored) and the index of its sheet.
-struct BuiltChart {
-  std::size_t sheet;
-  model::Chart chart;
-};
-[[nodiscard]] EngineResult<BuiltChart> build_chart_from_range(const Engine& engine, const ChartFromRangeParams& p);
 
 /// A chart by place: the sheet and the position in its chart list.
 struct ChartPlace {

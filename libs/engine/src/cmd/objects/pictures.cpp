@@ -8,9 +8,9 @@
 #include "core/checks.hpp"
 #include "cmd/objects/object_support.hpp"
 #include "cmd/objects/objects_commands.hpp"
-#include "cmd/objects/picture_bytes.hpp"
 #include "helpers/anchor_mode.hpp"
 #include "helpers/file_bytes.hpp"
+#include "tabulon/core/picture.hpp"
 #include "tabulon/model/base64.hpp"
 
 namespace tabulon::engine::objects {
@@ -20,8 +20,9 @@ constexpr std::size_t kMaxOverCellsBytes = 67'108'864;
 constexpr std::size_t kMaxCellBytes = 16'777'216;
 constexpr std::uint32_t kMaxCellSide = 8'192;
 constexpr std::uint64_t kMaxCellPixels = 16'000'000;
-constexpr std::size_t kHeaderAllocation = 536'870'912;
-constexpr std::size_t kDecodeAllocation = 67'108'864;
+// A cell's picture decodes to at most 64 MiB of pixels; the decoder's passing buffers are
+// not counted, so a photo of 4000 x 3000 pixels fits.
+constexpr core::PictureLimits kCellDecode{kMaxCellSide, kMaxCellPixels, std::uint64_t{64} << 20};
 constexpr std::string_view kBackgroundAlt = "Sheet background";
 
 struct PictureParams {
@@ -90,18 +91,19 @@ EngineResult<std::optional<std::vector<std::uint8_t>>> picture_source(const Pict
 EngineResult<std::string> check_cell_picture(std::span<const std::uint8_t> bytes) {
   auto refuse = [](std::string message) { return std::unexpected(EngineError::invalid_params_here(std::move(message))); };
   if (bytes.size() > kMaxCellBytes) return refuse("cell pictures must be at most 16 MiB");
-  const PictureFormat format = picture_format(bytes);
-  if (format == PictureFormat::Unknown) return refuse("choose a valid PNG or JPEG picture");
-  if (format != PictureFormat::Png && format != PictureFormat::Jpeg) return refuse("cell pictures support PNG and JPEG");
-  const std::optional<PixelSize> size = picture_pixel_size(bytes, kHeaderAllocation);
+  const core::PictureFormat format = core::picture_format(bytes);
+  if (format == core::PictureFormat::Unknown) return refuse("choose a valid PNG or JPEG picture");
+  if (format != core::PictureFormat::Png && format != core::PictureFormat::Jpeg)
+    return refuse("cell pictures support PNG and JPEG");
+  const std::optional<core::PixelSize> size = core::picture_pixel_size(bytes);
   if (!size) return refuse("invalid image dimensions");
   const bool sides_fit = size->width >= 1 && size->width <= kMaxCellSide && size->height >= 1 &&
                          size->height <= kMaxCellSide;
   if (!sides_fit || std::uint64_t{size->width} * size->height > kMaxCellPixels) {
     return refuse("cell pictures are limited to 8192 pixels per side and 16 million pixels");
   }
-  if (!picture_decodes(bytes, kDecodeAllocation)) return refuse("picture cannot be decoded within the 64 MiB limit");
-  return std::string(format == PictureFormat::Png ? "image/png" : "image/jpeg");
+  if (!core::picture_decodes(bytes, kCellDecode)) return refuse("picture cannot be decoded within the 64 MiB limit");
+  return std::string(format == core::PictureFormat::Png ? "image/png" : "image/jpeg");
 }
 
 EngineResult<JsonValue> insert_in_cell(Engine& engine, const PictureParams& p, std::vector<std::uint8_t> bytes) {
@@ -135,8 +137,8 @@ EngineResult<JsonValue> insert_in_cell(Engine& engine, const PictureParams& p, s
 EngineResult<JsonValue> insert_over_cells(Engine& engine, const PictureParams& p, std::vector<std::uint8_t> bytes) {
   if (bytes.size() > kMaxOverCellsBytes) return std::unexpected(EngineError::invalid_params_here("image larger than 64 MB"));
   // The content type follows the file's signature, so the saved package names its real type.
-  std::string mime = p.mime ? *p.mime : std::string(picture_content_type(picture_format(bytes)));
-  const PixelSize natural = picture_pixel_size(bytes, kHeaderAllocation).value_or(PixelSize{320, 240});
+  std::string mime = p.mime ? *p.mime : std::string(core::picture_content_type(core::picture_format(bytes)));
+  const core::PixelSize natural = core::picture_pixel_size(bytes).value_or(core::PixelSize{320, 240});
   TB_TRY(const NewObject place, new_object_place(engine, p.at ? AnyParam{JsonValue(*p.at)} : AnyParam{}));
   const float scale = std::min(640.0f / static_cast<float>(std::max<std::uint32_t>(natural.width, 1)), 1.0f);
   model::Image image;

@@ -5,26 +5,20 @@
 #include "cmd/objects/object_support.hpp"
 #include "cmd/objects/objects_commands.hpp"
 #include "helpers/anchor_mode.hpp"
+#include "helpers/anchor_place.hpp"
 
 namespace tabulon::engine::objects {
 namespace {
 
-constexpr float kMaxExtent = 10'000;
+constexpr double kMaxExtent = 10'000;
 
-struct MoveParams {
+struct MoveParams : Placement {
   std::optional<std::string> kind;
   std::optional<std::uint64_t> id;
-  AnyParam at;
-  std::optional<double> dx;
-  std::optional<double> dy;
-  std::optional<double> width;
-  std::optional<double> height;
   static const jsonbook::RecordSpec& record_spec() {
     using P = MoveParams;
-    return describe_params<P>(
-        "MoveObjectParams", std::array{param<&P::kind>("kind"), param<&P::id>("id"), param<&P::at>("at"),
-                                       param<&P::dx>("dx"), param<&P::dy>("dy"), param<&P::width>("width"),
-                                       param<&P::height>("height")});
+    return describe_params<P>("MoveObjectParams", {param<&P::kind>("kind"), param<&P::id>("id")},
+                              placement_params<P>());
   }
 };
 
@@ -66,11 +60,7 @@ EngineResult<JsonValue> run_object_move(Engine& engine, const JsonValue& params)
     if (sheet >= txn.workbook.sheets.size()) return std::unexpected(no_such_sheet());
     model::Anchor* anchor = kind ? find_anchor(model::sheet_make_mut(txn.workbook.sheets[sheet]), *kind, id) : nullptr;
     if (anchor == nullptr) return std::unexpected(EngineError::invalid_params_here("no such object"));
-    if (at) anchor->cell = *at;
-    if (p.dx) anchor->dx = static_cast<float>(*p.dx);
-    if (p.dy) anchor->dy = static_cast<float>(*p.dy);
-    if (p.width) anchor->width = std::clamp(static_cast<float>(*p.width), 1.0f, kMaxExtent);
-    if (p.height) anchor->height = std::clamp(static_cast<float>(*p.height), 0.0f, kMaxExtent);
+    place_anchor(*anchor, p, at, {1, 0, kMaxExtent});
     return JsonValue();
   });
 }

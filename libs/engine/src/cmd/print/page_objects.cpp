@@ -9,39 +9,11 @@
 #include <numbers>
 
 #include "cmd/print/page_render.hpp"
-#include "helpers/capped_alloc.hpp"
 #include "tabulon/calc/evaluate.hpp"
 #include "tabulon/chart/chart.hpp"
 #include "tabulon/chart/sparkline.hpp"
+#include "tabulon/core/picture.hpp"
 
-#define STBI_MALLOC(size) ::tabulon::engine::capped_malloc(size)
-#define STBI_REALLOC(p, size) ::tabulon::engine::capped_realloc(p, size)
-#define STBI_FREE(p) ::tabulon::engine::capped_free(p)
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_GIF
-#define STBI_ONLY_BMP
-#define STBI_NO_STDIO
-#define STBI_FAILURE_USERMSG
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wcast-align"
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wsign-conversion"
-#pragma GCC diagnostic ignored "-Wdouble-promotion"
-#pragma GCC diagnostic ignored "-Wold-style-cast"
-#pragma GCC diagnostic ignored "-Wuseless-cast"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#pragma GCC diagnostic ignored "-Wduplicated-branches"
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace tabulon::engine::print {
 namespace {
@@ -93,31 +65,6 @@ std::optional<Rect> object_rect(const PageBlock& block, const Extent& extent, co
   return Rect{block.col_edges.front() + static_cast<float>(x - extent.left) * px,
               block.row_edges.front() + static_cast<float>(y - extent.top) * px, static_cast<float>(w) * px,
               static_cast<float>(h) * px};
-}
-
-std::vector<std::uint8_t> reduce(const std::uint8_t* rgba, std::uint32_t w, std::uint32_t h, std::uint32_t nw,
-                                 std::uint32_t nh) {
-  // Box filter: each target pixel averages the source pixels it covers.
-  std::vector<std::uint8_t> out(std::size_t{nw} * nh * 4);
-  for (std::uint32_t ty = 0; ty < nh; ++ty) {
-    const std::uint32_t y0 = static_cast<std::uint32_t>(std::uint64_t{ty} * h / nh);
-    const std::uint32_t y1 = std::max(y0 + 1, static_cast<std::uint32_t>(std::uint64_t{ty + 1} * h / nh));
-    for (std::uint32_t tx = 0; tx < nw; ++tx) {
-      const std::uint32_t x0 = static_cast<std::uint32_t>(std::uint64_t{tx} * w / nw);
-      const std::uint32_t x1 = std::max(x0 + 1, static_cast<std::uint32_t>(std::uint64_t{tx + 1} * w / nw));
-      std::array<std::uint64_t, 4> sum{};
-      for (std::uint32_t y = y0; y < y1; ++y) {
-        for (std::uint32_t x = x0; x < x1; ++x) {
-          const std::uint8_t* p = rgba + (std::size_t{y} * w + x) * 4;
-          for (int c = 0; c < 4; ++c) sum[c] += p[c];
-        }
-      }
-      const std::uint64_t count = std::uint64_t{y1 - y0} * (x1 - x0);
-      std::uint8_t* q = out.data() + (std::size_t{ty} * nw + tx) * 4;
-      for (int c = 0; c < 4; ++c) q[c] = static_cast<std::uint8_t>(sum[c] / count);
-    }
-  }
-  return out;
 }
 
 std::uint32_t target_side(float points, float per_point) {
@@ -196,45 +143,15 @@ void draw_shape(pdf::PdfPage& page, const model::Workbook& book, const model::Sh
   }
 }
 
-std::optional<DecodedImage> decode_for_target(std::span<const std::uint8_t> bytes, std::uint32_t tw,
-                                              std::uint32_t th) {
-  return decode_picture(bytes, std::size_t{512} << 20, UINT32_MAX, 60'000'000, tw, th);
+// A picture over the cells is reduced to the page's resolution, so only its pixel count is
+// bounded, by what the reduction reads.
+std::optional<core::DecodedPicture> decode_for_target(std::span<const std::uint8_t> bytes, std::uint32_t tw,
+                                                      std::uint32_t th) {
+  constexpr core::PictureLimits kOverCells{UINT32_MAX, 60'000'000, UINT64_MAX};
+  return core::decode_picture(bytes, kOverCells, {tw, th});
 }
 
 }  // namespace
-
-std::optional<DecodedImage> decode_picture(std::span<const std::uint8_t> bytes, std::size_t allocation_limit,
-                                           std::uint32_t max_side, std::uint64_t max_pixels, std::uint32_t target_w,
-                                           std::uint32_t target_h) {
-  if (bytes.empty() || bytes.size() > INT_MAX || target_w == 0 || target_h == 0) return std::nullopt;
-  int w = 0, h = 0, channels = 0;
-  const auto* data = bytes.data();
-  const int size = static_cast<int>(bytes.size());
-  const AllocationCap cap(allocation_limit);
-  // The header's size is checked before anything is decoded.
-  if (!stbi_info_from_memory(data, size, &w, &h, &channels) || w <= 0 || h <= 0) return std::nullopt;
-  const auto uw = static_cast<std::uint32_t>(w), uh = static_cast<std::uint32_t>(h);
-  if (uw > max_side || uh > max_side || std::uint64_t{uw} * uh > max_pixels) return std::nullopt;
-  stbi_uc* pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
-  DecodedImage out;
-  if (pixels != nullptr && w > 0 && h > 0) {
-    out.width = static_cast<std::uint32_t>(w);
-    out.height = static_cast<std::uint32_t>(h);
-    if (out.width > target_w || out.height > target_h) {
-      const double fit = std::min(static_cast<double>(target_w) / out.width, static_cast<double>(target_h) / out.height);
-      const auto nw = static_cast<std::uint32_t>(std::max(1.0, std::floor(out.width * fit + 1e-6)));
-      const auto nh = static_cast<std::uint32_t>(std::max(1.0, std::floor(out.height * fit + 1e-6)));
-      out.rgba = reduce(pixels, out.width, out.height, nw, nh);
-      out.width = nw;
-      out.height = nh;
-    } else {
-      out.rgba.assign(pixels, pixels + std::size_t{out.width} * out.height * 4);
-    }
-  }
-  if (pixels != nullptr) stbi_image_free(pixels);
-  if (out.rgba.empty()) return std::nullopt;
-  return out;
-}
 
 void draw_scene(pdf::PdfPage& page, const chart::Scene& scene, SceneTransform t) {
   const float s = t.scale;
@@ -298,7 +215,7 @@ bool draw_cell_picture(pdf::PdfPage& page, const model::CellPicture& picture, Re
   if (!(box.h > 0)) return true;
   if (picture.data.size() > std::size_t{16} << 20) return true;
   const std::uint32_t tw = target_side(box.w / 72, 150), th = target_side(box.h / 72, 150);
-  const auto image = decode_picture(picture.data, std::size_t{64} << 20, 8192, 16'000'000, tw, th);
+  const auto image = core::decode_picture(picture.data, core::PictureLimits{}, {tw, th});
   if (!image) return true;
   const float w = static_cast<float>(image->width), h = static_cast<float>(image->height);
   const float fit = std::min(box.w / w, box.h / h);

@@ -94,15 +94,4 @@ void draw_page_objects(pdf::PdfPage& page, const model::Workbook& book, std::siz
 /// An in-cell picture in its box; false when the box is too narrow and the cell prints text.
 bool draw_cell_picture(pdf::PdfPage& page, const model::CellPicture& picture, Rect cell, float pt_per_px);
 
-struct DecodedImage {
-  std::vector<std::uint8_t> rgba;
-  std::uint32_t width = 0, height = 0;
-};
-/// PNG, JPEG, GIF or BMP decoded under an allocation cap and reduced to fit the target
-/// with its aspect kept; none when it cannot be.
-[[nodiscard]] std::optional<DecodedImage> decode_picture(std::span<const std::uint8_t> bytes,
-                                                         std::size_t allocation_limit, std::uint32_t max_side,
-                                                         std::uint64_t max_pixels, std::uint32_t target_w,
-                                                         std::uint32_t target_h);
-
 }  // namespace tabulon::engine::print

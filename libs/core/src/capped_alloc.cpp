@@ -1,11 +1,11 @@
-#include "helpers/capped_alloc.hpp"
+#include "capped_alloc.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-namespace tabulon::engine {
+namespace tabulon::core {
 namespace {
 
 // Counted per thread, so decodes on several threads each keep their own cap.
@@ -48,4 +48,4 @@ AllocationCap::AllocationCap(std::size_t limit) : saved_left_(t_left) { t_left =
 
 AllocationCap::~AllocationCap() { t_left = saved_left_; }
 
-}  // namespace tabulon::engine
+}  // namespace tabulon::core

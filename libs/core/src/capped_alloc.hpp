@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace tabulon::engine {
+namespace tabulon::core {
 
 void* capped_malloc(std::size_t size);
 void* capped_realloc(void* p, std::size_t size);
@@ -22,4 +22,4 @@ class AllocationCap {
   std::size_t saved_left_;
 };
 
-}  // namespace tabulon::engine
+}  // namespace tabulon::core
