@@ -22,11 +22,10 @@ enum class MonthEnd : std::uint8_t { SameDay, LastDay };
 // day of that month.
 ArgResult<double> shifted_month(Args args, FunctionContext& ctx, MonthEnd end) {
   const bool uses_1904 = ctx.date1904();
-  // Neither date nor shift takes a logical from a cell.
-  TB_TRY(const double start_serial, arg_number_no_cell_logical(args, 0));
+  TB_TRY(const double start_serial, arg_number(args, 0));
   TB_TRY(const std::int64_t start, whole_day(start_serial));
   TB_TRY(const core::DateParts parts, calendar_of(uses_1904, start));
-  TB_TRY(const double shift, arg_number_no_cell_logical(args, 1));
+  TB_TRY(const double shift, arg_number(args, 1));
   // The negated test also refuses NaN.
   if (!(std::fabs(std::trunc(shift)) <= static_cast<double>(kMaxMonthShift))) {
     return std::unexpected(CellError::Num);

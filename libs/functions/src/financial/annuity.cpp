@@ -83,8 +83,8 @@ Value cumulative(Args args, bool principal) {
 
 // DOLLARDE and DOLLARFR: the fraction's denominator against the next power of ten.
 Value dollar(Args args, bool to_decimal) {
-  TB_FN_TRY(const double x, arg_number_no_cell_logical(args, 0));
-  TB_FN_TRY(const double fraction, arg_number_no_cell_logical(args, 1));
+  TB_FN_TRY(const double x, arg_number(args, 0));
+  TB_FN_TRY(const double fraction, arg_number(args, 1));
   const double f = std::trunc(fraction);
   if (f < 0) return Value::error(CellError::Num);
   if (f < 1) return Value::error(CellError::Div0);

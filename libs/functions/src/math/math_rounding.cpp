@@ -189,8 +189,8 @@ Value fn_mod(std::span<const FunctionArg> args, FunctionContext&) {
 }
 
 Value fn_quotient(std::span<const FunctionArg> args, FunctionContext&) {
-  TB_FN_TRY(const double n, arg_number_no_cell_logical(args, 0));
-  TB_FN_TRY(const double d, arg_number_no_cell_logical(args, 1));
+  TB_FN_TRY(const double n, arg_number(args, 0));
+  TB_FN_TRY(const double d, arg_number(args, 1));
   if (d == 0.0) return Value::error(CellError::Div0);
   return finish_number(std::trunc(round15(n / d)));
 }
