@@ -146,6 +146,40 @@ bool is_date_format(std::optional<std::string_view> format) noexcept {
   return false;
 }
 
+// The currency symbols of number formats other than "$", which the plain reading takes
+// itself. A formula reads a number with one of them before or after it: "€100", "100 €",
+// "-€5", "€-5".
+constexpr std::string_view kCurrencySymbols[] = {"€", "£", "¥", "¢", "₹", "₽", "₩", "₪", "₫", "฿"};
+
+std::optional<double> parse_currency_number(std::string_view text) {
+  std::string_view rest = text;
+  bool negative = false;
+  if (rest.front() == '-' || rest.front() == '+') {
+    negative = rest.front() == '-';
+    rest = trim_white_space_start(rest.substr(1));
+  }
+  bool symbol = false;
+  for (const std::string_view sign : kCurrencySymbols) {
+    if (rest.starts_with(sign)) {
+      rest = trim_white_space(rest.substr(sign.size()));
+    } else if (rest.ends_with(sign)) {
+      rest = trim_white_space(rest.substr(0, rest.size() - sign.size()));
+    } else {
+      continue;
+    }
+    symbol = true;
+    break;
+  }
+  if (!symbol || rest.empty()) return std::nullopt;
+  if (negative && (rest.front() == '-' || rest.front() == '+')) return std::nullopt;
+  // Only the plain forms: no second currency sign, fraction, time or date.
+  const auto parsed = parse_plain_number(rest);
+  if (!parsed || parsed->format == implied_format::kCurrency || parsed->format == implied_format::kCurrencyDecimal) {
+    return std::nullopt;
+  }
+  return negative ? -parsed->number : parsed->number;
+}
+
 }  // namespace
 
 std::optional<ParsedNumber> parse_number_text(std::string_view text, bool uses_1904) {
@@ -174,7 +208,7 @@ std::optional<double> parse_number_trimmed_in(std::string_view text, bool uses_1
 std::optional<double> parse_number_value(std::string_view text, bool uses_1904) {
   const std::string_view trimmed = trim_white_space(text);
   const auto parsed = parse_number_text(trimmed, uses_1904);
-  if (!parsed) return std::nullopt;
+  if (!parsed) return trimmed.empty() ? std::nullopt : parse_currency_number(trimmed);
   // A formula reads a date from its text only when nothing pads it; typed input trims first.
   if (trimmed.size() != text.size() && is_date_format(parsed->format)) return std::nullopt;
   return parsed->number;

@@ -255,6 +255,27 @@ TEST(ParseNumberValue, PaddingKeepsNumbersNotDates) {
   EXPECT_EQ(typed.format, implied_format::kIsoDate);
 }
 
+TEST(ParseNumberValue, CurrencySymbolsBeforeOrAfter) {
+  struct Case {
+    std::string_view text;
+    std::optional<double> number;
+  };
+  constexpr Case kCases[] = {
+      {"€100", 100.0},       {"100€", 100.0},        {" €100 ", 100.0},    {"€ 100", 100.0},
+      {"100 €", 100.0},      {"-€100", -100.0},      {"€-100", -100.0},    {"-100€", -100.0},
+      {"£1,234.50", 1234.5}, {"¥5", 5.0},            {"12.5 ₹", 12.5},     {"₽1e3", 1000.0},
+      {"€50%", 0.5},         {"€", std::nullopt},    {"€€5", std::nullopt}, {"-€-5", std::nullopt},
+      {"€$5", std::nullopt}, {"€1/2", std::nullopt}, {"€12:30", std::nullopt}, {"5€5", std::nullopt},
+      {"EUR 5", std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parse_number_value(c.text, false), c.number);
+  }
+  // Typed into a cell it stays text: only "$" implies a currency format there.
+  EXPECT_TRUE(parse_cell_input("€100", false).value.is_text());
+}
+
 TEST(ParseNumberText, HostileInputIsBounded) {
   const std::string parens = std::string(100'000, '(') + "1" + std::string(100'000, ')');
   EXPECT_EQ(parse_number_text(parens, false)->number, 1.0);

@@ -87,7 +87,16 @@ TEST(MathElementary, TrigonometryDomains) {
       {"SECH(0)", {num(0)}, num(1)},
       {"CSCH(800)", {num(800)}, num(0)},
       {"SECH(800)", {num(800)}, num(0)},
-      {"COTH(2^27)", {num(134217728)}, kNum},
+      // The documented 2^27 limit does not hold for the hyperbolic reciprocals: saved
+      // workbooks give COTH(9999999999999) = 1, so a large argument has its finite answer.
+      {"COTH(2^27)", {num(134217728)}, num(1)},
+      {"COTH(9999999999999)", {num(9999999999999)}, num(1)},
+      {"COTH(-9999999999999)", {num(-9999999999999)}, num(-1)},
+      {"CSCH(9999999999999)", {num(9999999999999)}, num(0)},
+      {"CSCH(-1E300)", {num(-1e300)}, num(0)},
+      {"SECH(9999999999999)", {num(9999999999999)}, num(0)},
+      {"SECH(-1E300)", {num(-1e300)}, num(0)},
+      {"COSH(1000)", {num(1000)}, kNum},
       {"TANH(2^27)", {num(134217728)}, num(1)},
       {"SINH(1000)", {num(1000)}, kNum},
       {"ACOT(0)", {num(0)}, num(kPi / 2)},

@@ -46,6 +46,25 @@ TEST(MathRounding, RoundFamily) {
   });
 }
 
+// A computed value is rounded as its 15-digit form shows it: 1.05*(0.0284+0.0046)-0.0284 is
+// 0.006249999999999999 in binary and 0.00625 to 15 digits.
+TEST(MathRounding, RoundsTheFifteenDigitForm) {
+  const double noisy = 1.05 * (0.0284 + 0.0046) - 0.0284;
+  ASSERT_LT(noisy, 0.00625);
+  expect_typed_calls({
+      {"ROUND(noisy, 4)", {num(noisy), num(4)}, num(0.0063)},
+      {"ROUND(-noisy, 4)", {num(-noisy), num(4)}, num(-0.0063)},
+      {"ROUNDUP(noisy, 4)", {num(noisy), num(4)}, num(0.0063)},
+      {"ROUNDDOWN(noisy, 4)", {num(noisy), num(4)}, num(0.0062)},
+      {"MROUND(noisy, 0.0001)", {num(noisy), num(0.0001)}, num(0.0063)},
+      {"FLOOR(noisy, 0.0001)", {num(noisy), num(0.0001)}, num(0.0062)},
+      {"CEILING(noisy, 0.0001)", {num(noisy), num(0.0001)}, num(0.0063)},
+      // Places past the 15 digits keep the number's own digits.
+      {"ROUND(0.1+0.2, 17)", {num(0.1 + 0.2), num(17)}, num(0.1 + 0.2)},
+      {"ROUND(0.1+0.2, 16)", {num(0.1 + 0.2), num(16)}, num(0.1 + 0.2)},
+  });
+}
+
 TEST(MathRounding, Multiples) {
   expect_typed_calls({
       {"MROUND(10, 3)", {num(10), num(3)}, num(9)},

@@ -84,6 +84,7 @@ void merge_fractional_seconds(std::vector<FormatToken>& tokens) {
 void analyse_date_time(FormatSection& s) {
   resolve_minutes(s.tokens);
   merge_fractional_seconds(s.tokens);
+  s.has_digits = any_of_kind(s.tokens, TokenKind::Digit);
   s.tokens = demote_others(s.tokens, [](TokenKind k) { return k == TokenKind::DateTime || k == TokenKind::Fill; });
 }
 

@@ -37,7 +37,7 @@ void append_mantissa(std::string& out, bool negative, std::string_view integer,
 
 }  // namespace
 
-std::optional<std::string> format_general_to_width(double x, unsigned width) {
+std::optional<std::string> format_general_to_width(double x, unsigned width, int lowest_fixed) {
   if (!std::isfinite(x)) return std::nullopt;
   if (x == 0) return width >= 1 ? std::optional<std::string>("0") : std::nullopt;
 
@@ -48,7 +48,11 @@ std::optional<std::string> format_general_to_width(double x, unsigned width) {
   const long long w = width;
   detail::DigitBuffer digits;
 
-  if (g >= -4 && h < w) {
+  // Below 10^-4 the fixed form is taken only when it shows every significant digit.
+  int significant = 15;
+  while (significant > 1 && d.digits[static_cast<std::size_t>(significant - 1)] == 0) --significant;
+  const bool fixed_allowed = g >= -4 || (g >= lowest_fixed && significant - g - 1 <= w - 2);
+  if (fixed_allowed && h < w) {
     const long long start = std::min<long long>(w == h + 1 ? 0 : w - h - 2, kMaxDecimals);
     for (long long n = start; n >= 0; --n) {
       detail::round_into(d, g, static_cast<int>(n), digits);

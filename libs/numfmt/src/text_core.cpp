@@ -5,6 +5,7 @@
 
 #include "tabulon/core/typed_input.hpp"
 #include "tabulon/core/unicode.hpp"
+#include "tabulon/numfmt/decimal15.hpp"
 #include "tabulon/numfmt/format_value.hpp"
 
 namespace tabulon::numfmt {
@@ -15,8 +16,24 @@ constexpr std::size_t kMaxTextCodeChars = 256;
 
 using TextResult = std::expected<std::string, core::CellError>;
 
+// TEXT writes General numbers in fixed notation down to 1e-9 where it fits, as a formula's
+// number text does: -1E-08 is "-0.00000001".
+constexpr int kTextLowestFixed = -9;
+
 TextResult number_text(const NumberFormat& format, double x, bool date1904) {
   if (!std::isfinite(x)) return std::unexpected(core::CellError::Num);
+  // A date or time code with digit placeholders beside its fields ("mm###") is no code TEXT
+  // can write a number with.
+  for (const FormatSection& section : format.sections) {
+    if (section.kind == SectionKind::DateTime && section.has_digits) return std::unexpected(core::CellError::Value);
+  }
+  if (format.is_general && x != 0.0) {
+    auto text = format_general_to_width(std::fabs(x), kGeneralWidth, kTextLowestFixed);
+    if (text) {
+      if (x < 0) text->insert(0, 1, '-');
+      return std::move(*text);
+    }
+  }
   NumberRendering r = format_number(format, x, date1904);
   if (r.date_overflow) return std::unexpected(core::CellError::Value);
   return std::move(r.formatted.text);

@@ -110,6 +110,8 @@ EvalResult form_formulatext(Evaluator& ev, const Expr::Call& call) {
 EvalResult form_sheet(Evaluator& ev, const Expr::Call& call) {
   if (call.args.empty()) return Value::number(double(ev.sheet) + 1);
   const EvalResult r = eval_guarded(ev, call.args[0]);
+  // An error argument passes through: SHEET(1/0) is #DIV/0!, SHEET of an unknown name #NAME?.
+  if (r.is_error()) return r;
   if (r.is_refs()) {
     if (r.as_refs().empty()) return EvalResult::error(CellError::Ref);
     return Value::number(double(r.as_refs().front().sheet) + 1);
@@ -124,6 +126,7 @@ EvalResult form_sheet(Evaluator& ev, const Expr::Call& call) {
 EvalResult form_sheets(Evaluator& ev, const Expr::Call& call) {
   if (call.args.empty()) return Value::number(double(ev.context.workbook().sheet_count()));
   const EvalResult r = eval_guarded(ev, call.args[0]);
+  if (r.is_error()) return r;
   if (!r.is_refs()) return EvalResult::error(CellError::NA);
   std::vector<std::size_t> sheets;
   for (const Area& a : r.as_refs()) sheets.push_back(a.sheet);

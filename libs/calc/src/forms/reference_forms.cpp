@@ -160,6 +160,13 @@ std::pair<std::int64_t, std::int64_t> span_of(std::int64_t start, std::int64_t s
   return {saturating_add(start, size + 1), start};
 }
 
+// A height or width: truncated toward zero, but a fraction of a line still makes one line.
+std::int64_t extent_of(double size) {
+  if (size > 0 && size < 1) return 1;
+  if (size < 0 && size > -1) return -1;
+  return truncate_index(size);
+}
+
 }  // namespace
 
 EvalResult form_index(Evaluator& ev, const Expr::Call& call) {
@@ -205,8 +212,8 @@ EvalResult form_offset(Evaluator& ev, const Expr::Call& call) {
   const auto width = number_arg(ev, args, 4, static_cast<double>(a.cols()));
   if (!width) return EvalResult::error(width.error());
 
-  const std::int64_t h = truncate_index(*height);
-  const std::int64_t w = truncate_index(*width);
+  const std::int64_t h = extent_of(*height);
+  const std::int64_t w = extent_of(*width);
   if (h == 0 || w == 0) return EvalResult::error(CellError::Ref);
   const auto [first_row, last_row] = span_of(saturating_add(a.start_row, truncate_index(*rows)), h);
   const auto [first_col, last_col] = span_of(saturating_add(a.start_col, truncate_index(*cols)), w);

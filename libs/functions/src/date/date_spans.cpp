@@ -22,11 +22,10 @@ enum class MonthEnd : std::uint8_t { SameDay, LastDay };
 // day of that month.
 ArgResult<double> shifted_month(Args args, FunctionContext& ctx, MonthEnd end) {
   const bool uses_1904 = ctx.date1904();
-  // Neither date nor shift takes a logical from a cell.
-  TB_TRY(const double start_serial, arg_number_no_cell_logical(args, 0));
+  TB_TRY(const double start_serial, arg_number(args, 0));
   TB_TRY(const std::int64_t start, whole_day(start_serial));
   TB_TRY(const core::DateParts parts, calendar_of(uses_1904, start));
-  TB_TRY(const double shift, arg_number_no_cell_logical(args, 1));
+  TB_TRY(const double shift, arg_number(args, 1));
   // The negated test also refuses NaN.
   if (!(std::fabs(std::trunc(shift)) <= static_cast<double>(kMaxMonthShift))) {
     return std::unexpected(CellError::Num);
@@ -85,13 +84,22 @@ ArgResult<double> days_value(Args args, FunctionContext&) {
   return static_cast<double>(end - start);
 }
 
+// The day of a date whose time is read to the nearest second: a second before midnight is
+// the next day's start.
+ArgResult<std::int64_t> day_to_the_second(Args args, std::size_t i) {
+  TB_TRY(const double serial, arg_number(args, i));
+  TB_TRY(const std::int64_t day, whole_day(serial));
+  const double seconds = std::round((serial - static_cast<double>(day)) * 86400.0);
+  return seconds >= 86400.0 ? day + 1 : day;
+}
+
 // 360-day years of twelve 30-day months. The US method treats the last day of February as
 // the 30th for the start date only; the European method caps both days at 30.
 ArgResult<double> days360_value(Args args, FunctionContext& ctx) {
   const bool uses_1904 = ctx.date1904();
-  TB_TRY(const std::int64_t start, date_arg(args, 0));
+  TB_TRY(const std::int64_t start, day_to_the_second(args, 0));
   TB_TRY(const core::DateParts from, calendar_of(uses_1904, start));
-  TB_TRY(const std::int64_t end, date_arg(args, 1));
+  TB_TRY(const std::int64_t end, day_to_the_second(args, 1));
   TB_TRY(const core::DateParts to, calendar_of(uses_1904, end));
   TB_TRY(const bool european, arg_bool_or(args, 2, false));
   std::int64_t from_day = from.day;

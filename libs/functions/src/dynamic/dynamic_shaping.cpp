@@ -15,15 +15,16 @@ struct Extent {
 };
 
 // The part of `extent` rows (or columns) that TAKE (keep) or DROP leaves for the count n:
-// a positive n counts from the start, a negative one from the end.
+// a positive n counts from the start, a negative one from the end. Leaving nothing is
+// #VALUE!, as saved workbooks have it.
 ArgResult<Extent> cut(double n, std::size_t extent, bool keep) {
   const auto m = std::min(static_cast<std::size_t>(std::fabs(n)), extent);
   if (keep) {
-    if (n == 0) return std::unexpected(CellError::Calc);
+    if (n == 0) return std::unexpected(CellError::Value);
     return n > 0 ? Extent{0, m} : Extent{extent - m, extent};
   }
   const Extent left = n >= 0 ? Extent{m, extent} : Extent{0, extent - m};
-  if (left.from == left.to) return std::unexpected(CellError::Calc);
+  if (left.from == left.to) return std::unexpected(CellError::Value);
   return left;
 }
 

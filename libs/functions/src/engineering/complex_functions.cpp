@@ -70,14 +70,14 @@ Value binary(std::span<const FunctionArg> args, Op op) {
 }
 
 // IMSUM and IMPRODUCT: every argument's values in order; empty cells of ranges and arrays
-// are skipped, an empty argument typed as such counts as 0.
+// are skipped, while an empty argument, typed as such or one empty cell, counts as 0.
 template <class Op>
 Value fold(std::span<const FunctionArg> args, Cx start, Op op) {
   Cx total = start;
   char unit = 0;
   for (std::size_t idx = 0; idx < args.size(); ++idx) {
     const FunctionArg& arg = args[idx];
-    const bool skip_empty = arg.from_ref || arg.value.is_array();
+    const bool skip_empty = arg.value.is_array();
     for (const Value& v : flatten_arg_values(args.subspan(idx, 1))) {
       if (skip_empty && v.is_empty()) continue;
       TB_FN_TRY(const Cx z, parse_complex(v));

@@ -6,6 +6,8 @@
 // sign of an exponent, so "1E+5+2i" is 100000 + 2i.
 #include "complex_text.hpp"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -66,6 +68,25 @@ ArgResult<ComplexValue> parse_complex_text(std::string_view s) {
   return ComplexValue{re, *im, last};
 }
 
+// Most decimals a part written out in full may need.
+constexpr std::size_t kMaxPartDecimals = 16;
+
+// A part of at most 15 significant digits: the General text, except that a part too small
+// for its fixed form there is still written in full while that takes at most 16 decimals
+// ("0.0000000000000001", but "1.22464679914735E-16").
+std::string part_text(double x) {
+  if (x == 0.0 || std::fabs(x) >= 1e-9) return core::format_general_number(x);
+  std::array<char, 400> buf{};
+  const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed);
+  if (ec != std::errc{}) return core::format_general_number(x);
+  const std::string_view fixed(buf.data(), static_cast<std::size_t>(end - buf.data()));
+  const std::size_t point = fixed.find('.');
+  if (point == std::string_view::npos || fixed.size() - point - 1 > kMaxPartDecimals) {
+    return core::format_general_number(x);
+  }
+  return std::string(fixed);
+}
+
 }  // namespace
 
 ArgResult<ComplexValue> parse_complex(const Value& value) {
@@ -92,16 +113,16 @@ FnResult format_complex(ComplexValue z) {
   if (!std::isfinite(z.re) || !std::isfinite(z.im)) return std::unexpected(CellError::Num);
   const double re = core::round_to_15_digits(z.re);
   const double im = core::round_to_15_digits(z.im);
-  if (im == 0.0) return Value::text_from_string(core::format_general_number(re));
+  if (im == 0.0) return Value::text_from_string(part_text(re));
   std::string text;
   if (re != 0.0) {
-    text = core::format_general_number(re);
+    text = part_text(re);
     if (im > 0.0) text += '+';
   }
   if (im == -1.0) {
     text += '-';
   } else if (im != 1.0) {
-    text += core::format_general_number(im);
+    text += part_text(im);
   }
   text += z.unit == 0 ? 'i' : z.unit;
   return Value::text_from_string(std::move(text));

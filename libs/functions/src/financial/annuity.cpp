@@ -49,7 +49,7 @@ ArgResult<PeriodArgs> read_period_args(Args args) {
   TB_TRY(a.fv, arg_number_or(args, 4, 0));
   TB_TRY(const double type, arg_number_or(args, 5, 0));
   a.t = payment_timing(type);
-  if (a.nper == 0 || a.per < 1 || a.per > a.nper) return std::unexpected(CellError::Num);
+  if (a.nper == 0 || a.per < 1 || a.per > a.nper || a.rate <= -1) return std::unexpected(CellError::Num);
   return a;
 }
 
@@ -60,13 +60,13 @@ Value cumulative(Args args, bool principal) {
   TB_FN_TRY(const double start_period, arg_number(args, 3));
   TB_FN_TRY(const double end_period, arg_number(args, 4));
   TB_FN_TRY(const double type, arg_number(args, 5));
-  const double start = std::trunc(start_period);
+  // The payment is that of the loan's own term, fractional or not; the periods summed are the
+  // whole ones from start to end (1.2 to 8.53 sums periods 2 to 8).
+  const double start = std::ceil(start_period);
   const double end = std::trunc(end_period);
-  // The payment is that of the loan's own term, fractional or not: only the periods summed
-  // are whole.
-  const bool bad = end > nper || rate <= 0 || nper <= 0 || pv <= 0 || start < 1 || start > end ||
-                   (type != 0 && type != 1) || nper > kMaxCumulativeNper ||
-                   end - start > kMaxCumulativeSpan;
+  const bool bad = end_period > nper || rate <= 0 || nper <= 0 || pv <= 0 || start_period < 1 ||
+                   start_period > end_period || start > end || (type != 0 && type != 1) ||
+                   nper > kMaxCumulativeNper || end - start > kMaxCumulativeSpan;
   // The negated form also refuses NaN.
   if (bad || !(start >= 1)) return Value::error(CellError::Num);
   const double payment = annuity_payment(rate, nper, pv, 0, type);
@@ -83,8 +83,8 @@ Value cumulative(Args args, bool principal) {
 
 // DOLLARDE and DOLLARFR: the fraction's denominator against the next power of ten.
 Value dollar(Args args, bool to_decimal) {
-  TB_FN_TRY(const double x, arg_number_no_cell_logical(args, 0));
-  TB_FN_TRY(const double fraction, arg_number_no_cell_logical(args, 1));
+  TB_FN_TRY(const double x, arg_number(args, 0));
+  TB_FN_TRY(const double fraction, arg_number(args, 1));
   const double f = std::trunc(fraction);
   if (f < 0) return Value::error(CellError::Num);
   if (f < 1) return Value::error(CellError::Div0);
@@ -114,7 +114,8 @@ Value fn_pmt(Args args, FunctionContext&) {
   TB_FN_TRY(const double pv, arg_number(args, 2));
   TB_FN_TRY(const double fv, arg_number_or(args, 3, 0));
   TB_FN_TRY(const double type, arg_number_or(args, 4, 0));
-  if (nper == 0) return Value::error(CellError::Num);
+  // A rate of -1 or below leaves no growth to pay against (FV still answers there).
+  if (nper == 0 || rate <= -1) return Value::error(CellError::Num);
   return finish_number(annuity_payment(rate, nper, pv, fv, payment_timing(type)));
 }
 
@@ -136,6 +137,7 @@ Value fn_pv(Args args, FunctionContext&) {
   TB_FN_TRY(const double fv, arg_number_or(args, 3, 0));
   TB_FN_TRY(const double type, arg_number_or(args, 4, 0));
   if (rate == 0) return finish_number(-(pmt * nper + fv));
+  if (rate <= -1) return Value::error(CellError::Num);
   const double q = std::pow(1 + rate, nper);
   const double t = payment_timing(type);
   return finish_number(-(fv + pmt * (1 + rate * t) * (q - 1) / rate) / q);

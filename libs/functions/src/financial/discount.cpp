@@ -38,20 +38,29 @@ ArgResult<DiscountArgs> read_discount_args(Args args) {
   return d;
 }
 
+// Days to maturity, the rate or price, and the days of the year from settlement (365 or 366).
 struct TbillArgs {
-  double dsm, x;
+  double dsm, x, year;
 };
 
+// A T-bill date that is no day of the calendar is #VALUE!, where the other securities give
+// #NUM!.
+ArgResult<double> tbill_date(Args args, std::size_t i) {
+  auto date = arg_date(args, i);
+  if (!date && date.error() == CellError::Num) return std::unexpected(CellError::Value);
+  return date;
+}
+
 ArgResult<TbillArgs> read_tbill_args(Args args) {
-  TB_TRY(const double settlement, arg_date(args, 0));
-  TB_TRY(const double maturity, arg_date(args, 1));
+  TB_TRY(const double settlement, tbill_date(args, 0));
+  TB_TRY(const double maturity, tbill_date(args, 1));
   TB_TRY(const double x, arg_number(args, 2));
   if (settlement >= maturity || x <= 0) return std::unexpected(CellError::Num);
   // One year on: the same month and day next year, the day lowered to the month's length.
   TB_TRY(const Ymd from, date_parts(settlement));
   TB_TRY(const double year_later, add_months(from, 12, false));
   if (maturity > year_later) return std::unexpected(CellError::Num);
-  return TbillArgs{maturity - settlement, x};
+  return TbillArgs{maturity - settlement, x, year_later - settlement};
 }
 
 double tbill_price(double discount, double dsm) { return 100 * (1 - discount * dsm / 360); }
@@ -100,10 +109,11 @@ Value fn_tbillyield(Args args, FunctionContext&) {
 Value fn_tbilleq(Args args, FunctionContext&) {
   TB_FN_TRY(const TbillArgs b, read_tbill_args(args));
   if (b.dsm <= 182) return finish_number(365 * b.x / (360 - b.x * b.dsm));
-  // Beyond half a year the bond equivalent compounds once: solve its quadratic.
+  // Beyond half a year the bond equivalent compounds once: solve its quadratic, over the
+  // days of the year that follows settlement (366 when it holds a 29 February).
   const double price = tbill_price(b.x, b.dsm);
   if (price <= 0) return Value::error(CellError::Num);
-  const double t = b.dsm / 365;
+  const double t = b.dsm / b.year;
   const double q = t * t - (2 * t - 1) * (1 - 100 / price);
   if (q < 0) return Value::error(CellError::Num);
   return finish_number((std::sqrt(q) - t) / (t - 0.5));

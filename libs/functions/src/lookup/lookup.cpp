@@ -31,8 +31,9 @@ std::optional<std::size_t> find_exact_in(const Value& lookup_value, const ValueV
 }
 
 FnResult table_lookup(std::span<const FunctionArg> args, Direction direction, FunctionContext& ctx) {
+  // The table and the index are judged before the lookup value: an index past the table is
+  // #REF! even when the value sought is an error.
   const Value& lookup_value = args[0].value;
-  if (lookup_value.is_error()) return std::unexpected(lookup_value.as_error());
   if (args[1].value.is_error()) return std::unexpected(args[1].value.as_error());
   const ArrayView table(args[1].value);
   TB_TRY(const double raw_index, arg_number(args, 2));
@@ -40,9 +41,10 @@ FnResult table_lookup(std::span<const FunctionArg> args, Direction direction, Fu
   const double index = std::trunc(raw_index);
   TB_TRY(const bool sorted, arg_bool_or(args, 3, true));
   const bool vertical = direction == Direction::Vertical;
-  const ValueVector items = vertical ? view_column(table, 0) : view_row(table, 0);
   const double extent = static_cast<double>(vertical ? table.cols() : table.rows());
   if (index > extent) return std::unexpected(CellError::Ref);
+  if (lookup_value.is_error()) return std::unexpected(lookup_value.as_error());
+  const ValueVector items = vertical ? view_column(table, 0) : view_row(table, 0);
   const auto found = sorted ? find_sorted(lookup_value, items, false)
                             : find_exact_in(lookup_value, items, args[1].value, 0, !vertical, ctx);
   if (!found) return std::unexpected(CellError::NA);

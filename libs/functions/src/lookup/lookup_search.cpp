@@ -7,6 +7,7 @@
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/functions/criteria.hpp"
 #include "tabulon/functions/sorted_search.hpp"
+#include "text/regex/engine.hpp"
 
 namespace tabulon::functions::lookup {
 namespace {
@@ -47,6 +48,19 @@ std::optional<std::size_t> linear_search(const Value& lookup, const ValueVector&
     }
   }
   return best;
+}
+
+// Match mode 3: the lookup value's text as a regular expression, case-sensitive, that finds a
+// match anywhere in a text item (anchors make it a whole-text match); other kinds never match.
+ArgResult<std::optional<std::size_t>> regex_search(const Value& lookup, const ValueVector& items, bool from_end) {
+  TB_TRY(const std::string pattern, lookup.to_text());
+  TB_TRY(const auto re, regex::CompiledRegex::compile(pattern, false));
+  const std::size_t n = items.size();
+  for (std::size_t step = 0; step < n; ++step) {
+    const std::size_t at = from_end ? n - 1 - step : step;
+    if (items[at].is_text() && re.test(items[at].as_text())) return at;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -116,15 +130,16 @@ std::optional<std::size_t> find_sorted(const Value& lookup, const ValueVector& i
 ArgResult<std::optional<std::size_t>> xlookup_search(const Value& lookup, const ValueVector& items,
                                                      std::int64_t match_mode, std::int64_t search_mode,
                                                      std::optional<std::optional<std::size_t>> known_equal) {
-  if (match_mode < -1 || match_mode > 2) return std::unexpected(CellError::Value);
+  if (match_mode < -1 || match_mode > 3) return std::unexpected(CellError::Value);
   switch (search_mode) {
     case 1:
     case -1:
+      if (match_mode == 3) return regex_search(lookup, items, search_mode == -1);
       return linear_search(lookup, items, match_mode, search_mode == -1, known_equal);
     case 2:
     case -2:
-      // A wildcard pattern has no place in an ordered search.
-      if (match_mode == 2) return std::unexpected(CellError::Value);
+      // A pattern has no place in an ordered search.
+      if (match_mode >= 2) return std::unexpected(CellError::Value);
       return find_binary_in(lookup, items, match_mode, search_mode == -2);
     default:
       return std::unexpected(CellError::Value);

@@ -48,9 +48,10 @@ class LookupKey {
 /// (at or above it when descending); an exact hit gives the last of its run of equal items.
 [[nodiscard]] std::optional<std::size_t> find_sorted(const Value& lookup, const ValueVector& items,
                                                      bool descending);
-/// The XLOOKUP/XMATCH search: match mode 0, -1, 1 or 2 (wildcards), search mode 1, -1
-/// (from the end), 2 or -2 (binary, ascending or descending); #VALUE! for another mode and
-/// for wildcards in a binary search. Next smaller and next larger look across kinds, in the
+/// The XLOOKUP/XMATCH search: match mode 0, -1, 1, 2 (wildcards) or 3 (a regular expression
+/// found in a text item), search mode 1, -1 (from the end), 2 or -2 (binary, ascending or
+/// descending); #VALUE! for another mode, a pattern that does not compile, and for wildcards
+/// or a regular expression in a binary search. Next smaller and next larger look across kinds, in the
 /// order numbers, texts, logicals.
 /// `known_equal`: for match modes 0, -1 and 1 searched linearly, the equal item met first in
 /// the search's direction (or that there is none) when an index already knows it.

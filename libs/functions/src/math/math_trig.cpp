@@ -16,6 +16,7 @@ enum class Domain {
   Any,
   Angle,         // |x| < 2^27
   AngleNonZero,  // |x| < 2^27, then x = 0 is #DIV/0!
+  NonZero,       // x = 0 is #DIV/0!
   UnitClosed,    // |x| <= 1
   UnitOpen,      // |x| < 1
   OutsideUnit,   // |x| > 1
@@ -31,6 +32,8 @@ std::optional<CellError> domain_error(Domain domain, double x) noexcept {
       return size >= kAngleLimit ? std::optional(CellError::Num) : std::nullopt;
     case Domain::AngleNonZero:
       if (size >= kAngleLimit) return CellError::Num;
+      return x == 0.0 ? std::optional(CellError::Div0) : std::nullopt;
+    case Domain::NonZero:
       return x == 0.0 ? std::optional(CellError::Div0) : std::nullopt;
     case Domain::UnitClosed:
       return size > 1.0 ? std::optional(CellError::Num) : std::nullopt;
@@ -71,13 +74,13 @@ TABULON_TRIG(fn_acosh, AtLeastOne, std::acosh(x))
 // As two logarithms so that 1 + x and 1 - x are formed exactly near -1 and 1.
 TABULON_TRIG(fn_atanh, UnitOpen, 0.5 * (std::log1p(x) - std::log1p(-x)))
 TABULON_TRIG(fn_cot, AngleNonZero, 1.0 / std::tan(x))
-// The hyperbolic reciprocals keep the angle limit of their circular twins; an overflowing
-// sinh or cosh below it makes CSCH and SECH 0.
-TABULON_TRIG(fn_coth, AngleNonZero, 1.0 / std::tanh(x))
+// The hyperbolic reciprocals take any size: an overflowing sinh or cosh on the way makes
+// CSCH and SECH 0, and COTH of a large argument is 1.
+TABULON_TRIG(fn_coth, NonZero, 1.0 / std::tanh(x))
 TABULON_TRIG(fn_csc, AngleNonZero, 1.0 / std::sin(x))
-TABULON_TRIG(fn_csch, AngleNonZero, 1.0 / std::sinh(x))
+TABULON_TRIG(fn_csch, NonZero, 1.0 / std::sinh(x))
 TABULON_TRIG(fn_sec, Angle, 1.0 / std::cos(x))
-TABULON_TRIG(fn_sech, Angle, 1.0 / std::cosh(x))
+TABULON_TRIG(fn_sech, Any, 1.0 / std::cosh(x))
 // Written through 1/x so that large arguments keep their digits: pi/2 - atan(x) and
 // ln((1+x)/(x-1)) would both cancel down to a few significant digits.
 TABULON_TRIG(fn_acot, Any, x == 0.0 ? kHalfPi : x > 0.0 ? std::atan(1.0 / x) : 2.0 * kHalfPi + std::atan(1.0 / x))

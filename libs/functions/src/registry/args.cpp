@@ -31,13 +31,6 @@ ArgResult<double> arg_number(std::span<const FunctionArg> args, std::size_t i) {
   return v->to_number_eval();
 }
 
-ArgResult<double> arg_number_no_cell_logical(std::span<const FunctionArg> args, std::size_t i) {
-  const Value* v = scalar_arg(args, i);
-  if (v == nullptr) return std::unexpected(CellError::Value);
-  if (v->is_bool() && args[i].from_ref) return std::unexpected(CellError::Value);
-  return v->to_number_eval();
-}
-
 ArgResult<double> arg_number_or(std::span<const FunctionArg> args, std::size_t i,
                                 double fallback) {
   if (i >= args.size()) return fallback;

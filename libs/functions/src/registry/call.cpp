@@ -31,6 +31,16 @@ Value element_at(const core::Array& array, std::size_t row, std::size_t col) {
   return first_cell_of(array.at(r, c));
 }
 
+// Whether a logical stands among the arguments before any error does (an error met first is
+// the function's to report, in its own order).
+bool logical_before_error(std::span<const FunctionArg> args) noexcept {
+  for (const FunctionArg& arg : args) {
+    if (arg.value.is_bool()) return true;
+    if (arg.value.is_error()) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool FunctionSpec::accepts_arg_count(std::size_t nargs) const noexcept {
@@ -40,7 +50,11 @@ bool FunctionSpec::accepts_arg_count(std::size_t nargs) const noexcept {
 Value FunctionSpec::call(std::span<const FunctionArg> args, FunctionContext& ctx) const {
   if (!accepts_arg_count(args.size())) return Value::error(CellError::Value);
   if (func == nullptr) return Value::error(CellError::Name);
-  if (args.empty() || param_kinds.empty()) return func(args, ctx);
+  const auto invoke = [&](std::span<const FunctionArg> slots) {
+    if (eval.refuses_logicals && logical_before_error(slots)) return Value::error(CellError::Value);
+    return func(slots, ctx);
+  };
+  if (args.empty() || param_kinds.empty()) return invoke(args);
 
   std::vector<LiftedArg> lifted;
   std::size_t rows = 0;
@@ -52,7 +66,7 @@ Value FunctionSpec::call(std::span<const FunctionArg> args, FunctionContext& ctx
     rows = std::max(rows, array.rows());
     cols = std::max(cols, array.cols());
   }
-  if (lifted.empty()) return func(args, ctx);
+  if (lifted.empty()) return invoke(args);
 
   std::size_t cells = 0;
   if (__builtin_mul_overflow(rows, cols, &cells) || cells > kMaxResultCells) {
@@ -66,7 +80,7 @@ Value FunctionSpec::call(std::span<const FunctionArg> args, FunctionContext& ctx
   for (std::size_t row = 0; row < rows; ++row) {
     for (std::size_t col = 0; col < cols; ++col) {
       for (const LiftedArg& arg : lifted) slots[arg.slot].value = element_at(*arg.array, row, col);
-      results.push_back(first_cell_of(func(slots, ctx)));
+      results.push_back(first_cell_of(invoke(slots)));
     }
   }
   if (cells == 1) return std::move(results.front());

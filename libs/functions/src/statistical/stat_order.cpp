@@ -15,7 +15,8 @@ using Picker = ArgResult<double> (*)(std::vector<double>, double);
 
 // The data set of argument 0, then the number of argument 1, then the pick.
 Value pick_from_data_set(std::span<const FunctionArg> args, Picker pick) {
-  TB_FN_TRY(std::vector<double> xs, collect_numbers_in_value(args[0].value));
+  // The data set reads as SUM's arguments do: a single referenced text or logical is no number.
+  TB_FN_TRY(std::vector<double> xs, collect_numbers(args.first(1)));
   TB_FN_TRY(const double k, arg_number(args, 1));
   return finish_number(pick(std::move(xs), k));
 }

@@ -64,13 +64,13 @@ Value percent_rank(std::span<const FunctionArg> args, bool exclusive) {
   return finish_number(std::floor(r * scale + 1e-9) / scale);
 }
 
-// The numbers of the mode functions: an empty argument fails the call, texts and logicals
-// never count (also when typed), an array gives its number cells.
+// The numbers of the mode functions: an empty argument and a text typed into the formula
+// fail the call, other texts and logicals never count, an array gives its number cells.
 ArgResult<std::vector<double>> collect_mode_numbers(std::span<const FunctionArg> args) {
   std::vector<double> xs;
   for (const FunctionArg& arg : args) {
     const Value& v = arg.value;
-    if (v.is_empty()) return std::unexpected(CellError::Value);
+    if (v.is_empty() || (v.is_text() && !arg.from_ref)) return std::unexpected(CellError::Value);
     if (v.is_error()) return std::unexpected(v.as_error());
     if (v.is_number()) xs.push_back(v.as_number());
     if (!v.is_array()) continue;

@@ -53,15 +53,16 @@ TEST(Annuity, PeriodsNeedASolvableEquation) {
 }
 
 TEST(Annuity, CumulativeSumsCheckTheirPeriods) {
-  const double base = number_of("CUMIPMT", {num(0.01), num(10), num(1000), num(2), num(4), num(0)});
+  const double from_third = number_of("CUMIPMT", {num(0.01), num(10), num(1000), num(3), num(4), num(0)});
   const FinCase cases[] = {
       // The payment is that of the fractional term; only the periods summed are whole.
       {"fractional nper", "CUMIPMT", {num(0.01), num(10.9), num(1000), num(2), num(4), num(0)},
        num(-24.727509817602822)},
       {"short fractional term", "CUMPRINC", {num(0.1), num(2.5), num(1000), num(1), num(2), num(0)},
        num(-780.4988097165242)},
-      {"start truncated", "CUMIPMT", {num(0.01), num(10), num(1000), num(2.7), num(4), num(0)},
-       num(base)},
+      // A fractional start rounds up: saved workbooks sum 1.2 to 8.53 as periods 2 to 8.
+      {"start rounded up", "CUMIPMT", {num(0.01), num(10), num(1000), num(2.7), num(4), num(0)},
+       num(from_third)},
       {"end past a fractional nper", "CUMIPMT",
        {num(0.01), num(10.9), num(1000), num(2), num(11), num(0)}, kNum},
       {"type must be 0 or 1", "CUMIPMT", {num(0.01), num(10), num(1000), num(2), num(4), num(5)},

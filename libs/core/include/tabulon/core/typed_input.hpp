@@ -77,7 +77,9 @@ std::optional<double> parse_decimal_literal(std::string_view text) noexcept;
 std::optional<double> parse_number_trimmed_in(std::string_view text, bool uses_1904);
 /// The number a text value stands for where a formula needs one (arguments, arithmetic,
 /// VALUE): as parse_number_trimmed_in, except that white space may pad a number, a
-/// fraction or a time but not a date (" 10 " is 10, " 2024-01-10 " is no number).
+/// fraction or a time but not a date (" 10 " is 10, " 2024-01-10 " is no number), and a
+/// plain number may have a currency symbol of number formats before or after it ("€100",
+/// "100 €", "-£5"; typed input keeps only "$").
 std::optional<double> parse_number_value(std::string_view text, bool uses_1904);
 /// Reads "9:30", "9:30:15", "25:00", "9 am", "9:30p", "12:30 pm".
 std::optional<ParsedTime> parse_time_text(std::string_view text);

@@ -40,11 +40,6 @@ inline constexpr double kMaxArgInt = 9007199254740992.0;
 /// arg_int, or `fallback` when the argument is missing.
 [[nodiscard]] ArgResult<std::int64_t> arg_int_or(std::span<const FunctionArg> args, std::size_t i,
                                                  std::int64_t fallback);
-/// arg_number for the functions that take no logical from a cell (QUOTIENT, EDATE, EOMONTH,
-/// DOLLARDE, DOLLARFR): a logical read through a reference is #VALUE!; one typed into the
-/// formula still reads 1/0.
-[[nodiscard]] ArgResult<double> arg_number_no_cell_logical(std::span<const FunctionArg> args,
-                                                           std::size_t i);
 /// Empty FALSE, number non-zero, text exactly "TRUE"/"FALSE" in any case (no trimming).
 [[nodiscard]] ArgResult<bool> arg_bool(std::span<const FunctionArg> args, std::size_t i);
 /// arg_bool, or `fallback` when the argument is missing.

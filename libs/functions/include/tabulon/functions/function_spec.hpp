@@ -121,6 +121,10 @@ struct EvalTraits {
   /// The result follows the workbook's sheet list (positions, count, names), which no cell
   /// holds: the dependency scan treats the formula as volatile (SHEET, SHEETS).
   bool reads_sheet_list = false;
+  /// A logical argument, typed or read from a cell, is #VALUE! before the function runs, as
+  /// the analysis functions (engineering, the extra financial and math ones) have it; arrays
+  /// taken whole are the function's own to read.
+  bool refuses_logicals = false;
 };
 
 /// The prefix a workbook file writes before a function's name: newer functions carry

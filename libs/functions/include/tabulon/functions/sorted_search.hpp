@@ -13,13 +13,15 @@
 #include <optional>
 
 #include "tabulon/core/value.hpp"
+#include "tabulon/functions/wildcard.hpp"
 
 namespace tabulon::functions {
 
 /// Binary search among the items of the lookup value's kind (numbers, texts or logicals;
 /// another kind finds nothing) for the last one at or below it (at or above it when
 /// descending); an exact hit gives the last of its run of equal items. Items of other kinds
-/// are invisible, so unsorted or mixed lines give a fixed, if arbitrary, answer. `Items`
+/// are invisible, so unsorted or mixed lines give a fixed, if arbitrary, answer. A text
+/// lookup value with wildcards equals the texts it matches wherever the search probes. `Items`
 /// has size() and operator[](i) giving a Value or a reference to one.
 template <class Items>
 [[nodiscard]] std::optional<std::size_t> find_sorted_in(const core::Value& lookup, const Items& items,
@@ -30,6 +32,12 @@ template <class Items>
   const ValueKind kind = lookup.kind();
   const bool searchable = kind == ValueKind::Number || kind == ValueKind::Text || kind == ValueKind::Bool;
   if (!searchable || items.size() == 0) return std::nullopt;
+  std::optional<WildcardPattern> pattern;
+  if (kind == ValueKind::Text && has_wildcards(lookup.as_text())) pattern.emplace(lookup.as_text());
+  const auto order_of = [&](const Value& item) {
+    if (pattern && pattern->matches(item.as_text())) return Ordering::Equal;
+    return Value::compare(item, lookup);
+  };
   const Ordering below = descending ? Ordering::Greater : Ordering::Less;
   std::size_t lo = 0;
   std::size_t hi = items.size() - 1;
@@ -44,11 +52,11 @@ template <class Items>
       continue;
     }
     const std::size_t pos = at - 1;
-    const Ordering order = Value::compare(items[pos], lookup);
+    const Ordering order = order_of(items[pos]);
     if (order == Ordering::Equal) {
       std::size_t last = pos;
       while (last + 1 < items.size() && items[last + 1].kind() == kind &&
-             Value::compare(items[last + 1], lookup) == Ordering::Equal) {
+             order_of(items[last + 1]) == Ordering::Equal) {
         ++last;
       }
       return last;

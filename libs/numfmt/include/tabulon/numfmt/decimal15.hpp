@@ -57,7 +57,9 @@ DigitSplit round_digits(const Decimal15& d, int a, int b);
 DigitSplit fixed_digits(double x, int b);
 
 /// General text of x in at most `width` characters (at most 15 significant digits), or
-/// nothing when no form fits or x is not finite.
-std::optional<std::string> format_general_to_width(double x, unsigned width);
+/// nothing when no form fits or x is not finite. Fixed notation is tried for numbers of
+/// decimal exponent `lowest_fixed` and above (a cell shows 0.00001234 as 1.234E-05; TEXT
+/// writes it out down to 1e-9).
+std::optional<std::string> format_general_to_width(double x, unsigned width, int lowest_fixed = -4);
 
 }  // namespace tabulon::numfmt

@@ -107,7 +107,7 @@ struct FormatSection {
   std::optional<FormatColor> color;
   bool thousands = false;  // group integer digits by three
   bool has_text = false;   // a TextPlaceholder occurs
-  bool has_digits = false;  // Number sections: a Digit occurs
+  bool has_digits = false;  // a Digit occurs (in a DateTime section: one beside the fields)
   bool has_exponent = false;
   bool has_fraction = false;
   bool has_currency = false;
