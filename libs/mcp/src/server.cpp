@@ -21,8 +21,11 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kProtocolVersions = {"2025-11-25", "2025-06-18",
                                                                "2025-03-26", "2024-11-05"};
-// Answered to a client whose version is none of the above.
-constexpr std::string_view kFallbackVersion = "2025-06-18";
+// Answered to a client whose version is none of the above: the newest, which the client may
+// take or end the session over.
+constexpr std::string_view kFallbackVersion = kProtocolVersions.front();
+// Requests one batch may hold: even the errors of requests not run must stay a bounded reply.
+constexpr std::size_t kMaxBatchRequests = 1000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -249,6 +252,15 @@ std::optional<JsonValue> handle_request(McpServer& server, const JsonValue& mess
   if (!message.is_object()) return mcp_error_response(nullptr, -32600, "message must be an object");
   const JsonValue* id = member(message, "id");
   const JsonValue* method = member(message, "method");
+  // A message of another JSON-RPC version is refused; one that does not say is taken as 2.0.
+  if (const JsonValue* version = member(message, "jsonrpc"); version && *version != "2.0") {
+    // Notifications and the client's responses are never answered.
+    if (!id || (!method && (message.contains("result") || message.contains("error"))))
+      return std::nullopt;
+    const bool usable_id = id && (id->is_string() || id->is_number());
+    return mcp_error_response(usable_id ? *id : JsonValue(nullptr), -32600,
+                              "`jsonrpc` must be \"2.0\"");
+  }
   if (!method || !method->is_string()) {
     if (message.contains("result") || message.contains("error")) return std::nullopt;
     return mcp_error_response(id ? *id : JsonValue(nullptr), -32600, "missing `method`");
@@ -362,6 +374,12 @@ std::optional<std::string> mcp_handle_message(McpServer& server, std::string_vie
     return json_compact(*response);
   }
   if (parsed->empty()) return json_compact(mcp_error_response(nullptr, -32600, "empty batch"));
+  if (parsed->size() > kMaxBatchRequests)
+    return json_compact(mcp_error_response(
+        nullptr, -32600,
+        format_text("batch too large: it holds {} messages, at most {} are taken; send them in "
+                    "smaller batches",
+                    std::to_string(parsed->size()), std::to_string(kMaxBatchRequests))));
   return handle_batch(server, *parsed);
 }
 

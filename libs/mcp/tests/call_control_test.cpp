@@ -126,7 +126,7 @@ TEST(ArgumentErrors, AreToolResultsUnderTheNewVersion) {
        "least 0: Number of steps (default 1)"},
       {"format_range", R"~({"range":"A1","horizontalAlign":"middle"})~",
        "format_range: `horizontalAlign` must be one of [\"left\",\"center\",\"right\","
-       "\"justify\"]; `horizontalAlign` expects one of [\"left\",\"center\",\"right\","
+       "\"justify\"], not `middle`; `horizontalAlign` expects one of [\"left\",\"center\",\"right\","
        "\"justify\"]: Horizontal alignment"},
   };
   // Under the earlier version the same faults stay JSON-RPC errors.

@@ -124,7 +124,7 @@ TEST(ToolValidation, Messages) {
       {"format_range", R"~({"range":"A1","fontSize":0.5})~",
        "format_range: argument `fontSize` must be at least 1"},
       {"format_range", R"~({"range":"A1","horizontalAlign":"middle"})~",
-       R"~(format_range: `horizontalAlign` must be one of ["left","center","right","justify"])~"},
+       R"~(format_range: `horizontalAlign` must be one of ["left","center","right","justify"], not `middle`)~"},
       {"format_range", R"~({"range":"A1","borders":{"preset":"all","width":2}})~",
        R"~(format_range: argument `borders` does not match the schema: "A border preset name, or {preset, style?, color?}")~"},
       {"format_range", R"~({"range":"A1","borders":"diagonalUp"})~", ""},
