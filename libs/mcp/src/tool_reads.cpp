@@ -201,7 +201,9 @@ JsonValue page_of_array(JsonValue result, const JsonValue& arguments) {
       }
     }
     if (areas.empty()) return JsonValue{{"values", JsonValue::array()}, {"size", {height, width}}};
-  } else if (whole.cell_count() <= max_cells_of(arguments)) {
+  } else if (whole.cell_count() <= max_cells_of(arguments) &&
+             rows_within(result, kRowBudget) >= result.size()) {
+    // Small enough in cells and in bytes: the array as it is. Past either it comes in pages.
     return result;
   } else {
     areas.push_back({"", whole});

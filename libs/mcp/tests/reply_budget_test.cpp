@@ -206,6 +206,17 @@ TEST_F(PagedReadTest, ArraysFromFormulasComeInPages) {
   EXPECT_FALSE(part["result"].contains("next_range"));
   EXPECT_EQ(tool("evaluate_formula", {{"formula", "SEQUENCE(2,2)"}})["result"].dump(),
             "[[1,2],[3,4]]");
+  // Within the cells asked but past the reply budget: a page cut at a row, never a cut text.
+  const ToolResult whole = mcp_call_tool(
+      backend_, "evaluate_formula", {{"formula", "=SEQUENCE(1000,1000)"}, {"max_cells", 1000000}});
+  ASSERT_FALSE(whole.is_error);
+  EXPECT_LE(whole.text.size(), kMaxReplyBytes);
+  const JsonValue page = JsonValue::parse(whole.text)["result"];
+  EXPECT_EQ(page["truncated"],
+            "this page was cut to fit 1 MiB; read the rest with next_range (or ask a smaller max_cells)");
+  const std::size_t rows = page["values"].size();
+  EXPECT_GT(rows, 100U);
+  EXPECT_EQ(page["next_range"], "A" + std::to_string(rows + 1) + ":ALL1000");
 }
 
 TEST_F(PagedReadTest, CellsTakeOnlyScalars) {
