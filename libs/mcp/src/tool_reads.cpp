@@ -7,7 +7,7 @@
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/mcp/tools.hpp"
 #include "text.hpp"
-#include "tool_commands.hpp"
+#include "tool_rows.hpp"
 
 namespace tabulon::mcp {
 
@@ -162,7 +162,7 @@ bool cut_to_budget(JsonValue& rows, Page& page) {
 
 CallResult tool_read_range(Backend& backend, const JsonValue& arguments) {
   JsonValue params = JsonValue::object();
-  for (const std::string_view name : {"range", "sheet", "formulas", "formatted"}) {
+  for (const std::string_view name : tool_row("read_range")->copied) {
     if (const auto it = arguments.find(name); it != arguments.end() && !it->is_null())
       params[std::string(name)] = *it;
   }

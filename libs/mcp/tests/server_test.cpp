@@ -250,6 +250,23 @@ TEST_F(ServerTest, InitializeChoosesTheVersion) {
   EXPECT_NE(text.find("read_range"), std::string::npos);
 }
 
+// A tool that needs a window is listed only by a backend that has one.
+TEST_F(ServerTest, ToolsListedForTheBackend) {
+  const auto names = [&] {
+    std::vector<std::string> listed;
+    const JsonValue reply = result_of(R"~({"id":1,"method":"tools/list"})~");
+    for (const JsonValue& tool : reply["result"]["tools"]) listed.push_back(tool["name"]);
+    return listed;
+  };
+  const std::vector<std::string> headless = names();
+  backend_->ui = true;
+  const std::vector<std::string> windowed = names();
+  EXPECT_EQ(windowed.size(), 21U);
+  EXPECT_EQ(windowed.size(), headless.size() + 1);
+  EXPECT_EQ(std::ranges::count(headless, "screenshot"), 0);
+  EXPECT_EQ(std::ranges::count(windowed, "screenshot"), 1);
+}
+
 TEST_F(ServerTest, ToolCallRequestErrors) {
   struct Case {
     std::string_view params;
