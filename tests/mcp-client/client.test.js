@@ -5,6 +5,7 @@
 //   TABULON_CLI=build/apps/tabulon-cli/tabulon-cli node --test
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -71,6 +72,16 @@ test('tools and resources are listed', async () => {
   const { contents } = await client.readResource({ uri: 'tabulon://commands' });
   assert.ok(JSON.parse(contents[0].text).some((command) => command.id === 'cell.set'));
   await assert.rejects(client.readResource({ uri: 'tabulon://nothing' }), /resource not found: tabulon:\/\/nothing/);
+});
+
+test('list_commands lists as the command line does, the three listings together', async () => {
+  const listed = (await call('list_commands', {})).map((command) => command.id);
+  const lined = JSON.parse(execFileSync(cli, ['commands', '--json'], { maxBuffer: 1 << 24 })).map((command) => command.id);
+  assert.deepEqual(listed, lined);
+  // Where one listing ends the next begins.
+  const after = (id) => listed[listed.indexOf(id) + 1];
+  assert.equal(after('home.manageRules'), 'draw.pen');
+  assert.equal(after('draw.inkToShape'), 'chart.addElement');
 });
 
 test('every schema compiles under a strict validator', async () => {
