@@ -5,10 +5,12 @@
 //   TABULON_CLI=build/apps/tabulon-cli/tabulon-cli node --test
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import Ajv from 'ajv';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 
@@ -56,7 +58,9 @@ test('initialize names the server and its backend', () => {
 
 test('tools and resources are listed', async () => {
   const { tools } = await client.listTools();
-  assert.equal(tools.length, 21);
+  // Without a window there is no screenshot to take, so the tool is not offered.
+  assert.equal(tools.length, 20);
+  assert.ok(!tools.some((tool) => tool.name === 'screenshot'));
   assert.equal(tools[0].name, 'execute_command');
   assert.equal(tools.at(-1).name, 'list_functions');
   const save = tools.find((tool) => tool.name === 'save_workbook');
@@ -68,6 +72,66 @@ test('tools and resources are listed', async () => {
   const { contents } = await client.readResource({ uri: 'tabulon://commands' });
   assert.ok(JSON.parse(contents[0].text).some((command) => command.id === 'cell.set'));
   await assert.rejects(client.readResource({ uri: 'tabulon://nothing' }), /resource not found: tabulon:\/\/nothing/);
+});
+
+test('list_commands lists as the command line does, the three listings together', async () => {
+  const listed = (await call('list_commands', {})).map((command) => command.id);
+  const lined = JSON.parse(execFileSync(cli, ['commands', '--json'], { maxBuffer: 1 << 24 })).map((command) => command.id);
+  assert.deepEqual(listed, lined);
+  // Where one listing ends the next begins.
+  const after = (id) => listed[listed.indexOf(id) + 1];
+  assert.equal(after('home.manageRules'), 'draw.pen');
+  assert.equal(after('draw.inkToShape'), 'chart.addElement');
+});
+
+test('every schema compiles under a strict validator', async () => {
+  const { tools } = await client.listTools();
+  const ajv = new Ajv({ strict: true });
+  for (const tool of tools) {
+    for (const key of ['inputSchema', 'outputSchema']) {
+      if (!tool[key]) continue;
+      assert.doesNotThrow(() => ajv.compile(tool[key]), `${tool.name} ${key}`);
+    }
+  }
+  assert.deepEqual(tools.filter((tool) => tool.outputSchema).map((tool) => tool.name),
+    ['inspect_workbook', 'read_range', 'write_range', 'get_cell', 'evaluate_formula', 'format_range']);
+});
+
+test('structured results match their schemas', async () => {
+  // The client checks each structured result against the tool's output schema itself.
+  await client.callTool({ name: 'new_workbook', arguments: {} });
+  for (const [name, args] of [['write_range', { range: 'A1', values: [[1, 'x']] }],
+    ['read_range', { range: 'A1:B1' }], ['get_cell', { cell: 'A1' }], ['inspect_workbook', {}],
+    ['evaluate_formula', { formula: 'SEQUENCE(2)' }], ['format_range', { range: 'A1', bold: true }]]) {
+    const result = await client.callTool({ name, arguments: args });
+    assert.equal(result.isError, false, name);
+    assert.deepEqual(result.structuredContent, JSON.parse(result.content[0].text), name);
+  }
+});
+
+test('replies past 1 MiB come as pages that parse', async () => {
+  await client.callTool({ name: 'new_workbook', arguments: {} });
+  largestMessage = 0;
+  const evaluated = await call('evaluate_formula', { formula: 'SEQUENCE(1000,1000)', max_cells: 1000000 });
+  assert.match(evaluated.result.next_range, /^A\d+:ALL1000$/);
+  assert.match(evaluated.result.truncated, /^this page was cut to fit 1 MiB/);
+
+  const rows = Array.from({ length: 20000 }, (_, row) => [`needle ${row}`, 'needle']);
+  await call('write_range', { range: 'A1', values: rows });
+  let page = await call('execute_command', { command: 'edit.find', params: { what: 'needle', all: true } });
+  assert.equal(page.count, 40000);
+  const cells = new Set();
+  let pages = 0;
+  for (;;) {
+    ++pages;
+    page.results.forEach((hit) => cells.add(hit.cell));
+    if (!page.next_page) break;
+    page = await call('execute_command', { command: 'edit.find', page: page.next_page });
+  }
+  assert.ok(pages > 1, `${pages} pages`);
+  assert.equal(cells.size, 40000);
+  // Structured results travel twice (as text and as a value); the rest once.
+  assert.ok(largestMessage <= 2.1 * (1 << 20), `largest message ${largestMessage} bytes`);
 });
 
 test('open, write, read, evaluate, undo and save a workbook', async () => {
@@ -161,7 +225,6 @@ const minimalArguments = {
   new_workbook: {},
   undo: {},
   redo: {},
-  screenshot: { path: 'shot.png' },
   list_functions: { search: 'sum' },
 };
 
@@ -180,8 +243,10 @@ test('every listed tool runs: none answers "unknown command"', async () => {
     const result = await client.callTool({ name: tool.name, arguments: args });
     const text = result.content[0].text;
     assert.doesNotMatch(text, /unknown command/, tool.name);
-    // Only the screenshot needs a window, which this server has not.
-    if (tool.name === 'screenshot') assert.match(text, /^screenshot: no UI in headless mode/);
-    else assert.equal(result.isError, false, `${tool.name}: ${text}`);
+    assert.equal(result.isError, false, `${tool.name}: ${text}`);
   }
+  // The screenshot, not listed here, still says why when called.
+  const shot = await client.callTool({ name: 'screenshot', arguments: { path: path.join(tmp, 'shot.png') } });
+  assert.equal(shot.isError, true);
+  assert.match(shot.content[0].text, /^screenshot: no UI in headless mode/);
 });

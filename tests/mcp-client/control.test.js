@@ -1,6 +1,7 @@
 // What an agent's host can do about its calls, on the MCP TypeScript SDK's own client: read
-// an argument fault as a tool result, cancel a running recalculation and go on at once, hear
-// the progress of a long call; and a batch that cannot run or answer without bound.
+// an argument fault as a tool result, cancel a running recalculation or evaluation and go on
+// at once, hear the progress of a long call; messages of other versions; and batches that
+// cannot run or answer without bound.
 //
 //   TABULON_CLI=build/apps/tabulon-cli/tabulon-cli node --test
 import { test, before, after } from 'node:test';
@@ -44,6 +45,9 @@ test('argument faults come back as tool results the model can read', async () =>
       'set_cell: missing required argument `cell`; `cell` expects a string: Cell, e.g. "B7" or "Sheet2!C3"'],
     [{ name: 'read_range', arguments: { rnage: 'A1' } },
       'read_range: unknown argument `rnage`; it takes `range`, `formatted`, `formulas`, `max_cells`, `sheet`'],
+    [{ name: 'format_range', arguments: { range: 'A1', horizontalAlign: 'middle' } },
+      'format_range: `horizontalAlign` must be one of ["left","center","right","justify"], not `middle`; ' +
+      '`horizontalAlign` expects one of ["left","center","right","justify"]: Horizontal alignment'],
   ];
   for (const [params, text] of cases) {
     const result = await client.callTool(params);
@@ -73,6 +77,19 @@ test('a cancelled recalculation answers nothing and keeps the workbook', async (
   assert.equal(progress[0].progress, 1);
 });
 
+test('a cancelled evaluation stops and the next call is answered at once', async () => {
+  const formula = '=0' + '+SUM(MAKEARRAY(601,600,LAMBDA(r,c,r*c)))'.repeat(60);
+  const controller = new AbortController();
+  const running = client.callTool({ name: 'evaluate_formula', arguments: { formula } }, undefined,
+    { signal: controller.signal });
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  controller.abort('enough');
+  await assert.rejects(running);
+  const stopped = Date.now();
+  assert.deepEqual(await call('evaluate_formula', { formula: '1+1' }), { formula: '=1+1', result: 2 });
+  assert.ok(Date.now() - stopped < 1000, `the next call waited ${Date.now() - stopped} ms`);
+});
+
 // Writes the lines to a server of its own and gives back its reply lines, parsed.
 async function exchange(lines) {
   const server = spawn(cli, ['mcp'], { stdio: ['pipe', 'pipe', 'ignore'] });
@@ -84,6 +101,29 @@ async function exchange(lines) {
   await done;
   return replies;
 }
+
+test('the message layer answers versions it does not speak', async () => {
+  const replies = await exchange([
+    { jsonrpc: '2.0', id: 1, method: 'initialize', params: { protocolVersion: '1999-01-01' } },
+    { jsonrpc: '1.0', id: 2, method: 'ping' },
+    { jsonrpc: '2.0', id: 3, method: 'ping' },
+  ]);
+  assert.equal(JSON.parse(replies[0]).result.protocolVersion, '2025-11-25');
+  assert.deepEqual(JSON.parse(replies[1]),
+    { error: { code: -32600, message: '`jsonrpc` must be "2.0"' }, id: 2, jsonrpc: '2.0' });
+  assert.deepEqual(JSON.parse(replies[2]), { id: 3, jsonrpc: '2.0', result: {} });
+});
+
+test('a batch of 100,000 calls is refused in one short line', async () => {
+  const batch = Array.from({ length: 100000 }, (_, i) => ({
+    jsonrpc: '2.0', id: i, method: 'tools/call', params: { name: 'get_cell', arguments: { cell: 'A1' } },
+  }));
+  const replies = await exchange([batch, { jsonrpc: '2.0', id: 'after', method: 'ping' }]);
+  assert.equal(replies.length, 2);
+  assert.ok(replies[0].length < 1000, `${replies[0].length} bytes`);
+  assert.match(JSON.parse(replies[0]).error.message, /^batch too large: it holds 100000 messages, at most 1000/);
+  assert.equal(JSON.parse(replies[1]).id, 'after');
+});
 
 test('a batch of large reads is answered with errors past its reply budget', async () => {
   const values = Array.from({ length: 500 }, (_, row) => Array.from({ length: 20 }, (_, col) => row * 20 + col + 0.5));

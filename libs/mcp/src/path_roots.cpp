@@ -4,7 +4,7 @@
 
 #include "tabulon/mcp/backend.hpp"
 #include "text.hpp"
-#include "tool_commands.hpp"
+#include "tool_rows.hpp"
 
 namespace tabulon::mcp {
 

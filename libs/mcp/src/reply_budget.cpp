@@ -172,6 +172,31 @@ std::string fit_reply(std::string text) {
   return cut + note;
 }
 
+std::optional<ListCut> plan_list_cut(const JsonValue& reply, std::size_t budget) {
+  ListCut cut;
+  const JsonValue* list = &reply;
+  std::size_t beside = 0;
+  if (reply.is_object()) {
+    std::size_t largest = 0;
+    list = nullptr;
+    for (const auto& [key, member] : reply.items()) {
+      if (!member.is_array()) continue;
+      const std::size_t bytes = byte_length(member);
+      if (bytes > largest || list == nullptr) {
+        largest = bytes;
+        list = &member;
+        cut.member = key;
+      }
+    }
+    if (list == nullptr) return std::nullopt;
+    beside = byte_length(reply) - largest;
+  }
+  if (!list->is_array() || beside >= budget) return std::nullopt;
+  cut.kept = rows_within(*list, budget - beside);
+  if (cut.kept == 0) return std::nullopt;
+  return cut;
+}
+
 std::size_t rows_within(const JsonValue& rows, std::size_t budget) {
   std::size_t used = 2;
   std::size_t count = 0;

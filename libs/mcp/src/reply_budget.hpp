@@ -52,6 +52,16 @@ void drop_trailing_empties(JsonValue& rows);
 /// One line of JSON with numbers in their shortest form.
 [[nodiscard]] std::string compact_text(const JsonValue& value);
 
+/// Elements of a list that fit in `budget` bytes beside the rest of a reply, taken whole: the
+/// list is the reply itself or its largest member that is a list.
+struct ListCut {
+  std::string member;  ///< the list's member, or empty when the reply is the list
+  std::size_t kept = 0;
+};
+/// How a reply past `budget` bytes is cut at a value boundary; none when it cannot be (no
+/// list, or not even its first element fits).
+[[nodiscard]] std::optional<ListCut> plan_list_cut(const JsonValue& reply, std::size_t budget);
+
 /// The text cut at a character boundary to at most `bytes` bytes.
 [[nodiscard]] std::string_view utf8_prefix(std::string_view text, std::size_t bytes);
 /// The error text with every quoted part (between backticks) longer than 200 characters cut

@@ -2,6 +2,7 @@
 // the method table with the three resources.
 #include "tabulon/mcp/server.hpp"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "reply_budget.hpp"
 #include "text.hpp"
 #include "tool_errors.hpp"
+#include "tool_rows.hpp"
 
 namespace tabulon::mcp {
 
@@ -21,8 +23,11 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kProtocolVersions = {"2025-11-25", "2025-06-18",
                                                                "2025-03-26", "2024-11-05"};
-// Answered to a client whose version is none of the above.
-constexpr std::string_view kFallbackVersion = "2025-06-18";
+// Answered to a client whose version is none of the above: the newest, which the client may
+// take or end the session over.
+constexpr std::string_view kFallbackVersion = kProtocolVersions.front();
+// Requests one batch may hold: even the errors of requests not run must stay a bounded reply.
+constexpr std::size_t kMaxBatchRequests = 1000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -32,34 +37,20 @@ constexpr std::string_view kInstructionsHead =
     "Every action is a command: find ids and parameters with list_commands and run any of them "
     "with execute_command. ";
 
-// The convenience tools in the order the instructions name them, each with what it is for;
-// only those the catalogue lists are named, so a model is never sent to a missing tool.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kToolRoles = {{
-    {"write_range", "enter values and formulas; a string starting with = is a formula"},
-    {"set_cell", ""},
-    {"read_range", "read computed values back"},
-    {"get_cell", ""},
-    {"format_range", ""},
-    {"create_table", ""},
-    {"insert_chart", ""},
-    {"sort_range", ""},
-    {"filter", ""},
-    {"evaluate_formula", "try a formula without changing the sheet"},
-    {"undo", ""},
-    {"redo", ""},
-    {"open_workbook", ""},
-    {"save_workbook", ""},
-    {"inspect_workbook", "summarize sheets, used ranges, tables, charts and names"},
-}};
-
 std::string instructions_text() {
   std::string text(kInstructionsHead);
+  // The convenience tools in the order their rows rank them, each with what it is for; only
+  // those the catalogue lists are named, so a model is never sent to a missing tool.
+  std::vector<const ToolRow*> guided;
+  for (const ToolRow& row : tool_rows()) {
+    if (row.guide_rank > 0 && is_listed_tool(row.name)) guided.push_back(&row);
+  }
+  std::ranges::sort(guided, {}, &ToolRow::guide_rank);
   std::string tools;
-  for (const auto& [name, role] : kToolRoles) {
-    if (!is_listed_tool(name)) continue;
+  for (const ToolRow* row : guided) {
     if (!tools.empty()) tools += ", ";
-    tools += name;
-    if (!role.empty()) tools += format_text(" ({})", role);
+    tools += row->name;
+    if (!row->guide_role.empty()) tools += format_text(" ({})", row->guide_role);
   }
   if (!tools.empty()) text += format_text("Convenience tools cover the common flow: {}. ", tools);
   if (is_listed_tool("list_functions")) text += "list_functions lists the worksheet functions.";
@@ -214,7 +205,7 @@ MethodOutcome mcp_dispatch_method(Backend& backend, std::string_view method,
                                   const JsonValue& params, bool errors_as_results) {
   if (method == "initialize") return initialize_result(backend, chosen_version(params));
   if (method == "ping" || method == "logging/setLevel") return JsonValue::object();
-  if (method == "tools/list") return JsonValue{{"tools", mcp_tool_table()}};
+  if (method == "tools/list") return JsonValue{{"tools", mcp_listed_tools(backend)}};
   if (method == "tools/call") return call_tool(backend, params, errors_as_results);
   if (method == "resources/list") return resource_list();
   if (method == "resources/templates/list")
@@ -249,6 +240,15 @@ std::optional<JsonValue> handle_request(McpServer& server, const JsonValue& mess
   if (!message.is_object()) return mcp_error_response(nullptr, -32600, "message must be an object");
   const JsonValue* id = member(message, "id");
   const JsonValue* method = member(message, "method");
+  // A message of another JSON-RPC version is refused; one that does not say is taken as 2.0.
+  if (const JsonValue* version = member(message, "jsonrpc"); version && *version != "2.0") {
+    // Notifications and the client's responses are never answered.
+    if (!id || (!method && (message.contains("result") || message.contains("error"))))
+      return std::nullopt;
+    const bool usable_id = id && (id->is_string() || id->is_number());
+    return mcp_error_response(usable_id ? *id : JsonValue(nullptr), -32600,
+                              "`jsonrpc` must be \"2.0\"");
+  }
   if (!method || !method->is_string()) {
     if (message.contains("result") || message.contains("error")) return std::nullopt;
     return mcp_error_response(id ? *id : JsonValue(nullptr), -32600, "missing `method`");
@@ -362,6 +362,12 @@ std::optional<std::string> mcp_handle_message(McpServer& server, std::string_vie
     return json_compact(*response);
   }
   if (parsed->empty()) return json_compact(mcp_error_response(nullptr, -32600, "empty batch"));
+  if (parsed->size() > kMaxBatchRequests)
+    return json_compact(mcp_error_response(
+        nullptr, -32600,
+        format_text("batch too large: it holds {} messages, at most {} are taken; send them in "
+                    "smaller batches",
+                    std::to_string(parsed->size()), std::to_string(kMaxBatchRequests))));
   return handle_batch(server, *parsed);
 }
 

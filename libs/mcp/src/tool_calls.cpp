@@ -1,7 +1,11 @@
 // Running a tool: most copy some arguments into one engine command or backend method; a few
 // do more work of their own (evaluate_formula, screenshot, sort_range, format_range,
-// save_workbook, filter).
+// save_workbook, filter). Every reply is held to the budget: past it, at a value boundary with
+// the rest kept for pages, or else cut as text with a note.
 #include <array>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 
 #include "reply_budget.hpp"
 #include "tabulon/core/ascii.hpp"
@@ -10,8 +14,9 @@
 #include "tabulon/mcp/headless.hpp"
 #include "tabulon/mcp/server.hpp"
 #include "tabulon/mcp/tools.hpp"
+#include "tabulon/model/base64.hpp"
 #include "text.hpp"
-#include "tool_commands.hpp"
+#include "tool_rows.hpp"
 
 namespace tabulon::mcp {
 
@@ -38,9 +43,116 @@ std::expected<std::string, std::string> required_text(const JsonValue& arguments
   return it->get<std::string>();
 }
 
+// An image past this many bytes of base64 is not sent in a reply: the host's message limit
+// (10 MiB with the common client) must hold it and the rest of the message.
+constexpr std::size_t kMaxImageBase64Bytes = 8 << 20;
+
+std::string too_large_text(std::uintmax_t base64_bytes) {
+  return format_text("it holds {} bytes of base64, more than a reply takes (8 MiB)",
+                     std::to_string(base64_bytes));
+}
+
+// The screenshot the window answered in base64, as the tool's value.
+CallResult inline_shot(JsonValue shot) {
+  if (!shot.is_object() || !shot["base64"].is_string()) return fail("the window sent no image");
+  const std::size_t size = shot["base64"].get_ref<const std::string&>().size();
+  if (size > kMaxImageBase64Bytes)
+    return fail("the screenshot was not put in the reply: " + too_large_text(size) +
+                "; pass `path` to save it to a file");
+  shot["image"] = std::move(shot["base64"]);
+  shot.erase("base64");
+  return shot;
+}
+
+// The screenshot saved at `path`, read back into the value; the window and this server share
+// the machine.
+CallResult with_saved_image(JsonValue shot, const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) return fail(format_text("reading the screenshot back from {}: {}", path, error.message()));
+  const std::uintmax_t base64_size = (size + 2) / 3 * 4;
+  if (base64_size > kMaxImageBase64Bytes) {
+    shot["note"] = "the image was saved to `path` but not put in the reply: " + too_large_text(base64_size);
+    return shot;
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  std::ifstream file(path, std::ios::binary);
+  if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+    return fail(format_text("reading the screenshot back from {}", path));
+  shot["image"] = model::base64_encode(bytes);
+  return shot;
+}
+
+// Reply pages: a reply past the budget keeps the leading elements of its list that fit and
+// names its `next_page`; the rest is kept for the next call, one reply's rest at a time.
+constexpr std::size_t kPageNoteBytes = 4096;
+
+std::string page_note(const ReplyRest& rest, std::size_t sent) {
+  return format_text(
+      "this reply was cut to fit 1 MiB after {} of its {} {}; read on with execute_command "
+      "{\"command\": \"{}\", \"page\": \"{}\"}",
+      std::to_string(sent), std::to_string(rest.items.size()),
+      rest.member.empty() ? std::string("items") : "`" + rest.member + "` entries", rest.command,
+      rest.token);
+}
+
+// The next elements of the kept list that fit, from `rest.next` on, as the reply's list.
+JsonValue take_page(ReplyRest& rest, JsonValue frame) {
+  JsonValue part = JsonValue::array();
+  std::size_t used = compact_text(frame).size() + kPageNoteBytes;
+  while (rest.next < rest.items.size()) {
+    const std::size_t bytes = compact_text(rest.items[rest.next]).size() + 1;
+    if (used + bytes > kMaxReplyBytes && !part.empty()) break;
+    used += bytes;
+    part.push_back(std::move(rest.items[rest.next++]));
+  }
+  frame[rest.member.empty() ? std::string("items") : rest.member] = std::move(part);
+  if (rest.next < rest.items.size()) {
+    static std::atomic<std::uint64_t> pages{0};
+    rest.token = "p" + std::to_string(++pages);
+    frame["next_page"] = rest.token;
+    frame["truncated"] = page_note(rest, rest.next);
+  } else {
+    rest = ReplyRest{};
+  }
+  return frame;
+}
+
+CallResult next_page(ReplyRest& rest, const std::string& command, const std::string& page) {
+  if (rest.token.empty() || rest.token != page)
+    return fail(format_text("page `{}` is not kept: only the rest of the newest cut reply is, "
+                            "until it is read; run the command again",
+                            page));
+  if (rest.command != command)
+    return fail(format_text("page `{}` is the rest of a reply of `{}`, not `{}`", page,
+                            rest.command, command));
+  return take_page(rest, JsonValue::object());
+}
+
+// The reply cut at a value boundary, its rest kept; none when it cannot be cut so.
+std::optional<JsonValue> cut_reply(Backend& backend, std::string_view command, JsonValue reply) {
+  const std::optional<ListCut> cut = plan_list_cut(reply, kMaxReplyBytes - kPageNoteBytes);
+  if (!cut) return std::nullopt;
+  ReplyRest& rest = backend.reply_rest();
+  rest = ReplyRest{{}, std::string(command), cut->member, {}, 0};
+  JsonValue frame = JsonValue::object();
+  if (cut->member.empty()) {
+    rest.items = std::move(reply);
+  } else {
+    rest.items = std::move(reply[cut->member]);
+    frame = std::move(reply);
+    frame.erase(cut->member);
+  }
+  return take_page(rest, std::move(frame));
+}
+
+}  // namespace
+
 CallResult tool_execute_command(Backend& backend, const JsonValue& arguments) {
   auto command = required_text(arguments, "command");
   if (!command) return fail(command.error());
+  if (const auto page = arguments.find("page"); page != arguments.end() && page->is_string())
+    return next_page(backend.reply_rest(), *command, page->get_ref<const std::string&>());
   JsonValue params = JsonValue::object();
   if (const auto it = arguments.find("params"); it != arguments.end() && !it->is_null()) {
     if (!it->is_object()) return fail("`params` must be an object");
@@ -66,14 +178,25 @@ CallResult tool_evaluate_formula(Backend& backend, const JsonValue& arguments) {
                    {"result", page_of_array(std::move(*result), arguments)}};
 }
 
+// The window writes the file at a path, or without one answers the PNG in base64.
 CallResult tool_screenshot(Backend& backend, const JsonValue& arguments) {
   if (!backend.has_ui()) return fail(std::string(kNoUiText));
-  auto path = required_text(arguments, "path");
-  if (!path) return fail(path.error());
-  auto allowed = path_within_roots(backend, *path);
+  const auto path = arguments.find("path");
+  if (path == arguments.end() || !path->is_string()) {
+    auto shot = backend.call("ui.screenshot", JsonValue::object());
+    if (!shot) return shot;
+    return inline_shot(std::move(*shot));
+  }
+  auto allowed = path_within_roots(backend, path->get_ref<const std::string&>());
   if (!allowed) return fail(allowed.error());
-  return backend.call("ui.screenshot", JsonValue{{"path", *allowed}});
+  auto shot = backend.call("ui.screenshot", JsonValue{{"path", *allowed}});
+  const auto wants_image = arguments.find("inline");
+  if (!shot || wants_image == arguments.end() || *wants_image != true || !shot->is_object())
+    return shot;
+  return with_saved_image(std::move(*shot), *allowed);
 }
+
+namespace {
 
 // A key text "B desc" reads as a column and an order; anything but "desc"/"descending" sorts up.
 JsonValue sort_key_from_text(std::string_view text) {
@@ -98,6 +221,8 @@ JsonValue sort_key_from_text(std::string_view text) {
           {"order", order == "desc" || order == "descending" ? "desc" : "asc"}};
 }
 
+}  // namespace
+
 CallResult tool_sort_range(Backend& backend, const JsonValue& arguments) {
   const auto keys_it = arguments.find("keys");
   if (keys_it == arguments.end() || !keys_it->is_array()) return fail("`keys` must be an array");
@@ -119,10 +244,14 @@ CallResult tool_sort_range(Backend& backend, const JsonValue& arguments) {
   return backend_execute(backend, "data.sort", std::move(params));
 }
 
+namespace {
+
 struct FormatStep {
   std::string command;
   JsonValue params;
 };
+
+}  // namespace
 
 CallResult tool_format_range(Backend& backend, const JsonValue& arguments) {
   auto range = required_text(arguments, "range");
@@ -245,8 +374,8 @@ CallResult tool_write_range(Backend& backend, const JsonValue& arguments) {
       }
     }
   }
-  return backend_execute(backend, "range.setValues",
-                         copy_arguments(arguments, {"range", "values"}));
+  const ToolRow& row = *tool_row("write_range");
+  return backend_execute(backend, row.target, copy_arguments(arguments, row.copied));
 }
 
 // A file already open is switched to, not read again; `reload` closes that copy (dropping
@@ -256,7 +385,8 @@ CallResult tool_open_workbook(Backend& backend, const JsonValue& arguments) {
   if (!path) return fail(path.error());
   auto allowed = path_within_roots(backend, *path);
   if (!allowed) return fail(allowed.error());
-  const JsonValue params{{"path", *allowed}};
+  JsonValue params = copy_arguments(arguments, tool_row("open_workbook")->copied);
+  params["path"] = *allowed;
   auto opened = backend_execute(backend, "file.open", params);
   if (!opened || !opened->is_object() || !opened->contains("alreadyOpen")) return opened;
   const auto reload = arguments.find("reload");
@@ -272,107 +402,66 @@ CallResult tool_open_workbook(Backend& backend, const JsonValue& arguments) {
   return opened;
 }
 
-CallResult run_tool(Backend& backend, std::string_view name, const JsonValue& arguments) {
-  if (name == "read_range") return tool_read_range(backend, arguments);
-  if (name == "write_range") return tool_write_range(backend, arguments);
-  if (name == "open_workbook") return tool_open_workbook(backend, arguments);
-  if (const CopyingTool* tool = copying_tool(name)) {
-    JsonValue params = copy_arguments(arguments, tool->arguments);
-    return tool->engine_command ? backend_execute(backend, tool->target, std::move(params))
-                                : backend.call(tool->target, std::move(params));
-  }
-  if (name == "execute_command") return tool_execute_command(backend, arguments);
-  if (name == "evaluate_formula") return tool_evaluate_formula(backend, arguments);
-  if (name == "screenshot") return tool_screenshot(backend, arguments);
-  if (name == "sort_range") return tool_sort_range(backend, arguments);
-  if (name == "format_range") return tool_format_range(backend, arguments);
-  if (name == "save_workbook") return tool_save_workbook(backend, arguments);
-  if (name == "filter") return tool_filter(backend, arguments);
-  return fail(format_text("unknown tool `{}`", name));
-}
-
-}  // namespace
-
-const CopyingTool* copying_tool(std::string_view name) {
-  static const std::array<CopyingTool, 14> kTools = {{
-      {"undo", true, "edit.undo", {"steps"}},
-      {"redo", true, "edit.redo", {"steps"}},
-      {"select", true, "selection.set", {"range", "active"}},
-      {"set_cell", true, "cell.set", {"cell", "input"}},
-      {"get_cell", true, "cell.get", {"cell"}},
-      {"write_range", true, "range.setValues", {"range", "values"}},
-      {"insert_chart", true, "insert.chart", {"range", "type", "subtype", "title", "at"}},
-      {"create_table", true, "insert.table", {"range", "style", "header", "name"}},
-      {"new_workbook", true, "file.new", {}},
-      {"open_workbook", true, "file.open", {"path"}},
-      {"list_functions", true, "formulas.functions", {"search", "category"}},
-      {"list_commands", false, "engine.commands", {"search"}},
-      {"read_range", false, "sheet.read", {"range", "sheet", "formulas", "formatted"}},
-      {"inspect_workbook", false, "document.inspect", {}},
-  }};
-  const auto found = std::ranges::find(kTools, name, &CopyingTool::tool);
-  return found == kTools.end() ? nullptr : &*found;
-}
-
-bool tool_commands_registered(std::string_view tool) {
-  struct Needs {
-    std::string_view tool;
-    std::initializer_list<std::string_view> commands;
-  };
-  static const std::array<Needs, 6> kNeeds = {{
-      {"evaluate_formula", {"formulas.evaluate"}},
-      {"save_workbook", {"file.save"}},
-      {"sort_range", {"data.sort"}},
-      {"filter", {"selection.set", "data.filterBy"}},
-      {"open_workbook", {"file.open", "file.close"}},
-      {"format_range",
-       {"home.bold", "home.italic", "home.underline", "home.fontName", "home.fontSize",
-        "home.fontColor", "home.fillColor", "home.numberFormat", "home.alignLeft",
-        "home.alignCenter", "home.alignRight", "home.justify", "home.wrapText", "home.borders"}},
-  }};
-  const auto registered = [](std::string_view id) {
-    return engine::command_spec_by_id(id) != nullptr;
-  };
-  if (const auto found = std::ranges::find(kNeeds, tool, &Needs::tool); found != kNeeds.end())
-    return std::ranges::all_of(found->commands, registered);
-  const CopyingTool* row = copying_tool(tool);
-  if (row && row->engine_command) return registered(row->target);
-  return true;
-}
-
-bool is_tool_own_argument(std::string_view tool, std::string_view argument) {
-  if (argument == "max_cells") return tool == "read_range" || tool == "evaluate_formula";
-  return (tool == "evaluate_formula" && argument == "range") ||
-         (tool == "open_workbook" && argument == "reload");
-}
-
-std::string_view parameters_command(std::string_view tool) {
-  const CopyingTool* row = copying_tool(tool);
-  // "sheet.read" is a backend method that the engine also registers as a command.
-  if (row && (row->engine_command || row->target == "sheet.read")) return row->target;
-  if (tool == "evaluate_formula") return "formulas.evaluate";
-  if (tool == "save_workbook") return "file.save";
-  return {};
-}
-
 CallResult backend_execute(Backend& backend, std::string_view command, JsonValue params) {
   return backend.call("engine.execute",
                       JsonValue{{"command", command}, {"params", std::move(params)}});
 }
 
+CallResult run_tool_row(const ToolRow& row, Backend& backend, const JsonValue& arguments) {
+  if (row.run != nullptr) return row.run(backend, arguments);
+  JsonValue params = copy_arguments(arguments, row.copied);
+  return row.method ? backend.call(row.target, std::move(params))
+                    : backend_execute(backend, row.target, std::move(params));
+}
+
 JsonValue ToolResult::to_json() const {
-  return {{"content", JsonValue::array({JsonValue{{"text", text}, {"type", "text"}}})},
-          {"isError", is_error}};
+  JsonValue content = JsonValue::array({JsonValue{{"text", text}, {"type", "text"}}});
+  if (!image_png.empty())
+    content.push_back({{"data", image_png}, {"mimeType", "image/png"}, {"type", "image"}});
+  JsonValue out = {{"content", std::move(content)}, {"isError", is_error}};
+  if (!structured.is_null()) out["structuredContent"] = structured;
+  return out;
 }
 
 ToolResult mcp_call_tool(Backend& backend, std::string_view name, const JsonValue& arguments) {
   if (!arguments.is_null() && !arguments.is_object())
     return {"tool arguments must be a JSON object", true};
+  const ToolRow* row = tool_row(name);
+  if (row == nullptr) return {cut_echoes(format_text("{}: unknown tool `{}`", name, name)), true};
   const JsonValue object = arguments.is_null() ? JsonValue::object() : arguments;
   // An integral number is an integer whatever its spelling: {"steps": 2.0} is two steps.
-  auto outcome = run_tool(backend, name, shortest_numbers(object));
+  const JsonValue given = shortest_numbers(object);
+  auto outcome = run_tool_row(*row, backend, given);
   if (!outcome) return {cut_echoes(format_text("{}: {}", name, outcome.error())), true};
-  return {fit_reply(compact_text(*outcome)), false};
+  JsonValue value = std::move(*outcome);
+  ToolResult result;
+  if (row->gives_image && value.is_object() && value.contains("image")) {
+    result.image_png = std::move(value["image"].get_ref<std::string&>());
+    value.erase("image");
+  }
+  result.text = compact_text(value);
+  if (result.text.size() > kMaxReplyBytes) {
+    // A page is read on under the command it came from: execute_command's own, or the
+    // tool's command (or the tool itself when it has none).
+    const std::string command = row->run == tool_execute_command
+                                    ? given["command"].get<std::string>()
+                                    : std::string(row->target.empty() ? name : row->target);
+    if (std::optional<JsonValue> page = cut_reply(backend, command, std::move(value))) {
+      value = std::move(*page);
+      result.text = compact_text(value);
+    } else if (!row->output_schema.empty()) {
+      return {format_text("{}: the reply holds {} bytes, more than 1 MiB, and cannot be cut into "
+                          "pages; ask for less",
+                          name, std::to_string(result.text.size())),
+              true};
+    } else {
+      result.text = fit_reply(std::move(result.text));
+      return result;
+    }
+  }
+  if (!row->output_schema.empty() && value.is_object())
+    result.structured = shortest_numbers(std::move(value));
+  return result;
 }
 
 }  // namespace tabulon::mcp

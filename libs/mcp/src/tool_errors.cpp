@@ -58,8 +58,8 @@ std::string expectation(std::string_view name, const JsonValue& property) {
   std::string text = format_text("; `{}` expects ", name);
   if (const JsonValue* choices = member_of(property, "enum"))
     text += "one of " + json_compact(*choices);
-  else if (const JsonValue* type = member_of(property, "type"))
-    text += type_words(*type);
+  else if (const JsonValue type = schema_types(property); !type.is_null())
+    text += type_words(type);
   else
     text += "a value";
   if (const JsonValue* low = member_of(property, "minimum"))

@@ -7,7 +7,7 @@
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/mcp/tools.hpp"
 #include "text.hpp"
-#include "tool_commands.hpp"
+#include "tool_rows.hpp"
 
 namespace tabulon::mcp {
 
@@ -162,7 +162,7 @@ bool cut_to_budget(JsonValue& rows, Page& page) {
 
 CallResult tool_read_range(Backend& backend, const JsonValue& arguments) {
   JsonValue params = JsonValue::object();
-  for (const std::string_view name : {"range", "sheet", "formulas", "formatted"}) {
+  for (const std::string_view name : tool_row("read_range")->copied) {
     if (const auto it = arguments.find(name); it != arguments.end() && !it->is_null())
       params[std::string(name)] = *it;
   }
@@ -201,7 +201,9 @@ JsonValue page_of_array(JsonValue result, const JsonValue& arguments) {
       }
     }
     if (areas.empty()) return JsonValue{{"values", JsonValue::array()}, {"size", {height, width}}};
-  } else if (whole.cell_count() <= max_cells_of(arguments)) {
+  } else if (whole.cell_count() <= max_cells_of(arguments) &&
+             rows_within(result, kRowBudget) >= result.size()) {
+    // Small enough in cells and in bytes: the array as it is. Past either it comes in pages.
     return result;
   } else {
     areas.push_back({"", whole});

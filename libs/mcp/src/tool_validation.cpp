@@ -1,11 +1,12 @@
 // Checking a tool call's arguments against the tool's input schema, before anything runs.
+#include <algorithm>
 #include <cmath>
 
 #include "reply_budget.hpp"
 #include "tabulon/mcp/server.hpp"
 #include "tabulon/mcp/tools.hpp"
 #include "text.hpp"
-#include "tool_commands.hpp"
+#include "tool_rows.hpp"
 
 namespace tabulon::mcp {
 
@@ -37,17 +38,21 @@ bool enum_contains(const JsonValue& choices, const JsonValue& value) {
 // One argument against its property schema; the first fault, named after the tool.
 std::expected<void, std::string> check_argument(std::string_view tool, const std::string& name,
                                                 const JsonValue& property, const JsonValue& value) {
-  if (const JsonValue* type = field_of(property, "type")) {
-    const bool ok = type->is_string()  ? type_matches(type->get_ref<const std::string&>(), value)
-                    : type->is_array() ? type_list_matches(*type, value)
-                                       : true;
+  if (const JsonValue type = schema_types(property); !type.is_null()) {
+    const bool ok = type.is_string()  ? type_matches(type.get_ref<const std::string&>(), value)
+                    : type.is_array() ? type_list_matches(type, value)
+                                      : true;
     if (!ok)
       return fail_cut(
-          format_text("{}: argument `{}` must be of type {}", tool, name, json_compact(*type)));
+          format_text("{}: argument `{}` must be of type {}", tool, name, json_compact(type)));
   }
   if (const JsonValue* choices = field_of(property, "enum"); choices && choices->is_array()) {
+    // The value is named in backquotes, so that a long one is cut where it is repeated.
     if (!enum_contains(*choices, value))
-      return fail_cut(format_text("{}: `{}` must be one of {}", tool, name, json_compact(*choices)));
+      return fail_cut(format_text("{}: `{}` must be one of {}, not `{}`", tool, name,
+                                  json_compact(*choices),
+                                  value.is_string() ? value.get_ref<const std::string&>()
+                                                    : json_compact(value)));
   }
   const JsonValue* items = field_of(property, "items");
   const bool has_alternatives =
@@ -76,6 +81,19 @@ std::expected<void, std::string> check_argument(std::string_view tool, const std
 
 }  // namespace
 
+JsonValue schema_types(const JsonValue& property) {
+  if (const JsonValue* type = field_of(property, "type")) return *type;
+  const JsonValue* alternatives = field_of(property, "anyOf");
+  if (!alternatives || !alternatives->is_array()) return nullptr;
+  JsonValue types = JsonValue::array();
+  for (const JsonValue& alternative : *alternatives) {
+    const JsonValue* type = field_of(alternative, "type");
+    if (!type || !type->is_string() || alternative.size() != 1) return nullptr;
+    types.push_back(*type);
+  }
+  return types;
+}
+
 bool type_matches(std::string_view type, const JsonValue& value) {
   if (type == "null") return value.is_null();
   if (type == "boolean") return value.is_boolean();
@@ -100,16 +118,14 @@ bool schema_matches(const JsonValue& schema, const JsonValue& value) {
   if (const JsonValue* choices = field_of(schema, "enum"); choices && choices->is_array()) {
     if (!enum_contains(*choices, value)) return false;
   }
-  if (const JsonValue* alternatives = field_of(schema, "oneOf");
-      alternatives && alternatives->is_array()) {
-    bool any = false;
-    for (const JsonValue& alternative : *alternatives) {
-      if (schema_matches(alternative, value)) {
-        any = true;
-        break;
-      }
-    }
-    if (!any) return false;
+  // Both kinds of alternatives are read alike: one that matches is enough.
+  for (const std::string_view kind : {"oneOf", "anyOf"}) {
+    const JsonValue* alternatives = field_of(schema, kind);
+    if (!alternatives || !alternatives->is_array()) continue;
+    if (std::ranges::none_of(*alternatives, [&](const JsonValue& alternative) {
+          return schema_matches(alternative, value);
+        }))
+      return false;
   }
   if (value.is_array()) {
     if (const JsonValue* items = field_of(schema, "items")) {

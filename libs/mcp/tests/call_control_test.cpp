@@ -126,7 +126,7 @@ TEST(ArgumentErrors, AreToolResultsUnderTheNewVersion) {
        "least 0: Number of steps (default 1)"},
       {"format_range", R"~({"range":"A1","horizontalAlign":"middle"})~",
        "format_range: `horizontalAlign` must be one of [\"left\",\"center\",\"right\","
-       "\"justify\"]; `horizontalAlign` expects one of [\"left\",\"center\",\"right\","
+       "\"justify\"], not `middle`; `horizontalAlign` expects one of [\"left\",\"center\",\"right\","
        "\"justify\"]: Horizontal alignment"},
   };
   // Under the earlier version the same faults stay JSON-RPC errors.
@@ -193,6 +193,36 @@ TEST_F(HeadlessServer, CancelledCallIsRolledBackAndUnanswered) {
   EXPECT_EQ(cell["value"], nullptr);
   EXPECT_LT(took, std::chrono::milliseconds(3500));
   expect_slow_book_kept();
+}
+
+// A formula evaluated alone stops when cancelled, as a recalculation does: the next call is
+// answered at once, not after the rest of its five seconds.
+TEST_F(HeadlessServer, CancelledEvaluationStops) {
+  backend_->engine().recalc_budget.threads = 1;
+  std::string formula = "=0";
+  for (int part = 0; part < kSlowFormulas; ++part) formula += "+SUM(MAKEARRAY(601,600,LAMBDA(r,c,r*c)))";
+  PipeBuffer input;
+  std::istream in(&input);
+  std::ostringstream out;
+  std::expected<void, std::string> ended;
+  std::thread serving([&] { ended = mcp_serve(server_, in, out); });
+
+  const Clock::time_point start = Clock::now();
+  input.write(tool_call(5, "evaluate_formula", R"~({"formula":")~" + formula + "\"}") + "\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  input.write(R"~({"method":"notifications/cancelled","params":{"requestId":5}})~"
+              "\n" +
+              tool_call(6, "evaluate_formula", R"~({"formula":"=1+1"})~") + "\n");
+  input.close();
+  serving.join();
+  const auto took = Clock::now() - start;
+
+  ASSERT_TRUE(ended.has_value()) << ended.error();
+  const std::vector<JsonValue> lines = reply_lines(out.str());
+  ASSERT_EQ(lines.size(), 1U) << out.str();
+  EXPECT_EQ(lines[0]["id"], 6);
+  EXPECT_EQ(lines[0]["result"]["content"][0]["text"], R"~({"formula":"=1+1","result":2})~");
+  EXPECT_LT(took, std::chrono::milliseconds(1500));
 }
 
 TEST_F(HeadlessServer, CancelledRequestThatWaitsNeverRuns) {

@@ -6,11 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "fake_backend.hpp"
 #include "tabulon/mcp/headless.hpp"
 #include "tabulon/mcp/tools.hpp"
-#include "tool_commands.hpp"
+#include "tool_rows.hpp"
 
 namespace tabulon::mcp {
 namespace {
@@ -206,6 +207,50 @@ TEST_F(PagedReadTest, ArraysFromFormulasComeInPages) {
   EXPECT_FALSE(part["result"].contains("next_range"));
   EXPECT_EQ(tool("evaluate_formula", {{"formula", "SEQUENCE(2,2)"}})["result"].dump(),
             "[[1,2],[3,4]]");
+  // Within the cells asked but past the reply budget: a page cut at a row, never a cut text.
+  const ToolResult whole = mcp_call_tool(
+      backend_, "evaluate_formula", {{"formula", "=SEQUENCE(1000,1000)"}, {"max_cells", 1000000}});
+  ASSERT_FALSE(whole.is_error);
+  EXPECT_LE(whole.text.size(), kMaxReplyBytes);
+  const JsonValue page = JsonValue::parse(whole.text)["result"];
+  EXPECT_EQ(page["truncated"],
+            "this page was cut to fit 1 MiB; read the rest with next_range (or ask a smaller max_cells)");
+  const std::size_t rows = page["values"].size();
+  EXPECT_GT(rows, 100U);
+  EXPECT_EQ(page["next_range"], "A" + std::to_string(rows + 1) + ":ALL1000");
+}
+
+// A command's reply past the budget is cut between the elements of its list; the rest is
+// read page by page, each page whole JSON, and no element is lost or repeated.
+TEST_F(PagedReadTest, LongCommandRepliesComeInPages) {
+  JsonValue rows = JsonValue::array();
+  for (int row = 0; row < 20'000; ++row)
+    rows.push_back(JsonValue::array({"needle " + std::to_string(row), "needle"}));
+  tool("write_range", {{"range", "A1"}, {"values", rows}});
+  const JsonValue find = {{"command", "edit.find"}, {"params", {{"what", "needle"}, {"all", true}}}};
+  JsonValue page = tool("execute_command", find);
+  EXPECT_EQ(page["count"], 40'000);
+  std::set<std::string> cells;
+  std::size_t pages = 0;
+  while (true) {
+    ++pages;
+    for (const JsonValue& hit : page["results"]) cells.insert(hit["cell"].get<std::string>());
+    if (!page.contains("next_page")) break;
+    EXPECT_TRUE(page["truncated"].get<std::string>().starts_with("this reply was cut to fit 1 MiB"));
+    page = tool("execute_command", {{"command", "edit.find"}, {"page", page["next_page"]}});
+    ASSERT_LT(pages, 100U);
+  }
+  EXPECT_GT(pages, 1U);
+  EXPECT_EQ(cells.size(), 40'000U);
+  EXPECT_TRUE(cells.contains("B20000"));
+  // A page read once is gone; one of another command is refused.
+  page = tool("execute_command", find);
+  const std::string next = page["next_page"];
+  EXPECT_EQ(mcp_call_tool(backend_, "execute_command", {{"command", "cell.get"}, {"page", next}}).text,
+            "execute_command: page `" + next + "` is the rest of a reply of `edit.find`, not `cell.get`");
+  tool("execute_command", {{"command", "edit.find"}, {"page", next}});
+  EXPECT_TRUE(mcp_call_tool(backend_, "execute_command", {{"command", "edit.find"}, {"page", next}})
+                  .text.starts_with("execute_command: page `" + next + "` is not kept"));
 }
 
 TEST_F(PagedReadTest, CellsTakeOnlyScalars) {

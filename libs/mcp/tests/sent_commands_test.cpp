@@ -25,11 +25,13 @@ struct ToolCall {
   std::string_view tool;
   std::string_view arguments;
   std::string_view answers = "[]";
+  bool fails = false;  ///< it is refused before anything is sent
 };
 
 // Between them the calls give every argument of every tool.
 constexpr ToolCall kToolCalls[] = {
     {"execute_command", R"({"command": "cell.get", "params": {"cell": "A1"}})"},
+    {"execute_command", R"({"command": "cell.get", "page": "p1"})", "[]", true},
     {"list_commands", R"({"search": "bold"})"},
     {"inspect_workbook", "{}"},
     {"read_range", R"({"range": "A1:B2", "sheet": "Sheet1", "formulas": true, "formatted": true,
@@ -66,6 +68,7 @@ constexpr ToolCall kToolCalls[] = {
     {"undo", R"({"steps": 2})"},
     {"redo", R"({"steps": 1})"},
     {"screenshot", R"({"path": "/tmp/a.png"})"},
+    {"screenshot", R"({"inline": true})", R"([{"base64": "iVBORw0K", "height": 1, "width": 1}])"},
     {"list_functions", R"({"search": "sum", "category": "Math"})"},
 };
 
@@ -95,7 +98,7 @@ TEST(SentCommands, EveryToolAndResourceObjectReadsThroughItsCommandsStruct) {
       backend.answers.push_back(answer);
     const JsonValue arguments = JsonValue::parse(call.arguments);
     const ToolResult result = mcp_call_tool(backend, call.tool, arguments);
-    EXPECT_FALSE(result.is_error) << result.text;
+    EXPECT_EQ(result.is_error, call.fails) << result.text;
     for (SentObject& s : sent_objects(backend, call.tool)) sent.push_back(std::move(s));
     for (const auto& [key, value] : arguments.items()) given.emplace(call.tool, key);
   }

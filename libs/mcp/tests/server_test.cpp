@@ -97,6 +97,13 @@ TEST_F(ServerTest, MessageLayerAnswers) {
        R"~({"id":1,"jsonrpc":"2.0","result":{}})~"},
       {R"~({"id":1,"method":"resources/templates/list","params":{"cursor":"x"}})~",
        R"~({"id":1,"jsonrpc":"2.0","result":{"resourceTemplates":[]}})~"},
+      // Another JSON-RPC version is refused, never run; notifications stay unanswered.
+      {R"~({"jsonrpc":"1.0","id":4,"method":"ping"})~",
+       R"~({"error":{"code":-32600,"message":"`jsonrpc` must be \"2.0\""},"id":4,"jsonrpc":"2.0"})~"},
+      {R"~({"jsonrpc":2,"id":"x","method":"tools/call","params":{"name":"undo"}})~",
+       R"~({"error":{"code":-32600,"message":"`jsonrpc` must be \"2.0\""},"id":"x","jsonrpc":"2.0"})~"},
+      {R"~({"jsonrpc":"1.0","method":"notifications/initialized"})~", std::nullopt},
+      {R"~({"jsonrpc":"1.0","id":4,"result":{}})~", std::nullopt},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -106,6 +113,22 @@ TEST_F(ServerTest, MessageLayerAnswers) {
       EXPECT_EQ(*got, *c.reply);
     }
   }
+}
+
+// A batch past the request limit is refused whole: its answers, even as errors, would pass
+// any bound a client sets on one message.
+TEST_F(ServerTest, BatchRequestLimit) {
+  const auto batch = [](int count) {
+    std::string text = "[";
+    for (int id = 1; id <= count; ++id)
+      text += (id == 1 ? "" : ",") + std::string(R"~({"id":)~") + std::to_string(id) +
+              R"~(,"method":"ping"})~";
+    return text + "]";
+  };
+  EXPECT_EQ(result_of(batch(1000)).size(), 1000U);
+  EXPECT_EQ(json_compact(result_of(batch(100000))),
+            R"~({"error":{"code":-32600,"message":"batch too large: it holds 100000 messages, at )~"
+            R"~(most 1000 are taken; send them in smaller batches"},"id":null,"jsonrpc":"2.0"})~");
 }
 
 TEST_F(ServerTest, ParseErrorsCarryNullId) {
@@ -198,10 +221,12 @@ TEST_F(ServerTest, InitializeChoosesTheVersion) {
   const Case kCases[] = {{R"~({"protocolVersion":"2025-06-18"})~", "2025-06-18"},
                          {R"~({"protocolVersion":"2025-03-26"})~", "2025-03-26"},
                          {R"~({"protocolVersion":"2024-11-05"})~", "2024-11-05"},
-                         {R"~({"protocolVersion":"2024-10-07"})~", "2025-06-18"},
-                         {R"~({"protocolVersion":5})~", "2025-06-18"},
-                         {"null", "2025-06-18"},
-                         {"{}", "2025-06-18"}};
+                         {R"~({"protocolVersion":"2025-11-25"})~", "2025-11-25"},
+                         {R"~({"protocolVersion":"2024-10-07"})~", "2025-11-25"},
+                         {R"~({"protocolVersion":"2099-01-01"})~", "2025-11-25"},
+                         {R"~({"protocolVersion":5})~", "2025-11-25"},
+                         {"null", "2025-11-25"},
+                         {"{}", "2025-11-25"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.params);
     const JsonValue result = result_of(R"~({"id":1,"method":"initialize","params":)~" +
@@ -223,6 +248,23 @@ TEST_F(ServerTest, InitializeChoosesTheVersion) {
     EXPECT_TRUE(is_listed_tool(it->str())) << it->str();
   }
   EXPECT_NE(text.find("read_range"), std::string::npos);
+}
+
+// A tool that needs a window is listed only by a backend that has one.
+TEST_F(ServerTest, ToolsListedForTheBackend) {
+  const auto names = [&] {
+    std::vector<std::string> listed;
+    const JsonValue reply = result_of(R"~({"id":1,"method":"tools/list"})~");
+    for (const JsonValue& tool : reply["result"]["tools"]) listed.push_back(tool["name"]);
+    return listed;
+  };
+  const std::vector<std::string> headless = names();
+  backend_->ui = true;
+  const std::vector<std::string> windowed = names();
+  EXPECT_EQ(windowed.size(), 21U);
+  EXPECT_EQ(windowed.size(), headless.size() + 1);
+  EXPECT_EQ(std::ranges::count(headless, "screenshot"), 0);
+  EXPECT_EQ(std::ranges::count(windowed, "screenshot"), 1);
 }
 
 TEST_F(ServerTest, ToolCallRequestErrors) {

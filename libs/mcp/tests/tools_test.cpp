@@ -3,13 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "fake_backend.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/mcp/server.hpp"
-#include "tool_commands.hpp"
+#include "tool_rows.hpp"
 
 namespace tabulon::mcp {
 namespace {
@@ -81,8 +82,8 @@ TEST(ToolCatalogue, AgreesWithTheCommandsParameters) {
       if (is_tool_own_argument(name, key)) continue;
       const std::size_t at = params.keys->match(key);
       ASSERT_LT(at, params.fields.size()) << "not a parameter of " << command;
-      const JsonValue types =
-          property["type"].is_array() ? property["type"] : JsonValue::array({property["type"]});
+      const JsonValue named = schema_types(property);
+      const JsonValue types = named.is_array() ? named : JsonValue::array({named});
       for (const JsonValue& type : types) {
         const auto found = std::ranges::find(kKinds, type.get<std::string>(),
                                              &std::pair<std::string_view, std::uint8_t>::first);
@@ -124,7 +125,7 @@ TEST(ToolValidation, Messages) {
       {"format_range", R"~({"range":"A1","fontSize":0.5})~",
        "format_range: argument `fontSize` must be at least 1"},
       {"format_range", R"~({"range":"A1","horizontalAlign":"middle"})~",
-       R"~(format_range: `horizontalAlign` must be one of ["left","center","right","justify"])~"},
+       R"~(format_range: `horizontalAlign` must be one of ["left","center","right","justify"], not `middle`)~"},
       {"format_range", R"~({"range":"A1","borders":{"preset":"all","width":2}})~",
        R"~(format_range: argument `borders` does not match the schema: "A border preset name, or {preset, style?, color?}")~"},
       {"format_range", R"~({"range":"A1","borders":"diagonalUp"})~", ""},
@@ -227,6 +228,11 @@ TEST_F(ToolCallTest, Wrapping) {
   const ToolResult evaluated = call("evaluate_formula", R"~({"formula":""})~");
   // One line, integral numbers without a fraction.
   EXPECT_EQ(evaluated.text, R"~({"formula":"=","result":2})~");
+  // A tool with an output schema sends its value as structured content too.
+  EXPECT_EQ(json_compact(evaluated.to_json()),
+            R"~({"content":[{"text":"{\"formula\":\"=\",\"result\":2}","type":"text"}],)~"
+            R"~("isError":false,"structuredContent":{"formula":"=","result":2}})~");
+  EXPECT_TRUE(call("undo", "{}").structured.is_null());
   EXPECT_EQ(call("undo", "[1]").text, "tool arguments must be a JSON object");
   EXPECT_EQ(call("execute_command", R"~({"command":"x","params":5})~").text,
             "execute_command: `params` must be an object");
@@ -238,9 +244,25 @@ TEST_F(ToolCallTest, Screenshot) {
   EXPECT_TRUE(headless.text.starts_with("screenshot: no UI in headless mode")) << headless.text;
   EXPECT_TRUE(backend_.calls.empty());
   backend_.ui = true;
-  EXPECT_EQ(call("screenshot", "{}").text, "screenshot: missing string argument `path`");
+  // With a path the window saves the file; without one the image comes in the reply.
   call("screenshot", R"~({"path":"/tmp/x.png"})~");
   EXPECT_EQ(sent(0), R"~(ui.screenshot {"path":"/tmp/x.png"})~");
+  backend_.answers.push_back(JsonValue::parse(R"~({"base64":"iVBORw0K","height":2,"width":3})~"));
+  EXPECT_EQ(json_compact(call("screenshot", "{}").to_json()),
+            R"~({"content":[{"text":"{\"height\":2,\"width\":3}","type":"text"},)~"
+            R"~({"data":"iVBORw0K","mimeType":"image/png","type":"image"}],"isError":false})~");
+  EXPECT_EQ(sent(1), "ui.screenshot {}");
+  backend_.answers.push_back(JsonValue::parse(R"~({"height":2,"width":3})~"));
+  EXPECT_EQ(call("screenshot", "{}").text, "screenshot: the window sent no image");
+  // Saved and shown: the file the window wrote is read back.
+  const std::filesystem::path saved = std::filesystem::temp_directory_path() / "tabulon-shot-test.png";
+  std::ofstream(saved, std::ios::binary) << "PNG";
+  backend_.answers.push_back(JsonValue{{"path", saved.string()}});
+  const ToolResult both =
+      call("screenshot", (JsonValue{{"path", saved.string()}, {"inline", true}}).dump());
+  EXPECT_EQ(both.image_png, "UE5H");
+  EXPECT_EQ(both.text, JsonValue({{"path", saved.string()}}).dump());
+  std::filesystem::remove(saved);
 }
 
 TEST_F(ToolCallTest, SortKeys) {

@@ -15,9 +15,15 @@ using core::Value;
 double clock_serial() noexcept { return core::now_serial().value_or(kClockBefore1970Serial); }
 
 Value evaluate_in_context(const model::Workbook& workbook, std::size_t sheet, std::uint32_t row,
-                          std::uint32_t col, const formula::Expr& tree, const CalcGraph* kept) {
+                          std::uint32_t col, const formula::Expr& tree, const CalcGraph* kept,
+                          const std::atomic<bool>* cancel) {
   std::uint64_t rng = kOneOffRngState;
   RecalcContext ctx(workbook, {}, rng, clock_serial());
+  if (cancel != nullptr) {
+    EvalBudget budget;
+    budget.cancel = cancel;
+    ctx.set_budget(budget);
+  }
   // Read only: what a one-off evaluation reads is not kept for later ones.
   if (kept != nullptr) ctx.set_range_cache(kept->range_cache.get(), false);
   const auto evaluate = [&](bool reads_in_full, bool& again) {

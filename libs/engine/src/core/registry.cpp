@@ -1,5 +1,6 @@
 #include <deque>
 #include <mutex>
+#include <unordered_set>
 
 #include "core/module_list.hpp"
 #include "tabulon/engine/command.hpp"
@@ -67,8 +68,26 @@ void register_extra_commands(std::vector<CommandSpec> specs) {
   for (CommandSpec& spec : specs) list.specs.push_back(std::move(spec));
 }
 
+// The listing follows the registry, except that the grouped listings' rows come together,
+// group after group in each group's order, where the registry lists the first id of the
+// first group (the tables' rows, with the charts' and objects' after them).
 std::vector<CommandInfo> Engine::list_commands() const {
-  std::vector<CommandInfo> infos = collect_command_infos(all_commands(), *this);
+  std::vector<const CommandSpec*> grouped;
+  for (const std::span<const std::string_view> group : builtin_listing_groups()) {
+    for (const std::string_view id : group) {
+      if (const CommandSpec* spec = find_in(registry(), id)) grouped.push_back(spec);
+    }
+  }
+  std::unordered_set<const CommandSpec*> in_groups(grouped.begin(), grouped.end());
+  std::vector<CommandInfo> infos;
+  infos.reserve(all_commands().size());
+  for (const CommandSpec& spec : all_commands()) {
+    if (!in_groups.contains(&spec)) {
+      infos.push_back(CommandInfo::from_spec(spec, *this));
+    } else if (&spec == grouped.front()) {  // in_groups is empty when grouped is
+      for (const CommandSpec* member : grouped) infos.push_back(CommandInfo::from_spec(*member, *this));
+    }
+  }
   ExtraList& list = extras();
   std::vector<CommandSpec> extra_specs;
   {

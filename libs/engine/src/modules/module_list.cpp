@@ -4,6 +4,7 @@
 #include "cmd/charts/charts_commands.hpp"
 #include "cmd/data/data_commands.hpp"
 #include "cmd/edit/edit_commands.hpp"
+#include "cmd/extra/command_tables.hpp"
 #include "cmd/extra/extra_commands.hpp"
 #include "cmd/fill/fill_commands.hpp"
 #include "cmd/file/file_commands.hpp"
@@ -53,6 +54,12 @@ std::span<const CommandTable> builtin_command_tables() {
       extra::extra_command_table,
   };
   return kTables;
+}
+
+std::span<const std::span<const std::string_view>> builtin_listing_groups() {
+  static const std::span<const std::string_view> kGroups[] = {insert::command_ids(), draw::command_ids(),
+                                                              extra::command_ids()};
+  return kGroups;
 }
 
 std::span<const EditHook> builtin_edit_hooks() {

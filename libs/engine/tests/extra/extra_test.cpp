@@ -178,5 +178,46 @@ TEST(CommandTables, ListTheirIdsOnceInOrderAndTheirRowsAsRegistered) {
   }
 }
 
+// The command listing shows the three listings' rows together, one listing after the other,
+// each in its own order; every other command keeps its registry place around them.
+TEST(CommandTables, TheCommandListingFollowsThem) {
+  std::vector<std::string_view> expected;
+  for (const std::span<const std::string_view> ids : {insert::command_ids(), draw::command_ids(), extra::command_ids()}) {
+    for (const std::string_view id : ids) {
+      if (command_spec_by_id(id) != nullptr) expected.push_back(id);
+    }
+  }
+  ASSERT_GT(expected.size(), 90u);
+  const Engine engine;
+  std::vector<std::string> listed;
+  for (const CommandInfo& info : engine.list_commands()) listed.push_back(info.id);
+  const auto first = std::ranges::find(listed, expected.front());
+  ASSERT_NE(first, listed.end());
+  ASSERT_GE(listed.end() - first, static_cast<std::ptrdiff_t>(expected.size()));
+  const std::vector<std::string_view> block(first, first + static_cast<std::ptrdiff_t>(expected.size()));
+  EXPECT_EQ(block, expected);
+  // Where one listing ends the next begins.
+  const auto after = [&](std::string_view id) {
+    const auto at = std::ranges::find(listed, id);
+    return at == listed.end() || at + 1 == listed.end() ? std::string() : *(at + 1);
+  };
+  EXPECT_EQ(after("home.manageRules"), "draw.pen");
+  EXPECT_EQ(after("draw.inkToShape"), "chart.addElement");
+  EXPECT_EQ(after("insert.table"), "home.formatAsTable");
+  // The rest keep the registry's order, and nothing is listed twice or left out.
+  std::vector<std::string_view> others;
+  for (const CommandSpec& spec : all_commands()) {
+    if (std::ranges::count(expected, spec.id) == 0) others.push_back(spec.id);
+  }
+  std::vector<std::string_view> listed_others;
+  for (const std::string& id : listed) {
+    if (std::ranges::count(expected, id) == 0 && command_spec_by_id(id) != nullptr &&
+        std::ranges::count(others, id) == 1)
+      listed_others.push_back(id);
+  }
+  EXPECT_EQ(listed_others, others);
+  EXPECT_EQ(listed.size(), all_commands().size());
+}
+
 }  // namespace
 }  // namespace tabulon::engine

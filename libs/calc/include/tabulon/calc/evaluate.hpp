@@ -5,6 +5,7 @@
 //   core::Value w = evaluate_in_context(workbook, 0, 4, 1, *tree);   // a parsed tree at B5
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -25,10 +26,12 @@ inline constexpr double kClockBefore1970Serial = 46302.5;
 /// Evaluates a parsed formula at a cell over the stored values, outside any recalculation:
 /// no pending formulas, a fixed random sequence, the clock read once. The workbook is not
 /// changed. With the document's recalculation state, large ranges its recalculations kept
-/// (and their indexes) are read from there while their cells are unchanged.
+/// (and their indexes) are read from there while their cells are unchanged. While `cancel`
+/// reads true the evaluation stops with #CALC!.
 [[nodiscard]] core::Value evaluate_in_context(const model::Workbook& workbook, std::size_t sheet,
                                               std::uint32_t row, std::uint32_t col,
-                                              const formula::Expr& tree, const CalcGraph* kept = nullptr);
+                                              const formula::Expr& tree, const CalcGraph* kept = nullptr,
+                                              const std::atomic<bool>* cancel = nullptr);
 /// The same from formula text (one leading "=" dropped); text that does not parse gives #NAME?.
 [[nodiscard]] core::Value evaluate_formula_text(const model::Workbook& workbook, std::size_t sheet,
                                                 std::uint32_t row, std::uint32_t col, std::string_view text,

@@ -57,8 +57,9 @@ EngineResult<JsonValue> evaluate(Engine& engine, const JsonValue& params) {
   // formula that parses has a value.
   auto tree = formula::formula_parse(*formula, formula::ParseOptions::English);
   if (!tree) return std::unexpected(failed_error_from_str("There's a problem with this formula: " + tree.error().message));
+  // The caller's cancel flag stops a long evaluation as it stops a recalculation.
   return value_to_json(calc::evaluate_in_context(*doc->workbook, doc->workbook->active_sheet, at.row, at.col, *tree,
-                                                 &doc->calc->graph));
+                                                 &doc->calc->graph, engine.recalc_budget.cancel));
 }
 
 EngineResult<JsonValue> evaluate_formula(Engine& engine, const JsonValue& params) {

@@ -25,6 +25,16 @@ using engine::JsonValue;
 /// A backend call's answer: a JSON value, or one line of error text.
 using CallResult = std::expected<JsonValue, std::string>;
 
+/// What is left of the last tool reply that was cut to fit the reply budget: the elements
+/// of its list not sent yet, read on a page at a time.
+struct ReplyRest {
+  std::string token;    ///< the `next_page` that reads on; empty while nothing is kept
+  std::string command;  ///< the command (or tool) the reply came from
+  std::string member;   ///< the list's member in the reply; empty when the reply was the list
+  JsonValue items;      ///< the whole list
+  std::size_t next = 0;
+};
+
 /// The one door through which tools, resources and the server's self-description reach an
 /// engine. Called from one thread, one call at a time.
 class Backend {
@@ -51,8 +61,12 @@ class Backend {
   void set_roots(const std::vector<std::filesystem::path>& roots);
   [[nodiscard]] const std::vector<std::filesystem::path>& roots() const noexcept { return roots_; }
 
+  /// The rest of the last cut reply; one is kept at a time, the newest.
+  [[nodiscard]] ReplyRest& reply_rest() noexcept { return reply_rest_; }
+
  private:
   std::vector<std::filesystem::path> roots_;
+  ReplyRest reply_rest_;
 };
 
 // The control address and its loopback check are the control channel's own.
