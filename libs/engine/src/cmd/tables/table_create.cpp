@@ -1,12 +1,12 @@
 // insert.table and home.formatAsTable: a range becomes a table, with a header row taken from
 // its first row or inserted above it, and one unique column name per column.
 #include <algorithm>
-#include <map>
 #include <unordered_map>
 
 #include "cmd/tables/table_support.hpp"
 #include "cmd/tables/tables_commands.hpp"
 #include "helpers/reference_rewrite.hpp"
+#include "helpers/sheet_shift.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/engine/command_params.hpp"
@@ -72,22 +72,6 @@ bool multi_cell_array_meets(const model::Sheet& sheet, core::RangeRef range) {
   });
 }
 
-// In-cell pictures of the range's columns at or below its first row move down with their
-// cells.
-void move_pictures_down(model::Sheet& sheet, core::RangeRef range) {
-  std::map<core::CellRef, std::shared_ptr<const model::CellPicture>> kept;
-  std::vector<std::pair<core::CellRef, std::shared_ptr<const model::CellPicture>>> moved;
-  for (auto& [at, picture] : sheet.cell_pictures) {
-    if (at.row >= range.start.row && at.col >= range.start.col && at.col <= range.end.col) {
-      moved.push_back({{at.row + 1, at.col}, picture});
-    } else {
-      kept.emplace(at, picture);
-    }
-  }
-  for (auto& [at, picture] : moved) kept.emplace(at, std::move(picture));
-  sheet.cell_pictures = std::move(kept);
-}
-
 // One unique name per column from the first-row cells, written back into them.
 std::vector<model::TableColumn> name_columns(model::Sheet& sheet, core::RangeRef range) {
   std::unordered_map<std::string, std::uint64_t> next_suffix;
@@ -148,16 +132,30 @@ EngineResult<JsonValue> run_insert_table(Engine& engine, const JsonValue& params
 
   return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     if (sheet_index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
-    model::Sheet& target = model::sheet_make_mut(txn.workbook.sheets[sheet_index]);
     if (!header) {
+      model::Sheet& target = model::sheet_make_mut(txn.workbook.sheets[sheet_index]);
       for (std::uint32_t c = range.start.col; c <= range.end.col; ++c) {
         if (target.cells.get(core::kLastRow, c) || target.cell_pictures.contains({core::kLastRow, c})) {
           return std::unexpected(failed_error_from_str(
               "To prevent possible loss of data, cells can't be pushed off the end of the worksheet."));
         }
       }
-      target.cells.shift_rows_in_cols(range.start.col, range.end.col, range.start.row, 1);
-      move_pictures_down(target, range);
+      // The header row goes in as a one-row cell insert would: the cells below move down
+      // and every reference, note, rule range and merge follows them.
+      const std::uint32_t row = range.start.row;
+      const ShiftOp op{ShiftOp::InsertCells{row, range.start.col, row, range.end.col, /*horizontal=*/false}};
+      target.cells.shift_rows_in_cols(range.start.col, range.end.col, row, 1);
+      shift_sheet_records_for_cells(target, op);
+      const std::string sheet_name = target.name;
+      (void)rewrite_workbook_references(txn.workbook, sheet_name, op);
+      txn.skip_protection_check = true;
+      txn.grid_change = GridChange{};
+      txn.grid_change->moved.push_back(
+          {sheet_index, core::RangeRef{{row, range.start.col}, {core::kLastRow, range.end.col}}});
+    }
+    // Taken again: the reference rewrite may have replaced the sheet's copy.
+    model::Sheet& target = model::sheet_make_mut(txn.workbook.sheets[sheet_index]);
+    if (!header) {
       for (std::uint32_t c = range.start.col; c <= range.end.col; ++c) {
         target.put_value(range.start.row, c,
                          core::Value::text_from_str("Column" + std::to_string(c - range.start.col + 1)));
