@@ -6,7 +6,6 @@
 #include "cmd/tables/table_support.hpp"
 #include "cmd/tables/tables_commands.hpp"
 #include "helpers/reference_rewrite.hpp"
-#include "helpers/sheet_shift.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/engine/command_params.hpp"
@@ -132,30 +131,9 @@ EngineResult<JsonValue> run_insert_table(Engine& engine, const JsonValue& params
 
   return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     if (sheet_index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
-    if (!header) {
-      model::Sheet& target = model::sheet_make_mut(txn.workbook.sheets[sheet_index]);
-      for (std::uint32_t c = range.start.col; c <= range.end.col; ++c) {
-        if (target.cells.get(core::kLastRow, c) || target.cell_pictures.contains({core::kLastRow, c})) {
-          return std::unexpected(failed_error_from_str(
-              "To prevent possible loss of data, cells can't be pushed off the end of the worksheet."));
-        }
-      }
-      // The header row goes in as a one-row cell insert would: the cells below move down
-      // and every reference, note, rule range and merge follows them.
-      const std::uint32_t row = range.start.row;
-      const ShiftOp op{ShiftOp::InsertCells{row, range.start.col, row, range.end.col, /*horizontal=*/false}};
-      target.cells.shift_rows_in_cols(range.start.col, range.end.col, row, 1);
-      shift_sheet_records_for_cells(target, op);
-      const std::string sheet_name = target.name;
-      (void)rewrite_workbook_references(txn.workbook, sheet_name, op);
-      txn.skip_protection_check = true;
-      txn.grid_change = GridChange{};
-      txn.grid_change->moved.push_back(
-          {sheet_index, core::RangeRef{{row, range.start.col}, {core::kLastRow, range.end.col}}});
-    }
-    // Taken again: the reference rewrite may have replaced the sheet's copy.
     model::Sheet& target = model::sheet_make_mut(txn.workbook.sheets[sheet_index]);
     if (!header) {
+      TB_TRY_STATUS(insert_cell_row(txn, sheet_index, range.start.row, range.start.col, range.end.col));
       for (std::uint32_t c = range.start.col; c <= range.end.col; ++c) {
         target.put_value(range.start.row, c,
                          core::Value::text_from_str("Column" + std::to_string(c - range.start.col + 1)));
