@@ -534,6 +534,42 @@ TEST(SheetRecords, TableWriterNamesColumnsAndTotals) {
             std::string::npos);
 }
 
+// A filter over a table's columns is the table's own in the file: written in the table's
+// part, and read back as the sheet's AutoFilter the filter commands work on.
+TEST(SheetRecords, AFilterInsideATableIsSavedAsTheTablesOwn) {
+  using Values = model::FilterCriterion::Values;
+  model::Workbook workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  model::Table table;
+  table.name = "Sales";
+  table.range = range("A1:C9");
+  table.totals_row = true;
+  table.filter_button = true;
+  table.columns = {{.name = "Region"}, {.name = "Rep"}, {.name = "Amount"}};
+  sheet.tables.push_back(table);
+  sheet.autofilter = model::AutoFilter{range("B1:C8"), {{0, {Values{{"x"}, false}}}}};
+  sheet.rows[2].hidden = true;
+  const testing::SavedPackage saved = save(workbook);
+  EXPECT_TRUE(saved.warnings.empty());
+  EXPECT_EQ(saved.part("xl/worksheets/sheet1.xml").find("<autoFilter"), std::string::npos);
+  EXPECT_NE(saved.part("xl/tables/table1.xml")
+                .find(R"(<autoFilter ref="A1:C8"><filterColumn colId="1"><filters><filter val="x"/>)"),
+            std::string::npos);
+  const ImportedWorkbook back = read_bytes_ok(saved.bytes);
+  const model::Sheet& read = *back.workbook.sheets[0];
+  ASSERT_TRUE(read.autofilter);
+  EXPECT_EQ(*read.autofilter, (model::AutoFilter{range("A1:C8"), {{1, {Values{{"x"}, false}}}}}));
+  EXPECT_TRUE(read.tables[0].filter.empty());
+  EXPECT_TRUE(read.row_hidden(2));
+
+  // Reaching past the table's columns it fits neither place, and the save says so.
+  sheet.autofilter->range = range("A1:E8");
+  const testing::SavedPackage wide = save(workbook);
+  EXPECT_EQ(wide.warnings, std::vector<std::string>{"the AutoFilter on sheet \"Sheet1\" (A1:E8) was not saved: it "
+                                                    "overlaps table \"Sales\" without lying inside it"});
+  EXPECT_EQ(wide.part("xl/worksheets/sheet1.xml").find("<autoFilter"), std::string::npos);
+}
+
 // A name used on two sheets would make an invalid package; a totals row alone has no data.
 TEST(SheetRecords, TableNamesAreUniqueInTheWorkbookAndUnwritableTablesAreReported) {
   model::Workbook workbook;

@@ -59,6 +59,13 @@ void write_sparkline_groups(const model::Sheet& sheet, std::string& out);
 void write_sheet_ext_list(const model::Sheet& sheet, const std::vector<std::uint32_t>& priorities,
                           std::string& out);
 
+/// The table whose header row and columns hold the sheet's AutoFilter: the file keeps that
+/// filter as the table's own.
+[[nodiscard]] std::optional<std::size_t> table_holding_sheet_filter(const model::Sheet& sheet);
+/// The criteria a table's `autoFilter` is written with: its own, and the sheet's AutoFilter's
+/// when that lies inside it, counted from the table's first column.
+[[nodiscard]] std::vector<model::ColumnCriterion> table_filter_criteria(const model::Sheet& sheet,
+                                                                         std::size_t table_index);
 /// The `autoFilter` element of a sheet or a table; colour filters add differential formats.
 [[nodiscard]] std::string write_auto_filter(const core::RangeRef& range,
                                             const std::vector<model::ColumnCriterion>& criteria,

@@ -1,7 +1,6 @@
 // insert.table and home.formatAsTable: a range becomes a table, with a header row taken from
 // its first row or inserted above it, and one unique column name per column.
 #include <algorithm>
-#include <map>
 #include <unordered_map>
 
 #include "cmd/tables/table_support.hpp"
@@ -72,22 +71,6 @@ bool multi_cell_array_meets(const model::Sheet& sheet, core::RangeRef range) {
   });
 }
 
-// In-cell pictures of the range's columns at or below its first row move down with their
-// cells.
-void move_pictures_down(model::Sheet& sheet, core::RangeRef range) {
-  std::map<core::CellRef, std::shared_ptr<const model::CellPicture>> kept;
-  std::vector<std::pair<core::CellRef, std::shared_ptr<const model::CellPicture>>> moved;
-  for (auto& [at, picture] : sheet.cell_pictures) {
-    if (at.row >= range.start.row && at.col >= range.start.col && at.col <= range.end.col) {
-      moved.push_back({{at.row + 1, at.col}, picture});
-    } else {
-      kept.emplace(at, picture);
-    }
-  }
-  for (auto& [at, picture] : moved) kept.emplace(at, std::move(picture));
-  sheet.cell_pictures = std::move(kept);
-}
-
 // One unique name per column from the first-row cells, written back into them.
 std::vector<model::TableColumn> name_columns(model::Sheet& sheet, core::RangeRef range) {
   std::unordered_map<std::string, std::uint64_t> next_suffix;
@@ -150,14 +133,7 @@ EngineResult<JsonValue> run_insert_table(Engine& engine, const JsonValue& params
     if (sheet_index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
     model::Sheet& target = model::sheet_make_mut(txn.workbook.sheets[sheet_index]);
     if (!header) {
-      for (std::uint32_t c = range.start.col; c <= range.end.col; ++c) {
-        if (target.cells.get(core::kLastRow, c) || target.cell_pictures.contains({core::kLastRow, c})) {
-          return std::unexpected(failed_error_from_str(
-              "To prevent possible loss of data, cells can't be pushed off the end of the worksheet."));
-        }
-      }
-      target.cells.shift_rows_in_cols(range.start.col, range.end.col, range.start.row, 1);
-      move_pictures_down(target, range);
+      TB_TRY_STATUS(insert_cell_row(txn, sheet_index, range.start.row, range.start.col, range.end.col));
       for (std::uint32_t c = range.start.col; c <= range.end.col; ++c) {
         target.put_value(range.start.row, c,
                          core::Value::text_from_str("Column" + std::to_string(c - range.start.col + 1)));

@@ -1,5 +1,6 @@
 // The table style options (totals row, banding, header buttons, first and last column), the
 // table style and each column's totals function. Only the totals row changes cells.
+#include <algorithm>
 #include <array>
 
 #include "tabulon/model/formula.hpp"
@@ -78,6 +79,20 @@ std::uint32_t style_for_new_cell(const model::Sheet& sheet, std::uint32_t row, s
   return 0;
 }
 
+// Whether a row's stretch of columns holds a value, formula, picture or note, or meets a merge.
+bool row_holds_anything(const model::Sheet& sheet, std::uint32_t row, std::uint32_t first_col,
+                        std::uint32_t last_col) {
+  for (std::uint32_t col = first_col; col <= last_col; ++col) {
+    const std::optional<model::Cell> cell = sheet.cells.get(row, col);
+    if (cell && cell->has_content()) return true;
+    if (sheet.cell_pictures.contains({row, col}) || sheet.comments.contains({row, col})) return true;
+  }
+  const core::RangeRef stretch{{row, first_col}, {row, last_col}};
+  return std::ranges::any_of(sheet.merges, [&](const core::RangeRef& merge) {
+    return core::RangeRef::intersect(merge, stretch).has_value();
+  });
+}
+
 // Runs `edit(sheet, table)` on the found table inside the transaction.
 template <class Edit>
 EngineResult<JsonValue> edit_table(Engine& engine, TablePlace place, Edit&& edit) {
@@ -110,6 +125,12 @@ EngineResult<JsonValue> run_option(Engine& engine, const JsonValue& params, Tabl
         if (on) {
           if (table.range.end.row >= core::kLastRow) {
             return std::unexpected(failed_error_from_str("There's no room below the table for the total row."));
+          }
+          // A row under the table that holds anything moves down with the cells below it,
+          // as a row inserted into the table would move them.
+          const core::RangeRef range = table.range.normalized();
+          if (row_holds_anything(sheet, range.end.row + 1, range.start.col, range.end.col)) {
+            TB_TRY_STATUS(insert_cell_row(txn, place.sheet, range.end.row + 1, range.start.col, range.end.col));
           }
           table.totals_row = true;
           ++table.range.end.row;

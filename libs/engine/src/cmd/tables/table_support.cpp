@@ -1,5 +1,7 @@
 #include "cmd/tables/table_support.hpp"
 
+#include "helpers/reference_rewrite.hpp"
+#include "helpers/sheet_shift.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/core/unicode.hpp"
@@ -41,6 +43,35 @@ std::string header_value_text(const model::Sheet& sheet, std::uint32_t row, std:
   const core::Value value = sheet.value_at(row, col);
   if (value.is_error()) return std::string(value.as_error().text());
   return value.to_text().value_or(std::string());
+}
+
+EngineStatus insert_cell_row(Txn& txn, std::size_t sheet_index, std::uint32_t row, std::uint32_t first_col,
+                             std::uint32_t last_col) {
+  if (sheet_index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
+  const model::Sheet& shared = *txn.workbook.sheets[sheet_index];
+  for (const model::Table& table : shared.tables) {
+    const core::RangeRef t = table.range.normalized();
+    const bool below = t.end.row >= row && t.start.col <= last_col && t.end.col >= first_col;
+    if (below && (t.start.col < first_col || t.end.col > last_col)) {
+      return std::unexpected(
+          failed_error_from_str("This operation isn't allowed: it would shift cells in a table on your worksheet."));
+    }
+  }
+  for (std::uint32_t c = first_col; c <= last_col; ++c) {
+    if (shared.cells.get(core::kLastRow, c) || shared.cell_pictures.contains({core::kLastRow, c})) {
+      return std::unexpected(failed_error_from_str(
+          "To prevent possible loss of data, cells can't be pushed off the end of the worksheet."));
+    }
+  }
+  model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[sheet_index]);
+  const ShiftOp op{ShiftOp::InsertCells{row, first_col, row, last_col, /*horizontal=*/false}};
+  sheet.cells.shift_rows_in_cols(first_col, last_col, row, 1);
+  shift_sheet_records_for_cells(sheet, op);
+  const std::string sheet_name = sheet.name;
+  (void)rewrite_workbook_references(txn.workbook, sheet_name, op);
+  txn.skip_protection_check = true;
+  txn.structural = true;
+  return {};
 }
 
 }  // namespace tabulon::engine::tables

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "tabulon/engine/engine.hpp"
+#include "tabulon/engine/txn.hpp"
 #include "tabulon/model/sheet.hpp"
 
 namespace tabulon::engine::tables {
@@ -33,6 +34,12 @@ struct TablePlace {
 /// Rewrites the table's whole totals row from its column records: SUBTOTAL formulas,
 /// labels, or nothing. Does nothing for a table without a totals row.
 void write_table_totals_row(model::Sheet& sheet, const model::Table& table);
+
+/// Moves the cells of columns `first_col`..`last_col` from `row` down one row, as inserting
+/// cells there does: formulas, notes, rule ranges, merges and the other records follow.
+/// Refused, changing nothing, where another table would be cut or cells pushed off the sheet.
+[[nodiscard]] EngineStatus insert_cell_row(Txn& txn, std::size_t sheet, std::uint32_t row, std::uint32_t first_col,
+                                           std::uint32_t last_col);
 
 inline constexpr std::string_view kInvalidName = "The name that you entered is not valid.";
 inline constexpr std::string_view kTakenName = "The name entered already exists. Enter a unique name.";

@@ -1,8 +1,11 @@
-// The AutoFilter of a worksheet or a table; colour filters add differential formats.
+// The AutoFilter of a worksheet or a table; colour filters add differential formats. A sheet's
+// filter lying inside a table is written as that table's own.
 
 #include "workbook/sheet_writer.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,11 +41,46 @@ void write_custom_condition(const std::pair<std::string, std::string>& condition
 
 }  // namespace
 
+std::optional<std::size_t> table_holding_sheet_filter(const model::Sheet& sheet) {
+  if (!sheet.autofilter) return std::nullopt;
+  const core::RangeRef filtered = sheet.autofilter->range.normalized();
+  for (std::size_t i = 0; i < sheet.tables.size(); ++i) {
+    const model::Table& table = sheet.tables[i];
+    const core::RangeRef range = table.range.normalized();
+    const bool inside = table.header_row && table_written(table) && filtered.start.row == range.start.row &&
+                        filtered.end.row <= range.end.row && filtered.start.col >= range.start.col &&
+                        filtered.end.col <= range.end.col;
+    if (inside) return i;
+  }
+  return std::nullopt;
+}
+
+std::vector<model::ColumnCriterion> table_filter_criteria(const model::Sheet& sheet, std::size_t table_index) {
+  const model::Table& table = sheet.tables[table_index];
+  std::vector<model::ColumnCriterion> out = table.filter;
+  if (table_holding_sheet_filter(sheet) != table_index) return out;
+  // The sheet's filter counts columns from its own first one, the table's from the table's.
+  const std::uint32_t shift = sheet.autofilter->range.normalized().start.col - table.range.normalized().start.col;
+  for (const auto& [column, criterion] : sheet.autofilter->criteria) {
+    const std::uint32_t at = column + shift;
+    std::erase_if(out, [&](const model::ColumnCriterion& c) { return c.first == at; });
+    out.emplace_back(at, criterion);
+  }
+  return out;
+}
+
 void write_sheet_filter(const model::Sheet& sheet, PackageWriter& package, std::string& out) {
   if (!sheet.autofilter) return;
+  // A filter inside a table is the table's own, written in its part.
+  if (table_holding_sheet_filter(sheet)) return;
   const core::RangeRef filtered = sheet.autofilter->range.normalized();
-  for (const model::Table& table : sheet.tables)
-    if (core::RangeRef::intersect(table.range.normalized(), filtered)) return;
+  for (const model::Table& table : sheet.tables) {
+    if (core::RangeRef::intersect(table.range.normalized(), filtered)) {
+      package.warnings.push_back("the AutoFilter on sheet \"" + sheet.name + "\" (" + filtered.to_a1() +
+                                 ") was not saved: it overlaps table \"" + table.name + "\" without lying inside it");
+      return;
+    }
+  }
   out += write_auto_filter(sheet.autofilter->range, sheet.autofilter->criteria, package);
 }
 

@@ -87,6 +87,14 @@ XlsxStatus read_table_parts(WorkbookReadContext& ctx, const XmlElement& el, mode
       table.filter_button = true;
       if (auto read = read_autofilter(ctx, *filter)) table.filter = std::move(read->criteria);
     }
+    // The filter commands work on the sheet's AutoFilter, also over a table: a table's
+    // criteria become it while the sheet has none of its own.
+    if (!table.filter.empty() && table.header_row && !sheet.autofilter) {
+      core::RangeRef filtered = table.range.normalized();
+      if (table.totals_row && filtered.end.row > filtered.start.row) --filtered.end.row;
+      sheet.autofilter = model::AutoFilter{filtered, std::move(table.filter)};
+      table.filter.clear();
+    }
     table.id = ctx.next_object_id;
     if (ctx.next_object_id != UINT32_MAX) ++ctx.next_object_id;
     ctx.object_parts.emplace_back(table.id, rel->target);

@@ -46,8 +46,9 @@ std::string_view totals_name(model::TotalsFunc f) {
   return kNames[static_cast<std::size_t>(f)];
 }
 
-std::string table_xml(const model::Table& table, std::uint32_t id, const std::string& name,
+std::string table_xml(const model::Sheet& sheet, std::size_t table_index, std::uint32_t id, const std::string& name,
                       PackageWriter& package) {
+  const model::Table& table = sheet.tables[table_index];
   const core::RangeRef range = table.range.normalized();
   const std::string n = xml_escape_attr(name);
   std::string out(kXmlDeclaration);
@@ -58,10 +59,11 @@ std::string table_xml(const model::Table& table, std::uint32_t id, const std::st
   if (table.table_type) out += " tableType=\"" + xml_escape_attr(*table.table_type) + "\"";
   if (table.connection_id) out += " connectionId=\"" + std::to_string(*table.connection_id) + "\"";
   out += ">";
-  if (table.header_row && table.filter_button) {
+  const std::vector<model::ColumnCriterion> criteria = table_filter_criteria(sheet, table_index);
+  if (table.header_row && (table.filter_button || !criteria.empty())) {
     core::RangeRef filtered = range;
     if (table.totals_row && filtered.end.row > filtered.start.row) --filtered.end.row;
-    out += write_auto_filter(filtered, table.filter, package);
+    out += write_auto_filter(filtered, criteria, package);
   }
   const std::vector<std::string> names = table_column_names(table);
   out += "<tableColumns count=\"" + std::to_string(names.size()) + "\">";
@@ -136,7 +138,8 @@ void write_table_parts(const model::Sheet& sheet, PackageWriter& package, Relati
                        const KeptPartsContext& kept, std::string& out) {
   std::string list;
   std::size_t written = 0;
-  for (const model::Table& table : sheet.tables) {
+  for (std::size_t table_index = 0; table_index < sheet.tables.size(); ++table_index) {
+    const model::Table& table = sheet.tables[table_index];
     if (!table_written(table)) {
       package.warnings.push_back("table \"" + table.name + "\" on sheet \"" + sheet.name +
                                  "\" was saved as plain cells: it has a totals row and no other row");
@@ -154,7 +157,7 @@ void write_table_parts(const model::Sheet& sheet, PackageWriter& package, Relati
                                    "\" was saved as \"" + name + "\": another sheet has a table of that name");
     package.table_names[core::ascii_lower(name)] = sheet.name;
     const std::string file = "table" + std::to_string(p) + ".xml";
-    package.add_part("xl/tables/" + file, kTableType, table_xml(table, p, name, package));
+    package.add_part("xl/tables/" + file, kTableType, table_xml(sheet, table_index, p, name, package));
     Relationships table_rels;
     add_kept_object_relationships(kept, table.id, table_rels);
     if (!table_rels.empty()) package.add_part("xl/tables/_rels/" + file + ".rels", std::nullopt, table_rels.to_xml());
