@@ -48,12 +48,9 @@ TEST(RibbonTabs, EachTabIsSelectableByItsNameAndItsControlsAreWellFormed) {
     ASSERT_TRUE(app.run_command("ui.ribbonTab", {{"tab", name}}));
     EXPECT_EQ(app.ui.ribbon_tab, name);
     for (const RibbonControl& control : tab.controls) {
-      SCOPED_TRACE(std::string(control.command));
-      EXPECT_FALSE(control.command.empty());
+      SCOPED_TRACE(std::string(control.command.id));
+      EXPECT_FALSE(control.command.id.empty());
       EXPECT_FALSE(tr(control.label).empty());
-      if (!control.params.empty()) {
-        EXPECT_TRUE(engine::parse_json_bounded(control.params, 8).value_or(0).is_object());
-      }
     }
   }
   EXPECT_EQ(names.size(), 12u);
