@@ -253,12 +253,6 @@ constexpr InterfaceCommand kInterfaceCommands[] = {
     {"ui.dialog", ui_dialog, nullptr, "command|Open Dialog"},
     {"ui.backstage", ui_backstage, &PageParams::record_spec, "command|File (Backstage view)",
      "{page?: home|new|open|info|saveAs|print|export|options|close}"},
-    {"ui.printSettings", nullptr, nullptr, "command|Print Settings",
-     "{printer?: discovered name, copies?: 1..999, duplex?: printerDefault|off|longEdge|shortEdge|null, grayscale?: "
-     "bool, refresh?: bool} \u2192 {printer,copies,duplex,grayscale,printers,ready,busy,discovering,status,detail}; {} "
-     "inspects without submitting"},
-    {"ui.printSubmit", nullptr, nullptr, "command|Submit Print Job",
-     "existing file.print sheet/pagination params \u2192 {printing,bytes,pending}; submits without opening a dialog"},
     {"app.language.set", app_language_set, &LanguageParams::record_spec, "command|Interface Language",
      "{language: \"en\"|\"zh\"|\"ja\"|\"ko\"|\"ru\"|\"pt\"|\"de\"|\"cs\"} (alias: code)"},
     {"app.language.english", app_language_english, &engine::NoParams::record_spec,
@@ -289,7 +283,7 @@ std::span<const InterfaceCommand> interface_commands() noexcept { return kInterf
 
 std::optional<Outcome> App::run_interface_command(std::string_view id, const JsonValue& params) {
   for (const InterfaceCommand& command : kInterfaceCommands) {
-    if (command.id != id || command.run == nullptr) continue;
+    if (command.id != id) continue;
     if (command.params_spec != nullptr) {
       if (auto known = engine::check_param_keys(id, params, command.params_spec()); !known)
         return std::unexpected(known.error().text());

@@ -70,7 +70,7 @@ constexpr auto kChords = std::to_array<Chord>({
     {Key::F12, kNone, Mac::Same, A::Command, {"file.saveAs"}},
     // Tried after the plain keys.
     {Key::Semicolon, kCtrl | kAfterPlainKeys, Mac::Absent, A::InsertDate},
-    {Key::P, kCtrl | kShift | kAfterPlainKeys, Mac::Absent, A::Command, {"ui.printSubmit"}},
+    {Key::P, kCtrl | kShift | kAfterPlainKeys, Mac::Absent, A::Command, {"file.print"}},
     {Key::GraveAccent, kCtrl | kAfterPlainKeys, Mac::Absent, A::Command, {"formulas.showFormulas"}},
     {Key::Minus, kCtrl | kAfterPlainKeys, Mac::Absent, A::Dialog, {"deleteCells"}},
     {Key::Equals, kCtrl | kShift | kAfterPlainKeys, Mac::Absent, A::Dialog, {"insertCells"}},
