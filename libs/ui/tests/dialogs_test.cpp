@@ -7,7 +7,7 @@
 #include "blank_book.hpp"
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_open.hpp"
-#include "dialogs/dialog_table.hpp"
+#include "dialogs/dialog_rows.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/control.hpp"
 #include "tabulon/ui/headless_platform.hpp"
@@ -487,8 +487,7 @@ TEST_F(DialogsTest, SomeIdsOpenNoDialog) {
     app_.open_dialog(id, JsonValue::object());
     EXPECT_FALSE(app_.dialog) << id;
   }
-  EXPECT_FALSE(find_open_fn("GoalSeek"));
-  EXPECT_FALSE(find_dialog_body("GoalSeek"));
+  EXPECT_FALSE(find_dialog_row("GoalSeek"));
 }
 
 TEST_F(DialogsTest, SelectDataRefusesWithoutTheChart) {

@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "blank_book.hpp"
-#include "dialogs/dialog_open.hpp"
-#include "dialogs/dialog_table.hpp"
+#include "dialogs/dialog_rows.hpp"
 #include "grid/keymap.hpp"
 #include "interface_commands.hpp"
 #include "ribbon/ribbon_tabs.hpp"
@@ -56,7 +55,8 @@ std::string command_fault(std::string_view id, const JsonValue& params) {
 }
 
 std::string dialog_fault(std::string_view id) {
-  if (find_open_fn(id) == nullptr) return "dialog `" + std::string(id) + "` has no opener";
+  const DialogRow* row = find_dialog_row(id);
+  if (row == nullptr || row->open == nullptr) return "dialog `" + std::string(id) + "` has no opener";
   return {};
 }
 
@@ -132,31 +132,40 @@ Faults interface_faults() {
   return faults;
 }
 
+// Dialogs opened with neither form rows, a command nor a payload: the generic form shows them
+// as OK and Cancel alone until they get a body of their own. The list only shrinks.
+const std::set<std::string, std::less<>> kAwaitingBodies = {
+    "find",   "goTo",     "formatCells", "manageRules", "insertFunction", "commandSearch", "pickList", "sort",
+    "goalSeek", "solverResults", "saveCopy", "start", "about", "agents", "journal", "evaluateFormula"};
+
 Faults dialog_faults(App& app) {
   Faults faults;
   const std::set<std::string> panes = {"comments", "watch", "formatChart", "selectionPane"};
   // Opened without the chart, or the recommendations, they ask for: a message box instead.
   const std::set<std::string> refuse_bare = {"selectData", "recommendedCharts"};
   std::set<std::string> ids;
-  for (const auto group : {cell_dialog_openers(), data_dialog_openers(), sheet_dialog_openers()}) {
-    for (const OpenRow& row : group) {
-      const std::string id(row.id);
-      const std::string where = "dialog " + id;
-      if (!ids.insert(id).second) faults.push_back(where + ": two rows share the id");
-      const std::optional<DialogState> state = DialogState::open(app, id, JsonValue::object());
-      app.widgets.message_box.reset();
-      if (panes.contains(id) || refuse_bare.contains(id)) continue;
-      if (!state) {
-        faults.push_back(where + ": opens nothing");
-        continue;
-      }
-      if (state->name != id && id != "comment") faults.push_back(where + ": opens " + state->name);
-      if (state->title.empty()) faults.push_back(where + ": no title");
-      if (state->command) add(faults, command_fault(*state->command, dialog_command_params(*state)), where + " OK");
+  for (const DialogRow* row : dialog_rows()) {
+    const std::string id(row->id);
+    const std::string where = "dialog " + id;
+    if (!ids.insert(id).second) faults.push_back(where + ": two rows share the id");
+    add(faults, dialog_fault(id), where);
+    if (row->width < 380.0f) faults.push_back(where + ": narrower than the form");
+    const std::optional<DialogState> state = DialogState::open(app, id, JsonValue::object());
+    app.widgets.message_box.reset();
+    if (panes.contains(id) || refuse_bare.contains(id)) continue;
+    if (!state) {
+      faults.push_back(where + ": opens nothing");
+      continue;
     }
+    if (state->name != id) faults.push_back(where + ": opens " + state->name);
+    if (state->title.empty()) faults.push_back(where + ": no title");
+    // Drawn by its own body or the generic form, which needs form rows or a command to run.
+    const bool bare = !row->body && state->form.empty() && !state->command && !state->payload;
+    if (bare != kAwaitingBodies.contains(id))
+      faults.push_back(where + (bare ? ": the generic form would show only OK and Cancel"
+                                     : ": has what it shows now; take it out of the dialogs awaiting a body"));
+    if (state->command) add(faults, command_fault(*state->command, dialog_command_params(*state)), where + " OK");
   }
-  for (const DialogBodyRow& row : dialog_body_rows())
-    if (!ids.contains(std::string(row.id))) faults.push_back("body " + std::string(row.id) + ": no dialog opens it");
   return faults;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/dialog_table.hpp"
+#include "dialogs/dialog_rows.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/ui/dialogs.hpp"
 

@@ -1,0 +1,69 @@
+// Allow Edit Ranges: how the dialog opens, and its row.
+#include "dialogs/dialog_rows.hpp"
+#include "tabulon/model/workbook.hpp"
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+using Opened = std::optional<DialogState>;
+
+// The ranges already allowed, one line each; a failure reads as none.
+std::string edit_range_list(const DialogOpening& o) {
+  std::string note = "Ranges that stay editable when the sheet is protected:\n";
+  const auto listed = o.run("review.allowEditRanges");
+  std::string lines;
+  if (listed && listed->is_array()) {
+    for (const JsonValue& range : *listed) {
+      const auto text = [&](const char* name) {
+        const auto found = range.is_object() ? range.find(name) : range.end();
+        return range.is_object() && found != range.end() && found->is_string() ? found->get<std::string>()
+                                                                               : std::string();
+      };
+      const auto flag = [&](const char* name) {
+        const auto found = range.is_object() ? range.find(name) : range.end();
+        return range.is_object() && found != range.end() && found->is_boolean() && found->get<bool>();
+      };
+      std::string line = text("title") + ": " + text("range");
+      if (flag("password")) line += flag("unlocked") ? " (password, unlocked)" : " (password)";
+      lines += (lines.empty() ? "" : "\n") + line;
+    }
+  }
+  return note + (lines.empty() ? std::string("No ranges yet.") : lines);
+}
+
+Opened allow_edit_ranges(DialogOpening& o) {
+  std::string note = edit_range_list(o);
+  return DialogState::with_command(
+      o.id, "Allow Edit Ranges", "review.allowEditRanges",
+      {note_row(std::move(note)),
+       choice_row("action", "Action",
+                  {{"add", "New"}, {"modify", "Modify"}, {"delete", "Delete"}, {"unlock", "Unlock with password"}}),
+       text_row("title", "Title:"), text_row("range", "Refers to cells:"), password_row("password", "Range password:"),
+       text_row("newTitle", "New title (Modify):"), checkbox_row("removePassword", "Remove the password (Modify)")},
+      {{"action", "add"}, {"range", o.selection}});
+}
+
+// Blank texts are left out; "remove the password" sends an empty one.
+void allow_edit_ranges_ok(JsonValue& params) {
+  const bool remove_password = is_true_field(params, "removePassword");
+  JsonValue kept = JsonValue::object();
+  for (auto it = params.begin(); it != params.end(); ++it) {
+    if (it.key() == "removePassword") continue;
+    if (it->is_string() && trimmed_text(it->get<std::string>()).empty()) continue;
+    kept[it.key()] = *it;
+  }
+  if (remove_password) kept["password"] = "";
+  params = std::move(kept);
+}
+
+}  // namespace
+
+extern const DialogRow kAllowEditRangesDialog = {
+    .id = "allowEditRanges",
+    .open = allow_edit_ranges,
+    .ok_params = allow_edit_ranges_ok,
+};
+
+}  // namespace tabulon::ui

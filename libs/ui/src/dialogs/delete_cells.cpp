@@ -1,0 +1,24 @@
+// Delete: how the dialog opens, and its row.
+#include "dialogs/dialog_rows.hpp"
+#include "tabulon/model/workbook.hpp"
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+using Opened = std::optional<DialogState>;
+
+Opened delete_cells(DialogOpening& o) {
+  return DialogState::with_command(o.id, "Delete", "home.deleteCells",
+                                   {choice_row("shift", "Delete",
+                                               {{"left", "Shift cells left"}, {"up", "Shift cells up"},
+                                                {"row", "Entire row"}, {"column", "Entire column"}})},
+                                   {{"shift", "up"}});
+}
+
+}  // namespace
+
+extern const DialogRow kDeleteCellsDialog = {.id = "deleteCells", .open = delete_cells};
+
+}  // namespace tabulon::ui

@@ -1,0 +1,28 @@
+// Go To Special: how the dialog opens, and its row.
+#include "dialogs/dialog_rows.hpp"
+#include "tabulon/model/workbook.hpp"
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+using Opened = std::optional<DialogState>;
+
+Opened go_to_special(DialogOpening& o) {
+  return DialogState::with_command(
+      o.id, "Go To Special", "edit.goToSpecial",
+      {choice_row("kind", "Select",
+                  {{"blanks", "Blanks"}, {"constants", "Constants"}, {"formulas", "Formulas"}, {"notes", "Notes"},
+                   {"errors", "Errors"}, {"numbers", "Numbers"}, {"text", "Text"},
+                   {"currentRegion", "Current region"}, {"lastCell", "Last cell"},
+                   {"visible", "Visible cells only"}, {"conditionalFormats", "Conditional formats"},
+                   {"dataValidation", "Data validation"}})},
+      {{"kind", "blanks"}});
+}
+
+}  // namespace
+
+extern const DialogRow kGoToSpecialDialog = {.id = "goToSpecial", .open = go_to_special};
+
+}  // namespace tabulon::ui

@@ -1,0 +1,40 @@
+// Convert Text to Columns: how the dialog opens, and its row.
+#include "dialogs/dialog_rows.hpp"
+#include "tabulon/model/workbook.hpp"
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+using Opened = std::optional<DialogState>;
+
+Opened text_to_columns(DialogOpening& o) {
+  return DialogState::with_command(
+      o.id, "Convert Text to Columns", "data.textToColumns",
+      {checkbox_row("tab", "Tab"), checkbox_row("semicolon", "Semicolon"), checkbox_row("comma", "Comma"),
+       checkbox_row("space", "Space"), text_row("other", "Other:"),
+       checkbox_row("treatConsecutive", "Treat consecutive delimiters as one"),
+       text_row("destination", "Destination:")},
+      {{"tab", true}, {"comma", true}, {"destination", o.active_cell}});
+}
+
+// The ticked delimiters as one list.
+void text_to_columns_ok(JsonValue& params) {
+  JsonValue delimiters = JsonValue::array();
+  if (is_true_field(params, "tab")) delimiters.push_back("\t");
+  if (is_true_field(params, "semicolon")) delimiters.push_back(";");
+  if (is_true_field(params, "comma")) delimiters.push_back(",");
+  if (is_true_field(params, "space")) delimiters.push_back(" ");
+  params["delimiters"] = std::move(delimiters);
+}
+
+}  // namespace
+
+extern const DialogRow kTextToColumnsDialog = {
+    .id = "textToColumns",
+    .open = text_to_columns,
+    .ok_params = text_to_columns_ok,
+};
+
+}  // namespace tabulon::ui
