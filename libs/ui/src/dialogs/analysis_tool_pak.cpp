@@ -17,6 +17,12 @@ Opened analysis_tool_pak(DialogOpening& o) {
   return d;
 }
 
+// The tool picked in the list and the overwrite question are the form's.
+void analysis_tool_pak_ok(JsonValue& params) {
+  params.erase("pick");
+  params.erase("askOverwrite");
+}
+
 // An output range that holds data asks whether to overwrite it instead of refusing.
 bool analysis_tool_pak_refused(DialogState& dialog, const std::string& error) {
   if (error.find("already holds data") == std::string::npos) return false;
@@ -30,6 +36,7 @@ extern const DialogRow kAnalysisToolPakDialog = {
     .id = "analysisToolPak",
     .open = analysis_tool_pak,
     .width = 420.0f,
+    .ok_params = analysis_tool_pak_ok,
     .refused = analysis_tool_pak_refused,
 };
 

@@ -97,8 +97,9 @@ std::string text_field_or(const JsonValue& object, const char* name, const char*
 
 void columns_from_text(JsonValue& params) {
   const auto found = params.find("columnsText");
-  if (found == params.end() || !found->is_string()) return;
-  const std::string text = trimmed_text(found->get<std::string>());
+  if (found == params.end()) return;
+  const std::string text = found->is_string() ? trimmed_text(found->get<std::string>()) : std::string();
+  params.erase(found);
   if (text.empty()) return;
   JsonValue columns = JsonValue::array();
   std::size_t start = 0;

@@ -66,7 +66,8 @@ std::optional<DialogState> refuse(DialogOpening& opening, std::string title, std
 /// The object's member when it is a text, else `fallback`.
 [[nodiscard]] std::string text_field_or(const engine::JsonValue& object, const char* name, const char* fallback);
 /// OK's parameters of the dialogs with a "columnsText" field: the letters typed, as "columns"
-/// ("a, b,,c" -> ["A", "B", "", "C"]); nothing when the text is blank.
+/// ("a, b,,c" -> ["A", "B", "", "C"]), in place of the text the command does not take; no
+/// "columns" when the text is blank.
 void columns_from_text(engine::JsonValue& params);
 
 /// Characters of a column this many pixels wide, to two decimals.

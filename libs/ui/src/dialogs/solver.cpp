@@ -30,6 +30,16 @@ Opened solver(DialogOpening& o) {
   return d;
 }
 
+// The constraint being written is the form's, not the model's; the target typed as a number
+// goes as one.
+void solver_ok(JsonValue& params) {
+  params.erase("newOp");
+  const auto value = params.find("value");
+  if (value == params.end() || !value->is_string()) return;
+  if (std::optional<JsonValue> number = decimal_number(value->get<std::string>()); number && number->is_number())
+    *value = std::move(*number);
+}
+
 // The outcome opens the Solver Results dialog.
 void solver_confirmed(App& app, const DialogState&, JsonValue& result) {
   app.open_dialog("solverResults", std::move(result));
@@ -42,6 +52,7 @@ extern const DialogRow kSolverDialog = {
     .open = solver,
     .body = solve_row_body,
     .width = 460.0f,
+    .ok_params = solver_ok,
     .confirmed = solver_confirmed,
 };
 

@@ -19,13 +19,14 @@ Opened text_to_columns(DialogOpening& o) {
       {{"tab", true}, {"comma", true}, {"destination", o.active_cell}});
 }
 
-// The ticked delimiters as one list.
+// The ticked delimiters as one list, in place of the boxes the command does not take.
 void text_to_columns_ok(JsonValue& params) {
   JsonValue delimiters = JsonValue::array();
-  if (is_true_field(params, "tab")) delimiters.push_back("\t");
-  if (is_true_field(params, "semicolon")) delimiters.push_back(";");
-  if (is_true_field(params, "comma")) delimiters.push_back(",");
-  if (is_true_field(params, "space")) delimiters.push_back(" ");
+  constexpr std::pair<const char*, const char*> kBoxes[] = {{"tab", "\t"}, {"semicolon", ";"}, {"comma", ","}, {"space", " "}};
+  for (const auto& [box, delimiter] : kBoxes) {
+    if (is_true_field(params, box)) delimiters.push_back(delimiter);
+    params.erase(box);
+  }
   params["delimiters"] = std::move(delimiters);
 }
 
