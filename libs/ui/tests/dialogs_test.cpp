@@ -397,7 +397,7 @@ TEST_F(DialogsTest, OpeningTakesTheParametersItKnows) {
 
 std::vector<std::string> row_fields(const DialogState& d) {
   std::vector<std::string> fields;
-  for (const FormRow& row : d.form) fields.push_back(row.kind == FormRowKind::Note ? "note:" + row.label : row.field);
+  for (const FormRow& row : d.form) fields.push_back(row.kind == FormRowKind::Note ? "note:" + form_row_text(row) : row.field);
   return fields;
 }
 
@@ -511,7 +511,7 @@ TEST_F(DialogsTest, DataValidationOpensFromTheRuleAndRebuildsItsRows) {
   using Rows = std::vector<std::string>;
   const auto rows = [](std::string_view type, std::string_view op) {
     Rows out;
-    for (const FormRow& row : data_validation_dialog(type, op)) out.push_back(row.field + "=" + row.label);
+    for (const FormRow& row : data_validation_dialog(type, op)) out.push_back(row.field + "=" + form_row_text(row));
     return out;
   };
   EXPECT_EQ(rows("date", "less"), (Rows{"type=Allow", "operator=Data", "formula1=End date:", "ignoreBlank=Ignore blank",

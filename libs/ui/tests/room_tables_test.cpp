@@ -165,6 +165,11 @@ Faults dialog_faults(App& app) {
       faults.push_back(where + (bare ? ": the generic form would show only OK and Cancel"
                                      : ": has what it shows now; take it out of the dialogs awaiting a body"));
     if (state->command) add(faults, command_fault(*state->command, dialog_command_params(*state)), where + " OK");
+    for (const FormRow& form_row : state->form) {
+      if (!is_tr_key(form_row.label)) faults.push_back(where + ": the row label \"" + form_row.label + "\" is no translation key");
+      for (const auto& [value, caption] : form_row.options)
+        if (!is_tr_key(caption)) faults.push_back(where + ": the caption \"" + caption + "\" is no translation key");
+    }
   }
   return faults;
 }

@@ -10,7 +10,8 @@ using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
 Opened about(DialogOpening& o) {
-  DialogState d = DialogState::make(o.id, std::string("About ") + kProgramTitle, JsonValue::object());
+  DialogState d =
+      DialogState::make(o.id, std::string("About ") + kProgramTitle, JsonValue::object());
   const std::optional<std::string> tab = o.param_text("tab");
   d.tab = tab == "Models" || tab == "Contributors" ? *tab : "About";
   return d;

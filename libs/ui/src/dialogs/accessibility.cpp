@@ -9,7 +9,9 @@ namespace {
 using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
-Opened accessibility(DialogOpening& o) { return with_payload(o, "Accessibility", "review.checkAccessibility"); }
+Opened accessibility(DialogOpening& o) {
+  return with_payload(o, "Accessibility", "review.checkAccessibility");
+}
 
 }  // namespace
 

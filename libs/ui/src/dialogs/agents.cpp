@@ -9,7 +9,9 @@ namespace {
 using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
-Opened agents(DialogOpening& o) { return DialogState::make(o.id, "Agent Control", JsonValue::object()); }
+Opened agents(DialogOpening& o) {
+  return DialogState::make(o.id, "Agent Control", JsonValue::object());
+}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/model/workbook.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -11,37 +12,46 @@ using Opened = std::optional<DialogState>;
 
 // The ranges already allowed, one line each; a failure reads as none.
 std::string edit_range_list(const DialogOpening& o) {
-  std::string note = "Ranges that stay editable when the sheet is protected:\n";
   const auto listed = o.run("review.allowEditRanges");
   std::string lines;
   if (listed && listed->is_array()) {
     for (const JsonValue& range : *listed) {
       const auto text = [&](const char* name) {
         const auto found = range.is_object() ? range.find(name) : range.end();
-        return range.is_object() && found != range.end() && found->is_string() ? found->get<std::string>()
-                                                                               : std::string();
+        return range.is_object() && found != range.end() && found->is_string()
+                   ? found->get<std::string>()
+                   : std::string();
       };
       const auto flag = [&](const char* name) {
         const auto found = range.is_object() ? range.find(name) : range.end();
-        return range.is_object() && found != range.end() && found->is_boolean() && found->get<bool>();
+        return range.is_object() && found != range.end() && found->is_boolean() &&
+               found->get<bool>();
       };
       std::string line = text("title") + ": " + text("range");
-      if (flag("password")) line += flag("unlocked") ? " (password, unlocked)" : " (password)";
+      if (flag("password"))
+        line += tr(flag("unlocked") ? "allowEditRanges| (password, unlocked)"
+                                    : "allowEditRanges| (password)");
       lines += (lines.empty() ? "" : "\n") + line;
     }
   }
-  return note + (lines.empty() ? std::string("No ranges yet.") : lines);
+  return lines.empty() ? std::string(tr("allowEditRanges|No ranges yet.")) : lines;
 }
 
 Opened allow_edit_ranges(DialogOpening& o) {
-  std::string note = edit_range_list(o);
   return DialogState::with_command(
       o.id, "Allow Edit Ranges", "review.allowEditRanges",
-      {note_row(std::move(note)),
-       choice_row("action", "Action",
-                  {{"add", "New"}, {"modify", "Modify"}, {"delete", "Delete"}, {"unlock", "Unlock with password"}}),
-       text_row("title", "Title:"), text_row("range", "Refers to cells:"), password_row("password", "Range password:"),
-       text_row("newTitle", "New title (Modify):"), checkbox_row("removePassword", "Remove the password (Modify)")},
+      {note_row("allowEditRanges|Ranges that stay editable when the sheet is protected:\n{ranges}",
+                edit_range_list(o)),
+       choice_row("action", "allowEditRanges|Action",
+                  {{"add", "allowEditRanges|New"},
+                   {"modify", "allowEditRanges|Modify"},
+                   {"delete", "allowEditRanges|Delete"},
+                   {"unlock", "allowEditRanges|Unlock with password"}}),
+       text_row("title", "allowEditRanges|Title:"),
+       text_row("range", "allowEditRanges|Refers to cells:"),
+       password_row("password", "allowEditRanges|Range password:"),
+       text_row("newTitle", "allowEditRanges|New title (Modify):"),
+       checkbox_row("removePassword", "allowEditRanges|Remove the password (Modify)")},
       {{"action", "add"}, {"range", o.selection}});
 }
 

@@ -10,11 +10,11 @@ using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
 Opened chart_title(DialogOpening& o) {
-  return DialogState::with_command(
-      o.id, "Chart Title", "chart.set",
-      {text_row("title", "Title:"), text_row("xTitle", "Horizontal axis title:"),
-       text_row("yTitle", "Vertical axis title:")},
-      {{"chart", o.param("chart")}});
+  return DialogState::with_command(o.id, "Chart Title", "chart.set",
+                                   {text_row("title", "chartTitle|Title:"),
+                                    text_row("xTitle", "chartTitle|Horizontal axis title:"),
+                                    text_row("yTitle", "chartTitle|Vertical axis title:")},
+                                   {{"chart", o.param("chart")}});
 }
 
 }  // namespace

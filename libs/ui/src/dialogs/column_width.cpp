@@ -10,11 +10,13 @@ using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
 Opened column_width(DialogOpening& o) {
-  const double chars = o.sheet && o.document
-                           ? column_width_chars(o.sheet->col_width(o.document->selection.active.col))
-                           : 8.43;
+  const double chars =
+      o.sheet && o.document
+          ? column_width_chars(o.sheet->col_width(o.document->selection.active.col))
+          : 8.43;
   return DialogState::with_command(o.id, "Column Width", "home.columnWidth",
-                                   {number_row("chars", "Column width (characters):")}, {{"chars", chars}});
+                                   {number_row("chars", "columnWidth|Column width (characters):")},
+                                   {{"chars", chars}});
 }
 
 }  // namespace

@@ -9,10 +9,13 @@ namespace {
 using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
-Opened command_search(DialogOpening& o) { return DialogState::make(o.id, "Search Commands", JsonValue::object()); }
+Opened command_search(DialogOpening& o) {
+  return DialogState::make(o.id, "Search Commands", JsonValue::object());
+}
 
 }  // namespace
 
-extern const DialogRow kCommandSearchDialog = {.id = "commandSearch", .open = command_search, .width = 520.0f};
+extern const DialogRow kCommandSearchDialog = {
+    .id = "commandSearch", .open = command_search, .width = 520.0f};
 
 }  // namespace tabulon::ui

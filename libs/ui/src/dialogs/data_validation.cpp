@@ -11,7 +11,8 @@ using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
 Opened data_validation(DialogOpening& o) {
-  return DialogState::with_command(o.id, "Data Validation", "data.validation", data_validation_dialog("any", "between"),
+  return DialogState::with_command(o.id, "Data Validation", "data.validation",
+                                   data_validation_dialog("any", "between"),
                                    validation_fields_from_rule(o));
 }
 

@@ -10,8 +10,9 @@ using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
 Opened default_width(DialogOpening& o) {
-  return DialogState::with_command(o.id, "Standard Width", "home.defaultWidth",
-                                   {number_row("width", "Standard column width (pixels):")}, {{"width", 64u}});
+  return DialogState::with_command(
+      o.id, "Standard Width", "home.defaultWidth",
+      {number_row("width", "defaultWidth|Standard column width (pixels):")}, {{"width", 64u}});
 }
 
 }  // namespace

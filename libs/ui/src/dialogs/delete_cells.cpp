@@ -11,9 +11,11 @@ using Opened = std::optional<DialogState>;
 
 Opened delete_cells(DialogOpening& o) {
   return DialogState::with_command(o.id, "Delete", "home.deleteCells",
-                                   {choice_row("shift", "Delete",
-                                               {{"left", "Shift cells left"}, {"up", "Shift cells up"},
-                                                {"row", "Entire row"}, {"column", "Entire column"}})},
+                                   {choice_row("shift", "deleteCells|Delete",
+                                               {{"left", "deleteCells|Shift cells left"},
+                                                {"up", "deleteCells|Shift cells up"},
+                                                {"row", "deleteCells|Entire row"},
+                                                {"column", "deleteCells|Entire column"}})},
                                    {{"shift", "up"}});
 }
 

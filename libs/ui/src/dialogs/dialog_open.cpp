@@ -51,7 +51,9 @@ FormRow number_row(std::string field, std::string label) {
 FormRow checkbox_row(std::string field, std::string label) {
   return FormRow{FormRowKind::Checkbox, std::move(field), std::move(label), {}};
 }
-FormRow note_row(std::string text) { return FormRow{FormRowKind::Note, {}, std::move(text), {}}; }
+FormRow note_row(std::string key, std::string detail) {
+  return FormRow{FormRowKind::Note, {}, std::move(key), {}, std::move(detail)};
+}
 FormRow choice_row(std::string field, std::string label,
                    std::initializer_list<std::pair<const char*, const char*>> options) {
   FormRow row{FormRowKind::Choice, std::move(field), std::move(label), {}};

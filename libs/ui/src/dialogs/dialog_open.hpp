@@ -48,7 +48,8 @@ using OpenFn = std::optional<DialogState> (*)(DialogOpening& opening);
 [[nodiscard]] FormRow password_row(std::string field, std::string label);
 [[nodiscard]] FormRow number_row(std::string field, std::string label);
 [[nodiscard]] FormRow checkbox_row(std::string field, std::string label);
-[[nodiscard]] FormRow note_row(std::string text);
+/// A note: `key`'s text, its one "{…}" replaced by `detail`.
+[[nodiscard]] FormRow note_row(std::string key, std::string detail = {});
 [[nodiscard]] FormRow choice_row(std::string field, std::string label,
                                  std::initializer_list<std::pair<const char*, const char*>> options);
 

@@ -45,7 +45,8 @@ struct DialogRow {
   /// After OK's command failed: true when the dialog took the error in (no message box).
   bool (*refused)(DialogState& dialog, const std::string& error) = nullptr;
   /// A field about to be stored, for a dialog whose fields follow one another.
-  void (*field_set)(DialogState& dialog, const std::string& field, const engine::JsonValue& value) = nullptr;
+  void (*field_set)(DialogState& dialog, const std::string& field,
+                    const engine::JsonValue& value) = nullptr;
 };
 
 /// The row of a dialog id; none for an id that is no dialog's.

@@ -9,7 +9,9 @@ namespace {
 using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
-Opened error_checking(DialogOpening& o) { return with_payload(o, "Error Checking", "formulas.errorChecking"); }
+Opened error_checking(DialogOpening& o) {
+  return with_payload(o, "Error Checking", "formulas.errorChecking");
+}
 
 }  // namespace
 

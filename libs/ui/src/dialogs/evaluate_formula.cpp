@@ -9,7 +9,9 @@ namespace {
 using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
-Opened evaluate_formula(DialogOpening& o) { return with_payload(o, "Evaluate Formula", "formulas.evaluateFormula"); }
+Opened evaluate_formula(DialogOpening& o) {
+  return with_payload(o, "Evaluate Formula", "formulas.evaluateFormula");
+}
 
 }  // namespace
 

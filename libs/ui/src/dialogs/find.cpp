@@ -10,8 +10,9 @@ using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
 Opened find(DialogOpening& o) {
-  DialogState d = DialogState::make(o.id, "Find and Replace",
-                                    {{"what", ""}, {"with", ""}, {"within", "sheet"}, {"lookIn", "formulas"}});
+  DialogState d =
+      DialogState::make(o.id, "Find and Replace",
+                        {{"what", ""}, {"with", ""}, {"within", "sheet"}, {"lookIn", "formulas"}});
   d.tab = o.param_bool("replace") == true ? "Replace" : "Find";
   return d;
 }

@@ -21,6 +21,7 @@ Opened format_cells(DialogOpening& o) {
 
 }  // namespace
 
-extern const DialogRow kFormatCellsDialog = {.id = "formatCells", .open = format_cells, .width = 560.0f};
+extern const DialogRow kFormatCellsDialog = {
+    .id = "formatCells", .open = format_cells, .width = 560.0f};
 
 }  // namespace tabulon::ui

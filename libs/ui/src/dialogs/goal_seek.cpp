@@ -10,7 +10,8 @@ using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
 Opened goal_seek(DialogOpening& o) {
-  return DialogState::make(o.id, "Goal Seek", {{"set", o.active_cell}, {"to", "0"}, {"changing", ""}});
+  return DialogState::make(o.id, "Goal Seek",
+                           {{"set", o.active_cell}, {"to", "0"}, {"changing", ""}});
 }
 
 }  // namespace

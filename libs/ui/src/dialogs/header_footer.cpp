@@ -10,11 +10,12 @@ using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
 Opened header_footer(DialogOpening& o) {
-  return DialogState::with_command(
-      o.id, "Header & Footer", "pageLayout.headerFooter",
-      {text_row("header", "Header (&L left, &C center, &R right; &P page, &N pages, &D date, &A sheet):"),
-       text_row("footer", "Footer:")},
-      {{"header", ""}, {"footer", "&CPage &P of &N"}});
+  return DialogState::with_command(o.id, "Header & Footer", "pageLayout.headerFooter",
+                                   {text_row("header",
+                                             "headerFooter|Header (&L left, &C center, &R right; "
+                                             "&P page, &N pages, &D date, &A sheet):"),
+                                    text_row("footer", "headerFooter|Footer:")},
+                                   {{"header", ""}, {"footer", "&CPage &P of &N"}});
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ Opened insert_function(DialogOpening& o) {
 
 }  // namespace
 
-extern const DialogRow kInsertFunctionDialog = {.id = "insertFunction", .open = insert_function, .width = 520.0f};
+extern const DialogRow kInsertFunctionDialog = {
+    .id = "insertFunction", .open = insert_function, .width = 520.0f};
 
 }  // namespace tabulon::ui

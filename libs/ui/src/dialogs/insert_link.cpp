@@ -10,11 +10,12 @@ using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
 Opened insert_link(DialogOpening& o) {
-  return DialogState::with_command(o.id, "Insert Hyperlink", "insert.link",
-                                   {text_row("text", "Display:"),
-                                    text_row("target", "Link to (web address, e-mail or Sheet!A1):"),
-                                    text_row("tooltip", "ScreenTip:")},
-                                   {{"target", "https://"}});
+  return DialogState::with_command(
+      o.id, "Insert Hyperlink", "insert.link",
+      {text_row("text", "insertLink|Display:"),
+       text_row("target", "insertLink|Link to (web address, e-mail or Sheet!A1):"),
+       text_row("tooltip", "insertLink|ScreenTip:")},
+      {{"target", "https://"}});
 }
 
 }  // namespace

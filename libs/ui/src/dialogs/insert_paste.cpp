@@ -10,10 +10,11 @@ using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
 Opened insert_paste(DialogOpening& o) {
-  return DialogState::with_command(
-      o.id, "Insert Paste", "home.insertCopiedCells",
-      {choice_row("shift", "Insert", {{"right", "Shift cells right"}, {"down", "Shift cells down"}})},
-      {{"shift", "down"}});
+  return DialogState::with_command(o.id, "Insert Paste", "home.insertCopiedCells",
+                                   {choice_row("shift", "insertPaste|Insert",
+                                               {{"right", "insertPaste|Shift cells right"},
+                                                {"down", "insertPaste|Shift cells down"}})},
+                                   {{"shift", "down"}});
 }
 
 }  // namespace

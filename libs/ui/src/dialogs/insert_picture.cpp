@@ -11,8 +11,9 @@ using Opened = std::optional<DialogState>;
 
 Opened insert_picture(DialogOpening& o) {
   const std::string placement = o.param_text("placement").value_or("overCells");
-  DialogState d = DialogState::make(o.id, placement == "cell" ? "Place Picture in Cell" : "Place Picture over Cells",
-                                    {{"path", ""}, {"placement", placement}, {"at", o.active_cell}});
+  DialogState d = DialogState::make(
+      o.id, placement == "cell" ? "Place Picture in Cell" : "Place Picture over Cells",
+      {{"path", ""}, {"placement", placement}, {"at", o.active_cell}});
   d.command = "insert.picture";
   if (o.document) d.origin = DialogOrigin{o.document->id, o.document->workbook->active_sheet};
   return d;
@@ -22,12 +23,13 @@ Opened insert_picture(DialogOpening& o) {
 // those.
 bool insert_picture_may_confirm(App& app, const DialogState& dialog) {
   const auto doc = app.engine.active_document();
-  const bool holds = (!doc && !dialog.origin) ||
-                     (doc && dialog.origin && (*doc)->id == dialog.origin->document &&
-                      (*doc)->workbook->active_sheet == dialog.origin->sheet);
+  const bool holds =
+      (!doc && !dialog.origin) || (doc && dialog.origin && (*doc)->id == dialog.origin->document &&
+                                   (*doc)->workbook->active_sheet == dialog.origin->sheet);
   if (!holds)
-    app.widgets.message_box = MessageBox{
-        dialog.title, "Return to the original worksheet to insert this picture, or cancel and choose another cell."};
+    app.widgets.message_box = MessageBox{dialog.title,
+                                         "Return to the original worksheet to insert this picture, "
+                                         "or cancel and choose another cell."};
   return holds;
 }
 

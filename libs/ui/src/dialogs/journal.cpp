@@ -9,7 +9,9 @@ namespace {
 using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
-Opened journal(DialogOpening& o) { return DialogState::make(o.id, "Action Journal", JsonValue::object()); }
+Opened journal(DialogOpening& o) {
+  return DialogState::make(o.id, "Action Journal", JsonValue::object());
+}
 
 }  // namespace
 

@@ -15,6 +15,7 @@ Opened manage_rules(DialogOpening& o) {
 
 }  // namespace
 
-extern const DialogRow kManageRulesDialog = {.id = "manageRules", .open = manage_rules, .width = 520.0f};
+extern const DialogRow kManageRulesDialog = {
+    .id = "manageRules", .open = manage_rules, .width = 520.0f};
 
 }  // namespace tabulon::ui

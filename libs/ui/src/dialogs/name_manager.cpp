@@ -10,7 +10,9 @@ namespace {
 using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
-Opened name_manager(DialogOpening& o) { return DialogState::make(o.id, "Name Manager", JsonValue::object()); }
+Opened name_manager(DialogOpening& o) {
+  return DialogState::make(o.id, "Name Manager", JsonValue::object());
+}
 
 }  // namespace
 

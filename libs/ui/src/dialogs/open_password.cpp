@@ -3,6 +3,7 @@
 #include "tabulon/core/utf8.hpp"
 #include "tabulon/model/workbook.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -14,11 +15,12 @@ using Opened = std::optional<DialogState>;
 std::string protected_file_name(const DialogOpening& o) {
   std::optional<std::string> path = o.param_text("path");
   if (!path) path = o.param_text("name");
-  if (!path) return "This workbook";
+  if (!path) return std::string(tr("openPassword|This workbook"));
   std::string_view full = *path;
   const std::size_t slash = full.find_last_of("/\\");
   const std::string_view last = slash == std::string_view::npos ? full : full.substr(slash + 1);
-  if (last.empty() || last == "." || last == ".." || !core::is_valid_utf8(last)) return "This workbook";
+  if (last.empty() || last == "." || last == ".." || !core::is_valid_utf8(last))
+    return std::string(tr("openPassword|This workbook"));
   return std::string(last);
 }
 
@@ -27,12 +29,14 @@ Opened open_password(DialogOpening& o) {
   fields["password"] = "";
   return DialogState::with_command(
       o.id, "Password", "file.open",
-      {note_row("'" + protected_file_name(o) + "' is protected."), password_row("password", "Password:")},
+      {note_row("openPassword|'{file}' is protected.", protected_file_name(o)),
+       password_row("password", "openPassword|Password:")},
       std::move(fields));
 }
 
 void open_password_confirmed(App& app, const DialogState& dialog, JsonValue& result) {
-  if (const auto path = dialog.fields.find("path"); path != dialog.fields.end() && path->is_string())
+  if (const auto path = dialog.fields.find("path");
+      path != dialog.fields.end() && path->is_string())
     app.note_recent_file(path->get<std::string>(), result);
 }
 

@@ -9,7 +9,9 @@ namespace {
 using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
-Opened pick_list(DialogOpening& o) { return DialogState::make(o.id, "Pick From List", JsonValue::object()); }
+Opened pick_list(DialogOpening& o) {
+  return DialogState::make(o.id, "Pick From List", JsonValue::object());
+}
 
 }  // namespace
 

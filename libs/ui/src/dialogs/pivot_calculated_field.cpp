@@ -10,13 +10,16 @@ using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
 Opened pivot_calculated_field(DialogOpening& o) {
-  return DialogState::with_command(o.id, "Insert Calculated Field", "pivot.calculatedField",
-                                   {text_row("name", "Name:"), text_row("formula", "Formula:")},
-                                   {{"pivot", o.param("pivot")}, {"name", o.param("name")}, {"formula", o.param("formula")}});
+  return DialogState::with_command(
+      o.id, "Insert Calculated Field", "pivot.calculatedField",
+      {text_row("name", "pivotCalculatedField|Name:"),
+       text_row("formula", "pivotCalculatedField|Formula:")},
+      {{"pivot", o.param("pivot")}, {"name", o.param("name")}, {"formula", o.param("formula")}});
 }
 
 }  // namespace
 
-extern const DialogRow kPivotCalculatedFieldDialog = {.id = "pivotCalculatedField", .open = pivot_calculated_field};
+extern const DialogRow kPivotCalculatedFieldDialog = {.id = "pivotCalculatedField",
+                                                      .open = pivot_calculated_field};
 
 }  // namespace tabulon::ui

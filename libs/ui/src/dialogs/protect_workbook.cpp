@@ -12,8 +12,9 @@ using Opened = std::optional<DialogState>;
 Opened protect_workbook(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Protect Structure and Windows", "review.protectWorkbook",
-      {password_row("password", "Password (optional):"),
-       note_row("Protect workbook for: Structure (sheets can't be added, moved, renamed, hidden or deleted).")},
+      {password_row("password", "protectWorkbook|Password (optional):"),
+       note_row("protectWorkbook|Protect workbook for: Structure (sheets can't be added, moved, "
+                "renamed, hidden or deleted).")},
       {{"on", true}});
 }
 

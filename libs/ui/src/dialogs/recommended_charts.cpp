@@ -23,8 +23,9 @@ Opened recommended_charts(DialogOpening& o) {
     const JsonValue& first = d.payload->front();
     const auto text = [&](const char* name) {
       const auto found = first.is_object() ? first.find(name) : first.end();
-      return first.is_object() && found != first.end() && found->is_string() ? found->get<std::string>()
-                                                                             : std::string();
+      return first.is_object() && found != first.end() && found->is_string()
+                 ? found->get<std::string>()
+                 : std::string();
     };
     d.fields["type"] = text("type");
     d.fields["subtype"] = text("subtype");

@@ -10,7 +10,8 @@ using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
 Opened rename_sheet(DialogOpening& o) {
-  return DialogState::with_command(o.id, "Rename Sheet", "sheet.rename", {text_row("name", "Name:")},
+  return DialogState::with_command(o.id, "Rename Sheet", "sheet.rename",
+                                   {text_row("name", "renameSheet|Name:")},
                                    {{"name", o.sheet ? JsonValue(o.sheet->name) : JsonValue()}});
 }
 

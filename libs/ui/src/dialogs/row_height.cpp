@@ -10,10 +10,13 @@ using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
 Opened row_height(DialogOpening& o) {
-  const double height = o.sheet && o.document ? static_cast<double>(o.sheet->row_height(o.document->selection.active.row))
-                                              : 20.0;
+  const double height =
+      o.sheet && o.document
+          ? static_cast<double>(o.sheet->row_height(o.document->selection.active.row))
+          : 20.0;
   return DialogState::with_command(o.id, "Row Height", "home.rowHeight",
-                                   {number_row("height", "Row height (pixels):")}, {{"height", height}});
+                                   {number_row("height", "rowHeight|Row height (pixels):")},
+                                   {{"height", height}});
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ std::optional<DialogState> save_changes(DialogOpening& o) {
 
 }  // namespace
 
-extern const DialogRow kSaveChangesDialog = {.id = "saveChanges", .open = save_changes, .body = save_changes_body};
+extern const DialogRow kSaveChangesDialog = {
+    .id = "saveChanges", .open = save_changes, .body = save_changes_body};
 
 }  // namespace tabulon::ui

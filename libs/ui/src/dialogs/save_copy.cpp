@@ -9,7 +9,9 @@ namespace {
 using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
-Opened save_copy(DialogOpening& o) { return DialogState::make(o.id, "Save a Copy", {{"format", o.param("format")}}); }
+Opened save_copy(DialogOpening& o) {
+  return DialogState::make(o.id, "Save a Copy", {{"format", o.param("format")}});
+}
 
 }  // namespace
 

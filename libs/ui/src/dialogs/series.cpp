@@ -12,10 +12,17 @@ using Opened = std::optional<DialogState>;
 Opened series(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Series", "edit.fillSeries",
-      {choice_row("direction", "Series in", {{"columns", "Columns"}, {"rows", "Rows"}}),
-       choice_row("type", "Type", {{"linear", "Linear"}, {"growth", "Growth"}, {"date", "Date"}}),
-       choice_row("dateUnit", "Date unit", {{"day", "Day"}, {"weekday", "Weekday"}, {"month", "Month"}, {"year", "Year"}}),
-       number_row("step", "Step value:"), text_row("stop", "Stop value:")},
+      {choice_row("direction", "series|Series in",
+                  {{"columns", "series|Columns"}, {"rows", "series|Rows"}}),
+       choice_row(
+           "type", "series|Type",
+           {{"linear", "series|Linear"}, {"growth", "series|Growth"}, {"date", "series|Date"}}),
+       choice_row("dateUnit", "series|Date unit",
+                  {{"day", "series|Day"},
+                   {"weekday", "series|Weekday"},
+                   {"month", "series|Month"},
+                   {"year", "series|Year"}}),
+       number_row("step", "series|Step value:"), text_row("stop", "series|Stop value:")},
       {{"direction", "columns"}, {"type", "linear"}, {"dateUnit", "day"}, {"step", 1u}});
 }
 
@@ -24,8 +31,10 @@ void series_ok(JsonValue& params) {
   const auto stop = params.find("stop");
   std::optional<JsonValue> number;
   if (stop != params.end() && stop->is_string()) number = decimal_number(stop->get<std::string>());
-  if (number) params["stop"] = std::move(*number);
-  else params.erase("stop");
+  if (number)
+    params["stop"] = std::move(*number);
+  else
+    params.erase("stop");
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ Opened solver(DialogOpening& o) {
                                      {"method", "grg"}});
   d.command = "data.solver";
   if (o.sheet && o.document) {
-    if (auto saved = engine::saved_solver_model(*o.document->workbook, o.document->workbook->active_sheet);
+    if (auto saved =
+            engine::saved_solver_model(*o.document->workbook, o.document->workbook->active_sheet);
         saved && saved->is_object())
       for (auto it = saved->begin(); it != saved->end(); ++it) d.fields[it.key()] = *it;
   }
@@ -36,7 +37,8 @@ void solver_ok(JsonValue& params) {
   params.erase("newOp");
   const auto value = params.find("value");
   if (value == params.end() || !value->is_string()) return;
-  if (std::optional<JsonValue> number = decimal_number(value->get<std::string>()); number && number->is_number())
+  if (std::optional<JsonValue> number = decimal_number(value->get<std::string>());
+      number && number->is_number())
     *value = std::move(*number);
 }
 

@@ -10,7 +10,8 @@ using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
 Opened solver_results(DialogOpening& o) {
-  return DialogState::make(o.id, "Solver Results", o.params.is_object() ? o.params : JsonValue::object());
+  return DialogState::make(o.id, "Solver Results",
+                           o.params.is_object() ? o.params : JsonValue::object());
 }
 
 }  // namespace

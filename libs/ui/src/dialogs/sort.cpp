@@ -10,8 +10,9 @@ using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
 Opened sort(DialogOpening& o) {
-  return DialogState::make(o.id, "Sort",
-                           {{"header", true}, {"levels", JsonValue::array({{{"column", "A"}, {"order", "asc"}}})}});
+  return DialogState::make(
+      o.id, "Sort",
+      {{"header", true}, {"levels", JsonValue::array({{{"column", "A"}, {"order", "asc"}}})}});
 }
 
 }  // namespace

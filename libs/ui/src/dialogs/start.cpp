@@ -9,7 +9,9 @@ namespace {
 using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
-Opened start(DialogOpening& o) { return DialogState::make(o.id, kProgramTitle, JsonValue::object()); }
+Opened start(DialogOpening& o) {
+  return DialogState::make(o.id, kProgramTitle, JsonValue::object());
+}
 
 }  // namespace
 

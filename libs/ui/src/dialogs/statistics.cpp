@@ -9,7 +9,9 @@ namespace {
 using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
-Opened statistics(DialogOpening& o) { return with_payload(o, "Workbook Statistics", "review.workbookStatistics"); }
+Opened statistics(DialogOpening& o) {
+  return with_payload(o, "Workbook Statistics", "review.workbookStatistics");
+}
 
 }  // namespace
 

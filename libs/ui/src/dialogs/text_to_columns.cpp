@@ -12,17 +12,20 @@ using Opened = std::optional<DialogState>;
 Opened text_to_columns(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Convert Text to Columns", "data.textToColumns",
-      {checkbox_row("tab", "Tab"), checkbox_row("semicolon", "Semicolon"), checkbox_row("comma", "Comma"),
-       checkbox_row("space", "Space"), text_row("other", "Other:"),
-       checkbox_row("treatConsecutive", "Treat consecutive delimiters as one"),
-       text_row("destination", "Destination:")},
+      {checkbox_row("tab", "textToColumns|Tab"),
+       checkbox_row("semicolon", "textToColumns|Semicolon"),
+       checkbox_row("comma", "textToColumns|Comma"), checkbox_row("space", "textToColumns|Space"),
+       text_row("other", "textToColumns|Other:"),
+       checkbox_row("treatConsecutive", "textToColumns|Treat consecutive delimiters as one"),
+       text_row("destination", "textToColumns|Destination:")},
       {{"tab", true}, {"comma", true}, {"destination", o.active_cell}});
 }
 
 // The ticked delimiters as one list, in place of the boxes the command does not take.
 void text_to_columns_ok(JsonValue& params) {
   JsonValue delimiters = JsonValue::array();
-  constexpr std::pair<const char*, const char*> kBoxes[] = {{"tab", "\t"}, {"semicolon", ";"}, {"comma", ","}, {"space", " "}};
+  constexpr std::pair<const char*, const char*> kBoxes[] = {
+      {"tab", "\t"}, {"semicolon", ";"}, {"comma", ","}, {"space", " "}};
   for (const auto& [box, delimiter] : kBoxes) {
     if (is_true_field(params, box)) delimiters.push_back(delimiter);
     params.erase(box);

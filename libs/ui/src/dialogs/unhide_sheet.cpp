@@ -17,7 +17,8 @@ Opened unhide_sheet(DialogOpening& o) {
   std::string joined;
   for (const std::string& name : hidden) joined += (joined.empty() ? "" : ", ") + name;
   return DialogState::with_command(o.id, "Unhide", "sheet.unhide",
-                                   {text_row("sheet", "Unhide sheet:"), note_row("Hidden: " + joined)},
+                                   {text_row("sheet", "unhideSheet|Unhide sheet:"),
+                                    note_row("unhideSheet|Hidden: {sheets}", joined)},
                                    {{"sheet", hidden.empty() ? std::string() : hidden.front()}});
 }
 

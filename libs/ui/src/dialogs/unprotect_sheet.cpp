@@ -11,7 +11,8 @@ using Opened = std::optional<DialogState>;
 
 Opened unprotect_sheet(DialogOpening& o) {
   return DialogState::with_command(o.id, "Unprotect Sheet", "review.unprotectSheet",
-                                   {password_row("password", "Password:")}, JsonValue::object());
+                                   {password_row("password", "unprotectSheet|Password:")},
+                                   JsonValue::object());
 }
 
 }  // namespace

@@ -11,11 +11,13 @@ using Opened = std::optional<DialogState>;
 
 Opened unprotect_workbook(DialogOpening& o) {
   return DialogState::with_command(o.id, "Unprotect Workbook", "review.protectWorkbook",
-                                   {password_row("password", "Password:")}, {{"on", false}});
+                                   {password_row("password", "unprotectWorkbook|Password:")},
+                                   {{"on", false}});
 }
 
 }  // namespace
 
-extern const DialogRow kUnprotectWorkbookDialog = {.id = "unprotectWorkbook", .open = unprotect_workbook};
+extern const DialogRow kUnprotectWorkbookDialog = {.id = "unprotectWorkbook",
+                                                   .open = unprotect_workbook};
 
 }  // namespace tabulon::ui

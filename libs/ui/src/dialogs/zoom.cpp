@@ -12,17 +12,21 @@ using Opened = std::optional<DialogState>;
 Opened zoom(DialogOpening& o) {
   const unsigned percent = o.sheet ? o.sheet->zoom : 100u;
   return DialogState::with_command(o.id, "Zoom", "view.zoom",
-                                   {choice_row("preset", "Magnification",
-                                               {{"200", "200%"}, {"100", "100%"}, {"75", "75%"}, {"50", "50%"},
-                                                {"25", "25%"}}),
-                                    number_row("percent", "Custom (%):")},
+                                   {choice_row("preset", "zoom|Magnification",
+                                               {{"200", "zoom|200%"},
+                                                {"100", "zoom|100%"},
+                                                {"75", "zoom|75%"},
+                                                {"50", "zoom|50%"},
+                                                {"25", "zoom|25%"}}),
+                                    number_row("percent", "zoom|Custom (%):")},
                                    {{"percent", percent}});
 }
 
 // A preset chosen is also the custom percentage.
 void zoom_field_set(DialogState& dialog, const std::string& field, const JsonValue& value) {
   if (field != "preset" || !value.is_string()) return;
-  if (auto percent = decimal_number(value.get<std::string>())) dialog.fields["percent"] = std::move(*percent);
+  if (auto percent = decimal_number(value.get<std::string>()))
+    dialog.fields["percent"] = std::move(*percent);
 }
 
 void zoom_ok(JsonValue& params) {
@@ -33,6 +37,7 @@ void zoom_ok(JsonValue& params) {
 
 }  // namespace
 
-extern const DialogRow kZoomDialog = {.id = "zoom", .open = zoom, .ok_params = zoom_ok, .field_set = zoom_field_set};
+extern const DialogRow kZoomDialog = {
+    .id = "zoom", .open = zoom, .ok_params = zoom_ok, .field_set = zoom_field_set};
 
 }  // namespace tabulon::ui
