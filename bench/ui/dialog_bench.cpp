@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/dialog_open.hpp"
+#include "dialogs/dialog_rows.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 
@@ -65,11 +65,10 @@ void BM_Dialog_Frame(benchmark::State& state) {
 BENCHMARK(BM_Dialog_Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 const int kRegistered = [] {
-  for (const auto group : {cell_dialog_openers(), data_dialog_openers(), sheet_dialog_openers()})
-    for (const OpenRow& row : group)
-      benchmark::RegisterBenchmark(("BM_Dialog_Open/" + std::string(row.id)).c_str(), BM_Dialog_Open,
-                                   std::string(row.id))
-          ->Unit(benchmark::kMicrosecond);
+  for (const DialogRow* row : dialog_rows())
+    benchmark::RegisterBenchmark(("BM_Dialog_Open/" + std::string(row->id)).c_str(), BM_Dialog_Open,
+                                 std::string(row->id))
+        ->Unit(benchmark::kMicrosecond);
   return 0;
 }();
 

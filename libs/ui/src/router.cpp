@@ -7,6 +7,7 @@
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/model/base64.hpp"
+#include "interface_commands.hpp"
 #include "interface_params.hpp"
 #include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
@@ -106,9 +107,6 @@ struct ExportPathParams {
 };
 
 // ---- The interface-level commands, one row each ---------------------------------------------
-
-// A handler gets its own id, for the errors of its parameters.
-using Handler = Outcome (*)(App&, const JsonValue&, std::string_view id);
 
 Outcome ui_dialog(App& app, const JsonValue& params, std::string_view id) {
   auto p = read_interface_params<DialogParams>(id, params);
@@ -239,30 +237,31 @@ Outcome app_language_japanese(App& app, const JsonValue&, std::string_view) {
   return language_result(Language::Japanese);
 }
 
-// `params_spec`: the keys the command takes, others refused before it runs, as the engine
-// refuses them; none for a dialog, which takes the parameters of the dialog it opens.
-struct InterfaceCommand {
-  std::string_view id;
-  Handler run;
-  engine::ParamsDescription params_spec;
-};
-
+// The catalogue lists the rows with a label, in this order; the others are the control
+// channel's own.
 constexpr InterfaceCommand kInterfaceCommands[] = {
-    {"ui.dialog", ui_dialog, nullptr},
+    {"ui.ribbonTab", ui_ribbon_tab, &RibbonTabParams::record_spec, "command|Ribbon Tab"},
+    {"view.collapseRibbon", view_collapse_ribbon, &engine::NoParams::record_spec, "command|Collapse Ribbon"},
+    {"view.darkMode", view_dark_mode, &SwitchParams::record_spec, "command|Dark Mode"},
+    {"view.theme", view_theme, &ThemeParams::record_spec, "command|Display Theme"},
+    {"view.animations", view_animations, &SwitchParams::record_spec, "command|Animations",
+     "{on?: bool} (toggles without it) \u2192 {on}"},
+    {"options.autoComplete", options_auto_complete, &SwitchParams::record_spec,
+     "command|Enable AutoComplete for cell values", "{on?: bool} (toggles without it) \u2192 {on}"},
+    {"view.interfaceScale", view_interface_scale, &ScaleParams::record_spec, "command|Interface Size",
+     "{percent: 75\u2013200 | \"auto\"} (100 = auto; clamped)"},
+    {"ui.dialog", ui_dialog, nullptr, "command|Open Dialog"},
+    {"ui.backstage", ui_backstage, &PageParams::record_spec, "command|File (Backstage view)",
+     "{page?: home|new|open|info|saveAs|print|export|options|close}"},
+    {"app.language.set", app_language_set, &LanguageParams::record_spec, "command|Interface Language",
+     "{language: \"en\"|\"zh\"|\"ja\"|\"ko\"|\"ru\"|\"pt\"|\"de\"|\"cs\"} (alias: code)"},
+    {"app.language.english", app_language_english, &engine::NoParams::record_spec,
+     "command|Interface Language: English"},
+    {"app.language.japanese", app_language_japanese, &engine::NoParams::record_spec,
+     "command|Interface Language: Japanese"},
     {"ui.notice", ui_notice, &engine::NoParams::record_spec},
     {"ui.notice.dismiss", ui_notice_dismiss, &engine::NoParams::record_spec},
     {"ui.message.dismiss", ui_message_dismiss, &engine::NoParams::record_spec},
-    {"ui.ribbonTab", ui_ribbon_tab, &RibbonTabParams::record_spec},
-    {"ui.backstage", ui_backstage, &PageParams::record_spec},
-    {"view.darkMode", view_dark_mode, &SwitchParams::record_spec},
-    {"view.theme", view_theme, &ThemeParams::record_spec},
-    {"view.animations", view_animations, &SwitchParams::record_spec},
-    {"view.collapseRibbon", view_collapse_ribbon, &engine::NoParams::record_spec},
-    {"view.interfaceScale", view_interface_scale, &ScaleParams::record_spec},
-    {"options.autoComplete", options_auto_complete, &SwitchParams::record_spec},
-    {"app.language.set", app_language_set, &LanguageParams::record_spec},
-    {"app.language.english", app_language_english, &engine::NoParams::record_spec},
-    {"app.language.japanese", app_language_japanese, &engine::NoParams::record_spec},
 };
 
 // An export without a path asks the host for one. A path of the wrong type is not replaced
@@ -279,6 +278,8 @@ std::string stem_or_book1(const std::string& name) {
 }
 
 }  // namespace
+
+std::span<const InterfaceCommand> interface_commands() noexcept { return kInterfaceCommands; }
 
 std::optional<Outcome> App::run_interface_command(std::string_view id, const JsonValue& params) {
   for (const InterfaceCommand& command : kInterfaceCommands) {

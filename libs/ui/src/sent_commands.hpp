@@ -23,6 +23,20 @@ struct SentCommand {
   engine::JsonValue params;
 };
 
+/// What a table row runs: a command (or a dialog) id and the function that builds its fixed
+/// parameters, written as C++ so that a malformed object does not compile and a wrong key fails
+/// the rows' walk test, never at a click.
+///
+///   {"home.borders", [] { return engine::JsonValue{{"preset", "outside"}}; }}
+struct RowCommand {
+  std::string_view id;
+  engine::JsonValue (*params)() = nullptr;  ///< none: an empty object
+  /// The fixed parameters as an object.
+  [[nodiscard]] engine::JsonValue make_params() const {
+    return params ? params() : engine::JsonValue::object();
+  }
+};
+
 namespace sent {
 
 /// "file.open" of a file, with the password when one was given.

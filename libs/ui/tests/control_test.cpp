@@ -79,8 +79,9 @@ TEST_F(ControlTest, CommandCatalogueSearch) {
   const JsonValue print = ok("engine.commands", {{"search", "PRINT"}});
   std::vector<std::string> ids;
   for (const JsonValue& entry : print) ids.push_back(entry["id"]);
-  EXPECT_NE(std::find(ids.begin(), ids.end(), "ui.printSettings"), ids.end());
-  EXPECT_NE(std::find(ids.begin(), ids.end(), "ui.printSubmit"), ids.end());
+  EXPECT_NE(std::find(ids.begin(), ids.end(), "file.print"), ids.end());
+  // Only commands something handles are listed.
+  EXPECT_EQ(std::find(ids.begin(), ids.end(), "ui.printSubmit"), ids.end());
   // Every entry whose id, label or menu mentions print in any case, and only those.
   std::size_t expected = 0;
   for (const JsonValue& entry : all) {

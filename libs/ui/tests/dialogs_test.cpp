@@ -7,7 +7,7 @@
 #include "blank_book.hpp"
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_open.hpp"
-#include "dialogs/dialog_table.hpp"
+#include "dialogs/dialog_rows.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/control.hpp"
 #include "tabulon/ui/headless_platform.hpp"
@@ -116,14 +116,17 @@ TEST(DialogParams, OkReshapesTheFieldsOfTheDialogsThatNeedIt) {
       {"dataValidation",
        {{"type", "any"}, {"operator", "between"}, {"formula1", "1"}, {"formula2", "9"}, {"ignoreBlank", true}},
        {{"type", "any"}, {"ignoreBlank", true}}},
-      {"subtotal", {{"columnsText", " a, b "}}, {{"columnsText", " a, b "}, {"columns", {"A", "B"}}}},
-      {"removeDuplicates", {{"columnsText", "c,,d"}}, {{"columnsText", "c,,d"}, {"columns", {"C", "", "D"}}}},
-      {"subtotal", {{"columnsText", "   "}}, {{"columnsText", "   "}}},
+      {"subtotal", {{"columnsText", " a, b "}}, {{"columns", {"A", "B"}}}},
+      {"removeDuplicates", {{"columnsText", "c,,d"}}, {{"columns", {"C", "", "D"}}}},
+      {"subtotal", {{"columnsText", "   "}}, JsonValue::object()},
       {"defineName", {{"scope", "Workbook"}, {"oldScope", "Sheet1"}}, {{"oldScope", "Sheet1"}}},
       {"defineName", {{"scope", "workbook"}}, {{"scope", "workbook"}}},
       {"textToColumns",
        {{"tab", true}, {"comma", true}, {"space", false}},
-       {{"tab", true}, {"comma", true}, {"space", false}, {"delimiters", {"\t", ","}}}},
+       {{"delimiters", {"\t", ","}}}},
+      {"solver", {{"objective", "A1"}, {"value", "12.5"}, {"newOp", "<="}}, {{"objective", "A1"}, {"value", 12.5}}},
+      {"solver", {{"value", "soon"}}, {{"value", "soon"}}},
+      {"analysisToolPak", {{"tool", "histogram"}, {"pick", "histogram"}, {"askOverwrite", true}}, {{"tool", "histogram"}}},
       {"allowEditRanges",
        {{"action", "modify"}, {"title", "Budget"}, {"newTitle", " "}, {"removePassword", true}},
        {{"action", "modify"}, {"title", "Budget"}, {"password", ""}}},
@@ -394,7 +397,7 @@ TEST_F(DialogsTest, OpeningTakesTheParametersItKnows) {
 
 std::vector<std::string> row_fields(const DialogState& d) {
   std::vector<std::string> fields;
-  for (const FormRow& row : d.form) fields.push_back(row.kind == FormRowKind::Note ? "note:" + row.label : row.field);
+  for (const FormRow& row : d.form) fields.push_back(row.kind == FormRowKind::Note ? "note:" + form_row_text(row) : row.field);
   return fields;
 }
 
@@ -487,8 +490,7 @@ TEST_F(DialogsTest, SomeIdsOpenNoDialog) {
     app_.open_dialog(id, JsonValue::object());
     EXPECT_FALSE(app_.dialog) << id;
   }
-  EXPECT_FALSE(find_open_fn("GoalSeek"));
-  EXPECT_FALSE(find_dialog_body("GoalSeek"));
+  EXPECT_FALSE(find_dialog_row("GoalSeek"));
 }
 
 TEST_F(DialogsTest, SelectDataRefusesWithoutTheChart) {
@@ -509,7 +511,7 @@ TEST_F(DialogsTest, DataValidationOpensFromTheRuleAndRebuildsItsRows) {
   using Rows = std::vector<std::string>;
   const auto rows = [](std::string_view type, std::string_view op) {
     Rows out;
-    for (const FormRow& row : data_validation_dialog(type, op)) out.push_back(row.field + "=" + row.label);
+    for (const FormRow& row : data_validation_dialog(type, op)) out.push_back(row.field + "=" + form_row_text(row));
     return out;
   };
   EXPECT_EQ(rows("date", "less"), (Rows{"type=Allow", "operator=Data", "formula1=End date:", "ignoreBlank=Ignore blank",

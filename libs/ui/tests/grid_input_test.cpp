@@ -602,9 +602,10 @@ TEST_F(GridInputTest, ChordsOpenDialogsAndRunCommands) {
   key(Key::P, kCtrl, Key::P);
   EXPECT_EQ(sent("file.print").size(), 1u);
   app_.widgets.message_box.reset();
+  // Ctrl+Shift+P prints too, through the print command: nothing else handles a print job yet.
   key(Key::P, kCtrlShift, Key::P);
-  EXPECT_EQ(sent("ui.printSubmit").size(), 1u);
-  EXPECT_EQ(sent("file.print").size(), 1u);
+  EXPECT_EQ(sent("file.print").size(), 2u);
+  EXPECT_FALSE(app_.widgets.message_box && app_.widgets.message_box->text.find("unknown command") != std::string::npos);
 }
 
 TEST_F(GridInputTest, ZoomChordsStopAtTheLimits) {

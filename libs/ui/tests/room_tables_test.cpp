@@ -1,45 +1,355 @@
-// The rooms' tables: what a row promises is what the window gets.
+// The walk over the window's rows: every ribbon control, chord, dialog, File view page and
+// interface command is a row, and what a row promises is what the window gets. A row that names
+// an id nothing handles, builds parameters its command refuses, shows a label that is no
+// translation key, or claims a chord another row claims, is a fault found here, not at a click.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "blank_book.hpp"
-#include "dialogs/dialog_open.hpp"
-#include "dialogs/dialog_table.hpp"
+#include "dialogs/dialog_rows.hpp"
+#include "grid/keymap.hpp"
+#include "interface_commands.hpp"
 #include "ribbon/ribbon_tabs.hpp"
+#include "sent_params.hpp"
+#include "tabulon/engine/command.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/backstage_page.hpp"
 #include "tabulon/ui/tr.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-TEST(DialogTable, EveryIdOpensItselfAndEveryBodyHasADialog) {
-  App app(engine_with_blank_book(), HostCallbacks{});
-  const std::set<std::string> panes = {"comments", "watch", "formatChart", "selectionPane"};
-  std::size_t ids = 0;
-  for (const auto group : {cell_dialog_openers(), data_dialog_openers(), sheet_dialog_openers()}) {
-    for (const OpenRow& row : group) {
-      SCOPED_TRACE(std::string(row.id));
-      ++ids;
-      EXPECT_EQ(find_open_fn(row.id), row.open) << "two rows share the id";
-      const std::optional<DialogState> state = DialogState::open(app, std::string(row.id), engine::JsonValue::object());
-      if (panes.contains(std::string(row.id)) || row.id == "selectData" || row.id == "recommendedCharts") continue;
-      ASSERT_TRUE(state);
-      EXPECT_EQ(state->name, row.id);
-      EXPECT_FALSE(state->title.empty());
-      EXPECT_TRUE(state->fields.is_object());
-      EXPECT_GE(dialog_width(row.id), 380.0f);
-    }
-  }
-  EXPECT_EQ(ids, 66u);
-  for (const DialogBodyRow& row : dialog_body_rows()) EXPECT_TRUE(find_open_fn(row.id)) << row.id;
+using engine::JsonValue;
+using Faults = std::vector<std::string>;
+
+// A translation key has a context before its "|": English shows less than the key.
+bool is_tr_key(std::string_view label) { return !label.empty() && tr(Language::English, label) != label; }
+
+const InterfaceCommand* interface_row(std::string_view id) {
+  for (const InterfaceCommand& row : interface_commands())
+    if (row.id == id) return &row;
+  return nullptr;
 }
 
-TEST(RibbonTabs, EachTabIsSelectableByItsNameAndItsControlsAreWellFormed) {
-  engine::Engine engine;
-  engine.new_workbook();
-  App app(std::move(engine), HostCallbacks{});
+// What is wrong with running `id` with `params`: nothing handles the id, or its parameter
+// struct refuses the object.
+std::string command_fault(std::string_view id, const JsonValue& params) {
+  const std::string quoted = "`" + std::string(id) + "`";
+  if (const InterfaceCommand* row = interface_row(id)) {
+    if (row->run == nullptr) return quoted + " is listed but nothing handles it";
+    if (row->params_spec == nullptr) return {};
+    const std::string refused = tabulon::testing::sent_params_fault(id, params, row->params_spec());
+    return refused.empty() ? std::string() : quoted + ": " + refused;
+  }
+  const engine::CommandSpec* spec = engine::command_spec_by_id(id);
+  if (spec == nullptr) return quoted + " is no command";
+  if (spec->params_spec == nullptr) return quoted + "'s row names no parameter struct";
+  const std::string refused = tabulon::testing::sent_params_fault(id, params, spec->params_spec());
+  return refused.empty() ? std::string() : quoted + ": " + refused;
+}
+
+std::string dialog_fault(std::string_view id) {
+  const DialogRow* row = find_dialog_row(id);
+  if (row == nullptr || row->open == nullptr) return "dialog `" + std::string(id) + "` has no opener";
+  return {};
+}
+
+void add(Faults& faults, std::string fault, const std::string& where) {
+  if (!fault.empty()) faults.push_back(where + ": " + std::move(fault));
+}
+
+std::string chord_text(const grid::Chord& row) {
+  using namespace grid::chord_mods;
+  std::string text;
+  if (row.mods & kCtrl) text += "Ctrl+";
+  if (row.mods & kAlt) text += "Alt+";
+  if (row.mods & kShift) text += "Shift+";
+  if (row.mods & kAnyShift) text += "[Shift+]";
+  text += "key " + std::to_string(static_cast<int>(row.key));
+  if (row.mods & kAfterPlainKeys) text += " (after the plain keys)";
+  return text;
+}
+
+// Every chord row leads somewhere handled, and no concrete chord is claimed by two rows of one
+// pass (on either platform's reading).
+Faults chord_faults(std::span<const grid::Chord> rows) {
+  Faults faults;
+  for (const grid::Chord& row : rows) {
+    const std::string where = chord_text(row);
+    if (row.action == grid::ShortcutAction::Command) add(faults, command_fault(row.target.id, row.target.make_params()), where);
+    if (row.action == grid::ShortcutAction::Dialog) add(faults, dialog_fault(row.target.id), where);
+    if (row.action == grid::ShortcutAction::None) faults.push_back(where + ": does nothing");
+  }
+  for (int k = 1; k < static_cast<int>(Key::Count); ++k) {
+    for (unsigned bits = 0; bits < 32; ++bits) {
+      const Modifiers mods{.ctrl = (bits & 1) != 0, .shift = (bits & 2) != 0, .alt = (bits & 4) != 0,
+                           .super = (bits & 8) != 0, .command = (bits & 1) != 0};
+      const bool mac = (bits & 16) != 0;
+      std::map<bool, std::vector<const grid::Chord*>> by_pass;
+      for (const grid::Chord& row : rows)
+        if (grid::chord_matches(row, static_cast<Key>(k), mods, mac))
+          by_pass[(row.mods & grid::chord_mods::kAfterPlainKeys) != 0].push_back(&row);
+      for (const auto& [late, claimed] : by_pass)
+        if (claimed.size() > 1)
+          faults.push_back(chord_text(*claimed[0]) + " and " + chord_text(*claimed[1]) + " claim one chord" +
+                           (mac ? " on macOS" : ""));
+    }
+  }
+  return faults;
+}
+
+Faults ribbon_faults(std::span<const RibbonTab> tabs) {
+  Faults faults;
+  for (const RibbonTab& tab : tabs) {
+    const std::string where = "ribbon tab " + std::string(tab.label);
+    if (!is_tr_key(tab.label)) faults.push_back(where + ": the label is no translation key");
+    std::set<std::string_view> keytips;
+    for (const RibbonControl& control : tab.controls) {
+      const std::string at = where + ", control " + std::string(control.label);
+      if (!is_tr_key(control.label)) faults.push_back(at + ": the label is no translation key");
+      add(faults, command_fault(control.command.id, control.command.make_params()), at);
+      if (control.keytip.empty()) faults.push_back(at + ": no key tip");
+      if (!keytips.insert(control.keytip).second) faults.push_back(at + ": key tip " + std::string(control.keytip) + " taken");
+    }
+  }
+  return faults;
+}
+
+Faults interface_faults() {
+  Faults faults;
+  for (const InterfaceCommand& row : interface_commands()) {
+    const std::string where = "interface command " + std::string(row.id);
+    if (row.run == nullptr) faults.push_back(where + ": nothing handles it");
+    if (!row.label.empty() && !is_tr_key(row.label)) faults.push_back(where + ": the label is no translation key");
+    if (engine::command_spec_by_id(row.id) != nullptr) faults.push_back(where + ": the engine has the id too");
+  }
+  return faults;
+}
+
+// Dialogs opened with neither form rows, a command nor a payload: the generic form shows them
+// as OK and Cancel alone until they get a body of their own. The list only shrinks.
+const std::set<std::string, std::less<>> kAwaitingBodies = {
+    "find",   "goTo",     "formatCells", "manageRules", "insertFunction", "commandSearch", "pickList", "sort",
+    "goalSeek", "solverResults", "saveCopy", "start", "about", "agents", "journal", "evaluateFormula"};
+
+Faults dialog_faults(App& app) {
+  Faults faults;
+  const std::set<std::string> panes = {"comments", "watch", "formatChart", "selectionPane"};
+  // Opened without the chart, or the recommendations, they ask for: a message box instead.
+  const std::set<std::string> refuse_bare = {"selectData", "recommendedCharts"};
+  std::set<std::string> ids;
+  for (const DialogRow* row : dialog_rows()) {
+    const std::string id(row->id);
+    const std::string where = "dialog " + id;
+    if (!ids.insert(id).second) faults.push_back(where + ": two rows share the id");
+    add(faults, dialog_fault(id), where);
+    if (row->width < 380.0f) faults.push_back(where + ": narrower than the form");
+    const std::optional<DialogState> state = DialogState::open(app, id, JsonValue::object());
+    app.widgets.message_box.reset();
+    if (panes.contains(id) || refuse_bare.contains(id)) continue;
+    if (!state) {
+      faults.push_back(where + ": opens nothing");
+      continue;
+    }
+    if (state->name != id) faults.push_back(where + ": opens " + state->name);
+    if (state->title.empty()) faults.push_back(where + ": no title");
+    // Drawn by its own body or the generic form, which needs form rows or a command to run.
+    const bool bare = !row->body && state->form.empty() && !state->command && !state->payload;
+    if (bare != kAwaitingBodies.contains(id))
+      faults.push_back(where + (bare ? ": the generic form would show only OK and Cancel"
+                                     : ": has what it shows now; take it out of the dialogs awaiting a body"));
+    if (state->command) add(faults, command_fault(*state->command, dialog_command_params(*state)), where + " OK");
+    for (const FormRow& form_row : state->form) {
+      if (!is_tr_key(form_row.label)) faults.push_back(where + ": the row label \"" + form_row.label + "\" is no translation key");
+      for (const auto& [value, caption] : form_row.options)
+        if (!is_tr_key(caption)) faults.push_back(where + ": the caption \"" + caption + "\" is no translation key");
+    }
+  }
+  return faults;
+}
+
+Faults file_view_faults() {
+  Faults faults;
+  // Close is no page: the name closes the File view.
+  for (int page = 0; page < static_cast<int>(BackstagePage::Close); ++page) {
+    const std::string_view name = backstage_page_name(static_cast<BackstagePage>(page));
+    if (parse_backstage_page(name) != static_cast<BackstagePage>(page))
+      faults.push_back("File view page " + std::string(name) + ": its name does not open it");
+  }
+  return faults;
+}
+
+// A command row's shortcut text as the chord it names: "Cmd" is the platform's command key,
+// Ctrl here; a shifted symbol names its key with Shift.
+std::optional<std::pair<Key, Modifiers>> chord_of_text(std::string_view text) {
+  Modifiers mods;
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t plus = text.find('+', start + 1);
+    if (plus == std::string_view::npos) plus = text.size();
+    parts.emplace_back(text.substr(start, plus - start));
+    start = plus + 1;
+  }
+  const std::string key_name = parts.back();
+  parts.pop_back();
+  for (const std::string& part : parts) {
+    if (part == "Ctrl" || part == "Cmd") mods.ctrl = mods.command = true;
+    else if (part == "Shift") mods.shift = true;
+    else if (part == "Alt") mods.alt = true;
+    else return std::nullopt;
+  }
+  static const std::map<std::string, std::pair<Key, bool>> kSymbols = {
+      {"`", {Key::GraveAccent, false}}, {"-", {Key::Minus, false}}, {"=", {Key::Equals, false}},
+      {"<", {Key::Comma, true}},        {">", {Key::Period, true}}, {"%", {Key::Num5, true}}};
+  if (const auto symbol = kSymbols.find(key_name); symbol != kSymbols.end()) {
+    mods.shift = mods.shift || symbol->second.second;
+    return std::pair{symbol->second.first, mods};
+  }
+  const std::optional<Key> key = parse_key_name(key_name);
+  if (!key) return std::nullopt;
+  return std::pair{*key, mods};
+}
+
+// Shortcut texts of command rows that the chord table does not send to their command, and why.
+// The list only shrinks: a text the table comes to agree with fails until it is taken out.
+struct ElsewhereText {
+  std::string_view id;
+  std::string_view why;
+};
+constexpr ElsewhereText kShortcutTextsElsewhere[] = {
+    {"edit.beginEdit", "F2: the plain keys begin the edit"},
+    {"edit.clearClipboard", "Escape: the plain keys"},
+    {"edit.clearContents", "Delete: the plain keys"},
+    {"cell.toggleCheckbox", "Space: the plain keys"},
+    {"formulas.calculateNow", "F9: the plain keys"},
+    {"sheet.next", "Ctrl+PageDown: the plain keys"},
+    {"sheet.previous", "Ctrl+PageUp: the plain keys"},
+    {"range.fill", "Ctrl+Enter: the editor fills the selection"},
+    {"edit.copy", "copy, cut and paste arrive as events of their own"},
+    {"edit.cut", "copy, cut and paste arrive as events of their own"},
+    {"edit.paste", "copy, cut and paste arrive as events of their own"},
+    // The chord opens the dialog that asks what the command needs.
+    {"edit.goTo", "the Go To dialog"},
+    {"edit.find", "the Find dialog"},
+    {"edit.replace", "the Find dialog on its Replace tab"},
+    {"home.formatCells", "the Format Cells dialog"},
+    {"home.insertRows", "the Insert dialog"},
+    {"home.deleteRows", "the Delete dialog"},
+    {"formulas.insertFunction", "the Formula Builder"},
+    {"formulas.nameManager", "the Name Manager"},
+    {"review.newNote", "the New Note dialog"},
+    {"review.newComment", "the New Comment dialog"},
+    {"review.spelling", "the Spelling dialog"},
+    {"insert.link", "the Insert Hyperlink dialog"},
+    {"home.percent", "Ctrl+Shift+5 sets the 0% format through home.numberFormat"},
+    // The text and the chord table disagree.
+    {"home.alignLeft", "Ctrl+L is insert.table"},
+    {"home.alignCenter", "Ctrl+E is edit.flashFill"},
+    {"home.strikethrough", "the chord is Ctrl+5"},
+    {"home.increaseIndent", "no chord yet"},
+    {"home.decreaseIndent", "no chord yet"},
+    {"pivot.refresh", "no chord yet"},
+    {"data.refreshAll", "no chord yet"},
+    {"edit.pasteSpecial", "a macOS text; Ctrl+Alt+V opens Paste Special"},
+};
+
+Faults shortcut_text_faults() {
+  Faults faults;
+  for (const engine::CommandSpec& spec : engine::all_commands()) {
+    if (!spec.shortcut) continue;
+    const std::string where = "`" + std::string(spec.id) + "` (" + std::string(*spec.shortcut) + ")";
+    const bool elsewhere =
+        std::ranges::find(kShortcutTextsElsewhere, spec.id, &ElsewhereText::id) != std::end(kShortcutTextsElsewhere);
+    const auto chord = chord_of_text(*spec.shortcut);
+    if (!chord) {
+      faults.push_back(where + ": the text names no chord");
+      continue;
+    }
+    const auto [key, mods] = *chord;
+    grid::ShortcutResult r = grid::shortcut_command(key, key, mods, false);
+    if (r.action == grid::ShortcutAction::None && mods.ctrl) r = grid::ctrl_chord_after_plain_keys(key, key, mods.shift);
+    const bool agrees = r.action == grid::ShortcutAction::Command && r.id == spec.id;
+    if (agrees && elsewhere) faults.push_back(where + ": the chord table agrees now; take it out of the list");
+    if (!agrees && !elsewhere) {
+      const std::string found = r.action == grid::ShortcutAction::None ? std::string("nothing")
+                                : r.action == grid::ShortcutAction::Dialog ? "the dialog " + std::string(r.id)
+                                                                           : "`" + std::string(r.id) + "`";
+      faults.push_back(where + ": the chord table gives " + found);
+    }
+  }
+  return faults;
+}
+
+void expect_none(const Faults& faults) {
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}
+
+TEST(RoomTables, EveryRowLeadsToWhatItPromises) {
+  App app(engine_with_blank_book(), HostCallbacks{});
+  {
+    SCOPED_TRACE("interface commands");
+    expect_none(interface_faults());
+  }
+  {
+    SCOPED_TRACE("chords");
+    expect_none(chord_faults(grid::chord_rows()));
+  }
+  {
+    SCOPED_TRACE("shortcut texts");
+    expect_none(shortcut_text_faults());
+  }
+  {
+    SCOPED_TRACE("ribbon");
+    expect_none(ribbon_faults(ribbon_tabs()));
+  }
+  {
+    SCOPED_TRACE("dialogs");
+    expect_none(dialog_faults(app));
+  }
+  {
+    SCOPED_TRACE("File view");
+    expect_none(file_view_faults());
+  }
+}
+
+// The walk catches what it is for: a misspelt parameter, an id nothing handles, a label that
+// is raw text, and two rows on one chord.
+TEST(RoomTables, TheWalkCatchesBadRows) {
+  using namespace grid::chord_mods;
+  using A = grid::ShortcutAction;
+  constexpr grid::Chord kBad[] = {
+      {Key::Num7, kCtrl, grid::Mac::Ctrl, A::Command, {"home.borders", [] { return JsonValue{{"presett", "outside"}}; }}},
+      {Key::Q, kCtrl, grid::Mac::Ctrl, A::Command, {"home.noSuchCommand"}},
+      {Key::Q, kCtrl | kAnyShift, grid::Mac::Ctrl, A::Dialog, {"noSuchDialog"}},
+  };
+  const Faults chords = chord_faults(kBad);
+  ASSERT_EQ(chords.size(), 5u) << ::testing::PrintToString(chords);
+  EXPECT_NE(chords[0].find("unknown parameter `presett` for `home.borders`"), std::string::npos) << chords[0];
+  EXPECT_NE(chords[1].find("`home.noSuchCommand` is no command"), std::string::npos) << chords[1];
+  EXPECT_NE(chords[2].find("dialog `noSuchDialog` has no opener"), std::string::npos) << chords[2];
+  EXPECT_NE(chords[3].find("claim one chord"), std::string::npos) << chords[3];
+
+  constexpr RibbonControl kControls[] = {
+      {"Bold", IconKind{}, {"home.bold"}, "1"},
+      {"ribbon.home|Borders", IconKind{}, {"home.borders", [] { return JsonValue{{"preset", 7}}; }}, "1"},
+  };
+  const RibbonTab tab{"ribbon.tab|Home", kControls};
+  const Faults ribbon = ribbon_faults(std::span(&tab, 1));
+  ASSERT_EQ(ribbon.size(), 3u) << ::testing::PrintToString(ribbon);
+  EXPECT_NE(ribbon[0].find("no translation key"), std::string::npos) << ribbon[0];
+  EXPECT_NE(ribbon[1].find("`preset` is 7, which its parameter does not take"), std::string::npos) << ribbon[1];
+  EXPECT_NE(ribbon[2].find("key tip 1 taken"), std::string::npos) << ribbon[2];
+}
+
+TEST(RoomTables, EachTabIsSelectableByItsName) {
+  App app(engine_with_blank_book(), HostCallbacks{});
   std::set<std::string> names;
   for (const RibbonTab& tab : ribbon_tabs()) {
     const std::string name(tr(tab.label));
@@ -47,14 +357,6 @@ TEST(RibbonTabs, EachTabIsSelectableByItsNameAndItsControlsAreWellFormed) {
     EXPECT_TRUE(names.insert(name).second) << "two tabs share a name";
     ASSERT_TRUE(app.run_command("ui.ribbonTab", {{"tab", name}}));
     EXPECT_EQ(app.ui.ribbon_tab, name);
-    for (const RibbonControl& control : tab.controls) {
-      SCOPED_TRACE(std::string(control.command));
-      EXPECT_FALSE(control.command.empty());
-      EXPECT_FALSE(tr(control.label).empty());
-      if (!control.params.empty()) {
-        EXPECT_TRUE(engine::parse_json_bounded(control.params, 8).value_or(0).is_object());
-      }
-    }
   }
   EXPECT_EQ(names.size(), 12u);
 }

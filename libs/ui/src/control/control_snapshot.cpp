@@ -3,10 +3,12 @@
 #include <cmath>
 
 #include "grid/grid_state.hpp"
+#include "interface_commands.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/control.hpp"
+#include "tabulon/ui/tr.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -24,34 +26,6 @@ std::string_view mode_name(EntryMode mode) {
   }
   return "Ready";
 }
-
-struct InterfaceEntry {
-  std::string_view id;
-  std::string_view label;
-  std::string_view params;
-};
-
-constexpr InterfaceEntry kInterfaceEntries[] = {
-    {"ui.ribbonTab", "Ribbon Tab", ""},
-    {"view.collapseRibbon", "Collapse Ribbon", ""},
-    {"view.darkMode", "Dark Mode", ""},
-    {"view.theme", "Display Theme", ""},
-    {"view.animations", "Animations", "{on?: bool} (toggles without it) \u2192 {on}"},
-    {"options.autoComplete", "Enable AutoComplete for cell values", "{on?: bool} (toggles without it) \u2192 {on}"},
-    {"view.interfaceScale", "Interface Size", "{percent: 75\u2013200 | \"auto\"} (100 = auto; clamped)"},
-    {"ui.dialog", "Open Dialog", ""},
-    {"ui.backstage", "File (Backstage view)", "{page?: home|new|open|info|saveAs|print|export|options|close}"},
-    {"ui.printSettings", "Print Settings",
-     "{printer?: discovered name, copies?: 1..999, duplex?: printerDefault|off|longEdge|shortEdge|null, grayscale?: "
-     "bool, refresh?: bool} \u2192 {printer,copies,duplex,grayscale,printers,ready,busy,discovering,status,detail}; {} "
-     "inspects without submitting"},
-    {"ui.printSubmit", "Submit Print Job",
-     "existing file.print sheet/pagination params \u2192 {printing,bytes,pending}; submits without opening a dialog"},
-    {"app.language.set", "Interface Language",
-     "{language: \"en\"|\"zh\"|\"ja\"|\"ko\"|\"ru\"|\"pt\"|\"de\"|\"cs\"} (alias: code)"},
-    {"app.language.english", "Interface Language: English", ""},
-    {"app.language.japanese", "Interface Language: Japanese", ""},
-};
 
 JsonValue rect_json(float x, float y, float width, float height) {
   return JsonValue::array({number_or_null(x), number_or_null(y), number_or_null(width), number_or_null(height)});
@@ -102,9 +76,14 @@ JsonValue journal_json(const engine::Engine& engine) {
 JsonValue command_catalogue(const engine::Engine& engine, const std::optional<std::string>& search) {
   JsonValue list = JsonValue::array();
   for (const engine::CommandInfo& info : engine.list_commands()) list.push_back(info.serialize());
-  for (const InterfaceEntry& entry : kInterfaceEntries)
-    list.push_back(
-        JsonValue{{"enabled", true}, {"id", entry.id}, {"label", entry.label}, {"params", entry.params}, {"ui", true}});
+  for (const InterfaceCommand& command : interface_commands()) {
+    if (command.label.empty()) continue;
+    list.push_back(JsonValue{{"enabled", true},
+                             {"id", command.id},
+                             {"label", tr(Language::English, command.label)},
+                             {"params", command.hint},
+                             {"ui", true}});
+  }
   if (!search) return list;
   const std::string needle = core::ascii_lower(*search);
   JsonValue kept = JsonValue::array();

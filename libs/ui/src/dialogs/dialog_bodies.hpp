@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/dialog_table.hpp"
+#include "dialogs/dialog_rows.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/ui/dialogs.hpp"
 
@@ -24,6 +24,8 @@ void dialog_close_row(DialogState& dialog, DialogFrame& frame);
 /// "  Solve  " (only with an objective) and " Close ".
 void dialog_solve_row(DialogState& dialog, DialogFrame& frame);
 
+/// A row's label as drawn: translated, a note's "{…}" replaced by its detail.
+[[nodiscard]] std::string form_row_text(const FormRow& row);
 /// The rows of the dialog's form, in a two-column grid "form".
 void form_rows(DialogState& dialog);
 /// The generic form: the rows, then OK and Cancel.

@@ -3,8 +3,10 @@
 #include "dialogs/dialog_open.hpp"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 
+#include "dialogs/dialog_rows.hpp"
 #include "tabulon/formula/printer.hpp"
 #include "tabulon/model/workbook.hpp"
 #include "tabulon/ui/app.hpp"
@@ -49,7 +51,9 @@ FormRow number_row(std::string field, std::string label) {
 FormRow checkbox_row(std::string field, std::string label) {
   return FormRow{FormRowKind::Checkbox, std::move(field), std::move(label), {}};
 }
-FormRow note_row(std::string text) { return FormRow{FormRowKind::Note, {}, std::move(text), {}}; }
+FormRow note_row(std::string key, std::string detail) {
+  return FormRow{FormRowKind::Note, {}, std::move(key), {}, std::move(detail)};
+}
 FormRow choice_row(std::string field, std::string label,
                    std::initializer_list<std::pair<const char*, const char*>> options) {
   FormRow row{FormRowKind::Choice, std::move(field), std::move(label), {}};
@@ -57,16 +61,66 @@ FormRow choice_row(std::string field, std::string label,
   return row;
 }
 
-OpenFn find_open_fn(std::string_view id) noexcept {
-  for (const auto group : {cell_dialog_openers(), data_dialog_openers(), sheet_dialog_openers()})
-    for (const OpenRow& row : group)
-      if (row.id == id) return row.open;
-  return nullptr;
+std::optional<DialogState> refuse(DialogOpening& opening, std::string title, std::string text) {
+  opening.app.widgets.message_box = MessageBox{std::move(title), std::move(text)};
+  return std::nullopt;
+}
+
+DialogState with_payload(DialogOpening& opening, const char* title, std::string_view command) {
+  DialogState d = DialogState::make(opening.id, title, JsonValue::object());
+  if (auto result = opening.run(command)) d.payload = std::move(*result);
+  return d;
+}
+
+std::optional<JsonValue> decimal_number(const std::string& text) {
+  double value = 0.0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return std::isfinite(value) ? JsonValue(value) : JsonValue();
+}
+
+std::string trimmed_text(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n\f\v");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n\f\v");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+bool is_true_field(const JsonValue& object, const char* name) {
+  const auto found = object.find(name);
+  return found != object.end() && found->is_boolean() && found->get<bool>();
+}
+
+std::string text_field_or(const JsonValue& object, const char* name, const char* fallback) {
+  const auto found = object.find(name);
+  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string(fallback);
+}
+
+void columns_from_text(JsonValue& params) {
+  const auto found = params.find("columnsText");
+  if (found == params.end()) return;
+  const std::string text = found->is_string() ? trimmed_text(found->get<std::string>()) : std::string();
+  params.erase(found);
+  if (text.empty()) return;
+  JsonValue columns = JsonValue::array();
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    std::string piece =
+        trimmed_text(std::string_view(text).substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    for (char& c : piece)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    columns.push_back(std::move(piece));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  params["columns"] = std::move(columns);
 }
 
 std::optional<DialogState> DialogState::open(App& app, std::string id, JsonValue params) {
-  const OpenFn open_fn = find_open_fn(id);
-  if (!open_fn) return std::nullopt;
+  const DialogRow* row = find_dialog_row(id);
+  if (!row) return std::nullopt;
   DialogOpening opening{app, std::move(id), params};
   if (auto doc = app.engine.active_document()) {
     const engine::Document& document = **doc;
@@ -78,7 +132,7 @@ std::optional<DialogState> DialogState::open(App& app, std::string id, JsonValue
                                                  : selection.ranges.back().to_a1();
     opening.active_cell = selection.active.to_a1();
   }
-  return open_fn(opening);
+  return row->open(opening);
 }
 
 double column_width_chars(double pixels) noexcept {

@@ -1,5 +1,6 @@
 // What opening a dialog knows of the app, and the helpers the open functions share. Each
-// open function builds its dialog's first state from these and returns none to open nothing.
+// open function, in its dialog's own file beside the dialog's row (`dialog_rows.hpp`), builds
+// the dialog's first state from these and returns none to open nothing.
 #pragma once
 
 #include <expected>
@@ -47,21 +48,28 @@ using OpenFn = std::optional<DialogState> (*)(DialogOpening& opening);
 [[nodiscard]] FormRow password_row(std::string field, std::string label);
 [[nodiscard]] FormRow number_row(std::string field, std::string label);
 [[nodiscard]] FormRow checkbox_row(std::string field, std::string label);
-[[nodiscard]] FormRow note_row(std::string text);
+/// A note: `key`'s text, its one "{…}" replaced by `detail`.
+[[nodiscard]] FormRow note_row(std::string key, std::string detail = {});
 [[nodiscard]] FormRow choice_row(std::string field, std::string label,
                                  std::initializer_list<std::pair<const char*, const char*>> options);
 
-/// The open function of an id; none for an id that is no dialog's.
-[[nodiscard]] OpenFn find_open_fn(std::string_view id) noexcept;
-
-// The groups of open functions, each the table of its own file.
-struct OpenRow {
-  std::string_view id;
-  OpenFn open;
-};
-[[nodiscard]] std::span<const OpenRow> cell_dialog_openers() noexcept;
-[[nodiscard]] std::span<const OpenRow> data_dialog_openers() noexcept;
-[[nodiscard]] std::span<const OpenRow> sheet_dialog_openers() noexcept;
+// Helpers several dialogs share.
+/// Shows a message box in place of the dialog, which then opens nothing.
+std::optional<DialogState> refuse(DialogOpening& opening, std::string title, std::string text);
+/// An information dialog: the record first, then its command's result as the payload.
+[[nodiscard]] DialogState with_payload(DialogOpening& opening, const char* title, std::string_view command);
+/// The whole text as a decimal number; null when it is not finite; none when it is no number.
+[[nodiscard]] std::optional<engine::JsonValue> decimal_number(const std::string& text);
+/// The text without white space at either end.
+[[nodiscard]] std::string trimmed_text(std::string_view text);
+/// Whether the object's member is the logical true.
+[[nodiscard]] bool is_true_field(const engine::JsonValue& object, const char* name);
+/// The object's member when it is a text, else `fallback`.
+[[nodiscard]] std::string text_field_or(const engine::JsonValue& object, const char* name, const char* fallback);
+/// OK's parameters of the dialogs with a "columnsText" field: the letters typed, as "columns"
+/// ("a, b,,c" -> ["A", "B", "", "C"]), in place of the text the command does not take; no
+/// "columns" when the text is blank.
+void columns_from_text(engine::JsonValue& params);
 
 /// Characters of a column this many pixels wide, to two decimals.
 [[nodiscard]] double column_width_chars(double pixels) noexcept;

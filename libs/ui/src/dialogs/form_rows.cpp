@@ -51,30 +51,30 @@ void text_box(DialogState& dialog, const std::string& field, ImGuiInputTextFlags
   if (changed) dialog.set_field(field, text);
 }
 
-void label_cell(const std::string& label) {
+void label_cell(const FormRow& row) {
   ImGui::TableNextColumn();
   ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(label.c_str());
+  ImGui::TextUnformatted(form_row_text(row).c_str());
   ImGui::TableNextColumn();
 }
 
 void text_control(DialogState& dialog, const FormRow& row) {
-  label_cell(row.label);
+  label_cell(row);
   text_box(dialog, row.field, ImGuiInputTextFlags_None, row.field == "text");
 }
 
 void password_control(DialogState& dialog, const FormRow& row) {
-  label_cell(row.label);
+  label_cell(row);
   ImGui::PushID(row.field.c_str());
   text_box(dialog, row.field, dialog.show_password ? ImGuiInputTextFlags_None : ImGuiInputTextFlags_Password, false);
-  ImGui::Checkbox("Show password", &dialog.show_password);
-  describe_control("checkbox", "Show password", true, dialog.show_password, ImGui::GetItemRectMin(),
-                   ImGui::GetItemRectMax());
+  const std::string show(tr("dialog|Show password"));
+  ImGui::Checkbox(show.c_str(), &dialog.show_password);
+  describe_control("checkbox", show, true, dialog.show_password, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImGui::PopID();
 }
 
 void number_control(DialogState& dialog, const FormRow& row) {
-  label_cell(row.label);
+  label_cell(row);
   const auto found = dialog.fields.find(row.field);
   double value = found != dialog.fields.end() && found->is_number() ? found->get<double>() : 0.0;
   ImGui::SetNextItemWidth(kFieldWidth);
@@ -85,7 +85,7 @@ void number_control(DialogState& dialog, const FormRow& row) {
 }
 
 void choice_control(DialogState& dialog, const FormRow& row) {
-  label_cell(row.label);
+  label_cell(row);
   const auto found = dialog.fields.find(row.field);
   const std::string current = found != dialog.fields.end() ? value_text(*found) : std::string();
   const bool has_value = found != dialog.fields.end();
@@ -93,19 +93,22 @@ void choice_control(DialogState& dialog, const FormRow& row) {
   if (dialog.name == "dataValidation") {
     std::string shown;
     for (const auto& [value, caption] : row.options)
-      if (has_value && value == current) shown = caption;
+      if (has_value && value == current) shown = tr(caption);
     ImGui::SetNextItemWidth(kComboWidth);
     if (ImGui::BeginCombo("##choice", shown.c_str())) {
       for (const auto& [value, caption] : row.options)
-        if (ImGui::Selectable(caption.c_str(), has_value && value == current)) dialog.set_field(row.field, value);
+        if (ImGui::Selectable(std::string(tr(caption)).c_str(), has_value && value == current))
+          dialog.set_field(row.field, value);
       ImGui::EndCombo();
     }
-    describe_control("combo box", row.label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    describe_control("combo box", form_row_text(row), true, std::nullopt, ImGui::GetItemRectMin(),
+                     ImGui::GetItemRectMax());
   } else {
     for (const auto& [value, caption] : row.options) {
       const bool selected = has_value && value == current;
-      if (ImGui::RadioButton(caption.c_str(), selected)) dialog.set_field(row.field, value);
-      describe_control("radio button", caption, true, selected, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+      const std::string text(tr(caption));
+      if (ImGui::RadioButton(text.c_str(), selected)) dialog.set_field(row.field, value);
+      describe_control("radio button", text, true, selected, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     }
   }
   ImGui::PopID();
@@ -117,9 +120,10 @@ void checkbox_control(DialogState& dialog, const FormRow& row) {
   const auto found = dialog.fields.find(row.field);
   bool ticked = found != dialog.fields.end() && found->is_boolean() && found->get<bool>();
   ImGui::PushID(row.field.c_str());
-  const bool toggled = ImGui::Checkbox(row.label.c_str(), &ticked);
+  const std::string label = form_row_text(row);
+  const bool toggled = ImGui::Checkbox(label.c_str(), &ticked);
   ImGui::PopID();
-  describe_control("checkbox", row.label, true, ticked, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  describe_control("checkbox", label, true, ticked, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   if (toggled) dialog.set_field(row.field, ticked);
 }
 
@@ -127,7 +131,7 @@ void note_control(const FormRow& row) {
   ImGui::TableNextColumn();
   ImGui::TableNextColumn();
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kFieldWidth);
-  ImGui::TextUnformatted(row.label.c_str());
+  ImGui::TextUnformatted(form_row_text(row).c_str());
   ImGui::PopTextWrapPos();
 }
 
@@ -168,6 +172,14 @@ void right_to_left_row(std::span<const std::string> labels, Draw draw) {
 }
 
 }  // namespace
+
+std::string form_row_text(const FormRow& row) {
+  std::string text(tr(row.label));
+  const std::size_t open = text.find('{');
+  const std::size_t close = open == std::string::npos ? open : text.find('}', open);
+  if (close != std::string::npos) text.replace(open, close - open + 1, row.detail);
+  return text;
+}
 
 std::string value_text(const JsonValue& value) {
   if (value.is_string()) return value.get<std::string>();

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "dialogs/dialog_bodies.hpp"
+#include "dialogs/dialog_rows.hpp"
 #include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 
@@ -45,5 +46,16 @@ void save_changes_body(App& app, DialogState& dialog, DialogFrame& frame) {
     frame.open = false;
   }
 }
+
+namespace {
+
+std::optional<DialogState> save_changes(DialogOpening& o) {
+  return DialogState::make(o.id, "Save Changes?", {{"title", o.param("title")}});
+}
+
+}  // namespace
+
+extern const DialogRow kSaveChangesDialog = {
+    .id = "saveChanges", .open = save_changes, .body = save_changes_body};
 
 }  // namespace tabulon::ui

@@ -10,9 +10,11 @@ namespace {
 
 using engine::JsonValue;
 
-constexpr std::array<const char*, 8> kKinds = {"any", "whole", "decimal", "list", "date", "time", "textLength", "custom"};
-constexpr std::array<const char*, 8> kOps = {"between", "notBetween", "equal", "notEqual",
-                                             "greater", "less",       "greaterOrEqual", "lessOrEqual"};
+constexpr std::array<const char*, 8> kKinds = {"any",  "whole", "decimal",    "list",
+                                               "date", "time",  "textLength", "custom"};
+constexpr std::array<const char*, 8> kOps = {"between",        "notBetween", "equal",
+                                             "notEqual",       "greater",    "less",
+                                             "greaterOrEqual", "lessOrEqual"};
 constexpr std::array<const char*, 3> kStyles = {"stop", "warning", "information"};
 
 bool covers(const model::Validation& rule, core::CellRef cell) {
@@ -25,18 +27,33 @@ bool covers(const model::Validation& rule, core::CellRef cell) {
 
 // The labels of the value rows by type and operator: (first, second).
 std::pair<const char*, const char*> value_labels(std::string_view type, std::string_view op) {
-  const bool lower_bound = op == "between" || op == "notBetween" || op == "greater" || op == "greaterOrEqual";
+  const bool lower_bound =
+      op == "between" || op == "notBetween" || op == "greater" || op == "greaterOrEqual";
   const bool upper_bound = op == "less" || op == "lessOrEqual";
-  if (type == "date") return {lower_bound ? "Start date:" : upper_bound ? "End date:" : "Date:", "End date:"};
-  if (type == "time") return {lower_bound ? "Start time:" : upper_bound ? "End time:" : "Time:", "End time:"};
-  return {lower_bound ? "Minimum:" : upper_bound ? "Maximum:" : "Value:", "Maximum:"};
+  if (type == "date")
+    return {lower_bound   ? "dataValidation|Start date:"
+            : upper_bound ? "dataValidation|End date:"
+                          : "dataValidation|Date:",
+            "dataValidation|End date:"};
+  if (type == "time")
+    return {lower_bound   ? "dataValidation|Start time:"
+            : upper_bound ? "dataValidation|End time:"
+                          : "dataValidation|Time:",
+            "dataValidation|End time:"};
+  return {lower_bound   ? "dataValidation|Minimum:"
+          : upper_bound ? "dataValidation|Maximum:"
+                        : "dataValidation|Value:",
+          "dataValidation|Maximum:"};
 }
 
 }  // namespace
 
 JsonValue validation_fields_from_rule(const DialogOpening& o) {
-  JsonValue fields{{"type", "list"},    {"operator", "between"}, {"ignoreBlank", true},
-                   {"dropdown", true}, {"errorStyle", "stop"}};
+  JsonValue fields{{"type", "list"},
+                   {"operator", "between"},
+                   {"ignoreBlank", true},
+                   {"dropdown", true},
+                   {"errorStyle", "stop"}};
   if (!o.sheet || !o.document) return fields;
   const core::CellRef active = o.document->selection.active;
   for (const model::Validation& rule : o.sheet->validations) {
@@ -59,31 +76,44 @@ JsonValue validation_fields_from_rule(const DialogOpening& o) {
 
 std::vector<FormRow> data_validation_dialog(std::string_view type, std::string_view op) {
   std::vector<FormRow> rows;
-  rows.push_back(choice_row("type", "Allow",
-                            {{"any", "Any value"}, {"whole", "Whole number"}, {"decimal", "Decimal"}, {"list", "List"},
-                             {"date", "Date"}, {"time", "Time"}, {"textLength", "Text length"}, {"custom", "Custom"}}));
+  rows.push_back(choice_row("type", "dataValidation|Allow",
+                            {{"any", "dataValidation|Any value"},
+                             {"whole", "dataValidation|Whole number"},
+                             {"decimal", "dataValidation|Decimal"},
+                             {"list", "dataValidation|List"},
+                             {"date", "dataValidation|Date"},
+                             {"time", "dataValidation|Time"},
+                             {"textLength", "dataValidation|Text length"},
+                             {"custom", "dataValidation|Custom"}}));
   if (type == "list") {
-    rows.push_back(text_row("formula1", "Source:"));
-    rows.push_back(checkbox_row("ignoreBlank", "Ignore blank"));
-    rows.push_back(checkbox_row("dropdown", "In-cell dropdown"));
+    rows.push_back(text_row("formula1", "dataValidation|Source:"));
+    rows.push_back(checkbox_row("ignoreBlank", "dataValidation|Ignore blank"));
+    rows.push_back(checkbox_row("dropdown", "dataValidation|In-cell dropdown"));
   } else if (type == "custom") {
-    rows.push_back(text_row("formula1", "Formula:"));
-    rows.push_back(checkbox_row("ignoreBlank", "Ignore blank"));
-  } else if (type == "whole" || type == "decimal" || type == "textLength" || type == "date" || type == "time") {
-    rows.push_back(choice_row("operator", "Data",
-                              {{"between", "between"}, {"notBetween", "not between"}, {"equal", "equal to"},
-                               {"notEqual", "not equal to"}, {"greater", "greater than"}, {"less", "less than"},
-                               {"greaterOrEqual", "greater than or equal to"},
-                               {"lessOrEqual", "less than or equal to"}}));
+    rows.push_back(text_row("formula1", "dataValidation|Formula:"));
+    rows.push_back(checkbox_row("ignoreBlank", "dataValidation|Ignore blank"));
+  } else if (type == "whole" || type == "decimal" || type == "textLength" || type == "date" ||
+             type == "time") {
+    rows.push_back(choice_row("operator", "dataValidation|Data",
+                              {{"between", "dataValidation|between"},
+                               {"notBetween", "dataValidation|not between"},
+                               {"equal", "dataValidation|equal to"},
+                               {"notEqual", "dataValidation|not equal to"},
+                               {"greater", "dataValidation|greater than"},
+                               {"less", "dataValidation|less than"},
+                               {"greaterOrEqual", "dataValidation|greater than or equal to"},
+                               {"lessOrEqual", "dataValidation|less than or equal to"}}));
     const auto [first, second] = value_labels(type, op);
     rows.push_back(text_row("formula1", first));
     if (op == "between" || op == "notBetween") rows.push_back(text_row("formula2", second));
-    rows.push_back(checkbox_row("ignoreBlank", "Ignore blank"));
+    rows.push_back(checkbox_row("ignoreBlank", "dataValidation|Ignore blank"));
   }
-  rows.push_back(text_row("inputMessage", "Input message:"));
-  rows.push_back(choice_row("errorStyle", "Error style",
-                            {{"stop", "Stop"}, {"warning", "Warning"}, {"information", "Information"}}));
-  rows.push_back(text_row("errorMessage", "Error message:"));
+  rows.push_back(text_row("inputMessage", "dataValidation|Input message:"));
+  rows.push_back(choice_row("errorStyle", "dataValidation|Error style",
+                            {{"stop", "dataValidation|Stop"},
+                             {"warning", "dataValidation|Warning"},
+                             {"information", "dataValidation|Information"}}));
+  rows.push_back(text_row("errorMessage", "dataValidation|Error message:"));
   return rows;
 }
 

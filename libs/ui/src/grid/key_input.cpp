@@ -1,10 +1,9 @@
 // The grid's keyboard: the frame's events in order. Copy, cut and paste arrive as their own
 // events; typed text begins an entry; a key goes to the chord table, then the plain keys,
-// then the remaining Ctrl chords.
+// then the chord table's Ctrl rows tried after them.
 #include <imgui.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <ctime>
 #include <span>
@@ -160,66 +159,15 @@ bool handle_grid_keys(App& app, Platform& platform, const KeyEvent& key, const G
   }
 }
 
-// The Ctrl chords the chord table leaves: a dialog, a command or today's date.
-struct CtrlRow {
-  Key key;
-  bool shift;
-  bool dialog;
-  std::string_view id;
-  std::string_view params = {};
-};
-
-constexpr auto kCtrlRows = std::to_array<CtrlRow>({
-    {Key::GraveAccent, false, false, "formulas.showFormulas"},
-    {Key::Minus, false, true, "deleteCells"},
-    {Key::Equals, true, true, "insertCells"},
-    {Key::Num0, false, false, "home.hideColumns"},
-    {Key::Num0, true, false, "home.unhideColumns"},
-    {Key::Num9, false, false, "home.hideRows"},
-    {Key::Num9, true, false, "home.unhideRows"},
-    {Key::Num1, false, true, "formatCells"},
-    {Key::A, false, false, "edit.selectAll"},
-    {Key::B, false, false, "home.bold"},
-    {Key::D, false, false, "edit.fillDown"},
-    {Key::E, false, false, "edit.flashFill"},
-    {Key::F, false, true, "find"},
-    {Key::G, false, true, "goTo"},
-    {Key::H, false, true, "find", R"({"replace": true})"},
-    {Key::I, false, false, "home.italic"},
-    {Key::K, false, true, "insertLink"},
-    {Key::N, false, false, "file.new"},
-    {Key::O, false, false, "file.open"},
-    {Key::R, false, false, "edit.fillRight"},
-    {Key::S, false, false, "file.save"},
-    {Key::S, true, false, "file.saveAs"},
-    {Key::T, false, false, "insert.table"},
-    {Key::T, true, false, "formulas.autoSum"},
-    {Key::U, false, false, "home.underline"},
-    {Key::W, false, false, "file.close"},
-    {Key::Y, false, false, "edit.redo"},
-    {Key::Z, false, false, "edit.undo"},
-    {Key::Z, true, false, "edit.redo"},
-});
-
-void shortcut_table(App& app, Platform& platform, const KeyEvent& key) {
-  const Key k = chord_key(key.key, key.position);
-  const bool shift = key.modifiers.shift;
-  if (k == Key::Semicolon && !shift) {
-    if (engine::Document* doc = active_doc(app)) app.begin_cell_edit(today_text(platform, *doc->workbook));
-    return;
-  }
-  if (k == Key::P && shift) {
-    app.dispatch("ui.printSubmit", JsonValue::object());  // the print job goes out as the File view's Print button sends it
-    return;
-  }
-  for (const CtrlRow& row : kCtrlRows) {
-    if (row.key != k || row.shift != shift) continue;
-    JsonValue params = row.params.empty() ? JsonValue::object() : JsonValue::parse(row.params);
-    if (row.dialog)
-      app.open_dialog(std::string(row.id), std::move(params));
-    else
-      dispatch_and_reveal(app, row.id, std::move(params));
-    return;
+// The chord table's rows tried after the plain keys.
+void late_ctrl_chord(App& app, Platform& platform, const KeyEvent& key, const GridGeometry& g,
+                     const model::Sheet& sheet) {
+  ShortcutResult r = ctrl_chord_after_plain_keys(key.key, key.position, key.modifiers.shift);
+  switch (r.action) {
+    case ShortcutAction::None: return;
+    case ShortcutAction::Command: dispatch_and_reveal(app, r.id, std::move(r.params)); return;
+    case ShortcutAction::Dialog: app.open_dialog(std::string(r.id), std::move(r.params)); return;
+    default: run_action(app, platform, r, g, sheet, key.modifiers.shift); return;
   }
 }
 
@@ -351,7 +299,7 @@ void grid_key_input(App& app, Platform& platform, const GridGeometry& g, const m
     } else if (const auto* key = std::get_if<KeyEvent>(&event); key && key->pressed) {
       if (handle_grid_keys(app, platform, *key, g, sheet, frame_has_text)) continue;
       if (plain_key(app, *key, g, sheet)) continue;
-      if (key->modifiers.command || key->modifiers.ctrl) shortcut_table(app, platform, *key);
+      if (key->modifiers.command || key->modifiers.ctrl) late_ctrl_chord(app, platform, *key, g, sheet);
     }
   }
   if (app.editing.cell_edit) app.editing.cell_edit->frame_events_used = events.size();

@@ -90,7 +90,7 @@ void ribbon_tab_strip(App& app, bool start_collapsed) {
 void draw_controls(App& app, const RibbonTab& tab) {
   for (const RibbonControl& control : tab.controls) {
     if (ribbon_large_button(control.icon, control.label, control.label, false).clicked)
-      app.dispatch(control.command, ribbon_control_params(control));
+      app.dispatch(control.command.id, control.command.make_params());
     ImGui::SameLine();
   }
 }

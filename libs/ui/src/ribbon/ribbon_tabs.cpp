@@ -57,10 +57,4 @@ std::vector<std::string> ribbon_contextual_tabs(const App& app) {
   return tabs;
 }
 
-engine::JsonValue ribbon_control_params(const RibbonControl& control) {
-  if (control.params.empty()) return engine::JsonValue::object();
-  auto parsed = engine::parse_json_bounded(control.params, 8);
-  return parsed && parsed->is_object() ? *std::move(parsed) : engine::JsonValue::object();
-}
-
 }  // namespace tabulon::ui

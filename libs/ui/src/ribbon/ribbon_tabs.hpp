@@ -2,8 +2,8 @@
 // tab draws its body, or its controls from the row's table.
 //
 //   for (const RibbonTab& tab : ribbon_tabs()) tr(tab.label);    // "Home", "Insert", …
-//   const RibbonControl& c = tab.controls[0];  // label, icon, command id, fixed parameters, key tip
-//   app.dispatch(c.command, ribbon_control_params(c));
+//   const RibbonControl& c = tab.controls[0];  // label, icon, command and its parameters, key tip
+//   app.dispatch(c.command.id, c.command.make_params());
 #pragma once
 
 #include <optional>
@@ -13,19 +13,19 @@
 #include <vector>
 
 #include "icons/icons.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/engine/json.hpp"
 
 namespace tabulon::ui {
 
 class App;
 
-/// One control of a tab: a click runs `command` with the fixed parameters.
+/// One control of a tab: a click runs `command` with its fixed parameters.
 struct RibbonControl {
-  std::string_view label;    ///< a `tr` key, "\n" between the lines of a large button
+  std::string_view label;  ///< a `tr` key, "\n" between the lines of a large button
   IconKind icon;
-  std::string_view command;  ///< the command id the click dispatches
-  std::string_view params;   ///< the fixed parameters as JSON object text, empty for none
-  std::string_view keytip;   ///< the letters that reach the control in key-tip mode
+  RowCommand command;      ///< `{"home.borders", [] { return JsonValue{{"preset", "outside"}}; }}`
+  std::string_view keytip; ///< the letters that reach the control in key-tip mode
 };
 
 /// One tab of the strip: its name, its controls in drawing order, and a body of its own when
@@ -49,7 +49,5 @@ struct RibbonTab {
 /// Runs "home.fontSize" with the typed size (null when not finite); text that is not a number
 /// does nothing.
 void apply_font_size_text(App& app, std::string_view text);
-/// The control's fixed parameters as an object (empty when it has none).
-[[nodiscard]] engine::JsonValue ribbon_control_params(const RibbonControl& control);
 
 }  // namespace tabulon::ui

@@ -27,12 +27,13 @@ struct DialogButton {
 enum class FormRowKind : std::uint8_t { Text, Password, Number, Choice, Checkbox, Note };
 
 /// One row of a form dialog, bound to the field `field` (a note row has none and shows `label`).
-/// Labels and captions are shown as written, untranslated.
+/// Labels and captions are `tr` keys with the dialog's id as their context ("zoom|Custom (%):").
 struct FormRow {
   FormRowKind kind = FormRowKind::Text;
   std::string field;
   std::string label;
   std::vector<std::pair<std::string, std::string>> options;  ///< (value, caption), choice rows only
+  std::string detail;  ///< a note's data (names, an address), shown as written in place of its "{…}"
   friend bool operator==(const FormRow&, const FormRow&) = default;
 };
 

@@ -1,0 +1,79 @@
+// Allow Edit Ranges: how the dialog opens, and its row.
+#include "dialogs/dialog_rows.hpp"
+#include "tabulon/model/workbook.hpp"
+#include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+using Opened = std::optional<DialogState>;
+
+// The ranges already allowed, one line each; a failure reads as none.
+std::string edit_range_list(const DialogOpening& o) {
+  const auto listed = o.run("review.allowEditRanges");
+  std::string lines;
+  if (listed && listed->is_array()) {
+    for (const JsonValue& range : *listed) {
+      const auto text = [&](const char* name) {
+        const auto found = range.is_object() ? range.find(name) : range.end();
+        return range.is_object() && found != range.end() && found->is_string()
+                   ? found->get<std::string>()
+                   : std::string();
+      };
+      const auto flag = [&](const char* name) {
+        const auto found = range.is_object() ? range.find(name) : range.end();
+        return range.is_object() && found != range.end() && found->is_boolean() &&
+               found->get<bool>();
+      };
+      std::string line = text("title") + ": " + text("range");
+      if (flag("password"))
+        line += tr(flag("unlocked") ? "allowEditRanges| (password, unlocked)"
+                                    : "allowEditRanges| (password)");
+      lines += (lines.empty() ? "" : "\n") + line;
+    }
+  }
+  return lines.empty() ? std::string(tr("allowEditRanges|No ranges yet.")) : lines;
+}
+
+Opened allow_edit_ranges(DialogOpening& o) {
+  return DialogState::with_command(
+      o.id, "Allow Edit Ranges", "review.allowEditRanges",
+      {note_row("allowEditRanges|Ranges that stay editable when the sheet is protected:\n{ranges}",
+                edit_range_list(o)),
+       choice_row("action", "allowEditRanges|Action",
+                  {{"add", "allowEditRanges|New"},
+                   {"modify", "allowEditRanges|Modify"},
+                   {"delete", "allowEditRanges|Delete"},
+                   {"unlock", "allowEditRanges|Unlock with password"}}),
+       text_row("title", "allowEditRanges|Title:"),
+       text_row("range", "allowEditRanges|Refers to cells:"),
+       password_row("password", "allowEditRanges|Range password:"),
+       text_row("newTitle", "allowEditRanges|New title (Modify):"),
+       checkbox_row("removePassword", "allowEditRanges|Remove the password (Modify)")},
+      {{"action", "add"}, {"range", o.selection}});
+}
+
+// Blank texts are left out; "remove the password" sends an empty one.
+void allow_edit_ranges_ok(JsonValue& params) {
+  const bool remove_password = is_true_field(params, "removePassword");
+  JsonValue kept = JsonValue::object();
+  for (auto it = params.begin(); it != params.end(); ++it) {
+    if (it.key() == "removePassword") continue;
+    if (it->is_string() && trimmed_text(it->get<std::string>()).empty()) continue;
+    kept[it.key()] = *it;
+  }
+  if (remove_password) kept["password"] = "";
+  params = std::move(kept);
+}
+
+}  // namespace
+
+extern const DialogRow kAllowEditRangesDialog = {
+    .id = "allowEditRanges",
+    .open = allow_edit_ranges,
+    .ok_params = allow_edit_ranges_ok,
+};
+
+}  // namespace tabulon::ui

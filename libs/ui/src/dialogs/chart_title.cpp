@@ -1,0 +1,24 @@
+// Chart Title: how the dialog opens, and its row.
+#include "dialogs/dialog_rows.hpp"
+#include "tabulon/model/workbook.hpp"
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+using Opened = std::optional<DialogState>;
+
+Opened chart_title(DialogOpening& o) {
+  return DialogState::with_command(o.id, "Chart Title", "chart.set",
+                                   {text_row("title", "chartTitle|Title:"),
+                                    text_row("xTitle", "chartTitle|Horizontal axis title:"),
+                                    text_row("yTitle", "chartTitle|Vertical axis title:")},
+                                   {{"chart", o.param("chart")}});
+}
+
+}  // namespace
+
+extern const DialogRow kChartTitleDialog = {.id = "chartTitle", .open = chart_title};
+
+}  // namespace tabulon::ui

@@ -1,0 +1,26 @@
+// Delete: how the dialog opens, and its row.
+#include "dialogs/dialog_rows.hpp"
+#include "tabulon/model/workbook.hpp"
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+using Opened = std::optional<DialogState>;
+
+Opened delete_cells(DialogOpening& o) {
+  return DialogState::with_command(o.id, "Delete", "home.deleteCells",
+                                   {choice_row("shift", "deleteCells|Delete",
+                                               {{"left", "deleteCells|Shift cells left"},
+                                                {"up", "deleteCells|Shift cells up"},
+                                                {"row", "deleteCells|Entire row"},
+                                                {"column", "deleteCells|Entire column"}})},
+                                   {{"shift", "up"}});
+}
+
+}  // namespace
+
+extern const DialogRow kDeleteCellsDialog = {.id = "deleteCells", .open = delete_cells};
+
+}  // namespace tabulon::ui

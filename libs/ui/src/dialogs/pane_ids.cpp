@@ -1,0 +1,37 @@
+// The ids a dialog request may name that show a task pane, or the comments, instead of a dialog.
+#include "dialogs/dialog_rows.hpp"
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+using Opened = std::optional<DialogState>;
+
+Opened comments(DialogOpening& o) {
+  o.app.panes.task_pane.reset();
+  o.app.dispatch("review.showComments", JsonValue{{"on", true}});
+  return std::nullopt;
+}
+// The ids that show a task pane, or the comments, instead of a dialog.
+Opened watch(DialogOpening& o) {
+  o.app.panes.task_pane = "watch";
+  return std::nullopt;
+}
+Opened format_chart(DialogOpening& o) {
+  o.app.panes.task_pane = "formatChart";
+  return std::nullopt;
+}
+Opened selection_pane(DialogOpening& o) {
+  o.app.panes.task_pane = "selection";
+  return std::nullopt;
+}
+
+}  // namespace
+
+extern const DialogRow kCommentsDialog = {.id = "comments", .open = comments};
+extern const DialogRow kWatchDialog = {.id = "watch", .open = watch};
+extern const DialogRow kFormatChartDialog = {.id = "formatChart", .open = format_chart};
+extern const DialogRow kSelectionPaneDialog = {.id = "selectionPane", .open = selection_pane};
+
+}  // namespace tabulon::ui

@@ -1,0 +1,44 @@
+// Series: how the dialog opens, and its row.
+#include "dialogs/dialog_rows.hpp"
+#include "tabulon/model/workbook.hpp"
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+using Opened = std::optional<DialogState>;
+
+Opened series(DialogOpening& o) {
+  return DialogState::with_command(
+      o.id, "Series", "edit.fillSeries",
+      {choice_row("direction", "series|Series in",
+                  {{"columns", "series|Columns"}, {"rows", "series|Rows"}}),
+       choice_row(
+           "type", "series|Type",
+           {{"linear", "series|Linear"}, {"growth", "series|Growth"}, {"date", "series|Date"}}),
+       choice_row("dateUnit", "series|Date unit",
+                  {{"day", "series|Day"},
+                   {"weekday", "series|Weekday"},
+                   {"month", "series|Month"},
+                   {"year", "series|Year"}}),
+       number_row("step", "series|Step value:"), text_row("stop", "series|Stop value:")},
+      {{"direction", "columns"}, {"type", "linear"}, {"dateUnit", "day"}, {"step", 1u}});
+}
+
+// The stop value as a number, left out when the text is none.
+void series_ok(JsonValue& params) {
+  const auto stop = params.find("stop");
+  std::optional<JsonValue> number;
+  if (stop != params.end() && stop->is_string()) number = decimal_number(stop->get<std::string>());
+  if (number)
+    params["stop"] = std::move(*number);
+  else
+    params.erase("stop");
+}
+
+}  // namespace
+
+extern const DialogRow kSeriesDialog = {.id = "series", .open = series, .ok_params = series_ok};
+
+}  // namespace tabulon::ui

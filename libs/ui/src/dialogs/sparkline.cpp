@@ -1,0 +1,25 @@
+// Create Sparklines: how the dialog opens, and its row.
+#include "dialogs/dialog_rows.hpp"
+#include "tabulon/model/workbook.hpp"
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+using Opened = std::optional<DialogState>;
+
+Opened sparkline(DialogOpening& o) {
+  return DialogState::with_command(
+      o.id, "Create Sparklines", "insert.sparkline",
+      {text_row("range", "sparkline|Data Range:"),
+       text_row("location", "sparkline|Location Range:"),
+       checkbox_row("markers", "sparkline|Markers")},
+      {{"range", o.selection}, {"location", o.active_cell}, {"type", o.param("type")}});
+}
+
+}  // namespace
+
+extern const DialogRow kSparklineDialog = {.id = "sparkline", .open = sparkline};
+
+}  // namespace tabulon::ui

@@ -1,0 +1,32 @@
+// Subtotal: how the dialog opens, and its row.
+#include "dialogs/dialog_rows.hpp"
+#include "tabulon/model/workbook.hpp"
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+using Opened = std::optional<DialogState>;
+
+Opened subtotal(DialogOpening& o) {
+  return DialogState::with_command(
+      o.id, "Subtotal", "data.subtotal",
+      {text_row("groupBy", "subtotal|At each change in (column letter):"),
+       choice_row("function", "subtotal|Use function",
+                  {{"sum", "subtotal|Sum"},
+                   {"count", "subtotal|Count"},
+                   {"average", "subtotal|Average"},
+                   {"max", "subtotal|Max"},
+                   {"min", "subtotal|Min"},
+                   {"product", "subtotal|Product"}}),
+       text_row("columnsText", "subtotal|Add subtotal to (columns, e.g. C,D):")},
+      {{"groupBy", "A"}, {"function", "sum"}});
+}
+
+}  // namespace
+
+extern const DialogRow kSubtotalDialog = {
+    .id = "subtotal", .open = subtotal, .ok_params = columns_from_text};
+
+}  // namespace tabulon::ui

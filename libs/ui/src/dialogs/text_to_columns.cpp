@@ -1,0 +1,44 @@
+// Convert Text to Columns: how the dialog opens, and its row.
+#include "dialogs/dialog_rows.hpp"
+#include "tabulon/model/workbook.hpp"
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+using Opened = std::optional<DialogState>;
+
+Opened text_to_columns(DialogOpening& o) {
+  return DialogState::with_command(
+      o.id, "Convert Text to Columns", "data.textToColumns",
+      {checkbox_row("tab", "textToColumns|Tab"),
+       checkbox_row("semicolon", "textToColumns|Semicolon"),
+       checkbox_row("comma", "textToColumns|Comma"), checkbox_row("space", "textToColumns|Space"),
+       text_row("other", "textToColumns|Other:"),
+       checkbox_row("treatConsecutive", "textToColumns|Treat consecutive delimiters as one"),
+       text_row("destination", "textToColumns|Destination:")},
+      {{"tab", true}, {"comma", true}, {"destination", o.active_cell}});
+}
+
+// The ticked delimiters as one list, in place of the boxes the command does not take.
+void text_to_columns_ok(JsonValue& params) {
+  JsonValue delimiters = JsonValue::array();
+  constexpr std::pair<const char*, const char*> kBoxes[] = {
+      {"tab", "\t"}, {"semicolon", ";"}, {"comma", ","}, {"space", " "}};
+  for (const auto& [box, delimiter] : kBoxes) {
+    if (is_true_field(params, box)) delimiters.push_back(delimiter);
+    params.erase(box);
+  }
+  params["delimiters"] = std::move(delimiters);
+}
+
+}  // namespace
+
+extern const DialogRow kTextToColumnsDialog = {
+    .id = "textToColumns",
+    .open = text_to_columns,
+    .ok_params = text_to_columns_ok,
+};
+
+}  // namespace tabulon::ui
