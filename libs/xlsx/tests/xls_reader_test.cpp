@@ -10,6 +10,7 @@
 
 #include "read_file.hpp"
 #include "saved_package.hpp"
+#include "zip_fixture.hpp"
 #include "tabulon/calc/recalc.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/xlsx/file_kind.hpp"
@@ -263,6 +264,42 @@ TEST(ReadXls, LegacyFormulasGiveTheirSavedResults) {
   auto back = read_xlsx(saved.bytes);
   ASSERT_TRUE(back) << back.error().message;
   expect_saved_results(back->workbook, "read back from the saved .xlsx");
+}
+
+// The errors sheet of legacy_formulas.xls (every error code as a cell and as a formula's
+// saved result, then two logical values) reads as its twin saved as .xlsx does.
+TEST(ReadXls, SavedErrorsReadAsTheirXlsxTwin) {
+  constexpr std::string_view kSaved[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?",
+                                         "#NUM!",  "#N/A",    "#GETTING_DATA", "TRUE", "FALSE"};
+  std::string rows;
+  for (std::size_t row = 0; row < std::size(kSaved); ++row) {
+    const std::string r = std::to_string(row + 1);
+    const std::string type = row < 8 ? "e" : "b";
+    const std::string v = row < 8 ? std::string(kSaved[row]) : row == 8 ? "1" : "0";
+    rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"" + type + "\"><v>" + v + "</v></c><c r=\"B" + r +
+            "\" t=\"" + type + "\"><f>A" + r + "</f><v>" + v + "</v></c></row>";
+  }
+  const std::string twin = testing::make_zip(
+      {{"xl/workbook.xml", R"(<workbook><sheets><sheet name="Errors" r:id="rId1"/></sheets></workbook>)"},
+       {"xl/_rels/workbook.xml.rels",
+        R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+       {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}});
+  auto xlsx = read_xlsx(twin);
+  ASSERT_TRUE(xlsx) << xlsx.error().message;
+  auto xls = read_xls(xls_fixture("legacy_formulas.xls"));
+  ASSERT_TRUE(xls) << xls.error().message;
+  const model::Sheet& from_xlsx = *xlsx->workbook.sheets[0];
+  const model::Sheet& from_xls = *xls->workbook.sheets[2];
+  EXPECT_EQ(from_xls.name, from_xlsx.name);
+  for (std::uint32_t row = 0; row < std::size(kSaved); ++row) {
+    for (std::uint32_t col = 0; col < 2; ++col) {
+      SCOPED_TRACE(std::string(kSaved[row]) + (col == 0 ? " as a cell" : " as a result"));
+      const core::Value value = from_xls.cells.value_at(row, col);
+      EXPECT_EQ(value, from_xlsx.cells.value_at(row, col));
+      EXPECT_EQ(value.to_display_text(), kSaved[row]);
+      EXPECT_EQ(formula_in(from_xls, row, col), formula_in(from_xlsx, row, col));
+    }
+  }
 }
 
 }  // namespace
