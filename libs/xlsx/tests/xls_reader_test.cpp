@@ -104,6 +104,28 @@ TEST(ReadXls, HostileRecordsReadWhole) {
                   }));
 }
 
+// A print name spelled with the file prefix is the built-in name: it sets the sheet's print
+// setting and makes no name of its own, so the save writes each print name once.
+TEST(ReadXls, PrintNamesBecomeTheSheetsPrintSettings) {
+  auto read = read_xls(xls_fixture("print_names.xls"));
+  ASSERT_TRUE(read) << read.error().message;
+  const model::Workbook& wb = read->workbook;
+  EXPECT_TRUE(wb.names.empty());
+  EXPECT_EQ(wb.sheets[0]->print.print_area, core::RangeRef::parse_a1("A1:C3"));
+  EXPECT_EQ(wb.sheets[1]->print.print_area, core::RangeRef::parse_a1("B5:D10"));
+  EXPECT_EQ(wb.sheets[1]->print.title_rows, (std::optional<std::pair<std::uint32_t, std::uint32_t>>{{0, 0}}));
+  const std::string workbook_xml = testing::save(wb).part("xl/workbook.xml");
+  const auto count = [&](std::string_view text) {
+    std::size_t n = 0;
+    for (std::size_t at = workbook_xml.find(text); at != std::string::npos; at = workbook_xml.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("name=\"_xlnm.Print_Area\" localSheetId=\"0\""), 1u);
+  EXPECT_EQ(count("name=\"_xlnm.Print_Area\" localSheetId=\"1\""), 1u);
+  EXPECT_EQ(count("Print_Titles"), 1u);
+  EXPECT_EQ(count("print_titles"), 0u);
+}
+
 TEST(ReadXls, OpensOnTheFirstVisibleSheet) {
   auto read = read_xls(xls_fixture("hidden_first.xls"));
   ASSERT_TRUE(read) << read.error().message;

@@ -14,6 +14,8 @@ Outputs, beside this script:
   legacy_formulas.xls  formulas a producer without dynamic arrays saved, with the results it
                     saved (implicit intersection, first elements, shared and array formulas),
                     and saved errors of every code
+  print_names.xls   print areas and titles as flagged built-in names and as names spelled
+                    with the file prefix
   ../../../../../fuzz/corpus/xlsx_xls/*, ../../../../../fuzz/corpus/xlsx_biff_formula/*
 """
 import os
@@ -192,10 +194,24 @@ def legacy_formulas():
     return workbook_stream(sheets, globals_records)
 
 
+def print_names():
+    """Print settings as flagged built-in names and as names spelled with the file prefix."""
+    links = rec(0x01AE, u16(2) + u16(0x0401)) + rec(0x0017, u16(2) + u16(0) + u16(0) + u16(0) + u16(0) + u16(1) +
+                                                     u16(1))
+    globals_records = (links + name_record("\x06", area3d_token(0, 0, 2, 0, 2), sheet=1, builtin=True) +
+                       name_record("_xlnm.Print_Area", area3d_token(0, 0, 2, 0, 2), sheet=1) +
+                       name_record("_XLNM.print_titles", area3d_token(1, 0, 0, 0, 255), sheet=2) +
+                       name_record("_xlnm.Print_Area", area3d_token(1, 4, 9, 1, 3), sheet=2))
+    sheets = [("First", 0, 0, bof(0x10) + number(0, 0, 1.0) + rec(EOF_)),
+              ("Second", 0, 0, bof(0x10) + number(0, 0, 2.0) + rec(EOF_))]
+    return workbook_stream(sheets, globals_records)
+
+
 def main():
     books = {
         "hostile.xls": compound_file([("Workbook", hostile())]),
         "legacy_formulas.xls": compound_file([("Workbook", legacy_formulas())]),
+        "print_names.xls": compound_file([("Workbook", print_names())]),
         "only_chart.xls": compound_file([("Workbook", workbook_stream([("Chart1", 2, 0, bof(0x20) + rec(EOF_))]))]),
         "encrypted.xls": compound_file([("Workbook", workbook_stream([("S", 0, 0, bof(0x10) + rec(EOF_))],
                                                                      rec(0x002F, bytes(6))))]),
