@@ -228,6 +228,8 @@ std::vector<LegacyCase> legacy_cases() {
       {"M8", n(-2)},                    // MINVERSE: the top-left element
       {"M9", n(77)},                    // INDIRECT("Indirect!8:8",TRUE): the cell in column M
       {"M10", e(CellError::NA)},        // ERROR.TYPE({1,2,3})
+      {"G17", n(2)},                    // VLOOKUP(G7:J7,A20:C22,2,FALSE) looks up G7
+      {"M17", e(CellError::Value)},     // the same where no cell of G7:J7 is met
       {"G13", n(2)}, {"J13", n(8)}, {"K13", e(CellError::Value)},  // shared $G$7:$J$7*2
       {"G14", n(2)}, {"J14", n(8)}, {"K14", n(2)},                 // shared G$7:J$7*2, moved
       {"G15", n(2), true}, {"J15", n(8), true},                    // {G7:J7*2} over G15:J15

@@ -131,6 +131,10 @@ LEGACY_CELLS = [
     ("M8", area("C1:D2", cls=0x65) + func(164), b"", -2),                   # MINVERSE(C1:D2)
     ("M9", str_token("Indirect!8:8") + bool_token(True) + func_var(2, 148), b"", 77),  # INDIRECT: Indirect!M8
     ("M10", array_token() + func(261), number_array([[1, 2, 3]]), "#N/A"),  # ERROR.TYPE({1,2,3})
+    # VLOOKUP(G7:J7,A20:C22,2,FALSE): the value looked up is the cell met in the formula's column.
+    ("G17", area("G7:J7") + area("A20:C22", cls=0x25) + int_token(2) + bool_token(False) + func_var(4, 102), b"", 2),
+    ("M17", area("G7:J7") + area("A20:C22", cls=0x25) + int_token(2) + bool_token(False) + func_var(4, 102), b"",
+     "#VALUE!"),
 ]
 # G13:K13 = $G$7:$J$7*2 and G14:K14 = G$7:J$7*2, shared formulas; the saved results by cell.
 SHARED_ABSOLUTE = [2, 4, 6, 8, "#VALUE!"]
