@@ -5,10 +5,10 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "tabulon/core/result.hpp"
-#include "tabulon/model/formula.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/core/result.hpp"
 #include "tabulon/formula/parser.hpp"
+#include "tabulon/model/formula.hpp"
 #include "workbook/formula_convert.hpp"
 #include "workbook/reader_helpers.hpp"
 #include "xls/biff_formula.hpp"
