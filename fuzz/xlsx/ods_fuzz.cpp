@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++merges;
     }
   }
-  check(cells <= 1'000'000 && merges <= 100'000, "within the import limits");
+  check(cells + merges <= 67'108'864, "within the import limit");
   return 0;
 }

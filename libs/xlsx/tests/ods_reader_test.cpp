@@ -190,10 +190,18 @@ TEST(OdsImport, RepeatsAreCountedBeforeCopiesAreMade) {
       {"one cell more", "<table:table-row table:number-rows-repeated=\"1000\">" +
                             text_cell("t", " table:number-columns-repeated=\"1000\"") + "</table:table-row>" +
                             "<table:table-row>" + text_cell("u") + "</table:table-row>",
-       "ODS expands beyond the import limit (1 million cells, 100000 merges or 64 MiB of text)"},
+       "", 1'000'001},
+      {"a whole column", "<table:table-row table:number-rows-repeated=\"1048576\">" + text_cell("t") + "</table:table-row>",
+       "", 1'048'576},
+      {"a long text many times", "<table:table-row table:number-rows-repeated=\"100\">" +
+                                     text_cell(std::string(1'000'000, 'x')) + "</table:table-row>",
+       "", 100},
+      {"past what an .xlsx can hold", "<table:table-row table:number-rows-repeated=\"8193\">" +
+                                          text_cell("t", " table:number-columns-repeated=\"8192\"") + "</table:table-row>",
+       "ODS expands beyond the import limit of 67108864 cells and merged ranges"},
       {"billions of cells", "<table:table-row table:number-rows-repeated=\"1048576\">" +
                                 text_cell("t", " table:number-columns-repeated=\"16384\"") + "</table:table-row>",
-       "ODS expands beyond the import limit (1 million cells, 100000 merges or 64 MiB of text)"},
+       "ODS expands beyond the import limit of 67108864 cells and merged ranges"},
       {"spans side by side", "<table:table-row>" +
                                  text_cell("s", " table:number-rows-spanned=\"2\" table:number-columns-repeated=\"3\"") +
                                  "</table:table-row>",

@@ -366,8 +366,8 @@ TEST(XlsbImport, WorkbookPartAndSharedStrings) {
   const Case cases[] = {
       {"unique above total", xlsb_record(159, le32(2) + le32(3)) + xlsb_record(160),
        XlsxError::too_large("invalid or oversized shared-string count")},
-      {"too many unique", xlsb_record(159, le32(2'000'000) + le32(1'000'001)) + xlsb_record(160),
-       XlsxError::too_large("invalid or oversized shared-string count")},
+      {"more declared than the part holds", xlsb_record(159, le32(2'000'000) + le32(1'000'001)) + xlsb_record(160),
+       xlsb_error("shared-string count does not match records")},
       {"an item too many", xlsb_record(159, le32(2) + le32(2)) + item + item + item + xlsb_record(160),
        xlsb_error("too many shared-string items")},
       {"an item short", xlsb_record(159, le32(2) + le32(2)) + item + xlsb_record(160),
@@ -377,22 +377,22 @@ TEST(XlsbImport, WorkbookPartAndSharedStrings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    XlsbLimits limits;
     std::vector<std::string> warnings;
-    auto strings = read_xlsb_shared_strings(c.part, limits, warnings);
+    auto strings = read_xlsb_shared_strings(c.part, warnings);
     ASSERT_FALSE(strings);
     EXPECT_EQ(strings.error(), c.error);
   }
-  XlsbLimits limits;
   std::vector<std::string> warnings;
   auto both = read_xlsb_shared_strings(xlsb_record(159, le32(2) + le32(2)) + item + nested(1) + item + xlsb_record(160),
-                                       limits, warnings);
+                                       warnings);
   ASSERT_TRUE(both);
   EXPECT_EQ(both->size(), 2u);
   EXPECT_EQ(warnings.size(), 1u);
 }
 
-TEST(XlsbImport, MillionCellsOverTheWholeWorkbook) {
+// The cells are bounded by the bytes of their parts, as for .xlsx: a whole column opens, and
+// so do more than a million cells over two sheets.
+TEST(XlsbImport, MillionsOfCellsOpenAsFromXlsx) {
   auto sheet_of = [](std::uint32_t cells) {
     std::string data;
     for (std::uint32_t row = 0; row < cells / 10 + 1; ++row) {
@@ -403,12 +403,15 @@ TEST(XlsbImport, MillionCellsOverTheWholeWorkbook) {
     }
     return xlsb_sheet(data);
   };
-  auto fits = read_xlsb(xlsb_package({{"A", sheet_of(600'000)}, {"B", sheet_of(400'000)}}));
-  ASSERT_TRUE(fits) << fits.error().message;
-  EXPECT_EQ(fits->workbook.sheets[1]->cells.get(0, 0)->value, core::Value::number(1));
-  auto over = read_xlsb(xlsb_package({{"A", sheet_of(600'000)}, {"B", sheet_of(400'001)}}));
-  ASSERT_FALSE(over);
-  EXPECT_EQ(over.error(), XlsxError::too_large("XLSB exceeds 1 million imported cells"));
+  auto both = read_xlsb(xlsb_package({{"A", sheet_of(600'000)}, {"B", sheet_of(400'001)}}));
+  ASSERT_TRUE(both) << both.error().message;
+  EXPECT_EQ(both->workbook.sheets[1]->cells.size(), 400'001u);
+  std::string column;
+  for (std::uint32_t row = 0; row < 1'048'576; ++row) column += xlsb_row(row) + xlsb_cell(2, 0, le32(0x06));
+  auto whole = read_xlsb(xlsb_package({{"A", xlsb_sheet(column)}}));
+  ASSERT_TRUE(whole) << whole.error().message;
+  EXPECT_EQ(whole->workbook.sheets[0]->cells.size(), 1'048'576u);
+  EXPECT_EQ(whole->workbook.sheets[0]->cells.get(1'048'575, 0)->value, core::Value::number(1));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/model/style_table.hpp"
+#include "tabulon/xlsx/zip_writer.hpp"
 
 namespace tabulon::engine {
 namespace {
@@ -352,6 +353,29 @@ TEST(OpenWorkbookBytes, PasswordFlowThroughTheDecryptorSeam) {
   EXPECT_EQ(decryption_error_text("b.xlsx", DamagedEncryption{"bad header"}).text(),
             "We can't open 'b.xlsx': the encrypted file is damaged (bad header).");
   set_decryptor(previous);
+}
+
+TEST(OpenWorkbookBytes, OpenDocumentWithoutItsMimetypeSaysSo) {
+  const auto zip = [](std::vector<std::pair<std::string, std::string>> entries) {
+    xlsx::ZipWriter writer;
+    for (const auto& [name, data] : entries) EXPECT_TRUE(writer.add(name, data));
+    return std::move(writer).finish();
+  };
+  const std::string content = "<office:document-content/>";
+  const std::string kCases[] = {
+      zip({{"content.xml", content}}),
+      zip({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", content}}),
+  };
+  for (const std::string& bytes : kCases) {
+    auto opened = open_workbook_bytes("dir/book.ods", bytes, std::nullopt);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().text(),
+              "We can't import 'dir/book.ods': the file is not a valid spreadsheet: missing or invalid ODS mimetype");
+  }
+  // A workbook package named as OpenDocument still opens as what it is.
+  auto saved = workbook_bytes(model::Workbook(), "book.xlsx", FileFormat::Xlsx);
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(open_workbook_bytes("book.ods", saved->bytes, std::nullopt));
 }
 
 TEST(OpenWorkbookBytes, TextByNameAndSheetNamedAfterTheFile) {

@@ -23,26 +23,22 @@ constexpr std::string_view kDataOnly =
     "ODS data-only import: formulas become their saved results and will not recalculate. Source formatting, "
     "charts, images and other features are not imported. Save a new .xlsx file; ODS saving is not supported.";
 constexpr std::string_view kRenamed = "Some ODS sheet names were shortened or renamed to valid, unique XLSX sheet names.";
-constexpr std::string_view kLimit =
-    "ODS expands beyond the import limit (1 million cells, 100000 merges or 64 MiB of text)";
+constexpr std::string_view kLimit = "ODS expands beyond the import limit of 67108864 cells and merged ranges";
 
 constexpr std::size_t kMaxOpen = 256;
 constexpr std::size_t kMaxSheets = 1024;
 constexpr std::uint64_t kColumns = 16'384;
 constexpr std::uint64_t kRows = 1'048'576;
-constexpr std::uint64_t kMaxCells = 1'000'000;
-constexpr std::uint64_t kMaxMerges = 100'000;
-constexpr std::uint64_t kOdsMaxTextBytes = 67'108'864;
+// The cells and merged ranges stored, repeats counted: as many as an .xlsx the package reader
+// accepts can hold (its 1 GiB of expanded parts at 16 bytes for the shortest cell), since a
+// repeat costs no bytes here. Everything else is bounded by the bytes of content.xml, as it is
+// for .xlsx; a text repeated is one text its cells share.
+constexpr std::uint64_t kMaxStoredEntries = 67'108'864;
 
 XlsxError ods_reader_fault(const XlsxError& error) { return ods_xml(error.message); }
 XlsxError too_large(std::string_view message) { return XlsxError::too_large(std::string(message)); }
 
 bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
-  if (a != 0 && b > UINT64_MAX / a) return UINT64_MAX;
-  return a * b;
-}
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
 
@@ -71,7 +67,6 @@ struct RowEntry {
   std::uint32_t columns_repeated = 1;
   std::uint32_t columns_spanned = 1;
   std::uint32_t rows_spanned = 1;
-  std::uint64_t text_bytes = 0;
   [[nodiscard]] bool is_merge() const { return columns_spanned >= 2 || rows_spanned >= 2; }
 };
 
@@ -426,7 +421,6 @@ class OdsReader {
     }
     if (!empty || merge) {
       RowEntry entry;
-      entry.text_bytes = decided.value.is_text() ? decided.value.as_text().size() : 0;
       entry.cell = model::Cell{std::move(decided.value), nullptr, decided.style};
       entry.column = row_->next_column;
       entry.columns_repeated = cell.columns_repeated;
@@ -449,13 +443,9 @@ class OdsReader {
     for (RowEntry& entry : row.entries) {
       const std::uint64_t instances = std::uint64_t{entry.columns_repeated} * row.rows_repeated;
       const bool has_value = !entry.cell.value.is_empty();
-      if (has_value) {
-        cell_count_ = saturating_add(cell_count_, instances);
-        text_bytes_ = saturating_add(text_bytes_, saturating_mul(instances, entry.text_bytes));
-      }
-      if (entry.is_merge()) merge_count_ = saturating_add(merge_count_, instances);
-      if (cell_count_ > kMaxCells || merge_count_ > kMaxMerges || text_bytes_ > kOdsMaxTextBytes)
-        return std::unexpected(too_large(kLimit));
+      if (has_value) stored_ = saturating_add(stored_, instances);
+      if (entry.is_merge()) stored_ = saturating_add(stored_, instances);
+      if (stored_ > kMaxStoredEntries) return std::unexpected(too_large(kLimit));
       const std::uint64_t last_col = std::uint64_t{entry.column} + entry.columns_repeated - 1 + entry.columns_spanned - 1;
       const std::uint64_t last_row = end_row - 1 + entry.rows_spanned;
       if (last_col > kColumns - 1 || last_row > kRows) return std::unexpected(too_large("ODS merged cell exceeds worksheet bounds"));
@@ -498,9 +488,7 @@ class OdsReader {
   std::vector<RowEntry> spare_entries_;  // the last row's list, emptied, for its room
   std::optional<OdsCell> cell_;
   OdsFormatStyles formats_;
-  std::uint64_t cell_count_ = 0;
-  std::uint64_t merge_count_ = 0;
-  std::uint64_t text_bytes_ = 0;
+  std::uint64_t stored_ = 0;  // cells and merged ranges, repeats counted
   NameCache<OdsElement> elements_;
   NameCache<CellAttribute> cell_attributes_;
 };

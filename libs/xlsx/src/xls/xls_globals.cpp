@@ -3,6 +3,7 @@
 #include <array>
 #include <unordered_set>
 
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/result.hpp"
 #include "workbook/reader_helpers.hpp"
 
@@ -14,6 +15,8 @@ constexpr std::array<std::string_view, 14> kBuiltinNames = {
     "Consolidate_Area", "Auto_Open",   "Auto_Close", "Extract",       "Database",
     "Criteria",         "Print_Area",  "Print_Titles", "Recorder",    "Data_Form",
     "Auto_Activate",    "Auto_Deactivate", "Sheet_Title", "_FilterDatabase"};
+
+constexpr std::string_view kBuiltinPrefix = "_xlnm.";
 
 XlsxResult<std::vector<core::Value>> read_shared_strings(BiffCursor& cursor, XlsLimits& limits) {
   TB_TRY(std::uint32_t total, cursor.read_u32());
@@ -52,6 +55,17 @@ XlsxResult<XlsName> read_xls_name(BiffCursor& cursor) {
     if (code >= 0x80) code = 255;
     name.builtin_code = static_cast<std::uint8_t>(code);
     if (code < kBuiltinNames.size()) text = std::string(kBuiltinNames[code]);
+  } else if (core::starts_with_ignore_ascii_case(text, kBuiltinPrefix)) {
+    // Some writers spell a built-in name as the package form does, unflagged: it is still the
+    // built-in name, which the model keeps in the sheet's settings, not as a name.
+    const std::string_view own = std::string_view(text).substr(kBuiltinPrefix.size());
+    for (std::size_t code = 0; code < kBuiltinNames.size(); ++code) {
+      if (!core::eq_ignore_ascii_case(own, kBuiltinNames[code])) continue;
+      name.builtin = true;
+      name.builtin_code = static_cast<std::uint8_t>(code);
+      text = std::string(kBuiltinNames[code]);
+      break;
+    }
   }
   name.name = std::move(text);
   std::string rest = cursor.rest_bytes();

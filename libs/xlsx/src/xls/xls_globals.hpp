@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "tabulon/core/value.hpp"
@@ -66,6 +67,9 @@ struct XlsGlobals {
   std::vector<std::string> sheet_names;
   std::vector<std::string> name_texts;
   std::vector<bool> name_refused;  ///< the name's own formula does not decode
+  /// Names (lower case) whose formula is one cell or one constant: cell formulas use them
+  /// as one value, not as a range to intersect.
+  std::unordered_set<std::string> single_value_names;
   std::vector<SupBook> supbooks;
   std::vector<XtiEntry> xti;
   std::vector<XlsName> names;

@@ -3,6 +3,7 @@
 #include "cfb/compound_file.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/result.hpp"
+#include "workbook/formula_convert.hpp"
 #include "workbook/lookup_tables.hpp"
 #include "workbook/reader_helpers.hpp"
 #include "xls/biff_formula.hpp"
@@ -124,9 +125,11 @@ XlsxResult<ImportedWorkbook> read_xls(std::string_view bytes) {
   globals.name_refused.assign(globals.names.size(), false);
   for (std::size_t i = 0; i < globals.names.size(); ++i) {
     const XlsName& name = globals.names[i];
-    globals.name_refused[i] =
-        !name.formula.empty() &&
-        !decode_biff8_formula(name.formula, name.extra, 0, 0, XlsFormulaKind::DefinedName, globals);
+    if (name.formula.empty()) continue;
+    auto decoded = decode_biff8_formula(name.formula, name.extra, 0, 0, XlsFormulaKind::DefinedName, globals);
+    globals.name_refused[i] = !decoded;
+    if (decoded && !name.builtin && is_single_value_formula(decoded->to_text()))
+      globals.single_value_names.insert(core::ascii_lower(name.name));
   }
 
   model::Workbook& workbook = out.workbook;

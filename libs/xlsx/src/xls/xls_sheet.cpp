@@ -5,8 +5,11 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/result.hpp"
+#include "tabulon/formula/parser.hpp"
 #include "tabulon/model/formula.hpp"
+#include "workbook/formula_convert.hpp"
 #include "workbook/reader_helpers.hpp"
 #include "xls/biff_formula.hpp"
 
@@ -118,25 +121,36 @@ class XlsSheetReader {
     sheet_.cells.set(row, col, std::move(cell));
   }
 
-  // The formula printed and read back, or nothing with its reason noted.
-  std::optional<model::Formula> parsed_formula(const formula::Expr& tree) {
+  // The formula printed and read back, or nothing with its reason noted. The file format has
+  // no dynamic arrays, so every formula but an array formula is a legacy one: "@" where its
+  // producer intersected implicitly, as for an .xlsx formula saved without the mark.
+  std::optional<model::Formula> parsed_formula(const formula::Expr& tree, bool legacy) {
     std::string text;
     tree.write_text(text);
-    model::Formula formula = model::Formula::parse(text);
-    if (!formula.cached) {
+    auto parsed = formula::formula_parse(text, formula::ParseOptions::English);
+    if (!parsed) {
       reason("syntax Merrow Tessel can't parse yet");
       return std::nullopt;
     }
+    if (!legacy) return model::Formula::from_expr(std::move(*parsed));
+    const auto single_name = [this](std::string_view name) {
+      if (std::size_t bang = name.rfind('!'); bang != std::string_view::npos) name.remove_prefix(bang + 1);
+      return globals_.single_value_names.contains(core::ascii_lower(name));
+    };
+    model::Formula formula = model::Formula::from_expr(legacy_to_model(std::move(*parsed), single_name));
+    formula.legacy = true;
     return formula;
   }
 
+  // An array formula keeps its range even over one cell: it is evaluated as an array there
+  // and shows the result's first element, where a legacy formula would intersect.
   void set_formula(std::uint32_t row, std::uint32_t col, const BiffFormulaBytes& bytes, XlsFormulaKind kind,
                    std::optional<core::RangeRef> array = std::nullopt) {
     auto decoded = decode_biff8_formula(bytes.tokens, bytes.extra, row, col, kind, globals_);
     if (!decoded) return reason(decoded.error());
-    auto formula = parsed_formula(*decoded);
+    auto formula = parsed_formula(*decoded, !array);
     if (!formula) return;
-    if (array && array->start != array->end) formula->array = *array;
+    if (array) formula->array = *array;
     place_formula(row, col, model::share(std::move(*formula)));
   }
 
@@ -147,14 +161,12 @@ class XlsSheetReader {
       auto decoded = decode_biff8_formula_ex(bytes.tokens, bytes.extra, ref.row, ref.col, XlsFormulaKind::Shared,
                                              globals_);
       if (decoded && decoded->moves_with_cell) {
-        std::string text;
-        decoded->tree.write_text(text);
-        model::Formula formula = model::Formula::parse(text);
-        if (formula.cached && !formula.cached->has_relative_reference()) {
-          group.same_everywhere = model::share(std::move(formula));
-        } else if (formula.cached && model::groupable(formula)) {
-          group.reach = model::group_reach(*formula.cached);
-          group.group = model::make_group(formula.cached, {ref.row, ref.col});
+        std::optional<model::Formula> formula = parsed_formula(decoded->tree, true);
+        if (formula && !formula->cached->has_relative_reference()) {
+          group.same_everywhere = model::share(std::move(*formula));
+        } else if (formula && model::groupable(*formula)) {
+          group.reach = model::group_reach(*formula->cached);
+          group.group = model::make_group(formula->cached, {ref.row, ref.col}, true);
           group.row = ref.row;
           group.col = ref.col;
         }

@@ -1,5 +1,7 @@
 #include "xlsb/xlsb_parts.hpp"
 
+#include <algorithm>
+
 #include "tabulon/core/result.hpp"
 #include "xlsb/xlsb_record.hpp"
 
@@ -17,10 +19,9 @@ constexpr std::uint16_t kSheetEntry = 156;
 constexpr std::uint16_t kBeginSst = 159;
 constexpr std::uint16_t kEndSst = 160;
 
-constexpr std::uint32_t kMaxUniqueStrings = 1'000'000;
+// The fewest bytes a shared-string item record takes: its header, the flags and the count.
+constexpr std::size_t kMinItemBytes = 7;
 constexpr std::size_t kMaxSheets = 1024;
-
-XlsxError text_too_large() { return XlsxError::too_large("XLSB decoded text exceeds 64 MiB"); }
 
 XlsxResult<XlsbSheetEntry> read_sheet_entry(std::string_view payload) {
   XlsbCursor cursor(payload);
@@ -36,7 +37,7 @@ XlsxResult<XlsbSheetEntry> read_sheet_entry(std::string_view payload) {
 
 }  // namespace
 
-XlsxResult<std::vector<core::Value>> read_xlsb_shared_strings(std::string_view bytes, XlsbLimits& limits,
+XlsxResult<std::vector<core::Value>> read_xlsb_shared_strings(std::string_view bytes,
                                                               std::vector<std::string>& warnings) {
   XlsbRecordReader reader(bytes);
   TB_TRY(std::optional<XlsbRecord> first, reader.next_record(warnings));
@@ -45,10 +46,10 @@ XlsxResult<std::vector<core::Value>> read_xlsb_shared_strings(std::string_view b
   TB_TRY(std::uint32_t total, header.read_u32());
   TB_TRY(std::uint32_t unique, header.read_u32());
   TB_TRY_STATUS(header.expect_end());
-  if (total < unique || unique > kMaxUniqueStrings)
-    return std::unexpected(XlsxError::too_large("invalid or oversized shared-string count"));
+  if (total < unique) return std::unexpected(XlsxError::too_large("invalid or oversized shared-string count"));
+  // The declared count is room asked for, no more than the part's bytes can fill.
   std::vector<core::Value> strings;
-  strings.reserve(unique);
+  strings.reserve(std::min<std::size_t>(unique, bytes.size() / kMinItemBytes));
   for (;;) {
     TB_TRY(std::optional<XlsbRecord> record, reader.next_record(warnings));
     if (!record) return std::unexpected(xlsb_error("missing shared-string end record"));
@@ -57,7 +58,6 @@ XlsxResult<std::vector<core::Value>> read_xlsb_shared_strings(std::string_view b
       XlsbCursor cursor(record->payload);
       TB_TRY(std::string text, cursor.read_rich_string());
       TB_TRY_STATUS(cursor.expect_end());
-      if (!limits.add_text(text.size())) return std::unexpected(text_too_large());
       strings.push_back(core::Value::text_from_string(std::move(text)));
     } else if (record->record_type == kEndSst) {
       TB_TRY_STATUS(reader.expect_part_end(!record->payload.empty(), warnings));

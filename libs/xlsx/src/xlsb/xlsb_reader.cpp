@@ -45,7 +45,6 @@ constexpr std::uint16_t kMergeCell = 176;
 
 constexpr std::uint32_t kLastRow = 1'048'575;
 constexpr std::uint32_t kLastColumn = 16'383;
-constexpr std::size_t kMaxMerges = 100'000;
 
 bool is_cell_record(std::uint16_t type) { return (type >= kCellBlank && type <= kFormulaError) || type == kCellRichText; }
 
@@ -87,9 +86,9 @@ XlsxStatus skip_formula_tail(XlsbCursor& cursor) {
 
 class WorksheetReader {
  public:
-  WorksheetReader(std::string name, const std::vector<Value>& strings, XlsbLimits& limits,
+  WorksheetReader(std::string name, const std::vector<Value>& strings,
                   std::vector<std::string>& warnings)
-      : sheet_(std::move(name)), strings_(strings), limits_(limits), warnings_(warnings) {}
+      : sheet_(std::move(name)), strings_(strings), warnings_(warnings) {}
 
   XlsxResult<model::Sheet> read(std::string_view part) {
     XlsbRecordReader reader(part);
@@ -156,15 +155,10 @@ class WorksheetReader {
       add_warning(warnings_, "Invalid XLSB merged ranges were skipped.");
       return {};
     }
-    if (sheet_.merges.size() >= kMaxMerges) return std::unexpected(XlsxError::too_large("XLSB exceeds 100000 merges"));
     sheet_.merges.push_back(core::RangeRef{{first_row, first_col}, {last_row, last_col}});
     return {};
   }
 
-  XlsxResult<Value> counted_text(std::string text) {
-    if (!limits_.add_text(text.size())) return std::unexpected(XlsxError::too_large("XLSB decoded text exceeds 64 MiB"));
-    return Value::text_from_string(std::move(text));
-  }
 
   XlsxResult<Value> cell_value(std::uint16_t type, XlsbCursor& cursor) {
     switch (type) {
@@ -193,7 +187,7 @@ class WorksheetReader {
       case kCellText:
       case kFormulaText: {
         TB_TRY(std::optional<std::string> text, cursor.read_wide_string(kXlsbCellTextUnits, false));
-        return counted_text(std::move(*text));
+        return Value::text_from_string(std::move(*text));
       }
       case kCellShared: {
         TB_TRY(std::uint32_t index, cursor.read_u32());
@@ -202,7 +196,7 @@ class WorksheetReader {
       }
       default: {
         TB_TRY(std::string text, cursor.read_rich_string());
-        return counted_text(std::move(text));
+        return Value::text_from_string(std::move(text));
       }
     }
   }
@@ -222,15 +216,12 @@ class WorksheetReader {
     cell_in_row_ = true;
     previous_col_ = col;
     if (value.is_empty()) return {};
-    if (++limits_.cells > XlsbLimits::kMaxCells)
-      return std::unexpected(XlsxError::too_large("XLSB exceeds 1 million imported cells"));
     sheet_.cells.set(row_, col, model::Cell{std::move(value), nullptr, 0});
     return {};
   }
 
   model::Sheet sheet_;
   const std::vector<Value>& strings_;  // the import's, alive for the whole read
-  XlsbLimits& limits_;
   std::vector<std::string>& warnings_;
   bool in_data_ = false;
   bool data_seen_ = false;
@@ -247,7 +238,7 @@ const Relationship* relationship_by_id(const std::vector<Relationship>& rels, st
 }
 
 XlsxResult<std::vector<Value>> shared_strings(PackageReader& package, const std::vector<MetadataElement>& types,
-                                              const std::vector<Relationship>& book_rels, XlsbLimits& limits,
+                                              const std::vector<Relationship>& book_rels,
                                               std::vector<std::string>& warnings) {
   const auto found = rels_shared_strings(book_rels);
   if (found.size() > 1) return std::unexpected(xlsb_error("multiple shared-string relationships"));
@@ -255,15 +246,15 @@ XlsxResult<std::vector<Value>> shared_strings(PackageReader& package, const std:
   if (found.front()->external) return std::unexpected(xlsb_error("external shared-string relationship"));
   TB_TRY_STATUS(check_content_type(types, found.front()->target, kXlsbSharedStringsType));
   TB_TRY(std::string bytes, read_required_part(package, found.front()->target));
-  return read_xlsb_shared_strings(bytes, limits, warnings);
+  return read_xlsb_shared_strings(bytes, warnings);
 }
 
 }  // namespace
 
 XlsxResult<model::Sheet> read_xlsb_worksheet(std::string_view part, std::string name,
-                                             const std::vector<Value>& strings, XlsbLimits& limits,
+                                             const std::vector<Value>& strings,
                                              std::vector<std::string>& warnings) {
-  WorksheetReader reader(std::move(name), strings, limits, warnings);
+  WorksheetReader reader(std::move(name), strings, warnings);
   return reader.read(part);
 }
 
@@ -285,8 +276,7 @@ XlsxResult<ImportedWorkbook> read_xlsb(std::string_view bytes) {
   add_warning(warnings, std::string(kDataOnly));
   TB_TRY(std::vector<XlsbSheetEntry> entries, read_xlsb_workbook_part(book_bytes, workbook, warnings));
   TB_TRY(std::vector<Relationship> book_rels, read_xlsb_relationships(package, book_part));
-  XlsbLimits limits;
-  TB_TRY(std::vector<Value> strings, shared_strings(package, types, book_rels, limits, warnings));
+  TB_TRY(std::vector<Value> strings, shared_strings(package, types, book_rels, warnings));
 
   for (XlsbSheetEntry& entry : entries) {
     if (!entry.relationship_id) {
@@ -308,7 +298,7 @@ XlsxResult<ImportedWorkbook> read_xlsb(std::string_view bytes) {
     if (auto valid = model::validate_sheet_name(workbook, entry.name); !valid)
       return std::unexpected(xlsb_error(valid.error().message));
     TB_TRY(std::string part, read_required_part(package, rel->target));
-    TB_TRY(model::Sheet sheet, read_xlsb_worksheet(part, std::move(entry.name), strings, limits, warnings));
+    TB_TRY(model::Sheet sheet, read_xlsb_worksheet(part, std::move(entry.name), strings, warnings));
     sheet.visibility = entry.visibility;
     workbook.sheets.emplace_back(std::move(sheet));
   }

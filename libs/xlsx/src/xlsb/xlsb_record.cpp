@@ -63,7 +63,8 @@ XlsxResult<std::optional<XlsbRecord>> XlsbRecordReader::next_record(std::vector<
       if (!open_blocks_.empty()) return std::unexpected(xlsb_error("unterminated extension block"));
       return std::optional<XlsbRecord>();
     }
-    if (++record_count_ > kMaxRecords) return std::unexpected(XlsxError::too_large("XLSB part contains too many records"));
+    // Every record takes bytes of the part, which the package reader bounds: no count is
+    // needed beside them, as for the elements of an .xlsx part.
     TB_TRY(XlsbRecord record, read_header(remaining_));
     const std::uint16_t type = record.record_type;
     if (type == kBeginFuture || type == kBeginAlternate) {

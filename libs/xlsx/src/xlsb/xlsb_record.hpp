@@ -32,7 +32,6 @@ inline constexpr std::uint32_t kXlsbRelIdUnits = 255;
 
 class XlsbRecordReader {
  public:
-  static constexpr std::uint64_t kMaxRecords = 5'000'000;
   static constexpr std::size_t kMaxOpenBlocks = 64;
 
   explicit XlsbRecordReader(std::string_view part) : remaining_(part) {}
@@ -46,7 +45,6 @@ class XlsbRecordReader {
  private:
   std::string_view remaining_;
   std::vector<std::uint16_t> open_blocks_;  // the record type that closes each open block
-  std::uint64_t record_count_ = 0;
 };
 
 /// The unread rest of one record's payload.

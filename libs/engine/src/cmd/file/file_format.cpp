@@ -302,7 +302,15 @@ EngineResult<OpenedWorkbook> import_workbook_bytes(std::string_view name, std::s
                                                    xlsx::FileKind kind) {
   using xlsx::FileKind;
   switch (kind) {
-    case FileKind::Xlsx: return read_package(name, bytes);
+    case FileKind::Xlsx:
+      // A package named as OpenDocument that is no workbook package fails as OpenDocument: its
+      // mimetype is missing or wrong, which the OpenDocument reader says.
+      if (file_format_from_path(name) == FileFormat::Ods) {
+        auto opened = read_package(name, bytes);
+        if (opened) return opened;
+        return read_imported(name, xlsx::read_ods(bytes));
+      }
+      return read_package(name, bytes);
     case FileKind::Xlsb: return read_imported(name, xlsx::read_xlsb(bytes));
     case FileKind::Ods: return read_imported(name, xlsx::read_ods(bytes));
     case FileKind::Xls: return read_legacy_xls(name, bytes);

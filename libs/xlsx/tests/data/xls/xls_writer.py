@@ -56,13 +56,24 @@ def label(row, col, text, xf=0): return rec(0x0204, cell(row, col, xf) + string(
 def labelsst(row, col, index, xf=0): return rec(0x00FD, cell(row, col, xf) + u32(index))
 
 
-def formula(row, col, result, tokens, xf=0):
-    """`result`: a float, or 8 raw bytes."""
+def formula(row, col, result, tokens, xf=0, extra=b""):
+    """`result`: a float, or 8 raw bytes. `extra`: the array constants after the tokens."""
     raw = f64(result) if isinstance(result, float) else result
-    return rec(0x0006, cell(row, col, xf) + raw + u16(0) + bytes(4) + u16(len(tokens)) + tokens)
+    return rec(0x0006, cell(row, col, xf) + raw + u16(0) + bytes(4) + u16(len(tokens)) + tokens + extra)
 
 
 TEXT_RESULT = bytes([0, 0, 0, 0, 0, 0, 0xFF, 0xFF])
+ERRORS = {"#NULL!": 0x00, "#DIV/0!": 0x07, "#VALUE!": 0x0F, "#REF!": 0x17, "#NAME?": 0x1D, "#NUM!": 0x24,
+          "#N/A": 0x2A, "#GETTING_DATA": 0x2B}
+
+
+def error_result(text): return bytes([2, 0, ERRORS[text], 0, 0, 0, 0xFF, 0xFF])
+def bool_result(value): return bytes([1, 0, 1 if value else 0, 0, 0, 0, 0xFF, 0xFF])
+def boolerr(row, col, value, xf=0):
+    """A BOOLERR cell: a bool, or an error text."""
+    if isinstance(value, bool):
+        return rec(0x0205, cell(row, col, xf) + u8(1 if value else 0) + u8(0))
+    return rec(0x0205, cell(row, col, xf) + u8(ERRORS[value]) + u8(1))
 
 
 def exp_token(row, col): return u8(0x01) + u16(row) + u16(col)
@@ -71,6 +82,25 @@ def ref_token(row, col, row_rel=True, col_rel=True, cls=0x44):
     return u8(cls) + u16(row) + u16(col | (0x8000 if row_rel else 0) | (0x4000 if col_rel else 0))
 def refn_token(drow, dcol): return u8(0x4C) + u16(drow & 0xFFFF) + u16((dcol & 0xFF) | 0xC000)
 def area3d_token(xti, r1, r2, c1, c2): return u8(0x3B) + u16(xti) + u16(r1) + u16(r2) + u16(c1) + u16(c2)
+def area_token(r1, r2, c1, c2, rel=True, cls=0x25):
+    flags = 0xC000 if rel else 0
+    return u8(cls) + u16(r1) + u16(r2) + u16(c1 | flags) + u16(c2 | flags)
+def arean_token(r1, r2, dc1, dc2):
+    """Absolute rows, relative columns stored as offsets from the cell (shared formulas)."""
+    return u8(0x4D) + u16(r1) + u16(r2) + u16((dc1 & 0xFF) | 0x4000) + u16((dc2 & 0xFF) | 0x4000)
+def num_token(x): return u8(0x1F) + f64(x)
+def str_token(text): return u8(0x17) + short_string(text)
+def bool_token(value): return u8(0x1D) + u8(1 if value else 0)
+def name_token(index): return u8(0x43) + u32(index)
+def array_token(): return u8(0x60) + bytes(7)
+def func(number): return u8(0x41) + u16(number)
+def func_var(count, number): return u8(0x42) + u8(count) + u16(number)
+def number_array(rows):
+    """The extra bytes of an array constant of numbers, row by row."""
+    out = u8(len(rows[0]) - 1) + u16(len(rows) - 1)
+    for row in rows:
+        out += b"".join(u8(0x01) + f64(x) for x in row)
+    return out
 
 
 def name_record(text, tokens=b"", sheet=0, builtin=False, macro=False, hidden=False):
