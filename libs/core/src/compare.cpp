@@ -17,6 +17,10 @@ constexpr Ordering order_of(const T& a, const T& b) noexcept {
 }
 
 // Class of a value when kinds differ: numbers < texts < logicals < errors < empty < arrays.
+// This is the order formulas compare by, where an empty value stands for 0, "" or FALSE
+// beside those kinds (compare_empty_with). Sorting ranks by sort_key.cpp's sort_rank
+// instead, with empty cells after everything and arrays before them, since a sort keeps
+// blanks at the end whatever they would read as.
 constexpr int kind_class(ValueKind kind) noexcept {
   switch (kind) {
     case ValueKind::Number:

@@ -8,7 +8,10 @@
 namespace tabulon::core {
 namespace {
 
-// Rank in the sort order: numbers, texts, logicals, errors, arrays, then empty cells.
+// Rank in the sort order: numbers, texts, logicals, errors, arrays, then empty cells. It
+// differs from compare.cpp's kind_class, the order formulas compare by, only in where empty
+// values go: a formula reads an empty value as 0, "" or FALSE, while a sort keeps blanks
+// last, as Value::compare_empty_last does.
 constexpr std::uint8_t sort_rank(ValueKind kind) noexcept {
   switch (kind) {
     case ValueKind::Number:
