@@ -4,29 +4,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wsign-conversion"
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wold-style-cast"
-#pragma GCC diagnostic ignored "-Wuseless-cast"
-#pragma GCC diagnostic ignored "-Wdouble-promotion"
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
-
 #include "chart_data_parts.hpp"
 #include "chart_fixture.hpp"
 #include "svg_scene.hpp"
 #include "tabulon/chart/sparkline.hpp"
+#include "tabulon/core/picture.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 
 namespace tabulon::chart {
@@ -40,13 +28,13 @@ constexpr float kZoom = 2;
 
 struct Picture {
   int width = 0, height = 0;
-  std::vector<unsigned char> rgba;
+  std::vector<std::uint8_t> rgba;
 
   // The pixel under the scene point (x, y).
   [[nodiscard]] Rgba at(float x, float y) const {
     const int px = std::clamp(static_cast<int>(x * kZoom), 0, width - 1);
     const int py = std::clamp(static_cast<int>(y * kZoom), 0, height - 1);
-    const unsigned char* p = &rgba[(static_cast<std::size_t>(py) * width + px) * 4];
+    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(py) * width + px) * 4];
     return {p[0], p[1], p[2], p[3]};
   }
 };
@@ -62,13 +50,11 @@ Picture render(const Scene& scene, float width, float height, const std::string&
   const std::string command = "rsvg-convert --zoom=" + std::to_string(kZoom) + " -o '" + png.string() + "' '" +
                               svg.string() + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command << " (rsvg-convert comes with librsvg2-bin)";
-  Picture picture;
-  int channels = 0;
-  unsigned char* pixels = stbi_load(png.c_str(), &picture.width, &picture.height, &channels, 4);
-  if (pixels == nullptr) return picture;
-  picture.rgba.assign(pixels, pixels + static_cast<std::size_t>(picture.width) * picture.height * 4);
-  stbi_image_free(pixels);
-  return picture;
+  std::ifstream file(png, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  auto decoded = core::decode_picture(bytes, core::PictureLimits{});
+  if (!decoded) return {};
+  return {static_cast<int>(decoded->width), static_cast<int>(decoded->height), std::move(decoded->rgba)};
 }
 
 ::testing::AssertionResult close_to(Rgba got, Rgba want) {

@@ -4,6 +4,7 @@
 
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/core/unicode.hpp"
+#include "kind_rank.hpp"
 #include "text_scan.hpp"
 
 namespace tabulon::core {
@@ -16,24 +17,8 @@ constexpr Ordering order_of(const T& a, const T& b) noexcept {
   return Ordering::Equal;
 }
 
-// Class of a value when kinds differ: numbers < texts < logicals < errors < empty < arrays.
-constexpr int kind_class(ValueKind kind) noexcept {
-  switch (kind) {
-    case ValueKind::Number:
-      return 0;
-    case ValueKind::Text:
-      return 1;
-    case ValueKind::Bool:
-      return 2;
-    case ValueKind::Error:
-      return 3;
-    case ValueKind::Empty:
-      return 4;
-    case ValueKind::Array:
-      return 5;
-  }
-  return 5;
-}
+// The order formulas compare kinds by: an empty value before arrays.
+constexpr int kind_class(ValueKind kind) noexcept { return kind_rank(kind, EmptyRank::BeforeArrays); }
 
 // An empty value against a number, text or logical reads as 0, "" or FALSE.
 Ordering compare_empty_with(const Value& other) {

@@ -4,28 +4,13 @@
 
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/core/unicode.hpp"
+#include "kind_rank.hpp"
 
 namespace tabulon::core {
 namespace {
 
-// Rank in the sort order: numbers, texts, logicals, errors, arrays, then empty cells.
-constexpr std::uint8_t sort_rank(ValueKind kind) noexcept {
-  switch (kind) {
-    case ValueKind::Number:
-      return 0;
-    case ValueKind::Text:
-      return 1;
-    case ValueKind::Bool:
-      return 2;
-    case ValueKind::Error:
-      return 3;
-    case ValueKind::Array:
-      return 4;
-    case ValueKind::Empty:
-      return 5;
-  }
-  return 5;
-}
+// Rank in the sort order: empty cells after everything, arrays before them.
+constexpr std::uint8_t sort_rank(ValueKind kind) noexcept { return kind_rank(kind, EmptyRank::Last); }
 
 // Orders number keys with NaN above everything and all NaNs equivalent, so the order stays
 // a strict weak ordering even if a NaN slips into a value.

@@ -105,5 +105,23 @@ TEST(SortKey, EmptyLastAndErrorsKeepTheirOrder) {
   EXPECT_EQ(values, expected);
 }
 
+// Kinds in ascending order, as formulas compare them and as sorts rank them: the two differ
+// only in where an empty value goes.
+TEST(SortKey, KindsRankAsFormulasAndSortsDo) {
+  const Value array = Value::from_array(Array::from_value(Value::number(1)));
+  const std::vector<Value> kinds = {Value::number(1), Value::text_from_str("a"), Value::boolean(true),
+                                    Value::error(CellError::NA)};
+  std::vector<Value> compared = kinds, sorted = kinds;
+  compared.insert(compared.end(), {Value(), array});
+  sorted.insert(sorted.end(), {array, Value()});
+  for (std::size_t i = 0; i + 1 < compared.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Value::compare(compared[i], compared[i + 1]), Ordering::Less);
+    EXPECT_EQ(Value::compare(compared[i + 1], compared[i]), Ordering::Greater);
+    EXPECT_TRUE(ValueSortKey::of(sorted[i]) < ValueSortKey::of(sorted[i + 1]));
+    EXPECT_EQ(Value::compare_empty_last(sorted[i], sorted[i + 1]), Ordering::Less);
+  }
+}
+
 }  // namespace
 }  // namespace tabulon::core

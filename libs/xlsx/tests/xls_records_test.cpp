@@ -113,6 +113,25 @@ TEST(BiffCursor, RichStringsSkipTheirFormatting) {
   EXPECT_EQ(d.read_rich_string().error().message, "XLS: string formatting runs past the end of the record");
 }
 
+TEST(BiffText, Utf16BecomesUtf8) {
+  struct Case {
+    std::vector<std::uint16_t> units;
+    std::string_view utf8;
+  };
+  const Case kCases[] = {
+      {{'a', 0xE9, 0x20AC}, "a\xC3\xA9\xE2\x82\xAC"},
+      {{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},                       // a pair is one code point
+      {{0xD83D, 'x', 0xDE00}, "\xEF\xBF\xBDx\xEF\xBF\xBD"},       // lone halves are U+FFFD
+      {{0xDE00, 0xD83D}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.utf8);
+    std::string out = "<";
+    append_utf16_as_utf8(out, c.units);
+    EXPECT_EQ(out, "<" + std::string(c.utf8));
+  }
+}
+
 TEST(XlsLimits, CellAndTextLimitsAreInclusive) {
   XlsLimits limits;
   limits.cells = kMaxXlsCells - 1;

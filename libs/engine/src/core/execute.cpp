@@ -27,14 +27,6 @@ bool is_password_key(std::string_view key) {
          core::eq_ignore_ascii_case(key.substr(key.size() - kWord.size()), kWord);
 }
 
-// The active document as the command found it; what a failed command is rolled back to.
-struct StartState {
-  std::uint64_t document_id = 0;
-  WorkbookPtr workbook;
-  WorkbookPtr saved;
-  Selection selection;
-};
-
 }  // namespace
 
 // Both walks keep their own stack: parameters come from outside and may nest deeply.
@@ -134,121 +126,176 @@ bool runs_beside_recalc(std::string_view id) {
 
 }  // namespace
 
-EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
-  const CommandSpec* spec = command_spec_by_id(id);
-  if (spec == nullptr) return std::unexpected(EngineError::unknown_command(id));
-  const bool beside_recalc = depth_ == 0 && background_ && runs_beside_recalc(id);
-  if (depth_ == 0 && !beside_recalc) finish_background();
-  if (spec->enabled != nullptr) {
-    if (Availability available = spec->enabled(*this); !available) {
-      return std::unexpected(EngineError::unavailable(id, available.error()));
-    }
-  }
+// The steps of a command's run, in the order `execute` takes them.
+struct Engine::CommandRun {
+  // The active document as the command found it; what a failed command is rolled back to.
+  struct StartState {
+    std::uint64_t document_id = 0;
+    WorkbookPtr workbook;
+    WorkbookPtr saved;
+    Selection selection;
+  };
 
+  Engine& engine;
+  std::string_view id;
+  const CommandSpec& spec;
+  JsonValue params;
+  bool beside_recalc = false;
   std::optional<StartState> start;
-  if (has_active_document()) {
-    const Document& doc = documents[active];
-    start = StartState{doc.id, doc.workbook, doc.saved, doc.selection};
-  }
-  const std::size_t log_size = action_log.size();
-  const std::size_t journal_size = history_journal_.size();
-  if (params.is_null()) params = JsonValue::object();
-  if (json_nested_deeper_than(params, kMaxParamNesting)) {
-    return std::unexpected(EngineError::invalid_params(
-        id, "parameters nested deeper than " + std::to_string(kMaxParamNesting) + " levels"));
-  }
-  if (spec->params_spec != nullptr) {
-    if (EngineStatus known = check_param_keys(id, params, spec->params_spec()); !known) {
-      return std::unexpected(std::move(known).error());
-    }
-  }
-
-  // The one place a stray exception from handler code is turned into an error.
-  EngineResult<JsonValue> result = std::unexpected(EngineError::internal(id, "panic"));
+  std::size_t log_size = 0;
+  std::size_t journal_size = 0;
   bool threw = false;
-  // Script commands are see-through for a recording: the commands they run are its steps.
-  const bool script_command = id.starts_with("automate.");
-  const bool outermost = opaque_depth_ == 0;
-  if (!script_command) ++opaque_depth_;
-  ++depth_;
-  try {
-    result = spec->run(*this, params);
-  } catch (const std::bad_alloc&) {
-    // Not a fault of the program but of the machine's size: said as such, not as an error.
-    threw = true;
-    result = std::unexpected(failed_error_from_str("There isn't enough memory to run `" + std::string(id) +
-                                                   "`; the workbook was kept as it was."));
-  } catch (const JsonValue::exception& e) {
-    threw = true;
-    result = std::unexpected(EngineError::internal(id, json_fault_text(e)));
-  } catch (const std::exception& e) {
-    threw = true;
-    result = std::unexpected(EngineError::internal(id, e.what()));
-  } catch (...) {
-    threw = true;
-  }
-  const bool keep_steps = keep_steps_depth_ == depth_;
-  if (keep_steps) keep_steps_depth_ = 0;
-  --depth_;
-  if (!script_command) --opaque_depth_;
-  // A caller that raised the cancel flag wants the command gone, not half done: the formulas
-  // it cut short would otherwise be kept as errors.
-  if (result && depth_ == 0 && recalc_budget.cancel != nullptr && recalc_budget.cancel->load()) {
-    result = std::unexpected(failed_error_from_str("`" + std::string(id) +
-                                                   "` was cancelled; the workbook was kept as it was."));
+  bool keep_steps = false;
+
+  // Whether the command may run now: a recalculation behind the window is finished first
+  // unless the command can run beside it, then the command's own condition is asked.
+  EngineStatus admit() {
+    beside_recalc = engine.depth_ == 0 && engine.background_ && runs_beside_recalc(id);
+    if (engine.depth_ == 0 && !beside_recalc) engine.finish_background();
+    if (spec.enabled != nullptr) {
+      if (Availability available = spec.enabled(engine); !available) {
+        return std::unexpected(EngineError::unavailable(id, available.error()));
+      }
+    }
+    return {};
   }
 
-  if (!result) {
+  // What a failure rolls back to.
+  void note_start() {
+    if (engine.has_active_document()) {
+      const Document& doc = engine.documents[engine.active];
+      start = StartState{doc.id, doc.workbook, doc.saved, doc.selection};
+    }
+    log_size = engine.action_log.size();
+    journal_size = engine.history_journal_.size();
+  }
+
+  EngineStatus check_params() {
+    if (params.is_null()) params = JsonValue::object();
+    if (json_nested_deeper_than(params, kMaxParamNesting)) {
+      return std::unexpected(EngineError::invalid_params(
+          id, "parameters nested deeper than " + std::to_string(kMaxParamNesting) + " levels"));
+    }
+    if (spec.params_spec != nullptr) return check_param_keys(id, params, spec.params_spec());
+    return {};
+  }
+
+  // The handler, run at one more depth; the one place a stray exception from handler code is
+  // turned into an error.
+  EngineResult<JsonValue> run_handler() {
+    EngineResult<JsonValue> result = std::unexpected(EngineError::internal(id, "panic"));
+    // Script commands are see-through for a recording: the commands they run are its steps.
+    const bool script_command = is_script_command();
+    if (!script_command) ++engine.opaque_depth_;
+    ++engine.depth_;
+    try {
+      result = spec.run(engine, params);
+    } catch (const std::bad_alloc&) {
+      // Not a fault of the program but of the machine's size: said as such, not as an error.
+      threw = true;
+      result = std::unexpected(failed_error_from_str("There isn't enough memory to run `" + std::string(id) +
+                                                     "`; the workbook was kept as it was."));
+    } catch (const JsonValue::exception& e) {
+      threw = true;
+      result = std::unexpected(EngineError::internal(id, json_fault_text(e)));
+    } catch (const std::exception& e) {
+      threw = true;
+      result = std::unexpected(EngineError::internal(id, e.what()));
+    } catch (...) {
+      threw = true;
+    }
+    keep_steps = engine.keep_steps_depth_ == engine.depth_;
+    if (keep_steps) engine.keep_steps_depth_ = 0;
+    --engine.depth_;
+    if (!script_command) --engine.opaque_depth_;
+    // A caller that raised the cancel flag wants the command gone, not half done: the formulas
+    // it cut short would otherwise be kept as errors.
+    const auto& budget = engine.recalc_budget;
+    if (result && engine.depth_ == 0 && budget.cancel != nullptr && budget.cancel->load()) {
+      result = std::unexpected(failed_error_from_str("`" + std::string(id) +
+                                                     "` was cancelled; the workbook was kept as it was."));
+    }
+    return result;
+  }
+
+  [[nodiscard]] bool is_script_command() const { return id.starts_with("automate."); }
+
+  // A failed command leaves no trace: the document gets back the snapshot, saved state,
+  // selection and history it had, and entries of nested commands leave the log. A command
+  // that asked to keep its finished steps keeps them.
+  EngineResult<JsonValue> fail(EngineResult<JsonValue> result) {
     EngineError& error = result.error();
     if (error.kind == EngineErrorKind::InvalidParams && error.first.empty()) error.first = std::string(id);
     if (keep_steps) {
-      if (depth_ == 0) history_journal_.clear();
+      if (engine.depth_ == 0) engine.history_journal_.clear();
       return result;
     }
-    // A failed command leaves no trace: the document gets back the snapshot, saved state,
-    // selection and history it had, and entries of nested commands leave the log.
     if (start) {
-      if (Document* doc = document_by_id(start->document_id)) {
+      if (Document* doc = engine.document_by_id(start->document_id)) {
         const bool snapshot_changed = !same_snapshot(doc->workbook, start->workbook);
-        doc->workbook = start->workbook;
-        doc->saved = start->saved;
-        doc->selection = start->selection;
+        restore_start(*doc);
         if (threw || snapshot_changed) rebuild_graph(*doc->calc, *doc->workbook);
       }
     }
-    roll_back_history(journal_size);
-    if (action_log.size() > log_size) action_log.resize(log_size);
+    engine.roll_back_history(journal_size);
+    if (engine.action_log.size() > log_size) engine.action_log.resize(log_size);
     return result;
   }
+
+  void restore_start(Document& doc) const {
+    doc.workbook = start->workbook;
+    doc.saved = start->saved;
+    doc.selection = start->selection;
+  }
+
+  // A command run beside the recalculation that changed more than the selection (another
+  // sheet came forward) would lose its snapshot when the recalculation's results replace
+  // it: it is undone here, to run again once the results are in.
+  bool undone_beside_recalc() {
+    if (!beside_recalc || !start) return false;
+    Document* doc = engine.document_by_id(start->document_id);
+    if (doc == nullptr || same_snapshot(doc->workbook, start->workbook)) return false;
+    restore_start(*doc);
+    if (engine.action_log.size() > log_size) engine.action_log.resize(log_size);
+    return true;
+  }
+
+  void record() {
+    if (!spec.record) return;
+    std::vector<RecordedAction>& log = engine.action_log;
+    const bool full = log.size() >= kActionLogLimit;
+    const bool outermost = engine.opaque_depth_ == 0;
+    log.push_back(RecordedAction{std::string(id), params_taken_for_log(std::move(params))});
+    if (full) log.erase(log.begin(), log.begin() + kActionLogDrop);
+    if (engine.recording && outermost && !is_script_command()) engine.recording->steps.push_back(log.back());
+  }
+
+  void push_undo() {
+    if (!start || !spec.undoable) return;
+    Document* doc = engine.document_by_id(start->document_id);
+    if (doc != nullptr && !same_snapshot(doc->workbook, start->workbook)) {
+      engine.push_undo_entry(*doc, UndoEntry{undo_label(spec.label), std::move(start->selection),
+                                             std::move(start->workbook)});
+    }
+  }
+};
+
+EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
+  const CommandSpec* spec = command_spec_by_id(id);
+  if (spec == nullptr) return std::unexpected(EngineError::unknown_command(id));
+  CommandRun run{.engine = *this, .id = id, .spec = *spec, .params = std::move(params)};
+  if (EngineStatus admitted = run.admit(); !admitted) return std::unexpected(std::move(admitted).error());
+  run.note_start();
+  if (EngineStatus checked = run.check_params(); !checked) return std::unexpected(std::move(checked).error());
+  EngineResult<JsonValue> result = run.run_handler();
+  if (!result) return run.fail(std::move(result));
   if (depth_ == 0) history_journal_.clear();
-  if (beside_recalc && start) {
-    // It changed more than the selection (another sheet came forward): the snapshot the
-    // recalculation replaces would be lost. Undone, and run again once the results are in.
-    Document* doc = document_by_id(start->document_id);
-    if (doc != nullptr && !same_snapshot(doc->workbook, start->workbook)) {
-      doc->workbook = start->workbook;
-      doc->saved = start->saved;
-      doc->selection = start->selection;
-      if (action_log.size() > log_size) action_log.resize(log_size);
-      finish_background();
-      return execute(id, std::move(params));
-    }
+  if (run.undone_beside_recalc()) {
+    finish_background();
+    return execute(id, std::move(run.params));
   }
-
-  if (spec->record) {
-    const bool full = action_log.size() >= kActionLogLimit;
-    action_log.push_back(RecordedAction{std::string(id), params_taken_for_log(std::move(params))});
-    if (full) action_log.erase(action_log.begin(), action_log.begin() + kActionLogDrop);
-    if (recording && outermost && !script_command) recording->steps.push_back(action_log.back());
-  }
-
-  if (start && spec->undoable) {
-    Document* doc = document_by_id(start->document_id);
-    if (doc != nullptr && !same_snapshot(doc->workbook, start->workbook)) {
-      push_undo_entry(*doc, UndoEntry{undo_label(spec->label), std::move(start->selection),
-                                      std::move(start->workbook)});
-    }
-  }
+  run.record();
+  run.push_undo();
   return result;
 }
 

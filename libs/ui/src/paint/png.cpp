@@ -1,9 +1,12 @@
 #include "tabulon/ui/png.hpp"
 
-#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <climits>
+#include <cstdint>
+#include <utility>
+
+#include "tabulon/core/picture.hpp"
 
 namespace tabulon::ui {
 
@@ -27,15 +30,14 @@ std::vector<std::uint8_t> encode_png(const Image& image) {
 }
 
 std::optional<Image> decode_png(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
-  int width = 0, height = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
-  if (!pixels) return std::nullopt;
+  // Screenshots and the program's icon: pictures of the program's own making, any size.
+  constexpr core::PictureLimits kAnySize{UINT32_MAX, UINT64_MAX, UINT64_MAX};
+  auto decoded = core::decode_picture(bytes, kAnySize);
+  if (!decoded || decoded->width > INT_MAX || decoded->height > INT_MAX) return std::nullopt;
   Image image;
-  image.width = width;
-  image.height = height;
-  image.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-  stbi_image_free(pixels);
+  image.width = static_cast<int>(decoded->width);
+  image.height = static_cast<int>(decoded->height);
+  image.rgba = std::move(decoded->rgba);
   return image;
 }
 

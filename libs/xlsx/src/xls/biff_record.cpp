@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "tabulon/core/unicode.hpp"
+
 namespace tabulon::xlsx {
 
 namespace {
@@ -234,28 +236,13 @@ XlsxStatus count_xls_record(XlsLimits& limits) {
 void append_utf16_as_utf8(std::string& out, std::span<const std::uint16_t> units) {
   out.reserve(out.size() + units.size());
   for (std::size_t i = 0; i < units.size(); ++i) {
-    std::uint32_t cp = units[i];
+    char32_t cp = units[i];
+    // A pair joins into one code point; a lone surrogate becomes U+FFFD as it is appended.
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
       ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
     }
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    core::append_utf8(out, cp);
   }
 }
 

@@ -210,6 +210,8 @@ class Engine {
   };
   void push_undo_entry(Document& doc, UndoEntry entry);
   void roll_back_history(std::size_t journal_size);
+  /// One command on its way through `execute`, whose steps are its members.
+  struct CommandRun;
 
   std::size_t depth_ = 0;  ///< commands running, nested ones included
   std::size_t keep_steps_depth_ = 0;  ///< the depth whose failure keeps its steps; 0: none

@@ -15,7 +15,8 @@ namespace tabulon::ui {
 
 /// The picture as an RGBA PNG; empty when it has no pixels or does not hold width × height × 4 bytes.
 [[nodiscard]] std::vector<std::uint8_t> encode_png(const Image& image);
-/// Any picture the decoder reads, as 8-bit RGBA; none when it does not decode.
+/// A PNG, JPEG, GIF or BMP picture as 8-bit RGBA, through the core's decoder; none when it
+/// does not decode.
 [[nodiscard]] std::optional<Image> decode_png(std::span<const std::uint8_t> bytes);
 
 }  // namespace tabulon::ui
