@@ -123,6 +123,7 @@ std::span<const ToolRow> rows() {
      .method = true,
      .copied = {"range", "sheet", "formulas", "formatted"},
      .own_arguments = {"max_cells"},
+     .needs = {"document.inspect"},  // the used range of a whole-column read
      .run = tool_read_range,
      .output_schema = kReadOutput,
      .guide_rank = 3,
@@ -270,6 +271,7 @@ std::span<const ToolRow> rows() {
      .properties = R"~({"path": {"description": "Destination path"}})~",
      .destructive = true,  // writes over the file at the path
      .target = "file.save",
+     .needs = {"document.inspect"},  // whether the book has a file
      .run = tool_save_workbook,
      .guide_rank = 14},
     {.name = "new_workbook",
