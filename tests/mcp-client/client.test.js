@@ -86,8 +86,10 @@ test('list_commands lists as the command line does, the three listings together'
 
 test('every schema compiles under a strict validator', async () => {
   const { tools } = await client.listTools();
+  // The catalogue's own copy holds the tools listed only with a window too.
+  const catalogue = JSON.parse(fs.readFileSync(path.join(root, 'libs/mcp/tests/data/tools_list.json'))).tools;
   const ajv = new Ajv({ strict: true });
-  for (const tool of tools) {
+  for (const tool of [...tools, ...catalogue]) {
     for (const key of ['inputSchema', 'outputSchema']) {
       if (!tool[key]) continue;
       assert.doesNotThrow(() => ajv.compile(tool[key]), `${tool.name} ${key}`);
