@@ -126,7 +126,8 @@ TEST(ArgumentErrors, AreToolResultsUnderTheNewVersion) {
        "least 0: Number of steps (default 1)"},
       {"format_range", R"~({"range":"A1","horizontalAlign":"middle"})~",
        "format_range: `horizontalAlign` must be one of [\"left\",\"center\",\"right\","
-       "\"justify\"], not `middle`; `horizontalAlign` expects one of [\"left\",\"center\",\"right\","
+       "\"justify\"], not `middle`; `horizontalAlign` expects one of "
+       "[\"left\",\"center\",\"right\","
        "\"justify\"]: Horizontal alignment"},
   };
   // Under the earlier version the same faults stay JSON-RPC errors.
@@ -200,7 +201,8 @@ TEST_F(HeadlessServer, CancelledCallIsRolledBackAndUnanswered) {
 TEST_F(HeadlessServer, CancelledEvaluationStops) {
   backend_->engine().recalc_budget.threads = 1;
   std::string formula = "=0";
-  for (int part = 0; part < kSlowFormulas; ++part) formula += "+SUM(MAKEARRAY(601,600,LAMBDA(r,c,r*c)))";
+  for (int part = 0; part < kSlowFormulas; ++part)
+    formula += "+SUM(MAKEARRAY(601,600,LAMBDA(r,c,r*c)))";
   PipeBuffer input;
   std::istream in(&input);
   std::ostringstream out;

@@ -6,10 +6,10 @@
 #include <set>
 
 #include "fake_backend.hpp"
-#include "tool_rows.hpp"
 #include "sent_params.hpp"
 #include "tabulon/mcp/server.hpp"
 #include "tabulon/mcp/tools.hpp"
+#include "tool_rows.hpp"
 
 namespace tabulon::mcp {
 namespace {
