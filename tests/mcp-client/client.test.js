@@ -96,7 +96,8 @@ test('every schema compiles under a strict validator', async () => {
     }
   }
   assert.deepEqual(tools.filter((tool) => tool.outputSchema).map((tool) => tool.name),
-    ['inspect_workbook', 'read_range', 'write_range', 'get_cell', 'evaluate_formula', 'format_range']);
+    ['inspect_workbook', 'read_range', 'write_range', 'set_cell', 'get_cell', 'evaluate_formula',
+      'format_range', 'undo', 'redo']);
 });
 
 test('structured results match their schemas', async () => {
@@ -104,7 +105,8 @@ test('structured results match their schemas', async () => {
   await client.callTool({ name: 'new_workbook', arguments: {} });
   for (const [name, args] of [['write_range', { range: 'A1', values: [[1, 'x']] }],
     ['read_range', { range: 'A1:B1' }], ['get_cell', { cell: 'A1' }], ['inspect_workbook', {}],
-    ['evaluate_formula', { formula: 'SEQUENCE(2)' }], ['format_range', { range: 'A1', bold: true }]]) {
+    ['evaluate_formula', { formula: 'SEQUENCE(2)' }], ['format_range', { range: 'A1', bold: true }],
+    ['set_cell', { cell: 'C1', input: 3 }], ['undo', {}], ['redo', {}]]) {
     const result = await client.callTool({ name, arguments: args });
     assert.equal(result.isError, false, name);
     assert.deepEqual(result.structuredContent, JSON.parse(result.content[0].text), name);

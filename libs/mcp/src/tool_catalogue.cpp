@@ -32,6 +32,16 @@ constexpr std::string_view kReadOutput =
 constexpr std::string_view kWriteOutput =
     R"~({"type": "object", "required": ["cells"], "properties": {
   "cells": {"type": "integer", "description": "Cells written"}}})~";
+constexpr std::string_view kSetOutput =
+    R"~({"type": "object", "required": ["cell", "value"], "properties": {
+  "cell": {"type": "string", "description": "The cell entered, A1-style"},
+  "value": {"type": "string", "description": "The value it shows now"}}})~";
+constexpr std::string_view kUndoOutput =
+    R"~({"type": "object", "required": ["undone"], "properties": {
+  "undone": {"type": "string", "description": "The last change undone"}}})~";
+constexpr std::string_view kRedoOutput =
+    R"~({"type": "object", "required": ["redone"], "properties": {
+  "redone": {"type": "string", "description": "The last change redone"}}})~";
 constexpr std::string_view kCellOutput =
     R"~({"type": "object", "required": ["cell"], "properties": {
   "cell": {"type": "string", "description": "The cell, A1-style"},
@@ -158,6 +168,7 @@ std::span<const ToolRow> rows() {
      .destructive = true,
      .target = "cell.set",
      .copied = {"cell", "input"},
+     .output_schema = kSetOutput,
      .guide_rank = 2},
     {.name = "get_cell",
      .title = "Get cell",
@@ -294,6 +305,7 @@ std::span<const ToolRow> rows() {
      .destructive = true,
      .target = "edit.undo",
      .copied = {"steps"},
+     .output_schema = kUndoOutput,
      .guide_rank = 11},
     {.name = "redo",
      .title = "Redo",
@@ -303,6 +315,7 @@ std::span<const ToolRow> rows() {
      .destructive = true,
      .target = "edit.redo",
      .copied = {"steps"},
+     .output_schema = kRedoOutput,
      .guide_rank = 12},
     {.name = "screenshot",
      .title = "Screenshot",
