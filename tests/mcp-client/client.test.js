@@ -86,15 +86,18 @@ test('list_commands lists as the command line does, the three listings together'
 
 test('every schema compiles under a strict validator', async () => {
   const { tools } = await client.listTools();
+  // The catalogue's own copy holds the tools listed only with a window too.
+  const catalogue = JSON.parse(fs.readFileSync(path.join(root, 'libs/mcp/tests/data/tools_list.json'))).tools;
   const ajv = new Ajv({ strict: true });
-  for (const tool of tools) {
+  for (const tool of [...tools, ...catalogue]) {
     for (const key of ['inputSchema', 'outputSchema']) {
       if (!tool[key]) continue;
       assert.doesNotThrow(() => ajv.compile(tool[key]), `${tool.name} ${key}`);
     }
   }
   assert.deepEqual(tools.filter((tool) => tool.outputSchema).map((tool) => tool.name),
-    ['inspect_workbook', 'read_range', 'write_range', 'get_cell', 'evaluate_formula', 'format_range']);
+    ['inspect_workbook', 'read_range', 'write_range', 'set_cell', 'get_cell', 'evaluate_formula',
+      'format_range', 'undo', 'redo']);
 });
 
 test('structured results match their schemas', async () => {
@@ -102,7 +105,8 @@ test('structured results match their schemas', async () => {
   await client.callTool({ name: 'new_workbook', arguments: {} });
   for (const [name, args] of [['write_range', { range: 'A1', values: [[1, 'x']] }],
     ['read_range', { range: 'A1:B1' }], ['get_cell', { cell: 'A1' }], ['inspect_workbook', {}],
-    ['evaluate_formula', { formula: 'SEQUENCE(2)' }], ['format_range', { range: 'A1', bold: true }]]) {
+    ['evaluate_formula', { formula: 'SEQUENCE(2)' }], ['format_range', { range: 'A1', bold: true }],
+    ['set_cell', { cell: 'C1', input: 3 }], ['undo', {}], ['redo', {}]]) {
     const result = await client.callTool({ name, arguments: args });
     assert.equal(result.isError, false, name);
     assert.deepEqual(result.structuredContent, JSON.parse(result.content[0].text), name);

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/jsonbook/json_writer.hpp"
@@ -245,7 +246,7 @@ std::optional<JsonValue> handle_request(McpServer& server, const JsonValue& mess
     // Notifications and the client's responses are never answered.
     if (!id || (!method && (message.contains("result") || message.contains("error"))))
       return std::nullopt;
-    const bool usable_id = id && (id->is_string() || id->is_number());
+    const bool usable_id = id->is_string() || id->is_number();
     return mcp_error_response(usable_id ? *id : JsonValue(nullptr), -32600,
                               "`jsonrpc` must be \"2.0\"");
   }

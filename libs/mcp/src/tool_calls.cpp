@@ -69,10 +69,12 @@ CallResult inline_shot(JsonValue shot) {
 CallResult with_saved_image(JsonValue shot, const std::string& path) {
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error) return fail(format_text("reading the screenshot back from {}: {}", path, error.message()));
+  if (error)
+    return fail(format_text("reading the screenshot back from {}: {}", path, error.message()));
   const std::uintmax_t base64_size = (size + 2) / 3 * 4;
   if (base64_size > kMaxImageBase64Bytes) {
-    shot["note"] = "the image was saved to `path` but not put in the reply: " + too_large_text(base64_size);
+    shot["note"] =
+        "the image was saved to `path` but not put in the reply: " + too_large_text(base64_size);
     return shot;
   }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
@@ -120,9 +122,10 @@ JsonValue take_page(ReplyRest& rest, JsonValue frame) {
 
 CallResult next_page(ReplyRest& rest, const std::string& command, const std::string& page) {
   if (rest.token.empty() || rest.token != page)
-    return fail(format_text("page `{}` is not kept: only the rest of the newest cut reply is, "
-                            "until it is read; run the command again",
-                            page));
+    return fail(
+        format_text("page `{}` is not kept: only the rest of the newest cut reply is, "
+                    "until it is read; run the command again",
+                    page));
   if (rest.command != command)
     return fail(format_text("page `{}` is the rest of a reply of `{}`, not `{}`", page,
                             rest.command, command));

@@ -22,26 +22,42 @@ constexpr std::string_view kBorderPresets =
     R"~(["bottom","top","left","right","none","all","outside","thickOutside","thickBottom","doubleBottom","topBottom","topThickBottom","topDoubleBottom","insideHorizontal","insideVertical","inside","diagonalDown","diagonalUp"])~";
 
 // The results of known shape. Members past those named may come (a page's `truncated`).
-constexpr std::string_view kReadOutput = R"~({"type": "object", "required": ["values"], "properties": {
+constexpr std::string_view kReadOutput =
+    R"~({"type": "object", "required": ["values"], "properties": {
   "range": {"description": "The range this page holds, or null when nothing is in use"},
   "sheet": {"type": "string", "description": "The sheet read"},
   "values": {"type": "array", "items": {"type": "array"}, "description": "Rows of cell values"},
   "next_range": {"type": "string", "description": "What is left to read: pass it as `range`"},
   "truncated": {"type": "string", "description": "Why this page holds fewer cells than asked"}}})~";
-constexpr std::string_view kWriteOutput = R"~({"type": "object", "required": ["cells"], "properties": {
+constexpr std::string_view kWriteOutput =
+    R"~({"type": "object", "required": ["cells"], "properties": {
   "cells": {"type": "integer", "description": "Cells written"}}})~";
-constexpr std::string_view kCellOutput = R"~({"type": "object", "required": ["cell"], "properties": {
+constexpr std::string_view kSetOutput =
+    R"~({"type": "object", "required": ["cell", "value"], "properties": {
+  "cell": {"type": "string", "description": "The cell entered, A1-style"},
+  "value": {"type": "string", "description": "The value it shows now"}}})~";
+constexpr std::string_view kUndoOutput =
+    R"~({"type": "object", "required": ["undone"], "properties": {
+  "undone": {"type": "string", "description": "The last change undone"}}})~";
+constexpr std::string_view kRedoOutput =
+    R"~({"type": "object", "required": ["redone"], "properties": {
+  "redone": {"type": "string", "description": "The last change redone"}}})~";
+constexpr std::string_view kCellOutput =
+    R"~({"type": "object", "required": ["cell"], "properties": {
   "cell": {"type": "string", "description": "The cell, A1-style"},
   "value": {"description": "The computed value: a number, text, true/false, {\"error\": …} or null"},
   "formula": {"description": "The formula text, or null"},
   "input": {"description": "The text as typed, or null"}}})~";
-constexpr std::string_view kEvaluateOutput = R"~({"type": "object", "required": ["formula", "result"], "properties": {
+constexpr std::string_view kEvaluateOutput =
+    R"~({"type": "object", "required": ["formula", "result"], "properties": {
   "formula": {"type": "string", "description": "The formula evaluated, with its leading ="},
   "result": {"description": "The value; an array as rows, or a large one as a page: {range, size, values, next_range}"}}})~";
-constexpr std::string_view kFormatOutput = R"~({"type": "object", "required": ["applied", "range"], "properties": {
+constexpr std::string_view kFormatOutput =
+    R"~({"type": "object", "required": ["applied", "range"], "properties": {
   "applied": {"type": "array", "items": {"type": "string"}, "description": "The commands run, in order"},
   "range": {"type": "string", "description": "The range formatted"}}})~";
-constexpr std::string_view kInspectOutput = R"~({"type": "object", "required": ["sheets"], "properties": {
+constexpr std::string_view kInspectOutput =
+    R"~({"type": "object", "required": ["sheets"], "properties": {
   "sheets": {"type": "array", "items": {"type": "object"}, "description": "Each sheet's summary, in order"},
   "activeSheet": {"type": "integer", "description": "The active sheet's index"}}})~";
 
@@ -123,6 +139,7 @@ std::span<const ToolRow> rows() {
      .method = true,
      .copied = {"range", "sheet", "formulas", "formatted"},
      .own_arguments = {"max_cells"},
+     .needs = {"document.inspect"},  // the used range of a whole-column read
      .run = tool_read_range,
      .output_schema = kReadOutput,
      .guide_rank = 3,
@@ -151,6 +168,7 @@ std::span<const ToolRow> rows() {
      .destructive = true,
      .target = "cell.set",
      .copied = {"cell", "input"},
+     .output_schema = kSetOutput,
      .guide_rank = 2},
     {.name = "get_cell",
      .title = "Get cell",
@@ -270,6 +288,7 @@ std::span<const ToolRow> rows() {
      .properties = R"~({"path": {"description": "Destination path"}})~",
      .destructive = true,  // writes over the file at the path
      .target = "file.save",
+     .needs = {"document.inspect"},  // whether the book has a file
      .run = tool_save_workbook,
      .guide_rank = 14},
     {.name = "new_workbook",
@@ -286,6 +305,7 @@ std::span<const ToolRow> rows() {
      .destructive = true,
      .target = "edit.undo",
      .copied = {"steps"},
+     .output_schema = kUndoOutput,
      .guide_rank = 11},
     {.name = "redo",
      .title = "Redo",
@@ -295,6 +315,7 @@ std::span<const ToolRow> rows() {
      .destructive = true,
      .target = "edit.redo",
      .copied = {"steps"},
+     .output_schema = kRedoOutput,
      .guide_rank = 12},
     {.name = "screenshot",
      .title = "Screenshot",
@@ -358,8 +379,8 @@ void derive_argument_types(std::string_view tool, JsonValue& properties) {
     const jsonbook::FieldShape& shape = params.fields[at].shape;
     JsonValue derived = schema_of_kinds(shape);
     if (derived.is_null()) continue;
-    const bool counts = derived.contains("type") &&
-                        (derived["type"] == "integer" || derived["type"] == "number");
+    const bool counts =
+        derived.contains("type") && (derived["type"] == "integer" || derived["type"] == "number");
     if (shape.non_negative && counts && !property.contains("minimum")) property["minimum"] = 0;
     for (auto& [name, value] : derived.items()) property[name] = std::move(value);
   }
@@ -412,7 +433,8 @@ std::string_view parameters_command(std::string_view tool) {
 
 bool is_tool_own_argument(std::string_view tool, std::string_view argument) {
   const ToolRow* row = tool_row(tool);
-  return row != nullptr && std::ranges::find(row->own_arguments, argument) != row->own_arguments.end();
+  return row != nullptr &&
+         std::ranges::find(row->own_arguments, argument) != row->own_arguments.end();
 }
 
 const JsonValue& tool_table() {

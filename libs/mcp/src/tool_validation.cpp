@@ -49,10 +49,9 @@ std::expected<void, std::string> check_argument(std::string_view tool, const std
   if (const JsonValue* choices = field_of(property, "enum"); choices && choices->is_array()) {
     // The value is named in backquotes, so that a long one is cut where it is repeated.
     if (!enum_contains(*choices, value))
-      return fail_cut(format_text("{}: `{}` must be one of {}, not `{}`", tool, name,
-                                  json_compact(*choices),
-                                  value.is_string() ? value.get_ref<const std::string&>()
-                                                    : json_compact(value)));
+      return fail_cut(format_text(
+          "{}: `{}` must be one of {}, not `{}`", tool, name, json_compact(*choices),
+          value.is_string() ? value.get_ref<const std::string&>() : json_compact(value)));
   }
   const JsonValue* items = field_of(property, "items");
   const bool has_alternatives =

@@ -76,6 +76,35 @@ class PipeBuffer : public std::streambuf {
   bool closed_ = false;
 };
 
+// The server's read loop on a thread of its own, written to while it runs.
+class Serving {
+ public:
+  explicit Serving(McpServer& server)
+      : thread_([this, &server] { ended_ = mcp_serve(server, in_, out_); }) {}
+  ~Serving() {
+    if (thread_.joinable()) finish();
+  }
+  Serving(const Serving&) = delete;
+  Serving& operator=(const Serving&) = delete;
+
+  void write(std::string_view text) { input_.write(text); }
+  /// Ends the input and waits for the loop to end; its reply lines.
+  std::vector<JsonValue> finish() {
+    input_.close();
+    thread_.join();
+    EXPECT_TRUE(ended_.has_value()) << ended_.error();
+    return reply_lines(out_.str());
+  }
+  [[nodiscard]] std::string output() const { return out_.str(); }
+
+ private:
+  PipeBuffer input_;
+  std::istream in_{&input_};
+  std::ostringstream out_;
+  std::expected<void, std::string> ended_;
+  std::thread thread_;  // last: it starts once the streams are ready
+};
+
 class HeadlessServer : public ::testing::Test {
  protected:
   HeadlessServer() {
@@ -126,7 +155,8 @@ TEST(ArgumentErrors, AreToolResultsUnderTheNewVersion) {
        "least 0: Number of steps (default 1)"},
       {"format_range", R"~({"range":"A1","horizontalAlign":"middle"})~",
        "format_range: `horizontalAlign` must be one of [\"left\",\"center\",\"right\","
-       "\"justify\"], not `middle`; `horizontalAlign` expects one of [\"left\",\"center\",\"right\","
+       "\"justify\"], not `middle`; `horizontalAlign` expects one of "
+       "[\"left\",\"center\",\"right\","
        "\"justify\"]: Horizontal alignment"},
   };
   // Under the earlier version the same faults stay JSON-RPC errors.
@@ -163,25 +193,16 @@ TEST(ArgumentErrors, AreToolResultsUnderTheNewVersion) {
 
 TEST_F(HeadlessServer, CancelledCallIsRolledBackAndUnanswered) {
   write_slow_book();
-  PipeBuffer input;
-  std::istream in(&input);
-  std::ostringstream out;
-  std::expected<void, std::string> ended;
-  std::thread serving([&] { ended = mcp_serve(server_, in, out); });
-
   const Clock::time_point start = Clock::now();
-  input.write(start_slow_recalculation(7, R"~({"progressToken":"t7"})~") + "\n");
+  Serving serving(server_);
+  serving.write(start_slow_recalculation(7, R"~({"progressToken":"t7"})~") + "\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  input.write(R"~({"method":"notifications/cancelled","params":{"requestId":7}})~"
-              "\n" +
-              tool_call(8, "get_cell", R"~({"cell":"A1"})~") + "\n");
-  input.close();
-  serving.join();
+  serving.write(R"~({"method":"notifications/cancelled","params":{"requestId":7}})~"
+                "\n" +
+                tool_call(8, "get_cell", R"~({"cell":"A1"})~") + "\n");
+  const std::vector<JsonValue> lines = serving.finish();
   const auto took = Clock::now() - start;
-
-  ASSERT_TRUE(ended.has_value()) << ended.error();
-  const std::vector<JsonValue> lines = reply_lines(out.str());
-  ASSERT_GE(lines.size(), 2U) << out.str();
+  ASSERT_GE(lines.size(), 2U) << serving.output();
   // Progress came while the call ran; the cancelled call got no answer; the next one did.
   EXPECT_EQ(lines.front()["method"], "notifications/progress");
   EXPECT_EQ(lines.front()["params"]["progressToken"], "t7");
@@ -200,26 +221,18 @@ TEST_F(HeadlessServer, CancelledCallIsRolledBackAndUnanswered) {
 TEST_F(HeadlessServer, CancelledEvaluationStops) {
   backend_->engine().recalc_budget.threads = 1;
   std::string formula = "=0";
-  for (int part = 0; part < kSlowFormulas; ++part) formula += "+SUM(MAKEARRAY(601,600,LAMBDA(r,c,r*c)))";
-  PipeBuffer input;
-  std::istream in(&input);
-  std::ostringstream out;
-  std::expected<void, std::string> ended;
-  std::thread serving([&] { ended = mcp_serve(server_, in, out); });
-
+  for (int part = 0; part < kSlowFormulas; ++part)
+    formula += "+SUM(MAKEARRAY(601,600,LAMBDA(r,c,r*c)))";
   const Clock::time_point start = Clock::now();
-  input.write(tool_call(5, "evaluate_formula", R"~({"formula":")~" + formula + "\"}") + "\n");
+  Serving serving(server_);
+  serving.write(tool_call(5, "evaluate_formula", R"~({"formula":")~" + formula + "\"}") + "\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  input.write(R"~({"method":"notifications/cancelled","params":{"requestId":5}})~"
-              "\n" +
-              tool_call(6, "evaluate_formula", R"~({"formula":"=1+1"})~") + "\n");
-  input.close();
-  serving.join();
+  serving.write(R"~({"method":"notifications/cancelled","params":{"requestId":5}})~"
+                "\n" +
+                tool_call(6, "evaluate_formula", R"~({"formula":"=1+1"})~") + "\n");
+  const std::vector<JsonValue> lines = serving.finish();
   const auto took = Clock::now() - start;
-
-  ASSERT_TRUE(ended.has_value()) << ended.error();
-  const std::vector<JsonValue> lines = reply_lines(out.str());
-  ASSERT_EQ(lines.size(), 1U) << out.str();
+  ASSERT_EQ(lines.size(), 1U) << serving.output();
   EXPECT_EQ(lines[0]["id"], 6);
   EXPECT_EQ(lines[0]["result"]["content"][0]["text"], R"~({"formula":"=1+1","result":2})~");
   EXPECT_LT(took, std::chrono::milliseconds(1500));
@@ -227,25 +240,18 @@ TEST_F(HeadlessServer, CancelledEvaluationStops) {
 
 TEST_F(HeadlessServer, CancelledRequestThatWaitsNeverRuns) {
   write_slow_book();
-  PipeBuffer input;
-  std::istream in(&input);
-  std::ostringstream out;
-  std::expected<void, std::string> ended;
-  std::thread serving([&] { ended = mcp_serve(server_, in, out); });
+  Serving serving(server_);
   // Request 3 waits behind the slow call when its cancellation arrives.
-  input.write(start_slow_recalculation(1) + "\n" +
-              tool_call(3, "set_cell", R"~({"cell":"A2","input":"2"})~") + "\n");
+  serving.write(start_slow_recalculation(1) + "\n" +
+                tool_call(3, "set_cell", R"~({"cell":"A2","input":"2"})~") + "\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  input.write(R"~({"method":"notifications/cancelled","params":{"requestId":3}})~"
-              "\n"
-              R"~({"method":"notifications/cancelled","params":{"requestId":1}})~"
-              "\n" +
-              tool_call(4, "get_cell", R"~({"cell":"A2"})~") + "\n");
-  input.close();
-  serving.join();
-  ASSERT_TRUE(ended.has_value()) << ended.error();
-  const std::vector<JsonValue> lines = reply_lines(out.str());
-  ASSERT_EQ(lines.size(), 1U) << out.str();
+  serving.write(R"~({"method":"notifications/cancelled","params":{"requestId":3}})~"
+                "\n"
+                R"~({"method":"notifications/cancelled","params":{"requestId":1}})~"
+                "\n" +
+                tool_call(4, "get_cell", R"~({"cell":"A2"})~") + "\n");
+  const std::vector<JsonValue> lines = serving.finish();
+  ASSERT_EQ(lines.size(), 1U) << serving.output();
   EXPECT_EQ(lines[0]["id"], 4);
   EXPECT_EQ(JsonValue::parse(lines[0]["result"]["content"][0]["text"].get<std::string>())["value"],
             nullptr);

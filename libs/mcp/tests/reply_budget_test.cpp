@@ -213,8 +213,9 @@ TEST_F(PagedReadTest, ArraysFromFormulasComeInPages) {
   ASSERT_FALSE(whole.is_error);
   EXPECT_LE(whole.text.size(), kMaxReplyBytes);
   const JsonValue page = JsonValue::parse(whole.text)["result"];
-  EXPECT_EQ(page["truncated"],
-            "this page was cut to fit 1 MiB; read the rest with next_range (or ask a smaller max_cells)");
+  EXPECT_EQ(
+      page["truncated"],
+      "this page was cut to fit 1 MiB; read the rest with next_range (or ask a smaller max_cells)");
   const std::size_t rows = page["values"].size();
   EXPECT_GT(rows, 100U);
   EXPECT_EQ(page["next_range"], "A" + std::to_string(rows + 1) + ":ALL1000");
@@ -227,7 +228,8 @@ TEST_F(PagedReadTest, LongCommandRepliesComeInPages) {
   for (int row = 0; row < 20'000; ++row)
     rows.push_back(JsonValue::array({"needle " + std::to_string(row), "needle"}));
   tool("write_range", {{"range", "A1"}, {"values", rows}});
-  const JsonValue find = {{"command", "edit.find"}, {"params", {{"what", "needle"}, {"all", true}}}};
+  const JsonValue find = {{"command", "edit.find"},
+                          {"params", {{"what", "needle"}, {"all", true}}}};
   JsonValue page = tool("execute_command", find);
   EXPECT_EQ(page["count"], 40'000);
   std::set<std::string> cells;
@@ -236,7 +238,8 @@ TEST_F(PagedReadTest, LongCommandRepliesComeInPages) {
     ++pages;
     for (const JsonValue& hit : page["results"]) cells.insert(hit["cell"].get<std::string>());
     if (!page.contains("next_page")) break;
-    EXPECT_TRUE(page["truncated"].get<std::string>().starts_with("this reply was cut to fit 1 MiB"));
+    EXPECT_TRUE(
+        page["truncated"].get<std::string>().starts_with("this reply was cut to fit 1 MiB"));
     page = tool("execute_command", {{"command", "edit.find"}, {"page", page["next_page"]}});
     ASSERT_LT(pages, 100U);
   }
@@ -246,8 +249,9 @@ TEST_F(PagedReadTest, LongCommandRepliesComeInPages) {
   // A page read once is gone; one of another command is refused.
   page = tool("execute_command", find);
   const std::string next = page["next_page"];
-  EXPECT_EQ(mcp_call_tool(backend_, "execute_command", {{"command", "cell.get"}, {"page", next}}).text,
-            "execute_command: page `" + next + "` is the rest of a reply of `edit.find`, not `cell.get`");
+  EXPECT_EQ(
+      mcp_call_tool(backend_, "execute_command", {{"command", "cell.get"}, {"page", next}}).text,
+      "execute_command: page `" + next + "` is the rest of a reply of `edit.find`, not `cell.get`");
   tool("execute_command", {{"command", "edit.find"}, {"page", next}});
   EXPECT_TRUE(mcp_call_tool(backend_, "execute_command", {{"command", "edit.find"}, {"page", next}})
                   .text.starts_with("execute_command: page `" + next + "` is not kept"));

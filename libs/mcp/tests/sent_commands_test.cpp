@@ -9,6 +9,7 @@
 #include "sent_params.hpp"
 #include "tabulon/mcp/server.hpp"
 #include "tabulon/mcp/tools.hpp"
+#include "tool_rows.hpp"
 
 namespace tabulon::mcp {
 namespace {
@@ -99,6 +100,16 @@ TEST(SentCommands, EveryToolAndResourceObjectReadsThroughItsCommandsStruct) {
     const JsonValue arguments = JsonValue::parse(call.arguments);
     const ToolResult result = mcp_call_tool(backend, call.tool, arguments);
     EXPECT_EQ(result.is_error, call.fails) << result.text;
+    // The tool's row names everything it runs (execute_command runs what it is given).
+    const ToolRow* row = tool_row(call.tool);
+    ASSERT_NE(row, nullptr);
+    for (const FakeBackend::Call& each : backend.calls) {
+      const std::string what =
+          each.method == "engine.execute" ? each.params["command"].get<std::string>() : each.method;
+      if (call.tool == "execute_command") continue;
+      EXPECT_TRUE(what == row->target || std::ranges::count(row->needs, what) == 1)
+          << what << " is not in the row of " << call.tool;
+    }
     for (SentObject& s : sent_objects(backend, call.tool)) sent.push_back(std::move(s));
     for (const auto& [key, value] : arguments.items()) given.emplace(call.tool, key);
   }

@@ -255,7 +255,8 @@ TEST_F(ToolCallTest, Screenshot) {
   backend_.answers.push_back(JsonValue::parse(R"~({"height":2,"width":3})~"));
   EXPECT_EQ(call("screenshot", "{}").text, "screenshot: the window sent no image");
   // Saved and shown: the file the window wrote is read back.
-  const std::filesystem::path saved = std::filesystem::temp_directory_path() / "tabulon-shot-test.png";
+  const std::filesystem::path saved =
+      std::filesystem::temp_directory_path() / "tabulon-shot-test.png";
   std::ofstream(saved, std::ios::binary) << "PNG";
   backend_.answers.push_back(JsonValue{{"path", saved.string()}});
   const ToolResult both =

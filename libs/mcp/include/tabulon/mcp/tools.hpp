@@ -1,7 +1,7 @@
 // The MCP tools: the catalogue of 21 tools with their input and output schemas, the
 // validation of a call's arguments against a schema, and running a tool against a backend.
 //
-//   JsonValue tools = mcp_tool_table();                          // the "tools/list" array
+//   JsonValue tools = mcp_listed_tools(backend);                 // the "tools/list" array
 //   if (auto bad = validate_tool_arguments("set_cell", args); !bad) reject(bad.error());
 //   ToolResult result = mcp_call_tool(backend, "set_cell", args); // {"content", "isError"}
 #pragma once
