@@ -35,6 +35,15 @@ void append_mantissa(std::string& out, bool negative, std::string_view integer,
   }
 }
 
+// Below 10^-4 the fixed form is taken, down to 10^lowest_fixed, only when "0." and the
+// leading zeros leave room for every significant digit.
+bool shows_all_digits_fixed(const Decimal15& d, int lowest_fixed, long long width) {
+  if (d.exponent < lowest_fixed) return false;
+  int significant = 15;
+  while (significant > 1 && d.digits[static_cast<std::size_t>(significant - 1)] == 0) --significant;
+  return significant - d.exponent - 1 <= width - 2;
+}
+
 }  // namespace
 
 std::optional<std::string> format_general_to_width(double x, unsigned width, int lowest_fixed) {
@@ -48,11 +57,7 @@ std::optional<std::string> format_general_to_width(double x, unsigned width, int
   const long long w = width;
   detail::DigitBuffer digits;
 
-  // Below 10^-4 the fixed form is taken only when it shows every significant digit.
-  int significant = 15;
-  while (significant > 1 && d.digits[static_cast<std::size_t>(significant - 1)] == 0) --significant;
-  const bool fixed_allowed = g >= -4 || (g >= lowest_fixed && significant - g - 1 <= w - 2);
-  if (fixed_allowed && h < w) {
+  if ((g >= -4 || shows_all_digits_fixed(d, lowest_fixed, w)) && h < w) {
     const long long start = std::min<long long>(w == h + 1 ? 0 : w - h - 2, kMaxDecimals);
     for (long long n = start; n >= 0; --n) {
       detail::round_into(d, g, static_cast<int>(n), digits);

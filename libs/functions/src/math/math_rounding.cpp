@@ -55,14 +55,6 @@ double on_dividend_grid(double r, double n) noexcept {
   return round_decimal(r, 14 - exponent);
 }
 
-// ROUND works on a number's 15-digit form, as its display does: 0.006249999999999999 shows
-// 0.00625 and rounds to 0.0063. A place past those digits keeps the number as it is.
-double round_on_15_digits(double x, std::int32_t n) noexcept {
-  const double shown = round15(x);
-  const double rounded = round_decimal(shown, n);
-  return rounded == shown ? x : rounded;
-}
-
 double ceil_of(double v) noexcept { return std::ceil(v); }
 double floor_of(double v) noexcept { return std::floor(v); }
 
@@ -71,7 +63,7 @@ double floor_of(double v) noexcept { return std::floor(v); }
 Value fn_round(std::span<const FunctionArg> args, FunctionContext&) {
   TB_FN_TRY(const double x, arg_number(args, 0));
   TB_FN_TRY(const std::int32_t n, digit_count(args, 1));
-  return finish_number(round_on_15_digits(x, n));
+  return finish_number(round_decimal_15(x, n));
 }
 
 Value fn_roundup(std::span<const FunctionArg> args, FunctionContext&) {
@@ -95,7 +87,7 @@ Value fn_mround(std::span<const FunctionArg> args, FunctionContext&) {
   TB_FN_TRY(const double m, arg_number(args, 1));
   if (x == 0.0 || m == 0.0) return Value::number(0.0);
   if ((x > 0.0) != (m > 0.0)) return Value::error(CellError::Num);
-  return finish_number(round15(round_decimal(round15(x / m), 0) * m));
+  return finish_number(round15(round_decimal_15(x / m, 0) * m));
 }
 
 Value fn_ceiling(std::span<const FunctionArg> args, FunctionContext&) {

@@ -21,13 +21,13 @@ double read_double(const char* first, const char* last, bool large) noexcept {
   return out;
 }
 
-}  // namespace
-
-double round_decimal(double x, std::int32_t n) noexcept {
+// Decimal rounding on the shortest text of x (all of its digits) or on its 15-digit form.
+double round_decimal_on(double x, std::int32_t n, bool fifteen) noexcept {
   if (x == 0.0 || !std::isfinite(x)) return x;
   n = std::clamp(n, -400, 400);
 
-  // Shortest round-trip scientific text of |x|: "d.ddddde±XX".
+  // Scientific text of |x|, "d.ddddde±XX": the shortest that reads back. With 15 digits or
+  // fewer it is also the 15-digit form; a longer one is written again to 15 digits.
   std::array<char, 64> buf{};
   auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(x),
                                  std::chars_format::scientific);
@@ -37,6 +37,18 @@ double round_decimal(double x, std::int32_t n) noexcept {
   int m = 0;
   for (const char* p = buf.data(); p != e_pos; ++p) {
     if (*p >= '0' && *p <= '9') digits[static_cast<std::size_t>(m++)] = *p;
+  }
+  if (fifteen && m > 15) {
+    const auto written = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(x),
+                                       std::chars_format::scientific, 14);
+    if (written.ec != std::errc{}) return x;
+    end = written.ptr;
+    e_pos = std::find(buf.data(), end, 'e');
+    m = 0;
+    for (const char* p = buf.data(); p != e_pos; ++p) {
+      if (*p >= '0' && *p <= '9') digits[static_cast<std::size_t>(m++)] = *p;
+    }
+    while (m > 1 && digits[static_cast<std::size_t>(m - 1)] == '0') --m;
   }
   int exponent = 0;
   std::from_chars(e_pos + 1 + (e_pos[1] == '+' ? 1 : 0), end, exponent);
@@ -80,6 +92,12 @@ double round_decimal(double x, std::int32_t n) noexcept {
   const double magnitude = read_double(text.data(), out, exponent > 0);
   return std::signbit(x) ? -magnitude : magnitude;
 }
+
+}  // namespace
+
+double round_decimal(double x, std::int32_t n) noexcept { return round_decimal_on(x, n, false); }
+
+double round_decimal_15(double x, std::int32_t n) noexcept { return round_decimal_on(x, n, true); }
 
 double round_significant(double x, std::uint32_t n) noexcept {
   if (x == 0.0 || !std::isfinite(x)) return x;

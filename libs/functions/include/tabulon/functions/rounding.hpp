@@ -14,6 +14,11 @@ namespace tabulon::functions {
 /// -400..400; zero, infinities and NaN come back unchanged. Never fails.
 [[nodiscard]] double round_decimal(double x, std::int32_t n) noexcept;
 
+/// round_decimal on the 15-significant-digit form of x, as a cell shows it: 0.006249999999999999
+/// (0.00625 to 15 digits) rounds to 0.0063 at four places. A place past those digits leaves
+/// x unchanged.
+[[nodiscard]] double round_decimal_15(double x, std::int32_t n) noexcept;
+
 /// Rounds x to n significant digits (n clamped to 1..31, 0 counting as 1), correctly
 /// rounded from the exact binary value, ties to even. Zero, infinities and NaN come back
 /// unchanged. Never fails.
