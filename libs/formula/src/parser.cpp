@@ -365,9 +365,12 @@ ParseResult<Expr> formula_parse(std::string_view text, ParseOptions options) {
 }
 
 ParseResult<Expr> formula_parse_body(std::string_view text, ParseOptions options) {
-  if (text.size() > kMaxFormulaLength && core::utf8_length(text) > kMaxFormulaLength) {
-    return std::unexpected(
-        ParseError{"formula is longer than " + std::to_string(kMaxFormulaLength) + " characters", 0});
+  return formula_parse_body(text, options, kMaxFormulaLength);
+}
+
+ParseResult<Expr> formula_parse_body(std::string_view text, ParseOptions options, std::size_t max_length) {
+  if (text.size() > max_length && core::utf8_length(text) > max_length) {
+    return std::unexpected(ParseError{"formula is longer than " + std::to_string(max_length) + " characters", 0});
   }
   auto tokens = formula_lex(text, options);
   if (!tokens) return std::unexpected(std::move(tokens).error());

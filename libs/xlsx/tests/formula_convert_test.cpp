@@ -80,6 +80,11 @@ TEST(LegacyFormula, IntersectsWhereOneValueIsExpectedAndWritesBackAsRead) {
       {"SUMPRODUCT(A1:A3*B1:B3)", "SUMPRODUCT(A1:A3*B1:B3)"},
       {"IF(A1:A3>0,1,2)", "IF(@A1:A3>0,1,2)"},
       {"A1+1", "A1+1"},
+      // A this-row reference to one column is one cell already; across columns it is not.
+      {"Table1[[#This Row],[Sales]]*2", "Table1[@Sales]*2"},
+      {"[[#This Row],[Sales]]*2", "[@Sales]*2"},
+      {"Table1[[#This Row],[A]:[B]]*2", "@Table1[[#This Row],[A]:[B]]*2"},
+      {"Table1[Sales]*2", "@Table1[Sales]*2"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.file);

@@ -1037,6 +1037,34 @@ TEST(SheetRecords, ShapesWithTextBothWays) {
   }
 }
 
+// An object reaching left of or above its cell is written from the line it starts in.
+TEST(SheetRecords, NegativeAnchorOffsetsKeepTheObjectsPlace) {
+  struct Case {
+    std::string_view cell;
+    float dx, dy;
+    std::string_view read_cell;
+    float read_dx, read_dy;
+  };
+  constexpr Case kCases[] = {
+      {"B3", -10, -5, "A2", 54, 15},  // columns 64 and rows 20 pixels
+      {"C2", -70, 4, "A2", 58, 4},
+      {"A1", -10, -3, "A1", 0, 0},    // not past the sheet's edge
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.cell);
+    model::Workbook workbook;
+    testing::first_sheet(workbook).shapes = {
+        {1, model::ShapeKind::Rectangle, {cell(c.cell), c.dx, c.dy, 100, 40, model::AnchorMode::MoveAndSize}, {}, {}, "",
+         std::nullopt}};
+    const ImportedWorkbook back = read_bytes_ok(save(workbook).bytes);
+    ASSERT_EQ(back.workbook.sheets[0]->shapes.size(), 1u);
+    const model::Anchor& anchor = back.workbook.sheets[0]->shapes[0].anchor;
+    EXPECT_EQ(anchor.cell, cell(c.read_cell));
+    EXPECT_FLOAT_EQ(anchor.dx, c.read_dx);
+    EXPECT_FLOAT_EQ(anchor.dy, c.read_dy);
+  }
+}
+
 // Ink strokes go out as a custom path with a flat-capped line and come back as strokes; a
 // stroke that cannot be written so becomes a plain rectangle, and a path in any other form is
 // read as a preset shape.

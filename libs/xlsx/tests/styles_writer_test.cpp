@@ -28,6 +28,17 @@ TEST(StylesPart, DefaultWorkbookWritesTheFixedMinimum) {
   EXPECT_TRUE(has_piece(xml, "<dxfs count=\"0\"></dxfs>"));
 }
 
+// A style the user made is no built-in one, customised or not.
+TEST(StylesPart, UserCellStylesAreWrittenAsTheirOwn) {
+  model::Workbook workbook;
+  model::Style style;
+  style.font.bold = true;
+  workbook.cell_styles.emplace_back("Mine", style);
+  const std::string xml = write_styles_part(workbook, {}, {}).xml;
+  EXPECT_TRUE(has_piece(xml, "<cellStyle name=\"Mine\" xfId=\"1\"/>"));
+  EXPECT_FALSE(has_piece(xml, "customBuiltin"));
+}
+
 TEST(StylesPart, NumberFormatsAlignmentProtectionAndCheckbox) {
   model::Workbook workbook;
   auto with_code = [](std::string_view code) {

@@ -34,11 +34,14 @@ TEST(SheetRefs, CopyTakesItsScopedNamesAndGivesObjectsNewIds) {
   ASSERT_EQ(after.sheets.size(), 3u);
   const model::Sheet& copy = *after.sheet(1);
   EXPECT_EQ(copy.name, "Sales (2)");
-  EXPECT_TRUE(copy.tables.empty());
+  ASSERT_EQ(copy.tables.size(), 1u);
+  EXPECT_EQ(copy.tables[0].name, "T2");
   EXPECT_EQ(after.sheet(0)->tables.size(), 1u);
   ASSERT_EQ(copy.charts.size(), 1u);
   EXPECT_NE(copy.charts[0].id, 7u);
   EXPECT_NE(copy.charts[0].id, 8u);
+  EXPECT_NE(copy.tables[0].id, 8u);
+  EXPECT_NE(copy.tables[0].id, copy.charts[0].id);
   EXPECT_EQ(after.active_sheet, 1u);
   ASSERT_EQ(after.names.size(), 4u);
   EXPECT_EQ(after.names[1].scope, 2u);  // Sheet2 moved to index 2

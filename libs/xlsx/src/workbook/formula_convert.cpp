@@ -68,7 +68,13 @@ bool is_multi_cell_operand(const Expr& e, const SingleValueName& single_name = {
   if (const auto* bin = e.get_if<Expr::Binary>())
     return bin->op == BinaryOp::Range || bin->op == BinaryOp::Union || bin->op == BinaryOp::Intersect;
   if (const auto* name = e.get_if<Expr::Name>()) return !single_name || !single_name(name->text);
-  return e.is<formula::StructuredRef>();
+  // A this-row reference to one column names one cell of the formula's own row.
+  if (const auto* s = e.get_if<formula::StructuredRef>()) {
+    const bool this_row = s->specifiers.size() == 1 && s->specifiers[0] == formula::TableSpecifier::ThisRow;
+    const bool one_column = s->first_column && (!s->last_column || *s->last_column == *s->first_column);
+    return !(this_row && one_column);
+  }
+  return false;
 }
 
 bool is_arithmetic(BinaryOp op) {

@@ -277,7 +277,7 @@ WrittenStyles write_styles_part(const model::Workbook& workbook, std::span<const
     const std::string inner = alignment_text(style.align) + protection_text(style.protection);
     style_xfs += inner.empty() ? "/>" : ">" + inner + "</xf>";
     cell_styles += "<cellStyle name=\"" + xml_escape_attr(name) + "\" xfId=\"" +
-                   std::to_string(named) + "\" customBuiltin=\"1\"/>";
+                   std::to_string(named) + "\"/>";
     ++named;
   }
 

@@ -200,7 +200,9 @@ core::Result<CompiledCalcField> check_calculated_field_formula(std::string_view 
   if (text.size() > kMaxCalcFormulaBytes) return refusal("The formula is too long.");
   Rewriter rewriter(resolve);
   TB_TRY(const std::string rewritten, rewriter.scan(text));
-  auto tree = formula::formula_parse_body(rewritten, formula::ParseOptions::English);
+  // Field names became placeholders, which may be longer: the bound was the text's above.
+  auto tree = formula::formula_parse_body(rewritten, formula::ParseOptions::English,
+                                          std::max(rewritten.size(), formula::kMaxFormulaLength));
   if (!tree) return refusal("The formula contains an error.");
   if (std::optional<std::string> error = offending_node(*tree)) return refusal(std::move(*error));
   return CompiledCalcField{rewriter.take_refs(), std::move(*tree)};

@@ -99,7 +99,7 @@ EngineResult<std::string> source_from_params(const Engine& engine, const std::op
   if (given) {
     std::string_view text = core::trim_white_space(*given);
     if (!text.empty()) {
-      while (text.starts_with('=')) text.remove_prefix(1);
+      while (text.starts_with('=')) text = core::trim_white_space(text.substr(1));
       if (text.find('!') != std::string_view::npos) return std::string(text);
       if (const auto range = core::RangeRef::parse_a1(text)) return absolute_range_text(sheet->name, range->normalized());
       return std::string(text);

@@ -8,6 +8,7 @@
 #include "cmd/sheet/sheet_commands.hpp"
 #include "cmd/sheet/sheet_refs.hpp"
 #include "helpers/color_param.hpp"
+#include "helpers/reference_rewrite.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/command_params.hpp"
@@ -295,6 +296,55 @@ EngineResult<JsonValue> step_sheet(Engine& engine, const JsonValue& params, bool
   return JsonValue();
 }
 
+struct TableRename {
+  std::string from;
+  std::string to;
+};
+
+// Gives each table of a sheet copy a name no table or defined name of the workbook has (its
+// own with the first free number after it), and its slicers the new names.
+std::vector<TableRename> rename_copied_tables(const model::Workbook& workbook, model::Sheet& copy) {
+  std::vector<std::string> taken;
+  for (const auto& sheet : workbook.sheets) {
+    for (const model::Table& t : sheet->tables) taken.push_back(core::ascii_lower(t.name));
+  }
+  for (const model::DefinedName& n : workbook.names) taken.push_back(core::ascii_lower(n.name));
+  const auto is_taken = [&](const std::string& name) { return std::ranges::find(taken, core::ascii_lower(name)) != taken.end(); };
+  std::vector<TableRename> renamed;
+  for (model::Table& table : copy.tables) {
+    std::string name;
+    for (std::uint64_t n = 2; name.empty() || is_taken(name); ++n) name = table.name + std::to_string(n);
+    taken.push_back(core::ascii_lower(name));
+    for (model::Slicer& slicer : copy.slicers) {
+      if (core::eq_ignore_ascii_case(slicer.table, table.name)) slicer.table = name;
+    }
+    renamed.push_back({table.name, name});
+    table.name = std::move(name);
+  }
+  return renamed;
+}
+
+// The formula with its structured references to renamed tables following them.
+std::optional<formula::Expr> renamed_tables_in(const formula::Expr& tree, const std::vector<TableRename>& renamed) {
+  bool any = false;
+  tree.walk([&](const formula::Expr& node) { any = any || node.is<formula::StructuredRef>(); });
+  if (!any) return std::nullopt;
+  bool changed = false;
+  formula::Expr after = tree.clone().rewrite([&](formula::Expr&& node) -> formula::Expr {
+    if (auto* ref = node.get_if<formula::StructuredRef>()) {
+      for (const TableRename& r : renamed) {
+        if (!core::eq_ignore_ascii_case(ref->table, r.from)) continue;
+        ref->table = r.to;
+        changed = true;
+        break;
+      }
+    }
+    return std::move(node);
+  });
+  if (!changed) return std::nullopt;
+  return after;
+}
+
 EngineResult<JsonValue> move(Engine& engine, const JsonValue& params) {
   TB_TRY(const MoveSheetParams p, read_params<MoveSheetParams>(params));
   TB_TRY(const std::size_t from, target_sheet(engine, p.sheet, p.range, p.cell));
@@ -341,9 +391,10 @@ EngineResult<JsonValue> move(Engine& engine, const JsonValue& params) {
     copy.identity = model::new_sheet_identity();
     const std::string source_name = copy.name;
     copy.name = copy_sheet_name(workbook, source_name);
-    copy.tables.clear();
     // A copy's objects are new objects: ids stay unique in the workbook.
     std::uint32_t id = workbook.next_object_id();
+    const std::vector<TableRename> renamed = rename_copied_tables(workbook, copy);
+    for (model::Table& t : copy.tables) t.id = id++;
     for (model::Chart& c : copy.charts) c.id = id++;
     for (model::Image& i : copy.images) i.id = id++;
     for (model::Shape& s : copy.shapes) s.id = id++;
@@ -363,6 +414,11 @@ EngineResult<JsonValue> move(Engine& engine, const JsonValue& params) {
     workbook.sheets.insert(workbook.sheets.begin() + static_cast<std::ptrdiff_t>(placed),
                            model::CowPtr<model::Sheet>(std::move(copy)));
     workbook.active_sheet = placed;
+    if (!renamed.empty()) {
+      (void)rewrite_cell_formulas(workbook, [&](std::size_t s, std::uint32_t, std::uint32_t, const formula::Expr& t) {
+        return s == placed ? renamed_tables_in(t, renamed) : std::nullopt;
+      });
+    }
     // The copy's formulas, and 3-D spans that now cover it.
     txn.grid_change = GridChange{{whole_sheet(placed)}, {}, {}, sheets_after_insert(n, placed)};
     return JsonValue();

@@ -33,5 +33,9 @@ inline constexpr std::size_t kMaxArguments = 255;
 [[nodiscard]] ParseResult<Expr> formula_parse(std::string_view text, ParseOptions options);
 /// Parses a formula body, text whose "=" is already gone: nothing more is removed.
 [[nodiscard]] ParseResult<Expr> formula_parse_body(std::string_view body, ParseOptions options);
+/// The same with another bound on the body's length, in characters: for a text the program
+/// built from a formula already held to its own bound (a rewrite that lengthened it).
+[[nodiscard]] ParseResult<Expr> formula_parse_body(std::string_view body, ParseOptions options,
+                                                   std::size_t max_length);
 
 }  // namespace tabulon::formula

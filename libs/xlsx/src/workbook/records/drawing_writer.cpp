@@ -47,7 +47,12 @@ std::string two_cell_anchor_open(const model::Sheet& sheet, const model::Anchor&
   std::string out = "<xdr:twoCellAnchor";
   if (anchor.mode == model::AnchorMode::MoveOnly) out += " editAs=\"oneCell\"";
   if (anchor.mode == model::AnchorMode::Absolute) out += " editAs=\"absolute\"";
-  out += ">" + marker("from", anchor.cell.col, anchor.dx, anchor.cell.row, anchor.dy) +
+  // A negative offset starts the object in a line before its cell: that line is the one
+  // written, so the object keeps its place (no earlier than the sheet's edge).
+  const std::uint32_t start_col = anchor.dx < 0 ? sheet.col_index_at_offset(std::max(x0, 0.0)) : anchor.cell.col;
+  const std::uint32_t start_row = anchor.dy < 0 ? sheet.row_index_at_offset(std::max(y0, 0.0)) : anchor.cell.row;
+  out += ">" +
+         marker("from", start_col, x0 - sheet.col_offset(start_col), start_row, y0 - sheet.row_offset(start_row)) +
          marker("to", end_col, x1 - sheet.col_offset(end_col), end_row, y1 - sheet.row_offset(end_row));
   return out;
 }
