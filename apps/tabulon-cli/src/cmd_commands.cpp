@@ -12,6 +12,20 @@ namespace tabulon::cli {
 
 namespace {
 
+// The command rows name the primary modifier "Cmd"; on this platform that key is Ctrl.
+std::string this_platforms_keys(std::string_view shortcut) {
+#ifdef __APPLE__
+  return std::string(shortcut);
+#else
+  std::string text(shortcut);
+  for (std::size_t at = text.find("Cmd+"); at != std::string::npos; at = text.find("Cmd+", at)) {
+    text.replace(at, 3, "Ctrl");
+    at += 4;
+  }
+  return text;
+#endif
+}
+
 Outcome cmd_commands(Args args) {
   static constexpr std::string_view kOptions[] = {"search"};
   static constexpr std::string_view kFlags[] = {"json"};
@@ -58,7 +72,7 @@ Outcome cmd_commands(Args args) {
           line += (i > 0 ? " > " : "") + std::string(info.menu[i]);
         line += ")";
       }
-      if (info.shortcut) line += " [" + std::string(*info.shortcut) + "]";
+      if (info.shortcut) line += " [" + this_platforms_keys(*info.shortcut) + "]";
       out_line(line);
       out_line(std::string(width + 4, ' ') + std::string(info.params));
     }

@@ -160,6 +160,9 @@ out, err = expect(["commands", "--search", "SHEET"], 0)
 check("commands positional search", run("commands", "sheet", "extra")[1], out)
 check("commands count", err, f"{len(out.splitlines()) // 2} commands\n")
 check("commands lists sheet.activate", re.search(r"^sheet\.activate +Activate Sheet$", out, re.M) is not None, True)
+# Shortcuts are shown with this platform's keys: the rows' "Cmd" is Ctrl here.
+out, _ = expect(["commands", "file.save"], 0)
+check("commands shortcut keys", "[Ctrl+S]" in out and "Cmd" not in out, True)
 out, err = expect(["functions", "--category", "mathtrig", "--search", "sqrtpi"], 0,
                   "SQRTPI(number)\n    MathTrig: Square root of the number times pi.\n", "1 functions\n")
 
