@@ -161,6 +161,36 @@ TEST(Pagination, JobLimitReportsTheSheetsLeftOut) {
   EXPECT_FALSE(job.cut_short);
 }
 
+// A sheet cut at the page or band limit is named, whether it prints alone or first.
+TEST(Pagination, CutAtTheLimitIsNamed) {
+  struct Case {
+    std::string_view name;
+    std::uint32_t last_row;
+    bool all_sheets;
+    std::optional<std::size_t> cut_short;
+  };
+  const Case kCases[] = {
+      {"2,000 pages exactly", 99'999, false, std::nullopt},
+      {"2,223 pages, active sheet", 111'149, false, 0},
+      {"2,223 pages, first of all sheets", 111'149, true, 0},
+      {"every row, past the band limit", core::kLastRow, false, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    model::Workbook book;
+    book.sheets.emplace_back(model::Sheet("Sheet2"));
+    for (std::size_t i = 0; i < 2; ++i) {
+      thousand_pixels_tall(sheet_of(book, i));
+      sheet_of(book, i).put_value(0, 0, core::Value::number(1));
+    }
+    sheet_of(book, 0).put_value(c.last_row, 0, core::Value::number(1));
+    const PrintJob job = paginate_workbook(book, {.all_sheets = c.all_sheets});
+    EXPECT_EQ(job.page_count(), 2000u);
+    EXPECT_EQ(job.cut_short, c.cut_short);
+    if (c.all_sheets) EXPECT_EQ(job.left_out, (std::vector<std::size_t>{1}));
+  }
+}
+
 TEST(Pagination, AllSheetsSkipsEmptyAndHiddenSheets) {
   model::Workbook book;
   book.sheets.emplace_back(model::Sheet("Sheet2"));

@@ -127,6 +127,52 @@ TEST(PrintCommands, PreviewPagesAndErrors) {
   EXPECT_FALSE(engine.execute("file.exportPdf", {{"range", "A1:"}}).has_value());
 }
 
+// Export, print and preview all say which sheet lost its last pages to the job limit.
+TEST(PrintCommands, PagesPastTheLimitAreNamed) {
+  Engine engine;
+  engine.new_workbook();
+  run(engine, "cell.set", {{"cell", "A1"}, {"value", 1}});
+  run(engine, "cell.set", {{"cell", "A100000"}, {"value", 1}});  // 2,223 pages of 45 rows
+  const JsonValue said = JsonValue::array(
+      {"The last pages of sheet `Sheet1` were left out: a print job holds at most 2,000 pages."});
+  const JsonValue preview = run(engine, "file.printPreview");
+  EXPECT_EQ(preview["pages"], 2000);
+  EXPECT_EQ(preview["warnings"], said);
+  EXPECT_EQ(run(engine, "file.printPreview", {{"page", 2000}})["warnings"], said);
+  const JsonValue exported = run(engine, "file.exportPdf", {{"range", "A1:A100000"}});
+  EXPECT_EQ(exported["pages"], 2000);
+  EXPECT_EQ(exported["warnings"], said);
+
+  run(engine, "cell.set", {{"cell", "A100000"}, {"value", nullptr}});
+  EXPECT_EQ(run(engine, "file.printPreview")["warnings"], JsonValue::array());
+}
+
+// Header and footer texts keep 255 characters, and a command that cuts one says so.
+TEST(PrintCommands, LongHeaderOrFooterIsCutWithAWarning) {
+  Engine engine;
+  engine.new_workbook();
+  const std::string long_text(300, 'h');
+  struct Case {
+    std::string_view command;
+    JsonValue params;
+    std::string_view field;
+  };
+  const Case kCases[] = {
+      {"pageLayout.pageSetup", {{"header", long_text}}, "header"},
+      {"pageLayout.headerFooter", {{"footer", long_text}}, "footer"},
+      {"pageLayout.headerFooter", {{"part", "header"}, {"section", "left"}, {"text", long_text}}, "header"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.params.dump());
+    const JsonValue result = run(engine, c.command, c.params);
+    EXPECT_EQ(result[std::string(c.field)].get<std::string>().size(), 255u);
+    ASSERT_TRUE(result.contains("warnings"));
+    EXPECT_EQ(result["warnings"], JsonValue::array({"The " + std::string(c.field) +
+                                                    " was cut to its first 255 characters."}));
+  }
+  EXPECT_FALSE(run(engine, "pageLayout.headerFooter", {{"header", "&CPage &P"}}).contains("warnings"));
+}
+
 TEST(PrintCommands, FittedScaleReadsInTenths) {
   Engine engine;
   engine.new_workbook();

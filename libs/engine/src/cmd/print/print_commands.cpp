@@ -179,15 +179,18 @@ EngineResult<JsonValue> print_preview(Engine& engine, const JsonValue& params) {
     }
   }
   const std::uint64_t total = paginated.job.page_count();
+  const std::vector<std::string> warnings = job_warnings(book, paginated.job, 0);
   if (p.page && (p.page->is_number_unsigned() || (p.page->is_number_integer() && p.page->get<std::int64_t>() >= 0))) {
     const std::uint64_t wanted = std::max<std::uint64_t>(p.page->get<std::uint64_t>(), 1);
     for (const JsonValue& each : pages) {
-      if (each["page"].get<std::uint64_t>() == wanted) return JsonValue{{"pages", total}, {"page", each}};
+      if (each["page"].get<std::uint64_t>() == wanted) {
+        return JsonValue{{"pages", total}, {"page", each}, {"warnings", warnings}};
+      }
     }
     return std::unexpected(
         EngineError::invalid_params_msg("file.printPreview", "there are only " + std::to_string(total) + " pages"));
   }
-  return JsonValue{{"pages", total}, {"pageList", std::move(pages)}};
+  return JsonValue{{"pages", total}, {"pageList", std::move(pages)}, {"warnings", warnings}};
 }
 
 }  // namespace
