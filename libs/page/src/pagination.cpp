@@ -240,6 +240,19 @@ std::optional<core::RangeRef> print_extent(const model::Sheet& sheet) {
   for (const auto& chart : sheet.charts) cover(chart.anchor);
   for (const auto& image : sheet.images) cover(image.anchor);
   for (const auto& shape : sheet.shapes) cover(shape.anchor);
+  // A merged area starting inside prints whole (a title centred over wider columns than its
+  // data); an area so taken in can reach more. A few passes settle any real sheet.
+  constexpr int kMergePasses = 16;
+  for (int pass = 0; extent && pass < kMergePasses; ++pass) {
+    bool grew = false;
+    for (const core::RangeRef& stored : sheet.merges) {
+      const core::RangeRef merge = stored.normalized();
+      if (!extent->contains(merge.start) || extent->contains(merge.end)) continue;
+      extent->end = {std::max(extent->end.row, merge.end.row), std::max(extent->end.col, merge.end.col)};
+      grew = true;
+    }
+    if (!grew) break;
+  }
   return extent;
 }
 

@@ -106,6 +106,21 @@ TEST(Pagination, WholeLineAreasAreCutToTheUsedLines) {
   EXPECT_EQ(layout_of(empty).range, range("H1:J1"));
 }
 
+// A merged area that starts inside the printed cells prints whole; one outside adds nothing.
+TEST(Pagination, ExtentTakesMergesStartingInsideIt) {
+  struct Case {
+    std::string_view merge, extent;
+  };
+  for (const Case& c : {Case{"A1:D1", "A1:D5"}, Case{"A5:B7", "A1:B7"}, Case{"F10:G11", "A1:A5"},
+                        Case{"A1:A2", "A1:A5"}}) {
+    SCOPED_TRACE(c.merge);
+    model::Workbook book;
+    for (std::uint32_t row = 0; row < 5; ++row) sheet_of(book).put_value(row, 0, core::Value::number(row));
+    sheet_of(book).merges.push_back(range(c.merge));
+    EXPECT_EQ(print_extent(*book.sheets[0]), range(c.extent));
+  }
+}
+
 TEST(Pagination, RowBandsBreaksAndTitles) {
   model::Workbook book;
   model::Sheet& sheet = sheet_of(book);
