@@ -312,7 +312,9 @@ TEST(PageRenderer, IconSetsPrintTheirIcons) {
       const CfIconLook look = cf_icon_look({std::string(set), index});
       EXPECT_NE(content.find(pdf::color_text(pdf_color(look.color), level)), std::string::npos) << content;
     }
-    if (level) EXPECT_NE(content.find(pdf::color_text(pdf_color(kCfIconLevelFill), false)), std::string::npos);
+    if (level) {
+      EXPECT_NE(content.find(pdf::color_text(pdf_color(kCfIconLevelFill), false)), std::string::npos);
+    }
     EXPECT_FLOAT_EQ(text_x(content, "1"), text_x(plain, "1") + kCfIconTextShift * 0.75f);
   }
   EXPECT_EQ(plain.find(pdf::color_text(pdf_color(cf_icon_color(3, 0)), false)), std::string::npos);

@@ -350,9 +350,9 @@ EngineResult<JsonValue> header_footer(Engine& engine, const JsonValue& params) {
                           {&p.even_header, &print.even_header, "even pages' header"},
                           {&p.even_footer, &print.even_footer, "even pages' footer"}};
     std::vector<std::string> warnings;
-    const auto store = [&](std::string& field, std::string_view text, std::string_view name) {
-      field = cut_text(text, kMaxHeaderFooter);
-      if (field.size() != text.size()) {
+    const auto store = [&](std::string& field, std::string_view given, std::string_view name) {
+      field = cut_text(given, kMaxHeaderFooter);
+      if (field.size() != given.size()) {
         warnings.push_back("The " + std::string(name) + " was cut to its first 255 characters.");
       }
     };
