@@ -63,6 +63,7 @@ EngineResult<Paginated> paginate(Engine& engine, std::string_view id, const std:
 struct PrintedPdf {
   RenderedPdf pdf;
   std::vector<std::string> warnings;
+  std::optional<std::uint32_t> mode;  ///< a decrypted document's pages are as private as its file
 };
 
 std::string thousands(std::size_t n) {
@@ -99,6 +100,7 @@ EngineResult<PrintedPdf> print_to_pdf(Engine& engine, const PrintParams& p, std:
   out.pdf = render_pages_pdf(*paginated.book, paginated.job.layouts, document.display_name(),
                              document.path.value_or(""));
   out.warnings = job_warnings(*paginated.book, paginated.job, out.pdf.missing_characters);
+  out.mode = document.decrypted_mode;
   return out;
 }
 
@@ -113,7 +115,7 @@ EngineResult<JsonValue> run_file_export_pdf(Engine& engine, const JsonValue& par
   TB_TRY(const PrintParams p, read_params<PrintParams>(params));
   TB_TRY(const PrintedPdf printed, print_to_pdf(engine, p, "file.exportPdf"));
   if (p.path && !p.path->empty()) {
-    if (auto written = write_file_atomic(*p.path, printed.pdf.bytes); !written)
+    if (auto written = write_file_atomic(*p.path, printed.pdf.bytes, printed.mode); !written)
       return std::unexpected(written.error());
     return JsonValue{{"pages", printed.pdf.pages},
                      {"bytes", printed.pdf.bytes.size()},
@@ -128,7 +130,7 @@ EngineResult<JsonValue> run_file_print(Engine& engine, const JsonValue& params) 
   TB_TRY(const PrintedPdf printed, print_to_pdf(engine, p, "file.print"));
   JsonValue result = pdf_result(printed);
   if (p.path && !p.path->empty()) {
-    if (auto written = write_file_atomic(*p.path, printed.pdf.bytes); !written)
+    if (auto written = write_file_atomic(*p.path, printed.pdf.bytes, printed.mode); !written)
       return std::unexpected(written.error());
     result["path"] = *p.path;
   }
