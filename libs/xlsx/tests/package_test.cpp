@@ -96,6 +96,21 @@ TEST(Package, ZipBombStopsOneByteAfterTheCap) {
   EXPECT_EQ(package->expanded_bytes(), 0u);
 }
 
+// A part that says it is smaller than it is grows its buffer as it inflates: the budget counts
+// the room the reading holds, not only the bytes kept in it.
+TEST(Package, UnderstatedPartIsChargedTheRoomItHolds) {
+  ZipWriter writer(1);
+  ASSERT_TRUE(writer.add("xl/big.xml", std::string((3u << 20) + 1, 'a')));
+  std::string zip = std::move(writer).finish();
+  declare_size(zip, 0, 100);
+  auto package = open_package(zip);
+  ASSERT_TRUE(package);
+  auto read = read_part_bytes(*package, "xl/big.xml", 8u << 20);
+  ASSERT_TRUE(read && *read);
+  EXPECT_EQ((*read)->size(), (3u << 20) + 1);
+  EXPECT_GE(package->expanded_bytes(), (*read)->capacity());
+}
+
 TEST(Package, BudgetCoversEveryReadOfOneReader) {
   std::string zip = make_zip(
       {{"a", std::string(600, 'a')}, {"b", std::string(300, 'b')}, {"c", std::string(200, 'c')}});

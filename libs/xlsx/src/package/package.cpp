@@ -113,23 +113,31 @@ XlsxResult<std::optional<std::string>> read_part_bytes(PackageReader& reader, st
   // A part that comes out smaller keeps its declared charge: what the package counts then
   // does not depend on which reads ran at once.
   if (data->size() <= declared) return std::optional<std::string>(std::move(*data));
-  // More than declared: inflated again, each slice charged before it is kept.
+  // More than declared: inflated again, the buffer's room charged before it grows, so what
+  // the budget counts is what the reading holds, doubling slack included.
   data->clear();
   data->shrink_to_fit();
   reader.refund(declared);
   std::string out;
+  std::uint64_t held = 0;  // the room charged for `out`
   bool refused = false;
   auto produced = reader.archive_->stream(entry, effective, [&](std::string_view slice) {
-    if (!reader.charge(slice.size())) return !(refused = true);
+    const std::uint64_t needed = out.size() + slice.size();
+    if (needed > held) {
+      const std::uint64_t grown = std::min<std::uint64_t>(std::max(2 * held, needed), effective + slice.size());
+      if (!reader.charge(grown - held)) return !(refused = true);
+      held = grown;
+      out.reserve(static_cast<std::size_t>(grown));
+    }
     out.append(slice);
     return true;
   });
   if (refused || !produced || *produced > effective) {
-    reader.refund(out.size());
+    reader.refund(held);
     if (refused) return std::unexpected(over_budget());
     if (!produced) {
       if (salvaged != nullptr) {
-        reader.expanded_ += out.size();
+        reader.expanded_ += held;
         *salvaged = std::move(out);
       }
       return std::unexpected(XlsxError::zip(std::string(name) + ": " + produced.error().message));
