@@ -10,6 +10,8 @@ namespace tabulon::xlsx {
 namespace {
 
 constexpr std::uint64_t kXmlReadLimit = 536'870'912;
+// What one element of a parsed tree holds: the element and the room its parent's list keeps.
+constexpr std::uint64_t kHeldBytesPerElement = 2 * sizeof(XmlElement);
 
 std::string_view strip_leading_slashes(std::string_view name) {
   while (!name.empty() && name.front() == '/') name.remove_prefix(1);
@@ -214,7 +216,17 @@ XlsxResult<std::optional<XmlElement>> read_part_as_xml(
   auto bytes = read_part_bytes(reader, name, kXmlReadLimit);
   if (!bytes) return std::unexpected(std::move(bytes).error());
   if (!*bytes) return std::optional<XmlElement>();
+  // A tree held whole takes far more than its text (a 5-byte "<xf/>" is an element of its
+  // own): the elements it may hold must fit what is left of the budget before it is parsed.
+  // The room is given back once parsed, as the caller reads the tree and lets it go, so
+  // trees read one after another do not add up. Intercepted elements are handed on, not held.
+  std::uint64_t tree_room = 0;
+  if (intercepted.empty()) {
+    tree_room = static_cast<std::uint64_t>(std::ranges::count(**bytes, '<')) * kHeldBytesPerElement;
+    if (!reader.charge(tree_room)) return std::unexpected(over_budget());
+  }
   auto root = parse_xml(**bytes, intercepted, visitor);
+  reader.refund(tree_room);
   if (!root) {
     XlsxError error = std::move(root).error();
     if (error.kind == XlsxErrorKind::Xml) error.message = std::string(name) + ": " + error.message;
