@@ -244,8 +244,10 @@ void draw_cf_icon(pdf::PdfPage& page, const CfIcon& icon, Rect cell, float pt_pe
       const float inner = std::max(side - 4 * pt_per_px, 0.0f);
       pdf::circle(page, cx, cy, std::max(h - 0.5f * pt_per_px, 0.0f), std::nullopt, pdf::Stroke{color, pt_per_px});
       const float height = look.level * inner;
-      if (height > 0) pdf::fill_rect(page, cx - h + 2 * pt_per_px, cy + h - 2 * pt_per_px - height, inner, height,
-                                     pdf_color(kCfIconLevelFill));
+      if (height > 0) {
+        pdf::fill_rect(page, cx - h + 2 * pt_per_px, cy + h - 2 * pt_per_px - height, inner, height,
+                       pdf_color(kCfIconLevelFill));
+      }
       return;
     }
     case Shape::Dot: pdf::circle(page, cx, cy, std::max(h - 0.5f * pt_per_px, 0.0f), color, std::nullopt); return;
