@@ -64,7 +64,8 @@ namespace {
 
 constexpr std::size_t kMaxPasswordLine = 65'536;
 
-// The first line of the stream, without its line end ("\n" or "\r\n").
+// The first line of the stream, without its line end ("\n" or "\r\n") and without the
+// byte-order mark an editor may have saved before it, which is no part of a password.
 std::expected<std::string, std::string> read_first_line(std::FILE* file, const std::string& source) {
   std::string line;
   for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
@@ -74,6 +75,7 @@ std::expected<std::string, std::string> read_first_line(std::FILE* file, const s
   }
   if (std::ferror(file)) return fail("can't read the password from " + source + ": " + std::strerror(errno));
   if (line.ends_with('\r')) line.pop_back();
+  if (line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
   return line;
 }
 

@@ -443,7 +443,12 @@ with tempfile.TemporaryDirectory() as tmp:
                  ["run", "--in", "secret.xlsx"], ["eval", "=1", "--in", "secret.xlsx"]]:
         expect_secret(args, 1, "", needs + " or --password-stdin.\n")
     expect_secret(["mcp", "--in", "secret.xlsx"], 1, "", needs + ".\n", stdin="")
-    for name in ["plain.xlsx", "plain.csv", "plain.json"]:
+    # A byte-order mark that an editor put before the password is not part of it.
+    marked = os.path.join(tmp, "marked.txt")
+    with open(marked, "w", encoding="utf-8-sig") as f:
+        f.write(SECRET + "\n")
+    expect_secret(["cat", book, "--password-file", marked], 0, cat_source, opened)
+    for name in ["plain.xlsx", "plain.csv", "plain.json", "plain.html", "plain.pdf"]:
         expect_secret(["convert", book, name, "--password-file", pw], 0)
         check(name + " mode", mode_of(os.path.join(tmp, name)), "0o600")
     expect_secret(["cat", "plain.xlsx"], 0, cat_source, "")
@@ -451,8 +456,9 @@ with tempfile.TemporaryDirectory() as tmp:
     with open(os.path.join(tmp, "plain.xlsx"), "ab"):
         os.chmod(os.path.join(tmp, "plain.xlsx"), 0o644)
     expect_secret(["run", "--in", book, "--password-file", pw, "--out", "plain.xlsx", "--cmd",
-                   'file.exportCsv {"path": "exported.csv"}'], 0)
-    for name in ["plain.xlsx", "exported.csv"]:
+                   'file.exportCsv {"path": "exported.csv"}', "--cmd", 'file.exportPdf {"path": "exported.pdf"}',
+                   "--cmd", 'file.print {"path": "printed.pdf"}'], 0)
+    for name in ["plain.xlsx", "exported.csv", "exported.pdf", "printed.pdf"]:
         check(name + " mode after a save", mode_of(os.path.join(tmp, name)), "0o600")
     incorrect = "tabulon-cli: The password is incorrect. Check that Caps Lock is off and try again.\n"
     for args in [["cat", book, "--password-file", wrong], ["info", book, "--password-file", wrong],

@@ -21,6 +21,25 @@ constexpr RecordTable kScenarioRecord("Scenario", {
 const RecordSpec RecordOf<Scenario>::spec = kScenarioRecord.spec();
 const KeyTable& kScenarioKeys = kScenarioRecord.keys();
 
+bool is_hidden_store(const model::DefinedName& name) noexcept {
+  if (!name.hidden) return false;
+  constexpr std::string_view kSolverPrefix = "solver_";
+  if (name.scope) {
+    return name.name.size() >= kSolverPrefix.size() &&
+           core::eq_ignore_ascii_case(std::string_view(name.name).substr(0, kSolverPrefix.size()), kSolverPrefix);
+  }
+  constexpr std::string_view kKeptApart = "_unreadable";
+  std::string_view base = name.name;
+  if (base.size() > kKeptApart.size() &&
+      core::eq_ignore_ascii_case(base.substr(base.size() - kKeptApart.size()), kKeptApart)) {
+    base.remove_suffix(kKeptApart.size());
+  }
+  for (const std::string_view store : {kScenarioStoreName, kScriptStoreName, kCustomViewStoreName, kWatchStoreName}) {
+    if (core::eq_ignore_ascii_case(base, store)) return true;
+  }
+  return false;
+}
+
 namespace {
 
 template <class T>

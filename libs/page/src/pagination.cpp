@@ -240,6 +240,19 @@ std::optional<core::RangeRef> print_extent(const model::Sheet& sheet) {
   for (const auto& chart : sheet.charts) cover(chart.anchor);
   for (const auto& image : sheet.images) cover(image.anchor);
   for (const auto& shape : sheet.shapes) cover(shape.anchor);
+  // A merged area starting inside prints whole (a title centred over wider columns than its
+  // data); an area so taken in can reach more. A few passes settle any real sheet.
+  constexpr int kMergePasses = 16;
+  for (int pass = 0; extent && pass < kMergePasses; ++pass) {
+    bool grew = false;
+    for (const core::RangeRef& stored : sheet.merges) {
+      const core::RangeRef merge = stored.normalized();
+      if (!extent->contains(merge.start) || extent->contains(merge.end)) continue;
+      extent->end = {std::max(extent->end.row, merge.end.row), std::max(extent->end.col, merge.end.col)};
+      grew = true;
+    }
+    if (!grew) break;
+  }
   return extent;
 }
 
@@ -308,10 +321,16 @@ std::pair<std::vector<Band>, std::vector<Band>> print_bands(const model::Sheet& 
 void paginate_layout(const model::Sheet& sheet, PrintLayout& layout, bool honour_breaks) {
   layout.honour_breaks = honour_breaks;
   std::tie(layout.row_bands, layout.col_bands) = print_bands(sheet, layout, kPageLimit);
+  // A band list stopped by its limit ends before the range does.
+  layout.cut = layout.row_bands.back().second != layout.range.end.row ||
+               layout.col_bands.back().second != layout.range.end.col;
   layout.pages.clear();
   for (std::uint32_t c = 0; c < layout.col_bands.size(); ++c) {
     for (std::uint32_t r = 0; r < layout.row_bands.size(); ++r) {
-      if (layout.pages.size() >= kPageLimit) return;
+      if (layout.pages.size() >= kPageLimit) {
+        layout.cut = true;
+        return;
+      }
       layout.pages.emplace_back(r, c);
     }
   }
@@ -321,7 +340,10 @@ PrintJob paginate_workbook(const model::Workbook& book, const PrintOptions& opti
   PrintJob job;
   const std::size_t active = book.active_sheet;
   if (!options.all_sheets) {
-    if (auto layout = print_layout_sheet(book, active, options, options.range)) job.layouts.push_back(std::move(*layout));
+    if (auto layout = print_layout_sheet(book, active, options, options.range)) {
+      if (layout->cut) job.cut_short = active;
+      job.layouts.push_back(std::move(*layout));
+    }
     return job;
   }
   for (std::size_t i = 0; i < book.sheets.size(); ++i) {
@@ -338,8 +360,9 @@ PrintJob paginate_workbook(const model::Workbook& book, const PrintOptions& opti
     if (!layout) continue;
     if (layout->pages.size() > room) {
       layout->pages.resize(room);
-      job.cut_short = i;
+      layout->cut = true;
     }
+    if (layout->cut) job.cut_short = i;
     job.layouts.push_back(std::move(*layout));
   }
   if (job.layouts.empty() && job.left_out.empty()) {

@@ -106,6 +106,21 @@ TEST(Pagination, WholeLineAreasAreCutToTheUsedLines) {
   EXPECT_EQ(layout_of(empty).range, range("H1:J1"));
 }
 
+// A merged area that starts inside the printed cells prints whole; one outside adds nothing.
+TEST(Pagination, ExtentTakesMergesStartingInsideIt) {
+  struct Case {
+    std::string_view merge, extent;
+  };
+  for (const Case& c : {Case{"A1:D1", "A1:D5"}, Case{"A5:B7", "A1:B7"}, Case{"F10:G11", "A1:A5"},
+                        Case{"A1:A2", "A1:A5"}}) {
+    SCOPED_TRACE(c.merge);
+    model::Workbook book;
+    for (std::uint32_t row = 0; row < 5; ++row) sheet_of(book).put_value(row, 0, core::Value::number(row));
+    sheet_of(book).merges.push_back(range(c.merge));
+    EXPECT_EQ(print_extent(*book.sheets[0]), range(c.extent));
+  }
+}
+
 TEST(Pagination, RowBandsBreaksAndTitles) {
   model::Workbook book;
   model::Sheet& sheet = sheet_of(book);
@@ -159,6 +174,36 @@ TEST(Pagination, JobLimitReportsTheSheetsLeftOut) {
   ASSERT_EQ(job.layouts.size(), 2u);
   EXPECT_EQ(job.left_out, (std::vector<std::size_t>{2}));
   EXPECT_FALSE(job.cut_short);
+}
+
+// A sheet cut at the page or band limit is named, whether it prints alone or first.
+TEST(Pagination, CutAtTheLimitIsNamed) {
+  struct Case {
+    std::string_view name;
+    std::uint32_t last_row;
+    bool all_sheets;
+    std::optional<std::size_t> cut_short;
+  };
+  const Case kCases[] = {
+      {"2,000 pages exactly", 99'999, false, std::nullopt},
+      {"2,223 pages, active sheet", 111'149, false, 0},
+      {"2,223 pages, first of all sheets", 111'149, true, 0},
+      {"every row, past the band limit", core::kLastRow, false, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    model::Workbook book;
+    book.sheets.emplace_back(model::Sheet("Sheet2"));
+    for (std::size_t i = 0; i < 2; ++i) {
+      thousand_pixels_tall(sheet_of(book, i));
+      sheet_of(book, i).put_value(0, 0, core::Value::number(1));
+    }
+    sheet_of(book, 0).put_value(c.last_row, 0, core::Value::number(1));
+    const PrintJob job = paginate_workbook(book, {.all_sheets = c.all_sheets});
+    EXPECT_EQ(job.page_count(), 2000u);
+    EXPECT_EQ(job.cut_short, c.cut_short);
+    if (c.all_sheets) EXPECT_EQ(job.left_out, (std::vector<std::size_t>{1}));
+  }
 }
 
 TEST(Pagination, AllSheetsSkipsEmptyAndHiddenSheets) {

@@ -96,6 +96,44 @@ TEST(Package, ZipBombStopsOneByteAfterTheCap) {
   EXPECT_EQ(package->expanded_bytes(), 0u);
 }
 
+// A part that says it is smaller than it is grows its buffer as it inflates: the budget counts
+// the room the reading holds, not only the bytes kept in it.
+TEST(Package, UnderstatedPartIsChargedTheRoomItHolds) {
+  ZipWriter writer(1);
+  ASSERT_TRUE(writer.add("xl/big.xml", std::string((3u << 20) + 1, 'a')));
+  std::string zip = std::move(writer).finish();
+  declare_size(zip, 0, 100);
+  auto package = open_package(zip);
+  ASSERT_TRUE(package);
+  auto read = read_part_bytes(*package, "xl/big.xml", 8u << 20);
+  ASSERT_TRUE(read && *read);
+  EXPECT_EQ((*read)->size(), (3u << 20) + 1);
+  EXPECT_GE(package->expanded_bytes(), (*read)->capacity());
+}
+
+// A part parsed into a tree must leave room in the budget for the elements it may hold, which
+// take far more than their text: a small part of many empty elements does not fit a budget its
+// bytes fit. The room is given back once the tree is made.
+TEST(Package, ParsedTreesCountAgainstTheBudget) {
+  std::string many = "<styleSheet>";
+  for (int i = 0; i < 20'000; ++i) many += "<xf/>";
+  many += "</styleSheet>";
+  const std::string zip = make_zip({{"xl/styles.xml", many}, {"xl/theme.xml", "<theme><a/><b/></theme>"}});
+  PackageLimits limits;
+  limits.budget = 1'000'000;
+  auto package = open_package(zip, limits);
+  ASSERT_TRUE(package);
+  auto tree = read_part_as_xml(*package, "xl/styles.xml");
+  ASSERT_FALSE(tree);
+  EXPECT_EQ(tree.error().display(), "the file is too large: package expands to more than 1 GB");
+  for (int again = 0; again < 3; ++again) {
+    auto small = read_part_as_xml(*package, "xl/theme.xml");
+    ASSERT_TRUE(small && *small);
+    EXPECT_EQ((*small)->children.size(), 2u);
+  }
+  EXPECT_LT(package->expanded_bytes(), 200'000u);
+}
+
 TEST(Package, BudgetCoversEveryReadOfOneReader) {
   std::string zip = make_zip(
       {{"a", std::string(600, 'a')}, {"b", std::string(300, 'b')}, {"c", std::string(200, 'c')}});

@@ -17,9 +17,10 @@ namespace {
 TEST(ReadPartXmlOrWarn, WarnsOnceForMissingAndDamagedPartsAndStopsOnSizeLimits) {
   std::string zip = testing::make_zip({{"xl/styles.xml", "<styleSheet/>"},
                                        {"xl/bad.xml", "<a>\xFF</a>"},
-                                       {"xl/big.xml", std::string(200, ' ')}});
+                                       {"xl/big.xml", std::string(600, ' ')}});
+  // Room for each part's tree as it is read, and for the bytes of the first two, not the third.
   PackageLimits limits;
-  limits.budget = 150;
+  limits.budget = 500;
   auto package = open_package(zip, limits);
   ASSERT_TRUE(package);
   std::vector<std::string> warnings;

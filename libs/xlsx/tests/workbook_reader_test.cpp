@@ -363,6 +363,18 @@ TEST(ReadXlsx, PartsInOtherEncodingsReadAsTheirText) {
   }
 }
 
+// Header and footer texts hold 255 characters: a longer one is cut, and the opening says so.
+TEST(ReadXlsx, LongHeaderIsCutWithAWarning) {
+  const std::string long_text(300, 'h');
+  auto imported = read_xlsx(package_with("<worksheet><sheetData/><headerFooter><oddHeader>" + long_text +
+                                         "</oddHeader><oddFooter>&amp;P</oddFooter></headerFooter></worksheet>"));
+  ASSERT_TRUE(imported.has_value());
+  const model::PrintSettings& print = imported->workbook.sheets[0]->print;
+  EXPECT_EQ(print.header, long_text.substr(0, 255));
+  EXPECT_EQ(print.footer, "&P");
+  EXPECT_TRUE(imported_warned(*imported, "sheet \"S\": a header or footer past 255 characters was cut to 255"));
+}
+
 TEST(ReadXlsx, BadCellsAreDroppedAndCounted) {
   auto imported = read_xlsx(package_with(R"(<worksheet><sheetData>
       <row r="0"><c><v>1</v></c></row>

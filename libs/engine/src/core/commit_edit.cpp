@@ -51,7 +51,7 @@ EngineResult<JsonValue> Engine::commit_edit_erased(void* ctx, ErasedBody body) {
   }
   profile_line(profiling, "commit: edit " + elapsed() + ", " + std::to_string(txn.changed.size()) + " changed");
 
-  if (!txn.structural && !txn.changed.empty() && recalc_in_background && depth_ == 1) {
+  if (!txn.structural && !txn.changed.empty() && recalc_in_background && depth_ == 1 && !txn.recalc_dependents) {
     // Shown at once with the formulas' old values; the results follow from a thread.
     std::ranges::sort(txn.rows);
     const auto [first, last] = std::ranges::unique(txn.rows);
@@ -73,7 +73,10 @@ EngineResult<JsonValue> Engine::commit_edit_erased(void* ctx, ErasedBody body) {
   } else if (txn.structural) {
     recalc_full(*doc->calc, txn.workbook);
   } else if (!txn.changed.empty()) {
+    const model::CalcMode kept_mode = txn.workbook.calc.mode;
+    if (txn.recalc_dependents) txn.workbook.calc.mode = model::CalcMode::Automatic;
     recalc_changed(*doc->calc, txn.workbook, std::move(txn.changed));
+    txn.workbook.calc.mode = kept_mode;
   }
   profile_line(profiling, "commit: + recalc " + elapsed());
 

@@ -128,6 +128,38 @@ TEST(ChartCreation, HeadersDecideNamesAndCategories) {
   }
 }
 
+// A stock chart over a date column takes the dates as its categories, as it would labels, and
+// saves as a stock chart; plain numbers there stay a series.
+TEST(ChartCreation, StockChartTakesADateColumnAsCategories) {
+  struct Case {
+    const char* label;
+    bool dates;
+  };
+  for (const Case& c : {Case{"dates", true}, Case{"numbers", false}}) {
+    SCOPED_TRACE(c.label);
+    Engine engine = engine_with_workbook();
+    put(engine, {{"A1", "Date"}, {"B1", "Open"}, {"C1", "High"}, {"D1", "Low"}, {"E1", "Close"}});
+    for (int row = 2; row <= 4; ++row) {
+      const std::string day = c.dates ? "2024-01-0" + std::to_string(row) : std::to_string(row);
+      ok(engine, "cell.set", JsonValue{{"cell", "A" + std::to_string(row)}, {"value", day}}.dump());
+      put(engine, {{"B" + std::to_string(row), "10"}, {"C" + std::to_string(row), "12"},
+                   {"D" + std::to_string(row), "9"}, {"E" + std::to_string(row), "11"}});
+    }
+    ok(engine, "insert.chart", R"({"range":"A1:E4","type":"stock"})");
+    const model::Chart& chart = last_chart(engine);
+    ASSERT_EQ(chart.series.size(), c.dates ? 4u : 5u);
+    if (!c.dates) continue;
+    for (const model::Series& s : chart.series) EXPECT_EQ(s.categories, "Sheet1!$A$2:$A$4");
+    EXPECT_EQ(chart.series[0].name, "Sheet1!$B$1");
+    EXPECT_EQ(chart.series[3].values, "Sheet1!$E$2:$E$4");
+    const auto saved = xlsx::write_xlsx(*active_doc(engine).workbook, xlsx::XlsxVariant{});
+    ASSERT_TRUE(saved);
+    const auto read = xlsx::read_xlsx(saved->bytes);
+    ASSERT_TRUE(read) << read.error().display();
+    EXPECT_EQ(read->workbook.sheets[0]->charts.at(0).kind, ChartKind::Stock);
+  }
+}
+
 TEST(ChartCreation, OneCellTakesItsRegionAndTheRecordGetsItsDefaults) {
   Engine engine = engine_with_workbook();
   put_regions(engine);

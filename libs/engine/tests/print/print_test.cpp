@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <sstream>
 
 #include "cmd/print/page_render.hpp"
 #include "helpers/file_bytes.hpp"
@@ -127,6 +128,52 @@ TEST(PrintCommands, PreviewPagesAndErrors) {
   EXPECT_FALSE(engine.execute("file.exportPdf", {{"range", "A1:"}}).has_value());
 }
 
+// Export, print and preview all say which sheet lost its last pages to the job limit.
+TEST(PrintCommands, PagesPastTheLimitAreNamed) {
+  Engine engine;
+  engine.new_workbook();
+  run(engine, "cell.set", {{"cell", "A1"}, {"value", 1}});
+  run(engine, "cell.set", {{"cell", "A100000"}, {"value", 1}});  // 2,223 pages of 45 rows
+  const JsonValue said = JsonValue::array(
+      {"The last pages of sheet `Sheet1` were left out: a print job holds at most 2,000 pages."});
+  const JsonValue preview = run(engine, "file.printPreview");
+  EXPECT_EQ(preview["pages"], 2000);
+  EXPECT_EQ(preview["warnings"], said);
+  EXPECT_EQ(run(engine, "file.printPreview", {{"page", 2000}})["warnings"], said);
+  const JsonValue exported = run(engine, "file.exportPdf", {{"range", "A1:A100000"}});
+  EXPECT_EQ(exported["pages"], 2000);
+  EXPECT_EQ(exported["warnings"], said);
+
+  run(engine, "cell.set", {{"cell", "A100000"}, {"value", nullptr}});
+  EXPECT_EQ(run(engine, "file.printPreview")["warnings"], JsonValue::array());
+}
+
+// Header and footer texts keep 255 characters, and a command that cuts one says so.
+TEST(PrintCommands, LongHeaderOrFooterIsCutWithAWarning) {
+  Engine engine;
+  engine.new_workbook();
+  const std::string long_text(300, 'h');
+  struct Case {
+    std::string_view command;
+    JsonValue params;
+    std::string_view field;
+  };
+  const Case kCases[] = {
+      {"pageLayout.pageSetup", {{"header", long_text}}, "header"},
+      {"pageLayout.headerFooter", {{"footer", long_text}}, "footer"},
+      {"pageLayout.headerFooter", {{"part", "header"}, {"section", "left"}, {"text", long_text}}, "header"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.params.dump());
+    const JsonValue result = run(engine, c.command, c.params);
+    EXPECT_EQ(result[std::string(c.field)].get<std::string>().size(), 255u);
+    ASSERT_TRUE(result.contains("warnings"));
+    EXPECT_EQ(result["warnings"], JsonValue::array({"The " + std::string(c.field) +
+                                                    " was cut to its first 255 characters."}));
+  }
+  EXPECT_FALSE(run(engine, "pageLayout.headerFooter", {{"header", "&CPage &P"}}).contains("warnings"));
+}
+
 TEST(PrintCommands, FittedScaleReadsInTenths) {
   Engine engine;
   engine.new_workbook();
@@ -227,6 +274,50 @@ TEST(PageRenderer, MergedAreasHideInnerGridlinesAndHiddenColumnsCollapse) {
   const std::string content = draw(hidden).pages.at(0).content;
   EXPECT_EQ(content.find("(hidden)"), std::string::npos);
   EXPECT_NE(content.find("(after)"), std::string::npos);
+}
+
+// The x at which a text is drawn, from its text matrix.
+float text_x(std::string_view content, std::string_view text) {
+  const auto shown = content.find("(" + std::string(text) + ") Tj");
+  if (shown == std::string_view::npos) return -1;
+  const auto line = content.rfind("BT\n", shown);
+  std::istringstream matrix(std::string(content.substr(content.find("Tf\n", line) + 3)));
+  float a, b, c, d, x;
+  matrix >> a >> b >> c >> d >> x;
+  return x;
+}
+
+// Icons print as the grid shows them: each icon's colour, and the text right of the icon.
+TEST(PageRenderer, IconSetsPrintTheirIcons) {
+  const auto book_of = [](std::optional<std::string_view> set) {
+    model::Workbook book;
+    const std::uint32_t left = intern(book, [](model::Style& s) { s.align.h = model::HAlign::Left; });
+    for (std::uint32_t row = 0; row < 3; ++row) put(book, row, 0, core::Value::number(row + 1), left);
+    if (set) {
+      model::CondFormat format;
+      format.ranges = {*core::RangeRef::parse_a1("A1:A3")};
+      format.rule.kind = model::CfRule::IconSet{std::string(*set), {}, false, true};
+      book.sheet_mut(0)->cond_formats.push_back(format);
+    }
+    return draw(book).pages.at(0).content;
+  };
+  const std::string plain = book_of(std::nullopt);
+  for (std::string_view set : {"3Arrows", "3TrafficLights1", "4Rating"}) {
+    SCOPED_TRACE(set);
+    const std::string content = book_of(set);
+    const std::uint32_t n = model::CfRule::IconSet::icon_count(set);
+    const bool level = set == "4Rating";
+    for (std::uint32_t index : {0u, n - 1}) {
+      SCOPED_TRACE(index);
+      const CfIconLook look = cf_icon_look({std::string(set), index});
+      EXPECT_NE(content.find(pdf::color_text(pdf_color(look.color), level)), std::string::npos) << content;
+    }
+    if (level) {
+      EXPECT_NE(content.find(pdf::color_text(pdf_color(kCfIconLevelFill), false)), std::string::npos);
+    }
+    EXPECT_FLOAT_EQ(text_x(content, "1"), text_x(plain, "1") + kCfIconTextShift * 0.75f);
+  }
+  EXPECT_EQ(plain.find(pdf::color_text(pdf_color(cf_icon_color(3, 0)), false)), std::string::npos);
 }
 
 TEST(PageRenderer, HeadingsScaleWithTheSheet) {

@@ -162,7 +162,7 @@ void grid_paint_cells(paint::Painter& painter, const CellPaintContext& ctx) {
     if (outcome && outcome->data_bar) paint_data_bar(painter, rec.rect, *outcome->data_bar);
     if (outcome && outcome->icon) {
       paint_cf_icon(painter, rec.rect, *outcome->icon, g.scale);
-      text_left += 15.0f * g.scale;
+      text_left += engine::kCfIconTextShift * g.scale;
     }
     if (rec.visual.style.number_format() == "checkbox" && (value.is_empty() || value.is_bool())) {
       paint_checkbox(painter, rec.rect, value.as_bool(), g.scale);

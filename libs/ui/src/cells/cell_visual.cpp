@@ -1,25 +1,6 @@
 #include "cells/cell_visual.hpp"
 
-#include <algorithm>
-#include <cctype>
-#include <string>
-#include "tabulon/core/ascii.hpp"
-
 namespace tabulon::ui::cells {
-namespace {
-
-constexpr model::Rgb8 kIconLow{209, 59, 47};
-constexpr model::Rgb8 kIconMiddle{242, 184, 46};
-constexpr model::Rgb8 kIconHigh{46, 158, 79};
-constexpr ImU32 kIconGrey = paint::rgb(160, 160, 160);
-constexpr ImU32 kLevelBar = paint::rgb(43, 124, 211);
-
-std::uint8_t channel_between(std::uint8_t from, std::uint8_t to, double t) {
-  const double v = from + (static_cast<double>(to) - from) * t;
-  return static_cast<std::uint8_t>(std::clamp(static_cast<int>(v), 0, 255));
-}
-
-}  // namespace
 
 ImU32 screen_color(const model::Workbook& workbook, const model::Color& color, model::Rgb8 automatic) {
   return to_u32(engine::resolve_color(workbook.theme, color, automatic));
@@ -37,19 +18,7 @@ CellVisual cell_visual(const model::Workbook& workbook, std::size_t sheet_index,
   return visual;
 }
 
-ImU32 icon_color(std::uint32_t count, std::uint64_t index) {
-  if (count <= 3) {
-    switch (index) {
-      case 0: return to_u32(kIconLow);
-      case 1: return to_u32(kIconMiddle);
-      case 2: return to_u32(kIconHigh);
-      default: return kIconGrey;
-    }
-  }
-  const double t = static_cast<double>(index) / static_cast<double>(count - 1);
-  return paint::rgb(channel_between(kIconLow.r, kIconHigh.r, t), channel_between(kIconLow.g, kIconHigh.g, t),
-                    channel_between(kIconLow.b, kIconHigh.b, t));
-}
+ImU32 icon_color(std::uint32_t count, std::uint64_t index) { return to_u32(engine::cf_icon_color(count, index)); }
 
 void paint_data_bar(paint::Painter& painter, grid::RectF cell, const engine::CfDataBar& bar) {
   const float left = cell.left + 2.0f, top = cell.top + 2.0f;
@@ -65,28 +34,31 @@ void paint_data_bar(paint::Painter& painter, grid::RectF cell, const engine::CfD
 }
 
 void paint_cf_icon(paint::Painter& painter, grid::RectF cell, const engine::CfIcon& icon, float scale) {
-  const std::uint32_t n = model::CfRule::IconSet::icon_count(icon.set);
-  const ImU32 color = icon_color(n, icon.index);
-  const float side = 12.0f * scale, h = side / 2.0f;
-  const float cx = cell.left + 2.0f + h, cy = (cell.top + cell.bottom) / 2.0f;
-  const std::string name = core::ascii_lower(icon.set);
-  if (name.find("arrow") != std::string::npos) {
-    if (icon.index == n - 1)
+  using Shape = engine::CfIconLook::Shape;
+  const engine::CfIconLook look = engine::cf_icon_look(icon);
+  const ImU32 color = to_u32(look.color);
+  const float side = engine::kCfIconSide * scale, h = side / 2.0f;
+  const float cx = cell.left + engine::kCfIconInset + h, cy = (cell.top + cell.bottom) / 2.0f;
+  switch (look.shape) {
+    case Shape::ArrowUp:
       painter.fill_triangle({cx, cy - h}, {cx - h, cy + 0.1f * h}, {cx + h, cy + 0.1f * h}, color);
-    else if (icon.index == 0)
+      return;
+    case Shape::ArrowDown:
       painter.fill_triangle({cx, cy + h}, {cx - h, cy - 0.1f * h}, {cx + h, cy - 0.1f * h}, color);
-    else
+      return;
+    case Shape::ArrowSide:
       painter.fill_triangle({cx + h, cy}, {cx - 0.1f * h, cy - h}, {cx - 0.1f * h, cy + h}, color);
-    return;
+      return;
+    case Shape::Level: {
+      painter.stroke_circle({cx, cy}, h - 0.5f, color, 1.0f);
+      const float left = cx - h + 2.0f, bottom = cy + h - 2.0f;
+      const float height = look.level * (side - 4.0f);
+      painter.fill_rect(grid::RectF{left, bottom - height, left + side - 4.0f, bottom},
+                        to_u32(engine::kCfIconLevelFill), 1.0f);
+      return;
+    }
+    case Shape::Dot: painter.fill_circle({cx, cy}, h - 0.5f, color); return;
   }
-  if (name.find("rating") != std::string::npos || name.find("quarter") != std::string::npos) {
-    painter.stroke_circle({cx, cy}, h - 0.5f, kIconGrey, 1.0f);
-    const float left = cx - h + 2.0f, bottom = cy + h - 2.0f;
-    const float height = static_cast<float>(icon.index) / static_cast<float>(n - 1) * (side - 4.0f);
-    painter.fill_rect(grid::RectF{left, bottom - height, left + side - 4.0f, bottom}, kLevelBar, 1.0f);
-    return;
-  }
-  painter.fill_circle({cx, cy}, h - 0.5f, color);
 }
 
 }  // namespace tabulon::ui::cells

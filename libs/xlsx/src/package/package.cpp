@@ -10,6 +10,8 @@ namespace tabulon::xlsx {
 namespace {
 
 constexpr std::uint64_t kXmlReadLimit = 536'870'912;
+// What one element of a parsed tree holds: the element and the room its parent's list keeps.
+constexpr std::uint64_t kHeldBytesPerElement = 2 * sizeof(XmlElement);
 
 std::string_view strip_leading_slashes(std::string_view name) {
   while (!name.empty() && name.front() == '/') name.remove_prefix(1);
@@ -113,23 +115,31 @@ XlsxResult<std::optional<std::string>> read_part_bytes(PackageReader& reader, st
   // A part that comes out smaller keeps its declared charge: what the package counts then
   // does not depend on which reads ran at once.
   if (data->size() <= declared) return std::optional<std::string>(std::move(*data));
-  // More than declared: inflated again, each slice charged before it is kept.
+  // More than declared: inflated again, the buffer's room charged before it grows, so what
+  // the budget counts is what the reading holds, doubling slack included.
   data->clear();
   data->shrink_to_fit();
   reader.refund(declared);
   std::string out;
+  std::uint64_t held = 0;  // the room charged for `out`
   bool refused = false;
   auto produced = reader.archive_->stream(entry, effective, [&](std::string_view slice) {
-    if (!reader.charge(slice.size())) return !(refused = true);
+    const std::uint64_t needed = out.size() + slice.size();
+    if (needed > held) {
+      const std::uint64_t grown = std::min<std::uint64_t>(std::max(2 * held, needed), effective + slice.size());
+      if (!reader.charge(grown - held)) return !(refused = true);
+      held = grown;
+      out.reserve(static_cast<std::size_t>(grown));
+    }
     out.append(slice);
     return true;
   });
   if (refused || !produced || *produced > effective) {
-    reader.refund(out.size());
+    reader.refund(held);
     if (refused) return std::unexpected(over_budget());
     if (!produced) {
       if (salvaged != nullptr) {
-        reader.expanded_ += out.size();
+        reader.expanded_ += held;
         *salvaged = std::move(out);
       }
       return std::unexpected(XlsxError::zip(std::string(name) + ": " + produced.error().message));
@@ -206,7 +216,17 @@ XlsxResult<std::optional<XmlElement>> read_part_as_xml(
   auto bytes = read_part_bytes(reader, name, kXmlReadLimit);
   if (!bytes) return std::unexpected(std::move(bytes).error());
   if (!*bytes) return std::optional<XmlElement>();
+  // A tree held whole takes far more than its text (a 5-byte "<xf/>" is an element of its
+  // own): the elements it may hold must fit what is left of the budget before it is parsed.
+  // The room is given back once parsed, as the caller reads the tree and lets it go, so
+  // trees read one after another do not add up. Intercepted elements are handed on, not held.
+  std::uint64_t tree_room = 0;
+  if (intercepted.empty()) {
+    tree_room = static_cast<std::uint64_t>(std::ranges::count(**bytes, '<')) * kHeldBytesPerElement;
+    if (!reader.charge(tree_room)) return std::unexpected(over_budget());
+  }
   auto root = parse_xml(**bytes, intercepted, visitor);
+  reader.refund(tree_room);
   if (!root) {
     XlsxError error = std::move(root).error();
     if (error.kind == XlsxErrorKind::Xml) error.message = std::string(name) + ": " + error.message;

@@ -306,10 +306,13 @@ std::vector<HeldPiece> cut_rows(std::string_view xml, unsigned parts) {
 std::optional<XlsxResult<SheetRead>> read_held_rows_in_pieces(WorkbookReadContext& ctx, std::string_view part,
                                                               model::Sheet& sheet, SheetReader& whole,
                                                               unsigned threads, std::uint64_t& counted) {
-  auto bytes = read_part_bytes(ctx.package, part, kMaxPartBytes);
+  // Held whole only as large as a held part may be: one that comes out larger than it said
+  // is read by the one pass, which holds a row at a time, not the text.
+  auto bytes = read_part_bytes(ctx.package, part, std::min<std::uint64_t>(kMaxPartBytes, ctx.options.stream_bytes));
   if (!bytes) {
-    if (bytes.error().kind != XlsxErrorKind::Zip) return std::unexpected(std::move(bytes).error());
-    return std::nullopt;  // the one pass keeps the rows before the damage
+    const XlsxErrorKind kind = bytes.error().kind;
+    if (kind != XlsxErrorKind::Zip && kind != XlsxErrorKind::TooLarge) return std::unexpected(std::move(bytes).error());
+    return std::nullopt;  // the one pass keeps the rows before the damage, and says what is too large
   }
   if (!*bytes) return std::nullopt;
   const std::string& text = **bytes;

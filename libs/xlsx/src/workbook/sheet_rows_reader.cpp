@@ -95,7 +95,7 @@ std::shared_ptr<WorksheetRows> read_worksheet_rows(WorkbookReadContext& ctx, std
   std::uint64_t counted = 0;
   auto& rows = out->rows;
   rows = read_rows_in_pieces(ctx, part, sheet, *reader, counted);
-  if (!*rows) {
+  if (!rows || !*rows) {
     // Anything the pieces left is thrown away; one pass reads the part from its start.
     const std::string sheet_name = sheet.name;
     sheet = model::Sheet(sheet_name);

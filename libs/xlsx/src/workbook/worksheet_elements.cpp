@@ -72,7 +72,7 @@ XlsxStatus read_setup(const XmlElement& el, R& r) {
   return {};
 }
 XlsxStatus read_headers(const XmlElement& el, R& r) {
-  read_header_footer(el, r.sheet.print);
+  read_header_footer(el, r.ctx, r.sheet, r.sheet.print);
   return {};
 }
 XlsxStatus read_row_breaks(const XmlElement& el, R& r) {

@@ -109,6 +109,22 @@ struct CfIcon {
   friend bool operator==(const CfIcon&, const CfIcon&) = default;
 };
 
+/// How an icon is drawn, on screen and on paper alike: a figure in a square of `kCfIconSide`
+/// units, `kCfIconInset` in from the cell's left edge and centred on its height; the cell's
+/// text starts `kCfIconTextShift` units further right.
+struct CfIconLook {
+  enum class Shape { ArrowUp, ArrowDown, ArrowSide, Level, Dot };
+  Shape shape = Shape::Dot;
+  model::Rgb8 color;  ///< the figure's fill; Level: the ring's colour
+  float level = 0;    ///< Level: the filled fraction of the ring's height, 0 to 1
+};
+inline constexpr float kCfIconSide = 12, kCfIconInset = 2, kCfIconTextShift = 15;
+inline constexpr model::Rgb8 kCfIconLevelFill{43, 124, 211};
+/// The colour of icon `index` of a set of `count`: red, amber and green for three, shades
+/// from red to green for more, grey past the set's end.
+[[nodiscard]] model::Rgb8 cf_icon_color(std::uint32_t count, std::uint64_t index) noexcept;
+[[nodiscard]] CfIconLook cf_icon_look(const CfIcon& icon);
+
 struct CfDataBar {
   float length = 0;  ///< fraction of the cell width, 0 to 1
   model::Rgb8 color;

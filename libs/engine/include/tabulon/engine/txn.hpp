@@ -68,6 +68,10 @@ struct Txn {
   /// Set by edits that say where cells moved (structural ones, sorts, removed duplicates):
   /// the formulas in and reading those areas recalculate, not the whole workbook.
   std::optional<GridChange> grid_change;
+  /// The written cells' dependents are recalculated before the edit returns, even under
+  /// manual calculation or with recalculation in the background: the command reads its
+  /// answer from them.
+  bool recalc_dependents = false;
 };
 
 }  // namespace tabulon::engine

@@ -9,7 +9,9 @@
 #include "tabulon/calc/evaluate.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/formula/printer.hpp"
+#include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/params.hpp"
+#include "tabulon/numfmt/number_format.hpp"
 
 namespace tabulon::engine::charts {
 namespace {
@@ -113,6 +115,36 @@ EngineResult<ChartSource> chart_source(const Engine& engine, const ChartFromRang
 std::optional<core::RangeRef> single_reference_range(std::string_view text) {
   const SheetPrefix prefix = split_sheet_prefix(text);
   return core::RangeRef::parse_a1(prefix.rest);
+}
+
+bool shows_date(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
+  const numfmt::NumberFormatPtr format =
+      numfmt::cached_number_format(display::cell_style(workbook, sheet, row, col).number_format());
+  return std::ranges::any_of(format->sections, [](const numfmt::FormatSection& section) {
+    return section.kind == numfmt::SectionKind::DateTime;
+  });
+}
+
+// A stock chart's first line of dates is its time axis, not a price: the dates become the
+// categories of the other series, as a line of labels would.
+void use_date_series_as_categories(const model::Workbook& workbook, const model::Sheet& sheet, ChartKind kind,
+                                   std::vector<model::Series>& series) {
+  if (kind != ChartKind::Stock || series.size() < 2 || series.front().categories) return;
+  const std::optional<core::RangeRef> line = single_reference_range(series.front().values);
+  if (!line || (line->row_count() != 1 && line->col_count() != 1)) return;
+  bool any_date = false;
+  for (std::uint32_t row = line->start.row; row <= line->end.row; ++row) {
+    for (std::uint32_t col = line->start.col; col <= line->end.col; ++col) {
+      const core::Value value = sheet.value_at(row, col);
+      if (value.is_empty()) continue;
+      if (!value.is_number() || !shows_date(workbook, sheet, row, col)) return;
+      any_date = true;
+    }
+  }
+  if (!any_date) return;
+  const std::string dates = std::move(series.front().values);
+  series.erase(series.begin());
+  for (model::Series& s : series) s.categories = dates;
 }
 
 }  // namespace
@@ -276,6 +308,7 @@ EngineResult<BuiltChart> build_chart_from_range(const Engine& engine, const Char
   chart.series = series_from_range(sheet, sheet.name, source.range, chart.by_rows);
   if (chart.series.empty()) return std::unexpected(failed_error_from_str(kSelectData));
   use_first_series_as_x(chart.kind, chart.series);
+  use_date_series_as_categories(workbook, sheet, chart.kind, chart.series);
   chart.id = workbook.next_object_id();
 
   TB_TRY(const std::optional<core::CellRef> at, resolve_cell(engine, p.at, "at", source.sheet));

@@ -10,6 +10,7 @@
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/command_params.hpp"
+#include "tabulon/jsonbook/workbook_json.hpp"
 #include "cmd/inspect/selection_stats.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/jsonbook/records.hpp"
@@ -92,6 +93,7 @@ EngineResult<JsonValue> inspect_workbook(Engine& engine, const JsonValue& params
   const model::Workbook& workbook = *doc->workbook;
   JsonValue names = JsonValue::array();
   for (const model::DefinedName& name : workbook.names) {
+    if (jsonbook::is_hidden_store(name)) continue;
     names.push_back({{"name", name.name},
                      {"refersTo", "=" + name.formula},
                      {"scope", name.scope ? JsonValue(*name.scope) : JsonValue(nullptr)}});

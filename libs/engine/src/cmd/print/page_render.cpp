@@ -51,6 +51,7 @@ CellRecord make_record(const model::Workbook& book, std::size_t sheet_index, con
   if (look.conditional) {
     record.conditional = true;
     record.data_bar = look.conditional->data_bar;
+    record.icon = look.conditional->icon;
     record.hide_value = look.conditional->hide_value;
     record.sets_font_color = look.conditional->style && !look.conditional->style->font.color.is_auto();
   }
@@ -205,6 +206,12 @@ void draw_block(pdf::PdfPage& page, const model::Workbook& book, const page::Pri
     if (auto picture = sheet.cell_pictures.find({record.row, record.col}); picture != sheet.cell_pictures.end()) {
       if (picture->second && draw_cell_picture(page, *picture->second, r, px)) continue;
     }
+    if (record.icon) {
+      draw_cf_icon(page, *record.icon, r, px);
+      const float shift = std::min(kCfIconTextShift * px, r.w);
+      draw_cell_text(page, text_context, record, Rect{r.x + shift, r.y, r.w - shift, r.h});
+      continue;
+    }
     draw_cell_text(page, text_context, record, r);
   }
   pdf::restore_state(page);
@@ -217,6 +224,34 @@ std::uint32_t pdf_color_of(const model::Workbook& book, const model::Color& colo
                               static_cast<std::uint8_t>(automatic_rrggbb >> 8),
                               static_cast<std::uint8_t>(automatic_rrggbb)};
   return pdf_color(resolve_color(book.theme, color, automatic));
+}
+
+void draw_cf_icon(pdf::PdfPage& page, const CfIcon& icon, Rect cell, float pt_per_px) {
+  using Shape = CfIconLook::Shape;
+  const CfIconLook look = cf_icon_look(icon);
+  const std::uint32_t color = pdf_color(look.color);
+  const float side = kCfIconSide * pt_per_px, h = side / 2;
+  const float cx = cell.x + kCfIconInset * pt_per_px + h, cy = cell.y + cell.h / 2;
+  const auto triangle = [&](pdf::Point a, pdf::Point b, pdf::Point c) {
+    const pdf::Point points[] = {a, b, c};
+    pdf::polygon(page, points, color, std::nullopt);
+  };
+  switch (look.shape) {
+    case Shape::ArrowUp: triangle({cx, cy - h}, {cx - h, cy + 0.1f * h}, {cx + h, cy + 0.1f * h}); return;
+    case Shape::ArrowDown: triangle({cx, cy + h}, {cx - h, cy - 0.1f * h}, {cx + h, cy - 0.1f * h}); return;
+    case Shape::ArrowSide: triangle({cx + h, cy}, {cx - 0.1f * h, cy - h}, {cx - 0.1f * h, cy + h}); return;
+    case Shape::Level: {
+      const float inner = std::max(side - 4 * pt_per_px, 0.0f);
+      pdf::circle(page, cx, cy, std::max(h - 0.5f * pt_per_px, 0.0f), std::nullopt, pdf::Stroke{color, pt_per_px});
+      const float height = look.level * inner;
+      if (height > 0) {
+        pdf::fill_rect(page, cx - h + 2 * pt_per_px, cy + h - 2 * pt_per_px - height, inner, height,
+                       pdf_color(kCfIconLevelFill));
+      }
+      return;
+    }
+    case Shape::Dot: pdf::circle(page, cx, cy, std::max(h - 0.5f * pt_per_px, 0.0f), color, std::nullopt); return;
+  }
 }
 
 Rect page_rect_of_range(const PageBlock& block, core::RangeRef range) {

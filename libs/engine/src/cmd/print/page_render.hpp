@@ -43,6 +43,7 @@ struct CellRecord {
   std::optional<std::uint32_t> fill;  ///< pdf colour
   bool conditional = false;
   std::optional<CfDataBar> data_bar;
+  std::optional<CfIcon> icon;
   bool hide_value = false;
   bool sets_font_color = false;
   std::optional<core::RangeRef> merge;  ///< set at a merged area's top-left cell
@@ -79,6 +80,8 @@ struct CellTextContext {
   std::span<const core::RangeRef> merges;  ///< those meeting the block
 };
 void draw_cell_text(pdf::PdfPage& page, const CellTextContext& context, const CellRecord& record, Rect cell);
+/// A conditional format's icon at the left of the cell, as the grid draws it.
+void draw_cf_icon(pdf::PdfPage& page, const CfIcon& icon, Rect cell, float pt_per_px);
 /// Greedy word wrap; a carriage return ends a line like a line feed (CR LF once).
 [[nodiscard]] std::vector<std::string> wrap_cell_text(std::string_view text, int font_index, float size,
                                                       float max_width);

@@ -63,6 +63,7 @@ EngineResult<Paginated> paginate(Engine& engine, std::string_view id, const std:
 struct PrintedPdf {
   RenderedPdf pdf;
   std::vector<std::string> warnings;
+  std::optional<std::uint32_t> mode;  ///< a decrypted document's pages are as private as its file
 };
 
 std::string thousands(std::size_t n) {
@@ -99,6 +100,7 @@ EngineResult<PrintedPdf> print_to_pdf(Engine& engine, const PrintParams& p, std:
   out.pdf = render_pages_pdf(*paginated.book, paginated.job.layouts, document.display_name(),
                              document.path.value_or(""));
   out.warnings = job_warnings(*paginated.book, paginated.job, out.pdf.missing_characters);
+  out.mode = document.decrypted_mode;
   return out;
 }
 
@@ -113,7 +115,7 @@ EngineResult<JsonValue> run_file_export_pdf(Engine& engine, const JsonValue& par
   TB_TRY(const PrintParams p, read_params<PrintParams>(params));
   TB_TRY(const PrintedPdf printed, print_to_pdf(engine, p, "file.exportPdf"));
   if (p.path && !p.path->empty()) {
-    if (auto written = write_file_atomic(*p.path, printed.pdf.bytes); !written)
+    if (auto written = write_file_atomic(*p.path, printed.pdf.bytes, printed.mode); !written)
       return std::unexpected(written.error());
     return JsonValue{{"pages", printed.pdf.pages},
                      {"bytes", printed.pdf.bytes.size()},
@@ -128,7 +130,7 @@ EngineResult<JsonValue> run_file_print(Engine& engine, const JsonValue& params) 
   TB_TRY(const PrintedPdf printed, print_to_pdf(engine, p, "file.print"));
   JsonValue result = pdf_result(printed);
   if (p.path && !p.path->empty()) {
-    if (auto written = write_file_atomic(*p.path, printed.pdf.bytes); !written)
+    if (auto written = write_file_atomic(*p.path, printed.pdf.bytes, printed.mode); !written)
       return std::unexpected(written.error());
     result["path"] = *p.path;
   }
@@ -179,15 +181,18 @@ EngineResult<JsonValue> print_preview(Engine& engine, const JsonValue& params) {
     }
   }
   const std::uint64_t total = paginated.job.page_count();
+  const std::vector<std::string> warnings = job_warnings(book, paginated.job, 0);
   if (p.page && (p.page->is_number_unsigned() || (p.page->is_number_integer() && p.page->get<std::int64_t>() >= 0))) {
     const std::uint64_t wanted = std::max<std::uint64_t>(p.page->get<std::uint64_t>(), 1);
     for (const JsonValue& each : pages) {
-      if (each["page"].get<std::uint64_t>() == wanted) return JsonValue{{"pages", total}, {"page", each}};
+      if (each["page"].get<std::uint64_t>() == wanted) {
+        return JsonValue{{"pages", total}, {"page", each}, {"warnings", warnings}};
+      }
     }
     return std::unexpected(
         EngineError::invalid_params_msg("file.printPreview", "there are only " + std::to_string(total) + " pages"));
   }
-  return JsonValue{{"pages", total}, {"pageList", std::move(pages)}};
+  return JsonValue{{"pages", total}, {"pageList", std::move(pages)}, {"warnings", warnings}};
 }
 
 }  // namespace

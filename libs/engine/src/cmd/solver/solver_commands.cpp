@@ -122,6 +122,10 @@ struct Status {
   bool point = false;
 };
 
+constexpr Status kObjectiveNotNumber{
+    "objectiveNotNumber", "The objective cell does not give a number at the values tried, so Solver has nothing to optimize.",
+    false};
+
 Status status_of(const SolveOutcome& o, SolverMethod method) {
   if (o.not_linear) {
     return {"notLinear", "The model isn't linear in the variable cells, so Simplex LP can't solve it. Try GRG Nonlinear.", false};
@@ -230,14 +234,23 @@ EngineResult<JsonValue> run_data_solver(Engine& engine, const JsonValue& given) 
   }
   const SolveOutcome outcome = solve(context, model.goal, model.target, model.method, start, bounds.lower, bounds.upper,
                                      bounds.integer, optimality, model.evolutionary);
-  const Status status = status_of(outcome, model.method);
+  Status status = status_of(outcome, model.method);
   const std::uint64_t evaluations = context.evaluations;
 
+  // An objective that is no number has no best value: whatever a method ended on, or why it
+  // found nothing, that is what to say.
   std::optional<std::vector<double>> point;
   JsonValue objective(nullptr);
   if (status.point) {
-    point = outcome.point;
-    if (const auto value = objective_at_point(context, *point)) objective = number_or_null(*value);
+    const auto value = objective_at_point(context, outcome.point);
+    if (value && !std::isfinite(*value)) {
+      status = kObjectiveNotNumber;
+    } else {
+      point = outcome.point;
+      if (value) objective = number_or_null(*value);
+    }
+  } else if (context.objective_was_number.has_value() && !*context.objective_was_number) {
+    status = kObjectiveNotNumber;
   }
   const bool changed = point.has_value() && keep;
   if (changed || save) {
@@ -334,7 +347,7 @@ EngineResult<JsonValue> run_data_solver_report(Engine& engine, const JsonValue& 
 std::vector<CommandSpec> solver_command_table() {
   return {
       {.id = "data.solver", .label = "Solver…", .menu = {"Data", "Analysis"},
-       .params = R"({objective: "B10" (formula cell), goal?: max|min|value (default max), value?: number (for goal value), variables: "B2:B4,D1" (≤200 constant cells, same sheet), constraints?: ["B5 <= 10", "B2:B4 >= C2:C4", "B2 int", "B3 bin", {lhs: "B6", op: "=", rhs: 3 | "C6"}], nonNegative?: bool (default true: variables without a lower bound get 0), method?: grg|simplex|evolutionary (default grg), populationSize?: 100, mutationRate?: 0.075, randomSeed?: 0 (a fixed seed, so runs repeat), convergence?: 0.0001, generationsWithoutImprovement?: 50, requireBounds?: bool (default true: every variable needs both bounds; false searches within ±100 of the start) (Evolutionary options), keep?: bool (default true; false restores the original values), saveModel?: bool (default true: hidden solver_* names), maxEvaluations?: 20000, integerOptimality?: percent (default 0), saved?: bool (solve the sheet's saved model; other params override), reports?: [answer|limits] (written on new sheets when a solution is found)} → {status: optimal|converged|cannotImprove|iterationLimit|infeasible|unbounded|notLinear, message, objective, values: {cell: value}, original: {cell: value}, model: the model as params, evaluations, changed, reports?: [sheet names]}. No `objective` → {model: the saved model} (the menu opens the dialog).)",
+       .params = R"({objective: "B10" (formula cell), goal?: max|min|value (default max), value?: number (for goal value), variables: "B2:B4,D1" (≤200 constant cells, same sheet), constraints?: ["B5 <= 10", "B2:B4 >= C2:C4", "B2 int", "B3 bin", {lhs: "B6", op: "=", rhs: 3 | "C6"}], nonNegative?: bool (default true: variables without a lower bound get 0), method?: grg|simplex|evolutionary (default grg), populationSize?: 100, mutationRate?: 0.075, randomSeed?: 0 (a fixed seed, so runs repeat), convergence?: 0.0001, generationsWithoutImprovement?: 50, requireBounds?: bool (default true: every variable needs both bounds; false searches within ±100 of the start) (Evolutionary options), keep?: bool (default true; false restores the original values), saveModel?: bool (default true: hidden solver_* names), maxEvaluations?: 20000, integerOptimality?: percent (default 0), saved?: bool (solve the sheet's saved model; other params override), reports?: [answer|limits] (written on new sheets when a solution is found)} → {status: optimal|converged|cannotImprove|iterationLimit|infeasible|unbounded|notLinear|objectiveNotNumber, message, objective, values: {cell: value}, original: {cell: value}, model: the model as params, evaluations, changed, reports?: [sheet names]}. No `objective` → {model: the saved model} (the menu opens the dialog).)",
        .enabled = enabled_when_workbook_open, .run = run_data_solver, .params_spec = &SolverParams::record_spec},
       {.id = "data.solverReport", .label = "Solver Reports",
        .params = R"({reports: [answer|limits], values?: {cell: number} (the solution; default the variable cells' current values), original?: {cell: number} (the values before solving; default `values`), message?: text (the result line), model?: data.solver params (default the sheet's saved model, with any data.solver params given here over it)} → {sheets: [names]}. Writes Answer and Limits reports on new sheets before the model's sheet; Limits needs Simplex LP or GRG Nonlinear and no integer constraints. data.solver's result can be passed as is.)",

@@ -64,6 +64,7 @@ std::optional<ModelEvaluation> evaluate_model(SolverContext& context, std::span<
     const std::size_t k = std::get<std::size_t>(context.objective);
     out.objective = k < point.size() ? point[k] : std::numeric_limits<double>::quiet_NaN();
   }
+  context.objective_was_number = context.objective_was_number.value_or(false) || std::isfinite(out.objective);
   out.residuals.reserve(context.rows.size());
   std::size_t at = 1;
   for (const ConstraintRow& row : context.rows) {

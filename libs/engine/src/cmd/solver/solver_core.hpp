@@ -39,6 +39,8 @@ struct SolverContext {
   ObjectiveSource objective = core::CellRef{};
   std::uint64_t evaluations = 0;
   std::uint64_t evaluation_limit = 20000;
+  /// Whether some evaluation gave the objective as a finite number; none until one read it.
+  std::optional<bool> objective_was_number;
 };
 
 struct ModelEvaluation {

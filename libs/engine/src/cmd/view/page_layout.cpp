@@ -338,12 +338,26 @@ EngineResult<JsonValue> header_footer(Engine& engine, const JsonValue& params) {
   }
   const std::string text = page::hf_field_names_to_codes(p.text.value_or(""));
   return edit_print(engine, sheet, [&](model::PrintSettings& print) -> EngineResult<JsonValue> {
-    const std::pair<const std::optional<std::string>*, std::string*> texts[] = {
-        {&p.header, &print.header},           {&p.footer, &print.footer},
-        {&p.first_header, &print.first_header}, {&p.first_footer, &print.first_footer},
-        {&p.even_header, &print.even_header},   {&p.even_footer, &print.even_footer}};
-    for (const auto& [given, field] : texts) {
-      if (*given) *field = cut_text(**given, kMaxHeaderFooter);
+    struct Text {
+      const std::optional<std::string>* given;
+      std::string* field;
+      std::string_view name;
+    };
+    const Text texts[] = {{&p.header, &print.header, "header"},
+                          {&p.footer, &print.footer, "footer"},
+                          {&p.first_header, &print.first_header, "first page's header"},
+                          {&p.first_footer, &print.first_footer, "first page's footer"},
+                          {&p.even_header, &print.even_header, "even pages' header"},
+                          {&p.even_footer, &print.even_footer, "even pages' footer"}};
+    std::vector<std::string> warnings;
+    const auto store = [&](std::string& field, std::string_view given, std::string_view name) {
+      field = cut_text(given, kMaxHeaderFooter);
+      if (field.size() != given.size()) {
+        warnings.push_back("The " + std::string(name) + " was cut to its first 255 characters.");
+      }
+    };
+    for (const Text& each : texts) {
+      if (*each.given) store(*each.field, **each.given, each.name);
     }
     if (p.different_first) print.different_first = *p.different_first;
     if (p.different_odd_even) print.different_odd_even = *p.different_odd_even;
@@ -354,9 +368,14 @@ EngineResult<JsonValue> header_footer(Engine& engine, const JsonValue& params) {
       std::string& field = *fields[page][footer ? 1 : 0];
       auto parts = page::hf_split_sections(field);
       parts[section] = text;
-      field = cut_text(page::hf_join_sections(parts[0], parts[1], parts[2]), kMaxHeaderFooter);
+      constexpr std::string_view kNames[3][2] = {{"header", "footer"},
+                                                 {"even pages' header", "even pages' footer"},
+                                                 {"first page's header", "first page's footer"}};
+      store(field, page::hf_join_sections(parts[0], parts[1], parts[2]), kNames[page][footer ? 1 : 0]);
     }
-    return header_footer_json(print);
+    JsonValue result = header_footer_json(print);
+    if (!warnings.empty()) result["warnings"] = warnings;
+    return result;
   });
 }
 

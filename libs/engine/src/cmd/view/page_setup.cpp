@@ -309,7 +309,15 @@ EngineResult<JsonValue> page_setup(Engine& engine, const JsonValue& params) {
   }
   TB_TRY(const Document* doc, engine.active_document());
   const model::Sheet* stored = doc->workbook->sheet(sheet);
-  return jsonbook::to_json_value(stored ? stored->print : model::PrintSettings{});
+  JsonValue result = jsonbook::to_json_value(stored ? stored->print : model::PrintSettings{});
+  std::vector<std::string> warnings;
+  for (const auto& [given, name] : {std::pair{&changes.header, "header"}, std::pair{&changes.footer, "footer"}}) {
+    if (*given && cut_255(**given).size() != (*given)->size()) {
+      warnings.push_back("The " + std::string(name) + " was cut to its first 255 characters.");
+    }
+  }
+  if (!warnings.empty()) result["warnings"] = warnings;
+  return result;
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ EngineStatus commit_data_goal_seek(Engine& engine, const SheetCell& changing, do
     const core::CellRef c = changing.cell;
     sheet.set_cell(c.row, c.col, model::Cell{trial_value(x), nullptr, sheet.style_index_at(c.row, c.col)});
     txn.changed.push_back({changing.sheet, c.row, c.col});
+    txn.recalc_dependents = true;  // the result is read from the set cell
     return JsonValue(nullptr);
   });
   if (!done) return std::unexpected(std::move(done).error());

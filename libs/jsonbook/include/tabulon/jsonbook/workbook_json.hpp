@@ -71,6 +71,11 @@ inline constexpr std::string_view kScriptStoreName = "_qx_scripts";
 inline constexpr std::string_view kCustomViewStoreName = "_qx_custom_views";
 inline constexpr std::string_view kWatchStoreName = "_qx_watch";
 
+/// Whether a name is one the program keeps its own data in, not one a user defined: a hidden
+/// workbook-level store above (or one kept apart as unreadable, its name ending
+/// "_unreadable"), or a hidden name of a sheet's Solver model ("solver_…"); letter case aside.
+[[nodiscard]] bool is_hidden_store(const model::DefinedName& name) noexcept;
+
 /// A store read from its hidden name. A store that is there but cannot be read is
 /// `damaged`: its value is the empty one, `warning` says why, and the name's text stays as
 /// it was; a command must not write over a damaged store (`store_writable` says so).

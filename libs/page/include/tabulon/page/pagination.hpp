@@ -52,6 +52,7 @@ struct PrintLayout {
   float scale = 1;
   float heading_width = 0, heading_height = 0;  ///< sheet pixels
   bool honour_breaks = true;
+  bool cut = false;  ///< the sheet needs more bands or pages than the limits let it list
 };
 
 /// A print job: the sheets in order, and the sheets left out because the job was full.

@@ -69,6 +69,8 @@ class PackageReader {
                                                                    const std::function<bool(std::string_view)>&,
                                                                    std::uint64_t, std::uint64_t,
                                                                    const std::function<std::span<char>()>&);
+  friend XlsxResult<std::optional<XmlElement>> read_part_as_xml(PackageReader&, std::string_view,
+                                                                std::span<const std::string_view>, const XmlVisitor&);
 
   /// Charges `bytes` against the budget before they are inflated; false, charging nothing,
   /// when they would pass it.
@@ -119,7 +121,8 @@ class PackageReader {
     PackageReader& reader, std::string_view name, std::uint64_t limit,
     const std::function<bool(std::string_view)>& sink, std::uint64_t counted_before = 0,
     std::uint64_t whole_below = std::uint64_t{64} << 20, const std::function<std::span<char>()>& room = {});
-/// A part parsed as XML (optionally with intercepted elements), or nothing when missing.
+/// A part parsed as XML (optionally with intercepted elements), or nothing when missing. The
+/// elements a tree may hold must fit what is left of the budget (TooLarge when they do not).
 [[nodiscard]] XlsxResult<std::optional<XmlElement>> read_part_as_xml(
     PackageReader& reader, std::string_view name,
     std::span<const std::string_view> intercepted = {}, const XmlVisitor& visitor = {});

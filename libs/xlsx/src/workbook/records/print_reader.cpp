@@ -25,10 +25,13 @@ std::optional<std::uint16_t> fit_pages(const XmlElement& el, std::string_view ke
   return static_cast<std::uint16_t>(std::min<std::uint32_t>(*v, 32'767));
 }
 
-std::string first_255(const XmlElement& el, std::string_view name) {
+// The first 255 characters of the child's text; `cut` is set when there were more.
+std::string first_255(const XmlElement& el, std::string_view name, bool& cut) {
   const XmlElement* child = el.child(name);
   if (child == nullptr) return {};
-  return core::take_chars(child->text, 255);
+  std::string kept = core::take_chars(child->text, 255);
+  if (kept.size() != child->text.size()) cut = true;
+  return kept;
 }
 
 }  // namespace
@@ -63,13 +66,16 @@ void read_page_setup(const XmlElement& el, const SheetRecordState& state, model:
   if (fit) print.fit_to = std::pair{print.fit_width.value_or(1), print.fit_height.value_or(1)};
 }
 
-void read_header_footer(const XmlElement& el, model::PrintSettings& print) {
-  print.header = first_255(el, "oddHeader");
-  print.footer = first_255(el, "oddFooter");
-  print.even_header = first_255(el, "evenHeader");
-  print.even_footer = first_255(el, "evenFooter");
-  print.first_header = first_255(el, "firstHeader");
-  print.first_footer = first_255(el, "firstFooter");
+void read_header_footer(const XmlElement& el, WorkbookReadContext& ctx, const model::Sheet& sheet,
+                        model::PrintSettings& print) {
+  bool cut = false;
+  print.header = first_255(el, "oddHeader", cut);
+  print.footer = first_255(el, "oddFooter", cut);
+  print.even_header = first_255(el, "evenHeader", cut);
+  print.even_footer = first_255(el, "evenFooter", cut);
+  print.first_header = first_255(el, "firstHeader", cut);
+  print.first_footer = first_255(el, "firstFooter", cut);
+  if (cut) ctx.warn("sheet \"" + sheet.name + "\": a header or footer past 255 characters was cut to 255");
   print.different_first = is_true(el, "differentFirst");
   print.different_odd_even = is_true(el, "differentOddEven");
   print.hf_scale_with_doc = !is_false(el, "scaleWithDoc");

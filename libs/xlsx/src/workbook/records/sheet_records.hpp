@@ -91,7 +91,8 @@ void read_margins(const XmlElement& el, model::PrintSettings& print);
 /// `pageSetup`; a printer settings part is named through the worksheet's relationships.
 void read_page_setup(const XmlElement& el, const SheetRecordState& state, model::PrintSettings& print);
 /// `headerFooter`.
-void read_header_footer(const XmlElement& el, model::PrintSettings& print);
+void read_header_footer(const XmlElement& el, WorkbookReadContext& ctx, const model::Sheet& sheet,
+                        model::PrintSettings& print);
 /// The break positions of `rowBreaks` or `colBreaks`, each at most `last`.
 [[nodiscard]] std::vector<std::uint32_t> read_breaks(const XmlElement& el, std::uint32_t last);
 /// The editable ranges of a `protectedRanges` element.
