@@ -51,9 +51,9 @@ ImU32 icon_color(std::uint32_t count, std::uint64_t index) {
                     channel_between(kIconLow.b, kIconHigh.b, t));
 }
 
-void paint_data_bar(paint::Painter& painter, grid::RectF cell, const engine::CfDataBar& bar) {
+void paint_data_bar(paint::Painter& painter, paint::RectF cell, const engine::CfDataBar& bar) {
   const float left = cell.left + 2.0f, top = cell.top + 2.0f;
-  const grid::RectF r{left, top, left + bar.length * (cell.width() - 4.0f), top + cell.height() - 4.0f};
+  const paint::RectF r{left, top, left + bar.length * (cell.width() - 4.0f), top + cell.height() - 4.0f};
   const ImU32 color = to_u32(bar.color);
   if (!bar.gradient) {
     painter.fill_rect(r, color);
@@ -61,10 +61,10 @@ void paint_data_bar(paint::Painter& painter, grid::RectF cell, const engine::CfD
   }
   const auto light = [](std::uint8_t c) { return static_cast<std::uint8_t>((c + 765) / 4); };
   painter.gradient_rect(r, color, paint::rgb(light(bar.color.r), light(bar.color.g), light(bar.color.b)));
-  painter.stroke_rect(grid::RectF{r.left + 0.5f, r.top + 0.5f, r.right - 0.5f, r.bottom - 0.5f}, color, 1.0f);
+  painter.stroke_rect(paint::RectF{r.left + 0.5f, r.top + 0.5f, r.right - 0.5f, r.bottom - 0.5f}, color, 1.0f);
 }
 
-void paint_cf_icon(paint::Painter& painter, grid::RectF cell, const engine::CfIcon& icon, float scale) {
+void paint_cf_icon(paint::Painter& painter, paint::RectF cell, const engine::CfIcon& icon, float scale) {
   const std::uint32_t n = model::CfRule::IconSet::icon_count(icon.set);
   const ImU32 color = icon_color(n, icon.index);
   const float side = 12.0f * scale, h = side / 2.0f;
@@ -83,7 +83,7 @@ void paint_cf_icon(paint::Painter& painter, grid::RectF cell, const engine::CfIc
     painter.stroke_circle({cx, cy}, h - 0.5f, kIconGrey, 1.0f);
     const float left = cx - h + 2.0f, bottom = cy + h - 2.0f;
     const float height = static_cast<float>(icon.index) / static_cast<float>(n - 1) * (side - 4.0f);
-    painter.fill_rect(grid::RectF{left, bottom - height, left + side - 4.0f, bottom}, kLevelBar, 1.0f);
+    painter.fill_rect(paint::RectF{left, bottom - height, left + side - 4.0f, bottom}, kLevelBar, 1.0f);
     return;
   }
   painter.fill_circle({cx, cy}, h - 0.5f, color);
