@@ -21,6 +21,7 @@
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/backstage_page.hpp"
 #include "tabulon/ui/tr.hpp"
+#include "widgets/popup_bodies.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -117,6 +118,17 @@ Faults ribbon_faults(std::span<const RibbonTab> tabs) {
       if (control.keytip.empty()) faults.push_back(at + ": no key tip");
       if (!keytips.insert(control.keytip).second) faults.push_back(at + ": key tip " + std::string(control.keytip) + " taken");
     }
+  }
+  return faults;
+}
+
+Faults menu_faults(std::string_view menu, std::span<const MenuEntry> entries) {
+  Faults faults;
+  for (const MenuEntry& entry : entries) {
+    const std::string where = std::string(menu) + " menu, " + std::string(entry.label);
+    if (!is_tr_key(entry.label)) faults.push_back(where + ": the label is no translation key");
+    add(faults, entry.opens_dialog ? dialog_fault(entry.target.id) : command_fault(entry.target.id, entry.target.make_params()),
+        where);
   }
   return faults;
 }
@@ -308,6 +320,10 @@ TEST(RoomTables, EveryRowLeadsToWhatItPromises) {
   {
     SCOPED_TRACE("ribbon");
     expect_none(ribbon_faults(ribbon_tabs()));
+  }
+  {
+    SCOPED_TRACE("menus");
+    expect_none(menu_faults("Share", share_entries()));
   }
   {
     SCOPED_TRACE("dialogs");

@@ -59,7 +59,6 @@ std::vector<SentObject> sent_objects() {
       from(sent::view_mode("normal"), "status_bar.cpp"),
       from(sent::view_mode("pageLayout"), "status_bar.cpp"),
       from(sent::view_mode("pageBreakPreview"), "status_bar.cpp"),
-      from(sent::export_pdf(), "popup_bodies.cpp"),
       from(sent::insert_icon("pie chart"), "popup_bodies.cpp"),
   };
 }
