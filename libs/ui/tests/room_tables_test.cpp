@@ -15,6 +15,7 @@
 #include "dialogs/dialog_rows.hpp"
 #include "grid/keymap.hpp"
 #include "interface_commands.hpp"
+#include "panes/task_panes.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "sent_params.hpp"
 #include "tabulon/engine/command.hpp"
@@ -164,7 +165,13 @@ Faults dialog_faults(App& app) {
     if (row->width < 380.0f) faults.push_back(where + ": narrower than the form");
     const std::optional<DialogState> state = DialogState::open(app, id, JsonValue::object());
     app.widgets.message_box.reset();
-    if (panes.contains(id) || refuse_bare.contains(id)) continue;
+    if (panes.contains(id)) {
+      if (app.panes.task_pane && !find_task_pane(*app.panes.task_pane))
+        faults.push_back(where + ": shows the pane " + *app.panes.task_pane + ", which has no row");
+      app.panes.task_pane.reset();
+      continue;
+    }
+    if (refuse_bare.contains(id)) continue;
     if (!state) {
       faults.push_back(where + ": opens nothing");
       continue;
@@ -183,6 +190,13 @@ Faults dialog_faults(App& app) {
         if (!is_tr_key(caption)) faults.push_back(where + ": the caption \"" + caption + "\" is no translation key");
     }
   }
+  return faults;
+}
+
+Faults pane_faults() {
+  Faults faults;
+  for (const TaskPaneRow& row : task_pane_rows())
+    if (!is_tr_key(row.title)) faults.push_back("pane " + std::string(row.name) + ": the title is no translation key");
   return faults;
 }
 
@@ -328,6 +342,10 @@ TEST(RoomTables, EveryRowLeadsToWhatItPromises) {
   {
     SCOPED_TRACE("dialogs");
     expect_none(dialog_faults(app));
+  }
+  {
+    SCOPED_TRACE("panes");
+    expect_none(pane_faults());
   }
   {
     SCOPED_TRACE("File view");

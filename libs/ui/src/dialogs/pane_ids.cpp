@@ -8,12 +8,12 @@ namespace {
 using engine::JsonValue;
 using Opened = std::optional<DialogState>;
 
+// The comments show in the review display, which closes any other pane.
 Opened comments(DialogOpening& o) {
   o.app.panes.task_pane.reset();
   o.app.dispatch("review.showComments", JsonValue{{"on", true}});
   return std::nullopt;
 }
-// The ids that show a task pane, or the comments, instead of a dialog.
 Opened watch(DialogOpening& o) {
   o.app.panes.task_pane = "watch";
   return std::nullopt;
