@@ -382,6 +382,17 @@ TEST(RoomTables, TheWalkCatchesBadRows) {
   EXPECT_NE(ribbon[2].find("key tip 1 taken"), std::string::npos) << ribbon[2];
 }
 
+// The rows ADDING.md shows as its examples pass the walk as written there.
+TEST(RoomTables, TheExamplesOfAddingPassTheWalk) {
+  constexpr RibbonControl kHomeControls[] = {
+      {"ribbon.home|Bold", IconKind::Bold, {"home.bold"}, "1"},
+      {"ribbon.home|Outside\nBorders", IconKind::Borders,
+       {"home.borders", [] { return engine::JsonValue{{"preset", "outside"}}; }}, "B"},
+  };
+  const RibbonTab home{"ribbon.tab|Home", kHomeControls};
+  EXPECT_EQ(ribbon_faults(std::span(&home, 1)), Faults{});
+}
+
 TEST(RoomTables, EachTabIsSelectableByItsName) {
   App app(engine_with_blank_book(), HostCallbacks{});
   std::set<std::string> names;
