@@ -6,23 +6,22 @@ namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
 // The comments show in the review display, which closes any other pane.
-Opened comments(DialogOpening& o) {
+OpenedDialog comments(DialogOpening& o) {
   o.app.panes.task_pane.reset();
   o.app.dispatch("review.showComments", JsonValue{{"on", true}});
   return std::nullopt;
 }
-Opened watch(DialogOpening& o) {
+OpenedDialog watch(DialogOpening& o) {
   o.app.panes.task_pane = "watch";
   return std::nullopt;
 }
-Opened format_chart(DialogOpening& o) {
+OpenedDialog format_chart(DialogOpening& o) {
   o.app.panes.task_pane = "formatChart";
   return std::nullopt;
 }
-Opened selection_pane(DialogOpening& o) {
+OpenedDialog selection_pane(DialogOpening& o) {
   o.app.panes.task_pane = "selection";
   return std::nullopt;
 }
