@@ -184,7 +184,13 @@ Faults dialog_faults(App& app) {
       faults.push_back(where + (bare ? ": the generic form would show only OK and Cancel"
                                      : ": has what it shows now; take it out of the dialogs awaiting a body"));
     if (state->command) add(faults, command_fault(*state->command, dialog_command_params(*state)), where + " OK");
-    for (const FormRow& form_row : state->form) {
+    std::vector<FormRow> forms = state->form;
+    // The Data Validation body rebuilds its rows from the type and operator chosen.
+    if (id == "dataValidation")
+      for (const char* type : {"any", "whole", "decimal", "list", "date", "time", "textLength", "custom"})
+        for (const char* op : {"between", "greater", "less", "equal"})
+          std::ranges::copy(data_validation_dialog(type, op), std::back_inserter(forms));
+    for (const FormRow& form_row : forms) {
       if (!is_tr_key(form_row.label)) faults.push_back(where + ": the row label \"" + form_row.label + "\" is no translation key");
       for (const auto& [value, caption] : form_row.options)
         if (!is_tr_key(caption)) faults.push_back(where + ": the caption \"" + caption + "\" is no translation key");
