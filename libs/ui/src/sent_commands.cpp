@@ -98,8 +98,6 @@ SentCommand view_mode(std::string_view mode) {
 
 SentCommand toggle_dark_mode() { return {"view.darkMode", JsonValue::object()}; }
 
-SentCommand export_pdf() { return {"file.exportPdf", JsonValue::object()}; }
-
 SentCommand insert_icon(std::string_view name) { return {"insert.icons", JsonValue{{"name", std::string(name)}}}; }
 
 }  // namespace tabulon::ui::sent

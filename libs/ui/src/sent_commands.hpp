@@ -93,8 +93,6 @@ namespace sent {
 [[nodiscard]] SentCommand view_mode(std::string_view mode);
 /// "view.darkMode" without a setting: toggles it.
 [[nodiscard]] SentCommand toggle_dark_mode();
-/// "file.exportPdf" without a path: the router asks for one.
-[[nodiscard]] SentCommand export_pdf();
 /// "insert.icons" of a named icon.
 [[nodiscard]] SentCommand insert_icon(std::string_view name);
 

@@ -405,17 +405,17 @@ TEST_F(ChromeTest, EachShareEntryMakesOneRequestAndTheCopiesDifferOnlyInFormat) 
   click(need("menu item", "Export as PDF\u2026"));
   EXPECT_EQ(sent_.size(), 1u);
   EXPECT_EQ(sent_with("file.exportPdf").size(), 1u);
-  for (const ShareEntry& entry : kShareEntries) {
-    if (entry.format.empty()) continue;
+  for (const MenuEntry& entry : share_entries()) {
+    if (!entry.opens_dialog) continue;
     SCOPED_TRACE(entry.label);
     app_->dialog.reset();
     sent_.clear();
     click(need("button", "Share"));
-    click(need("menu item", entry.label));
+    click(need("menu item", std::string(tr(entry.label))));
     EXPECT_TRUE(sent_.empty());
     ASSERT_TRUE(app_->dialog.has_value());
     EXPECT_EQ(app_->dialog->name, "saveCopy");
-    EXPECT_EQ(app_->dialog->fields.value("format", std::string()), entry.format);
+    EXPECT_EQ(app_->dialog->fields.value("format", std::string()), entry.target.make_params()["format"]);
   }
   app_->dialog.reset();
   click(need("button", "Search commands (\u2318\u21e7Space)"));

@@ -15,12 +15,14 @@
 #include "dialogs/dialog_rows.hpp"
 #include "grid/keymap.hpp"
 #include "interface_commands.hpp"
+#include "panes/task_panes.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "sent_params.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/backstage_page.hpp"
 #include "tabulon/ui/tr.hpp"
+#include "widgets/popup_bodies.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -121,6 +123,17 @@ Faults ribbon_faults(std::span<const RibbonTab> tabs) {
   return faults;
 }
 
+Faults menu_faults(std::string_view menu, std::span<const MenuEntry> entries) {
+  Faults faults;
+  for (const MenuEntry& entry : entries) {
+    const std::string where = std::string(menu) + " menu, " + std::string(entry.label);
+    if (!is_tr_key(entry.label)) faults.push_back(where + ": the label is no translation key");
+    add(faults, entry.opens_dialog ? dialog_fault(entry.target.id) : command_fault(entry.target.id, entry.target.make_params()),
+        where);
+  }
+  return faults;
+}
+
 Faults interface_faults() {
   Faults faults;
   for (const InterfaceCommand& row : interface_commands()) {
@@ -152,7 +165,13 @@ Faults dialog_faults(App& app) {
     if (row->width < 380.0f) faults.push_back(where + ": narrower than the form");
     const std::optional<DialogState> state = DialogState::open(app, id, JsonValue::object());
     app.widgets.message_box.reset();
-    if (panes.contains(id) || refuse_bare.contains(id)) continue;
+    if (panes.contains(id)) {
+      if (app.panes.task_pane && !find_task_pane(*app.panes.task_pane))
+        faults.push_back(where + ": shows the pane " + *app.panes.task_pane + ", which has no row");
+      app.panes.task_pane.reset();
+      continue;
+    }
+    if (refuse_bare.contains(id)) continue;
     if (!state) {
       faults.push_back(where + ": opens nothing");
       continue;
@@ -165,12 +184,25 @@ Faults dialog_faults(App& app) {
       faults.push_back(where + (bare ? ": the generic form would show only OK and Cancel"
                                      : ": has what it shows now; take it out of the dialogs awaiting a body"));
     if (state->command) add(faults, command_fault(*state->command, dialog_command_params(*state)), where + " OK");
-    for (const FormRow& form_row : state->form) {
+    std::vector<FormRow> forms = state->form;
+    // The Data Validation body rebuilds its rows from the type and operator chosen.
+    if (id == "dataValidation")
+      for (const char* type : {"any", "whole", "decimal", "list", "date", "time", "textLength", "custom"})
+        for (const char* op : {"between", "greater", "less", "equal"})
+          std::ranges::copy(data_validation_dialog(type, op), std::back_inserter(forms));
+    for (const FormRow& form_row : forms) {
       if (!is_tr_key(form_row.label)) faults.push_back(where + ": the row label \"" + form_row.label + "\" is no translation key");
       for (const auto& [value, caption] : form_row.options)
         if (!is_tr_key(caption)) faults.push_back(where + ": the caption \"" + caption + "\" is no translation key");
     }
   }
+  return faults;
+}
+
+Faults pane_faults() {
+  Faults faults;
+  for (const TaskPaneRow& row : task_pane_rows())
+    if (!is_tr_key(row.title)) faults.push_back("pane " + std::string(row.name) + ": the title is no translation key");
   return faults;
 }
 
@@ -310,8 +342,16 @@ TEST(RoomTables, EveryRowLeadsToWhatItPromises) {
     expect_none(ribbon_faults(ribbon_tabs()));
   }
   {
+    SCOPED_TRACE("menus");
+    expect_none(menu_faults("Share", share_entries()));
+  }
+  {
     SCOPED_TRACE("dialogs");
     expect_none(dialog_faults(app));
+  }
+  {
+    SCOPED_TRACE("panes");
+    expect_none(pane_faults());
   }
   {
     SCOPED_TRACE("File view");
@@ -346,6 +386,17 @@ TEST(RoomTables, TheWalkCatchesBadRows) {
   EXPECT_NE(ribbon[0].find("no translation key"), std::string::npos) << ribbon[0];
   EXPECT_NE(ribbon[1].find("`preset` is 7, which its parameter does not take"), std::string::npos) << ribbon[1];
   EXPECT_NE(ribbon[2].find("key tip 1 taken"), std::string::npos) << ribbon[2];
+}
+
+// The rows ADDING.md shows as its examples pass the walk as written there.
+TEST(RoomTables, TheExamplesOfAddingPassTheWalk) {
+  constexpr RibbonControl kHomeControls[] = {
+      {"ribbon.home|Bold", IconKind::Bold, {"home.bold"}, "1"},
+      {"ribbon.home|Outside\nBorders", IconKind::Borders,
+       {"home.borders", [] { return engine::JsonValue{{"preset", "outside"}}; }}, "B"},
+  };
+  const RibbonTab home{"ribbon.tab|Home", kHomeControls};
+  EXPECT_EQ(ribbon_faults(std::span(&home, 1)), Faults{});
 }
 
 TEST(RoomTables, EachTabIsSelectableByItsName) {

@@ -22,8 +22,8 @@ SentObject from(SentCommand command, std::string sender) {
 }
 
 // Each builder with sample values. Objects passed on unchanged from a control client
-// (`engine.execute`, a method that is a command) are not the interface's own; a ribbon table's
-// rows and a dialog's OK form, when they come, join this list.
+// (`engine.execute`, a method that is a command) are not the interface's own; the rows of the
+// ribbon, menus, chords and dialogs are read the same way by the rows' walk (room_tables_test).
 std::vector<SentObject> sent_objects() {
   const core::CellRef b2{1, 1};
   return {
@@ -59,7 +59,6 @@ std::vector<SentObject> sent_objects() {
       from(sent::view_mode("normal"), "status_bar.cpp"),
       from(sent::view_mode("pageLayout"), "status_bar.cpp"),
       from(sent::view_mode("pageBreakPreview"), "status_bar.cpp"),
-      from(sent::export_pdf(), "popup_bodies.cpp"),
       from(sent::insert_icon("pie chart"), "popup_bodies.cpp"),
   };
 }

@@ -20,9 +20,9 @@ CellVisual cell_visual(const model::Workbook& workbook, std::size_t sheet_index,
 
 ImU32 icon_color(std::uint32_t count, std::uint64_t index) { return to_u32(engine::cf_icon_color(count, index)); }
 
-void paint_data_bar(paint::Painter& painter, grid::RectF cell, const engine::CfDataBar& bar) {
+void paint_data_bar(paint::Painter& painter, paint::RectF cell, const engine::CfDataBar& bar) {
   const float left = cell.left + 2.0f, top = cell.top + 2.0f;
-  const grid::RectF r{left, top, left + bar.length * (cell.width() - 4.0f), top + cell.height() - 4.0f};
+  const paint::RectF r{left, top, left + bar.length * (cell.width() - 4.0f), top + cell.height() - 4.0f};
   const ImU32 color = to_u32(bar.color);
   if (!bar.gradient) {
     painter.fill_rect(r, color);
@@ -30,10 +30,10 @@ void paint_data_bar(paint::Painter& painter, grid::RectF cell, const engine::CfD
   }
   const auto light = [](std::uint8_t c) { return static_cast<std::uint8_t>((c + 765) / 4); };
   painter.gradient_rect(r, color, paint::rgb(light(bar.color.r), light(bar.color.g), light(bar.color.b)));
-  painter.stroke_rect(grid::RectF{r.left + 0.5f, r.top + 0.5f, r.right - 0.5f, r.bottom - 0.5f}, color, 1.0f);
+  painter.stroke_rect(paint::RectF{r.left + 0.5f, r.top + 0.5f, r.right - 0.5f, r.bottom - 0.5f}, color, 1.0f);
 }
 
-void paint_cf_icon(paint::Painter& painter, grid::RectF cell, const engine::CfIcon& icon, float scale) {
+void paint_cf_icon(paint::Painter& painter, paint::RectF cell, const engine::CfIcon& icon, float scale) {
   using Shape = engine::CfIconLook::Shape;
   const engine::CfIconLook look = engine::cf_icon_look(icon);
   const ImU32 color = to_u32(look.color);
@@ -53,7 +53,7 @@ void paint_cf_icon(paint::Painter& painter, grid::RectF cell, const engine::CfIc
       painter.stroke_circle({cx, cy}, h - 0.5f, color, 1.0f);
       const float left = cx - h + 2.0f, bottom = cy + h - 2.0f;
       const float height = look.level * (side - 4.0f);
-      painter.fill_rect(grid::RectF{left, bottom - height, left + side - 4.0f, bottom},
+      painter.fill_rect(paint::RectF{left, bottom - height, left + side - 4.0f, bottom},
                         to_u32(engine::kCfIconLevelFill), 1.0f);
       return;
     }

@@ -41,8 +41,8 @@ struct CellVisual {
 [[nodiscard]] ImU32 icon_color(std::uint32_t count, std::uint64_t index);
 
 /// A data bar inside the cell rectangle.
-void paint_data_bar(paint::Painter& painter, grid::RectF cell, const engine::CfDataBar& bar);
+void paint_data_bar(paint::Painter& painter, paint::RectF cell, const engine::CfDataBar& bar);
 /// An icon at the left of the cell rectangle; `scale` is the grid's points per sheet unit.
-void paint_cf_icon(paint::Painter& painter, grid::RectF cell, const engine::CfIcon& icon, float scale);
+void paint_cf_icon(paint::Painter& painter, paint::RectF cell, const engine::CfIcon& icon, float scale);
 
 }  // namespace tabulon::ui::cells

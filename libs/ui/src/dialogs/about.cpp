@@ -1,15 +1,13 @@
-// About : how the dialog opens, and its row.
+// About: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened about(DialogOpening& o) {
+OpenedDialog about(DialogOpening& o) {
   DialogState d =
       DialogState::make(o.id, std::string("About ") + kProgramTitle, JsonValue::object());
   const std::optional<std::string> tab = o.param_text("tab");

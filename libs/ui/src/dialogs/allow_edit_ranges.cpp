@@ -1,14 +1,11 @@
 // Allow Edit Ranges: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
 // The ranges already allowed, one line each; a failure reads as none.
 std::string edit_range_list(const DialogOpening& o) {
@@ -37,7 +34,7 @@ std::string edit_range_list(const DialogOpening& o) {
   return lines.empty() ? std::string(tr("allowEditRanges|No ranges yet.")) : lines;
 }
 
-Opened allow_edit_ranges(DialogOpening& o) {
+OpenedDialog allow_edit_ranges(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Allow Edit Ranges", "review.allowEditRanges",
       {note_row("allowEditRanges|Ranges that stay editable when the sheet is protected:\n{ranges}",

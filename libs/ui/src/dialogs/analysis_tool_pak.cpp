@@ -1,15 +1,12 @@
 // Data Analysis: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened analysis_tool_pak(DialogOpening& o) {
+OpenedDialog analysis_tool_pak(DialogOpening& o) {
   const std::string tool = o.param_text("tool").value_or("");
   DialogState d = DialogState::make(o.id, "Data Analysis", {{"tool", ""}, {"pick", tool}});
   if (is_analysis_tool(tool)) d.fields = analysis_tool_fields(o.selection, tool);

@@ -1,15 +1,12 @@
-// cfQuick: how the dialog opens, and its row.
+// The quick conditional-format rules: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened cf_quick(DialogOpening& o) {
+OpenedDialog cf_quick(DialogOpening& o) {
   const std::string type = o.param_text("type").value_or("cellIs");
   std::vector<FormRow> form;
   if (type == "cellIs") {

@@ -1,15 +1,10 @@
 // Chart Title: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened chart_title(DialogOpening& o) {
+OpenedDialog chart_title(DialogOpening& o) {
   return DialogState::with_command(o.id, "Chart Title", "chart.set",
                                    {text_row("title", "chartTitle|Title:"),
                                     text_row("xTitle", "chartTitle|Horizontal axis title:"),

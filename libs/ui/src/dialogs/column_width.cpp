@@ -1,15 +1,10 @@
 // Column Width: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened column_width(DialogOpening& o) {
+OpenedDialog column_width(DialogOpening& o) {
   const double chars =
       o.sheet && o.document
           ? column_width_chars(o.sheet->col_width(o.document->selection.active.col))

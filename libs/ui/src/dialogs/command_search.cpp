@@ -1,15 +1,12 @@
 // Search Commands: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened command_search(DialogOpening& o) {
+OpenedDialog command_search(DialogOpening& o) {
   return DialogState::make(o.id, "Search Commands", JsonValue::object());
 }
 

@@ -1,15 +1,10 @@
-// New Note: how the dialog opens, and its row.
+// New Note and New Comment: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened comment(DialogOpening& o) {
+OpenedDialog comment(DialogOpening& o) {
   std::string text;
   if (o.sheet && o.document) {
     const auto found = o.sheet->comments.find(o.document->selection.active);

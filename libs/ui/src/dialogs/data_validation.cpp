@@ -1,16 +1,13 @@
 // Data Validation: how the dialog opens, and its row.
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened data_validation(DialogOpening& o) {
+OpenedDialog data_validation(DialogOpening& o) {
   return DialogState::with_command(o.id, "Data Validation", "data.validation",
                                    data_validation_dialog("any", "between"),
                                    validation_fields_from_rule(o));

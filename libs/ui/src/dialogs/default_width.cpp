@@ -1,15 +1,10 @@
 // Standard Width: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened default_width(DialogOpening& o) {
+OpenedDialog default_width(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Standard Width", "home.defaultWidth",
       {number_row("width", "defaultWidth|Standard column width (pixels):")}, {{"width", 64u}});

@@ -1,15 +1,13 @@
-// defineName: how the dialog opens, and its row.
+// New Name and Edit Name: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened define_name(DialogOpening& o) {
+OpenedDialog define_name(DialogOpening& o) {
   const std::optional<std::string> refers_to = selection_refers_to(o);
   JsonValue fields{{"scope", "Workbook"},
                    {"refersTo", refers_to ? JsonValue(*refers_to) : JsonValue()}};

@@ -1,15 +1,10 @@
 // Delete: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened delete_cells(DialogOpening& o) {
+OpenedDialog delete_cells(DialogOpening& o) {
   return DialogState::with_command(o.id, "Delete", "home.deleteCells",
                                    {choice_row("shift", "deleteCells|Delete",
                                                {{"left", "deleteCells|Shift cells left"},

@@ -61,7 +61,7 @@ FormRow choice_row(std::string field, std::string label,
   return row;
 }
 
-std::optional<DialogState> refuse(DialogOpening& opening, std::string title, std::string text) {
+OpenedDialog refuse(DialogOpening& opening, std::string title, std::string text) {
   opening.app.widgets.message_box = MessageBox{std::move(title), std::move(text)};
   return std::nullopt;
 }

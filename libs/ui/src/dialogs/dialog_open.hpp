@@ -41,7 +41,9 @@ struct DialogOpening {
   [[nodiscard]] std::expected<engine::JsonValue, std::string> run(std::string_view command) const;
 };
 
-using OpenFn = std::optional<DialogState> (*)(DialogOpening& opening);
+/// What an open function gives: the dialog's first state, or none to open nothing.
+using OpenedDialog = std::optional<DialogState>;
+using OpenFn = OpenedDialog (*)(DialogOpening& opening);
 
 // Form rows as the open functions write them.
 [[nodiscard]] FormRow text_row(std::string field, std::string label);
@@ -55,7 +57,7 @@ using OpenFn = std::optional<DialogState> (*)(DialogOpening& opening);
 
 // Helpers several dialogs share.
 /// Shows a message box in place of the dialog, which then opens nothing.
-std::optional<DialogState> refuse(DialogOpening& opening, std::string title, std::string text);
+OpenedDialog refuse(DialogOpening& opening, std::string title, std::string text);
 /// An information dialog: the record first, then its command's result as the payload.
 [[nodiscard]] DialogState with_payload(DialogOpening& opening, const char* title, std::string_view command);
 /// The whole text as a decimal number; null when it is not finite; none when it is no number.

@@ -2,7 +2,7 @@
 // opens, what draws it (its own body or the generic form), its width, the keys of its own, and
 // what its OK does besides running its command.
 //
-//   extern const DialogRow kZoomDialog = {.id = "zoom", .open = open_zoom, .ok_params = zoom_ok};
+//   extern const DialogRow kZoomDialog = {.id = "zoom", .open = zoom, .ok_params = zoom_ok};  // zoom.cpp
 //   const DialogRow* row = find_dialog_row("zoom");
 //   row->body ? row->body(app, state, frame) : form_body(app, state, frame);
 #pragma once

@@ -1,15 +1,10 @@
-// errorChecking: how the dialog opens, and its row.
+// Error Checking: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened error_checking(DialogOpening& o) {
+OpenedDialog error_checking(DialogOpening& o) {
   return with_payload(o, "Error Checking", "formulas.errorChecking");
 }
 

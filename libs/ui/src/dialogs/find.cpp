@@ -1,15 +1,10 @@
 // Find and Replace: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened find(DialogOpening& o) {
+OpenedDialog find(DialogOpening& o) {
   DialogState d =
       DialogState::make(o.id, "Find and Replace",
                         {{"what", ""}, {"with", ""}, {"within", "sheet"}, {"lookIn", "formulas"}});

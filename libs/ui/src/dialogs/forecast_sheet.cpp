@@ -1,15 +1,10 @@
 // Create Forecast Worksheet: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened forecast_sheet(DialogOpening& o) {
+OpenedDialog forecast_sheet(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Create Forecast Worksheet", "data.forecastSheet",
       {text_row("timeline", "forecastSheet|Timeline range (blank: first column of the selection):"),

@@ -219,14 +219,15 @@ void dialog_footer(DialogState& dialog, DialogFrame& frame) {
 }
 
 void dialog_close_row(DialogState& dialog, DialogFrame& frame) {
-  const std::string labels[] = {" Close "};
+  const std::string labels[] = {" " + std::string(tr("dialog.button|Close")) + " "};
   right_to_left_row(labels, [&](std::size_t) {
     if (dialog_button(dialog, labels[0].c_str())) frame.open = false;
   });
 }
 
 void dialog_solve_row(DialogState& dialog, DialogFrame& frame) {
-  const std::string labels[] = {"  Solve  ", " Close "};
+  const std::string labels[] = {"  " + std::string(tr("dialog.button|Solve")) + "  ",
+                                " " + std::string(tr("dialog.button|Close")) + " "};
   right_to_left_row(labels, [&](std::size_t i) {
     if (i == 0) {
       if (!primary_button(dialog, labels[0])) return;

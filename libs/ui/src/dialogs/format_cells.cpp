@@ -1,15 +1,12 @@
 // Format Cells: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened format_cells(DialogOpening& o) {
+OpenedDialog format_cells(DialogOpening& o) {
   DialogState d = DialogState::make(o.id, "Format Cells", JsonValue::object());
   d.tab = o.param_text("tab").value_or("Number");
   if (auto cell = o.run("cell.get")) {

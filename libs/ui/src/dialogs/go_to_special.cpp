@@ -1,15 +1,10 @@
 // Go To Special: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened go_to_special(DialogOpening& o) {
+OpenedDialog go_to_special(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Go To Special", "edit.goToSpecial",
       {choice_row("kind", "goToSpecial|Select",

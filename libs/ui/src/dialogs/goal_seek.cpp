@@ -1,15 +1,10 @@
 // Goal Seek: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened goal_seek(DialogOpening& o) {
+OpenedDialog goal_seek(DialogOpening& o) {
   return DialogState::make(o.id, "Goal Seek",
                            {{"set", o.active_cell}, {"to", "0"}, {"changing", ""}});
 }

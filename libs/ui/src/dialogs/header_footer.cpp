@@ -1,15 +1,10 @@
 // Header & Footer: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened header_footer(DialogOpening& o) {
+OpenedDialog header_footer(DialogOpening& o) {
   return DialogState::with_command(o.id, "Header & Footer", "pageLayout.headerFooter",
                                    {text_row("header",
                                              "headerFooter|Header (&L left, &C center, &R right; "

@@ -1,15 +1,10 @@
 // Insert: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened insert_cells(DialogOpening& o) {
+OpenedDialog insert_cells(DialogOpening& o) {
   return DialogState::with_command(o.id, "Insert", "home.insertCells",
                                    {choice_row("shift", "insertCells|Insert",
                                                {{"right", "insertCells|Shift cells right"},

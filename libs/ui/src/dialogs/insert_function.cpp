@@ -1,15 +1,10 @@
 // Formula Builder: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened insert_function(DialogOpening& o) {
+OpenedDialog insert_function(DialogOpening& o) {
   return DialogState::make(o.id, "Formula Builder", {{"category", "Most Recently Used"}});
 }
 

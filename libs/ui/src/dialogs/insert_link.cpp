@@ -1,15 +1,10 @@
 // Insert Hyperlink: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened insert_link(DialogOpening& o) {
+OpenedDialog insert_link(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Insert Hyperlink", "insert.link",
       {text_row("text", "insertLink|Display:"),

@@ -1,4 +1,4 @@
-// insertPicture: how the dialog opens, and its row.
+// Place Picture: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/model/workbook.hpp"
 #include "tabulon/ui/app.hpp"
@@ -6,10 +6,7 @@
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened insert_picture(DialogOpening& o) {
+OpenedDialog insert_picture(DialogOpening& o) {
   const std::string placement = o.param_text("placement").value_or("overCells");
   DialogState d = DialogState::make(
       o.id, placement == "cell" ? "Place Picture in Cell" : "Place Picture over Cells",

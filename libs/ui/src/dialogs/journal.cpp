@@ -1,15 +1,12 @@
 // Action Journal: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened journal(DialogOpening& o) {
+OpenedDialog journal(DialogOpening& o) {
   return DialogState::make(o.id, "Action Journal", JsonValue::object());
 }
 

@@ -1,15 +1,10 @@
-// macros: how the dialog opens, and its row.
+// Macros: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened macros(DialogOpening& o) { return with_payload(o, "Macros", "view.macros"); }
+OpenedDialog macros(DialogOpening& o) { return with_payload(o, "Macros", "view.macros"); }
 
 }  // namespace
 

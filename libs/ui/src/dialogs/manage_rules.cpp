@@ -1,15 +1,12 @@
 // Conditional Formatting Rules Manager: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened manage_rules(DialogOpening& o) {
+OpenedDialog manage_rules(DialogOpening& o) {
   return DialogState::make(o.id, "Conditional Formatting Rules Manager", JsonValue::object());
 }
 

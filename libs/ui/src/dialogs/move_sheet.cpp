@@ -1,15 +1,11 @@
 // Move or Copy: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened move_sheet(DialogOpening& o) {
+OpenedDialog move_sheet(DialogOpening& o) {
   std::string names;
   if (o.document)
     for (const auto& sheet : o.document->workbook->sheets)

@@ -1,16 +1,13 @@
 // Name Manager: how the dialog opens, and its row.
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened name_manager(DialogOpening& o) {
+OpenedDialog name_manager(DialogOpening& o) {
   return DialogState::make(o.id, "Name Manager", JsonValue::object());
 }
 

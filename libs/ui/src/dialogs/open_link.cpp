@@ -1,15 +1,11 @@
 // Open Hyperlink: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened open_link(DialogOpening& o) {
+OpenedDialog open_link(DialogOpening& o) {
   const std::string url = o.param_text("url").value_or("");
   return DialogState::with_command(
       o.id, "Open Hyperlink", "link.open",

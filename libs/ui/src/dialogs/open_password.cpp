@@ -9,7 +9,6 @@ namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
 // The last part of the protected file's path, or "This workbook".
 std::string protected_file_name(const DialogOpening& o) {
@@ -24,7 +23,7 @@ std::string protected_file_name(const DialogOpening& o) {
   return std::string(last);
 }
 
-Opened open_password(DialogOpening& o) {
+OpenedDialog open_password(DialogOpening& o) {
   JsonValue fields = o.params.is_object() ? o.params : JsonValue::object();
   fields["password"] = "";
   return DialogState::with_command(

@@ -3,15 +3,13 @@
 
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened page_setup(DialogOpening& o) {
+OpenedDialog page_setup(DialogOpening& o) {
   const model::Margins margins = o.sheet ? o.sheet->print.margins : model::kNormalMargins;
   constexpr std::array<const char*, 6> kFields = {"left",   "right",  "top",
                                                   "bottom", "header", "footer"};

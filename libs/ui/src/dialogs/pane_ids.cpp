@@ -6,23 +6,22 @@ namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened comments(DialogOpening& o) {
+// The comments show in the review display, which closes any other pane.
+OpenedDialog comments(DialogOpening& o) {
   o.app.panes.task_pane.reset();
   o.app.dispatch("review.showComments", JsonValue{{"on", true}});
   return std::nullopt;
 }
-// The ids that show a task pane, or the comments, instead of a dialog.
-Opened watch(DialogOpening& o) {
+OpenedDialog watch(DialogOpening& o) {
   o.app.panes.task_pane = "watch";
   return std::nullopt;
 }
-Opened format_chart(DialogOpening& o) {
+OpenedDialog format_chart(DialogOpening& o) {
   o.app.panes.task_pane = "formatChart";
   return std::nullopt;
 }
-Opened selection_pane(DialogOpening& o) {
+OpenedDialog selection_pane(DialogOpening& o) {
   o.app.panes.task_pane = "selection";
   return std::nullopt;
 }

@@ -4,16 +4,12 @@
 #include <variant>
 
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened paste_special(DialogOpening& o) {
+OpenedDialog paste_special(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Paste Special", "edit.pasteSpecial",
       {choice_row("what", "pasteSpecial|Paste",

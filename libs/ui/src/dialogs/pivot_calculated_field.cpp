@@ -1,15 +1,10 @@
 // Insert Calculated Field: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened pivot_calculated_field(DialogOpening& o) {
+OpenedDialog pivot_calculated_field(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Insert Calculated Field", "pivot.calculatedField",
       {text_row("name", "pivotCalculatedField|Name:"),

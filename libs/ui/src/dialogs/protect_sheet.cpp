@@ -1,15 +1,12 @@
 // Protect Sheet: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened protect_sheet(DialogOpening& o) {
+OpenedDialog protect_sheet(DialogOpening& o) {
   return DialogState::with_command(o.id, "Protect Sheet", "review.protectSheet",
                                    {password_row("password", "protectSheet|Password (optional):"),
                                     note_row("protectSheet|Allow all users of this sheet to:"),

@@ -1,15 +1,11 @@
 // Protect Structure and Windows: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened protect_workbook(DialogOpening& o) {
+OpenedDialog protect_workbook(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Protect Structure and Windows", "review.protectWorkbook",
       {password_row("password", "protectWorkbook|Password (optional):"),

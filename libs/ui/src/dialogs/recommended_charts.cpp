@@ -1,15 +1,13 @@
 // Insert Chart: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened recommended_charts(DialogOpening& o) {
+OpenedDialog recommended_charts(DialogOpening& o) {
   auto recommended = o.run("insert.chartRecommendations");
   if (!recommended) return refuse(o, "Insert Chart", error_detail(recommended.error()));
   DialogState d = DialogState::make(o.id, "Insert Chart", JsonValue::object());

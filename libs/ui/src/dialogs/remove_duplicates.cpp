@@ -1,15 +1,10 @@
 // Remove Duplicates: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened remove_duplicates(DialogOpening& o) {
+OpenedDialog remove_duplicates(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Remove Duplicates", "data.removeDuplicates",
       {checkbox_row("header", "removeDuplicates|My data has headers"),

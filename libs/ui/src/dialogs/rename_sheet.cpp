@@ -1,15 +1,12 @@
 // Rename Sheet: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened rename_sheet(DialogOpening& o) {
+OpenedDialog rename_sheet(DialogOpening& o) {
   return DialogState::with_command(o.id, "Rename Sheet", "sheet.rename",
                                    {text_row("name", "renameSheet|Name:")},
                                    {{"name", o.sheet ? JsonValue(o.sheet->name) : JsonValue()}});

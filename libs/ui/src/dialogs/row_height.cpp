@@ -1,15 +1,10 @@
 // Row Height: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened row_height(DialogOpening& o) {
+OpenedDialog row_height(DialogOpening& o) {
   const double height =
       o.sheet && o.document
           ? static_cast<double>(o.sheet->row_height(o.document->selection.active.row))

@@ -1,10 +1,11 @@
-// The question asked before a modified workbook is closed. Its texts are shown as written,
-// untranslated. Each button acts on the active workbook, the one the question is about.
+// The question asked before a modified workbook is closed. Its buttons' labels are tr keys;
+// the question itself names the workbook and is shown as written. Each button acts on the active workbook, the one the question is about.
 #include <imgui.h>
 
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "sent_commands.hpp"
+#include "tabulon/ui/tr.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
@@ -23,15 +24,15 @@ void save_changes_body(App& app, DialogState& dialog, DialogFrame& frame) {
   ImGui::TextUnformatted(save_changes_question(dialog.fields).c_str());
   ImGui::PopTextWrapPos();
   ImGui::Dummy(ImVec2(0.0f, 8.0f));
-  if (dialog_button(dialog, "Don't Save")) {
+  if (dialog_button(dialog, std::string(tr("saveChanges|Don't Save")).c_str())) {
     SentCommand close = sent::close_book(true);
     app.dispatch(close.id, std::move(close.params));
     frame.open = false;
   }
   ImGui::SameLine();
-  if (dialog_button(dialog, "Cancel")) frame.open = false;
+  if (dialog_button(dialog, std::string(tr("dialog.button|Cancel")).c_str())) frame.open = false;
   ImGui::SameLine();
-  if (dialog_button(dialog, "Save")) {
+  if (dialog_button(dialog, std::string(tr("saveChanges|Save")).c_str())) {
     // A refused entry keeps the question open; the editor's message box says why.
     if (!app.commit_editor()) return;
     // A book without a file goes through Save As; a cancelled or failed save leaves it

@@ -2,15 +2,13 @@
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/chart/chart.hpp"
 #include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened select_data(DialogOpening& o) {
+OpenedDialog select_data(DialogOpening& o) {
   const JsonValue chart_id = o.param("chart");
   const model::Chart* chart = nullptr;
   if (chart_id.is_number_unsigned() && o.sheet)

@@ -1,15 +1,12 @@
 // Series: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened series(DialogOpening& o) {
+OpenedDialog series(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Series", "edit.fillSeries",
       {choice_row("direction", "series|Series in",

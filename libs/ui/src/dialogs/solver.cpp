@@ -9,9 +9,8 @@ namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened solver(DialogOpening& o) {
+OpenedDialog solver(DialogOpening& o) {
   DialogState d = DialogState::make(o.id, "Solver Parameters",
                                     {{"objective", o.active_cell},
                                      {"goal", "max"},

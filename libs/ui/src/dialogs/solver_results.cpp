@@ -1,15 +1,12 @@
 // Solver Results: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened solver_results(DialogOpening& o) {
+OpenedDialog solver_results(DialogOpening& o) {
   return DialogState::make(o.id, "Solver Results",
                            o.params.is_object() ? o.params : JsonValue::object());
 }

@@ -1,15 +1,12 @@
 // Sort: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened sort(DialogOpening& o) {
+OpenedDialog sort(DialogOpening& o) {
   return DialogState::make(
       o.id, "Sort",
       {{"header", true}, {"levels", JsonValue::array({{{"column", "A"}, {"order", "asc"}}})}});

@@ -1,15 +1,10 @@
 // Create Sparklines: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened sparkline(DialogOpening& o) {
+OpenedDialog sparkline(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Create Sparklines", "insert.sparkline",
       {text_row("range", "sparkline|Data Range:"),

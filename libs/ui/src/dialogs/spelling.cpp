@@ -1,15 +1,12 @@
 // Spelling: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened spelling(DialogOpening& o) {
+OpenedDialog spelling(DialogOpening& o) {
   DialogState d = DialogState::make(o.id, "Spelling", JsonValue::object());
   auto result = o.run("review.spelling");
   d.payload = result ? std::move(*result) : JsonValue{{"error", result.error()}};

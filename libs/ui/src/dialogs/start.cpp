@@ -1,15 +1,13 @@
-// the start page: how the dialog opens, and its row.
+// The start page: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened start(DialogOpening& o) {
+OpenedDialog start(DialogOpening& o) {
   return DialogState::make(o.id, kProgramTitle, JsonValue::object());
 }
 

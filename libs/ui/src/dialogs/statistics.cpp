@@ -1,15 +1,11 @@
-// statistics: how the dialog opens, and its row.
+// Workbook Statistics: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened statistics(DialogOpening& o) {
+OpenedDialog statistics(DialogOpening& o) {
   return with_payload(o, "Workbook Statistics", "review.workbookStatistics");
 }
 

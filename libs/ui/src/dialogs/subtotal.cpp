@@ -1,15 +1,10 @@
 // Subtotal: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened subtotal(DialogOpening& o) {
+OpenedDialog subtotal(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Subtotal", "data.subtotal",
       {text_row("groupBy", "subtotal|At each change in (column letter):"),

@@ -1,15 +1,12 @@
 // Convert Text to Columns: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened text_to_columns(DialogOpening& o) {
+OpenedDialog text_to_columns(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Convert Text to Columns", "data.textToColumns",
       {checkbox_row("tab", "textToColumns|Tab"),

@@ -1,15 +1,12 @@
 // Unhide: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened unhide_sheet(DialogOpening& o) {
+OpenedDialog unhide_sheet(DialogOpening& o) {
   std::vector<std::string> hidden;
   if (const JsonValue sheets = o.param("sheets"); sheets.is_array())
     for (const JsonValue& name : sheets)

@@ -1,15 +1,11 @@
 // Unprotect Workbook: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-using engine::JsonValue;
-using Opened = std::optional<DialogState>;
-
-Opened unprotect_workbook(DialogOpening& o) {
+OpenedDialog unprotect_workbook(DialogOpening& o) {
   return DialogState::with_command(o.id, "Unprotect Workbook", "review.protectWorkbook",
                                    {password_row("password", "unprotectWorkbook|Password:")},
                                    {{"on", false}});

@@ -1,15 +1,12 @@
 // Zoom: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
-#include "tabulon/model/workbook.hpp"
-#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-using Opened = std::optional<DialogState>;
 
-Opened zoom(DialogOpening& o) {
+OpenedDialog zoom(DialogOpening& o) {
   const unsigned percent = o.sheet ? o.sheet->zoom : 100u;
   return DialogState::with_command(o.id, "Zoom", "view.zoom",
                                    {choice_row("preset", "zoom|Magnification",

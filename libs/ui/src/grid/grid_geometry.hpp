@@ -12,19 +12,14 @@
 #include <optional>
 #include <vector>
 
+#include "paint/rect.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/model/lines.hpp"
 #include "tabulon/model/sheet.hpp"
 
 namespace tabulon::ui::grid {
 
-/// A screen rectangle in points: minimum and maximum corners.
-struct RectF {
-  float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
-  [[nodiscard]] float width() const noexcept { return right - left; }
-  [[nodiscard]] float height() const noexcept { return bottom - top; }
-  friend bool operator==(const RectF&, const RectF&) = default;
-};
+using paint::RectF;
 
 /// The line offsets of one sheet (rows and columns) and its highest outline levels: built
 /// from the sheet's line records in one pass, shared by every frame that shows the same

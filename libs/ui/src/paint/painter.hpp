@@ -14,11 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "grid/grid_geometry.hpp"
+#include "paint/rect.hpp"
 
 namespace tabulon::ui::paint {
-
-using grid::RectF;
 
 enum class ShapeKind : std::uint8_t {
   Marker, FillRect, StrokeRect, Line, FillTriangle, Text, FillCircle, StrokeCircle, GradientRect, TextAt

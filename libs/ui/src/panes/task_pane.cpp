@@ -1,10 +1,11 @@
 // The task pane's frame on the right: which pane shows, its width (dragged by its left edge and
-// kept in the toolkit's memory under the panel's id) and its title; the bodies are the panes'.
+// kept in the toolkit's memory under the panel's id), its title and its body from the pane's row.
 #include <imgui.h>
 
 #include <algorithm>
 
 #include "frame_band.hpp"
+#include "panes/task_panes.hpp"
 #include "paint/ui_palette.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
@@ -17,6 +18,13 @@ namespace {
 constexpr float kDefaultWidth = 300.0f;
 constexpr float kPaneMargin = 10.0f;
 constexpr float kEdge = 4.0f;
+
+constexpr TaskPaneRow kPanes[] = {
+    {"watch", "pane|watch"},
+    {"formatChart", "pane|formatChart"},
+    {"selection", "pane|selection"},
+    {"comments", "pane|comments"},
+};
 
 // The comments pane lives in the review display, not in the task pane's name.
 std::optional<std::string> pane_to_show(App& app) {
@@ -33,6 +41,14 @@ std::optional<std::string> pane_to_show(App& app) {
 }
 
 }  // namespace
+
+std::span<const TaskPaneRow> task_pane_rows() noexcept { return kPanes; }
+
+const TaskPaneRow* find_task_pane(std::string_view name) noexcept {
+  for (const TaskPaneRow& row : kPanes)
+    if (row.name == name) return &row;
+  return nullptr;
+}
 
 float task_pane_width(float wanted, float available) { return side_panel_width(wanted, available, true); }
 
@@ -54,9 +70,14 @@ void task_pane_panel(App& app) {
     if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
     if (ImGui::IsItemActive()) width = task_pane_width(width - ImGui::GetIO().MouseDelta.x, available);
     ImGui::SetCursorScreenPos(cursor);
-    const std::string title(tr(*pane));
+    const TaskPaneRow* row = find_task_pane(*pane);
+    const std::string title(tr(row ? row->title : std::string_view(*pane)));
     ImGui::GetWindowDrawList()->AddText(font_for_text("ui-bold", 14.0f, title), 14.0f, cursor,
                                         paint::UiPalette::current().text, title.c_str());
+    if (row && row->body) {
+      ImGui::Dummy(ImVec2(0.0f, 22.0f));
+      row->body(app);
+    }
   }
   ImGui::End();
   storage.SetFloat(key, width);

@@ -11,6 +11,7 @@
 #include "tabulon/model/color.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
+#include "tabulon/ui/tr.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -35,17 +36,26 @@ bool described_menu_item(std::string_view label) {
   return chosen;
 }
 
+engine::JsonValue copy_format(const char* format) { return engine::JsonValue{{"format", format}}; }
+
+constexpr MenuEntry kShareEntries[] = {
+    {"share|Export as PDF\u2026", {"file.exportPdf"}},
+    {"share|Save a Copy as XLSX Workbook (.xlsx)\u2026", {"saveCopy", [] { return copy_format("xlsx"); }}, true},
+    {"share|Export as CSV\u2026", {"saveCopy", [] { return copy_format("csv"); }}, true},
+    {"share|Export as Web Page (.html)\u2026", {"saveCopy", [] { return copy_format("html"); }}, true},
+};
+
 }  // namespace
 
+std::span<const MenuEntry> share_entries() noexcept { return kShareEntries; }
+
 void export_menu(App& app) {
-  for (const ShareEntry& entry : kShareEntries) {
-    if (!described_menu_item(entry.label)) continue;
-    if (entry.format.empty()) {
-      SentCommand pdf = sent::export_pdf();
-      app.dispatch(pdf.id, std::move(pdf.params));
-    } else {
-      app.open_dialog("saveCopy", engine::JsonValue{{"format", std::string(entry.format)}});
-    }
+  for (const MenuEntry& entry : kShareEntries) {
+    if (!described_menu_item(tr(entry.label))) continue;
+    if (entry.opens_dialog)
+      app.open_dialog(std::string(entry.target.id), entry.target.make_params());
+    else
+      app.dispatch(entry.target.id, entry.target.make_params());
   }
 }
 

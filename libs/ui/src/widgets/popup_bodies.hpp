@@ -17,6 +17,7 @@
 #include <string_view>
 #include <utility>
 
+#include "sent_commands.hpp"
 #include "tabulon/ui/widgets.hpp"
 #include "widgets/ribbon_widgets.hpp"
 
@@ -28,17 +29,15 @@ class App;
 inline constexpr std::array<std::string_view, 10> kStandardColors = {
     "#C00000", "#FF0000", "#FFC000", "#FFFF00", "#92D050", "#00B050", "#00B0F0", "#0070C0", "#002060", "#7030A0"};
 
-/// The Share menu's entries: a label and the save-a-copy format ("" for the PDF export).
-struct ShareEntry {
+/// One entry of a menu: its label's `tr` key and what choosing it runs, a command or a dialog.
+struct MenuEntry {
   std::string_view label;
-  std::string_view format;
+  RowCommand target;
+  bool opens_dialog = false;
 };
-inline constexpr std::array<ShareEntry, 4> kShareEntries = {{
-    {"Export as PDF\u2026", ""},
-    {"Save a Copy as XLSX Workbook (.xlsx)\u2026", "xlsx"},
-    {"Export as CSV\u2026", "csv"},
-    {"Export as Web Page (.html)\u2026", "html"},
-}};
+
+/// The Share menu's entries: the PDF export, then the three save-a-copy dialogs.
+[[nodiscard]] std::span<const MenuEntry> share_entries() noexcept;
 
 /// The Share menu: the PDF export, then the three save-a-copy dialogs.
 void export_menu(App& app);
