@@ -146,6 +146,7 @@ void write_table_parts(const model::Sheet& sheet, PackageWriter& package, Relati
       continue;
     }
     const std::uint32_t p = ++package.table_parts;
+    package.table_ids[&table] = p;
     const std::string base = sanitize_table_name(table.name, p);
     std::string name = base;
     for (int n = 2; package.table_names.contains(core::ascii_lower(name)); ++n) name = base + std::to_string(n);
