@@ -630,6 +630,34 @@ TEST(SheetRecords, TableSlicersAndTheirSelectionSurviveASave) {
   EXPECT_EQ(back.workbook.names[0].name, "Slicer_Rep");
 }
 
+// A slicer whose cache serves no table (a pivot table's, or a damaged one) is skipped with a
+// warning; its cache's name goes with it and the rest of the sheet reads.
+TEST(SheetRecords, SlicersWithoutATableAreSkipped) {
+  const testing::Entries entries = {
+      {"xl/workbook.xml",
+       R"(<workbook><sheets><sheet name="S" r:id="rId1"/></sheets><definedNames>)"
+       R"(<definedName name="Slicer_P">#N/A</definedName><definedName name="Kept">1</definedName></definedNames>)"
+       R"(<extLst><ext uri="x"><slicerCaches><slicerCache r:id="rId2"/><slicerCache r:id="rId9"/></slicerCaches></ext>)"
+       R"(</extLst></workbook>)"},
+      {"xl/_rels/workbook.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/>)"
+       R"(<Relationship Id="rId2" Type="x/slicerCache" Target="caches/c1.xml"/></Relationships>)"},
+      {"xl/caches/c1.xml", R"(<slicerCacheDefinition name="Slicer_P" sourceName="Region"><pivotTables/></slicerCacheDefinition>)"},
+      {"xl/worksheets/sheet1.xml",
+       R"(<worksheet><sheetData><row r="1"><c r="A1"><v>5</v></c></row></sheetData><extLst><ext uri="y">)"
+       R"(<slicerList><slicer r:id="rId1"/><slicer r:id="rId7"/></slicerList></ext></extLst></worksheet>)"},
+      {"xl/worksheets/_rels/sheet1.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/slicer" Target="../slicers/s1.xml"/></Relationships>)"},
+      {"xl/slicers/s1.xml", R"(<slicers><slicer name="P" cache="Slicer_P" caption="P"/><slicer name="Q" cache="None"/></slicers>)"}};
+  const ImportedWorkbook read = read_bytes_ok(make_zip(entries));
+  const model::Sheet& sheet = *read.workbook.sheets[0];
+  EXPECT_TRUE(sheet.slicers.empty());
+  EXPECT_EQ(sheet.value_at(0, 0), core::Value::number(5));
+  EXPECT_TRUE(warned(read.warnings, "slicers of pivot tables, or whose table column is not on their sheet, were skipped"));
+  ASSERT_EQ(read.workbook.names.size(), 1u);
+  EXPECT_EQ(read.workbook.names[0].name, "Kept");
+}
+
 // A name used on two sheets would make an invalid package; a totals row alone has no data.
 TEST(SheetRecords, TableNamesAreUniqueInTheWorkbookAndUnwritableTablesAreReported) {
   model::Workbook workbook;

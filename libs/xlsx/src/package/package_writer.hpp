@@ -137,6 +137,10 @@ class PackageWriter {
   std::map<const model::Table*, std::uint32_t> table_ids;
   /// The names given slicers, by sheet index and position: the slicer's and its cache's.
   std::map<std::pair<std::size_t, std::size_t>, std::pair<std::string, std::string>> slicer_names;
+  /// The slicer names and cache names taken (ASCII lower case); the caches' start with the
+  /// workbook's defined names.
+  std::unordered_set<std::string> slicer_names_taken, cache_names_taken;
+  bool cache_names_seeded = false;
   /// Slicer cache parts written so far, in order: each cache's name and part path.
   std::vector<std::pair<std::string, std::string>> slicer_caches;
   /// Slicer parts written so far; the next is slicer{n+1}.xml.

@@ -67,8 +67,9 @@ struct WorkbookReadContext {
   /// The tables and charts of the sheet being finished, by object id and part, for the kept
   /// content related from their parts; taken by the sheet's gathering.
   std::vector<std::pair<std::uint32_t, std::string>> object_parts;
-  /// Each table part read: the table's name and its columns' ids, by the part's table id.
-  std::map<std::uint32_t, std::pair<std::string, std::vector<std::uint32_t>>> table_file_ids;
+  /// Each table part read: the table's name and each column's position by its id, by the
+  /// part's table id.
+  std::map<std::uint32_t, std::pair<std::string, std::map<std::uint32_t, std::size_t>>> table_file_ids;
   /// Each slicer read: its name (which its drawing frame gives) and its cache's, by object id.
   std::map<std::uint32_t, std::pair<std::string, std::string>> slicers_read;
 

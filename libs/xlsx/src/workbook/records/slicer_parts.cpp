@@ -6,6 +6,7 @@
 //   workbook extLst -> xl/slicerCaches/slicerCacheN.xml (<tableSlicerCache tableId column>)
 //   drawing -> graphic frame <sle:slicer name>, the anchor
 #include <algorithm>
+#include <map>
 #include <string>
 #include <variant>
 
@@ -24,10 +25,6 @@ constexpr std::string_view kSlicerRel = "http://schemas.microsoft.com/office/200
 constexpr std::string_view kSlicerCacheRel = "http://schemas.microsoft.com/office/2007/relationships/slicerCache";
 constexpr std::string_view kMain2009 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
 constexpr std::string_view kMain2010 = "http://schemas.microsoft.com/office/spreadsheetml/2010/11/main";
-
-bool name_taken(const std::vector<std::string>& lowered, const std::string& name) {
-  return std::ranges::find(lowered, core::ascii_lower(name)) != lowered.end();
-}
 
 // A cache name is a defined name: letters, digits and "_" only.
 std::string cache_base(std::string_view column) {
@@ -57,20 +54,23 @@ const std::pair<std::string, std::string>& slicer_names(const model::Workbook& w
                                                         std::size_t position, PackageWriter& package) {
   const auto key = std::pair{sheet_index, position};
   if (const auto found = package.slicer_names.find(key); found != package.slicer_names.end()) return found->second;
-  std::vector<std::string> slicers, caches;
-  for (const auto& [at, names] : package.slicer_names) {
-    slicers.push_back(core::ascii_lower(names.first));
-    caches.push_back(core::ascii_lower(names.second));
+  if (!package.cache_names_seeded) {
+    for (const model::DefinedName& name : workbook.names) package.cache_names_taken.insert(core::ascii_lower(name.name));
+    package.cache_names_seeded = true;
   }
-  for (const model::DefinedName& name : workbook.names) caches.push_back(core::ascii_lower(name.name));
+  // A name and its first free numbered form; each name tried is a look-up.
+  const auto claim = [](std::unordered_set<std::string>& taken, const std::string& base, std::string_view gap) {
+    std::string name = base;
+    for (std::uint64_t n = 1; taken.contains(core::ascii_lower(name)); ++n) name = base + std::string(gap) + std::to_string(n);
+    taken.insert(core::ascii_lower(name));
+    return name;
+  };
   const model::Slicer& slicer = workbook.sheet(sheet_index)->slicers[position];
-  const std::string base = slicer.caption.empty() ? slicer.column : slicer.caption;
-  std::string name = base.empty() ? "Slicer" : base;
-  for (int n = 1; name_taken(slicers, name); ++n) name = base + " " + std::to_string(n);
-  const std::string cache = cache_base(slicer.column);
-  std::string cache_name = cache;
-  for (int n = 1; name_taken(caches, cache_name); ++n) cache_name = cache + std::to_string(n);
-  return package.slicer_names[key] = {std::move(name), std::move(cache_name)};
+  std::string base = slicer.caption.empty() ? slicer.column : slicer.caption;
+  if (base.empty()) base = "Slicer";
+  std::string name = claim(package.slicer_names_taken, base, " ");
+  std::string cache = claim(package.cache_names_taken, cache_base(slicer.column), "");
+  return package.slicer_names[key] = {std::move(name), std::move(cache)};
 }
 
 std::string write_sheet_slicers(const model::Workbook& workbook, std::size_t sheet_index, PackageWriter& package,
@@ -146,6 +146,7 @@ void read_slicer_list(WorkbookReadContext& ctx, const XmlElement& list, model::S
     const auto rel = std::ranges::find_if(state.rels, [&](const Relationship& r) { return r.id == *id && !r.external; });
     if (rel == state.rels.end()) continue;
     auto root = read_part_xml_or_warn(ctx.package, rel->target, ctx.warnings);
+    if (!root) ctx.warn("slicers " + rel->target + " were skipped: " + root.error().display());
     if (!root || !*root) continue;
     for (const XmlElement& el : (**root).children) {
       if (el.name != "slicer") continue;
@@ -190,6 +191,7 @@ std::vector<std::string> finish_slicers(WorkbookReadContext& ctx, const XmlEleme
                               : rels.end();
           if (rel == rels.end() || rel->external) continue;
           auto root = read_part_xml_or_warn(ctx.package, rel->target, ctx.warnings);
+          if (!root) ctx.warn("slicer cache " + rel->target + " was skipped: " + root.error().display());
           if (!root || !*root) continue;
           Cache cache{text_attr(**root, "name"), std::nullopt, 0};
           if (const XmlElement* inner = (**root).child("extLst")) {
@@ -206,26 +208,28 @@ std::vector<std::string> finish_slicers(WorkbookReadContext& ctx, const XmlEleme
     }
   }
   std::vector<std::string> cache_names;
-  for (const Cache& cache : caches) cache_names.push_back(cache.name);
+  std::map<std::string, const Cache*> by_name;
+  for (const Cache& cache : caches) {
+    cache_names.push_back(cache.name);
+    by_name.emplace(cache.name, &cache);
+  }
   bool skipped = false;
   for (auto& handle : workbook.sheets) {
     if (handle->slicers.empty()) continue;
     model::Sheet& sheet = model::sheet_make_mut(handle);
+    std::map<std::string, const model::Table*> tables;
+    for (const model::Table& t : sheet.tables) tables.emplace(t.name, &t);
     std::erase_if(sheet.slicers, [&](model::Slicer& slicer) {
       const auto read = ctx.slicers_read.find(slicer.id);
-      const auto cache = read == ctx.slicers_read.end()
-                             ? caches.end()
-                             : std::ranges::find_if(caches, [&](const Cache& c) { return c.name == read->second.second; });
-      const auto table = cache == caches.end() || !cache->table_id ? ctx.table_file_ids.end()
-                                                                    : ctx.table_file_ids.find(*cache->table_id);
+      const auto named = read == ctx.slicers_read.end() ? by_name.end() : by_name.find(read->second.second);
+      const Cache* cache = named == by_name.end() ? nullptr : named->second;
+      const auto table = cache == nullptr || !cache->table_id ? ctx.table_file_ids.end()
+                                                              : ctx.table_file_ids.find(*cache->table_id);
       const model::Table* found = nullptr;
-      std::size_t column = 0;
+      std::size_t column = SIZE_MAX;
       if (table != ctx.table_file_ids.end()) {
-        for (const model::Table& t : sheet.tables) {
-          if (t.name == table->second.first) found = &t;
-        }
-        const auto& ids = table->second.second;
-        column = static_cast<std::size_t>(std::ranges::find(ids, cache->column) - ids.begin());
+        if (const auto t = tables.find(table->second.first); t != tables.end()) found = t->second;
+        if (const auto at = table->second.second.find(cache->column); at != table->second.second.end()) column = at->second;
       }
       if (found == nullptr || column >= found->columns.size()) {
         skipped = true;
