@@ -607,6 +607,7 @@ TEST(SheetRecords, TableSlicersAndTheirSelectionSurviveASave) {
   EXPECT_TRUE(has("xl/worksheets/sheet1.xml", R"(<x14:slicerList xmlns:x14=)"));
   EXPECT_TRUE(has("xl/drawings/drawing1.xml", R"(<sle:slicer xmlns:sle="http://schemas.microsoft.com/office/drawing/2010/slicer" name="Who"/>)"));
   EXPECT_TRUE(has("xl/tables/table1.xml", R"(<filterColumn colId="1"><filters><filter val="b"/><filter val="c"/>)"));
+  EXPECT_FALSE(has("xl/drawings/drawing1.xml", "Lost"));  // no frame for the slicer left out
 
   const ImportedWorkbook back = read_bytes_ok(saved.bytes);
   EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();

@@ -66,6 +66,9 @@ void write_sheet_ext_list(const model::Sheet& sheet, const std::vector<std::uint
 /// when that lies inside it, counted from the table's first column.
 [[nodiscard]] std::vector<model::ColumnCriterion> table_filter_criteria(const model::Sheet& sheet,
                                                                          std::size_t table_index);
+/// The table a slicer's column lies in, when the sheet holds it and it is written; a slicer
+/// without one is not written.
+[[nodiscard]] const model::Table* slicer_table(const model::Sheet& sheet, const model::Slicer& slicer);
 /// The workbook-wide names of a sheet's slicer (by position) and of its cache, given on first
 /// asking.
 const std::pair<std::string, std::string>& slicer_names(const model::Workbook& workbook, std::size_t sheet_index,

@@ -1,6 +1,7 @@
 // The drawing of a worksheet: each floating picture as a media part, anchored by two cells
 // in one drawing part, and the `drawing` element that names it.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -184,8 +185,8 @@ void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, con
   const model::Sheet& sheet = *workbook.sheet(sheet_index);
   const model::Theme& theme = workbook.theme;
   const std::string twins = kept_drawing_anchors_xml(kept);
-  if (sheet.images.empty() && sheet.shapes.empty() && sheet.charts.empty() && sheet.slicers.empty() && twins.empty())
-    return;
+  const bool slicers = std::ranges::any_of(sheet.slicers, [&](const model::Slicer& s) { return slicer_table(sheet, s); });
+  if (sheet.images.empty() && sheet.shapes.empty() && sheet.charts.empty() && !slicers && twins.empty()) return;
   const std::string d = std::to_string(++package.drawing_parts);
   Relationships drawing_rels;
   std::string text(kXmlDeclaration);
@@ -237,6 +238,7 @@ void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, con
   // A slicer's frame, for programs that know slicers; others show a plain box in its place.
   for (std::size_t i = 0; i < sheet.slicers.size(); ++i) {
     const model::Slicer& slicer = sheet.slicers[i];
+    if (slicer_table(sheet, slicer) == nullptr) continue;
     const std::string name = xml_escape_attr(slicer_names(workbook, sheet_index, i, package).first);
     text += two_cell_anchor_open(sheet, slicer.anchor) +
             "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"

@@ -50,6 +50,13 @@ std::optional<std::vector<std::string>> selection_from(const std::vector<model::
 
 namespace detail {
 
+const model::Table* slicer_table(const model::Sheet& sheet, const model::Slicer& slicer) {
+  const auto table = std::ranges::find_if(
+      sheet.tables, [&](const model::Table& t) { return core::eq_ignore_ascii_case(t.name, slicer.table); });
+  if (table == sheet.tables.end() || !table_written(*table) || !table->column_index(slicer.column)) return nullptr;
+  return &*table;
+}
+
 const std::pair<std::string, std::string>& slicer_names(const model::Workbook& workbook, std::size_t sheet_index,
                                                         std::size_t position, PackageWriter& package) {
   const auto key = std::pair{sheet_index, position};
@@ -79,11 +86,9 @@ std::string write_sheet_slicers(const model::Workbook& workbook, std::size_t she
   std::string slicers;
   for (std::size_t i = 0; i < sheet.slicers.size(); ++i) {
     const model::Slicer& slicer = sheet.slicers[i];
-    const auto table = std::ranges::find_if(
-        sheet.tables, [&](const model::Table& t) { return core::eq_ignore_ascii_case(t.name, slicer.table); });
-    const auto table_id = table == sheet.tables.end() ? package.table_ids.end() : package.table_ids.find(&*table);
-    const std::optional<std::size_t> column =
-        table == sheet.tables.end() ? std::nullopt : table->column_index(slicer.column);
+    const model::Table* table = slicer_table(sheet, slicer);
+    const auto table_id = table == nullptr ? package.table_ids.end() : package.table_ids.find(table);
+    const std::optional<std::size_t> column = table == nullptr ? std::nullopt : table->column_index(slicer.column);
     if (table_id == package.table_ids.end() || !column) {
       package.warnings.push_back("a slicer on sheet \"" + sheet.name + "\" was not saved: its table column \"" +
                                  slicer.table + "[" + slicer.column + "]\" is not on the sheet");
