@@ -72,6 +72,8 @@ struct WorkbookReadContext {
   std::map<std::uint32_t, std::pair<std::string, std::map<std::uint32_t, std::size_t>>> table_file_ids;
   /// Each slicer read: its name (which its drawing frame gives) and its cache's, by object id.
   std::map<std::uint32_t, std::pair<std::string, std::string>> slicers_read;
+  /// The position of each slicer by name in the slicers of the sheet that read it last.
+  std::map<std::string, std::size_t> slicer_positions;
 
   void warn(std::string text) { add_warning(warnings, std::move(text)); }
 

@@ -161,6 +161,7 @@ void read_slicer_list(WorkbookReadContext& ctx, const XmlElement& list, model::S
       slicer.caption = text_attr(el, "caption");
       slicer.columns = std::clamp<std::uint32_t>(el.attr_u32("columnCount").value_or(1), 1, 20'000);
       ctx.slicers_read[slicer.id] = {text_attr(el, "name"), text_attr(el, "cache")};
+      ctx.slicer_positions[text_attr(el, "name")] = sheet.slicers.size();
       sheet.slicers.push_back(std::move(slicer));
     }
   }
@@ -170,11 +171,13 @@ bool place_slicer(WorkbookReadContext& ctx, const XmlElement& graphic_data, cons
                   model::Sheet& sheet) {
   const XmlElement* frame = graphic_data.child("slicer");
   if (frame == nullptr) return false;
+  // The position is checked against the slicer's own name: it may be another sheet's.
   const std::string name = text_attr(*frame, "name");
-  for (model::Slicer& slicer : sheet.slicers) {
-    const auto read = ctx.slicers_read.find(slicer.id);
-    if (read != ctx.slicers_read.end() && read->second.first == name) slicer.anchor = anchor;
-  }
+  const auto at = ctx.slicer_positions.find(name);
+  if (at == ctx.slicer_positions.end() || at->second >= sheet.slicers.size()) return true;
+  model::Slicer& slicer = sheet.slicers[at->second];
+  if (const auto read = ctx.slicers_read.find(slicer.id); read != ctx.slicers_read.end() && read->second.first == name)
+    slicer.anchor = anchor;
   return true;
 }
 
