@@ -7,6 +7,7 @@
 
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
+#include "tabulon/xlsx/xlsx_writer.hpp"
 
 namespace tabulon::engine {
 namespace {
@@ -61,6 +62,43 @@ TEST(OpenedPackage, StylesAndViewsOfAThirdPartyBook) {
   EXPECT_EQ(a1["style"]["font"]["name"], "Arial");
   EXPECT_EQ(a1["style"]["font"]["bold"], true);
   EXPECT_EQ(run(engine, "cell.get", R"({"cell":"A2"})")["text"], "25.00%");
+}
+
+// A table's filter and slicer made by the commands come back from a save as they were: the
+// rows stay hidden, the slicer keeps its selection, and both can be cleared.
+TEST(OpenedPackage, TableFiltersAndSlicersSurviveASave) {
+  Engine engine;
+  engine.new_workbook();
+  run(engine, "range.setValues",
+      R"({"range":"A1","values":[["Region","Rep","Amount"],["East","a",1],["West","b",2],["East","c",3],["North","d",4]]})");
+  run(engine, "insert.table", R"({"range":"A1:C5"})");
+  run(engine, "insert.slicer", R"({"table":"Table1","column":"Region"})");
+  run(engine, "slicer.toggle", R"({"value":"East"})");
+  run(engine, "data.filterBy", R"({"column":"C","custom":{"op":">","value":"1"}})");
+  auto saved = xlsx::write_xlsx(*engine.active_document().value()->workbook, xlsx::XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved.has_value()) << saved.error().display();
+  EXPECT_TRUE(saved->warnings.empty());
+  auto imported = xlsx::read_xlsx(saved->bytes);
+  ASSERT_TRUE(imported.has_value()) << imported.error().display();
+
+  Engine reopened;
+  reopened.add_document(Document(std::move(imported->workbook), std::nullopt, "saved.xlsx"));
+  const JsonValue sheet = run(reopened, "document.inspect")["sheets"][0];
+  EXPECT_EQ(sheet["autofilter"], "A1:C5");
+  EXPECT_EQ(sheet["slicers"].dump(),
+            R"([{"at":"E1","caption":"Region","column":"Region","id":2,"selected":["East"],"table":"Table1"}])");
+  const auto hidden = [&](int row) {
+    const model::Sheet& s = *reopened.active_document().value()->workbook->sheets[0];
+    return s.row_hidden(static_cast<std::uint32_t>(row));
+  };
+  EXPECT_TRUE(hidden(1));   // East, but 1 is not over 1
+  EXPECT_TRUE(hidden(2));   // West
+  EXPECT_FALSE(hidden(3));  // East, 3
+  run(reopened, "slicer.selectAll");
+  EXPECT_FALSE(hidden(2));
+  EXPECT_TRUE(hidden(1));
+  run(reopened, "data.clearFilter");
+  EXPECT_FALSE(hidden(1));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "saved_package.hpp"
 #include "workbook/records/sheet_records.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
@@ -568,6 +569,94 @@ TEST(SheetRecords, AFilterInsideATableIsSavedAsTheTablesOwn) {
   EXPECT_EQ(wide.warnings, std::vector<std::string>{"the AutoFilter on sheet \"Sheet1\" (A1:E8) was not saved: it "
                                                     "overlaps table \"Sales\" without lying inside it"});
   EXPECT_EQ(wide.part("xl/worksheets/sheet1.xml").find("<autoFilter"), std::string::npos);
+}
+
+// A table's slicer is written as its slicer part, its cache, its drawing frame and the
+// table's filter, and read back as the same slicer with the same selection.
+TEST(SheetRecords, TableSlicersAndTheirSelectionSurviveASave) {
+  using Values = model::FilterCriterion::Values;
+  model::Workbook workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  model::Table table;
+  table.name = "Sales";
+  table.range = range("A1:C5");
+  table.filter_button = true;
+  table.columns = {{.name = "Region"}, {.name = "Rep"}, {.name = "Amount"}};
+  sheet.tables.push_back(table);
+  sheet.autofilter = model::AutoFilter{range("A1:C5"), {{1, {Values{{"b", "c"}, false}}}}};
+  workbook.names.push_back({"Slicer_Rep", std::nullopt, "=1", "", false});  // the cache takes another name
+  model::Slicer rep{.id = 4, .table = "sales", .column = "Rep", .caption = "Who", .selected = {{"b", "c"}}, .columns = 2};
+  rep.anchor = {cell("E2"), 4, 4, 168, 200, model::AnchorMode::MoveOnly};
+  model::Slicer region{.id = 5, .table = "Sales", .column = "Region", .caption = "Region"};
+  region.anchor = {cell("H2"), 0, 0, 100, 120, model::AnchorMode::MoveOnly};
+  model::Slicer gone{.id = 6, .table = "Nowhere", .column = "Region", .caption = "Lost"};
+  sheet.slicers = {rep, region, gone};
+
+  const testing::SavedPackage saved = save(workbook);
+  EXPECT_EQ(saved.warnings, std::vector<std::string>{"a slicer on sheet \"Sheet1\" was not saved: its table column "
+                                                     "\"Nowhere[Region]\" is not on the sheet"});
+  const auto has = [&](const std::string& part, std::string_view piece) {
+    return saved.part(part).find(piece) != std::string::npos;
+  };
+  EXPECT_TRUE(has("xl/slicers/slicer1.xml", R"(<slicer name="Who" cache="Slicer_Rep1" caption="Who" columnCount="2")"));
+  EXPECT_TRUE(has("xl/slicerCaches/slicerCache1.xml", R"(name="Slicer_Rep1" sourceName="Rep")"));
+  EXPECT_TRUE(has("xl/slicerCaches/slicerCache1.xml", R"(<x15:tableSlicerCache tableId="1" column="2"/>)"));
+  EXPECT_TRUE(has("xl/slicerCaches/slicerCache2.xml", R"(<x15:tableSlicerCache tableId="1" column="1"/>)"));
+  EXPECT_TRUE(has("xl/workbook.xml", R"(<definedName name="Slicer_Rep1">#N/A</definedName>)"));
+  EXPECT_TRUE(has("xl/workbook.xml", R"(<x14:slicerCache r:id=")"));
+  EXPECT_TRUE(has("xl/worksheets/sheet1.xml", R"(<x14:slicerList xmlns:x14=)"));
+  EXPECT_TRUE(has("xl/drawings/drawing1.xml", R"(<sle:slicer xmlns:sle="http://schemas.microsoft.com/office/drawing/2010/slicer" name="Who"/>)"));
+  EXPECT_TRUE(has("xl/tables/table1.xml", R"(<filterColumn colId="1"><filters><filter val="b"/><filter val="c"/>)"));
+  EXPECT_FALSE(has("xl/drawings/drawing1.xml", "Lost"));  // no frame for the slicer left out
+
+  const ImportedWorkbook back = read_bytes_ok(saved.bytes);
+  EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();
+  const model::Sheet& read = *back.workbook.sheets[0];
+  ASSERT_EQ(read.slicers.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const model::Slicer& want = sheet.slicers[i];
+    const model::Slicer& got = read.slicers[i];
+    SCOPED_TRACE(want.caption);
+    EXPECT_TRUE(core::eq_ignore_ascii_case(got.table, want.table));
+    EXPECT_EQ(got.column, want.column);
+    EXPECT_EQ(got.caption, want.caption);
+    EXPECT_EQ(got.columns, std::max(want.columns, 1u));
+    EXPECT_EQ(got.selected, want.selected);
+    EXPECT_EQ(got.anchor.cell, want.anchor.cell);
+    EXPECT_EQ(got.anchor.mode, want.anchor.mode);
+    EXPECT_NEAR(got.anchor.width, want.anchor.width, 0.01);
+  }
+  // The cache's name is no name of the workbook; the workbook's own stays.
+  ASSERT_EQ(back.workbook.names.size(), 1u);
+  EXPECT_EQ(back.workbook.names[0].name, "Slicer_Rep");
+}
+
+// A slicer whose cache serves no table (a pivot table's, or a damaged one) is skipped with a
+// warning; its cache's name goes with it and the rest of the sheet reads.
+TEST(SheetRecords, SlicersWithoutATableAreSkipped) {
+  const testing::Entries entries = {
+      {"xl/workbook.xml",
+       R"(<workbook><sheets><sheet name="S" r:id="rId1"/></sheets><definedNames>)"
+       R"(<definedName name="Slicer_P">#N/A</definedName><definedName name="Kept">1</definedName></definedNames>)"
+       R"(<extLst><ext uri="x"><slicerCaches><slicerCache r:id="rId2"/><slicerCache r:id="rId9"/></slicerCaches></ext>)"
+       R"(</extLst></workbook>)"},
+      {"xl/_rels/workbook.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/>)"
+       R"(<Relationship Id="rId2" Type="x/slicerCache" Target="caches/c1.xml"/></Relationships>)"},
+      {"xl/caches/c1.xml", R"(<slicerCacheDefinition name="Slicer_P" sourceName="Region"><pivotTables/></slicerCacheDefinition>)"},
+      {"xl/worksheets/sheet1.xml",
+       R"(<worksheet><sheetData><row r="1"><c r="A1"><v>5</v></c></row></sheetData><extLst><ext uri="y">)"
+       R"(<slicerList><slicer r:id="rId1"/><slicer r:id="rId7"/></slicerList></ext></extLst></worksheet>)"},
+      {"xl/worksheets/_rels/sheet1.xml.rels",
+       R"(<Relationships><Relationship Id="rId1" Type="x/slicer" Target="../slicers/s1.xml"/></Relationships>)"},
+      {"xl/slicers/s1.xml", R"(<slicers><slicer name="P" cache="Slicer_P" caption="P"/><slicer name="Q" cache="None"/></slicers>)"}};
+  const ImportedWorkbook read = read_bytes_ok(make_zip(entries));
+  const model::Sheet& sheet = *read.workbook.sheets[0];
+  EXPECT_TRUE(sheet.slicers.empty());
+  EXPECT_EQ(sheet.value_at(0, 0), core::Value::number(5));
+  EXPECT_TRUE(warned(read.warnings, "slicers of pivot tables, or whose table column is not on their sheet, were skipped"));
+  ASSERT_EQ(read.workbook.names.size(), 1u);
+  EXPECT_EQ(read.workbook.names[0].name, "Kept");
 }
 
 // A name used on two sheets would make an invalid package; a totals row alone has no data.

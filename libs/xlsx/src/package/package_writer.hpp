@@ -19,6 +19,7 @@
 #include "tabulon/model/annotations.hpp"
 #include "tabulon/model/rich_text.hpp"
 #include "tabulon/model/style.hpp"
+#include "tabulon/model/table.hpp"
 #include "tabulon/xlsx/error.hpp"
 
 namespace tabulon::xlsx {
@@ -132,6 +133,18 @@ class PackageWriter {
   std::uint32_t table_parts = 0;
   /// Table names written so far (ASCII lower case) and the sheet that holds each.
   std::map<std::string, std::string> table_names;
+  /// The id each written table took in its part, by its record (the workbook outlives the save).
+  std::map<const model::Table*, std::uint32_t> table_ids;
+  /// The names given slicers, by sheet index and position: the slicer's and its cache's.
+  std::map<std::pair<std::size_t, std::size_t>, std::pair<std::string, std::string>> slicer_names;
+  /// The slicer names and cache names taken (ASCII lower case); the caches' start with the
+  /// workbook's defined names.
+  std::unordered_set<std::string> slicer_names_taken, cache_names_taken;
+  bool cache_names_seeded = false;
+  /// Slicer cache parts written so far, in order: each cache's name and part path.
+  std::vector<std::pair<std::string, std::string>> slicer_caches;
+  /// Slicer parts written so far; the next is slicer{n+1}.xml.
+  std::uint32_t slicer_parts = 0;
   /// The 1-based value-metadata index of a picture placed in cells, by the identity of the
   /// shared object: one object in many cells is written once.
   std::uint32_t intern_cell_image(const std::shared_ptr<const model::CellPicture>& picture);

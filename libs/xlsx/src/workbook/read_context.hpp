@@ -67,6 +67,13 @@ struct WorkbookReadContext {
   /// The tables and charts of the sheet being finished, by object id and part, for the kept
   /// content related from their parts; taken by the sheet's gathering.
   std::vector<std::pair<std::uint32_t, std::string>> object_parts;
+  /// Each table part read: the table's name and each column's position by its id, by the
+  /// part's table id.
+  std::map<std::uint32_t, std::pair<std::string, std::map<std::uint32_t, std::size_t>>> table_file_ids;
+  /// Each slicer read: its name (which its drawing frame gives) and its cache's, by object id.
+  std::map<std::uint32_t, std::pair<std::string, std::string>> slicers_read;
+  /// The position of each slicer by name in the slicers of the sheet that read it last.
+  std::map<std::string, std::size_t> slicer_positions;
 
   void warn(std::string text) { add_warning(warnings, std::move(text)); }
 

@@ -57,7 +57,7 @@ void write_sparkline_groups(const model::Sheet& sheet, std::string& out);
 
 /// Appends the closing extension list: solid data bars and sparklines.
 void write_sheet_ext_list(const model::Sheet& sheet, const std::vector<std::uint32_t>& priorities,
-                          std::string& out);
+                          std::string_view slicers, std::string& out);
 
 /// The table whose header row and columns hold the sheet's AutoFilter: the file keeps that
 /// filter as the table's own.
@@ -66,6 +66,21 @@ void write_sheet_ext_list(const model::Sheet& sheet, const std::vector<std::uint
 /// when that lies inside it, counted from the table's first column.
 [[nodiscard]] std::vector<model::ColumnCriterion> table_filter_criteria(const model::Sheet& sheet,
                                                                          std::size_t table_index);
+/// The table a slicer's column lies in, when the sheet holds it and it is written; a slicer
+/// without one is not written.
+[[nodiscard]] const model::Table* slicer_table(const model::Sheet& sheet, const model::Slicer& slicer);
+/// The workbook-wide names of a sheet's slicer (by position) and of its cache, given on first
+/// asking.
+const std::pair<std::string, std::string>& slicer_names(const model::Workbook& workbook, std::size_t sheet_index,
+                                                        std::size_t position, PackageWriter& package);
+/// The slicer part and cache parts of a sheet's slicers (after its tables), and the `ext`
+/// element that lists them, or nothing without slicers.
+[[nodiscard]] std::string write_sheet_slicers(const model::Workbook& workbook, std::size_t sheet_index,
+                                              PackageWriter& package, Relationships& rels);
+/// The workbook's `ext` element listing the slicer caches written, or nothing.
+[[nodiscard]] std::string slicer_caches_xml(const PackageWriter& package, Relationships& workbook_rels);
+/// The defined names the slicer caches written go by.
+[[nodiscard]] std::string slicer_cache_names_xml(const PackageWriter& package);
 /// The `autoFilter` element of a sheet or a table; colour filters add differential formats.
 [[nodiscard]] std::string write_auto_filter(const core::RangeRef& range,
                                             const std::vector<model::ColumnCriterion>& criteria,

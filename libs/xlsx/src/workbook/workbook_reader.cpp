@@ -488,7 +488,14 @@ XlsxResult<ImportedWorkbook> read_package(std::string_view bytes, const ReadOpti
   GatherContext gather = read_gather_context(*package);
   auto slots = read_sheets(ctx, gather, book->root, *rels, wb, strings ? &*strings : nullptr);
   if (!slots) return std::unexpected(slots.error());
+  const std::vector<std::string> slicer_caches = finish_slicers(ctx, book->root, *rels, wb);
   if (const XmlElement* names = book->root.child("definedNames")) read_defined_names(*names, *slots, wb);
+  // A slicer cache's name is written again with it.
+  std::erase_if(wb.names, [&](const model::DefinedName& name) {
+    return !name.scope && std::ranges::any_of(slicer_caches, [&](const std::string& cache) {
+             return core::eq_ignore_ascii_case(cache, name.name);
+           });
+  });
   read_doc_props(*package, *root_rels, wb.props);
   if (auto macros = read_macros(ctx, *rels, wb); !macros) return std::unexpected(macros.error());
   std::vector<bool> became_worksheet;

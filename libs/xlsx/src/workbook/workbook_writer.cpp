@@ -274,11 +274,13 @@ XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant v
   book += "<bookViews><workbookView activeTab=\"" + std::to_string(tab_index[active]) +
           "\"/></bookViews><sheets>" + sheets_xml + "</sheets>";
   book += kept.external_references;
-  if (std::string names = defined_names_xml(workbook, tab_index, kept.external_links, package); !names.empty())
-    book += "<definedNames>" + names + "</definedNames>";
+  std::string names = defined_names_xml(workbook, tab_index, kept.external_links, package);
+  names += detail::slicer_cache_names_xml(package);
+  if (!names.empty()) book += "<definedNames>" + names + "</definedNames>";
   book += calc_pr_xml(workbook.calc, package.full_calc_on_load);
   book += detail::pivot_caches_xml(pivots, workbook_rels);
-  if (std::string ext = kept_workbook_elements(workbook, "ext"); !ext.empty()) book += "<extLst>" + ext + "</extLst>";
+  const std::string ext = kept_workbook_elements(workbook, "ext") + detail::slicer_caches_xml(package, workbook_rels);
+  if (!ext.empty()) book += "<extLst>" + ext + "</extLst>";
   book += "</workbook>";
 
   const std::vector<std::string> value_formats = detail::pivot_value_number_formats(pivots, workbook);

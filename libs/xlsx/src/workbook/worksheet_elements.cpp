@@ -119,7 +119,10 @@ void write_col_breaks(W& w) { detail::write_col_breaks(w.sheet.print, w.out); }
 void write_drawing(W& w) { detail::write_drawing(w.workbook, w.sheet_index, w.kept(), w.package, w.rels, w.out); }
 void write_notes(W& w) { detail::write_notes(w.sheet_index, w.sheet, w.package, w.rels, w.kept(), w.out); }
 void write_tables(W& w) { detail::write_table_parts(w.sheet, w.package, w.rels, w.kept(), w.out); }
-void write_extensions(W& w) { detail::write_sheet_ext_list(w.sheet, w.priorities, w.out); }
+void write_extensions(W& w) {
+  const std::string slicers = detail::write_sheet_slicers(w.workbook, w.sheet_index, w.package, w.rels);
+  detail::write_sheet_ext_list(w.sheet, w.priorities, slicers, w.out);
+}
 
 // Elements without a reader or writer are dropped when read; those kept are written back where
 // they stood. The cell data is read while the part is inflated (sheet_rows.hpp), never here;

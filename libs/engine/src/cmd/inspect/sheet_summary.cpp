@@ -51,6 +51,20 @@ JsonValue table_json(const model::Table& table) {
           {"columns", std::move(columns)}};
 }
 
+JsonValue slicer_json(const model::Slicer& slicer) {
+  JsonValue selected = nullptr;
+  if (slicer.selected) {
+    selected = JsonValue::array();
+    for (const std::string& item : *slicer.selected) selected.push_back(item);
+  }
+  return {{"id", slicer.id},
+          {"table", slicer.table},
+          {"column", slicer.column},
+          {"caption", slicer.caption},
+          {"at", slicer.anchor.cell.to_a1()},
+          {"selected", std::move(selected)}};
+}
+
 }  // namespace
 
 JsonValue sheet_summary_json(const model::Workbook& workbook, const model::Sheet& sheet) {
@@ -75,6 +89,9 @@ JsonValue sheet_summary_json(const model::Workbook& workbook, const model::Sheet
   out["charts"] = std::move(charts);
   out["images"] = sheet.images.size();
   out["shapes"] = sheet.shapes.size();
+  JsonValue slicers = JsonValue::array();
+  for (const model::Slicer& slicer : sheet.slicers) slicers.push_back(slicer_json(slicer));
+  out["slicers"] = std::move(slicers);
   out["conditionalFormats"] = sheet.cond_formats.size();
   out["validations"] = sheet.validations.size();
   out["comments"] = sheet.comments.size();

@@ -49,6 +49,8 @@ EngineStatus insert_cell_row(Txn& txn, std::size_t sheet_index, std::uint32_t ro
                              std::uint32_t last_col) {
   if (sheet_index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
   const model::Sheet& shared = *txn.workbook.sheets[sheet_index];
+  // The cells' move is not judged cell by cell below, so a protected sheet refuses it here.
+  if (shared.protection) return std::unexpected(protected_sheet_error());
   for (const model::Table& table : shared.tables) {
     const core::RangeRef t = table.range.normalized();
     const bool below = t.end.row >= row && t.start.col <= last_col && t.end.col >= first_col;

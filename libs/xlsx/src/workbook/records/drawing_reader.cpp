@@ -170,6 +170,7 @@ XlsxStatus read_chart_frame(WorkbookReadContext& ctx, const XmlElement& frame, s
                             const model::Anchor& anchor, model::Sheet& sheet) {
   static constexpr std::string_view kPath[] = {"graphic", "graphicData"};
   const XmlElement* data = frame.child_path(kPath);
+  if (data != nullptr && place_slicer(ctx, *data, anchor, sheet)) return {};
   const XmlElement* chart_el = data != nullptr ? data->child("chart") : nullptr;
   const auto id = chart_el != nullptr ? chart_el->attr_raw("id") : std::nullopt;
   if (!id) {

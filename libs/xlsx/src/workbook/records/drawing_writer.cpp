@@ -1,6 +1,7 @@
 // The drawing of a worksheet: each floating picture as a media part, anchored by two cells
 // in one drawing part, and the `drawing` element that names it.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -184,7 +185,8 @@ void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, con
   const model::Sheet& sheet = *workbook.sheet(sheet_index);
   const model::Theme& theme = workbook.theme;
   const std::string twins = kept_drawing_anchors_xml(kept);
-  if (sheet.images.empty() && sheet.shapes.empty() && sheet.charts.empty() && twins.empty()) return;
+  const bool slicers = std::ranges::any_of(sheet.slicers, [&](const model::Slicer& s) { return slicer_table(sheet, s); });
+  if (sheet.images.empty() && sheet.shapes.empty() && sheet.charts.empty() && !slicers && twins.empty()) return;
   const std::string d = std::to_string(++package.drawing_parts);
   Relationships drawing_rels;
   std::string text(kXmlDeclaration);
@@ -231,6 +233,31 @@ void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, con
     std::string element = write_ink_shape(shape, theme, p + 2, xfrm);
     if (element.empty()) element = write_preset_shape(shape, theme, p + 2, p + 1, xfrm);
     text += two_cell_anchor_open(sheet, shape.anchor) + element + "<xdr:clientData/></xdr:twoCellAnchor>";
+    ++p;
+  }
+  // A slicer's frame, for programs that know slicers; others show a plain box in its place.
+  for (std::size_t i = 0; i < sheet.slicers.size(); ++i) {
+    const model::Slicer& slicer = sheet.slicers[i];
+    if (slicer_table(sheet, slicer) == nullptr) continue;
+    const std::string name = xml_escape_attr(slicer_names(workbook, sheet_index, i, package).first);
+    text += two_cell_anchor_open(sheet, slicer.anchor) +
+            "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+            "<mc:Choice xmlns:sle15=\"http://schemas.microsoft.com/office/drawing/2012/slicer\" Requires=\"sle15\">"
+            "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"" + std::to_string(p + 2) +
+            "\" name=\"" + name + "\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>"
+            "<xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm><a:graphic>"
+            "<a:graphicData uri=\"http://schemas.microsoft.com/office/drawing/2010/slicer\">"
+            "<sle:slicer xmlns:sle=\"http://schemas.microsoft.com/office/drawing/2010/slicer\" name=\"" + name +
+            "\"/></a:graphicData></a:graphic></xdr:graphicFrame></mc:Choice><mc:Fallback><xdr:sp macro=\"\" "
+            "textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"0\" name=\"\"/><xdr:cNvSpPr><a:spLocks noTextEdit=\"1\"/>"
+            "</xdr:cNvSpPr></xdr:nvSpPr><xdr:spPr>" + xfrm_xml(slicer.anchor) +
+            "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:prstClr val=\"white\"/></a:solidFill>"
+            "<a:ln w=\"1\"><a:solidFill><a:prstClr val=\"green\"/></a:solidFill></a:ln></xdr:spPr><xdr:txBody>"
+            "<a:bodyPr vertOverflow=\"clip\" horzOverflow=\"clip\"/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\" "
+            "sz=\"1100\"/><a:t>A slicer of table " + xml_escape_text(slicer.table) +
+            " filters this column: " + xml_escape_text(slicer.caption) +
+            "</a:t></a:r></a:p></xdr:txBody></xdr:sp></mc:Fallback></mc:AlternateContent>"
+            "<xdr:clientData/></xdr:twoCellAnchor>";
     ++p;
   }
   text += twins;

@@ -53,6 +53,8 @@ void read_sheet_extensions(WorkbookReadContext& ctx, const XmlElement& el, model
         merge_conditional_format_extensions(ctx, child, sheet, state);
       else if (child.name == "sparklineGroups")
         read_sparkline_groups(ctx, child, sheet);
+      else if (child.name == "slicerList")
+        read_slicer_list(ctx, child, sheet, state);
 }
 
 }  // namespace tabulon::xlsx

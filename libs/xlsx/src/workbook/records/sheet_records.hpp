@@ -133,4 +133,17 @@ void merge_conditional_format_extensions(WorkbookReadContext& ctx, const XmlElem
 void read_sheet_extensions(WorkbookReadContext& ctx, const XmlElement& el, model::Sheet& sheet,
                            const SheetRecordState& state);
 
+/// The slicers of a sheet's slicer list, with their captions and button columns; their table
+/// columns wait for `finish_slicers`, their places for the drawing (`place_slicer`).
+void read_slicer_list(WorkbookReadContext& ctx, const XmlElement& list, model::Sheet& sheet,
+                      const SheetRecordState& state);
+/// Places the slicer a drawing frame's graphic names; false when it names none.
+bool place_slicer(WorkbookReadContext& ctx, const XmlElement& graphic_data, const model::Anchor& anchor,
+                  model::Sheet& sheet);
+/// Gives each slicer read the table column its cache names and the selection the table's
+/// filter holds there; one whose cache serves no table of its sheet is dropped with a
+/// warning. Answers the caches' names, which are no defined names of the workbook.
+[[nodiscard]] std::vector<std::string> finish_slicers(WorkbookReadContext& ctx, const XmlElement& book,
+                                                      std::span<const Relationship> rels, model::Workbook& workbook);
+
 }  // namespace tabulon::xlsx

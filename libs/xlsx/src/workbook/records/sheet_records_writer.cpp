@@ -39,11 +39,12 @@ std::string_view comparison_operator_name(model::ValidationOp op) {
 }
 
 void write_sheet_ext_list(const model::Sheet& sheet, const std::vector<std::uint32_t>& priorities,
-                          std::string& out) {
+                          std::string_view slicers, std::string& out) {
   const std::string bars = solid_data_bar_extension(sheet, priorities);
-  if (bars.empty() && sheet.sparklines.empty()) return;
+  if (bars.empty() && sheet.sparklines.empty() && slicers.empty()) return;
   out += "<extLst>" + bars;
   write_sparkline_groups(sheet, out);
+  out += slicers;
   out += "</extLst>";
 }
 

@@ -68,9 +68,14 @@ XlsxStatus read_table_parts(WorkbookReadContext& ctx, const XmlElement& el, mode
     table.name = std::string(t.attr_raw("displayName").value_or(t.attr_raw("name").value_or("Table")));
     table.header_row = t.attr_u32("headerRowCount") != std::optional<std::uint32_t>(0);
     table.totals_row = t.attr_u32("totalsRowCount").value_or(0) != 0;
+    std::map<std::uint32_t, std::size_t> column_ids;
     if (const XmlElement* cols = t.child("tableColumns"))
       for (const XmlElement& col : cols->children)
-        if (col.name == "tableColumn") table.columns.push_back(read_table_column(col));
+        if (col.name == "tableColumn") {
+          if (const auto column_id = col.attr_u32("id")) column_ids.emplace(*column_id, table.columns.size());
+          table.columns.push_back(read_table_column(col));
+        }
+    if (const auto file_id = t.attr_u32("id")) ctx.table_file_ids[*file_id] = {table.name, std::move(column_ids)};
     if (const XmlElement* info = t.child("tableStyleInfo")) {
       table.style = text_attr(*info, "name");
       table.banded_rows = is_true(*info, "showRowStripes");

@@ -59,8 +59,10 @@ std::string table_xml(const model::Sheet& sheet, std::size_t table_index, std::u
   if (table.table_type) out += " tableType=\"" + xml_escape_attr(*table.table_type) + "\"";
   if (table.connection_id) out += " connectionId=\"" + std::to_string(*table.connection_id) + "\"";
   out += ">";
+  // The sheet's AutoFilter over the table shows the table's buttons, with or without criteria.
   const std::vector<model::ColumnCriterion> criteria = table_filter_criteria(sheet, table_index);
-  if (table.header_row && (table.filter_button || !criteria.empty())) {
+  const bool holds_sheet_filter = table_holding_sheet_filter(sheet) == table_index;
+  if (table.header_row && (table.filter_button || holds_sheet_filter || !criteria.empty())) {
     core::RangeRef filtered = range;
     if (table.totals_row && filtered.end.row > filtered.start.row) --filtered.end.row;
     out += write_auto_filter(filtered, criteria, package);
@@ -146,6 +148,7 @@ void write_table_parts(const model::Sheet& sheet, PackageWriter& package, Relati
       continue;
     }
     const std::uint32_t p = ++package.table_parts;
+    package.table_ids[&table] = p;
     const std::string base = sanitize_table_name(table.name, p);
     std::string name = base;
     for (int n = 2; package.table_names.contains(core::ascii_lower(name)); ++n) name = base + std::to_string(n);
