@@ -87,8 +87,8 @@ TEST(MathElementary, TrigonometryDomains) {
       {"SECH(0)", {num(0)}, num(1)},
       {"CSCH(800)", {num(800)}, num(0)},
       {"SECH(800)", {num(800)}, num(0)},
-      // The documented 2^27 limit does not hold for the hyperbolic reciprocals: saved
-      // workbooks give COTH(9999999999999) = 1, so a large argument has its finite answer.
+      // The circular functions' 2^27 limit does not hold for the hyperbolic reciprocals:
+      // saved workbooks give COTH(9999999999999) = 1, so a large argument has its answer.
       {"COTH(2^27)", {num(134217728)}, num(1)},
       {"COTH(9999999999999)", {num(9999999999999)}, num(1)},
       {"COTH(-9999999999999)", {num(-9999999999999)}, num(-1)},

@@ -110,7 +110,7 @@ constexpr FunctionSpec kFinancialFunctions[] = {
      6, 7, fn_amordegrc, kFinancial, false, {.refuses_logicals = true}},
     {"ACCRINT", kScalarKinds, "ACCRINT(issue, first_interest, settlement, rate, par, frequency, [basis], [calc_method])",
      "Accrued interest of a security paying periodic interest.",
-     6, 8, fn_accrint, kFinancial},
+     6, 8, fn_accrint, kFinancial, false, {.refuses_logicals = true, .logical_arg = 7}},
     {"ACCRINTM", kScalarKinds, "ACCRINTM(issue, settlement, rate, [par], [basis])",
      "Accrued interest of a security paying interest at maturity.",
      3, 5, fn_accrintm, kFinancial, false, {.refuses_logicals = true}},

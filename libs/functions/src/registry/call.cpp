@@ -32,11 +32,12 @@ Value element_at(const core::Array& array, std::size_t row, std::size_t col) {
 }
 
 // Whether a logical stands among the arguments before any error does (an error met first is
-// the function's to report, in its own order).
-bool logical_before_error(std::span<const FunctionArg> args) noexcept {
-  for (const FunctionArg& arg : args) {
-    if (arg.value.is_bool()) return true;
-    if (arg.value.is_error()) return false;
+// the function's to report, in its own order); `allowed` is a logical parameter's position.
+bool logical_before_error(std::span<const FunctionArg> args, std::int8_t allowed) noexcept {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const Value& v = args[i].value;
+    if (v.is_bool() && static_cast<std::int8_t>(i) != allowed) return true;
+    if (v.is_error()) return false;
   }
   return false;
 }
@@ -51,7 +52,9 @@ Value FunctionSpec::call(std::span<const FunctionArg> args, FunctionContext& ctx
   if (!accepts_arg_count(args.size())) return Value::error(CellError::Value);
   if (func == nullptr) return Value::error(CellError::Name);
   const auto invoke = [&](std::span<const FunctionArg> slots) {
-    if (eval.refuses_logicals && logical_before_error(slots)) return Value::error(CellError::Value);
+    if (eval.refuses_logicals && logical_before_error(slots, eval.logical_arg)) {
+      return Value::error(CellError::Value);
+    }
     return func(slots, ctx);
   };
   if (args.empty() || param_kinds.empty()) return invoke(args);

@@ -125,6 +125,8 @@ struct EvalTraits {
   /// the analysis functions (engineering, the extra financial and math ones) have it; arrays
   /// taken whole are the function's own to read.
   bool refuses_logicals = false;
+  /// With refuses_logicals, the one argument that is itself a logical (ACCRINT's calc_method).
+  std::int8_t logical_arg = kNoArg;
 };
 
 /// The prefix a workbook file writes before a function's name: newer functions carry

@@ -17,27 +17,14 @@
 
 namespace tabulon::functions {
 
-/// Binary search among the items of the lookup value's kind (numbers, texts or logicals;
-/// another kind finds nothing) for the last one at or below it (at or above it when
-/// descending); an exact hit gives the last of its run of equal items. Items of other kinds
-/// are invisible, so unsorted or mixed lines give a fixed, if arbitrary, answer. A text
-/// lookup value with wildcards equals the texts it matches wherever the search probes. `Items`
-/// has size() and operator[](i) giving a Value or a reference to one.
-template <class Items>
-[[nodiscard]] std::optional<std::size_t> find_sorted_in(const core::Value& lookup, const Items& items,
-                                                        bool descending) {
+namespace detail {
+
+// The search of find_sorted_in with `order_of(item)` comparing an item of the lookup value's
+// kind with it.
+template <class Items, class OrderOf>
+std::optional<std::size_t> find_sorted_by(core::ValueKind kind, const Items& items, bool descending,
+                                          const OrderOf& order_of) {
   using core::Ordering;
-  using core::Value;
-  using core::ValueKind;
-  const ValueKind kind = lookup.kind();
-  const bool searchable = kind == ValueKind::Number || kind == ValueKind::Text || kind == ValueKind::Bool;
-  if (!searchable || items.size() == 0) return std::nullopt;
-  std::optional<WildcardPattern> pattern;
-  if (kind == ValueKind::Text && has_wildcards(lookup.as_text())) pattern.emplace(lookup.as_text());
-  const auto order_of = [&](const Value& item) {
-    if (pattern && pattern->matches(item.as_text())) return Ordering::Equal;
-    return Value::compare(item, lookup);
-  };
   const Ordering below = descending ? Ordering::Greater : Ordering::Less;
   std::size_t lo = 0;
   std::size_t hi = items.size() - 1;
@@ -70,6 +57,33 @@ template <class Items>
     }
   }
   return candidate;
+}
+
+}  // namespace detail
+
+/// Binary search among the items of the lookup value's kind (numbers, texts or logicals;
+/// another kind finds nothing) for the last one at or below it (at or above it when
+/// descending); an exact hit gives the last of its run of equal items. Items of other kinds
+/// are invisible, so unsorted or mixed lines give a fixed, if arbitrary, answer. A text
+/// lookup value with wildcards equals the texts it matches wherever the search probes. `Items`
+/// has size() and operator[](i) giving a Value or a reference to one.
+template <class Items>
+[[nodiscard]] std::optional<std::size_t> find_sorted_in(const core::Value& lookup, const Items& items,
+                                                        bool descending) {
+  using core::Ordering;
+  using core::Value;
+  using core::ValueKind;
+  const ValueKind kind = lookup.kind();
+  const bool searchable = kind == ValueKind::Number || kind == ValueKind::Text || kind == ValueKind::Bool;
+  if (!searchable || items.size() == 0) return std::nullopt;
+  if (kind == ValueKind::Text && has_wildcards(lookup.as_text())) {
+    const WildcardPattern pattern(lookup.as_text());
+    return detail::find_sorted_by(kind, items, descending, [&](const Value& item) {
+      return pattern.matches(item.as_text()) ? Ordering::Equal : Value::compare(item, lookup);
+    });
+  }
+  return detail::find_sorted_by(kind, items, descending,
+                                [&](const Value& item) { return Value::compare(item, lookup); });
 }
 
 /// The binary search of XLOOKUP and XMATCH (search mode 2, or -2 when descending) for match
