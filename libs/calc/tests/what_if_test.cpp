@@ -55,9 +55,11 @@ std::vector<Value> by_recalc(const CalcGraph& graph, const model::Workbook& wb, 
 }
 
 TEST(WhatIfAnswers, AgreeWithARecalculationOfEachQuestion) {
-  // Inputs A1 and A2; the model reads them through errors, text, a range, random numbers,
-  // a chain of volatile cells and an array that spills only for some inputs.
-  constexpr Input kModel[] = {
+  // Inputs A1 and A2; each model reads them through errors, text, a range and an array that
+  // spills only for some inputs. The first draws random numbers, so its questions are computed
+  // in the order a recalculation computes them; the second has formulas reading formulas after
+  // them, computed each after what it reads.
+  constexpr Input kRandom[] = {
       {0, 0, "1"},  {1, 0, "2"},  {2, 0, "5"},
       {0, 1, "=A1*A2"},
       {1, 1, "=1/(A1-2)"},
@@ -69,13 +71,23 @@ TEST(WhatIfAnswers, AgreeWithARecalculationOfEachQuestion) {
       {1, 2, "=C1+B5"},
       {0, 3, "=A3*2"},
   };
-  model::Workbook wb = book_of(kModel);
-  CalcGraph graph(7);
-  graph.budget.threads = 4;
-  recalc_all(graph, wb);
-  const std::vector<CellKey> inputs = {{0, 0, 0}, {0, 1, 0}};
-  const std::vector<CellKey> reads = {{0, 0, 1}, {0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {0, 4, 1},
-                                      {0, 5, 1}, {0, 0, 2}, {0, 1, 2}, {0, 0, 3}, {0, 0, 0}};
+  constexpr Input kBackwards[] = {
+      {0, 0, "1"},  {1, 0, "2"},  {2, 0, "5"},
+      {0, 1, "=C3*2"},
+      {1, 1, "=1/(A1-2)"},
+      {2, 1, "=IFERROR(B2,\"e\")&A2"},
+      {3, 1, "=SUM(B1:B2)+A3"},
+      {4, 1, "=IF(A1>3,SEQUENCE(A1),A1)"},
+      {0, 2, "=B4+B1"},
+      {1, 2, "=C1+B5"},
+      {2, 2, "=A1*A2"},
+      {0, 3, "=A3*2"},
+  };
+  struct Model {
+    const char* what;
+    std::span<const Input> cells;
+  };
+  const Model kModels[] = {{"random", kRandom}, {"backwards", kBackwards}};
   struct Question {
     Value a1;
     Value a2;
@@ -86,7 +98,7 @@ TEST(WhatIfAnswers, AgreeWithARecalculationOfEachQuestion) {
       {Value::number(2), Value::number(5), true},  // B2 divides by zero
       {Value::text_from_str("x"), Value::number(1), true},
       {Value::number(3), Value::error(core::CellError::NA), true},
-      {Value::number(4), Value::number(1), false},  // B6 spills
+      {Value::number(4), Value::number(1), false},  // the IF spills
       {Value(), Value::number(1), false},           // a blank is stored
       {Value::number(-7.5), Value::number(0), true},
   };
@@ -95,21 +107,34 @@ TEST(WhatIfAnswers, AgreeWithARecalculationOfEachQuestion) {
     values.push_back(q.a1);
     values.push_back(q.a2);
   }
-  const std::uint64_t rng = graph.rng_state;
-  const std::optional<WhatIfAnswers> got = answer_what_ifs(graph, wb, inputs, values, reads);
-  ASSERT_TRUE(got.has_value());
-  for (std::size_t q = 0; q < std::size(kQuestions); ++q) {
-    SCOPED_TRACE("question " + std::to_string(q));
-    ASSERT_EQ(got->answered[q] != 0, kQuestions[q].answered);
-    if (!kQuestions[q].answered) continue;
-    const std::vector<Value> want = by_recalc(graph, wb, inputs, std::span(values).subspan(q * 2, 2), reads);
-    for (std::size_t j = 0; j < reads.size(); ++j) {
-      EXPECT_EQ(describe(got->values[q * reads.size() + j]), describe(want[j])) << "read " << j;
-    }
+  const std::vector<CellKey> inputs = {{0, 0, 0}, {0, 1, 0}};
+  std::vector<CellKey> reads;  // A1:D6
+  for (std::uint32_t row = 0; row < 6; ++row) {
+    for (std::uint32_t col = 0; col < 4; ++col) reads.push_back({0, row, col});
   }
-  // The workbook and the graph are left as they were.
-  EXPECT_EQ(describe(wb.sheet(0)->value_at(0, 1)), "2");
-  EXPECT_EQ(graph.rng_state, rng);
+  for (const Model& model : kModels) {
+    SCOPED_TRACE(model.what);
+    model::Workbook wb = book_of(model.cells);
+    CalcGraph graph(7);
+    graph.budget.threads = 4;
+    recalc_all(graph, wb);
+    const std::string b1 = describe(wb.sheet(0)->value_at(0, 1));
+    const std::uint64_t rng = graph.rng_state;
+    const std::optional<WhatIfAnswers> got = answer_what_ifs(graph, wb, inputs, values, reads);
+    ASSERT_TRUE(got.has_value());
+    for (std::size_t q = 0; q < std::size(kQuestions); ++q) {
+      SCOPED_TRACE("question " + std::to_string(q));
+      ASSERT_EQ(got->answered[q] != 0, kQuestions[q].answered);
+      if (!kQuestions[q].answered) continue;
+      const std::vector<Value> want = by_recalc(graph, wb, inputs, std::span(values).subspan(q * 2, 2), reads);
+      for (std::size_t j = 0; j < reads.size(); ++j) {
+        EXPECT_EQ(describe(got->values[q * reads.size() + j]), describe(want[j])) << "read " << j;
+      }
+    }
+    // The workbook and the graph are left as they were.
+    EXPECT_EQ(describe(wb.sheet(0)->value_at(0, 1)), b1);
+    EXPECT_EQ(graph.rng_state, rng);
+  }
 }
 
 TEST(WhatIfAnswers, LeftToARecalculation) {

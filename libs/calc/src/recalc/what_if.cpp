@@ -54,27 +54,99 @@ struct Questions {
   std::span<const Value> values;
   std::span<const CellKey> reads;
   std::vector<CellKey> cells;  // the formulas depending on the inputs, in key order
+  std::vector<CellKey> order;  // the same, each after those it reads; empty when not found
+  // Their formulas, listed once: each question's context takes a copy of the list, so the
+  // workers do not all count holds on the same formulas.
+  detail::WaveFormulas wave;
   double now = 0;
 };
+
+// The cells (in key order) each after the cells of the list its recorded areas reach, found
+// depth first from each cell in key order; empty for a cycle, or when the areas cover so many
+// of the cells that looking through them would cost more than the drivers it saves.
+std::vector<CellKey> dependency_order(const DependencyIndex& index, const std::vector<CellKey>& cells) {
+  const std::uint64_t budget = std::uint64_t{64} * cells.size() + 4096;
+  std::uint64_t looked = 0;
+  enum : std::uint8_t { kNew, kOpen, kDone };
+  std::vector<std::uint8_t> state(cells.size(), kNew);
+  const auto position = [&](const CellKey& key) {
+    return static_cast<std::size_t>(std::lower_bound(cells.begin(), cells.end(), key) - cells.begin());
+  };
+  struct Frame {
+    std::size_t cell;
+    std::vector<std::size_t> reads;  // positions of the cells of the list it reads
+    std::size_t next = 0;
+  };
+  std::vector<CellKey> order;
+  order.reserve(cells.size());
+  FormulaEntry entry;
+  std::vector<Frame> stack;
+  const auto open = [&](std::size_t at) -> bool {
+    state[at] = kOpen;
+    Frame frame{at, {}};
+    if (index.read_entry(cells[at], entry)) {
+      for (const Area& area : entry.precedents) {
+        for (std::uint32_t row = area.start_row; row <= area.end_row; ++row) {
+          const CellKey from{area.sheet, row, area.start_col};
+          for (std::size_t p = position(from); p < cells.size(); ++p) {
+            const CellKey& cell = cells[p];
+            if (cell.sheet != area.sheet || cell.row != row || cell.col > area.end_col) break;
+            if (++looked > budget) return false;
+            frame.reads.push_back(p);
+          }
+          // The rows of the area with none of the cells are passed over at once.
+          const std::size_t next = position({area.sheet, row + 1, 0});
+          if (next >= cells.size() || cells[next].sheet != area.sheet || cells[next].row > area.end_row) break;
+          row = cells[next].row - 1;
+          if (++looked > budget) return false;
+        }
+      }
+    }
+    stack.push_back(std::move(frame));
+    return true;
+  };
+  for (std::size_t root = 0; root < cells.size(); ++root) {
+    if (state[root] != kNew) continue;
+    if (!open(root)) return {};
+    while (!stack.empty()) {
+      Frame& top = stack.back();
+      if (top.next < top.reads.size()) {
+        const std::size_t read = top.reads[top.next++];
+        if (state[read] == kOpen) return {};
+        if (state[read] == kNew && !open(read)) return {};
+        continue;
+      }
+      state[top.cell] = kDone;
+      order.push_back(cells[top.cell]);
+      stack.pop_back();
+    }
+  }
+  return order;
+}
 
 // One question on a copy holding its inputs, as one wave of a recalculation computes it; false
 // when a recalculation could answer otherwise: a spill to place, a circular reference, the time
 // run out.
 bool answer_one(const Questions& q, const model::Workbook& copy, Value* out) {
-  detail::WaveFormulas wave = detail::wave_formulas(copy, q.cells, 1);
   std::uint64_t rng = q.graph.rng_state;
   RecalcDeadline deadline(q.graph.budget.max_recalc_time);
   EvalBudget budget = q.graph.budget;
   budget.deadline = &deadline;
   budget.progress = nullptr;
-  RecalcContext ctx(copy, rng, q.now, std::move(wave.cells), 1);
+  RecalcContext ctx(copy, rng, q.now, q.wave.cells.copy(), 1);
   ctx.set_iterative(copy.calc.iterative);
   ctx.set_dependency_index(&q.graph.deps);
   ctx.set_budget(budget);
   // Kept ranges over an input's band no longer match the copy and are not used; none is kept
   // from a copy, which other workers' copies would not match.
   if (!ctx.iterative() && q.graph.range_cache) ctx.set_range_cache(q.graph.range_cache.get(), false);
-  ctx.eval_cells(q.cells, 1);
+  // Computed each after what it reads, a chain needs no driver to walk it; with volatile
+  // formulas (random numbers drawn in the order a recalculation draws them) as a wave does.
+  if (q.order.empty()) {
+    ctx.eval_cells(q.cells, 1);
+  } else {
+    for (const CellKey& cell : q.order) (void)ctx.eval_formula_cell(cell);
+  }
   if (ctx.has_spills() || !ctx.circular_cells().empty() || !ctx.cycle_cells().empty()) return false;
   std::vector<CellKey> late;
   ctx.out_of_time_cells(late);
@@ -107,6 +179,8 @@ std::optional<WhatIfAnswers> answer_what_ifs(const CalcGraph& graph, const model
   for (const CellKey& cell : q.cells) {
     if (workbook.sheet(cell.sheet)->spill_areas.contains({cell.row, cell.col})) return std::nullopt;
   }
+  if (graph.deps.volatile_cells().empty()) q.order = dependency_order(graph.deps, q.cells);
+  q.wave = detail::wave_formulas(workbook, q.cells, 1);
   q.now = graph.fixed_now.value_or(clock_serial());
 
   const std::size_t count = values.size() / inputs.size();
