@@ -46,4 +46,17 @@ void run_in_pieces(unsigned pieces, std::uint64_t count,
   }
 }
 
+void map_pages(void* data, std::size_t bytes, unsigned max_pieces) {
+  constexpr std::size_t kPage = 4096;
+  // Below this a piece's thread costs about what it saves.
+  constexpr std::uint64_t kBytesPerPiece = std::uint64_t{4} << 20;
+  const unsigned pieces = piece_count(bytes, kBytesPerPiece, max_pieces);
+  if (pieces <= 1) return;
+  auto* const first = static_cast<volatile char*>(data);
+  const std::size_t pages = bytes / kPage;
+  run_in_pieces(pieces, pages, [&](unsigned, std::uint64_t from, std::uint64_t to) {
+    for (std::uint64_t page = from; page < to; ++page) first[page * kPage] = 0;
+  });
+}
+
 }  // namespace tabulon::core

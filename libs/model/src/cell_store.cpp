@@ -764,9 +764,13 @@ void CellStore::move_rows(const CellStore& from, std::uint32_t first, std::span<
   sources = sources.first(std::min<std::size_t>(sources.size(), core::kLastRow - first + 1));
   const std::uint32_t widest = std::min(kMovedWidth, last_col - first_col + 1);
   // Each row's cells start a cache line, so a row taken at random costs one line.
-  std::vector<MovedCell> buffer(sources.size() * widest + kMovedWidth);
-  const std::size_t skew = (64 - reinterpret_cast<std::uintptr_t>(buffer.data()) % 64) % 64 / sizeof(MovedCell);
   const unsigned pieces = piece_count(sources.size() / kBandRows);
+  const std::size_t buffered = sources.size() * widest + kMovedWidth;
+  std::vector<MovedCell> buffer;
+  buffer.reserve(buffered);
+  core::map_pages(buffer.data(), buffered * sizeof(MovedCell), pieces);
+  buffer.resize(buffered);
+  const std::size_t skew = (64 - reinterpret_cast<std::uintptr_t>(buffer.data()) % 64) % 64 / sizeof(MovedCell);
   for (std::uint64_t col = first_col; col <= last_col; col += kMovedWidth) {
     const auto width = static_cast<std::uint32_t>(std::min<std::uint64_t>(kMovedWidth, last_col - col + 1));
     const std::span<MovedCell> cells(buffer.data() + skew, sources.size() * width);

@@ -33,6 +33,16 @@ void FormulaList::add_copied(std::span<const CellKey> all, const CellKey& cell) 
   cells_ = own_cells_;
 }
 
+FormulaList FormulaList::copy() const {
+  FormulaList out;
+  out.own_cells_.assign(cells_.begin(), cells_.end());
+  out.cells_ = out.own_cells_;
+  out.runs_ = runs_;
+  out.run_of_ = run_of_;
+  out.layout_ = layout_;
+  return out;
+}
+
 void FormulaList::finish() {
   if (runs_.size() == cells_.size() || runs_.size() <= kSearchedRuns) return;
   run_of_.resize(cells_.size());

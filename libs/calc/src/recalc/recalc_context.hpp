@@ -152,6 +152,8 @@ class FormulaList {
   };
   void set_layout(Layout layout) noexcept { layout_ = layout; }
   [[nodiscard]] const Layout& layout() const noexcept { return layout_; }
+  /// A copy owning its cells, for contexts made one after another over one finished list.
+  [[nodiscard]] FormulaList copy() const;
   /// Room for runs of `cells` cells, before the building (memory never touched is not paid for).
   void reserve(std::size_t cells) { runs_.reserve(cells); }
   /// Ends the building.

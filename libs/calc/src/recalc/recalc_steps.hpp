@@ -33,6 +33,19 @@ class SheetCursors {
   std::vector<std::optional<model::CellCursor>> cursors_;
 };
 
+/// The formula cells of a wave with what keeps their trees alive: each formula object once
+/// for a run of cells sharing it (a group's members), and a tree parsed only now.
+struct WaveFormulas {
+  FormulaList cells;
+  std::vector<model::FormulaPtr> formulas;
+  std::vector<model::SharedExpr> parsed_now;
+};
+
+/// The formula cells of the list (in key order without a repeat) that can be computed, as a
+/// wave lists them; the list is borrowed by the result.
+[[nodiscard]] WaveFormulas wave_formulas(const model::Workbook& workbook, const std::vector<CellKey>& cells,
+                                         unsigned threads);
+
 /// Whether a stored value is the #SPILL! error a blocked spill shows.
 [[nodiscard]] inline bool shows_spill_error(const std::optional<core::Value>& v) {
   return v && v->is_error() && v->as_error() == core::CellError::Spill;

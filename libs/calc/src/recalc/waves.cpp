@@ -117,13 +117,7 @@ bool in_key_order(const std::vector<CellKey>& cells, unsigned threads) {
   return ordered.load();
 }
 
-// The formula cells of a wave with what keeps their trees alive: each formula object once
-// for a run of cells sharing it (a group's members), and a tree parsed only now.
-struct WaveFormulas {
-  FormulaList cells;
-  std::vector<model::FormulaPtr> formulas;
-  std::vector<model::SharedExpr> parsed_now;
-};
+using detail::WaveFormulas;
 
 // The formula cells of a stretch of the wave's list that can be computed: stored with a
 // formula that parses. The stretch is borrowed by the result.
@@ -452,6 +446,11 @@ void write_back(model::Workbook& workbook, const RecalcContext& ctx, unsigned th
 }
 
 }  // namespace
+
+detail::WaveFormulas detail::wave_formulas(const model::Workbook& workbook, const std::vector<CellKey>& cells,
+                                           unsigned threads) {
+  return formulas_of(workbook, cells, threads);
+}
 
 void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey> cells) {
   if (!graph.range_cache) graph.range_cache = std::make_shared<RangeCache>();

@@ -49,4 +49,12 @@ struct WhatIfSnapshot {
                                                            std::span<const Substitution> edits,
                                                            std::span<const WhatIfCell> reads);
 
+/// Many questions storing values at the same cells: question q stores
+/// `values[q * inputs.size() + i]` at `inputs[i]`, and its reads are at [q * reads.size() + j]
+/// of the result. The answers `evaluate_with_edits` gives one question at a time; where it can,
+/// only the formulas depending on the inputs are computed, on private copies, side by side.
+[[nodiscard]] std::vector<core::Value> evaluate_many(WhatIfSnapshot& snapshot, std::span<const WhatIfCell> inputs,
+                                                     std::span<const core::Value> values,
+                                                     std::span<const WhatIfCell> reads);
+
 }  // namespace tabulon::engine

@@ -63,10 +63,20 @@ XlsxResult<std::string> deflate_piece(std::string_view data, std::size_t begin, 
   return out;
 }
 
-XlsxResult<std::string> deflate_raw(std::string_view data, int level) {
+std::uint32_t crc_of(std::string_view data) {
+  return static_cast<std::uint32_t>(crc32_z(0L, reinterpret_cast<const Bytef*>(data.data()), data.size()));
+}
+
+// The deflated bytes of an entry and the checksum of its bytes, each piece's taken beside its
+// deflating and the pieces' joined.
+XlsxResult<std::string> deflate_raw(std::string_view data, int level, std::uint32_t& crc) {
   const std::size_t pieces = std::max<std::size_t>(1, (data.size() + kPiece - 1) / kPiece);
-  if (pieces == 1) return deflate_piece(data, 0, data.size(), level);
+  if (pieces == 1) {
+    crc = crc_of(data);
+    return deflate_piece(data, 0, data.size(), level);
+  }
   std::vector<XlsxResult<std::string>> packed(pieces, std::string());
+  std::vector<std::uint32_t> crcs(pieces, 0);
   std::atomic<std::size_t> next{0};
   // An exception (out of memory) in a helper would end the program: keep it and throw it on
   // this thread once every helper has stopped.
@@ -74,7 +84,9 @@ XlsxResult<std::string> deflate_raw(std::string_view data, int level) {
   auto work = [&] {
     for (std::size_t i = next++; i < pieces; i = next++) {
       try {
-        packed[i] = deflate_piece(data, i * kPiece, std::min(data.size(), (i + 1) * kPiece), level);
+        const std::size_t end = std::min(data.size(), (i + 1) * kPiece);
+        crcs[i] = crc_of(data.substr(i * kPiece, end - i * kPiece));
+        packed[i] = deflate_piece(data, i * kPiece, end, level);
       } catch (...) {
         failures[i] = std::current_exception();
       }
@@ -89,6 +101,11 @@ XlsxResult<std::string> deflate_raw(std::string_view data, int level) {
   for (std::thread& helper : helpers) helper.join();
   for (const std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);
+  crc = crcs[0];
+  for (std::size_t i = 1; i < pieces; ++i) {
+    const std::size_t length = std::min(data.size(), (i + 1) * kPiece) - i * kPiece;
+    crc = static_cast<std::uint32_t>(crc32_combine(crc, crcs[i], static_cast<z_off_t>(length)));
+  }
   std::string out;
   std::size_t total = 0;
   for (const auto& piece : packed) {
@@ -108,14 +125,16 @@ XlsxStatus ZipWriter::add(std::string_view name, std::string_view data, Method m
         XlsxError::too_large(std::string(name.substr(0, 256)) + " is too large to store"));
   std::string packed;
   std::uint16_t method_code = 0;
+  std::uint32_t crc = 0;
   if (method == Method::Deflated) {
-    auto deflated = deflate_raw(data, data.size() >= kLargeEntry ? std::min(level_, 3) : level_);
+    auto deflated = deflate_raw(data, data.size() >= kLargeEntry ? std::min(level_, 3) : level_, crc);
     if (!deflated) return std::unexpected(std::move(deflated).error());
     packed = std::move(*deflated);
     method_code = 8;
+  } else {
+    crc = crc_of(data);
   }
   std::string_view stored = method == Method::Deflated ? std::string_view(packed) : data;
-  auto crc = crc32_z(0L, reinterpret_cast<const Bytef*>(data.data()), data.size());
   std::uint16_t flags = core::is_ascii(name) ? 0 : 0x0800;  // bit 11: the name is UTF-8
   std::uint64_t offset = body_.size();
   bool offset64 = offset >= 0xFFFFFFFF;

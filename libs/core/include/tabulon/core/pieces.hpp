@@ -1,6 +1,7 @@
 // Long read-only passes cut into pieces run side by side on threads of their own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -15,5 +16,11 @@ unsigned piece_count(std::uint64_t count, std::uint64_t per_piece, unsigned max_
 // had). Returns once every piece is done; the first exception a piece threw is rethrown.
 void run_in_pieces(unsigned pieces, std::uint64_t count,
                    const std::function<void(unsigned, std::uint64_t, std::uint64_t)>& work);
+
+// Writes a byte of each memory page of the storage [data, data + bytes) in up to `max_pieces`
+// pieces side by side, so that a buffer of millions of cells about to be filled on one thread
+// finds its pages mapped: mapping fresh pages is most of what its first fill costs. The
+// storage must hold no object yet; a buffer of a few megabytes is left alone.
+void map_pages(void* data, std::size_t bytes, unsigned max_pieces);
 
 }  // namespace tabulon::core

@@ -38,19 +38,26 @@ struct RemoveDuplicatesParams {
 
 // Appends one key text, length first, so that the texts of a row cannot run together.
 void append_key_text(std::string& key, std::string_view raw) {
-  const bool ascii = std::ranges::all_of(raw, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!ascii) {
-    const std::string text = core::to_lower(raw);
-    key += std::to_string(text.size());
-    key += ':';
-    key += text;
-    return;
-  }
   char digits[24];
   const auto length = std::to_chars(digits, digits + sizeof digits, raw.size()).ptr;
+  const std::size_t start = key.size();
   key.append(digits, length);
   key += ':';
-  for (const char c : raw) key += c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+  // Lower-cased in place as ASCII; a text with any other character is lower-cased whole.
+  const std::size_t at = key.size();
+  key.append(raw);
+  for (std::size_t i = at; i < key.size(); ++i) {
+    const auto c = static_cast<unsigned char>(key[i]);
+    if (c >= 0x80) {
+      key.resize(start);
+      const std::string text = core::to_lower(raw);
+      key += std::to_string(text.size());
+      key += ':';
+      key += text;
+      return;
+    }
+    if (c >= 'A' && c <= 'Z') key[i] = static_cast<char>(c + ('a' - 'A'));
+  }
 }
 
 // The most pieces whose keys are made side by side.
@@ -79,9 +86,8 @@ class RowKeys {
     }
   }
 
-  /// The key of a row of the stretch read last.
-  void build(std::uint32_t row, std::string& key) {
-    key.clear();
+  /// Appends the key of a row of the stretch read last.
+  void append(std::uint32_t row, std::string& key) {
     for (std::size_t k = 0; k < columns_.size(); ++k) append_cell(key, cells_[k][row - first_], row, columns_[k]);
   }
 
@@ -223,30 +229,46 @@ EngineResult<JsonValue> commit_data_remove_duplicates(Txn& txn, std::size_t shee
     KeyRun& run = runs[piece];
     run.ends.reserve(to - from);
     run.hashes.reserve(to - from);
-    std::string key;
     for (std::uint64_t at = from; at < to; at += RowKeys::kStretch) {
       const auto first = static_cast<std::uint32_t>(job.first_data_row + at);
       const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(to - at, RowKeys::kStretch));
       keys.read(first, count);
       for (std::uint32_t row = first; row < first + count; ++row) {
-        keys.build(row, key);
-        run.bytes += key;
+        const std::size_t begin = run.bytes.size();
+        keys.append(row, run.bytes);
         run.ends.push_back(run.bytes.size());
-        run.hashes.push_back(std::hash<std::string_view>{}(key));
+        run.hashes.push_back(std::hash<std::string_view>{}(std::string_view(run.bytes).substr(begin)));
       }
     }
   });
-  std::vector<std::uint32_t> kept;
-  SeenKeys seen(rows);
-  auto data_row = job.first_data_row;
-  for (const KeyRun& run : runs) {
-    for (std::size_t i = 0; i < run.ends.size(); ++i, ++data_row) {
-      if (seen.insert(run.key(i), run.hashes[i])) {
-        kept.push_back(data_row);
-      } else {
-        ++removed;
+  // Each key is met by the piece its hash falls to, in row order, so that a key's first row is
+  // the one kept; a piece's table holds a share of the keys and stays closer to the caches.
+  std::vector<std::size_t> run_starts(runs.size(), 0);
+  for (std::size_t r = 1; r < runs.size(); ++r) run_starts[r] = run_starts[r - 1] + runs[r - 1].ends.size();
+  const unsigned seen_pieces = piece_count(rows, RowKeys::kStretch, kMaxKeyPieces);
+  std::vector<std::vector<std::uint32_t>> repeats(seen_pieces);
+  run_in_pieces(seen_pieces, seen_pieces, [&](unsigned, std::uint64_t from, std::uint64_t to) {
+    for (auto piece = static_cast<unsigned>(from); piece < to; ++piece) {
+      SeenKeys seen(rows / seen_pieces + 1);
+      for (std::size_t r = 0; r < runs.size(); ++r) {
+        const KeyRun& run = runs[r];
+        for (std::size_t i = 0; i < run.ends.size(); ++i) {
+          const std::uint64_t hash = run.hashes[i];
+          if ((hash >> 24) % seen_pieces != piece) continue;
+          if (!seen.insert(run.key(i), hash)) repeats[piece].push_back(static_cast<std::uint32_t>(run_starts[r] + i));
+        }
       }
     }
+  });
+  std::vector<std::uint8_t> repeated(rows, 0);
+  for (const std::vector<std::uint32_t>& piece : repeats) {
+    for (const std::uint32_t at : piece) repeated[at] = 1;
+    removed += static_cast<std::uint32_t>(piece.size());
+  }
+  std::vector<std::uint32_t> kept;
+  kept.reserve(rows - removed);
+  for (std::uint64_t at = 0; at < rows; ++at) {
+    if (repeated[at] == 0) kept.push_back(static_cast<std::uint32_t>(job.first_data_row + at));
   }
 
   // Rows before the first removed one stay where they are; from there on, every row of the

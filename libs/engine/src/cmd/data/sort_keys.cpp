@@ -289,15 +289,20 @@ std::uint32_t level_ranks(const SortKeySpec& spec, const std::vector<SortKeyValu
   return rank;
 }
 
-// Orders lines by their packed keys, ties in line order: a stable radix sort over the bits
-// the keys use, a byte at a time from the lowest.
-void radix_order(std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed, int bits) {
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> spare(keyed.size());
-  for (int shift = 0; shift < bits; shift += 8) {
+// Bits a line's offset takes below its key in a packed entry: a block has at most a sheet's
+// rows (or columns) of lines.
+constexpr int kLineBits = 20;
+static_assert(core::kLastRow < (std::uint32_t{1} << kLineBits) && core::kLastCol < (std::uint32_t{1} << kLineBits));
+
+// Orders entries of a key above a line's offset (kLineBits), ties in line order: a stable
+// radix sort over the bits the keys use, a byte at a time from the lowest.
+void radix_order(std::vector<std::uint64_t>& keyed, int bits) {
+  std::vector<std::uint64_t> spare(keyed.size());
+  for (int shift = kLineBits; shift < kLineBits + bits; shift += 8) {
     std::array<std::size_t, 257> at{};
-    for (const auto& [key, line] : keyed) ++at[((key >> shift) & 0xFF) + 1];
+    for (const std::uint64_t entry : keyed) ++at[((entry >> shift) & 0xFF) + 1];
     for (std::size_t d = 1; d < at.size(); ++d) at[d] += at[d - 1];
-    for (const auto& entry : keyed) spare[at[(entry.first >> shift) & 0xFF]++] = entry;
+    for (const std::uint64_t entry : keyed) spare[at[(entry >> shift) & 0xFF]++] = entry;
     keyed.swap(spare);
   }
 }
@@ -310,43 +315,57 @@ std::vector<SortKeyValue> collect_sort_keys(const model::Workbook& workbook, con
   const std::uint32_t first = by_columns ? block.start.col : block.start.row;
   const std::uint32_t last = by_columns ? block.end.col : block.end.row;
   const std::size_t lines = std::size_t{last} - first + 1;
-  std::vector<SortKeyValue> table(lines * specs.size());
-  // Sorting rows, the key columns are read a stretch of lines at a time, each in one walk
-  // down its blocks, long blocks in pieces side by side; spilled values, and keys along a
-  // row, are looked up cell by cell.
-  const bool walk_columns = !by_columns && sheet.spilled_values.empty();
-  if (walk_columns) {
-    const unsigned pieces = piece_count(lines, kKeyStretch, kMaxKeyPieces);
-    run_in_pieces(pieces, lines, [&](unsigned, std::uint64_t from, std::uint64_t to) {
-      std::vector<model::MovedCell> cells;
-      for (std::uint64_t at = from; at < to; at += kKeyStretch) {
-        cells.resize(std::min<std::uint64_t>(to - at, kKeyStretch));
-        for (std::size_t k = 0; k < specs.size(); ++k) {
-          if (specs[k].index > core::kLastCol) continue;
-          sheet.cells.read_moved(specs[k].index, static_cast<std::uint32_t>(first + at), cells);
-          for (std::size_t i = 0; i < cells.size(); ++i) table[(at + i) * specs.size() + k].value = value_of(cells[i]);
-        }
-      }
-    });
-  }
   std::vector<KeyKind> kinds;
   std::vector<std::uint8_t> by_colour;  // 0 none, 1 cell colour, 2 font colour
   for (const SortKeySpec& spec : specs) {
     kinds.push_back(kind_of(spec));
     by_colour.push_back(spec.by == "cellColor" ? 1 : spec.by == "fontColor" ? 2 : 0);
   }
+  // What a key needs besides its value: a text's sort key, a custom list's position.
+  const auto complete = [&](SortKeyValue& key, std::size_t k) {
+    if (kinds[k] == KeyKind::Values && key.value.is_text()) {
+      key.order = std::make_shared<const core::ValueSortKey>(core::ValueSortKey::of(key.value));
+    }
+    if (kinds[k] == KeyKind::CustomList) key.list_pos = list_position(key.value, *specs[k].custom_list);
+  };
+  // Sorting rows, the key columns are read a stretch of lines at a time, each in one walk
+  // down its blocks, long blocks in pieces side by side; spilled values, and keys along a
+  // row, are looked up cell by cell.
+  const bool walk_columns = !by_columns && sheet.spilled_values.empty();
+  const unsigned pieces = walk_columns ? piece_count(lines, kKeyStretch, kMaxKeyPieces) : 1;
+  std::vector<SortKeyValue> table;
+  table.reserve(lines * specs.size());
+  core::map_pages(table.data(), table.capacity() * sizeof(SortKeyValue), pieces);
+  table.resize(lines * specs.size());
+  if (walk_columns) {
+    run_in_pieces(pieces, lines, [&](unsigned, std::uint64_t from, std::uint64_t to) {
+      std::vector<model::MovedCell> cells;
+      for (std::uint64_t at = from; at < to; at += kKeyStretch) {
+        cells.resize(std::min<std::uint64_t>(to - at, kKeyStretch));
+        for (std::size_t k = 0; k < specs.size(); ++k) {
+          const bool on_sheet = specs[k].index <= core::kLastCol;
+          if (on_sheet) sheet.cells.read_moved(specs[k].index, static_cast<std::uint32_t>(first + at), cells);
+          for (std::size_t i = 0; i < cells.size(); ++i) {
+            SortKeyValue& key = table[(at + i) * specs.size() + k];
+            if (on_sheet) key.value = value_of(cells[i]);
+            complete(key, k);
+          }
+        }
+      }
+    });
+  }
+  const bool any_colour = std::ranges::any_of(by_colour, [](std::uint8_t c) { return c != 0; });
+  if (walk_columns && !any_colour) return table;
   for (std::uint64_t line = first; line <= last; ++line) {
     for (std::size_t k = 0; k < specs.size(); ++k) {
       const SortKeySpec& spec = specs[k];
       const std::uint32_t row = by_columns ? spec.index : static_cast<std::uint32_t>(line);
       const std::uint32_t col = by_columns ? static_cast<std::uint32_t>(line) : spec.index;
       SortKeyValue& key = table[(line - first) * specs.size() + k];
-      if (!walk_columns && row <= core::kLastRow && col <= core::kLastCol) key.value = sheet.value_at(row, col);
-      const KeyKind kind = kinds[k];
-      if (kind == KeyKind::Values && key.value.is_text()) {
-        key.order = std::make_shared<const core::ValueSortKey>(core::ValueSortKey::of(key.value));
+      if (!walk_columns) {
+        if (row <= core::kLastRow && col <= core::kLastCol) key.value = sheet.value_at(row, col);
+        complete(key, k);
       }
-      if (kind == KeyKind::CustomList) key.list_pos = list_position(key.value, *spec.custom_list);
       if (by_colour[k] != 0) {
         const model::Style& style = (row <= core::kLastRow && col <= core::kLastCol)
                                         ? display::cell_style(workbook, sheet, row, col)
@@ -404,16 +423,17 @@ std::vector<std::uint32_t> sorted_line_order(const std::vector<SortKeySpec>& spe
   int bits = 0;
   for (const int width : widths) bits += width;
   std::vector<std::uint32_t> order(lines);
-  if (bits <= 64) {
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(lines);
-    for (std::uint32_t line = 0; line < lines; ++line) keyed[line] = {0, line};
+  if (bits <= 64 - kLineBits) {
+    std::vector<std::uint64_t> keys(lines, 0);
     for (std::size_t k = 0; k < levels; ++k) {
       if (widths[k] == 0) continue;
       const std::uint32_t* level = ranks.data() + k * lines;
-      for (std::uint32_t line = 0; line < lines; ++line) keyed[line].first = (keyed[line].first << widths[k]) | level[line];
+      for (std::uint32_t line = 0; line < lines; ++line) keys[line] = (keys[line] << widths[k]) | level[line];
     }
-    radix_order(keyed, bits);
-    for (std::uint32_t t = 0; t < lines; ++t) order[t] = keyed[t].second;
+    for (std::uint32_t line = 0; line < lines; ++line) keys[line] = keys[line] << kLineBits | line;
+    radix_order(keys, bits);
+    constexpr std::uint64_t kLineMask = (std::uint64_t{1} << kLineBits) - 1;
+    for (std::uint32_t t = 0; t < lines; ++t) order[t] = static_cast<std::uint32_t>(keys[t] & kLineMask);
   } else {
     std::iota(order.begin(), order.end(), 0u);
     std::ranges::stable_sort(order, [&](std::uint32_t a, std::uint32_t b) {

@@ -78,38 +78,47 @@ EngineResult<JsonValue> run_data_data_table(Engine& engine, const JsonValue& par
   WhatIfSnapshot snapshot = WhatIfSnapshot::from_document(*doc);
 
   const std::uint32_t r0 = range.start.row, c0 = range.start.col, r1 = range.end.row, c1 = range.end.col;
-  const auto edit = [&](const SheetCell& input, std::uint32_t row, std::uint32_t col) {
-    return Substitution{input.sheet, input.cell.row, input.cell.col, sheet.value_at(row, col)};
-  };
+  const auto as_cell = [](const SheetCell& input) { return WhatIfCell{input.sheet, input.cell.row, input.cell.col}; };
   std::vector<TableResult> results;
   results.reserve(static_cast<std::size_t>((range.row_count() - 1) * (range.col_count() - 1)));
+  std::vector<core::Value> values;
   std::string mode;
   if (row_input && column_input) {
     mode = "twoVariable";
+    const WhatIfCell inputs[] = {as_cell(*row_input), as_cell(*column_input)};
     const WhatIfCell corner{table.sheet, r0, c0};
     for (std::uint32_t r = r0 + 1; r <= r1; ++r) {
       for (std::uint32_t c = c0 + 1; c <= c1; ++c) {
-        const Substitution edits[] = {edit(*row_input, r0, c), edit(*column_input, r, c0)};
-        results.push_back({r, c, evaluate_with_edits(snapshot, edits, {&corner, 1}).front()});
+        values.push_back(sheet.value_at(r0, c));
+        values.push_back(sheet.value_at(r, c0));
       }
+    }
+    std::vector<core::Value> got = evaluate_many(snapshot, inputs, values, {&corner, 1});
+    std::size_t at = 0;
+    for (std::uint32_t r = r0 + 1; r <= r1; ++r) {
+      for (std::uint32_t c = c0 + 1; c <= c1; ++c) results.push_back({r, c, std::move(got[at++])});
     }
   } else if (column_input) {
     mode = "column";
+    const WhatIfCell input = as_cell(*column_input);
     std::vector<WhatIfCell> formulas;
     for (std::uint32_t c = c0 + 1; c <= c1; ++c) formulas.push_back({table.sheet, r0, c});
+    for (std::uint32_t r = r0 + 1; r <= r1; ++r) values.push_back(sheet.value_at(r, c0));
+    std::vector<core::Value> got = evaluate_many(snapshot, {&input, 1}, values, formulas);
+    std::size_t at = 0;
     for (std::uint32_t r = r0 + 1; r <= r1; ++r) {
-      const Substitution e = edit(*column_input, r, c0);
-      std::vector<core::Value> got = evaluate_with_edits(snapshot, {&e, 1}, formulas);
-      for (std::uint32_t j = 0; j < got.size(); ++j) results.push_back({r, c0 + 1 + j, std::move(got[j])});
+      for (std::uint32_t c = c0 + 1; c <= c1; ++c) results.push_back({r, c, std::move(got[at++])});
     }
   } else {
     mode = "row";
+    const WhatIfCell input = as_cell(*row_input);
     std::vector<WhatIfCell> formulas;
     for (std::uint32_t r = r0 + 1; r <= r1; ++r) formulas.push_back({table.sheet, r, c0});
+    for (std::uint32_t c = c0 + 1; c <= c1; ++c) values.push_back(sheet.value_at(r0, c));
+    std::vector<core::Value> got = evaluate_many(snapshot, {&input, 1}, values, formulas);
+    std::size_t at = 0;
     for (std::uint32_t c = c0 + 1; c <= c1; ++c) {
-      const Substitution e = edit(*row_input, r0, c);
-      std::vector<core::Value> got = evaluate_with_edits(snapshot, {&e, 1}, formulas);
-      for (std::uint32_t j = 0; j < got.size(); ++j) results.push_back({r0 + 1 + j, c, std::move(got[j])});
+      for (std::uint32_t r = r0 + 1; r <= r1; ++r) results.push_back({r, c, std::move(got[at++])});
     }
   }
   const std::size_t written = results.size();
