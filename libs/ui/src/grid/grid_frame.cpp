@@ -188,6 +188,9 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   state.objects.clear();
   const float pinch = app.grid_panel.pinch_factor;
   app.grid_panel.pinch_factor = 1.0f;
+  // Nothing draws these pop-ups yet: a request the last frame left is dropped before this
+  // frame's input, so none can keep the keyboard from the grid.
+  app.grid_panel.popups = GridPopupRequests{};
 
   // 1-2. The region on a 1/32-point grid; the scroll-bar strip on the far side.
   region = RectF{round_32nd(region.left), round_32nd(region.top), round_32nd(region.right), round_32nd(region.bottom)};
