@@ -232,6 +232,10 @@ ControlOutcome ui_key(const Call& call, const KeyParams& p) {
     if (*key == Key::V) batch.emplace_back(PasteEvent{});
   }
   batch.emplace_back(KeyEvent{*key, 0, false, modifiers, false, *key});
+  // Then the modifiers are let go, as a keyboard's are: held on, Ctrl would keep every text field
+  // from taking the characters typed next.
+  if (modifiers.ctrl || modifiers.command || modifiers.shift || modifiers.alt)
+    batch.emplace_back(KeyEvent{Key::LeftCtrl, 0, false, Modifiers{}, false, Key::LeftCtrl});
   call.app.control.synthetic_input.push_back(std::move(batch));
   return JsonValue();
 }
