@@ -274,7 +274,10 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   const std::size_t mirror_begin = painter.marker();
   state.panes = visible_panes(g);
   engine::CondFormatCache cf;  // one per frame: the snapshot may change between frames
-  const cells::OverlayInputs overlay{selection, app.editing.cell_edit.has_value(), outline};
+  std::vector<HighlightRef> references;
+  if (app.editing.cell_edit && app.editing.cell_edit->text.starts_with('='))
+    references = highlight_references(app.editing.cell_edit->text);
+  const cells::OverlayInputs overlay{selection, app.editing.cell_edit.has_value(), outline, references};
   paint::Painter cells_painter = painter.clipped(g.cells);
   for (const Pane& pane : state.panes) {
     if (pane.first_row > pane.last_row || pane.first_col > pane.last_col) continue;
