@@ -178,12 +178,14 @@ TEST(SizeTip, WidthsInCharactersAndHeightsInPoints) {
     std::string_view width, height;
   };
   constexpr Case kCases[] = {
-      {64.4, "Width: 8.49 (64 pixels)", "Height: 48.3 (64 pixels)"},  // rounded to send, not to show
-      {64.0, "Width: 8.43 (64 pixels)", "Height: 48 (64 pixels)"},
+      // A width is shown as dragged; a height as the rounded height the row takes.
+      {64.4, "Width: 8.49 (64 pixels)", "Height: 48.00 (64 pixels)"},
+      {64.0, "Width: 8.43 (64 pixels)", "Height: 48.00 (64 pixels)"},
+      {70.3, "Width: 9.33 (70 pixels)", "Height: 52.50 (70 pixels)"},
       {13.0, "Width: 1.14 (13 pixels)", "Height: 9.75 (13 pixels)"},
-      {12.0, "Width: 1 (12 pixels)", "Height: 9 (12 pixels)"},  // up to 12 units, by twelfths
-      {20.0, "Width: 2.14 (20 pixels)", "Height: 15 (20 pixels)"},
-      {6.5, "Width: 0.54 (7 pixels)", "Height: 4.875 (7 pixels)"},  // halves away from zero
+      {12.0, "Width: 1 (12 pixels)", "Height: 9.00 (12 pixels)"},  // up to 12 units, by twelfths
+      {20.0, "Width: 2.14 (20 pixels)", "Height: 15.00 (20 pixels)"},
+      {6.5, "Width: 0.54 (7 pixels)", "Height: 5.25 (7 pixels)"},  // halves away from zero
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.size);
@@ -250,7 +252,7 @@ TEST_F(GridInputTest, RowResizeSendsHeightAndTipsInPoints) {
   release();
   ASSERT_FALSE(sent("home.rowHeight").empty());
   EXPECT_EQ(sent("home.rowHeight").back(), (JsonValue{{"rows", "3:3"}, {"height", 20}}));
-  EXPECT_EQ(app_.grid_panel.size_tip->text, "Height: 15 (20 pixels)");
+  EXPECT_EQ(app_.grid_panel.size_tip->text, "Height: 15.00 (20 pixels)");
   // The toast area shows the tip for two and a half seconds.
   platform_.clock_ms += 2'600.0;
   frames();

@@ -227,11 +227,14 @@ void autofit_row_after_edit(model::Workbook& workbook, std::size_t sheet_index, 
 }
 #pragma GCC diagnostic pop
 
+float column_text_scale(const model::Workbook& workbook) noexcept {
+  constexpr float kDigitPixels = 7.0f;
+  const float digit = estimate_text_width("0", workbook.styles.get(0).font.size, false);
+  return digit > 0.0f && std::isfinite(digit) ? kDigitPixels / digit : 1.0f;
+}
+
 void widen_column_for_entry(model::Workbook& workbook, std::size_t sheet_index, std::uint32_t row,
                             std::uint32_t col) {
-  // Column widths count digits of the workbook's normal font, 7 pixels each, and the grid
-  // draws a cell's text to that measure, so the estimate is scaled to it.
-  constexpr float kDigitPixels = 7.0f;
   constexpr float kEntryMargin = 6.0f;  // the grid's padding on both sides, and a pixel
   constexpr float kIndentPixels = 9.0f;
   constexpr float kMaxEntryWidth = 1790.0f;
@@ -243,10 +246,8 @@ void widen_column_for_entry(model::Workbook& workbook, std::size_t sheet_index, 
   if (!cell || cell->formula || !cell->value.is_number() || sheet->merged_range_at(row, col)) return;
   const model::Style& style = workbook.styles.get(cell->style);
   if (style.align.wrap || style.align.shrink || turned(style)) return;
-  const float normal_digit = estimate_text_width("0", workbook.styles.get(0).font.size, false);
-  if (!(normal_digit > 0.0f)) return;
   const std::string text = display::format_value(workbook, cell->value, style.number_format());
-  const float needed = estimate_text_width(text, style.font.size, style.font.bold) * kDigitPixels / normal_digit +
+  const float needed = estimate_text_width(text, style.font.size, style.font.bold) * column_text_scale(workbook) +
                        kEntryMargin + kIndentPixels * static_cast<float>(style.align.indent) +
                        sheet->filter_button_width(row, col);
   if (!(needed > sheet->col_width(col))) return;
