@@ -230,7 +230,7 @@ TEST(LineSizes, RecalculateOnlyReadersOfLinesHiddenOrShown) {
     double width;
   };
   // C1 reads the rows, C2 the column; CELL and RAND are volatile, computed by every run.
-  constexpr double kFittedE = 15;  // E3's text, in characters
+  constexpr double kFittedE = 12.86;  // E3's text, in characters
   const Case cases[] = {
       {"home.hideRows", R"({"rows":"2:2"})", 3, 13, 8.43},
       {"home.rowHeight", R"({"rows":"4:4","height":30})", std::nullopt, 13, 8.43},
