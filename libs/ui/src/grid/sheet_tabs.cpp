@@ -79,6 +79,7 @@ void start_rename(App& app, const SheetTab& tab) {
   app.grid_panel.renaming_sheet = tab.index;
   app.grid_panel.rename_text = tab.name;
   app.grid_panel.rename_typed_ahead.clear();
+  app.grid_panel.rename_waited_frames = 0;
 }
 
 // A menu entry shown as written, described for control clients.
@@ -161,6 +162,15 @@ void rename_box(App& app, const SheetTab& tab, const ImVec2& lo, const ImVec2& h
   ImVector<ImWchar>& typed = ImGui::GetIO().InputQueueCharacters;
   std::u32string& ahead = app.grid_panel.rename_typed_ahead;
   if (g.ActiveId != id) {
+    // The grid waits for the box meanwhile; a box that never got the keyboard ends the rename.
+    constexpr int kMaxWaitFrames = 30;
+    if (g.ActiveIdPreviousFrame != id && ++app.grid_panel.rename_waited_frames > kMaxWaitFrames) {
+      app.grid_panel.renaming_sheet.reset();
+      ImGui::PopID();
+      ImGui::PopStyleVar();
+      ImGui::PopFont();
+      return;
+    }
     for (const ImWchar c : typed) ahead.push_back(static_cast<char32_t>(c));
     typed.clear();
   } else if (!ahead.empty()) {
