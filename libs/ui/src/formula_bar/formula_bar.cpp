@@ -8,6 +8,7 @@
 
 #include "editor/edit_box.hpp"
 #include "editor/formula_text.hpp"
+#include "fonts/text_order.hpp"
 #include "formula_bar/formula_bar.hpp"
 #include "frame_band.hpp"
 #include "paint/ui_palette.hpp"
@@ -229,7 +230,20 @@ void name_box_row(App& app) {
   } else {
     ImGui::InvisibleButton("tabulon.formula_barclick", ImVec2(hi.x - lo.x - 4.0f, box_height - 2.0f));
     const bool clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);
-    const std::string text = active_cell_display_text(app);
+    std::string text = active_cell_display_text(app);
+    // Drawn as the grid and the edit box draw it: right-to-left runs reordered and joined.
+    if (has_right_to_left(text)) {
+      std::string shown;
+      std::size_t start = 0;
+      while (true) {
+        const std::size_t feed = text.find('\n', start);
+        shown += visual_line(std::string_view(text).substr(start, feed == std::string::npos ? std::string::npos : feed - start));
+        if (feed == std::string::npos) break;
+        shown += '\n';
+        start = feed + 1;
+      }
+      text = std::move(shown);
+    }
     ImDrawList& draw = *ImGui::GetWindowDrawList();
     draw.PushClipRect(lo, hi, true);
     draw.AddText(font_for_text("ui", kTextSize, text), kTextSize, ImVec2(lo.x + 6.0f, lo.y + 3.0f), ink(), text.c_str());
