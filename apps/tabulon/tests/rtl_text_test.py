@@ -2,7 +2,8 @@
 """Right-to-left text in the formula bar and the cell editor, in the real window: a Hebrew entry
 that ends in digits reads right to left, so the digits are drawn first from the left, as the grid
 draws them; the formula bar and the editor then begin with the same ink as they do for the
-digits alone. Arguments: the tabulon and tabulon-cli executables, a workbook to start on, and a
+digits alone. A click on the formula bar over a long Chinese text opens it with the caret where
+the click fell, so the text is still shown from its start. Arguments: the tabulon and tabulon-cli executables, a workbook to start on, and a
 path where a screenshot is kept for a person to look at."""
 import sys
 import time
@@ -55,6 +56,18 @@ with window_session(EXE, CLI, BOOK) as send:
     check("the formula bar draws the digits first", any(digits) and mixed == digits, f"{digits} vs {mixed}")
     digits, mixed = editor_ink("B3"), editor_ink("B2")
     check("the cell editor draws the digits first", any(digits) and mixed == digits, f"{digits} vs {mixed}")
+
+    long_text = "\u958b\u59cb" + "\u6f22\u5b57\u8868\u793a\u8a66\u9a13" * 40
+    send("command", {"command": "cell.set", "params": {"cell": "B5", "input": long_text}})
+    send("ui.cell.click", {"cell": "B5"})
+    wait_for(lambda: send("cell.get", {}).get("cell") == "B5")
+    time.sleep(0.5)
+    box = send("ui.inspect")["formulaBox"]
+    send("ui.click", {"x": box[0] + 6 + 13 * 2, "y": box[1] + box[3] / 2})  # after the second character
+    editor = wait_for(lambda: send("ui.inspect").get("editor"))
+    check("the click puts the caret near the start", editor and editor.get("formulaBar") and editor.get("caret") == 2,
+          editor and {k: editor.get(k) for k in ("caret", "formulaBar")})
+    send("ui.key", {"key": "Escape"})
 
 finish()
 print("right-to-left text: all checks passed")
