@@ -4,11 +4,10 @@ Enter store the formula; a word typed in the name box defines a name for the sel
 Runs on a virtual X server (tests/xvfb.py); arguments: the tabulon and tabulon-cli executables, a workbook to start
 on, and a path where a screenshot of the open formula (coloured reference, argument hint) is
 kept for a person."""
-import base64
 import sys
 import time
 
-from window_session import check, finish, wait_for, window_session
+from window_session import check, finish, near, screenshot, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -23,6 +22,11 @@ with window_session(EXE, CLI, BOOK) as send:
     def editor():
         return send("ui.inspect").get("editor") or {}
 
+    # Where B2's top-left corner is, for the reference box drawn there later.
+    b2 = send("ui.cell.click", {"cell": "B2"})
+    c3 = send("ui.cell.click", {"cell": "C3"})
+    corner = (b2["x"] - (c3["x"] - b2["x"]) / 2, b2["y"] - (c3["y"] - b2["y"]) / 2)
+    time.sleep(0.5)
     send("ui.cell.click", {"cell": "B5"})
     wait_for(lambda: send("cell.get", {}).get("cell") == "B5")
     send("ui.text", {"text": "=SUM("})
@@ -31,10 +35,11 @@ with window_session(EXE, CLI, BOOK) as send:
     send("ui.cell.drag", {"from": "B2", "to": "B4"})
     check("drag points at the range", wait_for(lambda: editor().get("text") == "=SUM(B2:B4"), editor())
     time.sleep(0.3)
-    shot = send("ui.screenshot")
-    if KEEP_SHOT and "base64" in shot:
-        with open(KEEP_SHOT, "wb") as out:
-            out.write(base64.b64decode(shot["base64"]))
+    width, _, pixel = screenshot(send, KEEP_SHOT)
+    scale = width / send("ui.inspect")["window"][0]
+    # The range's box is drawn in the first reference colour, with a square on each corner.
+    at = pixel(int((corner[0] + 1) * scale), int((corner[1] + 1) * scale))
+    check("the reference is boxed in its colour", near(at, (46, 111, 216), 8), at)
     send("ui.key", {"key": "Enter"})
     check("editor closed", wait_for(lambda: send("ui.inspect").get("editor") is None), editor())
     got = send("cell.get", {"cell": "B5"})

@@ -44,13 +44,14 @@ def window_session(exe, cli, book):
             proc.kill()
             raise SystemExit("the program announced no control port")
 
-        def send(method, params=None):
+        def send(method, params=None, timeout=90):
             done = subprocess.run([cli, "send", str(port[0]), method, json.dumps(params or {})], env=env,
-                                  capture_output=True, text=True, timeout=90)
+                                  capture_output=True, text=True, timeout=timeout)
             if done.returncode != 0:
                 raise RuntimeError(f"{method}: {done.stderr}")
             return json.loads(done.stdout)
 
+        send.process = proc  # for a test that signals the program
         try:
             yield send
             send("app.quit", {"force": True})

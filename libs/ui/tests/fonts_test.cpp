@@ -268,9 +268,10 @@ TEST(FontFamilyFor, NameRulesPickAFixedFamily) {
     std::string_view family;
   };
   constexpr Case kCases[] = {
-      {"Liberation Mono", true, false, "mono"},     {"Courier New", true, false, "mono"},
-      {"Monotype Corsiva", false, true, "mono"},    {"DejaVu Serif", true, true, "serif"},
-      {"Georgia", true, true, "serif"},             {"Liberation Serif", false, false, "serif"},
+      {"Liberation Mono", true, false, "mono-bold"}, {"Courier New", true, false, "mono-bold"},
+      {"Monotype Corsiva", false, true, "mono"},    {"DejaVu Serif", true, true, "serif-bold"},
+      {"Cambria", true, false, "serif-bold"},       {"Georgia", false, true, "serif"},
+      {"Liberation Serif", false, false, "serif"},
       {"Cambria Math", false, false, "serif"},      {"Garamond", false, false, "serif"},
       {"Liberation Sans", true, false, "cell-bold"}, {"Generic Sans Serif", false, false, "cell"},
       {"Calibri", false, true, "cell-italic"},      {"Calibri", true, true, "cell-bold-italic"},
@@ -288,9 +289,9 @@ TEST(FontFamilyFor, ARegisteredWorkbookFamilyWins) {
   publish_registered_families({"fnt:Garamond:bn"});
   EXPECT_EQ(font_family_for("Garamond", true, false), "fnt:Garamond:bn");
   EXPECT_EQ(font_family_for("Garamond", false, false), "serif");
-  EXPECT_EQ(font_family_for("garamond", true, false), "serif");  // the name is taken as written
+  EXPECT_EQ(font_family_for("garamond", true, false), "serif-bold");  // the name is taken as written
   publish_registered_families({});
-  EXPECT_EQ(font_family_for("Garamond", true, false), "serif");
+  EXPECT_EQ(font_family_for("Garamond", true, false), "serif-bold");
 }
 
 TEST(FontNames, PickersOfferTheFixedNames) {

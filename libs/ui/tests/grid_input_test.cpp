@@ -178,12 +178,14 @@ TEST(SizeTip, WidthsInCharactersAndHeightsInPoints) {
     std::string_view width, height;
   };
   constexpr Case kCases[] = {
-      {64.4, "Width: 8.49 (64 pixels)", "Height: 48.3 (64 pixels)"},  // rounded to send, not to show
-      {64.0, "Width: 8.43 (64 pixels)", "Height: 48 (64 pixels)"},
+      // A width is shown as dragged; a height as the rounded height the row takes.
+      {64.4, "Width: 8.49 (64 pixels)", "Height: 48.00 (64 pixels)"},
+      {64.0, "Width: 8.43 (64 pixels)", "Height: 48.00 (64 pixels)"},
+      {70.3, "Width: 9.33 (70 pixels)", "Height: 52.50 (70 pixels)"},
       {13.0, "Width: 1.14 (13 pixels)", "Height: 9.75 (13 pixels)"},
-      {12.0, "Width: 1 (12 pixels)", "Height: 9 (12 pixels)"},  // up to 12 units, by twelfths
-      {20.0, "Width: 2.14 (20 pixels)", "Height: 15 (20 pixels)"},
-      {6.5, "Width: 0.54 (7 pixels)", "Height: 4.875 (7 pixels)"},  // halves away from zero
+      {12.0, "Width: 1 (12 pixels)", "Height: 9.00 (12 pixels)"},  // up to 12 units, by twelfths
+      {20.0, "Width: 2.14 (20 pixels)", "Height: 15.00 (20 pixels)"},
+      {6.5, "Width: 0.54 (7 pixels)", "Height: 5.25 (7 pixels)"},  // halves away from zero
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.size);
@@ -250,7 +252,7 @@ TEST_F(GridInputTest, RowResizeSendsHeightAndTipsInPoints) {
   release();
   ASSERT_FALSE(sent("home.rowHeight").empty());
   EXPECT_EQ(sent("home.rowHeight").back(), (JsonValue{{"rows", "3:3"}, {"height", 20}}));
-  EXPECT_EQ(app_.grid_panel.size_tip->text, "Height: 15 (20 pixels)");
+  EXPECT_EQ(app_.grid_panel.size_tip->text, "Height: 15.00 (20 pixels)");
   // The toast area shows the tip for two and a half seconds.
   platform_.clock_ms += 2'600.0;
   frames();
@@ -406,10 +408,11 @@ TEST_F(GridInputTest, SecondaryClickOutsideTheSelectionSelectsThenAsksForTheMenu
   frames();
   const auto [x, y] = centre(5, 5);
   press(x, y, {}, 1);
-  release({}, 1);
   EXPECT_EQ(selection(), "F6");
   ASSERT_TRUE(app_.grid_panel.popups.cell_menu);
   EXPECT_FLOAT_EQ(app_.grid_panel.popups.cell_menu->first, std::floor(x));  // the toolkit's whole points
+  release({}, 1);
+  EXPECT_FALSE(app_.grid_panel.popups.cell_menu);  // nothing drew it: the next frame let it go
 }
 
 TEST_F(GridInputTest, ObjectsMoveByCellAndOffsetAndNeverShrinkBelowTwentyUnits) {
@@ -521,10 +524,15 @@ TEST_F(GridInputTest, FilterButtonsKeepTheirSizeBelowFullZoomAndAPressAsksForThe
     EXPECT_EQ(grid::filter_button_rect(g(), sheet(), 1, 1).width(), 0.0f);  // not a header cell
   }
   const grid::RectF button = grid::filter_button_rect(g(), sheet(), 0, 1);
-  click(std::floor((button.left + button.right) / 2), std::floor((button.top + button.bottom) / 2));
+  press(std::floor((button.left + button.right) / 2), std::floor((button.top + button.bottom) / 2));
   ASSERT_TRUE(app_.grid_panel.popups.filter_dropdown);
   EXPECT_EQ(*app_.grid_panel.popups.filter_dropdown, (std::pair<std::uint32_t, std::uint32_t>{0, 1}));
+  release();
   EXPECT_EQ(selection(), "A1");  // the press opened the drop-down and selected nothing
+  // Nothing draws the drop-down yet: it is let go, and the keys are the grid's again.
+  EXPECT_FALSE(app_.grid_panel.popups.filter_dropdown);
+  key(Key::Down);
+  EXPECT_EQ(selection(), "A2");
 }
 
 TEST_F(GridInputTest, ValidationButtonHidesUnderFrozenColumns) {
@@ -750,11 +758,20 @@ TEST_F(GridInputTest, KeysThatAskForPopUpsOrBeginEntries) {
   run("selection.set", {{"cell", "B2"}});
   frames();
 
-  key(Key::Down, Modifiers{.alt = true});
+  // Each request holds for the frame of its key: nothing draws these pop-ups yet.
+  const auto press_only = [&](Key k, Modifiers mods, Key position = Key::None) {
+    platform_.inject(KeyEvent{k, 0, true, mods, false, position});
+    frames();
+  };
+  press_only(Key::Down, Modifiers{.alt = true});
   EXPECT_EQ(app_.grid_panel.popups.list_dropdown, (std::pair<std::uint32_t, std::uint32_t>{1, 1}));
+  platform_.inject(KeyEvent{Key::Down, 0, false, Modifiers{.alt = true}, false, Key::None});
+  frames();
   EXPECT_EQ(selection(), "B2");  // taken by the chord, not moved
-  key(Key::F10, kShift, Key::F10);
+  press_only(Key::F10, kShift, Key::F10);
   EXPECT_TRUE(app_.grid_panel.popups.cell_menu);
+  platform_.inject(KeyEvent{Key::F10, 0, false, kShift, false, Key::F10});
+  frames();
 
   key(Key::Apostrophe, kCtrl, Key::Apostrophe);  // the formula from above
   ASSERT_TRUE(app_.editing.cell_edit);

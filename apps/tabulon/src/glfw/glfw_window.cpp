@@ -201,6 +201,7 @@ class GlfwLoop {
   ToolkitResult run() {
     if (auto started = start(); !started) return started;
     loop();
+    if (slot_.set_host_dialog_tick) slot_.set_host_dialog_tick(nullptr);
     if (slot_.waker) slot_.waker->set(nullptr);  // the window goes; control threads stop waking it
     if (slot_.token_file) {
       std::error_code ignored;
@@ -222,6 +223,7 @@ class GlfwLoop {
   void shut_down();
   void install_callbacks();
   void share_clipboard_with_host();
+  bool serve_during_host_dialog(std::string_view dialog);
 
   static GlfwLoop& of(GLFWwindow* window) { return *static_cast<GlfwLoop*>(glfwGetWindowUserPointer(window)); }
 
@@ -301,7 +303,28 @@ ToolkitResult GlfwLoop::start() {
   if (!app) return std::unexpected(ToolkitError{ToolkitError::Kind::Other, app.error()});
   app_ = std::move(*app);
   share_clipboard_with_host();
+  if (slot_.set_host_dialog_tick)
+    slot_.set_host_dialog_tick([this](std::string_view dialog) { return serve_during_host_dialog(dialog); });
   return {};
+}
+
+// A host dialog runs its own loop inside a frame. Meanwhile the control channel is answered, a
+// request to close closes the dialog (the loop then takes the close path), and what is pressed
+// on the window is dropped: replayed after the dialog it would land in the grid. Releases stay,
+// or a key held as the dialog opened (Ctrl of Ctrl+S) would stay down.
+bool GlfwLoop::serve_during_host_dialog(std::string_view dialog) {
+  const std::size_t before = events_.size();
+  glfwPollEvents();
+  const auto pressed = [](const ui::RawEvent& event) {
+    if (const auto* key = std::get_if<ui::KeyEvent>(&event)) return key->pressed;
+    if (const auto* button = std::get_if<ui::PointerButton>(&event)) return button->pressed;
+    return !std::holds_alternative<ui::FocusChanged>(event) && !std::holds_alternative<ui::PointerMoved>(event) &&
+           !std::holds_alternative<ui::PointerLeft>(event);
+  };
+  events_.erase(std::remove_if(events_.begin() + static_cast<std::ptrdiff_t>(before), events_.end(), pressed),
+                events_.end());
+  app_->control_answer_during_host_dialog(*platform_, dialog);
+  return !g_close_signalled.load() && !glfwWindowShouldClose(window_);
 }
 
 // The window's own clipboard and the host's are two connections in one thread: one asking the

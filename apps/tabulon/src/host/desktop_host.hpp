@@ -76,16 +76,20 @@ class GtkServices {
 
   /// Runs GTK's waiting events; returns whether it must run again within `kClipboardPumpMs`.
   bool pump();
+  /// Called every few milliseconds while a file dialog is up, with its title; false closes it
+  /// as cancelled.
+  void set_dialog_tick(std::function<bool(std::string_view title)> tick) { dialog_tick_ = std::move(tick); }
 
   struct Offer;  // the texts offered on the clipboard
 
  private:
   GtkServices() = default;
-  std::optional<std::string> pick(int action, const std::vector<FileFilter>& filters,
+  std::optional<std::string> pick(int action, const char* title, const std::vector<FileFilter>& filters,
                                   const std::string* name);
 
   Offer* offer_ = nullptr;  // owned by GTK's clipboard until it is cleared
   bool busy_ = false;       // a clipboard call is running (GTK may re-enter while waiting)
+  std::function<bool(std::string_view)> dialog_tick_;
 };
 
 /// The desktop program's host record: pickers and clipboard from `gtk` when present, links

@@ -110,11 +110,29 @@ GtkServices::~GtkServices() {
   }
 }
 
-std::optional<std::string> GtkServices::pick(int action, const std::vector<FileFilter>& filters,
+namespace {
+
+constexpr guint kDialogTickMs = 10;
+
+struct DialogTick {
+  const std::function<bool(std::string_view)>* tick;
+  GtkDialog* dialog;
+  std::string_view title;
+};
+
+gboolean on_dialog_tick(gpointer data) {
+  const auto* t = static_cast<const DialogTick*>(data);
+  if (!(*t->tick)(t->title)) gtk_dialog_response(t->dialog, GTK_RESPONSE_CANCEL);
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+std::optional<std::string> GtkServices::pick(int action, const char* title, const std::vector<FileFilter>& filters,
                                              const std::string* name) {
   const bool save = action == GTK_FILE_CHOOSER_ACTION_SAVE;
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
-      nullptr, nullptr, static_cast<GtkFileChooserAction>(action), "_Cancel", GTK_RESPONSE_CANCEL,
+      title, nullptr, static_cast<GtkFileChooserAction>(action), "_Cancel", GTK_RESPONSE_CANCEL,
       save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   add_filters(chooser, filters);
@@ -122,25 +140,31 @@ std::optional<std::string> GtkServices::pick(int action, const std::vector<FileF
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     if (name) gtk_file_chooser_set_current_name(chooser, name->c_str());
   }
+  // The window's loop waits while the dialog runs GTK's: the tick keeps the program answering
+  // meanwhile (the control channel, the window's input, a request to close).
+  DialogTick tick{&dialog_tick_, GTK_DIALOG(dialog), title};
+  const guint source = dialog_tick_ ? g_timeout_add(kDialogTickMs, on_dialog_tick, &tick) : 0;
   std::optional<std::string> chosen;
   if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT)
     chosen = owned_utf8(gtk_file_chooser_get_filename(chooser));
+  if (source) g_source_remove(source);
   gtk_widget_destroy(dialog);
   run_pending_events();
+  if (dialog_tick_) (void)dialog_tick_(title);  // and once more for what came as it closed
   return chosen;
 }
 
 std::optional<std::string> GtkServices::pick_open_path() {
-  return pick(GTK_FILE_CHOOSER_ACTION_OPEN, open_dialog_filters(), nullptr);
+  return pick(GTK_FILE_CHOOSER_ACTION_OPEN, "Open", open_dialog_filters(), nullptr);
 }
 
 std::optional<std::string> GtkServices::pick_save_path(const std::string& suggested_name) {
   const SaveDialogSetup setup = save_dialog_setup(suggested_name);
-  return pick(GTK_FILE_CHOOSER_ACTION_SAVE, setup.filters, &setup.file_name);
+  return pick(GTK_FILE_CHOOSER_ACTION_SAVE, "Save As", setup.filters, &setup.file_name);
 }
 
 std::optional<std::string> GtkServices::pick_picture() {
-  return pick(GTK_FILE_CHOOSER_ACTION_OPEN, picture_dialog_filters(), nullptr);
+  return pick(GTK_FILE_CHOOSER_ACTION_OPEN, "Insert Picture", picture_dialog_filters(), nullptr);
 }
 
 std::optional<std::string> GtkServices::set_clipboard(const std::string& html,

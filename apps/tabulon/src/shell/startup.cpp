@@ -135,6 +135,7 @@ ToolkitResult app_main(std::span<const std::string> args, const EventLoop& loop)
     return gtk && gtk->pump();
   };
   if (gtk) slot.pump_interval_ms = kClipboardPumpMs;
+  if (gtk) slot.set_host_dialog_tick = [gtk](std::function<bool(std::string_view)> tick) { gtk->set_dialog_tick(std::move(tick)); };
   WindowOptions window;
   window.icon = program_icon();
   return run_window(std::move(window), read_backend_override(std::getenv("TABULON_GRAPHICS")), slot, loop);

@@ -80,6 +80,9 @@ struct AppSlot {
   /// within `pump_interval_ms` even when the window is idle.
   std::function<bool()> pump_host;
   double pump_interval_ms = 100.0;
+  /// Hands the host what it calls every few milliseconds while a dialog of its own is up (the
+  /// system's file dialog): the dialog's name in, false out when the dialog must close.
+  std::function<void(std::function<bool(std::string_view dialog)>)> set_host_dialog_tick;
 };
 
 /// The creation callback: takes the App out of the slot, installs its fonts and visuals and,

@@ -227,4 +227,32 @@ void autofit_row_after_edit(model::Workbook& workbook, std::size_t sheet_index, 
 }
 #pragma GCC diagnostic pop
 
+float column_text_scale(const model::Workbook& workbook) noexcept {
+  constexpr float kDigitPixels = 7.0f;
+  const float digit = estimate_text_width("0", workbook.styles.get(0).font.size, false);
+  return digit > 0.0f && std::isfinite(digit) ? kDigitPixels / digit : 1.0f;
+}
+
+void widen_column_for_entry(model::Workbook& workbook, std::size_t sheet_index, std::uint32_t row,
+                            std::uint32_t col) {
+  constexpr float kEntryMargin = 6.0f;  // the grid's padding on both sides, and a pixel
+  constexpr float kIndentPixels = 9.0f;
+  constexpr float kMaxEntryWidth = 1790.0f;
+  const model::Sheet* sheet = workbook.sheet(sheet_index);
+  if (sheet == nullptr) return;
+  if (const auto line = sheet->cols.find(col); line != sheet->cols.end() && (line->second.size || line->second.hidden))
+    return;
+  const std::optional<model::Cell> cell = sheet->cell(row, col);
+  if (!cell || cell->formula || !cell->value.is_number() || sheet->merged_range_at(row, col)) return;
+  const model::Style& style = workbook.styles.get(cell->style);
+  if (style.align.wrap || style.align.shrink || turned(style)) return;
+  const std::string text = display::format_value(workbook, cell->value, style.number_format());
+  const float needed = estimate_text_width(text, style.font.size, style.font.bold) * column_text_scale(workbook) +
+                       kEntryMargin + kIndentPixels * static_cast<float>(style.align.indent) +
+                       sheet->filter_button_width(row, col);
+  if (!(needed > sheet->col_width(col))) return;
+  model::Sheet& writable = model::sheet_make_mut(workbook.sheets[sheet_index]);
+  writable.cols[col].size = std::min(std::ceil(needed), kMaxEntryWidth);
+}
+
 }  // namespace tabulon::engine

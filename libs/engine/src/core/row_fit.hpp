@@ -23,6 +23,15 @@ inline constexpr float kMaxAutoRowHeight = 546.0f;
 /// height set by the user are left alone. Copies the sheet on first write.
 void autofit_row_after_edit(model::Workbook& workbook, std::size_t sheet, std::uint32_t row);
 
+/// The factor that turns `estimate_text_width` into the width the grid draws a text at: column
+/// widths count digits of the workbook's normal font, 7 pixels each, and cell text is drawn to
+/// that measure.
+[[nodiscard]] float column_text_scale(const model::Workbook& workbook) noexcept;
+
+/// Widens a column of the default width to show the number (or date) just typed into the
+/// cell, which would otherwise show as "#"; a column with a width of its own is left alone.
+void widen_column_for_entry(model::Workbook& workbook, std::size_t sheet, std::uint32_t row, std::uint32_t col);
+
 /// The rows of the sheet, ascending, whose stored cells can need more than the default
 /// height (a wrapped or larger-font style, a text with a line break); every other row's
 /// automatic height is the default. Makes no group member's formula.

@@ -230,7 +230,7 @@ TEST(LineSizes, RecalculateOnlyReadersOfLinesHiddenOrShown) {
     double width;
   };
   // C1 reads the rows, C2 the column; CELL and RAND are volatile, computed by every run.
-  constexpr double kFittedE = 15;  // E3's text, in characters
+  constexpr double kFittedE = 12.86;  // E3's text, in characters
   const Case cases[] = {
       {"home.hideRows", R"({"rows":"2:2"})", 3, 13, 8.43},
       {"home.rowHeight", R"({"rows":"4:4","height":30})", std::nullopt, 13, 8.43},
@@ -361,9 +361,10 @@ TEST(Autofit, FilterButtonsAndShownFormulas) {
   }
   const auto width = [&engine](std::uint32_t col) { return active_doc(engine).workbook->sheet(0)->col_width(col); };
   run(engine, "home.autofitColumnWidth", R"({"cols":"A:D"})");
-  EXPECT_EQ(width(0), 56.0f);  // 33 + 6 + 16.67 for the drop-down
-  EXPECT_EQ(width(1), 39.0f);
-  EXPECT_EQ(width(3), 15.0f);  // "2"
+  // Texts measured as the grid draws them, a digit of the normal font 7 pixels wide.
+  EXPECT_EQ(width(0), 51.0f);  // 28.1 + 6 + 16.67 for the drop-down
+  EXPECT_EQ(width(1), 35.0f);
+  EXPECT_EQ(width(3), 13.0f);  // "2"
   {
     model::Workbook workbook = *active_doc(engine).workbook;
     model::Sheet& sheet = *workbook.sheet_mut(0);
@@ -372,8 +373,8 @@ TEST(Autofit, FilterButtonsAndShownFormulas) {
     active_doc(engine).workbook = WorkbookPtr(std::move(workbook));
   }
   run(engine, "home.autofitColumnWidth", R"({"cols":"A:D"})");
-  EXPECT_EQ(width(0), 73.0f);  // 33 + 6 + 33.33
-  EXPECT_EQ(width(3), 38.0f);  // "=1+1": 2.16 ems
+  EXPECT_EQ(width(0), 68.0f);  // 28.1 + 6 + 33.33
+  EXPECT_EQ(width(3), 33.0f);  // "=1+1": 2.16 ems
 }
 
 // A long column is measured in stretches side by side: its widest cell decides wherever it is,

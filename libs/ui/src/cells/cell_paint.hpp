@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "grid/grid_state.hpp"
 #include "paint/ui_palette.hpp"
 #include "tabulon/engine/selection.hpp"
+#include "tabulon/ui/editing.hpp"
 
 namespace tabulon::ui::cells {
 
@@ -72,6 +74,8 @@ struct OverlayInputs {
   const engine::Selection& selection;
   bool editor_open = false;
   grid::RectF last_range_rect;  ///< as the frame shows it (merged areas included)
+  /// The references of the formula being edited, boxed in their colours.
+  std::span<const HighlightRef> references = {};
 };
 
 /// Selection shading, outline, active-cell frame and fill handle of one pane; the painter is

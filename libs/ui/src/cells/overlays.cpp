@@ -1,10 +1,12 @@
-// What is drawn over the cells of a pane: the selection's shading and outline, the frame of
-// the active cell and the fill handle. The previews of pointer drags, the copy source's
-// marching outline and the boxes of a formula's references join them once that state exists.
+// What is drawn over the cells of a pane: the selection's shading and outline, the boxes of the
+// references of a formula being edited, the frame of the active cell and the fill handle. The
+// previews of pointer drags and the copy source's marching outline join them once that state
+// exists.
 #include <algorithm>
 
 #include "cells/cell_paint.hpp"
 #include "grid/collect_lists.hpp"
+#include "tabulon/core/ascii.hpp"
 
 namespace tabulon::ui::cells {
 namespace {
@@ -28,6 +30,22 @@ grid::RectF active_rect(const CellPaintContext& ctx, core::CellRef active) {
   return ctx.geometry.cell_rect(active.row, active.col);
 }
 
+// Each reference on this sheet: its rectangle tinted with its colour, outlined inside, and a
+// small square on each corner.
+void paint_references(paint::Painter& painter, const CellPaintContext& ctx, std::span<const HighlightRef> refs) {
+  for (const HighlightRef& ref : refs) {
+    if (ref.sheet && core::ascii_lower(*ref.sheet) != core::ascii_lower(ctx.sheet.name)) continue;
+    if (!meets_pane(ctx.pane, ref.range)) continue;
+    const auto& c = kReferencePalette[ref.color % kReferencePalette.size()];
+    const grid::RectF r = ctx.geometry.range_rect(ref.range);
+    painter.fill_rect(r, IM_COL32(c[0], c[1], c[2], 31));
+    const ImU32 full = IM_COL32(c[0], c[1], c[2], 255);
+    painter.stroke_rect(grid::RectF{r.left + 0.75f, r.top + 0.75f, r.right - 0.75f, r.bottom - 0.75f}, full, 1.5f);
+    for (const float x : {r.left, r.right})
+      for (const float y : {r.top, r.bottom}) painter.fill_rect(grid::RectF{x - 2.0f, y - 2.0f, x + 2.0f, y + 2.0f}, full);
+  }
+}
+
 }  // namespace
 
 void paint_cell_overlays(paint::Painter& cells_painter, const CellPaintContext& ctx, const OverlayInputs& in) {
@@ -47,6 +65,9 @@ void paint_cell_overlays(paint::Painter& cells_painter, const CellPaintContext& 
     for (const grid::RectF& strip : collect_selection_shading(ranges, visible, active, ctx.geometry))
       painter.fill_rect(strip, ctx.palette.selection_fill);
   }
+
+  // 2. The references of the formula being edited.
+  paint_references(painter, ctx, in.references);
 
   // 3. The outline around the last range, four bars that may reach 4 points past the pane.
   if (meets_pane(p, last)) {

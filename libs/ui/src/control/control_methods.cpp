@@ -232,6 +232,10 @@ ControlOutcome ui_key(const Call& call, const KeyParams& p) {
     if (*key == Key::V) batch.emplace_back(PasteEvent{});
   }
   batch.emplace_back(KeyEvent{*key, 0, false, modifiers, false, *key});
+  // Then the modifiers are let go, as a keyboard's are: held on, Ctrl would keep every text field
+  // from taking the characters typed next.
+  if (modifiers.ctrl || modifiers.command || modifiers.shift || modifiers.alt)
+    batch.emplace_back(KeyEvent{Key::LeftCtrl, 0, false, Modifiers{}, false, Key::LeftCtrl});
   call.app.control.synthetic_input.push_back(std::move(batch));
   return JsonValue();
 }
@@ -461,6 +465,22 @@ bool App::control_answer_between_frames(Platform& platform) {
   control.requests = std::move(rx);
   if (frames_owed()) platform.request_repaint();
   return answered;
+}
+
+void App::control_answer_during_host_dialog(Platform& platform, std::string_view dialog) {
+  std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control.requests);
+  if (!rx) return;
+  // Only reads: the frame that opened the dialog is still under way.
+  while (std::optional<control::ControlRequest> request = rx->try_receive()) {
+    if (request->method == "ui.inspect") {
+      JsonValue snapshot = control_state_snapshot(*this, platform);
+      snapshot["nativeDialog"] = std::string(dialog);
+      (void)request->reply.send(control::result_reply(std::move(snapshot)));
+    } else {
+      (void)request->reply.send(control::error_reply("a dialog is open: " + std::string(dialog)));
+    }
+  }
+  control.requests = std::move(rx);
 }
 
 }  // namespace tabulon::ui

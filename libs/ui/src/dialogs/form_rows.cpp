@@ -2,11 +2,13 @@
 // user changes it, so drawing a form never creates a field; bodies re-read every field each
 // frame, which is what lets `ui.dialog.set` change them between frames.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_open.hpp"
@@ -35,11 +37,22 @@ int grow_text(ImGuiInputTextCallbackData* data) {
 }
 
 // A text box over the field's value text; the new text is stored as a JSON string.
-void text_box(DialogState& dialog, const std::string& field, ImGuiInputTextFlags flags, bool multiline) {
+// The form's first text box takes the keyboard when the dialog opens, so typing goes into it.
+void text_box(DialogState& dialog, const std::string& field, ImGuiInputTextFlags flags, bool multiline, bool first) {
   const auto found = dialog.fields.find(field);
   std::string text = found != dialog.fields.end() ? value_text(*found) : std::string();
-  ImGui::SetNextItemWidth(kFieldWidth);
   const std::string id = "##" + field;
+  if (first && ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+  // A box with the keyboard shows its own copy of the text: when the field was set from outside
+  // (by a control client), the box lets go of the keyboard so that it shows the field.
+  const ImGuiID box = ImGui::GetID(id.c_str());
+  const ImGuiInputTextState* state = ImGui::GetInputTextState(box);
+  if (state && ImGui::GetActiveID() == box) {
+    std::string shown(static_cast<std::size_t>(state->CurLenA), '\0');
+    ImTextStrToUtf8(shown.data(), static_cast<int>(shown.size()) + 1, state->TextW.Data, state->TextW.Data + state->CurLenW);
+    if (shown != text) ImGui::ClearActiveID();
+  }
+  ImGui::SetNextItemWidth(kFieldWidth);
   flags |= ImGuiInputTextFlags_CallbackResize;
   const bool changed =
       multiline ? ImGui::InputTextMultiline(id.c_str(), text.data(), text.capacity() + 1,
@@ -58,15 +71,16 @@ void label_cell(const FormRow& row) {
   ImGui::TableNextColumn();
 }
 
-void text_control(DialogState& dialog, const FormRow& row) {
+void text_control(DialogState& dialog, const FormRow& row, bool first) {
   label_cell(row);
-  text_box(dialog, row.field, ImGuiInputTextFlags_None, row.field == "text");
+  text_box(dialog, row.field, ImGuiInputTextFlags_None, row.field == "text", first);
 }
 
-void password_control(DialogState& dialog, const FormRow& row) {
+void password_control(DialogState& dialog, const FormRow& row, bool first) {
   label_cell(row);
   ImGui::PushID(row.field.c_str());
-  text_box(dialog, row.field, dialog.show_password ? ImGuiInputTextFlags_None : ImGuiInputTextFlags_Password, false);
+  text_box(dialog, row.field, dialog.show_password ? ImGuiInputTextFlags_None : ImGuiInputTextFlags_Password, false,
+           first);
   const std::string show(tr("dialog|Show password"));
   ImGui::Checkbox(show.c_str(), &dialog.show_password);
   describe_control("checkbox", show, true, dialog.show_password, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
@@ -244,11 +258,12 @@ void dialog_solve_row(DialogState& dialog, DialogFrame& frame) {
 void form_rows(DialogState& dialog) {
   // A row may change the form (a choice that rebuilds it): draw this frame's rows.
   const std::vector<FormRow> rows = dialog.form;
+  bool first_field = true;
   for (const FormRow& row : rows) {
     ImGui::TableNextRow();
     switch (row.kind) {
-      case FormRowKind::Text: text_control(dialog, row); break;
-      case FormRowKind::Password: password_control(dialog, row); break;
+      case FormRowKind::Text: text_control(dialog, row, std::exchange(first_field, false)); break;
+      case FormRowKind::Password: password_control(dialog, row, std::exchange(first_field, false)); break;
       case FormRowKind::Number: number_control(dialog, row); break;
       case FormRowKind::Choice: choice_control(dialog, row); break;
       case FormRowKind::Checkbox: checkbox_control(dialog, row); break;

@@ -100,13 +100,39 @@ bool App::commit_editor(std::int64_t row_step, std::int64_t col_step, bool array
   return true;
 }
 
+namespace {
+
+// Whether this frame's input pressed the key: a run is of Tabs and ends with Enter, not with
+// the arrows that also commit and move.
+bool frame_pressed(const std::vector<RawEvent>& events, std::initializer_list<Key> keys) {
+  return std::ranges::any_of(events, [&](const RawEvent& event) {
+    const auto* key = std::get_if<KeyEvent>(&event);
+    return key && key->pressed && std::ranges::find(keys, key->key) != keys.end();
+  });
+}
+
+}  // namespace
+
 void App::move_after_commit(std::int64_t row_step, std::int64_t col_step) {
   auto doc = engine.active_document();
-  const bool single = !doc || ((*doc)->selection.ranges.size() == 1 &&
-                               (*doc)->selection.ranges.front().start == (*doc)->selection.ranges.front().end);
+  if (!doc) return;
+  const bool single = (*doc)->selection.ranges.size() == 1 &&
+                      (*doc)->selection.ranges.front().start == (*doc)->selection.ranges.front().end;
+  const core::CellRef from = (*doc)->selection.active;
+  // A run of Tabs holds only while nothing else moved the active cell.
+  std::optional<EditingState::TabRun> run = std::exchange(editing.tab_run, std::nullopt);
+  if (run && !(run->reached == from)) run.reset();
   SentCommand move = single ? sent::move_active_cell(row_step, col_step)
                             : sent::next_in_selection(row_step > 0 || col_step > 0, col_step != 0);
+  if (single && row_step == 1 && col_step == 0 && run && run->first_col != from.col && from.row < core::kLastRow &&
+      frame_pressed(frame_events(), {Key::Enter, Key::KeypadEnter})) {
+    move = SentCommand{"selection.set", engine::JsonValue{{"cell", core::CellRef{from.row + 1, run->first_col}.to_a1()}}};
+  }
   (void)engine.run(move.id, std::move(move.params));
+  if (single && row_step == 0 && col_step != 0 && frame_pressed(frame_events(), {Key::Tab})) {
+    if (auto after = engine.active_document())
+      editing.tab_run = EditingState::TabRun{run ? run->first_col : from.col, (*after)->selection.active};
+  }
   grid_panel.reveal_request = 0;  // the grid brings the new active cell into view
 }
 

@@ -12,6 +12,7 @@
 #include "editor/autocomplete.hpp"
 #include "editor/edit_box.hpp"
 #include "editor/formula_text.hpp"
+#include "fonts/text_order.hpp"
 #include "grid/collect_lists.hpp"
 #include "paint/ui_palette.hpp"
 #include "tabulon/core/unicode.hpp"
@@ -350,11 +351,17 @@ void paint_text(ImDrawList& draw, const BoxText& box, const Editor& editor, cons
   ImU32 colour = plain;
   const std::string& text = editor.text;
   std::size_t run_start = 0;
+  // Right-to-left text is drawn as the grid draws it, each line reordered and joined; its
+  // references are not coloured, their bytes being no longer where they are drawn.
+  const bool reordered = has_right_to_left(text);
+  if (reordered) marks.clear();
   const auto flush = [&](std::size_t end) {
-    if (end > run_start && box.font)
-      draw.AddText(box.font, box.size, ImVec2(x, y), colour, text.data() + run_start, text.data() + end);
-    if (end > run_start && box.font)
-      x += box.font->CalcTextSizeA(box.size, 1e9f, 0.0f, text.data() + run_start, text.data() + end).x;
+    if (end > run_start && box.font) {
+      std::string shown(text.data() + run_start, text.data() + end);
+      if (reordered) shown = visual_line(shown);
+      draw.AddText(box.font, box.size, ImVec2(x, y), colour, shown.c_str());
+      x += box.font->CalcTextSizeA(box.size, 1e9f, 0.0f, shown.c_str()).x;
+    }
     run_start = end;
   };
   for (std::size_t i = 0; i <= text.size(); ++i) {

@@ -44,6 +44,10 @@ void backstage_panel(App& app) {
       if (ImGui::Selectable(name.c_str(), active) && app.backstage) app.backstage->page = row.page;
     }
     if (shown && shown->body && app.backstage) shown->body(app);
+    // Escape goes back to the sheet, unless a field of the page has the keyboard.
+    if (app.backstage && !ImGui::GetIO().WantTextInput && !app.dialog && !app.widgets.message_box &&
+        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+      app.backstage.reset();
   }
   ImGui::End();
 }

@@ -188,9 +188,15 @@ std::vector<FontCandidate> family_candidates(std::string_view family) {
   } else if (family == "serif") {
     c.at(kSupplementalFonts, "Times New Roman.ttf").windows("times.ttf");
     c.each(kLinuxFolders, {{"liberation/LiberationSerif-Regular.ttf", 0}, {"dejavu/DejaVuSerif.ttf", 0}});
+  } else if (family == "serif-bold") {
+    c.at(kSupplementalFonts, "Times New Roman Bold.ttf").windows("timesbd.ttf");
+    c.each(kLinuxFolders, {{"liberation/LiberationSerif-Bold.ttf", 0}, {"dejavu/DejaVuSerif-Bold.ttf", 0}});
   } else if (family == "mono") {
     c.at(kSystemFonts, "SFNSMono.ttf").at(kSystemFonts, "Menlo.ttc").windows("consola.ttf");
     c.each(kLinuxFolders, {{"dejavu/DejaVuSansMono.ttf", 0}});
+  } else if (family == "mono-bold") {
+    c.at(kSystemFonts, "Menlo.ttc", 1).windows("consolab.ttf");
+    c.each(kLinuxFolders, {{"dejavu/DejaVuSansMono-Bold.ttf", 0}, {"liberation/LiberationMono-Bold.ttf", 0}});
   }
   return c.take();
 }

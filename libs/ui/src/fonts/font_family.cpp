@@ -54,10 +54,12 @@ std::string font_family_for(std::string_view name, bool bold, bool italic) {
   own += italic ? 'i' : 'n';
   if (is_registered_family(own)) return own;
   const std::string lower = core::ascii_lower(name);
-  if (contains(lower, "courier") || contains(lower, "mono") || contains(lower, "consolas")) return "mono";
+  // A bold face not installed is drawn with the bold member of the family standing in for it.
+  if (contains(lower, "courier") || contains(lower, "mono") || contains(lower, "consolas"))
+    return bold ? "mono-bold" : "mono";
   if (contains(lower, "times") || contains(lower, "georgia") || contains(lower, "cambria") ||
       (contains(lower, "serif") && !contains(lower, "sans")) || contains(lower, "garamond"))
-    return "serif";
+    return bold ? "serif-bold" : "serif";
   // A narrow face keeps a narrow family's texts inside the widths its workbooks were made for.
   const std::string_view base = contains(lower, "narrow") || contains(lower, "condensed") ? "cell-narrow" : "cell";
   std::string family(base);

@@ -168,8 +168,10 @@ FontDefinitions install_fonts(Language language, const std::vector<std::string>&
       list.emplace_back("sys-ui");
     } else if (family.starts_with("cell-")) {
       list.emplace_back("sys-cell");
+    } else if (family.ends_with("-bold")) {
+      list.push_back("sys-" + std::string(family.substr(0, family.size() - 5)));  // the regular face
     }
-    const std::vector<std::string>& defaults = family == "mono" ? monospace : proportional;
+    const std::vector<std::string>& defaults = family.starts_with("mono") ? monospace : proportional;
     list.insert(list.end(), defaults.begin(), defaults.end());
     list.insert(list.end(), loaded_scripts.begin(), loaded_scripts.end());
     std::erase_if(list, [&](const std::string& name) { return !defs.faces.contains(name); });
@@ -181,7 +183,7 @@ FontDefinitions install_fonts(Language language, const std::vector<std::string>&
   // Characters the interface, serif and mono faces lack are looked up in the cell face before
   // the script faces.
   if (defs.faces.contains("sys-cell")) {
-    for (std::string_view family : {"ui", "ui-bold", "serif", "mono"}) {
+    for (std::string_view family : {"ui", "ui-bold", "serif", "mono", "serif-bold", "mono-bold"}) {
       auto it = defs.families.find(family);
       if (it == defs.families.end() || contains(it->second, "sys-cell")) continue;
       auto at = std::find_if(it->second.begin(), it->second.end(),

@@ -8,6 +8,7 @@
 
 #include "editor/edit_box.hpp"
 #include "editor/formula_text.hpp"
+#include "fonts/text_order.hpp"
 #include "formula_bar/formula_bar.hpp"
 #include "frame_band.hpp"
 #include "paint/ui_palette.hpp"
@@ -86,6 +87,26 @@ void framed_box(ImVec2 lo, ImVec2 hi) {
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   draw.AddRectFilled(lo, hi, palette.button_fill, 4.0f);
   draw.AddRect(lo, hi, palette.button_stroke, 4.0f, 0, 1.0f);
+}
+
+// The edit a click on the bar began starts with the caret where the click fell, so a long text
+// stays shown from its start. Right-to-left text is drawn reordered: its caret stays at the end.
+void place_caret_at_click(Editor& editor, float click_x) {
+  if (has_right_to_left(editor.text)) return;
+  ImFont* font = font_for_text("ui", kTextSize, editor.text);
+  if (font == nullptr || !(font->FontSize > 0.0f)) return;
+  std::size_t caret = 0;
+  float x = 0.0f;
+  for (std::size_t pos = 0; pos < editor.text.size();) {
+    const char32_t c = core::decode_utf8(editor.text, pos);
+    if (c == U'\n') break;
+    const float advance = font->GetCharAdvance(static_cast<ImWchar>(c <= 0xFFFF ? c : 0xFFFD)) * kTextSize / font->FontSize;
+    if (x + advance / 2.0f > click_x) break;
+    x += advance;
+    ++caret;
+  }
+  editor.caret = caret;
+  editor.caret_dirty = true;
 }
 
 // A typed name-box entry: a place to go to, else a new name for the selection.
@@ -229,13 +250,28 @@ void name_box_row(App& app) {
   } else {
     ImGui::InvisibleButton("tabulon.formula_barclick", ImVec2(hi.x - lo.x - 4.0f, box_height - 2.0f));
     const bool clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);
-    const std::string text = active_cell_display_text(app);
+    std::string text = active_cell_display_text(app);
+    // Drawn as the grid and the edit box draw it: right-to-left runs reordered and joined.
+    if (has_right_to_left(text)) {
+      std::string shown;
+      std::size_t start = 0;
+      while (true) {
+        const std::size_t feed = text.find('\n', start);
+        shown += visual_line(std::string_view(text).substr(start, feed == std::string::npos ? std::string::npos : feed - start));
+        if (feed == std::string::npos) break;
+        shown += '\n';
+        start = feed + 1;
+      }
+      text = std::move(shown);
+    }
     ImDrawList& draw = *ImGui::GetWindowDrawList();
     draw.PushClipRect(lo, hi, true);
     draw.AddText(font_for_text("ui", kTextSize, text), kTextSize, ImVec2(lo.x + 6.0f, lo.y + 3.0f), ink(), text.c_str());
     draw.PopClipRect();
-    if (clicked && app.begin_cell_edit(std::nullopt, true))
+    if (clicked && app.begin_cell_edit(std::nullopt, true)) {
       app.editing.cell_edit->frame_events_used = app.frame_events().size();
+      place_caret_at_click(*app.editing.cell_edit, ImGui::GetIO().MousePos.x - (lo.x + 6.0f));
+    }
   }
   ImGui::SetCursorScreenPos(ImVec2(width - kMarginX - 20.0f, top + 1.0f));
   const bool expanded = app.ui.formula_bar_expanded;

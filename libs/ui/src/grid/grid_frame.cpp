@@ -188,6 +188,9 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   state.objects.clear();
   const float pinch = app.grid_panel.pinch_factor;
   app.grid_panel.pinch_factor = 1.0f;
+  // Nothing draws these pop-ups yet: a request the last frame left is dropped before this
+  // frame's input, so none can keep the keyboard from the grid.
+  app.grid_panel.popups = GridPopupRequests{};
 
   // 1-2. The region on a 1/32-point grid; the scroll-bar strip on the far side.
   region = RectF{round_32nd(region.left), round_32nd(region.top), round_32nd(region.right), round_32nd(region.bottom)};
@@ -271,7 +274,10 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   const std::size_t mirror_begin = painter.marker();
   state.panes = visible_panes(g);
   engine::CondFormatCache cf;  // one per frame: the snapshot may change between frames
-  const cells::OverlayInputs overlay{selection, app.editing.cell_edit.has_value(), outline};
+  std::vector<HighlightRef> references;
+  if (app.editing.cell_edit && app.editing.cell_edit->text.starts_with('='))
+    references = highlight_references(app.editing.cell_edit->text);
+  const cells::OverlayInputs overlay{selection, app.editing.cell_edit.has_value(), outline, references};
   paint::Painter cells_painter = painter.clipped(g.cells);
   for (const Pane& pane : state.panes) {
     if (pane.first_row > pane.last_row || pane.first_col > pane.last_col) continue;

@@ -68,7 +68,9 @@ void paint_headers(paint::Painter& painter, const GridGeometry& g, const std::ve
           band.line(ImVec2(x0, cells.top - 1.0f), ImVec2(x1, cells.top - 1.0f), palette.accent, 2.0f);
         }
         band.line(ImVec2(x1 - 0.5f, oy + 3.0f), ImVec2(x1 - 0.5f, cells.top), palette.header_rule, 1.0f);
-        band.text_centered(ImVec2((x0 + x1) * 0.5f, (oy + cells.top) * 0.5f), core::column_letters(col), "ui", font,
+        // A narrow column's letters are cut at its edges rather than drawn over its neighbours'.
+        band.clipped(RectF{x0, oy, x1, cells.top})
+            .text_centered(ImVec2((x0 + x1) * 0.5f, (oy + cells.top) * 0.5f), core::column_letters(col), "ui", font,
                            s.any ? palette.header_text_selected : palette.header_text);
       }
     }
@@ -85,7 +87,8 @@ void paint_headers(paint::Painter& painter, const GridGeometry& g, const std::ve
           band.line(ImVec2(cells.left - 1.0f, y0), ImVec2(cells.left - 1.0f, y1), palette.accent, 2.0f);
         }
         band.line(ImVec2(ox + 3.0f, y1 - 0.5f), ImVec2(cells.left, y1 - 0.5f), palette.header_rule, 1.0f);
-        band.text_centered(ImVec2((ox + cells.left) * 0.5f, (y0 + y1) * 0.5f), std::to_string(row + 1), "ui", font,
+        band.clipped(RectF{ox, y0, cells.left, y1})
+            .text_centered(ImVec2((ox + cells.left) * 0.5f, (y0 + y1) * 0.5f), std::to_string(row + 1), "ui", font,
                            s.any ? palette.header_text_selected : palette.header_text);
       }
     }

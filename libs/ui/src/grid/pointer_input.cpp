@@ -628,7 +628,11 @@ std::string column_width_tip(double width) {
 }
 
 std::string row_height_tip(double height) {
-  return "Height: " + number_text(height * 0.75) + " (" + number_text(std::round(height)) + " pixels)";
+  // The row takes the rounded height: the points shown are that height's, to two places.
+  const double pixels = std::round(height);
+  char points[32];
+  std::snprintf(points, sizeof points, "%.2f", pixels * 0.75);
+  return "Height: " + std::string(points) + " (" + number_text(pixels) + " pixels)";
 }
 
 void grid_pointer_input(App& app, Platform& platform, const GridGeometry& g, const model::Sheet& sheet, bool hovered) {

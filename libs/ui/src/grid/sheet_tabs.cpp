@@ -78,6 +78,8 @@ void send(App& app, SentCommand command) { app.dispatch(command.id, std::move(co
 void start_rename(App& app, const SheetTab& tab) {
   app.grid_panel.renaming_sheet = tab.index;
   app.grid_panel.rename_text = tab.name;
+  app.grid_panel.rename_typed_ahead.clear();
+  app.grid_panel.rename_waited_frames = 0;
 }
 
 // A menu entry shown as written, described for control clients.
@@ -153,10 +155,33 @@ void rename_box(App& app, const SheetTab& tab, const ImVec2& lo, const ImVec2& h
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(2.0f, 0.0f));
   ImGui::PushID(static_cast<int>(tab.index));
   // A new box takes the keyboard at once; one that just lost it is left to end the rename.
-  const ImGuiID id = ImGui::GetID("rename");
+  const ImGuiID id = ImGui::GetID("##rename");
   const ImGuiContext& g = *ImGui::GetCurrentContext();
+  // The toolkit hands the keyboard over a frame or two later: what is typed meanwhile is held
+  // and given to the box once it has the keyboard (with the old name selected, so it replaces it).
+  ImVector<ImWchar>& typed = ImGui::GetIO().InputQueueCharacters;
+  std::u32string& ahead = app.grid_panel.rename_typed_ahead;
+  if (g.ActiveId != id) {
+    // The grid waits for the box meanwhile; a box that never got the keyboard ends the rename.
+    constexpr int kMaxWaitFrames = 30;
+    if (g.ActiveIdPreviousFrame != id && ++app.grid_panel.rename_waited_frames > kMaxWaitFrames) {
+      app.grid_panel.renaming_sheet.reset();
+      ImGui::PopID();
+      ImGui::PopStyleVar();
+      ImGui::PopFont();
+      return;
+    }
+    for (const ImWchar c : typed) ahead.push_back(static_cast<char32_t>(c));
+    typed.clear();
+  } else if (!ahead.empty()) {
+    ImVector<ImWchar> joined;
+    for (const char32_t c : ahead) joined.push_back(static_cast<ImWchar>(c));
+    for (const ImWchar c : typed) joined.push_back(c);
+    typed.swap(joined);
+    ahead.clear();
+  }
   if (g.ActiveId != id && g.ActiveIdPreviousFrame != id) ImGui::SetKeyboardFocusHere();
-  ImGui::InputText("rename", buffer.data(), buffer.size());
+  ImGui::InputText("##rename", buffer.data(), buffer.size(), ImGuiInputTextFlags_AutoSelectAll);
   ImGui::PopID();
   ImGui::PopStyleVar();
   ImGui::PopFont();
@@ -194,7 +219,6 @@ void tab_strip(App& app, std::vector<SheetTab>& tabs, bool reveal) {
     ImFont* font = font_for_text(tab.active ? "ui-bold" : "ui", kFontSize, tab.name);
     const ImVec2 text = font->CalcTextSizeA(kFontSize, 1e9f, 0.0f, tab.name.c_str());
     const float width = std::max(text.x + 32.0f, 72.0f);
-    const bool renaming = app.grid_panel.renaming_sheet == tab.index;
     if (k > 0) ImGui::SameLine();
     ImGui::PushID(static_cast<int>(tab.index));
     ImGui::InvisibleButton("tab", ImVec2(width, kTabHeight));
@@ -231,7 +255,9 @@ void tab_strip(App& app, std::vector<SheetTab>& tabs, bool reveal) {
       draw.AddRectFilled(ImVec2(mid - line / 2.0f, hi.y - 5.25f), ImVec2(mid + line / 2.0f, hi.y - 2.75f), palette.accent,
                          1.0f);
     }
-    if (renaming) {
+    // Read after the clicks and the menu: the box opens in the frame the rename begins, so the
+    // keys typed next reach it and not the grid.
+    if (app.grid_panel.renaming_sheet == tab.index) {
       const ImVec2 cursor = ImGui::GetCursorScreenPos();
       rename_box(app, tab, lo, hi);
       ImGui::SetCursorScreenPos(cursor);

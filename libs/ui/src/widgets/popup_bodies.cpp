@@ -117,13 +117,13 @@ void ok_button_with_enter(bool& confirmed) {
   if (clicked || enter) confirmed = true;
 }
 
-void notice_bar_actions(float right, float top, ImU32 icon_color, const Notice& notice, bool& dismissed,
-                        std::optional<NoticeAction>& chosen) {
+float notice_bar_actions(float right, float top, ImU32 icon_color, const Notice& notice, bool& dismissed,
+                         std::optional<NoticeAction>& chosen) {
   constexpr float kDismiss = 20.0f;
   float x = right - kDismiss;
   ImGui::SetCursorScreenPos(ImVec2(x, top));
   if (icon_button(IconKind::Close, icon_color, "Dismiss", kDismiss, kDismiss).clicked) dismissed = true;
-  if (!notice.action) return;
+  if (!notice.action) return x;
   const std::string& label = notice.action->label;
   ImFont* font = font_for_text("ui", kNoticeFontSize, label);
   const ImVec2 text = font->CalcTextSizeA(kNoticeFontSize, 1e9f, 0.0f, label.c_str());
@@ -139,6 +139,7 @@ void notice_bar_actions(float right, float top, ImU32 icon_color, const Notice& 
   draw.AddText(font, kNoticeFontSize, ImVec2(lo.x + 8.0f, (lo.y + hi.y - text.y) / 2.0f), palette.text, label.c_str());
   describe_control("button", label, true, std::nullopt, lo, hi);
   if (clicked) chosen = *notice.action;
+  return x;
 }
 
 Response chart_kind_choice(std::string_view kind, std::size_t index, std::size_t current, std::string_view label,

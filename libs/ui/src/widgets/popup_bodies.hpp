@@ -50,8 +50,9 @@ void standard_colors_row(std::span<const std::string_view> colors, std::optional
 /// The "  OK  " button; `confirmed` is set on its click or on Enter anywhere in the frame.
 void ok_button_with_enter(bool& confirmed);
 /// The notice bar's right end, laid out from the right edge `right`: Dismiss, then the
-/// notice's action when it has one. Reports through `dismissed` and `chosen`.
-void notice_bar_actions(float right, float top, ImU32 icon_color, const Notice& notice, bool& dismissed,
+/// notice's action when it has one. Reports through `dismissed` and `chosen`; returns the left
+/// edge of what it drew.
+float notice_bar_actions(float right, float top, ImU32 icon_color, const Notice& notice, bool& dismissed,
                         std::optional<NoticeAction>& chosen);
 /// One entry of a chart-type list: the kind's glyph, then a label selected when `index` is
 /// `current`. Returns the label's response.

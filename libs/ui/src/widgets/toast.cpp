@@ -3,6 +3,7 @@
 
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/dialogs.hpp"
+#include "widgets/ribbon_widgets.hpp"
 
 namespace tabulon::ui {
 
@@ -25,6 +26,7 @@ void toast_show(App& app, double now_ms) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 320.0f);
     ImGui::Dummy(ImVec2(320.0f, 0.0f));
     ImGui::TextUnformatted(text.c_str());
+    describe_control("tip", text, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImGui::PopTextWrapPos();
   }
   ImGui::PopStyleColor();

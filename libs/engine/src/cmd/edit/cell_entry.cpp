@@ -12,6 +12,7 @@
 #include "helpers/group_join.hpp"
 #include "helpers/typed_input.hpp"
 #include "core/checks.hpp"
+#include "core/row_fit.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/model/formula.hpp"
@@ -156,6 +157,7 @@ EngineResult<JsonValue> run_cell_set(Engine& engine, const JsonValue& params) {
     TB_TRY(model::Sheet * out, txn_sheet(txn, sheet));
     TB_TRY(std::optional<model::Cell> content, cell_input_to_content(text, sheet, target.row, target.col, txn.workbook));
     store_typed(*out, target.row, target.col, std::move(content));
+    widen_column_for_entry(txn.workbook, sheet, target.row, target.col);
     txn.changed.push_back({sheet, target.row, target.col});
     return JsonValue();
   }));

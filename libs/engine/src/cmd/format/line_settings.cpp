@@ -147,13 +147,14 @@ constexpr std::uint64_t kMaxFitRows = 100'001;
 // The widest line of the text, each line with the margin and the extras of the cell; 0
 // when the text has no line. A line feed ends a line (and a carriage return before it is
 // dropped); a final line feed opens no further line.
-float widest_line(std::string_view text, float size, bool bold, float indent, float allowance) {
+// `scale`: `column_text_scale`, so the fit is the width the grid draws the text at.
+float widest_line(std::string_view text, float size, bool bold, float indent, float allowance, float scale) {
   float widest = 0.0f;
   while (!text.empty()) {
     const std::size_t feed = text.find('\n');
     std::string_view line = text.substr(0, feed);
     if (feed != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    const float measure = estimate_text_width(line, size, bold) + kLineMargin + indent + allowance;
+    const float measure = estimate_text_width(line, size, bold) * scale + kLineMargin + indent + allowance;
     if (measure > widest) widest = measure;  // a measure that is not a number is passed over
     if (feed == std::string_view::npos) break;
     text.remove_prefix(feed + 1);
@@ -217,6 +218,7 @@ std::vector<FittedColumn> measure_columns(const model::Workbook& workbook, const
   std::vector<FittedColumn> out;
   const std::optional<core::RangeRef> used = sheet.cells.used_range();
   if (!used) return out;
+  const float scale = column_text_scale(workbook);
   for (const LineSpan span : spans) {
     if (span.last < span.first) continue;
     const auto last = static_cast<std::uint32_t>(
@@ -249,7 +251,7 @@ std::vector<FittedColumn> measure_columns(const model::Workbook& workbook, const
           const std::string text = own_value
                                        ? display::format_value(workbook, entry.cell.value, style.number_format())
                                        : display::shown_text(workbook, sheet, entry.row, entry.col);
-          return widest_line(text, style.font.size, style.font.bold, indent, allowance);
+          return widest_line(text, style.font.size, style.font.bold, indent, allowance, scale);
         });
         float& widest = fit[entry.col - span.first];
         widest = std::max(widest, width);

@@ -178,6 +178,10 @@ class App {
   /// commands) at once, up to the first that queues input or a screenshot. Returns whether
   /// it answered any.
   bool control_answer_between_frames(Platform& platform);
+  /// While a dialog of the host's own (the system's file dialog) holds the interface thread:
+  /// `ui.inspect` is answered with the dialog's name as `nativeDialog`, every other request is
+  /// refused with it.
+  void control_answer_during_host_dialog(Platform& platform, std::string_view dialog);
   /// Draws the window and does the per-frame work after it (statistics, AutoSave, title).
   void update(Platform& platform);
   /// Once, when the event loop ends, before the shell's exit hook.

@@ -120,6 +120,13 @@ struct EditingState {
   std::optional<std::array<float, 4>> cell_box_rect;
   /// The toolkit frame whose keys an edit box used up; the grid then leaves them alone.
   std::optional<int> keys_used_in_frame;
+  /// A run of Tabs: the column it began in and the cell the last Tab moved to. Enter from that
+  /// cell goes down to the run's first column.
+  struct TabRun {
+    std::uint32_t first_col = 0;
+    core::CellRef reached;
+  };
+  std::optional<TabRun> tab_run;
 };
 
 /// The text with every "!"-free cell part moved one step along A1 → $A$1 → A$1 → $A1 → A1.

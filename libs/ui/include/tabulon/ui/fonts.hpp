@@ -34,9 +34,10 @@ struct FontState {
 };
 
 /// The fixed families the interface draws with.
-inline constexpr std::array<std::string_view, 12> kFontFamilies = {
+inline constexpr std::array<std::string_view, 14> kFontFamilies = {
     "ui",          "ui-bold",          "cell",               "cell-bold",               "cell-italic", "cell-bold-italic",
-    "cell-narrow", "cell-narrow-bold", "cell-narrow-italic", "cell-narrow-bold-italic", "serif",       "mono"};
+    "cell-narrow", "cell-narrow-bold", "cell-narrow-italic", "cell-narrow-bold-italic", "serif",       "mono",
+    "serif-bold",  "mono-bold"};
 
 /// One loaded face: the whole font file and the face's index inside it. Without bytes it is
 /// the toolkit's built-in face.

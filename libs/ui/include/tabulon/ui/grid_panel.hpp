@@ -136,6 +136,10 @@ struct GridPanelState {
   /// The sheet whose tab is being renamed in place, and the text typed so far.
   std::optional<std::size_t> renaming_sheet;
   std::string rename_text;
+  /// Characters typed while the rename box was still taking the keyboard, handed to it once it has.
+  std::u32string rename_typed_ahead;
+  /// Frames the rename box has waited for the keyboard; a box that never gets it gives up.
+  int rename_waited_frames = 0;
   /// Pinch zoom gathered for this frame, as a factor (1: none).
   float pinch_factor = 1.0f;
 };
