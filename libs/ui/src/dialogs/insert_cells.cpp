@@ -1,6 +1,7 @@
 // Insert: how the dialog opens, and its row.
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/model/workbook.hpp"
+#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
