@@ -33,7 +33,8 @@ Value element_at(const core::Array& array, std::size_t row, std::size_t col) {
 
 // Whether a logical stands among the arguments before any error does (an error met first is
 // the function's to report, in its own order); `allowed` is a logical parameter's position.
-bool logical_before_error(std::span<const FunctionArg> args, std::int8_t allowed) noexcept {
+// Kept out of line so that the per-element call of a lifted function stays small.
+[[gnu::noinline]] bool logical_before_error(std::span<const FunctionArg> args, std::int8_t allowed) noexcept {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const Value& v = args[i].value;
     if (v.is_bool() && static_cast<std::int8_t>(i) != allowed) return true;
@@ -51,10 +52,11 @@ bool FunctionSpec::accepts_arg_count(std::size_t nargs) const noexcept {
 Value FunctionSpec::call(std::span<const FunctionArg> args, FunctionContext& ctx) const {
   if (!accepts_arg_count(args.size())) return Value::error(CellError::Value);
   if (func == nullptr) return Value::error(CellError::Name);
-  const auto invoke = [&](std::span<const FunctionArg> slots) {
-    if (eval.refuses_logicals && logical_before_error(slots, eval.logical_arg)) {
-      return Value::error(CellError::Value);
-    }
+  // Read once: the slots written between calls cannot be taken to leave the row alone.
+  const bool refuses_logicals = eval.refuses_logicals;
+  const std::int8_t logical_arg = eval.logical_arg;
+  const auto invoke = [&, refuses_logicals, logical_arg](std::span<const FunctionArg> slots) {
+    if (refuses_logicals && logical_before_error(slots, logical_arg)) return Value::error(CellError::Value);
     return func(slots, ctx);
   };
   if (args.empty() || param_kinds.empty()) return invoke(args);
