@@ -377,7 +377,7 @@ TEST_F(DialogsTest, OpeningTakesTheParametersItKnows) {
        "", {{"password", ""}, {"path", "/work/Budget.xlsx"}}},
       {"about", {{"tab", "Models"}}, "about", "About Merrow Tessel", "", "Models", JsonValue::object()},
       {"about", {{"tab", "models"}}, "about", "About Merrow Tessel", "", "About", JsonValue::object()},
-      {"formatCells", {{"tab", "Font"}}, "formatCells", "Format Cells", "", "Font", JsonValue::object()},
+      {"formatCells", {{"tab", "Font"}}, "formatCells", "Format Cells", "home.formatCells", "Font", JsonValue::object()},
       {"goalSeek", JsonValue::object(), "goalSeek", "Goal Seek", "", "", {{"set", "A1"}, {"to", "0"}}},
       {"solver", JsonValue::object(), "solver", "Solver Parameters", "data.solver", "",
        {{"objective", "A1"}, {"method", "grg"}, {"newOp", "<="}}},

@@ -1,0 +1,211 @@
+// The dialogs with bodies of their own, driven headless: by their controls as a user clicks
+// them, and by their fields as the control channel sets them between frames.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "blank_book.hpp"
+#include "dialogs/dialog_rows.hpp"
+#include "tabulon/ui/app.hpp"
+#include "tabulon/ui/control.hpp"
+#include "tabulon/ui/headless_platform.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+
+const std::string kOkLabel = "   OK   ";
+const std::string kCancelLabel = " Cancel ";
+
+class DialogBodiesTest : public ::testing::Test {
+ protected:
+  DialogBodiesTest() : app_(engine_with_blank_book(), HostCallbacks{}) { frames(2); }
+
+  void frames(int count) {
+    for (int i = 0; i < count; ++i) platform_.run_frame(app_);
+  }
+  JsonValue run(std::string_view id, JsonValue params) {
+    auto done = app_.engine.run(id, std::move(params));
+    EXPECT_TRUE(done) << id << ": " << (done ? "" : done.error());
+    return done ? *done : JsonValue();
+  }
+  DialogState& open(const std::string& id, JsonValue params = JsonValue::object()) {
+    app_.open_dialog(id, std::move(params));
+    EXPECT_TRUE(app_.dialog) << id;
+    if (!app_.dialog) app_.dialog = DialogState::make("none", "none", JsonValue::object());
+    frames(2);  // the first frame lays the window out, the second where it stays
+    return *app_.dialog;
+  }
+  const ControlDescription* control(std::string_view role, std::string_view label) const {
+    for (const ControlDescription& c : app_.widgets.controls)
+      if (c.role == role && c.label == label) return &c;
+    return nullptr;
+  }
+  std::vector<std::string> labels(std::string_view role, bool only_checked = false) const {
+    std::vector<std::string> found;
+    for (const ControlDescription& c : app_.widgets.controls)
+      if (c.role == role && (!only_checked || c.checked == true)) found.push_back(c.label);
+    return found;
+  }
+  void click(std::string_view role, std::string_view label) {
+    const ControlDescription* c = control(role, label);
+    ASSERT_TRUE(c) << role << " " << label;
+    const Rect r = c->rect;
+    platform_.inject(PointerMoved{r.x + r.width / 2, r.y + r.height / 2});
+    frames(1);
+    platform_.inject(PointerButton{0, true});
+    frames(1);
+    platform_.inject(PointerButton{0, false});
+    frames(2);
+  }
+  ControlOutcome method(std::string_view name, const JsonValue& params = JsonValue::object()) {
+    return control_handle_request(app_, platform_, name, params);
+  }
+  JsonValue cell_style(const char* cell) { return run("cell.get", {{"cell", cell}})["style"]; }
+
+  HeadlessPlatform platform_;
+  App app_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Format Cells
+
+TEST_F(DialogBodiesTest, FormatCellsShowsTheTabItOpensOn) {
+  struct Case {
+    JsonValue params;
+    std::vector<std::string> selected_tab;
+    bool has_body;
+  };
+  const Case cases[] = {
+      {JsonValue::object(), {"Number"}, true},
+      {{{"tab", "Border"}}, {"Border"}, true},
+      {{{"tab", "Colors"}}, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params.dump());
+    open("formatCells", c.params);
+    EXPECT_EQ(labels("dialog tab").size(), 6u);
+    EXPECT_EQ(labels("dialog tab", true), c.selected_tab);
+    // Beyond the strip only the footer: no list, field, box or button of a tab.
+    std::size_t others = 0;
+    for (const ControlDescription& d : app_.widgets.controls)
+      if (d.role == "list item" || d.role == "checkbox" || d.role == "text field" || d.role == "radio button") ++others;
+    EXPECT_EQ(others > 0, c.has_body);
+    std::vector<std::string> buttons;
+    for (const DialogButton& b : app_.dialog->buttons) buttons.push_back(b.label);
+    if (!c.has_body) EXPECT_EQ(buttons, (std::vector<std::string>{kOkLabel, kCancelLabel}));
+    app_.dialog.reset();
+  }
+}
+
+TEST_F(DialogBodiesTest, FormatCellsSelectsTheCategoryWhoseCodeIsExactlyTheCode) {
+  struct Case {
+    const char* code;
+    std::vector<std::string> selected;
+  };
+  const Case cases[] = {{"General", {"General"}}, {"0.00", {"Number"}}, {"0.000", {}}, {"0.00%", {"Percentage"}}};
+  open("formatCells");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    app_.dialog->fields["style"]["num_fmt"] = c.code;
+    frames(1);
+    std::vector<std::string> selected;
+    for (const ControlDescription& d : app_.widgets.controls)
+      if (d.role == "list item" && d.checked == true) selected.push_back(d.label);
+    EXPECT_EQ(selected, c.selected);
+  }
+  // A click on a category writes its code.
+  click("list item", "Scientific");
+  EXPECT_EQ(app_.dialog->fields["style"]["num_fmt"], "0.00E+00");
+}
+
+TEST_F(DialogBodiesTest, FormatCellsSampleShowsTheActiveValueInTheCode) {
+  run("cell.set", {{"cell", "A1"}, {"input", "0.5"}});
+  open("formatCells");
+  app_.dialog->fields["style"]["num_fmt"] = "0.0%";
+  frames(1);
+  EXPECT_EQ(labels("sample"), std::vector<std::string>{"50.0%"});
+
+  // The theme row, then the standard colours.
+  app_.dialog->tab = "Fill";
+  frames(2);
+  std::vector<std::string> swatches;
+  for (const std::string& label : labels("button"))
+    if (label.starts_with("#")) swatches.push_back(label);
+  ASSERT_EQ(swatches.size(), 20u);
+  EXPECT_EQ(swatches[10], "#C00000");
+}
+
+TEST_F(DialogBodiesTest, FormatCellsCancelChangesNothingAndOkSendsTheWholeStyle) {
+  std::vector<JsonValue> sent;
+  app_.command_observer = [&](std::string_view id, const JsonValue& params) {
+    if (id == "home.formatCells") sent.push_back(params);
+  };
+  const JsonValue before = cell_style("A1");
+  open("formatCells", {{"tab", "Font"}});
+  click("checkbox", "Bold");
+  EXPECT_EQ(app_.dialog->fields["style"]["font"]["bold"], true);
+  click("button", kCancelLabel);
+  EXPECT_FALSE(app_.dialog);
+  EXPECT_EQ(cell_style("A1"), before);
+
+  open("formatCells", {{"tab", "Font"}});
+  click("checkbox", "Bold");
+  app_.dialog->tab = "Fill";
+  frames(2);
+  click("button", "#FF0000");
+  click("button", kOkLabel);
+  EXPECT_FALSE(app_.dialog);
+  const JsonValue after = cell_style("A1");
+  EXPECT_EQ(after["font"]["bold"], true);
+  EXPECT_EQ(after["fill"]["pattern"], "Solid");
+  // Every part of the style goes, changed or not.
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_EQ(sent[0].size(), 1u);
+  for (const char* part : {"font", "fill", "borders", "align", "num_fmt", "protection"})
+    EXPECT_TRUE(sent[0]["style"].contains(part)) << part;
+}
+
+TEST_F(DialogBodiesTest, FormatCellsKeepsVerticalTextThroughOk) {
+  run("home.formatCells", {{"range", "A1"}, {"style", {{"align", {{"rotation", 255}}}}}});
+  open("formatCells", {{"tab", "Alignment"}});
+  const ControlDescription* vertical = control("checkbox", "Vertical text");
+  ASSERT_TRUE(vertical);
+  EXPECT_EQ(vertical->checked, true);
+  app_.dialog->tab = "Font";
+  frames(2);
+  click("checkbox", "Italic");
+  click("button", kOkLabel);
+  EXPECT_EQ(cell_style("A1")["align"]["rotation"], 255);
+  EXPECT_EQ(cell_style("A1")["font"]["italic"], true);
+  // Unticking it levels the text.
+  open("formatCells", {{"tab", "Alignment"}});
+  click("checkbox", "Vertical text");
+  click("button", kOkLabel);
+  EXPECT_EQ(cell_style("A1")["align"]["rotation"], 0);
+}
+
+TEST_F(DialogBodiesTest, FormatCellsStaysOpenWithItsEditsWhenTheCommandFails) {
+  run("review.protectSheet", JsonValue::object());
+  open("formatCells", {{"tab", "Font"}});
+  click("checkbox", "Bold");
+  click("button", kOkLabel);
+  ASSERT_TRUE(app_.dialog);
+  EXPECT_EQ(app_.dialog->fields["style"]["font"]["bold"], true);
+  ASSERT_TRUE(app_.widgets.message_box);
+  EXPECT_EQ(app_.widgets.message_box->title, "Format Cells");
+  EXPECT_FALSE(app_.widgets.message_box->text.empty());
+}
+
+TEST_F(DialogBodiesTest, FormatCellsReplacesAFieldThatIsNoStyleByTheDefault) {
+  open("formatCells");
+  app_.dialog->fields["style"] = JsonValue{{"font", "bold"}};
+  frames(1);
+  EXPECT_EQ(app_.dialog->fields["style"]["num_fmt"], "General");
+  EXPECT_EQ(app_.dialog->fields["style"]["font"]["bold"], false);
+}
+
+}  // namespace
+}  // namespace tabulon::ui
